@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test.
+#   scripts/test.sh              release build in build/
+#   scripts/test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
+#   scripts/test.sh --fuzz N     clang libFuzzer build in build-fuzz/, each fuzzer run for N seconds
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+"$root/scripts/setup.sh"
+jobs=$(nproc)
+werror=${SARVO_WERROR:-OFF}
+mode=${1:-}
+case "$mode" in
+  --sanitize)
+    cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSARVO_SANITIZE=ON -DSARVO_WERROR="$werror" >/dev/null
+    cmake --build "$root/build-asan" -j "$jobs"
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure
+    ;;
+  --fuzz)
+    secs=${2:-20}
+    CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVO_FUZZ=ON -DSARVO_TESTS=ON -DSARVO_BENCH=OFF >/dev/null
+    cmake --build "$root/build-fuzz" -j "$jobs" --target sarvo_fuzzers
+    shopt -s nullglob
+    for f in "$root"/build-fuzz/tests/fuzz/fuzz_*; do
+      [ -x "$f" ] || continue
+      name=$(basename "$f")
+      corpus="$root/build-fuzz/corpus/$name"
+      mkdir -p "$corpus"
+      seeds="$root/tests/fuzz/seeds/${name#fuzz_}"
+      [ -d "$seeds" ] || seeds=""
+      echo "fuzzing $name for ${secs}s"
+      "$f" -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 "$corpus" $seeds >"$corpus.log" 2>&1 || { tail -50 "$corpus.log"; exit 1; }
+    done
+    ;;
+  *)
+    cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVO_WERROR="$werror" >/dev/null
+    cmake --build "$root/build" -j "$jobs"
+    ctest --test-dir "$root/build" -j "$jobs" --output-on-failure
+    ;;
+esac
