@@ -5,10 +5,11 @@
 extern "C"
 {
 
-    // The table a host finds under the exported symbol clap_entry. init runs once
-    // per load with the library's path (the host serialises init and deinit, but
-    // several hosts in one process may each init); get_factory answers a factory
-    // by identifier or null.
+    // The table a host finds under the exported symbol clap_entry. init (with
+    // the library's path) and deinit may each come more than once and from any
+    // thread, for example from several hosts in one process: the library counts
+    // them, sets up on the first init and tears down on the last deinit.
+    // get_factory answers a factory by identifier, or null.
     typedef struct clap_plugin_entry
     {
         clap_version_t clap_version;

@@ -6,8 +6,8 @@ extern "C"
 {
 
     // What the host passes to create_plugin. It stays valid until our destroy.
-    // request_* may be called from any thread; get_extension only from the main
-    // thread (and it may answer null for anything).
+    // Every function may be called from any thread; get_extension may answer
+    // null for anything.
     typedef struct clap_host
     {
         clap_version_t clap_version;

@@ -52,7 +52,8 @@ extern "C"
         // Makes the editor's objects; no window yet for the embedded case.
         bool (*create)(const clap_plugin_t* plugin, const char* api, bool is_floating);
         void (*destroy)(const clap_plugin_t* plugin);
-        // Ignored by hosts whose window API scales by itself; false when unsupported.
+        // false when we work the scale out ourselves (or the window API is not
+        // pixel-based); the host then leaves scaling to us.
         bool (*set_scale)(const clap_plugin_t* plugin, double scale);
         bool (*get_size)(const clap_plugin_t* plugin, uint32_t* width, uint32_t* height);
         bool (*can_resize)(const clap_plugin_t* plugin);

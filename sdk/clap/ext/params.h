@@ -96,7 +96,8 @@ extern "C"
         void (*rescan)(const clap_host_t* host, clap_param_rescan_flags flags);
         // Main thread: forget automation/modulation of a parameter that went away.
         void (*clear)(const clap_host_t* host, clap_id param_id, clap_param_clear_flags flags);
-        // Any thread: call our flush (or process) soon, to take editor changes.
+        // Any thread but the audio thread: call our flush (or process) soon, to
+        // take editor changes.
         void (*request_flush)(const clap_host_t* host);
     } clap_host_params_t;
 }

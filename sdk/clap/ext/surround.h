@@ -39,8 +39,7 @@ extern "C"
     typedef struct clap_plugin_surround
     {
         bool (*is_channel_mask_supported)(const clap_plugin_t* plugin, uint64_t channel_mask);
-        // Writes one position per channel; answers the number written (0 when the
-        // capacity is too small).
+        // Writes one position per channel; answers the number written.
         uint32_t (*get_channel_map)(const clap_plugin_t* plugin, bool is_input, uint32_t port_index,
                                     uint8_t* channel_map, uint32_t channel_map_capacity);
     } clap_plugin_surround_t;
