@@ -110,6 +110,11 @@ def parse_sdk(sdk):
     d = Declared()
     for header in sorted(sdk.rglob("*.h")):
         text = strip_comments(header.read_text())
+        # Only typedef'd structs are matched against the table; any other
+        # aggregate would escape the checks.
+        plain = len(re.findall(r"\b(?:struct|union)\s+\w+\s*\{", text))
+        if plain != len(re.findall(r"typedef\s+struct\s+\w+\s*\{", text)):
+            raise SystemExit(f"{header}: struct or union without typedef name is not checked")
         for m in re.finditer(r"typedef\s+struct\s+\w+\s*\{", text):
             depth, i = 1, m.end()
             while depth:
