@@ -1,0 +1,46 @@
+#pragma once
+
+// Stereo oversampling by 2, 4, 8, 16 or 32 around the voices' nonlinear stages.
+//
+// Each factor is a cascade of 2x stages; every stage is a polyphase IIR half-band filter
+// built from two chains of first-order allpass sections. Work runs on 4-lane vectors that
+// hold two consecutive stereo frames (L, R of the earlier frame in lanes 0 and 1, L, R of
+// the later one in lanes 2 and 3), so lanes 0/1 always run the path-0 chain and lanes 2/3
+// the path-1 chain and both channels share one instruction stream.
+//
+// Everything happens inside the caller's buffers; nothing is allocated. One filter belongs
+// to one voice and runs only on the audio thread that renders it.
+class OversamplingFilter
+{
+public:
+    static constexpr int kMaxSections = 6;
+    static constexpr int kStages = 5;
+
+    struct Vec4
+    {
+        float v[4];
+    };
+
+    struct StageState
+    {
+        Vec4 x1;                // previous input of the first section
+        Vec4 y[kMaxSections];   // previous output of each section
+        float carry[2];         // down stages: path-1 result of the last vector of the previous call
+    };
+
+    OversamplingFilter() { reset(); }
+
+    void reset();
+
+    // Reads `count` frames from left/right and writes factor x count interleaved frames
+    // to `out`, which must hold 2 x factor x count floats and doubles as the work area.
+    void upsample_Interleave(float* out, const float* left, const float* right, int count, int factor);
+
+    // Reads factor x count interleaved frames from `in` (overwritten as the work area) and
+    // writes `count` frames to the two outputs.
+    void downsample_DeInterleave(float* left, float* right, float* in, int count, int factor);
+
+private:
+    StageState up_[kStages];
+    StageState down_[kStages];
+};

@@ -1,0 +1,129 @@
+#include "DovuvUzuzuzuFrame/OversamplingFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+const int kFactors[] = {2, 4, 8, 16, 32};
+
+std::vector<float> upDown(OversamplingFilter& up, OversamplingFilter& down, const std::vector<float>& l,
+                          const std::vector<float>& r, int factor, std::vector<float>* rightOut = nullptr)
+{
+    const int n = static_cast<int>(l.size());
+    std::vector<float> work(2 * factor * n);
+    up.upsample_Interleave(work.data(), l.data(), r.data(), n, factor);
+    std::vector<float> ol(n), orr(n);
+    down.downsample_DeInterleave(ol.data(), orr.data(), work.data(), n, factor);
+    if (rightOut)
+        *rightOut = orr;
+    return ol;
+}
+} // namespace
+
+TEST(OversamplingFilter, FactorOneInterleavesUnchanged)
+{
+    OversamplingFilter f;
+    const std::vector<float> l = {1, 2, 3, 4, 5}, r = {-1, -2, -3, -4, -5};
+    std::vector<float> work(10);
+    f.upsample_Interleave(work.data(), l.data(), r.data(), 5, 1);
+    EXPECT_EQ(work, (std::vector<float>{1, -1, 2, -2, 3, -3, 4, -4, 5, -5}));
+    std::vector<float> ol(5), orr(5);
+    f.downsample_DeInterleave(ol.data(), orr.data(), work.data(), 5, 1);
+    EXPECT_EQ(ol, l);
+    EXPECT_EQ(orr, r);
+}
+
+TEST(OversamplingFilter, UnsupportedFactorPassesThrough)
+{
+    OversamplingFilter f;
+    const std::vector<float> l = {1, 2, 3}, r = {4, 5, 6};
+    std::vector<float> work(18, -7.0f);
+    f.upsample_Interleave(work.data(), l.data(), r.data(), 3, 3);
+    EXPECT_EQ(std::vector<float>(work.begin(), work.begin() + 6), (std::vector<float>{1, 4, 2, 5, 3, 6}));
+    std::vector<float> ol(3), orr(3);
+    f.downsample_DeInterleave(ol.data(), orr.data(), work.data(), 3, 3);
+    EXPECT_EQ(ol, l);
+    EXPECT_EQ(orr, r);
+}
+
+TEST(OversamplingFilter, ConstantPassesEveryFactor)
+{
+    for (int factor : kFactors)
+    {
+        OversamplingFilter up, down;
+        const std::vector<float> l(512, 0.75f), r(512, -0.5f);
+        std::vector<float> work(2 * factor * 512);
+        up.upsample_Interleave(work.data(), l.data(), r.data(), 512, factor);
+        // Both output phases of the raised stream settle to the constant.
+        for (int i = 2 * factor * 512 - 8; i < 2 * factor * 512; i += 2)
+        {
+            EXPECT_NEAR(work[i], 0.75f, 1e-4f) << "factor " << factor;
+            EXPECT_NEAR(work[i + 1], -0.5f, 1e-4f) << "factor " << factor;
+        }
+        OversamplingFilter up2;
+        std::vector<float> right;
+        const auto left = upDown(up2, down, l, r, factor, &right);
+        EXPECT_NEAR(left.back(), 0.75f, 1e-4f) << "factor " << factor;
+        EXPECT_NEAR(right.back(), -0.5f, 1e-4f) << "factor " << factor;
+    }
+}
+
+TEST(OversamplingFilter, SineBelowNyquistSurvivesRoundTrip)
+{
+    const double rate = 48000.0, freq = 1000.0;
+    const int n = 4096;
+    std::vector<float> l(n), r(n);
+    for (int i = 0; i < n; ++i)
+    {
+        l[i] = static_cast<float>(std::sin(2 * M_PI * freq * i / rate));
+        r[i] = static_cast<float>(std::cos(2 * M_PI * freq * i / rate));
+    }
+    for (int factor : kFactors)
+    {
+        OversamplingFilter up, down;
+        const auto out = upDown(up, down, l, r, factor);
+        // The cascade delays the signal; compare levels after it settles.
+        double inPower = 0, outPower = 0;
+        for (int i = n / 2; i < n; ++i)
+        {
+            inPower += double(l[i]) * l[i];
+            outPower += double(out[i]) * out[i];
+        }
+        EXPECT_NEAR(10 * std::log10(outPower / inPower), 0.0, 0.05) << "factor " << factor;
+    }
+}
+
+TEST(OversamplingFilter, SplitCallsMatchOneCall)
+{
+    for (int factor : kFactors)
+    {
+        std::vector<float> l(128), r(128);
+        for (int i = 0; i < 128; ++i)
+        {
+            l[i] = std::sin(0.37f * i);
+            r[i] = (i % 7) * 0.1f - 0.3f;
+        }
+        OversamplingFilter whole;
+        std::vector<float> one(2 * factor * 128);
+        whole.upsample_Interleave(one.data(), l.data(), r.data(), 128, factor);
+
+        OversamplingFilter split;
+        std::vector<float> two(2 * factor * 128);
+        split.upsample_Interleave(two.data(), l.data(), r.data(), 64, factor);
+        split.upsample_Interleave(two.data() + 2 * factor * 64, l.data() + 64, r.data() + 64, 64, factor);
+        EXPECT_EQ(one, two) << "factor " << factor;
+
+        // Down-sampling with odd counts carries its state the same way.
+        std::vector<float> a = one, b = one;
+        OversamplingFilter d1, d2;
+        std::vector<float> la(128), ra(128), lb(128), rb(128);
+        d1.downsample_DeInterleave(la.data(), ra.data(), a.data(), 128, factor);
+        d2.downsample_DeInterleave(lb.data(), rb.data(), b.data(), 5, factor);
+        d2.downsample_DeInterleave(lb.data() + 5, rb.data() + 5, b.data() + 2 * factor * 5, 123, factor);
+        EXPECT_EQ(la, lb) << "factor " << factor;
+        EXPECT_EQ(ra, rb) << "factor " << factor;
+    }
+}
