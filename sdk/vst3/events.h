@@ -1,8 +1,9 @@
 #pragma once
 // Note and MIDI-like events the host delivers with each process call.
 //
-// The host's IEventList holds the block's events in sample-offset order; getEvent copies
-// one into the caller's Event. The payload union is selected by Event::type.
+// The host's IEventList holds the block's events; getEvent copies one into the caller's
+// Event, whose payload union is selected by Event::type. Positions are sample offsets into
+// the block.
 
 #include "sdk/vst3/funknown.h"
 #include "sdk/vst3/noteexpression.h"
@@ -27,7 +28,7 @@ struct NoteOnEvent
     float tuning;
     // 0..1
     float velocity;
-    // Length in samples when known ahead (step input), else 0.
+    // Optional length in samples (0 when unknown); a note-off follows in any case.
     int32 length;
     // -1 when the host does not address notes by id.
     int32 noteId;

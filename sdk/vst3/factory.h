@@ -129,6 +129,7 @@ class IPluginFactory3 : public IPluginFactory2
 {
 public:
     virtual tresult getClassInfoUnicode(int32 index, PClassInfoW* info) = 0;
+    // The host's context before any instance exists; on Linux it answers IRunLoop (runloop.h).
     virtual tresult setHostContext(FUnknown* context) = 0;
 
     SARVO_VST3_INTERFACE_ID(0x4555A2AB, 0xC1234E57, 0x9B122910, 0x36878931);

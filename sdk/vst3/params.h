@@ -28,7 +28,8 @@ class IParameterChanges : public FUnknown
 public:
     virtual int32 getParameterCount() = 0;
     virtual IParamValueQueue* getParameterData(int32 index) = 0;
-    // Returns the queue of id (creating it when needed) and its index; null when full.
+    // Appends a queue for id to the host's list and returns it with its index there; the host
+    // may answer null when it has no room left.
     virtual IParamValueQueue* addParameterData(const ParamID& id, int32& index) = 0;
 
     SARVO_VST3_INTERFACE_ID(0xA4779663, 0x0BB64A56, 0xB44384A8, 0x466FEB9D);

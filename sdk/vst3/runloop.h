@@ -1,10 +1,12 @@
 #pragma once
 // The host's event loop on Linux.
 //
-// A Linux plug-in must not run its own loop or threads that touch the UI: it registers timer
-// and file-descriptor handlers with the host's IRunLoop (queried from the view's IPlugFrame or
-// from the host context), and the host calls them back on its main thread. A handler stays
-// registered until it is unregistered; the host holds a reference meanwhile.
+// Linux has no global event loop, so a plug-in registers timer and file-descriptor handlers
+// with the host's IRunLoop, and the host calls them back on its main (UI) thread. Hosts offer
+// the run loop in two places: on the IPlugFrame given to the view (setFrame), and on the
+// context passed to IPluginFactory3::setHostContext, which is the one to use for timers that
+// must run while no editor is open. A handler stays registered until it is unregistered; the
+// host holds a reference meanwhile.
 
 #include "sdk/vst3/funknown.h"
 
