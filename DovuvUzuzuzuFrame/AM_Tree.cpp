@@ -1,0 +1,138 @@
+#include "DovuvUzuzuzuFrame/AM_Tree.h"
+
+#include <cstring>
+
+AM_Tree::~AM_Tree()
+{
+    // The child's destructor takes its own sibling chain with it.
+    delete firstChild;
+    firstChild = nullptr;
+    delete next;
+    next = nullptr;
+    previous = nullptr;
+    parent = nullptr;
+}
+
+void AM_Tree::setBoss(AM_ObjectHost* newBoss)
+{
+    if (newBoss == boss) return;
+    AM_Object::setBoss(newBoss);
+    if (firstChild) firstChild->setBoss(newBoss);
+    if (next) next->setBoss(newBoss);
+}
+
+const char* AM_Tree::getName() const
+{
+    return "Tree Object";
+}
+
+void AM_Tree::appendSibling(AM_Tree* object)
+{
+    AM_Tree* last = this;
+    while (last->next)
+        last = last->next;
+    last->next = object;
+    object->previous = last;
+    object->parent = last->parent;
+    if (last->boss) object->setBoss(last->boss);
+}
+
+void AM_Tree::add(AM_Tree* child)
+{
+    if (firstChild)
+    {
+        firstChild->appendSibling(child);
+        return;
+    }
+    firstChild = child;
+    child->parent = this;
+    if (boss) child->setBoss(boss);
+}
+
+std::uint32_t AM_Tree::getNumChildren() const
+{
+    std::uint32_t n = 0;
+    for (const AM_Tree* c = firstChild; c; c = c->next)
+        ++n;
+    return n;
+}
+
+AM_Tree* AM_Tree::findByName(const char* text)
+{
+    if (!text) return nullptr;
+    // Same order as searching self, then the first child's search, then the next
+    // sibling's search; siblings are walked in a loop to keep the stack flat.
+    for (AM_Tree* n = this; n; n = n->next)
+    {
+        if (std::strcmp(n->getName(), text) == 0) return n;
+        if (n->firstChild)
+            if (AM_Tree* found = n->firstChild->findByName(text)) return found;
+    }
+    return nullptr;
+}
+
+AM_Tree* AM_Tree::findByNamePrefix(const char* text, std::int32_t length)
+{
+    if (!text) return nullptr;
+    const std::size_t n = length > 0 ? static_cast<std::size_t>(length) : std::strlen(text);
+    for (AM_Tree* node = this; node; node = node->next)
+    {
+        if (std::strncmp(node->getName(), text, n) == 0) return node;
+        if (node->firstChild)
+            if (AM_Tree* found = node->firstChild->findByNamePrefix(text, length)) return found;
+    }
+    return nullptr;
+}
+
+void AM_Tree::unlink()
+{
+    if (previous)
+    {
+        previous->next = next;
+        if (next) next->previous = previous;
+    }
+    else
+    {
+        if (next) next->previous = nullptr;
+        if (parent) parent->firstChild = next;
+    }
+    previous = nullptr;
+    next = nullptr;
+    parent = nullptr;
+}
+
+std::int32_t AM_Tree::depth() const
+{
+    std::int32_t d = 0;
+    for (const AM_Tree* p = parent; p; p = p->parent)
+        ++d;
+    return d;
+}
+
+void AM_Tree::insertBefore(AM_Tree* other)
+{
+    if (!other || other == this) return;
+    unlink();
+    previous = other->previous;
+    parent = other->parent;
+    next = other;
+    other->previous = this;
+    if (previous)
+        previous->next = this;
+    else if (parent)
+        parent->firstChild = this;
+}
+
+AM_Tree* AM_Tree::root(AM_Tree* node)
+{
+    if (!node) return nullptr;
+    for (;;)
+    {
+        if (node->parent)
+            node = node->parent;
+        else if (node->previous)
+            node = node->previous;
+        else
+            return node;
+    }
+}
