@@ -70,7 +70,8 @@ void logFormatted(fmt::format_string<detail::LogValue<A>...> format, const A&...
 {
     try
     {
-        logText(detail::formatValues(format.get(), detail::logValue(values)...).c_str());
+        logText(
+            detail::formatValues(static_cast<fmt::string_view>(format), detail::logValue(values)...).c_str());
     }
     catch (const std::exception& e)
     {

@@ -1,0 +1,243 @@
+#include "ObjectLibrary/AM_STD_Log.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::vector<std::string>* gPieces = nullptr;
+void collectPiece(const char* piece)
+{
+    if (gPieces) gPieces->push_back(piece);
+}
+
+std::string readFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Each test gets its own Desktop folder and a fresh log, as at the start of a process.
+class AM_STD_Log : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        desktop = fs::temp_directory_path() / ("sarvo-desktop-" + std::to_string(::getpid()) + "-" +
+                                               testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(desktop);
+        fs::create_directories(desktop);
+        gPieces = &pieces;
+        AM_STD::LogTesting::setDebuggerSink(&collectPiece);
+        AM_STD::LogTesting::reset(desktop.string());
+    }
+    void TearDown() override
+    {
+        AM_STD::LogTesting::setDebuggerSink(nullptr);
+        AM_STD::LogTesting::resetToUserDesktop();
+        gPieces = nullptr;
+        fs::remove_all(desktop);
+    }
+    fs::path logFile() const { return desktop / "SarvoPro.log"; }
+
+    fs::path desktop;
+    std::vector<std::string> pieces;
+};
+
+TEST_F(AM_STD_Log, WithoutFileOrFolderMessagesGoToTheDebuggerAndNoFileIsCreated)
+{
+    testing::internal::CaptureStderr();
+    AM_STD::logPrintf("abc");
+    AM_STD::logPrintf("abc\n");
+    AM_STD::logPrintf("%d-%s", 5, "x");
+    const std::string status = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(pieces, (std::vector<std::string>{"abc\n", "abc\n", "\n", "5-x\n"}));
+    EXPECT_NE(status.find("checking for existing log file on Desktop at: " + logFile().string() + "\n"),
+              std::string::npos);
+    EXPECT_NE(status.find("No log file on Desktop found\n"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(desktop));
+}
+
+TEST_F(AM_STD_Log, AFileTheUserCreatedIsEmptiedAndReceivesEveryMessage)
+{
+    std::ofstream(logFile()) << "old contents\n";
+    AM_STD::logPrintf("abc");
+    AM_STD::logPrintf("abc\n");
+    AM_STD::logPrintf("");
+    AM_STD::logPrintf("x=%f", 1.5);
+    EXPECT_EQ(readFile(logFile()), "abc\nabc\nx=1.50\n");
+    EXPECT_TRUE(pieces.empty());
+
+    // The first message decided: a later file on the Desktop is not looked for again.
+    AM_STD::LogTesting::reset(desktop.string());
+    fs::remove(logFile());
+    AM_STD::logPrintf("gone");
+    EXPECT_FALSE(fs::exists(logFile()));
+    EXPECT_EQ(pieces, std::vector<std::string>{"gone\n"});
+}
+
+TEST_F(AM_STD_Log, AnOstraLogFolderGetsTheFileInside)
+{
+    fs::create_directory(desktop / "ostra-log");
+    std::ofstream(desktop / "ostra-log" / "SarvoPro.log") << "previous run\n";
+    testing::internal::CaptureStderr();
+    AM_STD::logPrintf("one %d", 1);
+    const std::string status = testing::internal::GetCapturedStderr();
+    AM_STD::logText("two");
+    EXPECT_EQ(readFile(desktop / "ostra-log" / "SarvoPro.log"), "one 1\ntwo\n");
+    EXPECT_FALSE(fs::exists(logFile()));
+    EXPECT_NE(status.find("Logging into ostra-log directory " + (desktop / "ostra-log").string()),
+              std::string::npos);
+}
+
+TEST_F(AM_STD_Log, LongMessagesLeaveInPiecesButFormOneLineInTheFile)
+{
+    const std::string text(600, 'q');
+    AM_STD::logPrintf("%s", text.c_str());
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(pieces[0].size(), 251u);
+    EXPECT_EQ(pieces[1].size(), 251u);
+    EXPECT_EQ(pieces[2], std::string(98, 'q') + "\n");
+
+    AM_STD::LogTesting::reset(desktop.string());
+    std::ofstream(logFile()).close();
+    AM_STD::logText(text.c_str());
+    EXPECT_EQ(readFile(logFile()), text + "\n");
+}
+
+TEST_F(AM_STD_Log, RunsOfNumbersNeverOverrunTheLineBuffer)
+{
+    std::string format, expected;
+    AM_STD::ArgList args;
+    for (int i = 0; i < 60; ++i)
+    {
+        format += "%d";
+        expected += "-2147483648";
+        args.pushPtr(reinterpret_cast<void*>(static_cast<std::uintptr_t>(0x80000000u)));
+    }
+    AM_STD::logWrite(format.c_str(), args);
+    std::string joined;
+    for (const std::string& p : pieces)
+        joined += p;
+    EXPECT_EQ(joined, expected + "\n");
+}
+
+TEST_F(AM_STD_Log, MessageCountIsCappedAfterTheHundredThousandAndFirst)
+{
+    for (int i = 0; i < 100002; ++i)
+        AM_STD::logPrintf("m%d", i);
+    ASSERT_EQ(pieces.size(), 100001u);
+    EXPECT_EQ(pieces.back(), "m100000\n");
+    AM_STD::logText("still silent");
+    EXPECT_EQ(pieces.size(), 100001u);
+
+    // The same through the file, with the counter moved on by the test hook.
+    AM_STD::LogTesting::reset(desktop.string());
+    std::ofstream(logFile()).close();
+    AM_STD::LogTesting::setMessageCount(99999);
+    AM_STD::logPrintf("100000");
+    AM_STD::logPrintf("100001");
+    AM_STD::logPrintf("100002");
+    EXPECT_EQ(readFile(logFile()), "100000\n100001\n");
+}
+
+TEST_F(AM_STD_Log, FinishedTextsAreWrittenVerbatim)
+{
+    std::ofstream(logFile()).close();
+    AM_STD::logText("100% sure: %d %s %");
+    logFormatted("{}% of {} at {}", 50, "voices", fs::path("/a b/c.kpz"));
+    AM_STD::logArgs("%d-%d", 3, 4);
+    AM_STD::debugPrintf("never %d", 1);
+    EXPECT_EQ(readFile(logFile()), "100% sure: %d %s %\n50% of voices at /a b/c.kpz\n3-4\n");
+}
+
+TEST_F(AM_STD_Log, RealsThatAreNotFiniteLogWithoutReports)
+{
+    AM_STD::logPrintf("%f %f %.1f %f %f", std::numeric_limits<double>::infinity(), 1e300,
+                      std::numeric_limits<double>::quiet_NaN(), 200000.0, -2.5);
+    EXPECT_EQ(pieces, std::vector<std::string>{"inf inf NaN 200000.00 -2.50\n"});
+}
+
+TEST_F(AM_STD_Log, VectorsReportTheirOddValuesFirst)
+{
+    alignas(16) const float v[4] = {1.0f, 0.5f, std::numeric_limits<float>::quiet_NaN(), 200000.0f};
+    AM_STD::logPrintf("v=%v!", v);
+    EXPECT_EQ(pieces, (std::vector<std::string>{"test_Float NaN at check logging\n",
+                                                "test_Float BIGZAHL at 200000.000000 - logging\n",
+                                                "v=1.00 0.50 NaN 200000.00!\n"}));
+}
+
+TEST_F(AM_STD_Log, FloatSelfTest)
+{
+    struct
+    {
+        float value;
+        const char* name;
+        int result;
+        const char* report;
+    } cases[] = {
+        {-0.0f, "x", 0, nullptr},
+        {std::numeric_limits<float>::denorm_min(), "x", 0, "test_Float denormal at check x\n"},
+        {150000.0f, "printfdouble", 3, nullptr},
+        {150000.0f, nullptr, 3, nullptr},
+        {-150000.0f, "y", 3, "test_Float BIGZAHL at -150000.000000 - y\n"},
+        {std::numeric_limits<float>::infinity(), "z", 1, "test_Float infinity at check z\n"},
+        {std::numeric_limits<float>::quiet_NaN(), nullptr, 2, nullptr},
+        {std::numeric_limits<float>::quiet_NaN(), "n", 2, "test_Float NaN at check n\n"},
+        {100000.0f, "edge", 0, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        pieces.clear();
+        EXPECT_EQ(test_Float(c.value, c.name), c.result) << c.value;
+        if (c.report)
+            EXPECT_EQ(pieces, std::vector<std::string>{c.report});
+        else
+            EXPECT_TRUE(pieces.empty()) << c.value;
+    }
+}
+
+TEST_F(AM_STD_Log, StackTraceIsLoggedLineByLine)
+{
+    EXPECT_EQ(printStackTrace(), 0);
+    ASSERT_GE(pieces.size(), 2u);
+    for (std::size_t i = 0; i + 1 < pieces.size(); ++i)
+        EXPECT_EQ(pieces[i].back(), '\n');
+}
+
+TEST_F(AM_STD_Log, FirstMessagesFromManyThreadsShareOneFile)
+{
+    fs::create_directory(desktop / "ostra-log");
+    testing::internal::CaptureStderr();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back(
+            [t]
+            {
+                for (int i = 0; i < 50; ++i)
+                    AM_STD::logPrintf("thread %d line %d", t, i);
+            });
+    for (std::thread& t : threads)
+        t.join();
+    const std::string status = testing::internal::GetCapturedStderr();
+    std::istringstream in(readFile(desktop / "ostra-log" / "SarvoPro.log"));
+    int lines = 0;
+    for (std::string line; std::getline(in, line); ++lines)
+        EXPECT_EQ(line.rfind("thread ", 0), 0u) << line;
+    EXPECT_EQ(lines, 400);
+    EXPECT_EQ(status.find("checking for existing"), status.rfind("checking for existing"));
+}
+} // namespace
