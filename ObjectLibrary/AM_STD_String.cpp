@@ -1,5 +1,7 @@
 #include "ObjectLibrary/AM_STD_String.h"
 
+#include "ObjectLibrary/AM_STD_Log.h"
+
 #include <utf8.h>
 #include <utf8proc.h>
 
@@ -26,7 +28,7 @@ char lowerAscii(char c)
 
 void reportMalformed(const char* message)
 {
-    (void)message;
+    logText(message);
 }
 
 // Longest prefix of whole grapheme clusters whose byte length stays at or below maxBytes.

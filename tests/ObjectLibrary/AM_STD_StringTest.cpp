@@ -1,4 +1,5 @@
 #include "ObjectLibrary/AM_STD_String.h"
+#include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_String.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,42 @@ TEST(Escapes, EscapeThenUnescapeRestoresText)
     // Line ends come back as carriage-return-line-feed pairs.
     buf = AM_STD::escape("a\r\nb\nc");
     EXPECT_STREQ(AM_STD::unescape(buf.data()), "a\r\nb\r\nc");
+}
+
+namespace
+{
+std::string capturedLog;
+void captureLog(const char* piece)
+{
+    capturedLog += piece;
+}
+
+// Runs f with the debug log going into capturedLog.
+template <class F>
+std::string logOf(F&& f)
+{
+    AM_STD::LogTesting::reset("");
+    const auto previous = AM_STD::LogTesting::setDebuggerSink(&captureLog);
+    capturedLog.clear();
+    f();
+    AM_STD::LogTesting::setDebuggerSink(previous);
+    AM_STD::LogTesting::resetToUserDesktop();
+    return capturedLog;
+}
+} // namespace
+
+TEST(Utf8, DecodeLogsMalformedInput)
+{
+    std::int32_t length = 0;
+    EXPECT_EQ(logOf([&] { AM_STD::decodeUtf8Char("\x7F", length); }), "");
+    EXPECT_EQ(logOf([&] { AM_STD::decodeUtf8Char("\xC3\xA9", length); }), "");
+    EXPECT_NE(logOf([&] { AM_STD::decodeUtf8Char("\xBF", length); }).find("not a UTF-8 character"),
+              std::string::npos);
+    EXPECT_NE(logOf([&] { AM_STD::decodeUtf8Char("\xC3(", length); }).find("not a UTF-8 string"),
+              std::string::npos);
+    // A surrogate is reported but still returned.
+    std::string log = logOf([&] { EXPECT_EQ(AM_STD::decodeUtf8Char("\xED\xA0\x80", length), 0xD800u); });
+    EXPECT_NE(log.find("not a UTF-8 string"), std::string::npos);
 }
 
 TEST(Utf8, DecodeOneCharacter)
