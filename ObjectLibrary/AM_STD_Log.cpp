@@ -2,7 +2,9 @@
 
 #include "ObjectLibrary/AM_XdgFolders.h"
 
-#define BOOST_STACKTRACE_USE_ADDR2LINE
+// Symbolised through libbacktrace (the linked stack-trace library), which reads the
+// debug information of position-independent code as well.
+#define BOOST_STACKTRACE_LINK
 #include <boost/stacktrace.hpp>
 
 #include <atomic>

@@ -1,11 +1,14 @@
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_XdgFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -214,8 +217,13 @@ TEST_F(AM_STD_Log, StackTraceIsLoggedLineByLine)
 {
     EXPECT_EQ(printStackTrace(), 0);
     ASSERT_GE(pieces.size(), 2u);
-    for (std::size_t i = 0; i + 1 < pieces.size(); ++i)
+    bool namesThisTest = false;
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+    {
         EXPECT_EQ(pieces[i].back(), '\n');
+        namesThisTest = namesThisTest || pieces[i].find("StackTraceIsLoggedLineByLine") != std::string::npos;
+    }
+    EXPECT_TRUE(namesThisTest); // frames are symbolised
 }
 
 TEST_F(AM_STD_Log, FirstMessagesFromManyThreadsShareOneFile)
@@ -239,5 +247,65 @@ TEST_F(AM_STD_Log, FirstMessagesFromManyThreadsShareOneFile)
         EXPECT_EQ(line.rfind("thread ", 0), 0u) << line;
     EXPECT_EQ(lines, 400);
     EXPECT_EQ(status.find("checking for existing"), status.rfind("checking for existing"));
+}
+
+// Sets an environment variable for one scope.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(AM_STD_Log, TheUsersDesktopIsTheXdgDesktopFolder)
+{
+    const fs::path home = desktop / "home";
+    const fs::path config = desktop / "config";
+    fs::create_directories(home);
+    fs::create_directories(config);
+    ScopedEnv homeEnv("HOME", home.string());
+    ScopedEnv configEnv("XDG_CONFIG_HOME", config.string());
+    ScopedEnv dataEnv("XDG_DATA_HOME", "relative/is/ignored");
+
+    // Without user-dirs.dirs the usual names under the home folder.
+    EXPECT_EQ(AM_XdgFolders::desktop(), home / "Desktop");
+    EXPECT_EQ(AM_XdgFolders::documents(), home / "Documents");
+    EXPECT_EQ(AM_XdgFolders::configHome(), config);
+    EXPECT_EQ(AM_XdgFolders::dataHome(), home / ".local" / "share");
+
+    std::ofstream(config / "user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                             << "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+                                             << "XDG_DOCUMENTS_DIR=\"/data/docs\"\n"
+                                             << "XDG_MUSIC_DIR=\"$HOME\"\n"
+                                             << "XDG_VIDEOS_DIR=unquoted\n";
+    EXPECT_EQ(AM_XdgFolders::desktop(), home / "Schreibtisch");
+    EXPECT_EQ(AM_XdgFolders::documents(), fs::path("/data/docs"));
+    EXPECT_EQ(AM_XdgFolders::userDir("XDG_MUSIC_DIR"), home);
+    EXPECT_EQ(AM_XdgFolders::userDir("XDG_VIDEOS_DIR"), std::nullopt);
+    EXPECT_EQ(AM_XdgFolders::userDir("XDG_DESKTOP"), std::nullopt);
+
+    // The log looks there on its first message.
+    fs::create_directories(home / "Schreibtisch");
+    std::ofstream(home / "Schreibtisch" / "SarvoPro.log").close();
+    AM_STD::LogTesting::resetToUserDesktop();
+    testing::internal::CaptureStderr();
+    AM_STD::logPrintf("found %s", "it");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readFile(home / "Schreibtisch" / "SarvoPro.log"), "found it\n");
+    EXPECT_TRUE(pieces.empty());
 }
 } // namespace
