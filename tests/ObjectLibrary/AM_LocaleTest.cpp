@@ -110,12 +110,20 @@ public:
     }
     bool commit() override
     {
+        ++commits;
         for (auto& [path, data] : pending_)
             writeFile(root_ / path, *data);
         pending_.clear();
         return true;
     }
-    bool close() override { return commit(); }
+    bool close() override
+    {
+        const bool written = commit();
+        --commits;
+        return written;
+    }
+
+    static inline int commits = 0;
 
 private:
     fs::path root_;
@@ -341,6 +349,22 @@ TEST_F(LocaleTest, CompilesSourcesIntoAnArchive)
 
     // Source mode reads the fresh archive on every lookup.
     EXPECT_EQ(AM_Locale::getString(&locale, "Bye"), "Bye!");
+}
+
+TEST_F(LocaleTest, CommitsLargeLanguagesInBatches)
+{
+    const fs::path en = makeSources() / "en";
+    writeFile(en / "config.json", "{}");
+    writeFile(en / "strings" / "a.json", R"({"Hello": "Hello!"})");
+    for (int i = 0; i < 150; ++i)
+        writeFile(en / "dialogs" / ("d" + std::to_string(1000 + i) + ".json"), "{}");
+    FolderWriter::commits = 0;
+    AM_Locale locale(owner);
+    EXPECT_EQ(FolderWriter::commits, 1) << "one commit after the first 100 files, the rest at close";
+    std::size_t dialogs = 0;
+    for (const auto& item : fs::directory_iterator(gLocale / "en.ostra-locale" / "dialogs"))
+        dialogs += item.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(dialogs, 150u);
 }
 
 TEST_F(LocaleTest, RecompilesAfterAMousePressAndKeepsTheOldArchiveOnFailure)

@@ -3,6 +3,8 @@
 #include "TestTlsServer.h"
 #include "WebTestSupport.h"
 
+#include "ObjectLibrary/AM_STD_Log.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -120,6 +122,36 @@ TEST_F(CurlServiceImplTest, OutcomeTable)
     const auto seen = server.requests();
     EXPECT_NE(std::find(seen.begin(), seen.end(), "/"), seen.end()) << "a URL without a path asks for /";
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "/doc"), 1) << "the redirect must not be followed";
+}
+
+namespace
+{
+std::string gLog;
+void captureLog(const char* piece)
+{
+    gLog += piece;
+}
+} // namespace
+
+TEST_F(CurlServiceImplTest, InvalidUrlIsLoggedOnce)
+{
+    AM_STD::LogTesting::reset("");
+    const auto previous = AM_STD::LogTesting::setDebuggerSink(&captureLog);
+    gLog.clear();
+    {
+        CurlServiceImpl client(queue, trusting(server));
+        Outcome first, second;
+        client.request(server.url("/doc"), recordInto(first));
+        const uint64_t id = client.request("ftp://127.0.0.1/doc", recordInto(second));
+        ASSERT_TRUE(pumpUntil(queue, [&] { return first.calls > 0 && second.calls > 0; }));
+        EXPECT_EQ(second.code, kInvalidURL);
+        EXPECT_EQ(gLog.find("invalid URL"), gLog.rfind("invalid URL")) << "one line only";
+        EXPECT_NE(gLog.find("[AM_WebConnect] request " + std::to_string(id) + ": invalid URL"),
+                  std::string::npos)
+            << gLog;
+        EXPECT_EQ(gLog.find("request 1:"), std::string::npos) << "a good request logs nothing";
+    }
+    AM_STD::LogTesting::setDebuggerSink(previous);
 }
 
 TEST_F(CurlServiceImplTest, UntrustedCertificateIsRefused)
