@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdarg>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -208,6 +209,32 @@ TEST(AM_STD_Format, MissingArgumentsRaise)
             EXPECT_STREQ(e.what(), c.message) << c.format;
         }
     }
+}
+
+AM_STD::ArgList collectPointers(const char* format, ...)
+{
+    AM_STD::ArgList args;
+    va_list ap;
+    va_start(ap, format);
+    args.collect(format, ap, true);
+    va_end(ap);
+    return args;
+}
+
+TEST(AM_STD_Format, PointerModeCollectsOnePointerPerConversion)
+{
+    int i = 0;
+    float f = 0;
+    char s[4];
+    // %% and unknown letters take nothing, a broken precision form neither.
+    AM_STD::ArgList args = collectPointers("%d %f %%d %z %.3d %s %.2f %M", &i, &f, s, &f, &i);
+    ASSERT_EQ(args.size(), 5);
+    EXPECT_EQ(args.getNextPtr(), &i);
+    EXPECT_EQ(args.getNextPtr(), &f);
+    EXPECT_EQ(args.getNextPtr(), s);
+    EXPECT_EQ(args.getNextPtr(), &f);
+    EXPECT_EQ(args.getNextPtr(), &i);
+    EXPECT_THROW(args.getNextPtr(), std::runtime_error);
 }
 
 TEST(AM_STD_Format, NumberRenderers)
