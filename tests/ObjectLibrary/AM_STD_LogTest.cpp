@@ -216,14 +216,21 @@ TEST_F(AM_STD_Log, FloatSelfTest)
 TEST_F(AM_STD_Log, StackTraceIsLoggedLineByLine)
 {
     EXPECT_EQ(printStackTrace(), 0);
+    // Each frame leaves as its own line (a very long one in more than one piece).
     ASSERT_GE(pieces.size(), 2u);
-    bool namesThisTest = false;
-    for (std::size_t i = 0; i < pieces.size(); ++i)
+    std::string joined;
+    for (const std::string& p : pieces)
+        joined += p;
+    std::istringstream in(joined);
+    int frames = 0;
+    for (std::string line; std::getline(in, line);)
     {
-        EXPECT_EQ(pieces[i].back(), '\n');
-        namesThisTest = namesThisTest || pieces[i].find("StackTraceIsLoggedLineByLine") != std::string::npos;
+        if (line.empty()) continue;
+        ++frames;
+        EXPECT_NE(line.find("# "), std::string::npos) << line;
     }
-    EXPECT_TRUE(namesThisTest); // frames are symbolised
+    EXPECT_GE(frames, 2);
+    EXPECT_NE(joined.find("StackTraceIsLoggedLineByLine"), std::string::npos); // frames are symbolised
 }
 
 TEST_F(AM_STD_Log, FirstMessagesFromManyThreadsShareOneFile)
