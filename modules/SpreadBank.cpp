@@ -1,0 +1,64 @@
+#include "modules/SpreadBank.h"
+
+#include "modules/SvfMath.h"
+
+namespace
+{
+inline float clampf(float v, float lo, float hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+} // namespace
+
+void SpreadBank::setup(float fs)
+{
+    if (fs == rate) return;
+    rate = fs;
+    core.setupRate(fs);
+    clearState();
+}
+
+void SpreadBank::clearState()
+{
+    core.clearState();
+}
+
+void SpreadBank::setStages(int stages)
+{
+    static constexpr float kGain[3] = {1.0f, 0.6f, 0.45f};
+    const int s = stages < 0 ? 0 : (stages > 2 ? 2 : stages);
+    outputGain = kGain[s];
+    weight1 = s >= 1 ? 1.0f : 0.0f;
+    weight2 = s >= 2 ? 1.0f : 0.0f;
+}
+
+float SpreadBank::process(float note, float resonance, float spread, float x, float inputGain)
+{
+    const float n = clampf(note, 0.0f, 160.0f);
+    const float lanes[4] = {n, clampf(n + 24.0f * spread, 0.0f, 160.0f),
+                            clampf(n - 24.0f * spread, 0.0f, 160.0f), n};
+    SvfCore::Vec in;
+    const float drive = 2.0f * inputGain * x;
+    for (int l = 0; l < SvfCore::kLanes; ++l)
+    {
+        const float g = SvfMath::noteToGain((lanes[l] + core.noteOffset[l]) * 0.01f);
+        core.G[l] = g;
+        const float ceiling = clampf(1.08f - 0.0025f * lanes[l], 0.7475f, 1e9f);
+        float d = 0.83f;
+        d = ceiling < d ? ceiling : d;
+        const float r = 0.83f * 0.95f * resonance;
+        d = r < d ? r : d;
+        d = d * resonanceScale + resonanceOffset;
+        core.c[l] = 2.0f - 2.0f * d;
+        const float amount = clampf(0.03f / (g > 0.001f ? g : 0.001f), 0.02f, 1.0f);
+        core.A[l] = amount * clampf((d - 0.7f) * 3.3333333f, 0.0f, 1.0f);
+        in[l] = drive;
+    }
+    core.solve(in);
+    float h[3];
+    for (int l = 0; l < 3; ++l)
+        h[l] = core.dc[1].step(l, core.BP[l]);
+    // Lane 3 keeps its DC blocker in step with the others.
+    core.dc[1].step(3, core.BP[3]);
+    return (h[0] + weight1 * h[1] + weight2 * h[2]) * outputGain * 0.5f / inputGain;
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+// Four lanes of a nonlinear two-integrator state-variable filter in trapezoidal form.
+//
+//   y  = s1 + G (x - k y - S sinh(y/S) - LP)      band-pass node, solved by Newton
+//   LP = s2 + G K tanh(y/K)                       low-pass node
+//
+// The sinh branch adds damping that grows with level (it keeps a negatively damped,
+// self-oscillating lane bounded); the tanh branch saturates the drive of the second
+// integrator. The four lanes share one instruction stream: every loop below runs over
+// kLanes with branch-free bodies so the compiler keeps them in one SIMD register, and the
+// Newton loop keeps stepping all lanes until the slowest one has converged.
+//
+// A small excitation at half the sample rate (its amplitude grows with resonance) keeps a
+// self-oscillating lane from settling into silence; the DC blockers behind the outputs
+// remove what the asymmetric nonlinear states leave at 0 Hz.
+//
+// A lane whose output becomes non-finite is cleared on its own; the other lanes play on.
+//
+// Audio thread only; the object lives inside the voice and allocates nothing.
+
+#include <cstdint>
+
+template <class T, int N>
+struct alignas(16) SvfLanes
+{
+    T v[N];
+    T& operator[](int i) { return v[i]; }
+    const T& operator[](int i) const { return v[i]; }
+};
+
+using SvfFloat4 = SvfLanes<float, 4>;
+
+// 12 dB/octave high-pass at 5 Hz (two coincident poles), in the trapezoidal SVF form.
+template <class T, int N>
+struct SvfDcBlocker
+{
+    SvfLanes<T, N> g, a1, a2, a3, k;
+    SvfLanes<T, N> z1, z2;
+
+    void setup(T gain)
+    {
+        for (int l = 0; l < N; ++l)
+        {
+            g[l] = gain;
+            k[l] = T(2);
+            a1[l] = T(1) / ((gain + T(2)) * gain + T(1));
+            a2[l] = gain * a1[l];
+            a3[l] = gain * a2[l];
+        }
+        clear();
+    }
+    void clear()
+    {
+        for (int l = 0; l < N; ++l)
+            z1[l] = z2[l] = T(0);
+    }
+    void clearLane(int l) { z1[l] = z2[l] = T(0); }
+    T step(int l, T v0)
+    {
+        const T v3 = v0 - z2[l];
+        const T v1 = a1[l] * z1[l] + a2[l] * v3;
+        const T v2 = z2[l] + a2[l] * z1[l] + a3[l] * v3;
+        z1[l] = T(2) * v1 - z1[l];
+        z2[l] = T(2) * v2 - z2[l];
+        return v0 - T(2) * v1 - v2;
+    }
+};
+
+class SvfCore
+{
+public:
+    static constexpr int kLanes = 4;
+    static constexpr int kMaxIterations = 8;
+    static constexpr float kTolerance = 1e-5f;
+    using Vec = SvfFloat4;
+
+    SvfCore();
+
+    // Per-rate values for the oversampled rate fs (the same in every lane); states stay.
+    void setupRate(float fs);
+    // Integrator states, solution history, outputs and DC blockers back to rest.
+    void clearState();
+    void clearLane(int lane);
+
+    // One trapezoidal step; returns the low-pass output (with the excitation term). HP and
+    // BP of the step stay readable. A lane that went non-finite returns 0 and restarts.
+    Vec solve(const Vec& x);
+
+    // Damping offset, sinh and tanh scales; set per slice by the voice.
+    void setShape(float dampingOffset, float sinhScale, float tanhScale);
+
+    Vec s1{}, s2{};
+    Vec G{};
+    Vec c{};
+    Vec a{};
+    Vec S{}, invS{};
+    Vec K{}, invK{};
+    Vec y{}, yPrev{};
+    Vec LP{}, HP{}, BP{};
+    Vec sigma{};
+    Vec A{};
+    Vec Ae{};
+    Vec An{};
+    Vec invFs{};
+    Vec noteOffset{};
+    SvfDcBlocker<float, 4> dc[3];
+
+    // Iterations the last solve took (for measurements); 1..kMaxIterations.
+    std::int32_t lastIterations = 0;
+    // Lanes restarted because they went non-finite, since construction.
+    std::int32_t laneResets = 0;
+};

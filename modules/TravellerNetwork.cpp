@@ -1,0 +1,324 @@
+#include "modules/TravellerNetwork.h"
+
+#include <cmath>
+
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "modules/SvfMath.h"
+
+std::atomic<std::int32_t> TravellerSolverEvents::failed{0};
+std::atomic<std::int32_t> TravellerSolverEvents::rescued{0};
+std::atomic<float> TravellerSolverEvents::last[TravellerSolverEvents::kNumDiag];
+
+void TravellerSolverEvents::record(const float* diag)
+{
+    for (int i = 0; i < kNumDiag; ++i)
+        last[i].store(diag[i], std::memory_order_relaxed);
+    failed.fetch_add(1, std::memory_order_release);
+}
+
+std::int32_t TravellerSolverEvents::logAndReset()
+{
+    const std::int32_t n = failed.exchange(0, std::memory_order_acquire);
+    const std::int32_t r = rescued.exchange(0, std::memory_order_acquire);
+    if (n == 0) return 0;
+    float d[kNumDiag];
+    for (int i = 0; i < kNumDiag; ++i)
+        d[i] = last[i].load(std::memory_order_relaxed);
+    AM_STD::logPrintf("Iteration %d: x1 %.7f x2 %.7f x3 %.7f y1 %.7f y2 %.7f y3 %.7f D %.7f",
+                      static_cast<int>(d[kIterations]), d[kX1], d[kX2], d[kX3], d[kF1], d[kF2], d[kF3],
+                      d[kPivot]);
+    AM_STD::logPrintf("State in %.7f s1 %.7f s2 %.7f s3 %.7f linearCoeff %.7f", d[kInput], d[kS1], d[kS2],
+                      d[kS3], d[kW]);
+    AM_STD::logPrintf("now with linear estimate...");
+    if (d[kFallbackIterations] < 50.0f)
+        AM_STD::logPrintf("Linear in %d iterations", static_cast<int>(d[kFallbackIterations]));
+    AM_STD::logPrintf(
+        "%d solves did not converge since the last report, %d of them solved without prediction", n, r);
+    return n;
+}
+
+namespace
+{
+inline float expT(float z)
+{
+    return SvfMath::fastExp(z);
+}
+inline double expT(double z)
+{
+    return SvfMath::fastExpD(z);
+}
+template <class T>
+inline T absT(T v)
+{
+    return v < T(0) ? -v : v;
+}
+template <class T>
+inline T clampT(T v, T lo, T hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+template <class T>
+inline bool finiteT(T v)
+{
+    return std::isfinite(v);
+}
+} // namespace
+
+template <class T, int N>
+TravellerNetwork<T, N>::TravellerNetwork()
+{
+    for (int l = 0; l < N; ++l)
+    {
+        lastNote[l] = T(69);
+        highestNote[l] = T(150);
+        lastQ[l] = T(-1);
+        sigmaPlus[l] = sigmaMinus[l] = T(1);
+    }
+}
+
+template <class T, int N>
+void TravellerNetwork<T, N>::setup(float rate)
+{
+    fs = rate;
+    float r = 1.0f / rate;
+    r = r - (r * rate - 1.0f) * r;
+    invFs = r;
+    noteOffset = SvfMath::noteOffsetForRate(rate);
+    dc.setup(SvfMath::tanApprox<T>(T(5) * T(3.141592653589793) / T(rate)));
+    clearState();
+    for (int l = 0; l < N; ++l)
+        lastQ[l] = T(-1);
+}
+
+template <class T, int N>
+void TravellerNetwork<T, N>::clearState()
+{
+    for (int l = 0; l < N; ++l)
+        clearLane(l);
+}
+
+template <class T, int N>
+void TravellerNetwork<T, N>::clearLane(int l)
+{
+    s1[l] = s2[l] = s3[l] = T(0);
+    x1[l] = x2[l] = x3[l] = T(0);
+    x1p[l] = x2p[l] = x3p[l] = T(0);
+    x1pp[l] = x2pp[l] = x3pp[l] = T(0);
+    dc.clearLane(l);
+}
+
+template <class T, int N>
+void TravellerNetwork<T, N>::coefficients(const Vec& notes, const Vec& q, const Vec& blend, const Vec& offset,
+                                          const Vec& gainDb, const Vec& tiltDb)
+{
+    bool changed = false;
+    for (int l = 0; l < N; ++l)
+        changed |= q[l] != lastQ[l] || blend[l] != lastBlend[l] || offset[l] != lastOffset[l] ||
+                   gainDb[l] != lastGain[l] || tiltDb[l] != lastTilt[l];
+    if (changed)
+    {
+        for (int l = 0; l < N; ++l)
+        {
+            lastQ[l] = q[l];
+            lastBlend[l] = blend[l];
+            lastOffset[l] = offset[l];
+            lastGain[l] = gainDb[l];
+            lastTilt[l] = tiltDb[l];
+            q3[l] = T(3) * q[l];
+            B[l] = ((q3[l] - T(1)) * blend[l] + T(1)) * expT(gainDb[l] * T(0.115129255));
+            E[l] = B[l] == T(0) ? T(0) : q3[l] / B[l];
+            sigmaPlus[l] = expT(tiltDb[l] * T(0.115129255));
+            sigmaMinus[l] = T(1) / sigmaPlus[l];
+            C0[l] = offset[l];
+            F[l] = SvfMath::fastTanhNet(offset[l]) * E[l];
+        }
+    }
+    for (int l = 0; l < N; ++l)
+    {
+        // Note and frequency in single precision in both forms.
+        const float note = clampT(static_cast<float>(notes[l]), 0.0f, 150.0f);
+        lastNote[l] = T(note);
+        const float f = 110.0f * SvfMath::exp2Cubic((note - 69.0f) * (1.0f / 12.0f)) * 4.0f;
+        const T omega = clampT(T(clampT(f, 0.0f, 30000.0f)) / T(fs), T(0), T(0.4)) * T(3.141592653589793);
+        w[l] = SvfMath::tanApprox<T>(omega);
+    }
+}
+
+template <class T, int N>
+void TravellerNetwork<T, N>::residuals(const Vec& v, const Vec& m, const Vec& p1, const Vec& p2,
+                                       const Vec& p3, Vec& r1, Vec& r2, Vec& r3) const
+{
+    for (int l = 0; l < N; ++l)
+    {
+        const T c = sigmaPlus[l] * v[l];
+        const T d = sigmaMinus[l] * v[l];
+        const T ga = w[l] * expT(c - p1[l]);
+        const T i = w[l] * expT(p1[l] - p2[l]);
+        const T o = w[l] * expT(p2[l] - p3[l]);
+        const T qq = w[l] * expT(p3[l] - d);
+        const T t = SvfMath::fastTanhNet(B[l] * p2[l] + C0[l]);
+        const T u = E[l] * t - F[l];
+        r1[l] = ga - i - p1[l] + s1[l] + u;
+        r2[l] = i - o - p2[l] + s2[l] + m[l];
+        r3[l] = o - qq - p3[l] + s3[l] + u;
+    }
+}
+
+// Newton iterations from (p1, p2, p3); answers the iteration count (kMaxIterations + 1
+// when it did not converge). u, vd and lastStep2 are those of the last iteration.
+template <class T, int N>
+int TravellerNetwork<T, N>::iterate(const Vec& c, const Vec& d, const Vec& m, Vec& p1, Vec& p2, Vec& p3,
+                                    Vec& u, Vec& vd, Vec& lastStep2, float* diag) const
+{
+    for (int it = 1; it <= kMaxIterations; ++it)
+    {
+        T worst = T(0);
+        for (int l = 0; l < N; ++l)
+        {
+            const T ga = w[l] * expT(c[l] - p1[l]);
+            const T i = w[l] * expT(p1[l] - p2[l]);
+            const T o = w[l] * expT(p2[l] - p3[l]);
+            const T qq = w[l] * expT(p3[l] - d[l]);
+            const T t = SvfMath::fastTanhNet(B[l] * p2[l] + C0[l]);
+            u[l] = E[l] * t - F[l];
+            vd[l] = (T(1) - t * t) * E[l] * B[l];
+            const T f1 = ga - i - p1[l] + s1[l] + u[l];
+            const T f2 = i - o - p2[l] + s2[l] + m[l];
+            const T f3 = o - qq - p3[l] + s3[l] + u[l];
+            const T j11 = -ga - i - T(1), j12 = i + vd[l];
+            const T j21 = i, j22 = -i - o - T(1), j23 = o;
+            const T j32 = o + vd[l], j33 = -o - qq - T(1);
+            const T r1 = -f1, r2 = -f2, r3 = -f3;
+            const T minor = j22 * j33 - j23 * j32;
+            const T det = j11 * minor - j12 * j21 * j33;
+            const T inv = T(1) / det;
+            const T d1 = clampT((r1 * minor - j12 * (r2 * j33 - j23 * r3)) * inv, -kMaxStep, kMaxStep);
+            const T d2 = clampT((j11 * (r2 * j33 - j23 * r3) - r1 * j21 * j33) * inv, -kMaxStep, kMaxStep);
+            const T d3 = clampT((j11 * (j22 * r3 - r2 * j32) - j12 * j21 * r3 + r1 * j21 * j32) * inv,
+                                -kMaxStep, kMaxStep);
+            p1[l] += d1;
+            p2[l] += d2;
+            p3[l] += d3;
+            lastStep2[l] = d2;
+            T big = absT(d1);
+            big = absT(d2) > big ? absT(d2) : big;
+            big = absT(d3) > big ? absT(d3) : big;
+            worst = big > worst ? big : worst;
+            if (diag && it == kMaxIterations && l == 0)
+            {
+                diag[TravellerSolverEvents::kF1] = static_cast<float>(f1);
+                diag[TravellerSolverEvents::kF2] = static_cast<float>(f2);
+                diag[TravellerSolverEvents::kF3] = static_cast<float>(f3);
+                diag[TravellerSolverEvents::kPivot] =
+                    static_cast<float>(j22 - j21 * j12 / j11 - j23 * j32 / j33);
+            }
+        }
+        // A lane gone non-finite compares false and does not hold the others back; it is
+        // cleared after the step.
+        if (!(worst > T(tolerance))) return it;
+    }
+    return kMaxIterations + 1;
+}
+
+template <class T, int N>
+typename TravellerNetwork<T, N>::Vec TravellerNetwork<T, N>::finish(const Vec& m, const Vec& p1,
+                                                                    const Vec& p2, const Vec& p3, Vec u,
+                                                                    const Vec& vd, const Vec& lastStep2)
+{
+    Vec out;
+    for (int l = 0; l < N; ++l)
+    {
+        if (correction) u[l] += vd[l] * lastStep2[l];
+        x1pp[l] = x1p[l];
+        x2pp[l] = x2p[l];
+        x3pp[l] = x3p[l];
+        x1p[l] = x1[l];
+        x2p[l] = x2[l];
+        x3p[l] = x3[l];
+        x1[l] = p1[l];
+        x2[l] = p2[l];
+        x3[l] = p3[l];
+        s1[l] = T(2) * (p1[l] - u[l]) - s1[l];
+        s2[l] = T(2) * (p2[l] - m[l]) - s2[l];
+        s3[l] = T(2) * (p3[l] - u[l]) - s3[l];
+        out[l] = dc.step(l, p2[l]);
+    }
+    for (int l = 0; l < N; ++l)
+    {
+        if (!finiteT(out[l]) || !finiteT(s1[l]) || !finiteT(s2[l]) || !finiteT(s3[l]))
+        {
+            clearLane(l);
+            out[l] = T(0);
+            ++laneResets;
+        }
+    }
+    return out;
+}
+
+template <class T, int N>
+typename TravellerNetwork<T, N>::Vec TravellerNetwork<T, N>::solve(const Vec& v, const Vec& m, bool linear,
+                                                                   bool verbose)
+{
+    Vec c, d, p1, p2, p3;
+    for (int l = 0; l < N; ++l)
+    {
+        c[l] = sigmaPlus[l] * v[l];
+        d[l] = sigmaMinus[l] * v[l];
+        p1[l] = x1[l];
+        p2[l] = x2[l];
+        p3[l] = x3[l];
+    }
+    if (prediction && !linear)
+    {
+        for (int l = 0; l < N; ++l)
+        {
+            const T d1 = T(2) * x1[l] - T(3) * x1p[l] + x1pp[l];
+            const T d2 = T(2) * x2[l] - T(3) * x2p[l] + x2pp[l];
+            const T d3 = T(2) * x3[l] - T(3) * x3p[l] + x3pp[l];
+            T big = absT(d1);
+            big = absT(d1 - d2) > big ? absT(d1 - d2) : big;
+            big = absT(d2 - d3) > big ? absT(d2 - d3) : big;
+            big = absT(d3) > big ? absT(d3) : big;
+            big = big > T(1e-20) ? big : T(1e-20);
+            const T lambda = T(1) / big < T(1) ? T(1) / big : T(1);
+            p1[l] += lambda * d1;
+            p2[l] += lambda * d2;
+            p3[l] += lambda * d3;
+        }
+    }
+
+    Vec u{}, vd{}, lastStep2{};
+    float diag[TravellerSolverEvents::kNumDiag] = {};
+    const int it = iterate(c, d, m, p1, p2, p3, u, vd, lastStep2, diag);
+    iterations = it > kMaxIterations ? kMaxIterations : it;
+    if (it > kMaxIterations && !linear)
+    {
+        if (verbose)
+        {
+            Vec zero{};
+            return zero;
+        }
+        diag[TravellerSolverEvents::kIterations] = static_cast<float>(kMaxIterations);
+        diag[TravellerSolverEvents::kX1] = static_cast<float>(p1[0]);
+        diag[TravellerSolverEvents::kX2] = static_cast<float>(p2[0]);
+        diag[TravellerSolverEvents::kX3] = static_cast<float>(p3[0]);
+        diag[TravellerSolverEvents::kInput] = static_cast<float>(v[0] + m[0]);
+        diag[TravellerSolverEvents::kS1] = static_cast<float>(s1[0]);
+        diag[TravellerSolverEvents::kS2] = static_cast<float>(s2[0]);
+        diag[TravellerSolverEvents::kS3] = static_cast<float>(s3[0]);
+        diag[TravellerSolverEvents::kW] = static_cast<float>(w[0]);
+        // The restart from the last solution decides the step and updates the states once,
+        // whether or not it converges.
+        const Vec out = solve(v, m, true, false);
+        diag[TravellerSolverEvents::kFallbackIterations] =
+            converged ? static_cast<float>(iterations) : static_cast<float>(kMaxIterations + 1);
+        if (converged) TravellerSolverEvents::rescued.fetch_add(1, std::memory_order_relaxed);
+        TravellerSolverEvents::record(diag);
+        return out;
+    }
+    converged = it <= kMaxIterations;
+    return finish(m, p1, p2, p3, u, vd, lastStep2);
+}
+
+template class TravellerNetwork<float, 4>;
+template class TravellerNetwork<double, 2>;

@@ -1,0 +1,127 @@
+#pragma once
+
+// The section filter of the "LP+HP" mode: three capacitor nodes in a row joined by
+// exponential (diode-like) branches, with a tanh transconductance driven by the middle
+// node feeding both outer nodes. Inputs enter at the two ends (low-pass) or at the middle
+// node (high-pass); the output is the middle node, DC-blocked.
+//
+// Each sample is one trapezoidal step, solved by Newton's method in three variables with
+// the 3x3 Jacobian inverted in closed form. The start is a quadratic extrapolation of the
+// last three solutions (scaled back when it would jump far). When 49 iterations do not
+// converge, the step is solved again from the last solution without extrapolation, and
+// that run decides the output.
+//
+// The lanes are independent sections that share one instruction stream: four in single
+// precision (TravellerNetwork<float, 4>) or two in double precision
+// (TravellerNetwork<double, 2>). The voice chains them, feeding a section from the
+// previous sample's output of the one before.
+//
+// A solve that fails is counted on the audio thread (TravellerSolverEvents) and reported
+// later by the engine timer; nothing here writes the log, allocates or locks. A lane
+// whose state becomes non-finite is cleared on its own.
+
+#include <atomic>
+#include <cstdint>
+
+#include "modules/SvfCore.h"
+
+// Process-wide record of solver trouble, written on audio threads and read by the engine's
+// timer. Each field is atomic on its own; the diagnostics of the last event may mix two
+// events when they race, which is acceptable for a log line.
+struct TravellerSolverEvents
+{
+    enum Diag
+    {
+        kIterations,
+        kX1,
+        kX2,
+        kX3,
+        kF1,
+        kF2,
+        kF3,
+        kPivot,
+        kInput,
+        kS1,
+        kS2,
+        kS3,
+        kW,
+        kFallbackIterations,
+        kNumDiag
+    };
+
+    // Solves that did not converge with the extrapolated start.
+    static std::atomic<std::int32_t> failed;
+    // Of those, the ones the restart from the last solution solved.
+    static std::atomic<std::int32_t> rescued;
+    static std::atomic<float> last[kNumDiag];
+
+    static void record(const float* diag);
+    // Called by the engine timer (main thread): logs what happened since the last call and
+    // clears the counters. Returns the number of failed solves it reported.
+    static std::int32_t logAndReset();
+};
+
+template <class T, int N>
+class TravellerNetwork
+{
+public:
+    using Vec = SvfLanes<T, N>;
+    static constexpr int kLanes = N;
+    static constexpr int kMaxIterations = 49;
+    static constexpr T kMaxStep = T(2);
+
+    TravellerNetwork();
+
+    // Per-rate values and DC blocker for fs; clears all states; forces a full coefficient
+    // update on the next call.
+    void setup(float fs);
+    // States, solutions, their history and the DC blocker back to rest.
+    void clearState();
+    void clearLane(int lane);
+
+    // Per lane: cutoff note, q, blend, tanh offset, tanh input gain (dB), input tilt (dB).
+    void coefficients(const Vec& notes, const Vec& q, const Vec& blend, const Vec& offset, const Vec& gainDb,
+                      const Vec& tiltDb);
+
+    // One sample: end input v (scaled by the tilt at the two ends) and middle input m.
+    Vec solve(const Vec& endInput, const Vec& middleInput, bool linear = false, bool verbose = false);
+
+    // Residuals F1..F3 of the node equations at (x1, x2, x3) for the current states and
+    // inputs; used to check solutions.
+    void residuals(const Vec& endInput, const Vec& middleInput, const Vec& p1, const Vec& p2, const Vec& p3,
+                   Vec& r1, Vec& r2, Vec& r3) const;
+
+    std::uint8_t prediction = 1;
+    std::uint8_t correction = 1;
+    float tolerance = 2e-5f;
+    std::int32_t iterations = 0;
+    // Whether the last solve (the restart, when there was one) converged.
+    bool converged = true;
+
+    Vec s1{}, s2{}, s3{};
+    Vec x1{}, x2{}, x3{};
+    Vec x1p{}, x2p{}, x3p{};    // previous solution
+    Vec x1pp{}, x2pp{}, x3pp{}; // the one before
+    SvfDcBlocker<T, N> dc;
+
+    float fs = 0.0f;
+    float invFs = 0.0f;
+    float noteOffset = 0.0f;
+
+    Vec lastNote{}, highestNote{}, lastQ{};
+    Vec lastBlend{}, lastOffset{}, lastGain{}, lastTilt{};
+
+    Vec w{}, B{}, E{}, C0{}, F{}, sigmaPlus{}, sigmaMinus{}, q3{};
+
+    // Lanes restarted because they went non-finite, since construction.
+    std::int32_t laneResets = 0;
+
+private:
+    int iterate(const Vec& c, const Vec& d, const Vec& m, Vec& p1, Vec& p2, Vec& p3, Vec& u, Vec& vd,
+                Vec& lastStep2, float* diag) const;
+    Vec finish(const Vec& m, const Vec& p1, const Vec& p2, const Vec& p3, Vec u, const Vec& vd,
+               const Vec& lastStep2);
+};
+
+extern template class TravellerNetwork<float, 4>;
+extern template class TravellerNetwork<double, 2>;

@@ -1,0 +1,95 @@
+#pragma once
+
+// Memoryless nonlinearities with second-order antiderivative anti-aliasing.
+//
+// A nonlinearity supplies f and its first two antiderivatives F1 and F2; the ADAA layer
+// outputs the second divided difference of F2 over the last three inputs instead of
+// f(x[n]). That removes most of the aliasing a hard bend would fold back, at the price of
+// one sample of delay and a gentle high-frequency roll-off. Where successive inputs are
+// too close for a stable division the midpoint formulas take over.
+//
+// The mixer/filter voice owns two VariClip<ADAA2> objects inside its voice memory; they
+// run on the audio thread only and allocate nothing.
+
+class BaseNL
+{
+public:
+    virtual ~BaseNL() = default;
+    virtual void reset() {}
+    virtual float process(float) { return 0.0f; }
+};
+
+class StandardNL
+{
+public:
+    virtual ~StandardNL() = default;
+    virtual void prepare() {}
+    virtual void reset() {}
+    virtual double process(double x) { return f(x); }
+    virtual double f(double x) = 0;
+    virtual double F1(double x) = 0;
+    virtual double F2(double x) = 0;
+    virtual bool hasClosedForm() { return false; }
+};
+
+class ADAA1 : public StandardNL
+{
+protected:
+    ADAA1() = default;
+};
+
+class ADAA2 : public ADAA1
+{
+public:
+    static constexpr double kMinStep = 1e-5;
+
+    void reset() override;
+    double process(double x) override;
+
+    virtual double evalF(double x) { return f(x); }
+    virtual double evalF1(double x) { return F1(x); }
+    virtual bool evalClosedForm() { return hasClosedForm(); }
+    virtual double evalF2(double x) { return F2(x); }
+
+protected:
+    double x1 = 0.0; // previous input
+    double x2 = 0.0; // input before that
+    double P = 0.0;  // F2 of the previous input
+    double D = 0.0;  // previous first divided difference
+};
+
+template <class Antialiasing>
+class VariClip;
+
+// Linear up to the threshold c, then bending smoothly towards a slope of 1/9.
+template <>
+class VariClip<ADAA2> final : public BaseNL, public ADAA2
+{
+public:
+    // ln 3 * 4/3 keeps F1 continuous at the threshold; 8/sqrt(3) comes from integrating it.
+    static constexpr double kF1Offset = 1.464816384890813;
+    static constexpr double kAtanScale = 4.618802153517006;
+    static constexpr double kSqrt3 = 1.7320508075688772;
+
+    VariClip() = default;
+
+    // One operation for both bases: clears the anti-aliasing history.
+    void reset() override { ADAA2::reset(); }
+    float process(float x) override { return static_cast<float>(ADAA2::process(static_cast<double>(x))); }
+
+    double f(double x) override;
+    double F1(double x) override;
+    double F2(double x) override;
+
+    // y = a/(1+c) * clip((1+c) x / a) with the threshold set to c: small signals up to
+    // a c/(1+c) pass unchanged, larger ones approach the level a softly.
+    float scaledClip(float x, float level, float thresholdValue)
+    {
+        threshold = thresholdValue;
+        const float up = (1.0f + thresholdValue) / level;
+        const float y = process(x * up);
+        return y * (level / (1.0f + thresholdValue));
+    }
+
+    float threshold = 1.0f;
+};
