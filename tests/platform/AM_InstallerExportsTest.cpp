@@ -1,0 +1,169 @@
+#include "platform/AM_InstallerExports.h"
+#include "ObjectLibrary/AM_STD_String.h"
+#include "PlatformTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+
+using namespace platform_test;
+
+namespace
+{
+
+std::u16string wide(const fs::path& p)
+{
+    return AM_STD::utf8ToWideLenient(p.string());
+}
+
+std::vector<fs::path> gAsked;
+bool gAnswer = true;
+bool recordingCheck(const fs::path& folder)
+{
+    gAsked.push_back(folder);
+    return gAnswer;
+}
+
+class InstallerExportsTest : public TempTreeTest
+{
+protected:
+    void SetUp() override
+    {
+        TempTreeTest::SetUp();
+        gAsked.clear();
+        gAnswer = true;
+    }
+    void TearDown() override
+    {
+        setWriteAccessCheck(nullptr);
+        setPlugNameSource(nullptr);
+        TempTreeTest::TearDown();
+    }
+};
+
+TEST_F(InstallerExportsTest, BuildNumberAndLoggingProbes)
+{
+    EXPECT_EQ(getBuildNo(), 23941);
+    EXPECT_EQ(getBuildNo(), 23941);
+    Function1();
+    EXPECT_TRUE(logged("HELLO WORLD!"));
+    Function2(u"Installing to C:\\Program Files \u00fc 100%");
+    EXPECT_TRUE(logged("Log: Installing to C:\\Program Files \xC3\xBC 100%"));
+    Function2(nullptr);
+    EXPECT_TRUE(logged("Log: \n"));
+}
+
+TEST_F(InstallerExportsTest, WritePermissionIsAskedOfTheNearestExistingFolder)
+{
+    fs::create_directories(root / "target");
+    touch(root / "target" / "setup.ini");
+    struct Case
+    {
+        fs::path path;
+        fs::path asked;
+    } cases[] = {
+        {root / "target", root / "target"},
+        {root / "target" / "", root / "target"},
+        {root / "target" / "setup.ini", root / "target"},
+        {root / "target" / "not" / "yet" / "there", root / "target"},
+        {"relative-that-does-not-exist/sub", "relative-that-does-not-exist"},
+    };
+    setWriteAccessCheck(&recordingCheck);
+    for (const Case& c : cases)
+    {
+        gAsked.clear();
+        EXPECT_EQ(checkWritePermissions(wide(c.path).c_str()), 1) << c.path;
+        ASSERT_EQ(gAsked.size(), 1u) << c.path;
+        EXPECT_EQ(gAsked[0], c.asked) << c.path;
+    }
+    gAnswer = false;
+    EXPECT_EQ(checkWritePermissions(wide(root / "target").c_str()), 0);
+    EXPECT_EQ(checkWritePermissions(nullptr), 0);
+}
+
+TEST_F(InstallerExportsTest, TheSystemCheckSeesAReadOnlyFolder)
+{
+    fs::create_directories(root / "ro" / "inside");
+    fs::create_directories(root / "rw");
+    EXPECT_EQ(checkWritePermissions(wide(root / "rw" / "new").c_str()), 1);
+
+    if (::geteuid() != 0)
+    {
+        fs::permissions(root / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_EQ(checkWritePermissions(wide(root / "ro" / "new").c_str()), 0);
+        return;
+    }
+    // Permission bits do not stop the super-user; a read-only mount does. The child
+    // makes one in a mount namespace of its own, so nothing outside it changes.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        const std::string ro = (root / "ro").string();
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(ro.c_str(), ro.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, ro.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+            ::_exit(77);
+        const int readOnly = checkWritePermissions(wide(root / "ro" / "new" / "file").c_str());
+        const int inside = checkWritePermissions(wide(root / "ro" / "inside").c_str());
+        const int writable = checkWritePermissions(wide(root / "rw").c_str());
+        ::_exit(readOnly == 0 && inside == 0 && writable == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "running as root without a private read-only mount; the walk is covered with an "
+                        "injected check";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a read-only folder was reported writable";
+}
+
+TEST_F(InstallerExportsTest, ResolveShortcut)
+{
+    fs::create_directories(root / "app");
+    fs::create_directory_symlink(root / "app", root / "App.lnk");
+    fs::create_directory_symlink("app", root / "Relative.lnk");
+    EXPECT_STREQ(resolveShortcut(wide(root / "App.lnk").c_str()), (root / "app").c_str());
+    EXPECT_TRUE(logged("Trying to resolve link called " + (root / "App.lnk").string()));
+    EXPECT_TRUE(logged("What we found was: " + (root / "app").string()));
+    EXPECT_TRUE(logged("(equally): " + (root / "app").string()));
+    EXPECT_STREQ(resolveShortcut(wide(root / "Relative.lnk").c_str()), (root / "app").c_str());
+
+    const char* result = resolveShortcut(wide(root / "app").c_str());
+    EXPECT_STREQ(result, "");
+    EXPECT_TRUE(std::all_of(result, result + 260, [](char c) { return c == 0; }));
+    EXPECT_TRUE(logged("(equally): \n"));
+    EXPECT_STREQ(resolveShortcut(wide(root / "missing.lnk").c_str()), "");
+
+    // A target that does not fit the buffer gives an empty result.
+    fs::create_directory_symlink(std::string(300, 'x'), root / "Long.lnk");
+    EXPECT_STREQ(resolveShortcut(wide(root / "Long.lnk").c_str()), "");
+}
+
+TEST_F(InstallerExportsTest, PlugNamesComeFromTheEngine)
+{
+    EXPECT_STREQ(getPlugName(0), "");
+    EXPECT_TRUE(logged("getPlugName 0"));
+    setPlugNameSource([](std::int32_t index) -> const char* { return index == 0 ? "SarvoPro" : nullptr; });
+    EXPECT_STREQ(getPlugName(0), "SarvoPro");
+    EXPECT_STREQ(getPlugName(5), "");
+    EXPECT_TRUE(logged("getPlugName 5"));
+}
+
+TEST(HresultText, Texts)
+{
+    EXPECT_EQ(hresultText(static_cast<std::int32_t>(0x80040200u)),
+              "FACILITY_ITF - This error is interface specific.  No further information is available.");
+    EXPECT_EQ(hresultText(static_cast<std::int32_t>(0x80004005u)), "Unspecified error\r\n");
+    EXPECT_EQ(hresultText(static_cast<std::int32_t>(0x80070005u)), "Access is denied.\r\n");
+    EXPECT_EQ(hresultText(0x12345), "");
+    // The thread's own description comes first, and only once.
+    setErrorInfoText("The drop target is busy");
+    EXPECT_EQ(hresultText(static_cast<std::int32_t>(0x80040200u)), "The drop target is busy");
+    EXPECT_EQ(hresultText(static_cast<std::int32_t>(0x80004005u)), "Unspecified error\r\n");
+}
+
+} // namespace
