@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "DovuvUzuzuzuFrame/AM_FrameLogCapture.h"
+#include "FilterTestSignals.h"
+#include "modules/SvfMath.h"
+#include "modules/TravellerNetwork.h"
+
+namespace
+{
+
+constexpr float kFs = 176400.0f;
+
+// Per lane: note, q, and whether the lane is a high-pass section (input at the middle).
+struct LaneSetup
+{
+    float note;
+    float q;
+    bool highPass;
+};
+
+template <class Net>
+void configure(Net& net, const LaneSetup* lanes, float blend, float tilt)
+{
+    typename Net::Vec notes, q, b, off, gain, t;
+    for (int l = 0; l < Net::kLanes; ++l)
+    {
+        notes[l] = lanes[l].note;
+        q[l] = lanes[l].q;
+        b[l] = blend;
+        off[l] = -0.04f;
+        gain[l] = -6.0f;
+        t[l] = tilt;
+    }
+    net.coefficients(notes, q, b, off, gain, t);
+}
+
+template <class Net>
+void splitInput(const LaneSetup* lanes, double x, typename Net::Vec& v, typename Net::Vec& m)
+{
+    using T = std::remove_reference_t<decltype(v[0])>;
+    for (int l = 0; l < Net::kLanes; ++l)
+    {
+        v[l] = lanes[l].highPass ? T(0) : T(x);
+        m[l] = lanes[l].highPass ? T(x) : T(0);
+    }
+}
+
+const LaneSetup kLanes4[4] = {
+    {60.0f, 0.1875f, true}, {75.0f, 0.0f, true}, {80.0f, 0.0f, false}, {64.0f, 0.375f, false}};
+const LaneSetup kLanes2[2] = {{40.0f, 0.1875f, true}, {90.0f, 0.0f, false}};
+
+template <class Net>
+void checkResiduals(const LaneSetup* lanes)
+{
+    Net net;
+    net.setup(kFs);
+    configure(net, lanes, 0.5f, 3.0f);
+    int checked = 0;
+    for (int n = 0; n < 20000; ++n)
+    {
+        const double x = 3.0 * std::sin(0.02 * n) + 1.5 * std::sin(0.17 * n);
+        typename Net::Vec v, m, r1, r2, r3;
+        splitInput<Net>(lanes, x, v, m);
+        const Net before = net;
+        net.solve(v, m);
+        ASSERT_TRUE(net.converged) << n;
+        before.residuals(v, m, net.x1, net.x2, net.x3, r1, r2, r3);
+        for (int l = 0; l < Net::kLanes; ++l)
+        {
+            ASSERT_LT(std::fabs(r1[l]), 1e-4) << n << " " << l;
+            ASSERT_LT(std::fabs(r2[l]), 1e-4) << n << " " << l;
+            ASSERT_LT(std::fabs(r3[l]), 1e-4) << n << " " << l;
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 20000);
+}
+
+TEST(TravellerNetwork, ConvergedStepsSatisfyTheNodeEquations)
+{
+    checkResiduals<TravellerNetwork<float, 4>>(kLanes4);
+    checkResiduals<TravellerNetwork<double, 2>>(kLanes2);
+}
+
+// The network linearised at rest: the exponential branches by their slope w, the tanh
+// element by its slope at the offset; solved exactly per sample in double precision.
+template <class Net>
+struct LinearNetwork
+{
+    double s1 = 0, s2 = 0, s3 = 0, z1 = 0, z2 = 0;
+    double step(const Net& net, int l, double v, double m)
+    {
+        const double w = net.w[l];
+        const double h = 1e-4;
+        const double slope =
+            (SvfMath::fastTanhNet(double(net.C0[l]) + h) - SvfMath::fastTanhNet(double(net.C0[l]) - h)) /
+            (2 * h);
+        const double beta = double(net.E[l]) * double(net.B[l]) * slope;
+        const double c = double(net.sigmaPlus[l]) * v, d = double(net.sigmaMinus[l]) * v;
+        // Rows: (a11 x1 + a12 x2 = r1), (a21 x1 + a22 x2 + a23 x3 = r2), (a32 x2 + a33 x3 = r3)
+        const double a11 = -2 * w - 1, a12 = w + beta, a21 = w, a22 = -2 * w - 1, a23 = w, a32 = w + beta,
+                     a33 = -2 * w - 1;
+        const double r1 = -(w * c + s1), r2 = -(s2 + m), r3 = -(w * d + s3);
+        // Eliminate x1 and x3 into the middle row.
+        const double x2 = (r2 - a21 * r1 / a11 - a23 * r3 / a33) / (a22 - a21 * a12 / a11 - a23 * a32 / a33);
+        const double x1 = (r1 - a12 * x2) / a11;
+        const double x3 = (r3 - a32 * x2) / a33;
+        const double u = beta * x2;
+        s1 = 2 * (x1 - u) - s1;
+        s2 = 2 * (x2 - m) - s2;
+        s3 = 2 * (x3 - u) - s3;
+        const auto& dc = net.dc;
+        const double v3 = x2 - z2;
+        const double v1 = double(dc.a1[l]) * z1 + double(dc.a2[l]) * v3;
+        const double v2 = z2 + double(dc.a2[l]) * z1 + double(dc.a3[l]) * v3;
+        z1 = 2 * v1 - z1;
+        z2 = 2 * v2 - z2;
+        return x2 - 2 * v1 - v2;
+    }
+};
+
+template <class Net>
+void checkLinear(const LaneSetup* lanes)
+{
+    for (int lane = 0; lane < Net::kLanes; ++lane)
+        for (double f : {30.0, 100.0, 400.0, 1200.0, 3500.0, 8000.0, 14000.0, 20000.0})
+        {
+            Net net;
+            net.setup(kFs);
+            configure(net, lanes, 0.5f, 3.0f);
+            LinearNetwork<Net> lin;
+            const auto nonlinear = [&](double x)
+            {
+                typename Net::Vec v, m;
+                splitInput<Net>(lanes, x, v, m);
+                return static_cast<double>(net.solve(v, m)[lane]);
+            };
+            const auto linear = [&](double x)
+            {
+                const bool hp = lanes[lane].highPass;
+                return lin.step(net, lane, hp ? 0.0 : x, hp ? x : 0.0);
+            };
+            const double gn = measureSine(nonlinear, f, kFs, 1e-3).gain;
+            const double gl = measureSine(linear, f, kFs, 1e-3).gain;
+            if (gl < 1e-4) continue;
+            EXPECT_NEAR(toDb(gn), toDb(gl), 0.5) << "lane " << lane << " f " << f;
+        }
+}
+
+TEST(TravellerNetwork, LowLevelResponseMatchesTheLinearisedNetwork)
+{
+    checkLinear<TravellerNetwork<float, 4>>(kLanes4);
+    checkLinear<TravellerNetwork<double, 2>>(kLanes2);
+}
+
+TEST(TravellerNetwork, CoefficientEdgeCases)
+{
+    using Net = TravellerNetwork<float, 4>;
+    const float b6 = std::pow(10.0f, -6.0f / 20.0f);
+    struct Case
+    {
+        float q, blend, expectB;
+    };
+    const Case cases[] = {{0.0f, 0.0f, b6},        {0.75f, 0.0f, b6},  {1.0f / 3.0f, 1.0f, b6},
+                          {1.0f / 3.0f, 0.3f, b6}, {0.0f, 1.0f, 0.0f}, {0.5f, 1.0f, 1.5f * b6}};
+    for (const auto& k : cases)
+    {
+        Net net;
+        net.setup(kFs);
+        const LaneSetup lanes[4] = {{69, k.q, false}, {69, k.q, false}, {69, k.q, false}, {69, k.q, false}};
+        configure(net, lanes, k.blend, 0.0f);
+        EXPECT_NEAR(net.B[0], k.expectB, 2e-3f * b6) << k.q << " " << k.blend;
+        if (k.expectB == 0.0f)
+            EXPECT_EQ(net.E[0], 0.0f);
+        else
+            EXPECT_NEAR(net.E[0], 3.0f * k.q / net.B[0], 1e-5f);
+    }
+
+    // Notes clamp at 150, frequencies at 30 kHz and angles at 0.4 pi.
+    Net a, b;
+    a.setup(kFs);
+    b.setup(44100.0f);
+    const LaneSetup high[4] = {{150, 0.2f, false}, {200, 0.2f, false}, {69, 0.2f, false}, {-20, 0.2f, false}};
+    configure(a, high, 0.0f, 0.0f);
+    configure(b, high, 0.0f, 0.0f);
+    EXPECT_EQ(a.w[0], a.w[1]);
+    EXPECT_NEAR(a.w[0], std::tan(M_PI * 30000.0 / kFs), 2e-3);
+    EXPECT_NEAR(a.w[2], std::tan(M_PI * 440.0 / kFs), 1e-4);
+    EXPECT_NEAR(b.w[0], SvfMath::tanApprox(0.4f * 3.14159265f), 1e-5f);
+    EXPECT_NEAR(a.w[3], std::tan(M_PI * 440.0 * std::pow(2.0, -69.0 / 12.0) / kFs), 1e-5);
+}
+
+TEST(TravellerNetwork, AFailedSolveRestartsFromTheLastSolutionAndIsReportedLater)
+{
+    using Net = TravellerNetwork<float, 4>;
+    AM_FrameLogCapture log;
+    TravellerSolverEvents::logAndReset();
+    Net net;
+    net.setup(kFs);
+    configure(net, kLanes4, 0.5f, 0.0f);
+    Net::Vec v, m;
+    for (int n = 0; n < 50; ++n)
+    {
+        splitInput<Net>(kLanes4, std::sin(0.1 * n), v, m);
+        net.solve(v, m);
+    }
+    EXPECT_EQ(TravellerSolverEvents::failed.load(), 0);
+
+    // A tolerance no step can meet: every run uses all its iterations.
+    Net restart = net;
+    net.tolerance = -1.0f;
+    restart.tolerance = -1.0f;
+    splitInput<Net>(kLanes4, 0.7, v, m);
+    const Net::Vec out = net.solve(v, m);
+    const Net::Vec expect = restart.solve(v, m, true);
+    for (int l = 0; l < 4; ++l)
+    {
+        EXPECT_EQ(out[l], expect[l]);
+        EXPECT_EQ(net.s1[l], restart.s1[l]); // the states moved once
+        EXPECT_EQ(net.x2[l], restart.x2[l]);
+    }
+    EXPECT_FALSE(net.converged);
+    EXPECT_EQ(TravellerSolverEvents::failed.load(), 1);
+    EXPECT_EQ(TravellerSolverEvents::rescued.load(), 0);
+    EXPECT_EQ(log.count("Iteration"), 0); // nothing is logged on the audio path
+
+    EXPECT_EQ(TravellerSolverEvents::logAndReset(), 1);
+    EXPECT_EQ(log.count("Iteration 49: x1"), 1);
+    EXPECT_EQ(log.count("State in"), 1);
+    EXPECT_EQ(TravellerSolverEvents::failed.load(), 0);
+    EXPECT_EQ(TravellerSolverEvents::logAndReset(), 0);
+
+    // With the verbose flag a failing solve outputs 0 and leaves the states alone.
+    const Net frozen = net;
+    const Net::Vec zero = net.solve(v, m, false, true);
+    for (int l = 0; l < 4; ++l)
+    {
+        EXPECT_EQ(zero[l], 0.0f);
+        EXPECT_EQ(net.s1[l], frozen.s1[l]);
+    }
+    TravellerSolverEvents::logAndReset();
+}
+
+TEST(TravellerNetwork, ANonFiniteLaneRestartsAlone)
+{
+    using Net = TravellerNetwork<double, 2>;
+    Net net, ref;
+    for (Net* p : {&net, &ref})
+    {
+        p->setup(kFs);
+        configure(*p, kLanes2, 0.5f, 0.0f);
+    }
+    Net::Vec v, m;
+    for (int n = 0; n < 100; ++n)
+    {
+        splitInput<Net>(kLanes2, std::sin(0.1 * n), v, m);
+        net.solve(v, m);
+        ref.solve(v, m);
+    }
+    net.s3[1] = std::nan("");
+    splitInput<Net>(kLanes2, 0.2, v, m);
+    const Net::Vec a = net.solve(v, m);
+    const Net::Vec b = ref.solve(v, m);
+    EXPECT_EQ(a[0], b[0]);
+    EXPECT_EQ(a[1], 0.0);
+    EXPECT_EQ(net.laneResets, 1);
+    for (int n = 0; n < 100; ++n)
+    {
+        splitInput<Net>(kLanes2, std::sin(0.1 * n), v, m);
+        EXPECT_TRUE(std::isfinite(net.solve(v, m)[1]));
+    }
+    TravellerSolverEvents::logAndReset();
+}
+
+} // namespace
