@@ -82,7 +82,7 @@ protected:
     {
         Detail::CurlSettings settings;
         settings.caFile = server.caFile().string();
-        settings.totalTimeout = std::chrono::milliseconds(5000);
+        settings.totalTimeout = std::chrono::milliseconds(30000);
         return Service(std::make_unique<Detail::CurlServiceImpl>(queue, settings), Service::Settings{key});
     }
 

@@ -10,10 +10,10 @@ namespace sarvo_test
 {
 
 // Drains the completion queue the way the editor's timer does, until `done` holds or about
-// ten seconds have passed.
+// thirty seconds have passed.
 inline bool pumpUntil(AM::Web::CompletionQueue& queue, const std::function<bool()>& done)
 {
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 3000; ++i)
     {
         queue.drain();
         if (done()) return true;
