@@ -5,7 +5,7 @@
 #include "ObjectLibrary/AM_Alloc.h"
 
 #include <cstring>
-#include <new>
+#include <string>
 
 using namespace AM_Script;
 
@@ -34,6 +34,12 @@ void freeList(AM_Variable* v)
     }
 }
 
+// The index as printf's space flag writes it; the framework formatter has no flags.
+std::string spaceSigned(int i)
+{
+    return (i >= 0 ? " " : "") + std::to_string(i);
+}
+
 void logList(AM_PScript* m, AM_Variable* v)
 {
     for (; v; v = v->next)
@@ -55,7 +61,8 @@ void logList(AM_PScript* m, AM_Variable* v)
                 break;
             }
             for (int i = 0; i < m->floatArraySizes[v->index & 15]; ++i)
-                AM_PScriptLog::log("%s[ % d ] = %f\n", v->name, i, static_cast<double>(block[i]));
+                AM_PScriptLog::log("%s[ %s ] = %f\n", v->name, spaceSigned(i).c_str(),
+                                   static_cast<double>(block[i]));
             break;
         }
         case kIntArray:
@@ -67,7 +74,7 @@ void logList(AM_PScript* m, AM_Variable* v)
                 break;
             }
             for (int i = 0; i < m->intArraySizes[v->index & 15]; ++i)
-                AM_PScriptLog::log("%s[ % d ] = %d\n", v->name, i, block[i]);
+                AM_PScriptLog::log("%s[ %s ] = %d\n", v->name, spaceSigned(i).c_str(), block[i]);
             break;
         }
         default:

@@ -229,6 +229,9 @@ int emitPtr(AM_PScript& m, int kind, int destination, int source, int opcode, co
     b.source = static_cast<uint8_t>(source);
     b.opcode = static_cast<uint8_t>(opcode);
     b.setPtr(operand);
+    // Branches are patched once their target is known; until then (and for good if the
+    // section fails to compile) they lead to the next ByteCode rather than to themselves.
+    if (opcode >= 3 && opcode <= 6) b.setInt(1);
     b.handler = handler ? handler : row(opcode).handler;
     return pos;
 }

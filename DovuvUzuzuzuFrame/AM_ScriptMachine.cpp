@@ -59,10 +59,6 @@ inline int32_t shr(int32_t a, int32_t b)
     return a >> (b & 31);
 }
 
-inline int ip(AM_PScript& m)
-{
-    return m.InstructionPointer;
-}
 inline AM_ByteCode& bc(AM_PScript& m)
 {
     return m.code[m.InstructionPointer];
@@ -440,14 +436,6 @@ int32_t fOr(int32_t a, int32_t b)
 }
 
 // ---- built-in functions: float arguments in F, F+1, ...; the result goes to F.
-struct BuiltinArgs
-{
-    AM_PScript& m;
-    int F;
-    int I;
-    float x() const { return freg(m, F); }
-    float y() const { return freg(m, F + 1); }
-};
 template <float (*Fn)(float, float)>
 int builtin(AM_PScript& m)
 {
@@ -835,9 +823,10 @@ enum ChainOutcome
     kInterrupted
 };
 
-// A chain normally ends at the next statement end; the step budget only guards against a
-// chain that jumps in a circle without reaching one.
-constexpr int kChainStepBudget = 1 << 16;
+// A chain normally ends at the next statement end. One that runs longer than the budget
+// (a circle of jumps that reaches none) is counted as a chain per budget, so the chain
+// limit bounds every run.
+constexpr int kChainStepBudget = 1024;
 
 ChainOutcome execChain(AM_PScript& m)
 {
