@@ -97,6 +97,8 @@ struct CurlServiceImpl::State
         std::string body;
         std::size_t limit = 0;
         bool overLimit = false;
+        // Set when storing the body threw; nothing may be thrown back into curl.
+        std::string exception;
         char error[CURL_ERROR_SIZE] = {};
     };
 
@@ -219,7 +221,15 @@ struct CurlServiceImpl::State
             transfer->overLimit = true;
             return 0; // aborts the transfer
         }
-        transfer->body.append(data, bytes);
+        try
+        {
+            transfer->body.append(data, bytes);
+        }
+        catch (const std::exception& e)
+        {
+            transfer->exception = e.what();
+            return 0;
+        }
         return bytes;
     }
 
@@ -275,7 +285,12 @@ struct CurlServiceImpl::State
         const uint64_t id = transfer->id;
         ErrorCode code = kNoConnection;
         Body body;
-        if (transfer->overLimit || result == CURLE_FILESIZE_EXCEEDED)
+        if (!transfer->exception.empty())
+        {
+            webLog(fmt::format("[AM_WebConnect] request {}: exception while receiving the body: {}", id,
+                               transfer->exception));
+        }
+        else if (transfer->overLimit || result == CURLE_FILESIZE_EXCEEDED)
         {
             webLog(fmt::format("[AM_WebConnect] request {}: response exceeds the limit of {} bytes", id,
                                settings.maxResponseBytes));
@@ -286,8 +301,17 @@ struct CurlServiceImpl::State
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
             if (status >= 200 && status < 300)
             {
-                code = kSuccess;
-                body = std::make_shared<const std::string>(std::move(transfer->body));
+                try
+                {
+                    body = std::make_shared<const std::string>(std::move(transfer->body));
+                    code = kSuccess;
+                }
+                catch (const std::exception& e)
+                {
+                    webLog(
+                        fmt::format("[AM_WebConnect] request {}: exception while handling curl transfer: {}",
+                                    id, e.what()));
+                }
             }
             else
                 code = status == 404 ? kFileNotFound : kServerUnavailable;
@@ -309,74 +333,16 @@ struct CurlServiceImpl::State
         std::unordered_map<uint64_t, std::unique_ptr<Transfer>> transfers;
         for (;;)
         {
-            std::vector<uint64_t> starts;
-            std::vector<uint64_t> detaches;
+            // An exception must not end the thread (and the process with it); the next round
+            // carries on with the transfers that are still running.
+            try
             {
-                std::lock_guard lock(mutex);
-                if (stop) break;
-                starts.swap(toStart);
-                detaches.swap(toDetach);
+                if (!step(transfers)) break;
             }
-            for (uint64_t id : starts)
+            catch (const std::exception& e)
             {
-                std::string url;
-                {
-                    std::lock_guard lock(mutex);
-                    auto it = table.find(id);
-                    if (it == table.end() || it->second->completed || shuttingDown) continue;
-                    url = it->second->url;
-                }
-                auto transfer = makeTransfer(id, url);
-                if (!transfer)
-                {
-                    complete(id, kNoConnection, nullptr);
-                    continue;
-                }
-                bool keep = false;
-                {
-                    std::lock_guard lock(mutex);
-                    auto it = table.find(id);
-                    if (it != table.end() && !it->second->completed && !shuttingDown)
-                    {
-                        it->second->released = false;
-                        keep = true;
-                    }
-                }
-                if (!keep)
-                {
-                    curl_easy_cleanup(transfer->easy);
-                    continue;
-                }
-                const CURLMcode mc = curl_multi_add_handle(multi, transfer->easy);
-                if (mc != CURLM_OK)
-                {
-                    logCurlError("curl_multi_add_handle", mc, curl_multi_strerror(mc), id);
-                    curl_easy_cleanup(transfer->easy);
-                    complete(id, kNoConnection, nullptr);
-                    markReleased(id);
-                    continue;
-                }
-                transfers.emplace(id, std::move(transfer));
+                webLog(fmt::format("[AM_WebConnect] exception in the transfer thread: {}", e.what()));
             }
-            for (uint64_t id : detaches)
-            {
-                auto it = transfers.find(id);
-                if (it != transfers.end())
-                {
-                    curl_multi_remove_handle(multi, it->second->easy);
-                    curl_easy_cleanup(it->second->easy);
-                    transfers.erase(it);
-                }
-                markReleased(id);
-            }
-            int running = 0;
-            curl_multi_perform(multi, &running);
-            int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &left))
-            {
-                if (msg->msg == CURLMSG_DONE) finish(transfers, msg->easy_handle, msg->data.result);
-            }
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
         for (auto& [id, transfer] : transfers)
         {
@@ -384,6 +350,81 @@ struct CurlServiceImpl::State
             curl_easy_cleanup(transfer->easy);
             markReleased(id);
         }
+    }
+
+    // One round of the worker: start and drop what the GUI thread asked for, drive the
+    // transfers, finish those that are done and wait for more. False once asked to stop.
+    bool step(std::unordered_map<uint64_t, std::unique_ptr<Transfer>>& transfers)
+    {
+        std::vector<uint64_t> starts;
+        std::vector<uint64_t> detaches;
+        {
+            std::lock_guard lock(mutex);
+            if (stop) return false;
+            starts.swap(toStart);
+            detaches.swap(toDetach);
+        }
+        for (uint64_t id : starts)
+        {
+            std::string url;
+            {
+                std::lock_guard lock(mutex);
+                auto it = table.find(id);
+                if (it == table.end() || it->second->completed || shuttingDown) continue;
+                url = it->second->url;
+            }
+            auto transfer = makeTransfer(id, url);
+            if (!transfer)
+            {
+                complete(id, kNoConnection, nullptr);
+                continue;
+            }
+            bool keep = false;
+            {
+                std::lock_guard lock(mutex);
+                auto it = table.find(id);
+                if (it != table.end() && !it->second->completed && !shuttingDown)
+                {
+                    it->second->released = false;
+                    keep = true;
+                }
+            }
+            if (!keep)
+            {
+                curl_easy_cleanup(transfer->easy);
+                continue;
+            }
+            const CURLMcode mc = curl_multi_add_handle(multi, transfer->easy);
+            if (mc != CURLM_OK)
+            {
+                logCurlError("curl_multi_add_handle", mc, curl_multi_strerror(mc), id);
+                curl_easy_cleanup(transfer->easy);
+                complete(id, kNoConnection, nullptr);
+                markReleased(id);
+                continue;
+            }
+            transfers.emplace(id, std::move(transfer));
+        }
+        for (uint64_t id : detaches)
+        {
+            auto it = transfers.find(id);
+            if (it != transfers.end())
+            {
+                curl_multi_remove_handle(multi, it->second->easy);
+                curl_easy_cleanup(it->second->easy);
+                transfers.erase(it);
+            }
+            markReleased(id);
+        }
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+        {
+            if (msg->msg == CURLMSG_DONE) finish(transfers, msg->easy_handle, msg->data.result);
+        }
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        return true;
     }
 };
 
