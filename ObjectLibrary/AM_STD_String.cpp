@@ -1,3 +1,9 @@
+#if defined(__GNUC__) && !defined(__clang__)
+// g++ 12 with the sanitizers reports std::regex's own internals as maybe-uninitialized
+// (a false positive inside <regex>); the rest of this file is clean without it.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "ObjectLibrary/AM_STD_String.h"
 
 #include "ObjectLibrary/AM_STD_Log.h"

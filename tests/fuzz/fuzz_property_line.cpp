@@ -27,8 +27,8 @@ void attributes(AM_Preferences::PropertyLine& p)
     {
         std::int32_t count = -1;
         const char* value = p.getAttribute(row, count);
-        if (count < 0 || count > AM_Preferences::PropertyLine::kNumberCount ||
-            (count == 0) != (value == nullptr))
+        // A numeric value without numbers is found but converts none.
+        if (count < 0 || count > AM_Preferences::PropertyLine::kNumberCount || (!value && count != 0))
             std::abort();
     }
 }
