@@ -52,6 +52,8 @@
 //   shared:     large buffers (delay lines) that several modules use are a
 //               SharedMemoryRecord outside the block, reference-counted by users.
 // Every share starts on a 16-byte boundary so kernels can use aligned vector loads.
+// The block must outlive the tree: simple modules build their voice objects inside it
+// and destroy them in place, so the engine deletes the main circuit before freeing it.
 //
 // Threads
 // -------

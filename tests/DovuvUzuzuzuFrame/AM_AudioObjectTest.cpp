@@ -757,3 +757,27 @@ TEST(AM_AudioObject, RandomizeWithAmountZero)
     EXPECT_EQ(engine.values[2], 0.3f);
     EXPECT_EQ(engine.values[3], 1.0f);
 }
+
+TEST(AM_AudioObject, DiagnosticsOfTimingAndWatchedValues)
+{
+    AM_FrameLogCapture log;
+    {
+        Module timed(nullptr, "VCF: Filter");
+        timed.timedSubBlocks = 10;          // 160 samples
+        timed.timedNanoseconds = 320000;    // 2000 ns per sample
+        Module idle(nullptr, "IDLE: idle"); // never timed: no summary
+    }
+    EXPECT_EQ(log.count("VCF: Filter took 2000 microseconds for 1000 samples"), 1);
+    EXPECT_EQ(log.count("IDLE: idle took"), 0);
+
+    Module m(nullptr, "M: m");
+    float watched = 0.0f;
+    testing::internal::CaptureStdout();
+    m.printTest("a");
+    m.setTestValue(&watched);
+    m.printTest("b");
+    watched = 0.5f;
+    m.printTest("c");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "#TEST# NULL @ a - (M: m)\n#TEST# 0.500000 @ c - (M: m)\n");
+}

@@ -115,8 +115,8 @@ public:
 struct Rig
 {
     explicit Rig(std::int32_t copies, AM_IAudioObjectEngine* engine = nullptr)
-        : module(std::make_unique<SimpleModule>(engine, "VCO: Oscillator"))
     {
+        module = std::make_unique<SimpleModule>(engine, "VCO: Oscillator");
         const std::int64_t one = module->computeStateTotal();
         module->computeParameterTotal();
         state.assign(static_cast<std::size_t>(one * copies + 32), 0);
@@ -145,9 +145,10 @@ struct Rig
         kernel(&start, &length, &e, nullptr);
     }
 
-    std::unique_ptr<SimpleModule> module;
+    // The memory outlives the module, as the engine frees its block after the tree.
     std::vector<std::uint8_t> state;
     std::vector<std::uint8_t> params;
+    std::unique_ptr<SimpleModule> module;
 };
 
 std::vector<std::string> take()
