@@ -283,14 +283,17 @@ const AM_ParamInfo* AM_AudioObject::getLocalParameterInfo(std::int32_t)
     return nullptr;
 }
 
-bool AM_AudioObject::valueToString(std::int32_t, float, AM_ValueToString::ValueString&, std::int32_t)
+AM_ValueToString::ValueString AM_AudioObject::valueToString(std::int32_t, float, std::int32_t)
 {
-    return false;
+    AM_ValueToString::ValueString empty;
+    std::memcpy(empty.templ, AM_ValueToString::kTemplate, std::strlen(AM_ValueToString::kTemplate));
+    return empty;
 }
 
-bool AM_AudioObject::valueToUnitString(std::int32_t, float, AM_ValueToString::ValueString&, std::int32_t)
+AM_ValueToString::ValueString AM_AudioObject::valueToUnitString(std::int32_t localIndex, float value,
+                                                                std::int32_t option)
 {
-    return false;
+    return AM_AudioObject::valueToString(localIndex, value, option);
 }
 
 std::int32_t AM_AudioObject::getValueNames(std::int32_t, const AM_Name32** table)

@@ -79,13 +79,10 @@
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "DovuvUzuzuzuFrame/AM_Tree.h"
 #include "DovuvUzuzuzuFrame/CircuitModule.h"
+#include "ObjectLibrary/AM_ValueToString.h"
 
 struct AM_Name32;
 class AM_AudioObjectMethod;
-namespace AM_ValueToString
-{
-struct ValueString;
-}
 
 // Module kind bits of the flags word.
 enum AM_AudioObjectFlags : std::uint32_t
@@ -198,12 +195,11 @@ public:
     virtual void useSharedMemory(SharedMemoryRecord* record);
     virtual bool matchesShortName(const char* text);
     virtual const AM_ParamInfo* getLocalParameterInfo(std::int32_t localIndex);
-    // A module that formats a value itself fills out and answers true; false leaves the
-    // text to the engine's generic converter.
-    virtual bool valueToString(std::int32_t localIndex, float value, AM_ValueToString::ValueString& out,
-                               std::int32_t option);
-    virtual bool valueToUnitString(std::int32_t localIndex, float value, AM_ValueToString::ValueString& out,
-                                   std::int32_t option);
+    // An empty value text leaves the display to the engine's generic converter.
+    virtual AM_ValueToString::ValueString valueToString(std::int32_t localIndex, float value,
+                                                        std::int32_t option);
+    virtual AM_ValueToString::ValueString valueToUnitString(std::int32_t localIndex, float value,
+                                                            std::int32_t option);
     virtual std::int32_t getValueNames(std::int32_t localIndex, const AM_Name32** table);
     virtual void* getParameterPointer(std::int32_t localIndex);
     virtual float getParameterFloat(std::int32_t localIndex);

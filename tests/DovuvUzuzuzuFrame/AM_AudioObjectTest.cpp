@@ -192,6 +192,10 @@ TEST(AM_AudioObject, ConstructionDefaults)
     EXPECT_FALSE(m.readMethodParameter(0, "a.b", 2, v));
     EXPECT_FALSE(m.writeMethodParameter(0, "a.b", 2, 1.0));
     EXPECT_FALSE(m.callMethod(0, "a.b", 2));
+    const AM_ValueToString::ValueString text = m.valueToUnitString(0, 0.5f, 0);
+    EXPECT_STREQ(text.value, "");
+    EXPECT_STREQ(text.unit, "");
+    EXPECT_STREQ(text.templ, "{value} {unit}");
 }
 
 TEST(AM_AudioObject, StateSizesRoundToSixteenAndInstancesFollowEachOther)
