@@ -70,6 +70,41 @@ void load(const AM_PluginNames* description, AM_IPreferencesStorage& storage)
     gLoading.store(false);
 }
 
+void readPropertyLines(const char* text, AM_IPreferencesStorage& storage)
+{
+    AM_STD::LineReader reader(text, false);
+    char line[kLineCapacity + 1];
+    PropertyLine tokens;
+    std::int32_t length;
+    while ((length = reader.nextLine(line, kLineCapacity)) != 0)
+    {
+        std::int32_t position = 0;
+        while (position < length)
+        {
+            const std::int32_t before = position;
+            tokens.reset();
+            tokens.tokenize(position, line, length);
+            if (position <= before) break;
+            if (std::strcmp(tokens.token(0), "V_PROPERTY") != 0)
+            {
+                AM_STD::logPrintf("setPreferencesFromText error: expecting \"V_PROPERTY\" got \"%s\"",
+                                  tokens.token(0));
+                continue;
+            }
+            std::int32_t count = 0;
+            tokens.getAttribute(kRowId, count);
+            const std::int32_t id = count > 0 ? tokens.integers[0] : 0;
+            const char* value = tokens.getAttribute(kRowValue, count);
+            const char* name = tokens.getAttribute(kRowName, count);
+            if (!value || !name) continue;
+            if (std::strcmp(name, "Preference") == 0)
+                splitPropertyValue(id, value, storage);
+            else if (std::strcmp(name, "Author") == 0)
+                storage.setAuthor(value);
+        }
+    }
+}
+
 bool setPreferencesFromText(const char* fileName, const AM_PluginNames* description,
                             AM_IPreferencesStorage& storage)
 {
@@ -109,37 +144,7 @@ bool setPreferencesFromText(const char* fileName, const AM_PluginNames* descript
         return false;
     }
 
-    AM_STD::LineReader reader(buffer, false);
-    char line[kLineCapacity + 1];
-    PropertyLine tokens;
-    std::int32_t length;
-    while ((length = reader.nextLine(line, kLineCapacity)) != 0)
-    {
-        std::int32_t position = 0;
-        while (position < length)
-        {
-            const std::int32_t before = position;
-            tokens.reset();
-            tokens.tokenize(position, line, length);
-            if (position <= before) break;
-            if (std::strcmp(tokens.token(0), "V_PROPERTY") != 0)
-            {
-                AM_STD::logPrintf("setPreferencesFromText error: expecting \"V_PROPERTY\" got \"%s\"",
-                                  tokens.token(0));
-                continue;
-            }
-            std::int32_t count = 0;
-            tokens.getAttribute(kRowId, count);
-            const std::int32_t id = count > 0 ? tokens.integers[0] : 0;
-            const char* value = tokens.getAttribute(kRowValue, count);
-            const char* name = tokens.getAttribute(kRowName, count);
-            if (!value || !name) continue;
-            if (std::strcmp(name, "Preference") == 0)
-                splitPropertyValue(id, value, storage);
-            else if (std::strcmp(name, "Author") == 0)
-                storage.setAuthor(value);
-        }
-    }
+    readPropertyLines(buffer, storage);
     AM_MemoryRecord::free(buffer, "AM_Preferences.cpp", __LINE__);
     return true;
 }

@@ -58,6 +58,9 @@ void load(const AM_PluginNames* description, AM_IPreferencesStorage& storage);
 // True when the named file was found, read and parsed.
 bool setPreferencesFromText(const char* fileName, const AM_PluginNames* description,
                             AM_IPreferencesStorage& storage);
+// The parsing half of setPreferencesFromText: every V_PROPERTY line of a NUL-terminated
+// text goes to the storage.
+void readPropertyLines(const char* text, AM_IPreferencesStorage& storage);
 // Splits "section:name:value" at colons without a backslash before them; true when
 // there were exactly three parts and they were handed on.
 bool splitPropertyValue(std::int32_t id, const char* value, AM_IPreferencesStorage& storage);
