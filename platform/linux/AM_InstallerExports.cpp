@@ -37,12 +37,12 @@ thread_local std::u16string tErrorInfo;
 
 } // namespace
 
-AM_EXPORT void Function1()
+AM_INSTALLER_EXPORT void Function1()
 {
     AM_STD::logPrintf("HELLO WORLD!");
 }
 
-AM_EXPORT void Function2(const char16_t* text)
+AM_INSTALLER_EXPORT void Function2(const char16_t* text)
 {
     AM_String copy;
     const std::u16string_view view = wideView(text);
@@ -50,7 +50,7 @@ AM_EXPORT void Function2(const char16_t* text)
     AM_STD::logPrintf("Log: %S", &copy);
 }
 
-AM_EXPORT std::int32_t checkWritePermissions(const char16_t* path)
+AM_INSTALLER_EXPORT std::int32_t checkWritePermissions(const char16_t* path)
 {
     try
     {
@@ -76,7 +76,7 @@ AM_EXPORT std::int32_t checkWritePermissions(const char16_t* path)
     }
 }
 
-AM_EXPORT const char* resolveShortcut(const char16_t* path)
+AM_INSTALLER_EXPORT const char* resolveShortcut(const char16_t* path)
 {
     AM_String wide;
     const std::u16string_view view = wideView(path);
@@ -113,12 +113,12 @@ AM_EXPORT const char* resolveShortcut(const char16_t* path)
     return gShortcutNarrow;
 }
 
-AM_EXPORT std::int32_t getBuildNo()
+AM_INSTALLER_EXPORT std::int32_t getBuildNo()
 {
     return kAM_BuildNumber;
 }
 
-AM_EXPORT const char* getPlugName(std::int32_t index)
+AM_INSTALLER_EXPORT const char* getPlugName(std::int32_t index)
 {
     AM_STD::logPrintf("getPlugName %d", index);
     const AM_PlugNameSource source = gPlugNames.load();

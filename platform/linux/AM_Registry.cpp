@@ -3,9 +3,12 @@
 #include "ObjectLibrary/AM_ReplacingFile.h"
 #include "ObjectLibrary/AM_XdgFolders.h"
 
+#include <fcntl.h>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 namespace AM_Registry
@@ -83,6 +86,27 @@ bool splitValue(std::string_view line, std::string_view& name, std::string_view&
     return true;
 }
 
+// Other processes of the user rewrite the same store; the lock file beside it keeps
+// their read-modify-write cycles apart, so no one's value is lost.
+class StoreLock
+{
+public:
+    explicit StoreLock(const std::filesystem::path& file)
+    {
+        fd_ = ::open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    }
+    ~StoreLock()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 } // namespace
 
 std::filesystem::path storeFile(Root root)
@@ -131,6 +155,9 @@ bool writeRegistryString(Root root, std::string_view subKey, std::string_view va
     std::lock_guard lock(gMutex);
     const auto file = storeFileLocked(root);
     if (file.empty()) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    const StoreLock storeLock(file);
     std::vector<std::string> lines = readLines(file);
 
     const std::string valueLine = std::string(valueName) + "=sz:" + std::string(text);
@@ -167,8 +194,6 @@ bool writeRegistryString(Root root, std::string_view subKey, std::string_view va
         }
     }
 
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
     std::string bytes;
     for (const auto& l : lines)
         bytes += l + "\n";
