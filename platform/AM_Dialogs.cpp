@@ -17,6 +17,7 @@ std::atomic<AM_DialogService*> gService{nullptr};
 // a second box from the same thread is refused instead of deadlocking.
 std::mutex gBoxMutex;
 std::atomic<std::thread::id> gBoxOwner{};
+std::atomic<int> gBoxWaiters{0};
 
 std::string lookedUp(const AM_LocaleSource* locale, const LocaleText& text)
 {
@@ -34,6 +35,11 @@ AM_DialogService& dialogService()
 {
     AM_DialogService* s = gService.load();
     return s ? *s : defaultDialogService();
+}
+
+int messageBoxesWaiting()
+{
+    return gBoxWaiters.load();
 }
 
 std::vector<std::int32_t> messageBoxButtonValues(std::int32_t buttons)
@@ -77,7 +83,9 @@ std::size_t runMessageBox(const AM_LocaleSource* locale, const LocaleText& title
     if (gBoxOwner.load() == std::this_thread::get_id())
         throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur),
                                 "a message box is already open on this thread");
+    gBoxWaiters.fetch_add(1);
     std::unique_lock lock(gBoxMutex);
+    gBoxWaiters.fetch_sub(1);
     gBoxOwner.store(std::this_thread::get_id());
     struct OwnerReset
     {

@@ -142,6 +142,9 @@ std::optional<std::int32_t> showMessageBox(const AM_LocaleSource* locale, const 
 std::optional<std::int32_t> showMessageBoxText(const std::string& title, const std::string& message,
                                                std::int32_t buttons, std::int32_t icon);
 
+// The number of threads waiting for the open box to close.
+int messageBoxesWaiting();
+
 // A button label from a title: looked up like the message, '&' doubled.
 std::string buttonLabel(const AM_LocaleSource* locale, const LocaleText& title);
 

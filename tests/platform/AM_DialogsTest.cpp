@@ -168,12 +168,13 @@ TEST(MessageBox, BoxesOfDifferentThreadsAreSerialised)
             showMessageBoxText("second", "", 1, 0);
             secondDone = true;
         });
-    // However long the second thread runs, it cannot show its box while the first is open.
-    for (int i = 0; i < 100 && !secondDone; ++i)
+    // The second thread waits at the lock while the first box is open.
+    while (messageBoxesWaiting() == 0)
         std::this_thread::yield();
     {
         std::lock_guard lock(dialogs.mutex);
         EXPECT_FALSE(secondDone.load());
+        EXPECT_EQ(dialogs.open, 1);
         dialogs.release = true;
         dialogs.changed.notify_all();
     }
