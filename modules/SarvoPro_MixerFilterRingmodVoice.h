@@ -1,0 +1,153 @@
+#pragma once
+
+// The per-voice signal path of "VCF: Filter".
+//
+// Data flow of one slice (up to 64 host samples, 16-sample sub-blocks), audio thread:
+//
+//   osc1, osc2 --up xF--+                                +--> ring modulator (digital or diode)
+//   sub, noise --up xF--+--> five mixer gains + feedback -+--> clip --> filter --> x0.6 --down xF--> out
+//                                      ^                                  |
+//                                      +---- 3 x feedback low-pass <------+  (one sample later)
+//
+// F is 4 below 64 kHz host rate and 2 above. The filter is one of three nonlinear models,
+// chosen per slice by "VCF Mode": the cascade of state-variable lanes (LP/HP), the spread
+// band-pass lanes (BP) or the chain of three-node Newton sections (LP+HP). Every filter
+// object lives inside the voice; nothing is allocated while rendering.
+//
+// Parameters are read once per slice from the module's parameter block and ramped
+// linearly across the slice at the oversampled rate; modulation (cutoff sources, key
+// follow, the filter envelope) is read once per 4 host samples. A note start requests a
+// reset, done at the beginning of the next slice, so every note starts from cleared filter
+// states and unramped parameters.
+
+#include <cstdint>
+
+#include "DovuvUzuzuzuFrame/AM_SimpleAudioObject.h"
+#include "DovuvUzuzuzuFrame/OversamplingFilter.h"
+#include "DovuvUzuzuzuFrame/WaveScriptFilter.h"
+#include "modules/CascadeBank.h"
+#include "modules/SarvoPro_MixerFilterRingmod.h"
+#include "modules/SpreadBank.h"
+#include "modules/TravellerNetwork.h"
+#include "modules/VariClip.h"
+
+// One slice as the voice sees it: the voice's four input channels and its output channel
+// (64-sample slice buffers, sub-block k at sample 16 k), the modulation rows of the voice
+// (16 values per source per slice) and the looked-up envelope sources.
+struct SarvoPro_MixerFilterRingmodSlice
+{
+    const float* input[4] = {}; // oscillator 1, oscillator 2, sub oscillator, noise
+    float* output = nullptr;
+    const float* modulation = nullptr;
+    std::int32_t numModSources = 0;
+    std::int32_t envelopeSource[2] = {0, 0}; // "Envelope 1", "Envelope 2"
+    float sampleRate = 44100.0f;
+};
+
+class SarvoPro_MixerFilterRingmodVoice : public AM_SimpleAudioObject::Voice
+{
+public:
+    using Data = SarvoPro_MixerFilterRingmod::Data;
+    static constexpr int kSubBlock = 16;
+    static constexpr int kMaxSubBlocks = 4;
+    static constexpr int kMaxSlice = kSubBlock * kMaxSubBlocks;
+    static constexpr int kMaxFactor = 4;
+    static constexpr int kModStep = 4; // host samples per modulation value
+    static constexpr float kRingThreshold = 0.666666687f;
+    static constexpr float kRingCurvature = 0.0432476588f;
+
+    struct ParamSmoother
+    {
+        float current = 0.0f;
+        float increment = 0.0f;
+        float snapCurrent = 0.0f;
+        float snapIncrement = 0.0f;
+        float target = 0.0f;
+
+        void setTarget(float value, int rampLength)
+        {
+            target = value;
+            increment = (rampLength != 0 && value != current)
+                            ? (value - current) / static_cast<float>(rampLength)
+                            : 0.0f;
+            if (increment == 0.0f || value + increment == value)
+            {
+                current = value;
+                increment = 0.0f;
+            }
+            snapCurrent = current;
+            snapIncrement = increment;
+        }
+        float advance() { return current += increment; }
+    };
+
+    enum Smoother
+    {
+        kOsc1,
+        kOsc2,
+        kSub,
+        kNoise,
+        kRing,
+        kFeedback,
+        kCutoff,
+        kKeyFollow,
+        kSpread,
+        kResonance,
+        kNumSmoothers
+    };
+
+    SarvoPro_MixerFilterRingmodVoice() = default;
+    ~SarvoPro_MixerFilterRingmodVoice() override = default;
+
+    void attach(AM_ProcessRecord* record) override;
+    void reset() override;
+    void gate(std::int32_t action, float value, float second) override;
+    void firstRun() override;
+    void process(std::int32_t* sliceStart, std::int32_t* sliceLength, void* unused,
+                 AM_ProcessRecord* record) override;
+
+    // Renders numSubBlocks sub-blocks from sub-block firstSubBlock of the slice buffers.
+    void render(const Data& p, std::int32_t firstSubBlock, std::int32_t numSubBlocks,
+                const SarvoPro_MixerFilterRingmodSlice& io);
+
+    static int oversamplingFactor(float hostRate) { return hostRate < 64000.0f ? 4 : 2; }
+    // v > 0: +v/2 dB; below: linear towards silence at -100.
+    static float mixerGain(float v);
+    // Resonance percent to r' with the mode's curve constant k.
+    static float resonanceCurve(float percent, float k);
+    // The analog ring modulator before its output shaper.
+    static float ringDiode(float a, float b, float driveSquared);
+    static float ringAnalog(float a, float b, float drive);
+
+    // --- state, in the order the voice keeps it -------------------------------------
+    std::uint8_t jump = 0;
+    std::uint8_t resetRequest = 0;
+    ParamSmoother smoothers[kNumSmoothers];
+    float ringThreshold = kRingThreshold;
+    float ringCurvature = kRingCurvature;
+    OversamplingFilter overA; // oscillators 1 and 2 up, the output down
+    OversamplingFilter overB; // sub oscillator and noise up
+    WaveScriptFilter feedbackLowpass[3];
+    VariClip<ADAA2> clipMain;
+    VariClip<ADAA2> clipFeedback;
+    float prevFilterOut = 0.0f;
+    float filteredFeedback = 0.0f;
+    float tapMixerFeedback = 0.0f;
+    float tapMixer = 0.0f;
+    float filterRate = 0.0f;
+    TravellerNetwork<double, 2> travellerD;
+    TravellerNetwork<float, 4> travellerF;
+    float prevF[4] = {};
+    double prevD[2] = {};
+    CascadeBank cascade;
+    SpreadBank spread;
+
+    // Newton statistics of the last slice (LP+HP): iterations summed over solves, the
+    // largest count and the number of solves.
+    std::int64_t iterationSum = 0;
+    std::int32_t iterationMax = 0;
+    std::int32_t solveCount = 0;
+
+private:
+    void setupRate(float fs);
+};

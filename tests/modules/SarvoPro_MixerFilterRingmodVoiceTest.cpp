@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "FilterTestSignals.h"
+#include "modules/SarvoPro_MixerFilterRingmodVoice.h"
+
+namespace
+{
+
+using Voice = SarvoPro_MixerFilterRingmodVoice;
+using Data = SarvoPro_MixerFilterRingmod::Data;
+
+// Drives one voice the way the circuit does: parameters in, the four voice channels of a
+// slice in, the output channel read back.
+struct VoiceRig
+{
+    static constexpr int kSources = 6;
+    std::unique_ptr<Voice> voice = std::make_unique<Voice>();
+    Data p = SarvoPro_MixerFilterRingmod::defaultData();
+    float in[4][64] = {};
+    float out[64] = {};
+    float mod[kSources * 16] = {};
+    SarvoPro_MixerFilterRingmodSlice io;
+    double phase[3] = {0.0, 0.0, 0.0};
+    std::uint32_t seed = 12345;
+
+    explicit VoiceRig(float rate = 44100.0f)
+    {
+        for (int c = 0; c < 4; ++c)
+            io.input[c] = in[c];
+        io.output = out;
+        io.modulation = mod;
+        io.numModSources = kSources;
+        io.envelopeSource[0] = 4;
+        io.envelopeSource[1] = 5;
+        io.sampleRate = rate;
+        voice->attach(nullptr);
+        voice->firstRun();
+    }
+    // Saw-like oscillators and white noise at the given levels.
+    void fillSources(double f1, double f2, float level = 1.0f)
+    {
+        const double fr[3] = {f1, f2, f1 * 0.5};
+        for (int i = 0; i < 64; ++i)
+        {
+            for (int c = 0; c < 3; ++c)
+            {
+                phase[c] += fr[c] / io.sampleRate;
+                phase[c] -= std::floor(phase[c]);
+                in[c][i] = level * static_cast<float>(2.0 * phase[c] - 1.0);
+            }
+            seed = seed * 1664525u + 1013904223u;
+            in[3][i] = level * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
+        }
+    }
+    void silence()
+    {
+        for (auto& c : in)
+            for (float& v : c)
+                v = 0.0f;
+    }
+    void render(int subBlocks = 4) { voice->render(p, 0, subBlocks, io); }
+};
+
+TEST(MixerFilterVoice, OversamplingFactorAndFilterRateFollowTheHostRate)
+{
+    struct Case
+    {
+        float rate;
+        int factor;
+    };
+    for (const Case& c :
+         {Case{44100, 4}, Case{48000, 4}, Case{63999, 4}, Case{64000, 2}, Case{96000, 2}, Case{192000, 2}})
+    {
+        EXPECT_EQ(Voice::oversamplingFactor(c.rate), c.factor) << c.rate;
+        VoiceRig rig(c.rate);
+        rig.render();
+        EXPECT_EQ(rig.voice->filterRate, c.rate * c.factor);
+        EXPECT_EQ(rig.voice->cascade.rate, c.rate * c.factor);
+    }
+
+    // A rate change between slices sets every filter up again from cleared states: the next
+    // slice equals that of a voice that only ever ran at the new rate.
+    VoiceRig a(44100.0f), b(96000.0f);
+    a.p.res = b.p.res = 60.0f;
+    a.p.cutoff = b.p.cutoff = 90.0f;
+    for (int s = 0; s < 5; ++s)
+    {
+        a.fillSources(220.0, 330.0);
+        a.render();
+    }
+    a.io.sampleRate = 96000.0f;
+    a.voice->reset(); // the engine resets voices on a rate change
+    a.silence();
+    b.silence();
+    a.render();
+    b.render();
+    EXPECT_EQ(a.voice->filterRate, 192000.0f);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(a.out[i], b.out[i]) << i;
+}
+
+TEST(MixerFilterVoice, EveryModeStageAndRingModeRendersFiniteOutput)
+{
+    int combos = 0;
+    for (int mode = 0; mode < 3; ++mode)
+        for (int stages = 0; stages < 3; ++stages)
+            for (int ringMode = 0; ringMode < 2; ++ringMode)
+                for (float cutoff : {30.0f, 95.0f, 150.0f})
+                    for (float res : {0.0f, 50.0f, 100.0f})
+                        for (float drive : {0.0f, 100.0f})
+                        {
+                            VoiceRig rig;
+                            rig.p.vcfMode = mode;
+                            rig.p.stages = stages;
+                            rig.p.ringModMode = ringMode;
+                            rig.p.cutoff = cutoff;
+                            rig.p.res = res;
+                            rig.p.ringModDrive = drive;
+                            rig.p.osc1Gain = rig.p.osc2Gain = 25.0f;
+                            rig.p.ringmodGain = 25.0f;
+                            rig.p.feedbackGain = 25.0f;
+                            rig.p.ringModIn1 = (combos % 6);
+                            rig.p.filterFmSource = combos % 11;
+                            rig.p.filterFmDepth = 100.0f;
+                            rig.p.fm1Depth = 120.0f;
+                            rig.p.fm1Source = 1;
+                            rig.p.envDepth = 100.0f;
+                            rig.p.mixSpread = 70.0f;
+                            rig.p.signalTilt = 12.0f;
+                            rig.p.kBlend = 100.0f;
+                            for (int s = 0; s < 12; ++s)
+                            {
+                                for (int i = 0; i < 16; ++i)
+                                {
+                                    rig.mod[16 + i] = std::sin(0.7f * (s * 16 + i));
+                                    rig.mod[5 * 16 + i] = (s % 4) * 0.33f;
+                                }
+                                rig.fillSources(110.0 * (1 + s % 3), 1234.0, 1.5f);
+                                rig.render(1 + s % 4);
+                                for (int i = 0; i < 16 * (1 + s % 4); ++i)
+                                {
+                                    ASSERT_TRUE(std::isfinite(rig.out[i]))
+                                        << mode << " " << stages << " " << cutoff << " " << res;
+                                    ASSERT_LT(std::fabs(rig.out[i]), 100.0f)
+                                        << mode << " " << stages << " " << cutoff << " " << res << " "
+                                        << drive << " " << ringMode;
+                                }
+                            }
+                            ++combos;
+                        }
+    EXPECT_EQ(combos, 324);
+}
+
+TEST(MixerFilterVoice, SilentMixerAndUnusedModeLeaveSilence)
+{
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        VoiceRig rig;
+        rig.p.vcfMode = mode;
+        rig.p.osc1Gain = rig.p.osc2Gain = rig.p.subOscGain = rig.p.noiseGain = rig.p.ringmodGain = -100.0f;
+        rig.p.feedbackGain = -100.0f;
+        rig.p.cutoff = 100.0f;
+        for (int s = 0; s < 8; ++s)
+        {
+            rig.fillSources(200.0, 300.0);
+            rig.render();
+            for (float v : rig.out)
+                ASSERT_EQ(v, 0.0f) << mode;
+        }
+    }
+    // The two mode values without a filter write silence.
+    for (int mode : {3, 4})
+    {
+        VoiceRig rig;
+        rig.p.vcfMode = mode;
+        for (float& v : rig.out)
+            v = 1.0f;
+        rig.fillSources(200.0, 300.0);
+        rig.render();
+        for (float v : rig.out)
+            EXPECT_EQ(v, 0.0f);
+    }
+}
+
+TEST(MixerFilterVoice, RingModulatorShapes)
+{
+    // The diode ring has a dead zone of 2/3 in a +- 2b and is odd.
+    EXPECT_EQ(Voice::ringDiode(0.3f, 0.1f, 0.0f), 0.0f);
+    EXPECT_EQ(Voice::ringDiode(-0.6f, 0.0f, 1.0f), 0.0f);
+    for (float a : {-1.5f, -0.8f, 0.4f, 1.2f})
+        for (float b : {-1.0f, -0.2f, 0.5f, 0.9f})
+        {
+            EXPECT_FLOAT_EQ(Voice::ringDiode(-a, -b, 0.3f), -Voice::ringDiode(a, b, 0.3f));
+            const float expect =
+                0.0432476588f * ((a + 2 * b > 0 ? 1.0f : -1.0f) *
+                                     std::pow(2 * std::max(std::fabs(a + 2 * b) - 2.0f / 3, 0.0f), 2.0f) +
+                                 (a - 2 * b > 0 ? 1.0f : -1.0f) *
+                                     std::pow(2 * std::max(std::fabs(a - 2 * b) - 2.0f / 3, 0.0f), 2.0f));
+            EXPECT_NEAR(Voice::ringDiode(a, b, 0.0f), expect, 1e-6f);
+            EXPECT_NEAR(Voice::ringDiode(a, b, 0.25f), 7.0f * expect, 1e-5f);
+        }
+    // The output shaper saturates at its knee, reduced by the drive.
+    const float knee = 1.2471f - 0.24f * 1.2471f * 1.2471f + 0.18f * std::pow(1.2471f, 3.0f) -
+                       0.16f * std::pow(1.2471f, 4.0f);
+    EXPECT_NEAR(Voice::ringAnalog(3.0f, 3.0f, 0.0f), knee, 1e-5f);
+    EXPECT_NEAR(Voice::ringAnalog(-3.0f, -3.0f, 1.0f), -0.75f * knee, 1e-5f);
+
+    // With the ring level at -100 the ring's mode cannot be heard.
+    VoiceRig digital, analog;
+    for (VoiceRig* r : {&digital, &analog})
+    {
+        r->p.ringmodGain = -100.0f;
+        r->p.ringModDrive = 80.0f;
+        r->p.cutoff = 110.0f;
+    }
+    digital.p.ringModMode = 0;
+    for (int s = 0; s < 6; ++s)
+    {
+        digital.fillSources(300.0, 470.0);
+        analog.fillSources(300.0, 470.0);
+        digital.render();
+        analog.render();
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(digital.out[i], analog.out[i]);
+    }
+}
+
+TEST(MixerFilterVoice, RampsStartAfterTheFirstSlice)
+{
+    VoiceRig rig;
+    rig.p.cutoff = 80.0f;
+    rig.p.osc1Gain = -50.0f;
+    rig.render();
+    const auto& cutoff = rig.voice->smoothers[Voice::kCutoff];
+    EXPECT_EQ(cutoff.current, 80.0f);
+    EXPECT_EQ(cutoff.snapIncrement, 0.0f);
+    EXPECT_EQ(rig.voice->smoothers[Voice::kOsc1].current, 0.5f);
+
+    rig.p.cutoff = 104.0f;
+    rig.render(2);
+    EXPECT_FLOAT_EQ(cutoff.snapIncrement, 24.0f / (4 * 32));
+    EXPECT_NEAR(cutoff.current, 104.0f, 1e-3f);
+    // A note start resets and takes the values without a ramp.
+    rig.p.cutoff = 60.0f;
+    rig.voice->gate(kGate_Started, 1.0f, 0.0f);
+    rig.render();
+    EXPECT_EQ(cutoff.snapIncrement, 0.0f);
+    EXPECT_EQ(cutoff.current, 60.0f);
+}
+
+TEST(MixerFilterVoice, CutoffIsClampedAndOnlyStabilizedBends)
+{
+    const auto run = [](float fm1Depth, float res, int behavior)
+    {
+        VoiceRig rig;
+        rig.p.cutoff = 150.0f;
+        rig.p.fm1Depth = fm1Depth;
+        rig.p.fm1Source = 0;
+        rig.p.res = res;
+        rig.p.behavior = behavior;
+        for (float& m : rig.mod)
+            m = 1.0f;
+        std::vector<float> all;
+        for (int s = 0; s < 4; ++s)
+        {
+            rig.fillSources(500.0, 700.0);
+            rig.render();
+            all.insert(all.end(), rig.out, rig.out + 64);
+        }
+        return all;
+    };
+    // 150 - 12 + 60 and 150 - 12 + 120 are both far above 160.
+    EXPECT_EQ(run(60.0f, 30.0f, 0), run(120.0f, 30.0f, 0));
+    EXPECT_NE(run(0.0f, 30.0f, 0), run(-60.0f, 30.0f, 0));
+
+    const auto low = [](float res, int behavior)
+    {
+        VoiceRig rig;
+        rig.p.cutoff = 80.0f;
+        rig.p.res = res;
+        rig.p.behavior = behavior;
+        std::vector<float> all;
+        for (int s = 0; s < 4; ++s)
+        {
+            rig.fillSources(200.0, 300.0);
+            rig.render();
+            all.insert(all.end(), rig.out, rig.out + 64);
+        }
+        return all;
+    };
+    EXPECT_EQ(low(50.0f, 0), low(50.0f, 1)); // r' below 0.789
+    EXPECT_NE(low(99.0f, 0), low(99.0f, 1));
+}
+
+// Frequency of the voice's self-oscillation at full resonance, against the cutoff note the
+// filter receives (the parameter minus one octave).
+double voiceOscillationCents(int mode, float cutoff, float rate)
+{
+    VoiceRig rig(rate);
+    rig.p.vcfMode = mode;
+    rig.p.cutoff = cutoff;
+    rig.p.res = 100.0f;
+    rig.p.osc1Gain = rig.p.osc2Gain = rig.p.subOscGain = rig.p.noiseGain = rig.p.ringmodGain = -100.0f;
+    rig.p.feedbackGain = -100.0f;
+    const int settle = static_cast<int>(0.4 * rate / 64), measure = static_cast<int>(0.4 * rate / 64);
+    std::vector<float> y;
+    for (int s = 0; s < settle + measure; ++s)
+    {
+        rig.render();
+        if (s >= settle) y.insert(y.end(), rig.out, rig.out + 64);
+    }
+    const double f = measureOscillation(y.data(), static_cast<long>(y.size()), rate);
+    return 1200.0 * std::log2(f / (440.0 * std::pow(2.0, (cutoff - 12.0 - 69.0) / 12.0)));
+}
+
+TEST(MixerFilterVoice, SelfOscillationSitsOnTheCutoff)
+{
+    for (float rate : {44100.0f, 96000.0f})
+        for (float cutoff : {60.0f, 84.0f, 100.0f})
+        {
+            const double cents = voiceOscillationCents(0, cutoff, rate);
+            EXPECT_NEAR(cents, 0.0, 10.0) << rate << " " << cutoff;
+        }
+}
+
+} // namespace
