@@ -196,8 +196,8 @@ TEST(TravellerNetwork, CoefficientEdgeCases)
 TEST(TravellerNetwork, AFailedSolveRestartsFromTheLastSolutionAndIsReportedLater)
 {
     using Net = TravellerNetwork<float, 4>;
+    TravellerSolverEvents::logAndReset(); // whatever earlier renders left
     AM_FrameLogCapture log;
-    TravellerSolverEvents::logAndReset();
     Net net;
     net.setup(kFs);
     configure(net, kLanes4, 0.5f, 0.0f);
