@@ -12,10 +12,18 @@ std::atomic<unsigned> gTempCounter{0};
 
 AM_ReplacingFile::AM_ReplacingFile(const std::filesystem::path& target) : target_(target)
 {
+    // A target that is a link to the user's real file keeps being a link: the file it
+    // leads to is the one replaced.
+    std::error_code ec;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec)))
+    {
+        const auto resolved = std::filesystem::weakly_canonical(target, ec);
+        if (!ec) target_ = resolved;
+    }
     // Unique per process and per writer, so concurrent writers never share a file.
-    const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
+    const std::string name = "." + target_.filename().string() + "." + std::to_string(::getpid()) + "." +
                              std::to_string(gTempCounter.fetch_add(1)) + ".tmp";
-    temp_ = target.parent_path() / name;
+    temp_ = target_.parent_path() / name;
     file_ = std::fopen(temp_.c_str(), "wb");
 }
 

@@ -274,6 +274,20 @@ TEST_F(PreferencesTest, StoreWithoutFolderOrEntriesIsLogged)
     EXPECT_NE(view->getSetupPreferences("A", "b", 0), nullptr); // kept in memory for the next write
 }
 
+TEST_F(PreferencesTest, AFileLinkedElsewhereStaysALink)
+{
+    std::filesystem::create_directories(root / "synced");
+    writeBytes(root / "synced" / "prefs.txt", "old");
+    std::filesystem::create_symlink(root / "synced" / "prefs.txt", prefsFile());
+    AM_PreferencesView* view = newView("SarvoPro");
+    view->setPreference("A", "b", "c", 0, 0, &names, false, false);
+    view->storePreferences(&names, "");
+    EXPECT_TRUE(std::filesystem::is_symlink(prefsFile()));
+    EXPECT_EQ(readBytes(root / "synced" / "prefs.txt"),
+              "V_PROPERTY name='Author' id='0' value=''\n"
+              "V_PROPERTY name='Preference' id='0' value='A:b:c'\n");
+}
+
 TEST_F(PreferencesTest, FailedWriteKeepsTheOldFile)
 {
     writeBytes(prefsFile(), fixture("preferences/stored.txt"));
