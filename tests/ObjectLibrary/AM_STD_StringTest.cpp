@@ -6,6 +6,7 @@
 #include <utf8.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,23 @@ std::string logOf(F&& f)
     return capturedLog;
 }
 } // namespace
+
+TEST(Escapes, RoundTripOfRandomTextsWithoutLineEnds)
+{
+    std::mt19937 random(7);
+    const std::string alphabet = "ab\\\"'\tnrtq =";
+    for (int round = 0; round < 500; ++round)
+    {
+        std::string original;
+        const int length = static_cast<int>(random() % 20);
+        for (int i = 0; i < length; ++i)
+            original += alphabet[random() % alphabet.size()];
+        const std::string escaped = AM_STD::escape(original);
+        std::string buf = escaped;
+        ASSERT_EQ(std::string(AM_STD::unescape(buf.data())), original) << escaped;
+        ASSERT_EQ(AM_STD::unescapeString(escaped), original) << escaped;
+    }
+}
 
 TEST(Utf8, DecodeLogsMalformedInput)
 {
