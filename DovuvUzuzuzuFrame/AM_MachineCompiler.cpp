@@ -643,6 +643,10 @@ int Compiler::keywordFor()
     AM_ResultRecord cond{1, 0};
     rc = sub(AM_MachineCompiler::Compile_Scope, &cond);
     if (rc < 0) return rc;
+    // Every pass of a loop must end a chain, or the chain limit could not bound it; a
+    // condition closed by '}' or by the end of the text has no end of line of its own.
+    if (m.InstructionPointer == condStart || m.code[m.InstructionPointer - 1].opcode != 0)
+        emitInt(m, 16, 0, 0, 0, m.line);
     int condBranch = emit(m, 16, cond.Register, 0, 6);
 
     // The step runs after the body; it is compiled then, from a copy ended by ';'.

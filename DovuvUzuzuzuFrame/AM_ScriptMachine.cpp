@@ -824,9 +824,10 @@ enum ChainOutcome
 };
 
 // A chain normally ends at the next statement end. One that runs longer than the budget
-// (a circle of jumps that reaches none) is counted as a chain per budget, so the chain
-// limit bounds every run.
+// (a circle of jumps that reaches none) is charged as ten chains per budget, so the chain
+// limit bounds every run to about ten million steps.
 constexpr int kChainStepBudget = 1024;
+constexpr int kInterruptCharge = 10;
 
 ChainOutcome execChain(AM_PScript& m)
 {
@@ -913,7 +914,7 @@ void run(AM_PScript& m, int32_t start, int32_t end)
             returnFromCall(m);
             continue;
         }
-        ++m.chainCount;
+        m.chainCount += outcome == kInterrupted ? kInterruptCharge : 1;
         if (m.chainCount > kChainLimit)
         {
             if (!inCall)
