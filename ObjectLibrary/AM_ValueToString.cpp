@@ -20,8 +20,7 @@ namespace
 void copyField(char* field, std::string_view text)
 {
     const std::size_t n = std::min(text.size(), ValueString::kFieldSize - 1);
-    if (n > 0)
-        std::memcpy(field, text.data(), n);
+    if (n > 0) std::memcpy(field, text.data(), n);
     field[n] = 0;
 }
 
