@@ -19,11 +19,11 @@ public:
     bool setValue(const char* path, float value) override;
     int32_t callMethod(const char* path, const float* arguments) override;
 
+    // Splits a path at its dots into `components`; answers how many there are.
+    int split(const char* path);
+
     char components[8][32] = {};
     AM_ScriptParamAccess* paraMan = nullptr;
-
-private:
-    int split(const char* path);
 };
 
 // Attribute codes of parameter paths.
