@@ -40,7 +40,8 @@ public:
     virtual int32_t moduleId(int32_t module) = 0;
     // False when the id names no parameter.
     virtual bool paramFacts(int32_t id, AM_ScriptParamFacts* facts) = 0;
-    virtual float getParamValue(int32_t id) = 0;
+    // The current value (kept apart from the manager's own getParamValue and its host-index form).
+    virtual float readParamValue(int32_t id) = 0;
     virtual void setParamFromScript(int32_t id, float value) = 0;
     // A new method object of the module for that name (owned by the caller), or null.
     virtual AM_ScriptMethod* createMethod(int32_t module, const char* name) = 0;

@@ -61,7 +61,7 @@ float readFloat(AM_ScriptParamAccess* pm, int32_t id, int32_t attribute)
     switch (attribute)
     {
     case kAttrValue:
-        return pm->getParamValue(id);
+        return pm->readParamValue(id);
     case kAttrMin:
         return f.min;
     case kAttrMax:
@@ -630,7 +630,7 @@ bool ParamKeyWords::getValue(const char* path, float* value)
     }
     const char* attr = n >= 3 ? components[2] : "";
     if (!*attr)
-        *value = paraMan->getParamValue(id);
+        *value = paraMan->readParamValue(id);
     else if (std::strcmp(attr, "id") == 0)
         *value = static_cast<float>(id);
     else if (std::strcmp(attr, "type") == 0)

@@ -122,7 +122,7 @@ public:
         facts->name = params[id].longName.c_str();
         return true;
     }
-    float getParamValue(int32_t id) override { return params[id].value; }
+    float readParamValue(int32_t id) override { return params[id].value; }
     void setParamFromScript(int32_t id, float value) override
     {
         const AM_ScriptParamFacts& f = params[id].facts;
