@@ -30,19 +30,24 @@ void CascadeBank::coefficients(float note, float resonance, float mix)
 {
     const float n = clampf(note, 0.0f, 160.0f);
     const float ceiling = clampf(1.08f - 0.0025f * n, 0.7475f, 1e9f);
-    const float rho[4] = {resonance * 0.5f * 0.9f, resonance * 0.5f * 0.9f, resonance * 0.9f,
-                          resonance * 0.9f};
-    for (int l = 0; l < SvfCore::kLanes; ++l)
+    // All lanes share the cutoff; only the resonance differs between stages.
+    const float g = SvfMath::noteToGain((n + core.noteOffset[0]) * 0.01f);
+    const float amount = clampf(0.03f / (g > 0.001f ? g : 0.001f), 0.02f, 1.0f);
+    const float rho[2] = {resonance * 0.5f * 0.9f, resonance * 0.9f};
+    for (int k = 0; k < 2; ++k)
     {
-        const float g = SvfMath::noteToGain((n + core.noteOffset[l]) * 0.01f);
-        core.G[l] = g;
         float d = 0.83f;
         d = ceiling < d ? ceiling : d;
-        d = 0.83f * rho[l] < d ? 0.83f * rho[l] : d;
+        d = 0.83f * rho[k] < d ? 0.83f * rho[k] : d;
         d = d * resonanceScale + resonanceOffset;
-        core.c[l] = 2.0f - 2.0f * d;
-        const float amount = clampf(0.03f / (g > 0.001f ? g : 0.001f), 0.02f, 1.0f);
-        core.A[l] = amount * clampf((d - 0.7f) * 3.3333333f, 0.0f, 1.0f);
+        const float cc = 2.0f - 2.0f * d;
+        const float excitation = amount * clampf((d - 0.7f) * 3.3333333f, 0.0f, 1.0f);
+        for (int l = 2 * k; l < 2 * k + 2; ++l)
+        {
+            core.G[l] = g;
+            core.c[l] = cc;
+            core.A[l] = excitation;
+        }
     }
     const float m = clampf(2.0f * mix, 0.0f, 2.0f);
     wH = m < 1.0f ? m : 1.0f;

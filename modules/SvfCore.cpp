@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "modules/SvfMath.h"
+#include "modules/SvfSimd.h"
 
 using namespace SvfMath;
 
@@ -63,55 +64,48 @@ void SvfCore::setShape(float dampingOffset, float sinhScale, float tanhScale)
 
 SvfCore::Vec SvfCore::solve(const Vec& x)
 {
-    Vec yy, k;
-    for (int l = 0; l < kLanes; ++l)
-    {
-        k[l] = c[l] - a[l];
-        yy[l] = 2.0f * y[l] - yPrev[l];
-    }
+    using SvfSimd::F4;
+    const auto ld = [](const Vec& v) { return F4::load(v.v); };
+    const F4 X = ld(x), G4 = ld(G), S4 = ld(S), iS = ld(invS), K4 = ld(K), iK = ld(invK);
+    const F4 S1 = ld(s1), S2 = ld(s2);
+    const F4 k = ld(c) - ld(a);
+    const F4 half(0.5f), one(1.0f);
+    F4 yy = F4(2.0f) * ld(y) - ld(yPrev);
 
     int it = 0;
     while (it < kMaxIterations)
     {
         ++it;
-        float worst = 0.0f;
-        for (int l = 0; l < kLanes; ++l)
-        {
-            const float E = fastExp(yy[l] * invS[l]);
-            const float iE = 1.0f / E;
-            const float sh = (E - iE) * S[l] * 0.5f;
-            const float ch = (E + iE) * 0.5f;
-            const float T = fastTanhSvf(yy[l] * invK[l]);
-            const float g = G[l];
-            const float F = g * (x[l] - k[l] * yy[l] - sh - (g * K[l] * T + s2[l])) - yy[l] + s1[l];
-            const float dF = -k[l] * g - 1.0f - g * ch - g * g * (1.0f - T * T);
-            const float delta = F / dF;
-            yy[l] -= delta;
-            const float m = std::fabs(delta);
-            worst = m > worst ? m : worst;
-        }
-        // A NaN lane compares false here and so does not hold the others back.
-        if (!(worst > kTolerance)) break;
+        const F4 E = SvfSimd::fastExp(yy * iS);
+        const F4 iE = one / E;
+        const F4 sh = (E - iE) * S4 * half;
+        const F4 ch = (E + iE) * half;
+        const F4 T = SvfSimd::fastTanhSvf(yy * iK);
+        const F4 F = G4 * (X - k * yy - sh - (G4 * K4 * T + S2)) - yy + S1;
+        const F4 dF = -k * G4 - one - G4 * ch - G4 * G4 * (one - T * T);
+        const F4 delta = F / dF;
+        yy = yy - delta;
+        // A NaN lane compares false here and does not hold the others back.
+        if (!(SvfSimd::hmax(SvfSimd::abs(delta)) > kTolerance)) break;
     }
     lastIterations = it;
 
+    const F4 sh = (SvfSimd::fastExp(yy * iS) - SvfSimd::fastExp(-yy * iS)) * S4 * half;
+    const F4 T = SvfSimd::fastTanhSvf(yy * iK);
+    const F4 lp0 = S2 + G4 * K4 * T;
+    (X - k * yy - sh - lp0).store(HP.v);
+    yy.store(BP.v);
+    const F4 sig = ld(sigma);
+    const F4 o = lp0 + ld(Ae) * ld(A) * sig;
+    (-sig).store(sigma.v);
+    ld(y).store(yPrev.v);
+    yy.store(y.v);
+    (F4(2.0f) * yy - S1).store(s1.v);
+    (F4(2.0f) * o - S2).store(s2.v);
+    o.store(LP.v);
+
     Vec out;
-    for (int l = 0; l < kLanes; ++l)
-    {
-        const float yl = yy[l];
-        const float sh = (fastExp(yl * invS[l]) - fastExp(-yl * invS[l])) * S[l] * 0.5f;
-        const float T = fastTanhSvf(yl * invK[l]);
-        const float lp0 = s2[l] + G[l] * K[l] * T;
-        HP[l] = x[l] - k[l] * yl - sh - lp0;
-        BP[l] = yl;
-        out[l] = lp0 + Ae[l] * A[l] * sigma[l];
-        sigma[l] = -sigma[l];
-        yPrev[l] = y[l];
-        y[l] = yl;
-        s1[l] = 2.0f * yl - s1[l];
-        s2[l] = 2.0f * out[l] - s2[l];
-        LP[l] = out[l];
-    }
+    o.store(out.v);
     for (int l = 0; l < kLanes; ++l)
     {
         if (!std::isfinite(out[l]) || !std::isfinite(s1[l]) || !std::isfinite(s2[l]))

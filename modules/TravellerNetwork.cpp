@@ -4,6 +4,7 @@
 
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/SvfMath.h"
+#include "modules/SvfSimd.h"
 
 std::atomic<std::int32_t> TravellerSolverEvents::failed{0};
 std::atomic<std::int32_t> TravellerSolverEvents::rescued{0};
@@ -167,57 +168,71 @@ void TravellerNetwork<T, N>::residuals(const Vec& v, const Vec& m, const Vec& p1
 // Newton iterations from (p1, p2, p3); answers the iteration count (kMaxIterations + 1
 // when it did not converge). u, vd and lastStep2 are those of the last iteration.
 template <class T, int N>
-int TravellerNetwork<T, N>::iterate(const Vec& c, const Vec& d, const Vec& m, Vec& p1, Vec& p2, Vec& p3,
-                                    Vec& u, Vec& vd, Vec& lastStep2, float* diag) const
+int TravellerNetwork<T, N>::iterate(const Vec& cv, const Vec& dv, const Vec& mv, Vec& p1v, Vec& p2v, Vec& p3v,
+                                    Vec& uv, Vec& vdv, Vec& lastStep2, float* diag) const
 {
+    using R = typename SvfSimd::RegisterOf<T, N>::type;
+    const auto ld = [](const Vec& v) { return R::load(v.v); };
+    const R c = ld(cv), d = ld(dv), m = ld(mv), W = ld(w), Bv = ld(B), Ev = ld(E), C0v = ld(C0), Fv = ld(F);
+    const R S1 = ld(s1), S2 = ld(s2), S3 = ld(s3);
+    const R one(T(1)), lim(kMaxStep), nlim(-kMaxStep);
+    R p1 = ld(p1v), p2 = ld(p2v), p3 = ld(p3v), u(T(0)), vd(T(0)), d2(T(0));
+    int result = kMaxIterations + 1;
     for (int it = 1; it <= kMaxIterations; ++it)
     {
-        T worst = T(0);
-        for (int l = 0; l < N; ++l)
+        const R ga = W * SvfSimd::fastExp(c - p1);
+        const R i = W * SvfSimd::fastExp(p1 - p2);
+        const R o = W * SvfSimd::fastExp(p2 - p3);
+        const R qq = W * SvfSimd::fastExp(p3 - d);
+        const R t = SvfSimd::fastTanhNet(Bv * p2 + C0v);
+        u = Ev * t - Fv;
+        vd = (one - t * t) * Ev * Bv;
+        const R f1 = ga - i - p1 + S1 + u;
+        const R f2 = i - o - p2 + S2 + m;
+        const R f3 = o - qq - p3 + S3 + u;
+        const R j11 = -ga - i - one, j12 = i + vd;
+        const R j21 = i, j22 = -i - o - one, j23 = o;
+        const R j32 = o + vd, j33 = -o - qq - one;
+        const R r1 = -f1, r2 = -f2, r3 = -f3;
+        const R minor = j22 * j33 - j23 * j32;
+        const R det = j11 * minor - j12 * j21 * j33;
+        const R inv = one / det;
+        const R mid = r2 * j33 - j23 * r3;
+        const R d1 = SvfSimd::clamp((r1 * minor - j12 * mid) * inv, nlim, lim);
+        d2 = SvfSimd::clamp((j11 * mid - r1 * j21 * j33) * inv, nlim, lim);
+        const R d3 =
+            SvfSimd::clamp((j11 * (j22 * r3 - r2 * j32) - j12 * j21 * r3 + r1 * j21 * j32) * inv, nlim, lim);
+        p1 = p1 + d1;
+        p2 = p2 + d2;
+        p3 = p3 + d3;
+        if (diag && it == kMaxIterations)
         {
-            const T ga = w[l] * expT(c[l] - p1[l]);
-            const T i = w[l] * expT(p1[l] - p2[l]);
-            const T o = w[l] * expT(p2[l] - p3[l]);
-            const T qq = w[l] * expT(p3[l] - d[l]);
-            const T t = SvfMath::fastTanhNet(B[l] * p2[l] + C0[l]);
-            u[l] = E[l] * t - F[l];
-            vd[l] = (T(1) - t * t) * E[l] * B[l];
-            const T f1 = ga - i - p1[l] + s1[l] + u[l];
-            const T f2 = i - o - p2[l] + s2[l] + m[l];
-            const T f3 = o - qq - p3[l] + s3[l] + u[l];
-            const T j11 = -ga - i - T(1), j12 = i + vd[l];
-            const T j21 = i, j22 = -i - o - T(1), j23 = o;
-            const T j32 = o + vd[l], j33 = -o - qq - T(1);
-            const T r1 = -f1, r2 = -f2, r3 = -f3;
-            const T minor = j22 * j33 - j23 * j32;
-            const T det = j11 * minor - j12 * j21 * j33;
-            const T inv = T(1) / det;
-            const T d1 = clampT((r1 * minor - j12 * (r2 * j33 - j23 * r3)) * inv, -kMaxStep, kMaxStep);
-            const T d2 = clampT((j11 * (r2 * j33 - j23 * r3) - r1 * j21 * j33) * inv, -kMaxStep, kMaxStep);
-            const T d3 = clampT((j11 * (j22 * r3 - r2 * j32) - j12 * j21 * r3 + r1 * j21 * j32) * inv,
-                                -kMaxStep, kMaxStep);
-            p1[l] += d1;
-            p2[l] += d2;
-            p3[l] += d3;
-            lastStep2[l] = d2;
-            T big = absT(d1);
-            big = absT(d2) > big ? absT(d2) : big;
-            big = absT(d3) > big ? absT(d3) : big;
-            worst = big > worst ? big : worst;
-            if (diag && it == kMaxIterations && l == 0)
-            {
-                diag[TravellerSolverEvents::kF1] = static_cast<float>(f1);
-                diag[TravellerSolverEvents::kF2] = static_cast<float>(f2);
-                diag[TravellerSolverEvents::kF3] = static_cast<float>(f3);
-                diag[TravellerSolverEvents::kPivot] =
-                    static_cast<float>(j22 - j21 * j12 / j11 - j23 * j32 / j33);
-            }
+            Vec t1, t2, t3, tp;
+            f1.store(t1.v);
+            f2.store(t2.v);
+            f3.store(t3.v);
+            (j22 - j21 * j12 / j11 - j23 * j32 / j33).store(tp.v);
+            diag[TravellerSolverEvents::kF1] = static_cast<float>(t1[0]);
+            diag[TravellerSolverEvents::kF2] = static_cast<float>(t2[0]);
+            diag[TravellerSolverEvents::kF3] = static_cast<float>(t3[0]);
+            diag[TravellerSolverEvents::kPivot] = static_cast<float>(tp[0]);
         }
         // A lane gone non-finite compares false and does not hold the others back; it is
         // cleared after the step.
-        if (!(worst > T(tolerance))) return it;
+        const R worst = SvfSimd::max(SvfSimd::max(SvfSimd::abs(d1), SvfSimd::abs(d2)), SvfSimd::abs(d3));
+        if (!(SvfSimd::hmax(worst) > T(tolerance)))
+        {
+            result = it;
+            break;
+        }
     }
-    return kMaxIterations + 1;
+    p1.store(p1v.v);
+    p2.store(p2v.v);
+    p3.store(p3v.v);
+    u.store(uv.v);
+    vd.store(vdv.v);
+    d2.store(lastStep2.v);
+    return result;
 }
 
 template <class T, int N>

@@ -264,7 +264,7 @@ TEST(TravellerNetwork, ANonFiniteLaneRestartsAlone)
     splitInput<Net>(kLanes2, 0.2, v, m);
     const Net::Vec a = net.solve(v, m);
     const Net::Vec b = ref.solve(v, m);
-    EXPECT_EQ(a[0], b[0]);
+    EXPECT_NEAR(a[0], b[0], 1e-9); // the healthy lane may stop an iteration earlier alone
     EXPECT_EQ(a[1], 0.0);
     EXPECT_EQ(net.laneResets, 1);
     for (int n = 0; n < 100; ++n)
