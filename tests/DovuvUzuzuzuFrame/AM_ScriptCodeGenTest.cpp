@@ -76,7 +76,12 @@ TEST(AM_ScriptCodeGen, ChainedAssignmentStoresOnlyTheFirst)
     const int32_t indexA = rig.var("a")->index;
     auto code = emitted(rig, "a = b = 5;");
     for (auto& e : code)
-        if (e.opcode == 18) EXPECT_EQ(e.operand, indexA);
+    {
+        if (e.opcode == 18)
+        {
+            EXPECT_EQ(e.operand, indexA);
+        }
+    }
     EXPECT_EQ(countOf(code, 18), 2);
     EXPECT_EQ(rig.i("a"), 5);
     EXPECT_EQ(rig.i("b"), 9);

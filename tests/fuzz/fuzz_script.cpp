@@ -58,7 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* c = text.c_str();
     size_t pos = 0;
     bool any = false;
-    while ((pos = text.find("<?", pos)) != std::string::npos)
+    // Each section may run up to the chain limit; a few sections per input keep one input's
+    // run time within the fuzzer's time-out.
+    int sections = 0;
+    while (sections++ < 16 && (pos = text.find("<?", pos)) != std::string::npos)
     {
         any = true;
         int used = AM_MachineCompiler::compileAndRun(machine.get(), c + pos + 2, 1);
