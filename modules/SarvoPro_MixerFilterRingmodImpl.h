@@ -1,0 +1,62 @@
+#pragma once
+
+// The module "VCF: Filter" of the voice circuit: the mixer, ring modulator and filter.
+//
+// One parameter value block (SarvoPro_MixerFilterRingmod::Data) holds the filter's own 24
+// parameters and, on behalf of the two parameter-only children "Mix: Mixer" (6 levels) and
+// "Ring: Ringmod" (4 settings), theirs as well; the parameter manager writes it through
+// getParameterPointer (the children ask their owner for the cells), and every voice
+// reads it once per slice on the audio thread. The module resolves the modulation-source
+// indices of "Envelope 1" and "Envelope 2" by name once the tree exists.
+
+#include <cstdint>
+
+#include "DovuvUzuzuzuFrame/AM_SimpleAudioObject.h"
+#include "ObjectLibrary/AM_Name32.h"
+#include "modules/SarvoPro_MixerFilterRingmod.h"
+#include "modules/SarvoPro_MixerFilterRingmodVoice.h"
+
+class SarvoPro_MixerFilterRingmodImpl
+    : public AM_AudioObjectTmpl<AM_SimpleAudioObject, SarvoPro_MixerFilterRingmodVoice,
+                                SarvoPro_MixerFilterRingmod::Data, SarvoPro_MixerFilterRingmod::Parameter>,
+      public ISarvoPro_MixerFilterRingmod
+{
+public:
+    using Data = SarvoPro_MixerFilterRingmod::Data;
+    static constexpr std::int32_t kNumParameters = 24;
+    static constexpr std::int32_t kNumMixerParameters = 6;
+    static constexpr std::int32_t kNumRingParameters = 4;
+
+    enum Child
+    {
+        kChildMixer = 0,
+        kChildRing = 1,
+    };
+
+    explicit SarvoPro_MixerFilterRingmodImpl(AM_IAudioObjectEngine* engine, const char* name = "VCF: Filter");
+    ~SarvoPro_MixerFilterRingmodImpl() override;
+
+    // Creates the voices (base) and looks up the envelope sources by name.
+    void update() override;
+    const AM_ParamInfo* getLocalParameterInfo(std::int32_t localIndex) override;
+    std::int32_t getValueNames(std::int32_t localIndex, const AM_Name32** table) override;
+    void* getParameterPointer(std::int32_t localIndex) override;
+
+    void setDetuneSource(const float* detune) override { detuneSource = detune; }
+
+    // The records of the two children, built once per process.
+    static const AM_ParamInfo* mixerParameters();
+    static const AM_ParamInfo* ringParameters();
+    // The display lists the "Ring: Ringmod" child shows for its parameters 0..2.
+    static std::int32_t ringValueNames(std::int32_t index, const AM_Name32** table);
+    // The cell of a child's parameter in this module's block, or null.
+    void* getChildParameterPointer(Child child, std::int32_t index);
+
+    const Data* getData() const { return reinterpret_cast<const Data*>(parameterBlock); }
+
+    std::int32_t envelopeSource[2] = {0, 0};
+    const float* detuneSource = nullptr;
+
+private:
+    std::int32_t findModulationSource(const char* name);
+};
