@@ -1,0 +1,614 @@
+#include "modules/SarvoPro_OscBlep.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "DovuvUzuzuzuFrame/AM_CubicSpline.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+
+namespace
+{
+constexpr int kPoints = 16385; // 256 taps x 64 sub-positions, plus the closing point
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kHalfPi = 1.5707964f;
+constexpr float kPi = 3.1415927f;
+
+alignas(64) SarvoPro_OscBlep::ResidualTable gStepTable;
+alignas(64) SarvoPro_OscBlep::ResidualTable gRampTable;
+std::once_flag gTablesOnce;
+std::atomic<bool> gTablesBuilt{false};
+
+inline float frac(float y)
+{
+    const float r = y - std::floor(y);
+    return r < 1.0f ? r : 0.0f; // y a hair below an integer can round up to 1
+}
+
+// Integral with step 1/64: trapezoids at both ends, the four-point rule inside.
+void integrate(const std::vector<double>& f, std::vector<double>& out)
+{
+    out[0] = 0.0;
+    out[1] = out[0] + (f[0] + f[1]) / 128.0;
+    for (int i = 2; i <= kPoints - 2; ++i)
+        out[i] = out[i - 1] + (13.0 * (f[i - 1] + f[i]) - f[i - 2] - f[i + 1]) / (24.0 * 64.0);
+    out[kPoints - 1] = out[kPoints - 2] + (f[kPoints - 2] + f[kPoints - 1]) / 128.0;
+}
+
+void buildTablesOnce()
+{
+    // Scratch of the one-time build only; freed when it returns.
+    std::vector<double> h(kPoints), s1(kPoints), s2(kPoints);
+    const double pi = 3.1415927410125732; // the single-precision pi, as the taps were always made
+    const double twoPi = 2.0 * M_PI;
+    for (int i = 0; i < kPoints; ++i)
+    {
+        const double x = i / 64.0 - 128.0;
+        const double t = i / 16384.0;
+        const double sinc = x == 0.0 ? 1.0 : std::sin(pi * x) / (pi * x);
+        const double w = 0.35875 - 0.48829 * std::cos(twoPi * t) + 0.14128 * std::cos(2.0 * twoPi * t) -
+                         0.01168 * std::cos(3.0 * twoPi * t);
+        h[static_cast<std::size_t>(i)] = w * sinc;
+    }
+    integrate(h, s1);
+    const double a = s1[0];
+    const double b = 1.0 / (s1[kPoints - 1] - a);
+    for (int i = 0; i < kPoints; ++i)
+    {
+        s1[static_cast<std::size_t>(i)] = (s1[static_cast<std::size_t>(i)] - a) * b;
+        h[static_cast<std::size_t>(i)] *= b;
+    }
+    integrate(s1, s2);
+    for (int r = 0; r <= SarvoPro_OscBlep::kTableRows; ++r)
+        for (int k = 0; k < SarvoPro_OscBlep::kRingSize; ++k)
+        {
+            const std::size_t j = static_cast<std::size_t>(r + 64 * k);
+            const double x = static_cast<double>(j) / 64.0 - 128.0;
+            const bool after = k >= 128;
+            double step = -(s1[j] - (after ? 1.0 : 0.0));
+            double ramp = -2.0 * (s2[j] - (after ? x : 0.0));
+            if (std::fabs(step) < 1e-7) step = 0.0;
+            if (std::fabs(ramp) < 1e-7) ramp = 0.0;
+            gStepTable[r][k] = static_cast<float>(step);
+            gRampTable[r][k] = static_cast<float>(ramp);
+        }
+    gTablesBuilt.store(true, std::memory_order_release);
+}
+
+// The sine over one cycle by a 9th-order odd polynomial after folding into +-pi/2.
+inline float polySine(float u)
+{
+    float r = kTwoPi * (u >= 0.5f ? u - 1.0f : u);
+    if (r > kHalfPi)
+        r = kPi - r;
+    else if (r < -kHalfPi)
+        r = -kPi - r;
+    const float r2 = r * r;
+    return r * (1.0f - r2 * (0.16666667f - r2 * (0.008333334f - r2 * (0.0001984127f - r2 * 2.7557319e-6f))));
+}
+
+// How many times a component crossed the integer grid between u0 and u1 (= its values at
+// both ends of the step, both in [0, 1)) while moving `distance` cycles.
+inline std::int32_t gridWraps(float u0, float u1, float distance)
+{
+    const float k = distance >= 0.0f ? (u0 + distance) - u1 : u1 - (u0 + distance);
+    const float n = std::nearbyint(k);
+    return n > 0.0f ? static_cast<std::int32_t>(n) : 0;
+}
+} // namespace
+
+// --- tables -------------------------------------------------------------------------------
+
+void SarvoPro_OscBlep::buildTables()
+{
+    std::call_once(gTablesOnce, buildTablesOnce);
+}
+
+bool SarvoPro_OscBlep::tablesBuilt()
+{
+    return gTablesBuilt.load(std::memory_order_acquire);
+}
+
+const SarvoPro_OscBlep::ResidualTable& SarvoPro_OscBlep::stepTable()
+{
+    buildTables();
+    return gStepTable;
+}
+
+const SarvoPro_OscBlep::ResidualTable& SarvoPro_OscBlep::rampTable()
+{
+    buildTables();
+    return gRampTable;
+}
+
+// --- construction and control -------------------------------------------------------------
+
+SarvoPro_OscBlep::SarvoPro_OscBlep()
+{
+    if (!tablesBuilt()) buildTables();
+    std::memset(ring, 0, sizeof ring);
+    writeIndex = 0;
+    readIndex = kLookAhead;
+    slaveCount = 0;
+    for (auto& s : slaves)
+        s = nullptr;
+    syncAmount = 0.0f;
+    syncMode = kSyncNudge;
+    syncCounter = 0;
+    wrapCount = 0;
+    freqRatio = 1.0f;
+    maxIncrement = 0.5f;
+    divide = 0;
+    seedFromString(rngState, "OscSyncSeed");
+    rngScale = 0x1p-64f;
+    flipPending = 0;
+    reversePending = 0;
+    syncEvent = {0.0f, 0.0f, 0.0f, 0};
+    syncPending = 0;
+    sine = {0.0f, 0.0f, 1.0f, 1.0f};
+    saw = {0.0f, 0.0f, 1.0f, 1.0f};
+    triangle = {0.0f, 0.0f, 1.0f, 1.0f};
+    pulse = {0.0f, 0.0f, -1.0f, 1.0f, 0.5f, 0.5f};
+    phase = 0.0f;
+    increment = 0.0f;
+    direction = 1.0f;
+    primePending = 0;
+    rate = 1;
+    sampleCounter = 0;
+}
+
+void SarvoPro_OscBlep::reset(bool keepPhase)
+{
+    std::memset(ring, 0, sizeof ring);
+    writeIndex = 0;
+    readIndex = kLookAhead;
+    if (!keepPhase)
+    {
+        phase = 0.0f;
+        increment = 0.0f;
+    }
+    direction = 1.0f;
+    freqRatio = 1.0f;
+    syncCounter = 0;
+    wrapCount = 0;
+    flipPending = 0;
+    reversePending = 0;
+    syncPending = 0;
+    sampleCounter = 0;
+    sine.polarity = saw.polarity = pulse.polarity = triangle.polarity = 1.0f;
+    primePending = 1;
+}
+
+void SarvoPro_OscBlep::setSyncMode(std::uint8_t mode)
+{
+    const std::uint8_t old = syncMode;
+    syncMode = mode;
+    if (old == kSyncPolarity && mode != kSyncPolarity)
+        sine.polarity = saw.polarity = pulse.polarity = triangle.polarity = 1.0f;
+    if (old == kSyncBounce && mode != kSyncBounce)
+    {
+        direction = 1.0f;
+        reversePending = 0;
+    }
+}
+
+void SarvoPro_OscBlep::setPhaseInvert(bool on)
+{
+    const float g = on ? -1.0f : 1.0f;
+    pulse.gain = -g;
+    sine.gain = saw.gain = triangle.gain = g;
+}
+
+void SarvoPro_OscBlep::reprime(float frequency)
+{
+    if (primePending) return;
+    std::memset(ring, 0, sizeof ring);
+    writeIndex = 0;
+    readIndex = kLookAhead;
+    syncPending = 0;
+    flipPending = 0;
+    reversePending = 0;
+    primePending = 1;
+    const float f = std::fabs(frequency * freqRatio);
+    const float next = (f < maxIncrement ? f : maxIncrement) * direction;
+    const float c = phase - 127.0f * increment - next;
+    const float whole = std::floor(c);
+    float p = c - whole;
+    if (p >= 1.0f) p = 0.0f;
+    phase = p;
+    wrapCount += static_cast<std::int32_t>(whole);
+}
+
+// --- waveform -----------------------------------------------------------------------------
+
+float SarvoPro_OscBlep::naiveValue(float ph) const
+{
+    float out = 0.0f;
+    if (sine.level != 0.0f)
+        out += sine.level * sine.gain * sine.polarity * polySine(frac(ph + sine.phaseOffset));
+    if (saw.level != 0.0f)
+    {
+        const float u = frac(ph + saw.phaseOffset);
+        out += saw.level * saw.gain * saw.polarity * (2.0f * u - 1.0f);
+    }
+    if (pulse.level != 0.0f)
+    {
+        const float u = frac(ph + pulse.phaseOffset);
+        const float w = pulse.width;
+        out += pulse.level * pulse.gain * pulse.polarity * ((w > u ? 1.0f : -1.0f) - (2.0f * w - 1.0f));
+    }
+    if (triangle.level != 0.0f)
+    {
+        const float u = frac(ph + triangle.phaseOffset);
+        out += triangle.level * triangle.gain * triangle.polarity *
+               (u < 0.5f ? 4.0f * u - 1.0f : 3.0f - 4.0f * u);
+    }
+    return out;
+}
+
+SarvoPro_OscBlep::Advance SarvoPro_OscBlep::advancePhase(float ph, float inc)
+{
+    const float c = ph + inc;
+    if (c >= 0.0f && c < 1.0f) return {c, 0, 0.0f};
+    const float whole = std::floor(c);
+    const std::int32_t wraps = static_cast<std::int32_t>(std::fabs(whole));
+    // Time of the last wrap inside the step: forward wraps lie at 1, 2, ..., backward ones
+    // at 0, -1, ...; for a single wrap this is the only one.
+    const float t = inc > 0.0f ? (whole - ph) / inc : (ph - (whole + 1.0f)) / -inc;
+    if (t > 1.0f) return {inc > 0.0f ? 0x1.fffffep-1f : 0.0f, 0, 0.0f};
+    float p = c - whole;
+    if (p >= 1.0f) p = 0.0f;
+    return {p, wraps, t};
+}
+
+// --- corrections --------------------------------------------------------------------------
+
+void SarvoPro_OscBlep::addResidual(const ResidualTable& table, float time, float amount)
+{
+    float f = 1.0f - time;
+    f = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
+    const float p = 64.0f * f;
+    int row = static_cast<int>(p);
+    if (row > kTableRows - 1) row = kTableRows - 1;
+    const float d = p - static_cast<float>(row);
+    const float* __restrict t0 = table[row];
+    const float* __restrict t1 = table[row + 1];
+    const float a0 = amount * (1.0f - d);
+    const float a1 = amount * d;
+    // The ring is walked from the read slot in two straight runs so the loops vectorise.
+    const int start = static_cast<int>(readIndex);
+    const int firstRun = kRingSize - start;
+    float* __restrict r = ring + start;
+    for (int k = 0; k < firstRun; ++k)
+        r[k] += a0 * t0[k] + a1 * t1[k];
+    float* __restrict r2 = ring;
+    const float* __restrict u0 = t0 + firstRun;
+    const float* __restrict u1 = t1 + firstRun;
+    for (int k = 0; k < start; ++k)
+        r2[k] += a0 * u0[k] + a1 * u1[k];
+}
+
+void SarvoPro_OscBlep::wrapCorrections(float a, const Advance& to, float c, float d)
+{
+    const float s = c > 0.0f ? 1.0f : -1.0f;
+    const float speed = std::fabs(c);
+    // Unwrapped distance of the step; every component moves by the same amount.
+    const float distance = (to.phase - a) + s * static_cast<float>(to.wraps);
+    const float inv = speed > 0.0f ? 1.0f / speed : 0.0f;
+
+    if (saw.level != 0.0f && speed > 0.0f)
+    {
+        const float A = saw.level * saw.gain * saw.polarity;
+        const float u0 = frac(a + saw.phaseOffset);
+        const float u1 = frac(to.phase + saw.phaseOffset);
+        const std::int32_t n = gridWraps(u0, u1, distance);
+        for (std::int32_t k = 0; k < n; ++k)
+        {
+            const float cycles = s > 0.0f ? static_cast<float>(k + 1) - u0 : u0 + static_cast<float>(k);
+            addResidual(gStepTable, cycles * inv + d, 2.0f * A * s);
+        }
+    }
+
+    if (pulse.level != 0.0f)
+    {
+        const float A = pulse.level * pulse.gain * pulse.polarity;
+        const float pw = pulse.previousWidth;
+        const float w = pulse.width;
+        const float u0 = frac(a + pulse.phaseOffset);
+        const float u1 = frac(to.phase + pulse.phaseOffset);
+        const std::int32_t n = gridWraps(u0, u1, distance);
+        const float D = (u1 - u0) + s * static_cast<float>(n);
+        const float T = c != 0.0f ? D / c : 0.0f;
+        const float v = T > 1e-6f ? c - (w - pw) / T : c;
+        const bool wasHigh = pw > u0;
+        const bool isHigh = w > u1;
+        auto wrapTime = [&](std::int32_t k) // time of wrap k (1-based)
+        { return (s > 0.0f ? static_cast<float>(k) - u0 : u0 + static_cast<float>(k - 1)) * inv; };
+        for (std::int32_t seg = 0; seg <= n; ++seg)
+        {
+            const float t0 = seg == 0 ? 0.0f : wrapTime(seg);
+            const float t1 = seg == n ? T : wrapTime(seg + 1);
+            const bool startHigh = seg == 0 ? wasHigh : s > 0.0f;
+            const bool endHigh = seg == n ? isHigh : s < 0.0f;
+            if (startHigh != endHigh)
+            {
+                const float base = s * static_cast<float>(seg);
+                float tc = v != 0.0f ? (base + pw - u0) / v : t0;
+                const float hi = t1 > t0 ? t1 : t0;
+                tc = tc < t0 ? t0 : (tc > hi ? hi : tc);
+                addResidual(gStepTable, tc + d, -(endHigh ? 2.0f : -2.0f) * A);
+            }
+            if (seg < n) addResidual(gStepTable, wrapTime(seg + 1) + d, -2.0f * A * s);
+        }
+    }
+    pulse.previousWidth = pulse.width;
+
+    if (triangle.level != 0.0f && speed > 0.0f)
+    {
+        const float A = triangle.level * triangle.gain * triangle.polarity;
+        const float u0 = frac(a + triangle.phaseOffset);
+        const float u1 = frac(to.phase + triangle.phaseOffset);
+        const std::int32_t n = gridWraps(u0, u1, distance);
+        // Corners lie on the half-cycle grid: even j the lower corner, odd j the upper one.
+        const std::int32_t h0 = static_cast<std::int32_t>(std::floor(2.0f * u0));
+        const std::int32_t h1 = static_cast<std::int32_t>(std::floor(2.0f * u1));
+        const float amount = 4.0f * A * speed;
+        if (s > 0.0f)
+        {
+            for (std::int32_t j = h0 + 1; j <= 2 * n + h1; ++j)
+                addResidual(gRampTable, (0.5f * static_cast<float>(j) - u0) * inv + d,
+                            (j & 1) ? amount : -amount);
+        }
+        else
+        {
+            for (std::int32_t j = h0; j >= h1 + 1 - 2 * n; --j)
+            {
+                // A backward step that starts exactly on a corner crosses it at once; one that
+                // starts inside a half-cycle first reaches the corner below it.
+                if (0.5f * static_cast<float>(j) > u0) continue;
+                addResidual(gRampTable, (u0 - 0.5f * static_cast<float>(j)) * inv + d,
+                            (j & 1) ? amount : -amount);
+            }
+        }
+    }
+}
+
+// Slope corrections at a sync point: the triangle and sine slopes at `at` changed sign
+// (polarity flip or reversal), measured with the new amplitudes and `speed`.
+void SarvoPro_OscBlep::slopeCorrections(float at, float time, float speed)
+{
+    if (triangle.level != 0.0f)
+    {
+        const float A = triangle.level * triangle.gain * triangle.polarity;
+        addResidual(gRampTable, time, -(A * (frac(at + triangle.phaseOffset) < 0.5f ? 4.0f : -4.0f) * speed));
+    }
+    if (sine.level != 0.0f)
+    {
+        const float A = sine.level * sine.gain * sine.polarity;
+        addResidual(gRampTable, time, -(std::cos(kTwoPi * frac(at + sine.phaseOffset)) * A * kTwoPi * speed));
+    }
+}
+
+void SarvoPro_OscBlep::pushSample()
+{
+    writeIndex = (writeIndex + 1) & (kRingSize - 1);
+    readIndex = (writeIndex - kLookAhead) & (kRingSize - 1);
+}
+
+// --- sync ---------------------------------------------------------------------------------
+
+float SarvoPro_OscBlep::computeSyncPhase(const SyncEvent& event, float x)
+{
+    const float a = syncAmount;
+    freqRatio = 1.0f;
+    switch (syncMode)
+    {
+    case kSyncNudge:
+    {
+        if (a <= 0.0f) return -1.0f;
+        float y = x * (1.0f - a);
+        if (y < 0.0f) y += 1.0f;
+        if (y >= 1.0f) y -= 1.0f;
+        return y;
+    }
+    case kSyncJump:
+        return frac(x + a);
+    case kSyncFlip:
+        if (a <= 0.0f) return -1.0f;
+        return frac(x + a * (1.0f - 2.0f * x));
+    case kSyncDetune:
+    {
+        const float d = 1.0f + 3.0f * a;
+        if (syncCounter == 0)
+        {
+            freqRatio = d;
+            syncCounter = 1;
+        }
+        else
+        {
+            freqRatio = 1.0f / d;
+            syncCounter = 0;
+        }
+        return -1.0f;
+    }
+    case kSyncDivide:
+    {
+        ++syncCounter;
+        if (divide != 0)
+        {
+            const auto n = static_cast<std::int64_t>(divide);
+            std::int64_t m = static_cast<std::int64_t>(event.masterWrapCount) % n;
+            if (m < 0) m += n;
+            return static_cast<float>(m) / static_cast<float>(n);
+        }
+        if (syncCounter >= static_cast<std::int32_t>(10.0f - 10.0f * a) && a > 0.1f)
+        {
+            syncCounter = 0;
+            return 0.0f;
+        }
+        return -1.0f;
+    }
+    case kSyncBounce:
+    case kSyncPolarity:
+    {
+        if (a <= 0.0f) return -1.0f;
+        rngState ^= rngState << 13;
+        rngState ^= rngState >> 7;
+        rngState ^= rngState << 17;
+        const float r = static_cast<float>(rngState) * rngScale * 0.98f + 0.01f;
+        if (r >= a) return -1.0f;
+        if (syncMode == kSyncBounce)
+            reversePending = 1;
+        else
+            flipPending = 1;
+        return x;
+    }
+    default:
+        AM_STD::logPrintf("SarvoPro_OscBlep::computeSyncPhase: Missing sync mode implementation!");
+        return -1.0f;
+    }
+}
+
+void SarvoPro_OscBlep::notifySlaves(float t, float frequency, bool fromPrime)
+{
+    const std::uint64_t n = slaveCount < kMaxSlaves ? slaveCount : kMaxSlaves;
+    for (std::uint64_t k = 0; k < n; ++k)
+    {
+        SarvoPro_OscBlep* s = slaves[k];
+        if (!s) continue;
+        if (fromPrime)
+        {
+            if (s->divide != 0 || (s->syncMode == 0 && s->syncAmount == 0.0f)) continue;
+            s->syncEvent = {t, phase, frequency, wrapCount};
+        }
+        else
+        {
+            if (s->syncMode == 0 && s->syncAmount == 0.0f && s->divide == 0) continue;
+            const std::uint64_t slaveRate = s->rate != 0 ? s->rate : 1;
+            std::uint64_t r = rate / slaveRate;
+            if (r < 1) r = 1;
+            float time = (static_cast<float>(sampleCounter % r) + t) / static_cast<float>(r);
+            if (time > 0.99999f) time = 0.99999f;
+            s->syncEvent = {time, phase, static_cast<float>(r) * frequency, wrapCount};
+        }
+        s->syncPending = 1;
+    }
+}
+
+// --- per sample ---------------------------------------------------------------------------
+
+float SarvoPro_OscBlep::process(float frequency)
+{
+    const float f = std::fabs(frequency * freqRatio);
+    increment = (f < maxIncrement ? f : maxIncrement) * direction;
+
+    if (primePending)
+    {
+        pulse.previousWidth = pulse.width;
+        primePending = 0;
+        for (int i = 0; i < kLookAhead; ++i)
+        {
+            const Advance next = advancePhase(phase, increment);
+            wrapCorrections(phase, next, increment, 0.0f);
+            phase = next.phase;
+            if (next.wraps > 0)
+            {
+                wrapCount += next.wraps;
+                notifySlaves(next.time, frequency, true);
+            }
+            ring[writeIndex] += naiveValue(phase);
+            ring[readIndex] = 0.0f;
+            pushSample();
+        }
+    }
+
+    std::int32_t wraps = 0;
+    float wrapTime = 0.0f;
+    if (syncPending)
+    {
+        const float g = syncEvent.time;
+        const Advance first = advancePhase(phase, g * increment);
+        wrapCorrections(phase, first, increment, 0.0f);
+        const float p1 = first.phase;
+        float start = p1;
+        const float p = computeSyncPhase(syncEvent, p1);
+        if (p >= 0.0f)
+        {
+            if (flipPending)
+            {
+                const float before = naiveValue(p1);
+                sine.polarity = -sine.polarity;
+                saw.polarity = -saw.polarity;
+                triangle.polarity = -triangle.polarity;
+                pulse.polarity = -pulse.polarity;
+                const float after = naiveValue(p1);
+                addResidual(gStepTable, g, -(after - before));
+                slopeCorrections(p1, g, increment);
+                flipPending = 0;
+            }
+            else if (reversePending)
+            {
+                direction = -direction;
+                increment = -increment;
+                slopeCorrections(p1, g, increment);
+                reversePending = 0;
+            }
+            else
+            {
+                addResidual(gStepTable, g, -(naiveValue(p) - naiveValue(p1)));
+                if (triangle.level != 0.0f)
+                {
+                    const float o = triangle.phaseOffset;
+                    const bool lowerBefore = frac(p1 + o) < 0.5f;
+                    const bool lowerAfter = frac(p + o) < 0.5f;
+                    if (lowerBefore != lowerAfter)
+                    {
+                        const float A = triangle.level * triangle.gain * triangle.polarity;
+                        addResidual(gRampTable, g, -(increment * (lowerAfter ? 4.0f : -4.0f) * A));
+                    }
+                }
+                if (sine.level != 0.0f)
+                {
+                    const float k = sine.level * sine.gain * sine.polarity * kTwoPi * increment;
+                    const float s0 = std::cos(kTwoPi * frac(p1 + sine.phaseOffset)) * k;
+                    const float s1 = std::cos(kTwoPi * frac(p + sine.phaseOffset)) * k;
+                    if (s0 != s1) addResidual(gRampTable, g, -0.5f * (s1 - s0));
+                }
+                start = p;
+            }
+        }
+        const Advance rest = advancePhase(start, (1.0f - g) * increment);
+        wrapCorrections(start, rest, increment, g);
+        if (rest.wraps > 0)
+        {
+            wraps = rest.wraps;
+            const float t = (1.0f - g) * rest.time + g;
+            wrapTime = t < 1.0f ? t : 1.0f;
+        }
+        phase = rest.phase;
+        syncPending = 0;
+    }
+    else
+    {
+        const Advance next = advancePhase(phase, increment);
+        wrapCorrections(phase, next, increment, 0.0f);
+        phase = next.phase;
+        wraps = next.wraps;
+        wrapTime = next.time;
+    }
+
+    if (wraps > 0)
+    {
+        wrapCount += wraps;
+        notifySlaves(wrapTime, frequency, false);
+    }
+
+    ++sampleCounter;
+    ring[writeIndex] += naiveValue(phase);
+    const float out = ring[readIndex];
+    ring[readIndex] = 0.0f;
+    pushSample();
+    return out;
+}

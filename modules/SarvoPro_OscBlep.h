@@ -1,0 +1,136 @@
+#pragma once
+
+// One band-limited oscillator: sine, triangle, saw and pulse over one phase accumulator.
+//
+// How the band-limiting works
+// ---------------------------
+// Every sample the naive (aliasing) waveform value is added into a 256-slot ring at the
+// write slot, and the output is taken 128 slots behind it. Whenever a step of the phase
+// crosses a discontinuity of value (saw wrap, pulse edge) or of slope (triangle corner),
+// a residual (band-limited step minus ideal step, or the same for a ramp) centred on the
+// discontinuity's sub-sample position is added over all 256 slots, so the correction
+// reaches 128 samples into the past of the output and 128 into its future. The two
+// residual tables are shared by every oscillator of the process and built once.
+//
+// Sync: a master hands each registered slave an event at every phase wrap (its position
+// inside the slave's sample); the slave reacts in the same sample according to its sync
+// mode, which is why a slave must always be processed after its master.
+//
+// Everything here runs on the audio thread, allocation-free, except the one-time build
+// of the tables on first construction.
+
+#include <cstdint>
+
+class SarvoPro_OscBlep
+{
+public:
+    static constexpr int kRingSize = 256;
+    static constexpr int kLookAhead = 128;
+    static constexpr int kTableRows = 64; // sub-sample positions; the table keeps one more row
+    static constexpr int kMaxSlaves = 8;
+
+    enum SyncMode : std::uint8_t
+    {
+        kSyncNudge = 0,
+        kSyncJump = 1,
+        kSyncFlip = 2,
+        kSyncDetune = 3,
+        kSyncDivide = 4,
+        kSyncBounce = 5,
+        kSyncPolarity = 6,
+    };
+
+    using ResidualTable = float[kTableRows + 1][kRingSize];
+
+    struct Component
+    {
+        float level;
+        float phaseOffset;
+        float gain;
+        float polarity;
+    };
+    struct PulseComponent
+    {
+        float level;
+        float phaseOffset;
+        float gain;
+        float polarity;
+        float width;
+        float previousWidth;
+    };
+    struct SyncEvent
+    {
+        float time; // position of the master's wrap inside this oscillator's sample, 0..0.99999
+        float masterPhase;
+        float masterIncrement;
+        std::int32_t masterWrapCount;
+    };
+
+    // The result of one phase step: the new phase, how many times it wrapped and when the
+    // last wrap happened (a fraction of the step).
+    struct Advance
+    {
+        float phase;
+        std::int32_t wraps;
+        float time;
+    };
+
+    SarvoPro_OscBlep();
+
+    void reset(bool keepPhase);
+    void setSyncMode(std::uint8_t mode);
+    void setPhaseInvert(bool on);
+    void reprime(float frequency);
+    // One output sample; frequency in cycles per sample of this oscillator's clock.
+    float process(float frequency);
+    // The new phase for a sync event, or -1 when the phase must not jump.
+    float computeSyncPhase(const SyncEvent& event, float phase);
+
+    float naiveValue(float phase) const;
+    static Advance advancePhase(float phase, float increment);
+
+    // The process-wide tables (built on first use, safe against concurrent first use).
+    static const ResidualTable& stepTable();
+    static const ResidualTable& rampTable();
+    static bool tablesBuilt();
+    static void buildTables();
+
+    // --- state, in declaration order ------------------------------------------------
+    alignas(16) float ring[kRingSize];
+    std::uint32_t writeIndex;
+    std::uint32_t readIndex;
+    std::uint64_t slaveCount;
+    SarvoPro_OscBlep* slaves[kMaxSlaves];
+    float syncAmount;
+    std::uint8_t syncMode;
+    std::int32_t syncCounter;
+    std::int32_t wrapCount;
+    float freqRatio;
+    float maxIncrement;
+    std::uint64_t divide;
+    std::uint64_t rngState;
+    float rngScale;
+    std::uint8_t flipPending;
+    std::uint8_t reversePending;
+    SyncEvent syncEvent;
+    std::uint8_t syncPending;
+    Component sine;
+    Component saw;
+    Component triangle;
+    PulseComponent pulse;
+    float phase;
+    float increment;
+    float direction;
+    std::uint8_t primePending;
+    std::uint64_t rate;
+    std::uint64_t sampleCounter;
+
+private:
+    void addResidual(const ResidualTable& table, float time, float amount);
+    // Corrections for a step from phase a over `wraps` wraps to phase b at `speed` cycles
+    // per sample, the step beginning `offset` samples into the current sample.
+    void wrapCorrections(float a, const Advance& to, float speed, float offset);
+    void slopeCorrections(float at, float time, float speed);
+    void pushSample();
+    void notifySlaves(float time, float frequency, bool fromPrime);
+};

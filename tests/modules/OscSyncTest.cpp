@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "OscTestSignals.h"
+#include "modules/SarvoPro_OscBlep.h"
+
+using M = SarvoPro_OscBlep;
+
+namespace
+{
+float frac(float y)
+{
+    return y - std::floor(y);
+}
+
+// Phase distance on the circle.
+float circularError(float a, float b)
+{
+    const float d = std::fabs(a - b);
+    return d < 0.5f ? d : 1.0f - d;
+}
+} // namespace
+
+// The slave's reaction to one sync event, mode by mode.
+TEST(OscSync, ComputeSyncPhaseByMode)
+{
+    struct Case
+    {
+        std::uint8_t mode;
+        float amount;
+        std::uint64_t divide;
+        float x;
+        std::int32_t masterWraps;
+        std::int32_t counterBefore;
+        float expect;
+        std::int32_t counterAfter;
+        float ratio;
+        std::uint8_t flip, reverse;
+    };
+    const Case cases[] = {
+        {M::kSyncNudge, 0.0f, 0, 0.3f, 1, 0, -1.0f, 0, 1.0f, 0, 0},
+        {M::kSyncNudge, 1.0f, 0, 0.3f, 1, 0, 0.0f, 0, 1.0f, 0, 0},
+        {M::kSyncNudge, 0.5f, 0, 0.3f, 1, 0, 0.15f, 0, 1.0f, 0, 0},
+        {M::kSyncJump, 0.0f, 0, 0.3f, 1, 0, 0.3f, 0, 1.0f, 0, 0},
+        {M::kSyncJump, 0.25f, 0, 0.9f, 1, 0, 0.15f, 0, 1.0f, 0, 0},
+        {M::kSyncFlip, 0.0f, 0, 0.3f, 1, 0, -1.0f, 0, 1.0f, 0, 0},
+        {M::kSyncFlip, 1.0f, 0, 0.3f, 1, 0, 0.7f, 0, 1.0f, 0, 0},
+        {M::kSyncFlip, 0.5f, 0, 0.2f, 1, 0, 0.5f, 0, 1.0f, 0, 0},
+        {M::kSyncDetune, 1.0f, 0, 0.3f, 1, 0, -1.0f, 1, 4.0f, 0, 0},
+        {M::kSyncDetune, 1.0f, 0, 0.3f, 1, 1, -1.0f, 0, 0.25f, 0, 0},
+        {M::kSyncDetune, 0.5f, 0, 0.3f, 1, 0, -1.0f, 1, 2.5f, 0, 0},
+        {M::kSyncDivide, 0.0f, 4, 0.3f, 7, 0, 0.75f, 1, 1.0f, 0, 0},
+        {M::kSyncDivide, 0.0f, 4, 0.3f, -1, 0, 0.75f, 1, 1.0f, 0, 0},
+        {M::kSyncDivide, 0.0f, 2, 0.3f, 8, 5, 0.0f, 6, 1.0f, 0, 0},
+        {M::kSyncDivide, 0.1f, 0, 0.3f, 1, 100, -1.0f, 101, 1.0f, 0, 0},
+        {M::kSyncDivide, 1.0f, 0, 0.3f, 1, 0, 0.0f, 0, 1.0f, 0, 0},
+        {M::kSyncDivide, 0.5f, 0, 0.3f, 1, 3, -1.0f, 4, 1.0f, 0, 0},
+        {M::kSyncDivide, 0.5f, 0, 0.3f, 1, 4, 0.0f, 0, 1.0f, 0, 0},
+        {M::kSyncBounce, 0.0f, 0, 0.3f, 1, 0, -1.0f, 0, 1.0f, 0, 0},
+        {M::kSyncBounce, 1.0f, 0, 0.3f, 1, 0, 0.3f, 0, 1.0f, 0, 1},
+        {M::kSyncPolarity, 0.0f, 0, 0.3f, 1, 0, -1.0f, 0, 1.0f, 0, 0},
+        {M::kSyncPolarity, 1.0f, 0, 0.3f, 1, 0, 0.3f, 0, 1.0f, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SarvoPro_OscBlep o;
+        o.syncMode = c.mode;
+        o.syncAmount = c.amount;
+        o.divide = c.divide;
+        o.syncCounter = c.counterBefore;
+        o.freqRatio = 7.0f; // every mode starts from ratio 1
+        const M::SyncEvent e{0.5f, 0.0f, 0.01f, c.masterWraps};
+        const float p = o.computeSyncPhase(e, c.x);
+        const std::string row = "mode " + std::to_string(c.mode) + " amount " + std::to_string(c.amount) +
+                                " divide " + std::to_string(c.divide);
+        EXPECT_NEAR(p, c.expect, 1e-6) << row;
+        EXPECT_EQ(o.syncCounter, c.counterAfter) << row;
+        EXPECT_FLOAT_EQ(o.freqRatio, c.ratio) << row;
+        EXPECT_EQ(o.flipPending, c.flip) << row;
+        EXPECT_EQ(o.reversePending, c.reverse) << row;
+    }
+}
+
+TEST(OscSync, UnknownModeLogsAndDoesNotJump)
+{
+    osc_test::LogCapture log;
+    SarvoPro_OscBlep o;
+    o.syncMode = 7;
+    o.syncAmount = 1.0f;
+    EXPECT_EQ(o.computeSyncPhase({0.5f, 0.0f, 0.01f, 1}, 0.4f), -1.0f);
+    EXPECT_EQ(log.count("SarvoPro_OscBlep::computeSyncPhase: Missing sync mode implementation!"), 1);
+}
+
+TEST(OscSync, RandomModesDrawFromTheFixedSeed)
+{
+    // Every oscillator starts from the same generator state, so two slaves decide alike.
+    SarvoPro_OscBlep a, b;
+    for (SarvoPro_OscBlep* o : {&a, &b})
+    {
+        o->syncMode = M::kSyncBounce;
+        o->syncAmount = 0.5f;
+    }
+    int taken = 0;
+    for (int i = 0; i < 400; ++i)
+    {
+        const float pa = a.computeSyncPhase({0.5f, 0.0f, 0.01f, i}, 0.3f);
+        const float pb = b.computeSyncPhase({0.5f, 0.0f, 0.01f, i}, 0.3f);
+        EXPECT_EQ(pa, pb);
+        if (pa >= 0.0f) ++taken;
+    }
+    // r is uniform on [0.01, 0.99): amount 0.5 succeeds about half the time.
+    EXPECT_GT(taken, 150);
+    EXPECT_LT(taken, 250);
+}
+
+// A master and its slave sample by sample: at every master wrap the slave reacts as its
+// mode says, and modes with nothing to do leave it running like a free twin.
+TEST(OscSync, SlaveFollowsItsMasterPerSample)
+{
+    enum class Expect
+    {
+        Untouched,
+        Restart,
+        Divided,
+        Mirror,
+        Reverses,
+        Flips,
+        Alternates
+    };
+    struct Case
+    {
+        std::uint8_t mode;
+        float amount;
+        std::uint64_t divide;
+        Expect expect;
+    };
+    const Case cases[] = {
+        {M::kSyncNudge, 0.0f, 0, Expect::Untouched},   {M::kSyncFlip, 0.0f, 0, Expect::Untouched},
+        {M::kSyncBounce, 0.0f, 0, Expect::Untouched},  {M::kSyncPolarity, 0.0f, 0, Expect::Untouched},
+        {M::kSyncJump, 0.0f, 0, Expect::Untouched},    {M::kSyncDivide, 0.1f, 0, Expect::Untouched},
+        {M::kSyncNudge, 1.0f, 0, Expect::Restart},     {M::kSyncDivide, 1.0f, 0, Expect::Restart},
+        {M::kSyncDivide, 0.0f, 4, Expect::Divided},    {M::kSyncFlip, 1.0f, 0, Expect::Mirror},
+        {M::kSyncBounce, 1.0f, 0, Expect::Reverses},   {M::kSyncPolarity, 1.0f, 0, Expect::Flips},
+        {M::kSyncDetune, 1.0f, 0, Expect::Alternates},
+    };
+    const float masterInc = 0.0123f, slaveInc = 0.0311f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + " amount " + std::to_string(c.amount));
+        SarvoPro_OscBlep master, slave, twin;
+        master.saw.level = 1.0f;
+        slave.saw.level = twin.saw.level = 1.0f;
+        master.slaves[0] = &slave;
+        master.slaveCount = 1;
+        slave.setSyncMode(c.mode);
+        slave.syncAmount = c.amount;
+        slave.divide = c.divide;
+        master.reset(false);
+        slave.reset(false);
+        twin.reset(false);
+        master.process(masterInc);
+        slave.process(slaveInc);
+        twin.process(slaveInc);
+
+        int events = 0;
+        float lastRatio = 0.0f;
+        for (int n = 0; n < 3000; ++n)
+        {
+            const std::int32_t wrapsBefore = master.wrapCount;
+            const float slaveBefore = slave.phase;
+            const float directionBefore = slave.direction;
+            const float polarityBefore = slave.saw.polarity;
+            master.process(masterInc);
+            const bool wrapped = master.wrapCount != wrapsBefore;
+            const float g = slave.syncEvent.time;
+            const float ys = slave.process(slaveInc);
+            const float yt = twin.process(slaveInc);
+            if (c.expect == Expect::Untouched)
+            {
+                ASSERT_NEAR(ys, yt, 2e-4) << "sample " << n;
+                continue;
+            }
+            if (!wrapped) continue;
+            ++events;
+            const float inc = std::fabs(slave.increment);
+            switch (c.expect)
+            {
+            case Expect::Restart:
+                EXPECT_LT(circularError(slave.phase, (1.0f - g) * inc), 1e-5f);
+                break;
+            case Expect::Divided:
+            {
+                const float start = static_cast<float>(((master.wrapCount % 4) + 4) % 4) / 4.0f;
+                EXPECT_LT(circularError(slave.phase, frac(start + (1.0f - g) * inc)), 1e-5f);
+                break;
+            }
+            case Expect::Mirror:
+            {
+                const float p1 = frac(slaveBefore + g * inc);
+                EXPECT_LT(circularError(slave.phase, frac(1.0f - p1 + (1.0f - g) * inc)), 1e-5f);
+                break;
+            }
+            case Expect::Reverses:
+                EXPECT_EQ(slave.direction, -directionBefore);
+                break;
+            case Expect::Flips:
+                EXPECT_EQ(slave.saw.polarity, -polarityBefore);
+                break;
+            case Expect::Alternates:
+                EXPECT_TRUE(slave.freqRatio == 4.0f || slave.freqRatio == 0.25f);
+                EXPECT_NE(slave.freqRatio, lastRatio);
+                lastRatio = slave.freqRatio;
+                break;
+            case Expect::Untouched:
+                break;
+            }
+        }
+        if (c.expect != Expect::Untouched)
+        {
+            EXPECT_GT(events, 20);
+        }
+    }
+}
+
+// Hard sync keeps the slave's period equal to the master's, and the band-limited restarts
+// keep the synced saw far cleaner than a naive one.
+TEST(OscSync, HardSyncedSawIsBandLimited)
+{
+    const double fs = 48000.0, fm = 1234.0, fsl = 3011.0;
+    SarvoPro_OscBlep master, slave;
+    master.sine.level = 1.0f;
+    slave.saw.level = 1.0f;
+    master.slaves[0] = &slave;
+    master.slaveCount = 1;
+    slave.syncAmount = 1.0f;
+    master.reset(false);
+    slave.reset(false);
+    std::vector<float> y(osc_test::kFftSize);
+    for (std::size_t n = 0; n < 2000 + y.size(); ++n)
+    {
+        master.process(static_cast<float>(fm / fs));
+        const float v = slave.process(static_cast<float>(fsl / fs));
+        if (n >= 2000) y[n - 2000] = v;
+    }
+    const auto r = osc_test::aliasReport(y, fm, fs, 20000.0);
+    EXPECT_LT(r.worstAliasDb, -70.0) << r.worstAliasHz;
+}
