@@ -142,6 +142,13 @@ TEST(AM_ScriptCompiler, OutsideInputStaysWithinLimits)
     rig.section(wide + "; ?>");
     EXPECT_EQ(rig.lastError(), -34);
 
+    // Results of parentheses hold their registers to the end of the statement.
+    std::string held = "float h = 0";
+    for (int k = 0; k < 100; ++k)
+        held += " + ((1) + (1))";
+    rig.section(held + "; ?>");
+    EXPECT_EQ(rig.lastError(), -35);
+
     // A preset whose sections need more code than the array holds.
     std::string many;
     for (int k = 0; k < 3000; ++k)

@@ -113,11 +113,27 @@ struct BuiltinCase
 };
 
 const BuiltinCase kBuiltins[] = {
-    {"abs(-2.5)", 2.5f},     {"atan(1)", 0.78539816f}, {"cos(0)", 1.0f},          {"clamp(5, 2)", 2.0f},
-    {"clamp(-5, 2)", -2.0f}, {"clamp(1, 2)", 1.0f},    {"ln(1)", 0.0f},           {"log2(8)", 3.0f},
-    {"log10(1000)", 3.0f},   {"max(1, 2)", 2.0f},      {"min(1, 2)", 1.0f},       {"pow(2, 10)", 1024.0f},
-    {"pow2(3)", 8.0f},       {"sin(0)", 0.0f},         {"sqrt(-1)", 0.0f},        {"sqrt(9)", 3.0f},
-    {"tan(0)", 0.0f},        {"tanh(0)", 0.0f},        {"1 + sqrt(4) * 2", 5.0f},
+    {"abs(-2.5)", 2.5f},
+    {"atan(1)", 0.78539816f},
+    {"cos(0)", 1.0f},
+    {"clamp(5, 2)", 2.0f},
+    {"clamp(-5, 2)", -2.0f},
+    {"clamp(1, 2)", 1.0f},
+    {"ln(1)", 0.0f},
+    {"log2(8)", 3.0f},
+    {"log10(1000)", 3.0f},
+    {"max(1, 2)", 2.0f},
+    {"min(1, 2)", 1.0f},
+    {"pow(2, 10)", 1024.0f},
+    {"pow2(3)", 8.0f},
+    {"sin(0)", 0.0f},
+    {"sqrt(-1)", 0.0f},
+    {"sqrt(9)", 3.0f},
+    {"tan(0)", 0.0f},
+    {"tanh(0)", 0.0f},
+    {"1 + sqrt(4) * 2", 5.0f},
+    {"max(min(5, 2), min(1, 3))", 2.0f},
+    {"pow(min(2, 3), max(1, 3))", 8.0f},
 };
 
 class AM_ScriptBuiltins : public ::testing::TestWithParam<BuiltinCase>
