@@ -318,14 +318,17 @@ double voiceOscillationCents(int mode, float cutoff, float rate)
     return 1200.0 * std::log2(f / (440.0 * std::pow(2.0, (cutoff - 12.0 - 69.0) / 12.0)));
 }
 
+// The "Stabilized" bend and the mode offsets put the LP/HP and BP self-oscillation on the
+// note the cutoff names, one octave down, within a few cents.
 TEST(MixerFilterVoice, SelfOscillationSitsOnTheCutoff)
 {
-    for (float rate : {44100.0f, 96000.0f})
-        for (float cutoff : {60.0f, 84.0f, 100.0f})
-        {
-            const double cents = voiceOscillationCents(0, cutoff, rate);
-            EXPECT_NEAR(cents, 0.0, 10.0) << rate << " " << cutoff;
-        }
+    for (int mode : {0, 1})
+        for (float rate : {44100.0f, 96000.0f})
+            for (float cutoff : {60.0f, 84.0f, 100.0f})
+            {
+                const double cents = voiceOscillationCents(mode, cutoff, rate);
+                EXPECT_NEAR(cents, 0.0, 10.0) << mode << " " << rate << " " << cutoff;
+            }
 }
 
 } // namespace
