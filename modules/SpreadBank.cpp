@@ -50,7 +50,7 @@ float SpreadBank::process(float note, float resonance, float spread, float x, fl
         d = r < d ? r : d;
         d = d * resonanceScale + resonanceOffset;
         core.c[l] = 2.0f - 2.0f * d;
-        const float amount = clampf(0.03f / (g > 0.001f ? g : 0.001f), 0.02f, 1.0f);
+        const float amount = clampf(core.An[l] / (g > 0.001f ? g : 0.001f), 0.02f, 1.0f);
         core.A[l] = amount * clampf((d - 0.7f) * 3.3333333f, 0.0f, 1.0f);
         in[l] = drive;
     }
