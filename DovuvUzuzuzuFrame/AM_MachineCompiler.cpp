@@ -227,7 +227,9 @@ int Compiler::onName(char first)
     {
         int depth = 0;
         int p = m.readPos;
-        for (; text[p]; ++p)
+        // An index ends within its statement; stopping at ';' keeps a long unbalanced text
+        // from being scanned again for every name in it.
+        for (; text[p] && text[p] != ';'; ++p)
         {
             if (text[p] == '[')
                 ++depth;
@@ -652,7 +654,7 @@ int Compiler::keywordFor()
     // The step runs after the body; it is compiled then, from a copy ended by ';'.
     int p = m.readPos;
     int depth = 0;
-    for (; text[p]; ++p)
+    for (; text[p] && p - m.readPos <= kStepMax; ++p)
     {
         if (text[p] == '(')
             ++depth;
