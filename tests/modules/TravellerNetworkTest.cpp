@@ -179,6 +179,18 @@ TEST(TravellerNetwork, CoefficientEdgeCases)
             EXPECT_NEAR(net.E[0], 3.0f * k.q / net.B[0], 1e-5f);
     }
 
+    // A change of blend or tilt takes effect although q stays the same.
+    {
+        Net net;
+        net.setup(kFs);
+        const LaneSetup lanes[4] = {{69, 0.5f, false}, {69, 0.5f, false}, {69, 0.5f, false}, {69, 0.5f, false}};
+        configure(net, lanes, 0.0f, 0.0f);
+        EXPECT_NEAR(net.B[0], b6, 1e-5f);
+        configure(net, lanes, 1.0f, 6.0f);
+        EXPECT_NEAR(net.B[0], 1.5f * b6, 2e-3f);
+        EXPECT_NEAR(net.sigmaPlus[0], std::pow(10.0f, 6.0f / 20.0f), 2e-3f);
+    }
+
     // Notes clamp at 150, frequencies at 30 kHz and angles at 0.4 pi.
     Net a, b;
     a.setup(kFs);
