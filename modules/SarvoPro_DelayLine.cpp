@@ -1,0 +1,96 @@
+#include "modules/SarvoPro_DelayLine.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "ObjectLibrary/AM_STD_Log.h"
+
+void SarvoPro_DelayLine::attach(float* storage, std::int32_t capacity)
+{
+    release();
+    data = storage;
+    size = capacity;
+    mask = capacity - 1;
+    length = mask;
+    writePos = 0;
+    owns = 0;
+    lastAlert = -1;
+}
+
+bool SarvoPro_DelayLine::allocate(std::int32_t capacity)
+{
+    release();
+    float* storage = new (std::nothrow) float[static_cast<std::size_t>(capacity)];
+    if (!storage) return false;
+    attach(storage, capacity);
+    owns = 1;
+    clear();
+    return true;
+}
+
+void SarvoPro_DelayLine::release()
+{
+    if (owns && data) delete[] data;
+    data = nullptr;
+    owns = 0;
+    size = 0;
+    mask = 0;
+    length = 0;
+    writePos = 0;
+}
+
+void SarvoPro_DelayLine::clear()
+{
+    if (data) std::memset(data, 0, static_cast<std::size_t>(size) * sizeof(float));
+}
+
+void SarvoPro_DelayLine::setLength(std::int32_t requested)
+{
+    if (requested >= mask)
+    {
+        // Only extreme sample rates get here; one line per new request keeps the audio
+        // thread from writing the log every slice.
+        if (requested > mask && requested != lastAlert)
+        {
+            lastAlert = requested;
+            AM_STD::logPrintf("ALERT! sampleDelay::set(): inLen (%d) >= mask (%d)", requested, mask);
+        }
+        requested = mask;
+    }
+    length = requested < 0 ? 0 : requested;
+}
+
+namespace
+{
+std::atomic<SarvoPro_EffectSliceBinder> gBinder{nullptr};
+}
+
+namespace SarvoPro_Effects
+{
+void setSliceBinder(SarvoPro_EffectSliceBinder binder)
+{
+    gBinder.store(binder, std::memory_order_release);
+}
+
+SarvoPro_EffectSliceBinder sliceBinder()
+{
+    return gBinder.load(std::memory_order_acquire);
+}
+
+float exp2Fast(float x)
+{
+    constexpr float kMagic = 12582912.0f;
+    const float sum = (x - 0.5f) + kMagic;
+    const std::int32_t n = std::bit_cast<std::int32_t>(sum) - std::bit_cast<std::int32_t>(kMagic);
+    const float f = x - static_cast<float>(n);
+    const float p = ((0.079440236f * f + 0.22449434f) * f + 0.69606566f) * f + 1.0f;
+    return std::bit_cast<float>(std::bit_cast<std::int32_t>(p) + n * (1 << 23));
+}
+
+float sanitize(float x)
+{
+    return std::isnormal(x) ? x : 0.0f;
+}
+} // namespace SarvoPro_Effects
