@@ -1,0 +1,144 @@
+#pragma once
+
+// AM_ParameterProcessor: a module without audio of its own that changes other modules'
+// parameter values for the time one module runs and puts them back afterwards.
+//
+// Data flow, per slice (audio thread, no locks)
+// ---------------------------------------------
+//   collectActiveModules -> prepareSlots (every processor)
+//        each slot whose target entry changed re-assigns its target (setSmoothing on the
+//        target module, so the circuit gives it a parameter copy) and enters its slot
+//        record into the target's modulation list under the slice's sub-block key
+//   runModule(target)    -> applySlot (every record of the target's list, at most 31)
+//        applySlot copies the processor's own 128-byte block, lets processors that
+//        modulate this processor act on that copy (depth < 4), then performSlot adds
+//        computeModulation's amount to the value in the block about to be processed,
+//        clamped to the target's range, after saving the value it found
+//   after the run        -> restoreTargets (from the last processor back to the first)
+//        the earliest processor's saved value is the unmodulated one, so it wins
+//
+// Processors form one chain in creation order (previousProcessor / nextProcessor).
+// The block layout below is fixed: the matrix declares these values as its parameters
+// and the chain walkers (forEachActiveSlot, the editor) read them by position.
+
+#include <cstdint>
+#include <functional>
+
+#include "DovuvUzuzuzuFrame/AM_AudioObject.h"
+
+struct AM_ProcessRecord;
+
+// One active matrix slot as the editor and the bake pass see it.
+struct AM_ModMatrixSlotInfo
+{
+    std::int32_t source = 0;
+    std::int32_t via = 0;
+    std::int32_t target = -1;
+    float depth = 0.0f;
+    float viaDepth = 0.0f;
+    std::int32_t curve = 2;
+    std::int32_t quantize = 0;
+    std::int32_t rectify = 0;
+    std::int32_t slew = 0;
+    bool keepInRange = true;
+};
+
+class AM_ParameterProcessor : public AM_AudioObject
+{
+public:
+    static constexpr std::int32_t kMaxSlots = 4;
+    static constexpr std::int32_t kBlockValues = 32;
+    static constexpr std::int32_t kBlockSize = kBlockValues * 4;
+    static constexpr std::int32_t kMaxListRecords = 31;
+    static constexpr std::int32_t kMaxDepth = 4;
+
+    // Positions of the 32 block values; the per-slot groups hold one entry per slot.
+    enum BlockValue : std::int32_t
+    {
+        kActive = 0,
+        kSource = 1,
+        kVia = 2,
+        kViaDepth = 3,
+        kTarget = 4,
+        kDepth = 8,
+        kCurve = 12,
+        kQuantize = 16,
+        kRectify = 20,
+        kSampleHold = 24,
+        kSlew = 28,
+    };
+
+    union BlockWord
+    {
+        std::int32_t i;
+        float f;
+    };
+    struct Block
+    {
+        BlockWord v[kBlockValues];
+    };
+    static_assert(sizeof(Block) == kBlockSize);
+
+    struct SlotRecord
+    {
+        AM_ParameterProcessor* owner = nullptr;
+        std::int32_t slotIndex = 0;
+        AM_AudioObject* targetModule = nullptr;
+        std::int32_t targetParameterId = -1;
+        const AM_ParamInfo* targetInfo = nullptr;
+        SlotRecord* nextInList = nullptr;
+        SlotRecord* previousInList = nullptr;
+        std::int32_t sourceIndex = 0;
+        std::int32_t viaIndex = 0;
+    };
+
+    AM_ParameterProcessor(AM_IAudioObjectEngine* engine, const char* name, AM_ParameterProcessor* previous);
+    ~AM_ParameterProcessor() override;
+
+    std::int32_t getStateSize() override;
+    std::int32_t getParameterBlockSize() override;
+    void reset() override;
+
+    // --- processor operations ------------------------------------------------------
+    virtual void prepareSlots(AM_ProcessRecord* record);
+    virtual void assignTarget(AM_IAudioObjectEngine* owner, std::int32_t id, std::int32_t slot, bool force);
+    virtual std::int32_t getSlotTarget(std::int32_t slot) = 0;
+    virtual std::int32_t getNumSlots() = 0;
+    virtual float computeModulation(AM_AudioObject* target, std::int32_t stateIndex, std::int32_t slot,
+                                    std::int32_t sourcePosition, AM_ProcessRecord* sources,
+                                    float* targetValue, const Block& ownBlock) = 0;
+    virtual bool performSlot(AM_AudioObject* target, std::int32_t stateIndex, std::int32_t slot,
+                             std::int32_t sourcePosition, AM_ProcessRecord* sources, void* block,
+                             const Block& ownBlock);
+    virtual bool applySlot(SlotRecord* record, std::int32_t stateIndex, std::int32_t sourcePosition,
+                           AM_ProcessRecord* sources, void* block, std::int32_t depth);
+    virtual void restoreTargets(AM_AudioObject* module);
+
+    // --- chain helpers ---------------------------------------------------------------
+    AM_ParameterProcessor* findFirstProcessor();
+    void forEachActiveSlot(const std::function<void(const AM_ModMatrixSlotInfo&)>& function);
+    // Whether a parameter may take a modulation assignment (asked by the editor).
+    static bool isModulationTarget(const AM_ParamInfo* record);
+
+    AM_ParameterProcessor* getNextProcessor() const { return nextProcessor; }
+    AM_ParameterProcessor* getPreviousProcessor() const { return previousProcessor; }
+    SlotRecord& slotRecord(std::int32_t slot) { return slots[slot]; }
+    float getSavedValue(std::int32_t slot) const { return savedValue[slot]; }
+    float getLastAmount(std::int32_t slot) const { return lastAmount[slot]; }
+    float getRangeScale(std::int32_t slot) const { return rangeScale[slot]; }
+    bool isRestorePending(std::int32_t slot) const { return savedValuePointer[slot] != nullptr; }
+    // The processor's own block; null before memory is assigned.
+    Block* block() { return reinterpret_cast<Block*>(getParameterBlock()); }
+
+protected:
+    AM_ParameterProcessor* nextProcessor = nullptr;
+    AM_ParameterProcessor* previousProcessor = nullptr;
+    float savedValue[kMaxSlots] = {};
+    float* savedValuePointer[kMaxSlots] = {};
+    float lastAmount[kMaxSlots] = {};
+    float rangeScale[kMaxSlots] = {1.0f, 1.0f, 1.0f, 1.0f};
+    std::uint8_t announced = 0;
+    // A slot that produced a value that is not a number logs once until it recovers.
+    std::uint8_t reportedNan[kMaxSlots] = {};
+    SlotRecord slots[kMaxSlots];
+};
