@@ -212,7 +212,8 @@ TEST(AM_ScriptParamAccess, AccessorsLiveUntilTheTeardown)
 TEST(AM_ScriptParamAccess, KeywordOperationsOutsideTheMachine)
 {
     Engine e;
-    ParamKeyWords kw(&e.pm);
+    ScriptRig rig(&e.pm);
+    ParamKeyWords& kw = rig.keyWords;
     float v = 0;
     EXPECT_TRUE(kw.getValue("Osc1.Volume", &v));
     EXPECT_FLOAT_EQ(v, 0.3f);
@@ -224,6 +225,7 @@ TEST(AM_ScriptParamAccess, KeywordOperationsOutsideTheMachine)
     EXPECT_TRUE(kw.setValue("Env.Stage2", 3.0f));
     EXPECT_FLOAT_EQ(e.pm.params[9].value, 1.0f);
     EXPECT_FALSE(kw.setValue("Env.Stage2.min", 3.0f));
+    EXPECT_TRUE(rig.logged("ERROR: Can't write to Env.Stage2.min\n"));
     EXPECT_FALSE(kw.setValue("Env.Nothing", 3.0f));
     kw.setSelection(5);
     EXPECT_EQ(kw.getSelection(), 5);
