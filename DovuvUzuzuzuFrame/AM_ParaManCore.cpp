@@ -427,7 +427,7 @@ void* AM_ParaMan::getParameterPointer(std::int32_t local)
 
 void* AM_ParaMan::getParameterData(std::int32_t local)
 {
-    const std::int32_t core = local - firstFixed - 5 * matrixRows + 2;
+    const std::int32_t core = local - firstFixed - 5 * matrixRows;
     if (local >= firstFixed + 2 && core == kLevels)
     {
         auto code = [](float x) -> std::uint8_t
