@@ -1,0 +1,538 @@
+#include "DovuvUzuzuzuFrame/AM_Lfo.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "DovuvUzuzuzuFrame/AM_TempoSync.h"
+#include "ObjectLibrary/AM_Name32.h"
+
+namespace
+{
+constexpr std::uint32_t kMsg_GateOn = 81;
+constexpr std::uint32_t kMsg_GateOff = 82;
+constexpr std::uint32_t kMsg_VoicesActive = 83;
+constexpr std::uint32_t kMsg_VoicesIdle = 84;
+
+constexpr std::uint32_t kLfoFlags = kAM_GatedByModulation | kAM_GateChainMember | kAM_Switchable;
+constexpr std::uint32_t kSourceFlags = 0x880003;
+
+// A sync restart reports the gate high when the cycle rose within this many sub-blocks;
+// a "Single" note start joining a running cycle within the shorter window.
+constexpr std::uint64_t kSyncRiseWindow = 60;
+constexpr std::uint64_t kSingleRiseWindow = 8;
+
+constexpr double kTwoPi = 6.2831854820251465;
+
+AM_ParamInfo row(const char* shortName, const char* longName, std::int32_t kind, float lo, float hi,
+                 float def, std::uint32_t flags, std::int32_t automationSlot = 0, std::uint32_t flags2 = 0)
+{
+    AM_ParamInfo r{};
+    AM_ParamInfo::init(r, shortName, longName, kind, lo, hi, def, 0);
+    r.flags = flags;
+    r.automationSlot = automationSlot;
+    r.flags2 = flags2;
+    return r;
+}
+
+const AM_ParamInfo* table()
+{
+    static const auto rows = []
+    {
+        struct Rows
+        {
+            AM_ParamInfo r[AM_Lfo::kNumParameters];
+        } t{};
+        t.r[0] = row("Sync", "Sync", kParamKind_Int, -3, 23, 2, 0x4);
+        t.r[1] = row("Trig", "Restart", kParamKind_Int, 0, 3, 1, 0x4, 3500);
+        t.r[2] = row("Wave", "Waveform", kParamKind_Int, 0, 7, 1, 0x24, 3500, 0x400);
+        t.r[3] = row("Phse", "Phase", kParamKind_Float, 0, 100, 0, 0xf, 3500);
+        t.r[4] = row("VMet", "ValueMeter", kParamKind_Meter, -1, 1, 0, 0x0);
+        t.r[5] = row("Polar", "Polarity", kParamKind_Int, 0, 1, 0, 0x4, 3500);
+        t.r[6] = row("Swing", "Swing", kParamKind_Float, 0, 100, 0, 0xf, 8800);
+        t.r[7] = row("Dly", "Delay", kParamKind_Float, 0, 100, 0, 0xf);
+        t.r[8] = row("DMS1", "DepthMod Source", kParamKind_Int, 0, 0, 0, 0x60010);
+        t.r[9] = row("DMD1", "DepthMod Depth", kParamKind_Float, 0, 100, 0, 0xf, 3500);
+        t.r[10] = row("Rate", "Rate", kParamKind_Float, -5, 5, 0, 0xf, 3500);
+        // The rate is shown as a frequency by the module's own value text.
+        t.r[10].displayVariants[0] = AM_ValueToString::kUnitHertz;
+        t.r[10].numDisplayVariants = 1;
+        t.r[11] = row("FMS1", "FreqMod Source", kParamKind_Int, 0, 0, 0, 0x14, 11238);
+        t.r[12] = row("FMD1", "FreqMod Depth", kParamKind_Float, -5, 5, 0, 0xf, 3500);
+        return t;
+    }();
+    return rows.r;
+}
+
+const AM_Name32 kRestartNames[] = {{"Sync"}, {"Gate"}, {"Single"}, {"Random"}};
+const AM_Name32 kWaveformNames[] = {{"Sine"},      {"Triangle"},  {"Saw Up"},    {"Saw Down"},
+                                    {"Sqr Hi-Lo"}, {"Sqr Lo-Hi"}, {"Rand Hold"}, {"Rand Glide"}};
+const AM_Name32 kPolarityNames[] = {{"Bipolar"}, {"Positive"}};
+
+template <std::size_t N>
+std::int32_t names(const AM_Name32 (&list)[N], const AM_Name32** out)
+{
+    if (out) *out = list;
+    return static_cast<std::int32_t>(N);
+}
+
+// The value of a source section at a position; 0 for a source the record does not hold.
+float sectionValue(const AM_ProcessRecord* record, std::int32_t source, std::int32_t position)
+{
+    if (!record || !record->modSourceBuffer || source < 0 || source >= record->modSourceValueCount)
+        return 0.0f;
+    return record->modSourceBuffer[16 * source + position];
+}
+
+double wrap(double x)
+{
+    return x > 1.0 ? x - 1.0 : x;
+}
+} // namespace
+
+AM_Lfo::AM_Lfo(AM_IAudioObjectEngine* owningEngine, const char* moduleName)
+    : AM_AudioObject(owningEngine, moduleName)
+{
+    numParameters = kNumParameters;
+    numModSources = 1;
+    numModSourceValues = 1;
+    flags |= kLfoFlags;
+}
+
+AM_Lfo::~AM_Lfo() = default;
+
+std::int32_t AM_Lfo::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t value, void* data)
+{
+    if (message == kMsg_VoicesActive)
+    {
+        singleArmed = 1;
+        return 0;
+    }
+    if (message == kMsg_VoicesIdle) return 0;
+    return AM_AudioObject::receiveMessage(sender, message, value, data);
+}
+
+std::int32_t AM_Lfo::getStateSize()
+{
+    return static_cast<std::int32_t>(sizeof(VoiceState));
+}
+
+std::int32_t AM_Lfo::getParameterBlockSize()
+{
+    return static_cast<std::int32_t>(sizeof(Settings));
+}
+
+const AM_ParamInfo* AM_Lfo::getLocalParameterInfo(std::int32_t i)
+{
+    if (i < 0 || i >= kNumParameters) return nullptr;
+    answer = table()[i];
+    // The first LFO is the vibrato: fast and under the depth source's control by default.
+    const bool first = std::strchr(getName() + (getName()[0] ? 1 : 0), '1') != nullptr;
+    if (i == kSync) answer.defaultValue = first ? 2.0f : 6.0f;
+    if (i == kDepthModDepth) answer.defaultValue = first ? 100.0f : 0.0f;
+    return &answer;
+}
+
+double AM_Lfo::baseFrequency(std::int32_t syncIndex, double tempo)
+{
+    return AM_TempoSync::lfoRateHz(syncIndex, tempo);
+}
+
+float AM_Lfo::fastExp2(float g)
+{
+    const auto i =
+        static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(g - 0.5f + 12582912.0f) - 0x4b400000u);
+    const float f = g - static_cast<float>(i);
+    const float c1 = std::bit_cast<float>(0x3da2b190u);
+    const float c2 = std::bit_cast<float>(0x3e65e1d8u);
+    const float c3 = std::bit_cast<float>(0x3f32315cu);
+    const float p = ((c1 * f + c2) * f + c3) * f + 1.0f;
+    return std::bit_cast<float>(std::bit_cast<std::uint32_t>(p) + static_cast<std::uint32_t>(i) * (1u << 23));
+}
+
+AM_ValueToString::ValueString AM_Lfo::valueToUnitString(std::int32_t i, float value, std::int32_t option)
+{
+    const AM_ParamInfo* info = getLocalParameterInfo(i);
+    if (!info || std::strcmp(info->shortName, "Rate") != 0)
+        return AM_AudioObject::valueToUnitString(i, value, option);
+    const Settings* s = settings();
+    const AM_ProcessRecord* record = engine ? engine->getProcessRecord() : nullptr;
+    const double tempo = record && record->tempo > 0.0 ? record->tempo : 120.0;
+    const double hz = std::exp2(static_cast<double>(value)) * baseFrequency(s ? s->syncIndex : 2, tempo);
+    AM_ValueToString::ValueString out;
+    AM_ValueToString::HertzConverter().convertFloat(out, hz, static_cast<std::uint32_t>(option));
+    return out;
+}
+
+std::int32_t AM_Lfo::getValueNames(std::int32_t i, const AM_Name32** out)
+{
+    if (out) *out = nullptr;
+    switch (i)
+    {
+    case kSync:
+    {
+        const auto list = AM_TempoSync::lfoRateNames();
+        if (out) *out = list.names;
+        return static_cast<std::int32_t>(list.count);
+    }
+    case kRestart:
+        return names(kRestartNames, out);
+    case kWaveform:
+        return names(kWaveformNames, out);
+    case kPolarity:
+        return names(kPolarityNames, out);
+    default:
+        return 0;
+    }
+}
+
+void* AM_Lfo::getParameterPointer(std::int32_t i)
+{
+    if (i == kValueMeter) return &lastValue;
+    Settings* s = settings();
+    if (!s) return nullptr;
+    switch (i)
+    {
+    case kSync:
+        return &s->syncIndex;
+    case kRestart:
+        return &s->restartMode;
+    case kWaveform:
+        return &s->waveform;
+    case kPhase:
+        return &s->phaseOffset;
+    case kPolarity:
+        return &s->polarity;
+    case kSwing:
+        return &s->swing;
+    case kDelay:
+        return &s->delay;
+    case kDepthModSource:
+        return &s->depthModSource;
+    case kDepthModDepth:
+        return &s->depthModDepth;
+    case kRate:
+        return &s->rate;
+    case kFreqModSource:
+        return &s->freqModSource;
+    case kFreqModDepth:
+        return &s->freqModDepth;
+    default:
+        return nullptr;
+    }
+}
+
+std::vector<std::string> AM_Lfo::getParameterShortNames()
+{
+    return {"Sync", "Rate", "Wave", "Phse", "Polar", "Swing"};
+}
+
+std::map<std::string, std::string> AM_Lfo::getParameterLabels()
+{
+    return {{"Trig", "Trigger"},   {"Sym", "Symmetry"},  {"Phse", "Phase"},   {"VMet", "ValMeter"},
+            {"Polar", "Polarity"}, {"Swing", "Swing"},   {"Dly", "Delay"},    {"DMS1", "Amp Mod"},
+            {"DMD1", "Amp MDpt"},  {"FMS1", "Rate Mod"}, {"FMD1", "RateMDpt"}};
+}
+
+AM_ProcessKernel AM_Lfo::getProcessFunction(AM_ProcessRecord*)
+{
+    return &AM_Lfo::kernel;
+}
+
+void AM_Lfo::setKernelVariant(std::int32_t variant)
+{
+    kernelVariant = variant;
+}
+
+AM_Lfo::VoiceState* AM_Lfo::voiceState(std::int32_t k)
+{
+    if (!stateMemory || k < 0 || k >= copyCount) return nullptr;
+    return reinterpret_cast<VoiceState*>(stateMemory + static_cast<std::ptrdiff_t>(k) * (copyStride & ~3));
+}
+
+float AM_Lfo::unitRandom()
+{
+    std::int32_t* state = engine ? engine->getRandomState() : nullptr;
+    return drawRandom(state ? state : fallbackRandom);
+}
+
+float AM_Lfo::bipolarRandom()
+{
+    return 2.0f * unitRandom() - 1.0f;
+}
+
+void AM_Lfo::reset()
+{
+    for (std::int32_t k = 0; k < copyCount; ++k)
+        if (VoiceState* v = voiceState(k))
+        {
+            v->phase = 0.0;
+            v->prevRandom = bipolarRandom();
+            v->nextRandom = bipolarRandom();
+            v->gateOut = false;
+        }
+}
+
+void AM_Lfo::getModulationSourceName(std::int32_t source, AM_ModSourceName* out)
+{
+    AM_AudioObject::getModulationSourceName(source, out);
+    if (!out) return;
+    out->flags = kSourceFlags;
+    out->set = 1;
+}
+
+void AM_Lfo::memoryAssigned(AM_ProcessRecord*)
+{
+    if (Settings* s = settings()) s->outputRow = firstModSource;
+}
+
+std::uint64_t AM_Lfo::now(const AM_ProcessRecord* record) const
+{
+    return record ? record->subBlockCount : 0;
+}
+
+void AM_Lfo::report(bool high, std::int32_t voice)
+{
+    const Settings* s = settings();
+    const bool single = s && s->restartMode == kRestartSingle;
+    notifyBoss(0, high ? kMsg_GateOn : kMsg_GateOff, single ? -1 : voice, nullptr);
+}
+
+void AM_Lfo::setGateOutput(bool high, std::int32_t voice, bool force)
+{
+    const Settings* s = settings();
+    const bool single = s && s->restartMode == kRestartSingle;
+    VoiceState* holder = voiceState(single ? 0 : voice);
+    if (!holder) return;
+    if (high == holder->gateOut && !force) return;
+    report(high, voice);
+    if (high && !force) lastRiseTime = now(engine ? engine->getProcessRecord() : nullptr);
+    holder->gateOut = high;
+}
+
+void AM_Lfo::restartState(VoiceState& v)
+{
+    v.phase = 0.0;
+    v.prevRandom = bipolarRandom();
+    v.nextRandom = bipolarRandom();
+    v.randomHalf = 0;
+    v.fade = 0.0f;
+    v.gateCount = 0;
+}
+
+void AM_Lfo::restartOneVoice(std::int32_t voice)
+{
+    VoiceState* v = voiceState(voice);
+    if (!v) return;
+    restartState(*v);
+    setGateOutput(false, voice, true);
+}
+
+void AM_Lfo::receiveGateFields(std::int32_t& voice, std::int32_t& kind, float&, float&,
+                               AM_ProcessRecord* record)
+{
+    if (kind != kGate_Started && kind != kGate_StartedContinuing) return;
+    VoiceState* v = voiceState(voice);
+    const Settings* s = settings();
+    if (!v || !s) return;
+    const std::uint64_t t = now(record);
+    switch (s->restartMode)
+    {
+    case kRestartSync:
+        v->resyncPending = 1;
+        v->prevRandom = bipolarRandom();
+        v->nextRandom = bipolarRandom();
+        v->randomHalf = 0;
+        setGateOutput(t - lastRiseTime < kSyncRiseWindow, voice, true);
+        v->fade = 0.0f;
+        v->gateCount = 0;
+        break;
+    case kRestartGate:
+        restartOneVoice(voice);
+        break;
+    case kRestartRandom:
+        restartOneVoice(voice);
+        v->phase = unitRandom();
+        break;
+    case kRestartSingle:
+        if (singleArmed)
+        {
+            singleArmed = 0;
+            restartVoice = voice;
+            restartOneVoice(voice);
+        }
+        else if (lastRiseTime != 0 && t - lastRiseTime < kSingleRiseWindow)
+            setGateOutput(true, voice, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void AM_Lfo::kernel(std::int32_t* sliceStart, std::int32_t* sliceLength, CircuitModule* entry,
+                    AM_ProcessRecord* record)
+{
+    if (!entry || !entry->module || !sliceStart || !sliceLength || !record) return;
+    auto* self = static_cast<AM_Lfo*>(entry->module);
+    std::int32_t first = *sliceStart;
+    std::int32_t count = *sliceLength;
+    if (first < 0) first = 0;
+    if (first > 3) return;
+    if (count > 4 - first) count = 4 - first;
+    if (count <= 0) return;
+    self->render(first, count, entry, record);
+}
+
+void AM_Lfo::render(std::int32_t first, std::int32_t count, CircuitModule* entry, AM_ProcessRecord* record)
+{
+    const auto* s = static_cast<const Settings*>(entry->parameters);
+    if (!s || !record->modSourceBuffer || s->outputRow < 0 || s->outputRow >= record->modSourceValueCount)
+        return;
+    float* out = record->modSourceBuffer + 16 * s->outputRow;
+    const std::int32_t voice = entry->voice;
+    const bool single = s->restartMode == kRestartSingle;
+    const std::uint64_t start = record->subBlockCount + static_cast<std::uint64_t>(first);
+    const std::int32_t from = 4 * first;
+    const std::int32_t to = 4 * (first + count);
+
+    bool edge = false;
+    VoiceState* state = single ? voiceState(0) : static_cast<VoiceState*>(entry->state);
+    if (!state) return;
+    if (single)
+    {
+        if (start < computedEnd && voice != restartVoice)
+        {
+            for (std::int32_t p = from; p < to; ++p)
+                out[p] = state->cache[p];
+            return;
+        }
+        if (voice == restartVoice)
+        {
+            restartState(*state);
+            edge = true;
+        }
+        lastRestartVoice = voice;
+        restartVoice = -1;
+    }
+    VoiceState& v = *state;
+
+    bool newGate = v.gateCount == 0;
+    if (single && newGate) edge = true;
+
+    const double sampleRate = record->sampleRate > 0.0f ? record->sampleRate : 44100.0;
+    const double period = 1.0 / sampleRate;
+    const double base = baseFrequency(s->syncIndex, record->tempo);
+    // The increment per 4-sample step of a sub-block, with the rate modulation read at
+    // that sub-block's last step.
+    const auto increment = [&](std::int32_t subBlock)
+    {
+        const float m = sectionValue(record, s->freqModSource, 4 * subBlock + 3);
+        const float g = s->rate + s->freqModDepth * m;
+        const double inc = static_cast<double>(fastExp2(g)) * base * 4.0 * period;
+        return inc > 0.1 ? 0.1 : (inc > 0.0 ? inc : 0.0);
+    };
+
+    if (v.resyncPending)
+    {
+        v.resyncPending = 0;
+        const double inc = increment(first);
+        const double tempo = record->tempo > 0.0 ? record->tempo : 120.0;
+        // Song position at this sub-block, in quarter notes.
+        const double quarters = record->quarterPosition + 16.0 * first * period * tempo / 60.0;
+        const double cycles = inc * quarters / (period * 4.0 * tempo / 60.0);
+        v.phase = cycles - std::floor(cycles);
+        if (16.0 * inc > v.phase) edge = true;
+        newGate = true;
+    }
+    v.gateCount += static_cast<std::uint32_t>(count);
+
+    const double offset = s->phaseOffset * 0.01;
+    const double startShifted = wrap(offset + v.phase);
+    const bool wasFirstHalf = v.shiftedPhase < 0.5;
+    const float d = s->depthModDepth * 0.01f;
+    const double e = s->delay * 0.01;
+    // The fade grows by the same amount at every step, so a fade-in takes the same time
+    // in any slicing; with full slices that is E^3 + a quarter sample period.
+    const float fadeStep = static_cast<float>(16.0 / ((4.0 * e * e * e + period) * sampleRate));
+
+    float value = lastValue;
+    for (std::int32_t b = first; b < first + count; ++b)
+    {
+        const double inc = increment(b);
+        const float src = sectionValue(record, s->depthModSource, 4 * b + 3);
+        const float gain = (1.0f - d) + d * src;
+        for (std::int32_t j = 0; j < 4; ++j)
+        {
+            v.phase = wrap(v.phase + inc);
+            const double a = wrap(offset + v.phase);
+            v.shiftedPhase = a;
+            float w = 0.0f;
+            switch (s->waveform)
+            {
+            case kSine:
+                w = static_cast<float>(std::sin(kTwoPi * a));
+                break;
+            case kTriangle:
+                w = static_cast<float>(1.0 - 4.0 * std::fabs(a - 0.5));
+                break;
+            case kSawUp:
+                w = static_cast<float>(2.0 * a - 1.0);
+                break;
+            case kSawDown:
+                w = static_cast<float>(1.0 - 2.0 * a);
+                break;
+            case kSquareHiLo:
+                w = a <= 0.5 ? 1.0f : -1.0f;
+                break;
+            case kSquareLoHi:
+                w = a <= 0.5 ? -1.0f : 1.0f;
+                break;
+            case kRandomHold:
+            case kRandomGlide:
+            {
+                const std::int32_t half = a > 0.5 ? 1 : 0;
+                if (half != v.randomHalf)
+                {
+                    v.prevRandom = v.nextRandom;
+                    v.nextRandom = bipolarRandom();
+                    v.randomHalf = half;
+                }
+                if (s->waveform == kRandomHold)
+                    w = v.prevRandom;
+                else
+                    w = v.prevRandom +
+                        (v.nextRandom - v.prevRandom) * 2.0f * static_cast<float>(a - (half ? 0.5 : 0.0));
+                break;
+            }
+            default:
+                break;
+            }
+            if (s->polarity == 1) w = (w + 1.0f) * 0.5f;
+            if (v.fade < 1.0f) v.fade = std::fmin(1.0f, v.fade + fadeStep);
+            value = w * v.fade * gain;
+            out[4 * b + j] = value;
+        }
+    }
+
+    if (s->restartMode == kRestartGate && newGate) edge = true;
+    const double endShifted = wrap(offset + v.phase);
+    if (endShifted < startShifted || (edge && endShifted <= 0.5))
+    {
+        report(true, voice);
+        v.gateOut = true;
+        lastRiseTime = record->subBlockCount;
+    }
+    if (wasFirstHalf && v.shiftedPhase >= 0.5)
+    {
+        report(false, voice);
+        v.gateOut = false;
+    }
+
+    lastValue = value;
+    if (single)
+        for (std::int32_t p = from; p < to; ++p)
+            v.cache[p] = out[p];
+    computedStart = start;
+    computedEnd = start + static_cast<std::uint64_t>(count);
+}
