@@ -100,6 +100,14 @@ int32_t pickModule(AM_ScriptParamAccess* pm, int32_t moduleCount, const int32_t*
 }
 } // namespace
 
+ParamKeyWords::ParamKeyWords(AM_ScriptParamAccess* manager) : paraMan(manager)
+{
+    auto* main = new AM_Symbol;
+    AM_Script::copyText(main->name, sizeof main->name, "main");
+    main->value = 0;
+    addFunction(main);
+}
+
 // ---- accessors
 
 AM_GlobalProperty::AM_GlobalProperty(int32_t w, AM_ScriptParamAccess* manager) : which(w), paraMan(manager)

@@ -9,7 +9,9 @@
 class ParamKeyWords : public KeyWordMan
 {
 public:
-    explicit ParamKeyWords(AM_ScriptParamAccess* manager) : paraMan(manager) {}
+    // The function list starts with the symbol "main" at position 0; the first preset
+    // load's teardown clears it with everything else.
+    explicit ParamKeyWords(AM_ScriptParamAccess* manager);
 
     AMM_ObjectAccessor* findProperty(const char* path, char nextChar) override;
     AM_ScriptMethod* findMethod(const char* path) override;

@@ -132,6 +132,9 @@ TEST(AM_ScriptSymbols, TypeWordsAndScopeCounter)
 TEST(AM_ScriptSymbols, FunctionLookupOrder)
 {
     ScriptRig rig;
+    ASSERT_NE(rig.keyWords.functions, nullptr);
+    EXPECT_STREQ(rig.keyWords.functions->name, "main");
+    EXPECT_EQ(rig.keyWords.functions->next, nullptr);
     const AM_FunctionRecord* sinRow = rig.keyWords.findFunction("sin");
     ASSERT_NE(sinRow, nullptr);
     EXPECT_EQ(sinRow->symbol, nullptr);
