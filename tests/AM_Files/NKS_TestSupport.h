@@ -66,8 +66,10 @@ inline std::vector<std::uint8_t> bytes(std::initializer_list<int> list)
 // A MessagePack fixstr.
 inline std::vector<std::uint8_t> str(const std::string& text)
 {
-    std::vector<std::uint8_t> out{static_cast<std::uint8_t>(0xa0 | text.size())};
-    out.insert(out.end(), text.begin(), text.end());
+    std::vector<std::uint8_t> out(text.size() + 1);
+    out[0] = static_cast<std::uint8_t>(0xa0 | text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        out[i + 1] = static_cast<std::uint8_t>(text[i]);
     return out;
 }
 
