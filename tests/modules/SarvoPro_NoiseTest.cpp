@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DovuvUzuzuzuFrame/AM_FFT.h"
+#include "ObjectLibrary/AM_Name32.h"
+#include "modules/SarvoPro_NoiseImpl.h"
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+// One noise voice driven slice by slice, as the voice circuit runs it.
+struct NoiseRig
+{
+    explicit NoiseRig(float mix, float volume = 50.0f, float rate = 48000.0f) : sampleRate(rate)
+    {
+        std::copy(std::begin(SarvoPro_NoiseImpl::kDefaultKvsc), std::end(SarvoPro_NoiseImpl::kDefaultKvsc),
+                  std::begin(p.kvsc));
+        p.mix = mix;
+        p.volume = volume;
+        p.keySource = 0;
+        p.trigger = 0;
+    }
+
+    std::vector<float> render(std::size_t samples, const float* trigger = nullptr, bool bipolar = false)
+    {
+        std::vector<float> out(samples, 0.0f);
+        SarvoPro_NoiseSlice io;
+        io.sampleRate = sampleRate;
+        io.trigger = trigger;
+        io.triggerBipolar = bipolar;
+        for (std::size_t pos = 0; pos + 64 <= samples; pos += 64)
+        {
+            io.output = out.data() + pos;
+            voice->processSlice(4, p, io);
+        }
+        return out;
+    }
+
+    std::unique_ptr<SarvoPro_Noise_Voice> voice = std::make_unique<SarvoPro_Noise_Voice>();
+    SarvoPro_NoiseParameters p{};
+    float sampleRate;
+};
+
+double rms(const std::vector<float>& x, std::size_t from)
+{
+    double e = 0.0;
+    for (std::size_t i = from; i < x.size(); ++i)
+        e += static_cast<double>(x[i]) * x[i];
+    return std::sqrt(e / static_cast<double>(x.size() - from));
+}
+
+// Averaged power spectrum (Hann window, 16384 points) of x at `rate`; band(f1, f2) is the
+// mean power per bin between the two frequencies.
+struct Spectrum
+{
+    Spectrum(const std::vector<float>& x, double sampleRate) : rate(sampleRate), power(kN / 2, 0.0)
+    {
+        AM_FFT fft;
+        std::vector<float> frame(kN), out(kN);
+        int frames = 0;
+        for (std::size_t start = 4096; start + kN <= x.size(); start += kN / 2, ++frames)
+        {
+            for (int i = 0; i < kN; ++i)
+                frame[i] = x[start + i] * static_cast<float>(0.5 - 0.5 * std::cos(2.0 * kPi * i / kN));
+            fft.forward(14, frame.data(), out.data());
+            for (int k = 1; k < kN / 2; ++k)
+                power[k] += static_cast<double>(out[k]) * out[k] +
+                            static_cast<double>(out[kN / 2 + k]) * out[kN / 2 + k];
+        }
+        for (double& v : power)
+            v /= frames;
+    }
+    double band(double f1, double f2) const
+    {
+        const auto k1 = static_cast<int>(f1 * kN / rate), k2 = static_cast<int>(f2 * kN / rate);
+        double sum = 0.0;
+        for (int k = k1; k <= k2; ++k)
+            sum += power[k];
+        return sum / (k2 - k1 + 1);
+    }
+    // Slope in dB per octave between third-octave bands around fa and fb.
+    double slope(double fa, double fb) const
+    {
+        const double third = std::pow(2.0, 1.0 / 6.0);
+        const double a = band(fa / third, fa * third), b = band(fb / third, fb * third);
+        return 10.0 * std::log10(b / a) / std::log2(fb / fa);
+    }
+    static constexpr int kN = 16384;
+    double rate;
+    std::vector<double> power;
+};
+} // namespace
+
+TEST(SarvoPro_Noise, ColourLevels)
+{
+    // Mix 4 Volume 50 is white noise of 0.8 times uniform [-1, 1); Mix 4.5 is half white,
+    // half violet: 0.8 x[n] - 0.4 x[n-1].
+    struct Case
+    {
+        float mix, volume, rate;
+        double rms, peak;
+    };
+    const Case cases[] = {
+        {4.0f, 50, 48000, 0.8 / std::sqrt(3.0), 0.8},
+        {4.0f, 50, 44100, 0.8 / std::sqrt(3.0), 0.8},
+        {4.0f, 100, 48000, 1.6 / std::sqrt(3.0), 1.6},
+        {4.5f, 50, 48000, std::sqrt(0.8 / 3.0), 1.2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "mix " << c.mix << " volume " << c.volume << " rate " << c.rate);
+        NoiseRig rig(c.mix, c.volume, c.rate);
+        const std::vector<float> out = rig.render(48000);
+        EXPECT_NEAR(rms(out, 0), c.rms, 0.01 * c.rms);
+        float peak = 0.0f;
+        for (float v : out)
+            peak = std::max(peak, std::fabs(v));
+        EXPECT_LE(peak, c.peak + 1e-6);
+        EXPECT_GT(peak, 0.97 * c.peak);
+    }
+}
+
+TEST(SarvoPro_Noise, ColourSpectraTilt)
+{
+    struct Case
+    {
+        const char* what;
+        float mix;
+        double fa, fb, slope, tolerance;
+    };
+    const Case cases[] = {
+        {"White is flat", 4, 500, 8000, 0.0, 0.3},
+        {"Violet rises 6 dB per octave", 5, 300, 2400, 6.0, 0.4},
+        {"Red falls 6 dB per octave above 10 Hz", 2, 150, 1200, -6.0, 0.4},
+        {"Pink falls between white and red over the band", 3, 50, 12800, -4.5, 1.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        NoiseRig rig(c.mix);
+        const Spectrum s(rig.render(48000 * 8), 48000.0);
+        EXPECT_NEAR(s.slope(c.fa, c.fb), c.slope, c.tolerance);
+    }
+    // Rumble lives below the audio band.
+    NoiseRig rumble(1);
+    const Spectrum r(rumble.render(48000 * 8), 48000.0);
+    EXPECT_GT(10.0 * std::log10(r.band(10, 40) / r.band(200, 2000)), 30.0);
+    // Static: the crackle's energy spreads over the whole band, with no dominant low end.
+    NoiseRig crackle(6);
+    const Spectrum st(crackle.render(48000 * 8), 48000.0);
+    EXPECT_LT(std::fabs(10.0 * std::log10(st.band(1000, 4000) / st.band(8000, 16000))), 10.0);
+}
+
+TEST(SarvoPro_Noise, InternalRateStaysNear48kHz)
+{
+    struct Case
+    {
+        float rate;
+        float internal;
+    };
+    for (const Case& c : {Case{96000, 48000}, Case{88200, 44100}, Case{192000, 48000}, Case{22050, 44100},
+                          Case{32000, 64000}, Case{44100, 44100}})
+    {
+        SCOPED_TRACE(c.rate);
+        NoiseRig rig(4, 50, c.rate);
+        const std::vector<float> out = rig.render(static_cast<std::size_t>(c.rate) * 2);
+        for (const auto& g : rig.voice->generators)
+            EXPECT_EQ(g.rate, c.internal);
+        if (c.rate > c.internal)
+        {
+            // Up-sampled: the band above the internal Nyquist frequency stays empty.
+            const Spectrum s(out, c.rate);
+            const double audio = s.band(2000, 0.4 * c.internal);
+            const double above = s.band(0.6 * c.internal, 0.45 * c.rate);
+            EXPECT_GT(10.0 * std::log10(audio / above), 30.0);
+        }
+        // The audible band keeps the density of white noise at the internal rate: the colour
+        // is the same noise whatever the engine rate.
+        const Spectrum s(out, c.rate);
+        NoiseRig reference(4, 50, 48000);
+        const Spectrum ref(reference.render(48000 * 2), 48000.0);
+        const double density = s.band(1000, 8000) / c.rate, refDensity = ref.band(1000, 8000) / 48000.0;
+        EXPECT_NEAR(10.0 * std::log10(density / refDensity), 10.0 * std::log10(48000.0 / c.internal), 0.5);
+    }
+}
+
+TEST(SarvoPro_Noise, VolumeZeroAndRampIn)
+{
+    NoiseRig rig(4, 0);
+    const std::vector<float> silent = rig.render(256);
+    for (float v : silent)
+        ASSERT_EQ(v, 0.0f);
+    for (float w : rig.voice->weights)
+        EXPECT_EQ(w, 0.0f);
+
+    // Turned up, white fades in across the next render: sample i carries at most weight
+    // (i + 1) / 64 of the full 0.8.
+    rig.p.volume = 50;
+    const std::vector<float> ramp = rig.render(128);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_LE(std::fabs(ramp[i]), 0.8f * static_cast<float>(i + 1) / 64.0f + 1e-6f) << i;
+    float late = 0.0f;
+    for (int i = 64; i < 128; ++i)
+        late = std::max(late, std::fabs(ramp[i]));
+    EXPECT_GT(late, 0.5f);
+    EXPECT_NEAR(rig.voice->weights[3], 0.5f, 1e-6f);
+}
+
+TEST(SarvoPro_Noise, TriggerSplitKeepsTheStream)
+{
+    // A unipolar trigger rising at sample 32 splits the slice; with the weights settled the
+    // samples are those of the unsplit slice.
+    float rises[16] = {};
+    for (int i = 8; i < 16; ++i)
+        rises[i] = 1.0f;
+    const float quiet[16] = {};
+    auto slice = [&quiet](NoiseRig& rig, const float* trigger)
+    {
+        SarvoPro_Noise_Voice::whiteState().store(777u);
+        rig.render(64, quiet); // first slice: the weights jump to their targets
+        SarvoPro_Noise_Voice::whiteState().store(12345u);
+        return rig.render(64, trigger);
+    };
+    NoiseRig plain(3.5f), split(3.5f);
+    const std::vector<float> a = slice(plain, quiet);
+    const std::vector<float> b = slice(split, rises);
+    EXPECT_TRUE(split.voice->open);
+    EXPECT_FALSE(plain.voice->open);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(a[i], b[i]) << i;
+
+    // With a volume change in the same slice, each part ramps to the target on its own: the
+    // first part reaches the full weight at the split.
+    NoiseRig ramping(4, 0);
+    ramping.render(64, quiet);
+    ramping.p.volume = 50;
+    const std::vector<float> r = ramping.render(64, rises);
+    for (int i = 0; i < 32; ++i)
+        ASSERT_LE(std::fabs(r[i]), 0.8f * static_cast<float>(i + 1) / 32.0f + 1e-6f) << i;
+    EXPECT_NEAR(ramping.voice->weights[3], 0.5f, 1e-6f);
+}
+
+TEST(SarvoPro_Noise, MixTextAndZoneCurves)
+{
+    SarvoPro_NoiseImpl module(nullptr, "NSE: Noise");
+    struct Text
+    {
+        float value;
+        std::int32_t option;
+        const char* expected;
+    };
+    const Text texts[] = {
+        {4.0f, 0, "White"},
+        {4.5f, 0, "White    v    Violet"},
+        {1.1f, 0, "Rumble <       Red"},
+        {5.9f, 0, "Violet       > Static"},
+        {6.0f, 0, "Static"},
+        {4.5f, 2, ""}, // the generic converter's plain number
+        {4.5f, 4, ""},
+    };
+    for (const Text& t : texts)
+        EXPECT_EQ(std::string(module.valueToString(2, t.value, t.option).text()), t.expected) << t.value;
+    EXPECT_EQ(std::string(module.valueToString(3, 50.0f, 0).text()), "");
+    EXPECT_STREQ(SarvoPro_NoiseImpl::colourNames()[2].c_str(), "Pink");
+    EXPECT_EQ(module.getLocalParameterInfo(2)->displayVariants[0], 12);
+
+    struct Point
+    {
+        std::uint32_t x;
+        float value;
+    };
+    const std::uint32_t positions = (0u << 24) | (48u << 16) | (72u << 8) | 127u;
+    const std::uint32_t levels = (0u << 24) | (127u << 16) | (127u << 8) | 0u;
+    for (const Point& pt : {Point{0, 0.0f}, Point{24, 0.5f}, Point{48, 1.0f}, Point{60, 1.0f},
+                            Point{72, 1.0f}, Point{99, 0.5f}, Point{127, 0.0f}})
+        EXPECT_NEAR(SarvoPro_Noise_Voice::curveValue(positions, levels, pt.x), pt.value, 0.011f) << pt.x;
+    for (std::uint32_t x = 0; x < 128; ++x)
+    {
+        ASSERT_EQ(SarvoPro_Noise_Voice::curveValue(SarvoPro_NoiseImpl::kDefaultKvsc[0],
+                                                   SarvoPro_NoiseImpl::kDefaultKvsc[1], x),
+                  1.0f);
+        ASSERT_EQ(SarvoPro_Noise_Voice::curveValue(SarvoPro_NoiseImpl::kDefaultKvsc[2],
+                                                   SarvoPro_NoiseImpl::kDefaultKvsc[3], x),
+                  1.0f);
+    }
+
+    // A zone curve scales the voice: key 24 on the curve above gives half the level.
+    NoiseRig zoned(4);
+    zoned.p.kvsc[0] = positions;
+    zoned.p.kvsc[1] = levels;
+    SarvoPro_NoiseSlice io;
+    std::vector<float> out(64 * 200);
+    io.key = 24;
+    for (std::size_t pos = 0; pos < out.size(); pos += 64)
+    {
+        io.output = out.data() + pos;
+        zoned.voice->processSlice(4, zoned.p, io);
+    }
+    EXPECT_NEAR(rms(out, 0), 0.5 * 0.8 / std::sqrt(3.0), 0.02 * 0.4 / std::sqrt(3.0));
+}
+
+TEST(SarvoPro_Noise, ConnectingWritesDefaultZonesAndBuildsVoices)
+{
+    auto module = std::make_unique<SarvoPro_NoiseImpl>(nullptr, "NSE: Noise");
+    EXPECT_EQ(module->getStateSize(), SarvoPro_NoiseImpl::kVoiceOffset + 2 * module->getVoiceSize());
+    const std::int64_t stateBytes = module->computeStateTotal();
+    module->computeParameterTotal();
+    std::vector<std::uint8_t> state(static_cast<std::size_t>(stateBytes + 16)), params(64, 0xAB);
+    std::uint8_t* s = state.data() + (16 - reinterpret_cast<std::uintptr_t>(state.data()) % 16) % 16;
+    std::uint8_t* p = params.data() + (16 - reinterpret_cast<std::uintptr_t>(params.data()) % 16) % 16;
+    module->assignMemory(&s, &p, nullptr);
+    module->update();
+    EXPECT_EQ(module->getConstructedVoices(), 1);
+    const auto* block = reinterpret_cast<const SarvoPro_NoiseParameters*>(module->parameterBlock);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(block->kvsc[i], SarvoPro_NoiseImpl::kDefaultKvsc[i]);
+    EXPECT_EQ(module->getParameterData(1), static_cast<void*>(module->parameterBlock));
+    const std::uint32_t zones[4] = {1, 2, 3, 4};
+    std::int32_t index = 1;
+    module->setParameterComplex(index, zones, 16);
+    EXPECT_EQ(block->kvsc[3], 4u);
+    EXPECT_EQ(module->getGateSource(), -1); // no module of this lone tree offers "Gate"
+    module.reset();                         // voices are destroyed while their memory lives
+}
