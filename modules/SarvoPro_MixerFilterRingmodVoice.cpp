@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "DovuvUzuzuzuFrame/AM_ModMatrix.h"
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "modules/SarvoPro_MixerFilterRingmodImpl.h"
 #include "modules/SvfMath.h"
 
 using SvfMath::dbToGain;
@@ -118,11 +121,23 @@ void SarvoPro_MixerFilterRingmodVoice::firstRun()
     resetRequest = 1;
 }
 
-void SarvoPro_MixerFilterRingmodVoice::process(std::int32_t*, std::int32_t*, void*, AM_ProcessRecord*)
+void SarvoPro_MixerFilterRingmodVoice::process(std::int32_t* sliceStart, std::int32_t* sliceLength, void*,
+                                               AM_ProcessRecord* record)
 {
-    // The slice buffers and modulation rows of the engine's process record reach the voice
-    // through render(); the circuit's per-voice buffer layout binds them here once the
-    // engine record exists.
+    if (!record || !entry || !entry->parameters || !record->scratch || !sliceStart || !sliceLength) return;
+    SarvoPro_MixerFilterRingmodSlice io;
+    for (int c = 0; c < 4; ++c)
+        io.input[c] = record->scratch + GetBufferChannelOffset(entry, c, 0);
+    io.output = record->scratch + GetBufferChannelOffset(entry, 0, 2);
+    io.modulation = record->modSourceBuffer;
+    io.numModSources = record->modSourceValueCount;
+    if (const auto* module = dynamic_cast<const SarvoPro_MixerFilterRingmodImpl*>(owner))
+    {
+        io.envelopeSource[0] = module->envelopeSource[0];
+        io.envelopeSource[1] = module->envelopeSource[1];
+    }
+    io.sampleRate = record->sampleRate;
+    render(*static_cast<const Data*>(entry->parameters), *sliceStart, *sliceLength, io);
 }
 
 void SarvoPro_MixerFilterRingmodVoice::setupRate(float fs)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "modules/SarvoPro_MixerFilterRingmodImpl.h"
 
 namespace
@@ -234,6 +236,66 @@ TEST(MixerFilterModule, FindsTheEnvelopesAndBuildsItsVoices)
     filter->setDetuneSource(&detune);
     EXPECT_EQ(filter->detuneSource, &detune);
     delete root;
+    std::free(memory);
+}
+
+// The circuit's road: the module's process reaches the voice, which reads its channels
+// from the slice buffers at the entry's offsets and its parameters from the entry.
+TEST(MixerFilterModule, RendersThroughTheCircuitEntry)
+{
+    auto module = std::make_unique<Impl>(nullptr);
+    const std::size_t size = (static_cast<std::size_t>(module->getStateSize()) + 15) & ~std::size_t{15};
+    void* memory = std::aligned_alloc(16, size);
+    std::memset(memory, 0, size);
+    Data data = SarvoPro_MixerFilterRingmod::defaultData();
+    data.cutoff = 100.0f;
+    data.res = 40.0f;
+    module->stateMemory = static_cast<std::uint8_t*>(memory);
+    module->parameterBlock = reinterpret_cast<std::uint8_t*>(&data);
+    module->copyCount = 1;
+    module->copyStride = static_cast<std::int32_t>(size);
+    module->update();
+
+    alignas(16) static float scratch[8 * 64];
+    alignas(16) static float rows[6 * 16];
+    std::memset(scratch, 0, sizeof scratch);
+    std::memset(rows, 0, sizeof rows);
+    AM_ProcessRecord record{};
+    record.sampleRate = 48000.0f;
+    record.scratch = scratch;
+    record.modSourceBuffer = rows;
+    record.modSourceValueCount = 6;
+    CircuitModule entry{};
+    entry.state = memory;
+    entry.parameters = &data;
+    entry.module = module.get();
+    entry.inputOffset = 2;
+    entry.outputOffset = 6;
+    entry.runChannels = 4;
+
+    SarvoPro_MixerFilterRingmodVoice reference;
+    reference.firstRun();
+    float in[4][64], out[64];
+    SarvoPro_MixerFilterRingmodSlice io;
+    for (int c = 0; c < 4; ++c)
+        io.input[c] = in[c];
+    io.output = out;
+    io.modulation = rows;
+    io.numModSources = 6;
+    io.sampleRate = 48000.0f;
+    for (int slice = 0; slice < 3; ++slice)
+    {
+        for (int c = 0; c < 4; ++c)
+            for (int i = 0; i < 64; ++i)
+                in[c][i] = scratch[(2 + c) * 64 + i] = std::sin(0.01f * (c + 1) * (slice * 64 + i));
+        std::int32_t start = 0, length = 4;
+        module->process(&start, &length, &entry, &record);
+        reference.render(data, 0, 4, io);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(scratch[6 * 64 + i], out[i]) << slice << " " << i;
+    }
+    EXPECT_NE(out[63], 0.0f);
+    module.reset();
     std::free(memory);
 }
 
