@@ -46,6 +46,7 @@ void KeyWordMan::addAccessor(AMM_ObjectAccessor* object)
     if (!object) return;
     object->next = accessors;
     accessors = object;
+    ++accessorCount;
 }
 
 void KeyWordMan::addFunction(AM_Symbol* symbol)
@@ -60,6 +61,7 @@ void KeyWordMan::clear()
     delete accessors;
     delete functions;
     accessors = nullptr;
+    accessorCount = 0;
     functions = nullptr;
     context = nullptr;
 }

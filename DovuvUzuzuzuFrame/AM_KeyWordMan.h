@@ -67,7 +67,12 @@ public:
     virtual void setContext(void* pointer) { context = pointer; }
     virtual void* getContext() { return context; }
 
+    // Object paths resolved during one preset load; a preset cannot make more than this many.
+    static constexpr int32_t kMaxAccessors = 16384;
+    bool accessorRoom() const { return accessorCount < kMaxAccessors; }
+
     AMM_ObjectAccessor* accessors = nullptr;
+    int32_t accessorCount = 0;
     void* context = nullptr;
     AM_Symbol* functions = nullptr;
     AM_FunctionRecord lookupResult = {};

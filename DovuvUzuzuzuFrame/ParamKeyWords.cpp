@@ -336,6 +336,11 @@ ProbeResult probe(AM_ScriptParamAccess* pm, int32_t module, Make make)
 AMM_ObjectAccessor* ParamKeyWords::findProperty(const char* path, char)
 {
     if (!paraMan || !path) return nullptr;
+    if (!accessorRoom())
+    {
+        AM_PScriptLog::log("ERROR: more than %d object paths in one preset\n", kMaxAccessors);
+        return nullptr;
+    }
     int n = split(path);
     if (n < 2) return nullptr;
     char modulePart[32];
@@ -542,6 +547,11 @@ AMM_ObjectAccessor* ParamKeyWords::findProperty(const char* path, char)
 AM_ScriptMethod* ParamKeyWords::findMethod(const char* path)
 {
     if (!paraMan || !path) return nullptr;
+    if (!accessorRoom())
+    {
+        AM_PScriptLog::log("ERROR: more than %d object paths in one preset\n", kMaxAccessors);
+        return nullptr;
+    }
     int n = split(path);
     if (n < 2) return nullptr;
     char modulePart[32];

@@ -205,6 +205,14 @@ TEST(AM_ScriptParamAccess, AccessorsLiveUntilTheTeardown)
     ScriptRig rig(&e.pm);
     rig.section("Osc1.Volume = 0.5; float v = Osc1.Volume; ?>");
     EXPECT_NE(rig.keyWords.accessors, nullptr);
+    EXPECT_EQ(rig.keyWords.accessorCount, 2);
+    // Paths that never reach the code still count against the preset's ceiling.
+    std::string many;
+    for (int k = 0; k < KeyWordMan::kMaxAccessors; ++k)
+        many += "Osc1.Volume ";
+    rig.section(many + "; ?>");
+    EXPECT_EQ(rig.lastError(), -68);
+    EXPECT_EQ(rig.keyWords.accessorCount, KeyWordMan::kMaxAccessors);
     releaseVariables(rig.machine.get());
     EXPECT_EQ(rig.keyWords.accessors, nullptr);
 }
