@@ -31,9 +31,11 @@ struct Engine
         pm.addParam("Stage3", 1, -1.0f, 1.0f);
         internal = pm.addParam("Internal", 1, 0.0f, 1.0f, kInternal);
         hidden = pm.addParam("Hidden", 1, 0.0f, 1.0f, kHidden);
+        reference = pm.addParam("Ref", 5, 0.0f, 20.0f);
+        target = pm.addParam("Target", 1, 0.0f, 1.0f, 0x8);
     }
     FakeParamManager pm;
-    int32_t osc1, volume1, wave1, grid, source, volume2, stage1, internal, hidden;
+    int32_t osc1, volume1, wave1, grid, source, volume2, stage1, internal, hidden, reference, target;
 };
 
 struct Written
@@ -66,7 +68,7 @@ TEST_P(AM_ScriptParamWrites, GoThroughTheManager)
     EXPECT_FLOAT_EQ(e.pm.params[c.id].value, c.stored) << c.script;
 }
 
-// Ids follow the Engine's order: Osc1 0..6, Osc2 7, Env 8..12.
+// Ids follow the Engine's order: Osc1 0..6, Osc2 7, Env 8..14.
 const Written kWrites[] = {
     {"Osc1.Volume = 0.5;", 0, 0.5f, 0.5f},
     {"Osc1.Volume = 3;", 0, 3.0f, 1.0f}, // clamped by the manager
@@ -90,6 +92,10 @@ const Written kWrites[] = {
     {"Osc1.Volume.min = 0.5;", -1, 0, 0},
     {"Global.numModules = 3;", -1, 0, 0},
     {"Osc1.Wave = 2.7;", 1, 2.0f, 2.0f}, // an int parameter is an int operand
+    // A reference names a modulation target by id.
+    {"Env.Ref = 14;", 13, 14.0f, 14.0f},
+    {"Env.Ref = 0;", -1, 0, 0},  // the volume is no modulation target
+    {"Env.Ref = 99;", -1, 0, 0}, // limited to 20, which names nothing
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, AM_ScriptParamWrites, ::testing::ValuesIn(kWrites));
@@ -130,7 +136,7 @@ const Read kReads[] = {
     {"Osc1.Source.modSource", 1, true},
     {"Osc1.Wave.modSource", 0, true},
     {"Global.numModules", 4, true},
-    {"Global.numParameters", 13, true},
+    {"Global.numParameters", 15, true},
     {"Osc1.numParameters", 7, true},
     {"Osc[2].numParameters", 1, true},
     {"Module[3].id", 103, true},
