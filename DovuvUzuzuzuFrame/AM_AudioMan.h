@@ -1,0 +1,448 @@
+#pragma once
+
+// AM_AudioMan: the sound engine of one plug-in instance.
+//
+// Who owns what
+// -------------
+//   wrapper (CLAP / VST3 / AAX)
+//     owns  AM_AudioMan (created as the product engine, deleted on terminate/destroy)
+//             owns  AM_ObjectHost "AudioHost"   registry and message bus of the instance
+//             owns  AM_MainLoopCircuit "main: Main Output"   (tree root; deleting it
+//                     deletes every module, the parameter manager and its children)
+//                       AM_ParaMan "PCore"            first child: every parameter
+//                         AM_InterComObject "iCom"    engine <-> editor text messages
+//                         CPU reporter, stand-alone parameters
+//                       product modules, voice circuit, effects ...
+//             owns  the process record block (header, buffer areas, all module memory)
+//             owns  the module table, the module-table entries, the stop-watch
+//             owns  the preset adapters, the two event pools
+//   process-wide (main thread only, unlocked)
+//     AM_InstanceRecs         per product: live engines, shared preferences, banks
+//     preferences registry    at most 32 AM_PreferencesAudio, until the process ends
+//     timer map               timer id -> engine, read by the timer procedure
+//     watchdog switch         the "render longer than 2 sec" alert fires once a process
+//
+// Life cycle (main thread)
+// ------------------------
+//   construct  -> setPluginId (counts the instance, copies the bus layout)
+//              -> setHostName / setPluginAPI / setStandAloneHost / setParaManOptions
+//   engage     -> PCore (which creates "main"), iCom, CPU reporter, createModules,
+//                 counting broadcasts (12, 11, 26), the process record, module memory,
+//                 module table (14, 15), event chains, module-table entries (34/25, 10),
+//                 circuit table (27), shared preferences, parameter set-up, updateAll /
+//                 resetAll, stop-watch, the 50 ms timer
+//   timer tick -> idle by policy, render watchdog, latency report, idle and host
+//                 callbacks, CPU report
+//   shutdown   -> timer off, host callback detached; destructor deletes in reverse
+//
+// Threads
+// -------
+// Everything above runs on the host's main thread. `render` runs on the host's audio
+// thread: it reads the process record and the module tree that engage laid out and
+// allocates nothing, takes no lock and logs only through the lock-free debug log. Host
+// automation reaches setParameterValue on the audio thread too; that path only reads the
+// parameter records and hands the value to the parameter manager, whose own hand-over
+// keeps the two threads apart. The attribute operations and lookups are main-thread
+// operations used while the product configures its modules.
+//
+// Data flow of a parameter change
+// -------------------------------
+//   host / editor --index--> setParameterValue --quantize--> AM_ParaMan::setParam
+//       --> storage cell of the owning module (smoothed over 50 slices when flagged)
+// Indices are internal (position in PCore's table) or published (the host's list);
+// every operation with a `published` flag converts first.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DovuvUzuzuzuFrame/AM_AudioObject.h"
+#include "DovuvUzuzuzuFrame/AM_FFT.h"
+#include "DovuvUzuzuzuFrame/AM_IParaManEngine.h"
+#include "DovuvUzuzuzuFrame/AM_IParameterProvider.h"
+#include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
+#include "DovuvUzuzuzuFrame/AM_Object.h"
+#include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "DovuvUzuzuzuFrame/AM_ValueHelpers.h"
+
+class AM_ObjectHost;
+class AM_ParaMan;
+class AM_MainLoopCircuit;
+class AM_StopWatch;
+class AM_InterComObject;
+class AM_PreferencesAudio;
+class AudioPrefEnum;
+struct AM_InstanceRec;
+
+// A preset adapter translates presets of another product; the engine owns registered ones.
+class AM_PresetAdapter
+{
+public:
+    virtual ~AM_PresetAdapter() = default;
+    virtual const char* getName() const = 0;
+};
+
+// A source of values the engine can be asked about (count, presence, value).
+class AM_IValueSource
+{
+public:
+    virtual ~AM_IValueSource() = default;
+    virtual std::int32_t getCount() = 0;
+    virtual bool hasValue(std::int32_t a, std::int32_t b, std::int32_t c) = 0;
+    virtual float getValue(std::int32_t i, std::int32_t a) = 0;
+};
+
+class AM_AudioMan : public AM_Object,
+                    public AM_MidiEventChain,
+                    public AM_GateEventChain,
+                    public AM_IParameterProvider,
+                    public AM_FFT_T<0>,
+                    public AM_IParaManEngine
+{
+public:
+    using HostCallback = std::intptr_t (*)(std::int32_t opcode, std::intptr_t value, void* context,
+                                           std::intptr_t value2);
+    using IdleCallback = void (*)(void* argument);
+
+    static constexpr std::int32_t kEventPoolSize = 3072;
+    static constexpr std::int32_t kNumOverrides = 19;
+    static constexpr std::int32_t kNumPresetAdapters = 16;
+    static constexpr std::int32_t kTimerIntervalMs = 50;
+    static constexpr std::int64_t kWatchdogLimitNs = 2000000000;
+    static constexpr std::int32_t kInterComMessages = 64;
+    static constexpr std::int32_t kInterComMessageSize = 512;
+    // Type bit of the engine in the message queue's addressee masks ("AudioMan").
+    static constexpr std::uint32_t kAddresseeAudioMan = 0x1;
+    static constexpr std::int32_t kBaseLatency = 16;
+
+    // Override numbers with an immediate effect.
+    enum Override : std::int32_t
+    {
+        kOverride_BaseLatency = 1,
+        kOverride_PrintParameters = 2,
+        kOverride_SmoothingMode = 4,
+        kOverride_VectorExtension = 9,
+    };
+
+    // Host callback opcodes the engine sends.
+    enum HostOpcode : std::int32_t
+    {
+        kHost_PageChanged = 0,
+        kHost_ParameterChanged = 1,
+        kHost_AllParametersChanged = 2,
+        kHost_LatencyChanged = 3,
+        kHost_MidiAssignmentsChanged = 8,
+        kHost_TimerTick = 11,
+    };
+
+    // Idle policy bits: when the timer tick runs idle().
+    enum IdlePolicy : std::uint32_t
+    {
+        kIdle_EveryTick = 0x1,
+        kIdle_EverySecond = 0x2,
+        kIdle_ProcessingStarted = 0x8,
+        kIdle_TransportChanged = 0x10,
+    };
+
+    AM_AudioMan(AM_ObjectHost* objectHost, std::int32_t numScratchChannels, std::int32_t ignored);
+    ~AM_AudioMan() override;
+
+    // --- object protocol ------------------------------------------------------------
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t value,
+                                void* data) override;
+    const char* getName() const override { return "AudioMan"; }
+    virtual const char* getTypeName() const { return "AudioMan"; }
+
+    // --- identity and host set-up (main thread, before engage) ------------------------
+    virtual void shutdown();
+    virtual void setHostCallback(HostCallback callback, void* context);
+    virtual void setIdleCallback(IdleCallback callback, void* argument);
+    virtual std::intptr_t callHost(std::int32_t opcode, std::intptr_t value);
+    virtual void setInitState(const char* authorText);
+    virtual void createModules();
+    virtual void afterModulesConnected();
+    virtual AM_InstanceRec* getInstanceRecord();
+    virtual void addModule(AM_AudioObject* module);
+    virtual bool usesSixControllers();
+    virtual void engage();
+    virtual void detectVectorExtension();
+    AM_ProcessRecord* getProcessRecord() override { return processRecord; }
+    virtual AM_ProcessDescription* getProcessDescription() { return &processDescription; }
+    virtual void setLatency(std::int32_t samples);
+    virtual std::int32_t getCircuitLatency();
+    virtual std::int32_t getInstanceCount();
+    virtual void setPluginId(std::uint32_t id);
+    virtual std::uint32_t getPluginId() { return pluginId; }
+    virtual void setHostName(const char* text);
+    const char* getHostName() override { return hostName; }
+    virtual void setPluginAPI(const char* text);
+    virtual const char* getPluginAPI() { return pluginApi; }
+    virtual void setStandAloneHost(void* host) { standAloneHost = host; }
+    virtual void setParaManOptions(std::int32_t a, std::int32_t b);
+    virtual void enableHostModulation(bool perVoice);
+    virtual void requestReset() { resetRequested = 1; }
+    virtual void setRenderOption(std::int32_t option) { renderOption = option; }
+    virtual std::int32_t getNumSamplesInNextRenderBlock();
+    virtual void setRenderMode(std::int32_t mode);
+    virtual std::int32_t getRenderMode() { return renderMode; }
+    virtual bool isInPresetMorph() { return inPresetMorph; }
+    virtual void render();
+    virtual void requestLaneRebuild() { routesDirty = 1; }
+    virtual void setParameterInterface(AM_ParaMan* object) { parameterInterface = object; }
+    virtual AM_ParaMan* getParaMan() { return paraMan; }
+    std::int32_t getNumModSources() override { return modSourceCount; }
+    virtual void reportTickInterval(float milliseconds);
+    virtual void idle();
+    // Reads the preferences file and the MIDI set-up into the instance (MIDI-learn stage).
+    virtual void loadPreferences();
+    // The periodic work; `active` false skips the latency change and both callbacks.
+    void timerTick(bool active);
+
+    // --- messages and preferences ---------------------------------------------------
+    virtual void setOverride(std::int32_t number, std::int32_t value) override;
+    virtual std::int32_t getOverride(std::int32_t number) override;
+    void setPreference(const char* name, const char* valueText) override;
+    // The preference item of that name (its key, value label, number and override), or null.
+    virtual const AudioPrefEnum* getPreference(const char* name);
+    virtual void preferenceChanged(const AudioPrefEnum* item);
+    void messageToInterCom(const char* addressee, const char* subject, const char* body) override;
+
+    // --- parameter access -----------------------------------------------------------
+    const AM_ParamInfo* getParamInfo(std::int32_t index, bool published) override;
+    std::int32_t getNumParams(bool published) override;
+    std::int32_t getNumInternalParams() override;
+    std::int32_t getNumModuleInfos() override { return moduleEntryCount; }
+    const AM_ModuleTableEntry* findModuleInfo(const char* name) override;
+    const AM_ModuleTableEntry* getModuleInfo(std::int32_t index) override;
+    bool hasOwnBypassParameter() override { return bypassParameter != nullptr; }
+    float getParameterValue(std::int32_t index, bool published) override;
+    void setParameterValue(std::int32_t index, float value, bool published) override;
+    AM_ValueToString::ValueString getValueString(std::int32_t index, float value, bool published) override;
+    AM_ValueToString::ValueString getCurrentValueString(std::int32_t index, bool published) override;
+    AM_ValueToString::ValueString getValueStringVariant(std::int32_t index, float value, std::int32_t variant,
+                                                        bool published) override;
+    AM_ValueToString::ValueString getCurrentValueStringVariant(std::int32_t index, std::int32_t variant,
+                                                               bool published) override;
+    AM_ValueToString::ValueString getDisplayValueString(std::int32_t index, bool published);
+    AM_ValueToString::ValueString getDisplayValueString(std::int32_t index, float value, bool published);
+
+    virtual void setParameterValueNormalized(std::int32_t index, float x, bool published);
+    virtual std::string getValueName(std::int32_t index, bool published);
+    void* getParameterValueComplex(std::int32_t index) override;
+    virtual void setParameterValueComplex(std::int32_t index, const void* data, std::int32_t option);
+    virtual std::int32_t getValueNames(std::int32_t index, const AM_Name32** out, bool published);
+    virtual float getValueForValueString(std::int32_t index, const char* text, bool published);
+    struct ParsedValue
+    {
+        float value = 0.0f;
+        bool valid = false;
+    };
+    // Never throws: text that is no number, or out of range, gives an invalid result.
+    virtual ParsedValue parseValueText(std::int32_t index, const char* text, bool published, bool normalized);
+    virtual std::int32_t getPresetFileName(char* buffer, std::int32_t size);
+    virtual void setPresetFileName(const char* text);
+    virtual std::int32_t getPresetFolder(char* buffer, std::int32_t size);
+    virtual std::int32_t addPresetAdapter(AM_PresetAdapter* adapter);
+    virtual AM_PresetAdapter* findPresetAdapter(const char* name);
+    std::int32_t findParameterIndex(std::int32_t moduleIndex, std::int32_t localIndex) override;
+    virtual const AM_ParamInfo* findParameterByName(const char* name);
+    const AM_ParamInfo* findParameter(const char* moduleShortName, const char* parameterName) override;
+    virtual const AM_ParamInfo* findParameter(std::int32_t moduleIndex, const char* parameterName);
+    virtual std::int32_t getParameterId(const char* moduleShortName, const char* parameterName);
+    virtual std::int32_t findModuleIndex(const char* moduleShortName);
+    virtual std::map<std::string, std::vector<std::string>> getParameterNameLists();
+    virtual std::vector<std::string> getParameterEntryList();
+    virtual std::map<std::string, std::vector<std::string>> getModuleParameterNames();
+    virtual std::string getParamStr8(const char* moduleLongName, const char* parameterName);
+    virtual std::map<std::pair<std::string, std::string>, std::string> getParameterLabelMap();
+    virtual std::map<std::string, std::vector<std::string>>&
+    moveHashMap(std::map<std::string, std::vector<std::string>>& out,
+                std::map<std::string, std::vector<std::string>>& in);
+    virtual void attachValueSource(AM_IValueSource* source);
+
+    // --- parameter attributes (while the product configures its modules) ------------
+    virtual void makeParameterPresetOnly(const char* module, const char* parameter);
+    virtual void hideParameter(const char* module, const char* parameter);
+    virtual void hideParameterFromHostModulation(const char* module, const char* parameter);
+    virtual void hideParameterFromMIDILearn(const char* module, const char* parameter);
+    virtual void makeParameterInternal(const char* module, const char* parameter, bool keepMidiLearn);
+    virtual void hideParameterOnly(const char* module, const char* parameter);
+    virtual void makePCoreAutomatable(const char* module, const char* parameter, std::int32_t slot);
+    virtual std::int32_t hideModule(const char* module);
+    virtual void setParameterAutomationSlot(const char* module, const char* parameter, std::int32_t slot);
+    virtual void setParameterShortname(const char* module, const char* parameter, const char* text);
+    virtual void setParameterRange(const char* module, const char* parameter, float minValue, float maxValue);
+    virtual void setParameterRange(const char* module, const char* parameter, float minValue, float maxValue,
+                                   float defaultValue);
+    virtual void makeAutomatable(const char* module, const char* parameter, std::int32_t slot);
+    virtual void makeNotAutomatable(const char* module, const char* parameter);
+    virtual void setDefaultModulation(const char* module, const char* parameter, const char* sourceName);
+    virtual void increaseMaxValue(const char* module, const char* parameter, std::int32_t n);
+    virtual void setParameterDefault(const char* module, const char* parameter, float value);
+    virtual void setParameterDefault(AM_AudioObject* module, const char* parameter, float value);
+    virtual void setParameterMaximum(const char* module, const char* parameter, float value);
+
+    // --- engine queries ---------------------------------------------------------------
+    virtual std::int32_t getParameterAuxIndex(std::int32_t index);
+    virtual std::int32_t lookupParameterIndexTable(std::int32_t index);
+    virtual std::int32_t findModSourceIndex(const char* name);
+    virtual const char* getModuleTypeName(std::int32_t moduleIndex);
+    virtual AM_AudioObject* findModuleByName(const char* shortName);
+    virtual AM_AudioObject* getModuleByIndex(std::int32_t moduleIndex);
+    virtual double getLargestSourceValue(std::int32_t a);
+    virtual double getSourceValue(std::int32_t a, std::int32_t b);
+    virtual bool hasSourceValue(std::int32_t a, std::int32_t b, std::int32_t c);
+    virtual bool isBypassParameterLow();
+
+    // --- module-engine services (AM_IAudioObjectEngine / AM_IParaManEngine) ------------
+    float getSampleRate() override;
+    void getModSourcesInUse(const AM_ProcessRecord* record, std::uint32_t words[2]) override;
+    void reportParameterChange(std::int32_t index) override;
+    std::int32_t* getRandomState() override { return randomState; }
+    AM_CoreProcessCells* getCoreProcessCells() override { return &coreProcessCells; }
+    AM_CoreEngineCells* getCoreEngineCells() override { return &coreEngineCells; }
+    const AM_ParaManPluginInfo& getPluginInfo() override;
+    const char* getApiName() override { return pluginApi; }
+    std::int32_t getNumModules() override;
+    AM_AudioObject* getModule(std::int32_t moduleIndex) override;
+    const AM_ModuleTableEntry* getModuleDescriptor(std::int32_t moduleIndex) override;
+    void modulationSourcesLaidOut(const AM_ModSourceLayout& layout) override;
+    void finishParameterSetup() override;
+    void notifyHost(std::int32_t code, std::int32_t value) override;
+    void setMatrixTarget(std::int32_t row, std::int32_t target) override;
+    void startMidiLearn(std::int32_t id) override;
+    void addMidiLearnParameter(std::int32_t id) override;
+    void forgetMidiAssignment(std::int32_t id) override;
+    void clearMidiAssignments() override;
+    void postToBoss(std::uint32_t message, std::int32_t argument) override;
+    const float* getLevels(std::int32_t which) override;
+    void requestMeters() override;
+    AM_PreferencesAudio* getAudioPreferences() override;
+    std::int32_t getNumHostParameters() override { return getNumParams(true); }
+    const AM_ParamInfo* getHostParamInfo(std::int32_t hostIndex) override;
+    // The object of that name in the engine's tree or its shared preferences, when it
+    // takes queued messages.
+    AM_IInterComReceiver* findInterComReceiver(const char* name) override;
+    const AM_MIDIAssign::Provider* getMidiAssignProvider() override;
+
+    // Total bytes of the process record block for the given counts and module totals.
+    static std::int64_t computeProcessRecordSize(std::int32_t scratchChannels, std::int32_t numOutputs,
+                                                 std::int32_t lanes, std::int32_t sourceValues,
+                                                 std::int32_t circuits, std::int64_t parameterTotal,
+                                                 std::int64_t stateTotal);
+    static constexpr const char* kPresetExtensions = "kpz,aupreset,vstpreset,fxp,fxb,nksf,nksfx";
+
+    // --- process-wide -------------------------------------------------------------------
+    static AM_AudioMan* engineForTimer(std::uint64_t timerId);
+    static void timerProcedure(std::uint64_t timerId);
+    static bool watchdogArmed();
+    static void rearmWatchdogForTesting();
+
+    // --- fields the wrappers and later stages read or set --------------------------------
+    std::uint32_t pluginId = 0xFFFFFFFFu;
+    char hostName[128] = {};
+    char pluginApi[128] = {};
+    AM_ProcessDescription processDescription{};
+    std::int32_t numScratchChannels;
+    AM_ObjectHost* objectHost = nullptr; // owned when the engine created it
+    AM_ParaMan* paraMan = nullptr;
+    AM_ParaMan* parameterInterface = nullptr;
+    AM_MainLoopCircuit* mainCircuit = nullptr;
+    AM_ProcessRecord* processRecord = nullptr;
+    void* processRecordMemory = nullptr;
+    std::int64_t processRecordSize = 0;
+    AM_ModuleTableEntry* moduleEntries = nullptr;
+    std::int32_t moduleEntryCount = 0;
+    AM_AudioObject** modules = nullptr;
+    std::int32_t moduleCount = 0;
+    AM_InterComObject* interCom = nullptr;
+    AM_StopWatch* stopWatch = nullptr;
+    AM_AudioObject* cpuReporter = nullptr;
+    void* standAloneHost = nullptr;
+    std::int32_t paraManOptions[2] = {0, 0};
+    std::int32_t controlLaneCount = 0;
+    std::int32_t circuitCount = 0;
+    std::int32_t modSourceValueCount = 1;
+    std::int32_t modSourceCount = 1;
+    std::int32_t engageState = 0;
+    std::uint8_t isShutDown = 0;
+    std::uint64_t timerId = 0;
+    std::int64_t lastTickTime = 0;
+    HostCallback hostCallback = nullptr;
+    void* hostContext = nullptr;
+    IdleCallback idleCallback = nullptr;
+    void* idleArgument = nullptr;
+    std::uint32_t idlePolicy = kIdle_EveryTick;
+    std::int32_t idleCountdown = 0;
+    std::uint8_t processingStarted = 0;
+    std::uint8_t transportChanged = 0;
+    std::uint8_t latencyPending = 0;
+    std::int32_t latencySetting = 0;
+    std::int32_t circuitLatency = 0;
+    std::int32_t renderMode = -1;
+    std::uint8_t resetRequested = 0;
+    std::uint8_t routesDirty = 0;
+    std::uint8_t hostBypass = 0;
+    std::uint8_t firstRenderDone = 0;
+    std::uint8_t inPresetMorph = 0;
+    std::int32_t renderOption = 0;
+    std::int32_t overrides[kNumOverrides] = {};
+    AM_PresetAdapter* presetAdapters[kNumPresetAdapters] = {};
+    std::uint8_t channelLayoutReporting = 1;
+    std::int32_t randomState[2] = {5687865, 65107134};
+    float mpePitchBendRange = 48.0f;
+    std::uint8_t mpeRangeFromMidi = 0;
+    std::uint8_t sustainHeld[16] = {};
+    std::int32_t moduleScanCountdown = 0;
+    std::int32_t lastTouchedParameter = 0;
+    AM_Version version;
+    AM_IValueSource* valueSource = nullptr;
+    const AM_ParamInfo* bypassParameter = nullptr;
+    float* baseLatencyBuffers = nullptr;
+    std::vector<AM_MidiEvent> eventPools[2];
+
+protected:
+    // Parts built by later stages of the engine (CPU reporter, stand-alone parameters);
+    // engage adds what they return to the parameter manager, null adds nothing.
+    virtual AM_AudioObject* createCpuReporter();
+    virtual AM_AudioObject* createStandAloneParams(void* host);
+    virtual void updateCpuReport();
+    // The sliced render of one block, between the stop-watch's start and stop.
+    virtual void renderBlock();
+
+    void attachInterCom();
+    void postInterCom(const char* addressee, const char* subject, const char* body);
+    void handleInterComMessage(const char* subject, const char* body);
+    void convertSurroundParameters(std::int32_t revision);
+    bool reportPreference(char report[128], const char* name);
+    // The 32-bit value of a shared preference, 0 when there is none.
+    std::int32_t preferenceValue(const char* name);
+    bool displaysAlternativeKinds();
+    const AM_ParamInfo* findParameterQuiet(const char* moduleShortName, const char* parameterName);
+    const AM_ParamInfo* findInModule(std::int32_t moduleIndex, const char* parameterName);
+
+    static constexpr std::int32_t kMeterRequestTicks = 20;
+    std::int32_t meterRequestCountdown = 0;
+    void* userPointer = nullptr;
+    std::uint8_t* buffersEnd = nullptr;
+
+    // The fixed text whose plug-in name gets neither shared preferences nor MIDI maps.
+    static bool isExcludedPluginName(const char* pluginName);
+    // Lays out the process record and the module memory (engage steps 9 to 11).
+    void buildProcessRecord(std::int64_t parameterTotal, std::int64_t stateTotal);
+    void buildModuleEntries();
+    void attachSharedPreferences();
+    void printParameterList();
+    AM_AudioObject* ownerModule(const AM_ParamInfo& info);
+    AM_ParamInfo* editableParameter(const char* module, const char* parameter);
+    std::int32_t toInternal(std::int32_t index, bool published);
+
+private:
+    class ConverterProvider;
+    AM_CoreProcessCells coreProcessCells{};
+    AM_CoreEngineCells coreEngineCells{};
+    AM_ParaManPluginInfo pluginInfo{};
+    float levels[2][16] = {};
+};
