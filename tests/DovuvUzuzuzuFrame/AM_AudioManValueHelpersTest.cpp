@@ -38,10 +38,14 @@ TEST(AM_ValueHelpers, GainToDbUsesTheFitNotTheTrueLogarithm)
         float tolerance;
     };
     const Case cases[] = {
-        {1.0f, 0.0f, 0.000001f},       {2.0f, 6.0377359f, 0.000001f}, // a doubling counts 6.0377364 dB,
-                                                                      // not 6.0206
-        {4.0f, 12.075473f, 0.00001f},  {0.5f, -6.0377364f, 0.00001f}, {0.0f, -160.0f, 0.0f},
-        {0.000000009f, -160.0f, 0.0f}, {-1.0f, -160.0f, 0.0f},
+        {1.0f, 0.0f, 0.000001f},
+        {2.0f, 6.0377359f, 0.000001f}, // a doubling counts 6.0377364 dB,
+                                       // not 6.0206
+        {4.0f, 12.075473f, 0.00001f},
+        {0.5f, -6.0377364f, 0.00001f},
+        {0.0f, -160.0f, 0.0f},
+        {0.000000009f, -160.0f, 0.0f},
+        {-1.0f, -160.0f, 0.0f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(gainToDb(c.gain), c.db, c.tolerance) << "gain " << c.gain;
