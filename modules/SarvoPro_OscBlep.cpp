@@ -21,9 +21,18 @@ alignas(64) SarvoPro_OscBlep::ResidualTable gRampTable;
 std::once_flag gTablesOnce;
 std::atomic<bool> gTablesBuilt{false};
 
+// floor for the phase arithmetic: phases and their sums stay far inside the int range, and
+// the plain conversion avoids a library call per component per sample.
+inline float floorf_(float y)
+{
+    if (!(std::fabs(y) < 8388608.0f)) return y; // already whole (or not a number)
+    const float t = static_cast<float>(static_cast<std::int32_t>(y));
+    return t > y ? t - 1.0f : t;
+}
+
 inline float frac(float y)
 {
-    const float r = y - std::floor(y);
+    const float r = y - floorf_(y);
     return r < 1.0f ? r : 0.0f; // y a hair below an integer can round up to 1
 }
 
@@ -94,8 +103,9 @@ inline float polySine(float u)
 inline std::int32_t gridWraps(float u0, float u1, float distance)
 {
     const float k = distance >= 0.0f ? (u0 + distance) - u1 : u1 - (u0 + distance);
-    const float n = std::nearbyint(k);
-    return n > 0.0f ? static_cast<std::int32_t>(n) : 0;
+    // k is a whole number up to rounding; it is never far below 0.
+    const auto n = static_cast<std::int32_t>(k + 0.5f);
+    return n > 0 ? n : 0;
 }
 } // namespace
 
@@ -252,7 +262,7 @@ SarvoPro_OscBlep::Advance SarvoPro_OscBlep::advancePhase(float ph, float inc)
 {
     const float c = ph + inc;
     if (c >= 0.0f && c < 1.0f) return {c, 0, 0.0f};
-    const float whole = std::floor(c);
+    const float whole = floorf_(c);
     const std::int32_t wraps = static_cast<std::int32_t>(std::fabs(whole));
     // Time of the last wrap inside the step: forward wraps lie at 1, 2, ..., backward ones
     // at 0, -1, ...; for a single wrap this is the only one.
@@ -352,8 +362,8 @@ void SarvoPro_OscBlep::wrapCorrections(float a, const Advance& to, float c, floa
         const float u1 = frac(to.phase + triangle.phaseOffset);
         const std::int32_t n = gridWraps(u0, u1, distance);
         // Corners lie on the half-cycle grid: even j the lower corner, odd j the upper one.
-        const std::int32_t h0 = static_cast<std::int32_t>(std::floor(2.0f * u0));
-        const std::int32_t h1 = static_cast<std::int32_t>(std::floor(2.0f * u1));
+        const auto h0 = static_cast<std::int32_t>(2.0f * u0); // u0, u1 lie in [0, 1)
+        const auto h1 = static_cast<std::int32_t>(2.0f * u1);
         const float amount = 4.0f * A * speed;
         if (s > 0.0f)
         {

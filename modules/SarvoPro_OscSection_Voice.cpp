@@ -1,0 +1,452 @@
+#include "modules/SarvoPro_OscSection_Voice.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdlib>
+
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "modules/SarvoPro_OscSectionImpl.h"
+
+using namespace SarvoPro_OscSection;
+
+namespace
+{
+// Constant modulation rows: a missing source reads 0, a pulse width without a source
+// reads 1 so that PWDpt alone sets a static width.
+constexpr float kZeros[Slice::kValuesPerRow] = {};
+constexpr float kOnes[Slice::kValuesPerRow] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+
+inline float clampf(float v, float lo, float hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+inline void waveformWeights(float w, float (&out)[4])
+{
+    for (int k = 0; k < 4; ++k)
+    {
+        const float d = 1.0f - std::fabs(w - static_cast<float>(k + 1));
+        out[k] = d > 0.0f ? d : 0.0f;
+    }
+}
+
+inline void setLevels(SarvoPro_OscBlep& o, const float (&w)[4])
+{
+    o.sine.level = w[0];
+    o.triangle.level = w[1];
+    o.saw.level = w[2];
+    o.pulse.level = w[3];
+}
+
+inline void setOffsets(SarvoPro_OscBlep& o, float sine, float triangle, float saw, float pulse)
+{
+    o.sine.phaseOffset = sine;
+    o.triangle.phaseOffset = triangle;
+    o.saw.phaseOffset = saw;
+    o.pulse.phaseOffset = pulse;
+}
+
+// Semitones (69 = 440 Hz) to cycles per sample of a clock at `rate` Hz, with the cubic.
+inline float pitchToIncrement(float semitones, float invRate)
+{
+    return 440.0f * SarvoPro_OscSection_Voice::exp2Cubic((semitones - 69.0f) * (1.0f / 12.0f)) * invRate;
+}
+} // namespace
+
+// --- ramps ----------------------------------------------------------------------------------
+
+void SarvoPro_OscSection_Voice::Ramp::setTarget(float value, int length)
+{
+    target = value;
+    increment = (length != 0 && current != value) ? (value - current) / static_cast<float>(length) : 0.0f;
+    if (increment == 0.0f || current + increment == current)
+    {
+        current = value;
+        increment = 0.0f;
+    }
+    currentCopy = current;
+    incrementCopy = increment;
+}
+
+void SarvoPro_OscSection_Voice::Ramp4::setTarget(const float (&value)[4], int length)
+{
+    for (int k = 0; k < 4; ++k)
+    {
+        target[k] = value[k];
+        increment[k] = (length != 0 && current[k] != value[k])
+                           ? (value[k] - current[k]) / static_cast<float>(length)
+                           : 0.0f;
+        if (increment[k] == 0.0f || current[k] + increment[k] == current[k])
+        {
+            current[k] = value[k];
+            increment[k] = 0.0f;
+        }
+        currentCopy[k] = current[k];
+        incrementCopy[k] = increment[k];
+    }
+}
+
+void SarvoPro_OscSection_Voice::Ramp4::clear()
+{
+    for (int k = 0; k < 4; ++k)
+        current[k] = increment[k] = 0.0f;
+}
+
+// --- conversions ----------------------------------------------------------------------------
+
+namespace
+{
+// n = x - 0.5 rounded to the nearest integer, limited to the normal float exponents.
+inline std::int32_t exponentOf(float x)
+{
+    const float y = x - 0.5f;
+    if (!(y > -126.0f)) return -126;
+    if (!(y < 127.0f)) return 127;
+    return static_cast<std::int32_t>(std::lrint(y));
+}
+
+// m x 2^n by adding n to the exponent field of m (m lies in [1, 2], so no overflow of it).
+inline float scaleByPowerOfTwo(float m, std::int32_t n)
+{
+    const auto bits = std::bit_cast<std::uint32_t>(m) + (static_cast<std::uint32_t>(n) << 23);
+    return std::bit_cast<float>(bits);
+}
+} // namespace
+
+float SarvoPro_OscSection_Voice::exp2Cubic(float x)
+{
+    const std::int32_t n = exponentOf(x);
+    const float r = x - static_cast<float>(n);
+    return scaleByPowerOfTwo(1.0f + r * (0.69606566f + r * (0.22449434f + r * 0.079440236f)), n);
+}
+
+float SarvoPro_OscSection_Voice::exp2Quartic(float x)
+{
+    const std::int32_t n = exponentOf(x);
+    const float f = x - static_cast<float>(n);
+    return scaleByPowerOfTwo(
+        1.0f + f * (0.6930043f + f * (0.2415455f + f * (0.051753912f + f * 0.01369628f))), n);
+}
+
+int SarvoPro_OscSection_Voice::oversamplingFactor(std::int32_t xmMode, float sampleRate)
+{
+    if (xmMode != kXModFM || !(sampleRate > 0.0f)) return 1;
+    const int m = static_cast<int>(std::ceil(176400.0f / sampleRate));
+    if (m <= 1) return 1;
+    int n = 1;
+    while (n < m && n < kMaxFactor)
+        n *= 2;
+    return n;
+}
+
+// --- life cycle -----------------------------------------------------------------------------
+
+SarvoPro_OscSection_Voice::SarvoPro_OscSection_Voice()
+{
+    const float log2e = 1.0f / std::log(2.0f);
+    subGain = exp2Quartic(log2e * 0.21874557f); // +1.9 dB
+    oscGain = exp2Quartic(log2e * 0.06332109f); // +0.55 dB
+}
+
+void SarvoPro_OscSection_Voice::attach(AM_ProcessRecord*)
+{
+    for (SarvoPro_OscBlep* s : {&osc2, &sub})
+    {
+        bool present = false;
+        for (std::uint64_t k = 0; k < osc1.slaveCount; ++k)
+            present = present || osc1.slaves[k] == s;
+        if (!present && osc1.slaveCount < SarvoPro_OscBlep::kMaxSlaves) osc1.slaves[osc1.slaveCount++] = s;
+    }
+    sub.setSyncMode(SarvoPro_OscBlep::kSyncDivide);
+    if (owner && owner->getEngine())
+    {
+        const float rate = owner->getEngine()->getSampleRate();
+        if (rate > 0.0f) binding.sampleRate = rate;
+    }
+}
+
+void SarvoPro_OscSection_Voice::setSampleRate(float rate)
+{
+    if (rate > 0.0f) binding.sampleRate = rate;
+}
+
+void SarvoPro_OscSection_Voice::reset()
+{
+    for (Ramp* r :
+         {&tune1, &tune2, &tmDpt1, &tmDpt2, &fine1, &fine2, &sync, &pwDpt, &detune, &xmDpt, &vibDpt})
+        r->clear();
+    weights1.clear();
+    weights2.clear();
+    weightsSub.clear();
+    decimator.reset();
+    restart = 1;
+    retunePending = 0;
+}
+
+void SarvoPro_OscSection_Voice::gate(std::int32_t action, float, float)
+{
+    if (action == kGate_Started)
+        restart = 1;
+    else if (action == kGate_StartedContinuing)
+        retunePending = 1;
+}
+
+void SarvoPro_OscSection_Voice::firstRun()
+{
+    restart = 1;
+}
+
+void SarvoPro_OscSection_Voice::process(std::int32_t* sliceStart, std::int32_t* sliceLength, void*,
+                                        AM_ProcessRecord*)
+{
+    if (!sliceStart || !sliceLength) return;
+    const void* block = entry && entry->parameters
+                            ? entry->parameters
+                            : (owner ? static_cast<const void*>(owner->parameterBlock) : nullptr);
+    if (!block) return;
+    Slice io = binding;
+    if (owner)
+    {
+        const auto* module = static_cast<const SarvoPro_OscSectionImpl*>(owner);
+        for (int k = 0; k < kNumSources; ++k)
+            io.source[k] = module->sourceIndex[k];
+    }
+    render(*static_cast<const Data*>(block), *sliceStart, *sliceLength, io);
+}
+
+// --- rendering ------------------------------------------------------------------------------
+
+void SarvoPro_OscSection_Voice::render(const Data& p, std::int32_t firstSubBlock, std::int32_t numSubBlocks,
+                                       const Slice& io)
+{
+    if (firstSubBlock < 0 || firstSubBlock >= kMaxSubBlocks) return;
+    if (numSubBlocks > kMaxSubBlocks - firstSubBlock) numSubBlocks = kMaxSubBlocks - firstSubBlock;
+    if (numSubBlocks <= 0) return;
+
+    const int n = oversamplingFactor(p.XMMode, io.sampleRate);
+    if (n != factor) decimator.reset();
+    switch (n)
+    {
+    case 1:
+        kernel<1>(p, firstSubBlock, numSubBlocks, io);
+        break;
+    case 2:
+        kernel<2>(p, firstSubBlock, numSubBlocks, io);
+        break;
+    case 4:
+        kernel<4>(p, firstSubBlock, numSubBlocks, io);
+        break;
+    case 8:
+        kernel<8>(p, firstSubBlock, numSubBlocks, io);
+        break;
+    default:
+        AM_STD::logPrintf("Unexpected oversampling factor: %d", n);
+        break;
+    }
+    factor = static_cast<std::uint8_t>(n);
+    lastXMode = static_cast<std::uint8_t>(p.XMMode);
+    restart = 0;
+    retunePending = 0;
+}
+
+template <int N>
+void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock, std::int32_t numSubBlocks,
+                                       const Slice& io)
+{
+    const int n = kSubBlock * numSubBlocks;
+    const int L = restart ? 0 : n;
+    const int LN = restart ? 0 : N * n;
+    const float fs = io.sampleRate > 0.0f ? io.sampleRate : 44100.0f;
+    const bool fm = p.XMMode == kXModFM;
+    const bool pwm = p.XMMode == kXModPWM;
+
+    // 1. Ramp targets.
+    fine1.setTarget(p.Fine1 / 100.0f, LN);
+    fine2.setTarget(p.Fine2 / 100.0f, LN);
+    tune1.setTarget(p.Tune1, LN);
+    tune2.setTarget(p.Tune2, LN);
+    sync.setTarget(p.Sync / 100.0f, LN);
+    xmDpt.setTarget(p.XMDpt, LN);
+    tmDpt1.setTarget(p.TMDpt1 / 64.0f, L);
+    tmDpt2.setTarget(p.TMDpt2 / 64.0f, L);
+    vibDpt.setTarget(p.VibDpt * 0.07f / 64.0f, L);
+    pwDpt.setTarget(p.PWDpt / 100.0f, LN);
+    detune.setTarget(p.Detune / 100.0f, L);
+
+    // 2. Clocks.
+    osc1.rate = N;
+    osc2.rate = N;
+    sub.rate = 1;
+    osc1.sampleCounter = osc2.sampleCounter = sub.sampleCounter = 0;
+
+    // 3. Source rows of this part of the slice.
+    const int base = firstSubBlock * (kSubBlock / kModStep);
+    auto row = [&](std::int32_t s) -> const float*
+    {
+        if (io.modulation && s >= 0 && s < io.numModSources)
+            return io.modulation + s * Slice::kValuesPerRow + base;
+        return kZeros;
+    };
+    const float* KF = row(io.source[kSrcKeyFollow]);
+    const float* KF2 = row(io.source[kSrcKeyFollow2]);
+    const float* SV = row(io.source[kSrcStackVoice]);
+    const float* LF = row(io.source[kSrcLfo1]);
+    const float* T1 = row(p.TMSrc1);
+    const float* T2 = row(p.TMSrc2);
+    const float* PW = p.PWSrc == 0 ? kOnes : row(p.PWSrc);
+    pitch[0].keyFollow = KF;
+    pitch[0].tuneMod = T1;
+    pitch[1].keyFollow = KF2;
+    pitch[1].tuneMod = T2;
+
+    // 4. Note start or a switch into PWM: oscillators restart; they keep running from note
+    // to note unless a hard-sync mode would make the restart audible.
+    const bool pwmSwitch = pwm && lastXMode != kXModPWM;
+    if (restart || pwmSwitch)
+    {
+        const bool syncActive =
+            ((p.syncMd == SarvoPro_OscBlep::kSyncNudge || p.syncMd == SarvoPro_OscBlep::kSyncFlip) &&
+             p.Sync > 0.0f) ||
+            (p.syncMd == SarvoPro_OscBlep::kSyncDivide && p.Sync > 0.1f);
+        const bool keepPhase = !(pwmSwitch || (restart && syncActive));
+        osc1.reset(keepPhase);
+        osc2.reset(keepPhase);
+        sub.reset(!pwmSwitch);
+    }
+
+    // 5. Waveform morphs.
+    float w[4];
+    waveformWeights(p.Wave1, w);
+    weights1.setTarget(w, LN);
+    waveformWeights(p.Wave2, w);
+    weights2.setTarget(w, LN);
+    waveformWeights(p.subWav, w);
+    weightsSub.setTarget(w, L);
+
+    // 6, 7. Sync mode and frequency limits.
+    osc2.setSyncMode(static_cast<std::uint8_t>(p.syncMd));
+    const float invRate = 1.0f / (static_cast<float>(N) * fs);
+    const float maxInc = kMaxFrequencyHz * invRate;
+    osc1.maxIncrement = clampf(maxInc, 0.0f, 3.0f);
+    osc2.maxIncrement = clampf(fm ? 3.0f : maxInc, 0.0f, 3.0f);
+    sub.maxIncrement = clampf(kMaxFrequencyHz / fs, 0.0f, 3.0f);
+
+    // 8. Sub-oscillator divisor.
+    int octaves = std::abs(p.subOct);
+    octaves = octaves > 6 ? 6 : octaves;
+    const std::uint64_t D = 1ull << octaves;
+    const float invD = 1.0f / static_cast<float>(D);
+    sub.divide = D;
+    if (restart) sub.phase = osc1.phase * invD;
+
+    // 9, 10. Phase inversion and offsets.
+    osc1.setPhaseInvert(p.saw1Fa != 0);
+    osc2.setPhaseInvert(p.saw2Fa != 0);
+    setOffsets(osc1, p.ph1Sin + 0.75f, p.ph1Tri, p.ph1Rmp, p.ph1Sqr);
+    setOffsets(osc2, p.ph2Sin + 0.75f, p.ph2Tri, p.ph2Rmp, p.ph2Sqr);
+    setOffsets(sub, p.ph1Sin + 1.0f, p.ph1Tri + 0.25f, p.ph1Rmp + 0.25f, p.ph1Sqr + 0.25f);
+
+    // 11. Pitch records on a note start.
+    if (restart)
+    {
+        pitch[0].lastModPitch = (T1[0] * tmDpt1.current + KF[0] + vibDpt.current * LF[0]) * 64.0f + 64.0f;
+        pitch[1].lastModPitch = (T2[0] * tmDpt2.current + KF2[0] + vibDpt.current * LF[0]) * 64.0f + 64.0f;
+    }
+
+    const int offset = firstSubBlock * kSubBlock;
+    float* out0 = io.output[0] ? io.output[0] + offset : nullptr;
+    float* out1 = io.output[1] ? io.output[1] + offset : nullptr;
+    float* outS = io.output[2] ? io.output[2] + offset : nullptr;
+    alignas(16) float stream[N > 1 ? 2 * N * kMaxSlice : 2];
+
+    for (int i = 0; i < n; ++i)
+    {
+        const int q = i / kModStep;
+        tmDpt1.advance();
+        tmDpt2.advance();
+        vibDpt.advance();
+        detune.advance();
+        pitch[0].tuneModDepth = tmDpt1.current;
+        pitch[1].tuneModDepth = tmDpt2.current;
+        const float det = detune.current * SV[q];
+        const float vib = vibDpt.current * LF[q];
+        const float mod1 = tmDpt1.current * T1[q] + vib;
+        const float mod2 = tmDpt2.current * T2[q] + vib;
+
+        if (i % kModStep == 0)
+            for (int r = 0; r < 2; ++r)
+            {
+                PitchRecord& pr = pitch[r];
+                const float m = (pr.tuneMod[q] * pr.tuneModDepth + pr.keyFollow[q] + vib) * 64.0f + 64.0f;
+                if (retunePending && !restart && i == 0 && std::fabs(pr.lastModPitch - m) > 0.1f)
+                    reprimeRequest[r] = 1;
+                pr.lastModPitch = m;
+            }
+
+        float firstF1 = 0.0f;
+        for (int s = 0; s < N; ++s)
+        {
+            tune1.advance();
+            fine1.advance();
+            pwDpt.advance();
+            tune2.advance();
+            fine2.advance();
+            const float pw = clampf((pwDpt.current * PW[q] * 0.5f + 0.5f) * 0.998f + 0.001f, 0.001f, 0.999f);
+            const float p1 = (mod1 + KF[q]) * 64.0f + 64.0f + (fine1.current + tune1.current + det);
+            const float p2 = (mod2 + KF2[q]) * 64.0f + 64.0f + (fine2.current + tune2.current + det);
+            const float f1 = pitchToIncrement(p1, invRate);
+            float f2 = pitchToIncrement(p2, invRate);
+            if (s == 0) firstF1 = f1;
+
+            weights1.advance();
+            setLevels(osc1, weights1.current);
+            osc1.pulse.width = pw;
+            if (s == 0 && reprimeRequest[0]) osc1.reprime(f1);
+            if (s == 0 && reprimeRequest[1]) osc2.reprime(f2);
+            const float y1 = osc1.process(f1) * oscGain;
+
+            xmDpt.advance();
+            float pw2 = pw;
+            if (fm)
+                f2 = pitchToIncrement(xmDpt.current * y1 * 0.36f + p2, invRate);
+            else if (pwm)
+                pw2 = clampf((pwDpt.current * PW[q] * 0.5f + 0.5f + xmDpt.current * 0.005f * y1) * 0.998f +
+                                 0.001f,
+                             0.001f, 0.999f);
+
+            weights2.advance();
+            sync.advance();
+            setLevels(osc2, weights2.current);
+            osc2.pulse.width = pw2;
+            osc2.syncAmount = clampf(sync.current, 0.0f, 1.0f);
+            const float y2 = osc2.process(f2) * oscGain;
+
+            if constexpr (N == 1)
+            {
+                if (out0) out0[i] = y1;
+                if (out1) out1[i] = y2;
+            }
+            else
+            {
+                stream[2 * (i * N + s)] = y1;
+                stream[2 * (i * N + s) + 1] = y2;
+            }
+        }
+
+        const float fsub = (firstF1 < maxInc ? firstF1 : maxInc) * static_cast<float>(N) * invD;
+        if (reprimeRequest[0]) sub.reprime(fsub);
+        reprimeRequest[0] = reprimeRequest[1] = 0;
+        weightsSub.advance();
+        setLevels(sub, weightsSub.current);
+        sub.pulse.width = 0.5f;
+        const float ys = sub.process(fsub) * subGain;
+        if (outS) outS[i] = ys;
+    }
+
+    if constexpr (N > 1)
+    {
+        // Decimate even when a channel is not bound, so the decimator state stays continuous.
+        float discard0[kMaxSlice], discard1[kMaxSlice];
+        decimator.downsample_DeInterleave(out0 ? out0 : discard0, out1 ? out1 : discard1, stream, n, N);
+    }
+}

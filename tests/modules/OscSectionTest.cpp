@@ -1,0 +1,667 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "OscTestSignals.h"
+#include "modules/SarvoPro_OscSectionImpl.h"
+
+using namespace SarvoPro_OscSection;
+using Voice = SarvoPro_OscSection_Voice;
+
+namespace
+{
+
+// An engine that keeps the module's parameter values in the module's own value block and,
+// like the parameter manager, calls the module's change hook after every set (re-entrantly).
+class SectionEngine : public AM_IAudioObjectEngine
+{
+public:
+    AM_ProcessRecord* getProcessRecord() override { return nullptr; }
+    float getSampleRate() override { return sampleRate; }
+    void getModSourcesInUse(const AM_ProcessRecord*, std::uint32_t words[2]) override
+    {
+        words[0] = words[1] = 0;
+    }
+    std::int32_t findParameterIndex(std::int32_t, std::int32_t localIndex) override { return localIndex; }
+    const AM_ParamInfo* getParamInfo(std::int32_t index, bool) override
+    {
+        return module ? module->getLocalParameterInfo(index) : nullptr;
+    }
+    float getParameterValue(std::int32_t index, bool) override
+    {
+        return module ? module->getParameterFloat(index) : 0.0f;
+    }
+    void setParameterValue(std::int32_t index, float value, bool) override
+    {
+        sets.emplace_back(index, value);
+        if (!module || ++depth > 8) return;
+        write(index, value);
+        AM_ParameterUpdate u{index, value, 0.0f};
+        module->parameterChanged(u);
+        --depth;
+    }
+    void reportParameterChange(std::int32_t index) override { reported.push_back(index); }
+    std::int32_t* getRandomState() override { return randomState; }
+
+    void write(std::int32_t index, float value)
+    {
+        void* cell = module->getParameterPointer(index);
+        if (module->getLocalParameterInfo(index)->kind == kParamKind_Int)
+            *static_cast<std::int32_t*>(cell) = static_cast<std::int32_t>(value);
+        else
+            *static_cast<float*>(cell) = value;
+    }
+
+    SarvoPro_OscSectionImpl* module = nullptr;
+    float sampleRate = 48000.0f;
+    int depth = 0;
+    std::vector<std::pair<std::int32_t, float>> sets;
+    std::vector<std::int32_t> reported;
+    std::int32_t randomState[2] = {1, 2};
+};
+
+// Modulation rows of the rig: row 0 stands for "no source"; the fixed sources and two
+// selectable rows follow.
+enum Row
+{
+    kRowNone,
+    kRowKeyFollow,
+    kRowKeyFollow2,
+    kRowStackVoice,
+    kRowLfo1,
+    kRowHalf, // a selectable source holding 0.5
+    kRowCount
+};
+
+std::int32_t findSource(void*, const char* name)
+{
+    const char* names[] = {"KeyFollow", "KeyFollow2", "StackVoice", "LFO1"};
+    for (int k = 0; k < 4; ++k)
+        if (std::strcmp(name, names[k]) == 0) return kRowKeyFollow + k;
+    return 0;
+}
+
+// The module as the voice circuit drives it: one voice copy in framework memory, its
+// parameter block, modulation rows and three output channels. Each slice goes through the
+// base's hand-over (reset, gate, parameter changes) into the voice.
+struct SectionRig
+{
+    explicit SectionRig(float sampleRate = 48000.0f)
+    {
+        engine.sampleRate = sampleRate;
+        engine.module = &module;
+        const std::int32_t stride = (module.getStateSize() + 15) & ~15;
+        memory.reset(static_cast<std::uint8_t*>(
+            ::operator new(static_cast<std::size_t>(stride), std::align_val_t(64))));
+        std::memset(memory.get(), 0, static_cast<std::size_t>(stride));
+        module.stateMemory = memory.get();
+        module.copyStride = stride;
+        module.copyCount = 1;
+        module.parameterBlock = reinterpret_cast<std::uint8_t*>(&params);
+        module.connectModulationSources(findSource, nullptr);
+        module.reset();
+
+        entry.state = module.mailboxAt(0);
+        entry.parameters = &params;
+        entry.module = &module;
+        voice().binding.modulation = &rows[0][0];
+        voice().binding.numModSources = kRowCount;
+        for (int c = 0; c < 3; ++c)
+            voice().binding.output[c] = out[c];
+        for (int s = 0; s < 16; ++s)
+            rows[kRowHalf][s] = 0.5f;
+        setNote(69.0f);
+    }
+
+    Voice& voice() { return *static_cast<Voice*>(module.voiceAt(0)); }
+
+    // Key follow k gives the pitch k x 64 + 64 semitones.
+    void setNote(float note, bool both = true)
+    {
+        for (int s = 0; s < 16; ++s)
+        {
+            rows[kRowKeyFollow][s] = (note - 64.0f) / 64.0f;
+            if (both) rows[kRowKeyFollow2][s] = (note - 64.0f) / 64.0f;
+        }
+    }
+    void gate(std::int32_t kind)
+    {
+        std::int32_t v = 0, k = kind;
+        float velocity = 1.0f, pitch = 60.0f;
+        module.receiveGateFields(v, k, velocity, pitch, nullptr);
+    }
+    // One slice of `subBlocks` sub-blocks; the samples of every channel are appended.
+    void slice(int subBlocks = 4)
+    {
+        std::int32_t start = 0, length = subBlocks;
+        module.process(&start, &length, &entry, nullptr);
+        for (int c = 0; c < 3; ++c)
+            channel[c].insert(channel[c].end(), out[c], out[c] + 16 * subBlocks);
+    }
+    void slices(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            slice();
+    }
+    void clear()
+    {
+        for (auto& c : channel)
+            c.clear();
+    }
+
+    struct Free
+    {
+        void operator()(std::uint8_t* p) const { ::operator delete(p, std::align_val_t(64)); }
+    };
+    std::unique_ptr<std::uint8_t, Free> memory; // outlives the module, which destroys its voice in place
+    SectionEngine engine;
+    Data params = defaultData();
+    SarvoPro_OscSectionImpl module{&engine};
+    CircuitModule entry{};
+    float rows[kRowCount][16] = {};
+    float out[3][64] = {};
+    std::vector<float> channel[3];
+};
+
+// Cycles per sample of a clean sine from its samples: y[n+1] + y[n-1] = 2 cos(w) y[n].
+double sineCyclesPerSample(const std::vector<float>& y, std::size_t from, std::size_t to)
+{
+    double num = 0.0, den = 0.0;
+    for (std::size_t n = from + 1; n + 1 < to; ++n)
+    {
+        num += (static_cast<double>(y[n + 1]) + y[n - 1]) * y[n];
+        den += 2.0 * static_cast<double>(y[n]) * y[n];
+    }
+    return std::acos(num / den) / (2.0 * M_PI);
+}
+
+float fracf(float x)
+{
+    return x - std::floor(x);
+}
+
+float circularError(float a, float b)
+{
+    const float d = std::fabs(a - b);
+    return d < 0.5f ? d : 1.0f - d;
+}
+
+// The short-name area's names: the main name and, with the alias flag, the aliases.
+std::vector<std::string> namesOf(const AM_ParamInfo& p)
+{
+    std::vector<std::string> names{std::string(p.shortName)};
+    if (!p.hasAlias) return names;
+    std::size_t at = names[0].size() + 1;
+    while (at < sizeof p.shortName && p.shortName[at] != '\0')
+    {
+        names.emplace_back(p.shortName + at);
+        at += names.back().size() + 1;
+    }
+    return names;
+}
+
+std::int32_t findByShortName(const char* text)
+{
+    const AM_ParamInfo* table = SarvoPro_OscSectionImpl::parameterTable();
+    for (int i = 0; i < kNumParams; ++i)
+        for (const auto& n : namesOf(table[i]))
+            if (n == text) return i;
+    return -1;
+}
+
+} // namespace
+
+// --- parameters -------------------------------------------------------------------------------
+
+TEST(OscSectionParameters, NamesAndAliasesReachTheirParameters)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t index;
+    };
+    const Case cases[] = {{"tune1", kTune1}, {"wave2", kWave2},   {"PWpt1", kPWDpt},   {"PWDpt1", kPWDpt},
+                          {"fmDpt", kXMDpt}, {"fmMode", kXMMode}, {"PWSrc1", kPWSrc},  {"sync", kSync},
+                          {"Sync", kSync},   {"syncMd", kSyncMd}, {"VibDpt", kVibDpt}, {"ph2Sqr", kPh2Sqr}};
+    for (const Case& c : cases)
+        EXPECT_EQ(findByShortName(c.name), c.index) << c.name;
+
+    SarvoPro_OscSectionImpl module(nullptr);
+    EXPECT_STREQ(module.getName(), "VCO: Oscillator");
+    EXPECT_STREQ(module.getShortName(), "VCO");
+    EXPECT_EQ(module.numParameters, 32);
+    EXPECT_EQ(module.getLocalParameterInfo(32), nullptr);
+}
+
+// Sync is parameter 16 but stored after syncMd; every record points at its own cell.
+TEST(OscSectionParameters, RecordsAddressTheirOwnCells)
+{
+    SarvoPro_OscSectionImpl module(nullptr);
+    Data d = defaultData();
+    module.parameterBlock = reinterpret_cast<std::uint8_t*>(&d);
+    auto* base = reinterpret_cast<std::uint8_t*>(&d);
+    EXPECT_EQ(module.getParameterPointer(kSync), base + offsetof(Data, Sync));
+    EXPECT_EQ(module.getParameterPointer(kSyncMd), base + offsetof(Data, syncMd));
+    EXPECT_EQ(module.getParameterPointer(kVibDpt), base + offsetof(Data, VibDpt));
+    for (int i = 0; i < kNumParams; ++i)
+    {
+        const AM_ParamInfo* p = module.getLocalParameterInfo(i);
+        ASSERT_NE(p, nullptr);
+        EXPECT_FLOAT_EQ(module.getParameterFloat(i), p->defaultValue) << p->shortName;
+        EXPECT_EQ(p->localIndex, i);
+    }
+    EXPECT_FLOAT_EQ(d.ph2Sin, 0.2f);
+    EXPECT_EQ(d.subOct, -1);
+    EXPECT_FLOAT_EQ(d.subWav, 4.0f);
+    EXPECT_EQ(d.waveI1, 3);
+
+    const AM_ParamInfo* wave = module.getLocalParameterInfo(kWave1);
+    EXPECT_EQ(wave->numDisplayVariants, 1);
+    EXPECT_EQ(wave->displayVariants[0], 12);
+    EXPECT_EQ(module.getLocalParameterInfo(kWaveI1)->numDisplayVariants, 0);
+    const AM_ParamInfo* src = module.getLocalParameterInfo(kTMSrc1);
+    EXPECT_EQ(src->flags, 0x14u);
+    EXPECT_EQ(src->maxValue, 0.0f);
+}
+
+TEST(OscSectionParameters, ValueLists)
+{
+    SarvoPro_OscSectionImpl module(nullptr);
+    struct Case
+    {
+        std::int32_t index;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {kWaveI1, {"Sin", "Tri", "Saw", "Sqr", "Mix"}},
+        {kWaveI2, {"Sin", "Tri", "Saw", "Sqr", "Mix"}},
+        {kSyncMd, {"Nudge", "Jump", "Flip", "Detune", "Divide", "Bounce", "Polarity"}},
+        {kXMMode, {"Off", "FM", "PWM"}},
+        {kTune1, {}},
+    };
+    for (const Case& c : cases)
+    {
+        const AM_Name32* table = nullptr;
+        const std::int32_t n = module.getValueNames(c.index, &table);
+        ASSERT_EQ(n, static_cast<std::int32_t>(c.names.size())) << c.index;
+        for (std::int32_t k = 0; k < n; ++k)
+            EXPECT_EQ(table[k].view(), c.names[static_cast<std::size_t>(k)]);
+    }
+}
+
+TEST(OscSectionParameters, WaveformTexts)
+{
+    SarvoPro_OscSectionImpl module(nullptr);
+    struct Case
+    {
+        std::int32_t index;
+        float value;
+        std::int32_t flags;
+        std::string text;
+    };
+    const Case cases[] = {
+        {kWave1, 3.0f, 0, "Saw"},
+        {kWave1, 3.5f, 0, "Saw    v    Sqr"},
+        {kWave1, 2.25f, 0, "Tri  <      Saw"},
+        {kWave2, 1.0f, 0, "Sin"},
+        {kWave2, 4.0f, 0, "Sqr"},
+        {kWave1, 1.9f, 0, "Sin       > Tri"},
+        {kWave1, 1.02f, 0, "Sin<        Tri"},
+        {kWave1, 3.6f, 0, "Saw     >   Sqr"},
+        {kWave1, 3.5f, 4, "3.50"},
+        {kWave1, 2.0f, 2, "2.00"},
+        {kWave1, 2.0f, 12, "2.00"},
+    };
+    for (const Case& c : cases)
+    {
+        const auto vs = module.valueToString(c.index, c.value, c.flags);
+        EXPECT_EQ(AM_ValueToString::formatValueString(vs), c.text) << c.value << " flags " << c.flags;
+    }
+    // Everything else is left to the generic converter.
+    EXPECT_EQ(module.valueToString(kTune1, 3.0f, 0).text(), "");
+}
+
+// Each "Waveform" knob and its "Waveform Select" list follow each other.
+TEST(OscSectionParameters, WaveformCoupling)
+{
+    struct Case
+    {
+        std::int32_t index;
+        float value;
+        std::int32_t listBefore;
+        float knobAfter;
+        std::int32_t listAfter;
+        int setCount; // sets the coupling made, the chain through the partner included
+    };
+    const Case cases[] = {
+        {kWave1, 2.0f, 3, 2.0f, 2, 2},  // knob to Tri: list follows, its echo to the knob ends there
+        {kWave1, 2.5f, 3, 2.5f, 5, 1},  // between two shapes: "Mix"
+        {kWaveI1, 4.0f, 3, 4.0f, 4, 1}, // list to Sqr: knob follows and finds the list already there
+        {kWaveI1, 5.0f, 3, 3.0f, 5, 0}, // "Mix" leaves the knob
+        {kWave1, 3.0f, 3, 3.0f, 3, 0},  // already matching
+        {kWave2, 1.0f, 3, 1.0f, 1, 2},  {kTune1, 2.0f, 3, 3.0f, 3, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SectionEngine engine;
+        SarvoPro_OscSectionImpl module(&engine);
+        engine.module = &module;
+        Data d = defaultData();
+        module.parameterBlock = reinterpret_cast<std::uint8_t*>(&d);
+        const bool second = c.index == kWave2 || c.index == kWaveI2;
+        const std::int32_t knob = second ? kWave2 : kWave1;
+        const std::int32_t list = second ? kWaveI2 : kWaveI1;
+        engine.write(list, static_cast<float>(c.listBefore));
+        engine.write(c.index, c.value); // the manager stores the value before calling the hook
+        AM_ParameterUpdate u{c.index, c.value, 0.0f};
+        module.parameterChanged(u);
+        SCOPED_TRACE("index " + std::to_string(c.index) + " value " + std::to_string(c.value));
+        EXPECT_FLOAT_EQ(module.getParameterFloat(knob), c.knobAfter);
+        EXPECT_EQ(static_cast<std::int32_t>(module.getParameterFloat(list)), c.listAfter);
+        EXPECT_EQ(static_cast<int>(engine.sets.size()), c.setCount);
+        EXPECT_EQ(engine.reported.size(), engine.sets.size()); // every coupled set is reported
+        EXPECT_EQ(engine.depth, 0);
+    }
+}
+
+TEST(OscSectionParameters, ModulationSourcesResolvedByName)
+{
+    SectionRig rig;
+    EXPECT_EQ(rig.module.sourceIndex[kSrcKeyFollow], kRowKeyFollow);
+    EXPECT_EQ(rig.module.sourceIndex[kSrcKeyFollow2], kRowKeyFollow2);
+    EXPECT_EQ(rig.module.sourceIndex[kSrcStackVoice], kRowStackVoice);
+    EXPECT_EQ(rig.module.sourceIndex[kSrcLfo1], kRowLfo1);
+    EXPECT_EQ(rig.module.getConstructedVoices(), 1);
+    // A registry without the names leaves the fixed sources silent.
+    rig.module.connectModulationSources([](void*, const char*) { return 0; }, nullptr);
+    EXPECT_EQ(rig.module.sourceIndex[kSrcLfo1], -1);
+}
+
+// --- voice --------------------------------------------------------------------------------------
+
+TEST(OscSectionVoice, GainsAndExpApproximations)
+{
+    Voice v;
+    EXPECT_NEAR(v.subGain, 1.2445191f, 2e-6f);
+    EXPECT_NEAR(v.oscGain, 1.0653642f, 2e-6f);
+    for (float x : {-3.7f, -1.0f, -0.25f, 0.0f, 0.4f, 1.0f, 2.5f})
+    {
+        EXPECT_NEAR(Voice::exp2Cubic(x) / std::exp2(x), 1.0, 1e-4) << x;
+        EXPECT_NEAR(Voice::exp2Quartic(x) / std::exp2(x), 1.0, 1e-5) << x;
+    }
+}
+
+TEST(OscSectionVoice, OversamplingFactorPerSampleRate)
+{
+    struct Case
+    {
+        std::int32_t mode;
+        float rate;
+        int factor;
+    };
+    const Case cases[] = {{kXModFM, 22050, 8},  {kXModFM, 32000, 8},  {kXModFM, 44100, 4},
+                          {kXModFM, 48000, 4},  {kXModFM, 88200, 2},  {kXModFM, 96000, 2},
+                          {kXModFM, 176400, 1}, {kXModFM, 192000, 1}, {kXModOff, 44100, 1},
+                          {kXModPWM, 22050, 1}, {kXModFM, 11025, 8}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Voice::oversamplingFactor(c.mode, c.rate), c.factor) << c.mode << " at " << c.rate;
+}
+
+// Rendered pitches, measured by zero crossings over a quarter of a second.
+TEST(OscSectionVoice, RenderedPitches)
+{
+    struct Case
+    {
+        const char* what;
+        int channel;
+        float tune2;
+        std::int32_t subOct;
+        std::int32_t xmMode;
+        float fine1;
+        double hz;
+    };
+    // A's are exact; other pitches carry the error of the cubic 2^x (below 0.2 cent).
+    const Case cases[] = {
+        {"A4 on oscillator 1", 0, 0.0f, -1, kXModOff, 0.0f, 440.0},
+        {"oscillator 2 a fifth up", 1, 7.0f, -1, kXModOff, 0.0f, 440.0 * std::pow(2.0, 7.0 / 12.0)},
+        {"sub one octave down", 2, 0.0f, -1, kXModOff, 0.0f, 220.0},
+        {"sub two octaves down", 2, 0.0f, -2, kXModOff, 0.0f, 110.0},
+        {"oscillator 2 through the FM path at depth 0", 1, 0.0f, -1, kXModFM, 0.0f, 440.0},
+        {"oscillator 1 through the FM path", 0, 0.0f, -1, kXModFM, 0.0f, 440.0},
+        {"fine tune +50 cents", 0, 0.0f, -1, kXModOff, 50.0f, 440.0 * std::pow(2.0, 0.5 / 12.0)},
+    };
+    for (const Case& c : cases)
+    {
+        SectionRig rig(48000.0f);
+        rig.params.Wave1 = rig.params.Wave2 = rig.params.subWav = 1.0f; // sines
+        rig.params.Tune2 = c.tune2;
+        rig.params.subOct = c.subOct;
+        rig.params.XMMode = c.xmMode;
+        rig.params.Fine1 = c.fine1;
+        rig.slices(200);
+        const double f = osc_test::zeroCrossingFrequency(rig.channel[c.channel], 48000.0, 600);
+        const double octaves = std::log2(c.hz / 440.0);
+        const double tolerance = octaves == std::round(octaves) ? 0.1 : 0.2;
+        EXPECT_NEAR(osc_test::cents(f, c.hz), 0.0, tolerance) << c.what << ": " << f << " Hz";
+    }
+}
+
+// Through the FM path at depth 0 the decimated oscillator keeps its level.
+TEST(OscSectionVoice, OversampledPathKeepsUnitGain)
+{
+    SectionRig rig(44100.0f);
+    rig.params.Wave2 = 1.0f;
+    rig.params.XMMode = kXModFM;
+    rig.slices(100);
+    EXPECT_EQ(rig.voice().factor, 4);
+    float peak = 0.0f;
+    for (std::size_t n = 2000; n < rig.channel[1].size(); ++n)
+        peak = std::max(peak, std::fabs(rig.channel[1][n]));
+    EXPECT_NEAR(peak, rig.voice().oscGain, 0.01f);
+
+    rig.params.XMMode = kXModOff;
+    rig.slice();
+    EXPECT_EQ(rig.voice().factor, 1);
+}
+
+TEST(OscSectionVoice, FmBendsOscillatorTwoAndStaysFinite)
+{
+    SectionRig plain(48000.0f), fm(48000.0f);
+    for (SectionRig* r : {&plain, &fm})
+    {
+        r->params.Wave1 = 1.0f;
+        r->params.XMMode = kXModFM;
+    }
+    fm.params.XMDpt = 60.0f;
+    plain.slices(100);
+    fm.slices(100);
+    double difference = 0.0;
+    for (std::size_t n = 0; n < fm.channel[1].size(); ++n)
+    {
+        ASSERT_TRUE(std::isfinite(fm.channel[1][n]));
+        ASSERT_LT(std::fabs(fm.channel[1][n]), 4.0f);
+        difference += std::fabs(fm.channel[1][n] - plain.channel[1][n]);
+    }
+    EXPECT_GT(difference / fm.channel[1].size(), 0.05);
+    EXPECT_EQ(fm.channel[0], plain.channel[0]); // the modulator itself is untouched
+}
+
+// A slice's length must not change the sound: the same note rendered in slices of random
+// lengths gives the same samples as in whole 64-sample slices.
+TEST(OscSectionVoice, SliceLengthsDoNotChangeTheSound)
+{
+    for (std::int32_t mode : {kXModOff, kXModFM, kXModPWM})
+    {
+        SectionRig whole(48000.0f), pieces(48000.0f);
+        for (SectionRig* r : {&whole, &pieces})
+        {
+            r->params.XMMode = mode;
+            r->params.XMDpt = 40.0f;
+            r->params.Sync = 50.0f;
+            r->params.Wave1 = 2.5f;
+            r->params.Wave2 = 3.3f;
+            r->params.VibDpt = 30.0f;
+            for (int s = 0; s < 16; ++s)
+                r->rows[kRowLfo1][s] = 0.3f;
+        }
+        std::mt19937 rng(7);
+        int total = 0;
+        while (total < 64 * 60)
+        {
+            const int n = 1 + static_cast<int>(rng() % 4);
+            pieces.slice(n);
+            total += 16 * n;
+        }
+        whole.slices(total / 64 + 1);
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < total; ++i)
+                ASSERT_EQ(pieces.channel[c][static_cast<std::size_t>(i)],
+                          whole.channel[c][static_cast<std::size_t>(i)])
+                    << "mode " << mode << " channel " << c << " sample " << i;
+    }
+}
+
+TEST(OscSectionVoice, PulseWidthFromDepthAndSource)
+{
+    struct Case
+    {
+        std::int32_t source;
+        float depth;
+        float width;
+    };
+    const Case cases[] = {{0, 60.0f, 0.7994f},
+                          {kRowHalf, 100.0f, (0.5f * 0.5f + 0.5f) * 0.998f + 0.001f},
+                          {0, -100.0f, 0.001f},
+                          {0, 100.0f, 0.999f},
+                          {kRowLfo1, 100.0f, 0.5f}};
+    for (const Case& c : cases)
+    {
+        SectionRig rig;
+        rig.params.PWSrc = c.source;
+        rig.params.PWDpt = c.depth;
+        rig.slice();
+        EXPECT_NEAR(rig.voice().osc1.pulse.width, c.width, 1e-6f) << c.source << " " << c.depth;
+        EXPECT_NEAR(rig.voice().osc2.pulse.width, c.width, 1e-6f);
+        EXPECT_EQ(rig.voice().sub.pulse.width, 0.5f);
+    }
+}
+
+// A note start keeps the oscillators running unless a hard-sync mode would make the
+// restart audible; a switch into PWM always restarts them.
+TEST(OscSectionVoice, NoteStartKeepsOrRestartsPhases)
+{
+    struct Case
+    {
+        std::int32_t syncMd;
+        float sync;
+        bool restarts;
+    };
+    const Case cases[] = {
+        {SarvoPro_OscBlep::kSyncNudge, 0.0f, false},  {SarvoPro_OscBlep::kSyncNudge, 50.0f, true},
+        {SarvoPro_OscBlep::kSyncFlip, 10.0f, true},   {SarvoPro_OscBlep::kSyncDivide, 0.05f, false},
+        {SarvoPro_OscBlep::kSyncDivide, 50.0f, true}, {SarvoPro_OscBlep::kSyncJump, 50.0f, false},
+        {SarvoPro_OscBlep::kSyncBounce, 50.0f, false}};
+    for (const Case& c : cases)
+    {
+        SectionRig rig;
+        rig.params.syncMd = c.syncMd;
+        rig.params.Sync = c.sync;
+        rig.slices(10);
+        const float inc = rig.voice().osc1.increment;
+        const float before = rig.voice().osc1.phase;
+        rig.gate(kGate_Started);
+        rig.slice();
+        // Either way the look-ahead is primed again: 128 steps, then the slice's 64.
+        const float expect = c.restarts ? fracf(192.0f * inc) : fracf(before + 192.0f * inc);
+        EXPECT_LT(circularError(rig.voice().osc1.phase, expect), 2e-4f) << c.syncMd << " " << c.sync;
+    }
+
+    SectionRig rig;
+    rig.params.Tune2 = 3.0f;
+    rig.slices(10);
+    rig.params.XMMode = kXModPWM;
+    rig.slice();
+    for (SarvoPro_OscBlep* o : {&rig.voice().osc1, &rig.voice().osc2})
+        EXPECT_LT(circularError(o->phase, fracf(192.0f * std::fabs(o->increment))), 2e-4f);
+    EXPECT_LT(circularError(rig.voice().sub.phase, fracf(192.0f * rig.voice().sub.increment)), 2e-4f);
+    // Staying in PWM restarts nothing.
+    const float p = rig.voice().osc1.phase;
+    rig.slice();
+    EXPECT_LT(circularError(rig.voice().osc1.phase, fracf(p + 64.0f * rig.voice().osc1.increment)), 2e-4f);
+}
+
+TEST(OscSectionVoice, SubOscillatorFollowsOscillatorOneBelowItsLimit)
+{
+    struct Case
+    {
+        std::int32_t subOct;
+        float note;
+        bool limited;
+    };
+    const Case cases[] = {{-1, 60.0f, false}, {-2, 60.0f, false}, {-2, 140.0f, true}, {-1, 150.0f, true}};
+    for (const Case& c : cases)
+    {
+        SectionRig rig(48000.0f);
+        rig.params.subOct = c.subOct;
+        rig.setNote(c.note);
+        rig.slices(2);
+        const float d = static_cast<float>(1 << -c.subOct);
+        const float subInc = rig.voice().sub.increment;
+        const float limit = 18000.0f / 48000.0f / d;
+        if (c.limited)
+            EXPECT_NEAR(subInc, limit, 1e-6f) << c.note;
+        else
+            EXPECT_NEAR(subInc, rig.voice().osc1.increment / d, 1e-7f) << c.note;
+        EXPECT_LE(subInc, limit * 1.000001f);
+    }
+}
+
+// A retrigger with a pitch jump reprimes the look-ahead, so the new pitch sounds from the
+// slice's first sample; without it the old pitch plays on for the 128 look-ahead samples.
+TEST(OscSectionVoice, RetriggerReprimesOnPitchJumps)
+{
+    struct Case
+    {
+        bool retrigger;
+        float newNote;
+        double osc1Cycles, subCycles; // expected in the first 100 samples after the change
+    };
+    const Case cases[] = {
+        {true, 81.0f, 880.0, 440.0}, {false, 81.0f, 440.0, 220.0}, {true, 69.05f, 440.0, 220.0}};
+    for (const Case& c : cases)
+    {
+        SectionRig rig(48000.0f);
+        rig.params.Wave1 = rig.params.subWav = 1.0f;
+        rig.slices(20);
+        rig.clear();
+        rig.setNote(c.newNote, false);
+        if (c.retrigger) rig.gate(kGate_StartedContinuing);
+        rig.slices(2);
+        EXPECT_NEAR(sineCyclesPerSample(rig.channel[0], 0, 100) * 48000.0, c.osc1Cycles, 3.0)
+            << c.retrigger << " " << c.newNote;
+        EXPECT_NEAR(sineCyclesPerSample(rig.channel[2], 0, 100) * 48000.0, c.subCycles, 3.0);
+        EXPECT_EQ(rig.voice().retunePending, 0);
+    }
+}
+
+TEST(OscSectionVoice, WaveformMorphRampsAcrossTheSlice)
+{
+    SectionRig rig;
+    rig.params.Wave1 = 1.0f;
+    rig.slice();
+    const auto& w = rig.voice().weights1;
+    EXPECT_EQ(w.current[0], 1.0f); // the note start jumped to the target
+    rig.params.Wave1 = 2.0f;
+    rig.slice();
+    EXPECT_NEAR(w.current[0], 0.0f, 1e-5f); // a whole slice later the ramp has arrived
+    EXPECT_NEAR(w.current[1], 1.0f, 1e-5f);
+    EXPECT_NEAR(w.increment[1], 1.0f / 64.0f, 1e-7f);
+    EXPECT_EQ(rig.voice().osc1.triangle.level, w.current[1]);
+}
