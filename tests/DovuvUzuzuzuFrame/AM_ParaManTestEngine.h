@@ -53,7 +53,7 @@ public:
     }
     void parameterChanged(AM_ParameterUpdate& change) override
     {
-        hooks.emplace_back(change.localIndex, change.value);
+        if (recordHooks) hooks.emplace_back(change.localIndex, change.value);
     }
     void setParameterComplex(std::int32_t& k, const void* bytes, std::int32_t count) override
     {
@@ -69,6 +69,7 @@ public:
     }
 
     std::vector<std::unique_ptr<Param>> params;
+    bool recordHooks = true; // off where hooks run on two threads or must not allocate
     std::vector<std::pair<std::int32_t, float>> hooks;
     std::vector<std::pair<std::int32_t, std::string>> complexCalls;
 };

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "AM_AllocationCounter.h"
+#include "AM_ParaManTestEngine.h"
+
+namespace
+{
+struct ThreadRig
+{
+    ParaManTestEngine engine;
+    ParaManTestModule* osc = nullptr;
+    std::vector<std::int32_t> smooth;
+
+    ThreadRig()
+    {
+        osc = engine.addModule("Osc: Oscillator");
+        osc->recordHooks = false;
+        for (int k = 0; k < 6; ++k)
+            osc->addParam(("S" + std::to_string(k)).c_str(), kParamKind_Float, 0, 100, 0,
+                          kParam_Smoothed | kParam_Automatable);
+        osc->addParam("Step", kParamKind_Int, 0, 10, 0, kParam_Automatable);
+        engine.setup();
+        for (int k = 0; k < 6; ++k)
+            smooth.push_back(engine.id("Osc", ("S" + std::to_string(k)).c_str()));
+    }
+};
+} // namespace
+
+TEST(ParaManThreads, AutomationAndEditorSetsDuringRampStepsKeepTheRampsWhole)
+{
+    ThreadRig rig;
+    AM_ParaMan& pm = *rig.engine.paraMan;
+    std::atomic<bool> stop{false};
+    std::thread audio(
+        [&]
+        {
+            std::uint32_t x = 1;
+            while (!stop.load())
+            {
+                pm.rampStep();
+                x = x * 1664525u + 1013904223u;
+                // Automation of the first three parameters, between slices.
+                pm.setParam(rig.smooth[x % 3], static_cast<float>(x % 101), 0.0f, (x & 0x100) != 0);
+            }
+        });
+    std::uint32_t y = 7;
+    for (int k = 0; k < 20000; ++k)
+    {
+        y = y * 22695477u + 1u;
+        // The editor moves all six, the first three against the automation.
+        pm.setParam(rig.smooth[y % 6], static_cast<float>(y % 101), 0.0f, (y & 0x200) != 0);
+    }
+    stop.store(true);
+    audio.join();
+
+    for (int k = 0; k < 60; ++k)
+        pm.rampStep();
+    for (std::size_t k = 0; k < rig.smooth.size(); ++k)
+    {
+        const std::int32_t id = rig.smooth[k];
+        EXPECT_FALSE(pm.isSmoothingActive(id)) << k;
+        EXPECT_EQ(rig.osc->cellFloat(static_cast<std::int32_t>(k)), pm.getParamValue(id))
+            << "every ramp ends on its last target";
+    }
+    // Later sets still ramp normally.
+    pm.setParam(rig.smooth[0], 50.0f, 0.0f, false);
+    for (int k = 0; k < 49; ++k)
+        pm.rampStep();
+    EXPECT_NE(rig.osc->cellFloat(0), 50.0f);
+    pm.rampStep();
+    EXPECT_EQ(rig.osc->cellFloat(0), 50.0f);
+}
+
+TEST(ParaManThreads, SetsAndRampStepsAllocateNothing)
+{
+    ThreadRig rig;
+    AM_ParaMan& pm = *rig.engine.paraMan;
+    const std::int32_t step = rig.engine.id("Osc", "Step");
+    pm.rampStep(); // this thread now plays the audio thread
+    AM_AllocationCounter::begin();
+    for (int k = 0; k < 200; ++k)
+    {
+        pm.setParam(rig.smooth[static_cast<std::size_t>(k % 6)], static_cast<float>(k % 100), 0.0f,
+                    k % 7 == 0);
+        pm.setParam(step, static_cast<float>(k % 11), 0.0f, false);
+        pm.rampStep();
+        pm.meterTick(64);
+    }
+    EXPECT_EQ(AM_AllocationCounter::end(), 0);
+}
