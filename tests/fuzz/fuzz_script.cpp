@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -49,13 +50,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     (void)quiet;
     std::string text(reinterpret_cast<const char*>(data), size);
+    // An exact copy, so that a read past the terminating NUL leaves the allocation.
+    std::unique_ptr<char[]> exact(new char[size + 1]);
+    std::memcpy(exact.get(), data, size);
+    exact[size] = '\0';
     FakeParamManager& pm = manager();
     pm.writes.clear();
     pm.methodCalls.clear();
     ParamKeyWords keyWords(&pm);
     auto machine = std::make_unique<AM_PScript>();
     initMachine(machine.get(), &keyWords);
-    const char* c = text.c_str();
+    const char* c = exact.get();
     size_t pos = 0;
     bool any = false;
     // Each section may run up to the chain limit; a few sections per input keep one input's
