@@ -1496,6 +1496,10 @@ constexpr std::uint32_t bit(int n)
 
 void AM_AudioMan::makeParameterPresetOnly(const char* module, const char* parameter)
 {
+    if (!parametersReady())
+        return deferAttributeEdit(
+            [this, m = std::string(module ? module : ""), p = std::string(parameter ? parameter : "")]
+            { makeParameterPresetOnly(m.c_str(), p.c_str()); });
     AM_ParamInfo* p = editableParameter(module, parameter);
     if (!p)
     {
@@ -1508,6 +1512,10 @@ void AM_AudioMan::makeParameterPresetOnly(const char* module, const char* parame
 
 void AM_AudioMan::hideParameter(const char* module, const char* parameter)
 {
+    if (!parametersReady())
+        return deferAttributeEdit(
+            [this, m = std::string(module ? module : ""), p = std::string(parameter ? parameter : "")]
+            { hideParameter(m.c_str(), p.c_str()); });
     AM_ParamInfo* p = editableParameter(module, parameter);
     if (!p)
     {
@@ -1519,6 +1527,10 @@ void AM_AudioMan::hideParameter(const char* module, const char* parameter)
 
 void AM_AudioMan::hideParameterFromHostModulation(const char* module, const char* parameter)
 {
+    if (!parametersReady())
+        return deferAttributeEdit(
+            [this, m = std::string(module ? module : ""), p = std::string(parameter ? parameter : "")]
+            { hideParameterFromHostModulation(m.c_str(), p.c_str()); });
     AM_ParamInfo* p = editableParameter(module, parameter);
     if (!p)
     {
@@ -1534,6 +1546,10 @@ void AM_AudioMan::hideParameterFromHostModulation(const char* module, const char
 
 void AM_AudioMan::hideParameterFromMIDILearn(const char* module, const char* parameter)
 {
+    if (!parametersReady())
+        return deferAttributeEdit(
+            [this, m = std::string(module ? module : ""), p = std::string(parameter ? parameter : "")]
+            { hideParameterFromMIDILearn(m.c_str(), p.c_str()); });
     AM_ParamInfo* p = editableParameter(module, parameter);
     if (!p)
     {
@@ -1546,6 +1562,10 @@ void AM_AudioMan::hideParameterFromMIDILearn(const char* module, const char* par
 
 void AM_AudioMan::makeParameterInternal(const char* module, const char* parameter, bool keepMidiLearn)
 {
+    if (!parametersReady())
+        return deferAttributeEdit([this, keepMidiLearn, m = std::string(module ? module : ""),
+                                   p = std::string(parameter ? parameter : "")]
+                                  { makeParameterInternal(m.c_str(), p.c_str(), keepMidiLearn); });
     AM_ParamInfo* p = editableParameter(module, parameter);
     if (!p)
     {
@@ -1558,6 +1578,10 @@ void AM_AudioMan::makeParameterInternal(const char* module, const char* paramete
 
 void AM_AudioMan::hideParameterOnly(const char* module, const char* parameter)
 {
+    if (!parametersReady())
+        return deferAttributeEdit(
+            [this, m = std::string(module ? module : ""), p = std::string(parameter ? parameter : "")]
+            { hideParameterOnly(m.c_str(), p.c_str()); });
     AM_ParamInfo* p = editableParameter(module, parameter);
     if (!p)
     {
@@ -1569,6 +1593,10 @@ void AM_AudioMan::hideParameterOnly(const char* module, const char* parameter)
 
 void AM_AudioMan::makePCoreAutomatable(const char* module, const char* parameter, std::int32_t slot)
 {
+    if (!parametersReady())
+        return deferAttributeEdit(
+            [this, slot, m = std::string(module ? module : ""), p = std::string(parameter ? parameter : "")]
+            { makePCoreAutomatable(m.c_str(), p.c_str(), slot); });
     AM_ParamInfo* p = editableParameter(module, parameter);
     if (!p)
     {
@@ -1588,6 +1616,11 @@ void AM_AudioMan::makePCoreAutomatable(const char* module, const char* parameter
 
 std::int32_t AM_AudioMan::hideModule(const char* module)
 {
+    if (!parametersReady())
+    {
+        deferAttributeEdit([this, m = std::string(module ? module : "")] { hideModule(m.c_str()); });
+        return 0;
+    }
     const std::int32_t m = findModuleIndex(module);
     if (m < 0) return m;
     AM_AudioObject* object = getModule(m);
@@ -1606,6 +1639,10 @@ std::int32_t AM_AudioMan::hideModule(const char* module)
 
 void AM_AudioMan::setParameterAutomationSlot(const char* module, const char* parameter, std::int32_t slot)
 {
+    if (!parametersReady())
+        return deferAttributeEdit(
+            [this, slot, m = std::string(module ? module : ""), p = std::string(parameter ? parameter : "")]
+            { setParameterAutomationSlot(m.c_str(), p.c_str(), slot); });
     AM_ParamInfo* p = editableParameter(module, parameter);
     if (!p)
     {
@@ -1617,6 +1654,10 @@ void AM_AudioMan::setParameterAutomationSlot(const char* module, const char* par
 
 void AM_AudioMan::setParameterShortname(const char* module, const char* parameter, const char* text)
 {
+    if (text && !parametersReady())
+        return deferAttributeEdit([this, m = std::string(module ? module : ""),
+                                   p = std::string(parameter ? parameter : ""), t = std::string(text)]
+                                  { setParameterShortname(m.c_str(), p.c_str(), t.c_str()); });
     if (!text) return;
     const std::size_t length = std::strlen(text);
     if (length >= 24)
@@ -1658,6 +1699,10 @@ void AM_AudioMan::setParameterShortname(const char* module, const char* paramete
 
 void AM_AudioMan::setParameterRange(const char* module, const char* parameter, float minValue, float maxValue)
 {
+    if (!parametersReady())
+        return deferAttributeEdit([this, minValue, maxValue, m = std::string(module ? module : ""),
+                                   p = std::string(parameter ? parameter : "")]
+                                  { setParameterRange(m.c_str(), p.c_str(), minValue, maxValue); });
     AM_ParamInfo* p = editableParameter(module, parameter);
     if (!p)
     {
@@ -1671,6 +1716,11 @@ void AM_AudioMan::setParameterRange(const char* module, const char* parameter, f
 void AM_AudioMan::setParameterRange(const char* module, const char* parameter, float minValue, float maxValue,
                                     float defaultValue)
 {
+    if (!parametersReady())
+        return deferAttributeEdit(
+            [this, minValue, maxValue, defaultValue, m = std::string(module ? module : ""),
+             p = std::string(parameter ? parameter : "")]
+            { setParameterRange(m.c_str(), p.c_str(), minValue, maxValue, defaultValue); });
     AM_ParamInfo* p = editableParameter(module, parameter);
     if (!p)
     {
@@ -1684,6 +1734,10 @@ void AM_AudioMan::setParameterRange(const char* module, const char* parameter, f
 
 void AM_AudioMan::makeAutomatable(const char* module, const char* parameter, std::int32_t slot)
 {
+    if (!parametersReady())
+        return deferAttributeEdit(
+            [this, slot, m = std::string(module ? module : ""), p = std::string(parameter ? parameter : "")]
+            { makeAutomatable(m.c_str(), p.c_str(), slot); });
     AM_ParamInfo* p = editableParameter(module, parameter);
     if (!p)
     {
@@ -1696,6 +1750,10 @@ void AM_AudioMan::makeAutomatable(const char* module, const char* parameter, std
 
 void AM_AudioMan::makeNotAutomatable(const char* module, const char* parameter)
 {
+    if (!parametersReady())
+        return deferAttributeEdit(
+            [this, m = std::string(module ? module : ""), p = std::string(parameter ? parameter : "")]
+            { makeNotAutomatable(m.c_str(), p.c_str()); });
     AM_ParamInfo* p = editableParameter(module, parameter);
     if (!p)
     {
@@ -1707,6 +1765,11 @@ void AM_AudioMan::makeNotAutomatable(const char* module, const char* parameter)
 
 void AM_AudioMan::setDefaultModulation(const char* module, const char* parameter, const char* sourceName)
 {
+    if (!parametersReady())
+        return deferAttributeEdit(
+            [this, m = std::string(module ? module : ""), p = std::string(parameter ? parameter : ""),
+             t = std::string(sourceName ? sourceName : "")]
+            { setDefaultModulation(m.c_str(), p.c_str(), t.c_str()); });
     AM_ParamInfo* p = editableParameter(module, parameter);
     if (!p)
     {
@@ -1719,6 +1782,10 @@ void AM_AudioMan::setDefaultModulation(const char* module, const char* parameter
 
 void AM_AudioMan::increaseMaxValue(const char* module, const char* parameter, std::int32_t n)
 {
+    if (!parametersReady())
+        return deferAttributeEdit(
+            [this, n, m = std::string(module ? module : ""), p = std::string(parameter ? parameter : "")]
+            { increaseMaxValue(m.c_str(), p.c_str(), n); });
     AM_ParamInfo* p = editableParameter(module, parameter);
     if (!p)
     {
@@ -1731,6 +1798,10 @@ void AM_AudioMan::increaseMaxValue(const char* module, const char* parameter, st
 
 void AM_AudioMan::setParameterDefault(const char* module, const char* parameter, float value)
 {
+    if (!parametersReady())
+        return deferAttributeEdit(
+            [this, value, m = std::string(module ? module : ""), p = std::string(parameter ? parameter : "")]
+            { setParameterDefault(m.c_str(), p.c_str(), value); });
     AM_ParamInfo* p = editableParameter(module, parameter);
     if (!p)
     {
@@ -1749,6 +1820,10 @@ void AM_AudioMan::setParameterDefault(AM_AudioObject* module, const char* parame
 
 void AM_AudioMan::setParameterMaximum(const char* module, const char* parameter, float value)
 {
+    if (!parametersReady())
+        return deferAttributeEdit(
+            [this, value, m = std::string(module ? module : ""), p = std::string(parameter ? parameter : "")]
+            { setParameterMaximum(m.c_str(), p.c_str(), value); });
     AM_ParamInfo* p = editableParameter(module, parameter);
     if (!p)
     {
@@ -1761,6 +1836,7 @@ void AM_AudioMan::setParameterMaximum(const char* module, const char* parameter,
 
 void AM_AudioMan::enableHostModulation(bool perVoice)
 {
+    if (!parametersReady()) return deferAttributeEdit([this, perVoice] { enableHostModulation(perVoice); });
     const std::int32_t n = paraMan ? paraMan->getNumParams() : 0;
     for (std::int32_t id = 1; id < n; ++id)
     {
@@ -1947,7 +2023,26 @@ void AM_AudioMan::modulationSourcesLaidOut(const AM_ModSourceLayout& layout)
         processRecord->modSourceNames = paraMan->getModSources().data();
 }
 
-void AM_AudioMan::finishParameterSetup() {}
+bool AM_AudioMan::parametersReady()
+{
+    return paraMan && paraMan->getParamInfo(0) != nullptr;
+}
+
+void AM_AudioMan::deferAttributeEdit(std::function<void()> edit)
+{
+    deferredAttributeEdits.push_back(std::move(edit));
+}
+
+// The records exist and the host list is not built yet: the attribute edits the product
+// made while it created its modules apply now, in the order it made them, so hidden and
+// automatable flags decide the host list.
+void AM_AudioMan::finishParameterSetup()
+{
+    std::vector<std::function<void()>> edits;
+    edits.swap(deferredAttributeEdits);
+    for (auto& edit : edits)
+        edit();
+}
 
 void AM_AudioMan::notifyHost(std::int32_t code, std::int32_t value)
 {

@@ -53,6 +53,7 @@
 // every operation with a `published` flag converts first.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -422,6 +423,13 @@ protected:
     bool displaysAlternativeKinds();
     const AM_ParamInfo* findParameterQuiet(const char* moduleShortName, const char* parameterName);
     const AM_ParamInfo* findInModule(std::int32_t moduleIndex, const char* parameterName);
+
+    // Attribute edits made before the parameter records exist (the product makes them while
+    // it creates its modules) wait here until the parameter manager's set-up reaches
+    // finishParameterSetup.
+    bool parametersReady();
+    void deferAttributeEdit(std::function<void()> edit);
+    std::vector<std::function<void()>> deferredAttributeEdits;
 
     static constexpr std::int32_t kMeterRequestTicks = 20;
     std::int32_t meterRequestCountdown = 0;

@@ -434,3 +434,37 @@ TEST(AM_AudioManSurround, OldPresetsConvertTheSurroundOption)
     engine.processDescription.numOutputs = 2;
     EXPECT_EQ(convert(2.0f, 100), std::pair(0.0f, 0.0f)); // stereo
 }
+
+TEST(AM_AudioManAttributes, EditsMadeWhileCreatingModulesApplyBeforeTheHostList)
+{
+    AM_EngineTables tables;
+    AM_TestEngine plain;
+    plain.engage();
+    const std::int32_t hostCount = plain.getNumParams(true);
+
+    AM_TestEngine engine;
+    engine.configure = [](AM_TestEngine& e)
+    {
+        e.makeNotAutomatable("FLT", "Cutoff");
+        e.setParameterShortname("FLT", "Cutoff", "Freq");
+        e.setParameterRange("VCA", "Level", 0.0f, 2.0f, 1.5f);
+        e.setDefaultModulation("VCA", "Steps", "Envelope 2");
+        e.hideParameter("VCA", "Nope");
+    };
+    AM_FrameLogCapture log;
+    engine.engage();
+    const AM_ParamInfo* freq = engine.findParameter("FLT", "Freq");
+    ASSERT_NE(freq, nullptr);
+    EXPECT_EQ(freq->flags & kParam_Automatable, 0u);
+    EXPECT_EQ(freq->hostIndex, -1);
+    EXPECT_EQ(engine.getNumParams(true), hostCount - 1);
+    EXPECT_EQ(engine.findParameter("FLT", "Cutoff"), freq);
+    const AM_ParamInfo* level = engine.findParameter("VCA", "Level");
+    ASSERT_NE(level, nullptr);
+    EXPECT_FLOAT_EQ(level->maxValue, 2.0f);
+    // The set-up gives every parameter its default after the edits.
+    EXPECT_FLOAT_EQ(engine.getParameterValue(level->ParamID, false), 1.5f);
+    EXPECT_FLOAT_EQ(engine.findParameter("VCA", "Steps")->defaultValue,
+                    static_cast<float>(engine.findModSourceIndex("Env2")));
+    EXPECT_EQ(log.count("ALERT! AM_AudioMan::hideParameter couldn't hide VCA Nope"), 1);
+}

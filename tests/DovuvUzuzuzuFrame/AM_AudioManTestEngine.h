@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,7 @@ public:
         amp = new AM_TestModule(this, "VCA: Amplifier");
         addModule(filter);
         addModule(amp);
+        if (configure) configure(*this);
     }
 
     // Opcode, value pairs the host callback received.
@@ -124,6 +126,8 @@ public:
         return 0;
     }
 
+    // Attribute edits a product makes right after creating its modules.
+    std::function<void(AM_TestEngine&)> configure;
     bool sawParaMan = false;
     bool sawMainCircuit = false;
     bool sawInterCom = false;
