@@ -31,8 +31,7 @@ std::string codeOnly(const std::string& s)
 {
     std::string r;
     for (char c : s)
-        if (c != '\n')
-            r += c;
+        if (c != '\n') r += c;
     return r;
 }
 } // namespace
@@ -121,8 +120,7 @@ TEST(ChunkCodec, DecoderTolerance)
     std::string clean = kEmptyTable + "abA12=";
     int sum = 0;
     for (char c : clean.substr(0, clean.size() - 1))
-        if (c != '\n')
-            sum += static_cast<unsigned char>(c);
+        if (c != '\n') sum += static_cast<unsigned char>(c);
     spaced += std::to_string(sum) + " trailing text is not read";
     const auto bytes = decode(spaced, 100, &ok);
     EXPECT_TRUE(ok);
@@ -145,10 +143,10 @@ TEST(ChunkCodec, DecoderFailures)
         std::int64_t maxBytes;
     } cases[] = {
         {"no start mark", 8},
-        {"?abc", 8},                                // no "="
-        {kEmptyTable + "q1=15268", 8},              // checksum off by one
-        {valid, 7},                                 // output would pass the maximum
-        {kEmptyTable.substr(0, 60) + "=0", 8},      // table never closed
+        {"?abc", 8},                           // no "="
+        {kEmptyTable + "q1=15268", 8},         // checksum off by one
+        {valid, 7},                            // output would pass the maximum
+        {kEmptyTable.substr(0, 60) + "=0", 8}, // table never closed
     };
     for (const auto& c : cases)
     {
@@ -164,8 +162,7 @@ TEST(ChunkCodec, ZeroRunToken)
     std::string text = kEmptyTable + "/01A=";
     int sum = 0;
     for (char c : text.substr(0, text.size() - 1))
-        if (c != '\n')
-            sum += static_cast<unsigned char>(c);
+        if (c != '\n') sum += static_cast<unsigned char>(c);
     text += std::to_string(sum);
     bool ok = false;
     const auto bytes = decode(text, 16, &ok);

@@ -81,5 +81,6 @@ TEST(CubicSpline, ZeroWidthIntervalStaysFinite)
     EXPECT_EQ(s[1].b, 0.0f);
     EXPECT_EQ(s[1].d, 0.0f);
     for (const auto& seg : s)
-        EXPECT_TRUE(std::isfinite(seg.a) && std::isfinite(seg.b) && std::isfinite(seg.c) && std::isfinite(seg.d));
+        EXPECT_TRUE(std::isfinite(seg.a) && std::isfinite(seg.b) && std::isfinite(seg.c) &&
+                    std::isfinite(seg.d));
 }

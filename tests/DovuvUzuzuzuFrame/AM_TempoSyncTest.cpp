@@ -28,13 +28,13 @@ TEST(TempoSync, Rates)
         double bpm;
         double hz;
     } cases[] = {
-        {4, 120, 2.0},        // "1/4"
-        {23, 120, 0.0625},    // "8/1": one cycle per 16 s
-        {7, 60, 16.0 / 3.0},  // "1/32 dot"
-        {14, 90, 2.25},       // "1/4 trip"
-        {-3, 120, 10.0},      // "0.1s"
-        {-2, 77, 1.0},        // "1s", tempo-independent
-        {-1, 200, 0.1},       // "10s"
+        {4, 120, 2.0},       // "1/4"
+        {23, 120, 0.0625},   // "8/1": one cycle per 16 s
+        {7, 60, 16.0 / 3.0}, // "1/32 dot"
+        {14, 90, 2.25},      // "1/4 trip"
+        {-3, 120, 10.0},     // "0.1s"
+        {-2, 77, 1.0},       // "1s", tempo-independent
+        {-1, 200, 0.1},      // "10s"
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(AM_TempoSync::lfoRateHz(c.sync, c.bpm), c.hz) << c.sync;
