@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "ObjectLibrary/AM_Name32.h"
 
 using namespace SarvoPro_OscSection;
@@ -175,7 +176,18 @@ void SarvoPro_OscSectionImpl::connectModulationSources(SourceFinder find, void* 
         const std::int32_t index = find ? find(context, kSourceNames[k]) : 0;
         sourceIndex[k] = index > 0 ? index : -1;
     }
-    update();
+    AM_AudioObjectTmpl::update();
+}
+
+void SarvoPro_OscSectionImpl::update()
+{
+    // Runs once the engine has registered every module's modulation-source names.
+    if (auto* audioMan = dynamic_cast<AM_AudioMan*>(engine))
+        connectModulationSources([](void* context, const char* name)
+                                 { return static_cast<AM_AudioMan*>(context)->findModSourceIndex(name); },
+                                 audioMan);
+    else
+        AM_AudioObjectTmpl::update();
 }
 
 AM_ValueToString::ValueString SarvoPro_OscSectionImpl::waveformText(float v)

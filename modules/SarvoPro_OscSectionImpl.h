@@ -34,6 +34,8 @@ public:
     // Looks up "KeyFollow", "KeyFollow2", "StackVoice" and "LFO1", then lets the base
     // create the voices when the voice count changed.
     void connectModulationSources(SourceFinder find, void* context);
+    // Engage's update step: the sources come from the engine's registry.
+    void update() override;
 
     const AM_ParamInfo* getLocalParameterInfo(std::int32_t localIndex) override;
     AM_ValueToString::ValueString valueToString(std::int32_t localIndex, float value,

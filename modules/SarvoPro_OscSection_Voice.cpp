@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/SarvoPro_OscSectionImpl.h"
 
@@ -197,7 +198,7 @@ void SarvoPro_OscSection_Voice::firstRun()
 }
 
 void SarvoPro_OscSection_Voice::process(std::int32_t* sliceStart, std::int32_t* sliceLength, void*,
-                                        AM_ProcessRecord*)
+                                        AM_ProcessRecord* record)
 {
     if (!sliceStart || !sliceLength) return;
     const void* block = entry && entry->parameters
@@ -205,6 +206,7 @@ void SarvoPro_OscSection_Voice::process(std::int32_t* sliceStart, std::int32_t* 
                             : (owner ? static_cast<const void*>(owner->parameterBlock) : nullptr);
     if (!block) return;
     Slice io = binding;
+    if (record && record->sampleRate > 0.0f) io.sampleRate = record->sampleRate;
     if (owner)
     {
         const auto* module = static_cast<const SarvoPro_OscSectionImpl*>(owner);

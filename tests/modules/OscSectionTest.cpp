@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "OscTestSignals.h"
 #include "modules/SarvoPro_OscSectionImpl.h"
 
@@ -664,4 +665,18 @@ TEST(OscSectionVoice, WaveformMorphRampsAcrossTheSlice)
     EXPECT_NEAR(w.current[1], 1.0f, 1e-5f);
     EXPECT_NEAR(w.increment[1], 1.0f / 64.0f, 1e-7f);
     EXPECT_EQ(rig.voice().osc1.triangle.level, w.current[1]);
+}
+
+// While the engine renders, its process record's sample rate decides the FM factor.
+TEST(OscSectionVoice, ProcessRecordSampleRateDecides)
+{
+    SectionRig rig(48000.0f);
+    rig.params.XMMode = kXModFM;
+    rig.slice();
+    EXPECT_EQ(rig.voice().factor, 4);
+    AM_ProcessRecord record{};
+    record.sampleRate = 96000.0f;
+    std::int32_t start = 0, length = 4;
+    rig.module.process(&start, &length, &rig.entry, &record);
+    EXPECT_EQ(rig.voice().factor, 2);
 }
