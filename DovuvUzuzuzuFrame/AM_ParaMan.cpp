@@ -15,8 +15,6 @@
 
 namespace
 {
-// Threads that have run a ramp step count as audio threads for the hand-over.
-thread_local bool tlAudioThread = false;
 // The manager whose ramps this thread owns right now (re-entrant sets from hooks).
 thread_local const AM_ParaMan* tlRampOwner = nullptr;
 
@@ -346,7 +344,8 @@ void AM_ParaMan::setParam(std::int32_t id, float value, float extra, bool immedi
         return;
     }
 
-    const bool audio = tlAudioThread;
+    // The audio thread is the one that ran the latest ramp step of this manager.
+    const bool audio = std::this_thread::get_id() == audioThread.load(std::memory_order_relaxed);
     if (const Take taken = acquireRamps(audio ? kOwnerAudio : kOwnerMain); taken != Take::No)
     {
         setParamOwned(id, value, extra, immediate, info);
@@ -370,13 +369,19 @@ void AM_ParaMan::setParam(std::int32_t id, float value, float extra, bool immedi
     }
     for (;;)
     {
+        // Threads other than the audio thread take turns at the producer end of the ring;
+        // the audio thread never touches this flag.
+        while (ringProducer.test_and_set(std::memory_order_acquire))
+            std::this_thread::yield();
         const std::uint32_t head = ringHead.load(std::memory_order_relaxed);
         if (head - ringTail.load(std::memory_order_acquire) < static_cast<std::uint32_t>(kHandOverCapacity))
         {
             ring[head % kHandOverCapacity] = {id, value, extra, immediate};
             ringHead.store(head + 1, std::memory_order_release);
+            ringProducer.clear(std::memory_order_release);
             return;
         }
+        ringProducer.clear(std::memory_order_release);
         if (acquireRamps(kOwnerMain) == Take::Fresh)
         {
             setParamOwned(id, value, extra, immediate, info);
@@ -515,7 +520,7 @@ void AM_ParaMan::suspendRamps()
 
 void AM_ParaMan::rampStep()
 {
-    tlAudioThread = true;
+    audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     if (!records || !activeCount) return;
     debugCheckpoint("in");
     // The main thread is editing the ramps: this slice keeps its values.

@@ -37,10 +37,12 @@
 //     take it goes into the audio-side deferral list, which only the audio thread touches
 //     and which the next ramp step replays.
 //   - the main thread tries too; when the audio thread owns the ramps, the set goes into
-//     a single-producer single-consumer ring (main thread to audio thread) that the ramp
-//     step drains before it steps. So neither side ever waits for the other; a main-thread
-//     set made during a slice is seen by the next ramp step, as with plain memory. Only a
-//     full ring (4096 sets inside one slice) makes the main thread yield until it drains.
+//     a ring (other threads to the audio thread) that the ramp step drains before it
+//     steps. So the audio thread never waits; a main-thread set made during a slice is
+//     seen by the next ramp step, as with plain memory. Threads other than the audio
+//     thread take turns at the ring's producer end, and only a full ring (4096 sets inside
+//     one slice) makes them yield until it drains.
+// "The audio thread" is the thread that ran this manager's latest ramp step.
 // Set-up, snapshots and preset loads run on the main thread with rendering held off, so
 // they find the ramps free.
 //
@@ -53,6 +55,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
@@ -428,7 +431,9 @@ private:
     HandOver* ring = nullptr;
     std::atomic<std::uint32_t> ringHead{0}; // written by the main thread
     std::atomic<std::uint32_t> ringTail{0}; // written by the audio thread
-    HandOver* deferred = nullptr;           // audio thread only
+    std::atomic_flag ringProducer = ATOMIC_FLAG_INIT;
+    std::atomic<std::thread::id> audioThread{};
+    HandOver* deferred = nullptr; // audio thread only
     std::int32_t numDeferred = 0;
 
     // Core parameter records: fixed ones built once, formatted ones into a scratch record.
