@@ -13,6 +13,7 @@
 namespace
 {
 constexpr std::size_t kMaxFormattedSize = 1u << 20;
+constexpr std::size_t kMaxDepth = 64;
 
 // Texts are copied into the object's zone, so parsed objects never point into the
 // unpacker's buffer.
@@ -161,8 +162,10 @@ bool MsgPackChunk::read(const MsgPackByteStream& stream, std::uint32_t length)
     // No element of an array or map, and no text, can be larger or more numerous than the
     // bytes that hold it. Bounding the limits by the payload keeps a forged count from
     // making the unpacker reserve gigabytes before it notices the bytes are missing.
+    // The depth is bounded too: NKS maps nest four levels, and every level of a deeper
+    // forged nesting would cost parser memory for a single byte of input.
     const std::size_t bound = std::max<std::size_t>(size, 1);
-    const msgpack::unpack_limit limit(bound, bound, bound, bound, bound);
+    const msgpack::unpack_limit limit(bound, bound, bound, bound, bound, kMaxDepth);
     msgpack::unpacker unpacker(&copyTexts, nullptr, MSGPACK_UNPACKER_INIT_BUFFER_SIZE, limit);
     unpacker.reserve_buffer(size);
     if (size) std::memcpy(unpacker.buffer(), content.data(), size);

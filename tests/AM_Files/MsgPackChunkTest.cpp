@@ -261,6 +261,11 @@ TEST(MsgPackChunk, ReadingChecksTypesAndKeys)
         {"forged count", {0xdd, 0xff, 0xff, 0xff, 0xff, 0x01}, "", "", 0, nullptr},
         {"forged text length", {0x81, 0xdb, 0xff, 0xff, 0xff, 0xf0, 'a'}, "", "", 0, nullptr},
         {"reserved byte", {0xc1}, "", "", 0, nullptr},
+        {"nesting of a few levels is read past",
+         cat({{0x82}, str("count"), {0x01}, str("zz"), std::vector<std::uint8_t>(8, 0x91), {0x00}}),
+         "Error! MsgPackChunk::parseMap couldn't find definition for key \"zz\"\n\n", nullptr, 1, nullptr},
+        {"forged deep nesting", cat({{0x81}, str("zz"), std::vector<std::uint8_t>(100, 0x91), {0x00}}), "",
+         "depth size overflow", 0, nullptr},
     };
     for (const Case& c : cases)
     {
