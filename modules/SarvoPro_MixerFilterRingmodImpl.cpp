@@ -318,3 +318,30 @@ void* SarvoPro_MixerFilterRingmodImpl::getChildParameterPointer(Child child, std
         info = &ringTable()[static_cast<std::size_t>(index)];
     return info ? parameterBlock + info->storageOffset : nullptr;
 }
+
+void SarvoPro_MixerFilterRingmodImpl::createChildModules(AM_IAudioObjectEngine* owningEngine)
+{
+    if (mixerChild || ringChild) return;
+    mixerChild = new ParameterContainerModule(owningEngine, "Mix: Mixer", this, mixerParameters(),
+                                              kNumMixerParameters);
+    ringChild = new ParameterContainerModule(owningEngine, "Ring: Ringmod", this, ringParameters(),
+                                             kNumRingParameters);
+    add(mixerChild);
+    add(ringChild);
+    for (std::int32_t index = 0; index < 3; ++index)
+    {
+        const AM_Name32* table = nullptr;
+        const std::int32_t count = ringValueNames(index, &table);
+        if (count > 0 && table)
+            ringChild->valueLists[static_cast<std::uint32_t>(index)] = {table,
+                                                                        static_cast<std::uint32_t>(count)};
+    }
+}
+
+void* SarvoPro_MixerFilterRingmodImpl::getParameterPointer(ParameterContainerModule* container,
+                                                           std::int32_t index)
+{
+    if (container && container == mixerChild) return getChildParameterPointer(kChildMixer, index);
+    if (container && container == ringChild) return getChildParameterPointer(kChildRing, index);
+    return nullptr;
+}

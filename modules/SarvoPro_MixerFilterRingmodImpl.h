@@ -13,12 +13,14 @@
 
 #include "DovuvUzuzuzuFrame/AM_SimpleAudioObject.h"
 #include "ObjectLibrary/AM_Name32.h"
+#include "modules/ParameterContainerModule.h"
 #include "modules/SarvoPro_MixerFilterRingmod.h"
 #include "modules/SarvoPro_MixerFilterRingmodVoice.h"
 
 class SarvoPro_MixerFilterRingmodImpl
     : public AM_AudioObjectTmpl<AM_SimpleAudioObject, SarvoPro_MixerFilterRingmodVoice,
                                 SarvoPro_MixerFilterRingmod::Data, SarvoPro_MixerFilterRingmod::Parameter>,
+      public ParameterContainerOwner,
       public ISarvoPro_MixerFilterRingmod
 {
 public:
@@ -41,6 +43,15 @@ public:
     const AM_ParamInfo* getLocalParameterInfo(std::int32_t localIndex) override;
     std::int32_t getValueNames(std::int32_t localIndex, const AM_Name32** table) override;
     void* getParameterPointer(std::int32_t localIndex) override;
+    using AM_AudioObjectTmpl::getParameterData;
+    using AM_AudioObjectTmpl::parameterChanged;
+
+    // The children "Mix: Mixer" and "Ring: Ringmod"; the engine calls this right after
+    // construction, before the module joins the voice circuit.
+    void createChildModules(AM_IAudioObjectEngine* engine);
+    void* getParameterPointer(ParameterContainerModule* container, std::int32_t index) override;
+    void* getParameterData(ParameterContainerModule*, std::int32_t) override { return nullptr; }
+    void parameterChanged(ParameterContainerModule*, std::int32_t*, float*, float) override {}
 
     void setDetuneSource(const float* detune) override { detuneSource = detune; }
 
@@ -54,6 +65,8 @@ public:
 
     const Data* getData() const { return reinterpret_cast<const Data*>(parameterBlock); }
 
+    ParameterContainerModule* mixerChild = nullptr;
+    ParameterContainerModule* ringChild = nullptr;
     std::int32_t envelopeSource[2] = {0, 0};
     const float* detuneSource = nullptr;
 
