@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "AM_AllocationCounter.h"
 #include "AM_AudioManTestEngine.h"
 #include "AM_FrameLogCapture.h"
 
@@ -467,4 +468,25 @@ TEST(AM_AudioManAttributes, EditsMadeWhileCreatingModulesApplyBeforeTheHostList)
     EXPECT_FLOAT_EQ(engine.findParameter("VCA", "Steps")->defaultValue,
                     static_cast<float>(engine.findModSourceIndex("Env2")));
     EXPECT_EQ(log.count("ALERT! AM_AudioMan::hideParameter couldn't hide VCA Nope"), 1);
+}
+
+TEST_F(AM_AudioManParameters, AudioThreadPathsAllocateNothing)
+{
+    const std::int32_t cutoff = id("FLT", "Cutoff");
+    const std::int32_t mode = id("VCA", "Mode");
+    const std::int32_t hostLevel = info("FLT", "Level").hostIndex;
+    engine.setRenderMode(1);
+    engine.processRecord->swingAnchorActive = 1;
+    AM_AllocationCounter::begin();
+    for (int i = 0; i < 1000; ++i)
+    {
+        engine.setParameterValue(cutoff, 20.0f + static_cast<float>(i), false);
+        engine.setParameterValue(hostLevel, static_cast<float>(i % 100) / 100.0f, true);
+        engine.setParameterValueNormalized(mode, static_cast<float>(i % 3) / 2.0f, false);
+        engine.setParameterValue(cutoff, 20.0f + static_cast<float>(i), false); // unchanged: early return
+        engine.receiveMessage(nullptr, 83, 0, nullptr);
+        engine.render(); // the first one runs the passive timer tick
+    }
+    EXPECT_EQ(AM_AllocationCounter::end(), 0);
+    EXPECT_FLOAT_EQ(engine.getParameterValue(cutoff, false), 1019.0f);
 }
