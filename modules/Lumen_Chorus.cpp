@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "ObjectLibrary/AM_Name32.h"
 
 namespace
@@ -220,10 +221,8 @@ template <Lumen_Chorus::Type T>
 void Lumen_Chorus::kernel(std::int32_t* sliceStart, std::int32_t* sliceLength, CircuitModule* entry,
                           AM_ProcessRecord* record)
 {
-    SarvoPro_EffectSliceBinder bind = SarvoPro_Effects::sliceBinder();
-    if (!entry || !entry->state || !entry->parameters || !bind) return;
-    SarvoPro_EffectSlice io;
-    if (!bind(record, entry, *sliceStart, io)) return;
+    if (!entry || !entry->state || !entry->parameters || !record || !record->scratch) return;
+    const SarvoPro_EffectSlice io = SarvoPro_Effects::sliceOf(*record, *entry, *sliceStart);
     processSlice(T, *static_cast<State*>(entry->state), *static_cast<const Parameters*>(entry->parameters),
                  *sliceLength, io);
 }

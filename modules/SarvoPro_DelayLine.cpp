@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "DovuvUzuzuzuFrame/CircuitModule.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 void SarvoPro_DelayLine::attach(float* storage, std::int32_t capacity)
@@ -62,21 +64,22 @@ void SarvoPro_DelayLine::setLength(std::int32_t requested)
     length = requested < 0 ? 0 : requested;
 }
 
-namespace
-{
-std::atomic<SarvoPro_EffectSliceBinder> gBinder{nullptr};
-}
-
 namespace SarvoPro_Effects
 {
-void setSliceBinder(SarvoPro_EffectSliceBinder binder)
+SarvoPro_EffectSlice sliceOf(const AM_ProcessRecord& record, const CircuitModule& entry,
+                             std::int32_t firstSubBlock)
 {
-    gBinder.store(binder, std::memory_order_release);
-}
-
-SarvoPro_EffectSliceBinder sliceBinder()
-{
-    return gBinder.load(std::memory_order_acquire);
+    SarvoPro_EffectSlice io;
+    io.sampleRate = record.sampleRate;
+    io.inverseRate = record.sampleRate > 0.0f ? 1.0f / record.sampleRate : 0.0f;
+    io.tempo = record.tempo;
+    float* in = record.scratch + 64 * entry.inputOffset + 16 * firstSubBlock;
+    float* out = record.scratch + 64 * entry.outputOffset + 16 * firstSubBlock;
+    io.inL = in;
+    io.inR = in + 64;
+    io.outL = out;
+    io.outR = out + 64;
+    return io;
 }
 
 float exp2Fast(float x)

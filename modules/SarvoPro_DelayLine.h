@@ -11,9 +11,9 @@
 //
 // Slice view: an effect kernel renders in place on one stereo pair of the slice buffers.
 // The view carries what the kernel needs of the engine's process record: the rates, the
-// tempo and the four channel pointers at the slice start.
+// tempo and the four channel pointers at the slice start; tests and benchmarks hand their
+// own buffers to the same code.
 
-#include <atomic>
 #include <cstdint>
 
 struct AM_ProcessRecord;
@@ -64,15 +64,12 @@ struct SarvoPro_EffectSlice
     float* outR = nullptr;
 };
 
-// Reads a slice view out of the engine's process record for one module entry. The engine
-// installs it once (its record layout is its own); kernels called without it render nothing.
-using SarvoPro_EffectSliceBinder = bool (*)(AM_ProcessRecord* record, const CircuitModule* entry,
-                                            std::int32_t firstSubBlock, SarvoPro_EffectSlice& out);
-
 namespace SarvoPro_Effects
 {
-void setSliceBinder(SarvoPro_EffectSliceBinder binder);
-SarvoPro_EffectSliceBinder sliceBinder();
+// The slice view of a main-circuit module entry: its input and output pairs in the record's
+// slice buffers (channel c at 64 c, sub-block k at sample 16 k), the rate and the tempo.
+SarvoPro_EffectSlice sliceOf(const AM_ProcessRecord& record, const CircuitModule& entry,
+                             std::int32_t firstSubBlock);
 
 // The fast power of two of the modules: cubic on the fraction, the integer part added to
 // the exponent.

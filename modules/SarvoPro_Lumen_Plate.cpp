@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+
 namespace
 {
 constexpr float kDesignRate = 29761.0f;
@@ -257,10 +259,8 @@ void Lumen_Plate::reset()
 void Lumen_Plate::kernel(std::int32_t* sliceStart, std::int32_t* sliceLength, CircuitModule* entry,
                          AM_ProcessRecord* record)
 {
-    SarvoPro_EffectSliceBinder bind = SarvoPro_Effects::sliceBinder();
-    if (!entry || !entry->state || !entry->parameters || !bind) return;
-    SarvoPro_EffectSlice io;
-    if (!bind(record, entry, *sliceStart, io)) return;
+    if (!entry || !entry->state || !entry->parameters || !record || !record->scratch) return;
+    const SarvoPro_EffectSlice io = SarvoPro_Effects::sliceOf(*record, *entry, *sliceStart);
     processSlice(*static_cast<State*>(entry->state), *static_cast<const Parameters*>(entry->parameters),
                  *sliceLength, io);
 }

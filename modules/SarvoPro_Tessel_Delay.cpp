@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "ObjectLibrary/AM_Name32.h"
 
 namespace
@@ -237,10 +238,9 @@ float Tessel_Delay::wholeNote(float sampleRate, double tempo)
 void Tessel_Delay::kernel(std::int32_t* sliceStart, std::int32_t* sliceLength, CircuitModule* entry,
                           AM_ProcessRecord* record)
 {
-    SarvoPro_EffectSliceBinder bind = SarvoPro_Effects::sliceBinder();
-    if (!entry || !entry->state || !entry->parameters || !entry->module || !bind) return;
-    SarvoPro_EffectSlice io;
-    if (!bind(record, entry, *sliceStart, io)) return;
+    if (!entry || !entry->state || !entry->parameters || !entry->module || !record || !record->scratch)
+        return;
+    const SarvoPro_EffectSlice io = SarvoPro_Effects::sliceOf(*record, *entry, *sliceStart);
     processSlice(*static_cast<Tessel_Delay*>(entry->module), *static_cast<State*>(entry->state),
                  *static_cast<const Parameters*>(entry->parameters), *sliceLength, io);
 }
@@ -417,7 +417,6 @@ SarvoPro_Tessel_Delay::SarvoPro_Tessel_Delay(AM_IAudioObjectEngine* owningEngine
     : Tessel_Delay(owningEngine, moduleName)
 {
     numParameters = 14;
-    ownParameterCount = 14;
 }
 
 std::int32_t SarvoPro_Tessel_Delay::getParameterBlockSize()

@@ -131,7 +131,6 @@ public:
 protected:
     static void kernel(std::int32_t* sliceStart, std::int32_t* sliceLength, CircuitModule* entry,
                        AM_ProcessRecord* record);
-    std::int32_t ownParameterCount = 12;
 };
 
 class SarvoPro_Tessel_Delay : public Tessel_Delay
