@@ -7,7 +7,9 @@
 #include <string>
 
 // Callers may catch by value; this file checks that the copy keeps the text.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wcatch-value"
+#endif
 
 namespace
 {
