@@ -65,6 +65,7 @@
 
 class CustomParamTable;
 class ParamKeyWords;
+class AM_PresetAdapter;
 
 // Receives meter values from the audio thread; must not block.
 class AM_ParameterChangeListener
@@ -306,6 +307,38 @@ public:
     std::int32_t loadedRevision = kDefaultRevision;
     bool loading = false;
     bool overridesAllowed = false;
+
+    // --- preset text: writer (AM_ParaMan_Writer.cpp) and reader (AM_ParaMan_Reader.cpp) --
+    using ParamReportProc = void (*)(AM_ParaMan* manager, const char* text, void* context);
+    void createSetting(ParamReportProc inParamReportProc, void* context);
+    // The whole preset text in the manager's buffer (valid until the next call).
+    char* createBinarySection(std::int32_t* outLength, const char* prefix);
+    // `length` bytes of text; reading stops at the first zero byte within them.
+    void readSetting(const char* text, std::int32_t length, std::int32_t mode);
+    static std::int32_t encodeBinary(char* out, const std::uint8_t* data, std::int32_t length);
+    static bool decodeBinary(std::uint8_t* out, const char* text, std::int32_t maxBytes);
+    // The engine's registered preset adapters by product name; the engine installs it.
+    using PresetAdapterLookup = AM_PresetAdapter* (*)(void* context, const char* productName);
+    PresetAdapterLookup presetAdapterLookup = nullptr;
+    void* presetAdapterContext = nullptr;
+    bool adapterRunning = false;
+    std::int32_t chunkByteCount = 0;
+    // Work buffers of the writer and reader, released with the manager.
+    struct PresetBuffer
+    {
+        std::uint8_t* data = nullptr;
+        std::int64_t capacity = 0;
+        PresetBuffer() = default;
+        PresetBuffer(const PresetBuffer&) = delete;
+        PresetBuffer& operator=(const PresetBuffer&) = delete;
+        ~PresetBuffer();
+        // Keeps the contents only when no growth is needed.
+        std::uint8_t* reserve(std::int64_t bytes);
+    };
+    PresetBuffer presetText;
+    PresetBuffer chunkBuffers[8]; // one per reading level; level 0 is the writer's too
+    // Re-binds the cells of the core text parameters after their buffers grew.
+    void refreshMetaCells();
 
     // Meta texts: author, description, usage, categories, features, character, bank.
     enum Meta : std::int32_t
