@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
+#include "DovuvUzuzuzuFrame/AM_MainLoopCircuit.h"
+#include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
+#include "modules/SarvoPro_AudioMan.h"
+
+namespace
+{
+
+std::vector<std::string> mainCircuitOrder(SarvoPro_AudioMan& engine)
+{
+    std::vector<std::string> names;
+    for (AM_Tree* node = engine.mainCircuit ? engine.mainCircuit->getFirstChild() : nullptr; node;
+         node = node->getNext())
+        if (auto* module = dynamic_cast<AM_AudioObject*>(node)) names.emplace_back(module->getShortName());
+    return names;
+}
+
+} // namespace
+
+TEST(SarvoPro_AudioMan, IdentityVersionAndInstanceCount)
+{
+    AM_InstanceRecs::resetForTesting();
+    auto first = std::make_unique<SarvoPro_AudioMan>(AM_PluginDefinitions::kSarvoProId);
+    EXPECT_STREQ(first->processDescription.displayName, "Sarvo Pro 0.9.0 BETA");
+    EXPECT_STREQ(versionText, "0.9.0");
+    EXPECT_EQ(first->version.major, 0);
+    EXPECT_EQ(first->version.minor, 9);
+    EXPECT_EQ(first->version.patch, 0);
+    EXPECT_EQ(first->processDescription.numOutputs, 2);
+    EXPECT_EQ(first->processDescription.numInputBuses, 0);
+    EXPECT_EQ(first->processDescription.numOutputBuses, 1);
+    EXPECT_EQ(first->numScratchChannels, SarvoPro_AudioMan::kMainChannels);
+    for (std::int32_t id : first->receiverParameterIds)
+        EXPECT_EQ(id, -1);
+    EXPECT_EQ(first->getInstanceCount(), 1);
+    {
+        SarvoPro_AudioMan second(AM_PluginDefinitions::kSarvoProId);
+        EXPECT_EQ(first->getInstanceCount(), 2);
+    }
+    EXPECT_EQ(first->getInstanceCount(), 1);
+
+    SarvoPro_AudioMan other(AM_PluginDefinitions::fourCC("Xxxx"));
+    EXPECT_STREQ(other.processDescription.displayName, "AM_Plugin");
+    other.createModules();
+    EXPECT_TRUE(mainCircuitOrder(other).empty());
+    first.reset();
+    AM_InstanceRecs::resetForTesting();
+}
+
+TEST(SarvoPro_AudioMan, MainCircuitOrderOfTheModulesThatExist)
+{
+    AM_InstanceRecs::resetForTesting();
+    {
+        SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
+        engine.createModules();
+        std::vector<std::string> expected;
+        for (int i = 1; i <= 8; ++i)
+            expected.push_back("MM" + std::to_string(i));
+        for (int j = 1; j <= 16; ++j)
+            expected.push_back("PMod" + std::to_string(j));
+        for (const char* name : {"Chrs", "Dly", "Rev", "LayMem"})
+            expected.emplace_back(name);
+        EXPECT_EQ(mainCircuitOrder(engine), expected);
+        EXPECT_EQ(engine.mainCircuit->getParaModRegistry().modulators.size(), 16u);
+        auto* layers =
+            dynamic_cast<AM_AudioObject*>(AM_AudioObject::findByShortName(engine.mainCircuit, "LayMem"));
+        ASSERT_NE(layers, nullptr);
+        EXPECT_EQ(layers->numParameters, 2);
+        EXPECT_STREQ(layers->getLocalParameterInfo(1)->longName, "Tab Layer Memory");
+    }
+    AM_InstanceRecs::resetForTesting();
+}
+
+TEST(SarvoPro_AudioMan, DefaultAndInitPresetTexts)
+{
+    EXPECT_EQ(defaultPresetLength, static_cast<std::int32_t>(std::strlen(defaultPresetText)));
+    const std::string text(defaultPresetText);
+    EXPECT_EQ(text.rfind("#AM=Sarvo Pro\n#Vers=23156\n", 0), 0u);
+    EXPECT_EQ(text.substr(text.size() - 28), "Ringm=-100.00\nFeedb=-100.00\n");
+    EXPECT_EQ(SarvoPro_AudioMan::initPresetText(nullptr), text);
+    EXPECT_EQ(SarvoPro_AudioMan::initPresetText("abc"), "\n/*@meta\nAuthor:\n'abc'\n*/\n" + text);
+}
