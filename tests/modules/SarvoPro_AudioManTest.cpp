@@ -9,6 +9,7 @@
 #include "DovuvUzuzuzuFrame/AM_MainLoopCircuit.h"
 #include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
 #include "modules/SarvoPro_AudioMan.h"
+#include "modules/SarvoPro_OscSectionImpl.h"
 
 namespace
 {
@@ -86,4 +87,67 @@ TEST(SarvoPro_AudioMan, DefaultAndInitPresetTexts)
     EXPECT_EQ(text.substr(text.size() - 28), "Ringm=-100.00\nFeedb=-100.00\n");
     EXPECT_EQ(SarvoPro_AudioMan::initPresetText(nullptr), text);
     EXPECT_EQ(SarvoPro_AudioMan::initPresetText("abc"), "\n/*@meta\nAuthor:\n'abc'\n*/\n" + text);
+}
+
+TEST(SarvoPro_AudioMan, EngagesWithItsTreeAndPublishesTheLayerMemory)
+{
+    AM_InstanceRecs::resetForTesting();
+    {
+        SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
+        engine.engage();
+        const std::int32_t id = engine.getParameterId("LayMem", "LayMem2");
+        ASSERT_GE(id, 0);
+        EXPECT_EQ(engine.getParamInfo(id, false)->maxValue, 2.0f);
+        engine.setParameterValue(id, 2.0f, false);
+        EXPECT_EQ(engine.getParameterValue(id, false), 2.0f);
+    }
+    AM_InstanceRecs::destroyPreferences();
+    AM_InstanceRecs::resetForTesting();
+}
+
+namespace
+{
+
+// The voice circuit is not there yet; the oscillator joins the main circuit so that the
+// detune fix has its parameter.
+struct EngineWithOscillator : SarvoPro_AudioMan
+{
+    EngineWithOscillator() : SarvoPro_AudioMan(AM_PluginDefinitions::kSarvoProId) {}
+    void createModules() override
+    {
+        SarvoPro_AudioMan::createModules();
+        addModule(new SarvoPro_OscSectionImpl(this));
+    }
+};
+
+} // namespace
+
+TEST(SarvoPro_AudioMan, DetuneOfOldPresetRevisionsIsDoubled)
+{
+    AM_InstanceRecs::resetForTesting();
+    {
+        EngineWithOscillator engine;
+        engine.engage();
+        const std::int32_t id = engine.getParameterId("VCO", "detune");
+        ASSERT_GE(id, 0);
+        struct
+        {
+            std::int32_t revision;
+            bool locked;
+            float expected;
+        } cases[] = {{22948, false, 20.0f}, {1, false, 20.0f},  {22949, false, 10.0f},
+                     {0, false, 10.0f},     {-5, false, 10.0f}, {22948, true, 10.0f}};
+        for (const auto& c : cases)
+        {
+            engine.setParameterValue(id, 10.0f, false);
+            auto* info = const_cast<AM_ParamInfo*>(engine.getParamInfo(id, false));
+            const std::uint32_t saved = info->flags;
+            if (c.locked) info->flags |= kParam_Locked;
+            engine.receiveMessage(nullptr, SarvoPro_AudioMan::kMsg_PresetRead, c.revision, nullptr);
+            info->flags = saved;
+            EXPECT_FLOAT_EQ(engine.getParameterValue(id, false), c.expected) << c.revision << " " << c.locked;
+        }
+    }
+    AM_InstanceRecs::destroyPreferences();
+    AM_InstanceRecs::resetForTesting();
 }
