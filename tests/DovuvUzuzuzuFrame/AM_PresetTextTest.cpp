@@ -330,6 +330,10 @@ TEST(PresetTextReader, MalformedChunkSectionsAreRejected)
              std::string(8, '\0'));
     EXPECT_GE(log.count("FOUND INVALID BINARY CHUNK"), 1);
     EXPECT_EQ(rig.table8(), "........");
+    // Without a section, a raw block may follow the text at the next multiple of 4.
+    rig.read("#cm=OSC1\nTable=0\n" + std::string(3, '\0') + std::string("cbMA\x08\0\0\0", 8) +
+             std::string(8, '\0') + "WXYZWXYZ");
+    EXPECT_EQ(rig.table8(), "WXYZWXYZ");
 }
 
 TEST(PresetAdapter, Operations)
