@@ -835,7 +835,9 @@ void SarvoPro_Brindle_ADSR::connectModulationSources()
     keyFollowSourceIndex = findModSource("KeyFollow");
     Params* p = productParams();
     if (!p) return;
-    p->timescaleSource = 0;
+    // Later hook-ups (the tree is updated again after engage) keep the chosen source.
+    if (!sourcesConnected) p->timescaleSource = 0;
+    sourcesConnected = true;
     applyTimescaleSource();
 }
 

@@ -227,6 +227,7 @@ public:
 
 private:
     Params* productParams() { return reinterpret_cast<Params*>(getParameterBlock()); }
+    bool sourcesConnected = false;
     void applyTimescaleSource();
     std::int32_t findModSource(const char* name);
 };

@@ -317,5 +317,13 @@ TEST(Brindle_ADSR, ProductTriggerListsAndTimescaleSource)
         EXPECT_EQ(rig.env.params()->rateMod2Source, c.rate2);
     }
     EXPECT_EQ(rig.env.getValueNames(SarvoPro_Brindle_ADSR::kTsSrc, &names), 3);
+
+    // The first hook-up starts from Velocity; a later one keeps the chosen source.
+    rig.env.connectModulationSources();
+    EXPECT_EQ(rig.env.params()->rateMod2Source, 0);
+    AM_ParameterUpdate keyFollow{SarvoPro_Brindle_ADSR::kTsSrc, 1, 0};
+    rig.env.parameterChanged(keyFollow);
+    rig.env.connectModulationSources();
+    EXPECT_EQ(*static_cast<std::int32_t*>(rig.env.getParameterPointer(SarvoPro_Brindle_ADSR::kTsSrc)), 1);
     EXPECT_EQ(rig.env.getParameterPointer(26), nullptr);
 }
