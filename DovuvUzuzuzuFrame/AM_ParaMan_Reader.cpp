@@ -398,7 +398,9 @@ void AM_ParaMan::readSetting(const char* input, std::int32_t inputLength, std::i
         const std::uint8_t* block = nullptr;
         std::int64_t blockSize = 0;
         PresetBuffer& chunks = chunkBuffers[level];
-        if (textEnd - readStart > 50)
+        // Calls nested past the last level would overwrite the outer call's block.
+        const bool ownLevel = stateInfoLevel <= 7;
+        if (ownLevel && textEnd - readStart > 50)
             for (std::int64_t k = readStart; k < textEnd - 50; ++k)
             {
                 if (text[k] != '$' || std::strncmp(text + k, "$$$$", 4) != 0) continue;
@@ -417,18 +419,20 @@ void AM_ParaMan::readSetting(const char* input, std::int32_t inputLength, std::i
                                       static_cast<std::int32_t>(std::min<std::int64_t>(n, INT_MAX)));
                     continue;
                 }
+                // Walk the code text first: the level's one buffer still holds an earlier
+                // section's block, which a broken later section must not destroy.
+                if (!decodeBinary(nullptr, text + d, static_cast<std::int32_t>(n))) continue;
                 std::uint8_t* out = chunks.reserve(n + kGuardBytes);
                 std::memset(out, 0, static_cast<std::size_t>(n + kGuardBytes));
                 std::memcpy(out + n + 4, kGuard, 14);
+                block = nullptr;
                 if (decodeBinary(out, text + d, static_cast<std::int32_t>(n)))
                 {
                     block = out;
                     blockSize = n;
                 }
-                else if (block == out)
-                    block = nullptr;
             }
-        if (!block)
+        if (!block && ownLevel)
         {
             const std::int64_t offset = readStart + (((textEnd - readStart) + 1 + 3) & ~std::int64_t{3});
             if (length > offset)
