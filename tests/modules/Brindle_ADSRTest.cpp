@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "DovuvUzuzuzuFrame/AM_Lfo.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "modules/Brindle_ADSR.h"
@@ -326,4 +327,36 @@ TEST(Brindle_ADSR, ProductTriggerListsAndTimescaleSource)
     rig.env.connectModulationSources();
     EXPECT_EQ(*static_cast<std::int32_t*>(rig.env.getParameterPointer(SarvoPro_Brindle_ADSR::kTsSrc)), 1);
     EXPECT_EQ(rig.env.getParameterPointer(26), nullptr);
+}
+
+TEST(Brindle_ADSR, ExternalGateFollowsItsSourceModuleOnly)
+{
+    Rig rig(false);
+    auto* lfo = new AM_Lfo(nullptr, "LFO1: LFO1");
+    auto* stranger = new AM_Lfo(nullptr, "LFO2: LFO2");
+    rig.env.add(lfo); // the envelope's tree owns them
+    rig.env.add(stranger);
+    static const AM_Name32 list[] = {AM_Name32("Gate"), AM_Name32("LFO1"), AM_Name32("Nowhere")};
+    rig.env.setTriggerModeList(list, 3);
+    rig.set(Brindle_ADSR::kTrig, 1);
+    ASSERT_EQ(rig.env.params()->triggerMode, Brindle_ADSR::kModeExternal);
+    EXPECT_EQ(rig.env.getGateSource(), lfo);
+    rig.set(Brindle_ADSR::kTrig, 2); // no such module: mode stays, the source is gone
+    EXPECT_EQ(rig.env.params()->triggerMode, Brindle_ADSR::kModeExternal);
+    EXPECT_EQ(rig.env.getGateSource(), nullptr);
+    rig.set(Brindle_ADSR::kTrig, 1);
+
+    rig.set(Brindle_ADSR::kAtk, 20);
+    rig.gate(0, 1);
+    rig.run(0);
+    EXPECT_EQ(rig.env.voiceState(0)->stage, Brindle_ADSR::kIdle); // waits for the source
+    rig.env.receiveMessage(stranger, Brindle_ADSR::kMsgGateOn, 0, nullptr);
+    rig.run(0);
+    EXPECT_EQ(rig.env.voiceState(0)->stage, Brindle_ADSR::kIdle);
+    rig.env.receiveMessage(lfo, Brindle_ADSR::kMsgGateOn, -1, nullptr);
+    EXPECT_GT(rig.run(0)[3], 0.0f);
+    EXPECT_EQ(rig.env.voiceState(0)->stage, Brindle_ADSR::kAttack);
+    rig.env.receiveMessage(lfo, Brindle_ADSR::kMsgGateOff, 0, nullptr);
+    rig.run(0);
+    EXPECT_EQ(rig.env.voiceState(0)->stage, Brindle_ADSR::kRelease);
 }
