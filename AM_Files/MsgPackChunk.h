@@ -8,7 +8,7 @@
 
 #include <msgpack.hpp>
 
-#include "AM_Files/SmartEnum.h"
+#include "ObjectLibrary/SmartEnum.h"
 
 // One MessagePack map of an NKS chunk as a list of typed properties.
 //

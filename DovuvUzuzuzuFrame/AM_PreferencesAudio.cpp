@@ -52,19 +52,6 @@ void copy31(char* target, const char* source)
 }
 } // namespace
 
-const SmartEnum* SmartEnum::find(const char* text) const
-{
-    if (!filled)
-    {
-        fill(values);
-        filled = true;
-    }
-    if (!text) return nullptr;
-    for (const SmartEnum* v : values)
-        if (v->label == text) return v;
-    return nullptr;
-}
-
 #define AM_DEFINE_OPTION(Class, Key, Override, Maker)                                                        \
     const char* Class::getKey() const                                                                        \
     {                                                                                                        \
@@ -79,7 +66,7 @@ const SmartEnum* SmartEnum::find(const char* text) const
         static const std::vector<const Class*> list = Maker;                                                 \
         return list;                                                                                         \
     }                                                                                                        \
-    void Class::fill(std::vector<const SmartEnum*>& out) const                                               \
+    void Class::fillValues(std::vector<const SmartEnum*>& out) const                                              \
     {                                                                                                        \
         for (const Class* v : all())                                                                         \
             out.push_back(v);                                                                                \

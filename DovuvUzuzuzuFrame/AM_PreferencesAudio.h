@@ -10,42 +10,25 @@
 #include "ObjectLibrary/AM_MidiAssign.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_Preferences.h"
+#include "ObjectLibrary/SmartEnum.h"
 
 class AM_InterComObject;
 class AM_IParaManEngine;
 struct AM_ParaManPluginInfo;
 
 // An option whose values are process-wide constant objects with a label and a number.
-class SmartEnum
-{
-public:
-    explicit SmartEnum(std::string text) : label(std::move(text)) {}
-    virtual ~SmartEnum() = default;
-    SmartEnum(const SmartEnum&) = delete;
-    SmartEnum& operator=(const SmartEnum&) = delete;
-
-    // The value of the same option whose label equals the text exactly, or null.
-    virtual const SmartEnum* find(const char* text) const;
-    virtual void fill(std::vector<const SmartEnum*>& out) const = 0;
-
-    std::string label;
-
-protected:
-    mutable std::vector<const SmartEnum*> values;
-    mutable bool filled = false;
-};
-
 class AudioPrefEnum : public SmartEnum
 {
 public:
-    AudioPrefEnum(std::string text, std::int32_t n) : SmartEnum(std::move(text)), number(n) {}
+    AudioPrefEnum(std::string text, std::int32_t n) : SmartEnum(std::move(text)), label(name), number(n) {}
     virtual const char* getKey() const = 0;
     virtual std::int32_t getOverrideIndex() const = 0;
     const AudioPrefEnum* findValue(const char* text) const
     {
-        return static_cast<const AudioPrefEnum*>(find(text));
+        return text ? static_cast<const AudioPrefEnum*>(fromName(text)) : nullptr;
     }
 
+    const std::string& label; // the value's name, as preference files spell it
     std::int32_t number;
 };
 
@@ -57,7 +40,7 @@ public:
         using AudioPrefEnum::AudioPrefEnum;                                                                  \
         const char* getKey() const override;                                                                 \
         std::int32_t getOverrideIndex() const override;                                                      \
-        void fill(std::vector<const SmartEnum*>& out) const override;                                        \
+        void fillValues(std::vector<const SmartEnum*>& out) const override;                                  \
         static const std::vector<const Class*>& all();                                                       \
         static const Class* byLabel(const char* text);                                                       \
     };

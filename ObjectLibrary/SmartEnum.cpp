@@ -1,4 +1,4 @@
-#include "AM_Files/SmartEnum.h"
+#include "ObjectLibrary/SmartEnum.h"
 
 #include <utility>
 

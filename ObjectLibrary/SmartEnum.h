@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-// A named value of a class of values (NKS key definitions). Every value object keeps its
+// A named value of a class of values (preference options, NKS key definitions). Every value object keeps its
 // own list of all values of its class, filled through fillValues on the first lookup, so
 // any one value serves as the registry of its class. Values are constant objects that
 // live as long as the library.
