@@ -11,7 +11,10 @@ werror=${SARVO_WERROR:-OFF}
 mode=${1:-}
 case "$mode" in
   --sanitize)
-    cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSARVO_SANITIZE=ON -DSARVO_WERROR="$werror" >/dev/null
+    # Warnings are held to -Werror in the release build; with the sanitizers' instrumentation
+    # gcc raises flow-analysis warnings (maybe-uninitialized, format-truncation) that the
+    # release build does not, so this build reports them without failing.
+    cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSARVO_SANITIZE=ON -DSARVO_WERROR=OFF >/dev/null
     cmake --build "$root/build-asan" -j "$jobs"
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure
