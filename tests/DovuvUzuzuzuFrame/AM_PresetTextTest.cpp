@@ -383,3 +383,22 @@ TEST(PresetAdapter, RenamesTranslatesAndAppliesRules)
     rig.read("#AM=Sarvo Pro\n#cm=ENV1\nAtt=3.00\n");
     EXPECT_FLOAT_EQ(rig.value(rig.att), 3);
 }
+
+TEST(PresetTextReader, ModulePresetsStayInTheirModule)
+{
+    Rig rig;
+    rig.setSaved();
+    std::strcpy(rig.pm().metaText[AM_ParaMan::kMetaAuthor], "Jo");
+    rig.pm().moduleFilter = rig.osc->moduleIndex;
+    const std::string text = rig.write();
+    EXPECT_EQ(text.find("/*@Meta"), std::string::npos);
+    EXPECT_EQ(text.find("#cm=PCore"), std::string::npos);
+    EXPECT_EQ(text.find("#cm=ENV1"), std::string::npos);
+    EXPECT_NE(text.find("#cm=OSC1\nWave='Tri'\n"), std::string::npos);
+
+    rig.pm().getParamInfoMutable(rig.tune)->flags &= ~static_cast<std::uint32_t>(kParam_Locked);
+    rig.read("#cm=OSC1\nTune=2.00\n#cm=ENV1\nAtt=5.00\n#cm=OSC1\nWave='Sine'\n", 2);
+    EXPECT_FLOAT_EQ(rig.value(rig.tune), 2);
+    EXPECT_FLOAT_EQ(rig.value(rig.att), 1);
+    EXPECT_FLOAT_EQ(rig.value(rig.wave), 3); // reading ended at the foreign section
+}
