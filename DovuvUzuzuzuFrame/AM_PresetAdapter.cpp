@@ -26,6 +26,13 @@ AM_PresetAdapter::AM_PresetAdapter(AM_IParaManEngine* e, const char* productName
     if (productName) std::strncpy(name, productName, sizeof name - 1);
 }
 
+AM_PresetAdapter::~AM_PresetAdapter() = default;
+
+const char* AM_PresetAdapter::getName() const
+{
+    return name;
+}
+
 bool AM_PresetAdapter::renameModule(char* moduleName)
 {
     if (!moduleName) return false;

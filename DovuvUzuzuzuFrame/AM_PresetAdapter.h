@@ -35,7 +35,10 @@ public:
 
     AM_PresetAdapter() = default;
     AM_PresetAdapter(AM_IParaManEngine* engine, const char* productName);
-    virtual ~AM_PresetAdapter() = default;
+    virtual ~AM_PresetAdapter();
+    // The product whose texts the adapter reads; kept right after the destructor, where
+    // the engine's adapter table has always called it.
+    virtual const char* getName() const;
 
     // Renames the module in place (8-byte buffer); answers whether it has parameter aliases.
     virtual bool renameModule(char* moduleName);
@@ -49,7 +52,6 @@ public:
     virtual bool wantsDefaults();
     virtual void begin();
     virtual void setVersion(std::int32_t number);
-    virtual const char* getName() const { return name; }
 
     // New value of a rule's operation for the current value and the parameter's range.
     static float applyOperation(std::int32_t operation, float v, float a, float b, float minimum,

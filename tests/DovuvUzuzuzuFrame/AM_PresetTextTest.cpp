@@ -359,7 +359,11 @@ TEST(PresetAdapter, RenamesTranslatesAndAppliesRules)
     static const AM_PresetAdapter::Rename aliases[] = {
         {"#cm", "OSC1"}, {"Pitch", "Tune"}, {"#cm", "ENV1"}, {"A", "Att"}};
     static const AM_PresetAdapter::Rule rules[] = {{"ENV1", "Att", 1, 2.0f, 1.0f}, {"ENV1", "Gone", 4, 1, 0}};
-    AM_PresetAdapter adapter(&rig.engine, "Old Synth");
+    // Products supply their adapters as subclasses.
+    struct OldSynthAdapter : AM_PresetAdapter
+    {
+        using AM_PresetAdapter::AM_PresetAdapter;
+    } adapter(&rig.engine, "Old Synth");
     adapter.numModuleRenames = 1;
     adapter.moduleRenames = modules;
     adapter.numAliases = 4;
