@@ -439,6 +439,11 @@ void AM_AudioMan::engage()
     pluginInfo.keepChannelLayout = channelLayoutReporting == 0;
 
     paraMan = new AM_ParaMan(this, paraManOptions[0], paraManOptions[1], controlLaneCount);
+    // The preset reader finds the adapters for other products' texts in this engine's table.
+    paraMan->presetAdapterContext = this;
+    paraMan->presetAdapterLookup = [](void* context, const char* productName) -> AM_PresetAdapter* {
+        return static_cast<AM_AudioMan*>(context)->findPresetAdapter(productName);
+    };
     addModule(paraMan);
     parameterInterface = paraMan;
 

@@ -64,6 +64,7 @@
 #include "DovuvUzuzuzuFrame/AM_IParameterProvider.h"
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
 #include "DovuvUzuzuzuFrame/AM_Object.h"
+#include "DovuvUzuzuzuFrame/AM_PresetAdapter.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "DovuvUzuzuzuFrame/AM_ValueHelpers.h"
@@ -78,12 +79,6 @@ class AudioPrefEnum;
 struct AM_InstanceRec;
 
 // A preset adapter translates presets of another product; the engine owns registered ones.
-class AM_PresetAdapter
-{
-public:
-    virtual ~AM_PresetAdapter() = default;
-    virtual const char* getName() const = 0;
-};
 
 // A source of values the engine can be asked about (count, presence, value).
 class AM_IValueSource
