@@ -400,7 +400,7 @@ public:
     std::vector<AM_MidiEvent> eventPools[2];
 
 protected:
-    // Parts built by later stages of the engine (CPU reporter, stand-alone parameters);
+    // Objects built by later stages of the engine (CPU reporter, stand-alone parameters);
     // engage adds what they return to the parameter manager, null adds nothing.
     virtual AM_AudioObject* createCpuReporter();
     virtual AM_AudioObject* createStandAloneParams(void* host);

@@ -5,7 +5,7 @@
 // The engine's periodic timers. A timer never runs on a thread of its own: its procedure
 // runs on the host's main thread, from whatever drives `pump` there (the format adapter
 // from the host's timer or idle call, tests directly). That keeps the timer work (idle,
-// latency reports, host callbacks) on the thread the Parts of the engine expect.
+// latency reports, host callbacks) on the thread the rest of the engine expects.
 namespace AM_EngineTimer
 {
 using Procedure = void (*)(std::uint64_t timerId);
