@@ -441,9 +441,8 @@ void AM_AudioMan::engage()
     paraMan = new AM_ParaMan(this, paraManOptions[0], paraManOptions[1], controlLaneCount);
     // The preset reader finds the adapters for other products' texts in this engine's table.
     paraMan->presetAdapterContext = this;
-    paraMan->presetAdapterLookup = [](void* context, const char* productName) -> AM_PresetAdapter* {
-        return static_cast<AM_AudioMan*>(context)->findPresetAdapter(productName);
-    };
+    paraMan->presetAdapterLookup = [](void* context, const char* productName) -> AM_PresetAdapter*
+    { return static_cast<AM_AudioMan*>(context)->findPresetAdapter(productName); };
     addModule(paraMan);
     parameterInterface = paraMan;
 
@@ -1491,6 +1490,25 @@ AM_ParamInfo* AM_AudioMan::editableParameter(const char* module, const char* par
     return info && paraMan ? paraMan->getParamInfoMutable(info->ParamID) : nullptr;
 }
 
+// Every attribute edit of one parameter: made at once, or replayed with copies of the names
+// once the parameter records exist (edits made while the product creates its modules).
+template <class Apply>
+void AM_AudioMan::editParameter(const char* module, const char* parameter, const char* missingFormat,
+                                Apply apply)
+{
+    if (!parametersReady())
+        return deferAttributeEdit([this, missingFormat, apply, m = std::string(module ? module : ""),
+                                   p = std::string(parameter ? parameter : "")]
+                                  { editParameter(m.c_str(), p.c_str(), missingFormat, apply); });
+    AM_ParamInfo* info = editableParameter(module, parameter);
+    if (!info)
+    {
+        AM_STD::logPrintf(missingFormat, module, parameter);
+        return;
+    }
+    apply(info, module, parameter);
+}
+
 namespace
 {
 constexpr std::uint32_t bit(int n)
@@ -1501,122 +1519,75 @@ constexpr std::uint32_t bit(int n)
 
 void AM_AudioMan::makeParameterPresetOnly(const char* module, const char* parameter)
 {
-    if (!parametersReady())
-        return deferAttributeEdit(
-            [this, m = std::string(module ? module : ""), p = std::string(parameter ? parameter : "")]
-            { makeParameterPresetOnly(m.c_str(), p.c_str()); });
-    AM_ParamInfo* p = editableParameter(module, parameter);
-    if (!p)
-    {
-        AM_STD::logPrintf("ALERT! AM_AudioMan::makeParameterPresetOnly couldn't find %s %s", module,
-                          parameter);
-        return;
-    }
-    p->flags = (p->flags & ~(bit(2) | bit(3))) | bit(24) | bit(28);
+    editParameter(module, parameter, "ALERT! AM_AudioMan::makeParameterPresetOnly couldn't find %s %s",
+                  [=, this](AM_ParamInfo* p, [[maybe_unused]] const char* module,
+                            [[maybe_unused]] const char* parameter)
+                  { p->flags = (p->flags & ~(bit(2) | bit(3))) | bit(24) | bit(28); });
 }
 
 void AM_AudioMan::hideParameter(const char* module, const char* parameter)
 {
-    if (!parametersReady())
-        return deferAttributeEdit(
-            [this, m = std::string(module ? module : ""), p = std::string(parameter ? parameter : "")]
-            { hideParameter(m.c_str(), p.c_str()); });
-    AM_ParamInfo* p = editableParameter(module, parameter);
-    if (!p)
-    {
-        AM_STD::logPrintf("ALERT! AM_AudioMan::hideParameter couldn't hide %s %s", module, parameter);
-        return;
-    }
-    p->flags = (p->flags & ~(bit(2) | bit(3))) | bit(8) | bit(24);
+    editParameter(module, parameter, "ALERT! AM_AudioMan::hideParameter couldn't hide %s %s",
+                  [=, this](AM_ParamInfo* p, [[maybe_unused]] const char* module,
+                            [[maybe_unused]] const char* parameter)
+                  { p->flags = (p->flags & ~(bit(2) | bit(3))) | bit(8) | bit(24); });
 }
 
 void AM_AudioMan::hideParameterFromHostModulation(const char* module, const char* parameter)
 {
-    if (!parametersReady())
-        return deferAttributeEdit(
-            [this, m = std::string(module ? module : ""), p = std::string(parameter ? parameter : "")]
-            { hideParameterFromHostModulation(m.c_str(), p.c_str()); });
-    AM_ParamInfo* p = editableParameter(module, parameter);
-    if (!p)
-    {
-        AM_STD::logPrintf("ALERT! AM_AudioMan::hideParameterFromHostModulation couldn't hide %s %s", module,
-                          parameter);
-        return;
-    }
-    if ((p->flags2 & bit(5)) == 0)
-        AM_STD::logPrintf("Trying to make %s:%s not host modulatable, but it wasn't anyway", module,
-                          parameter);
-    p->flags2 &= ~bit(5);
+    editParameter(module, parameter,
+                  "ALERT! AM_AudioMan::hideParameterFromHostModulation couldn't hide %s %s",
+                  [=, this](AM_ParamInfo* p, [[maybe_unused]] const char* module,
+                            [[maybe_unused]] const char* parameter)
+                  {
+                      if ((p->flags2 & bit(5)) == 0)
+                          AM_STD::logPrintf("Trying to make %s:%s not host modulatable, but it wasn't anyway",
+                                            module, parameter);
+                      p->flags2 &= ~bit(5);
+                  });
 }
 
 void AM_AudioMan::hideParameterFromMIDILearn(const char* module, const char* parameter)
 {
-    if (!parametersReady())
-        return deferAttributeEdit(
-            [this, m = std::string(module ? module : ""), p = std::string(parameter ? parameter : "")]
-            { hideParameterFromMIDILearn(m.c_str(), p.c_str()); });
-    AM_ParamInfo* p = editableParameter(module, parameter);
-    if (!p)
-    {
-        AM_STD::logPrintf("ALERT! AM_AudioMan::hideParameterFromMIDILearn couldn't hide %s %s", module,
-                          parameter);
-        return;
-    }
-    p->flags = (p->flags & ~bit(3)) | bit(24);
+    editParameter(module, parameter, "ALERT! AM_AudioMan::hideParameterFromMIDILearn couldn't hide %s %s",
+                  [=, this](AM_ParamInfo* p, [[maybe_unused]] const char* module,
+                            [[maybe_unused]] const char* parameter)
+                  { p->flags = (p->flags & ~bit(3)) | bit(24); });
 }
 
 void AM_AudioMan::makeParameterInternal(const char* module, const char* parameter, bool keepMidiLearn)
 {
-    if (!parametersReady())
-        return deferAttributeEdit([this, keepMidiLearn, m = std::string(module ? module : ""),
-                                   p = std::string(parameter ? parameter : "")]
-                                  { makeParameterInternal(m.c_str(), p.c_str(), keepMidiLearn); });
-    AM_ParamInfo* p = editableParameter(module, parameter);
-    if (!p)
-    {
-        AM_STD::logPrintf("ALERT! AM_AudioMan::makeParameterInternal couldn't find %s %s", module, parameter);
-        return;
-    }
-    p->flags = (p->flags | bit(8) | bit(28)) & ~bit(2);
-    if (!keepMidiLearn) p->flags &= ~bit(3);
+    editParameter(module, parameter, "ALERT! AM_AudioMan::makeParameterInternal couldn't find %s %s",
+                  [=, this](AM_ParamInfo* p, [[maybe_unused]] const char* module,
+                            [[maybe_unused]] const char* parameter)
+                  {
+                      p->flags = (p->flags | bit(8) | bit(28)) & ~bit(2);
+                      if (!keepMidiLearn) p->flags &= ~bit(3);
+                  });
 }
 
 void AM_AudioMan::hideParameterOnly(const char* module, const char* parameter)
 {
-    if (!parametersReady())
-        return deferAttributeEdit(
-            [this, m = std::string(module ? module : ""), p = std::string(parameter ? parameter : "")]
-            { hideParameterOnly(m.c_str(), p.c_str()); });
-    AM_ParamInfo* p = editableParameter(module, parameter);
-    if (!p)
-    {
-        AM_STD::logPrintf("ALERT! AM_AudioMan::makeParameterInternal couldn't find %s %s", module, parameter);
-        return;
-    }
-    p->flags |= bit(8);
+    editParameter(module, parameter, "ALERT! AM_AudioMan::makeParameterInternal couldn't find %s %s",
+                  [=, this](AM_ParamInfo* p, [[maybe_unused]] const char* module,
+                            [[maybe_unused]] const char* parameter) { p->flags |= bit(8); });
 }
 
 void AM_AudioMan::makePCoreAutomatable(const char* module, const char* parameter, std::int32_t slot)
 {
-    if (!parametersReady())
-        return deferAttributeEdit(
-            [this, slot, m = std::string(module ? module : ""), p = std::string(parameter ? parameter : "")]
-            { makePCoreAutomatable(m.c_str(), p.c_str(), slot); });
-    AM_ParamInfo* p = editableParameter(module, parameter);
-    if (!p)
-    {
-        AM_STD::logPrintf("AM_AudioMan::makePCoreAutomatable Couldn't find param object %s %s", module,
-                          parameter);
-        return;
-    }
-    p->flags &= ~(bit(15) | bit(8));
-    if (p->kindLow() == kParamKind_Float || p->kindLow() == kParamKind_XYAxis)
-    {
-        p->flags2 |= bit(5) | bit(6) | bit(12);
-        p->flags |= bit(3);
-    }
-    p->flags |= bit(24);
-    makeAutomatable(module, parameter, slot);
+    editParameter(module, parameter, "AM_AudioMan::makePCoreAutomatable Couldn't find param object %s %s",
+                  [=, this](AM_ParamInfo* p, [[maybe_unused]] const char* module,
+                            [[maybe_unused]] const char* parameter)
+                  {
+                      p->flags &= ~(bit(15) | bit(8));
+                      if (p->kindLow() == kParamKind_Float || p->kindLow() == kParamKind_XYAxis)
+                      {
+                          p->flags2 |= bit(5) | bit(6) | bit(12);
+                          p->flags |= bit(3);
+                      }
+                      p->flags |= bit(24);
+                      makeAutomatable(module, parameter, slot);
+                  });
 }
 
 std::int32_t AM_AudioMan::hideModule(const char* module)
@@ -1704,117 +1675,67 @@ void AM_AudioMan::setParameterShortname(const char* module, const char* paramete
 
 void AM_AudioMan::setParameterRange(const char* module, const char* parameter, float minValue, float maxValue)
 {
-    if (!parametersReady())
-        return deferAttributeEdit([this, minValue, maxValue, m = std::string(module ? module : ""),
-                                   p = std::string(parameter ? parameter : "")]
-                                  { setParameterRange(m.c_str(), p.c_str(), minValue, maxValue); });
-    AM_ParamInfo* p = editableParameter(module, parameter);
-    if (!p)
-    {
-        AM_STD::logPrintf("AM_AudioMan::setParameterRange couldn't find %s %s", module, parameter);
-        return;
-    }
-    p->minValue = minValue;
-    p->maxValue = maxValue;
+    editParameter(module, parameter, "AM_AudioMan::setParameterRange couldn't find %s %s",
+                  [=, this](AM_ParamInfo* p, [[maybe_unused]] const char* module,
+                            [[maybe_unused]] const char* parameter)
+                  {
+                      p->minValue = minValue;
+                      p->maxValue = maxValue;
+                  });
 }
 
 void AM_AudioMan::setParameterRange(const char* module, const char* parameter, float minValue, float maxValue,
                                     float defaultValue)
 {
-    if (!parametersReady())
-        return deferAttributeEdit(
-            [this, minValue, maxValue, defaultValue, m = std::string(module ? module : ""),
-             p = std::string(parameter ? parameter : "")]
-            { setParameterRange(m.c_str(), p.c_str(), minValue, maxValue, defaultValue); });
-    AM_ParamInfo* p = editableParameter(module, parameter);
-    if (!p)
-    {
-        AM_STD::logPrintf("AM_AudioMan::setParameterRange couldn't find %s %s", module, parameter);
-        return;
-    }
-    p->minValue = minValue;
-    p->maxValue = maxValue;
-    p->defaultValue = defaultValue;
+    editParameter(module, parameter, "AM_AudioMan::setParameterRange couldn't find %s %s",
+                  [=, this](AM_ParamInfo* p, [[maybe_unused]] const char* module,
+                            [[maybe_unused]] const char* parameter)
+                  {
+                      p->minValue = minValue;
+                      p->maxValue = maxValue;
+                      p->defaultValue = defaultValue;
+                  });
 }
 
 void AM_AudioMan::makeAutomatable(const char* module, const char* parameter, std::int32_t slot)
 {
-    if (!parametersReady())
-        return deferAttributeEdit(
-            [this, slot, m = std::string(module ? module : ""), p = std::string(parameter ? parameter : "")]
-            { makeAutomatable(m.c_str(), p.c_str(), slot); });
-    AM_ParamInfo* p = editableParameter(module, parameter);
-    if (!p)
-    {
-        AM_STD::logPrintf("AM_AudioMan::makeAutomatable Couldn't find param object %s %s", module, parameter);
-        return;
-    }
-    p->flags |= bit(2);
-    if (slot >= 0) p->automationSlot = slot;
+    editParameter(module, parameter, "AM_AudioMan::makeAutomatable Couldn't find param object %s %s",
+                  [=, this](AM_ParamInfo* p, [[maybe_unused]] const char* module,
+                            [[maybe_unused]] const char* parameter)
+                  {
+                      p->flags |= bit(2);
+                      if (slot >= 0) p->automationSlot = slot;
+                  });
 }
 
 void AM_AudioMan::makeNotAutomatable(const char* module, const char* parameter)
 {
-    if (!parametersReady())
-        return deferAttributeEdit(
-            [this, m = std::string(module ? module : ""), p = std::string(parameter ? parameter : "")]
-            { makeNotAutomatable(m.c_str(), p.c_str()); });
-    AM_ParamInfo* p = editableParameter(module, parameter);
-    if (!p)
-    {
-        AM_STD::logPrintf("AM_AudioMan::makeAutomatable Couldn't find param object %s %s", module, parameter);
-        return;
-    }
-    p->flags &= ~bit(2);
+    editParameter(module, parameter, "AM_AudioMan::makeAutomatable Couldn't find param object %s %s",
+                  [=, this](AM_ParamInfo* p, [[maybe_unused]] const char* module,
+                            [[maybe_unused]] const char* parameter) { p->flags &= ~bit(2); });
 }
 
 void AM_AudioMan::setDefaultModulation(const char* module, const char* parameter, const char* sourceName)
 {
-    if (!parametersReady())
-        return deferAttributeEdit(
-            [this, m = std::string(module ? module : ""), p = std::string(parameter ? parameter : ""),
-             t = std::string(sourceName ? sourceName : "")]
-            { setDefaultModulation(m.c_str(), p.c_str(), t.c_str()); });
-    AM_ParamInfo* p = editableParameter(module, parameter);
-    if (!p)
-    {
-        AM_STD::logPrintf("AM_AudioMan::setDefaultModulation Couldn't find param object %s %s", module,
-                          parameter);
-        return;
-    }
-    p->defaultValue = static_cast<float>(findModSourceIndex(sourceName));
+    editParameter(module, parameter, "AM_AudioMan::setDefaultModulation Couldn't find param object %s %s",
+                  [=, this](AM_ParamInfo* p, [[maybe_unused]] const char* module,
+                            [[maybe_unused]] const char* parameter)
+                  { p->defaultValue = static_cast<float>(findModSourceIndex(sourceName)); });
 }
 
 void AM_AudioMan::increaseMaxValue(const char* module, const char* parameter, std::int32_t n)
 {
-    if (!parametersReady())
-        return deferAttributeEdit(
-            [this, n, m = std::string(module ? module : ""), p = std::string(parameter ? parameter : "")]
-            { increaseMaxValue(m.c_str(), p.c_str(), n); });
-    AM_ParamInfo* p = editableParameter(module, parameter);
-    if (!p)
-    {
-        AM_STD::logPrintf("AM_AudioMan::increaseMaxValue Couldn't find param object %s %s", module,
-                          parameter);
-        return;
-    }
-    p->maxValue += static_cast<float>(n);
+    editParameter(module, parameter, "AM_AudioMan::increaseMaxValue Couldn't find param object %s %s",
+                  [=, this](AM_ParamInfo* p, [[maybe_unused]] const char* module,
+                            [[maybe_unused]] const char* parameter)
+                  { p->maxValue += static_cast<float>(n); });
 }
 
 void AM_AudioMan::setParameterDefault(const char* module, const char* parameter, float value)
 {
-    if (!parametersReady())
-        return deferAttributeEdit(
-            [this, value, m = std::string(module ? module : ""), p = std::string(parameter ? parameter : "")]
-            { setParameterDefault(m.c_str(), p.c_str(), value); });
-    AM_ParamInfo* p = editableParameter(module, parameter);
-    if (!p)
-    {
-        AM_STD::logPrintf("AM_AudioMan::setParameterDefault Couldn't find param object %s %s", module,
-                          parameter);
-        return;
-    }
-    p->defaultValue = value;
+    editParameter(module, parameter, "AM_AudioMan::setParameterDefault Couldn't find param object %s %s",
+                  [=, this](AM_ParamInfo* p, [[maybe_unused]] const char* module,
+                            [[maybe_unused]] const char* parameter) { p->defaultValue = value; });
 }
 
 void AM_AudioMan::setParameterDefault(AM_AudioObject* module, const char* parameter, float value)
@@ -1825,18 +1746,9 @@ void AM_AudioMan::setParameterDefault(AM_AudioObject* module, const char* parame
 
 void AM_AudioMan::setParameterMaximum(const char* module, const char* parameter, float value)
 {
-    if (!parametersReady())
-        return deferAttributeEdit(
-            [this, value, m = std::string(module ? module : ""), p = std::string(parameter ? parameter : "")]
-            { setParameterMaximum(m.c_str(), p.c_str(), value); });
-    AM_ParamInfo* p = editableParameter(module, parameter);
-    if (!p)
-    {
-        AM_STD::logPrintf("AM_AudioMan::setParameterDefault Couldn't find param object %s %s", module,
-                          parameter);
-        return;
-    }
-    p->maxValue = value;
+    editParameter(module, parameter, "AM_AudioMan::setParameterDefault Couldn't find param object %s %s",
+                  [=, this](AM_ParamInfo* p, [[maybe_unused]] const char* module,
+                            [[maybe_unused]] const char* parameter) { p->maxValue = value; });
 }
 
 void AM_AudioMan::enableHostModulation(bool perVoice)

@@ -440,6 +440,10 @@ protected:
     void printParameterList();
     AM_AudioObject* ownerModule(const AM_ParamInfo& info);
     AM_ParamInfo* editableParameter(const char* module, const char* parameter);
+    // Applies `apply(info, module, parameter)` to the parameter now or once the records
+    // exist; logs `missingFormat` (module, parameter) when there is no such parameter.
+    template <class Apply>
+    void editParameter(const char* module, const char* parameter, const char* missingFormat, Apply apply);
     std::int32_t toInternal(std::int32_t index, bool published);
 
 private:
