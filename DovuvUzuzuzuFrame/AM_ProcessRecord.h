@@ -8,6 +8,35 @@ class AM_MidiEventChain;
 class AM_GateEventChain;
 struct AM_ModSourceName;
 
+// One parameter route: while a circuit runs a slice, the target value is moved by a
+// modulation source (optionally scaled by a second "via" source) and put back after.
+// The render builds the routes and the per-circuit lists; the circuits apply and undo.
+struct AM_ParameterRoute
+{
+    std::int32_t source;    // modulation-source value index
+    float depth;            // percent of the target's range
+    std::int32_t viaSource; // 0 = none
+    float viaAmount;        // percent
+    float* target;
+    float baseValue;    // the value found before the route wrote
+    float writtenValue; // the value the route wrote
+    std::uint8_t applied;
+    float scale; // target range x 0.01
+    float minimum;
+    float maximum;
+    std::int32_t targetParameter; // engine parameter index, -1 = unused
+};
+
+// The routes a circuit applies before its modules run (in order) and undoes after
+// them (walked from the last to the first).
+struct AM_CircuitRoutes
+{
+    AM_ParameterRoute** apply;
+    std::int32_t applyCount;
+    AM_ParameterRoute** undo;
+    std::int32_t undoCount;
+};
+
 // The per-engine process record: the one structure every circuit, module kernel and the
 // render loop read while rendering. engage allocates it once, together with its buffer
 // areas and the memory of the whole module tree:
@@ -65,11 +94,39 @@ struct AM_ProcessRecord
     std::uint8_t firstSliceOfBlock;
     std::uint8_t padding[6];
 
-    // Room the render loop and the musical-time code lay out further.
-    std::uint8_t reserved[kHeaderSize - 624];
+    // Musical time: positions in quarter notes. The wrappers report the host transport
+    // once per block; the render advances the position slice by slice.
+    double secondsPerSample;
+    double lastHostQuarter; // host position of the last report that moved
+    double hostQuarter;
+    double prevHostQuarter;
+    double nextQuarterPosition; // position at the end of the current slice
+    double sliceQuarters;       // quarters the current slice covers, after swing
+    double swingPhase;
+    double swingWarpedPhase;
+    double prevBarStart;
+    double restartQuarter;
+    std::uint64_t restartSubBlock;
+    std::int32_t swingRateIndex;
+    float swingAmount; // 0 off, up to 100
+    float effectiveTempo;
+    float swingSecondHalf;
+    std::int32_t isPlaying;
+    std::int32_t subBlocksRemaining;
+    std::uint8_t transportRestart;
+    std::uint8_t barRestart;
+    std::uint8_t musicalTimePadding[6];
+
+    // Parameter routes per circuit, by circuit index (circuitCount lists; null: none).
+    struct AM_CircuitRoutes* circuitRoutes;
+
+    // Room the render loop lays out further.
+    std::uint8_t reserved[kHeaderSize - 752];
 };
 static_assert(offsetof(AM_ProcessRecord, sampleRate) == 0);
 static_assert(offsetof(AM_ProcessRecord, inputs) == 56);
 static_assert(offsetof(AM_ProcessRecord, modSourceBuffer) == 440);
-static_assert(offsetof(AM_ProcessRecord, reserved) == 624);
+static_assert(offsetof(AM_ProcessRecord, secondsPerSample) == 624);
+static_assert(offsetof(AM_ProcessRecord, circuitRoutes) == 744);
+static_assert(offsetof(AM_ProcessRecord, reserved) == 752);
 static_assert(sizeof(AM_ProcessRecord) == AM_ProcessRecord::kHeaderSize);
