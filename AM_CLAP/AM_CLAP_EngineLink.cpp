@@ -1,0 +1,173 @@
+#include "AM_CLAP/AM_CLAP_EngineLink.h"
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "DovuvUzuzuzuFrame/AM_AudioMan.h"
+#include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
+#include "DovuvUzuzuzuFrame/AM_ParaMan.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+
+namespace
+{
+struct ObserverSlot
+{
+    std::atomic<AM_AudioMan*> engine{nullptr};
+    std::atomic<AM_CLAP_EngineLink::Observer> observer{nullptr};
+    std::atomic<void*> context{nullptr};
+};
+ObserverSlot gObserver;
+
+void observe(AM_AudioMan& engine, const AM_CLAP_EngineLink::Delivered& d)
+{
+    if (gObserver.engine.load(std::memory_order_acquire) != &engine) return;
+    if (auto fn = gObserver.observer.load(std::memory_order_acquire))
+        fn(gObserver.context.load(std::memory_order_acquire), d);
+}
+} // namespace
+
+namespace AM_CLAP_EngineLink
+{
+const char* getStateInfo(AM_AudioMan& engine, std::int32_t& length)
+{
+    length = 0;
+    AM_ParaMan* pm = engine.getParaMan();
+    if (!pm) return nullptr;
+    const char* text = pm->createBinarySection(&length, nullptr);
+    // The writer's length covers its zero padding; the state is the text itself.
+    if (text)
+        while (length > 0 && text[length - 1] == '\0')
+            --length;
+    return text;
+}
+
+void setStateInfo(AM_AudioMan& engine, const char* data, std::int32_t length, bool merge)
+{
+    AM_ParaMan* pm = engine.getParaMan();
+    if (!pm || !data || length < 0) return;
+    pm->readSetting(data, length, merge ? 1 : 0);
+}
+
+bool loadPreset(AM_AudioMan& engine, const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+    {
+        AM_STD::logFormatted("ERROR(loadPreset): cannot open {}", path.string());
+        return false;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.compare(0, 4, "#AM=") != 0 && text.compare(0, 7, "/*@meta") != 0 &&
+        text.compare(0, 7, "/*@Meta") != 0)
+    {
+        AM_STD::logFormatted("ERROR(loadPreset): {} is no preset text", path.string());
+        return false;
+    }
+    setStateInfo(engine, text.c_str(), static_cast<std::int32_t>(text.size()), false);
+    if (const AM_ParamInfo* file = engine.findParameter("PCore", "PFile"))
+        engine.setParameterValueComplex(file->ParamID, path.stem().string().c_str(), 0);
+    return true;
+}
+
+void reset(AM_AudioMan& engine)
+{
+    engine.requestReset();
+}
+
+std::int32_t getEventDelay(AM_AudioMan&)
+{
+    return 0;
+}
+
+void setMainThreadCallback(AM_AudioMan& engine, void (*callback)(void*), void* argument)
+{
+    engine.setIdleCallback(callback, argument);
+}
+
+void renderWatchdog(AM_AudioMan& engine)
+{
+    engine.timerTick(true);
+}
+
+void queueMidiEvent(AM_AudioMan& engine, std::int32_t kind, std::int32_t channel, float key, float value,
+                    std::int32_t sampleOffset)
+{
+    AM_MidiEvent e;
+    e.setFields(kind, channel, key, value, static_cast<std::uint32_t>(sampleOffset));
+    e.channel = channel;
+    e.value = value;
+    observe(engine, {kind, channel, key, value, sampleOffset, -1});
+    std::uint32_t time = e.timestamp;
+    engine.processEvent(e, time);
+}
+
+void receiveMidiEvent(AM_AudioMan& engine, AM_MidiEvent& event, std::int32_t sampleOffset)
+{
+    event.timestamp = static_cast<std::uint32_t>(sampleOffset);
+    observe(engine, {event.type, event.channel, static_cast<float>(event.key), event.value, sampleOffset,
+                     event.noteId});
+    std::uint32_t time = event.timestamp;
+    engine.processEvent(event, time);
+}
+
+void receiveController(AM_AudioMan& engine, std::int32_t channel, std::int32_t controller, std::int32_t value,
+                       std::int32_t sampleOffset)
+{
+    AM_MidiEvent e;
+    e.setFields(AMET_Controller, channel, static_cast<float>(controller), static_cast<float>(value),
+                static_cast<std::uint32_t>(sampleOffset));
+    observe(engine,
+            {-1, channel, static_cast<float>(controller), static_cast<double>(value), sampleOffset, -1});
+    std::uint32_t time = e.timestamp;
+    engine.processEvent(e, time);
+}
+
+void receiveRawMidi(AM_AudioMan& engine, const std::uint8_t bytes[3], std::int32_t sampleOffset)
+{
+    const std::int32_t status = bytes[0] & 0xF0;
+    const std::int32_t channel = bytes[0] & 0x0F;
+    AM_MidiEvent e;
+    if (status == 0xE0)
+    {
+        const float bend = static_cast<float>((bytes[2] << 7) | bytes[1]) / 8192.0f - 1.0f;
+        e.setFields(AMET_PitchBend, channel, 0.0f, bend, static_cast<std::uint32_t>(sampleOffset));
+    }
+    else
+        e.setFields(AMET_Pressure, channel, -1.0f, static_cast<float>(bytes[1]) / 127.0f,
+                    static_cast<std::uint32_t>(sampleOffset));
+    observe(engine, {-2, channel, static_cast<float>(bytes[1]),
+                     static_cast<double>(bytes[2]) + 128.0 * bytes[0], sampleOffset, -1});
+    std::uint32_t time = e.timestamp;
+    engine.processEvent(e, time);
+}
+
+void setMidiProgram(AM_AudioMan& engine, std::int32_t program)
+{
+    observe(engine, {-3, 0, static_cast<float>(program), 0.0, 0, -1});
+}
+
+void modulateParameterPerNote(AM_AudioMan& engine, std::int32_t parameter, float amount, std::int32_t,
+                              std::int32_t channel, std::int32_t key, std::int32_t time, std::int32_t noteId)
+{
+    observe(engine, {-4, parameter, static_cast<float>(key + 128 * channel), amount, time, noteId});
+}
+
+void setCurrentQuarter(AM_AudioMan& engine, double position, double barStart, bool)
+{
+    if (AM_ProcessRecord* r = engine.getProcessRecord())
+    {
+        r->quarterPosition = position;
+        r->barStartPosition = barStart;
+    }
+}
+
+void setObserver(AM_AudioMan* engine, Observer observer, void* context)
+{
+    gObserver.observer.store(nullptr, std::memory_order_release);
+    gObserver.engine.store(engine, std::memory_order_release);
+    gObserver.context.store(context, std::memory_order_release);
+    gObserver.observer.store(observer, std::memory_order_release);
+}
+} // namespace AM_CLAP_EngineLink

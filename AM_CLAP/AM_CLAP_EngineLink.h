@@ -1,0 +1,59 @@
+#pragma once
+
+// The engine operations the CLAP adapter calls that the engine framework does not offer
+// yet, in one place. Each forwards to what the engine has today; when the engine grows
+// the operation itself, the body here becomes a one-line call.
+//
+//   state text      the parameter manager's preset writer and reader
+//   event intake    the engine's event chain, in sample order, before the block renders
+//   reset           the engine's reset request
+//   event delay     0 (the engine has no latency modes yet)
+
+#include <cstdint>
+#include <filesystem>
+
+class AM_AudioMan;
+class AM_MidiEvent;
+
+namespace AM_CLAP_EngineLink
+{
+// The engine's state text and its length; valid until the next state call.
+const char* getStateInfo(AM_AudioMan& engine, std::int32_t& length);
+// Reads a state text; merge false replaces every value (a complete preset).
+void setStateInfo(AM_AudioMan& engine, const char* data, std::int32_t length, bool merge);
+void reset(AM_AudioMan& engine);
+// Loads a native preset text file as a complete preset and names the program after it;
+// false (with a log line) for a file that cannot be read or is no preset text.
+bool loadPreset(AM_AudioMan& engine, const std::filesystem::path& path);
+std::int32_t getEventDelay(AM_AudioMan& engine);
+void setMainThreadCallback(AM_AudioMan& engine, void (*callback)(void*), void* argument);
+// The engine's periodic work, as its own timer runs it.
+void renderWatchdog(AM_AudioMan& engine);
+
+// Event intake (audio thread, no allocation).
+void queueMidiEvent(AM_AudioMan& engine, std::int32_t kind, std::int32_t channel, float key, float value,
+                    std::int32_t sampleOffset);
+void receiveMidiEvent(AM_AudioMan& engine, AM_MidiEvent& event, std::int32_t sampleOffset);
+void receiveController(AM_AudioMan& engine, std::int32_t channel, std::int32_t controller, std::int32_t value,
+                       std::int32_t sampleOffset);
+void receiveRawMidi(AM_AudioMan& engine, const std::uint8_t bytes[3], std::int32_t sampleOffset);
+void setMidiProgram(AM_AudioMan& engine, std::int32_t program);
+void modulateParameterPerNote(AM_AudioMan& engine, std::int32_t parameter, float amount, std::int32_t mode,
+                              std::int32_t channel, std::int32_t key, std::int32_t time, std::int32_t noteId);
+// Musical position of the block start (beats, bar start in beats, playing).
+void setCurrentQuarter(AM_AudioMan& engine, double position, double barStart, bool playing);
+
+// Every event the adapter hands the engine also goes to this observer when one is set
+// (diagnostics and tests; audio thread; must not block).
+struct Delivered
+{
+    std::int32_t kind;    // AM_MidiEventType, or -1 controller, -2 raw MIDI, -3 program, -4 per-note mod
+    std::int32_t channel; // or the parameter of a per-note modulation
+    float key;
+    double value;
+    std::int32_t sampleOffset;
+    std::int32_t noteId;
+};
+using Observer = void (*)(void* context, const Delivered& event);
+void setObserver(AM_AudioMan* engine, Observer observer, void* context);
+} // namespace AM_CLAP_EngineLink

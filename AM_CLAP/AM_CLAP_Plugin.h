@@ -1,0 +1,268 @@
+#pragma once
+
+// AM_CLAP_Plugin: one CLAP plug-in instance around one product engine.
+//
+// Threads and data flow
+// ---------------------
+//   main thread   create, init, activate/deactivate, state, parameter queries, timer,
+//                 destroy. Editor parameter changes enter the editor ring here.
+//   audio thread  process (and reset, start/stop processing). At the start of each
+//                 block it drains the editor ring (values into the engine, gestures and
+//                 values out to the host) and the audio-thread host-message ring, then
+//                 lets the engine pull the block's host events through the event queue,
+//                 renders, and reports engine-side parameter changes and ended voices.
+//   any thread    the engine's host callback: each message runs at once when the caller
+//                 is already on the thread that may handle it, otherwise it goes through
+//                 the ring of that thread. The audio thread is the thread that runs
+//                 process, the main thread the one that ran init, so a message is never
+//                 handled on the wrong thread even when the host cannot tell threads
+//                 apart. Every ring has exactly one producer and one consumer.
+//
+// Nothing on the audio path allocates: the output lists keep the room reserved at
+// construction and the rings are fixed arrays inside this object.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AM_CLAP/AM_CLAP_Ring.h"
+#include "DovuvUzuzuzuFrame/AM_ParaMan.h"
+#include "sdk/clap/clap.h"
+
+class SarvoPro_AudioMan;
+struct AM_CLAP_Product;
+struct AM_ParamInfo;
+
+// The editor's plug-in interface reaches the plug-in through this; it exists once the
+// editor does. Until then every "when a view interface exists" step is skipped.
+class AM_CLAP_View_Interface;
+class AM_CLAP_Plugin;
+
+namespace CLAP
+{
+// Reads a state stream ("#pgm=" header and engine text) into the plug-in's engine.
+bool parseProgramNameHeader(AM_CLAP_Plugin& plugin, const clap_istream_t* stream);
+} // namespace CLAP
+
+class AM_CLAP_Plugin : public AM_ParameterChangeListener
+{
+public:
+    static constexpr std::uint32_t kRingSize = 4096;
+    static constexpr std::uint32_t kTimerPeriodMs = 33;
+    static constexpr std::int32_t kOutputListRoom = 256;
+
+    AM_CLAP_Plugin(std::uint32_t productIndex, const clap_host_t* host);
+    ~AM_CLAP_Plugin() override;
+
+    const clap_plugin_t* clapPlugin() const { return &plugin; }
+    static AM_CLAP_Plugin* from(const clap_plugin_t* p)
+    {
+        return static_cast<AM_CLAP_Plugin*>(p->plugin_data);
+    }
+    SarvoPro_AudioMan* getEngine() const { return engine.get(); }
+
+    // --- lifecycle (main thread) --------------------------------------------------------
+    bool init();
+    bool setSampleRate(double sampleRate, std::uint32_t minFrames, std::uint32_t maxFrames);
+    void deactivate();
+    void reset();
+    bool renderSetMode(std::int32_t mode);
+    std::uint32_t latencyGet();
+    void threadPoolExec(std::uint32_t taskIndex);
+    bool requestThreadPoolExec(std::uint32_t taskCount);
+    void onTimer(clap_id timerId);
+
+    // --- state ---------------------------------------------------------------------------
+    bool stateSave(const clap_ostream_t* stream);
+    bool presetLoadFromLocation(std::uint32_t locationKind, const char* location, const char* loadKey);
+
+    // --- audio and note ports --------------------------------------------------------------
+    std::uint32_t audioPortsCount(bool isInput);
+    bool audioPortsInfo(std::uint32_t index, bool isInput, clap_audio_port_info_t* info);
+    std::uint32_t audioPortsConfigCount();
+    bool audioPortsGetConfig(std::uint32_t index, clap_audio_ports_config_t* config);
+    bool audioPortsSetConfig(clap_id id);
+    bool configurableAudioPortsCanApplyConfiguration(const clap_audio_port_configuration_request_t* requests,
+                                                     std::uint32_t count);
+    bool configurableAudioPortsApplyConfiguration(const clap_audio_port_configuration_request_t* requests,
+                                                  std::uint32_t count);
+    bool isChannelMaskSupported(std::uint64_t mask);
+    std::uint32_t getChannelMap(bool isInput, std::uint32_t portIndex, std::uint8_t* map,
+                                std::uint32_t capacity);
+    std::uint32_t notePortsCount(bool isInput);
+    bool notePortsInfo(std::uint32_t index, bool isInput, clap_note_port_info_t* info);
+    const clap_audio_ports_config_t& currentConfiguration() const { return currentConfig; }
+
+    // --- processing (audio thread) -------------------------------------------------------
+    clap_process_status process(const clap_process_t* process);
+    void handleClapTimingEvent(const clap_event_transport_t& transport);
+    void handleInputEvent(const clap_event_header_t* event, const clap_output_events_t* out,
+                          std::int32_t offset);
+    void applyHostParameterValue(const clap_event_param_value_t& event);
+
+    // --- parameters ------------------------------------------------------------------------
+    std::uint32_t paramsCount();
+    bool paramsInfo(std::uint32_t index, clap_param_info_t* info);
+    bool paramsValue(clap_id id, double* value);
+    bool paramsValueToText(clap_id id, double value, char* buffer, std::uint32_t size);
+    bool paramsTextToValue(clap_id id, const char* text, double* value);
+    void paramsFlush(const clap_input_events_t* in, const clap_output_events_t* out);
+    std::uint32_t remoteControlsCount();
+    bool remoteControlsGet(std::uint32_t index, clap_remote_controls_page_t* page);
+    void processOutputQueue(const clap_output_events_t* out);
+    void parameterChanged(std::int32_t id, float value) override;
+
+    // One editor change on its way to the audio thread (main thread).
+    struct RingEntry
+    {
+        std::uint32_t parameter = 0; // internal id
+        float value = 0.0f;
+        bool hasValue = false;
+        std::uint32_t flags = 0;
+        std::uint32_t eventType = 0; // CLAP_EVENT_PARAM_VALUE, _GESTURE_BEGIN or _GESTURE_END
+    };
+    // False, with the entry dropped, when 4095 entries already wait.
+    bool pushEditorChange(const RingEntry& entry);
+    const std::vector<clap_id>& gestures() const { return gestureList; }
+
+    // --- host messages -----------------------------------------------------------------------
+    static std::intptr_t audioManHostCallback(std::int32_t code, std::intptr_t value, void* self,
+                                              std::intptr_t);
+    static void pumpMainThread(void* self);
+    void runMainThreadHostMessage(std::int32_t code);
+    void runAudioThreadHostMessage(std::int32_t code, std::int32_t value);
+    bool voiceInfoGet(clap_voice_info_t* info);
+    bool latencyRestartPending() const { return latencyRestart; }
+
+    // --- reports ---------------------------------------------------------------------------
+    // Debug log with the "[CLAP] " prefix and the host's log as host misbehaviour (standard
+    // error without a host log).
+    void report(const std::string& message);
+    // The host's log alone (the "is partially implemented" notices).
+    void reportToHost(const std::string& message);
+    void logHook(const char* message);
+
+    // Used by the extension table: what the host may ask for.
+    const void* getExtension(const char* id);
+    bool offersRemoteControls() const { return remotePagesOffered; }
+    bool offersVoiceInfo() const;
+
+    // Checks of the host's call order, reported through the log hook.
+    enum class Stage
+    {
+        Created,
+        Initialised,
+        Active,
+        Processing
+    };
+    Stage stage = Stage::Created;
+
+    struct HostExtensions
+    {
+        const clap_host_log_t* log = nullptr;
+        const clap_host_thread_check_t* threadCheck = nullptr;
+        const clap_host_thread_pool_t* threadPool = nullptr;
+        const clap_host_timer_support_t* timerSupport = nullptr;
+        const clap_host_params_t* params = nullptr;
+        const clap_host_state_t* state = nullptr;
+        const clap_host_latency_t* latency = nullptr;
+        const clap_host_voice_info_t* voiceInfo = nullptr;
+    };
+    const HostExtensions& hostExtensions() const { return hostExt; }
+
+private:
+    friend struct AM_CLAP_PluginGlue;
+    friend bool CLAP::parseProgramNameHeader(AM_CLAP_Plugin& plugin, const clap_istream_t* stream);
+
+    struct HostMessage
+    {
+        std::int32_t code = 0;
+        std::int32_t value = 0;
+        AM_CLAP_Plugin* plugin = nullptr;
+    };
+
+    // The engine pulls the block's host events through this, once per slice.
+    class AM_CLAP_EventQueue
+    {
+    public:
+        virtual ~AM_CLAP_EventQueue() = default;
+        virtual void deliverEvents(std::int32_t start, std::int32_t end);
+
+        const clap_input_events_t* inputEvents = nullptr;
+        const clap_output_events_t* outputEvents = nullptr;
+        std::uint32_t nextIndex = 0;
+        AM_CLAP_Plugin* owner = nullptr;
+        SarvoPro_AudioMan* engine = nullptr;
+        std::int32_t eventDelay = 0;
+        std::int32_t blockLength = 0;
+    };
+
+    bool getConfiguration(std::uint32_t index, clap_audio_ports_config_t& config);
+    void fillParamInfo(const AM_ParamInfo& record, clap_param_info_t& info);
+    const AM_ParamInfo* byHost(clap_id id);
+    const AM_ParamInfo* byInternal(std::int32_t id);
+    void pushParamValue(const clap_output_events_t* out, clap_id hostId, double value, std::uint32_t flags);
+    void pushOut(const clap_output_events_t* out, const clap_event_header_t* event);
+    bool onAudioThread() const;
+    bool onMainThread() const;
+    bool hostSaysAudioThread(bool& known) const;
+    bool hostSaysMainThread(bool& known) const;
+    void queueNote(std::int32_t kind, std::int32_t channel, std::int32_t key, float value, std::int32_t time);
+
+    clap_plugin_t plugin{};
+    const clap_host_t* host = nullptr;
+    HostExtensions hostExt;
+    const AM_CLAP_Product* product = nullptr;
+    std::uint32_t productIndex = 0;
+
+    std::unique_ptr<SarvoPro_AudioMan> engine;
+    AM_CLAP_View_Interface* viewInterface = nullptr; // owned by the editor, which is not built on Linux yet
+
+    bool timerRegistered = false;
+    clap_id timerId = CLAP_INVALID_ID;
+    bool scaleGiven = false;
+    double scale = 1.0;
+    std::uint32_t requestedWidth = 1200;
+    std::uint32_t requestedHeight = 670;
+    clap_audio_ports_config_t currentConfig{};
+    clap_audio_ports_config_t auxiliaryConfig{};
+    std::map<std::string, std::string> wrapperNames;
+    std::uint32_t initTick = 0;
+    bool prefixWithModule = false;
+    bool shortModuleNames = false;
+    bool remotePagesOffered = true;
+    bool latencyRestart = false;
+    std::int32_t hoveredParameter = -1;
+    std::int32_t lastReportedVoiceCount = -1;
+    std::int32_t voiceCount = 16;
+    std::int32_t voiceCapacity = 16;
+    bool threadPoolInUse = false;
+
+    // Processing state.
+    std::uint32_t outputEventTime = 0;
+    const clap_output_events_t* currentOutput = nullptr;
+    bool transportPlaying = false;
+    bool noteExpressionsSeen = false;
+    bool engineMissingReported = false;
+    bool recordMissingReported = false;
+    std::vector<std::pair<std::int32_t, float>> engineParameterChanges;
+    std::vector<std::uint32_t> endedVoices;
+    AM_CLAP_EventQueue eventQueue;
+
+    AM_CLAP_Ring<RingEntry, kRingSize> editorRing;
+    std::vector<clap_id> gestureList;
+    AM_CLAP_Ring<HostMessage, kRingSize> mainRing;
+    AM_CLAP_Ring<HostMessage, kRingSize> audioRing;
+
+    std::thread::id mainThread;
+    std::atomic<std::thread::id> audioThread{};
+};
+
+namespace CLAP
+{
+// Reads a state stream into the plug-in (see AM_CLAP_PluginState.cpp).
+bool parseProgramNameHeader(AM_CLAP_Plugin& plugin, const clap_istream_t* stream);
+} // namespace CLAP

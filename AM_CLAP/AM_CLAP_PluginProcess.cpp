@@ -1,0 +1,627 @@
+// Processing, event conversion and host-message routing of AM_CLAP_Plugin. Everything
+// up to the host-message section runs on the audio thread and must not allocate, lock
+// or block.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "AM_CLAP/AM_CLAP_EngineLink.h"
+#include "AM_CLAP/AM_CLAP_Plugin.h"
+#include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "modules/SarvoPro_AudioMan.h"
+
+namespace
+{
+constexpr double kBeatScale = 1.0 / 2147483648.0; // CLAP beat times are 2^31 per beat
+
+std::int32_t clampChannel(std::int32_t c)
+{
+    return std::clamp(c, 0, 15);
+}
+std::int32_t clampKey(std::int32_t k)
+{
+    return std::clamp(k, 0, 127);
+}
+} // namespace
+
+// --- processing --------------------------------------------------------------------------------
+
+clap_process_status AM_CLAP_Plugin::process(const clap_process_t* p)
+{
+    if (!engine)
+    {
+        if (!engineMissingReported)
+        {
+            engineMissingReported = true;
+            report("AM_CLAP_Plugin::process failed because AudioMan is NULL");
+        }
+        return CLAP_PROCESS_ERROR;
+    }
+    audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    AM_ProcessRecord* record = engine->getProcessRecord();
+    currentOutput = p->out_events;
+    outputEventTime = 0;
+    if (!record)
+    {
+        if (!recordMissingReported)
+        {
+            recordMissingReported = true;
+            report("AM_CLAP_Plugin::process failed because globals is NULL");
+        }
+        currentOutput = nullptr;
+        return CLAP_PROCESS_ERROR;
+    }
+
+    if (p->transport)
+        handleClapTimingEvent(*p->transport);
+    else
+    {
+        record->tempo = 110.0;
+        record->quartersPerBar = 4.0f;
+    }
+
+    processOutputQueue(p->out_events);
+
+    HostMessage message;
+    while (audioRing.pop(message))
+        runAudioThreadHostMessage(message.code, message.value);
+
+    eventQueue.inputEvents = p->in_events;
+    eventQueue.outputEvents = p->out_events;
+    eventQueue.nextIndex = 0;
+    eventQueue.owner = this;
+    eventQueue.engine = engine.get();
+    eventQueue.eventDelay = AM_CLAP_EngineLink::getEventDelay(*engine);
+    eventQueue.blockLength = record->numSamples;
+
+    const std::uint32_t frames = p->frames_count;
+    if (frames == 0)
+    {
+        // Nothing to render, but the block's events (notes, parameter values) still count.
+        eventQueue.blockLength = INT32_MAX;
+        eventQueue.deliverEvents(0, 0);
+        currentOutput = nullptr;
+        return CLAP_PROCESS_CONTINUE;
+    }
+    record->numSamples = static_cast<std::int32_t>(frames);
+
+    const clap_audio_buffer_t* in0 = p->audio_inputs_count > 0 ? &p->audio_inputs[0] : nullptr;
+    const clap_audio_buffer_t* in1 =
+        p->audio_inputs_count > 1 && audioPortsCount(true) > 1 ? &p->audio_inputs[1] : nullptr;
+    const clap_audio_buffer_t* out0 = p->audio_outputs_count > 0 ? &p->audio_outputs[0] : nullptr;
+    for (std::uint32_t k = 0; k < AM_ProcessRecord::kMaxChannels; ++k)
+    {
+        if (in0)
+            record->inputs[k] =
+                in0->data32 && k < currentConfig.main_input_channel_count && k < in0->channel_count
+                    ? in0->data32[k]
+                    : nullptr;
+        if (in1)
+            record->sideChainInputs[k] =
+                in1->data32 && k < auxiliaryConfig.main_input_channel_count && k < in1->channel_count
+                    ? in1->data32[k]
+                    : nullptr;
+        if (out0)
+            record->outputs[k] =
+                out0->data32 && k < currentConfig.main_output_channel_count && k < out0->channel_count
+                    ? out0->data32[k]
+                    : nullptr;
+    }
+
+    // The engine takes this block's events, in sample order, before it renders the block.
+    eventQueue.deliverEvents(0, static_cast<std::int32_t>(frames));
+    engine->render();
+    eventQueue.deliverEvents(0, 0);
+
+    outputEventTime = frames - 1;
+    for (const auto& [id, value] : engineParameterChanges)
+    {
+        const AM_ParamInfo* info = byInternal(id);
+        if (info && (info->flags & kParam_Automatable) && info->hostIndex >= 0)
+            pushParamValue(p->out_events, static_cast<clap_id>(info->hostIndex), value, 0);
+    }
+    engineParameterChanges.clear();
+    for (std::uint32_t packed : endedVoices)
+    {
+        clap_event_note_t e{};
+        e.header.size = sizeof e;
+        e.header.time = frames - 1;
+        e.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
+        e.header.type = CLAP_EVENT_NOTE_END;
+        e.header.flags = 0;
+        e.note_id = -1;
+        e.port_index = 0;
+        e.channel = static_cast<std::int16_t>(packed >> 16);
+        e.key = static_cast<std::int16_t>(packed & 0x7F);
+        e.velocity = 0.0;
+        pushOut(p->out_events, &e.header);
+    }
+    endedVoices.clear();
+    currentOutput = nullptr;
+    return CLAP_PROCESS_CONTINUE;
+}
+
+void AM_CLAP_Plugin::handleClapTimingEvent(const clap_event_transport_t& t)
+{
+    if (!engine)
+    {
+        report("AM_CLAP_Plugin::handleClapTimingEvent failed because AudioMan is NULL");
+        return;
+    }
+    AM_ProcessRecord* record = engine->getProcessRecord();
+    if (!record)
+    {
+        report("AM_CLAP_Plugin::handleClapTimingEvent failed because globals is NULL");
+        return;
+    }
+    const bool playing = (t.flags & CLAP_TRANSPORT_IS_PLAYING) != 0;
+    if (playing != transportPlaying)
+    {
+        transportPlaying = playing;
+        engine->transportChanged = 1;
+        if (playing && engine->getPreference("ResetMidiCtrls")) AM_CLAP_EngineLink::reset(*engine);
+    }
+    // A transport without tempo or with a broken time signature leaves the last good values.
+    if ((t.flags & CLAP_TRANSPORT_HAS_TEMPO) && t.tempo > 0.0) record->tempo = t.tempo;
+    if ((t.flags & CLAP_TRANSPORT_HAS_TIME_SIGNATURE) && t.tsig_num > 0 && t.tsig_denom > 0)
+        record->quartersPerBar = 4.0f * static_cast<float>(t.tsig_num) / static_cast<float>(t.tsig_denom);
+    if (t.flags & CLAP_TRANSPORT_HAS_BEATS_TIMELINE)
+        AM_CLAP_EngineLink::setCurrentQuarter(*engine, static_cast<double>(t.song_pos_beats) * kBeatScale,
+                                              static_cast<double>(t.bar_start) * kBeatScale, playing);
+}
+
+void AM_CLAP_Plugin::AM_CLAP_EventQueue::deliverEvents(std::int32_t start, std::int32_t end)
+{
+    if (!inputEvents || !owner) return;
+    const std::int32_t d = eventDelay;
+    const std::int32_t from = start >= d ? start - d : 0;
+    std::int32_t offset = from != 0 ? from : -d;
+    std::int64_t bound;
+    if (end == 0)
+    {
+        bound = blockLength;
+        offset = from;
+    }
+    else
+    {
+        if (end < d) return;
+        bound = end - d;
+    }
+    const std::uint32_t count = inputEvents->size(inputEvents);
+    while (nextIndex < count)
+    {
+        const clap_event_header_t* e = inputEvents->get(inputEvents, nextIndex);
+        if (!e)
+        {
+            ++nextIndex;
+            continue;
+        }
+        if (static_cast<std::int64_t>(e->time) >= bound) break;
+        if (static_cast<std::int64_t>(e->time) < from)
+            AM_STD::logPrintf("AM_CLAP_Plugin::AM_CLAP_EventQueue: out of order event %d - %d",
+                              static_cast<int>(nextIndex), static_cast<int>(e->time));
+        if (e->space_id == CLAP_CORE_EVENT_SPACE_ID) owner->handleInputEvent(e, outputEvents, offset);
+        ++nextIndex;
+    }
+}
+
+void AM_CLAP_Plugin::queueNote(std::int32_t kind, std::int32_t channel, std::int32_t key, float value,
+                               std::int32_t time)
+{
+    AM_CLAP_EngineLink::queueMidiEvent(*engine, kind, channel, static_cast<float>(key), value, time);
+}
+
+void AM_CLAP_Plugin::handleInputEvent(const clap_event_header_t* e, const clap_output_events_t* out,
+                                      std::int32_t offset)
+{
+    const std::int32_t time = static_cast<std::int32_t>(e->time) - offset;
+    outputEventTime = e->time;
+    switch (e->type)
+    {
+    case CLAP_EVENT_NOTE_ON:
+    {
+        const auto& n = *reinterpret_cast<const clap_event_note_t*>(e);
+        const std::int32_t channel = clampChannel(n.channel);
+        const std::int32_t key = clampKey(n.key);
+        const float velocity = std::clamp(static_cast<float>(n.velocity * 127.0), 1.0f, 127.0f);
+        if (noteExpressionsSeen)
+        {
+            queueNote(AMET_Pressure, channel, key, 0.0f, time);
+            static constexpr std::pair<std::int32_t, double> kResets[6] = {
+                {AMET_NoteExpression_Volume, 1.0},     {AMET_NoteExpression_Pan, 0.5},
+                {AMET_NoteExpression_Tuning, 0.0},     {AMET_NoteExpression_Expression, 0.0},
+                {AMET_NoteExpression_Brightness, 0.5}, {AMET_NoteExpression_Vibrato, 0.0}};
+            for (const auto& [type, value] : kResets)
+            {
+                AM_MidiEvent m;
+                m.type = type;
+                m.channel = channel;
+                m.id = channel;
+                m.key = key;
+                m.noteId = n.note_id;
+                m.value = value;
+                m.field2 = static_cast<float>(value);
+                AM_CLAP_EngineLink::receiveMidiEvent(*engine, m, time);
+            }
+        }
+        queueNote(AMET_Note, channel, key, velocity, time);
+        pushOut(out, e);
+        break;
+    }
+    case CLAP_EVENT_NOTE_OFF:
+    {
+        const auto& n = *reinterpret_cast<const clap_event_note_t*>(e);
+        const bool allKeys = n.key < 0;
+        for (std::int32_t c = 0; c < 16; ++c)
+        {
+            if (n.channel >= 0 && c != n.channel) continue;
+            if (allKeys)
+                queueNote(AMET_AllNotesOff, c, 0, 0.0f, time);
+            else
+                queueNote(AMET_Note, c, n.key, 0.0f, time);
+            if (n.channel >= 0) break;
+        }
+        pushOut(out, e);
+        break;
+    }
+    case CLAP_EVENT_NOTE_CHOKE:
+    {
+        const auto& n = *reinterpret_cast<const clap_event_note_t*>(e);
+        pushOut(out, e);
+        for (std::int32_t c = 0; c < 16; ++c)
+        {
+            const std::int32_t channel = n.channel < 0 ? c : std::min<std::int32_t>(n.channel, 15);
+            if (n.key < 0)
+                queueNote(AMET_AllNotesOff, channel, 0, 0.0f, time);
+            else
+                queueNote(AMET_Note, channel, std::min<std::int32_t>(n.key, 127), 0.0f, time);
+            if (n.channel >= 0) break;
+        }
+        break;
+    }
+    case CLAP_EVENT_NOTE_END:
+        break;
+    case CLAP_EVENT_NOTE_EXPRESSION:
+    {
+        const auto& x = *reinterpret_cast<const clap_event_note_expression_t*>(e);
+        noteExpressionsSeen = true;
+        pushOut(out, e);
+        std::int32_t type = -1;
+        switch (x.expression_id)
+        {
+        case CLAP_NOTE_EXPRESSION_VOLUME:
+            type = AMET_NoteExpression_Volume;
+            break;
+        case CLAP_NOTE_EXPRESSION_PAN:
+            type = AMET_NoteExpression_Pan;
+            break;
+        case CLAP_NOTE_EXPRESSION_TUNING:
+            type = AMET_NoteExpression_Tuning;
+            break;
+        case CLAP_NOTE_EXPRESSION_VIBRATO:
+            type = AMET_NoteExpression_Vibrato;
+            break;
+        case CLAP_NOTE_EXPRESSION_EXPRESSION:
+            type = AMET_NoteExpression_Expression;
+            break;
+        case CLAP_NOTE_EXPRESSION_BRIGHTNESS:
+            type = AMET_NoteExpression_Brightness;
+            if (x.value > 1.0 || x.value < 0.0)
+                AM_STD::logPrintf("CLAP_NOTE_EXPRESSION_BRIGHTNESS > 1.0 or < 0.0: %f", x.value);
+            break;
+        case CLAP_NOTE_EXPRESSION_PRESSURE:
+            queueNote(AMET_Pressure, clampChannel(x.channel), clampKey(x.key), static_cast<float>(x.value),
+                      time);
+            return;
+        default:
+            return;
+        }
+        AM_MidiEvent m;
+        m.type = type;
+        m.channel = clampChannel(x.channel);
+        m.id = m.channel;
+        m.key = clampKey(x.key);
+        m.noteId = x.note_id;
+        m.value = x.value;
+        m.field2 = static_cast<float>(x.value);
+        AM_CLAP_EngineLink::receiveMidiEvent(*engine, m, time);
+        break;
+    }
+    case CLAP_EVENT_PARAM_VALUE:
+        applyHostParameterValue(*reinterpret_cast<const clap_event_param_value_t*>(e));
+        break;
+    case CLAP_EVENT_PARAM_MOD:
+    {
+        const auto& m = *reinterpret_cast<const clap_event_param_mod_t*>(e);
+        if (const AM_ParamInfo* info = byHost(m.param_id))
+            AM_CLAP_EngineLink::modulateParameterPerNote(*engine, info->ParamID, static_cast<float>(m.amount),
+                                                         0, m.channel, m.key,
+                                                         static_cast<std::int32_t>(e->time), m.note_id);
+        else
+            report("host automating unknown parameter");
+        break;
+    }
+    case CLAP_EVENT_TRANSPORT:
+        handleClapTimingEvent(*reinterpret_cast<const clap_event_transport_t*>(e));
+        break;
+    case CLAP_EVENT_MIDI:
+    {
+        const auto& m = *reinterpret_cast<const clap_event_midi_t*>(e);
+        pushOut(out, e);
+        const std::int32_t status = m.data[0] & 0xF0;
+        const std::int32_t channel = m.data[0] & 0x0F;
+        switch (status)
+        {
+        case 0x90:
+            queueNote(AMET_Note, channel, m.data[1] & 0x7F,
+                      m.data[2] > 0 ? static_cast<float>(m.data[2] & 0x7F) : 0.0f, time);
+            break;
+        case 0x80:
+            queueNote(AMET_Note, channel, m.data[1] & 0x7F, 0.0f, time);
+            break;
+        case 0xA0:
+            queueNote(AMET_Pressure, channel, m.data[1] & 0x7F, static_cast<float>(m.data[2] & 0x7F) / 127.0f,
+                      time);
+            break;
+        case 0xB0:
+            AM_CLAP_EngineLink::receiveController(*engine, channel, m.data[1] & 0x7F, m.data[2] & 0x7F, time);
+            break;
+        case 0xC0:
+            AM_CLAP_EngineLink::setMidiProgram(*engine, m.data[1] & 0x7F);
+            break;
+        case 0xD0:
+        case 0xE0:
+            AM_CLAP_EngineLink::receiveRawMidi(*engine, m.data, time);
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    case CLAP_EVENT_MIDI_SYSEX:
+    case CLAP_EVENT_MIDI2:
+        pushOut(out, e);
+        break;
+    default:
+        break;
+    }
+}
+
+void AM_CLAP_Plugin::applyHostParameterValue(const clap_event_param_value_t& e)
+{
+    const AM_ParamInfo* info = byHost(e.param_id);
+    if (!info)
+    {
+        report("host automating unknown parameter");
+        return;
+    }
+    if (std::find(gestureList.begin(), gestureList.end(), e.param_id) != gestureList.end()) return;
+    engine->setParameterValue(info->ParamID, static_cast<float>(e.value), false);
+}
+
+void AM_CLAP_Plugin::pushOut(const clap_output_events_t* out, const clap_event_header_t* event)
+{
+    if (out && out->try_push) out->try_push(out, event);
+}
+
+void AM_CLAP_Plugin::pushParamValue(const clap_output_events_t* out, clap_id hostId, double value,
+                                    std::uint32_t flags)
+{
+    clap_event_param_value_t e{};
+    e.header.size = sizeof e;
+    e.header.time = outputEventTime;
+    e.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
+    e.header.type = CLAP_EVENT_PARAM_VALUE;
+    e.header.flags = flags;
+    e.param_id = hostId;
+    e.cookie = nullptr;
+    e.note_id = -1;
+    e.port_index = -1;
+    e.channel = -1;
+    e.key = -1;
+    e.value = value;
+    pushOut(out, &e.header);
+}
+
+// --- host-message routing ----------------------------------------------------------------------
+
+bool AM_CLAP_Plugin::hostSaysAudioThread(bool& known) const
+{
+    known =
+        hostExt.threadCheck && hostExt.threadCheck->is_audio_thread && hostExt.threadCheck->is_main_thread;
+    return known && hostExt.threadCheck->is_audio_thread(host);
+}
+
+bool AM_CLAP_Plugin::hostSaysMainThread(bool& known) const
+{
+    known =
+        hostExt.threadCheck && hostExt.threadCheck->is_audio_thread && hostExt.threadCheck->is_main_thread;
+    return known && hostExt.threadCheck->is_main_thread(host);
+}
+
+bool AM_CLAP_Plugin::onAudioThread() const
+{
+    bool known = false;
+    const bool answer = hostSaysAudioThread(known);
+    if (known) return answer;
+    return std::this_thread::get_id() == audioThread.load(std::memory_order_relaxed);
+}
+
+bool AM_CLAP_Plugin::onMainThread() const
+{
+    bool known = false;
+    const bool answer = hostSaysMainThread(known);
+    if (known) return answer;
+    return std::this_thread::get_id() == mainThread;
+}
+
+std::intptr_t AM_CLAP_Plugin::audioManHostCallback(std::int32_t code, std::intptr_t value, void* context,
+                                                   std::intptr_t)
+{
+    auto* self = static_cast<AM_CLAP_Plugin*>(context);
+    if (!self || !self->engine || code == 7 || code == 11) return 0;
+    bool known = false;
+    self->hostSaysAudioThread(known);
+    if (!known) AM_STD::logPrintf("AM_CLAP_Plugin::audioManHostCallback: Cannot use thread checks!");
+    const bool audio = self->onAudioThread();
+    const bool main = !audio && self->onMainThread();
+    const HostMessage message{code, static_cast<std::int32_t>(value), self};
+    switch (code)
+    {
+    case 1:
+    case 8:
+    case 9:
+    case 10:
+        if (audio)
+            self->runAudioThreadHostMessage(code, static_cast<std::int32_t>(value));
+        else if (!main || !self->audioRing.push(message))
+            AM_STD::logPrintf("CLAP: Host Callback couldn't be enqueued and will be dropped!");
+        break;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 12:
+        if (main)
+            self->runMainThreadHostMessage(code);
+        else if (!audio || !self->mainRing.push(message))
+            AM_STD::logPrintf("CLAP: Host Callback couldn't be enqueued and will be dropped!");
+        break;
+    default:
+        AM_STD::logPrintf("Detecting thread for host callback message failed! Message type was %d", code);
+        break;
+    }
+    return 0;
+}
+
+void AM_CLAP_Plugin::pumpMainThread(void* context)
+{
+    auto* self = static_cast<AM_CLAP_Plugin*>(context);
+    if (!self) return;
+    bool known = false;
+    if (!self->hostSaysMainThread(known) && known)
+        std::fprintf(stderr, "thread-error: this code must be running on the main thread\n");
+    if (!self->engine) return;
+    HostMessage message;
+    while (self->mainRing.pop(message))
+        self->runMainThreadHostMessage(message.code);
+    if (self->voiceCount != self->lastReportedVoiceCount)
+    {
+        self->lastReportedVoiceCount = self->voiceCount;
+        if (self->hostExt.voiceInfo)
+        {
+            if (self->hostExt.voiceInfo->changed)
+                self->hostExt.voiceInfo->changed(self->host);
+            else
+                self->reportToHost("clap_host_voice_info is partially implemented");
+        }
+    }
+}
+
+void AM_CLAP_Plugin::runMainThreadHostMessage(std::int32_t code)
+{
+    if (!engine) return;
+    if (code == 2 || code == 12)
+    {
+        if (hostExt.params)
+        {
+            if (hostExt.params->rescan && hostExt.params->clear && hostExt.params->request_flush)
+                hostExt.params->rescan(host, code == 2 ? CLAP_PARAM_RESCAN_VALUES : CLAP_PARAM_RESCAN_TEXT);
+            else
+                reportToHost("clap_host_params is partially implemented");
+        }
+        if (hostExt.state)
+        {
+            if (hostExt.state->mark_dirty)
+                hostExt.state->mark_dirty(host);
+            else
+                reportToHost("clap_host_state is partially implemented");
+        }
+        return;
+    }
+    if (code == 3)
+    {
+        const AM_ProcessDescription* d = engine->getProcessDescription();
+        const int latency = d->latency;
+        if (hostExt.latency && hostExt.latency->changed)
+        {
+            if (latencyRestart)
+                AM_STD::logPrintf(
+                    "CLAP %s already asked host to restart due to latency change, but did not yet "
+                    "report latency to host. Will not ask for restart until activation and report "
+                    "latency of %d samples right away.",
+                    d->displayName, latency);
+            else
+            {
+                AM_STD::logPrintf(
+                    "CLAP %s asks for restart in order to notify about latency change to %d samples",
+                    d->displayName, latency);
+                latencyRestart = true;
+                if (host->request_restart) host->request_restart(host);
+            }
+        }
+        else if (hostExt.latency)
+            reportToHost("clap_host_latency is partially implemented");
+        else
+            AM_STD::logPrintf(
+                "CLAP %s asks for restart due to latency change but host doesn't support latency",
+                d->displayName);
+    }
+}
+
+void AM_CLAP_Plugin::runAudioThreadHostMessage(std::int32_t code, std::int32_t value)
+{
+    if (!engine) return;
+    switch (code)
+    {
+    case 1:
+    {
+        const AM_ParamInfo* info = byInternal(value);
+        if (!info || info->kindLow() == 4) return; // texts go to the editor alone
+        const float current = engine->getParameterValue(info->ParamID, false);
+        const char* name = host && host->name ? host->name : "";
+        const bool silentHost = strcasecmp(name, "Cakewalk") == 0 || strcasecmp(name, "Sonar") == 0;
+        const bool settling =
+            (static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now().time_since_epoch())
+                                            .count()) -
+             initTick) /
+                1000 <
+            2;
+        if (!silentHost && !settling && (info->flags & kParam_Automatable) && info->hostIndex >= 0 &&
+            currentOutput)
+            pushParamValue(currentOutput, static_cast<clap_id>(info->hostIndex), current,
+                           CLAP_EVENT_DONT_RECORD);
+        return;
+    }
+    case 8:
+        return;
+    case 9:
+        if (endedVoices.size() < endedVoices.capacity())
+            endedVoices.push_back(static_cast<std::uint32_t>(value) & ~0xFF80u);
+        return;
+    case 10:
+        voiceCapacity = value / 65536;
+        voiceCount = value % 128;
+        return;
+    default:
+        AM_STD::logPrintf("Unhandled host message for audio thread received!");
+        return;
+    }
+}
+
+bool AM_CLAP_Plugin::voiceInfoGet(clap_voice_info_t* info)
+{
+    if (lastReportedVoiceCount < 0) lastReportedVoiceCount = voiceCapacity;
+    AM_STD::logPrintf("AM_CLAP_Plugin::voiceInfoGet VoiceCount %d Capacity %d", lastReportedVoiceCount,
+                      voiceCapacity);
+    info->voice_count = static_cast<std::uint32_t>(lastReportedVoiceCount);
+    info->voice_capacity = static_cast<std::uint32_t>(voiceCapacity);
+    info->flags = 0;
+    return true;
+}

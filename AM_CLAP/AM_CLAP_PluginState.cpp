@@ -1,0 +1,166 @@
+// The plug-in state stream of AM_CLAP_Plugin: a "#pgm=" program-name line, then the
+// engine's state text. Nothing else: no length, version or checksum.
+
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "AM_CLAP/AM_CLAP_EngineLink.h"
+#include "AM_CLAP/AM_CLAP_Plugin.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "modules/SarvoPro_AudioMan.h"
+
+namespace
+{
+bool writeAll(const clap_ostream_t* stream, const char* data, std::size_t length)
+{
+    std::size_t written = 0;
+    while (written < length)
+    {
+        const std::int64_t n = stream->write(stream, data + written, length - written);
+        if (n <= 0) return false;
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A lone dot, two dots, a dot and one character, or anything beginning with two dots.
+bool isPlaceholderName(const std::string& name)
+{
+    if (name.empty()) return true;
+    if (name[0] != '.') return false;
+    return name.size() < 3 || name[1] == '.';
+}
+
+// Preset texts, chunk sections included, are printable text; anything else (a foreign
+// blob, random bytes) would only reach the reader as garbage.
+bool isStateText(const char* data, std::size_t length)
+{
+    for (std::size_t k = 0; k < length && data[k] != '\0'; ++k)
+    {
+        const unsigned char c = static_cast<unsigned char>(data[k]);
+        if (c < 0x20 && c != '\n' && c != '\r' && c != '\t') return false;
+    }
+    return true;
+}
+} // namespace
+
+bool AM_CLAP_Plugin::stateSave(const clap_ostream_t* stream)
+{
+    try
+    {
+        if (!engine) return false;
+        std::string name;
+        if (const AM_ParamInfo* file = engine->findParameter("PCore", "PFile"))
+        {
+            const char* text = static_cast<const char*>(engine->getParameterValueComplex(file->ParamID));
+            name = text ? text : "";
+            if (isPlaceholderName(name)) name = "initialize";
+        }
+        const std::string header = fmt::format("#pgm={}\n", name);
+        if (!writeAll(stream, header.data(), header.size())) return false;
+        std::int32_t length = 0;
+        const char* state = AM_CLAP_EngineLink::getStateInfo(*engine, length);
+        if (length > 0 && !writeAll(stream, state, static_cast<std::size_t>(length))) return false;
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool CLAP::parseProgramNameHeader(AM_CLAP_Plugin& plugin, const clap_istream_t* stream)
+{
+    try
+    {
+        SarvoPro_AudioMan* engine = plugin.engine.get();
+        if (!engine) return false;
+        std::vector<char> buffer;
+        char chunk[4096];
+        for (;;)
+        {
+            const std::int64_t n = stream->read(stream, chunk, sizeof chunk);
+            if (n < 0) return false;
+            if (n == 0) break;
+            buffer.insert(buffer.end(), chunk, chunk + n);
+        }
+        const std::size_t size = buffer.size();
+        static constexpr char kTag[] = "#pgm=";
+        constexpr std::size_t kTagLength = sizeof kTag - 1;
+
+        std::size_t tagAt = std::string::npos;
+        for (std::size_t k = 0; k + kTagLength <= size; ++k)
+            if (std::memcmp(buffer.data() + k, kTag, kTagLength) == 0)
+            {
+                tagAt = k;
+                break;
+            }
+        bool headerFound = false;
+        std::size_t nameEnd = 0;
+        if (tagAt != std::string::npos && tagAt + kTagLength < size)
+        {
+            const void* lf = std::memchr(buffer.data() + tagAt + kTagLength, '\n', size - tagAt - kTagLength);
+            if (lf)
+            {
+                headerFound = true;
+                nameEnd = static_cast<std::size_t>(static_cast<const char*>(lf) - buffer.data());
+            }
+        }
+
+        std::size_t start = 0;
+        if (headerFound)
+            start = tagAt;
+        else
+            start = strnlen(buffer.data(), size) > 4 ? 0 : 4;
+        if (start > size) return false;
+        if (!isStateText(buffer.data() + start, size - start))
+        {
+            AM_STD::logPrintf("CLAP::parseProgramNameHeader: the state is no preset text, %d bytes refused",
+                              static_cast<int>(size));
+            return false;
+        }
+        // A complete state replaces every value: a merge would keep values of the
+        // previous sound that the saved text does not mention.
+        AM_CLAP_EngineLink::setStateInfo(*engine, buffer.data() + start,
+                                         static_cast<std::int32_t>(size - start), false);
+
+        if (headerFound)
+        {
+            const std::size_t nameStart = tagAt + kTagLength;
+            if (nameEnd > nameStart)
+            {
+                const std::string name(buffer.data() + nameStart, nameEnd - nameStart);
+                if (const AM_ParamInfo* file = engine->findParameter("PCore", "PFile"))
+                    engine->setParameterValueComplex(file->ParamID, name.c_str(), 0);
+            }
+            else
+                AM_STD::logPrintf("CLAP::parseProgramNameHeader: failure due to start >= end");
+        }
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool AM_CLAP_Plugin::presetLoadFromLocation(std::uint32_t locationKind, const char* location, const char*)
+{
+    if (!engine)
+    {
+        AM_STD::logPrintf("AM_CLAP_Plugin::presetLoadFromLocation failed because AudioMan is NULL");
+        return false;
+    }
+    if (locationKind != CLAP_PRESET_DISCOVERY_LOCATION_FILE || !location)
+    {
+        AM_STD::logPrintf(
+            "AM_CLAP_Plugin::presetLoadFromLocation failed because the location kind isn't a file on disk");
+        return false;
+    }
+    return AM_CLAP_EngineLink::loadPreset(*engine, std::filesystem::u8path(location));
+}

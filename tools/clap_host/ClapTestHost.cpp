@@ -1,0 +1,405 @@
+#include "tools/clap_host/ClapTestHost.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace clap_test_host
+{
+
+// --- library -------------------------------------------------------------------------------
+
+PluginLibrary::PluginLibrary(const std::string& path)
+{
+    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+    {
+        const char* e = dlerror();
+        errorText = e ? e : "dlopen failed";
+        return;
+    }
+    entry = static_cast<const clap_plugin_entry_t*>(dlsym(handle, "clap_entry"));
+    if (!entry)
+    {
+        errorText = "no clap_entry symbol";
+        return;
+    }
+    if (!clap_version_is_compatible(entry->clap_version))
+    {
+        errorText = "incompatible CLAP version";
+        entry = nullptr;
+        return;
+    }
+    initialised = entry->init(path.c_str());
+    if (!initialised) errorText = "clap_entry.init failed";
+}
+
+PluginLibrary::PluginLibrary(const clap_plugin_entry_t* e, const std::string& path) : entry(e)
+{
+    initialised = entry->init(path.c_str());
+    if (!initialised) errorText = "clap_entry.init failed";
+}
+
+PluginLibrary::~PluginLibrary()
+{
+    if (entry && initialised) entry->deinit();
+    if (handle) dlclose(handle);
+}
+
+const void* PluginLibrary::factory(const char* id) const
+{
+    return entry ? entry->get_factory(id) : nullptr;
+}
+
+const clap_plugin_factory_t* PluginLibrary::pluginFactory() const
+{
+    return static_cast<const clap_plugin_factory_t*>(factory(CLAP_PLUGIN_FACTORY_ID));
+}
+
+// --- events --------------------------------------------------------------------------------
+
+EventList::EventList()
+{
+    inputTable.ctx = this;
+    inputTable.size = [](const clap_input_events_t* l)
+    { return static_cast<const EventList*>(l->ctx)->size(); };
+    inputTable.get = [](const clap_input_events_t* l, std::uint32_t i)
+    { return static_cast<const EventList*>(l->ctx)->get(i); };
+}
+
+void EventList::add(const clap_event_header_t& event)
+{
+    const std::size_t words = (event.size + 7) / 8;
+    offsets.push_back(storage.size());
+    storage.resize(storage.size() + words);
+    std::memcpy(storage.data() + offsets.back(), &event, event.size);
+}
+
+const clap_event_header_t* EventList::get(std::uint32_t i) const
+{
+    return i < offsets.size() ? reinterpret_cast<const clap_event_header_t*>(storage.data() + offsets[i])
+                              : nullptr;
+}
+
+namespace
+{
+clap_event_header_t header(std::uint32_t size, std::uint32_t time, std::uint16_t type)
+{
+    return {size, time, CLAP_CORE_EVENT_SPACE_ID, type, 0};
+}
+} // namespace
+
+void EventList::noteOn(std::uint32_t time, std::int16_t key, double velocity, std::int16_t channel,
+                       std::int32_t noteId)
+{
+    clap_event_note_t e{header(sizeof e, time, CLAP_EVENT_NOTE_ON), noteId, 0, channel, key, velocity};
+    add(e.header);
+}
+
+void EventList::noteOff(std::uint32_t time, std::int16_t key, std::int16_t channel, std::int32_t noteId)
+{
+    clap_event_note_t e{header(sizeof e, time, CLAP_EVENT_NOTE_OFF), noteId, 0, channel, key, 0.0};
+    add(e.header);
+}
+
+void EventList::paramValue(std::uint32_t time, clap_id id, double value)
+{
+    clap_event_param_value_t e{
+        header(sizeof e, time, CLAP_EVENT_PARAM_VALUE), id, nullptr, -1, -1, -1, -1, value};
+    add(e.header);
+}
+
+void EventList::paramMod(std::uint32_t time, clap_id id, double amount, std::int16_t key,
+                         std::int16_t channel)
+{
+    clap_event_param_mod_t e{
+        header(sizeof e, time, CLAP_EVENT_PARAM_MOD), id, nullptr, -1, -1, channel, key, amount};
+    add(e.header);
+}
+
+void EventList::noteExpression(std::uint32_t time, std::int32_t expression, std::int16_t key, double value,
+                               std::int16_t channel)
+{
+    clap_event_note_expression_t e{
+        header(sizeof e, time, CLAP_EVENT_NOTE_EXPRESSION), expression, -1, 0, channel, key, value};
+    add(e.header);
+}
+
+void EventList::midi(std::uint32_t time, std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
+{
+    clap_event_midi_t e{header(sizeof e, time, CLAP_EVENT_MIDI), 0, {status, data1, data2}};
+    add(e.header);
+}
+
+void EventList::transport(std::uint32_t time, const clap_event_transport_t& t)
+{
+    clap_event_transport_t e = t;
+    e.header = header(sizeof e, time, CLAP_EVENT_TRANSPORT);
+    add(e.header);
+}
+
+// --- host ------------------------------------------------------------------------------------
+
+Host::Host(std::string name, clap_version_t version) : nameText(std::move(name))
+{
+    host.clap_version = version;
+    host.host_data = this;
+    host.name = nameText.c_str();
+    host.vendor = "ostra";
+    host.url = "";
+    host.version = "1.0";
+    host.get_extension = getExtension;
+    host.request_restart = [](const clap_host_t* h) { ++self(h)->restartRequests; };
+    host.request_process = [](const clap_host_t*) {};
+    host.request_callback = [](const clap_host_t* h) { ++self(h)->callbackRequests; };
+    mainThread = std::this_thread::get_id();
+}
+
+bool Host::hasLog(const std::string& fragment) const
+{
+    return std::any_of(logLines.begin(), logLines.end(),
+                       [&](const auto& l) { return l.second.find(fragment) != std::string::npos; });
+}
+
+const void* Host::getExtension(const clap_host_t* h, const char* id)
+{
+    Host* s = self(h);
+    static const clap_host_log_t log{[](const clap_host_t* hh, clap_log_severity sev, const char* msg)
+                                     { self(hh)->logLines.emplace_back(sev, msg ? msg : ""); }};
+    static const clap_host_thread_check_t threadCheck{
+        [](const clap_host_t* hh) { return std::this_thread::get_id() == self(hh)->mainThread; },
+        [](const clap_host_t* hh) { return std::this_thread::get_id() == self(hh)->audioThread; }};
+    static const clap_host_timer_support_t timer{
+        [](const clap_host_t* hh, std::uint32_t period, clap_id* out)
+        {
+            Host* hs = self(hh);
+            *out = hs->nextTimer++;
+            hs->timers.push_back({*out, period});
+            return true;
+        },
+        [](const clap_host_t* hh, clap_id timerId)
+        {
+            auto& t = self(hh)->timers;
+            auto it = std::find_if(t.begin(), t.end(), [&](const Timer& x) { return x.id == timerId; });
+            if (it == t.end()) return false;
+            t.erase(it);
+            return true;
+        }};
+    static const clap_host_params_t params{[](const clap_host_t* hh, clap_param_rescan_flags f)
+                                           {
+                                               if (f & CLAP_PARAM_RESCAN_VALUES) ++self(hh)->rescanValues;
+                                               if (f & CLAP_PARAM_RESCAN_TEXT) ++self(hh)->rescanTexts;
+                                           },
+                                           [](const clap_host_t*, clap_id, clap_param_clear_flags) {},
+                                           [](const clap_host_t*) {}};
+    static const clap_host_state_t state{[](const clap_host_t* hh) { ++self(hh)->markedDirty; }};
+    static const clap_host_latency_t latency{[](const clap_host_t* hh) { ++self(hh)->latencyChanged; }};
+    static const clap_host_voice_info_t voiceInfo{[](const clap_host_t* hh)
+                                                  { ++self(hh)->voiceInfoChanged; }};
+
+    if (s->offerLog && std::strcmp(id, CLAP_EXT_LOG) == 0) return &log;
+    if (s->offerThreadCheck && std::strcmp(id, CLAP_EXT_THREAD_CHECK) == 0) return &threadCheck;
+    if (s->offerTimer && std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &timer;
+    if (s->offerParams && std::strcmp(id, CLAP_EXT_PARAMS) == 0) return &params;
+    if (s->offerState && std::strcmp(id, CLAP_EXT_STATE) == 0) return &state;
+    if (s->offerLatency && std::strcmp(id, CLAP_EXT_LATENCY) == 0) return &latency;
+    if (s->offerVoiceInfo && std::strcmp(id, CLAP_EXT_VOICE_INFO) == 0) return &voiceInfo;
+    return nullptr;
+}
+
+// --- instance --------------------------------------------------------------------------------
+
+Instance::Instance(PluginLibrary& library, Host& h, const char* pluginId) : host(h)
+{
+    const clap_plugin_factory_t* f = library.pluginFactory();
+    if (f) plugin = f->create_plugin(f, host.clapHost(), pluginId);
+}
+
+Instance::~Instance()
+{
+    if (!plugin) return;
+    if (processing) stopProcessing();
+    if (active) deactivate();
+    plugin->destroy(plugin);
+}
+
+bool Instance::init()
+{
+    return plugin->init(plugin);
+}
+
+bool Instance::activate(double rate, std::uint32_t minFrames, std::uint32_t maxFrames)
+{
+    active = plugin->activate(plugin, rate, minFrames, maxFrames);
+    if (active)
+        for (auto& b : buffers)
+            b.assign(maxFrames, 0.0f);
+    return active;
+}
+
+void Instance::deactivate()
+{
+    plugin->deactivate(plugin);
+    active = false;
+}
+
+bool Instance::startProcessing()
+{
+    host.audioThread = std::this_thread::get_id();
+    processing = plugin->start_processing(plugin);
+    return processing;
+}
+
+void Instance::stopProcessing()
+{
+    plugin->stop_processing(plugin);
+    processing = false;
+}
+
+clap_process_status Instance::process(std::uint32_t frames, const EventList* events,
+                                      const clap_event_transport_t* transport)
+{
+    static const EventList kEmpty;
+    for (std::uint32_t c = 0; c < outputChannels && c < 16; ++c)
+    {
+        if (buffers[c].size() < frames) buffers[c].assign(frames, 0.0f);
+        std::fill(buffers[c].begin(), buffers[c].begin() + frames, 0.0f);
+        channelPointers[c] = buffers[c].data();
+    }
+    clap_audio_buffer_t out{};
+    out.data32 = channelPointers;
+    out.channel_count = outputChannels;
+    clap_output_events_t outEvents{};
+    outEvents.ctx = this;
+    outEvents.try_push = [](const clap_output_events_t* l, const clap_event_header_t* e)
+    {
+        auto* s = static_cast<Instance*>(l->ctx);
+        OutputEvent o;
+        o.header = *e;
+        o.bytes.assign(reinterpret_cast<const std::uint8_t*>(e),
+                       reinterpret_cast<const std::uint8_t*>(e) + e->size);
+        s->outputEvents.push_back(std::move(o));
+        return true;
+    };
+    clap_process_t p{};
+    p.steady_time = steadyTime;
+    p.frames_count = frames;
+    p.transport = transport;
+    p.audio_outputs = &out;
+    p.audio_outputs_count = 1;
+    p.in_events = (events ? events : &kEmpty)->input();
+    p.out_events = &outEvents;
+    const clap_process_status status = plugin->process(plugin, &p);
+    steadyTime += frames;
+    left.insert(left.end(), buffers[0].begin(), buffers[0].begin() + frames);
+    if (outputChannels > 1) right.insert(right.end(), buffers[1].begin(), buffers[1].begin() + frames);
+    return status;
+}
+
+bool Instance::saveState(std::vector<std::uint8_t>& out, std::int64_t maxPerWrite)
+{
+    struct Ctx
+    {
+        std::vector<std::uint8_t>* out;
+        std::int64_t max;
+    } ctx{&out, maxPerWrite};
+    clap_ostream_t s{&ctx,
+                     [](const clap_ostream_t* st, const void* b, std::uint64_t n) -> std::int64_t
+                     {
+                         auto* c = static_cast<Ctx*>(st->ctx);
+                         const std::uint64_t take =
+                             c->max > 0 ? std::min<std::uint64_t>(n, static_cast<std::uint64_t>(c->max)) : n;
+                         const auto* bytes = static_cast<const std::uint8_t*>(b);
+                         c->out->insert(c->out->end(), bytes, bytes + take);
+                         return static_cast<std::int64_t>(take);
+                     }};
+    const auto* state = extension<clap_plugin_state_t>(CLAP_EXT_STATE);
+    return state && state->save(plugin, &s);
+}
+
+bool Instance::loadState(const std::vector<std::uint8_t>& in, std::int64_t maxPerRead)
+{
+    struct Ctx
+    {
+        const std::vector<std::uint8_t>* in;
+        std::size_t at;
+        std::int64_t max;
+    } ctx{&in, 0, maxPerRead};
+    clap_istream_t s{&ctx,
+                     [](const clap_istream_t* st, void* b, std::uint64_t n) -> std::int64_t
+                     {
+                         auto* c = static_cast<Ctx*>(st->ctx);
+                         const std::uint64_t left = c->in->size() - c->at;
+                         std::uint64_t take = std::min(n, left);
+                         if (c->max > 0)
+                             take = std::min<std::uint64_t>(take, static_cast<std::uint64_t>(c->max));
+                         std::memcpy(b, c->in->data() + c->at, take);
+                         c->at += take;
+                         return static_cast<std::int64_t>(take);
+                     }};
+    const auto* state = extension<clap_plugin_state_t>(CLAP_EXT_STATE);
+    return state && state->load(plugin, &s);
+}
+
+void Instance::runTimers()
+{
+    const auto* t = extension<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
+    if (!t) return;
+    const std::vector<Host::Timer> timers = host.timers;
+    for (const Host::Timer& timer : timers)
+        t->on_timer(plugin, timer.id);
+}
+
+// --- helpers ---------------------------------------------------------------------------------
+
+bool writeWav(const std::string& path, const std::vector<float>& left, const std::vector<float>& right,
+              std::uint32_t sampleRate)
+{
+    std::ofstream f(path, std::ios::binary);
+    if (!f) return false;
+    const std::uint32_t frames = static_cast<std::uint32_t>(std::min(left.size(), right.size()));
+    const std::uint32_t dataBytes = frames * 2 * 4;
+    auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    f.write("RIFF", 4);
+    u32(36 + dataBytes);
+    f.write("WAVEfmt ", 8);
+    u32(16);
+    u16(3); // IEEE float
+    u16(2);
+    u32(sampleRate);
+    u32(sampleRate * 8);
+    u16(8);
+    u16(32);
+    f.write("data", 4);
+    u32(dataBytes);
+    for (std::uint32_t i = 0; i < frames; ++i)
+    {
+        f.write(reinterpret_cast<const char*>(&left[i]), 4);
+        f.write(reinterpret_cast<const char*>(&right[i]), 4);
+    }
+    return static_cast<bool>(f);
+}
+
+double zeroCrossingFrequency(const std::vector<float>& s, std::size_t begin, std::size_t end, double rate)
+{
+    end = std::min(end, s.size());
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+    for (std::size_t i = begin + 1; i < end; ++i)
+        if (s[i - 1] < 0.0f && s[i] >= 0.0f)
+        {
+            const double t = static_cast<double>(i - 1) + s[i - 1] / (s[i - 1] - s[i]);
+            if (first < 0.0) first = t;
+            last = t;
+            ++crossings;
+        }
+    if (crossings < 2) return 0.0;
+    return rate * (crossings - 1) / (last - first);
+}
+
+} // namespace clap_test_host

@@ -1,0 +1,181 @@
+#pragma once
+
+// A small CLAP host written against our own declarations: it loads a plug-in library
+// (by dlopen, or from an entry already linked in), creates instances by identifier and
+// drives them the way hosts do: init, activate, process blocks with events, save and
+// load state. It records what the plug-in tells it (log lines, output events, rescan,
+// dirty and restart requests, timers) so callers can check the answers.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sdk/clap/clap.h"
+
+namespace clap_test_host
+{
+
+// One loaded plug-in library: init on load, deinit (and dlclose) on destruction.
+class PluginLibrary
+{
+public:
+    // Loads the file; error() says why when !ok().
+    explicit PluginLibrary(const std::string& path);
+    // Uses an entry linked into this program; `path` is what init receives.
+    PluginLibrary(const clap_plugin_entry_t* entry, const std::string& path);
+    ~PluginLibrary();
+    PluginLibrary(const PluginLibrary&) = delete;
+    PluginLibrary& operator=(const PluginLibrary&) = delete;
+
+    bool ok() const { return entry != nullptr && initialised; }
+    const std::string& error() const { return errorText; }
+    const clap_plugin_entry_t* getEntry() const { return entry; }
+    const clap_plugin_factory_t* pluginFactory() const;
+    const void* factory(const char* id) const;
+
+private:
+    void* handle = nullptr;
+    const clap_plugin_entry_t* entry = nullptr;
+    bool initialised = false;
+    std::string errorText;
+};
+
+// A growable list of input events, kept sorted by the caller (events are appended in order).
+class EventList
+{
+public:
+    void clear()
+    {
+        storage.clear();
+        offsets.clear();
+    }
+    void add(const clap_event_header_t& event);
+    void noteOn(std::uint32_t time, std::int16_t key, double velocity, std::int16_t channel = 0,
+                std::int32_t noteId = -1);
+    void noteOff(std::uint32_t time, std::int16_t key, std::int16_t channel = 0, std::int32_t noteId = -1);
+    void paramValue(std::uint32_t time, clap_id id, double value);
+    void paramMod(std::uint32_t time, clap_id id, double amount, std::int16_t key = -1,
+                  std::int16_t channel = -1);
+    void noteExpression(std::uint32_t time, std::int32_t expression, std::int16_t key, double value,
+                        std::int16_t channel = 0);
+    void midi(std::uint32_t time, std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+    void transport(std::uint32_t time, const clap_event_transport_t& t);
+    std::uint32_t size() const { return static_cast<std::uint32_t>(offsets.size()); }
+    const clap_event_header_t* get(std::uint32_t i) const;
+    const clap_input_events_t* input() const { return &inputTable; }
+
+    EventList();
+
+private:
+    std::vector<std::uint64_t> storage; // 8-byte aligned event bytes
+    std::vector<std::size_t> offsets;
+    clap_input_events_t inputTable{};
+};
+
+// Output events the plug-in pushed, copied.
+struct OutputEvent
+{
+    clap_event_header_t header;
+    std::vector<std::uint8_t> bytes; // the whole event
+    template <class T>
+    const T& as() const
+    {
+        return *reinterpret_cast<const T*>(bytes.data());
+    }
+};
+
+class Host
+{
+public:
+    explicit Host(std::string name = "SarvoPro test host", clap_version_t version = CLAP_VERSION);
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    const clap_host_t* clapHost() const { return &host; }
+
+    // Which host extensions are offered (all by default).
+    bool offerLog = true, offerThreadCheck = true, offerTimer = true, offerParams = true, offerState = true,
+         offerLatency = true, offerVoiceInfo = true;
+
+    // Recorded traffic.
+    std::vector<std::pair<clap_log_severity, std::string>> logLines;
+    int rescanValues = 0, rescanTexts = 0, markedDirty = 0, latencyChanged = 0, restartRequests = 0,
+        callbackRequests = 0, voiceInfoChanged = 0;
+    struct Timer
+    {
+        clap_id id;
+        std::uint32_t periodMs;
+    };
+    std::vector<Timer> timers;
+
+    std::thread::id mainThread;
+    std::thread::id audioThread;
+
+    bool hasLog(const std::string& fragment) const;
+
+private:
+    static const void* getExtension(const clap_host_t* h, const char* id);
+    static Host* self(const clap_host_t* h) { return static_cast<Host*>(h->host_data); }
+
+    std::string nameText;
+    clap_host_t host{};
+    clap_id nextTimer = 1;
+};
+
+// One plug-in instance with stereo float output buffers.
+class Instance
+{
+public:
+    Instance(PluginLibrary& library, Host& host, const char* pluginId);
+    ~Instance();
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    bool created() const { return plugin != nullptr; }
+    const clap_plugin_t* get() const { return plugin; }
+    template <class T>
+    const T* extension(const char* id) const
+    {
+        return static_cast<const T*>(plugin->get_extension(plugin, id));
+    }
+
+    bool init();
+    bool activate(double rate, std::uint32_t minFrames, std::uint32_t maxFrames);
+    void deactivate();
+    bool startProcessing();
+    void stopProcessing();
+
+    // One block; the rendered samples are appended to `left` / `right` when given.
+    clap_process_status process(std::uint32_t frames, const EventList* events = nullptr,
+                                const clap_event_transport_t* transport = nullptr);
+    std::vector<float> left, right; // all samples rendered so far
+    std::vector<OutputEvent> outputEvents;
+    std::uint32_t outputChannels = 2;
+
+    // State through the plug-in's state extension.
+    bool saveState(std::vector<std::uint8_t>& out, std::int64_t maxPerWrite = -1);
+    bool loadState(const std::vector<std::uint8_t>& in, std::int64_t maxPerRead = 4096);
+
+    void runTimers();
+
+private:
+    Host& host;
+    const clap_plugin_t* plugin = nullptr;
+    bool active = false;
+    bool processing = false;
+    std::vector<float> buffers[16];
+    float* channelPointers[16] = {};
+    std::int64_t steadyTime = 0;
+};
+
+// Writes interleaved 32-bit float samples as a WAV file (format 3).
+bool writeWav(const std::string& path, const std::vector<float>& left, const std::vector<float>& right,
+              std::uint32_t sampleRate);
+
+// Frequency estimate of a signal by counting rising zero crossings (linear interpolation).
+double zeroCrossingFrequency(const std::vector<float>& s, std::size_t begin, std::size_t end, double rate);
+
+} // namespace clap_test_host

@@ -1,0 +1,183 @@
+#include "tools/clap_host/ClapValidator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace clap_test_host
+{
+bool allFinite(const std::vector<float>& s)
+{
+    return std::all_of(s.begin(), s.end(), [](float x) { return std::isfinite(x); });
+}
+
+double peak(const std::vector<float>& s)
+{
+    double p = 0.0;
+    for (float x : s)
+        p = std::max(p, static_cast<double>(std::fabs(x)));
+    return p;
+}
+
+void renderPhrase(Instance& instance, double rate, std::uint32_t frames, std::uint32_t blockSize)
+{
+    // A rising arpeggio: each note a quarter of a second, released after a fifth.
+    static constexpr std::int16_t kKeys[] = {57, 60, 64, 69, 72, 69, 64, 60};
+    const std::uint32_t step = static_cast<std::uint32_t>(rate / 4.0);
+    const std::uint32_t hold = static_cast<std::uint32_t>(rate / 5.0);
+    EventList events;
+    for (std::uint32_t at = 0; at < frames; at += blockSize)
+    {
+        const std::uint32_t n = std::min(blockSize, frames - at);
+        events.clear();
+        for (std::uint32_t i = at; i < at + n; ++i)
+        {
+            const std::uint32_t k = i / step;
+            if (k < std::size(kKeys) && i % step == 0)
+                events.noteOn(i - at, kKeys[k], 0.8, 0, static_cast<std::int32_t>(k));
+            if (k < std::size(kKeys) && i % step == hold)
+                events.noteOff(i - at, kKeys[k], 0, static_cast<std::int32_t>(k));
+        }
+        instance.process(n, &events);
+    }
+}
+
+namespace
+{
+struct Check
+{
+    std::vector<std::string>& failures;
+    void expect(bool ok, const std::string& what)
+    {
+        if (!ok) failures.push_back(what);
+    }
+};
+
+bool start(Instance& i, double rate, std::uint32_t maxFrames)
+{
+    return i.created() && i.init() && i.activate(rate, 1, maxFrames) && i.startProcessing();
+}
+} // namespace
+
+std::vector<std::string> validate(PluginLibrary& library, const char* pluginId,
+                                  const ValidatorOptions& options)
+{
+    std::vector<std::string> failures;
+    Check check{failures};
+    std::mt19937 rng(options.seed);
+    Host host;
+
+    // Random block sizes at random sample rates render finite output.
+    {
+        static constexpr double kRates[] = {22050, 44100, 48000, 88200, 96000, 176400, 192000};
+        for (double rate : kRates)
+        {
+            Instance i(library, host, pluginId);
+            if (!start(i, rate, 2048))
+            {
+                check.expect(false, "could not start at " + std::to_string(rate) + " Hz");
+                continue;
+            }
+            std::uniform_int_distribution<std::uint32_t> size(1, 2048);
+            EventList events;
+            for (std::uint32_t b = 0; b < options.blocks; ++b)
+            {
+                const std::uint32_t n = size(rng);
+                events.clear();
+                if (b % 4 == 0) events.noteOn(n / 2, static_cast<std::int16_t>(48 + b % 24), 0.7);
+                if (b % 4 == 2) events.noteOff(0, static_cast<std::int16_t>(48 + (b - 2) % 24));
+                if (i.process(n, &events) != CLAP_PROCESS_CONTINUE)
+                    check.expect(false, "process failed at " + std::to_string(rate) + " Hz, block " +
+                                            std::to_string(n));
+            }
+            check.expect(allFinite(i.left) && allFinite(i.right),
+                         "non-finite output at " + std::to_string(rate) + " Hz");
+        }
+    }
+
+    // Every parameter set to random values every block still renders finite output.
+    {
+        Instance i(library, host, pluginId);
+        if (start(i, 48000, 1024))
+        {
+            const auto* params = i.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+            const std::uint32_t count = params ? params->count(i.get()) : 0;
+            check.expect(count > 0, "the plug-in publishes no parameters");
+            std::vector<clap_param_info_t> infos(count);
+            for (std::uint32_t k = 0; k < count; ++k)
+                params->get_info(i.get(), k, &infos[k]);
+            std::uniform_real_distribution<double> unit(0.0, 1.0);
+            EventList events;
+            for (std::uint32_t b = 0; b < options.blocks; ++b)
+            {
+                events.clear();
+                if (b == 0) events.noteOn(0, 60, 0.9);
+                for (const clap_param_info_t& p : infos)
+                    if (p.flags & CLAP_PARAM_IS_AUTOMATABLE)
+                        events.paramValue(0, p.id, p.min_value + unit(rng) * (p.max_value - p.min_value));
+                i.process(256, &events);
+            }
+            check.expect(allFinite(i.left) && allFinite(i.right),
+                         "non-finite output under random parameters");
+        }
+        else
+            check.expect(false, "could not start for the parameter check");
+    }
+
+    // A saved state restores into a fresh instance that renders the same samples.
+    {
+        Instance a(library, host, pluginId);
+        Instance b(library, host, pluginId);
+        if (start(a, 48000, 512) && b.created() && b.init())
+        {
+            std::vector<std::uint8_t> state;
+            check.expect(a.saveState(state, 7), "state save failed");
+            check.expect(b.loadState(state, 13), "state load into a fresh instance failed");
+            check.expect(b.activate(48000, 1, 512) && b.startProcessing(), "restored instance did not start");
+            renderPhrase(a, 48000, 24000, 512);
+            renderPhrase(b, 48000, 24000, 512);
+            check.expect(a.left == b.left && a.right == b.right,
+                         "restored instance renders different samples");
+            std::vector<std::uint8_t> again;
+            b.saveState(again);
+            check.expect(again == state, "the restored state saves different bytes");
+        }
+        else
+            check.expect(false, "could not start for the state check");
+    }
+
+    // Garbage and empty states are refused, and the instance still renders.
+    {
+        Instance i(library, host, pluginId);
+        if (i.created() && i.init())
+        {
+            std::vector<std::uint8_t> junk(1 << 20);
+            for (auto& x : junk)
+                x = static_cast<std::uint8_t>(rng());
+            check.expect(!i.loadState(junk), "1 MB of random bytes was accepted as state");
+            check.expect(!i.loadState({}), "an empty state was accepted");
+            check.expect(i.activate(48000, 1, 512) && i.startProcessing(),
+                         "could not start after refused states");
+            i.process(512);
+            check.expect(allFinite(i.left), "non-finite output after refused states");
+        }
+    }
+
+    // Deactivate and activate again, at another rate.
+    {
+        Instance i(library, host, pluginId);
+        if (start(i, 44100, 256))
+        {
+            i.process(256);
+            i.stopProcessing();
+            i.deactivate();
+            check.expect(i.activate(96000, 1, 1024) && i.startProcessing(), "activating again failed");
+            check.expect(i.process(1024) == CLAP_PROCESS_CONTINUE && allFinite(i.left),
+                         "process after reactivation");
+        }
+        else
+            check.expect(false, "could not start for the reactivation check");
+    }
+    return failures;
+}
+} // namespace clap_test_host

@@ -1,0 +1,125 @@
+// sarvo_clap_host: drives a CLAP plug-in library from the command line.
+//
+//   sarvo_clap_host render PLUGIN.clap OUT.wav [seconds]   render the demo phrase
+//   sarvo_clap_host check PLUGIN.clap                      load, play, save, restore, compare
+//   sarvo_clap_host validate PLUGIN.clap                   the validator checks
+//
+// The plug-in id is the library's first descriptor unless --id ID is given.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/clap_host/ClapTestHost.h"
+#include "tools/clap_host/ClapValidator.h"
+
+using namespace clap_test_host;
+
+namespace
+{
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: sarvo_clap_host render|check|validate PLUGIN.clap [OUT.wav [seconds]] [--id ID]\n");
+    return 2;
+}
+
+std::string firstId(PluginLibrary& lib)
+{
+    const clap_plugin_factory_t* f = lib.pluginFactory();
+    if (!f || f->get_plugin_count(f) == 0) return {};
+    const clap_plugin_descriptor_t* d = f->get_plugin_descriptor(f, 0);
+    return d && d->id ? d->id : "";
+}
+
+bool startInstance(Instance& i, double rate, std::uint32_t block)
+{
+    return i.created() && i.init() && i.activate(rate, 1, block) && i.startProcessing();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args;
+    std::string id;
+    for (int k = 1; k < argc; ++k)
+    {
+        if (std::strcmp(argv[k], "--id") == 0 && k + 1 < argc)
+            id = argv[++k];
+        else
+            args.emplace_back(argv[k]);
+    }
+    if (args.size() < 2) return usage();
+    const std::string& command = args[0];
+    PluginLibrary lib(args[1]);
+    if (!lib.ok())
+    {
+        std::fprintf(stderr, "cannot load %s: %s\n", args[1].c_str(), lib.error().c_str());
+        return 1;
+    }
+    if (id.empty()) id = firstId(lib);
+    const double rate = 48000.0;
+    const std::uint32_t block = 512;
+
+    if (command == "render")
+    {
+        if (args.size() < 3) return usage();
+        const double seconds = args.size() > 3 ? std::atof(args[3].c_str()) : 3.0;
+        Host host("sarvo_clap_host");
+        Instance instance(lib, host, id.c_str());
+        if (!startInstance(instance, rate, block))
+        {
+            std::fprintf(stderr, "cannot start %s\n", id.c_str());
+            return 1;
+        }
+        renderPhrase(instance, rate, static_cast<std::uint32_t>(seconds * rate), block);
+        if (!writeWav(args[2], instance.left, instance.right, static_cast<std::uint32_t>(rate)))
+        {
+            std::fprintf(stderr, "cannot write %s\n", args[2].c_str());
+            return 1;
+        }
+        const double p = std::max(peak(instance.left), peak(instance.right));
+        std::printf("%s: %.2f s of %s at %.0f Hz, peak %.1f dBFS%s\n", args[2].c_str(), seconds, id.c_str(),
+                    rate, p > 0.0 ? 20.0 * std::log10(p) : -INFINITY, p > 0.0 ? "" : " (silent)");
+        return 0;
+    }
+    if (command == "check")
+    {
+        Host host("sarvo_clap_host");
+        Instance a(lib, host, id.c_str());
+        if (!startInstance(a, rate, block)) return std::fprintf(stderr, "cannot start %s\n", id.c_str()), 1;
+        renderPhrase(a, rate, 24000, block);
+        std::vector<std::uint8_t> state;
+        if (!a.saveState(state)) return std::fprintf(stderr, "state save failed\n"), 1;
+        Instance b(lib, host, id.c_str());
+        if (!b.created() || !b.init() || !b.loadState(state))
+            return std::fprintf(stderr, "state load failed\n"), 1;
+        if (!b.activate(rate, 1, block) || !b.startProcessing()) return 1;
+        Instance c(lib, host, id.c_str());
+        if (!c.created() || !c.init() || !c.loadState(state) || !c.activate(rate, 1, block) ||
+            !c.startProcessing())
+            return 1;
+        renderPhrase(b, rate, 24000, block);
+        renderPhrase(c, rate, 24000, block);
+        const bool same = b.left == c.left && b.right == c.right;
+        std::printf(
+            "%s: state %zu bytes, first line '%.*s', restored renders %s, peak %.4f\n", id.c_str(),
+            state.size(), static_cast<int>(std::find(state.begin(), state.end(), '\n') - state.begin()),
+            reinterpret_cast<const char*>(state.data()), same ? "identical" : "DIFFERENT", peak(a.left));
+        return same && allFinite(a.left) ? 0 : 1;
+    }
+    if (command == "validate")
+    {
+        const std::vector<std::string> failures = validate(lib, id.c_str());
+        for (const std::string& f : failures)
+            std::printf("FAIL: %s\n", f.c_str());
+        std::printf("%s: %s\n", id.c_str(),
+                    failures.empty() ? "all validator checks passed" : "validator checks failed");
+        return failures.empty() ? 0 : 1;
+    }
+    return usage();
+}
