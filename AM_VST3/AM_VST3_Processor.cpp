@@ -1,0 +1,466 @@
+// AM_VST3_Processor: construction, interface discovery, life cycle, set-up and the engine's
+// messages to the host.
+
+#include "AM_VST3/AM_VST3_Processor.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "AM_VST3/AM_VST3_RunLoopTimer.h"
+#include "AM_VST3/AM_VST3_Text.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "DovuvUzuzuzuFrame/AM_PreferencesAudio.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "modules/SarvoPro_AudioMan.h"
+
+using namespace Steinberg;
+
+AM_VST3_Processor::AM_VST3_Processor(std::uint32_t id) : pluginId(id)
+{
+    for (auto& flag : midiControllerDirty)
+        flag.store(0);
+    channelKinds.fill(kNoChannelKind);
+
+    waveformKinds = {{"sine", "sine"},        {"Triangle", "triangle"}, {"triangle", "triangle"},
+                     {"Saw", "saw"},          {"saw up", "saw"},        {"Pulse", "square"},
+                     {"sqr hi-lo", "square"}, {"rand glide", "noise"},  {"Noise", "noise"}};
+    filterKinds = {
+        {"LP 24db", "resonant_lo_pass"}, {"LP 12db", "lo_pass"}, {"HP", "hi_pass"}, {"BP", "band_pass"}};
+}
+
+AM_VST3_Processor::~AM_VST3_Processor()
+{
+    AM_STD::logPrintf("AM_VST3_Processor::~AM_VST3_Processor");
+    setEditorLink(nullptr);
+    if (timer)
+    {
+        timer->stop();
+        timer = nullptr;
+    }
+    releaseEngine();
+    if (componentHandler) componentHandler->release();
+    if (nksHost) nksHost->release();
+    if (peerConnection) peerConnection->release();
+    if (hostContext) hostContext->release();
+}
+
+// --- FUnknown ---------------------------------------------------------------------------------
+
+tresult AM_VST3_Processor::queryInterface(const TUID iid, void** obj)
+{
+    if (!obj) return kInvalidArgument;
+    *obj = nullptr;
+    void* face = nullptr;
+    if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, IPluginBase::iid) ||
+        iidEqual(iid, Vst::IComponent::iid))
+        face = static_cast<Vst::IComponent*>(this);
+    else if (iidEqual(iid, Vst::IConnectionPoint::iid))
+        face = static_cast<Vst::IConnectionPoint*>(this);
+    else if (iidEqual(iid, Vst::IEditController::iid))
+        face = static_cast<Vst::IEditController*>(this);
+    else if (iidEqual(iid, Vst::IMidiMapping::iid))
+        face = static_cast<Vst::IMidiMapping*>(this);
+    else if (iidEqual(iid, Vst::IUnitInfo::iid))
+        face = static_cast<Vst::IUnitInfo*>(this);
+    else if (iidEqual(iid, nks::INKS1Plugin::iid))
+        face = static_cast<nks::INKS1Plugin*>(this);
+    else if (iidEqual(iid, nks::INKSMetadataPlugin::iid))
+        face = static_cast<nks::INKSMetadataPlugin*>(this);
+    else if (iidEqual(iid, Vst::IAudioProcessor::iid))
+        face = static_cast<Vst::IAudioProcessor*>(this);
+    else if (iidEqual(iid, Vst::IProcessContextRequirements::iid))
+        face = static_cast<Vst::IProcessContextRequirements*>(this);
+    else if (iidEqual(iid, Presonus::IGainReductionInfo::iid))
+    {
+        if (!engine) return kNotInitialized;
+        // The product has no gain-reduction source, so the meter interface is not offered.
+        return kNotImplemented;
+    }
+    if (!face) return kNoInterface;
+    addRef();
+    *obj = face;
+    return kResultOk;
+}
+
+uint32 AM_VST3_Processor::addRef()
+{
+    return ++refCount;
+}
+
+uint32 AM_VST3_Processor::release()
+{
+    const uint32 left = --refCount;
+    if (left == 0) delete this;
+    return left;
+}
+
+bool AM_VST3_Processor::isA(const char* className, bool askBaseClasses) const
+{
+    if (!className) return false;
+    if (std::strcmp(className, kClassName) == 0) return true;
+    if (!askBaseClasses) return false;
+    for (const char* base : {"AudioEffect", "Component", "ComponentBase", "FObject"})
+        if (std::strcmp(className, base) == 0) return true;
+    return false;
+}
+
+bool AM_VST3_Processor::isCubaseName(const std::string& lower)
+{
+    return !lower.empty() && std::string_view("cubase").find(lower) != std::string_view::npos;
+}
+
+// --- life cycle -------------------------------------------------------------------------------
+
+tresult AM_VST3_Processor::initialize(FUnknown* context)
+{
+    if (hostContext) return kResultFalse;
+    hostContext = context;
+    if (hostContext) hostContext->addRef();
+
+    std::string name = "Unknown";
+    void* app = nullptr;
+    if (context && context->queryInterface(Vst::IHostApplication::iid, &app) == kResultOk && app)
+    {
+        auto* host = static_cast<Vst::IHostApplication*>(app);
+        Vst::String128 text{};
+        if (host->getName(text) == kResultOk)
+        {
+            name = AM_VST3_Text::toUtf8(text, 128);
+            if (name.size() > 255) name.resize(255);
+        }
+        host->release();
+    }
+    if (isCubaseName(AM_VST3_Text::lowerCase(name))) programChangeSupport = false;
+
+    initAudioProcessor();
+    createBuses();
+
+    void* nks = nullptr;
+    if (nksHost) nksHost->release();
+    nksHost = nullptr;
+    if (context && context->queryInterface(nks::INKSHost::iid, &nks) == kResultOk && nks)
+        nksHost = static_cast<nks::INKSHost*>(nks);
+
+    if (!timer) timer = AM_VST3_RunLoopTimer::create(context);
+    return kResultOk;
+}
+
+void AM_VST3_Processor::setHostInfo()
+{
+    char path[512] = {};
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string host;
+    if (n <= 0)
+        AM_STD::logPrintf("Can not perform WideCharToMultiByte on hostpath");
+    else
+        host.assign(path, static_cast<std::size_t>(n));
+    const std::size_t slash = host.find_last_of("\\/");
+    if (slash != std::string::npos) host.erase(0, slash + 1);
+    if (const std::size_t ext = host.find(".exe"); ext != std::string::npos) host.erase(ext);
+    engine->setHostName(host.c_str());
+    engine->setPluginAPI("VST3");
+}
+
+void AM_VST3_Processor::initAudioProcessor()
+{
+    AM_STD::logPrintf("INIT AudioProcessor %d", static_cast<int>(reinterpret_cast<std::intptr_t>(this)));
+    engine = new SarvoPro_AudioMan(pluginId);
+    setHostInfo();
+    engine->engage();
+    if (AM_ParaMan* paraMan = engine->getParaMan()) paraMan->setChangeListener(this);
+
+    if (const AM_ParamInfo* file = engine->findParameter("PCore", "PFile"))
+    {
+        const auto* text = static_cast<const char*>(engine->getParameterValueComplex(file->ParamID));
+        const std::size_t capacity = file->maxValue > 0 ? static_cast<std::size_t>(file->maxValue) : 256;
+        const std::string current = text ? std::string(text, strnlen(text, capacity)) : std::string();
+        if (current == "default.kpz" || current == "...")
+            engine->setParameterValueComplex(file->ParamID, "initialize", 11);
+    }
+
+    initialisationTime =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    engine->setHostCallback(&AM_VST3_Processor::engineHostCallback, this);
+    findControllerMirrorParameters();
+
+    if (const AudioPrefEnum* p = engine->getPreference("PrefixParamNamesWithModule"))
+        prefixParameterNames = p->number != 0;
+    if (const AudioPrefEnum* p = engine->getPreference("ShortModuleName")) shortModuleNames = p->number != 0;
+
+    const std::intptr_t address = reinterpret_cast<std::intptr_t>(engine);
+    AM_STD::logPrintf("Created AudioMan at %d", static_cast<int>(address));
+    AM_STD::logPrintf("/ INIT AudioProcessor %d", static_cast<int>(reinterpret_cast<std::intptr_t>(this)));
+
+    // The identifier a VST2 build of the product would have had: only logged.
+    const AM_ProcessDescription* d = engine->getProcessDescription();
+    const std::string product = d ? std::string(d->productName, strnlen(d->productName, 32)) : std::string();
+    const std::string lower = AM_VST3_Text::lowerCase(product);
+    char tail[19] = {};
+    for (std::size_t i = 0; i < 9; ++i)
+        std::snprintf(tail + 2 * i, 3, "%02X",
+                      i < lower.size() ? static_cast<unsigned>(static_cast<unsigned char>(lower[i])) : 0u);
+    char fuid[64];
+    std::snprintf(fuid, sizeof fuid, "%08X%04X%04X%s", 0x565354u, (pluginId >> 16) & 0xFFFFu,
+                  pluginId & 0xFFFFu, tail);
+    AM_STD::logPrintf("sub %s myFUID: %s", product.c_str(), fuid);
+}
+
+void AM_VST3_Processor::releaseEngine()
+{
+    if (!engine) return;
+    if (AM_ParaMan* paraMan = engine->getParaMan(); paraMan && paraMan->getChangeListener() == this)
+        paraMan->setChangeListener(nullptr);
+    engine->shutdown();
+    delete engine;
+    engine = nullptr;
+}
+
+tresult AM_VST3_Processor::terminate()
+{
+    AM_STD::logPrintf("AM_VST3_Processor::terminate");
+    if (timer)
+    {
+        timer->stop();
+        timer = nullptr;
+    }
+    releaseEngine();
+    audioInputs.clear();
+    audioOutputs.clear();
+    eventInputs.clear();
+    eventOutputs.clear();
+    if (peerConnection)
+    {
+        peerConnection->release();
+        peerConnection = nullptr;
+    }
+    if (hostContext)
+    {
+        hostContext->release();
+        hostContext = nullptr;
+    }
+    return kResultOk;
+}
+
+tresult AM_VST3_Processor::setActive(TBool)
+{
+    return kResultOk;
+}
+
+tresult AM_VST3_Processor::getControllerClassId(TUID)
+{
+    return kResultFalse;
+}
+
+tresult AM_VST3_Processor::setIoMode(Vst::IoMode)
+{
+    return kNotImplemented;
+}
+
+tresult AM_VST3_Processor::getRoutingInfo(Vst::RoutingInfo&, Vst::RoutingInfo&)
+{
+    return kNotImplemented;
+}
+
+tresult AM_VST3_Processor::canProcessSampleSize(int32 symbolicSampleSize)
+{
+    return symbolicSampleSize == Vst::kSample32 ? kResultTrue : kResultFalse;
+}
+
+uint32 AM_VST3_Processor::getLatencySamples()
+{
+    const AM_ProcessDescription* d = engine ? engine->getProcessDescription() : nullptr;
+    const std::int32_t latency = d ? d->latency : 0;
+    if (latencyLogPending)
+    {
+        AM_STD::logPrintf("AM_VST3_Processor::getLatencySamples (%d)", latency);
+        latencyLogPending = false;
+    }
+    return static_cast<uint32>(std::max(latency, 0));
+}
+
+tresult AM_VST3_Processor::setupProcessing(Vst::ProcessSetup& setup)
+{
+    if (setup.symbolicSampleSize != Vst::kSample32) return kResultFalse;
+    processMode = setup.processMode;
+    if (engine)
+    {
+        if (processMode != Vst::kRealtime) engine->setRenderMode(1);
+        if (AM_ProcessRecord* record = engine->getProcessRecord())
+            record->sampleRate = static_cast<float>(setup.sampleRate);
+        // The engine clears its voices and delay lines for the new rate before its next block.
+        engine->requestReset();
+    }
+    processSetup.maxSamplesPerBlock = setup.maxSamplesPerBlock;
+    processSetup.processMode = setup.processMode;
+    processSetup.sampleRate = setup.sampleRate;
+    processSetup.symbolicSampleSize = setup.symbolicSampleSize;
+    return kResultOk;
+}
+
+tresult AM_VST3_Processor::setProcessing(TBool)
+{
+    return kNotImplemented;
+}
+
+uint32 AM_VST3_Processor::getTailSamples()
+{
+    return 0;
+}
+
+// --- connection point -------------------------------------------------------------------------
+
+tresult AM_VST3_Processor::connect(Vst::IConnectionPoint* other)
+{
+    if (!other) return kInvalidArgument;
+    if (peerConnection) return kResultFalse;
+    peerConnection = other;
+    peerConnection->addRef();
+    return kResultOk;
+}
+
+tresult AM_VST3_Processor::disconnect(Vst::IConnectionPoint* other)
+{
+    if (!peerConnection || other != peerConnection) return kResultFalse;
+    peerConnection->release();
+    peerConnection = nullptr;
+    return kResultOk;
+}
+
+tresult AM_VST3_Processor::notify(Vst::IMessage* message)
+{
+    return message ? kResultFalse : kInvalidArgument;
+}
+
+// --- edit controller life cycle ---------------------------------------------------------------
+
+tresult AM_VST3_Processor::setComponentState(IBStream*)
+{
+    return kResultOk;
+}
+
+tresult AM_VST3_Processor::setComponentHandler(Vst::IComponentHandler* handler)
+{
+    if (handler == componentHandler) return kResultOk;
+    if (componentHandler) componentHandler->release();
+    componentHandler = handler;
+    if (componentHandler) componentHandler->addRef();
+    return kResultOk;
+}
+
+IPlugView* AM_VST3_Processor::createView(FIDString)
+{
+    // The editor is not part of this library yet: hosts then show their generic controls.
+    return nullptr;
+}
+
+void AM_VST3_Processor::setEditorLink(AM_VST3_EditorLink* link)
+{
+    if (link == view) return;
+    if (link) link->addRef();
+    if (view) view->release();
+    view = link;
+}
+
+// --- gain reduction ---------------------------------------------------------------------------
+
+double AM_VST3_Processor::getGainReductionValueInDb()
+{
+    // No engine, or no gain-reduction source in the product.
+    return 0.0;
+}
+
+// --- engine -> host ---------------------------------------------------------------------------
+
+std::intptr_t AM_VST3_Processor::engineHostCallback(std::int32_t opcode, std::intptr_t value, void* context,
+                                                    std::intptr_t)
+{
+    if (context) static_cast<AM_VST3_Processor*>(context)->handleEngineHostMessage(opcode, value);
+    return 0;
+}
+
+void AM_VST3_Processor::handleEngineHostMessage(std::int32_t message, std::intptr_t value)
+{
+    if (!engine) return;
+    switch (message)
+    {
+    case 1:
+    {
+        const auto index = static_cast<std::int32_t>(value);
+        if (index < 0 || index >= engine->getNumParams(false)) return;
+        const AM_ParamInfo* record = engine->getParamInfo(index, false);
+        if (!record) return;
+        if (record->kindLow() == kParamKind_Complex)
+        {
+            if (record->complexKind() == kParamComplex_Text && view && view->isOpen())
+                view->extern_setParameterText(
+                    index, static_cast<const char*>(engine->getParameterValueComplex(index)));
+            return;
+        }
+        const float plain = engine->getParameterValue(index, false);
+        if ((record->flags & kParam_Automatable) && record->hostIndex >= 0)
+        {
+            const double m = record->minValue, M = record->maxValue;
+            const double n = M == m ? 0.0 : std::clamp((plain - m) / (M - m), 0.0, 1.0);
+            setParamNormalized(static_cast<ParamID>(record->hostIndex), n);
+        }
+        if (view && view->isOpen()) view->extern_setParameter(index, plain, true);
+        return;
+    }
+    case 2:
+        addRestartFlags(Vst::kParamValuesChanged);
+        return;
+    case 3:
+        AM_STD::logPrintf("%s VST3 telling %s host about latency change on next timer, host should request "
+                          "number of latency "
+                          "samples next",
+                          engine->getProcessDescription() ? engine->getProcessDescription()->productName : "",
+                          engine->getHostName());
+        addRestartFlags(Vst::kLatencyChanged);
+        latencyLogPending = true;
+        return;
+    case 4:
+    {
+        if (!nksHost) return;
+        const auto v = static_cast<std::int32_t>(value);
+        for (std::int32_t key = 0; key < 128; ++key)
+        {
+            std::uint8_t bytes[2] = {static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(v * 15 / 100)};
+            nksHost->nksHostRequest(nks::Selector::kHostKeyColour, 2, bytes, 0.0f);
+        }
+        return;
+    }
+    case 5:
+    {
+        void* found = nullptr;
+        if (hostContext && hostContext->queryInterface(nks::INKSHost::iid, &found) == kResultOk && found)
+        {
+            if (nksHost) nksHost->release();
+            nksHost = static_cast<nks::INKSHost*>(found);
+            std::printf("NKS logging isNKSHost true\n");
+            addRestartFlags(Vst::kParamTitlesChanged);
+        }
+        else
+            std::printf("NKS logging isNKSHost false\n");
+        return;
+    }
+    case 8:
+        addRestartFlags(Vst::kMidiCCAssignmentChanged);
+        return;
+    case 11:
+        if (componentHandler)
+            if (const std::uint32_t flags = pendingRestartFlags.exchange(0); flags != 0)
+                componentHandler->restartComponent(static_cast<int32>(flags));
+        return;
+    case 12:
+        addRestartFlags(Vst::kParamTitlesChanged);
+        return;
+    default:
+        return;
+    }
+}

@@ -1,0 +1,247 @@
+// AM_VST3_Processor: the NKS property protocol and the parameter metadata for NKS hosts.
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "AM_VST3/AM_VST3_Processor.h"
+#include "AM_VST3/AM_VST3_Text.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "ObjectLibrary/AM_Name32.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "modules/SarvoPro_AudioMan.h"
+
+using namespace Steinberg;
+using namespace nks::metadata;
+
+namespace
+{
+std::string fixedText(const char* text, std::size_t capacity)
+{
+    return std::string(text, strnlen(text, capacity));
+}
+
+// Long value names are squeezed for the small displays of NKS hardware.
+std::string shortenValueName(const std::string& name)
+{
+    if (name.size() < 9) return name;
+    std::string squeezed;
+    for (char c : name)
+        if (!std::isspace(static_cast<unsigned char>(c))) squeezed += c;
+    if (squeezed.size() > 8) squeezed = squeezed.substr(0, 4) + "..." + squeezed.back();
+    return squeezed;
+}
+} // namespace
+
+int32 AM_VST3_Processor::nksRequest(uint32 selector, int32 size, void* data)
+{
+    const uint32 operation = selector >> 16;
+    const uint32 property = selector & 0xFFFF;
+    if (property != 12 && property != 13 && property != 32) return 0;
+    if (operation == nks::Selector::kRead)
+    {
+        if (!data) return 0;
+        const std::int32_t value = property == 12 ? 3 : property == 13 ? 0 : 2;
+        std::memcpy(data, &value, sizeof value);
+        return 1;
+    }
+    if (operation == nks::Selector::kDescribe)
+    {
+        if (data)
+        {
+            const nks::PropertyDescription d{property == 32 ? 8 : 4, property == 12 ? 0 : 1};
+            std::memcpy(data, &d, sizeof d);
+        }
+        return 1;
+    }
+    if (operation == nks::Selector::kWrite)
+    {
+        if (property == 13 && size == 4 && data)
+        {
+            std::int32_t mode = 0;
+            std::memcpy(&mode, data, sizeof mode);
+            std::printf("Set the plugin to %s view\n", mode == 2   ? "compact"
+                                                       : mode == 1 ? "big"
+                                                                   : "not embedded");
+            return 1;
+        }
+        if (property == 32 && size == 8 && data)
+        {
+            std::int64_t version = 0;
+            std::memcpy(&version, data, sizeof version);
+            std::printf("Current nks version of the host is: %lld\n", static_cast<long long>(version));
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void AM_VST3_Processor::buildNksParameterDescriptiveInfo(ParameterDescriptiveInfo& out)
+{
+    out.clear();
+    if (!engine) return;
+    const std::int32_t P = engine->getNumParams(true);
+    for (std::int32_t id = 0; id < P; ++id)
+    {
+        const AM_ParamInfo* record = engine->getParamInfo(id, true);
+        if (!record)
+        {
+            AM_STD::logPrintf("Error? getNKS_ParameterDescriptiveInfo: Got null for paramID %d\n", id);
+            continue;
+        }
+        const std::uint32_t kind = record->kindLow();
+        const bool stepped = kind == kParamKind_Int || kind == kParamKind_ParamRef;
+        const bool continuous = kind == kParamKind_Float || kind == kParamKind_XYAxis;
+        const float lo = record->minValue, hi = record->maxValue;
+        const float range = hi - lo;
+        const bool symmetric = range > 0 && lo + hi == 0 && lo != hi;
+
+        ParameterDescription d;
+        if (stepped)
+        {
+            if (range == 1.0f)
+                d.type = ParameterType::Switch;
+            else if (range > 1.0f)
+                d.type = symmetric ? ParameterType::SteppedBipolar : ParameterType::Stepped;
+            else
+            {
+                d.type = ParameterType::Continuous;
+                AM_STD::logPrintf("NNG with range of 0 or smaller. What is this?");
+            }
+        }
+        else if (continuous)
+            d.type = symmetric || (lo < 0 && 0 < hi) ? ParameterType::ContinuousBipolar
+                                                     : ParameterType::Continuous;
+        else
+        {
+            AM_STD::logPrintf(
+                "NNG: Neither stepped nor continuous parameter found. Decide what to do with this! "
+                "Ignoring for now...");
+            continue;
+        }
+
+        bool filterNames = false, waveformNames = false, onOff = false;
+        if (stepped)
+        {
+            d.valueCount = static_cast<std::int32_t>(range) + 1;
+            const AM_Name32* names = nullptr;
+            const std::int32_t n = engine->getValueNames(id, &names, true);
+            if (d.type == ParameterType::Switch)
+            {
+                const std::string a = n == 2 && names ? AM_VST3_Text::lowerCase(names[0].view()) : "";
+                const std::string b = n == 2 && names ? AM_VST3_Text::lowerCase(names[1].view()) : "";
+                onOff = n != 2 || (a == "off" && b == "on") || (a == "disabled" && b == "enabled");
+            }
+            const std::string longName = fixedText(record->longName, sizeof record->longName);
+            if (n != d.valueCount && !onOff && n != 0)
+                AM_STD::logPrintf(
+                    "NNG: Parameter %d/%s: Calculated int parameter range deviates from amount of strings "
+                    "reported from AudioMan (%d vs %d).\nWill try to make fit later.",
+                    id, longName.c_str(), d.valueCount, n);
+            bool fit = true;
+            if (n > 0 && names)
+            {
+                for (std::int32_t i = 0; i < n; ++i)
+                {
+                    const std::string name(names[i].view());
+                    if (record->flags & 0x200)
+                        if (auto f = filterKinds.find(name); f != filterKinds.end())
+                        {
+                            d.displayValues.push_back(f->second);
+                            filterNames = true;
+                            continue;
+                        }
+                    if (record->flags & 0x400)
+                        if (auto w = waveformKinds.find(name); w != waveformKinds.end())
+                        {
+                            d.displayValues.push_back(w->second);
+                            waveformNames = true;
+                            continue;
+                        }
+                    d.displayValues.push_back(shortenValueName(name));
+                }
+            }
+            else if (n == 0)
+            {
+                for (std::int32_t i = 0; i < d.valueCount; ++i)
+                    d.displayValues.push_back(std::to_string(static_cast<std::int32_t>(lo) + i));
+            }
+            else
+            {
+                if (!onOff)
+                    AM_STD::logPrintf("NNG: Acquiring parameter values failed for %s : %s",
+                                      moduleNameOf(*record, false).c_str(), longName.c_str());
+                fit = false;
+            }
+            while (fit && static_cast<std::int32_t>(d.displayValues.size()) < d.valueCount)
+            {
+                if (!onOff) AM_STD::logPrintf("NNG: Adding MISMATCH value string!");
+                d.displayValues.push_back("MISMATCH");
+            }
+            while (fit && static_cast<std::int32_t>(d.displayValues.size()) > d.valueCount)
+            {
+                if (!onOff) AM_STD::logPrintf("NNG: Removing additional value string!");
+                d.displayValues.pop_back();
+            }
+        }
+
+        switch (d.type)
+        {
+        case ParameterType::Continuous:
+        case ParameterType::ContinuousBipolar:
+            d.style = Style::Default;
+            break;
+        case ParameterType::Switch:
+            d.style = onOff ? Style::OnOff : Style::PlainList;
+            break;
+        case ParameterType::Stepped:
+            d.style = d.displayValues.empty() ? Style::PlainList
+                      : filterNames           ? Style::FilterNames
+                      : waveformNames         ? Style::WaveformNames
+                                              : Style::ValueNames;
+            break;
+        case ParameterType::SteppedBipolar:
+            d.style = Style::PlainList;
+            break;
+        default:
+            AM_STD::logPrintf("NNG: Parameter seems broken, will use default style ...");
+            d.style = Style::Broken;
+            break;
+        }
+        out[id] = std::move(d);
+    }
+}
+
+void AM_VST3_Processor::buildNksParameterNavigation(ParameterNavigation& out)
+{
+    // The product defines no NKS groups and no controller-layout pages, so both lists stay
+    // empty and the hardware pages follow the descriptive information alone.
+    out.performanceMode.clear();
+    out.groups.clear();
+}
+
+tresult AM_VST3_Processor::getNksMetadata(IBStream* stream)
+{
+    if (!stream) return kResultFalse;
+    buildNksParameterDescriptiveInfo(nksDescriptiveInfo);
+    buildNksParameterNavigation(nksNavigation);
+    std::vector<std::uint8_t> bytes;
+    const Result result = write(nksDescriptiveInfo, nksNavigation, bytes);
+    if (result.id != Result::Id::Ok)
+    {
+        std::printf("ERROR: resultId != nks::metadata::Result::Id::Ok\n");
+        return kResultFalse;
+    }
+    std::size_t written = 0;
+    while (written < bytes.size())
+    {
+        int32 now = 0;
+        if (stream->write(bytes.data() + written, static_cast<int32>(bytes.size() - written), &now) !=
+                kResultOk ||
+            now <= 0)
+            return kResultFalse;
+        written += static_cast<std::size_t>(now);
+    }
+    return kResultOk;
+}

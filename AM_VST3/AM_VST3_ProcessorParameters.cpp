@@ -1,0 +1,423 @@
+// AM_VST3_Processor: the parameter list, value conversions, MIDI mapping, units and programs.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "AM_VST3/AM_VST3_Processor.h"
+#include "AM_VST3/AM_VST3_Text.h"
+#include "AM_VST3/OstraParameter.h"
+#include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "DovuvUzuzuzuFrame/AM_PreferencesAudio.h"
+#include "ObjectLibrary/AM_Name32.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "modules/SarvoPro_AudioMan.h"
+
+using namespace Steinberg;
+using Vst::ParameterInfo;
+
+namespace
+{
+std::string fixedText(const char* text, std::size_t capacity)
+{
+    return std::string(text, strnlen(text, capacity));
+}
+
+bool isMidiId(Vst::ParamID id)
+{
+    return id >= AM_VST3_Processor::kMidiIdBase &&
+           id < AM_VST3_Processor::kMidiIdBase + AM_VST3_Processor::kMidiParameterCount;
+}
+
+std::int32_t roundToStep(double n)
+{
+    return static_cast<std::int32_t>(std::floor(127.0 * n + 0.5));
+}
+} // namespace
+
+std::int32_t AM_VST3_Processor::engineParameterCount()
+{
+    return engine ? engine->getNumParams(true) : 0;
+}
+
+const AM_ParamInfo* AM_VST3_Processor::recordByHostId(ParamID id)
+{
+    if (!engine || id >= static_cast<ParamID>(engineParameterCount())) return nullptr;
+    return engine->getParamInfo(static_cast<std::int32_t>(id), true);
+}
+
+std::string AM_VST3_Processor::moduleNameOf(const AM_ParamInfo& record, bool shortName)
+{
+    const AM_ModuleTableEntry* entry = engine ? engine->getModuleDescriptor(record.ownerIndex) : nullptr;
+    if (!entry) return {};
+    return shortName ? fixedText(entry->shortName, sizeof entry->shortName)
+                     : fixedText(entry->longName, sizeof entry->longName);
+}
+
+void AM_VST3_Processor::findControllerMirrorParameters()
+{
+    static constexpr const char* kNames[kMirrorCount] = {"rMW", "rPW", "rCA", "rCB", "rCC", "rCD"};
+    const std::int32_t n = engine->getNumParams(false);
+    for (std::int32_t index = 0; index < n; ++index)
+        if (const AM_ParamInfo* record = engine->getParamInfo(index, false))
+            for (std::int32_t m = 0; m < kMirrorCount; ++m)
+                if (strncmp(record->shortName, kNames[m], sizeof record->shortName) == 0)
+                    mirrorIndices[m] = index;
+}
+
+int32 AM_VST3_Processor::getParameterCount()
+{
+    return engineParameterCount() + kMidiParameterCount + (programChangeSupport ? 1 : 0);
+}
+
+tresult AM_VST3_Processor::getParameterInfo(int32 index, ParameterInfo& info)
+{
+    const std::int32_t P = engineParameterCount();
+    if (index < 0) return kInvalidArgument;
+    if (programChangeSupport && index == P + kMidiParameterCount)
+    {
+        info.id = kProgramId;
+        AM_VST3_Text::copyTo(info.title, 128, "Program");
+        AM_VST3_Text::copyTo(info.shortTitle, 128, "PRG");
+        info.units[0] = 0;
+        info.stepCount = 127;
+        info.defaultNormalizedValue = 0.0;
+        info.unitId = Vst::kRootUnitId;
+        info.flags = ParameterInfo::kIsProgramChange;
+        return kResultOk;
+    }
+    if (index >= P && index < P + kMidiParameterCount)
+    {
+        const std::int32_t b = index - P;
+        char title[32];
+        std::snprintf(title, sizeof title, "CC %d, CH %d", b / 16, b % 16 + 1);
+        info.id = kMidiIdBase + static_cast<ParamID>(b);
+        AM_VST3_Text::copyTo(info.title, 128, title);
+        AM_VST3_Text::copyTo(info.shortTitle, 128, title);
+        info.units[0] = 0;
+        info.stepCount = 127;
+        info.defaultNormalizedValue = 0.0;
+        info.unitId = Vst::kRootUnitId;
+        info.flags = 0;
+        return kResultOk;
+    }
+    if (index >= P) return kInvalidArgument;
+
+    const AM_ParamInfo* record = engine->getParamInfo(index, true);
+    if (!record) return kInvalidArgument;
+    std::string name = fixedText(record->longName, sizeof record->longName);
+    if (prefixParameterNames)
+        if (const std::string module = moduleNameOf(*record, shortModuleNames); !module.empty())
+            name = module + "/" + name;
+
+    const OstraParameter parameter(*record);
+    info = parameter.getInfo();
+    AM_VST3_Text::copyTo(info.title, 128, name);
+    AM_VST3_Text::copyTo(info.shortTitle, 128, fixedText(record->shortName, sizeof record->shortName));
+    info.id = static_cast<ParamID>(index);
+    info.flags = parameter.getInfo().flags & ParameterInfo::kCanAutomate;
+
+    if (engine->bypassParameter == record)
+    {
+        info.flags |= ParameterInfo::kIsBypass;
+        info.stepCount = 1;
+        AM_STD::logPrintf("making %s : %s vst3 plugin bypass param", moduleNameOf(*record, false).c_str(),
+                          fixedText(record->longName, sizeof record->longName).c_str());
+    }
+    info.units[0] = 0;
+    if (valueTexts)
+    {
+        if (record->kindLow() == kParamKind_Complex && record->complexKind() == kParamComplex_Text)
+            AM_STD::logPrintf(
+                "Warning: AM_VST_base::getParameterLabel paramInfo is null. That's unexpected!");
+        else
+            AM_VST3_Text::copyTo(info.units, 128, engine->getDisplayValueString(index, true).unitText());
+    }
+    if (AM_VST3_Text::equalsIgnoringCase(fixedText(record->longName, sizeof record->longName), "Bypass") ||
+        AM_VST3_Text::equalsIgnoringCase(fixedText(record->shortName, sizeof record->shortName), "Bypass"))
+    {
+        info.flags |= ParameterInfo::kIsBypass;
+        info.stepCount = 1;
+    }
+    info.defaultNormalizedValue = OstraParameter::normalize(*record, record->defaultValue);
+    info.unitId = record->ownerIndex + 1;
+    return kResultOk;
+}
+
+tresult AM_VST3_Processor::getParamStringByValue(ParamID id, ParamValue n, Vst::String128 string)
+{
+    if (!string) return kInvalidArgument;
+    if ((programChangeSupport && id == kProgramId) || isMidiId(id))
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", roundToStep(n));
+        AM_VST3_Text::copyTo(string, 128, text);
+        return kResultOk;
+    }
+    const AM_ParamInfo* record = recordByHostId(id);
+    if (!record) return kInvalidArgument;
+    const auto index = static_cast<std::int32_t>(id);
+    const OstraParameter parameter(*record);
+    if (record->kindLow() == kParamKind_Int)
+    {
+        const AM_Name32* names = nullptr;
+        const std::int32_t count = engine->getValueNames(index, &names, true);
+        if (count > 0 && names)
+        {
+            const auto i = static_cast<std::int32_t>(std::lround(parameter.toPlain(n) - record->minValue));
+            if (i >= 0 && i < count)
+            {
+                AM_VST3_Text::copyTo(string, 128, names[i].view());
+                return kResultOk;
+            }
+        }
+    }
+    const bool text = record->kindLow() == kParamKind_Complex && record->complexKind() == kParamComplex_Text;
+    if (valueTexts && !text)
+    {
+        const double m = record->minValue, M = record->maxValue;
+        const auto plain = static_cast<float>(m + (M - m) * n);
+        const AM_ValueToString::ValueString shown = engine->getDisplayValueString(index, plain, true);
+        AM_VST3_Text::copyTo(string, 128, shown.text());
+        return kResultOk;
+    }
+    if (valueTexts && text)
+        AM_STD::logPrintf("Warning: AM_VST_base::getParameterLabel paramInfo is null. That's unexpected!");
+    parameter.toString(n, string);
+    return kResultOk;
+}
+
+tresult AM_VST3_Processor::getParamValueByString(ParamID id, Vst::TChar* string, ParamValue& n)
+{
+    if (!string) return kInvalidArgument;
+    const std::string narrow = AM_VST3_Text::toUtf8(string, 128);
+    if ((programChangeSupport && id == kProgramId) || isMidiId(id))
+    {
+        long long value = 0;
+        const int read = std::sscanf(narrow.c_str(), "%lld", &value);
+        if (read == EOF) return kInvalidArgument;
+        n = static_cast<double>(read == 1 ? value : 0) / 127.0;
+        return kResultOk;
+    }
+    const AM_ParamInfo* record = recordByHostId(id);
+    if (!record) return kInvalidArgument;
+    if (valueTexts)
+    {
+        const AM_AudioMan::ParsedValue parsed =
+            engine->parseValueText(static_cast<std::int32_t>(id), narrow.c_str(), true, true);
+        if (parsed.valid) n = parsed.value;
+        return kResultOk;
+    }
+    const OstraParameter parameter(*record);
+    ParamValue value = n;
+    if (parameter.fromString(string, value)) n = value;
+    return kResultOk;
+}
+
+// The four value-returning methods cannot report an error: an id that names nothing gives 0.
+Vst::ParamValue AM_VST3_Processor::normalizedParamToPlain(ParamID id, ParamValue n)
+{
+    if (programChangeSupport && id == kProgramId) return std::min(127.0 * n, 127.0);
+    if (isMidiId(id)) return std::floor(127.0 * n + 0.5);
+    const AM_ParamInfo* record = recordByHostId(id);
+    if (!record) return 0.0;
+    const double m = record->minValue, M = record->maxValue;
+    return M == m ? m : m + (M - m) * n;
+}
+
+Vst::ParamValue AM_VST3_Processor::plainParamToNormalized(ParamID id, ParamValue plain)
+{
+    if ((programChangeSupport && id == kProgramId) || isMidiId(id)) return plain / 127.0;
+    const AM_ParamInfo* record = recordByHostId(id);
+    return record ? OstraParameter::normalize(*record, plain) : 0.0;
+}
+
+Vst::ParamValue AM_VST3_Processor::getParamNormalized(ParamID id)
+{
+    if (programChangeSupport && id == kProgramId) return currentProgram / 127.0;
+    if (isMidiId(id)) return midiControllerValues[id - kMidiIdBase] / 127.0;
+    const AM_ParamInfo* record = recordByHostId(id);
+    if (!record) return 0.0;
+    return OstraParameter::normalize(*record, engine->getParameterValue(static_cast<std::int32_t>(id), true));
+}
+
+void AM_VST3_Processor::selectProgram(std::int32_t program)
+{
+    currentProgram = program;
+    // The engine has no MIDI program banks yet: the selection is remembered for the host and
+    // the editor only.
+    if (view) view->presentPresetChanged();
+}
+
+tresult AM_VST3_Processor::setParamNormalized(ParamID id, ParamValue n)
+{
+    if (programChangeSupport && id == kProgramId)
+    {
+        const std::int32_t c = roundToStep(n);
+        if (c != currentProgram) selectProgram(c);
+        return kResultOk;
+    }
+    if (isMidiId(id)) return setMidiControllerParameter(id, n);
+    const AM_ParamInfo* record = recordByHostId(id);
+    if (!record) return kInvalidArgument;
+    const auto index = static_cast<std::int32_t>(id);
+    const double m = record->minValue, M = record->maxValue;
+    const auto plain = static_cast<float>(M == m ? m : m + (M - m) * n);
+    const float before = engine->getParameterValue(index, true);
+    engine->setParameterValue(index, plain, true);
+    const float after = engine->getParameterValue(index, true);
+    if (view && view->isOpen() && after != before) view->extern_setParameter(index, after, false);
+    return kResultOk;
+}
+
+void AM_VST3_Processor::sendControlChange(std::int32_t channel, std::int32_t controller, std::int32_t value,
+                                          std::int32_t offset)
+{
+    // A MIDI control change as the engine's event input takes it (value normalised).
+    engine->receiveEventFields(AMET_Controller, channel, static_cast<float>(controller), value / 127.0f,
+                               static_cast<std::uint32_t>(std::max(offset, 0)));
+}
+
+tresult AM_VST3_Processor::setMidiControllerParameter(ParamID id, ParamValue n)
+{
+    if (!isMidiId(id)) return kInvalidArgument;
+    const std::int32_t b = static_cast<std::int32_t>(id - kMidiIdBase);
+    const std::int32_t v = std::clamp(roundToStep(n), 0, 127);
+    midiControllerValues[b] = static_cast<std::uint8_t>(v);
+    // Set by the processing step, which has already sent this value to the engine.
+    if (midiControllerDirty[b].exchange(0) != 0) return kResultOk;
+    if (!engine) return kResultOk;
+    const std::int32_t c = b / 16, channel = b % 16;
+    if (c == Vst::kAfterTouch)
+        engine->receiveEventFields(AMET_Pressure, channel, -1.0f, static_cast<float>(n), 0);
+    else if (c == Vst::kPitchBend)
+        engine->receiveEventFields(AMET_PitchBend, channel, 0.0f, static_cast<float>(2.0 * n - 1.0), 0);
+    else
+        sendControlChange(channel, c, v, 0);
+
+    if (view && c != Vst::kAfterTouch)
+    {
+        std::int32_t mirror = -1;
+        if (c == Vst::kPitchBend)
+            mirror = mirrorIndices[kMirrorPitchWheel];
+        else if (c == Vst::kCtrlModWheel)
+            mirror = mirrorIndices[kMirrorModWheel];
+        else
+        {
+            // The controller numbers of the assignable controllers A to D.
+            static constexpr const char* kKeys[4] = {"Control A Default", "Control B Default",
+                                                     "Control C Default", "Control D Default"};
+            for (std::int32_t k = 0; k < 4 && mirror < 0; ++k)
+                if (const AudioPrefEnum* p = engine->getPreference(kKeys[k]);
+                    p && p->number > 0 && p->number == c)
+                    mirror = mirrorIndices[kMirrorA + k];
+        }
+        if (mirror >= 0) view->extern_setParameter(mirror, static_cast<float>(v), true);
+    }
+    return kResultOk;
+}
+
+// --- MIDI mapping -----------------------------------------------------------------------------
+
+tresult AM_VST3_Processor::getMidiControllerAssignment(int32 busIndex, int16 channel,
+                                                       Vst::CtrlNumber controller, ParamID& id)
+{
+    // Only the one event bus, the 16 channels and the controllers that have a parameter.
+    if (busIndex != 0 || channel < 0 || channel > 15 || controller < 0 || controller >= Vst::kCountCtrlNumber)
+        return kResultFalse;
+    id = kMidiIdBase + 16u * static_cast<ParamID>(controller) + static_cast<ParamID>(channel);
+    return kResultOk;
+}
+
+// --- units and programs -----------------------------------------------------------------------
+
+int32 AM_VST3_Processor::getUnitCount()
+{
+    return (engine ? engine->getNumModules() : 0) + 1;
+}
+
+tresult AM_VST3_Processor::getUnitInfo(int32 unitIndex, Vst::UnitInfo& info)
+{
+    if (unitIndex == 0)
+    {
+        info.id = Vst::kRootUnitId;
+        info.parentUnitId = Vst::kNoParentUnitId;
+        AM_VST3_Text::copyTo(info.name, 128, "Root");
+        info.programListId = 0;
+        return kResultOk;
+    }
+    const AM_ModuleTableEntry* entry =
+        engine && unitIndex > 0 ? engine->getModuleDescriptor(unitIndex - 1) : nullptr;
+    if (!entry) return kInvalidArgument;
+    info.id = unitIndex;
+    info.parentUnitId = Vst::kRootUnitId;
+    AM_VST3_Text::copyTo(info.name, 128,
+                         shortModuleNames ? fixedText(entry->shortName, sizeof entry->shortName)
+                                          : fixedText(entry->longName, sizeof entry->longName));
+    info.programListId = Vst::kNoProgramListId;
+    return kResultOk;
+}
+
+int32 AM_VST3_Processor::getProgramListCount()
+{
+    return programChangeSupport ? 1 : 0;
+}
+
+tresult AM_VST3_Processor::getProgramListInfo(int32 listIndex, Vst::ProgramListInfo& info)
+{
+    if (!programChangeSupport) return kNotImplemented;
+    if (listIndex != 0) return kInvalidArgument;
+    info.id = 0;
+    AM_VST3_Text::copyTo(info.name, 128, "program");
+    info.programCount = 128;
+    return kResultOk;
+}
+
+tresult AM_VST3_Processor::getProgramName(Vst::ProgramListID, int32 programIndex, Vst::String128 name)
+{
+    if (!programChangeSupport) return kNotImplemented;
+    if (!name) return kInvalidArgument;
+    // No bank cache holds names yet: every program has its numbered name.
+    char text[32];
+    std::snprintf(text, sizeof text, "Program %d", programIndex);
+    AM_VST3_Text::copyTo(name, 128, text);
+    return kResultOk;
+}
+
+tresult AM_VST3_Processor::getProgramInfo(Vst::ProgramListID, int32, Vst::CString, Vst::String128)
+{
+    return kNotImplemented;
+}
+
+tresult AM_VST3_Processor::hasProgramPitchNames(Vst::ProgramListID, int32)
+{
+    return kNotImplemented;
+}
+
+tresult AM_VST3_Processor::getProgramPitchName(Vst::ProgramListID, int32, int16, Vst::String128)
+{
+    return kNotImplemented;
+}
+
+Vst::UnitID AM_VST3_Processor::getSelectedUnit()
+{
+    return Vst::kRootUnitId;
+}
+
+tresult AM_VST3_Processor::selectUnit(Vst::UnitID unitId)
+{
+    return unitId == Vst::kRootUnitId ? kResultOk : kInvalidArgument;
+}
+
+tresult AM_VST3_Processor::getUnitByBus(Vst::MediaType, Vst::BusDirection, int32, int32, Vst::UnitID& unitId)
+{
+    unitId = Vst::kRootUnitId;
+    return kResultOk;
+}
+
+tresult AM_VST3_Processor::setUnitProgramData(int32, int32, IBStream*)
+{
+    return kNotImplemented;
+}

@@ -1,0 +1,244 @@
+// AM_VST3_Processor: the per-block processing step (host audio thread).
+//
+// Nothing here allocates, locks or logs per block except on host misbehaviour: parameter
+// objects for conversions live on the stack, only the last point of each automation queue
+// is read, and the meter changes wait in a fixed queue.
+
+#include <algorithm>
+#include <cmath>
+
+#include "AM_VST3/AM_VST3_Processor.h"
+#include "AM_VST3/OstraParameter.h"
+#include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "DovuvUzuzuzuFrame/AM_PreferencesAudio.h"
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "modules/SarvoPro_AudioMan.h"
+
+using namespace Steinberg;
+
+tresult AM_VST3_Processor::process(Vst::ProcessData& data)
+{
+    processInputParameterChanges(data);
+    processInputEvents(data);
+    processContext(data);
+    processAudio(data);
+    return kResultOk;
+}
+
+std::int32_t AM_VST3_Processor::VST3Process(AM_VST3_Processor* processor, Vst::ProcessData& data)
+{
+    if (processor) processor->process(data);
+    return 0;
+}
+
+void AM_VST3_Processor::parameterChanged(std::int32_t engineIndex, float plainValue)
+{
+    if (outputQueueCount >= kOutputQueueSize) return;
+    outputQueue[static_cast<std::size_t>(outputQueueCount++)] = {engineIndex, plainValue};
+}
+
+void AM_VST3_Processor::processInputParameterChanges(Vst::ProcessData& data)
+{
+    Vst::IParameterChanges* changes = data.inputParameterChanges;
+    if (!changes || !engine) return;
+    const int32 queues = changes->getParameterCount();
+    for (int32 q = 0; q < queues; ++q)
+    {
+        Vst::IParamValueQueue* queue = changes->getParameterData(q);
+        if (!queue) continue;
+        const int32 points = queue->getPointCount();
+        int32 offset = 0;
+        ParamValue n = 0.0;
+        if (points <= 0 || queue->getPoint(points - 1, offset, n) != kResultOk) continue;
+        offset = std::max(offset, 0);
+        const ParamID id = queue->getParameterId();
+
+        if (id < kMidiIdBase)
+        {
+            const AM_ParamInfo* record = nullptr;
+            std::int32_t index = -1;
+            if (id < kHiddenIdBase)
+            {
+                record = recordByHostId(id);
+                if (record) index = record->ParamID;
+            }
+            else if (const auto engineIndex = static_cast<std::int32_t>(id - kHiddenIdBase);
+                     engineIndex < engine->getNumParams(false))
+            {
+                record = engine->getParamInfo(engineIndex, false);
+                index = engineIndex;
+            }
+            if (!record) continue;
+            const OstraParameter parameter(*record);
+            const auto plain = static_cast<float>(parameter.toPlain(n));
+            engine->setParameterValue(index, plain, false);
+            // The editor resolves host ids of visible parameters; hidden ones go by index.
+            if (view && view->isOpen())
+            {
+                if (id < kHiddenIdBase)
+                    view->extern_setParameter(static_cast<std::int32_t>(id), plain, false);
+                else
+                    view->extern_setParameter(index, plain, true);
+            }
+        }
+        else if (id < kMidiIdBase + kMidiParameterCount)
+        {
+            const auto b = static_cast<std::int32_t>(id - kMidiIdBase);
+            const std::int32_t channel = b % 16, controller = b / 16;
+            const auto v = static_cast<std::int32_t>(std::floor(127.0f * static_cast<float>(n) + 0.5f));
+            midiControllerValues[static_cast<std::size_t>(b)] =
+                static_cast<std::uint8_t>(std::clamp(v, 0, 127));
+            midiControllerDirty[static_cast<std::size_t>(b)].exchange(1);
+            if (controller < 128)
+            {
+                sendControlChange(channel, controller, std::clamp(v, 0, 127), offset);
+                if (controller == Vst::kCtrlBankSelectMSB) addRestartFlags(Vst::kParamTitlesChanged);
+            }
+            else if (controller == Vst::kAfterTouch)
+                engine->receiveEventFields(AMET_Pressure, channel, -1.0f, static_cast<float>(n),
+                                           static_cast<std::uint32_t>(offset));
+            else
+                engine->receiveEventFields(AMET_PitchBend, channel, 0.0f, static_cast<float>(2.0 * n - 1.0),
+                                           static_cast<std::uint32_t>(offset));
+        }
+        else if (id == kBypassId)
+        {
+            const bool on = n > 0.5;
+            if (on != (engine->hostBypass != 0))
+            {
+                if (const AM_ParamInfo* bypass = engine->bypassParameter)
+                {
+                    const bool inverted = engine->isBypassParameterLow();
+                    engine->setParameterValue(bypass->ParamID, (on != inverted) ? 0.0f : 1.0f, false);
+                }
+                engine->hostBypass = on ? 1 : 0;
+            }
+        }
+        else if (id == kProgramId && programChangeSupport)
+        {
+            const auto p = static_cast<std::int32_t>(std::floor(127.0f * static_cast<float>(n) + 0.5f));
+            if (p != currentProgram)
+            {
+                AM_STD::logPrintf("Program %d -> %d", currentProgram, p);
+                selectProgram(p);
+                addRestartFlags(Vst::kParamValuesChanged | Vst::kParamTitlesChanged);
+            }
+        }
+        else
+            AM_STD::logPrintf("VST3 got bad parameter %d", static_cast<int>(id));
+    }
+}
+
+void AM_VST3_Processor::processInputEvents(Vst::ProcessData& data)
+{
+    Vst::IEventList* events = data.inputEvents;
+    if (!events || !engine) return;
+    const int32 count = events->getEventCount();
+    for (int32 i = 0; i < count; ++i)
+    {
+        Vst::Event e{};
+        if (events->getEvent(i, e) != kResultOk) continue;
+        const auto offset = static_cast<std::uint32_t>(std::max(e.sampleOffset, 0));
+        switch (e.type)
+        {
+        case Vst::Event::kNoteOnEvent:
+        case Vst::Event::kNoteOffEvent:
+        {
+            const bool on = e.type == Vst::Event::kNoteOnEvent;
+            const int16 ch = on ? e.noteOn.channel : e.noteOff.channel;
+            const int16 pitch = on ? e.noteOn.pitch : e.noteOff.pitch;
+            const float tuning = on ? e.noteOn.tuning : e.noteOff.tuning;
+            const std::int32_t channel = ch < 0 || ch > 15 ? 0 : ch;
+            float key = static_cast<float>(std::clamp<int>(pitch, 0, 127));
+            if (std::isfinite(tuning)) key += tuning / 100.0f;
+            // The release velocity is not passed on: value 0 ends the note.
+            engine->receiveEventFields(AMET_Note, channel, key, on ? e.noteOn.velocity * 127.0f : 0.0f,
+                                       offset);
+            break;
+        }
+        case Vst::Event::kPolyPressureEvent:
+            engine->receiveEventFields(AMET_Pressure, e.polyPressure.channel,
+                                       static_cast<float>(e.polyPressure.pitch), e.polyPressure.pressure,
+                                       offset);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void AM_VST3_Processor::processContext(Vst::ProcessData& data)
+{
+    if (!engine) return;
+    AM_ProcessRecord* record = engine->getProcessRecord();
+    if (!record) return;
+    record->numSamples = data.numSamples;
+
+    bool playing = false;
+    std::int32_t numerator = 4, denominator = 4;
+    double tempo = 120.0, projectQuarters = 0.0, barPosition = 0.0;
+    if (const Vst::ProcessContext* context = data.processContext)
+    {
+        playing = (context->state & Vst::ProcessContext::kPlaying) != 0;
+        numerator = context->timeSigNumerator;
+        denominator = context->timeSigDenominator;
+        tempo = context->tempo;
+        projectQuarters = context->projectTimeMusic;
+        barPosition = context->barPositionMusic;
+        if (playing != transportPlaying)
+        {
+            transportPlaying = playing;
+            engine->transportChanged = 1;
+            if (playing)
+                if (const AudioPrefEnum* reset = engine->getPreference("ResetMidiCtrls");
+                    reset && reset->label == "YES")
+                    engine->requestReset();
+        }
+        if (tempo == 0.0) tempo = 120.0;
+    }
+    // A host that gives a nonsensical signature keeps the bar at four quarters.
+    if (numerator <= 0 || denominator <= 0) numerator = denominator = 4;
+
+    record->tempo = tempo;
+    record->quartersPerBar = static_cast<float>(numerator) * 4.0f / static_cast<float>(denominator);
+    record->quarterPosition = projectQuarters;
+    record->barStartPosition = barPosition;
+
+    channelKinds.fill(kNoChannelKind);
+}
+
+void AM_VST3_Processor::processAudio(Vst::ProcessData& data)
+{
+    if (!engine) return;
+    AM_ProcessRecord* record = engine->getProcessRecord();
+    if (!record) return;
+    for (std::int32_t c = 0; c < AM_ProcessRecord::kMaxChannels; ++c)
+    {
+        record->outputs[c] = nullptr;
+        record->inputs[c] = nullptr;
+        record->sideChainInputs[c] = nullptr;
+    }
+    // The output keeps its queued meter changes for a block that renders.
+    if (data.numSamples <= 0 || !mapBusBuffers(data)) return;
+
+    engine->render();
+
+    Vst::IParameterChanges* out = data.outputParameterChanges;
+    for (std::int32_t i = 0; i < outputQueueCount && out; ++i)
+    {
+        const OutputChange& change = outputQueue[static_cast<std::size_t>(i)];
+        if (change.engineIndex < 0 || change.engineIndex >= engine->getNumParams(false)) continue;
+        const AM_ParamInfo* record = engine->getParamInfo(change.engineIndex, false);
+        if (!record || !(record->flags & kParam_Automatable) || record->hostIndex < 0) continue;
+        const ParamID id = static_cast<ParamID>(record->hostIndex);
+        int32 queueIndex = 0;
+        if (Vst::IParamValueQueue* queue = out->addParameterData(id, queueIndex))
+        {
+            int32 pointIndex = 0;
+            queue->addPoint(0, OstraParameter::normalize(*record, change.plainValue), pointIndex);
+        }
+    }
+    outputQueueCount = 0;
+}

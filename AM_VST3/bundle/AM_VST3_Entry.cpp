@@ -1,0 +1,40 @@
+// The symbols a Linux VST3 host resolves in SarvoPro.so.
+//
+// ModuleEntry and ModuleExit are the Linux forms of the module's start and end calls; the
+// host calls them around every use of the factory. The module keeps no state of its own
+// between them: the factory lives by its references.
+
+#include <dlfcn.h>
+
+#include "AM_VST3/AM_VST3_PluginFactory.h"
+#include "platform/AM_LibraryModule.h"
+#include "sdk/vst3/entry.h"
+
+namespace
+{
+void* gModuleHandle = nullptr;
+}
+
+extern "C"
+{
+    SARVO_VST3_EXPORT Steinberg::IPluginFactory* GetPluginFactory()
+    {
+        return AM_VST3_PluginFactory::instance();
+    }
+
+    SARVO_VST3_EXPORT bool ModuleEntry(void* sharedLibraryHandle)
+    {
+        gModuleHandle = sharedLibraryHandle;
+        // The data-folder discovery starts from the library's own file.
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void*>(&GetPluginFactory), &info) != 0 && info.dli_fname)
+            AM_LibraryModule::setModulePath(info.dli_fname);
+        return true;
+    }
+
+    SARVO_VST3_EXPORT bool ModuleExit()
+    {
+        gModuleHandle = nullptr;
+        return true;
+    }
+}
