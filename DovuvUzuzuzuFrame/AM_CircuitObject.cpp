@@ -690,7 +690,8 @@ void AM_CircuitObject::collectModSources(AM_AudioObject* m, std::int32_t sliceSt
     float* current = record->modSourceValues;
     if ((m->getFlags() & kAM_NoModSourceCopy) != 0)
     {
-        for (std::int32_t s = 0; s < record->modSourceValueCount; ++s)
+        const std::int32_t n = std::min(record->modSourceCount, record->modSourceValueCount);
+        for (std::int32_t s = 0; s < n; ++s)
             current[s] = sections[16 * s + position];
         return;
     }
