@@ -1,0 +1,128 @@
+// The built bundle as a host loads it: entry symbols, factory, class information and the
+// single-component object it creates.
+
+#include <dlfcn.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "Vst3TestHost.h"
+#include "sdk/vst3/gainreduction.h"
+#include "sdk/vst3/vst3.h"
+
+namespace
+{
+using namespace Steinberg;
+
+struct LoadedModule
+{
+    LoadedModule() { handle = dlopen(SARVO_VST3_MODULE, RTLD_NOW | RTLD_LOCAL); }
+    ~LoadedModule()
+    {
+        if (handle) dlclose(handle);
+    }
+    template <class Fn>
+    Fn symbol(const char* name) const
+    {
+        return reinterpret_cast<Fn>(dlsym(handle, name));
+    }
+    void* handle = nullptr;
+};
+
+TEST(Vst3Module, HostLoadsTheBundleAndCreatesTheOneInstrumentClass)
+{
+    LoadedModule module;
+    ASSERT_NE(module.handle, nullptr) << dlerror();
+    auto entry = module.symbol<ModuleEntryFunc>("ModuleEntry");
+    auto exitFn = module.symbol<ModuleExitFunc>("ModuleExit");
+    auto getFactory = module.symbol<GetFactoryProc>("GetPluginFactory");
+    ASSERT_TRUE(entry && exitFn && getFactory);
+    ASSERT_TRUE(entry(module.handle));
+
+    IPluginFactory* factory = getFactory();
+    ASSERT_NE(factory, nullptr);
+    // The second call answers the same factory with one more reference.
+    EXPECT_EQ(getFactory(), factory);
+    EXPECT_EQ(factory->release(), 1u);
+
+    PFactoryInfo info{};
+    ASSERT_EQ(factory->getFactoryInfo(&info), kResultOk);
+    EXPECT_STREQ(info.vendor, "ostra");
+    EXPECT_EQ(info.flags, PFactoryInfo::kUnicode);
+    EXPECT_EQ(std::strncmp(info.email, "mailto:", 7), 0);
+    EXPECT_EQ(factory->countClasses(), 1);
+
+    void* f2 = nullptr;
+    ASSERT_EQ(factory->queryInterface(IPluginFactory2::iid, &f2), kResultOk);
+    PClassInfo2 c{};
+    ASSERT_EQ(static_cast<IPluginFactory2*>(f2)->getClassInfo2(0, &c), kResultOk);
+    static_cast<IPluginFactory2*>(f2)->release();
+    const unsigned char expectedId[16] = {0x69, 0x5B, 0x9D, 0xD3, 0xAF, 0xD6, 0xFA, 0x42,
+                                          0x12, 0x34, 0x56, 0x78, 'v',  'K',  's',  'm'};
+    EXPECT_EQ(std::memcmp(c.cid, expectedId, 16), 0);
+    EXPECT_EQ(c.cardinality, PClassInfo::kManyInstances);
+    EXPECT_STREQ(c.category, "Audio Module Class");
+    EXPECT_STREQ(c.name, "Sarvo Pro");
+    EXPECT_EQ(c.classFlags, 2u);
+    EXPECT_STREQ(c.subCategories, "Instrument|ostra");
+    EXPECT_STREQ(c.vendor, "");
+    EXPECT_STREQ(c.version, "0.9.0");
+    EXPECT_STREQ(c.sdkVersion, "VST 3.7.8");
+    PClassInfo plain{};
+    EXPECT_EQ(factory->getClassInfo(1, &plain), kInvalidArgument);
+
+    // A single-component plug-in: the component and the controller are one object.
+    void* component = nullptr;
+    ASSERT_EQ(factory->createInstance(c.cid, Vst::IComponent::iid, &component), kResultOk);
+    auto* comp = static_cast<Vst::IComponent*>(component);
+    void* controller = nullptr;
+    ASSERT_EQ(comp->queryInterface(Vst::IEditController::iid, &controller), kResultOk);
+    TUID controllerClass{};
+    EXPECT_EQ(comp->getControllerClassId(controllerClass), kResultFalse);
+    void* again = nullptr;
+    ASSERT_EQ(static_cast<Vst::IEditController*>(controller)->queryInterface(Vst::IComponent::iid, &again),
+              kResultOk);
+    EXPECT_EQ(again, component);
+    // Without an engine the gain-reduction meter is not initialised yet.
+    void* meter = nullptr;
+    EXPECT_EQ(comp->queryInterface(Presonus::IGainReductionInfo::iid, &meter), kNotInitialized);
+    static_cast<Vst::IComponent*>(again)->release();
+    static_cast<Vst::IEditController*>(controller)->release();
+    EXPECT_EQ(comp->release(), 0u);
+
+    TUID other{};
+    void* none = nullptr;
+    EXPECT_EQ(factory->createInstance(other, Vst::IComponent::iid, &none), kNoInterface);
+    EXPECT_EQ(none, nullptr);
+
+    EXPECT_EQ(factory->release(), 0u);
+    EXPECT_TRUE(exitFn());
+}
+
+TEST(Vst3Module, OwnInterfaceDeclarationsKeepTheirIdentifiersAndSlots)
+{
+    // Not in the recorded table: checked here, the way hosts address them.
+    const unsigned char gain[16] = {0x8E, 0x3C, 0x29, 0x2C, 0x95, 0x92, 0x4F, 0x9D,
+                                    0xB2, 0x59, 0x0B, 0x1E, 0x10, 0x0E, 0x41, 0x98};
+    EXPECT_EQ(std::memcmp(Presonus::IGainReductionInfo::iid, gain, 16), 0);
+    const unsigned char nksHost[16] = {0x66, 0xCE, 0x02, 0x22, 0xEF, 0x12, 0x48, 0x67,
+                                       0xA2, 0x9B, 0x88, 0xE1, 0xF6, 0x56, 0x5E, 0x61};
+    EXPECT_EQ(std::memcmp(nks::INKSHost::iid, nksHost, 16), 0);
+    EXPECT_FALSE(iidEqual(nks::INKS1Plugin::iid, nks::INKSMetadataPlugin::iid));
+
+    struct Meter : Presonus::IGainReductionInfo
+    {
+        tresult queryInterface(const TUID, void**) override { return kNoInterface; }
+        uint32 addRef() override { return 1; }
+        uint32 release() override { return 1; }
+        double getGainReductionValueInDb() override { return -3.5; }
+    } meter;
+    void** table = *reinterpret_cast<void***>(static_cast<Presonus::IGainReductionInfo*>(&meter));
+    double (*slot3)(void*) = nullptr;
+    std::memcpy(&slot3, &table[3], sizeof slot3);
+    EXPECT_EQ(slot3(static_cast<Presonus::IGainReductionInfo*>(&meter)), -3.5);
+}
+
+} // namespace

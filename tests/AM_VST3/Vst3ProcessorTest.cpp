@@ -1,0 +1,303 @@
+// The processor's life cycle, its engine messages to the host, parameters, MIDI mapping,
+// units and programs.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "Vst3TestHost.h"
+#include "modules/SarvoPro_AudioMan.h"
+
+namespace
+{
+using namespace Steinberg;
+using namespace vst3test;
+using P = AM_VST3_Processor;
+
+std::string text(const Vst::String128 s)
+{
+    return AM_VST3_Text::toUtf8(s, 128);
+}
+
+TEST(Vst3Processor, SecondInitializeIsRefusedAndTerminateEndsTheEngine)
+{
+    HostApplication host;
+    auto* p = new AM_VST3_Processor_vKsm(0x764B736D);
+    EXPECT_EQ(p->getEngine(), nullptr);
+    ASSERT_EQ(p->initialize(&host), kResultOk);
+    SarvoPro_AudioMan* engine = p->getEngine();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(p->initialize(&host), kResultFalse);
+    EXPECT_EQ(p->getEngine(), engine);
+    EXPECT_STREQ(engine->getPluginAPI(), "VST3");
+    EXPECT_EQ(engine->getPluginId(), 0x764B736Du);
+    // The fresh engine's program is named as the initial program.
+    const AM_ParamInfo* file = engine->findParameter("PCore", "PFile");
+    ASSERT_NE(file, nullptr);
+    EXPECT_STRNE(static_cast<const char*>(engine->getParameterValueComplex(file->ParamID)), "default.kpz");
+    EXPECT_TRUE(p->isA("AM_VST3_Processor"));
+    EXPECT_TRUE(p->isA("FObject"));
+    EXPECT_FALSE(p->isA("FObject", false));
+
+    ASSERT_EQ(p->terminate(), kResultOk);
+    EXPECT_EQ(p->getEngine(), nullptr);
+    // Messages after the engine is gone change nothing.
+    p->handleEngineHostMessage(2, 0);
+    EXPECT_EQ(p->getPendingRestartFlags(), 0u);
+    // A terminated object may be initialised again.
+    EXPECT_EQ(p->initialize(&host), kResultOk);
+    p->terminate();
+    static_cast<Vst::IComponent*>(p)->release();
+}
+
+TEST(Vst3Processor, CubaseHostsGetNoProgramParameter)
+{
+    const struct
+    {
+        const char* name;
+        bool answersName;
+        bool programs;
+    } cases[] =
+        {
+            {"Cubase", true, false},   {"CUBASE", true, false}, {"cuba", true, false},
+            {"Cubase 13", true, true}, {"Ardour", true, true},  {"", true, true},
+            {"Cubase", false, true}, // no IHostApplication: "Unknown"
+        };
+    for (const auto& c : cases)
+    {
+        HostApplication host(c.name, c.answersName);
+        auto* p = new AM_VST3_Processor_vKsm(0x764B736D);
+        ASSERT_EQ(p->initialize(&host), kResultOk);
+        const int32 engineParameters = p->getEngine()->getNumParams(true);
+        EXPECT_EQ(p->hasProgramChangeSupport(), c.programs) << c.name;
+        EXPECT_EQ(p->getParameterCount(), engineParameters + 2080 + (c.programs ? 1 : 0)) << c.name;
+        EXPECT_EQ(p->getProgramListCount(), c.programs ? 1 : 0) << c.name;
+        Vst::ProgramListInfo list{};
+        EXPECT_EQ(p->getProgramListInfo(0, list), c.programs ? kResultOk : kNotImplemented) << c.name;
+        p->terminate();
+        static_cast<Vst::IComponent*>(p)->release();
+    }
+}
+
+TEST(Vst3Processor, RestartFlagsReachTheHostOnlyOnTheTimerTick)
+{
+    Plugin plugin;
+    P& p = *plugin.processor;
+    p.handleEngineHostMessage(2, 0);
+    p.handleEngineHostMessage(12, 0);
+    p.handleEngineHostMessage(7, 0);
+    EXPECT_TRUE(plugin.handler.restarts.empty());
+    p.handleEngineHostMessage(11, 0);
+    ASSERT_EQ(plugin.handler.restarts.size(), 1u);
+    EXPECT_EQ(plugin.handler.restarts[0], 20);
+    // Nothing pending: the next tick stays quiet.
+    p.handleEngineHostMessage(11, 0);
+    EXPECT_EQ(plugin.handler.restarts.size(), 1u);
+
+    p.handleEngineHostMessage(3, 0);
+    p.handleEngineHostMessage(8, 0);
+    p.handleEngineHostMessage(11, 0);
+    ASSERT_EQ(plugin.handler.restarts.size(), 2u);
+    EXPECT_EQ(plugin.handler.restarts[1], 8 | 32);
+
+    // Without a component handler the flags wait for one.
+    p.setComponentHandler(nullptr);
+    p.handleEngineHostMessage(2, 0);
+    p.handleEngineHostMessage(11, 0);
+    EXPECT_EQ(p.getPendingRestartFlags(), 4u);
+    p.setComponentHandler(&plugin.handler);
+    p.handleEngineHostMessage(11, 0);
+    EXPECT_EQ(plugin.handler.restarts.back(), 4);
+}
+
+TEST(Vst3Processor, NksHostHearsKeyColoursAndTheHostCheck)
+{
+    NksHost nks;
+    Plugin plugin;
+    P& p = *plugin.processor;
+    p.handleEngineHostMessage(4, 100); // no NKS host yet: nothing to tell
+    plugin.host.nks = &nks;
+    p.handleEngineHostMessage(5, 0);
+    EXPECT_EQ(p.getPendingRestartFlags(), static_cast<uint32>(Vst::kParamTitlesChanged));
+    p.handleEngineHostMessage(4, 100);
+    ASSERT_EQ(nks.keyColours.size(), 128u);
+    EXPECT_EQ(nks.keyColours[60], std::make_pair(60, 15));
+    plugin.host.nks = nullptr;
+}
+
+TEST(Vst3Processor, MidiControllerParametersFollowTheEngineParameters)
+{
+    Plugin plugin;
+    P& p = *plugin.processor;
+    const int32 n = p.getEngine()->getNumParams(true);
+    ASSERT_GT(n, 0);
+
+    Vst::ParameterInfo info{};
+    ASSERT_EQ(p.getParameterInfo(n + 17, info), kResultOk);
+    EXPECT_EQ(info.id, 200017u);
+    EXPECT_EQ(text(info.title), "CC 1, CH 2");
+    EXPECT_EQ(info.stepCount, 127);
+    ASSERT_EQ(p.getParameterInfo(n + 2079, info), kResultOk);
+    EXPECT_EQ(text(info.title), "CC 129, CH 16");
+    ASSERT_EQ(p.getParameterInfo(n + 2080, info), kResultOk);
+    EXPECT_EQ(info.id, 400001u);
+    EXPECT_EQ(text(info.title), "Program");
+    EXPECT_EQ(text(info.shortTitle), "PRG");
+    EXPECT_EQ(info.flags, Vst::ParameterInfo::kIsProgramChange);
+    EXPECT_EQ(p.getParameterInfo(n + 2081, info), kInvalidArgument);
+    EXPECT_EQ(p.getParameterInfo(-1, info), kInvalidArgument);
+
+    // Every engine parameter: its published id, its long name, automatable, a default in range.
+    for (int32 i = 0; i < n; ++i)
+    {
+        ASSERT_EQ(p.getParameterInfo(i, info), kResultOk);
+        const AM_ParamInfo* record = p.getEngine()->getParamInfo(i, true);
+        EXPECT_EQ(info.id, static_cast<uint32>(i));
+        EXPECT_EQ(text(info.title), std::string(record->longName, strnlen(record->longName, 60)));
+        EXPECT_TRUE(info.flags & Vst::ParameterInfo::kCanAutomate);
+        EXPECT_GE(info.defaultNormalizedValue, 0.0);
+        EXPECT_LE(info.defaultNormalizedValue, 1.0);
+        EXPECT_EQ(info.unitId, record->ownerIndex + 1);
+    }
+}
+
+TEST(Vst3Processor, ValueConversionsByIdKind)
+{
+    Plugin plugin;
+    P& p = *plugin.processor;
+    const struct
+    {
+        Vst::ParamID id;
+        double normalized;
+        double plain;
+    } toPlain[] = {
+        {200000, 0.5, 64.0},
+        {202079, 1.0, 127.0},
+        {400001, 1.0, 127.0},
+        {400001, 0.5, 63.5},
+        // Ids that name nothing answer a neutral 0, never an error code as a number.
+        {99999, 0.5, 0.0},
+        {400000, 0.5, 0.0},
+        {202080, 0.5, 0.0},
+    };
+    for (const auto& c : toPlain)
+        EXPECT_DOUBLE_EQ(p.normalizedParamToPlain(c.id, c.normalized), c.plain) << c.id;
+    EXPECT_DOUBLE_EQ(p.plainParamToNormalized(200005, 127.0), 1.0);
+    EXPECT_DOUBLE_EQ(p.plainParamToNormalized(99999, 3.0), 0.0);
+    EXPECT_DOUBLE_EQ(p.getParamNormalized(99999), 0.0);
+
+    Vst::String128 s{};
+    ASSERT_EQ(p.getParamStringByValue(200001, 0.5, s), kResultOk);
+    EXPECT_EQ(text(s), "64");
+    Vst::ParamValue v = -1.0;
+    auto wide = AM_VST3_Text::toUtf16("100");
+    ASSERT_EQ(p.getParamValueByString(200001, wide.data(), v), kResultOk);
+    EXPECT_DOUBLE_EQ(v, 100.0 / 127.0);
+    auto blank = AM_VST3_Text::toUtf16("  ");
+    EXPECT_EQ(p.getParamValueByString(200001, blank.data(), v), kInvalidArgument);
+    EXPECT_EQ(p.getParamStringByValue(99999, 0.5, s), kInvalidArgument);
+
+    // An engine parameter set from the host reads back, and its text is the engine's.
+    const int32 n = p.getEngine()->getNumParams(true);
+    for (int32 id = 0; id < n; ++id)
+    {
+        const AM_ParamInfo* record = p.getEngine()->getParamInfo(id, true);
+        if (record->kindLow() != kParamKind_Float || record->maxValue <= record->minValue) continue;
+        ASSERT_EQ(p.setParamNormalized(static_cast<Vst::ParamID>(id), 0.25), kResultOk);
+        EXPECT_NEAR(p.getParamNormalized(static_cast<Vst::ParamID>(id)), 0.25, 1e-4) << record->longName;
+        EXPECT_NEAR(p.normalizedParamToPlain(static_cast<Vst::ParamID>(id), 0.25),
+                    record->minValue + 0.25 * (record->maxValue - record->minValue), 1e-4);
+        ASSERT_EQ(p.getParamStringByValue(static_cast<Vst::ParamID>(id), 0.25, s), kResultOk);
+        EXPECT_FALSE(text(s).empty());
+        break;
+    }
+}
+
+TEST(Vst3Processor, ProgramParameterSelectsOncePerChange)
+{
+    Plugin plugin;
+    P& p = *plugin.processor;
+    ASSERT_EQ(p.setParamNormalized(400001, 0.5), kResultOk);
+    EXPECT_EQ(p.getCurrentProgram(), 64);
+    EXPECT_DOUBLE_EQ(p.getParamNormalized(400001), 64.0 / 127.0);
+    Vst::String128 name{};
+    ASSERT_EQ(p.getProgramName(0, 5, name), kResultOk);
+    EXPECT_EQ(text(name), "Program 5");
+}
+
+TEST(Vst3Processor, MidiMappingAnswersOnlyForControllersItMaps)
+{
+    Plugin plugin;
+    P& p = *plugin.processor;
+    const struct
+    {
+        int32 bus;
+        int16 channel;
+        int16 controller;
+        tresult result;
+        Vst::ParamID id;
+    } cases[] = {
+        {0, 0, 129, kResultOk, 202064}, {0, 1, 0, kResultOk, 200001}, {0, 15, 7, kResultOk, 200127},
+        {0, 0, 128, kResultOk, 202048}, {0, 0, 130, kResultFalse, 0}, {0, 16, 1, kResultFalse, 0},
+        {1, 0, 1, kResultFalse, 0},     {0, -1, 1, kResultFalse, 0},  {0, 0, -1, kResultFalse, 0},
+    };
+    for (const auto& c : cases)
+    {
+        Vst::ParamID id = 0;
+        EXPECT_EQ(p.getMidiControllerAssignment(c.bus, c.channel, c.controller, id), c.result)
+            << c.bus << " " << c.channel << " " << c.controller;
+        if (c.result == kResultOk)
+        {
+            EXPECT_EQ(id, c.id);
+        }
+    }
+}
+
+TEST(Vst3Processor, UnitsAreTheEngineModulesUnderOneRoot)
+{
+    Plugin plugin;
+    P& p = *plugin.processor;
+    Vst::UnitInfo unit{};
+    ASSERT_EQ(p.getUnitInfo(0, unit), kResultOk);
+    EXPECT_EQ(unit.id, 0);
+    EXPECT_EQ(unit.parentUnitId, -1);
+    EXPECT_EQ(text(unit.name), "Root");
+    // The unit of every engine parameter exists and hangs under the root.
+    const int32 n = p.getEngine()->getNumParams(true);
+    for (int32 i = 0; i < n; ++i)
+    {
+        Vst::ParameterInfo info{};
+        p.getParameterInfo(i, info);
+        ASSERT_EQ(p.getUnitInfo(info.unitId, unit), kResultOk) << i;
+        EXPECT_EQ(unit.id, info.unitId);
+        EXPECT_EQ(unit.parentUnitId, 0);
+        EXPECT_EQ(unit.programListId, -1);
+        EXPECT_FALSE(text(unit.name).empty());
+    }
+    EXPECT_EQ(p.getUnitInfo(p.getUnitCount(), unit), kInvalidArgument);
+    EXPECT_EQ(p.selectUnit(0), kResultOk);
+    EXPECT_EQ(p.selectUnit(3), kInvalidArgument);
+}
+
+TEST(Vst3Processor, SetupProcessingTakesOnly32BitSamples)
+{
+    Plugin plugin;
+    P& p = *plugin.processor;
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample64, 512, 96000.0};
+    EXPECT_EQ(p.setupProcessing(setup), kResultFalse);
+    EXPECT_EQ(p.canProcessSampleSize(Vst::kSample64), kResultFalse);
+    EXPECT_EQ(p.canProcessSampleSize(Vst::kSample32), kResultTrue);
+    for (double rate : {44100.0, 96000.0})
+    {
+        setup = {Vst::kRealtime, Vst::kSample32, 512, rate};
+        ASSERT_EQ(p.setupProcessing(setup), kResultOk);
+        EXPECT_EQ(p.getEngine()->getProcessRecord()->sampleRate, static_cast<float>(rate));
+    }
+    setup.processMode = Vst::kOffline;
+    ASSERT_EQ(p.setupProcessing(setup), kResultOk);
+    EXPECT_EQ(p.getEngine()->getRenderMode(), 1);
+}
+
+} // namespace
