@@ -29,6 +29,7 @@
 #include "ObjectLibrary/AM_STD_Format.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
+#include "ObjectLibrary/AM_SampleDelay.h"
 #include "platform/AM_DataFolderRelocation.h"
 #include "platform/AM_DirectoryFinder.h"
 
@@ -233,8 +234,6 @@ AM_AudioMan::AM_AudioMan(AM_ObjectHost* host, std::int32_t scratchChannels, std:
     flags = kAddresseeAudioMan;
     if (host) setBoss(host);
     version = makeVersion(0);
-    eventPools[0].resize(kEventPoolSize);
-    eventPools[1].resize(kEventPoolSize);
 
     if (!host)
     {
@@ -267,6 +266,13 @@ AM_AudioMan::~AM_AudioMan()
 
     delete stopWatch;
     stopWatch = nullptr;
+    for (AM_SampleDelay*& d : sampleDelays)
+    {
+        delete d;
+        d = nullptr;
+    }
+    if (stateInfoCache) AM_MemoryRecord::free(stateInfoCache, __FILE__, __LINE__);
+    stateInfoCache = nullptr;
 
     // The tree (parameter manager, message queue, reporter and every module) goes with the
     // main circuit, before the memory its modules live in.
@@ -525,6 +531,7 @@ void AM_AudioMan::engage()
         processRecord->sideChainInputs[c] = nullptr;
     }
 
+    collectStereoChannelParams();
     stopWatch = new AM_StopWatch();
 
     timerId = AM_EngineTimer::start(kTimerIntervalMs, &AM_AudioMan::timerProcedure);
@@ -663,6 +670,7 @@ void AM_AudioMan::rearmWatchdogForTesting()
 
 void AM_AudioMan::timerTick(bool active)
 {
+    if (active) serviceRenderRequests();
     if (idlePolicy & kIdle_EveryTick) idle();
     if (--idleCountdown <= 0)
     {
@@ -740,23 +748,6 @@ void AM_AudioMan::shutdown()
     }
     setHostCallback(nullptr, nullptr);
 }
-
-// --- render entry ----------------------------------------------------------------------------
-
-void AM_AudioMan::render()
-{
-    if (hostBypass || !processRecord) return;
-    if (!firstRenderDone)
-    {
-        firstRenderDone = 1;
-        if (renderMode == 1) timerTick(false);
-    }
-    if (stopWatch) stopWatch->startMeasurement(AM_EngineTimer::nowNanoseconds());
-    renderBlock();
-    if (stopWatch) stopWatch->stopMeasurement();
-}
-
-void AM_AudioMan::renderBlock() {}
 
 // --- messages ----------------------------------------------------------------------------
 

@@ -52,6 +52,7 @@
 // Indices are internal (position in PCore's table) or published (the host's list);
 // every operation with a `published` flag converts first.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -59,8 +60,10 @@
 #include <vector>
 
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
+#include "DovuvUzuzuzuFrame/AM_EventPool.h"
 #include "DovuvUzuzuzuFrame/AM_FFT.h"
 #include "DovuvUzuzuzuFrame/AM_IParaManEngine.h"
+#include "DovuvUzuzuzuFrame/AM_IORouting.h"
 #include "DovuvUzuzuzuFrame/AM_IParameterProvider.h"
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
 #include "DovuvUzuzuzuFrame/AM_Object.h"
@@ -68,6 +71,7 @@
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "DovuvUzuzuzuFrame/AM_ValueHelpers.h"
+#include "DovuvUzuzuzuFrame/iAM_ExternalEventQueue.h"
 
 class AM_ObjectHost;
 class AM_ParaMan;
@@ -75,6 +79,8 @@ class AM_MainLoopCircuit;
 class AM_StopWatch;
 class AM_InterComObject;
 class AM_PreferencesAudio;
+class AM_SampleDelay;
+struct CircuitModule;
 class AudioPrefEnum;
 struct AM_InstanceRec;
 
@@ -184,7 +190,6 @@ public:
     virtual void setRenderMode(std::int32_t mode);
     virtual std::int32_t getRenderMode() { return renderMode; }
     virtual bool isInPresetMorph() { return inPresetMorph; }
-    virtual void render();
     virtual void requestLaneRebuild() { routesDirty = 1; }
     virtual void setParameterInterface(AM_ParaMan* object) { parameterInterface = object; }
     virtual AM_ParaMan* getParaMan() { return paraMan; }
@@ -195,6 +200,46 @@ public:
     virtual void loadPreferences();
     // The periodic work; `active` false skips the latency change and both callbacks.
     void timerTick(bool active);
+
+    // --- rendering (audio thread; AM_AudioManRender.cpp) ------------------------------
+    // One host block of processRecord->numSamples samples. See the render file's head.
+    virtual void render();
+    virtual void renderChunked(bool direct);
+    virtual void resetRenderBuffers();
+    virtual void rebuildParameterRoutes();
+    virtual void meterLevels(std::int32_t which, std::int32_t channels, std::int32_t numSamples);
+    // IO routing of the block (more than two outputs, or direct rendering).
+    virtual void routeChannels();
+    virtual void collectStereoChannelParams();
+    // The AAX wrapper's bypass: the inputs reach the outputs through the sample delays.
+    virtual void delayInputsToOutputs();
+    virtual void feedInputDelays();
+    // Main thread: work the render handed over (its diagnostics, the base-latency switch).
+    void serviceRenderRequests();
+
+    // --- event intake (any thread appends; replay and scheduling on the audio thread) ---
+    virtual void queueMidiEvent(std::int32_t type, std::int32_t id, float field1, float field2,
+                                std::uint32_t timestamp);
+    bool receiveEvent(AM_MidiEvent& event, std::uint32_t& time) override;
+    void receiveEventFields(std::int32_t type, std::int32_t id, float field1, float field2,
+                            std::uint32_t time) override;
+    // One MIDI message; answers the bytes consumed (3, 2, or 0 for what is not handled).
+    virtual std::int32_t processMidiBytes(const std::uint8_t* bytes, std::int32_t timestamp);
+    virtual void scheduleEvent(AM_MidiEvent& event, std::uint32_t time);
+    virtual std::int32_t getMidiLatencyOffset();
+    virtual bool appendPendingEvent(const AM_MidiEvent& event);
+    virtual void replayPendingEvents(std::uint32_t sliceStart, std::uint32_t sliceEnd);
+    virtual void carryPendingEvents(std::uint32_t renderedSamples);
+    virtual void setExternalEventQueue(iAM_ExternalEventQueue* queue) { externalEventQueue = queue; }
+
+    // --- state info (main thread; AM_AudioManState.cpp) --------------------------------
+    virtual const char* getStateInfo(std::int32_t* lengthOut, std::int32_t flag, const char* option);
+    virtual std::int32_t prepareStateInfo(const char* option);
+    virtual const char* fetchStateInfo(std::int32_t* lengthOut);
+    virtual void setStateInfo(const char* text, std::int32_t length, std::int32_t mode);
+    virtual void reloadState();
+    virtual std::int32_t getStateLoadMode() { return stateLoadMode; }
+    virtual void importStateInfo();
 
     // --- messages and preferences ---------------------------------------------------
     virtual void setOverride(std::int32_t number, std::int32_t value) override;
@@ -381,7 +426,6 @@ public:
     std::uint8_t resetRequested = 0;
     std::uint8_t routesDirty = 0;
     std::uint8_t hostBypass = 0;
-    std::uint8_t firstRenderDone = 0;
     std::uint8_t inPresetMorph = 0;
     std::int32_t renderOption = 0;
     std::int32_t overrides[kNumOverrides] = {};
@@ -397,7 +441,62 @@ public:
     AM_IValueSource* valueSource = nullptr;
     const AM_ParamInfo* bypassParameter = nullptr;
     float* baseLatencyBuffers = nullptr;
-    std::vector<AM_MidiEvent> eventPools[2];
+
+    // Render state (AM_AudioManRender.cpp). The fade fields are written by setStateInfo on
+    // the main thread while the audio thread renders, hence atomic.
+    std::atomic<bool> isRendering{false};
+    std::atomic<float> presetFadeGain{1.0f};
+    std::atomic<std::int32_t> PresetFadeStage{0};
+    static constexpr std::int32_t presetFade_FadeIn = 4;
+    std::uint8_t fadeResetPending = 1;
+    std::uint8_t fadeHoldActive = 0;
+    float fadeHoldValues[16] = {};
+    float lastOutputSamples[16] = {};
+    std::int32_t pendingOutput = 0;
+    std::int32_t pendingInput = 16;
+    std::int32_t pendingSideChainInput = 16;
+    std::int32_t subBlocksRemaining = 0;
+    float outputGain = 1.0f;
+    float passThroughGain = 1.0f;
+    float midiActivity = 0.0f;
+    std::int32_t renderNesting = 0;
+    std::int64_t totalSamplesRendered = 0;
+    std::uint8_t inputMeterEnabled = 1;
+    float inputLevelDb = -100.0f;
+    float inputPeakDb = -100.0f;
+    float outputLevelDb = -100.0f;
+    float outputPeakDb = -100.0f;
+    float outputPeak = 0.0f;
+    float outputPeakHold = 0.0f;
+    float outputPeakAge = 0.0f;
+    // Base latency forced on by a block length the direct path cannot take; the timer
+    // stores the preference and tells the editor.
+    std::atomic<bool> baseLatencyForced{false};
+    std::atomic<bool> latencyEmergencyPending{false};
+    std::atomic<std::int32_t> latencyEmergencyLength{0};
+
+    // Event intake (AM_AudioManRender.cpp).
+    AM_EventPool eventPool;
+    iAM_ExternalEventQueue* externalEventQueue = nullptr;
+
+    // IO routing and the AAX bypass delays.
+    AM_IORouting ioRouting;
+    struct StereoChannelParam
+    {
+        std::int32_t parameterId;
+        std::int32_t channel;
+    };
+    StereoChannelParam stereoChannelParams[16] = {};
+    std::int32_t stereoChannelParamCount = -1; // -1: not collected yet
+    AM_SampleDelay* sampleDelays[16] = {};
+    std::int32_t bypassDelay = 16;
+
+    // State info (AM_AudioManState.cpp).
+    char* stateInfoCache = nullptr;
+    std::int32_t stateInfoCacheLength = 0;
+    std::int32_t stateInfoCachePhase = 0;
+    std::int32_t stateLoadMode = 0;
+    std::uint8_t isSettingState = 0;
 
 protected:
     // Objects built by later stages of the engine (CPU reporter, stand-alone parameters);
@@ -405,8 +504,45 @@ protected:
     virtual AM_AudioObject* createCpuReporter();
     virtual AM_AudioObject* createStandAloneParams(void* host);
     virtual void updateCpuReport();
-    // The sliced render of one block, between the stop-watch's start and stop.
+    // The two-channel base-latency render of one block (render steps 11 to 19).
     virtual void renderBlock();
+    // The main circuit's kernel, output level in percent and active-module scan; the
+    // tests replace the kernel.
+    virtual AM_ProcessKernel getMainKernel();
+    virtual float getMainOutputLevel();
+    virtual void collectMainActiveModules(CircuitModule& context);
+    // A slice may touch the module tree (events, kernel) only inside this window, which
+    // setStateInfo closes before it changes the tree; see AM_AudioManState.cpp.
+    bool enterTreeWindow();
+    void leaveTreeWindow() { renderInTree.store(false, std::memory_order_seq_cst); }
+    std::atomic<bool> stateLoading{false};
+    std::atomic<bool> renderInTree{false};
+    std::atomic<std::uint32_t> stateLoadGeneration{0};
+    // Delivery of one event down the chain (scheduleEvent without its time checks).
+    void deliverEvent(AM_MidiEvent& event, std::uint32_t time);
+    // Samples of the current block already rendered by the slices.
+    std::uint32_t blockRenderedSamples = 0;
+    std::uint8_t blockEventsHeld = 0; // the tree window was closed: the events wait
+    std::uint8_t channelMapStereo[16] = {0, 1, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8};
+    std::uint8_t sliceInTree = 0;
+    std::int32_t passRingPosition = 0;
+    float meterPeaks[2][16] = {};
+
+private:
+    struct LanePlan;
+    std::int32_t renderFifoSlices(LanePlan& plan, CircuitModule& context, AM_ProcessKernel kernel, float start,
+                                  float target);
+    void renderDirectSlices(LanePlan& plan, CircuitModule& context, AM_ProcessKernel kernel, float start,
+                            float target);
+    void runSlice(std::int32_t sliceStart, std::int32_t length, CircuitModule& context, AM_ProcessKernel kernel);
+    void applyPresetFade();
+    void finishBlock(std::int32_t rendered);
+    void passThroughOutputs(LanePlan& plan, bool delayed);
+    void beginSliceTime(std::int32_t length);
+    void endSliceTime();
+    std::int32_t heldFrom = -1; // first sample of the block whose events wait for the next block
+
+protected:
 
     void attachInterCom();
     void postInterCom(const char* addressee, const char* subject, const char* body);

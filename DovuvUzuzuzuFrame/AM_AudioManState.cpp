@@ -1,0 +1,123 @@
+// State info: the plug-in state is the parameter manager's preset text.
+//
+// setStateInfo runs on the main thread while the audio thread may be rendering. The
+// exclusion, in this order:
+//   1. mute: fade gain 0, fade stage 0 (the render stops calling the kernel);
+//   2. close the tree window (`stateLoading`) and wait until no slice is inside it; a
+//      slice is inside only while it delivers its events and runs the kernel, so the wait
+//      is at most one slice. Slices that find the window closed render nothing and keep
+//      their events for the next block;
+//   3. mute again: a fade write-back that raced step 1 happened inside the window, so it
+//      is over now and cannot undo the mute afterwards;
+//   4. read the text into the tree; re-send the sustain pedals;
+//   5. arm the fade-in (stage 1), then open the window.
+// The render therefore never sees half a state, and the audio thread never waits.
+
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "DovuvUzuzuzuFrame/AM_AudioMan.h"
+#include "DovuvUzuzuzuFrame/AM_ParaMan.h"
+#include "ObjectLibrary/AM_Alloc.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+
+const char* AM_AudioMan::getStateInfo(std::int32_t* lengthOut, std::int32_t, const char* option)
+{
+    if (isRendering.load(std::memory_order_relaxed))
+        AM_STD::logPrintf("ALERT getStateInfo INTERRUPTS RENDER");
+    if (!parameterInterface) throw std::runtime_error("ParameterInterface was NULL. Cannot get state info.");
+    std::int32_t length = 0;
+    const char* text = parameterInterface->createBinarySection(&length, option);
+    if (lengthOut) *lengthOut = length;
+    return text;
+}
+
+std::int32_t AM_AudioMan::prepareStateInfo(const char* option)
+{
+    if (stateInfoCachePhase != 0) AM_STD::logPrintf("stateInfoCachePhase not 0 during prepare");
+    if (stateInfoCache) AM_MemoryRecord::free(stateInfoCache, __FILE__, __LINE__);
+    stateInfoCache = nullptr;
+    stateInfoCacheLength = 0;
+    std::int32_t length = 0;
+    const char* text = getStateInfo(&length, 1, option);
+    if (length < 0 || !text) length = 0;
+    stateInfoCache = static_cast<char*>(AM_MemoryRecord::alloc(
+        static_cast<std::uint64_t>(length) + 1, "sources\\DovuvUzuzuzuFrame\\AM_AudioManager", __LINE__));
+    if (length > 0) std::memcpy(stateInfoCache, text, static_cast<std::size_t>(length));
+    stateInfoCache[length] = '\0';
+    stateInfoCacheLength = length;
+    stateInfoCachePhase = 1;
+    return length;
+}
+
+const char* AM_AudioMan::fetchStateInfo(std::int32_t* lengthOut)
+{
+    if (stateInfoCachePhase != 1) AM_STD::logPrintf("stateInfoCachePhase not 1 during fetch");
+    if (stateInfoCache && stateInfoCacheLength != 0)
+    {
+        if (lengthOut) *lengthOut = stateInfoCacheLength;
+        stateInfoCachePhase = 0;
+        return stateInfoCache;
+    }
+    AM_STD::logPrintf("stateInfoCache was empty during fetchStateInfo");
+    if (lengthOut) *lengthOut = 0;
+    return nullptr;
+}
+
+void AM_AudioMan::setStateInfo(const char* text, std::int32_t length, std::int32_t mode)
+{
+    presetFadeGain.store(0.0f, std::memory_order_seq_cst);
+    PresetFadeStage.store(0, std::memory_order_seq_cst);
+    const bool outerLoad = !stateLoading.exchange(true, std::memory_order_seq_cst);
+    stateLoadGeneration.fetch_add(1, std::memory_order_relaxed);
+    while (renderInTree.load(std::memory_order_seq_cst))
+        std::this_thread::yield();
+    presetFadeGain.store(0.0f, std::memory_order_seq_cst);
+    PresetFadeStage.store(0, std::memory_order_seq_cst);
+
+    if (isSettingState) AM_STD::logPrintf("ALERT: setStateInfo interrupts setStateInfo");
+    isSettingState = 1;
+
+    // Whatever happens while the text is read, the load ends: the fade-in is armed and
+    // the tree window opens again, so a broken state never leaves the engine muted.
+    struct Finish
+    {
+        AM_AudioMan& engine;
+        bool outer;
+        ~Finish()
+        {
+            engine.isSettingState = 0;
+            engine.PresetFadeStage.store(1, std::memory_order_seq_cst);
+            if (outer) engine.stateLoading.store(false, std::memory_order_seq_cst);
+        }
+    } finish{*this, outerLoad};
+
+    const std::int32_t size = text && length > 0 ? length : 0;
+    std::vector<char> copy(static_cast<std::size_t>(size) + 1, '\0');
+    if (size > 0) std::memcpy(copy.data(), text, static_cast<std::size_t>(size));
+
+    const std::int32_t previousMode = stateLoadMode;
+    stateLoadMode = mode;
+    if ((mode & 0xFF) == 0) notifyBoss(0, 32, 0, nullptr);
+    if (parameterInterface) parameterInterface->readSetting(copy.data(), size, mode);
+    stateLoadMode = previousMode;
+
+    for (std::int32_t channel = 0; channel < 16; ++channel)
+        queueMidiEvent(AMET_Sustain, channel, 64.0f, sustainHeld[channel] ? 127.0f : 0.0f, 0);
+}
+
+void AM_AudioMan::reloadState()
+{
+    std::int32_t length = 0;
+    const char* text = getStateInfo(&length, 1, nullptr);
+    // The text lives in the parameter manager's buffer, which reading may reuse.
+    const std::vector<char> saved(text, text + (text && length > 0 ? length : 0));
+    setStateInfo(saved.data(), static_cast<std::int32_t>(saved.size()), 1);
+}
+
+void AM_AudioMan::importStateInfo()
+{
+    AM_STD::logPrintf("Call to deprecated method AM_AudioMan::importStateInfo()");
+}

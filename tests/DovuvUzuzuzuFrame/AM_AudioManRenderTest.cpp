@@ -1,0 +1,628 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+#include <xmmintrin.h>
+
+#include "DovuvUzuzuzuFrame/AM_AllocationCounter.h"
+#include "DovuvUzuzuzuFrame/AM_AudioManTestEngine.h"
+#include "DovuvUzuzuzuFrame/AM_FrameLogCapture.h"
+#include "ObjectLibrary/AM_RealtimeLog.h"
+
+namespace
+{
+// What the engine's kernel saw, slice by slice.
+struct KernelProbe
+{
+    std::vector<std::int32_t> sliceSamples; // 16 x sub-blocks in the slice
+    std::vector<std::int32_t> kernelCounts; // sub-blocks the kernel was asked for
+    unsigned csrSeen = 0;
+    bool recording = true;
+    // Writes `value` into both rendered channels when set.
+    bool writeValue = false;
+    float value = 0.0f;
+    std::vector<float> pattern; // per sample of channel 0, cycling
+    std::atomic<int> kernelsDuringLoad{0};
+    AM_AudioMan* engine = nullptr;
+};
+KernelProbe* gProbe = nullptr;
+
+void probeKernel(std::int32_t*, std::int32_t* count, CircuitModule*, AM_ProcessRecord* record)
+{
+    KernelProbe& p = *gProbe;
+    if (p.recording)
+    {
+        p.sliceSamples.push_back(16 * record->subBlocksInSlice);
+        p.kernelCounts.push_back(*count);
+    }
+    p.csrSeen = _mm_getcsr();
+    if (p.engine && p.engine->isSettingState) p.kernelsDuringLoad.fetch_add(1);
+    if (p.writeValue)
+        for (int c = 0; c < 2; ++c)
+            for (int j = 0; j < 64; ++j)
+                record->scratch[c * 64 + j] =
+                    p.pattern.empty() ? p.value : p.pattern[static_cast<std::size_t>(j) % p.pattern.size()];
+}
+
+class RenderEngine : public AM_TestEngine
+{
+public:
+    AM_ProcessKernel getMainKernel() override { return &probeKernel; }
+    void messageToInterCom(const char* addressee, const char* subject, const char* body) override
+    {
+        messages.push_back(std::string(addressee) + "/" + subject + "/" + body);
+        AM_TestEngine::messageToInterCom(addressee, subject, body);
+    }
+    std::vector<std::string> messages;
+};
+
+// Records the events the engine schedules, with the time relative to the slice.
+struct EventRecorder : AM_MidiEventChain
+{
+    struct Seen
+    {
+        std::int32_t type;
+        std::int32_t key;
+        float velocity;
+        std::uint32_t time;
+        std::uint32_t stamp;
+    };
+    bool receiveEvent(AM_MidiEvent& e, std::uint32_t& time) override
+    {
+        seen.push_back({e.type, e.key, e.field2, time, e.timestamp});
+        return true;
+    }
+    std::vector<Seen> seen;
+};
+
+class AM_AudioManRender : public ::testing::Test
+{
+protected:
+    virtual std::int32_t outputs() const { return 2; }
+    void SetUp() override
+    {
+        engine.processDescription.numOutputs = outputs();
+        gProbe = &probe;
+        probe.engine = &engine;
+        engine.engage();
+        engine.processRecord->sampleRate = 48000.0f;
+        AM_RealtimeLog::flush();
+    }
+    void TearDown() override
+    {
+        AM_RealtimeLog::flush();
+        gProbe = nullptr;
+    }
+
+    void setBaseLatency(bool on)
+    {
+        engine.setOverride(AM_AudioMan::kOverride_BaseLatency, on ? 1 : 0);
+        engine.resetRenderBuffers();
+        engine.renderNesting = 0;
+    }
+    // Renders one block of n samples from `in` (both channels) into `out`.
+    void renderBlock(const float* in, float* out0, float* out1, std::int32_t n)
+    {
+        AM_ProcessRecord* pr = engine.processRecord;
+        pr->numSamples = n;
+        pr->inputs[0] = pr->inputs[1] = const_cast<float*>(in);
+        pr->outputs[0] = out0;
+        pr->outputs[1] = out1;
+        engine.render();
+    }
+    void attachRecorder()
+    {
+        recorder.nextMidiLink = nullptr;
+        engine.nextMidiLink = &recorder;
+    }
+
+    AM_EngineTables tables;
+    KernelProbe probe;
+    RenderEngine engine;
+    EventRecorder recorder;
+};
+} // namespace
+
+TEST_F(AM_AudioManRender, BaseLatencyDelaysByExactly16AtAnyBlockSizeAndRestoresTheControlWord)
+{
+    setBaseLatency(true);
+    std::mt19937 random(20261221);
+    std::uniform_int_distribution<std::int32_t> blockLength(1, 4096);
+    std::uniform_real_distribution<float> sample(0.25f, 1.0f);
+    const unsigned callerWords[] = {0x1F80u, 0x1F80u | 0x6000u, 0x9FC0u};
+
+    std::vector<float> input;
+    std::vector<float> output;
+    std::vector<float> in;
+    std::vector<float> out0;
+    std::vector<float> out1;
+    for (int block = 0; block < 300; ++block)
+    {
+        const std::int32_t n = block % 7 == 0 ? 1 + block % 16 : blockLength(random);
+        in.resize(static_cast<std::size_t>(n));
+        out0.assign(static_cast<std::size_t>(n), 7.0f);
+        out1.assign(static_cast<std::size_t>(n), 7.0f);
+        for (float& x : in)
+            x = (random() & 1 ? 1.0f : -1.0f) * sample(random);
+        const unsigned caller = callerWords[block % 3];
+        _mm_setcsr(caller);
+        renderBlock(in.data(), out0.data(), out1.data(), n);
+        const unsigned after = _mm_getcsr();
+        _mm_setcsr(0x1F80u);
+        ASSERT_EQ(after, caller) << "block " << block;
+        input.insert(input.end(), in.begin(), in.end());
+        output.insert(output.end(), out0.begin(), out0.end());
+        ASSERT_EQ(out0, out1);
+    }
+    ASSERT_EQ(output.size(), input.size());
+    for (std::size_t t = 0; t < output.size(); ++t)
+        ASSERT_EQ(output[t], t < 16 ? 0.0f : input[t - 16]) << "sample " << t;
+    EXPECT_EQ(probe.csrSeen & 0x8040u, 0x8040u);
+    for (std::int32_t s : probe.sliceSamples)
+    {
+        EXPECT_GE(s, 16);
+        EXPECT_LE(s, 64);
+        EXPECT_EQ(s % 16, 0);
+    }
+}
+
+TEST_F(AM_AudioManRender, SlicesAndWaitingSamplesPerBlock)
+{
+    struct Case
+    {
+        bool baseLatency;
+        std::vector<std::int32_t> blocks;
+        std::vector<std::int32_t> slices; // over all blocks
+        std::int32_t pendingOutput;
+        std::int32_t pendingInput;
+    };
+    const Case cases[] = {
+        {true, {200}, {64, 64, 64, 16}, 8, 8},
+        {true, {1}, {16}, 15, 1},
+        {true, {1, 1}, {16}, 14, 2},
+        {true, {64, 64}, {64, 64}, 0, 16},
+        {true, {0}, {}, 0, 16},
+        {false, {128}, {64, 64}, 0, 16},
+        {false, {48}, {48}, 0, 16},
+    };
+    std::vector<float> in(4096, 0.5f);
+    std::vector<float> out(4096);
+    for (const Case& c : cases)
+    {
+        setBaseLatency(c.baseLatency);
+        probe.sliceSamples.clear();
+        for (std::int32_t n : c.blocks)
+            renderBlock(in.data(), out.data(), nullptr, n);
+        EXPECT_EQ(probe.sliceSamples, c.slices) << c.blocks.size() << " blocks of " << c.blocks[0];
+        EXPECT_EQ(engine.pendingOutput, c.pendingOutput) << c.blocks[0];
+        EXPECT_EQ(engine.pendingInput, c.pendingInput) << c.blocks[0];
+        EXPECT_FALSE(engine.latencyEmergencyPending.load());
+    }
+}
+
+TEST_F(AM_AudioManRender, DirectRenderingHasNoDelay)
+{
+    setBaseLatency(false);
+    std::vector<float> in(128);
+    for (std::size_t i = 0; i < in.size(); ++i)
+        in[i] = 0.5f + static_cast<float>(i) / 1024.0f;
+    std::vector<float> out0(128), out1(128);
+    renderBlock(in.data(), out0.data(), out1.data(), 128);
+    EXPECT_EQ(out0, in);
+    EXPECT_EQ(out1, in);
+}
+
+TEST_F(AM_AudioManRender, OddBlockWithoutBaseLatencySwitchesItOnThroughTheTimer)
+{
+    AM_FrameLogCapture log;
+    setBaseLatency(false);
+    std::vector<float> in(100, 0.5f), out(100);
+    probe.sliceSamples.clear();
+    renderBlock(in.data(), out.data(), nullptr, 100);
+    // The block itself already went through the FIFOs.
+    EXPECT_EQ(probe.sliceSamples, (std::vector<std::int32_t>{64, 48}));
+    EXPECT_EQ(engine.pendingOutput, 12);
+    for (int j = 0; j < 16; ++j)
+        EXPECT_EQ(out[static_cast<std::size_t>(j)], 0.0f);
+    // Nothing of it happened on the audio thread: no preference, no message yet.
+    EXPECT_TRUE(engine.messages.empty());
+    EXPECT_EQ(engine.getOverride(AM_AudioMan::kOverride_BaseLatency), 0);
+
+    engine.timerTick(true);
+    EXPECT_EQ(engine.getOverride(AM_AudioMan::kOverride_BaseLatency), 1);
+    ASSERT_EQ(engine.messages.size(), 1u);
+    EXPECT_EQ(engine.messages[0], "ViewMan/COM_LATENCY_EMERGENCY/reset");
+    EXPECT_EQ(log.count("resetting base latency pref because num samples = 100"), 1);
+    probe.sliceSamples.clear();
+    renderBlock(in.data(), out.data(), nullptr, 96);
+    EXPECT_EQ(probe.sliceSamples, (std::vector<std::int32_t>{64, 32})); // 96 - 12 = 84 to render
+    engine.timerTick(true);
+    EXPECT_EQ(engine.messages.size(), 1u);
+}
+
+TEST_F(AM_AudioManRender, PoolKeepsAtMost3072EventsPerBlock)
+{
+    AM_FrameLogCapture log;
+    attachRecorder();
+    engine.setOverride(6, 1); // no MIDI latency offset
+    setBaseLatency(false);
+    for (int i = 0; i < 3073; ++i)
+        engine.queueMidiEvent(AMET_Controller, 0, 7.0f, static_cast<float>(i), 0);
+    std::vector<float> out(64);
+    renderBlock(nullptr, out.data(), nullptr, 64);
+    ASSERT_EQ(recorder.seen.size(), 3072u);
+    EXPECT_EQ(recorder.seen.back().velocity, 3071.0f);
+    AM_RealtimeLog::flush();
+    EXPECT_EQ(log.count("BAD! difference between write and after-write pointer 0"), 1);
+    // The next block has room again.
+    recorder.seen.clear();
+    engine.queueMidiEvent(AMET_Controller, 0, 7.0f, 1.0f, 0);
+    renderBlock(nullptr, out.data(), nullptr, 64);
+    EXPECT_EQ(recorder.seen.size(), 1u);
+}
+
+TEST_F(AM_AudioManRender, EqualTimeStampsKeepTheirOrderWhateverTheSort)
+{
+    attachRecorder();
+    engine.setOverride(6, 1);
+    setBaseLatency(false);
+    std::mt19937 random(7);
+    std::vector<float> out(1024);
+    for (int count : {5, 32, 33, 500, 3072})
+    {
+        recorder.seen.clear();
+        std::vector<std::pair<std::uint32_t, int>> queued;
+        for (int i = 0; i < count; ++i)
+        {
+            const std::uint32_t stamp = random() % 8 * 100; // many equal stamps
+            queued.push_back({stamp, i});
+            engine.queueMidiEvent(AMET_Controller, 0, 7.0f, static_cast<float>(i), stamp);
+        }
+        std::stable_sort(queued.begin(), queued.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        renderBlock(nullptr, out.data(), nullptr, 1024);
+        ASSERT_EQ(recorder.seen.size(), static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+        {
+            ASSERT_EQ(recorder.seen[static_cast<std::size_t>(i)].velocity,
+                      static_cast<float>(queued[static_cast<std::size_t>(i)].second))
+                << count << " events, position " << i;
+            ASSERT_EQ(recorder.seen[static_cast<std::size_t>(i)].time,
+                      queued[static_cast<std::size_t>(i)].first % 64);
+        }
+    }
+}
+
+TEST_F(AM_AudioManRender, StampsAreRebasedPerSliceAndCarriedPastTheRenderedPart)
+{
+    attachRecorder();
+    engine.setOverride(6, 1);
+    setBaseLatency(true);
+    std::vector<float> out(200);
+    engine.queueMidiEvent(AMET_Controller, 0, 7.0f, 1.0f, 100);
+    engine.queueMidiEvent(AMET_Controller, 0, 7.0f, 2.0f, 250); // beyond the 208 samples rendered
+    probe.sliceSamples.clear();
+    renderBlock(nullptr, out.data(), nullptr, 200);
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    EXPECT_EQ(recorder.seen[0].time, 36u); // second slice starts at 64
+    EXPECT_EQ(recorder.seen[0].stamp, 100u);
+    recorder.seen.clear();
+    renderBlock(nullptr, out.data(), nullptr, 64); // renders 56 -> 64 samples
+    ASSERT_EQ(recorder.seen.size(), 1u);
+    EXPECT_EQ(recorder.seen[0].stamp, 42u);
+    EXPECT_EQ(recorder.seen[0].time, 42u);
+
+    // With the latency offset, a queued event lands 23 - pendingOutput samples later.
+    engine.setOverride(6, 0);
+    const std::int32_t waiting = engine.pendingOutput;
+    EXPECT_EQ(engine.getMidiLatencyOffset(), 23 - waiting);
+    setBaseLatency(false);
+    EXPECT_EQ(engine.getMidiLatencyOffset(), 7);
+}
+
+TEST_F(AM_AudioManRender, DuplicateNotesWithin128SamplesAreRemoved)
+{
+    struct Note
+    {
+        std::uint32_t time;
+        float velocity;
+    };
+    struct Case
+    {
+        std::vector<Note> notes;
+        std::vector<std::uint32_t> delivered; // time stamps of the notes that remain
+    };
+    const Case cases[] = {
+        {{{0, 100}, {10, 0}, {20, 100}, {30, 0}}, {0, 30}},
+        {{{0, 100}, {20, 100}, {300, 0}}, {0, 20, 300}},
+        // The scan ends with the first event past 128 samples, and that event still counts.
+        {{{0, 100}, {5, 0}, {10, 100}, {140, 0}}, {0, 140}},
+        {{{0, 100}, {5, 0}, {140, 100}, {150, 0}}, {0, 5, 140, 150}},
+        // A quick retrigger collapses into the first note-on and the last note-off.
+        {{{0, 100}, {10, 0}, {20, 100}, {30, 0}, {40, 100}, {50, 0}}, {0, 50}},
+    };
+    attachRecorder();
+    engine.setOverride(6, 1);
+    setBaseLatency(false);
+    std::vector<float> out(512);
+    for (const Case& c : cases)
+    {
+        recorder.seen.clear();
+        for (const Note& n : c.notes)
+            engine.queueMidiEvent(AMET_Note, 0, 60.0f, n.velocity, n.time);
+        engine.queueMidiEvent(AMET_Note, 1, 60.0f, 0.0f, 15); // other channel: untouched
+        renderBlock(nullptr, out.data(), nullptr, 512);
+        std::vector<std::uint32_t> stamps;
+        for (const auto& s : recorder.seen)
+            if (s.type == AMET_Note && !(s.stamp == 15 && s.velocity == 0.0f)) stamps.push_back(s.stamp);
+        EXPECT_EQ(stamps, c.delivered) << "case with " << c.notes.size() << " notes";
+        std::size_t notes = 0;
+        for (const auto& s : recorder.seen)
+            notes += s.type == AMET_Note ? 1 : 0;
+        EXPECT_EQ(notes, c.delivered.size() + 1); // removed ones travel on as a type no receiver takes
+    }
+}
+
+TEST_F(AM_AudioManRender, BypassedBlockLeavesTheAudioButReleasesTheNotes)
+{
+    attachRecorder();
+    engine.setOverride(6, 1);
+    setBaseLatency(false);
+    std::vector<float> in(64, 0.5f), out(64);
+    engine.queueMidiEvent(AMET_Note, 0, 60.0f, 100.0f, 0);
+    renderBlock(in.data(), out.data(), nullptr, 64);
+    ASSERT_EQ(recorder.seen.size(), 1u);
+
+    engine.hostBypass = 1;
+    recorder.seen.clear();
+    std::fill(out.begin(), out.end(), 3.0f);
+    engine.queueMidiEvent(AMET_Note, 0, 62.0f, 100.0f, 10);
+    engine.queueMidiEvent(AMET_Note, 0, 60.0f, 0.0f, 20);
+    engine.queueMidiEvent(AMET_Sustain, 0, 64.0f, 0.0f, 30);
+    renderBlock(in.data(), out.data(), nullptr, 64);
+    EXPECT_EQ(out, std::vector<float>(64, 3.0f));
+    ASSERT_EQ(recorder.seen.size(), 2u); // the note-off and the pedal release, not the note-on
+    EXPECT_EQ(recorder.seen[0].key, 60);
+    EXPECT_EQ(recorder.seen[0].velocity, 0.0f);
+    EXPECT_EQ(recorder.seen[1].type, AMET_Sustain);
+    EXPECT_FALSE(engine.isRendering.load());
+
+    engine.hostBypass = 0;
+    recorder.seen.clear();
+    renderBlock(in.data(), out.data(), nullptr, 64);
+    EXPECT_TRUE(recorder.seen.empty());
+}
+
+TEST_F(AM_AudioManRender, InfinityNanAndDenormalsReachTheHostAsZero)
+{
+    setBaseLatency(false);
+    probe.writeValue = true;
+    const float inf = std::numeric_limits<float>::infinity();
+    probe.pattern = {inf,   -inf, std::numeric_limits<float>::quiet_NaN(), 1e-40f, -1e-42f, 0.25f,
+                     -0.0f, -0.5f};
+    std::vector<float> out0(64, 9.0f), out1(64, 9.0f);
+    renderBlock(nullptr, out0.data(), out1.data(), 64);
+    const float expected[] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.25f, 0.0f, -0.5f};
+    for (std::size_t j = 0; j < 64; ++j)
+    {
+        EXPECT_EQ(out0[j], expected[j % 8]) << j;
+        EXPECT_EQ(out1[j], expected[j % 8]) << j;
+        EXPECT_FALSE(std::signbit(out0[j]) && out0[j] == 0.0f) << j;
+    }
+    // An empty block leaves finite meters.
+    renderBlock(nullptr, out0.data(), out1.data(), 0);
+    for (int w = 0; w < 2; ++w)
+        for (int s = 0; s < 16; ++s)
+            EXPECT_TRUE(std::isfinite(engine.getLevels(w)[s]));
+    EXPECT_TRUE(std::isfinite(engine.outputLevelDb));
+}
+
+TEST_F(AM_AudioManRender, StateLoadMutesThenFadesInSlowly)
+{
+    setBaseLatency(false);
+    probe.writeValue = true;
+    probe.value = 0.5f;
+    constexpr std::int32_t kBlock = 256;
+    std::vector<float> out0(kBlock), out1(kBlock);
+    renderBlock(nullptr, out0.data(), out1.data(), kBlock);
+    ASSERT_EQ(out0.back(), 0.5f);
+
+    std::int32_t length = 0;
+    const std::string state = engine.getStateInfo(&length, 1, nullptr);
+    engine.setStateInfo(state.data(), static_cast<std::int32_t>(state.size()), 0);
+    EXPECT_EQ(engine.PresetFadeStage.load(), 1);
+    EXPECT_EQ(engine.presetFadeGain.load(), 0.0f);
+
+    // Three blocks carry only the decaying last sample of the old sound.
+    float hold = 0.5f;
+    probe.kernelCounts.clear();
+    for (int block = 0; block < 3; ++block)
+    {
+        renderBlock(nullptr, out0.data(), out1.data(), kBlock);
+        for (std::int32_t j = 0; j < kBlock; ++j)
+        {
+            hold *= 0.99f;
+            ASSERT_NEAR(out0[static_cast<std::size_t>(j)], hold, 1e-6f) << block << "/" << j;
+        }
+    }
+    for (std::int32_t count : probe.kernelCounts)
+        EXPECT_EQ(count, 1); // one sub-block per slice while the preset settles
+    EXPECT_EQ(engine.PresetFadeStage.load(), AM_AudioMan::presetFade_FadeIn);
+
+    // Then the gain rises by at most 0.0005 per sample until the sound is back.
+    float previous = out0.back();
+    std::int32_t samples = 0;
+    while (out0.back() < 0.5f && samples < 10000)
+    {
+        renderBlock(nullptr, out0.data(), out1.data(), kBlock);
+        for (float x : out0)
+        {
+            ASSERT_LE(x - previous, 0.5f * 0.0005f + 1e-6f);
+            previous = x;
+        }
+        samples += kBlock;
+    }
+    EXPECT_GE(samples, 2000);
+    EXPECT_LE(samples, 2048 + kBlock);
+    EXPECT_EQ(engine.presetFadeGain.load(), 1.0f);
+    EXPECT_NEAR(out0.back(), 0.5f, 1e-5f); // what is left of the decayed hold value
+}
+
+TEST_F(AM_AudioManRender, StateLoadsNeverMeetARunningKernel)
+{
+    setBaseLatency(true);
+    probe.recording = false;
+    probe.writeValue = true;
+    probe.value = 0.5f;
+    attachRecorder();
+    recorder.seen.reserve(100000);
+    std::int32_t length = 0;
+    const std::string state = engine.getStateInfo(&length, 1, nullptr);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            std::vector<float> out(100);
+            std::uint32_t key = 0;
+            while (!stop.load())
+            {
+                engine.queueMidiEvent(AMET_Note, 0, static_cast<float>(key % 128), 100.0f, 0);
+                engine.queueMidiEvent(AMET_Note, 0, static_cast<float>(key % 128), 0.0f, 50);
+                ++key;
+                renderBlock(nullptr, out.data(), nullptr, 100);
+                blocks.fetch_add(1);
+            }
+        });
+    for (int i = 0; i < 100; ++i)
+    {
+        engine.setStateInfo(state.data(), static_cast<std::int32_t>(state.size()), i % 2);
+        while (blocks.load() < 2 * (i + 1))
+            std::this_thread::yield();
+    }
+    stop.store(true);
+    audio.join();
+    EXPECT_EQ(probe.kernelsDuringLoad.load(), 0);
+
+    // Every note-on and note-off reached the chain, loads or not (a few may still wait).
+    std::vector<float> out(100);
+    for (int i = 0; i < 4; ++i)
+        renderBlock(nullptr, out.data(), nullptr, 100);
+    int ons = 0;
+    int offs = 0;
+    for (const auto& s : recorder.seen)
+    {
+        if (s.type != AMET_Note) continue;
+        (s.velocity > 0.0f ? ons : offs) += 1;
+    }
+    EXPECT_EQ(ons, offs);
+    EXPECT_EQ(ons, blocks.load());
+}
+
+TEST_F(AM_AudioManRender, RenderingWithNotesAndAutomationAllocatesNothing)
+{
+    const AM_ParamInfo* cutoff = engine.findParameter("FLT", "Cutoff");
+    ASSERT_NE(cutoff, nullptr);
+    engine.setRenderMode(1);
+    probe.recording = false;
+    probe.writeValue = true;
+    probe.value = 0.25f;
+    std::vector<float> in(4096, 0.1f), out0(4096), out1(4096);
+    std::vector<float> sc(4096, 0.2f);
+    std::mt19937 random(3);
+    renderBlock(in.data(), out0.data(), out1.data(), 64); // the first one runs the passive timer tick
+    AM_AllocationCounter::begin();
+    for (int i = 0; i < 600; ++i)
+    {
+        // Blocks of any length with base latency on; then multiples of 16 rendered
+        // directly, until an odd length switches base latency on again.
+        if (i == 300) engine.setOverride(AM_AudioMan::kOverride_BaseLatency, 0);
+        const std::int32_t n = (i >= 300 && i < 450) || i % 3 == 0
+                                   ? 16 * (1 + static_cast<std::int32_t>(random() % 64))
+                                   : 1 + static_cast<std::int32_t>(random() % 4096);
+        engine.queueMidiEvent(AMET_Note, static_cast<std::int32_t>(i % 16), static_cast<float>(i % 128),
+                              90.0f, static_cast<std::uint32_t>(random() % static_cast<std::uint32_t>(n)));
+        engine.queueMidiEvent(AMET_Note, static_cast<std::int32_t>(i % 16), static_cast<float>(i % 128), 0.0f,
+                              static_cast<std::uint32_t>(n - 1));
+        engine.queueMidiEvent(AMET_ParameterChange, cutoff->ParamID, 100.0f + static_cast<float>(i), 0.0f, 0);
+        engine.queueMidiEvent(AMET_PitchBend, 0, 0.0f, 0.5f, 3);
+        engine.setParameterValue(cutoff->ParamID, 200.0f + static_cast<float>(i), false);
+        engine.processRecord->sideChainInputs[0] = i % 2 ? sc.data() : nullptr;
+        renderBlock(in.data(), out0.data(), i % 5 == 0 ? out0.data() : out1.data(), n);
+    }
+    engine.processRecord->sideChainInputs[0] = nullptr;
+    EXPECT_EQ(AM_AllocationCounter::end(), 0);
+}
+
+namespace
+{
+class AM_AudioManSurroundRender : public AM_AudioManRender
+{
+protected:
+    std::int32_t outputs() const override { return 6; }
+};
+} // namespace
+
+// More than two outputs: the routed channels and the pass-through outputs keep the
+// same 16-sample delay at any block length, and nothing allocates.
+TEST_F(AM_AudioManSurroundRender, RoutedAndPassedChannelsShareTheDelay)
+{
+    struct Case
+    {
+        std::int32_t speakerType;
+        bool baseLatency;
+        float passGain;
+        std::int32_t renderedOutputs; // outputs fed by render channels; the rest pass through
+    };
+    const Case cases[] = {{1, true, 1.0f, 6}, {2, true, 0.5f, 2}, {1, false, 1.0f, 6}, {2, false, 0.5f, 2}};
+    std::mt19937 random(11);
+    probe.recording = false;
+    for (const Case& c : cases)
+    {
+        setBaseLatency(c.baseLatency);
+        engine.passThroughGain = c.passGain;
+        AM_ProcessRecord* pr = engine.processRecord;
+        std::vector<std::vector<float>> ins(6), outs(6), history(6), rendered(6);
+        std::int64_t allocations = 0;
+        for (int block = 0; block < 60; ++block)
+        {
+            const std::int32_t n = c.baseLatency ? 1 + static_cast<std::int32_t>(random() % 700)
+                                                 : 16 * (1 + static_cast<std::int32_t>(random() % 40));
+            for (int ch = 0; ch < 6; ++ch)
+            {
+                ins[ch].resize(static_cast<std::size_t>(n));
+                outs[ch].assign(static_cast<std::size_t>(n), 9.0f);
+                for (float& x : ins[ch])
+                    x = static_cast<float>(ch + 1) * (0.25f + static_cast<float>(random() % 1000) / 2000.0f);
+                pr->inputs[ch] = ins[ch].data();
+                pr->outputs[ch] = outs[ch].data();
+                history[ch].insert(history[ch].end(), ins[ch].begin(), ins[ch].end());
+            }
+            pr->numSamples = n;
+            pr->speakerType = c.speakerType;
+            AM_AllocationCounter::begin();
+            engine.render();
+            allocations += AM_AllocationCounter::end();
+            for (int ch = 0; ch < 6; ++ch)
+                rendered[ch].insert(rendered[ch].end(), outs[ch].begin(), outs[ch].end());
+        }
+        EXPECT_EQ(allocations, 0);
+        const std::size_t delay = c.baseLatency ? 16 : 0;
+        for (int ch = 0; ch < 6; ++ch)
+        {
+            const float gain = ch < c.renderedOutputs ? 1.0f : c.passGain;
+            for (std::size_t t = 0; t < rendered[ch].size(); ++t)
+                ASSERT_FLOAT_EQ(rendered[ch][t], t < delay ? 0.0f : history[ch][t - delay] * gain)
+                    << "type " << c.speakerType << " channel " << ch << " sample " << t;
+        }
+        for (int ch = 0; ch < 16; ++ch)
+            pr->inputs[ch] = pr->outputs[ch] = nullptr;
+    }
+}
