@@ -25,7 +25,7 @@ const AM_ParamInfo* mainParameters()
                            kUnit_Generic);
         records[1].flags = kParam_Continuous | kParam_Smoothed | kParam_DisplayOnly;
         AM_ParamInfo::init(records[2], "RnDmB", "Randomize", kParamKind_Int, 0.0f, 1.0f, 0.0f, kUnit_Generic);
-        records[2].flags = kParam_Automatable | kParam_AlwaysCallHook | kParam_DisplayOnly | 0x2000u;
+        records[2].flags = kParam_AlwaysCallHook | kParam_DisplayOnly | 0x2000u;
         for (std::int32_t i = 0; i < AM_MainLoopCircuit::kNumMainParameters; ++i)
         {
             records[i].ParamID = i;
