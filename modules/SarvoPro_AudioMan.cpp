@@ -1,5 +1,6 @@
 #include "modules/SarvoPro_AudioMan.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -7,14 +8,25 @@
 #include "DovuvUzuzuzuFrame/AM_Lfo.h"
 #include "DovuvUzuzuzuFrame/AM_MainLoopCircuit.h"
 #include "DovuvUzuzuzuFrame/AM_ModMatrix.h"
+#include "DovuvUzuzuzuFrame/AM_ParaMan.h"
 #include "DovuvUzuzuzuFrame/AM_ParaMod.h"
 #include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
+#include "DovuvUzuzuzuFrame/AM_PreferencesAudio.h"
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/AM_LayerMemory.h"
+#include "modules/AM_MIDI_Feedback.h"
+#include "modules/AM_MIDI_RPNs.h"
+#include "modules/AM_MPE_GlobalChannelProcessor.h"
+#include "modules/AM_VintageMod.h"
 #include "modules/Lumen_Chorus.h"
+#include "modules/ModExpressionHelper.h"
+#include "modules/SarvoMk1_Adapter.h"
 #include "modules/SarvoPro_Lumen_Plate.h"
+#include "modules/SarvoPro_MixerFilterRingmod.h"
 #include "modules/SarvoPro_Tessel_Delay.h"
+#include "modules/VintageKnobImpl.h"
 
 const char* const defaultPresetText = "#AM=Sarvo Pro\n"
                                       "#Vers=23156\n"
@@ -131,6 +143,16 @@ void SarvoPro_AudioMan::createModules()
     addModule(nullptr); // the main circuit exists from here on
     mainCircuit->setTag(0, false, false);
 
+    auto* rpns = new AM_MIDI_RPNs(this, "RPNs: RPNs");
+    rpns->addFlags(0x20010);
+    addModule(rpns);
+    auto* mpe = new AM_MPE_GlobalChannelProcessor(this, "MPE: MPE");
+    mpe->addFlags(0x20010);
+    addModule(mpe);
+    auto* feedback = new AM_MIDI_Feedback(this, "MIDI: MIDI Feedback");
+    feedback->addFlags(0x20020);
+    addModule(feedback);
+
     createModMatrixModules();
 
     auto* chorus = new Lumen_Chorus(this, "Chrs: Chorus");
@@ -149,6 +171,8 @@ void SarvoPro_AudioMan::createModules()
     layers->configureMemorySlot(1, "Tab Layer Memory", 3, 0);
     layers->setCharacteristics();
     addModule(layers);
+
+    addPresetAdapter(new SarvoMk1_Adapter(this));
 }
 
 void SarvoPro_AudioMan::createModMatrixModules()
@@ -176,5 +200,345 @@ void SarvoPro_AudioMan::createModMatrixModules()
         pool.modulators.push_back(modulator);
         previous = modulator;
     }
+    auto* knob = dynamic_cast<VintageKnobImpl*>(findModuleByName("VKnob"));
+    for (int k = 1; k <= 38; ++k)
+    {
+        std::snprintf(name, sizeof name, "ViMod%d: VintageMod %d", k, k);
+        auto* drift = new AM_VintageMod(this, name, previous);
+        addModule(drift);
+        drift->setTag(-1, true, false);
+        drift->vintageKnob = knob;
+        previous = drift;
+    }
     lastModulator = previous;
+}
+
+void SarvoPro_AudioMan::addVoiceModules(AM_AudioObject* voiceCircuit)
+{
+    if (!voiceCircuit) return;
+    auto* expressions = new ModExpressionHelper(this, "ModX: ModX");
+    expressions->addFlags(0x60010);
+    expressions->reset();
+    voiceCircuit->add(expressions);
+    struct
+    {
+        const char* source;
+        std::int32_t kind;
+        double scale;
+        std::int32_t latch;
+    } const declared[10] = {{"KeyFollow", AMET_NoteExpression_Tuning, 0.015625, 0},
+                            {"KeyFollow2", AMET_NoteExpression_Tuning, 0.015625, 0},
+                            {"CtrlA", AMET_NoteExpression_Brightness, 1.0, 0},
+                            {"CtrlB", AMET_NoteExpression_Expression, 1.0, 0},
+                            {"KeyFollow", AMET_MPE_PitchBend, 1.0, 1},
+                            {"KeyFollow2", AMET_MPE_PitchBend, 1.0, 1},
+                            {"CtrlA", AMET_MPE_Timbre, 1.0, 1},
+                            {"Pressure", AMET_MPE_Pressure, 1.0, 1},
+                            {"ModWhl", AMET_HostNoteModulation1, 1.0, 0},
+                            {"PitchW", AMET_HostNoteModulation2, 1.0, 0}};
+    for (const auto& d : declared)
+        expressions->addExpression(d.source, d.kind, d.scale, d.latch);
+
+    auto* knob = new VintageKnobImpl(this, "VKnob: Vintage Knob");
+    knob->addFlags(0x40010);
+    voiceCircuit->add(knob);
+    knob->setTag(3, false, false);
+}
+
+// --- parameter set-up ------------------------------------------------------------------------
+
+void SarvoPro_AudioMan::finishParameterSetup()
+{
+    AM_AudioMan::finishParameterSetup();
+    configureParameters();
+}
+
+const AM_ParamInfo* SarvoPro_AudioMan::configureVintageMod(std::int32_t k, const char* module,
+                                                           const char* parameter, float range,
+                                                           std::int32_t group, bool retrigger,
+                                                           bool skipAtMinimum)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "ViMod%d", k);
+    const AM_ParamInfo* dest = findParameterQuiet(name, "Dest");
+    auto* drift = dynamic_cast<AM_VintageMod*>(findModuleByName(name));
+    const AM_ParamInfo* target = findParameterQuiet(module, parameter);
+    if (!dest || !drift)
+    {
+        AM_STD::logPrintf(
+            "VMod %d not found increase number in createModMatrixModules( 8, 0, 1, 32 <- here )", k);
+        return nullptr;
+    }
+    if (!target)
+    {
+        AM_STD::logPrintf("parameter %s:%s not found", module, parameter);
+        return nullptr;
+    }
+    setParameterDefault(name, "Dest", static_cast<float>(target->ParamID));
+    drift->knobGroup = group;
+    drift->retrigger = retrigger;
+    drift->skipAtMinimum = skipAtMinimum;
+    drift->setVoiceOffsetIndex(k);
+    setParameterDefault(name, "Range", range);
+    return findParameterQuiet(name, "Range");
+}
+
+void SarvoPro_AudioMan::configureParameters()
+{
+    if (pluginId != AM_PluginDefinitions::kSarvoProId) return;
+
+    struct DriftTarget
+    {
+        const char* module;
+        const char* parameter;
+        float range;
+        std::int32_t group;
+        bool retrigger;
+        bool skipAtMinimum;
+    };
+    static const DriftTarget kDrift[37] = {
+        {"VCC", "Porta", 5, 0, true, true},     {"VCO", "tune1", 1, 0, true, false},
+        {"VCO", "tune2", 1, 0, true, false},    {"VCO", "PWpt1", 15, 1, true, false},
+        {"VCO", "ph1Sin", 50, 1, false, false}, {"VCO", "ph2Sin", 50, 1, false, false},
+        {"VCO", "ph1Tri", 50, 1, false, false}, {"VCO", "ph2Tri", 50, 1, false, false},
+        {"VCO", "ph1Rmp", 50, 1, false, false}, {"VCO", "ph2Rmp", 50, 1, false, false},
+        {"VCO", "ph1Sqr", 50, 1, false, false}, {"VCO", "ph2Sqr", 50, 1, false, false},
+        {"VCO", "fmDpt", 20, 1, true, false},   {"VCO", "wave1", 20, 1, true, false},
+        {"VCO", "wave2", 20, 1, true, false},   {"VCF", "Cutoff", 10, 2, true, false},
+        {"VCF", "Res", 10, 2, true, false},     {"VCF", "KeyFol", 2, 0, true, false},
+        {"VCF", "MixSp", 10, 1, true, true},    {"Mix", "osc1", 30, 3, true, true},
+        {"Mix", "osc2", 30, 3, true, true},     {"Mix", "oscSub", 30, 3, true, true},
+        {"Mix", "Noise", 30, 3, true, true},    {"Mix", "Ringm", 30, 3, true, true},
+        {"Mix", "Feedb", 30, 3, true, true},    {"ENV1", "Atk", 20, 4, true, true},
+        {"ENV2", "Atk", 20, 4, true, true},     {"ENV1", "Dec", 20, 4, true, false},
+        {"ENV2", "Dec", 20, 4, true, false},    {"ENV1", "Sus", 20, 4, true, true},
+        {"ENV2", "Sus", 20, 4, true, true},     {"ENV1", "Rel", 20, 4, true, false},
+        {"ENV2", "Rel", 20, 4, true, false},    {"LFO1", "Rate", 10, 5, true, false},
+        {"LFO2", "Rate", 10, 5, true, false},   {"NSE", "Mix", 10, 1, true, false},
+        {"VCA1", "Pan", 70, 6, true, false}};
+    for (std::int32_t k = 1; k <= 37; ++k)
+    {
+        const DriftTarget& t = kDrift[k - 1];
+        configureVintageMod(k, t.module, t.parameter, t.range, t.group, t.retrigger, t.skipAtMinimum);
+    }
+
+    const char* const longNames[4][3] = {{"main", "#Chrs", "Chorus Active"},
+                                         {"main", "#Dly", "Delay Active"},
+                                         {"main", "#Rev", "Reverb Active"},
+                                         {"Chrs", "Wet", "Mix"}};
+    for (const auto& n : longNames)
+        if (AM_ParamInfo* info = editableParameter(n[0], n[1]))
+        {
+            std::memset(info->longName, 0, sizeof info->longName);
+            std::strncpy(info->longName, n[2], AM_ParamInfo::kMaxLongName);
+        }
+
+    const char* const shortNames[9][3] = {
+        {"Chrs", "Wet", "Mix"},     {"VCC", "Porta", "Glide"},  {"VCC", "Porta2", "Glide2"},
+        {"ENV1", "RMod", "TScale"}, {"ENV2", "RMod", "TScale"}, {"LFO1", "DMD1", "DMDpt"},
+        {"LFO1", "FMD1", "FMDpt"},  {"LFO2", "DMD1", "DMDpt"},  {"LFO2", "FMD1", "FMDpt"}};
+    for (const auto& n : shortNames)
+        setParameterShortname(n[0], n[1], n[2]);
+
+    hideParameter("VCC", "Drft");
+    setParameterRange("VCC", "Drft", 0, 0, 0);
+    setParameterRange("VCO", "syncMd", 0, 6, 0);
+    setParameterRange("VCF", "VCFMode", 0, 2, 0);
+
+    struct Default
+    {
+        const char* module;
+        const char* parameter;
+        float value;
+    };
+    static const Default kDefaults[17] = {
+        {"Chrs", "Wet", 30},  {"main", "#Chrs", 0}, {"Dly", "Mix", 30},
+        {"main", "#Dly", 0},  {"Rev", "Mix", 30},   {"main", "#Rev", 0},
+        {"Dly", "Mode", 0},   {"Dly", "LDelay", 7}, {"Dly", "RDelay", 7},
+        {"Dly", "Wow", 10},   {"ENV2", "Sus", 50},  {"ENV1", "Atk", 5},
+        {"ENV2", "Atk", 5},   {"ENV1", "Rel", 10},  {"ENV2", "Rel", 10},
+        {"VCC", "Voices", 5}, // the sixth entry of the voice-count list: 8 voices
+        {"VCC", "MuCore", 0}};
+    for (const Default& d : kDefaults)
+        setParameterDefault(d.module, d.parameter, d.value);
+
+    // The filter follows the oscillator's detune.
+    if (AM_AudioObject* oscillator = findModuleByName("VCO"))
+        if (const AM_ParamInfo* detune = findParameterQuiet("VCO", "detune"))
+            if (auto* filter = dynamic_cast<ISarvoPro_MixerFilterRingmod*>(findModuleByName("VCF")))
+                filter->setDetuneSource(
+                    static_cast<const float*>(oscillator->getParameterPointer(detune->localIndex)));
+
+    static const char* const kHidden[][2] = {
+        {"ENV1", "RMSrc"},  {"ENV1", "RMod2"},  {"ENV1", "RM2Src"}, {"ENV2", "RMSrc"},  {"ENV2", "RMod2"},
+        {"ENV2", "RM2Src"}, {"ENV1", "LMod"},   {"ENV2", "LMod"},   {"ENV1", "FRRng"},  {"ENV2", "FRRng"},
+        {"ENV1", "Attr"},   {"ENV2", "Attr"},   {"ENV1", "Lag"},    {"ENV2", "Lag"},    {"ENV1", "CRate"},
+        {"ENV2", "CRate"},  {"ENV1", "LMod"},   {"ENV2", "LMod"},   {"ENV1", "LMSrc"},  {"ENV2", "LMSrc"},
+        {"ENV1", "Snappy"}, {"ENV2", "Snappy"}, {"LFO1", "Swing"},  {"LFO2", "Swing"},  {"LFO1", "Polar"},
+        {"LFO2", "Polar"},  {"VCA1", "AttS"},   {"VCA1", "ModSrc"}, {"VCA1", "ModDpt"}, {"VCA1", "PanSrc"},
+        {"VCA1", "PanDpt"}, {"VCO", "subWav"},  {"VCO", "ph1Sin"},  {"VCO", "ph2Sin"},  {"VCO", "ph1Tri"},
+        {"VCO", "ph2Tri"},  {"VCO", "ph1Rmp"},  {"VCO", "ph2Rmp"},  {"VCO", "ph1Sqr"},  {"VCO", "ph2Sqr"},
+        {"Dly", "Pan"},     {"VCC", "PRange"},  {"VCC", "PortaM"},  {"VCC", "FTun"},    {"VCC", "QtzKeys"},
+        {"VCC", "MuCore"},  {"VCC", "ContEn"},  {"VKnob", "viTog"}};
+    for (const auto& h : kHidden)
+        hideParameter(h[0], h[1]);
+
+    static const char* const kNotLearnable[][2] = {
+        {"CPU Rep", "Status"}, {"PCore", "Swing"}, {"PCore", "SBase"}, {"VCC", "Prior"}, {"VCC", "MTunS"},
+        {"VCC", "Vc1"},        {"VCC", "Vc2"},     {"VCC", "Vc3"},     {"VCC", "Vc4"},   {"VCC", "Vc5"},
+        {"VCC", "Vc6"},        {"VCC", "Vc7"},     {"VCC", "Vc8"}};
+    for (const auto& h : kNotLearnable)
+        hideParameterFromMIDILearn(h[0], h[1]);
+
+    setParameterRange("VCA", "AttS", 0, 0, 0);
+    setParameterDefault("VCC", "Trsp", 0);
+    setParameterDefault("LFO1", "DMD1", 0);
+    setParameterDefault("VCA", "Vol", 50);
+
+    for (const char* lfo : {"LFO1", "LFO2"})
+        for (const char* p :
+             {"Sync", "Trig", "Wave", "Phse", "Polar", "Swing", "DMD1", "Rate", "FMS1", "FMD1"})
+            setParameterAutomationSlot(lfo, p, 0);
+    for (int i = 1; i <= 8; ++i)
+    {
+        char matrix[8];
+        std::snprintf(matrix, sizeof matrix, "MM%d", i);
+        for (const char* p : {"Active", "Source", "Via", "ViaDpt", "Dest1", "Depth1", "Curve1", "Qntze1",
+                              "Rect1", "SH1", "Slew1"})
+            setParameterAutomationSlot(matrix, p, 1);
+    }
+
+    enableHostModulation(true);
+    hideParameterFromHostModulation("VCC", "Porta");
+    hideParameterFromHostModulation("VCC", "Porta2");
+    for (const char* p : {"rMW", "rPW"})
+    {
+        makePCoreAutomatable("MIDI", p, -1);
+        hideParameterFromMIDILearn("MIDI", p);
+    }
+    for (const char* p : {"rMW", "rPW"})
+        hideParameterOnly("MIDI", p);
+
+    const char* const receivers[6][2] = {{"MIDI", "rCA"}, {"MIDI", "rCB"}, {"MIDI", "rMW"},
+                                         {"MIDI", "rPW"}, {"VCC", "PB"},   {"VCC", "PBD"}};
+    for (int i = 0; i < 6; ++i)
+    {
+        const AM_ParamInfo* info = findParameterQuiet(receivers[i][0], receivers[i][1]);
+        receiverParameterIds[i] = info ? info->ParamID : -1;
+    }
+}
+
+// --- host per-note modulation ----------------------------------------------------------------
+
+float SarvoPro_AudioMan::pitchBendRangeForIndex(std::int32_t index)
+{
+    index = std::clamp(index, 0, 28);
+    if (index <= 24) return static_cast<float>(index);
+    if (index == 25) return 36.0f;
+    if (index == 26) return 48.0f;
+    if (index == 27) return AM_MPE_GlobalChannelProcessor::lookupPitchBendRange(this);
+    return 0.0f;
+}
+
+void SarvoPro_AudioMan::deliverToEngineInput(AM_MidiEvent& event)
+{
+    std::uint32_t time = event.timestamp;
+    receiveEvent(event, time);
+}
+
+void SarvoPro_AudioMan::scheduleEvent(AM_MidiEvent& event, std::int32_t sampleOffset)
+{
+    AM_MidiEventChain* head = processRecord ? processRecord->midiChainHead : nullptr;
+    if (!head) return;
+    event.timestamp = static_cast<std::uint32_t>(sampleOffset);
+    std::uint32_t time = event.timestamp;
+    head->processEvent(event, time);
+}
+
+bool SarvoPro_AudioMan::modulateParameterPerNote(std::int32_t index, float amount, std::int32_t,
+                                                 std::int16_t channel, std::int16_t key,
+                                                 std::int32_t sampleOffset, std::int32_t noteId)
+{
+    (void)noteId; // receiver events address the note by channel and key
+    static constexpr std::int32_t kReceiverKinds[4] = {AMET_NoteExpression_Brightness,
+                                                       AMET_NoteExpression_Expression,
+                                                       AMET_HostNoteModulation1, AMET_HostNoteModulation2};
+    std::int32_t receiver = -1;
+    for (std::int32_t r = 0; r < 4 && receiver < 0; ++r)
+        if (receiverParameterIds[r] >= 0 && receiverParameterIds[r] == index) receiver = r;
+
+    if (receiver >= 0)
+    {
+        const float scaled = amount * 0.01f;
+        AM_MidiEvent event;
+        event.type = kReceiverKinds[receiver];
+        event.id = channel;
+        event.channel = channel;
+        event.field1 = static_cast<float>(key);
+        event.key = key;
+        event.field2 = scaled;
+        event.value = static_cast<double>(scaled);
+        event.timestamp = static_cast<std::uint32_t>(sampleOffset);
+        event.noteId = -1;
+        deliverToEngineInput(event);
+        if (event.type == AMET_HostNoteModulation2)
+        {
+            const std::int32_t rangeId = receiverParameterIds[scaled < 0.0f ? kPitchBendDown : kPitchBendUp];
+            float range = 2.0f;
+            if (rangeId != -1)
+                range = pitchBendRangeForIndex(static_cast<std::int32_t>(
+                    std::clamp(getParameterValue(rangeId, false) + 0.5f, 0.0f, 28.0f)));
+            AM_MidiEvent bend;
+            bend.type = AMET_MPE_PitchBend;
+            bend.id = event.id;
+            bend.channel = event.channel;
+            bend.field1 = event.field1;
+            bend.key = event.key;
+            bend.noteId = event.noteId;
+            bend.controller = event.controller;
+            const float v = range * scaled * 0.015625f;
+            bend.field2 = v;
+            bend.value = static_cast<double>(v);
+            scheduleEvent(bend, sampleOffset);
+        }
+        return true;
+    }
+
+    const std::uint64_t now = static_cast<std::uint64_t>(std::max(sampleOffset, 0) / 16) +
+                              (processRecord ? processRecord->subBlockCount : 0);
+    if (applyParaMod(index, channel, key, amount, now)) markModulationChanged();
+    return false;
+}
+
+bool SarvoPro_AudioMan::applyParaMod(std::int32_t parameter, std::int32_t channel, std::int32_t key,
+                                     float amount, std::uint64_t time)
+{
+    if (!mainCircuit) return false;
+    auto& list = mainCircuit->getParaModRegistry().modulators;
+    bool changed = false;
+    if (paraModLastUpdate < time)
+    {
+        for (AM_AudioObject* m : list)
+            if (auto* p = static_cast<AM_ParaMod*>(m); p->purgeZeroValues()) changed = true;
+        paraModLastUpdate = time;
+    }
+    AM_ParaMod* chosen = nullptr;
+    for (AM_AudioObject* m : list)
+    {
+        auto* p = static_cast<AM_ParaMod*>(m);
+        if (p->getSlotTarget(0) == parameter)
+        {
+            p->addModValue(channel, key, amount, time);
+            return changed;
+        }
+        if (!chosen && p->getSlotTarget(0) == -1) chosen = p;
+    }
+    if (!chosen)
+        for (AM_AudioObject* m : list)
+            if (auto* p = static_cast<AM_ParaMod*>(m); !chosen || p->getLastStamp() < chosen->getLastStamp())
+                chosen = p;
+    if (!chosen) return false;
+    chosen->setTargetParameter(parameter);
+    chosen->addModValue(channel, key, amount, time);
+    return true;
 }

@@ -14,14 +14,24 @@
 //          Chrs, Dly, Rev, LayMem
 //   VCC:   ModX, VKnob, ENV1, ENV2, LFO1, LFO2, VCO, NSE, VCF, VCA
 // The modulators run after one another in the order created; the effects run on the
-// main circuit's stereo pair.
+// main circuit's stereo pair. MIDI enters at the RPN parser and passes the MPE
+// processor before the hold and feedback modules and the voice circuit see it.
+//
+// Parameter set-up: once the parameter manager holds every module's records and before
+// it orders the host list, configureParameters binds the drift modulators, renames,
+// narrows, hides and orders parameters and records the receiver parameters that the
+// host's per-note modulation turns into per-note events (audio thread,
+// modulateParameterPerNote); every other per-note modulation takes one of the sixteen
+// ParaMods, the least recently used one when all are busy.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 
 class AM_ParameterProcessor;
+class AM_VintageMod;
 struct AM_Name32;
 
 class SarvoPro_AudioMan : public AM_AudioMan
@@ -39,6 +49,24 @@ public:
                                 void* data) override;
     void createModules() override;
     virtual void createModMatrixModules();
+    // The product's modules of the voice circuit that run before the envelopes: the
+    // per-note expression module with its ten expressions and the vintage knob.
+    virtual void addVoiceModules(AM_AudioObject* voiceCircuit);
+    // The records exist: the deferred attribute edits apply, then the product's set-up.
+    void finishParameterSetup() override;
+    virtual void configureParameters();
+    // Binds "ViMod" k to one target; the modulator's "Range" record, or null.
+    const AM_ParamInfo* configureVintageMod(std::int32_t k, const char* module, const char* parameter,
+                                            float range, std::int32_t group, bool retrigger,
+                                            bool skipAtMinimum);
+
+    // The host's per-note modulation of one parameter (audio thread). True when it became
+    // a per-note receiver event.
+    virtual bool modulateParameterPerNote(std::int32_t index, float amount, std::int32_t unused,
+                                          std::int16_t channel, std::int16_t key, std::int32_t sampleOffset,
+                                          std::int32_t noteId);
+    // Semitones of the pitch-bend range list entry (index of "VCC":"PB" / "VCC":"PBD").
+    float pitchBendRangeForIndex(std::int32_t index);
 
     // The text the initial preset loads: an author meta block when an author is given,
     // then the default preset text.
@@ -47,7 +75,31 @@ public:
     // The trigger-mode lists of ENV1 (the amplifier envelope) and ENV2, built once.
     static const AM_Name32* envelopeTriggerList(bool ampEnvelope, std::int32_t& count);
 
+    enum ReceiverId : std::int32_t
+    {
+        kReceiverCtrlA = 0,
+        kReceiverCtrlB = 1,
+        kReceiverModWheel = 2,
+        kReceiverPitchWheel = 3,
+        kPitchBendUp = 4,
+        kPitchBendDown = 5,
+    };
     std::int32_t receiverParameterIds[6] = {-1, -1, -1, -1, -1, -1};
+    // Sub-block time of the ParaMods' last expiry check.
+    std::uint64_t paraModLastUpdate = 0;
+    // Per-note modulation assignments changed since the flag was last cleared.
+    std::atomic<bool> modulationChanged{false};
+    void markModulationChanged() { modulationChanged.store(true, std::memory_order_relaxed); }
+
+protected:
+    // The engine's own event input (scheduled for this block or queued).
+    virtual void deliverToEngineInput(AM_MidiEvent& event);
+    // Straight into the circuit chain at the event's time stamp.
+    virtual void scheduleEvent(AM_MidiEvent& event, std::int32_t sampleOffset);
+    // The ParaMod pool: the one already modulating the parameter, else a free one, else
+    // the least recently used; true when assignments changed.
+    bool applyParaMod(std::int32_t parameter, std::int32_t channel, std::int32_t key, float amount,
+                      std::uint64_t time);
 
 private:
     AM_ParameterProcessor* lastModulator = nullptr;

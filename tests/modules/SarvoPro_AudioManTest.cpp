@@ -61,15 +61,19 @@ TEST(SarvoPro_AudioMan, MainCircuitOrderOfTheModulesThatExist)
     {
         SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
         engine.createModules();
-        std::vector<std::string> expected;
+        // Hold and the voice circuit join once the framework offers them.
+        std::vector<std::string> expected = {"RPNs", "MPE", "MIDI"};
         for (int i = 1; i <= 8; ++i)
             expected.push_back("MM" + std::to_string(i));
         for (int j = 1; j <= 16; ++j)
             expected.push_back("PMod" + std::to_string(j));
+        for (int k = 1; k <= 38; ++k)
+            expected.push_back("ViMod" + std::to_string(k));
         for (const char* name : {"Chrs", "Dly", "Rev", "LayMem"})
             expected.emplace_back(name);
         EXPECT_EQ(mainCircuitOrder(engine), expected);
         EXPECT_EQ(engine.mainCircuit->getParaModRegistry().modulators.size(), 16u);
+        ASSERT_NE(engine.findPresetAdapter("SarvoMk1"), nullptr);
         auto* layers =
             dynamic_cast<AM_AudioObject*>(AM_AudioObject::findByShortName(engine.mainCircuit, "LayMem"));
         ASSERT_NE(layers, nullptr);

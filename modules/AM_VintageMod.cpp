@@ -1,0 +1,201 @@
+#include "modules/AM_VintageMod.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "DovuvUzuzuzuFrame/AM_CubicSpline.h"
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "modules/VintageKnobImpl.h"
+
+namespace
+{
+const AM_ParamInfo* table()
+{
+    static const struct Table
+    {
+        AM_ParamInfo rows[3];
+        Table()
+        {
+            AM_ParamInfo::init(rows[0], "Active", "Active", kParamKind_Int, 0, 1, 1, kUnit_Generic);
+            rows[0].flags = 0x11000000;
+            AM_ParamInfo::init(rows[1], "Dest", "Target", kParamKind_ParamRef, -1, 0, -1, kUnit_Generic);
+            rows[1].flags = 0x11010080;
+            AM_ParamInfo::init(rows[2], "Range", "Range", kParamKind_Float, 0, 100, 0, kUnit_Generic);
+            rows[2].flags = 0x11000000;
+            for (int i = 0; i < 3; ++i)
+                rows[i].localIndex = i;
+        }
+    } t;
+    return t.rows;
+}
+
+std::int32_t clampVoice(std::int32_t v)
+{
+    return std::clamp(v, 0, AM_VintageMod::kVoices - 1);
+}
+} // namespace
+
+AM_VintageMod::AM_VintageMod(AM_IAudioObjectEngine* owningEngine, const char* moduleName,
+                             AM_ParameterProcessor* previous)
+    : AM_ParameterProcessor(owningEngine, moduleName, previous)
+{
+    numParameters = 3;
+    numChannels = 2;
+    flags |= 0x40002u;
+    for (bool& due : newValueDue)
+        due = true;
+    seedFromString(noteRandom.state, moduleName ? moduleName : "");
+    setVoiceOffsetIndex(0);
+}
+
+AM_VintageMod::~AM_VintageMod() = default;
+
+const AM_ParamInfo* AM_VintageMod::getLocalParameterInfo(std::int32_t localIndex)
+{
+    return localIndex >= 0 && localIndex <= 2 ? &table()[localIndex] : nullptr;
+}
+
+void* AM_VintageMod::getParameterPointer(std::int32_t localIndex)
+{
+    if (localIndex < 0 || localIndex > 2) return nullptr;
+    auto* base = parameterBlock ? parameterBlock : reinterpret_cast<std::uint8_t*>(&ownParameters);
+    return base + 4 * localIndex;
+}
+
+const AM_VintageMod::Parameters& AM_VintageMod::parameters() const
+{
+    return parameterBlock ? *reinterpret_cast<const Parameters*>(parameterBlock) : ownParameters;
+}
+
+float AM_VintageMod::convert(std::uint32_t a)
+{
+    const float f = std::bit_cast<float>(0x3F800000u | (a & 0x7FFFFFu));
+    return (f - 1.0f) * 2.0f - 1.0f;
+}
+
+void AM_VintageMod::setVoiceOffsetIndex(std::int32_t index)
+{
+    voiceOffsetIndex = index;
+    seedFromString(offsetRandom.state, "VintageModVoiceOffsets123" + std::to_string(index));
+    for (std::int32_t i = 0; i < kVoices; ++i)
+    {
+        const float e = 2.0f * static_cast<float>(i) / 15.0f - 1.0f;
+        voiceOffset[i] = std::copysign(std::pow(std::fabs(e), 0.5f), e);
+    }
+    for (std::int32_t k = kVoices - 1; k >= 1; --k)
+    {
+        const std::uint64_t j = offsetRandom.step() % static_cast<std::uint64_t>(k + 1);
+        std::swap(voiceOffset[k], voiceOffset[j]);
+    }
+    for (std::int32_t v = 0; v < kVoices; ++v)
+    {
+        auto a = static_cast<std::uint32_t>(offsetRandom.step());
+        auto b = static_cast<std::uint32_t>(offsetRandom.step());
+        b += kWalkIncrement;
+        a = (a ^ kWalkMix) + b;
+        walkFrom[v] = convert(a);
+        b += kWalkIncrement;
+        a = (a ^ kWalkMix) + b;
+        walkTo[v] = convert(a);
+        walkState[v] = a;
+        walkStep[v] = b;
+        walkPhase[v] = 0.0f;
+    }
+}
+
+void AM_VintageMod::reset()
+{
+    AM_ParameterProcessor::reset();
+    for (bool& due : newValueDue)
+        due = true;
+    setVoiceOffsetIndex(voiceOffsetIndex);
+}
+
+void AM_VintageMod::prepareSlots(AM_ProcessRecord* record)
+{
+    SlotRecord& slot = slots[0];
+    const std::int32_t dest = parameters().dest;
+    // Only continuous parameters drift, whether or not they are offered as matrix targets.
+    if (dest != slot.targetParameterId) assignTarget(engine, dest, 0, true);
+    if (!slot.targetModule) return;
+    const std::uint64_t key = record ? record->subBlockCount : 0;
+    auto* previous = static_cast<SlotRecord*>(slot.targetModule->setModulationList(&slot, key));
+    if (previous == &slot) previous = nullptr;
+    slot.nextInList = nullptr;
+    slot.previousInList = previous;
+    if (previous) previous->nextInList = &slot;
+}
+
+std::int32_t AM_VintageMod::getSlotTarget(std::int32_t slot)
+{
+    return slot == 0 ? parameters().dest : -1;
+}
+
+bool AM_VintageMod::applySlot(SlotRecord* record, std::int32_t stateIndex, std::int32_t sourcePosition,
+                              AM_ProcessRecord* sources, void* processedBlock, std::int32_t)
+{
+    // Nothing modulates a drift modulator's own values: its slot runs directly.
+    if (!record) return true;
+    Block own{};
+    std::memcpy(&own, &parameters(), sizeof(Parameters));
+    return performSlot(record->targetModule, stateIndex, record->slotIndex, sourcePosition, sources,
+                       processedBlock, own);
+}
+
+void AM_VintageMod::receiveGateFields(std::int32_t& voice, std::int32_t& kind, float&, float&,
+                                      AM_ProcessRecord*)
+{
+    handleGateEvent(voice, kind);
+}
+
+void AM_VintageMod::handleGateEvent(std::int32_t voice, std::int32_t action)
+{
+    if (voice < 0 || voice >= kVoices) return;
+    if (action == kGate_Started || (action == kGate_StartedContinuing && retrigger))
+        newValueDue[voice] = true;
+}
+
+float AM_VintageMod::computeModulation(AM_AudioObject*, std::int32_t stateIndex, std::int32_t, std::int32_t,
+                                       AM_ProcessRecord* sources, float* targetValue, const Block&)
+{
+    const Parameters& p = parameters();
+    const AM_ParamInfo* target = slots[0].targetInfo;
+    if (p.active == 0 || !target) return 0.0f;
+    if (skipAtMinimum && targetValue && *targetValue == target->minValue) return 0.0f;
+    const std::int32_t v = clampVoice(stateIndex);
+    const float span = (target->maxValue - target->minValue) * std::clamp(p.range, 0.0f, 100.0f) * 0.01f;
+
+    const VintageKnob_Voice* knob = vintageKnob ? vintageKnob->knobVoice(v) : nullptr;
+    const std::int32_t mode = vintageKnob ? (knob ? knob->mode : 1) : 1;
+    if (mode == 0)
+        currentOffset[v] = span * voiceOffset[v];
+    else if (mode == 2)
+    {
+        const float rate = sources && sources->sampleRate > 0.0f ? sources->sampleRate : 44100.0f;
+        walkPhase[v] += 8.0f / rate;
+        if (walkPhase[v] >= 1.0f)
+        {
+            walkPhase[v] -= 1.0f;
+            walkFrom[v] = walkTo[v];
+            walkStep[v] += kWalkIncrement;
+            walkState[v] = (walkState[v] ^ kWalkMix) + walkStep[v];
+            walkTo[v] = convert(walkState[v]);
+        }
+        currentOffset[v] = ((walkTo[v] - walkFrom[v]) * walkPhase[v] + walkFrom[v]) * span;
+    }
+    else if (newValueDue[v])
+    {
+        newValueDue[v] = false;
+        const float u = static_cast<float>(noteRandom.step()) * noteRandom.scale;
+        currentOffset[v] = (2.0f * u - 1.0f) * span;
+    }
+
+    if (vintageKnob && knob && knobGroup >= 0 && knobGroup < kVintageKnobGroups)
+        return currentOffset[v] * knob->groupAmount[knobGroup];
+    return currentOffset[v];
+}

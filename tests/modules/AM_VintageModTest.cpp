@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "modules/AM_VintageMod.h"
+#include "modules/VintageKnobImpl.h"
+
+namespace
+{
+// A vintage knob with voices built in memory of its own.
+struct KnobRig
+{
+    explicit KnobRig(std::int32_t voices)
+    {
+        const std::int32_t stride = (knob.getStateSize() + 15) & ~15;
+        memory.reset(new (std::align_val_t(16)) std::uint8_t[static_cast<std::size_t>(stride * voices)]);
+        knob.stateMemory = memory.get();
+        knob.copyCount = voices;
+        knob.copyStride = stride;
+        knob.update();
+    }
+    void set(std::int32_t toggle, float amount, std::int32_t level, std::int32_t mode)
+    {
+        VintageKnobParameters p{toggle, amount, {level, level, level, level, level, level, level}, mode};
+        for (std::int32_t v = 0; v < knob.getConstructedVoices(); ++v)
+            static_cast<VintageKnob_Voice*>(knob.voiceAt(v))->compute(p);
+    }
+    struct Free
+    {
+        void operator()(std::uint8_t* p) const { ::operator delete[](p, std::align_val_t(16)); }
+    };
+    VintageKnobImpl knob{nullptr, "VKnob: Vintage Knob"};
+    std::unique_ptr<std::uint8_t[], Free> memory;
+};
+
+struct DriftRig
+{
+    explicit DriftRig(const char* name = "ViMod1: VintageMod 1") : mod(nullptr, name, nullptr)
+    {
+        AM_ParamInfo::init(target, "Cutoff", "Cutoff", kParamKind_Float, 0, 100, 50, kUnit_Generic);
+        mod.slotRecord(0).targetInfo = &target;
+        range(100.0f);
+        record.sampleRate = 48000.0f;
+    }
+    void range(float r) { *static_cast<float*>(mod.getParameterPointer(AM_VintageMod::kRange)) = r; }
+    float value(std::int32_t voice, float current = 50.0f)
+    {
+        const AM_ParameterProcessor::Block own{};
+        return mod.computeModulation(nullptr, voice, 0, 0, &record, &current, own);
+    }
+    AM_ParamInfo target{};
+    AM_ProcessRecord record{};
+    AM_VintageMod mod;
+};
+
+std::vector<float> sorted(std::vector<float> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+} // namespace
+
+TEST(AM_VintageMod, VoiceOffsetsAreASeededPermutationScaledByTheKnob)
+{
+    KnobRig knob(16);
+    knob.set(1, 100.0f, 2, VintageKnobImpl::kVoiceOffsets);
+    DriftRig a, b;
+    a.mod.vintageKnob = b.mod.vintageKnob = &knob.knob;
+    b.mod.setVoiceOffsetIndex(17);
+    std::vector<float> first, again, other, expected;
+    for (std::int32_t v = 0; v < 16; ++v)
+    {
+        first.push_back(a.value(v));
+        again.push_back(a.value(v));
+        other.push_back(b.value(v));
+        const float e = 2.0f * static_cast<float>(v) / 15.0f - 1.0f;
+        expected.push_back(100.0f * std::copysign(std::sqrt(std::fabs(e)), e));
+    }
+    EXPECT_EQ(first, again);
+    EXPECT_NE(first, other);
+    const auto s = sorted(first);
+    const auto t = sorted(expected);
+    for (std::size_t i = 0; i < 16; ++i)
+    {
+        EXPECT_NEAR(s[i], t[i], 1e-4f);
+        EXPECT_NE(s[i], 0.0f);
+    }
+    EXPECT_EQ(sorted(other), s);
+    EXPECT_EQ(a.value(40), a.value(15)); // voices past the last count as the last
+
+    // Group levels: min is a quarter; off or the knob switched off gives nothing.
+    struct Case
+    {
+        std::int32_t toggle, level;
+        float scale;
+    } const cases[] = {{1, 1, 0.25f}, {1, 0, 0.0f}, {0, 2, 0.0f}};
+    for (const Case& c : cases)
+    {
+        knob.set(c.toggle, 100.0f, c.level, VintageKnobImpl::kVoiceOffsets);
+        EXPECT_FLOAT_EQ(a.value(3), first[3] * c.scale);
+    }
+}
+
+TEST(AM_VintageMod, RandomModeDrawsPerNote)
+{
+    KnobRig knob(4);
+    knob.set(1, 100.0f, 2, VintageKnobImpl::kRandom);
+    DriftRig rig;
+    rig.mod.vintageKnob = &knob.knob;
+    const float first = rig.value(1);
+    EXPECT_NE(first, 0.0f);
+    EXPECT_LE(std::fabs(first), 100.0f);
+    EXPECT_EQ(rig.value(1), first);
+
+    rig.mod.retrigger = false;
+    rig.mod.handleGateEvent(1, kGate_StartedContinuing);
+    EXPECT_EQ(rig.value(1), first);
+    rig.mod.retrigger = true;
+    rig.mod.handleGateEvent(1, kGate_StartedContinuing);
+    const float second = rig.value(1);
+    EXPECT_NE(second, first);
+    rig.mod.handleGateEvent(1, kGate_Released);
+    EXPECT_EQ(rig.value(1), second);
+    rig.mod.reset();
+    EXPECT_NE(rig.value(1), second);
+
+    // The same seed at Range 150 drifts as at 100; no knob means full scale.
+    DriftRig wide, full;
+    wide.range(150.0f);
+    EXPECT_EQ(wide.value(0), full.value(0));
+    EXPECT_NE(full.value(0), 0.0f);
+}
+
+TEST(AM_VintageMod, DriftWalksToANewTargetEighthOfASecond)
+{
+    KnobRig knob(2);
+    knob.set(1, 100.0f, 2, VintageKnobImpl::kDrift);
+    DriftRig rig;
+    rig.mod.vintageKnob = &knob.knob;
+    const float from = rig.mod.walkFrom[0];
+    const float to = rig.mod.walkTo[0];
+    std::int32_t calls = 0;
+    float previous = from * 100.0f;
+    while (rig.mod.walkFrom[0] == from && calls < 10000)
+    {
+        const float v = rig.value(0);
+        ++calls;
+        if (rig.mod.walkFrom[0] == from)
+        {
+            EXPECT_GE(v, std::min(from, to) * 100.0f - 1e-3f);
+            EXPECT_LE(v, std::max(from, to) * 100.0f + 1e-3f);
+            EXPECT_EQ(to > from, v >= previous);
+            previous = v;
+        }
+    }
+    EXPECT_EQ(calls, 6001);
+    EXPECT_EQ(rig.mod.walkFrom[0], to);
+}
+
+TEST(AM_VintageMod, SilentCasesAndSlots)
+{
+    DriftRig rig;
+    rig.mod.skipAtMinimum = true;
+    EXPECT_EQ(rig.value(0, 0.0f), 0.0f);
+    *static_cast<std::int32_t*>(rig.mod.getParameterPointer(AM_VintageMod::kActive)) = 0;
+    EXPECT_EQ(rig.value(0), 0.0f);
+    rig.mod.slotRecord(0).targetInfo = nullptr;
+    *static_cast<std::int32_t*>(rig.mod.getParameterPointer(AM_VintageMod::kActive)) = 1;
+    EXPECT_EQ(rig.value(0), 0.0f);
+    EXPECT_EQ(rig.mod.getSlotTarget(1), -1);
+    EXPECT_EQ(rig.mod.getSlotTarget(0), -1);
+    EXPECT_EQ(rig.mod.getNumSlots(), 1);
+    EXPECT_EQ(rig.mod.getLocalParameterInfo(3), nullptr);
+    EXPECT_EQ(rig.mod.getParameterPointer(3), nullptr);
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+// Test support for the product's MIDI, expression and drift modules: a chain link that
+// records what reaches it, and a product engine whose voice modules sit in the main
+// circuit (the voice circuit is not part of these tests).
+
+#include <cstdint>
+#include <vector>
+
+#include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
+#include "DovuvUzuzuzuFrame/AM_Lfo.h"
+#include "DovuvUzuzuzuFrame/AM_MainLoopCircuit.h"
+#include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
+#include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
+#include "modules/Brindle_ADSR.h"
+#include "modules/SarvoPro_AudioMan.h"
+#include "modules/SarvoPro_MixerFilterRingmodImpl.h"
+#include "modules/SarvoPro_NoiseImpl.h"
+#include "modules/SarvoPro_OscSectionImpl.h"
+
+struct CapturedEvent
+{
+    AM_MidiEvent event;
+    bool raw = false;
+};
+
+// The end of a chain: keeps every record and raw event; takes records when asked to.
+class EventCapture : public AM_MidiEventChain
+{
+public:
+    bool receiveEvent(AM_MidiEvent& event, std::uint32_t&) override
+    {
+        events.push_back({event, false});
+        return takeRecords;
+    }
+    void receiveEventFields(std::int32_t type, std::int32_t id, float field1, float field2,
+                            std::uint32_t time) override
+    {
+        CapturedEvent c;
+        c.event.type = type;
+        c.event.id = id;
+        c.event.field1 = field1;
+        c.event.field2 = field2;
+        c.event.timestamp = time;
+        c.raw = true;
+        events.push_back(c);
+    }
+    std::vector<CapturedEvent> records() const
+    {
+        std::vector<CapturedEvent> out;
+        for (const auto& c : events)
+            if (!c.raw) out.push_back(c);
+        return out;
+    }
+
+    std::vector<CapturedEvent> events;
+    bool takeRecords = true;
+};
+
+inline AM_MidiEvent makeEvent(std::int32_t type, std::int32_t channel, float position, double value,
+                              std::int32_t key = -1)
+{
+    AM_MidiEvent e;
+    e.type = type;
+    e.id = channel;
+    e.channel = channel;
+    e.field1 = position;
+    e.field2 = static_cast<float>(value);
+    e.value = value;
+    e.key = key;
+    e.noteId = -1;
+    return e;
+}
+
+// The product engine with the voice modules in its main circuit.
+class ProductTestEngine : public SarvoPro_AudioMan
+{
+public:
+    ProductTestEngine() : SarvoPro_AudioMan(AM_PluginDefinitions::kSarvoProId) {}
+
+    void createModMatrixModules() override
+    {
+        addVoiceModules(mainCircuit);
+        SarvoPro_AudioMan::createModMatrixModules();
+    }
+    void createModules() override
+    {
+        SarvoPro_AudioMan::createModules();
+        addModule(new SarvoPro_Brindle_ADSR(this, "ENV1: Envelope 1", true));
+        addModule(new SarvoPro_Brindle_ADSR(this, "ENV2: Envelope 2", false));
+        addModule(new AM_Lfo(this, "LFO1: LFO1"));
+        addModule(new AM_Lfo(this, "LFO2: LFO2"));
+        addModule(new SarvoPro_OscSectionImpl(this));
+        addModule(new SarvoPro_NoiseImpl(this, "NSE: Noise"));
+        addModule(new SarvoPro_MixerFilterRingmodImpl(this));
+    }
+
+    std::vector<AM_MidiEvent> delivered;
+    std::vector<AM_MidiEvent> scheduled;
+
+    using SarvoPro_AudioMan::applyParaMod;
+
+protected:
+    void deliverToEngineInput(AM_MidiEvent& event) override { delivered.push_back(event); }
+    void scheduleEvent(AM_MidiEvent& event, std::int32_t offset) override
+    {
+        event.timestamp = static_cast<std::uint32_t>(offset);
+        scheduled.push_back(event);
+    }
+};
+
+// Engines count themselves in process-wide records; each test starts and ends clean.
+struct ProcessRecordsGuard
+{
+    ProcessRecordsGuard() { AM_InstanceRecs::resetForTesting(); }
+    ~ProcessRecordsGuard()
+    {
+        AM_InstanceRecs::destroyPreferences();
+        AM_InstanceRecs::resetForTesting();
+    }
+};
