@@ -10,7 +10,6 @@
 #include "AM_CLAP/AM_CLAP_Plugin.h"
 #include "AM_CLAP/AM_CLAP_Product.h"
 #include "AM_CLAP/AM_CLAP_StateConverter.h"
-#include "platform/AM_InstallerExports.h"
 #include "sdk/clapwrapper/vst3_info.h"
 
 namespace
@@ -170,14 +169,6 @@ bool init(const char* pluginPath)
         r.wrapperInfo.features = nullptr;
     }
     AM_CLAP_StateConverter::buildList();
-    // The installer asks the library for its product names through this.
-    setPlugNameSource(
-        [](std::int32_t index) -> const char*
-        {
-            const AM_CLAP_Product* p =
-                index >= 0 ? AM_CLAP_Products::get(static_cast<std::uint32_t>(index)) : nullptr;
-            return p ? p->name : nullptr;
-        });
     g.referenceCount = 1;
     return true;
 }

@@ -1,0 +1,94 @@
+// WAITING FOR THE ENGINE TO SOUND: the product engine renders silence so far (its render
+// loop and voice circuit are still being built), so these tests are disabled. They are
+// written as they must pass; enable them by removing the DISABLED_ prefixes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tools/clap_host/ClapTestHost.h"
+#include "tools/clap_host/ClapValidator.h"
+
+using namespace clap_test_host;
+
+namespace
+{
+bool start(Instance& i, double rate, std::uint32_t block)
+{
+    return i.created() && i.init() && i.activate(rate, 1, block) && i.startProcessing();
+}
+
+double rms(const std::vector<float>& s, std::size_t begin, std::size_t end)
+{
+    double sum = 0.0;
+    for (std::size_t k = begin; k < end && k < s.size(); ++k)
+        sum += static_cast<double>(s[k]) * s[k];
+    return end > begin ? std::sqrt(sum / static_cast<double>(end - begin)) : 0.0;
+}
+} // namespace
+
+TEST(ClapEngineSound, DISABLED_ANoteSoundsAtItsPitch)
+{
+    PluginLibrary lib(SARVO_CLAP_BUNDLE);
+    ASSERT_TRUE(lib.ok()) << lib.error();
+    const struct
+    {
+        std::int16_t key;
+        double hz;
+    } notes[] = {{57, 220.0}, {69, 440.0}, {81, 880.0}};
+    for (const auto& n : notes)
+    {
+        Host host;
+        Instance i(lib, host, "com.ostra.sarvopro");
+        ASSERT_TRUE(start(i, 48000, 480));
+        EventList events;
+        events.noteOn(0, n.key, 0.9);
+        i.process(480, &events);
+        for (int b = 0; b < 99; ++b)
+            i.process(480);
+        ASSERT_TRUE(allFinite(i.left) && allFinite(i.right));
+        // Past the attack: clearly audible and at the note's pitch within 2 %.
+        EXPECT_GT(rms(i.left, 12000, 48000), 1e-3) << n.key;
+        EXPECT_NEAR(zeroCrossingFrequency(i.left, 12000, 48000, 48000.0), n.hz, 0.02 * n.hz) << n.key;
+    }
+}
+
+TEST(ClapEngineSound, DISABLED_ARestoredStateRendersTheSameSamples)
+{
+    PluginLibrary lib(SARVO_CLAP_BUNDLE);
+    ASSERT_TRUE(lib.ok());
+    Host host;
+    Instance a(lib, host, "com.ostra.sarvopro");
+    ASSERT_TRUE(start(a, 48000, 512));
+    std::vector<std::uint8_t> state;
+    ASSERT_TRUE(a.saveState(state));
+    Instance b(lib, host, "com.ostra.sarvopro");
+    ASSERT_TRUE(b.created() && b.init() && b.loadState(state));
+    ASSERT_TRUE(b.activate(48000, 1, 512) && b.startProcessing());
+    renderPhrase(a, 48000, 48000, 512);
+    renderPhrase(b, 48000, 48000, 512);
+    EXPECT_GT(peak(a.left), 1e-3);
+    EXPECT_EQ(a.left, b.left);
+    EXPECT_EQ(a.right, b.right);
+}
+
+TEST(ClapEngineSound, DISABLED_RandomBlockSizesRenderLikeOneBlock)
+{
+    PluginLibrary lib(SARVO_CLAP_BUNDLE);
+    ASSERT_TRUE(lib.ok());
+    Host host;
+    Instance whole(lib, host, "com.ostra.sarvopro");
+    Instance pieces(lib, host, "com.ostra.sarvopro");
+    ASSERT_TRUE(start(whole, 48000, 4096) && start(pieces, 48000, 4096));
+    EventList on;
+    on.noteOn(0, 64, 0.8);
+    whole.process(4096, &on);
+    const std::uint32_t sizes[] = {1, 15, 16, 17, 63, 64, 65, 1000, 2855};
+    pieces.process(sizes[0], &on);
+    for (std::size_t k = 1; k < std::size(sizes); ++k)
+        pieces.process(sizes[k]);
+    ASSERT_EQ(whole.left.size(), pieces.left.size());
+    EXPECT_GT(peak(whole.left), 1e-3);
+    for (std::size_t k = 0; k < whole.left.size(); ++k)
+        ASSERT_NEAR(whole.left[k], pieces.left[k], 1e-6f) << k;
+}

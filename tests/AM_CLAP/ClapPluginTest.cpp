@@ -1,0 +1,409 @@
+// Instance lifecycle, audio and note ports, and the state stream.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ClapTestRig.h"
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+
+using namespace clap_test_host;
+
+TEST(ClapPlugin, PluginApiFollowsTheHostName)
+{
+    const struct
+    {
+        const char* host;
+        const char* api;
+    } cases[] = {
+        {"Clap-As-VST3-Wrapper", "VST3*"}, {"Clap-As-AUV2-Wrapper", "AUv2*"}, {"Bitwig Studio", "CLAP"}};
+    for (const auto& c : cases)
+    {
+        ClapRig rig(c.host);
+        rig.create();
+        EXPECT_STREQ(rig.engine().getPluginAPI(), c.api) << c.host;
+        EXPECT_STREQ(rig.engine().getHostName(), c.host);
+    }
+}
+
+TEST(ClapPlugin, CallsOutOfOrderAreRefusedAndReported)
+{
+    ClapRig rig;
+    Instance& i = rig.create();
+    EXPECT_FALSE(i.activate(48000, 1, 512));
+    EXPECT_TRUE(rig.host.logLines.empty()); // no host log before init; the report went to stderr
+    ASSERT_TRUE(i.init());
+    ASSERT_TRUE(i.activate(48000, 1, 512));
+    EXPECT_FALSE(i.activate(48000, 1, 512));
+    EXPECT_TRUE(rig.host.hasLog("The plugin was activated twice."));
+    i.deactivate();
+    i.deactivate();
+    EXPECT_TRUE(rig.host.hasLog("The plugin was deactivated twice."));
+    EXPECT_EQ(i.process(64), CLAP_PROCESS_ERROR);
+}
+
+TEST(ClapPlugin, ActivationSetsTheRateResetsAndRunsTheTimer)
+{
+    ClapRig rig;
+    Instance& i = rig.create();
+    ASSERT_TRUE(i.init());
+    const struct
+    {
+        double rate;
+        std::uint32_t block;
+    } cases[] = {{44100, 64}, {96000, 4096}, {22050, 1}, {192000, 2048}};
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(i.activate(c.rate, 1, c.block));
+        EXPECT_FLOAT_EQ(rig.engine().getProcessRecord()->sampleRate, static_cast<float>(c.rate));
+        EXPECT_EQ(rig.engine().resetRequested, 1);
+        ASSERT_EQ(rig.host.timers.size(), 1u);
+        EXPECT_EQ(rig.host.timers[0].periodMs, 33u);
+        ASSERT_TRUE(i.startProcessing());
+        EXPECT_EQ(i.process(c.block), CLAP_PROCESS_CONTINUE);
+        i.runTimers();
+        i.stopProcessing();
+        i.deactivate();
+        EXPECT_TRUE(rig.host.timers.empty());
+        rig.engine().resetRequested = 0;
+    }
+}
+
+TEST(ClapPlugin, RenderModes)
+{
+    ClapRig rig;
+    rig.create().init();
+    const auto* render = rig.instance->extension<clap_plugin_render_t>(CLAP_EXT_RENDER);
+    ASSERT_NE(render, nullptr);
+    EXPECT_FALSE(render->has_hard_realtime_requirement(rig.instance->get()));
+    EXPECT_TRUE(render->set(rig.instance->get(), CLAP_RENDER_OFFLINE));
+    EXPECT_EQ(rig.engine().getRenderMode(), 1);
+    EXPECT_TRUE(render->set(rig.instance->get(), CLAP_RENDER_REALTIME));
+    EXPECT_EQ(rig.engine().getRenderMode(), 0);
+    EXPECT_FALSE(render->set(rig.instance->get(), 2));
+}
+
+TEST(ClapPlugin, ExtensionsOfferedAndNot)
+{
+    ClapRig rig;
+    rig.create().init();
+    const struct
+    {
+        const char* id;
+        bool offered;
+    } cases[] = {
+        {CLAP_EXT_STATE, true},
+        {CLAP_EXT_PARAMS, true},
+        {CLAP_EXT_AUDIO_PORTS, true},
+        {CLAP_EXT_AUDIO_PORTS_CONFIG, true},
+        {CLAP_EXT_CONFIGURABLE_AUDIO_PORTS, true},
+        {CLAP_EXT_SURROUND, true},
+        {CLAP_EXT_SURROUND_COMPAT, true},
+        {CLAP_EXT_NOTE_PORTS, true},
+        {CLAP_EXT_LATENCY, true},
+        {CLAP_EXT_RENDER, true},
+        {CLAP_EXT_TIMER_SUPPORT, true},
+        {CLAP_EXT_PRESET_LOAD, true},
+        {CLAP_EXT_PRESET_LOAD_COMPAT, true},
+        {CLAP_EXT_REMOTE_CONTROLS, true},
+        {CLAP_EXT_THREAD_POOL, true},
+        {CLAP_EXT_POSIX_FD_SUPPORT, true},
+        {CLAP_EXT_GUI, false},
+        {CLAP_EXT_VOICE_INFO, false},
+        {CLAP_EXT_STATE_CONTEXT, false},
+        {CLAP_EXT_TAIL, false},
+        {CLAP_EXT_NOTE_NAME, false},
+        {CLAP_EXT_GAIN_ADJUSTMENT_METERING, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rig.instance->get()->get_extension(rig.instance->get(), c.id) != nullptr, c.offered)
+            << c.id;
+}
+
+// --- ports ---------------------------------------------------------------------------------
+
+TEST(ClapPorts, StereoOutputByDefaultAndTwoConfigurations)
+{
+    ClapRig rig;
+    rig.create().init();
+    const clap_plugin_t* p = rig.instance->get();
+    const auto* ports = rig.instance->extension<clap_plugin_audio_ports_t>(CLAP_EXT_AUDIO_PORTS);
+    EXPECT_EQ(ports->count(p, true), 0u);
+    EXPECT_EQ(ports->count(p, false), 1u);
+    clap_audio_port_info_t info{};
+    EXPECT_FALSE(ports->get(p, 0, true, &info));
+    ASSERT_TRUE(ports->get(p, 0, false, &info));
+    EXPECT_STREQ(info.name, "Main Output");
+    EXPECT_EQ(info.channel_count, 2u);
+    EXPECT_STREQ(info.port_type, CLAP_PORT_STEREO);
+    EXPECT_EQ(info.flags, static_cast<std::uint32_t>(CLAP_AUDIO_PORT_IS_MAIN));
+    EXPECT_FALSE(ports->get(p, 1, false, &info));
+
+    const auto* configs =
+        rig.instance->extension<clap_plugin_audio_ports_config_t>(CLAP_EXT_AUDIO_PORTS_CONFIG);
+    ASSERT_EQ(configs->count(p), 2u);
+    const char* names[] = {"Mono", "Stereo"};
+    for (std::uint32_t k = 0; k < 2; ++k)
+    {
+        clap_audio_ports_config_t c{};
+        ASSERT_TRUE(configs->get(p, k, &c));
+        EXPECT_EQ(c.id, k);
+        EXPECT_STREQ(c.name, names[k]);
+        EXPECT_EQ(c.main_output_channel_count, k + 1);
+        EXPECT_EQ(c.input_port_count, 0u);
+        EXPECT_EQ(c.output_port_count, 1u);
+    }
+    clap_audio_ports_config_t c{};
+    EXPECT_FALSE(configs->get(p, 2, &c));
+
+    // Mono: one channel, the port type still follows the product's channel count.
+    ASSERT_TRUE(configs->select(p, 0));
+    ASSERT_TRUE(ports->get(p, 0, false, &info));
+    EXPECT_EQ(info.channel_count, 1u);
+    EXPECT_STREQ(info.port_type, CLAP_PORT_STEREO);
+    EXPECT_FALSE(configs->select(p, 2));
+
+    // Only output channel 0 is connected although the host passes two.
+    ASSERT_TRUE(rig.instance->activate(48000, 1, 256));
+    EXPECT_FALSE(configs->select(p, 1)); // refused while active
+    rig.instance->startProcessing();
+    rig.instance->process(256);
+    const AM_ProcessRecord* r = rig.engine().getProcessRecord();
+    EXPECT_NE(r->outputs[0], nullptr);
+    for (int k = 1; k < 16; ++k)
+        EXPECT_EQ(r->outputs[k], nullptr) << k;
+}
+
+TEST(ClapPorts, ConfigurationRequests)
+{
+    ClapRig rig;
+    rig.create().init();
+    const clap_plugin_t* p = rig.instance->get();
+    const auto* cfg =
+        rig.instance->extension<clap_plugin_configurable_audio_ports_t>(CLAP_EXT_CONFIGURABLE_AUDIO_PORTS);
+    static const std::uint8_t lrc[3] = {0, 1, 2};
+    static const std::uint8_t stereo[2] = {0, 1};
+    static const std::uint8_t swapped[2] = {1, 0};
+    using R = clap_audio_port_configuration_request_t;
+    const struct
+    {
+        std::vector<R> requests;
+        bool ok;
+    } cases[] = {
+        {{}, false},
+        {{R{false, 0, 2, CLAP_PORT_STEREO, nullptr}}, true},
+        {{R{false, 0, 3, CLAP_PORT_SURROUND, lrc}}, false},
+        {{R{false, 0, 2, CLAP_PORT_STEREO, nullptr}, R{true, 0, 1, CLAP_PORT_MONO, nullptr}}, false},
+        {{R{false, 0, 2, CLAP_PORT_STEREO, nullptr}, R{true, 0, 0, nullptr, nullptr}}, true},
+        {{R{false, 1, 2, CLAP_PORT_STEREO, nullptr}}, false},
+        {{R{true, 2, 2, CLAP_PORT_STEREO, nullptr}}, false},
+        {{R{false, 0, 2, CLAP_PORT_SURROUND, stereo}}, true},
+        {{R{false, 0, 2, CLAP_PORT_SURROUND, swapped}}, false},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            cfg->can_apply_configuration(p, c.requests.data(), static_cast<std::uint32_t>(c.requests.size())),
+            c.ok)
+            << "case " << n++;
+    const R mono{false, 0, 1, CLAP_PORT_MONO, nullptr};
+    ASSERT_TRUE(cfg->apply_configuration(p, &mono, 1));
+    EXPECT_EQ(rig.plugin().currentConfiguration().main_output_channel_count, 1u);
+}
+
+TEST(ClapPorts, SurroundMasksAndChannelMaps)
+{
+    ClapRig rig;
+    rig.create().init();
+    const clap_plugin_t* p = rig.instance->get();
+    const auto* s = rig.instance->extension<clap_plugin_surround_t>(CLAP_EXT_SURROUND);
+    for (std::uint64_t mask : {1ull, 3ull})
+        EXPECT_TRUE(s->is_channel_mask_supported(p, mask)) << mask;
+    for (std::uint64_t mask : {0ull, 7ull, 63ull, 1599ull})
+        EXPECT_FALSE(s->is_channel_mask_supported(p, mask)) << mask;
+    std::uint8_t map[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+    EXPECT_EQ(s->get_channel_map(p, false, 0, map, 1), 0u);
+    ASSERT_EQ(s->get_channel_map(p, false, 0, map, 8), 2u);
+    EXPECT_EQ(map[0], 0);
+    EXPECT_EQ(map[1], 1);
+    EXPECT_EQ(s->get_channel_map(p, false, 1, map, 8), 0u);
+    EXPECT_EQ(s->get_channel_map(p, false, 2, map, 8), 0u);
+}
+
+TEST(ClapPorts, OneNoteInput)
+{
+    ClapRig rig;
+    rig.create().init();
+    const clap_plugin_t* p = rig.instance->get();
+    const auto* n = rig.instance->extension<clap_plugin_note_ports_t>(CLAP_EXT_NOTE_PORTS);
+    EXPECT_EQ(n->count(p, true), 1u);
+    EXPECT_EQ(n->count(p, false), 0u);
+    clap_note_port_info_t info{};
+    ASSERT_TRUE(n->get(p, 0, true, &info));
+    EXPECT_EQ(info.id, 0u);
+    EXPECT_EQ(info.supported_dialects, 7u);
+    EXPECT_EQ(info.preferred_dialect, static_cast<std::uint32_t>(CLAP_NOTE_DIALECT_CLAP));
+    EXPECT_STREQ(info.name, "MIDI Input");
+    EXPECT_FALSE(n->get(p, 1, true, &info));
+    EXPECT_FALSE(n->get(p, 0, false, &info));
+}
+
+// --- state ---------------------------------------------------------------------------------
+
+namespace
+{
+std::string programName(ClapRig& rig)
+{
+    const AM_ParamInfo* file = rig.engine().findParameter("PCore", "PFile");
+    const char* t =
+        file ? static_cast<const char*>(rig.engine().getParameterValueComplex(file->ParamID)) : nullptr;
+    return t ? t : "";
+}
+
+void setProgramName(ClapRig& rig, const char* name)
+{
+    const AM_ParamInfo* file = rig.engine().findParameter("PCore", "PFile");
+    ASSERT_NE(file, nullptr);
+    rig.engine().setParameterValueComplex(file->ParamID, name, 0);
+}
+
+std::string firstLine(const std::vector<std::uint8_t>& s)
+{
+    const auto lf = std::find(s.begin(), s.end(), '\n');
+    return std::string(s.begin(), lf == s.end() ? s.end() : lf + 1);
+}
+
+std::vector<std::uint8_t> bytes(const std::string& s)
+{
+    return {s.begin(), s.end()};
+}
+} // namespace
+
+TEST(ClapState, ProgramNameHeader)
+{
+    const struct
+    {
+        const char* name;
+        const char* header;
+    } cases[] = {
+        {"", "#pgm=initialize\n"},         {".", "#pgm=initialize\n"},     {"..", "#pgm=initialize\n"},
+        {".a", "#pgm=initialize\n"},       {"..abc", "#pgm=initialize\n"}, {".abc", "#pgm=.abc\n"},
+        {"Brass Pad", "#pgm=Brass Pad\n"},
+    };
+    ClapRig rig;
+    rig.create().init();
+    for (const auto& c : cases)
+    {
+        setProgramName(rig, c.name);
+        std::vector<std::uint8_t> state;
+        ASSERT_TRUE(rig.instance->saveState(state, 3));
+        EXPECT_EQ(firstLine(state), c.header) << "'" << c.name << "'";
+    }
+}
+
+TEST(ClapState, SavedStateRestoresNameAndValuesIntoAFreshInstance)
+{
+    ClapRig rig;
+    rig.create().init();
+    setProgramName(rig, "Round Trip");
+    const AM_ParamInfo* p = nullptr;
+    for (std::int32_t k = 0; k < rig.engine().getNumParams(true) && !p; ++k)
+    {
+        const AM_ParamInfo* info = rig.engine().getParamInfo(k, true);
+        if (info && info->kindLow() != 4 && info->maxValue > info->minValue && !(info->flags & kParam_Locked))
+            p = info;
+    }
+    ASSERT_NE(p, nullptr);
+    const float target = p->minValue + 0.75f * (p->maxValue - p->minValue);
+    rig.engine().setParameterValue(p->ParamID, target, false);
+    const float stored = rig.engine().getParameterValue(p->ParamID, false);
+    std::vector<std::uint8_t> state;
+    ASSERT_TRUE(rig.instance->saveState(state));
+
+    ClapRig other;
+    other.create().init();
+    other.engine().setParameterValue(p->ParamID, p->minValue, false);
+    setProgramName(other, "Before");
+    ASSERT_TRUE(other.instance->loadState(state, 5));
+    EXPECT_EQ(programName(other), "Round Trip");
+    EXPECT_FLOAT_EQ(other.engine().getParameterValue(p->ParamID, false), stored);
+    std::vector<std::uint8_t> again;
+    ASSERT_TRUE(other.instance->saveState(again));
+    EXPECT_EQ(again, state);
+}
+
+TEST(ClapState, StreamsThatLoadAndStreamsThatAreRefused)
+{
+    ClapRig rig;
+    rig.create().init();
+    // The engine text carries the program name too; a header name overrides it.
+    setProgramName(rig, "In Body");
+    std::vector<std::uint8_t> good;
+    rig.instance->saveState(good);
+    const std::string body(good.begin() + static_cast<std::ptrdiff_t>(firstLine(good).size()), good.end());
+
+    const struct
+    {
+        std::string stream;
+        bool loads;
+        const char* nameAfter;
+    } cases[] = {
+        {"#pgm=Named\n" + body, true, "Named"},
+        {"garbage before #pgm=Later\n" + body, true, "Later"},
+        {"#pgm=\n" + body, true, "In Body"},
+        {body, true, "In Body"},
+        {"abc", false, "Kept"},
+        {"", false, "Kept"},
+        {std::string("\x01\x02\x03\x04\x05\x06 binary", 14), false, "Kept"},
+    };
+    for (const auto& c : cases)
+    {
+        setProgramName(rig, "Kept");
+        EXPECT_EQ(rig.instance->loadState(bytes(c.stream)), c.loads) << c.stream.substr(0, 20);
+        EXPECT_EQ(programName(rig), c.nameAfter) << c.stream.substr(0, 20);
+    }
+}
+
+TEST(ClapState, FailingStreams)
+{
+    ClapRig rig;
+    rig.create().init();
+    const auto* state = rig.instance->extension<clap_plugin_state_t>(CLAP_EXT_STATE);
+    int calls = 0;
+    clap_ostream_t refuse{&calls,
+                          [](const clap_ostream_t* s, const void*, std::uint64_t) -> std::int64_t
+                          {
+                              ++*static_cast<int*>(s->ctx);
+                              return 0;
+                          }};
+    EXPECT_FALSE(state->save(rig.instance->get(), &refuse));
+    EXPECT_EQ(calls, 1);
+    clap_istream_t broken{nullptr,
+                          [](const clap_istream_t*, void*, std::uint64_t) -> std::int64_t { return -1; }};
+    setProgramName(rig, "Kept");
+    EXPECT_FALSE(state->load(rig.instance->get(), &broken));
+    EXPECT_EQ(programName(rig), "Kept");
+}
+
+TEST(ClapState, PresetLoadTakesFilesOnly)
+{
+    ClapRig rig;
+    rig.create().init();
+    const auto* load = rig.instance->extension<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
+    EXPECT_FALSE(
+        load->from_location(rig.instance->get(), CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, "x", nullptr));
+    EXPECT_FALSE(load->from_location(rig.instance->get(), CLAP_PRESET_DISCOVERY_LOCATION_FILE,
+                                     "/nonexistent/preset.kpz", nullptr));
+    const std::string path = ::testing::TempDir() + "clap_preset_load.kpz";
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(defaultPresetText, f);
+        std::fclose(f);
+    }
+    EXPECT_TRUE(
+        load->from_location(rig.instance->get(), CLAP_PRESET_DISCOVERY_LOCATION_FILE, path.c_str(), nullptr));
+    EXPECT_EQ(programName(rig), "clap_preset_load");
+}
