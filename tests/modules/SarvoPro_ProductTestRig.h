@@ -92,7 +92,9 @@ public:
         addModule(new AM_Lfo(this, "LFO2: LFO2"));
         addModule(new SarvoPro_OscSectionImpl(this));
         addModule(new SarvoPro_NoiseImpl(this, "NSE: Noise"));
-        addModule(new SarvoPro_MixerFilterRingmodImpl(this));
+        auto* filter = new SarvoPro_MixerFilterRingmodImpl(this);
+        filter->createChildModules(this);
+        addModule(filter);
     }
 
     std::vector<AM_MidiEvent> delivered;

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "modules/SarvoMk1_Adapter.h"
+#include "tests/modules/SarvoPro_ProductTestRig.h"
+
+namespace
+{
+struct AdapterRig
+{
+    AdapterRig()
+    {
+        engine.engage();
+        adapter = dynamic_cast<SarvoMk1_Adapter*>(engine.findPresetAdapter("SarvoMk1"));
+        adapter->begin();
+    }
+    std::int32_t id(const char* module, const char* parameter)
+    {
+        return engine.getParameterId(module, parameter);
+    }
+    float get(const char* module, const char* parameter)
+    {
+        return engine.getParameterValue(id(module, parameter), false);
+    }
+    void set(const char* module, const char* parameter, float v)
+    {
+        engine.setParameterValue(id(module, parameter), v, false);
+    }
+    void line(const char* module, const char* parameter, const char* value)
+    {
+        adapter->noteParameter(module, parameter, value);
+    }
+
+    ProcessRecordsGuard guard;
+    ProductTestEngine engine;
+    SarvoMk1_Adapter* adapter = nullptr;
+};
+} // namespace
+
+TEST(SarvoMk1_Adapter, NamesOfThePredecessor)
+{
+    AdapterRig rig;
+    ASSERT_NE(rig.adapter, nullptr);
+    EXPECT_EQ(rig.adapter->sourceId, 0x764B6D31u);
+    char module[8] = "PCore";
+    EXPECT_TRUE(rig.adapter->renameModule(module));
+    EXPECT_STREQ(module, "main");
+    EXPECT_STREQ(rig.adapter->renameParameter("#Chrs1"), "#Chrs");
+    EXPECT_STREQ(rig.adapter->renameParameter("Vol"), "Vol");
+    char oscillator[8] = "Sarvo";
+    EXPECT_FALSE(rig.adapter->renameModule(oscillator));
+    EXPECT_STREQ(oscillator, "VCO");
+
+    struct Case
+    {
+        const char* module;
+        const char* parameter;
+        const char* outModule;
+        const char* outParameter;
+    } const cases[] = {{"Sarvo", "OscVol2", "Mix", "osc2"}, {"VCO", "Noise", "NSE", "Mix"},
+                       {"Sarvo", "RMi2", "Ring", "RMi2"},   {"ADSR2", "Atk", "ENV2", "Atk"},
+                       {"Chrs1", "Wet", "Chrs", "Wet"},     {"Sarvo", "Bogus", nullptr, nullptr},
+                       {"LFO1", "Rate", nullptr, nullptr}};
+    for (const Case& c : cases)
+    {
+        char m[8] = {}, p[8] = {};
+        const bool translated = rig.adapter->translateParameter(c.module, c.parameter, m, p);
+        EXPECT_EQ(translated, c.outModule != nullptr) << c.parameter;
+        if (!translated) continue;
+        EXPECT_STREQ(m, c.outModule);
+        EXPECT_STREQ(p, c.outParameter);
+    }
+}
+
+TEST(SarvoMk1_Adapter, RulesRevisionFixesAndMinimumAttack)
+{
+    AdapterRig rig;
+    rig.set("VCO", "fine2", 10.0f);
+    rig.set("VCO", "detune", 7.0f);
+    rig.set("VCO", "fmMode", 2.0f);
+    rig.set("VCO", "fmDpt", 30.0f);
+    rig.set("VCF", "FFMdpt", 40.0f);
+    rig.set("VCF", "Res", 50.0f);
+    rig.set("ENV1", "Atk", 2.0f);
+    rig.set("ENV2", "Atk", 2.0f);
+    auto* locked = const_cast<AM_ParamInfo*>(rig.engine.getParamInfo(rig.id("ENV2", "Atk"), false));
+    locked->flags |= kParam_Locked;
+    rig.line("Sarvo", "Shp1", "2.5");
+    rig.adapter->applyRules();
+    locked->flags &= ~kParam_Locked;
+
+    EXPECT_FLOAT_EQ(rig.get("VCO", "fine2"), 20.0f); // no revision: doubled
+    EXPECT_FLOAT_EQ(rig.get("VCO", "detune"), 14.0f);
+    EXPECT_FLOAT_EQ(rig.get("VCF", "Res"), 50.0f * 0.65f);
+    EXPECT_FLOAT_EQ(rig.get("VCO", "wave1"), 2.5f);
+    EXPECT_EQ(rig.get("VCO", "wave2"), 4.0f); // rule: + 2 from the default 3, limited to the range
+    EXPECT_EQ(rig.get("VCO", "syncMd"), 4.0f);
+    EXPECT_EQ(rig.get("ENV1", "Atk"), 4.0f);
+    EXPECT_EQ(rig.get("ENV2", "Atk"), 2.0f);
+    // No "ARDest": no FM mode and both depths off.
+    EXPECT_EQ(rig.get("VCO", "fmMode"), 0.0f);
+    EXPECT_EQ(rig.get("VCO", "fmDpt"), 0.0f);
+    EXPECT_EQ(rig.get("VCF", "FFMdpt"), 0.0f);
+
+    // A recent revision keeps fine tuning and detune.
+    rig.adapter->begin();
+    rig.set("VCO", "fine2", 10.0f);
+    rig.line("main", "Rev", "23000");
+    rig.adapter->applyRules();
+    EXPECT_FLOAT_EQ(rig.get("VCO", "fine2"), 10.0f);
+}
+
+TEST(SarvoMk1_Adapter, PulseWidthAndArModulation)
+{
+    struct Case
+    {
+        const char* depth;
+        float pwpt1;
+    } const cases[] = {{"80", 0.0f}, {"20", -60.0f}, {"0", -100.0f}};
+    for (const Case& c : cases)
+    {
+        AdapterRig rig;
+        rig.set("VCO", "PWSrc1", 0.0f);
+        rig.line("Sarvo", "PWDpt", c.depth);
+        rig.adapter->applyRules();
+        EXPECT_FLOAT_EQ(rig.get("VCO", "PWpt1"), c.pwpt1) << c.depth;
+    }
+
+    AdapterRig rig;
+    rig.line("Sarvo", "ARDest", "0");
+    rig.line("Sarvo", "ARDpt", "50");
+    rig.adapter->applyRules();
+    EXPECT_EQ(rig.get("VCO", "fmMode"), 1.0f);
+    EXPECT_FLOAT_EQ(rig.get("VCO", "fmDpt"), 47.0f);
+    AdapterRig filter;
+    filter.line("VCO", "ARDest", "2");
+    filter.line("VCO", "ARDpt", "50");
+    filter.adapter->applyRules();
+    EXPECT_EQ(filter.get("VCO", "fmMode"), 0.0f);
+    EXPECT_FLOAT_EQ(filter.get("VCF", "FFMdpt"), 50.0f);
+}
+
+TEST(SarvoMk1_Adapter, OldMatrixSlotsMoveIntoTheMatrixWithRescaledDepth)
+{
+    struct Case
+    {
+        const char* target;
+        const char* module;
+        const char* parameter;
+        float depth;
+    } const cases[] = {
+        {"Sarvo:TMDpt1", "VCO", "TMDpt1", 10.0f}, // 48 old span over half of -48..48
+        {"Sarvo:Tune2", "VCO", "tune2", 5.0f},    // 24 over 48
+        {"Sarvo:Noise", "NSE", "Mix", 20.0f},     // 2 over the given 1
+        {"LFO1:Rate", "LFO1", "Rate", 20.0f},     // -5..5: only the new span is halved
+    };
+    for (const Case& c : cases)
+    {
+        AdapterRig rig;
+        rig.adapter->noteModSource(2, "Env 1");
+        rig.line("main", "MMS1", "2");
+        rig.line("main", "MMD1", "10");
+        rig.line("main", "MMVS1", "70");
+        rig.line("main", "MMVD1", "25");
+        rig.line("main", "MMT1", c.target);
+        rig.adapter->applyRules();
+        AM_AudioObject* env = rig.engine.findModuleByName("ENV1");
+        EXPECT_EQ(rig.get("MM1", "Source"), static_cast<float>(env->firstModSource)) << c.target;
+        EXPECT_EQ(rig.get("MM1", "Via"), 0.0f);
+        EXPECT_EQ(rig.get("MM1", "ViaDpt"), 25.0f);
+        EXPECT_EQ(rig.get("MM1", "Dest1"), static_cast<float>(rig.id(c.module, c.parameter))) << c.target;
+        EXPECT_FLOAT_EQ(rig.get("MM1", "Depth1"), c.depth) << c.target;
+    }
+    // A target without a colon leaves the slot without one.
+    AdapterRig rig;
+    rig.line("main", "MMT2", "nothing");
+    rig.adapter->applyRules();
+    EXPECT_EQ(rig.get("MM2", "Dest1"), -1.0f);
+}
