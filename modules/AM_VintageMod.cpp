@@ -4,9 +4,8 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
-#include <string>
+#include <string_view>
 
 #include "DovuvUzuzuzuFrame/AM_CubicSpline.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
@@ -81,7 +80,23 @@ float AM_VintageMod::convert(std::uint32_t a)
 void AM_VintageMod::setVoiceOffsetIndex(std::int32_t index)
 {
     voiceOffsetIndex = index;
-    seedFromString(offsetRandom.state, "VintageModVoiceOffsets123" + std::to_string(index));
+    // Also run when processing restarts, possibly on the audio thread: the seed text is
+    // built in place.
+    static constexpr char kPrefix[] = "VintageModVoiceOffsets123";
+    char seedText[sizeof kPrefix + 12];
+    std::memcpy(seedText, kPrefix, sizeof kPrefix - 1);
+    std::size_t n = sizeof kPrefix - 1;
+    char digits[12];
+    std::size_t d = 0;
+    std::uint32_t magnitude =
+        index < 0 ? 0u - static_cast<std::uint32_t>(index) : static_cast<std::uint32_t>(index);
+    do
+        digits[d++] = static_cast<char>('0' + magnitude % 10);
+    while ((magnitude /= 10) != 0);
+    if (index < 0) seedText[n++] = '-';
+    while (d > 0)
+        seedText[n++] = digits[--d];
+    seedFromString(offsetRandom.state, std::string_view(seedText, n));
     for (std::int32_t i = 0; i < kVoices; ++i)
     {
         const float e = 2.0f * static_cast<float>(i) / 15.0f - 1.0f;

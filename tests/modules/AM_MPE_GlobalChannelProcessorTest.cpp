@@ -139,9 +139,57 @@ TEST(AM_MPE_GlobalChannelProcessor, TimbreControllerAndRangeEventsInTheEngine)
     rig.send(makeEvent(AMET_MPE_PitchBendRange, 0, 0.0f, 0.0));
     EXPECT_EQ(mpe->pitchBendRange, 0.0f);
     EXPECT_EQ(engine.mpePitchBendRange, 24.0f);
+    // Pitch-bend sensitivity through the engine's chain: coarse, then the cents.
+    AM_MidiEventChain* head = engine.getProcessRecord()->midiChainHead;
+    ASSERT_NE(head, nullptr);
+    for (const auto& [number, value] : {std::pair{101, 0}, {100, 0}, {6, 12}, {38, 50}})
+    {
+        AM_MidiEvent c = makeEvent(AMET_Controller, 5, static_cast<float>(number), value / 127.0);
+        std::uint32_t t = 0;
+        head->processEvent(c, t);
+        if (number == 6)
+        {
+            EXPECT_EQ(mpe->pitchBendRange, 12.0f);
+        }
+    }
+    EXPECT_FLOAT_EQ(mpe->pitchBendRange, 12.5f);
+    EXPECT_FLOAT_EQ(engine.mpePitchBendRange, 12.5f);
+    engine.mpePitchBendRange = 24.0f;
     // Member pitch bend follows the engine's range: 0.5 x 24 / 64.
     MpeRig on(*mpe, true);
     on.send(makeEvent(AMET_PitchBend, 2, 0.0f, 0.5, 61));
     ASSERT_EQ(on.capture.events.size(), 1u);
     EXPECT_DOUBLE_EQ(on.capture.events[0].event.value, 0.1875);
+}
+
+TEST(AM_MPE_GlobalChannelProcessor, SwitchingStatusPutsEveryMemberChannelAtRest)
+{
+    AM_MPE_GlobalChannelProcessor mpe(nullptr, "MPE: MPE");
+    MpeRig rig(mpe, true);
+    AM_ParameterUpdate on{0, 1.0f, 0.0f};
+    mpe.parameterChanged(on);
+    EXPECT_TRUE(mpe.active);
+    // Master: pressure, bend, sustain and mod wheel copied as records, the two
+    // assignable targets raw; then pressure, timbre and bend per member as per-note events.
+    std::int32_t records = 0, raw = 0, perNote = 0;
+    for (const CapturedEvent& c : rig.capture.events)
+    {
+        (c.raw ? raw : records) += 1;
+        if (!c.raw && c.event.type >= AMET_MPE_PitchBend && c.event.type <= AMET_MPE_Timbre)
+        {
+            ++perNote;
+            EXPECT_EQ(c.event.value, 0.0);
+            EXPECT_GE(c.event.channel, 1);
+        }
+    }
+    EXPECT_EQ(records, 4 * 15 + 3 * 15);
+    EXPECT_EQ(raw, 2 * 15);
+    EXPECT_EQ(perNote, 3 * 15);
+    rig.capture.events.clear();
+    mpe.parameterChanged(on); // no change: nothing sent
+    EXPECT_TRUE(rig.capture.events.empty());
+    AM_ParameterUpdate off{0, 0.0f, 0.0f};
+    mpe.parameterChanged(off);
+    EXPECT_FALSE(mpe.active);
+    EXPECT_EQ(rig.capture.events.size(), static_cast<std::size_t>(4 * 15 + 3 * 15 + 2 * 15));
 }

@@ -108,6 +108,33 @@ TEST(ModExpressionHelper, LatchedBendWaitsForTheNextGateAndGlobalValuesReachEver
     EXPECT_EQ(rig.modx.expressions[1].values.size(), 0);
 }
 
+TEST(ModExpressionHelper, ChangesAfterTheNoteStartRampAtControllerSpeed)
+{
+    RowRig rig;
+    rig.add("Pressure", AMET_MPE_Pressure, RowRig::kPressure, 1);
+    rig.gate(0, kGate_Started, 60, 0);
+    rig.event(AMET_MPE_Pressure, 0, 60, 0.2);
+    auto run = [&]
+    {
+        rig.fill(RowRig::kPressure, 0.0f);
+        rig.modx.processVoice(0, 0, 4, &rig.record);
+        ++rig.record.subBlockCount;
+    };
+    // The value jumps while the note settles: (64 + 64) / 4 sub-blocks.
+    for (std::int32_t i = 0; i <= 32; ++i)
+        run();
+    EXPECT_FLOAT_EQ(rig.row(RowRig::kPressure)[0], 0.2f);
+    rig.event(AMET_MPE_Pressure, 0, 60, 1.0);
+    run();
+    // 48 kHz, fastest smoothing: 12000 / 33 = 363 control steps.
+    const float step = 0.8f / 363.0f;
+    EXPECT_NEAR(rig.row(RowRig::kPressure)[0], 0.2f + step, 1e-5f);
+    EXPECT_NEAR(rig.row(RowRig::kPressure)[15], 0.2f + 16 * step, 1e-5f);
+    for (std::int32_t i = 0; i < 23; ++i)
+        run();
+    EXPECT_FLOAT_EQ(rig.row(RowRig::kPressure)[15], 1.0f);
+}
+
 TEST(ModExpressionHelper, TuningFollowsTheMpeRange)
 {
     ProcessRecordsGuard guard;
