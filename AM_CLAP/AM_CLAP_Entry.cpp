@@ -8,6 +8,7 @@
 
 #include "AM_CLAP/AM_CLAP_Globals.h"
 #include "AM_CLAP/AM_CLAP_Plugin.h"
+#include "AM_CLAP/AM_CLAP_PresetDiscoveryProvider.h"
 #include "AM_CLAP/AM_CLAP_Product.h"
 #include "AM_CLAP/AM_CLAP_StateConverter.h"
 #include "sdk/clapwrapper/vst3_info.h"
@@ -169,6 +170,7 @@ bool init(const char* pluginPath)
         r.wrapperInfo.features = nullptr;
     }
     AM_CLAP_StateConverter::buildList();
+    AM_CLAP_PresetDiscoveryProvider::buildList();
     g.referenceCount = 1;
     return true;
 }
@@ -182,6 +184,7 @@ void deinit()
     {
         AM_CLAP_StateConverter::freeList();
         freeDescriptors(g);
+        AM_CLAP_PresetDiscoveryProvider::freeList();
     }
 }
 
@@ -193,6 +196,9 @@ const void* getFactory(const char* id)
         return AM_CLAP_StateConverter::factory();
     if (std::strcmp(id, CLAP_PLUGIN_FACTORY_INFO_VST3) == 0) return &globals().wrapperFactory;
     if (std::strcmp(id, CLAP_PLUGIN_AS_VST3) == 0) return &kPluginAsVst3;
+    if (std::strcmp(id, CLAP_PRESET_DISCOVERY_FACTORY_ID) == 0 ||
+        std::strcmp(id, CLAP_PRESET_DISCOVERY_FACTORY_ID_COMPAT) == 0)
+        return AM_CLAP_PresetDiscoveryProvider::factory();
     return nullptr;
 }
 
