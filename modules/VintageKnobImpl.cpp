@@ -79,6 +79,7 @@ VintageKnobImpl::VintageKnobImpl(AM_IAudioObjectEngine* owningEngine, const char
     : AM_AudioObjectTmpl(owningEngine, moduleName)
 {
     numParameters = kNumParameters;
+    numChannels = 4;
 }
 
 std::int32_t VintageKnobImpl::getStateSize()

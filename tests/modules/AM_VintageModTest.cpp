@@ -33,8 +33,9 @@ struct KnobRig
     {
         void operator()(std::uint8_t* p) const { ::operator delete[](p, std::align_val_t(16)); }
     };
-    VintageKnobImpl knob{nullptr, "VKnob: Vintage Knob"};
+    // The voices live in this memory: declared first, it is freed after the knob.
     std::unique_ptr<std::uint8_t[], Free> memory;
+    VintageKnobImpl knob{nullptr, "VKnob: Vintage Knob"};
 };
 
 struct DriftRig
