@@ -42,6 +42,7 @@
 class SarvoPro_AudioMan;
 class AM_AudioMan;
 struct AM_ParamInfo;
+struct AM_Name32;
 struct AM_ProcessDescription;
 class AM_VST3_RunLoopTimer;
 
@@ -191,6 +192,10 @@ public:
     // Builds the parameter description the metadata request serialises (also its cache).
     void buildNksParameterDescriptiveInfo(nks::metadata::ParameterDescriptiveInfo& out);
     void buildNksParameterNavigation(nks::metadata::ParameterNavigation& out);
+    // The NKS description of one parameter from its record and value names (n of them);
+    // false for a parameter NKS cannot show.
+    bool describeNksParameter(const AM_ParamInfo& record, const AM_Name32* names, std::int32_t n,
+                              const std::string& moduleName, nks::metadata::ParameterDescription& out) const;
 
     // --- AM_ParameterChangeListener (audio thread) --------------------------------------
     void parameterChanged(std::int32_t engineIndex, float plainValue) override;

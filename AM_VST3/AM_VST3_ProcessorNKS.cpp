@@ -77,6 +77,130 @@ int32 AM_VST3_Processor::nksRequest(uint32 selector, int32 size, void* data)
     return 0;
 }
 
+bool AM_VST3_Processor::describeNksParameter(const AM_ParamInfo& record, const AM_Name32* names,
+                                             std::int32_t n, const std::string& moduleName,
+                                             ParameterDescription& d) const
+{
+    d = ParameterDescription{};
+    const std::int32_t id = record.hostIndex;
+    const std::uint32_t kind = record.kindLow();
+    const bool stepped = kind == kParamKind_Int || kind == kParamKind_ParamRef;
+    const bool continuous = kind == kParamKind_Float || kind == kParamKind_XYAxis;
+    const float lo = record.minValue, hi = record.maxValue;
+    const float range = hi - lo;
+    const bool symmetric = range > 0 && lo + hi == 0 && lo != hi;
+
+    if (stepped)
+    {
+        if (range == 1.0f)
+            d.type = ParameterType::Switch;
+        else if (range > 1.0f)
+            d.type = symmetric ? ParameterType::SteppedBipolar : ParameterType::Stepped;
+        else
+        {
+            d.type = ParameterType::Continuous;
+            AM_STD::logPrintf("NNG with range of 0 or smaller. What is this?");
+        }
+    }
+    else if (continuous)
+        d.type =
+            symmetric || (lo < 0 && 0 < hi) ? ParameterType::ContinuousBipolar : ParameterType::Continuous;
+    else
+    {
+        AM_STD::logPrintf("NNG: Neither stepped nor continuous parameter found. Decide what to do with this! "
+                          "Ignoring for now...");
+        return false;
+    }
+
+    bool filterNames = false, waveformNames = false, onOff = false;
+    if (stepped)
+    {
+        d.valueCount = static_cast<std::int32_t>(range) + 1;
+        if (d.type == ParameterType::Switch)
+        {
+            const std::string a = n == 2 && names ? AM_VST3_Text::lowerCase(names[0].view()) : "";
+            const std::string b = n == 2 && names ? AM_VST3_Text::lowerCase(names[1].view()) : "";
+            onOff = n != 2 || (a == "off" && b == "on") || (a == "disabled" && b == "enabled");
+        }
+        const std::string longName = fixedText(record.longName, sizeof record.longName);
+        if (n != d.valueCount && !onOff && n != 0)
+            AM_STD::logPrintf(
+                "NNG: Parameter %d/%s: Calculated int parameter range deviates from amount of strings "
+                "reported from AudioMan (%d vs %d).\nWill try to make fit later.",
+                id, longName.c_str(), d.valueCount, n);
+        bool fit = true;
+        if (n > 0 && names)
+        {
+            for (std::int32_t i = 0; i < n; ++i)
+            {
+                const std::string name(names[i].view());
+                if (record.flags & 0x200)
+                    if (auto f = filterKinds.find(name); f != filterKinds.end())
+                    {
+                        d.displayValues.push_back(f->second);
+                        filterNames = true;
+                        continue;
+                    }
+                if (record.flags & 0x400)
+                    if (auto w = waveformKinds.find(name); w != waveformKinds.end())
+                    {
+                        d.displayValues.push_back(w->second);
+                        waveformNames = true;
+                        continue;
+                    }
+                d.displayValues.push_back(shortenValueName(name));
+            }
+        }
+        else if (n == 0)
+        {
+            for (std::int32_t i = 0; i < d.valueCount; ++i)
+                d.displayValues.push_back(std::to_string(static_cast<std::int32_t>(lo) + i));
+        }
+        else
+        {
+            if (!onOff)
+                AM_STD::logPrintf("NNG: Acquiring parameter values failed for %s : %s", moduleName.c_str(),
+                                  longName.c_str());
+            fit = false;
+        }
+        while (fit && static_cast<std::int32_t>(d.displayValues.size()) < d.valueCount)
+        {
+            if (!onOff) AM_STD::logPrintf("NNG: Adding MISMATCH value string!");
+            d.displayValues.push_back("MISMATCH");
+        }
+        while (fit && static_cast<std::int32_t>(d.displayValues.size()) > d.valueCount)
+        {
+            if (!onOff) AM_STD::logPrintf("NNG: Removing additional value string!");
+            d.displayValues.pop_back();
+        }
+    }
+
+    switch (d.type)
+    {
+    case ParameterType::Continuous:
+    case ParameterType::ContinuousBipolar:
+        d.style = Style::Default;
+        break;
+    case ParameterType::Switch:
+        d.style = onOff ? Style::OnOff : Style::PlainList;
+        break;
+    case ParameterType::Stepped:
+        d.style = d.displayValues.empty() ? Style::PlainList
+                  : filterNames           ? Style::FilterNames
+                  : waveformNames         ? Style::WaveformNames
+                                          : Style::ValueNames;
+        break;
+    case ParameterType::SteppedBipolar:
+        d.style = Style::PlainList;
+        break;
+    default:
+        AM_STD::logPrintf("NNG: Parameter seems broken, will use default style ...");
+        d.style = Style::Broken;
+        break;
+    }
+    return true;
+}
+
 void AM_VST3_Processor::buildNksParameterDescriptiveInfo(ParameterDescriptiveInfo& out)
 {
     out.clear();
@@ -90,126 +214,10 @@ void AM_VST3_Processor::buildNksParameterDescriptiveInfo(ParameterDescriptiveInf
             AM_STD::logPrintf("Error? getNKS_ParameterDescriptiveInfo: Got null for paramID %d\n", id);
             continue;
         }
-        const std::uint32_t kind = record->kindLow();
-        const bool stepped = kind == kParamKind_Int || kind == kParamKind_ParamRef;
-        const bool continuous = kind == kParamKind_Float || kind == kParamKind_XYAxis;
-        const float lo = record->minValue, hi = record->maxValue;
-        const float range = hi - lo;
-        const bool symmetric = range > 0 && lo + hi == 0 && lo != hi;
-
+        const AM_Name32* names = nullptr;
+        const std::int32_t n = engine->getValueNames(id, &names, true);
         ParameterDescription d;
-        if (stepped)
-        {
-            if (range == 1.0f)
-                d.type = ParameterType::Switch;
-            else if (range > 1.0f)
-                d.type = symmetric ? ParameterType::SteppedBipolar : ParameterType::Stepped;
-            else
-            {
-                d.type = ParameterType::Continuous;
-                AM_STD::logPrintf("NNG with range of 0 or smaller. What is this?");
-            }
-        }
-        else if (continuous)
-            d.type = symmetric || (lo < 0 && 0 < hi) ? ParameterType::ContinuousBipolar
-                                                     : ParameterType::Continuous;
-        else
-        {
-            AM_STD::logPrintf(
-                "NNG: Neither stepped nor continuous parameter found. Decide what to do with this! "
-                "Ignoring for now...");
-            continue;
-        }
-
-        bool filterNames = false, waveformNames = false, onOff = false;
-        if (stepped)
-        {
-            d.valueCount = static_cast<std::int32_t>(range) + 1;
-            const AM_Name32* names = nullptr;
-            const std::int32_t n = engine->getValueNames(id, &names, true);
-            if (d.type == ParameterType::Switch)
-            {
-                const std::string a = n == 2 && names ? AM_VST3_Text::lowerCase(names[0].view()) : "";
-                const std::string b = n == 2 && names ? AM_VST3_Text::lowerCase(names[1].view()) : "";
-                onOff = n != 2 || (a == "off" && b == "on") || (a == "disabled" && b == "enabled");
-            }
-            const std::string longName = fixedText(record->longName, sizeof record->longName);
-            if (n != d.valueCount && !onOff && n != 0)
-                AM_STD::logPrintf(
-                    "NNG: Parameter %d/%s: Calculated int parameter range deviates from amount of strings "
-                    "reported from AudioMan (%d vs %d).\nWill try to make fit later.",
-                    id, longName.c_str(), d.valueCount, n);
-            bool fit = true;
-            if (n > 0 && names)
-            {
-                for (std::int32_t i = 0; i < n; ++i)
-                {
-                    const std::string name(names[i].view());
-                    if (record->flags & 0x200)
-                        if (auto f = filterKinds.find(name); f != filterKinds.end())
-                        {
-                            d.displayValues.push_back(f->second);
-                            filterNames = true;
-                            continue;
-                        }
-                    if (record->flags & 0x400)
-                        if (auto w = waveformKinds.find(name); w != waveformKinds.end())
-                        {
-                            d.displayValues.push_back(w->second);
-                            waveformNames = true;
-                            continue;
-                        }
-                    d.displayValues.push_back(shortenValueName(name));
-                }
-            }
-            else if (n == 0)
-            {
-                for (std::int32_t i = 0; i < d.valueCount; ++i)
-                    d.displayValues.push_back(std::to_string(static_cast<std::int32_t>(lo) + i));
-            }
-            else
-            {
-                if (!onOff)
-                    AM_STD::logPrintf("NNG: Acquiring parameter values failed for %s : %s",
-                                      moduleNameOf(*record, false).c_str(), longName.c_str());
-                fit = false;
-            }
-            while (fit && static_cast<std::int32_t>(d.displayValues.size()) < d.valueCount)
-            {
-                if (!onOff) AM_STD::logPrintf("NNG: Adding MISMATCH value string!");
-                d.displayValues.push_back("MISMATCH");
-            }
-            while (fit && static_cast<std::int32_t>(d.displayValues.size()) > d.valueCount)
-            {
-                if (!onOff) AM_STD::logPrintf("NNG: Removing additional value string!");
-                d.displayValues.pop_back();
-            }
-        }
-
-        switch (d.type)
-        {
-        case ParameterType::Continuous:
-        case ParameterType::ContinuousBipolar:
-            d.style = Style::Default;
-            break;
-        case ParameterType::Switch:
-            d.style = onOff ? Style::OnOff : Style::PlainList;
-            break;
-        case ParameterType::Stepped:
-            d.style = d.displayValues.empty() ? Style::PlainList
-                      : filterNames           ? Style::FilterNames
-                      : waveformNames         ? Style::WaveformNames
-                                              : Style::ValueNames;
-            break;
-        case ParameterType::SteppedBipolar:
-            d.style = Style::PlainList;
-            break;
-        default:
-            AM_STD::logPrintf("NNG: Parameter seems broken, will use default style ...");
-            d.style = Style::Broken;
-            break;
-        }
-        out[id] = std::move(d);
+        if (describeNksParameter(*record, names, n, moduleNameOf(*record, false), d)) out[id] = std::move(d);
     }
 }
 

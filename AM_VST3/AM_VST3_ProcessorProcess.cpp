@@ -10,6 +10,7 @@
 #include "AM_VST3/AM_VST3_Processor.h"
 #include "AM_VST3/OstraParameter.h"
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
+#include "DovuvUzuzuzuFrame/AM_MusicalTime.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "DovuvUzuzuzuFrame/AM_PreferencesAudio.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
@@ -203,7 +204,7 @@ void AM_VST3_Processor::processContext(Vst::ProcessData& data)
 
     record->tempo = tempo;
     record->quartersPerBar = static_cast<float>(numerator) * 4.0f / static_cast<float>(denominator);
-    record->quarterPosition = projectQuarters;
+    AM_MusicalTime::setCurrentQuarter(*record, projectQuarters, barPosition, playing);
     record->barStartPosition = barPosition;
 
     channelKinds.fill(kNoChannelKind);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <string_view>
 #include <vector>
 
@@ -43,9 +44,10 @@ std::string programNameOf(SarvoPro_AudioMan& engine)
 }
 } // namespace
 
-void AM_VST3_Processor::loadEngineState(const char* text, std::int32_t length, bool)
+void AM_VST3_Processor::loadEngineState(const char* text, std::int32_t length, bool inSong)
 {
-    engine->getParaMan()->readSetting(text, length, 0);
+    // A load that belongs to a project is applied on top of the current values.
+    engine->setStateInfo(text, length, inSong ? 1 : 0);
 }
 
 tresult AM_VST3_Processor::getState(IBStream* stream)
@@ -59,14 +61,23 @@ tresult AM_VST3_Processor::getState(IBStream* stream)
     if (header.size() > 127) header.resize(127);
 
     std::int32_t length = 0;
-    char* text = engine->getParaMan()->createBinarySection(&length, header.c_str());
+    const char* text = nullptr;
+    try
+    {
+        text = engine->getStateInfo(&length, 1, header.c_str());
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::logPrintf("ERROR(getState): %s", e.what());
+        return kInternalError;
+    }
     if (!text || length <= 0) return kInternalError;
     // Hosts may take less than asked for per call.
     std::int32_t written = 0;
     while (written < length)
     {
         int32 now = 0;
-        if (stream->write(text + written, length - written, &now) != kResultOk || now <= 0)
+        if (stream->write(const_cast<char*>(text) + written, length - written, &now) != kResultOk || now <= 0)
             return kResultFalse;
         written += now;
     }

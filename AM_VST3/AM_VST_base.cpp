@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
+#include "DovuvUzuzuzuFrame/AM_MusicalTime.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
@@ -121,9 +122,8 @@ void AM_VST_base::processReplacing23941(float** inputs, float** outputs, std::in
     record->quartersPerBar = static_cast<float>(numerator) * 4.0f / static_cast<float>(denominator);
     record->tempo = bpm;
     record->numSamples = sampleFrames;
-    record->quarterPosition = quarter;
+    AM_MusicalTime::setCurrentQuarter(*record, quarter, barStart, playing);
     record->barStartPosition = barStart;
-    (void)playing;
 
     engine->render();
 }

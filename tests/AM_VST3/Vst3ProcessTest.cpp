@@ -1,0 +1,227 @@
+// The per-block processing step: automation, controller parameters, notes, transport,
+// bus mapping and the meter changes reported back.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "Vst3TestHost.h"
+#include "modules/SarvoPro_AudioMan.h"
+
+namespace
+{
+using namespace Steinberg;
+using namespace vst3test;
+
+// The first host-visible continuous parameter with a real range.
+int32 continuousParameter(SarvoPro_AudioMan& engine)
+{
+    for (int32 id = 0; id < engine.getNumParams(true); ++id)
+        if (const AM_ParamInfo* r = engine.getParamInfo(id, true);
+            r->kindLow() == kParamKind_Float && r->maxValue > r->minValue)
+            return id;
+    return -1;
+}
+
+TEST(Vst3Process, AutomationTakesOnlyTheLastPointOfEachQueue)
+{
+    Plugin plugin;
+    SarvoPro_AudioMan& engine = *plugin.processor->getEngine();
+    const int32 id = continuousParameter(engine);
+    ASSERT_GE(id, 0);
+    const AM_ParamInfo* r = engine.getParamInfo(id, true);
+
+    ParameterChanges changes;
+    int32 index = 0;
+    Vst::IParamValueQueue* q = changes.addParameterData(static_cast<Vst::ParamID>(id), index);
+    for (int32 k = 0; k < 5; ++k)
+        q->addPoint(10 * k, 0.1 * (k + 1), index);
+    AudioBlock block;
+    block.data.inputParameterChanges = &changes;
+    EXPECT_EQ(plugin.processor->process(block.data), kResultOk);
+    EXPECT_NEAR(engine.getParameterValue(id, true), r->minValue + 0.5f * (r->maxValue - r->minValue), 1e-4);
+
+    // A hidden parameter is reached by 100000 + its engine index; unknown ids are skipped.
+    ParameterChanges hidden;
+    hidden.set(AM_VST3_Processor::kHiddenIdBase + static_cast<uint32>(r->ParamID), 1.0)
+        .set(99999, 1.0)
+        .set(300000, 1.0);
+    block.data.inputParameterChanges = &hidden;
+    plugin.processor->process(block.data);
+    EXPECT_NEAR(engine.getParameterValue(id, true), r->maxValue, 1e-4);
+}
+
+TEST(Vst3Process, ControllerParametersReachTheEngineOnceAndFlagBankSelect)
+{
+    Plugin plugin;
+    AM_VST3_Processor& p = *plugin.processor;
+    ParameterChanges changes;
+    changes.set(200001, 1.0).set(202048, 0.5).set(202064, 0.25);
+    AudioBlock block;
+    block.data.inputParameterChanges = &changes;
+    p.process(block.data);
+    // Controller 0 (bank select) on channel 1: the titles may change with the bank.
+    EXPECT_EQ(p.getPendingRestartFlags(), static_cast<uint32>(Vst::kParamTitlesChanged));
+    EXPECT_DOUBLE_EQ(p.getParamNormalized(200001), 1.0);
+    EXPECT_DOUBLE_EQ(p.getParamNormalized(202048), 64.0 / 127.0);
+    EXPECT_DOUBLE_EQ(p.getParamNormalized(202064), 32.0 / 127.0);
+    // The host echoes the automated value: it is taken, not sent to the engine again.
+    EXPECT_EQ(p.setParamNormalized(200001, 1.0), kResultOk);
+    EXPECT_EQ(p.setParamNormalized(200001, 0.0), kResultOk);
+    EXPECT_DOUBLE_EQ(p.getParamNormalized(200001), 0.0);
+}
+
+TEST(Vst3Process, ProgramAutomationSelectsAndRequestsRestarts)
+{
+    Plugin plugin;
+    AM_VST3_Processor& p = *plugin.processor;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        ParameterChanges changes;
+        changes.set(AM_VST3_Processor::kProgramId, 0.5);
+        AudioBlock block;
+        block.data.inputParameterChanges = &changes;
+        p.process(block.data);
+        EXPECT_EQ(p.getCurrentProgram(), 64);
+        p.handleEngineHostMessage(11, 0);
+    }
+    // The same program again asks for nothing.
+    ASSERT_EQ(plugin.handler.restarts.size(), 1u);
+    EXPECT_EQ(plugin.handler.restarts[0], 4 | 16);
+}
+
+TEST(Vst3Process, TransportAndSignatureReachTheProcessRecord)
+{
+    Plugin plugin;
+    AM_ProcessRecord* record = plugin.processor->getEngine()->getProcessRecord();
+    const struct
+    {
+        bool hasContext;
+        double tempo;
+        int32 numerator, denominator;
+        double expectTempo;
+        float expectQuarters;
+    } cases[] = {
+        {true, 0.0, 7, 8, 120.0, 3.5f},
+        {true, 97.0, 3, 4, 97.0, 3.0f},
+        {true, 140.0, 0, 0, 140.0, 4.0f},
+        {false, 0.0, 0, 0, 120.0, 4.0f},
+    };
+    for (const auto& c : cases)
+    {
+        Vst::ProcessContext context{};
+        context.tempo = c.tempo;
+        context.timeSigNumerator = c.numerator;
+        context.timeSigDenominator = c.denominator;
+        context.projectTimeMusic = 8.0;
+        context.barPositionMusic = 6.0;
+        AudioBlock block(128);
+        block.data.processContext = c.hasContext ? &context : nullptr;
+        plugin.processor->process(block.data);
+        EXPECT_DOUBLE_EQ(record->tempo, c.expectTempo);
+        EXPECT_FLOAT_EQ(record->quartersPerBar, c.expectQuarters);
+        EXPECT_EQ(record->numSamples, 128);
+        // The render moves the position on by the block (a repeated report keeps it running).
+        EXPECT_NEAR(record->quarterPosition, c.hasContext ? 8.0 : 0.0, 0.05);
+    }
+}
+
+TEST(Vst3Process, OutputBusesMapOntoTheEngineChannels)
+{
+    Plugin plugin;
+    AM_VST3_Processor& p = *plugin.processor;
+    AM_ProcessRecord* record = p.getEngine()->getProcessRecord();
+
+    AudioBlock stereo(64, 2);
+    p.process(stereo.data);
+    EXPECT_EQ(record->outputs[0], stereo.pointers[0]);
+    EXPECT_EQ(record->outputs[1], stereo.pointers[1]);
+    EXPECT_EQ(p.channelKindRow(2)[0], 0);
+    EXPECT_EQ(p.channelKindRow(2)[1], 1);
+    EXPECT_EQ(p.channelKindRow(2)[2], 8);
+    EXPECT_FALSE(p.channelMapFailed());
+
+    // A mono bus feeds both engine channels from its one buffer.
+    Vst::SpeakerArrangement mono = Vst::kSpeakerM;
+    EXPECT_EQ(p.setBusArrangements(nullptr, 0, &mono, 1), kResultOk);
+    AudioBlock one(64, 1);
+    p.process(one.data);
+    EXPECT_EQ(record->outputs[0], one.pointers[0]);
+    EXPECT_EQ(record->outputs[1], one.pointers[0]);
+
+    // More buffers than the arrangement has speakers cannot be mapped.
+    AudioBlock three(64, 3);
+    p.process(three.data);
+    EXPECT_TRUE(p.channelMapFailed());
+}
+
+TEST(Vst3Process, BlockWithoutOutputRendersNothingAndKeepsTheMeterQueue)
+{
+    Plugin plugin;
+    AM_VST3_Processor& p = *plugin.processor;
+    p.parameterChanged(0, 0.5f);
+    AudioBlock block;
+    block.data.numOutputs = 0;
+    EXPECT_EQ(p.process(block.data), kResultOk);
+    EXPECT_EQ(p.getOutputQueueCount(), 1);
+    AM_AudioMan& engine = *p.getEngine();
+    const std::uint64_t rendered = engine.getProcessRecord()->totalSamplesRendered;
+    block.data.numOutputs = 1;
+    block.data.numSamples = 0;
+    p.process(block.data);
+    EXPECT_EQ(p.getOutputQueueCount(), 1);
+    EXPECT_EQ(engine.getProcessRecord()->totalSamplesRendered, rendered);
+}
+
+TEST(Vst3Process, MeterChangesOfHostVisibleParametersAreReported)
+{
+    Plugin plugin;
+    AM_VST3_Processor& p = *plugin.processor;
+    SarvoPro_AudioMan& engine = *p.getEngine();
+    const int32 visible = continuousParameter(engine);
+    ASSERT_GE(visible, 0);
+    const AM_ParamInfo* r = engine.getParamInfo(visible, true);
+    int32 hiddenIndex = -1;
+    for (int32 i = 0; i < engine.getNumParams(false) && hiddenIndex < 0; ++i)
+        if (const AM_ParamInfo* h = engine.getParamInfo(i, false); h && !(h->flags & kParam_Automatable))
+            hiddenIndex = i;
+    ASSERT_GE(hiddenIndex, 0);
+
+    p.parameterChanged(r->ParamID, r->maxValue);
+    p.parameterChanged(hiddenIndex, 1.0f);
+    for (int32 k = 0; k < 1100; ++k)
+        p.parameterChanged(r->ParamID, r->minValue); // beyond the queue: dropped
+    EXPECT_EQ(p.getOutputQueueCount(), AM_VST3_Processor::kOutputQueueSize);
+
+    ParameterChanges out;
+    AudioBlock block;
+    block.data.outputParameterChanges = &out;
+    p.process(block.data);
+    EXPECT_EQ(p.getOutputQueueCount(), 0);
+    // Only the visible parameter, once per entry, at offset 0.
+    ASSERT_EQ(out.queues.size(), static_cast<std::size_t>(AM_VST3_Processor::kOutputQueueSize - 1));
+    for (const auto& q : out.queues)
+        EXPECT_EQ(q->id, static_cast<uint32>(visible));
+    ASSERT_EQ(out.queues[0]->points.size(), 1u);
+    EXPECT_EQ(out.queues[0]->points[0].first, 0);
+    EXPECT_DOUBLE_EQ(out.queues[0]->points[0].second, 1.0);
+    EXPECT_DOUBLE_EQ(out.queues[1]->points[0].second, 0.0);
+}
+
+TEST(Vst3Process, ExportedProcessRunsTheSameStepsAndAnswersZero)
+{
+    Plugin plugin;
+    AudioBlock block(32);
+    Vst::ProcessContext context{};
+    context.tempo = 90.0;
+    context.timeSigNumerator = 6;
+    context.timeSigDenominator = 8;
+    block.data.processContext = &context;
+    EXPECT_EQ(AM_VST3_Processor::VST3Process(plugin.processor, block.data), 0);
+    EXPECT_DOUBLE_EQ(plugin.processor->getEngine()->getProcessRecord()->tempo, 90.0);
+    EXPECT_FLOAT_EQ(plugin.processor->getEngine()->getProcessRecord()->quartersPerBar, 3.0f);
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+// The component state: written and read back, and found inside older or foreign
+// containers by the offsets the wrapper knows.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "Vst3TestHost.h"
+#include "modules/SarvoPro_AudioMan.h"
+
+namespace
+{
+using namespace Steinberg;
+using namespace vst3test;
+
+int32 continuousParameter(SarvoPro_AudioMan& engine)
+{
+    for (int32 id = 0; id < engine.getNumParams(true); ++id)
+        if (const AM_ParamInfo* r = engine.getParamInfo(id, true);
+            r->kindLow() == kParamKind_Float && r->maxValue > r->minValue)
+            return id;
+    return -1;
+}
+
+std::string programName(SarvoPro_AudioMan& engine)
+{
+    const AM_ParamInfo* f = engine.findParameter("PCore", "PFile");
+    const auto* text = static_cast<const char*>(engine.getParameterValueComplex(f->ParamID));
+    return text ? std::string(text) : std::string();
+}
+
+struct StateFixture : ::testing::Test
+{
+    Plugin plugin;
+    AM_VST3_Processor& p = *plugin.processor;
+    SarvoPro_AudioMan& engine = *p.getEngine();
+    int32 id = continuousParameter(engine);
+
+    // The state with the parameter at normalised 0.75, then the parameter moved to 0.
+    std::string savedAtThreeQuarters()
+    {
+        p.setParamNormalized(static_cast<Vst::ParamID>(id), 0.75);
+        MemoryStream out;
+        out.maxChunk = 1000; // the host takes the state in several writes
+        EXPECT_EQ(p.getState(&out), kResultOk);
+        p.setParamNormalized(static_cast<Vst::ParamID>(id), 0.0);
+        return out.bytes;
+    }
+    double value() { return p.getParamNormalized(static_cast<Vst::ParamID>(id)); }
+};
+
+TEST_F(StateFixture, WrittenStateStartsWithTheProgramLineAndLoadsBack)
+{
+    ASSERT_GE(id, 0);
+    const std::string state = savedAtThreeQuarters();
+    ASSERT_GT(state.size(), 100u);
+    EXPECT_EQ(state.compare(0, 5, "#pgm="), 0);
+    EXPECT_EQ(state.substr(0, state.find('\n')), "#pgm=" + programName(engine));
+    MemoryStream in(state);
+    in.maxChunk = 700;
+    ASSERT_EQ(p.setState(&in), kResultOk);
+    EXPECT_NEAR(value(), 0.75, 1e-4);
+}
+
+TEST_F(StateFixture, ForeignContainersAreFoundByTheirOffsets)
+{
+    ASSERT_GE(id, 0);
+    const std::string state = savedAtThreeQuarters();
+    auto fxp = [&](std::size_t pad)
+    {
+        std::string b(pad, '\0');
+        b += "CcnK";
+        b += std::string(4, '\0');
+        b += "FPCh";
+        b += std::string(48, '\0');
+        return b + state;
+    };
+    std::string vstw = "VstW";
+    vstw += std::string("\0\0\0\x08", 4); // big-endian header size 8
+    vstw += std::string(8, '\0');
+    const std::string wrapped = vstw + fxp(0).substr(0);
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"fxp program chunk", fxp(0)},
+        {"VstW wrapper around it", wrapped},
+        {"reversed magic",
+         std::string("KncC") + std::string(4, '\0') + "hCPF" + std::string(48, '\0') + state},
+        {"short foreign prefix", std::string("\x01\x02\x03\x04\x05\0\x07\x08\x09\x0a\x0b\x0c", 12) + state},
+    };
+    for (const auto& c : cases)
+    {
+        p.setParamNormalized(static_cast<Vst::ParamID>(id), 0.0);
+        MemoryStream in(c.bytes);
+        ASSERT_EQ(p.setState(&in), kResultOk) << c.what;
+        EXPECT_NEAR(value(), 0.75, 1e-4) << c.what;
+    }
+}
+
+TEST_F(StateFixture, EmptyShortAndUnterminatedStreams)
+{
+    MemoryStream empty;
+    EXPECT_EQ(p.setState(&empty), kResultOk);
+    MemoryStream five(std::string("#pgm=", 5));
+    EXPECT_EQ(p.setState(&five), kInvalidArgument);
+    EXPECT_EQ(p.setState(nullptr), kInvalidArgument);
+    EXPECT_EQ(p.getState(nullptr), kInvalidArgument);
+    // Text up to the last byte, no terminator anywhere: read within its bounds only.
+    MemoryStream unterminated(std::string(400, 'x'));
+    EXPECT_EQ(p.setState(&unterminated), kResultOk);
+}
+
+TEST_F(StateFixture, PathAttributeNamesTheProgram)
+{
+    ASSERT_GE(id, 0);
+    AttributeList attributes;
+    attributes.path = "/home/user/presets/Warm Pad.vstpreset";
+    MemoryStream in(savedAtThreeQuarters());
+    in.attributes = &attributes;
+    ASSERT_EQ(p.setState(&in), kResultOk);
+    EXPECT_EQ(programName(engine), "Warm Pad");
+}
+
+} // namespace
