@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "AM_AllocationCounter.h"
 #include "AM_CircuitTestRig.h"
 #include "DovuvUzuzuzuFrame/AM_MainLoopCircuit.h"
 
@@ -271,4 +272,50 @@ TEST(AM_MainLoopCircuit, KernelRunsOnlyTheListedEntries)
     const auto* state = static_cast<const CircuitState*>(rig.main.getStateMemory(0));
     EXPECT_EQ(state->sliceStart, 1);
     EXPECT_EQ(state->sliceLength, 2);
+}
+
+TEST(AM_MainLoopCircuit, SlicesAllocateNothing)
+{
+    MainRig rig;
+    rig.module->numModSources = 1;
+    rig.module->firstModSource = 6;
+    rig.module->setSmoothing(true); // through runModule, with a parameter snapshot
+    rig.collect();
+    float target = 10.0f;
+    AM_ParameterRoute route{};
+    route.source = 1;
+    route.depth = 10.0f;
+    route.target = &target;
+    route.scale = 1.0f;
+    route.maximum = 100.0f;
+    AM_ParameterRoute* order[1] = {&route};
+    AM_CircuitRoutes lists{order, 1, order, 1};
+    rig.engine.record.circuitRoutes = &lists;
+    rig.engine.record.circuitCount = 1;
+    rig.main.block()->circuitIndex = 0;
+
+    AM_AllocationCounter::begin();
+    for (int i = 0; i < 200; ++i)
+    {
+        if (i == 3)
+        {
+            rig.main.receiveEventFields(AMET_ModWheel, 0, 0.0f, 0.8f, 0);
+            rig.main.block()->activeValues[0].value = 0;
+            AM_ParameterUpdate off{3, 0.0f, 0.0f};
+            rig.main.parameterChanged(off);
+        }
+        if (i == 50) rig.module->timingEnabled = 1;
+        if (i == 60)
+        {
+            rig.main.block()->activeValues[0].value = 1;
+            AM_ParameterUpdate on{3, 1.0f, 0.0f};
+            rig.main.parameterChanged(on);
+            rig.collect();
+        }
+        rig.engine.run(rig.main);
+    }
+    EXPECT_EQ(AM_AllocationCounter::end(), 0);
+    EXPECT_EQ(target, 10.0f);
+    EXPECT_GT(rig.module->kernelCalls, 100);
+    rig.engine.record.circuitRoutes = nullptr;
 }
