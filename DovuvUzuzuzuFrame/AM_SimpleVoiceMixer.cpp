@@ -1,0 +1,420 @@
+#include "DovuvUzuzuzuFrame/AM_SimpleVoiceMixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "ObjectLibrary/AM_Name32.h"
+
+namespace
+{
+AM_ParamInfo row(const char* shortName, const char* longName, std::uint32_t kind, float lo, float hi,
+                 float def, std::uint32_t flags)
+{
+    AM_ParamInfo r{};
+    AM_ParamInfo::init(r, shortName, longName, static_cast<std::int32_t>(kind), lo, hi, def, 0);
+    r.flags = flags;
+    return r;
+}
+
+struct Table
+{
+    AM_ParamInfo r[AM_SimpleVoiceMixer::kNumParameters];
+};
+
+const Table& table()
+{
+    static const Table t = []
+    {
+        Table b{};
+        b.r[0] = row("Pan", "Pan", kParamKind_Float, -100, 100, 0, 0xf);
+        b.r[1] = row("Vol", "Volume", kParamKind_Float, 0, 100, 30, 0xf);
+        b.r[2] = row("Gate", "Gate", kParamKind_Int, 0, 0, 0, 0x10110);
+        b.r[3] = row("VCA", "VCA", kParamKind_Int, 0, 0, 0, 0x500010);
+        b.r[4] = row("ModSrc", "Modulation", kParamKind_Int, 0, 0, 0, 0x10);
+        b.r[5] = row("ModDpt", "ModDepth", kParamKind_Float, -100, 100, 0, 0xf);
+        b.r[6] = row("PanSrc", "PanModulation", kParamKind_Int, 0, 0, 0, 0x10);
+        b.r[7] = row("PanDpt", "PanModDepth", kParamKind_Float, -100, 100, 0, 0xf);
+        b.r[8] = row("AttS", "AttackSmooth", kParamKind_Int, 0, 1, 1, 0x0);
+        return b;
+    }();
+    return t;
+}
+[[maybe_unused]] const Table& kBuiltAtLoad = table();
+
+const AM_Name32 kOffOn[] = {{"off"}, {"on"}};
+
+// Half away from zero.
+std::int32_t nearest(float v)
+{
+    return static_cast<std::int32_t>(std::lround(v));
+}
+
+const float kZeros[16] = {};
+
+// The 16 per-voice values of a source in this slice; zeros for an index the record lacks.
+const float* sourceRow(const AM_ProcessRecord* record, std::int32_t source)
+{
+    if (!record || !record->modSourceBuffer || source < 0 || source >= record->modSourceValueCount)
+        return kZeros;
+    return record->modSourceBuffer + static_cast<std::ptrdiff_t>(source) * 16;
+}
+} // namespace
+
+// --- expression handler ---------------------------------------------------------------------
+
+AM_SimpleVoiceMixer::ExpressionHandler::ExpressionHandler()
+{
+    for (Entry& e : entries)
+        e = {-1, -1, -1, 0.0, 0, 0};
+    reset();
+}
+
+void AM_SimpleVoiceMixer::ExpressionHandler::reset()
+{
+    for (Entry& e : entries)
+        e = {-1, -1, -1, 0.0, 0, 0};
+    count = 0;
+}
+
+std::int32_t AM_SimpleVoiceMixer::ExpressionHandler::noteOn(std::int32_t key, std::int32_t channel,
+                                                            std::int32_t noteId, double value,
+                                                            std::uint64_t stamp)
+{
+    if (key == -1 && channel == -1 && noteId == -1)
+    {
+        entries[0] = {-1, -1, -1, value, stamp, stamp};
+        count = 1;
+        return -1;
+    }
+    std::int32_t kept = 0;
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        const Entry& e = entries[i];
+        const bool wildcard = e.key == -1 && e.noteId == -1;
+        const bool fresh = stamp - e.usedStamp < kMaxUnused;
+        const bool sameNoteId = noteId != -1 && e.noteId == noteId;
+        const bool sameNote = e.key == key && e.channel == channel;
+        if ((wildcard || fresh) && !sameNoteId && !sameNote) entries[kept++] = e;
+    }
+    count = kept;
+    if (count == kCapacity)
+    {
+        std::memmove(entries, entries + 1, sizeof(Entry) * (kCapacity - 1));
+        --count;
+    }
+    entries[count] = {key, channel, noteId, value, stamp, stamp};
+    return count++;
+}
+
+double AM_SimpleVoiceMixer::ExpressionHandler::getValue(std::int32_t key, std::int32_t channel,
+                                                        std::int32_t noteId, std::uint64_t stamp)
+{
+    for (std::int32_t i = count - 1; i >= 0; --i)
+    {
+        Entry& e = entries[i];
+        const bool match = e.noteId != -1
+                               ? e.noteId == noteId
+                               : (e.channel == -1 || e.channel == channel) && (e.key == -1 || e.key == key);
+        if (!match) continue;
+        e.usedStamp = stamp;
+        return e.value;
+    }
+    return defaultValue;
+}
+
+// --- module ------------------------------------------------------------------------------
+
+AM_SimpleVoiceMixer::AM_SimpleVoiceMixer(AM_IAudioObjectEngine* owner, const char* moduleName,
+                                         std::int32_t mixMode, std::int32_t output)
+    : AM_AudioObject(owner, moduleName), mode(mixMode), outputChannel(output)
+{
+    numParameters = kNumParameters;
+    numChannels = 1;
+    addFlags(0x60010);
+    for (VoiceNote& n : voiceNotes)
+        n = {-1, -1, -1};
+    panExpression.setValue(0.5);
+    volumeExpression.setValue(1.0);
+}
+
+AM_SimpleVoiceMixer::~AM_SimpleVoiceMixer() = default;
+
+const AM_ParamInfo* AM_SimpleVoiceMixer::getLocalParameterInfo(std::int32_t localIndex)
+{
+    if (localIndex < 0 || localIndex >= kNumParameters) return nullptr;
+    return &table().r[localIndex];
+}
+
+std::int32_t AM_SimpleVoiceMixer::getValueNames(std::int32_t localIndex, const AM_Name32** out)
+{
+    if (localIndex == 8)
+    {
+        if (out) *out = kOffOn;
+        return 2;
+    }
+    if (out) *out = nullptr;
+    return 0;
+}
+
+void* AM_SimpleVoiceMixer::getParameterPointer(std::int32_t localIndex)
+{
+    if (!parameterBlock || localIndex < 0 || localIndex > 8) return nullptr;
+    return parameterBlock + (localIndex == 8 ? 44 : 4 * localIndex);
+}
+
+void AM_SimpleVoiceMixer::parameterChanged(AM_ParameterUpdate& change)
+{
+    ParameterBlock* b = block();
+    if (!b) return;
+    switch (change.localIndex)
+    {
+    case 2:
+        b->gate = nearest(change.value);
+        break;
+    case 3:
+        b->vca = nearest(change.value);
+        break;
+    case 4:
+        b->modSource = nearest(change.value);
+        break;
+    default:
+        break;
+    }
+}
+
+AM_ProcessKernel AM_SimpleVoiceMixer::getProcessFunction(AM_ProcessRecord*)
+{
+    return mode == 2 ? processTwoInputs : processOneInput;
+}
+
+AM_SimpleVoiceMixer::VoiceState* AM_SimpleVoiceMixer::voiceState(std::int32_t voice)
+{
+    if (!stateMemory || voice < 0 || voice >= std::max(1, copyCount)) return nullptr;
+    return reinterpret_cast<VoiceState*>(stateMemory +
+                                         static_cast<std::ptrdiff_t>(voice) * (copyStride & ~3));
+}
+
+void AM_SimpleVoiceMixer::reset()
+{
+    for (std::int32_t k = 0; k < std::max(1, copyCount); ++k)
+        if (VoiceState* s = voiceState(k))
+        {
+            s->starting = 1;
+            s->fadeCount = 0;
+        }
+    panExpression.reset();
+    volumeExpression.reset();
+    panExpression.setValue(0.5);
+    volumeExpression.setValue(1.0);
+}
+
+void AM_SimpleVoiceMixer::memoryAssigned(AM_ProcessRecord*)
+{
+    if (VoiceState* s = voiceState(0)) s->starting = 1;
+    if (ParameterBlock* b = block())
+    {
+        b->outputChannel = outputChannel;
+        b->channelSetting = numChannels;
+        b->inputShift = inputShift;
+        b->panDepthIsPan = panDepthIsPan;
+    }
+}
+
+bool AM_SimpleVoiceMixer::receiveEvent(AM_MidiEvent& event, std::uint32_t&)
+{
+    if (event.type != AMET_NoteExpression_Volume && event.type != AMET_NoteExpression_Pan) return false;
+    AM_ProcessRecord* record = engine ? engine->getProcessRecord() : nullptr;
+    const std::uint64_t stamp = record ? record->subBlockCount : 0;
+    ExpressionHandler& h = event.type == AMET_NoteExpression_Volume ? volumeExpression : panExpression;
+    h.noteOn(event.key, event.channel, event.noteId, event.value, stamp);
+    return true;
+}
+
+bool AM_SimpleVoiceMixer::receiveGate(AM_GateRecord& gate, AM_ProcessRecord*)
+{
+    if (gate.voice < 0 || gate.voice >= kVoiceNotes) return true;
+    if (gate.kind == kGate_Started || gate.kind == kGate_StartedContinuing || gate.kind == kGate_Legato)
+        voiceNotes[gate.voice] = {gate.key, gate.channel, gate.noteId};
+    VoiceState* s = voiceState(gate.voice);
+    if (!s) return true;
+    if (gate.kind == kGate_Started)
+    {
+        s->starting = 1;
+        s->fadeCount = 0;
+    }
+    else if (gate.kind == kGate_Choked)
+    {
+        s->fadeCount = kStolenFadeSubBlocks;
+        s->fade = 1.0f;
+    }
+    return true;
+}
+
+void AM_SimpleVoiceMixer::linkTo(std::int32_t shift, AM_SimpleVoiceMixer* mixer)
+{
+    inputShift = shift;
+    linkedMixer = mixer;
+}
+
+AM_SimpleVoiceMixer::ParameterBlock* AM_SimpleVoiceMixer::getLinkedParameterBlock()
+{
+    return linkedMixer ? linkedMixer->block() : nullptr;
+}
+
+std::int32_t AM_SimpleVoiceMixer::getAttackSmooth()
+{
+    if (ParameterBlock* linked = getLinkedParameterBlock()) return linked->attackSmooth;
+    ParameterBlock* b = block();
+    return b ? b->attackSmooth : 1;
+}
+
+void AM_SimpleVoiceMixer::setEnvelopeSourceTable(const std::int32_t* sources, std::int32_t count)
+{
+    numEnvelopeSources = std::clamp(count, 0, 64);
+    for (std::int32_t i = 0; i < numEnvelopeSources; ++i)
+        envelopeSources[i] = sources[i];
+}
+
+std::int32_t AM_SimpleVoiceMixer::envelopeSource(std::int32_t vca) const
+{
+    if (numEnvelopeSources == 0) return vca;
+    return vca >= 0 && vca < numEnvelopeSources ? envelopeSources[vca] : -1;
+}
+
+void AM_SimpleVoiceMixer::processOneInput(std::int32_t* sliceStart, std::int32_t* sliceLength,
+                                          CircuitModule* entry, AM_ProcessRecord* record)
+{
+    render<1>(sliceStart, sliceLength, entry, record);
+}
+
+void AM_SimpleVoiceMixer::processTwoInputs(std::int32_t* sliceStart, std::int32_t* sliceLength,
+                                           CircuitModule* entry, AM_ProcessRecord* record)
+{
+    render<2>(sliceStart, sliceLength, entry, record);
+}
+
+template <std::int32_t Inputs>
+void AM_SimpleVoiceMixer::render(std::int32_t* sliceStart, std::int32_t* sliceLength, CircuitModule* entry,
+                                 AM_ProcessRecord* record)
+{
+    auto* self = static_cast<AM_SimpleVoiceMixer*>(entry->module);
+    const auto* p = static_cast<const ParameterBlock*>(entry->parameters);
+    auto* st = static_cast<VoiceState*>(entry->state);
+    const std::int32_t s = std::clamp(*sliceStart, 0, 3);
+    const std::int32_t n = std::clamp(*sliceLength, 0, 4 - s);
+    if (!self || !p || !st || !record || !record->scratch || n == 0) return;
+    const std::int32_t voice = entry->voice;
+    const std::int32_t groups = 4 * n;
+    const float perSample = 1.0f / static_cast<float>(16 * n);
+
+    // 1-4: note values, pan position with the pan expression, equal-power gains.
+    const VoiceNote& note = self->voiceNote(voice);
+    const std::uint64_t stamp = record->subBlockCount;
+    const double pe = self->panExpression.getValue(note.key, note.channel, note.noteId, stamp);
+    const double ve = self->volumeExpression.getValue(note.key, note.channel, note.noteId, stamp);
+    float u = p->pan + p->panDepth * sourceRow(record, p->panSource)[4 * s];
+    if (p->panDepthIsPan && p->panSource == 0) u = p->panDepth;
+    double pos = static_cast<double>(std::clamp(u, -100.0f, 100.0f)) * 0.005 + 0.5;
+    double q = 1.0 - pos;
+    if (pe < 0.5)
+    {
+        pos = std::clamp(2.0 * pe * pos, 0.0, 1.0);
+        q = 1.0 - pos;
+    }
+    else if (pe > 0.5)
+    {
+        q = std::clamp(2.0 * (1.0 - pe) * q, 0.0, 1.0);
+        pos = 1.0 - q;
+    }
+    const float v = p->volume / 100.0f * static_cast<float>(ve);
+    const float targetLeft = std::sqrt(static_cast<float>(q)) * v;
+    const float targetRight = std::sqrt(static_cast<float>(pos)) * v;
+    const float d = p->modDepth / 100.0f;
+
+    const float* mod = sourceRow(record, p->modSource) + 4 * s;
+    const float* env = sourceRow(record, self->envelopeSource(p->vca)) + 4 * s;
+
+    if (st->starting)
+    {
+        entry->flags &= ~kSilentFlag;
+        st->gainLeft = st->gainRight = st->level = 0.0f;
+        st->fadeCount = 0;
+        st->attack = 0.0f;
+        st->modDepth = d;
+        if (self->getAttackSmooth() == 0)
+        {
+            st->gainLeft = targetLeft;
+            st->gainRight = targetRight;
+            st->level = (d * mod[0] + 1.0f) * env[0];
+            st->attack = 1.0f;
+        }
+    }
+    bool silenceTest = true;
+    if (p->inputShift != 0)
+    {
+        silenceTest = (entry->flags & kSilentFlag) != 0;
+        entry->flags &= ~kSilentFlag;
+    }
+
+    const std::int32_t inputChannel = entry->inputOffset + p->inputShift;
+    float* in0 = record->scratch + static_cast<std::ptrdiff_t>(inputChannel) * 64 + 16 * s;
+    float* in1 = Inputs == 2 ? in0 + 64 : in0;
+    float* outL = record->scratch + static_cast<std::ptrdiff_t>(p->outputChannel) * 64 + 16 * s;
+    float* outR = outL + 64;
+
+    if (st->fadeCount != 0)
+    {
+        st->fadeCount -= n;
+        if (st->fadeCount <= 0) entry->flags |= kSilentFlag;
+        const float step =
+            (std::max(0.0f, st->fade - static_cast<float>(n) / kStolenFadeSubBlocks) - st->fade) /
+            static_cast<float>(groups);
+        for (std::int32_t g = 0; g < groups; ++g)
+        {
+            st->fade += step;
+            st->fadedEnvelope[g] = env[g] * st->fade * st->fade;
+        }
+        env = st->fadedEnvelope;
+    }
+    if (silenceTest && self->envelopeActive && self->envelopeActive[voice & 31] == 0)
+        entry->flags |= kSilentFlag;
+
+    const float stepLeft = (targetLeft - st->gainLeft) * perSample;
+    const float stepRight = (targetRight - st->gainRight) * perSample;
+    const float depthStep = 4.0f * (d - st->modDepth) * perSample;
+    float gainLeft = st->gainLeft;
+    float gainRight = st->gainRight;
+    float level = st->level;
+    float attack = st->attack;
+    float depth = st->modDepth;
+    for (std::int32_t g = 0; g < groups; ++g)
+    {
+        depth += depthStep;
+        const float target = (depth * mod[g] + 1.0f) * env[g];
+        const float levelStep = 0.25f * (target - level);
+        for (std::int32_t k = 4 * g; k < 4 * g + 4; ++k)
+        {
+            level += levelStep;
+            gainLeft += stepLeft;
+            gainRight += stepRight;
+            float a = level;
+            if (attack < 1.0f)
+            {
+                attack = std::min(1.0f, attack + 1.0f / 64.0f);
+                a *= attack;
+            }
+            outL[k] += gainLeft * a * in0[k];
+            outR[k] += gainRight * a * in1[k];
+            in0[k] = 0.0f;
+            in1[k] = 0.0f;
+        }
+    }
+    st->gainLeft = gainLeft;
+    st->gainRight = gainRight;
+    st->level = level;
+    st->attack = attack;
+    st->modDepth = depth;
+    st->starting = 0;
+}
