@@ -526,19 +526,19 @@ const void* AM_CLAP_Plugin::getExtension(const char* id)
 
 void AM_CLAP_Plugin::logHook(const char* message)
 {
-    AM_STD::logFormatted("[CLAP] {}", message);
+    AM_STD::logPrintf("[CLAP] %s", message);
     if (hostExt.log && hostExt.log->log)
         hostExt.log->log(host, CLAP_LOG_HOST_MISBEHAVING, message);
     else
         std::fprintf(stderr, "%s\n", message);
 }
 
-void AM_CLAP_Plugin::report(const std::string& message)
+void AM_CLAP_Plugin::report(const char* message)
 {
-    logHook(message.c_str());
+    logHook(message);
 }
 
-void AM_CLAP_Plugin::reportToHost(const std::string& message)
+void AM_CLAP_Plugin::reportToHost(const char* message)
 {
-    if (hostExt.log && hostExt.log->log) hostExt.log->log(host, CLAP_LOG_HOST_MISBEHAVING, message.c_str());
+    if (hostExt.log && hostExt.log->log) hostExt.log->log(host, CLAP_LOG_HOST_MISBEHAVING, message);
 }

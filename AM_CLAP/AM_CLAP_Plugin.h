@@ -139,10 +139,11 @@ public:
 
     // --- reports ---------------------------------------------------------------------------
     // Debug log with the "[CLAP] " prefix and the host's log as host misbehaviour (standard
-    // error without a host log).
-    void report(const std::string& message);
+    // error without a host log). Takes a finished text so the audio thread can report
+    // without building one.
+    void report(const char* message);
     // The host's log alone (the "is partially implemented" notices).
-    void reportToHost(const std::string& message);
+    void reportToHost(const char* message);
     void logHook(const char* message);
 
     // Used by the extension table: what the host may ask for.

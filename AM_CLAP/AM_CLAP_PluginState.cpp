@@ -116,7 +116,7 @@ bool CLAP::parseProgramNameHeader(AM_CLAP_Plugin& plugin, const clap_istream_t* 
         if (headerFound)
             start = tagAt;
         else
-            start = strnlen(buffer.data(), size) > 4 ? 0 : 4;
+            start = size > 0 && strnlen(buffer.data(), size) > 4 ? 0 : 4;
         if (start > size) return false;
         if (!isStateText(buffer.data() + start, size - start))
         {

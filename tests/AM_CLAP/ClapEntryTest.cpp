@@ -182,7 +182,7 @@ struct Streams
                           if (t->readChunk < 0) return -1;
                           std::uint64_t take = std::min<std::uint64_t>(n, t->source.size() - t->readAt);
                           if (t->readChunk > 0) take = std::min<std::uint64_t>(take, t->readChunk);
-                          std::memcpy(b, t->source.data() + t->readAt, take);
+                          if (take > 0) std::memcpy(b, t->source.data() + t->readAt, take);
                           t->readAt += take;
                           return static_cast<std::int64_t>(take);
                       }};

@@ -337,6 +337,7 @@ bool Instance::loadState(const std::vector<std::uint8_t>& in, std::int64_t maxPe
                          std::uint64_t take = std::min(n, left);
                          if (c->max > 0)
                              take = std::min<std::uint64_t>(take, static_cast<std::uint64_t>(c->max));
+                         if (take == 0) return 0;
                          std::memcpy(b, c->in->data() + c->at, take);
                          c->at += take;
                          return static_cast<std::int64_t>(take);
