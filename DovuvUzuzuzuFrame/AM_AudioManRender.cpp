@@ -30,6 +30,7 @@
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_EngineTimer.h"
 #include "DovuvUzuzuzuFrame/AM_MainLoopCircuit.h"
+#include "DovuvUzuzuzuFrame/AM_MusicalTime.h"
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
 #include "DovuvUzuzuzuFrame/AM_StopWatch.h"
 #include "ObjectLibrary/AM_RealtimeLog.h"
@@ -173,11 +174,13 @@ AM_ProcessKernel AM_AudioMan::getMainKernel()
 
 float AM_AudioMan::getMainOutputLevel()
 {
-    // The main circuit's "Output" parameter, in percent (100 until the circuit has one).
-    return 100.0f;
+    return mainCircuit ? mainCircuit->getOutputLevel() : 100.0f;
 }
 
-void AM_AudioMan::collectMainActiveModules(CircuitModule&) {}
+void AM_AudioMan::collectMainActiveModules(CircuitModule& context)
+{
+    if (mainCircuit) mainCircuit->collectActiveModules(&context, processRecord);
+}
 
 bool AM_AudioMan::enterTreeWindow()
 {
@@ -189,14 +192,12 @@ bool AM_AudioMan::enterTreeWindow()
 
 void AM_AudioMan::beginSliceTime(std::int32_t length)
 {
-    subBlocksRemaining = std::max(0, subBlocksRemaining - length / kSubBlock);
-    processRecord->subBlocksInSlice = length / kSubBlock;
+    AM_MusicalTime::advanceMusicalTime(*processRecord, length);
 }
 
 void AM_AudioMan::endSliceTime()
 {
-    processRecord->subBlockCount += static_cast<std::uint64_t>(processRecord->subBlocksInSlice);
-    processRecord->firstSliceOfBlock = 0;
+    AM_MusicalTime::commitSlice(*processRecord);
 }
 
 // --- render ------------------------------------------------------------------------------
@@ -468,7 +469,7 @@ std::int32_t AM_AudioMan::renderFifoSlices(LanePlan& plan, CircuitModule& contex
     }
     if (toRender >= kSubBlock)
     {
-        subBlocksRemaining = toRender / kSubBlock;
+        pr->subBlocksRemaining = toRender / kSubBlock;
         pr->firstSliceOfBlock = 1;
         moduleScanCountdown -= toRender;
     }
@@ -574,7 +575,7 @@ void AM_AudioMan::renderDirectSlices(LanePlan& plan, CircuitModule& context, AM_
     float* scratch = pr->scratch;
     const std::int32_t scratchChannels = std::min(numScratchChannels, kLanes);
     const float increment = n > 0 ? (target - start) / static_cast<float>(n) : 0.0f;
-    subBlocksRemaining = n / kSubBlock;
+    pr->subBlocksRemaining = n / kSubBlock;
     pr->firstSliceOfBlock = 1;
     moduleScanCountdown -= n;
     if (moduleScanCountdown <= 0 && PresetFadeStage.load(std::memory_order_relaxed) != 0)

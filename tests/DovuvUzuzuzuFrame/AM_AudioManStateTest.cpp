@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "DovuvUzuzuzuFrame/AM_AudioManTestEngine.h"
+#include "DovuvUzuzuzuFrame/AM_FrameLogCapture.h"
+
+namespace
+{
+// Counts message 32 and remembers whether the state text had been read when it came.
+class ResetWatcher : public AM_TestModule
+{
+public:
+    using AM_TestModule::AM_TestModule;
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t value,
+                                void* data) override
+    {
+        if (message == 32) resets.push_back(cutoffAtReset());
+        return AM_TestModule::receiveMessage(sender, message, value, data);
+    }
+    float cutoffAtReset()
+    {
+        return getParameterBlock() ? *static_cast<float*>(getParameterPointer(kCutoff)) : 0.0f;
+    }
+    std::vector<float> resets;
+};
+
+class StateEngine : public AM_TestEngine
+{
+public:
+    void createModules() override
+    {
+        AM_TestEngine::createModules();
+        watcher = new ResetWatcher(this, "WAT: Watcher");
+        addModule(watcher);
+    }
+    bool loading() const { return stateLoading.load(); }
+    ResetWatcher* watcher = nullptr;
+};
+
+struct SustainSink : AM_MidiEventChain
+{
+    bool receiveEvent(AM_MidiEvent& e, std::uint32_t&) override
+    {
+        if (e.type == AMET_Sustain) values.push_back({e.id, e.field2});
+        return true;
+    }
+    std::vector<std::pair<std::int32_t, float>> values;
+};
+
+class AM_AudioManState : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        engine.engage();
+        // Engaging loads the preferences' state (a sound load and a host-state reload);
+        // one block takes the events they queued.
+        engine.processRecord->numSamples = 64;
+        engine.render();
+        engine.watcher->resets.clear();
+    }
+    std::string state()
+    {
+        std::int32_t length = 0;
+        const char* text = engine.getStateInfo(&length, 1, nullptr);
+        return std::string(text, static_cast<std::size_t>(length));
+    }
+    AM_EngineTables tables;
+    StateEngine engine;
+};
+} // namespace
+
+TEST_F(AM_AudioManState, SoundLoadsResetTheTreeBeforeReadingHostStatesDoNot)
+{
+    const AM_ParamInfo* cutoff = engine.findParameter("WAT", "Cutoff");
+    ASSERT_NE(cutoff, nullptr);
+    engine.setParameterValue(cutoff->ParamID, 500.0f, false);
+    const std::string saved = state();
+    engine.setParameterValue(cutoff->ParamID, 2000.0f, false);
+
+    engine.setStateInfo(saved.data(), static_cast<std::int32_t>(saved.size()), 0);
+    ASSERT_EQ(engine.watcher->resets.size(), 1u);
+    EXPECT_FLOAT_EQ(engine.watcher->resets[0], 2000.0f); // before the text was read
+    EXPECT_FLOAT_EQ(engine.getParameterValue(cutoff->ParamID, false), 500.0f);
+
+    engine.setParameterValue(cutoff->ParamID, 2000.0f, false);
+    engine.setStateInfo(saved.data(), static_cast<std::int32_t>(saved.size()), 1);
+    EXPECT_EQ(engine.watcher->resets.size(), 1u);
+    EXPECT_FLOAT_EQ(engine.getParameterValue(cutoff->ParamID, false), 500.0f);
+    EXPECT_EQ(engine.PresetFadeStage.load(), 1);
+    EXPECT_EQ(engine.presetFadeGain.load(), 0.0f);
+    EXPECT_FALSE(engine.loading());
+}
+
+TEST_F(AM_AudioManState, EveryLoadResendsTheSustainPedals)
+{
+    SustainSink sink;
+    engine.nextMidiLink = &sink;
+    engine.sustainHeld[3] = 1;
+    engine.sustainHeld[15] = 1;
+    const std::string saved = state();
+    engine.setStateInfo(saved.data(), static_cast<std::int32_t>(saved.size()), 0);
+    engine.setOverride(AM_AudioMan::kOverride_BaseLatency, 0);
+    engine.processRecord->numSamples = 64;
+    engine.render();
+    ASSERT_EQ(sink.values.size(), 16u);
+    for (std::int32_t ch = 0; ch < 16; ++ch)
+    {
+        EXPECT_EQ(sink.values[static_cast<std::size_t>(ch)].first, ch);
+        EXPECT_EQ(sink.values[static_cast<std::size_t>(ch)].second, ch == 3 || ch == 15 ? 127.0f : 0.0f);
+    }
+}
+
+TEST_F(AM_AudioManState, PrepareAndFetchAlternate)
+{
+    AM_FrameLogCapture log;
+    const std::string expected = state();
+    const std::int32_t length = engine.prepareStateInfo(nullptr);
+    EXPECT_EQ(length, static_cast<std::int32_t>(expected.size()));
+    std::int32_t fetched = -1;
+    const char* first = engine.fetchStateInfo(&fetched);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(std::string(first, static_cast<std::size_t>(fetched)), expected);
+    EXPECT_EQ(first[fetched], '\0');
+    // A second fetch is logged and still answers the same cache.
+    EXPECT_EQ(engine.fetchStateInfo(&fetched), first);
+    EXPECT_EQ(log.count("stateInfoCachePhase not 1 during fetch"), 1);
+    engine.prepareStateInfo(nullptr);
+    engine.prepareStateInfo(nullptr);
+    EXPECT_EQ(log.count("stateInfoCachePhase not 0 during prepare"), 1);
+}
+
+TEST_F(AM_AudioManState, BrokenTextsLeaveTheEngineLoadable)
+{
+    const char broken[] = {'\x01', '\xff', 'x', '=', '\n', '['};
+    engine.setStateInfo(broken, static_cast<std::int32_t>(sizeof broken), 0);
+    engine.setStateInfo(nullptr, 0, 0);
+    engine.setStateInfo("junk", -5, 1);
+    EXPECT_EQ(engine.PresetFadeStage.load(), 1);
+    EXPECT_FALSE(engine.loading());
+    EXPECT_EQ(engine.isSettingState, 0);
+    engine.parameterInterface = nullptr;
+    std::int32_t length = 0;
+    EXPECT_THROW(
+        {
+            try
+            {
+                engine.getStateInfo(&length, 1, nullptr);
+            }
+            catch (const std::runtime_error& e)
+            {
+                EXPECT_STREQ(e.what(), "ParameterInterface was NULL. Cannot get state info.");
+                throw;
+            }
+        },
+        std::runtime_error);
+    engine.parameterInterface = engine.paraMan;
+}
