@@ -1,0 +1,171 @@
+#include "AM_AAX/AM_AAX_Process.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "AM_AAX/AM_AAX_EngineLink.h"
+#include "DovuvUzuzuzuFrame/AM_AudioMan.h"
+
+namespace
+{
+constexpr std::int8_t kNone = -1;
+constexpr std::int8_t kSilence = -2;
+constexpr std::int32_t kSlots = AM_ProcessRecord::kMaxChannels;
+
+// Engine slot <- host channel index.
+struct ChannelMap
+{
+    std::uint32_t stemFormat;
+    std::int32_t channels;
+    std::int8_t inputs[kSlots];
+    std::int8_t outputs[kSlots];
+};
+
+// clang-format off
+constexpr ChannelMap kMaps[] = {
+    {AAX_eStemFormat_Mono, 1, {0, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+                              {0, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}},
+    {AAX_eStemFormat_Stereo, 2, {0, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+                                {0, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}},
+    {AAX_eStemFormat_LCR, 3, {0, 2, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+                             {0, 2, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}},
+    {AAX_eStemFormat_Quad, 4, {0, 1, kSilence, kSilence, 2, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+                              {0, 1, -1, -1, 2, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}},
+    {AAX_eStemFormat_5_0, 5, {0, 2, 1, 3, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+                             {0, 2, 1, 3, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}},
+    {AAX_eStemFormat_5_1, 6, {0, 2, 1, 5, 3, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+                             {0, 2, 1, 5, 3, 4, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}},
+    {AAX_eStemFormat_7_0_DTS, 7, {0, 2, 1, 3, 4, 5, 6, -1, -1, -1, -1, -1, -1, -1, -1, -1},
+                                 {0, 2, 1, 3, 4, 5, 6, -1, -1, -1, -1, -1, -1, -1, -1, -1}},
+    {AAX_eStemFormat_7_1_DTS, 8, {0, 2, 1, 7, 3, 4, 5, 6, -1, -1, -1, -1, -1, -1, -1, -1},
+                                 {0, 2, 1, 7, 3, 4, 5, 6, -1, -1, -1, -1, -1, -1, -1, -1}},
+};
+// clang-format on
+
+// Shared by every quad instance; never written, so instances on several host threads
+// may read it at once.
+const float gSilence[AM_AAX_Process::kSilenceLength] = {};
+
+struct Transport
+{
+    bool playing = false;
+    double tempo = 120.0;
+    double quarters = 0.0;
+    double barStart = 0.0;
+    float quartersPerBar = 4.0f;
+};
+
+Transport readTransport(const AAX_ITransport* t)
+{
+    Transport out;
+    if (!t) return out;
+    t->IsTransportPlaying(&out.playing);
+    double tempo = 120.0;
+    t->GetCurrentTempo(&tempo);
+    out.tempo = tempo < 10.0 ? 120.0 : tempo;
+    std::int64_t ticks = 0;
+    std::uint32_t perQuarter = 192;
+    t->GetCurrentTickPosition(&ticks);
+    t->GetTicksPerQuarter(&perQuarter);
+    if (perQuarter == 0) perQuarter = 192;
+    const double q = static_cast<double>(perQuarter);
+    out.quarters = static_cast<double>(ticks) / q;
+    std::int64_t sample = 0;
+    t->GetCurrentNativeSampleLocation(&sample);
+    std::int32_t bars = 0, beat = 1;
+    std::int64_t displayTicks = 0;
+    t->GetBarBeatPosition(&bars, &beat, &displayTicks, sample);
+    beat -= 1; // the host counts beats from 1
+    std::int32_t numerator = 4, denominator = 4;
+    t->GetCurrentMeter(&numerator, &denominator);
+    if (denominator == 0) denominator = 1;
+    out.quartersPerBar = static_cast<float>(numerator) * 4.0f / static_cast<float>(denominator);
+    const float intoBar = static_cast<float>(static_cast<double>(displayTicks) / q) +
+                          static_cast<float>(beat) * 4.0f / static_cast<float>(denominator);
+    out.barStart = out.quarters - static_cast<double>(intoBar);
+    return out;
+}
+
+void processContext(const ChannelMap& map, const AM_AAX_AlgorithmContext& c)
+{
+    AM_AudioMan* engine = c.privateData ? *c.privateData : nullptr;
+    if (!engine) return; // the host has not filled the private data yet
+    AM_ProcessRecord* r = engine->getProcessRecord();
+    if (!r) return;
+    const std::int32_t n = c.bufferLength ? std::max(0, *c.bufferLength) : 0;
+    const AAX_ITransport* transport = c.transportNode ? c.transportNode->GetTransport() : nullptr;
+
+    if (AAX_CMidiStream* in = c.midiIn ? c.midiIn->GetNodeBuffer() : nullptr)
+        for (std::uint32_t i = 0; in->mBuffer && i < in->mBufferSize; ++i)
+        {
+            AAX_CMidiPacket* packet = &in->mBuffer[i];
+            if (c.midiOut) c.midiOut->PostMIDIPacket(packet);
+            if (packet->mLength > 0)
+                AM_AAX_EngineLink::receiveRawMidi(*engine, packet->mData,
+                                                  static_cast<std::int32_t>(packet->mTimestamp));
+        }
+
+    for (std::int32_t s = 0; s < kSlots; ++s)
+    {
+        r->inputs[s] = nullptr;
+        r->outputs[s] = nullptr;
+        r->sideChainInputs[s] = nullptr;
+    }
+    for (std::int32_t s = 0; s < kSlots; ++s)
+    {
+        const std::int8_t h = map.inputs[s];
+        if (h == kSilence)
+            r->inputs[s] = n <= AM_AAX_Process::kSilenceLength ? const_cast<float*>(gSilence) : nullptr;
+        else if (h >= 0 && c.inputs)
+            r->inputs[s] = c.inputs[h];
+    }
+    for (std::int32_t s = 0; s < kSlots; ++s)
+        if (map.outputs[s] >= 0 && c.outputs) r->outputs[s] = c.outputs[map.outputs[s]];
+    if (engine->getProcessDescription()->numInputBuses > 1 && c.sideChain && c.inputs)
+    {
+        const std::int32_t index = *c.sideChain;
+        if (index > 0 && index <= kSlots && c.inputs[index])
+            r->sideChainInputs[0] = r->sideChainInputs[1] = c.inputs[index];
+    }
+
+    const Transport t = readTransport(transport);
+    r->numSamples = n;
+    r->tempo = t.tempo;
+    r->quartersPerBar = t.quartersPerBar;
+    AM_AAX_EngineLink::setCurrentQuarter(*engine, t.quarters, t.barStart, t.playing);
+
+    if (c.bypass && *c.bypass != 0)
+    {
+        AM_AAX_EngineLink::processBypass(*engine);
+        return;
+    }
+    AM_AAX_EngineLink::feedBypassDelays(*engine);
+    engine->render();
+    if (AM_AAX_EngineLink::hasGainAdjustment(*engine) && c.meters)
+        for (std::int32_t k = 0; k < map.channels; ++k)
+            if (float* meter = c.meters[2 * map.channels + k])
+                *meter = std::min(1.0f, std::fabs(AM_AAX_EngineLink::getGainReduction(*engine, k, 0)));
+}
+
+template <std::size_t Format>
+void processNative(void* const begin[], const void* end)
+{
+    for (void* const* p = begin; p && static_cast<const void*>(p) < end; ++p)
+        if (*p) processContext(kMaps[Format], *static_cast<const AM_AAX_AlgorithmContext*>(*p));
+}
+
+constexpr AAX_CProcessProc kProcedures[] = {processNative<0>, processNative<1>, processNative<2>,
+                                            processNative<3>, processNative<4>, processNative<5>,
+                                            processNative<6>, processNative<7>};
+static_assert(std::size(kProcedures) == std::size(kMaps));
+} // namespace
+
+namespace AM_AAX_Process
+{
+AAX_CProcessProc procedureFor(std::uint32_t stemFormat)
+{
+    for (std::size_t i = 0; i < std::size(kMaps); ++i)
+        if (kMaps[i].stemFormat == stemFormat) return kProcedures[i];
+    return nullptr;
+}
+} // namespace AM_AAX_Process

@@ -1,0 +1,50 @@
+#pragma once
+
+// The native process procedures: the host's real-time thread calls the one registered for
+// the instance's stem format with the contexts of the instances it processes. For each
+// context the procedure passes the block's MIDI to the engine (and on to the MIDI output
+// node), copies the host transport into the engine's process record, points the record's
+// channels at the host buffers in the engine's channel order (left, right, centre, LFE,
+// surrounds; hosts deliver left, centre, right, surrounds, LFE), and then renders, or,
+// while the master bypass is on, passes the inputs through delayed by the engine's
+// latency. Nothing is allocated or locked.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "sdk/aax/AAX.h"
+#include "sdk/aax/AAX_Process.h"
+
+class AM_AudioMan;
+
+// One instance's algorithm context, in the field order the components register.
+struct AM_AAX_AlgorithmContext
+{
+    const std::int32_t* bypass;       // 0: 0 = not bypassed
+    AAX_IMIDINode* midiIn;            // 1
+    AAX_IMIDINode* midiOut;           // 2
+    AAX_IMIDINode* transportNode;     // 3
+    AM_AudioMan* const* privateData;  // 4: the engine, written by ResetFieldData
+    float* const* inputs;             // 5: host channel order
+    float* const* outputs;            // 6
+    const std::int32_t* bufferLength; // 7
+    float* const* meters;             // 8: inputs, outputs, gain reduction
+    const std::int32_t* sideChain;    // 9: index of the side-chain channel within field 5
+};
+static_assert(offsetof(AM_AAX_AlgorithmContext, bypass) == 0 * sizeof(void*));
+static_assert(offsetof(AM_AAX_AlgorithmContext, midiIn) == 1 * sizeof(void*));
+static_assert(offsetof(AM_AAX_AlgorithmContext, transportNode) == 3 * sizeof(void*));
+static_assert(offsetof(AM_AAX_AlgorithmContext, privateData) == 4 * sizeof(void*));
+static_assert(offsetof(AM_AAX_AlgorithmContext, inputs) == 5 * sizeof(void*));
+static_assert(offsetof(AM_AAX_AlgorithmContext, bufferLength) == 7 * sizeof(void*));
+static_assert(offsetof(AM_AAX_AlgorithmContext, sideChain) == 9 * sizeof(void*));
+
+namespace AM_AAX_Process
+{
+// Zero samples for the quad format's unused engine inputs; blocks longer than this get
+// no pointer there.
+inline constexpr std::int32_t kSilenceLength = 32768;
+
+// The procedure of a stem format, null for a format the effect does not describe.
+AAX_CProcessProc procedureFor(std::uint32_t stemFormat);
+} // namespace AM_AAX_Process

@@ -1,0 +1,256 @@
+#pragma once
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AM_AAX/AM_AAX_Parameters.h"
+#include "DovuvUzuzuzuFrame/AM_AudioMan.h"
+#include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
+#include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "modules/SarvoPro_AudioMan.h"
+#include "sdk/aax/AAX_CParameter.h"
+#include "sdk/aax/AAX_IController.h"
+#include "sdk/aax/AAX_Process.h"
+
+// The host side of one AAX instance: its controller (rate, latency, packets) and its
+// automation, which records the values the effect asks the host to set.
+class TestController : public AAX_IController, public AAX_IAutomationDelegate
+{
+public:
+    AAX_Result GetSampleRate(AAX_CSampleRate* rate) const override
+    {
+        *rate = sampleRate;
+        return AAX_SUCCESS;
+    }
+    AAX_Result SetSignalLatency(std::int32_t samples) override
+    {
+        latencyReports.push_back(samples);
+        return AAX_SUCCESS;
+    }
+    AAX_Result GetSignalLatency(std::int32_t* samples) const override
+    {
+        *samples = latencyReports.empty() ? 0 : latencyReports.back();
+        return AAX_SUCCESS;
+    }
+    AAX_Result PostPacket(AAX_CFieldIndex field, const void* payload, std::uint32_t size) override
+    {
+        if (refusePackets) return AAX_ERROR_NULL_OBJECT;
+        Packet p{field, {}};
+        p.bytes.assign(static_cast<const std::uint8_t*>(payload),
+                       static_cast<const std::uint8_t*>(payload) + size);
+        packets.push_back(std::move(p));
+        return AAX_SUCCESS;
+    }
+    AAX_IAutomationDelegate* GetAutomationDelegate() override { return this; }
+    AAX_Result PostSetValueRequest(AAX_CParamID identifier, double value) override
+    {
+        requests.push_back({identifier, value});
+        return AAX_SUCCESS;
+    }
+
+    struct Packet
+    {
+        AAX_CFieldIndex field;
+        std::vector<std::uint8_t> bytes;
+    };
+    struct Request
+    {
+        std::string identifier;
+        double value;
+    };
+    AAX_CSampleRate sampleRate = 48000.0f;
+    std::vector<std::int32_t> latencyReports;
+    std::vector<Packet> packets;
+    std::vector<Request> requests;
+    bool refusePackets = false;
+};
+
+// The product engine with the events it receives recorded.
+class RecordingEngine : public SarvoPro_AudioMan
+{
+public:
+    RecordingEngine(std::uint32_t id) : SarvoPro_AudioMan(id) {}
+    void queueMidiEvent(std::int32_t type, std::int32_t id, float field1, float field2,
+                        std::uint32_t timestamp) override
+    {
+        if (eventCount < 64) events[eventCount++] = {type, id, field1, field2, timestamp};
+        SarvoPro_AudioMan::queueMidiEvent(type, id, field1, field2, timestamp);
+    }
+    void setRenderMode(std::int32_t mode) override
+    {
+        ++renderModeCalls;
+        SarvoPro_AudioMan::setRenderMode(mode);
+    }
+    void setStateInfo(const char* text, std::int32_t length, std::int32_t mode) override
+    {
+        stateModes.push_back(mode);
+        SarvoPro_AudioMan::setStateInfo(text, length, mode);
+    }
+    void setParameterValueNormalized(std::int32_t index, float x, bool published) override
+    {
+        SarvoPro_AudioMan::setParameterValueNormalized(index, x, published);
+        // An engine that reports the change at once, as a change of its own would be.
+        if (echoChanges && published)
+            if (const AM_ParamInfo* info = getParamInfo(index, true))
+                callHost(kHost_ParameterChanged, info->ParamID);
+    }
+    struct Event
+    {
+        std::int32_t type, id;
+        float field1, field2;
+        std::uint32_t timestamp;
+    };
+    Event events[64] = {};
+    std::int32_t eventCount = 0;
+    std::int32_t renderModeCalls = 0;
+    std::vector<std::int32_t> stateModes;
+    bool echoChanges = false;
+};
+
+class TestParameters : public AM_AAX_Parameters
+{
+public:
+    TestParameters() : AM_AAX_Parameters(AM_PluginDefinitions::table()[0]) {}
+    RecordingEngine* recording() const { return static_cast<RecordingEngine*>(getEngine()); }
+
+protected:
+    SarvoPro_AudioMan* createEngine(std::uint32_t id) override { return new RecordingEngine(id); }
+};
+
+// Collects the debug log of a test (nothing goes to a real Desktop).
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        lines().clear();
+        AM_STD::LogTesting::reset("");
+        previous = AM_STD::LogTesting::setDebuggerSink(&collect);
+    }
+    ~LogCapture()
+    {
+        AM_STD::LogTesting::setDebuggerSink(previous);
+        AM_STD::LogTesting::resetToUserDesktop();
+    }
+    static std::vector<std::string>& lines()
+    {
+        static std::vector<std::string> l;
+        return l;
+    }
+    static std::int32_t count(const std::string& text)
+    {
+        std::int32_t n = 0;
+        for (const auto& l : lines())
+            if (l == text) ++n;
+        return n;
+    }
+
+private:
+    static void collect(const char* piece)
+    {
+        std::string s(piece);
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+            s.pop_back();
+        lines().push_back(s);
+    }
+    AM_STD::LogTesting::DebuggerSink previous = nullptr;
+};
+
+// One initialised instance with its host controller.
+struct Instance
+{
+    Instance()
+    {
+        AM_InstanceRecs::resetForTesting();
+        EXPECT_EQ(effect.Initialize(&controller), AAX_SUCCESS);
+    }
+    ~Instance()
+    {
+        effect.Uninitialize();
+        AM_InstanceRecs::destroyPreferences();
+        AM_InstanceRecs::resetForTesting();
+    }
+    AM_AudioMan& engine() { return *effect.getEngine(); }
+
+    TestController controller;
+    TestParameters effect;
+};
+
+class FakeMidiNode : public AAX_IMIDINode
+{
+public:
+    AAX_CMidiStream* GetNodeBuffer() override { return &stream; }
+    AAX_Result PostMIDIPacket(AAX_CMidiPacket* packet) override
+    {
+        posted.push_back(*packet);
+        return AAX_SUCCESS;
+    }
+    AAX_ITransport* GetTransport() override { return transport; }
+
+    AAX_CMidiStream stream{0, nullptr};
+    std::vector<AAX_CMidiPacket> posted;
+    AAX_ITransport* transport = nullptr;
+};
+
+class FakeTransport : public AAX_ITransport
+{
+public:
+    AAX_Result IsTransportPlaying(bool* p) const override
+    {
+        *p = playing;
+        return AAX_SUCCESS;
+    }
+    AAX_Result GetCurrentTempo(double* t) const override
+    {
+        *t = tempo;
+        return AAX_SUCCESS;
+    }
+    AAX_Result GetCurrentTickPosition(std::int64_t* t) const override
+    {
+        *t = ticks;
+        return AAX_SUCCESS;
+    }
+    AAX_Result GetTicksPerQuarter(std::uint32_t* t) const override
+    {
+        *t = ticksPerQuarter;
+        return AAX_SUCCESS;
+    }
+    AAX_Result GetCurrentNativeSampleLocation(std::int64_t* s) const override
+    {
+        *s = 0;
+        return AAX_SUCCESS;
+    }
+    AAX_Result GetBarBeatPosition(std::int32_t* bars, std::int32_t* beats, std::int64_t* displayTicks,
+                                  std::int64_t) const override
+    {
+        *bars = 1;
+        *beats = beat;
+        *displayTicks = displayTick;
+        return AAX_SUCCESS;
+    }
+    AAX_Result GetCurrentMeter(std::int32_t* n, std::int32_t* d) const override
+    {
+        *n = numerator;
+        *d = denominator;
+        return AAX_SUCCESS;
+    }
+    AAX_Result GetCurrentLoopPosition(bool* looping, std::int64_t* start, std::int64_t* end) const override
+    {
+        *looping = false;
+        *start = 0;
+        *end = 0;
+        return AAX_SUCCESS;
+    }
+    bool playing = true;
+    double tempo = 120.0;
+    std::int64_t ticks = 0;
+    std::uint32_t ticksPerQuarter = 960;
+    std::int32_t beat = 1;
+    std::int64_t displayTick = 0;
+    std::int32_t numerator = 4, denominator = 4;
+};
