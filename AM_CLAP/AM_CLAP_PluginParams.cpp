@@ -132,14 +132,9 @@ void AM_CLAP_Plugin::paramsFlush(const clap_input_events_t* in, const clap_outpu
         report("AM_CLAP_Plugin::paramsFlush failed because AudioMan is NULL");
         return;
     }
-    if (out)
-    {
-        bool known = false;
-        const bool audio = hostSaysAudioThread(known);
-        // A flush from the main thread of an inactive plug-in leaves the ring to the next
-        // block: the ring has one consumer, the audio side.
-        if (known ? audio : (stage != Stage::Processing || onAudioThread())) processOutputQueue(out);
-    }
+    // A flush from the main thread (an inactive plug-in) leaves the ring to the next block:
+    // the ring has one consumer, the audio thread.
+    if (out && onAudioThread()) processOutputQueue(out);
     if (!in) return;
     const std::uint32_t n = in->size(in);
     for (std::uint32_t i = 0; i < n; ++i)

@@ -491,6 +491,10 @@ std::intptr_t AM_CLAP_Plugin::audioManHostCallback(std::int32_t code, std::intpt
             self->runMainThreadHostMessage(code);
         else if (!audio || !self->mainRing.push(message))
             AM_STD::logPrintf("CLAP: Host Callback couldn't be enqueued and will be dropped!");
+        else if (self->host && self->host->request_callback)
+            // Hosts without timers drain the ring from on_main_thread; this call is
+            // allowed from any thread.
+            self->host->request_callback(self->host);
         break;
     default:
         AM_STD::logPrintf("Detecting thread for host callback message failed! Message type was %d", code);

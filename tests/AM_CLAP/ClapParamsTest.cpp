@@ -228,6 +228,7 @@ TEST(ClapHostMessages, MessagesFromTheAudioThreadWaitForTheMainThreadEvenWithout
             });
         audio.join();
         EXPECT_EQ(rig.host.rescanValues, 0) << threadCheck;
+        EXPECT_EQ(rig.host.callbackRequests, 1) << threadCheck;
         i.runTimers(); // the host timer drains the main-thread ring
         EXPECT_EQ(rig.host.rescanValues, 1) << threadCheck;
         EXPECT_GE(rig.host.voiceInfoChanged, 1);
