@@ -184,6 +184,7 @@ struct Instance
 class FakeMidiNode : public AAX_IMIDINode
 {
 public:
+    FakeMidiNode() { posted.reserve(256); } // posting happens on the audio thread
     AAX_CMidiStream* GetNodeBuffer() override { return &stream; }
     AAX_Result PostMIDIPacket(AAX_CMidiPacket* packet) override
     {

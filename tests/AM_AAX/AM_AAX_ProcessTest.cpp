@@ -1,0 +1,195 @@
+#include "tests/AM_AAX/AM_AAX_TestHost.h"
+
+#include <array>
+#include <cmath>
+
+#include "AM_AAX/AM_AAX_Process.h"
+#include "tests/DovuvUzuzuzuFrame/AM_AllocationCounter.h"
+
+namespace
+{
+constexpr std::int32_t kBlock = 64;
+
+// The host side of one algorithm call: buffers, nodes and the context that points at them.
+struct HostBlock
+{
+    explicit HostBlock(Instance& in, std::int32_t channels) : channels(channels)
+    {
+        for (std::int32_t c = 0; c < channels; ++c)
+        {
+            inputPointers[static_cast<std::size_t>(c)] = in_[static_cast<std::size_t>(c)].data();
+            outputPointers[static_cast<std::size_t>(c)] = out_[static_cast<std::size_t>(c)].data();
+        }
+        std::uint8_t data[8] = {};
+        EXPECT_EQ(in.effect.ResetFieldData(4, data, sizeof data), AAX_SUCCESS);
+        std::memcpy(&engine, data, sizeof engine);
+        midiIn.stream = {0, packets.data()};
+        transportNode.transport = &transport;
+        context.bypass = &bypassWord;
+        context.midiIn = &midiIn;
+        context.midiOut = &midiOut;
+        context.transportNode = &transportNode;
+        context.privateData = &engine;
+        context.inputs = inputPointers.data();
+        context.outputs = outputPointers.data();
+        context.bufferLength = &length;
+        context.meters = meterPointers.data();
+        context.sideChain = &sideChain;
+    }
+    void addNote(std::uint32_t time, std::uint8_t status, std::uint8_t key, std::uint8_t velocity)
+    {
+        packets[midiIn.stream.mBufferSize++] = {time, 3, {status, key, velocity, 0}, 0};
+    }
+    void run(std::uint32_t stemFormat)
+    {
+        void* contexts[1] = {&context};
+        AM_AAX_Process::procedureFor(stemFormat)(contexts, contexts + 1);
+    }
+    float* hostIn(std::int32_t c) { return in_[static_cast<std::size_t>(c)].data(); }
+    float* hostOut(std::int32_t c) { return out_[static_cast<std::size_t>(c)].data(); }
+
+    std::int32_t channels;
+    std::array<std::array<float, kBlock>, 8> in_{}, out_{};
+    std::array<float*, 9> inputPointers{};
+    std::array<float*, 8> outputPointers{};
+    std::array<float*, 24> meterPointers{};
+    std::array<AAX_CMidiPacket, 16> packets{};
+    AM_AudioMan* engine = nullptr;
+    std::int32_t bypassWord = 0;
+    std::int32_t length = kBlock;
+    std::int32_t sideChain = 0;
+    FakeMidiNode midiIn, midiOut, transportNode;
+    FakeTransport transport;
+    AM_AAX_AlgorithmContext context{};
+};
+
+TEST(AM_AAX_Process, StereoBlockPassesMidiTransportAndChannelsToTheEngine)
+{
+    Instance in;
+    HostBlock block(in, 2);
+    block.addNote(5, 0x90, 60, 100);
+    block.addNote(9, 0xB1, 7, 99);
+    block.transport.tempo = 90.0;
+    block.transport.ticks = 960 * 10;
+    block.transport.beat = 3;
+    block.transport.displayTick = 480;
+    block.transport.numerator = 3;
+    block.transport.denominator = 4;
+    block.run(AAX_eStemFormat_Stereo);
+
+    ASSERT_EQ(block.midiOut.posted.size(), 2u);
+    EXPECT_EQ(block.midiOut.posted[0].mData[1], 60);
+    RecordingEngine& engine = *in.effect.recording();
+    ASSERT_GE(engine.eventCount, 2);
+    EXPECT_EQ(engine.events[0].type, AMET_Note);
+    EXPECT_EQ(engine.events[0].field1, 60.0f);
+    EXPECT_EQ(engine.events[0].field2, 100.0f);
+    EXPECT_EQ(engine.events[0].timestamp, 5u);
+    EXPECT_EQ(engine.events[1].type, AMET_Controller);
+    EXPECT_EQ(engine.events[1].id, 1);
+    EXPECT_EQ(engine.events[1].field1, 7.0f);
+    EXPECT_EQ(engine.events[1].field2, 99.0f);
+
+    const AM_ProcessRecord& r = *engine.getProcessRecord();
+    EXPECT_EQ(r.inputs[0], block.hostIn(0));
+    EXPECT_EQ(r.inputs[1], block.hostIn(1));
+    EXPECT_EQ(r.outputs[0], block.hostOut(0));
+    EXPECT_EQ(r.outputs[1], block.hostOut(1));
+    EXPECT_EQ(r.outputs[2], nullptr);
+    EXPECT_EQ(r.sideChainInputs[0], nullptr); // index 0: no side chain
+    EXPECT_EQ(r.numSamples, kBlock);
+    EXPECT_EQ(r.tempo, 90.0);
+    EXPECT_FLOAT_EQ(r.quartersPerBar, 3.0f);
+    // 10 quarters in; the bar began 2 beats and half a quarter earlier.
+    EXPECT_DOUBLE_EQ(r.hostQuarter, 10.0);
+    EXPECT_NEAR(r.prevBarStart == 0.0 ? r.barStartPosition : r.barStartPosition, 10.0 - (0.5 + 2.0), 1e-9);
+}
+
+TEST(AM_AAX_Process, MonoFeedsOneHostChannelToBothEngineSlots)
+{
+    Instance in;
+    HostBlock block(in, 1);
+    block.run(AAX_eStemFormat_Mono);
+    const AM_ProcessRecord& r = *in.engine().getProcessRecord();
+    EXPECT_EQ(r.inputs[0], block.hostIn(0));
+    EXPECT_EQ(r.inputs[1], block.hostIn(0));
+    EXPECT_EQ(r.outputs[0], block.hostOut(0));
+    EXPECT_EQ(r.outputs[1], block.hostOut(0));
+}
+
+TEST(AM_AAX_Process, QuadReadsSilenceInTheCentreSlotsAndSurroundsAfterThem)
+{
+    Instance in;
+    HostBlock block(in, 4);
+    block.run(AAX_eStemFormat_Quad);
+    const AM_ProcessRecord& r = *in.engine().getProcessRecord();
+    ASSERT_NE(r.inputs[2], nullptr);
+    ASSERT_NE(r.inputs[3], nullptr);
+    for (std::int32_t i = 0; i < kBlock; ++i)
+        ASSERT_EQ(r.inputs[2][i] + r.inputs[3][i], 0.0f);
+    EXPECT_EQ(r.inputs[4], block.hostIn(2));
+    EXPECT_EQ(r.inputs[5], block.hostIn(3));
+    EXPECT_EQ(r.outputs[2], nullptr);
+    EXPECT_EQ(r.outputs[3], nullptr);
+    EXPECT_EQ(r.outputs[4], block.hostOut(2));
+    EXPECT_EQ(r.outputs[5], block.hostOut(3));
+}
+
+TEST(AM_AAX_Process, TransportGapsFallBackToTheDefaults)
+{
+    Instance in;
+    HostBlock block(in, 2);
+    block.transport.tempo = 0.0;
+    block.transport.ticksPerQuarter = 0;
+    block.transport.ticks = 192 * 3;
+    block.transport.numerator = 5;
+    block.transport.denominator = 0;
+    block.run(AAX_eStemFormat_Stereo);
+    const AM_ProcessRecord& r = *in.engine().getProcessRecord();
+    EXPECT_EQ(r.tempo, 120.0);
+    EXPECT_FLOAT_EQ(r.quartersPerBar, 20.0f);
+    EXPECT_DOUBLE_EQ(r.hostQuarter, 3.0);
+}
+
+TEST(AM_AAX_Process, BypassDelaysTheInputByTheLatencyAndStillTakesMidi)
+{
+    Instance in;
+    HostBlock block(in, 2);
+    const std::int32_t latency = in.engine().getProcessDescription()->latency;
+    ASSERT_GT(latency, 0);
+    ASSERT_LT(latency, kBlock);
+    block.bypassWord = 1;
+    block.addNote(0, 0x90, 64, 90);
+    block.hostIn(0)[3] = 1.0f;
+    block.hostIn(1)[7] = -0.5f;
+    block.run(AAX_eStemFormat_Stereo);
+    EXPECT_EQ(block.midiOut.posted.size(), 1u);
+    EXPECT_EQ(in.effect.recording()->eventCount, 1);
+    for (std::int32_t i = 0; i < kBlock; ++i)
+    {
+        EXPECT_EQ(block.hostOut(0)[i], i == 3 + latency ? 1.0f : 0.0f) << i;
+        EXPECT_EQ(block.hostOut(1)[i], i == 7 + latency ? -0.5f : 0.0f) << i;
+    }
+}
+
+TEST(AM_AAX_Process, ANoteRendersAudioWithoutAllocating)
+{
+    Instance in;
+    HostBlock block(in, 2);
+    block.addNote(0, 0x90, 57, 110);
+    double energy = 0.0;
+    std::int64_t allocations = 0;
+    for (int b = 0; b < 200; ++b)
+    {
+        AM_AllocationCounter::begin();
+        block.run(AAX_eStemFormat_Stereo);
+        allocations += AM_AllocationCounter::end();
+        block.midiIn.stream.mBufferSize = 0;
+        for (std::int32_t i = 0; i < kBlock; ++i)
+            energy += static_cast<double>(block.hostOut(0)[i]) * block.hostOut(0)[i];
+    }
+    EXPECT_EQ(allocations, 0);
+    if (!in.engine().findModuleByName("VCC")) GTEST_SKIP() << "the product engine has no voice circuit to sound yet";
+    EXPECT_GT(energy, 1e-6);
+}
+} // namespace
