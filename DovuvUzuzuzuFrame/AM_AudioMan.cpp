@@ -1,4 +1,5 @@
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
+#include "DovuvUzuzuzuFrame/AM_StandAloneParams.h"
 
 #include <algorithm>
 #include <bit>
@@ -541,16 +542,16 @@ void AM_AudioMan::engage()
     engageState = 2;
 }
 
-void AM_AudioMan::loadPreferences() {}
-
 AM_AudioObject* AM_AudioMan::createCpuReporter()
 {
     return nullptr;
 }
 
-AM_AudioObject* AM_AudioMan::createStandAloneParams(void*)
+AM_AudioObject* AM_AudioMan::createStandAloneParams(void* host)
 {
-    return nullptr;
+    auto* params = new AM_StandAloneParams(this, "StdAlne: StandAloneParams");
+    params->setHost(host);
+    return params;
 }
 
 std::int64_t AM_AudioMan::computeProcessRecordSize(std::int32_t scratchChannels, std::int32_t numOutputs,
@@ -697,6 +698,10 @@ void AM_AudioMan::timerTick(bool active)
 
     reportTickInterval(static_cast<float>(static_cast<double>(now - lastTickTime) * 0.000001));
     lastTickTime = now;
+
+    // Work the audio thread handed over: a program change and learned MIDI assignments.
+    applyPendingMidiProgram();
+    flushMidiSettings();
 
     const std::int32_t latency = getCircuitLatency();
     if (latency != circuitLatency && active) setLatency(latency);
@@ -1972,13 +1977,9 @@ void AM_AudioMan::requestMeters()
     meterRequestCountdown = kMeterRequestTicks;
 }
 
-// MIDI learn, the MIDI assignments and the modulation matrix's targets are later stages
-// of the engine; until they exist these requests of the parameter manager change nothing.
+// The modulation matrix's targets are a later stage of the engine; until it exists this
+// request of the parameter manager changes nothing.
 void AM_AudioMan::setMatrixTarget(std::int32_t, std::int32_t) {}
-void AM_AudioMan::startMidiLearn(std::int32_t) {}
-void AM_AudioMan::addMidiLearnParameter(std::int32_t) {}
-void AM_AudioMan::forgetMidiAssignment(std::int32_t) {}
-void AM_AudioMan::clearMidiAssignments() {}
 
 // --- message queue and shared preferences ---------------------------------------------------
 
@@ -2089,8 +2090,3 @@ AM_IInterComReceiver* AM_AudioMan::findInterComReceiver(const char* name)
     return nullptr;
 }
 
-// The MIDI-assignment files name parameters through the MIDI-learn stage's provider.
-const AM_MIDIAssign::Provider* AM_AudioMan::getMidiAssignProvider()
-{
-    return nullptr;
-}

@@ -54,8 +54,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -83,6 +86,7 @@ class AM_SampleDelay;
 struct CircuitModule;
 class AudioPrefEnum;
 struct AM_InstanceRec;
+struct AM_MidiProgram;
 
 // A preset adapter translates presets of another product; the engine owns registered ones.
 
@@ -200,6 +204,41 @@ public:
     virtual void loadPreferences();
     // The periodic work; `active` false skips the latency change and both callbacks.
     void timerTick(bool active);
+
+    // --- MIDI controllers, learn, pages, programs and preset files ---------------------
+    // (AM_AudioManMidi.cpp, AM_AudioManPrograms.cpp)
+    static constexpr std::int32_t kMaxLearnTargets = 8;
+    // One controller message: channel 0..15, controller and value 0..127, `time` the sample
+    // offset in the block.
+    virtual void midiController(std::int32_t channel, std::int32_t controller, std::int32_t value,
+                                std::int32_t time);
+    virtual std::int32_t getPage() { return currentPage; }
+    virtual void setPage(std::int32_t page);
+    virtual const AM_MIDIAssign::Page* findPage(std::int32_t page);
+    // The learn list becomes that one parameter (empty for a negative one); 1 when set.
+    virtual std::int32_t setLearnTarget(std::int32_t parameter);
+    virtual void clearLearnTargets() { setLearnTarget(-1); }
+    virtual void addLearnTarget(std::int32_t parameter);
+    virtual void unlearnParameter(std::int32_t parameter);
+    virtual void saveMidiSettings();
+    // Copies the product's assignment map into the table the controller handling reads
+    // (main thread; the engine's timer does it every tick).
+    void refreshMidiAssignments();
+    // Program change in the current bank; the program's name into outText (64 bytes) when
+    // given. False when the product has no such program.
+    virtual bool setMidiProgram(std::int32_t program, char* outText);
+    virtual void createMidiPrograms();
+    virtual void createMidiBank(const std::vector<std::filesystem::path>& paths, std::int32_t bank,
+                                std::vector<AM_MidiProgram>& entries);
+    // Loads a ".kpz", ".fxp", ".nksf" or ".nksfx" file; false (logged) when it could not be
+    // read, and for any other extension.
+    virtual bool loadPreset(const std::wstring& path);
+
+    // Reads the plug-in state out of an NKS file image; installed by the plug-in library,
+    // which links the NKS code. Nothing is thrown across it.
+    using NksStateReader = bool (*)(const std::uint8_t* bytes, std::size_t size, std::int32_t pluginId,
+                                    std::string& pluginState, std::string& error);
+    static NksStateReader nksStateReader;
 
     // --- rendering (audio thread; AM_AudioManRender.cpp) ------------------------------
     // One host block of processRecord->numSamples samples. See the render file's head.
@@ -455,7 +494,6 @@ public:
     std::int32_t pendingOutput = 0;
     std::int32_t pendingInput = 16;
     std::int32_t pendingSideChainInput = 16;
-    std::int32_t subBlocksRemaining = 0;
     float outputGain = 1.0f;
     float passThroughGain = 1.0f;
     float midiActivity = 0.0f;
@@ -497,6 +535,14 @@ public:
     std::int32_t stateInfoCachePhase = 0;
     std::int32_t stateLoadMode = 0;
     std::uint8_t isSettingState = 0;
+
+    // MIDI learn and controller pages.
+    std::int32_t currentPage = -1;
+    std::int32_t learnTargets[kMaxLearnTargets] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    std::int32_t learnTargetCount = 0;
+    float lastLearnTime = -1.0f;
+    AM_MIDIAssign::Assignment lastLearned{};
+    std::int32_t midiBank = 0;
 
 protected:
     // Objects built by later stages of the engine (CPU reporter, stand-alone parameters);
@@ -543,6 +589,45 @@ private:
     std::int32_t heldFrom = -1; // first sample of the block whose events wait for the next block
 
 protected:
+
+    // MIDI learn helpers (AM_AudioManMidi.cpp).
+    AM_MIDIAssign* getMidiAssignMap(bool create);
+    float getEngineTimeSeconds();
+    void learnController(std::int32_t channel, std::int32_t controller);
+    void checkFourteenBitPartner(std::int32_t channel, std::int32_t controller);
+    void applyAssignments(std::int32_t channel, std::int32_t controller, std::int32_t value);
+    void stepPage(std::int32_t mode);
+    double selectNamedValue(const AM_ParamInfo& info, double value);
+    // Learning may run on the audio thread: the file is written by the next timer tick.
+    void requestMidiSettingsSave();
+    void flushMidiSettings();
+    std::string pluginIdText() const;
+    // Program changes that arrive inside the render are read on the next timer tick.
+    void applyMidiProgram(const AM_MidiProgram& entry);
+    void applyPendingMidiProgram();
+    std::shared_ptr<const AM_MIDIAssign::Provider> midiAssignProvider;
+    std::atomic<bool> midiSettingsSavePending{false};
+    std::atomic<std::int32_t> pendingMidiProgram{-1};
+    // The assignments as the controller handling sees them: a copy of the shared map that
+    // the main thread refreshes under a sequence count, so the audio thread reads it
+    // without the map's lock.
+    struct AssignmentTable
+    {
+        std::atomic<std::uint32_t> sequence{0};
+        std::int32_t count = 0;
+        AM_MIDIAssign::Assignment entries[AM_MIDIAssign::kMaxAssignments];
+    };
+    struct MatchedAssignment
+    {
+        AM_MIDIAssign::Assignment assignment;
+        std::int32_t index;
+        bool lowHalf;
+    };
+    std::int32_t collectAssignments(std::int32_t channel, std::int32_t controller, MatchedAssignment* out);
+    std::unique_ptr<AssignmentTable> assignmentTable = std::make_unique<AssignmentTable>();
+    std::mutex assignmentTableMutex; // stands in for the map's mutex while there is no map
+    // Encoder ticks not yet turned into steps, per assignment of the map.
+    std::int32_t encoderRemainders[AM_MIDIAssign::kMaxAssignments] = {};
 
     void attachInterCom();
     void postInterCom(const char* addressee, const char* subject, const char* body);

@@ -1008,6 +1008,12 @@ std::int32_t AM_AudioMan::processMidiBytes(const std::uint8_t* bytes, std::int32
     case 0xA0:
         queueMidiEvent(AMET_Pressure, channel, d1, static_cast<float>(bytes[2]) / 127.0f, time);
         return 3;
+    case 0xB0:
+        midiController(channel, bytes[1], bytes[2], timestamp);
+        return 3;
+    case 0xC0:
+        if (setMidiProgram(bytes[1], nullptr)) callHost(kHost_AllParametersChanged, 0);
+        return 2;
     case 0xD0:
         queueMidiEvent(AMET_Pressure, channel, -1.0f, d1 / 127.0f, time);
         return 2;

@@ -8,6 +8,17 @@
 class AM_PreferencesAudio;
 class CustomParamTable;
 
+// One preset of the product's MIDI programs folder, loaded once so that a program change
+// needs no file access.
+struct AM_MidiProgram
+{
+    std::wstring path;
+    char name[64] = {}; // "bank:program file" without a preset extension
+    std::int32_t bank = 0;
+    std::int32_t program = 0;
+    std::vector<std::uint8_t> state; // the parameter manager's snapshot after loading it
+};
+
 // The process-wide record of one product in use: how many engines of it live and what
 // they share. Touched only on the host's main thread (construction, engage, destruction),
 // so unlocked.
@@ -19,7 +30,7 @@ struct AM_InstanceRec
     // carry the deleter of the code that built them.
     std::shared_ptr<CustomParamTable> customParamTable;
     std::vector<std::wstring> bankFolders;
-    std::shared_ptr<void> midiPrograms;
+    std::shared_ptr<const std::vector<AM_MidiProgram>> midiPrograms;
     // Points into the preferences registry; kept when the count drops to 0.
     AM_PreferencesAudio* preferences = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "DovuvUzuzuzuFrame/AM_EngineTimer.h"
 #include "DovuvUzuzuzuFrame/AM_HostIdentity.h"
 #include "DovuvUzuzuzuFrame/AM_ObjectHost.h"
+#include "DovuvUzuzuzuFrame/AM_StandAloneParams.h"
 #include "DovuvUzuzuzuFrame/AM_StopWatch.h"
 #include "ObjectLibrary/AM_Alloc.h"
 
@@ -80,7 +81,7 @@ TEST(AM_AudioManLifeCycle, ProcessRecordHasTheComputedSizeAndLayout)
     EXPECT_EQ(reinterpret_cast<std::uint8_t*>(r->modSourceBuffer), reinterpret_cast<std::uint8_t*>(r) + 1584);
     EXPECT_DOUBLE_EQ(r->tempo, 120.0);
     EXPECT_FLOAT_EQ(r->quartersPerBar, 4.0f);
-    EXPECT_EQ(r->smoothingMode, 2);
+    EXPECT_EQ(r->smoothingMode, 1); // the preference's default "LIGHT", applied while engaging
     EXPECT_GE(r->vectorExtension, 5);
     EXPECT_LE(r->vectorExtension, 9);
     for (std::int32_t c = 0; c < 16; ++c)
@@ -263,6 +264,9 @@ TEST(AM_AudioManLifeCycle, LatencyReachesTheHostThroughIdle)
     engine.setHostCallback(&AM_TestEngine::record, &calls);
     engine.setHostName("Cubase");
     engine.engage();
+    engine.setPreference("BaseLatencyBuffer16", "NO"); // on by default
+    engine.timerTick(true);
+    calls.clear();
     auto latencyReports = [&]
     {
         std::vector<std::intptr_t> v;
@@ -335,4 +339,22 @@ TEST(AM_AudioManLifeCycle, CallHostNeedsAnEngagedEngine)
     engine.engage();
     engine.callHost(2, 0);
     EXPECT_EQ(calls.back().opcode, 2);
+}
+
+TEST(AM_AudioManLifeCycle, AStandAloneHostGetsItsParametersInTheCore)
+{
+    AM_EngineTables tables;
+    int host = 0;
+    AM_TestEngine engine;
+    engine.setStandAloneHost(&host);
+    engine.engage();
+    auto* params = dynamic_cast<AM_StandAloneParams*>(engine.findModuleByName("StdAlne"));
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(params->getHost(), &host);
+    EXPECT_EQ(params->getParent(), static_cast<AM_Tree*>(engine.paraMan));
+    EXPECT_NE(engine.findParameter("StdAlne", "IF"), nullptr);
+
+    AM_TestEngine plain;
+    plain.engage();
+    EXPECT_EQ(plain.findModuleByName("StdAlne"), nullptr);
 }

@@ -439,9 +439,13 @@ TEST(AM_AudioManSurround, OldPresetsConvertTheSurroundOption)
 TEST(AM_AudioManAttributes, EditsMadeWhileCreatingModulesApplyBeforeTheHostList)
 {
     AM_EngineTables tables;
-    AM_TestEngine plain;
-    plain.engage();
-    const std::int32_t hostCount = plain.getNumParams(true);
+    // Engines of one product share its published table: the plain engine leaves first.
+    std::int32_t hostCount = 0;
+    {
+        AM_TestEngine plain;
+        plain.engage();
+        hostCount = plain.getNumParams(true);
+    }
 
     AM_TestEngine engine;
     engine.configure = [](AM_TestEngine& e)

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <iomanip>
 #include <limits>
 #include <random>
 #include <string>
