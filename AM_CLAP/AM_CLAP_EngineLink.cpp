@@ -7,8 +7,10 @@
 
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
+#include "DovuvUzuzuzuFrame/AM_MusicalTime.h"
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "modules/SarvoPro_AudioMan.h"
 
 namespace
 {
@@ -33,21 +35,15 @@ namespace AM_CLAP_EngineLink
 const char* getStateInfo(AM_AudioMan& engine, std::int32_t& length)
 {
     length = 0;
-    AM_ParaMan* pm = engine.getParaMan();
-    if (!pm) return nullptr;
-    const char* text = pm->createBinarySection(&length, nullptr);
-    // The writer's length covers its zero padding; the state is the text itself.
-    if (text)
-        while (length > 0 && text[length - 1] == '\0')
-            --length;
+    const char* text = engine.getStateInfo(&length, 0, nullptr);
+    if (!text || length < 0) length = 0;
     return text;
 }
 
 void setStateInfo(AM_AudioMan& engine, const char* data, std::int32_t length, bool merge)
 {
-    AM_ParaMan* pm = engine.getParaMan();
-    if (!pm || !data || length < 0) return;
-    pm->readSetting(data, length, merge ? 1 : 0);
+    if (!data || length < 0) return;
+    engine.setStateInfo(data, length, merge ? 1 : 0);
 }
 
 bool loadPreset(AM_AudioMan& engine, const std::filesystem::path& path)
@@ -76,9 +72,9 @@ void reset(AM_AudioMan& engine)
     engine.requestReset();
 }
 
-std::int32_t getEventDelay(AM_AudioMan&)
+std::int32_t getEventDelay(AM_AudioMan& engine)
 {
-    return 0;
+    return engine.getMidiLatencyOffset();
 }
 
 void setMainThreadCallback(AM_AudioMan& engine, void (*callback)(void*), void* argument)
@@ -94,13 +90,8 @@ void renderWatchdog(AM_AudioMan& engine)
 void queueMidiEvent(AM_AudioMan& engine, std::int32_t kind, std::int32_t channel, float key, float value,
                     std::int32_t sampleOffset)
 {
-    AM_MidiEvent e;
-    e.setFields(kind, channel, key, value, static_cast<std::uint32_t>(sampleOffset));
-    e.channel = channel;
-    e.value = value;
     observe(engine, {kind, channel, key, value, sampleOffset, -1});
-    std::uint32_t time = e.timestamp;
-    engine.processEvent(e, time);
+    engine.queueMidiEvent(kind, channel, key, value, static_cast<std::uint32_t>(sampleOffset));
 }
 
 void receiveMidiEvent(AM_AudioMan& engine, AM_MidiEvent& event, std::int32_t sampleOffset)
@@ -109,7 +100,7 @@ void receiveMidiEvent(AM_AudioMan& engine, AM_MidiEvent& event, std::int32_t sam
     observe(engine, {event.type, event.channel, static_cast<float>(event.key), event.value, sampleOffset,
                      event.noteId});
     std::uint32_t time = event.timestamp;
-    engine.processEvent(event, time);
+    engine.receiveEvent(event, time);
 }
 
 void receiveController(AM_AudioMan& engine, std::int32_t channel, std::int32_t controller, std::int32_t value,
@@ -126,21 +117,9 @@ void receiveController(AM_AudioMan& engine, std::int32_t channel, std::int32_t c
 
 void receiveRawMidi(AM_AudioMan& engine, const std::uint8_t bytes[3], std::int32_t sampleOffset)
 {
-    const std::int32_t status = bytes[0] & 0xF0;
-    const std::int32_t channel = bytes[0] & 0x0F;
-    AM_MidiEvent e;
-    if (status == 0xE0)
-    {
-        const float bend = static_cast<float>((bytes[2] << 7) | bytes[1]) / 8192.0f - 1.0f;
-        e.setFields(AMET_PitchBend, channel, 0.0f, bend, static_cast<std::uint32_t>(sampleOffset));
-    }
-    else
-        e.setFields(AMET_Pressure, channel, -1.0f, static_cast<float>(bytes[1]) / 127.0f,
-                    static_cast<std::uint32_t>(sampleOffset));
-    observe(engine, {-2, channel, static_cast<float>(bytes[1]),
+    observe(engine, {-2, bytes[0] & 0x0F, static_cast<float>(bytes[1]),
                      static_cast<double>(bytes[2]) + 128.0 * bytes[0], sampleOffset, -1});
-    std::uint32_t time = e.timestamp;
-    engine.processEvent(e, time);
+    engine.processMidiBytes(bytes, sampleOffset);
 }
 
 void setMidiProgram(AM_AudioMan& engine, std::int32_t program)
@@ -148,19 +127,19 @@ void setMidiProgram(AM_AudioMan& engine, std::int32_t program)
     observe(engine, {-3, 0, static_cast<float>(program), 0.0, 0, -1});
 }
 
-void modulateParameterPerNote(AM_AudioMan& engine, std::int32_t parameter, float amount, std::int32_t,
-                              std::int32_t channel, std::int32_t key, std::int32_t time, std::int32_t noteId)
+void modulateParameterPerNote(SarvoPro_AudioMan& engine, std::int32_t parameter, float amount,
+                              std::int32_t mode, std::int32_t channel, std::int32_t key, std::int32_t time,
+                              std::int32_t noteId)
 {
     observe(engine, {-4, parameter, static_cast<float>(key + 128 * channel), amount, time, noteId});
+    engine.modulateParameterPerNote(parameter, amount, mode, static_cast<std::int16_t>(channel),
+                                    static_cast<std::int16_t>(key), time, noteId);
 }
 
-void setCurrentQuarter(AM_AudioMan& engine, double position, double barStart, bool)
+void setCurrentQuarter(AM_AudioMan& engine, double position, double barStart, bool playing)
 {
     if (AM_ProcessRecord* r = engine.getProcessRecord())
-    {
-        r->quarterPosition = position;
-        r->barStartPosition = barStart;
-    }
+        AM_MusicalTime::setCurrentQuarter(*r, position, barStart, playing);
 }
 
 void setObserver(AM_AudioMan* engine, Observer observer, void* context)

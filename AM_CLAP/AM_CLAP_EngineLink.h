@@ -1,18 +1,19 @@
 #pragma once
 
-// The engine operations the CLAP adapter calls that the engine framework does not offer
-// yet, in one place. Each forwards to what the engine has today; when the engine grows
-// the operation itself, the body here becomes a one-line call.
+// The engine operations the CLAP adapter calls, in one place, so that every event the
+// adapter hands the engine can be observed, and so that operations the engine does not
+// offer yet are met by what it has:
 //
-//   state text      the parameter manager's preset writer and reader
-//   event intake    the engine's event chain, in sample order, before the block renders
-//   reset           the engine's reset request
-//   event delay     0 (the engine has no latency modes yet)
+//   reset              the engine's reset request
+//   main-thread hook   the engine's idle callback, which its timer work runs
+//   preset files       native preset texts read as a complete state
+//   program change     not taken by the engine yet (observed only)
 
 #include <cstdint>
 #include <filesystem>
 
 class AM_AudioMan;
+class SarvoPro_AudioMan;
 class AM_MidiEvent;
 
 namespace AM_CLAP_EngineLink
@@ -38,8 +39,9 @@ void receiveController(AM_AudioMan& engine, std::int32_t channel, std::int32_t c
                        std::int32_t sampleOffset);
 void receiveRawMidi(AM_AudioMan& engine, const std::uint8_t bytes[3], std::int32_t sampleOffset);
 void setMidiProgram(AM_AudioMan& engine, std::int32_t program);
-void modulateParameterPerNote(AM_AudioMan& engine, std::int32_t parameter, float amount, std::int32_t mode,
-                              std::int32_t channel, std::int32_t key, std::int32_t time, std::int32_t noteId);
+void modulateParameterPerNote(SarvoPro_AudioMan& engine, std::int32_t parameter, float amount,
+                              std::int32_t mode, std::int32_t channel, std::int32_t key, std::int32_t time,
+                              std::int32_t noteId);
 // Musical position of the block start (beats, bar start in beats, playing).
 void setCurrentQuarter(AM_AudioMan& engine, double position, double barStart, bool playing);
 

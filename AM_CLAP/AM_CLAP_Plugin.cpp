@@ -10,6 +10,7 @@
 #include "AM_CLAP/AM_CLAP_Product.h"
 #include "DovuvUzuzuzuFrame/AM_EngineTimer.h"
 #include "DovuvUzuzuzuFrame/AM_PreferencesAudio.h"
+#include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/SarvoPro_AudioMan.h"
 
@@ -526,7 +527,12 @@ const void* AM_CLAP_Plugin::getExtension(const char* id)
 
 void AM_CLAP_Plugin::logHook(const char* message)
 {
-    AM_STD::logPrintf("[CLAP] %s", message);
+    // The debug log takes a lock and writes files; the audio thread posts to the
+    // engine's real-time log instead, which the engine timer hands on.
+    if (onAudioThread())
+        AM_RealtimeLog::post("[CLAP] %s", message);
+    else
+        AM_STD::logPrintf("[CLAP] %s", message);
     if (hostExt.log && hostExt.log->log)
         hostExt.log->log(host, CLAP_LOG_HOST_MISBEHAVING, message);
     else

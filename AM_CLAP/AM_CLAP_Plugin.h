@@ -30,6 +30,7 @@
 
 #include "AM_CLAP/AM_CLAP_Ring.h"
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
+#include "DovuvUzuzuzuFrame/iAM_ExternalEventQueue.h"
 #include "sdk/clap/clap.h"
 
 class SarvoPro_AudioMan;
@@ -185,12 +186,16 @@ private:
         AM_CLAP_Plugin* plugin = nullptr;
     };
 
-    // The engine pulls the block's host events through this, once per slice.
-    class AM_CLAP_EventQueue
+    // The engine pulls the block's host events through this, once per slice and once
+    // after the block (end 0) for what is left.
+    class AM_CLAP_EventQueue : public iAM_ExternalEventQueue
     {
     public:
-        virtual ~AM_CLAP_EventQueue() = default;
         virtual void deliverEvents(std::int32_t start, std::int32_t end);
+        void pull(std::uint32_t start, std::uint32_t end) override
+        {
+            deliverEvents(static_cast<std::int32_t>(start), static_cast<std::int32_t>(end));
+        }
 
         const clap_input_events_t* inputEvents = nullptr;
         const clap_output_events_t* outputEvents = nullptr;

@@ -7,6 +7,7 @@
 
 #include "AM_CLAP/AM_CLAP_Plugin.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/SarvoPro_AudioMan.h"
 
@@ -180,7 +181,7 @@ void AM_CLAP_Plugin::processOutputQueue(const clap_output_events_t* out)
         const clap_id hostId = static_cast<clap_id>(info->hostIndex);
         if (entry.eventType == CLAP_EVENT_PARAM_VALUE)
         {
-            if (!entry.hasValue) AM_STD::logPrintf("CLAP: No value given for CLAP_EVENT_PARAM_VALUE!");
+            if (!entry.hasValue) AM_RealtimeLog::post("CLAP: No value given for CLAP_EVENT_PARAM_VALUE!");
             pushParamValue(out, hostId, entry.hasValue ? entry.value : 0.0, entry.flags);
         }
         else if (entry.eventType == CLAP_EVENT_PARAM_GESTURE_BEGIN ||
@@ -198,19 +199,19 @@ void AM_CLAP_Plugin::processOutputQueue(const clap_output_events_t* out)
             if (entry.eventType == CLAP_EVENT_PARAM_GESTURE_BEGIN)
             {
                 if (held != gestureList.end())
-                    AM_STD::logPrintf("GUI is already holding param %d, won't readd!",
-                                      static_cast<int>(hostId));
+                    AM_RealtimeLog::post("GUI is already holding param %d, won't readd!",
+                                         static_cast<int>(hostId));
                 else if (gestureList.size() < gestureList.capacity())
                     gestureList.push_back(hostId);
             }
             else if (held == gestureList.end())
-                AM_STD::logPrintf("GUI wasn't holding param %d anymore, so cannot drop!",
-                                  static_cast<int>(hostId));
+                AM_RealtimeLog::post("GUI wasn't holding param %d anymore, so cannot drop!",
+                                     static_cast<int>(hostId));
             else
                 gestureList.erase(held);
         }
         else
-            AM_STD::logPrintf("CLAP: Unhandled event type in output queue!");
+            AM_RealtimeLog::post("CLAP: Unhandled event type in output queue!");
     }
 }
 

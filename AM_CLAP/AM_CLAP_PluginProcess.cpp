@@ -12,6 +12,7 @@
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/SarvoPro_AudioMan.h"
 
@@ -78,17 +79,23 @@ clap_process_status AM_CLAP_Plugin::process(const clap_process_t* p)
     eventQueue.engine = engine.get();
     eventQueue.eventDelay = AM_CLAP_EngineLink::getEventDelay(*engine);
     eventQueue.blockLength = record->numSamples;
+    engine->setExternalEventQueue(&eventQueue);
 
     const std::uint32_t frames = p->frames_count;
     if (frames == 0)
     {
-        // Nothing to render, but the block's events (notes, parameter values) still count.
+        // Nothing to render, but the block's events (notes, parameter values) still
+        // count: they wait in the engine for the next block.
         eventQueue.blockLength = INT32_MAX;
         eventQueue.deliverEvents(0, 0);
+        eventQueue.inputEvents = nullptr;
         currentOutput = nullptr;
         return CLAP_PROCESS_CONTINUE;
     }
     record->numSamples = static_cast<std::int32_t>(frames);
+    // The pull after the block takes every event left: bounded by this block, not the
+    // previous one, whose length would drop (or never deliver) a longer block's tail.
+    eventQueue.blockLength = static_cast<std::int32_t>(frames);
 
     const clap_audio_buffer_t* in0 = p->audio_inputs_count > 0 ? &p->audio_inputs[0] : nullptr;
     const clap_audio_buffer_t* in1 =
@@ -113,10 +120,8 @@ clap_process_status AM_CLAP_Plugin::process(const clap_process_t* p)
                     : nullptr;
     }
 
-    // The engine takes this block's events, in sample order, before it renders the block.
-    eventQueue.deliverEvents(0, static_cast<std::int32_t>(frames));
     engine->render();
-    eventQueue.deliverEvents(0, 0);
+    eventQueue.inputEvents = nullptr; // the host's list is valid for this call only
 
     outputEventTime = frames - 1;
     for (const auto& [id, value] : engineParameterChanges)
@@ -203,8 +208,8 @@ void AM_CLAP_Plugin::AM_CLAP_EventQueue::deliverEvents(std::int32_t start, std::
         }
         if (static_cast<std::int64_t>(e->time) >= bound) break;
         if (static_cast<std::int64_t>(e->time) < from)
-            AM_STD::logPrintf("AM_CLAP_Plugin::AM_CLAP_EventQueue: out of order event %d - %d",
-                              static_cast<int>(nextIndex), static_cast<int>(e->time));
+            AM_RealtimeLog::post("AM_CLAP_Plugin::AM_CLAP_EventQueue: out of order event %d - %d",
+                                 static_cast<int>(nextIndex), static_cast<int>(e->time));
         if (e->space_id == CLAP_CORE_EVENT_SPACE_ID) owner->handleInputEvent(e, outputEvents, offset);
         ++nextIndex;
     }
@@ -312,7 +317,7 @@ void AM_CLAP_Plugin::handleInputEvent(const clap_event_header_t* e, const clap_o
         case CLAP_NOTE_EXPRESSION_BRIGHTNESS:
             type = AMET_NoteExpression_Brightness;
             if (x.value > 1.0 || x.value < 0.0)
-                AM_STD::logPrintf("CLAP_NOTE_EXPRESSION_BRIGHTNESS > 1.0 or < 0.0: %f", x.value);
+                AM_RealtimeLog::post("CLAP_NOTE_EXPRESSION_BRIGHTNESS > 1.0 or < 0.0: %f", x.value);
             break;
         case CLAP_NOTE_EXPRESSION_PRESSURE:
             queueNote(AMET_Pressure, clampChannel(x.channel), clampKey(x.key), static_cast<float>(x.value),
@@ -467,7 +472,7 @@ std::intptr_t AM_CLAP_Plugin::audioManHostCallback(std::int32_t code, std::intpt
     if (!self || !self->engine || code == 7 || code == 11) return 0;
     bool known = false;
     self->hostSaysAudioThread(known);
-    if (!known) AM_STD::logPrintf("AM_CLAP_Plugin::audioManHostCallback: Cannot use thread checks!");
+    if (!known) AM_RealtimeLog::post("AM_CLAP_Plugin::audioManHostCallback: Cannot use thread checks!");
     const bool audio = self->onAudioThread();
     const bool main = !audio && self->onMainThread();
     const HostMessage message{code, static_cast<std::int32_t>(value), self};
@@ -480,7 +485,7 @@ std::intptr_t AM_CLAP_Plugin::audioManHostCallback(std::int32_t code, std::intpt
         if (audio)
             self->runAudioThreadHostMessage(code, static_cast<std::int32_t>(value));
         else if (!main || !self->audioRing.push(message))
-            AM_STD::logPrintf("CLAP: Host Callback couldn't be enqueued and will be dropped!");
+            AM_RealtimeLog::post("CLAP: Host Callback couldn't be enqueued and will be dropped!");
         break;
     case 2:
     case 3:
@@ -490,14 +495,14 @@ std::intptr_t AM_CLAP_Plugin::audioManHostCallback(std::int32_t code, std::intpt
         if (main)
             self->runMainThreadHostMessage(code);
         else if (!audio || !self->mainRing.push(message))
-            AM_STD::logPrintf("CLAP: Host Callback couldn't be enqueued and will be dropped!");
+            AM_RealtimeLog::post("CLAP: Host Callback couldn't be enqueued and will be dropped!");
         else if (self->host && self->host->request_callback)
             // Hosts without timers drain the ring from on_main_thread; this call is
             // allowed from any thread.
             self->host->request_callback(self->host);
         break;
     default:
-        AM_STD::logPrintf("Detecting thread for host callback message failed! Message type was %d", code);
+        AM_RealtimeLog::post("Detecting thread for host callback message failed! Message type was %d", code);
         break;
     }
     return 0;
@@ -614,7 +619,7 @@ void AM_CLAP_Plugin::runAudioThreadHostMessage(std::int32_t code, std::int32_t v
         voiceCount = value % 128;
         return;
     default:
-        AM_STD::logPrintf("Unhandled host message for audio thread received!");
+        AM_RealtimeLog::post("Unhandled host message for audio thread received!");
         return;
     }
 }

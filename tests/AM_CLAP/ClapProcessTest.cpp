@@ -30,6 +30,8 @@ struct ProcessRig : ClapRig
         AM_CLAP_EngineLink::setObserver(&engine(), Capture::observe, &capture);
     }
     ~ProcessRig() { AM_CLAP_EngineLink::setObserver(nullptr, nullptr, nullptr); }
+    // Events reach the engine this many samples late, the engine's own event latency.
+    std::int32_t delay() { return engine().getMidiLatencyOffset(); }
     std::vector<Delivered> run(const EventList& events, std::uint32_t frames = 512,
                                const clap_event_transport_t* transport = nullptr)
     {
@@ -61,8 +63,8 @@ TEST(ClapProcess, NotesReachTheEngineAtTheirOffsetsWithClampedValues)
     } cases[] = {
         {0, 60, 0, 1.0, 60, 127, 0},
         {17, 61, 3, 0.0, 61, 1, 3},
-        {100, 200, 20, 0.5, 127, 63.5f, 15},
-        {511, -5, -2, 2.0, 0, 127, 0},
+        {40, 200, 20, 0.5, 127, 63.5f, 15},
+        {56, -5, -2, 2.0, 0, 127, 0},
     };
     EventList events;
     for (const auto& c : cases)
@@ -72,13 +74,37 @@ TEST(ClapProcess, NotesReachTheEngineAtTheirOffsetsWithClampedValues)
     for (std::size_t k = 0; k < got.size(); ++k)
     {
         EXPECT_EQ(got[k].kind, AMET_Note);
-        EXPECT_EQ(got[k].sampleOffset, static_cast<std::int32_t>(cases[k].time));
+        EXPECT_EQ(got[k].sampleOffset, static_cast<std::int32_t>(cases[k].time) + rig.delay());
         EXPECT_EQ(got[k].key, cases[k].key_);
         EXPECT_FLOAT_EQ(static_cast<float>(got[k].value), cases[k].velocity_);
         EXPECT_EQ(got[k].channel, cases[k].channel_);
     }
     // Note-ons pass through to the host unchanged.
     EXPECT_EQ(ofType(*rig.instance, CLAP_EVENT_NOTE_ON).size(), std::size(cases));
+}
+
+TEST(ClapProcess, EveryEventOfABlockIsDeliveredOnceAndInOrder)
+{
+    ProcessRig rig;
+    for (std::uint32_t frames : {512u, 1000u, 64u, 17u})
+    {
+        EventList events;
+        std::vector<std::int16_t> keys;
+        for (std::uint32_t t = 0; t < frames; t += 37)
+        {
+            keys.push_back(static_cast<std::int16_t>(20 + keys.size()));
+            events.noteOn(t, keys.back(), 0.5);
+        }
+        keys.push_back(100);
+        events.noteOn(frames - 1, 100, 0.5);
+        std::vector<Delivered> got = rig.run(events, frames);
+        EventList none;
+        const std::vector<Delivered> rest = rig.run(none, frames); // the tail arrives with the next block
+        got.insert(got.end(), rest.begin(), rest.end());
+        ASSERT_EQ(got.size(), keys.size()) << frames;
+        for (std::size_t k = 0; k < keys.size(); ++k)
+            EXPECT_EQ(got[k].key, static_cast<float>(keys[k])) << frames << " " << k;
+    }
 }
 
 TEST(ClapProcess, NoteOffAndChokeWildcards)
@@ -109,7 +135,7 @@ TEST(ClapProcess, NoteOffAndChokeWildcards)
         {
             EXPECT_EQ(d.kind, c.kind);
             EXPECT_EQ(d.value, 0.0);
-            EXPECT_EQ(d.sampleOffset, 8);
+            EXPECT_EQ(d.sampleOffset, 8 + rig.delay());
         }
         if (c.type == CLAP_EVENT_NOTE_CHOKE && c.key > 127)
         {
@@ -155,7 +181,7 @@ TEST(ClapProcess, AfterANoteExpressionNoteOnsResetTheKeysExpressions)
         EXPECT_DOUBLE_EQ(got[k].value, values[k]) << k;
         EXPECT_EQ(got[k].key, 62.0f);
         EXPECT_EQ(got[k].channel, 1);
-        EXPECT_EQ(got[k].sampleOffset, 10);
+        EXPECT_EQ(got[k].sampleOffset, 10 + rig.delay());
     }
 }
 
@@ -215,8 +241,9 @@ TEST(ClapProcess, TransportReachesTheProcessRecordOnlyWhenItIsValid)
     rig.run(none, 512, &t);
     EXPECT_EQ(r->tempo, 140.0);
     EXPECT_EQ(r->quartersPerBar, 3.0f);
-    EXPECT_EQ(r->quarterPosition, 3.0);
-    EXPECT_EQ(r->barStartPosition, 2.0);
+    // The block moved the position on from the host's beat 3 (and the bar start at 2).
+    EXPECT_NEAR(r->quarterPosition, 3.0 + 512.0 / 48000.0 * 140.0 / 60.0, 1e-3);
+    EXPECT_NEAR(r->barStartPosition, 2.0, 1e-9);
     EXPECT_EQ(rig.engine().transportChanged, 1);
 
     const struct
