@@ -278,7 +278,10 @@ void SarvoMk1_Adapter::set(const char* module, const char* parameter, float v)
 
 std::int32_t SarvoMk1_Adapter::keyFollowSource()
 {
-    return audioMan ? audioMan->findModSourceIndex("KeyFollow") : -1;
+    // The lookup answers 0 ("none") for a source it does not know; no source is then key
+    // follow, rather than every unmapped one.
+    const std::int32_t index = audioMan ? audioMan->findModSourceIndex("KeyFollow") : 0;
+    return index > 0 ? index : -1;
 }
 
 void SarvoMk1_Adapter::applyRules()

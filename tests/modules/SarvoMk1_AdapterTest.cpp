@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 
+#include "DovuvUzuzuzuFrame/AM_ParaMan.h"
 #include "modules/SarvoMk1_Adapter.h"
 #include "tests/modules/SarvoPro_ProductTestRig.h"
 
@@ -178,4 +181,73 @@ TEST(SarvoMk1_Adapter, OldMatrixSlotsMoveIntoTheMatrixWithRescaledDepth)
     rig.line("main", "MMT2", "nothing");
     rig.adapter->applyRules();
     EXPECT_EQ(rig.get("MM2", "Dest1"), -1.0f);
+}
+
+TEST(SarvoMk1_Adapter, PredecessorPresetThroughTheReader)
+{
+    AdapterRig rig;
+    const std::string text = "#AM=SarvoMk1\n#Vers=1\n#nm=3\n#ms=none\n#ms=Env 1\n#ms=LFO1\n"
+                             "#cm=PCore\nRev=22000\nMMS1=1\nMMD1=10\nMMT1=Sarvo:Tune2\n"
+                             "#cm=ADSR1\nAtk=1\n"
+                             "#cm=Sarvo\nShp1=2.5\nPWDpt=20\nDetune=5\nFine2=3\nOscVol2=-20\n";
+    rig.engine.paraMan->readSetting(text.data(), static_cast<std::int32_t>(text.size()), 0);
+    EXPECT_FLOAT_EQ(rig.get("VCO", "wave1"), 2.5f);
+    EXPECT_FLOAT_EQ(rig.get("VCO", "PWpt1"), -60.0f);
+    EXPECT_FLOAT_EQ(rig.get("VCO", "detune"), 10.0f); // revision 22000: doubled
+    EXPECT_FLOAT_EQ(rig.get("VCO", "fine2"), 6.0f);
+    EXPECT_FLOAT_EQ(rig.get("Mix", "osc2"), -20.0f);
+    EXPECT_FLOAT_EQ(rig.get("ENV1", "Atk"), 4.0f);
+    EXPECT_EQ(rig.get("MM1", "Source"),
+              static_cast<float>(rig.engine.findModuleByName("ENV1")->firstModSource));
+    EXPECT_EQ(rig.get("MM1", "Dest1"), static_cast<float>(rig.id("VCO", "tune2")));
+    EXPECT_FLOAT_EQ(rig.get("MM1", "Depth1"), 5.0f);
+}
+
+TEST(SarvoMk1_Adapter, ScrambledPredecessorTextsReadWithoutHarm)
+{
+    AdapterRig rig;
+    const char* const modules[] = {"PCore", "Sarvo", "VCO", "ADSR1", "Envelope2",
+                                   "Chrs1", "main",  "MM1", "Bogus"};
+    const char* const keys[] = {"Rev",     "MMS1",  "MMD2",  "MMVS1",  "MMVD2",  "MMT1",   "MMT2",
+                                "Shp1",    "Shp2",  "PWSrc", "PWDpt",  "ARDest", "ARDpt",  "ARMod",
+                                "OscVol1", "Noise", "Atk",   "#Chrs1", "TMSrc1", "Cutoff", "xyz"};
+    const char* const values[] = {
+        "0",
+        "-1",
+        "63",
+        "64",
+        "1e30",
+        "nan",
+        "abc",
+        "3.5",
+        "-200",
+        "999",
+        "Sarvo:Tune2",
+        ":",
+        "none:x",
+        "Sarvo:PWDpt",
+        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa:bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"};
+    std::uint32_t state = 12345;
+    auto pick = [&state](std::size_t n)
+    {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<std::size_t>(state >> 8) % n;
+    };
+    for (int round = 0; round < 60; ++round)
+    {
+        std::string text = "#AM=SarvoMk1\n#Vers=" + std::to_string(pick(30000)) + "\n#nm=4\n";
+        for (int s = 0; s < 4; ++s)
+            text += std::string("#ms=") + (pick(2) ? "Env 2" : values[pick(std::size(values))]) + "\n";
+        for (int line = 0; line < 25; ++line)
+        {
+            if (pick(5) == 0) text += std::string("#cm=") + modules[pick(std::size(modules))] + "\n";
+            text += std::string(keys[pick(std::size(keys))]) + "=" + values[pick(std::size(values))] + "\n";
+        }
+        rig.engine.paraMan->readSetting(text.data(), static_cast<std::int32_t>(text.size()), 0);
+        for (const char* p : {"Depth1", "Dest1", "Source"})
+            EXPECT_FALSE(std::isnan(rig.get("MM1", p))) << text;
+        const AM_ParamInfo* pw = rig.engine.findParameter("VCO", "PWpt1");
+        EXPECT_GE(rig.get("VCO", "PWpt1"), pw->minValue);
+        EXPECT_LE(rig.get("VCO", "PWpt1"), pw->maxValue);
+    }
 }
