@@ -1553,7 +1553,7 @@ void AM_VoiceCircuitCore::renderVoice(voiceData& v, std::int32_t start, std::int
     }
     const std::int32_t lastTick = firstTick + ticks - 1;
     for (std::int32_t s = 0; s < kSources; ++s)
-        v.modValues[s] = sourceRows[s][lastTick];
+        v.modValues[ownSourceBase + s] = sourceRows[s][lastTick];
     v.clearModValues = false;
     v.previousState = v.state;
 }

@@ -28,6 +28,7 @@
 // bounded by the 256 history entries or the 16 voices. Events with channels beyond 15
 // or keys that round outside 1..127 are ignored rather than indexing past the tables.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -219,6 +220,12 @@ public:
     void setContinuingSources(const std::int32_t* buffers, std::int32_t count);
     // Modulation buffers of the modules behind the circuit's sources, cleared at a fresh start.
     void setModuleBufferRange(std::int32_t first, std::int32_t end);
+    // Engine buffer index of the circuit's first source (the voices' stored values are
+    // kept by engine buffer index).
+    void setOwnSourceBase(std::int32_t base)
+    {
+        ownSourceBase = std::max(0, std::min(base, kMaxModBuffers - kSources));
+    }
     // Initialises every voice and the tables, as the circuit's preparation does.
     void prepareVoices();
     void resetVoices(bool inPresetMorph);
@@ -382,6 +389,7 @@ protected:
 
     std::int32_t continuingSources[kMaxModBuffers] = {};
     std::int32_t numContinuingSources = 0;
+    std::int32_t ownSourceBase = 0;
     std::int32_t firstModuleBuffer = kSources;
     std::int32_t endModuleBuffer = kSources;
 

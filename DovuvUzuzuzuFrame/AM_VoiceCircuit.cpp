@@ -1,0 +1,490 @@
+#include "DovuvUzuzuzuFrame/AM_VoiceCircuit.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "DovuvUzuzuzuFrame/AM_AudioMan.h"
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "DovuvUzuzuzuFrame/AM_TuningClient.h"
+#include "ObjectLibrary/AM_Alloc.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+
+namespace P = AM_VoiceCircuitParams;
+
+namespace
+{
+struct SourceDescriptor
+{
+    const char* name;
+    std::uint32_t flags;
+};
+constexpr SourceDescriptor kSourceNames[AM_VoiceCircuitCore::kSources] = {
+    {"Gate", 0x410002},  {"Velocity", 0x30000}, {"Pressure", 0x4000a}, {"KeyFollow", 0x20009},
+    {"KeyFollow2", 0x9}, {"Alternate", 0x1},    {"Random", 0xa0002},   {"StackVoice", 0x1}};
+
+constexpr std::size_t kScratchFloats = 16 * 1536;
+} // namespace
+
+AM_VoiceCircuit::AM_VoiceCircuit(AM_IAudioObjectEngine* owner, std::int32_t channels)
+    : AM_CircuitObject(owner, "VCC: VoiceCircuit", channels, 0)
+{
+    addFlags(kAM_GateChainMember);
+    numVoiceCopies = kVoices;
+    tuning = AM_TuningClient::create();
+    setTuningClient(tuning.get());
+    scratchArea =
+        static_cast<float*>(AM_MemoryRecord::alloc(kScratchFloats * sizeof(float), "AM_VoiceCircuit", 40));
+}
+
+AM_VoiceCircuit::~AM_VoiceCircuit()
+{
+    AM_STD::logPrintf("alignedBuffers256 dealloced from %X",
+                      static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(scratchArea)));
+    AM_MemoryRecord::free(scratchArea, "AM_VoiceCircuit", 47);
+    setTuningClient(nullptr);
+    tuning.reset();
+}
+
+std::int32_t AM_VoiceCircuit::useFullParameterSet()
+{
+    if (ownParameterCount == 0)
+    {
+        ownParameterCount = P::kCount;
+        numParameters += P::kCount;
+        numModSources = kSources;
+        numModSourceValues = kSources;
+    }
+    return numParameters;
+}
+
+void AM_VoiceCircuit::setContinuousEnvelopeDefault(std::uint8_t on)
+{
+    AM_VoiceCircuitCore::setContinuousEnvelopeDefault(on);
+}
+
+void AM_VoiceCircuit::add(AM_Tree* node)
+{
+    // The base refuses modules that need more channels than the circuit has.
+    AM_CircuitObject::add(node);
+}
+
+// --- parameters ------------------------------------------------------------------------------
+
+const AM_ParamInfo* AM_VoiceCircuit::getLocalParameterInfo(std::int32_t localIndex)
+{
+    if (localIndex < numActiveParameters) return AM_CircuitObject::getLocalParameterInfo(localIndex);
+    return P::info(localIndex - numActiveParameters);
+}
+
+std::int32_t AM_VoiceCircuit::getValueNames(std::int32_t localIndex, const AM_Name32** table)
+{
+    if (localIndex < numActiveParameters) return AM_CircuitObject::getValueNames(localIndex, table);
+    return P::valueNames(localIndex - numActiveParameters, table);
+}
+
+void* AM_VoiceCircuit::getParameterPointer(std::int32_t localIndex)
+{
+    if (localIndex < numActiveParameters) return AM_CircuitObject::getParameterPointer(localIndex);
+    VoiceParameters& p = parameters();
+    const std::int32_t i = localIndex - numActiveParameters;
+    if (i >= P::kVoice1 && i < P::kVoice1 + 8) return &p.stackOffset[i - P::kVoice1];
+    switch (i)
+    {
+    case P::kVoices:
+        return &p.voices;
+    case P::kVoicing:
+        return &p.stack;
+    case P::kMode:
+        return &p.modeIndex;
+    case P::kGlideMode:
+        return &p.glideMode;
+    case P::kGlide:
+        return &p.glide;
+    case P::kGlide2:
+        return &p.glide2;
+    case P::kGlideRange:
+        return &p.glideRange;
+    case P::kBendUp:
+        return &p.bendUp;
+    case P::kBendDown:
+        return &p.bendDown;
+    case P::kDrift:
+        return &p.drift;
+    case P::kTuningMode:
+        return &p.tuningMode;
+    case P::kTuningName:
+        return p.tuningName;
+    case P::kTuningTable:
+        return p.tuningTable;
+    case P::kTranspose:
+        return &p.transpose;
+    case P::kFineTune:
+        return &p.fineTune;
+    case P::kPriority:
+        return &p.priority;
+    case P::kMultiCore:
+        return &p.multiCore;
+    case P::kContinuousEnv:
+        return &p.continuousEnv;
+    case P::kInternalNote:
+        return &p.internalNote;
+    case P::kInternalVel:
+        return &p.internalVel;
+    case P::kKeyPressed:
+        return p.keyPressed;
+    case P::kInternalModWheel:
+        return &internalModWheel;
+    case P::kModWheelMeter:
+        return &modWheelMeter;
+    case P::kInternalPitchWheel:
+        return &internalPitchWheel;
+    case P::kPitchWheelMeter:
+        return &pitchWheelMeter;
+    case P::kQuantizeKeys:
+        return &p.scaleMask;
+    default:
+        return nullptr;
+    }
+}
+
+void* AM_VoiceCircuit::getParameterData(std::int32_t localIndex)
+{
+    const std::int32_t i = localIndex - numActiveParameters;
+    if (i == P::kTuningName || i == P::kTuningTable || i == P::kKeyPressed)
+        return getParameterPointer(localIndex);
+    return AM_CircuitObject::getParameterData(localIndex);
+}
+
+void AM_VoiceCircuit::setParameterComplex(std::int32_t& localIndex, const void* bytes, std::int32_t count)
+{
+    const std::int32_t i = localIndex - numActiveParameters;
+    VoiceParameters& p = parameters();
+    if (!bytes || count < 0) return;
+    switch (i)
+    {
+    case P::kTuningName:
+    {
+        // The text is cut to what the storage holds and always terminated.
+        const auto* text = static_cast<const char*>(bytes);
+        const std::size_t n =
+            strnlen(text, std::min<std::size_t>(static_cast<std::size_t>(count), sizeof p.tuningName - 1));
+        std::memset(p.tuningName, 0, sizeof p.tuningName);
+        std::memcpy(p.tuningName, text, n);
+        break;
+    }
+    case P::kTuningTable:
+        std::memcpy(p.tuningTable, bytes,
+                    std::min<std::size_t>(static_cast<std::size_t>(count), sizeof p.tuningTable));
+        break;
+    case P::kKeyPressed:
+        std::memcpy(p.keyPressed, bytes,
+                    std::min<std::size_t>(static_cast<std::size_t>(count), sizeof p.keyPressed));
+        break;
+    default:
+        AM_CircuitObject::setParameterComplex(localIndex, bytes, count);
+        break;
+    }
+}
+
+void AM_VoiceCircuit::parameterChanged(AM_ParameterUpdate& change)
+{
+    if (change.localIndex < numActiveParameters)
+    {
+        AM_CircuitObject::parameterChanged(change);
+        return;
+    }
+    VoiceParameters& p = parameters();
+    switch (change.localIndex - numActiveParameters)
+    {
+    case P::kVoices:
+    case P::kVoicing:
+    case P::kMode:
+    case P::kPriority:
+        setVoiceConfiguration(p.voices, p.stack, p.modeIndex, p.priority);
+        break;
+    case P::kInternalVel:
+        sendEngineEvent(AMET_Note, static_cast<float>(p.internalNote), static_cast<float>(p.internalVel));
+        break;
+    case P::kInternalModWheel:
+        sendEngineEvent(AMET_ModWheel, 1.0f, internalModWheel * 0.01f);
+        break;
+    case P::kInternalPitchWheel:
+        sendEngineEvent(AMET_PitchBend, 0.0f, internalPitchWheel * 0.01f);
+        break;
+    default:
+        break;
+    }
+}
+
+void AM_VoiceCircuit::sendEngineEvent(std::int32_t type, float key, float value)
+{
+    AM_ProcessRecord* r = record ? record : (engine ? engine->getProcessRecord() : nullptr);
+    AM_MidiEventChain* head = r ? r->midiChainHead : nullptr;
+    AM_MidiEvent event;
+    event.setFields(type, 0, key, value, 0);
+    std::uint32_t time = 0;
+    if (head)
+        head->processEvent(event, time);
+    else
+        receiveEvent(event, time);
+}
+
+void AM_VoiceCircuit::getModulationSourceName(std::int32_t source, AM_ModSourceName* out)
+{
+    if (!out) return;
+    std::memset(out, 0, sizeof *out);
+    if (source < 0 || source >= kSources) return;
+    std::snprintf(out->name, sizeof out->name, "%s", kSourceNames[source].name);
+    out->flags = kSourceNames[source].flags;
+    out->set = 1;
+}
+
+// --- life cycle --------------------------------------------------------------------------------
+
+void AM_VoiceCircuit::memoryAssigned(AM_ProcessRecord* processRecordIn)
+{
+    AM_CircuitObject::memoryAssigned(processRecordIn);
+    record = processRecordIn;
+    prepareVoices();
+    VoiceParameters& p = parameters();
+    p.sourceBase = firstModSourceValue;
+    p.voiceSlots = kVoices;
+    std::int32_t stride = 0;
+    for (AM_AudioObject* m = firstChildModule(); m; m = m->nextModule())
+        stride += (m->getStateSize() + 15) & ~15;
+    p.voiceStride = stride;
+    setOwnSourceBase(firstModSourceValue);
+    setModuleBufferRange(firstModSourceValue + kSources, record ? record->modSourceValueCount : kSources);
+    if (record) setSampleRate(record->sampleRate, record->numSamples);
+    noteCounting().attach(this);
+    std::memset(endedFlags, 0, sizeof endedFlags);
+}
+
+void AM_VoiceCircuit::findControllerBuffers()
+{
+    VoiceParameters& p = parameters();
+    if (p.modWheelBuffer != 0) return;
+    auto* audioMan = dynamic_cast<AM_AudioMan*>(engine);
+    const std::int32_t index = audioMan ? audioMan->findModSourceIndex("ModWheel") : 0;
+    p.modWheelBuffer = index > 0 ? index : 1;
+}
+
+void AM_VoiceCircuit::reset()
+{
+    auto* audioMan = dynamic_cast<AM_AudioMan*>(engine);
+    resetVoices(audioMan && audioMan->isInPresetMorph());
+    if (!(audioMan && audioMan->isInPresetMorph())) findControllerBuffers();
+    if (record && record->modSourceValues)
+    {
+        const std::int32_t wheel = parameters().modWheelBuffer;
+        for (std::int32_t k = 0; k < 4; ++k)
+            if (wheel + k < record->modSourceValueCount) record->modSourceValues[wheel + k] = 0.0f;
+        const std::int32_t pressure = firstModSourceValue + kSrcPressure;
+        if (pressure < record->modSourceValueCount) record->modSourceValues[pressure] = 0.0f;
+    }
+}
+
+std::int32_t AM_VoiceCircuit::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t value,
+                                             void* data)
+{
+    const std::int32_t result = AM_CircuitObject::receiveMessage(sender, message, value, data);
+    const bool fromOther = sender != static_cast<AM_Object*>(this);
+    switch (message)
+    {
+    case 32:
+        resetControllers();
+        break;
+    case 83:
+        if (fromOther) setActivitySuppressed(true);
+        break;
+    case 84:
+        if (fromOther) setActivitySuppressed(false);
+        break;
+    case 90:
+        if (value >= 1)
+        {
+            auto* audioMan = dynamic_cast<AM_AudioMan*>(engine);
+            if (value <= 2405 && audioMan)
+            {
+                const std::int32_t id =
+                    audioMan->findParameterIndex(moduleIndex, numActiveParameters + P::kFineTune);
+                const AM_ParamInfo* info = id >= 0 ? audioMan->getParamInfo(id, false) : nullptr;
+                if (info && (info->flags & kParam_Locked) == 0)
+                    audioMan->setParameterValue(id, parameters().fineTune * 2.0f, false);
+            }
+            std::int32_t voicesValue = parameters().voices;
+            const std::int32_t wanted = getClusterSize();
+            while (voicesValue < 7 && P::kVoiceCounts[voicesValue] < wanted)
+                ++voicesValue;
+            if (voicesValue != parameters().voices && audioMan)
+            {
+                const std::int32_t id =
+                    audioMan->findParameterIndex(moduleIndex, numActiveParameters + P::kVoices);
+                if (id >= 0) audioMan->setParameterValue(id, static_cast<float>(voicesValue), false);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+// --- events ------------------------------------------------------------------------------------
+
+bool AM_VoiceCircuit::receiveEvent(AM_MidiEvent& event, std::uint32_t& time)
+{
+    if (event.type > 40) return false;
+    processEvent(event.type, event.id, event.field1, event.field2, static_cast<std::int32_t>(time), -1);
+    return false;
+}
+
+void AM_VoiceCircuit::receiveEventFields(std::int32_t type, std::int32_t id, float field1, float field2,
+                                         std::uint32_t time)
+{
+    processEvent(type, id, field1, field2, static_cast<std::int32_t>(time), -1);
+}
+
+bool AM_VoiceCircuit::receiveGate(AM_GateRecord& gate, AM_ProcessRecord*)
+{
+    gateEvent(gate.voice, gate.kind);
+    return true;
+}
+
+void AM_VoiceCircuit::sendVoiceEvent(AM_GateRecord& gate)
+{
+    AM_ProcessRecord* r = record ? record : (engine ? engine->getProcessRecord() : nullptr);
+    if (r && r->gateChainHead)
+        r->gateChainHead->processGate(gate, r);
+    else
+        gateEvent(gate.voice, gate.kind);
+}
+
+void AM_VoiceCircuit::hostCallback(std::int32_t opcode, std::intptr_t value)
+{
+    if (auto* audioMan = dynamic_cast<AM_AudioMan*>(engine)) audioMan->callHost(opcode, value);
+}
+
+void AM_VoiceCircuit::notifyBossMessage(std::uint32_t message)
+{
+    if (getBoss()) notifyBoss(0, message, 0, nullptr);
+}
+
+void AM_VoiceCircuit::storeEngineMpeRange(float semitones)
+{
+    if (auto* audioMan = dynamic_cast<AM_AudioMan*>(engine)) audioMan->mpePitchBendRange = semitones;
+}
+
+bool AM_VoiceCircuit::getVoiceIds(std::int32_t v, std::int32_t& channel, std::int32_t& key,
+                                  std::int32_t& gate)
+{
+    if (v < 0 || v >= kVoices)
+    {
+        channel = -1;
+        key = -1;
+        gate = 0;
+        return false;
+    }
+    channel = voice(v).channel;
+    key = voice(v).keyA;
+    gate = voice(v).gate;
+    return true;
+}
+
+// --- running (audio thread) --------------------------------------------------------------------
+
+AM_ProcessKernel AM_VoiceCircuit::getProcessFunction(AM_ProcessRecord*)
+{
+    return &AM_VoiceCircuit::processVoicesKernel;
+}
+
+void AM_VoiceCircuit::processVoicesKernel(std::int32_t* sliceStart, std::int32_t* sliceLength,
+                                          CircuitModule* entry, AM_ProcessRecord* processRecordIn)
+{
+    if (!entry || !sliceStart || !sliceLength) return;
+    auto* circuit = dynamic_cast<AM_VoiceCircuit*>(entry->module);
+    auto* b = static_cast<CircuitBlock*>(entry->parameters);
+    if (!circuit || !b) return;
+    circuit->record = processRecordIn;
+    storeSlice(entry, *sliceStart, *sliceLength);
+    applyRoutes(b->circuitIndex, *sliceStart, *sliceLength, processRecordIn);
+    circuit->processVoices(*sliceStart, *sliceLength);
+    undoRoutes(b->circuitIndex, processRecordIn);
+}
+
+bool AM_VoiceCircuit::runVoiceModules(voiceData& v, std::int32_t start, std::int32_t length, bool idleRender)
+{
+    CircuitBlock* b = block();
+    AM_ProcessRecord* r = record;
+    if (!b || !r) return false;
+    const std::int32_t firstTick = 4 * start;
+    const std::int32_t ticks = 4 * length;
+    const std::int32_t lastTick = firstTick + ticks - 1;
+    float* rows = r->modSourceBuffer;
+    float* current = r->modSourceValues;
+    const std::int32_t count = std::min(r->modSourceValueCount, static_cast<std::int32_t>(kMaxModBuffers));
+
+    if (rows)
+    {
+        // The circuit's own sources and the voice's controllers for this voice.
+        for (std::int32_t s = 0; s < kSources; ++s)
+        {
+            const std::int32_t buffer = firstModSourceValue + s;
+            if (buffer < 0 || buffer >= r->modSourceValueCount) continue;
+            std::memcpy(rows + 16 * buffer + firstTick, sourceRow(s) + firstTick, sizeof(float) * ticks);
+            if (current) current[buffer] = sourceRow(s)[lastTick];
+        }
+        const std::int32_t wheel = parameters().modWheelBuffer;
+        for (std::int32_t c = 0; c < 4; ++c)
+        {
+            const std::int32_t buffer = wheel + c;
+            if (wheel <= 0 || buffer >= r->modSourceValueCount) continue;
+            std::memcpy(rows + 16 * buffer + firstTick, controllerRow(c) + firstTick, sizeof(float) * ticks);
+            if (current) current[buffer] = controllerRow(c)[lastTick];
+        }
+        // The modules' sources start from this voice's own last values.
+        std::uint32_t inUse[2] = {0, 0};
+        if (engine) engine->getModSourcesInUse(r, inUse);
+        for (std::int32_t buffer = firstModSourceValue + kSources; buffer < count; ++buffer)
+        {
+            bool active = false;
+            if (buffer >= 1 && buffer <= 23)
+                active = (inUse[0] >> (buffer - 1)) & 1u;
+            else if (buffer >= 24 && buffer <= 46)
+                active = (inUse[1] >> (buffer - 24)) & 1u;
+            if (active)
+                for (std::int32_t t = firstTick; t <= lastTick; ++t)
+                    rows[16 * buffer + t] = v.modValues[buffer];
+            if (current) current[buffer] = v.modValues[buffer];
+        }
+    }
+
+    bool ended = false;
+    std::int32_t s = start;
+    std::int32_t n = length;
+    const std::int32_t entries = std::min(b->numEntries, kMaxEntries);
+    for (std::int32_t slot = 0; slot < b->runCount; ++slot)
+    {
+        const std::int32_t index = b->runOrder[slot];
+        if (index < 0 || index >= entries) continue;
+        CircuitModule& e = b->entries[index];
+        AM_AudioObject* m = e.module;
+        if (!m) continue;
+        if (idleRender && !m->hasModulationSources()) continue;
+        auto* base = static_cast<std::uint8_t*>(m->getStateMemory(0));
+        e.state = base ? base + static_cast<std::ptrdiff_t>(v.index) * (m->copyStride & ~3) : nullptr;
+        e.voice = static_cast<std::uint8_t>(v.index);
+        e.flags = (e.flags & ~kEndedFlag) | endedFlags[v.index][index] | (ended ? kEndedFlag : 0u);
+        runModule(this, &s, &n, &e, r);
+        endedFlags[v.index][index] = e.flags & kEndedFlag;
+        ended = ended || (e.flags & kEndedFlag) != 0;
+    }
+
+    if (rows)
+        for (std::int32_t buffer = firstModSourceValue + kSources; buffer < count; ++buffer)
+            v.modValues[buffer] = rows[16 * buffer + lastTick];
+    if (ended)
+        for (std::int32_t i = 0; i < kMaxEntries; ++i)
+            endedFlags[v.index][i] = 0;
+    return ended;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+// AM_VoiceCircuit "VCC: VoiceCircuit": the circuit of the per-voice modules and the
+// engine's voice manager.
+//
+// Data flow and threads
+// ---------------------
+//   main thread: construction, configuration (useFullParameterSet,
+//     setContinuousEnvelopeDefault, setEightStepVoiceList), add, memory assignment
+//     (memoryAssigned prepares the voices and the note counter), reset.
+//   audio thread, per slice:
+//     events   the main circuit's event chain -> receiveEvent -> processEvent: note
+//              bookkeeping and allocation (AM_VoiceCircuitCore), no rendering yet
+//     kernel   processVoicesKernel: parameter routes on, AM_VoiceCircuitCore::processVoices
+//              (per voice: events at their sub-blocks, then renderVoice) and routes off
+//     per voice renderVoice fills the circuit's eight sources and the four per-voice
+//              controller rows, presets the modules' source rows from the voice's stored
+//              values, then runs every module entry for this voice: the entry gets the
+//              voice's state copy (module state + voice x copy stride) and the voice number;
+//              a module that ends the voice sets flag 0x20 in its entry (kept per voice).
+//     voice events (start, release, choke, legato) go down the engine's gate chain before
+//              the voice's modules run; the circuit is itself a member and tracks open gates.
+//
+// A voice module registers by being added to the circuit (add) with kAM_GateChainMember
+// when it wants the voice events; the engine gives it 16 state copies, one per voice slot.
+
+#include <cstdint>
+#include <memory>
+
+#include "DovuvUzuzuzuFrame/AM_CircuitObject.h"
+#include "DovuvUzuzuzuFrame/AM_ParaMod.h"
+#include "DovuvUzuzuzuFrame/AM_VoiceCircuitCore.h"
+
+class AM_TuningClient;
+
+class AM_VoiceCircuit : public AM_CircuitObject,
+                        public AM_VoiceCircuitCore,
+                        public iProcessableParamVoiceManager
+{
+public:
+    static constexpr std::int32_t kMaxEntries = 32;
+    static constexpr std::uint32_t kEndedFlag = 0x20;
+
+    explicit AM_VoiceCircuit(AM_IAudioObjectEngine* engine, std::int32_t numChannels = 3);
+    ~AM_VoiceCircuit() override;
+
+    using AM_AudioObject::processEvent;
+    using AM_VoiceCircuitCore::processEvent;
+
+    // --- configuration --------------------------------------------------------------------
+    std::int32_t useFullParameterSet();
+    void setContinuousEnvelopeDefault(std::uint8_t on);
+
+    // --- module-base operations --------------------------------------------------------------
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t value,
+                                void* data) override;
+    void add(AM_Tree* module) override;
+    const AM_ParamInfo* getLocalParameterInfo(std::int32_t localIndex) override;
+    std::int32_t getValueNames(std::int32_t localIndex, const AM_Name32** table) override;
+    void* getParameterPointer(std::int32_t localIndex) override;
+    void* getParameterData(std::int32_t localIndex) override;
+    void setParameterComplex(std::int32_t& localIndex, const void* bytes, std::int32_t count) override;
+    void parameterChanged(AM_ParameterUpdate& change) override;
+    AM_ProcessKernel getProcessFunction(AM_ProcessRecord* record) override;
+    void reset() override;
+    void getModulationSourceName(std::int32_t source, AM_ModSourceName* out) override;
+    void memoryAssigned(AM_ProcessRecord* record) override;
+
+    // --- event chains ------------------------------------------------------------------------
+    bool receiveEvent(AM_MidiEvent& event, std::uint32_t& time) override;
+    void receiveEventFields(std::int32_t type, std::int32_t id, float field1, float field2,
+                            std::uint32_t time) override;
+    bool receiveGate(AM_GateRecord& gate, AM_ProcessRecord* record) override;
+
+    // --- voice information for per-voice modulation -------------------------------------------
+    bool getVoiceIds(std::int32_t voice, std::int32_t& channel, std::int32_t& key,
+                     std::int32_t& gate) override;
+    bool hasNotes(std::int32_t channel, std::int32_t key) { return countNotes(channel, key) > 0; }
+
+    void updateNoteCounts() { noteCounting().updateAll(); }
+    // Index of the first own parameter in the module's numbering.
+    std::int32_t ownParameterBase() const { return numActiveParameters; }
+    AM_TuningClient* getTuningClient() const { return tuning.get(); }
+
+    static void processVoicesKernel(std::int32_t* sliceStart, std::int32_t* sliceLength, CircuitModule* entry,
+                                    AM_ProcessRecord* record);
+
+protected:
+    void sendVoiceEvent(AM_GateRecord& gate) override;
+    void hostCallback(std::int32_t opcode, std::intptr_t value) override;
+    void notifyBossMessage(std::uint32_t message) override;
+    bool runVoiceModules(voiceData& v, std::int32_t start, std::int32_t length, bool idleRender) override;
+    void storeEngineMpeRange(float semitones) override;
+
+private:
+    void sendEngineEvent(std::int32_t type, float key, float value);
+    void findControllerBuffers();
+
+    std::unique_ptr<AM_TuningClient> tuning;
+    AM_ProcessRecord* record = nullptr;
+    float internalModWheel = 0.0f;
+    float internalPitchWheel = 0.0f;
+    std::int32_t ownParameterCount = 0;
+    bool renderingSlice = false;
+    std::uint32_t endedFlags[kVoices][kMaxEntries] = {};
+    float* scratchArea = nullptr;
+};

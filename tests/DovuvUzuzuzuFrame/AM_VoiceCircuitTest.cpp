@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AM_FrameTestEngine.h"
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "DovuvUzuzuzuFrame/AM_VoiceCircuit.h"
+#include "ObjectLibrary/AM_Name32.h"
+
+namespace
+{
+// A per-voice module: renders its voice number into channel 0, records where it ran and
+// which voice events it heard, and ends a voice whose Gate source has faded to 0.
+class ProbeModule : public AM_AudioObject
+{
+public:
+    struct Run
+    {
+        std::int32_t voice;
+        void* state;
+        std::int32_t start;
+        std::int32_t length;
+    };
+
+    explicit ProbeModule(AM_IAudioObjectEngine* e) : AM_AudioObject(e, "PRB: Probe")
+    {
+        addFlags(kAM_IsAudioObject | kAM_GateChainMember);
+        numChannels = 1;
+    }
+    std::int32_t getStateSize() override { return 64; }
+    std::int32_t getParameterBlockSize() override { return 16; }
+    AM_ProcessKernel getProcessFunction(AM_ProcessRecord*) override { return kernel; }
+    bool receiveGate(AM_GateRecord& g, AM_ProcessRecord*) override
+    {
+        gates.push_back(g);
+        return true;
+    }
+    static void kernel(std::int32_t* start, std::int32_t* length, CircuitModule* e, AM_ProcessRecord* r)
+    {
+        auto* self = static_cast<ProbeModule*>(e->module);
+        self->runs.push_back({e->voice, e->state, *start, *length});
+        const float gate = r->modSourceBuffer[16 * self->gateBuffer + 4 * (*start + *length) - 1];
+        if (gate == 0.0f) e->flags |= AM_VoiceCircuit::kEndedFlag;
+    }
+    std::vector<Run> runs;
+    std::vector<AM_GateRecord> gates;
+    std::int32_t gateBuffer = 1;
+};
+
+class CircuitRig
+{
+public:
+    CircuitRig()
+    {
+        std::memset(&record, 0, sizeof record);
+        record.sampleRate = 48000.0f;
+        record.numSamples = 64;
+        record.modSourceBuffer = rows.data();
+        record.modSourceValues = values.data();
+        record.modSourceValueCount = 13;
+        record.scratch = scratch.data();
+        circuit = new AM_VoiceCircuit(&engine);
+        circuit->useFullParameterSet();
+        circuit->setContinuousEnvelopeDefault(1);
+        circuit->setEightStepVoiceList(true);
+        probe = new ProbeModule(&engine);
+        circuit->add(probe);
+        circuit->firstModSourceValue = 1; // its eight sources are buffers 1..8
+        const std::int64_t stateBytes = circuit->computeStateTotal();
+        const std::int64_t paramBytes = circuit->computeParameterTotal();
+        stateMemory.assign(static_cast<std::size_t>(stateBytes / 16 + 2) * 16 * 16, 0);
+        paramMemory.assign(static_cast<std::size_t>(paramBytes / 16 + 2) * 16, 0);
+        std::uint8_t* s = align(stateMemory.data());
+        std::uint8_t* p = align(paramMemory.data());
+        circuit->assignMemory(&s, &p, &record);
+        circuit->parameters().transpose = 0;
+        circuit->parameters().drift = 0;
+        // The engine's ModWheel, PitchWheel, Control A and B buffers: 9 to 12.
+        circuit->parameters().modWheelBuffer = 9;
+        circuit->reset();
+        record.gateChainHead = circuit;
+        circuit->nextGateLink = probe;
+        entry.module = circuit;
+        entry.parameters = circuit->getParameterBlock();
+        entry.state = circuit->getStateMemory(0);
+        entry.kernel = circuit->getProcessFunction(&record);
+    }
+    ~CircuitRig() { delete circuit; }
+
+    static std::uint8_t* align(std::uint8_t* p)
+    {
+        return reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(p) + 15) &
+                                               ~std::uintptr_t{15});
+    }
+    void event(std::int32_t type, std::int32_t channel, float key, float value, std::uint32_t time = 0)
+    {
+        AM_MidiEvent e;
+        e.setFields(type, channel, key, value, time);
+        circuit->processEvent(e, time);
+    }
+    void slice()
+    {
+        std::int32_t start = 0;
+        std::int32_t length = 4;
+        entry.kernel(&start, &length, &entry, &record);
+        record.subBlockCount += 4;
+    }
+
+    AM_FrameTestEngine engine;
+    AM_ProcessRecord record;
+    std::vector<float> rows = std::vector<float>(16 * 13, 0.0f);
+    std::vector<float> values = std::vector<float>(13, 0.0f);
+    std::vector<float> scratch = std::vector<float>(64 * 8, 0.0f);
+    std::vector<std::uint8_t> stateMemory;
+    std::vector<std::uint8_t> paramMemory;
+    AM_VoiceCircuit* circuit;
+    ProbeModule* probe;
+    CircuitModule entry{};
+};
+
+TEST(AM_VoiceCircuit, ModulesRunOncePerSoundingVoiceWithTheirOwnStateCopy)
+{
+    CircuitRig rig;
+    rig.event(AMET_Note, 0, 60.0f, 100.0f);
+    rig.event(AMET_Note, 0, 64.0f, 100.0f, 20);
+    rig.slice();
+    // Voice 0 from sub-block 0, voice 1 from its event's sub-block 1.
+    ASSERT_EQ(rig.probe->runs.size(), 2u);
+    EXPECT_EQ(rig.probe->runs[0].voice, 0);
+    EXPECT_EQ(rig.probe->runs[0].start, 0);
+    EXPECT_EQ(rig.probe->runs[1].voice, 1);
+    EXPECT_EQ(rig.probe->runs[1].start, 1);
+    EXPECT_EQ(rig.probe->runs[1].length, 3);
+    EXPECT_NE(rig.probe->runs[0].state, rig.probe->runs[1].state);
+    EXPECT_EQ(static_cast<std::uint8_t*>(rig.probe->runs[1].state) -
+                  static_cast<std::uint8_t*>(rig.probe->runs[0].state),
+              rig.probe->copyStride & ~3);
+    // The voice events passed the circuit and reached the module.
+    ASSERT_EQ(rig.probe->gates.size(), 2u);
+    EXPECT_EQ(rig.probe->gates[0].kind, kGate_Started);
+    EXPECT_EQ(rig.probe->gates[1].key, 64);
+    EXPECT_NE(*rig.circuit->getOpenGateBits() & 3, 0);
+    // The Velocity source of the voice last rendered is in its buffer.
+    EXPECT_FLOAT_EQ(rig.rows[16 * 2 + 15], 100.0f / 127.0f);
+    // The per-voice controllers go to the engine's controller buffers.
+    rig.event(AMET_ModWheel, 0, 1.0f, 0.5f);
+    for (std::int32_t i = 0; i < 200; ++i)
+        rig.slice();
+    EXPECT_FLOAT_EQ(rig.rows[16 * 9 + 15], 0.5f);
+    EXPECT_FLOAT_EQ(rig.values[9], 0.5f);
+}
+
+TEST(AM_VoiceCircuit, AModuleEndsAReleasedVoice)
+{
+    CircuitRig rig;
+    rig.event(AMET_Note, 3, 60.0f, 100.0f);
+    rig.slice();
+    rig.event(AMET_Note, 3, 60.0f, 0.0f);
+    std::int32_t slices = 0;
+    while (rig.circuit->voice(0).playing != 0 && slices < 100)
+    {
+        rig.slice();
+        ++slices;
+    }
+    // The gate fades over 111 sub-blocks; the slice after, the module sees it at 0 and ends it.
+    EXPECT_EQ(slices, 29);
+    EXPECT_EQ(rig.circuit->voice(0).state, AM_VoiceCircuitCore::idle);
+    EXPECT_EQ(rig.probe->gates.back().kind, kGate_Released);
+    std::int32_t channel = 0, key = 0, gate = 1;
+    EXPECT_TRUE(rig.circuit->getVoiceIds(0, channel, key, gate));
+    EXPECT_EQ(channel, 3);
+    EXPECT_EQ(key, 60);
+    EXPECT_EQ(gate, 0);
+    EXPECT_FALSE(rig.circuit->getVoiceIds(-1, channel, key, gate));
+    EXPECT_EQ(channel, -1);
+}
+
+TEST(AM_VoiceCircuit, ParameterDefinitions)
+{
+    CircuitRig rig;
+    AM_VoiceCircuit& c = *rig.circuit;
+    const std::int32_t base = c.ownParameterBase();
+    EXPECT_EQ(c.numParameters, base + 34);
+    struct Row
+    {
+        std::int32_t index;
+        const char* shortName;
+        const char* longName;
+        float min, max, def;
+        std::uint32_t flags;
+        std::int32_t names;
+    };
+    const Row rows[] = {
+        {0, "Voices", "Voices", 0, 7, 5, 0x84, 8},
+        {1, "Voicing", "Voice Stack", 1, 8, 1, 0x84, 0},
+        {2, "Mode", "Mode", 0, 3, 0, 0x84, 4},
+        {3, "PortaM", "GlideMode", 0, 1, 0, 0xa4, 2},
+        {7, "PB", "PitchBend Up", 0, 27, 2, 0x84, 28},
+        {8, "PBD", "PitchBend Down", 0, 27, 2, 0x84, 28},
+        {11, "MTunN", "Tuning", 0, 64, 0, 0x8000080, 0},
+        {13, "Trsp", "Transpose", -24, 24, -12, 0x4, 0},
+        {22, "Vc8", "Voice8", -24, 24, 0, 0x0, 0},
+        {23, "Prior", "Note Priority", 0, 2, 0, 0x80, 3},
+        {24, "MuCore", "MultiCore", 0, 1, 0, 0x8080, 2},
+        {25, "ContEn", "ContinuousEnv", 0, 1, 1, 0x80, 2},
+        {27, "RVel", "InternalVel", 0, 127, 0, 0x180, 0},
+        {28, "KeyP", "KeyPressed", 0, 16, 1, 0x400, 0},
+        {30, "mMW", "ModWheel Meter", 0, 100, 0, 0x0, 0},
+        {33, "QtzKeys", "Quantize Key Bits", 0, 4095, 0, 0x4, 0},
+    };
+    for (const Row& r : rows)
+    {
+        const AM_ParamInfo* info = c.getLocalParameterInfo(base + r.index);
+        ASSERT_NE(info, nullptr) << r.index;
+        EXPECT_STREQ(info->shortName, r.shortName);
+        EXPECT_STREQ(info->longName, r.longName);
+        EXPECT_EQ(info->minValue, r.min) << r.shortName;
+        EXPECT_EQ(info->maxValue, r.max) << r.shortName;
+        EXPECT_EQ(info->defaultValue, r.def) << r.shortName;
+        EXPECT_EQ(info->flags, r.flags) << r.shortName;
+        const AM_Name32* names = nullptr;
+        EXPECT_EQ(c.getValueNames(base + r.index, &names), r.names) << r.shortName;
+    }
+    EXPECT_EQ(c.getLocalParameterInfo(base + 25)->unitType, kUnit_Custom);
+    EXPECT_EQ(c.getLocalParameterInfo(base + 30)->kind, static_cast<std::uint32_t>(kParamKind_Meter));
+    EXPECT_EQ(c.getLocalParameterInfo(base + 33)->automationSlot, 8200);
+    EXPECT_EQ(c.getLocalParameterInfo(base + 26)->flags2, 0x100u);
+    const AM_Name32* names = nullptr;
+    c.getValueNames(base + 0, &names);
+    EXPECT_STREQ(names[5].c_str(), "8");
+    EXPECT_STREQ(names[7].c_str(), "16");
+    c.getValueNames(base + 7, &names);
+    EXPECT_STREQ(names[24].c_str(), "24");
+    EXPECT_STREQ(names[25].c_str(), "36");
+    EXPECT_STREQ(names[27].c_str(), "MPE");
+    AM_ModSourceName source{};
+    c.getModulationSourceName(6, &source);
+    EXPECT_STREQ(source.name, "Random");
+    EXPECT_EQ(source.flags, 0xa0002u);
+}
+
+TEST(AM_VoiceCircuit, TuningNameNeverRunsIntoTheTable)
+{
+    CircuitRig rig;
+    AM_VoiceCircuit& c = *rig.circuit;
+    const std::string longName(100, 'x');
+    std::int32_t index = c.ownParameterBase() + AM_VoiceCircuitParams::kTuningName;
+    c.setParameterComplex(index, longName.c_str(), static_cast<std::int32_t>(longName.size()) + 1);
+    EXPECT_EQ(std::strlen(c.parameters().tuningName), 63u);
+    EXPECT_EQ(c.parameters().tuningTable[0], 0.0f);
+    EXPECT_EQ(c.parameters().tuningTable[1], 1.0f);
+    const std::string shortName = "just fifths";
+    c.setParameterComplex(index, shortName.c_str(), static_cast<std::int32_t>(shortName.size()) + 1);
+    EXPECT_STREQ(c.parameters().tuningName, "just fifths");
+}
+
+TEST(AM_VoiceCircuit, ModeParameterChangeReconfigures)
+{
+    CircuitRig rig;
+    AM_VoiceCircuit& c = *rig.circuit;
+    *static_cast<std::int32_t*>(
+        c.getParameterPointer(c.ownParameterBase() + AM_VoiceCircuitParams::kVoicing)) = 4;
+    AM_ParameterUpdate u{c.ownParameterBase() + AM_VoiceCircuitParams::kVoicing, 4.0f, 0.0f};
+    c.parameterChanged(u);
+    EXPECT_EQ(c.getClusterSize(), 4);
+    EXPECT_EQ(c.getNumClusters(), 2); // 8 voices by default
+    rig.event(AMET_Note, 0, 60.0f, 100.0f);
+    rig.slice();
+    EXPECT_EQ(rig.probe->runs.size(), 4u);
+}
+} // namespace
