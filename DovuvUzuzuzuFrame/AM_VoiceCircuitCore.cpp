@@ -86,15 +86,6 @@ void AM_VoiceCircuitCore::Ramp::setTarget(float value, std::int32_t ticks)
     step = (target - current) / static_cast<float>(remaining);
 }
 
-float AM_VoiceCircuitCore::Ramp::tick()
-{
-    if (remaining > 0)
-    {
-        current = --remaining == 0 ? target : current + step;
-    }
-    return current;
-}
-
 // --- construction and configuration ----------------------------------------------------------
 
 AM_VoiceCircuitCore::AM_VoiceCircuitCore()
@@ -1117,12 +1108,17 @@ float AM_VoiceCircuitCore::getTunedInterval(float semitones, std::int32_t voiceI
 
 float AM_VoiceCircuitCore::normalisedPitch(const voiceData& v, float pitch, float bend) const
 {
+    return (pitch - 64.0f) / 64.0f + pitchOffsetTerm(v, bend);
+}
+
+float AM_VoiceCircuitCore::pitchOffsetTerm(const voiceData& v, float bend) const
+{
     const std::int32_t index = std::clamp(bend < 0.0f ? params.bendDown : params.bendUp, 0, 27);
     const float range = index == AM_VoiceCircuitParams::kBendRangeMpe
                             ? params.mpeBendRange
                             : static_cast<float>(AM_VoiceCircuitParams::bendRangeSemitones(index));
     const float offset = params.stackOffset[std::clamp(v.stackIndex, 0, 7)];
-    return (pitch + offset - 64.0f) / 64.0f + bend * range / 64.0f + params.fineTune * 0.01f / 64.0f;
+    return offset / 64.0f + bend * range / 64.0f + params.fineTune * 0.01f / 64.0f;
 }
 
 // --- processing --------------------------------------------------------------------------------
@@ -1510,6 +1506,10 @@ void AM_VoiceCircuitCore::renderVoice(voiceData& v, std::int32_t start, std::int
               std::max(0.0f, (params.glide + params.glide2) * 0.01f), lastPitchB[ch], fromB, toB);
     }
 
+    // The bend term uses the pitch wheel at the range's first tick.
+    const float offsetTerm = pitchOffsetTerm(v, bendAtFirstTick);
+    const float stepA = (toA - fromA) / static_cast<float>(ticks);
+    const float stepB = (toB - fromB) / static_cast<float>(ticks);
     for (std::int32_t t = 0; t < ticks; ++t)
     {
         const std::int32_t at = firstTick + t;
@@ -1525,9 +1525,11 @@ void AM_VoiceCircuitCore::renderVoice(voiceData& v, std::int32_t start, std::int
         }
         sourceRows[kSrcVelocity][at] = v.velocity;
         sourceRows[kSrcPressure][at] = v.pressure.tick();
-        const float f = static_cast<float>(t + 1) / static_cast<float>(ticks);
-        sourceRows[kSrcKeyFollow][at] = normalisedPitch(v, fromA + (toA - fromA) * f, bendAtFirstTick);
-        sourceRows[kSrcKeyFollow2][at] = normalisedPitch(v, fromB + (toB - fromB) * f, bendAtFirstTick);
+        const auto k = static_cast<float>(t + 1);
+        const float a = t + 1 == ticks ? toA : fromA + stepA * k;
+        const float b = t + 1 == ticks ? toB : fromB + stepB * k;
+        sourceRows[kSrcKeyFollow][at] = (a - 64.0f) / 64.0f + offsetTerm;
+        sourceRows[kSrcKeyFollow2][at] = (b - 64.0f) / 64.0f + offsetTerm;
         sourceRows[kSrcAlternate][at] = v.alternate;
         sourceRows[kSrcRandom][at] = v.random;
         sourceRows[kSrcStackVoice][at] = v.stackSpread;

@@ -124,7 +124,11 @@ public:
             remaining = 0;
         }
         void setTarget(float value, std::int32_t ticks);
-        float tick();
+        float tick()
+        {
+            if (remaining > 0) current = --remaining == 0 ? target : current + step;
+            return current;
+        }
     };
 
     struct VoiceParameters
@@ -269,6 +273,8 @@ public:
     float noteToPitch(float key, std::int32_t voice, std::int32_t channel);
     float getTunedInterval(float semitones, std::int32_t voice, bool useKeyB);
     float normalisedPitch(const voiceData& v, float pitch, float bend) const;
+    // The stack offset, bend and fine-tune share of the normalised pitch.
+    float pitchOffsetTerm(const voiceData& v, float bend) const;
     // One slice or part of one: returns what the note counter's update returned.
     void processVoices(std::int32_t start, std::int32_t length);
     void renderVoice(voiceData& v, std::int32_t start, std::int32_t length, bool idleRender,
