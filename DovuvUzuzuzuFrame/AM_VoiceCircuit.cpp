@@ -7,6 +7,7 @@
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "DovuvUzuzuzuFrame/AM_TuningClient.h"
 #include "ObjectLibrary/AM_Alloc.h"
+#include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 namespace P = AM_VoiceCircuitParams;
@@ -373,6 +374,22 @@ void AM_VoiceCircuit::notifyBossMessage(std::uint32_t message)
 void AM_VoiceCircuit::storeEngineMpeRange(float semitones)
 {
     if (auto* audioMan = dynamic_cast<AM_AudioMan*>(engine)) audioMan->mpePitchBendRange = semitones;
+}
+
+void AM_VoiceCircuit::diagnostic(const char* text, std::int32_t a, std::int32_t b)
+{
+    AM_VoiceCircuitCore::diagnostic(text, a, b);
+    // The audio thread writes no log itself: the lines go through the render's ring.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
+    if (std::strstr(text, "%f"))
+        AM_RealtimeLog::post(text, static_cast<double>(parameters().mpeBendRange));
+    else if (std::strstr(text, "%X"))
+        AM_RealtimeLog::post(text, static_cast<unsigned>(moduleIndex));
+    else
+        AM_RealtimeLog::post(text, a, b);
+#pragma GCC diagnostic pop
 }
 
 bool AM_VoiceCircuit::getVoiceIds(std::int32_t v, std::int32_t& channel, std::int32_t& key,

@@ -91,6 +91,7 @@ protected:
     void notifyBossMessage(std::uint32_t message) override;
     bool runVoiceModules(voiceData& v, std::int32_t start, std::int32_t length, bool idleRender) override;
     void storeEngineMpeRange(float semitones) override;
+    void diagnostic(const char* text, std::int32_t a = 0, std::int32_t b = 0) override;
 
 private:
     void sendEngineEvent(std::int32_t type, float key, float value);
