@@ -334,6 +334,36 @@ TEST(ClapState, SavedStateRestoresNameAndValuesIntoAFreshInstance)
     EXPECT_EQ(again, state);
 }
 
+TEST(ClapState, ARestoredProjectKeepsNoValueFromBeforeTheLoad)
+{
+    // The saved instance is at its defaults; the loading one has every parameter moved.
+    ClapRig saved;
+    saved.create().init();
+    std::vector<std::uint8_t> state;
+    ASSERT_TRUE(saved.instance->saveState(state));
+
+    ClapRig other;
+    other.create().init();
+    SarvoPro_AudioMan& e = other.engine();
+    std::vector<std::pair<std::int32_t, float>> expected;
+    for (std::int32_t k = 0; k < e.getNumParams(true); ++k)
+    {
+        const AM_ParamInfo* published = e.getParamInfo(k, true);
+        const AM_ParamInfo* info = published ? e.getParamInfo(published->ParamID, false) : nullptr;
+        // Hidden parameters (the wheels' positions) are performance state, not part of a sound.
+        if (!info || info->kindLow() == 4 || !(info->maxValue > info->minValue) ||
+            (info->flags & (kParam_Locked | kParam_Hidden)))
+            continue;
+        expected.emplace_back(info->ParamID, saved.engine().getParameterValue(info->ParamID, false));
+        const float before = e.getParameterValue(info->ParamID, false);
+        e.setParameterValue(info->ParamID, before == info->maxValue ? info->minValue : info->maxValue, false);
+    }
+    ASSERT_FALSE(expected.empty());
+    ASSERT_TRUE(other.instance->loadState(state));
+    for (const auto& [id, value] : expected)
+        EXPECT_FLOAT_EQ(e.getParameterValue(id, false), value) << e.getParamInfo(id, false)->longName;
+}
+
 TEST(ClapState, StreamsThatLoadAndStreamsThatAreRefused)
 {
     ClapRig rig;
