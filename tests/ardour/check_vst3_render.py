@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""Checks the two renders of the Ardour VST3 test.
+
+    check_vst3_render.py FIRST.wav SECOND.wav [--sound]
+
+Both must be 32-bit float stereo WAV files of the same length with identical samples, all
+finite. With --sound the first must also play its notes: A3 (220 Hz) from 0.5 s to 1.5 s and
+A4 (440 Hz) from 2.0 s to 3.0 s, each within 10 cents and well above the silence before the
+first note.
+"""
+
+import math
+import struct
+import sys
+
+
+def read_float_wav(path):
+    data = open(path, "rb").read()
+    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
+        raise SystemExit(f"{path}: not a WAV file")
+    fmt = None
+    samples = None
+    at = 12
+    while at + 8 <= len(data):
+        kind, size = data[at : at + 4], struct.unpack("<I", data[at + 4 : at + 8])[0]
+        body = data[at + 8 : at + 8 + size]
+        if kind == b"fmt ":
+            fmt = struct.unpack("<HHIIHH", body[:16])
+        elif kind == b"data":
+            samples = body
+        at += 8 + size + (size & 1)
+    if not fmt or samples is None:
+        raise SystemExit(f"{path}: no fmt or data chunk")
+    code, channels, rate, _, _, bits = fmt
+    if code != 3 or bits != 32:
+        raise SystemExit(f"{path}: not 32-bit float (format {code}, {bits} bits)")
+    values = struct.unpack(f"<{len(samples) // 4}f", samples[: len(samples) // 4 * 4])
+    return rate, [values[c::channels] for c in range(channels)]
+
+
+def rms(x):
+    return math.sqrt(sum(v * v for v in x) / max(1, len(x)))
+
+
+def fundamental(x, rate, lo, hi):
+    """Fundamental frequency by normalised autocorrelation with parabolic refinement."""
+
+    def corr(lag):
+        return sum(x[i] * x[i + lag] for i in range(len(x) - lag))
+
+    best, best_lag = -2.0, 0
+    for lag in range(int(rate / hi), int(rate / lo) + 1):
+        a = x[: len(x) - lag]
+        b = x[lag:]
+        c = sum(p * q for p, q in zip(a, b))
+        e = math.sqrt(sum(p * p for p in a) * sum(q * q for q in b)) + 1e-30
+        if c / e > best:
+            best, best_lag = c / e, lag
+    a, b, c = corr(best_lag - 1), corr(best_lag), corr(best_lag + 1)
+    shift = (a - c) / (2 * (a - 2 * b + c)) if (a - 2 * b + c) != 0 else 0.0
+    return rate / (best_lag + shift)
+
+
+def main():
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    sound = "--sound" in sys.argv
+    if len(args) != 2:
+        raise SystemExit(__doc__)
+    rate1, first = read_float_wav(args[0])
+    rate2, second = read_float_wav(args[1])
+    if rate1 != rate2 or len(first) != 2 or len(second) != 2:
+        raise SystemExit(f"formats differ or not stereo: {rate1}/{len(first)} vs {rate2}/{len(second)}")
+    if len(first[0]) != len(second[0]) or len(first[0]) < 4 * rate1 - 64:
+        raise SystemExit(f"lengths differ or too short: {len(first[0])} vs {len(second[0])}")
+    for c in range(2):
+        if not all(math.isfinite(v) for v in first[c]):
+            raise SystemExit(f"channel {c}: samples that are not finite")
+        worst = max(abs(p - q) for p, q in zip(first[c], second[c]))
+        if worst != 0.0:
+            at = next(i for i, (p, q) in enumerate(zip(first[c], second[c])) if p != q)
+            raise SystemExit(f"channel {c}: the reloaded session renders other samples (first at {at}, max {worst})")
+    print(f"same samples: {len(first[0])} frames, rms {rms(first[0]):.6f}")
+
+    if sound:
+        left = first[0]
+        quiet = rms(left[: int(0.45 * rate1)])
+        for start, expected in ((0.7, 220.0), (2.2, 440.0)):
+            part = left[int(start * rate1) : int((start + 0.15) * rate1)]
+            level = rms(part)
+            if level < 1e-3 or level < 100 * quiet:
+                raise SystemExit(f"note at {start} s: level {level:.6f} against {quiet:.6f} before the notes")
+            f = fundamental(part, rate1, expected / 1.5, expected * 1.5)
+            cents = 1200 * math.log2(f / expected)
+            if abs(cents) > 10:
+                raise SystemExit(f"note at {start} s: {f:.2f} Hz, {cents:+.1f} cents from {expected} Hz")
+            print(f"note at {start} s: {f:.2f} Hz ({cents:+.1f} cents), rms {level:.4f}")
+    print("SARVO-VST3-CHECK-OK")
+
+
+if __name__ == "__main__":
+    main()

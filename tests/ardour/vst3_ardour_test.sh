@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# SarvoPro.vst3 in a real host: Debian's Ardour 7, headless with its dummy audio backend.
+#
+#   tests/ardour/vst3_ardour_test.sh [BUNDLE] [--sound]
+#
+# BUNDLE defaults to build/SarvoPro.vst3. In a throw-away HOME the bundle goes into
+# ~/.vst3; Ardour's scanner must find it as an instrument; a Lua session script builds a
+# session with two exact notes and a changed parameter and saves it; a second process
+# reopens it (the plug-in restores its state), checks the parameter and exports a float
+# WAV; ardour7-export renders the session once more in a third process. The two renders
+# must have the same samples. With --sound the first render must also play its notes at
+# their pitches. Ardour's exit codes are unreliable, so each step is judged by the line
+# it prints last.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+bundle="$root/build/SarvoPro.vst3"
+sound=""
+for arg in "$@"; do
+    case "$arg" in
+        --sound) sound="--sound" ;;
+        *) bundle="$arg" ;;
+    esac
+done
+[[ -f "$bundle/Contents/x86_64-linux/SarvoPro.so" ]] || { echo "no bundle at $bundle" >&2; exit 1; }
+for tool in ardour7-lua ardour7-export /usr/lib/ardour7/ardour-vst3-scanner python3; do
+    command -v "$tool" >/dev/null || { echo "missing $tool (apt-get install ardour python3)" >&2; exit 1; }
+done
+
+work="$(mktemp -d /tmp/sarvo-ardour-XXXXXX)"
+# SARVO_KEEP=1 keeps the session, logs and renders for a look afterwards.
+[[ "${SARVO_KEEP:-0}" == 1 ]] && echo "keeping $work" || trap 'rm -rf "$work"' EXIT
+export HOME="$work/home"
+mkdir -p "$HOME/.vst3" "$HOME/.config/ardour7/export" "$work/out"
+cp -r "$bundle" "$HOME/.vst3/"
+# The scanner trusts its cache only when the bundle is older than the cache file.
+find "$HOME/.vst3/SarvoPro.vst3" -exec touch -d '2020-01-01 00:00:00' {} +
+
+fail() { echo "FAIL: $*" >&2; [[ -f "$work/log" ]] && tail -40 "$work/log" >&2; exit 1; }
+
+echo "== scan"
+LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 120 /usr/lib/ardour7/ardour-vst3-scanner -v \
+    "$HOME/.vst3/SarvoPro.vst3" >"$work/log" 2>&1 || true
+cache="$(ls "$HOME"/.cache/ardour7/vst/*.v3i 2>/dev/null | head -1 || true)"
+[[ -n "$cache" ]] || fail "the scanner wrote no cache"
+grep -q 'name="Sarvo Pro"' "$cache" || fail "the cache does not name Sarvo Pro"
+grep -q 'category="Instrument|ostra"' "$cache" || fail "Sarvo Pro is not an instrument in the cache"
+grep -q 'n_midi_inputs="1"' "$cache" && grep -q 'n_outputs="2"' "$cache" || fail "unexpected ports in the cache"
+echo "found: $(grep -o '<VST3Info [^>]*' "$cache" | grep -o 'name="[^"]*" vendor="[^"]*" category="[^"]*"')"
+
+# Float WAV, no dither, no normalising: the export preset the Lua script asks for.
+preset=9c3f5d2e-7a41-4b6e-8d0f-3e2a1c5b7d90
+cat >"$HOME/.config/ardour7/export/SarvoTest Float.format" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<ExportFormatSpecification name="SarvoTest Float" id="5a1e7b3c-0d3e-4c1a-9f6b-2b7c6f0e9a11" with-cue="false" with-toc="false" with-mp4chaps="false" command="" analyse="false" soundcloud-upload="false">
+  <Encoding id="F_WAV" type="T_Sndfile" extension="wav" name="WAV" has-sample-format="true" channel-limit="256"/>
+  <SampleRate rate="1"/>
+  <SRCQuality quality="SRC_SincBest"/>
+  <EncodingOptions>
+    <Option name="sample-format" value="SF_Float"/>
+    <Option name="dithering" value="D_None"/>
+    <Option name="tag-metadata" value="false"/>
+    <Option name="tag-support" value="false"/>
+    <Option name="broadcast-info" value="false"/>
+  </EncodingOptions>
+  <Processing>
+    <Normalize enabled="false" loudness="no" dbfs="0" lufs="-23" dbtp="-1"/>
+    <Silence>
+      <Start><Trim enabled="false"/><Add enabled="false"><Duration format="Timecode" hours="0" minutes="0" seconds="0" frames="0"/></Add></Start>
+      <End><Trim enabled="false"/><Add enabled="false"><Duration format="Timecode" hours="0" minutes="0" seconds="0" frames="0"/></Add></End>
+    </Silence>
+  </Processing>
+</ExportFormatSpecification>
+XML
+cat >"$HOME/.config/ardour7/export/SarvoTest Float.preset" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<ExportPreset id="$preset" name="SarvoTest Float">
+  <ExportFormat id="5a1e7b3c-0d3e-4c1a-9f6b-2b7c6f0e9a11"/>
+  <ExportFilename>
+    <Folder relative="1" path="export"/>
+    <Field name="label" enabled="0"/>
+    <Field name="session" enabled="0"/>
+    <Field name="snapshot" enabled="0"/>
+    <Field name="timespan" enabled="1"/>
+    <Field name="revision" enabled="0"/>
+    <Field name="time" enabled="0" value="T_None"/>
+    <Field name="date" enabled="0" value="D_None"/>
+  </ExportFilename>
+</ExportPreset>
+XML
+
+export SARVO_SESSION_DIR="$work/session" SARVO_SESSION_NAME=sarvo SARVO_EXPORT_DIR="$work/out"
+export SARVO_EXPORT_NAME=first SARVO_EXPORT_PRESET="$preset"
+
+echo "== session"
+timeout 300 ardour7-lua "$here/vst3_render.lua" >"$work/log" 2>&1 || true
+grep -q '^SARVO-VST3-SESSION-DONE' "$work/log" || fail "the session script did not finish"
+grep '^PLUGIN \|^NOTE \|^PARAM ' "$work/log"
+
+echo "== reload and render"
+timeout 300 ardour7-lua "$here/vst3_export.lua" >"$work/log" 2>&1 || true
+grep -q '^SARVO-VST3-EXPORT-DONE' "$work/log" || fail "the export script did not finish"
+grep -q 'setState called on processor' "$work/log" || fail "the reloaded plug-in got no state"
+grep -q '^PARAM 0.5$' "$work/log" || fail "the reloaded plug-in lost its parameter ($(grep '^PARAM' "$work/log"))"
+grep '^PLUGIN \|^PARAM ' "$work/log"
+first="$(ls "$work"/out/first*.wav 2>/dev/null | head -1 || true)"
+[[ -n "$first" ]] || fail "the export script wrote no WAV"
+
+echo "== export in a fresh process"
+timeout 300 ardour7-export -b float -o "$work/out/second.wav" "$SARVO_SESSION_DIR" "$SARVO_SESSION_NAME" \
+    >"$work/log" 2>&1 || true
+[[ -f "$work/out/second.wav" ]] || fail "ardour7-export wrote no WAV"
+
+echo "== compare"
+python3 "$here/check_vst3_render.py" "$first" "$work/out/second.wav" $sound >"$work/log" 2>&1 || true
+cat "$work/log"
+grep -q '^SARVO-VST3-CHECK-OK' "$work/log" || fail "the renders do not pass"
+echo "SARVO-VST3-ARDOUR-OK"

@@ -1,0 +1,72 @@
+-- Builds a session with one MIDI track playing SarvoPro (VST3), two exact notes and one
+-- changed parameter, and saves it.
+--
+-- Environment: SARVO_SESSION_DIR, SARVO_SESSION_NAME.
+-- The luasession bindings cannot create a MIDI region directly, so a moment is recorded
+-- from the virtual keyboard and its notes are then replaced with exact ones.
+
+local dir = os.getenv("SARVO_SESSION_DIR")
+local name = os.getenv("SARVO_SESSION_NAME")
+local rate = 48000
+local seconds = 4 -- the session range
+
+AudioEngine:set_backend("None (Dummy)", "", "")
+assert(create_session(dir, name, rate), "cannot create the session")
+
+local info = ARDOUR.LuaAPI.new_plugin_info("Sarvo Pro", ARDOUR.PluginType.VST3)
+assert(not info:isnil(), "SarvoPro is not among the VST3 plug-ins")
+local tracks = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
+  ARDOUR.ChanCount(ARDOUR.DataType("audio"), 2), true, info, nil, nil, 1, "Synth",
+  ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true, false)
+local track = tracks:front()
+local synth = track:nth_plugin(0)
+assert(not synth:isnil(), "the instrument was not inserted")
+print("PLUGIN " .. synth:display_name())
+
+-- A moment of recording from the virtual keyboard gives the track its MIDI region.
+track:input():disconnect_all(nil)
+local keyboard = AudioEngine:get_port_by_name("x-virtual-keyboard"):to_asyncmidiport()
+track:input():midi(0):connect(keyboard:name())
+track:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
+Session:maybe_enable_record(false)
+Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+sleep(0.3)
+local parser = ARDOUR.RawMidiParser()
+local function send(bytes)
+  for _, b in ipairs(bytes) do
+    if parser:process_byte(b) then keyboard:write(parser:midi_buffer(), parser:buffer_size(), 0) end
+  end
+end
+send({0x90, 60, 100})
+sleep(0.3)
+send({0x80, 60, 0})
+sleep(0.3)
+Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+sleep(0.5)
+Session:disable_record(false, false)
+track:rec_enable_control():set_value(0, PBD.GroupControlDisposition.NoGroup)
+
+local region = nil
+for r in track:playlist():region_list():iter() do region = r end
+assert(region, "nothing was recorded")
+local model = region:to_midiregion():midi_source(0):model()
+local command = model:new_note_diff_command("exact notes")
+for n in ARDOUR.LuaAPI.note_list(model):iter() do command:remove(n) end
+-- At 120 bpm: A3 from 0.5 s to 1.5 s, A4 from 2.0 s to 3.0 s.
+command:add(ARDOUR.LuaAPI.new_noteptr(0, Temporal.Beats(1, 0), Temporal.Beats(2, 0), 57, 100))
+command:add(ARDOUR.LuaAPI.new_noteptr(0, Temporal.Beats(4, 0), Temporal.Beats(2, 0), 69, 100))
+model:apply_command(Session, command)
+region:set_initial_position(Temporal.timepos_t(0))
+region:set_length(Temporal.timecnt_t(seconds * rate))
+for n in ARDOUR.LuaAPI.note_list(model):iter() do print("NOTE " .. n:note() .. " " .. tostring(n:time())) end
+
+local range = Session:locations():session_range_location()
+range:set(Temporal.timepos_t(0), Temporal.timepos_t(seconds * rate))
+
+-- The first parameter (the output level) moved from its default.
+assert(ARDOUR.LuaAPI.set_processor_param(synth, 0, 0.5), "cannot set the parameter")
+print("PARAM " .. ARDOUR.LuaAPI.get_processor_param(synth, 0))
+
+Session:save_state("", false, false, false, false, false)
+close_session()
+print("SARVO-VST3-SESSION-DONE")
