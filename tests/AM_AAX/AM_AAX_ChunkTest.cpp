@@ -297,3 +297,33 @@ TEST(AM_AAX_CustomData, ARegisteredEditorHearsOfUnpublishedChangesAndPresetChang
     EXPECT_EQ(editor.updates.size(), 1u);
 }
 } // namespace
+
+namespace
+{
+TEST(AM_AAX_CustomData, AFlaggedParameterWriteRefreshesEveryHostParameter)
+{
+    LogCapture log;
+    Instance in;
+    AM_AudioMan& engine = in.engine();
+    const AM_ParamInfo* flagged = nullptr;
+    const AM_ParamInfo* plain = nullptr;
+    for (std::int32_t i = 0; i < engine.getNumParams(false); ++i)
+        if (const AM_ParamInfo* info = engine.getParamInfo(i, false))
+        {
+            if (info->kindLow() == 4 || info->kindLow() == 3) continue;
+            if ((info->flags & 0x2000) && !flagged) flagged = info;
+            if (!(info->flags & 0x2000) && !plain) plain = info;
+        }
+    ASSERT_NE(plain, nullptr);
+    const std::string refresh = "AM_AAX_Parameters::UpdateParametersInHost()";
+    const std::int32_t before = LogCapture::count(refresh);
+    float v = plain->maxValue;
+    in.effect.SetCustomData(static_cast<AAX_CTypeID>(plain->ParamID), 4, &v);
+    EXPECT_EQ(LogCapture::count(refresh), before);
+    in.effect.SetCustomData(static_cast<AAX_CTypeID>(plain->ParamID), 3, &v); // too short: ignored
+    if (!flagged) GTEST_SKIP() << "no parameter of the product changes others";
+    v = flagged->minValue;
+    in.effect.SetCustomData(static_cast<AAX_CTypeID>(flagged->ParamID), 4, &v);
+    EXPECT_EQ(LogCapture::count(refresh), before + 1);
+}
+} // namespace
