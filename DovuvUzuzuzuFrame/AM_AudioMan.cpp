@@ -15,6 +15,7 @@
 #include <cpuid.h>
 #endif
 
+#include "DovuvUzuzuzuFrame/AM_CPU_ReporterImpl.h"
 #include "DovuvUzuzuzuFrame/AM_EngineTimer.h"
 #include "DovuvUzuzuzuFrame/AM_HostIdentity.h"
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
@@ -533,7 +534,7 @@ void AM_AudioMan::engage()
     }
 
     collectStereoChannelParams();
-    stopWatch = new AM_StopWatch();
+    stopWatch = new AM_StopWatch(this);
 
     timerId = AM_EngineTimer::start(kTimerIntervalMs, &AM_AudioMan::timerProcedure);
     timerMap()[timerId] = this;
@@ -544,7 +545,7 @@ void AM_AudioMan::engage()
 
 AM_AudioObject* AM_AudioMan::createCpuReporter()
 {
-    return nullptr;
+    return new AM_CPU_ReporterImpl(this);
 }
 
 AM_AudioObject* AM_AudioMan::createStandAloneParams(void* host)
@@ -715,7 +716,14 @@ void AM_AudioMan::timerTick(bool active)
     updateCpuReport();
 }
 
-void AM_AudioMan::updateCpuReport() {}
+void AM_AudioMan::updateCpuReport()
+{
+    if (auto* reporter = dynamic_cast<AM_CPU_ReporterImpl*>(cpuReporter))
+    {
+        reporter->setStopWatch(stopWatch);
+        reporter->updateReport();
+    }
+}
 
 void AM_AudioMan::idle()
 {
