@@ -504,6 +504,33 @@ TEST(AM_VoiceCircuitCore, AllNotesOffReleasesPedalHeldNotesAndClearsEveryChannel
     EXPECT_EQ(rig.heldCountOf(5, 70), 0);
 }
 
+TEST(AM_VoiceCircuitCore, ActivityAndSilenceMessages)
+{
+    Rig rig;
+    rig.configure(5, 1, 0, 0, true);
+    rig.messages.clear();
+    rig.gateEvent(0, kGate_Started);
+    rig.gateEvent(1, kGate_StartedContinuing);
+    EXPECT_EQ(rig.messages, std::vector<std::uint32_t>({83}));
+    EXPECT_EQ(*rig.getOpenGateBits(), 3);
+    rig.note(60, 100);
+    rig.run();
+    rig.messages.clear();
+    rig.gateEvent(0, kGate_Released); // a note still sounds
+    EXPECT_TRUE(rig.messages.empty());
+    rig.note(60, 0);
+    rig.subBlocksUntilSilent(0);
+    rig.gateEvent(1, kGate_Released);
+    // 30 when the last voice stopped, 84 once no note sounds.
+    EXPECT_EQ(rig.messages, std::vector<std::uint32_t>({30, 84}));
+    EXPECT_EQ(*rig.getOpenGateBits(), 0);
+    // Another circuit holding the activity keeps this one quiet.
+    rig.messages.clear();
+    rig.setActivitySuppressed(true);
+    rig.gateEvent(2, kGate_Started);
+    EXPECT_TRUE(rig.messages.empty());
+}
+
 // --- bookkeeping and the guarded ranges -----------------------------------------------------
 
 TEST(AM_VoiceCircuitCore, OutOfRangeEventsTouchNothing)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_AllocationCounter.h"
 #include "AM_FrameTestEngine.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "DovuvUzuzuzuFrame/AM_VoiceCircuit.h"
@@ -35,19 +36,20 @@ public:
     AM_ProcessKernel getProcessFunction(AM_ProcessRecord*) override { return kernel; }
     bool receiveGate(AM_GateRecord& g, AM_ProcessRecord*) override
     {
-        gates.push_back(g);
+        if (recording) gates.push_back(g);
         return true;
     }
     static void kernel(std::int32_t* start, std::int32_t* length, CircuitModule* e, AM_ProcessRecord* r)
     {
         auto* self = static_cast<ProbeModule*>(e->module);
-        self->runs.push_back({e->voice, e->state, *start, *length});
+        if (self->recording) self->runs.push_back({e->voice, e->state, *start, *length});
         const float gate = r->modSourceBuffer[16 * self->gateBuffer + 4 * (*start + *length) - 1];
         if (gate == 0.0f) e->flags |= AM_VoiceCircuit::kEndedFlag;
     }
     std::vector<Run> runs;
     std::vector<AM_GateRecord> gates;
     std::int32_t gateBuffer = 1;
+    bool recording = true;
 };
 
 class CircuitRig
@@ -270,5 +272,44 @@ TEST(AM_VoiceCircuit, ModeParameterChangeReconfigures)
     rig.event(AMET_Note, 0, 60.0f, 100.0f);
     rig.slice();
     EXPECT_EQ(rig.probe->runs.size(), 4u);
+}
+TEST(AM_VoiceCircuit, NoteStormsAllocateNothing)
+{
+    CircuitRig rig;
+    rig.probe->recording = false;
+    std::uint32_t seed = 7;
+    AM_AllocationCounter::begin();
+    for (std::int32_t s = 0; s < 400; ++s)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const auto key = static_cast<float>(40 + (seed >> 16) % 40);
+        rig.event(AMET_Note, static_cast<std::int32_t>(seed >> 28), key, 100.0f, (seed >> 8) % 64);
+        rig.event(AMET_Note, static_cast<std::int32_t>(seed >> 28), key - 3.0f, 0.0f, (seed >> 4) % 64);
+        rig.event(AMET_Sustain, 0, 64.0f, (s / 50) % 2 ? 127.0f : 0.0f);
+        rig.event(AMET_PitchBend, 1, 0.0f, 0.3f);
+        if (s % 97 == 0) rig.event(AMET_AllNotesOff, 2, 0.0f, 0.0f);
+        rig.slice();
+    }
+    EXPECT_EQ(AM_AllocationCounter::end(), 0);
+}
+
+TEST(AM_VoiceCircuit, InternalNoteAndActivityMessages)
+{
+    CircuitRig rig;
+    AM_VoiceCircuit& c = *rig.circuit;
+    const std::int32_t base = c.ownParameterBase();
+    *static_cast<std::int32_t*>(c.getParameterPointer(base + AM_VoiceCircuitParams::kInternalNote)) = 62;
+    *static_cast<std::int32_t*>(c.getParameterPointer(base + AM_VoiceCircuitParams::kInternalVel)) = 90;
+    AM_ParameterUpdate u{base + AM_VoiceCircuitParams::kInternalVel, 90.0f, 0.0f};
+    c.parameterChanged(u);
+    rig.slice();
+    EXPECT_EQ(c.voice(0).keyA, 62);
+    EXPECT_EQ(c.voice(0).noteVelocity, 90);
+    EXPECT_TRUE(c.keyPressedBit(62));
+    *static_cast<std::int32_t*>(c.getParameterPointer(base + AM_VoiceCircuitParams::kInternalVel)) = 0;
+    c.parameterChanged(u);
+    EXPECT_FALSE(c.keyPressedBit(62));
+    rig.slice();
+    EXPECT_EQ(c.voice(0).state, AM_VoiceCircuitCore::released);
 }
 } // namespace
