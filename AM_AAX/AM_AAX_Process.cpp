@@ -8,7 +8,6 @@
 
 namespace
 {
-constexpr std::int8_t kNone = -1;
 constexpr std::int8_t kSilence = -2;
 constexpr std::int32_t kSlots = AM_ProcessRecord::kMaxChannels;
 
