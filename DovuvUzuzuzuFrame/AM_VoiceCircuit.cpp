@@ -240,12 +240,21 @@ void AM_VoiceCircuit::getModulationSourceName(std::int32_t source, AM_ModSourceN
     out->set = 1;
 }
 
+// The voice parameters sit behind the plain circuit's block, so a modulation list can
+// address them as offsets into the block.
+std::int32_t AM_VoiceCircuit::getParameterBlockSize()
+{
+    return circuitBlockSize() + static_cast<std::int32_t>((sizeof(VoiceParameters) + 15) & ~std::size_t{15});
+}
+
 // --- life cycle --------------------------------------------------------------------------------
 
 void AM_VoiceCircuit::memoryAssigned(AM_ProcessRecord* processRecordIn)
 {
     AM_CircuitObject::memoryAssigned(processRecordIn);
     record = processRecordIn;
+    if (auto* bytes = static_cast<std::uint8_t*>(getParameterBlock()))
+        useParameterStorage(reinterpret_cast<VoiceParameters*>(bytes + circuitBlockSize()));
     prepareVoices();
     VoiceParameters& p = parameters();
     p.sourceBase = firstModSourceValue;
@@ -406,6 +415,30 @@ bool AM_VoiceCircuit::getVoiceIds(std::int32_t v, std::int32_t& channel, std::in
     key = voice(v).keyA;
     gate = voice(v).gate;
     return true;
+}
+
+bool AM_VoiceCircuit::beginVoiceModulation(voiceData& v, std::int32_t lastTick)
+{
+    voiceModulator = nullptr;
+    void* list = getModulationList();
+    if (!list || !isSmoothing()) return false;
+    bool applied = false;
+    auto* r = static_cast<AM_ParameterProcessor::SlotRecord*>(list);
+    for (std::int32_t n = 0; r && r->targetModule && n < AM_ParameterProcessor::kMaxListRecords;
+         ++n, r = r->nextInList)
+        if (r->owner && r->owner->applySlot(r, v.index, lastTick, record, getParameterBlock(), 0))
+            applied = true;
+    if (!applied) return false;
+    auto* latest = static_cast<AM_ParameterProcessor::SlotRecord*>(getLatestModulationList());
+    voiceModulator = latest ? latest->owner : nullptr;
+    return voiceModulator != nullptr;
+}
+
+void AM_VoiceCircuit::endVoiceModulation(voiceData&)
+{
+    for (AM_ParameterProcessor* p = voiceModulator; p; p = p->getNextProcessor())
+        p->restoreTargets(this);
+    voiceModulator = nullptr;
 }
 
 // --- running (audio thread) --------------------------------------------------------------------

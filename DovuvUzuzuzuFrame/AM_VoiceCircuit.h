@@ -29,6 +29,7 @@
 
 #include "DovuvUzuzuzuFrame/AM_CircuitObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParaMod.h"
+#include "DovuvUzuzuzuFrame/AM_ParameterProcessor.h"
 #include "DovuvUzuzuzuFrame/AM_VoiceCircuitCore.h"
 
 class AM_TuningClient;
@@ -64,6 +65,7 @@ public:
     AM_ProcessKernel getProcessFunction(AM_ProcessRecord* record) override;
     void reset() override;
     void getModulationSourceName(std::int32_t source, AM_ModSourceName* out) override;
+    std::int32_t getParameterBlockSize() override;
     void memoryAssigned(AM_ProcessRecord* record) override;
 
     // --- event chains ------------------------------------------------------------------------
@@ -92,12 +94,15 @@ protected:
     bool runVoiceModules(voiceData& v, std::int32_t start, std::int32_t length, bool idleRender) override;
     void storeEngineMpeRange(float semitones) override;
     void diagnostic(const char* text, std::int32_t a = 0, std::int32_t b = 0) override;
+    bool beginVoiceModulation(voiceData& v, std::int32_t lastTick) override;
+    void endVoiceModulation(voiceData& v) override;
 
 private:
     void sendEngineEvent(std::int32_t type, float key, float value);
     void findControllerBuffers();
 
     std::unique_ptr<AM_TuningClient> tuning;
+    AM_ParameterProcessor* voiceModulator = nullptr;
     AM_ProcessRecord* record = nullptr;
     float internalModWheel = 0.0f;
     float internalPitchWheel = 0.0f;

@@ -96,17 +96,17 @@ AM_VoiceCircuitCore::AM_VoiceCircuitCore()
         lastPitchB[c] = 60.0f;
         monoVoiceOnChannel[c] = -1;
     }
-    params.stack = 1;
-    params.voices = 5;
-    params.glideRange = 100.0f;
-    params.bendUp = params.bendDown = 2;
-    params.drift = 1;
-    params.transpose = -12;
-    params.continuousEnv = 1;
-    params.voiceSlots = kVoices;
-    params.mpeBendRange = 2.0f;
+    pp->stack = 1;
+    pp->voices = 5;
+    pp->glideRange = 100.0f;
+    pp->bendUp = pp->bendDown = 2;
+    pp->drift = 1;
+    pp->transpose = -12;
+    pp->continuousEnv = 1;
+    pp->voiceSlots = kVoices;
+    pp->mpeBendRange = 2.0f;
     for (std::int32_t k = 0; k < 128; ++k)
-        params.tuningTable[k] = static_cast<float>(k);
+        pp->tuningTable[k] = static_cast<float>(k);
     prepareVoices();
     noteCountOps.attach(this);
 }
@@ -114,7 +114,7 @@ AM_VoiceCircuitCore::AM_VoiceCircuitCore()
 void AM_VoiceCircuitCore::setContinuousEnvelopeDefault(std::uint8_t on)
 {
     continuousEnvelopeDefault = on != 0;
-    params.continuousEnv = on;
+    pp->continuousEnv = on;
 }
 
 void AM_VoiceCircuitCore::setSampleRate(float rate, std::int32_t hostBlock)
@@ -156,9 +156,9 @@ void AM_VoiceCircuitCore::prepareVoices()
         v.glideProgressA = v.glideProgressB = 1.0f;
     }
     for (std::int32_t k = 0; k < 128; ++k)
-        params.tuningTable[k] = static_cast<float>(k);
+        pp->tuningTable[k] = static_cast<float>(k);
     std::memset(keyPressureAll, 0, sizeof keyPressureAll);
-    params.voiceSlots = kVoices;
+    pp->voiceSlots = kVoices;
 }
 
 void AM_VoiceCircuitCore::setVoiceConfiguration(std::int32_t voicesIndex, std::int32_t stack,
@@ -171,16 +171,16 @@ void AM_VoiceCircuitCore::setVoiceConfiguration(std::int32_t voicesIndex, std::i
     modeCache[1] = stack;
     modeCache[2] = modeIndex;
     modeCache[3] = priority;
-    params.voices = std::clamp(voicesIndex, 0, 7);
-    params.stack = std::clamp(stack, 1, 8);
-    params.modeIndex = std::clamp(modeIndex, 0, 3);
-    params.mode = params.modeIndex == 3 ? kDuo : params.modeIndex;
-    params.priority = std::clamp(priority, 0, 2);
+    pp->voices = std::clamp(voicesIndex, 0, 7);
+    pp->stack = std::clamp(stack, 1, 8);
+    pp->modeIndex = std::clamp(modeIndex, 0, 3);
+    pp->mode = pp->modeIndex == 3 ? kDuo : pp->modeIndex;
+    pp->priority = std::clamp(priority, 0, 2);
     hostCallback(10, getNumClusters() + 16 * 65536);
     for (voiceData& v : voicesData)
     {
         v.gate = 0;
-        v.stackIndex = v.index % params.stack;
+        v.stackIndex = v.index % pp->stack;
         v.legatoNote = false;
         if (v.playing == 1)
         {
@@ -226,7 +226,7 @@ void AM_VoiceCircuitCore::resetVoices(bool inPresetMorph)
         return;
     }
     resetControllers();
-    params.mpeBendRange = 2.0f;
+    pp->mpeBendRange = 2.0f;
     alternateSign = 1.0f;
     for (std::int32_t i = 0; i < kVoices; ++i)
     {
@@ -323,7 +323,7 @@ void AM_VoiceCircuitCore::processEvent(std::int32_t type, std::int32_t channel, 
             if (sustainOn[channel])
             {
                 bool defer = true;
-                if (params.mode == kMono || params.mode == kLegato)
+                if (pp->mode == kMono || pp->mode == kLegato)
                 {
                     std::int32_t held = 0;
                     for (std::int32_t n : heldCount[channel])
@@ -340,7 +340,7 @@ void AM_VoiceCircuitCore::processEvent(std::int32_t type, std::int32_t channel, 
         }
         updateKeyPressedBits();
         triggerVoices(channel, static_cast<float>(k), static_cast<float>(v > 0 ? v : 0), timestamp);
-        if (v > 0 && (params.mode == kMono || params.mode == kLegato) && sustainOn[channel])
+        if (v > 0 && (pp->mode == kMono || pp->mode == kLegato) && sustainOn[channel])
             releaseSustainedNotes(channel, timestamp);
         compactHistory();
         break;
@@ -419,7 +419,7 @@ void AM_VoiceCircuitCore::processEvent(std::int32_t type, std::int32_t channel, 
         break;
     case AMET_MPE_PitchBendRange:
         if (channel != 0) break;
-        params.mpeBendRange = value;
+        pp->mpeBendRange = value;
         if (value > 0.0f)
         {
             storeEngineMpeRange(value);
@@ -495,7 +495,7 @@ void AM_VoiceCircuitCore::updateKeyPressedBits()
     std::uint32_t bits[4] = {};
     for (std::int32_t k = 0; k < kKeys; ++k)
         if (keyCount[k] != 0) bits[k >> 5] |= 1u << (k & 31);
-    std::memcpy(params.keyPressed, bits, sizeof bits);
+    std::memcpy(pp->keyPressed, bits, sizeof bits);
 }
 
 void AM_VoiceCircuitCore::compactHistory()
@@ -528,8 +528,8 @@ AM_VoiceCircuitCore::HistoryEntry* AM_VoiceCircuitCore::findPriorityNote(std::in
                                                                          std::int32_t& count)
 {
     count = 0;
-    if (params.priority != 1 && params.priority != 2) return nullptr;
-    const bool lowest = params.priority == 1;
+    if (pp->priority != 1 && pp->priority != 2) return nullptr;
+    const bool lowest = pp->priority == 1;
     HistoryEntry* best = nullptr;
     for (std::int32_t i = 0; i < kHistory; ++i)
     {
@@ -608,26 +608,26 @@ std::int32_t AM_VoiceCircuitCore::countNotes(std::int32_t channel, std::int32_t 
 
 std::int32_t AM_VoiceCircuitCore::getPolyphony() const
 {
-    return AM_VoiceCircuitParams::kVoiceCounts[std::clamp(params.voices, 0, 7)];
+    return AM_VoiceCircuitParams::kVoiceCounts[std::clamp(pp->voices, 0, 7)];
 }
 
 std::int32_t AM_VoiceCircuitCore::getClusterSize() const
 {
     const std::int32_t n = std::min(16, std::max(2, getPolyphony()));
-    return std::min(n, std::max(1, params.stack));
+    return std::min(n, std::max(1, pp->stack));
 }
 
 std::int32_t AM_VoiceCircuitCore::getNumClusters() const
 {
     const std::int32_t n = std::min(16, std::max(2, getPolyphony()));
-    return std::max(1, n / std::max(1, params.stack));
+    return std::max(1, n / std::max(1, pp->stack));
 }
 
 std::int32_t AM_VoiceCircuitCore::getMaxVoiceClusters()
 {
-    if (params.continuousEnv) return getNumClusters();
-    const std::int32_t k = 16 / std::max(1, params.stack);
-    if (k < 1) diagnostic("ALERT: AM_VoiceCircuit::getMaxVoiceClusters() k < 1 - %d / %d", 16, params.stack);
+    if (pp->continuousEnv) return getNumClusters();
+    const std::int32_t k = 16 / std::max(1, pp->stack);
+    if (k < 1) diagnostic("ALERT: AM_VoiceCircuit::getMaxVoiceClusters() k < 1 - %d / %d", 16, pp->stack);
     return k;
 }
 
@@ -765,7 +765,7 @@ AM_VoiceCircuitCore::voiceData* AM_VoiceCircuitCore::findVoiceToUse(std::int32_t
 AM_VoiceCircuitCore::voiceData* AM_VoiceCircuitCore::findMonoVoice(std::int32_t channel, std::int32_t,
                                                                    std::int32_t)
 {
-    const bool legatoLike = params.mode == kLegato || params.mode == kDuo;
+    const bool legatoLike = pp->mode == kLegato || pp->mode == kDuo;
     if (legatoLike)
     {
         if (monoVoiceOnChannel[channel] >= 0) return &voicesData[monoVoiceOnChannel[channel]];
@@ -782,7 +782,7 @@ AM_VoiceCircuitCore::voiceData* AM_VoiceCircuitCore::findMonoVoice(std::int32_t 
             }
         }
     }
-    if (!params.continuousEnv) return nullptr;
+    if (!pp->continuousEnv) return nullptr;
     if (newest[scheduleFastRelease] && newest[scheduleFastRelease]->channel == channel)
         return newest[scheduleFastRelease];
     return newest[idle];
@@ -794,7 +794,7 @@ void AM_VoiceCircuitCore::triggerVoices(std::int32_t channel, float key, float v
     const std::int32_t t = std::max(0, timestamp) >> 4;
     const std::int32_t k = roundKey(key);
     if (!validChannel(channel) || !validKey(k)) return;
-    const bool legatoLike = params.mode == kLegato || params.mode == kDuo;
+    const bool legatoLike = pp->mode == kLegato || pp->mode == kDuo;
 
     if (velocity > 0.0f)
     {
@@ -802,19 +802,18 @@ void AM_VoiceCircuitCore::triggerVoices(std::int32_t channel, float key, float v
         const std::int32_t c = getClusterSize();
         if (isMonoMode())
         {
-            if ((params.mode == kMono || params.mode == kLegato) &&
-                (params.priority == 1 || params.priority == 2))
+            if ((pp->mode == kMono || pp->mode == kLegato) && (pp->priority == 1 || pp->priority == 2))
             {
                 std::int32_t count = 0;
                 if (const HistoryEntry* e = findPriorityNote(channel, count))
                 {
-                    if (params.priority == 2 && e->key > key) return;
-                    if (params.priority == 1 && key > e->key) return;
+                    if (pp->priority == 2 && e->key > key) return;
+                    if (pp->priority == 1 && key > e->key) return;
                 }
             }
             for (voiceData& v : voicesData)
                 if (v.noteChannel == channel && v.state == scheduleStart && !v.legatoNote &&
-                    !params.continuousEnv)
+                    !pp->continuousEnv)
                 {
                     v.state = idle;
                     v.playing = 0;
@@ -838,12 +837,12 @@ void AM_VoiceCircuitCore::triggerVoices(std::int32_t channel, float key, float v
         }
         float keyA = key;
         float keyB = key;
-        if (isMonoMode() && (params.priority == 1 || params.priority == 2))
+        if (isMonoMode() && (pp->priority == 1 || pp->priority == 2))
         {
             std::int32_t low = 0;
             std::int32_t high = 0;
             if (getHistoryKeyRange(channel, low, high))
-                keyA = keyB = static_cast<float>(params.priority == 1 ? low : high);
+                keyA = keyB = static_cast<float>(pp->priority == 1 ? low : high);
         }
         voiceData* target = findVoiceToUse(k);
         if (target && !legatoLike)
@@ -966,7 +965,7 @@ bool AM_VoiceCircuitCore::returnToHeldNote(std::int32_t channel, std::int32_t ke
         removeHistoryEntry(e);
         processEvent(AMET_Note, channel, k, velocity, timestamp, -1);
     };
-    if (params.priority == 1 || params.priority == 2)
+    if (pp->priority == 1 || pp->priority == 2)
     {
         for (std::int32_t guard = 0; guard < kHistory; ++guard)
         {
@@ -1070,8 +1069,8 @@ void AM_VoiceCircuitCore::releaseIfKeyUp(voiceData& v)
 
 float AM_VoiceCircuitCore::noteToPitch(float key, std::int32_t voiceIndex, std::int32_t channel)
 {
-    float k = key + static_cast<float>(params.transpose);
-    std::uint32_t mask = static_cast<std::uint32_t>(params.scaleMask) & 0xfffu;
+    float k = key + static_cast<float>(pp->transpose);
+    std::uint32_t mask = static_cast<std::uint32_t>(pp->scaleMask) & 0xfffu;
     if (mask == 0) mask = 0xfffu;
     for (std::int32_t guard = 0; guard < 12; ++guard)
     {
@@ -1082,8 +1081,8 @@ float AM_VoiceCircuitCore::noteToPitch(float key, std::int32_t voiceIndex, std::
     }
     float p = k;
     const std::int32_t index = std::clamp(static_cast<std::int32_t>(std::floor(k + 0.5f)), 0, 127);
-    if (params.tuningMode == 1)
-        p = params.tuningTable[index];
+    if (pp->tuningMode == 1)
+        p = pp->tuningTable[index];
     else if (tuningClient && tuningClient->hasMaster())
     {
         const bool perChannel = validChannel(channel) && tuningClient->useMultiChannelTuning(channel);
@@ -1095,7 +1094,7 @@ float AM_VoiceCircuitCore::noteToPitch(float key, std::int32_t voiceIndex, std::
                         12.0 * std::log2(table[index] / AM_TuningClient::equalTemperedFrequency(index)));
     }
     p = std::clamp(p, -32.0f, 160.0f);
-    if (params.drift) p += kDrift[voiceIndex & 15];
+    if (pp->drift) p += kDrift[voiceIndex & 15];
     return p;
 }
 
@@ -1113,12 +1112,12 @@ float AM_VoiceCircuitCore::normalisedPitch(const voiceData& v, float pitch, floa
 
 float AM_VoiceCircuitCore::pitchOffsetTerm(const voiceData& v, float bend) const
 {
-    const std::int32_t index = std::clamp(bend < 0.0f ? params.bendDown : params.bendUp, 0, 27);
+    const std::int32_t index = std::clamp(bend < 0.0f ? pp->bendDown : pp->bendUp, 0, 27);
     const float range = index == AM_VoiceCircuitParams::kBendRangeMpe
-                            ? params.mpeBendRange
+                            ? pp->mpeBendRange
                             : static_cast<float>(AM_VoiceCircuitParams::bendRangeSemitones(index));
-    const float offset = params.stackOffset[std::clamp(v.stackIndex, 0, 7)];
-    return offset / 64.0f + bend * range / 64.0f + params.fineTune * 0.01f / 64.0f;
+    const float offset = pp->stackOffset[std::clamp(v.stackIndex, 0, 7)];
+    return offset / 64.0f + bend * range / 64.0f + pp->fineTune * 0.01f / 64.0f;
 }
 
 // --- processing --------------------------------------------------------------------------------
@@ -1186,7 +1185,7 @@ bool AM_VoiceCircuitCore::startNote(voiceData& v, std::int32_t delay, std::int32
     const float vel = static_cast<float>(v.noteVelocity) / 127.0f;
 
     const bool mustFade =
-        !v.legatoNote && ((v.playing == 1 && !params.continuousEnv) || (v.playing == 2 && v.fadeCount > 2));
+        !v.legatoNote && ((v.playing == 1 && !pp->continuousEnv) || (v.playing == 2 && v.fadeCount > 2));
     if (mustFade)
     {
         if (v.playing == 2)
@@ -1203,7 +1202,7 @@ bool AM_VoiceCircuitCore::startNote(voiceData& v, std::int32_t delay, std::int32
 
     v.channel = v.noteChannel;
     std::int32_t kind = kGate_Started;
-    if (params.continuousEnv && v.playing == 1 && !v.freshStart) kind = startKind(v);
+    if (pp->continuousEnv && v.playing == 1 && !v.freshStart) kind = startKind(v);
     v.freshStart = false;
     v.keyA = v.noteKeyA;
     v.keyB = v.noteKeyB;
@@ -1234,10 +1233,10 @@ bool AM_VoiceCircuitCore::startNote(voiceData& v, std::int32_t delay, std::int32
     v.playing = 1;
     v.alternate = v.alternateAtStart;
     v.random = AM_VoiceRandom::draw();
-    v.stackSpread = params.stack < 2 ? 1.0f
-                                     : 1.0f - 2.0f * static_cast<float>(v.stackIndex) /
-                                                  static_cast<float>(params.stack - 1);
-    if (params.mode == kLegato && !v.legatoNote)
+    v.stackSpread = pp->stack < 2
+                        ? 1.0f
+                        : 1.0f - 2.0f * static_cast<float>(v.stackIndex) / static_cast<float>(pp->stack - 1);
+    if (pp->mode == kLegato && !v.legatoNote)
     {
         v.glideProgressA = v.glideProgressB = 1.0f;
         v.glideStartA = pA;
@@ -1247,7 +1246,7 @@ bool AM_VoiceCircuitCore::startNote(voiceData& v, std::int32_t delay, std::int32
     }
     else
     {
-        const float r = 1.0f - params.glideRange * 0.01f;
+        const float r = 1.0f - pp->glideRange * 0.01f;
         v.glideStartA = lastPitchA[ch] + (pA - lastPitchA[ch]) * r;
         v.glideStartB = lastPitchB[ch] + (pB - lastPitchB[ch]) * r;
         v.glideProgressA = v.glideProgressB = 0.0f;
@@ -1415,13 +1414,13 @@ void AM_VoiceCircuitCore::renderVoice(voiceData& v, std::int32_t start, std::int
     const std::int32_t firstTick = start * kTicksPerSubBlock;
     const std::int32_t ticks = length * kTicksPerSubBlock;
 
-    if (params.mode == kDuo && !idleRender)
+    if (pp->mode == kDuo && !idleRender)
     {
         std::int32_t low = 0;
         std::int32_t high = 0;
         if (getHeldKeyRange(ch, low, high))
         {
-            const float r = 1.0f - params.glideRange * 0.01f;
+            const float r = 1.0f - pp->glideRange * 0.01f;
             if (low != v.keyA)
             {
                 v.keyA = low;
@@ -1453,6 +1452,9 @@ void AM_VoiceCircuitCore::renderVoice(voiceData& v, std::int32_t start, std::int
         }
         v.controllerValues[i] = v.controllers[i].current;
     }
+
+    // Per-voice modulation of the circuit's own parameters holds until the modules ran.
+    const bool modulated = !idleRender && beginVoiceModulation(v, firstTick + ticks - 1);
 
     const std::int32_t pressureKey = validKey(v.keyA) ? v.keyA : 0;
     const bool pressureJumps = v.pressureFollow > 0;
@@ -1487,7 +1489,7 @@ void AM_VoiceCircuitCore::renderVoice(voiceData& v, std::int32_t start, std::int
                 return;
             }
             float rate = 4.0f * (1.0f / sampleRate) / (time * time * time);
-            if (params.glideMode == 1)
+            if (pp->glideMode == 1)
             {
                 const float distance = std::fabs(target - startPitch) / 64.0f;
                 if (distance > 0.0f)
@@ -1501,9 +1503,9 @@ void AM_VoiceCircuitCore::renderVoice(voiceData& v, std::int32_t start, std::int
             progress = next;
             if (lastVoiceOnChannel[ch] == v.index) lastPitch = to;
         };
-        glide(v.glideProgressA, v.glideStartA, v.pitchA, params.glide * 0.01f, lastPitchA[ch], fromA, toA);
-        glide(v.glideProgressB, v.glideStartB, v.pitchB,
-              std::max(0.0f, (params.glide + params.glide2) * 0.01f), lastPitchB[ch], fromB, toB);
+        glide(v.glideProgressA, v.glideStartA, v.pitchA, pp->glide * 0.01f, lastPitchA[ch], fromA, toA);
+        glide(v.glideProgressB, v.glideStartB, v.pitchB, std::max(0.0f, (pp->glide + pp->glide2) * 0.01f),
+              lastPitchB[ch], fromB, toB);
     }
 
     // The bend term uses the pitch wheel at the range's first tick.
@@ -1548,6 +1550,7 @@ void AM_VoiceCircuitCore::renderVoice(voiceData& v, std::int32_t start, std::int
     }
 
     const bool ended = runVoiceModules(v, start, length, idleRender);
+    if (modulated) endVoiceModulation(v);
     if (ended)
     {
         v.playing = 0;

@@ -256,8 +256,8 @@ public:
     std::int32_t getClusterSize() const;
     std::int32_t getNumClusters() const;
     std::int32_t getMaxVoiceClusters();
-    bool isMonoMode() const { return params.mode != kPoly; }
-    bool isPolyMode() const { return params.mode == kPoly; }
+    bool isMonoMode() const { return pp->mode != kPoly; }
+    bool isPolyMode() const { return pp->mode == kPoly; }
     void classifyVoices(bool unused);
     std::int32_t findNearestVoice(std::int32_t key);
     voiceData* findVoiceToUse(std::int32_t key);
@@ -286,7 +286,7 @@ public:
     const float* controllerRow(std::int32_t which) const { return controllerRows[which]; }
     voiceData& voice(std::int32_t k) { return voicesData[k]; }
     const voiceData& voice(std::int32_t k) const { return voicesData[k]; }
-    VoiceParameters& parameters() { return params; }
+    VoiceParameters& parameters() { return *pp; }
     std::int32_t getCurrentVoice() const { return currentVoice; }
     std::int32_t getSoundingVoices() const { return soundingVoices; }
     std::int16_t heldCountOf(std::int32_t channel, std::int32_t key) const { return heldCount[channel][key]; }
@@ -296,7 +296,7 @@ public:
     }
     std::uint8_t keyCountOf(std::int32_t key) const { return keyCount[key]; }
     float keyPressureOf(std::int32_t channel, std::int32_t key) const { return keyPressure[channel][key]; }
-    bool keyPressedBit(std::int32_t key) const { return (params.keyPressed[key >> 5] >> (key & 31)) & 1u; }
+    bool keyPressedBit(std::int32_t key) const { return (pp->keyPressed[key >> 5] >> (key & 31)) & 1u; }
     VoiceCircuit_NoteCountOps& noteCounting() { return noteCountOps; }
     // Host callback opcode 9 for a key whose last voice stopped.
     void reportNoteEnded(std::int32_t channel, std::int32_t key);
@@ -332,6 +332,23 @@ protected:
     }
     // MPE bend range for the engine, when the host's range arrives on channel 0.
     virtual void storeEngineMpeRange(float semitones) { (void)semitones; }
+    // Applies the modulation of the circuit's own parameters for one voice; answers
+    // whether anything was applied, and then endVoiceModulation puts the values back.
+    virtual bool beginVoiceModulation(voiceData& v, std::int32_t lastTick)
+    {
+        (void)v;
+        (void)lastTick;
+        return false;
+    }
+    virtual void endVoiceModulation(voiceData& v) { (void)v; }
+    // Moves the parameters to `storage`, starting from the values set before the move
+    // (an earlier storage may already be gone when the engine lays out memory again).
+    void useParameterStorage(VoiceParameters* storage)
+    {
+        if (!storage || storage == pp) return;
+        *storage = ownParams;
+        pp = storage;
+    }
     virtual void diagnostic(const char* text, std::int32_t a = 0, std::int32_t b = 0);
 
     void tellListener(voiceData& v, std::int32_t kind, float velocity, std::int32_t key, std::int32_t channel,
@@ -372,7 +389,10 @@ protected:
     bool activitySuppressed = false;
     std::int32_t modeCache[4] = {-1000, -1000, -1000, -1000};
 
-    VoiceParameters params = {};
+    // The parameters live in the core until the circuit moves them into its parameter
+    // block (useParameterStorage), where per-voice modulation can reach them.
+    VoiceParameters ownParams = {};
+    VoiceParameters* pp = &ownParams;
 
     // process data
     voiceData voicesData[kVoices] = {};
