@@ -256,8 +256,7 @@ void AM_AAX_Parameters::handleEngineNotification(std::int32_t code, std::intptr_
         {
             if (forwardingHostChange) return; // the host's own change coming back
             const float v = engine->getParameterValue(published, true);
-            // By identifier: the list skips meters, so positions need not follow the index.
-            AAX_IParameter* parameter = mParameterManager.GetParameterByID(makeParameterId(published));
+            AAX_IParameter* parameter = parameterOfPublished(published);
             if (!parameter) return;
             if (isIntegerKind(kind))
                 parameter->SetValueWithInt32(static_cast<std::int32_t>(std::floor(v + 0.5f)));
@@ -342,6 +341,15 @@ AAX_Result AM_AAX_Parameters::GenerateCoefficients()
         return AAX_ERROR_NULL_OBJECT;
     bypassChanged = false;
     return AAX_SUCCESS;
+}
+
+AAX_IParameter* AM_AAX_Parameters::parameterOfPublished(std::int32_t published) const
+{
+    // Position published + 1 unless published meters (which the list skips) shift it.
+    const char* id = makeParameterId(published);
+    AAX_IParameter* candidate = mParameterManager.GetParameter(published + 1);
+    if (candidate && candidate->Identifier() == id) return candidate;
+    return mParameterManager.GetParameterByID(id);
 }
 
 const AM_ParamInfo* AM_AAX_Parameters::publishedRecord(AAX_CParamID identifier) const

@@ -132,6 +132,7 @@ private:
     static std::intptr_t engineCallback(std::int32_t opcode, std::intptr_t value, void* context,
                                         std::intptr_t value2);
     const AM_ParamInfo* publishedRecord(AAX_CParamID identifier) const;
+    AAX_IParameter* parameterOfPublished(std::int32_t published) const;
     bool validChunk(const AAX_SPlugInChunk* chunk) const;
 
     AAX_CString masterBypassId;
