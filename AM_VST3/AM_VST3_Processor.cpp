@@ -453,6 +453,7 @@ void AM_VST3_Processor::handleEngineHostMessage(std::int32_t message, std::intpt
         addRestartFlags(Vst::kMidiCCAssignmentChanged);
         return;
     case 11:
+        if (const std::int32_t program = pendingProgram.exchange(-1); program >= 0) selectProgram(program);
         if (componentHandler)
             if (const std::uint32_t flags = pendingRestartFlags.exchange(0); flags != 0)
                 componentHandler->restartComponent(static_cast<int32>(flags));

@@ -332,6 +332,8 @@ protected:
     bool transportPlaying = false;
     std::int32_t mirrorIndices[kMirrorCount] = {-1, -1, -1, -1, -1, -1};
     std::int32_t currentProgram = 0;
+    // A program the audio thread selected, loaded on the next engine tick (-1: none).
+    std::atomic<std::int32_t> pendingProgram{-1};
 
     std::array<std::uint8_t, kMidiParameterCount> midiControllerValues{};
     std::array<std::atomic<std::int32_t>, kMidiParameterCount> midiControllerDirty{};

@@ -8,9 +8,10 @@
 #include "AM_VST3/AM_VST3_Processor.h"
 #include "AM_VST3/AM_VST3_Text.h"
 #include "AM_VST3/OstraParameter.h"
+#include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
+#include "DovuvUzuzuzuFrame/AM_ParaMan.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
-#include "DovuvUzuzuzuFrame/AM_PreferencesAudio.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/SarvoPro_AudioMan.h"
@@ -246,8 +247,8 @@ Vst::ParamValue AM_VST3_Processor::getParamNormalized(ParamID id)
 void AM_VST3_Processor::selectProgram(std::int32_t program)
 {
     currentProgram = program;
-    // The engine has no MIDI program banks yet: the selection is remembered for the host and
-    // the editor only.
+    char name[64] = {};
+    engine->setMidiProgram(program, name);
     if (view) view->presentPresetChanged();
 }
 
@@ -275,9 +276,7 @@ tresult AM_VST3_Processor::setParamNormalized(ParamID id, ParamValue n)
 void AM_VST3_Processor::sendControlChange(std::int32_t channel, std::int32_t controller, std::int32_t value,
                                           std::int32_t offset)
 {
-    // A MIDI control change as the engine's event input takes it (value normalised).
-    engine->receiveEventFields(AMET_Controller, channel, static_cast<float>(controller), value / 127.0f,
-                               static_cast<std::uint32_t>(std::max(offset, 0)));
+    engine->midiController(channel, controller, value, std::max(offset, 0));
 }
 
 tresult AM_VST3_Processor::setMidiControllerParameter(ParamID id, ParamValue n)
@@ -304,14 +303,11 @@ tresult AM_VST3_Processor::setMidiControllerParameter(ParamID id, ParamValue n)
             mirror = mirrorIndices[kMirrorPitchWheel];
         else if (c == Vst::kCtrlModWheel)
             mirror = mirrorIndices[kMirrorModWheel];
-        else
+        else if (const AM_ParaMan* paraMan = engine->getParaMan())
         {
-            // The controller numbers of the assignable controllers A to D.
-            static constexpr const char* kKeys[4] = {"Control A Default", "Control B Default",
-                                                     "Control C Default", "Control D Default"};
+            // The controller numbers of the assignable controllers A to D (0: none).
             for (std::int32_t k = 0; k < 4 && mirror < 0; ++k)
-                if (const AudioPrefEnum* p = engine->getPreference(kKeys[k]);
-                    p && p->number > 0 && p->number == c)
+                if (paraMan->controlCC[k] != 0 && paraMan->controlCC[k] == c)
                     mirror = mirrorIndices[kMirrorA + k];
         }
         if (mirror >= 0) view->extern_setParameter(mirror, static_cast<float>(v), true);
@@ -379,7 +375,15 @@ tresult AM_VST3_Processor::getProgramName(Vst::ProgramListID, int32 programIndex
 {
     if (!programChangeSupport) return kNotImplemented;
     if (!name) return kInvalidArgument;
-    // No bank cache holds names yet: every program has its numbered name.
+    const AM_InstanceRec* rec = engine ? engine->getInstanceRecord() : nullptr;
+    if (rec && rec->midiPrograms)
+        for (const AM_MidiProgram& entry : *rec->midiPrograms)
+            if (entry.bank == engine->midiBank && entry.program == programIndex)
+            {
+                AM_VST3_Text::copyTo(name, 128,
+                                     std::string_view(entry.name, strnlen(entry.name, sizeof entry.name)));
+                return kResultOk;
+            }
     char text[32];
     std::snprintf(text, sizeof text, "Program %d", programIndex);
     AM_VST3_Text::copyTo(name, 128, text);

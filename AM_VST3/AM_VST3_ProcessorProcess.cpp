@@ -123,7 +123,16 @@ void AM_VST3_Processor::processInputParameterChanges(Vst::ProcessData& data)
             if (p != currentProgram)
             {
                 AM_STD::logPrintf("Program %d -> %d", currentProgram, p);
-                selectProgram(p);
+                // Loading a program is main-thread work: it waits for the engine tick, which
+                // also sends the restart. Without a host run loop there is no tick, and the
+                // engine's own program change takes it.
+                if (timer)
+                {
+                    currentProgram = p;
+                    pendingProgram.store(p);
+                }
+                else
+                    selectProgram(p);
                 addRestartFlags(Vst::kParamValuesChanged | Vst::kParamTitlesChanged);
             }
         }

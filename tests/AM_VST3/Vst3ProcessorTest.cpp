@@ -112,6 +112,40 @@ TEST(Vst3Processor, RestartFlagsReachTheHostOnlyOnTheTimerTick)
     EXPECT_EQ(plugin.handler.restarts.back(), 4);
 }
 
+TEST(Vst3Processor, EngineTicksOnTheHostsRunLoopAndProgramsLoadThere)
+{
+    RunLoop loop;
+    {
+        Plugin plugin("Test Host", &loop);
+        AM_VST3_Processor& p = *plugin.processor;
+        ASSERT_EQ(loop.timers.size(), 1u);
+        EXPECT_LE(loop.timers[0].second, 50u);
+        // The handler the host calls is a timer handler of its own.
+        void* face = nullptr;
+        ASSERT_EQ(loop.timers[0].first->queryInterface(Linux::ITimerHandler::iid, &face), kResultOk);
+        static_cast<Linux::ITimerHandler*>(face)->release();
+        loop.timers[0].first->onTimer();
+
+        // A program automated on the audio thread is loaded on the main thread's tick.
+        ParameterChanges changes;
+        changes.set(AM_VST3_Processor::kProgramId, 10.0 / 127.0);
+        AudioBlock block;
+        block.data.inputParameterChanges = &changes;
+        p.process(block.data);
+        EXPECT_EQ(p.getCurrentProgram(), 10);
+        EXPECT_TRUE(plugin.handler.restarts.empty());
+        p.handleEngineHostMessage(11, 0);
+        ASSERT_EQ(plugin.handler.restarts.size(), 1u);
+        EXPECT_EQ(plugin.handler.restarts[0], 4 | 16);
+    }
+    // Terminate takes the timer off the loop.
+    EXPECT_TRUE(loop.timers.empty());
+    {
+        Plugin plain;
+        EXPECT_TRUE(loop.timers.empty());
+    }
+}
+
 TEST(Vst3Processor, NksHostHearsKeyColoursAndTheHostCheck)
 {
     NksHost nks;

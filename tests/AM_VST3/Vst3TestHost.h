@@ -52,6 +52,38 @@ struct NksHost : nks::INKSHost
     std::vector<std::pair<int, int>> keyColours;
 };
 
+// The host's event loop: records the timers the plug-in registers.
+struct RunLoop : Linux::IRunLoop
+{
+    VST3TEST_UNKNOWN(Linux::IRunLoop)
+    tresult queryInterface(const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    tresult registerEventHandler(Linux::IEventHandler*, Linux::FileDescriptor) override
+    {
+        return kNotImplemented;
+    }
+    tresult unregisterEventHandler(Linux::IEventHandler*) override { return kNotImplemented; }
+    tresult registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval ms) override
+    {
+        timers.emplace_back(handler, ms);
+        return kResultOk;
+    }
+    tresult unregisterTimer(Linux::ITimerHandler* handler) override
+    {
+        for (auto it = timers.begin(); it != timers.end(); ++it)
+            if (it->first == handler)
+            {
+                timers.erase(it);
+                return kResultOk;
+            }
+        return kInvalidArgument;
+    }
+    std::vector<std::pair<Linux::ITimerHandler*, Linux::TimerInterval>> timers;
+};
+
 struct HostApplication : Vst::IHostApplication
 {
     VST3TEST_UNKNOWN(Vst::IHostApplication)
@@ -66,6 +98,12 @@ struct HostApplication : Vst::IHostApplication
         {
             addRef();
             *obj = static_cast<Vst::IHostApplication*>(this);
+            return kResultOk;
+        }
+        if (runLoop && iidEqual(iid, Linux::IRunLoop::iid))
+        {
+            runLoop->addRef();
+            *obj = static_cast<Linux::IRunLoop*>(runLoop);
             return kResultOk;
         }
         if (nks && iidEqual(iid, nks::INKSHost::iid))
@@ -89,6 +127,7 @@ struct HostApplication : Vst::IHostApplication
     std::string name;
     bool answersName;
     NksHost* nks = nullptr;
+    RunLoop* runLoop = nullptr;
 };
 
 struct ComponentHandler : Vst::IComponentHandler
@@ -314,8 +353,9 @@ struct AudioBlock
 // A processor initialised under a host of the given name; released at the end.
 struct Plugin
 {
-    explicit Plugin(const std::string& hostName = "Test Host") : host(hostName)
+    explicit Plugin(const std::string& hostName = "Test Host", RunLoop* loop = nullptr) : host(hostName)
     {
+        host.runLoop = loop;
         processor = new AM_VST3_Processor_vKsm(0x764B736D);
         processor->initialize(&host);
         processor->setComponentHandler(&handler);
