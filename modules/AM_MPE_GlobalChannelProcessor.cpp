@@ -4,6 +4,7 @@
 
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_PreferencesAudio.h"
+#include "DovuvUzuzuzuFrame/AM_ValueHelpers.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
@@ -89,17 +90,25 @@ void AM_MPE_GlobalChannelProcessor::update()
     timbreControllerId = timbreTargetId = -1;
     if (!e) return;
     // The timbre controller belongs to the voice circuit; engines that keep it with the
-    // core parameters offer it there.
+    // core parameters offer it there. Looked up quietly: one of the two has none.
+    auto find = [e](AM_AudioObject* m, const char* parameter) -> std::int32_t
+    {
+        for (std::int32_t k = 0; k < m->numParameters; ++k)
+            if (const AM_ParamInfo* info = m->getLocalParameterInfo(k);
+                info && nameMatches(info->shortName, sizeof info->shortName, info->hasAlias != 0, parameter))
+                return e->findParameterIndex(m->getModuleIndex(), k);
+        return -1;
+    };
     for (const char* owner : {"VCC", "PCore"})
     {
         AM_AudioObject* m = e->findModuleByName(owner);
         if (!m) continue;
-        const AM_ParamInfo* controller = e->findParameter(m->getModuleIndex(), "MPE_CC");
-        const AM_ParamInfo* target = e->findParameter(m->getModuleIndex(), "MPE_Tgt");
-        if (controller && target)
+        const std::int32_t controller = find(m, "MPE_CC");
+        const std::int32_t target = find(m, "MPE_Tgt");
+        if (controller >= 0 && target >= 0)
         {
-            timbreControllerId = controller->ParamID;
-            timbreTargetId = target->ParamID;
+            timbreControllerId = controller;
+            timbreTargetId = target;
             return;
         }
     }

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "DovuvUzuzuzuFrame/AM_Lfo.h"
+#include "DovuvUzuzuzuFrame/AM_MIDI_Hold.h"
 #include "DovuvUzuzuzuFrame/AM_MainLoopCircuit.h"
 #include "DovuvUzuzuzuFrame/AM_ModMatrix.h"
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
@@ -13,6 +14,8 @@
 #include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
 #include "DovuvUzuzuzuFrame/AM_PreferencesAudio.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "DovuvUzuzuzuFrame/AM_SimpleVoiceMixer.h"
+#include "DovuvUzuzuzuFrame/AM_VoiceCircuit.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/AM_LayerMemory.h"
@@ -20,11 +23,15 @@
 #include "modules/AM_MIDI_RPNs.h"
 #include "modules/AM_MPE_GlobalChannelProcessor.h"
 #include "modules/AM_VintageMod.h"
+#include "modules/Brindle_ADSR.h"
 #include "modules/Lumen_Chorus.h"
 #include "modules/ModExpressionHelper.h"
 #include "modules/SarvoMk1_Adapter.h"
 #include "modules/SarvoPro_Lumen_Plate.h"
 #include "modules/SarvoPro_MixerFilterRingmod.h"
+#include "modules/SarvoPro_MixerFilterRingmodImpl.h"
+#include "modules/SarvoPro_NoiseImpl.h"
+#include "modules/SarvoPro_OscSectionImpl.h"
 #include "modules/SarvoPro_Tessel_Delay.h"
 #include "modules/VintageKnobImpl.h"
 
@@ -149,11 +156,72 @@ void SarvoPro_AudioMan::createModules()
     auto* mpe = new AM_MPE_GlobalChannelProcessor(this, "MPE: MPE");
     mpe->addFlags(0x20010);
     addModule(mpe);
+    auto* hold = new AM_MIDI_Hold(this, "Hold: Hold");
+    hold->numParameters = 0;
+    hold->numChannels = 0;
+    hold->addFlags(0x20010);
+    hold->initialise();
+    addModule(hold);
+    hold->setTag(1, false, false);
     auto* feedback = new AM_MIDI_Feedback(this, "MIDI: MIDI Feedback");
     feedback->addFlags(0x20020);
     addModule(feedback);
 
+    // Four voice channels: oscillator 1, oscillator 2, sub-oscillator and noise.
+    auto* voices = new AM_VoiceCircuit(this, 4);
+    voices->useFullParameterSet();
+    voices->setContinuousEnvelopeDefault(1);
+    voices->setEightStepVoiceList(true);
+    addModule(voices);
+    voices->setTag(1, false, false);
+
+    addVoiceModules(voices);
     createModMatrixModules();
+
+    AM_MainLoopCircuit::ParaModRegistry& pool = mainCircuit->getParaModRegistry();
+    pool.voiceInfo = static_cast<iProcessableParamVoiceManager*>(voices);
+    for (AM_AudioObject* m : pool.modulators)
+        static_cast<AM_ParaMod*>(m)->setVoiceInfoProvider(voices);
+
+    std::int32_t count = 0;
+    auto* env1 = new SarvoPro_Brindle_ADSR(this, "ENV1: Envelope 1", true);
+    env1->addFlags(kAM_AlwaysActive);
+    voices->add(env1);
+    const AM_Name32* triggers = envelopeTriggerList(true, count);
+    env1->setTriggerModeList(triggers, count);
+    auto* env2 = new SarvoPro_Brindle_ADSR(this, "ENV2: Envelope 2", false);
+    env2->addFlags(kAM_AlwaysActive);
+    voices->add(env2);
+    triggers = envelopeTriggerList(false, count);
+    env2->setTriggerModeList(triggers, count);
+
+    for (const char* name : {"LFO1: LFO1", "LFO2: LFO2"})
+    {
+        auto* lfo = new AM_Lfo(this, name);
+        lfo->clearFlags(kAM_Switchable);
+        lfo->setAlwaysActive(true);
+        voices->add(lfo);
+        lfo->setKernelVariant(1);
+    }
+
+    auto* oscillator = new SarvoPro_OscSectionImpl(this);
+    oscillator->addFlags(0x40010);
+    voices->add(oscillator);
+    oscillator->setTag(1, false, false);
+    auto* noise = new SarvoPro_NoiseImpl(this, "NSE: Noise");
+    noise->addFlags(0x40010);
+    voices->add(noise);
+    noise->setTag(1, false, false);
+    auto* filter = new SarvoPro_MixerFilterRingmodImpl(this, "VCF: Filter");
+    filter->createChildModules(this);
+    filter->addFlags(0x40050);
+    voices->add(filter);
+    filter->setTag(1, false, false);
+
+    auto* amplifier = new AM_SimpleVoiceMixer(this, "VCA: Amplifier", 1);
+    amplifier->addFlags(0x60010);
+    addShortNameAlias(amplifier, "VCA1");
+    voices->add(amplifier);
 
     auto* chorus = new Lumen_Chorus(this, "Chrs: Chorus");
     chorus->addFlags(kAM_MultiInstance);
@@ -173,6 +241,22 @@ void SarvoPro_AudioMan::createModules()
     addModule(layers);
 
     addPresetAdapter(new SarvoMk1_Adapter(this));
+}
+
+void SarvoPro_AudioMan::addShortNameAlias(AM_AudioObject* module, const char* alias)
+{
+    // Names in the short-name area are NUL-separated and the list ends at two NULs.
+    char* area = module->getShortNameArea();
+    const std::size_t length = std::strlen(alias);
+    for (std::size_t p = 1; p + 1 < 24; ++p)
+        if (area[p] == 0 && area[p + 1] == 0)
+        {
+            if (p + 1 + length + 2 > 24) return;
+            std::memcpy(area + p + 1, alias, length);
+            area[p + 1 + length] = 0;
+            module->hasAlias = 1;
+            return;
+        }
 }
 
 void SarvoPro_AudioMan::createModMatrixModules()
@@ -198,6 +282,8 @@ void SarvoPro_AudioMan::createModMatrixModules()
         addModule(modulator);
         modulator->setTag(-1, true, false);
         pool.modulators.push_back(modulator);
+        if (pool.voiceInfo)
+            modulator->setVoiceInfoProvider(static_cast<iProcessableParamVoiceManager*>(pool.voiceInfo));
         previous = modulator;
     }
     auto* knob = dynamic_cast<VintageKnobImpl*>(findModuleByName("VKnob"));
@@ -446,15 +532,6 @@ void SarvoPro_AudioMan::deliverToEngineInput(AM_MidiEvent& event)
     receiveEvent(event, time);
 }
 
-void SarvoPro_AudioMan::scheduleEvent(AM_MidiEvent& event, std::int32_t sampleOffset)
-{
-    AM_MidiEventChain* head = processRecord ? processRecord->midiChainHead : nullptr;
-    if (!head) return;
-    event.timestamp = static_cast<std::uint32_t>(sampleOffset);
-    std::uint32_t time = event.timestamp;
-    head->processEvent(event, time);
-}
-
 bool SarvoPro_AudioMan::modulateParameterPerNote(std::int32_t index, float amount, std::int32_t,
                                                  std::int16_t channel, std::int16_t key,
                                                  std::int32_t sampleOffset, std::int32_t noteId)
@@ -499,7 +576,8 @@ bool SarvoPro_AudioMan::modulateParameterPerNote(std::int32_t index, float amoun
             const float v = range * scaled * 0.015625f;
             bend.field2 = v;
             bend.value = static_cast<double>(v);
-            scheduleEvent(bend, sampleOffset);
+            bend.timestamp = static_cast<std::uint32_t>(std::max(sampleOffset, 0));
+            scheduleEvent(bend, bend.timestamp);
         }
         return true;
     }

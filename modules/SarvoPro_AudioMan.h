@@ -94,8 +94,8 @@ public:
 protected:
     // The engine's own event input (scheduled for this block or queued).
     virtual void deliverToEngineInput(AM_MidiEvent& event);
-    // Straight into the circuit chain at the event's time stamp.
-    virtual void scheduleEvent(AM_MidiEvent& event, std::int32_t sampleOffset);
+    // Appends an alias to a module's short-name list (the amplifier also answers "VCA1").
+    static void addShortNameAlias(AM_AudioObject* module, const char* alias);
     // The ParaMod pool: the one already modulating the parameter, else a free one, else
     // the least recently used; true when assignments changed.
     bool applyParaMod(std::int32_t parameter, std::int32_t channel, std::int32_t key, float amount,

@@ -8,19 +8,25 @@
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
 #include "DovuvUzuzuzuFrame/AM_MainLoopCircuit.h"
 #include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "modules/AM_MIDI_Feedback.h"
 #include "modules/SarvoPro_AudioMan.h"
 #include "modules/SarvoPro_OscSectionImpl.h"
 
 namespace
 {
 
-std::vector<std::string> mainCircuitOrder(SarvoPro_AudioMan& engine)
+std::vector<std::string> childOrder(AM_AudioObject* circuit)
 {
     std::vector<std::string> names;
-    for (AM_Tree* node = engine.mainCircuit ? engine.mainCircuit->getFirstChild() : nullptr; node;
-         node = node->getNext())
+    for (AM_Tree* node = circuit ? circuit->getFirstChild() : nullptr; node; node = node->getNext())
         if (auto* module = dynamic_cast<AM_AudioObject*>(node)) names.emplace_back(module->getShortName());
     return names;
+}
+
+std::vector<std::string> mainCircuitOrder(SarvoPro_AudioMan& engine)
+{
+    return childOrder(engine.mainCircuit);
 }
 
 } // namespace
@@ -55,14 +61,13 @@ TEST(SarvoPro_AudioMan, IdentityVersionAndInstanceCount)
     AM_InstanceRecs::resetForTesting();
 }
 
-TEST(SarvoPro_AudioMan, MainCircuitOrderOfTheModulesThatExist)
+TEST(SarvoPro_AudioMan, ModuleTreeOrder)
 {
     AM_InstanceRecs::resetForTesting();
     {
         SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
         engine.createModules();
-        // Hold and the voice circuit join once the framework offers them.
-        std::vector<std::string> expected = {"RPNs", "MPE", "MIDI"};
+        std::vector<std::string> expected = {"RPNs", "MPE", "Hold", "MIDI", "VCC"};
         for (int i = 1; i <= 8; ++i)
             expected.push_back("MM" + std::to_string(i));
         for (int j = 1; j <= 16; ++j)
@@ -74,6 +79,13 @@ TEST(SarvoPro_AudioMan, MainCircuitOrderOfTheModulesThatExist)
         EXPECT_EQ(mainCircuitOrder(engine), expected);
         EXPECT_EQ(engine.mainCircuit->getParaModRegistry().modulators.size(), 16u);
         ASSERT_NE(engine.findPresetAdapter("SarvoMk1"), nullptr);
+        auto* voices = AM_AudioObject::findByShortName(engine.mainCircuit, "VCC");
+        EXPECT_EQ(childOrder(voices), (std::vector<std::string>{"ModX", "VKnob", "ENV1", "ENV2", "LFO1",
+                                                                "LFO2", "VCO", "NSE", "VCF", "VCA"}));
+        auto* amplifier = AM_AudioObject::findByShortName(voices, "VCA");
+        ASSERT_NE(amplifier, nullptr);
+        EXPECT_TRUE(amplifier->hasAlias);
+        EXPECT_STREQ(amplifier->getShortName() + 4, "VCA1");
         auto* layers =
             dynamic_cast<AM_AudioObject*>(AM_AudioObject::findByShortName(engine.mainCircuit, "LayMem"));
         ASSERT_NE(layers, nullptr);
@@ -112,16 +124,9 @@ TEST(SarvoPro_AudioMan, EngagesWithItsTreeAndPublishesTheLayerMemory)
 namespace
 {
 
-// The voice circuit is not there yet; the oscillator joins the main circuit so that the
-// detune fix has its parameter.
 struct EngineWithOscillator : SarvoPro_AudioMan
 {
     EngineWithOscillator() : SarvoPro_AudioMan(AM_PluginDefinitions::kSarvoProId) {}
-    void createModules() override
-    {
-        SarvoPro_AudioMan::createModules();
-        addModule(new SarvoPro_OscSectionImpl(this));
-    }
 };
 
 } // namespace
@@ -151,6 +156,63 @@ TEST(SarvoPro_AudioMan, DetuneOfOldPresetRevisionsIsDoubled)
             info->flags = saved;
             EXPECT_FLOAT_EQ(engine.getParameterValue(id, false), c.expected) << c.revision << " " << c.locked;
         }
+    }
+    AM_InstanceRecs::destroyPreferences();
+    AM_InstanceRecs::resetForTesting();
+}
+
+namespace
+{
+struct GateLog : AM_GateEventChain
+{
+    bool receiveGate(AM_GateRecord& gate, AM_ProcessRecord*) override
+    {
+        kinds.push_back(gate.kind);
+        return false;
+    }
+    std::vector<std::int32_t> kinds;
+};
+} // namespace
+
+TEST(SarvoPro_AudioMan, NotesRunDownTheWholeChain)
+{
+    AM_InstanceRecs::resetForTesting();
+    {
+        SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
+        engine.engage();
+        AM_ProcessRecord* pr = engine.getProcessRecord();
+        pr->sampleRate = 48000.0f;
+        engine.requestReset();
+        GateLog gates;
+        AM_GateEventChain* last = pr->gateChainHead;
+        while (last && last->nextGateLink)
+            last = last->nextGateLink;
+        ASSERT_NE(last, nullptr);
+        last->nextGateLink = &gates;
+        std::vector<float> in(256, 0.0f), left(256), right(256);
+        auto block = [&]
+        {
+            pr->numSamples = 256;
+            pr->inputs[0] = pr->inputs[1] = in.data();
+            pr->outputs[0] = left.data();
+            pr->outputs[1] = right.data();
+            engine.render();
+        };
+        for (int b = 0; b < 10; ++b)
+            block();
+        auto* feedback = dynamic_cast<AM_MIDI_Feedback*>(engine.findModuleByName("MIDI"));
+        ASSERT_NE(feedback, nullptr);
+
+        engine.queueMidiEvent(AMET_Note, 0, 57.0f, 100.0f, 0);
+        block();
+        EXPECT_TRUE(feedback->keyboard.isKeyDown(57));
+        ASSERT_FALSE(gates.kinds.empty());
+        EXPECT_EQ(gates.kinds[0], kGate_Started);
+        engine.queueMidiEvent(AMET_Note, 0, 57.0f, 0.0f, 0);
+        block();
+        EXPECT_FALSE(feedback->keyboard.isKeyDown(57));
+        EXPECT_EQ(gates.kinds.back(), kGate_Released);
+        last->nextGateLink = nullptr;
     }
     AM_InstanceRecs::destroyPreferences();
     AM_InstanceRecs::resetForTesting();

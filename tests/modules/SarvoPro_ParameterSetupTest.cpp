@@ -95,6 +95,16 @@ TEST(SarvoPro_ParameterSetup, DriftTargetsRangesDefaultsAndNames)
               p.info("MIDI", "rPW")->ParamID);
     EXPECT_EQ(p.engine.receiverParameterIds[SarvoPro_AudioMan::kReceiverCtrlA], -1);
     EXPECT_EQ(p.engine.receiverParameterIds[SarvoPro_AudioMan::kReceiverCtrlB], -1);
+
+    // Eight voices; the voice circuit's drift is off for good; the amplifier drifts in pan.
+    EXPECT_EQ(p.engine.getParameterValue(p.info("VCC", "Voices")->ParamID, false), 5.0f);
+    const AM_ParamInfo* voiceDrift = p.info("VCC", "Drft");
+    EXPECT_EQ(voiceDrift->maxValue, 0.0f);
+    EXPECT_TRUE(voiceDrift->flags & kParam_Hidden);
+    EXPECT_EQ(p.info("ViMod37", "Dest")->defaultValue, static_cast<float>(p.info("VCA", "Pan")->ParamID));
+    EXPECT_EQ(p.info("ViMod1", "Dest")->defaultValue, static_cast<float>(p.info("VCC", "Glide")->ParamID));
+    EXPECT_EQ(p.info("VCC", "Porta"), p.info("VCC", "Glide"));
+    EXPECT_FALSE(p.info("VCC", "Glide")->flags2 & kParam2_HostModulatable);
 }
 
 TEST(SarvoPro_ParameterSetup, HostListPlacesLfosBeforeTheMatrices)
@@ -129,19 +139,23 @@ TEST(SarvoPro_PerNoteModulation, PitchWheelReceiverBecomesPerNoteEvents)
     ProductTestEngine& e = p.engine;
     const std::int32_t pitchWheel = e.receiverParameterIds[SarvoPro_AudioMan::kReceiverPitchWheel];
     ASSERT_GE(pitchWheel, 0);
-    // A parameter of the range 0..100 stands in for the voice circuit's bend ranges.
-    const std::int32_t rangeUp = e.getParameterId("MIDI", "rMW");
+    const std::int32_t up = e.getParameterId("VCC", "PB");
+    const std::int32_t down = e.getParameterId("VCC", "PBD");
+    ASSERT_GE(up, 0);
+    EXPECT_EQ(e.receiverParameterIds[SarvoPro_AudioMan::kPitchBendUp], up);
+    EXPECT_EQ(e.receiverParameterIds[SarvoPro_AudioMan::kPitchBendDown], down);
+    e.setParameterValue(down, 7.0f, false);
     struct Case
     {
         float amount;
         std::int32_t upId;
         float upIndex;
         float range;
-    } const cases[] = {{50.0f, -1, 0.0f, 2.0f},
-                       {-50.0f, rangeUp, 12.0f, 2.0f},
-                       {50.0f, rangeUp, 12.0f, 12.0f},
-                       {50.0f, rangeUp, 25.0f, 36.0f},
-                       {50.0f, rangeUp, 90.0f, 0.0f}};
+    } const cases[] = {{50.0f, up, 12.0f, 12.0f},
+                       {-50.0f, up, 12.0f, 7.0f},
+                       {50.0f, up, 25.0f, 36.0f},
+                       {50.0f, up, 27.0f, 48.0f},
+                       {50.0f, -1, 0.0f, 2.0f}};
     for (const Case& c : cases)
     {
         e.receiverParameterIds[SarvoPro_AudioMan::kPitchBendUp] = c.upId;
@@ -149,6 +163,7 @@ TEST(SarvoPro_PerNoteModulation, PitchWheelReceiverBecomesPerNoteEvents)
         e.delivered.clear();
         e.scheduled.clear();
         EXPECT_TRUE(e.modulateParameterPerNote(pitchWheel, c.amount, 0, 3, 64, 48, 9));
+        e.receiverParameterIds[SarvoPro_AudioMan::kPitchBendUp] = up;
         ASSERT_EQ(e.delivered.size(), 1u);
         EXPECT_EQ(e.delivered[0].type, AMET_HostNoteModulation2);
         EXPECT_FLOAT_EQ(e.delivered[0].field2, c.amount * 0.01f);

@@ -1,22 +1,16 @@
 #pragma once
 
 // Test support for the product's MIDI, expression and drift modules: a chain link that
-// records what reaches it, and a product engine whose voice modules sit in the main
-// circuit (the voice circuit is not part of these tests).
+// records what reaches it, and a product engine that records its own event deliveries.
 
 #include <cstdint>
 #include <vector>
 
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
-#include "DovuvUzuzuzuFrame/AM_Lfo.h"
 #include "DovuvUzuzuzuFrame/AM_MainLoopCircuit.h"
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
 #include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
-#include "modules/Brindle_ADSR.h"
 #include "modules/SarvoPro_AudioMan.h"
-#include "modules/SarvoPro_MixerFilterRingmodImpl.h"
-#include "modules/SarvoPro_NoiseImpl.h"
-#include "modules/SarvoPro_OscSectionImpl.h"
 
 struct CapturedEvent
 {
@@ -72,42 +66,32 @@ inline AM_MidiEvent makeEvent(std::int32_t type, std::int32_t channel, float pos
     return e;
 }
 
-// The product engine with the voice modules in its main circuit.
+// The product engine that keeps what it hands to its own event input and schedules.
 class ProductTestEngine : public SarvoPro_AudioMan
 {
 public:
     ProductTestEngine() : SarvoPro_AudioMan(AM_PluginDefinitions::kSarvoProId) {}
 
-    void createModMatrixModules() override
-    {
-        addVoiceModules(mainCircuit);
-        SarvoPro_AudioMan::createModMatrixModules();
-    }
-    void createModules() override
-    {
-        SarvoPro_AudioMan::createModules();
-        addModule(new SarvoPro_Brindle_ADSR(this, "ENV1: Envelope 1", true));
-        addModule(new SarvoPro_Brindle_ADSR(this, "ENV2: Envelope 2", false));
-        addModule(new AM_Lfo(this, "LFO1: LFO1"));
-        addModule(new AM_Lfo(this, "LFO2: LFO2"));
-        addModule(new SarvoPro_OscSectionImpl(this));
-        addModule(new SarvoPro_NoiseImpl(this, "NSE: Noise"));
-        auto* filter = new SarvoPro_MixerFilterRingmodImpl(this);
-        filter->createChildModules(this);
-        addModule(filter);
-    }
-
     std::vector<AM_MidiEvent> delivered;
     std::vector<AM_MidiEvent> scheduled;
+    bool capture = true;
 
     using SarvoPro_AudioMan::applyParaMod;
 
 protected:
-    void deliverToEngineInput(AM_MidiEvent& event) override { delivered.push_back(event); }
-    void scheduleEvent(AM_MidiEvent& event, std::int32_t offset) override
+    void deliverToEngineInput(AM_MidiEvent& event) override
     {
-        event.timestamp = static_cast<std::uint32_t>(offset);
-        scheduled.push_back(event);
+        if (capture)
+            delivered.push_back(event);
+        else
+            SarvoPro_AudioMan::deliverToEngineInput(event);
+    }
+    void scheduleEvent(AM_MidiEvent& event, std::uint32_t time) override
+    {
+        if (capture)
+            scheduled.push_back(event);
+        else
+            SarvoPro_AudioMan::scheduleEvent(event, time);
     }
 };
 
