@@ -504,6 +504,28 @@ TEST(AM_VoiceCircuitCore, AllNotesOffReleasesPedalHeldNotesAndClearsEveryChannel
     EXPECT_EQ(rig.heldCountOf(5, 70), 0);
 }
 
+TEST(AM_VoiceCircuitCore, ContinuingStartDependsOnTheExaminedSources)
+{
+    for (const float stored : {0.0f, 5e-5f, 0.5f})
+    {
+        Rig rig;
+        rig.configure(5, 1, 1, 0, true); // mono, continuous envelopes
+        const std::int32_t examined[] = {20};
+        rig.setContinuingSources(examined, 1);
+        rig.setModuleBufferRange(20, 21);
+        rig.note(60, 100);
+        rig.run();
+        rig.voice(0).modValues[20] = stored;
+        rig.gates.clear();
+        rig.note(64, 100);
+        rig.run();
+        ASSERT_EQ(rig.gates.size(), 1u);
+        EXPECT_EQ(rig.gates[0].kind, stored > 1e-4f ? kCont : kStart) << stored;
+        // A fresh start clears the modules' stored values; a continuing one keeps them.
+        EXPECT_EQ(rig.voice(0).modValues[20], stored > 1e-4f ? stored : 0.0f);
+    }
+}
+
 TEST(AM_VoiceCircuitCore, ActivityAndSilenceMessages)
 {
     Rig rig;
@@ -700,7 +722,7 @@ TEST(AM_VoiceCircuitCore, MicrotuningThroughTheTuningClient)
 
 // Seconds until the KeyFollow source reaches the target pitch after a note-on.
 double glideSeconds(std::int32_t glideMode, float glide, float glideRange, std::int32_t from, std::int32_t to,
-                    std::int32_t modeIndex = 0)
+                    std::int32_t modeIndex = 0, bool holdFirst = false)
 {
     Rig rig;
     rig.configure(5, 1, modeIndex, 0, true);
@@ -709,8 +731,11 @@ double glideSeconds(std::int32_t glideMode, float glide, float glideRange, std::
     rig.parameters().glideRange = glideRange;
     rig.note(from, 100);
     rig.run(800);
-    rig.note(from, 0);
-    rig.run();
+    if (!holdFirst)
+    {
+        rig.note(from, 0);
+        rig.run();
+    }
     rig.note(to, 100);
     const float target = (static_cast<float>(to) - 64.0f) / 64.0f;
     for (std::int32_t s = 0; s < 4000; ++s)
@@ -731,8 +756,9 @@ TEST(AM_VoiceCircuitCore, GlideTimes)
     EXPECT_NEAR(glideSeconds(0, 0.0f, 100.0f, 60, 72), slice, 1e-9);
     // GlideRange 0 starts at the new pitch: the first slice is already there.
     EXPECT_NEAR(glideSeconds(0, 50.0f, 0.0f, 60, 72), slice, 1e-9);
-    // Legato: the first note of a phrase does not glide.
+    // Legato: the first note of a phrase does not glide; a key pressed while one is held does.
     EXPECT_NEAR(glideSeconds(0, 50.0f, 100.0f, 60, 72, 2), slice, 1e-9);
+    EXPECT_NEAR(glideSeconds(0, 50.0f, 100.0f, 60, 72, 2, true), 0.5, slice);
 }
 
 TEST(AM_VoiceCircuitCore, BendRangesAndFineTune)
