@@ -1,0 +1,96 @@
+// The audio thread's work allocates nothing: blocks with notes, note expressions, host
+// parameter values and modulation, MIDI, transport, editor changes, engine-side
+// parameter reports and ended voices, in steady state.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ClapTestRig.h"
+#include "DovuvUzuzuzuFrame/AM_AllocationCounter.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+
+using namespace clap_test_host;
+
+TEST(ClapRealtime, ProcessAllocatesNothing)
+{
+    ClapRig rig;
+    rig.start(48000, 512);
+    AM_CLAP_Plugin& plugin = rig.plugin();
+    const clap_plugin_t* p = rig.instance->get();
+    SarvoPro_AudioMan& engine = rig.engine();
+
+    const AM_ParamInfo* target = nullptr;
+    for (std::int32_t k = 0; k < engine.getNumParams(true) && !target; ++k)
+    {
+        const AM_ParamInfo* info = engine.getParamInfo(k, true);
+        if (info && info->kindLow() != 4 && info->maxValue > info->minValue && !(info->flags & kParam_Locked))
+            target = info;
+    }
+    ASSERT_NE(target, nullptr);
+    const clap_id hid = static_cast<clap_id>(target->hostIndex);
+
+    // Everything the host hands over is built before counting starts.
+    EventList events;
+    clap_event_transport_t t{};
+    t.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_TIME_SIGNATURE |
+              CLAP_TRANSPORT_HAS_BEATS_TIMELINE | CLAP_TRANSPORT_IS_PLAYING;
+    t.tempo = 128.0;
+    t.tsig_num = 4;
+    t.tsig_denom = 4;
+    events.transport(0, t);
+    events.noteOn(0, 60, 0.8, 0, 1);
+    events.noteExpression(10, CLAP_NOTE_EXPRESSION_TUNING, 60, 0.5);
+    events.noteOn(20, 64, 0.8, 0, 2);
+    events.paramValue(30, hid, target->minValue);
+    events.paramMod(40, hid, 0.1, 60, 0);
+    events.midi(50, 0xB0, 1, 64);
+    events.midi(60, 0xE0, 0, 80);
+    events.noteOff(300, 60);
+    events.noteOff(511, -1, -1);
+
+    std::vector<float> left(512), right(512);
+    float* channels[2] = {left.data(), right.data()};
+    clap_audio_buffer_t out{};
+    out.data32 = channels;
+    out.channel_count = 2;
+    int pushed = 0;
+    clap_output_events_t outEvents{&pushed, [](const clap_output_events_t* l, const clap_event_header_t*)
+                                   {
+                                       ++*static_cast<int*>(l->ctx);
+                                       return true;
+                                   }};
+    clap_process_t proc{};
+    proc.frames_count = 512;
+    proc.transport = &t;
+    proc.audio_outputs = &out;
+    proc.audio_outputs_count = 1;
+    proc.in_events = events.input();
+    proc.out_events = &outEvents;
+
+    rig.host.audioThread = std::this_thread::get_id();
+    for (int warm = 0; warm < 4; ++warm)
+        ASSERT_EQ(p->process(p, &proc), CLAP_PROCESS_CONTINUE);
+
+    std::int64_t allocations = 0;
+    for (int block = 0; block < 50; ++block)
+    {
+        // Main-thread and engine-side traffic the block drains.
+        plugin.pushEditorChange(
+            {static_cast<std::uint32_t>(target->ParamID), 0.0f, false, 0, CLAP_EVENT_PARAM_GESTURE_BEGIN});
+        plugin.pushEditorChange(
+            {static_cast<std::uint32_t>(target->ParamID), target->maxValue, true, 0, CLAP_EVENT_PARAM_VALUE});
+        plugin.pushEditorChange(
+            {static_cast<std::uint32_t>(target->ParamID), 0.0f, false, 0, CLAP_EVENT_PARAM_GESTURE_END});
+        AM_AllocationCounter::begin();
+        plugin.parameterChanged(target->ParamID, 0.25f);
+        AM_CLAP_Plugin::audioManHostCallback(9, 65536 + 60, &plugin, 0);
+        AM_CLAP_Plugin::audioManHostCallback(10, 16 * 65536 + 3, &plugin, 0);
+        p->process(p, &proc);
+        proc.frames_count = block % 3 == 0 ? 0 : 512; // empty blocks too
+        allocations += AM_AllocationCounter::end();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GT(pushed, 0);
+    rig.host.audioThread = {};
+}
