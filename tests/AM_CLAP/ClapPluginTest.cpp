@@ -18,7 +18,7 @@ TEST(ClapPlugin, PluginApiFollowsTheHostName)
         const char* host;
         const char* api;
     } cases[] = {
-        {"Clap-As-VST3-Wrapper", "VST3*"}, {"Clap-As-AUV2-Wrapper", "AUv2*"}, {"Bitwig Studio", "CLAP"}};
+        {"Clap-As-VST3-Wrapper", "VST3*"}, {"Clap-As-AUV2-Wrapper", "AUv2*"}, {"Another Host", "CLAP"}};
     for (const auto& c : cases)
     {
         ClapRig rig(c.host);
