@@ -39,6 +39,9 @@ TEST(Vst3Module, HostLoadsTheBundleAndCreatesTheOneInstrumentClass)
     auto exitFn = module.symbol<ModuleExitFunc>("ModuleExit");
     auto getFactory = module.symbol<GetFactoryProc>("GetPluginFactory");
     ASSERT_TRUE(entry && exitFn && getFactory);
+    // The render step a VST2 shell calls, and the exported process entry.
+    EXPECT_NE(dlsym(module.handle, "_ZN11AM_VST_base21processReplacing23941EPPfS1_i"), nullptr);
+    EXPECT_NE(dlsym(module.handle, "_ZN17AM_VST3_Processor11VST3ProcessEPS_RN9Steinberg3Vst11ProcessDataE"), nullptr);
     ASSERT_TRUE(entry(module.handle));
 
     IPluginFactory* factory = getFactory();

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "Vst3TestHost.h"
@@ -222,6 +223,98 @@ TEST(Vst3Process, ExportedProcessRunsTheSameStepsAndAnswersZero)
     EXPECT_EQ(AM_VST3_Processor::VST3Process(plugin.processor, block.data), 0);
     EXPECT_DOUBLE_EQ(plugin.processor->getEngine()->getProcessRecord()->tempo, 90.0);
     EXPECT_FLOAT_EQ(plugin.processor->getEngine()->getProcessRecord()->quartersPerBar, 3.0f);
+}
+
+} // namespace
+
+namespace
+{
+using namespace Steinberg;
+using namespace vst3test;
+
+// The processor's event step alone, so the engine's intake can be read before a render.
+struct EventStep : AM_VST3_Processor
+{
+    using AM_VST3_Processor::AM_VST3_Processor;
+    void events(Vst::ProcessData& data) { processInputEvents(data); }
+    void parameters(Vst::ProcessData& data) { processInputParameterChanges(data); }
+};
+
+TEST(Vst3Process, AutomatedControllerIsNotSentAgainWhenTheHostEchoesIt)
+{
+    HostApplication host;
+    auto* p = new EventStep(0x764B736D);
+    ASSERT_EQ(p->initialize(&host), kResultOk);
+    AM_EventPool& pool = p->getEngine()->eventPool;
+    const Vst::ParamID modWheel = 200000 + 16 * 1 + 0;
+
+    ParameterChanges changes;
+    changes.set(modWheel, 1.0);
+    Vst::ProcessData data{};
+    data.inputParameterChanges = &changes;
+    p->parameters(data);
+    EXPECT_EQ(pool.pendingCount(), 1);
+    p->setParamNormalized(modWheel, 1.0); // the host's echo of its own automation
+    EXPECT_EQ(pool.pendingCount(), 1);
+    p->setParamNormalized(modWheel, 0.5); // a change from the host's controls
+    EXPECT_EQ(pool.pendingCount(), 2);
+    p->setParamNormalized(200000 + 16 * 129, 0.25); // pitch bend, straight to the engine
+    ASSERT_EQ(pool.pendingCount(), 3);
+    pool.swap();
+    EXPECT_EQ(pool.begin()[2].type, AMET_PitchBend);
+    EXPECT_FLOAT_EQ(pool.begin()[2].field2, -0.5f);
+    p->terminate();
+    static_cast<Vst::IComponent*>(p)->release();
+}
+
+TEST(Vst3Process, NoteEventsReachTheEngineWithChannelPitchAndVelocity)
+{
+    HostApplication host;
+    auto* p = new EventStep(0x764B736D);
+    ASSERT_EQ(p->initialize(&host), kResultOk);
+    EventList list;
+    list.noteOn(20, 60, 0.5f, 7);                // channel out of range: 0
+    list.noteOn(3, 60, 1.0f, 9, 50.0f);          // +50 cents: 60.5
+    list.noteOn(3, 200, 1.0f, 0, std::nanf("")); // pitch clamped, no tuning
+    list.noteOff(3, 60, 11);                     // release velocity not passed
+    Vst::Event pressure{};
+    pressure.type = Vst::Event::kPolyPressureEvent;
+    pressure.sampleOffset = 12;
+    pressure.polyPressure = {5, 64, 0.25f, -1};
+    list.events.push_back(pressure);
+    Vst::Event chord{};
+    chord.type = Vst::Event::kChordEvent; // ignored
+    list.events.push_back(chord);
+    Vst::ProcessData data{};
+    data.inputEvents = &list;
+    p->events(data);
+
+    AM_EventPool& pool = p->getEngine()->eventPool;
+    pool.swap();
+    const struct
+    {
+        std::int32_t type, channel;
+        float key, value;
+        std::uint32_t time;
+    } expected[] = {
+        {AMET_Note, 0, 60.0f, 63.5f, 7},      {AMET_Note, 3, 60.5f, 127.0f, 9},
+        {AMET_Note, 3, 127.0f, 127.0f, 0},    {AMET_Note, 3, 60.0f, 0.0f, 11},
+        {AMET_Pressure, 5, 64.0f, 0.25f, 12},
+    };
+    ASSERT_EQ(pool.size(), 5);
+    // The engine schedules host events after its own fixed event delay.
+    const std::uint32_t delay = pool.begin()[0].timestamp - expected[0].time;
+    for (std::int32_t i = 0; i < pool.size(); ++i)
+    {
+        const AM_MidiEvent& e = pool.begin()[i];
+        EXPECT_EQ(e.type, expected[i].type) << i;
+        EXPECT_EQ(e.id, expected[i].channel) << i;
+        EXPECT_FLOAT_EQ(e.field1, expected[i].key) << i;
+        EXPECT_FLOAT_EQ(e.field2, expected[i].value) << i;
+        EXPECT_EQ(e.timestamp, expected[i].time + delay) << i;
+    }
+    p->terminate();
+    static_cast<Vst::IComponent*>(p)->release();
 }
 
 } // namespace
