@@ -405,10 +405,14 @@ void AM_SimpleVoiceMixer::render(std::int32_t* sliceStart, std::int32_t* sliceLe
                 attack = std::min(1.0f, attack + 1.0f / 64.0f);
                 a *= attack;
             }
-            outL[k] += gainLeft * a * in0[k];
-            outR[k] += gainRight * a * in1[k];
+            // The input is taken and cleared before the sum is added, so an output pair that
+            // shares a channel with the input still receives the voice.
+            const float x0 = in0[k];
+            const float x1 = in1[k];
             in0[k] = 0.0f;
             in1[k] = 0.0f;
+            outL[k] += gainLeft * a * x0;
+            outR[k] += gainRight * a * x1;
         }
     }
     st->gainLeft = gainLeft;

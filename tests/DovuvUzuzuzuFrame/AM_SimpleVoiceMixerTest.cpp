@@ -145,6 +145,16 @@ TEST(AM_SimpleVoiceMixer, StolenVoiceFadesWithTheSquareOfARampAndFallsSilent)
     EXPECT_EQ(rig.mixer.voiceNote(0).key, 62);
 }
 
+TEST(AM_SimpleVoiceMixer, OutputOnTheInputChannelKeepsTheVoice)
+{
+    MixerRig rig;
+    rig.params.outputChannel = 0; // left output shares the input's channel
+    rig.params.pan = -100.0f;
+    rig.slice();
+    EXPECT_NEAR(rig.scratch[63], 0.3f, 1e-5f);
+    EXPECT_NEAR(rig.scratch[64 + 63], 0.0f, 1e-6f);
+}
+
 TEST(AM_SimpleVoiceMixer, EnvelopeAndModulationScaleTheLevel)
 {
     MixerRig rig;
