@@ -37,6 +37,11 @@ TEST(Vst3Processor, SecondInitializeIsRefusedAndTerminateEndsTheEngine)
     const AM_ParamInfo* file = engine->findParameter("PCore", "PFile");
     ASSERT_NE(file, nullptr);
     EXPECT_STRNE(static_cast<const char*>(engine->getParameterValueComplex(file->ParamID)), "default.kpz");
+    // The product has no gain-reduction source: no meter interface, and a reading of 0.
+    void* meter = nullptr;
+    EXPECT_EQ(p->queryInterface(Presonus::IGainReductionInfo::iid, &meter), kNotImplemented);
+    EXPECT_EQ(meter, nullptr);
+    EXPECT_EQ(p->getGainReductionValueInDb(), 0.0);
     EXPECT_TRUE(p->isA("AM_VST3_Processor"));
     EXPECT_TRUE(p->isA("FObject"));
     EXPECT_FALSE(p->isA("FObject", false));
