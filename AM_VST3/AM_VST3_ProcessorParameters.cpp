@@ -32,9 +32,12 @@ bool isMidiId(Vst::ParamID id)
            id < AM_VST3_Processor::kMidiIdBase + AM_VST3_Processor::kMidiParameterCount;
 }
 
+// Hosts send normalised values; anything outside 0..1 (or not a number) is held to it
+// before it becomes an integer.
 std::int32_t roundToStep(double n)
 {
-    return static_cast<std::int32_t>(std::floor(127.0 * n + 0.5));
+    const double unit = std::isfinite(n) ? std::clamp(n, 0.0, 1.0) : 0.0;
+    return static_cast<std::int32_t>(std::floor(127.0 * unit + 0.5));
 }
 } // namespace
 
@@ -282,6 +285,7 @@ void AM_VST3_Processor::sendControlChange(std::int32_t channel, std::int32_t con
 tresult AM_VST3_Processor::setMidiControllerParameter(ParamID id, ParamValue n)
 {
     if (!isMidiId(id)) return kInvalidArgument;
+    n = std::isfinite(n) ? std::clamp(n, 0.0, 1.0) : 0.0;
     const std::int32_t b = static_cast<std::int32_t>(id - kMidiIdBase);
     const std::int32_t v = std::clamp(roundToStep(n), 0, 127);
     midiControllerValues[b] = static_cast<std::uint8_t>(v);

@@ -52,7 +52,8 @@ void AM_VST3_Processor::processInputParameterChanges(Vst::ProcessData& data)
         const int32 points = queue->getPointCount();
         int32 offset = 0;
         ParamValue n = 0.0;
-        if (points <= 0 || queue->getPoint(points - 1, offset, n) != kResultOk) continue;
+        if (points <= 0 || queue->getPoint(points - 1, offset, n) != kResultOk || !std::isfinite(n)) continue;
+        n = std::clamp(n, 0.0, 1.0);
         offset = std::max(offset, 0);
         const ParamID id = queue->getParameterId();
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -120,7 +121,16 @@ tresult AM_VST3_Processor::setState(IBStream* stream)
     }
 
     // One zero past the end: every text search below stops inside the buffer.
-    std::vector<char> buffer(length + 1, 0);
+    std::vector<char> buffer;
+    try
+    {
+        buffer.assign(length + 1, 0);
+    }
+    catch (const std::bad_alloc&)
+    {
+        AM_STD::logPrintf("Failed to read plugin state");
+        return kOutOfMemory;
+    }
     std::size_t got = 0;
     while (got < length)
     {

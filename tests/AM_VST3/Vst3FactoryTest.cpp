@@ -41,7 +41,8 @@ TEST(Vst3Module, HostLoadsTheBundleAndCreatesTheOneInstrumentClass)
     ASSERT_TRUE(entry && exitFn && getFactory);
     // The render step a VST2 shell calls, and the exported process entry.
     EXPECT_NE(dlsym(module.handle, "_ZN11AM_VST_base21processReplacing23941EPPfS1_i"), nullptr);
-    EXPECT_NE(dlsym(module.handle, "_ZN17AM_VST3_Processor11VST3ProcessEPS_RN9Steinberg3Vst11ProcessDataE"), nullptr);
+    EXPECT_NE(dlsym(module.handle, "_ZN17AM_VST3_Processor11VST3ProcessEPS_RN9Steinberg3Vst11ProcessDataE"),
+              nullptr);
     ASSERT_TRUE(entry(module.handle));
 
     IPluginFactory* factory = getFactory();

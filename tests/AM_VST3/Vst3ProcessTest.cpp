@@ -44,6 +44,21 @@ TEST(Vst3Process, AutomationTakesOnlyTheLastPointOfEachQueue)
     EXPECT_EQ(plugin.processor->process(block.data), kResultOk);
     EXPECT_NEAR(engine.getParameterValue(id, true), r->minValue + 0.5f * (r->maxValue - r->minValue), 1e-4);
 
+    // Values a host should never send: not a number is skipped, beyond the range is held to it.
+    ParameterChanges odd;
+    odd.set(static_cast<Vst::ParamID>(id), std::nan(""))
+        .set(200016, 7.0)
+        .set(202064, -3.0)
+        .set(400001, 1e300);
+    block.data.inputParameterChanges = &odd;
+    plugin.processor->process(block.data);
+    EXPECT_NEAR(engine.getParameterValue(id, true), r->minValue + 0.5f * (r->maxValue - r->minValue), 1e-4);
+    EXPECT_DOUBLE_EQ(plugin.processor->getParamNormalized(200016), 1.0);
+    EXPECT_DOUBLE_EQ(plugin.processor->getParamNormalized(202064), 0.0);
+    EXPECT_EQ(plugin.processor->getCurrentProgram(), 127);
+    EXPECT_EQ(plugin.processor->setParamNormalized(200017, std::nan("")), kResultOk);
+    EXPECT_DOUBLE_EQ(plugin.processor->getParamNormalized(200017), 0.0);
+
     // A hidden parameter is reached by 100000 + its engine index; unknown ids are skipped.
     ParameterChanges hidden;
     hidden.set(AM_VST3_Processor::kHiddenIdBase + static_cast<uint32>(r->ParamID), 1.0)
