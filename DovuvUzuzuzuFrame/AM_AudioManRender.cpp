@@ -283,8 +283,7 @@ void AM_AudioMan::renderBlock()
     AM_ProcessRecord* pr = processRecord;
     const std::int32_t n = pr->numSamples;
     DenormalGuard denormals;
-    const std::int64_t started = AM_EngineTimer::nowNanoseconds();
-    if (stopWatch) stopWatch->startMeasurement(started);
+    if (stopWatch) stopWatch->measure(0, n, pr->sampleRate);
     meterLevels(0, 2, n);
 
     float* out0 = pr->outputs[0];
@@ -332,8 +331,7 @@ void AM_AudioMan::renderChunked(bool direct)
     AM_ProcessRecord* pr = processRecord;
     DenormalGuard denormals;
     const std::int32_t channels = std::clamp(processDescription.numOutputs, 1, kLanes);
-    const std::int64_t started = AM_EngineTimer::nowNanoseconds();
-    if (stopWatch) stopWatch->startMeasurement(started);
+    if (stopWatch) stopWatch->measure(0, pr->numSamples, pr->sampleRate);
     meterLevels(0, channels, pr->numSamples);
     routeChannels();
 
@@ -669,11 +667,9 @@ void AM_AudioMan::finishBlock(std::int32_t rendered)
     if (paraMan) paraMan->meterTick(n);
     if (stopWatch)
     {
-        const std::int64_t elapsed = stopWatch->elapsed(AM_EngineTimer::nowNanoseconds());
-        stopWatch->stopMeasurement();
-        const double blockNs = pr->sampleRate > 0.0f ? 1e9 * n / pr->sampleRate : 0.0;
-        if (paraMan && blockNs > 0.0)
-            paraMan->setCpuLoad(static_cast<float>(static_cast<double>(elapsed) / blockNs));
+        // The stop-watch files the block in its ring; its load is percent of real time.
+        stopWatch->measure(1, n, pr->sampleRate);
+        if (paraMan) paraMan->setCpuLoad(static_cast<float>(stopWatch->getLastLoad()));
     }
     totalSamplesRendered += n;
     pr->totalSamplesRendered = static_cast<std::uint64_t>(totalSamplesRendered);

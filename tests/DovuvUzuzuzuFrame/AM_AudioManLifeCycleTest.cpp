@@ -42,8 +42,9 @@ TEST(AM_AudioManLifeCycle, EngageBuildsThePartsInOrder)
 
     ASSERT_NE(engine.objectHost, nullptr);
     EXPECT_STREQ(engine.objectHost->getName(), "AudioHost");
-    const std::vector<std::string> expected = {"AudioMan",       "main: Main Output", "PCore: Core",
-                                               "iCom: InterCom", "FLT: Filter",       "VCA: Amplifier"};
+    const std::vector<std::string> expected = {"AudioMan",           "main: Main Output", "PCore: Core",
+                                               "iCom: InterCom",     "CPU Rep: CPU Reporter",
+                                               "FLT: Filter",        "VCA: Amplifier"};
     auto names = registeredNames(*engine.objectHost);
     ASSERT_GE(names.size(), expected.size());
     names.resize(expected.size());
@@ -357,4 +358,21 @@ TEST(AM_AudioManLifeCycle, AStandAloneHostGetsItsParametersInTheCore)
     AM_TestEngine plain;
     plain.engage();
     EXPECT_EQ(plain.findModuleByName("StdAlne"), nullptr);
+}
+
+TEST(AM_AudioManLifeCycle, EveryRenderedBlockIsFiledByTheStopWatch)
+{
+    AM_EngineTables tables;
+    AM_TestEngine engine;
+    engine.engage();
+    engine.processRecord->sampleRate = 48000.0f;
+    std::vector<float> out0(64), out1(64);
+    engine.processRecord->outputs[0] = out0.data();
+    engine.processRecord->outputs[1] = out1.data();
+    engine.processRecord->numSamples = 64;
+    for (int block = 0; block < 10; ++block)
+        engine.render();
+    EXPECT_EQ(engine.stopWatch->getTotalSamples(), 640);
+    EXPECT_FALSE(engine.stopWatch->isMeasuring());
+    EXPECT_GE(engine.stopWatch->getLastLoad(), 0.0);
 }
