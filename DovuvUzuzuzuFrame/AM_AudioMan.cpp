@@ -1,4 +1,5 @@
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
+#include "DovuvUzuzuzuFrame/AM_MultiChannelMIDI_NoteCount.h"
 #include "DovuvUzuzuzuFrame/AM_StandAloneParams.h"
 
 #include <algorithm>
@@ -721,6 +722,14 @@ void AM_AudioMan::updateCpuReport()
     if (auto* reporter = dynamic_cast<AM_CPU_ReporterImpl*>(cpuReporter))
     {
         reporter->setStopWatch(stopWatch);
+        // The per-voice figures divide by the notes the voice circuit's counter sees sounding.
+        reporter->setVoiceCounter(
+            [](void* context) -> std::int32_t
+            {
+                AM_MultiChannelMIDI_NoteCount* sink = static_cast<AM_AudioMan*>(context)->getEventSink();
+                return sink ? sink->countSoundingNotes(-1, -1) : 1;
+            },
+            this);
         reporter->updateReport();
     }
 }

@@ -87,6 +87,7 @@ struct CircuitModule;
 class AudioPrefEnum;
 struct AM_InstanceRec;
 struct AM_MidiProgram;
+class AM_MultiChannelMIDI_NoteCount;
 
 // A preset adapter translates presets of another product; the engine owns registered ones.
 
@@ -270,6 +271,9 @@ public:
     virtual void replayPendingEvents(std::uint32_t sliceStart, std::uint32_t sliceEnd);
     virtual void carryPendingEvents(std::uint32_t renderedSamples);
     virtual void setExternalEventQueue(iAM_ExternalEventQueue* queue) { externalEventQueue = queue; }
+    // The voice circuit's note counter, which scheduling feeds with every note event.
+    virtual void setEventSink(AM_MultiChannelMIDI_NoteCount* sink) { eventSink = sink; }
+    virtual AM_MultiChannelMIDI_NoteCount* getEventSink() { return eventSink; }
 
     // --- state info (main thread; AM_AudioManState.cpp) --------------------------------
     virtual const char* getStateInfo(std::int32_t* lengthOut, std::int32_t flag, const char* option);
@@ -516,6 +520,7 @@ public:
     // Event intake (AM_AudioManRender.cpp).
     AM_EventPool eventPool;
     iAM_ExternalEventQueue* externalEventQueue = nullptr;
+    AM_MultiChannelMIDI_NoteCount* eventSink = nullptr;
 
     // IO routing and the AAX bypass delays.
     AM_IORouting ioRouting;

@@ -28,6 +28,7 @@
 #include <xmmintrin.h>
 
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
+#include "DovuvUzuzuzuFrame/AM_MultiChannelMIDI_NoteCount.h"
 #include "DovuvUzuzuzuFrame/AM_EngineTimer.h"
 #include "DovuvUzuzuzuFrame/AM_MainLoopCircuit.h"
 #include "DovuvUzuzuzuFrame/AM_MusicalTime.h"
@@ -1038,6 +1039,17 @@ void AM_AudioMan::scheduleEvent(AM_MidiEvent& event, std::uint32_t time)
     {
         AM_RealtimeLog::post("timeStamp >= getNumSamplesInNextRenderBlock()");
         time = 0;
+    }
+    if (eventSink && (event.type == AMET_Note || event.type == AMET_NoteOff))
+    {
+        // The voice circuit's note counter learns every scheduled note, so that it can tell
+        // the host when the last voice of a released key has stopped.
+        const auto key = static_cast<std::int32_t>(std::floor(event.field1 + 0.5f));
+        const bool on = event.type == AMET_Note && event.field2 != 0.0f; // NaN counts as on
+        if (on)
+            eventSink->countNoteOn(event.id, key);
+        else
+            eventSink->countNoteOff(event.id, key);
     }
     deliverEvent(event, time);
 }

@@ -13,6 +13,7 @@
 #include "DovuvUzuzuzuFrame/AM_AllocationCounter.h"
 #include "DovuvUzuzuzuFrame/AM_AudioManTestEngine.h"
 #include "DovuvUzuzuzuFrame/AM_FrameLogCapture.h"
+#include "DovuvUzuzuzuFrame/AM_MultiChannelMIDI_NoteCount.h"
 #include "ObjectLibrary/AM_RealtimeLog.h"
 
 namespace
@@ -638,4 +639,28 @@ TEST_F(AM_AudioManSurroundRender, RoutedAndPassedChannelsShareTheDelay)
         for (int ch = 0; ch < 16; ++ch)
             pr->inputs[ch] = pr->outputs[ch] = nullptr;
     }
+}
+
+TEST_F(AM_AudioManRender, ScheduledNotesAreCountedByTheEventSink)
+{
+    attachRecorder();
+    setBaseLatency(false);
+    AM_MultiChannelMIDI_NoteCount counter;
+    counter.buildRecords();
+    engine.setEventSink(&counter);
+    std::vector<float> in(64, 0.0f), out(64);
+    engine.queueMidiEvent(AMET_Note, 2, 60.0f, 100.0f, 0);
+    engine.queueMidiEvent(AMET_Note, 2, 64.0f, 90.0f, 0);
+    engine.queueMidiEvent(AMET_NoteOff, 2, 60.0f, 0.0f, 1);
+    engine.queueMidiEvent(AMET_Note, 2, 67.0f, 0.0f, 2); // velocity 0: a note-off with no note-on
+    engine.queueMidiEvent(AMET_Note, 200, 60.0f, 100.0f, 3); // no such channel
+    renderBlock(in.data(), out.data(), nullptr, 64);
+    const AM_NoteCountRecord* r = counter.record(2);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->onCount[60], 1);
+    EXPECT_EQ(r->offCount[60], 1);
+    EXPECT_EQ(r->onCount[64], 1);
+    EXPECT_EQ(r->offCount[67], 0);
+    EXPECT_EQ(r->activeNotes, 1);
+    engine.setEventSink(nullptr);
 }
