@@ -192,6 +192,43 @@ public:
     // Builds the parameter description the metadata request serialises (also its cache).
     void buildNksParameterDescriptiveInfo(nks::metadata::ParameterDescriptiveInfo& out);
     void buildNksParameterNavigation(nks::metadata::ParameterNavigation& out);
+    // The navigation from the engine's NKS data: group definitions (group name, module long
+    // names), per-module allowed short names, per-module preferred order, and the
+    // controller-layout pages. displayName answers the engine's display name of a
+    // parameter (module long name, short name), false when there is no such parameter.
+    struct NksGroupDefinition
+    {
+        std::string name;
+        std::vector<std::string> modules;
+    };
+    struct NksParameterRef
+    {
+        std::int32_t id = -1; // published id
+        std::string module;   // module long name
+        std::string shortName;
+    };
+    struct NksPagePlace
+    {
+        std::int32_t id = -1; // -1: an empty place
+        std::string shortName;
+        std::string module; // module name as the engine writes it ("XXX: Long name"), may be empty
+    };
+    struct NksPageSection
+    {
+        std::string name;
+        std::vector<NksPagePlace> places;
+    };
+    using NksPage = std::vector<NksPageSection>;
+    using NksDisplayName = bool (*)(void* context, const std::string& module, const std::string& shortName,
+                                    std::string& out);
+    static std::vector<nks::metadata::Group>
+    buildNksGroups(const std::vector<NksGroupDefinition>& definitions,
+                   const std::map<std::string, std::vector<std::string>>& filters,
+                   const std::map<std::string, std::vector<std::string>>& order,
+                   const std::vector<NksParameterRef>& parameters, NksDisplayName displayName, void* context);
+    static std::vector<nks::metadata::Section>
+    buildNksPerformanceMode(const std::vector<NksPage>& pages, NksDisplayName displayName, void* context);
+
     // The NKS description of one parameter from its record and value names (n of them);
     // false for a parameter NKS cannot show.
     bool describeNksParameter(const AM_ParamInfo& record, const AM_Name32* names, std::int32_t n,

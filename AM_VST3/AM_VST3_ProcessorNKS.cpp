@@ -221,12 +221,138 @@ void AM_VST3_Processor::buildNksParameterDescriptiveInfo(ParameterDescriptiveInf
     }
 }
 
+std::vector<Group>
+AM_VST3_Processor::buildNksGroups(const std::vector<NksGroupDefinition>& definitions,
+                                  const std::map<std::string, std::vector<std::string>>& filters,
+                                  const std::map<std::string, std::vector<std::string>>& order,
+                                  const std::vector<NksParameterRef>& parameters, NksDisplayName displayName,
+                                  void* context)
+{
+    std::vector<Group> groups(definitions.size());
+    for (std::size_t g = 0; g < definitions.size(); ++g)
+        groups[g].name = definitions[g].name;
+    for (const NksParameterRef& p : parameters)
+    {
+        std::size_t g = 0;
+        while (g < definitions.size() &&
+               std::find(definitions[g].modules.begin(), definitions[g].modules.end(), p.module) ==
+                   definitions[g].modules.end())
+            ++g;
+        if (g == definitions.size()) continue;
+        if (const auto f = filters.find(p.module);
+            f != filters.end() &&
+            std::find(f->second.begin(), f->second.end(), p.shortName) == f->second.end())
+            continue;
+        auto& modules = groups[g].modules;
+        auto m = std::find_if(modules.begin(), modules.end(),
+                              [&](const ModuleList& l) { return l.name == p.module; });
+        if (m == modules.end())
+        {
+            modules.push_back({p.module, {}});
+            m = modules.end() - 1;
+        }
+        m->entries.push_back({p.id, p.shortName});
+    }
+    for (Group& group : groups)
+        for (ModuleList& list : group.modules)
+        {
+            // Named entries first in the preferred order, the rest after in theirs. A module
+            // without a preferred order keeps the order collected.
+            if (const auto o = order.find(list.name); o != order.end())
+            {
+                std::vector<NavigationEntry> sorted;
+                std::vector<bool> taken(list.entries.size(), false);
+                for (const std::string& name : o->second)
+                    for (std::size_t i = 0; i < list.entries.size(); ++i)
+                        if (!taken[i] && list.entries[i].name == name)
+                        {
+                            sorted.push_back(list.entries[i]);
+                            taken[i] = true;
+                        }
+                for (std::size_t i = 0; i < list.entries.size(); ++i)
+                    if (!taken[i]) sorted.push_back(list.entries[i]);
+                list.entries = std::move(sorted);
+            }
+            for (NavigationEntry& e : list.entries)
+            {
+                std::string shown;
+                if (displayName && displayName(context, list.name, e.name, shown))
+                    e.name = shown;
+                else
+                    AM_STD::logPrintf("Error: original parameter not found!");
+            }
+        }
+    return groups;
+}
+
+std::vector<Section> AM_VST3_Processor::buildNksPerformanceMode(const std::vector<NksPage>& pages,
+                                                                NksDisplayName displayName, void* context)
+{
+    static const std::string kMarker = "unlikelySectionNameDummy";
+    std::vector<Section> sections;
+    for (const NksPage& page : pages)
+    {
+        Section open{kMarker, {}};
+        auto close = [&]
+        {
+            if (open.name != kMarker) sections.push_back(std::move(open));
+            open = {kMarker, {}};
+        };
+        for (const NksPageSection& section : page)
+        {
+            if (section.name != open.name)
+            {
+                close();
+                open.name = section.name;
+            }
+            for (const NksPagePlace& place : section.places)
+            {
+                if (place.id < 0)
+                {
+                    open.entries.push_back({-1, "space"});
+                    continue;
+                }
+                std::string module = place.module;
+                if (const std::size_t colon = module.find(':');
+                    colon != std::string::npos && colon + 2 < module.size())
+                    module.erase(0, colon + (module[colon + 1] == ' ' ? 2 : 1));
+                std::string name = place.shortName;
+                if (!place.module.empty() && displayName)
+                {
+                    std::string shown;
+                    if (displayName(context, module, place.shortName, shown)) name = shown;
+                }
+                open.entries.push_back({place.id, name});
+            }
+        }
+        close();
+    }
+    return sections;
+}
+
 void AM_VST3_Processor::buildNksParameterNavigation(ParameterNavigation& out)
 {
-    // The product defines no NKS groups and no controller-layout pages, so both lists stay
-    // empty and the hardware pages follow the descriptive information alone.
     out.performanceMode.clear();
     out.groups.clear();
+    if (!engine) return;
+    // The product names no NKS groups, filters or controller-layout pages: only the
+    // preferred parameter order comes from its modules.
+    const std::vector<NksGroupDefinition> definitions;
+    const std::map<std::string, std::vector<std::string>> filters;
+    const std::vector<NksPage> pages;
+    std::vector<NksParameterRef> parameters;
+    for (std::int32_t id = 0; id < engine->getNumParams(true); ++id)
+        if (const AM_ParamInfo* r = engine->getParamInfo(id, true))
+            parameters.push_back({id, moduleNameOf(*r, false), fixedText(r->shortName, sizeof r->shortName)});
+    auto shown = [](void* context, const std::string& module, const std::string& shortName, std::string& text)
+    {
+        text =
+            static_cast<AM_VST3_Processor*>(context)->engine->getParamStr8(module.c_str(), shortName.c_str());
+        return !text.empty();
+    };
+    out.groups =
+        buildNksGroups(definitions, filters, engine->getModuleParameterNames(), parameters, shown, this);
+    out.performanceMode = buildNksPerformanceMode(pages, shown, this);
 }
 
 tresult AM_VST3_Processor::getNksMetadata(IBStream* stream)

@@ -6,6 +6,7 @@
 #include <msgpack.hpp>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,73 @@ TEST(Vst3Nks, MetadataRequestWritesTheEnginesDescription)
                   field(d, "value_count")->as<int>());
         EXPECT_LT(field(d, "id")->as<int>(), p.getEngine()->getNumParams(true));
     }
+}
+
+} // namespace
+
+namespace
+{
+using P = AM_VST3_Processor;
+
+// Display names module.short; the parameter "gone" has none.
+bool displayName(void*, const std::string& module, const std::string& shortName, std::string& out)
+{
+    if (shortName == "gone") return false;
+    out = module + "." + shortName;
+    return true;
+}
+
+TEST(Vst3Nks, GroupsCollectFilterAndOrderParametersPerModule)
+{
+    const std::vector<P::NksGroupDefinition> definitions = {{"Sound", {"Oscillator", "Filter"}},
+                                                            {"Fx", {"Delay"}}};
+    const std::map<std::string, std::vector<std::string>> filters = {{"Filter", {"Cut", "Res", "gone"}}};
+    const std::map<std::string, std::vector<std::string>> order = {{"Oscillator", {"Wave", "Tune"}}};
+    const std::vector<P::NksParameterRef> parameters = {
+        {0, "Oscillator", "Tune"}, {1, "Oscillator", "Fine"}, {2, "Filter", "Drive"},
+        {3, "Filter", "Res"},      {4, "Filter", "Cut"},      {5, "Delay", "Time"},
+        {6, "Oscillator", "Wave"}, {7, "Chorus", "Rate"},     {8, "Filter", "gone"},
+    };
+    const auto groups = P::buildNksGroups(definitions, filters, order, parameters, displayName, nullptr);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].name, "Sound");
+    ASSERT_EQ(groups[0].modules.size(), 2u);
+    const ModuleList& osc = groups[0].modules[0];
+    EXPECT_EQ(osc.name, "Oscillator");
+    ASSERT_EQ(osc.entries.size(), 3u);
+    // The preferred order first, the rest after in published order.
+    EXPECT_EQ(osc.entries[0].id, 6);
+    EXPECT_EQ(osc.entries[1].id, 0);
+    EXPECT_EQ(osc.entries[2].id, 1);
+    EXPECT_EQ(osc.entries[0].name, "Oscillator.Wave");
+    const ModuleList& filter = groups[0].modules[1];
+    ASSERT_EQ(filter.entries.size(), 3u); // Drive is filtered out
+    EXPECT_EQ(filter.entries[0].id, 3);
+    EXPECT_EQ(filter.entries[2].name, "gone"); // no display name: the short name stays
+    ASSERT_EQ(groups[1].modules.size(), 1u);
+    EXPECT_EQ(groups[1].modules[0].entries[0].id, 5);
+}
+
+TEST(Vst3Nks, PerformancePagesMergeSectionsOfOneName)
+{
+    const std::vector<P::NksPage> pages = {
+        {{"Osc", {{1, "Tune", "VCO: Oscillator"}, {-1, "", ""}}},
+         {"Osc", {{2, "Wave", "VCO: Oscillator"}}},
+         {"Env", {{3, "Att", ""}}}},
+        {{"Env", {{4, "Dec", "ENV1: Envelope 1"}}}},
+    };
+    const auto sections = P::buildNksPerformanceMode(pages, displayName, nullptr);
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_EQ(sections[0].name, "Osc");
+    ASSERT_EQ(sections[0].entries.size(), 3u);
+    EXPECT_EQ(sections[0].entries[0].name, "Oscillator.Tune");
+    EXPECT_EQ(sections[0].entries[1].id, -1);
+    EXPECT_EQ(sections[0].entries[1].name, "space");
+    EXPECT_EQ(sections[1].entries[0].name, "Att"); // no module: the short name
+    // A page ends its open section: the same name on the next page starts a new one.
+    EXPECT_EQ(sections[2].name, "Env");
+    EXPECT_EQ(sections[2].entries[0].name, "Envelope 1.Dec");
+    EXPECT_TRUE(P::buildNksPerformanceMode({}, displayName, nullptr).empty());
 }
 
 } // namespace
