@@ -106,6 +106,9 @@ SarvoPro_AudioMan::SarvoPro_AudioMan(std::uint32_t id) : AM_AudioMan(nullptr, kM
                       display.c_str());
         std::snprintf(processDescription.productName, sizeof processDescription.productName, "%.31s",
                       product);
+        // The plug-in name keys the preferences and MIDI files; left at the framework's
+        // placeholder the product would never get either, nor load its default preset.
+        std::snprintf(processDescription.pluginName, sizeof processDescription.pluginName, "%.31s", product);
         version = makeVersion(kVersionCode);
     }
     else
@@ -142,6 +145,18 @@ std::string SarvoPro_AudioMan::initPresetText(const char* author)
     }
     text += defaultPresetText;
     return text;
+}
+
+void SarvoPro_AudioMan::setInitState(const char* authorText)
+{
+    const std::string text = initPresetText(authorText);
+    setStateInfo(text.c_str(), static_cast<std::int32_t>(text.size()), 0);
+}
+
+void SarvoPro_AudioMan::reloadState()
+{
+    AM_AudioMan::reloadState();
+    setStateInfo(defaultPresetText, defaultPresetLength, 0);
 }
 
 void SarvoPro_AudioMan::createModules()

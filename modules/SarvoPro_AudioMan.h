@@ -71,6 +71,10 @@ public:
     // The text the initial preset loads: an author meta block when an author is given,
     // then the default preset text.
     static std::string initPresetText(const char* author);
+    // The initial preset (message 198): the text above as a complete preset.
+    void setInitState(const char* authorText) override;
+    // The state reload of engage's preference step, then the default preset text.
+    void reloadState() override;
 
     // The trigger-mode lists of ENV1 (the amplifier envelope) and ENV2, built once.
     static const AM_Name32* envelopeTriggerList(bool ampEnvelope, std::int32_t& count);

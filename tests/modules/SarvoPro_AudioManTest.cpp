@@ -217,3 +217,34 @@ TEST(SarvoPro_AudioMan, NotesRunDownTheWholeChain)
     AM_InstanceRecs::destroyPreferences();
     AM_InstanceRecs::resetForTesting();
 }
+
+TEST(SarvoPro_AudioMan, DefaultPresetAtEngageAndAsTheInitialPreset)
+{
+    AM_InstanceRecs::resetForTesting();
+    {
+        SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
+        engine.engage();
+        auto value = [&](const char* module, const char* parameter)
+        { return engine.getParameterValue(engine.getParameterId(module, parameter), false); };
+        struct Expected
+        {
+            const char* module;
+            const char* parameter;
+            float value;
+        } const expected[] = {{"VKnob", "viTog", 1.0f},
+                              {"VKnob", "ViAmt", 20.0f},
+                              {"Mix", "osc1", 0.0f},
+                              {"Mix", "osc2", -100.0f},
+                              {"Mix", "Feedb", -100.0f}};
+        for (const Expected& e : expected)
+            EXPECT_EQ(value(e.module, e.parameter), e.value) << e.parameter;
+
+        engine.setParameterValue(engine.getParameterId("VKnob", "ViAmt"), 70.0f, false);
+        engine.setParameterValue(engine.getParameterId("Mix", "osc2"), 0.0f, false);
+        engine.receiveMessage(nullptr, 198, 0, const_cast<char*>("abc"));
+        EXPECT_EQ(value("VKnob", "ViAmt"), 20.0f);
+        EXPECT_EQ(value("Mix", "osc2"), -100.0f);
+    }
+    AM_InstanceRecs::destroyPreferences();
+    AM_InstanceRecs::resetForTesting();
+}
