@@ -261,6 +261,8 @@ TEST(Vst3Process, AutomatedControllerIsNotSentAgainWhenTheHostEchoesIt)
     auto* p = new EventStep(0x764B736D);
     ASSERT_EQ(p->initialize(&host), kResultOk);
     AM_EventPool& pool = p->getEngine()->eventPool;
+    // What the engine queued for itself while it started (its sustain re-sends) goes first.
+    pool.swap();
     const Vst::ParamID modWheel = 200000 + 16 * 1 + 0;
 
     ParameterChanges changes;
@@ -302,9 +304,10 @@ TEST(Vst3Process, NoteEventsReachTheEngineWithChannelPitchAndVelocity)
     list.events.push_back(chord);
     Vst::ProcessData data{};
     data.inputEvents = &list;
-    p->events(data);
-
     AM_EventPool& pool = p->getEngine()->eventPool;
+    // What the engine queued for itself while it started (its sustain re-sends) goes first.
+    pool.swap();
+    p->events(data);
     pool.swap();
     const struct
     {
