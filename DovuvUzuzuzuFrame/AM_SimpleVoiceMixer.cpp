@@ -204,6 +204,7 @@ void AM_SimpleVoiceMixer::reset()
             s->starting = 1;
             s->fadeCount = 0;
         }
+    collectEnvelopeSources(engine ? engine->getProcessRecord() : nullptr);
     panExpression.reset();
     volumeExpression.reset();
     panExpression.setValue(0.5);
@@ -236,7 +237,12 @@ bool AM_SimpleVoiceMixer::receiveGate(AM_GateRecord& gate, AM_ProcessRecord*)
 {
     if (gate.voice < 0 || gate.voice >= kVoiceNotes) return true;
     if (gate.kind == kGate_Started || gate.kind == kGate_StartedContinuing || gate.kind == kGate_Legato)
+    {
         voiceNotes[gate.voice] = {gate.key, gate.channel, gate.noteId};
+        releasedVoice[gate.voice] = 0;
+    }
+    else if (gate.kind == kGate_Released)
+        releasedVoice[gate.voice] = 1;
     VoiceState* s = voiceState(gate.voice);
     if (!s) return true;
     if (gate.kind == kGate_Started)
@@ -275,6 +281,23 @@ void AM_SimpleVoiceMixer::setEnvelopeSourceTable(const std::int32_t* sources, st
     numEnvelopeSources = std::clamp(count, 0, 64);
     for (std::int32_t i = 0; i < numEnvelopeSources; ++i)
         envelopeSources[i] = sources[i];
+    explicitEnvelopeTable = true;
+}
+
+void AM_SimpleVoiceMixer::collectEnvelopeSources(const AM_ProcessRecord* record)
+{
+    if (explicitEnvelopeTable || !record || !record->modSourceNames) return;
+    std::int32_t n = 0;
+    const std::int32_t count = std::min(record->modSourceCount, record->modSourceValueCount);
+    for (std::int32_t s = 0; s < count && n < 64; ++s)
+        if (record->modSourceNames[s].flags & 0x400000u) envelopeSources[n++] = s;
+    numEnvelopeSources = n;
+}
+
+void AM_SimpleVoiceMixer::update()
+{
+    AM_AudioObject::update();
+    collectEnvelopeSources(engine ? engine->getProcessRecord() : nullptr);
 }
 
 std::int32_t AM_SimpleVoiceMixer::envelopeSource(std::int32_t vca) const
@@ -333,6 +356,7 @@ void AM_SimpleVoiceMixer::render(std::int32_t* sliceStart, std::int32_t* sliceLe
     const float targetRight = std::sqrt(static_cast<float>(pos)) * v;
     const float d = p->modDepth / 100.0f;
 
+    if (self->numEnvelopeSources == 0) self->collectEnvelopeSources(record);
     const float* mod = sourceRow(record, p->modSource) + 4 * s;
     const float* env = sourceRow(record, self->envelopeSource(p->vca)) + 4 * s;
 
@@ -378,8 +402,20 @@ void AM_SimpleVoiceMixer::render(std::int32_t* sliceStart, std::int32_t* sliceLe
         }
         env = st->fadedEnvelope;
     }
-    if (silenceTest && self->envelopeActive && self->envelopeActive[voice & 31] == 0)
-        entry->flags |= kSilentFlag;
+    if (silenceTest)
+    {
+        if (self->envelopeActive)
+        {
+            if (self->envelopeActive[voice & 31] == 0) entry->flags |= kSilentFlag;
+        }
+        else if (self->releasedVoice[voice & 31])
+        {
+            bool silent = true;
+            for (std::int32_t g = 0; g < groups && silent; ++g)
+                silent = env[g] == 0.0f;
+            if (silent) entry->flags |= kSilentFlag;
+        }
+    }
 
     const float stepLeft = (targetLeft - st->gainLeft) * perSample;
     const float stepRight = (targetRight - st->gainRight) * perSample;

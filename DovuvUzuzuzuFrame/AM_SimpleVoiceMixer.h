@@ -132,7 +132,13 @@ public:
 
     // The voice circuit's view of a voice's amplitude envelope: the source that carries it
     // for each VCA value (identity without a table) and whether it still runs per voice.
+    // Without activity flags, a released voice whose envelope gives exactly 0 for a whole
+    // run counts as ended.
     void setEnvelopeSourceTable(const std::int32_t* sources, std::int32_t count);
+    // Without a table of its own the mixer takes the engine's: VCA value k is the k-th
+    // source whose descriptor carries the amplitude-envelope flag 0x400000.
+    void collectEnvelopeSources(const AM_ProcessRecord* record);
+    void update() override;
     void setEnvelopeActivity(const std::uint8_t* perVoice) { envelopeActive = perVoice; }
 
     VoiceState* voiceState(std::int32_t voice);
@@ -160,5 +166,7 @@ private:
     VoiceNote voiceNotes[kVoiceNotes];
     std::int32_t envelopeSources[64] = {};
     std::int32_t numEnvelopeSources = 0;
+    bool explicitEnvelopeTable = false;
     const std::uint8_t* envelopeActive = nullptr;
+    std::uint8_t releasedVoice[kVoiceNotes] = {};
 };

@@ -26,8 +26,8 @@ constexpr SourceDescriptor kSourceNames[AM_VoiceCircuitCore::kSources] = {
 constexpr std::size_t kScratchFloats = 16 * 1536;
 } // namespace
 
-AM_VoiceCircuit::AM_VoiceCircuit(AM_IAudioObjectEngine* owner, std::int32_t channels)
-    : AM_CircuitObject(owner, "VCC: VoiceCircuit", channels, 0)
+AM_VoiceCircuit::AM_VoiceCircuit(AM_IAudioObjectEngine* owner, std::int32_t channels, std::int32_t base)
+    : AM_CircuitObject(owner, "VCC: VoiceCircuit", channels, base)
 {
     addFlags(kAM_GateChainMember);
     numVoiceCopies = kVoices;

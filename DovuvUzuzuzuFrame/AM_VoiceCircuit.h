@@ -42,7 +42,12 @@ public:
     static constexpr std::int32_t kMaxEntries = 32;
     static constexpr std::uint32_t kEndedFlag = 0x20;
 
-    explicit AM_VoiceCircuit(AM_IAudioObjectEngine* engine, std::int32_t numChannels = 3);
+    // The voice channels lie behind the main circuit's own (main input and output in
+    // 0 and 1, side-chain in 2 and 3), so the amplifier can sum every voice into 0 and 1.
+    static constexpr std::int32_t kDefaultChannelBase = 4;
+
+    explicit AM_VoiceCircuit(AM_IAudioObjectEngine* engine, std::int32_t numChannels = 3,
+                             std::int32_t channelBase = kDefaultChannelBase);
     ~AM_VoiceCircuit() override;
 
     using AM_AudioObject::processEvent;

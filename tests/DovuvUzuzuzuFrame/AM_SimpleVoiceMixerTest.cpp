@@ -165,11 +165,52 @@ TEST(AM_SimpleVoiceMixer, EnvelopeAndModulationScaleTheLevel)
     rig.slice();
     rig.slice();
     EXPECT_NEAR(rig.left()[40], std::sqrt(0.5f) * 0.3f * 0.25f, 1e-5f);
-    // An ended envelope marks the voice silent.
+    // A released voice whose envelope has closed is silent; one still held is not.
+    rig.setEnvelope(0.0f);
+    rig.slice();
+    EXPECT_EQ(rig.entry.flags & Mixer::kSilentFlag, 0u);
+    AM_GateRecord release{0, kGate_Released, 0.0f, 0, 0, -1, 0.0f, 0};
+    rig.mixer.receiveGate(release, &rig.record);
+    rig.setEnvelope(0.001f);
+    rig.slice();
+    EXPECT_EQ(rig.entry.flags & Mixer::kSilentFlag, 0u);
+    rig.setEnvelope(0.0f);
+    rig.slice();
+    EXPECT_NE(rig.entry.flags & Mixer::kSilentFlag, 0u);
+    // With activity flags, an ended envelope marks the voice silent.
+    AM_GateRecord start{0, kGate_Started, 1.0f, 60, 0, -1, 60.0f, 0};
+    rig.mixer.receiveGate(start, &rig.record);
+    rig.setEnvelope(0.5f);
+    rig.slice();
+    EXPECT_EQ(rig.entry.flags & Mixer::kSilentFlag, 0u);
     std::uint8_t active[32] = {};
     rig.mixer.setEnvelopeActivity(active);
     rig.slice();
     EXPECT_NE(rig.entry.flags & Mixer::kSilentFlag, 0u);
+}
+
+TEST(AM_SimpleVoiceMixer, VcaValueCountsTheEnginesEnvelopeSources)
+{
+    MixerRig rig;
+    // Sources: none, an amplitude-envelope source (1), a plain one (2), another envelope (3).
+    AM_ModSourceName names[4] = {};
+    names[1].flags = 0x410002;
+    names[2].flags = 0x30000;
+    names[3].flags = 0x590000;
+    rig.record.modSourceNames = names;
+    rig.record.modSourceCount = 4;
+    rig.mixer.collectEnvelopeSources(&rig.record);
+    for (std::int32_t i = 0; i < 16; ++i)
+    {
+        rig.sources[16 + i] = 1.0f;
+        rig.sources[48 + i] = 0.5f;
+    }
+    rig.params.vca = 1; // the second envelope source: source 3
+    rig.slice();
+    EXPECT_NEAR(rig.left()[63], std::sqrt(0.5f) * 0.3f * 0.5f, 1e-5f);
+    rig.params.vca = 0;
+    rig.slice();
+    EXPECT_NEAR(rig.left()[63], std::sqrt(0.5f) * 0.3f, 1e-5f);
 }
 
 TEST(AM_SimpleVoiceMixer, ParameterStorageAndRounding)
