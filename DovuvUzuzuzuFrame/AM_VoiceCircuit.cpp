@@ -39,6 +39,8 @@ AM_VoiceCircuit::AM_VoiceCircuit(AM_IAudioObjectEngine* owner, std::int32_t chan
 
 AM_VoiceCircuit::~AM_VoiceCircuit()
 {
+    // The engine deletes its tree from its own destructor, while it is still whole.
+    if (sinkOwner && sinkOwner->getEventSink() == &noteCounting().counter) sinkOwner->setEventSink(nullptr);
     AM_STD::logPrintf("alignedBuffers256 dealloced from %X",
                       static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(scratchArea)));
     AM_MemoryRecord::free(scratchArea, "AM_VoiceCircuit", 47);
@@ -267,6 +269,9 @@ void AM_VoiceCircuit::memoryAssigned(AM_ProcessRecord* processRecordIn)
     setModuleBufferRange(firstModSourceValue + kSources, record ? record->modSourceValueCount : kSources);
     if (record) setSampleRate(record->sampleRate, record->numSamples);
     noteCounting().attach(this);
+    // The engine counts the notes it schedules into this circuit's counter.
+    sinkOwner = dynamic_cast<AM_AudioMan*>(engine);
+    if (sinkOwner) sinkOwner->setEventSink(&noteCounting().counter);
     std::memset(endedFlags, 0, sizeof endedFlags);
 }
 

@@ -32,6 +32,7 @@
 #include "DovuvUzuzuzuFrame/AM_ParameterProcessor.h"
 #include "DovuvUzuzuzuFrame/AM_VoiceCircuitCore.h"
 
+class AM_AudioMan;
 class AM_TuningClient;
 
 class AM_VoiceCircuit : public AM_CircuitObject,
@@ -107,6 +108,7 @@ private:
     void findControllerBuffers();
 
     std::unique_ptr<AM_TuningClient> tuning;
+    AM_AudioMan* sinkOwner = nullptr;
     AM_ParameterProcessor* voiceModulator = nullptr;
     AM_ProcessRecord* record = nullptr;
     float internalModWheel = 0.0f;
