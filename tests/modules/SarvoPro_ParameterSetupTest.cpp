@@ -96,6 +96,15 @@ TEST(SarvoPro_ParameterSetup, DriftTargetsRangesDefaultsAndNames)
     EXPECT_EQ(p.engine.receiverParameterIds[SarvoPro_AudioMan::kReceiverCtrlA], -1);
     EXPECT_EQ(p.engine.receiverParameterIds[SarvoPro_AudioMan::kReceiverCtrlB], -1);
 
+    // The effects start switched off.
+    for (const auto& [sw, longName] :
+         {std::pair{"#Chrs", "Chorus Active"}, {"#Dly", "Delay Active"}, {"#Rev", "Reverb Active"}})
+    {
+        const AM_ParamInfo* i = p.info("main", sw);
+        ASSERT_NE(i, nullptr) << sw;
+        EXPECT_EQ(p.engine.getParameterValue(i->ParamID, false), 0.0f) << sw;
+        EXPECT_STREQ(i->longName, longName);
+    }
     // Eight voices; the voice circuit's drift is off for good; the amplifier drifts in pan.
     EXPECT_EQ(p.engine.getParameterValue(p.info("VCC", "Voices")->ParamID, false), 5.0f);
     const AM_ParamInfo* voiceDrift = p.info("VCC", "Drft");
