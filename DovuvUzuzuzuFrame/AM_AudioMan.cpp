@@ -1,4 +1,5 @@
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
+#include "DovuvUzuzuzuFrame/AM_SimpleVoiceMixer.h"
 #include "DovuvUzuzuzuFrame/AM_MultiChannelMIDI_NoteCount.h"
 #include "DovuvUzuzuzuFrame/AM_StandAloneParams.h"
 
@@ -1951,6 +1952,18 @@ void AM_AudioMan::modulationSourcesLaidOut(const AM_ModSourceLayout& layout)
     processRecord->sampleAndHoldZeroCross[1] = layout.masks[1];
     if (paraMan && !paraMan->getModSources().empty())
         processRecord->modSourceNames = paraMan->getModSources().data();
+    // Voice amplifiers pick their envelope by VCA index; the table maps it to a source.
+    std::vector<AM_Tree*> pending{mainCircuit};
+    while (!pending.empty())
+    {
+        AM_Tree* node = pending.back();
+        pending.pop_back();
+        if (!node) continue;
+        if (auto* mixer = dynamic_cast<AM_SimpleVoiceMixer*>(node))
+            mixer->setEnvelopeSourceTable(layout.vcaSourceIndex, layout.vcaSourceIndex ? layout.vcaCount : 0);
+        for (AM_Tree* child = node->getFirstChild(); child; child = child->getNext())
+            pending.push_back(child);
+    }
 }
 
 bool AM_AudioMan::parametersReady()

@@ -184,6 +184,9 @@ void SarvoPro_AudioMan::createModules()
 
     // Four voice channels: oscillator 1, oscillator 2, sub-oscillator and noise.
     auto* voices = new AM_VoiceCircuit(this, 4);
+    // The voices work in channels 4 to 7: 0 and 1 carry the main output the amplifier adds
+    // every voice into, 2 and 3 the side chain.
+    voices->setChannelBase(4);
     voices->useFullParameterSet();
     voices->setContinuousEnvelopeDefault(1);
     voices->setEightStepVoiceList(true);

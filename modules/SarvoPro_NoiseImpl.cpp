@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "DovuvUzuzuzuFrame/AM_ModMatrix.h"
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "ObjectLibrary/AM_Name32.h"
 
 namespace
@@ -13,7 +15,29 @@ namespace
 const AM_Name32 kColourNames[6] = {AM_Name32("Rumble"), AM_Name32("Red"),    AM_Name32("Pink"),
                                    AM_Name32("White"),  AM_Name32("Violet"), AM_Name32("Static")};
 
-std::atomic<SarvoPro_NoiseSliceBinder> gBinder{nullptr};
+// Run by a circuit: the entry's channel 3, the trigger source's row of the voice's
+// modulation values, and the note of the voice's last start.
+bool circuitSliceBinder(AM_ProcessRecord* record, const CircuitModule* entry, std::int32_t triggerSource,
+                        std::int32_t firstSubBlock, SarvoPro_NoiseSlice& out)
+{
+    if (!record || !entry || !record->scratch || !entry->state) return false;
+    const std::int32_t s = std::clamp(firstSubBlock, 0, 3);
+    out.output = record->scratch + GetBufferChannelOffset(entry, 3, 2) + 16 * s;
+    out.trigger = record->modSourceBuffer && triggerSource > 0 && triggerSource < record->modSourceValueCount
+                      ? record->modSourceBuffer + static_cast<std::ptrdiff_t>(triggerSource) * 16 + 4 * s
+                      : nullptr;
+    out.triggerBipolar = false;
+    const auto* box = static_cast<const AM_SimpleAudioObject::Mailbox*>(entry->state);
+    if (const auto* voice = dynamic_cast<const SarvoPro_Noise_Voice*>(box->voice))
+    {
+        out.key = voice->gateKey;
+        out.velocity = voice->gateVelocity;
+    }
+    if (record->sampleRate > 0.0f) out.sampleRate = record->sampleRate;
+    return true;
+}
+
+std::atomic<SarvoPro_NoiseSliceBinder> gBinder{&circuitSliceBinder};
 
 const AM_ParamInfo* table()
 {

@@ -102,9 +102,12 @@ void SarvoPro_Noise_Voice::reset()
         g.resetFilters();
 }
 
-void SarvoPro_Noise_Voice::gate(std::int32_t, float value, float)
+void SarvoPro_Noise_Voice::gate(std::int32_t, float value, float pitch)
 {
-    if (value > 0.0f) reset();
+    if (value <= 0.0f) return;
+    reset();
+    gateKey = static_cast<std::int32_t>(std::lround(std::clamp(pitch, 0.0f, 127.0f)));
+    gateVelocity = static_cast<std::int32_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 127.0f));
 }
 
 void SarvoPro_Noise_Voice::firstRun()

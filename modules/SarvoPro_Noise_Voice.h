@@ -121,6 +121,9 @@ public:
     float engineRate = 48000.0f;
     std::int32_t noteKey = 60;
     std::int32_t noteVelocity = 100;
+    // The note of the voice's last start (gate pitch and velocity 0..127).
+    std::int32_t gateKey = 60;
+    std::int32_t gateVelocity = 100;
     alignas(16) float accumulator[kMaxInternal];
     alignas(16) float white[kMaxInternal];
     alignas(16) float pairs[2 * kMaxInternal];

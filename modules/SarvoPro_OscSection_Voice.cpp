@@ -1,5 +1,7 @@
 #include "modules/SarvoPro_OscSection_Voice.h"
 
+#include "DovuvUzuzuzuFrame/AM_ModMatrix.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -206,6 +208,14 @@ void SarvoPro_OscSection_Voice::process(std::int32_t* sliceStart, std::int32_t* 
                             : (owner ? static_cast<const void*>(owner->parameterBlock) : nullptr);
     if (!block) return;
     Slice io = binding;
+    if (entry && record && record->scratch)
+    {
+        // Run by a circuit: the entry's output channels and the voice's modulation rows.
+        for (int c = 0; c < 3; ++c)
+            io.output[c] = record->scratch + GetBufferChannelOffset(entry, c, 2);
+        io.modulation = record->modSourceBuffer;
+        io.numModSources = record->modSourceValueCount;
+    }
     if (record && record->sampleRate > 0.0f) io.sampleRate = record->sampleRate;
     if (owner)
     {

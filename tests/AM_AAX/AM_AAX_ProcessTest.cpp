@@ -197,8 +197,8 @@ TEST(AM_AAX_Process, ProcessingANoteAllocatesNothing)
     EXPECT_EQ(allocations, 0);
 }
 
-// Turned on once the product engine sounds (its voice path is still being built).
-TEST(AM_AAX_Process, DISABLED_ANoteSoundsThroughTheProcessProcedure)
+// A held note sounds through the native process procedure.
+TEST(AM_AAX_Process, ANoteSoundsThroughTheProcessProcedure)
 {
     Instance in;
     std::int64_t allocations = 0;

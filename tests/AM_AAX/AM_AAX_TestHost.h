@@ -75,6 +75,13 @@ class RecordingEngine : public SarvoPro_AudioMan
 {
 public:
     RecordingEngine(std::uint32_t id) : SarvoPro_AudioMan(id) {}
+    // Engaging reloads the state, which re-sends the sustain pedals; the tests look at
+    // what the host sends afterwards.
+    void engage() override
+    {
+        SarvoPro_AudioMan::engage();
+        eventCount = 0;
+    }
     void queueMidiEvent(std::int32_t type, std::int32_t id, float field1, float field2,
                         std::uint32_t timestamp) override
     {

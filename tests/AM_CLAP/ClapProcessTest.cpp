@@ -53,6 +53,8 @@ std::vector<OutputEvent> ofType(const Instance& i, std::uint16_t type)
 TEST(ClapProcess, NotesReachTheEngineAtTheirOffsetsWithClampedValues)
 {
     ProcessRig rig;
+    // Without the base latency every note of this block stays in its first slice.
+    rig.engine().setOverride(AM_AudioMan::kOverride_BaseLatency, 0);
     const struct
     {
         std::uint32_t time;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -244,6 +246,59 @@ TEST(SarvoPro_AudioMan, DefaultPresetAtEngageAndAsTheInitialPreset)
         engine.receiveMessage(nullptr, 198, 0, const_cast<char*>("abc"));
         EXPECT_EQ(value("VKnob", "ViAmt"), 20.0f);
         EXPECT_EQ(value("Mix", "osc2"), -100.0f);
+    }
+    AM_InstanceRecs::destroyPreferences();
+    AM_InstanceRecs::resetForTesting();
+}
+
+TEST(SarvoPro_AudioMan, TheDefaultPresetPlaysANoteAndFallsSilentAfterItsRelease)
+{
+    AM_InstanceRecs::resetForTesting();
+    {
+        SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
+        std::vector<std::intptr_t> ended;
+        engine.setHostCallback(
+            [](std::int32_t opcode, std::intptr_t value, void* context, std::intptr_t) -> std::intptr_t
+            {
+                if (opcode == 9) static_cast<std::vector<std::intptr_t>*>(context)->push_back(value);
+                return 0;
+            },
+            &ended);
+        engine.engage();
+        AM_ProcessRecord* pr = engine.getProcessRecord();
+        pr->sampleRate = 48000.0f;
+        engine.resetRenderBuffers();
+        std::vector<float> left(480), right(480);
+        pr->outputs[0] = left.data();
+        pr->outputs[1] = right.data();
+        pr->numSamples = 480;
+        auto blockLevel = [&]
+        {
+            engine.render();
+            double sum = 0.0;
+            bool finite = true;
+            for (std::size_t k = 0; k < left.size(); ++k)
+            {
+                finite = finite && std::isfinite(left[k]) && std::isfinite(right[k]);
+                sum += static_cast<double>(left[k]) * left[k] + static_cast<double>(right[k]) * right[k];
+            }
+            EXPECT_TRUE(finite);
+            return std::sqrt(sum / (2.0 * static_cast<double>(left.size())));
+        };
+        for (int b = 0; b < 20; ++b)
+            EXPECT_EQ(blockLevel(), 0.0) << "silence before the note, block " << b;
+        engine.queueMidiEvent(AMET_Note, 3, 60.0f, 100.0f, 0);
+        double held = 0.0;
+        for (int b = 0; b < 50; ++b) // half a second
+            held = std::max(held, blockLevel());
+        EXPECT_GT(held, 0.01);
+        engine.queueMidiEvent(AMET_Note, 3, 60.0f, 0.0f, 0);
+        double tail = 1.0;
+        for (int b = 0; b < 400; ++b) // four seconds of release, delay and reverb
+            tail = blockLevel();
+        EXPECT_LT(tail, held * 1e-3);
+        // The host hears once that key 60 of channel 3 has ended.
+        EXPECT_EQ(ended, (std::vector<std::intptr_t>{3 * 65536 + 60}));
     }
     AM_InstanceRecs::destroyPreferences();
     AM_InstanceRecs::resetForTesting();
