@@ -226,10 +226,11 @@ void AM_VoiceCircuit::sendEngineEvent(std::int32_t type, float key, float value)
     AM_MidiEvent event;
     event.setFields(type, 0, key, value, 0);
     std::uint32_t time = 0;
-    if (head)
-        head->processEvent(event, time);
-    else
-        receiveEvent(event, time);
+    // Delivered as the engine delivers: the fields follow when no link took the record.
+    if (!head)
+        receiveEventFields(type, 0, key, value, 0);
+    else if (!head->processEvent(event, time))
+        head->processEventFields(type, 0, key, value, 0);
 }
 
 void AM_VoiceCircuit::getModulationSourceName(std::int32_t source, AM_ModSourceName* out)
@@ -347,13 +348,6 @@ std::int32_t AM_VoiceCircuit::receiveMessage(AM_Object* sender, std::uint32_t me
 
 // --- events ------------------------------------------------------------------------------------
 
-bool AM_VoiceCircuit::receiveEvent(AM_MidiEvent& event, std::uint32_t& time)
-{
-    if (event.type > 40) return false;
-    processEvent(event.type, event.id, event.field1, event.field2, static_cast<std::int32_t>(time), -1);
-    return false;
-}
-
 void AM_VoiceCircuit::receiveEventFields(std::int32_t type, std::int32_t id, float field1, float field2,
                                          std::uint32_t time)
 {
@@ -457,7 +451,8 @@ void AM_VoiceCircuit::processVoicesKernel(std::int32_t* sliceStart, std::int32_t
                                           CircuitModule* entry, AM_ProcessRecord* processRecordIn)
 {
     if (!entry || !sliceStart || !sliceLength) return;
-    auto* circuit = dynamic_cast<AM_VoiceCircuit*>(entry->module);
+    // This kernel is only ever handed out for a voice circuit's own entry.
+    auto* circuit = static_cast<AM_VoiceCircuit*>(entry->module);
     auto* b = static_cast<CircuitBlock*>(entry->parameters);
     if (!circuit || !b) return;
     circuit->record = processRecordIn;

@@ -75,7 +75,8 @@ public:
     void memoryAssigned(AM_ProcessRecord* record) override;
 
     // --- event chains ------------------------------------------------------------------------
-    bool receiveEvent(AM_MidiEvent& event, std::uint32_t& time) override;
+    // Events reach the circuit in their field form only: the record form passes by, and
+    // the engine then delivers the fields (taking both would play every note twice).
     void receiveEventFields(std::int32_t type, std::int32_t id, float field1, float field2,
                             std::uint32_t time) override;
     bool receiveGate(AM_GateRecord& gate, AM_ProcessRecord* record) override;

@@ -9,6 +9,7 @@
 #include "DovuvUzuzuzuFrame/AM_MIDI_Hold.h"
 #include "DovuvUzuzuzuFrame/AM_MainLoopCircuit.h"
 #include "DovuvUzuzuzuFrame/AM_ModMatrix.h"
+#include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
 #include "DovuvUzuzuzuFrame/AM_ParaMod.h"
 #include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
@@ -72,6 +73,19 @@ const char* const defaultPresetText = "#AM=Sarvo Pro\n"
 const std::int32_t defaultPresetLength = static_cast<std::int32_t>(std::strlen(defaultPresetText));
 char versionText[64] = {};
 const char* const kProductName = "Sarvo Pro";
+
+namespace
+{
+// The editor's menu of modulation sources, by source index; -1 with "-" separates groups.
+// Registered with the process-wide value lists when the library loads.
+[[maybe_unused]] const bool modulationMenuRegistered = AM_NamedValueLists::add(
+    {"ModulationMenu",
+     "",
+     {{0, "none"},         {-1, "-"},         {1, "Mod Wheel"},   {2, "Pitch Wheel"},  {3, "Control A"},
+      {4, "Control B"},    {-1, "-"},         {6, "Velocity"},    {7, "Pressure"},     {8, "Key Follow 1"},
+      {9, "Key Follow 2"}, {5, "Gate"},       {10, "Alternate"},  {11, "Random"},      {12, "Stack Voice"},
+      {-1, "-"},           {13, "Envelope 1"}, {14, "Envelope 2"}, {15, "LFO 1"},       {16, "LFO 2"}}});
+} // namespace
 
 const AM_Name32* SarvoPro_AudioMan::envelopeTriggerList(bool ampEnvelope, std::int32_t& count)
 {

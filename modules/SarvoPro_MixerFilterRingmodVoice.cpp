@@ -131,7 +131,8 @@ void SarvoPro_MixerFilterRingmodVoice::process(std::int32_t* sliceStart, std::in
     io.output = record->scratch + GetBufferChannelOffset(entry, 0, 2);
     io.modulation = record->modSourceBuffer;
     io.numModSources = record->modSourceValueCount;
-    if (const auto* module = dynamic_cast<const SarvoPro_MixerFilterRingmodImpl*>(owner))
+    // The voice belongs to the filter module (a static cast: this runs every slice).
+    if (const auto* module = static_cast<const SarvoPro_MixerFilterRingmodImpl*>(owner))
     {
         io.envelopeSource[0] = module->envelopeSource[0];
         io.envelopeSource[1] = module->envelopeSource[1];

@@ -28,7 +28,8 @@ bool circuitSliceBinder(AM_ProcessRecord* record, const CircuitModule* entry, st
                       : nullptr;
     out.triggerBipolar = false;
     const auto* box = static_cast<const AM_SimpleAudioObject::Mailbox*>(entry->state);
-    if (const auto* voice = dynamic_cast<const SarvoPro_Noise_Voice*>(box->voice))
+    // A noise module's state copies hold noise voices only.
+    if (const auto* voice = static_cast<const SarvoPro_Noise_Voice*>(box->voice))
     {
         out.key = voice->gateKey;
         out.velocity = voice->gateVelocity;

@@ -101,7 +101,10 @@ public:
     {
         AM_MidiEvent e;
         e.setFields(type, channel, key, value, time);
-        circuit->processEvent(e, time);
+        // As the engine delivers: the record form first, then the fields when none took it.
+        std::uint32_t t = time;
+        if (!static_cast<AM_MidiEventChain*>(circuit)->processEvent(e, t))
+            circuit->processEventFields(type, channel, key, value, time);
     }
     void slice()
     {

@@ -9,6 +9,8 @@
 
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
 #include "DovuvUzuzuzuFrame/AM_MainLoopCircuit.h"
+#include "DovuvUzuzuzuFrame/AM_MultiChannelMIDI_NoteCount.h"
+#include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "modules/AM_MIDI_Feedback.h"
@@ -29,6 +31,29 @@ std::vector<std::string> childOrder(AM_AudioObject* circuit)
 std::vector<std::string> mainCircuitOrder(SarvoPro_AudioMan& engine)
 {
     return childOrder(engine.mainCircuit);
+}
+
+// The fundamental by autocorrelation: the shortest lag within 10 % of the best one in
+// 50..2000 Hz, refined by a parabola.
+double fundamental(const std::vector<float>& x, double rate)
+{
+    const auto minLag = static_cast<std::size_t>(rate / 2000.0);
+    const auto maxLag = static_cast<std::size_t>(rate / 50.0);
+    std::vector<double> r(maxLag + 2, 0.0);
+    for (std::size_t lag = minLag; lag <= maxLag + 1; ++lag)
+        for (std::size_t k = 0; k + lag < x.size(); ++k)
+            r[lag] += static_cast<double>(x[k]) * x[k + lag];
+    double best = 0.0;
+    for (std::size_t lag = minLag + 1; lag <= maxLag; ++lag)
+        best = std::max(best, r[lag]);
+    for (std::size_t lag = minLag + 1; lag <= maxLag; ++lag)
+        if (r[lag] >= 0.9 * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1])
+        {
+            const double a = r[lag - 1], b = r[lag], c = r[lag + 1];
+            const double d = a - 2.0 * b + c;
+            return rate / (static_cast<double>(lag) + (d != 0.0 ? 0.5 * (a - c) / d : 0.0));
+        }
+    return 0.0;
 }
 
 } // namespace
@@ -251,7 +276,7 @@ TEST(SarvoPro_AudioMan, DefaultPresetAtEngageAndAsTheInitialPreset)
     AM_InstanceRecs::resetForTesting();
 }
 
-TEST(SarvoPro_AudioMan, TheDefaultPresetPlaysANoteAndFallsSilentAfterItsRelease)
+TEST(SarvoPro_AudioMan, TheDefaultPresetPlaysAnA4AndFallsSilentAfterItsRelease)
 {
     AM_InstanceRecs::resetForTesting();
     {
@@ -287,19 +312,42 @@ TEST(SarvoPro_AudioMan, TheDefaultPresetPlaysANoteAndFallsSilentAfterItsRelease)
         };
         for (int b = 0; b < 20; ++b)
             EXPECT_EQ(blockLevel(), 0.0) << "silence before the note, block " << b;
-        engine.queueMidiEvent(AMET_Note, 3, 60.0f, 100.0f, 0);
+        engine.queueMidiEvent(AMET_Note, 3, 69.0f, 100.0f, 0);
         double held = 0.0;
+        std::vector<float> steady;
         for (int b = 0; b < 50; ++b) // half a second
+        {
             held = std::max(held, blockLevel());
+            if (b >= 25 && b < 35) steady.insert(steady.end(), left.begin(), left.end());
+        }
         EXPECT_GT(held, 0.01);
-        engine.queueMidiEvent(AMET_Note, 3, 60.0f, 0.0f, 0);
+        EXPECT_NEAR(fundamental(steady, 48000.0), 440.0, 440.0 * 0.006); // within 10 cents
+        // One note, one voice: the event reaches the voice circuit once.
+        ASSERT_NE(engine.getEventSink(), nullptr);
+        EXPECT_EQ(engine.getEventSink()->countSoundingNotes(-1, -1), 1);
+        engine.queueMidiEvent(AMET_Note, 3, 69.0f, 0.0f, 0);
         double tail = 1.0;
         for (int b = 0; b < 400; ++b) // four seconds of release, delay and reverb
             tail = blockLevel();
         EXPECT_LT(tail, held * 1e-3);
-        // The host hears once that key 60 of channel 3 has ended.
-        EXPECT_EQ(ended, (std::vector<std::intptr_t>{3 * 65536 + 60}));
+        // The host hears once that key 69 of channel 3 has ended.
+        EXPECT_EQ(ended, (std::vector<std::intptr_t>{3 * 65536 + 69}));
     }
     AM_InstanceRecs::destroyPreferences();
     AM_InstanceRecs::resetForTesting();
+}
+
+TEST(SarvoPro_AudioMan, TheModulationMenuIsRegisteredAtLoad)
+{
+    const AM_NamedValueList* list = AM_NamedValueLists::find("Sarvo Pro", "ModulationMenu");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->group, "");
+    ASSERT_EQ(list->entries.size(), 20u);
+    EXPECT_EQ(list->entries[11].index, 5);
+    EXPECT_EQ(list->entries[11].name, "Gate");
+    EXPECT_EQ(list->entries[19].name, "LFO 2");
+    std::int32_t separators = 0;
+    for (const AM_NamedValueEntry& e : list->entries)
+        separators += e.index == -1 && e.name == "-" ? 1 : 0;
+    EXPECT_EQ(separators, 3);
 }

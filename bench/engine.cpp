@@ -1,0 +1,75 @@
+// Cost of the whole product engine: held notes of the default preset, and of a heavy
+// preset (the filter's three-node Newton mode, chorus, delay and reverb on), rendered at
+// 48 kHz in host blocks of 512. Counters: "core_pct_48k", the share of one core, and
+// "sounding", the voices the note counter sees.
+// The effects alone are measured in effects.cpp.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
+#include "DovuvUzuzuzuFrame/AM_MultiChannelMIDI_NoteCount.h"
+#include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "modules/SarvoPro_AudioMan.h"
+
+namespace
+{
+constexpr std::int32_t kBlock = 512;
+constexpr double kRate = 48000.0;
+
+void set(SarvoPro_AudioMan& engine, const char* module, const char* parameter, float value)
+{
+    if (const AM_ParamInfo* info = engine.findParameter(module, parameter))
+        engine.setParameterValue(info->ParamID, value, false);
+}
+
+void render(benchmark::State& state)
+{
+    const auto voices = static_cast<std::int32_t>(state.range(0));
+    const bool heavy = state.range(1) != 0;
+    AM_InstanceRecs::resetForTesting();
+    {
+        SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
+        engine.engage();
+        AM_ProcessRecord* pr = engine.getProcessRecord();
+        pr->sampleRate = static_cast<float>(kRate);
+        engine.resetRenderBuffers();
+        std::vector<float> left(kBlock), right(kBlock);
+        pr->outputs[0] = left.data();
+        pr->outputs[1] = right.data();
+        pr->numSamples = kBlock;
+
+        set(engine, "VCC", "Voices", 7.0f);  // the last entry of the voice-count list: 16
+        set(engine, "VCC", "Voicing", 1.0f); // one voice per note
+        if (heavy)
+        {
+            set(engine, "VCF", "VCFMode", 2.0f);
+            set(engine, "Mix", "osc2", 0.0f);
+            set(engine, "Mix", "Noise", -6.0f);
+            for (const char* effect : {"#Chrs", "#Dly", "#Rev"})
+                set(engine, "main", effect, 1.0f);
+        }
+        for (std::int32_t v = 0; v < voices; ++v)
+            engine.queueMidiEvent(AMET_Note, 0, static_cast<float>(40 + 3 * v), 100.0f, 0);
+        for (int b = 0; b < 20; ++b) // past the attack and the parameter ramps
+            engine.render();
+
+        for (auto _ : state)
+        {
+            engine.render();
+            benchmark::DoNotOptimize(left.data());
+        }
+        AM_MultiChannelMIDI_NoteCount* sink = engine.getEventSink();
+        state.counters["sounding"] = sink ? sink->countSoundingNotes(-1, -1) : -1;
+        const double blocks = static_cast<double>(state.iterations());
+        state.counters["core_pct_48k"] = benchmark::Counter(
+            blocks * kBlock / kRate / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
+    AM_InstanceRecs::destroyPreferences();
+    AM_InstanceRecs::resetForTesting();
+}
+} // namespace
+
+BENCHMARK(render)->ArgNames({"voices", "heavy"})->ArgsProduct({{1, 8, 16}, {0, 1}})->Unit(benchmark::kMicrosecond);
