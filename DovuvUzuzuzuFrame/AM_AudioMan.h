@@ -69,6 +69,7 @@
 #include "DovuvUzuzuzuFrame/AM_IORouting.h"
 #include "DovuvUzuzuzuFrame/AM_IParameterProvider.h"
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
+#include "DovuvUzuzuzuFrame/AM_ModMatrix.h"
 #include "DovuvUzuzuzuFrame/AM_Object.h"
 #include "DovuvUzuzuzuFrame/AM_PresetAdapter.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
@@ -106,7 +107,8 @@ class AM_AudioMan : public AM_Object,
                     public AM_GateEventChain,
                     public AM_IParameterProvider,
                     public AM_FFT_T<0>,
-                    public AM_IParaManEngine
+                    public AM_IParaManEngine,
+                    public AM_IModMatrixBakeHost
 {
 public:
     using HostCallback = std::intptr_t (*)(std::int32_t opcode, std::intptr_t value, void* context,
@@ -371,7 +373,7 @@ public:
     // --- engine queries ---------------------------------------------------------------
     virtual std::int32_t getParameterAuxIndex(std::int32_t index);
     virtual std::int32_t lookupParameterIndexTable(std::int32_t index);
-    virtual std::int32_t findModSourceIndex(const char* name);
+    std::int32_t findModSourceIndex(const char* name) override;
     virtual const char* getModuleTypeName(std::int32_t moduleIndex);
     virtual AM_AudioObject* findModuleByName(const char* shortName);
     virtual AM_AudioObject* getModuleByIndex(std::int32_t moduleIndex);
@@ -379,6 +381,13 @@ public:
     virtual double getSourceValue(std::int32_t a, std::int32_t b);
     virtual bool hasSourceValue(std::int32_t a, std::int32_t b, std::int32_t c);
     virtual bool isBypassParameterLow();
+
+    // --- what the first modulation matrix's "BakeModulation" asks (AM_ModMatrixBake.cpp) ----
+    std::int32_t getNumParameters() override { return getNumParams(false); }
+    std::int32_t findMidiModuleParameter(const char* shortName) override;
+    std::int32_t findModuleParameter(std::int32_t moduleIndex, const char* shortName) override;
+    bool isControlBipolar(std::int32_t control) override;
+    bool sendControlEvent(std::int32_t type) override;
 
     // --- module-engine services (AM_IAudioObjectEngine / AM_IParaManEngine) ------------
     float getSampleRate() override;

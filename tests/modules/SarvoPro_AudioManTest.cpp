@@ -9,6 +9,7 @@
 
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
 #include "DovuvUzuzuzuFrame/AM_MainLoopCircuit.h"
+#include "DovuvUzuzuzuFrame/AM_ModMatrix.h"
 #include "DovuvUzuzuzuFrame/AM_MultiChannelMIDI_NoteCount.h"
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
@@ -350,4 +351,49 @@ TEST(SarvoPro_AudioMan, TheModulationMenuIsRegisteredAtLoad)
     for (const AM_NamedValueEntry& e : list->entries)
         separators += e.index == -1 && e.name == "-" ? 1 : 0;
     EXPECT_EQ(separators, 3);
+}
+
+TEST(SarvoPro_AudioMan, BakingControlAMovesTheMatrixTarget)
+{
+    AM_InstanceRecs::resetForTesting();
+    {
+        SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
+        engine.engage();
+        AM_ProcessRecord* pr = engine.getProcessRecord();
+        pr->sampleRate = 48000.0f;
+        engine.resetRenderBuffers();
+        std::vector<float> left(512), right(512);
+        pr->outputs[0] = left.data();
+        pr->outputs[1] = right.data();
+        pr->numSamples = 512;
+        auto id = [&](const char* module, const char* parameter)
+        {
+            const AM_ParamInfo* info = engine.findParameter(module, parameter);
+            return info ? info->ParamID : -1;
+        };
+        const std::int32_t cutoff = id("VCF", "Cutoff");
+        const std::int32_t control = engine.findModSourceIndex("CtrlA");
+        ASSERT_GE(cutoff, 0);
+        ASSERT_GT(control, 0);
+        engine.setParameterValue(id("MM1", "Active"), 1.0f, false);
+        engine.setParameterValue(id("MM1", "Source"), static_cast<float>(control), false);
+        engine.setParameterValue(id("MM1", "Dest1"), static_cast<float>(cutoff), false);
+        engine.setParameterValue(id("MM1", "Depth1"), 50.0f, false);
+        engine.setParameterValue(cutoff, 80.0f, false);
+        // Control A at three quarters, through the main circuit's smoothing.
+        engine.queueMidiEvent(AMET_ControlA, 0, 2.0f, 0.75f, 0);
+        for (int b = 0; b < 50; ++b)
+            engine.render();
+        ASSERT_NEAR(pr->modSourceValues[control], 0.75f, 1e-3f);
+
+        auto* matrix = dynamic_cast<AM_ModMatrix*>(engine.findModuleByName("MM1"));
+        ASSERT_NE(matrix, nullptr);
+        matrix->executeCommand("BakeModulation", "CtrlA");
+        EXPECT_GT(engine.getParameterValue(cutoff, false), 80.0f);
+        const float baked = engine.getParameterValue(cutoff, false);
+        matrix->executeCommand("BakeModulation", "LFO1"); // no slot takes LFO1
+        EXPECT_FLOAT_EQ(engine.getParameterValue(cutoff, false), baked);
+    }
+    AM_InstanceRecs::destroyPreferences();
+    AM_InstanceRecs::resetForTesting();
 }
