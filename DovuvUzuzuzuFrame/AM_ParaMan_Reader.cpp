@@ -898,8 +898,15 @@ void AM_ParaMan::readSetting(const char* input, std::int32_t inputLength, std::i
             }
             else if (std::strcmp(key, "#cm") == 0)
                 moduleSection(value);
-            else if (!parameterLine(key, value))
-                applyOverride(key, value);
+            else
+            {
+                // A line the adapter moved to another module moves alone: the section's
+                // later lines still belong to the section's module, and would be lost there.
+                const std::int32_t sectionModule = currentModule;
+                const bool taken = parameterLine(key, value);
+                if (adapter) currentModule = sectionModule;
+                if (!taken) applyOverride(key, value);
+            }
         };
 
         // --- line reading ---

@@ -203,6 +203,18 @@ TEST(SarvoMk1_Adapter, PredecessorPresetThroughTheReader)
     EXPECT_FLOAT_EQ(rig.get("MM1", "Depth1"), 5.0f);
 }
 
+TEST(SarvoMk1_Adapter, LinesAfterAMovedLineStayInTheirSection)
+{
+    AdapterRig rig;
+    // OscVol2 moves to the mixer; the oscillator lines after it must still reach the VCO.
+    const std::string text = "#AM=SarvoMk1\n#Vers=1\n#cm=PCore\nRev=23000\n"
+                             "#cm=Sarvo\nOscVol2=-20\nDetune=5\nFine2=3\n";
+    rig.engine.paraMan->readSetting(text.data(), static_cast<std::int32_t>(text.size()), 0);
+    EXPECT_FLOAT_EQ(rig.get("Mix", "osc2"), -20.0f);
+    EXPECT_FLOAT_EQ(rig.get("VCO", "detune"), 5.0f); // revision 23000: as stored
+    EXPECT_FLOAT_EQ(rig.get("VCO", "fine2"), 3.0f);
+}
+
 TEST(SarvoMk1_Adapter, ScrambledPredecessorTextsReadWithoutHarm)
 {
     AdapterRig rig;
