@@ -397,3 +397,40 @@ TEST(SarvoPro_AudioMan, BakingControlAMovesTheMatrixTarget)
     AM_InstanceRecs::destroyPreferences();
     AM_InstanceRecs::resetForTesting();
 }
+
+TEST(SarvoPro_AudioMan, TheDefaultStateWrittenBackLoadsIntoAFreshEngineWithTheSameValues)
+{
+    AM_InstanceRecs::resetForTesting();
+    {
+        SarvoPro_AudioMan first(AM_PluginDefinitions::kSarvoProId);
+        first.engage();
+        std::int32_t length = 0;
+        const char* text = first.getStateInfo(&length, 1, nullptr);
+        ASSERT_NE(text, nullptr);
+        const std::string saved(text, static_cast<std::size_t>(length));
+
+        SarvoPro_AudioMan second(AM_PluginDefinitions::kSarvoProId);
+        second.engage();
+        // Move the second engine away from the default first, so the load has to set them.
+        second.setParameterValue(second.getParameterId("VKnob", "ViAmt"), 70.0f, false);
+        second.setParameterValue(second.getParameterId("Mix", "osc2"), -3.0f, false);
+        second.setStateInfo(saved.data(), static_cast<std::int32_t>(saved.size()), 1);
+
+        ASSERT_EQ(first.getNumParams(false), second.getNumParams(false));
+        std::int32_t compared = 0;
+        for (std::int32_t id = 0; id < first.getNumParams(false); ++id)
+        {
+            const AM_ParamInfo* info = first.getParamInfo(id, false);
+            if (!info) continue;
+            const std::uint32_t kind = info->kindLow();
+            if (kind != kParamKind_Int && kind != kParamKind_Float) continue;
+            if (info->flags & (kParam_InstanceSetting | kParam_DisplayOnly)) continue;
+            EXPECT_FLOAT_EQ(second.getParameterValue(id, false), first.getParameterValue(id, false))
+                << info->shortName << " of module " << info->ownerIndex;
+            ++compared;
+        }
+        EXPECT_GT(compared, 300);
+    }
+    AM_InstanceRecs::destroyPreferences();
+    AM_InstanceRecs::resetForTesting();
+}
