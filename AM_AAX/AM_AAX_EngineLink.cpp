@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
-#include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
 #include "DovuvUzuzuzuFrame/AM_MusicalTime.h"
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -68,7 +67,10 @@ std::int32_t getInstanceFlags(AM_AudioMan&)
     return 0;
 }
 
-void writeMidiBankCache(AM_AudioMan&) {}
+void writeMidiBankCache(AM_AudioMan& engine)
+{
+    engine.saveMidiSettings();
+}
 
 void markComplexParameterChanged(AM_AudioMan& engine, std::int32_t index)
 {
@@ -78,14 +80,9 @@ void markComplexParameterChanged(AM_AudioMan& engine, std::int32_t index)
 void receiveRawMidi(AM_AudioMan& engine, const std::uint8_t* bytes, std::int32_t sampleOffset)
 {
     if (!bytes) return;
-    const auto time = static_cast<std::uint32_t>(sampleOffset < 0 ? 0 : sampleOffset);
-    if ((bytes[0] & 0xF0) == 0xB0)
-    {
-        engine.queueMidiEvent(AMET_Controller, bytes[0] & 0x0F, static_cast<float>(bytes[1] & 0x7F),
-                              static_cast<float>(bytes[2] & 0x7F), time);
-        return;
-    }
-    engine.processMidiBytes(bytes, static_cast<std::int32_t>(time));
+    const std::uint8_t masked[3] = {bytes[0], static_cast<std::uint8_t>(bytes[1] & 0x7F),
+                                    static_cast<std::uint8_t>(bytes[2] & 0x7F)};
+    engine.processMidiBytes(masked, sampleOffset < 0 ? 0 : sampleOffset);
 }
 
 void setCurrentQuarter(AM_AudioMan& engine, double position, double barStart, bool playing)

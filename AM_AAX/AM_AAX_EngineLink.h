@@ -1,11 +1,10 @@
 #pragma once
 
 // The engine operations the AAX adapter calls, in one place. Most forward to the engine's
-// own; the few the engine framework does not offer yet are built here from what it has:
+// own; the few the engine framework does not offer are built here from what it has:
 //
-//   controller messages   raw MIDI control changes become controller events (the
-//                         engine's MIDI decoder takes notes, pressure and pitch bend)
-//   bank cache flags      the engine keeps no MIDI bank cache yet: never unsaved
+//   bank cache flags      the engine's instance record keeps no unsaved-changes flag (it
+//                         writes its MIDI files whenever they change): never unsaved
 //   gain reduction        none: the product has no gain-reduction stage
 //
 // State calls run on the host's main thread; the MIDI, time and bypass calls on its audio
@@ -29,6 +28,7 @@ void setStateInfo(AM_AudioMan& engine, const char* data, std::int32_t length, bo
 
 void reset(AM_AudioMan& engine);
 std::int32_t getInstanceFlags(AM_AudioMan& engine);
+// The engine's MIDI files: the assignment file and "Midi.Bank.Cache.txt".
 void writeMidiBankCache(AM_AudioMan& engine);
 void markComplexParameterChanged(AM_AudioMan& engine, std::int32_t index);
 

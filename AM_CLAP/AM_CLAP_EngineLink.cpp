@@ -1,15 +1,10 @@
 #include "AM_CLAP/AM_CLAP_EngineLink.h"
 
 #include <atomic>
-#include <fstream>
-#include <iterator>
-#include <string>
 
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
 #include "DovuvUzuzuzuFrame/AM_MusicalTime.h"
-#include "DovuvUzuzuzuFrame/AM_ParaMan.h"
-#include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/SarvoPro_AudioMan.h"
 
 namespace
@@ -48,23 +43,7 @@ void setStateInfo(AM_AudioMan& engine, const char* data, std::int32_t length, bo
 
 bool loadPreset(AM_AudioMan& engine, const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-    {
-        AM_STD::logFormatted("ERROR(loadPreset): cannot open {}", path.string());
-        return false;
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (text.compare(0, 4, "#AM=") != 0 && text.compare(0, 7, "/*@meta") != 0 &&
-        text.compare(0, 7, "/*@Meta") != 0)
-    {
-        AM_STD::logFormatted("ERROR(loadPreset): {} is no preset text", path.string());
-        return false;
-    }
-    setStateInfo(engine, text.c_str(), static_cast<std::int32_t>(text.size()), false);
-    if (const AM_ParamInfo* file = engine.findParameter("PCore", "PFile"))
-        engine.setParameterValueComplex(file->ParamID, path.stem().string().c_str(), 0);
-    return true;
+    return engine.loadPreset(path.wstring());
 }
 
 void reset(AM_AudioMan& engine)
@@ -106,13 +85,9 @@ void receiveMidiEvent(AM_AudioMan& engine, AM_MidiEvent& event, std::int32_t sam
 void receiveController(AM_AudioMan& engine, std::int32_t channel, std::int32_t controller, std::int32_t value,
                        std::int32_t sampleOffset)
 {
-    AM_MidiEvent e;
-    e.setFields(AMET_Controller, channel, static_cast<float>(controller), static_cast<float>(value),
-                static_cast<std::uint32_t>(sampleOffset));
     observe(engine,
             {-1, channel, static_cast<float>(controller), static_cast<double>(value), sampleOffset, -1});
-    std::uint32_t time = e.timestamp;
-    engine.processEvent(e, time);
+    engine.midiController(channel, controller, value, sampleOffset);
 }
 
 void receiveRawMidi(AM_AudioMan& engine, const std::uint8_t bytes[3], std::int32_t sampleOffset)
@@ -122,9 +97,10 @@ void receiveRawMidi(AM_AudioMan& engine, const std::uint8_t bytes[3], std::int32
     engine.processMidiBytes(bytes, sampleOffset);
 }
 
-void setMidiProgram(AM_AudioMan& engine, std::int32_t program)
+bool setMidiProgram(AM_AudioMan& engine, std::int32_t program)
 {
     observe(engine, {-3, 0, static_cast<float>(program), 0.0, 0, -1});
+    return engine.setMidiProgram(program, nullptr);
 }
 
 void modulateParameterPerNote(SarvoPro_AudioMan& engine, std::int32_t parameter, float amount,

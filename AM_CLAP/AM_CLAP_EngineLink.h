@@ -1,13 +1,12 @@
 #pragma once
 
 // The engine operations the CLAP adapter calls, in one place, so that every event the
-// adapter hands the engine can be observed, and so that operations the engine does not
-// offer yet are met by what it has:
+// adapter hands the engine can be observed. Where the adapter's name differs from the
+// engine's:
 //
 //   reset              the engine's reset request
 //   main-thread hook   the engine's idle callback, which its timer work runs
-//   preset files       native preset texts read as a complete state
-//   program change     not taken by the engine yet (observed only)
+//   controller         the engine's controller handler (bank select, sustain, learn)
 
 #include <cstdint>
 #include <filesystem>
@@ -23,8 +22,8 @@ const char* getStateInfo(AM_AudioMan& engine, std::int32_t& length);
 // Reads a state text; merge false replaces every value (a complete preset).
 void setStateInfo(AM_AudioMan& engine, const char* data, std::int32_t length, bool merge);
 void reset(AM_AudioMan& engine);
-// Loads a native preset text file as a complete preset and names the program after it;
-// false (with a log line) for a file that cannot be read or is no preset text.
+// The engine's preset loader (native text, ".fxp", NKS files); false when the engine
+// could not read the file (it logs why).
 bool loadPreset(AM_AudioMan& engine, const std::filesystem::path& path);
 std::int32_t getEventDelay(AM_AudioMan& engine);
 void setMainThreadCallback(AM_AudioMan& engine, void (*callback)(void*), void* argument);
@@ -38,7 +37,8 @@ void receiveMidiEvent(AM_AudioMan& engine, AM_MidiEvent& event, std::int32_t sam
 void receiveController(AM_AudioMan& engine, std::int32_t channel, std::int32_t controller, std::int32_t value,
                        std::int32_t sampleOffset);
 void receiveRawMidi(AM_AudioMan& engine, const std::uint8_t bytes[3], std::int32_t sampleOffset);
-void setMidiProgram(AM_AudioMan& engine, std::int32_t program);
+// Program change in the engine's current bank; false when the bank has no such program.
+bool setMidiProgram(AM_AudioMan& engine, std::int32_t program);
 void modulateParameterPerNote(SarvoPro_AudioMan& engine, std::int32_t parameter, float amount,
                               std::int32_t mode, std::int32_t channel, std::int32_t key, std::int32_t time,
                               std::int32_t noteId);

@@ -85,10 +85,11 @@ TEST(AM_AAX_Process, StereoBlockPassesMidiTransportAndChannelsToTheEngine)
     EXPECT_EQ(engine.events[0].field1, 60.0f);
     EXPECT_EQ(engine.events[0].field2, 100.0f);
     EXPECT_EQ(engine.events[0].timestamp, 5u);
+    // Controllers go through the engine's controller handler, which scales them to 0..1.
     EXPECT_EQ(engine.events[1].type, AMET_Controller);
     EXPECT_EQ(engine.events[1].id, 1);
     EXPECT_EQ(engine.events[1].field1, 7.0f);
-    EXPECT_EQ(engine.events[1].field2, 99.0f);
+    EXPECT_FLOAT_EQ(engine.events[1].field2, 99.0f / 127.0f);
 
     const AM_ProcessRecord& r = *engine.getProcessRecord();
     EXPECT_EQ(r.inputs[0], block.hostIn(0));

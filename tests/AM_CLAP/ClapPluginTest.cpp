@@ -417,23 +417,49 @@ TEST(ClapState, FailingStreams)
     EXPECT_EQ(programName(rig), "Kept");
 }
 
-TEST(ClapState, PresetLoadTakesFilesOnly)
+TEST(ClapState, PresetLoadHandsFilesToTheEnginesLoader)
 {
     ClapRig rig;
     rig.create().init();
     const auto* load = rig.instance->extension<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
-    EXPECT_FALSE(
-        load->from_location(rig.instance->get(), CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, "x", nullptr));
+    const AM_ParamInfo* amount = rig.engine().findParameter("VKnob", "viAmt");
+    ASSERT_NE(amount, nullptr);
+    const auto value = [&] { return rig.engine().getParameterValue(amount->ParamID, false); };
+    const std::string text = "#cm=VKnob\nviAmt=37.00\n";
+    const struct
+    {
+        const char* file;
+        std::string content;
+        bool loads;
+    } cases[] = {
+        {"clap_load.kpz", text, true},
+        // A ".fxp" carries the text behind its 60-byte header.
+        {"clap_load.fxp", std::string(60, 'F') + text, true},
+        {"clap_short.fxp", std::string(20, 'F'), false},
+        {"clap_load.txt", text, false},
+    };
+    for (const auto& c : cases)
+    {
+        rig.engine().setParameterValue(amount->ParamID, 5.0f, false);
+        const std::string path = ::testing::TempDir() + c.file;
+        {
+            std::FILE* f = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fwrite(c.content.data(), 1, c.content.size(), f);
+            std::fclose(f);
+        }
+        EXPECT_EQ(load->from_location(rig.instance->get(), CLAP_PRESET_DISCOVERY_LOCATION_FILE, path.c_str(),
+                                      nullptr),
+                  c.loads)
+            << c.file;
+        EXPECT_FLOAT_EQ(value(), c.loads ? 37.0f : 5.0f) << c.file;
+    }
+    rig.engine().setParameterValue(amount->ParamID, 5.0f, false);
     EXPECT_FALSE(load->from_location(rig.instance->get(), CLAP_PRESET_DISCOVERY_LOCATION_FILE,
                                      "/nonexistent/preset.kpz", nullptr));
-    const std::string path = ::testing::TempDir() + "clap_preset_load.kpz";
-    {
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        std::fputs(defaultPresetText, f);
-        std::fclose(f);
-    }
-    EXPECT_TRUE(
-        load->from_location(rig.instance->get(), CLAP_PRESET_DISCOVERY_LOCATION_FILE, path.c_str(), nullptr));
-    EXPECT_EQ(programName(rig), "clap_preset_load");
+    // Only files on disk: another location kind does not reach the engine.
+    const std::string kpz = ::testing::TempDir() + "clap_load.kpz";
+    EXPECT_FALSE(load->from_location(rig.instance->get(), CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, kpz.c_str(),
+                                     nullptr));
+    EXPECT_FLOAT_EQ(value(), 5.0f);
 }

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "AM_CLAP/AM_CLAP_EngineLink.h"
 #include "ClapTestRig.h"
+#include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
+#include "DovuvUzuzuzuFrame/AM_ParaMan.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 
 using namespace clap_test_host;
@@ -221,6 +225,49 @@ TEST(ClapProcess, MidiBytes)
     EXPECT_TRUE(rig.run(system).empty());
     // Every MIDI event also went to the host.
     EXPECT_EQ(ofType(*rig.instance, CLAP_EVENT_MIDI).size(), std::size(cases) + 1);
+}
+
+TEST(ClapProcess, BankSelectAndProgramChangeSwitchTheEnginesMidiPrograms)
+{
+    ProcessRig rig;
+    SarvoPro_AudioMan& engine = rig.engine();
+    const AM_ParamInfo* amount = engine.findParameter("VKnob", "viAmt");
+    ASSERT_NE(amount, nullptr);
+    AM_InstanceRec* rec = engine.getInstanceRecord();
+    ASSERT_NE(rec, nullptr);
+    auto programs = std::make_shared<std::vector<AM_MidiProgram>>();
+    for (const auto& [bank, value] : {std::pair{0, 37.0f}, std::pair{1, 55.0f}})
+    {
+        engine.setParameterValue(amount->ParamID, value, false);
+        std::int32_t length = 0;
+        const std::uint8_t* state = engine.getParaMan()->getStateSnapshot(&length);
+        ASSERT_GT(length, 0);
+        AM_MidiProgram p;
+        p.bank = bank;
+        p.program = 5;
+        p.state.assign(state, state + length);
+        programs->push_back(std::move(p));
+    }
+    rec->midiPrograms = programs;
+
+    const struct
+    {
+        std::uint8_t bank, program;
+        float expected;
+    } cases[] = {{1, 5, 55.0f}, {0, 5, 37.0f}, {0, 9, 5.0f}, {2, 5, 5.0f}};
+    for (const auto& c : cases)
+    {
+        engine.setParameterValue(amount->ParamID, 5.0f, false);
+        EventList events;
+        events.midi(0, 0xB0, 0, c.bank);
+        events.midi(1, 0xC0, c.program, 0);
+        rig.run(events);
+        // A change that arrives inside the render is read on the engine's timer.
+        engine.timerTick(true);
+        EXPECT_FLOAT_EQ(engine.getParameterValue(amount->ParamID, false), c.expected)
+            << int(c.bank) << ":" << int(c.program);
+    }
+    rec->midiPrograms.reset();
 }
 
 TEST(ClapProcess, TransportReachesTheProcessRecordOnlyWhenItIsValid)
