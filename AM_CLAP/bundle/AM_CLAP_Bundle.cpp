@@ -1,10 +1,13 @@
 // The bundle's own translation unit. Everything it exports comes from the libraries it
-// links whole (the CLAP entry and the installer exports); here the installer's product
-// name query is connected to the product table when the library loads.
+// links whole (the CLAP entry and the installer exports); here, when the library loads,
+// the installer's product name query is connected to the product table and the engine's
+// preset loader gets the NKS reader (the engine links below the NKS code).
 
 #include <cstdint>
 
 #include "AM_CLAP/AM_CLAP_Product.h"
+#include "AM_Files/NKS_PresetIO.h"
+#include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "platform/AM_InstallerExports.h"
 #include "sdk/clap/entry.h"
 
@@ -20,4 +23,6 @@ const char* productName(std::int32_t index)
 }
 
 [[maybe_unused]] const bool kNamesConnected = (setPlugNameSource(productName), true);
+[[maybe_unused]] const bool kNksReaderInstalled =
+    (AM_AudioMan::nksStateReader = &NKS_PresetIO::readPluginState, true);
 } // namespace

@@ -6,14 +6,20 @@
 
 #include <dlfcn.h>
 
+#include "AM_Files/NKS_PresetIO.h"
 #include "AM_VST3/AM_VST3_PluginFactory.h"
+#include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "platform/AM_LibraryModule.h"
 #include "sdk/vst3/entry.h"
 
 namespace
 {
 void* gModuleHandle = nullptr;
-}
+// The engine links below the NKS code, so the module gives its preset loader the reader
+// as soon as it is loaded, before any host call.
+[[maybe_unused]] const bool kNksReaderInstalled =
+    (AM_AudioMan::nksStateReader = &NKS_PresetIO::readPluginState, true);
+} // namespace
 
 extern "C"
 {

@@ -5,6 +5,14 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "AM_Files/NKS_PresetIO.h"
+
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
 #include "tools/clap_host/ClapTestHost.h"
 #include "tools/clap_host/ClapValidator.h"
@@ -34,4 +42,49 @@ TEST(ClapBundle, ValidatorChecksPass)
     const std::vector<std::string> failures = validate(lib, "com.ostra.sarvopro");
     for (const std::string& f : failures)
         ADD_FAILURE() << f;
+}
+
+TEST(ClapBundle, PresetLoadOfAnNksFileReachesTheEngine)
+{
+    std::ifstream in(std::string(SARVO_TEST_DATA) + "/nks/written.nksf", std::ios::binary);
+    ASSERT_TRUE(in);
+    const std::vector<std::uint8_t> fixture((std::istreambuf_iterator<char>(in)),
+                                            std::istreambuf_iterator<char>());
+    NKS_Preset preset = NKS_PresetIO::read(fixture.data(), fixture.size(), 0x764B736D);
+    preset.pluginState = "#cm=VKnob\nviAmt=37.00\n";
+    const std::string path = ::testing::TempDir() + "clap_bundle_load.nksf";
+    NKS_PresetIO::writeFile(path, preset);
+    const std::string broken = ::testing::TempDir() + "clap_bundle_broken.nksf";
+    {
+        std::FILE* f = std::fopen(broken.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("RIFF\x04\0\0\0NIKX", f);
+        std::fclose(f);
+    }
+
+    PluginLibrary lib(SARVO_CLAP_BUNDLE);
+    ASSERT_TRUE(lib.ok()) << lib.error();
+    Host host;
+    {
+        Instance instance(lib, host, "com.ostra.sarvopro");
+        ASSERT_TRUE(instance.created());
+        ASSERT_TRUE(instance.init());
+        const auto* load = instance.extension<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
+        ASSERT_NE(load, nullptr);
+        const auto amountInState = [&]
+        {
+            std::vector<std::uint8_t> state;
+            EXPECT_TRUE(instance.saveState(state));
+            // The engine writes the parameter under its own spelling.
+            return std::string(state.begin(), state.end()).find("Amt=37.00\n") != std::string::npos;
+        };
+        ASSERT_FALSE(amountInState());
+        EXPECT_FALSE(load->from_location(instance.get(), CLAP_PRESET_DISCOVERY_LOCATION_FILE, broken.c_str(),
+                                         nullptr));
+        EXPECT_FALSE(amountInState());
+        EXPECT_TRUE(
+            load->from_location(instance.get(), CLAP_PRESET_DISCOVERY_LOCATION_FILE, path.c_str(), nullptr));
+        EXPECT_TRUE(amountInState());
+    }
+    AM_InstanceRecs::resetForTesting();
 }
