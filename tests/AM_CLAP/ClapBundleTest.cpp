@@ -1,5 +1,6 @@
-// The built SarvoPro.clap as hosts see it: loaded with dlopen, only its entry and the
-// installer exports visible, and the validator checks of the test host passing.
+// The built SarvoPro.clap as hosts see it: loaded with dlopen, only its entry, the
+// installer exports and the AAX entry points visible, and the test host's validator
+// checks passing.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,12 @@ TEST(ClapBundle, ExportsOnlyTheEntryAndTheInstallerFunctions)
     ASSERT_NE(h, nullptr) << dlerror();
     for (const char* name : {"clap_entry", "getBuildNo", "getPlugName", "checkWritePermissions"})
         EXPECT_NE(dlsym(h, name), nullptr) << name;
+#if defined(__x86_64__)
+    // The AAX bridge's engine library is this one.
+    for (const char* name : {"ACFRegisterPlugin", "ACFRegisterComponent", "ACFGetClassFactory",
+                             "ACFCanUnloadNow", "ACFStartup", "ACFShutdown", "ACFGetSDKVersion"})
+        EXPECT_NE(dlsym(h, name), nullptr) << name;
+#endif
     for (const char* name : {"_ZN14AM_CLAP_Plugin7processEPK12clap_process", "_ZN7AM_STD9logPrintfEPKcz"})
         EXPECT_EQ(dlsym(h, name), nullptr) << name;
     using PlugName = const char* (*)(std::int32_t);

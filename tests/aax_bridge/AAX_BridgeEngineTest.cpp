@@ -57,11 +57,16 @@ public:
     int posted = 0;
 };
 
-TEST(AAX_BridgeEngine, HostScansCreatesInitialisesAndProcessesThroughTheBridge)
+// The engine library: the AAX adapter on its own, and the CLAP bundle that is installed.
+class AAX_BridgeEngine : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(AAX_BridgeEngine, HostScansCreatesInitialisesAndProcessesThroughTheBridge)
 {
     BridgeSandbox box;
     box.enableLog();
-    BridgeSandbox::placeEngine(box.root / "clap" / "SarvoPro.clap", SARVO_AAX_TEST_ENGINE);
+    BridgeSandbox::placeEngine(box.root / "clap" / "SarvoPro.clap", GetParam());
     ::setenv("CLAP_PATH", (box.root / "clap").c_str(), 1);
     BridgeHost host;
     IACFUnknown* unknown = nullptr;
@@ -134,6 +139,14 @@ TEST(AAX_BridgeEngine, HostScansCreatesInitialisesAndProcessesThroughTheBridge)
     // The engine wrote its block into the host's buffers (sound itself needs the voice circuit).
     EXPECT_NE(energy, 64.0 * 49.0 * 100.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Libraries, AAX_BridgeEngine,
+                         ::testing::Values(SARVO_AAX_TEST_ENGINE
+#ifdef SARVO_CLAP_BUNDLE
+                                           ,
+                                           SARVO_CLAP_BUNDLE
+#endif
+                                           ));
 } // namespace
 
 #endif
