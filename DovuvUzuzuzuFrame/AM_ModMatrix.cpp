@@ -1,4 +1,5 @@
 #include "DovuvUzuzuzuFrame/AM_ModMatrix.h"
+#include "ObjectLibrary/AM_RealtimeLog.h"
 
 #include <cmath>
 #include <cstdio>
@@ -666,12 +667,13 @@ std::int32_t GetBufferChannelOffset(const CircuitModule* entry, std::int32_t cha
     const std::int32_t count = entry->runChannels;
     if (count == 0)
     {
-        AM_STD::logPrintf("Zero Channels means we don't have any per bus... that is can't work");
+        // Kernels ask this on the audio thread: the line waits for the timer to write it.
+        AM_RealtimeLog::post("Zero Channels means we don't have any per bus... that is can't work");
         return 0;
     }
     if (channel < 0 || channel >= count)
     {
-        AM_STD::logPrintf("GetBufferChannelOffset: channel is out of range (%d vs %d)", channel, count);
+        AM_RealtimeLog::post("GetBufferChannelOffset: channel is out of range (%d vs %d)", channel, count);
         channel = count - 1;
     }
     std::int32_t base = 0;

@@ -105,6 +105,7 @@ SarvoPro_NoiseImpl::SarvoPro_NoiseImpl(AM_IAudioObjectEngine* owningEngine, cons
     : AM_AudioObjectTmpl(owningEngine, moduleName)
 {
     numParameters = 5;
+    numChannels = 4; // the voice's channels; the noise goes to channel 3
 }
 
 std::int32_t SarvoPro_NoiseImpl::getStateSize()

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ObjectLibrary/AM_RealtimeLog.h"
+
 #include <cmath>
 #include <set>
 
@@ -388,9 +390,11 @@ TEST(AM_ModMatrix, BufferChannelOffsets)
     };
     for (const Case c : {Case{1, 2, 320}, Case{0, 0, 0}, Case{1, 1, 192}, Case{5, 2, 320}, Case{0, 3, 0}})
         EXPECT_EQ(GetBufferChannelOffset(&entry, c.channel, c.kind), c.offset) << c.channel << " " << c.kind;
+    AM_RealtimeLog::flush();
     EXPECT_EQ(log.count("GetBufferChannelOffset: channel is out of range (5 vs 2)"), 1);
     entry.runChannels = 0;
     EXPECT_EQ(GetBufferChannelOffset(&entry, 0, 2), 0);
+    AM_RealtimeLog::flush();
     EXPECT_EQ(log.count("Zero Channels"), 1);
 }
 
