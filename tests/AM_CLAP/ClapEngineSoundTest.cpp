@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/SignalMeasure.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -27,30 +29,6 @@ double rms(const std::vector<float>& s, std::size_t begin, std::size_t end)
     return end > begin ? std::sqrt(sum / static_cast<double>(end - begin)) : 0.0;
 }
 
-// The fundamental by autocorrelation: the shortest lag whose correlation comes within 10 %
-// of the best one in 50..2000 Hz, refined by a parabola. A filtered saw crosses zero
-// more than twice a period, so zero crossings would overstate its pitch.
-double fundamental(const std::vector<float>& s, std::size_t begin, std::size_t end, double rate)
-{
-    const auto minLag = static_cast<std::size_t>(rate / 2000.0);
-    const auto maxLag = static_cast<std::size_t>(rate / 50.0);
-    std::vector<double> r(maxLag + 2, 0.0);
-    for (std::size_t lag = minLag; lag <= maxLag + 1; ++lag)
-        for (std::size_t k = begin; k + lag < end; ++k)
-            r[lag] += static_cast<double>(s[k]) * s[k + lag];
-    double best = 0.0;
-    for (std::size_t lag = minLag + 1; lag <= maxLag; ++lag)
-        best = std::max(best, r[lag]);
-    for (std::size_t lag = minLag + 1; lag <= maxLag; ++lag)
-        if (r[lag] >= 0.9 * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1])
-        {
-            const double a = r[lag - 1], b = r[lag], c = r[lag + 1];
-            const double d = a - 2.0 * b + c;
-            const double shift = d != 0.0 ? 0.5 * (a - c) / d : 0.0;
-            return rate / (static_cast<double>(lag) + shift);
-        }
-    return 0.0;
-}
 } // namespace
 
 TEST(ClapEngineSound, ANoteSoundsAtItsPitch)
@@ -75,7 +53,7 @@ TEST(ClapEngineSound, ANoteSoundsAtItsPitch)
         ASSERT_TRUE(allFinite(i.left) && allFinite(i.right));
         // Past the attack: clearly audible and at the note's pitch within 2 %.
         EXPECT_GT(rms(i.left, 12000, 48000), 1e-3) << n.key;
-        EXPECT_NEAR(fundamental(i.left, 12000, 24000, 48000.0), n.hz, 0.02 * n.hz) << n.key;
+        EXPECT_NEAR(SignalMeasure::fundamental(i.left, 12000, 24000, 48000.0), n.hz, 0.02 * n.hz) << n.key;
     }
 }
 

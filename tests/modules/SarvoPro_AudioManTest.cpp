@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/SignalMeasure.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -34,28 +36,6 @@ std::vector<std::string> mainCircuitOrder(SarvoPro_AudioMan& engine)
     return childOrder(engine.mainCircuit);
 }
 
-// The fundamental by autocorrelation: the shortest lag within 10 % of the best one in
-// 50..2000 Hz, refined by a parabola.
-double fundamental(const std::vector<float>& x, double rate)
-{
-    const auto minLag = static_cast<std::size_t>(rate / 2000.0);
-    const auto maxLag = static_cast<std::size_t>(rate / 50.0);
-    std::vector<double> r(maxLag + 2, 0.0);
-    for (std::size_t lag = minLag; lag <= maxLag + 1; ++lag)
-        for (std::size_t k = 0; k + lag < x.size(); ++k)
-            r[lag] += static_cast<double>(x[k]) * x[k + lag];
-    double best = 0.0;
-    for (std::size_t lag = minLag + 1; lag <= maxLag; ++lag)
-        best = std::max(best, r[lag]);
-    for (std::size_t lag = minLag + 1; lag <= maxLag; ++lag)
-        if (r[lag] >= 0.9 * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1])
-        {
-            const double a = r[lag - 1], b = r[lag], c = r[lag + 1];
-            const double d = a - 2.0 * b + c;
-            return rate / (static_cast<double>(lag) + (d != 0.0 ? 0.5 * (a - c) / d : 0.0));
-        }
-    return 0.0;
-}
 
 } // namespace
 
@@ -322,7 +302,7 @@ TEST(SarvoPro_AudioMan, TheDefaultPresetPlaysAnA4AndFallsSilentAfterItsRelease)
             if (b >= 25 && b < 35) steady.insert(steady.end(), left.begin(), left.end());
         }
         EXPECT_GT(held, 0.01);
-        EXPECT_NEAR(fundamental(steady, 48000.0), 440.0, 440.0 * 0.006); // within 10 cents
+        EXPECT_NEAR(SignalMeasure::fundamental(steady, 0, steady.size(), 48000.0), 440.0, 440.0 * 0.006); // within 10 cents
         // One note, one voice: the event reaches the voice circuit once.
         ASSERT_NE(engine.getEventSink(), nullptr);
         EXPECT_EQ(engine.getEventSink()->countSoundingNotes(-1, -1), 1);
