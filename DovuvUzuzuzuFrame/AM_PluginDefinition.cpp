@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ObjectLibrary/AM_STD_Log.h"
+#include "platform/AM_InstallerExports.h"
 
 namespace
 {
@@ -35,10 +35,15 @@ const AM_PluginDefinition* findPluginDefinitionByName(const char* name)
     return nullptr;
 }
 
-extern "C" const char* getPlugName(std::int32_t index)
+namespace
 {
-    AM_STD::logPrintf("getPlugName %d", index);
+// The installer's getPlugName answers from the product table.
+const char* productNameAt(std::int32_t index)
+{
     for (std::int32_t i = 0; i < AM_PluginDefinitions::kMaxEntries && kTable[i].pluginId != 0; ++i)
         if (i == index) return kTable[i].productName;
     return nullptr;
 }
+
+[[maybe_unused]] const bool kPlugNamesConnected = (setPlugNameSource(&productNameAt), true);
+} // namespace

@@ -37,7 +37,8 @@ TEST(ClapBundle, ExportsOnlyTheEntryAndTheInstallerFunctions)
     using PlugName = const char* (*)(std::int32_t);
     auto plugName = reinterpret_cast<PlugName>(dlsym(h, "getPlugName"));
     ASSERT_NE(plugName, nullptr);
-    EXPECT_STREQ(plugName(0), "Sarvo Pro");
+    // The installer's names are the product table's.
+    EXPECT_STREQ(plugName(0), "SarvoPro");
     EXPECT_STREQ(plugName(1), "");
     dlclose(h);
 }

@@ -191,7 +191,7 @@ TEST(AM_AudioManLifeCycle, ProductTableGivesTheBusLayout)
     EXPECT_EQ(findPluginDefinitionByName("SarvoPro")->editorWidth, 1200);
     EXPECT_EQ(findPluginDefinitionByName("Other"), nullptr);
     EXPECT_STREQ(getPlugName(0), "SarvoPro");
-    EXPECT_EQ(getPlugName(1), nullptr);
+    EXPECT_STREQ(getPlugName(1), ""); // the installer export answers an empty text past the table
 }
 
 TEST(AM_AudioManLifeCycle, HostNamesSelectPolicies)
