@@ -101,7 +101,7 @@ echo "== reload and render"
 timeout 300 ardour7-lua "$here/vst3_export.lua" >"$work/log" 2>&1 || true
 grep -q '^SARVO-VST3-EXPORT-DONE' "$work/log" || fail "the export script did not finish"
 grep -q 'setState called on processor' "$work/log" || fail "the reloaded plug-in got no state"
-grep -q '^PARAM 0.5$' "$work/log" || fail "the reloaded plug-in lost its parameter ($(grep '^PARAM' "$work/log"))"
+grep -Eq '^PARAM 50(\.0*)?$' "$work/log" || fail "the reloaded plug-in lost its parameter ($(grep '^PARAM' "$work/log"))"
 grep '^PLUGIN \|^PARAM ' "$work/log"
 first="$(ls "$work"/out/first*.wav 2>/dev/null | head -1 || true)"
 [[ -n "$first" ]] || fail "the export script wrote no WAV"

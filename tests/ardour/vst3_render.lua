@@ -63,8 +63,9 @@ for n in ARDOUR.LuaAPI.note_list(model):iter() do print("NOTE " .. n:note() .. "
 local range = Session:locations():session_range_location()
 range:set(Temporal.timepos_t(0), Temporal.timepos_t(seconds * rate))
 
--- The first parameter (the output level) moved from its default.
-assert(ARDOUR.LuaAPI.set_processor_param(synth, 0, 0.5), "cannot set the parameter")
+-- The first parameter (the output level, 0 to 200 with 100 the default) moved from its
+-- default. Ardour passes a VST3 parameter's plain value here, so the level stays audible.
+assert(ARDOUR.LuaAPI.set_processor_param(synth, 0, 50), "cannot set the parameter")
 print("PARAM " .. ARDOUR.LuaAPI.get_processor_param(synth, 0))
 
 Session:save_state("", false, false, false, false, false)
