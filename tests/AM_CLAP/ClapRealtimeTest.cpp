@@ -46,6 +46,9 @@ TEST(ClapRealtime, ProcessAllocatesNothing)
     events.paramMod(40, hid, 0.1, 60, 0);
     events.midi(50, 0xB0, 1, 64);
     events.midi(60, 0xE0, 0, 80);
+    // Bank select and program change (no programs in this bank: nothing to switch to).
+    events.midi(70, 0xB0, 0, 1);
+    events.midi(80, 0xC0, 3, 0);
     events.noteOff(300, 60);
     events.noteOff(511, -1, -1);
 
