@@ -1,6 +1,7 @@
 // The engine's MIDI controller handling: controller events, MIDI learn, 14-bit pairs,
 // controller pages and the learned assignments, plus loading and saving the product's
-// MIDI set-up.
+// MIDI set-up. Controller messages mostly arrive on the audio thread, so that path logs
+// through the realtime log, which the engine's timer writes out.
 
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include "DovuvUzuzuzuFrame/AM_PreferencesAudio.h"
 #include "DovuvUzuzuzuFrame/AM_ValueHelpers.h"
 #include "DovuvUzuzuzuFrame/CustomParamTable.h"
+#include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "ObjectLibrary/AM_DirectoryFinderHook.h"
@@ -175,7 +177,7 @@ const AM_MIDIAssign::Page* AM_AudioMan::findPage(std::int32_t page)
     if (const AM_MIDIAssign* map = getMidiAssignMap(false))
         for (std::int32_t i = 0; i < map->pageCount && i < AM_MIDIAssign::kMaxPages; ++i)
             if (map->pages[i].number == page) return &map->pages[i];
-    AM_STD::logPrintf("can't find page %d", page);
+    AM_RealtimeLog::post("can't find page %d", page);
     return nullptr;
 }
 
@@ -251,7 +253,7 @@ void AM_AudioMan::midiController(std::int32_t channel, std::int32_t controller, 
     {
     case 0:
         midiBank = value;
-        AM_STD::logPrintf("MidiBankSelect %d", value);
+        AM_RealtimeLog::post("MidiBankSelect %d", value);
         return;
     case 64:
         queueMidiEvent(AMET_Sustain, channel, 64.0f, static_cast<float>(value), time);
@@ -290,11 +292,11 @@ void AM_AudioMan::learnController(std::int32_t channel, std::int32_t controller)
         {
             const std::int32_t target = learnTargets[k];
             if (target < 0) continue;
-            AM_STD::logPrintf("Midi Learning %d", target);
+            AM_RealtimeLog::post("Midi Learning %d", target);
             const std::int32_t mode = modeInfo ? static_cast<std::int32_t>(getParameterValue(modeInfo->ParamID, false)) : 0;
             if (modeInfo && mode != 0 && typeInfo)
             {
-                AM_STD::logPrintf("mode %d", mode);
+                AM_RealtimeLog::post("mode %d", mode);
                 AM_MIDIAssign::Assignment a{};
                 a.channel = static_cast<std::uint8_t>(channel + 1);
                 a.controller = static_cast<std::uint8_t>(controller);
@@ -304,7 +306,7 @@ void AM_AudioMan::learnController(std::int32_t channel, std::int32_t controller)
                 const std::int32_t page = (currentPage < 0 || map->pageCount == 0) ? 0 : currentPage;
                 a.page = static_cast<std::uint8_t>(page);
                 a.pageOnly = page != 0 ? 1 : 0;
-                AM_STD::logPrintf("ch %d, cc %d, page %d, mode %d, type %d, parameter %d", a.channel, a.controller,
+                AM_RealtimeLog::post("ch %d, cc %d, page %d, mode %d, type %d, parameter %d", a.channel, a.controller,
                                   a.page, a.mode, a.controllerType, a.parameter);
                 bool duplicate = false;
                 for (std::int32_t i = 0; i < map->assignmentCount && !duplicate; ++i)
@@ -315,13 +317,13 @@ void AM_AudioMan::learnController(std::int32_t channel, std::int32_t controller)
                                 e.readMark[0] == 0;
                 }
                 if (duplicate)
-                    AM_STD::logPrintf("MIDI assign not added because controller is already used");
+                    AM_RealtimeLog::post("MIDI assign not added because controller is already used");
                 else if (map->assignmentCount < kMaxCountedAssignments)
                 {
                     encoderRemainders[map->assignmentCount] = 0;
                     map->assignments[map->assignmentCount++] = a;
                     lastLearnTime = getEngineTimeSeconds();
-                    AM_STD::logPrintf("updated timestamp for last MIDI learn");
+                    AM_RealtimeLog::post("updated timestamp for last MIDI learn");
                     lastLearned = a;
                 }
                 // A full map takes no more: the new entry is not counted, and nothing is logged.
@@ -339,11 +341,11 @@ void AM_AudioMan::checkFourteenBitPartner(std::int32_t channel, std::int32_t con
     if (lastLearnTime < 0.0f) return;
     if (lastLearned.channel != channel + 1) return;
     if (controller != lastLearned.controller + 32 && controller != lastLearned.controller - 32) return;
-    AM_STD::logPrintf("checking for 14 bit midi cc!");
+    AM_RealtimeLog::post("checking for 14 bit midi cc!");
     const float elapsed = getEngineTimeSeconds() - lastLearnTime;
     if (elapsed <= kFourteenBitWindow)
     {
-        AM_STD::logPrintf("14 bit midi cc detected!");
+        AM_RealtimeLog::post("14 bit midi cc detected!");
         if (AM_MIDIAssign* map = getMidiAssignMap(false))
         {
             std::unique_lock lock(map->mutex, std::try_to_lock);
@@ -357,7 +359,7 @@ void AM_AudioMan::checkFourteenBitPartner(std::int32_t channel, std::int32_t con
     }
     else
     {
-        AM_STD::logPrintf("stop waiting for 14 bit cc. time passed since last learn %fs", elapsed);
+        AM_RealtimeLog::post("stop waiting for 14 bit cc. time passed since last learn %fs", elapsed);
         lastLearnTime = -1.0f;
     }
 }
@@ -420,7 +422,7 @@ void AM_AudioMan::applyAssignments(std::int32_t channel, std::int32_t controller
             {
                 if (a.page != currentPage)
                 {
-                    AM_STD::logPrintf("if page %d selected - it is %d", a.page, currentPage);
+                    AM_RealtimeLog::post("if page %d selected - it is %d", a.page, currentPage);
                     continue;
                 }
             }
@@ -514,7 +516,7 @@ void AM_AudioMan::applyAssignments(std::int32_t channel, std::int32_t controller
             if (hostCallback)
                 hostCallback(kHost_ParameterChanged, parameter, hostContext, 0);
             else
-                AM_STD::logPrintf("No Host-Callback!");
+                AM_RealtimeLog::post("No Host-Callback!");
         }
     }
 }
@@ -527,9 +529,9 @@ void AM_AudioMan::stepPage(std::int32_t mode)
     {
         next = page->targets[mode - kMode_PageLeft];
         if (mode == kMode_PageLeft)
-            AM_STD::logPrintf("we are at page '%s' going LEFT to %d", page->name, next);
+            AM_RealtimeLog::post("we are at page '%s' going LEFT to %d", page->name, next);
         else if (mode == kMode_PageRight)
-            AM_STD::logPrintf("we are at page '%s' going RIGHT to %d", page->name, next);
+            AM_RealtimeLog::post("we are at page '%s' going RIGHT to %d", page->name, next);
     }
     setPage(next == 0 ? 1 : next);
 }
@@ -551,8 +553,8 @@ double AM_AudioMan::selectNamedValue(const AM_ParamInfo& info, double value)
         if (entry.index < 0) continue; // separators
         if (entry.index > 127)
         {
-            AM_STD::logPrintf("ALERT! Param %s queried for mapped value at index %d\n", info.shortName, entry.index);
-            printStackTrace();
+            // The call stack is not written here: this runs on the audio thread.
+            AM_RealtimeLog::post("ALERT! Param %s queried for mapped value at index %d\n", info.shortName, entry.index);
             continue;
         }
         if (m < 128 && AM_ParamInfo::isMappedValue(info, entry.index)) allowed[m++] = entry.index;

@@ -15,6 +15,7 @@
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
 #include "ObjectLibrary/AM_STD_Format.h"
+#include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_DirectoryFinderHook.h"
 #include "platform/AM_DirectoryFinder.h"
@@ -53,7 +54,7 @@ AM_AudioMan::NksStateReader AM_AudioMan::nksStateReader = nullptr;
 
 bool AM_AudioMan::setMidiProgram(std::int32_t program, char* outText)
 {
-    AM_STD::logPrintf("AM_AudioMan::setMidiProgram( int inProgram, char* outText )");
+    AM_RealtimeLog::post("AM_AudioMan::setMidiProgram( int inProgram, char* outText )"); // audio thread
     midiActivity = 1.0f;
     AM_InstanceRec* rec = getInstanceRecord();
     const auto programs = rec ? rec->midiPrograms : nullptr;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 // Collects debug-log lines for the duration of a test (the log goes to its debugger
@@ -27,8 +28,10 @@ public:
         static std::vector<std::string> l;
         return l;
     }
+    // Lines the audio-thread code left in the realtime log count too.
     int count(const std::string& text) const
     {
+        AM_RealtimeLog::flush();
         int n = 0;
         for (const auto& l : lines())
             if (l.find(text) != std::string::npos) ++n;
