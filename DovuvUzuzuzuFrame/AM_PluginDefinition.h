@@ -38,5 +38,6 @@ const AM_PluginDefinition* find(std::uint32_t pluginId);
 
 // The first entry whose product name equals `name`, or null.
 const AM_PluginDefinition* findPluginDefinitionByName(const char* name);
-// Product name of entry `index` (logs "getPlugName %d"); null past the end of the table.
+// Product name of entry `index`: the platform's installer export (logs "getPlugName %d"),
+// which answers from this table once the library has loaded, and "" past its end.
 extern "C" const char* getPlugName(std::int32_t index);
