@@ -506,10 +506,13 @@ TEST_F(AM_AudioManRender, StateLoadsNeverMeetARunningKernel)
         {
             std::vector<float> out(100);
             std::uint32_t key = 0;
-            while (!stop.load())
+            // Every block plays a key of its own (16 channels of 128 keys), so events that wait
+            // out a long load can never be taken for duplicates of a later block's.
+            while (!stop.load() && key < 2048)
             {
-                engine.queueMidiEvent(AMET_Note, 0, static_cast<float>(key % 128), 100.0f, 0);
-                engine.queueMidiEvent(AMET_Note, 0, static_cast<float>(key % 128), 0.0f, 50);
+                const auto channel = static_cast<std::int32_t>(key / 128);
+                engine.queueMidiEvent(AMET_Note, channel, static_cast<float>(key % 128), 100.0f, 0);
+                engine.queueMidiEvent(AMET_Note, channel, static_cast<float>(key % 128), 0.0f, 50);
                 ++key;
                 renderBlock(nullptr, out.data(), nullptr, 100);
                 blocks.fetch_add(1);
