@@ -223,8 +223,13 @@ void AM_AudioMan::unlearnParameter(std::int32_t parameter)
 void AM_AudioMan::clearMidiAssignments()
 {
     AM_MIDIAssign* map = getMidiAssignMap(false);
-    if (!map) throw std::system_error(std::make_error_code(std::errc::operation_not_permitted),
-                                      "boost unique_lock has no mutex");
+    if (!map)
+    {
+        // Reached from a parameter command the host or editor sends: an exception here would
+        // leave through the plug-in's entry points, so the lock error is logged instead.
+        AM_STD::logPrintf("ERROR(clearMidiAssignments): boost unique_lock has no mutex");
+        return;
+    }
     {
         std::lock_guard lock(map->mutex);
         map->assignmentCount = 0;

@@ -312,7 +312,8 @@ TEST_F(MidiEngineTest, UnlearnAndClearRemoveAssignments)
     EXPECT_EQ(map().assignmentCount, 0);
 
     engine->getAudioPreferences()->setMidiAssign(nullptr);
-    EXPECT_THROW(engine->clearMidiAssignments(), std::system_error);
+    engine->clearMidiAssignments();
+    EXPECT_EQ(log.count("ERROR(clearMidiAssignments): boost unique_lock has no mutex"), 1);
 }
 
 // A programs folder: A.kpz and B.fxp directly, readme.txt, and X/C.kpz.
