@@ -591,8 +591,7 @@ void AM_AudioMan::saveMidiSettings()
     AM_PreferencesAudio* prefs = rec ? rec->preferences : nullptr;
     if (prefs)
     {
-        const auto path = getMidiAssignPath(prefs->makerName, prefs->productName, prefs->subName);
-        if (path)
+        if (const auto path = prefs->midiAssignPath())
         {
             AM_MIDIAssign* map = getMidiAssignMap(true);
             AM_MIDIAssign::writeFile(*path, map, *getMidiAssignProvider());
@@ -652,11 +651,11 @@ void AM_AudioMan::loadPreferences()
             table->createCrossReference(this);
             rec->customParamTable = std::move(table);
         }
-        const auto path = getMidiAssignPath(processDescription.maker, processDescription.productName,
-                                            processDescription.pluginName);
+        // The map belongs to the shared preferences: without them there is nothing to read into.
+        const auto path = prefs ? prefs->midiAssignPath() : std::nullopt;
         AM_STD::logPrintf("getMidiAssignPath(): '%s'", path ? path->c_str() : "");
         std::error_code ec;
-        if (path && std::filesystem::exists(*path, ec) && rec && pluginIdText() != "0000")
+        if (path && std::filesystem::exists(*path, ec) && pluginIdText() != "0000")
             AM_MIDIAssign::readFile(*path, getMidiAssignMap(true), *getMidiAssignProvider());
     }
 

@@ -69,10 +69,10 @@ bool AM_AudioMan::setMidiProgram(std::int32_t program, char* outText)
     if (!found) return false;
     if (outText) std::memcpy(outText, found->name, sizeof found->name);
 
-    presetFadeGain = 0.0f;
-    PresetFadeStage = 0;
     if (isRendering)
     {
+        presetFadeGain = 0.0f;
+        PresetFadeStage = 0;
         // A program change inside the render: the parameter manager's reader waits for the
         // main thread's ramps, so the new sound is read on the engine's timer; the output
         // stays muted until then.

@@ -265,7 +265,7 @@ void AM_PreferencesAudio::decodeIntercomMessage(AM_IParaManEngine& engine, const
 
 void AM_PreferencesAudio::writeMidiFile(const AM_MIDIAssign::Provider& provider, const char* failure)
 {
-    const auto path = getMidiAssignPath(makerName, productName, subName);
+    const auto path = midiAssignPath();
     if (path && midiMap)
         AM_MIDIAssign::writeFile(*path, midiMap, provider);
     else

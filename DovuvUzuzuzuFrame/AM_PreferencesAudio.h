@@ -3,6 +3,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,11 @@ public:
                                                 const char* key, const char* label);
 
     AM_MIDIAssign* midiAssign() const { return midiMap; }
+    // The product's MIDI-assignment file, by the names these preferences belong to.
+    std::optional<std::filesystem::path> midiAssignPath() const
+    {
+        return getMidiAssignPath(makerName, productName, subName);
+    }
     // Takes ownership.
     void setMidiAssign(AM_MIDIAssign* map);
 

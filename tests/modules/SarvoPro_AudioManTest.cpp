@@ -36,6 +36,18 @@ std::vector<std::string> mainCircuitOrder(SarvoPro_AudioMan& engine)
     return childOrder(engine.mainCircuit);
 }
 
+// An engaged engine rendering 48 kHz blocks of left.size() samples into left and right.
+AM_ProcessRecord* startRendering(SarvoPro_AudioMan& engine, std::vector<float>& left, std::vector<float>& right)
+{
+    AM_ProcessRecord* pr = engine.getProcessRecord();
+    pr->sampleRate = 48000.0f;
+    engine.resetRenderBuffers();
+    pr->outputs[0] = left.data();
+    pr->outputs[1] = right.data();
+    pr->numSamples = static_cast<std::int32_t>(left.size());
+    return pr;
+}
+
 
 } // namespace
 
@@ -271,13 +283,8 @@ TEST(SarvoPro_AudioMan, TheDefaultPresetPlaysAnA4AndFallsSilentAfterItsRelease)
             },
             &ended);
         engine.engage();
-        AM_ProcessRecord* pr = engine.getProcessRecord();
-        pr->sampleRate = 48000.0f;
-        engine.resetRenderBuffers();
         std::vector<float> left(480), right(480);
-        pr->outputs[0] = left.data();
-        pr->outputs[1] = right.data();
-        pr->numSamples = 480;
+        startRendering(engine, left, right);
         auto blockLevel = [&]
         {
             engine.render();
@@ -339,13 +346,8 @@ TEST(SarvoPro_AudioMan, BakingControlAMovesTheMatrixTarget)
     {
         SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
         engine.engage();
-        AM_ProcessRecord* pr = engine.getProcessRecord();
-        pr->sampleRate = 48000.0f;
-        engine.resetRenderBuffers();
         std::vector<float> left(512), right(512);
-        pr->outputs[0] = left.data();
-        pr->outputs[1] = right.data();
-        pr->numSamples = 512;
+        AM_ProcessRecord* pr = startRendering(engine, left, right);
         auto id = [&](const char* module, const char* parameter)
         {
             const AM_ParamInfo* info = engine.findParameter(module, parameter);
