@@ -578,6 +578,8 @@ protected:
     std::atomic<bool> stateLoading{false};
     std::atomic<bool> renderInTree{false};
     std::atomic<std::uint32_t> stateLoadGeneration{0};
+    // A state load has queued its sustain re-sends for the coming block.
+    std::atomic<bool> sustainResendQueued{false};
     // Delivery of one event down the chain (scheduleEvent without its time checks).
     void deliverEvent(AM_MidiEvent& event, std::uint32_t time);
     // Samples of the current block already rendered by the slices.

@@ -94,7 +94,7 @@ inline bool isNoteOff(const AM_MidiEvent& e)
 // Events that release what the voices hold; a bypassed block still passes them on.
 inline bool isReleasing(const AM_MidiEvent& e)
 {
-    return isNoteOff(e) || e.type == AMET_AllNotesOff || (e.type == AMET_Sustain && e.field2 < 64.0f);
+    return AM_EventPool::isReleasing(e);
 }
 
 // Marks repeated note-ons and note-offs of one key as removed: a note-on followed within
@@ -225,6 +225,9 @@ void AM_AudioMan::render()
         resetRequested = 0;
     }
 
+    // Cleared before the swap: a load that comes between the two queues its re-sends
+    // again rather than counting on ones this block has already taken.
+    sustainResendQueued.store(false, std::memory_order_relaxed);
     eventPool.swap();
     eventPool.sort();
     removeDuplicateNotes(eventPool.begin(), eventPool.end());

@@ -104,8 +104,11 @@ void AM_AudioMan::setStateInfo(const char* text, std::int32_t length, std::int32
     if (parameterInterface) parameterInterface->readSetting(copy.data(), size, mode);
     stateLoadMode = previousMode;
 
-    for (std::int32_t channel = 0; channel < 16; ++channel)
-        queueMidiEvent(AMET_Sustain, channel, 64.0f, sustainHeld[channel] ? 127.0f : 0.0f, 0);
+    // However many loads come between two blocks, the pedals are restored once: sixteen
+    // events for each of a burst of loads would crowd the pool.
+    if (!sustainResendQueued.exchange(true, std::memory_order_relaxed))
+        for (std::int32_t channel = 0; channel < 16; ++channel)
+            queueMidiEvent(AMET_Sustain, channel, 64.0f, sustainHeld[channel] ? 127.0f : 0.0f, 0);
 }
 
 void AM_AudioMan::reloadState()

@@ -14,17 +14,31 @@
 // lock serialises appends with each other and with the swap; it is held for one record
 // copy or a few pointer moves, so the audio thread never waits for long. All storage,
 // the sort's temporary included, exists from construction on: nothing here allocates.
+//
+// A full pool must not leave a note hanging. Controller-like events (controllers, pitch
+// bend, mod wheel, pressure, note expressions) only say the newest value of their
+// target, so once the pool is full an older event of the same target gives way to the
+// newer one; events that release something (note-offs, sustain up, all notes off) have
+// a reserve of their own beyond the capacity, so a flood of other events never crowds
+// them out. Only what cannot be coalesced is dropped, with a line in the real-time log.
 class AM_EventPool
 {
 public:
     static constexpr std::int32_t kCapacity = 3072;
+    static constexpr std::int32_t kReleaseReserve = 1024;
+    static constexpr std::int32_t kStorage = kCapacity + kReleaseReserve;
 
     AM_EventPool();
     AM_EventPool(const AM_EventPool&) = delete;
     AM_EventPool& operator=(const AM_EventPool&) = delete;
 
-    // Copies the event into the write pool; false (and a log line) when the pool is full.
+    // Copies the event into the write pool; false (and a log line) when it had to be
+    // dropped.
     bool append(const AM_MidiEvent& event);
+    // Events that end what a voice holds: never crowded out by other events.
+    static bool isReleasing(const AM_MidiEvent& event);
+    // Events of which only the newest value of their target matters.
+    static bool isCoalescable(const AM_MidiEvent& event);
     // Makes the events appended since the last swap the read range; the write pool
     // starts empty.
     void swap();
@@ -38,6 +52,15 @@ public:
     std::int32_t pendingCount() const;
 
 private:
+    enum class Stored
+    {
+        appended,
+        coalesced,
+        dropped,
+    };
+    Stored store(const AM_MidiEvent& event);
+    bool replaceOlderOfSameTarget(const AM_MidiEvent& event);
+    std::int32_t removeSupersededEvents();
     void lock();
     void unlock() { poolLock.store(0, std::memory_order_release); }
     static void insertionSort(AM_MidiEvent* first, AM_MidiEvent* last);
@@ -45,6 +68,20 @@ private:
 
     std::unique_ptr<AM_MidiEvent[]> pools[2];
     std::unique_ptr<AM_MidiEvent[]> mergeTemp; // half a pool, rounded up
+    // Open-addressing table of targets for removeSupersededEvents; a slot is in use when
+    // its stamp equals the current pass.
+    struct TargetSlot
+    {
+        std::uint32_t stamp;
+        std::int32_t index;
+    };
+    static constexpr std::int32_t kTargetSlots = 8192; // a power of two above twice kStorage
+    std::unique_ptr<TargetSlot[]> targets;
+    std::uint32_t targetStamp = 0;
+    // The pool holds no superseded event any more: set after a pass that found none, so
+    // a flood of distinct events does not repeat it; cleared by the next store.
+    bool nothingToCoalesce = false;
+    std::int32_t droppedSinceSwap = 0;
     AM_MidiEvent* writeBase;
     std::atomic<std::int64_t> writeIndex{0};
     AM_MidiEvent* readBegin;

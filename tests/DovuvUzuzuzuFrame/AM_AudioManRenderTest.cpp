@@ -266,12 +266,13 @@ TEST_F(AM_AudioManRender, PoolKeepsAtMost3072EventsPerBlock)
     attachRecorder();
     engine.setOverride(6, 1); // no MIDI latency offset
     setBaseLatency(false);
+    // Note-ons cannot give way to one another: the one past the capacity is dropped.
     for (int i = 0; i < 3073; ++i)
-        engine.queueMidiEvent(AMET_Controller, 0, 7.0f, static_cast<float>(i), 0);
+        engine.queueMidiEvent(AMET_Note, 0, static_cast<float>(1 + i % 120), static_cast<float>(i + 1), 0);
     std::vector<float> out(64);
     renderBlock(nullptr, out.data(), nullptr, 64);
     ASSERT_EQ(recorder.seen.size(), 3072u);
-    EXPECT_EQ(recorder.seen.back().velocity, 3071.0f);
+    EXPECT_EQ(recorder.seen.back().velocity, 3072.0f);
     AM_RealtimeLog::flush();
     EXPECT_EQ(log.count("BAD! difference between write and after-write pointer 0"), 1);
     // The next block has room again.
@@ -279,6 +280,87 @@ TEST_F(AM_AudioManRender, PoolKeepsAtMost3072EventsPerBlock)
     engine.queueMidiEvent(AMET_Controller, 0, 7.0f, 1.0f, 0);
     renderBlock(nullptr, out.data(), nullptr, 64);
     EXPECT_EQ(recorder.seen.size(), 1u);
+}
+
+// Whatever floods the pool between two blocks, the note-off and sustain-up queued after
+// it arrive, and each controller target ends at its newest value.
+TEST_F(AM_AudioManRender, FloodsQueuedOutsideTheRenderNeverLoseAReleaseOrANewestValue)
+{
+    struct Flood
+    {
+        const char* name;
+        void (*queue)(AM_AudioMan&);
+        float newestModWheel; // -1: none queued
+    };
+    static const Flood kFloods[] = {
+        {"192 state loads",
+         [](AM_AudioMan& e) {
+             std::int32_t length = 0;
+             const std::string state = e.getStateInfo(&length, 1, nullptr);
+             for (int i = 0; i < 192; ++i)
+                 e.setStateInfo(state.data(), static_cast<std::int32_t>(state.size()), 1);
+         },
+         -1.0f},
+        {"3072 controller edits",
+         [](AM_AudioMan& e) {
+             for (int i = 1; i <= 3072; ++i)
+                 e.queueMidiEvent(AMET_ModWheel, 0, 1.0f, static_cast<float>(i) / 3072.0f, 0);
+         },
+         1.0f},
+        {"1600 edits on both sides",
+         [](AM_AudioMan& e) {
+             for (int i = 1; i <= 1600; ++i)
+             {
+                 e.queueMidiEvent(AMET_ModWheel, 0, 1.0f, static_cast<float>(i) / 1600.0f, 0);
+                 e.queueMidiEvent(AMET_Controller, 0, 7.0f, static_cast<float>(i) / 1600.0f, 0);
+             }
+         },
+         1.0f},
+        {"a pool full of note-ons",
+         [](AM_AudioMan& e) {
+             for (int i = 0; i < AM_EventPool::kCapacity; ++i)
+                 e.queueMidiEvent(AMET_Note, 1, static_cast<float>(1 + i % 120), 100.0f, 0);
+             e.queueMidiEvent(AMET_ModWheel, 0, 1.0f, 0.5f, 0);
+         },
+         -1.0f},
+    };
+    attachRecorder();
+    engine.setOverride(6, 1);
+    setBaseLatency(false);
+    std::vector<float> out(64);
+    for (const Flood& flood : kFloods)
+    {
+        SCOPED_TRACE(flood.name);
+        engine.queueMidiEvent(AMET_Note, 0, 60.0f, 100.0f, 0);
+        renderBlock(nullptr, out.data(), nullptr, 64);
+        recorder.seen.clear();
+        flood.queue(engine);
+        engine.queueMidiEvent(AMET_Note, 0, 60.0f, 0.0f, 0);
+        engine.queueMidiEvent(AMET_Sustain, 0, 64.0f, 0.0f, 0);
+        renderBlock(nullptr, out.data(), nullptr, 64);
+        ASSERT_GE(recorder.seen.size(), 2u);
+        const auto& off = recorder.seen[recorder.seen.size() - 2];
+        EXPECT_EQ(off.type, AMET_Note);
+        EXPECT_EQ(off.key, 60);
+        EXPECT_EQ(off.velocity, 0.0f);
+        EXPECT_EQ(recorder.seen.back().type, AMET_Sustain);
+        float modWheel = -1.0f;
+        int sustains = 0;
+        for (const auto& seen : recorder.seen)
+        {
+            if (seen.type == AMET_ModWheel) modWheel = seen.velocity;
+            if (seen.type == AMET_Sustain) ++sustains;
+        }
+        if (flood.newestModWheel >= 0.0f)
+        {
+            EXPECT_EQ(modWheel, flood.newestModWheel);
+        }
+        // A burst of loads restores the pedals once: 16 re-sends and the queued one.
+        if (std::string(flood.name) == "192 state loads")
+        {
+            EXPECT_EQ(sustains, 17);
+        }
+    }
 }
 
 TEST_F(AM_AudioManRender, EqualTimeStampsKeepTheirOrderWhateverTheSort)
