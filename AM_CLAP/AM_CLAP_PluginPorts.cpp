@@ -1,5 +1,6 @@
 // Audio ports, port configurations, surround layouts and the note port of AM_CLAP_Plugin.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -30,11 +31,13 @@ constexpr Layout kLayouts[8] = {
     {"7.1", CLAP_PORT_SURROUND, {0, 1, 2, 3, 4, 5, 9, 10}, 1599},
 };
 
-const char* portTypeFor(std::int32_t portChannels)
+// The type names the port's present channel layout: a host pairs a one-channel port
+// called "stereo" with a stereo bus.
+const char* portTypeFor(std::uint32_t channels)
 {
-    if (portChannels <= 0) return nullptr;
-    if (portChannels == 1) return CLAP_PORT_MONO;
-    if (portChannels == 2) return CLAP_PORT_STEREO;
+    if (channels == 0) return nullptr;
+    if (channels == 1) return CLAP_PORT_MONO;
+    if (channels == 2) return CLAP_PORT_STEREO;
     return CLAP_PORT_SURROUND;
 }
 } // namespace
@@ -52,14 +55,16 @@ bool AM_CLAP_Plugin::getConfiguration(std::uint32_t index, clap_audio_ports_conf
     config = {};
     config.id = index;
     std::snprintf(config.name, sizeof config.name, "%s", l.name);
-    config.input_port_count = static_cast<std::uint32_t>(product->inputPorts);
-    config.output_port_count = static_cast<std::uint32_t>(product->outputPorts);
-    config.has_main_input = true;
-    config.main_input_channel_count = index + 1;
-    config.main_input_port_type = l.portType;
-    config.has_main_output = true;
-    config.main_output_channel_count = index + 1;
-    config.main_output_port_type = l.portType;
+    // A host lays out its routing from these flags, so they describe only the ports
+    // that exist: this instrument has no audio input.
+    config.input_port_count = static_cast<std::uint32_t>(std::max(product->inputPorts, 0));
+    config.output_port_count = static_cast<std::uint32_t>(std::max(product->outputPorts, 0));
+    config.has_main_input = config.input_port_count > 0;
+    config.main_input_channel_count = config.has_main_input ? index + 1 : 0;
+    config.main_input_port_type = config.has_main_input ? l.portType : nullptr;
+    config.has_main_output = config.output_port_count > 0;
+    config.main_output_channel_count = config.has_main_output ? index + 1 : 0;
+    config.main_output_port_type = config.has_main_output ? l.portType : nullptr;
     return true;
 }
 
@@ -72,7 +77,6 @@ std::uint32_t AM_CLAP_Plugin::audioPortsCount(bool isInput)
 bool AM_CLAP_Plugin::audioPortsInfo(std::uint32_t index, bool isInput, clap_audio_port_info_t* info)
 {
     if (!engine || !product) return false;
-    const char* type = portTypeFor(product->portChannels);
     if (index == 0)
     {
         if ((isInput ? currentConfig.input_port_count : currentConfig.output_port_count) == 0) return false;
@@ -82,7 +86,7 @@ bool AM_CLAP_Plugin::audioPortsInfo(std::uint32_t index, bool isInput, clap_audi
         info->flags = CLAP_AUDIO_PORT_IS_MAIN;
         info->channel_count =
             isInput ? currentConfig.main_input_channel_count : currentConfig.main_output_channel_count;
-        info->port_type = type;
+        info->port_type = portTypeFor(info->channel_count);
         info->in_place_pair = CLAP_INVALID_ID;
         return true;
     }
@@ -94,7 +98,7 @@ bool AM_CLAP_Plugin::audioPortsInfo(std::uint32_t index, bool isInput, clap_audi
         std::snprintf(info->name, sizeof info->name, "%s", "Auxiliary");
         info->flags = 0;
         info->channel_count = currentConfig.main_input_channel_count;
-        info->port_type = type;
+        info->port_type = portTypeFor(info->channel_count);
         info->in_place_pair = CLAP_INVALID_ID;
         return true;
     }
@@ -149,6 +153,16 @@ bool AM_CLAP_Plugin::configurableAudioPortsCanApplyConfiguration(
             AM_STD::logPrintf(
                 "AM_CLAP_Plugin::configurableAudioPortsCanApplyConfiguration: Received ambisonics "
                 "request. Not supported but will continue to process.");
+        // A request names a port of ours; one we do not have cannot be configured.
+        const std::int32_t ports = r.is_input ? product->inputPorts : product->outputPorts;
+        if (r.port_index >= static_cast<std::uint32_t>(std::max(ports, 0)))
+        {
+            AM_STD::logPrintf(
+                "AM_CLAP_Plugin::configurableAudioPortsCanApplyConfiguration: Received port index %d "
+                "as %s, which does not exist!",
+                static_cast<int>(r.port_index), r.is_input ? "input" : "output");
+            return false;
+        }
         if (r.is_input && r.port_index > 1)
         {
             AM_STD::logPrintf(
@@ -180,8 +194,12 @@ bool AM_CLAP_Plugin::configurableAudioPortsCanApplyConfiguration(
 bool AM_CLAP_Plugin::configurableAudioPortsApplyConfiguration(
     const clap_audio_port_configuration_request_t* requests, std::uint32_t count)
 {
-    if (!requests || count == 0 || requests[0].channel_count == 0) return false;
-    return audioPortsSetConfig(requests[0].channel_count - 1);
+    // Only what can be applied is applied, so a refused request leaves the ports as they were.
+    if (!configurableAudioPortsCanApplyConfiguration(requests, count)) return false;
+    std::uint32_t channels = 0;
+    for (std::uint32_t i = 0; i < count && channels == 0; ++i)
+        channels = requests[i].channel_count;
+    return channels != 0 && audioPortsSetConfig(channels - 1);
 }
 
 bool AM_CLAP_Plugin::isChannelMaskSupported(std::uint64_t mask)

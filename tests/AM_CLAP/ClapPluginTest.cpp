@@ -154,15 +154,18 @@ TEST(ClapPorts, StereoOutputByDefaultAndTwoConfigurations)
         EXPECT_EQ(c.main_output_channel_count, k + 1);
         EXPECT_EQ(c.input_port_count, 0u);
         EXPECT_EQ(c.output_port_count, 1u);
+        EXPECT_FALSE(c.has_main_input);
+        EXPECT_EQ(c.main_input_port_type, nullptr);
+        EXPECT_STREQ(c.main_output_port_type, k == 0 ? CLAP_PORT_MONO : CLAP_PORT_STEREO);
     }
     clap_audio_ports_config_t c{};
     EXPECT_FALSE(configs->get(p, 2, &c));
 
-    // Mono: one channel, the port type still follows the product's channel count.
+    // Mono: one channel, and the port says so.
     ASSERT_TRUE(configs->select(p, 0));
     ASSERT_TRUE(ports->get(p, 0, false, &info));
     EXPECT_EQ(info.channel_count, 1u);
-    EXPECT_STREQ(info.port_type, CLAP_PORT_STEREO);
+    EXPECT_STREQ(info.port_type, CLAP_PORT_MONO);
     EXPECT_FALSE(configs->select(p, 2));
 
     // Only output channel 0 is connected although the host passes two.
@@ -196,7 +199,9 @@ TEST(ClapPorts, ConfigurationRequests)
         {{R{false, 0, 2, CLAP_PORT_STEREO, nullptr}}, true},
         {{R{false, 0, 3, CLAP_PORT_SURROUND, lrc}}, false},
         {{R{false, 0, 2, CLAP_PORT_STEREO, nullptr}, R{true, 0, 1, CLAP_PORT_MONO, nullptr}}, false},
-        {{R{false, 0, 2, CLAP_PORT_STEREO, nullptr}, R{true, 0, 0, nullptr, nullptr}}, true},
+        // There is no input port to ask for, not even with no channels.
+        {{R{false, 0, 2, CLAP_PORT_STEREO, nullptr}, R{true, 0, 0, nullptr, nullptr}}, false},
+        {{R{true, 0, 1, CLAP_PORT_MONO, nullptr}}, false},
         {{R{false, 1, 2, CLAP_PORT_STEREO, nullptr}}, false},
         {{R{true, 2, 2, CLAP_PORT_STEREO, nullptr}}, false},
         {{R{false, 0, 2, CLAP_PORT_SURROUND, stereo}}, true},
@@ -209,6 +214,9 @@ TEST(ClapPorts, ConfigurationRequests)
             c.ok)
             << "case " << n++;
     const R mono{false, 0, 1, CLAP_PORT_MONO, nullptr};
+    const R monoInput{true, 0, 1, CLAP_PORT_MONO, nullptr};
+    EXPECT_FALSE(cfg->apply_configuration(p, &monoInput, 1));
+    EXPECT_EQ(rig.plugin().currentConfiguration().main_output_channel_count, 2u);
     ASSERT_TRUE(cfg->apply_configuration(p, &mono, 1));
     EXPECT_EQ(rig.plugin().currentConfiguration().main_output_channel_count, 1u);
 }
@@ -229,6 +237,7 @@ TEST(ClapPorts, SurroundMasksAndChannelMaps)
     EXPECT_EQ(map[0], 0);
     EXPECT_EQ(map[1], 1);
     EXPECT_EQ(s->get_channel_map(p, false, 1, map, 8), 0u);
+    EXPECT_EQ(s->get_channel_map(p, true, 0, map, 8), 0u); // no input port
     EXPECT_EQ(s->get_channel_map(p, false, 2, map, 8), 0u);
 }
 
