@@ -350,6 +350,11 @@ bool AM_CLAP_Plugin::init()
             static_cast<const clap_host_latency_t*>(host->get_extension(host, CLAP_EXT_LATENCY));
         hostExt.voiceInfo =
             static_cast<const clap_host_voice_info_t*>(host->get_extension(host, CLAP_EXT_VOICE_INFO));
+        hostExt.presetLoad =
+            static_cast<const clap_host_preset_load_t*>(host->get_extension(host, CLAP_EXT_PRESET_LOAD));
+        if (!hostExt.presetLoad)
+            hostExt.presetLoad = static_cast<const clap_host_preset_load_t*>(
+                host->get_extension(host, CLAP_EXT_PRESET_LOAD_COMPAT));
     }
     mainThread = std::this_thread::get_id();
 

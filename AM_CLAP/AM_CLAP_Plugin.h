@@ -135,6 +135,8 @@ public:
     static void pumpMainThread(void* self);
     void runMainThreadHostMessage(std::int32_t code);
     void runAudioThreadHostMessage(std::int32_t code, std::int32_t value);
+    // The host's params rescan, when its extension is whole (reported when it is not).
+    void rescanHostParameters(std::uint32_t flags);
     bool voiceInfoGet(clap_voice_info_t* info);
     bool latencyRestartPending() const { return latencyRestart; }
 
@@ -172,6 +174,7 @@ public:
         const clap_host_state_t* state = nullptr;
         const clap_host_latency_t* latency = nullptr;
         const clap_host_voice_info_t* voiceInfo = nullptr;
+        const clap_host_preset_load_t* presetLoad = nullptr;
     };
     const HostExtensions& hostExtensions() const { return hostExt; }
 
@@ -246,6 +249,10 @@ private:
     std::int32_t voiceCount = 16;
     std::int32_t voiceCapacity = 16;
     bool threadPoolInUse = false;
+    // Set while a state or preset load the host asked for runs: the host knows the values
+    // change and reads them itself, so the engine's own change notices of that load are
+    // not passed on (a project must not turn modified as it opens).
+    bool hostStartedLoad = false;
 
     // Processing state.
     std::uint32_t outputEventTime = 0;

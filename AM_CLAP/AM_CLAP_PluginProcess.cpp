@@ -532,18 +532,22 @@ void AM_CLAP_Plugin::pumpMainThread(void* context)
     }
 }
 
+void AM_CLAP_Plugin::rescanHostParameters(std::uint32_t flags)
+{
+    if (!hostExt.params) return;
+    if (hostExt.params->rescan && hostExt.params->clear && hostExt.params->request_flush)
+        hostExt.params->rescan(host, flags);
+    else
+        reportToHost("clap_host_params is partially implemented");
+}
+
 void AM_CLAP_Plugin::runMainThreadHostMessage(std::int32_t code)
 {
     if (!engine) return;
     if (code == 2 || code == 12)
     {
-        if (hostExt.params)
-        {
-            if (hostExt.params->rescan && hostExt.params->clear && hostExt.params->request_flush)
-                hostExt.params->rescan(host, code == 2 ? CLAP_PARAM_RESCAN_VALUES : CLAP_PARAM_RESCAN_TEXT);
-            else
-                reportToHost("clap_host_params is partially implemented");
-        }
+        if (hostStartedLoad) return;
+        rescanHostParameters(code == 2 ? CLAP_PARAM_RESCAN_VALUES : CLAP_PARAM_RESCAN_TEXT);
         if (hostExt.state)
         {
             if (hostExt.state->mark_dirty)

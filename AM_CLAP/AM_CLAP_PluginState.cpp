@@ -1,6 +1,8 @@
 // The plug-in state stream of AM_CLAP_Plugin: a "#pgm=" program-name line, then the
 // engine's state text. Nothing else: no length, version or checksum.
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -11,6 +13,7 @@
 
 #include "AM_CLAP/AM_CLAP_EngineLink.h"
 #include "AM_CLAP/AM_CLAP_Plugin.h"
+#include "AM_CLAP/AM_CLAP_StateText.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/SarvoPro_AudioMan.h"
 
@@ -36,16 +39,43 @@ bool isPlaceholderName(const std::string& name)
     return name.size() < 3 || name[1] == '.';
 }
 
-// Preset texts, chunk sections included, are printable text; anything else (a foreign
-// blob, random bytes) would only reach the reader as garbage.
-bool isStateText(const char* data, std::size_t length)
+
+// Marks a load the host asked for while it runs (see AM_CLAP_Plugin::hostStartedLoad).
+class HostStartedLoad
 {
-    for (std::size_t k = 0; k < length && data[k] != '\0'; ++k)
+public:
+    explicit HostStartedLoad(bool& flag) : flag(flag), previous(flag) { flag = true; }
+    ~HostStartedLoad() { flag = previous; }
+    HostStartedLoad(const HostStartedLoad&) = delete;
+    HostStartedLoad& operator=(const HostStartedLoad&) = delete;
+
+private:
+    bool& flag;
+    bool previous;
+};
+
+// The preset file's bytes when it can be read whole; `error` says why not.
+bool readFile(const std::filesystem::path& path, std::string& bytes, int& error)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
     {
-        const unsigned char c = static_cast<unsigned char>(data[k]);
-        if (c < 0x20 && c != '\n' && c != '\r' && c != '\t') return false;
+        error = ec ? ec.value() : ENOENT;
+        return false;
     }
-    return true;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+    {
+        error = errno;
+        return false;
+    }
+    char chunk[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.append(chunk, n);
+    error = std::ferror(f) ? EIO : 0;
+    std::fclose(f);
+    return error == 0;
 }
 } // namespace
 
@@ -80,6 +110,7 @@ bool CLAP::parseProgramNameHeader(AM_CLAP_Plugin& plugin, const clap_istream_t* 
     {
         SarvoPro_AudioMan* engine = plugin.engine.get();
         if (!engine) return false;
+        const HostStartedLoad hostLoad(plugin.hostStartedLoad);
         std::vector<char> buffer;
         char chunk[4096];
         for (;;)
@@ -118,7 +149,7 @@ bool CLAP::parseProgramNameHeader(AM_CLAP_Plugin& plugin, const clap_istream_t* 
         else
             start = size > 0 && strnlen(buffer.data(), size) > 4 ? 0 : 4;
         if (start > size) return false;
-        if (!isStateText(buffer.data() + start, size - start))
+        if (!AM_CLAP_StateText::looksLikeState(buffer.data() + start, size - start))
         {
             AM_STD::logPrintf("CLAP::parseProgramNameHeader: the state is no preset text, %d bytes refused",
                               static_cast<int>(size));
@@ -149,18 +180,57 @@ bool CLAP::parseProgramNameHeader(AM_CLAP_Plugin& plugin, const clap_istream_t* 
     }
 }
 
-bool AM_CLAP_Plugin::presetLoadFromLocation(std::uint32_t locationKind, const char* location, const char*)
+bool AM_CLAP_Plugin::presetLoadFromLocation(std::uint32_t locationKind, const char* location, const char* loadKey)
 {
     if (!engine)
     {
         AM_STD::logPrintf("AM_CLAP_Plugin::presetLoadFromLocation failed because AudioMan is NULL");
         return false;
     }
+    const auto refuse = [&](std::int32_t osError, const char* message)
+    {
+        if (hostExt.presetLoad && hostExt.presetLoad->on_error)
+            hostExt.presetLoad->on_error(host, locationKind, location, loadKey, osError, message);
+        return false;
+    };
     if (locationKind != CLAP_PRESET_DISCOVERY_LOCATION_FILE || !location)
     {
         AM_STD::logPrintf(
             "AM_CLAP_Plugin::presetLoadFromLocation failed because the location kind isn't a file on disk");
-        return false;
+        return refuse(0, "the location is not a file");
     }
-    return AM_CLAP_EngineLink::loadPreset(*engine, std::filesystem::u8path(location));
+    try
+    {
+        const std::filesystem::path path = std::filesystem::u8path(location);
+        std::string bytes;
+        int error = 0;
+        if (!readFile(path, bytes, error))
+        {
+            AM_STD::logFormatted("AM_CLAP_Plugin::presetLoadFromLocation: cannot read '{}'", location);
+            return refuse(error, "the preset file cannot be read");
+        }
+        // The engine's reader takes any text, so a file that is no preset text is
+        // refused here, before the sound changes.
+        if (path.extension() == ".kpz" && !AM_CLAP_StateText::looksLikeState(bytes.data(), bytes.size()))
+        {
+            AM_STD::logFormatted("AM_CLAP_Plugin::presetLoadFromLocation: '{}' is no preset", location);
+            return refuse(0, "the file is not a preset");
+        }
+        {
+            const HostStartedLoad hostLoad(hostStartedLoad);
+            if (!AM_CLAP_EngineLink::loadPreset(*engine, path)) return refuse(0, "the preset could not be loaded");
+            engine->setPresetFileName(path.filename().string().c_str());
+        }
+        // The host asked for the load, so nothing is marked dirty; it learns the new
+        // values and which preset it now holds.
+        rescanHostParameters(CLAP_PARAM_RESCAN_VALUES);
+        if (hostExt.presetLoad && hostExt.presetLoad->loaded)
+            hostExt.presetLoad->loaded(host, locationKind, location, loadKey);
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::logFormatted("AM_CLAP_Plugin::presetLoadFromLocation: {}", e.what());
+        return refuse(0, e.what());
+    }
 }

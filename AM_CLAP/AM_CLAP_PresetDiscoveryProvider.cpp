@@ -1,6 +1,7 @@
 #include "AM_CLAP/AM_CLAP_PresetDiscoveryProvider.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <boost/iostreams/device/mapped_file.hpp>
 
 #include "AM_CLAP/AM_CLAP_Product.h"
+#include "AM_CLAP/AM_CLAP_StateText.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "modules/SarvoPro_AudioMan.h"
@@ -269,6 +271,7 @@ bool AM_CLAP_PresetDiscoveryProvider::getMetadata(std::uint32_t locationKind, co
     if (locationKind != CLAP_PRESET_DISCOVERY_LOCATION_FILE || !location || !receiver || !product)
         return false;
     boost::iostreams::mapped_file_source file;
+    errno = 0;
     try
     {
         file.open(std::filesystem::u8path(location).string());
@@ -278,7 +281,16 @@ bool AM_CLAP_PresetDiscoveryProvider::getMetadata(std::uint32_t locationKind, co
     }
     if (!file.is_open())
     {
+        const int error = errno != 0 ? errno : ENOENT;
         std::fprintf(stderr, "Could not open: %s\n", location);
+        if (receiver->on_error) receiver->on_error(receiver, error, "the preset file cannot be opened");
+        return false;
+    }
+    // Only preset text is indexed: a stray file with our extension is no preset, and a
+    // host would list it and fail to load it.
+    if (!AM_CLAP_StateText::looksLikeState(file.data(), file.size()))
+    {
+        if (receiver->on_error) receiver->on_error(receiver, 0, "the file is not a preset");
         return false;
     }
     const std::string name = presetName(location);

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <vector>
 
 #include "AM_CLAP/AM_CLAP_Product.h"
+#include "AM_CLAP/AM_CLAP_StateText.h"
 
 namespace
 {
@@ -18,9 +20,19 @@ std::vector<std::unique_ptr<AM_CLAP_StateConverter>>& converters()
 void destroyConverter(clap_plugin_state_converter_t*) {}
 
 bool convertStateEntry(clap_plugin_state_converter_t*, const clap_istream_t* src, const clap_ostream_t* dst,
-                       char*, size_t)
+                       char* errorBuffer, size_t errorBufferSize)
 {
-    return src && dst && AM_CLAP_StateConverter::convertState(src, dst);
+    std::string error = "no source or destination stream";
+    try
+    {
+        if (src && dst && AM_CLAP_StateConverter::convertState(src, dst, error)) return true;
+    }
+    catch (const std::exception& e)
+    {
+        error = e.what();
+    }
+    if (errorBuffer && errorBufferSize > 0) std::snprintf(errorBuffer, errorBufferSize, "%s", error.c_str());
+    return false;
 }
 
 bool sameValue(clap_plugin_state_converter_t*, clap_id srcId, double srcValue, clap_id* dstId,
@@ -94,23 +106,47 @@ AM_CLAP_StateConverter::AM_CLAP_StateConverter(Kind k, const std::string& clapId
     clapConverter.convert_plain_value = sameValue;
 }
 
-bool AM_CLAP_StateConverter::convertState(const clap_istream_t* source, const clap_ostream_t* destination)
+bool AM_CLAP_StateConverter::convertState(const clap_istream_t* source, const clap_ostream_t* destination,
+                                          std::string& error)
 {
+    // The whole source is read and checked before a byte is written: a host must not be
+    // handed garbage as a converted state, nor half a copy.
+    std::vector<char> state;
     std::uint8_t buffer[kChunkSize];
     for (;;)
     {
         const std::int64_t got = source->read(source, buffer, kChunkSize);
-        if (got == 0) return true;
-        if (got < 0 || got > static_cast<std::int64_t>(kChunkSize)) return false;
-        std::int64_t written = 0;
-        while (written < got)
+        if (got == 0) break;
+        if (got < 0 || got > static_cast<std::int64_t>(kChunkSize))
         {
-            const std::int64_t n =
-                destination->write(destination, buffer + written, static_cast<std::uint64_t>(got - written));
-            if (n <= 0 || n > got - written) return false;
-            written += n;
+            error = "the source state cannot be read";
+            return false;
         }
+        if (state.size() + static_cast<std::size_t>(got) > kMaxStateSize)
+        {
+            error = "the source state is larger than any state of this plug-in";
+            return false;
+        }
+        state.insert(state.end(), buffer, buffer + got);
     }
+    if (!AM_CLAP_StateText::looksLikeState(state.data(), state.size()))
+    {
+        error = "the source is not a state of this plug-in";
+        return false;
+    }
+    std::size_t written = 0;
+    while (written < state.size())
+    {
+        const std::uint64_t offered = state.size() - written;
+        const std::int64_t n = destination->write(destination, state.data() + written, offered);
+        if (n <= 0 || static_cast<std::uint64_t>(n) > offered)
+        {
+            error = "the converted state cannot be written";
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 std::string AM_CLAP_StateConverter::vst3IdText(const std::uint8_t b[16])

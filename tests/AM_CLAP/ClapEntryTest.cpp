@@ -202,29 +202,48 @@ struct Streams
 };
 } // namespace
 
-TEST(ClapStateConverter, ConvertStateCopiesEveryByte)
+TEST(ClapStateConverter, ConvertStateCopiesAStateAndRefusesTheRest)
 {
+    enum Source
+    {
+        State,
+        Random,
+        NoAssignment
+    };
     const struct
     {
+        Source source;
         std::size_t size;
         std::int64_t readChunk, writeChunk;
         bool ok;
     } cases[] = {
-        {0, 0, 0, true},     {40000, 0, 0, true}, {40000, 1000, 7, true},
-        {100, -1, 0, false}, {100, 0, -1, false}, {100, 0, std::int64_t{1} << 41, false},
+        {State, 40000, 0, 0, true},    {State, 40000, 1000, 7, true},   {State, 0, 0, 0, false},
+        {State, 100, -1, 0, false},    {State, 100, 0, -1, false},      {State, 100, 0, std::int64_t{1} << 41, false},
+        {Random, 40000, 0, 0, false},  {NoAssignment, 400, 0, 0, false},
     };
     for (const auto& c : cases)
     {
         Streams s;
-        s.source.resize(c.size);
-        for (std::size_t i = 0; i < c.size; ++i)
-            s.source[i] = static_cast<std::uint8_t>(i * 31 + 7);
+        const std::string line = c.source == NoAssignment ? "just some words\n" : "Tune=-3.50\n";
+        for (std::size_t i = 0; s.source.size() < c.size; ++i)
+            s.source.push_back(c.source == Random ? static_cast<std::uint8_t>(i * 31 + 7)
+                                                  : static_cast<std::uint8_t>(line[i % line.size()]));
         s.readChunk = c.readChunk;
         s.writeChunk = c.writeChunk;
-        EXPECT_EQ(AM_CLAP_StateConverter::convertState(&s.in, &s.out), c.ok) << c.size << " " << c.readChunk;
+        std::string error;
+        EXPECT_EQ(AM_CLAP_StateConverter::convertState(&s.in, &s.out, error), c.ok)
+            << c.source << " " << c.size << " " << c.readChunk;
         if (c.ok)
         {
             EXPECT_EQ(s.sink, s.source);
+        }
+        else
+        {
+            EXPECT_FALSE(error.empty());
+        }
+        if (c.source != State)
+        {
+            EXPECT_TRUE(s.sink.empty()); // nothing of garbage is copied
         }
     }
 }

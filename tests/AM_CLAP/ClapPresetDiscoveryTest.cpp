@@ -139,7 +139,7 @@ TEST(ClapPresetDiscovery, MetadataFromTheMetaHeader)
          {"Ann O'Neil"},
          {"Factory A", "Lead", "Bright", "instrument"},
          "Bright lead\nMod wheel opens the filter"},
-        {"Usage Only.kpz", "/*@meta\nUsage:\n'Play low'\n*/\n", {}, {"instrument"}, "Play low"},
+        {"Usage Only.kpz", "/*@meta\nUsage:\n'Play low'\n*/\n#AM=Sarvo Pro\n", {}, {"instrument"}, "Play low"},
     };
     for (const auto& c : cases)
     {

@@ -198,6 +198,11 @@ const void* Host::getExtension(const clap_host_t* h, const char* id)
                                            [](const clap_host_t*) {}};
     static const clap_host_state_t state{[](const clap_host_t* hh) { ++self(hh)->markedDirty; }};
     static const clap_host_latency_t latency{[](const clap_host_t* hh) { ++self(hh)->latencyChanged; }};
+    static const clap_host_preset_load_t presetLoad{
+        [](const clap_host_t* hh, std::uint32_t, const char* location, const char*, std::int32_t, const char*)
+        { self(hh)->presetErrors.emplace_back(location ? location : ""); },
+        [](const clap_host_t* hh, std::uint32_t, const char* location, const char*)
+        { self(hh)->presetsLoaded.emplace_back(location ? location : ""); }};
     static const clap_host_voice_info_t voiceInfo{[](const clap_host_t* hh)
                                                   { ++self(hh)->voiceInfoChanged; }};
 
@@ -208,6 +213,7 @@ const void* Host::getExtension(const clap_host_t* h, const char* id)
     if (s->offerState && std::strcmp(id, CLAP_EXT_STATE) == 0) return &state;
     if (s->offerLatency && std::strcmp(id, CLAP_EXT_LATENCY) == 0) return &latency;
     if (s->offerVoiceInfo && std::strcmp(id, CLAP_EXT_VOICE_INFO) == 0) return &voiceInfo;
+    if (s->offerPresetLoad && std::strcmp(id, CLAP_EXT_PRESET_LOAD) == 0) return &presetLoad;
     return nullptr;
 }
 
@@ -353,6 +359,11 @@ void Instance::runTimers()
     const std::vector<Host::Timer> timers = host.timers;
     for (const Host::Timer& timer : timers)
         t->on_timer(plugin, timer.id);
+}
+
+void Instance::onMainThread()
+{
+    plugin->on_main_thread(plugin);
 }
 
 // --- helpers ---------------------------------------------------------------------------------

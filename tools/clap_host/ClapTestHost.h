@@ -98,7 +98,7 @@ public:
 
     // Which host extensions are offered (all by default).
     bool offerLog = true, offerThreadCheck = true, offerTimer = true, offerParams = true, offerState = true,
-         offerLatency = true, offerVoiceInfo = true;
+         offerLatency = true, offerVoiceInfo = true, offerPresetLoad = true;
 
     // Recorded traffic.
     std::vector<std::pair<clap_log_severity, std::string>> logLines;
@@ -110,6 +110,9 @@ public:
         std::uint32_t periodMs;
     };
     std::vector<Timer> timers;
+    // What the plug-in said of presets it loaded at our request: the locations loaded,
+    // and the locations it could not load.
+    std::vector<std::string> presetsLoaded, presetErrors;
 
     std::thread::id mainThread;
     std::thread::id audioThread;
@@ -160,6 +163,8 @@ public:
     bool loadState(const std::vector<std::uint8_t>& in, std::int64_t maxPerRead = 4096);
 
     void runTimers();
+    // The host's main-thread callback, as hosts run it after request_callback.
+    void onMainThread();
 
 private:
     Host& host;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <random>
 
+#include "tools/clap_host/ClapConformance.h"
+
 namespace clap_test_host
 {
 bool allFinite(const std::vector<float>& s)
@@ -178,6 +180,7 @@ std::vector<std::string> validate(PluginLibrary& library, const char* pluginId,
         else
             check.expect(false, "could not start for the reactivation check");
     }
+    checkConformance(library, pluginId, failures);
     return failures;
 }
 } // namespace clap_test_host

@@ -1,0 +1,434 @@
+// The answers a CLAP host holds a plug-in to: ports that describe the ports that exist,
+// host-started loads that leave the project clean, preset files loaded and reported (or
+// refused and reported), preset discovery that indexes presets only, state conversion
+// that refuses what is not a state.
+
+#include "tools/clap_host/ClapConformance.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+namespace clap_test_host
+{
+namespace
+{
+struct Check
+{
+    std::vector<std::string>& failures;
+    void expect(bool ok, const std::string& what)
+    {
+        if (!ok) failures.push_back(what);
+    }
+};
+
+const char* portTypeFor(std::uint32_t channels)
+{
+    return channels == 1 ? CLAP_PORT_MONO : channels == 2 ? CLAP_PORT_STEREO : CLAP_PORT_SURROUND;
+}
+
+bool same(const char* a, const char* b)
+{
+    return a && b ? std::strcmp(a, b) == 0 : a == b;
+}
+
+std::string text(const std::vector<std::uint8_t>& bytes)
+{
+    return {bytes.begin(), bytes.end()};
+}
+
+std::string firstLine(const std::vector<std::uint8_t>& bytes)
+{
+    const std::string t = text(bytes);
+    return t.substr(0, t.find('\n'));
+}
+
+bool writeFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+std::string randomBytes(std::size_t n, std::uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (char& c : s)
+        c = static_cast<char>(rng());
+    return s;
+}
+
+// --- ports -----------------------------------------------------------------------------------
+
+void checkPorts(PluginLibrary& library, Host& host, const char* pluginId, Check& check)
+{
+    Instance i(library, host, pluginId);
+    if (!i.created() || !i.init()) return check.expect(false, "ports: could not create an instance");
+    const clap_plugin_t* p = i.get();
+    const auto* ports = i.extension<clap_plugin_audio_ports_t>(CLAP_EXT_AUDIO_PORTS);
+    const auto* configs = i.extension<clap_plugin_audio_ports_config_t>(CLAP_EXT_AUDIO_PORTS_CONFIG);
+    if (!ports || !configs) return check.expect(false, "ports: no audio-ports or audio-ports-config");
+    const auto* configurable =
+        i.extension<clap_plugin_configurable_audio_ports_t>(CLAP_EXT_CONFIGURABLE_AUDIO_PORTS);
+    const auto* surround = i.extension<clap_plugin_surround_t>(CLAP_EXT_SURROUND);
+    const std::uint32_t inputs = ports->count(p, true);
+    const std::uint32_t outputs = ports->count(p, false);
+
+    for (std::uint32_t k = 0; k < configs->count(p); ++k)
+    {
+        clap_audio_ports_config_t c{};
+        const std::string at = std::string("ports, configuration ") + std::to_string(k) + ": ";
+        if (!configs->get(p, k, &c) || !configs->select(p, c.id))
+        {
+            check.expect(false, at + "cannot be read or selected");
+            continue;
+        }
+        check.expect(c.input_port_count == inputs && c.output_port_count == outputs,
+                     at + "port counts differ from the audio ports");
+        check.expect(c.has_main_input == (inputs > 0), at + "has_main_input says an input that does not exist");
+        if (c.has_main_output)
+            check.expect(same(c.main_output_port_type, portTypeFor(c.main_output_channel_count)),
+                         at + "main output port type does not fit its channel count");
+        clap_audio_port_info_t info{};
+        check.expect(inputs > 0 || !ports->get(p, 0, true, &info), at + "an input port that does not exist");
+        if (outputs > 0 && ports->get(p, 0, false, &info))
+        {
+            check.expect(info.channel_count == c.main_output_channel_count,
+                         at + "output channel count differs from the configuration");
+            check.expect(same(info.port_type, portTypeFor(info.channel_count)),
+                         at + "output port type \"" + (info.port_type ? info.port_type : "") +
+                             "\" with " + std::to_string(info.channel_count) + " channel(s)");
+        }
+        if (surround && inputs == 0)
+        {
+            std::uint8_t map[8];
+            check.expect(surround->get_channel_map(p, true, 0, map, 8) == 0,
+                         at + "a channel map for an input that does not exist");
+        }
+    }
+
+    // A request for a port that does not exist is refused and changes nothing.
+    if (configurable && configs->count(p) > 0)
+    {
+        clap_audio_ports_config_t before{};
+        configs->get(p, configs->count(p) - 1, &before);
+        configs->select(p, before.id);
+        using R = clap_audio_port_configuration_request_t;
+        const R cases[] = {{true, inputs, 1, CLAP_PORT_MONO, nullptr}, {false, outputs, 1, CLAP_PORT_MONO, nullptr}};
+        for (const R& r : cases)
+        {
+            const std::string what = std::string("ports: a request for ") + (r.is_input ? "input" : "output") +
+                                     " port " + std::to_string(r.port_index) + ", which does not exist, ";
+            check.expect(!configurable->can_apply_configuration(p, &r, 1), what + "can apply");
+            check.expect(!configurable->apply_configuration(p, &r, 1), what + "was applied");
+        }
+        clap_audio_port_info_t info{};
+        if (outputs > 0 && ports->get(p, 0, false, &info))
+            check.expect(info.channel_count == before.main_output_channel_count,
+                         "ports: a refused request changed the output channels");
+    }
+}
+
+// --- state loads and preset files ---------------------------------------------------------
+
+struct TempFolder
+{
+    std::filesystem::path path;
+    TempFolder()
+    {
+        std::error_code ec;
+        path = std::filesystem::temp_directory_path(ec) /
+               ("sarvo_clap_validator_" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(path, ec);
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+// A preset file holds the engine text of a state, without the program-name line.
+std::string presetText(const std::vector<std::uint8_t>& state)
+{
+    const std::string t = text(state);
+    return t.rfind("#pgm=", 0) == 0 ? t.substr(t.find('\n') + 1) : t;
+}
+
+void checkHostLoad(PluginLibrary& library, const char* pluginId, const std::vector<std::uint8_t>& state,
+                   Check& check)
+{
+    Host host;
+    Instance i(library, host, pluginId);
+    if (!i.created() || !i.init()) return check.expect(false, "host load: could not create an instance");
+    i.onMainThread();
+    host.markedDirty = host.rescanValues = host.rescanTexts = 0;
+    check.expect(i.loadState(state), "host load: a saved state was refused");
+    i.onMainThread();
+    i.runTimers();
+    check.expect(host.markedDirty == 0, "host load: a state load the host started marked the project dirty");
+    check.expect(host.rescanValues == 0 && host.rescanTexts == 0,
+                 "host load: a state load the host started asked the host to rescan");
+}
+
+// A state that differs from a fresh instance's in one parameter, so a load shows.
+struct Edited
+{
+    std::vector<std::uint8_t> state;
+    clap_id parameter = CLAP_INVALID_ID;
+    double value = 0.0;
+};
+
+bool editOneParameter(Instance& i, Edited& edited)
+{
+    const auto* params = i.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+    if (!params) return false;
+    for (std::uint32_t k = 0; k < params->count(i.get()); ++k)
+    {
+        clap_param_info_t info{};
+        if (!params->get_info(i.get(), k, &info) || !(info.flags & CLAP_PARAM_IS_AUTOMATABLE) ||
+            info.max_value <= info.min_value)
+            continue;
+        edited.parameter = info.id;
+        edited.value = info.default_value == info.max_value ? info.min_value : info.max_value;
+        EventList events;
+        events.paramValue(0, info.id, edited.value);
+        params->flush(i.get(), events.input(), nullptr);
+        double now = 0.0;
+        return params->get_value(i.get(), info.id, &now) && now == edited.value;
+    }
+    return false;
+}
+
+double parameterValue(const Instance& i, clap_id id)
+{
+    const auto* params = i.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+    double v = -1e300;
+    if (params) params->get_value(i.get(), id, &v);
+    return v;
+}
+
+void checkPresetLoad(PluginLibrary& library, const char* pluginId, const Edited& edited,
+                     const TempFolder& folder, Check& check)
+{
+    const std::vector<std::uint8_t>& state = edited.state;
+    Host host;
+    Instance i(library, host, pluginId);
+    if (!i.created() || !i.init()) return check.expect(false, "preset load: could not create an instance");
+    const auto* load = i.extension<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
+    if (!load) return check.expect(false, "preset load: no preset-load extension");
+    const std::filesystem::path good = folder.path / "validator good.kpz";
+    const std::filesystem::path bad = folder.path / "validator bad.kpz";
+    if (!writeFile(good, presetText(state)) || !writeFile(bad, randomBytes(100000, 29)))
+        return check.expect(false, "preset load: cannot write the preset files");
+
+    i.onMainThread();
+    host.rescanValues = 0;
+    check.expect(load->from_location(i.get(), CLAP_PRESET_DISCOVERY_LOCATION_FILE, good.c_str(), nullptr),
+                 "preset load: a valid preset file was refused");
+    i.onMainThread();
+    check.expect(host.presetsLoaded.size() == 1 && host.presetsLoaded[0] == good.string(),
+                 "preset load: a loaded preset was not reported with loaded()");
+    check.expect(host.rescanValues > 0, "preset load: the host was not asked to rescan the values");
+    check.expect(host.presetErrors.empty(), "preset load: a valid preset was reported as an error");
+    std::vector<std::uint8_t> loaded;
+    i.saveState(loaded);
+    check.expect(firstLine(loaded) == "#pgm=validator good",
+                 "preset load: the program name is \"" + firstLine(loaded).substr(5) +
+                     "\", not the preset's");
+    check.expect(parameterValue(i, edited.parameter) == edited.value,
+                 "preset load: the engine did not load the preset");
+
+    host.rescanValues = host.markedDirty = 0;
+    const std::size_t reported = host.presetsLoaded.size();
+    for (const std::filesystem::path& path : {bad, folder.path / "missing.kpz"})
+    {
+        host.presetErrors.clear();
+        check.expect(!load->from_location(i.get(), CLAP_PRESET_DISCOVERY_LOCATION_FILE, path.c_str(), nullptr),
+                     "preset load: " + path.filename().string() + " loaded with success");
+        i.onMainThread();
+        check.expect(host.presetErrors.size() == 1, "preset load: " + path.filename().string() +
+                                                        " was not reported with on_error");
+        std::vector<std::uint8_t> after;
+        i.saveState(after);
+        check.expect(after == loaded, "preset load: " + path.filename().string() + " changed the instance");
+    }
+    check.expect(host.presetsLoaded.size() == reported && host.rescanValues == 0,
+                 "preset load: a refused preset was reported as loaded");
+}
+
+// --- preset discovery --------------------------------------------------------------------------
+
+struct Receiver
+{
+    int begun = 0, errors = 0;
+    clap_preset_discovery_metadata_receiver_t table{};
+    Receiver()
+    {
+        table.receiver_data = this;
+        table.on_error = [](const clap_preset_discovery_metadata_receiver_t* r, std::int32_t, const char*)
+        { ++self(r)->errors; };
+        table.begin_preset = [](const clap_preset_discovery_metadata_receiver_t* r, const char*, const char*)
+        {
+            ++self(r)->begun;
+            return true;
+        };
+        table.add_plugin_id = [](const clap_preset_discovery_metadata_receiver_t*,
+                                 const clap_universal_plugin_id_t*) {};
+        table.set_soundpack_id = [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
+        table.set_flags = [](const clap_preset_discovery_metadata_receiver_t*, std::uint32_t) {};
+        table.add_creator = [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
+        table.set_description = [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
+        table.set_timestamps = [](const clap_preset_discovery_metadata_receiver_t*, clap_timestamp,
+                                  clap_timestamp) {};
+        table.add_feature = [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
+        table.add_extra_info = [](const clap_preset_discovery_metadata_receiver_t*, const char*, const char*) {};
+    }
+    static Receiver* self(const clap_preset_discovery_metadata_receiver_t* r)
+    {
+        return static_cast<Receiver*>(r->receiver_data);
+    }
+};
+
+void checkPresetDiscovery(PluginLibrary& library, const std::vector<std::uint8_t>& state,
+                          const TempFolder& folder, Check& check)
+{
+    const auto* factory =
+        static_cast<const clap_preset_discovery_factory_t*>(library.factory(CLAP_PRESET_DISCOVERY_FACTORY_ID));
+    if (!factory || factory->count(factory) == 0) return; // no presets to discover
+    clap_preset_discovery_indexer_t indexer{};
+    indexer.clap_version = CLAP_VERSION;
+    indexer.name = "sarvo_clap_host";
+    indexer.declare_filetype = [](const clap_preset_discovery_indexer_t*, const clap_preset_discovery_filetype_t*)
+    { return true; };
+    indexer.declare_location = [](const clap_preset_discovery_indexer_t*, const clap_preset_discovery_location_t*)
+    { return true; };
+    indexer.declare_soundpack = [](const clap_preset_discovery_indexer_t*, const clap_preset_discovery_soundpack_t*)
+    { return true; };
+    indexer.get_extension = [](const clap_preset_discovery_indexer_t*, const char*) -> const void* { return nullptr; };
+    const clap_preset_discovery_provider_descriptor_t* d = factory->get_descriptor(factory, 0);
+    const clap_preset_discovery_provider_t* provider = d ? factory->create(factory, &indexer, d->id) : nullptr;
+    if (!provider || !provider->init(provider))
+    {
+        if (provider) provider->destroy(provider);
+        return check.expect(false, "preset discovery: the provider cannot be created");
+    }
+    const std::filesystem::path good = folder.path / "discovered.kpz";
+    const std::filesystem::path bad = folder.path / "random.kpz";
+    writeFile(good, presetText(state));
+    writeFile(bad, randomBytes(100000, 31));
+    const struct
+    {
+        std::filesystem::path path;
+        bool preset;
+        const char* what;
+    } cases[] = {{good, true, "a preset file"},
+                 {bad, false, "100 kB of random bytes"},
+                 {folder.path / "missing.kpz", false, "a missing file"}};
+    for (const auto& c : cases)
+    {
+        Receiver r;
+        const bool ok = provider->get_metadata(provider, CLAP_PRESET_DISCOVERY_LOCATION_FILE, c.path.c_str(), &r.table);
+        const std::string at = std::string("preset discovery, ") + c.what + ": ";
+        if (c.preset)
+            check.expect(ok && r.begun == 1 && r.errors == 0, at + "not indexed as one preset");
+        else
+        {
+            check.expect(r.begun == 0, at + "indexed as a preset");
+            check.expect(!ok && r.errors == 1, at + "not reported through on_error");
+        }
+    }
+    provider->destroy(provider);
+}
+
+// --- state converters ----------------------------------------------------------------------------
+
+struct Streams
+{
+    std::string in;
+    std::size_t at = 0;
+    std::string out;
+    clap_istream_t source{this, [](const clap_istream_t* s, void* b, std::uint64_t n) -> std::int64_t
+                          {
+                              auto* self = static_cast<Streams*>(s->ctx);
+                              const std::size_t take = std::min<std::size_t>(n, self->in.size() - self->at);
+                              std::memcpy(b, self->in.data() + self->at, take);
+                              self->at += take;
+                              return static_cast<std::int64_t>(take);
+                          }};
+    clap_ostream_t destination{this, [](const clap_ostream_t* s, const void* b, std::uint64_t n) -> std::int64_t
+                               {
+                                   static_cast<Streams*>(s->ctx)->out.append(static_cast<const char*>(b), n);
+                                   return static_cast<std::int64_t>(n);
+                               }};
+};
+
+void checkStateConverters(PluginLibrary& library, const std::vector<std::uint8_t>& state, Check& check)
+{
+    const auto* factory = static_cast<const clap_plugin_state_converter_factory_t*>(
+        library.factory(CLAP_PLUGIN_STATE_CONVERTER_FACTORY_ID));
+    if (!factory) return;
+    for (std::uint32_t k = 0; k < factory->count(factory); ++k)
+    {
+        const clap_plugin_state_converter_descriptor_t* d = factory->get_descriptor(factory, k);
+        clap_plugin_state_converter_t* c = d ? factory->create(factory, d->id) : nullptr;
+        if (!c)
+        {
+            check.expect(false, "state converter " + std::to_string(k) + " cannot be created");
+            continue;
+        }
+        const std::string at = std::string("state converter ") + d->id + ": ";
+        const struct
+        {
+            std::string in;
+            bool ok;
+            const char* what;
+        } cases[] = {{text(state), true, "a state"},
+                     {randomBytes(100000, 37 + k), false, "random bytes"},
+                     {"", false, "an empty stream"}};
+        for (const auto& t : cases)
+        {
+            Streams s;
+            s.in = t.in;
+            char error[256] = {};
+            const bool ok = c->convert_state(c, &s.source, &s.destination, error, sizeof error);
+            if (t.ok)
+                check.expect(ok && s.out == t.in, at + t.what + " did not convert to the same bytes");
+            else
+            {
+                check.expect(!ok, at + t.what + " converted with success");
+                check.expect(s.out.empty(), at + t.what + " were copied through");
+                check.expect(error[0] != '\0', at + t.what + ": no error text");
+            }
+        }
+        c->destroy(c);
+    }
+}
+} // namespace
+
+void checkConformance(PluginLibrary& library, const char* pluginId, std::vector<std::string>& failures)
+{
+    Check check{failures};
+    {
+        Host host;
+        checkPorts(library, host, pluginId, check);
+    }
+    Edited edited;
+    {
+        Host host;
+        Instance i(library, host, pluginId);
+        if (!i.created() || !i.init() || !editOneParameter(i, edited) || !i.saveState(edited.state))
+            return check.expect(false, "conformance: no edited state to work with");
+    }
+    const std::vector<std::uint8_t>& state = edited.state;
+    const TempFolder folder;
+    checkHostLoad(library, pluginId, state, check);
+    checkPresetLoad(library, pluginId, edited, folder, check);
+    checkPresetDiscovery(library, state, folder, check);
+    checkStateConverters(library, state, check);
+}
+} // namespace clap_test_host
