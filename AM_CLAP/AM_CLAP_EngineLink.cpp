@@ -73,6 +73,13 @@ void queueMidiEvent(AM_AudioMan& engine, std::int32_t kind, std::int32_t channel
     engine.queueMidiEvent(kind, channel, key, value, static_cast<std::uint32_t>(sampleOffset));
 }
 
+void queueNote(AM_AudioMan& engine, std::int32_t channel, float key, float velocity, std::int32_t sampleOffset,
+               std::int32_t noteId)
+{
+    observe(engine, {AMET_Note, channel, key, velocity, sampleOffset, noteId});
+    engine.queueNoteEvent(channel, key, velocity, static_cast<std::uint32_t>(sampleOffset), noteId);
+}
+
 void receiveMidiEvent(AM_AudioMan& engine, AM_MidiEvent& event, std::int32_t sampleOffset)
 {
     event.timestamp = static_cast<std::uint32_t>(sampleOffset);

@@ -34,6 +34,9 @@ void renderWatchdog(AM_AudioMan& engine);
 void queueMidiEvent(AM_AudioMan& engine, std::int32_t kind, std::int32_t channel, float key, float value,
                     std::int32_t sampleOffset);
 void receiveMidiEvent(AM_AudioMan& engine, AM_MidiEvent& event, std::int32_t sampleOffset);
+// A note-on (velocity above 0) or note-off with the host's note id (-1: none).
+void queueNote(AM_AudioMan& engine, std::int32_t channel, float key, float velocity, std::int32_t sampleOffset,
+               std::int32_t noteId);
 void receiveController(AM_AudioMan& engine, std::int32_t channel, std::int32_t controller, std::int32_t value,
                        std::int32_t sampleOffset);
 void receiveRawMidi(AM_AudioMan& engine, const std::uint8_t bytes[3], std::int32_t sampleOffset);

@@ -256,6 +256,9 @@ private:
 
     // Processing state.
     std::uint32_t outputEventTime = 0;
+    // The latest time an input event may carry in the current pull (the block's last
+    // sample in the pull after the block).
+    std::uint32_t lastEventTime = UINT32_MAX;
     const clap_output_events_t* currentOutput = nullptr;
     bool transportPlaying = false;
     bool noteExpressionsSeen = false;

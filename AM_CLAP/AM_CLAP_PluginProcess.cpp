@@ -189,8 +189,13 @@ void AM_CLAP_Plugin::AM_CLAP_EventQueue::deliverEvents(std::int32_t start, std::
     std::int64_t bound;
     if (end == 0)
     {
-        bound = blockLength;
+        // The pull after the block takes everything left; an event stamped past the block
+        // plays at its last sample rather than never.
+        bound = INT64_MAX;
         offset = from;
+        owner->lastEventTime = blockLength < INT32_MAX && blockLength > 0
+                                   ? static_cast<std::uint32_t>(blockLength - 1)
+                                   : UINT32_MAX;
     }
     else
     {
@@ -213,6 +218,7 @@ void AM_CLAP_Plugin::AM_CLAP_EventQueue::deliverEvents(std::int32_t start, std::
         if (e->space_id == CLAP_CORE_EVENT_SPACE_ID) owner->handleInputEvent(e, outputEvents, offset);
         ++nextIndex;
     }
+    owner->lastEventTime = UINT32_MAX;
 }
 
 void AM_CLAP_Plugin::queueNote(std::int32_t kind, std::int32_t channel, std::int32_t key, float value,
@@ -224,7 +230,8 @@ void AM_CLAP_Plugin::queueNote(std::int32_t kind, std::int32_t channel, std::int
 void AM_CLAP_Plugin::handleInputEvent(const clap_event_header_t* e, const clap_output_events_t* out,
                                       std::int32_t offset)
 {
-    const std::int32_t time = static_cast<std::int32_t>(e->time) - offset;
+    const auto time =
+        std::max<std::int32_t>(static_cast<std::int32_t>(std::min(e->time, lastEventTime)) - offset, 0);
     outputEventTime = e->time;
     switch (e->type)
     {
@@ -254,7 +261,7 @@ void AM_CLAP_Plugin::handleInputEvent(const clap_event_header_t* e, const clap_o
                 AM_CLAP_EngineLink::receiveMidiEvent(*engine, m, time);
             }
         }
-        queueNote(AMET_Note, channel, key, velocity, time);
+        AM_CLAP_EngineLink::queueNote(*engine, channel, static_cast<float>(key), velocity, time, n.note_id);
         pushOut(out, e);
         break;
     }
@@ -268,7 +275,7 @@ void AM_CLAP_Plugin::handleInputEvent(const clap_event_header_t* e, const clap_o
             if (allKeys)
                 queueNote(AMET_AllNotesOff, c, 0, 0.0f, time);
             else
-                queueNote(AMET_Note, c, n.key, 0.0f, time);
+                AM_CLAP_EngineLink::queueNote(*engine, c, static_cast<float>(n.key), 0.0f, time, n.note_id);
             if (n.channel >= 0) break;
         }
         pushOut(out, e);

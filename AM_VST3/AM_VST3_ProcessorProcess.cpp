@@ -151,7 +151,10 @@ void AM_VST3_Processor::processInputEvents(Vst::ProcessData& data)
     {
         Vst::Event e{};
         if (events->getEvent(i, e) != kResultOk) continue;
-        const auto offset = static_cast<std::uint32_t>(std::max(e.sampleOffset, 0));
+        // An offset past the block plays at its last sample: carried into the next block it
+        // would sound after that block's note-offs and hang.
+        const auto offset =
+            static_cast<std::uint32_t>(std::clamp(e.sampleOffset, 0, std::max(data.numSamples - 1, 0)));
         switch (e.type)
         {
         case Vst::Event::kNoteOnEvent:
@@ -165,8 +168,8 @@ void AM_VST3_Processor::processInputEvents(Vst::ProcessData& data)
             float key = static_cast<float>(std::clamp<int>(pitch, 0, 127));
             if (std::isfinite(tuning)) key += tuning / 100.0f;
             // The release velocity is not passed on: value 0 ends the note.
-            engine->receiveEventFields(AMET_Note, channel, key, on ? e.noteOn.velocity * 127.0f : 0.0f,
-                                       offset);
+            engine->queueNoteEvent(channel, key, on ? e.noteOn.velocity * 127.0f : 0.0f, offset,
+                                   on ? e.noteOn.noteId : e.noteOff.noteId);
             break;
         }
         case Vst::Event::kPolyPressureEvent:

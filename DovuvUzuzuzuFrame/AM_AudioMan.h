@@ -262,6 +262,10 @@ public:
     // --- event intake (any thread appends; replay and scheduling on the audio thread) ---
     virtual void queueMidiEvent(std::int32_t type, std::int32_t id, float field1, float field2,
                                 std::uint32_t timestamp);
+    // A note-on or note-off that carries the host's note id (-1: none); a note-off with
+    // the id of a sounding note releases that note whatever key or tuning it names.
+    void queueNoteEvent(std::int32_t channel, float key, float velocity, std::uint32_t timestamp,
+                        std::int32_t noteId);
     bool receiveEvent(AM_MidiEvent& event, std::uint32_t& time) override;
     void receiveEventFields(std::int32_t type, std::int32_t id, float field1, float field2,
                             std::uint32_t time) override;
@@ -578,6 +582,19 @@ protected:
     std::atomic<bool> stateLoading{false};
     std::atomic<bool> renderInTree{false};
     std::atomic<std::uint32_t> stateLoadGeneration{0};
+    // Sounding notes by host note id, filled and read while scheduling (audio thread).
+    struct NoteIdEntry
+    {
+        std::int32_t noteId = -1;
+        std::int32_t channel = 0;
+        float key = 0.0f;
+    };
+    static constexpr std::int32_t kNoteIdEntries = 256;
+    NoteIdEntry noteIdEntries[kNoteIdEntries];
+    std::int32_t noteIdNext = 0;
+    // A note-on learns its id; a note-off with a known id takes the key and channel of
+    // the note-on, which is how the voices and the note counter know the note.
+    void matchNoteId(AM_MidiEvent& event);
     // A state load has queued its sustain re-sends for the coming block.
     std::atomic<bool> sustainResendQueued{false};
     // Delivery of one event down the chain (scheduleEvent without its time checks).

@@ -945,6 +945,45 @@ void AM_AudioMan::receiveEventFields(std::int32_t type, std::int32_t id, float f
     queueMidiEvent(type, id, field1, field2, time);
 }
 
+void AM_AudioMan::queueNoteEvent(std::int32_t channel, float key, float velocity, std::uint32_t timestamp,
+                                 std::int32_t noteId)
+{
+    AM_MidiEvent event;
+    event.setFields(AMET_Note, channel, key, velocity, timestamp);
+    event.noteId = noteId < 0 ? -1 : noteId;
+    std::uint32_t time = timestamp;
+    receiveEvent(event, time);
+}
+
+void AM_AudioMan::matchNoteId(AM_MidiEvent& event)
+{
+    if (event.noteId < 0 || (event.type != AMET_Note && event.type != AMET_NoteOff)) return;
+    NoteIdEntry* known = nullptr;
+    for (NoteIdEntry& entry : noteIdEntries)
+        if (entry.noteId == event.noteId)
+        {
+            known = &entry;
+            break;
+        }
+    if (!isNoteOff(event))
+    {
+        // A host may reuse an id once its note has ended; the newest note-on owns it. The
+        // oldest entry gives way when more notes are held than the table has room for.
+        if (!known)
+        {
+            known = &noteIdEntries[noteIdNext];
+            noteIdNext = (noteIdNext + 1) % kNoteIdEntries;
+        }
+        *known = {event.noteId, event.id, event.field1};
+        return;
+    }
+    if (!known) return; // an unknown id: the key rule decides
+    event.id = event.channel = known->channel;
+    event.field1 = known->key;
+    event.key = static_cast<std::int32_t>(std::floor(known->key + 0.5f));
+    known->noteId = -1;
+}
+
 bool AM_AudioMan::receiveEvent(AM_MidiEvent& event, std::uint32_t& time)
 {
     const std::int32_t t = event.type;
@@ -1043,6 +1082,7 @@ void AM_AudioMan::scheduleEvent(AM_MidiEvent& event, std::uint32_t time)
         AM_RealtimeLog::post("timeStamp >= getNumSamplesInNextRenderBlock()");
         time = 0;
     }
+    matchNoteId(event);
     if (eventSink && (event.type == AMET_Note || event.type == AMET_NoteOff))
     {
         // The voice circuit's note counter learns every scheduled note, so that it can tell

@@ -302,7 +302,9 @@ TEST(Vst3Process, NoteEventsReachTheEngineWithChannelPitchAndVelocity)
     Vst::Event chord{};
     chord.type = Vst::Event::kChordEvent; // ignored
     list.events.push_back(chord);
+    list.noteOff(3, 61, 500); // past the block: its last sample
     Vst::ProcessData data{};
+    data.numSamples = 64;
     data.inputEvents = &list;
     AM_EventPool& pool = p->getEngine()->eventPool;
     // What the engine queued for itself while it started (its sustain re-sends) goes first.
@@ -317,9 +319,9 @@ TEST(Vst3Process, NoteEventsReachTheEngineWithChannelPitchAndVelocity)
     } expected[] = {
         {AMET_Note, 0, 60.0f, 63.5f, 7},      {AMET_Note, 3, 60.5f, 127.0f, 9},
         {AMET_Note, 3, 127.0f, 127.0f, 0},    {AMET_Note, 3, 60.0f, 0.0f, 11},
-        {AMET_Pressure, 5, 64.0f, 0.25f, 12},
+        {AMET_Pressure, 5, 64.0f, 0.25f, 12}, {AMET_Note, 3, 61.0f, 0.0f, 63},
     };
-    ASSERT_EQ(pool.size(), 5);
+    ASSERT_EQ(pool.size(), 6);
     // The engine schedules host events after its own fixed event delay.
     const std::uint32_t delay = pool.begin()[0].timestamp - expected[0].time;
     for (std::int32_t i = 0; i < pool.size(); ++i)

@@ -309,20 +309,21 @@ struct EventList : Vst::IEventList
         events.push_back(e);
         return kResultOk;
     }
-    void noteOn(int16 channel, int16 pitch, float velocity, int32 offset = 0, float tuning = 0.0f)
+    void noteOn(int16 channel, int16 pitch, float velocity, int32 offset = 0, float tuning = 0.0f,
+                int32 noteId = -1)
     {
         Vst::Event e{};
         e.type = Vst::Event::kNoteOnEvent;
         e.sampleOffset = offset;
-        e.noteOn = {channel, pitch, tuning, velocity, 0, -1};
+        e.noteOn = {channel, pitch, tuning, velocity, 0, noteId};
         events.push_back(e);
     }
-    void noteOff(int16 channel, int16 pitch, int32 offset = 0)
+    void noteOff(int16 channel, int16 pitch, int32 offset = 0, float tuning = 0.0f, int32 noteId = -1)
     {
         Vst::Event e{};
         e.type = Vst::Event::kNoteOffEvent;
         e.sampleOffset = offset;
-        e.noteOff = {channel, pitch, 1.0f, -1, 0.0f};
+        e.noteOff = {channel, pitch, 1.0f, noteId, tuning};
         events.push_back(e);
     }
     std::vector<Vst::Event> events;
