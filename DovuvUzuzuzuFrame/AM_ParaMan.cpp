@@ -15,9 +15,6 @@
 
 namespace
 {
-// The manager whose ramps this thread owns right now (re-entrant sets from hooks).
-thread_local const AM_ParaMan* tlRampOwner = nullptr;
-
 constexpr std::int32_t align16(std::int32_t n)
 {
     return (n + 15) & ~15;
@@ -262,16 +259,20 @@ void AM_ParaMan::layoutSharedBlock()
 
 AM_ParaMan::Take AM_ParaMan::acquireRamps(RampOwner who)
 {
-    if (tlRampOwner == this) return Take::Reentrant;
+    // A set made from a hook while this thread holds the ramps. Only the holder ever
+    // finds its own id here: it writes the id after taking the ramps and clears it before
+    // letting them go.
+    const std::thread::id me = std::this_thread::get_id();
+    if (rampOwnerThread.load(std::memory_order_relaxed) == me) return Take::Reentrant;
     std::int32_t expected = kOwnerFree;
     if (!rampOwner.compare_exchange_strong(expected, who, std::memory_order_acquire)) return Take::No;
-    tlRampOwner = this;
+    rampOwnerThread.store(me, std::memory_order_relaxed);
     return Take::Fresh;
 }
 
 void AM_ParaMan::releaseRamps()
 {
-    tlRampOwner = nullptr;
+    rampOwnerThread.store(std::thread::id(), std::memory_order_relaxed);
     rampOwner.store(kOwnerFree, std::memory_order_release);
 }
 

@@ -461,6 +461,10 @@ private:
 
     // Ramp hand-over.
     std::atomic<std::int32_t> rampOwner{kOwnerFree};
+    // The thread holding the ramps (re-entrant sets from hooks). A member, not a
+    // thread-local: a thread-local of a library a host loads is allocated on each thread's
+    // first touch, which would be the first block on a new audio thread.
+    std::atomic<std::thread::id> rampOwnerThread{};
     HandOver* ring = nullptr;
     std::atomic<std::uint32_t> ringHead{0}; // written by the main thread
     std::atomic<std::uint32_t> ringTail{0}; // written by the audio thread

@@ -10,6 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <thread>
+
+#include "tools/clap_host/ClapAllocationProbe.h"
 
 namespace clap_test_host
 {
@@ -131,6 +134,44 @@ void checkPorts(PluginLibrary& library, Host& host, const char* pluginId, Check&
             check.expect(info.channel_count == before.main_output_channel_count,
                          "ports: a refused request changed the output channels");
     }
+}
+
+// --- real time ---------------------------------------------------------------------------------
+
+// Hosts move processing between threads (a new audio thread after a device change); the
+// first block there is a block like any other.
+void checkNewAudioThread(PluginLibrary& library, Host& host, const char* pluginId, Check& check)
+{
+    if (!allocationProbeAvailable()) return;
+    Instance i(library, host, pluginId);
+    if (!i.created() || !i.init() || !i.activate(48000, 1, 512) || !i.startProcessing())
+        return check.expect(false, "new audio thread: could not start an instance");
+    EventList note;
+    note.noteOn(0, 60, 0.8);
+    i.process(512, &note);
+    i.process(512);
+    i.left.reserve(i.left.size() + 4096);
+    i.right.reserve(i.right.size() + 4096);
+    for (int t = 0; t < 2; ++t)
+    {
+        long first = 0, second = 0;
+        std::thread audio(
+            [&]
+            {
+                host.audioThread = std::this_thread::get_id();
+                startCountingAllocations();
+                i.process(512);
+                first = stopCountingAllocations();
+                startCountingAllocations();
+                i.process(512);
+                second = stopCountingAllocations();
+            });
+        audio.join();
+        check.expect(first == 0 && second == 0, "new audio thread " + std::to_string(t + 1) +
+                                                    ": the first blocks allocated " + std::to_string(first) +
+                                                    " and " + std::to_string(second) + " times");
+    }
+    host.audioThread = std::this_thread::get_id();
 }
 
 // --- state loads and preset files ---------------------------------------------------------
@@ -416,6 +457,7 @@ void checkConformance(PluginLibrary& library, const char* pluginId, std::vector<
     {
         Host host;
         checkPorts(library, host, pluginId, check);
+        checkNewAudioThread(library, host, pluginId, check);
     }
     Edited edited;
     {

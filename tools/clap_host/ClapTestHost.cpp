@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "tools/clap_host/ClapAllocationProbe.h"
+
 namespace clap_test_host
 {
 
@@ -283,6 +285,7 @@ clap_process_status Instance::process(std::uint32_t frames, const EventList* eve
     outEvents.ctx = this;
     outEvents.try_push = [](const clap_output_events_t* l, const clap_event_header_t* e)
     {
+        const NotCounted hostSide;
         auto* s = static_cast<Instance*>(l->ctx);
         OutputEvent o;
         o.header = *e;
