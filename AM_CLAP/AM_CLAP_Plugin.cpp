@@ -5,7 +5,6 @@
 #include <cstring>
 #include <fmt/format.h>
 
-#include "AM_CLAP/AM_CLAP_EngineLink.h"
 #include "AM_CLAP/AM_CLAP_Globals.h"
 #include "AM_CLAP/AM_CLAP_Product.h"
 #include "DovuvUzuzuzuFrame/AM_EngineTimer.h"
@@ -293,8 +292,6 @@ AM_CLAP_Plugin::AM_CLAP_Plugin(std::uint32_t index, const clap_host_t* h)
     plugin.on_main_thread = AM_CLAP_PluginGlue::onMainThread;
 
     wrapperNames = {{"Clap-As-VST3-Wrapper", "VST3*"}, {"Clap-As-AUV2-Wrapper", "AUv2*"}};
-    engineParameterChanges.reserve(kOutputListRoom);
-    endedVoices.reserve(kOutputListRoom);
     gestureList.reserve(64);
     mainThread = std::this_thread::get_id();
 
@@ -364,6 +361,7 @@ bool AM_CLAP_Plugin::init()
     AM_STD::logPrintf("CLAP host supports thread pool: %s", threadPoolInUse ? "yes" : "no");
 
     engine->engage();
+    intake.engage(*engine);
     if (AM_ParaMan* pm = engine->getParaMan()) pm->setChangeListener(this);
 
     if (const AM_ParamInfo* file = engine->findParameter("PCore", "PFile"))
@@ -374,7 +372,7 @@ bool AM_CLAP_Plugin::init()
     }
     engine->setRenderMode(0);
     engine->setHostCallback(audioManHostCallback, this);
-    AM_CLAP_EngineLink::setMainThreadCallback(*engine, pumpMainThread, this);
+    engine->setIdleCallback(pumpMainThread, this);
     AM_STD::logPrintf("AM_CLAP_Plugin::init with latency of %d samples",
                       static_cast<int>(engine->getProcessDescription()->latency));
     initTick = tickCountMs();
@@ -403,7 +401,7 @@ bool AM_CLAP_Plugin::setSampleRate(double sampleRate, std::uint32_t, std::uint32
     if (AM_ProcessRecord* r = engine->getProcessRecord())
     {
         r->sampleRate = static_cast<float>(sampleRate);
-        AM_CLAP_EngineLink::reset(*engine);
+        engine->requestReset();
     }
     else
         report("AM_CLAP_Plugin::setSampleRate failed because globals is NULL");
@@ -448,7 +446,7 @@ void AM_CLAP_Plugin::reset()
         report("AM_CLAP_Plugin::reset failed because AudioMan is NULL");
         return;
     }
-    AM_CLAP_EngineLink::reset(*engine);
+    engine->requestReset();
 }
 
 bool AM_CLAP_Plugin::renderSetMode(std::int32_t mode)

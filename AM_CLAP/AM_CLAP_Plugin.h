@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "AM_CLAP/AM_CLAP_Ring.h"
+#include "DovuvUzuzuzuFrame/AM_HostIntake.h"
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
 #include "DovuvUzuzuzuFrame/iAM_ExternalEventQueue.h"
 #include "sdk/clap/clap.h"
@@ -48,12 +49,11 @@ namespace CLAP
 bool parseProgramNameHeader(AM_CLAP_Plugin& plugin, const clap_istream_t* stream);
 } // namespace CLAP
 
-class AM_CLAP_Plugin : public AM_ParameterChangeListener
+class AM_CLAP_Plugin : public AM_ParameterChangeListener, private AM_HostReportSink
 {
 public:
     static constexpr std::uint32_t kRingSize = 4096;
     static constexpr std::uint32_t kTimerPeriodMs = 33;
-    static constexpr std::int32_t kOutputListRoom = 256;
 
     AM_CLAP_Plugin(std::uint32_t productIndex, const clap_host_t* host);
     ~AM_CLAP_Plugin() override;
@@ -64,6 +64,8 @@ public:
         return static_cast<AM_CLAP_Plugin*>(p->plugin_data);
     }
     SarvoPro_AudioMan* getEngine() const { return engine.get(); }
+    // The audio-thread door into the engine (tests observe what passes it).
+    AM_HostIntake& hostIntake() { return intake; }
 
     // --- lifecycle (main thread) --------------------------------------------------------
     bool init();
@@ -100,6 +102,7 @@ public:
     // --- processing (audio thread) -------------------------------------------------------
     clap_process_status process(const clap_process_t* process);
     void handleClapTimingEvent(const clap_event_transport_t& transport);
+    static AM_HostTransport translateTransport(const clap_event_transport_t& transport);
     void handleInputEvent(const clap_event_header_t* event, const clap_output_events_t* out,
                           std::int32_t offset);
     void applyHostParameterValue(const clap_event_param_value_t& event);
@@ -219,7 +222,9 @@ private:
     bool onMainThread() const;
     bool hostSaysAudioThread(bool& known) const;
     bool hostSaysMainThread(bool& known) const;
-    void queueNote(std::int32_t kind, std::int32_t channel, std::int32_t key, float value, std::int32_t time);
+    // Reports of the finished block into the host's output queue.
+    void parameterChanged(const AM_ParamInfo& info, float value) noexcept override;
+    void voiceEnded(const AM_EndedVoice& voice) noexcept override;
 
     clap_plugin_t plugin{};
     const clap_host_t* host = nullptr;
@@ -260,12 +265,10 @@ private:
     // sample in the pull after the block).
     std::uint32_t lastEventTime = UINT32_MAX;
     const clap_output_events_t* currentOutput = nullptr;
-    bool transportPlaying = false;
-    bool noteExpressionsSeen = false;
     bool engineMissingReported = false;
     bool recordMissingReported = false;
-    std::vector<std::pair<std::int32_t, float>> engineParameterChanges;
-    std::vector<std::uint32_t> endedVoices;
+    AM_HostIntake intake;
+    std::uint32_t reportTime = 0;
     AM_CLAP_EventQueue eventQueue;
 
     AM_CLAP_Ring<RingEntry, kRingSize> editorRing;

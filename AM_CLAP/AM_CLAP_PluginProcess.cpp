@@ -7,7 +7,6 @@
 #include <cstring>
 #include <strings.h>
 
-#include "AM_CLAP/AM_CLAP_EngineLink.h"
 #include "AM_CLAP/AM_CLAP_Plugin.h"
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
@@ -19,15 +18,6 @@
 namespace
 {
 constexpr double kBeatScale = 1.0 / 2147483648.0; // CLAP beat times are 2^31 per beat
-
-std::int32_t clampChannel(std::int32_t c)
-{
-    return std::clamp(c, 0, 15);
-}
-std::int32_t clampKey(std::int32_t k)
-{
-    return std::clamp(k, 0, 127);
-}
 } // namespace
 
 // --- processing --------------------------------------------------------------------------------
@@ -62,8 +52,11 @@ clap_process_status AM_CLAP_Plugin::process(const clap_process_t* p)
         handleClapTimingEvent(*p->transport);
     else
     {
-        record->tempo = 110.0;
-        record->quartersPerBar = 4.0f;
+        // A block without a transport plays at 110 beats per minute in 4/4.
+        AM_HostTransport none;
+        none.flags = AM_HostTransport::kHasTempo | AM_HostTransport::kHasSignature;
+        none.tempo = 110.0;
+        intake.applyTransport(none);
     }
 
     processOutputQueue(p->out_events);
@@ -77,7 +70,7 @@ clap_process_status AM_CLAP_Plugin::process(const clap_process_t* p)
     eventQueue.nextIndex = 0;
     eventQueue.owner = this;
     eventQueue.engine = engine.get();
-    eventQueue.eventDelay = AM_CLAP_EngineLink::getEventDelay(*engine);
+    eventQueue.eventDelay = engine->getMidiLatencyOffset();
     eventQueue.blockLength = record->numSamples;
     engine->setExternalEventQueue(&eventQueue);
 
@@ -124,31 +117,57 @@ clap_process_status AM_CLAP_Plugin::process(const clap_process_t* p)
     eventQueue.inputEvents = nullptr; // the host's list is valid for this call only
 
     outputEventTime = frames - 1;
-    for (const auto& [id, value] : engineParameterChanges)
-    {
-        const AM_ParamInfo* info = byInternal(id);
-        if (info && (info->flags & kParam_Automatable) && info->hostIndex >= 0)
-            pushParamValue(p->out_events, static_cast<clap_id>(info->hostIndex), value, 0);
-    }
-    engineParameterChanges.clear();
-    for (std::uint32_t packed : endedVoices)
-    {
-        clap_event_note_t e{};
-        e.header.size = sizeof e;
-        e.header.time = frames - 1;
-        e.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
-        e.header.type = CLAP_EVENT_NOTE_END;
-        e.header.flags = 0;
-        e.note_id = -1;
-        e.port_index = 0;
-        e.channel = static_cast<std::int16_t>(packed >> 16);
-        e.key = static_cast<std::int16_t>(packed & 0x7F);
-        e.velocity = 0.0;
-        pushOut(p->out_events, &e.header);
-    }
-    endedVoices.clear();
+    reportTime = frames - 1;
+    intake.endBlock(*this);
     currentOutput = nullptr;
     return CLAP_PROCESS_CONTINUE;
+}
+
+void AM_CLAP_Plugin::parameterChanged(const AM_ParamInfo& info, float value) noexcept
+{
+    if ((info.flags & kParam_Automatable) && info.hostIndex >= 0)
+        pushParamValue(currentOutput, static_cast<clap_id>(info.hostIndex), value, 0);
+}
+
+void AM_CLAP_Plugin::voiceEnded(const AM_EndedVoice& voice) noexcept
+{
+    clap_event_note_t e{};
+    e.header.size = sizeof e;
+    e.header.time = reportTime;
+    e.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
+    e.header.type = CLAP_EVENT_NOTE_END;
+    e.header.flags = 0;
+    e.note_id = voice.noteId;
+    e.port_index = 0;
+    e.channel = voice.channel;
+    e.key = voice.key;
+    e.velocity = 0.0;
+    pushOut(currentOutput, &e.header);
+}
+
+AM_HostTransport AM_CLAP_Plugin::translateTransport(const clap_event_transport_t& t)
+{
+    AM_HostTransport out;
+    out.flags = AM_HostTransport::kHasPlayState;
+    out.playing = (t.flags & CLAP_TRANSPORT_IS_PLAYING) != 0;
+    if (t.flags & CLAP_TRANSPORT_HAS_TEMPO)
+    {
+        out.flags |= AM_HostTransport::kHasTempo;
+        out.tempo = t.tempo;
+    }
+    if (t.flags & CLAP_TRANSPORT_HAS_TIME_SIGNATURE)
+    {
+        out.flags |= AM_HostTransport::kHasSignature;
+        out.numerator = t.tsig_num;
+        out.denominator = t.tsig_denom;
+    }
+    if (t.flags & CLAP_TRANSPORT_HAS_BEATS_TIMELINE)
+    {
+        out.flags |= AM_HostTransport::kHasPosition;
+        out.quarters = static_cast<double>(t.song_pos_beats) * kBeatScale;
+        out.barStart = static_cast<double>(t.bar_start) * kBeatScale;
+    }
+    return out;
 }
 
 void AM_CLAP_Plugin::handleClapTimingEvent(const clap_event_transport_t& t)
@@ -158,26 +177,7 @@ void AM_CLAP_Plugin::handleClapTimingEvent(const clap_event_transport_t& t)
         report("AM_CLAP_Plugin::handleClapTimingEvent failed because AudioMan is NULL");
         return;
     }
-    AM_ProcessRecord* record = engine->getProcessRecord();
-    if (!record)
-    {
-        report("AM_CLAP_Plugin::handleClapTimingEvent failed because globals is NULL");
-        return;
-    }
-    const bool playing = (t.flags & CLAP_TRANSPORT_IS_PLAYING) != 0;
-    if (playing != transportPlaying)
-    {
-        transportPlaying = playing;
-        engine->transportChanged = 1;
-        if (playing && engine->getPreference("ResetMidiCtrls")) AM_CLAP_EngineLink::reset(*engine);
-    }
-    // A transport without tempo or with a broken time signature leaves the last good values.
-    if ((t.flags & CLAP_TRANSPORT_HAS_TEMPO) && t.tempo > 0.0) record->tempo = t.tempo;
-    if ((t.flags & CLAP_TRANSPORT_HAS_TIME_SIGNATURE) && t.tsig_num > 0 && t.tsig_denom > 0)
-        record->quartersPerBar = 4.0f * static_cast<float>(t.tsig_num) / static_cast<float>(t.tsig_denom);
-    if (t.flags & CLAP_TRANSPORT_HAS_BEATS_TIMELINE)
-        AM_CLAP_EngineLink::setCurrentQuarter(*engine, static_cast<double>(t.song_pos_beats) * kBeatScale,
-                                              static_cast<double>(t.bar_start) * kBeatScale, playing);
+    intake.applyTransport(translateTransport(t));
 }
 
 void AM_CLAP_Plugin::AM_CLAP_EventQueue::deliverEvents(std::int32_t start, std::int32_t end)
@@ -221,127 +221,40 @@ void AM_CLAP_Plugin::AM_CLAP_EventQueue::deliverEvents(std::int32_t start, std::
     owner->lastEventTime = UINT32_MAX;
 }
 
-void AM_CLAP_Plugin::queueNote(std::int32_t kind, std::int32_t channel, std::int32_t key, float value,
-                               std::int32_t time)
-{
-    AM_CLAP_EngineLink::queueMidiEvent(*engine, kind, channel, static_cast<float>(key), value, time);
-}
-
 void AM_CLAP_Plugin::handleInputEvent(const clap_event_header_t* e, const clap_output_events_t* out,
                                       std::int32_t offset)
 {
     const auto time =
         std::max<std::int32_t>(static_cast<std::int32_t>(std::min(e->time, lastEventTime)) - offset, 0);
     outputEventTime = e->time;
+    auto note = [time](const clap_event_note_t& n)
+    { return AM_HostNote{n.channel, n.key, n.note_id, n.velocity, 0.0f, time}; };
     switch (e->type)
     {
     case CLAP_EVENT_NOTE_ON:
-    {
-        const auto& n = *reinterpret_cast<const clap_event_note_t*>(e);
-        const std::int32_t channel = clampChannel(n.channel);
-        const std::int32_t key = clampKey(n.key);
-        const float velocity = std::clamp(static_cast<float>(n.velocity * 127.0), 1.0f, 127.0f);
-        if (noteExpressionsSeen)
-        {
-            queueNote(AMET_Pressure, channel, key, 0.0f, time);
-            static constexpr std::pair<std::int32_t, double> kResets[6] = {
-                {AMET_NoteExpression_Volume, 1.0},     {AMET_NoteExpression_Pan, 0.5},
-                {AMET_NoteExpression_Tuning, 0.0},     {AMET_NoteExpression_Expression, 0.0},
-                {AMET_NoteExpression_Brightness, 0.5}, {AMET_NoteExpression_Vibrato, 0.0}};
-            for (const auto& [type, value] : kResets)
-            {
-                AM_MidiEvent m;
-                m.type = type;
-                m.channel = channel;
-                m.id = channel;
-                m.key = key;
-                m.noteId = n.note_id;
-                m.value = value;
-                m.field2 = static_cast<float>(value);
-                AM_CLAP_EngineLink::receiveMidiEvent(*engine, m, time);
-            }
-        }
-        AM_CLAP_EngineLink::queueNote(*engine, channel, static_cast<float>(key), velocity, time, n.note_id);
+        intake.noteOn(note(*reinterpret_cast<const clap_event_note_t*>(e)));
         pushOut(out, e);
         break;
-    }
     case CLAP_EVENT_NOTE_OFF:
-    {
-        const auto& n = *reinterpret_cast<const clap_event_note_t*>(e);
-        const bool allKeys = n.key < 0;
-        for (std::int32_t c = 0; c < 16; ++c)
-        {
-            if (n.channel >= 0 && c != n.channel) continue;
-            if (allKeys)
-                queueNote(AMET_AllNotesOff, c, 0, 0.0f, time);
-            else
-                AM_CLAP_EngineLink::queueNote(*engine, c, static_cast<float>(n.key), 0.0f, time, n.note_id);
-            if (n.channel >= 0) break;
-        }
+        intake.noteOff(note(*reinterpret_cast<const clap_event_note_t*>(e)));
         pushOut(out, e);
         break;
-    }
     case CLAP_EVENT_NOTE_CHOKE:
-    {
-        const auto& n = *reinterpret_cast<const clap_event_note_t*>(e);
         pushOut(out, e);
-        for (std::int32_t c = 0; c < 16; ++c)
-        {
-            const std::int32_t channel = n.channel < 0 ? c : std::min<std::int32_t>(n.channel, 15);
-            if (n.key < 0)
-                queueNote(AMET_AllNotesOff, channel, 0, 0.0f, time);
-            else
-                queueNote(AMET_Note, channel, std::min<std::int32_t>(n.key, 127), 0.0f, time);
-            if (n.channel >= 0) break;
-        }
-        break;
-    }
-    case CLAP_EVENT_NOTE_END:
+        intake.noteOff(note(*reinterpret_cast<const clap_event_note_t*>(e)));
         break;
     case CLAP_EVENT_NOTE_EXPRESSION:
     {
         const auto& x = *reinterpret_cast<const clap_event_note_expression_t*>(e);
-        noteExpressionsSeen = true;
         pushOut(out, e);
-        std::int32_t type = -1;
-        switch (x.expression_id)
-        {
-        case CLAP_NOTE_EXPRESSION_VOLUME:
-            type = AMET_NoteExpression_Volume;
-            break;
-        case CLAP_NOTE_EXPRESSION_PAN:
-            type = AMET_NoteExpression_Pan;
-            break;
-        case CLAP_NOTE_EXPRESSION_TUNING:
-            type = AMET_NoteExpression_Tuning;
-            break;
-        case CLAP_NOTE_EXPRESSION_VIBRATO:
-            type = AMET_NoteExpression_Vibrato;
-            break;
-        case CLAP_NOTE_EXPRESSION_EXPRESSION:
-            type = AMET_NoteExpression_Expression;
-            break;
-        case CLAP_NOTE_EXPRESSION_BRIGHTNESS:
-            type = AMET_NoteExpression_Brightness;
-            if (x.value > 1.0 || x.value < 0.0)
-                AM_RealtimeLog::post("CLAP_NOTE_EXPRESSION_BRIGHTNESS > 1.0 or < 0.0: %f", x.value);
-            break;
-        case CLAP_NOTE_EXPRESSION_PRESSURE:
-            queueNote(AMET_Pressure, clampChannel(x.channel), clampKey(x.key), static_cast<float>(x.value),
-                      time);
-            return;
-        default:
-            return;
-        }
-        AM_MidiEvent m;
-        m.type = type;
-        m.channel = clampChannel(x.channel);
-        m.id = m.channel;
-        m.key = clampKey(x.key);
-        m.noteId = x.note_id;
-        m.value = x.value;
-        m.field2 = static_cast<float>(x.value);
-        AM_CLAP_EngineLink::receiveMidiEvent(*engine, m, time);
+        static constexpr AM_HostExpressionKind kKinds[] = {
+            AM_HostExpressionKind::Volume,     AM_HostExpressionKind::Pan,
+            AM_HostExpressionKind::Tuning,     AM_HostExpressionKind::Vibrato,
+            AM_HostExpressionKind::Expression, AM_HostExpressionKind::Brightness,
+            AM_HostExpressionKind::Pressure};
+        static_assert(CLAP_NOTE_EXPRESSION_VOLUME == 0 && CLAP_NOTE_EXPRESSION_PRESSURE == 6);
+        if (x.expression_id >= 0 && x.expression_id < static_cast<std::int32_t>(std::size(kKinds)))
+            intake.expression({kKinds[x.expression_id], x.channel, x.key, x.note_id, x.value, time});
         break;
     }
     case CLAP_EVENT_PARAM_VALUE:
@@ -350,11 +263,9 @@ void AM_CLAP_Plugin::handleInputEvent(const clap_event_header_t* e, const clap_o
     case CLAP_EVENT_PARAM_MOD:
     {
         const auto& m = *reinterpret_cast<const clap_event_param_mod_t*>(e);
-        if (const AM_ParamInfo* info = byHost(m.param_id))
-            AM_CLAP_EngineLink::modulateParameterPerNote(*engine, info->ParamID, static_cast<float>(m.amount),
-                                                         0, m.channel, m.key,
-                                                         static_cast<std::int32_t>(e->time), m.note_id);
-        else
+        // The host's own time: per-note modulation is not shifted by the event delay.
+        if (!intake.modulatePerNote(
+                {m.param_id, m.amount, m.channel, m.key, m.note_id, static_cast<std::int32_t>(e->time)}))
             report("host automating unknown parameter");
         break;
     }
@@ -362,58 +273,27 @@ void AM_CLAP_Plugin::handleInputEvent(const clap_event_header_t* e, const clap_o
         handleClapTimingEvent(*reinterpret_cast<const clap_event_transport_t*>(e));
         break;
     case CLAP_EVENT_MIDI:
-    {
-        const auto& m = *reinterpret_cast<const clap_event_midi_t*>(e);
         pushOut(out, e);
-        const std::int32_t status = m.data[0] & 0xF0;
-        const std::int32_t channel = m.data[0] & 0x0F;
-        switch (status)
-        {
-        case 0x90:
-            queueNote(AMET_Note, channel, m.data[1] & 0x7F,
-                      m.data[2] > 0 ? static_cast<float>(m.data[2] & 0x7F) : 0.0f, time);
-            break;
-        case 0x80:
-            queueNote(AMET_Note, channel, m.data[1] & 0x7F, 0.0f, time);
-            break;
-        case 0xA0:
-            queueNote(AMET_Pressure, channel, m.data[1] & 0x7F, static_cast<float>(m.data[2] & 0x7F) / 127.0f,
-                      time);
-            break;
-        case 0xB0:
-            AM_CLAP_EngineLink::receiveController(*engine, channel, m.data[1] & 0x7F, m.data[2] & 0x7F, time);
-            break;
-        case 0xC0:
-            AM_CLAP_EngineLink::setMidiProgram(*engine, m.data[1] & 0x7F);
-            break;
-        case 0xD0:
-        case 0xE0:
-            AM_CLAP_EngineLink::receiveRawMidi(*engine, m.data, time);
-            break;
-        default:
-            break;
-        }
+        intake.midi(reinterpret_cast<const clap_event_midi_t*>(e)->data, time);
         break;
-    }
     case CLAP_EVENT_MIDI_SYSEX:
     case CLAP_EVENT_MIDI2:
         pushOut(out, e);
         break;
     default:
-        break;
+        break; // note end, gestures
     }
 }
 
 void AM_CLAP_Plugin::applyHostParameterValue(const clap_event_param_value_t& e)
 {
-    const AM_ParamInfo* info = byHost(e.param_id);
-    if (!info)
+    if (!intake.byHostId(e.param_id))
     {
         report("host automating unknown parameter");
         return;
     }
     if (std::find(gestureList.begin(), gestureList.end(), e.param_id) != gestureList.end()) return;
-    engine->setParameterValue(info->ParamID, static_cast<float>(e.value), false);
+    intake.parameterValue(e.param_id, e.value, static_cast<std::int32_t>(e.header.time));
 }
 
 void AM_CLAP_Plugin::pushOut(const clap_output_events_t* out, const clap_event_header_t* event)
@@ -622,9 +502,13 @@ void AM_CLAP_Plugin::runAudioThreadHostMessage(std::int32_t code, std::int32_t v
     case 8:
         return;
     case 9:
-        if (endedVoices.size() < endedVoices.capacity())
-            endedVoices.push_back(static_cast<std::uint32_t>(value) & ~0xFF80u);
+    {
+        // The engine packs the channel above the key.
+        const auto packed = static_cast<std::uint32_t>(value);
+        intake.reportVoiceEnded({static_cast<std::int16_t>((packed >> 16) & 0x7FFF),
+                                 static_cast<std::int16_t>(packed & 0x7F), -1});
         return;
+    }
     case 10:
         voiceCapacity = value / 65536;
         voiceCount = value % 128;

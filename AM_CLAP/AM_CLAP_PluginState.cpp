@@ -11,7 +11,6 @@
 
 #include <fmt/format.h>
 
-#include "AM_CLAP/AM_CLAP_EngineLink.h"
 #include "AM_CLAP/AM_CLAP_Plugin.h"
 #include "AM_CLAP/AM_CLAP_StateText.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -94,8 +93,8 @@ bool AM_CLAP_Plugin::stateSave(const clap_ostream_t* stream)
         const std::string header = fmt::format("#pgm={}\n", name);
         if (!writeAll(stream, header.data(), header.size())) return false;
         std::int32_t length = 0;
-        const char* state = AM_CLAP_EngineLink::getStateInfo(*engine, length);
-        if (length > 0 && !writeAll(stream, state, static_cast<std::size_t>(length))) return false;
+        const char* state = engine->getStateInfo(&length, 0, nullptr);
+        if (state && length > 0 && !writeAll(stream, state, static_cast<std::size_t>(length))) return false;
         return true;
     }
     catch (...)
@@ -157,8 +156,7 @@ bool CLAP::parseProgramNameHeader(AM_CLAP_Plugin& plugin, const clap_istream_t* 
         }
         // A complete state replaces every value: a merge would keep values of the
         // previous sound that the saved text does not mention.
-        AM_CLAP_EngineLink::setStateInfo(*engine, buffer.data() + start,
-                                         static_cast<std::int32_t>(size - start), false);
+        engine->setStateInfo(buffer.data() + start, static_cast<std::int32_t>(size - start), 0);
 
         if (headerFound)
         {
@@ -218,7 +216,7 @@ bool AM_CLAP_Plugin::presetLoadFromLocation(std::uint32_t locationKind, const ch
         }
         {
             const HostStartedLoad hostLoad(hostStartedLoad);
-            if (!AM_CLAP_EngineLink::loadPreset(*engine, path)) return refuse(0, "the preset could not be loaded");
+            if (!engine->loadPreset(path.wstring())) return refuse(0, "the preset could not be loaded");
             engine->setPresetFileName(path.filename().string().c_str());
         }
         // The host asked for the load, so nothing is marked dirty; it learns the new

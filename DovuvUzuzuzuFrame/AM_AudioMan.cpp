@@ -1020,19 +1020,29 @@ void AM_AudioMan::setParameterValue(std::int32_t index, float value, bool publis
             "ALERT! AM_AudioMan::setParameterValue - Something is requesting unknown ParamInfo %d", index);
         return;
     }
-    const AM_ParamInfo* info = paraMan->getParamInfo(internal);
-    if (!info) return;
-    const std::uint32_t kind = info->kindLow();
-    if (kind == kParamKind_Meter) return;
+    if (const AM_ParamInfo* info = paraMan->getParamInfo(internal)) applyParameterValue(*info, value);
+}
+
+void AM_AudioMan::applyParameterValue(const AM_ParamInfo& info, float value)
+{
+    const std::int32_t internal = info.ParamID;
+    const std::uint32_t kind = info.kindLow();
+    if (kind == kParamKind_Meter || !paraMan || !parameterInterface) return;
     if (isValueKind(kind) && std::isnan(value))
         AM_STD::logPrintf("ALERT! NAN passed to setParameterValue for id: %d (before sanitization)",
                           internal);
     if (isIntLike(kind)) moduleScanCountdown = 0;
-    lastTouchedParameter = (kind == kParamKind_ParamRef || (info->flags & (1u << 24)) != 0) ? 0 : internal;
-    const float sanitised = quantizeParameterValue(*info, value);
+    lastTouchedParameter = (kind == kParamKind_ParamRef || (info.flags & (1u << 24)) != 0) ? 0 : internal;
+    const float sanitised = quantizeParameterValue(info, value);
     if (sanitised == paraMan->getParamValue(internal)) return;
     parameterInterface->setParam(internal, sanitised, processRecord ? processRecord->sampleRate : 0.0f,
                                  false);
+}
+
+bool AM_AudioMan::modulateParameterPerNote(std::int32_t, float, std::int32_t, std::int16_t, std::int16_t,
+                                           std::int32_t, std::int32_t)
+{
+    return false;
 }
 
 void AM_AudioMan::setParameterValueNormalized(std::int32_t index, float x, bool published)

@@ -309,6 +309,13 @@ public:
     bool hasOwnBypassParameter() override { return bypassParameter != nullptr; }
     float getParameterValue(std::int32_t index, bool published) override;
     void setParameterValue(std::int32_t index, float value, bool published) override;
+    // The same for a record already in hand (the host intake's table): no index look-up.
+    void applyParameterValue(const AM_ParamInfo& info, float value);
+    // The host's per-note modulation of one parameter (audio thread); the product engine
+    // answers it, the framework has no per-note receivers.
+    virtual bool modulateParameterPerNote(std::int32_t index, float amount, std::int32_t unused,
+                                          std::int16_t channel, std::int16_t key, std::int32_t sampleOffset,
+                                          std::int32_t noteId);
     AM_ValueToString::ValueString getValueString(std::int32_t index, float value, bool published) override;
     AM_ValueToString::ValueString getCurrentValueString(std::int32_t index, bool published) override;
     AM_ValueToString::ValueString getValueStringVariant(std::int32_t index, float value, std::int32_t variant,

@@ -62,9 +62,8 @@ public:
 
     // The host's per-note modulation of one parameter (audio thread). True when it became
     // a per-note receiver event.
-    virtual bool modulateParameterPerNote(std::int32_t index, float amount, std::int32_t unused,
-                                          std::int16_t channel, std::int16_t key, std::int32_t sampleOffset,
-                                          std::int32_t noteId);
+    bool modulateParameterPerNote(std::int32_t index, float amount, std::int32_t unused, std::int16_t channel,
+                                  std::int16_t key, std::int32_t sampleOffset, std::int32_t noteId) override;
     // Semitones of the pitch-bend range list entry (index of "VCC":"PB" / "VCC":"PBD").
     float pitchBendRangeForIndex(std::int32_t index);
 

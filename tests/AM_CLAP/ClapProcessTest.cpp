@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "AM_CLAP/AM_CLAP_EngineLink.h"
 #include "ClapTestRig.h"
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
@@ -15,7 +14,7 @@
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 
 using namespace clap_test_host;
-using Delivered = AM_CLAP_EngineLink::Delivered;
+using Delivered = AM_IntakeEvent;
 
 namespace
 {
@@ -31,9 +30,9 @@ struct ProcessRig : ClapRig
     ProcessRig()
     {
         start(48000, 512);
-        AM_CLAP_EngineLink::setObserver(&engine(), Capture::observe, &capture);
+        plugin().hostIntake().setObserver(Capture::observe, &capture);
     }
-    ~ProcessRig() { AM_CLAP_EngineLink::setObserver(nullptr, nullptr, nullptr); }
+    ~ProcessRig() { plugin().hostIntake().setObserver(nullptr, nullptr); }
     // Events reach the engine this many samples late, the engine's own event latency.
     std::int32_t delay() { return engine().getMidiLatencyOffset(); }
     std::vector<Delivered> run(const EventList& events, std::uint32_t frames = 512,
@@ -300,10 +299,12 @@ TEST(ClapProcess, TransportReachesTheProcessRecordOnlyWhenItIsValid)
         std::uint32_t flags;
         double tempo;
         std::uint16_t num, denom;
+        double expectTempo;
+        float expectQuarters;
     } broken[] = {
-        {CLAP_TRANSPORT_HAS_TIME_SIGNATURE, 90.0, 3, 4},                            // tempo without its flag
-        {CLAP_TRANSPORT_HAS_TEMPO, 0.0, 3, 4},                                      // tempo 0
-        {CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_TIME_SIGNATURE, -5.0, 7, 0}, // denominator 0
+        {CLAP_TRANSPORT_HAS_TIME_SIGNATURE, 90.0, 3, 4, 140.0, 3.0f},                        // tempo without its flag
+        {CLAP_TRANSPORT_HAS_TEMPO, 0.0, 3, 4, 120.0, 3.0f},                                  // tempo 0: 120
+        {CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_TIME_SIGNATURE, -5.0, 7, 0, 120.0, 4.0f}, // 7/0 is 4/4
     };
     for (const auto& b : broken)
     {
@@ -317,8 +318,8 @@ TEST(ClapProcess, TransportReachesTheProcessRecordOnlyWhenItIsValid)
         EventList inBlock;
         inBlock.transport(5, x);
         rig.run(inBlock, 512, &x);
-        EXPECT_EQ(r->tempo, 140.0) << b.flags;
-        EXPECT_EQ(r->quartersPerBar, 3.0f) << b.flags; // 3/4 gives 3 as well; 7/0 must not reach it
+        EXPECT_EQ(r->tempo, b.expectTempo) << b.flags;
+        EXPECT_EQ(r->quartersPerBar, b.expectQuarters) << b.flags;
     }
 }
 
@@ -376,9 +377,13 @@ TEST(ClapProcess, HostParameterValuesAndModulation)
     EXPECT_NEAR(rig.engine().getParameterValue(target->ParamID, false), v,
                 1e-3 * (target->maxValue - target->minValue));
     EXPECT_TRUE(rig.host.hasLog("host automating unknown parameter"));
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].kind, -4);
+    // The unknown identifier reaches nothing.
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].kind, AM_IntakeEvent::kParameter);
     EXPECT_EQ(got[0].channel, target->ParamID);
-    EXPECT_DOUBLE_EQ(got[0].value, 0.125);
-    EXPECT_EQ(got[0].sampleOffset, 2);
+    EXPECT_FLOAT_EQ(static_cast<float>(got[0].value), v);
+    EXPECT_EQ(got[1].kind, AM_IntakeEvent::kNoteModulation);
+    EXPECT_EQ(got[1].channel, target->ParamID);
+    EXPECT_DOUBLE_EQ(got[1].value, 0.125);
+    EXPECT_EQ(got[1].sampleOffset, 2);
 }

@@ -1,0 +1,388 @@
+#include "DovuvUzuzuzuFrame/AM_HostIntake.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+
+#include "DovuvUzuzuzuFrame/AM_AudioMan.h"
+#include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
+#include "DovuvUzuzuzuFrame/AM_MusicalTime.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "DovuvUzuzuzuFrame/AM_PreferencesAudio.h"
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "ObjectLibrary/AM_RealtimeLog.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+
+namespace
+{
+std::int32_t clampChannel(std::int32_t c)
+{
+    return std::clamp(c, 0, 15);
+}
+std::int32_t clampKey(std::int32_t k)
+{
+    return std::clamp(k, 0, 127);
+}
+std::int32_t offsetOf(std::int32_t offset)
+{
+    return std::max(offset, 0);
+}
+} // namespace
+
+template <typename T>
+bool AM_HostIntake::ReportQueue<T>::push(const T& item) noexcept
+{
+    if (count >= kReportRoom)
+    {
+        ++lost;
+        return false;
+    }
+    items[static_cast<std::size_t>((head + count) % kReportRoom)] = item;
+    ++count;
+    return true;
+}
+
+void AM_HostIntake::engage(AM_AudioMan& engine)
+{
+    target = &engine;
+    const std::int32_t n = std::max(engine.getNumParams(true), 0);
+    byHost.assign(static_cast<std::size_t>(n), nullptr);
+    for (std::int32_t k = 0; k < n; ++k)
+        byHost[static_cast<std::size_t>(k)] = engine.getParamInfo(k, true);
+    playing = false;
+    expressionsSeen = false;
+    parameterReports.count = endedVoices.count = 0;
+}
+
+void AM_HostIntake::release() noexcept
+{
+    target = nullptr;
+    byHost.clear();
+}
+
+const AM_ParamInfo* AM_HostIntake::byHostId(std::uint32_t hostId) const noexcept
+{
+    return hostId < byHost.size() ? byHost[hostId] : nullptr;
+}
+
+void AM_HostIntake::setObserver(Observer fn, void* context) noexcept
+{
+    observer.store(nullptr, std::memory_order_release);
+    observerContext.store(context, std::memory_order_release);
+    observer.store(fn, std::memory_order_release);
+}
+
+void AM_HostIntake::observe(const AM_IntakeEvent& event) noexcept
+{
+    if (Observer fn = observer.load(std::memory_order_acquire))
+        fn(observerContext.load(std::memory_order_acquire), event);
+}
+
+// --- transport ---------------------------------------------------------------------------------
+
+void AM_HostIntake::beginBlock(const AM_HostTransport& transport, std::int32_t frames) noexcept
+{
+    if (!target) return;
+    if (AM_ProcessRecord* r = target->getProcessRecord()) r->numSamples = std::max(frames, 0);
+    applyTransport(transport);
+}
+
+void AM_HostIntake::applyTransport(const AM_HostTransport& t) noexcept
+{
+    if (!target) return;
+    AM_ProcessRecord* r = target->getProcessRecord();
+    if (!r) return;
+    if ((t.flags & AM_HostTransport::kHasPlayState) && t.playing != playing)
+    {
+        playing = t.playing;
+        target->transportChanged = 1;
+        // The preference's options are "NO" and "YES": its mere presence is no request.
+        if (playing)
+            if (const AudioPrefEnum* reset = target->getPreference("ResetMidiCtrls");
+                reset && reset->label == "YES")
+                target->requestReset();
+    }
+    if (t.flags & AM_HostTransport::kHasTempo)
+        r->tempo = std::isfinite(t.tempo) && t.tempo > 0.0 ? t.tempo : 120.0;
+    if (t.flags & AM_HostTransport::kHasSignature)
+    {
+        const bool sound = t.numerator > 0 && t.denominator > 0;
+        r->quartersPerBar =
+            sound ? 4.0f * static_cast<float>(t.numerator) / static_cast<float>(t.denominator) : 4.0f;
+    }
+    if (t.flags & AM_HostTransport::kHasPosition)
+        AM_MusicalTime::setCurrentQuarter(*r, t.quarters, t.barStart, playing);
+}
+
+// --- notes and expressions ---------------------------------------------------------------------
+
+void AM_HostIntake::queue(std::int32_t type, std::int32_t channel, float key, float value,
+                          std::int32_t offset) noexcept
+{
+    observe({type, channel, key, value, offset, -1});
+    target->queueMidiEvent(type, channel, key, value, static_cast<std::uint32_t>(offset));
+}
+
+void AM_HostIntake::note(std::int32_t channel, float key, float velocity, std::int32_t offset,
+                         std::int32_t noteId) noexcept
+{
+    observe({AMET_Note, channel, key, velocity, offset, noteId});
+    target->queueNoteEvent(channel, key, velocity, static_cast<std::uint32_t>(offset), noteId);
+}
+
+void AM_HostIntake::deliverExpression(std::int32_t type, std::int32_t channel, std::int32_t key,
+                                      std::int32_t noteId, double value, std::int32_t offset) noexcept
+{
+    AM_MidiEvent m;
+    m.type = type;
+    m.channel = channel;
+    m.id = channel;
+    m.key = key;
+    m.noteId = noteId;
+    m.value = value;
+    m.field2 = static_cast<float>(value);
+    m.timestamp = static_cast<std::uint32_t>(offset);
+    observe({type, channel, static_cast<float>(key), value, offset, noteId});
+    std::uint32_t time = m.timestamp;
+    target->receiveEvent(m, time);
+}
+
+void AM_HostIntake::resetExpressions(std::int32_t channel, std::int32_t key, std::int32_t noteId,
+                                     std::int32_t offset) noexcept
+{
+    static constexpr std::pair<std::int32_t, double> kResets[6] = {
+        {AMET_NoteExpression_Volume, 1.0},     {AMET_NoteExpression_Pan, 0.5},
+        {AMET_NoteExpression_Tuning, 0.0},     {AMET_NoteExpression_Expression, 0.0},
+        {AMET_NoteExpression_Brightness, 0.5}, {AMET_NoteExpression_Vibrato, 0.0}};
+    queue(AMET_Pressure, channel, static_cast<float>(key), 0.0f, offset);
+    for (const auto& [type, value] : kResets)
+        deliverExpression(type, channel, key, noteId, value, offset);
+}
+
+void AM_HostIntake::noteOn(const AM_HostNote& n) noexcept
+{
+    if (!target) return;
+    const std::int32_t channel = clampChannel(n.channel);
+    const std::int32_t key = clampKey(n.key);
+    const std::int32_t offset = offsetOf(n.offset);
+    const double v = std::isfinite(n.velocity) ? n.velocity : 1.0;
+    const float velocity = std::clamp(static_cast<float>(v * 127.0), 1.0f, 127.0f);
+    // A key's expressions belong to its previous note: the new one starts from neutral.
+    if (expressionsSeen) resetExpressions(channel, key, n.noteId, offset);
+    const float tuning = std::isfinite(n.tuning) ? n.tuning : 0.0f;
+    note(channel, static_cast<float>(key) + tuning, velocity, offset, n.noteId);
+}
+
+void AM_HostIntake::noteOff(const AM_HostNote& n) noexcept
+{
+    if (!target) return;
+    const std::int32_t offset = offsetOf(n.offset);
+    const std::int32_t first = n.channel < 0 ? 0 : clampChannel(n.channel);
+    const std::int32_t last = n.channel < 0 ? 15 : first;
+    for (std::int32_t c = first; c <= last; ++c)
+    {
+        if (n.key < 0)
+            queue(AMET_AllNotesOff, c, 0.0f, 0.0f, offset);
+        else
+            note(c, static_cast<float>(clampKey(n.key)), 0.0f, offset, n.noteId);
+    }
+}
+
+void AM_HostIntake::polyPressure(std::int32_t channel, std::int32_t key, float pressure,
+                                 std::int32_t offset) noexcept
+{
+    if (!target) return;
+    queue(AMET_Pressure, clampChannel(channel), static_cast<float>(clampKey(key)), pressure,
+          offsetOf(offset));
+}
+
+void AM_HostIntake::expression(const AM_HostExpression& x) noexcept
+{
+    if (!target) return;
+    expressionsSeen = true;
+    const std::int32_t channel = clampChannel(x.channel);
+    const std::int32_t key = clampKey(x.key);
+    const std::int32_t offset = offsetOf(x.offset);
+    std::int32_t type = -1;
+    switch (x.kind)
+    {
+    case AM_HostExpressionKind::Volume:
+        type = AMET_NoteExpression_Volume;
+        break;
+    case AM_HostExpressionKind::Pan:
+        type = AMET_NoteExpression_Pan;
+        break;
+    case AM_HostExpressionKind::Tuning:
+        type = AMET_NoteExpression_Tuning;
+        break;
+    case AM_HostExpressionKind::Vibrato:
+        type = AMET_NoteExpression_Vibrato;
+        break;
+    case AM_HostExpressionKind::Expression:
+        type = AMET_NoteExpression_Expression;
+        break;
+    case AM_HostExpressionKind::Brightness:
+        type = AMET_NoteExpression_Brightness;
+        if (x.value > 1.0 || x.value < 0.0)
+            AM_RealtimeLog::post("CLAP_NOTE_EXPRESSION_BRIGHTNESS > 1.0 or < 0.0: %f", x.value);
+        break;
+    case AM_HostExpressionKind::Pressure:
+        queue(AMET_Pressure, channel, static_cast<float>(key), static_cast<float>(x.value), offset);
+        return;
+    }
+    if (type >= 0) deliverExpression(type, channel, key, x.noteId, x.value, offset);
+}
+
+// --- MIDI ----------------------------------------------------------------------------------------
+
+void AM_HostIntake::midi(const std::uint8_t bytes[3], std::int32_t offset) noexcept
+{
+    if (!target || !bytes) return;
+    const std::int32_t status = bytes[0] & 0xF0;
+    const std::int32_t channel = bytes[0] & 0x0F;
+    const std::uint8_t data1 = bytes[1] & 0x7F, data2 = bytes[2] & 0x7F;
+    const std::int32_t time = offsetOf(offset);
+    switch (status)
+    {
+    case 0x90:
+        queue(AMET_Note, channel, data1, data2, time);
+        break;
+    case 0x80:
+        queue(AMET_Note, channel, data1, 0.0f, time);
+        break;
+    case 0xA0:
+        queue(AMET_Pressure, channel, data1, static_cast<float>(data2) / 127.0f, time);
+        break;
+    case 0xB0:
+        controller(channel, data1, data2, time);
+        break;
+    case 0xC0:
+        observe({AM_IntakeEvent::kProgram, 0, static_cast<float>(data1), 0.0, 0, -1});
+        // The editor and the host hear of the new program's values.
+        if (target->setMidiProgram(data1, nullptr)) target->callHost(2, 0);
+        break;
+    case 0xD0:
+    case 0xE0:
+    {
+        const std::uint8_t masked[3] = {bytes[0], data1, data2};
+        observe({AM_IntakeEvent::kRawMidi, channel, static_cast<float>(data1), data2 + 128.0 * bytes[0], time,
+                 -1});
+        target->processMidiBytes(masked, time);
+        break;
+    }
+    default:
+        break; // system messages
+    }
+}
+
+void AM_HostIntake::controller(std::int32_t channel, std::int32_t controller, std::int32_t value,
+                               std::int32_t offset) noexcept
+{
+    if (!target) return;
+    channel = clampChannel(channel);
+    observe({AM_IntakeEvent::kController, channel, static_cast<float>(controller), static_cast<double>(value),
+             offsetOf(offset), -1});
+    target->midiController(channel, controller, std::clamp(value, 0, 127), offsetOf(offset));
+}
+
+void AM_HostIntake::channelPressure(std::int32_t channel, float pressure, std::int32_t offset) noexcept
+{
+    if (!target) return;
+    queue(AMET_Pressure, clampChannel(channel), -1.0f, pressure, offsetOf(offset));
+}
+
+void AM_HostIntake::pitchBend(std::int32_t channel, float bend, std::int32_t offset) noexcept
+{
+    if (!target) return;
+    queue(AMET_PitchBend, clampChannel(channel), 0.0f, std::clamp(bend, -1.0f, 1.0f), offsetOf(offset));
+}
+
+// --- parameters ----------------------------------------------------------------------------------
+
+bool AM_HostIntake::parameterValue(std::uint32_t hostId, double value, std::int32_t offset) noexcept
+{
+    const AM_ParamInfo* info = byHostId(hostId);
+    if (!target || !info) return false;
+    observe({AM_IntakeEvent::kParameter, info->ParamID, 0.0f, value, offsetOf(offset), -1});
+    target->applyParameterValue(*info, static_cast<float>(value));
+    return true;
+}
+
+bool AM_HostIntake::parameterValueInternal(std::int32_t id, double value) noexcept
+{
+    if (!target || id < 0 || id >= target->getNumParams(false)) return false;
+    const AM_ParamInfo* info = target->getParamInfo(id, false);
+    if (!info) return false;
+    observe({AM_IntakeEvent::kParameter, id, 0.0f, value, 0, -1});
+    target->applyParameterValue(*info, static_cast<float>(value));
+    return true;
+}
+
+bool AM_HostIntake::modulatePerNote(const AM_HostNoteModulation& m) noexcept
+{
+    const AM_ParamInfo* info = byHostId(m.hostId);
+    if (!target || !info) return false;
+    observe({AM_IntakeEvent::kNoteModulation, info->ParamID, static_cast<float>(m.key + 128 * m.channel),
+             m.amount, m.offset, m.noteId});
+    target->modulateParameterPerNote(info->ParamID, static_cast<float>(m.amount), 0,
+                                     static_cast<std::int16_t>(m.channel), static_cast<std::int16_t>(m.key),
+                                     m.offset, m.noteId);
+    return true;
+}
+
+// --- reports -------------------------------------------------------------------------------------
+
+void AM_HostIntake::reportParameterChange(std::int32_t internalId, float value) noexcept
+{
+    parameterReports.push({internalId, value});
+}
+
+void AM_HostIntake::reportVoiceEnded(const AM_EndedVoice& voice) noexcept
+{
+    endedVoices.push(voice);
+}
+
+std::int32_t AM_HostIntake::waitingParameterChanges() const noexcept
+{
+    return parameterReports.count;
+}
+
+std::int32_t AM_HostIntake::waitingEndedVoices() const noexcept
+{
+    return endedVoices.count;
+}
+
+void AM_HostIntake::endBlock(AM_HostReportSink& sink) noexcept
+{
+    const std::int32_t params = std::min(parameterReports.count, kReportsPerBlock);
+    for (std::int32_t k = 0; k < params; ++k)
+    {
+        const ParameterReport& p = parameterReports.items[static_cast<std::size_t>(parameterReports.head)];
+        parameterReports.head = (parameterReports.head + 1) % kReportRoom;
+        if (target && p.id >= 0 && p.id < target->getNumParams(false))
+            if (const AM_ParamInfo* info = target->getParamInfo(p.id, false))
+                sink.parameterChanged(*info, p.value);
+    }
+    parameterReports.count -= params;
+
+    const std::int32_t voices = std::min(endedVoices.count, kReportsPerBlock);
+    for (std::int32_t k = 0; k < voices; ++k)
+    {
+        sink.voiceEnded(endedVoices.items[static_cast<std::size_t>(endedVoices.head)]);
+        endedVoices.head = (endedVoices.head + 1) % kReportRoom;
+    }
+    endedVoices.count -= voices;
+
+    if (parameterReports.count > 0 || endedVoices.count > 0)
+        AM_RealtimeLog::post(
+            "AM_HostIntake: %d parameter changes and %d ended voices wait for the next block",
+            static_cast<int>(parameterReports.count), static_cast<int>(endedVoices.count));
+    if (parameterReports.lost > 0 || endedVoices.lost > 0)
+    {
+        AM_RealtimeLog::post(
+            "AM_HostIntake: %u parameter changes and %u ended voices lost to a full report queue",
+            parameterReports.lost, endedVoices.lost);
+        parameterReports.lost = endedVoices.lost = 0;
+    }
+}

@@ -1,0 +1,210 @@
+#pragma once
+
+// AM_HostIntake: the one door from a plug-in format's audio callback into the engine.
+//
+// Data flow of one host block (host audio thread)
+// -----------------------------------------------
+//   adapter  translates its own types (CLAP events, VST3 queues, AAX packets) into the
+//            plain records below and calls
+//   intake   beginBlock (transport) -> notes, expressions, MIDI bytes, parameter values,
+//            per-note modulation, at their sample offsets -> engine render -> endBlock
+//   engine   queueMidiEvent / receiveEvent / midiController / setMidiProgram /
+//            processMidiBytes / setParameterValue / modulateParameterPerNote
+//   intake   endBlock hands the parameter changes and ended voices the engine reported
+//            during the block to the adapter's sink (at most kReportsPerBlock of each per
+//            block; the rest wait for the next block, so none is lost to a busy block)
+//
+// The transport rule and the host-identifier table exist only here, so the formats cannot
+// disagree about them. The table is built at engage on the main thread (the only
+// allocation); every other operation is noexcept, allocates nothing, takes no lock and
+// logs only through the real-time log.
+//
+// The CLAP adapter calls the event operations from inside the render, where the engine
+// pulls the host's events slice by slice; VST3 and AAX call them before the render. Either
+// way the engine schedules them at their offsets.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+class AM_AudioMan;
+struct AM_ParamInfo;
+
+// The host's transport for the block. A field whose flag is clear leaves the engine's
+// value as it was.
+struct AM_HostTransport
+{
+    enum : std::uint32_t
+    {
+        kHasPlayState = 1u << 0,
+        kHasTempo = 1u << 1,
+        kHasSignature = 1u << 2,
+        kHasPosition = 1u << 3,
+    };
+    std::uint32_t flags = 0;
+    bool playing = false;
+    double tempo = 0.0; // beats per minute; 0, negative or not a number: 120
+    std::int32_t numerator = 4;
+    std::int32_t denominator = 4; // a signature with a part below 1 is 4/4
+    double quarters = 0.0;        // musical position of the block start
+    double barStart = 0.0;        // quarters at the start of its bar
+};
+
+struct AM_HostNote
+{
+    std::int32_t channel = 0; // 0..15; off: -1 for every channel
+    std::int32_t key = 0;     // 0..127; off: -1 for every key
+    std::int32_t noteId = -1;
+    double velocity = 0.0; // 0..1; a note on sounds with at least 1 of 127
+    float tuning = 0.0f;   // semitones added to the key (VST3 note tuning)
+    std::int32_t offset = 0;
+};
+
+enum class AM_HostExpressionKind : std::int32_t
+{
+    Volume,
+    Pan,
+    Tuning,
+    Vibrato,
+    Expression,
+    Brightness,
+    Pressure,
+};
+
+struct AM_HostExpression
+{
+    AM_HostExpressionKind kind = AM_HostExpressionKind::Volume;
+    std::int32_t channel = 0;
+    std::int32_t key = 0;
+    std::int32_t noteId = -1;
+    double value = 0.0;
+    std::int32_t offset = 0;
+};
+
+struct AM_HostNoteModulation
+{
+    std::uint32_t hostId = 0;
+    double amount = 0.0;
+    std::int32_t channel = -1;
+    std::int32_t key = -1;
+    std::int32_t noteId = -1;
+    std::int32_t offset = 0;
+};
+
+// A voice the engine ended, for hosts that track voices.
+struct AM_EndedVoice
+{
+    std::int16_t channel = 0;
+    std::int16_t key = 0;
+    std::int32_t noteId = -1; // the host's note id when the voice knew it
+};
+
+// One event as it reached the engine (diagnostics and tests: the same host input through
+// any format gives the same list).
+struct AM_IntakeEvent
+{
+    enum : std::int32_t
+    {
+        kController = -1,
+        kRawMidi = -2,
+        kProgram = -3,
+        kNoteModulation = -4,
+        kParameter = -5,
+    };
+    std::int32_t kind;    // AM_MidiEventType, or one of the kinds above
+    std::int32_t channel; // or the internal parameter id
+    float key;            // or the controller, program, key + 128 x channel of a modulation
+    double value;
+    std::int32_t sampleOffset;
+    std::int32_t noteId;
+};
+
+// Where endBlock hands the engine's reports; the adapter writes them into its host's types.
+class AM_HostReportSink
+{
+public:
+    virtual ~AM_HostReportSink() = default;
+    virtual void parameterChanged(const AM_ParamInfo& info, float value) noexcept = 0;
+    virtual void voiceEnded(const AM_EndedVoice& voice) noexcept = 0;
+};
+
+class AM_HostIntake
+{
+public:
+    static constexpr std::int32_t kReportsPerBlock = 256;
+    // Reports beyond this many waiting are dropped (and logged): a host that stops calling
+    // process while the engine keeps reporting.
+    static constexpr std::int32_t kReportRoom = 4096;
+
+    // Main thread, after the engine engaged: the host-identifier table.
+    void engage(AM_AudioMan& engine);
+    void release() noexcept;
+    AM_AudioMan* engine() const noexcept { return target; }
+    const AM_ParamInfo* byHostId(std::uint32_t hostId) const noexcept;
+
+    // --- the block (audio thread) ---------------------------------------------------------
+    void beginBlock(const AM_HostTransport& transport, std::int32_t frames) noexcept;
+    // A transport inside the block (CLAP transport events).
+    void applyTransport(const AM_HostTransport& transport) noexcept;
+    void noteOn(const AM_HostNote& note) noexcept;
+    void noteOff(const AM_HostNote& note) noexcept;
+    void polyPressure(std::int32_t channel, std::int32_t key, float pressure, std::int32_t offset) noexcept;
+    void expression(const AM_HostExpression& expression) noexcept;
+    // One short MIDI message (status and up to two data bytes).
+    void midi(const std::uint8_t bytes[3], std::int32_t offset) noexcept;
+    void controller(std::int32_t channel, std::int32_t controller, std::int32_t value,
+                    std::int32_t offset) noexcept;
+    void channelPressure(std::int32_t channel, float pressure, std::int32_t offset) noexcept;
+    // -1..1 of the bend range.
+    void pitchBend(std::int32_t channel, float bend, std::int32_t offset) noexcept;
+    // A plain value by host identifier; false when the host id is unknown.
+    bool parameterValue(std::uint32_t hostId, double value, std::int32_t offset) noexcept;
+    // A plain value by internal parameter id (hidden parameters of VST3).
+    bool parameterValueInternal(std::int32_t id, double value) noexcept;
+    bool modulatePerNote(const AM_HostNoteModulation& modulation) noexcept;
+    void endBlock(AM_HostReportSink& sink) noexcept;
+
+    // --- reports from the engine (audio thread, during the render) -------------------------
+    void reportParameterChange(std::int32_t internalId, float value) noexcept;
+    void reportVoiceEnded(const AM_EndedVoice& voice) noexcept;
+    std::int32_t waitingParameterChanges() const noexcept;
+    std::int32_t waitingEndedVoices() const noexcept;
+
+    using Observer = void (*)(void* context, const AM_IntakeEvent& event);
+    // Every event handed to the engine also goes to the observer (tests; must not block).
+    void setObserver(Observer observer, void* context) noexcept;
+
+private:
+    template <typename T>
+    struct ReportQueue
+    {
+        std::array<T, kReportRoom> items{};
+        std::int32_t head = 0, count = 0;
+        std::uint32_t lost = 0;
+        bool push(const T& item) noexcept;
+    };
+    struct ParameterReport
+    {
+        std::int32_t id;
+        float value;
+    };
+
+    void observe(const AM_IntakeEvent& event) noexcept;
+    void queue(std::int32_t type, std::int32_t channel, float key, float value, std::int32_t offset) noexcept;
+    void note(std::int32_t channel, float key, float velocity, std::int32_t offset,
+              std::int32_t noteId) noexcept;
+    void resetExpressions(std::int32_t channel, std::int32_t key, std::int32_t noteId,
+                          std::int32_t offset) noexcept;
+    void deliverExpression(std::int32_t type, std::int32_t channel, std::int32_t key, std::int32_t noteId,
+                           double value, std::int32_t offset) noexcept;
+
+    AM_AudioMan* target = nullptr;
+    std::vector<const AM_ParamInfo*> byHost; // index: host identifier
+    bool playing = false;
+    bool expressionsSeen = false;
+    ReportQueue<ParameterReport> parameterReports;
+    ReportQueue<AM_EndedVoice> endedVoices;
+    std::atomic<Observer> observer{nullptr};
+    std::atomic<void*> observerContext{nullptr};
+};

@@ -1,0 +1,311 @@
+// The host intake: what each host-side record becomes in the engine, the transport rule,
+// and the block reports that outlast a busy block.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AM_AudioManTestEngine.h"
+#include "DovuvUzuzuzuFrame/AM_HostIntake.h"
+#include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+
+namespace
+{
+// One engine call as the intake made it.
+struct EngineCall
+{
+    std::string op;
+    std::int32_t type, channel;
+    float key;
+    double value;
+    std::int32_t offset;
+    bool operator==(const EngineCall&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const EngineCall& c)
+{
+    return o << c.op << "(" << c.type << ", " << c.channel << ", " << c.key << ", " << c.value << ", "
+             << c.offset << ")";
+}
+
+// Records the engine operations the intake calls instead of scheduling them.
+class RecordingEngine : public AM_TestEngine
+{
+public:
+    void queueMidiEvent(std::int32_t type, std::int32_t id, float field1, float field2,
+                        std::uint32_t timestamp) override
+    {
+        calls.push_back({"queue", type, id, field1, field2, static_cast<std::int32_t>(timestamp)});
+    }
+    bool receiveEvent(AM_MidiEvent& e, std::uint32_t& time) override
+    {
+        // Notes carry their tuned key in field1 and the host's note id.
+        if (e.type == AMET_Note)
+            calls.push_back(
+                {"note", e.noteId, e.channel, e.field1, e.value, static_cast<std::int32_t>(time)});
+        else
+            calls.push_back({"receive", e.type, e.channel, static_cast<float>(e.key), e.value,
+                             static_cast<std::int32_t>(time)});
+        return true;
+    }
+    void midiController(std::int32_t channel, std::int32_t controller, std::int32_t value,
+                        std::int32_t time) override
+    {
+        calls.push_back({"controller", controller, channel, 0.0f, static_cast<double>(value), time});
+    }
+    bool setMidiProgram(std::int32_t program, char*) override
+    {
+        calls.push_back({"program", program, 0, 0.0f, 0.0, 0});
+        return false;
+    }
+    std::int32_t processMidiBytes(const std::uint8_t* b, std::int32_t time) override
+    {
+        calls.push_back({"bytes", b[0], b[1], static_cast<float>(b[2]), 0.0, time});
+        return 3;
+    }
+    bool modulateParameterPerNote(std::int32_t index, float amount, std::int32_t, std::int16_t channel,
+                                  std::int16_t key, std::int32_t offset, std::int32_t) override
+    {
+        calls.push_back({"modulate", index, channel, static_cast<float>(key), amount, offset});
+        return true;
+    }
+    void requestReset() override
+    {
+        calls.push_back({"reset", 0, 0, 0.0f, 0.0, 0});
+        AM_TestEngine::requestReset();
+    }
+    std::vector<EngineCall> calls;
+};
+
+struct IntakeRig
+{
+    AM_EngineTables tables;
+    RecordingEngine engine;
+    AM_HostIntake intake;
+    IntakeRig()
+    {
+        engine.engage();
+        intake.engage(engine);
+        engine.calls.clear(); // engage resets every channel's controllers
+    }
+};
+
+const AM_HostNote kNote{3, 60, 7, 0.5, 0.0f, 12};
+} // namespace
+
+TEST(AM_HostIntake, EachHostRecordBecomesItsEngineCalls)
+{
+    const std::uint8_t noteOnBytes[3] = {0x92, 0x40, 0x64}, zeroVelocity[3] = {0x92, 0x40, 0x00},
+                       polyBytes[3] = {0xA1, 0x3C, 0x7F}, ccBytes[3] = {0xB4, 0x01, 0xFF},
+                       programBytes[3] = {0xC0, 0x05, 0x00}, bendBytes[3] = {0xE1, 0x7F, 0x7F},
+                       clockByte[3] = {0xF8, 0, 0};
+    const struct
+    {
+        const char* name;
+        std::function<void(AM_HostIntake&)> input;
+        std::vector<EngineCall> expected;
+    } cases[] = {
+        {"note on", [](AM_HostIntake& i) { i.noteOn(kNote); }, {{"note", 7, 3, 60, 63.5, 12}}},
+        {"silent note on sounds",
+         [](AM_HostIntake& i) {
+             i.noteOn({0, 60, -1, 0.0, 0.0f, 0});
+         },
+         {{"note", -1, 0, 60, 1, 0}}},
+        {"out-of-range note on is clamped",
+         [](AM_HostIntake& i) {
+             i.noteOn({20, 200, -1, 2.0, 0.0f, -4});
+         },
+         {{"note", -1, 15, 127, 127, 0}}},
+        {"tuned note",
+         [](AM_HostIntake& i) {
+             i.noteOn({0, 60, -1, 1.0, 0.25f, 0});
+         },
+         {{"note", -1, 0, 60.25f, 127, 0}}},
+        {"note off", [](AM_HostIntake& i) { i.noteOff(kNote); }, {{"note", 7, 3, 60, 0, 12}}},
+        {"all keys off",
+         [](AM_HostIntake& i) {
+             i.noteOff({5, -1, -1, 0.0, 0.0f, 1});
+         },
+         {{"queue", AMET_AllNotesOff, 5, 0, 0, 1}}},
+        {"poly pressure",
+         [](AM_HostIntake& i) { i.polyPressure(2, 61, 0.75f, 4); },
+         {{"queue", AMET_Pressure, 2, 61, 0.75, 4}}},
+        {"channel pressure",
+         [](AM_HostIntake& i) { i.channelPressure(2, 0.5f, 4); },
+         {{"queue", AMET_Pressure, 2, -1, 0.5, 4}}},
+        {"pitch bend",
+         [](AM_HostIntake& i) { i.pitchBend(1, -0.5f, 9); },
+         {{"queue", AMET_PitchBend, 1, 0, -0.5, 9}}},
+        {"tuning expression",
+         [](AM_HostIntake& i) {
+             i.expression({AM_HostExpressionKind::Tuning, 3, 60, 7, 0.5, 12});
+         },
+         {{"receive", AMET_NoteExpression_Tuning, 3, 60, 0.5, 12}}},
+        {"pressure expression",
+         [](AM_HostIntake& i) {
+             i.expression({AM_HostExpressionKind::Pressure, 3, 60, 7, 0.25, 12});
+         },
+         {{"queue", AMET_Pressure, 3, 60, 0.25, 12}}},
+        {"note on bytes",
+         [&](AM_HostIntake& i) { i.midi(noteOnBytes, 5); },
+         {{"queue", AMET_Note, 2, 64, 100, 5}}},
+        {"zero-velocity bytes end the note",
+         [&](AM_HostIntake& i) { i.midi(zeroVelocity, 5); },
+         {{"queue", AMET_Note, 2, 64, 0, 5}}},
+        {"poly pressure bytes",
+         [&](AM_HostIntake& i) { i.midi(polyBytes, 0); },
+         {{"queue", AMET_Pressure, 1, 60, 1, 0}}},
+        {"controller bytes drop the top bit",
+         [&](AM_HostIntake& i) { i.midi(ccBytes, 3); },
+         {{"controller", 1, 4, 0, 127, 3}}},
+        {"program bytes", [&](AM_HostIntake& i) { i.midi(programBytes, 3); }, {{"program", 5, 0, 0, 0, 0}}},
+        {"bend bytes go to the byte parser",
+         [&](AM_HostIntake& i) { i.midi(bendBytes, 2); },
+         {{"bytes", 0xE1, 0x7F, 0x7F, 0, 2}}},
+        {"system bytes do nothing", [&](AM_HostIntake& i) { i.midi(clockByte, 2); }, {}},
+        {"controller",
+         [](AM_HostIntake& i) { i.controller(1, 64, 127, 8); },
+         {{"controller", 64, 1, 0, 127, 8}}},
+        {"modulation by host id",
+         [](AM_HostIntake& i) {
+             i.modulatePerNote({1, 0.25, 2, 61, 9, 30});
+         },
+         {{"modulate", -1, 2, 61, 0.25, 30}}},
+        {"unknown host id",
+         [](AM_HostIntake& i) {
+             i.modulatePerNote({999999, 0.25, 2, 61, 9, 30});
+         },
+         {}},
+    };
+    for (const auto& c : cases)
+    {
+        IntakeRig rig;
+        std::vector<EngineCall> expected = c.expected;
+        for (EngineCall& e : expected)
+            if (e.op == "modulate") e.type = rig.intake.byHostId(1)->ParamID;
+        c.input(rig.intake);
+        EXPECT_EQ(rig.engine.calls, expected) << c.name;
+    }
+}
+
+TEST(AM_HostIntake, ANoteAfterAnExpressionStartsFromNeutralExpressions)
+{
+    IntakeRig rig;
+    rig.intake.noteOn(kNote);
+    ASSERT_EQ(rig.engine.calls.size(), 1u); // no expression seen yet: nothing to reset
+    rig.intake.expression({AM_HostExpressionKind::Volume, 3, 60, 7, 0.2, 0});
+    rig.engine.calls.clear();
+    rig.intake.noteOn(kNote);
+    const std::vector<EngineCall> expected = {
+        {"queue", AMET_Pressure, 3, 60, 0, 12},
+        {"receive", AMET_NoteExpression_Volume, 3, 60, 1.0, 12},
+        {"receive", AMET_NoteExpression_Pan, 3, 60, 0.5, 12},
+        {"receive", AMET_NoteExpression_Tuning, 3, 60, 0.0, 12},
+        {"receive", AMET_NoteExpression_Expression, 3, 60, 0.0, 12},
+        {"receive", AMET_NoteExpression_Brightness, 3, 60, 0.5, 12},
+        {"receive", AMET_NoteExpression_Vibrato, 3, 60, 0.0, 12},
+        {"note", 7, 3, 60, 63.5, 12},
+    };
+    EXPECT_EQ(rig.engine.calls, expected);
+}
+
+TEST(AM_HostIntake, ParameterValuesGoByHostIdentifier)
+{
+    IntakeRig rig;
+    const AM_ParamInfo* level = rig.intake.byHostId(
+        static_cast<std::uint32_t>(rig.engine.amp->table[AM_TestModule::kLevel].hostIndex));
+    ASSERT_NE(level, nullptr);
+    for (std::uint32_t id = 0; id < static_cast<std::uint32_t>(rig.engine.getNumParams(true)); ++id)
+        EXPECT_EQ(rig.intake.byHostId(id), rig.engine.getParamInfo(static_cast<std::int32_t>(id), true))
+            << id;
+    EXPECT_TRUE(rig.intake.parameterValue(static_cast<std::uint32_t>(level->hostIndex), 0.25, 0));
+    EXPECT_FLOAT_EQ(rig.engine.getParameterValue(level->ParamID, false), 0.25f);
+    EXPECT_FALSE(
+        rig.intake.parameterValue(static_cast<std::uint32_t>(rig.engine.getNumParams(true)), 0.5, 0));
+}
+
+// The one transport rule of every format.
+TEST(AM_HostIntake, TransportRule)
+{
+    using T = AM_HostTransport;
+    const struct
+    {
+        const char* name;
+        const char* resetPreference; // null: the preference keeps its default
+        T transport;
+        double tempo;
+        float quartersPerBar;
+        bool reset;
+    } cases[] = {
+        {"start resets when asked", "YES", {T::kHasPlayState | T::kHasTempo, true, 90.0}, 90.0, 5.0f, true},
+        {"start without the request", "NO", {T::kHasPlayState, true}, 100.0, 5.0f, false},
+        {"the default asks for it", nullptr, {T::kHasPlayState, true}, 100.0, 5.0f, true},
+        {"stopped: no start", "YES", {T::kHasPlayState, false}, 100.0, 5.0f, false},
+        {"tempo 0 is 120", "NO", {T::kHasTempo, false, 0.0}, 120.0, 5.0f, false},
+        {"negative tempo is 120", "NO", {T::kHasTempo, false, -3.0}, 120.0, 5.0f, false},
+        {"signature", "NO", {T::kHasSignature, false, 0.0, 6, 8}, 100.0, 3.0f, false},
+        {"broken signature is 4/4", "NO", {T::kHasSignature, false, 0.0, 7, 0}, 100.0, 4.0f, false},
+        {"nothing known keeps the last", "NO", {0}, 100.0, 5.0f, false},
+    };
+    for (const auto& c : cases)
+    {
+        IntakeRig rig;
+        if (c.resetPreference) rig.engine.setPreference("ResetMidiCtrls", c.resetPreference);
+        AM_ProcessRecord* r = rig.engine.getProcessRecord();
+        r->tempo = 100.0;
+        r->quartersPerBar = 5.0f;
+        rig.engine.transportChanged = 0;
+        rig.engine.calls.clear();
+        rig.intake.beginBlock(c.transport, 64);
+        EXPECT_EQ(r->numSamples, 64) << c.name;
+        EXPECT_DOUBLE_EQ(r->tempo, c.tempo) << c.name;
+        EXPECT_FLOAT_EQ(r->quartersPerBar, c.quartersPerBar) << c.name;
+        EXPECT_EQ(!rig.engine.calls.empty(), c.reset) << c.name;
+        EXPECT_EQ(rig.engine.transportChanged, c.transport.playing ? 1 : 0) << c.name;
+        // A second block that goes on playing is no new start.
+        rig.engine.calls.clear();
+        rig.intake.beginBlock(c.transport, 64);
+        EXPECT_TRUE(rig.engine.calls.empty()) << c.name;
+    }
+}
+
+namespace
+{
+struct CountingSink : AM_HostReportSink
+{
+    std::vector<std::int32_t> parameters;
+    std::vector<AM_EndedVoice> voices;
+    void parameterChanged(const AM_ParamInfo& info, float) noexcept override
+    {
+        parameters.push_back(info.ParamID);
+    }
+    void voiceEnded(const AM_EndedVoice& v) noexcept override { voices.push_back(v); }
+};
+} // namespace
+
+TEST(AM_HostIntake, ReportsBeyondOneBlockWaitForTheNextBlocks)
+{
+    IntakeRig rig;
+    const std::int32_t n = AM_HostIntake::kReportsPerBlock + 44;
+    for (std::int32_t k = 0; k < n; ++k)
+    {
+        rig.intake.reportParameterChange(k % 4, 0.5f);
+        rig.intake.reportVoiceEnded(
+            {static_cast<std::int16_t>(k % 16), static_cast<std::int16_t>(k % 128), k});
+    }
+    CountingSink first, second;
+    rig.intake.endBlock(first);
+    EXPECT_EQ(first.parameters.size(), static_cast<std::size_t>(AM_HostIntake::kReportsPerBlock));
+    EXPECT_EQ(first.voices.size(), static_cast<std::size_t>(AM_HostIntake::kReportsPerBlock));
+    EXPECT_EQ(rig.intake.waitingEndedVoices(), 44);
+    rig.intake.endBlock(second);
+    ASSERT_EQ(second.voices.size(), 44u);
+    // In order, and the note id travels with the voice.
+    EXPECT_EQ(second.voices.front().noteId, AM_HostIntake::kReportsPerBlock);
+    EXPECT_EQ(second.voices.back().noteId, n - 1);
+    EXPECT_EQ(second.parameters.size(), 44u);
+    EXPECT_EQ(rig.intake.waitingParameterChanges(), 0);
+}
