@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -514,7 +515,16 @@ void AM_AudioMan::engage()
     mainCircuit->updateAll();
     mainCircuit->resetAll();
     afterModulesConnected();
-    loadPreferences();
+    // The settings files are outside input: one that cannot be read leaves this
+    // instance on its defaults, never without an engine.
+    try
+    {
+        loadPreferences();
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::logPrintf("ERROR: loadPreferences failed - %s", e.what());
+    }
 
     const std::int32_t n = paraMan->getNumParams();
     for (std::int32_t id = 0; id < n; ++id)

@@ -19,6 +19,7 @@
 #include "DovuvUzuzuzuFrame/AM_ValueHelpers.h"
 #include "DovuvUzuzuzuFrame/CustomParamTable.h"
 #include "ObjectLibrary/AM_RealtimeLog.h"
+#include "ObjectLibrary/AM_ReplacingFile.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "ObjectLibrary/AM_DirectoryFinderHook.h"
@@ -606,15 +607,15 @@ void AM_AudioMan::saveMidiSettings()
     std::error_code ec;
     if (!std::filesystem::is_directory(*folder, ec)) return;
     const std::filesystem::path cachePath = *folder / "Midi.Bank.Cache.txt";
-    FILE* file = std::fopen(cachePath.c_str(), "wb");
-    if (!file)
+    // The old cache stays whole until the new one is complete on the disk.
+    AM_ReplacingFile file(cachePath);
+    if (!file.isOpen())
     {
         AM_STD::logPrintf("Can't open midiBankCacheFile for writing");
         return;
     }
     AM_STD::logPrintf("WRITING midiBankCache");
-    std::fputs("// Cache file that speeds up loading of MIDI Banks\n\n\n", file);
-    std::fputs("#Banks: up to date\n", file);
+    std::string text = "// Cache file that speeds up loading of MIDI Banks\n\n\n#Banks: up to date\n";
     if (rec)
     {
         std::int32_t number = 0;
@@ -628,10 +629,11 @@ void AM_AudioMan::saveMidiSettings()
                 const std::string name = entry.path().filename().string();
                 if (!name.empty() && name[0] != '.' && entry.is_regular_file(ec)) ++files;
             }
-            std::fprintf(file, "Bank %d: %s (%d)\n", number++, bankPath.string().c_str(), files);
+            text += fmt::format("Bank {}: {} ({})\n", number++, bankPath.string(), files);
         }
     }
-    std::fclose(file);
+    if (file.write(text.data(), text.size()) != text.size() || !file.commit())
+        AM_STD::logFormatted("ERROR: Can't write midiBankCacheFile '{}', the old one is kept", cachePath.string());
 }
 
 void AM_AudioMan::loadPreferences()
@@ -683,7 +685,8 @@ void AM_AudioMan::loadPreferences()
     {
         const std::filesystem::path preset = *folder / "default.kpz";
         std::error_code ec;
-        if (std::filesystem::is_regular_file(preset, ec) && paraMan)
+        // Whatever stands there is handed on: loadPreset refuses and logs what is no preset file.
+        if (std::filesystem::exists(std::filesystem::symlink_status(preset, ec)) && paraMan)
         {
             // "!" overrides count only in this one file.
             paraMan->overridesAllowed = true;

@@ -9,13 +9,12 @@
 #include <system_error>
 #include <vector>
 
-#include <boost/iostreams/device/mapped_file.hpp>
-
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
 #include "ObjectLibrary/AM_STD_Format.h"
 #include "ObjectLibrary/AM_RealtimeLog.h"
+#include "ObjectLibrary/AM_RegularFile.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_DirectoryFinderHook.h"
 #include "platform/AM_DirectoryFinder.h"
@@ -154,7 +153,13 @@ void AM_AudioMan::createMidiBank(const std::vector<std::filesystem::path>& paths
         const std::string extension = path.extension().string();
         if (extension != ".kpz" && extension != ".fxp") continue;
 
-        loadPreset(path.wstring());
+        // A file that cannot be read would be listed with the sound loaded before it; it
+        // keeps its number so the programs after it keep theirs.
+        if (!loadPreset(path.wstring()))
+        {
+            ++program;
+            continue;
+        }
         const std::string folder = path.parent_path().string();
         if (paraMan)
             for (const char* parameter : {"PFold", "DFold"})
@@ -195,9 +200,11 @@ bool AM_AudioMan::loadPreset(const std::wstring& path)
     bool loaded = false;
     try
     {
-        boost::iostreams::mapped_file_source mapped(file.string());
-        const char* data = mapped.data();
-        const auto size = static_cast<std::int64_t>(mapped.size());
+        std::string bytes, reason;
+        if (!AM_RegularFile::read(file, AM_RegularFile::kPresetBound, bytes, reason)) throw std::runtime_error(reason);
+        const char* data = bytes.data();
+        // Fits an int: the bound is far below 2 GiB.
+        const auto size = static_cast<std::int64_t>(bytes.size());
         const std::string extension = file.extension().string();
         if (extension == ".kpz")
         {

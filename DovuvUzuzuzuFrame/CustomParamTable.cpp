@@ -1,13 +1,12 @@
 #include "DovuvUzuzuzuFrame/CustomParamTable.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "DovuvUzuzuzuFrame/AM_IParaManEngine.h"
 #include "ObjectLibrary/AM_Alloc.h"
 #include "ObjectLibrary/AM_Preferences.h"
+#include "ObjectLibrary/AM_RegularFile.h"
 #include "ObjectLibrary/AM_STD_Format.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
@@ -87,11 +86,13 @@ void CustomParamTable::createCrossReference(AM_IParaManEngine* engine)
         AM_STD::sprint(fileName, kFileNameFormat, names.maker.c_str(), names.subName.c_str());
         const std::filesystem::path path = *folder / fileName;
         std::error_code ec;
-        if (std::filesystem::is_regular_file(path, ec))
+        std::string text, reason;
+        const bool present = std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+        if (present && !AM_RegularFile::read(path, AM_RegularFile::kSettingsBound, text, reason))
+            AM_STD::logPrintf("Error(CustomParamTable::createCrossReference): Can't load Published: %s",
+                              reason.c_str());
+        else if (present)
         {
-            std::ifstream in(path, std::ios::binary);
-            std::string text(std::istreambuf_iterator<char>(in), {});
-            if (!in.good() && !in.eof()) text.clear();
             if (text.empty())
                 AM_STD::logPrintf("Error(CustomParamTable::createCrossReference): Can't load Published");
             else
@@ -116,7 +117,8 @@ void CustomParamTable::readText(AM_IParaManEngine* engine, const char* text)
         char reference[64] = {};
         char display[64] = {};
         if (AM_STD::SScanf(line, "%d:%s\"%s\" ", &slot, reference, display) < 3) continue;
-        if (slot != previous + 1)
+        // In 64 bits: the slot after the largest one the text can name is no int.
+        if (static_cast<std::int64_t>(slot) != static_cast<std::int64_t>(previous) + 1)
             AM_STD::logPrintf(
                 "WARNING(CustomParamTable::createCrossReference): Out Of order: Param %d after %d", slot,
                 previous);

@@ -2,6 +2,7 @@
 
 #include "ObjectLibrary/AM_Alloc.h"
 #include "ObjectLibrary/AM_DirectoryFinderHook.h"
+#include "ObjectLibrary/AM_RegularFile.h"
 #include "ObjectLibrary/AM_ReplacingFile.h"
 #include "ObjectLibrary/AM_STD_Format.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -181,10 +182,11 @@ bool AM_MIDIAssign::readFile(const std::filesystem::path& path, AM_MIDIAssign* m
     std::lock_guard fileLock(gFileMutex);
     AM_STD::logPrintf("READING midiAssignFile");
 
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes;
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) bytes.clear();
+    std::string bytes, reason;
+    std::error_code ec;
+    if (!AM_RegularFile::read(path, AM_RegularFile::kSettingsBound, bytes, reason) &&
+        std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
+        AM_STD::logPrintf("ERROR: Can't read midiassign-file '%s': %s", path.c_str(), reason.c_str());
     if (bytes.empty())
     {
         AM_STD::logPrintf("No midiassign-file");

@@ -3,6 +3,7 @@
 #include "ObjectLibrary/AM_Alloc.h"
 #include "ObjectLibrary/AM_DirectoryFinderHook.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
+#include "ObjectLibrary/AM_RegularFile.h"
 #include "ObjectLibrary/AM_ReplacingFile.h"
 #include "ObjectLibrary/AM_STD_Format.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -112,40 +113,20 @@ bool setPreferencesFromText(const char* fileName, const AM_PluginNames* descript
     if (!folder) return false;
     const std::filesystem::path path = *folder / std::filesystem::path(fileName);
 
-    std::FILE* file = AM_STD::fopenUtf8(path, "rb");
-    if (!file)
-    {
-        std::error_code ec;
-        if (std::filesystem::exists(path, ec)) logFormatted("ERROR: Can't open preferences file '{}'", path);
-        return false;
-    }
     std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size == 0)
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return false;
+    std::string text, reason;
+    if (!AM_RegularFile::read(path, AM_RegularFile::kSettingsBound, text, reason))
     {
-        logFormatted("Can't determine size of file '{}': {}", path, ec.message());
-        std::fclose(file);
+        logFormatted("ERROR: Can't open preferences file '{}': {}", path, reason);
         return false;
     }
-    auto* buffer = static_cast<char*>(AM_MemoryRecord::alloc(size + 1, "AM_Preferences.cpp", __LINE__));
-    if (!buffer)
+    if (text.empty())
     {
-        std::fclose(file);
+        logFormatted("Can't determine size of file '{}': {}", path, "the file is empty");
         return false;
     }
-    std::memset(buffer, 0, size + 1);
-    const std::size_t read = std::fread(buffer, 1, size, file);
-    std::fclose(file);
-    if (read < size)
-    {
-        logFormatted("ERROR: Can't read all bytes from file '{}', read {} expected {} bytes.", path, read,
-                     size);
-        AM_MemoryRecord::free(buffer, "AM_Preferences.cpp", __LINE__);
-        return false;
-    }
-
-    readPropertyLines(buffer, storage);
-    AM_MemoryRecord::free(buffer, "AM_Preferences.cpp", __LINE__);
+    readPropertyLines(text.c_str(), storage);
     return true;
 }
 

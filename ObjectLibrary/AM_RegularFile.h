@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+// Reads a whole file that the plug-in was pointed at: its settings, its MIDI maps, its
+// presets. Any of these paths can name something that is not a file (a folder left with
+// the file's name, a named pipe, a link to a device), and any of them can be far larger
+// than anything the product writes. Only a regular file (after following links) is read,
+// and only when its size fits the bound of its kind; everything else is refused with a
+// reason the caller logs. A named pipe is opened without waiting for a writer, so no
+// read ever blocks the host's thread.
+namespace AM_RegularFile
+{
+// Preferences, MIDI assignments, the published-parameter table: lines of text.
+inline constexpr std::uint64_t kSettingsBound = 4u << 20;
+// The largest preset text the product writes, binary section included, with room.
+inline constexpr std::uint64_t kPresetBound = 96u << 20;
+
+// True with the file's bytes in `bytes`; false with `reason` saying why nothing was read.
+bool read(const std::filesystem::path& path, std::uint64_t bound, std::string& bytes, std::string& reason);
+} // namespace AM_RegularFile
