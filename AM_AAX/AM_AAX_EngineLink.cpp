@@ -51,10 +51,19 @@ const char* getStateInfo(AM_AudioMan& engine, std::int32_t& length)
     }
 }
 
-void setStateInfo(AM_AudioMan& engine, const char* data, std::int32_t length, bool merge)
+bool setStateInfo(AM_AudioMan& engine, const char* data, std::int32_t length, bool merge)
 {
-    if (!data || length < 0) return;
-    engine.setStateInfo(data, length, merge ? 1 : 0);
+    if (!data || length < 0) return false;
+    try
+    {
+        engine.setStateInfo(data, length, merge ? 1 : 0);
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::logPrintf("ERROR: the state could not be read - %s", e.what());
+        return false;
+    }
 }
 
 void reset(AM_AudioMan& engine)

@@ -24,7 +24,8 @@ const char* fetchStateInfo(AM_AudioMan& engine, std::int32_t& length);
 // The current state text and its length; valid until the next state call on the engine.
 const char* getStateInfo(AM_AudioMan& engine, std::int32_t& length);
 // merge false: a complete preset (the tree hears of the change first).
-void setStateInfo(AM_AudioMan& engine, const char* data, std::int32_t length, bool merge);
+// False, with the reader's error logged, when the text could not be read.
+bool setStateInfo(AM_AudioMan& engine, const char* data, std::int32_t length, bool merge);
 
 void reset(AM_AudioMan& engine);
 std::int32_t getInstanceFlags(AM_AudioMan& engine);

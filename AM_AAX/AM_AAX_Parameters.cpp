@@ -48,16 +48,27 @@ std::string printed(double value, std::int32_t maxLength)
     return std::string(buffer.data());
 }
 
+// False (the block left as it was) for a presence byte that is neither 0 nor 1.
 template <class Request>
-void answerDisplayRequest(AM_AudioMan& engine, Request& request, std::optional<std::int32_t> variant)
+bool answerDisplayRequest(AM_AudioMan& engine, std::uint8_t* bytes, std::optional<std::int32_t> variant)
 {
+    Request request;
+    std::memcpy(&request, bytes, sizeof request);
+    if (request.hasValue > 1)
+    {
+        AM_STD::logPrintf("ERROR: value display request with a presence flag of %d refused", request.hasValue);
+        return false;
+    }
     const std::int32_t index = request.index;
+    const bool given = request.hasValue == 1;
     if (variant)
-        request.display = request.value ? engine.getValueStringVariant(index, *request.value, *variant, false)
-                                        : engine.getCurrentValueStringVariant(index, *variant, false);
+        request.display = given ? engine.getValueStringVariant(index, request.value, *variant, false)
+                                : engine.getCurrentValueStringVariant(index, *variant, false);
     else
-        request.display = request.value ? engine.getValueString(index, *request.value, false)
-                                        : engine.getCurrentValueString(index, false);
+        request.display =
+            given ? engine.getValueString(index, request.value, false) : engine.getCurrentValueString(index, false);
+    std::memcpy(bytes, &request.display, sizeof request.display);
+    return true;
 }
 
 void setWritten(std::uint32_t* written, std::uint32_t n)
@@ -549,7 +560,8 @@ AAX_Result AM_AAX_Parameters::SetChunk(AAX_CTypeID chunkId, const AAX_SPlugInChu
     const bool merge = sessionLoadState == 2;
     // The host's notice covers the one load that follows it.
     sessionLoadState = 0;
-    AM_AAX_EngineLink::setStateInfo(*engine, chunk->fData, chunk->fSize - 1, merge);
+    if (!AM_AAX_EngineLink::setStateInfo(*engine, chunk->fData, chunk->fSize - 1, merge))
+        return AAX_ERROR_INVALID_CHUNK_DATA;
     UpdateParametersInHost();
     hostChangeCount = 0;
     return AAX_SUCCESS;
@@ -663,13 +675,9 @@ AAX_Result AM_AAX_Parameters::GetCustomData(AAX_CTypeID dataBlockId, std::uint32
     }
     case k_ValueDisplay:
     {
-        if (bytes && size >= sizeof(AM_AAX_ValueDisplayRequest))
-        {
-            AM_AAX_ValueDisplayRequest request;
-            std::memcpy(&request, bytes, sizeof request);
-            answerDisplayRequest(*engine, request, std::nullopt);
-            std::memcpy(bytes, &request.display, sizeof request.display);
-        }
+        if (bytes && size >= sizeof(AM_AAX_ValueDisplayRequest) &&
+            !answerDisplayRequest<AM_AAX_ValueDisplayRequest>(*engine, bytes, std::nullopt))
+            return AAX_ERROR_INVALID_FIELD_INDEX;
         setWritten(written, sizeof(AM_AAX_ValueDisplayRequest));
         return AAX_SUCCESS;
     }
@@ -677,10 +685,10 @@ AAX_Result AM_AAX_Parameters::GetCustomData(AAX_CTypeID dataBlockId, std::uint32
     {
         if (bytes && size >= sizeof(AM_AAX_ValueDisplayRequestEx))
         {
-            AM_AAX_ValueDisplayRequestEx request;
-            std::memcpy(&request, bytes, sizeof request);
-            answerDisplayRequest(*engine, request, request.extra);
-            std::memcpy(bytes, &request.display, sizeof request.display);
+            std::int32_t extra = 0;
+            std::memcpy(&extra, bytes + offsetof(AM_AAX_ValueDisplayRequestEx, extra), sizeof extra);
+            if (!answerDisplayRequest<AM_AAX_ValueDisplayRequestEx>(*engine, bytes, extra))
+                return AAX_ERROR_INVALID_FIELD_INDEX;
         }
         setWritten(written, sizeof(AM_AAX_ValueDisplayRequestEx));
         return AAX_SUCCESS;
@@ -753,8 +761,9 @@ AAX_Result AM_AAX_Parameters::SetCustomData(AAX_CTypeID dataBlockId, std::uint32
     if (dataBlockId == k_State)
     {
         if (size > static_cast<std::uint32_t>(kMaxChunkData)) return AAX_SUCCESS;
-        AM_AAX_EngineLink::setStateInfo(*engine, static_cast<const char*>(data),
-                                        static_cast<std::int32_t>(size), false);
+        if (!AM_AAX_EngineLink::setStateInfo(*engine, static_cast<const char*>(data),
+                                             static_cast<std::int32_t>(size), false))
+            return AAX_ERROR_INVALID_CHUNK_DATA;
         UpdateParametersInHost();
         return AAX_SUCCESS;
     }

@@ -19,6 +19,7 @@
 // interface thread; it takes no lock. While a host change is being handed to the engine,
 // the engine's report of that change is not sent back to the host.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -42,22 +43,30 @@ public:
 };
 
 // A display request of the editor, answered in place: the display record is replaced,
-// the request fields after it stay.
+// the request fields after it stay. The block comes raw from the editor, so the value's
+// presence is a plain byte (laid out where the editor puts it) that is checked before use.
 struct AM_AAX_ValueDisplayRequest
 {
     AM_ValueToString::ValueString display;
     std::int32_t mode;
-    std::int32_t index;         // engine parameter index
-    std::optional<float> value; // none: the current value
+    std::int32_t index;      // engine parameter index
+    float value;             // the value to show when hasValue is 1
+    std::uint8_t hasValue;   // 0: the current value; 1: `value`; anything else is refused
+    std::uint8_t padding[3];
 };
 struct AM_AAX_ValueDisplayRequestEx
 {
     AM_ValueToString::ValueString display;
     std::int32_t mode;
     std::int32_t index;
-    std::optional<float> value;
+    float value;
+    std::uint8_t hasValue;
+    std::uint8_t padding[3];
     std::int32_t extra; // the alternative display kind
 };
+static_assert(sizeof(AM_AAX_ValueDisplayRequest) == 304 && offsetof(AM_AAX_ValueDisplayRequest, value) == 296 &&
+              offsetof(AM_AAX_ValueDisplayRequest, hasValue) == 300);
+static_assert(sizeof(AM_AAX_ValueDisplayRequestEx) == 308 && offsetof(AM_AAX_ValueDisplayRequestEx, extra) == 304);
 
 class AM_AAX_Parameters : public AAX_CEffectParameters
 {

@@ -1,5 +1,6 @@
 #include "tests/AM_AAX/AM_AAX_TestHost.h"
 
+#include <cstring>
 #include <unistd.h>
 
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
@@ -241,6 +242,7 @@ TEST(AM_AAX_CustomData, DisplayRequestsAreAnsweredInPlace)
     request.mode = 3;
     request.index = real->ParamID;
     request.value = real->maxValue;
+    request.hasValue = 1;
     std::uint32_t written = 0;
     in.effect.GetCustomData(AM_AAX_Parameters::k_ValueDisplay, sizeof request, &request, &written);
     EXPECT_EQ(written, sizeof request);
@@ -250,10 +252,24 @@ TEST(AM_AAX_CustomData, DisplayRequestsAreAnsweredInPlace)
     EXPECT_EQ(request.mode, 3);
     EXPECT_EQ(request.index, real->ParamID);
 
-    request.value.reset();
+    request.hasValue = 0;
     in.effect.GetCustomData(AM_AAX_Parameters::k_ValueDisplay, sizeof request, &request, &written);
     EXPECT_EQ(AM_ValueToString::formatValueString(request.display),
               AM_ValueToString::formatValueString(engine.getCurrentValueString(real->ParamID, false)));
+    // The editor's block is raw bytes: a presence flag that is no bool is refused, the block kept.
+    for (const std::uint8_t flag : {std::uint8_t{2}, std::uint8_t{0xFF}})
+    {
+        request.hasValue = flag;
+        const AM_AAX_ValueDisplayRequest before = request;
+        EXPECT_TRUE(AAX_Failed(
+            in.effect.GetCustomData(AM_AAX_Parameters::k_ValueDisplay, sizeof request, &request, &written)));
+        EXPECT_EQ(std::memcmp(&before, &request, sizeof request), 0);
+        AM_AAX_ValueDisplayRequestEx ex{};
+        ex.index = real->ParamID;
+        ex.hasValue = flag;
+        EXPECT_TRUE(AAX_Failed(in.effect.GetCustomData(AM_AAX_Parameters::k_ValueDisplayEx, sizeof ex, &ex, &written)));
+    }
+    request.hasValue = 0;
     // No block: only the size is answered.
     in.effect.GetCustomData(AM_AAX_Parameters::k_ValueDisplay, 0, nullptr, &written);
     EXPECT_EQ(written, sizeof request);
