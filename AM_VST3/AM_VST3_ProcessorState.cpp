@@ -224,7 +224,15 @@ tresult AM_VST3_Processor::setState(IBStream* stream)
             }
     }
 
-    loadEngineState(buffer.data() + s, static_cast<std::int32_t>(length - s), inSong);
+    try
+    {
+        loadEngineState(buffer.data() + s, static_cast<std::int32_t>(length - s), inSong);
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::logPrintf("ERROR(setState): %s", e.what());
+        return kResultFalse;
+    }
 
     void* found = nullptr;
     if (stream->queryInterface(Vst::IStreamAttributes::iid, &found) != kResultOk || !found)

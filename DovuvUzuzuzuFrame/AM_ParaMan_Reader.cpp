@@ -35,6 +35,10 @@ constexpr std::int64_t kMaxChunkBytes = 32000000;
 constexpr std::int32_t kMaxStoredSources = 1024;
 constexpr const char* kGuard = "DEADBEEF_HERE";
 constexpr std::int32_t kGuardBytes = 4 + 14;
+// All chunk sections of one text together: a small multiple of the one section the
+// writer produces, so a text of many maximal sections is refused instead of holding the
+// host's thread for seconds while each is cleared and expanded.
+constexpr std::int64_t kMaxChunkBytesPerText = 2 * kMaxChunkBytes;
 
 enum Defaults
 {
@@ -201,6 +205,48 @@ const char* find(const char* text, std::size_t length, const char* needle, std::
         if (std::memcmp(text + k, needle, n) == 0) return text + k;
     return nullptr;
 }
+struct ChunkSection
+{
+    std::int64_t at;   // the "$$$$"
+    std::int64_t code; // the code text after the size
+    std::int64_t size; // bytes the section may expand to
+};
+
+// The "$$$$<size>" sections whose code text walks cleanly, in order. Throws before
+// anything is read when together they would expand past the bound of one text.
+std::vector<ChunkSection> findChunkSections(const char* text, std::int64_t textEnd)
+{
+    std::vector<ChunkSection> found;
+    std::int64_t total = 0;
+    for (std::int64_t k = 0; k < textEnd - 50; ++k)
+    {
+        if (text[k] != '$' || std::strncmp(text + k, "$$$$", 4) != 0) continue;
+        std::int64_t n = 0;
+        std::int64_t d = k + 4;
+        for (; d < textEnd && text[d] >= '0' && text[d] <= '9' && n <= kMaxChunkBytes; ++d)
+            n = n * 10 + (text[d] - '0');
+        if (n == 0)
+        {
+            AM_STD::logPrintf("couldn't determine max size of compressed binary chunk.../n");
+            continue;
+        }
+        if (n > kMaxChunkBytes)
+        {
+            AM_STD::logPrintf("Horribly big number for binary chunk: %d/n",
+                              static_cast<std::int32_t>(std::min<std::int64_t>(n, INT_MAX)));
+            continue;
+        }
+        // Walk the code text first: the level's one buffer still holds an earlier
+        // section's block, which a broken later section must not destroy.
+        if (!AM_ChunkCodec::decode(nullptr, text + d, n)) continue;
+        total += n;
+        if (total > kMaxChunkBytesPerText)
+            throw std::length_error("the binary chunks of the text expand past " +
+                                    std::to_string(kMaxChunkBytesPerText) + " bytes");
+        found.push_back({k, d, n});
+    }
+    return found;
+}
 } // namespace
 
 void AM_ParaMan::readSetting(const char* input, std::int32_t inputLength, std::int32_t mode)
@@ -248,8 +294,12 @@ void AM_ParaMan::readSetting(const char* input, std::int32_t inputLength, std::i
         --stateInfoLevel;
     };
 
+    // Calls nested past the last level would overwrite the outer call's block.
+    const bool ownLevel = stateInfoLevel <= 7;
     try
     {
+        const std::vector<ChunkSection> sections =
+            ownLevel ? findChunkSections(text, textEnd) : std::vector<ChunkSection>{};
         if (mode == 0 || mode == 1)
         {
             std::memset(firstAuthor, 0, sizeof firstAuthor);
@@ -398,40 +448,20 @@ void AM_ParaMan::readSetting(const char* input, std::int32_t inputLength, std::i
         const std::uint8_t* block = nullptr;
         std::int64_t blockSize = 0;
         PresetBuffer& chunks = chunkBuffers[level];
-        // Calls nested past the last level would overwrite the outer call's block.
-        const bool ownLevel = stateInfoLevel <= 7;
-        if (ownLevel && textEnd - readStart > 50)
-            for (std::int64_t k = readStart; k < textEnd - 50; ++k)
+        for (const ChunkSection& section : sections)
+        {
+            if (section.at < readStart) continue;
+            const std::int64_t n = section.size;
+            std::uint8_t* out = chunks.reserve(n + kGuardBytes);
+            std::memset(out, 0, static_cast<std::size_t>(n + kGuardBytes));
+            std::memcpy(out + n + 4, kGuard, 14);
+            block = nullptr;
+            if (decodeBinary(out, text + section.code, static_cast<std::int32_t>(n)))
             {
-                if (text[k] != '$' || std::strncmp(text + k, "$$$$", 4) != 0) continue;
-                std::int64_t n = 0;
-                std::int64_t d = k + 4;
-                for (; d < textEnd && text[d] >= '0' && text[d] <= '9' && n <= kMaxChunkBytes; ++d)
-                    n = n * 10 + (text[d] - '0');
-                if (n == 0)
-                {
-                    AM_STD::logPrintf("couldn't determine max size of compressed binary chunk.../n");
-                    continue;
-                }
-                if (n > kMaxChunkBytes)
-                {
-                    AM_STD::logPrintf("Horribly big number for binary chunk: %d/n",
-                                      static_cast<std::int32_t>(std::min<std::int64_t>(n, INT_MAX)));
-                    continue;
-                }
-                // Walk the code text first: the level's one buffer still holds an earlier
-                // section's block, which a broken later section must not destroy.
-                if (!decodeBinary(nullptr, text + d, static_cast<std::int32_t>(n))) continue;
-                std::uint8_t* out = chunks.reserve(n + kGuardBytes);
-                std::memset(out, 0, static_cast<std::size_t>(n + kGuardBytes));
-                std::memcpy(out + n + 4, kGuard, 14);
-                block = nullptr;
-                if (decodeBinary(out, text + d, static_cast<std::int32_t>(n)))
-                {
-                    block = out;
-                    blockSize = n;
-                }
+                block = out;
+                blockSize = n;
             }
+        }
         if (!block && ownLevel)
         {
             const std::int64_t offset = readStart + (((textEnd - readStart) + 1 + 3) & ~std::int64_t{3});

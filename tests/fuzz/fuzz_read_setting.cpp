@@ -50,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     catch (const std::out_of_range&)
     {
     }
+    catch (const std::length_error&)
+    {
+    }
     if (rig.engine.paraMan->stateInfoLevel != -1) __builtin_trap();
     return 0;
 }
