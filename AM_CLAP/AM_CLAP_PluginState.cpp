@@ -30,12 +30,19 @@ bool writeAll(const clap_ostream_t* stream, const char* data, std::size_t length
     return true;
 }
 
-// A lone dot, two dots, a dot and one character, or anything beginning with two dots.
-bool isPlaceholderName(const std::string& name)
+// The name the header carries for a program name: a lone dot, two dots, a dot and one
+// character, or anything beginning with two dots stand for no name.
+std::string savedProgramName(const std::string& name)
 {
-    if (name.empty()) return true;
-    if (name[0] != '.') return false;
-    return name.size() < 3 || name[1] == '.';
+    const bool placeholder = name.empty() || (name[0] == '.' && (name.size() < 3 || name[1] == '.'));
+    return placeholder ? "initialize" : name;
+}
+
+std::string programNameOf(SarvoPro_AudioMan& engine, const AM_ParamInfo& file)
+{
+    const char* text = static_cast<const char*>(engine.getParameterValueComplex(file.ParamID));
+    const std::size_t capacity = file.maxValue > 0 ? static_cast<std::size_t>(file.maxValue) : 256;
+    return text ? std::string(text, strnlen(text, capacity)) : std::string();
 }
 
 
@@ -85,11 +92,7 @@ bool AM_CLAP_Plugin::stateSave(const clap_ostream_t* stream)
         if (!engine) return false;
         std::string name;
         if (const AM_ParamInfo* file = engine->findParameter("PCore", "PFile"))
-        {
-            const char* text = static_cast<const char*>(engine->getParameterValueComplex(file->ParamID));
-            name = text ? text : "";
-            if (isPlaceholderName(name)) name = "initialize";
-        }
+            name = savedProgramName(programNameOf(*engine, *file));
         const std::string header = fmt::format("#pgm={}\n", name);
         if (!writeAll(stream, header.data(), header.size())) return false;
         std::int32_t length = 0;
@@ -164,8 +167,11 @@ bool CLAP::parseProgramNameHeader(AM_CLAP_Plugin& plugin, const clap_istream_t* 
             if (nameEnd > nameStart)
             {
                 const std::string name(buffer.data() + nameStart, nameEnd - nameStart);
+                // The text already holds the name the header was saved from: replacing a
+                // placeholder with its saved form would make the next save differ.
                 if (const AM_ParamInfo* file = engine->findParameter("PCore", "PFile"))
-                    engine->setParameterValueComplex(file->ParamID, name.c_str(), 0);
+                    if (savedProgramName(programNameOf(*engine, *file)) != name)
+                        engine->setParameterValueComplex(file->ParamID, name.c_str(), 0);
             }
             else
                 AM_STD::logPrintf("CLAP::parseProgramNameHeader: failure due to start >= end");

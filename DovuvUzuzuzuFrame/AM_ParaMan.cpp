@@ -788,7 +788,14 @@ void AM_ParaMan::setParameterValueComplex(std::int32_t id, const void* data, std
     }
     if (!m) return;
     void* block = m->getParameterPointer(info->localIndex);
-    if (block) std::memcpy(block, data, static_cast<std::size_t>(taken));
+    if (block)
+    {
+        std::memcpy(block, data, static_cast<std::size_t>(taken));
+        // The whole block is saved: a shorter text must not leave the end of the longer
+        // one behind its terminator, or the same name would save as different bytes.
+        if (text && taken < capacity)
+            std::memset(static_cast<char*>(block) + taken, 0, static_cast<std::size_t>(capacity - taken));
+    }
     std::int32_t local = info->localIndex;
     if ((info->flags & kParam_AlwaysCallHook) || !block) m->setParameterComplex(local, data, taken);
     if (info->flags & kParam_AlwaysCallHook)

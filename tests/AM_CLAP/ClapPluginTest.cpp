@@ -343,6 +343,41 @@ TEST(ClapState, SavedStateRestoresNameAndValuesIntoAFreshInstance)
     EXPECT_EQ(again, state);
 }
 
+// Save, load into a fresh instance, save again: the same bytes, whatever names the saved
+// instance had before and however its name was written.
+TEST(ClapState, ASavedStateSavesAgainAsTheSameBytes)
+{
+    const struct
+    {
+        std::vector<const char*> names; // in the order they were set; the last one is saved
+        const char* header;
+    } cases[] = {
+        {{"A rather long program name", "Short"}, "#pgm=Short\n"},
+        {{"..abc"}, "#pgm=initialize\n"},
+        {{"A rather long program name", "../Pads/Warm"}, "#pgm=initialize\n"},
+        {{".."}, "#pgm=initialize\n"},
+    };
+    for (const auto& c : cases)
+    {
+        ClapRig rig;
+        rig.create().init();
+        for (const char* name : c.names)
+            setProgramName(rig, name);
+        std::vector<std::uint8_t> state;
+        ASSERT_TRUE(rig.instance->saveState(state));
+        EXPECT_EQ(firstLine(state), c.header) << c.names.back();
+
+        ClapRig other;
+        other.create().init();
+        setProgramName(other, "Another name before the load");
+        ASSERT_TRUE(other.instance->loadState(state));
+        EXPECT_EQ(programName(other), c.names.back());
+        std::vector<std::uint8_t> again;
+        ASSERT_TRUE(other.instance->saveState(again));
+        EXPECT_TRUE(again == state) << c.names.back();
+    }
+}
+
 TEST(ClapState, ARestoredProjectKeepsNoValueFromBeforeTheLoad)
 {
     // The saved instance is at its defaults; the loading one has every parameter moved.

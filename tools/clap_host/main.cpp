@@ -1,7 +1,7 @@
 // sarvo_clap_host: drives a CLAP plug-in library from the command line.
 //
 //   sarvo_clap_host render PLUGIN.clap OUT.wav [seconds]   render the demo phrase
-//   sarvo_clap_host check PLUGIN.clap                      load, play, save, restore, compare
+//   sarvo_clap_host check PLUGIN.clap                      load, play, save, restore, save, compare
 //   sarvo_clap_host validate PLUGIN.clap                   the validator checks
 //
 // The plug-in id is the library's first descriptor unless --id ID is given.
@@ -98,6 +98,10 @@ int main(int argc, char** argv)
         Instance b(lib, host, id.c_str());
         if (!b.created() || !b.init() || !b.loadState(state))
             return std::fprintf(stderr, "state load failed\n"), 1;
+        // A restored state saves as the bytes it was restored from.
+        std::vector<std::uint8_t> again;
+        if (!b.saveState(again)) return std::fprintf(stderr, "state save after the load failed\n"), 1;
+        if (again != state) return std::fprintf(stderr, "save, load and save again gave other bytes\n"), 1;
         if (!b.activate(rate, 1, block) || !b.startProcessing()) return 1;
         Instance c(lib, host, id.c_str());
         if (!c.created() || !c.init() || !c.loadState(state) || !c.activate(rate, 1, block) ||
