@@ -16,7 +16,7 @@ case "$mode" in
     # release build does not, so this build reports them without failing.
     cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSARVO_SANITIZE=ON -DSARVO_WERROR=OFF >/dev/null
     cmake --build "$root/build-asan" -j "$jobs"
-    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure
     ;;
   --fuzz)
@@ -24,6 +24,8 @@ case "$mode" in
     CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVO_FUZZ=ON -DSARVO_TESTS=ON -DSARVO_BENCH=OFF >/dev/null
     cmake --build "$root/build-fuzz" -j "$jobs" --target sarvo_fuzzers
     shopt -s nullglob
+    # Any sanitizer report ends the run and fails CI.
+    export ASAN_OPTIONS=halt_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     for f in "$root"/build-fuzz/tests/fuzz/fuzz_*; do
       [ -x "$f" ] || continue
       name=$(basename "$f")
