@@ -159,7 +159,8 @@ bool CLAP::parseProgramNameHeader(AM_CLAP_Plugin& plugin, const clap_istream_t* 
         }
         // A complete state replaces every value: a merge would keep values of the
         // previous sound that the saved text does not mention.
-        engine->setStateInfo(buffer.data() + start, static_cast<std::int32_t>(size - start), 0);
+        if (!engine->loadHostState(buffer.data() + start, static_cast<std::int32_t>(size - start), 0))
+            return false;
 
         if (headerFound)
         {

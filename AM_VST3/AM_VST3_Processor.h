@@ -319,7 +319,8 @@ protected:
                            std::int32_t offset);
 
     // Hands a state text to the engine; inSong: the load belongs to a project.
-    void loadEngineState(const char* text, std::int32_t length, bool inSong);
+    // False when the text cannot be read whole; the instance is then as it was.
+    bool loadEngineState(const char* text, std::int32_t length, bool inSong);
 
     tresult setMidiControllerParameter(ParamID id, ParamValue value);
     void selectProgram(std::int32_t program);

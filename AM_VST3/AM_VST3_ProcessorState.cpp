@@ -45,10 +45,10 @@ std::string programNameOf(SarvoPro_AudioMan& engine)
 }
 } // namespace
 
-void AM_VST3_Processor::loadEngineState(const char* text, std::int32_t length, bool inSong)
+bool AM_VST3_Processor::loadEngineState(const char* text, std::int32_t length, bool inSong)
 {
     // A load that belongs to a project is applied on top of the current values.
-    engine->setStateInfo(text, length, inSong ? 1 : 0);
+    return engine->loadHostState(text, length, inSong ? 1 : 0);
 }
 
 tresult AM_VST3_Processor::getState(IBStream* stream)
@@ -111,8 +111,9 @@ tresult AM_VST3_Processor::setState(IBStream* stream)
     const auto length = static_cast<std::size_t>(end);
     if (length == 0)
     {
-        AM_STD::logPrintf("Plugin state has length of 0, will report as success to host.");
-        return kResultOk;
+        // Nothing to restore is not a restored state: the instance stays as it is.
+        AM_STD::logPrintf("Plugin state has length of 0, refused");
+        return kResultFalse;
     }
     if (length <= 8)
     {
@@ -226,7 +227,8 @@ tresult AM_VST3_Processor::setState(IBStream* stream)
 
     try
     {
-        loadEngineState(buffer.data() + s, static_cast<std::int32_t>(length - s), inSong);
+        if (!loadEngineState(buffer.data() + s, static_cast<std::int32_t>(length - s), inSong))
+            return kResultFalse;
     }
     catch (const std::exception& e)
     {

@@ -286,6 +286,10 @@ public:
     virtual std::int32_t prepareStateInfo(const char* option);
     virtual const char* fetchStateInfo(std::int32_t* lengthOut);
     virtual void setStateInfo(const char* text, std::int32_t length, std::int32_t mode);
+    // A state a host hands over: read only when it reads whole, so a cut-off, damaged or
+    // foreign state answers false (and a log line) and leaves the instance as it was. A
+    // load that fails while reading puts the previous state back.
+    virtual bool loadHostState(const char* text, std::int32_t length, std::int32_t mode);
     virtual void reloadState();
     virtual std::int32_t getStateLoadMode() { return stateLoadMode; }
     virtual void importStateInfo();

@@ -14,12 +14,15 @@
 // The render therefore never sees half a state, and the audio thread never waits.
 
 #include <cstring>
+#include <exception>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
+#include "DovuvUzuzuzuFrame/AM_StateTextCheck.h"
 #include "ObjectLibrary/AM_Alloc.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
@@ -109,6 +112,41 @@ void AM_AudioMan::setStateInfo(const char* text, std::int32_t length, std::int32
     if (!sustainResendQueued.exchange(true, std::memory_order_relaxed))
         for (std::int32_t channel = 0; channel < 16; ++channel)
             queueMidiEvent(AMET_Sustain, channel, 64.0f, sustainHeld[channel] ? 127.0f : 0.0f, 0);
+}
+
+bool AM_AudioMan::loadHostState(const char* text, std::int32_t length, std::int32_t mode)
+{
+    std::string reason;
+    if (!AM_StateTextCheck::readsWhole(text, length, &reason))
+    {
+        AM_STD::logPrintf("ERROR: host state of %d bytes refused: %s", length, reason.c_str());
+        return false;
+    }
+    std::int32_t savedLength = 0;
+    const char* savedText = getStateInfo(&savedLength, 1, nullptr);
+    const std::vector<char> saved(savedText, savedText + (savedText && savedLength > 0 ? savedLength : 0));
+    try
+    {
+        setStateInfo(text, length, mode);
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::logPrintf("ERROR: host state could not be read (%s); the previous state is restored", e.what());
+    }
+    catch (...)
+    {
+        AM_STD::logPrintf("ERROR: host state could not be read; the previous state is restored");
+    }
+    try
+    {
+        setStateInfo(saved.data(), static_cast<std::int32_t>(saved.size()), 0);
+    }
+    catch (...)
+    {
+        AM_STD::logPrintf("ERROR: the previous state could not be restored");
+    }
+    return false;
 }
 
 void AM_AudioMan::reloadState()

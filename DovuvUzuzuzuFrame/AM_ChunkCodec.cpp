@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ObjectLibrary/AM_STD_Log.h"
+
 namespace
 {
 constexpr int kRefLongs = 10;
@@ -303,7 +305,7 @@ bool decode(std::uint8_t* out, const char* text, std::int64_t maxBytes, std::int
         for (int i = 0; i < len; ++i)
             if (r.next() != expected[i])
             {
-                std::printf("Checksum mismatch: %d\n", static_cast<std::int32_t>(sum));
+                AM_STD::logPrintf("Checksum mismatch: %d", static_cast<std::int32_t>(sum));
                 return false;
             }
     }
@@ -362,7 +364,7 @@ bool decode(std::uint8_t* out, const char* text, std::int64_t maxBytes, std::int
         const std::int64_t total = static_cast<std::int64_t>(size) * times;
         if (times < 0 || total / size != times || count + total > maxBytes || count + total < count)
         {
-            std::printf("BUG! - bytesExpanded > maxBytes %d : %d at %d of %d/n", static_cast<int>(count),
+            AM_STD::logPrintf("BUG! - bytesExpanded > maxBytes %d : %d at %d of %d", static_cast<int>(count),
                         static_cast<int>(maxBytes), static_cast<int>(r.pos()), static_cast<int>(endPos));
             return false;
         }
@@ -387,7 +389,7 @@ bool decode(std::uint8_t* out, const char* text, std::int64_t maxBytes, std::int
             return done(fail("reached EOF too early!\n"));
         if (c == '=')
         {
-            std::printf("EEEK! - We've read '?' at %d of %d/n", static_cast<int>(r.pos()), static_cast<int>(endPos));
+            AM_STD::logPrintf("EEEK! - We've read '?' at %d of %d", static_cast<int>(r.pos()), static_cast<int>(endPos));
             return done(true);
         }
         if (c == '/')

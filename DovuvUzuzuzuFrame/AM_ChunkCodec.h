@@ -23,7 +23,7 @@ std::string encode(const std::uint8_t* data, int length);
 
 // Decodes the code text (zero-terminated; text before the "?" is ignored) into `out`,
 // producing at most `maxBytes` bytes. With `out` null it only walks the text. Failures
-// print their message to standard output and return false. `produced`, when given,
+// write their message to the log and return false. `produced`, when given,
 // receives the number of bytes the text expanded to.
 bool decode(std::uint8_t* out, const char* text, std::int64_t maxBytes, std::int64_t* produced = nullptr);
 } // namespace AM_ChunkCodec

@@ -104,14 +104,67 @@ TEST_F(StateFixture, ForeignContainersAreFoundByTheirOffsets)
 TEST_F(StateFixture, EmptyShortAndUnterminatedStreams)
 {
     MemoryStream empty;
-    EXPECT_EQ(p.setState(&empty), kResultOk);
+    EXPECT_EQ(p.setState(&empty), kResultFalse);
     MemoryStream five(std::string("#pgm=", 5));
     EXPECT_EQ(p.setState(&five), kInvalidArgument);
     EXPECT_EQ(p.setState(nullptr), kInvalidArgument);
     EXPECT_EQ(p.getState(nullptr), kInvalidArgument);
-    // Text up to the last byte, no terminator anywhere: read within its bounds only.
+    // Text up to the last byte, no terminator anywhere: read within its bounds only, and
+    // it is no state.
     MemoryStream unterminated(std::string(400, 'x'));
-    EXPECT_EQ(p.setState(&unterminated), kResultOk);
+    EXPECT_EQ(p.setState(&unterminated), kResultFalse);
+}
+
+// A state that cannot be read whole answers failure and leaves the instance exactly as
+// it was: the next save equals the save before.
+TEST_F(StateFixture, StatesThatCannotBeReadWholeChangeNothing)
+{
+    ASSERT_GE(id, 0);
+    const std::string good = savedAtThreeQuarters();
+    p.setParamNormalized(static_cast<Vst::ParamID>(id), 0.25);
+    MemoryStream before;
+    ASSERT_EQ(p.getState(&before), kResultOk);
+
+    std::string random(4096, '\0');
+    std::uint32_t x = 12345;
+    for (char& c : random)
+        c = static_cast<char>((x = x * 1664525u + 1013904223u) >> 24);
+    std::string randomText(1 << 20, 'a');
+    for (char& c : randomText)
+    {
+        x = x * 1664525u + 1013904223u;
+        const char kAlphabet[] = "abc XYZ=019.#\n";
+        c = kAlphabet[(x >> 24) % (sizeof kAlphabet - 1)];
+    }
+    std::string damaged = good;
+    const std::size_t sum = damaged.rfind('=');
+    ASSERT_NE(sum, std::string::npos);
+    damaged[sum + 1] = damaged[sum + 1] == '1' ? '2' : '1'; // the chunk's checksum
+    const std::size_t header = good.find('\n') + 1;
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"random bytes", random},
+        {"1 MB of random text", randomText},
+        {"a 10-byte prefix", good.substr(0, 10)},
+        {"the header line alone", good.substr(0, header)},
+        {"half a state", good.substr(0, good.size() / 2)},
+        {"all but the last bytes", good.substr(0, good.size() - 20)},
+        {"a chunk that fails its checksum", damaged},
+    };
+    for (const auto& c : cases)
+    {
+        MemoryStream in(c.bytes);
+        EXPECT_NE(p.setState(&in), kResultOk) << c.what;
+        MemoryStream after;
+        ASSERT_EQ(p.getState(&after), kResultOk);
+        EXPECT_EQ(after.bytes, before.bytes) << c.what;
+    }
+    MemoryStream in(good);
+    EXPECT_EQ(p.setState(&in), kResultOk);
+    EXPECT_NEAR(value(), 0.75, 1e-4);
 }
 
 TEST_F(StateFixture, PathAttributeNamesTheProgram)

@@ -59,6 +59,53 @@ bool start(Instance& i, double rate, std::uint32_t maxFrames)
 {
     return i.created() && i.init() && i.activate(rate, 1, maxFrames) && i.startProcessing();
 }
+
+// Cut, damaged and random states are refused, and the instance's next save equals its
+// save before each of them: a refused state changes nothing.
+void checkStatesThatCannotBeReadWhole(Instance& i, std::mt19937& rng, Check& check)
+{
+    std::vector<std::uint8_t> good;
+    if (!i.saveState(good) || good.size() < 100)
+    {
+        check.expect(false, "state save failed before the refused-state check");
+        return;
+    }
+    using Bytes = std::vector<std::uint8_t>;
+    const auto prefix = [&](std::size_t n) { return Bytes(good.begin(), good.begin() + std::min(n, good.size())); };
+    // The text ends at its first zero byte; the chunk's checksum follows its last '='.
+    const std::size_t textEnd = static_cast<std::size_t>(std::find(good.begin(), good.end(), 0) - good.begin());
+    Bytes damaged = good;
+    const auto sum = std::find(damaged.rbegin() + static_cast<std::ptrdiff_t>(good.size() - textEnd),
+                               damaged.rend(), '=');
+    if (sum != damaged.rend() && sum != damaged.rbegin())
+    {
+        std::uint8_t& digit = *(sum.base());
+        digit = digit == '1' ? '2' : '1';
+    }
+    Bytes randomText(1 << 20);
+    static constexpr char kAlphabet[] = "abc XYZ=019.#\n";
+    for (auto& c : randomText)
+        c = static_cast<std::uint8_t>(kAlphabet[rng() % (sizeof kAlphabet - 1)]);
+    const std::size_t headerEnd = static_cast<std::size_t>(std::find(good.begin(), good.end(), '\n') - good.begin()) + 1;
+    const struct
+    {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"a 10-byte prefix", prefix(10)},
+        {"the header line alone", prefix(headerEnd)},
+        {"half a state", prefix(textEnd / 2)},
+        {"1 MB of random text", randomText},
+        {"a state whose chunk fails its checksum", damaged},
+    };
+    for (const auto& c : cases)
+    {
+        check.expect(!i.loadState(c.bytes), std::string(c.what) + " was accepted as state");
+        Bytes after;
+        check.expect(i.saveState(after) && after == good,
+                     std::string("the instance changed after refusing ") + c.what);
+    }
+}
 } // namespace
 
 std::vector<std::string> validate(PluginLibrary& library, const char* pluginId,
@@ -158,6 +205,7 @@ std::vector<std::string> validate(PluginLibrary& library, const char* pluginId,
                 x = static_cast<std::uint8_t>(rng());
             check.expect(!i.loadState(junk), "1 MB of random bytes was accepted as state");
             check.expect(!i.loadState({}), "an empty state was accepted");
+            checkStatesThatCannotBeReadWhole(i, rng, check);
             check.expect(i.activate(48000, 1, 512) && i.startProcessing(),
                          "could not start after refused states");
             i.process(512);
