@@ -4,15 +4,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "AM_AAX/AM_AAX_CStateDisplayDelegate.h"
-#include "AM_AAX/AM_AAX_EngineLink.h"
+#include "DovuvUzuzuzuFrame/AM_ParaMan.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_SampleDelay.h"
 #include "modules/SarvoPro_AudioMan.h"
 #include "sdk/aax/AAX_IController.h"
 
@@ -56,7 +58,8 @@ bool answerDisplayRequest(AM_AudioMan& engine, std::uint8_t* bytes, std::optiona
     std::memcpy(&request, bytes, sizeof request);
     if (request.hasValue > 1)
     {
-        AM_STD::logPrintf("ERROR: value display request with a presence flag of %d refused", request.hasValue);
+        AM_STD::logPrintf("ERROR: value display request with a presence flag of %d refused",
+                          request.hasValue);
         return false;
     }
     const std::int32_t index = request.index;
@@ -65,8 +68,8 @@ bool answerDisplayRequest(AM_AudioMan& engine, std::uint8_t* bytes, std::optiona
         request.display = given ? engine.getValueStringVariant(index, request.value, *variant, false)
                                 : engine.getCurrentValueStringVariant(index, *variant, false);
     else
-        request.display =
-            given ? engine.getValueString(index, request.value, false) : engine.getCurrentValueString(index, false);
+        request.display = given ? engine.getValueString(index, request.value, false)
+                                : engine.getCurrentValueString(index, false);
     std::memcpy(bytes, &request.display, sizeof request.display);
     return true;
 }
@@ -74,6 +77,80 @@ bool answerDisplayRequest(AM_AudioMan& engine, std::uint8_t* bytes, std::optiona
 void setWritten(std::uint32_t* written, std::uint32_t n)
 {
     if (written) *written = n;
+}
+
+// The engine's sixteen bypass delay lines; the engine owns and frees them.
+void installBypassDelays(AM_AudioMan& engine)
+{
+    constexpr std::int32_t kBypassDelayLength = 4096;
+    for (AM_SampleDelay*& line : engine.sampleDelays)
+    {
+        delete line;
+        line = new AM_SampleDelay(kBypassDelayLength);
+    }
+}
+
+// Copies the state text into the engine's state cache; its length, 0 when the engine
+// cannot write its state (logged: nothing is thrown at the host).
+std::int32_t prepareStateInfo(AM_AudioMan& engine) noexcept
+{
+    try
+    {
+        return engine.prepareStateInfo(nullptr);
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::logPrintf("ERROR(prepareStateInfo): %s", e.what());
+    }
+    catch (...)
+    {
+        AM_STD::logPrintf("ERROR(prepareStateInfo): unknown exception");
+    }
+    return 0;
+}
+
+// False, with the reader's error logged, when the text could not be read.
+bool readState(AM_AudioMan& engine, const char* data, std::int32_t length, bool merge) noexcept
+{
+    if (!data || length < 0) return false;
+    try
+    {
+        engine.setStateInfo(data, length, merge ? 1 : 0);
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::logPrintf("ERROR: the state could not be read - %s", e.what());
+    }
+    catch (...)
+    {
+        AM_STD::logPrintf("ERROR: the state could not be read - unknown exception");
+    }
+    return false;
+}
+
+// The current state text without the writer's zero padding, or null (logged).
+const char* stateText(AM_AudioMan& engine, std::int32_t& length) noexcept
+{
+    length = 0;
+    try
+    {
+        const char* text = engine.getStateInfo(&length, 0, nullptr);
+        if (!text) length = 0;
+        while (text && length > 0 && text[length - 1] == '\0')
+            --length;
+        return text;
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::logPrintf("ERROR(getStateInfo): %s", e.what());
+    }
+    catch (...)
+    {
+        AM_STD::logPrintf("ERROR(getStateInfo): unknown exception");
+    }
+    length = 0;
+    return nullptr;
 }
 } // namespace
 
@@ -234,7 +311,7 @@ AAX_Result AM_AAX_Parameters::EffectInit()
     mPacketDispatcher.RegisterPacket(masterBypassId.Get(), 0,
                                      &AAX_CPacketDispatcher::GenerateSingleValuePacket);
     reportLatency();
-    AM_AAX_EngineLink::installBypassDelays(*engine);
+    installBypassDelays(*engine);
     AM_STD::logPrintf("done EffectInit");
     return AAX_SUCCESS;
 }
@@ -259,7 +336,7 @@ void AM_AAX_Parameters::handleEngineNotification(std::int32_t code, std::intptr_
         const std::uint32_t kind = info->kindLow();
         if (kind == 4)
         {
-            AM_AAX_EngineLink::markComplexParameterChanged(*engine, index);
+            if (AM_ParaMan* pm = engine->getParaMan()) pm->queueComplexUpdate(index);
             return;
         }
         const std::int32_t published = info->hostIndex;
@@ -435,7 +512,7 @@ AAX_Result AM_AAX_Parameters::ResetFieldData(AAX_CFieldIndex field, void* data, 
         r->sampleRate = rate;
         r->secondsPerSample = 1.0 / static_cast<double>(rate);
     }
-    AM_AAX_EngineLink::reset(*engine);
+    engine->requestReset();
     const std::uint32_t copies = size / 8;
     AM_STD::logPrintf("AM_AAX_Parameters::ResetFieldData AudioMen: %d", static_cast<std::int32_t>(copies));
     AM_AudioMan* pointer = engine;
@@ -474,7 +551,6 @@ AAX_Result AM_AAX_Parameters::Uninitialize()
     AM_STD::logPrintf("AM_AAX_Parameters::Uninitialize  1 ");
     if (engine)
     {
-        if (AM_AAX_EngineLink::getInstanceFlags(*engine) == 1) AM_AAX_EngineLink::writeMidiBankCache(*engine);
         engine->shutdown();
         delete engine;
         engine = nullptr;
@@ -502,7 +578,7 @@ AAX_Result AM_AAX_Parameters::GetChunkSize(AAX_CTypeID chunkId, std::uint32_t* s
 {
     if (chunkId != kChunkId || !engine || !size) return AAX_SUCCESS;
     // The data is the text and its terminating zero: the host sizes the chunk from this.
-    preparedChunkSize = AM_AAX_EngineLink::prepareStateInfo(*engine) + 1;
+    preparedChunkSize = prepareStateInfo(*engine) + 1;
     *size = static_cast<std::uint32_t>(preparedChunkSize);
     return AAX_SUCCESS;
 }
@@ -512,7 +588,8 @@ AAX_Result AM_AAX_Parameters::GetChunk(AAX_CTypeID chunkId, AAX_SPlugInChunk* ch
     if (chunkId != kChunkId || !engine || !chunk) return AAX_SUCCESS;
     AM_STD::logPrintf("GetChunk");
     std::int32_t length = 0;
-    const char* text = AM_AAX_EngineLink::fetchStateInfo(*engine, length);
+    const char* text = engine->fetchStateInfo(&length);
+    if (!text) length = 0;
     // The host sized the chunk by the last size query; without one there is no room at all.
     const std::int32_t room = preparedChunkSize;
     preparedChunkSize = 0;
@@ -560,8 +637,7 @@ AAX_Result AM_AAX_Parameters::SetChunk(AAX_CTypeID chunkId, const AAX_SPlugInChu
     const bool merge = sessionLoadState == 2;
     // The host's notice covers the one load that follows it.
     sessionLoadState = 0;
-    if (!AM_AAX_EngineLink::setStateInfo(*engine, chunk->fData, chunk->fSize - 1, merge))
-        return AAX_ERROR_INVALID_CHUNK_DATA;
+    if (!readState(*engine, chunk->fData, chunk->fSize - 1, merge)) return AAX_ERROR_INVALID_CHUNK_DATA;
     UpdateParametersInHost();
     hostChangeCount = 0;
     return AAX_SUCCESS;
@@ -623,7 +699,7 @@ AAX_Result AM_AAX_Parameters::GetCustomData(AAX_CTypeID dataBlockId, std::uint32
         case k_State:
         {
             std::int32_t length = 0;
-            cachedState = AM_AAX_EngineLink::getStateInfo(*engine, length);
+            cachedState = stateText(*engine, length);
             cachedStateSize = length;
             answer = static_cast<std::uint32_t>(length);
             break;
@@ -761,8 +837,7 @@ AAX_Result AM_AAX_Parameters::SetCustomData(AAX_CTypeID dataBlockId, std::uint32
     if (dataBlockId == k_State)
     {
         if (size > static_cast<std::uint32_t>(kMaxChunkData)) return AAX_SUCCESS;
-        if (!AM_AAX_EngineLink::setStateInfo(*engine, static_cast<const char*>(data),
-                                             static_cast<std::int32_t>(size), false))
+        if (!readState(*engine, static_cast<const char*>(data), static_cast<std::int32_t>(size), false))
             return AAX_ERROR_INVALID_CHUNK_DATA;
         UpdateParametersInHost();
         return AAX_SUCCESS;

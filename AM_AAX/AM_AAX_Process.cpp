@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "AM_AAX/AM_AAX_EngineLink.h"
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
+#include "DovuvUzuzuzuFrame/AM_HostIntake.h"
 
 namespace
 {
@@ -45,23 +45,17 @@ constexpr ChannelMap kMaps[] = {
 // may read it at once.
 const float gSilence[AM_AAX_Process::kSilenceLength] = {};
 
-struct Transport
+// The host's transport as the engine's intake takes it; without a transport node the
+// block plays stopped at 120 in 4/4 from the start.
+AM_HostTransport readTransport(const AAX_ITransport* t)
 {
-    bool playing = false;
-    double tempo = 120.0;
-    double quarters = 0.0;
-    double barStart = 0.0;
-    float quartersPerBar = 4.0f;
-};
-
-Transport readTransport(const AAX_ITransport* t)
-{
-    Transport out;
+    AM_HostTransport out;
+    out.flags = AM_HostTransport::kHasPlayState | AM_HostTransport::kHasTempo |
+                AM_HostTransport::kHasSignature | AM_HostTransport::kHasPosition;
+    out.tempo = 120.0;
     if (!t) return out;
     t->IsTransportPlaying(&out.playing);
-    double tempo = 120.0;
-    t->GetCurrentTempo(&tempo);
-    out.tempo = tempo < 10.0 ? 120.0 : tempo;
+    t->GetCurrentTempo(&out.tempo);
     std::int64_t ticks = 0;
     std::uint32_t perQuarter = 192;
     t->GetCurrentTickPosition(&ticks);
@@ -75,10 +69,8 @@ Transport readTransport(const AAX_ITransport* t)
     std::int64_t displayTicks = 0;
     t->GetBarBeatPosition(&bars, &beat, &displayTicks, sample);
     beat -= 1; // the host counts beats from 1
-    std::int32_t numerator = 4, denominator = 4;
-    t->GetCurrentMeter(&numerator, &denominator);
-    if (denominator == 0) denominator = 1;
-    out.quartersPerBar = static_cast<float>(numerator) * 4.0f / static_cast<float>(denominator);
+    t->GetCurrentMeter(&out.numerator, &out.denominator);
+    const std::int32_t denominator = out.denominator > 0 ? out.denominator : 4;
     const float intoBar = static_cast<float>(static_cast<double>(displayTicks) / q) +
                           static_cast<float>(beat) * 4.0f / static_cast<float>(denominator);
     out.barStart = out.quarters - static_cast<double>(intoBar);
@@ -93,6 +85,9 @@ void processContext(const ChannelMap& map, const AM_AAX_AlgorithmContext& c)
     if (!r) return;
     const std::int32_t n = c.bufferLength ? std::max(0, *c.bufferLength) : 0;
     const AAX_ITransport* transport = c.transportNode ? c.transportNode->GetTransport() : nullptr;
+    // The transport first, as in every format: a reset it asks for must not wipe the
+    // block's controllers.
+    engine->getHostIntake().beginBlock(readTransport(transport), n);
 
     if (AAX_CMidiStream* in = c.midiIn ? c.midiIn->GetNodeBuffer() : nullptr)
         for (std::uint32_t i = 0; in->mBuffer && i < in->mBufferSize; ++i)
@@ -100,8 +95,7 @@ void processContext(const ChannelMap& map, const AM_AAX_AlgorithmContext& c)
             AAX_CMidiPacket* packet = &in->mBuffer[i];
             if (c.midiOut) c.midiOut->PostMIDIPacket(packet);
             if (packet->mLength > 0)
-                AM_AAX_EngineLink::receiveRawMidi(*engine, packet->mData,
-                                                  static_cast<std::int32_t>(packet->mTimestamp));
+                engine->getHostIntake().midi(packet->mData, static_cast<std::int32_t>(packet->mTimestamp));
         }
 
     for (std::int32_t s = 0; s < kSlots; ++s)
@@ -127,23 +121,14 @@ void processContext(const ChannelMap& map, const AM_AAX_AlgorithmContext& c)
             r->sideChainInputs[0] = r->sideChainInputs[1] = c.inputs[index];
     }
 
-    const Transport t = readTransport(transport);
-    r->numSamples = n;
-    r->tempo = t.tempo;
-    r->quartersPerBar = t.quartersPerBar;
-    AM_AAX_EngineLink::setCurrentQuarter(*engine, t.quarters, t.barStart, t.playing);
-
     if (c.bypass && *c.bypass != 0)
     {
-        AM_AAX_EngineLink::processBypass(*engine);
+        engine->delayInputsToOutputs();
         return;
     }
-    AM_AAX_EngineLink::feedBypassDelays(*engine);
+    engine->feedInputDelays();
+    // The product has no gain-reduction stage: its meters stay where the host put them.
     engine->render();
-    if (AM_AAX_EngineLink::hasGainAdjustment(*engine) && c.meters)
-        for (std::int32_t k = 0; k < map.channels; ++k)
-            if (float* meter = c.meters[2 * map.channels + k])
-                *meter = std::min(1.0f, std::fabs(AM_AAX_EngineLink::getGainReduction(*engine, k, 0)));
 }
 
 template <std::size_t Format>

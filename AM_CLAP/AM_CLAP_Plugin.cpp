@@ -361,7 +361,6 @@ bool AM_CLAP_Plugin::init()
     AM_STD::logPrintf("CLAP host supports thread pool: %s", threadPoolInUse ? "yes" : "no");
 
     engine->engage();
-    intake.engage(*engine);
     if (AM_ParaMan* pm = engine->getParaMan()) pm->setChangeListener(this);
 
     if (const AM_ParamInfo* file = engine->findParameter("PCore", "PFile"))

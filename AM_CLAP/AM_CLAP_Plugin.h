@@ -65,7 +65,7 @@ public:
     }
     SarvoPro_AudioMan* getEngine() const { return engine.get(); }
     // The audio-thread door into the engine (tests observe what passes it).
-    AM_HostIntake& hostIntake() { return intake; }
+    AM_HostIntake& hostIntake() { return intake(); }
 
     // --- lifecycle (main thread) --------------------------------------------------------
     bool init();
@@ -222,6 +222,7 @@ private:
     bool onMainThread() const;
     bool hostSaysAudioThread(bool& known) const;
     bool hostSaysMainThread(bool& known) const;
+    AM_HostIntake& intake();
     // Reports of the finished block into the host's output queue.
     void parameterChanged(const AM_ParamInfo& info, float value) noexcept override;
     void voiceEnded(const AM_EndedVoice& voice) noexcept override;
@@ -267,7 +268,6 @@ private:
     const clap_output_events_t* currentOutput = nullptr;
     bool engineMissingReported = false;
     bool recordMissingReported = false;
-    AM_HostIntake intake;
     std::uint32_t reportTime = 0;
     AM_CLAP_EventQueue eventQueue;
 

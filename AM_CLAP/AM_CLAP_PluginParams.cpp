@@ -217,5 +217,5 @@ void AM_CLAP_Plugin::processOutputQueue(const clap_output_events_t* out)
 
 void AM_CLAP_Plugin::parameterChanged(std::int32_t id, float value)
 {
-    intake.reportParameterChange(id, value);
+    intake().reportParameterChange(id, value);
 }

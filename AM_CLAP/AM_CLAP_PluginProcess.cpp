@@ -22,6 +22,11 @@ constexpr double kBeatScale = 1.0 / 2147483648.0; // CLAP beat times are 2^31 pe
 
 // --- processing --------------------------------------------------------------------------------
 
+AM_HostIntake& AM_CLAP_Plugin::intake()
+{
+    return engine->getHostIntake();
+}
+
 clap_process_status AM_CLAP_Plugin::process(const clap_process_t* p)
 {
     if (!engine)
@@ -56,7 +61,7 @@ clap_process_status AM_CLAP_Plugin::process(const clap_process_t* p)
         AM_HostTransport none;
         none.flags = AM_HostTransport::kHasTempo | AM_HostTransport::kHasSignature;
         none.tempo = 110.0;
-        intake.applyTransport(none);
+        intake().applyTransport(none);
     }
 
     processOutputQueue(p->out_events);
@@ -118,7 +123,7 @@ clap_process_status AM_CLAP_Plugin::process(const clap_process_t* p)
 
     outputEventTime = frames - 1;
     reportTime = frames - 1;
-    intake.endBlock(*this);
+    intake().endBlock(*this);
     currentOutput = nullptr;
     return CLAP_PROCESS_CONTINUE;
 }
@@ -177,7 +182,7 @@ void AM_CLAP_Plugin::handleClapTimingEvent(const clap_event_transport_t& t)
         report("AM_CLAP_Plugin::handleClapTimingEvent failed because AudioMan is NULL");
         return;
     }
-    intake.applyTransport(translateTransport(t));
+    intake().applyTransport(translateTransport(t));
 }
 
 void AM_CLAP_Plugin::AM_CLAP_EventQueue::deliverEvents(std::int32_t start, std::int32_t end)
@@ -232,16 +237,16 @@ void AM_CLAP_Plugin::handleInputEvent(const clap_event_header_t* e, const clap_o
     switch (e->type)
     {
     case CLAP_EVENT_NOTE_ON:
-        intake.noteOn(note(*reinterpret_cast<const clap_event_note_t*>(e)));
+        intake().noteOn(note(*reinterpret_cast<const clap_event_note_t*>(e)));
         pushOut(out, e);
         break;
     case CLAP_EVENT_NOTE_OFF:
-        intake.noteOff(note(*reinterpret_cast<const clap_event_note_t*>(e)));
+        intake().noteOff(note(*reinterpret_cast<const clap_event_note_t*>(e)));
         pushOut(out, e);
         break;
     case CLAP_EVENT_NOTE_CHOKE:
         pushOut(out, e);
-        intake.noteOff(note(*reinterpret_cast<const clap_event_note_t*>(e)));
+        intake().noteOff(note(*reinterpret_cast<const clap_event_note_t*>(e)));
         break;
     case CLAP_EVENT_NOTE_EXPRESSION:
     {
@@ -254,7 +259,7 @@ void AM_CLAP_Plugin::handleInputEvent(const clap_event_header_t* e, const clap_o
             AM_HostExpressionKind::Pressure};
         static_assert(CLAP_NOTE_EXPRESSION_VOLUME == 0 && CLAP_NOTE_EXPRESSION_PRESSURE == 6);
         if (x.expression_id >= 0 && x.expression_id < static_cast<std::int32_t>(std::size(kKinds)))
-            intake.expression({kKinds[x.expression_id], x.channel, x.key, x.note_id, x.value, time});
+            intake().expression({kKinds[x.expression_id], x.channel, x.key, x.note_id, x.value, time});
         break;
     }
     case CLAP_EVENT_PARAM_VALUE:
@@ -264,7 +269,7 @@ void AM_CLAP_Plugin::handleInputEvent(const clap_event_header_t* e, const clap_o
     {
         const auto& m = *reinterpret_cast<const clap_event_param_mod_t*>(e);
         // The host's own time: per-note modulation is not shifted by the event delay.
-        if (!intake.modulatePerNote(
+        if (!intake().modulatePerNote(
                 {m.param_id, m.amount, m.channel, m.key, m.note_id, static_cast<std::int32_t>(e->time)}))
             report("host automating unknown parameter");
         break;
@@ -274,7 +279,7 @@ void AM_CLAP_Plugin::handleInputEvent(const clap_event_header_t* e, const clap_o
         break;
     case CLAP_EVENT_MIDI:
         pushOut(out, e);
-        intake.midi(reinterpret_cast<const clap_event_midi_t*>(e)->data, time);
+        intake().midi(reinterpret_cast<const clap_event_midi_t*>(e)->data, time);
         break;
     case CLAP_EVENT_MIDI_SYSEX:
     case CLAP_EVENT_MIDI2:
@@ -287,13 +292,13 @@ void AM_CLAP_Plugin::handleInputEvent(const clap_event_header_t* e, const clap_o
 
 void AM_CLAP_Plugin::applyHostParameterValue(const clap_event_param_value_t& e)
 {
-    if (!intake.byHostId(e.param_id))
+    if (!intake().byHostId(e.param_id))
     {
         report("host automating unknown parameter");
         return;
     }
     if (std::find(gestureList.begin(), gestureList.end(), e.param_id) != gestureList.end()) return;
-    intake.parameterValue(e.param_id, e.value, static_cast<std::int32_t>(e.header.time));
+    intake().parameterValue(e.param_id, e.value, static_cast<std::int32_t>(e.header.time));
 }
 
 void AM_CLAP_Plugin::pushOut(const clap_output_events_t* out, const clap_event_header_t* event)
@@ -505,7 +510,7 @@ void AM_CLAP_Plugin::runAudioThreadHostMessage(std::int32_t code, std::int32_t v
     {
         // The engine packs the channel above the key.
         const auto packed = static_cast<std::uint32_t>(value);
-        intake.reportVoiceEnded({static_cast<std::int16_t>((packed >> 16) & 0x7FFF),
+        intake().reportVoiceEnded({static_cast<std::int16_t>((packed >> 16) & 0x7FFF),
                                  static_cast<std::int16_t>(packed & 0x7F), -1});
         return;
     }

@@ -40,6 +40,7 @@
 #include "sdk/vst3/vst3.h"
 
 class SarvoPro_AudioMan;
+class AM_HostIntake;
 class AM_AudioMan;
 struct AM_ParamInfo;
 struct AM_Name32;
@@ -268,6 +269,8 @@ public:
     const std::uint8_t* channelKindRow(std::int32_t row) const { return &channelKinds[16 * row]; }
     bool channelMapFailed() const { return channelMapFailedFlag; }
     std::int32_t getOutputQueueCount() const { return outputQueueCount; }
+    // The audio-thread door into the engine (tests observe what passes it).
+    AM_HostIntake& hostIntake();
     // Installs the editor's link (counted); null releases it.
     void setEditorLink(AM_VST3_EditorLink* link);
     // Engine parameter indices of the controller-mirror display parameters, -1 when absent.
@@ -367,7 +370,6 @@ protected:
 
     AM_VST3_EditorLink* view = nullptr;
     Steinberg::Vst::IComponentHandler* componentHandler = nullptr;
-    bool transportPlaying = false;
     std::int32_t mirrorIndices[kMirrorCount] = {-1, -1, -1, -1, -1, -1};
     std::int32_t currentProgram = 0;
     // A program the audio thread selected, loaded on the next engine tick (-1: none).

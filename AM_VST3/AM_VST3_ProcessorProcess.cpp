@@ -21,9 +21,11 @@ using namespace Steinberg;
 
 tresult AM_VST3_Processor::process(Vst::ProcessData& data)
 {
+    // The transport first, as the other formats do: a reset it asks for must not wipe the
+    // block's controllers.
+    processContext(data);
     processInputParameterChanges(data);
     processInputEvents(data);
-    processContext(data);
     processAudio(data);
     return kResultOk;
 }
@@ -32,6 +34,11 @@ std::int32_t AM_VST3_Processor::VST3Process(AM_VST3_Processor* processor, Vst::P
 {
     if (processor) processor->process(data);
     return 0;
+}
+
+AM_HostIntake& AM_VST3_Processor::hostIntake()
+{
+    return engine->getHostIntake();
 }
 
 void AM_VST3_Processor::parameterChanged(std::int32_t engineIndex, float plainValue)
@@ -44,6 +51,7 @@ void AM_VST3_Processor::processInputParameterChanges(Vst::ProcessData& data)
 {
     Vst::IParameterChanges* changes = data.inputParameterChanges;
     if (!changes || !engine) return;
+    AM_HostIntake& intake = engine->getHostIntake();
     const int32 queues = changes->getParameterCount();
     for (int32 q = 0; q < queues; ++q)
     {
@@ -60,22 +68,18 @@ void AM_VST3_Processor::processInputParameterChanges(Vst::ProcessData& data)
         if (id < kMidiIdBase)
         {
             const AM_ParamInfo* record = nullptr;
-            std::int32_t index = -1;
             if (id < kHiddenIdBase)
-            {
-                record = recordByHostId(id);
-                if (record) index = record->ParamID;
-            }
+                record = intake.byHostId(id);
             else if (const auto engineIndex = static_cast<std::int32_t>(id - kHiddenIdBase);
                      engineIndex < engine->getNumParams(false))
-            {
                 record = engine->getParamInfo(engineIndex, false);
-                index = engineIndex;
-            }
             if (!record) continue;
-            const OstraParameter parameter(*record);
-            const auto plain = static_cast<float>(parameter.toPlain(n));
-            engine->setParameterValue(index, plain, false);
+            const std::int32_t index = record->ParamID;
+            const auto plain = static_cast<float>(OstraParameter(*record).toPlain(n));
+            if (id < kHiddenIdBase)
+                intake.parameterValue(id, plain, offset);
+            else
+                intake.parameterValueInternal(index, plain);
             // The editor resolves host ids of visible parameters; hidden ones go by index.
             if (view && view->isOpen())
             {
@@ -99,11 +103,9 @@ void AM_VST3_Processor::processInputParameterChanges(Vst::ProcessData& data)
                 if (controller == Vst::kCtrlBankSelectMSB) addRestartFlags(Vst::kParamTitlesChanged);
             }
             else if (controller == Vst::kAfterTouch)
-                engine->receiveEventFields(AMET_Pressure, channel, -1.0f, static_cast<float>(n),
-                                           static_cast<std::uint32_t>(offset));
+                intake.channelPressure(channel, static_cast<float>(n), offset);
             else
-                engine->receiveEventFields(AMET_PitchBend, channel, 0.0f, static_cast<float>(2.0 * n - 1.0),
-                                           static_cast<std::uint32_t>(offset));
+                intake.pitchBend(channel, static_cast<float>(2.0 * n - 1.0), offset);
         }
         else if (id == kBypassId)
         {
@@ -113,7 +115,7 @@ void AM_VST3_Processor::processInputParameterChanges(Vst::ProcessData& data)
                 if (const AM_ParamInfo* bypass = engine->bypassParameter)
                 {
                     const bool inverted = engine->isBypassParameterLow();
-                    engine->setParameterValue(bypass->ParamID, (on != inverted) ? 0.0f : 1.0f, false);
+                    intake.parameterValueInternal(bypass->ParamID, (on != inverted) ? 0.0 : 1.0);
                 }
                 engine->hostBypass = on ? 1 : 0;
             }
@@ -146,6 +148,7 @@ void AM_VST3_Processor::processInputEvents(Vst::ProcessData& data)
 {
     Vst::IEventList* events = data.inputEvents;
     if (!events || !engine) return;
+    AM_HostIntake& intake = engine->getHostIntake();
     const int32 count = events->getEventCount();
     for (int32 i = 0; i < count; ++i)
     {
@@ -153,8 +156,7 @@ void AM_VST3_Processor::processInputEvents(Vst::ProcessData& data)
         if (events->getEvent(i, e) != kResultOk) continue;
         // An offset past the block plays at its last sample: carried into the next block it
         // would sound after that block's note-offs and hang.
-        const auto offset =
-            static_cast<std::uint32_t>(std::clamp(e.sampleOffset, 0, std::max(data.numSamples - 1, 0)));
+        const std::int32_t offset = std::clamp(e.sampleOffset, 0, std::max(data.numSamples - 1, 0));
         switch (e.type)
         {
         case Vst::Event::kNoteOnEvent:
@@ -162,20 +164,27 @@ void AM_VST3_Processor::processInputEvents(Vst::ProcessData& data)
         {
             const bool on = e.type == Vst::Event::kNoteOnEvent;
             const int16 ch = on ? e.noteOn.channel : e.noteOff.channel;
-            const int16 pitch = on ? e.noteOn.pitch : e.noteOff.pitch;
             const float tuning = on ? e.noteOn.tuning : e.noteOff.tuning;
-            const std::int32_t channel = ch < 0 || ch > 15 ? 0 : ch;
-            float key = static_cast<float>(std::clamp<int>(pitch, 0, 127));
-            if (std::isfinite(tuning)) key += tuning / 100.0f;
-            // The release velocity is not passed on: value 0 ends the note.
-            engine->queueNoteEvent(channel, key, on ? e.noteOn.velocity * 127.0f : 0.0f, offset,
-                                   on ? e.noteOn.noteId : e.noteOff.noteId);
+            // VST3 knows no every-channel note-off: a channel out of range is the first.
+            AM_HostNote note;
+            note.channel = ch < 0 || ch > 15 ? 0 : ch;
+            note.key = std::clamp<int>(on ? e.noteOn.pitch : e.noteOff.pitch, 0, 127);
+            note.noteId = on ? e.noteOn.noteId : e.noteOff.noteId;
+            note.tuning = std::isfinite(tuning) ? tuning / 100.0f : 0.0f;
+            note.offset = offset;
+            // The release velocity is not passed on.
+            if (on)
+            {
+                note.velocity = e.noteOn.velocity;
+                intake.noteOn(note);
+            }
+            else
+                intake.noteOff(note);
             break;
         }
         case Vst::Event::kPolyPressureEvent:
-            engine->receiveEventFields(AMET_Pressure, e.polyPressure.channel,
-                                       static_cast<float>(e.polyPressure.pitch), e.polyPressure.pressure,
-                                       offset);
+            intake.polyPressure(e.polyPressure.channel, e.polyPressure.pitch, e.polyPressure.pressure,
+                                offset);
             break;
         default:
             break;
@@ -186,40 +195,21 @@ void AM_VST3_Processor::processInputEvents(Vst::ProcessData& data)
 void AM_VST3_Processor::processContext(Vst::ProcessData& data)
 {
     if (!engine) return;
-    AM_ProcessRecord* record = engine->getProcessRecord();
-    if (!record) return;
-    record->numSamples = data.numSamples;
-
-    bool playing = false;
-    std::int32_t numerator = 4, denominator = 4;
-    double tempo = 120.0, projectQuarters = 0.0, barPosition = 0.0;
+    // Without a context the block plays stopped, at 120 in 4/4, from the start.
+    AM_HostTransport t;
+    t.flags = AM_HostTransport::kHasPlayState | AM_HostTransport::kHasTempo |
+              AM_HostTransport::kHasSignature | AM_HostTransport::kHasPosition;
+    t.tempo = 120.0;
     if (const Vst::ProcessContext* context = data.processContext)
     {
-        playing = (context->state & Vst::ProcessContext::kPlaying) != 0;
-        numerator = context->timeSigNumerator;
-        denominator = context->timeSigDenominator;
-        tempo = context->tempo;
-        projectQuarters = context->projectTimeMusic;
-        barPosition = context->barPositionMusic;
-        if (playing != transportPlaying)
-        {
-            transportPlaying = playing;
-            engine->transportChanged = 1;
-            if (playing)
-                if (const AudioPrefEnum* reset = engine->getPreference("ResetMidiCtrls");
-                    reset && reset->label == "YES")
-                    engine->requestReset();
-        }
-        if (tempo == 0.0) tempo = 120.0;
+        t.playing = (context->state & Vst::ProcessContext::kPlaying) != 0;
+        t.numerator = context->timeSigNumerator;
+        t.denominator = context->timeSigDenominator;
+        t.tempo = context->tempo;
+        t.quarters = context->projectTimeMusic;
+        t.barStart = context->barPositionMusic;
     }
-    // A host that gives a nonsensical signature keeps the bar at four quarters.
-    if (numerator <= 0 || denominator <= 0) numerator = denominator = 4;
-
-    record->tempo = tempo;
-    record->quartersPerBar = static_cast<float>(numerator) * 4.0f / static_cast<float>(denominator);
-    AM_MusicalTime::setCurrentQuarter(*record, projectQuarters, barPosition, playing);
-    record->barStartPosition = barPosition;
-
+    engine->getHostIntake().beginBlock(t, data.numSamples);
     channelKinds.fill(kNoChannelKind);
 }
 

@@ -552,6 +552,7 @@ void AM_AudioMan::engage()
     timerMap()[timerId] = this;
 
     lastTickTime = AM_EngineTimer::nowNanoseconds();
+    hostIntake.engage(*this);
     engageState = 2;
 }
 

@@ -65,6 +65,7 @@
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_EventPool.h"
 #include "DovuvUzuzuzuFrame/AM_FFT.h"
+#include "DovuvUzuzuzuFrame/AM_HostIntake.h"
 #include "DovuvUzuzuzuFrame/AM_IParaManEngine.h"
 #include "DovuvUzuzuzuFrame/AM_IORouting.h"
 #include "DovuvUzuzuzuFrame/AM_IParameterProvider.h"
@@ -258,6 +259,9 @@ public:
     virtual void feedInputDelays();
     // Main thread: work the render handed over (its diagnostics, the base-latency switch).
     void serviceRenderRequests();
+
+    // The format adapters' one audio-thread door into the engine; ready after engage.
+    AM_HostIntake& getHostIntake() { return hostIntake; }
 
     // --- event intake (any thread appends; replay and scheduling on the audio thread) ---
     virtual void queueMidiEvent(std::int32_t type, std::int32_t id, float field1, float field2,
@@ -486,6 +490,7 @@ public:
     std::int32_t idleCountdown = 0;
     std::uint8_t processingStarted = 0;
     std::uint8_t transportChanged = 0;
+    AM_HostIntake hostIntake;
     std::uint8_t latencyPending = 0;
     std::int32_t latencySetting = 0;
     std::int32_t circuitLatency = 0;

@@ -148,7 +148,7 @@ TEST(AM_AAX_Process, TransportGapsFallBackToTheDefaults)
     block.run(AAX_eStemFormat_Stereo);
     const AM_ProcessRecord& r = *in.engine().getProcessRecord();
     EXPECT_EQ(r.tempo, 120.0);
-    EXPECT_FLOAT_EQ(r.quartersPerBar, 20.0f);
+    EXPECT_FLOAT_EQ(r.quartersPerBar, 4.0f); // 5/0 is no signature
     EXPECT_DOUBLE_EQ(r.hostQuarter, 3.0);
 }
 
