@@ -96,7 +96,7 @@ bool AM_CLAP_Plugin::stateSave(const clap_ostream_t* stream)
         const std::string header = fmt::format("#pgm={}\n", name);
         if (!writeAll(stream, header.data(), header.size())) return false;
         std::int32_t length = 0;
-        const char* state = engine->getStateInfo(&length, 0, nullptr);
+        const char* state = engine->getHostStateInfo(&length, nullptr);
         if (state && length > 0 && !writeAll(stream, state, static_cast<std::size_t>(length))) return false;
         return true;
     }

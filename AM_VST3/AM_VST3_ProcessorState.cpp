@@ -65,7 +65,7 @@ tresult AM_VST3_Processor::getState(IBStream* stream)
     const char* text = nullptr;
     try
     {
-        text = engine->getStateInfo(&length, 1, header.c_str());
+        text = engine->getHostStateInfo(&length, header.c_str());
     }
     catch (const std::exception& e)
     {

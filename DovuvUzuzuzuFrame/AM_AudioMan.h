@@ -294,6 +294,8 @@ public:
     // foreign state answers false (and a log line) and leaves the instance as it was. A
     // load that fails while reading puts the previous state back.
     virtual bool loadHostState(const char* text, std::int32_t length, std::int32_t mode);
+    // The state text a host stores: every parameter it can see comes back from it.
+    virtual const char* getHostStateInfo(std::int32_t* lengthOut, const char* option);
     virtual void reloadState();
     virtual std::int32_t getStateLoadMode() { return stateLoadMode; }
     virtual void importStateInfo();

@@ -114,6 +114,31 @@ void AM_AudioMan::setStateInfo(const char* text, std::int32_t length, std::int32
             queueMidiEvent(AMET_Sustain, channel, 64.0f, sustainHeld[channel] ? 127.0f : 0.0f, 0);
 }
 
+namespace
+{
+// Host state reads and writes carry the hidden parameters the host sees.
+struct HostStateIO
+{
+    explicit HostStateIO(AM_ParaMan* p) : paraMan(p)
+    {
+        if (paraMan) paraMan->setHostStateIO(true);
+    }
+    ~HostStateIO()
+    {
+        if (paraMan) paraMan->setHostStateIO(false);
+    }
+    HostStateIO(const HostStateIO&) = delete;
+    HostStateIO& operator=(const HostStateIO&) = delete;
+    AM_ParaMan* paraMan;
+};
+} // namespace
+
+const char* AM_AudioMan::getHostStateInfo(std::int32_t* lengthOut, const char* option)
+{
+    const HostStateIO hostIO(paraMan);
+    return getStateInfo(lengthOut, 1, option);
+}
+
 bool AM_AudioMan::loadHostState(const char* text, std::int32_t length, std::int32_t mode)
 {
     std::string reason;
@@ -122,6 +147,7 @@ bool AM_AudioMan::loadHostState(const char* text, std::int32_t length, std::int3
         AM_STD::logPrintf("ERROR: host state of %d bytes refused: %s", length, reason.c_str());
         return false;
     }
+    const HostStateIO hostIO(paraMan);
     std::int32_t savedLength = 0;
     const char* savedText = getStateInfo(&savedLength, 1, nullptr);
     const std::vector<char> saved(savedText, savedText + (savedText && savedLength > 0 ? savedLength : 0));

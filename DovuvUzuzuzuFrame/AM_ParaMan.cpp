@@ -158,6 +158,22 @@ const AM_ParamInfo* AM_ParaMan::getParamInfo(std::int32_t id) const
     return records && id >= 0 && id < numParams ? &records[id] : nullptr;
 }
 
+void AM_ParaMan::setHostStateIO(bool on)
+{
+    hostStateIO = on;
+    if (!on) return;
+    hostVisible.assign(static_cast<std::size_t>(std::max(numParams, 0)), 0);
+    for (std::int32_t k = 0; hostList && k < numHostParameters; ++k)
+        if (hostList[k] >= 0 && hostList[k] < numParams) hostVisible[static_cast<std::size_t>(hostList[k])] = 1;
+}
+
+std::uint32_t AM_ParaMan::stateExclusion(std::int32_t id, std::uint32_t exclusion) const
+{
+    const bool carried = hostStateIO && id >= 0 && static_cast<std::size_t>(id) < hostVisible.size() &&
+                         hostVisible[static_cast<std::size_t>(id)] != 0;
+    return carried ? exclusion & ~static_cast<std::uint32_t>(kParam_Hidden) : exclusion;
+}
+
 AM_ParamInfo* AM_ParaMan::getParamInfoMutable(std::int32_t id)
 {
     return records && id >= 0 && id < numParams ? &records[id] : nullptr;

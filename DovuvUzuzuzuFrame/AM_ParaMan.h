@@ -232,6 +232,14 @@ public:
     XYCell* getXYCell(std::int32_t axis, std::int32_t slot);
     const std::int32_t* getHostList() const { return hostList; }
     std::int32_t getNumHostParameters() const { return numHostParameters; }
+    // A host state carries every parameter the host can see and restores it, the hidden
+    // ones it publishes included (the wheels' controller parameters); preset files leave
+    // those out, so a preset the user loads leaves the wheels where they are. Set around
+    // the write and the read of a host state (main thread).
+    void setHostStateIO(bool on);
+    // The flags the text writer and reader skip for this parameter: `exclusion` without
+    // "hidden" for what a host state carries.
+    std::uint32_t stateExclusion(std::int32_t id, std::uint32_t exclusion) const;
     void applyPublishedTable(const CustomParamTable* table);
     // Lays the chunks out at dest; returns the bytes written.
     std::int32_t writeComplexChunks(std::uint8_t* dest);
@@ -373,6 +381,8 @@ public:
     float ledColour = 0.0f;
     std::int32_t page = 0, midiLearnMode = 1, midiType = 2, pagesOn = 0, guiOpens = 0;
     std::int32_t doNotSaveInstance = 0;
+    bool hostStateIO = false;
+    std::vector<std::uint8_t> hostVisible; // by parameter id, filled by setHostStateIO
     float outDated = 0.0f;
     float cpuLoad = 0.0f;
     std::int32_t guiScaleSet = 0;

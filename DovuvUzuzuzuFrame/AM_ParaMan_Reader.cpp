@@ -673,7 +673,7 @@ void AM_ParaMan::readSetting(const char* input, std::int32_t inputLength, std::i
             const std::uint32_t kind = info.kindLow();
             if (((info.flags & 0x8800u) && mode != 1) ||
                 ((info.flags2 & kParam2_NotInModulePreset) && selected != 0) || kind == kParamKind_Meter ||
-                (info.flags & exclusion))
+                (info.flags & stateExclusion(id, exclusion)))
                 return true;
             const std::size_t valueLength = std::strlen(value);
             const bool quoted = valueLength >= 2 && value[0] == '\'' && value[valueLength - 1] == '\'';

@@ -25,6 +25,21 @@ constexpr std::int32_t kCommonDomain = 1;
 constexpr const char* kChunkHeader =
     "\n\n// Section for ugly compressed binary Data\n// DON'T TOUCH THIS\n\n$$$$%d\n";
 
+// A real value as the fewest decimals, two at least, that read back as the same float:
+// a host that sets a value finds it again after a save and restore, and values two
+// decimals hold keep the text they always had.
+void formatReal(char* out, float value)
+{
+    static constexpr const char* kFormats[] = {"%.2f", "%.3f", "%.4f", "%.5f", "%.6f", "%.7f", "%.8f", "%.9f"};
+    for (const char* format : kFormats)
+    {
+        AM_STD::sprint(out, format, static_cast<double>(value));
+        float back = 0.0f;
+        if (AM_STD::SScanf(out, "%f", &back) == 1 && back == value) return;
+    }
+    AM_STD::sprint(out, "%.9g", static_cast<double>(value));
+}
+
 // Copies at most `limit` characters and terminates.
 void copyCut(char* target, const char* source, std::size_t limit)
 {
@@ -192,7 +207,7 @@ void AM_ParaMan::createSetting(ParamReportProc report, void* context)
             if (!inside) continue;
         }
         const std::uint32_t kind = info.kindLow();
-        if (kind == kParamKind_Meter || (info.flags & exclusion)) continue;
+        if (kind == kParamKind_Meter || (info.flags & stateExclusion(id, exclusion))) continue;
 
         AM_AudioObject* module = info.ownerIndex == moduleIndex ? this : moduleOf(info);
         if (info.ownerIndex != lastModule)
@@ -240,12 +255,15 @@ void AM_ParaMan::createSetting(ParamReportProc report, void* context)
         }
         case kParamKind_Float:
         case kParamKind_XYAxis:
+        {
+            char text[64];
+            formatReal(text, value);
             if (comments)
-                AM_STD::sprint(line, "%s=%.2f\t\t\t// %s\n", info.shortName, static_cast<double>(value),
-                               info.longName);
+                AM_STD::sprint(line, "%s=%s\t\t\t// %s\n", info.shortName, text, info.longName);
             else
-                AM_STD::sprint(line, "%s=%.2f\n", info.shortName, static_cast<double>(value));
+                AM_STD::sprint(line, "%s=%s\n", info.shortName, text);
             break;
+        }
         case kParamKind_Complex:
             chunkByteCount += static_cast<std::int32_t>(info.maxValue) + 16;
             if (comments)

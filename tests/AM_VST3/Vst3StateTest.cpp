@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "Vst3TestHost.h"
@@ -176,6 +178,71 @@ TEST_F(StateFixture, PathAttributeNamesTheProgram)
     in.attributes = &attributes;
     ASSERT_EQ(p.setState(&in), kResultOk);
     EXPECT_EQ(programName(engine), "Warm Pad");
+}
+
+// Every parameter the host can automate comes back from a host state as the host set
+// it, in whatever order the edits came: the wheels' controller parameters included.
+TEST_F(StateFixture, EveryAutomatableParameterComesBackFromAHostState)
+{
+    std::vector<Vst::ParameterInfo> infos;
+    for (int32 k = 0; k < p.getParameterCount(); ++k)
+    {
+        Vst::ParameterInfo info{};
+        ASSERT_EQ(p.getParameterInfo(k, info), kResultOk);
+        if ((info.flags & Vst::ParameterInfo::kCanAutomate) && !(info.flags & Vst::ParameterInfo::kIsReadOnly))
+            infos.push_back(info);
+    }
+    ASSERT_GT(infos.size(), 100u);
+    std::uint32_t x = 777;
+    const auto draw = [&] { return ((x = x * 1664525u + 1013904223u) >> 8) / double(1u << 24); };
+    for (std::size_t k = infos.size(); k > 1; --k) // a random order of edits
+        std::swap(infos[k - 1], infos[static_cast<std::size_t>(draw() * double(k))]);
+    for (const auto& info : infos)
+        p.setParamNormalized(info.id, info.stepCount > 0 ? std::round(draw() * info.stepCount) / info.stepCount
+                                                         : draw());
+    std::vector<double> set;
+    for (const auto& info : infos)
+        set.push_back(p.getParamNormalized(info.id));
+    MemoryStream saved;
+    ASSERT_EQ(p.getState(&saved), kResultOk);
+    for (const auto& info : infos)
+        p.setParamNormalized(info.id, draw());
+
+    MemoryStream in(saved.bytes);
+    ASSERT_EQ(p.setState(&in), kResultOk);
+    int wrong = 0;
+    for (std::size_t k = 0; k < infos.size(); ++k)
+    {
+        const double got = p.getParamNormalized(infos[k].id);
+        if (std::fabs(got - set[k]) > 1e-6 && ++wrong <= 10)
+            ADD_FAILURE() << AM_VST3_Text::toUtf8(infos[k].title, 128) << " (" << infos[k].id << ") set " << set[k]
+                          << ", restored " << got;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// The wheels' controller parameters come back from a host state; a preset the user loads
+// leaves them where they are.
+TEST_F(StateFixture, WheelsComeBackFromHostStatesButNotFromPresets)
+{
+    constexpr Vst::ParamID kModWheel = 4, kPitchWheel = 5;
+    p.setParamNormalized(kModWheel, 0.6);
+    p.setParamNormalized(kPitchWheel, 0.8);
+    MemoryStream saved;
+    ASSERT_EQ(p.getState(&saved), kResultOk);
+    p.setParamNormalized(kModWheel, 0.1);
+    p.setParamNormalized(kPitchWheel, 0.3);
+
+    const std::string& text = saved.bytes;
+    const std::size_t body = text.find('\n') + 1; // the engine's text after the program line
+    engine.setStateInfo(text.data() + body, static_cast<std::int32_t>(text.size() - body), 0);
+    EXPECT_NEAR(p.getParamNormalized(kModWheel), 0.1, 1e-6);
+    EXPECT_NEAR(p.getParamNormalized(kPitchWheel), 0.3, 1e-6);
+
+    MemoryStream in(text);
+    ASSERT_EQ(p.setState(&in), kResultOk);
+    EXPECT_NEAR(p.getParamNormalized(kModWheel), 0.6, 1e-6);
+    EXPECT_NEAR(p.getParamNormalized(kPitchWheel), 0.8, 1e-6);
 }
 
 } // namespace

@@ -195,6 +195,55 @@ std::vector<std::string> validate(PluginLibrary& library, const char* pluginId,
             check.expect(false, "could not start for the state check");
     }
 
+    // Every automatable parameter comes back from a state after random edits, applied in
+    // a random order over random blocks, into a fresh instance.
+    {
+        Instance a(library, host, pluginId);
+        Instance b(library, host, pluginId);
+        if (start(a, 48000, 512) && b.created() && b.init())
+        {
+            const auto* params = a.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+            std::vector<clap_param_info_t> infos(params ? params->count(a.get()) : 0);
+            for (std::uint32_t k = 0; k < infos.size(); ++k)
+                params->get_info(a.get(), k, &infos[k]);
+            std::erase_if(infos, [](const clap_param_info_t& p) {
+                return !(p.flags & CLAP_PARAM_IS_AUTOMATABLE) || (p.flags & CLAP_PARAM_IS_READONLY);
+            });
+            std::shuffle(infos.begin(), infos.end(), rng);
+            std::uniform_real_distribution<double> unit(0.0, 1.0);
+            EventList events;
+            for (std::size_t k = 0; k < infos.size();)
+            {
+                events.clear();
+                const std::size_t n = std::min<std::size_t>(1 + rng() % 64, infos.size() - k);
+                for (std::size_t j = 0; j < n; ++j, ++k)
+                {
+                    const clap_param_info_t& p = infos[k];
+                    double v = p.min_value + unit(rng) * (p.max_value - p.min_value);
+                    if (p.flags & CLAP_PARAM_IS_STEPPED) v = std::round(v);
+                    events.paramValue(static_cast<std::uint32_t>(j), p.id, v);
+                }
+                a.process(256, &events);
+            }
+            std::vector<std::uint8_t> state;
+            check.expect(a.saveState(state), "state save after random edits failed");
+            check.expect(b.loadState(state), "state after random edits was refused");
+            const auto* paramsB = b.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+            int wrong = 0;
+            for (const clap_param_info_t& p : infos)
+            {
+                double va = 0.0, vb = 0.0;
+                params->get_value(a.get(), p.id, &va);
+                if (paramsB) paramsB->get_value(b.get(), p.id, &vb);
+                if (std::fabs(va - vb) > 1e-6 * std::max(1.0, p.max_value - p.min_value) && ++wrong <= 5)
+                    check.expect(false, std::string("parameter '") + p.name + "' saved as " + std::to_string(va) +
+                                            " restored as " + std::to_string(vb));
+            }
+        }
+        else
+            check.expect(false, "could not start for the parameter restore check");
+    }
+
     // Garbage and empty states are refused, and the instance still renders.
     {
         Instance i(library, host, pluginId);
