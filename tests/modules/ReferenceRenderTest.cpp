@@ -1,0 +1,190 @@
+// Short notes through the whole product engine, compared with renders kept under
+// tests/data/reference/. The voice kernels are rearranged for speed (lanes, skipped silent
+// sources, coefficient scheduling) but must compute the same sound: each case stays within
+// -80 dB RMS of the kept render. Set SARVO_WRITE_REFERENCE=1 to write the renders anew,
+// only when the sound is meant to change.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
+#include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "modules/SarvoPro_AudioMan.h"
+#include "modules/SarvoPro_Noise_Voice.h"
+
+namespace
+{
+
+struct Setting
+{
+    const char* module;
+    const char* parameter;
+    float value;
+};
+
+struct ReferenceCase
+{
+    std::string name;
+    std::vector<Setting> settings;
+};
+
+constexpr int kBlock = 240;
+constexpr int kBlocks = 10; // 50 ms at 48 kHz
+constexpr float kKey = 45.0f;
+
+// Both oscillators and the sub audible, so muted-source shortcuts cannot hide a fault.
+const std::vector<Setting> kAllSources = {{"Mix", "osc2", -6.0f}, {"Mix", "oscSub", -6.0f}};
+
+std::vector<Setting> with(std::vector<Setting> base, const std::vector<Setting>& more)
+{
+    base.insert(base.end(), more.begin(), more.end());
+    return base;
+}
+
+std::vector<ReferenceCase> referenceCases()
+{
+    std::vector<ReferenceCase> cases;
+    const char* modeNames[3] = {"lphp", "bp", "newton"};
+    for (int mode = 0; mode < 3; ++mode)
+        for (int stages = 0; stages < 3; ++stages)
+            cases.push_back({std::string("filter_") + modeNames[mode] + "_" + std::to_string(stages + 1),
+                             with(kAllSources, {{"VCF", "VCFMode", static_cast<float>(mode)},
+                                                {"VCF", "Stages", static_cast<float>(stages)},
+                                                {"VCF", "Cutoff", 80.0f},
+                                                {"VCF", "Res", 70.0f},
+                                                {"VCF", "FEnvDpt", 40.0f},
+                                                {"VCF", "MixSp", 30.0f}})});
+    const char* waveNames[5] = {"", "sine", "triangle", "saw", "square"};
+    const char* variantNames[3] = {"", "_sync", "_fm"};
+    for (int wave = 1; wave <= 4; ++wave)
+        for (int variant = 0; variant < 3; ++variant)
+        {
+            std::vector<Setting> s = with(kAllSources, {{"VCO", "Wave1", static_cast<float>(wave)},
+                                                        {"VCO", "Wave2", static_cast<float>(wave)},
+                                                        {"VCO", "subWav", static_cast<float>(wave)},
+                                                        {"VCO", "Tune2", 7.0f}});
+            if (variant == 1)
+                s = with(s, {{"VCO", "syncMd", 1.0f}, {"VCO", "Sync", 60.0f}});
+            if (variant == 2)
+                s = with(s, {{"VCO", "XMMode", 1.0f}, {"VCO", "XMDpt", 50.0f}});
+            cases.push_back({std::string("osc_") + waveNames[wave] + variantNames[variant], s});
+        }
+    const char* colourNames[7] = {"", "rumble", "red", "pink", "white", "violet", "static"};
+    for (int colour = 1; colour <= 6; ++colour)
+        cases.push_back({std::string("noise_") + colourNames[colour],
+                         {{"Mix", "osc1", -100.0f}, {"Mix", "Noise", 0.0f}, {"NSE", "Mix", static_cast<float>(colour)}}});
+    for (int ringMode = 0; ringMode < 2; ++ringMode)
+        cases.push_back({ringMode ? "ring_analog" : "ring_digital",
+                         {{"Mix", "osc1", -100.0f},
+                          {"Mix", "Ringm", 0.0f},
+                          {"Ring", "RMmode", static_cast<float>(ringMode)},
+                          {"Ring", "Drv", 60.0f},
+                          {"VCO", "Tune2", 7.0f}}});
+    // The heavy voice: Newton mode with two stages, filter FM, oscillator FM, noise, ring
+    // modulator, LFO 1 on the cutoff and LFO 2 on the pitch.
+    cases.push_back({"heavy", with(kAllSources, {{"VCF", "VCFMode", 2.0f},
+                                                 {"VCF", "Stages", 1.0f},
+                                                 {"VCF", "Res", 60.0f},
+                                                 {"VCF", "FFMDpt", 40.0f},
+                                                 {"VCF", "FM1src", 15.0f},
+                                                 {"VCF", "FM1", 12.0f},
+                                                 {"VCO", "TMSrc1", 16.0f},
+                                                 {"VCO", "TMDpt1", 0.5f},
+                                                 {"VCO", "XMMode", 1.0f},
+                                                 {"VCO", "XMDpt", 30.0f},
+                                                 {"Mix", "Noise", -12.0f},
+                                                 {"Mix", "Ringm", -6.0f}})});
+    return cases;
+}
+
+// One note of the case from a fresh engine, left channel, effects off.
+std::vector<float> renderCase(const ReferenceCase& c)
+{
+    std::vector<float> out;
+    // The white stream is shared by the whole process: each case starts it afresh.
+    SarvoPro_Noise_Voice::whiteState().store(0);
+    AM_InstanceRecs::resetForTesting();
+    {
+        SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
+        engine.engage();
+        AM_ProcessRecord* pr = engine.getProcessRecord();
+        pr->sampleRate = 48000.0f;
+        engine.resetRenderBuffers();
+        std::vector<float> left(kBlock), right(kBlock);
+        pr->outputs[0] = left.data();
+        pr->outputs[1] = right.data();
+        pr->numSamples = kBlock;
+        for (const Setting& s : c.settings)
+        {
+            const AM_ParamInfo* info = engine.findParameter(s.module, s.parameter);
+            EXPECT_NE(info, nullptr) << s.module << " " << s.parameter;
+            if (!info) continue;
+            engine.setParameterValue(info->ParamID, s.value, false);
+            EXPECT_EQ(engine.getParameterValue(info->ParamID, false), s.value) << s.module << " " << s.parameter;
+        }
+        for (int b = 0; b < 4; ++b) // the parameter ramps settle before the note
+            engine.render();
+        engine.queueMidiEvent(AMET_Note, 0, kKey, 100.0f, 0);
+        for (int b = 0; b < kBlocks; ++b)
+        {
+            engine.render();
+            out.insert(out.end(), left.begin(), left.end());
+        }
+    }
+    AM_InstanceRecs::destroyPreferences();
+    AM_InstanceRecs::resetForTesting();
+    return out;
+}
+
+std::string fixturePath(const std::string& name)
+{
+    return std::string(SARVO_TEST_DATA) + "/reference/" + name + ".f32";
+}
+
+std::vector<float> readFixture(const std::string& name)
+{
+    std::ifstream in(fixturePath(name), std::ios::binary);
+    std::vector<float> v(kBlock * kBlocks);
+    in.read(reinterpret_cast<char*>(v.data()), static_cast<std::streamsize>(v.size() * sizeof(float)));
+    if (in.gcount() != static_cast<std::streamsize>(v.size() * sizeof(float))) v.clear();
+    return v;
+}
+
+class ReferenceRender : public ::testing::TestWithParam<ReferenceCase>
+{
+};
+
+} // namespace
+
+TEST_P(ReferenceRender, MatchesTheKeptRenderWithin80dB)
+{
+    const ReferenceCase& c = GetParam();
+    const std::vector<float> now = renderCase(c);
+    if (const char* write = std::getenv("SARVO_WRITE_REFERENCE"); write && *write == '1')
+    {
+        std::ofstream(fixturePath(c.name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(now.data()), static_cast<std::streamsize>(now.size() * sizeof(float)));
+        GTEST_SKIP() << "written " << fixturePath(c.name);
+    }
+    const std::vector<float> kept = readFixture(c.name);
+    ASSERT_EQ(kept.size(), now.size()) << "no kept render " << fixturePath(c.name);
+    double signal = 0.0, error = 0.0;
+    for (std::size_t i = 0; i < kept.size(); ++i)
+    {
+        signal += static_cast<double>(kept[i]) * kept[i];
+        const double d = static_cast<double>(now[i]) - kept[i];
+        error += d * d;
+    }
+    ASSERT_GT(signal / static_cast<double>(kept.size()), 1e-6) << "the kept render is silent";
+    const double db = error > 0.0 ? 10.0 * std::log10(error / signal) : -300.0;
+    EXPECT_LT(db, -80.0) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, ReferenceRender, ::testing::ValuesIn(referenceCases()),
+                         [](const ::testing::TestParamInfo<ReferenceCase>& info) { return info.param.name; });
