@@ -31,7 +31,7 @@ void CascadeBank::coefficients(float note, float resonance, float mix)
     const float n = clampf(note, 0.0f, 160.0f);
     const float ceiling = clampf(1.08f - 0.0025f * n, 0.7475f, 1e9f);
     // All lanes share the cutoff; only the resonance differs between stages.
-    const float g = SvfMath::noteToGain((n + core.noteOffset[0]) * 0.01f);
+    const float g = SvfMath::noteToGainAtRate(n, core.noteOffset[0]);
     const float amount = clampf(core.An[0] / (g > 0.001f ? g : 0.001f), 0.02f, 1.0f);
     const float rho[2] = {resonance * 0.5f * 0.9f, resonance * 0.9f};
     for (int k = 0; k < 2; ++k)

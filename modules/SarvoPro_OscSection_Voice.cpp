@@ -338,10 +338,10 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
     // 6, 7. Sync mode and frequency limits.
     osc2.setSyncMode(static_cast<std::uint8_t>(p.syncMd));
     const float invRate = 1.0f / (static_cast<float>(N) * fs);
-    const float maxInc = kMaxFrequencyHz * invRate;
+    const float maxInc = maxFrequency(static_cast<float>(N) * fs) * invRate;
     osc1.maxIncrement = clampf(maxInc, 0.0f, 3.0f);
     osc2.maxIncrement = clampf(fm ? 3.0f : maxInc, 0.0f, 3.0f);
-    sub.maxIncrement = clampf(kMaxFrequencyHz / fs, 0.0f, 3.0f);
+    sub.maxIncrement = clampf(maxFrequency(fs) / fs, 0.0f, 3.0f);
 
     // 8. Sub-oscillator divisor.
     int octaves = std::abs(p.subOct);

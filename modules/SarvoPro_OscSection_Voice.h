@@ -35,6 +35,14 @@ public:
     static constexpr int kMaxFactor = 8;
     static constexpr int kModStep = 4; // samples per modulation value
     static constexpr float kMaxFrequencyHz = 18000.0f;
+    // Below 40 kHz the fixed ceiling would sit above Nyquist: the ceiling is then this share
+    // of the rate the oscillator runs at.
+    static constexpr float kMaxFrequencyShare = 0.45f;
+    static float maxFrequency(float rate)
+    {
+        const float share = kMaxFrequencyShare * rate;
+        return share < kMaxFrequencyHz ? share : kMaxFrequencyHz;
+    }
 
     struct Ramp
     {

@@ -41,7 +41,7 @@ float SpreadBank::process(float note, float resonance, float spread, float x, fl
     const float drive = 2.0f * inputGain * x;
     for (int l = 0; l < SvfCore::kLanes; ++l)
     {
-        const float g = SvfMath::noteToGain((lanes[l] + core.noteOffset[l]) * 0.01f);
+        const float g = SvfMath::noteToGainAtRate(lanes[l], core.noteOffset[l]);
         core.G[l] = g;
         const float ceiling = clampf(1.08f - 0.0025f * lanes[l], 0.7475f, 1e9f);
         float d = 0.83f;

@@ -98,6 +98,19 @@ inline float noteToGain(float e)
            ((e2 - 2.69449258f * e + 2.27645087f) * (e - 6.81240749f) * (e - 1.52631795f));
 }
 
+// The highest note noteToGain is asked for, on its 88200 Hz reference: the cutoff ceiling
+// of 160 at 44.1 kHz four times oversampled. The rational form has a pole near 152.6, so at
+// lower oversampled rates (whose offset is above -12) the ceiling must come down with the
+// rate, or the gain turns negative and the filter runs away.
+inline constexpr float kHighestReferenceNote = 148.0f;
+
+// The tangent gain of a cutoff note at the rate of `offset` (see noteOffsetForRate).
+inline float noteToGainAtRate(float note, float offset)
+{
+    const float e = note + offset;
+    return noteToGain((e < kHighestReferenceNote ? e : kHighestReferenceNote) * 0.01f);
+}
+
 // tan(X) on 0 .. 0.4 pi.
 template <class T>
 inline T tanApprox(T x)
