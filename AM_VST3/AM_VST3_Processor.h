@@ -36,6 +36,7 @@
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
 #include "sdk/nks/NksMetadata.h"
 #include "sdk/nks/nks.h"
+#include "sdk/vst3/entry.h"
 #include "sdk/vst3/gainreduction.h"
 #include "sdk/vst3/vst3.h"
 
@@ -239,7 +240,7 @@ public:
     void parameterChanged(std::int32_t engineIndex, float plainValue) override;
 
     // The exported process entry: the same four steps as process, answers 0.
-    static std::int32_t VST3Process(AM_VST3_Processor* processor, Steinberg::Vst::ProcessData& data);
+    SARVO_VST3_EXPORT static std::int32_t VST3Process(AM_VST3_Processor* processor, Steinberg::Vst::ProcessData& data);
 
     // What the engine asks of the host through its host callback (main thread, except
     // where the engine sends from its render).

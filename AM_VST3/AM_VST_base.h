@@ -43,7 +43,7 @@ public:
 
     virtual ~AM_VST_base() = default;
 
-    void processReplacing23941(float** inputs, float** outputs, std::int32_t sampleFrames);
+    SARVO_VST3_EXPORT void processReplacing23941(float** inputs, float** outputs, std::int32_t sampleFrames);
 
     // The host's current process level (1..3 real time, 4 offline).
     virtual std::int32_t getCurrentProcessLevel() = 0;
