@@ -8,6 +8,7 @@
 #include "AM_VST3/AM_VST3_Processor.h"
 #include "AM_VST3/AM_VST3_Text.h"
 #include "AM_VST3/OstraParameter.h"
+#include "DovuvUzuzuzuFrame/AM_HostIntake.h"
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
@@ -279,7 +280,7 @@ tresult AM_VST3_Processor::setParamNormalized(ParamID id, ParamValue n)
 void AM_VST3_Processor::sendControlChange(std::int32_t channel, std::int32_t controller, std::int32_t value,
                                           std::int32_t offset)
 {
-    engine->midiController(channel, controller, value, std::max(offset, 0));
+    engine->getHostIntake().controller(channel, controller, value, offset);
 }
 
 tresult AM_VST3_Processor::setMidiControllerParameter(ParamID id, ParamValue n)

@@ -101,7 +101,10 @@ void AM_HostIntake::applyTransport(const AM_HostTransport& t) noexcept
         if (playing)
             if (const AudioPrefEnum* reset = target->getPreference("ResetMidiCtrls");
                 reset && reset->label == "YES")
+            {
+                observe({AM_IntakeEvent::kReset, 0, 0.0f, 0.0, 0, -1});
                 target->requestReset();
+            }
     }
     if (t.flags & AM_HostTransport::kHasTempo)
         r->tempo = std::isfinite(t.tempo) && t.tempo > 0.0 ? t.tempo : 120.0;
@@ -263,14 +266,11 @@ void AM_HostIntake::midi(const std::uint8_t bytes[3], std::int32_t offset) noexc
         if (target->setMidiProgram(data1, nullptr)) target->callHost(2, 0);
         break;
     case 0xD0:
-    case 0xE0:
-    {
-        const std::uint8_t masked[3] = {bytes[0], data1, data2};
-        observe({AM_IntakeEvent::kRawMidi, channel, static_cast<float>(data1), data2 + 128.0 * bytes[0], time,
-                 -1});
-        target->processMidiBytes(masked, time);
+        channelPressure(channel, static_cast<float>(data1) / 127.0f, time);
         break;
-    }
+    case 0xE0:
+        pitchBend(channel, static_cast<float>((data2 * 128 + data1) - 8192) / 8192.0f, time);
+        break;
     default:
         break; // system messages
     }

@@ -9,7 +9,7 @@
 //   intake   beginBlock (transport) -> notes, expressions, MIDI bytes, parameter values,
 //            per-note modulation, at their sample offsets -> engine render -> endBlock
 //   engine   queueMidiEvent / receiveEvent / midiController / setMidiProgram /
-//            processMidiBytes / setParameterValue / modulateParameterPerNote
+//            setParameterValue / modulateParameterPerNote
 //   intake   endBlock hands the parameter changes and ended voices the engine reported
 //            during the block to the adapter's sink (at most kReportsPerBlock of each per
 //            block; the rest wait for the next block, so none is lost to a busy block)
@@ -107,10 +107,10 @@ struct AM_IntakeEvent
     enum : std::int32_t
     {
         kController = -1,
-        kRawMidi = -2,
         kProgram = -3,
         kNoteModulation = -4,
         kParameter = -5,
+        kReset = -6, // the transport started and the preferences ask for a reset
     };
     std::int32_t kind;    // AM_MidiEventType, or one of the kinds above
     std::int32_t channel; // or the internal parameter id

@@ -206,8 +206,8 @@ TEST(ClapProcess, MidiBytes)
         {0xA0, 60, 127, AMET_Pressure, 0, 1.0},
         {0xB3, 1, 64, -1, 3, 64.0},
         {0xC0, 5, 0, -3, 0, 0.0},
-        {0xE0, 0, 64, -2, 0, 64.0 + 128.0 * 0xE0},
-        {0xD4, 90, 0, -2, 4, 128.0 * 0xD4},
+        {0xE0, 0, 96, AMET_PitchBend, 0, 0.5},
+        {0xD4, 90, 0, AMET_Pressure, 4, 90.0 / 127.0},
     };
     for (const auto& c : cases)
     {

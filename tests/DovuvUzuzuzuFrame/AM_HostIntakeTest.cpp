@@ -61,11 +61,6 @@ public:
         calls.push_back({"program", program, 0, 0.0f, 0.0, 0});
         return false;
     }
-    std::int32_t processMidiBytes(const std::uint8_t* b, std::int32_t time) override
-    {
-        calls.push_back({"bytes", b[0], b[1], static_cast<float>(b[2]), 0.0, time});
-        return 3;
-    }
     bool modulateParameterPerNote(std::int32_t index, float amount, std::int32_t, std::int16_t channel,
                                   std::int16_t key, std::int32_t offset, std::int32_t) override
     {
@@ -101,7 +96,7 @@ TEST(AM_HostIntake, EachHostRecordBecomesItsEngineCalls)
     const std::uint8_t noteOnBytes[3] = {0x92, 0x40, 0x64}, zeroVelocity[3] = {0x92, 0x40, 0x00},
                        polyBytes[3] = {0xA1, 0x3C, 0x7F}, ccBytes[3] = {0xB4, 0x01, 0xFF},
                        programBytes[3] = {0xC0, 0x05, 0x00}, bendBytes[3] = {0xE1, 0x7F, 0x7F},
-                       clockByte[3] = {0xF8, 0, 0};
+                       clockByte[3] = {0xF8, 0, 0}, pressureBytes[3] = {0xD3, 0x7F, 0x00};
     const struct
     {
         const char* name;
@@ -162,9 +157,12 @@ TEST(AM_HostIntake, EachHostRecordBecomesItsEngineCalls)
          [&](AM_HostIntake& i) { i.midi(ccBytes, 3); },
          {{"controller", 1, 4, 0, 127, 3}}},
         {"program bytes", [&](AM_HostIntake& i) { i.midi(programBytes, 3); }, {{"program", 5, 0, 0, 0, 0}}},
-        {"bend bytes go to the byte parser",
+        {"bend bytes",
          [&](AM_HostIntake& i) { i.midi(bendBytes, 2); },
-         {{"bytes", 0xE1, 0x7F, 0x7F, 0, 2}}},
+         {{"queue", AMET_PitchBend, 1, 0, 8191.0f / 8192.0f, 2}}},
+        {"channel pressure bytes",
+         [&](AM_HostIntake& i) { i.midi(pressureBytes, 2); },
+         {{"queue", AMET_Pressure, 3, -1, 1, 2}}},
         {"system bytes do nothing", [&](AM_HostIntake& i) { i.midi(clockByte, 2); }, {}},
         {"controller",
          [](AM_HostIntake& i) { i.controller(1, 64, 127, 8); },
