@@ -359,6 +359,8 @@ bool AM_CLAP_Plugin::init()
     if (hostExt.threadPool && !hostExt.threadPool->request_exec)
         reportToHost("clap_host_thread_pool is partially implemented");
     AM_STD::logPrintf("CLAP host supports thread pool: %s", threadPoolInUse ? "yes" : "no");
+    if (threadPoolInUse)
+        engine->threadPoolRequest = [this](std::uint32_t taskCount) { return requestThreadPoolExec(taskCount); };
 
     engine->engage();
     if (AM_ParaMan* pm = engine->getParaMan()) pm->setChangeListener(this);
@@ -472,9 +474,9 @@ bool AM_CLAP_Plugin::requestThreadPoolExec(std::uint32_t taskCount)
     return hostExt.threadPool->request_exec(host, taskCount);
 }
 
-void AM_CLAP_Plugin::threadPoolExec(std::uint32_t)
+void AM_CLAP_Plugin::threadPoolExec(std::uint32_t taskIndex)
 {
-    // The engine renders all its voices on the audio thread and has no task function.
+    if (engine && engine->threadPoolTask) engine->threadPoolTask(taskIndex);
 }
 
 void AM_CLAP_Plugin::onTimer(clap_id)

@@ -168,6 +168,13 @@ public:
     // --- identity and host set-up (main thread, before engage) ------------------------
     virtual void shutdown();
     virtual void setHostCallback(HostCallback callback, void* context);
+    // Parallel work through the host's thread pool. A wrapper whose host has one installs
+    // threadPoolRequest before engage; the engine calls it on the audio thread with a task
+    // count, and the host's workers then call threadPoolTask with each index before the
+    // request returns. Both stay empty while the engine renders all voices itself, and an
+    // empty task function makes a worker's call do nothing.
+    std::function<bool(std::uint32_t taskCount)> threadPoolRequest;
+    std::function<void(std::uint32_t taskIndex)> threadPoolTask;
     virtual void setIdleCallback(IdleCallback callback, void* argument);
     virtual std::intptr_t callHost(std::int32_t opcode, std::intptr_t value);
     virtual void setInitState(const char* authorText);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -506,4 +507,33 @@ TEST(ClapState, PresetLoadHandsFilesToTheEnginesLoader)
     EXPECT_FALSE(load->from_location(rig.instance->get(), CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, kpz.c_str(),
                                      nullptr));
     EXPECT_FLOAT_EQ(value(), 5.0f);
+}
+
+// --- thread pool ---------------------------------------------------------------------------
+
+TEST(ClapPlugin, TheEngineReachesTheHostThreadPoolOnlyWhenTheHostHasOne)
+{
+    for (const bool offered : {true, false})
+    {
+        ClapRig rig;
+        rig.host.offerThreadPool = offered;
+        Instance& i = rig.create();
+        ASSERT_TRUE(i.init());
+        EXPECT_TRUE(rig.engine().threadPoolTask == nullptr);
+        EXPECT_EQ(rig.engine().threadPoolRequest != nullptr, offered);
+        const auto* pool = i.extension<clap_plugin_thread_pool_t>(CLAP_EXT_THREAD_POOL);
+        ASSERT_NE(pool, nullptr);
+        pool->exec(i.get(), 0); // no task function: nothing happens
+        if (!offered) continue;
+
+        std::vector<std::uint32_t> ran;
+        rig.engine().threadPoolTask = [&](std::uint32_t index) { ran.push_back(index); };
+        // Off the audio thread the request is refused and reaches no host.
+        EXPECT_FALSE(rig.engine().threadPoolRequest(3));
+        EXPECT_EQ(rig.host.threadPoolRequests, 0);
+        rig.host.audioThread = std::this_thread::get_id();
+        EXPECT_TRUE(rig.engine().threadPoolRequest(3));
+        EXPECT_EQ(rig.host.threadPoolRequests, 1);
+        EXPECT_EQ(ran, (std::vector<std::uint32_t>{0, 1, 2}));
+    }
 }

@@ -207,8 +207,22 @@ const void* Host::getExtension(const clap_host_t* h, const char* id)
         { self(hh)->presetsLoaded.emplace_back(location ? location : ""); }};
     static const clap_host_voice_info_t voiceInfo{[](const clap_host_t* hh)
                                                   { ++self(hh)->voiceInfoChanged; }};
+    static const clap_host_thread_pool_t threadPool{
+        [](const clap_host_t* hh, std::uint32_t taskCount)
+        {
+            Host* hs = self(hh);
+            ++hs->threadPoolRequests;
+            const clap_plugin_t* p = hs->threadPoolPlugin;
+            const auto* pool = p ? static_cast<const clap_plugin_thread_pool_t*>(p->get_extension(p, CLAP_EXT_THREAD_POOL))
+                                 : nullptr;
+            if (!pool) return false;
+            for (std::uint32_t i = 0; i < taskCount; ++i)
+                pool->exec(p, i);
+            return true;
+        }};
 
     if (s->offerLog && std::strcmp(id, CLAP_EXT_LOG) == 0) return &log;
+    if (s->offerThreadPool && std::strcmp(id, CLAP_EXT_THREAD_POOL) == 0) return &threadPool;
     if (s->offerThreadCheck && std::strcmp(id, CLAP_EXT_THREAD_CHECK) == 0) return &threadCheck;
     if (s->offerTimer && std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &timer;
     if (s->offerParams && std::strcmp(id, CLAP_EXT_PARAMS) == 0) return &params;
@@ -225,10 +239,12 @@ Instance::Instance(PluginLibrary& library, Host& h, const char* pluginId) : host
 {
     const clap_plugin_factory_t* f = library.pluginFactory();
     if (f) plugin = f->create_plugin(f, host.clapHost(), pluginId);
+    host.threadPoolPlugin = plugin;
 }
 
 Instance::~Instance()
 {
+    if (host.threadPoolPlugin == plugin) host.threadPoolPlugin = nullptr;
     if (!plugin) return;
     if (processing) stopProcessing();
     if (active) deactivate();

@@ -98,12 +98,15 @@ public:
 
     // Which host extensions are offered (all by default).
     bool offerLog = true, offerThreadCheck = true, offerTimer = true, offerParams = true, offerState = true,
-         offerLatency = true, offerVoiceInfo = true, offerPresetLoad = true;
+         offerLatency = true, offerVoiceInfo = true, offerPresetLoad = true, offerThreadPool = true;
+    // The thread pool runs a request's tasks one after another on the requesting thread,
+    // through the plug-in named here (Instance sets it).
+    const clap_plugin_t* threadPoolPlugin = nullptr;
 
     // Recorded traffic.
     std::vector<std::pair<clap_log_severity, std::string>> logLines;
     int rescanValues = 0, rescanTexts = 0, markedDirty = 0, latencyChanged = 0, restartRequests = 0,
-        callbackRequests = 0, voiceInfoChanged = 0;
+        callbackRequests = 0, voiceInfoChanged = 0, threadPoolRequests = 0;
     struct Timer
     {
         clap_id id;
