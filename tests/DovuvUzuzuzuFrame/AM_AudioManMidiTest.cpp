@@ -5,18 +5,25 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <csignal>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "AM_AudioManTestEngine.h"
 #include "AM_FrameLogCapture.h"
+#include "DovuvUzuzuzuFrame/AM_ChunkCodec.h"
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
 #include "DovuvUzuzuzuFrame/AM_PreferencesAudio.h"
 #include "ObjectLibrary/AM_DirectoryFinderHook.h"
+#include "ObjectLibrary/AM_Preferences.h"
 #include "platform/AM_DirectoryFinder.h"
 
 namespace fs = std::filesystem;
@@ -390,6 +397,57 @@ TEST_F(MidiProgramTest, LoadPresetReadsByExtensionAndReportsFailures)
     EXPECT_EQ(log.count("ERROR: Could not load preset at '" + (dir / "missing.kpz").string() + "' - "), 1);
 }
 
+// Files that would make one load read or expand far more than the product ever writes
+// are refused whole, and the sound before them stays.
+TEST_F(MidiProgramTest, LoadsPastTheirBoundAreRefusedAndTheSoundKept)
+{
+    const fs::path dir = gRoot / "large";
+    const std::string settings = "#cm=FLT\nCutoff=321.00\n";
+    const std::string maximal = AM_ChunkCodec::encode(std::vector<std::uint8_t>(32000000, 0).data(), 32000000);
+    auto sections = [&](int n)
+    {
+        std::string text = settings;
+        for (int k = 0; k < n; ++k)
+            text += "\n$$$$32000000\n" + maximal + "\n";
+        return text;
+    };
+    // The settings first, then nothing up to the size: what a 32-bit size would have read.
+    auto sparse = [&](const fs::path& p, std::uint64_t size)
+    {
+        writeFile(p, settings);
+        fs::resize_file(p, size);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+    } cases[] = {
+        {"207-sections.kpz", [&](const fs::path& p) { writeFile(p, sections(207)); }, "expand past"},
+        {"3-sections.kpz", [&](const fs::path& p) { writeFile(p, sections(3)); }, "expand past"},
+        {"2-GiB.kpz", [&](const fs::path& p) { sparse(p, 2ull << 30); }, "larger than"},
+        {"4-GiB-and-100.kpz", [&](const fs::path& p) { sparse(p, (4ull << 30) + 100); }, "larger than"},
+        {"4-GiB-and-160.fxp", [&](const fs::path& p) { sparse(p, (4ull << 30) + 160); }, "larger than"},
+    };
+    for (const auto& c : cases)
+    {
+        writeFile(dir / "before.kpz", "#cm=FLT\nCutoff=123.00\n");
+        ASSERT_TRUE(engine->loadPreset((dir / "before.kpz").wstring()));
+        const fs::path p = dir / c.name;
+        c.make(p);
+        EXPECT_FALSE(engine->loadPreset(p.wstring())) << c.name;
+        EXPECT_FLOAT_EQ(value(cutoff), 123.0f) << c.name;
+        EXPECT_EQ(log.count("ERROR: Could not load preset at '" + p.string() + "' - "), 1) << c.name;
+        EXPECT_EQ(log.count(c.reason), 1) << c.name;
+        fs::remove(p);
+        log.lines().clear();
+    }
+    // Two sections of the largest size are within the bound.
+    writeFile(dir / "two.kpz", sections(2));
+    EXPECT_TRUE(engine->loadPreset((dir / "two.kpz").wstring()));
+    EXPECT_FLOAT_EQ(value(cutoff), 321.0f);
+}
+
 TEST_F(MidiEngineTest, SteppedParametersSelectAmongTheAllowedEntriesOfTheirList)
 {
     AM_NamedValueLists::resetForTesting();
@@ -419,6 +477,98 @@ TEST_F(MidiProgramTest, TheBankCacheListsEveryBankFolderWithItsFileCount)
               "// Cache file that speeds up loading of MIDI Banks\n\n\n#Banks: up to date\nBank 0: " +
                   (programs / "X").string() + " (1)\n");
     EXPECT_EQ(log.count("WRITING midiBankCache"), 1);
+}
+
+namespace
+{
+// A disk with no room left below `folder`: a small tmpfs filled up, in a mount namespace
+// of this process's own where it may make one; otherwise a file-size limit of zero
+// bytes, so every write that would grow a file fails as it would on a full disk.
+class FullDisk
+{
+public:
+    explicit FullDisk(const fs::path& folder) : folder_(folder)
+    {
+        fs::create_directories(folder);
+        mounted_ = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   ::mount("sarvo-full", folder.c_str(), "tmpfs", 0, "size=256k") == 0;
+    }
+    // Everything written before this keeps its room; nothing written after it has any.
+    void fill()
+    {
+        if (mounted_)
+        {
+            std::FILE* f = std::fopen((folder_ / "filler").c_str(), "wb");
+            const std::string block(4096, 'f');
+            while (f && std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0)
+                ;
+            if (f) std::fclose(f);
+            return;
+        }
+        ::getrlimit(RLIMIT_FSIZE, &limit_);
+        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit none{0, limit_.rlim_max};
+        limited_ = ::setrlimit(RLIMIT_FSIZE, &none) == 0;
+    }
+    ~FullDisk()
+    {
+        if (limited_)
+        {
+            ::setrlimit(RLIMIT_FSIZE, &limit_);
+            std::signal(SIGXFSZ, previousSignal_);
+        }
+        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    fs::path folder_;
+    bool mounted_ = false;
+    bool limited_ = false;
+    rlimit limit_{};
+    void (*previousSignal_)(int) = SIG_DFL;
+};
+} // namespace
+
+// Each file the engine rewrites, rewritten on a full disk: the old one stays byte for
+// byte and the failure is logged.
+TEST_F(MidiProgramTest, AFullDiskKeepsEveryRewrittenFileAsItWas)
+{
+    const fs::path previousRoot = gRoot;
+    gRoot = previousRoot / "disk";
+    {
+        FullDisk disk(gRoot);
+        const AM_PluginNames names = engine->getProcessDescription()->toPluginNames();
+        char preferencesName[256] = {};
+        std::snprintf(preferencesName, sizeof preferencesName, AM_Preferences::kFileNameFormat, names.maker.c_str(),
+                      names.subName.c_str());
+        AM_PreferencesAudio* prefs = engine->getAudioPreferences();
+        ASSERT_NE(prefs, nullptr);
+        const auto assignments = prefs->midiAssignPath();
+        ASSERT_TRUE(assignments);
+        const struct
+        {
+            fs::path path;
+            const char* failure;
+        } files[] = {
+            {gRoot / "Support" / preferencesName, "Can't store UI Preferences"},
+            {*assignments, "Can't write midiAssignFile, the previous one is kept"},
+            {gRoot / "MIDI Programs" / "Midi.Bank.Cache.txt", "Can't write midiBankCacheFile"},
+        };
+        for (const auto& f : files)
+            writeFile(f.path, "the old contents of " + f.path.filename().string() + "\n");
+        disk.fill();
+
+        AM_Preferences::store(preferencesName, nullptr, &names, "Someone");
+        assign(20, cutoff, 1, kContinuous7);
+        engine->saveMidiSettings();
+        for (const auto& f : files)
+        {
+            EXPECT_EQ(readFile(f.path), "the old contents of " + f.path.filename().string() + "\n") << f.path;
+            EXPECT_EQ(log.count(f.failure), 1) << f.failure << (disk.mounted() ? " (full tmpfs)" : " (size limit)");
+        }
+    }
+    gRoot = previousRoot;
 }
 
 namespace

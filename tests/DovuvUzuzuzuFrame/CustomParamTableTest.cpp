@@ -99,7 +99,8 @@ TEST_F(TableRig, NamedParametersTakeTheirSlotsAndTheRestFillInHostOrder)
 TEST_F(TableRig, FileLinesAreCheckedOneByOne)
 {
     write("1:Osc:A1 \"One\"\r\n0:Osc:A0:\"Zero\"\n3:Osc:A3 \"Three\"\n3:Osc:A4 \"Again\"\n"
-          "4:Osc:Hid \"Hidden\"\n5:Nope:A0 \"x\"\n// a remark without quotes\n9:Osc:A2 \"out\"\n");
+          "4:Osc:Hid \"Hidden\"\n5:Nope:A0 \"x\"\n// a remark without quotes\n9:Osc:A2 \"out\"\n"
+          "2147483647:Osc:A5 \"Top\"\n2:Osc:A6 \"Two\"\n");
     CustomParamTable table;
     table.fillItems(&engine);
     AM_FrameLogCapture log;
@@ -108,6 +109,9 @@ TEST_F(TableRig, FileLinesAreCheckedOneByOne)
     EXPECT_EQ(log.count("Out Of order: Param 0 after 1"), 1);
     EXPECT_EQ(log.count("double assignemnt to Param 3 - ignored"), 1);
     EXPECT_EQ(log.count("non-automatable parameter Osc Hid"), 1);
+    // The slot after the largest int is no int: checked without overflowing, then refused.
+    EXPECT_EQ(log.count("Out Of order: Param 2 after 2147483647"), 1);
+    EXPECT_EQ(table.getInternalIDFromPublished(2), ids[6]);
     EXPECT_EQ(table.getInternalIDFromPublished(0), ids[0]);
     EXPECT_EQ(table.getInternalIDFromPublished(1), ids[1]);
     EXPECT_EQ(table.getInternalIDFromPublished(3), ids[3]);
