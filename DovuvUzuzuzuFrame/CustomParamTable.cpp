@@ -165,6 +165,14 @@ void CustomParamTable::readText(AM_IParaManEngine* engine, const char* text)
         const std::int32_t k = info->hostIndex;
         if (k < 0 || k >= count) continue;
         ParamTableItem& item = *items[static_cast<std::size_t>(k)];
+        // One parameter on two slots would leave another parameter on none.
+        if (item.publishedSlot >= 0)
+        {
+            AM_STD::logPrintf("WARNING(CustomParamTable::createCrossReference): %s %s already on Param %d - "
+                              "Param %d ignored",
+                              moduleName, parameterName, item.publishedSlot, slot);
+            continue;
+        }
         item.publishedSlot = slot;
         copyCut(item.displayName, sizeof item.displayName, display, 23);
         item.itemNumber = k;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -100,7 +101,7 @@ TEST_F(TableRig, FileLinesAreCheckedOneByOne)
 {
     write("1:Osc:A1 \"One\"\r\n0:Osc:A0:\"Zero\"\n3:Osc:A3 \"Three\"\n3:Osc:A4 \"Again\"\n"
           "4:Osc:Hid \"Hidden\"\n5:Nope:A0 \"x\"\n// a remark without quotes\n9:Osc:A2 \"out\"\n"
-          "2147483647:Osc:A5 \"Top\"\n2:Osc:A6 \"Two\"\n");
+          "2147483647:Osc:A5 \"Top\"\n2:Osc:A6 \"Two\"\n6:Osc:A1 \"One again\"\n");
     CustomParamTable table;
     table.fillItems(&engine);
     AM_FrameLogCapture log;
@@ -112,12 +113,18 @@ TEST_F(TableRig, FileLinesAreCheckedOneByOne)
     // The slot after the largest int is no int: checked without overflowing, then refused.
     EXPECT_EQ(log.count("Out Of order: Param 2 after 2147483647"), 1);
     EXPECT_EQ(table.getInternalIDFromPublished(2), ids[6]);
+    // A parameter named for a second slot stays on its first; the slot is filled in host order.
+    EXPECT_EQ(log.count("Osc A1 already on Param 1 - Param 6 ignored"), 1);
+    EXPECT_STREQ(table.getPublishedName(1), "One");
     EXPECT_EQ(table.getInternalIDFromPublished(0), ids[0]);
     EXPECT_EQ(table.getInternalIDFromPublished(1), ids[1]);
     EXPECT_EQ(table.getInternalIDFromPublished(3), ids[3]);
     EXPECT_STREQ(table.getPublishedName(3), "Three");
-    for (std::int32_t s = 0; s < table.getCount(); ++s)
-        EXPECT_GE(table.getInternalIDFromPublished(s), 0) << "every slot is filled";
+    std::vector<std::int32_t> filled = slots(table);
+    std::vector<std::int32_t> all = ids;
+    std::sort(filled.begin(), filled.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(filled, all) << "every parameter on exactly one slot";
 }
 
 TEST_F(TableRig, TheEnginesListingReadsBackAsTheSameAssignment)
