@@ -49,9 +49,9 @@ struct AM_AAX_ValueDisplayRequest
 {
     AM_ValueToString::ValueString display;
     std::int32_t mode;
-    std::int32_t index;      // engine parameter index
-    float value;             // the value to show when hasValue is 1
-    std::uint8_t hasValue;   // 0: the current value; 1: `value`; anything else is refused
+    std::int32_t index;    // engine parameter index
+    float value;           // the value to show when hasValue is 1
+    std::uint8_t hasValue; // 0: the current value; 1: `value`; anything else is refused
     std::uint8_t padding[3];
 };
 struct AM_AAX_ValueDisplayRequestEx
@@ -64,9 +64,11 @@ struct AM_AAX_ValueDisplayRequestEx
     std::uint8_t padding[3];
     std::int32_t extra; // the alternative display kind
 };
-static_assert(sizeof(AM_AAX_ValueDisplayRequest) == 304 && offsetof(AM_AAX_ValueDisplayRequest, value) == 296 &&
+static_assert(sizeof(AM_AAX_ValueDisplayRequest) == 304 &&
+              offsetof(AM_AAX_ValueDisplayRequest, value) == 296 &&
               offsetof(AM_AAX_ValueDisplayRequest, hasValue) == 300);
-static_assert(sizeof(AM_AAX_ValueDisplayRequestEx) == 308 && offsetof(AM_AAX_ValueDisplayRequestEx, extra) == 304);
+static_assert(sizeof(AM_AAX_ValueDisplayRequestEx) == 308 &&
+              offsetof(AM_AAX_ValueDisplayRequestEx, extra) == 304);
 
 class AM_AAX_Parameters : public AAX_CEffectParameters
 {

@@ -45,7 +45,6 @@ std::string programNameOf(SarvoPro_AudioMan& engine, const AM_ParamInfo& file)
     return text ? std::string(text, strnlen(text, capacity)) : std::string();
 }
 
-
 // Marks a load the host asked for while it runs (see AM_CLAP_Plugin::hostStartedLoad).
 class HostStartedLoad
 {

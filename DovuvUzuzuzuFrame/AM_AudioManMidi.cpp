@@ -18,11 +18,11 @@
 #include "DovuvUzuzuzuFrame/AM_PreferencesAudio.h"
 #include "DovuvUzuzuzuFrame/AM_ValueHelpers.h"
 #include "DovuvUzuzuzuFrame/CustomParamTable.h"
+#include "ObjectLibrary/AM_DirectoryFinderHook.h"
 #include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_ReplacingFile.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
-#include "ObjectLibrary/AM_DirectoryFinderHook.h"
 #include "platform/AM_DirectoryFinder.h"
 
 namespace
@@ -633,7 +633,8 @@ void AM_AudioMan::saveMidiSettings()
         }
     }
     if (file.write(text.data(), text.size()) != text.size() || !file.commit())
-        AM_STD::logFormatted("ERROR: Can't write midiBankCacheFile '{}', the old one is kept", cachePath.string());
+        AM_STD::logFormatted("ERROR: Can't write midiBankCacheFile '{}', the old one is kept",
+                             cachePath.string());
 }
 
 void AM_AudioMan::loadPreferences()

@@ -12,11 +12,11 @@
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
-#include "ObjectLibrary/AM_STD_Format.h"
+#include "ObjectLibrary/AM_DirectoryFinderHook.h"
 #include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_RegularFile.h"
+#include "ObjectLibrary/AM_STD_Format.h"
 #include "ObjectLibrary/AM_STD_Log.h"
-#include "ObjectLibrary/AM_DirectoryFinderHook.h"
 #include "platform/AM_DirectoryFinder.h"
 
 namespace
@@ -201,7 +201,8 @@ bool AM_AudioMan::loadPreset(const std::wstring& path)
     try
     {
         std::string bytes, reason;
-        if (!AM_RegularFile::read(file, AM_RegularFile::kPresetBound, bytes, reason)) throw std::runtime_error(reason);
+        if (!AM_RegularFile::read(file, AM_RegularFile::kPresetBound, bytes, reason))
+            throw std::runtime_error(reason);
         const char* data = bytes.data();
         // Fits an int: the bound is far below 2 GiB.
         const auto size = static_cast<std::int64_t>(bytes.size());

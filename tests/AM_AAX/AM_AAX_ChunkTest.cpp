@@ -267,7 +267,8 @@ TEST(AM_AAX_CustomData, DisplayRequestsAreAnsweredInPlace)
         AM_AAX_ValueDisplayRequestEx ex{};
         ex.index = real->ParamID;
         ex.hasValue = flag;
-        EXPECT_TRUE(AAX_Failed(in.effect.GetCustomData(AM_AAX_Parameters::k_ValueDisplayEx, sizeof ex, &ex, &written)));
+        EXPECT_TRUE(AAX_Failed(
+            in.effect.GetCustomData(AM_AAX_Parameters::k_ValueDisplayEx, sizeof ex, &ex, &written)));
     }
     request.hasValue = 0;
     // No block: only the size is answered.

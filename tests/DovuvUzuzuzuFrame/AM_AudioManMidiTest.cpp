@@ -2,17 +2,17 @@
 
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
-#include <string>
-#include <system_error>
-#include <csignal>
+#include <functional>
 #include <sched.h>
+#include <string>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <system_error>
 #include <unistd.h>
 
 #include "AM_AudioManTestEngine.h"
@@ -403,7 +403,8 @@ TEST_F(MidiProgramTest, LoadsPastTheirBoundAreRefusedAndTheSoundKept)
 {
     const fs::path dir = gRoot / "large";
     const std::string settings = "#cm=FLT\nCutoff=321.00\n";
-    const std::string maximal = AM_ChunkCodec::encode(std::vector<std::uint8_t>(32000000, 0).data(), 32000000);
+    const std::string maximal =
+        AM_ChunkCodec::encode(std::vector<std::uint8_t>(32000000, 0).data(), 32000000);
     auto sections = [&](int n)
     {
         std::string text = settings;
@@ -490,7 +491,8 @@ public:
     explicit FullDisk(const fs::path& folder) : folder_(folder)
     {
         fs::create_directories(folder);
-        mounted_ = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+        mounted_ = ::unshare(CLONE_NEWNS) == 0 &&
+                   ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
                    ::mount("sarvo-full", folder.c_str(), "tmpfs", 0, "size=256k") == 0;
     }
     // Everything written before this keeps its room; nothing written after it has any.
@@ -540,8 +542,8 @@ TEST_F(MidiProgramTest, AFullDiskKeepsEveryRewrittenFileAsItWas)
         FullDisk disk(gRoot);
         const AM_PluginNames names = engine->getProcessDescription()->toPluginNames();
         char preferencesName[256] = {};
-        std::snprintf(preferencesName, sizeof preferencesName, AM_Preferences::kFileNameFormat, names.maker.c_str(),
-                      names.subName.c_str());
+        std::snprintf(preferencesName, sizeof preferencesName, AM_Preferences::kFileNameFormat,
+                      names.maker.c_str(), names.subName.c_str());
         AM_PreferencesAudio* prefs = engine->getAudioPreferences();
         ASSERT_NE(prefs, nullptr);
         const auto assignments = prefs->midiAssignPath();
@@ -565,7 +567,8 @@ TEST_F(MidiProgramTest, AFullDiskKeepsEveryRewrittenFileAsItWas)
         for (const auto& f : files)
         {
             EXPECT_EQ(readFile(f.path), "the old contents of " + f.path.filename().string() + "\n") << f.path;
-            EXPECT_EQ(log.count(f.failure), 1) << f.failure << (disk.mounted() ? " (full tmpfs)" : " (size limit)");
+            EXPECT_EQ(log.count(f.failure), 1)
+                << f.failure << (disk.mounted() ? " (full tmpfs)" : " (size limit)");
         }
     }
     gRoot = previousRoot;

@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (name.empty()) continue;
         const fs::path p = programs / name;
         fs::create_directories(p.parent_path(), ec);
-        std::ofstream(p, std::ios::binary) << (lf == std::string::npos ? std::string() : entry.substr(lf + 1));
+        std::ofstream(p, std::ios::binary)
+            << (lf == std::string::npos ? std::string() : entry.substr(lf + 1));
     }
 
     rig.engine->setParameterValue(rig.cutoff, 1000.0f, false);
