@@ -28,6 +28,11 @@ void CascadeBank::clearState()
 
 void CascadeBank::coefficients(float note, float resonance, float mix)
 {
+    const CoefficientInputs inputs{note, resonance, mix, resonanceScale, resonanceOffset, core.noteOffset[0],
+                                   core.An[0]};
+    if (haveCoefficients && inputs == lastInputs) return;
+    lastInputs = inputs;
+    haveCoefficients = true;
     const float n = clampf(note, 0.0f, 160.0f);
     const float ceiling = clampf(1.08f - 0.0025f * n, 0.7475f, 1e9f);
     // All lanes share the cutoff; only the resonance differs between stages.

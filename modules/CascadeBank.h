@@ -33,4 +33,15 @@ public:
     float resonanceOffset = 0.0f;
     float resonanceScale = kResonanceScale;
     SvfCore core;
+
+private:
+    // The inputs of the last coefficient update: the cutoff only moves between modulation
+    // steps and ramps, so most oversampled samples would compute the same values again.
+    struct CoefficientInputs
+    {
+        float note, resonance, mix, scale, offset, noteOffset, excitation;
+        bool operator==(const CoefficientInputs&) const = default;
+    };
+    CoefficientInputs lastInputs{-1.0f, -1.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    bool haveCoefficients = false;
 };

@@ -1,5 +1,6 @@
 #include "modules/SarvoPro_MixerFilterRingmodVoice.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "DovuvUzuzuzuFrame/AM_ModMatrix.h"
@@ -191,7 +192,6 @@ void SarvoPro_MixerFilterRingmodVoice::render(const Data& p, std::int32_t firstS
     alignas(16) float down[2 * kMaxFactor * kMaxSlice];
     alignas(16) float spare[kMaxSlice];
     overA.upsample_Interleave(upA, io.input[0] + first, io.input[1] + first, N, F);
-    overB.upsample_Interleave(upB, io.input[2] + first, io.input[3] + first, N, F);
 
     // 4: filter objects for the oversampled rate.
     const float fs = static_cast<float>(F) * io.sampleRate;
@@ -215,6 +215,20 @@ void SarvoPro_MixerFilterRingmodVoice::render(const Data& p, std::int32_t firstS
     smoothers[kKeyFollow].setTarget(p.keyFollow * 0.64f, L);
     smoothers[kSpread].setTarget(p.mixSpread * 0.01f, L);
     smoothers[kResonance].setTarget(resonanceCurve(p.res, mc.curveK), L);
+
+    // Sources the slice cannot hear are not up-sampled: a mixer level held at 0 multiplies
+    // them away, so zeros in their place give the same mix. The ring modulator and the
+    // filter FM may still read the sub oscillator and the noise.
+    const auto silent = [this](int k) { return smoothers[k].current == 0.0f && smoothers[k].increment == 0.0f; };
+    const bool ringSilent = silent(kRing);
+    const bool ringReadsSub = p.ringModIn1 == 2 || p.ringModIn1 == 4 || p.ringModIn2 == 2;
+    const bool fmReadsSubOrNoise =
+        p.filterFmDepth != 0.0f && (p.filterFmSource == 2 || p.filterFmSource == 4 ||
+                                    (p.filterFmSource >= 6 && p.filterFmSource <= 8));
+    if (silent(kSub) && silent(kNoise) && (ringSilent || !ringReadsSub) && !fmReadsSubOrNoise)
+        std::fill_n(upB, 2 * F * N, 0.0f);
+    else
+        overB.upsample_Interleave(upB, io.input[2] + first, io.input[3] + first, N, F);
 
     // 7: per-slice constants.
     const float fmDepth = p.filterFmDepth * 0.36f * 0.5f;
@@ -352,7 +366,8 @@ void SarvoPro_MixerFilterRingmodVoice::render(const Data& p, std::int32_t firstS
                 break;
             }
             const float a = p.ringModIn2 == 1 ? osc2 : (p.ringModIn2 == 2 ? sub : osc1);
-            const float ring = analogRing ? ringAnalog(a, b, drive) : b * a;
+            // A ring level held at 0 makes the product inaudible; its inputs are finite.
+            const float ring = ringSilent ? 0.0f : (analogRing ? ringAnalog(a, b, drive) : b * a);
 
             // 6: mix.
             const float mix = smoothers[kOsc1].current * osc1 + smoothers[kOsc2].current * osc2 +

@@ -12,28 +12,9 @@ void ADAA2::reset()
 
 double ADAA2::process(double x)
 {
-    const double g = evalF2(x);
-    double dn;
-    if (std::fabs(x - x1) < kMinStep)
-        dn = evalF1((x1 + x) * 0.5);
-    else
-        dn = (g - P) / (x - x1);
-    P = g;
-
-    double y;
-    if (std::fabs(x - x2) < kMinStep)
-    {
-        const double m = (x2 + x) * 0.5;
-        y = evalF((m + x) * 0.5);
-    }
-    else
-    {
-        y = 2.0 / (x - x2) * (dn - D);
-    }
-    x2 = x1;
-    x1 = x;
-    D = dn;
-    return y;
+    return step(
+        x, [this](double v) { return evalF(v); }, [this](double v) { return evalF1(v); },
+        [this](double v) { return evalF2(v); });
 }
 
 namespace

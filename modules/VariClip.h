@@ -11,6 +11,8 @@
 // The mixer/filter voice owns two VariClip<ADAA2> objects inside its voice memory; they
 // run on the audio thread only and allocate nothing.
 
+#include <cmath>
+
 class BaseNL
 {
 public:
@@ -52,6 +54,35 @@ public:
     virtual double evalF2(double x) { return F2(x); }
 
 protected:
+    // The algorithm of process over any f, F1 and F2: the final clipper passes its own
+    // functions, so the voice's two clippers per oversampled sample skip the virtual calls.
+    template <class Fn, class Fn1, class Fn2>
+    double step(double x, Fn&& fn, Fn1&& fn1, Fn2&& fn2)
+    {
+        const double g = fn2(x);
+        double dn;
+        if (std::fabs(x - x1) < kMinStep)
+            dn = fn1((x1 + x) * 0.5);
+        else
+            dn = (g - P) / (x - x1);
+        P = g;
+
+        double y;
+        if (std::fabs(x - x2) < kMinStep)
+        {
+            const double m = (x2 + x) * 0.5;
+            y = fn((m + x) * 0.5);
+        }
+        else
+        {
+            y = 2.0 / (x - x2) * (dn - D);
+        }
+        x2 = x1;
+        x1 = x;
+        D = dn;
+        return y;
+    }
+
     double x1 = 0.0; // previous input
     double x2 = 0.0; // input before that
     double P = 0.0;  // F2 of the previous input
@@ -75,7 +106,12 @@ public:
 
     // One operation for both bases: clears the anti-aliasing history.
     void reset() override { ADAA2::reset(); }
-    float process(float x) override { return static_cast<float>(ADAA2::process(static_cast<double>(x))); }
+    float process(float x) override
+    {
+        return static_cast<float>(step(
+            static_cast<double>(x), [this](double v) { return VariClip::f(v); },
+            [this](double v) { return VariClip::F1(v); }, [this](double v) { return VariClip::F2(v); }));
+    }
 
     double f(double x) override;
     double F1(double x) override;
@@ -87,7 +123,7 @@ public:
     {
         threshold = thresholdValue;
         const float up = (1.0f + thresholdValue) / level;
-        const float y = process(x * up);
+        const float y = VariClip::process(x * up);
         return y * (level / (1.0f + thresholdValue));
     }
 
