@@ -13,6 +13,7 @@
 
 #include "AM_CLAP/AM_CLAP_Plugin.h"
 #include "AM_CLAP/AM_CLAP_StateText.h"
+#include "ObjectLibrary/AM_RegularFile.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/SarvoPro_AudioMan.h"
 
@@ -59,29 +60,6 @@ private:
     bool previous;
 };
 
-// The preset file's bytes when it can be read whole; `error` says why not.
-bool readFile(const std::filesystem::path& path, std::string& bytes, int& error)
-{
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-    {
-        error = ec ? ec.value() : ENOENT;
-        return false;
-    }
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-    {
-        error = errno;
-        return false;
-    }
-    char chunk[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.append(chunk, n);
-    error = std::ferror(f) ? EIO : 0;
-    std::fclose(f);
-    return error == 0;
-}
 } // namespace
 
 bool AM_CLAP_Plugin::stateSave(const clap_ostream_t* stream)
@@ -206,11 +184,12 @@ bool AM_CLAP_Plugin::presetLoadFromLocation(std::uint32_t locationKind, const ch
     try
     {
         const std::filesystem::path path = std::filesystem::u8path(location);
-        std::string bytes;
+        std::string bytes, reason;
         int error = 0;
-        if (!readFile(path, bytes, error))
+        if (!AM_RegularFile::read(path, AM_RegularFile::kPresetBound, bytes, reason, &error))
         {
-            AM_STD::logFormatted("AM_CLAP_Plugin::presetLoadFromLocation: cannot read '{}'", location);
+            AM_STD::logFormatted("AM_CLAP_Plugin::presetLoadFromLocation: cannot read '{}': {}", location,
+                                 reason);
             return refuse(error, "the preset file cannot be read");
         }
         // The engine's reader takes any text, so a file that is no preset text is

@@ -6,10 +6,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include <boost/iostreams/device/mapped_file.hpp>
-
 #include "AM_CLAP/AM_CLAP_Product.h"
 #include "AM_CLAP/AM_CLAP_StateText.h"
+#include "ObjectLibrary/AM_RegularFile.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "modules/SarvoPro_AudioMan.h"
@@ -270,18 +269,13 @@ bool AM_CLAP_PresetDiscoveryProvider::getMetadata(std::uint32_t locationKind, co
 {
     if (locationKind != CLAP_PRESET_DISCOVERY_LOCATION_FILE || !location || !receiver || !product)
         return false;
-    boost::iostreams::mapped_file_source file;
-    errno = 0;
-    try
+    // The host hands over whatever its folder walk found: only a regular preset file of a
+    // size the product writes is read, and a pipe never blocks the scan.
+    std::string file, reason;
+    int error = 0;
+    if (!AM_RegularFile::read(std::filesystem::u8path(location), AM_RegularFile::kPresetBound, file, reason,
+                              &error))
     {
-        file.open(std::filesystem::u8path(location).string());
-    }
-    catch (...)
-    {
-    }
-    if (!file.is_open())
-    {
-        const int error = errno != 0 ? errno : ENOENT;
         std::fprintf(stderr, "Could not open: %s\n", location);
         if (receiver->on_error) receiver->on_error(receiver, error, "the preset file cannot be opened");
         return false;

@@ -28,50 +28,44 @@ struct Descriptor
 } // namespace
 
 bool AM_RegularFile::read(const std::filesystem::path& path, std::uint64_t bound, std::string& bytes,
-                          std::string& reason)
+                          std::string& reason, int* osError)
 {
     bytes.clear();
     reason.clear();
+    auto refuse = [&](int error, std::string text)
+    {
+        reason = std::move(text);
+        if (osError) *osError = error;
+        bytes.clear();
+        return false;
+    };
+    auto systemError = [&]()
+    {
+        const int error = errno;
+        return refuse(error, std::strerror(error));
+    };
     // O_NONBLOCK: opening a pipe with no writer would wait for one.
     Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
-    if (file.fd < 0)
-    {
-        reason = std::strerror(errno);
-        return false;
-    }
+    if (file.fd < 0) return systemError();
     struct stat info = {};
-    if (::fstat(file.fd, &info) != 0)
-    {
-        reason = std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(info.st_mode))
-    {
-        reason = kindOf(info.st_mode);
-        return false;
-    }
+    if (::fstat(file.fd, &info) != 0) return systemError();
+    if (!S_ISREG(info.st_mode)) return refuse(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, kindOf(info.st_mode));
     const auto size = static_cast<std::uint64_t>(info.st_size);
     if (size > bound)
-    {
-        reason = "larger than " + std::to_string(bound) + " bytes (" + std::to_string(size) + ")";
-        return false;
-    }
+        return refuse(EFBIG,
+                      "larger than " + std::to_string(bound) + " bytes (" + std::to_string(size) + ")");
     bytes.resize(static_cast<std::size_t>(size));
     std::size_t done = 0;
     while (done < bytes.size())
     {
         const ssize_t n = ::read(file.fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0)
-        {
-            reason = std::strerror(errno);
-            bytes.clear();
-            return false;
-        }
+        if (n < 0) return systemError();
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
     // A file that shrank while it was read is taken as far as it went.
     bytes.resize(done);
+    if (osError) *osError = 0;
     return true;
 }

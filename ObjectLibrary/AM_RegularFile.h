@@ -18,6 +18,9 @@ inline constexpr std::uint64_t kSettingsBound = 4u << 20;
 // The largest preset text the product writes, binary section included, with room.
 inline constexpr std::uint64_t kPresetBound = 96u << 20;
 
-// True with the file's bytes in `bytes`; false with `reason` saying why nothing was read.
-bool read(const std::filesystem::path& path, std::uint64_t bound, std::string& bytes, std::string& reason);
+// True with the file's bytes in `bytes`; false with `reason` saying why nothing was read
+// and, when asked for, the system's error number for it (EISDIR for a folder, EINVAL for
+// another kind that is no file, EFBIG past the bound).
+bool read(const std::filesystem::path& path, std::uint64_t bound, std::string& bytes, std::string& reason,
+          int* osError = nullptr);
 } // namespace AM_RegularFile

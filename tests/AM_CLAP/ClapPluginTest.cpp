@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <thread>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "ClapTestRig.h"
@@ -507,6 +511,38 @@ TEST(ClapState, PresetLoadHandsFilesToTheEnginesLoader)
     EXPECT_FALSE(load->from_location(rig.instance->get(), CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, kpz.c_str(),
                                      nullptr));
     EXPECT_FLOAT_EQ(value(), 5.0f);
+}
+
+// What a host's folder walk may hand over as a preset: refused at once, reported, the
+// sound kept; the preset load and the discovery's metadata read alike.
+TEST(ClapState, PresetLocationsThatAreNoPresetFilesAreRefusedWithoutBlocking)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / ("clap-special-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "folder.kpz");
+    ASSERT_EQ(::mkfifo((dir / "pipe.kpz").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.kpz");
+    std::ofstream(dir / "huge.kpz") << "#cm=VKnob\nviAmt=37.00\n";
+    fs::resize_file(dir / "huge.kpz", (4ull << 30) + 100);
+
+    ClapRig rig;
+    rig.create().init();
+    const auto* load = rig.instance->extension<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
+    const AM_ParamInfo* amount = rig.engine().findParameter("VKnob", "viAmt");
+    ASSERT_NE(amount, nullptr);
+    rig.engine().setParameterValue(amount->ParamID, 5.0f, false);
+    for (const char* name : {"folder.kpz", "pipe.kpz", "zero.kpz", "huge.kpz"})
+    {
+        const std::string path = (dir / name).string();
+        rig.host.presetErrors.clear();
+        EXPECT_FALSE(load->from_location(rig.instance->get(), CLAP_PRESET_DISCOVERY_LOCATION_FILE,
+                                         path.c_str(), nullptr))
+            << name;
+        EXPECT_EQ(rig.host.presetErrors, std::vector<std::string>{path}) << name;
+        EXPECT_FLOAT_EQ(rig.engine().getParameterValue(amount->ParamID, false), 5.0f) << name;
+    }
+    fs::remove_all(dir);
 }
 
 // --- thread pool ---------------------------------------------------------------------------

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "AM_CLAP/AM_CLAP_PresetDiscoveryProvider.h"
@@ -48,9 +52,11 @@ struct Receiver
     std::string name;
     std::vector<std::string> pluginIds, creators, features;
     std::string description;
+    std::vector<std::int32_t> errors; // the system error numbers reported
     clap_preset_discovery_metadata_receiver_t table{
         this,
-        [](const clap_preset_discovery_metadata_receiver_t*, std::int32_t, const char*) {},
+        [](const clap_preset_discovery_metadata_receiver_t* r, std::int32_t error, const char*)
+        { static_cast<Receiver*>(r->receiver_data)->errors.push_back(error); },
         [](const clap_preset_discovery_metadata_receiver_t* r, const char* n, const char*)
         {
             static_cast<Receiver*>(r->receiver_data)->name = n;
@@ -158,6 +164,40 @@ TEST(ClapPresetDiscovery, MetadataFromTheMetaHeader)
     EXPECT_FALSE(p->get_metadata(p, CLAP_PRESET_DISCOVERY_LOCATION_FILE, "/nonexistent/x.kpz", &r.table));
     EXPECT_TRUE(r.name.empty());
     p->destroy(p);
+}
+
+// A folder walk finds whatever carries the extension: none of these blocks the scan or
+// is indexed, each is reported with its reason.
+TEST(ClapPresetDiscovery, PathsThatAreNoPresetFilesAreReportedNotRead)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(::testing::TempDir()) / ("discovery-special-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "folder.kpz");
+    ASSERT_EQ(::mkfifo((dir / "pipe.kpz").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.kpz");
+    std::ofstream(dir / "huge.kpz") << "#AM=Sarvo Pro\n";
+    fs::resize_file(dir / "huge.kpz", (2ull << 30));
+    PluginLibrary lib(&clap_entry, "/x/SarvoPro.clap");
+    const clap_preset_discovery_factory_t* f = factory(lib);
+    Indexer indexer;
+    const clap_preset_discovery_provider_t* p = f->create(f, &indexer.table, "com.ostra.sarvopro");
+    const struct
+    {
+        const char* file;
+        std::int32_t error;
+    } cases[] = {{"folder.kpz", EISDIR}, {"pipe.kpz", EINVAL}, {"zero.kpz", EINVAL}, {"huge.kpz", EFBIG}};
+    for (const auto& c : cases)
+    {
+        Receiver r;
+        EXPECT_FALSE(
+            p->get_metadata(p, CLAP_PRESET_DISCOVERY_LOCATION_FILE, (dir / c.file).c_str(), &r.table))
+            << c.file;
+        EXPECT_TRUE(r.name.empty()) << c.file;
+        EXPECT_EQ(r.errors, std::vector<std::int32_t>{c.error}) << c.file;
+    }
+    p->destroy(p);
+    fs::remove_all(dir);
 }
 
 TEST(ClapPresetDiscovery, PresetNamesAndParserDelegateMarks)
