@@ -203,7 +203,8 @@ tresult AM_VST3_Processor::getParamValueByString(ParamID id, Vst::TChar* string,
         long long value = 0;
         const int read = std::sscanf(narrow.c_str(), "%lld", &value);
         if (read == EOF) return kInvalidArgument;
-        n = static_cast<double>(read == 1 ? value : 0) / 127.0;
+        if (read != 1) return kResultFalse; // no number: no value
+        n = static_cast<double>(std::clamp<long long>(value, 0, 127)) / 127.0;
         return kResultOk;
     }
     const AM_ParamInfo* record = recordByHostId(id);
@@ -211,13 +212,15 @@ tresult AM_VST3_Processor::getParamValueByString(ParamID id, Vst::TChar* string,
     if (valueTexts)
     {
         const AM_AudioMan::ParsedValue parsed =
-            engine->parseValueText(static_cast<std::int32_t>(id), narrow.c_str(), true, true);
-        if (parsed.valid) n = parsed.value;
+            engine->parseValueText(static_cast<std::int32_t>(id), narrow.c_str(), true, true, true);
+        if (!parsed.valid) return kResultFalse;
+        n = parsed.value;
         return kResultOk;
     }
     const OstraParameter parameter(*record);
     ParamValue value = n;
-    if (parameter.fromString(string, value)) n = value;
+    if (!parameter.fromString(string, value)) return kResultFalse;
+    n = value;
     return kResultOk;
 }
 

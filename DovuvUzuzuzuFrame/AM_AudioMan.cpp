@@ -29,6 +29,7 @@
 #include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
 #include "DovuvUzuzuzuFrame/AM_PreferencesAudio.h"
 #include "DovuvUzuzuzuFrame/AM_StopWatch.h"
+#include "DovuvUzuzuzuFrame/AM_ValueTextReader.h"
 #include "ObjectLibrary/AM_Alloc.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_STD_Format.h"
@@ -150,35 +151,13 @@ std::int32_t detectInstructionLevel()
     return 5;
 }
 
-// Reads a whole decimal integer or real number; false for anything else (no exceptions:
-// the text comes from a host or a user).
-bool readInteger(const std::string& text, long long& out)
+bool equalNoCase(const char* text, const char* name)
 {
-    const char* s = text.c_str();
-    while (*s == ' ' || *s == '\t')
-        ++s;
-    if (*s == '\0') return false;
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(s, &end, 10);
-    if (end == s || errno == ERANGE) return false;
-    if (v < INT32_MIN || v > INT32_MAX) return false;
-    out = v;
-    return true;
-}
-
-bool readReal(const std::string& text, double& out)
-{
-    const char* s = text.c_str();
-    while (*s == ' ' || *s == '\t')
-        ++s;
-    if (*s == '\0') return false;
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(s, &end);
-    if (end == s || errno == ERANGE || !std::isfinite(v)) return false;
-    out = v;
-    return true;
+    std::size_t i = 0;
+    for (; text[i] != '\0' && name[i] != '\0'; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(name[i])))
+            return false;
+    return text[i] == '\0' && name[i] == '\0';
 }
 
 bool prefixNoCase(const char* text, const char* name)
@@ -1242,7 +1221,7 @@ float AM_AudioMan::getValueForValueString(std::int32_t index, const char* text, 
 }
 
 AM_AudioMan::ParsedValue AM_AudioMan::parseValueText(std::int32_t index, const char* text, bool published,
-                                                     bool normalized)
+                                                     bool normalized, bool displayed)
 {
     ParsedValue result;
     const std::int32_t internal = toInternal(index, published);
@@ -1253,54 +1232,80 @@ AM_AudioMan::ParsedValue AM_AudioMan::parseValueText(std::int32_t index, const c
     const float hi = info->maxValue;
     double value = 0.0;
 
+    const bool alternative = displayed && !getAlternativeDisplayKinds(*info).empty() && displaysAlternativeKinds();
+    const auto plainShow = [&](double v)
+    {
+        const AM_ValueToString::ValueString shown = getValueString(internal, static_cast<float>(v), false);
+        return AM_ValueTextReader::Shown{std::string(shown.text()), std::string(shown.unitText())};
+    };
+    const auto displayShow = [&](double v)
+    {
+        const AM_ValueToString::ValueString shown =
+            getDisplayValueString(internal, static_cast<float>(v), false);
+        return AM_ValueTextReader::Shown{std::string(shown.text()), std::string(shown.unitText())};
+    };
+    const auto readText = [&](double low, double high, bool whole) -> std::optional<double>
+    {
+        return alternative ? AM_ValueTextReader::read(text, low, high, whole, displayShow)
+                           : AM_ValueTextReader::read(text, low, high, whole, plainShow);
+    };
+    const double low = std::min(lo, hi), high = std::max(lo, hi);
     if (kind == kParamKind_Int)
     {
-        const auto ilo = static_cast<double>(static_cast<std::int64_t>(lo));
-        const auto ihi = static_cast<double>(static_cast<std::int64_t>(hi));
         const float current = paraMan->getParamValue(internal);
         if (std::strcmp(text, "+") == 0 || std::strcmp(text, "-") == 0)
         {
             const double stepped = current + (text[0] == '+' ? 1.0 : -1.0);
-            value = std::trunc(std::clamp(stepped, static_cast<double>(lo), static_cast<double>(hi)));
+            value = std::trunc(std::clamp(stepped, low, high));
         }
         else
         {
             const AM_Name32* names = nullptr;
             std::int32_t n = paraMan->getValueNamesById(internal, &names);
             n = std::min<std::int32_t>(n, static_cast<std::int32_t>(hi - lo) + 1);
-            bool found = false;
-            for (std::int32_t k = 0; names && k < n && !found; ++k)
-                if (prefixNoCase(text, names[k].c_str()))
-                {
-                    value = lo + k;
-                    found = true;
-                }
-            if (!found)
+            // A whole name first: "1/1" is not the start of "1/16", nor "1/16" of "1/16T".
+            std::int32_t named = -1;
+            for (std::int32_t k = 0; names && k < n && named < 0; ++k)
+                if (equalNoCase(text, names[k].c_str())) named = k;
+            if (named >= 0)
+                value = lo + named;
+            else if (const std::optional<double> read = readText(low, high, true))
+                value = *read;
+            else
             {
-                long long v = 0;
-                if (!readInteger(text, v)) return result;
-                value = std::clamp(static_cast<double>(v), ilo, ihi);
+                // What a user types may be the start of one name, but not of two.
+                std::int32_t matches = 0;
+                for (std::int32_t k = 0; names && k < n && text[0] != '\0'; ++k)
+                    if (prefixNoCase(text, names[k].c_str()) && ++matches == 1) named = k;
+                if (matches == 1)
+                    value = lo + named;
+                else
+                {
+                    // The stored number itself, limited to the range.
+                    char* end = nullptr;
+                    errno = 0;
+                    const long long v = std::strtoll(text, &end, 10);
+                    while (end && (*end == ' ' || *end == '\t'))
+                        ++end;
+                    if (end == text || !end || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
+                        return result;
+                    value = std::clamp(static_cast<double>(v), low, high);
+                }
             }
         }
     }
     else if (kind == kParamKind_Float || kind == kParamKind_XYAxis)
     {
-        std::string s(text);
-        const AM_ValueToString::ValueString shown = getCurrentValueString(internal, false);
-        const std::string unit(shown.unitText());
-        if (!unit.empty())
-            if (const auto at = s.find(unit); at != std::string::npos) s.erase(at, unit.size());
-        std::replace(s.begin(), s.end(), ',', '.');
-        double v = 0.0;
-        if (!readReal(s, v)) return result;
-        value = std::clamp(v, static_cast<double>(lo), static_cast<double>(hi));
+        const std::optional<double> read = readText(low, high, false);
+        if (!read) return result;
+        value = *read;
     }
     else
         return result;
 
     if (normalized)
         value = hi == lo ? 0.0 : std::clamp((value - lo) / (static_cast<double>(hi) - lo), 0.0, 1.0);
-    result.value = static_cast<float>(value);
+    result.value = value;
     result.valid = true;
     return result;
 }

@@ -350,11 +350,14 @@ public:
     virtual float getValueForValueString(std::int32_t index, const char* text, bool published);
     struct ParsedValue
     {
-        float value = 0.0f;
+        double value = 0.0;
         bool valid = false;
     };
-    // Never throws: text that is no number, or out of range, gives an invalid result.
-    virtual ParsedValue parseValueText(std::int32_t index, const char* text, bool published, bool normalized);
+    // Never throws: text that is no value gives an invalid result. `displayed`: the text
+    // is of getDisplayValueString (the alternative kind the preference may select),
+    // otherwise of getValueString.
+    virtual ParsedValue parseValueText(std::int32_t index, const char* text, bool published, bool normalized,
+                                       bool displayed = false);
     virtual std::int32_t getPresetFileName(char* buffer, std::int32_t size);
     virtual void setPresetFileName(const char* text);
     virtual std::int32_t getPresetFolder(char* buffer, std::int32_t size);

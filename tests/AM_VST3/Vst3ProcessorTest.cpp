@@ -254,6 +254,40 @@ TEST(Vst3Processor, ValueConversionsByIdKind)
     }
 }
 
+// Every parameter's text reads back through the host's string calls: the value found
+// shows the same text, and a text that is no value is refused, under either display.
+TEST(Vst3Processor, EveryParameterTextReadsBack)
+{
+    Plugin plugin;
+    P& p = *plugin.processor;
+    const int32 n = p.getParameterCount();
+    int wrong = 0, texts = 0;
+    for (int32 k = 0; k < n; ++k)
+    {
+        Vst::ParameterInfo info{};
+        ASSERT_EQ(p.getParameterInfo(k, info), kResultOk);
+        const int steps = info.stepCount > 0 && info.stepCount <= 256 ? info.stepCount : 16;
+        for (int i = 0; i <= steps; ++i)
+        {
+            Vst::String128 shown{}, again{};
+            Vst::ParamValue back = -1.0;
+            if (p.getParamStringByValue(info.id, double(i) / steps, shown) != kResultOk) continue;
+            ++texts;
+            const bool read = p.getParamValueByString(info.id, shown, back) == kResultOk;
+            if (read) p.getParamStringByValue(info.id, back, again);
+            if ((!read || text(shown) != text(again)) && ++wrong <= 10)
+                ADD_FAILURE() << AM_VST3_Text::toUtf8(info.title, 128) << ": '" << text(shown) << "' reads back as '"
+                              << (read ? text(again) : std::string("(refused)")) << "'";
+        }
+        Vst::ParamValue ignored = 0.0;
+        auto junk = AM_VST3_Text::toUtf16("no value here");
+        if (p.getParamValueByString(info.id, junk.data(), ignored) == kResultOk && ++wrong <= 10)
+            ADD_FAILURE() << AM_VST3_Text::toUtf8(info.title, 128) << " accepts 'no value here'";
+    }
+    EXPECT_GT(texts, 1000);
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(Vst3Processor, ProgramParameterSelectsOncePerChange)
 {
     Plugin plugin;

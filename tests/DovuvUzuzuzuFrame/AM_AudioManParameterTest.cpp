@@ -145,7 +145,7 @@ TEST_F(AM_AudioManParameters, ParseValueTextNeverThrows)
     const Case cases[] = {
         {mode, "h", false, true, 2.0f}, // first name with that prefix, any case
         {mode, "BAND", false, true, 3.0f},
-        {mode, "", false, true, 1.0f}, // empty text matches the first name
+        {mode, "", false, false, 0.0f}, // an empty text is no value
         {mode, "+", false, true, 3.0f},
         {mode, "-", false, true, 1.0f},
         {mode, "7", false, true, 3.0f}, // a number, limited to the range

@@ -195,6 +195,48 @@ std::vector<std::string> validate(PluginLibrary& library, const char* pluginId,
             check.expect(false, "could not start for the state check");
     }
 
+    // Every parameter's texts read back: value -> text -> value shows the same text, and a
+    // text that is no value is refused.
+    {
+        Instance i(library, host, pluginId);
+        if (i.created() && i.init())
+        {
+            const auto* params = i.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+            const std::uint32_t count = params ? params->count(i.get()) : 0;
+            int wrong = 0;
+            for (std::uint32_t k = 0; k < count; ++k)
+            {
+                clap_param_info_t p{};
+                params->get_info(i.get(), k, &p);
+                std::vector<double> values{p.min_value, p.max_value, p.default_value};
+                if (p.flags & CLAP_PARAM_IS_STEPPED)
+                    for (double v = p.min_value + 1; v < p.max_value && values.size() < 200; v += 1)
+                        values.push_back(v);
+                else
+                    for (int s = 1; s < 16; ++s)
+                        values.push_back(p.min_value + (p.max_value - p.min_value) * s / 16.0);
+                for (const double v : values)
+                {
+                    char text[256] = {}, again[256] = {};
+                    double back = 0.0;
+                    if (!params->value_to_text(i.get(), p.id, v, text, sizeof text)) continue;
+                    const bool read = params->text_to_value(i.get(), p.id, text, &back);
+                    if (read) params->value_to_text(i.get(), p.id, back, again, sizeof again);
+                    if ((!read || std::string(text) != again) && ++wrong <= 10)
+                        check.expect(false, std::string("parameter '") + p.name + "': text '" + text + "' of " +
+                                                std::to_string(v) +
+                                                (read ? " reads back as '" + std::string(again) + "'"
+                                                      : " does not read back"));
+                }
+                double ignored = 0.0;
+                if (params->text_to_value(i.get(), p.id, "no value here", &ignored) && ++wrong <= 10)
+                    check.expect(false, std::string("parameter '") + p.name + "' accepted 'no value here'");
+            }
+            if (wrong > 10)
+                check.expect(false, std::to_string(wrong) + " parameter texts in all do not read back");
+        }
+    }
+
     // Every automatable parameter comes back from a state after random edits, applied in
     // a random order over random blocks, into a fresh instance.
     {

@@ -1,0 +1,180 @@
+#include "DovuvUzuzuzuFrame/AM_ValueTextReader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool equalNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+bool shows(const AM_ValueTextReader::Shown& s, std::string_view text)
+{
+    const std::string_view value = trim(s.value);
+    const std::string_view unit = trim(s.unit);
+    if (equalNoCase(value, text)) return true;
+    if (unit.empty()) return false;
+    const std::string spaced = std::string(value) + " " + std::string(unit);
+    return equalNoCase(spaced, text) || equalNoCase(std::string(value) + std::string(unit), text);
+}
+
+// Factors to the base unit of the units whose prefix a display may switch.
+double unitScale(std::string_view unit)
+{
+    if (equalNoCase(unit, "kHz")) return 1000.0;
+    if (equalNoCase(unit, "ms")) return 0.001;
+    return 1.0;
+}
+
+struct Number
+{
+    double value = 0.0;
+    std::string unit; // what follows the number, trimmed
+};
+
+// A whole number text, optionally followed by a unit word; the decimal comma is read as
+// a point. Anything else after the number is no number.
+std::optional<Number> readNumber(std::string_view text)
+{
+    std::string s(trim(text));
+    std::replace(s.begin(), s.end(), ',', '.');
+    if (s.empty()) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (end == s.c_str() || errno == ERANGE || !std::isfinite(v)) return std::nullopt;
+    const std::string_view rest = trim(std::string_view(end));
+    for (const char c : rest)
+        if (!std::isalpha(static_cast<unsigned char>(c)) && c != '%' && c != '/' && c != ' ')
+            return std::nullopt;
+    return Number{v, std::string(rest)};
+}
+} // namespace
+
+std::optional<double> AM_ValueTextReader::read(std::string_view rawText, double lo, double hi, bool whole,
+                                               const Display& show)
+{
+    const std::string_view text = trim(rawText);
+    if (text.empty() || !(lo <= hi)) return std::nullopt;
+    const auto fit = [&](double v) { return std::clamp(whole ? std::round(v) : v, lo, hi); };
+    const std::optional<Number> number = readNumber(text);
+
+    // A number the display shows as it is.
+    if (number)
+    {
+        const double plain = fit(number->value);
+        if (shows(show(plain), text)) return plain;
+        const double scaled = fit(number->value * unitScale(number->unit));
+        if (shows(show(scaled), text)) return scaled;
+    }
+
+    // A text of the display: look for a value that shows it.
+    if (!number)
+    {
+        const double span = hi - lo;
+        const bool allWholes = span <= 4096.0 && (whole || std::floor(lo) == lo);
+        if (allWholes)
+            for (double v = lo; v <= hi; v += 1.0)
+                if (shows(show(v), text)) return v;
+        if (!whole)
+        {
+            constexpr int kSteps = 1024;
+            for (int k = 0; k <= kSteps; ++k)
+            {
+                const double v = lo + span * k / kSteps;
+                if (shows(show(v), text)) return v;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // A number between what the display shows: the displayed number, in base units (1.2
+    // kHz is 1200 Hz), rises or falls with the value, so bisection finds where it reaches
+    // the one asked for. An untyped unit may be any the display shows.
+    const auto baseNumber = [&](double v) -> std::optional<double>
+    {
+        const Shown s = show(v);
+        const std::optional<Number> n = readNumber(s.value);
+        if (!n) return std::nullopt;
+        return n->value * unitScale(trim(s.unit));
+    };
+    // Ends that show no number (an "Off" at the bottom) are left out.
+    double a = lo, b = hi;
+    std::optional<double> ga = baseNumber(a), gb = baseNumber(b);
+    for (int k = 1; k <= 64 && !ga; ++k)
+        ga = baseNumber(a = lo + (hi - lo) * k / 64.0);
+    for (int k = 1; k <= 64 && !gb; ++k)
+        gb = baseNumber(b = hi - (hi - lo) * k / 64.0);
+    if (!ga || !gb || !(a <= b) || *ga == *gb) return std::nullopt;
+    const bool rising = *ga < *gb;
+
+    const auto solve = [&](double wanted) -> std::optional<double>
+    {
+        if (rising ? wanted <= *ga : wanted >= *ga) return fit(a);
+        if (rising ? wanted >= *gb : wanted <= *gb) return fit(b);
+        // The first value that reaches the number, and the first that passes it: the
+        // middle of the two shows the number and keeps showing it after a rounding.
+        const auto firstWhere = [&](double from, double to, bool passing) -> std::optional<double>
+        {
+            for (int i = 0; i < 64; ++i)
+            {
+                const double m = 0.5 * (from + to);
+                const std::optional<double> g = baseNumber(m);
+                if (!g) return std::nullopt;
+                const bool reached = passing ? (rising ? *g > wanted : *g < wanted)
+                                             : (rising ? *g >= wanted : *g <= wanted);
+                (reached ? to : from) = m;
+            }
+            return to;
+        };
+        const std::optional<double> reach = firstWhere(a, b, false);
+        if (!reach) return std::nullopt;
+        const std::optional<double> pass = firstWhere(*reach, b, true);
+        return fit(pass ? 0.5 * (*reach + *pass) : *reach);
+    };
+    const auto sameFamily = [](std::string_view typed, std::string_view shownUnit)
+    {
+        const auto family = [](std::string_view u) -> int
+        {
+            if (equalNoCase(u, "Hz") || equalNoCase(u, "kHz")) return 1;
+            if (equalNoCase(u, "ms") || equalNoCase(u, "s")) return 2;
+            return 0;
+        };
+        return equalNoCase(typed, shownUnit) || (family(typed) != 0 && family(typed) == family(shownUnit));
+    };
+    if (!number->unit.empty())
+    {
+        const std::optional<double> v = solve(number->value * unitScale(number->unit));
+        if (!v || !sameFamily(number->unit, trim(show(*v).unit))) return std::nullopt;
+        return v;
+    }
+    // Without a unit the number is read in the unit the display shows at the answer; a
+    // number beyond the range in every reading gives the nearer end.
+    std::optional<double> first;
+    for (const double scale : {1.0, 1000.0, 0.001})
+    {
+        const double wanted = number->value * scale;
+        const std::optional<double> v = solve(wanted);
+        if (!v) continue;
+        if (!first) first = v;
+        const bool inside = rising ? wanted > *ga && wanted < *gb : wanted < *ga && wanted > *gb;
+        if (inside && unitScale(trim(show(*v).unit)) == scale) return v;
+    }
+    return first;
+}
