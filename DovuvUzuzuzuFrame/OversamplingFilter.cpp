@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include <emmintrin.h>
+
 namespace
 {
 using Vec4 = OversamplingFilter::Vec4;
@@ -28,26 +30,22 @@ const CoefficientSet kLongB = {6,
                                 pair(0.56109899f, 0.67754006f), pair(0.76974183f, 0.83988965f),
                                 pair(0.89226079f, 0.93154198f), pair(0.96209455f, 0.98781639f)}};
 
-// y[n] = a (x[n] - y[n-1]) + x[n-1] for each section of the chain, four lanes at once.
+// y[n] = a (x[n] - y[n-1]) + x[n-1] for each section of the chain, four lanes at once in
+// one SSE register (the same multiply, subtract and add per lane as scalar code).
 inline void runChain(const CoefficientSet& set, StageState& s, float* vec)
 {
-    float x[4], prevIn[4];
-    std::memcpy(x, vec, sizeof x);
-    std::memcpy(prevIn, s.x1.v, sizeof prevIn);
-    std::memcpy(s.x1.v, x, sizeof x);
+    __m128 x = _mm_loadu_ps(vec);
+    __m128 prevIn = _mm_loadu_ps(s.x1.v);
+    _mm_storeu_ps(s.x1.v, x);
     for (int i = 0; i < set.sections; ++i)
     {
-        float* yPrev = s.y[i].v;
-        const float* a = set.a[i].v;
-        for (int l = 0; l < 4; ++l)
-        {
-            const float y = a[l] * (x[l] - yPrev[l]) + prevIn[l];
-            prevIn[l] = yPrev[l];
-            yPrev[l] = y;
-            x[l] = y;
-        }
+        const __m128 yPrev = _mm_loadu_ps(s.y[i].v);
+        const __m128 y = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(set.a[i].v), _mm_sub_ps(x, yPrev)), prevIn);
+        prevIn = yPrev;
+        _mm_storeu_ps(s.y[i].v, y);
+        x = y;
     }
-    std::memcpy(vec, x, sizeof x);
+    _mm_storeu_ps(vec, x);
 }
 
 // m frames at buf[0, 2m) become 2m frames at buf[0, 4m). Each frame is first widened into
