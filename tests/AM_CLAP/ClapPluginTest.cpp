@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ClapTestRig.h"
+#include "DovuvUzuzuzuFrame/AM_ChunkCodec.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 
 using namespace clap_test_host;
@@ -293,6 +294,16 @@ std::vector<std::uint8_t> bytes(const std::string& s)
 {
     return {s.begin(), s.end()};
 }
+
+// `n` chunk sections, each declaring and expanding to the largest size the reader takes.
+std::string bomb(int n)
+{
+    static const std::string code = AM_ChunkCodec::encode(std::vector<std::uint8_t>(32000000, 0).data(), 32000000);
+    std::string text;
+    for (int k = 0; k < n; ++k)
+        text += "\n$$$$32000000\n" + code + "\n";
+    return text;
+}
 } // namespace
 
 TEST(ClapState, ProgramNameHeader)
@@ -436,6 +447,8 @@ TEST(ClapState, StreamsThatLoadAndStreamsThatAreRefused)
         {"abc", false, "Kept"},
         {"", false, "Kept"},
         {std::string("\x01\x02\x03\x04\x05\x06 binary", 14), false, "Kept"},
+        // Chunk sections that would expand past the bound of one text.
+        {"#pgm=Bomb\n" + body.substr(0, body.find('\0')) + bomb(3), false, "Kept"},
     };
     for (const auto& c : cases)
     {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DovuvUzuzuzuFrame/AM_ChunkCodec.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "Vst3TestHost.h"
 #include "modules/SarvoPro_AudioMan.h"
@@ -143,6 +144,12 @@ TEST_F(StateFixture, StatesThatCannotBeReadWholeChangeNothing)
     ASSERT_NE(sum, std::string::npos);
     damaged[sum + 1] = damaged[sum + 1] == '1' ? '2' : '1'; // the chunk's checksum
     const std::size_t header = good.find('\n') + 1;
+    // Sections that each declare and expand to the largest size the reader takes: three
+    // are past the bound of one text.
+    std::string bomb = good.substr(0, good.find('\0'));
+    const std::string maximal = AM_ChunkCodec::encode(std::vector<std::uint8_t>(32000000, 0).data(), 32000000);
+    for (int k = 0; k < 3; ++k)
+        bomb += "\n$$$$32000000\n" + maximal + "\n";
     const struct
     {
         const char* what;
@@ -155,6 +162,7 @@ TEST_F(StateFixture, StatesThatCannotBeReadWholeChangeNothing)
         {"half a state", good.substr(0, good.size() / 2)},
         {"all but the last bytes", good.substr(0, good.size() - 20)},
         {"a chunk that fails its checksum", damaged},
+        {"chunks that expand past the bound", bomb},
     };
     for (const auto& c : cases)
     {
