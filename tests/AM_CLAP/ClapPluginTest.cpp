@@ -530,14 +530,8 @@ TEST(ClapState, PresetLoadHandsFilesToTheEnginesLoader)
 // sound kept; the preset load and the discovery's metadata read alike.
 TEST(ClapState, PresetLocationsThatAreNoPresetFilesAreRefusedWithoutBlocking)
 {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::path(::testing::TempDir()) / ("clap-special-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "folder.kpz");
-    ASSERT_EQ(::mkfifo((dir / "pipe.kpz").c_str(), 0600), 0);
-    fs::create_symlink("/dev/zero", dir / "zero.kpz");
-    std::ofstream(dir / "huge.kpz") << "#cm=VKnob\nviAmt=37.00\n";
-    fs::resize_file(dir / "huge.kpz", (4ull << 30) + 100);
+    const std::filesystem::path dir =
+        makeSpecialPresetPaths("clap-special", "#cm=VKnob\nviAmt=37.00\n", (4ull << 30) + 100);
 
     ClapRig rig;
     rig.create().init();
@@ -555,7 +549,7 @@ TEST(ClapState, PresetLocationsThatAreNoPresetFilesAreRefusedWithoutBlocking)
         EXPECT_EQ(rig.host.presetErrors, std::vector<std::string>{path}) << name;
         EXPECT_FLOAT_EQ(rig.engine().getParameterValue(amount->ParamID, false), 5.0f) << name;
     }
-    fs::remove_all(dir);
+    std::filesystem::remove_all(dir);
 }
 
 // --- thread pool ---------------------------------------------------------------------------

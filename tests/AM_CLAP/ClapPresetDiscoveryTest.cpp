@@ -170,14 +170,7 @@ TEST(ClapPresetDiscovery, MetadataFromTheMetaHeader)
 // is indexed, each is reported with its reason.
 TEST(ClapPresetDiscovery, PathsThatAreNoPresetFilesAreReportedNotRead)
 {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::path(::testing::TempDir()) / ("discovery-special-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "folder.kpz");
-    ASSERT_EQ(::mkfifo((dir / "pipe.kpz").c_str(), 0600), 0);
-    fs::create_symlink("/dev/zero", dir / "zero.kpz");
-    std::ofstream(dir / "huge.kpz") << "#AM=Sarvo Pro\n";
-    fs::resize_file(dir / "huge.kpz", (2ull << 30));
+    const std::filesystem::path dir = makeSpecialPresetPaths("discovery-special", "#AM=Sarvo Pro\n", 2ull << 30);
     PluginLibrary lib(&clap_entry, "/x/SarvoPro.clap");
     const clap_preset_discovery_factory_t* f = factory(lib);
     Indexer indexer;
@@ -197,7 +190,7 @@ TEST(ClapPresetDiscovery, PathsThatAreNoPresetFilesAreReportedNotRead)
         EXPECT_EQ(r.errors, std::vector<std::int32_t>{c.error}) << c.file;
     }
     p->destroy(p);
-    fs::remove_all(dir);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ClapPresetDiscovery, PresetNamesAndParserDelegateMarks)
