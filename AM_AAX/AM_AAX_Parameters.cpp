@@ -505,8 +505,14 @@ AAX_Result AM_AAX_Parameters::ResetFieldData(AAX_CFieldIndex field, void* data, 
         AM_STD::logPrintf("Failed acquiring AAX Controller!");
         return AAX_ERROR_INVALID_FIELD_INDEX;
     }
-    AAX_CSampleRate rate = 1.0f;
-    if (AAX_Failed(controller->GetSampleRate(&rate)) || !(rate > 0.0f)) rate = 1.0f;
+    AAX_CSampleRate rate = 0.0f;
+    if (AAX_Failed(controller->GetSampleRate(&rate)) || !AM_AudioMan::canRender(rate, 1))
+    {
+        // A rate the engine cannot run is refused rather than replaced by one it would
+        // render nonsense at.
+        AM_STD::logPrintf("ERROR: ResetFieldData refused: sample rate %f", static_cast<double>(rate));
+        return AAX_ERROR_INVALID_FIELD_INDEX;
+    }
     if (AM_ProcessRecord* r = engine->getProcessRecord())
     {
         r->sampleRate = rate;

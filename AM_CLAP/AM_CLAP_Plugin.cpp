@@ -65,7 +65,7 @@ struct AM_CLAP_PluginGlue
             s->logHook("The plugin was activated twice.");
             return false;
         }
-        if (!(rate > 0.0) || minFrames > maxFrames || maxFrames == 0)
+        if (!AM_AudioMan::canRender(rate, maxFrames) || minFrames > maxFrames)
         {
             s->logHook(fmt::format("The host activated the plugin with invalid values: rate {} frames {}..{}",
                                    rate, minFrames, maxFrames)

@@ -287,6 +287,12 @@ uint32 AM_VST3_Processor::getLatencySamples()
 tresult AM_VST3_Processor::setupProcessing(Vst::ProcessSetup& setup)
 {
     if (setup.symbolicSampleSize != Vst::kSample32) return kResultFalse;
+    if (!AM_AudioMan::canRender(setup.sampleRate, setup.maxSamplesPerBlock))
+    {
+        AM_STD::logPrintf("ERROR: setupProcessing refused: sample rate %f, maximum block %d", setup.sampleRate,
+                          static_cast<int>(setup.maxSamplesPerBlock));
+        return kResultFalse;
+    }
     processMode = setup.processMode;
     if (engine)
     {

@@ -292,6 +292,11 @@ public:
     virtual void setEventSink(AM_MultiChannelMIDI_NoteCount* sink) { eventSink = sink; }
     virtual AM_MultiChannelMIDI_NoteCount* getEventSink() { return eventSink; }
 
+    // Whether the engine can run at this rate with blocks of up to `maxBlock` samples:
+    // a rate that is not a positive finite number, or no room for a single sample, can
+    // only end in silence or a blow-up, so the host's setup call answers failure.
+    static bool canRender(double sampleRate, std::int64_t maxBlock);
+
     // --- state info (main thread; AM_AudioManState.cpp) --------------------------------
     virtual const char* getStateInfo(std::int32_t* lengthOut, std::int32_t flag, const char* option);
     virtual std::int32_t prepareStateInfo(const char* option);

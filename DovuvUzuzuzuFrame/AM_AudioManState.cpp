@@ -13,6 +13,7 @@
 //   5. arm the fade-in (stage 1), then open the window.
 // The render therefore never sees half a state, and the audio thread never waits.
 
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -112,6 +113,11 @@ void AM_AudioMan::setStateInfo(const char* text, std::int32_t length, std::int32
     if (!sustainResendQueued.exchange(true, std::memory_order_relaxed))
         for (std::int32_t channel = 0; channel < 16; ++channel)
             queueMidiEvent(AMET_Sustain, channel, 64.0f, sustainHeld[channel] ? 127.0f : 0.0f, 0);
+}
+
+bool AM_AudioMan::canRender(double sampleRate, std::int64_t maxBlock)
+{
+    return std::isfinite(sampleRate) && sampleRate > 0.0 && maxBlock >= 1;
 }
 
 namespace

@@ -288,6 +288,37 @@ TEST(Vst3Processor, EveryParameterTextReadsBack)
     EXPECT_EQ(wrong, 0);
 }
 
+// Rates and block sizes the engine cannot run are refused, and the setup before stays.
+TEST(Vst3Processor, SetupProcessingRefusesWhatTheEngineCannotRun)
+{
+    Plugin plugin;
+    P& p = *plugin.processor;
+    const struct
+    {
+        double rate;
+        int32 maxBlock;
+        tresult expected;
+    } cases[] = {
+        {0.0, 512, kResultFalse},
+        {-48000.0, 512, kResultFalse},
+        {std::nan(""), 512, kResultFalse},
+        {INFINITY, 512, kResultFalse},
+        {48000.0, 0, kResultFalse},
+        {48000.0, -1, kResultFalse},
+        {8000.0, 1, kResultOk},
+        {384000.0, 4096, kResultOk},
+    };
+    for (const auto& c : cases)
+    {
+        Vst::ProcessSetup good{Vst::kRealtime, Vst::kSample32, 256, 44100.0};
+        ASSERT_EQ(p.setupProcessing(good), kResultOk);
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, c.maxBlock, c.rate};
+        EXPECT_EQ(p.setupProcessing(setup), c.expected) << c.rate << " Hz, " << c.maxBlock;
+        const double rate = p.getEngine()->getProcessRecord()->sampleRate;
+        EXPECT_EQ(rate, c.expected == kResultOk ? static_cast<float>(c.rate) : 44100.0f) << c.rate;
+    }
+}
+
 TEST(Vst3Processor, ProgramParameterSelectsOncePerChange)
 {
     Plugin plugin;

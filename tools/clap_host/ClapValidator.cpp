@@ -304,6 +304,23 @@ std::vector<std::string> validate(PluginLibrary& library, const char* pluginId,
         }
     }
 
+    // Rates and block sizes the engine cannot run are refused; a good one still starts.
+    {
+        const struct
+        {
+            double rate;
+            std::uint32_t maxFrames;
+        } refused[] = {{0.0, 512}, {-48000.0, 512}, {std::nan(""), 512}, {INFINITY, 512}, {48000.0, 0}};
+        for (const auto& r : refused)
+        {
+            Instance i(library, host, pluginId);
+            if (!i.created() || !i.init()) continue;
+            check.expect(!i.activate(r.rate, 1, r.maxFrames), "activate accepted rate " + std::to_string(r.rate) +
+                                                                   ", maximum block " + std::to_string(r.maxFrames));
+            check.expect(i.activate(48000, 1, 512), "activate failed after a refused rate");
+        }
+    }
+
     // Deactivate and activate again, at another rate.
     {
         Instance i(library, host, pluginId);
