@@ -137,7 +137,7 @@ public:
                                               std::intptr_t);
     static void pumpMainThread(void* self);
     void runMainThreadHostMessage(std::int32_t code);
-    void runAudioThreadHostMessage(std::int32_t code, std::int32_t value);
+    void runAudioThreadHostMessage(std::int32_t code, std::int32_t value, std::int32_t extra);
     // The host's params rescan, when its extension is whole (reported when it is not).
     void rescanHostParameters(std::uint32_t flags);
     bool voiceInfoGet(clap_voice_info_t* info);
@@ -190,6 +190,7 @@ private:
         std::int32_t code = 0;
         std::int32_t value = 0;
         AM_CLAP_Plugin* plugin = nullptr;
+        std::int32_t extra = 0; // the callback's last argument: an ended note's id + 1 (code 9)
     };
 
     // The engine pulls the block's host events through this, once per slice and once

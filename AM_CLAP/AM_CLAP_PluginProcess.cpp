@@ -68,7 +68,7 @@ clap_process_status AM_CLAP_Plugin::process(const clap_process_t* p)
 
     HostMessage message;
     while (audioRing.pop(message))
-        runAudioThreadHostMessage(message.code, message.value);
+        runAudioThreadHostMessage(message.code, message.value, message.extra);
 
     eventQueue.inputEvents = p->in_events;
     eventQueue.outputEvents = p->out_events;
@@ -246,7 +246,7 @@ void AM_CLAP_Plugin::handleInputEvent(const clap_event_header_t* e, const clap_o
         break;
     case CLAP_EVENT_NOTE_CHOKE:
         pushOut(out, e);
-        intake().noteOff(note(*reinterpret_cast<const clap_event_note_t*>(e)));
+        intake().noteChoke(note(*reinterpret_cast<const clap_event_note_t*>(e)));
         break;
     case CLAP_EVENT_NOTE_EXPRESSION:
     {
@@ -358,7 +358,7 @@ bool AM_CLAP_Plugin::onMainThread() const
 }
 
 std::intptr_t AM_CLAP_Plugin::audioManHostCallback(std::int32_t code, std::intptr_t value, void* context,
-                                                   std::intptr_t)
+                                                   std::intptr_t extra)
 {
     auto* self = static_cast<AM_CLAP_Plugin*>(context);
     if (!self || !self->engine || code == 7 || code == 11) return 0;
@@ -367,7 +367,7 @@ std::intptr_t AM_CLAP_Plugin::audioManHostCallback(std::int32_t code, std::intpt
     if (!known) AM_RealtimeLog::post("AM_CLAP_Plugin::audioManHostCallback: Cannot use thread checks!");
     const bool audio = self->onAudioThread();
     const bool main = !audio && self->onMainThread();
-    const HostMessage message{code, static_cast<std::int32_t>(value), self};
+    const HostMessage message{code, static_cast<std::int32_t>(value), self, static_cast<std::int32_t>(extra)};
     switch (code)
     {
     case 1:
@@ -375,7 +375,7 @@ std::intptr_t AM_CLAP_Plugin::audioManHostCallback(std::int32_t code, std::intpt
     case 9:
     case 10:
         if (audio)
-            self->runAudioThreadHostMessage(code, static_cast<std::int32_t>(value));
+            self->runAudioThreadHostMessage(code, message.value, message.extra);
         else if (!main || !self->audioRing.push(message))
             AM_RealtimeLog::post("CLAP: Host Callback couldn't be enqueued and will be dropped!");
         break;
@@ -479,7 +479,7 @@ void AM_CLAP_Plugin::runMainThreadHostMessage(std::int32_t code)
     }
 }
 
-void AM_CLAP_Plugin::runAudioThreadHostMessage(std::int32_t code, std::int32_t value)
+void AM_CLAP_Plugin::runAudioThreadHostMessage(std::int32_t code, std::int32_t value, std::int32_t extra)
 {
     if (!engine) return;
     switch (code)
@@ -508,10 +508,11 @@ void AM_CLAP_Plugin::runAudioThreadHostMessage(std::int32_t code, std::int32_t v
         return;
     case 9:
     {
-        // The engine packs the channel above the key.
+        // The engine packs the channel above the key; the voice circuit's note id comes
+        // as the extra argument, plus one (0: the note had none).
         const auto packed = static_cast<std::uint32_t>(value);
         intake().reportVoiceEnded({static_cast<std::int16_t>((packed >> 16) & 0x7FFF),
-                                 static_cast<std::int16_t>(packed & 0x7F), -1});
+                                   static_cast<std::int16_t>(packed & 0x7F), extra > 0 ? extra - 1 : -1});
         return;
     }
     case 10:

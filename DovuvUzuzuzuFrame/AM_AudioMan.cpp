@@ -365,8 +365,13 @@ void AM_AudioMan::setIdleCallback(IdleCallback callback, void* argument)
 
 std::intptr_t AM_AudioMan::callHost(std::int32_t opcode, std::intptr_t value)
 {
+    return callHost(opcode, value, 0);
+}
+
+std::intptr_t AM_AudioMan::callHost(std::int32_t opcode, std::intptr_t value, std::intptr_t extra)
+{
     if (!hostCallback || engageState != 2) return 0;
-    return hostCallback(opcode, value, hostContext, 0);
+    return hostCallback(opcode, value, hostContext, extra);
 }
 
 void AM_AudioMan::setInitState(const char*) {}

@@ -177,6 +177,8 @@ public:
     std::function<void(std::uint32_t taskIndex)> threadPoolTask;
     virtual void setIdleCallback(IdleCallback callback, void* argument);
     virtual std::intptr_t callHost(std::int32_t opcode, std::intptr_t value);
+    // With the callback's last argument (message 9: the ended note's id + 1, 0 for none).
+    std::intptr_t callHost(std::int32_t opcode, std::intptr_t value, std::intptr_t extra);
     virtual void setInitState(const char* authorText);
     virtual void createModules();
     virtual void afterModulesConnected();
@@ -277,6 +279,11 @@ public:
     // the id of a sounding note releases that note whatever key or tuning it names.
     void queueNoteEvent(std::int32_t channel, float key, float velocity, std::uint32_t timestamp,
                         std::int32_t noteId);
+    // A choke of one note (by id, or by key and channel) or of every key (-1) of a channel:
+    // its voices stop at once with the fast fade. Channel -1 with an id: the id's channel.
+    void queueNoteChoke(std::int32_t channel, float key, std::uint32_t timestamp, std::int32_t noteId);
+    // The channel and key of the sounding note the host gave this id (audio thread).
+    bool noteOfId(std::int32_t noteId, std::int32_t& channel, float& key) const;
     bool receiveEvent(AM_MidiEvent& event, std::uint32_t& time) override;
     void receiveEventFields(std::int32_t type, std::int32_t id, float field1, float field2,
                             std::uint32_t time) override;

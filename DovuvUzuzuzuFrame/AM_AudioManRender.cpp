@@ -955,9 +955,32 @@ void AM_AudioMan::queueNoteEvent(std::int32_t channel, float key, float velocity
     receiveEvent(event, time);
 }
 
+bool AM_AudioMan::noteOfId(std::int32_t noteId, std::int32_t& channel, float& key) const
+{
+    if (noteId < 0) return false;
+    for (const NoteIdEntry& entry : noteIdEntries)
+        if (entry.noteId == noteId)
+        {
+            channel = entry.channel;
+            key = entry.key;
+            return true;
+        }
+    return false;
+}
+
+void AM_AudioMan::queueNoteChoke(std::int32_t channel, float key, std::uint32_t timestamp, std::int32_t noteId)
+{
+    AM_MidiEvent event;
+    event.setFields(AMET_NoteChoke, channel, key, 0.0f, timestamp);
+    event.noteId = noteId < 0 ? -1 : noteId;
+    std::uint32_t time = timestamp;
+    receiveEvent(event, time);
+}
+
 void AM_AudioMan::matchNoteId(AM_MidiEvent& event)
 {
-    if (event.noteId < 0 || (event.type != AMET_Note && event.type != AMET_NoteOff)) return;
+    if (event.noteId < 0 || (event.type != AMET_Note && event.type != AMET_NoteOff && event.type != AMET_NoteChoke))
+        return;
     NoteIdEntry* known = nullptr;
     for (NoteIdEntry& entry : noteIdEntries)
         if (entry.noteId == event.noteId)
@@ -965,7 +988,7 @@ void AM_AudioMan::matchNoteId(AM_MidiEvent& event)
             known = &entry;
             break;
         }
-    if (!isNoteOff(event))
+    if (event.type != AMET_NoteChoke && !isNoteOff(event))
     {
         // A host may reuse an id once its note has ended; the newest note-on owns it. The
         // oldest entry gives way when more notes are held than the table has room for.
@@ -977,7 +1000,14 @@ void AM_AudioMan::matchNoteId(AM_MidiEvent& event)
         *known = {event.noteId, event.id, event.field1};
         return;
     }
-    if (!known) return; // an unknown id: the key rule decides
+    if (!known)
+    {
+        // An id no sounding note carries. With a key and channel of its own the key rule
+        // decides; addressed by the id alone (key or channel -1) it ends no note: a
+        // wildcard here would end every note.
+        if (event.field1 < 0.0f || event.id < 0) event.type = AMET_Removed;
+        return;
+    }
     event.id = event.channel = known->channel;
     event.field1 = known->key;
     event.key = static_cast<std::int32_t>(std::floor(known->key + 0.5f));
@@ -987,7 +1017,7 @@ void AM_AudioMan::matchNoteId(AM_MidiEvent& event)
 bool AM_AudioMan::receiveEvent(AM_MidiEvent& event, std::uint32_t& time)
 {
     const std::int32_t t = event.type;
-    if (t > 39 || t == 2 || t == 7 || (t >= 11 && t <= 17) || t == 31 || t == 37 || t == 38) return false;
+    if (t > 39 || t == 7 || (t >= 11 && t <= 17) || t == 31 || t == 37 || t == 38) return false;
     if (t == AMET_ParameterChange)
     {
         if (parameterInterface)
@@ -1083,17 +1113,21 @@ void AM_AudioMan::scheduleEvent(AM_MidiEvent& event, std::uint32_t time)
         time = 0;
     }
     matchNoteId(event);
-    if (eventSink && (event.type == AMET_Note || event.type == AMET_NoteOff))
+    if (eventSink && (event.type == AMET_Note || event.type == AMET_NoteOff || event.type == AMET_NoteChoke))
     {
         // The voice circuit's note counter learns every scheduled note, so that it can tell
-        // the host when the last voice of a released key has stopped.
+        // the host when the voices of a released (or choked) note have stopped.
         const auto key = static_cast<std::int32_t>(std::floor(event.field1 + 0.5f));
         const bool on = event.type == AMET_Note && event.field2 != 0.0f; // NaN counts as on
         if (on)
-            eventSink->countNoteOn(event.id, key);
+            eventSink->countNoteOn(event.id, key, event.noteId);
+        else if (event.type == AMET_NoteChoke && event.field1 < 0.0f)
+            eventSink->countAllNotesOff(event.id);
         else
-            eventSink->countNoteOff(event.id, key);
+            eventSink->countNoteOff(event.id, key, event.noteId);
     }
+    else if (eventSink && event.type == AMET_AllNotesOff)
+        eventSink->countAllNotesOff(event.id);
     deliverEvent(event, time);
 }
 

@@ -30,6 +30,7 @@ void AM_EventPool::lock()
 bool AM_EventPool::isReleasing(const AM_MidiEvent& e)
 {
     return e.type == AMET_NoteOff || (e.type == AMET_Note && e.field2 == 0.0f) || e.type == AMET_AllNotesOff ||
+           e.type == AMET_NoteChoke ||
            (e.type == AMET_Sustain && e.field2 < 64.0f);
 }
 

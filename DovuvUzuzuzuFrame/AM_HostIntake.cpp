@@ -28,6 +28,16 @@ std::int32_t offsetOf(std::int32_t offset)
 {
     return std::max(offset, 0);
 }
+
+// Only -1 means "every channel": another negative channel is clamped as a note-on clamps
+// it, so a note-off reaches the note its note-on started.
+template <typename F>
+void forEachChannel(std::int32_t channel, F&& f)
+{
+    if (channel != AM_HostIntake::kAny) return f(clampChannel(channel));
+    for (std::int32_t c = 0; c < 16; ++c)
+        f(c);
+}
 } // namespace
 
 template <typename T>
@@ -181,15 +191,37 @@ void AM_HostIntake::noteOff(const AM_HostNote& n) noexcept
 {
     if (!target) return;
     const std::int32_t offset = offsetOf(n.offset);
-    const std::int32_t first = n.channel < 0 ? 0 : clampChannel(n.channel);
-    const std::int32_t last = n.channel < 0 ? 15 : first;
-    for (std::int32_t c = first; c <= last; ++c)
+    // An id names one note: the engine finds its key and channel, whatever wildcards the
+    // host put beside it.
+    if (n.noteId >= 0 && (n.key == kAny || n.channel == kAny))
     {
-        if (n.key < 0)
-            queue(AMET_AllNotesOff, c, 0.0f, 0.0f, offset);
-        else
-            note(c, static_cast<float>(clampKey(n.key)), 0.0f, offset, n.noteId);
+        note(n.channel == kAny ? kAny : clampChannel(n.channel), n.key == kAny ? -1.0f : clampKey(n.key), 0.0f,
+             offset, n.noteId);
+        return;
     }
+    forEachChannel(n.channel,
+                   [&](std::int32_t c)
+                   {
+                       if (n.key == kAny)
+                           queue(AMET_AllNotesOff, c, 0.0f, 0.0f, offset);
+                       else
+                           note(c, static_cast<float>(clampKey(n.key)), 0.0f, offset, n.noteId);
+                   });
+}
+
+void AM_HostIntake::noteChoke(const AM_HostNote& n) noexcept
+{
+    if (!target) return;
+    const std::int32_t offset = offsetOf(n.offset);
+    auto choke = [&](std::int32_t channel, float key)
+    {
+        observe({AMET_NoteChoke, channel, key, 0.0, offset, n.noteId});
+        target->queueNoteChoke(channel, key, static_cast<std::uint32_t>(offset), n.noteId);
+    };
+    if (n.noteId >= 0 && (n.key == kAny || n.channel == kAny))
+        return choke(n.channel == kAny ? kAny : clampChannel(n.channel),
+                     n.key == kAny ? -1.0f : static_cast<float>(clampKey(n.key)));
+    forEachChannel(n.channel, [&](std::int32_t c) { choke(c, n.key == kAny ? -1.0f : clampKey(n.key)); });
 }
 
 void AM_HostIntake::polyPressure(std::int32_t channel, std::int32_t key, float pressure,

@@ -53,9 +53,9 @@ struct AM_HostTransport
 
 struct AM_HostNote
 {
-    std::int32_t channel = 0; // 0..15; off: -1 for every channel
-    std::int32_t key = 0;     // 0..127; off: -1 for every key
-    std::int32_t noteId = -1;
+    std::int32_t channel = 0; // 0..15; off and choke: -1 for every channel
+    std::int32_t key = 0;     // 0..127; off and choke: -1 for every key
+    std::int32_t noteId = -1; // off and choke with an id: that note alone
     double velocity = 0.0; // 0..1; a note on sounds with at least 1 of 127
     float tuning = 0.0f;   // semitones added to the key (VST3 note tuning)
     std::int32_t offset = 0;
@@ -147,8 +147,14 @@ public:
     void beginBlock(const AM_HostTransport& transport, std::int32_t frames) noexcept;
     // A transport inside the block (CLAP transport events).
     void applyTransport(const AM_HostTransport& transport) noexcept;
+    // The wildcard of a note's channel or key; any other value out of range is clamped,
+    // on and off alike.
+    static constexpr std::int32_t kAny = -1;
+
     void noteOn(const AM_HostNote& note) noexcept;
     void noteOff(const AM_HostNote& note) noexcept;
+    // The note's voices stop at once (the fast fade of a stolen voice), pedal or not.
+    void noteChoke(const AM_HostNote& note) noexcept;
     void polyPressure(std::int32_t channel, std::int32_t key, float pressure, std::int32_t offset) noexcept;
     void expression(const AM_HostExpression& expression) noexcept;
     // One short MIDI message (status and up to two data bytes).

@@ -11,6 +11,7 @@ enum AM_MidiEventType : std::int32_t
 {
     AMET_Note = 0, // field2 = velocity; 0 is a note off
     AMET_NoteOff = 1,
+    AMET_NoteChoke = 2, // field1 = key, or -1 for every key: the voices stop at once (fast fade)
     AMET_Controller = 3,
     AMET_PitchBend = 4,
     AMET_ModWheel = 5,

@@ -374,6 +374,14 @@ void AM_VoiceCircuit::hostCallback(std::int32_t opcode, std::intptr_t value)
     if (auto* audioMan = dynamic_cast<AM_AudioMan*>(engine)) audioMan->callHost(opcode, value);
 }
 
+void AM_VoiceCircuit::hostNoteEnded(std::intptr_t packed, std::int32_t noteId)
+{
+    // The note id travels in the callback's last argument as id + 1: other messages, and
+    // callers that know no id, leave it 0.
+    if (auto* audioMan = dynamic_cast<AM_AudioMan*>(engine))
+        audioMan->callHost(9, packed, noteId >= 0 ? static_cast<std::intptr_t>(noteId) + 1 : 0);
+}
+
 void AM_VoiceCircuit::notifyBossMessage(std::uint32_t message)
 {
     if (getBoss()) notifyBoss(0, message, 0, nullptr);

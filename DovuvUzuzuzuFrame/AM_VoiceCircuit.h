@@ -97,6 +97,7 @@ public:
 protected:
     void sendVoiceEvent(AM_GateRecord& gate) override;
     void hostCallback(std::int32_t opcode, std::intptr_t value) override;
+    void hostNoteEnded(std::intptr_t packed, std::int32_t noteId) override;
     void notifyBossMessage(std::uint32_t message) override;
     bool runVoiceModules(voiceData& v, std::int32_t start, std::int32_t length, bool idleRender) override;
     void storeEngineMpeRange(float semitones) override;

@@ -59,9 +59,9 @@ std::int32_t VoiceCircuit_NoteCountOps::countSoundingNotes(std::int32_t channel,
     return circuit ? circuit->countNotes(channel, key) : 0;
 }
 
-void VoiceCircuit_NoteCountOps::noteEnded(std::int32_t channel, std::int32_t key)
+void VoiceCircuit_NoteCountOps::noteEnded(std::int32_t channel, std::int32_t key, std::int32_t noteId)
 {
-    if (circuit) circuit->reportNoteEnded(channel, key);
+    if (circuit) circuit->reportNoteEnded(channel, key, noteId);
 }
 
 void VoiceCircuit_NoteCountOps::updateAll()
@@ -259,9 +259,9 @@ void AM_VoiceCircuitCore::diagnostic(const char* text, std::int32_t a, std::int3
     diagnosticCount.fetch_add(1, std::memory_order_relaxed);
 }
 
-void AM_VoiceCircuitCore::reportNoteEnded(std::int32_t channel, std::int32_t key)
+void AM_VoiceCircuitCore::reportNoteEnded(std::int32_t channel, std::int32_t key, std::int32_t noteId)
 {
-    hostCallback(9, static_cast<std::intptr_t>(channel) * 65536 + key);
+    hostNoteEnded(static_cast<std::intptr_t>(channel) * 65536 + key, noteId);
 }
 
 void AM_VoiceCircuitCore::reportNoteActivity(bool noteStarted)
@@ -414,6 +414,9 @@ void AM_VoiceCircuitCore::processEvent(std::int32_t type, std::int32_t channel, 
         updateKeyPressedBits();
         break;
     }
+    case AMET_NoteChoke:
+        chokeNotes(channel, key < 0.0f ? -1 : roundKey(key), timestamp);
+        break;
     case AMET_NoteExpression_Tuning:
         diagnostic("AM_VoiceCircuit::processEvent AMET_NoteExpression_Tuning %X");
         break;
@@ -428,6 +431,26 @@ void AM_VoiceCircuitCore::processEvent(std::int32_t type, std::int32_t channel, 
         break;
     default:
         break;
+    }
+}
+
+void AM_VoiceCircuitCore::chokeNotes(std::int32_t channel, std::int32_t key, std::int32_t timestamp)
+{
+    // The notes end for the bookkeeping as a note-off ends them, the pedal keeping none;
+    // their voices then take the fast fade of a stolen voice instead of the release.
+    for (std::int32_t k = key < 0 ? 0 : key; k < (key < 0 ? kKeys : key + 1); ++k)
+    {
+        if (!validKey(k)) continue;
+        sustainedCount[channel][k] = 0;
+        for (std::int32_t n = heldCount[channel][k]; n > 0; --n)
+            noteOffNow(channel, k, timestamp);
+    }
+    for (voiceData& v : voicesData)
+    {
+        const bool onChannel = v.channel == channel || v.noteChannel == channel;
+        const bool onKey = key < 0 || v.keyA == key || v.keyB == key;
+        if (onChannel && onKey && v.playing == 1 && v.state != fastReleasing && v.state != idle)
+            v.state = scheduleFastRelease;
     }
 }
 

@@ -44,7 +44,7 @@ class VoiceCircuit_NoteCountOps : public iNoteCountOperator
 {
 public:
     std::int32_t countSoundingNotes(std::int32_t channel, std::int32_t key) override;
-    void noteEnded(std::int32_t channel, std::int32_t key) override;
+    void noteEnded(std::int32_t channel, std::int32_t key, std::int32_t noteId) override;
     void updateAll();
     void attach(AM_VoiceCircuitCore* owner);
 
@@ -298,8 +298,8 @@ public:
     float keyPressureOf(std::int32_t channel, std::int32_t key) const { return keyPressure[channel][key]; }
     bool keyPressedBit(std::int32_t key) const { return (pp->keyPressed[key >> 5] >> (key & 31)) & 1u; }
     VoiceCircuit_NoteCountOps& noteCounting() { return noteCountOps; }
-    // Host callback opcode 9 for a key whose last voice stopped.
-    void reportNoteEnded(std::int32_t channel, std::int32_t key);
+    // Host callback opcode 9 for a note whose voice stopped, with the host's note id (-1: none).
+    void reportNoteEnded(std::int32_t channel, std::int32_t key, std::int32_t noteId);
     // Messages 83/84 as notes start and the last sounding note ends.
     void reportNoteActivity(bool noteStarted);
     // A voice event seen on the gate chain: opens or closes the voice's gate bit.
@@ -319,6 +319,12 @@ protected:
     {
         (void)opcode;
         (void)value;
+    }
+    // The ended-note report; the derived circuit hands the note id on with it.
+    virtual void hostNoteEnded(std::intptr_t packed, std::int32_t noteId)
+    {
+        (void)noteId;
+        hostCallback(9, packed);
     }
     virtual void notifyBossMessage(std::uint32_t message) { (void)message; }
     // Runs the voice's modules over the range; answers whether a module ended the voice.
@@ -359,6 +365,8 @@ protected:
     bool startNote(voiceData& v, std::int32_t delay, std::int32_t rangeLength);
     void fadeOut(voiceData& v, float step, std::int32_t subBlocks);
     void noteOffNow(std::int32_t channel, std::int32_t key, std::int32_t timestamp);
+    // key -1: every key of the channel.
+    void chokeNotes(std::int32_t channel, std::int32_t key, std::int32_t timestamp);
     std::int32_t startKind(const voiceData& v) const;
 
     // circuit-level state

@@ -1,6 +1,7 @@
 #include "modules/SarvoPro_AudioMan.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -568,7 +569,21 @@ bool SarvoPro_AudioMan::modulateParameterPerNote(std::int32_t index, float amoun
                                                  std::int16_t channel, std::int16_t key,
                                                  std::int32_t sampleOffset, std::int32_t noteId)
 {
-    (void)noteId; // receiver events address the note by channel and key
+    // A modulation addressed by note id reaches that note alone: its key and channel come
+    // from the note-on. An id no sounding note carries leaves the key rule to a key and
+    // channel of its own, and reaches nothing beside wildcards (which reach every voice).
+    if (noteId >= 0)
+    {
+        std::int32_t noteChannel = 0;
+        float noteKey = 0.0f;
+        if (noteOfId(noteId, noteChannel, noteKey))
+        {
+            channel = static_cast<std::int16_t>(noteChannel);
+            key = static_cast<std::int16_t>(std::floor(noteKey + 0.5f));
+        }
+        else if (channel < 0 || key < 0)
+            return false;
+    }
     static constexpr std::int32_t kReceiverKinds[4] = {AMET_NoteExpression_Brightness,
                                                        AMET_NoteExpression_Expression,
                                                        AMET_HostNoteModulation1, AMET_HostNoteModulation2};

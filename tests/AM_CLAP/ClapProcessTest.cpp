@@ -126,8 +126,8 @@ TEST(ClapProcess, NoteOffAndChokeWildcards)
         {CLAP_EVENT_NOTE_OFF, 64, -1, 16, AMET_Note},
         {CLAP_EVENT_NOTE_OFF, 64, 5, 1, AMET_Note},
         {CLAP_EVENT_NOTE_OFF, -1, 2, 1, AMET_AllNotesOff},
-        {CLAP_EVENT_NOTE_CHOKE, -1, -1, 16, AMET_AllNotesOff},
-        {CLAP_EVENT_NOTE_CHOKE, 300, 40, 1, AMET_Note},
+        {CLAP_EVENT_NOTE_CHOKE, -1, -1, 16, AMET_NoteChoke},
+        {CLAP_EVENT_NOTE_CHOKE, 300, 40, 1, AMET_NoteChoke},
     };
     for (const auto& c : cases)
     {
@@ -338,19 +338,22 @@ TEST(ClapProcess, EndedVoicesBecomeNoteEndEventsAtTheLastSample)
     ProcessRig rig;
     EventList none;
     rig.run(none, 64); // the calling thread is the audio thread from here on
-    const std::int32_t ended[] = {3 * 65536 + 61, 0 * 65536 + 127 + 0x100};
-    for (std::int32_t v : ended)
-        AM_CLAP_Plugin::audioManHostCallback(9, v, &rig.plugin(), 0);
+    // The last argument carries the ended note's id + 1 (0: none).
+    const std::int32_t ended[] = {3 * 65536 + 61, 0 * 65536 + 127 + 0x100, 2 * 65536 + 64};
+    const std::intptr_t ids[] = {0, 0, 5 + 1};
+    for (std::size_t k = 0; k < std::size(ended); ++k)
+        AM_CLAP_Plugin::audioManHostCallback(9, ended[k], &rig.plugin(), ids[k]);
     rig.instance->outputEvents.clear();
     rig.run(none, 300);
     const std::vector<OutputEvent> ends = ofType(*rig.instance, CLAP_EVENT_NOTE_END);
-    ASSERT_EQ(ends.size(), 2u);
+    ASSERT_EQ(ends.size(), 3u);
     EXPECT_EQ(ends[0].header.time, 299u);
     EXPECT_EQ(ends[0].as<clap_event_note_t>().channel, 3);
     EXPECT_EQ(ends[0].as<clap_event_note_t>().key, 61);
     EXPECT_EQ(ends[0].as<clap_event_note_t>().note_id, -1);
     EXPECT_EQ(ends[1].as<clap_event_note_t>().key, 127);
     EXPECT_EQ(ends[1].as<clap_event_note_t>().channel, 0);
+    EXPECT_EQ(ends[2].as<clap_event_note_t>().note_id, 5);
     rig.instance->outputEvents.clear();
     rig.run(none, 300);
     EXPECT_TRUE(ofType(*rig.instance, CLAP_EVENT_NOTE_END).empty());

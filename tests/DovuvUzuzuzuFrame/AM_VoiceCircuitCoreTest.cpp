@@ -57,6 +57,16 @@ public:
         processEvent(AMET_Note, channel, static_cast<float>(key), static_cast<float>(velocity), at, -1);
     }
 
+    // A note the host gave an id: the engine counts it with the id.
+    void noteWithId(std::int32_t key, std::int32_t velocity, std::int32_t channel, std::int32_t noteId)
+    {
+        if (velocity > 0)
+            noteCounting().counter.countNoteOn(channel, key, noteId);
+        else
+            noteCounting().counter.countNoteOff(channel, key, noteId);
+        processEvent(AMET_Note, channel, static_cast<float>(key), static_cast<float>(velocity), 0, -1);
+    }
+
     void run(std::int32_t slices = 1)
     {
         for (std::int32_t i = 0; i < slices; ++i)
@@ -87,6 +97,7 @@ public:
 
     std::vector<GateSeen> gates;
     std::vector<std::pair<std::int32_t, std::intptr_t>> hostCalls;
+    std::vector<std::int32_t> endedIds; // the note id of each note-end report
     std::vector<std::uint32_t> messages;
     std::int32_t slice = 0;
 
@@ -95,6 +106,11 @@ protected:
     void hostCallback(std::int32_t opcode, std::intptr_t value) override
     {
         hostCalls.emplace_back(opcode, value);
+    }
+    void hostNoteEnded(std::intptr_t packed, std::int32_t noteId) override
+    {
+        hostCalls.emplace_back(9, packed);
+        endedIds.push_back(noteId);
     }
     void notifyBossMessage(std::uint32_t message) override { messages.push_back(message); }
     bool runVoiceModules(voiceData& v, std::int32_t, std::int32_t, bool idleRender) override
@@ -644,6 +660,83 @@ TEST(AM_VoiceCircuitCore, HostHearsOfANoteEndOnlyAfterItsLastVoiceStops)
     // A note-off with nothing to end is not counted.
     rig.noteCounting().counter.countNoteOff(2, 61);
     EXPECT_EQ(rig.noteCounting().counter.record(2)->offCount[61], 0);
+}
+
+TEST(AM_VoiceCircuitCore, NoteEndsNameTheNotesTheHostGaveIds)
+{
+    enum Action
+    {
+        On,
+        Off,
+        AllOff
+    };
+    struct Step
+    {
+        Action action;
+        std::int32_t key, channel, noteId;
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<Step> steps;   // one slice each
+        std::vector<std::int32_t> ids; // reported, in order, once every released voice stopped
+    } cases[] = {
+        {"two ids on one key", {{On, 60, 2, 5}, {On, 60, 2, 6}, {Off, 60, 2, 5}, {Off, 60, 2, 6}}, {5, 6}},
+        {"a released id beside a held one", {{On, 60, 0, 7}, {On, 60, 0, 8}, {Off, 60, 0, 7}}, {7}},
+        {"an off without id ends the oldest", {{On, 62, 0, 3}, {On, 62, 0, 4}, {Off, 62, 0, -1}}, {3}},
+        {"no ids: one report for the key", {{On, 64, 1, -1}, {On, 64, 1, -1}, {Off, 64, 1, -1}, {Off, 64, 1, -1}},
+         {-1}},
+        {"all notes off", {{On, 60, 3, 9}, {On, 67, 3, 10}, {AllOff, 0, 3, -1}}, {9, 10}},
+    };
+    for (const auto& c : cases)
+    {
+        Rig rig;
+        rig.configure(5, 1, 0, 0, true);
+        for (const Step& s : c.steps)
+        {
+            if (s.action == AllOff)
+            {
+                rig.noteCounting().counter.countAllNotesOff(s.channel);
+                rig.processEvent(AMET_AllNotesOff, s.channel, 0.0f, 0.0f, 0, -1);
+            }
+            else
+                rig.noteWithId(s.key, s.action == On ? 100 : 0, s.channel, s.noteId);
+            rig.run();
+        }
+        for (std::int32_t i = 0; i < 200 && rig.endedIds.size() < c.ids.size(); ++i)
+            rig.run();
+        rig.run(20);
+        std::vector<std::int32_t> got = rig.endedIds;
+        EXPECT_EQ(got, c.ids) << c.name;
+    }
+}
+
+TEST(AM_VoiceCircuitCore, ChokeEndsANoteAtOnceWhateverThePedalHolds)
+{
+    Rig rig;
+    rig.configure(5, 1, 0, 0, true);
+    rig.processEvent(AMET_Sustain, 0, 0.0f, 127.0f, 0, -1);
+    rig.note(60, 100);
+    rig.note(64, 100);
+    rig.run(2);
+    rig.note(60, 0); // held by the pedal
+    rig.run();
+    rig.gates.clear();
+    rig.processEvent(AMET_NoteChoke, 0, 60.0f, 0.0f, 0, -1);
+    EXPECT_EQ(rig.sustainedCountOf(0, 60), 0);
+    EXPECT_EQ(rig.heldCountOf(0, 60), 0);
+    rig.run();
+    ASSERT_FALSE(rig.gates.empty());
+    EXPECT_EQ(rig.gates[0].voice, 0);
+    EXPECT_EQ(rig.gates[0].kind, kChoke);
+    const std::int32_t fade = rig.subBlocksUntilSilent(0);
+    EXPECT_GE(fade, 0);
+    EXPECT_LE(fade, Core::kFastFadeSubBlocks + 4);
+    EXPECT_EQ(rig.voice(1).state, Core::running); // the other key sounds on
+    rig.processEvent(AMET_NoteChoke, 0, -1.0f, 0.0f, 0, -1); // every key of the channel
+    const std::int32_t all = rig.subBlocksUntilSilent(1);
+    EXPECT_GE(all, 0);
+    EXPECT_LE(all, Core::kFastFadeSubBlocks + 8);
 }
 
 // --- pitch ---------------------------------------------------------------------------------

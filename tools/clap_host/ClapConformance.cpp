@@ -5,12 +5,15 @@
 
 #include "tools/clap_host/ClapConformance.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <thread>
+#include <tuple>
 
 #include "tools/clap_host/ClapAllocationProbe.h"
 
@@ -172,6 +175,241 @@ void checkNewAudioThread(PluginLibrary& library, Host& host, const char* pluginI
                                                     " and " + std::to_string(second) + " times");
     }
     host.audioThread = std::this_thread::get_id();
+}
+
+// --- notes and note ids ------------------------------------------------------------------------
+
+constexpr double kRate = 48000.0;
+constexpr std::uint32_t kBlock = 256;
+
+struct NoteStep
+{
+    std::uint16_t type; // CLAP_EVENT_NOTE_ON, _NOTE_OFF or _NOTE_CHOKE
+    std::int16_t key, channel;
+    std::int32_t noteId;
+};
+
+struct NoteEnd
+{
+    std::int32_t noteId;
+    std::int16_t key, channel;
+    bool operator==(const NoteEnd&) const = default;
+    bool operator<(const NoteEnd& o) const
+    {
+        return std::tie(noteId, key, channel) < std::tie(o.noteId, o.key, o.channel);
+    }
+};
+
+std::string describe(const std::vector<NoteEnd>& ends)
+{
+    std::string t;
+    for (const NoteEnd& e : ends)
+        t += " (id " + std::to_string(e.noteId) + ", key " + std::to_string(e.key) + ", channel " +
+             std::to_string(e.channel) + ")";
+    return t.empty() ? " none" : t;
+}
+
+void addNote(EventList& events, const NoteStep& n)
+{
+    clap_event_note_t e{{sizeof e, 0, CLAP_CORE_EVENT_SPACE_ID, n.type, 0}, n.noteId, 0, n.channel, n.key,
+                        n.type == CLAP_EVENT_NOTE_ON ? 0.8 : 0.0};
+    events.add(e.header);
+}
+
+std::vector<NoteEnd> takeEnds(Instance& i)
+{
+    std::vector<NoteEnd> ends;
+    for (const OutputEvent& o : i.outputEvents)
+        if (o.header.type == CLAP_EVENT_NOTE_END)
+        {
+            const auto& n = o.as<clap_event_note_t>();
+            ends.push_back({n.note_id, n.key, n.channel});
+        }
+    i.outputEvents.clear();
+    std::sort(ends.begin(), ends.end());
+    return ends;
+}
+
+double blockPeak(const Instance& i)
+{
+    double p = 0.0;
+    for (std::size_t k = i.left.size() - std::min<std::size_t>(i.left.size(), kBlock); k < i.left.size(); ++k)
+        p = std::max({p, static_cast<double>(std::fabs(i.left[k])), static_cast<double>(std::fabs(i.right[k]))});
+    return p;
+}
+
+// Every release as long as it goes, so that a release cannot pass for a choke.
+void lengthenReleases(Instance& i)
+{
+    const auto* params = i.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+    EventList events;
+    clap_param_info_t info{};
+    for (std::uint32_t k = 0; params && k < params->count(i.get()); ++k)
+        if (params->get_info(i.get(), k, &info) && (info.flags & CLAP_PARAM_IS_AUTOMATABLE) &&
+            std::strstr(info.name, "Release"))
+            events.paramValue(0, info.id, info.max_value);
+    if (params) params->flush(i.get(), events.input(), nullptr);
+}
+
+struct NoteCase
+{
+    const char* name;
+    std::vector<NoteStep> start, end;
+    std::vector<NoteEnd> ends;
+    bool choke;       // the ends come within 21 ms although every release is long
+    bool othersSound; // a note not addressed sounds on
+};
+
+// Plays `start`, holds for a tenth of a second, sends `end`, and checks the note ends the
+// host hears (within two seconds, or at once for a choke); then ends everything and checks
+// that nothing sounds on.
+void checkNoteCase(PluginLibrary& library, Host& host, const char* pluginId, const NoteCase& c, Check& check)
+{
+    Instance i(library, host, pluginId);
+    if (!i.created() || !i.init() || !i.activate(kRate, 1, kBlock) || !i.startProcessing())
+        return check.expect(false, std::string("notes, ") + c.name + ": could not start an instance");
+    const std::string at = std::string("notes, ") + c.name + ": ";
+    if (c.choke) lengthenReleases(i);
+    const std::vector<NoteStep>& start = c.start;
+    const std::vector<NoteStep>& end = c.end;
+    std::vector<NoteEnd> expected = c.ends;
+    EventList events;
+    for (const NoteStep& n : start)
+        addNote(events, n);
+    i.process(kBlock, &events);
+    for (int b = 0; b < 19; ++b)
+        i.process(kBlock);
+    const double sounding = blockPeak(i);
+    takeEnds(i);
+    events.clear();
+    for (const NoteStep& n : end)
+        addNote(events, n);
+    i.process(kBlock, &events);
+    // "At once": the voices are over, and said to be, within 4 blocks (21 ms); a release
+    // takes longer. (The effects' tails may sound on.)
+    if (c.choke)
+    {
+        for (int b = 0; b < 3; ++b)
+            i.process(kBlock);
+        std::vector<NoteEnd> soon = takeEnds(i);
+        std::sort(expected.begin(), expected.end());
+        check.expect(soon == expected, at + "within 21 ms the host heard of" + describe(soon) + ", not of" +
+                                           describe(expected));
+    }
+    else
+    {
+        std::vector<NoteEnd> ends;
+        for (int b = 0; b < static_cast<int>(2.0 * kRate / kBlock); ++b)
+        {
+            i.process(kBlock);
+            const std::vector<NoteEnd> got = takeEnds(i);
+            ends.insert(ends.end(), got.begin(), got.end());
+        }
+        std::sort(ends.begin(), ends.end());
+        std::sort(expected.begin(), expected.end());
+        check.expect(ends == expected, at + "the host heard of" + describe(ends) + ", not of" + describe(expected));
+    }
+    if (c.othersSound)
+        check.expect(blockPeak(i) > 0.1 * sounding, at + "a note it did not address stopped");
+    events.clear();
+    addNote(events, {c.choke ? CLAP_EVENT_NOTE_CHOKE : CLAP_EVENT_NOTE_OFF, -1, -1, -1});
+    i.process(kBlock, &events);
+    for (int b = 0; b < static_cast<int>(3.0 * kRate / kBlock); ++b)
+        i.process(kBlock);
+    check.expect(blockPeak(i) < 1e-4, at + "a note still sounds after every note was released");
+}
+
+void checkNotes(PluginLibrary& library, Host& host, const char* pluginId, Check& check)
+{
+    constexpr std::uint16_t On = CLAP_EVENT_NOTE_ON, Off = CLAP_EVENT_NOTE_OFF, Choke = CLAP_EVENT_NOTE_CHOKE;
+    const NoteCase cases[] = {
+        {"off by key and id", {{On, 60, 0, 21}}, {{Off, 60, 0, 21}}, {{21, 60, 0}}, false, false},
+        {"off by key without id", {{On, 62, 0, 31}}, {{Off, 62, 0, -1}}, {{31, 62, 0}}, false, false},
+        {"off by id alone", {{On, 60, 0, 11}, {On, 64, 0, 12}}, {{Off, -1, -1, 11}}, {{11, 60, 0}}, false, true},
+        {"off by id with another key", {{On, 65, 1, 41}}, {{Off, 70, 1, 41}}, {{41, 65, 1}}, false, false},
+        {"off by an unknown id alone", {{On, 60, 0, 51}}, {{Off, -1, -1, 99}}, {}, false, true},
+        {"off of every note",
+         {{On, 60, 0, 81}, {On, 64, 1, 82}},
+         {{Off, -1, -1, -1}},
+         {{81, 60, 0}, {82, 64, 1}},
+         false,
+         false},
+        {"key beyond 127, on and off", {{On, 200, 0, -1}}, {{Off, 200, 0, -1}}, {{-1, 127, 0}}, false, false},
+        {"channel beyond 15, on and off", {{On, 60, 20, -1}}, {{Off, 60, 20, -1}}, {{-1, 60, 15}}, false, false},
+        {"choke by key and id", {{On, 60, 0, 71}}, {{Choke, 60, 0, 71}}, {{71, 60, 0}}, true, false},
+        {"choke by id alone", {{On, 60, 0, 72}, {On, 67, 0, 73}}, {{Choke, -1, -1, 72}}, {{72, 60, 0}}, true, true},
+        {"choke of every note",
+         {{On, 60, 0, 74}, {On, 67, 2, 75}},
+         {{Choke, -1, -1, -1}},
+         {{74, 60, 0}, {75, 67, 2}},
+         true,
+         false},
+    };
+    for (const NoteCase& c : cases)
+        checkNoteCase(library, host, pluginId, c, check);
+}
+
+// A per-note modulation by note id reaches that note as one by its key and channel does,
+// and one by an id no note carries reaches none.
+void checkNoteModulation(PluginLibrary& library, Host& host, const char* pluginId, Check& check)
+{
+    struct Mod
+    {
+        std::int32_t noteId;
+        std::int16_t key, channel;
+    };
+    const auto render = [&](const clap_param_info_t& target, const Mod* mod)
+    {
+        Instance i(library, host, pluginId);
+        if (!i.created() || !i.init() || !i.activate(kRate, 1, kBlock) || !i.startProcessing())
+            return std::vector<float>{};
+        EventList events;
+        addNote(events, {CLAP_EVENT_NOTE_ON, 60, 0, 1});
+        addNote(events, {CLAP_EVENT_NOTE_ON, 67, 0, 2});
+        i.process(kBlock, &events);
+        for (int b = 0; b < 40; ++b)
+        {
+            events.clear();
+            if (mod)
+            {
+                const clap_event_param_mod_t e{{sizeof e, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_MOD, 0},
+                                               target.id,
+                                               nullptr,
+                                               mod->noteId,
+                                               0,
+                                               mod->channel,
+                                               mod->key,
+                                               0.5 * (target.max_value - target.min_value)};
+                events.add(e.header);
+            }
+            i.process(kBlock, &events);
+        }
+        return i.left;
+    };
+    std::vector<clap_param_info_t> targets;
+    {
+        Instance i(library, host, pluginId);
+        const auto* params = i.created() && i.init() ? i.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS) : nullptr;
+        clap_param_info_t info{};
+        for (std::uint32_t k = 0; params && k < params->count(i.get()); ++k)
+            if (params->get_info(i.get(), k, &info) && (info.flags & CLAP_PARAM_IS_MODULATABLE_PER_NOTE_ID) &&
+                !(info.flags & CLAP_PARAM_IS_STEPPED))
+                targets.push_back(info);
+    }
+    if (targets.empty()) return; // nothing to modulate per note
+    // The first parameter whose per-note modulation the default sound lets one hear.
+    const std::vector<float> plain = render(targets[0], nullptr);
+    const Mod byId{2, -1, -1}, byKey{-1, 67, 0}, byUnknownId{99, -1, -1};
+    for (std::size_t k = 0; k < targets.size() && k < 16; ++k)
+    {
+        const std::vector<float> key = render(targets[k], &byKey);
+        if (key == plain) continue;
+        const std::string at = std::string("per-note modulation of \"") + targets[k].name + "\": ";
+        check.expect(render(targets[k], &byId) == key, at + "a modulation by note id does not reach the note it names");
+        check.expect(render(targets[k], &byUnknownId) == plain, at + "a modulation by an id no note carries reaches a note");
+        return;
+    }
+    check.expect(false, "per-note modulation: no modulation by key and channel changes the sound");
 }
 
 // --- state loads and preset files ---------------------------------------------------------
@@ -458,6 +696,8 @@ void checkConformance(PluginLibrary& library, const char* pluginId, std::vector<
         Host host;
         checkPorts(library, host, pluginId, check);
         checkNewAudioThread(library, host, pluginId, check);
+        checkNotes(library, host, pluginId, check);
+        checkNoteModulation(library, host, pluginId, check);
     }
     Edited edited;
     {
