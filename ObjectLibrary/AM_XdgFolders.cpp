@@ -1,9 +1,11 @@
 #include "ObjectLibrary/AM_XdgFolders.h"
 
+#include "ObjectLibrary/AM_RegularFile.h"
+
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <pwd.h>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -25,8 +27,9 @@ std::optional<fs::path> absoluteEnv(const char* name)
 // (the shell quoting the xdg-user-dirs tools produce); other forms are ignored.
 std::optional<fs::path> readUserDirs(const fs::path& file, const char* key, const fs::path& homeFolder)
 {
-    std::ifstream in(file);
-    if (!in) return std::nullopt;
+    std::string text, reason;
+    if (!AM_RegularFile::read(file, AM_RegularFile::kSettingsBound, text, reason)) return std::nullopt;
+    std::istringstream in(text);
     const std::size_t keyLen = std::strlen(key);
     std::optional<fs::path> found;
     std::string line;

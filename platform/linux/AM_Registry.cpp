@@ -1,10 +1,10 @@
 #include "platform/AM_Registry.h"
 
+#include "ObjectLibrary/AM_RegularFile.h"
 #include "ObjectLibrary/AM_ReplacingFile.h"
 #include "ObjectLibrary/AM_XdgFolders.h"
 
 #include <fcntl.h>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <sys/file.h>
@@ -56,7 +56,10 @@ std::filesystem::path storeFileLocked(Root root)
 std::vector<std::string> readLines(const std::filesystem::path& file)
 {
     std::vector<std::string> lines;
-    std::ifstream in(file, std::ios::binary);
+    // The store is read at every start: whatever stands at its path must not block it.
+    std::string text, reason;
+    if (!AM_RegularFile::read(file, AM_RegularFile::kSettingsBound, text, reason)) return lines;
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line))
     {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 using namespace platform_test;
@@ -73,6 +74,31 @@ TEST_F(TempTreeTest, RegistryStoreFormat)
               "/usr/lib/clap");
     EXPECT_FALSE(
         AM_Registry::writeRegistryString(Root::LocalMachine, "Software\\OSTRA\\VST", "CLAP_64", "/x"));
+}
+
+// The store is read at every start: a pipe, a device or a folder at its path reads as
+// an empty store, without blocking.
+TEST_F(TempTreeTest, AStoreThatIsNoFileReadsAsEmpty)
+{
+    const struct
+    {
+        const char* name;
+        void (*make)(const fs::path&);
+    } cases[] = {
+        {"pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }},
+    };
+    for (const auto& c : cases)
+    {
+        const fs::path store = root / c.name;
+        c.make(store);
+        AM_Registry::setStoreFile(Root::CurrentUser, store);
+        EXPECT_EQ(AM_Registry::readRegistryString(Root::CurrentUser, "Software\\OSTRA\\SarvoPro", "DataPath"),
+                  std::nullopt)
+            << c.name;
+    }
+    AM_Registry::setStoreFile(Root::CurrentUser, root / "user.reg");
 }
 
 } // namespace
