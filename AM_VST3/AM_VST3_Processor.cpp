@@ -247,8 +247,14 @@ tresult AM_VST3_Processor::terminate()
     return kResultOk;
 }
 
-tresult AM_VST3_Processor::setActive(TBool)
+tresult AM_VST3_Processor::setActive(TBool state)
 {
+    // The host has built its parameter table by now: what waits for the next tick (the
+    // values of the preset loaded at start-up among it) reaches it at once, so a host
+    // without a run loop for the tick does not keep showing the table's defaults.
+    if (state && componentHandler)
+        if (const std::uint32_t flags = pendingRestartFlags.exchange(0); flags != 0)
+            componentHandler->restartComponent(static_cast<int32>(flags));
     return kResultOk;
 }
 
@@ -356,6 +362,9 @@ tresult AM_VST3_Processor::setComponentHandler(Vst::IComponentHandler* handler)
     if (componentHandler) componentHandler->release();
     componentHandler = handler;
     if (componentHandler) componentHandler->addRef();
+    // The engine loaded its start-up preset before any host could listen: a new handler
+    // learns that the values differ from the table's defaults.
+    if (componentHandler) addRestartFlags(Vst::kParamValuesChanged);
     return kResultOk;
 }
 
@@ -448,11 +457,11 @@ void AM_VST3_Processor::handleEngineHostMessage(std::int32_t message, std::intpt
         {
             if (nksHost) nksHost->release();
             nksHost = static_cast<nks::INKSHost*>(found);
-            std::printf("NKS logging isNKSHost true\n");
+            AM_STD::logPrintf("NKS logging isNKSHost true");
             addRestartFlags(Vst::kParamTitlesChanged);
         }
         else
-            std::printf("NKS logging isNKSHost false\n");
+            AM_STD::logPrintf("NKS logging isNKSHost false");
         return;
     }
     case 8:

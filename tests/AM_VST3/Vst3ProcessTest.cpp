@@ -73,6 +73,7 @@ TEST(Vst3Process, ControllerParametersReachTheEngineOnceAndFlagBankSelect)
 {
     Plugin plugin;
     AM_VST3_Processor& p = *plugin.processor;
+    p.handleEngineHostMessage(11, 0); // the tick tells the start-up values first
     ParameterChanges changes;
     changes.set(200001, 1.0).set(202048, 0.5).set(202064, 0.25);
     AudioBlock block;

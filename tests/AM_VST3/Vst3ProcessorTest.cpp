@@ -117,6 +117,30 @@ TEST(Vst3Processor, RestartFlagsReachTheHostOnlyOnTheTimerTick)
     EXPECT_EQ(plugin.handler.restarts.back(), 4);
 }
 
+// The start-up preset's values reach a host that has no run loop for the tick: its
+// handler hears that the values changed when it activates the plug-in, and reads the
+// preset's values, not the table's defaults.
+TEST(Vst3Processor, HostLearnsTheStartUpPresetsValuesWhenItActivates)
+{
+    Plugin plugin;
+    P& p = *plugin.processor;
+    ASSERT_EQ(p.setActive(true), kResultOk);
+    ASSERT_FALSE(plugin.handler.restarts.empty());
+    EXPECT_NE(plugin.handler.restarts.back() & Vst::kParamValuesChanged, 0);
+    // Some published value differs from its table default, and the host reads the engine's.
+    int differing = 0;
+    for (int32 k = 0; k < p.getParameterCount(); ++k)
+    {
+        Vst::ParameterInfo info{};
+        p.getParameterInfo(k, info);
+        const double engineValue = p.getEngine()->getParameterValue(static_cast<std::int32_t>(info.id), true);
+        EXPECT_NEAR(p.normalizedParamToPlain(info.id, p.getParamNormalized(info.id)), engineValue, 1e-3)
+            << AM_VST3_Text::toUtf8(info.title, 128);
+        if (std::fabs(p.getParamNormalized(info.id) - info.defaultNormalizedValue) > 1e-6) ++differing;
+    }
+    EXPECT_GT(differing, 0);
+}
+
 TEST(Vst3Processor, EngineTicksOnTheHostsRunLoopAndProgramsLoadThere)
 {
     RunLoop loop;
@@ -156,6 +180,7 @@ TEST(Vst3Processor, NksHostHearsKeyColoursAndTheHostCheck)
     NksHost nks;
     Plugin plugin;
     P& p = *plugin.processor;
+    p.handleEngineHostMessage(11, 0); // the tick tells the start-up values first
     p.handleEngineHostMessage(4, 100); // no NKS host yet: nothing to tell
     plugin.host.nks = &nks;
     p.handleEngineHostMessage(5, 0);

@@ -95,7 +95,9 @@ export SARVO_EXPORT_NAME=first SARVO_EXPORT_PRESET="$preset"
 echo "== session"
 timeout 300 ardour7-lua "$here/vst3_render.lua" >"$work/log" 2>&1 || true
 grep -q '^SARVO-VST3-SESSION-DONE' "$work/log" || fail "the session script did not finish"
-grep '^PLUGIN \|^NOTE \|^PARAM ' "$work/log"
+grep '^PLUGIN \|^NOTE \|^PARAM \|^OSC2GAIN ' "$work/log"
+grep -Eq '^OSC2GAIN -100(\.0*)?$' "$work/log" ||
+    fail "Ardour shows the table's default instead of the start-up preset's value ($(grep '^OSC2GAIN' "$work/log"))"
 
 echo "== reload and render"
 timeout 300 ardour7-lua "$here/vst3_export.lua" >"$work/log" 2>&1 || true

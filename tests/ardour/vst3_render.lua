@@ -23,6 +23,19 @@ local synth = track:nth_plugin(0)
 assert(not synth:isnil(), "the instrument was not inserted")
 print("PLUGIN " .. synth:display_name())
 
+-- What Ardour shows right after adding the plug-in is the start-up preset's sound, not
+-- the parameter table's defaults (Osc2 Gain: -100 dB in the preset, 0 dB in the table).
+local plug = synth:to_insert():plugin(0)
+local control = 0
+for j = 0, plug:parameter_count() - 1 do
+  if plug:parameter_is_control(j) then
+    if plug:parameter_label(j) == "Osc2 Gain" then
+      print("OSC2GAIN " .. ARDOUR.LuaAPI.get_processor_param(synth, control))
+    end
+    control = control + 1
+  end
+end
+
 -- A moment of recording from the virtual keyboard gives the track its MIDI region.
 track:input():disconnect_all(nil)
 local keyboard = AudioEngine:get_port_by_name("x-virtual-keyboard"):to_asyncmidiport()
