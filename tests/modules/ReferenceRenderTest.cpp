@@ -12,11 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
-#include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
-#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
-#include "modules/SarvoPro_AudioMan.h"
 #include "modules/SarvoPro_Noise_Voice.h"
+#include "tests/modules/SarvoPro_ProductTestRig.h"
 
 namespace
 {
@@ -109,17 +106,12 @@ std::vector<float> renderCase(const ReferenceCase& c)
     std::vector<float> out;
     // The white stream is shared by the whole process: each case starts it afresh.
     SarvoPro_Noise_Voice::whiteState().store(0);
-    AM_InstanceRecs::resetForTesting();
     {
+        ProcessRecordsGuard guard;
         SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
         engine.engage();
-        AM_ProcessRecord* pr = engine.getProcessRecord();
-        pr->sampleRate = 48000.0f;
-        engine.resetRenderBuffers();
         std::vector<float> left(kBlock), right(kBlock);
-        pr->outputs[0] = left.data();
-        pr->outputs[1] = right.data();
-        pr->numSamples = kBlock;
+        startRendering(engine, left, right);
         for (const Setting& s : c.settings)
         {
             const AM_ParamInfo* info = engine.findParameter(s.module, s.parameter);
@@ -137,8 +129,6 @@ std::vector<float> renderCase(const ReferenceCase& c)
             out.insert(out.end(), left.begin(), left.end());
         }
     }
-    AM_InstanceRecs::destroyPreferences();
-    AM_InstanceRecs::resetForTesting();
     return out;
 }
 

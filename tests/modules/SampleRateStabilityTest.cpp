@@ -8,10 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
-#include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
-#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
-#include "modules/SarvoPro_AudioMan.h"
+#include "tests/modules/SarvoPro_ProductTestRig.h"
 
 namespace
 {
@@ -42,17 +39,12 @@ void set(SarvoPro_AudioMan& engine, const char* module, const char* parameter, f
 double notePeak(const RatePreset& preset, double rate)
 {
     double peak = 0.0;
-    AM_InstanceRecs::resetForTesting();
     {
+        ProcessRecordsGuard guard;
         SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
         engine.engage();
-        AM_ProcessRecord* pr = engine.getProcessRecord();
-        pr->sampleRate = static_cast<float>(rate);
-        engine.resetRenderBuffers();
         std::vector<float> left(256), right(256);
-        pr->outputs[0] = left.data();
-        pr->outputs[1] = right.data();
-        pr->numSamples = 256;
+        startRendering(engine, left, right, static_cast<float>(rate));
         if (preset.envDepth >= 0.0f)
         {
             set(engine, "VCF", "Cutoff", preset.cutoff);
@@ -70,8 +62,6 @@ double notePeak(const RatePreset& preset, double rate)
             if (!std::isfinite(peak)) break;
         }
     }
-    AM_InstanceRecs::destroyPreferences();
-    AM_InstanceRecs::resetForTesting();
     return peak;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/modules/SarvoPro_ProductTestRig.h"
 #include "tests/support/SignalMeasure.h"
 
 #include <algorithm>
@@ -36,17 +37,6 @@ std::vector<std::string> mainCircuitOrder(SarvoPro_AudioMan& engine)
     return childOrder(engine.mainCircuit);
 }
 
-// An engaged engine rendering 48 kHz blocks of left.size() samples into left and right.
-AM_ProcessRecord* startRendering(SarvoPro_AudioMan& engine, std::vector<float>& left, std::vector<float>& right)
-{
-    AM_ProcessRecord* pr = engine.getProcessRecord();
-    pr->sampleRate = 48000.0f;
-    engine.resetRenderBuffers();
-    pr->outputs[0] = left.data();
-    pr->outputs[1] = right.data();
-    pr->numSamples = static_cast<std::int32_t>(left.size());
-    return pr;
-}
 
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "DovuvUzuzuzuFrame/AM_MainLoopCircuit.h"
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
 #include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "modules/SarvoPro_AudioMan.h"
 
 struct CapturedEvent
@@ -105,3 +106,16 @@ struct ProcessRecordsGuard
         AM_InstanceRecs::resetForTesting();
     }
 };
+
+// An engaged engine rendering blocks of left.size() samples at `rate` into left and right.
+inline AM_ProcessRecord* startRendering(SarvoPro_AudioMan& engine, std::vector<float>& left,
+                                        std::vector<float>& right, float rate = 48000.0f)
+{
+    AM_ProcessRecord* pr = engine.getProcessRecord();
+    pr->sampleRate = rate;
+    engine.resetRenderBuffers();
+    pr->outputs[0] = left.data();
+    pr->outputs[1] = right.data();
+    pr->numSamples = static_cast<std::int32_t>(left.size());
+    return pr;
+}
