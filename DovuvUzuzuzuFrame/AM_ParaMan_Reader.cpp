@@ -205,6 +205,7 @@ const char* find(const char* text, std::size_t length, const char* needle, std::
         if (std::memcmp(text + k, needle, n) == 0) return text + k;
     return nullptr;
 }
+
 struct ChunkSection
 {
     std::int64_t at;   // the "$$$$"

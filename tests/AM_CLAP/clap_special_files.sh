@@ -13,8 +13,14 @@ trap 'rm -rf "$root"' EXIT
 fail() { echo "clap_special_files: $1" >&2; exit 1; }
 
 # kind, what the log gives as the reason
-cases=("folder:a folder" "fifo:a named pipe" "device:a device" "sparse:larger than")
-[ "$(id -u)" -ne 0 ] && cases+=("unreadable:Permission denied")
+cases=("folder:a folder" "fifo:a named pipe" "device:a device" "sparse:larger than"
+       "unreadable:Permission denied")
+# Permission bits do not stop the super-user: as root the host runs as nobody for them.
+as_reader=()
+if [ "$(id -u)" -eq 0 ]; then
+  as_reader=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  chmod 755 "$root"
+fi
 
 plant() { # kind path size-over-the-bound
   case $1 in
@@ -44,7 +50,12 @@ for entry in "${cases[@]}"; do
   plant "$kind" "$presets/MIDI Programs/B.fxp" 4294967396
   plant "$kind" "$presets/default.kpz" 2G
 
-  out=$(HOME="$home" XDG_CONFIG_HOME="$home/.config" timeout 120 "$host" check "$plugin" 2>&1) ||
+  runner=()
+  if [ "$kind" = unreadable ]; then
+    runner=("${as_reader[@]}")
+    chmod -R a+rwX "$home/Desktop"
+  fi
+  out=$(HOME="$home" XDG_CONFIG_HOME="$home/.config" timeout 120 "${runner[@]}" "$host" check "$plugin" 2>&1) ||
     fail "$kind: the instance did not start, play and restore (rc $?): $out"
   log="$home/Desktop/ostra-log/SarvoPro.log"
   [ -f "$log" ] || fail "$kind: no log written"
