@@ -1,7 +1,6 @@
 #include "modules/CascadeBank.h"
 
 #include "modules/SvfMath.h"
-#include "modules/SvfSimd.h"
 
 namespace
 {
@@ -10,19 +9,6 @@ inline float clampf(float v, float lo, float hi)
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
-// SvfDcBlocker::step on all four lanes in one register, the same operations per lane.
-inline SvfSimd::F4 dcStep(SvfDcBlocker<float, 4>& d, SvfSimd::F4 v0)
-{
-    using SvfSimd::F4;
-    const F4 z1 = F4::load(d.z1.v), z2 = F4::load(d.z2.v);
-    const F4 a1 = F4::load(d.a1.v), a2 = F4::load(d.a2.v), a3 = F4::load(d.a3.v), two(2.0f);
-    const F4 v3 = v0 - z2;
-    const F4 v1 = a1 * z1 + a2 * v3;
-    const F4 v2 = z2 + a2 * z1 + a3 * v3;
-    (two * v1 - z1).store(d.z1.v);
-    (two * v2 - z2).store(d.z2.v);
-    return v0 - two * v1 - v2;
-}
 } // namespace
 
 CascadeBank::CascadeBank() = default;
@@ -93,8 +79,8 @@ float CascadeBank::step(float x)
     }
     core.solve(in);
     using SvfSimd::F4;
-    const F4 hL = dcStep(core.dc[0], F4::load(core.LP.v));
-    const F4 hH = dcStep(core.dc[2], F4::load(core.HP.v));
+    const F4 hL = dcStep4(core.dc[0], F4::load(core.LP.v));
+    const F4 hH = dcStep4(core.dc[2], F4::load(core.HP.v));
     alignas(16) float out[4];
     (F4(wH) * hH + F4(wL) * hL).store(out);
     prevOut0 = out[0];

@@ -55,10 +55,8 @@ float SpreadBank::process(float note, float resonance, float spread, float x, fl
         in[l] = drive;
     }
     core.solve(in);
-    float h[3];
-    for (int l = 0; l < 3; ++l)
-        h[l] = core.dc[1].step(l, core.BP[l]);
     // Lane 3 keeps its DC blocker in step with the others.
-    core.dc[1].step(3, core.BP[3]);
+    alignas(16) float h[4];
+    dcStep4(core.dc[1], SvfSimd::F4::load(core.BP.v)).store(h);
     return (h[0] + weight1 * h[1] + weight2 * h[2]) * outputGain * 0.5f / inputGain;
 }

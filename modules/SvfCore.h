@@ -21,6 +21,8 @@
 
 #include <cstdint>
 
+#include "modules/SvfSimd.h"
+
 template <class T, int N>
 struct alignas(16) SvfLanes
 {
@@ -66,6 +68,21 @@ struct SvfDcBlocker
         return v0 - T(2) * v1 - v2;
     }
 };
+
+// SvfDcBlocker<float, 4>::step on all four lanes in one register, the same operations per
+// lane in the same order.
+inline SvfSimd::F4 dcStep4(SvfDcBlocker<float, 4>& d, SvfSimd::F4 v0)
+{
+    using SvfSimd::F4;
+    const F4 z1 = F4::load(d.z1.v), z2 = F4::load(d.z2.v);
+    const F4 a1 = F4::load(d.a1.v), a2 = F4::load(d.a2.v), a3 = F4::load(d.a3.v), two(2.0f);
+    const F4 v3 = v0 - z2;
+    const F4 v1 = a1 * z1 + a2 * v3;
+    const F4 v2 = z2 + a2 * z1 + a3 * v3;
+    (two * v1 - z1).store(d.z1.v);
+    (two * v2 - z2).store(d.z2.v);
+    return v0 - two * v1 - v2;
+}
 
 class SvfCore
 {
