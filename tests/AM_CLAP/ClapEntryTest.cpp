@@ -217,9 +217,10 @@ TEST(ClapStateConverter, ConvertStateCopiesAStateAndRefusesTheRest)
         std::int64_t readChunk, writeChunk;
         bool ok;
     } cases[] = {
-        {State, 40000, 0, 0, true},    {State, 40000, 1000, 7, true},   {State, 0, 0, 0, false},
-        {State, 100, -1, 0, false},    {State, 100, 0, -1, false},      {State, 100, 0, std::int64_t{1} << 41, false},
-        {Random, 40000, 0, 0, false},  {NoAssignment, 400, 0, 0, false},
+        {State, 40000, 0, 0, true},   {State, 40000, 1000, 7, true},
+        {State, 0, 0, 0, false},      {State, 100, -1, 0, false},
+        {State, 100, 0, -1, false},   {State, 100, 0, std::int64_t{1} << 41, false},
+        {Random, 40000, 0, 0, false}, {NoAssignment, 400, 0, 0, false},
     };
     for (const auto& c : cases)
     {

@@ -95,7 +95,8 @@ void checkPorts(PluginLibrary& library, Host& host, const char* pluginId, Check&
         }
         check.expect(c.input_port_count == inputs && c.output_port_count == outputs,
                      at + "port counts differ from the audio ports");
-        check.expect(c.has_main_input == (inputs > 0), at + "has_main_input says an input that does not exist");
+        check.expect(c.has_main_input == (inputs > 0),
+                     at + "has_main_input says an input that does not exist");
         if (c.has_main_output)
             check.expect(same(c.main_output_port_type, portTypeFor(c.main_output_channel_count)),
                          at + "main output port type does not fit its channel count");
@@ -106,8 +107,8 @@ void checkPorts(PluginLibrary& library, Host& host, const char* pluginId, Check&
             check.expect(info.channel_count == c.main_output_channel_count,
                          at + "output channel count differs from the configuration");
             check.expect(same(info.port_type, portTypeFor(info.channel_count)),
-                         at + "output port type \"" + (info.port_type ? info.port_type : "") +
-                             "\" with " + std::to_string(info.channel_count) + " channel(s)");
+                         at + "output port type \"" + (info.port_type ? info.port_type : "") + "\" with " +
+                             std::to_string(info.channel_count) + " channel(s)");
         }
         if (surround && inputs == 0)
         {
@@ -124,11 +125,13 @@ void checkPorts(PluginLibrary& library, Host& host, const char* pluginId, Check&
         configs->get(p, configs->count(p) - 1, &before);
         configs->select(p, before.id);
         using R = clap_audio_port_configuration_request_t;
-        const R cases[] = {{true, inputs, 1, CLAP_PORT_MONO, nullptr}, {false, outputs, 1, CLAP_PORT_MONO, nullptr}};
+        const R cases[] = {{true, inputs, 1, CLAP_PORT_MONO, nullptr},
+                           {false, outputs, 1, CLAP_PORT_MONO, nullptr}};
         for (const R& r : cases)
         {
-            const std::string what = std::string("ports: a request for ") + (r.is_input ? "input" : "output") +
-                                     " port " + std::to_string(r.port_index) + ", which does not exist, ";
+            const std::string what = std::string("ports: a request for ") +
+                                     (r.is_input ? "input" : "output") + " port " +
+                                     std::to_string(r.port_index) + ", which does not exist, ";
             check.expect(!configurable->can_apply_configuration(p, &r, 1), what + "can apply");
             check.expect(!configurable->apply_configuration(p, &r, 1), what + "was applied");
         }
@@ -211,7 +214,11 @@ std::string describe(const std::vector<NoteEnd>& ends)
 
 void addNote(EventList& events, const NoteStep& n)
 {
-    clap_event_note_t e{{sizeof e, 0, CLAP_CORE_EVENT_SPACE_ID, n.type, 0}, n.noteId, 0, n.channel, n.key,
+    clap_event_note_t e{{sizeof e, 0, CLAP_CORE_EVENT_SPACE_ID, n.type, 0},
+                        n.noteId,
+                        0,
+                        n.channel,
+                        n.key,
                         n.type == CLAP_EVENT_NOTE_ON ? 0.8 : 0.0};
     events.add(e.header);
 }
@@ -234,7 +241,8 @@ double blockPeak(const Instance& i)
 {
     double p = 0.0;
     for (std::size_t k = i.left.size() - std::min<std::size_t>(i.left.size(), kBlock); k < i.left.size(); ++k)
-        p = std::max({p, static_cast<double>(std::fabs(i.left[k])), static_cast<double>(std::fabs(i.right[k]))});
+        p = std::max(
+            {p, static_cast<double>(std::fabs(i.left[k])), static_cast<double>(std::fabs(i.right[k]))});
     return p;
 }
 
@@ -307,10 +315,10 @@ void checkNoteCase(PluginLibrary& library, Host& host, const char* pluginId, con
         }
         std::sort(ends.begin(), ends.end());
         std::sort(expected.begin(), expected.end());
-        check.expect(ends == expected, at + "the host heard of" + describe(ends) + ", not of" + describe(expected));
+        check.expect(ends == expected,
+                     at + "the host heard of" + describe(ends) + ", not of" + describe(expected));
     }
-    if (c.othersSound)
-        check.expect(blockPeak(i) > 0.1 * sounding, at + "a note it did not address stopped");
+    if (c.othersSound) check.expect(blockPeak(i) > 0.1 * sounding, at + "a note it did not address stopped");
     events.clear();
     addNote(events, {c.choke ? CLAP_EVENT_NOTE_CHOKE : CLAP_EVENT_NOTE_OFF, -1, -1, -1});
     i.process(kBlock, &events);
@@ -325,7 +333,12 @@ void checkNotes(PluginLibrary& library, Host& host, const char* pluginId, Check&
     const NoteCase cases[] = {
         {"off by key and id", {{On, 60, 0, 21}}, {{Off, 60, 0, 21}}, {{21, 60, 0}}, false, false},
         {"off by key without id", {{On, 62, 0, 31}}, {{Off, 62, 0, -1}}, {{31, 62, 0}}, false, false},
-        {"off by id alone", {{On, 60, 0, 11}, {On, 64, 0, 12}}, {{Off, -1, -1, 11}}, {{11, 60, 0}}, false, true},
+        {"off by id alone",
+         {{On, 60, 0, 11}, {On, 64, 0, 12}},
+         {{Off, -1, -1, 11}},
+         {{11, 60, 0}},
+         false,
+         true},
         {"off by id with another key", {{On, 65, 1, 41}}, {{Off, 70, 1, 41}}, {{41, 65, 1}}, false, false},
         {"off by an unknown id alone", {{On, 60, 0, 51}}, {{Off, -1, -1, 99}}, {}, false, true},
         {"off of every note",
@@ -335,9 +348,19 @@ void checkNotes(PluginLibrary& library, Host& host, const char* pluginId, Check&
          false,
          false},
         {"key beyond 127, on and off", {{On, 200, 0, -1}}, {{Off, 200, 0, -1}}, {{-1, 127, 0}}, false, false},
-        {"channel beyond 15, on and off", {{On, 60, 20, -1}}, {{Off, 60, 20, -1}}, {{-1, 60, 15}}, false, false},
+        {"channel beyond 15, on and off",
+         {{On, 60, 20, -1}},
+         {{Off, 60, 20, -1}},
+         {{-1, 60, 15}},
+         false,
+         false},
         {"choke by key and id", {{On, 60, 0, 71}}, {{Choke, 60, 0, 71}}, {{71, 60, 0}}, true, false},
-        {"choke by id alone", {{On, 60, 0, 72}, {On, 67, 0, 73}}, {{Choke, -1, -1, 72}}, {{72, 60, 0}}, true, true},
+        {"choke by id alone",
+         {{On, 60, 0, 72}, {On, 67, 0, 73}},
+         {{Choke, -1, -1, 72}},
+         {{72, 60, 0}},
+         true,
+         true},
         {"choke of every note",
          {{On, 60, 0, 74}, {On, 67, 2, 75}},
          {{Choke, -1, -1, -1}},
@@ -372,14 +395,15 @@ void checkNoteModulation(PluginLibrary& library, Host& host, const char* pluginI
             events.clear();
             if (mod)
             {
-                const clap_event_param_mod_t e{{sizeof e, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_MOD, 0},
-                                               target.id,
-                                               nullptr,
-                                               mod->noteId,
-                                               0,
-                                               mod->channel,
-                                               mod->key,
-                                               0.5 * (target.max_value - target.min_value)};
+                const clap_event_param_mod_t e{
+                    {sizeof e, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_MOD, 0},
+                    target.id,
+                    nullptr,
+                    mod->noteId,
+                    0,
+                    mod->channel,
+                    mod->key,
+                    0.5 * (target.max_value - target.min_value)};
                 events.add(e.header);
             }
             i.process(kBlock, &events);
@@ -389,7 +413,8 @@ void checkNoteModulation(PluginLibrary& library, Host& host, const char* pluginI
     std::vector<clap_param_info_t> targets;
     {
         Instance i(library, host, pluginId);
-        const auto* params = i.created() && i.init() ? i.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS) : nullptr;
+        const auto* params =
+            i.created() && i.init() ? i.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS) : nullptr;
         clap_param_info_t info{};
         for (std::uint32_t k = 0; params && k < params->count(i.get()); ++k)
             if (params->get_info(i.get(), k, &info) && (info.flags & CLAP_PARAM_IS_MODULATABLE_PER_NOTE_ID) &&
@@ -405,8 +430,10 @@ void checkNoteModulation(PluginLibrary& library, Host& host, const char* pluginI
         const std::vector<float> key = render(targets[k], &byKey);
         if (key == plain) continue;
         const std::string at = std::string("per-note modulation of \"") + targets[k].name + "\": ";
-        check.expect(render(targets[k], &byId) == key, at + "a modulation by note id does not reach the note it names");
-        check.expect(render(targets[k], &byUnknownId) == plain, at + "a modulation by an id no note carries reaches a note");
+        check.expect(render(targets[k], &byId) == key,
+                     at + "a modulation by note id does not reach the note it names");
+        check.expect(render(targets[k], &byUnknownId) == plain,
+                     at + "a modulation by an id no note carries reaches a note");
         return;
     }
     check.expect(false, "per-note modulation: no modulation by key and channel changes the sound");
@@ -516,9 +543,9 @@ void checkPresetLoad(PluginLibrary& library, const char* pluginId, const Edited&
     check.expect(host.presetErrors.empty(), "preset load: a valid preset was reported as an error");
     std::vector<std::uint8_t> loaded;
     i.saveState(loaded);
-    check.expect(firstLine(loaded) == "#pgm=validator good",
-                 "preset load: the program name is \"" + firstLine(loaded).substr(5) +
-                     "\", not the preset's");
+    check.expect(firstLine(loaded) == "#pgm=validator good", "preset load: the program name is \"" +
+                                                                 firstLine(loaded).substr(5) +
+                                                                 "\", not the preset's");
     check.expect(parameterValue(i, edited.parameter) == edited.value,
                  "preset load: the engine did not load the preset");
 
@@ -527,11 +554,12 @@ void checkPresetLoad(PluginLibrary& library, const char* pluginId, const Edited&
     for (const std::filesystem::path& path : {bad, folder.path / "missing.kpz"})
     {
         host.presetErrors.clear();
-        check.expect(!load->from_location(i.get(), CLAP_PRESET_DISCOVERY_LOCATION_FILE, path.c_str(), nullptr),
-                     "preset load: " + path.filename().string() + " loaded with success");
+        check.expect(
+            !load->from_location(i.get(), CLAP_PRESET_DISCOVERY_LOCATION_FILE, path.c_str(), nullptr),
+            "preset load: " + path.filename().string() + " loaded with success");
         i.onMainThread();
-        check.expect(host.presetErrors.size() == 1, "preset load: " + path.filename().string() +
-                                                        " was not reported with on_error");
+        check.expect(host.presetErrors.size() == 1,
+                     "preset load: " + path.filename().string() + " was not reported with on_error");
         std::vector<std::uint8_t> after;
         i.saveState(after);
         check.expect(after == loaded, "preset load: " + path.filename().string() + " changed the instance");
@@ -565,7 +593,8 @@ struct Receiver
         table.set_timestamps = [](const clap_preset_discovery_metadata_receiver_t*, clap_timestamp,
                                   clap_timestamp) {};
         table.add_feature = [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
-        table.add_extra_info = [](const clap_preset_discovery_metadata_receiver_t*, const char*, const char*) {};
+        table.add_extra_info = [](const clap_preset_discovery_metadata_receiver_t*, const char*,
+                                  const char*) {};
     }
     static Receiver* self(const clap_preset_discovery_metadata_receiver_t* r)
     {
@@ -576,21 +605,23 @@ struct Receiver
 void checkPresetDiscovery(PluginLibrary& library, const std::vector<std::uint8_t>& state,
                           const TempFolder& folder, Check& check)
 {
-    const auto* factory =
-        static_cast<const clap_preset_discovery_factory_t*>(library.factory(CLAP_PRESET_DISCOVERY_FACTORY_ID));
+    const auto* factory = static_cast<const clap_preset_discovery_factory_t*>(
+        library.factory(CLAP_PRESET_DISCOVERY_FACTORY_ID));
     if (!factory || factory->count(factory) == 0) return; // no presets to discover
     clap_preset_discovery_indexer_t indexer{};
     indexer.clap_version = CLAP_VERSION;
     indexer.name = "sarvo_clap_host";
-    indexer.declare_filetype = [](const clap_preset_discovery_indexer_t*, const clap_preset_discovery_filetype_t*)
-    { return true; };
-    indexer.declare_location = [](const clap_preset_discovery_indexer_t*, const clap_preset_discovery_location_t*)
-    { return true; };
-    indexer.declare_soundpack = [](const clap_preset_discovery_indexer_t*, const clap_preset_discovery_soundpack_t*)
-    { return true; };
-    indexer.get_extension = [](const clap_preset_discovery_indexer_t*, const char*) -> const void* { return nullptr; };
+    indexer.declare_filetype = [](const clap_preset_discovery_indexer_t*,
+                                  const clap_preset_discovery_filetype_t*) { return true; };
+    indexer.declare_location = [](const clap_preset_discovery_indexer_t*,
+                                  const clap_preset_discovery_location_t*) { return true; };
+    indexer.declare_soundpack = [](const clap_preset_discovery_indexer_t*,
+                                   const clap_preset_discovery_soundpack_t*) { return true; };
+    indexer.get_extension = [](const clap_preset_discovery_indexer_t*, const char*) -> const void*
+    { return nullptr; };
     const clap_preset_discovery_provider_descriptor_t* d = factory->get_descriptor(factory, 0);
-    const clap_preset_discovery_provider_t* provider = d ? factory->create(factory, &indexer, d->id) : nullptr;
+    const clap_preset_discovery_provider_t* provider =
+        d ? factory->create(factory, &indexer, d->id) : nullptr;
     if (!provider || !provider->init(provider))
     {
         if (provider) provider->destroy(provider);
@@ -611,7 +642,8 @@ void checkPresetDiscovery(PluginLibrary& library, const std::vector<std::uint8_t
     for (const auto& c : cases)
     {
         Receiver r;
-        const bool ok = provider->get_metadata(provider, CLAP_PRESET_DISCOVERY_LOCATION_FILE, c.path.c_str(), &r.table);
+        const bool ok =
+            provider->get_metadata(provider, CLAP_PRESET_DISCOVERY_LOCATION_FILE, c.path.c_str(), &r.table);
         const std::string at = std::string("preset discovery, ") + c.what + ": ";
         if (c.preset)
             check.expect(ok && r.begun == 1 && r.errors == 0, at + "not indexed as one preset");
@@ -631,7 +663,8 @@ struct Streams
     std::string in;
     std::size_t at = 0;
     std::string out;
-    clap_istream_t source{this, [](const clap_istream_t* s, void* b, std::uint64_t n) -> std::int64_t
+    clap_istream_t source{this,
+                          [](const clap_istream_t* s, void* b, std::uint64_t n) -> std::int64_t
                           {
                               auto* self = static_cast<Streams*>(s->ctx);
                               const std::size_t take = std::min<std::size_t>(n, self->in.size() - self->at);
@@ -639,7 +672,8 @@ struct Streams
                               self->at += take;
                               return static_cast<std::int64_t>(take);
                           }};
-    clap_ostream_t destination{this, [](const clap_ostream_t* s, const void* b, std::uint64_t n) -> std::int64_t
+    clap_ostream_t destination{this,
+                               [](const clap_ostream_t* s, const void* b, std::uint64_t n) -> std::int64_t
                                {
                                    static_cast<Streams*>(s->ctx)->out.append(static_cast<const char*>(b), n);
                                    return static_cast<std::int64_t>(n);
