@@ -35,8 +35,8 @@ public:
     static constexpr int kMaxFactor = 8;
     static constexpr int kModStep = 4; // samples per modulation value
     static constexpr float kMaxFrequencyHz = 18000.0f;
-    // Below 40 kHz the fixed ceiling would sit above Nyquist: the ceiling is then this share
-    // of the rate the oscillator runs at.
+    // The fixed ceiling passes Nyquist below 36 kHz; below 40 kHz the ceiling is this share
+    // of the rate the oscillator runs at instead.
     static constexpr float kMaxFrequencyShare = 0.45f;
     static float maxFrequency(float rate)
     {
