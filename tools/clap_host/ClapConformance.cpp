@@ -320,7 +320,7 @@ void checkNoteCase(PluginLibrary& library, Host& host, const char* pluginId, con
     }
     if (c.othersSound) check.expect(blockPeak(i) > 0.1 * sounding, at + "a note it did not address stopped");
     events.clear();
-    addNote(events, {c.choke ? CLAP_EVENT_NOTE_CHOKE : CLAP_EVENT_NOTE_OFF, -1, -1, -1});
+    addNote(events, {static_cast<std::uint16_t>(c.choke ? CLAP_EVENT_NOTE_CHOKE : CLAP_EVENT_NOTE_OFF), -1, -1, -1});
     i.process(kBlock, &events);
     for (int b = 0; b < static_cast<int>(3.0 * kRate / kBlock); ++b)
         i.process(kBlock);
