@@ -152,7 +152,10 @@ void AM_HostIntake::deliverExpression(std::int32_t type, std::int32_t channel, s
     m.channel = channel;
     m.id = channel;
     m.key = key;
-    m.noteId = noteId;
+    // Voices know their notes by key and channel (their voice events carry no host note
+    // id), so a value stored under the host's id would reach none: the id has done its
+    // part once it named the key and channel.
+    m.noteId = -1;
     m.value = value;
     m.field2 = static_cast<float>(value);
     m.timestamp = static_cast<std::uint32_t>(offset);
@@ -236,8 +239,16 @@ void AM_HostIntake::expression(const AM_HostExpression& x) noexcept
 {
     if (!target) return;
     expressionsSeen = true;
-    const std::int32_t channel = clampChannel(x.channel);
-    const std::int32_t key = clampKey(x.key);
+    std::int32_t channel = clampChannel(x.channel);
+    std::int32_t key = clampKey(x.key);
+    // Addressed by the note id alone, the expression belongs to the note with that id (the
+    // clamped wildcards would name key 0); an id no sounding note carries reaches none.
+    if (x.noteId >= 0 && (x.key == kAny || x.channel == kAny))
+    {
+        float noteKey = 0.0f;
+        if (!target->noteOfId(x.noteId, channel, noteKey)) return;
+        key = clampKey(static_cast<std::int32_t>(std::floor(noteKey + 0.5f)));
+    }
     const std::int32_t offset = offsetOf(x.offset);
     std::int32_t type = -1;
     switch (x.kind)

@@ -439,6 +439,51 @@ void checkNoteModulation(PluginLibrary& library, Host& host, const char* pluginI
     check.expect(false, "per-note modulation: no modulation by key and channel changes the sound");
 }
 
+// A note expression by note id alone reaches that note as one by its key and channel does.
+void checkNoteExpressions(PluginLibrary& library, Host& host, const char* pluginId, Check& check)
+{
+    struct Address
+    {
+        std::int32_t noteId;
+        std::int16_t key, channel;
+    };
+    const auto render = [&](const Address* to)
+    {
+        Instance i(library, host, pluginId);
+        if (!i.created() || !i.init() || !i.activate(kRate, 1, kBlock) || !i.startProcessing())
+            return std::vector<float>{};
+        EventList events;
+        addNote(events, {CLAP_EVENT_NOTE_ON, 60, 0, 1});
+        addNote(events, {CLAP_EVENT_NOTE_ON, 67, 0, 2});
+        i.process(kBlock, &events);
+        for (int b = 0; b < 40; ++b)
+        {
+            events.clear();
+            if (to)
+            {
+                const clap_event_note_expression_t e{
+                    {sizeof e, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_NOTE_EXPRESSION, 0},
+                    CLAP_NOTE_EXPRESSION_VOLUME,
+                    to->noteId,
+                    0,
+                    to->channel,
+                    to->key,
+                    0.25};
+                events.add(e.header);
+            }
+            i.process(kBlock, &events);
+        }
+        return i.left;
+    };
+    const Address byId{2, -1, -1}, byKey{-1, 67, 0}, byAll{2, 67, 0}, byUnknownId{99, -1, -1};
+    const std::vector<float> plain = render(nullptr), key = render(&byKey);
+    if (key == plain) return; // the sound does not follow the volume expression
+    check.expect(render(&byAll) == key, "note expression: one by note id, key and channel misses its note");
+    check.expect(render(&byId) == key, "note expression: one by note id does not reach the note it names");
+    check.expect(render(&byUnknownId) == plain,
+                 "note expression: one by an id no note carries reaches a note");
+}
+
 // --- state loads and preset files ---------------------------------------------------------
 
 struct TempFolder
@@ -732,6 +777,7 @@ void checkConformance(PluginLibrary& library, const char* pluginId, std::vector<
         checkNewAudioThread(library, host, pluginId, check);
         checkNotes(library, host, pluginId, check);
         checkNoteModulation(library, host, pluginId, check);
+        checkNoteExpressions(library, host, pluginId, check);
     }
     Edited edited;
     {
