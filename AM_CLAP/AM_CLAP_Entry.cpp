@@ -12,6 +12,7 @@
 #include "AM_CLAP/AM_CLAP_Product.h"
 #include "AM_CLAP/AM_CLAP_StateConverter.h"
 #include "sdk/clapwrapper/vst3_info.h"
+#include "ObjectLibrary/AM_STD_Log.h"
 
 namespace
 {
@@ -74,7 +75,7 @@ const clap_plugin_t* factoryCreate(const clap_plugin_factory_t*, const clap_host
             return instance->clapPlugin();
         }
     }
-    std::fprintf(stderr, "%s not found within %s\n", pluginId, AM_CLAP_Globals::pluginPath().c_str());
+    AM_STD::logPrintf("%s not found within %s", pluginId, AM_CLAP_Globals::pluginPath().c_str());
     return nullptr;
 }
 

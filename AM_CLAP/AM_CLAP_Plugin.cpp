@@ -537,10 +537,8 @@ void AM_CLAP_Plugin::logHook(const char* message)
         AM_RealtimeLog::post("[CLAP] %s", message);
     else
         AM_STD::logPrintf("[CLAP] %s", message);
-    if (hostExt.log && hostExt.log->log)
-        hostExt.log->log(host, CLAP_LOG_HOST_MISBEHAVING, message);
-    else
-        std::fprintf(stderr, "%s\n", message);
+    // Without the host's log the line is in our log only: the console is the host's.
+    if (hostExt.log && hostExt.log->log) hostExt.log->log(host, CLAP_LOG_HOST_MISBEHAVING, message);
 }
 
 void AM_CLAP_Plugin::report(const char* message)

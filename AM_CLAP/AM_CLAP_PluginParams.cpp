@@ -169,7 +169,7 @@ void AM_CLAP_Plugin::processOutputQueue(const clap_output_events_t* out)
 {
     bool known = false;
     if (!hostSaysAudioThread(known) && known)
-        std::fprintf(stderr, "thread-error: this code must be running on the audio thread\n");
+        AM_STD::logPrintf("thread-error: this code must be running on the audio thread");
     RingEntry entry;
     while (editorRing.pop(entry))
     {

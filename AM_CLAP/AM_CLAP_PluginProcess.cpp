@@ -406,7 +406,7 @@ void AM_CLAP_Plugin::pumpMainThread(void* context)
     if (!self) return;
     bool known = false;
     if (!self->hostSaysMainThread(known) && known)
-        std::fprintf(stderr, "thread-error: this code must be running on the main thread\n");
+        AM_RealtimeLog::post("thread-error: this code must be running on the main thread");
     if (!self->engine) return;
     HostMessage message;
     while (self->mainRing.pop(message))

@@ -179,7 +179,7 @@ bool AM_CLAP_PresetDiscoveryProvider::entryInit(const clap_preset_discovery_prov
     AM_CLAP_PresetDiscoveryProvider* s = self(p);
     if (s->initialised)
     {
-        std::fprintf(stderr, "clap_preset_discovery_provider.init() was called twice\n");
+        AM_STD::logPrintf("clap_preset_discovery_provider.init() was called twice");
         return true;
     }
     s->initialised = true;
@@ -191,7 +191,7 @@ void AM_CLAP_PresetDiscoveryProvider::entryDestroy(const clap_preset_discovery_p
     AM_CLAP_PresetDiscoveryProvider* s = self(p);
     if (s->destroyed)
     {
-        std::fprintf(stderr, "clap_preset_discovery_provider.destroy() was called twice\n");
+        AM_STD::logPrintf("clap_preset_discovery_provider.destroy() was called twice");
         return;
     }
     s->destroyed = true;
@@ -204,7 +204,7 @@ bool AM_CLAP_PresetDiscoveryProvider::entryGetMetadata(
 {
     AM_CLAP_PresetDiscoveryProvider* s = self(p);
     if (!s->initialised)
-        std::fprintf(stderr, "clap_preset_discovery_provider.get_metadata() was called before init().\n");
+        AM_STD::logPrintf("clap_preset_discovery_provider.get_metadata() was called before init().");
     return s->getMetadata(kind, location, receiver);
 }
 
@@ -213,7 +213,7 @@ const void* AM_CLAP_PresetDiscoveryProvider::entryGetExtension(const clap_preset
 {
     AM_CLAP_PresetDiscoveryProvider* s = self(p);
     if (!s->initialised)
-        std::fprintf(stderr, "clap_preset_discovery_provider.get_extension() was called before init().\n");
+        AM_STD::logPrintf("clap_preset_discovery_provider.get_extension() was called before init().");
     return s->getExtension(id);
 }
 
@@ -276,7 +276,7 @@ bool AM_CLAP_PresetDiscoveryProvider::getMetadata(std::uint32_t locationKind, co
     if (!AM_RegularFile::read(std::filesystem::u8path(location), AM_RegularFile::kPresetBound, file, reason,
                               &error))
     {
-        std::fprintf(stderr, "Could not open: %s\n", location);
+        AM_STD::logPrintf("Could not open: %s", location);
         if (receiver->on_error) receiver->on_error(receiver, error, "the preset file cannot be opened");
         return false;
     }

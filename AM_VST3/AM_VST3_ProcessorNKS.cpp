@@ -61,7 +61,7 @@ int32 AM_VST3_Processor::nksRequest(uint32 selector, int32 size, void* data)
         {
             std::int32_t mode = 0;
             std::memcpy(&mode, data, sizeof mode);
-            std::printf("Set the plugin to %s view\n", mode == 2   ? "compact"
+            AM_STD::logPrintf("Set the plugin to %s view", mode == 2   ? "compact"
                                                        : mode == 1 ? "big"
                                                                    : "not embedded");
             return 1;
@@ -70,7 +70,7 @@ int32 AM_VST3_Processor::nksRequest(uint32 selector, int32 size, void* data)
         {
             std::int64_t version = 0;
             std::memcpy(&version, data, sizeof version);
-            std::printf("Current nks version of the host is: %lld\n", static_cast<long long>(version));
+            AM_STD::logPrintf("Current nks version of the host is: %d", static_cast<int>(version));
             return 1;
         }
     }
@@ -211,7 +211,7 @@ void AM_VST3_Processor::buildNksParameterDescriptiveInfo(ParameterDescriptiveInf
         const AM_ParamInfo* record = engine->getParamInfo(id, true);
         if (!record)
         {
-            AM_STD::logPrintf("Error? getNKS_ParameterDescriptiveInfo: Got null for paramID %d\n", id);
+            AM_STD::logPrintf("Error? getNKS_ParameterDescriptiveInfo: Got null for paramID %d", id);
             continue;
         }
         const AM_Name32* names = nullptr;
@@ -364,7 +364,7 @@ tresult AM_VST3_Processor::getNksMetadata(IBStream* stream)
     const Result result = write(nksDescriptiveInfo, nksNavigation, bytes);
     if (result.id != Result::Id::Ok)
     {
-        std::printf("ERROR: resultId != nks::metadata::Result::Id::Ok\n");
+        AM_STD::logPrintf("ERROR: resultId != nks::metadata::Result::Id::Ok");
         return kResultFalse;
     }
     std::size_t written = 0;

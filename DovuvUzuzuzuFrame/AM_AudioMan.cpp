@@ -221,7 +221,7 @@ AM_AudioMan::AM_AudioMan(AM_ObjectHost* host, std::int32_t scratchChannels, std:
 
     if (!host)
     {
-        AM_STD::logPrintf(sizeof(void*) == 8 ? "Win64" : "Win32");
+        AM_STD::logPrintf(sizeof(void*) == 8 ? "Linux 64-bit" : "Linux 32-bit");
         objectHost = new AM_ObjectHost(256);
         setBoss(objectHost);
         objectHost->setName("AudioHost");
@@ -945,7 +945,7 @@ void AM_AudioMan::printParameterList()
         if (!info) continue;
         AM_AudioObject* m = ownerModule(*info);
         if (info->ParamID != i) AM_STD::logPrintf("WRONG! %d != %d", info->ParamID, i);
-        std::printf("%d: %s:%s:\"%s\"\t\t//%s->%s\n", i, m ? m->getShortName() : "", info->shortName,
+        AM_STD::logPrintf("%d: %s:%s:\"%s\"\t\t//%s->%s", i, m ? m->getShortName() : "", info->shortName,
                     info->longName, m ? m->getName() : "", info->longName);
     }
     std::fflush(stdout);

@@ -485,9 +485,9 @@ void AM_AudioObject::setTestValue(float* value)
 void AM_AudioObject::printTest(const char* label)
 {
     if (!testValue)
-        std::printf("#TEST# NULL @ %s - (%s)\n", label, name);
+        AM_STD::logPrintf("#TEST# NULL @ %s - (%s)", label, name);
     else if (*testValue != 0.0f)
-        std::printf("#TEST# %f @ %s - (%s)\n", static_cast<double>(*testValue), label, name);
+        AM_STD::logPrintf("#TEST# %f @ %s - (%s)", static_cast<double>(*testValue), label, name);
 }
 
 float AM_AudioObject::drawRandom(std::int32_t* state)

@@ -265,7 +265,7 @@ void AM_CircuitObject::memoryAssigned(AM_ProcessRecord* record)
         {
             if (!m)
             {
-                std::printf("ERROR: %d CircuitModules set up, %d expected\n", j, numEntries);
+                AM_STD::logPrintf("ERROR: %d CircuitModules set up, %d expected", j, numEntries);
                 break;
             }
             const bool multi = (m->getFlags() & kAM_MultiInstance) != 0;
@@ -396,7 +396,7 @@ void AM_CircuitObject::parameterChanged(AM_ParameterUpdate& change)
     CircuitBlock* b = block();
     if (j < 0 || j >= numActiveParameters || !b || !b->activeValues)
     {
-        AM_STD::logPrintf("ALERT: AM_CircuitObject got bypass info for non-existing Module\n");
+        AM_STD::logPrintf("ALERT: AM_CircuitObject got bypass info for non-existing Module");
         return;
     }
     const CircuitActivePair pair = b->activeValues[j];
@@ -444,13 +444,13 @@ void AM_CircuitObject::setModule(const char* moduleName, std::int32_t inputOffse
             }
     if (index < 0)
     {
-        AM_STD::logPrintf("AM_CircuitObject::setModule( '%s' ) failed\n", moduleName ? moduleName : "");
+        AM_STD::logPrintf("AM_CircuitObject::setModule( '%s' ) failed", moduleName ? moduleName : "");
         return;
     }
     // The run order has one slot per entry; an append beyond that is refused.
     if (b->runCount >= b->numEntries)
     {
-        AM_STD::logPrintf("AM_CircuitObject::setModule( '%s' ) failed\n", moduleName);
+        AM_STD::logPrintf("AM_CircuitObject::setModule( '%s' ) failed", moduleName);
         return;
     }
     b->runOrder[b->runCount++] = index;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
+#include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 namespace
@@ -186,7 +187,8 @@ void AM_MainLoopCircuit::parameterChanged(AM_ParameterUpdate& change)
     if (change.localIndex != 2) return;
     Extension* x = extensionBlock();
     if (!x || x->randomize == 0) return;
-    std::printf("randomizing...\n");
+    // A parameter change may arrive on the audio thread: the real-time log takes it.
+    AM_RealtimeLog::post("randomizing...");
     randomizeAll(x->random);
 }
 

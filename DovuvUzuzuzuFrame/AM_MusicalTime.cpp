@@ -6,6 +6,7 @@
 
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "DovuvUzuzuzuFrame/AM_TempoSync.h"
+#include "ObjectLibrary/AM_STD_Log.h"
 
 namespace
 {
@@ -58,10 +59,10 @@ std::int32_t AM_MusicalTime::setCurrentQuarter(AM_ProcessRecord& r, double inQua
         r.barStartPosition -= q;
         if (++steps > kEndlessSteps)
         {
-            std::printf("setCurrentQuarter - this must be endless\n");
-            std::printf("UpBeatQuarter %f\n", r.barStartPosition);
-            std::printf("inQuarter %f\n", inQuarter);
-            std::printf("QuartersPerBar %f\n", q);
+            AM_STD::logPrintf("setCurrentQuarter - this must be endless");
+            AM_STD::logPrintf("UpBeatQuarter %f", r.barStartPosition);
+            AM_STD::logPrintf("inQuarter %f", inQuarter);
+            AM_STD::logPrintf("QuartersPerBar %f", q);
             break;
         }
     }

@@ -68,7 +68,7 @@ void AM_ObjectHost::addObject(AM_Object* object)
     if (!object) return;
     if (count >= capacity - 1 && capacity < kMaxCapacity)
     {
-        std::printf("Number of Objects exceeded %d. Please increase initial size in AM_Host!\n", capacity);
+        AM_STD::logPrintf("Number of Objects exceeded %d. Please increase initial size in AM_Host!", capacity);
         std::fflush(stdout);
         grow();
     }

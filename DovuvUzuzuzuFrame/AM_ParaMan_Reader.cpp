@@ -773,7 +773,7 @@ void AM_ParaMan::readSetting(const char* input, std::int32_t inputLength, std::i
                 }
                 if (!mutableBlock)
                 {
-                    AM_STD::logPrintf("Binary Chunks are NULL!\n");
+                    AM_STD::logPrintf("Binary Chunks are NULL!");
                     break;
                 }
                 bool found = false;
@@ -794,7 +794,7 @@ void AM_ParaMan::readSetting(const char* input, std::int32_t inputLength, std::i
                     const auto size = static_cast<std::int32_t>(get32(record + 4));
                     if (std::memcmp(record, "cbMA", 4) != 0 || size < 0 || position + 16 + size > blockSize)
                     {
-                        AM_STD::logPrintf("FOUND INVALID BINARY CHUNK #%d\n",
+                        AM_STD::logPrintf("FOUND INVALID BINARY CHUNK #%d",
                                           static_cast<std::int32_t>(position));
                         break;
                     }
@@ -806,7 +806,7 @@ void AM_ParaMan::readSetting(const char* input, std::int32_t inputLength, std::i
                     }
                     position += 16 + size;
                 }
-                if (!found) AM_STD::logPrintf("CHUNK IS NULL - %s %s\n", m->getName(), info.longName);
+                if (!found) AM_STD::logPrintf("CHUNK IS NULL - %s %s", m->getName(), info.longName);
                 break;
             }
             default:
@@ -845,7 +845,7 @@ void AM_ParaMan::readSetting(const char* input, std::int32_t inputLength, std::i
                 sourceMap.assign(static_cast<std::size_t>(n), 0);
                 if (n == 13 && !adapter && std::strcmp(subName, "FendralVA") == 0)
                 {
-                    AM_STD::logPrintf("importing Pellick preset into FendralVA\n");
+                    AM_STD::logPrintf("importing Pellick preset into FendralVA");
                     if ((adapter = lookupAdapter("Pellick")))
                     {
                         AM_STD::logPrintf("FOUND IT");
@@ -925,7 +925,7 @@ void AM_ParaMan::readSetting(const char* input, std::int32_t inputLength, std::i
                 if (p && records)
                     records[p->ParamID].flags |= kParam_Locked;
                 else
-                    std::printf("#lock, no Param found : '%s:%s'\n", module.c_str(), parameter.c_str());
+                    AM_STD::logPrintf("#lock, no Param found : '%s:%s'", module.c_str(), parameter.c_str());
             }
             else if (std::strcmp(key, "#cm") == 0)
                 moduleSection(value);
@@ -1014,7 +1014,7 @@ void AM_ParaMan::readSetting(const char* input, std::int32_t inputLength, std::i
             }
             else if (ch == '<' && pos + 1 < end && text[pos + 1] == '?')
             {
-                AM_STD::logPrintf("start Compile in line %d\n", lineCounter);
+                AM_STD::logPrintf("start Compile in line %d", lineCounter);
                 if (!machine)
                 {
                     machine = new AM_PScript();

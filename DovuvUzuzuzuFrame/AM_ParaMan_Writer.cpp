@@ -105,7 +105,7 @@ void AM_ParaMan::createSetting(ParamReportProc report, void* context)
 {
     if (!report)
     {
-        std::printf("AM_ParaMan::createSetting: inParamReportProc is NULL!\n");
+        AM_STD::logPrintf("AM_ParaMan::createSetting: inParamReportProc is NULL!");
         return;
     }
     char line[1024];
@@ -173,7 +173,7 @@ void AM_ParaMan::createSetting(ParamReportProc report, void* context)
         AM_STD::sprint(line, "#mv=%s\n", n.c_str());
         put(line);
     }
-    if (selected != 0) std::printf("ParaMan selectedModule: %d\n", selected);
+    if (selected != 0) AM_STD::logPrintf("ParaMan selectedModule: %d", selected);
 
     std::int32_t lastModule = -0x7FFFFFFF;
     bool writing = true;
@@ -377,10 +377,10 @@ char* AM_ParaMan::createBinarySection(std::int32_t* outLength, const char* prefi
             f = std::fopen((*folder / fileName).string().c_str(), "wb");
         }
         if (!f)
-            AM_STD::logPrintf("can't do that file thing\n");
+            AM_STD::logPrintf("can't do that file thing");
         else
         {
-            AM_STD::logPrintf("\n\nBINARY STATE\n\n");
+            AM_STD::logPrintf("\n\nBINARY STATE\n");
             std::fprintf(f, "int initStateSize = %d;\n\n", static_cast<int>(length));
             std::fprintf(f, "char init_state[] = {\n");
             for (std::int64_t k = 0; k < length; ++k)

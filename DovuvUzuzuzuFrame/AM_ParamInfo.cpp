@@ -107,8 +107,7 @@ bool AM_ParamInfo::isMappedValue(const AM_ParamInfo& record, std::int32_t valueI
     {
         char name[sizeof record.longName + 1] = {};
         std::memcpy(name, record.longName, sizeof record.longName);
-        std::printf("ALERT! Param %s queried for mapped value at index %d\n", name, valueIndex);
-        std::fflush(stdout);
+        AM_STD::logPrintf("ALERT! Param %s queried for mapped value at index %d", name, valueIndex);
         printStackTrace();
         return false;
     }

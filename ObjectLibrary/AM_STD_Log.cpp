@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -38,12 +39,25 @@ constinit std::atomic<bool> gDesktopOverridden{false};
 char gDesktopOverride[4096];
 std::mutex gSearchMutex;
 
+// A plug-in shares the host's console: without a log file the messages go there only
+// when SARVO_LOG_CONSOLE asks for it (any value but empty or "0").
+bool consoleWanted()
+{
+    const char* v = std::getenv("SARVO_LOG_CONSOLE");
+    return v && v[0] != '\0' && std::strcmp(v, "0") != 0;
+}
+
+void toConsole(const char* text)
+{
+    if (consoleWanted()) std::fputs(text, stderr);
+}
+
 void toDebugger(const char* piece)
 {
     if (LogTesting::DebuggerSink sink = gDebuggerSink.load(std::memory_order_acquire))
         sink(piece);
     else
-        std::fputs(piece, stderr);
+        toConsole(piece);
 }
 
 std::optional<std::string> desktopFolder()
@@ -73,24 +87,21 @@ std::FILE* findLogFile()
     if (!desktop) return nullptr;
     std::string path;
     std::FILE* file = openLogFile(*desktop, path, false);
-    std::fprintf(stderr, "checking for existing log file on Desktop at: %s\n", path.c_str());
+    toConsole(("checking for existing log file on Desktop at: " + path + "\n").c_str());
     if (file)
     {
         std::fclose(file);
         file = std::fopen(path.c_str(), "w");
-        std::fprintf(stderr, "Log file on Desktop found at: %s. Will only log if file exists.\n",
-                     path.c_str());
-        if (!file) std::fprintf(stderr, "Log file on Desktop is write protected\n");
+        toConsole(("Log file on Desktop found at: " + path + ". Will only log if file exists.\n").c_str());
+        if (!file) toConsole("Log file on Desktop is write protected\n");
         return file;
     }
-    std::fprintf(stderr, "No log file on Desktop found\n");
+    toConsole("No log file on Desktop found\n");
     const std::string folder = joinFolder(*desktop, kLogFolderName);
     struct stat st;
     if (::stat(folder.c_str(), &st) != 0) return nullptr;
     file = openLogFile(folder, path, true);
-    if (file)
-        std::fprintf(stderr, "Logging into ostra-log directory %s on Desktop at %s\n", folder.c_str(),
-                     path.c_str());
+    if (file) toConsole(("Logging into ostra-log directory " + folder + " on Desktop at " + path + "\n").c_str());
     return file;
 }
 

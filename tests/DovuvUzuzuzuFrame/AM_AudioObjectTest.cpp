@@ -776,12 +776,16 @@ TEST(AM_AudioObject, DiagnosticsOfTimingAndWatchedValues)
 
     Module m(nullptr, "M: m");
     float watched = 0.0f;
+    // Into the log, not onto the host's console.
     testing::internal::CaptureStdout();
     m.printTest("a");
     m.setTestValue(&watched);
     m.printTest("b");
     watched = 0.5f;
     m.printTest("c");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "#TEST# NULL @ a - (M: m)\n#TEST# 0.500000 @ c - (M: m)\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(log.count("#TEST# NULL @ a - (M: m)"), 1);
+    EXPECT_EQ(log.count("@ b - (M: m)"), 0);
+    EXPECT_EQ(log.count("#TEST# 0.5"), 1);
+    EXPECT_EQ(log.count("@ c - (M: m)"), 1);
 }

@@ -4,7 +4,9 @@
 
 #include "AM_AllocationCounter.h"
 #include "AM_CircuitTestRig.h"
+#include "DovuvUzuzuzuFrame/AM_FrameLogCapture.h"
 #include "DovuvUzuzuzuFrame/AM_MainLoopCircuit.h"
+#include "ObjectLibrary/AM_RealtimeLog.h"
 
 namespace
 {
@@ -216,10 +218,13 @@ TEST(AM_MainLoopCircuit, ParametersComeBeforeTheActiveSwitches)
     AM_ParameterUpdate randomize{2, 0.0f, 0.0f};
     rig.main.parameterChanged(randomize);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    AM_FrameLogCapture log;
     testing::internal::CaptureStdout();
     rig.main.extensionBlock()->randomize = 1;
     rig.main.parameterChanged(randomize);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "randomizing...\n");
+    AM_RealtimeLog::flush();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), ""); // the host's console stays quiet
+    EXPECT_EQ(log.count("randomizing..."), 1);
 }
 
 TEST(AM_MainLoopCircuit, SourceNamesAndDescriptors)

@@ -74,15 +74,15 @@ TEST(AM_ObjectHost, GrowsByStepAndKeepsOrder)
     {
         AM_ObjectHost host(c.initial);
         std::vector<std::unique_ptr<Probe>> objects;
-        testing::internal::CaptureStdout();
+        AM_FrameLogCapture log;
         for (int i = 0; i < c.initial; ++i)
         {
             objects.push_back(std::make_unique<Probe>(std::to_string(i)));
             objects.back()->setBoss(&host);
         }
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(out, "Number of Objects exceeded " + std::to_string(c.initial) +
-                           ". Please increase initial size in AM_Host!\n")
+        EXPECT_EQ(log.count("Number of Objects exceeded " + std::to_string(c.initial) +
+                            ". Please increase initial size in AM_Host!"),
+                  1)
             << c.initial;
         EXPECT_EQ(host.getCapacity(), c.grown);
         ASSERT_EQ(host.getCount(), c.initial);

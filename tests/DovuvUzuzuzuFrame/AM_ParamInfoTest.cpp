@@ -155,10 +155,9 @@ TEST(AM_ParamInfo, MappedValues)
         EXPECT_TRUE(AM_ParamInfo::isMappedValue(r, 32));
         EXPECT_FALSE(AM_ParamInfo::isMappedValue(r, 33));
         EXPECT_TRUE(AM_ParamInfo::isMappedValue(r, 127));
-        testing::internal::CaptureStdout();
+        AM_FrameLogCapture log;
         EXPECT_FALSE(AM_ParamInfo::isMappedValue(r, 128));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  "ALERT! Param Source queried for mapped value at index 128\n");
+        EXPECT_EQ(log.count("ALERT! Param Source queried for mapped value at index 128"), 1);
     }
 }
 

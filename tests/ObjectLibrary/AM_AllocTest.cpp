@@ -182,6 +182,7 @@ TEST(AM_AllocDeathTest, UnloadRunsTheClosingReport)
 {
     EXPECT_EXIT(
         {
+            ::setenv("SARVO_LOG_CONSOLE", "1", 1); // the report is a log line
             AM_STD::LogTesting::reset("");
             AM_MemoryRecord::alloc(8, "exit.cpp", 1);
             std::exit(0);

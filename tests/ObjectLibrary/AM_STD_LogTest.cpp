@@ -46,9 +46,12 @@ protected:
         gPieces = &pieces;
         AM_STD::LogTesting::setDebuggerSink(&collectPiece);
         AM_STD::LogTesting::reset(desktop.string());
+        // The search for the log file reports on the console, which these tests read.
+        ::setenv("SARVO_LOG_CONSOLE", "1", 1);
     }
     void TearDown() override
     {
+        ::unsetenv("SARVO_LOG_CONSOLE");
         AM_STD::LogTesting::setDebuggerSink(nullptr);
         AM_STD::LogTesting::resetToUserDesktop();
         gPieces = nullptr;
@@ -59,6 +62,28 @@ protected:
     fs::path desktop;
     std::vector<std::string> pieces;
 };
+
+// The console is the host's: the search for the log file says nothing there unless
+// SARVO_LOG_CONSOLE asks for it.
+TEST_F(AM_STD_Log, TheConsoleStaysQuietUnlessAsked)
+{
+    for (const char* setting : {static_cast<const char*>(nullptr), "", "0", "1"})
+    {
+        if (setting)
+            ::setenv("SARVO_LOG_CONSOLE", setting, 1);
+        else
+            ::unsetenv("SARVO_LOG_CONSOLE");
+        AM_STD::LogTesting::reset(desktop.string());
+        AM_STD::LogTesting::setDebuggerSink(nullptr);
+        testing::internal::CaptureStderr();
+        AM_STD::logPrintf("abc");
+        const std::string console = testing::internal::GetCapturedStderr();
+        const bool asked = setting && std::string(setting) == "1";
+        EXPECT_EQ(console.find("abc") != std::string::npos, asked) << (setting ? setting : "(unset)");
+        EXPECT_EQ(console.find("No log file on Desktop found") != std::string::npos, asked)
+            << (setting ? setting : "(unset)");
+    }
+}
 
 TEST_F(AM_STD_Log, WithoutFileOrFolderMessagesGoToTheDebuggerAndNoFileIsCreated)
 {

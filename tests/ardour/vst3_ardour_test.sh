@@ -100,7 +100,8 @@ grep -Eq '^OSC2GAIN -100(\.0*)?$' "$work/log" ||
     fail "Ardour shows the table's default instead of the start-up preset's value ($(grep '^OSC2GAIN' "$work/log"))"
 
 echo "== reload and render"
-timeout 300 ardour7-lua "$here/vst3_export.lua" >"$work/log" 2>&1 || true
+# The plug-in's own log lines (its state load) are read from the console here.
+SARVO_LOG_CONSOLE=1 timeout 300 ardour7-lua "$here/vst3_export.lua" >"$work/log" 2>&1 || true
 grep -q '^SARVO-VST3-EXPORT-DONE' "$work/log" || fail "the export script did not finish"
 grep -q 'setState called on processor' "$work/log" || fail "the reloaded plug-in got no state"
 grep -Eq '^PARAM 50(\.0*)?$' "$work/log" || fail "the reloaded plug-in lost its parameter ($(grep '^PARAM' "$work/log"))"
