@@ -98,6 +98,13 @@ bool CLAP::parseProgramNameHeader(AM_CLAP_Plugin& plugin, const clap_istream_t* 
             if (n < 0) return false;
             if (n == 0) break;
             buffer.insert(buffer.end(), chunk, chunk + n);
+            // A state is a preset text: past the largest one the product writes the stream is
+            // no state of ours, and its length would not fit the engine's reader.
+            if (buffer.size() > AM_RegularFile::kPresetBound)
+            {
+                AM_STD::logPrintf("CLAP::parseProgramNameHeader: the state is larger than any preset, refused");
+                return false;
+            }
         }
         const std::size_t size = buffer.size();
         static constexpr char kTag[] = "#pgm=";

@@ -477,6 +477,15 @@ TEST(ClapState, FailingStreams)
     setProgramName(rig, "Kept");
     EXPECT_FALSE(state->load(rig.instance->get(), &broken));
     EXPECT_EQ(programName(rig), "Kept");
+    // A stream without end is refused once it is past any preset's size.
+    clap_istream_t endless{nullptr,
+                           [](const clap_istream_t*, void* buffer, std::uint64_t size) -> std::int64_t
+                           {
+                               std::memset(buffer, 'a', size);
+                               return static_cast<std::int64_t>(size);
+                           }};
+    EXPECT_FALSE(state->load(rig.instance->get(), &endless));
+    EXPECT_EQ(programName(rig), "Kept");
 }
 
 TEST(ClapState, PresetLoadHandsFilesToTheEnginesLoader)
