@@ -304,6 +304,50 @@ std::vector<std::string> validate(PluginLibrary& library, const char* pluginId,
         }
     }
 
+    // A note-off names its note by id whatever key it gives, the key decides without an
+    // id, and a note-on stamped past its block sounds before the next block's note-off:
+    // every note ends (the last second after the release is silent).
+    {
+        const struct
+        {
+            const char* what;
+            std::int16_t onKey;
+            std::int32_t onId;
+            std::uint32_t onTime;
+            std::int16_t offKey;
+            std::int32_t offId;
+            int holdBlocks;
+        } cases[] = {
+            {"a note-off by id with another key", 60, 7, 0, 67, 7, 20},
+            {"a note-off by key without id", 60, -1, 0, 60, -1, 20},
+            {"a note-on past its block, its note-off in the next", 60, -1, 300, 60, -1, 0},
+        };
+        for (const auto& c : cases)
+        {
+            Instance i(library, host, pluginId);
+            if (!start(i, 48000, 256))
+            {
+                check.expect(false, std::string("could not start for ") + c.what);
+                continue;
+            }
+            EventList events;
+            events.noteOn(c.onTime, c.onKey, 0.8, 0, c.onId);
+            i.process(256, &events);
+            for (int b = 0; b < c.holdBlocks; ++b)
+                i.process(256);
+            const std::size_t heldUpTo = i.left.size();
+            events.clear();
+            events.noteOff(10, c.offKey, 0, c.offId);
+            i.process(256, &events);
+            for (int b = 0; b < 4 * 48000 / 256; ++b)
+                i.process(256);
+            const std::vector<float> held(i.left.begin(), i.left.begin() + static_cast<std::ptrdiff_t>(heldUpTo));
+            const std::vector<float> tail(i.left.end() - 48000, i.left.end());
+            if (c.holdBlocks > 0) check.expect(peak(held) > 1e-3, std::string("silent note for ") + c.what);
+            check.expect(peak(tail) < 1e-4, std::string("a note hangs after ") + c.what);
+        }
+    }
+
     // Rates and block sizes the engine cannot run are refused; a good one still starts.
     {
         const struct
