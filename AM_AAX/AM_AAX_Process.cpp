@@ -5,6 +5,7 @@
 
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_HostIntake.h"
+#include "ObjectLibrary/AM_RealtimeLog.h"
 
 namespace
 {
@@ -134,6 +135,7 @@ void processContext(const ChannelMap& map, const AM_AAX_AlgorithmContext& c)
 template <std::size_t Format>
 void processNative(void* const begin[], const void* end)
 {
+    const AM_RealtimeLog::Scope realtime;
     for (void* const* p = begin; p && static_cast<const void*>(p) < end; ++p)
         if (*p) processContext(kMaps[Format], *static_cast<const AM_AAX_AlgorithmContext*>(*p));
 }

@@ -29,6 +29,7 @@ AM_HostIntake& AM_CLAP_Plugin::intake()
 
 clap_process_status AM_CLAP_Plugin::process(const clap_process_t* p)
 {
+    const AM_RealtimeLog::Scope realtime;
     if (!engine)
     {
         if (!engineMissingReported)

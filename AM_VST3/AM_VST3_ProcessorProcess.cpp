@@ -14,6 +14,7 @@
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "DovuvUzuzuzuFrame/AM_PreferencesAudio.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/SarvoPro_AudioMan.h"
 
@@ -21,6 +22,7 @@ using namespace Steinberg;
 
 tresult AM_VST3_Processor::process(Vst::ProcessData& data)
 {
+    const AM_RealtimeLog::Scope realtime;
     // The transport first, as the other formats do: a reset it asks for must not wipe the
     // block's controllers.
     processContext(data);

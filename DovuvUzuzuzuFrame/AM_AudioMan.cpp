@@ -1,6 +1,6 @@
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
-#include "DovuvUzuzuzuFrame/AM_SimpleVoiceMixer.h"
 #include "DovuvUzuzuzuFrame/AM_MultiChannelMIDI_NoteCount.h"
+#include "DovuvUzuzuzuFrame/AM_SimpleVoiceMixer.h"
 #include "DovuvUzuzuzuFrame/AM_StandAloneParams.h"
 
 #include <algorithm>
@@ -32,6 +32,7 @@
 #include "DovuvUzuzuzuFrame/AM_ValueTextReader.h"
 #include "ObjectLibrary/AM_Alloc.h"
 #include "ObjectLibrary/AM_Name32.h"
+#include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_STD_Format.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
@@ -1011,7 +1012,7 @@ void AM_AudioMan::setParameterValue(std::int32_t index, float value, bool publis
     const std::int32_t internal = toInternal(index, published);
     if (internal < 0)
     {
-        AM_STD::logPrintf(
+        AM_RealtimeLog::post(
             "ALERT! AM_AudioMan::setParameterValue - Something is requesting unknown ParamInfo %d", index);
         return;
     }
@@ -1024,8 +1025,8 @@ void AM_AudioMan::applyParameterValue(const AM_ParamInfo& info, float value)
     const std::uint32_t kind = info.kindLow();
     if (kind == kParamKind_Meter || !paraMan || !parameterInterface) return;
     if (isValueKind(kind) && std::isnan(value))
-        AM_STD::logPrintf("ALERT! NAN passed to setParameterValue for id: %d (before sanitization)",
-                          internal);
+        AM_RealtimeLog::post("ALERT! NAN passed to setParameterValue for id: %d (before sanitization)",
+                             internal);
     if (isIntLike(kind)) moduleScanCountdown = 0;
     lastTouchedParameter = (kind == kParamKind_ParamRef || (info.flags & (1u << 24)) != 0) ? 0 : internal;
     const float sanitised = quantizeParameterValue(info, value);
@@ -2150,4 +2151,3 @@ AM_IInterComReceiver* AM_AudioMan::findInterComReceiver(const char* name)
             return dynamic_cast<AM_IInterComReceiver*>(static_cast<AM_Object*>(prefs));
     return nullptr;
 }
-

@@ -209,6 +209,7 @@ void AM_AudioMan::render()
     AM_ProcessRecord* pr = processRecord;
     ioRouting.monoOutput = ioRouting.monoInput = false;
     RenderingFlag rendering(isRendering);
+    const AM_RealtimeLog::Scope realtime; // the debug log of everything the render calls
 
     if (fadeResetPending)
     {

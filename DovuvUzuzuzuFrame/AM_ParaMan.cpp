@@ -10,6 +10,7 @@
 #include "DovuvUzuzuzuFrame/ParamKeyWords.h"
 #include "ObjectLibrary/AM_Alloc.h"
 #include "ObjectLibrary/AM_MidiCCNames.h"
+#include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
 
@@ -67,9 +68,8 @@ AM_ParaMan::AM_ParaMan(AM_IParaManEngine* engine, std::int32_t xyAxes, std::int3
 {
     flags |= 0x2 | 0x8;
     // Module presets arrive as message 92 and are read as a module-filtered setting.
-    modulePresetReader = [](AM_ParaMan* manager, const char* text) {
-        manager->readSetting(text, static_cast<std::int32_t>(std::strlen(text)) + 1, 2);
-    };
+    modulePresetReader = [](AM_ParaMan* manager, const char* text)
+    { manager->readSetting(text, static_cast<std::int32_t>(std::strlen(text)) + 1, 2); };
     AM_STD::logPrintf("Starting REVISION %d", kRevision);
     numOwnParameters = kFixedParameters + 5 * matrixRows + numXYAxes * (3 * targetsPerAxis + 1);
     AM_AudioObject::numParameters = numOwnParameters;
@@ -164,7 +164,8 @@ void AM_ParaMan::setHostStateIO(bool on)
     if (!on) return;
     hostVisible.assign(static_cast<std::size_t>(std::max(numParams, 0)), 0);
     for (std::int32_t k = 0; hostList && k < numHostParameters; ++k)
-        if (hostList[k] >= 0 && hostList[k] < numParams) hostVisible[static_cast<std::size_t>(hostList[k])] = 1;
+        if (hostList[k] >= 0 && hostList[k] < numParams)
+            hostVisible[static_cast<std::size_t>(hostList[k])] = 1;
 }
 
 std::uint32_t AM_ParaMan::stateExclusion(std::int32_t id, std::uint32_t exclusion) const
@@ -321,7 +322,7 @@ void AM_ParaMan::setParam(std::int32_t id, float value, float extra, bool immedi
 {
     if (!records || id < 0 || id >= numParams)
     {
-        AM_STD::logPrintf("Can't set Parmeter with ID %d\n", id);
+        AM_RealtimeLog::post("Can't set Parmeter with ID %d\n", id);
         return;
     }
     AM_ParamInfo& info = records[id];
@@ -329,20 +330,20 @@ void AM_ParaMan::setParam(std::int32_t id, float value, float extra, bool immedi
     if (kind == kParamKind_Complex) return;
     if (kind == kParamKind_Meter)
     {
-        AM_STD::logPrintf("AM_ParaMan::setParam k_meter %d %s\n", id, info.longName);
+        AM_RealtimeLog::post("AM_ParaMan::setParam k_meter %d %s\n", id, info.longName);
         return;
     }
     if (std::isnan(value))
     {
         // Stored or ramped towards, a NaN would poison the cell and every later ramp.
-        AM_STD::logPrintf("ERROR(setParam): value for %s is not a number, ignored", info.longName);
+        AM_RealtimeLog::post("ERROR(setParam): value for %s is not a number, ignored", info.longName);
         return;
     }
 
     if (stateInfoLevel >= 0 && (info.flags2 & kParam2_Unclamped) &&
         (value > info.maxValue || value < info.minValue))
     {
-        AM_STD::logPrintf("not clamping: %f -> %s", static_cast<double>(value), info.longName);
+        AM_RealtimeLog::post("not clamping: %f -> %s", static_cast<double>(value), info.longName);
     }
     else if (value > info.maxValue)
     {
@@ -351,11 +352,11 @@ void AM_ParaMan::setParam(std::int32_t id, float value, float extra, bool immedi
     else if (value < info.minValue)
     {
         if (std::strcmp(info.longName, "Revision") == 0)
-            AM_STD::logPrintf("Preset for rev %d loaded into rev %d, %s", static_cast<std::int32_t>(value),
-                              static_cast<std::int32_t>(info.minValue), info.longName);
+            AM_RealtimeLog::post("Preset for rev %d loaded into rev %d, %s", static_cast<std::int32_t>(value),
+                                 static_cast<std::int32_t>(info.minValue), info.longName);
         else
-            AM_STD::logPrintf("value < pinfo.minValue %s %f < %f", info.longName, static_cast<double>(value),
-                              static_cast<double>(info.minValue));
+            AM_RealtimeLog::post("value < pinfo.minValue %s %f < %f", info.longName,
+                                 static_cast<double>(value), static_cast<double>(info.minValue));
         value = info.minValue;
     }
 

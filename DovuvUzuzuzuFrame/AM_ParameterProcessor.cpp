@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 namespace
@@ -195,9 +196,9 @@ bool AM_ParameterProcessor::performSlot(AM_AudioObject* target, std::int32_t sta
     const std::ptrdiff_t offset = cell && start ? cell - start : -1;
     if (offset < 0 || offset + 4 > size)
     {
-        AM_STD::logPrintf("Param %d Module %s - %s is outside param data struct", info->localIndex,
-                          target->getName(), info->longName);
-        AM_STD::logPrintf("paramSize %d, offsetInParamdata %d", size, static_cast<std::int32_t>(offset));
+        AM_RealtimeLog::post("Param %d Module %s - %s is outside param data struct", info->localIndex,
+                             target->getName(), info->longName);
+        AM_RealtimeLog::post("paramSize %d, offsetInParamdata %d", size, static_cast<std::int32_t>(offset));
         return true;
     }
 
@@ -224,9 +225,9 @@ bool AM_ParameterProcessor::performSlot(AM_AudioObject* target, std::int32_t sta
         // A value that is not a number would poison the module's filters and phases for
         // good; the module runs this slice with its unmodulated value instead.
         if (!reportedNan[slotIndex])
-            AM_STD::logPrintf("isnan %s AM_ModMatrix::performSlot %s %s %d %d %f -> %f", getName(),
-                              target->getName(), info->longName, slotIndex, sourcePosition,
-                              static_cast<double>(base), static_cast<double>(v));
+            AM_RealtimeLog::post("isnan %s AM_ModMatrix::performSlot %s %s %d %d %f -> %f", getName(),
+                                 target->getName(), info->longName, slotIndex, sourcePosition,
+                                 static_cast<double>(base), static_cast<double>(v));
         reportedNan[slotIndex] = 1;
         lastAmount[slotIndex] = 0.0f;
         v = base;

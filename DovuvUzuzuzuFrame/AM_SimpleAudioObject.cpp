@@ -1,6 +1,7 @@
 #include "DovuvUzuzuzuFrame/AM_SimpleAudioObject.h"
 
 #include <cstring>
+#include <thread>
 
 AM_SimpleAudioObject::AM_SimpleAudioObject(AM_IAudioObjectEngine* owningEngine, const char* moduleName)
     : AM_AudioObject(owningEngine, moduleName)
@@ -96,8 +97,10 @@ void AM_SimpleAudioObject::parameterChanged(AM_ParameterUpdate& change)
     const std::int32_t index = change.localIndex;
     if (const AM_ParamInfo* info = getLocalParameterInfo(index); info && (info->flags2 & kParam2_ApplyLocked))
     {
-        std::lock_guard<std::mutex> guard(lock);
+        while (applying.exchange(true, std::memory_order_acquire))
+            std::this_thread::yield();
         applyParameterLocked(index);
+        applying.store(false, std::memory_order_release);
     }
     if (index < 0 || index >= Mailbox::kChangedWords * 32) return;
     const std::uint32_t bit = 1u << (index % 32);
@@ -146,9 +149,12 @@ void AM_SimpleAudioObject::applyParameterLocked(std::int32_t) {}
 void AM_SimpleAudioObject::prepareVoice(std::int32_t*, std::int32_t*, CircuitModule* entry,
                                         AM_ProcessRecord* record)
 {
-    // Never wait on the audio thread: a held lock leaves the mailbox for the next slice.
-    std::unique_lock<std::mutex> guard(lock, std::try_to_lock);
-    if (!guard.owns_lock()) return;
+    if (applying.exchange(true, std::memory_order_acquire)) return;
+    struct Release
+    {
+        std::atomic<bool>& flag;
+        ~Release() { flag.store(false, std::memory_order_release); }
+    } release{applying};
 
     auto* box = static_cast<Mailbox*>(entry->state);
     Voice* voice = box->voice;

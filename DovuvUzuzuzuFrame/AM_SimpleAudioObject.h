@@ -97,7 +97,10 @@ protected:
     std::vector<void*> auxVoiceList;
     std::int32_t constructedVoices = 0;
     float lastSampleRate = 0.0f;
-    std::mutex lock;
+    // Taken by the main thread while it applies a locked parameter (it waits), and tried by
+    // the audio thread for each hand-over (it never waits: the mailbox keeps for the next
+    // slice). An atomic, not a mutex: the render takes no lock.
+    std::atomic<bool> applying{false};
 
 private:
     void destroyVoices();

@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <pthread.h>
 
 #include "ObjectLibrary/AM_STD_Log.h"
 
@@ -19,6 +21,52 @@ AM_RealtimeLog::Ring& AM_RealtimeLog::instance()
 {
     static Ring ring;
     return ring;
+}
+
+std::atomic<std::uintptr_t> AM_RealtimeLog::realtimeThreads[AM_RealtimeLog::kThreads] = {};
+std::atomic<std::uint64_t> AM_RealtimeLog::redirectedCount{0};
+
+namespace
+{
+std::uintptr_t currentThread() noexcept
+{
+    return static_cast<std::uintptr_t>(pthread_self());
+}
+} // namespace
+
+AM_RealtimeLog::Scope::Scope() noexcept
+{
+    const std::uintptr_t self = currentThread();
+    for (auto& t : realtimeThreads)
+        if (t.load(std::memory_order_relaxed) == self) return; // nested: the outer scope keeps the mark
+    for (auto& t : realtimeThreads)
+    {
+        std::uintptr_t empty = 0;
+        if (t.compare_exchange_strong(empty, self, std::memory_order_relaxed))
+        {
+            slot = &t;
+            return;
+        }
+    }
+    // More real-time threads than slots: this one logs as any thread does.
+}
+
+AM_RealtimeLog::Scope::~Scope()
+{
+    if (slot) slot->store(0, std::memory_order_relaxed);
+}
+
+bool AM_RealtimeLog::onRealtimeThread() noexcept
+{
+    const std::uintptr_t self = currentThread();
+    for (const auto& t : realtimeThreads)
+        if (t.load(std::memory_order_relaxed) == self) return true;
+    return false;
+}
+
+bool AM_RealtimeLog::postText(const char* text)
+{
+    return post("%s", text ? text : "");
 }
 
 bool AM_RealtimeLog::post(const char* format, ...)

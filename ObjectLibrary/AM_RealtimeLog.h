@@ -25,6 +25,29 @@ public:
     static std::int32_t flush();
     // Lines lost to a full ring since the last flush.
     static std::uint32_t dropped() { return instance().droppedCount.load(std::memory_order_relaxed); }
+    // A finished line, written unchanged (the debug log's redirection).
+    static bool postText(const char* text);
+
+    // Real-time threads: while a Scope lives on a thread, the debug log written from it
+    // goes into this ring instead of its file (whose first use takes a lock and whose
+    // writes block). No thread-local storage: a host-loaded library's thread-locals are
+    // allocated on a thread's first touch.
+    class Scope
+    {
+    public:
+        Scope() noexcept;
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        std::atomic<std::uintptr_t>* slot = nullptr; // null: an outer scope owns the mark
+    };
+    static bool onRealtimeThread() noexcept;
+    // Debug-log messages written on real-time threads since the process started: code
+    // that should have posted here directly (the real-time test expects none).
+    static std::uint64_t debugLogCalls() noexcept { return redirectedCount.load(std::memory_order_relaxed); }
+    static void countDebugLogCall() noexcept { redirectedCount.fetch_add(1, std::memory_order_relaxed); }
 
 private:
     struct Slot
@@ -41,4 +64,7 @@ private:
         std::atomic<std::uint32_t> droppedCount{0};
     };
     static Ring& instance();
+    static constexpr std::size_t kThreads = 64;
+    static std::atomic<std::uintptr_t> realtimeThreads[kThreads];
+    static std::atomic<std::uint64_t> redirectedCount;
 };

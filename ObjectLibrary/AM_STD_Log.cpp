@@ -1,5 +1,7 @@
 #include "ObjectLibrary/AM_STD_Log.h"
 
+#include "ObjectLibrary/AM_RealtimeLog.h"
+
 #include "ObjectLibrary/AM_XdgFolders.h"
 
 // Symbolised through libbacktrace (the linked stack-trace library), which reads the
@@ -7,6 +9,7 @@
 #define BOOST_STACKTRACE_LINK
 #include <boost/stacktrace.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cfloat>
 #include <cmath>
@@ -127,14 +130,23 @@ bool admitMessage()
 }
 
 // One message's line buffer. Pieces leave it at each line end of the message's own
-// text and whenever more than kPieceLength characters are pending.
+// text and whenever more than kPieceLength characters are pending. On a real-time thread
+// the message stays one line in the buffer and goes to the real-time log whole.
 class LineSink
 {
 public:
-    LineSink() : file_(gLogFile.load(std::memory_order_acquire)) {}
+    explicit LineSink(bool toRing = false)
+        : file_(toRing ? nullptr : gLogFile.load(std::memory_order_acquire)), toRing_(toRing)
+    {
+    }
 
     void ordinary(char c)
     {
+        if (toRing_)
+        {
+            if (n_ < kLineCapacity - 1) buf_[n_++] = c == '\n' || c == '\r' ? ' ' : c;
+            return;
+        }
         buf_[n_++] = c;
         if (c == '\n' || c == '\r' || n_ > kPieceLength) emit();
     }
@@ -145,6 +157,14 @@ public:
     }
     void number(const char* s, int len)
     {
+        if (toRing_)
+        {
+            len = std::min(len, kLineCapacity - 1 - n_);
+            if (len <= 0) return;
+            std::memcpy(buf_ + n_, s, static_cast<std::size_t>(len));
+            n_ += len;
+            return;
+        }
         if (n_ + len > kLineCapacity) emit();
         std::memcpy(buf_ + n_, s, static_cast<std::size_t>(len));
         n_ += len;
@@ -177,6 +197,12 @@ public:
 
     void finish()
     {
+        if (toRing_)
+        {
+            buf_[n_] = 0;
+            AM_RealtimeLog::postText(buf_);
+            return;
+        }
         if (file_)
         {
             if (n_ > 0) buf_[n_++] = '\n';
@@ -221,6 +247,7 @@ private:
     }
 
     std::FILE* file_;
+    bool toRing_;
     char buf_[kLineCapacity + 1];
     int n_ = 0;
 };
@@ -234,7 +261,16 @@ std::FILE* openLogFile(const std::string& folder, std::string& path, bool write)
 
 void logWrite(const char* format, ArgList& args)
 {
-    if (!format || !admitMessage()) return;
+    if (!format) return;
+    if (AM_RealtimeLog::onRealtimeThread())
+    {
+        AM_RealtimeLog::countDebugLogCall();
+        LineSink sink(true);
+        detail::renderFormat(format, args, sink);
+        sink.finish();
+        return;
+    }
+    if (!admitMessage()) return;
     LineSink sink;
     detail::renderFormat(format, args, sink);
     sink.finish();
@@ -242,7 +278,14 @@ void logWrite(const char* format, ArgList& args)
 
 void logText(const char* text)
 {
-    if (!text || !admitMessage()) return;
+    if (!text) return;
+    if (AM_RealtimeLog::onRealtimeThread())
+    {
+        AM_RealtimeLog::countDebugLogCall();
+        AM_RealtimeLog::postText(text);
+        return;
+    }
+    if (!admitMessage()) return;
     LineSink sink;
     while (*text)
         sink.ordinary(*text++);
@@ -271,6 +314,11 @@ void logArgs(const char* format, const std::int32_t& a, const std::int32_t& b)
 }
 
 void debugPrintf(const char*, ...) {}
+
+bool onRealtimeThread() noexcept
+{
+    return AM_RealtimeLog::onRealtimeThread();
+}
 
 namespace LogTesting
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -34,6 +35,8 @@ std::FILE* openLogFile(const std::string& folder, std::string& path, bool write)
 
 // Accepts a message and discards it.
 void debugPrintf(const char* format, ...);
+// True on a thread that is rendering: the log then writes into the real-time log.
+bool onRealtimeThread() noexcept;
 
 namespace detail
 {
@@ -70,6 +73,16 @@ void logFormatted(fmt::format_string<detail::LogValue<A>...> format, const A&...
 {
     try
     {
+        if (onRealtimeThread())
+        {
+            // No string on the heap: the line goes to the real-time log as it is.
+            char line[256];
+            const auto r = fmt::vformat_to_n(line, sizeof line - 1, static_cast<fmt::string_view>(format),
+                                             fmt::make_format_args(detail::logValue(values)...));
+            line[std::min<std::size_t>(r.size, sizeof line - 1)] = '\0';
+            logText(line);
+            return;
+        }
         logText(
             detail::formatValues(static_cast<fmt::string_view>(format), detail::logValue(values)...).c_str());
     }

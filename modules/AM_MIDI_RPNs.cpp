@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 AM_MIDI_RPNs::AM_MIDI_RPNs(AM_IAudioObjectEngine* owningEngine, const char* moduleName)
@@ -18,7 +19,7 @@ void AM_MIDI_RPNs::followChannel(std::int32_t channel)
 {
     if (channel == rpnChannel) return;
     if (rpnLsb != kNullByte && rpnMsb != kNullByte)
-        AM_STD::logPrintf(
+        AM_RealtimeLog::post(
             "Warning: MIDI RPN sequence started on channel %d but wasn't yet finished on channel %d", channel,
             rpnChannel);
     rpnLsb = rpnMsb = dataLsb = dataMsb = kNone;
@@ -38,25 +39,25 @@ bool AM_MIDI_RPNs::receiveEvent(AM_MidiEvent& event, std::uint32_t&)
     case 101:
         followChannel(event.channel);
         rpnMsb = v;
-        AM_STD::logPrintf("RPN_MSB %d", v);
+        AM_RealtimeLog::post("RPN_MSB %d", v);
         break;
     case 100:
         followChannel(event.channel);
         rpnLsb = v;
-        AM_STD::logPrintf("RPN_LSB %d", v);
+        AM_RealtimeLog::post("RPN_LSB %d", v);
         break;
     case 6:
         if (isNullRpn()) break;
         followChannel(event.channel);
         dataMsb = v;
-        AM_STD::logPrintf("Value_MSB %d", v);
+        AM_RealtimeLog::post("Value_MSB %d", v);
         send();
         break;
     case 38:
         if (isNullRpn()) break;
         followChannel(event.channel);
         dataLsb = v;
-        AM_STD::logPrintf("Value_LSB %d", v);
+        AM_RealtimeLog::post("Value_LSB %d", v);
         send();
         break;
     default:
@@ -82,8 +83,8 @@ void AM_MIDI_RPNs::send()
     out.field2 = 0.0f;
     out.value = static_cast<double>(range);
     out.timestamp = 0;
-    AM_STD::logPrintf("AM_MIDI_RPNs sends Pitch Bend Range %f on channel %d", static_cast<double>(range),
-                      rpnChannel);
+    AM_RealtimeLog::post("AM_MIDI_RPNs sends Pitch Bend Range %f on channel %d", static_cast<double>(range),
+                         rpnChannel);
     std::uint32_t time = 0;
     if (!forwardEvent(out, time)) forwardEventFields(out.type, out.id, out.field1, out.field2, 0);
 }

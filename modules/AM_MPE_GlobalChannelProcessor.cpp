@@ -6,6 +6,7 @@
 #include "DovuvUzuzuzuFrame/AM_PreferencesAudio.h"
 #include "DovuvUzuzuzuFrame/AM_ValueHelpers.h"
 #include "ObjectLibrary/AM_Name32.h"
+#include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 namespace
@@ -230,8 +231,8 @@ bool AM_MPE_GlobalChannelProcessor::processEvent(AM_MidiEvent& e, std::uint32_t&
                 owner->mpePitchBendRange = pitchBendRange;
                 owner->mpeRangeFromMidi = 1;
             }
-        AM_STD::logPrintf("AM_MPE_GlobalChannelProcessor MPE Member Channel Pitchbend set to %f semitones",
-                          e.value);
+        AM_RealtimeLog::post("AM_MPE_GlobalChannelProcessor MPE Member Channel Pitchbend set to %f semitones",
+                             e.value);
     }
     if (status() == 1)
     {

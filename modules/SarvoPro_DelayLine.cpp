@@ -7,6 +7,7 @@
 
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "DovuvUzuzuzuFrame/CircuitModule.h"
+#include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 void SarvoPro_DelayLine::attach(float* storage, std::int32_t capacity)
@@ -57,7 +58,7 @@ void SarvoPro_DelayLine::setLength(std::int32_t requested)
         if (requested > mask && requested != lastAlert)
         {
             lastAlert = requested;
-            AM_STD::logPrintf("ALERT! sampleDelay::set(): inLen (%d) >= mask (%d)", requested, mask);
+            AM_RealtimeLog::post("ALERT! sampleDelay::set(): inLen (%d) >= mask (%d)", requested, mask);
         }
         requested = mask;
     }

@@ -1,14 +1,17 @@
-// The audio thread's work allocates nothing: blocks with notes, note expressions, host
-// parameter values and modulation, MIDI, transport, editor changes, engine-side
-// parameter reports and ended voices, in steady state.
+// The audio thread's work allocates nothing, takes no lock and writes nothing to the debug
+// log: blocks with notes, note expressions, host parameter values and modulation, MIDI
+// (RPN and MPE sequences, bank and program changes), transport, editor changes, state loads
+// between blocks, engine-side parameter reports and ended voices, in steady state.
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "ClapTestRig.h"
 #include "DovuvUzuzuzuFrame/AM_AllocationCounter.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "ObjectLibrary/AM_RealtimeLog.h"
 
 using namespace clap_test_host;
 
@@ -49,6 +52,15 @@ TEST(ClapRealtime, ProcessAllocatesNothing)
     // Bank select and program change (no programs in this bank: nothing to switch to).
     events.midi(70, 0xB0, 0, 1);
     events.midi(80, 0xC0, 3, 0);
+    // Pitch-bend range of 12 semitones (RPN 0), then an MPE zone of 15 channels (RPN 6) and
+    // a member channel's bend, pressure and timbre.
+    for (const auto& [cc, value] :
+         {std::pair{101, 0}, {100, 0}, {6, 12}, {38, 0}, {101, 0}, {100, 6}, {6, 15}})
+        events.midi(90, 0xB0, static_cast<std::uint8_t>(cc), static_cast<std::uint8_t>(value));
+    events.noteOn(100, 67, 0.7, 2, 3);
+    events.midi(110, 0xE2, 0, 72);
+    events.midi(120, 0xD2, 90, 0);
+    events.midi(130, 0xB2, 74, 80);
     events.noteOff(300, 60);
     events.noteOff(511, -1, -1);
 
@@ -71,13 +83,21 @@ TEST(ClapRealtime, ProcessAllocatesNothing)
     proc.in_events = events.input();
     proc.out_events = &outEvents;
 
+    std::vector<std::uint8_t> state;
+    ASSERT_TRUE(rig.instance->saveState(state));
+
     rig.host.audioThread = std::this_thread::get_id();
     for (int warm = 0; warm < 4; ++warm)
         ASSERT_EQ(p->process(p, &proc), CLAP_PROCESS_CONTINUE);
 
-    std::int64_t allocations = 0;
+    std::int64_t allocations = 0, locks = 0;
+    const std::uint64_t logCalls = AM_RealtimeLog::debugLogCalls();
     for (int block = 0; block < 50; ++block)
     {
+        if (block % 10 == 5)
+        {
+            ASSERT_TRUE(rig.instance->loadState(state)); // main thread, between blocks
+        }
         // Main-thread and engine-side traffic the block drains.
         plugin.pushEditorChange(
             {static_cast<std::uint32_t>(target->ParamID), 0.0f, false, 0, CLAP_EVENT_PARAM_GESTURE_BEGIN});
@@ -92,8 +112,11 @@ TEST(ClapRealtime, ProcessAllocatesNothing)
         p->process(p, &proc);
         proc.frames_count = block % 3 == 0 ? 0 : 512; // empty blocks too
         allocations += AM_AllocationCounter::end();
+        locks += AM_AllocationCounter::locks();
     }
     EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(locks, 0);
+    EXPECT_EQ(AM_RealtimeLog::debugLogCalls() - logCalls, 0u) << "debug-log calls on the audio thread";
     EXPECT_GT(pushed, 0);
     rig.host.audioThread = {};
 }

@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 #include <new>
+#include <pthread.h>
 
 namespace
 {
 thread_local bool tlCounting = false;
 thread_local std::int64_t tlCount = 0;
+thread_local std::int64_t tlLocks = 0;
 
 void* allocate(std::size_t size)
 {
@@ -19,8 +21,58 @@ void* allocate(std::size_t size)
 void AM_AllocationCounter::begin()
 {
     tlCount = 0;
+    tlLocks = 0;
     tlCounting = true;
 }
+
+std::int64_t AM_AllocationCounter::locks()
+{
+    return tlLocks;
+}
+
+#if defined(__SANITIZE_THREAD__)
+bool AM_AllocationCounter::countsLocks()
+{
+    return false;
+}
+#else
+bool AM_AllocationCounter::countsLocks()
+{
+    return true;
+}
+
+// The C library's own entry points under their versioned names: the public names below
+// are this binary's, which every caller outside the C library reaches.
+extern "C" int realMutexLock(pthread_mutex_t*);
+extern "C" int realMutexTrylock(pthread_mutex_t*);
+extern "C" int realRwlockRdlock(pthread_rwlock_t*);
+extern "C" int realRwlockWrlock(pthread_rwlock_t*);
+__asm__(".symver realMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
+__asm__(".symver realMutexTrylock, __pthread_mutex_trylock@GLIBC_2.2.5");
+__asm__(".symver realRwlockRdlock, __pthread_rwlock_rdlock@GLIBC_2.2.5");
+__asm__(".symver realRwlockWrlock, __pthread_rwlock_wrlock@GLIBC_2.2.5");
+
+extern "C" int pthread_mutex_lock(pthread_mutex_t* m)
+{
+    if (tlCounting) ++tlLocks;
+    return realMutexLock(m);
+}
+extern "C" int pthread_mutex_trylock(pthread_mutex_t* m)
+{
+    if (tlCounting) ++tlLocks;
+    return realMutexTrylock(m);
+}
+extern "C" int pthread_rwlock_rdlock(pthread_rwlock_t* l)
+{
+    if (tlCounting) ++tlLocks;
+    return realRwlockRdlock(l);
+}
+extern "C" int pthread_rwlock_wrlock(pthread_rwlock_t* l)
+{
+    if (tlCounting) ++tlLocks;
+    return realRwlockWrlock(l);
+}
+#endif
 
 std::int64_t AM_AllocationCounter::end()
 {

@@ -9,4 +9,9 @@ namespace AM_AllocationCounter
 void begin();
 // Allocations of this thread since begin().
 std::int64_t end();
+// Mutex and read-write locks this thread took between begin() and end() (calls into the
+// C library's lock functions, std::mutex included). Under ThreadSanitizer, which owns
+// those functions, nothing is counted.
+std::int64_t locks();
+bool countsLocks();
 } // namespace AM_AllocationCounter

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -31,6 +32,8 @@ struct KernelProbe
     std::vector<float> pattern; // per sample of channel 0, cycling
     std::atomic<int> kernelsDuringLoad{0};
     AM_AudioMan* engine = nullptr;
+    // A debug-log call in the render path, as a careless module would make one.
+    bool logs = false;
 };
 KernelProbe* gProbe = nullptr;
 
@@ -43,6 +46,7 @@ void probeKernel(std::int32_t*, std::int32_t* count, CircuitModule*, AM_ProcessR
         p.kernelCounts.push_back(*count);
     }
     p.csrSeen = _mm_getcsr();
+    if (p.logs) AM_STD::logPrintf("kernel: %d sub-blocks", *count);
     if (p.engine && p.engine->isSettingState) p.kernelsDuringLoad.fetch_add(1);
     if (p.writeValue)
         for (int c = 0; c < 2; ++c)
@@ -294,7 +298,8 @@ TEST_F(AM_AudioManRender, FloodsQueuedOutsideTheRenderNeverLoseAReleaseOrANewest
     };
     static const Flood kFloods[] = {
         {"192 state loads",
-         [](AM_AudioMan& e) {
+         [](AM_AudioMan& e)
+         {
              std::int32_t length = 0;
              const std::string state = e.getStateInfo(&length, 1, nullptr);
              for (int i = 0; i < 192; ++i)
@@ -302,13 +307,15 @@ TEST_F(AM_AudioManRender, FloodsQueuedOutsideTheRenderNeverLoseAReleaseOrANewest
          },
          -1.0f},
         {"3072 controller edits",
-         [](AM_AudioMan& e) {
+         [](AM_AudioMan& e)
+         {
              for (int i = 1; i <= 3072; ++i)
                  e.queueMidiEvent(AMET_ModWheel, 0, 1.0f, static_cast<float>(i) / 3072.0f, 0);
          },
          1.0f},
         {"1600 edits on both sides",
-         [](AM_AudioMan& e) {
+         [](AM_AudioMan& e)
+         {
              for (int i = 1; i <= 1600; ++i)
              {
                  e.queueMidiEvent(AMET_ModWheel, 0, 1.0f, static_cast<float>(i) / 1600.0f, 0);
@@ -317,7 +324,8 @@ TEST_F(AM_AudioManRender, FloodsQueuedOutsideTheRenderNeverLoseAReleaseOrANewest
          },
          1.0f},
         {"a pool full of note-ons",
-         [](AM_AudioMan& e) {
+         [](AM_AudioMan& e)
+         {
              for (int i = 0; i < AM_EventPool::kCapacity; ++i)
                  e.queueMidiEvent(AMET_Note, 1, static_cast<float>(1 + i % 120), 100.0f, 0);
              e.queueMidiEvent(AMET_ModWheel, 0, 1.0f, 0.5f, 0);
@@ -658,6 +666,40 @@ TEST_F(AM_AudioManRender, RenderingWithNotesAndAutomationAllocatesNothing)
     }
     engine.processRecord->sideChainInputs[0] = nullptr;
     EXPECT_EQ(AM_AllocationCounter::end(), 0);
+    EXPECT_EQ(AM_AllocationCounter::locks(), 0);
+}
+
+// The proof that the render's checks see what they look for: a module that logs or locks
+// in the render is counted, and its line waits in the real-time log instead of the file.
+TEST_F(AM_AudioManRender, ADebugLogCallOrLockInTheRenderIsCountedAndItsLineWaits)
+{
+    AM_FrameLogCapture log;
+    std::vector<float> in(256, 0.0f), out0(256), out1(256);
+    probe.recording = false;
+    probe.logs = true;
+    const std::uint64_t before = AM_RealtimeLog::debugLogCalls();
+    AM_AllocationCounter::begin();
+    renderBlock(in.data(), out0.data(), out1.data(), 64);
+    AM_AllocationCounter::end();
+    probe.logs = false;
+    const auto calls = AM_RealtimeLog::debugLogCalls() - before;
+    EXPECT_GT(calls, 0u);
+    EXPECT_TRUE(AM_FrameLogCapture::lines().empty()) << "no line reached the log during the render";
+    EXPECT_EQ(log.count("kernel: "), static_cast<int>(calls)); // the timer's flush writes them out
+    // Outside the render the log writes at once.
+    AM_STD::logPrintf("after the render");
+    EXPECT_EQ(AM_FrameLogCapture::lines().back(), "after the render");
+
+    if (AM_AllocationCounter::countsLocks())
+    {
+        std::mutex m;
+        AM_AllocationCounter::begin();
+        {
+            const std::lock_guard<std::mutex> lock(m);
+        }
+        AM_AllocationCounter::end();
+        EXPECT_EQ(AM_AllocationCounter::locks(), 1);
+    }
 }
 
 namespace
@@ -737,7 +779,7 @@ TEST_F(AM_AudioManRender, ScheduledNotesAreCountedByTheEventSink)
     engine.queueMidiEvent(AMET_Note, 2, 60.0f, 100.0f, 0);
     engine.queueMidiEvent(AMET_Note, 2, 64.0f, 90.0f, 0);
     engine.queueMidiEvent(AMET_NoteOff, 2, 60.0f, 0.0f, 1);
-    engine.queueMidiEvent(AMET_Note, 2, 67.0f, 0.0f, 2); // velocity 0: a note-off with no note-on
+    engine.queueMidiEvent(AMET_Note, 2, 67.0f, 0.0f, 2);     // velocity 0: a note-off with no note-on
     engine.queueMidiEvent(AMET_Note, 200, 60.0f, 100.0f, 3); // no such channel
     renderBlock(in.data(), out.data(), nullptr, 64);
     const AM_NoteCountRecord* r = counter.record(2);

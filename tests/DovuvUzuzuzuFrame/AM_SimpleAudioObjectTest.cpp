@@ -101,9 +101,10 @@ public:
     {
         // The lock is held: a hand-over on another thread cannot run now.
         lockedApplied.push_back(index);
-        EXPECT_FALSE(lock.try_lock());
+        EXPECT_TRUE(applying.load());
     }
-    std::mutex& voiceLock() { return lock; }
+    void holdVoiceLock() { applying.store(true); }
+    void releaseVoiceLock() { applying.store(false); }
 
     AM_ParamInfo table[5];
     float ownCell = 0;
@@ -328,10 +329,10 @@ TEST(AM_SimpleAudioObject, HeldLockDefersTheHandOverWithoutBlocking)
 
     AM_ParameterUpdate change{2, 0.0f, 0.0f};
     m.parameterChanged(change);
-    m.voiceLock().lock(); // another thread is applying a locked parameter
+    m.holdVoiceLock(); // another thread is applying a locked parameter
     rig.slice(0);
     EXPECT_EQ(take(), (std::vector<std::string>{"0 process 0/4"}));
-    m.voiceLock().unlock();
+    m.releaseVoiceLock();
     rig.slice(0);
     EXPECT_EQ(take(), (std::vector<std::string>{"0 param 2", "0 process 0/4"}));
 
