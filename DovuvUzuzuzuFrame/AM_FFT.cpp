@@ -1,9 +1,12 @@
 #include "DovuvUzuzuzuFrame/AM_FFT.h"
 
+#include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 #include <fftw3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -31,12 +34,54 @@ struct PlannerRelease
 constexpr int kMaxPoints = 1 << AM_FFT::kMaxCode;
 constexpr int kCodes = AM_FFT::kMaxCode - AM_FFT::kMinCode + 1;
 
-// The calling thread's work area: the complex half spectrum of the largest size.
-fftwf_complex* threadScratch()
+} // namespace
+
+// Work areas of the complex half spectrum of the largest size; a transform claims one for
+// its duration.
+template <int Variant>
+struct AM_FFT_T<Variant>::Scratch
 {
-    thread_local std::vector<fftwf_complex> scratch(kMaxPoints / 2 + 1);
-    return scratch.data();
-}
+    explicit Scratch(int n) : busy(static_cast<std::size_t>(n))
+    {
+        areas.reserve(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k)
+            areas.emplace_back(kMaxPoints / 2 + 1);
+    }
+    std::vector<std::vector<fftwf_complex>> areas;
+    std::vector<std::atomic<bool>> busy;
+
+    // The claimed area, or null when every area is in use.
+    fftwf_complex* claim(std::size_t& index)
+    {
+        for (index = 0; index < busy.size(); ++index)
+            if (!busy[index].exchange(true, std::memory_order_acquire)) return areas[index].data();
+        AM_RealtimeLog::post("FFT: no free scratch area, transform skipped");
+        return nullptr;
+    }
+    void release(std::size_t index) { busy[index].store(false, std::memory_order_release); }
+};
+
+namespace
+{
+// Holds a claimed scratch area for one transform.
+template <class S>
+class Claim
+{
+public:
+    explicit Claim(S* s) : scratch(s), bins(s ? s->claim(index) : nullptr)
+    {
+        if (!s) AM_RealtimeLog::post("FFT: transform before reserveScratch, skipped");
+    }
+    ~Claim()
+    {
+        if (bins) scratch->release(index);
+    }
+    Claim(const Claim&) = delete;
+    Claim& operator=(const Claim&) = delete;
+    S* scratch;
+    std::size_t index = 0;
+    fftwf_complex* bins;
+};
 } // namespace
 
 template <int Variant>
@@ -60,7 +105,8 @@ AM_FFT_T<Variant>::AM_FFT_T() : plans_(std::make_unique<Plans>())
             const int n = 1 << (c + kMinCode);
             const unsigned flags = FFTW_ESTIMATE | FFTW_UNALIGNED;
             plans_->forward[c] = fftwf_plan_dft_r2c_1d(n, real.data(), spectrum.data(), flags);
-            plans_->backward[c] = fftwf_plan_dft_c2r_1d(n, spectrum.data(), real.data(), flags | FFTW_DESTROY_INPUT);
+            plans_->backward[c] =
+                fftwf_plan_dft_c2r_1d(n, spectrum.data(), real.data(), flags | FFTW_DESTROY_INPUT);
         }
     }
     AM_STD::logPrintf("FFT: Constructed backend %s", backendName());
@@ -72,22 +118,28 @@ AM_FFT_T<Variant>::~AM_FFT_T()
     std::lock_guard<std::mutex> lock(plannerMutex());
     for (int c = 0; c < kCodes; ++c)
     {
-        if (plans_->forward[c])
-            fftwf_destroy_plan(plans_->forward[c]);
-        if (plans_->backward[c])
-            fftwf_destroy_plan(plans_->backward[c]);
+        if (plans_->forward[c]) fftwf_destroy_plan(plans_->forward[c]);
+        if (plans_->backward[c]) fftwf_destroy_plan(plans_->backward[c]);
     }
+}
+
+template <int Variant>
+void AM_FFT_T<Variant>::reserveScratch(int areas)
+{
+    if (!scratch_ || static_cast<int>(scratch_->areas.size()) < areas)
+        scratch_ = std::make_unique<Scratch>(std::max(areas, 1));
 }
 
 template <int Variant>
 void AM_FFT_T<Variant>::forward(int sizeCode, float* input, float* output) const
 {
-    if (sizeCode < kMinCode || sizeCode > kMaxCode)
-        return;
+    if (sizeCode < kMinCode || sizeCode > kMaxCode) return;
     const int n = 1 << sizeCode;
     const int half = n / 2;
     float* out = output ? output : input;
-    fftwf_complex* bins = threadScratch();
+    const Claim<Scratch> claim(scratch_.get());
+    fftwf_complex* bins = claim.bins;
+    if (!bins) return;
     fftwf_execute_dft_r2c(plans_->forward[sizeCode - kMinCode], input, bins);
     const float scale = 2.0f / static_cast<float>(n);
     out[0] = bins[0][0] * scale;
@@ -102,12 +154,13 @@ void AM_FFT_T<Variant>::forward(int sizeCode, float* input, float* output) const
 template <int Variant>
 void AM_FFT_T<Variant>::inverse(int sizeCode, float* spectrum, float* output) const
 {
-    if (sizeCode < kMinCode || sizeCode > kMaxCode)
-        return;
+    if (sizeCode < kMinCode || sizeCode > kMaxCode) return;
     const int n = 1 << sizeCode;
     const int half = n / 2;
     float* out = output ? output : spectrum;
-    fftwf_complex* bins = threadScratch();
+    const Claim<Scratch> claim(scratch_.get());
+    fftwf_complex* bins = claim.bins;
+    if (!bins) return;
     bins[0][0] = spectrum[0] * 0.5f;
     bins[0][1] = 0.0f;
     bins[half][0] = spectrum[half] * -0.5f;

@@ -12,8 +12,10 @@
 //
 // Plans are made once at construction (planning is not thread-safe in the backend and is
 // serialised process-wide); transforms only read them, so several threads may transform
-// with one instance at a time. Each calling thread uses its own scratch area, so transforms
-// allocate nothing after a thread's first one.
+// with one instance at a time. Each transform borrows one of the instance's scratch areas,
+// which reserveScratch allocates (the engine does it when it engages): a transform never
+// allocates, and one that finds no free area leaves its output alone and says so in the
+// real-time log.
 template <int Variant>
 class AM_FFT_T
 {
@@ -30,12 +32,17 @@ public:
     void forward(int sizeCode, float* input, float* output) const;
     // Inverse of forward: the time signal goes to `output` (or into `spectrum` when null).
     void inverse(int sizeCode, float* spectrum, float* output) const;
+    // Room for this many transforms at once (main thread, before any transform).
+    static constexpr int kScratchAreas = 4;
+    void reserveScratch(int areas = kScratchAreas);
 
     static const char* backendName() { return "fftw"; }
 
 private:
     struct Plans;
+    struct Scratch;
     std::unique_ptr<Plans> plans_;
+    std::unique_ptr<Scratch> scratch_;
 };
 
 using AM_FFT = AM_FFT_T<0>;

@@ -1,6 +1,9 @@
 #include "DovuvUzuzuzuFrame/AM_FFT.h"
+#include "DovuvUzuzuzuFrame/AM_AllocationCounter.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include <cmath>
 #include <random>
@@ -9,6 +12,7 @@
 TEST(FFT, ConstantAndCosineLayout)
 {
     AM_FFT fft;
+    fft.reserveScratch();
     const int n = 2048;
     std::vector<float> ones(n, 1.0f), spectrum(n);
     fft.forward(11, ones.data(), spectrum.data());
@@ -34,6 +38,7 @@ TEST(FFT, ConstantAndCosineLayout)
 TEST(FFT, EverySizeRoundTrips)
 {
     AM_FFT fft;
+    fft.reserveScratch();
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
     for (int code = 8; code <= 14; ++code)
@@ -58,6 +63,7 @@ TEST(FFT, EverySizeRoundTrips)
 TEST(FFT, SizeCodesOutsideRangeLeaveBuffersAlone)
 {
     AM_FFT fft;
+    fft.reserveScratch();
     for (int code : {7, 15, -1})
     {
         std::vector<float> x(1 << 15, 0.5f), out(1 << 15, -1.0f);
@@ -66,4 +72,43 @@ TEST(FFT, SizeCodesOutsideRangeLeaveBuffersAlone)
         EXPECT_EQ(x, std::vector<float>(1 << 15, 0.5f));
         EXPECT_EQ(out, std::vector<float>(1 << 15, -1.0f));
     }
+}
+
+// The scratch is the instance's, reserved before the render: a transform on a thread that
+// never transformed before (a host's new audio thread) allocates nothing, and transforms on
+// several threads at once each get an area of their own.
+TEST(FFT, TransformsOnNewThreadsAllocateNothingAndMayRunTogether)
+{
+    AM_FFT fft;
+    fft.reserveScratch();
+    const int n = 1 << 12;
+    std::vector<float> wave(n);
+    for (int i = 0; i < n; ++i)
+        wave[i] = static_cast<float>(std::cos(2 * M_PI * 9 * i / n));
+    auto work = [&](std::int64_t& allocations, float& bin)
+    {
+        std::vector<float> x = wave, spectrum(n);
+        AM_AllocationCounter::begin();
+        for (int k = 0; k < 50; ++k)
+            fft.forward(12, x.data(), spectrum.data());
+        allocations = AM_AllocationCounter::end();
+        bin = spectrum[9];
+    };
+    std::int64_t a1 = -1, a2 = -1;
+    float b1 = 0.0f, b2 = 0.0f;
+    std::thread t1(work, std::ref(a1), std::ref(b1)), t2(work, std::ref(a2), std::ref(b2));
+    t1.join();
+    t2.join();
+    EXPECT_EQ(a1, 0);
+    EXPECT_EQ(a2, 0);
+    EXPECT_NEAR(b1, 1.0f, 1e-5f);
+    EXPECT_NEAR(b2, 1.0f, 1e-5f);
+}
+
+TEST(FFT, WithoutScratchATransformLeavesItsOutputAlone)
+{
+    AM_FFT fft;
+    std::vector<float> x(256, 0.5f), out(256, -1.0f);
+    fft.forward(8, x.data(), out.data());
+    EXPECT_EQ(out, std::vector<float>(256, -1.0f));
 }

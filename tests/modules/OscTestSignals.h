@@ -34,7 +34,12 @@ inline std::vector<double> spectrum(const std::vector<float>& x)
             w += (k % 2 ? -1.0 : 1.0) * c[k] * std::cos(k * t);
         in[static_cast<std::size_t>(n)] = static_cast<float>(w * x[static_cast<std::size_t>(n)]);
     }
-    static const AM_FFT fft;
+    static const AM_FFT& fft = []() -> const AM_FFT&
+    {
+        static AM_FFT f;
+        f.reserveScratch();
+        return f;
+    }();
     fft.forward(kFftCode, in.data(), out.data());
     std::vector<double> mag(kFftSize / 2);
     mag[0] = std::fabs(out[0]);

@@ -62,6 +62,7 @@ struct Spectrum
     Spectrum(const std::vector<float>& x, double sampleRate) : rate(sampleRate), power(kN / 2, 0.0)
     {
         AM_FFT fft;
+        fft.reserveScratch();
         std::vector<float> frame(kN), out(kN);
         int frames = 0;
         for (std::size_t start = 4096; start + kN <= x.size(); start += kN / 2, ++frames)
