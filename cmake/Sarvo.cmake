@@ -20,6 +20,11 @@ if(NOT SARVO_SANITIZE AND NOT SARVO_FUZZ)
   endif()
 endif()
 
+if(SARVO_TSAN)
+  add_compile_options(-fsanitize=thread)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(SARVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

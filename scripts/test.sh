@@ -2,6 +2,7 @@
 # Sets up, builds and runs every test.
 #   scripts/test.sh              release build in build/
 #   scripts/test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
+#   scripts/test.sh --tsan       ThreadSanitizer build in build-tsan/, the threaded tests only
 #   scripts/test.sh --fuzz N     clang libFuzzer build in build-fuzz/, each fuzzer run for N seconds
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -18,6 +19,17 @@ case "$mode" in
     cmake --build "$root/build-asan" -j "$jobs"
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure
+    ;;
+  --tsan)
+    # The tests where two threads meet: the parameter manager's threads, the FFT on new
+    # threads, the CLAP and VST3 real-time, processing and state tests.
+    cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVO_TSAN=ON -DSARVO_WERROR=OFF >/dev/null
+    cmake --build "$root/build-tsan" -j "$jobs" --target test_DovuvUzuzuzuFrame test_AM_CLAP test_AM_VST3
+    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+    t="$root/build-tsan/tests"
+    (cd "$t/DovuvUzuzuzuFrame" && ./test_DovuvUzuzuzuFrame --gtest_brief=1 --gtest_filter='ParaManThreads.*:FFT.*')
+    (cd "$t/AM_CLAP" && ./test_AM_CLAP --gtest_brief=1 --gtest_filter='ClapRealtime.*:ClapPlugin*:*State*')
+    (cd "$t/AM_VST3" && ./test_AM_VST3 --gtest_brief=1 --gtest_filter='Vst3State*:Vst3Process*')
     ;;
   --fuzz)
     secs=${2:-20}
