@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "AM_CLAP/AM_CLAP_Globals.h"
+#include "AM_CLAP/AM_CLAP_Guarded.h"
 #include "AM_CLAP/AM_CLAP_Plugin.h"
 #include "AM_CLAP/AM_CLAP_PresetDiscoveryProvider.h"
 #include "AM_CLAP/AM_CLAP_Product.h"
 #include "AM_CLAP/AM_CLAP_StateConverter.h"
-#include "sdk/clapwrapper/vst3_info.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "sdk/clapwrapper/vst3_info.h"
 
 namespace
 {
@@ -79,7 +80,8 @@ const clap_plugin_t* factoryCreate(const clap_plugin_factory_t*, const clap_host
     return nullptr;
 }
 
-const clap_plugin_factory_t kPluginFactory{factoryCount, factoryDescriptor, factoryCreate};
+const clap_plugin_factory_t kPluginFactory{Guarded<&factoryCount>::call, Guarded<&factoryDescriptor>::call,
+                                           Guarded<&factoryCreate>::call};
 
 // --- VST3 wrapper information -------------------------------------------------------------
 const clap_plugin_info_as_vst3_t* wrapperInfo(const clap_plugin_factory_as_vst3_t*, std::uint32_t index)
@@ -100,7 +102,7 @@ std::uint32_t noteExpressions(const clap_plugin_t* plugin)
     return AM_CLAP_Plugin::from(plugin)->notePortsCount(true) > 0 ? 127 : 0;
 }
 
-const clap_plugin_as_vst3_t kPluginAsVst3{midiChannels, noteExpressions};
+const clap_plugin_as_vst3_t kPluginAsVst3{Guarded<&midiChannels>::call, Guarded<&noteExpressions>::call};
 
 void freeDescriptors(Globals& g)
 {
@@ -227,5 +229,5 @@ std::uint32_t descriptorCount()
 }
 } // namespace AM_CLAP_Globals
 
-extern "C" CLAP_EXPORT const clap_plugin_entry_t clap_entry = {CLAP_VERSION, entryInit, entryDeinit,
-                                                               entryGetFactory};
+extern "C" CLAP_EXPORT const clap_plugin_entry_t clap_entry = {
+    CLAP_VERSION, Guarded<&entryInit>::call, Guarded<&entryDeinit>::call, Guarded<&entryGetFactory>::call};

@@ -3,9 +3,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fmt/format.h>
+#include <type_traits>
 
 #include "AM_CLAP/AM_CLAP_Globals.h"
+#include "AM_CLAP/AM_CLAP_Guarded.h"
 #include "AM_CLAP/AM_CLAP_Product.h"
 #include "DovuvUzuzuzuFrame/AM_EngineTimer.h"
 #include "DovuvUzuzuzuFrame/AM_PreferencesAudio.h"
@@ -257,22 +260,29 @@ struct AM_CLAP_PluginGlue
         return info && self(p)->voiceInfoGet(info);
     }
 
-    static constexpr clap_plugin_latency_t latency{latencyGet};
-    static constexpr clap_plugin_render_t render{renderHard, renderSet};
-    static constexpr clap_plugin_thread_pool_t threadPool{threadPoolExec};
-    static constexpr clap_plugin_state_t state{stateSave, stateLoad};
-    static constexpr clap_plugin_preset_load_t presetLoadExt{presetLoad};
-    static constexpr clap_plugin_audio_ports_t audioPorts{portsCount, portsGet};
-    static constexpr clap_plugin_audio_ports_config_t audioPortsConfig{configCount, configGet, configSelect};
-    static constexpr clap_plugin_configurable_audio_ports_t configurable{canApply, apply};
-    static constexpr clap_plugin_surround_t surround{maskSupported, channelMap};
-    static constexpr clap_plugin_note_ports_t notePorts{notePortsCount, notePortsGet};
-    static constexpr clap_plugin_params_t params{paramsCount,  paramsInfo,     paramsValue,
-                                                 paramsToText, paramsFromText, paramsFlush};
-    static constexpr clap_plugin_remote_controls_t remoteControls{remoteCount, remoteGet};
-    static constexpr clap_plugin_timer_support_t timer{onTimer};
-    static constexpr clap_plugin_posix_fd_support_t posixFd{onFd};
-    static constexpr clap_plugin_voice_info_t voiceInfoExt{voiceInfo};
+    static constexpr clap_plugin_latency_t latency{Guarded<&latencyGet>::call};
+    static constexpr clap_plugin_render_t render{Guarded<&renderHard>::call, Guarded<&renderSet>::call};
+    static constexpr clap_plugin_thread_pool_t threadPool{Guarded<&threadPoolExec>::call};
+    static constexpr clap_plugin_state_t state{Guarded<&stateSave>::call, Guarded<&stateLoad>::call};
+    static constexpr clap_plugin_preset_load_t presetLoadExt{Guarded<&presetLoad>::call};
+    static constexpr clap_plugin_audio_ports_t audioPorts{Guarded<&portsCount>::call,
+                                                          Guarded<&portsGet>::call};
+    static constexpr clap_plugin_audio_ports_config_t audioPortsConfig{
+        Guarded<&configCount>::call, Guarded<&configGet>::call, Guarded<&configSelect>::call};
+    static constexpr clap_plugin_configurable_audio_ports_t configurable{Guarded<&canApply>::call,
+                                                                         Guarded<&apply>::call};
+    static constexpr clap_plugin_surround_t surround{Guarded<&maskSupported>::call,
+                                                     Guarded<&channelMap>::call};
+    static constexpr clap_plugin_note_ports_t notePorts{Guarded<&notePortsCount>::call,
+                                                        Guarded<&notePortsGet>::call};
+    static constexpr clap_plugin_params_t params{Guarded<&paramsCount>::call,    Guarded<&paramsInfo>::call,
+                                                 Guarded<&paramsValue>::call,    Guarded<&paramsToText>::call,
+                                                 Guarded<&paramsFromText>::call, Guarded<&paramsFlush>::call};
+    static constexpr clap_plugin_remote_controls_t remoteControls{Guarded<&remoteCount>::call,
+                                                                  Guarded<&remoteGet>::call};
+    static constexpr clap_plugin_timer_support_t timer{Guarded<&onTimer>::call};
+    static constexpr clap_plugin_posix_fd_support_t posixFd{Guarded<&onFd>::call};
+    static constexpr clap_plugin_voice_info_t voiceInfoExt{Guarded<&voiceInfo>::call};
 };
 
 AM_CLAP_Plugin::AM_CLAP_Plugin(std::uint32_t index, const clap_host_t* h)
@@ -280,16 +290,16 @@ AM_CLAP_Plugin::AM_CLAP_Plugin(std::uint32_t index, const clap_host_t* h)
 {
     plugin.desc = AM_CLAP_Globals::descriptor(index);
     plugin.plugin_data = this;
-    plugin.init = AM_CLAP_PluginGlue::init;
-    plugin.destroy = AM_CLAP_PluginGlue::destroy;
-    plugin.activate = AM_CLAP_PluginGlue::activate;
-    plugin.deactivate = AM_CLAP_PluginGlue::deactivate;
-    plugin.start_processing = AM_CLAP_PluginGlue::startProcessing;
-    plugin.stop_processing = AM_CLAP_PluginGlue::stopProcessing;
-    plugin.reset = AM_CLAP_PluginGlue::reset;
-    plugin.process = AM_CLAP_PluginGlue::process;
-    plugin.get_extension = AM_CLAP_PluginGlue::getExtension;
-    plugin.on_main_thread = AM_CLAP_PluginGlue::onMainThread;
+    plugin.init = Guarded<&AM_CLAP_PluginGlue::init>::call;
+    plugin.destroy = Guarded<&AM_CLAP_PluginGlue::destroy>::call;
+    plugin.activate = Guarded<&AM_CLAP_PluginGlue::activate>::call;
+    plugin.deactivate = Guarded<&AM_CLAP_PluginGlue::deactivate>::call;
+    plugin.start_processing = Guarded<&AM_CLAP_PluginGlue::startProcessing>::call;
+    plugin.stop_processing = Guarded<&AM_CLAP_PluginGlue::stopProcessing>::call;
+    plugin.reset = Guarded<&AM_CLAP_PluginGlue::reset>::call;
+    plugin.process = Guarded<&AM_CLAP_PluginGlue::process>::call;
+    plugin.get_extension = Guarded<&AM_CLAP_PluginGlue::getExtension>::call;
+    plugin.on_main_thread = Guarded<&AM_CLAP_PluginGlue::onMainThread>::call;
 
     wrapperNames = {{"Clap-As-VST3-Wrapper", "VST3*"}, {"Clap-As-AUV2-Wrapper", "AUv2*"}};
     gestureList.reserve(64);
@@ -360,7 +370,8 @@ bool AM_CLAP_Plugin::init()
         reportToHost("clap_host_thread_pool is partially implemented");
     AM_STD::logPrintf("CLAP host supports thread pool: %s", threadPoolInUse ? "yes" : "no");
     if (threadPoolInUse)
-        engine->threadPoolRequest = [this](std::uint32_t taskCount) { return requestThreadPoolExec(taskCount); };
+        engine->threadPoolRequest = [this](std::uint32_t taskCount)
+        { return requestThreadPoolExec(taskCount); };
 
     engine->engage();
     if (AM_ParaMan* pm = engine->getParaMan()) pm->setChangeListener(this);
