@@ -13,6 +13,7 @@
 //   ACFGetSDKVersion             the interface version this library was built against
 
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -40,60 +41,96 @@ AAX_CCollection& collection()
 }
 } // namespace
 
-AAX_ACF_EXPORT ACFRESULT ACFStartup(IACFUnknown*)
+AAX_ACF_EXPORT ACFRESULT ACFStartup(IACFUnknown*) noexcept
 {
     return ACF_OK;
 }
 
-AAX_ACF_EXPORT ACFRESULT ACFShutdown(IACFUnknown*)
+AAX_ACF_EXPORT ACFRESULT ACFShutdown(IACFUnknown*) noexcept
 {
     gCollection.reset();
     gDescriptionResult = AAX_SUCCESS;
     return ACF_OK;
 }
 
-AAX_ACF_EXPORT ACFRESULT ACFGetSDKVersion(std::uint64_t* outVersion)
+AAX_ACF_EXPORT ACFRESULT ACFGetSDKVersion(std::uint64_t* outVersion) noexcept
 {
     if (!outVersion) return ACF_E_INVALIDARG;
     *outVersion = kSdkVersion;
     return ACF_OK;
 }
 
-AAX_ACF_EXPORT ACFRESULT ACFRegisterPlugin(IACFUnknown*, void** outPluginDefinition)
+AAX_ACF_EXPORT ACFRESULT ACFRegisterPlugin(IACFUnknown*, void** outPluginDefinition) noexcept
 {
-    if (!outPluginDefinition) return ACF_E_INVALIDARG;
-    AAX_CCollection& c = collection();
-    *outPluginDefinition = &c;
-    return AAX_Failed(gDescriptionResult) ? gDescriptionResult : ACF_OK;
+    try
+    {
+        if (!outPluginDefinition) return ACF_E_INVALIDARG;
+        AAX_CCollection& c = collection();
+        *outPluginDefinition = &c;
+        return AAX_Failed(gDescriptionResult) ? gDescriptionResult : ACF_OK;
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::logPrintf("ERROR(ACFRegisterPlugin): %s", e.what());
+    }
+    catch (...)
+    {
+        AM_STD::logPrintf("ERROR(ACFRegisterPlugin): unknown exception");
+    }
+    return ACF_E_UNEXPECTED;
 }
 
 AAX_ACF_EXPORT ACFRESULT ACFRegisterComponent(IACFUnknown*, std::uint32_t index,
-                                              void** outComponentDefinition)
+                                              void** outComponentDefinition) noexcept
 {
-    if (!outComponentDefinition) return ACF_E_INVALIDARG;
-    *outComponentDefinition = nullptr;
-    AAX_CCollection& c = collection();
-    if (index >= c.effects.size()) return ACF_E_INVALIDARG;
-    *outComponentDefinition = c.effects[index].second;
-    return ACF_OK;
+    try
+    {
+        if (!outComponentDefinition) return ACF_E_INVALIDARG;
+        *outComponentDefinition = nullptr;
+        AAX_CCollection& c = collection();
+        if (index >= c.effects.size()) return ACF_E_INVALIDARG;
+        *outComponentDefinition = c.effects[index].second;
+        return ACF_OK;
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::logPrintf("ERROR(ACFRegisterComponent): %s", e.what());
+    }
+    catch (...)
+    {
+        AM_STD::logPrintf("ERROR(ACFRegisterComponent): unknown exception");
+    }
+    return ACF_E_UNEXPECTED;
 }
 
 AAX_ACF_EXPORT ACFRESULT ACFGetClassFactory(IACFUnknown*, const void* classId, const void* interfaceId,
-                                            void** outObject)
+                                            void** outObject) noexcept
 {
-    if (!outObject || !classId || !interfaceId) return ACF_E_INVALIDARG;
-    *outObject = nullptr;
-    const AAX_CEffectDescriptor* effect = collection().FindEffect(static_cast<const char*>(classId));
-    if (!effect) return ACF_E_INVALIDARG;
-    const std::string kind(static_cast<const char*>(interfaceId));
-    if (kind == kAAX_ProcPtrID_Create_EffectParameters && effect->createParameters)
-        *outObject = effect->createParameters();
-    else if (kind == kAAX_ProcPtrID_Create_EffectGUI && effect->createGUI)
-        *outObject = effect->createGUI();
-    return *outObject ? ACF_OK : ACF_E_NOINTERFACE;
+    try
+    {
+        if (!outObject || !classId || !interfaceId) return ACF_E_INVALIDARG;
+        *outObject = nullptr;
+        const AAX_CEffectDescriptor* effect = collection().FindEffect(static_cast<const char*>(classId));
+        if (!effect) return ACF_E_INVALIDARG;
+        const std::string kind(static_cast<const char*>(interfaceId));
+        if (kind == kAAX_ProcPtrID_Create_EffectParameters && effect->createParameters)
+            *outObject = effect->createParameters();
+        else if (kind == kAAX_ProcPtrID_Create_EffectGUI && effect->createGUI)
+            *outObject = effect->createGUI();
+        return *outObject ? ACF_OK : ACF_E_NOINTERFACE;
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::logPrintf("ERROR(ACFGetClassFactory): %s", e.what());
+    }
+    catch (...)
+    {
+        AM_STD::logPrintf("ERROR(ACFGetClassFactory): unknown exception");
+    }
+    return ACF_E_UNEXPECTED;
 }
 
-AAX_ACF_EXPORT ACFRESULT ACFCanUnloadNow(IACFUnknown*)
+AAX_ACF_EXPORT ACFRESULT ACFCanUnloadNow(IACFUnknown*) noexcept
 {
     return AAX_CLiveObject::LiveCount() == 0 ? ACF_OK : ACF_FALSE;
 }
