@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "AM_AAX/AM_AAX_Parameters.h"
+#include "AM_AAX/AM_AAX_Process.h"
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
@@ -261,4 +263,58 @@ public:
     std::int32_t beat = 1;
     std::int64_t displayTick = 0;
     std::int32_t numerator = 4, denominator = 4;
+};
+
+// The host side of one algorithm call: buffers, nodes and the context that points at them.
+template <std::int32_t Frames>
+struct AM_AAX_HostBlock
+{
+    explicit AM_AAX_HostBlock(Instance& in, std::int32_t channels) : channels(channels)
+    {
+        for (std::int32_t c = 0; c < channels; ++c)
+        {
+            inputPointers[static_cast<std::size_t>(c)] = in_[static_cast<std::size_t>(c)].data();
+            outputPointers[static_cast<std::size_t>(c)] = out_[static_cast<std::size_t>(c)].data();
+        }
+        std::uint8_t data[8] = {};
+        EXPECT_EQ(in.effect.ResetFieldData(4, data, sizeof data), AAX_SUCCESS);
+        std::memcpy(&engine, data, sizeof engine);
+        midiIn.stream = {0, packets.data()};
+        transportNode.transport = &transport;
+        context.bypass = &bypassWord;
+        context.midiIn = &midiIn;
+        context.midiOut = &midiOut;
+        context.transportNode = &transportNode;
+        context.privateData = &engine;
+        context.inputs = inputPointers.data();
+        context.outputs = outputPointers.data();
+        context.bufferLength = &length;
+        context.meters = meterPointers.data();
+        context.sideChain = &sideChain;
+    }
+    void addNote(std::uint32_t time, std::uint8_t status, std::uint8_t key, std::uint8_t velocity)
+    {
+        packets[midiIn.stream.mBufferSize++] = {time, 3, {status, key, velocity, 0}, 0};
+    }
+    void run(std::uint32_t stemFormat)
+    {
+        void* contexts[1] = {&context};
+        AM_AAX_Process::procedureFor(stemFormat)(contexts, contexts + 1);
+    }
+    float* hostIn(std::int32_t c) { return in_[static_cast<std::size_t>(c)].data(); }
+    float* hostOut(std::int32_t c) { return out_[static_cast<std::size_t>(c)].data(); }
+
+    std::int32_t channels;
+    std::array<std::array<float, Frames>, 8> in_{}, out_{};
+    std::array<float*, 9> inputPointers{};
+    std::array<float*, 8> outputPointers{};
+    std::array<float*, 24> meterPointers{};
+    std::array<AAX_CMidiPacket, 16> packets{};
+    AM_AudioMan* engine = nullptr;
+    std::int32_t bypassWord = 0;
+    std::int32_t length = Frames;
+    std::int32_t sideChain = 0;
+    FakeMidiNode midiIn, midiOut, transportNode;
+    FakeTransport transport;
+    AM_AAX_AlgorithmContext context{};
 };

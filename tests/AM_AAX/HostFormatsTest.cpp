@@ -190,53 +190,15 @@ Result viaVst3()
     return r;
 }
 
-// The host side of the AAX algorithm call for a stereo instance.
-struct AaxBlock
+// The AAX host's algorithm call for a stereo instance, stopped until a test starts it.
+struct AaxBlock : AM_AAX_HostBlock<kFrames>
 {
-    explicit AaxBlock(Instance& in)
-    {
-        std::uint8_t data[8] = {};
-        EXPECT_EQ(in.effect.ResetFieldData(4, data, sizeof data), AAX_SUCCESS);
-        std::memcpy(&engine, data, sizeof engine);
-        for (std::size_t c = 0; c < 2; ++c)
-        {
-            inputs[c] = in_[c].data();
-            outputs[c] = out_[c].data();
-        }
-        midiIn.stream = {0, packets.data()};
-        transportNode.transport = &transport;
-        transport.playing = false;
-        context.bypass = &bypass;
-        context.midiIn = &midiIn;
-        context.midiOut = &midiOut;
-        context.transportNode = &transportNode;
-        context.privateData = &engine;
-        context.inputs = inputs.data();
-        context.outputs = outputs.data();
-        context.bufferLength = &length;
-        context.meters = meters.data();
-        context.sideChain = &sideChain;
-    }
-    void add(std::uint32_t time, std::uint8_t status, std::uint8_t a, std::uint8_t b)
-    {
-        packets[midiIn.stream.mBufferSize++] = {time, 3, {status, a, b, 0}, 0};
-    }
+    explicit AaxBlock(Instance& in) : AM_AAX_HostBlock<kFrames>(in, 2) { transport.playing = false; }
     void run()
     {
-        void* contexts[1] = {&context};
-        AM_AAX_Process::procedureFor(AAX_eStemFormat_Stereo)(contexts, contexts + 1);
+        AM_AAX_HostBlock<kFrames>::run(AAX_eStemFormat_Stereo);
         midiIn.stream.mBufferSize = 0;
     }
-
-    std::array<std::array<float, kFrames>, 2> in_{}, out_{};
-    std::array<float*, 2> inputs{}, outputs{};
-    std::array<float*, 24> meters{};
-    std::array<AAX_CMidiPacket, 32> packets{};
-    AM_AudioMan* engine = nullptr;
-    std::int32_t bypass = 0, length = kFrames, sideChain = 0;
-    FakeMidiNode midiIn, midiOut, transportNode;
-    FakeTransport transport;
-    AM_AAX_AlgorithmContext context{};
 };
 
 Result viaAax()
@@ -257,31 +219,31 @@ Result viaAax()
             switch (x.kind)
             {
             case Input::NoteOn:
-                block.add(t, 0x90 | ch, key, static_cast<std::uint8_t>(x.value));
+                block.addNote(t, 0x90 | ch, key, static_cast<std::uint8_t>(x.value));
                 break;
             case Input::NoteOff:
-                block.add(t, 0x80 | ch, key, 0);
+                block.addNote(t, 0x80 | ch, key, 0);
                 break;
             case Input::PolyPressure:
-                block.add(t, 0xA0 | ch, key, static_cast<std::uint8_t>(x.value));
+                block.addNote(t, 0xA0 | ch, key, static_cast<std::uint8_t>(x.value));
                 break;
             case Input::Controller:
-                block.add(t, 0xB0 | ch, key, static_cast<std::uint8_t>(x.value));
+                block.addNote(t, 0xB0 | ch, key, static_cast<std::uint8_t>(x.value));
                 break;
             case Input::PitchBend:
             {
                 const auto v = static_cast<std::int32_t>(8192 + x.value * 8192);
-                block.add(t, 0xE0 | ch, static_cast<std::uint8_t>(v & 0x7F),
-                          static_cast<std::uint8_t>(v >> 7));
+                block.addNote(t, 0xE0 | ch, static_cast<std::uint8_t>(v & 0x7F),
+                              static_cast<std::uint8_t>(v >> 7));
                 break;
             }
             case Input::ChannelPressure:
-                block.add(t, 0xD0 | ch, static_cast<std::uint8_t>(x.value * 127), 0);
+                block.addNote(t, 0xD0 | ch, static_cast<std::uint8_t>(x.value * 127), 0);
                 break;
             }
         }
         block.run();
-        r.left.insert(r.left.end(), block.out_[0].begin(), block.out_[0].end());
+        r.left.insert(r.left.end(), block.hostOut(0), block.hostOut(0) + kFrames);
     }
     in.engine().getHostIntake().setObserver(nullptr, nullptr);
     return r;
