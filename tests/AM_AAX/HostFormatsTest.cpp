@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -66,6 +67,34 @@ std::ostream& operator<<(std::ostream& o, const Delivered& d)
              << "}";
 }
 
+// The input as the three bytes of a MIDI message.
+std::array<std::uint8_t, 3> midiOf(const Input& in)
+{
+    const auto ch = static_cast<std::uint8_t>(in.channel);
+    const auto key = static_cast<std::uint8_t>(in.key);
+    const auto value = static_cast<std::uint8_t>(in.value);
+    switch (in.kind)
+    {
+    case Input::NoteOn:
+        return {static_cast<std::uint8_t>(0x90 | ch), key, value};
+    case Input::NoteOff:
+        return {static_cast<std::uint8_t>(0x80 | ch), key, 0};
+    case Input::PolyPressure:
+        return {static_cast<std::uint8_t>(0xA0 | ch), key, value};
+    case Input::Controller:
+        return {static_cast<std::uint8_t>(0xB0 | ch), key, value};
+    case Input::PitchBend:
+    {
+        const auto v = static_cast<std::int32_t>(8192 + in.value * 8192);
+        return {static_cast<std::uint8_t>(0xE0 | ch), static_cast<std::uint8_t>(v & 0x7F),
+                static_cast<std::uint8_t>(v >> 7)};
+    }
+    case Input::ChannelPressure:
+        return {static_cast<std::uint8_t>(0xD0 | ch), static_cast<std::uint8_t>(in.value * 127), 0};
+    }
+    return {0, 0, 0};
+}
+
 struct Result
 {
     std::int32_t block = 0;
@@ -93,7 +122,6 @@ Result viaClap()
         {
             if (in.block != b) continue;
             const auto t = static_cast<std::uint32_t>(in.offset);
-            const auto ch = static_cast<std::uint8_t>(in.channel);
             switch (in.kind)
             {
             case Input::NoteOn:
@@ -103,24 +131,12 @@ Result viaClap()
             case Input::NoteOff:
                 events.noteOff(t, static_cast<std::int16_t>(in.key), static_cast<std::int16_t>(in.channel));
                 break;
-            case Input::PolyPressure:
-                events.midi(t, 0xA0 | ch, static_cast<std::uint8_t>(in.key),
-                            static_cast<std::uint8_t>(in.value));
-                break;
-            case Input::Controller:
-                events.midi(t, 0xB0 | ch, static_cast<std::uint8_t>(in.key),
-                            static_cast<std::uint8_t>(in.value));
-                break;
-            case Input::PitchBend:
+            default:
             {
-                const auto v = static_cast<std::int32_t>(8192 + in.value * 8192);
-                events.midi(t, 0xE0 | ch, static_cast<std::uint8_t>(v & 0x7F),
-                            static_cast<std::uint8_t>(v >> 7));
+                const auto m = midiOf(in);
+                events.midi(t, m[0], m[1], m[2]);
                 break;
             }
-            case Input::ChannelPressure:
-                events.midi(t, 0xD0 | ch, static_cast<std::uint8_t>(in.value * 127), 0);
-                break;
             }
         }
         rig.instance->process(kFrames, &events);
@@ -213,34 +229,8 @@ Result viaAax()
         for (const Input& x : kInputs)
         {
             if (x.block != b) continue;
-            const auto t = static_cast<std::uint32_t>(x.offset);
-            const auto ch = static_cast<std::uint8_t>(x.channel);
-            const auto key = static_cast<std::uint8_t>(x.key);
-            switch (x.kind)
-            {
-            case Input::NoteOn:
-                block.addNote(t, 0x90 | ch, key, static_cast<std::uint8_t>(x.value));
-                break;
-            case Input::NoteOff:
-                block.addNote(t, 0x80 | ch, key, 0);
-                break;
-            case Input::PolyPressure:
-                block.addNote(t, 0xA0 | ch, key, static_cast<std::uint8_t>(x.value));
-                break;
-            case Input::Controller:
-                block.addNote(t, 0xB0 | ch, key, static_cast<std::uint8_t>(x.value));
-                break;
-            case Input::PitchBend:
-            {
-                const auto v = static_cast<std::int32_t>(8192 + x.value * 8192);
-                block.addNote(t, 0xE0 | ch, static_cast<std::uint8_t>(v & 0x7F),
-                              static_cast<std::uint8_t>(v >> 7));
-                break;
-            }
-            case Input::ChannelPressure:
-                block.addNote(t, 0xD0 | ch, static_cast<std::uint8_t>(x.value * 127), 0);
-                break;
-            }
+            const auto m = midiOf(x);
+            block.addNote(static_cast<std::uint32_t>(x.offset), m[0], m[1], m[2]);
         }
         block.run();
         r.left.insert(r.left.end(), block.hostOut(0), block.hostOut(0) + kFrames);
