@@ -30,7 +30,10 @@ std::int64_t AM_AllocationCounter::locks()
     return tlLocks;
 }
 
-#if defined(__SANITIZE_THREAD__)
+// The sanitizers bring their own lock interceptors, and a second definition in the test
+// binary leaves the C++ runtime's early calls (static initialisers) without a target; lock
+// counting is left to the plain builds there.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 bool AM_AllocationCounter::countsLocks()
 {
     return false;
