@@ -4,10 +4,9 @@
 // plug-in (the host is C); one that reaches it is logged and the call answers false, zero
 // or null.
 
-#include <exception>
 #include <type_traits>
 
-#include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_Guarded.h"
 
 template <auto F>
 struct Guarded;
@@ -16,18 +15,9 @@ struct Guarded<F>
 {
     static R call(A... a) noexcept
     {
-        try
-        {
-            return F(a...);
-        }
-        catch (const std::exception& e)
-        {
-            AM_STD::logPrintf("ERROR(CLAP call): %s", e.what());
-        }
-        catch (...)
-        {
-            AM_STD::logPrintf("ERROR(CLAP call): unknown exception");
-        }
-        if constexpr (!std::is_void_v<R>) return R{};
+        if constexpr (std::is_void_v<R>)
+            AM_Guarded::run("CLAP call", [&] { F(a...); });
+        else
+            return AM_Guarded::call("CLAP call", R{}, [&]() -> R { return F(a...); });
     }
 };

@@ -6,6 +6,7 @@
 #include "AM_VST3/AM_VST3_Processor.h"
 #include "AM_VST3/AM_VST3_Text.h"
 #include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
+#include "ObjectLibrary/AM_Guarded.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 #ifndef SARVO_VENDOR_URL
@@ -94,6 +95,7 @@ AM_VST3_PluginFactory::~AM_VST3_PluginFactory()
 }
 
 tresult AM_VST3_PluginFactory::queryInterface(const TUID iid, void** obj)
+try
 {
     if (!obj) return kInvalidArgument;
     if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, IPluginFactory::iid) ||
@@ -105,6 +107,10 @@ tresult AM_VST3_PluginFactory::queryInterface(const TUID iid, void** obj)
     }
     *obj = nullptr;
     return kNoInterface;
+}
+catch (...)
+{
+    return AM_Guarded::caught("VST3 factory queryInterface", kInternalError);
 }
 
 uint32 AM_VST3_PluginFactory::addRef()
@@ -120,6 +126,7 @@ uint32 AM_VST3_PluginFactory::release()
 }
 
 tresult AM_VST3_PluginFactory::getFactoryInfo(PFactoryInfo* info)
+try
 {
     if (!info) return kInvalidArgument;
     std::memset(info, 0, sizeof *info);
@@ -129,13 +136,23 @@ tresult AM_VST3_PluginFactory::getFactoryInfo(PFactoryInfo* info)
     info->flags = PFactoryInfo::kUnicode;
     return kResultOk;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 factory getFactoryInfo", kInternalError);
+}
 
 int32 AM_VST3_PluginFactory::countClasses()
+try
 {
     return 1;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 factory countClasses", 0);
+}
 
 tresult AM_VST3_PluginFactory::getClassInfo(int32 index, PClassInfo* info)
+try
 {
     if (!info || index != 0) return kInvalidArgument;
     const PClassInfo2& c = classInfo();
@@ -146,15 +163,25 @@ tresult AM_VST3_PluginFactory::getClassInfo(int32 index, PClassInfo* info)
     std::memcpy(info->name, c.name, sizeof info->name);
     return kResultOk;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 factory getClassInfo", kInternalError);
+}
 
 tresult AM_VST3_PluginFactory::getClassInfo2(int32 index, PClassInfo2* info)
+try
 {
     if (!info || index != 0) return kInvalidArgument;
     *info = classInfo();
     return kResultOk;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 factory getClassInfo2", kInternalError);
+}
 
 tresult AM_VST3_PluginFactory::getClassInfoUnicode(int32 index, PClassInfoW* info)
+try
 {
     if (!info || index != 0) return kInvalidArgument;
     const PClassInfo2& c = classInfo();
@@ -170,8 +197,13 @@ tresult AM_VST3_PluginFactory::getClassInfoUnicode(int32 index, PClassInfoW* inf
     AM_VST3_Text::copyTo(info->sdkVersion, PClassInfoW::kVersionSize, c.sdkVersion);
     return kResultOk;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 factory getClassInfoUnicode", kInternalError);
+}
 
 tresult AM_VST3_PluginFactory::createInstance(FIDString cid, FIDString iid, void** obj)
+try
 {
     if (!obj) return kInvalidArgument;
     *obj = nullptr;
@@ -183,12 +215,21 @@ tresult AM_VST3_PluginFactory::createInstance(FIDString cid, FIDString iid, void
     created->release();
     return result;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 factory createInstance", kInternalError);
+}
 
 tresult AM_VST3_PluginFactory::setHostContext(FUnknown* context)
+try
 {
     std::lock_guard<std::mutex> lock(gFactoryMutex);
     if (context) context->addRef();
     if (gHostContext) gHostContext->release();
     gHostContext = context;
     return kResultOk;
+}
+catch (...)
+{
+    return AM_Guarded::caught("VST3 factory setHostContext", kInternalError);
 }

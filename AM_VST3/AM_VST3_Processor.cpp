@@ -15,6 +15,7 @@
 #include "AM_VST3/AM_VST3_Text.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "DovuvUzuzuzuFrame/AM_PreferencesAudio.h"
+#include "ObjectLibrary/AM_Guarded.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/SarvoPro_AudioMan.h"
 
@@ -117,6 +118,7 @@ bool AM_VST3_Processor::isCubaseName(const std::string& lower)
 // --- life cycle -------------------------------------------------------------------------------
 
 tresult AM_VST3_Processor::initialize(FUnknown* context)
+try
 {
     if (hostContext) return kResultFalse;
     hostContext = context;
@@ -148,6 +150,10 @@ tresult AM_VST3_Processor::initialize(FUnknown* context)
 
     if (!timer) timer = AM_VST3_RunLoopTimer::create(context);
     return kResultOk;
+}
+catch (...)
+{
+    return AM_Guarded::caught("VST3 initialize", kInternalError);
 }
 
 void AM_VST3_Processor::setHostInfo()
@@ -222,6 +228,7 @@ void AM_VST3_Processor::releaseEngine()
 }
 
 tresult AM_VST3_Processor::terminate()
+try
 {
     AM_STD::logPrintf("AM_VST3_Processor::terminate");
     if (timer)
@@ -246,8 +253,13 @@ tresult AM_VST3_Processor::terminate()
     }
     return kResultOk;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 terminate", kInternalError);
+}
 
 tresult AM_VST3_Processor::setActive(TBool state)
+try
 {
     // The host has built its parameter table by now: what waits for the next tick (the
     // values of the preset loaded at start-up among it) reaches it at once, so a host
@@ -257,28 +269,53 @@ tresult AM_VST3_Processor::setActive(TBool state)
             componentHandler->restartComponent(static_cast<int32>(flags));
     return kResultOk;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 setActive", kInternalError);
+}
 
 tresult AM_VST3_Processor::getControllerClassId(TUID)
+try
 {
     return kResultFalse;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 getControllerClassId", kInternalError);
+}
 
 tresult AM_VST3_Processor::setIoMode(Vst::IoMode)
+try
 {
     return kNotImplemented;
+}
+catch (...)
+{
+    return AM_Guarded::caught("VST3 setIoMode", kInternalError);
 }
 
 tresult AM_VST3_Processor::getRoutingInfo(Vst::RoutingInfo&, Vst::RoutingInfo&)
+try
 {
     return kNotImplemented;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 getRoutingInfo", kInternalError);
+}
 
 tresult AM_VST3_Processor::canProcessSampleSize(int32 symbolicSampleSize)
+try
 {
     return symbolicSampleSize == Vst::kSample32 ? kResultTrue : kResultFalse;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 canProcessSampleSize", kInternalError);
+}
 
 uint32 AM_VST3_Processor::getLatencySamples()
+try
 {
     const AM_ProcessDescription* d = engine ? engine->getProcessDescription() : nullptr;
     const std::int32_t latency = d ? d->latency : 0;
@@ -289,8 +326,13 @@ uint32 AM_VST3_Processor::getLatencySamples()
     }
     return static_cast<uint32>(std::max(latency, 0));
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 getLatencySamples", uint32{0});
+}
 
 tresult AM_VST3_Processor::setupProcessing(Vst::ProcessSetup& setup)
+try
 {
     if (setup.symbolicSampleSize != Vst::kSample32) return kResultFalse;
     if (!AM_AudioMan::canRender(setup.sampleRate, setup.maxSamplesPerBlock))
@@ -314,20 +356,35 @@ tresult AM_VST3_Processor::setupProcessing(Vst::ProcessSetup& setup)
     processSetup.symbolicSampleSize = setup.symbolicSampleSize;
     return kResultOk;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 setupProcessing", kInternalError);
+}
 
 tresult AM_VST3_Processor::setProcessing(TBool)
+try
 {
     return kNotImplemented;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 setProcessing", kInternalError);
+}
 
 uint32 AM_VST3_Processor::getTailSamples()
+try
 {
     return 0;
+}
+catch (...)
+{
+    return AM_Guarded::caught("VST3 getTailSamples", uint32{0});
 }
 
 // --- connection point -------------------------------------------------------------------------
 
 tresult AM_VST3_Processor::connect(Vst::IConnectionPoint* other)
+try
 {
     if (!other) return kInvalidArgument;
     if (peerConnection) return kResultFalse;
@@ -335,28 +392,48 @@ tresult AM_VST3_Processor::connect(Vst::IConnectionPoint* other)
     peerConnection->addRef();
     return kResultOk;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 connect", kInternalError);
+}
 
 tresult AM_VST3_Processor::disconnect(Vst::IConnectionPoint* other)
+try
 {
     if (!peerConnection || other != peerConnection) return kResultFalse;
     peerConnection->release();
     peerConnection = nullptr;
     return kResultOk;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 disconnect", kInternalError);
+}
 
 tresult AM_VST3_Processor::notify(Vst::IMessage* message)
+try
 {
     return message ? kResultFalse : kInvalidArgument;
+}
+catch (...)
+{
+    return AM_Guarded::caught("VST3 notify", kInternalError);
 }
 
 // --- edit controller life cycle ---------------------------------------------------------------
 
 tresult AM_VST3_Processor::setComponentState(IBStream*)
+try
 {
     return kResultOk;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 setComponentState", kInternalError);
+}
 
 tresult AM_VST3_Processor::setComponentHandler(Vst::IComponentHandler* handler)
+try
 {
     if (handler == componentHandler) return kResultOk;
     if (componentHandler) componentHandler->release();
@@ -367,11 +444,20 @@ tresult AM_VST3_Processor::setComponentHandler(Vst::IComponentHandler* handler)
     if (componentHandler) addRestartFlags(Vst::kParamValuesChanged);
     return kResultOk;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 setComponentHandler", kInternalError);
+}
 
 IPlugView* AM_VST3_Processor::createView(FIDString)
+try
 {
     // The editor is not part of this library yet: hosts then show their generic controls.
     return nullptr;
+}
+catch (...)
+{
+    return AM_Guarded::caught("VST3 createView", nullptr);
 }
 
 void AM_VST3_Processor::setEditorLink(AM_VST3_EditorLink* link)
@@ -385,9 +471,14 @@ void AM_VST3_Processor::setEditorLink(AM_VST3_EditorLink* link)
 // --- gain reduction ---------------------------------------------------------------------------
 
 double AM_VST3_Processor::getGainReductionValueInDb()
+try
 {
     // No engine, or no gain-reduction source in the product.
     return 0.0;
+}
+catch (...)
+{
+    return AM_Guarded::caught("VST3 getGainReductionValueInDb", 0.0);
 }
 
 // --- engine -> host ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "AM_VST3/AM_VST3_Text.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "ObjectLibrary/AM_Guarded.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/SarvoPro_AudioMan.h"
 
@@ -145,12 +146,18 @@ std::vector<AM_VST3_Processor::Bus>* AM_VST3_Processor::busList(MediaType type, 
 }
 
 int32 AM_VST3_Processor::getBusCount(MediaType type, BusDirection dir)
+try
 {
     const std::vector<Bus>* list = busList(type, dir);
     return list ? static_cast<int32>(list->size()) : 0;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 getBusCount", 0);
+}
 
 tresult AM_VST3_Processor::getBusInfo(MediaType type, BusDirection dir, int32 index, BusInfo& info)
+try
 {
     const std::vector<Bus>* list = busList(type, dir);
     if (!list || index < 0 || index >= static_cast<int32>(list->size())) return kInvalidArgument;
@@ -164,25 +171,40 @@ tresult AM_VST3_Processor::getBusInfo(MediaType type, BusDirection dir, int32 in
     info.flags = b.flags;
     return kResultOk;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 getBusInfo", kInternalError);
+}
 
 tresult AM_VST3_Processor::activateBus(MediaType type, BusDirection dir, int32 index, TBool state)
+try
 {
     std::vector<Bus>* list = busList(type, dir);
     if (!list || index < 0 || index >= static_cast<int32>(list->size())) return kInvalidArgument;
     (*list)[static_cast<std::size_t>(index)].active = state != 0;
     return kResultOk;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 activateBus", kInternalError);
+}
 
 tresult AM_VST3_Processor::getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr)
+try
 {
     const std::vector<Bus>* list = dir == kInput ? &audioInputs : dir == kOutput ? &audioOutputs : nullptr;
     if (!list || index < 0 || index >= static_cast<int32>(list->size())) return kResultFalse;
     arr = (*list)[static_cast<std::size_t>(index)].arrangement;
     return kResultOk;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 getBusArrangement", kInternalError);
+}
 
 tresult AM_VST3_Processor::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
                                               SpeakerArrangement* outputs, int32 numOuts)
+try
 {
     if (!engine)
     {
@@ -273,6 +295,10 @@ tresult AM_VST3_Processor::setBusArrangements(SpeakerArrangement* inputs, int32 
         return kResultFalse;
     }
     return kResultOk;
+}
+catch (...)
+{
+    return AM_Guarded::caught("VST3 setBusArrangements", kInternalError);
 }
 
 void AM_VST3_Processor::mapChannel(SpeakerArrangement arrangement, float** pointers,

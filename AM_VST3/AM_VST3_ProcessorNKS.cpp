@@ -8,6 +8,7 @@
 #include "AM_VST3/AM_VST3_Processor.h"
 #include "AM_VST3/AM_VST3_Text.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "ObjectLibrary/AM_Guarded.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/SarvoPro_AudioMan.h"
@@ -35,6 +36,7 @@ std::string shortenValueName(const std::string& name)
 } // namespace
 
 int32 AM_VST3_Processor::nksRequest(uint32 selector, int32 size, void* data)
+try
 {
     const uint32 operation = selector >> 16;
     const uint32 property = selector & 0xFFFF;
@@ -75,6 +77,10 @@ int32 AM_VST3_Processor::nksRequest(uint32 selector, int32 size, void* data)
         }
     }
     return 0;
+}
+catch (...)
+{
+    return AM_Guarded::caught("VST3 nksRequest", 0);
 }
 
 bool AM_VST3_Processor::describeNksParameter(const AM_ParamInfo& record, const AM_Name32* names,
@@ -356,6 +362,7 @@ void AM_VST3_Processor::buildNksParameterNavigation(ParameterNavigation& out)
 }
 
 tresult AM_VST3_Processor::getNksMetadata(IBStream* stream)
+try
 {
     if (!stream) return kResultFalse;
     buildNksParameterDescriptiveInfo(nksDescriptiveInfo);
@@ -378,4 +385,8 @@ tresult AM_VST3_Processor::getNksMetadata(IBStream* stream)
         written += static_cast<std::size_t>(now);
     }
     return kResultOk;
+}
+catch (...)
+{
+    return AM_Guarded::caught("VST3 getNksMetadata", kInternalError);
 }

@@ -13,6 +13,7 @@
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "ObjectLibrary/AM_Guarded.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/SarvoPro_AudioMan.h"
@@ -73,11 +74,17 @@ void AM_VST3_Processor::findControllerMirrorParameters()
 }
 
 int32 AM_VST3_Processor::getParameterCount()
+try
 {
     return engineParameterCount() + kMidiParameterCount + (programChangeSupport ? 1 : 0);
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 getParameterCount", 0);
+}
 
 tresult AM_VST3_Processor::getParameterInfo(int32 index, ParameterInfo& info)
+try
 {
     const std::int32_t P = engineParameterCount();
     if (index < 0) return kInvalidArgument;
@@ -150,8 +157,13 @@ tresult AM_VST3_Processor::getParameterInfo(int32 index, ParameterInfo& info)
     info.unitId = record->ownerIndex + 1;
     return kResultOk;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 getParameterInfo", kInternalError);
+}
 
 tresult AM_VST3_Processor::getParamStringByValue(ParamID id, ParamValue n, Vst::String128 string)
+try
 {
     if (!string) return kInvalidArgument;
     if ((programChangeSupport && id == kProgramId) || isMidiId(id))
@@ -193,8 +205,13 @@ tresult AM_VST3_Processor::getParamStringByValue(ParamID id, ParamValue n, Vst::
     parameter.toString(n, string);
     return kResultOk;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 getParamStringByValue", kInternalError);
+}
 
 tresult AM_VST3_Processor::getParamValueByString(ParamID id, Vst::TChar* string, ParamValue& n)
+try
 {
     if (!string) return kInvalidArgument;
     const std::string narrow = AM_VST3_Text::toUtf8(string, 128);
@@ -223,9 +240,14 @@ tresult AM_VST3_Processor::getParamValueByString(ParamID id, Vst::TChar* string,
     n = value;
     return kResultOk;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 getParamValueByString", kInternalError);
+}
 
 // The four value-returning methods cannot report an error: an id that names nothing gives 0.
 Vst::ParamValue AM_VST3_Processor::normalizedParamToPlain(ParamID id, ParamValue n)
+try
 {
     if (programChangeSupport && id == kProgramId) return std::min(127.0 * n, 127.0);
     if (isMidiId(id)) return std::floor(127.0 * n + 0.5);
@@ -234,21 +256,35 @@ Vst::ParamValue AM_VST3_Processor::normalizedParamToPlain(ParamID id, ParamValue
     const double m = record->minValue, M = record->maxValue;
     return M == m ? m : m + (M - m) * n;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 normalizedParamToPlain", 0.0);
+}
 
 Vst::ParamValue AM_VST3_Processor::plainParamToNormalized(ParamID id, ParamValue plain)
+try
 {
     if ((programChangeSupport && id == kProgramId) || isMidiId(id)) return plain / 127.0;
     const AM_ParamInfo* record = recordByHostId(id);
     return record ? OstraParameter::normalize(*record, plain) : 0.0;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 plainParamToNormalized", 0.0);
+}
 
 Vst::ParamValue AM_VST3_Processor::getParamNormalized(ParamID id)
+try
 {
     if (programChangeSupport && id == kProgramId) return currentProgram / 127.0;
     if (isMidiId(id)) return midiControllerValues[id - kMidiIdBase] / 127.0;
     const AM_ParamInfo* record = recordByHostId(id);
     if (!record) return 0.0;
     return OstraParameter::normalize(*record, engine->getParameterValue(static_cast<std::int32_t>(id), true));
+}
+catch (...)
+{
+    return AM_Guarded::caught("VST3 getParamNormalized", 0.0);
 }
 
 void AM_VST3_Processor::selectProgram(std::int32_t program)
@@ -260,6 +296,7 @@ void AM_VST3_Processor::selectProgram(std::int32_t program)
 }
 
 tresult AM_VST3_Processor::setParamNormalized(ParamID id, ParamValue n)
+try
 {
     if (programChangeSupport && id == kProgramId)
     {
@@ -278,6 +315,10 @@ tresult AM_VST3_Processor::setParamNormalized(ParamID id, ParamValue n)
     const float after = engine->getParameterValue(index, true);
     if (view && view->isOpen() && after != before) view->extern_setParameter(index, after, false);
     return kResultOk;
+}
+catch (...)
+{
+    return AM_Guarded::caught("VST3 setParamNormalized", kInternalError);
 }
 
 void AM_VST3_Processor::sendControlChange(std::int32_t channel, std::int32_t controller, std::int32_t value,
@@ -327,6 +368,7 @@ tresult AM_VST3_Processor::setMidiControllerParameter(ParamID id, ParamValue n)
 
 tresult AM_VST3_Processor::getMidiControllerAssignment(int32 busIndex, int16 channel,
                                                        Vst::CtrlNumber controller, ParamID& id)
+try
 {
     // Only the one event bus, the 16 channels and the controllers that have a parameter.
     if (busIndex != 0 || channel < 0 || channel > 15 || controller < 0 || controller >= Vst::kCountCtrlNumber)
@@ -334,15 +376,25 @@ tresult AM_VST3_Processor::getMidiControllerAssignment(int32 busIndex, int16 cha
     id = kMidiIdBase + 16u * static_cast<ParamID>(controller) + static_cast<ParamID>(channel);
     return kResultOk;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 getMidiControllerAssignment", kInternalError);
+}
 
 // --- units and programs -----------------------------------------------------------------------
 
 int32 AM_VST3_Processor::getUnitCount()
+try
 {
     return (engine ? engine->getNumModules() : 0) + 1;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 getUnitCount", 0);
+}
 
 tresult AM_VST3_Processor::getUnitInfo(int32 unitIndex, Vst::UnitInfo& info)
+try
 {
     if (unitIndex == 0)
     {
@@ -363,13 +415,23 @@ tresult AM_VST3_Processor::getUnitInfo(int32 unitIndex, Vst::UnitInfo& info)
     info.programListId = Vst::kNoProgramListId;
     return kResultOk;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 getUnitInfo", kInternalError);
+}
 
 int32 AM_VST3_Processor::getProgramListCount()
+try
 {
     return programChangeSupport ? 1 : 0;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 getProgramListCount", 0);
+}
 
 tresult AM_VST3_Processor::getProgramListInfo(int32 listIndex, Vst::ProgramListInfo& info)
+try
 {
     if (!programChangeSupport) return kNotImplemented;
     if (listIndex != 0) return kInvalidArgument;
@@ -378,8 +440,13 @@ tresult AM_VST3_Processor::getProgramListInfo(int32 listIndex, Vst::ProgramListI
     info.programCount = 128;
     return kResultOk;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 getProgramListInfo", kInternalError);
+}
 
 tresult AM_VST3_Processor::getProgramName(Vst::ProgramListID, int32 programIndex, Vst::String128 name)
+try
 {
     if (!programChangeSupport) return kNotImplemented;
     if (!name) return kInvalidArgument;
@@ -397,39 +464,78 @@ tresult AM_VST3_Processor::getProgramName(Vst::ProgramListID, int32 programIndex
     AM_VST3_Text::copyTo(name, 128, text);
     return kResultOk;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 getProgramName", kInternalError);
+}
 
 tresult AM_VST3_Processor::getProgramInfo(Vst::ProgramListID, int32, Vst::CString, Vst::String128)
+try
 {
     return kNotImplemented;
+}
+catch (...)
+{
+    return AM_Guarded::caught("VST3 getProgramInfo", kInternalError);
 }
 
 tresult AM_VST3_Processor::hasProgramPitchNames(Vst::ProgramListID, int32)
+try
 {
     return kNotImplemented;
+}
+catch (...)
+{
+    return AM_Guarded::caught("VST3 hasProgramPitchNames", kInternalError);
 }
 
 tresult AM_VST3_Processor::getProgramPitchName(Vst::ProgramListID, int32, int16, Vst::String128)
+try
 {
     return kNotImplemented;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 getProgramPitchName", kInternalError);
+}
 
 Vst::UnitID AM_VST3_Processor::getSelectedUnit()
+try
 {
     return Vst::kRootUnitId;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 getSelectedUnit", 0);
+}
 
 tresult AM_VST3_Processor::selectUnit(Vst::UnitID unitId)
+try
 {
     return unitId == Vst::kRootUnitId ? kResultOk : kInvalidArgument;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 selectUnit", kInternalError);
+}
 
 tresult AM_VST3_Processor::getUnitByBus(Vst::MediaType, Vst::BusDirection, int32, int32, Vst::UnitID& unitId)
+try
 {
     unitId = Vst::kRootUnitId;
     return kResultOk;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 getUnitByBus", kInternalError);
+}
 
 tresult AM_VST3_Processor::setUnitProgramData(int32, int32, IBStream*)
+try
 {
     return kNotImplemented;
+}
+catch (...)
+{
+    return AM_Guarded::caught("VST3 setUnitProgramData", kInternalError);
 }

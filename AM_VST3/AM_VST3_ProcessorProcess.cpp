@@ -14,6 +14,7 @@
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "DovuvUzuzuzuFrame/AM_PreferencesAudio.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "ObjectLibrary/AM_Guarded.h"
 #include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/SarvoPro_AudioMan.h"
@@ -21,6 +22,7 @@
 using namespace Steinberg;
 
 tresult AM_VST3_Processor::process(Vst::ProcessData& data)
+try
 {
     const AM_RealtimeLog::Scope realtime;
     // The transport first, as the other formats do: a reset it asks for must not wipe the
@@ -31,11 +33,20 @@ tresult AM_VST3_Processor::process(Vst::ProcessData& data)
     processAudio(data);
     return kResultOk;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 process", kInternalError);
+}
 
 std::int32_t AM_VST3_Processor::VST3Process(AM_VST3_Processor* processor, Vst::ProcessData& data)
+try
 {
     if (processor) processor->process(data);
     return 0;
+}
+catch (...)
+{
+    return AM_Guarded::caught("VST3 VST3Process", 0);
 }
 
 AM_HostIntake& AM_VST3_Processor::hostIntake()

@@ -12,6 +12,7 @@
 #include "AM_VST3/AM_VST3_Processor.h"
 #include "AM_VST3/AM_VST3_Text.h"
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
+#include "ObjectLibrary/AM_Guarded.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "modules/SarvoPro_AudioMan.h"
@@ -52,6 +53,7 @@ bool AM_VST3_Processor::loadEngineState(const char* text, std::int32_t length, b
 }
 
 tresult AM_VST3_Processor::getState(IBStream* stream)
+try
 {
     if (!stream) return kInvalidArgument;
     if (!engine || !engine->getParaMan()) return kNotInitialized;
@@ -84,8 +86,13 @@ tresult AM_VST3_Processor::getState(IBStream* stream)
     }
     return kResultOk;
 }
+catch (...)
+{
+    return AM_Guarded::caught("VST3 getState", kInternalError);
+}
 
 tresult AM_VST3_Processor::setState(IBStream* stream)
+try
 {
     AM_STD::logPrintf("setState called on processor");
     if (!stream) return kInvalidArgument;
@@ -267,4 +274,8 @@ tresult AM_VST3_Processor::setState(IBStream* stream)
     if (view) view->presentPresetChanged();
     AM_STD::logPrintf("done with setState on processor");
     return kResultOk;
+}
+catch (...)
+{
+    return AM_Guarded::caught("VST3 setState", kInternalError);
 }

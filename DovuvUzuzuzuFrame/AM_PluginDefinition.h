@@ -40,4 +40,4 @@ const AM_PluginDefinition* find(std::uint32_t pluginId);
 const AM_PluginDefinition* findPluginDefinitionByName(const char* name);
 // Product name of entry `index`: the platform's installer export (logs "getPlugName %d"),
 // which answers from this table once the library has loaded, and "" past its end.
-extern "C" const char* getPlugName(std::int32_t index);
+extern "C" const char* getPlugName(std::int32_t index) noexcept;

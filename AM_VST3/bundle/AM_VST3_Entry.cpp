@@ -9,6 +9,7 @@
 #include "AM_Files/NKS_PresetIO.h"
 #include "AM_VST3/AM_VST3_PluginFactory.h"
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
+#include "ObjectLibrary/AM_Guarded.h"
 #include "platform/AM_LibraryModule.h"
 #include "sdk/vst3/entry.h"
 
@@ -24,11 +25,17 @@ void* gModuleHandle = nullptr;
 extern "C"
 {
     SARVO_VST3_EXPORT Steinberg::IPluginFactory* GetPluginFactory()
+    try
     {
         return AM_VST3_PluginFactory::instance();
     }
+    catch (...)
+    {
+        return AM_Guarded::caught("VST3 GetPluginFactory", nullptr);
+    }
 
     SARVO_VST3_EXPORT bool ModuleEntry(void* sharedLibraryHandle)
+    try
     {
         gModuleHandle = sharedLibraryHandle;
         // The data-folder discovery starts from the library's own file.
@@ -36,6 +43,10 @@ extern "C"
         if (dladdr(reinterpret_cast<void*>(&GetPluginFactory), &info) != 0 && info.dli_fname)
             AM_LibraryModule::setModulePath(info.dli_fname);
         return true;
+    }
+    catch (...)
+    {
+        return AM_Guarded::caught("VST3 ModuleEntry", false);
     }
 
     SARVO_VST3_EXPORT bool ModuleExit()

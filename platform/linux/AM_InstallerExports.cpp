@@ -1,5 +1,6 @@
 #include "platform/AM_InstallerExports.h"
 
+#include "ObjectLibrary/AM_Guarded.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "ObjectLibrary/AM_String.h"
@@ -37,20 +38,30 @@ thread_local std::u16string tErrorInfo;
 
 } // namespace
 
-AM_INSTALLER_EXPORT void Function1()
+AM_INSTALLER_EXPORT void Function1() noexcept
+try
 {
     AM_STD::logPrintf("HELLO WORLD!");
 }
+catch (...)
+{
+    AM_Guarded::logCurrent("installer Function1");
+}
 
-AM_INSTALLER_EXPORT void Function2(const char16_t* text)
+AM_INSTALLER_EXPORT void Function2(const char16_t* text) noexcept
+try
 {
     AM_String copy;
     const std::u16string_view view = wideView(text);
     copy.append(view.data(), static_cast<std::int32_t>(view.size()));
     AM_STD::logPrintf("Log: %S", &copy);
 }
+catch (...)
+{
+    AM_Guarded::logCurrent("installer Function2");
+}
 
-AM_INSTALLER_EXPORT std::int32_t checkWritePermissions(const char16_t* path)
+AM_INSTALLER_EXPORT std::int32_t checkWritePermissions(const char16_t* path) noexcept
 {
     try
     {
@@ -72,11 +83,12 @@ AM_INSTALLER_EXPORT std::int32_t checkWritePermissions(const char16_t* path)
     }
     catch (...)
     {
-        return 0;
+        return AM_Guarded::caught("installer checkWritePermissions", 0);
     }
 }
 
-AM_INSTALLER_EXPORT const char* resolveShortcut(const char16_t* path)
+AM_INSTALLER_EXPORT const char* resolveShortcut(const char16_t* path) noexcept
+try
 {
     AM_String wide;
     const std::u16string_view view = wideView(path);
@@ -112,18 +124,30 @@ AM_INSTALLER_EXPORT const char* resolveShortcut(const char16_t* path)
     AM_STD::logPrintf("(equally): %s", gShortcutNarrow);
     return gShortcutNarrow;
 }
+catch (...)
+{
+    // The buffer may hold a half-written answer: the call answers an empty text.
+    gShortcutNarrow[0] = 0;
+    gShortcutWide[0] = 0;
+    return AM_Guarded::caught("installer resolveShortcut", static_cast<const char*>(gShortcutNarrow));
+}
 
-AM_INSTALLER_EXPORT std::int32_t getBuildNo()
+AM_INSTALLER_EXPORT std::int32_t getBuildNo() noexcept
 {
     return kAM_BuildNumber;
 }
 
-AM_INSTALLER_EXPORT const char* getPlugName(std::int32_t index)
+AM_INSTALLER_EXPORT const char* getPlugName(std::int32_t index) noexcept
+try
 {
     AM_STD::logPrintf("getPlugName %d", index);
     const AM_PlugNameSource source = gPlugNames.load();
     const char* name = source ? source(index) : nullptr;
     return name ? name : "";
+}
+catch (...)
+{
+    return AM_Guarded::caught("installer getPlugName", "");
 }
 
 void setPlugNameSource(AM_PlugNameSource source)

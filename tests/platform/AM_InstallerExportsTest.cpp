@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <stdexcept>
 #include <sys/mount.h>
 #include <sys/wait.h>
 
@@ -151,6 +152,36 @@ TEST_F(InstallerExportsTest, PlugNamesComeFromTheEngine)
     EXPECT_STREQ(getPlugName(0), "SarvoPro");
     EXPECT_STREQ(getPlugName(5), "");
     EXPECT_TRUE(logged("getPlugName 5"));
+}
+
+TEST_F(InstallerExportsTest, AnExceptionBelowAnExportIsLoggedAndAnswersNothing)
+{
+    struct Case
+    {
+        const char* name;
+        AM_PlugNameSource names;
+        AM_WriteAccessCheck access;
+    };
+    const Case cases[] = {
+        {"std::exception", [](std::int32_t) -> const char* { throw std::runtime_error("table gone"); },
+         [](const fs::path&) -> bool { throw std::runtime_error("table gone"); }},
+        {"other", [](std::int32_t) -> const char* { throw 5; }, [](const fs::path&) -> bool { throw 5; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const bool standard = std::string(c.name) == "std::exception";
+        const std::string why = standard ? "table gone" : "unknown exception";
+        setPlugNameSource(c.names);
+        EXPECT_STREQ(getPlugName(0), "");
+        EXPECT_TRUE(logged("ERROR(installer getPlugName): " + why));
+        setWriteAccessCheck(c.access);
+        EXPECT_EQ(checkWritePermissions(wide(root).c_str()), 0);
+        EXPECT_TRUE(logged("ERROR(installer checkWritePermissions): " + why));
+    }
+    static_assert(
+        noexcept(getPlugName(0))&& noexcept(checkWritePermissions(nullptr))&& noexcept(resolveShortcut(
+            nullptr))&& noexcept(getBuildNo())&& noexcept(Function1())&& noexcept(Function2(nullptr)));
 }
 
 TEST(HresultText, Texts)
