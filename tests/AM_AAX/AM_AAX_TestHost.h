@@ -18,6 +18,7 @@
 #include "sdk/aax/AAX_CParameter.h"
 #include "sdk/aax/AAX_IController.h"
 #include "sdk/aax/AAX_Process.h"
+#include "tests/support/LogCapture.h"
 
 // The host side of one AAX instance: its controller (rate, latency, packets) and its
 // automation, which records the values the effect asks the host to set.
@@ -131,43 +132,11 @@ protected:
     SarvoPro_AudioMan* createEngine(std::uint32_t id) override { return new RecordingEngine(id); }
 };
 
-// Collects the debug log of a test (nothing goes to a real Desktop).
-class LogCapture
+// Collects the debug log of a test (nothing goes to a real Desktop); count() takes whole lines.
+class LogCapture : public TestLogCapture
 {
 public:
-    LogCapture()
-    {
-        lines().clear();
-        AM_STD::LogTesting::reset("");
-        previous = AM_STD::LogTesting::setDebuggerSink(&collect);
-    }
-    ~LogCapture()
-    {
-        AM_STD::LogTesting::setDebuggerSink(previous);
-        AM_STD::LogTesting::resetToUserDesktop();
-    }
-    static std::vector<std::string>& lines()
-    {
-        static std::vector<std::string> l;
-        return l;
-    }
-    static std::int32_t count(const std::string& text)
-    {
-        std::int32_t n = 0;
-        for (const auto& l : lines())
-            if (l == text) ++n;
-        return n;
-    }
-
-private:
-    static void collect(const char* piece)
-    {
-        std::string s(piece);
-        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
-            s.pop_back();
-        lines().push_back(s);
-    }
-    AM_STD::LogTesting::DebuggerSink previous = nullptr;
+    static std::int32_t count(const std::string& text) { return countEqual(text); }
 };
 
 // One initialised instance with its host controller.

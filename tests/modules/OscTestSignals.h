@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "DovuvUzuzuzuFrame/AM_FFT.h"
-#include "ObjectLibrary/AM_STD_Log.h"
+#include "tests/support/LogCapture.h"
 
 namespace osc_test
 {
@@ -123,37 +123,11 @@ inline double rms(const std::vector<float>& x, std::size_t from = 0)
     return std::sqrt(s / static_cast<double>(x.size() - from));
 }
 
-// Debug-log lines written while it lives.
-class LogCapture
+// Debug-log lines written while it lives; count() takes lines that contain the text.
+class LogCapture : public TestLogCapture
 {
 public:
-    LogCapture()
-    {
-        lines().clear();
-        AM_STD::LogTesting::reset("");
-        previous = AM_STD::LogTesting::setDebuggerSink(&collect);
-    }
-    ~LogCapture()
-    {
-        AM_STD::LogTesting::setDebuggerSink(previous);
-        AM_STD::LogTesting::resetToUserDesktop();
-    }
-    int count(const std::string& text) const
-    {
-        int n = 0;
-        for (const auto& l : lines())
-            if (l.find(text) != std::string::npos) ++n;
-        return n;
-    }
-
-private:
-    static std::vector<std::string>& lines()
-    {
-        static std::vector<std::string> l;
-        return l;
-    }
-    static void collect(const char* piece) { lines().emplace_back(piece); }
-    AM_STD::LogTesting::DebuggerSink previous = nullptr;
+    int count(const std::string& text) const { return countContaining(text); }
 };
 
 } // namespace osc_test
