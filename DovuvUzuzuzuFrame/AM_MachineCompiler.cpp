@@ -153,6 +153,38 @@ private:
     int call(const char* name, const AM_FunctionRecord* fn);
     int defineFunction(const char* name);
     int argumentList(const char* signature, int count, bool methodKinds, int* F, int* I);
+
+    // The register a function's or method's result goes to, with the code that calls it.
+    struct ResultRegister
+    {
+        int reg, kind, opcode, type;
+    };
+    // Takes the next float ('F') or integer ('I') register after the arguments F and I for
+    // a result of that type; any other result type takes nothing and answers false.
+    bool takeResultRegister(char resultType, int F, int I, bool method, ResultRegister* r)
+    {
+        if (resultType == 'F')
+        {
+            *r = {F, method ? 10 : 12, method ? 171 : 169, 14};
+            m.f_ix = F + 1;
+        }
+        else if (resultType == 'I')
+        {
+            *r = {I, method ? 11 : 13, method ? 172 : 170, 15};
+            m.i_ix = I + 1;
+        }
+        else
+            return false;
+        return true;
+    }
+    // The pre-code entry now stands for the call's result in its register.
+    void setResult(const ResultRegister& r)
+    {
+        AM_PreCode& e = cur();
+        e.clear();
+        e.type = static_cast<uint8_t>(r.type);
+        e.Register = static_cast<uint8_t>(r.reg);
+    }
     int keywordIf();
     int keywordElse();
     int keywordFor();
@@ -499,32 +531,12 @@ int Compiler::call(const char* name, const AM_FunctionRecord* fn)
     int F = 0, I = 0;
     int rc = argumentList(fn->signature, fn->count, false, &F, &I);
     if (rc < 0) return rc;
-    int reg, kind, opcode, type;
-    if (fn->signature[0] == 'F')
-    {
-        reg = F;
-        m.f_ix = F + 1;
-        kind = 12;
-        opcode = 169;
-        type = 14;
-    }
-    else if (fn->signature[0] == 'I')
-    {
-        reg = I;
-        m.i_ix = I + 1;
-        kind = 13;
-        opcode = 170;
-        type = 15;
-    }
-    else
-        return -64;
+    ResultRegister r;
+    if (!takeResultRegister(fn->signature[0], F, I, false, &r)) return -64;
     AM_PScriptLog::log("Creating %s f:%d, i:%d at code pos %d\n", name, F, I, m.InstructionPointer);
-    AM_PScriptLog::log("result register: %d\n", reg);
-    emitPtr(m, kind, F, I, opcode, fn->symbol, fn->handler);
-    AM_PreCode& e = cur();
-    e.clear();
-    e.type = static_cast<uint8_t>(type);
-    e.Register = static_cast<uint8_t>(reg);
+    AM_PScriptLog::log("result register: %d\n", r.reg);
+    emitPtr(m, r.kind, F, I, r.opcode, fn->symbol, fn->handler);
+    setResult(r);
     AM_PScriptLog::log("after function -> read: '%c' next: '%c'\n",
                        text[m.readPos - 1] ? text[m.readPos - 1] : ' ', peek() ? peek() : ' ');
     return 0;
@@ -767,30 +779,10 @@ int Compiler::objectPath(std::string path)
             int rc = argumentList(method->signature, method->count, true, &F, &I);
             if (rc < 0) return rc;
         }
-        int reg, kind, opcode, type;
-        if (method->signature[0] == 'F')
-        {
-            reg = F;
-            m.f_ix = F + 1;
-            kind = 10;
-            opcode = 171;
-            type = 14;
-        }
-        else if (method->signature[0] == 'I')
-        {
-            reg = I;
-            m.i_ix = I + 1;
-            kind = 11;
-            opcode = 172;
-            type = 15;
-        }
-        else
-            return -64;
-        emitPtr(m, kind, F, I, opcode, method, nullptr);
-        AM_PreCode& e = cur();
-        e.clear();
-        e.type = static_cast<uint8_t>(type);
-        e.Register = static_cast<uint8_t>(reg);
+        ResultRegister r;
+        if (!takeResultRegister(method->signature[0], F, I, true, &r)) return -64;
+        emitPtr(m, r.kind, F, I, r.opcode, method, nullptr);
+        setResult(r);
         AM_PScriptLog::log("after function -> read: '%c' next: '%c'\n",
                            text[m.readPos - 1] ? text[m.readPos - 1] : ' ', peek() ? peek() : ' ');
         return 0;
