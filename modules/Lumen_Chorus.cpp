@@ -7,6 +7,7 @@
 
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "ObjectLibrary/AM_Name32.h"
+#include "modules/SarvoPro_EffectLifeCycle.h"
 
 namespace
 {
@@ -178,30 +179,26 @@ AM_ProcessKernel Lumen_Chorus::getProcessFunction(AM_ProcessRecord*)
 
 void Lumen_Chorus::memoryAssigned(AM_ProcessRecord*)
 {
-    if (!stateMemory) return;
-    for (std::int32_t k = 0; k < numInstances; ++k)
-        ::new (getStateMemory(k)) State();
-    stateAt(0)->shared = static_cast<float*>(getSharedMemory(kSharedBytes));
+    SarvoPro_EffectLifeCycle::constructStates<State>(*this, kSharedBytes);
 }
 
 void Lumen_Chorus::reset()
 {
-    if (!stateMemory) return;
-    float* shared = stateAt(0)->shared;
-    for (std::int32_t k = 0; k < numInstances; ++k)
-    {
-        State& s = *stateAt(k);
-        s.resetPending = 1;
-        s.depth = 0.0f;
-        s.depthIncrement = 0.0f;
-        if (s.linesBuilt || !shared) continue;
-        s.shared = shared;
-        s.lineL.attach(shared, kLineSize);
-        s.lineR.attach(shared + kLineSize, kLineSize);
-        s.lineL.clear();
-        s.lineR.clear();
-        s.linesBuilt = 1;
-    }
+    SarvoPro_EffectLifeCycle::resetStates<State>(
+        *this,
+        [](State& s)
+        {
+            s.depth = 0.0f;
+            s.depthIncrement = 0.0f;
+        },
+        [](State& s, float* shared)
+        {
+            s.lineL.attach(shared, kLineSize);
+            s.lineR.attach(shared + kLineSize, kLineSize);
+            s.lineL.clear();
+            s.lineR.clear();
+            s.linesBuilt = 1;
+        });
 }
 
 float Lumen_Chorus::rateValue(float rate)

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "modules/SarvoPro_EffectLifeCycle.h"
 
 namespace
 {
@@ -219,41 +220,37 @@ AM_ProcessKernel Lumen_Plate::getProcessFunction(AM_ProcessRecord*)
 
 void Lumen_Plate::memoryAssigned(AM_ProcessRecord*)
 {
-    if (!stateMemory) return;
-    for (std::int32_t k = 0; k < numInstances; ++k)
-        ::new (getStateMemory(k)) State();
-    stateAt(0)->shared = static_cast<float*>(getSharedMemory(kSharedBytes));
+    SarvoPro_EffectLifeCycle::constructStates<State>(*this, kSharedBytes);
 }
 
 void Lumen_Plate::reset()
 {
-    if (!stateMemory) return;
-    float* shared = stateAt(0)->shared;
-    for (std::int32_t k = 0; k < numInstances; ++k)
-    {
-        State& s = *stateAt(k);
-        s.resetPending = 1;
-        for (Ramp* r : {&s.dry, &s.wet, &s.decay, &s.diffusion, &s.damping})
-            *r = Ramp{};
-        if (s.linesBuilt || !shared) continue;
-        s.shared = shared;
-        float* modulated = shared + kPreDelaySize;
-        float* cursor = modulated + 2 * kModulatedSize;
-        for (int i = 0; i < kNumFixed; ++i)
+    SarvoPro_EffectLifeCycle::resetStates<State>(
+        *this,
+        [](State& s)
         {
-            s.fixed[i].attach(cursor, kFixedLines[i].capacity);
-            s.fixed[i].clear();
-            cursor += kFixedLines[i].capacity;
-        }
-        s.modA = ModulatedAllpass{};
-        s.modB = ModulatedAllpass{};
-        s.modA.line = modulated;
-        s.modB.line = modulated + kModulatedSize;
-        std::memset(modulated, 0, 2 * kModulatedSize * sizeof(float));
-        s.preDelay.attach(shared, kPreDelaySize);
-        s.preDelay.clear();
-        s.linesBuilt = 1;
-    }
+            for (Ramp* r : {&s.dry, &s.wet, &s.decay, &s.diffusion, &s.damping})
+                *r = Ramp{};
+        },
+        [](State& s, float* shared)
+        {
+            float* modulated = shared + kPreDelaySize;
+            float* cursor = modulated + 2 * kModulatedSize;
+            for (int i = 0; i < kNumFixed; ++i)
+            {
+                s.fixed[i].attach(cursor, kFixedLines[i].capacity);
+                s.fixed[i].clear();
+                cursor += kFixedLines[i].capacity;
+            }
+            s.modA = ModulatedAllpass{};
+            s.modB = ModulatedAllpass{};
+            s.modA.line = modulated;
+            s.modB.line = modulated + kModulatedSize;
+            std::memset(modulated, 0, 2 * kModulatedSize * sizeof(float));
+            s.preDelay.attach(shared, kPreDelaySize);
+            s.preDelay.clear();
+            s.linesBuilt = 1;
+        });
 }
 
 void Lumen_Plate::kernel(std::int32_t* sliceStart, std::int32_t* sliceLength, CircuitModule* entry,

@@ -7,6 +7,7 @@
 
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "ObjectLibrary/AM_Name32.h"
+#include "modules/SarvoPro_EffectLifeCycle.h"
 
 namespace
 {
@@ -183,31 +184,24 @@ AM_ProcessKernel Tessel_Delay::getProcessFunction(AM_ProcessRecord*)
 
 void Tessel_Delay::memoryAssigned(AM_ProcessRecord*)
 {
-    if (!stateMemory) return;
-    for (std::int32_t k = 0; k < numInstances; ++k)
-        ::new (getStateMemory(k)) State();
-    stateAt(0)->shared = static_cast<float*>(getSharedMemory(kSharedBytes));
+    SarvoPro_EffectLifeCycle::constructStates<State>(*this, kSharedBytes);
 }
 
 void Tessel_Delay::reset()
 {
-    if (!stateMemory) return;
-    float* shared = stateAt(0)->shared;
-    for (std::int32_t k = 0; k < numInstances; ++k)
-    {
-        State& s = *stateAt(k);
-        s.resetPending = 1;
-        if (s.linesBuilt || !shared) continue;
-        s.shared = shared;
-        s.lineL.attach(shared, kLineSize);
-        s.lineR.attach(shared + kLineSize, kLineSize);
-        s.lineL.clear();
-        s.lineR.clear();
-        bool ok = true;
-        for (auto& line : s.allpass)
-            ok = line.allocate(kAllpassSize) && ok;
-        s.linesBuilt = ok ? 1 : 0;
-    }
+    SarvoPro_EffectLifeCycle::resetStates<State>(
+        *this, [](State&) {},
+        [](State& s, float* shared)
+        {
+            s.lineL.attach(shared, kLineSize);
+            s.lineR.attach(shared + kLineSize, kLineSize);
+            s.lineL.clear();
+            s.lineR.clear();
+            bool ok = true;
+            for (auto& line : s.allpass)
+                ok = line.allocate(kAllpassSize) && ok;
+            s.linesBuilt = ok ? 1 : 0;
+        });
 }
 
 bool Tessel_Delay::getLinkedDelay(std::int32_t&)
