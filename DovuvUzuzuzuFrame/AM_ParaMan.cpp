@@ -431,18 +431,18 @@ void AM_ParaMan::setParamOwned(std::int32_t id, float value, float extra, bool i
     {
         ramp.remaining = 0;
         ramp.step = 0.0f;
-        ramp.target = value;
-        values[id] = value;
+        sharedStore(ramp.target, value);
+        sharedStore(values[id], value);
     }
     const bool wasRunning = inList && ramp.remaining > 0;
 
     std::int32_t length = immediate ? 1 : kRampSteps;
     float factor = immediate ? 1.0f : 1.0f / static_cast<float>(kRampSteps);
-    if (immediate) values[id] = value;
+    if (immediate) sharedStore(values[id], value);
 
-    const bool sameTarget = ramp.target == value;
-    ramp.target = value;
-    float difference = value - values[id];
+    const bool sameTarget = sharedLoad(ramp.target) == value;
+    sharedStore(ramp.target, value);
+    float difference = value - sharedLoad(values[id]);
     if (difference == 0.0f && !inList)
     {
         *changeFlag = 1;
@@ -473,8 +473,8 @@ void AM_ParaMan::setParamOwned(std::int32_t id, float value, float extra, bool i
     {
         ramp.remaining = 0;
         ramp.step = 0.0f;
-        values[id] = value;
-        if (cells[id]) *static_cast<float*>(cells[id]) = value;
+        sharedStore(values[id], value);
+        if (cells[id]) sharedStore(*static_cast<float*>(cells[id]), value);
         plainSet(id, info, value, extra, false);
         return;
     }
@@ -488,15 +488,15 @@ void AM_ParaMan::plainSet(std::int32_t id, AM_ParamInfo& info, float value, floa
     const std::uint32_t kind = info.kindLow();
     float plain = value;
     if (kind == kParamKind_Int || kind == kParamKind_ParamRef) plain = std::floor(value + 0.5f);
-    values[id] = plain;
+    sharedStore(values[id], plain);
     void* cell = cells[id];
     if (cell)
     {
         if (kind == kParamKind_Float)
-            *static_cast<float*>(cell) = plain;
+            sharedStore(*static_cast<float*>(cell), plain);
         else if (kind == kParamKind_Int || kind == kParamKind_ParamRef)
         {
-            *static_cast<std::int32_t*>(cell) = static_cast<std::int32_t>(plain);
+            sharedStore(*static_cast<std::int32_t*>(cell), static_cast<std::int32_t>(plain));
             if (info.flags & kParam_ModSourceSelector)
                 if (AM_AudioObject* m = moduleOf(info);
                     m && (m->isActive(m->getModuleIndex()) || m->hasFlags(0x20)))
@@ -517,7 +517,8 @@ void AM_ParaMan::callHook(std::int32_t id, AM_ParamInfo& info, float value, floa
     {
         AM_ParameterUpdate change{info.localIndex, value, extra};
         m->parameterChanged(change);
-        if (info.kindLow() == kParamKind_ParamRef && change.value != value) values[id] = change.value;
+        if (info.kindLow() == kParamKind_ParamRef && change.value != value)
+            sharedStore(values[id], change.value);
     }
     if (m && (info.flags & kParam_NotifyModule))
         m->notifyBoss(0, kMsg_ParameterBlockChanged, m->getModuleIndex(), m->getParameterBlock());
@@ -576,7 +577,7 @@ void AM_ParaMan::rampStep()
             const AM_ParamInfo& info = records[id];
             if (--ramp.remaining > 0)
             {
-                float v = values[id] + ramp.step;
+                float v = sharedLoad(values[id]) + ramp.step;
                 if (info.flags & kParam_WrapAround)
                 {
                     const float range = info.maxValue - info.minValue;
@@ -585,13 +586,13 @@ void AM_ParaMan::rampStep()
                     else if (v > info.maxValue)
                         v -= range;
                 }
-                values[id] = v;
+                sharedStore(values[id], v);
                 ++k;
             }
             else
             {
                 ramp.remaining = -1;
-                values[id] = ramp.target;
+                sharedStore(values[id], sharedLoad(ramp.target));
                 activeList[k] = activeList[--(*activeCount)];
             }
             note(id);
@@ -605,9 +606,10 @@ void AM_ParaMan::rampStep()
         {
             const std::uint32_t kind = records[id].kindLow();
             if (kind == kParamKind_Int || kind == kParamKind_ParamRef)
-                *static_cast<std::int32_t*>(cell) = static_cast<std::int32_t>(std::floor(values[id] + 0.5f));
+                sharedStore(*static_cast<std::int32_t*>(cell),
+                            static_cast<std::int32_t>(std::floor(sharedLoad(values[id]) + 0.5f)));
             else
-                *static_cast<float*>(cell) = values[id];
+                sharedStore(*static_cast<float*>(cell), sharedLoad(values[id]));
         }
     }
 
@@ -615,7 +617,7 @@ void AM_ParaMan::rampStep()
     std::int32_t offsetCount = 0;
     for (std::int32_t a = 0; a < numAxesFound && a < numXYAxes; ++a)
     {
-        const float v = values[axisList[a]];
+        const float v = sharedLoad(values[axisList[a]]);
         for (std::int32_t s = 0; s < targetsPerAxis; ++s)
         {
             XYCell& c = xyCells[a * targetsPerAxis + s];
@@ -625,10 +627,10 @@ void AM_ParaMan::rampStep()
             auto* cell = static_cast<float*>(cells[c.target]);
             if (!cell) continue;
             if (changeMarker[c.target] == 2)
-                *cell += offset;
+                sharedStore(*cell, sharedLoad(*cell) + offset);
             else
             {
-                *cell = values[c.target] + offset;
+                sharedStore(*cell, sharedLoad(values[c.target]) + offset);
                 changeMarker[c.target] = 2;
                 offsetTargets[offsetCount++] = c.target;
             }
@@ -641,7 +643,8 @@ void AM_ParaMan::rampStep()
         auto* cell = static_cast<float*>(cells[t]);
         const float lo = records[t].minValue;
         const float hi = records[t].maxValue;
-        *cell = (std::fabs(*cell - lo) + hi + lo - std::fabs(*cell - hi)) * 0.5f;
+        const float sum = sharedLoad(*cell);
+        sharedStore(*cell, (std::fabs(sum - lo) + hi + lo - std::fabs(sum - hi)) * 0.5f);
         changeMarker[t] = 0;
     }
     releaseRamps();
@@ -667,7 +670,8 @@ void AM_ParaMan::setXYTarget(std::int32_t axis, std::int32_t slot, std::int32_t 
     if (!cell || axis >= numAxesFound) return;
     *changeFlag = 1;
     const std::int32_t axisId = axisList[axis];
-    const float axisValue = rampIndex[axisId] >= 0 ? ramps[rampIndex[axisId]].target : values[axisId];
+    const float axisValue =
+        sharedLoad(rampIndex[axisId] >= 0 ? ramps[rampIndex[axisId]].target : values[axisId]);
     const std::int32_t base = parameterOffset + numXYAxes + 3 * (axis * targetsPerAxis + slot);
     if (target != -2)
     {
@@ -716,11 +720,13 @@ void AM_ParaMan::restoreModulationCells()
             AM_STD::logPrintf("ALERT! Metaparam has nullptr %d: %s", id, records[id].longName);
             continue;
         }
-        if (*cell != values[id])
+        const float current = sharedLoad(*cell);
+        const float plain = sharedLoad(values[id]);
+        if (current != plain)
         {
-            AM_STD::logPrintf("Updating %s %f -> %f", records[id].longName, static_cast<double>(*cell),
-                              static_cast<double>(values[id]));
-            *cell = values[id];
+            AM_STD::logPrintf("Updating %s %f -> %f", records[id].longName, static_cast<double>(current),
+                              static_cast<double>(plain));
+            sharedStore(*cell, plain);
         }
     }
 }
@@ -738,11 +744,12 @@ float AM_ParaMan::getParamValue(std::int32_t index, bool hostIndexGiven)
     if (index < 0 || index >= numParams) return 0.0f;
     const AM_ParamInfo& info = records[index];
     const std::uint32_t kind = info.kindLow();
-    if ((info.flags & kParam_Smoothed) && rampIndex[index] >= 0) return ramps[rampIndex[index]].target;
-    if (kind == kParamKind_Meter && cells[index]) return *static_cast<const float*>(cells[index]);
+    if ((info.flags & kParam_Smoothed) && rampIndex[index] >= 0)
+        return sharedLoad(ramps[rampIndex[index]].target);
+    if (kind == kParamKind_Meter && cells[index]) return sharedLoad(*static_cast<const float*>(cells[index]));
     if (kind == kParamKind_Int && cells[index])
-        return static_cast<float>(*static_cast<const std::int32_t*>(cells[index]));
-    return values[index];
+        return static_cast<float>(sharedLoad(*static_cast<const std::int32_t*>(cells[index])));
+    return sharedLoad(values[index]);
 }
 
 void* AM_ParaMan::getParamCell(std::int32_t id)

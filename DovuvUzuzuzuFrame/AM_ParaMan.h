@@ -28,10 +28,12 @@
 //
 // Threads and the ramp hand-over
 // ------------------------------
-// setParam runs without a lock on the audio thread and on the main thread. Plain values
-// and cells are single 32-bit words written in one store. Only the ramp records and the
-// active-ramp list are structures that two threads must not edit at once; they have one
-// owner at a time, taken with a compare-and-swap of `rampOwner` (free / audio / main):
+// setParam runs without a lock on the audio thread and on the main thread. Plain values,
+// cells and ramp targets are single 32-bit words that the manager reads and writes with
+// relaxed atomic accesses on their plain storage (sharedLoad / sharedStore). Only the
+// ramp records and the active-ramp list are structures that two threads must not edit at
+// once; they have one owner at a time, taken with a compare-and-swap of `rampOwner`
+// (free / audio / main):
 //   - the audio thread (ramp step, automation) only tries. The ramp step that cannot
 //     take it skips its slice (smoothing lags one slice); an automation set that cannot
 //     take it goes into the audio-side deferral list, which only the audio thread touches
@@ -394,6 +396,21 @@ public:
     float axisCells[8] = {};
 
 private:
+    // Words one thread writes while another reads them: the plain values, the cells in the
+    // modules and the ramp targets. The storage stays plain floats and ints (the shared
+    // block is copied whole and modules own their cells); the accesses are atomic.
+    template <class T>
+    static T sharedLoad(const T& word)
+    {
+        static_assert(std::atomic_ref<T>::is_always_lock_free);
+        return std::atomic_ref<T>(const_cast<T&>(word)).load(std::memory_order_relaxed);
+    }
+    template <class T>
+    static void sharedStore(T& word, T value)
+    {
+        std::atomic_ref<T>(word).store(value, std::memory_order_relaxed);
+    }
+
     struct HandOver
     {
         std::int32_t id;

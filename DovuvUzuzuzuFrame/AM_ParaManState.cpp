@@ -81,7 +81,7 @@ const std::uint8_t* AM_ParaMan::getStateSnapshot(std::int32_t* outLength)
             kind == kParamKind_ParamRef)
         {
             if (room <= 4) continue;
-            const float v = kind == kParamKind_Int ? values[id] : getParamValue(id);
+            const float v = kind == kParamKind_Int ? sharedLoad(values[id]) : getParamValue(id);
             put16(snapshot + position, 4);
             put16(snapshot + position + 2, static_cast<std::uint32_t>(id));
             std::memcpy(snapshot + position + 4, &v, 4);

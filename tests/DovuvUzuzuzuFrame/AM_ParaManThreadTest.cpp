@@ -22,6 +22,7 @@ struct ThreadRig
             osc->addParam(("S" + std::to_string(k)).c_str(), kParamKind_Float, 0, 100, 0,
                           kParam_Smoothed | kParam_Automatable);
         osc->addParam("Step", kParamKind_Int, 0, 10, 0, kParam_Automatable);
+        osc->addParam("Plain", kParamKind_Float, 0, 100, 0, kParam_Automatable);
         engine.setup();
         for (int k = 0; k < 6; ++k)
             smooth.push_back(engine.id("Osc", ("S" + std::to_string(k)).c_str()));
@@ -72,6 +73,55 @@ TEST(ParaManThreads, AutomationAndEditorSetsDuringRampStepsKeepTheRampsWhole)
     EXPECT_NE(rig.osc->cellFloat(0), 50.0f);
     pm.rampStep();
     EXPECT_EQ(rig.osc->cellFloat(0), 50.0f);
+}
+
+TEST(ParaManThreads, PlainSetsOnBothThreadsWhileValuesAreReadKeepWholeValues)
+{
+    ThreadRig rig;
+    AM_ParaMan& pm = *rig.engine.paraMan;
+    const std::int32_t plain = rig.engine.id("Osc", "Plain");
+    const std::int32_t plainLocal = 7;
+    // Every value set is a whole number in [0, 100]; a read that sees anything else read a
+    // cell half written.
+    auto whole = [](float v)
+    { return v >= 0.0f && v <= 100.0f && v == static_cast<float>(static_cast<int>(v)); };
+    std::atomic<bool> stop{false};
+    std::atomic<int> audioBad{0};
+    std::thread audio(
+        [&]
+        {
+            std::uint32_t x = 3;
+            int bad = 0;
+            while (!stop.load())
+            {
+                pm.rampStep();
+                x = x * 1664525u + 1013904223u;
+                // Automation of the unsmoothed parameter, then the values the host reports.
+                pm.setParam(plain, static_cast<float>(x % 101), 0.0f, false);
+                if (!whole(pm.getParamValue(plain))) ++bad;
+                if (!whole(pm.getParamValue(rig.smooth[x % 6]))) ++bad;
+            }
+            audioBad.store(bad);
+        });
+    std::uint32_t y = 11;
+    int bad = 0;
+    for (int k = 0; k < 20000; ++k)
+    {
+        y = y * 22695477u + 1u;
+        // The editor moves the same unsmoothed parameter and the smoothed ones.
+        pm.setParam(plain, static_cast<float>(y % 101), 0.0f, false);
+        pm.setParam(rig.smooth[y % 6], static_cast<float>((y >> 8) % 101), 0.0f, false);
+        if (!whole(pm.getParamValue(plain))) ++bad;
+        if (!whole(pm.getParamValue(rig.smooth[(y >> 4) % 6]))) ++bad;
+    }
+    stop.store(true);
+    audio.join();
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(audioBad.load(), 0);
+
+    pm.setParam(plain, 42.0f, 0.0f, false);
+    EXPECT_EQ(rig.osc->cellFloat(plainLocal), 42.0f);
+    EXPECT_EQ(pm.getParamValue(plain), 42.0f);
 }
 
 TEST(ParaManThreads, SetsAndRampStepsAllocateNothing)
