@@ -372,27 +372,44 @@ void checkNotes(PluginLibrary& library, Host& host, const char* pluginId, Check&
         checkNoteCase(library, host, pluginId, c, check);
 }
 
+// Where a per-note event is sent: a note id, a key and a channel, -1 for any.
+struct NoteAddress
+{
+    std::int32_t noteId;
+    std::int16_t key, channel;
+};
+
+// Starts notes 60 (id 1) and 67 (id 2) on channel 0 and renders one block, then 40 more
+// blocks, each with the events addEvents puts in; the left output, or nothing when the
+// instance does not start.
+template <typename AddEvents>
+std::vector<float> renderTwoNotes(PluginLibrary& library, Host& host, const char* pluginId,
+                                  const AddEvents& addEvents)
+{
+    Instance i(library, host, pluginId);
+    if (!i.created() || !i.init() || !i.activate(kRate, 1, kBlock) || !i.startProcessing()) return {};
+    EventList events;
+    addNote(events, {CLAP_EVENT_NOTE_ON, 60, 0, 1});
+    addNote(events, {CLAP_EVENT_NOTE_ON, 67, 0, 2});
+    i.process(kBlock, &events);
+    for (int b = 0; b < 40; ++b)
+    {
+        events.clear();
+        addEvents(events);
+        i.process(kBlock, &events);
+    }
+    return i.left;
+}
+
 // A per-note modulation by note id reaches that note as one by its key and channel does,
 // and one by an id no note carries reaches none.
 void checkNoteModulation(PluginLibrary& library, Host& host, const char* pluginId, Check& check)
 {
-    struct Mod
-    {
-        std::int32_t noteId;
-        std::int16_t key, channel;
-    };
+    using Mod = NoteAddress;
     const auto render = [&](const clap_param_info_t& target, const Mod* mod)
     {
-        Instance i(library, host, pluginId);
-        if (!i.created() || !i.init() || !i.activate(kRate, 1, kBlock) || !i.startProcessing())
-            return std::vector<float>{};
-        EventList events;
-        addNote(events, {CLAP_EVENT_NOTE_ON, 60, 0, 1});
-        addNote(events, {CLAP_EVENT_NOTE_ON, 67, 0, 2});
-        i.process(kBlock, &events);
-        for (int b = 0; b < 40; ++b)
+        return renderTwoNotes(library, host, pluginId, [&](EventList& events)
         {
-            events.clear();
             if (mod)
             {
                 const clap_event_param_mod_t e{
@@ -406,9 +423,7 @@ void checkNoteModulation(PluginLibrary& library, Host& host, const char* pluginI
                     0.5 * (target.max_value - target.min_value)};
                 events.add(e.header);
             }
-            i.process(kBlock, &events);
-        }
-        return i.left;
+        });
     };
     std::vector<clap_param_info_t> targets;
     {
@@ -442,23 +457,11 @@ void checkNoteModulation(PluginLibrary& library, Host& host, const char* pluginI
 // A note expression by note id alone reaches that note as one by its key and channel does.
 void checkNoteExpressions(PluginLibrary& library, Host& host, const char* pluginId, Check& check)
 {
-    struct Address
-    {
-        std::int32_t noteId;
-        std::int16_t key, channel;
-    };
+    using Address = NoteAddress;
     const auto render = [&](const Address* to)
     {
-        Instance i(library, host, pluginId);
-        if (!i.created() || !i.init() || !i.activate(kRate, 1, kBlock) || !i.startProcessing())
-            return std::vector<float>{};
-        EventList events;
-        addNote(events, {CLAP_EVENT_NOTE_ON, 60, 0, 1});
-        addNote(events, {CLAP_EVENT_NOTE_ON, 67, 0, 2});
-        i.process(kBlock, &events);
-        for (int b = 0; b < 40; ++b)
+        return renderTwoNotes(library, host, pluginId, [&](EventList& events)
         {
-            events.clear();
             if (to)
             {
                 const clap_event_note_expression_t e{
@@ -471,9 +474,7 @@ void checkNoteExpressions(PluginLibrary& library, Host& host, const char* plugin
                     0.25};
                 events.add(e.header);
             }
-            i.process(kBlock, &events);
-        }
-        return i.left;
+        });
     };
     const Address byId{2, -1, -1}, byKey{-1, 67, 0}, byAll{2, 67, 0}, byUnknownId{99, -1, -1};
     const std::vector<float> plain = render(nullptr), key = render(&byKey);
