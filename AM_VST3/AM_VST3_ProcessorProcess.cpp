@@ -138,7 +138,7 @@ void AM_VST3_Processor::processInputParameterChanges(Vst::ProcessData& data)
             const auto p = static_cast<std::int32_t>(std::floor(127.0f * static_cast<float>(n) + 0.5f));
             if (p != currentProgram)
             {
-                AM_STD::logPrintf("Program %d -> %d", currentProgram, p);
+                AM_RealtimeLog::post("Program %d -> %d", currentProgram, p);
                 // Loading a program is main-thread work: it waits for the engine tick, which
                 // also sends the restart. Without a host run loop there is no tick, and the
                 // engine's own program change takes it.
@@ -153,7 +153,7 @@ void AM_VST3_Processor::processInputParameterChanges(Vst::ProcessData& data)
             }
         }
         else
-            AM_STD::logPrintf("VST3 got bad parameter %d", static_cast<int>(id));
+            AM_RealtimeLog::post("VST3 got bad parameter %d", static_cast<int>(id));
     }
 }
 
