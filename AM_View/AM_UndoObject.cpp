@@ -1,0 +1,154 @@
+#include "AM_View/AM_UndoObject.h"
+
+#include <cstring>
+
+AM_UndoObject::AM_UndoObject(const char* message) : AM_GuiObject(nullptr)
+{
+    setName(message);
+}
+
+// The tree of an undo record holds only undo records.
+AM_UndoObject* AM_UndoObject::firstChildOf(const AM_UndoObject* record)
+{
+    return record ? static_cast<AM_UndoObject*>(record->getFirstChild()) : nullptr;
+}
+
+AM_UndoObject* AM_UndoObject::nextOf(const AM_UndoObject* record)
+{
+    return record ? static_cast<AM_UndoObject*>(record->getNext()) : nullptr;
+}
+
+void AM_UndoObject::detachFollowing()
+{
+    if (AM_UndoObject* following = nextOf(this)) following->previous = nullptr;
+    next = nullptr;
+}
+
+void AM_UndoObject::beginChain(AM_UndoObject* record, bool only)
+{
+    for (; record; record = only ? nullptr : nextOf(record))
+    {
+        record->captureBefore();
+        beginChain(firstChildOf(record), false);
+    }
+}
+
+bool AM_UndoObject::chainChanged(AM_UndoObject* record, bool only)
+{
+    bool changed = false;
+    for (; record; record = only ? nullptr : nextOf(record))
+    {
+        // Each call on its own line: none may be skipped once a change is known.
+        const bool own = record->captureAfter();
+        const bool below = chainChanged(firstChildOf(record), false);
+        changed = changed || own || record->alwaysRecord || below;
+    }
+    return changed;
+}
+
+void AM_UndoObject::undoChain(AM_UndoObject* record, bool only)
+{
+    if (!record) return;
+    record->undo();
+    undoChain(firstChildOf(record), false);
+    if (!only) undoChain(nextOf(record), false);
+    record->done = 0;
+}
+
+void AM_UndoObject::redoChain(AM_UndoObject* record, bool only)
+{
+    if (!record) return;
+    record->redo();
+    redoChain(firstChildOf(record), false);
+    if (!only) redoChain(nextOf(record), false);
+    record->done = 1;
+}
+
+AM_UndoObject* AM_UndoObject::lastDone(AM_UndoObject* record)
+{
+    if (!record) return nullptr;
+    while (AM_UndoObject* n = nextOf(record))
+    {
+        if (!n->done) break;
+        record = n;
+    }
+    return record->done ? record : nullptr;
+}
+
+AM_UndoObject* AM_UndoObject::firstNotDone(AM_UndoObject* record)
+{
+    for (; record; record = nextOf(record))
+        if (!record->done) return record;
+    return nullptr;
+}
+
+AM_UndoHistory::~AM_UndoHistory()
+{
+    delete open;
+    delete history;
+}
+
+void AM_UndoHistory::addUndo(AM_UndoObject* record)
+{
+    if (!record) return;
+    if (open && record->canMerge())
+    {
+        const AM_UndoObject* openChild = AM_UndoObject::firstChildOf(open);
+        if (std::strcmp(record->getTypeName(), open->getTypeName()) == 0 ||
+            (openChild && std::strcmp(record->getTypeName(), openChild->getTypeName()) == 0))
+        {
+            delete record;
+            return;
+        }
+    }
+    if (open)
+        open->add(record);
+    else
+        open = record;
+    record->captureBefore();
+    AM_UndoObject::beginChain(AM_UndoObject::firstChildOf(record), false);
+}
+
+bool AM_UndoHistory::commit()
+{
+    if (!open) return false;
+    AM_UndoObject* step = open;
+    open = nullptr;
+    const bool own = step->captureAfter();
+    const bool below = AM_UndoObject::chainChanged(AM_UndoObject::firstChildOf(step), false);
+    if (!(own || step->getAlwaysRecord() || below))
+    {
+        delete step;
+        return false;
+    }
+    // A new step replaces whatever had been undone: the redo branch is cut.
+    if (AM_UndoObject* cut = AM_UndoObject::firstNotDone(history))
+    {
+        if (cut == history)
+            history = nullptr;
+        else
+            AM_UndoObject::lastDone(history)->detachFollowing();
+        delete cut;
+    }
+    if (history)
+        history->appendSibling(step);
+    else
+        history = step;
+    return true;
+}
+
+bool AM_UndoHistory::undo()
+{
+    AM_UndoObject* step = AM_UndoObject::lastDone(history);
+    if (!step) return false;
+    AM_UndoObject::undoChain(step, true);
+    return true;
+}
+
+bool AM_UndoHistory::redo()
+{
+    AM_UndoObject* step = AM_UndoObject::firstNotDone(history);
+    if (!step) return false;
+    AM_UndoObject::redoChain(step, true);
+    return true;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+#include "AM_View/AM_UndoObject.h"
+#include "DovuvUzuzuzuFrame/AM_ObjectHost.h"
+
+class AM_Colour;
+
+// The editor's view manager: so far what the graphics model needs of it. It hands out
+// object ids, keeps the named colours (a sibling chain it owns, in the order they were
+// added), registers them with its object host so that they hear each other's messages,
+// and keeps the undo history. GUI thread only.
+class AM_ViewMan
+{
+public:
+    AM_ViewMan();
+    virtual ~AM_ViewMan();
+    AM_ViewMan(const AM_ViewMan&) = delete;
+    AM_ViewMan& operator=(const AM_ViewMan&) = delete;
+
+    // The object counter, incremented after each call.
+    std::int32_t nextObjectId() { return objectCounter++; }
+
+    // The colour of that name, or null; a null name answers the first colour.
+    AM_Colour* findColour(const char* name) const;
+    // Takes ownership: the colour is registered with the object host and appended.
+    void addColour(AM_Colour* colour);
+
+    void addUndo(AM_UndoObject* record) { undoHistory.addUndo(record); }
+    AM_UndoHistory& getUndoHistory() { return undoHistory; }
+    AM_ObjectHost& getObjectHost() { return objectHost; }
+
+private:
+    AM_ObjectHost objectHost{256};
+    AM_UndoHistory undoHistory;
+    AM_Colour* colours = nullptr;
+    std::int32_t objectCounter = 1;
+};
