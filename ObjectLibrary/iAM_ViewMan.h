@@ -1,0 +1,73 @@
+#pragma once
+
+// What code below the editor needs of the editor's view manager: the running product's
+// names, the locale, the editor timer, the root view's message chain and task-modal
+// choice boxes. The editor implements it; archive tasks, preset lists and their tests
+// only see this interface. Every operation runs on the editor thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class AM_Locale;
+
+// The running product, as the view manager holds it.
+struct PlugInInfo
+{
+    std::string manufacturer;
+    std::string mainProduct;
+    std::string subProduct;
+    std::uint32_t version = 0; // (major << 16) | (minor << 8) | patch
+};
+
+// Ticked by the editor timer on the editor thread.
+class AM_TimerClient
+{
+public:
+    virtual ~AM_TimerClient() = default;
+    // The result is ignored; clients stay registered until they unregister.
+    virtual bool timerTick() = 0;
+};
+
+class iAM_ViewMan
+{
+public:
+    // Root-view messages sent by the code below the editor.
+    enum RootMessage : std::uint32_t
+    {
+        kShowTaskProgress = 63, // payload: a shared progress object
+        kModuleInstalled = 74,  // payload: the module name (std::string)
+        kSavedPresetFolder = 118,
+    };
+
+    virtual ~iAM_ViewMan() = default;
+
+    virtual const PlugInInfo& plugInInfo() const = 0;
+    virtual std::string productName() const = 0;
+    virtual std::string plugInName() const = 0;
+    virtual bool isInstrument() const = 0;
+    // For AM_Locale::getString; may be null.
+    virtual AM_Locale* locale() const = 0;
+
+    // Adds a client once; removing during a tick is allowed.
+    virtual void registerClient(AM_TimerClient* client) = 0;
+    virtual void unregisterClient(AM_TimerClient* client) = 0;
+
+    // False when the editor has no root view.
+    virtual bool postToRootView(std::uint32_t flags, std::uint32_t message, std::int32_t value,
+                                std::shared_ptr<void> payload) = 0;
+
+    // A task-modal box with the given button labels (already localised); the index of the
+    // button pressed, none when the box was closed otherwise.
+    enum class Icon
+    {
+        None,
+        Warning,
+        Error,
+    };
+    virtual std::optional<std::size_t> showChoiceBox(const std::string& message, const std::string& caption,
+                                                     const std::vector<std::string>& buttons, Icon icon) = 0;
+};

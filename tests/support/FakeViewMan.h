@@ -1,0 +1,89 @@
+#pragma once
+
+#include "ObjectLibrary/iAM_ViewMan.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A view manager for tests: tick() runs the registered timer clients once, root-view
+// messages are recorded, and choice boxes take their answers from a script (an exhausted
+// script closes the box without a choice). Single-threaded, like the editor thread.
+class FakeViewMan : public iAM_ViewMan
+{
+public:
+    struct Message
+    {
+        std::uint32_t flags = 0;
+        std::uint32_t message = 0;
+        std::int32_t value = 0;
+        std::shared_ptr<void> payload;
+    };
+    struct Dialog
+    {
+        std::string message;
+        std::string caption;
+        std::vector<std::string> buttons;
+    };
+
+    PlugInInfo info{"ostra", "SarvoPro", "SarvoPro", (1u << 16) | (2u << 8) | 3u};
+    std::vector<Message> messages;
+    std::vector<Dialog> dialogs;
+    // Button labels to press, in order; a label the box lacks closes it.
+    std::deque<std::string> script;
+    bool hasRootView = true;
+
+    const PlugInInfo& plugInInfo() const override { return info; }
+    std::string productName() const override { return info.mainProduct; }
+    std::string plugInName() const override { return info.subProduct; }
+    bool isInstrument() const override { return true; }
+    AM_Locale* locale() const override { return nullptr; }
+
+    void registerClient(AM_TimerClient* client) override
+    {
+        if (std::find(clients_.begin(), clients_.end(), client) == clients_.end()) clients_.push_back(client);
+    }
+    void unregisterClient(AM_TimerClient* client) override
+    {
+        std::replace(clients_.begin(), clients_.end(), client, static_cast<AM_TimerClient*>(nullptr));
+    }
+    std::size_t clientCount() const
+    {
+        return static_cast<std::size_t>(std::count_if(clients_.begin(), clients_.end(), [](auto* c) { return c; }));
+    }
+
+    bool postToRootView(std::uint32_t flags, std::uint32_t message, std::int32_t value,
+                        std::shared_ptr<void> payload) override
+    {
+        if (!hasRootView) return false;
+        messages.push_back({flags, message, value, std::move(payload)});
+        return true;
+    }
+
+    std::optional<std::size_t> showChoiceBox(const std::string& message, const std::string& caption,
+                                             const std::vector<std::string>& buttons, Icon) override
+    {
+        dialogs.push_back({message, caption, buttons});
+        if (script.empty()) return std::nullopt;
+        const std::string press = script.front();
+        script.pop_front();
+        const auto found = std::find(buttons.begin(), buttons.end(), press);
+        if (found == buttons.end()) return std::nullopt;
+        return static_cast<std::size_t>(found - buttons.begin());
+    }
+
+    // One editor timer tick.
+    void tick()
+    {
+        for (std::size_t i = 0; i < clients_.size(); ++i)
+            if (clients_[i]) clients_[i]->timerTick();
+        clients_.erase(std::remove(clients_.begin(), clients_.end(), nullptr), clients_.end());
+    }
+
+private:
+    std::vector<AM_TimerClient*> clients_;
+};
