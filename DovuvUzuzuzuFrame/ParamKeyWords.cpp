@@ -161,50 +161,6 @@ float AM_AnyModuleProperty::getFloat()
     return static_cast<float>(getInt());
 }
 
-AM_AnyParamProperty::AM_AnyParamProperty(AM_ScriptParamAccess* manager, int32_t a)
-    : attribute(a), paraMan(manager)
-{
-    isInt = isIntAttribute(a) ? 1 : 0;
-}
-
-int32_t AM_AnyParamProperty::locate()
-{
-    int32_t module = pickModule(paraMan, moduleCount, modules, indexValues[0]);
-    if (module < 0) return -1;
-    int32_t count = paraMan->moduleParameterCount(module);
-    int32_t k = indexValues[1];
-    if (k < 0 || k >= count) return -1;
-    int32_t id = paraMan->moduleFirstParameter(module) + k;
-    AM_ScriptParamFacts f;
-    if (!paraMan->paramFacts(id, &f)) return -1;
-    AM_PScriptLog::log("Module '%s' has %d Params, %d is '%s'\n", paraMan->moduleName(module), count, k,
-                       f.name ? f.name : "");
-    return id;
-}
-
-int32_t AM_AnyParamProperty::getInt()
-{
-    return readInt(paraMan, locate(), attribute);
-}
-float AM_AnyParamProperty::getFloat()
-{
-    return readFloat(paraMan, locate(), attribute);
-}
-void AM_AnyParamProperty::setInt(int32_t value)
-{
-    setFloat(static_cast<float>(value));
-}
-
-void AM_AnyParamProperty::setFloat(float value)
-{
-    if (attribute != kAttrValue) return;
-    int32_t id = locate();
-    AM_ScriptParamFacts f;
-    if (id < 0 || !paraMan->paramFacts(id, &f)) return;
-    if (f.kind == 3 || f.kind == 4 || (f.flags & (kFlagHidden | kFlagDisplayOnly))) return;
-    paraMan->setParamFromScript(id, value);
-}
-
 AM_ParamProperty::AM_ParamProperty(AM_ScriptParamAccess* manager, int32_t a) : attribute(a), paraMan(manager)
 {
 }
@@ -261,6 +217,11 @@ void AM_ParamProperty::setFloat(float value)
     AM_ScriptParamFacts f;
     if (id < 0 || !paraMan->paramFacts(id, &f)) return;
     if (f.kind == 3 || f.kind == 4) return;
+    if (admitsWrite(id, f, value)) paraMan->setParamFromScript(id, value);
+}
+
+bool AM_ParamProperty::admitsWrite(int32_t id, const AM_ScriptParamFacts& f, float& value)
+{
     if (f.kind == 5)
     {
         float limited = value < f.min ? f.min : (value > f.max ? f.max : value);
@@ -268,15 +229,42 @@ void AM_ParamProperty::setFloat(float value)
         int32_t ref = AM_ScriptMachine::toInt(limited);
         if (!paraMan->paramFacts(ref, &target) || target.kind != 1 || target.complexKind != 0 ||
             !(target.flags & kFlagModTarget))
-            return;
+            return false;
         value = limited;
     }
     if ((f.flags & (kFlagHidden | kFlagDisplayOnly | kFlagInstance | kFlagInternal)) ||
         (f.flags2 & kFlag2NoScript))
-        return;
+        return false;
     AM_PScriptLog::log("setting Parameter %d (%s) to %.2f\n", id, f.name ? f.name : "",
                        static_cast<double>(value));
-    paraMan->setParamFromScript(id, value);
+    return true;
+}
+
+AM_AnyParamProperty::AM_AnyParamProperty(AM_ScriptParamAccess* manager, int32_t a) : AM_ParamProperty(manager, a)
+{
+    isInt = isIntAttribute(a) ? 1 : 0;
+}
+
+int32_t AM_AnyParamProperty::locate()
+{
+    int32_t module = pickModule(paraMan, moduleCount, modules, indexValues[0]);
+    if (module < 0) return -1;
+    int32_t count = paraMan->moduleParameterCount(module);
+    int32_t k = indexValues[1];
+    if (k < 0 || k >= count) return -1;
+    int32_t id = paraMan->moduleFirstParameter(module) + k;
+    AM_ScriptParamFacts f;
+    if (!paraMan->paramFacts(id, &f)) return -1;
+    AM_PScriptLog::log("Module '%s' has %d Params, %d is '%s'\n", paraMan->moduleName(module), count, k,
+                       f.name ? f.name : "");
+    return id;
+}
+
+// Parameters by number reach further than named ones: only what the user cannot see is kept
+// from scripts, and the writes are not logged.
+bool AM_AnyParamProperty::admitsWrite(int32_t, const AM_ScriptParamFacts& f, float&)
+{
+    return !(f.flags & (kFlagHidden | kFlagDisplayOnly));
 }
 
 // ---- resolution

@@ -64,22 +64,9 @@ public:
     AM_ScriptParamAccess* paraMan;
 };
 
-class AM_AnyParamProperty : public AMM_ObjectAccessor
-{
-public:
-    AM_AnyParamProperty(AM_ScriptParamAccess* manager, int32_t attribute);
-    int32_t getInt() override;
-    float getFloat() override;
-    void setInt(int32_t value) override;
-    void setFloat(float value) override;
-    virtual int32_t locate();
-
-    int32_t moduleCount = 0; // 0 for "Module@"
-    int32_t attribute;
-    int32_t modules[8] = {};
-    AM_ScriptParamAccess* paraMan;
-};
-
+// A parameter attribute read or written through a parameter the accessor locates anew before
+// every use. The parameter-by-number form below shares all of it but how it locates and which
+// parameters scripts may write.
 class AM_ParamProperty : public AMM_ObjectAccessor
 {
 public:
@@ -88,7 +75,7 @@ public:
     float getFloat() override;
     void setInt(int32_t value) override;
     void setFloat(float value) override;
-    int32_t locate();
+    virtual int32_t locate();
 
     int32_t attribute;
     int32_t bases[8] = {-1, -1, -1, -1, -1, -1, -1, -1}; // base parameter of each module, -1 none
@@ -99,4 +86,21 @@ public:
     int32_t subStride = 0;
     bool wholeManager = false;
     AM_ScriptParamAccess* paraMan;
+
+protected:
+    // Whether a script may write `value` (possibly limited in place) to parameter `id`.
+    virtual bool admitsWrite(int32_t id, const AM_ScriptParamFacts& facts, float& value);
+};
+
+// "Module.Parameter@": a parameter chosen at run time by its number within the module.
+class AM_AnyParamProperty : public AM_ParamProperty
+{
+public:
+    AM_AnyParamProperty(AM_ScriptParamAccess* manager, int32_t attribute);
+    int32_t locate() override;
+
+    int32_t modules[8] = {}; // module numbers; moduleCount 0 for "Module@"
+
+protected:
+    bool admitsWrite(int32_t id, const AM_ScriptParamFacts& facts, float& value) override;
 };
