@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -798,31 +799,6 @@ void* SarvoPro_Brindle_ADSR::getParameterPointer(std::int32_t i)
     return Brindle_ADSR::getParameterPointer(i);
 }
 
-std::int32_t SarvoPro_Brindle_ADSR::findModSource(const char* sourceName)
-{
-    AM_Tree* node = AM_Tree::root(this);
-    while (node)
-    {
-        if (auto* module = dynamic_cast<AM_AudioObject*>(node); module && module->numModSources > 0)
-            for (std::int32_t s = 0; s < module->numModSources; ++s)
-            {
-                AM_ModSourceName entry{};
-                module->getModulationSourceName(s, &entry);
-                if (std::strncmp(entry.name, sourceName, sizeof entry.name) == 0)
-                    return module->firstModSource + s;
-            }
-        if (node->getFirstChild())
-        {
-            node = node->getFirstChild();
-            continue;
-        }
-        while (node && !node->getNext())
-            node = node->getParent();
-        if (node) node = node->getNext();
-    }
-    return 0;
-}
-
 void SarvoPro_Brindle_ADSR::update()
 {
     Brindle_ADSR::update();
@@ -831,8 +807,9 @@ void SarvoPro_Brindle_ADSR::update()
 
 void SarvoPro_Brindle_ADSR::connectModulationSources()
 {
-    velocitySourceIndex = findModSource("Velocity");
-    keyFollowSourceIndex = findModSource("KeyFollow");
+    auto* audioMan = dynamic_cast<AM_AudioMan*>(getEngine());
+    velocitySourceIndex = audioMan ? audioMan->findModSourceIndex("Velocity") : 0;
+    keyFollowSourceIndex = audioMan ? audioMan->findModSourceIndex("KeyFollow") : 0;
     Params* p = productParams();
     if (!p) return;
     // Later hook-ups (the tree is updated again after engage) keep the chosen source.

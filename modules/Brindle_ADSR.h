@@ -229,5 +229,4 @@ private:
     Params* productParams() { return reinterpret_cast<Params*>(getParameterBlock()); }
     bool sourcesConnected = false;
     void applyTimescaleSource();
-    std::int32_t findModSource(const char* name);
 };

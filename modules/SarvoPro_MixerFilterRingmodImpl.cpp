@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 using SarvoPro_MixerFilterRingmod::Data;
@@ -220,37 +221,10 @@ SarvoPro_MixerFilterRingmodImpl::~SarvoPro_MixerFilterRingmodImpl()
 void SarvoPro_MixerFilterRingmodImpl::update()
 {
     AM_AudioObjectTmpl::update();
-    envelopeSource[0] = findModulationSource("Envelope 1");
-    envelopeSource[1] = findModulationSource("Envelope 2");
-}
-
-std::int32_t SarvoPro_MixerFilterRingmodImpl::findModulationSource(const char* sourceName)
-{
-    // Depth-first over the whole module tree, in the order the engine numbers sources.
-    AM_Tree* node = AM_Tree::root(this);
-    while (node)
-    {
-        if (auto* module = dynamic_cast<AM_AudioObject*>(node); module && module->numModSources > 0)
-        {
-            for (std::int32_t s = 0; s < module->numModSources; ++s)
-            {
-                AM_ModSourceName entry{};
-                module->getModulationSourceName(s, &entry);
-                if (std::strncmp(entry.name, sourceName, sizeof entry.name) == 0)
-                    return module->firstModSource + s;
-            }
-        }
-        if (node->getFirstChild())
-        {
-            node = node->getFirstChild();
-            continue;
-        }
-        while (node && !node->getNext())
-            node = node->getParent();
-        if (node) node = node->getNext();
-    }
-    AM_STD::logPrintf("can't not find modSource %s yet", sourceName);
-    return 0;
+    // The engine's source table, built before the tree is updated, numbers the sources.
+    auto* audioMan = dynamic_cast<AM_AudioMan*>(getEngine());
+    envelopeSource[0] = audioMan ? audioMan->findModSourceIndex("Envelope 1") : 0;
+    envelopeSource[1] = audioMan ? audioMan->findModSourceIndex("Envelope 2") : 0;
 }
 
 const AM_ParamInfo* SarvoPro_MixerFilterRingmodImpl::getLocalParameterInfo(std::int32_t localIndex)

@@ -69,7 +69,4 @@ public:
     ParameterContainerModule* ringChild = nullptr;
     std::int32_t envelopeSource[2] = {0, 0};
     const float* detuneSource = nullptr;
-
-private:
-    std::int32_t findModulationSource(const char* name);
 };

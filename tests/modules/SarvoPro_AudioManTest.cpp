@@ -20,6 +20,8 @@
 #include "modules/AM_MIDI_Feedback.h"
 #include "modules/SarvoPro_AudioMan.h"
 #include "modules/SarvoPro_OscSectionImpl.h"
+#include "modules/Brindle_ADSR.h"
+#include "modules/SarvoPro_MixerFilterRingmodImpl.h"
 
 namespace
 {
@@ -404,5 +406,61 @@ TEST(SarvoPro_AudioMan, TheDefaultStateWrittenBackLoadsIntoAFreshEngineWithTheSa
         EXPECT_GT(compared, 300);
     }
     AM_InstanceRecs::destroyPreferences();
+    AM_InstanceRecs::resetForTesting();
+}
+
+// The filter and the envelopes look their sources up through the engine's table. The
+// indices are the ones their own walks of the module tree found before, and each names a
+// source of the module that offers it under that name.
+TEST(SarvoPro_AudioMan, ModulesFindTheirSourcesWhereTheTreeOffersThem)
+{
+    AM_InstanceRecs::resetForTesting();
+    {
+        SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
+        engine.engage();
+        auto* voices = AM_AudioObject::findByShortName(engine.mainCircuit, "VCC");
+        auto* filter =
+            dynamic_cast<SarvoPro_MixerFilterRingmodImpl*>(AM_AudioObject::findByShortName(voices, "VCF"));
+        auto* env1 = dynamic_cast<SarvoPro_Brindle_ADSR*>(AM_AudioObject::findByShortName(voices, "ENV1"));
+        auto* env2 = dynamic_cast<SarvoPro_Brindle_ADSR*>(AM_AudioObject::findByShortName(voices, "ENV2"));
+        ASSERT_TRUE(filter && env1 && env2);
+        struct Case
+        {
+            const char* reader;
+            std::int32_t found;
+            const char* source;
+            std::int32_t index;
+            const char* owner;
+        };
+        const Case cases[] = {
+            {"VCF", filter->envelopeSource[0], "Envelope 1", 13, "ENV1"},
+            {"VCF", filter->envelopeSource[1], "Envelope 2", 14, "ENV2"},
+            {"ENV1", env1->velocitySourceIndex, "Velocity", 6, "VCC"},
+            {"ENV1", env1->keyFollowSourceIndex, "KeyFollow", 8, "VCC"},
+            {"ENV2", env2->velocitySourceIndex, "Velocity", 6, "VCC"},
+            {"ENV2", env2->keyFollowSourceIndex, "KeyFollow", 8, "VCC"},
+        };
+        const AM_ProcessRecord* record = engine.getProcessRecord();
+        ASSERT_NE(record, nullptr);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.reader) + " " + c.source);
+            EXPECT_EQ(c.found, c.index);
+            std::string owner, offered;
+            for (std::int32_t m = 0; m < record->moduleCount; ++m)
+            {
+                AM_AudioObject* module = record->modules[m];
+                if (!module || c.index < module->firstModSource ||
+                    c.index >= module->firstModSource + module->numModSources)
+                    continue;
+                AM_ModSourceName name{};
+                module->getModulationSourceName(c.index - module->firstModSource, &name);
+                owner = module->getShortName();
+                offered = name.name;
+            }
+            EXPECT_EQ(owner, c.owner);
+            EXPECT_EQ(offered, c.source);
+        }
+    }
     AM_InstanceRecs::resetForTesting();
 }

@@ -205,7 +205,7 @@ public:
     std::int32_t getParameterBlockSize() override { return 0; }
 };
 
-TEST(MixerFilterModule, FindsTheEnvelopesAndBuildsItsVoices)
+TEST(MixerFilterModule, TakesTheEnvelopesOnlyFromTheEngineAndBuildsItsVoices)
 {
     auto* root = new SourceModule("LFO1: LFO1", 3);
     root->add(new SourceModule("ENV2: Envelope 2", 7));
@@ -223,8 +223,10 @@ TEST(MixerFilterModule, FindsTheEnvelopesAndBuildsItsVoices)
     filter->copyCount = 1;
     filter->copyStride = static_cast<std::int32_t>(size);
     filter->update();
-    EXPECT_EQ(filter->envelopeSource[0], 5);
-    EXPECT_EQ(filter->envelopeSource[1], 7);
+    // The tree offers both envelopes, but the numbering is the engine's source table's
+    // (the product engine's test checks the indices); without an engine there is none.
+    EXPECT_EQ(filter->envelopeSource[0], 0);
+    EXPECT_EQ(filter->envelopeSource[1], 0);
     ASSERT_EQ(filter->getConstructedVoices(), 1);
     auto* voice = dynamic_cast<SarvoPro_MixerFilterRingmodVoice*>(filter->voiceAt(0));
     ASSERT_NE(voice, nullptr);
