@@ -13,7 +13,8 @@
 //                       parameter list and its conversions, units and programs, NKS
 //   host (audio thread) process: parameter queues -> engine parameters and controllers,
 //                       note events -> engine events, transport -> process record,
-//                       host buffers -> channel pointers, render, meter changes -> host
+//                       host buffers -> channel pointers, render, then the intake's
+//                       end-of-block reports (meter changes) -> output parameter changes
 //   engine -> host      handleEngineHostMessage collects restart flags; they reach the
 //                       host's component handler only on the engine's 50 ms tick, which
 //                       runs on the host's main thread (see AM_VST3_RunLoopTimer)
@@ -33,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "DovuvUzuzuzuFrame/AM_HostIntake.h"
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
 #include "sdk/nks/NksMetadata.h"
 #include "sdk/nks/nks.h"
@@ -41,7 +43,6 @@
 #include "sdk/vst3/vst3.h"
 
 class SarvoPro_AudioMan;
-class AM_HostIntake;
 class AM_AudioMan;
 struct AM_ParamInfo;
 struct AM_Name32;
@@ -73,7 +74,8 @@ class AM_VST3_Processor : public Steinberg::Vst::IComponent,
                           public Presonus::IGainReductionInfo,
                           public nks::INKS1Plugin,
                           public nks::INKSMetadataPlugin,
-                          public AM_ParameterChangeListener
+                          public AM_ParameterChangeListener,
+                          private AM_HostReportSink
 {
 public:
     using tresult = Steinberg::tresult;
@@ -88,7 +90,6 @@ public:
     static constexpr int32 kMidiParameterCount = 2080; // 130 controllers x 16 channels
     static constexpr ParamID kBypassId = 400000;
     static constexpr ParamID kProgramId = 400001;
-    static constexpr int32 kOutputQueueSize = 1024;
     static constexpr int32 kMaxBusChannels = 16;
     static constexpr std::uint8_t kNoChannelKind = 8;
 
@@ -269,7 +270,6 @@ public:
     std::int32_t getCurrentProgram() const { return currentProgram; }
     const std::uint8_t* channelKindRow(std::int32_t row) const { return &channelKinds[16 * row]; }
     bool channelMapFailed() const { return channelMapFailedFlag; }
-    std::int32_t getOutputQueueCount() const { return outputQueueCount; }
     // The audio-thread door into the engine (tests observe what passes it).
     AM_HostIntake& hostIntake();
     // Installs the editor's link (counted); null releases it.
@@ -321,6 +321,9 @@ protected:
                     const Steinberg::Vst::AudioBusBuffers& bus, std::int32_t channel, std::int32_t row);
     void sendControlChange(std::int32_t channel, std::int32_t controller, std::int32_t value,
                            std::int32_t offset);
+    // AM_HostReportSink: the intake's end-of-block reports into the host's types.
+    void parameterChanged(const AM_ParamInfo& info, float value) noexcept override;
+    void voiceEnded(const AM_EndedVoice& voice) noexcept override;
 
     // Hands a state text to the engine; inSong: the load belongs to a project.
     // False when the text cannot be read whole; the instance is then as it was.
@@ -361,13 +364,8 @@ protected:
     std::uint32_t pluginId;
     std::int64_t initialisationTime = 0;
 
-    struct OutputChange
-    {
-        std::int32_t engineIndex;
-        float plainValue;
-    };
-    std::array<OutputChange, kOutputQueueSize> outputQueue{};
-    std::int32_t outputQueueCount = 0;
+    // The host's output list of the block being processed (null outside process).
+    Steinberg::Vst::IParameterChanges* currentOutput = nullptr;
 
     AM_VST3_EditorLink* view = nullptr;
     Steinberg::Vst::IComponentHandler* componentHandler = nullptr;

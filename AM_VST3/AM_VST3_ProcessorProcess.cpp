@@ -2,7 +2,7 @@
 //
 // Nothing here allocates, locks or logs per block except on host misbehaviour: parameter
 // objects for conversions live on the stack, only the last point of each automation queue
-// is read, and the meter changes wait in a fixed queue.
+// is read, and the meter changes wait in the intake's report queue until a block renders.
 
 #include <algorithm>
 #include <cmath>
@@ -56,8 +56,24 @@ AM_HostIntake& AM_VST3_Processor::hostIntake()
 
 void AM_VST3_Processor::parameterChanged(std::int32_t engineIndex, float plainValue)
 {
-    if (outputQueueCount >= kOutputQueueSize) return;
-    outputQueue[static_cast<std::size_t>(outputQueueCount++)] = {engineIndex, plainValue};
+    if (engine) engine->getHostIntake().reportParameterChange(engineIndex, plainValue);
+}
+
+void AM_VST3_Processor::parameterChanged(const AM_ParamInfo& info, float value) noexcept
+{
+    if (!currentOutput || !(info.flags & kParam_Automatable) || info.hostIndex < 0) return;
+    const auto id = static_cast<ParamID>(info.hostIndex);
+    int32 queueIndex = 0;
+    if (Vst::IParamValueQueue* queue = currentOutput->addParameterData(id, queueIndex))
+    {
+        int32 pointIndex = 0;
+        queue->addPoint(0, OstraParameter::normalize(info, value), pointIndex);
+    }
+}
+
+void AM_VST3_Processor::voiceEnded(const AM_EndedVoice&) noexcept
+{
+    // VST3 has no event for a voice the plug-in ended: the host tracks its notes on its own.
 }
 
 void AM_VST3_Processor::processInputParameterChanges(Vst::ProcessData& data)
@@ -242,20 +258,9 @@ void AM_VST3_Processor::processAudio(Vst::ProcessData& data)
 
     engine->render();
 
-    Vst::IParameterChanges* out = data.outputParameterChanges;
-    for (std::int32_t i = 0; i < outputQueueCount && out; ++i)
-    {
-        const OutputChange& change = outputQueue[static_cast<std::size_t>(i)];
-        if (change.engineIndex < 0 || change.engineIndex >= engine->getNumParams(false)) continue;
-        const AM_ParamInfo* record = engine->getParamInfo(change.engineIndex, false);
-        if (!record || !(record->flags & kParam_Automatable) || record->hostIndex < 0) continue;
-        const ParamID id = static_cast<ParamID>(record->hostIndex);
-        int32 queueIndex = 0;
-        if (Vst::IParamValueQueue* queue = out->addParameterData(id, queueIndex))
-        {
-            int32 pointIndex = 0;
-            queue->addPoint(0, OstraParameter::normalize(*record, change.plainValue), pointIndex);
-        }
-    }
-    outputQueueCount = 0;
+    // A host without an output list still takes the block's share of the reports: they
+    // would otherwise pile up behind the ones it could take.
+    currentOutput = data.outputParameterChanges;
+    engine->getHostIntake().endBlock(*this);
+    currentOutput = nullptr;
 }

@@ -364,3 +364,84 @@ TEST(HostFormats, TransportStartResetsExactlyWhenThePreferenceSaysYes)
         EXPECT_FALSE(f.run("NO")) << f.name;
     }
 }
+
+namespace
+{
+// What a host heard of one parameter in each block: whether each report was its maximum.
+using Heard = std::vector<std::vector<bool>>;
+
+// The first continuous host-visible parameter.
+const AM_ParamInfo* continuousParameter(AM_AudioMan& engine)
+{
+    for (std::int32_t k = 0; k < engine.getNumParams(true); ++k)
+        if (const AM_ParamInfo* info = engine.getParamInfo(k, true);
+            info && info->kindLow() == kParamKind_Float && info->maxValue > info->minValue)
+            return info;
+    return nullptr;
+}
+
+// More reports than one block hands over, at the two ends of the range (every third at
+// the maximum) so that their order shows.
+constexpr std::int32_t kReports = AM_HostIntake::kReportsPerBlock + 44;
+bool reportIsMax(std::int32_t k)
+{
+    return k % 3 == 0;
+}
+
+Heard clapReports()
+{
+    ClapRig rig;
+    rig.start(48000.0, kFrames);
+    AM_AudioMan& engine = rig.engine();
+    const AM_ParamInfo* info = continuousParameter(engine);
+    if (!info) return {};
+    for (std::int32_t k = 0; k < kReports; ++k)
+        rig.plugin().parameterChanged(info->ParamID, reportIsMax(k) ? info->maxValue : info->minValue);
+    Heard heard;
+    for (std::int32_t b = 0; b < 3; ++b)
+    {
+        const std::size_t before = rig.instance->outputEvents.size();
+        rig.instance->process(kFrames);
+        heard.emplace_back();
+        for (std::size_t k = before; k < rig.instance->outputEvents.size(); ++k)
+            if (const auto& o = rig.instance->outputEvents[k]; o.header.type == CLAP_EVENT_PARAM_VALUE)
+                if (const auto& e = o.as<clap_event_param_value_t>();
+                    e.param_id == static_cast<clap_id>(info->hostIndex))
+                    heard.back().push_back(e.value == info->maxValue);
+    }
+    return heard;
+}
+
+Heard vst3Reports()
+{
+    using namespace vst3test;
+    Plugin plugin;
+    AM_AudioMan& engine = *plugin.processor->getEngine();
+    const AM_ParamInfo* info = continuousParameter(engine);
+    if (!info) return {};
+    for (std::int32_t k = 0; k < kReports; ++k)
+        plugin.processor->parameterChanged(info->ParamID, reportIsMax(k) ? info->maxValue : info->minValue);
+    Heard heard;
+    for (std::int32_t b = 0; b < 3; ++b)
+    {
+        ParameterChanges out;
+        AudioBlock block(kFrames);
+        block.data.outputParameterChanges = &out;
+        plugin.processor->process(block.data);
+        heard.emplace_back();
+        for (const auto& q : out.queues)
+            if (q->id == static_cast<Vst::ParamID>(info->hostIndex) && !q->points.empty())
+                heard.back().push_back(q->points.back().second == 1.0);
+    }
+    return heard;
+}
+} // namespace
+
+TEST(HostFormats, EngineReportsReachTheHostInTheSameBlocksAndOrder)
+{
+    Heard expected(3);
+    for (std::int32_t k = 0; k < kReports; ++k)
+        expected[k < AM_HostIntake::kReportsPerBlock ? 0 : 1].push_back(reportIsMax(k));
+    EXPECT_EQ(clapReports(), expected) << "CLAP";
+    EXPECT_EQ(vst3Reports(), expected) << "VST3";
+}

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "DovuvUzuzuzuFrame/AM_HostIntake.h"
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
@@ -182,17 +184,17 @@ TEST(Vst3Process, BlockWithoutOutputRendersNothingAndKeepsTheMeterQueue)
     AudioBlock block;
     block.data.numOutputs = 0;
     EXPECT_EQ(p.process(block.data), kResultOk);
-    EXPECT_EQ(p.getOutputQueueCount(), 1);
+    EXPECT_EQ(p.hostIntake().waitingParameterChanges(), 1);
     AM_AudioMan& engine = *p.getEngine();
     const std::uint64_t rendered = engine.getProcessRecord()->totalSamplesRendered;
     block.data.numOutputs = 1;
     block.data.numSamples = 0;
     p.process(block.data);
-    EXPECT_EQ(p.getOutputQueueCount(), 1);
+    EXPECT_EQ(p.hostIntake().waitingParameterChanges(), 1);
     EXPECT_EQ(engine.getProcessRecord()->totalSamplesRendered, rendered);
 }
 
-TEST(Vst3Process, MeterChangesOfHostVisibleParametersAreReported)
+TEST(Vst3Process, MeterChangesOfHostVisibleParametersAreReportedAndCarriedPastAFullBlock)
 {
     Plugin plugin;
     AM_VST3_Processor& p = *plugin.processor;
@@ -206,25 +208,38 @@ TEST(Vst3Process, MeterChangesOfHostVisibleParametersAreReported)
             hiddenIndex = i;
     ASSERT_GE(hiddenIndex, 0);
 
+    constexpr int32 kMany = 1100; // more than four blocks of reports
     p.parameterChanged(r->ParamID, r->maxValue);
     p.parameterChanged(hiddenIndex, 1.0f);
-    for (int32 k = 0; k < 1100; ++k)
-        p.parameterChanged(r->ParamID, r->minValue); // beyond the queue: dropped
-    EXPECT_EQ(p.getOutputQueueCount(), AM_VST3_Processor::kOutputQueueSize);
+    for (int32 k = 0; k < kMany; ++k)
+        p.parameterChanged(r->ParamID, r->minValue);
+    EXPECT_EQ(p.hostIntake().waitingParameterChanges(), kMany + 2);
 
-    ParameterChanges out;
-    AudioBlock block;
-    block.data.outputParameterChanges = &out;
-    p.process(block.data);
-    EXPECT_EQ(p.getOutputQueueCount(), 0);
-    // Only the visible parameter, once per entry, at offset 0.
-    ASSERT_EQ(out.queues.size(), static_cast<std::size_t>(AM_VST3_Processor::kOutputQueueSize - 1));
-    for (const auto& q : out.queues)
-        EXPECT_EQ(q->id, static_cast<uint32>(visible));
-    ASSERT_EQ(out.queues[0]->points.size(), 1u);
-    EXPECT_EQ(out.queues[0]->points[0].first, 0);
-    EXPECT_DOUBLE_EQ(out.queues[0]->points[0].second, 1.0);
-    EXPECT_DOUBLE_EQ(out.queues[1]->points[0].second, 0.0);
+    // Each block hands the host its share and keeps the rest for the next; none is lost.
+    std::vector<double> heard;
+    std::vector<std::size_t> perBlock;
+    for (int b = 0; b < 6; ++b)
+    {
+        ParameterChanges out;
+        AudioBlock block;
+        block.data.outputParameterChanges = &out;
+        p.process(block.data);
+        perBlock.push_back(out.queues.size());
+        for (const auto& q : out.queues)
+        {
+            // Only the visible parameter, one point at offset 0.
+            EXPECT_EQ(q->id, static_cast<uint32>(visible));
+            ASSERT_EQ(q->points.size(), 1u);
+            EXPECT_EQ(q->points[0].first, 0);
+            heard.push_back(q->points[0].second);
+        }
+    }
+    const auto share = static_cast<std::size_t>(AM_HostIntake::kReportsPerBlock);
+    EXPECT_EQ(perBlock, (std::vector<std::size_t>{share - 1, share, share, share, kMany + 2 - 4 * share, 0}));
+    EXPECT_EQ(p.hostIntake().waitingParameterChanges(), 0);
+    ASSERT_EQ(heard.size(), static_cast<std::size_t>(kMany + 1));
+    EXPECT_DOUBLE_EQ(heard.front(), 1.0);
+    EXPECT_DOUBLE_EQ(heard.back(), 0.0);
 }
 
 TEST(Vst3Process, ExportedProcessRunsTheSameStepsAndAnswersZero)
