@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
-#include "DovuvUzuzuzuFrame/AM_MusicalTime.h"
+#include "DovuvUzuzuzuFrame/AM_HostIntake.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "ObjectLibrary/AM_Guarded.h"
+#include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 namespace
@@ -14,8 +16,10 @@ bool gFirstCallLogged = false;
 constexpr std::int32_t kPins = AM_ProcessRecord::kMaxChannels;
 } // namespace
 
-void AM_VST_base::processReplacing23941(float** inputs, float** outputs, std::int32_t sampleFrames)
+void AM_VST_base::processReplacing23941(float** inputs, float** outputs, std::int32_t sampleFrames) noexcept
+try
 {
+    const AM_RealtimeLog::Scope realtime;
     ++callCount;
     if (!engine || sampleFrames < 1) return;
     AM_ProcessRecord* record = engine->getProcessRecord();
@@ -94,17 +98,19 @@ void AM_VST_base::processReplacing23941(float** inputs, float** outputs, std::in
         }
     }
 
-    std::int32_t numerator = 4, denominator = 4;
-    double bpm = 120.0, quarter = 0.0, barStart = 0.0;
-    bool playing = false;
+    // Without time information the block plays stopped, at 120 in 4/4, from the start.
+    AM_HostTransport transport;
+    transport.flags = AM_HostTransport::kHasPlayState | AM_HostTransport::kHasTempo |
+                      AM_HostTransport::kHasSignature | AM_HostTransport::kHasPosition;
+    transport.tempo = 120.0;
     if (const AM_VST_TimeInfo* time = getTimeInfo(kTimeInfoMask))
     {
-        numerator = time->timeSigNumerator;
-        denominator = time->timeSigDenominator;
-        bpm = time->tempo;
-        quarter = time->ppqPos;
-        barStart = time->barStartPos;
-        playing = (time->flags & AM_VST_TimeInfo::kTransportPlaying) != 0;
+        transport.numerator = time->timeSigNumerator;
+        transport.denominator = time->timeSigDenominator;
+        transport.tempo = time->tempo;
+        transport.quarters = time->ppqPos;
+        transport.barStart = time->barStartPos;
+        transport.playing = (time->flags & AM_VST_TimeInfo::kTransportPlaying) != 0;
         cycleActive = (time->flags & AM_VST_TimeInfo::kTransportCycleActive) != 0;
         cycleStartPos = time->cycleStartPos;
         cycleEndPos = time->cycleEndPos;
@@ -117,13 +123,13 @@ void AM_VST_base::processReplacing23941(float** inputs, float** outputs, std::in
         timeSigDenominator = time->timeSigDenominator;
         samplesToNextClock = time->samplesToNextClock;
     }
-    if (numerator <= 0 || denominator <= 0) numerator = denominator = 4;
-    if (bpm == 0.0) bpm = 120.0;
-    record->quartersPerBar = static_cast<float>(numerator) * 4.0f / static_cast<float>(denominator);
-    record->tempo = bpm;
-    record->numSamples = sampleFrames;
-    AM_MusicalTime::setCurrentQuarter(*record, quarter, barStart, playing);
-    record->barStartPosition = barStart;
+    // The intake holds the one transport rule of every format: the reset on start, the
+    // tempo and signature a host cannot mean.
+    engine->getHostIntake().beginBlock(transport, sampleFrames);
 
     engine->render();
+}
+catch (...)
+{
+    AM_Guarded::logCurrent("VST2 processReplacing");
 }

@@ -5,8 +5,9 @@
 // The library has no VST2 entry point; a VST2 shell around the engine derives from this
 // class, answers the two host queries and keeps the members below up to date, and calls
 // processReplacing23941 from its audio callback. The function maps the host's pins onto
-// the engine's process record (side chain and surround handled), feeds transport and
-// tempo into it and renders one block.
+// the engine's process record (side chain and surround handled), hands the host's time
+// information to the engine's intake as the block's transport (so a start resets the
+// engine as in every other format) and renders one block.
 
 #include <cstdint>
 
@@ -43,7 +44,8 @@ public:
 
     virtual ~AM_VST_base() = default;
 
-    SARVO_VST3_EXPORT void processReplacing23941(float** inputs, float** outputs, std::int32_t sampleFrames);
+    SARVO_VST3_EXPORT void processReplacing23941(float** inputs, float** outputs,
+                                                 std::int32_t sampleFrames) noexcept;
 
     // The host's current process level (1..3 real time, 4 offline).
     virtual std::int32_t getCurrentProcessLevel() = 0;

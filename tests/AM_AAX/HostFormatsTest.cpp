@@ -1,7 +1,8 @@
 // The same musical input through the three plug-in formats: each adapter translates its own
 // host types into the engine's intake, so the engine receives the same events and renders
-// the same samples whichever format the host speaks; and a transport start resets the
-// engine in every format exactly when "ResetMidiCtrls" is "YES".
+// the same samples whichever format the host speaks; a transport start resets the engine
+// in every format (and in the VST2 shell's render step) exactly when "ResetMidiCtrls" is
+// "YES"; and the engine's reports reach CLAP and VST3 hosts in the same blocks.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "AM_AAX/AM_AAX_Process.h"
+#include "AM_VST3/AM_VST_base.h"
 #include "DovuvUzuzuzuFrame/AM_HostIntake.h"
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
@@ -334,6 +336,36 @@ bool vst3Start(const char* preference)
     return resetSeen(r);
 }
 
+// A VST2 shell around the engine: the host's time information is all it hands over.
+struct Vst2Shell : AM_VST_base
+{
+    std::int32_t getCurrentProcessLevel() override { return 2; }
+    const AM_VST_TimeInfo* getTimeInfo(std::int32_t) override { return &time; }
+    AM_VST_TimeInfo time;
+};
+
+bool vst2Start(const char* preference)
+{
+    using namespace vst3test;
+    Plugin plugin;
+    AM_AudioMan& engine = *plugin.processor->getEngine();
+    engine.setPreference("ResetMidiCtrls", preference);
+    Vst2Shell shell;
+    shell.engine = &engine;
+    shell.time.tempo = 120.0;
+    std::vector<float> left(kFrames), right(kFrames);
+    float* outputs[2] = {left.data(), right.data()};
+    Result r;
+    engine.getHostIntake().setObserver(record, &r);
+    for (bool playing : {false, true, true})
+    {
+        shell.time.flags = playing ? AM_VST_TimeInfo::kTransportPlaying : 0;
+        shell.processReplacing23941(nullptr, outputs, kFrames);
+    }
+    engine.getHostIntake().setObserver(nullptr, nullptr);
+    return resetSeen(r);
+}
+
 bool aaxStart(const char* preference)
 {
     Instance in;
@@ -357,7 +389,7 @@ TEST(HostFormats, TransportStartResetsExactlyWhenThePreferenceSaysYes)
     {
         const char* name;
         TransportRun run;
-    } formats[] = {{"CLAP", clapStart}, {"VST3", vst3Start}, {"AAX", aaxStart}};
+    } formats[] = {{"CLAP", clapStart}, {"VST3", vst3Start}, {"AAX", aaxStart}, {"VST2 shell", vst2Start}};
     for (const auto& f : formats)
     {
         EXPECT_TRUE(f.run("YES")) << f.name;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "AM_VST3/AM_VST_base.h"
@@ -116,6 +117,10 @@ TEST(VstBaseRender, HostTimeAndProcessLevel)
     EXPECT_DOUBLE_EQ(record->barStartPosition, 10.5);
     EXPECT_EQ(record->numSamples, 48);
     EXPECT_TRUE(shell.cycleActive);
+    // A tempo no host can mean plays at 120, as in every format.
+    shell.time.tempo = std::nan("");
+    shell.processReplacing23941(nullptr, out.pointers.data(), 48);
+    EXPECT_DOUBLE_EQ(record->tempo, 120.0);
 
     // No engine, or no samples: counted, nothing else.
     Shell idle;
