@@ -1,0 +1,426 @@
+#include "presets/library/AM_PresetsDatabaseImpl.h"
+
+#include <ctime>
+
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_String.h"
+#include "presets/library/AM_PresetFormat.h"
+#include "presets/library/AM_PresetsDatabaseUpdatesDelegate.h"
+
+namespace AM_Presets
+{
+
+namespace
+{
+// The slots keep references to their texts, which live as long as the program.
+const std::string kInsertPresetSQL = "INSERT INTO main.presets (presetID, name, format, path, last, author, desc, "
+                                     "use, bank) VALUES(?, ?, ?, ?, ?,  ?, ?, ?,?);";
+const std::string kPresetInfoSQL = "SELECT p.presetID, p.name, p.path, p.format, m.tagID FROM main.presets p LEFT "
+                                   "JOIN tagMap m ON m.presetID = p.presetID AND m.tagID < " +
+                                   std::to_string(kFirstTagID) + " WHERE p.presetID=?;";
+const std::string kPresetMetaSQL = "SELECT author, desc, use, bank FROM main.presets WHERE presetID=?;";
+const std::string kPresetTagsSQL = "SELECT tagID FROM main.tagMap WHERE presetID=? ORDER BY tagID;";
+
+const char* const kCreateGlobalsSQL =
+    "CREATE TABLE main.globals(version INT NOT NULL,product TEXT NOT NULL,creation INT NOT NULL,lastUp INT,count "
+    "INT,dbcc INT NOT NULL,scan INT NOT NULL,tagCreate INT NO NULL);";
+const char* const kCreateTablesSQL =
+    "CREATE TABLE main.presets(presetID INTEGER PRIMARY KEY NOT NULL,name TEXT NOT NULL,format INT NOT NULL,path "
+    "TEXT NOT NULL,last INT NOT NULL,author TEXT,desc TEXT,use TEXT,bank TEXT);CREATE TABLE main.tagMap(presetID "
+    "INTEGER NOT NULL,tagID INTEGER NOT NULL);CREATE UNIQUE INDEX idi ON presets(presetID);CREATE INDEX idb ON "
+    "presets(bank);CREATE INDEX idx ON presets(name, format, path);CREATE INDEX idp ON tagMap(presetID);CREATE "
+    "INDEX idt ON tagMap(tagID);";
+
+struct IndexDefinition
+{
+    const char* name;
+    const char* sql;
+};
+// Checked on every open of a current file, in this order; idb is left to the next rebuild.
+const IndexDefinition kIndexes[] = {
+    {"idi", "CREATE UNIQUE INDEX idi ON presets(presetID);"},
+    {"idx", "CREATE INDEX idx ON presets(name, format, path);"},
+    {"idp", "CREATE INDEX idp ON tagMap(presetID);"},
+    {"idt", "CREATE INDEX idt ON tagMap(tagID);"},
+};
+
+std::string nowSeconds() { return std::to_string(static_cast<long long>(std::time(nullptr))); }
+
+double secondsBetween(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+} // namespace
+
+Database::Impl::Impl(Database& owner, const std::u16string& path)
+    : db(AM_Sqlite::open_database(AM_STD::wideToUtf8(path))), libraryPath(path),
+      tags(std::make_unique<AM_Tags::Description>()), lockFile(path + u".lock"), insertPreset(db, kInsertPresetSQL),
+      presetInfo(db, kPresetInfoSQL), presetMeta(db, kPresetMetaSQL), presetTags(db, kPresetTagsSQL), owning(owner)
+{
+    AM_Sqlite::exec(db, "PRAGMA foreign_keys=OFF");
+    AM_Sqlite::exec(db, "PRAGMA synchronous=" + std::to_string(3));
+    if (AM_Sqlite::get_journal_mode(db) != 6) AM_Sqlite::exec(db, "PRAGMA journal_mode = WAL");
+}
+
+Database::Impl::~Impl()
+{
+    try
+    {
+        if (hooks.stopScan) hooks.stopScan(*this);
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::logFormatted("ERROR[AM_Presets::Database::Impl::~Impl]: {}", e.what());
+    }
+}
+
+void Database::Impl::logTiming(const char* label, std::chrono::steady_clock::time_point since) const
+{
+    const auto now = std::chrono::steady_clock::now();
+    AM_STD::logPrintf("%.2f:%s in %.4f sec.", secondsBetween(openBegan, now), label, secondsBetween(since, now));
+}
+
+bool Database::Impl::open(const std::u16string& tagListPath, const std::u16string& nksMapPath, bool verbose,
+                          bool forceRescan, bool slowScan)
+{
+    if (status() != kStatusConstructed)
+    {
+        if (hooks.reloadSearchLists) hooks.reloadSearchLists(*this);
+        notifySearchesChanged();
+        return false;
+    }
+    openBegan = std::chrono::steady_clock::now();
+    logTimes = verbose;
+    setStatus(kStatusOpening);
+    const std::int32_t result = createGlobals();
+    if ((result == kGlobalsRebuilt || result == kGlobalsCurrent) && hooks.dumpFavourites)
+        hooks.dumpFavourites(*this, verbose);
+    if (result == kGlobalsCurrent)
+    {
+        ensureIndexes();
+        if (browser.root.children.empty()) loadBrowserTree(verbose);
+    }
+    else
+        createTables();
+
+    const std::u16string tagsDbPath = tagListPath + u"db";
+    if (hooks.buildTagsDatabase) hooks.buildTagsDatabase(*this, tagListPath, tagsDbPath, nksMapPath);
+    AM_Sqlite::attach_database(db, tagsDbPath, "tagsDB");
+    if (hooks.loadTagsDescription) hooks.loadTagsDescription(*this);
+    if (hooks.createSearchLists) hooks.createSearchLists(*this);
+
+    if (!lockFile.lock())
+    {
+        // Another instance owns the library; this one follows it through dbcc.
+        const std::int32_t state = getScanState();
+        setStatus(state == 1 || state == 3 ? kStatusFullScan : kStatusLockedElsewhere);
+        return false;
+    }
+    if (AM_Sqlite::table_exists(db, "main.globals")) AM_Sqlite::exec(db, "UPDATE main.globals SET dbcc = 0;");
+    bool tagResync = false;
+    bool scanNeeded = false;
+    const std::int32_t state = getScanState();
+    if (state == 1 || state == 2)
+    {
+        AM_STD::logPrintf("ALERT! Recovering database from crash or misbehaving host...");
+        scanNeeded = true;
+    }
+    else if (state == 3)
+    {
+        AM_STD::logPrintf("Recovering database from quitting while scanning...");
+        scanNeeded = true;
+    }
+    else if (!isTagCreationInSync())
+    {
+        AM_STD::logPrintf("TagsDB and PresetDB out of sync (tag creation changed). Requires scanning...");
+        scanNeeded = true;
+        tagResync = true;
+    }
+
+    if (result == kGlobalsCreated || result == kGlobalsRebuilt)
+    {
+        setScanState(1);
+        if (status() != kStatusFullScan)
+        {
+            setStatus(kStatusFullScan);
+            notifyStateChange();
+        }
+        if (hooks.startScanThread) hooks.startScanThread(*this, verbose, result, slowScan);
+    }
+    else if (forceRescan || scanNeeded)
+    {
+        setScanState(2);
+        setStatus(tagResync ? kStatusFullScan : kStatusRescanning);
+        notifyStateChange();
+        if (hooks.startScanThread) hooks.startScanThread(*this, verbose, result, slowScan);
+    }
+    else
+        setStatus(kStatusReady);
+    return true;
+}
+
+void Database::Impl::ensureIndexes()
+{
+    for (const auto& index : kIndexes)
+    {
+        try
+        {
+            if (AM_Sqlite::index_exists(db, index.name)) continue;
+            AM_STD::logFormatted("WARNING: index {} didn't exist. Trying to create.", index.name);
+            AM_Sqlite::exec(db, index.sql);
+        }
+        catch (const std::runtime_error& e)
+        {
+            AM_STD::logFormatted("ERROR: could not create index {}. {}", index.name, e.what());
+        }
+    }
+}
+
+std::int32_t Database::Impl::createGlobals()
+{
+    std::int32_t result = kGlobalsCreated;
+    if (AM_Sqlite::table_exists(db, "main.globals"))
+    {
+        const std::int64_t fileVersion = AM_Sqlite::query_int64(db, "SELECT version FROM main.globals;");
+        if (fileVersion >= kSchemaVersion)
+        {
+            try
+            {
+                const std::int64_t count = AM_Sqlite::query_int64(db, "SELECT count FROM main.globals;");
+                AM_Sqlite::exec(db, "UPDATE main.globals SET lastUp=" + nowSeconds() +
+                                        ", count=" + std::to_string(count + 1) + ";");
+            }
+            catch (const std::runtime_error& e)
+            {
+                AM_STD::logPrintf("could not create tables, error: %s\n", e.what());
+            }
+            try
+            {
+                version = AM_Sqlite::query_int64(db, "SELECT version FROM globals;");
+            }
+            catch (const std::runtime_error& e)
+            {
+                AM_STD::logPrintf("could not find version, error: %s\n", e.what());
+            }
+            return kGlobalsCurrent;
+        }
+        AM_Sqlite::exec(db, "DROP TABLE IF EXISTS main.globals;");
+        result = kGlobalsRebuilt;
+        // Files before version 3 kept the tag vocabulary in the library itself.
+        if (fileVersion < 3) AM_Sqlite::exec(db, "DROP TABLE IF EXISTS main.tags; DROP TABLE IF EXISTS main.tagGroups;");
+    }
+    try
+    {
+        const std::string now = nowSeconds();
+        AM_Sqlite::exec(db, std::string(kCreateGlobalsSQL) +
+                                "INSERT INTO main.globals(version, product, creation, lastUp, count, dbcc, scan, "
+                                "tagCreate) VALUES(" +
+                                std::to_string(kSchemaVersion) + ", " +
+                                AM_Sqlite::quoted(AM_Sqlite::database_filename(db, "main")) + ", " + now + "," + now +
+                                "," + " 1, 0, 1, 0);");
+        version = kSchemaVersion;
+    }
+    catch (const std::runtime_error& e)
+    {
+        AM_STD::logPrintf("could not create tables, error: %s\n", e.what());
+    }
+    return result;
+}
+
+bool Database::Impl::createTables()
+{
+    const bool existed = AM_Sqlite::table_exists(db, "main.presets");
+    try
+    {
+        if (existed)
+        {
+            const auto begin = std::chrono::steady_clock::now();
+            AM_Sqlite::exec(db, "DROP TABLE IF EXISTS main.tagMap; DROP TABLE IF EXISTS main.search; DROP TABLE IF "
+                                "EXISTS main.presets;");
+            if (logTimes) logTiming("clean old scan tables", begin);
+        }
+        const auto begin = std::chrono::steady_clock::now();
+        AM_Sqlite::exec(db, kCreateTablesSQL);
+        if (logTimes) logTiming("database setup", begin);
+    }
+    catch (const std::runtime_error& e)
+    {
+        AM_STD::logPrintf("could not create tables, error: %s\n", e.what());
+        throw;
+    }
+    return existed;
+}
+
+bool Database::Impl::isTagCreationInSync()
+{
+    return AM_Sqlite::query_int64(db, "SELECT creation FROM tagsDB.tagGlobals;") ==
+           AM_Sqlite::query_int64(db, "SELECT tagCreate FROM main.globals;");
+}
+
+std::vector<std::string> Database::Impl::queryTexts(const std::string& sql)
+{
+    std::vector<std::string> rows;
+    try
+    {
+        AM_Sqlite::statement s(db, sql);
+        while (s.step())
+            rows.push_back(s.column_text(0));
+    }
+    catch (const std::runtime_error& e)
+    {
+        AM_STD::logPrintf("sqlite error:%s\n", e.what());
+    }
+    return rows;
+}
+
+std::vector<PresetInfo> Database::Impl::readPresetRows(AM_Sqlite::statement& rows)
+{
+    std::vector<PresetInfo> presets;
+    while (rows.step())
+    {
+        PresetInfo info;
+        info.presetID = rows.column_int64_or(0, 0);
+        info.name = rows.column_text(1);
+        info.storedFolder = AM_STD::utf8ToWideLenient(rows.column_text(2));
+        info.folder = toFilesystemPath(info.storedFolder);
+        info.extension = extensionFromFormat(rows.column_int64_or(3, 0));
+        info.tagID = static_cast<std::int32_t>(rows.column_int64_or(4, -1));
+        presets.push_back(std::move(info));
+    }
+    return presets;
+}
+
+bool Database::Impl::deletePreset(std::int64_t presetID, bool keepMarks)
+{
+    bool deleted = false;
+    try
+    {
+        AM_Sqlite::transaction frame(db);
+        AM_Sqlite::statement tagRows(db, keepMarks ? "DELETE FROM main.tagMap WHERE presetID=? AND tagID >= 10000;"
+                                                   : "DELETE FROM main.tagMap WHERE presetID=?;");
+        tagRows.bind_int64(1, presetID);
+        if (!tagRows.step())
+        {
+            AM_Sqlite::statement presetRow(db, "DELETE FROM main.presets WHERE presetID=?;");
+            presetRow.bind_int64(1, presetID);
+            deleted = !presetRow.step();
+        }
+        frame.commit();
+    }
+    catch (const std::runtime_error& e)
+    {
+        AM_STD::logPrintf("could not delete preset with id=%d, error: %s\n", static_cast<int>(presetID), e.what());
+        return false;
+    }
+    // Counted only once the deletion is committed, so other instances never chase a change
+    // that was rolled back.
+    if (deleted) bumpChangeCount();
+    return deleted;
+}
+
+std::int32_t Database::Impl::getScanState()
+{
+    try
+    {
+        const std::int64_t state = AM_Sqlite::query_int64(db, "SELECT scan FROM main.globals;");
+        return state >= 1 && state <= 3 ? static_cast<std::int32_t>(state) : 0;
+    }
+    catch (const std::runtime_error& e)
+    {
+        // An unreadable state counts as an interrupted scan, so the owner rescans.
+        AM_STD::logPrintf("sqlite exception: %s", e.what());
+        return 1;
+    }
+}
+
+void Database::Impl::setScanState(std::int32_t value)
+{
+    if (value < 0 || value > 3) return;
+    AM_Sqlite::exec(db, "UPDATE main.globals SET scan=" + std::to_string(value) + ";");
+}
+
+void Database::Impl::bumpChangeCount()
+{
+    for (int attempt = 0; attempt < 10; ++attempt)
+    {
+        try
+        {
+            AM_Sqlite::exec(db, "UPDATE main.globals SET dbcc = dbcc + 1;");
+            ++localChanges;
+            return;
+        }
+        catch (const std::exception&)
+        {
+            // Another instance may be writing; it lets go within a few milliseconds.
+            std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::nanoseconds(10000000));
+        }
+    }
+}
+
+std::int64_t Database::Impl::getChangeCount() { return AM_Sqlite::query_int64(db, "SELECT dbcc FROM main.globals;"); }
+
+void Database::Impl::addListener(DatabaseUpdatesDelegate* listener)
+{
+    listeners.push_back(listener);
+    listener->stateChanged(owning, reportedStatus, 0);
+}
+
+void Database::Impl::removeListener(DatabaseUpdatesDelegate* listener)
+{
+    std::erase(listeners, listener);
+    if (listeners.empty() && hooks.stopScan) hooks.stopScan(*this);
+}
+
+void Database::Impl::notifyStateChange()
+{
+    directNotify = true;
+    const std::int32_t now = status();
+    if (now != reportedStatus)
+    {
+        if (now == kStatusReady) loadBrowserTree(false);
+        reportedStatus = now;
+        for (auto* l : std::vector(listeners))
+            l->stateChanged(owning, now, 0);
+    }
+    directNotify = false;
+}
+
+void Database::Impl::notifyPresetsChanged(DatabaseUpdatesDelegate* caller)
+{
+    if (directNotify)
+    {
+        if (caller) caller->presetsChanged(owning);
+        return;
+    }
+    for (auto* l : std::vector(listeners))
+        l->presetsChanged(owning);
+}
+
+std::int64_t Database::Impl::notifyFolderContentsChanged(DatabaseUpdatesDelegate* caller)
+{
+    if (directNotify) return caller ? caller->folderContentsChanged(owning) : 0;
+    std::int64_t last = 0;
+    for (auto* l : std::vector(listeners))
+        last = l->folderContentsChanged(owning);
+    return last;
+}
+
+void Database::Impl::notifyFoldersChanged()
+{
+    for (auto* l : std::vector(listeners))
+        l->foldersChanged(owning, true);
+}
+
+void Database::Impl::notifySearchesChanged()
+{
+    for (auto* l : std::vector(listeners))
+        l->searchesChanged(owning);
+}
+
+void Database::Impl::notifyTagsChanged()
+{
+    for (auto* l : std::vector(listeners))
+        l->tagsChanged(owning);
+}
+
+} // namespace AM_Presets

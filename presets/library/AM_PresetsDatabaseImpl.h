@@ -1,0 +1,215 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "presets/library/AM_FileLock.h"
+#include "presets/library/AM_PresetsDatabase.h"
+#include "presets/library/AM_PresetsDirectoryNode.h"
+#include "presets/sqlite/AM_Sqlite.h"
+#include "presets/tags/AM_TagsDescription.h"
+
+// The preset library file and everything that lives as long as its connection.
+//
+// The file (schema main) lists every preset file below the library's root folders with its
+// meta data and tags; the tags database is a second file attached to the same connection as
+// tagsDB. Opening creates or upgrades the tables, attaches and reads the tags, takes the lock
+// file and decides whether a scan must run: a scan state of 1 or 2 found at open means the
+// last process died while scanning, 3 that an instance was closed while scanning.
+//
+// Threads: open, the edits and the notifications run on the host's main thread. The scan
+// runs on a thread of its own on the same connection (SQLite serializes it) and holds the
+// library mutex for its long steps; the folder-tree loads take the same mutex. Instances of
+// the plug-in coordinate only through the lock file, the scan state and the change counter
+// dbcc of main.globals.
+namespace AM_Presets
+{
+
+class DatabaseUpdatesDelegate;
+
+// Library status, as listeners see it.
+enum LibraryStatus : std::int32_t
+{
+    kStatusConstructed = 0,
+    kStatusOpening = 1,
+    kStatusRescanning = 2,
+    kStatusFoldersWalked = 3,
+    kStatusLockedElsewhere = 4,
+    kStatusFullScan = 5,
+    kStatusReady = 6,
+};
+
+// Result of createGlobals.
+enum GlobalsResult : std::int32_t
+{
+    kGlobalsCreated = 0,
+    kGlobalsRebuilt = 1,
+    kGlobalsCurrent = 2,
+};
+
+constexpr std::int64_t kSchemaVersion = 9;
+// Tag IDs below this are favourite marks (0 is "Junk"); from here on, tags of the tag list.
+constexpr std::int64_t kFirstTagID = 10000;
+
+struct PresetInfo
+{
+    std::int64_t presetID = 0;
+    std::string name;
+    std::string extension;
+    std::u16string folder;
+    std::u16string storedFolder;
+    std::int32_t tagID = -1;
+    // Filled from name on first use; sorting compares it.
+    std::u16string wideName;
+};
+
+class Database::Impl
+{
+public:
+    // Steps of the open and of the handle that other parts of the library provide: the
+    // favourite dump, the tags database and its description, the search lists, the scan
+    // thread, the single-file scan, mark clearing and the view manager's timer list. An
+    // empty step is skipped.
+    struct Hooks
+    {
+        std::function<bool(Impl&, bool logTimes)> dumpFavourites;
+        std::function<void(Impl&, const std::u16string& tagListPath, const std::u16string& tagsDbPath,
+                           const std::u16string& nksMapPath)>
+            buildTagsDatabase;
+        std::function<void(Impl&)> loadTagsDescription;
+        std::function<void(Impl&)> createSearchLists;
+        std::function<void(Impl&)> reloadSearchLists;
+        std::function<void(Impl&, bool logTimes, std::int32_t globalsResult, bool slowScan)> startScanThread;
+        std::function<void(Impl&)> stopScan;
+        std::function<std::optional<std::int64_t>(Impl&, const std::u16string& file,
+                                                  std::optional<std::int64_t> presetID)>
+            scanFileInRoot;
+        std::function<void(Impl&, const std::optional<std::vector<std::int32_t>>& marks)> clearFavouriteMarks;
+        std::function<void(Impl&, DatabaseUpdatesDelegate& listener)> unregisterTimerClient;
+    };
+
+    // Opens the connection (sync EXTRA, foreign keys off, WAL); failures throw.
+    Impl(Database& owner, const std::u16string& libraryPath);
+    virtual ~Impl();
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    // True when this instance holds the library's lock. A later call only reloads the
+    // search lists and returns false.
+    bool open(const std::u16string& tagListPath, const std::u16string& nksMapPath, bool verbose, bool forceRescan,
+              bool slowScan);
+    std::int32_t createGlobals();
+    // Whether main.presets existed before; failures throw.
+    bool createTables();
+    bool isTagCreationInSync();
+    std::vector<std::string> queryTexts(const std::string& sql);
+    // Rows of presetID, name, path, format, tagID.
+    std::vector<PresetInfo> readPresetRows(AM_Sqlite::statement& rows);
+    bool deletePreset(std::int64_t presetID, bool keepMarks);
+
+    // Scan state of main.globals: 0 done, 1 full scan started, 2 rescan started, 3 aborted.
+    std::int32_t getScanState();
+    void setScanState(std::int32_t value);
+    // Never throws: retried ten times, 10 ms apart, then given up.
+    void bumpChangeCount();
+    std::int64_t getChangeCount();
+
+    void addListener(DatabaseUpdatesDelegate* listener);
+    void removeListener(DatabaseUpdatesDelegate* listener);
+    void notifyStateChange();
+    void notifyPresetsChanged(DatabaseUpdatesDelegate* caller = nullptr);
+    std::int64_t notifyFolderContentsChanged(DatabaseUpdatesDelegate* caller = nullptr);
+    void notifyFoldersChanged();
+    void notifySearchesChanged();
+    void notifyTagsChanged();
+
+    // Root folders and the stored form of folder paths ("\" separators, starting with the
+    // root's stored path). A root starts a path only where a separator or the end follows.
+    void addRoot(const std::u16string& storedRoot, const std::u16string& directory);
+    std::u16string toStoredPath(const std::u16string& filesystemPath) const;
+    std::u16string toFilesystemPath(const std::u16string& storedPath) const;
+    std::u16string rootDirectoryOf(const std::u16string& storedPath) const;
+    std::u16string rootOf(const std::u16string& storedPath) const;
+
+    // Directory cache: the folder tree in main.dirCache, one row per node in preorder.
+    // Written in one transaction: a failure leaves the old rows and throws.
+    void updateDirCache(const DirectoryNode& root, const AM_Sqlite::database& db, bool logTimes);
+    bool loadBrowserTree(bool logTimes);
+    void reloadFolderTrees();
+
+    // Tag map and favourite marks.
+    bool hasPresetTag(std::int64_t presetID, std::int64_t tagID);
+    bool addPresetTag(std::int64_t presetID, std::int64_t tagID);
+    bool tagsNoCheck(std::int64_t presetID, const std::vector<std::int64_t>& tagIDs);
+    bool deletePresetTag(std::int64_t presetID, std::int64_t tagID);
+    bool deletePresetTagsInRange(std::int64_t presetID, std::int64_t lowest, std::int64_t highest);
+    std::int64_t countPresetTags(std::int64_t presetID);
+    void setPresetTagInRange(std::int64_t presetID, std::int32_t markIndex);
+    std::optional<std::int32_t> getPresetTagInRange(std::int64_t presetID);
+
+    // "%.2f:%s in %.4f sec.": seconds since the open began, label, seconds since `since`.
+    void logTiming(const char* label, std::chrono::steady_clock::time_point since) const;
+
+    const AM_Sqlite::database& database() const { return db; }
+    Database& owner() { return owning; }
+    std::int32_t status() const { return currentStatus.load(); }
+    void setStatus(std::int32_t s) { currentStatus.store(s); }
+    std::int32_t lastReportedStatus() const { return reportedStatus; }
+    std::int64_t localChangeCount() const { return localChanges; }
+    std::int64_t schemaVersion() const { return version; }
+    const std::vector<LibraryRoot>& roots() const { return rootList; }
+    AM_Tags::Description& tagsDescription() { return *tags; }
+    const AM_FileLock& fileLock() const { return lockFile; }
+    std::mutex& mutex() { return libraryMutex; }
+    FolderTree& browserTree() { return browser; }
+    FolderTree& scanTree() { return scanned; }
+    std::chrono::steady_clock::time_point openStart() const { return openBegan; }
+
+    Hooks hooks;
+
+private:
+    void ensureIndexes();
+    bool decideRecoveryScan();
+    bool markRowOf(std::int64_t presetID, std::int64_t& first, std::int64_t& last, std::optional<std::int64_t>& old);
+    std::vector<std::int64_t> presetTagIDs(std::int64_t presetID);
+
+    AM_Sqlite::database db;
+    std::u16string libraryPath;
+    std::vector<LibraryRoot> rootList;
+    std::unique_ptr<AM_Tags::Description> tags;
+    AM_FileLock lockFile;
+    std::atomic<std::int32_t> currentStatus{kStatusConstructed};
+    std::int32_t reportedStatus = kStatusFullScan;
+    bool directNotify = false;
+    std::vector<DatabaseUpdatesDelegate*> listeners;
+    AM_Sqlite::query insertPreset;
+    AM_Sqlite::query presetInfo;
+    AM_Sqlite::query presetMeta;
+    AM_Sqlite::query presetTags;
+    std::int64_t localChanges = 0;
+    std::int64_t version = 0;
+    FolderTree browser;
+    FolderTree scanned;
+    std::mutex libraryMutex;
+    Database& owning;
+    bool logTimes = false;
+    // Set while the file-system observer delivers a batch of events.
+    bool eventBatchOpen = false;
+    std::chrono::steady_clock::time_point openBegan = std::chrono::steady_clock::now();
+};
+
+// Rebuilds the tree below root from main.dirCache; false (with the nodes read so far kept)
+// when reading fails.
+// The timing line counts its first figure from reference.
+bool restoreDirCache(DirectoryNode& root, const AM_Sqlite::database& db, bool logTimes,
+                     std::chrono::steady_clock::time_point reference = std::chrono::steady_clock::now());
+
+} // namespace AM_Presets
