@@ -1,0 +1,96 @@
+// Time to open a current preset library of 30,000 presets, as a plug-in instance does when
+// its editor first asks for the preset list: connection and PRAGMAs, the globals check, the
+// index check, the directory cache into the browser tree, the tags database attached, the lock
+// taken and the scan decision (no scan: the library is in sync). Each iteration constructs,
+// opens and destroys the library, so the lock file is taken and released every time.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "ObjectLibrary/AM_STD_String.h"
+#include "presets/library/AM_PresetsDatabaseImpl.h"
+#include "presets/sqlite/AM_Sqlite.h"
+
+namespace
+{
+constexpr int kPresets = 30000;
+constexpr int kFolders = 300;
+
+struct LibraryOnDisk
+{
+    LibraryOnDisk()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "sarvo-bench-presets-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        folder = pattern;
+        {
+            auto tags = AM_Sqlite::open_database((folder / "SarvoPro.tagsdb").string());
+            AM_Sqlite::exec(tags, "CREATE TABLE tagGlobals(creation INT); INSERT INTO tagGlobals VALUES(0);");
+        }
+        AM_Presets::Database library(library16());
+        auto& impl = *library.impl;
+        open(impl);
+        const auto& db = impl.database();
+        AM_Sqlite::transaction frame(db);
+        AM_Sqlite::statement preset(db, "INSERT INTO main.presets VALUES(?, ?, 1, ?, 0, 'Author', 'A sound', '', "
+                                        "'Bank');");
+        AM_Sqlite::statement tag(db, "INSERT INTO main.tagMap VALUES(?, ?);");
+        for (int i = 1; i <= kPresets; ++i)
+        {
+            preset.bind_int64(1, i);
+            preset.bind_text(2, "Preset " + std::to_string(i));
+            preset.bind_text(3, "\\Local\\Folder " + std::to_string(i % kFolders));
+            preset.step();
+            preset.rewind();
+            for (const std::int64_t t : {10000 + i % 40, 20000 + i % 30, 30000 + i % 20})
+            {
+                tag.bind_int64(1, i);
+                tag.bind_int64(2, t);
+                tag.step();
+                tag.rewind();
+            }
+        }
+        frame.commit();
+        AM_Presets::DirectoryNode root(u"\\", u"\\", u"\\");
+        root.children.push_back(std::make_unique<AM_Presets::DirectoryNode>(u"/data/Presets", u"\\Local"));
+        for (int f = 0; f < kFolders; ++f)
+            root.children[0]->children.push_back(std::make_unique<AM_Presets::DirectoryNode>(
+                AM_STD::utf8ToWide("/data/Presets/Folder " + std::to_string(f)),
+                AM_STD::utf8ToWide("\\Local\\Folder " + std::to_string(f))));
+        impl.updateDirCache(root, db, false);
+        impl.setScanState(0);
+    }
+    ~LibraryOnDisk()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::u16string library16() const { return AM_STD::utf8ToWide((folder / "SarvoPro_Presets.presetsdb").string()); }
+    bool open(AM_Presets::Database::Impl& impl) const
+    {
+        return impl.open(AM_STD::utf8ToWide((folder / "SarvoPro.tags").string()),
+                         AM_STD::utf8ToWide((folder / "SarvoPro.nksmap").string()), false, false, false);
+    }
+
+    std::filesystem::path folder;
+};
+
+void openCurrentLibrary(benchmark::State& state)
+{
+    static const LibraryOnDisk files;
+    for (auto _ : state)
+    {
+        AM_Presets::Database library(files.library16());
+        const bool owner = files.open(*library.impl);
+        if (!owner || library.impl->status() != AM_Presets::kStatusReady)
+        {
+            state.SkipWithError("the library did not open ready");
+            break;
+        }
+        benchmark::DoNotOptimize(library.impl->browserTree().root.children.size());
+    }
+}
+BENCHMARK(openCurrentLibrary)->Unit(benchmark::kMillisecond);
+} // namespace
