@@ -22,14 +22,6 @@ float clamp01(float v)
     return std::clamp(v, 0.0f, 1.0f);
 }
 
-// The byte of trunc(x) limited to 0..255 (NaN gives 0).
-std::uint8_t truncByte(float x)
-{
-    if (!(x > 0.0f)) return 0;
-    if (x >= 255.0f) return 255;
-    return static_cast<std::uint8_t>(x);
-}
-
 // 2F - P, with F the point of the segment A-B nearest to P.
 vec2 reflectAcross(vec2 p, vec2 a, vec2 b)
 {
@@ -48,16 +40,11 @@ vec2 reflectAcross(vec2 p, vec2 a, vec2 b)
     return {2.0f * f.x - p.x, 2.0f * f.y - p.y};
 }
 
-AM_Colour* nextColour(const AM_Tree* node)
+const AM_Colour* nextColour(const AM_Tree* node)
 {
-    return static_cast<AM_Colour*>(node->getNext());
+    return static_cast<const AM_Colour*>(node->getNext());
 }
 } // namespace
-
-std::uint32_t colourByte(float component)
-{
-    return truncByte(component * 255.0f);
-}
 
 std::int32_t AM_Colour::colourCounter()
 {
@@ -214,10 +201,19 @@ void AM_Colour::setFromPixel(const std::uint8_t* bgra)
     unpremultiply();
 }
 
+void appendGradientStops(const AM_Colour& colour, std::vector<AM_GradientStop>& stops)
+{
+    auto stopOf = [](const AM_Colour& c) {
+        return AM_GradientStop{c.getLocation(), c.getRed(), c.getGreen(), c.getBlue(), c.getAlpha()};
+    };
+    stops.push_back(stopOf(colour));
+    for (const AM_Tree* e = colour.getFirstChild(); e; e = e->getNext())
+        stops.push_back(stopOf(*static_cast<const AM_Colour*>(e)));
+}
+
 void AM_Colour::blendFrom(const AM_Colour* source, float p, float k)
 {
     if (!source) return;
-    if (p < 0.0f) p = 0.0f;
     if (!source->isGradient())
     {
         red = source->red;
@@ -226,33 +222,11 @@ void AM_Colour::blendFrom(const AM_Colour* source, float p, float k)
         alpha = k * source->alpha;
         return;
     }
-    const AM_Colour* lower = source;
-    const AM_Colour* upper = source;
-    float lowerAt = 0.0f;
-    float upperAt = 1.0f;
-    for (const AM_Colour* e = source; e; e = e == source ? static_cast<const AM_Colour*>(source->firstChild)
-                                                          : nextColour(e))
-    {
-        const float q = e->location;
-        if (q <= p && q > lowerAt)
-        {
-            lower = e;
-            lowerAt = q;
-        }
-        if (q >= p && q <= upperAt)
-        {
-            upper = e;
-            upperAt = q;
-        }
-    }
-    // An end of the gradient without an element takes the colour of the other end.
-    if (upper->location != upperAt) upper = lower;
-    if (lower->location != lowerAt) lower = upper;
-    const float f = upperAt != lowerAt ? (p - lowerAt) / (upperAt - lowerAt) : 1.0f;
-    red = lower->red + f * (upper->red - lower->red);
-    green = lower->green + f * (upper->green - lower->green);
-    blue = lower->blue + f * (upper->blue - lower->blue);
-    alpha = (lower->alpha + f * (upper->alpha - lower->alpha)) * k;
+    std::vector<AM_GradientStop> stops;
+    appendGradientStops(*source, stops);
+    float rgba[4];
+    evaluateGradientStops(stops.data(), stops.size(), p, k, rgba);
+    setRGBAf(rgba[0], rgba[1], rgba[2], rgba[3]);
 }
 
 void AM_Colour::getGradientLine(const AM_Rect& r, vec2& start, vec2& end) const
@@ -318,19 +292,19 @@ void AM_Colour::toPixelAt(float position, std::uint8_t* bgra) const
     if (!bgra) return;
     AM_Colour c;
     c.blendFrom(this, position, 1.0f);
-    bgra[0] = truncByte(c.blue * c.alpha * 255.0f);
-    bgra[1] = truncByte(c.green * c.alpha * 255.0f);
-    bgra[2] = truncByte(c.red * c.alpha * 255.0f);
-    bgra[3] = truncByte(c.alpha * 255.0f);
+    bgra[0] = truncToByte(c.blue * c.alpha * 255.0f);
+    bgra[1] = truncToByte(c.green * c.alpha * 255.0f);
+    bgra[2] = truncToByte(c.red * c.alpha * 255.0f);
+    bgra[3] = truncToByte(c.alpha * 255.0f);
 }
 
 void AM_Colour::toPixel(std::uint8_t* bgra) const
 {
     if (!bgra) return;
     const float a = static_cast<float>(colourByte(getAlpha()));
-    bgra[0] = truncByte(getBlue() * a);
-    bgra[1] = truncByte(getGreen() * a);
-    bgra[2] = truncByte(getRed() * a);
+    bgra[0] = truncToByte(getBlue() * a);
+    bgra[1] = truncToByte(getGreen() * a);
+    bgra[2] = truncToByte(getRed() * a);
     bgra[3] = static_cast<std::uint8_t>(a);
 }
 

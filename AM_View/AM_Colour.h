@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_Rect.h"
@@ -123,6 +124,60 @@ protected:
     std::int32_t rotation = 0;
 };
 
+// One stop of a gradient as the evaluation reads it: element 0 is the gradient colour
+// itself, the others its elements in order.
+struct AM_GradientStop
+{
+    float location, red, green, blue, alpha;
+};
+
+// Appends the stops of a colour (one stop for a plain colour).
+void appendGradientStops(const AM_Colour& colour, std::vector<AM_GradientStop>& stops);
+
+// The colour of a gradient at a position, alpha times k, into rgba: between the stops
+// nearest below and above the position; an end without a stop takes the colour of the
+// other end. What AM_Colour::blendFrom does, on stops taken once for many evaluations.
+inline void evaluateGradientStops(const AM_GradientStop* stops, std::size_t count, float p, float k, float* rgba)
+{
+    if (p < 0.0f) p = 0.0f;
+    const AM_GradientStop* lower = stops;
+    const AM_GradientStop* upper = stops;
+    float lowerAt = 0.0f;
+    float upperAt = 1.0f;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const float q = stops[i].location;
+        if (q <= p && q > lowerAt)
+        {
+            lower = &stops[i];
+            lowerAt = q;
+        }
+        if (q >= p && q <= upperAt)
+        {
+            upper = &stops[i];
+            upperAt = q;
+        }
+    }
+    // An end of the gradient without an element takes the colour of the other end.
+    if (upper->location != upperAt) upper = lower;
+    if (lower->location != lowerAt) lower = upper;
+    const float f = upperAt != lowerAt ? (p - lowerAt) / (upperAt - lowerAt) : 1.0f;
+    rgba[0] = lower->red + f * (upper->red - lower->red);
+    rgba[1] = lower->green + f * (upper->green - lower->green);
+    rgba[2] = lower->blue + f * (upper->blue - lower->blue);
+    rgba[3] = (lower->alpha + f * (upper->alpha - lower->alpha)) * k;
+}
+
 // A colour component as a byte: trunc(c * 255), limited to 0..255 so that components
 // outside 0..1 (a tint has no lower limit) cannot spill into the next byte.
-std::uint32_t colourByte(float component);
+// trunc(x) as a byte, limited to 0..255 (NaN gives 0).
+inline std::uint8_t truncToByte(float x)
+{
+    if (!(x > 0.0f)) return 0;
+    if (x >= 255.0f) return 255;
+    return static_cast<std::uint8_t>(x);
+}
+inline std::uint32_t colourByte(float component)
+{
+    return truncToByte(component * 255.0f);
+}
