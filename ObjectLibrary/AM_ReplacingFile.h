@@ -17,6 +17,9 @@ public:
     AM_ReplacingFile& operator=(const AM_ReplacingFile&) = delete;
 
     bool isOpen() const { return file_ != nullptr; }
+    // The hidden file, for a writer that opens files by path on its own (a library that
+    // saves by itself): what it leaves there is what commit renames over the target.
+    const std::filesystem::path& tempPath() const { return temp_; }
     // Bytes written; fewer than asked when the disk refused some, which also makes
     // commit fail.
     std::size_t write(const void* data, std::size_t size);
