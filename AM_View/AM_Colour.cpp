@@ -308,10 +308,10 @@ void AM_Colour::toPixel(std::uint8_t* bgra) const
     bgra[3] = static_cast<std::uint8_t>(a);
 }
 
-void AM_Colour::rgbToHsv()
+void rgbToHsvComponents(float r, float g, float b, float& hue, float& saturation, float& value)
 {
-    const float v = std::max({red, green, blue});
-    const float c = v - std::min({red, green, blue});
+    const float v = std::max({r, g, b});
+    const float c = v - std::min({r, g, b});
     value = v;
     if (!(v > 0.0f))
     {
@@ -323,50 +323,45 @@ void AM_Colour::rgbToHsv()
     float h = 0.0f;
     if (c != 0.0f)
     {
-        if (red == v)
-            h = (green - blue) / c;
-        else if (green == v)
-            h = (blue - red) / c + 2.0f;
+        if (r == v)
+            h = (g - b) / c;
+        else if (g == v)
+            h = (b - r) / c + 2.0f;
         else
-            h = (red - green) / c + 4.0f;
+            h = (r - g) / c + 4.0f;
     }
     h *= 60.0f;
     if (h < 0.0f) h += 360.0f;
     hue = h;
 }
 
-void AM_Colour::hsvToRgb()
+void hsvToRgbComponents(float hue, float s, float v, bool limitGrey, float* rgb)
 {
-    if (saturation < 0.0f) saturation = 0.0f;
-    const float s = saturation;
-    const float v = value;
     const float h = hue >= 360.0f ? 0.0f : hue / 60.0f;
     const int i = static_cast<int>(h);
     const float f = h - static_cast<float>(i);
-    const float p = (1.0f - s) * v;
+    float p = (1.0f - s) * v;
+    if (limitGrey) p = clamp01(p);
     const float q = (1.0f - s * f) * v;
     const float t = (1.0f - s * (1.0f - f)) * v;
-    switch (i)
-    {
-    case 0:
-        setRGBAf(v, t, p, alpha);
-        break;
-    case 1:
-        setRGBAf(q, v, p, alpha);
-        break;
-    case 2:
-        setRGBAf(p, v, t, alpha);
-        break;
-    case 3:
-        setRGBAf(p, q, v, alpha);
-        break;
-    case 4:
-        setRGBAf(t, p, v, alpha);
-        break;
-    default:
-        setRGBAf(v, p, q, alpha);
-        break;
-    }
+    const float sectors[6][3] = {{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}};
+    const float* chosen = sectors[i >= 0 && i <= 4 ? i : 5];
+    rgb[0] = chosen[0];
+    rgb[1] = chosen[1];
+    rgb[2] = chosen[2];
+}
+
+void AM_Colour::rgbToHsv()
+{
+    rgbToHsvComponents(red, green, blue, hue, saturation, value);
+}
+
+void AM_Colour::hsvToRgb()
+{
+    if (saturation < 0.0f) saturation = 0.0f;
+    float rgb[3];
+    hsvToRgbComponents(hue, saturation, value, false, rgb);
+    setRGBAf(rgb[0], rgb[1], rgb[2], alpha);
 }
 
 void AM_Colour::adjustHsv(float dh, float ds, float dv)

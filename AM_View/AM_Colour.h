@@ -168,6 +168,13 @@ inline void evaluateGradientStops(const AM_GradientStop* stops, std::size_t coun
     rgba[3] = (lower->alpha + f * (upper->alpha - lower->alpha)) * k;
 }
 
+// The HSV form of red, green, blue (0..1): hue in degrees 0 up to 360, saturation and
+// value 0..1. Shared by the colours and the pixel helpers of the drawing context.
+void rgbToHsvComponents(float red, float green, float blue, float& hue, float& saturation, float& value);
+// The six-sector rule back to red, green, blue; a hue of 360 or more counts as 0. With
+// limitGrey the grey part (1 - s) v is limited to 0..1, as pixels need.
+void hsvToRgbComponents(float hue, float saturation, float value, bool limitGrey, float* rgb);
+
 // A colour component as a byte: trunc(c * 255), limited to 0..255 so that components
 // outside 0..1 (a tint has no lower limit) cannot spill into the next byte.
 // trunc(x) as a byte, limited to 0..255 (NaN gives 0).
