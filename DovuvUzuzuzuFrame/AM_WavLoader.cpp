@@ -41,12 +41,18 @@ const char* formatName(std::uint16_t tag)
 {
     switch (tag)
     {
-    case 1: return "PCM";
-    case 3: return "IEEE Float";
-    case 6: return "ALAW";
-    case 7: return "MULAW";
-    case 0xFFFE: return "SubFormat";
-    default: return "Unknown";
+    case 1:
+        return "PCM";
+    case 3:
+        return "IEEE Float";
+    case 6:
+        return "ALAW";
+    case 7:
+        return "MULAW";
+    case 0xFFFE:
+        return "SubFormat";
+    default:
+        return "Unknown";
     }
 }
 
@@ -67,11 +73,16 @@ SampleKind sampleKind(const AM_WaveFormatHeader& h)
     {
         switch (h.bitsPerSample)
         {
-        case 8: return SampleKind::U8;
-        case 16: return SampleKind::S16;
-        case 24: return SampleKind::S24;
-        case 32: return SampleKind::S32;
-        default: return SampleKind::None;
+        case 8:
+            return SampleKind::U8;
+        case 16:
+            return SampleKind::S16;
+        case 24:
+            return SampleKind::S24;
+        case 32:
+            return SampleKind::S32;
+        default:
+            return SampleKind::None;
         }
     }
     if (h.formatTag == kTagFloat && h.bitsPerSample == 32) return SampleKind::F32;
@@ -83,7 +94,8 @@ double decodeSample(SampleKind kind, const unsigned char* p)
 {
     switch (kind)
     {
-    case SampleKind::U8: return static_cast<double>(p[0]) - 128.0;
+    case SampleKind::U8:
+        return static_cast<double>(p[0]) - 128.0;
     case SampleKind::S16:
     {
         std::int16_t v;
@@ -93,7 +105,8 @@ double decodeSample(SampleKind kind, const unsigned char* p)
     case SampleKind::S24:
     {
         // The three bytes fill the top of a 32-bit word, so the shift extends the sign.
-        const std::uint32_t word = static_cast<std::uint32_t>(p[0]) << 8 | static_cast<std::uint32_t>(p[1]) << 16 |
+        const std::uint32_t word = static_cast<std::uint32_t>(p[0]) << 8 |
+                                   static_cast<std::uint32_t>(p[1]) << 16 |
                                    static_cast<std::uint32_t>(p[2]) << 24;
         return static_cast<std::int32_t>(word) >> 8;
     }
@@ -115,7 +128,8 @@ double decodeSample(SampleKind kind, const unsigned char* p)
         std::memcpy(&v, p, 8);
         return v;
     }
-    case SampleKind::None: break;
+    case SampleKind::None:
+        break;
     }
     return 0.0;
 }
@@ -201,7 +215,8 @@ bool chunkListFitsFile(const char* path)
     if (got < 4) return true; // too short to be taken for a RIFF file at all
     const bool bigEndian = std::memcmp(header, "RIFX", 4) == 0;
     if (!bigEndian && std::memcmp(header, "RIFF", 4) != 0) return true; // refused with the layer's message
-    const std::uint64_t end = got < sizeof header ? ~std::uint64_t{0} : 8 + std::uint64_t{size32(header + 4, bigEndian)};
+    const std::uint64_t end =
+        got < sizeof header ? ~std::uint64_t{0} : 8 + std::uint64_t{size32(header + 4, bigEndian)};
     std::uint64_t pos = 12;
     while (end > pos && end - pos >= 8)
     {
@@ -257,7 +272,8 @@ bool AM_WavLoader::readWave(const char* path)
         const std::uint32_t blockSize = bytesPerSample * header.channels;
         if (blockSize != header.blockAlign)
             AM_STD::logPrintf("ALERT! Malformed Wavefile dataBlockSize %d != waveHeader.dataBlockSize %d",
-                              static_cast<std::int32_t>(blockSize), static_cast<std::int32_t>(header.blockAlign));
+                              static_cast<std::int32_t>(blockSize),
+                              static_cast<std::int32_t>(header.blockAlign));
         if (blockSize == 0)
         {
             AM_STD::logPrintf("ERROR(readWave): no channels or no sample width in '%s'", path);
@@ -288,7 +304,8 @@ bool AM_WavLoader::readWave(const char* path)
                                static_cast<std::int32_t>(header.sampleRate));
 
         const SampleKind kind = sampleKind(header);
-        const double scale = header.formatTag == kTagFloat ? 1.0 : 1.0 / (std::ldexp(1.0, header.bitsPerSample - 1) + 0.5);
+        const double scale =
+            header.formatTag == kTagFloat ? 1.0 : 1.0 / (std::ldexp(1.0, header.bitsPerSample - 1) + 0.5);
         if (kind == SampleKind::S32) AM_STD::logPrintf("UGH PCM32...");
 
         const auto* bytes = static_cast<const unsigned char*>(raw.bytes);
@@ -305,13 +322,15 @@ bool AM_WavLoader::readWave(const char* path)
                 highest = std::max(highest, v);
             }
         }
-        AM_STD::logPrintf("wav import min %.5f max %.5f", static_cast<double>(lowest), static_cast<double>(highest));
+        AM_STD::logPrintf("wav import min %.5f max %.5f", static_cast<double>(lowest),
+                          static_cast<double>(highest));
         if (frames >= 1028)
         {
             const float* left = audio.channel(0);
-            AM_STD::logPrintf("Mid Samples 1023-1027 %.5f, %.5f, %.5f, %.5f, %.5f", static_cast<double>(left[1023]),
-                              static_cast<double>(left[1024]), static_cast<double>(left[1025]),
-                              static_cast<double>(left[1026]), static_cast<double>(left[1027]));
+            AM_STD::logPrintf("Mid Samples 1023-1027 %.5f, %.5f, %.5f, %.5f, %.5f",
+                              static_cast<double>(left[1023]), static_cast<double>(left[1024]),
+                              static_cast<double>(left[1025]), static_cast<double>(left[1026]),
+                              static_cast<double>(left[1027]));
         }
         return true;
     }
@@ -352,8 +371,8 @@ bool AM_WavLoader::writeWavetableMarker(const AM_WavetableInfo& info, const char
     if (dataBytes > std::numeric_limits<std::uint32_t>::max() - kHeaderBytes || (dataBytes > 0 && !samples))
     {
         AM_STD::logPrintf("ERROR(writeWavetableMarker): %d frames of %d samples cannot be written to '%s'",
-                          static_cast<std::int32_t>(info.frameCount), static_cast<std::int32_t>(info.samplesPerFrame),
-                          path);
+                          static_cast<std::int32_t>(info.frameCount),
+                          static_cast<std::int32_t>(info.samplesPerFrame), path);
         return false;
     }
 
@@ -374,7 +393,8 @@ bool AM_WavLoader::writeWavetableMarker(const AM_WavetableInfo& info, const char
     try
     {
         AM_ReplacingFile target{std::filesystem::path(path)};
-        if (!target.isOpen()) throw RIFF::Exception("Can't create a file beside \"" + std::string(path) + "\"");
+        if (!target.isOpen())
+            throw RIFF::Exception("Can't create a file beside \"" + std::string(path) + "\"");
         {
             RIFF::File file(kWave);
             RIFF::Chunk* fmt = file.AddSubChunk(kFmt, sizeof format);

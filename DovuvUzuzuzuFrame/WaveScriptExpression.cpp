@@ -32,6 +32,7 @@ using Cx6 = double (*)(void*, double, double, double, double, double, double);
 using Cx7 = double (*)(void*, double, double, double, double, double, double, double);
 
 // Operators are pure functions of the tree like any other, so folding treats them alike.
+// clang-format off
 double opAdd(double a, double b) { return a + b; }
 double opSub(double a, double b) { return a - b; }
 double opMul(double a, double b) { return a * b; }
@@ -75,6 +76,7 @@ double fnSinh(double x) { return std::sinh(x); }
 double fnSqrt(double x) { return std::sqrt(x); }
 double fnTan(double x) { return std::tan(x); }
 double fnTanh(double x) { return std::tanh(x); }
+// clang-format on
 
 // Factorial and binomials count in unsigned 32 bits; passing that range is infinity.
 double fnFac(double x)
@@ -115,6 +117,7 @@ double fnNpr(double n, double r)
     return fnNcr(n, r) * f;
 }
 
+// clang-format off
 ExprSymbol builtin(const char* name, Fn0 f) { return ExprSymbol::makeFunction(name, f, true); }
 ExprSymbol builtin(const char* name, Fn1 f) { return ExprSymbol::makeFunction(name, f, true); }
 ExprSymbol builtin(const char* name, Fn2 f) { return ExprSymbol::makeFunction(name, f, true); }
@@ -131,11 +134,21 @@ const ExprSymbol kBuiltins[] = {
     builtin("sign", fnSign),     builtin("sin", fnSin),       builtin("sinh", fnSinh),   builtin("sqrt", fnSqrt),
     builtin("tan", fnTan),       builtin("tanh", fnTanh),
 };
+// clang-format on
 static_assert(std::size(kBuiltins) == 30);
 
-constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool isNameStart(char c) { return c >= 'a' && c <= 'z'; }
-constexpr bool isNameChar(char c) { return isNameStart(c) || isDigit(c) || c == '_'; }
+constexpr bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+constexpr bool isNameStart(char c)
+{
+    return c >= 'a' && c <= 'z';
+}
+constexpr bool isNameChar(char c)
+{
+    return isNameStart(c) || isDigit(c) || c == '_';
+}
 
 // Rounds like a float store would, without the undefined conversion of out-of-range values.
 double toSingle(double v)
@@ -230,7 +243,8 @@ void ExprParser::nextToken()
         for (std::int32_t i = 0; i < symbolCount && !symbol; ++i)
         {
             const char* name = symbols[i].name;
-            if (name && std::strlen(name) == static_cast<std::size_t>(length) && std::memcmp(name, start, length) == 0)
+            if (name && std::strlen(name) == static_cast<std::size_t>(length) &&
+                std::memcmp(name, start, length) == 0)
                 symbol = &symbols[i];
         }
         if (!symbol) symbol = findBuiltin(start, length);
@@ -244,20 +258,48 @@ void ExprParser::nextToken()
     const bool equalsFollows = *pos == '=';
     switch (c)
     {
-    case '+': token = Token::Plus; return;
-    case '-': token = Token::Minus; return;
-    case '*': token = Token::Times; return;
-    case '/': token = Token::Divide; return;
-    case '%': token = Token::Remainder; return;
-    case '^': token = Token::Power; return;
-    case '(': token = Token::Open; return;
-    case ')': token = Token::Close; return;
-    case ',': token = Token::Comma; return;
-    case '<': token = equalsFollows ? Token::LessEqual : Token::Less; break;
-    case '>': token = equalsFollows ? Token::GreaterEqual : Token::Greater; break;
-    case '=': token = equalsFollows ? Token::Equal : Token::Error; break;
-    case '!': token = equalsFollows ? Token::NotEqual : Token::Error; break;
-    default: token = Token::Error; return;
+    case '+':
+        token = Token::Plus;
+        return;
+    case '-':
+        token = Token::Minus;
+        return;
+    case '*':
+        token = Token::Times;
+        return;
+    case '/':
+        token = Token::Divide;
+        return;
+    case '%':
+        token = Token::Remainder;
+        return;
+    case '^':
+        token = Token::Power;
+        return;
+    case '(':
+        token = Token::Open;
+        return;
+    case ')':
+        token = Token::Close;
+        return;
+    case ',':
+        token = Token::Comma;
+        return;
+    case '<':
+        token = equalsFollows ? Token::LessEqual : Token::Less;
+        break;
+    case '>':
+        token = equalsFollows ? Token::GreaterEqual : Token::Greater;
+        break;
+    case '=':
+        token = equalsFollows ? Token::Equal : Token::Error;
+        break;
+    case '!':
+        token = equalsFollows ? Token::NotEqual : Token::Error;
+        break;
+    default:
+        token = Token::Error;
+        return;
     }
     if (equalsFollows) ++pos;
 }
@@ -321,13 +363,26 @@ ExprTree ExprParser::parseComparison()
         Fn2 op;
         switch (token)
         {
-        case Token::Less: op = opLess; break;
-        case Token::LessEqual: op = opLessEqual; break;
-        case Token::Greater: op = opGreater; break;
-        case Token::GreaterEqual: op = opGreaterEqual; break;
-        case Token::Equal: op = opEqual; break;
-        case Token::NotEqual: op = opNotEqual; break;
-        default: return left;
+        case Token::Less:
+            op = opLess;
+            break;
+        case Token::LessEqual:
+            op = opLessEqual;
+            break;
+        case Token::Greater:
+            op = opGreater;
+            break;
+        case Token::GreaterEqual:
+            op = opGreaterEqual;
+            break;
+        case Token::Equal:
+            op = opEqual;
+            break;
+        case Token::NotEqual:
+            op = opNotEqual;
+            break;
+        default:
+            return left;
         }
         nextToken();
         ExprTree args[2] = {std::move(left), parseSum()};
@@ -439,7 +494,8 @@ ExprTree ExprParser::parseBase()
         nextToken();
         return node;
     }
-    case Token::Function: return parseCall(*symbol);
+    case Token::Function:
+        return parseCall(*symbol);
     case Token::Open:
     {
         nextToken();
@@ -447,7 +503,8 @@ ExprTree ExprParser::parseBase()
         if (!inner || !expect(Token::Close)) return nullptr;
         return inner;
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -516,10 +573,13 @@ double evaluateExpression(const ExprNode* n)
 {
     switch (n->kind)
     {
-    case ExprKind::Constant: return n->value;
-    case ExprKind::Variable: return *n->variable;
+    case ExprKind::Constant:
+        return n->value;
+    case ExprKind::Variable:
+        return *n->variable;
     case ExprKind::Function:
-    case ExprKind::ContextFunction: break;
+    case ExprKind::ContextFunction:
+        break;
     }
     double a[ExprSymbol::kMaxArity];
     for (std::int32_t i = 0; i < n->arity; ++i)
@@ -529,27 +589,43 @@ double evaluateExpression(const ExprNode* n)
     {
         switch (n->arity)
         {
-        case 0: return invoke<Fn0>(f);
-        case 1: return invoke<Fn1>(f, a[0]);
-        case 2: return invoke<Fn2>(f, a[0], a[1]);
-        case 3: return invoke<Fn3>(f, a[0], a[1], a[2]);
-        case 4: return invoke<Fn4>(f, a[0], a[1], a[2], a[3]);
-        case 5: return invoke<Fn5>(f, a[0], a[1], a[2], a[3], a[4]);
-        case 6: return invoke<Fn6>(f, a[0], a[1], a[2], a[3], a[4], a[5]);
-        default: return invoke<Fn7>(f, a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+        case 0:
+            return invoke<Fn0>(f);
+        case 1:
+            return invoke<Fn1>(f, a[0]);
+        case 2:
+            return invoke<Fn2>(f, a[0], a[1]);
+        case 3:
+            return invoke<Fn3>(f, a[0], a[1], a[2]);
+        case 4:
+            return invoke<Fn4>(f, a[0], a[1], a[2], a[3]);
+        case 5:
+            return invoke<Fn5>(f, a[0], a[1], a[2], a[3], a[4]);
+        case 6:
+            return invoke<Fn6>(f, a[0], a[1], a[2], a[3], a[4], a[5]);
+        default:
+            return invoke<Fn7>(f, a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
         }
     }
     void* c = n->context;
     switch (n->arity)
     {
-    case 0: return invoke<Cx0>(f, c);
-    case 1: return invoke<Cx1>(f, c, a[0]);
-    case 2: return invoke<Cx2>(f, c, a[0], a[1]);
-    case 3: return invoke<Cx3>(f, c, a[0], a[1], a[2]);
-    case 4: return invoke<Cx4>(f, c, a[0], a[1], a[2], a[3]);
-    case 5: return invoke<Cx5>(f, c, a[0], a[1], a[2], a[3], a[4]);
-    case 6: return invoke<Cx6>(f, c, a[0], a[1], a[2], a[3], a[4], a[5]);
-    default: return invoke<Cx7>(f, c, a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+    case 0:
+        return invoke<Cx0>(f, c);
+    case 1:
+        return invoke<Cx1>(f, c, a[0]);
+    case 2:
+        return invoke<Cx2>(f, c, a[0], a[1]);
+    case 3:
+        return invoke<Cx3>(f, c, a[0], a[1], a[2]);
+    case 4:
+        return invoke<Cx4>(f, c, a[0], a[1], a[2], a[3]);
+    case 5:
+        return invoke<Cx5>(f, c, a[0], a[1], a[2], a[3], a[4]);
+    case 6:
+        return invoke<Cx6>(f, c, a[0], a[1], a[2], a[3], a[4], a[5]);
+    default:
+        return invoke<Cx7>(f, c, a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
     }
 }
 

@@ -10,10 +10,22 @@ namespace os_CLP
 {
 namespace
 {
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isQuote(char c) { return c == '"' || c == '\''; }
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+char upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+bool isQuote(char c)
+{
+    return c == '"' || c == '\'';
+}
 
 // Appends to a slot text, dropping what does not fit.
 struct SlotWriter
@@ -93,7 +105,8 @@ IntArgument::IntArgument(const char* n, std::int32_t* t, bool req, const std::in
 
 void IntArgument::printUsage() const
 {
-    AM_STD::logPrintf("\tint %s [%s, default=%d]", name, requiredText(), defaultFrom ? *defaultFrom : defaultValue);
+    AM_STD::logPrintf("\tint %s [%s, default=%d]", name, requiredText(),
+                      defaultFrom ? *defaultFrom : defaultValue);
 }
 
 // The scanner counts a conversion even where it found no number to store, so whether a
@@ -194,7 +207,8 @@ void argumentParser::addString(const char* n, const char** target, bool required
     arguments.push_back(std::make_shared<StringArgument>(n, target, required));
 }
 
-void argumentParser::addInt(const char* n, std::int32_t* target, bool required, const std::int32_t* defaultFrom)
+void argumentParser::addInt(const char* n, std::int32_t* target, bool required,
+                            const std::int32_t* defaultFrom)
 {
     arguments.push_back(std::make_shared<IntArgument>(n, target, required, defaultFrom));
 }
@@ -204,7 +218,8 @@ void argumentParser::addFloat(const char* n, float* target)
     arguments.push_back(std::make_shared<FloatArgument>(n, target));
 }
 
-void argumentParser::addList(const char* n, const ListChoice* choices, std::int32_t count, std::int32_t* target)
+void argumentParser::addList(const char* n, const ListChoice* choices, std::int32_t count,
+                             std::int32_t* target)
 {
     arguments.push_back(std::make_shared<ListArgument>(n, choices, count, target));
 }

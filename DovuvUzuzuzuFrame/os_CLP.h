@@ -132,7 +132,8 @@ public:
     argumentParser(const char* name, std::uint32_t code) : name(name), code(code) {}
 
     void addString(const char* name, const char** target, bool required);
-    void addInt(const char* name, std::int32_t* target, bool required, const std::int32_t* defaultFrom = nullptr);
+    void addInt(const char* name, std::int32_t* target, bool required,
+                const std::int32_t* defaultFrom = nullptr);
     void addFloat(const char* name, float* target);
     void addList(const char* name, const ListChoice* choices, std::int32_t count, std::int32_t* target);
 

@@ -34,7 +34,8 @@ std::string writeWave(std::uint16_t tag, std::uint16_t channels, std::uint16_t b
     const std::uint16_t align = static_cast<std::uint16_t>(channels * bits / 8);
     const std::uint32_t dataBytes = frames * align;
     std::vector<std::uint8_t> file;
-    auto put = [&file](std::uint32_t v, int bytes) {
+    auto put = [&file](std::uint32_t v, int bytes)
+    {
         for (int i = 0; i < bytes; ++i)
             file.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     };
@@ -76,9 +77,18 @@ void readWave(benchmark::State& state, std::uint16_t tag, std::uint16_t channels
     state.SetBytesProcessed(state.iterations() * bytes);
     std::filesystem::remove(path);
 }
-void BM_ReadWave16BitStereo(benchmark::State& state) { readWave(state, 1, 2, 16); }
-void BM_ReadWave24BitMono(benchmark::State& state) { readWave(state, 1, 1, 24); }
-void BM_ReadWave32BitFloatMono(benchmark::State& state) { readWave(state, 3, 1, 32); }
+void BM_ReadWave16BitStereo(benchmark::State& state)
+{
+    readWave(state, 1, 2, 16);
+}
+void BM_ReadWave24BitMono(benchmark::State& state)
+{
+    readWave(state, 1, 1, 24);
+}
+void BM_ReadWave32BitFloatMono(benchmark::State& state)
+{
+    readWave(state, 3, 1, 32);
+}
 BENCHMARK(BM_ReadWave16BitStereo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadWave24BitMono)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadWave32BitFloatMono)->Unit(benchmark::kMillisecond);
@@ -97,7 +107,8 @@ void evaluateFrame(benchmark::State& state, const char* formula)
     filter.setSampleRate(44100.0f);
     float pitch = 60.0f, quality = 0.7f, gain = 0.0f;
     WaveScriptFilter::process(filter, WaveScriptFilter::kLowpass, pitch, quality, gain);
-    const ExprSymbol symbols[] = {ExprSymbol::makeVariable("phase", &phase), ExprSymbol::makeVariable("x", &x),
+    const ExprSymbol symbols[] = {ExprSymbol::makeVariable("phase", &phase),
+                                  ExprSymbol::makeVariable("x", &x),
                                   ExprSymbol::makeContextFunction("lowpass", &lowpass, &filter)};
     std::int32_t error = 0;
     const ExprTree tree = compileExpression(formula, symbols, 3, error);
@@ -119,7 +130,10 @@ void evaluateFrame(benchmark::State& state, const char* formula)
     }
     state.SetItemsProcessed(state.iterations() * 2048);
 }
-void BM_FormulaSine(benchmark::State& state) { evaluateFrame(state, "sin(2*pi*phase)*0.5"); }
+void BM_FormulaSine(benchmark::State& state)
+{
+    evaluateFrame(state, "sin(2*pi*phase)*0.5");
+}
 void BM_FormulaFilteredSaw(benchmark::State& state)
 {
     evaluateFrame(state, "lowpass(x + 0.25 * sin(4*pi*phase)) * db_lin(-3)");

@@ -55,7 +55,8 @@ struct Format
 Bytes fmtBody(const Format& f)
 {
     Bytes b;
-    const std::uint16_t align = f.blockAlign ? f.blockAlign : static_cast<std::uint16_t>((f.bits + 7) / 8 * f.channels);
+    const std::uint16_t align =
+        f.blockAlign ? f.blockAlign : static_cast<std::uint16_t>((f.bits + 7) / 8 * f.channels);
     put16(b, f.tag);
     put16(b, f.channels);
     put32(b, 48000);
@@ -97,9 +98,8 @@ class WavLoader : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dir = fs::temp_directory_path() /
-              ("sarvo_wav_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("sarvo_wav_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -108,8 +108,8 @@ protected:
     std::string write(const std::string& file, const Bytes& bytes)
     {
         const fs::path p = dir / file;
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                  static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return p.string();
     }
 
@@ -132,26 +132,54 @@ struct DecodeCase
 TEST_F(WavLoader, DecodesEveryEncodingWithItsScale)
 {
     const DecodeCase cases[] = {
-        {"16-bit stereo", {1, 2, 16}, {0xFF, 0x7F, 0x00, 0x80, 0x01, 0x00, 0xFF, 0xFF}, 2, 2,
+        {"16-bit stereo",
+         {1, 2, 16},
+         {0xFF, 0x7F, 0x00, 0x80, 0x01, 0x00, 0xFF, 0xFF},
+         2,
+         2,
          {{static_cast<float>(32767 / 32768.5), static_cast<float>(1 / 32768.5)},
           {static_cast<float>(-32768 / 32768.5), static_cast<float>(-1 / 32768.5)}},
          "numChannels: 2"},
-        {"8-bit unsigned", {1, 1, 8}, {128, 0, 255}, 1, 3,
-         {{0.0f, static_cast<float>(-128 / 128.5), static_cast<float>(127 / 128.5)}}, "bitsPerSamples: 8"},
-        {"24-bit sign extension", {1, 1, 24}, {0x00, 0x00, 0x80, 0xFF, 0xFF, 0x7F}, 1, 2,
-         {{static_cast<float>(-8388608 / 8388608.5), static_cast<float>(8388607 / 8388608.5)}}, nullptr},
-        {"32-bit PCM", {1, 1, 32}, {0xFF, 0xFF, 0xFF, 0x7F}, 1, 1,
-         {{static_cast<float>(2147483647 / 2147483648.5)}}, "UGH PCM32..."},
+        {"8-bit unsigned",
+         {1, 1, 8},
+         {128, 0, 255},
+         1,
+         3,
+         {{0.0f, static_cast<float>(-128 / 128.5), static_cast<float>(127 / 128.5)}},
+         "bitsPerSamples: 8"},
+        {"24-bit sign extension",
+         {1, 1, 24},
+         {0x00, 0x00, 0x80, 0xFF, 0xFF, 0x7F},
+         1,
+         2,
+         {{static_cast<float>(-8388608 / 8388608.5), static_cast<float>(8388607 / 8388608.5)}},
+         nullptr},
+        {"32-bit PCM",
+         {1, 1, 32},
+         {0xFF, 0xFF, 0xFF, 0x7F},
+         1,
+         1,
+         {{static_cast<float>(2147483647 / 2147483648.5)}},
+         "UGH PCM32..."},
         {"32-bit float", {3, 1, 32}, {0x00, 0x00, 0x80, 0x3E}, 1, 1, {{0.25f}}, "SampleFormat: IEEE Float"},
         {"64-bit float", {3, 1, 64}, {0, 0, 0, 0, 0, 0, 0xC0, 0x3F}, 1, 1, {{0.125f}}, nullptr},
         {"16-bit float is silence", {3, 1, 16}, {0x11, 0x22, 0x33, 0x44}, 1, 2, {{0.0f, 0.0f}}, nullptr},
         {"A-law is silence", {6, 1, 8}, {0x55, 0xD5, 0x2A}, 1, 3, {{0.0f, 0.0f, 0.0f}}, "SampleFormat: ALAW"},
         {"A-law min and max", {6, 1, 8}, {0x55}, 1, 1, {{0.0f}}, "wav import min 0.00000 max 0.00000"},
-        {"wrong block align", {1, 2, 16, 6}, {0xFF, 0x7F, 0x00, 0x80}, 2, 1,
+        {"wrong block align",
+         {1, 2, 16, 6},
+         {0xFF, 0x7F, 0x00, 0x80},
+         2,
+         1,
          {{static_cast<float>(32767 / 32768.5)}, {static_cast<float>(-32768 / 32768.5)}},
          "ALERT! Malformed Wavefile dataBlockSize 4 != waveHeader.dataBlockSize 6"},
-        {"partial frame dropped", {1, 2, 16}, {0x01, 0x00, 0x02, 0x00, 0x03, 0x00}, 2, 1,
-         {{static_cast<float>(1 / 32768.5)}, {static_cast<float>(2 / 32768.5)}}, "numSamples: 1 -> 0"},
+        {"partial frame dropped",
+         {1, 2, 16},
+         {0x01, 0x00, 0x02, 0x00, 0x03, 0x00},
+         2,
+         1,
+         {{static_cast<float>(1 / 32768.5)}, {static_cast<float>(2 / 32768.5)}},
+         "numSamples: 1 -> 0"},
     };
     for (const auto& c : cases)
     {
@@ -206,7 +234,8 @@ TEST_F(WavLoader, MidSamplesAreLoggedFromFrame1028On)
     for (const std::int64_t frames : {1027, 1028})
     {
         TestLogCapture::lines().clear();
-        ASSERT_TRUE(loader.readWave(write("mid.wav", wave({1, 1, 8}, Bytes(static_cast<std::size_t>(frames), 128))).c_str()));
+        ASSERT_TRUE(loader.readWave(
+            write("mid.wav", wave({1, 1, 8}, Bytes(static_cast<std::size_t>(frames), 128))).c_str()));
         EXPECT_EQ(log.count("Mid Samples 1023-1027"), frames >= 1028 ? 1 : 0) << frames;
         EXPECT_EQ(log.count("numSamples: " + std::to_string(frames) + " -> 0"), 1);
     }
@@ -261,12 +290,15 @@ TEST_F(WavLoader, BrokenFilesFailWithTheirLogLineAndKeepTheBuffer)
         {"no channels", write("mute.wav", wave({1, 0, 16}, {0, 0})), "ERROR(readWave): no channels"},
         {"not RIFF", write("text.wav", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'}),
          "RIFF::Exception: "},
-        {"chunk list far past the end", write("cut.wav", [] {
-             Bytes b = riff({{"fmt ", fmtBody({})}, {"data", {0, 0}}});
-             const std::uint32_t claim = 0x57000000u;
-             std::memcpy(b.data() + 4, &claim, 4);
-             return b;
-         }()),
+        {"chunk list far past the end",
+         write("cut.wav",
+               []
+               {
+                   Bytes b = riff({{"fmt ", fmtBody({})}, {"data", {0, 0}}});
+                   const std::uint32_t claim = 0x57000000u;
+                   std::memcpy(b.data() + 4, &claim, 4);
+                   return b;
+               }()),
          "ERROR(readWave): the chunks of"},
         {"header cut off", write("short.wav", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0xFA, 0xB3, 0x46}),
          "ERROR(readWave): the chunks of"},
@@ -444,9 +476,11 @@ TEST_F(WavLoader, FailedExportLeavesTheOldFileAndNoLitter)
 
     fs::create_directory(dir / "folder.wav");
     fs::create_directory(dir / "folder.wav" / "inside");
-    EXPECT_FALSE(AM_WavLoader::writeWavetableMarker(info, (dir / "folder.wav").c_str(), "New", samples.data()));
+    EXPECT_FALSE(
+        AM_WavLoader::writeWavetableMarker(info, (dir / "folder.wav").c_str(), "New", samples.data()));
     EXPECT_TRUE(fs::is_directory(dir / "folder.wav" / "inside"));
-    EXPECT_FALSE(AM_WavLoader::writeWavetableMarker(info, (dir / "absent" / "t.wav").c_str(), "New", samples.data()));
+    EXPECT_FALSE(
+        AM_WavLoader::writeWavetableMarker(info, (dir / "absent" / "t.wav").c_str(), "New", samples.data()));
 
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))

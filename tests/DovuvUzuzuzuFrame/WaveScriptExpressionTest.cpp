@@ -36,7 +36,10 @@ double sevenArguments(void* context, double a, double b, double c, double d, dou
     return a - b;
 }
 
-double triple(double a) { return 3.0 * a; }
+double triple(double a)
+{
+    return 3.0 * a;
+}
 
 class Formula : public ::testing::Test
 {
@@ -65,7 +68,7 @@ protected:
 struct FormulaCase
 {
     const char* text;
-    double expected;     // ignored when errorAt is set
+    double expected;      // ignored when errorAt is set
     std::int32_t errorAt; // 0: compiles
 };
 
@@ -174,12 +177,14 @@ TEST_F(Formula, EvaluatesAsTheLanguageDefines)
 
 TEST_F(Formula, EveryBuiltinIsFoundByName)
 {
-    const char* names[] = {"abs",   "acos",  "asin",  "atan",   "atan2", "ceil", "cos",  "cosh",   "db_lin", "e",
-                           "exp",   "fac",   "floor", "frac",   "lin_db", "ln",  "log",  "log10",  "ncr",    "npr",
-                           "pi",    "pow",   "round", "select", "sign",  "sin",  "sinh", "sqrt",   "tan",    "tanh"};
+    const char* names[] = {"abs",    "acos",  "asin", "atan", "atan2", "ceil", "cos",    "cosh",
+                           "db_lin", "e",     "exp",  "fac",  "floor", "frac", "lin_db", "ln",
+                           "log",    "log10", "ncr",  "npr",  "pi",    "pow",  "round",  "select",
+                           "sign",   "sin",   "sinh", "sqrt", "tan",   "tanh"};
     for (const char* name : names)
     {
-        const ExprSymbol* s = ExprParser::findBuiltin(name, static_cast<std::int32_t>(std::string(name).size()));
+        const ExprSymbol* s =
+            ExprParser::findBuiltin(name, static_cast<std::int32_t>(std::string(name).size()));
         ASSERT_NE(s, nullptr) << name;
         EXPECT_STREQ(s->name, name);
         EXPECT_TRUE(s->pure) << name;
@@ -242,7 +247,8 @@ TEST_F(Formula, ContextFunctionsGetTheirContextAndArgumentsInOrder)
 TEST_F(Formula, NestingBeyondTheEvaluatorsReachIsACompileError)
 {
     const auto nested = [](int levels) { return std::string(levels, '(') + "x" + std::string(levels, ')'); };
-    const auto chain = [](int terms) {
+    const auto chain = [](int terms)
+    {
         std::string s = "x";
         for (int i = 1; i < terms; ++i)
             s += "+x";

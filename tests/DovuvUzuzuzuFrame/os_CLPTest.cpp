@@ -48,8 +48,8 @@ protected:
         return parser.parseLine(line.c_str(), code, error);
     }
 
-    std::int32_t seed = 0, frames = 256, blend = 0, frame = 0, currentFrame = 7, lowest = 1, start = 0, end = 0,
-                 to = 0, n = 0;
+    std::int32_t seed = 0, frames = 256, blend = 0, frame = 0, currentFrame = 7, lowest = 1, start = 0,
+                 end = 0, to = 0, n = 0;
     float gain = 1.0f;
     const char* value = nullptr;
     const char* label = nullptr;
@@ -75,7 +75,8 @@ TEST_F(ScriptLine, ResultCodesAndErrorTexts)
         {"Seed=42", os_CLP::kOk, fourCC("SEED"), ""},
         {"seed value=42", os_CLP::kOk, fourCC("SEED"), ""},
         {"Seed '42'", os_CLP::kOk, fourCC("SEED"), ""},
-        {"Seed=abc", os_CLP::kUnknownArgument, fourCC("SEED"), "ERROR: Unidentified argument 'value' with value 'abc'"},
+        {"Seed=abc", os_CLP::kUnknownArgument, fourCC("SEED"),
+         "ERROR: Unidentified argument 'value' with value 'abc'"},
         {"NumFrames frames=8", os_CLP::kOk, fourCC("NUMF"), ""},
         {"Wave 'sin(2*pi*phase)'", os_CLP::kOk, fourCC("WAVE"), ""},
         {"WaveValue=x", os_CLP::kOk, fourCC("WAVE"), ""},
@@ -120,15 +121,21 @@ TEST_F(ScriptLine, ValuesLandInTheInterpretersVariables)
         {"Seed value=-7", [&] { EXPECT_EQ(seed, -7); }},
         {"NumFrames frames=8", [&] { EXPECT_EQ(frames, 8); }},
         {"Wave 'sin(2*pi*phase)'", [&] { EXPECT_STREQ(value, "sin(2*pi*phase)"); }},
-        {"Wave Value='a b' Blend=add", [&] {
+        {"Wave Value='a b' Blend=add",
+         [&]
+         {
              EXPECT_STREQ(value, "a b");
              EXPECT_EQ(blend, 1);
          }},
-        {"Wave value=x blend=ADD gain=0.5", [&] {
+        {"Wave value=x blend=ADD gain=0.5",
+         [&]
+         {
              EXPECT_EQ(blend, 1);
              EXPECT_EQ(gain, 0.5f);
          }},
-        {"Wave Value=x", [&] {
+        {"Wave Value=x",
+         [&]
+         {
              EXPECT_EQ(blend, 0) << "the default comes back on every line";
              EXPECT_EQ(gain, 1.0f);
              EXPECT_EQ(frame, 7) << "from the default variable";
@@ -138,7 +145,9 @@ TEST_F(ScriptLine, ValuesLandInTheInterpretersVariables)
         {"Wave Value='x\\", [&] { EXPECT_STREQ(value, "x\\"); }},
         {"Wave Value=a=b", [&] { EXPECT_STREQ(value, "a=b"); }},
         {"Wave Value=1 Value=2", [&] { EXPECT_STREQ(value, "2"); }},
-        {"Move Start=1 End=2 To=3", [&] {
+        {"Move Start=1 End=2 To=3",
+         [&]
+         {
              EXPECT_EQ(start, 1);
              EXPECT_EQ(end, 2);
              EXPECT_EQ(to, 3);

@@ -9,7 +9,10 @@
 
 namespace
 {
-double scale(void* context, double a, double b) { return *static_cast<double*>(context) * a + b; }
+double scale(void* context, double a, double b)
+{
+    return *static_cast<double*>(context) * a + b;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -18,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     double x = 0.375;
     double phase = 0.125;
     double gain = 2.0;
-    const ExprSymbol symbols[] = {ExprSymbol::makeVariable("x", &x), ExprSymbol::makeVariable("phase", &phase),
+    const ExprSymbol symbols[] = {ExprSymbol::makeVariable("x", &x),
+                                  ExprSymbol::makeVariable("phase", &phase),
                                   ExprSymbol::makeContextFunction("scale", &scale, &gain)};
     std::int32_t folded = 0, plain = 0;
     const ExprTree a = compileExpression(text.c_str(), symbols, 3, folded, true);
