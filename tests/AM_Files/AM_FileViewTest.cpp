@@ -15,7 +15,7 @@ protected:
     // Whether the process still maps the file (its path shows in the mapping list).
     static bool mapped(const fs::path& file)
     {
-        return readFile("/proc/self/maps").find(file.string()) != std::string::npos;
+        return readBytes("/proc/self/maps").find(file.string()) != std::string::npos;
     }
 };
 
@@ -23,7 +23,7 @@ TEST_F(FileViewTest, WhatCannotBeMappedGivesAnEmptyHandleAndOneLine)
 {
     fs::create_directories(root / "folder");
     ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0600), 0);
-    writeFile(root / "empty", "");
+    touch(root / "empty", "");
     for (const char* name : {"missing", "folder", "pipe", "empty"})
     {
         TestLogCapture::lines().clear();
@@ -40,7 +40,7 @@ TEST_F(FileViewTest, WhatCannotBeMappedGivesAnEmptyHandleAndOneLine)
 TEST_F(FileViewTest, TheLastOwnerUnmapsTheFile)
 {
     const fs::path file = root / "skin.txt";
-    writeFile(file, "skin bytes");
+    touch(file, "skin bytes");
     AM_FileView::FileMap::Impl kept;
     {
         AM_FileView::Buffer view = AM_FileView::createFileMapView(file);

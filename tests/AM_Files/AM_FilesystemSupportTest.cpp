@@ -17,10 +17,10 @@ protected:
     // source/ with a nested folder, a hidden file, an archive tool's folder and a link.
     fs::path makeTree(const fs::path& at)
     {
-        writeFile(at / "a.kpz", "A");
-        writeFile(at / ".hidden", "H");
-        writeFile(at / "Sub" / "Deeper" / "b.kpz", "B");
-        writeFile(at / "__MACOSX" / "c", "C");
+        touch(at / "a.kpz", "A");
+        touch(at / ".hidden", "H");
+        touch(at / "Sub" / "Deeper" / "b.kpz", "B");
+        touch(at / "__MACOSX" / "c", "C");
         fs::create_directory_symlink("Sub", at / "link");
         return at;
     }
@@ -32,9 +32,9 @@ TEST_F(FilesystemSupportTest, CopyDirectoryCopiesEverythingAndRefusesAnExistingT
     ASSERT_TRUE(FS::copyDirectory(source, root / "copy"));
     EXPECT_EQ(treeOf(root / "copy"), treeOf(source));
     EXPECT_TRUE(fs::is_symlink(root / "copy" / "link"));
-    EXPECT_EQ(readFile(root / "copy" / "Sub" / "Deeper" / "b.kpz"), "B");
+    EXPECT_EQ(readBytes(root / "copy" / "Sub" / "Deeper" / "b.kpz"), "B");
 
-    writeFile(root / "existing" / "keep", "K");
+    touch(root / "existing" / "keep", "K");
     EXPECT_FALSE(FS::copyDirectory(source, root / "existing"));
     EXPECT_EQ(treeOf(root / "existing"), std::vector<std::string>{"keep"});
     EXPECT_EQ(log.countContaining("Could not copy"), 1);
@@ -44,9 +44,9 @@ TEST_F(FilesystemSupportTest, CopyDirectoryCopiesEverythingAndRefusesAnExistingT
 
     // A single file is copied as a file, and it too refuses to overwrite.
     EXPECT_TRUE(FS::copyDirectory(source / "a.kpz", root / "single.kpz"));
-    EXPECT_EQ(readFile(root / "single.kpz"), "A");
+    EXPECT_EQ(readBytes(root / "single.kpz"), "A");
     EXPECT_FALSE(FS::copyDirectory(source / "a.kpz", root / "existing" / "keep"));
-    EXPECT_EQ(readFile(root / "existing" / "keep"), "K");
+    EXPECT_EQ(readBytes(root / "existing" / "keep"), "K");
 }
 
 enum class Kind
@@ -83,10 +83,10 @@ TEST_P(MoveTest, MovesOrLeavesBothSidesIntact)
     const fs::path from = root / "from";
     const fs::path to = targetFolder / "to";
     if (c.kind == Kind::File)
-        writeFile(from, "new");
+        touch(from, "new");
     else
         makeTree(from);
-    if (c.targetExists) writeFile(to, "old");
+    if (c.targetExists) touch(to, "old");
     const auto sourceTree = treeOf(from);
 
     ScriptedFileSystem system;
@@ -98,7 +98,7 @@ TEST_P(MoveTest, MovesOrLeavesBothSidesIntact)
         EXPECT_FALSE(fs::exists(fs::symlink_status(from)));
         if (c.kind == Kind::File)
         {
-            EXPECT_EQ(readFile(to), "new");
+            EXPECT_EQ(readBytes(to), "new");
         }
         else
         {
@@ -111,11 +111,11 @@ TEST_P(MoveTest, MovesOrLeavesBothSidesIntact)
         EXPECT_EQ(treeOf(from), sourceTree);
         if (c.kind == Kind::File)
         {
-            EXPECT_EQ(readFile(from), "new");
+            EXPECT_EQ(readBytes(from), "new");
         }
         if (c.targetExists)
         {
-            EXPECT_EQ(readFile(to), "old");
+            EXPECT_EQ(readBytes(to), "old");
         }
         else
         {
@@ -140,13 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FilesystemSupportTest, ACrossVolumeCopyThatCannotFinishKeepsTheOldTarget)
 {
-    writeFile(root / "from", "new");
-    writeFile(root / "to", "old");
+    touch(root / "from", "new");
+    touch(root / "to", "old");
     ScriptedFileSystem system;
     system.renameAnswers = {EXDEV, EIO}; // the move, then the rename of the finished copy
     EXPECT_FALSE(FS::move(root / "from", root / "to"));
-    EXPECT_EQ(readFile(root / "to"), "old");
-    EXPECT_EQ(readFile(root / "from"), "new");
+    EXPECT_EQ(readBytes(root / "to"), "old");
+    EXPECT_EQ(readBytes(root / "from"), "new");
     EXPECT_EQ(treeOf(root), (std::vector<std::string>{"from", "home", "to"}));
 }
 
@@ -154,7 +154,7 @@ TEST_F(FilesystemSupportTest, ListLeavesOutDotEntriesAndSortsNaturally)
 {
     const fs::path folder = root / "list";
     for (const char* name : {"a10", "a2", "B1", ".hidden", "__MACOSX", "__MACOSX-x"})
-        writeFile(folder / name);
+        touch(folder / name);
     fs::create_directories(folder / "a3");
     const auto names = [](const std::vector<fs::path>& paths) {
         std::vector<std::string> out;
@@ -198,7 +198,7 @@ TEST_F(FilesystemSupportTest, EnsureDirectoryCreatesAndRepairsButRefusesAFile)
     EXPECT_TRUE(FS::ensureDirectory(root / "a" / "b"));
     EXPECT_EQ(fs::status(root / "a" / "b").permissions() & fs::perms::owner_all, fs::perms::owner_all);
 
-    writeFile(root / "file", "F");
+    touch(root / "file", "F");
     fs::permissions(root / "file", fs::perms::owner_read);
     EXPECT_FALSE(FS::ensureDirectory(root / "file"));
     EXPECT_EQ(log.countContaining("Could not create dir at"), 1);
@@ -211,7 +211,7 @@ TEST_F(FilesystemSupportTest, EnsureDirectoryCreatesAndRepairsButRefusesAFile)
 TEST_F(FilesystemSupportTest, ResolveShellLink)
 {
     fs::create_directories(root / "folder");
-    writeFile(root / "file");
+    touch(root / "file");
     fs::create_directory_symlink("folder", root / "toFolder");
     fs::create_symlink(root / "file", root / "toFile");
     fs::create_symlink(root / "gone", root / "dangling");
@@ -251,7 +251,7 @@ TEST_F(FilesystemSupportTest, ResolveShellLink)
 
 TEST_F(FilesystemSupportTest, PathsOnSameVolume)
 {
-    writeFile(root / "a");
+    touch(root / "a");
     fs::create_directories(root / "b");
     EXPECT_EQ(FS::pathsOnSameVolume(root / "a", root / "b" / ".." / "a"), std::optional<bool>(true));
     EXPECT_EQ(FS::pathsOnSameVolume(root / "a", root / "missing"), std::nullopt);
@@ -264,7 +264,7 @@ TEST_F(FilesystemSupportTest, PathsOnSameVolume)
 
 TEST_F(FilesystemSupportTest, RevealAndOpenHandTheDesktopTheRightPath)
 {
-    writeFile(root / "dir" / "item.txt");
+    touch(root / "dir" / "item.txt");
     ScriptedFileSystem system;
     EXPECT_TRUE(FS::revealInShell(root / "dir" / "item.txt"));
     EXPECT_TRUE(FS::openInShell(root / "dir" / "item.txt"));
@@ -280,7 +280,7 @@ TEST_F(FilesystemSupportTest, RevealAndOpenHandTheDesktopTheRightPath)
 
 TEST_F(FilesystemSupportTest, TrashRefusalGivesFalseAndOneLine)
 {
-    writeFile(root / "item");
+    touch(root / "item");
     {
         ScriptedFileSystem system;
         system.trashAnswer = EACCES;
@@ -288,7 +288,7 @@ TEST_F(FilesystemSupportTest, TrashRefusalGivesFalseAndOneLine)
         EXPECT_EQ(log.countEqual("Error: SHFileOperation(FO_DELETE) returned 13."), 1);
     }
     // The real trash, where the trash folder is a file: nothing can be written.
-    writeFile(root / "home" / ".local" / "share" / "Trash", "not a folder");
+    touch(root / "home" / ".local" / "share" / "Trash", "not a folder");
     EXPECT_FALSE(FS::moveToRecycleBin(root / "item"));
     EXPECT_EQ(log.countContaining("Error: SHFileOperation(FO_DELETE) returned"), 2);
     EXPECT_TRUE(fs::exists(root / "item"));

@@ -45,7 +45,7 @@ TEST_F(NameHelpersTest, ParseNumberSuffixContinuesTheNameOfTheFirstFreeFile)
         fs::remove_all(folder);
         fs::create_directories(folder);
         for (const auto& t : c.taken)
-            writeFile(folder / t);
+            touch(folder / t);
         const fs::path result = AM_STD::parseNumberSuffix(folder, c.name, c.maxLength, ".kpz");
         EXPECT_EQ(result, folder / c.expected) << c.name;
         const std::string file = result.filename().string();
@@ -62,7 +62,7 @@ TEST_F(NameHelpersTest, ParseNumberSuffixGivesUpWhenNumberAndExtensionFillTheLim
 
     // Counting on past 99 needs a third digit that no longer fits.
     for (int n = 2; n <= 99; ++n)
-        writeFile(root / ((n < 10 ? "P" : "") + std::to_string(n) + ".kpz"));
+        touch(root / ((n < 10 ? "P" : "") + std::to_string(n) + ".kpz"));
     EXPECT_EQ(AM_STD::parseNumberSuffix(root, "Pad", 7, ".kpz"), fs::path());
     EXPECT_EQ(TestLogCapture::countContaining("the number 100 and the extension '.kpz'"), 1);
 }
@@ -71,8 +71,8 @@ TEST_F(NameHelpersTest, UniquePathHandsOutThePlainNameThenCountedNames)
 {
     const AM_STD::NameMaker maker = [](std::int32_t n) { return fmt::format("{} {}", "Pad", n); };
     EXPECT_EQ(AM_STD::uniquePath(root, "Pad", maker), root / "Pad");
-    writeFile(root / "Pad");
-    writeFile(root / "Pad 1");
+    touch(root / "Pad");
+    touch(root / "Pad 1");
     EXPECT_EQ(AM_STD::uniquePath(root, "Pad", maker), root / "Pad 2");
 
     // Every candidate exists: the maker is asked for 1 to 9999, and 9999 is never given.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AM_FileSystemService.h"
+#include "platform/PlatformTestSupport.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -21,17 +22,8 @@ namespace file_test
 {
 namespace fs = std::filesystem;
 
-inline void writeFile(const fs::path& p, const std::string& bytes = "x")
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-inline std::string readFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using platform_test::readBytes;
+using platform_test::touch;
 
 // Every path below `root`, relative to it and sorted: the whole state of a tree.
 inline std::vector<std::string> treeOf(const fs::path& root)
