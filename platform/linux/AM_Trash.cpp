@@ -176,8 +176,9 @@ int moveToTrash(const std::filesystem::path& path)
 {
     std::error_code ec;
     // The item itself is trashed, not what a link at its place points to.
-    const fs::path item = fs::absolute(path, ec).lexically_normal();
+    fs::path item = fs::absolute(path, ec).lexically_normal();
     if (ec) return ec.value();
+    if (!item.has_filename()) item = item.parent_path(); // "Bank/" names the folder Bank
     if (!item.has_filename() || !item.has_relative_path()) return EINVAL;
     struct stat itemStat{};
     if (::lstat(item.c_str(), &itemStat) != 0) return errno;

@@ -70,10 +70,10 @@ TEST_F(TrashTest, FileAndFolderGoToTheHomeTrashWithRecordsAndComeBack)
     touch(folder / "inner.kpz", "inner");
 
     ASSERT_EQ(AM_Trash::moveToTrash(file), 0);
-    ASSERT_EQ(AM_Trash::moveToTrash(folder), 0);
+    ASSERT_EQ(AM_Trash::moveToTrash(fs::path(folder) += "/"), 0);
     EXPECT_FALSE(fs::exists(file));
     EXPECT_FALSE(fs::exists(folder));
-    EXPECT_EQ(readBytes(trash() / "files" / file.filename() ), "preset");
+    EXPECT_EQ(readBytes(trash() / "files" / file.filename()), "preset");
     EXPECT_EQ(readBytes(trash() / "files" / "Bank" / "inner.kpz"), "inner");
     expectRecord(file.filename().string(), file);
     expectRecord("Bank", folder);
