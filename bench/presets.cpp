@@ -5,13 +5,12 @@
 // opens and destroys the library, so the lock file is taken and released every time.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
 #include "presets/sqlite/AM_Sqlite.h"
+#include "tests/presets/PresetsTestSupport.h"
 
 namespace
 {
@@ -22,13 +21,7 @@ struct LibraryOnDisk
 {
     LibraryOnDisk()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sarvo-bench-presets-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        folder = pattern;
-        {
-            auto tags = AM_Sqlite::open_database((folder / "SarvoPro.tagsdb").string());
-            AM_Sqlite::exec(tags, "CREATE TABLE tagGlobals(creation INT); INSERT INTO tagGlobals VALUES(0);");
-        }
+        writeTagsDatabase(temp.file("SarvoPro.tagsdb"), 0);
         AM_Presets::Database library(library16());
         auto& impl = *library.impl;
         open(impl);
@@ -62,19 +55,13 @@ struct LibraryOnDisk
         impl.updateDirCache(root, db, false);
         impl.setScanState(0);
     }
-    ~LibraryOnDisk()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    std::u16string library16() const { return AM_STD::utf8ToWide((folder / "SarvoPro_Presets.presetsdb").string()); }
+    std::u16string library16() const { return temp.wide("SarvoPro_Presets.presetsdb"); }
     bool open(AM_Presets::Database::Impl& impl) const
     {
-        return impl.open(AM_STD::utf8ToWide((folder / "SarvoPro.tags").string()),
-                         AM_STD::utf8ToWide((folder / "SarvoPro.nksmap").string()), false, false, false);
+        return impl.open(temp.wide("SarvoPro.tags"), temp.wide("SarvoPro.nksmap"), false, false, false);
     }
 
-    std::filesystem::path folder;
+    TempFolder temp;
 };
 
 void openCurrentLibrary(benchmark::State& state)

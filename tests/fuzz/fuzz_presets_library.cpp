@@ -2,7 +2,6 @@
 // (which the preset manager reports) or opens it; it never crashes, never throws anything
 // else, and a file it cannot even read stays byte for byte as it was.
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -10,28 +9,11 @@
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
+#include "tests/presets/PresetsTestSupport.h"
 
 namespace
 {
 void quiet(const char*) {}
-
-struct Folder
-{
-    Folder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sarvo-fuzz-presets-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        path = pattern;
-        auto tags = AM_Sqlite::open_database((path / "t.tagsdb").string());
-        AM_Sqlite::exec(tags, "CREATE TABLE tagGlobals(creation INT); INSERT INTO tagGlobals VALUES(0);");
-    }
-    ~Folder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
-};
 
 std::string contents(const std::filesystem::path& file)
 {
@@ -39,11 +21,10 @@ std::string contents(const std::filesystem::path& file)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void exercise(AM_Presets::Database& library, const Folder& folder)
+void exercise(AM_Presets::Database& library, const TempFolder& folder)
 {
     auto& impl = *library.impl;
-    impl.open(AM_STD::utf8ToWide((folder.path / "t.tags").string()),
-              AM_STD::utf8ToWide((folder.path / "t.nksmap").string()), false, false, false);
+    impl.open(folder.wide("t.tags"), folder.wide("t.nksmap"), false, false, false);
     impl.loadBrowserTree(false);
     impl.getScanState();
     AM_Sqlite::statement rows(impl.database(), "SELECT p.presetID, p.name, p.path, p.format, m.tagID FROM "
@@ -61,7 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return true;
     }();
     (void)silenced;
-    static const Folder folder;
+    static const TempFolder folder;
+    static const bool tagsWritten = (writeTagsDatabase(folder.file("t.tagsdb"), 0), true);
+    (void)tagsWritten;
     const auto file = folder.path / "lib.presetsdb";
     for (const char* extra : {"", "-wal", "-shm", "-journal", ".lock"})
         std::filesystem::remove(file.string() + extra);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,30 +7,7 @@
 #include "presets/library/AM_PresetsDatabaseImpl.h"
 #include "presets/library/AM_PresetsDatabaseUpdatesDelegate.h"
 #include "presets/sqlite/AM_Sqlite.h"
-
-// A fresh folder under the system's temporary directory, removed with everything in it.
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sarvo-presets-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string file(const std::string& name) const { return (path / name).string(); }
-    std::u16string wide(const std::string& name) const { return AM_STD::utf8ToWide(file(name)); }
-
-    std::filesystem::path path;
-};
+#include "tests/support/TempFolder.h"
 
 // A tags database file with only what the library's open reads of it: the creation stamp.
 inline void writeTagsDatabase(const std::string& path, std::int64_t creation)
