@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -222,6 +223,18 @@ TEST_F(WavLoader, RiffSizePastTheEndReadsUntilAChunkHeaderWouldBeMissing)
     }
 }
 
+TEST_F(WavLoader, ShortFormatChunkKeepsTheDefaultsAfterIt)
+{
+    // 14 bytes: the bits-per-sample field is missing, so the default of 24 holds.
+    const Bytes full = fmtBody({1, 1, 24});
+    const Bytes fmt(full.begin(), full.begin() + 14);
+    ASSERT_TRUE(
+        loader.readWave(write("short_fmt.wav", riff({{"fmt ", fmt}, {"data", {0x00, 0x00, 0x80}}})).c_str()));
+    ASSERT_EQ(loader.audio.getFrames(), 1);
+    EXPECT_EQ(loader.audio.channel(0)[0], static_cast<float>(-8388608 / 8388608.5));
+    EXPECT_EQ(log.count("bitsPerSamples: 24"), 1);
+}
+
 TEST_F(WavLoader, OnlySignedThirtyTwoBitPcmLogsItsComplaint)
 {
     ASSERT_TRUE(loader.readWave(write("a.wav", wave({1, 1, 16}, {1, 0})).c_str()));
@@ -262,9 +275,8 @@ TEST_F(WavLoader, NameChunkGivesTheNameCutTo255Characters)
         std::vector<std::pair<const char*, Bytes>> chunks;
         if (c.withChunk)
         {
-            Bytes body(16, 0);
-            body.insert(body.end(), c.stored.begin(), c.stored.end());
-            body.push_back(0);
+            Bytes body(16 + c.stored.size() + 1, 0);
+            std::copy(c.stored.begin(), c.stored.end(), body.begin() + 16);
             chunks.push_back({"osWT", body});
         }
         chunks.push_back({"fmt ", fmtBody({})});
@@ -481,6 +493,15 @@ TEST_F(WavLoader, FailedExportLeavesTheOldFileAndNoLitter)
     EXPECT_TRUE(fs::is_directory(dir / "folder.wav" / "inside"));
     EXPECT_FALSE(
         AM_WavLoader::writeWavetableMarker(info, (dir / "absent" / "t.wav").c_str(), "New", samples.data()));
+
+    // A table too large for 32-bit chunk sizes, or without samples, is refused up front.
+    AM_WavetableInfo huge;
+    huge.frameCount = 0x10000;
+    huge.samplesPerFrame = 0x10000;
+    EXPECT_FALSE(
+        AM_WavLoader::writeWavetableMarker(huge, (dir / "huge.wav").c_str(), "Huge", samples.data()));
+    EXPECT_FALSE(AM_WavLoader::writeWavetableMarker(info, (dir / "null.wav").c_str(), "Null", nullptr));
+    EXPECT_EQ(log.count("ERROR(writeWavetableMarker): 65536 frames of 65536 samples"), 1);
 
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
