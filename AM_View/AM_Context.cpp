@@ -515,17 +515,23 @@ bool AM_Context::preparePaint(PathShader* shader)
     return r.clipRight > r.clipLeft && r.clipBottom > r.clipTop;
 }
 
-std::uint32_t AM_Context::getPixel(std::int32_t column, std::int32_t row)
+std::uint32_t* AM_Context::pixelAt(std::int32_t column, std::int32_t row)
 {
     ensureBuffer();
-    if (!bufferUsable() || column < 0 || column >= pixelWidth || row < 0 || row >= pixelHeight) return 0;
-    return pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(column)];
+    if (!bufferUsable() || column < 0 || column >= pixelWidth || row < 0 || row >= pixelHeight) return nullptr;
+    return pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(column);
+}
+
+std::uint32_t AM_Context::getPixel(std::int32_t column, std::int32_t row)
+{
+    const std::uint32_t* p = pixelAt(column, row);
+    return p ? *p : 0u;
 }
 
 void AM_Context::setPixel(std::int32_t column, std::int32_t row, std::uint32_t word)
 {
-    ensureBuffer();
-    if (!bufferUsable() || column < 0 || column >= pixelWidth || row < 0 || row >= pixelHeight) return;
-    pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(column)] = word;
+    std::uint32_t* p = pixelAt(column, row);
+    if (!p) return;
+    *p = word;
     noteOperation("setPixel");
 }

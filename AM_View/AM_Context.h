@@ -194,6 +194,8 @@ protected:
     bool bufferUsable() const;
     // Creates the buffer at the current size when it is missing; the clip stays.
     void ensureBuffer();
+    // The word of a pixel inside the buffer, or null.
+    std::uint32_t* pixelAt(std::int32_t column, std::int32_t row);
 
     AM_Font* font = nullptr;
     float fontSize = 9.0f;

@@ -46,22 +46,28 @@ bool AM_UndoObject::chainChanged(AM_UndoObject* record, bool only)
     return changed;
 }
 
-void AM_UndoObject::undoChain(AM_UndoObject* record, bool only)
+namespace
+{
+// Undo and redo walk alike: the record's own step, its children, then (unless only) the
+// records after it; the done flag changes last.
+void replayChain(AM_UndoObject* record, bool only, void (AM_UndoObject::*step)(), bool done)
 {
     if (!record) return;
-    record->undo();
-    undoChain(firstChildOf(record), false);
-    if (!only) undoChain(nextOf(record), false);
-    record->done = 0;
+    (record->*step)();
+    replayChain(AM_UndoObject::firstChildOf(record), false, step, done);
+    if (!only) replayChain(AM_UndoObject::nextOf(record), false, step, done);
+    record->setDone(done);
+}
+} // namespace
+
+void AM_UndoObject::undoChain(AM_UndoObject* record, bool only)
+{
+    replayChain(record, only, &AM_UndoObject::undo, false);
 }
 
 void AM_UndoObject::redoChain(AM_UndoObject* record, bool only)
 {
-    if (!record) return;
-    record->redo();
-    redoChain(firstChildOf(record), false);
-    if (!only) redoChain(nextOf(record), false);
-    record->done = 1;
+    replayChain(record, only, &AM_UndoObject::redo, true);
 }
 
 AM_UndoObject* AM_UndoObject::lastDone(AM_UndoObject* record)

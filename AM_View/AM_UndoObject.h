@@ -29,6 +29,7 @@ public:
     virtual void* getSubject() const { return nullptr; }
 
     bool isDone() const { return done != 0; }
+    void setDone(bool d) { done = d ? 1 : 0; }
     bool getAlwaysRecord() const { return alwaysRecord != 0; }
 
     // The chain walks: the record, its children and (unless `only`) the records after it.
