@@ -1,6 +1,7 @@
 #include "DovuvUzuzuzuFrame/AM_WavLoader.h"
 
 #include "DovuvUzuzuzuFrame/AM_FrameLogCapture.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -97,15 +98,6 @@ std::string chunkIdAt(const Bytes& b, std::size_t offset)
 class WavLoader : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / ("sarvo_wav_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     std::string write(const std::string& file, const Bytes& bytes)
     {
         const fs::path p = dir / file;
@@ -114,7 +106,8 @@ protected:
         return p.string();
     }
 
-    fs::path dir;
+    TempFolder folder;
+    const fs::path& dir = folder.path;
     AM_FrameLogCapture log;
     AM_WavLoader loader;
 };
