@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -354,7 +355,7 @@ void writeAll(RIFF::Chunk& chunk, const void* bytes, std::uint64_t size)
 {
     if (size == 0) return;
     if (chunk.Write(const_cast<void*>(bytes), size, 1) != size)
-        throw RIFF::Exception("Short write into chunk " + chunk.GetChunkIDString());
+        throw std::runtime_error("short write into chunk '" + chunk.GetChunkIDString() + "'");
 }
 } // namespace
 
@@ -394,7 +395,7 @@ bool AM_WavLoader::writeWavetableMarker(const AM_WavetableInfo& info, const char
     {
         AM_ReplacingFile target{std::filesystem::path(path)};
         if (!target.isOpen())
-            throw RIFF::Exception("Can't create a file beside \"" + std::string(path) + "\"");
+            throw std::runtime_error("cannot create a file beside '" + std::string(path) + "'");
         {
             RIFF::File file(kWave);
             RIFF::Chunk* fmt = file.AddSubChunk(kFmt, sizeof format);
@@ -411,13 +412,17 @@ bool AM_WavLoader::writeWavetableMarker(const AM_WavetableInfo& info, const char
         std::error_code ec;
         const std::uint64_t written = std::filesystem::file_size(target.tempPath(), ec);
         if (ec || written != kHeaderBytes + dataBytes)
-            throw RIFF::Exception("Incomplete file for \"" + std::string(path) + "\"");
-        if (!target.commit()) throw RIFF::Exception("Can't replace \"" + std::string(path) + "\"");
+            throw std::runtime_error("incomplete file for '" + std::string(path) + "'");
+        if (!target.commit()) throw std::runtime_error("cannot replace '" + std::string(path) + "'");
         return true;
     }
     catch (const RIFF::Exception& e)
     {
         AM_STD::logPrintf("RIFF::Exception: %s", e.Message.c_str());
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::logPrintf("ERROR(writeWavetableMarker): %s", e.what());
     }
     catch (...)
     {

@@ -477,15 +477,17 @@ TEST_F(WavLoader, FailedExportLeavesTheOldFileAndNoLitter)
     }
     EXPECT_FALSE(ok);
     EXPECT_EQ(readAll(path), old);
-    EXPECT_GE(log.count("RIFF::Exception: "), 1);
+    EXPECT_GE(log.count("RIFF::Exception: ") + log.count("ERROR(writeWavetableMarker): "), 1);
 
     fs::create_directory(dir / "folder.wav");
     fs::create_directory(dir / "folder.wav" / "inside");
     EXPECT_FALSE(
         AM_WavLoader::writeWavetableMarker(info, (dir / "folder.wav").c_str(), "New", samples.data()));
     EXPECT_TRUE(fs::is_directory(dir / "folder.wav" / "inside"));
-    EXPECT_FALSE(
-        AM_WavLoader::writeWavetableMarker(info, (dir / "absent" / "t.wav").c_str(), "New", samples.data()));
+    EXPECT_EQ(log.count("ERROR(writeWavetableMarker): cannot replace"), 1);
+    EXPECT_FALSE(AM_WavLoader::writeWavetableMarker(info, (dir / "absent %s%n" / "t.wav").c_str(), "New",
+                                                    samples.data()));
+    EXPECT_EQ(log.count("ERROR(writeWavetableMarker): cannot create a file beside"), 1);
 
     // A table too large for 32-bit chunk sizes, or without samples, is refused up front.
     AM_WavetableInfo huge;
