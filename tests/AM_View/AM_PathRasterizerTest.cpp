@@ -180,6 +180,40 @@ TEST(PathRasterizer, HalfCoverageGoesThroughThePowerCurve)
     EXPECT_EQ(t.at(3, 3), kWhite);
 }
 
+TEST(PathRasterizer, CoverageAddsUpToTheAreaOfAnyTriangle)
+{
+    // The coverage behind each alpha byte of an opaque white fill over transparent black:
+    // the middle of the coverage step whose weight truncates to that byte.
+    std::vector<double> coverageOf(256, -1.0);
+    for (int k = 0; k < 255; ++k)
+        coverageOf[static_cast<std::size_t>(255.0f * rasterCoverageWeight(k / 255.0f + 1e-6f))] = (k + 0.5) / 255.0;
+    coverageOf[0] = 0.0;
+    coverageOf[255] = 1.0;
+
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int i = 0; i < 60; ++i)
+    {
+        Canvas c(0, 32, 32);
+        c.colour.setRGBA32(0xFFFFFFFF);
+        const vec2 a{next() * 30 + 1, next() * 30 + 1}, b{next() * 30 + 1, next() * 30 + 1},
+            d{next() * 30 + 1, next() * 30 + 1};
+        c.fill({a, b, d});
+        const double area = std::fabs((b.x - a.x) * (d.y - a.y) - (d.x - a.x) * (b.y - a.y)) / 2.0;
+        double covered = 0.0;
+        for (std::uint32_t p : c.pixels)
+        {
+            const double cov = coverageOf[p >> 24];
+            ASSERT_GE(cov, 0.0) << "an alpha byte no coverage gives: " << (p >> 24);
+            covered += cov;
+        }
+        EXPECT_NEAR(covered, area, 0.01 * area + 0.5) << "triangle " << i;
+    }
+}
+
 TEST(PathRasterizer, OpaqueRunsWriteTheColourWordAndShortRunsBlendToTheSame)
 {
     for (float width : {5.0f, 4.0f})
