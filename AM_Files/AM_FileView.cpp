@@ -29,8 +29,14 @@ bool FileMap::Impl::load(const std::filesystem::path& path)
             logFormatted("ERROR: FileMap::Impl::load {} failed - is_open() returned false.", path);
             return false;
         }
-        mapping.open(path.string());
-        if (mapping.data()) return true;
+        // A fresh mapping: closing the current one would close it for the copies sharing it.
+        boost::iostreams::mapped_file_source fresh;
+        fresh.open(path.string());
+        if (fresh.data())
+        {
+            mapping = fresh;
+            return true;
+        }
         logFormatted("ERROR: FileMap::Impl::load {} failed - is_open() returned false.", path);
     }
     catch (const std::exception& e)

@@ -45,8 +45,9 @@ public:
     std::uint64_t size() const { return impl ? impl->size() : 0; }
     std::string_view text() const
     {
-        return impl ? std::string_view(reinterpret_cast<const char*>(data()), static_cast<std::size_t>(size()))
-                    : std::string_view();
+        return impl
+                   ? std::string_view(reinterpret_cast<const char*>(data()), static_cast<std::size_t>(size()))
+                   : std::string_view();
     }
     bool empty() const { return !impl; }
 

@@ -262,8 +262,8 @@ bool fixPermissions(const fs::path& path)
         }
         // The search right only means something on a folder; on a file it would make
         // the file executable.
-        const fs::perms needed = fs::is_directory(st) ? fs::perms::owner_all
-                                                      : fs::perms::owner_read | fs::perms::owner_write;
+        const fs::perms needed =
+            fs::is_directory(st) ? fs::perms::owner_all : fs::perms::owner_read | fs::perms::owner_write;
         if ((st.permissions() & needed) == needed) return true;
         fs::permissions(path, needed, fs::perm_options::add, ec);
         if (!ec) return true;
@@ -385,7 +385,8 @@ std::vector<fs::path> list(const fs::path& folder, bool includeAll, int sortMode
     {
         std::error_code ec;
         if (!fs::is_directory(folder, ec)) return entries;
-        for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+             it.increment(ec))
         {
             const std::string name = it->path().filename().string();
             if (startsWith(name, ".") || startsWith(name, "__MACOSX")) continue;

@@ -43,7 +43,8 @@ Counting countingOf(const std::string& name)
     const auto [end, error] = std::from_chars(tail.data(), tail.data() + tail.size(), start);
     if (error != std::errc() || end != tail.data() + tail.size())
     {
-        logPrintf("Can't convert countStr for string '%s':%s", c.prefix.c_str(), "the number is out of range");
+        logPrintf("Can't convert countStr for string '%s':%s", c.prefix.c_str(),
+                  "the number is out of range");
         c.prefix = name;
         return c;
     }
@@ -108,9 +109,10 @@ fs::path parseNumberSuffix(const fs::path& folder, const std::string& name, std:
         const std::string number = numberText(c.counter, c.zeroFill);
         if (!fitPrefix(c.prefix, number.size() + extension.size(), maxLength))
         {
-            logFormatted("ERROR[AM_STD::parseNumberSuffix({},{})]: the number {} and the extension '{}' alone "
-                         "reach the limit of {} bytes",
-                         folder, name, number, extension, maxLength);
+            logFormatted(
+                "ERROR[AM_STD::parseNumberSuffix({},{})]: the number {} and the extension '{}' alone "
+                "reach the limit of {} bytes",
+                folder, name, number, extension, maxLength);
             return {};
         }
         fs::path candidate = folder / fs::path(c.prefix + number + extension);

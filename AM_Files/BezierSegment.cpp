@@ -15,7 +15,8 @@ BezierSegment::Point BezierSegment::pointAt(double t) const
 
 float BezierSegment::nearestParameter(float x, float y, float* distance) const
 {
-    const auto distanceAt = [&](double u) {
+    const auto distanceAt = [&](double u)
+    {
         const Point q = pointAt(u);
         const float dx = q.x - x;
         const float dy = q.y - y;
@@ -23,7 +24,8 @@ float BezierSegment::nearestParameter(float x, float y, float* distance) const
     };
     float bestDistance = 1000.0f;
     double bestT = 0.0;
-    const auto tryAt = [&](double u) {
+    const auto tryAt = [&](double u)
+    {
         const float d = distanceAt(u);
         if (d >= bestDistance) return false;
         bestDistance = d;

@@ -1,7 +1,7 @@
 #include "platform/AM_FileSystemService.h"
 
-#include <algorithm>
 #include "platform/AM_Trash.h"
+#include <algorithm>
 
 #include <atomic>
 #include <cerrno>
@@ -105,7 +105,7 @@ public:
 
     std::optional<std::uint64_t> volumeOf(const fs::path& path, std::error_code& ec) override
     {
-        struct stat st{};
+        struct stat st = {};
         if (::stat(path.c_str(), &st) != 0)
         {
             ec.assign(errno, std::generic_category());

@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 bool unreserved(unsigned char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~' || c == '/';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '.' || c == '_' || c == '~' || c == '/';
 }
 
 int hexValue(char c)
@@ -34,7 +34,7 @@ int ensureFolder(const fs::path& folder)
 {
     if (::mkdir(folder.c_str(), 0700) == 0) return 0;
     if (errno != EEXIST) return errno;
-    struct stat st{};
+    struct stat st = {};
     if (::lstat(folder.c_str(), &st) != 0) return errno;
     return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
 }
@@ -59,7 +59,7 @@ fs::path volumeTop(const fs::path& item, dev_t device)
     while (top.has_relative_path())
     {
         const fs::path up = top.parent_path();
-        struct stat st{};
+        struct stat st = {};
         if (::stat(up.c_str(), &st) != 0 || st.st_dev != device) break;
         top = up;
     }
@@ -73,7 +73,7 @@ int volumeTrash(const fs::path& item, dev_t device, fs::path& trash, std::string
     const fs::path top = volumeTop(item, device);
     const std::string uid = std::to_string(::getuid());
     recorded = item.lexically_relative(top).string();
-    struct stat st{};
+    struct stat st = {};
     const fs::path shared = top / ".Trash";
     if (::lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) &&
         ensureTrash(shared / uid, false) == 0)
@@ -92,7 +92,7 @@ int claimName(const fs::path& trash, const std::string& name, std::string& claim
     for (int n = 1; n < 10000; ++n)
     {
         claimed = n == 1 ? name : name + "." + std::to_string(n);
-        struct stat st{};
+        struct stat st = {};
         if (::lstat((trash / "files" / claimed).c_str(), &st) == 0) continue;
         const fs::path info = trash / "info" / (claimed + ".trashinfo");
         infoFd = ::open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -180,20 +180,20 @@ int moveToTrash(const std::filesystem::path& path)
     if (ec) return ec.value();
     if (!item.has_filename()) item = item.parent_path(); // "Bank/" names the folder Bank
     if (!item.has_filename() || !item.has_relative_path()) return EINVAL;
-    struct stat itemStat{};
+    struct stat itemStat = {};
     if (::lstat(item.c_str(), &itemStat) != 0) return errno;
 
     fs::path trash = homeTrash();
     if (trash.empty()) return ENOENT;
     std::string recorded = item.string();
     const int homeError = ensureTrash(trash, true);
-    struct stat trashStat{};
+    struct stat trashStat = {};
     const bool homeUsable = homeError == 0 && ::stat(trash.c_str(), &trashStat) == 0;
     if (!homeUsable || trashStat.st_dev != itemStat.st_dev)
     {
         // Without a home trash an item on the home volume has nowhere to go; an item on
         // another volume never moves to the home trash, which would mean copying it.
-        struct stat dataStat{};
+        struct stat dataStat = {};
         fs::path probe = trash;
         while (!probe.empty() && ::stat(probe.c_str(), &dataStat) != 0 && probe.has_relative_path())
             probe = probe.parent_path();

@@ -32,7 +32,9 @@ TEST_F(FileViewTest, WhatCannotBeMappedGivesAnEmptyHandleAndOneLine)
         EXPECT_EQ(view.data(), nullptr) << name;
         EXPECT_EQ(view.size(), 0u) << name;
         ASSERT_EQ(TestLogCapture::lines().size(), 1u) << name;
-        EXPECT_EQ(TestLogCapture::countContaining("ERROR: FileMap::Impl::load " + (root / name).string() + " failed - "), 1)
+        EXPECT_EQ(TestLogCapture::countContaining("ERROR: FileMap::Impl::load " + (root / name).string() +
+                                                  " failed - "),
+                  1)
             << TestLogCapture::lines()[0];
     }
 }
@@ -53,6 +55,10 @@ TEST_F(FileViewTest, TheLastOwnerUnmapsTheFile)
         ASSERT_TRUE(AM_FileView::openFileMap(kept, file));
         AM_FileView::FileMap::Impl copy = kept; // shares the mapping
         EXPECT_EQ(copy.data(), kept.data());
+        // Loading again replaces the mapping of this view only.
+        touch(root / "other.txt", "other");
+        ASSERT_TRUE(copy.load(root / "other.txt"));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(copy.data()), copy.size()), "other");
     }
     EXPECT_TRUE(mapped(file)); // `kept` still owns its mapping
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(kept.data()), kept.size()), "skin bytes");

@@ -134,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"FileRefusedAcrossVolumesIsCopied", Kind::File, false, true, {EXDEV}, true},
                       MoveCase{"FolderRefusedAcrossVolumesFails", Kind::Folder, false, false, {EXDEV}, false},
                       MoveCase{"AccessDeniedCopiesAndRemoves", Kind::Folder, false, false, {EACCES}, true},
-                      MoveCase{"AccessDeniedOntoExistingTargetFails", Kind::File, false, true, {EPERM}, false},
+                      MoveCase{
+                          "AccessDeniedOntoExistingTargetFails", Kind::File, false, true, {EPERM}, false},
                       MoveCase{"OtherRefusalFails", Kind::File, false, false, {ENOSPC}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -156,7 +157,8 @@ TEST_F(FilesystemSupportTest, ListLeavesOutDotEntriesAndSortsNaturally)
     for (const char* name : {"a10", "a2", "B1", ".hidden", "__MACOSX", "__MACOSX-x"})
         touch(folder / name);
     fs::create_directories(folder / "a3");
-    const auto names = [](const std::vector<fs::path>& paths) {
+    const auto names = [](const std::vector<fs::path>& paths)
+    {
         std::vector<std::string> out;
         for (const auto& p : paths)
             out.push_back(p.filename().string());
@@ -183,7 +185,8 @@ TEST(FilesystemSupportTexts, PermissionsToString)
         {0, "no_perms"},
         {0xFFFF, "perms_not_known"},
         {04751, "owner_all group_read group_exe others_exe set_uid_on_exe "},
-        {0x4000 | 02000 | 01000 | 0x1000 | 0x2000, "symlink_perms set_gid_on_exe sticky_bit add_perms remove_perms "},
+        {0x4000 | 02000 | 01000 | 0x1000 | 0x2000,
+         "symlink_perms set_gid_on_exe sticky_bit add_perms remove_perms "},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FS::permissionsToString(static_cast<fs::perms>(c.bits)), c.text) << std::oct << c.bits;
@@ -274,7 +277,9 @@ TEST_F(FilesystemSupportTest, RevealAndOpenHandTheDesktopTheRightPath)
     EXPECT_EQ(log.countContaining("could not create item id list"), 1);
     system.openAnswer = ENOENT;
     EXPECT_FALSE(FS::revealInShell(root / "dir"));
-    EXPECT_EQ(log.countContaining("ERROR revealing file or folder '" + (root / "dir").string() + "': error #2."), 1);
+    EXPECT_EQ(
+        log.countContaining("ERROR revealing file or folder '" + (root / "dir").string() + "': error #2."),
+        1);
     EXPECT_EQ(system.opened.size(), 3u);
 }
 

@@ -34,10 +34,18 @@ TEST_F(NameHelpersTest, ParseNumberSuffixContinuesTheNameOfTheFirstFreeFile)
         {"Pad 99999999999", AM_STD::kNoLengthLimit, {}, "Pad 999999999992.kpz"},
         {"Big Stack", 12, {}, "Big St2.kpz"},
         // The cut would end inside the "ß": the whole character goes.
-        {"Gr\xC3\xBC\xC3\x9F" "e", 11, {}, "Gr\xC3\xBC" "2.kpz"},
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e",
+         11,
+         {},
+         "Gr\xC3\xBC"
+         "2.kpz"},
         // The shortened prefix stays for the following numbers.
         {"Big Stack", 12, {"Big St2.kpz"}, "Big St3.kpz"},
-        {"Pad", 7, {"P2.kpz", "P3.kpz", "P4.kpz", "P5.kpz", "P6.kpz", "P7.kpz", "P8.kpz", "P9.kpz"}, "10.kpz"},
+        {"Pad",
+         7,
+         {"P2.kpz", "P3.kpz", "P4.kpz", "P5.kpz", "P6.kpz", "P7.kpz", "P8.kpz", "P9.kpz"},
+         "10.kpz"},
     };
     for (const auto& c : cases)
     {
@@ -77,14 +85,15 @@ TEST_F(NameHelpersTest, UniquePathHandsOutThePlainNameThenCountedNames)
 
     // Every candidate exists: the maker is asked for 1 to 9999, and 9999 is never given.
     std::int32_t highest = 0;
-    const auto taken = [&](std::int32_t n) {
+    const auto taken = [&](std::int32_t n)
+    {
         highest = std::max(highest, n);
         return std::string("Pad");
     };
     EXPECT_EQ(AM_STD::uniquePath(root, "Pad", taken), std::nullopt);
     EXPECT_EQ(highest, 9999);
-    EXPECT_EQ(TestLogCapture::countEqual("ERROR[AM_STD::uniquePath(" + root.string() + ",Pad)]: too many files '" +
-                                         (root / "Pad").string() + "'"),
+    EXPECT_EQ(TestLogCapture::countEqual("ERROR[AM_STD::uniquePath(" + root.string() +
+                                         ",Pad)]: too many files '" + (root / "Pad").string() + "'"),
               1);
     // The last name handed out is the one for 9998.
     const auto lastFree = [](std::int32_t n) { return n == 9998 ? std::string("free") : std::string("Pad"); };
@@ -116,7 +125,8 @@ TEST(NameHelpers, MakeFilePathAndNameCharacters)
             EXPECT_TRUE(AM_STD::findInvalidNameCharacter(std::string(1, static_cast<char>(c)))) << c;
         }
     }
-    EXPECT_TRUE(AM_STD::findInvalidNameCharacter("Gr\xC3\xBC\xC3\x9F" "e \t#!"));
+    EXPECT_TRUE(AM_STD::findInvalidNameCharacter("Gr\xC3\xBC\xC3\x9F"
+                                                 "e \t#!"));
     EXPECT_EQ(AM_STD::sanitizeName("a=b%c"), "a b c");
 }
 

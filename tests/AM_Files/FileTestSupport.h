@@ -109,7 +109,7 @@ protected:
     std::optional<fs::path> secondVolume()
     {
         if (secondVolumeRoot) return secondVolumeRoot;
-        struct stat a{}, b{};
+        struct stat a = {}, b = {};
         const fs::path shm = "/dev/shm";
         if (::stat(root.c_str(), &a) != 0 || ::stat(shm.c_str(), &b) != 0 || a.st_dev == b.st_dev ||
             ::access(shm.c_str(), W_OK) != 0)

@@ -24,8 +24,9 @@ protected:
     // A stand-in opener that writes the arguments it got, one a line.
     void installOpener()
     {
-        touch(bin / "xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.tmp\"\n"
-                                "/bin/mv \"$0.args.tmp\" \"$0.args\"\n");
+        touch(bin / "xdg-open",
+              "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.tmp\"\n"
+              "/bin/mv \"$0.args.tmp\" \"$0.args\"\n");
         fs::permissions(bin / "xdg-open", fs::perms::owner_all);
         ::setenv("PATH", bin.c_str(), 1);
     }

@@ -31,10 +31,12 @@ TEST(ThreadName, NamesAreKeptToFifteenBytesOfWholeCharacters)
     for (const auto& c : cases)
     {
         std::string seen;
-        std::thread worker([&] {
-            setThreadName(c.given);
-            seen = nameOf(pthread_self());
-        });
+        std::thread worker(
+            [&]
+            {
+                setThreadName(c.given);
+                seen = nameOf(pthread_self());
+            });
         worker.join();
         EXPECT_EQ(seen, c.kept) << c.given;
     }

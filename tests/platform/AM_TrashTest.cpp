@@ -120,7 +120,7 @@ TEST_F(TrashTest, AnUnwritableTrashRefusesAndLeavesTheItem)
 
 TEST_F(TrashTest, AnItemOnAnotherVolumeGoesToTheTrashOfThatVolume)
 {
-    struct stat a{}, b{};
+    struct stat a = {}, b = {};
     if (::stat(root.c_str(), &a) != 0 || ::stat("/dev/shm", &b) != 0 || a.st_dev == b.st_dev ||
         ::access("/dev/shm", W_OK) != 0)
         GTEST_SKIP() << "no second volume (tmpfs) on this machine";
@@ -151,7 +151,9 @@ TEST(TrashRecord, EscapingRoundTrips)
     } cases[] = {
         {"/home/u/a.kpz", "/home/u/a.kpz"},
         {"/a b/#1%.kpz", "/a%20b/%231%25.kpz"},
-        {"/Gr\xC3\xBC\xC3\x9F" "e", "/Gr%C3%BC%C3%9Fe"},
+        {"/Gr\xC3\xBC\xC3\x9F"
+         "e",
+         "/Gr%C3%BC%C3%9Fe"},
         {"rel/x~y_z-1.2", "rel/x~y_z-1.2"},
     };
     for (const auto& c : cases)
