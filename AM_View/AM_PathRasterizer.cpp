@@ -282,14 +282,22 @@ std::uint32_t blendSolid(std::uint32_t pixel, const SpanColour& c, std::uint32_t
     return b | (g << 8) | (rr << 16) | (a << 24);
 }
 
-// (p * (255 - e) + c * e + 127) >> 8 per byte, the colour's alpha as 255.
+// x / 255 rounded to the nearest integer, exact for 0 <= x <= 255 * 255.
+std::uint32_t divideBy255(std::uint32_t x)
+{
+    x += 128u;
+    return (x + (x >> 8)) >> 8;
+}
+
+// p * (255 - e) + c * e per byte, divided by 255 with rounding; the colour's alpha as 255.
+// (Dividing by 256 instead would leave a fully covered opaque pixel at 254.)
 std::uint32_t blendRounded(std::uint32_t pixel, const SpanColour& c, std::uint32_t e)
 {
     const std::uint32_t keep = 255u - e;
-    const std::uint32_t b = ((pixel & 0xFFu) * keep + c.blue * e + 127u) >> 8;
-    const std::uint32_t g = (((pixel >> 8) & 0xFFu) * keep + c.green * e + 127u) >> 8;
-    const std::uint32_t rr = (((pixel >> 16) & 0xFFu) * keep + c.red * e + 127u) >> 8;
-    const std::uint32_t a = ((pixel >> 24) * keep + 255u * e + 127u) >> 8;
+    const std::uint32_t b = divideBy255((pixel & 0xFFu) * keep + c.blue * e);
+    const std::uint32_t g = divideBy255(((pixel >> 8) & 0xFFu) * keep + c.green * e);
+    const std::uint32_t rr = divideBy255(((pixel >> 16) & 0xFFu) * keep + c.red * e);
+    const std::uint32_t a = divideBy255((pixel >> 24) * keep + 255u * e);
     return b | (g << 8) | (rr << 16) | (a << 24);
 }
 

@@ -259,6 +259,16 @@ TEST(PathRasterizer, AGradientOnASingleRowTakesItsFirstColour)
     c.fill(rect(1, 3, 10, 1));
     EXPECT_EQ(c.at(5, 3), 0xFFFF0000u);
 
+    Canvas across(0); // kind 1 along a horizontal line: the opaque start stays opaque
+    grad.g->setRotation(2);
+    across.r.colour = grad.g;
+    across.r.shading = AM_PathRasterizer::kLinearGradient;
+    across.fill(rect(0, 0, 16, 2));
+    EXPECT_EQ(across.at(0, 1), 0xFFFF0000u);
+    EXPECT_EQ(across.at(15, 1) >> 24, colourByte(1.0f + 15.0f / 16.0f * (128 / 255.0f - 1.0f)))
+        << "pixel 15 of 16 on the way to alpha 0x80";
+    grad.g->setRotation(0);
+
     Canvas tall;
     tall.r.colour = grad.g;
     tall.fill(rect(0, 0, 4, 16));
