@@ -27,8 +27,9 @@ struct LibraryOnDisk
         open(impl);
         const auto& db = impl.database();
         AM_Sqlite::transaction frame(db);
-        AM_Sqlite::statement preset(db, "INSERT INTO main.presets VALUES(?, ?, 1, ?, 0, 'Author', 'A sound', '', "
-                                        "'Bank');");
+        AM_Sqlite::statement preset(db,
+                                    "INSERT INTO main.presets VALUES(?, ?, 1, ?, 0, 'Author', 'A sound', '', "
+                                    "'Bank');");
         AM_Sqlite::statement tag(db, "INSERT INTO main.tagMap VALUES(?, ?);");
         for (int i = 1; i <= kPresets; ++i)
         {

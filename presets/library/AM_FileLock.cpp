@@ -14,7 +14,9 @@ namespace
 // then holds a lock on a name nobody sees any more and must try the new file.
 bool stillNamesLockedFile(int fd, const std::string& path)
 {
-    struct stat opened{}, named{};
+    struct stat opened
+    {
+    }, named{};
     if (fstat(fd, &opened) != 0 || stat(path.c_str(), &named) != 0) return false;
     return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }

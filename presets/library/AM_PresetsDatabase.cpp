@@ -30,7 +30,10 @@ void Database::addPresetsInFolder(const std::u16string& directory)
     }
 }
 
-std::int32_t Database::queryInt(const std::string& sql) { return queryIntWithParams(sql, {}); }
+std::int32_t Database::queryInt(const std::string& sql)
+{
+    return queryIntWithParams(sql, {});
+}
 
 std::int32_t Database::queryIntWithParams(const std::string& sql, const std::vector<std::string>& params)
 {
@@ -53,6 +56,9 @@ void Database::removeListener(DatabaseUpdatesDelegate* listener)
     impl->removeListener(listener);
 }
 
-void Database::notifyTagsChanged() { impl->notifyTagsChanged(); }
+void Database::notifyTagsChanged()
+{
+    impl->notifyTagsChanged();
+}
 
 } // namespace AM_Presets

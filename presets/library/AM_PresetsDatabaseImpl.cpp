@@ -13,23 +13,28 @@ namespace AM_Presets
 namespace
 {
 // The slots keep references to their texts, which live as long as the program.
-const std::string kInsertPresetSQL = "INSERT INTO main.presets (presetID, name, format, path, last, author, desc, "
-                                     "use, bank) VALUES(?, ?, ?, ?, ?,  ?, ?, ?,?);";
-const std::string kPresetInfoSQL = "SELECT p.presetID, p.name, p.path, p.format, m.tagID FROM main.presets p LEFT "
-                                   "JOIN tagMap m ON m.presetID = p.presetID AND m.tagID < " +
-                                   std::to_string(kFirstTagID) + " WHERE p.presetID=?;";
+const std::string kInsertPresetSQL =
+    "INSERT INTO main.presets (presetID, name, format, path, last, author, desc, "
+    "use, bank) VALUES(?, ?, ?, ?, ?,  ?, ?, ?,?);";
+const std::string kPresetInfoSQL =
+    "SELECT p.presetID, p.name, p.path, p.format, m.tagID FROM main.presets p LEFT "
+    "JOIN tagMap m ON m.presetID = p.presetID AND m.tagID < " +
+    std::to_string(kFirstTagID) + " WHERE p.presetID=?;";
 const std::string kPresetMetaSQL = "SELECT author, desc, use, bank FROM main.presets WHERE presetID=?;";
 const std::string kPresetTagsSQL = "SELECT tagID FROM main.tagMap WHERE presetID=? ORDER BY tagID;";
 
-const char* const kCreateGlobalsSQL =
-    "CREATE TABLE main.globals(version INT NOT NULL,product TEXT NOT NULL,creation INT NOT NULL,lastUp INT,count "
-    "INT,dbcc INT NOT NULL,scan INT NOT NULL,tagCreate INT NO NULL);";
-const char* const kCreateTablesSQL =
-    "CREATE TABLE main.presets(presetID INTEGER PRIMARY KEY NOT NULL,name TEXT NOT NULL,format INT NOT NULL,path "
-    "TEXT NOT NULL,last INT NOT NULL,author TEXT,desc TEXT,use TEXT,bank TEXT);CREATE TABLE main.tagMap(presetID "
-    "INTEGER NOT NULL,tagID INTEGER NOT NULL);CREATE UNIQUE INDEX idi ON presets(presetID);CREATE INDEX idb ON "
-    "presets(bank);CREATE INDEX idx ON presets(name, format, path);CREATE INDEX idp ON tagMap(presetID);CREATE "
-    "INDEX idt ON tagMap(tagID);";
+const char* const kCreateGlobalsSQL = "CREATE TABLE main.globals(version INT NOT NULL,product TEXT NOT "
+                                      "NULL,creation INT NOT NULL,lastUp INT,count "
+                                      "INT,dbcc INT NOT NULL,scan INT NOT NULL,tagCreate INT NO NULL);";
+const char* const kCreateTablesSQL = "CREATE TABLE main.presets(presetID INTEGER PRIMARY KEY NOT NULL,name "
+                                     "TEXT NOT NULL,format INT NOT NULL,path "
+                                     "TEXT NOT NULL,last INT NOT NULL,author TEXT,desc TEXT,use TEXT,bank "
+                                     "TEXT);CREATE TABLE main.tagMap(presetID "
+                                     "INTEGER NOT NULL,tagID INTEGER NOT NULL);CREATE UNIQUE INDEX idi ON "
+                                     "presets(presetID);CREATE INDEX idb ON "
+                                     "presets(bank);CREATE INDEX idx ON presets(name, format, path);CREATE "
+                                     "INDEX idp ON tagMap(presetID);CREATE "
+                                     "INDEX idt ON tagMap(tagID);";
 
 struct IndexDefinition
 {
@@ -44,7 +49,10 @@ const IndexDefinition kIndexes[] = {
     {"idt", "CREATE INDEX idt ON tagMap(tagID);"},
 };
 
-std::string nowSeconds() { return std::to_string(static_cast<long long>(std::time(nullptr))); }
+std::string nowSeconds()
+{
+    return std::to_string(static_cast<long long>(std::time(nullptr)));
+}
 
 double secondsBetween(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
 {
@@ -54,8 +62,9 @@ double secondsBetween(std::chrono::steady_clock::time_point a, std::chrono::stea
 
 Database::Impl::Impl(Database& owner, const std::u16string& path)
     : db(AM_Sqlite::open_database(AM_STD::wideToUtf8(path))), libraryPath(path),
-      tags(std::make_unique<AM_Tags::Description>()), lockFile(path + u".lock"), insertPreset(db, kInsertPresetSQL),
-      presetInfo(db, kPresetInfoSQL), presetMeta(db, kPresetMetaSQL), presetTags(db, kPresetTagsSQL), owning(owner)
+      tags(std::make_unique<AM_Tags::Description>()), lockFile(path + u".lock"),
+      insertPreset(db, kInsertPresetSQL), presetInfo(db, kPresetInfoSQL), presetMeta(db, kPresetMetaSQL),
+      presetTags(db, kPresetTagsSQL), owning(owner)
 {
     AM_Sqlite::exec(db, "PRAGMA foreign_keys=OFF");
     AM_Sqlite::exec(db, "PRAGMA synchronous=" + std::to_string(3));
@@ -77,7 +86,8 @@ Database::Impl::~Impl()
 void Database::Impl::logTiming(const char* label, std::chrono::steady_clock::time_point since) const
 {
     const auto now = std::chrono::steady_clock::now();
-    AM_STD::logPrintf("%.2f:%s in %.4f sec.", secondsBetween(openBegan, now), label, secondsBetween(since, now));
+    AM_STD::logPrintf("%.2f:%s in %.4f sec.", secondsBetween(openBegan, now), label,
+                      secondsBetween(since, now));
 }
 
 bool Database::Impl::open(const std::u16string& tagListPath, const std::u16string& nksMapPath, bool verbose,
@@ -207,17 +217,19 @@ std::int32_t Database::Impl::createGlobals()
         AM_Sqlite::exec(db, "DROP TABLE IF EXISTS main.globals;");
         result = kGlobalsRebuilt;
         // Files before version 3 kept the tag vocabulary in the library itself.
-        if (fileVersion < 3) AM_Sqlite::exec(db, "DROP TABLE IF EXISTS main.tags; DROP TABLE IF EXISTS main.tagGroups;");
+        if (fileVersion < 3)
+            AM_Sqlite::exec(db, "DROP TABLE IF EXISTS main.tags; DROP TABLE IF EXISTS main.tagGroups;");
     }
     try
     {
         const std::string now = nowSeconds();
-        AM_Sqlite::exec(db, std::string(kCreateGlobalsSQL) +
-                                "INSERT INTO main.globals(version, product, creation, lastUp, count, dbcc, scan, "
-                                "tagCreate) VALUES(" +
-                                std::to_string(kSchemaVersion) + ", " +
-                                AM_Sqlite::quoted(AM_Sqlite::database_filename(db, "main")) + ", " + now + "," + now +
-                                "," + " 1, 0, 1, 0);");
+        AM_Sqlite::exec(db,
+                        std::string(kCreateGlobalsSQL) +
+                            "INSERT INTO main.globals(version, product, creation, lastUp, count, dbcc, scan, "
+                            "tagCreate) VALUES(" +
+                            std::to_string(kSchemaVersion) + ", " +
+                            AM_Sqlite::quoted(AM_Sqlite::database_filename(db, "main")) + ", " + now + "," +
+                            now + "," + " 1, 0, 1, 0);");
         version = kSchemaVersion;
     }
     catch (const std::runtime_error& e)
@@ -235,8 +247,9 @@ bool Database::Impl::createTables()
         if (existed)
         {
             const auto begin = std::chrono::steady_clock::now();
-            AM_Sqlite::exec(db, "DROP TABLE IF EXISTS main.tagMap; DROP TABLE IF EXISTS main.search; DROP TABLE IF "
-                                "EXISTS main.presets;");
+            AM_Sqlite::exec(
+                db, "DROP TABLE IF EXISTS main.tagMap; DROP TABLE IF EXISTS main.search; DROP TABLE IF "
+                    "EXISTS main.presets;");
             if (logTimes) logTiming("clean old scan tables", begin);
         }
         const auto begin = std::chrono::steady_clock::now();
@@ -296,8 +309,9 @@ bool Database::Impl::deletePreset(std::int64_t presetID, bool keepMarks)
     try
     {
         AM_Sqlite::transaction frame(db);
-        AM_Sqlite::statement tagRows(db, keepMarks ? "DELETE FROM main.tagMap WHERE presetID=? AND tagID >= 10000;"
-                                                   : "DELETE FROM main.tagMap WHERE presetID=?;");
+        AM_Sqlite::statement tagRows(db, keepMarks
+                                             ? "DELETE FROM main.tagMap WHERE presetID=? AND tagID >= 10000;"
+                                             : "DELETE FROM main.tagMap WHERE presetID=?;");
         tagRows.bind_int64(1, presetID);
         if (!tagRows.step())
         {
@@ -309,7 +323,8 @@ bool Database::Impl::deletePreset(std::int64_t presetID, bool keepMarks)
     }
     catch (const std::runtime_error& e)
     {
-        AM_STD::logPrintf("could not delete preset with id=%d, error: %s\n", static_cast<int>(presetID), e.what());
+        AM_STD::logPrintf("could not delete preset with id=%d, error: %s\n", static_cast<int>(presetID),
+                          e.what());
         return false;
     }
     // Counted only once the deletion is committed, so other instances never chase a change
@@ -352,12 +367,16 @@ void Database::Impl::bumpChangeCount()
         catch (const std::exception&)
         {
             // Another instance may be writing; it lets go within a few milliseconds.
-            std::this_thread::sleep_until(std::chrono::steady_clock::now() + std::chrono::nanoseconds(10000000));
+            std::this_thread::sleep_until(std::chrono::steady_clock::now() +
+                                          std::chrono::nanoseconds(10000000));
         }
     }
 }
 
-std::int64_t Database::Impl::getChangeCount() { return AM_Sqlite::query_int64(db, "SELECT dbcc FROM main.globals;"); }
+std::int64_t Database::Impl::getChangeCount()
+{
+    return AM_Sqlite::query_int64(db, "SELECT dbcc FROM main.globals;");
+}
 
 void Database::Impl::addListener(DatabaseUpdatesDelegate* listener)
 {

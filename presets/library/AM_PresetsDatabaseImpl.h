@@ -104,8 +104,8 @@ public:
 
     // True when this instance holds the library's lock. A later call only reloads the
     // search lists and returns false.
-    bool open(const std::u16string& tagListPath, const std::u16string& nksMapPath, bool verbose, bool forceRescan,
-              bool slowScan);
+    bool open(const std::u16string& tagListPath, const std::u16string& nksMapPath, bool verbose,
+              bool forceRescan, bool slowScan);
     std::int32_t createGlobals();
     // Whether main.presets existed before; failures throw.
     bool createTables();
@@ -178,7 +178,8 @@ public:
 private:
     void ensureIndexes();
     bool decideRecoveryScan();
-    bool markRowOf(std::int64_t presetID, std::int64_t& first, std::int64_t& last, std::optional<std::int64_t>& old);
+    bool markRowOf(std::int64_t presetID, std::int64_t& first, std::int64_t& last,
+                   std::optional<std::int64_t>& old);
     std::vector<std::int64_t> presetTagIDs(std::int64_t presetID);
 
     AM_Sqlite::database db;

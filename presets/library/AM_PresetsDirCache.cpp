@@ -9,7 +9,10 @@ namespace AM_Presets
 
 namespace
 {
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
+bool isSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
 
 // A root starts a path only as whole components: "Presets" must not claim "Presets Backup".
 bool startsPath(std::string_view path, std::string_view root)
@@ -73,7 +76,8 @@ DirectoryNode* DirectoryNode::findChild(std::string_view name) const
     {
         const std::string db = withSeparators(AM_STD::wideToUtf8(child->dbPath), '/');
         const auto cut = db.find_last_of('/');
-        const std::string_view last = cut == std::string::npos ? std::string_view(db) : std::string_view(db).substr(cut + 1);
+        const std::string_view last =
+            cut == std::string::npos ? std::string_view(db) : std::string_view(db).substr(cut + 1);
         if (last == name) return child.get();
     }
     return nullptr;
@@ -178,8 +182,9 @@ bool restoreDirCache(DirectoryNode& root, const AM_Sqlite::database& db, bool lo
                 parent = last;
                 ++depth;
             }
-            parent->children.push_back(std::make_unique<DirectoryNode>(
-                AM_STD::utf8ToWideLenient(rows.column_text(1)), AM_STD::utf8ToWideLenient(rows.column_text(2))));
+            parent->children.push_back(
+                std::make_unique<DirectoryNode>(AM_STD::utf8ToWideLenient(rows.column_text(1)),
+                                                AM_STD::utf8ToWideLenient(rows.column_text(2))));
             last = parent->children.back().get();
         }
         if (logTimes)

@@ -10,7 +10,10 @@ const char* const kInsertTagSQL = "INSERT INTO main.tagMap(presetID,tagID) VALUE
 // A preset may carry at most this many tags of the sub-groups of "Categories".
 constexpr std::int64_t kCategoryTagLimit = 10;
 
-void logSqliteError(const std::runtime_error& e) { AM_STD::logPrintf("sqlite error:%s\n", e.what()); }
+void logSqliteError(const std::runtime_error& e)
+{
+    AM_STD::logPrintf("sqlite error:%s\n", e.what());
+}
 
 // Prepares, binds the integers in order and steps once; true when the step is done.
 template <class... I>
@@ -104,7 +107,8 @@ bool Database::Impl::deletePresetTag(std::int64_t presetID, std::int64_t tagID)
 {
     try
     {
-        const bool done = runOnce(db, "DELETE FROM main.tagMap WHERE presetID=? AND tagID=?;", presetID, tagID);
+        const bool done =
+            runOnce(db, "DELETE FROM main.tagMap WHERE presetID=? AND tagID=?;", presetID, tagID);
         bumpChangeCount();
         return done;
     }
@@ -119,8 +123,8 @@ bool Database::Impl::deletePresetTagsInRange(std::int64_t presetID, std::int64_t
 {
     try
     {
-        const bool done = runOnce(db, "DELETE FROM main.tagMap WHERE presetID=? AND tagID>=? AND tagID<=?;", presetID,
-                                  lowest, highest);
+        const bool done = runOnce(db, "DELETE FROM main.tagMap WHERE presetID=? AND tagID>=? AND tagID<=?;",
+                                  presetID, lowest, highest);
         bumpChangeCount();
         return done;
     }
@@ -135,7 +139,8 @@ std::int64_t Database::Impl::countPresetTags(std::int64_t presetID)
 {
     try
     {
-        AM_Sqlite::statement s(db, "SELECT COUNT(tagID) FROM main.tagMap WHERE presetID=? AND tagID >= 10000;");
+        AM_Sqlite::statement s(db,
+                               "SELECT COUNT(tagID) FROM main.tagMap WHERE presetID=? AND tagID >= 10000;");
         s.bind_int64(1, presetID);
         return s.step() ? s.column_int64_or(0, 0) : 0;
     }
@@ -155,7 +160,8 @@ bool Database::Impl::markRowOf(std::int64_t presetID, std::int64_t& first, std::
     if (!favourites || favourites->tags.empty()) return false;
     first = favourites->tags.front().id;
     last = favourites->tags.back().id;
-    AM_Sqlite::statement s(db, "select tagID FROM main.tagMap WHERE presetID = ? AND tagID >= ? AND tagID <= ?;");
+    AM_Sqlite::statement s(db,
+                           "select tagID FROM main.tagMap WHERE presetID = ? AND tagID >= ? AND tagID <= ?;");
     s.bind_int64(1, presetID);
     s.bind_int64(2, first);
     s.bind_int64(3, last);
@@ -174,8 +180,8 @@ void Database::Impl::setPresetTagInRange(std::int64_t presetID, std::int32_t mar
         if (!favourites) return;
         if (markIndex < -1 || markIndex >= static_cast<std::int32_t>(favourites->tags.size()))
         {
-            AM_STD::logPrintf("ERROR[AM_Presets::Database::Impl::setPresetTagInRange]: no favourite mark %d\n",
-                              markIndex);
+            AM_STD::logPrintf(
+                "ERROR[AM_Presets::Database::Impl::setPresetTagInRange]: no favourite mark %d\n", markIndex);
             return;
         }
         if (!markRowOf(presetID, first, last, old)) return;

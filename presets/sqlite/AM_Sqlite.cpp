@@ -65,9 +65,10 @@ std::string lowerAscii(std::string text)
 database open_database(const std::string& path)
 {
     sqlite3* handle = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_PRIVATECACHE;
-    static_assert((SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_PRIVATECACHE) ==
-                  0x50006);
+    const int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_PRIVATECACHE;
+    static_assert((SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX |
+                   SQLITE_OPEN_PRIVATECACHE) == 0x50006);
     const int rc = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
     if (rc != SQLITE_OK)
     {
@@ -128,7 +129,10 @@ statement& statement::operator=(statement&& other) noexcept
     return *this;
 }
 
-statement::~statement() { finalize(); }
+statement::~statement()
+{
+    finalize();
+}
 
 void statement::finalize() noexcept
 {
@@ -145,7 +149,8 @@ void statement::bind_int64(int index, std::int64_t value)
 void statement::bind_text(int index, std::string_view text)
 {
     // The length is given, so a text needs no terminating NUL; SQLite copies it.
-    const int rc = sqlite3_bind_text(handle, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    const int rc =
+        sqlite3_bind_text(handle, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     if (rc != SQLITE_OK) throw_error(db, rc);
 }
 
@@ -194,7 +199,10 @@ std::string statement::column_text(int index) const
     return text ? std::string(text, static_cast<std::size_t>(bytes)) : std::string();
 }
 
-std::u16string statement::column_wide_text() const { return AM_STD::utf8ToWideLenient(column_text(0)); }
+std::u16string statement::column_wide_text() const
+{
+    return AM_STD::utf8ToWideLenient(column_text(0));
+}
 
 query& query::reset()
 {
@@ -224,9 +232,15 @@ bool query::step()
     return stmt.step();
 }
 
-std::int64_t query::next_int64() { return stmt.column_int64_or(static_cast<int>(index++), 0); }
+std::int64_t query::next_int64()
+{
+    return stmt.column_int64_or(static_cast<int>(index++), 0);
+}
 
-std::string query::next_text() { return stmt.column_text(static_cast<int>(index++)); }
+std::string query::next_text()
+{
+    return stmt.column_text(static_cast<int>(index++));
+}
 
 std::int64_t query_int64(const database& db, const std::string& sql)
 {
@@ -248,17 +262,23 @@ bool object_exists(const database& db, const std::string& name, const std::strin
     return s.step() && s.column_int64_or(0, 0) != 0;
 }
 
-bool table_exists(const database& db, const std::string& name) { return object_exists(db, name, "table"); }
+bool table_exists(const database& db, const std::string& name)
+{
+    return object_exists(db, name, "table");
+}
 
-bool index_exists(const database& db, const std::string& name) { return object_exists(db, name, "index"); }
+bool index_exists(const database& db, const std::string& name)
+{
+    return object_exists(db, name, "index");
+}
 
 bool table_has_columns(const database& db, const std::string& table,
                        const std::map<std::string, std::string>& expected)
 {
     const auto dot = table.find('.');
-    const std::string sql = dot == std::string::npos
-                                ? "PRAGMA table_info(" + table + ");"
-                                : "PRAGMA " + table.substr(0, dot) + ".table_info(" + table.substr(dot + 1) + ");";
+    const std::string sql = dot == std::string::npos ? "PRAGMA table_info(" + table + ");"
+                                                     : "PRAGMA " + table.substr(0, dot) + ".table_info(" +
+                                                           table.substr(dot + 1) + ");";
     statement s(db, sql);
     std::unordered_map<std::string, std::string> found;
     while (s.step())

@@ -36,12 +36,12 @@ public:
 
 namespace exceptions
 {
-#define AM_SQLITE_EXCEPTION(name)                                                                  \
-    class name : public sqlite_exception                                                           \
-    {                                                                                              \
-    public:                                                                                        \
-        explicit name(const std::string& message) : sqlite_exception(message) {}                   \
-        name(const name&) = default;                                                               \
+#define AM_SQLITE_EXCEPTION(name)                                                                            \
+    class name : public sqlite_exception                                                                     \
+    {                                                                                                        \
+    public:                                                                                                  \
+        explicit name(const std::string& message) : sqlite_exception(message) {}                             \
+        name(const name&) = default;                                                                         \
     };
 AM_SQLITE_EXCEPTION(error)
 AM_SQLITE_EXCEPTION(internal)
@@ -77,7 +77,10 @@ database open_database(const std::string& path);
 // Throws the class of the result code (compared whole: extended codes and the step results
 // 100 and 101 throw sqlite_exception itself) with "<errstr> (rc=<rc>, ext=<ext>): <errmsg>".
 [[noreturn]] void throw_error(sqlite3* db, int resultCode);
-[[noreturn]] inline void throw_error(const database& db, int resultCode) { throw_error(db.get(), resultCode); }
+[[noreturn]] inline void throw_error(const database& db, int resultCode)
+{
+    throw_error(db.get(), resultCode);
+}
 // The file of an attached schema ("main" for the connection's own file), as SQLite names it.
 std::string database_filename(const database& db, const std::string& schema);
 // One or more statements without parameters (DDL, PRAGMAs, transaction verbs).

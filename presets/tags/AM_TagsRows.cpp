@@ -9,7 +9,8 @@ namespace AM_Tags
 
 namespace
 {
-const std::string kInsertGroupSQL = "INSERT INTO tagGroups(tagGroupID, name, mode, parentID, alt) VALUES(?,?,?,?,?);";
+const std::string kInsertGroupSQL =
+    "INSERT INTO tagGroups(tagGroupID, name, mode, parentID, alt) VALUES(?,?,?,?,?);";
 const std::string kInsertTagSQL = "INSERT INTO tags(tagID, name, tagGroupID, alt) VALUES(?,?,?,?);";
 
 void bindOptionalText(AM_Sqlite::statement& s, int index, const std::optional<std::string>& text)
@@ -22,7 +23,8 @@ void bindOptionalText(AM_Sqlite::statement& s, int index, const std::optional<st
 } // namespace
 
 void insertTagGroup(const AM_Sqlite::database& db, std::int64_t tagGroupID, const std::string& name,
-                    std::int32_t mode, std::optional<std::int64_t> parentID, const std::optional<std::string>& alt)
+                    std::int32_t mode, std::optional<std::int64_t> parentID,
+                    const std::optional<std::string>& alt)
 {
     AM_Sqlite::statement s(db, kInsertGroupSQL);
     s.bind_int64(1, tagGroupID);
@@ -36,8 +38,8 @@ void insertTagGroup(const AM_Sqlite::database& db, std::int64_t tagGroupID, cons
     s.step();
 }
 
-void insertTag(const AM_Sqlite::database& db, std::int64_t tagID, const std::string& name, std::int64_t tagGroupID,
-               const std::optional<std::string>& alt)
+void insertTag(const AM_Sqlite::database& db, std::int64_t tagID, const std::string& name,
+               std::int64_t tagGroupID, const std::optional<std::string>& alt)
 {
     try
     {
@@ -59,14 +61,16 @@ std::optional<std::int64_t> findTagGroupID(const AM_Sqlite::database& db, const 
 {
     try
     {
-        AM_Sqlite::statement s(db, parentID ? "SELECT tagGroupID FROM tagGroups WHERE name=? AND parentID=?;"
-                                            : "SELECT tagGroupID FROM tagGroups WHERE name=? AND parentID IS NULL;");
+        AM_Sqlite::statement s(
+            db, parentID ? "SELECT tagGroupID FROM tagGroups WHERE name=? AND parentID=?;"
+                         : "SELECT tagGroupID FROM tagGroups WHERE name=? AND parentID IS NULL;");
         s.bind_text(1, name);
         if (parentID) s.bind_int64(2, *parentID);
         if (s.step()) return s.column_int64_or(0, 0);
         if (description)
             for (const auto& g : description->groups)
-                if (std::find(g->altNames.begin(), g->altNames.end(), name) != g->altNames.end()) return g->id;
+                if (std::find(g->altNames.begin(), g->altNames.end(), name) != g->altNames.end())
+                    return g->id;
         return std::nullopt;
     }
     catch (const std::runtime_error& e)
@@ -76,7 +80,8 @@ std::optional<std::int64_t> findTagGroupID(const AM_Sqlite::database& db, const 
     }
 }
 
-std::optional<std::int64_t> findTagID(const AM_Sqlite::database& db, const std::string& name, std::int64_t tagGroupID)
+std::optional<std::int64_t> findTagID(const AM_Sqlite::database& db, const std::string& name,
+                                      std::int64_t tagGroupID)
 {
     AM_Sqlite::statement s(db, "SELECT tagID FROM tags WHERE name=? AND tagGroupID=?;");
     s.bind_text(1, name);

@@ -15,10 +15,11 @@ namespace AM_Tags
 
 // Failures throw.
 void insertTagGroup(const AM_Sqlite::database& db, std::int64_t tagGroupID, const std::string& name,
-                    std::int32_t mode, std::optional<std::int64_t> parentID, const std::optional<std::string>& alt);
+                    std::int32_t mode, std::optional<std::int64_t> parentID,
+                    const std::optional<std::string>& alt);
 // Failures are logged.
-void insertTag(const AM_Sqlite::database& db, std::int64_t tagID, const std::string& name, std::int64_t tagGroupID,
-               const std::optional<std::string>& alt);
+void insertTag(const AM_Sqlite::database& db, std::int64_t tagID, const std::string& name,
+               std::int64_t tagGroupID, const std::optional<std::string>& alt);
 // By name (under the parent, or at the top without one), else by a group's alternative name
 // in the description; failures are logged and give none.
 std::optional<std::int64_t> findTagGroupID(const AM_Sqlite::database& db, const Description* description,

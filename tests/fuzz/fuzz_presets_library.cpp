@@ -27,16 +27,18 @@ void exercise(AM_Presets::Database& library, const TempFolder& folder)
     impl.open(folder.wide("t.tags"), folder.wide("t.nksmap"), false, false, false);
     impl.loadBrowserTree(false);
     impl.getScanState();
-    AM_Sqlite::statement rows(impl.database(), "SELECT p.presetID, p.name, p.path, p.format, m.tagID FROM "
-                                               "main.presets p LEFT JOIN main.tagMap m ON m.presetID = p.presetID "
-                                               "AND m.tagID < 10000;");
+    AM_Sqlite::statement rows(impl.database(),
+                              "SELECT p.presetID, p.name, p.path, p.format, m.tagID FROM "
+                              "main.presets p LEFT JOIN main.tagMap m ON m.presetID = p.presetID "
+                              "AND m.tagID < 10000;");
     impl.readPresetRows(rows);
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool silenced = [] {
+    static const bool silenced = []
+    {
         AM_STD::LogTesting::reset("");
         AM_STD::LogTesting::setDebuggerSink(&quiet);
         return true;

@@ -21,16 +21,20 @@ public:
     {
         auto library = std::make_unique<Database>(libraryPath());
         auto& hooks = library->impl->hooks;
-        hooks.dumpFavourites = [this](Database::Impl&, bool) { ++dumps; return true; };
-        hooks.startScanThread = [this](Database::Impl&, bool, std::int32_t result, bool) {
-            scanStarts.push_back(result);
+        hooks.dumpFavourites = [this](Database::Impl&, bool)
+        {
+            ++dumps;
+            return true;
         };
+        hooks.startScanThread = [this](Database::Impl&, bool, std::int32_t result, bool)
+        { scanStarts.push_back(result); };
         hooks.reloadSearchLists = [this](Database::Impl&) { ++searchReloads; };
         return library;
     }
     bool open(Database& library, bool force = false)
     {
-        return library.impl->open(folder.wide("SarvoPro.tags"), folder.wide("SarvoPro.nksmap"), false, force, false);
+        return library.impl->open(folder.wide("SarvoPro.tags"), folder.wide("SarvoPro.nksmap"), false, force,
+                                  false);
     }
     // A current library whose last scan completed, holding preset 1 with mark 3 and tag 10001.
     void makeCurrentLibrary()
@@ -39,8 +43,9 @@ public:
         open(*library);
         auto& impl = *library->impl;
         impl.setScanState(0);
-        AM_Sqlite::exec(impl.database(), "INSERT INTO main.presets VALUES(1, 'Pad', 1, '\\Local', 0, '', '', '', '');"
-                                         "INSERT INTO main.tagMap VALUES(1, 3), (1, 10001);");
+        AM_Sqlite::exec(impl.database(),
+                        "INSERT INTO main.presets VALUES(1, 'Pad', 1, '\\Local', 0, '', '', '', '');"
+                        "INSERT INTO main.tagMap VALUES(1, 3), (1, 10001);");
         dumps = 0;
         scanStarts.clear();
     }
@@ -62,10 +67,12 @@ TEST(PresetLibraryFile, ANewFileHoldsTheSchemaAndItsFirstGlobalsRow)
     const auto& db = library->impl->database();
 
     const std::pair<const char*, const char*> schema[] = {
-        {"globals", "CREATE TABLE globals(version INT NOT NULL,product TEXT NOT NULL,creation INT NOT NULL,lastUp "
-                    "INT,count INT,dbcc INT NOT NULL,scan INT NOT NULL,tagCreate INT NO NULL)"},
-        {"presets", "CREATE TABLE presets(presetID INTEGER PRIMARY KEY NOT NULL,name TEXT NOT NULL,format INT NOT "
-                    "NULL,path TEXT NOT NULL,last INT NOT NULL,author TEXT,desc TEXT,use TEXT,bank TEXT)"},
+        {"globals",
+         "CREATE TABLE globals(version INT NOT NULL,product TEXT NOT NULL,creation INT NOT NULL,lastUp "
+         "INT,count INT,dbcc INT NOT NULL,scan INT NOT NULL,tagCreate INT NO NULL)"},
+        {"presets",
+         "CREATE TABLE presets(presetID INTEGER PRIMARY KEY NOT NULL,name TEXT NOT NULL,format INT NOT "
+         "NULL,path TEXT NOT NULL,last INT NOT NULL,author TEXT,desc TEXT,use TEXT,bank TEXT)"},
         {"tagMap", "CREATE TABLE tagMap(presetID INTEGER NOT NULL,tagID INTEGER NOT NULL)"},
         {"idi", "CREATE UNIQUE INDEX idi ON presets(presetID)"},
         {"idb", "CREATE INDEX idb ON presets(bank)"},
@@ -78,7 +85,8 @@ TEST(PresetLibraryFile, ANewFileHoldsTheSchemaAndItsFirstGlobalsRow)
                   std::vector<std::string>{sql})
             << name;
     // "INT NO NULL" lets the column take NULL.
-    EXPECT_NO_THROW(AM_Sqlite::exec(db, "UPDATE globals SET tagCreate=NULL; UPDATE globals SET tagCreate=0;"));
+    EXPECT_NO_THROW(
+        AM_Sqlite::exec(db, "UPDATE globals SET tagCreate=NULL; UPDATE globals SET tagCreate=0;"));
 
     EXPECT_EQ(AM_Sqlite::query_int64(db, "SELECT count(*) FROM globals;"), 1);
     EXPECT_EQ(textColumn(db, "SELECT product FROM globals;"),
@@ -86,7 +94,8 @@ TEST(PresetLibraryFile, ANewFileHoldsTheSchemaAndItsFirstGlobalsRow)
     const std::pair<const char*, std::int64_t> values[] = {
         {"version", 9}, {"count", 1}, {"dbcc", 0}, {"scan", 1}, {"tagCreate", 0}};
     for (const auto& [column, value] : values)
-        EXPECT_EQ(AM_Sqlite::query_int64(db, std::string("SELECT ") + column + " FROM globals;"), value) << column;
+        EXPECT_EQ(AM_Sqlite::query_int64(db, std::string("SELECT ") + column + " FROM globals;"), value)
+            << column;
     EXPECT_GE(AM_Sqlite::query_int64(db, "SELECT creation FROM globals;"), before);
     EXPECT_EQ(AM_Sqlite::query_int64(db, "SELECT creation - lastUp FROM globals;"), 0);
     EXPECT_EQ(AM_Sqlite::get_journal_mode(db), 6);
@@ -127,7 +136,7 @@ struct OpenCase
     std::int32_t scanResult; // the globals result handed to the scan thread, -1 for none
     int dumps;
     std::int64_t scanState;
-    const char* logLine;  // expected once, or null
+    const char* logLine; // expected once, or null
     bool presetsKept;
 };
 
@@ -135,11 +144,12 @@ const OpenCase openCases[] = {
     {"New", Prepare::nothing, false, 5, 0, 0, 1, nullptr, false},
     {"Version8", Prepare::version8, false, 5, 1, 1, 1, nullptr, false},
     {"Version2", Prepare::version2, false, 5, 1, 1, 1, nullptr, false},
-    {"Crashed", Prepare::scan1, false, 2, 2, 1, 2, "ALERT! Recovering database from crash or misbehaving host...", true},
+    {"Crashed", Prepare::scan1, false, 2, 2, 1, 2,
+     "ALERT! Recovering database from crash or misbehaving host...", true},
     {"CrashedInRescan", Prepare::scan2, false, 2, 2, 1, 2,
      "ALERT! Recovering database from crash or misbehaving host...", true},
-    {"QuitWhileScanning", Prepare::scan3, false, 2, 2, 1, 2, "Recovering database from quitting while scanning...",
-     true},
+    {"QuitWhileScanning", Prepare::scan3, false, 2, 2, 1, 2,
+     "Recovering database from quitting while scanning...", true},
     {"InSync", Prepare::scan0, false, 6, -1, 1, 0, nullptr, true},
     {"Forced", Prepare::scan0, true, 2, 2, 1, 2, nullptr, true},
     {"TagsChanged", Prepare::tagsChanged, false, 5, 2, 1, 2,
@@ -160,15 +170,27 @@ TEST_P(PresetLibraryOpen, DecidesTheScanFromTheFileItFinds)
         auto db = f.raw();
         switch (c.prepare)
         {
-        case Prepare::version8: AM_Sqlite::exec(db, "UPDATE globals SET version=8;"); break;
-        case Prepare::version2:
-            AM_Sqlite::exec(db, "UPDATE globals SET version=2; CREATE TABLE tags(a); CREATE TABLE tagGroups(a);");
+        case Prepare::version8:
+            AM_Sqlite::exec(db, "UPDATE globals SET version=8;");
             break;
-        case Prepare::scan1: AM_Sqlite::exec(db, "UPDATE globals SET scan=1;"); break;
-        case Prepare::scan2: AM_Sqlite::exec(db, "UPDATE globals SET scan=2;"); break;
-        case Prepare::scan3: AM_Sqlite::exec(db, "UPDATE globals SET scan=3;"); break;
-        case Prepare::tagsChanged: writeTagsDatabase(f.folder.file("SarvoPro.tagsdb"), 77); break;
-        default: break;
+        case Prepare::version2:
+            AM_Sqlite::exec(db,
+                            "UPDATE globals SET version=2; CREATE TABLE tags(a); CREATE TABLE tagGroups(a);");
+            break;
+        case Prepare::scan1:
+            AM_Sqlite::exec(db, "UPDATE globals SET scan=1;");
+            break;
+        case Prepare::scan2:
+            AM_Sqlite::exec(db, "UPDATE globals SET scan=2;");
+            break;
+        case Prepare::scan3:
+            AM_Sqlite::exec(db, "UPDATE globals SET scan=3;");
+            break;
+        case Prepare::tagsChanged:
+            writeTagsDatabase(f.folder.file("SarvoPro.tagsdb"), 77);
+            break;
+        default:
+            break;
         }
     }
     TestLogCapture log;
@@ -178,11 +200,13 @@ TEST_P(PresetLibraryOpen, DecidesTheScanFromTheFileItFinds)
     EXPECT_TRUE(f.open(*library, c.force));
     const auto& impl = *library->impl;
     EXPECT_EQ(impl.status(), c.status);
-    EXPECT_EQ(f.scanStarts, c.scanResult < 0 ? std::vector<std::int32_t>{} : std::vector<std::int32_t>{c.scanResult});
+    EXPECT_EQ(f.scanStarts,
+              c.scanResult < 0 ? std::vector<std::int32_t>{} : std::vector<std::int32_t>{c.scanResult});
     EXPECT_EQ(f.dumps, c.dumps);
     EXPECT_EQ(AM_Sqlite::query_int64(impl.database(), "SELECT scan FROM globals;"), c.scanState);
     EXPECT_EQ(AM_Sqlite::query_int64(impl.database(), "SELECT version FROM globals;"), 9);
-    EXPECT_EQ(AM_Sqlite::query_int64(impl.database(), "SELECT count(*) FROM presets;"), c.presetsKept ? 1 : 0);
+    EXPECT_EQ(AM_Sqlite::query_int64(impl.database(), "SELECT count(*) FROM presets;"),
+              c.presetsKept ? 1 : 0);
     EXPECT_EQ(AM_Sqlite::table_exists(impl.database(), "main.tags"), false);
     EXPECT_EQ(AM_Sqlite::table_exists(impl.database(), "main.tagGroups"), false);
     if (c.logLine)
@@ -208,7 +232,8 @@ TEST(PresetLibraryFile, AVersion2FileLosesItsOwnTagTablesAndAVersion8FileKeepsTh
         auto library = f.make();
         f.open(*library);
         EXPECT_EQ(AM_Sqlite::table_exists(library->impl->database(), "main.tags"), tablesKept) << version;
-        EXPECT_EQ(AM_Sqlite::table_exists(library->impl->database(), "main.tagGroups"), tablesKept) << version;
+        EXPECT_EQ(AM_Sqlite::table_exists(library->impl->database(), "main.tagGroups"), tablesKept)
+            << version;
     }
 }
 
@@ -307,8 +332,9 @@ TEST(PresetLibraryFile, AFailedDeleteRollsBackAndIsNotCounted)
     auto library = f.make();
     f.open(*library);
     auto& impl = *library->impl;
-    AM_Sqlite::exec(impl.database(), "CREATE TRIGGER noDelete BEFORE DELETE ON presets BEGIN SELECT RAISE(ABORT, "
-                                     "'kept'); END;");
+    AM_Sqlite::exec(impl.database(),
+                    "CREATE TRIGGER noDelete BEFORE DELETE ON presets BEGIN SELECT RAISE(ABORT, "
+                    "'kept'); END;");
     TestLogCapture log;
     EXPECT_FALSE(impl.deletePreset(1, false));
     EXPECT_EQ(log.countContaining("could not delete preset with id=1, error: "), 1);

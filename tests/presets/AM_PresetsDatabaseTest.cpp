@@ -12,8 +12,9 @@ TEST(PresetLibraryHandle, QueryIntCutsTo32BitsAndAnswersZeroWithoutARow)
 {
     TempFolder folder;
     Database library(folder.wide("lib.presetsdb"));
-    AM_Sqlite::exec(library.impl->database(), "CREATE TABLE t(v INT, k TEXT); INSERT INTO t VALUES(5000000000, 'a'),"
-                                              "(7, 'b''s');");
+    AM_Sqlite::exec(library.impl->database(),
+                    "CREATE TABLE t(v INT, k TEXT); INSERT INTO t VALUES(5000000000, 'a'),"
+                    "(7, 'b''s');");
     EXPECT_EQ(library.queryInt("SELECT v FROM t WHERE k='a';"), static_cast<std::int32_t>(5000000000LL));
     EXPECT_EQ(library.queryInt("SELECT v FROM t WHERE k='none';"), 0);
     EXPECT_EQ(library.queryIntWithParams("SELECT v FROM t WHERE k=?;", {"b's"}), 7);
@@ -31,7 +32,8 @@ TEST(PresetLibraryHandle, AddPresetsInFolderScansEachFileButResourceForks)
         std::ofstream(folder.file(name)) << "x";
     library.impl->open(folder.wide("t.tags"), folder.wide("t.nksmap"), false, false, false);
     std::vector<std::string> scanned;
-    library.impl->hooks.scanFileInRoot = [&](Database::Impl&, const std::u16string& file, auto presetID) {
+    library.impl->hooks.scanFileInRoot = [&](Database::Impl&, const std::u16string& file, auto presetID)
+    {
         EXPECT_FALSE(presetID);
         scanned.push_back(std::filesystem::path(AM_STD::wideToUtf8(file)).filename().string());
         return std::optional<std::int64_t>(1);
@@ -52,7 +54,8 @@ TEST(PresetLibraryHandle, RemovingTheLastListenerStopsTheScan)
     TempFolder folder;
     Database library(folder.wide("lib.presetsdb"));
     std::vector<std::string> calls;
-    library.impl->hooks.unregisterTimerClient = [&](Database::Impl&, auto&) { calls.push_back("unregister"); };
+    library.impl->hooks.unregisterTimerClient = [&](Database::Impl&, auto&)
+    { calls.push_back("unregister"); };
     library.impl->hooks.stopScan = [&](Database::Impl&) { calls.push_back("stop"); };
     RecordingListener a, b;
     library.impl->addListener(&a);

@@ -16,7 +16,8 @@ struct Row
 };
 
 // The tree as rows: depth, then stored path, in preorder.
-void flatten(const DirectoryNode& node, std::int64_t level, std::vector<std::pair<std::int64_t, std::string>>& out)
+void flatten(const DirectoryNode& node, std::int64_t level,
+             std::vector<std::pair<std::int64_t, std::string>>& out)
 {
     out.emplace_back(level, AM_STD::wideToUtf8(node.dbPath));
     for (const auto& c : node.children)
@@ -78,7 +79,8 @@ TEST_F(DirectoryCache, RowsRebuildTheTreeAndTheTreeWritesTheSameRows)
     std::vector<std::string> written;
     AM_Sqlite::statement s(db(), "SELECT level, fsPath, dbPath FROM dirCache;");
     while (s.step())
-        written.push_back(std::to_string(s.column_int64_or(0, -1)) + " " + s.column_text(1) + " " + s.column_text(2));
+        written.push_back(std::to_string(s.column_int64_or(0, -1)) + " " + s.column_text(1) + " " +
+                          s.column_text(2));
     std::vector<std::string> expected;
     for (const auto& r : rows)
         expected.push_back(std::to_string(r.level) + " " + r.fsPath + " " + r.dbPath);
@@ -133,8 +135,9 @@ TEST_F(DirectoryCache, AnOldFormTableIsEmptiedAndNotLoaded)
 TEST_F(DirectoryCache, AFailedWriteKeepsTheOldRows)
 {
     writeRows({{0, "\\", "\\"}, {1, "/p", "\\Local"}});
-    AM_Sqlite::exec(db(), "CREATE TRIGGER refuse BEFORE INSERT ON dirCache WHEN NEW.dbPath='\\Bad' BEGIN SELECT "
-                          "RAISE(ABORT, 'refused'); END;");
+    AM_Sqlite::exec(db(),
+                    "CREATE TRIGGER refuse BEFORE INSERT ON dirCache WHEN NEW.dbPath='\\Bad' BEGIN SELECT "
+                    "RAISE(ABORT, 'refused'); END;");
     DirectoryNode root(u"\\", u"\\", u"\\");
     root.children.push_back(std::make_unique<DirectoryNode>(u"/q", u"\\User"));
     root.children.push_back(std::make_unique<DirectoryNode>(u"/b", u"\\Bad"));
@@ -156,7 +159,8 @@ TEST(DirectoryNode, CanonicalPathsAreFoundAnywhereBelow)
 {
     DirectoryNode root(u"\\", u"\\", u"\\");
     root.children.push_back(std::make_unique<DirectoryNode>(u"/p", u"\\Local", u"/real/p"));
-    root.children[0]->children.push_back(std::make_unique<DirectoryNode>(u"/p/a", u"\\Local\\a", u"/real/p/a"));
+    root.children[0]->children.push_back(
+        std::make_unique<DirectoryNode>(u"/p/a", u"\\Local\\a", u"/real/p/a"));
     EXPECT_TRUE(root.containsCanonicalPath(u"/real/p/a"));
     EXPECT_TRUE(root.containsCanonicalPath(u"/real/p/a/"));
     EXPECT_FALSE(root.containsCanonicalPath(u"/real/p/b"));

@@ -8,8 +8,9 @@ using AM_Presets::Database;
 
 namespace
 {
-std::unique_ptr<AM_Tags::TagGroup> group(std::int64_t id, const std::string& name, std::optional<std::int64_t> parent,
-                                         std::int64_t firstTag, int tagCount)
+std::unique_ptr<AM_Tags::TagGroup> group(std::int64_t id, const std::string& name,
+                                         std::optional<std::int64_t> parent, std::int64_t firstTag,
+                                         int tagCount)
 {
     auto g = std::make_unique<AM_Tags::TagGroup>();
     g->id = id;
@@ -48,8 +49,8 @@ protected:
     void give(std::int64_t presetID, std::initializer_list<std::int64_t> tags)
     {
         for (auto t : tags)
-            AM_Sqlite::exec(db(), "INSERT INTO tagMap VALUES(" + std::to_string(presetID) + ", " + std::to_string(t) +
-                                      ");");
+            AM_Sqlite::exec(db(), "INSERT INTO tagMap VALUES(" + std::to_string(presetID) + ", " +
+                                      std::to_string(t) + ");");
     }
 
     TempFolder folder;
@@ -176,7 +177,9 @@ TEST(TagRows, GroupsAndTagsAreWrittenAndFound)
     EXPECT_EQ(AM_Tags::findTagGroupID(db, &description, "Low End", std::nullopt), 2);
     EXPECT_EQ(AM_Tags::findTagID(db, "Sub", 2), 20000);
     EXPECT_FALSE(AM_Tags::findTagID(db, "Sub", 1));
-    EXPECT_EQ(AM_Sqlite::query_int64(db, "SELECT count(*) FROM tagGroups WHERE parentID IS NULL AND alt IS NULL;"), 1);
+    EXPECT_EQ(
+        AM_Sqlite::query_int64(db, "SELECT count(*) FROM tagGroups WHERE parentID IS NULL AND alt IS NULL;"),
+        1);
 }
 
 } // namespace

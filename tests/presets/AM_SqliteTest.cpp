@@ -19,11 +19,14 @@ struct CodeCase
 // The primary codes select their class; anything else, extended codes and the step results
 // included, the base class itself.
 const CodeCase codeCases[] = {
-    {1, typeid(exceptions::error)},       {5, typeid(exceptions::busy)},      {6, typeid(exceptions::locked)},
-    {8, typeid(exceptions::readonly)},    {10, typeid(exceptions::ioerr)},    {11, typeid(exceptions::corrupt)},
-    {14, typeid(exceptions::cantopen)},   {19, typeid(exceptions::constraint)}, {21, typeid(exceptions::misuse)},
-    {26, typeid(exceptions::notadb)},     {261, typeid(sqlite_exception)},    {266, typeid(sqlite_exception)},
-    {100, typeid(sqlite_exception)},      {101, typeid(sqlite_exception)},    {27, typeid(sqlite_exception)},
+    {1, typeid(exceptions::error)},     {5, typeid(exceptions::busy)},
+    {6, typeid(exceptions::locked)},    {8, typeid(exceptions::readonly)},
+    {10, typeid(exceptions::ioerr)},    {11, typeid(exceptions::corrupt)},
+    {14, typeid(exceptions::cantopen)}, {19, typeid(exceptions::constraint)},
+    {21, typeid(exceptions::misuse)},   {26, typeid(exceptions::notadb)},
+    {261, typeid(sqlite_exception)},    {266, typeid(sqlite_exception)},
+    {100, typeid(sqlite_exception)},    {101, typeid(sqlite_exception)},
+    {27, typeid(sqlite_exception)},
 };
 
 class SqliteCodes : public testing::TestWithParam<CodeCase>
@@ -40,7 +43,8 @@ TEST_P(SqliteCodes, ThrowsTheClassOfTheCodeWithCodesInTheText)
     catch (const std::runtime_error& e)
     {
         EXPECT_EQ(typeid(e), GetParam().type) << GetParam().code;
-        EXPECT_NE(std::string(e.what()).find(" (rc=" + std::to_string(GetParam().code) + ", ext="), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find(" (rc=" + std::to_string(GetParam().code) + ", ext="),
+                  std::string::npos)
             << e.what();
         return;
     }
@@ -103,13 +107,14 @@ TEST_F(SqliteLayer, TableHasColumnsIsStrict)
     };
     const Case cases[] = {
         {"t", {{"a", "TEXT"}, {"b", "INT"}, {"c", ""}}, true},
-        {"t", {{"a", "TEXT"}, {"b", "INT"}}, false},                    // the table has one more
-        {"t", {{"a", "text"}, {"b", "INT"}, {"c", ""}}, false},         // letter case of a type
+        {"t", {{"a", "TEXT"}, {"b", "INT"}}, false},                       // the table has one more
+        {"t", {{"a", "text"}, {"b", "INT"}, {"c", ""}}, false},            // letter case of a type
         {"t", {{"a", "TEXT"}, {"b", "INT"}, {"c", ""}, {"d", ""}}, false}, // one expected is missing
         {"other.tagGlobals", {{"creation", "INT"}}, true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(table_has_columns(db, c.table, c.columns), c.expected) << c.table << " " << c.columns.size();
+        EXPECT_EQ(table_has_columns(db, c.table, c.columns), c.expected)
+            << c.table << " " << c.columns.size();
 }
 
 TEST_F(SqliteLayer, AttachFindsAFileWhosePathHoldsAnApostrophe)
@@ -122,8 +127,8 @@ TEST_F(SqliteLayer, AttachFindsAFileWhosePathHoldsAnApostrophe)
 TEST_F(SqliteLayer, JournalModesMapToTheirNumbers)
 {
     EXPECT_EQ(get_journal_mode(db), 2);
-    const std::pair<const char*, int> modes[] = {{"WAL", 6}, {"DELETE", 2}, {"truncate", 3}, {"PERSIST", 4},
-                                                 {"MEMORY", 5}, {"off", 1}};
+    const std::pair<const char*, int> modes[] = {{"WAL", 6},     {"DELETE", 2}, {"truncate", 3},
+                                                 {"PERSIST", 4}, {"MEMORY", 5}, {"off", 1}};
     for (const auto& [mode, expected] : modes)
     {
         exec(db, std::string("PRAGMA journal_mode=") + mode + ";");
@@ -217,10 +222,14 @@ TEST_P(SqliteTransaction, KeepsRowsOnlyWhenCommitted)
         exec(db, "INSERT INTO t VALUES(1); INSERT INTO t VALUES(2);");
         switch (GetParam().leaveBy)
         {
-        case 1: throw std::runtime_error("runtime");
-        case 2: throw std::logic_error("logic");
-        case 3: throw 3;
-        default: frame.commit();
+        case 1:
+            throw std::runtime_error("runtime");
+        case 2:
+            throw std::logic_error("logic");
+        case 3:
+            throw 3;
+        default:
+            frame.commit();
         }
     }
     catch (...)

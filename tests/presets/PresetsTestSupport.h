@@ -21,7 +21,10 @@ inline void writeTagsDatabase(const std::string& path, std::int64_t creation)
 // Records what a library tells its listeners.
 struct RecordingListener : AM_Presets::DatabaseUpdatesDelegate
 {
-    void stateChanged(AM_Presets::Database&, std::int32_t status, std::int32_t) override { states.push_back(status); }
+    void stateChanged(AM_Presets::Database&, std::int32_t status, std::int32_t) override
+    {
+        states.push_back(status);
+    }
     void presetsChanged(AM_Presets::Database&) override { ++presets; }
     std::int64_t folderContentsChanged(AM_Presets::Database&) override
     {
