@@ -1,11 +1,13 @@
 #include "presets/library/AM_FileLock.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
 
 namespace
@@ -29,7 +31,13 @@ bool AM_FileLock::lock()
     for (int attempt = 0; attempt < 8; ++attempt)
     {
         const int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0) return false;
+        if (fd < 0)
+        {
+            // Not another instance's lock but a folder, a read-only place or the like: say so,
+            // since this instance will only follow the library from now on.
+            AM_STD::logFormatted("ERROR[AM_FileLock::lock]: cannot open '{}': {}", p, std::strerror(errno));
+            return false;
+        }
         int rc;
         do
             rc = ::flock(fd, LOCK_EX | LOCK_NB);

@@ -431,4 +431,16 @@ TEST_F(PresetLibraryLock, AStaleLockFileIsTakenOverAndAHeldOneRefused)
     EXPECT_FALSE(other.lock());
 }
 
+TEST_F(PresetLibraryLock, ALockPathThatCannotBeOpenedIsLoggedAndTheInstanceFollows)
+{
+    std::filesystem::create_directory(lockPath());
+    TestLogCapture log;
+    auto library = f.make();
+    EXPECT_FALSE(f.open(*library));
+    EXPECT_EQ(library->impl->status(), 5); // the new library's full scan is someone else's
+    EXPECT_EQ(log.countContaining("ERROR[AM_FileLock::lock]: cannot open '" + lockPath() + "'"), 1);
+    library.reset();
+    EXPECT_TRUE(std::filesystem::is_directory(lockPath()));
+}
+
 } // namespace
