@@ -127,25 +127,9 @@ bool Database::Impl::open(const std::u16string& tagListPath, const std::u16strin
         return false;
     }
     if (AM_Sqlite::table_exists(db, "main.globals")) AM_Sqlite::exec(db, "UPDATE main.globals SET dbcc = 0;");
+    // A new or rebuilt file scans in full anyway, and its fresh scan state of 1 is no crash.
     bool tagResync = false;
-    bool scanNeeded = false;
-    const std::int32_t state = getScanState();
-    if (state == 1 || state == 2)
-    {
-        AM_STD::logPrintf("ALERT! Recovering database from crash or misbehaving host...");
-        scanNeeded = true;
-    }
-    else if (state == 3)
-    {
-        AM_STD::logPrintf("Recovering database from quitting while scanning...");
-        scanNeeded = true;
-    }
-    else if (!isTagCreationInSync())
-    {
-        AM_STD::logPrintf("TagsDB and PresetDB out of sync (tag creation changed). Requires scanning...");
-        scanNeeded = true;
-        tagResync = true;
-    }
+    const bool scanNeeded = result == kGlobalsCurrent && decideRecoveryScan(tagResync);
 
     if (result == kGlobalsCreated || result == kGlobalsRebuilt)
     {
@@ -167,6 +151,28 @@ bool Database::Impl::open(const std::u16string& tagListPath, const std::u16strin
     else
         setStatus(kStatusReady);
     return true;
+}
+
+bool Database::Impl::decideRecoveryScan(bool& tagResync)
+{
+    const std::int32_t state = getScanState();
+    if (state == 1 || state == 2)
+    {
+        AM_STD::logPrintf("ALERT! Recovering database from crash or misbehaving host...");
+        return true;
+    }
+    if (state == 3)
+    {
+        AM_STD::logPrintf("Recovering database from quitting while scanning...");
+        return true;
+    }
+    if (!isTagCreationInSync())
+    {
+        AM_STD::logPrintf("TagsDB and PresetDB out of sync (tag creation changed). Requires scanning...");
+        tagResync = true;
+        return true;
+    }
+    return false;
 }
 
 void Database::Impl::ensureIndexes()

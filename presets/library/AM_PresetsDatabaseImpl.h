@@ -177,7 +177,8 @@ public:
 
 private:
     void ensureIndexes();
-    bool decideRecoveryScan();
+    // Logs why a current file must be scanned again, if it must.
+    bool decideRecoveryScan(bool& tagResync);
     bool markRowOf(std::int64_t presetID, std::int64_t& first, std::int64_t& last,
                    std::optional<std::int64_t>& old);
     std::vector<std::int64_t> presetTagIDs(std::int64_t presetID);

@@ -213,6 +213,8 @@ TEST_P(PresetLibraryOpen, DecidesTheScanFromTheFileItFinds)
     {
         EXPECT_EQ(log.countEqual(c.logLine), 1) << c.logLine;
     }
+    // A new or rebuilt file is no crash to recover from.
+    EXPECT_EQ(log.countContaining("ALERT!"), c.logLine && std::string(c.logLine).starts_with("ALERT!") ? 1 : 0);
     // The listener heard the last reported status first, then each change reported.
     ASSERT_FALSE(listener.states.empty());
     EXPECT_EQ(listener.states.front(), 5);
