@@ -1,5 +1,6 @@
 #include "AM_Files/AM_FileArchive.h"
 
+#include <mutex>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -18,7 +19,23 @@ ArchiveType getArchiveType(const fs::path& path)
     return ArchiveType::None;
 }
 
-Limits defaultLimits() { return Limits{}; }
+namespace
+{
+std::mutex limitsMutex;
+Limits processLimits;
+} // namespace
+
+Limits defaultLimits()
+{
+    std::lock_guard<std::mutex> lock(limitsMutex);
+    return processLimits;
+}
+
+void setDefaultLimits(const Limits& limits)
+{
+    std::lock_guard<std::mutex> lock(limitsMutex);
+    processLimits = limits;
+}
 
 std::optional<std::string> entryNameProblem(std::string_view name)
 {

@@ -54,8 +54,9 @@ struct Limits
     std::uint64_t maxEntrySize = std::uint64_t(1) << 30;
     std::uint64_t maxTotalSize = std::uint64_t(16) << 30;
 };
-// The limits every reader starts with.
+// The limits every reader starts with; tests and fuzzers lower them for the process.
 Limits defaultLimits();
+void setDefaultLimits(const Limits& limits);
 
 // Why an entry name is refused; none when it is acceptable. Both "/" and "\" separate.
 std::optional<std::string> entryNameProblem(std::string_view name);

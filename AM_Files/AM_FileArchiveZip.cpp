@@ -1,0 +1,186 @@
+#include "AM_Files/AM_FileArchiveReader.h"
+
+#include "ObjectLibrary/AM_STD_Log.h"
+
+#include <zip.h>
+
+#include <algorithm>
+
+namespace fs = std::filesystem;
+
+namespace AM_FileArchive::ZIP
+{
+namespace
+{
+
+std::string errorText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+} // namespace
+
+zip* openZip(const fs::path& path, int flags)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &error);
+    if (!source)
+    {
+        logFormatted("ERROR: Could not open archive-file {} - {}", path.string(), zip_error_strerror(&error));
+        zip_error_fini(&error);
+        return nullptr;
+    }
+    zip_t* archive = zip_open_from_source(source, flags, &error);
+    if (!archive)
+    {
+        logFormatted("ERROR: Could not open archive {} - {}", path.string(), zip_error_strerror(&error));
+        zip_source_free(source);
+    }
+    zip_error_fini(&error);
+    return archive;
+}
+
+Reader::~Reader()
+{
+    if (archive_ && !close())
+    {
+        zip_discard(archive_);
+        archive_ = nullptr;
+    }
+}
+
+bool Reader::open(const fs::path& path, bool /*includeRoot*/, const Filter& filter)
+{
+    if (archive_) close();
+    archive_ = openZip(path, 0);
+    if (!archive_) return false;
+    path_ = path;
+    resetListing();
+    members_.clear();
+    if (!list(filter))
+    {
+        resetListing();
+        members_.clear();
+        zip_discard(archive_);
+        archive_ = nullptr;
+        return false;
+    }
+    readConfig();
+    return true;
+}
+
+// Every declared count and size is checked against the limits before anything is read.
+bool Reader::list(const Filter& filter)
+{
+    const zip_int64_t count = zip_get_num_entries(archive_, 0);
+    if (count < 0 || static_cast<std::uint64_t>(count) > limits_.maxEntries)
+    {
+        logFormatted("ERROR: archive {} refused - {} entries, more than {}.", path_.string(), count,
+                     limits_.maxEntries);
+        return false;
+    }
+    std::uint64_t total = 0;
+    for (zip_int64_t i = 0; i < count; ++i)
+    {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive_, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
+            continue;
+        const std::uint64_t size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
+        if (size > limits_.maxEntrySize || size > limits_.maxTotalSize - total)
+        {
+            logFormatted("ERROR: archive {} refused - entry '{}' declares {} bytes, more than the limits allow.",
+                         path_.string(), stat.name, size);
+            return false;
+        }
+        total += size;
+
+        std::string name = stat.name;
+        if (filter(fs::u8path(name))) continue;
+        std::replace(name.begin(), name.end(), '\\', '/');
+        Entry entry;
+        entry.folder = !name.empty() && name.back() == '/';
+        if (entry.folder) name.pop_back();
+        if (const auto problem = entryNameProblem(name))
+        {
+            logFormatted("WARNING: archive {} entry '{}' left out - {}.", path_.string(), stat.name, *problem);
+            continue;
+        }
+        entry.name = fs::u8path(name);
+        entry.size = entry.folder ? 0 : size;
+        entry.compressedSize = entry.folder ? 0 : ((stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : 0);
+        if (stat.valid & ZIP_STAT_CRC) entry.crc = stat.crc;
+        addEntry(std::move(entry));
+        members_.push_back(static_cast<std::uint64_t>(i));
+    }
+    return true;
+}
+
+bool Reader::close()
+{
+    if (!archive_) return false;
+    if (zip_close(archive_) != 0)
+    {
+        logFormatted("ERROR: Can't close zip archive `{}'", path_.string());
+        return false;
+    }
+    archive_ = nullptr;
+    path_.clear();
+    return true;
+}
+
+std::optional<AM_FileView::Buffer> Reader::loadFile(const fs::path& name)
+{
+    const auto index = indexOf(name);
+    if (!index || !archive_) return std::nullopt;
+    const Entry& entry = entries_[*index];
+    zip_file_t* file = zip_fopen_index(archive_, members_[*index], 0);
+    if (!file)
+    {
+        logFormatted("ERROR: Can't open file {} in zip archive `{}'", name.string(), path_.string());
+        return std::nullopt;
+    }
+    // The declared size was checked against the limits at open. The buffer grows with what
+    // really arrives, so a member that declares much and holds little costs little, and one
+    // byte past the declared size is asked for and must not come.
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t got = 0;
+    bool failed = false;
+    constexpr std::uint64_t kPiece = std::uint64_t(1) << 20;
+    while (got < entry.size)
+    {
+        const std::uint64_t want = std::min(kPiece, entry.size - got);
+        bytes.resize(static_cast<std::size_t>(got + want));
+        const zip_int64_t n = zip_fread(file, bytes.data() + got, want);
+        if (n < 0) failed = true;
+        if (n <= 0) break;
+        got += static_cast<std::uint64_t>(n);
+    }
+    bytes.resize(static_cast<std::size_t>(got));
+    std::uint8_t probe = 0;
+    if (!failed && got == entry.size)
+    {
+        const zip_int64_t extra = zip_fread(file, &probe, 1);
+        if (extra < 0) failed = true;
+        if (extra > 0) ++got;
+    }
+    if (failed || got != entry.size)
+    {
+        logFormatted("ERROR: while loading file {} in zip archive `{}'. Decompressed lenght is {} but expected {}.",
+                     name.string(), path_.string(), got, entry.size);
+        zip_fclose(file);
+        return std::nullopt;
+    }
+    if (const int code = zip_fclose(file); code != 0)
+        logFormatted("ERROR: while closing file {} in zip archive `{}': {}.", name.string(), path_.string(),
+                     errorText(code));
+    const std::size_t count = bytes.size();
+    return AM_FileView::createBufferedView(std::move(bytes), count);
+}
+
+} // namespace AM_FileArchive::ZIP
