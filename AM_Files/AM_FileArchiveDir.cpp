@@ -97,6 +97,9 @@ std::optional<AM_FileView::Buffer> Reader::loadFile(const fs::path& name)
 {
     const auto file = joinInside(base_, name);
     if (!file) return AM_FileView::Buffer();
+    // An empty file has nothing to map; its empty view is no failure worth a log line.
+    const Entry* entry = findEntry(name);
+    if (entry && !entry->folder && entry->size == 0) return AM_FileView::Buffer();
     return AM_FileView::createFileMapView(*file);
 }
 

@@ -1,6 +1,7 @@
 #include "AM_Files/AM_FileArchiveTask.h"
 
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "platform/AM_ThreadName.h"
 
 #include <exception>
 #include <system_error>
@@ -118,6 +119,7 @@ std::thread startTask(const char* name, std::shared_ptr<AM_DisplayInfo::Progress
     return std::thread(
         [name, progress = std::move(progress), context = std::move(context), body = std::move(body)]() mutable
         {
+            setThreadName(name);
             {
                 TaskEndGuard guard(progress, context);
                 try

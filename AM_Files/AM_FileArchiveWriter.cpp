@@ -160,8 +160,9 @@ bool Writer::addFile(const fs::path& name, const fs::path& source, bool overwrit
                      source.string());
         return false;
     }
+    if (fs::file_size(source, ec) == 0 && !ec) return addBuffer(name, nullptr, 0, overwrite);
     AM_FileView::Buffer view = AM_FileView::createFileMapView(source);
-    if (!view.data() && fs::file_size(source, ec) != 0)
+    if (!view.data())
     {
         logFormatted("ERROR: Could not add file {} to archive, could not load file {}.", memberName(name),
                      source.string());

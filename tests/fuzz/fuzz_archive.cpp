@@ -1,7 +1,8 @@
 // Random bytes as a sound-set archive: opening, listing, loading every entry and checking
-// the configuration must never crash, never read out of bounds, and every listed name must
-// pass the entry-name check, so that no later step can place it outside its folder.
+// the configuration must never crash or read out of bounds, every listed name must pass the
+// entry-name check, and unpacking must write nothing outside its destination folder.
 #include "AM_Files/AM_FileArchiveReader.h"
+#include "AM_Files/AM_FileArchiveUnpack.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 #include <cstdlib>
@@ -61,5 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)reader.title();
         reader.close();
     }
+    const fs::path out = scratch() / "out";
+    AM_FileArchive::unpackSynced(file, out);
+    for (const auto& item : fs::directory_iterator(scratch()))
+        if (item.path() != file && item.path() != out) std::abort();
+    fs::remove_all(out);
     return 0;
 }

@@ -1,0 +1,66 @@
+#include "AM_Files/PathHelper.h"
+
+#include "AM_Files/AM_FileArchiveUnpack.h"
+#include "ObjectLibrary/AM_FileTypes.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "platform/AM_TempFolder.h"
+
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+std::optional<fs::path> PathHelper::getPath()
+{
+    if (!item_) return std::nullopt;
+    if (ownedPath_) return ownedPath_;
+    if (type_ == kFolderPacked && mode_ == 1)
+    {
+        const auto archive = item_->getPath(type_);
+        if (!archive) return std::nullopt;
+        const auto folder = makeTempFolderPath();
+        if (!folder) return std::nullopt;
+        ownedFolder_ = *folder;
+        ownedPath_ = *folder;
+        const fs::path target = *folder / fs::path(*archive).stem();
+        // A failed unpack still hands out the target; the paste then finds nothing there.
+        AM_FileArchive::unpackSynced(fs::path(*archive), target);
+        return target;
+    }
+    if (const auto plain = item_->getPath(type_)) return fs::path(*plain);
+    const auto folder = makeTempFolderPath();
+    std::error_code ec;
+    if (!folder || !fs::create_directory(*folder, ec)) return std::nullopt;
+    ownedFolder_ = *folder;
+    const auto promised = item_->getPromisedPath(folder->u16string(), type_);
+    if (!promised)
+    {
+        removePath();
+        return std::nullopt;
+    }
+    ownedPath_ = fs::path(*promised);
+    return ownedPath_;
+}
+
+void PathHelper::removePath()
+{
+    if (!ownedFolder_) return;
+    std::error_code ec;
+    fs::remove_all(*ownedFolder_, ec);
+    if (ec) logFormatted("PathHelper could not delete path '{}' - {}", ownedFolder_->string(), ec.message());
+    ownedFolder_.reset();
+    ownedPath_.reset();
+}
+
+std::optional<fs::path> PathHelper::makeTempFolderPath()
+{
+    const auto temp = AM_TempFolder::userTempFolder();
+    if (!temp) return std::nullopt;
+    const std::string base = (*temp / "com.ostra.clipboard-promises").string();
+    for (std::uint64_t n = 1;; ++n)
+    {
+        fs::path candidate = base + "." + std::to_string(n);
+        std::error_code ec;
+        const auto status = fs::symlink_status(candidate, ec);
+        if (ec || !fs::exists(status)) return candidate;
+    }
+}
