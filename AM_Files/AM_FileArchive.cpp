@@ -1,5 +1,6 @@
 #include "AM_Files/AM_FileArchive.h"
 
+#include <algorithm>
 #include <mutex>
 #include <system_error>
 
@@ -35,6 +36,13 @@ void setDefaultLimits(const Limits& limits)
 {
     std::lock_guard<std::mutex> lock(limitsMutex);
     processLimits = limits;
+}
+
+std::string slashName(const fs::path& name)
+{
+    std::string text = name.generic_string();
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
 }
 
 std::optional<std::string> entryNameProblem(std::string_view name)

@@ -58,6 +58,9 @@ struct Limits
 Limits defaultLimits();
 void setDefaultLimits(const Limits& limits);
 
+// The name as stored and looked up: UTF-8 with every "\" turned into "/".
+std::string slashName(const std::filesystem::path& name);
+
 // Why an entry name is refused; none when it is acceptable. Both "/" and "\" separate.
 std::optional<std::string> entryNameProblem(std::string_view name);
 

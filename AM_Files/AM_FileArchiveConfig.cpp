@@ -1,11 +1,11 @@
 #include "AM_Files/AM_FileArchiveConfig.h"
 
+#include "AM_Files/AM_FileView.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "platform/AM_DirectoryFinder.h"
 
 #include <cctype>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
@@ -361,9 +361,8 @@ std::optional<json> readInstallReceipt(const std::string& manufacturer, const st
     if (!path) return std::nullopt;
     std::error_code ec;
     if (!fs::is_regular_file(*path, ec)) return std::nullopt;
-    std::ifstream in(*path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return json::parse(text);
+    const AM_FileView::Buffer view = AM_FileView::createFileMapView(*path);
+    return json::parse(view.text());
 }
 
 } // namespace AM_FileArchive

@@ -17,13 +17,6 @@ namespace AM_FileArchive
 namespace
 {
 
-std::string lookupKey(const fs::path& name)
-{
-    std::string key = name.generic_string();
-    std::replace(key.begin(), key.end(), '\\', '/');
-    return key;
-}
-
 bool writeAll(int fd, const std::uint8_t* data, std::uint64_t size)
 {
     while (size > 0)
@@ -52,7 +45,7 @@ const Entry* Reader::findEntry(const fs::path& name) const
 
 std::optional<std::size_t> Reader::indexOf(const fs::path& name) const
 {
-    const auto found = byName_.find(lookupKey(name));
+    const auto found = byName_.find(slashName(name));
     if (found == byName_.end()) return std::nullopt;
     return found->second;
 }
@@ -65,7 +58,7 @@ void Reader::resetListing()
 
 void Reader::addEntry(Entry entry)
 {
-    byName_.emplace(lookupKey(entry.name), entries_.size());
+    byName_.emplace(slashName(entry.name), entries_.size());
     entries_.push_back(std::move(entry));
 }
 

@@ -82,6 +82,8 @@ namespace ZIP
 
 // libzip over the whole file; none (logged) when it cannot be opened with the flags.
 zip* openZip(const std::filesystem::path& path, int flags);
+// Closes (and so writes) the archive and clears the handle; on failure logs and keeps it.
+bool closeZip(zip*& archive, const std::filesystem::path& path);
 
 class Reader : public AM_FileArchive::Reader
 {

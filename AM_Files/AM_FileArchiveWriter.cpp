@@ -12,18 +12,6 @@ namespace fs = std::filesystem;
 
 namespace AM_FileArchive
 {
-namespace
-{
-
-std::string memberName(const fs::path& name)
-{
-    std::string text = name.generic_string();
-    std::replace(text.begin(), text.end(), '\\', '/');
-    return text;
-}
-
-} // namespace
-
 namespace ZIP
 {
 
@@ -61,12 +49,7 @@ bool Writer::create(const fs::path& path)
 
 bool Writer::closeArchive()
 {
-    if (zip_close(archive_) != 0)
-    {
-        logFormatted("ERROR: Can't close zip archive `{}'", path_.string());
-        return false;
-    }
-    archive_ = nullptr;
+    if (!closeZip(archive_, path_)) return false;
     held_.clear();
     return true;
 }
@@ -94,7 +77,7 @@ bool Writer::commit()
 
 bool Writer::addBuffer(const fs::path& name, const void* data, std::uint64_t count, bool overwrite)
 {
-    const std::string member = memberName(name);
+    const std::string member = slashName(name);
     if (const auto problem = entryNameProblem(member))
     {
         logFormatted("ERROR: Could not add file {} to archive - {}.", member, *problem);
@@ -131,7 +114,7 @@ bool Writer::addBytes(const fs::path& name, const std::vector<std::uint8_t>& byt
 
 bool Writer::addDirectory(const fs::path& name)
 {
-    std::string member = memberName(name);
+    std::string member = slashName(name);
     while (!member.empty() && member.back() == '/')
         member.pop_back();
     if (const auto problem = entryNameProblem(member))
@@ -156,7 +139,7 @@ bool Writer::addFile(const fs::path& name, const fs::path& source, bool overwrit
     std::error_code ec;
     if (!fs::is_regular_file(source, ec))
     {
-        logFormatted("ERROR: Could not add file {} to archive, no reader for source file {}.", memberName(name),
+        logFormatted("ERROR: Could not add file {} to archive, no reader for source file {}.", slashName(name),
                      source.string());
         return false;
     }
@@ -164,7 +147,7 @@ bool Writer::addFile(const fs::path& name, const fs::path& source, bool overwrit
     AM_FileView::Buffer view = AM_FileView::createFileMapView(source);
     if (!view.data())
     {
-        logFormatted("ERROR: Could not add file {} to archive, could not load file {}.", memberName(name),
+        logFormatted("ERROR: Could not add file {} to archive, could not load file {}.", slashName(name),
                      source.string());
         return false;
     }

@@ -121,15 +121,21 @@ bool Reader::list(const Filter& filter)
     return true;
 }
 
+bool closeZip(zip*& archive, const fs::path& path)
+{
+    if (zip_close(archive) != 0)
+    {
+        logFormatted("ERROR: Can't close zip archive `{}'", path.string());
+        return false;
+    }
+    archive = nullptr;
+    return true;
+}
+
 bool Reader::close()
 {
     if (!archive_) return false;
-    if (zip_close(archive_) != 0)
-    {
-        logFormatted("ERROR: Can't close zip archive `{}'", path_.string());
-        return false;
-    }
-    archive_ = nullptr;
+    if (!closeZip(archive_, path_)) return false;
     path_.clear();
     return true;
 }

@@ -79,38 +79,24 @@ double peakMiB()
     return 0.0;
 }
 
-void BM_ListZip(benchmark::State& state)
+template <class Reader>
+void listBenchmark(benchmark::State& state, const fs::path& source)
 {
-    Fixture& f = fixture();
     resetPeak();
     std::size_t count = 0;
     for (auto _ : state)
     {
-        AM_FileArchive::ZIP::Reader reader;
-        reader.open(f.zip, false, AM_FileArchive::keepEverything);
+        Reader reader;
+        reader.open(source, false, AM_FileArchive::keepEverything);
         count = reader.entries().size();
         benchmark::DoNotOptimize(count);
     }
     state.counters["entries"] = static_cast<double>(count);
     state.counters["peak_rss_MiB"] = peakMiB();
 }
+void BM_ListZip(benchmark::State& state) { listBenchmark<AM_FileArchive::ZIP::Reader>(state, fixture().zip); }
 BENCHMARK(BM_ListZip)->Unit(benchmark::kMillisecond);
-
-void BM_ListFolder(benchmark::State& state)
-{
-    Fixture& f = fixture();
-    resetPeak();
-    std::size_t count = 0;
-    for (auto _ : state)
-    {
-        AM_FileArchive::DIR::Reader reader;
-        reader.open(f.folder, false, AM_FileArchive::keepEverything);
-        count = reader.entries().size();
-        benchmark::DoNotOptimize(count);
-    }
-    state.counters["entries"] = static_cast<double>(count);
-    state.counters["peak_rss_MiB"] = peakMiB();
-}
+void BM_ListFolder(benchmark::State& state) { listBenchmark<AM_FileArchive::DIR::Reader>(state, fixture().folder); }
 BENCHMARK(BM_ListFolder)->Unit(benchmark::kMillisecond);
 
 void BM_UnpackZip(benchmark::State& state)
