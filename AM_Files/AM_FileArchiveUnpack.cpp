@@ -176,7 +176,8 @@ bool unpackArchives(const UnpackList& pairs, AM_DisplayInfo::Progress& progress,
     progress.setCount(static_cast<std::int32_t>(pairs.size()));
     for (std::size_t i = 0; i < pairs.size(); ++i)
     {
-        const auto& [source, destination] = pairs[i];
+        const fs::path& source = pairs[i].first;
+        const fs::path& destination = pairs[i].second;
         progress.setIndex(static_cast<std::int32_t>(i + 1));
         progress.setText(fmt::format("preparing unpacking '{}'", stemText(source)));
         if (pathExists(destination))
