@@ -16,14 +16,22 @@ namespace
 {
 void quiet(const char*) {}
 
+// Removed again when the fuzzer exits.
+struct Scratch
+{
+    fs::path folder = fs::temp_directory_path() / ("sarvo-fuzz-archive-" + std::to_string(::getpid()));
+    Scratch() { fs::create_directories(folder); }
+    ~Scratch()
+    {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+};
+
 const fs::path& scratch()
 {
-    static const fs::path folder = [] {
-        fs::path p = fs::temp_directory_path() / ("sarvo-fuzz-archive-" + std::to_string(::getpid()));
-        fs::create_directories(p);
-        return p;
-    }();
-    return folder;
+    static const Scratch s;
+    return s.folder;
 }
 } // namespace
 
