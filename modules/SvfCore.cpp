@@ -86,7 +86,7 @@ SvfCore::Vec SvfCore::solve(const Vec& x)
         const F4 delta = F / dF;
         yy = yy - delta;
         // A NaN lane compares false here and does not hold the others back.
-        if (!(SvfSimd::hmax(SvfSimd::abs(delta)) > kTolerance)) break;
+        if (!SvfSimd::anyGreater(SvfSimd::abs(delta), F4(kTolerance))) break;
     }
     lastIterations = it;
 
@@ -106,14 +106,18 @@ SvfCore::Vec SvfCore::solve(const Vec& x)
 
     Vec out;
     o.store(out.v);
-    for (int l = 0; l < kLanes; ++l)
-    {
-        if (!std::isfinite(out[l]) || !std::isfinite(s1[l]) || !std::isfinite(s2[l]))
+    // x * 0 is NaN exactly for infinite and NaN lanes.
+    const F4 zero(0.0f);
+    if (SvfSimd::anyUnordered(o * zero) || SvfSimd::anyUnordered(ld(s1) * zero) ||
+        SvfSimd::anyUnordered(ld(s2) * zero))
+        for (int l = 0; l < kLanes; ++l)
         {
-            clearLane(l);
-            out[l] = 0.0f;
-            ++laneResets;
+            if (!std::isfinite(out[l]) || !std::isfinite(s1[l]) || !std::isfinite(s2[l]))
+            {
+                clearLane(l);
+                out[l] = 0.0f;
+                ++laneResets;
+            }
         }
-    }
     return out;
 }

@@ -61,15 +61,15 @@ inline F4 sqrt(F4 a)
 {
     return _mm_sqrt_ps(a.v);
 }
-// The larger of the lanes' values; NaN lanes are skipped.
-inline float hmax(F4 a)
+// Whether any lane of a is greater than its lane of b; NaN lanes compare false.
+inline bool anyGreater(F4 a, F4 b)
 {
-    alignas(16) float t[4];
-    a.store(t);
-    float m = 0.0f;
-    for (float x : t)
-        m = x > m ? x : m;
-    return m;
+    return _mm_movemask_ps(_mm_cmpgt_ps(a.v, b.v)) != 0;
+}
+// Whether any lane is NaN.
+inline bool anyUnordered(F4 a)
+{
+    return _mm_movemask_ps(_mm_cmpunord_ps(a.v, a.v)) != 0;
 }
 
 // NaN stays NaN (the operand order of minps/maxps decides), as in the scalar forms.
@@ -155,14 +155,9 @@ inline D2 sqrt(D2 a)
 {
     return _mm_sqrt_pd(a.v);
 }
-inline double hmax(D2 a)
+inline bool anyGreater(D2 a, D2 b)
 {
-    alignas(16) double t[2];
-    a.store(t);
-    double m = 0.0;
-    for (double x : t)
-        m = x > m ? x : m;
-    return m;
+    return _mm_movemask_pd(_mm_cmpgt_pd(a.v, b.v)) != 0;
 }
 inline D2 clamp(D2 x, D2 lo, D2 hi)
 {

@@ -254,7 +254,7 @@ int TravellerNetwork<T, N>::iterate(const Vec& cv, const Vec& dv, const Vec& mv,
         // A lane gone non-finite compares false and does not hold the others back; it is
         // cleared after the step.
         const R worst = SvfSimd::max(SvfSimd::max(SvfSimd::abs(d1), SvfSimd::abs(d2)), SvfSimd::abs(d3));
-        if (!(SvfSimd::hmax(worst) > T(tolerance)))
+        if (!SvfSimd::anyGreater(worst, R(T(tolerance))))
         {
             result = it;
             break;
