@@ -238,6 +238,11 @@ bool AM_ParameterProcessor::performSlot(AM_AudioObject* target, std::int32_t sta
     return true;
 }
 
+bool AM_ParameterProcessor::mayModulate(std::int32_t slot, float)
+{
+    return slot >= 0 && slot < kMaxSlots && slots[slot].targetModule != nullptr;
+}
+
 void AM_ParameterProcessor::restoreTargets(AM_AudioObject* module)
 {
     for (std::int32_t s = kMaxSlots - 1; s >= 0; --s)

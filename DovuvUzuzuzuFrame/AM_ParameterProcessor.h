@@ -113,6 +113,9 @@ public:
     virtual bool applySlot(SlotRecord* record, std::int32_t stateIndex, std::int32_t sourcePosition,
                            AM_ProcessRecord* sources, void* block, std::int32_t depth);
     virtual void restoreTargets(AM_AudioObject* module);
+    // Whether the slot may move its target cell while the cell holds `value` (audio thread;
+    // a module that skips work on a setting asks before trusting it).
+    virtual bool mayModulate(std::int32_t slot, float value);
 
     // --- chain helpers ---------------------------------------------------------------
     AM_ParameterProcessor* findFirstProcessor();

@@ -175,6 +175,13 @@ void AM_VintageMod::handleGateEvent(std::int32_t voice, std::int32_t action)
         newValueDue[voice] = true;
 }
 
+bool AM_VintageMod::mayModulate(std::int32_t slot, float value)
+{
+    const AM_ParamInfo* target = slots[0].targetInfo;
+    if (slot != 0 || !target || parameters().active == 0) return false;
+    return !(skipAtMinimum && value == target->minValue);
+}
+
 float AM_VintageMod::computeModulation(AM_AudioObject*, std::int32_t stateIndex, std::int32_t, std::int32_t,
                                        AM_ProcessRecord* sources, float* targetValue, const Block&)
 {

@@ -62,6 +62,8 @@ public:
     void prepareSlots(AM_ProcessRecord* record) override;
     std::int32_t getSlotTarget(std::int32_t slot) override;
     std::int32_t getNumSlots() override { return 1; }
+    // Inactive, or a target held at its minimum that the drift skips: the cell stays.
+    bool mayModulate(std::int32_t slot, float value) override;
     float computeModulation(AM_AudioObject* target, std::int32_t stateIndex, std::int32_t slot,
                             std::int32_t sourcePosition, AM_ProcessRecord* sources, float* targetValue,
                             const Block& ownBlock) override;

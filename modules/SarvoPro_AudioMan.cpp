@@ -247,6 +247,7 @@ void SarvoPro_AudioMan::createModules()
     noise->setTag(1, false, false);
     auto* filter = new SarvoPro_MixerFilterRingmodImpl(this, "VCF: Filter");
     filter->createChildModules(this);
+    oscillator->listener = filter;
     filter->addFlags(0x40050);
     voices->add(filter);
     filter->setTag(1, false, false);
@@ -487,6 +488,8 @@ void SarvoPro_AudioMan::configureParameters()
             if (auto* filter = dynamic_cast<ISarvoPro_MixerFilterRingmod*>(findModuleByName("VCF")))
                 filter->setDetuneSource(
                     static_cast<const float*>(oscillator->getParameterPointer(detune->localIndex)));
+    if (auto* filter = dynamic_cast<SarvoPro_MixerFilterRingmodImpl*>(findModuleByName("VCF")))
+        filter->modulators = lastModulator;
 
     static const char* const kHidden[][2] = {
         {"ENV1", "RMSrc"},  {"ENV1", "RMod2"},  {"ENV1", "RM2Src"}, {"ENV2", "RMSrc"},  {"ENV2", "RMod2"},

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 using SarvoPro_MixerFilterRingmod::Data;
@@ -291,6 +292,46 @@ void* SarvoPro_MixerFilterRingmodImpl::getChildParameterPointer(Child child, std
     if (child == kChildRing && index < kNumRingParameters)
         info = &ringTable()[static_cast<std::size_t>(index)];
     return info ? parameterBlock + info->storageOffset : nullptr;
+}
+
+const SarvoPro_MixerFilterRingmodImpl::Data& SarvoPro_MixerFilterRingmodImpl::claimView()
+{
+    const AM_ProcessRecord* record = engine ? engine->getProcessRecord() : nullptr;
+    const std::uint64_t key = record ? record->subBlockCount : viewKey + 1;
+    if (key == viewKey) return view;
+    viewKey = key;
+    view = *getData();
+    struct Cell
+    {
+        float* cell;
+        float audible;
+    };
+    const Cell cells[] = {{&view.osc1Gain, 0.0f},    {&view.osc2Gain, 0.0f},     {&view.subOscGain, 0.0f},
+                          {&view.ringmodGain, 0.0f}, {&view.filterFmDepth, 1.0f}};
+    const auto* live = reinterpret_cast<const std::uint8_t*>(getData());
+    const auto* copy = reinterpret_cast<const std::uint8_t*>(&view);
+    for (AM_ParameterProcessor* m = modulators; m; m = m->getPreviousProcessor())
+        for (std::int32_t s = 0; s < AM_ParameterProcessor::kMaxSlots; ++s)
+        {
+            const AM_ParameterProcessor::SlotRecord& slot = m->slotRecord(s);
+            if (!slot.targetInfo || (slot.targetModule != this && slot.targetModule != mixerChild &&
+                                     slot.targetModule != ringChild))
+                continue;
+            const auto* target =
+                static_cast<const std::uint8_t*>(slot.targetModule->getParameterPointer(slot.targetInfo->localIndex));
+            for (const Cell& c : cells)
+                if (target == live + (reinterpret_cast<const std::uint8_t*>(c.cell) - copy) &&
+                    m->mayModulate(s, *c.cell))
+                    *c.cell = c.audible;
+        }
+    return view;
+}
+
+std::uint32_t SarvoPro_MixerFilterRingmodImpl::claimUnheardChannels(std::int32_t voice)
+{
+    if (!getData() || voice < 0 || voice >= getConstructedVoices()) return 0;
+    auto* v = static_cast<SarvoPro_MixerFilterRingmodVoice*>(voiceAt(voice));
+    return v ? v->claimUnheardChannels(claimView()) : 0;
 }
 
 void SarvoPro_MixerFilterRingmodImpl::createChildModules(AM_IAudioObjectEngine* owningEngine)

@@ -11,9 +11,11 @@
 
 #include <cstdint>
 
+#include "DovuvUzuzuzuFrame/AM_ParameterProcessor.h"
 #include "DovuvUzuzuzuFrame/AM_SimpleAudioObject.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "modules/ParameterContainerModule.h"
+#include "modules/SarvoPro_OscSection.h"
 #include "modules/SarvoPro_MixerFilterRingmod.h"
 #include "modules/SarvoPro_MixerFilterRingmodVoice.h"
 
@@ -21,7 +23,8 @@ class SarvoPro_MixerFilterRingmodImpl
     : public AM_AudioObjectTmpl<AM_SimpleAudioObject, SarvoPro_MixerFilterRingmodVoice,
                                 SarvoPro_MixerFilterRingmod::Data, SarvoPro_MixerFilterRingmod::Parameter>,
       public ParameterContainerOwner,
-      public ISarvoPro_MixerFilterRingmod
+      public ISarvoPro_MixerFilterRingmod,
+      public SarvoPro_OscSection::ChannelListener
 {
 public:
     using Data = SarvoPro_MixerFilterRingmod::Data;
@@ -55,6 +58,10 @@ public:
 
     void setDetuneSource(const float* detune) override { detuneSource = detune; }
 
+    // Audio thread, before the oscillator section renders the voice's slice. A level that a
+    // modulation slot may move counts as heard.
+    std::uint32_t claimUnheardChannels(std::int32_t voice) override;
+
     // The records of the two children, built once per process.
     static const AM_ParamInfo* mixerParameters();
     static const AM_ParamInfo* ringParameters();
@@ -69,4 +76,14 @@ public:
     ParameterContainerModule* ringChild = nullptr;
     std::int32_t envelopeSource[2] = {0, 0};
     const float* detuneSource = nullptr;
+    // The last of the engine's parameter processors (the chain runs backwards from it).
+    AM_ParameterProcessor* modulators = nullptr;
+
+private:
+    // The settings as the claims must see them: the live block, with every level and the FM
+    // depth that a slot may move set audible. Worked out once per sub-block for all voices.
+    const Data& claimView();
+
+    Data view{};
+    std::uint64_t viewKey = ~std::uint64_t{0};
 };

@@ -75,6 +75,32 @@ float SarvoPro_MixerFilterRingmodVoice::ringAnalog(float a, float b, float drive
     return shaped * (x < 0.0f ? -1.0f : 1.0f) * (1.0f - 0.25f * drive);
 }
 
+std::uint32_t SarvoPro_MixerFilterRingmodVoice::claimUnheardChannels(const Data& p)
+{
+    constexpr std::uint32_t kOsc1Bit = 1u, kOsc2Bit = 2u, kSubBit = 4u;
+    // A level held at silence for the whole slice: its ramp starts there or the note jumps.
+    const auto held = [this](int k, float level)
+    { return mixerGain(level) == 0.0f && (smoothers[k].current == 0.0f || jump || resetRequest); };
+    std::uint32_t read = 0;
+    if (!held(kOsc1, p.osc1Gain)) read |= kOsc1Bit;
+    if (!held(kOsc2, p.osc2Gain)) read |= kOsc2Bit;
+    if (!held(kSub, p.subOscGain)) read |= kSubBit;
+    if (!held(kRing, p.ringmodGain))
+    {
+        constexpr std::uint32_t kIn1[6] = {kOsc1Bit, kOsc2Bit, kSubBit, kOsc1Bit | kOsc2Bit, kOsc1Bit | kSubBit, 0};
+        read |= p.ringModIn1 >= 0 && p.ringModIn1 <= 5 ? kIn1[p.ringModIn1] : kOsc1Bit;
+        read |= p.ringModIn2 == 1 ? kOsc2Bit : (p.ringModIn2 == 2 ? kSubBit : kOsc1Bit);
+    }
+    if (p.filterFmDepth != 0.0f)
+    {
+        constexpr std::uint32_t kFm[9] = {kOsc1Bit, 0, 0, kOsc2Bit, kSubBit, kOsc1Bit | kOsc2Bit,
+                                          kOsc1Bit | kSubBit, kOsc2Bit | kSubBit, kOsc1Bit | kOsc2Bit | kSubBit};
+        if (p.filterFmSource >= 0 && p.filterFmSource <= 8) read |= kFm[p.filterFmSource];
+    }
+    claimedUnheard = ~read & (kOsc1Bit | kOsc2Bit | kSubBit);
+    return claimedUnheard;
+}
+
 void SarvoPro_MixerFilterRingmodVoice::attach(AM_ProcessRecord*)
 {
     const float rate = owner && owner->getEngine() ? owner->getEngine()->getSampleRate() : 0.0f;
@@ -205,9 +231,13 @@ void SarvoPro_MixerFilterRingmodVoice::render(const Data& p, std::int32_t firstS
     // 6: ramps over the slice at the oversampled rate.
     const ModeConstants& mc = kModes[mode];
     const int L = jump ? 0 : F * N;
-    smoothers[kOsc1].setTarget(mixerGain(p.osc1Gain), L);
-    smoothers[kOsc2].setTarget(mixerGain(p.osc2Gain), L);
-    smoothers[kSub].setTarget(mixerGain(p.subOscGain), L);
+    // A channel promised unread holds zeros for this slice: should its level have moved
+    // since the promise, the ramp starts a slice later.
+    const std::uint32_t unheard = claimedUnheard;
+    claimedUnheard = 0;
+    smoothers[kOsc1].setTarget((unheard & 1u) ? 0.0f : mixerGain(p.osc1Gain), L);
+    smoothers[kOsc2].setTarget((unheard & 2u) ? 0.0f : mixerGain(p.osc2Gain), L);
+    smoothers[kSub].setTarget((unheard & 4u) ? 0.0f : mixerGain(p.subOscGain), L);
     smoothers[kNoise].setTarget(mixerGain(p.noiseGain), L);
     smoothers[kRing].setTarget(mixerGain(p.ringmodGain), L);
     smoothers[kFeedback].setTarget(mixerGain(p.feedbackGain), L);

@@ -119,6 +119,12 @@ public:
     static float ringDiode(float a, float b, float driveSquared);
     static float ringAnalog(float a, float b, float drive);
 
+    // The oscillator channels (bit 0 oscillator 1, 1 oscillator 2, 2 sub) the next slice
+    // rendered with p will not read: the channel's level is held at silence and neither the
+    // ring modulator nor the filter FM takes it. The answer is kept and holds for that slice
+    // (see render).
+    std::uint32_t claimUnheardChannels(const Data& p);
+
     // --- state, in the order the voice keeps it -------------------------------------
     std::uint8_t jump = 0;
     std::uint8_t resetRequest = 0;
@@ -135,6 +141,7 @@ public:
     float tapMixerFeedback = 0.0f;
     float tapMixer = 0.0f;
     float filterRate = 0.0f;
+    std::uint32_t claimedUnheard = 0; // the channels promised unread for the coming slice
     TravellerNetwork<double, 2> travellerD;
     TravellerNetwork<float, 4> travellerF;
     float prevF[4] = {};

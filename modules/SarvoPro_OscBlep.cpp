@@ -511,8 +511,45 @@ void SarvoPro_OscBlep::notifySlaves(float t, float frequency, bool fromPrime)
 
 float SarvoPro_OscBlep::process(float frequency)
 {
+    return step<true>(frequency);
+}
+
+float SarvoPro_OscBlep::skip(float frequency)
+{
+    return step<false>(frequency);
+}
+
+void SarvoPro_OscBlep::rebuildRing()
+{
+    std::memset(ring, 0, sizeof ring);
+    writeIndex = 0;
+    readIndex = kLookAhead;
+    pulse.previousWidth = pulse.width;
+    float ph = frac(phase - static_cast<float>(kLookAhead) * increment);
+    for (int i = 0; i < kLookAhead; ++i)
+    {
+        const Advance next = advancePhase(ph, increment);
+        wrapCorrections(ph, next, increment, 0.0f);
+        ph = next.phase;
+        ring[writeIndex] += naiveValue(ph);
+        ring[readIndex] = 0.0f;
+        pushSample();
+    }
+}
+
+template <bool kHeard>
+float SarvoPro_OscBlep::step(float frequency)
+{
     const float f = std::fabs(frequency * freqRatio);
     increment = (f < maxIncrement ? f : maxIncrement) * direction;
+
+    if constexpr (kHeard)
+        if (ringStale)
+        {
+            ringStale = 0;
+            // A pending prime builds the ring itself (reset and reprime cleared it).
+            if (!primePending) rebuildRing();
+        }
 
     if (primePending)
     {
@@ -521,16 +558,19 @@ float SarvoPro_OscBlep::process(float frequency)
         for (int i = 0; i < kLookAhead; ++i)
         {
             const Advance next = advancePhase(phase, increment);
-            wrapCorrections(phase, next, increment, 0.0f);
+            if constexpr (kHeard) wrapCorrections(phase, next, increment, 0.0f);
             phase = next.phase;
             if (next.wraps > 0)
             {
                 wrapCount += next.wraps;
                 notifySlaves(next.time, frequency, true);
             }
-            ring[writeIndex] += naiveValue(phase);
-            ring[readIndex] = 0.0f;
-            pushSample();
+            if constexpr (kHeard)
+            {
+                ring[writeIndex] += naiveValue(phase);
+                ring[readIndex] = 0.0f;
+                pushSample();
+            }
         }
     }
 
@@ -540,7 +580,7 @@ float SarvoPro_OscBlep::process(float frequency)
     {
         const float g = syncEvent.time;
         const Advance first = advancePhase(phase, g * increment);
-        wrapCorrections(phase, first, increment, 0.0f);
+        if constexpr (kHeard) wrapCorrections(phase, first, increment, 0.0f);
         const float p1 = first.phase;
         float start = p1;
         const float p = computeSyncPhase(syncEvent, p1);
@@ -548,49 +588,55 @@ float SarvoPro_OscBlep::process(float frequency)
         {
             if (flipPending)
             {
-                const float before = naiveValue(p1);
+                [[maybe_unused]] const float before = kHeard ? naiveValue(p1) : 0.0f;
                 sine.polarity = -sine.polarity;
                 saw.polarity = -saw.polarity;
                 triangle.polarity = -triangle.polarity;
                 pulse.polarity = -pulse.polarity;
-                const float after = naiveValue(p1);
-                addResidual(gStepTable, g, -(after - before));
-                slopeCorrections(p1, g, increment);
+                if constexpr (kHeard)
+                {
+                    const float after = naiveValue(p1);
+                    addResidual(gStepTable, g, -(after - before));
+                    slopeCorrections(p1, g, increment);
+                }
                 flipPending = 0;
             }
             else if (reversePending)
             {
                 direction = -direction;
                 increment = -increment;
-                slopeCorrections(p1, g, increment);
+                if constexpr (kHeard) slopeCorrections(p1, g, increment);
                 reversePending = 0;
             }
             else
             {
-                addResidual(gStepTable, g, -(naiveValue(p) - naiveValue(p1)));
-                if (triangle.level != 0.0f)
+                if constexpr (kHeard)
                 {
-                    const float o = triangle.phaseOffset;
-                    const bool lowerBefore = frac(p1 + o) < 0.5f;
-                    const bool lowerAfter = frac(p + o) < 0.5f;
-                    if (lowerBefore != lowerAfter)
+                    addResidual(gStepTable, g, -(naiveValue(p) - naiveValue(p1)));
+                    if (triangle.level != 0.0f)
                     {
-                        const float A = triangle.level * triangle.gain * triangle.polarity;
-                        addResidual(gRampTable, g, -(increment * (lowerAfter ? 4.0f : -4.0f) * A));
+                        const float o = triangle.phaseOffset;
+                        const bool lowerBefore = frac(p1 + o) < 0.5f;
+                        const bool lowerAfter = frac(p + o) < 0.5f;
+                        if (lowerBefore != lowerAfter)
+                        {
+                            const float A = triangle.level * triangle.gain * triangle.polarity;
+                            addResidual(gRampTable, g, -(increment * (lowerAfter ? 4.0f : -4.0f) * A));
+                        }
                     }
-                }
-                if (sine.level != 0.0f)
-                {
-                    const float k = sine.level * sine.gain * sine.polarity * kTwoPi * increment;
-                    const float s0 = std::cos(kTwoPi * frac(p1 + sine.phaseOffset)) * k;
-                    const float s1 = std::cos(kTwoPi * frac(p + sine.phaseOffset)) * k;
-                    if (s0 != s1) addResidual(gRampTable, g, -0.5f * (s1 - s0));
+                    if (sine.level != 0.0f)
+                    {
+                        const float k = sine.level * sine.gain * sine.polarity * kTwoPi * increment;
+                        const float s0 = std::cos(kTwoPi * frac(p1 + sine.phaseOffset)) * k;
+                        const float s1 = std::cos(kTwoPi * frac(p + sine.phaseOffset)) * k;
+                        if (s0 != s1) addResidual(gRampTable, g, -0.5f * (s1 - s0));
+                    }
                 }
                 start = p;
             }
         }
         const Advance rest = advancePhase(start, (1.0f - g) * increment);
-        wrapCorrections(start, rest, increment, g);
+        if constexpr (kHeard) wrapCorrections(start, rest, increment, g);
         if (rest.wraps > 0)
         {
             wraps = rest.wraps;
@@ -603,7 +649,7 @@ float SarvoPro_OscBlep::process(float frequency)
     else
     {
         const Advance next = advancePhase(phase, increment);
-        wrapCorrections(phase, next, increment, 0.0f);
+        if constexpr (kHeard) wrapCorrections(phase, next, increment, 0.0f);
         phase = next.phase;
         wraps = next.wraps;
         wrapTime = next.time;
@@ -616,6 +662,12 @@ float SarvoPro_OscBlep::process(float frequency)
     }
 
     ++sampleCounter;
+    if constexpr (!kHeard)
+    {
+        pulse.previousWidth = pulse.width;
+        ringStale = 1;
+        return 0.0f;
+    }
     ring[writeIndex] += naiveValue(phase);
     const float out = ring[readIndex];
     ring[readIndex] = 0.0f;

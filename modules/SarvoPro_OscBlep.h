@@ -83,6 +83,12 @@ public:
     void reprime(float frequency);
     // One output sample; frequency in cycles per sample of this oscillator's clock.
     float process(float frequency);
+    // One sample that nobody hears: the phase, its wraps, the sync events and the slaves'
+    // notifications go on as in process, but no band-limiting or waveform is computed and
+    // the answer is 0. The next process rebuilds the ring from the present phase, so the
+    // oscillator sounds on as if it had never stopped (up to the residual tails of steps
+    // older than the look-ahead, which the rebuild cannot know).
+    float skip(float frequency);
     // The new phase for a sync event, or -1 when the phase must not jump.
     float computeSyncPhase(const SyncEvent& event, float phase);
 
@@ -124,8 +130,14 @@ public:
     std::uint8_t primePending;
     std::uint64_t rate;
     std::uint64_t sampleCounter;
+    std::uint8_t ringStale = 0; // skip ran since the last process
 
 private:
+    template <bool kHeard>
+    float step(float frequency);
+    // The ring as kLookAhead steps at the present increment that end on the present phase
+    // would have left it.
+    void rebuildRing();
     void addResidual(const ResidualTable& table, float time, float amount);
     // Corrections for a step from phase a over `wraps` wraps to phase b at `speed` cycles
     // per sample, the step beginning `offset` samples into the current sample.

@@ -123,6 +123,19 @@ struct Slice
     std::int32_t numModSources = 0;
     std::int32_t source[kNumSources] = {-1, -1, -1, -1};
     float sampleRate = 44100.0f;
+    // Bit c set: nothing reads output channel c in this slice, so its oscillator only
+    // keeps its phase (see SarvoPro_OscBlep::skip) and the channel holds zeros.
+    std::uint32_t unheard = 0;
+};
+
+// Whoever reads the section's channels: asked once per voice and slice, before the section
+// renders, which channels it will not read in that slice (bit c for channel c). A channel
+// it names must stay unread for the whole slice, whatever its parameters do meanwhile.
+class ChannelListener
+{
+public:
+    virtual ~ChannelListener() = default;
+    virtual std::uint32_t claimUnheardChannels(std::int32_t voice) = 0;
 };
 
 } // namespace SarvoPro_OscSection

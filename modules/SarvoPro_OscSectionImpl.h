@@ -48,6 +48,10 @@ public:
     static AM_ValueToString::ValueString waveformText(float value);
 
     std::int32_t sourceIndex[SarvoPro_OscSection::kNumSources] = {-1, -1, -1, -1};
+    // The mixer that reads the channels; null: every channel is heard.
+    SarvoPro_OscSection::ChannelListener* listener = nullptr;
+    // Off, unheard oscillators are rendered all the same (to compare renders).
+    bool skipUnheard = true;
 
 private:
     void coupleWaveform(std::int32_t knob, std::int32_t list, std::int32_t changed, float value);

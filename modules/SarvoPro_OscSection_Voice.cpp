@@ -222,6 +222,8 @@ void SarvoPro_OscSection_Voice::process(std::int32_t* sliceStart, std::int32_t* 
         const auto* module = static_cast<const SarvoPro_OscSectionImpl*>(owner);
         for (int k = 0; k < kNumSources; ++k)
             io.source[k] = module->sourceIndex[k];
+        if (module->listener && module->skipUnheard && entry)
+            io.unheard = module->listener->claimUnheardChannels(entry->voice);
     }
     render(*static_cast<const Data*>(block), *sliceStart, *sliceLength, io);
 }
@@ -371,6 +373,13 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
     float* outS = io.output[2] ? io.output[2] + offset : nullptr;
     alignas(16) float stream[N > 1 ? 2 * N * kMaxSlice : 2];
 
+    // Oscillators nobody hears only keep their phases running. Oscillator 1 still sounds
+    // where it frequency-modulates oscillator 2 (even an unheard one: its phase follows the
+    // modulation) or modulates the width of a heard oscillator 2.
+    const bool hear2 = (io.unheard & 2u) == 0;
+    const bool hearSub = (io.unheard & 4u) == 0;
+    const bool hear1 = (io.unheard & 1u) == 0 || fm || (pwm && hear2);
+
     for (int i = 0; i < n; ++i)
     {
         const int q = i / kModStep;
@@ -415,7 +424,7 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
             osc1.pulse.width = pw;
             if (s == 0 && reprimeRequest[0]) osc1.reprime(f1);
             if (s == 0 && reprimeRequest[1]) osc2.reprime(f2);
-            const float y1 = osc1.process(f1) * oscGain;
+            const float y1 = hear1 ? osc1.process(f1) * oscGain : osc1.skip(f1);
 
             xmDpt.advance();
             float pw2 = pw;
@@ -431,7 +440,7 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
             setLevels(osc2, weights2.current);
             osc2.pulse.width = pw2;
             osc2.syncAmount = clampf(sync.current, 0.0f, 1.0f);
-            const float y2 = osc2.process(f2) * oscGain;
+            const float y2 = hear2 ? osc2.process(f2) * oscGain : osc2.skip(f2);
 
             if constexpr (N == 1)
             {
@@ -451,7 +460,7 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
         weightsSub.advance();
         setLevels(sub, weightsSub.current);
         sub.pulse.width = 0.5f;
-        const float ys = sub.process(fsub) * subGain;
+        const float ys = hearSub ? sub.process(fsub) * subGain : sub.skip(fsub);
         if (outS) outS[i] = ys;
     }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "modules/SarvoPro_Noise_Voice.h"
+#include "modules/SarvoPro_OscSectionImpl.h"
 #include "tests/modules/SarvoPro_ProductTestRig.h"
 
 namespace
@@ -23,6 +24,9 @@ struct Setting
     const char* module;
     const char* parameter;
     float value;
+    // Set: the value is the id of this parameter (a modulation slot's destination).
+    const char* targetModule = nullptr;
+    const char* targetParameter = nullptr;
 };
 
 struct ReferenceCase
@@ -100,8 +104,42 @@ std::vector<ReferenceCase> referenceCases()
     return cases;
 }
 
-// One note of the case from a fresh engine, left channel, effects off.
-std::vector<float> renderCase(const ReferenceCase& c)
+void apply(SarvoPro_AudioMan& engine, const std::vector<Setting>& settings)
+{
+    for (const Setting& s : settings)
+    {
+        const AM_ParamInfo* info = engine.findParameter(s.module, s.parameter);
+        EXPECT_NE(info, nullptr) << s.module << " " << s.parameter;
+        if (!info) continue;
+        float value = s.value;
+        if (s.targetModule)
+        {
+            const AM_ParamInfo* target = engine.findParameter(s.targetModule, s.targetParameter);
+            EXPECT_NE(target, nullptr) << s.targetModule << " " << s.targetParameter;
+            value = target ? static_cast<float>(target->ParamID) : -1.0f;
+        }
+        engine.setParameterValue(info->ParamID, value, false);
+        EXPECT_EQ(engine.getParameterValue(info->ParamID, false), value) << s.module << " " << s.parameter;
+    }
+}
+
+double errorDb(const std::vector<float>& kept, const std::vector<float>& now)
+{
+    double signal = 0.0, error = 0.0;
+    for (std::size_t i = 0; i < kept.size(); ++i)
+    {
+        signal += static_cast<double>(kept[i]) * kept[i];
+        const double d = static_cast<double>(now[i]) - kept[i];
+        error += d * d;
+    }
+    EXPECT_GT(signal / static_cast<double>(kept.size()), 1e-6) << "the kept render is silent";
+    return error > 0.0 ? 10.0 * std::log10(error / signal) : -300.0;
+}
+
+// One note of the case from a fresh engine, left channel, effects off; `later` is set
+// three blocks into the note. skipUnheard off renders unheard oscillators all the same.
+std::vector<float> renderCase(const ReferenceCase& c, const std::vector<Setting>& later = {},
+                              bool skipUnheard = true)
 {
     std::vector<float> out;
     // The white stream is shared by the whole process: each case starts it afresh.
@@ -112,19 +150,16 @@ std::vector<float> renderCase(const ReferenceCase& c)
         engine.engage();
         std::vector<float> left(kBlock), right(kBlock);
         startRendering(engine, left, right);
-        for (const Setting& s : c.settings)
-        {
-            const AM_ParamInfo* info = engine.findParameter(s.module, s.parameter);
-            EXPECT_NE(info, nullptr) << s.module << " " << s.parameter;
-            if (!info) continue;
-            engine.setParameterValue(info->ParamID, s.value, false);
-            EXPECT_EQ(engine.getParameterValue(info->ParamID, false), s.value) << s.module << " " << s.parameter;
-        }
+        auto* oscillators = dynamic_cast<SarvoPro_OscSectionImpl*>(engine.findModuleByName("VCO"));
+        EXPECT_NE(oscillators, nullptr);
+        if (oscillators) oscillators->skipUnheard = skipUnheard;
+        apply(engine, c.settings);
         for (int b = 0; b < 4; ++b) // the parameter ramps settle before the note
             engine.render();
         engine.queueMidiEvent(AMET_Note, 0, kKey, 100.0f, 0);
         for (int b = 0; b < kBlocks; ++b)
         {
+            if (b == 3) apply(engine, later);
             engine.render();
             out.insert(out.end(), left.begin(), left.end());
         }
@@ -164,17 +199,62 @@ TEST_P(ReferenceRender, MatchesTheKeptRenderWithin80dB)
     }
     const std::vector<float> kept = readFixture(c.name);
     ASSERT_EQ(kept.size(), now.size()) << "no kept render " << fixturePath(c.name);
-    double signal = 0.0, error = 0.0;
-    for (std::size_t i = 0; i < kept.size(); ++i)
-    {
-        signal += static_cast<double>(kept[i]) * kept[i];
-        const double d = static_cast<double>(now[i]) - kept[i];
-        error += d * d;
-    }
-    ASSERT_GT(signal / static_cast<double>(kept.size()), 1e-6) << "the kept render is silent";
-    const double db = error > 0.0 ? 10.0 * std::log10(error / signal) : -300.0;
-    EXPECT_LT(db, -80.0) << c.name;
+    EXPECT_LT(errorDb(kept, now), -80.0) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, ReferenceRender, ::testing::ValuesIn(referenceCases()),
                          [](const ::testing::TestParamInfo<ReferenceCase>& info) { return info.param.name; });
+
+namespace
+{
+// A source muted at the note start and turned up mid-note: its oscillators only kept their
+// phases while nobody heard them, and must sound on as if they had run all along.
+struct WakeCase
+{
+    std::string name;
+    std::vector<Setting> start;
+    std::vector<Setting> later;
+};
+
+std::vector<WakeCase> wakeCases()
+{
+    const std::vector<Setting> saws = {{"VCO", "Wave1", 3.0f}, {"VCO", "Wave2", 3.0f}, {"VCO", "Tune2", 7.0f}};
+    const std::vector<Setting> vibrato = {{"VCO", "TMSrc1", 15.0f}, {"VCO", "TMDpt1", 2.0f},
+                                          {"VCO", "TMSrc2", 15.0f}, {"VCO", "TMDpt2", 2.0f}};
+    return {
+        {"osc2", saws, {{"Mix", "osc2", 0.0f}}},
+        {"osc2_square", {{"VCO", "Wave2", 4.0f}, {"VCO", "Tune2", 5.0f}}, {{"Mix", "osc2", 0.0f}}},
+        {"osc2_sync", with(saws, {{"VCO", "syncMd", 1.0f}, {"VCO", "Sync", 60.0f}}), {{"Mix", "osc2", 0.0f}}},
+        {"osc2_fm", with(saws, {{"VCO", "XMMode", 1.0f}, {"VCO", "XMDpt", 50.0f}}), {{"Mix", "osc2", 0.0f}}},
+        {"osc2_vibrato", with(saws, vibrato), {{"Mix", "osc2", 0.0f}}},
+        {"sub", {{"VCO", "subWav", 3.0f}}, {{"Mix", "oscSub", 0.0f}}},
+        {"osc1", with(saws, {{"Mix", "osc1", -100.0f}, {"Mix", "osc2", 0.0f}}), {{"Mix", "osc1", 0.0f}}},
+        {"ring", saws, {{"Mix", "Ringm", 0.0f}, {"Ring", "RMi1", 2.0f}, {"Ring", "RMi2", 1.0f}}},
+        {"filter_fm", saws, {{"VCF", "FFMsrc", 3.0f}, {"VCF", "FFMDpt", 60.0f}}},
+        // A slot lifts the level off its minimum: the oscillator is heard throughout.
+        {"modulated_level",
+         with(saws, {{"MM1", "Active", 1.0f},
+                     {"MM1", "Source", 15.0f}, // LFO 1
+                     {"MM1", "Dest1", 0.0f, "Mix", "osc2"},
+                     {"MM1", "Depth1", 50.0f}}),
+         {}},
+    };
+}
+
+class UnheardSource : public ::testing::TestWithParam<WakeCase>
+{
+};
+} // namespace
+
+TEST_P(UnheardSource, TurnedUpMidNoteSoundsAsIfItHadRunAllAlong)
+{
+    const WakeCase& c = GetParam();
+    const ReferenceCase note{c.name, c.start};
+    const std::vector<float> full = renderCase(note, c.later, false);
+    const std::vector<float> skipped = renderCase(note, c.later, true);
+    ASSERT_EQ(full.size(), skipped.size());
+    EXPECT_LT(errorDb(full, skipped), -80.0) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, UnheardSource, ::testing::ValuesIn(wakeCases()),
+                         [](const ::testing::TestParamInfo<WakeCase>& info) { return info.param.name; });
