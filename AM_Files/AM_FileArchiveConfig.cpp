@@ -17,7 +17,10 @@ namespace AM_FileArchive
 namespace
 {
 
-std::string pathText(const fs::path& path) { return path.string(); }
+std::string pathText(const fs::path& path)
+{
+    return path.string();
+}
 
 void readText(AM_UserDataMixIn& values, const json& config, const char* key, const std::string& where)
 {
@@ -101,12 +104,15 @@ void readVersion(AM_UserDataMixIn& values, const json& config, const char* key, 
     }
     catch (const std::exception& e)
     {
-        logFormatted("Error: config file of {} key '{}' value '{}' creates exception: '{}'.", where, key, text,
-                     e.what());
+        logFormatted("Error: config file of {} key '{}' value '{}' creates exception: '{}'.", where, key,
+                     text, e.what());
     }
 }
 
-bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool isSpace(char c)
+{
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
 
 std::string trimmed(const std::string& text)
 {
@@ -137,8 +143,8 @@ void checkText(const json& config, const char* key, bool required, VerifyResult&
     const std::string value = found->get<std::string>();
     const std::string clean = trimmed(value);
     if (value != clean)
-        result.problems.push_back(
-            fmt::format("config: key '{}' has value '{}' which should be trimmed to '{}'.", key, value, clean));
+        result.problems.push_back(fmt::format(
+            "config: key '{}' has value '{}' which should be trimmed to '{}'.", key, value, clean));
     else
         result.notes.push_back(fmt::format("config: key '{}' has value '{}'.", key, value));
 }
@@ -152,7 +158,8 @@ void checkList(const json& config, const char* key, VerifyResult& result)
         result.notes.push_back(fmt::format("config: key '{}' has values: ['{}'].", key,
                                            fmt::join(found->get<std::vector<std::string>>(), "', '")));
     else if (found->is_string())
-        result.notes.push_back(fmt::format("config: key '{}' has value '{}'.", key, found->get<std::string>()));
+        result.notes.push_back(
+            fmt::format("config: key '{}' has value '{}'.", key, found->get<std::string>()));
     else
         result.problems.push_back(fmt::format("config: wrong type of key '{}'.", key));
 }
@@ -171,8 +178,8 @@ void checkVersion(const json& config, const char* key, VerifyResult& result)
         return;
     }
     const std::string value = found->get<std::string>();
-    const std::string formatProblem =
-        fmt::format("config: key '{}' value '{}' has not the correct format of 'x', 'x.x' or 'x.x.x'", key, value);
+    const std::string formatProblem = fmt::format(
+        "config: key '{}' value '{}' has not the correct format of 'x', 'x.x' or 'x.x.x'", key, value);
     int dots = 0;
     for (std::size_t i = 0; i < value.size(); ++i)
     {
@@ -188,7 +195,8 @@ void checkVersion(const json& config, const char* key, VerifyResult& result)
         }
         else if (c < '0' || c > '9')
         {
-            result.problems.push_back(fmt::format("config: key '{}' has invalid string value '{}'.", key, value));
+            result.problems.push_back(
+                fmt::format("config: key '{}' has invalid string value '{}'.", key, value));
             return;
         }
     }
@@ -239,7 +247,8 @@ bool readConfigValues(AM_UserDataMixIn& values, const fs::path& archivePath, std
         readText(values, config, ConfigKey::kMainProduct, where);
         readList(values, config, ConfigKey::kSubProduct, where);
         readVersion(values, config, ConfigKey::kMinProductVersion, where);
-        for (const char* key : {ConfigKey::kTitle, ConfigKey::kAuthor, ConfigKey::kCopyright, ConfigKey::kDescription})
+        for (const char* key :
+             {ConfigKey::kTitle, ConfigKey::kAuthor, ConfigKey::kCopyright, ConfigKey::kDescription})
             readText(values, config, key, where);
         readInteger(values, config, ConfigKey::kRevision, where);
         readText(values, config, ConfigKey::kFactoryContent, where);
@@ -293,7 +302,8 @@ bool isNksPreviewsArchive(const fs::path& archivePath, const std::vector<Entry>&
 {
     static constexpr std::string_view kSuffix = "_NKS_Previews.zip";
     const std::string text = archivePath.string();
-    if (text.size() < kSuffix.size() || text.compare(text.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+    if (text.size() < kSuffix.size() ||
+        text.compare(text.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
         return false;
     const std::string_view front = std::string_view(text).substr(0, text.size() - kSuffix.size());
     if (front.size() < productName.size() ||
@@ -317,8 +327,8 @@ std::string receiptFileName(const std::string& title)
 std::optional<fs::path> installReceiptPath(const std::string& manufacturer, const std::string& mainProduct,
                                            const std::string& title)
 {
-    const auto folder = SFindDirectory(DirectoryType::Receipts, DirectoryDomain::Common, manufacturer, mainProduct,
-                                       "", DirectoryCreateMode::Create);
+    const auto folder = SFindDirectory(DirectoryType::Receipts, DirectoryDomain::Common, manufacturer,
+                                       mainProduct, "", DirectoryCreateMode::Create);
     if (!folder) return std::nullopt;
     return *folder / fs::u8path(receiptFileName(title) + ".json");
 }

@@ -25,7 +25,8 @@ namespace AM_FileArchive
 
 // Reads the bytes of "config.json" into values; false when they are malformed or of an
 // unknown type. archivePath only names the archive in log lines.
-bool readConfigValues(AM_UserDataMixIn& values, const std::filesystem::path& archivePath, std::string_view bytes);
+bool readConfigValues(AM_UserDataMixIn& values, const std::filesystem::path& archivePath,
+                      std::string_view bytes);
 
 // Appends problems and notes for the bytes of "config.json" (none: the file is missing).
 void checkConfigValues(const std::optional<std::string_view>& bytes, VerifyResult& result);
@@ -49,13 +50,13 @@ struct InstallTimes
 
 // <receipts folder of the product>/<receipt file name of the title>.json; the folder is
 // created when missing. None when there is no such folder.
-std::optional<std::filesystem::path> installReceiptPath(const std::string& manufacturer,
-                                                        const std::string& mainProduct, const std::string& title);
+std::optional<std::filesystem::path>
+installReceiptPath(const std::string& manufacturer, const std::string& mainProduct, const std::string& title);
 bool writeInstallReceipt(const std::string& manufacturer, const std::string& mainProduct,
                          const std::string& subProduct, std::uint32_t packedVersion, const std::string& title,
                          std::int32_t revision, const InstallTimes& times);
 // None when there is no receipt; throws nlohmann::json::exception for one that does not parse.
-std::optional<nlohmann::json> readInstallReceipt(const std::string& manufacturer, const std::string& mainProduct,
-                                                 const std::string& title);
+std::optional<nlohmann::json> readInstallReceipt(const std::string& manufacturer,
+                                                 const std::string& mainProduct, const std::string& title);
 
 } // namespace AM_FileArchive

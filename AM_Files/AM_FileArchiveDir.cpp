@@ -111,7 +111,8 @@ bool Reader::extractFile(const fs::path& name, const fs::path& destination)
     {
         if (!ec) ec = std::make_error_code(std::errc::invalid_argument);
         lastError_ = ec.message();
-        logFormatted("ERROR: Could not copy file {} to {} - {}", source.string(), destination.string(), lastError_);
+        logFormatted("ERROR: Could not copy file {} to {} - {}", source.string(), destination.string(),
+                     lastError_);
         return false;
     }
     return true;

@@ -21,7 +21,8 @@ bool writeAll(int fd, const std::uint8_t* data, std::uint64_t size)
 {
     while (size > 0)
     {
-        const ssize_t n = ::write(fd, data, static_cast<std::size_t>(std::min<std::uint64_t>(size, 1u << 20)));
+        const ssize_t n =
+            ::write(fd, data, static_cast<std::size_t>(std::min<std::uint64_t>(size, 1u << 20)));
         if (n < 0)
         {
             if (errno == EINTR) continue;
@@ -35,7 +36,10 @@ bool writeAll(int fd, const std::uint8_t* data, std::uint64_t size)
 
 } // namespace
 
-bool keepEverything(const fs::path&) { return false; }
+bool keepEverything(const fs::path&)
+{
+    return false;
+}
 
 const Entry* Reader::findEntry(const fs::path& name) const
 {
@@ -72,7 +76,8 @@ bool Reader::extractFile(const fs::path& name, const fs::path& destination)
     }
     if (!fs::is_directory(destination.parent_path(), ec))
     {
-        lastError_ = fmt::format("Destination parent directory '{}' does not exist.", destination.parent_path().string());
+        lastError_ = fmt::format("Destination parent directory '{}' does not exist.",
+                                 destination.parent_path().string());
         return false;
     }
     const auto view = loadFile(name);
@@ -109,7 +114,10 @@ bool Reader::readConfig()
     return readConfigValues(*this, path_, bytes);
 }
 
-std::string Reader::title() const { return titleOf(*this, path_); }
+std::string Reader::title() const
+{
+    return titleOf(*this, path_);
+}
 
 void Reader::checkConfig(VerifyResult& result)
 {

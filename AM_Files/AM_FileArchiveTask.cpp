@@ -140,7 +140,8 @@ std::thread startTask(const char* name, std::shared_ptr<AM_DisplayInfo::Progress
         });
 }
 
-TaskWatch::TaskWatch(iAM_ViewMan& viewMan, std::shared_ptr<ThreadContext> context, std::function<void()> onEnded)
+TaskWatch::TaskWatch(iAM_ViewMan& viewMan, std::shared_ptr<ThreadContext> context,
+                     std::function<void()> onEnded)
     : viewMan_(viewMan), context_(std::move(context)), onEnded_(std::move(onEnded))
 {
     viewMan_.registerClient(this);

@@ -18,7 +18,10 @@ namespace
 constexpr const char* kTaskPrefix = "ERROR";
 constexpr const char* kSyncedPrefix = "ERROR[AM_FileArchive::unpackSynced]";
 
-std::string stemText(const fs::path& path) { return path.stem().string(); }
+std::string stemText(const fs::path& path)
+{
+    return path.stem().string();
+}
 
 bool isHiddenEntry(const fs::path& name)
 {
@@ -56,7 +59,8 @@ struct ExtractRun
 
 // Every entry of the listing lands at the checked join of the destination and its name,
 // parents made as needed; folders are told by the listing, so an empty file stays a file.
-bool extractEntries(Reader& reader, const fs::path& source, const fs::path& destination, const ExtractRun& run)
+bool extractEntries(Reader& reader, const fs::path& source, const fs::path& destination,
+                    const ExtractRun& run)
 {
     bool ok = true;
     const std::vector<Entry>& entries = reader.entries();
@@ -69,8 +73,8 @@ bool extractEntries(Reader& reader, const fs::path& source, const fs::path& dest
         const auto target = joinInside(destination, entry.name);
         if (!target)
         {
-            logFormatted("{}: entry {}:{} left out - it would not land inside {}.", run.prefix, source.string(),
-                         entry.name.string(), destination.string());
+            logFormatted("{}: entry {}:{} left out - it would not land inside {}.", run.prefix,
+                         source.string(), entry.name.string(), destination.string());
         }
         else if (entry.folder)
         {
@@ -82,8 +86,8 @@ bool extractEntries(Reader& reader, const fs::path& source, const fs::path& dest
             fs::create_directories(target->parent_path(), ec); // a missing parent shows in extractFile
             done = reader.extractFile(entry.name, *target);
             if (!done)
-                logFormatted("{}: could not copy file {}:{} to {}.", run.prefix, source.string(), entry.name.string(),
-                             target->string());
+                logFormatted("{}: could not copy file {}:{} to {}.", run.prefix, source.string(),
+                             entry.name.string(), target->string());
         }
         if (!done)
         {
@@ -138,7 +142,8 @@ fs::path unpackFolderName(const fs::path& archive)
 }
 
 std::thread unpack(std::vector<fs::path> archives, std::optional<fs::path> destination,
-                   std::shared_ptr<AM_DisplayInfo::Progress> progress, std::shared_ptr<PackThreadContext> context)
+                   std::shared_ptr<AM_DisplayInfo::Progress> progress,
+                   std::shared_ptr<PackThreadContext> context)
 {
     AM_DisplayInfo::Progress& progressRef = *progress;
     PackThreadContext& contextRef = *context;
@@ -164,7 +169,8 @@ bool ensureDestinationFolder(const fs::path& path)
 {
     if (!AM_FilesystemSupport::ensureDirectory(path))
     {
-        logFormatted("Error: exception for desintation dir {} - {}", path.string(), "it cannot be made a folder");
+        logFormatted("Error: exception for desintation dir {} - {}", path.string(),
+                     "it cannot be made a folder");
         return false;
     }
     return true;
@@ -188,7 +194,8 @@ bool unpackArchives(const UnpackList& pairs, AM_DisplayInfo::Progress& progress,
                                    [&context] { context.mode = OverwriteMode::Skip; });
             if (context.mode == OverwriteMode::Skip || context.mode == OverwriteMode::Ask)
             {
-                logFormatted("ERROR: pack failed, destination archive '{}' already exists.", destination.string());
+                logFormatted("ERROR: pack failed, destination archive '{}' already exists.",
+                             destination.string());
                 progress.setText(fmt::format("unpacking '{}' aborted", stemText(destination)));
                 result = false;
                 continue;
@@ -212,7 +219,8 @@ bool unpackArchives(const UnpackList& pairs, AM_DisplayInfo::Progress& progress,
         }
         progress.setText(fmt::format("unpacking '{}'", stemText(source)));
         logFormatted("unpacking '{}' into '{}'.", source.string(), destination.string());
-        if (!extractEntries(*reader, source, destination, {kTaskPrefix, false, false, &progress})) result = false;
+        if (!extractEntries(*reader, source, destination, {kTaskPrefix, false, false, &progress}))
+            result = false;
         progress.setText(fmt::format("soundset '{}' unpacked", stemText(source)));
     }
     return result;
@@ -232,7 +240,8 @@ void askReplaceUnpackFolder(iAM_ViewMan& viewMan, PackThreadContext& context, co
         message = pattern; // a translation with stray braces is shown as it is
     }
     const std::string caption = AM_Locale::getString(viewMan.locale(), "Error");
-    const auto pressed = viewMan.showChoiceBox(message, caption, {"Replace", "Skip"}, iAM_ViewMan::Icon::None);
+    const auto pressed =
+        viewMan.showChoiceBox(message, caption, {"Replace", "Skip"}, iAM_ViewMan::Icon::None);
     context.mode = pressed == std::optional<std::size_t>(0) ? OverwriteMode::Replace : OverwriteMode::Skip;
 }
 
@@ -240,7 +249,8 @@ bool unpackSynced(const fs::path& source, const fs::path& destination)
 {
     if (pathExists(destination))
     {
-        logFormatted("{}: pack failed, destination '{}' already exists.", kSyncedPrefix, destination.string());
+        logFormatted("{}: pack failed, destination '{}' already exists.", kSyncedPrefix,
+                     destination.string());
         return false;
     }
     const auto reader = openSource(source, kSyncedPrefix);

@@ -31,8 +31,10 @@ std::filesystem::path unpackFolderName(const std::filesystem::path& archive);
 
 // Starts the worker; the caller stores the thread as the context's worker. The context's
 // mode should be Ask.
-std::thread unpack(std::vector<std::filesystem::path> archives, std::optional<std::filesystem::path> destination,
-                   std::shared_ptr<AM_DisplayInfo::Progress> progress, std::shared_ptr<PackThreadContext> context);
+std::thread unpack(std::vector<std::filesystem::path> archives,
+                   std::optional<std::filesystem::path> destination,
+                   std::shared_ptr<AM_DisplayInfo::Progress> progress,
+                   std::shared_ptr<PackThreadContext> context);
 // The worker's body: the target folders beside the archives, or in the destination.
 bool unpackTask(const std::vector<std::filesystem::path>& archives,
                 const std::optional<std::filesystem::path>& destination, AM_DisplayInfo::Progress& progress,

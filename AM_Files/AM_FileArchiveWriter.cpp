@@ -139,8 +139,8 @@ bool Writer::addFile(const fs::path& name, const fs::path& source, bool overwrit
     std::error_code ec;
     if (!fs::is_regular_file(source, ec))
     {
-        logFormatted("ERROR: Could not add file {} to archive, no reader for source file {}.", slashName(name),
-                     source.string());
+        logFormatted("ERROR: Could not add file {} to archive, no reader for source file {}.",
+                     slashName(name), source.string());
         return false;
     }
     if (fs::file_size(source, ec) == 0 && !ec) return addBuffer(name, nullptr, 0, overwrite);

@@ -33,8 +33,10 @@ public:
     virtual bool close() = 0;
     virtual bool commit() = 0;
     // Loads a file from disk and keeps its bytes until the next commit or close.
-    virtual bool addFile(const std::filesystem::path& name, const std::filesystem::path& source, bool overwrite) = 0;
-    virtual bool addView(const std::filesystem::path& name, const AM_FileView::Buffer& view, bool overwrite) = 0;
+    virtual bool addFile(const std::filesystem::path& name, const std::filesystem::path& source,
+                         bool overwrite) = 0;
+    virtual bool addView(const std::filesystem::path& name, const AM_FileView::Buffer& view,
+                         bool overwrite) = 0;
     virtual bool addBytes(const std::filesystem::path& name, const std::vector<std::uint8_t>& bytes,
                           bool overwrite) = 0;
     virtual bool addBuffer(const std::filesystem::path& name, const void* data, std::uint64_t count,
@@ -63,7 +65,8 @@ public:
     bool create(const std::filesystem::path& path) override;
     bool close() override;
     bool commit() override;
-    bool addFile(const std::filesystem::path& name, const std::filesystem::path& source, bool overwrite) override;
+    bool addFile(const std::filesystem::path& name, const std::filesystem::path& source,
+                 bool overwrite) override;
     bool addView(const std::filesystem::path& name, const AM_FileView::Buffer& view, bool overwrite) override;
     bool addBytes(const std::filesystem::path& name, const std::vector<std::uint8_t>& bytes,
                   bool overwrite) override;

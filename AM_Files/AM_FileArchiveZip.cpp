@@ -89,13 +89,15 @@ bool Reader::list(const Filter& filter)
     {
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (zip_stat_index(archive_, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME))
+        if (zip_stat_index(archive_, static_cast<zip_uint64_t>(i), 0, &stat) != 0 ||
+            !(stat.valid & ZIP_STAT_NAME))
             continue;
         const std::uint64_t size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
         if (size > limits_.maxEntrySize || size > limits_.maxTotalSize - total)
         {
-            logFormatted("ERROR: archive {} refused - entry '{}' declares {} bytes, more than the limits allow.",
-                         path_.string(), stat.name, size);
+            logFormatted(
+                "ERROR: archive {} refused - entry '{}' declares {} bytes, more than the limits allow.",
+                path_.string(), stat.name, size);
             return false;
         }
         total += size;
@@ -108,7 +110,8 @@ bool Reader::list(const Filter& filter)
         if (entry.folder) name.pop_back();
         if (const auto problem = entryNameProblem(name))
         {
-            logFormatted("WARNING: archive {} entry '{}' left out - {}.", path_.string(), stat.name, *problem);
+            logFormatted("WARNING: archive {} entry '{}' left out - {}.", path_.string(), stat.name,
+                         *problem);
             continue;
         }
         entry.name = fs::u8path(name);
@@ -177,8 +180,9 @@ std::optional<AM_FileView::Buffer> Reader::loadFile(const fs::path& name)
     }
     if (failed || got != entry.size)
     {
-        logFormatted("ERROR: while loading file {} in zip archive `{}'. Decompressed lenght is {} but expected {}.",
-                     name.string(), path_.string(), got, entry.size);
+        logFormatted(
+            "ERROR: while loading file {} in zip archive `{}'. Decompressed lenght is {} but expected {}.",
+            name.string(), path_.string(), got, entry.size);
         zip_fclose(file);
         return std::nullopt;
     }

@@ -68,7 +68,10 @@ Fixture& fixture()
     return f;
 }
 
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 double peakMiB()
 {
@@ -94,9 +97,15 @@ void listBenchmark(benchmark::State& state, const fs::path& source)
     state.counters["entries"] = static_cast<double>(count);
     state.counters["peak_rss_MiB"] = peakMiB();
 }
-void BM_ListZip(benchmark::State& state) { listBenchmark<AM_FileArchive::ZIP::Reader>(state, fixture().zip); }
+void BM_ListZip(benchmark::State& state)
+{
+    listBenchmark<AM_FileArchive::ZIP::Reader>(state, fixture().zip);
+}
 BENCHMARK(BM_ListZip)->Unit(benchmark::kMillisecond);
-void BM_ListFolder(benchmark::State& state) { listBenchmark<AM_FileArchive::DIR::Reader>(state, fixture().folder); }
+void BM_ListFolder(benchmark::State& state)
+{
+    listBenchmark<AM_FileArchive::DIR::Reader>(state, fixture().folder);
+}
 BENCHMARK(BM_ListFolder)->Unit(benchmark::kMillisecond);
 
 void BM_UnpackZip(benchmark::State& state)

@@ -21,7 +21,9 @@ namespace
 bool usableRoot(const char* text)
 {
     if (!text || text[0] != '/') return false;
-    struct stat st{};
+    struct stat st
+    {
+    };
     return ::stat(text, &st) == 0 && S_ISDIR(st.st_mode) && ::access(text, W_OK | X_OK) == 0;
 }
 
@@ -30,7 +32,9 @@ fs::path rootFolder()
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (usableRoot(runtime))
     {
-        struct stat st{};
+        struct stat st
+        {
+        };
         if (::stat(runtime, &st) == 0 && st.st_uid == ::getuid()) return runtime;
     }
     const char* tmp = std::getenv("TMPDIR");
@@ -53,10 +57,13 @@ std::optional<fs::path> userTempFolder()
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
     {
-        logFormatted("ERROR(userTempFolder): {} is not a folder of its own - {}", folder, std::strerror(errno));
+        logFormatted("ERROR(userTempFolder): {} is not a folder of its own - {}", folder,
+                     std::strerror(errno));
         return std::nullopt;
     }
-    struct stat st{};
+    struct stat st
+    {
+    };
     bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
     if (ok && (st.st_mode & 077) != 0) ok = ::fchmod(fd, 0700) == 0;
     ::close(fd);

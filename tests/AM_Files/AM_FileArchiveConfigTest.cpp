@@ -77,15 +77,18 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const AM_UserDataMixIn& v)
                  { EXPECT_EQ(*v.userData<std::uint32_t>(Key::kMinProductVersion), (1u << 16) | (44u << 8)); },
                  "missed key 'title'"},
-        ReadCase{"four version groups store nothing", R"({"type":"ostra-soundset","min_product_version":"1.2.3.4"})",
-                 true, [](const AM_UserDataMixIn& v) { EXPECT_FALSE(v.getUserData(Key::kMinProductVersion)); },
+        ReadCase{"four version groups store nothing",
+                 R"({"type":"ostra-soundset","min_product_version":"1.2.3.4"})", true,
+                 [](const AM_UserDataMixIn& v) { EXPECT_FALSE(v.getUserData(Key::kMinProductVersion)); },
                  "missed key 'revision'"},
         ReadCase{"a version group without digits", R"({"type":"ostra-soundset","min_product_version":"1.x"})",
-                 true, [](const AM_UserDataMixIn& v) { EXPECT_FALSE(v.getUserData(Key::kMinProductVersion)); },
+                 true,
+                 [](const AM_UserDataMixIn& v) { EXPECT_FALSE(v.getUserData(Key::kMinProductVersion)); },
                  "value '1.x' creates exception: 'invalid stoi argument'."},
         ReadCase{"sub-product of another type", R"({"type":"ostra-soundset","sub_product":5})", true,
                  [](const AM_UserDataMixIn& v) { EXPECT_FALSE(v.getUserData(Key::kSubProduct)); },
-                 "Warning: wrong type of key 'sub_product' in config file of archive /sets/Dark Pads.ostra-soundset."},
+                 "Warning: wrong type of key 'sub_product' in config file of archive /sets/Dark "
+                 "Pads.ostra-soundset."},
         ReadCase{"title of another type", R"({"type":"ostra-soundset","title":3})", true,
                  [](const AM_UserDataMixIn& v) { EXPECT_FALSE(v.getUserData(Key::kTitle)); },
                  "key 'title' is not of type string."},
@@ -145,9 +148,11 @@ TEST(ConfigCheck, WordsEveryProblem)
         const char* problem;
         const char* note;
     } cases[] = {
-        {with(R"(,"min_product_version":"1.2.3")"), nullptr, "config: key 'min_product_version' has value '1.2.3'."},
+        {with(R"(,"min_product_version":"1.2.3")"), nullptr,
+         "config: key 'min_product_version' has value '1.2.3'."},
         {with(R"(,"min_product_version":"1.2.3.4")"),
-         "config: key 'min_product_version' value '1.2.3.4' has not the correct format of 'x', 'x.x' or 'x.x.x'",
+         "config: key 'min_product_version' value '1.2.3.4' has not the correct format of 'x', 'x.x' or "
+         "'x.x.x'",
          nullptr},
         {with(R"(,"min_product_version":"1..2")"),
          "config: key 'min_product_version' value '1..2' has not the correct format of 'x', 'x.x' or 'x.x.x'",
@@ -158,8 +163,8 @@ TEST(ConfigCheck, WordsEveryProblem)
         {with(R"(,"min_product_version":"1.")"),
          "config: key 'min_product_version' value '1.' has not the correct format of 'x', 'x.x' or 'x.x.x'",
          nullptr},
-        {with(R"(,"min_product_version":"1.2b")"), "config: key 'min_product_version' has invalid string value '1.2b'.",
-         nullptr},
+        {with(R"(,"min_product_version":"1.2b")"),
+         "config: key 'min_product_version' has invalid string value '1.2b'.", nullptr},
         {R"({"type":"ostra-soundset","manufacturer":" m","main_product":"p","sub_product":["a","b"],)"
          R"("min_product_version":"1","title":"t","revision":1})",
          "config: key 'manufacturer' has value ' m' which should be trimmed to 'm'.",
@@ -206,12 +211,9 @@ TEST(Receipts, NamesFromTitlesArePlainFileNames)
         const char* title;
         const char* name;
     } cases[] = {
-        {"Dark Pads", "Dark Pads"},
-        {"Dark Pads.ostra-soundset", "Dark Pads.ostra-soundset"},
-        {"../../evil", "_._.._evil"},
-        {"a/b\\c", "a_b_c"},
-        {".hidden", "_hidden"},
-        {"", "_"},
+        {"Dark Pads", "Dark Pads"},   {"Dark Pads.ostra-soundset", "Dark Pads.ostra-soundset"},
+        {"../../evil", "_._.._evil"}, {"a/b\\c", "a_b_c"},
+        {".hidden", "_hidden"},       {"", "_"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AM_FileArchive::receiptFileName(c.title), c.name) << c.title;

@@ -14,7 +14,8 @@ namespace
 
 fs::path freshFolder(const char* name)
 {
-    const fs::path p = fs::temp_directory_path() / (std::string("sarvo-archive-") + name + "-" + std::to_string(::getpid()));
+    const fs::path p =
+        fs::temp_directory_path() / (std::string("sarvo-archive-") + name + "-" + std::to_string(::getpid()));
     fs::remove_all(p);
     fs::create_directories(p);
     return p;

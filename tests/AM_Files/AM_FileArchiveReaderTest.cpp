@@ -90,7 +90,8 @@ TEST_F(BothReaders, ListOneSetAlike)
     EXPECT_EQ(got, expected);
     const std::string preset = "preset bytes";
     EXPECT_EQ(zip->findEntry("Presets/SarvoPro/Deep.kpz")->crc,
-              static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(preset.data()), uInt(preset.size()))));
+              static_cast<std::uint32_t>(
+                  crc32(0, reinterpret_cast<const Bytef*>(preset.data()), uInt(preset.size()))));
     for (AM_FileArchive::Reader* reader : {zip.get(), plain.get()})
     {
         EXPECT_TRUE(reader->findEntry("Presets\\SarvoPro\\Deep.kpz"));
@@ -113,6 +114,17 @@ TEST_F(BothReaders, FolderWithRootListsItsNameFirst)
     for (const Entry& e : reader.entries())
         EXPECT_EQ(*e.name.begin(), "Pads") << e.name;
     EXPECT_EQ(loaded(reader, "Pads/Presets/SarvoPro/Deep.kpz"), "preset bytes");
+}
+
+TEST_F(BothReaders, FolderLeavesOutLinksThatCouldLeadAnywhere)
+{
+    writeFile(dir.path() / "secret.txt", "not part of the set");
+    fs::create_symlink(dir.path() / "secret.txt", folder / "Documentation" / "link.txt");
+    TestLogCapture log;
+    AM_FileArchive::DIR::Reader reader;
+    ASSERT_TRUE(reader.open(folder, false, AM_FileArchive::keepEverything));
+    EXPECT_FALSE(reader.findEntry("Documentation/link.txt"));
+    EXPECT_EQ(TestLogCapture::countContaining("entry 'Documentation/link.txt' left out - it is a link."), 1);
 }
 
 TEST_F(BothReaders, ExtractRefusesAnExistingFileAndKeepsIt)
@@ -139,7 +151,8 @@ TEST(ZipReader, ListsBackslashNamesAndTellsFoldersByTheirSlash)
                             {"Docs/", ""},
                             {"empty", ""}}));
     AM_FileArchive::ZIP::Reader reader;
-    ASSERT_TRUE(reader.open(path, false, [](const fs::path& p) { return p.begin()->string() == "__MACOSX"; }));
+    ASSERT_TRUE(
+        reader.open(path, false, [](const fs::path& p) { return p.begin()->string() == "__MACOSX"; }));
     ASSERT_EQ(reader.entries().size(), 4u);
     EXPECT_EQ(reader.entries()[1].name, "Docs/Read me.txt");
     EXPECT_TRUE(reader.entries()[2].folder);

@@ -57,8 +57,10 @@ TEST(TaskFramework, TwoQuestionsAreAnsweredOnTwoTicks)
         ctx.waitForGui(
             [&ctx](iAM_ViewMan& vm)
             {
-                const auto pressed = vm.showChoiceBox("exists", "Error", {"Replace", "Skip"}, iAM_ViewMan::Icon::None);
-                ctx.mode = pressed == std::optional<std::size_t>(0) ? OverwriteMode::Replace : OverwriteMode::Skip;
+                const auto pressed =
+                    vm.showChoiceBox("exists", "Error", {"Replace", "Skip"}, iAM_ViewMan::Icon::None);
+                ctx.mode =
+                    pressed == std::optional<std::size_t>(0) ? OverwriteMode::Replace : OverwriteMode::Skip;
             },
             [&ctx] { ctx.mode = OverwriteMode::Skip; });
         seen.push_back(ctx.mode);

@@ -63,7 +63,9 @@ protected:
             AM_FileArchive::TaskWatch watch(viewMan, context, nullptr);
             context->setWorker(AM_FileArchive::startTask(
                 AM_FileArchive::kUnpackTaskName, progress, context,
-                [&] { return result = AM_FileArchive::unpackTask(archives, std::nullopt, *progress, *context); }));
+                [&] {
+                    return result = AM_FileArchive::unpackTask(archives, std::nullopt, *progress, *context);
+                }));
             while (watch.running())
             {
                 viewMan.tick();
@@ -99,16 +101,16 @@ TEST_F(Unpacking, FolderNameDropsTwoExtensions)
 TEST_F(Unpacking, TaskUnpacksBesideTheArchiveKeepingEmptyFilesAsFiles)
 {
     const fs::path set = makeSet("Pads.Old.ostra-soundset", {{"config.json", kSetConfig},
-                                                              {"Presets/", ""},
-                                                              {"Presets/a.kpz", "aaa"},
-                                                              {"Documentation/", ""},
-                                                              {"Documentation/empty.txt", ""}});
+                                                             {"Presets/", ""},
+                                                             {"Presets/a.kpz", "aaa"},
+                                                             {"Documentation/", ""},
+                                                             {"Documentation/empty.txt", ""}});
     FakeViewMan viewMan;
     AM_DisplayInfo::SingleReporterProgress progress;
     EXPECT_TRUE(runTask({set}, viewMan, progress));
     EXPECT_TRUE(viewMan.dialogs.empty());
     EXPECT_EQ(tree(sets / "Pads"), (std::set<std::string>{"config.json", "Presets/", "Presets/a.kpz",
-                                                           "Documentation/", "Documentation/empty.txt"}));
+                                                          "Documentation/", "Documentation/empty.txt"}));
     EXPECT_TRUE(fs::is_regular_file(sets / "Pads" / "Documentation" / "empty.txt"));
     EXPECT_EQ(readFile(sets / "Pads" / "Presets" / "a.kpz"), "aaa");
     EXPECT_EQ(progress.getText(), std::string("soundset 'Pads.Old' unpacked"));
@@ -154,13 +156,14 @@ TEST_F(Unpacking, ExistingFoldersAskOnceAndTheAnswerHoldsForAll)
 
 TEST_F(Unpacking, ZipsWithoutOrWithLateFolderMembersUnpackWhole)
 {
-    const fs::path set = makeSet("Order.ostra-soundset", {{"late/a.txt", "a"}, {"late/", ""}, {"late/", ""},
-                                                          {"deep/er/b.txt", "b"}, {"fine.txt", "f"}});
+    const fs::path set = makeSet(
+        "Order.ostra-soundset",
+        {{"late/a.txt", "a"}, {"late/", ""}, {"late/", ""}, {"deep/er/b.txt", "b"}, {"fine.txt", "f"}});
     FakeViewMan viewMan;
     AM_DisplayInfo::SingleReporterProgress progress;
     EXPECT_TRUE(runTask({set}, viewMan, progress));
     EXPECT_EQ(tree(sets / "Order"), (std::set<std::string>{"late/", "late/a.txt", "deep/", "deep/er/",
-                                                            "deep/er/b.txt", "fine.txt"}));
+                                                           "deep/er/b.txt", "fine.txt"}));
 }
 
 TEST_F(Unpacking, AFileInTheWayOfAFolderFailsThatStepOnly)
@@ -176,11 +179,9 @@ TEST_F(Unpacking, AFileInTheWayOfAFolderFailsThatStepOnly)
 
 TEST_F(Unpacking, HostileNamesLandNowhere)
 {
-    const fs::path set = makeSet("Evil.ostra-soundset", {{"../x", "1"},
-                                                         {"/etc/sarvo-evil", "2"},
-                                                         {"a/../../b", "3"},
-                                                         {"..\\y", "4"},
-                                                         {"ok.txt", "5"}});
+    const fs::path set = makeSet(
+        "Evil.ostra-soundset",
+        {{"../x", "1"}, {"/etc/sarvo-evil", "2"}, {"a/../../b", "3"}, {"..\\y", "4"}, {"ok.txt", "5"}});
     const auto before = tree(dir.path());
     TestLogCapture log;
     EXPECT_TRUE(AM_FileArchive::unpackSynced(set, dir.path() / "out" / "Evil"));
@@ -203,7 +204,8 @@ TEST_F(Unpacking, SyncedRefusesAnExistingDestinationAndSkipsHiddenEntries)
     TestLogCapture log;
     EXPECT_FALSE(AM_FileArchive::unpackSynced(set, dir.path() / "taken"));
     EXPECT_EQ(tree(dir.path() / "taken"), std::set<std::string>{"keep.txt"});
-    EXPECT_EQ(TestLogCapture::countContaining("ERROR[AM_FileArchive::unpackSynced]: pack failed, destination"), 1);
+    EXPECT_EQ(
+        TestLogCapture::countContaining("ERROR[AM_FileArchive::unpackSynced]: pack failed, destination"), 1);
 
     EXPECT_TRUE(AM_FileArchive::unpackSynced(set, dir.path() / "fresh" / "S"));
     EXPECT_EQ(tree(dir.path() / "fresh" / "S"), (std::set<std::string>{"dir/", "dir/a.txt"}));

@@ -1,5 +1,5 @@
-#include "AM_Files/AM_FileArchiveReader.h"
 #include "AM_Files/AM_FileArchiveWriter.h"
+#include "AM_Files/AM_FileArchiveReader.h"
 #include "ArchiveTestSupport.h"
 #include "support/LogCapture.h"
 
@@ -10,7 +10,10 @@ using namespace archive_test;
 namespace
 {
 
-std::vector<std::uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> bytesOf(const std::string& s)
+{
+    return {s.begin(), s.end()};
+}
 
 std::string member(const fs::path& zip, const char* name)
 {
@@ -76,8 +79,8 @@ TEST(ZipWriter, CommitWritesAStageAndKeepsTheArchiveOpen)
     std::vector<std::string> names;
     for (const auto& e : reader.entries())
         names.push_back(e.name.generic_string() + (e.folder ? "/" : ""));
-    EXPECT_EQ(names, (std::vector<std::string>{"Presets/SarvoPro/", "Presets/SarvoPro/a.kpz", "b.kpz", "empty.txt",
-                                               "disk.txt"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Presets/SarvoPro/", "Presets/SarvoPro/a.kpz", "b.kpz",
+                                               "empty.txt", "disk.txt"}));
     EXPECT_EQ(member(path, "b.kpz"), "again");
     EXPECT_EQ(member(path, "disk.txt"), "from disk");
     EXPECT_EQ(member(path, "empty.txt"), "");
@@ -87,7 +90,8 @@ TEST(ZipWriter, OnlyZipKindsGetAWriter)
 {
     EXPECT_FALSE(AM_FileArchive::createWriter(AM_FileArchive::ArchiveType::Folder));
     EXPECT_FALSE(AM_FileArchive::createWriter(AM_FileArchive::ArchiveType::None));
-    EXPECT_EQ(AM_FileArchive::createWriter(AM_FileArchive::ArchiveType::Locale)->extension(), ".ostra-locale");
+    EXPECT_EQ(AM_FileArchive::createWriter(AM_FileArchive::ArchiveType::Locale)->extension(),
+              ".ostra-locale");
 }
 
 } // namespace

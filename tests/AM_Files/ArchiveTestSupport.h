@@ -51,8 +51,8 @@ inline std::string rawZip(const std::vector<RawMember>& members)
     std::string out, central;
     for (const RawMember& m : members)
     {
-        const std::uint32_t crc =
-            static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(m.data.data()), uInt(m.data.size())));
+        const std::uint32_t crc = static_cast<std::uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(m.data.data()), uInt(m.data.size())));
         const std::uint32_t stored = static_cast<std::uint32_t>(m.data.size());
         const std::uint32_t declared = m.declaredSize.value_or(stored);
         const std::uint32_t compressed = m.method == 0 ? declared : stored;
@@ -151,7 +151,8 @@ private:
     fs::path path_;
 };
 
-inline const char* kSetConfig = R"({"type":"ostra-soundset","manufacturer":"ostra","main_product":"SarvoPro",)"
-                                R"("sub_product":"SarvoPro","min_product_version":"1.2.3","title":"Pads","revision":3})";
+inline const char* kSetConfig =
+    R"({"type":"ostra-soundset","manufacturer":"ostra","main_product":"SarvoPro",)"
+    R"("sub_product":"SarvoPro","min_product_version":"1.2.3","title":"Pads","revision":3})";
 
 } // namespace archive_test

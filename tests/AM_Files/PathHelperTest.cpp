@@ -39,8 +39,8 @@ protected:
     {
         AM_Clipboard::Item item;
         item.setPromise(
-            [fileName, calls](const AM_Clipboard::Item&, const AM_Clipboard::WidePath& folder)
-                -> std::optional<AM_Clipboard::WidePath>
+            [fileName, calls](const AM_Clipboard::Item&,
+                              const AM_Clipboard::WidePath& folder) -> std::optional<AM_Clipboard::WidePath>
             {
                 if (calls) ++*calls;
                 if (fileName.empty()) return std::nullopt;

@@ -37,7 +37,8 @@ const fs::path& scratch()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const bool prepared = [] {
+    static const bool prepared = []
+    {
         AM_STD::LogTesting::setDebuggerSink(&quiet);
         AM_FileArchive::Limits limits;
         limits.maxEntries = 4096;

@@ -40,7 +40,9 @@ TEST_F(TempFolder, IsPrivateAndBelowTheRuntimeFolder)
     const auto folder = AM_TempFolder::userTempFolder();
     ASSERT_TRUE(folder);
     EXPECT_EQ(folder->parent_path(), root / "runtime");
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::lstat(folder->c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);

@@ -53,7 +53,8 @@ public:
     }
     std::size_t clientCount() const
     {
-        return static_cast<std::size_t>(std::count_if(clients_.begin(), clients_.end(), [](auto* c) { return c; }));
+        return static_cast<std::size_t>(
+            std::count_if(clients_.begin(), clients_.end(), [](auto* c) { return c; }));
     }
 
     bool postToRootView(std::uint32_t flags, std::uint32_t message, std::int32_t value,
