@@ -159,7 +159,10 @@ bool TaskWatch::timerTick()
     if (context_->serviceFromEditor(viewMan_))
     {
         context_.reset();
-        if (onEnded_) onEnded_();
+        // The owner may delete this watch from the callback, so it runs from a local copy
+        // and nothing of the watch is touched afterwards.
+        const auto onEnded = std::move(onEnded_);
+        if (onEnded) onEnded();
     }
     return true;
 }

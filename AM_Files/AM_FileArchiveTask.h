@@ -180,7 +180,8 @@ std::thread startTask(const char* name, std::shared_ptr<AM_DisplayInfo::Progress
                       std::shared_ptr<ThreadContext> context, TaskBody body);
 
 // The editor side of one running task: registered with the view manager's timer while it
-// lives. Destroying it before the task ended abandons the task (see above).
+// lives. onEnded runs on the tick that ends the task and may delete the watch. Destroying
+// the watch before the task ended abandons the task (see above).
 class TaskWatch : public AM_TimerClient
 {
 public:

@@ -141,6 +141,21 @@ TEST(TaskFramework, EditorGoingAwayAnswersWithTheStopChoice)
     EXPECT_EQ(seen, (std::vector<OverwriteMode>{OverwriteMode::Stop, OverwriteMode::Stop}));
 }
 
+TEST(TaskFramework, WatchMayBeDeletedWhenItsTaskEnds)
+{
+    FakeViewMan viewMan;
+    auto progress = std::make_shared<AM_DisplayInfo::SingleReporterProgress>();
+    auto context = std::make_shared<PackThreadContext>();
+    std::unique_ptr<AM_FileArchive::TaskWatch> watch;
+    watch = std::make_unique<AM_FileArchive::TaskWatch>(viewMan, context, [&] { watch.reset(); });
+    context->setWorker(
+        AM_FileArchive::startTask(AM_FileArchive::kPackTaskName, progress, context, [] { return true; }));
+    waitFor(*context, State::Done);
+    viewMan.tick();
+    EXPECT_FALSE(watch);
+    EXPECT_EQ(viewMan.clientCount(), 0u);
+}
+
 TEST(TaskFramework, PackContextFinishesWithoutAction)
 {
     PackThreadContext context;
