@@ -40,10 +40,44 @@ if(SARVO_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Each library sees only its own headers and those of the libraries it builds on. Its
+# headers are linked into an include folder of its own in the build tree, under their
+# paths in the source tree, and that folder travels to the targets that link it. A header
+# of a library a target does not link is therefore not found, and a wrong include fails
+# to build instead of passing quietly. Sub-folders that are libraries of their own (as
+# AM_View/Controls) are not part of their parent's headers; the SDK stand-ins take their
+# whole tree.
+function(_sarvo_header_folder name)
+  cmake_parse_arguments(A "" "" "DIRS" ${ARGN})
+  file(RELATIVE_PATH own ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(farm ${PROJECT_BINARY_DIR}/include/${name})
+  file(REMOVE_RECURSE ${farm})
+  set(headers)
+  if(own MATCHES "^sdk/")
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp)
+  else()
+    foreach(d IN ITEMS "." ${A_DIRS})
+      file(GLOB more CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
+           ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.hpp)
+      list(APPEND headers ${more})
+    endforeach()
+  endif()
+  file(MAKE_DIRECTORY ${farm})
+  foreach(h IN LISTS headers)
+    cmake_path(NORMAL_PATH h)
+    cmake_path(GET h PARENT_PATH dir)
+    file(MAKE_DIRECTORY ${farm}/${dir})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${h} ${farm}/${h} SYMBOLIC)
+  endforeach()
+  set(${name}_FARM ${farm} PARENT_SCOPE)
+endfunction()
+
 # sarvo_add_library(NAME [DIRS sub ...] [DEPS target ...] [PRIVATE_DEPS target ...] [SHARED])
 # Sources: every .cpp directly in the current folder and in each DIRS sub-folder.
 function(sarvo_add_library name)
   cmake_parse_arguments(A "SHARED" "" "DIRS;DEPS;PRIVATE_DEPS" ${ARGN})
+  _sarvo_header_folder(${name} DIRS ${A_DIRS})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(d IN LISTS A_DIRS)
     file(GLOB more CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
@@ -52,7 +86,7 @@ function(sarvo_add_library name)
   if(NOT srcs)
     # A subsystem whose first sources have not arrived yet: headers only.
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_include_directories(${name} INTERFACE ${${name}_FARM})
     target_link_libraries(${name} INTERFACE ${A_DEPS} Threads::Threads)
     return()
   endif()
@@ -61,7 +95,7 @@ function(sarvo_add_library name)
   else()
     add_library(${name} STATIC ${srcs})
   endif()
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${${name}_FARM})
   target_compile_options(${name} PRIVATE ${SARVO_WARNINGS})
   target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads PRIVATE ${A_PRIVATE_DEPS})
   # Only symbols marked for export leave the plug-in libraries, so calls inside them bind
