@@ -155,6 +155,18 @@ public:
     void setPresetTagInRange(std::int64_t presetID, std::int32_t markIndex);
     std::optional<std::int32_t> getPresetTagInRange(std::int64_t presetID);
 
+    // Favourite marks live only in the library, so a full scan, which inserts every preset
+    // under a new presetID, would lose them: they are copied into main.favDump by folder,
+    // name and format before the scan and put back on the presets found again inside the
+    // scan's transaction. dumpFavourites holds the library mutex; the others run inside the
+    // scan, which holds it already.
+    bool dumpFavourites(bool logTimes);
+    void cleanFavouritesDump(bool logTimes);
+    void restoreFavourites(bool logTimes);
+    // Applies one mark to every preset a mark list of the older product names; SQLite
+    // failures leave as exceptions for the scan to roll back.
+    void restoreOldFavourites(const std::u16string& listFile, std::int32_t markIndex, bool logTimes);
+
     // "%.2f:%s in %.4f sec.": seconds since the open began, label, seconds since `since`.
     void logTiming(const char* label, std::chrono::steady_clock::time_point since) const;
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Tells what a file on disk is, for drags out of the editor, drops onto it and files that
+// appear in a library's roots: by its extension, and for preset files by the product and
+// module their header names. Header keys are read from a read-only mapping with plain byte
+// searches, nothing else of the file is parsed. Everything here keeps no state of its own
+// beyond tables built once, so any thread may call it.
+namespace AM_Parser
+{
+
+struct TypeScanResult
+{
+    std::int32_t type = 0; // a file-type key (AM_FileTypeKey), 0 when not recognised
+    std::string product;   // the product the file was made for, empty when not read
+    std::string module;    // the module it was made for, "main" for the whole instrument
+};
+
+// The text after the first occurrence of key up to the nearer line end. False when the key
+// is missing, nothing follows it, or the value runs to the end of the text without a line
+// end (a half-written last line is no value).
+bool findHeaderValue(std::string_view text, std::string_view key, std::string& value);
+
+// Module from "#cm=" ("PCore" is the whole instrument, "main"), product from "#AM=" or an
+// "M=" that starts any line but the first. True when a product was found; the module is
+// set either way.
+bool scanHeaderKeys(std::string_view text, std::string& module, std::string& product);
+
+// scanHeaderKeys over the whole file, mapped read-only and released before returning. A
+// file that cannot be mapped raises std::runtime_error; an empty file has no keys.
+bool readHeaderKeys(const std::filesystem::path& path, std::string& module, std::string& product);
+
+// The file-type key of the file or folder at path. Never throws: a missing path or a file
+// that cannot be read gives 0 with a log line. With an expected product, plug-in presets of
+// other products are not recognised.
+TypeScanResult determinteTypeFromFile(const std::filesystem::path& path,
+                                      const std::optional<std::string>& expectedProduct);
+
+} // namespace AM_Parser
