@@ -1,0 +1,125 @@
+// Time and peak resident memory of the library scan over generated native presets, each
+// with a meta block and tags, spread over 100 folders: a cold full scan into a new library
+// file, and a full rescan of a library whose presets carry favourite marks (dumped before,
+// put back inside the write). The peak resident size is the process's, so the larger tree
+// runs last in each family.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "presets/library/AM_PresetsDatabaseImpl.h"
+#include "presets/library/AM_PresetsScan.h"
+#include "presets/sqlite/AM_Sqlite.h"
+#include "tests/presets/PresetsTestSupport.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+
+struct PresetTree
+{
+    explicit PresetTree(int count)
+    {
+        root = temp.path / "Presets";
+        for (int i = 0; i < count; ++i)
+        {
+            const fs::path folder = root / ("Folder " + std::to_string(i % 100));
+            if (i < 100) fs::create_directories(folder);
+            std::ofstream(folder / ("Preset " + std::to_string(i) + ".kpz"))
+                << "/*@Meta\nAuthor:\n'Author " << i % 40 << "'\nBank:\n'Bank " << i % 12
+                << "'\nCategories:\n'Bass:Sub'\nCharacter:\n'Bright, Warm'\n*/\n#AM=SarvoPro\n#cm=PCore\n"
+                << std::string(2000, 'x') << "\n";
+        }
+    }
+    TempFolder temp;
+    fs::path root;
+};
+
+const PresetTree& tree(int count)
+{
+    static std::map<int, std::unique_ptr<PresetTree>> trees;
+    auto& t = trees[count];
+    if (!t) t = std::make_unique<PresetTree>(count);
+    return *t;
+}
+
+double peakResidentMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+struct Library
+{
+    Library(const PresetTree& presets, const fs::path& file) : handle(file.u16string())
+    {
+        handle.addRoot(u"\\Local", presets.root.u16string());
+        scan = &AM_Presets::installLibraryScan(*handle.impl);
+        handle.impl->hooks.startScanThread = nullptr;
+        // Junk and nine marks, as a tags description would give them.
+        auto favourites = std::make_unique<AM_Tags::TagGroup>();
+        favourites->name = "Favourites";
+        for (int i = 0; i < 10; ++i)
+            favourites->addTag({i, "Favourite " + std::to_string(i), {}});
+        handle.impl->tagsDescription().groups.push_back(std::move(favourites));
+        handle.impl->open((file.parent_path() / "t.tags").u16string(),
+                          (file.parent_path() / "t.nksmap").u16string(), false, false, false);
+    }
+    AM_Presets::Database handle;
+    AM_Presets::LibraryScan* scan = nullptr;
+};
+
+void coldFullScan(benchmark::State& state)
+{
+    const PresetTree& presets = tree(static_cast<int>(state.range(0)));
+    TempFolder work;
+    writeTagsDatabase(work.file("t.tagsdb"), 0);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        fs::remove(work.path / "lib.presetsdb");
+        {
+            Library library(presets, work.path / "lib.presetsdb");
+            state.ResumeTiming();
+            if (!library.scan->scanLibrary(AM_Presets::kGlobalsCreated, false, false, 0))
+                state.SkipWithError("the scan did not complete");
+            state.PauseTiming();
+        }
+        for (const char* suffix : {"-wal", "-shm"})
+            fs::remove(work.path / (std::string("lib.presetsdb") + suffix));
+        state.ResumeTiming();
+    }
+    state.counters["presets"] = static_cast<double>(state.range(0));
+    state.counters["peak_MiB"] = peakResidentMiB();
+}
+BENCHMARK(coldFullScan)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void rescanWithMarks(benchmark::State& state)
+{
+    const PresetTree& presets = tree(30000);
+    TempFolder work;
+    writeTagsDatabase(work.file("t.tagsdb"), 0);
+    Library library(presets, work.path / "lib.presetsdb");
+    library.scan->scanLibrary(AM_Presets::kGlobalsCreated, false, false, 0);
+    AM_Sqlite::exec(
+        library.handle.impl->database(),
+        "INSERT INTO tagMap SELECT presetID, 1 + presetID % 9 FROM presets WHERE presetID % 10 = 0;");
+    for (auto _ : state)
+    {
+        library.handle.impl->dumpFavourites(false);
+        if (!library.scan->scanLibrary(AM_Presets::kGlobalsCurrent, false, false, 0))
+            state.SkipWithError("the rescan did not complete");
+    }
+    state.counters["marks"] = benchmark::Counter(static_cast<double>(AM_Sqlite::query_int64(
+        library.handle.impl->database(), "SELECT count(*) FROM tagMap WHERE tagID < 10000")));
+    state.counters["peak_MiB"] = peakResidentMiB();
+}
+BENCHMARK(rescanWithMarks)->Unit(benchmark::kMillisecond)->Iterations(2);
+} // namespace
