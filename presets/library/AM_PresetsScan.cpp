@@ -102,10 +102,15 @@ void LibraryScan::requestAbort()
 
 void LibraryScan::stop()
 {
-    if (!worker.joinable() || worker.get_id() == std::this_thread::get_id()) return;
-    AM_STD::logPrintf("waiting for preset scan to abort...");
-    requestAbort();
-    worker.join();
+    if (worker.joinable() && worker.get_id() == std::this_thread::get_id()) return;
+    if (worker.joinable())
+    {
+        AM_STD::logPrintf("waiting for preset scan to abort...");
+        requestAbort();
+        worker.join();
+    }
+    // Also after a scan that was aborted and ended by itself: its entries go, and the next
+    // scan starts without the request.
     abortFlag.store(false);
     list.clear();
     list.shrink_to_fit();
@@ -159,6 +164,8 @@ bool LibraryScan::scanLibrary(std::int32_t resultKind, bool verbose, bool slow, 
     const auto started = clock.now();
     FolderTree& tree = library.scanTree();
     tree.valid.store(false);
+    // Entries an aborted scan left behind would be written twice.
+    list.clear();
     if (list.capacity() < 30000) list.reserve(30000);
     tree.root.children.clear();
 

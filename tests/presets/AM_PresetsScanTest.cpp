@@ -171,6 +171,11 @@ TEST_F(Scan, AbortDuringTheParseLeavesRowsAndStateThree)
     EXPECT_FALSE(scan->scanning());
     EXPECT_EQ(rows(), before);
     EXPECT_EQ(tagRows(), tagsBefore);
+    // The next scan writes each file once, whatever the aborted one had collected.
+    scan->parseMetaBlock = nullptr;
+    scan->start(false, AM_Presets::kGlobalsCurrent, false, LibraryScan::kReplaceAll);
+    scan->waitForEnd();
+    EXPECT_EQ(textColumn(db(), "SELECT count(*) FROM presets"), std::vector<std::string>{"5"});
 }
 
 TEST_F(Scan, SlowScanWaitsOutItsMinuteOnTheClock)
