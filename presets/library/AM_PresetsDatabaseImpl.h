@@ -164,7 +164,7 @@ public:
     void cleanFavouritesDump(bool logTimes);
     void restoreFavourites(bool logTimes);
     // Applies one mark to every preset a mark list of the older product names; SQLite
-    // failures leave as exceptions for the scan to roll back.
+    // failures leave as exceptions, which the scan logs.
     void restoreOldFavourites(const std::u16string& listFile, std::int32_t markIndex, bool logTimes);
 
     // "%.2f:%s in %.4f sec.": seconds since the open began, label, seconds since `since`.
