@@ -22,4 +22,15 @@ struct BezierSegment
     // 1/99 / 2^20. A point farther than 1000 from the whole segment gives 0 and the
     // distance 1000.
     float nearestParameter(float x, float y, float* distance = nullptr) const;
+
+    // The t whose point has the given x, by Newton steps in double precision from the
+    // linear guess (t0 <= 0) or t0; exact at the two ends, at most 100 steps, a step out of
+    // [0, 1] continues from 0.1 or 0.9.
+    double solveT(double x, double t0 = -1.0, double tolerance = 1e-10) const;
 };
+
+// The two halves at t (de Casteljau); both share the point at t exactly.
+void splitSegment(const BezierSegment& s, float t, BezierSegment& left, BezierSegment& right);
+// Absolute inner control points to fractions of the segment's box (0.5 on an axis of no
+// extent), clamped to [0, 1] when asked; the ends stay.
+void normalizeSegment(BezierSegment& s, bool clamp);

@@ -1,4 +1,4 @@
-#include "AM_Files/BezierSegment.h"
+#include "DovuvUzuzuzuFrame/BezierSegment.h"
 
 #include <gtest/gtest.h>
 

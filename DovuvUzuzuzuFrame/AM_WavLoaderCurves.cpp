@@ -1,0 +1,119 @@
+#include "DovuvUzuzuzuFrame/AM_WavLoader.h"
+
+#include "ObjectLibrary/AM_STD_Log.h"
+
+#include <bit>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+// A pair of float bit patterns "X/Y" in hexadecimal; (0, 0) unless both numbers read.
+void scanPair(const char* text, float& a, float& b)
+{
+    unsigned x = 0, y = 0;
+    if (!text || std::sscanf(text, "%X/%X", &x, &y) != 2) x = y = 0;
+    a = std::bit_cast<float>(x);
+    b = std::bit_cast<float>(y);
+}
+
+float scanOne(const char* text)
+{
+    unsigned x = 0;
+    if (!text || std::sscanf(text, "%X", &x) != 1) x = 0;
+    return std::bit_cast<float>(x);
+}
+
+bool isYes(const char* text)
+{
+    return text && std::strcmp(text, "yes") == 0;
+}
+} // namespace
+
+void AM_WavLoader::curveCommand(std::int32_t id, float morphPosition, std::int32_t morphType)
+{
+    UnoSpline::Array* curve = nullptr;
+    for (auto& c : curves)
+        if (c->curveId == id)
+        {
+            curve = c.get();
+            break;
+        }
+    if (!curve)
+    {
+        curves.push_back(std::make_unique<UnoSpline::Array>());
+        curve = curves.back().get();
+        curve->curveId = id;
+    }
+    if (id >= 0 && id <= 99) morphPositions[id] = morphPosition;
+    curve->morphType = morphType;
+    AM_STD::logPrintf("Curve ID=%d MorphType=%s MorphPosition=%.3f", id,
+                      UnoSpline::kMorphTypeNames[morphType >= 0 && morphType < 5 ? morphType : 4],
+                      static_cast<double>(morphPosition));
+}
+
+void AM_WavLoader::pointCommand(const char* xy, const char* iv, const char* ov, const char* mv,
+                                const char* loopStartText, const char* loopEndText)
+{
+    if (curves.empty()) return;
+    UnoSpline::Array& curve = *curves.back();
+    UnoSpline::Point p;
+    scanPair(xy, p.x, p.y);
+    if (iv) scanPair(iv, p.inX, p.inY);
+    if (ov) scanPair(ov, p.outX, p.outY);
+    if (mv) scanPair(mv, p.morphX, p.morphY);
+    const std::int32_t at = curve.insertPoint(p, -1);
+    if (at < 0) return;
+    UnoSpline::Point& inserted = curve.points[at];
+    if (isYes(loopStartText))
+    {
+        inserted.flags |= UnoSpline::Flag::kLoopStart;
+        curve.loopStart = inserted.x;
+        AM_STD::logPrintf("setting loop start to %f", static_cast<double>(curve.loopStart));
+        if (curve.loopStart > curve.loopEnd) curve.loopEnd = curve.loopStart;
+    }
+    if (isYes(loopEndText))
+    {
+        inserted.flags |= UnoSpline::Flag::kLoopEnd;
+        curve.loopEnd = inserted.x;
+        if (curve.loopStart > curve.loopEnd) curve.loopStart = curve.loopEnd;
+        AM_STD::logPrintf("setting loop end to %f", static_cast<double>(curve.loopEnd));
+    }
+}
+
+void AM_WavLoader::loopRegionCommand(const char* startText, const char* endText)
+{
+    if (curves.empty()) return;
+    curves.back()->loopStart = scanOne(startText);
+    curves.back()->loopEnd = scanOne(endText);
+}
+
+void AM_WavLoader::fitCurve(std::int32_t id, std::int32_t maxPoints, std::int32_t simplifyTo, std::int32_t maxRounds,
+                            float maxError)
+{
+    AM_STD::logPrintf("------------------------\nCurveFit\n");
+    UnoSpline::Array* curve = nullptr;
+    for (auto& c : curves)
+        if (c->curveId == id) curve = c.get();
+    if (!curve)
+    {
+        curves.push_back(std::make_unique<UnoSpline::Array>());
+        curve = curves.back().get();
+        curve->curveId = id;
+    }
+    const float* buffer = bufferOf(source);
+    if (!buffer) return;
+    const float* frame = buffer + static_cast<std::int64_t>(start) * kFrameSize;
+    static constexpr int kUsed = 2040;
+    std::vector<BezierSegment::Point> samples(kUsed);
+    for (int i = 0; i < kUsed; ++i)
+        samples[static_cast<std::size_t>(i)] = {static_cast<float>(i) / (kUsed - 1), frame[i]};
+    auto fitter = std::make_unique<UnoSpline::fitCurveToSamples>();
+    fitter->maxRounds = maxRounds;
+    fitter->simplifyTo = simplifyTo;
+    fitter->setPoints(samples.data(), samples.size());
+    fitter->fit(maxPoints, maxError);
+    *curve = fitter->curve;
+    curve->curveId = id;
+    AM_STD::logPrintf("%s", curve->toText(false, id).c_str());
+}

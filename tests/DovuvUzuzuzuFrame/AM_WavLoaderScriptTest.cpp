@@ -1,0 +1,287 @@
+#include "DovuvUzuzuzuFrame/AM_SpectrumHelpers.h"
+#include "DovuvUzuzuzuFrame/AM_WavLoader.h"
+
+#include "DovuvUzuzuzuFrame/AM_FrameLogCapture.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr int N = AM_WavLoader::kFrameSize;
+const double kTwoPi = 2.0 * std::acos(-1.0);
+
+float at(const AM_WavLoader& l, int frame, int i)
+{
+    return l.mainBuffer[frame * N + i];
+}
+
+// Largest difference of a frame from a function of the sample number.
+double deviation(const float* frame, const std::function<double(int)>& expected)
+{
+    double worst = 0.0;
+    for (int i = 0; i < N; ++i)
+        worst = std::max(worst, std::fabs(frame[i] - expected(i)));
+    return worst;
+}
+
+struct ScriptCase
+{
+    const char* script;
+    int maxFrames;
+    std::int32_t code;
+    std::function<void(const AM_WavLoader&)> check;
+};
+
+class WaveScriptRun : public ::testing::TestWithParam<ScriptCase>
+{
+};
+
+TEST_P(WaveScriptRun, GivesItsResult)
+{
+    const ScriptCase& c = GetParam();
+    auto loader = std::make_unique<AM_WavLoader>();
+    AM_FrameLogCapture log;
+    EXPECT_EQ(loader->runScript(c.maxFrames, N, c.script, 0), c.code) << c.script << "\n" << loader->infoText;
+    if (c.check) c.check(*loader);
+}
+
+const auto sine = [](int i) { return std::sin(kTwoPi * i / N); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, WaveScriptRun,
+    ::testing::Values(
+        ScriptCase{"// only a comment\n\n   /* and\nanother */\n", 256, 0,
+                   [](const AM_WavLoader& l) {
+                       for (const float* b : {l.mainBuffer, l.aux1Buffer, l.aux2Buffer})
+                           for (int i = 0; i < 256 * N; i += 997)
+                               ASSERT_EQ(b[i], 0.0f);
+                   }},
+        ScriptCase{"Wave Value=sin(2*pi*phase)", 256, 0,
+                   [](const AM_WavLoader& l) {
+                       for (int f : {0, 100, 255})
+                           EXPECT_LT(deviation(l.mainBuffer + f * N, sine), 1e-6) << f;
+                   }},
+        ScriptCase{"Wave Value=100\nWave Target=Aux1 Value=-100", 4, 0,
+                   [](const AM_WavLoader& l) {
+                       EXPECT_EQ(at(l, 3, 2047), 16.0f);
+                       EXPECT_EQ(l.aux1Buffer[5], -16.0f);
+                   }},
+        ScriptCase{"Wave Value=0/0", 4, 10, nullptr},
+        ScriptCase{"Wave Value=2*y+1", 4, 11,
+                   [](const AM_WavLoader& l) { EXPECT_EQ(at(l, 0, 0), 0.0f); }}, // fails in the first pass
+        ScriptCase{"Wave Value=sin(", 4, 9,
+                   [](const AM_WavLoader& l) {
+                       EXPECT_STREQ(l.infoText, "Error in Line 1: Parse error ()");
+                   }},
+        ScriptCase{"Info value=x\nSwap value=1", 4, 8,
+                   [](const AM_WavLoader& l) {
+                       EXPECT_STREQ(l.infoText, "Error in Line 2: ERROR: Unknown command: Swap ()");
+                   }},
+        // The reader counts a carriage return and a line feed as two lines.
+        ScriptCase{"Info value=x\r\nSet value=1", 4, 8,
+                   [](const AM_WavLoader& l) { EXPECT_EQ(std::strncmp(l.infoText, "Error in Line 3:", 16), 0); }},
+        ScriptCase{"NumFrames value=0", 256, 0, [](const AM_WavLoader& l) { EXPECT_EQ(l.frameCount, 1); }},
+        ScriptCase{"NumFrames value=1000", 256, 0, [](const AM_WavLoader& l) { EXPECT_EQ(l.frameCount, 256); }},
+        ScriptCase{"NumFrames value=3\nWave Start=-5 End=300 Value=1", 8, 0,
+                   [](const AM_WavLoader& l) {
+                       EXPECT_EQ(at(l, 0, 0), 1.0f);
+                       EXPECT_EQ(at(l, 2, 2047), 1.0f);
+                       EXPECT_EQ(at(l, 3, 0), 0.0f);
+                   }},
+        ScriptCase{"Wave Direction=bw Value=phase", 1, 0,
+                   [](const AM_WavLoader& l) {
+                       EXPECT_LT(deviation(l.mainBuffer, [](int i) { return (N - 1 - i) / double(N); }), 1e-7);
+                   }},
+        ScriptCase{"Wave Value=1 // comment\nInfo value=Hello", 1, 0,
+                   [](const AM_WavLoader& l) {
+                       EXPECT_EQ(at(l, 0, 7), 1.0f);
+                       EXPECT_STREQ(l.infoText, "Hello");
+                   }},
+        ScriptCase{"Wave Value=0.3\nWave Blend=Divide Value=0.5\nWave Target=Aux2 Value=-0.5\n"
+                   "Wave Target=Aux2 Blend=DivideAbs Value=0.5",
+                   1, 0,
+                   [](const AM_WavLoader& l) {
+                       EXPECT_FLOAT_EQ(at(l, 0, 9), 0.75f);
+                       EXPECT_FLOAT_EQ(l.aux2Buffer[9], -0.75f);
+                   }},
+        // Frames beyond the run's buffers read 0 (the editor runs with one frame).
+        ScriptCase{"Wave Value=main_fi(200,5)+main_fp(255,0.5)+aux2_fi(0,4096)+0.5", 1, 0,
+                   [](const AM_WavLoader& l) { EXPECT_EQ(at(l, 0, 0), 0.5f); }},
+        ScriptCase{"Wave Value=phase\nWave Target=Aux1 Value=main_fp(0,0.25)+main_fi(0,3)", 1, 0,
+                   [](const AM_WavLoader& l) { EXPECT_FLOAT_EQ(l.aux1Buffer[0], 0.25f + 3.0f / N); }},
+        ScriptCase{"Spectrum Lowest=1 Highest=1 Value=1", 1, 0,
+                   [](const AM_WavLoader& l) { EXPECT_LT(deviation(l.mainBuffer, sine), 1e-5); }},
+        ScriptCase{"Spectrum Lowest=5 Highest=2 Value=1", 1, 9, nullptr},
+        ScriptCase{"Envelope Curve=linear L0=0 L1=1 T1=0.5 L2=0 T2=0.5\nWave Value=env(phase)", 1, 0,
+                   [](const AM_WavLoader& l) {
+                       EXPECT_FLOAT_EQ(at(l, 0, 512), 0.5f);
+                       EXPECT_FLOAT_EQ(at(l, 0, 1536), 0.5f);
+                   }},
+        ScriptCase{"Wave Value=lowpass(1,0.5,0)+lowpass(1,0.5,0)+lowpass(1,0.5,0)+lowpass(1,0.5,0)+"
+                   "lowpass(1,0.5,0)+lowpass(1,0.5,0)+lowpass(1,0.5,0)+lowpass(1,0.5,0)+lowpass(1,0.5,0)+"
+                   "lowpass(1,0.5,0)+lowpass(1,0.5,0)+lowpass(1,0.5,0)+lowpass(1,0.5,0)+lowpass(1,0.5,0)+"
+                   "lowpass(1,0.5,0)+lowpass(1,0.5,0)-16*lowpass(1,0.5,0)\n"
+                   "Wave Target=Aux1 Value=lowpass(1,0.5,0)",
+                   1, 0,
+                   [](const AM_WavLoader& l) {
+                       // The 17th call has no filter and gives 0; a settled low-pass passes 1.
+                       EXPECT_NEAR(l.aux1Buffer[0], 1.0f, 1e-3);
+                       EXPECT_NEAR(at(l, 0, 0), 16.0f, 0.02);
+                   }}));
+
+TEST(WaveScript, SameSeedSameFrames)
+{
+    const char* script = "Seed value=7\nWave Value=rand*randf+rands";
+    auto a = std::make_unique<AM_WavLoader>();
+    auto b = std::make_unique<AM_WavLoader>();
+    ASSERT_EQ(a->runScript(2, N, script, 0), 0);
+    ASSERT_EQ(b->runScript(2, N, script, 0), 0);
+    EXPECT_EQ(std::memcmp(a->mainBuffer, b->mainBuffer, 2 * N * sizeof(float)), 0);
+    ASSERT_EQ(b->runScript(2, N, "Seed value=8\nWave Value=rand*randf+rands", 0), 0);
+    EXPECT_NE(std::memcmp(a->mainBuffer, b->mainBuffer, 2 * N * sizeof(float)), 0);
+}
+
+TEST(WaveScript, InfoTextsAreCutAtWholeCharacters)
+{
+    auto loader = std::make_unique<AM_WavLoader>();
+    std::string name;
+    while (name.size() < 250)
+        name += "\xC3\xA9"; // é
+    std::memcpy(loader->scriptName, name.c_str(), name.size() + 1);
+    ASSERT_EQ(loader->runScript(1, N, "Swap value=1", 0), 8);
+    const std::string info = loader->infoText;
+    EXPECT_LE(info.size(), 255u);
+    EXPECT_EQ(info.rfind("Error in Line 1: ERROR: Unknown command: Swap (\xC3\xA9", 0), 0u);
+    EXPECT_EQ(info.size() % 2, 1u) << "a cut character left half of its bytes";
+
+    // Info texts of 255 characters and more are refused, and the run goes on.
+    const std::string longText = "Info value=" + std::string(255, 'a') + "\nWave Value=1";
+    ASSERT_EQ(loader->runScript(1, N, longText.c_str(), 0), 0);
+    EXPECT_EQ(std::string(loader->infoText).rfind("Error in Line 1: Text too long for info field", 0), 0u);
+    EXPECT_EQ(at(*loader, 0, 0), 1.0f);
+}
+
+// Frames hold their own number, so a move shows which frame went where.
+struct MoveCase
+{
+    const char* line;
+    std::vector<std::pair<int, float>> frames; // frame, the number it holds afterwards
+};
+
+TEST(WaveScript, MovesRunInTheirOrderAndStayInsideTheFrames)
+{
+    const MoveCase cases[] = {
+        {"Move Start=0 End=0 To=5", {{5, 0}, {4, 4}}},
+        {"Move Start=0 End=3 To=2", {{2, 0}, {3, 1}, {4, 0}, {5, 1}, {6, 6}}},
+        {"Move Start=3 End=0 To=1", {{0, 0}, {1, 5}, {2, 6}, {3, 5}, {4, 6}, {5, 5}}},
+        {"Move Start=0 End=10 To=250", {{249, 249}, {250, 0}, {255, 5}}},
+        // End below Start: the span from Start would run past the last frame.
+        {"Move Start=254 End=0 To=100", {{100, 254}, {101, 255}, {102, 102}}},
+        {"Move Start=1 End=1 To=2 Blend=Add Target=Aux1", {{2, 3}}},
+    };
+    for (const MoveCase& c : cases)
+    {
+        auto loader = std::make_unique<AM_WavLoader>();
+        const std::string script =
+            std::string("Wave Value=frame/100\nWave Target=Aux1 Value=frame/100\n") + c.line;
+        ASSERT_EQ(loader->runScript(256, N, script.c_str(), 0), 0) << c.line;
+        const bool aux = std::strstr(c.line, "Aux1") != nullptr;
+        for (const auto& [frame, value] : c.frames)
+            EXPECT_FLOAT_EQ((aux ? loader->aux1Buffer : loader->mainBuffer)[frame * N + 17], value / 100) << c.line << " " << frame;
+    }
+}
+
+TEST(WaveScript, InterpolationWeightsAndShortRanges)
+{
+    auto loader = std::make_unique<AM_WavLoader>();
+    ASSERT_EQ(loader->runScript(8, N, "Wave Start=4 End=4 Value=1\nInterpolate Start=0 End=4 Type=Crossfade", 0), 0);
+    EXPECT_STREQ(loader->infoText, "");
+    EXPECT_FLOAT_EQ(at(*loader, 1, 100), 0.2f);
+    EXPECT_FLOAT_EQ(at(*loader, 2, 100), 0.4f);
+    EXPECT_FLOAT_EQ(at(*loader, 3, 100), 0.6f);
+    EXPECT_EQ(at(*loader, 4, 100), 1.0f);
+
+    ASSERT_EQ(loader->runScript(8, N, "Wave Start=1 End=1 Value=1\nInterpolate Start=0 End=1", 0), 0);
+    EXPECT_STREQ(loader->infoText, "Error in Line 2: Export error ()");
+    EXPECT_EQ(at(*loader, 1, 0), 1.0f);
+
+    // Spectral interpolation of a sine into its negative goes the shorter way round:
+    // the phase turns by pi/2 at the middle instead of passing through silence.
+    ASSERT_EQ(loader->runScript(8, N,
+                                "Wave Start=0 End=0 Value=sin(2*pi*phase)\n"
+                                "Wave Start=2 End=2 Value='sin(2*pi*phase + 0.9*pi)'\n"
+                                "Interpolate Start=0 End=2 Type=Spectrum",
+                                0),
+              0);
+    double peak = 0.0;
+    for (int i = 0; i < N; ++i)
+        peak = std::max(peak, std::fabs(double(at(*loader, 1, i))));
+    EXPECT_NEAR(peak, 1.0, 1e-3);
+}
+
+TEST(WaveScript, NormalizeScalesToTheLevel)
+{
+    auto loader = std::make_unique<AM_WavLoader>();
+    ASSERT_EQ(loader->runScript(3, N,
+                                "Wave Value=(frame+1)*0.1*sin(2*pi*phase)\nWave Start=2 End=2 Value=0\n"
+                                "Normalize Metric=peak dB=0",
+                                0),
+              0);
+    for (int f : {0, 1})
+    {
+        double peak = 0.0;
+        for (int i = 0; i < N; ++i)
+            peak = std::max(peak, std::fabs(double(at(*loader, f, i))));
+        EXPECT_NEAR(peak, 1.0, 1e-5) << f;
+    }
+    for (int i = 0; i < N; ++i)
+        ASSERT_EQ(at(*loader, 2, i), 0.0f); // silent stays silent, no NaN
+
+    ASSERT_EQ(loader->runScript(2, N, "Wave Value=(frame+1)*sin(2*pi*phase)\nNormalize Base=All Metric=ptp dB=-6", 0),
+              0);
+    EXPECT_NEAR(at(*loader, 1, 512), std::pow(10.0, -6.0 / 20.0), 1e-3);
+    EXPECT_NEAR(at(*loader, 0, 512), std::pow(10.0, -6.0 / 20.0) / 2, 1e-3);
+}
+
+TEST(WaveScript, ScriptifyLogsTheStrongBins)
+{
+    auto loader = std::make_unique<AM_WavLoader>();
+    AM_FrameLogCapture log;
+    ASSERT_EQ(loader->runScript(1, N, "Wave Value=0.5*sin(2*pi*3*phase)\nScriptify Frame=0", 0), 0);
+    EXPECT_EQ(log.count("\"db_lin("), 1);
+    EXPECT_EQ(log.count("// Bin 3"), 1);
+}
+
+TEST(SpectrumHelpers, SinCosUndoesMagnitudesAndPhases)
+{
+    std::vector<float> m(1024), p(1024), frame(N), m2(1024), p2(1024);
+    for (int k = 0; k < 1024; ++k)
+    {
+        m[k] = 0.001f * static_cast<float>(k % 17);
+        p[k] = -3.1f + 6.2f * static_cast<float>(k) / 1023.0f;
+    }
+    vectorSinCos(frame.data(), m.data(), p.data());
+    EXPECT_EQ(frame[1024], 0.0f);
+    magnitudePhaseSpectrum1024(m2.data(), p2.data(), frame.data());
+    for (int k = 1; k < 1024; ++k)
+    {
+        ASSERT_NEAR(m2[k], m[k], 1e-6) << k;
+        if (m[k] > 0)
+        {
+            ASSERT_NEAR(p2[k], p[k], 1e-5) << k;
+        }
+    }
+}
+} // namespace
