@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numeric>
+#include <vector>
 
 namespace
 {
@@ -133,6 +135,19 @@ void fromSpectralLayout(const AM_FFT& fft, float* frame)
     fft.inverse(kSizeCode, packed, frame);
 }
 
+struct SpectralPeak
+{
+    std::int32_t peak = 0;
+    float pitch = 0.0f;
+    float value = 0.0f;
+    float riseWeight = 0.0f;
+    float fallWeight = 0.0f;
+    std::int32_t start = 0;
+    std::int32_t end = 0;
+    std::int32_t matchCount = 0;
+    float weightSum = 0.0f;
+};
+
 float wrapPhase(float p)
 {
     while (p > kPi)
@@ -140,6 +155,222 @@ float wrapPhase(float p)
     while (p < -kPi)
         p += 2.0f * kPi;
     return p;
+}
+
+// --- The spectral peak morph of Interpolate.
+
+std::int32_t findSpectralPeaks(const float* m, SpectralPeak* records)
+{
+    std::int32_t n = 0;
+    float previous = 0.0f;
+    bool rising = false;
+    bool silence = true;
+    float candidate = 0.0f;
+    std::int32_t previousPeak = 0;
+    std::int32_t lastZero = 0;
+    for (std::int32_t b = 1; b < 1024; ++b)
+    {
+        const float v = b == 1023 ? 0.0f : m[b];
+        if (v > previous)
+        {
+            candidate = static_cast<float>(b);
+            rising = true;
+        }
+        else if (v == previous && rising)
+        {
+            candidate += 0.5f;
+        }
+        else if (v < previous && rising)
+        {
+            SpectralPeak& r = records[n];
+            r = SpectralPeak{};
+            r.peak = static_cast<std::int32_t>(candidate);
+            r.pitch = std::log2(candidate);
+            r.value = m[r.peak];
+            if (silence || n == 0)
+            {
+                r.start = lastZero + 1;
+                r.riseWeight = 0.0f;
+            }
+            else
+            {
+                const float weight = 1.0f / static_cast<float>(r.peak - previousPeak);
+                r.start = previousPeak + 1;
+                r.riseWeight = weight;
+                records[n - 1].end = r.peak - 1;
+                records[n - 1].fallWeight = weight;
+            }
+            r.end = b;
+            r.fallWeight = 0.0f;
+            previousPeak = r.peak;
+            silence = false;
+            rising = false;
+            ++n;
+        }
+        if (v == 0.0f)
+        {
+            if (previous != 0.0f && n > 0 && !silence) records[n - 1].end = b - 1;
+            silence = true;
+            rising = false;
+            lastZero = b;
+        }
+        previous = v;
+    }
+    return n;
+}
+
+void transferPeak(float* output, const float* spectrum, float position, const SpectralPeak& r, float gain,
+                  std::int32_t limit)
+{
+    const auto place = [&](float q, float value) {
+        const float f = std::floor(q);
+        const auto i = static_cast<std::int32_t>(f);
+        const float frac = q - f;
+        if (i >= 0 && i < limit) output[i] += value * (1.0f - frac);
+        if (i + 1 >= 0 && i + 1 < limit) output[i + 1] += value * frac;
+    };
+    float taper = 1.0f;
+    for (std::int32_t b = r.peak; b >= r.start; --b)
+    {
+        const float q = position - static_cast<float>(r.peak - b);
+        if (q < 0.0f) break;
+        place(q, spectrum[b] * gain * std::max(taper, 0.0f));
+        taper -= r.riseWeight;
+    }
+    taper = 1.0f - r.fallWeight;
+    for (std::int32_t b = r.peak + 1; b <= r.end; ++b)
+    {
+        const float q = position + static_cast<float>(b - r.peak);
+        if (q >= static_cast<float>(limit)) break;
+        place(q, spectrum[b] * gain * std::max(taper, 0.0f));
+        taper -= r.fallWeight;
+    }
+}
+
+// One in-between frame of the peak morph, in the spectral layout, from the layouts of A
+// and B: the peaks of both are cut out of their spectra, moved along the log-frequency
+// axis towards their partners and laid over the interpolated residual.
+void morphPeaks(const float* specA, const float* specB, float w, const AM_WavLoader& l, float* out)
+{
+    struct Side
+    {
+        float magnitudes[kHalf];
+        float residual[kHalf];
+        float shape[2 * N] = {};
+        SpectralPeak peaks[kHalf];
+        SpectralPeak packed[kHalf];
+        std::int32_t count = 0;
+        float dc = 0.0f;
+    };
+    const float threshold = fastDbToLinear(l.interpolationThreshold);
+    const std::int32_t maxPeaks = std::clamp(l.snippets, 0, kHalf);
+    const auto prepare = [&](const float* spec, Side& side) {
+        std::memcpy(side.magnitudes, spec, sizeof side.magnitudes);
+        // The sign of the DC value sits in its phase; keep it so a negative offset stays one.
+        side.dc = spec[kHalf] < 0.0f ? -spec[0] : spec[0];
+        side.magnitudes[0] = 0.0f;
+        std::memcpy(side.residual, side.magnitudes, sizeof side.residual);
+        std::int32_t n = findSpectralPeaks(side.magnitudes, side.peaks);
+        std::stable_sort(side.peaks, side.peaks + n,
+                         [](const SpectralPeak& a, const SpectralPeak& b) { return a.value > b.value; });
+        std::int32_t kept = 0;
+        while (kept < n && kept < maxPeaks && side.peaks[kept].value >= threshold)
+            ++kept;
+        if (l.interpolationType == waveScriptCode("mor1"))
+            std::stable_sort(side.peaks, side.peaks + kept,
+                             [](const SpectralPeak& a, const SpectralPeak& b) { return a.peak > b.peak; });
+        std::int32_t cursor = 1;
+        for (std::int32_t k = 0; k < kept; ++k)
+        {
+            const SpectralPeak& r = side.peaks[k];
+            const std::int32_t width = r.end - r.start;
+            if (width < 0 || cursor + width >= 2 * N) break;
+            transferPeak(side.shape, side.magnitudes, static_cast<float>(cursor + r.peak - r.start), r, 1.0f, 2 * N);
+            for (std::int32_t b = r.start; b <= r.end; ++b)
+                side.residual[b] -= side.shape[cursor + b - r.start];
+            SpectralPeak& p = side.packed[side.count++];
+            p = r;
+            p.peak = cursor + r.peak - r.start;
+            p.start = cursor;
+            p.end = cursor + width;
+            // Tapered once on the way out; laid down as it is.
+            p.riseWeight = p.fallWeight = 0.0f;
+            cursor += width + 2;
+        }
+    };
+    auto a = std::make_unique<Side>();
+    auto b = std::make_unique<Side>();
+    prepare(specA, *a);
+    prepare(specB, *b);
+
+    float placed[kHalf] = {};
+    const bool aLonger = a->count >= b->count;
+    Side& longer = aLonger ? *a : *b;
+    Side& shorter = aLonger ? *b : *a;
+    const float gainLong = aLonger ? 1.0f - w : w;
+    const float gainShort = aLonger ? w : 1.0f - w;
+    if (shorter.count == 0)
+    {
+        for (std::int32_t j = 0; j < longer.count; ++j)
+            transferPeak(placed, longer.shape, std::exp2(longer.packed[j].pitch), longer.packed[j], gainLong, kHalf - 1);
+    }
+    else
+    {
+        std::vector<std::int32_t> partner(static_cast<std::size_t>(longer.count));
+        std::vector<float> weight(static_cast<std::size_t>(longer.count));
+        std::vector<float> weightSum(static_cast<std::size_t>(shorter.count), 0.0f);
+        for (std::int32_t j = 0; j < longer.count; ++j)
+        {
+            std::int32_t k = j;
+            if (longer.count != shorter.count)
+            {
+                k = shorter.count == 1 ? 0
+                                       : static_cast<std::int32_t>(std::lround(static_cast<double>(j) * (shorter.count - 1) /
+                                                                               (longer.count - 1)));
+                if (k >= shorter.count)
+                {
+                    AM_STD::logPrintf("going past peaksInA %d vs %d", k, shorter.count);
+                    k = shorter.count - 1;
+                }
+            }
+            const SpectralPeak& pl = longer.packed[j];
+            const SpectralPeak& ps = shorter.packed[k];
+            const float distance = std::fabs(1.0f / (pl.pitch + 1.0f - ps.pitch));
+            float wgt = 1.0f;
+            if (l.weighting == 1) wgt = pl.value;
+            if (l.weighting == 2) wgt = distance;
+            if (l.weighting == 3) wgt = distance * pl.value;
+            if (!std::isfinite(wgt)) wgt = 1.0f;
+            partner[static_cast<std::size_t>(j)] = k;
+            weight[static_cast<std::size_t>(j)] = wgt;
+            weightSum[static_cast<std::size_t>(k)] += wgt;
+        }
+        for (std::int32_t j = 0; j < longer.count; ++j)
+        {
+            const std::int32_t k = partner[static_cast<std::size_t>(j)];
+            const SpectralPeak& pa = aLonger ? longer.packed[j] : shorter.packed[k];
+            const SpectralPeak& pb = aLonger ? shorter.packed[k] : longer.packed[j];
+            const float position = std::exp2(pa.pitch + (pb.pitch - pa.pitch) * w);
+            const float sum = weightSum[static_cast<std::size_t>(k)];
+            const float share = longer.count == shorter.count || !(sum > 0.0f)
+                                    ? 1.0f
+                                    : weight[static_cast<std::size_t>(j)] / sum;
+            transferPeak(placed, longer.shape, position, longer.packed[j], gainLong, kHalf - 1);
+            transferPeak(placed, shorter.shape, position, shorter.packed[k], gainShort * share, kHalf - 1);
+        }
+    }
+
+    std::fill(out, out + N, 0.0f);
+    for (std::int32_t k = 1; k < kHalf - 1; ++k)
+        out[k] = std::max(a->residual[k] + (b->residual[k] - a->residual[k]) * w + placed[k], 0.0f);
+    for (std::int32_t k = 0; k < kHalf - 1; ++k)
+    {
+        const float pa = specA[kHalf + k];
+        out[kHalf + k] = wrapPhase(pa + w * wrapPhase(specB[kHalf + k] - pa));
+    }
+    const float dc = a->dc + (b->dc - a->dc) * w;
+    out[0] = std::fabs(dc);
+    out[kHalf] = dc >= 0.0f ? kPi / 2 : -kPi / 2;
 }
 } // namespace
 
@@ -367,8 +598,7 @@ void AM_WavLoader::interpolateFrames()
     const float stepWeight = 1.0f / static_cast<float>(d + 1);
     const bool spectral = interpolationType == waveScriptCode("spec") || interpolationType == waveScriptCode("zero") ||
                           interpolationType == waveScriptCode("mor1") || interpolationType == waveScriptCode("mor2");
-    if (interpolationType == waveScriptCode("mor1") || interpolationType == waveScriptCode("mor2"))
-        AM_STD::logPrintf("Interpolate: the peak morph is not available, interpolating spectra");
+    const bool morph = interpolationType == waveScriptCode("mor1") || interpolationType == waveScriptCode("mor2");
     for (std::int32_t i = 1; i < d; ++i)
     {
         const float w = static_cast<float>(i) * stepWeight;
@@ -377,6 +607,12 @@ void AM_WavLoader::interpolateFrames()
         {
             for (std::int32_t j = 0; j < N; ++j)
                 out[j] = a[j] + (b[j] - a[j]) * w;
+            continue;
+        }
+        if (morph)
+        {
+            morphPeaks(specA, specB, w, *this, out);
+            fromSpectralLayout(fft, out);
             continue;
         }
         const bool zeroPhase = interpolationType == waveScriptCode("zero");

@@ -231,6 +231,29 @@ TEST(WaveScript, InterpolationWeightsAndShortRanges)
     EXPECT_NEAR(peak, 1.0, 1e-3);
 }
 
+// The peak morph moves a partial along the log-frequency axis instead of fading one out
+// and the other in: a third of the way from bin 10 to bin 20 it sits at 10 * 2^(1/3).
+TEST(WaveScript, PeakMorphMovesPartials)
+{
+    for (const char* type : {"Morph1", "Morph2"})
+    {
+        auto loader = std::make_unique<AM_WavLoader>();
+        const std::string script = std::string("Wave Start=0 End=0 Value=sin(2*pi*10*phase)\n"
+                                               "Wave Start=2 End=2 Value=sin(2*pi*20*phase)\n"
+                                               "Interpolate Start=0 End=2 Type=") + type;
+        ASSERT_EQ(loader->runScript(3, N, script.c_str(), 0), 0) << loader->infoText;
+        AM_FFT fft;
+        fft.reserveScratch(1);
+        std::vector<float> packed(N), m(1024), p(1024);
+        fft.forward(11, loader->mainBuffer + N, packed.data());
+        magnitudePhaseSpectrum1024(m.data(), p.data(), packed.data());
+        EXPECT_NEAR(m[12] + m[13], 1.0f, 0.02f) << type;
+        EXPECT_GT(m[13], m[12]) << type;
+        EXPECT_LT(m[10], 0.02f) << type;
+        EXPECT_LT(m[20], 0.02f) << type;
+    }
+}
+
 TEST(WaveScript, NormalizeScalesToTheLevel)
 {
     auto loader = std::make_unique<AM_WavLoader>();
