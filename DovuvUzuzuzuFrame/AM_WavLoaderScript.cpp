@@ -341,7 +341,10 @@ std::int32_t AM_WavLoader::runScript(std::int32_t maxFrames, std::int32_t frameS
     };
     while (reader.nextLine(line, 1023) != 0)
     {
-        if (progress) *progress = static_cast<float>(reader.line) / static_cast<float>(lineCount) * 0.6f + 0.2f;
+        // The reader counts a lone carriage return as a line of its own, so the count of
+        // line feeds can fall short: the progress stops at its end instead of running over.
+        if (progress)
+            *progress = std::min(static_cast<float>(reader.line) / static_cast<float>(lineCount), 1.0f) * 0.6f + 0.2f;
         if (std::strcmp(line, "?") == 0)
         {
             for (const auto* u : usage)

@@ -153,6 +153,17 @@ TEST(WaveScript, SameSeedSameFrames)
     EXPECT_NE(std::memcmp(a->mainBuffer, b->mainBuffer, 2 * N * sizeof(float)), 0);
 }
 
+TEST(WaveScript, ProgressStaysInItsRange)
+{
+    auto loader = std::make_unique<AM_WavLoader>();
+    float progress = -1.0f;
+    // Lone carriage returns are lines to the reader but not to the line count.
+    ASSERT_EQ(loader->runScript(1, N, "Info value=a\rInfo value=b\rInfo value=c", 0, &progress), 0);
+    EXPECT_FLOAT_EQ(progress, 0.8f);
+    ASSERT_EQ(loader->runScript(1, N, "Info value=a\nInfo value=b\n\nInfo value=c", 0, &progress), 0);
+    EXPECT_FLOAT_EQ(progress, 0.8f);
+}
+
 TEST(WaveScript, InfoTextsAreCutAtWholeCharacters)
 {
     auto loader = std::make_unique<AM_WavLoader>();
