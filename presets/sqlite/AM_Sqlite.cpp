@@ -199,6 +199,12 @@ std::string statement::column_text(int index) const
     return text ? std::string(text, static_cast<std::size_t>(bytes)) : std::string();
 }
 
+std::optional<std::string> statement::column_optional_text(int index) const
+{
+    if (sqlite3_column_type(handle, index) == SQLITE_NULL) return std::nullopt;
+    return column_text(index);
+}
+
 std::u16string statement::column_wide_text() const
 {
     return AM_STD::utf8ToWideLenient(column_text(0));

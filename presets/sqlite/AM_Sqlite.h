@@ -113,6 +113,8 @@ public:
     std::optional<std::int64_t> column_optional_int64(int index) const;
     bool column_flag() const;
     std::string column_text(int index) const;
+    // None for NULL.
+    std::optional<std::string> column_optional_text(int index) const;
     std::u16string column_wide_text() const;
 
 private:
