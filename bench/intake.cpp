@@ -2,6 +2,11 @@
 // the same run: a note, a parameter value by host identifier, a per-note modulation. Each
 // iteration hands over 64 events and then renders a 64-sample block (not timed) so the
 // event pool never fills. Quote the ratio of each pair, not the absolute times.
+//
+// `audioThreadCosts` times the other per-event work the audio thread does around the
+// intake: an adapter's parameter change (found by host id, then handed over), a transport
+// start or stop, a voice reporting its note ended, an expression addressed by note id
+// alone while notes are held, and the note counter's id bookkeeping of one note.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,9 +15,11 @@
 #include "DovuvUzuzuzuFrame/AM_HostIntake.h"
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
+#include "DovuvUzuzuzuFrame/AM_MultiChannelMIDI_NoteCount.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "DovuvUzuzuzuFrame/AM_VoiceCircuit.h"
 #include "modules/SarvoPro_AudioMan.h"
 
 namespace
@@ -117,6 +124,103 @@ void intake(benchmark::State& state)
     }
     AM_InstanceRecs::resetForTesting();
 }
+
+enum Cost
+{
+    kAdapterParameter,
+    kTransport,
+    kVoiceEnded,
+    kExpressionById,
+    kCounterIds,
+};
+
+AM_VoiceCircuit* voiceCircuit(SarvoPro_AudioMan& engine)
+{
+    for (std::int32_t m = 0; m < engine.getNumModules(); ++m)
+        if (auto* circuit = dynamic_cast<AM_VoiceCircuit*>(engine.getModule(m))) return circuit;
+    return nullptr;
+}
+
+void audioThreadCosts(benchmark::State& state)
+{
+    const auto cost = static_cast<Cost>(state.range(0));
+    AM_InstanceRecs::resetForTesting();
+    {
+        SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
+        engine.engage();
+        engine.setPreference("ResetMidiCtrls", "YES");
+        AM_ProcessRecord* pr = engine.getProcessRecord();
+        pr->sampleRate = 48000.0f;
+        engine.resetRenderBuffers();
+        std::vector<float> left(64), right(64);
+        pr->outputs[0] = left.data();
+        pr->outputs[1] = right.data();
+        pr->numSamples = 64;
+        AM_HostIntake& door = engine.getHostIntake();
+        const AM_ParamInfo* target = continuous(engine);
+        AM_VoiceCircuit* circuit = voiceCircuit(engine);
+        if (!target || !circuit)
+        {
+            state.SkipWithError("no continuous parameter or voice circuit");
+            return;
+        }
+        const auto hostId = static_cast<std::uint32_t>(target->hostIndex);
+        // Eight held notes with ids, after 200 ended ones, as in a played session.
+        for (std::int32_t n = 0; n < 200; ++n)
+        {
+            door.noteOn({0, 36 + n % 48, n, 0.8, 0.0f, 0});
+            door.noteOff({0, 36 + n % 48, n, 0.0, 0.0f, 1});
+            if (n % 32 == 31) engine.render();
+        }
+        for (std::int32_t n = 0; n < 8; ++n)
+            door.noteOn({0, 60 + n, 1000 + n, 0.8, 0.0f, 0});
+        engine.render();
+        AM_NoteIdSlots ids;
+        for (std::int32_t n = 0; n < 8; ++n)
+            ids.noteOn(0, 60 + n, 1000 + n);
+        float v = target->minValue;
+        const float step = (target->maxValue - target->minValue) / 1024.0f;
+        std::int32_t released = 0;
+        for (auto _ : state)
+        {
+            for (std::int32_t k = 0; k < kEvents; ++k)
+            {
+                switch (cost)
+                {
+                case kAdapterParameter:
+                    v = v + step > target->maxValue ? target->minValue : v + step;
+                    if (door.byHostId(hostId)) door.parameterValue(hostId, v, k);
+                    break;
+                case kTransport:
+                {
+                    AM_HostTransport t;
+                    t.flags = AM_HostTransport::kHasPlayState;
+                    t.playing = (k & 1) == 0;
+                    door.applyTransport(t);
+                    break;
+                }
+                case kVoiceEnded:
+                    circuit->reportNoteEnded(0, 36 + k % 48, k);
+                    break;
+                case kExpressionById:
+                    door.expression({AM_HostExpressionKind::Brightness, -1, -1, 1000 + k % 8, 0.5, k});
+                    break;
+                case kCounterIds:
+                    ids.noteOn(0, 90, 2000 + k);
+                    ids.noteOff(0, 90, 2000 + k);
+                    released += ids.takeReleased(0, 90) >= 0 ? 1 : 0;
+                    break;
+                }
+            }
+            state.PauseTiming();
+            engine.render();
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(released);
+        state.SetItemsProcessed(state.iterations() * kEvents);
+    }
+    AM_InstanceRecs::resetForTesting();
+}
 } // namespace
 
 // Arguments: path (0 before the intake, 1 the intake), event kind (0 note, 1 parameter value,
@@ -124,5 +228,7 @@ void intake(benchmark::State& state)
 BENCHMARK(intake)
     ->ArgsProduct({{kOld, kIntake}, {kNote, kParameter, kNoteModulation}})
     ->ArgNames({"path", "kind"});
+
+BENCHMARK(audioThreadCosts)->DenseRange(kAdapterParameter, kCounterIds)->ArgNames({"cost"});
 
 BENCHMARK_MAIN();
