@@ -1,8 +1,9 @@
 // AM_VST3_Processor: the per-block processing step (host audio thread).
 //
-// Nothing here allocates, locks or logs per block except on host misbehaviour: parameter
-// objects for conversions live on the stack, only the last point of each automation queue
-// is read, and the meter changes wait in the intake's report queue until a block renders.
+// Nothing here allocates, locks or logs per block except on host misbehaviour: a host
+// change is converted from the engine's record without building its host view, only the
+// last point of each automation queue is read, and the meter changes wait in the intake's
+// report queue until a block renders.
 
 #include <algorithm>
 #include <cmath>
@@ -104,11 +105,8 @@ void AM_VST3_Processor::processInputParameterChanges(Vst::ProcessData& data)
                 record = engine->getParamInfo(engineIndex, false);
             if (!record) continue;
             const std::int32_t index = record->ParamID;
-            const auto plain = static_cast<float>(OstraParameter(*record).toPlain(n));
-            if (id < kHiddenIdBase)
-                intake.parameterValue(id, plain, offset);
-            else
-                intake.parameterValueInternal(index, plain);
+            const auto plain = static_cast<float>(OstraParameter::plainOf(*record, n));
+            intake.parameterValue(*record, plain, offset);
             // The editor resolves host ids of visible parameters; hidden ones go by index.
             if (view && view->isOpen())
             {
@@ -144,7 +142,7 @@ void AM_VST3_Processor::processInputParameterChanges(Vst::ProcessData& data)
                 if (const AM_ParamInfo* bypass = engine->bypassParameter)
                 {
                     const bool inverted = engine->isBypassParameterLow();
-                    intake.parameterValueInternal(bypass->ParamID, (on != inverted) ? 0.0 : 1.0);
+                    intake.parameterValue(*bypass, (on != inverted) ? 0.0 : 1.0, offset);
                 }
                 engine->hostBypass = on ? 1 : 0;
             }

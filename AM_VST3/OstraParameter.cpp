@@ -56,12 +56,23 @@ OstraParameter::OstraParameter(const AM_ParamInfo& record) : source(record)
 
 Vst::ParamValue OstraParameter::toPlain(Vst::ParamValue n) const
 {
-    const double m = source.minValue, M = source.maxValue;
-    if (source.kindLow() != kParamKind_Int) return M == m ? m : m + (M - m) * n;
-    if (info.stepCount == 0) return m;
-    if (M - m != static_cast<double>(info.stepCount))
-        AM_STD::logPrintf("ALERT! VST3 toPlain stepCount != (double)info.stepCount for Param %s",
-                          std::string(fixedText(source.longName, 60)).c_str());
+    return plainOf(source, n, info.stepCount);
+}
+
+double OstraParameter::plainOf(const AM_ParamInfo& record, double n)
+{
+    // The step count the host view gives an integer parameter.
+    return plainOf(record, n, static_cast<int32>(record.maxValue - record.minValue));
+}
+
+double OstraParameter::plainOf(const AM_ParamInfo& record, double n, std::int32_t stepCount)
+{
+    const double m = record.minValue, M = record.maxValue;
+    if (record.kindLow() != kParamKind_Int) return M == m ? m : m + (M - m) * n;
+    if (stepCount == 0) return m;
+    if (M - m != static_cast<double>(stepCount))
+        AM_STD::logPrintf("ALERT! VST3 toPlain stepCount != (double)info.stepCount for Param %.60s",
+                          record.longName);
     return m + std::floor(std::min(M - m, (M - m + 1.0) * n));
 }
 

@@ -38,8 +38,13 @@ public:
     // The normalised form of a plain value for any record: clamped to 0..1, 0 when the
     // range is empty.
     static double normalize(const AM_ParamInfo& record, double plain);
+    // toPlain for any record without building its host view (the audio thread's
+    // conversion of each host change).
+    static double plainOf(const AM_ParamInfo& record, double normalizedValue);
 
 private:
+    static double plainOf(const AM_ParamInfo& record, double normalizedValue, std::int32_t stepCount);
+
     AM_ParamInfo source;
     Steinberg::Vst::ParameterInfo info{};
     Steinberg::Vst::ParamValue normalized = 0.0;

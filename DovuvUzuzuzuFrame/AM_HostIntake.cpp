@@ -346,19 +346,14 @@ void AM_HostIntake::pitchBend(std::int32_t channel, float bend, std::int32_t off
 bool AM_HostIntake::parameterValue(std::uint32_t hostId, double value, std::int32_t offset) noexcept
 {
     const AM_ParamInfo* info = byHostId(hostId);
-    if (!target || !info) return false;
-    observe({AM_IntakeEvent::kParameter, info->ParamID, 0.0f, value, offsetOf(offset), -1});
-    target->applyParameterValue(*info, static_cast<float>(value));
-    return true;
+    return info && parameterValue(*info, value, offset);
 }
 
-bool AM_HostIntake::parameterValueInternal(std::int32_t id, double value) noexcept
+bool AM_HostIntake::parameterValue(const AM_ParamInfo& info, double value, std::int32_t offset) noexcept
 {
-    if (!target || id < 0 || id >= target->getNumParams(false)) return false;
-    const AM_ParamInfo* info = target->getParamInfo(id, false);
-    if (!info) return false;
-    observe({AM_IntakeEvent::kParameter, id, 0.0f, value, 0, -1});
-    target->applyParameterValue(*info, static_cast<float>(value));
+    if (!target) return false;
+    observe({AM_IntakeEvent::kParameter, info.ParamID, 0.0f, value, offsetOf(offset), -1});
+    target->applyParameterValue(info, static_cast<float>(value));
     return true;
 }
 

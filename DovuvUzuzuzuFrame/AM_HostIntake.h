@@ -166,8 +166,9 @@ public:
     void pitchBend(std::int32_t channel, float bend, std::int32_t offset) noexcept;
     // A plain value by host identifier; false when the host id is unknown.
     bool parameterValue(std::uint32_t hostId, double value, std::int32_t offset) noexcept;
-    // A plain value by internal parameter id (hidden parameters of VST3).
-    bool parameterValueInternal(std::int32_t id, double value) noexcept;
+    // The same for a record the adapter already found (byHostId, or a hidden parameter by
+    // its internal id): one look-up per host change.
+    bool parameterValue(const AM_ParamInfo& record, double value, std::int32_t offset) noexcept;
     bool modulatePerNote(const AM_HostNoteModulation& modulation) noexcept;
     void endBlock(AM_HostReportSink& sink) noexcept;
 

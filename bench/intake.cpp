@@ -6,12 +6,14 @@
 // `audioThreadCosts` times the other per-event work the audio thread does around the
 // intake: an adapter's parameter change (found by host id, then handed over), a transport
 // start or stop, a voice reporting its note ended, an expression addressed by note id
-// alone while notes are held, and the note counter's id bookkeeping of one note.
+// alone while notes are held, the note counter's id bookkeeping of one note, and the VST3
+// conversion of a host change to a plain value; the adapters' earlier ways beside them.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "AM_VST3/OstraParameter.h"
 #include "DovuvUzuzuzuFrame/AM_HostIntake.h"
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
@@ -132,6 +134,10 @@ enum Cost
     kVoiceEnded,
     kExpressionById,
     kCounterIds,
+    // Beside the ones above, in the same run: the adapters' earlier ways.
+    kAdapterParameterTwice, // found by host id, then found again inside the intake
+    kVst3ViewConversion,    // a VST3 host change converted through a built host view
+    kVst3RecordConversion,  // the same conversion from the record
 };
 
 AM_VoiceCircuit* voiceCircuit(SarvoPro_AudioMan& engine)
@@ -181,6 +187,10 @@ void audioThreadCosts(benchmark::State& state)
         float v = target->minValue;
         const float step = (target->maxValue - target->minValue) / 1024.0f;
         std::int32_t released = 0;
+        double plain = 0.0;
+        std::int32_t handedOver = 0;
+        const bool queuesEvents =
+            cost == kAdapterParameter || cost == kAdapterParameterTwice || cost == kExpressionById;
         for (auto _ : state)
         {
             for (std::int32_t k = 0; k < kEvents; ++k)
@@ -189,7 +199,18 @@ void audioThreadCosts(benchmark::State& state)
                 {
                 case kAdapterParameter:
                     v = v + step > target->maxValue ? target->minValue : v + step;
+                    if (const AM_ParamInfo* record = door.byHostId(hostId))
+                        door.parameterValue(*record, v, k);
+                    break;
+                case kAdapterParameterTwice:
+                    v = v + step > target->maxValue ? target->minValue : v + step;
                     if (door.byHostId(hostId)) door.parameterValue(hostId, v, k);
+                    break;
+                case kVst3ViewConversion:
+                    plain += OstraParameter(*target).toPlain(static_cast<double>(k) / kEvents);
+                    break;
+                case kVst3RecordConversion:
+                    plain += OstraParameter::plainOf(*target, static_cast<double>(k) / kEvents);
                     break;
                 case kTransport:
                 {
@@ -212,11 +233,16 @@ void audioThreadCosts(benchmark::State& state)
                     break;
                 }
             }
+            // Only the rows that queue events render (untimed), every 32nd time, which is
+            // often enough to keep the event pool from filling; the others leave the engine
+            // as it was.
+            if (!queuesEvents || ++handedOver % 32 != 0) continue;
             state.PauseTiming();
             engine.render();
             state.ResumeTiming();
         }
         benchmark::DoNotOptimize(released);
+        benchmark::DoNotOptimize(plain);
         state.SetItemsProcessed(state.iterations() * kEvents);
     }
     AM_InstanceRecs::resetForTesting();
@@ -229,6 +255,6 @@ BENCHMARK(intake)
     ->ArgsProduct({{kOld, kIntake}, {kNote, kParameter, kNoteModulation}})
     ->ArgNames({"path", "kind"});
 
-BENCHMARK(audioThreadCosts)->DenseRange(kAdapterParameter, kCounterIds)->ArgNames({"cost"});
+BENCHMARK(audioThreadCosts)->DenseRange(kAdapterParameter, kVst3RecordConversion)->ArgNames({"cost"});
 
 BENCHMARK_MAIN();

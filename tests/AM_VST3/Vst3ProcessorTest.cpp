@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "AM_VST3/OstraParameter.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "Vst3TestHost.h"
 #include "modules/SarvoPro_AudioMan.h"
@@ -180,7 +181,7 @@ TEST(Vst3Processor, NksHostHearsKeyColoursAndTheHostCheck)
     NksHost nks;
     Plugin plugin;
     P& p = *plugin.processor;
-    p.handleEngineHostMessage(11, 0); // the tick tells the start-up values first
+    p.handleEngineHostMessage(11, 0);  // the tick tells the start-up values first
     p.handleEngineHostMessage(4, 100); // no NKS host yet: nothing to tell
     plugin.host.nks = &nks;
     p.handleEngineHostMessage(5, 0);
@@ -279,6 +280,26 @@ TEST(Vst3Processor, ValueConversionsByIdKind)
     }
 }
 
+// The audio thread converts a host change from the engine's record alone: the same value
+// as the parameter's host view gives, integer steps included, for every parameter.
+TEST(Vst3Processor, AutomationConvertsAsTheHostViewDoes)
+{
+    Plugin plugin;
+    AM_AudioMan& engine = *plugin.processor->getEngine();
+    int integers = 0;
+    for (int32 id = 0; id < engine.getNumParams(false); ++id)
+    {
+        const AM_ParamInfo* record = engine.getParamInfo(id, false);
+        if (!record) continue;
+        integers += record->kindLow() == kParamKind_Int ? 1 : 0;
+        const OstraParameter view(*record);
+        for (const double n : {0.0, 0.37, 0.5, 0.999, 1.0})
+            EXPECT_EQ(OstraParameter::plainOf(*record, n), view.toPlain(n))
+                << record->longName << " at " << n;
+    }
+    EXPECT_GT(integers, 0);
+}
+
 // Every parameter's text reads back through the host's string calls: the value found
 // shows the same text, and a text that is no value is refused, under either display.
 TEST(Vst3Processor, EveryParameterTextReadsBack)
@@ -301,8 +322,9 @@ TEST(Vst3Processor, EveryParameterTextReadsBack)
             const bool read = p.getParamValueByString(info.id, shown, back) == kResultOk;
             if (read) p.getParamStringByValue(info.id, back, again);
             if ((!read || text(shown) != text(again)) && ++wrong <= 10)
-                ADD_FAILURE() << AM_VST3_Text::toUtf8(info.title, 128) << ": '" << text(shown) << "' reads back as '"
-                              << (read ? text(again) : std::string("(refused)")) << "'";
+                ADD_FAILURE() << AM_VST3_Text::toUtf8(info.title, 128) << ": '" << text(shown)
+                              << "' reads back as '" << (read ? text(again) : std::string("(refused)"))
+                              << "'";
         }
         Vst::ParamValue ignored = 0.0;
         auto junk = AM_VST3_Text::toUtf16("no value here");
@@ -324,14 +346,9 @@ TEST(Vst3Processor, SetupProcessingRefusesWhatTheEngineCannotRun)
         int32 maxBlock;
         tresult expected;
     } cases[] = {
-        {0.0, 512, kResultFalse},
-        {-48000.0, 512, kResultFalse},
-        {std::nan(""), 512, kResultFalse},
-        {INFINITY, 512, kResultFalse},
-        {48000.0, 0, kResultFalse},
-        {48000.0, -1, kResultFalse},
-        {8000.0, 1, kResultOk},
-        {384000.0, 4096, kResultOk},
+        {0.0, 512, kResultFalse},      {-48000.0, 512, kResultFalse}, {std::nan(""), 512, kResultFalse},
+        {INFINITY, 512, kResultFalse}, {48000.0, 0, kResultFalse},    {48000.0, -1, kResultFalse},
+        {8000.0, 1, kResultOk},        {384000.0, 4096, kResultOk},
     };
     for (const auto& c : cases)
     {
