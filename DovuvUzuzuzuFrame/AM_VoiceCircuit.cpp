@@ -40,7 +40,8 @@ AM_VoiceCircuit::AM_VoiceCircuit(AM_IAudioObjectEngine* owner, std::int32_t chan
 AM_VoiceCircuit::~AM_VoiceCircuit()
 {
     // The engine deletes its tree from its own destructor, while it is still whole.
-    if (sinkOwner && sinkOwner->getEventSink() == &noteCounting().counter) sinkOwner->setEventSink(nullptr);
+    if (owningAudioMan && owningAudioMan->getEventSink() == &noteCounting().counter)
+        owningAudioMan->setEventSink(nullptr);
     AM_STD::logPrintf("alignedBuffers256 dealloced from %X",
                       static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(scratchArea)));
     AM_MemoryRecord::free(scratchArea, "AM_VoiceCircuit", 47);
@@ -271,8 +272,8 @@ void AM_VoiceCircuit::memoryAssigned(AM_ProcessRecord* processRecordIn)
     if (record) setSampleRate(record->sampleRate, record->numSamples);
     noteCounting().attach(this);
     // The engine counts the notes it schedules into this circuit's counter.
-    sinkOwner = dynamic_cast<AM_AudioMan*>(engine);
-    if (sinkOwner) sinkOwner->setEventSink(&noteCounting().counter);
+    owningAudioMan = dynamic_cast<AM_AudioMan*>(engine);
+    if (owningAudioMan) owningAudioMan->setEventSink(&noteCounting().counter);
     std::memset(endedFlags, 0, sizeof endedFlags);
 }
 
@@ -378,8 +379,8 @@ void AM_VoiceCircuit::hostNoteEnded(std::intptr_t packed, std::int32_t noteId)
 {
     // The note id travels in the callback's last argument as id + 1: other messages, and
     // callers that know no id, leave it 0.
-    if (auto* audioMan = dynamic_cast<AM_AudioMan*>(engine))
-        audioMan->callHost(9, packed, noteId >= 0 ? static_cast<std::intptr_t>(noteId) + 1 : 0);
+    if (owningAudioMan)
+        owningAudioMan->callHost(9, packed, noteId >= 0 ? static_cast<std::intptr_t>(noteId) + 1 : 0);
 }
 
 void AM_VoiceCircuit::notifyBossMessage(std::uint32_t message)

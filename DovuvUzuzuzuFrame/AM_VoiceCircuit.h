@@ -110,7 +110,9 @@ private:
     void findControllerBuffers();
 
     std::unique_ptr<AM_TuningClient> tuning;
-    AM_AudioMan* sinkOwner = nullptr;
+    // The engine as the framework's AudioMan (null under another engine), found once at
+    // set-up: the audio thread reaches it for every voice that ends.
+    AM_AudioMan* owningAudioMan = nullptr;
     AM_ParameterProcessor* voiceModulator = nullptr;
     AM_ProcessRecord* record = nullptr;
     float internalModWheel = 0.0f;
