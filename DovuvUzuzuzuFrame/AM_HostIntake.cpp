@@ -60,6 +60,9 @@ void AM_HostIntake::engage(AM_AudioMan& engine)
     byHost.assign(static_cast<std::size_t>(n), nullptr);
     for (std::int32_t k = 0; k < n; ++k)
         byHost[static_cast<std::size_t>(k)] = engine.getParamInfo(k, true);
+    AM_PreferencesAudio* preferences = engine.getAudioPreferences();
+    resetPreference = preferences ? preferences->placeOf("ResetMidiCtrls") : nullptr;
+    resetOnStart = MidiControlReset::byLabel("YES");
     playing = false;
     expressionsSeen = false;
     parameterReports.count = endedVoices.count = 0;
@@ -69,6 +72,7 @@ void AM_HostIntake::release() noexcept
 {
     target = nullptr;
     byHost.clear();
+    resetPreference = nullptr;
 }
 
 const AM_ParamInfo* AM_HostIntake::byHostId(std::uint32_t hostId) const noexcept
@@ -108,13 +112,11 @@ void AM_HostIntake::applyTransport(const AM_HostTransport& t) noexcept
         playing = t.playing;
         target->transportChanged = 1;
         // The preference's options are "NO" and "YES": its mere presence is no request.
-        if (playing)
-            if (const AudioPrefEnum* reset = target->getPreference("ResetMidiCtrls");
-                reset && reset->label == "YES")
-            {
-                observe({AM_IntakeEvent::kReset, 0, 0.0f, 0.0, 0, -1});
-                target->requestReset();
-            }
+        if (playing && resetPreference && resetPreference->load(std::memory_order_acquire) == resetOnStart)
+        {
+            observe({AM_IntakeEvent::kReset, 0, 0.0f, 0.0, 0, -1});
+            target->requestReset();
+        }
     }
     if (t.flags & AM_HostTransport::kHasTempo)
         r->tempo = std::isfinite(t.tempo) && t.tempo > 0.0 ? t.tempo : 120.0;
@@ -198,8 +200,8 @@ void AM_HostIntake::noteOff(const AM_HostNote& n) noexcept
     // host put beside it.
     if (n.noteId >= 0 && (n.key == kAny || n.channel == kAny))
     {
-        note(n.channel == kAny ? kAny : clampChannel(n.channel), n.key == kAny ? -1.0f : clampKey(n.key), 0.0f,
-             offset, n.noteId);
+        note(n.channel == kAny ? kAny : clampChannel(n.channel), n.key == kAny ? -1.0f : clampKey(n.key),
+             0.0f, offset, n.noteId);
         return;
     }
     forEachChannel(n.channel,

@@ -29,6 +29,7 @@
 #include <vector>
 
 class AM_AudioMan;
+class AudioPrefEnum;
 struct AM_ParamInfo;
 
 // The host's transport for the block. A field whose flag is clear leaves the engine's
@@ -56,8 +57,8 @@ struct AM_HostNote
     std::int32_t channel = 0; // 0..15; off and choke: -1 for every channel
     std::int32_t key = 0;     // 0..127; off and choke: -1 for every key
     std::int32_t noteId = -1; // off and choke with an id: that note alone
-    double velocity = 0.0; // 0..1; a note on sounds with at least 1 of 127
-    float tuning = 0.0f;   // semitones added to the key (VST3 note tuning)
+    double velocity = 0.0;    // 0..1; a note on sounds with at least 1 of 127
+    float tuning = 0.0f;      // semitones added to the key (VST3 note tuning)
     std::int32_t offset = 0;
 };
 
@@ -208,6 +209,10 @@ private:
 
     AM_AudioMan* target = nullptr;
     std::vector<const AM_ParamInfo*> byHost; // index: host identifier
+    // "ResetMidiCtrls" as the preferences keep it, found at engage: a start reads the
+    // current value there instead of searching the preferences by name.
+    const std::atomic<const AudioPrefEnum*>* resetPreference = nullptr;
+    const AudioPrefEnum* resetOnStart = nullptr; // its "YES"
     bool playing = false;
     bool expressionsSeen = false;
     ReportQueue<ParameterReport> parameterReports;

@@ -66,7 +66,7 @@ void copy31(char* target, const char* source)
         static const std::vector<const Class*> list = Maker;                                                 \
         return list;                                                                                         \
     }                                                                                                        \
-    void Class::fillValues(std::vector<const SmartEnum*>& out) const                                              \
+    void Class::fillValues(std::vector<const SmartEnum*>& out) const                                         \
     {                                                                                                        \
         for (const Class* v : all())                                                                         \
             out.push_back(v);                                                                                \
@@ -184,6 +184,15 @@ const AudioPrefEnum* AM_PreferencesAudio::findPreference(const char* key) const
         if (const AudioPrefEnum* v = current[static_cast<std::size_t>(k)].load();
             std::strcmp(v->getKey(), key) == 0)
             return v;
+    return nullptr;
+}
+
+const std::atomic<const AudioPrefEnum*>* AM_PreferencesAudio::placeOf(const char* key) const
+{
+    if (!key) return nullptr;
+    for (std::int32_t k = 0; k < count; ++k)
+        if (std::strcmp(current[static_cast<std::size_t>(k)].load()->getKey(), key) == 0)
+            return &current[static_cast<std::size_t>(k)];
     return nullptr;
 }
 

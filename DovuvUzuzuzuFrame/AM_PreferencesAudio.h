@@ -91,6 +91,11 @@ public:
     const char* getName() const override { return "Preferences"; }
 
     const AudioPrefEnum* findPreference(const char* key) const;
+    // Where an option's current value is kept, for a reader that must not search by name
+    // (the audio thread): each change is one store there. Null for an option these
+    // preferences do not carry. The place lives as long as the preferences, which live
+    // for the process.
+    const std::atomic<const AudioPrefEnum*>* placeOf(const char* key) const;
     const AudioPrefEnum* setPreference(const char* key, const char* label);
     // "key:label" into out (128 bytes).
     bool getPreferenceText(char* out, const char* key) const;

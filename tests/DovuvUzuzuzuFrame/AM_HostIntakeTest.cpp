@@ -270,6 +270,26 @@ TEST(AM_HostIntake, TransportRule)
     }
 }
 
+// The preference belongs to the product, not the instance: a change made through another
+// instance after this one engaged decides this one's next start.
+TEST(AM_HostIntake, TransportStartFollowsThePreferenceWhereverItChanges)
+{
+    IntakeRig rig;
+    RecordingEngine other;
+    other.engage();
+    ASSERT_EQ(other.getAudioPreferences(), rig.engine.getAudioPreferences());
+    AM_HostTransport start{AM_HostTransport::kHasPlayState, true},
+        stop{AM_HostTransport::kHasPlayState, false};
+    for (const char* preference : {"NO", "YES", "NO"})
+    {
+        other.setPreference("ResetMidiCtrls", preference);
+        rig.engine.calls.clear();
+        rig.intake.beginBlock(start, 64);
+        EXPECT_EQ(!rig.engine.calls.empty(), std::string(preference) == "YES") << preference;
+        rig.intake.beginBlock(stop, 64);
+    }
+}
+
 namespace
 {
 struct CountingSink : AM_HostReportSink
