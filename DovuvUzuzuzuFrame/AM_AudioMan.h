@@ -66,8 +66,8 @@
 #include "DovuvUzuzuzuFrame/AM_EventPool.h"
 #include "DovuvUzuzuzuFrame/AM_FFT.h"
 #include "DovuvUzuzuzuFrame/AM_HostIntake.h"
-#include "DovuvUzuzuzuFrame/AM_IParaManEngine.h"
 #include "DovuvUzuzuzuFrame/AM_IORouting.h"
+#include "DovuvUzuzuzuFrame/AM_IParaManEngine.h"
 #include "DovuvUzuzuzuFrame/AM_IParameterProvider.h"
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
 #include "DovuvUzuzuzuFrame/AM_ModMatrix.h"
@@ -623,15 +623,21 @@ protected:
     std::atomic<bool> renderInTree{false};
     std::atomic<std::uint32_t> stateLoadGeneration{0};
     // Sounding notes by host note id, filled and read while scheduling (audio thread).
+    // Entries fill from the front into the first free one, and the count of those in use
+    // ends every search early: a walk seldom goes past the few notes held.
     struct NoteIdEntry
     {
-        std::int32_t noteId = -1;
+        std::int32_t noteId = -1; // -1: free
         std::int32_t channel = 0;
         float key = 0.0f;
+        std::uint32_t order = 0; // the oldest gives way when every entry is in use
     };
     static constexpr std::int32_t kNoteIdEntries = 256;
     NoteIdEntry noteIdEntries[kNoteIdEntries];
-    std::int32_t noteIdNext = 0;
+    std::int32_t noteIdsInUse = 0;
+    std::uint32_t noteIdOrder = 0;
+    NoteIdEntry* findNoteIdEntry(std::int32_t noteId);
+    NoteIdEntry* takeNoteIdEntry();
     // A note-on learns its id; a note-off with a known id takes the key and channel of
     // the note-on, which is how the voices and the note counter know the note.
     void matchNoteId(AM_MidiEvent& event);
@@ -649,11 +655,12 @@ protected:
 
 private:
     struct LanePlan;
-    std::int32_t renderFifoSlices(LanePlan& plan, CircuitModule& context, AM_ProcessKernel kernel, float start,
-                                  float target);
+    std::int32_t renderFifoSlices(LanePlan& plan, CircuitModule& context, AM_ProcessKernel kernel,
+                                  float start, float target);
     void renderDirectSlices(LanePlan& plan, CircuitModule& context, AM_ProcessKernel kernel, float start,
                             float target);
-    void runSlice(std::int32_t sliceStart, std::int32_t length, CircuitModule& context, AM_ProcessKernel kernel);
+    void runSlice(std::int32_t sliceStart, std::int32_t length, CircuitModule& context,
+                  AM_ProcessKernel kernel);
     void applyPresetFade();
     void finishBlock(std::int32_t rendered);
     void passThroughOutputs(LanePlan& plan, bool delayed);
@@ -662,7 +669,6 @@ private:
     std::int32_t heldFrom = -1; // first sample of the block whose events wait for the next block
 
 protected:
-
     // MIDI learn helpers (AM_AudioManMidi.cpp).
     AM_MIDIAssign* getMidiAssignMap(bool create);
     float getEngineTimeSeconds();

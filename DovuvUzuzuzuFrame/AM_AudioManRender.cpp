@@ -28,9 +28,9 @@
 #include <xmmintrin.h>
 
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
-#include "DovuvUzuzuzuFrame/AM_MultiChannelMIDI_NoteCount.h"
 #include "DovuvUzuzuzuFrame/AM_EngineTimer.h"
 #include "DovuvUzuzuzuFrame/AM_MainLoopCircuit.h"
+#include "DovuvUzuzuzuFrame/AM_MultiChannelMIDI_NoteCount.h"
 #include "DovuvUzuzuzuFrame/AM_MusicalTime.h"
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
 #include "DovuvUzuzuzuFrame/AM_StopWatch.h"
@@ -958,18 +958,44 @@ void AM_AudioMan::queueNoteEvent(std::int32_t channel, float key, float velocity
 
 bool AM_AudioMan::noteOfId(std::int32_t noteId, std::int32_t& channel, float& key) const
 {
-    if (noteId < 0) return false;
-    for (const NoteIdEntry& entry : noteIdEntries)
-        if (entry.noteId == noteId)
-        {
-            channel = entry.channel;
-            key = entry.key;
-            return true;
-        }
-    return false;
+    const NoteIdEntry* entry = const_cast<AM_AudioMan*>(this)->findNoteIdEntry(noteId);
+    if (!entry) return false;
+    channel = entry->channel;
+    key = entry->key;
+    return true;
 }
 
-void AM_AudioMan::queueNoteChoke(std::int32_t channel, float key, std::uint32_t timestamp, std::int32_t noteId)
+AM_AudioMan::NoteIdEntry* AM_AudioMan::findNoteIdEntry(std::int32_t noteId)
+{
+    if (noteId < 0) return nullptr;
+    std::int32_t seen = 0;
+    for (NoteIdEntry& entry : noteIdEntries)
+    {
+        if (seen == noteIdsInUse) break;
+        if (entry.noteId < 0) continue;
+        ++seen;
+        if (entry.noteId == noteId) return &entry;
+    }
+    return nullptr;
+}
+
+AM_AudioMan::NoteIdEntry* AM_AudioMan::takeNoteIdEntry()
+{
+    if (noteIdsInUse < kNoteIdEntries)
+        for (NoteIdEntry& entry : noteIdEntries)
+            if (entry.noteId < 0)
+            {
+                ++noteIdsInUse;
+                return &entry;
+            }
+    NoteIdEntry* oldest = &noteIdEntries[0];
+    for (NoteIdEntry& entry : noteIdEntries)
+        if (entry.order < oldest->order) oldest = &entry;
+    return oldest;
+}
+
+void AM_AudioMan::queueNoteChoke(std::int32_t channel, float key, std::uint32_t timestamp,
+                                 std::int32_t noteId)
 {
     AM_MidiEvent event;
     event.setFields(AMET_NoteChoke, channel, key, 0.0f, timestamp);
@@ -980,25 +1006,17 @@ void AM_AudioMan::queueNoteChoke(std::int32_t channel, float key, std::uint32_t 
 
 void AM_AudioMan::matchNoteId(AM_MidiEvent& event)
 {
-    if (event.noteId < 0 || (event.type != AMET_Note && event.type != AMET_NoteOff && event.type != AMET_NoteChoke))
+    if (event.noteId < 0 ||
+        (event.type != AMET_Note && event.type != AMET_NoteOff && event.type != AMET_NoteChoke))
         return;
-    NoteIdEntry* known = nullptr;
-    for (NoteIdEntry& entry : noteIdEntries)
-        if (entry.noteId == event.noteId)
-        {
-            known = &entry;
-            break;
-        }
+    NoteIdEntry* known = findNoteIdEntry(event.noteId);
     if (event.type != AMET_NoteChoke && !isNoteOff(event))
     {
         // A host may reuse an id once its note has ended; the newest note-on owns it. The
-        // oldest entry gives way when more notes are held than the table has room for.
-        if (!known)
-        {
-            known = &noteIdEntries[noteIdNext];
-            noteIdNext = (noteIdNext + 1) % kNoteIdEntries;
-        }
-        *known = {event.noteId, event.id, event.field1};
+        // oldest entry gives way only when more notes are held than the table has room
+        // for: a note held while hundreds of others come and go keeps its id.
+        if (!known) known = takeNoteIdEntry();
+        *known = {event.noteId, event.id, event.field1, noteIdOrder++};
         return;
     }
     if (!known)
@@ -1013,6 +1031,7 @@ void AM_AudioMan::matchNoteId(AM_MidiEvent& event)
     event.field1 = known->key;
     event.key = static_cast<std::int32_t>(std::floor(known->key + 0.5f));
     known->noteId = -1;
+    --noteIdsInUse;
 }
 
 bool AM_AudioMan::receiveEvent(AM_MidiEvent& event, std::uint32_t& time)

@@ -124,10 +124,24 @@ void AM_MultiChannelMIDI_NoteCount::updateRecords()
 
 // --- note ids --------------------------------------------------------------------------------
 
+template <typename F>
+void AM_NoteIdSlots::forEachInUse(F&& f)
+{
+    std::int32_t seen = 0;
+    for (Slot& s : slots)
+    {
+        if (seen == inUse) return;
+        if (s.noteId < 0) continue;
+        ++seen;
+        if (f(s)) return;
+    }
+}
+
 void AM_NoteIdSlots::clear()
 {
     for (Slot& s : slots)
         s = Slot{};
+    inUse = 0;
     nextOrder = 0;
 }
 
@@ -139,40 +153,51 @@ void AM_NoteIdSlots::noteOn(std::int32_t channel, std::int32_t key, std::int32_t
         if (s.noteId < 0)
         {
             chosen = &s;
+            ++inUse;
             break;
         }
         if (s.order < chosen->order) chosen = &s;
     }
-    *chosen = {noteId, static_cast<std::int16_t>(channel), static_cast<std::int16_t>(key), false, nextOrder++};
+    *chosen = {noteId, static_cast<std::int16_t>(channel), static_cast<std::int16_t>(key), false,
+               nextOrder++};
 }
 
 void AM_NoteIdSlots::noteOff(std::int32_t channel, std::int32_t key, std::int32_t noteId)
 {
     Slot* chosen = nullptr;
-    for (Slot& s : slots)
-    {
-        if (s.noteId < 0 || s.released || s.channel != channel || s.key != key) continue;
-        if (noteId >= 0 ? s.noteId == noteId : (!chosen || s.order < chosen->order)) chosen = &s;
-        if (noteId >= 0 && chosen) break;
-    }
+    forEachInUse(
+        [&](Slot& s)
+        {
+            if (s.released || s.channel != channel || s.key != key) return false;
+            if (noteId >= 0 ? s.noteId == noteId : (!chosen || s.order < chosen->order)) chosen = &s;
+            return noteId >= 0 && chosen;
+        });
     if (chosen) chosen->released = true;
 }
 
 void AM_NoteIdSlots::releaseChannel(std::int32_t channel)
 {
-    for (Slot& s : slots)
-        if (s.noteId >= 0 && s.channel == channel) s.released = true;
+    forEachInUse(
+        [&](Slot& s)
+        {
+            if (s.channel == channel) s.released = true;
+            return false;
+        });
 }
 
 std::int32_t AM_NoteIdSlots::takeReleased(std::int32_t channel, std::int32_t key)
 {
     Slot* chosen = nullptr;
-    for (Slot& s : slots)
-        if (s.noteId >= 0 && s.released && s.channel == channel && s.key == key &&
-            (!chosen || s.order < chosen->order))
-            chosen = &s;
+    forEachInUse(
+        [&](Slot& s)
+        {
+            if (s.released && s.channel == channel && s.key == key && (!chosen || s.order < chosen->order))
+                chosen = &s;
+            return false;
+        });
     if (!chosen) return -1;
     const std::int32_t noteId = chosen->noteId;
     *chosen = Slot{};
+    --inUse;
     return noteId;
 }

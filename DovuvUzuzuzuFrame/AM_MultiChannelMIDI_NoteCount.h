@@ -46,7 +46,13 @@ private:
         bool released = false;
         std::uint32_t order = 0;
     };
+    // Calls f on each slot in use until it answers true; slots fill from the front and
+    // the count of those in use ends the walk after the last one.
+    template <typename F>
+    void forEachInUse(F&& f);
+
     Slot slots[kSlots];
+    std::int32_t inUse = 0;
     std::uint32_t nextOrder = 0;
 };
 

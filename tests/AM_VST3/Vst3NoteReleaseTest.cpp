@@ -59,7 +59,8 @@ TEST(Vst3NoteRelease, FloodsQueuedOutsideTheRenderLeaveNoNoteHanging)
         std::function<void(AM_VST3_Processor&)> flood;
     } floods[] = {
         {"192 state loads",
-         [](AM_VST3_Processor& p) {
+         [](AM_VST3_Processor& p)
+         {
              MemoryStream saved;
              ASSERT_EQ(p.getState(&saved), kResultOk);
              for (int i = 0; i < 192; ++i)
@@ -69,12 +70,14 @@ TEST(Vst3NoteRelease, FloodsQueuedOutsideTheRenderLeaveNoNoteHanging)
              }
          }},
         {"3072 controller edits",
-         [](AM_VST3_Processor& p) {
+         [](AM_VST3_Processor& p)
+         {
              for (int i = 0; i < 3072; ++i)
                  p.setParamNormalized(kModWheelProxy, (i % 128) / 127.0);
          }},
         {"1600 edits on both sides",
-         [](AM_VST3_Processor& p) {
+         [](AM_VST3_Processor& p)
+         {
              ParameterChanges changes;
              for (int i = 0; i < 1600; ++i)
              {
@@ -118,9 +121,11 @@ TEST(Vst3NoteRelease, NoteOffsFindTheirNoteByIdAndOffsetsPastTheBlockKeepTheirOr
         float offCents;
         int32 offId;
         int holdBlocks; // blocks between the note-on's block and the note-off's
+        int others = 0; // notes with ids played and ended while the note is held
     } cases[] = {
         {"id, tuning differs", 60, 150.0f, 7, 0, 60, 0.0f, 7, 20},
         {"id, key differs", 60, 0.0f, 8, 0, 67, 0.0f, 8, 20},
+        {"id, key differs, after more notes than the id table holds", 60, 0.0f, 9, 0, 67, 0.0f, 9, 20, 300},
         {"no id: the key", 60, 0.0f, -1, 0, 60, 0.0f, -1, 20},
         {"note-on past its block, note-off in the next", 60, 0.0f, -1, kBlock + 300, 60, 0.0f, -1, 0},
     };
@@ -138,6 +143,16 @@ TEST(Vst3NoteRelease, NoteOffsFindTheirNoteByIdAndOffsetsPastTheBlockKeepTheirOr
         if (c.holdBlocks > 0)
         {
             ASSERT_GT(sounding, 1e-3f);
+        }
+        for (int k = 0; k < c.others; k += 16)
+        {
+            EventList others;
+            for (int32 n = 0; n < 16; ++n)
+            {
+                others.noteOn(0, static_cast<int16>(72 + n), 0.8f, 2 * n, 0.0f, 100 + k + n);
+                others.noteOff(0, static_cast<int16>(72 + n), 2 * n + 1, 0.0f, 100 + k + n);
+            }
+            render(p, &others);
         }
         EventList off;
         off.noteOff(0, c.offPitch, 10, c.offCents, c.offId);
