@@ -50,6 +50,18 @@ const AM_ParamInfo* continuous(SarvoPro_AudioMan& engine)
     return nullptr;
 }
 
+// Engaged at 48 kHz, rendering 64-sample blocks into the two buffers.
+void engageForBlocks(SarvoPro_AudioMan& engine, std::vector<float>& left, std::vector<float>& right)
+{
+    engine.engage();
+    AM_ProcessRecord* pr = engine.getProcessRecord();
+    pr->sampleRate = 48000.0f;
+    engine.resetRenderBuffers();
+    pr->outputs[0] = left.data();
+    pr->outputs[1] = right.data();
+    pr->numSamples = 64;
+}
+
 void intake(benchmark::State& state)
 {
     const auto path = static_cast<Path>(state.range(0));
@@ -57,14 +69,8 @@ void intake(benchmark::State& state)
     AM_InstanceRecs::resetForTesting();
     {
         SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
-        engine.engage();
-        AM_ProcessRecord* pr = engine.getProcessRecord();
-        pr->sampleRate = 48000.0f;
-        engine.resetRenderBuffers();
         std::vector<float> left(64), right(64);
-        pr->outputs[0] = left.data();
-        pr->outputs[1] = right.data();
-        pr->numSamples = 64;
+        engageForBlocks(engine, left, right);
         AM_HostIntake& door = engine.getHostIntake();
         const AM_ParamInfo* target = continuous(engine);
         if (!target)
@@ -153,15 +159,9 @@ void audioThreadCosts(benchmark::State& state)
     AM_InstanceRecs::resetForTesting();
     {
         SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
-        engine.engage();
-        engine.setPreference("ResetMidiCtrls", "YES");
-        AM_ProcessRecord* pr = engine.getProcessRecord();
-        pr->sampleRate = 48000.0f;
-        engine.resetRenderBuffers();
         std::vector<float> left(64), right(64);
-        pr->outputs[0] = left.data();
-        pr->outputs[1] = right.data();
-        pr->numSamples = 64;
+        engageForBlocks(engine, left, right);
+        engine.setPreference("ResetMidiCtrls", "YES");
         AM_HostIntake& door = engine.getHostIntake();
         const AM_ParamInfo* target = continuous(engine);
         AM_VoiceCircuit* circuit = voiceCircuit(engine);
