@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_Files/BezierSegment.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_PathRasterizer.h"
 #include "AM_View/AM_Rect.h"
@@ -179,6 +180,28 @@ public:
     // for the next fill; false when there is nothing to draw into.
     virtual bool preparePaint(PathShader* shader);
 
+    // Path drawing, in logical units, through the software rasterizer. Fills take
+    // polygons (break markers between subpaths); strokes are outlined and then filled.
+    // Degenerate input (too few points, lines shorter than 0.2, rectangles thinner than
+    // 0.1 by 0.01) draws nothing.
+    virtual void strokePointsWithColour(const vec2* points, std::int32_t count, float width, bool closed,
+                                        const AM_Colour* colour);
+    virtual void strokePoints(const vec2* points, std::int32_t count, float width, bool closed);
+    virtual void strokePath(std::vector<vec2>& points, float width, bool closed);
+    virtual void fillPath(std::vector<vec2>& points);
+    virtual void fillPoints(const vec2* points, std::int32_t count, PathShader* shader);
+    virtual void drawLine(const vec2& a, const vec2& b, float width);
+    virtual void strokeRect(const AM_Rect& rect, float width);
+    virtual void fillRect(const AM_Rect& rect);
+    // A ring sector between two radii; angles in degrees, 0 pointing up, positive
+    // turning clockwise on the screen.
+    virtual void drawArc(const vec2& centre, float innerRadius, float outerRadius, float startDegrees,
+                         float endDegrees, bool clockwise);
+    virtual void strokeCircle(const vec2& centre, float radius, float width);
+    virtual void fillCircle(const vec2& centre, float radius);
+    virtual void strokeCurve(std::vector<BezierSegment>& segments, float width, bool closed);
+    virtual void fillCurve(std::vector<BezierSegment>& segments);
+
     // One pixel word; outside the buffer (or without one) 0, and setPixel does nothing.
     std::uint32_t getPixel(std::int32_t column, std::int32_t row);
     void setPixel(std::int32_t column, std::int32_t row, std::uint32_t word);
@@ -194,6 +217,14 @@ protected:
     bool bufferUsable() const;
     // Creates the buffer at the current size when it is missing; the clip stays.
     void ensureBuffer();
+    // Moves logical points into pixels, drops near-duplicates and simplifies into
+    // `prepared`, counting what was kept and dropped.
+    void preparePoints(const vec2* points, std::size_t count);
+    // 4n points around the centre, n per quarter, into the path work list.
+    void circlePoints(const vec2& centre, float radius, std::int32_t perQuarter);
+    // Flattens closed segments into `curvePoints`; false when there is nothing to draw
+    // (a fully transparent plain colour).
+    bool flattenCurve(std::vector<BezierSegment>& segments, bool closed);
     // The word of a pixel inside the buffer, or null.
     std::uint32_t* pixelAt(std::int32_t column, std::int32_t row);
 
@@ -204,6 +235,9 @@ protected:
     float pairB = 0.0f;
     std::string name = "Context";
     std::vector<vec2> path;
+    std::vector<vec2> prepared;
+    std::vector<vec2> outline;
+    std::vector<vec2> curvePoints;
     char textBuffer[256] = {};
     const AM_Colour* currentColour = nullptr;
     const AM_Colour* tintColour = nullptr;
