@@ -30,10 +30,14 @@ public:
     void addUndo(AM_UndoObject* record) { undoHistory.addUndo(record); }
     AM_UndoHistory& getUndoHistory() { return undoHistory; }
     AM_ObjectHost& getObjectHost() { return objectHost; }
+    // Reduced skin output: graphics leave out their size and scalable lines.
+    bool isReducedOutput() const { return reducedOutput; }
+    void setReducedOutput(bool on) { reducedOutput = on; }
 
 private:
     AM_ObjectHost objectHost{256};
     AM_UndoHistory undoHistory;
     AM_Colour* colours = nullptr;
     std::int32_t objectCounter = 1;
+    bool reducedOutput = false;
 };
