@@ -170,6 +170,7 @@ void AM_Context::circlePoints(const vec2& c, float r, std::int32_t n)
 
 void AM_Context::fillCircle(const vec2& centre, float radius)
 {
+    if (!std::isfinite(radius)) return;
     const auto n = static_cast<std::int32_t>(std::clamp(std::trunc(radius), 1.0f, 64.0f));
     circlePoints(centre, radius, n);
     fillPoints(path.data(), static_cast<std::int32_t>(path.size()), nullptr);
@@ -177,7 +178,7 @@ void AM_Context::fillCircle(const vec2& centre, float radius)
 
 void AM_Context::strokeCircle(const vec2& centre, float radius, float width)
 {
-    if (!(radius >= 0.2f)) return;
+    if (!(radius >= 0.2f) || !std::isfinite(radius) || !std::isfinite(width)) return;
     if (radius <= width)
     {
         fillCircle(centre, radius + width / 2.0f);
@@ -197,11 +198,14 @@ void AM_Context::drawArc(const vec2& c, float a, float b, float startDegrees, fl
         fillCircle(c, b);
         return;
     }
-    if (!std::isfinite(startDegrees) || !std::isfinite(endDegrees)) return;
+    if (!std::isfinite(startDegrees) || !std::isfinite(endDegrees) || !std::isfinite(a) || !std::isfinite(b)) return;
     constexpr float toRadians = 3.1415927f / 180.0f;
     constexpr float fullTurn = 2.0f * 3.1415927f;
     const float start = startDegrees * toRadians;
     float end = endDegrees * toRadians;
+    // Many turns apart, the wrap below would add or take away 2 pi more often than
+    // floats can count: bring the end within a turn of the start first.
+    if (std::fabs(end - start) > 4.0f * fullTurn) end = start + std::fmod(end - start, fullTurn);
     if (clockwise)
         while (end < start)
             end += fullTurn;

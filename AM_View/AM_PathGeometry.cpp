@@ -170,9 +170,16 @@ void closeSplineArray(SplineArray& segments, bool closeSubpaths)
 
 void appendArc(SplineArray& segments, const vec2& centre, const vec2& start, float sweepDegrees)
 {
+    // A hundred turns is far beyond any drawing; a larger sweep would also stop
+    // shrinking by 90 once floats can no longer tell the difference.
+    if (!std::isfinite(sweepDegrees) || std::fabs(sweepDegrees) > 36000.0f)
+    {
+        AM_STD::logPrintf("appendArc: sweep of %f degrees ignored", sweepDegrees);
+        return;
+    }
     vec2 from = start;
     float rest = sweepDegrees;
-    while (rest != 0.0f && std::isfinite(rest))
+    while (rest != 0.0f)
     {
         const float piece = std::clamp(rest, -90.0f, 90.0f);
         rest = (rest > 90.0f || rest < -90.0f) ? rest - piece : 0.0f;

@@ -70,6 +70,9 @@ TEST(ContextPaths, DegenerateShapesDrawNothing)
         {"rect 0.2 by 0.02", [](AM_Context& c) { c.fillRect({5, 5, 0.2f, 0.02f}); }, true},
         {"circle radius 0.1", [](AM_Context& c) { c.strokeCircle({20, 20}, 0.1f, 1); }, false},
         {"two fill points", [](AM_Context& c) { const vec2 p[2] = {{0, 0}, {9, 9}}; c.fillPoints(p, 2, nullptr); }, false},
+        {"circle of no radius", [](AM_Context& c) { c.fillCircle({20, 20}, std::nanf("")); }, false},
+        // a billion degrees: the wrap to the start's turn must not count turn by turn
+        {"arc of many turns", [](AM_Context& c) { c.drawArc({20, 20}, 5, 15, 0, -1e9f, true); }, true},
         {"one stroke point", [](AM_Context& c) { const vec2 p[1] = {{5, 5}}; c.strokePoints(p, 1, 3, false); }, false},
     };
     for (const Case& k : cases)

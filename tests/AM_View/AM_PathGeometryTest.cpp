@@ -108,6 +108,11 @@ TEST(PathGeometry, AppendArcSplitsIntoQuarters)
     SplineArray none;
     appendArc(none, centre, start, 0.0f);
     EXPECT_TRUE(none.empty());
+    // A sweep floats cannot step through in quarters is refused, not looped over.
+    appendArc(none, centre, start, 1e30f);
+    appendArc(none, centre, start, std::nanf(""));
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(log.countContaining("appendArc: sweep of"), 2);
 }
 
 TEST(PathGeometry, CloseSplineArrayFillsGapsAndClosesSubpaths)
