@@ -439,6 +439,11 @@ void AM_MultiFrameGraphic::paint(AM_Context& context, const AM_Rect& rect, float
         if (k < 0 || k >= frameCount) return nullptr;
         return getFrame(k);
     };
+    // The frame index below a value, within -2..frameCount so a value far outside
+    // paints nothing instead of overflowing the index.
+    const auto frameBelow = [&](float d)
+    { return static_cast<std::int32_t>(std::clamp(std::floor(d), -2.0f, static_cast<float>(frameCount))); };
+    if (!std::isfinite(p) || !std::isfinite(ledValue)) return;
     const auto paintFrame = [&](AM_Graphic* frame, float position, float extra, float alpha)
     {
         if (!frame) return;
@@ -448,7 +453,7 @@ void AM_MultiFrameGraphic::paint(AM_Context& context, const AM_Rect& rect, float
     if (ledFlag)
     {
         const float d = static_cast<float>(n - 1) * ledValue;
-        const auto k = static_cast<std::int32_t>(std::floor(d));
+        const std::int32_t k = frameBelow(d);
         const float f = d - static_cast<float>(k);
         paintFrame(frameAt(k), 1.0f, 0.0f, p);
         paintFrame(frameAt(k + 1), 1.0f, 0.0f, f * p);
@@ -457,7 +462,7 @@ void AM_MultiFrameGraphic::paint(AM_Context& context, const AM_Rect& rect, float
     if (n >= 2 && rotationPerStrip != 0.0f && p != 0.0f && p != 1.0f)
     {
         const float d = static_cast<float>(n - 1) * p;
-        const auto k = static_cast<std::int32_t>(std::floor(d));
+        const std::int32_t k = frameBelow(d);
         const float f = d - static_cast<float>(k);
         const float step = -rotationPerStrip / static_cast<float>(n - 1);
         paintFrame(frameAt(k), p, step * f, 1.0f);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -200,6 +201,8 @@ TEST(Graphic, MultiFramePaintsTheFramesForAValue)
         {"strip", 3, 0.75f, 0, {{"f02", 0.75f, 0.0f, 1.0f}}},
         {"lamp_LED", 2, 0.8f, 0.5f, {{"f00", 1.0f, 0.0f, 0.8f}, {"f01", 1.0f, 0.0f, 0.4f}}},
         {"lamp_LED", 2, 0.8f, 1.0f, {{"f01", 1.0f, 0.0f, 0.8f}}},
+        {"lamp_LED", 2, 0.8f, 1e30f, {}},
+        {"dial_rot300", 31, std::nanf(""), 0, {}},
     };
     for (const Case& c : cases)
     {
