@@ -288,7 +288,7 @@ TEST(Graphic, SkinLinesRoundTrip)
 
     vm.setReducedOutput(true);
     EXPECT_EQ(writeLines(g).find("name='width'"), std::string::npos);
-    // Bitmaps are never written; multi-frame strips only while used.
+    // Bitmaps are never written as GRAPHIC lines, even while used.
     MemoryPng png(&vm, "knob.png");
     png.addUser(0);
     EXPECT_EQ(writeLines(png), "");
