@@ -87,6 +87,6 @@ std::int32_t optimizePath(vec2* points, std::int32_t count, float minDistance, f
 void makeOutlinePath(const vec2* points, std::int32_t count, float offset, vec2* out, std::int32_t capacity,
                      std::int32_t& outCount);
 
-// The one or two path segments that meet at the vertex nearest `point`; each segment
-// ends at that vertex except the first vertex's, which starts there.
+// The one or two path segments that meet at the vertex nearest `point`: at an inner
+// vertex two segments that both end there, at an end vertex one that starts there.
 std::int32_t findPathPoints(const vec2& point, const vec2* path, std::int32_t count, vec2 segments[2][2]);
