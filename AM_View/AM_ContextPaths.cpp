@@ -139,16 +139,16 @@ void AM_Context::strokeRect(const AM_Rect& r, float width)
         fillPoints(grown, 5, nullptr);
         return;
     }
-    const vec2 corners[5] = {{r.x, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y},
-                             {r.x, r.y}};
+    const vec2 corners[5] = {
+        {r.x, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}, {r.x, r.y}};
     strokePoints(corners, 5, width, true);
 }
 
 void AM_Context::fillRect(const AM_Rect& r)
 {
     if (static_cast<double>(r.width) <= 0.1 || static_cast<double>(r.height) < 0.01) return;
-    const vec2 corners[5] = {{r.x, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y},
-                             {r.x, r.y}};
+    const vec2 corners[5] = {
+        {r.x, r.y}, {r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}, {r.x, r.y}};
     fillPoints(corners, 5, nullptr);
 }
 
@@ -191,14 +191,16 @@ void AM_Context::strokeCircle(const vec2& centre, float radius, float width)
     strokePath(path, width, true);
 }
 
-void AM_Context::drawArc(const vec2& c, float a, float b, float startDegrees, float endDegrees, bool clockwise)
+void AM_Context::drawArc(const vec2& c, float a, float b, float startDegrees, float endDegrees,
+                         bool clockwise)
 {
     if (a < 0.01f && std::fabs(endDegrees - startDegrees) >= 359.6f)
     {
         fillCircle(c, b);
         return;
     }
-    if (!std::isfinite(startDegrees) || !std::isfinite(endDegrees) || !std::isfinite(a) || !std::isfinite(b)) return;
+    if (!std::isfinite(startDegrees) || !std::isfinite(endDegrees) || !std::isfinite(a) || !std::isfinite(b))
+        return;
     constexpr float toRadians = 3.1415927f / 180.0f;
     constexpr float fullTurn = 2.0f * 3.1415927f;
     const float start = startDegrees * toRadians;
@@ -219,7 +221,9 @@ void AM_Context::drawArc(const vec2& c, float a, float b, float startDegrees, fl
         return static_cast<std::int32_t>(std::clamp(n, 8.0, 512.0));
     };
     const std::int32_t outer = pointCount(b), inner = pointCount(a);
-    const auto at = [&](float angle, float radius) { return vec2{c.x + radius * std::sin(angle), c.y - radius * std::cos(angle)}; };
+    const auto at = [&](float angle, float radius) {
+        return vec2{c.x + radius * std::sin(angle), c.y - radius * std::cos(angle)};
+    };
     path.clear();
     path.push_back(at(start, a));
     path.push_back(at(start, b));
@@ -261,8 +265,8 @@ void AM_Context::strokeCurve(std::vector<BezierSegment>& segments, float width, 
         std::size_t w = 0;
         for (std::size_t i = 0; i < p.size(); ++i)
         {
-            const bool keep = isBreakMarker(p[i]) || !outside(p[i]) || (w > 0 && !outside(p[w - 1]))
-                              || (i + 1 < p.size() && !outside(p[i + 1]));
+            const bool keep = isBreakMarker(p[i]) || !outside(p[i]) || (w > 0 && !outside(p[w - 1])) ||
+                              (i + 1 < p.size() && !outside(p[i + 1]));
             if (keep) p[w++] = p[i];
         }
         p.resize(w);

@@ -3,8 +3,8 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_NameField.h"
 #include "AM_View/AM_ViewMan.h"
-#include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_Format.h"
+#include "ObjectLibrary/AM_STD_Log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +33,8 @@ AM_Graphic::AM_Graphic(AM_ViewMan* vm, std::int32_t graphicId) : AM_GuiObject(vm
     ++gGraphicCounter;
 }
 
-std::int32_t AM_Graphic::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* out)
+std::int32_t AM_Graphic::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                        void* out)
 {
     if (message == kMsg_WriteSkin)
     {
@@ -67,7 +68,7 @@ std::int32_t AM_Graphic::describeProperties(AM_View_Property* records)
         float step;
     };
     static constexpr Row rows[] = {
-        {"Exposure", 360.0f, 5.0f}, {"Offset", 20.0f, 1.0f}, {"Gamma", 1.0f, 0.01f},
+        {"Exposure", 360.0f, 5.0f}, {"Offset", 20.0f, 1.0f},     {"Gamma", 1.0f, 0.01f},
         {"Hue", 1.0f, 0.01f},       {"Saturation", 4.0f, 0.01f},
     };
     std::int32_t n = 0;
@@ -195,7 +196,8 @@ bool AM_Graphic::hasAdjustments(const AM_Graphic* g)
     return false;
 }
 
-AM_PngGraphic::AM_PngGraphic(AM_ViewMan* vm, const char* text, std::int32_t graphicId) : AM_Graphic(vm, graphicId)
+AM_PngGraphic::AM_PngGraphic(AM_ViewMan* vm, const char* text, std::int32_t graphicId)
+    : AM_Graphic(vm, graphicId)
 {
     kind = 1;
     if (!text) text = "";
@@ -293,10 +295,12 @@ void AM_PngGraphic::applyAdjustments(std::uint8_t* px, std::int32_t count, float
                 px[i * 4 + k] = static_cast<std::uint8_t>((px[i * 4 + k] * px[i * 4 + 3] + 127) >> 8);
 }
 
-AM_MultiFrameGraphic::AM_MultiFrameGraphic(AM_ViewMan* vm, std::int32_t graphicId) : AM_Graphic(vm, graphicId) {}
+AM_MultiFrameGraphic::AM_MultiFrameGraphic(AM_ViewMan* vm, std::int32_t graphicId) : AM_Graphic(vm, graphicId)
+{
+}
 
-std::int32_t AM_MultiFrameGraphic::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
-                                                  void* out)
+std::int32_t AM_MultiFrameGraphic::receiveMessage(AM_Object* sender, std::uint32_t message,
+                                                  std::int32_t argument, void* out)
 {
     if (message == kMsg_WriteSkin && userCount == 0) return 0;
     return AM_Graphic::receiveMessage(sender, message, argument, out);
@@ -428,8 +432,8 @@ void AM_MultiFrameGraphic::getFrameName(std::int32_t i, char* buffer)
     AM_NameField::copy(buffer, kNameCapacity, frame ? frame->getName() : "");
 }
 
-void AM_MultiFrameGraphic::paint(AM_Context& context, const AM_Rect& rect, float p, float, float, const AM_Colour*,
-                                 const AM_Colour*)
+void AM_MultiFrameGraphic::paint(AM_Context& context, const AM_Rect& rect, float p, float, float,
+                                 const AM_Colour*, const AM_Colour*)
 {
     const std::int32_t n = std::max(1, frameCount);
     lastPainted = nullptr;
@@ -471,7 +475,8 @@ void AM_MultiFrameGraphic::paint(AM_Context& context, const AM_Rect& rect, float
     }
     const float d = static_cast<float>(n - 1) * p + 0.5f;
     if (!std::isfinite(d)) return;
-    AM_Graphic* frame = frameAt(static_cast<std::int32_t>(std::clamp(std::trunc(d), 0.0f, static_cast<float>(n - 1))));
+    AM_Graphic* frame =
+        frameAt(static_cast<std::int32_t>(std::clamp(std::trunc(d), 0.0f, static_cast<float>(n - 1))));
     if (!frame) return;
     frame->paintDefault(context, rect, p);
     lastPainted = frame;

@@ -21,7 +21,7 @@ class AM_Graphic : public AM_GuiObject
 {
 public:
     static constexpr std::uint32_t kKindBit = 0x1000;
-    static constexpr std::uint32_t kMsg_WriteSkin = 40;    // out: the std::FILE*
+    static constexpr std::uint32_t kMsg_WriteSkin = 40;     // out: the std::FILE*
     static constexpr std::uint32_t kMsg_WriteElements = 41; // out: the std::FILE*
     static constexpr std::uint32_t kMsg_LoadPending = 128;  // out: the std::int32_t pass counter
     static constexpr std::int32_t kNumAdjustments = 6;
@@ -70,7 +70,10 @@ public:
     static bool hasAdjustments(const AM_Graphic* graphic);
 
     std::int32_t getId() const { return id; }
-    float getOwnAdjustment(std::int32_t i) const { return (i >= 0 && i < kNumAdjustments) ? adjustments[i] : 0.0f; }
+    float getOwnAdjustment(std::int32_t i) const
+    {
+        return (i >= 0 && i < kNumAdjustments) ? adjustments[i] : 0.0f;
+    }
     void setAdjustment(std::int32_t i, float v)
     {
         if (i >= 0 && i < kNumAdjustments) adjustments[i] = v;

@@ -89,8 +89,9 @@ std::int32_t solveCubic(double a, double b, double c, double d, double roots[3])
 
 BezierSegment transformSegment(const BezierSegment& s, const vec2& col0, const vec2& col1)
 {
-    const auto apply = [&](const BezierSegment::Point& p)
-    { return BezierSegment::Point{col0.x * p.x + col1.x * p.y, col0.y * p.x + col1.y * p.y}; };
+    const auto apply = [&](const BezierSegment::Point& p) {
+        return BezierSegment::Point{col0.x * p.x + col1.x * p.y, col0.y * p.x + col1.y * p.y};
+    };
     return {apply(s.p0), apply(s.p1), apply(s.p2), apply(s.p3)};
 }
 
@@ -129,7 +130,8 @@ void closeHolesInSplineArray(SplineArray& segments)
     {
         const BezierSegment& previous = segments[i - 1];
         const BezierSegment& current = segments[i];
-        if (isBreakSegment(current) || isBreakSegment(previous) || samePoint(current.p0, previous.p3)) continue;
+        if (isBreakSegment(current) || isBreakSegment(previous) || samePoint(current.p0, previous.p3))
+            continue;
         const BezierSegment gap = straightSegment(toVec2(previous.p3), toVec2(current.p0));
         segments.insert(segments.begin() + static_cast<std::ptrdiff_t>(i), gap);
         ++i;
@@ -189,10 +191,8 @@ void appendArc(SplineArray& segments, const vec2& centre, const vec2& start, flo
         const double beta = piece * std::numbers::pi / 180.0;
         const double k = 4.0 / 3.0 * std::tan(beta / 4.0);
         const double cb = std::cos(beta), sb = std::sin(beta);
-        const double pts[4][2] = {{r, 0.0},
-                                  {r, k * r},
-                                  {r * cb + k * r * sb, r * sb - k * r * cb},
-                                  {r * cb, r * sb}};
+        const double pts[4][2] = {
+            {r, 0.0}, {r, k * r}, {r * cb + k * r * sb, r * sb - k * r * cb}, {r * cb, r * sb}};
         const double rot = std::atan2(rel.y, rel.x);
         AM_STD::logPrintf("end %f %f %f %f", static_cast<float>(pts[3][0]), static_cast<float>(pts[3][1]),
                           static_cast<float>(r), piece);
@@ -318,11 +318,15 @@ struct Clipper
     std::vector<std::int32_t> run;
 
     std::int32_t n() const { return static_cast<std::int32_t>(polygon.size()); }
-    const vec2& vertex(std::int32_t i) const { return polygon[static_cast<std::size_t>(((i % n()) + n()) % n())]; }
+    const vec2& vertex(std::int32_t i) const
+    {
+        return polygon[static_cast<std::size_t>(((i % n()) + n()) % n())];
+    }
 
     void append(const vec2& p)
     {
-        if (!out.empty() && (std::fabs(p.x - out.back().x) > 1500.0f || std::fabs(p.y - out.back().y) > 1500.0f))
+        if (!out.empty() &&
+            (std::fabs(p.x - out.back().x) > 1500.0f || std::fabs(p.y - out.back().y) > 1500.0f))
         {
             AM_STD::logPrintf("Large Jump %f %f - %f %f", p.x, p.y, out.back().x, out.back().y);
             printStackTrace();
@@ -719,8 +723,8 @@ std::int32_t optimizePath(vec2* p, std::int32_t count, float minDistance, float 
             i += 2;
             continue;
         }
-        if (lengthOf(p[i] - lastKept) >= minDistance
-            && lengthOf(pointToSegmentVector(p[i], lastKept, p[i + 1])) >= minDeviation)
+        if (lengthOf(p[i] - lastKept) >= minDistance &&
+            lengthOf(pointToSegmentVector(p[i], lastKept, p[i + 1])) >= minDeviation)
             p[kept++] = p[i];
         ++i;
     }

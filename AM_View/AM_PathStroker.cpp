@@ -37,8 +37,8 @@ bool same(const vec2& a, const vec2& b)
 }
 } // namespace
 
-void AM_PathStroker::outlinePolyline(const vec2* points, std::int32_t count, std::vector<vec2>& out, float width,
-                                     bool closed)
+void AM_PathStroker::outlinePolyline(const vec2* points, std::int32_t count, std::vector<vec2>& out,
+                                     float width, bool closed)
 {
     out.clear();
     if (!points || count < 2)
@@ -61,7 +61,8 @@ void AM_PathStroker::outlinePolyline(const vec2* points, std::int32_t count, std
         out.pop_back();
 }
 
-void AM_PathStroker::addCap(std::vector<vec2>& list, const vec2& p, const vec2& n, bool extend, bool atEnd) const
+void AM_PathStroker::addCap(std::vector<vec2>& list, const vec2& p, const vec2& n, bool extend,
+                            bool atEnd) const
 {
     const float hw = halfWidthX;
     vec2 a = sub(p, mul(n, hw));
@@ -127,7 +128,8 @@ void AM_PathStroker::outlineSubpath(const vec2* pts, std::int32_t count, std::ve
     {
         const std::int32_t index = closed ? (second + k) % count : second + k;
         const vec2 next = pts[index];
-        if (same(next, vertex) || (std::fabs(next.x - vertex.x) < 0.001f && std::fabs(next.y - vertex.y) < 0.001f))
+        if (same(next, vertex) ||
+            (std::fabs(next.x - vertex.x) < 0.001f && std::fabs(next.y - vertex.y) < 0.001f))
             continue;
         const vec2 q2 = unitNormal(vertex, next);
         const vec2 s = add(q1, q2);

@@ -28,11 +28,14 @@ struct AM_PathStroker
     std::vector<vec2> secondSide;
 
     // Clears `out` and fills it with the outline of every subpath of two or more points.
-    void outlinePolyline(const vec2* points, std::int32_t count, std::vector<vec2>& out, float width, bool closed);
+    void outlinePolyline(const vec2* points, std::int32_t count, std::vector<vec2>& out, float width,
+                         bool closed);
     // Appends the outline of one subpath (no break markers inside).
-    void outlineSubpath(const vec2* points, std::int32_t count, std::vector<vec2>& out, float width, bool closed);
+    void outlineSubpath(const vec2* points, std::int32_t count, std::vector<vec2>& out, float width,
+                        bool closed);
     // Appends a cap across `point` along `normal`; `extend` pushes it out by half the
     // miter length (where a line turns back on itself), backwards for a start cap and
     // forwards `atEnd`.
-    void addCap(std::vector<vec2>& list, const vec2& point, const vec2& normal, bool extend, bool atEnd) const;
+    void addCap(std::vector<vec2>& list, const vec2& point, const vec2& normal, bool extend,
+                bool atEnd) const;
 };

@@ -63,17 +63,61 @@ TEST(ContextPaths, DegenerateShapesDrawNothing)
         std::function<void(AM_Context&)> draw;
         bool draws;
     } cases[] = {
-        {"line 0.19", [](AM_Context& c) { c.drawLine({10, 10}, {10.19f, 10}, 2); }, false},
-        {"line 0.25", [](AM_Context& c) { c.drawLine({10, 10}, {10.25f, 10}, 2); }, true},
-        {"rect width 0.05", [](AM_Context& c) { c.fillRect({5, 5, 0.05f, 10}); }, false},
-        {"rect height 0.005", [](AM_Context& c) { c.fillRect({5, 5, 10, 0.005f}); }, false},
-        {"rect 0.2 by 0.02", [](AM_Context& c) { c.fillRect({5, 5, 0.2f, 0.02f}); }, true},
-        {"circle radius 0.1", [](AM_Context& c) { c.strokeCircle({20, 20}, 0.1f, 1); }, false},
-        {"two fill points", [](AM_Context& c) { const vec2 p[2] = {{0, 0}, {9, 9}}; c.fillPoints(p, 2, nullptr); }, false},
-        {"circle of no radius", [](AM_Context& c) { c.fillCircle({20, 20}, std::nanf("")); }, false},
+        {"line 0.19",
+         [](AM_Context& c) {
+             c.drawLine({10, 10}, {10.19f, 10}, 2);
+         },
+         false},
+        {"line 0.25",
+         [](AM_Context& c) {
+             c.drawLine({10, 10}, {10.25f, 10}, 2);
+         },
+         true},
+        {"rect width 0.05",
+         [](AM_Context& c) {
+             c.fillRect({5, 5, 0.05f, 10});
+         },
+         false},
+        {"rect height 0.005",
+         [](AM_Context& c) {
+             c.fillRect({5, 5, 10, 0.005f});
+         },
+         false},
+        {"rect 0.2 by 0.02",
+         [](AM_Context& c) {
+             c.fillRect({5, 5, 0.2f, 0.02f});
+         },
+         true},
+        {"circle radius 0.1",
+         [](AM_Context& c) {
+             c.strokeCircle({20, 20}, 0.1f, 1);
+         },
+         false},
+        {"two fill points",
+         [](AM_Context& c)
+         {
+             const vec2 p[2] = {{0, 0}, {9, 9}};
+             c.fillPoints(p, 2, nullptr);
+         },
+         false},
+        {"circle of no radius",
+         [](AM_Context& c) {
+             c.fillCircle({20, 20}, std::nanf(""));
+         },
+         false},
         // a billion degrees: the wrap to the start's turn must not count turn by turn
-        {"arc of many turns", [](AM_Context& c) { c.drawArc({20, 20}, 5, 15, 0, -1e9f, true); }, true},
-        {"one stroke point", [](AM_Context& c) { const vec2 p[1] = {{5, 5}}; c.strokePoints(p, 1, 3, false); }, false},
+        {"arc of many turns",
+         [](AM_Context& c) {
+             c.drawArc({20, 20}, 5, 15, 0, -1e9f, true);
+         },
+         true},
+        {"one stroke point",
+         [](AM_Context& c)
+         {
+             const vec2 p[1] = {{5, 5}};
+             c.strokePoints(p, 1, 3, false);
+         },
+         false},
     };
     for (const Case& k : cases)
     {
@@ -103,17 +147,53 @@ TEST(ContextPaths, StrokeShapesCoverTheirAreas)
         double edgeLength = 0.0; // partial pixels along it weigh a little more
     } cases[] = {
         // radius 2, width 3: a filled disc of radius 3.5
-        {"thick circle", [](AM_Context& c) { c.strokeCircle({20, 20}, 2, 3); }, 3.14159 * 3.5 * 3.5},
+        {"thick circle",
+         [](AM_Context& c) {
+             c.strokeCircle({20, 20}, 2, 3);
+         },
+         3.14159 * 3.5 * 3.5},
         // 4 x 4 with width 6: the rectangle grown by 3, 10 x 10
-        {"thick rect", [](AM_Context& c) { c.strokeRect({15, 15, 4, 4}, 6); }, 100.0},
-        {"thin rect ring", [](AM_Context& c) { c.strokeRect({10, 10, 20, 10}, 2); }, 22.0 * 12.0 - 18.0 * 8.0},
-        {"ring", [](AM_Context& c) { c.strokeCircle({20, 20}, 10, 2); }, 3.14159 * (11 * 11 - 9 * 9), 2 * 3.14159 * 20},
-        {"line", [](AM_Context& c) { c.drawLine({5, 20}, {35, 20}, 4); }, 120.0},
-        {"rect", [](AM_Context& c) { c.fillRect({2, 3, 10, 7}); }, 70.0},
-        {"disc", [](AM_Context& c) { c.fillCircle({20, 20}, 12); }, 3.14159 * 144},
+        {"thick rect",
+         [](AM_Context& c) {
+             c.strokeRect({15, 15, 4, 4}, 6);
+         },
+         100.0},
+        {"thin rect ring",
+         [](AM_Context& c) {
+             c.strokeRect({10, 10, 20, 10}, 2);
+         },
+         22.0 * 12.0 - 18.0 * 8.0},
+        {"ring",
+         [](AM_Context& c) {
+             c.strokeCircle({20, 20}, 10, 2);
+         },
+         3.14159 * (11 * 11 - 9 * 9), 2 * 3.14159 * 20},
+        {"line",
+         [](AM_Context& c) {
+             c.drawLine({5, 20}, {35, 20}, 4);
+         },
+         120.0},
+        {"rect",
+         [](AM_Context& c) {
+             c.fillRect({2, 3, 10, 7});
+         },
+         70.0},
+        {"disc",
+         [](AM_Context& c) {
+             c.fillCircle({20, 20}, 12);
+         },
+         3.14159 * 144},
         // a half ring between radii 5 and 15: the rest of the circle stays empty
-        {"arc", [](AM_Context& c) { c.drawArc({20, 20}, 5, 15, 0, 180, true); }, 3.14159 * (225 - 25) / 2},
-        {"full arc", [](AM_Context& c) { c.drawArc({20, 20}, 0, 10, 0, 360, true); }, 3.14159 * 100},
+        {"arc",
+         [](AM_Context& c) {
+             c.drawArc({20, 20}, 5, 15, 0, 180, true);
+         },
+         3.14159 * (225 - 25) / 2},
+        {"full arc",
+         [](AM_Context& c) {
+             c.drawArc({20, 20}, 0, 10, 0, 360, true);
+         },
+         3.14159 * 100},
     };
     for (const Case& k : cases)
     {
@@ -194,6 +274,7 @@ TEST(ContextPathsGolden, PanelAtScaleOneAndTwo)
         c.strokeCurve(s, 2.0f, false);
         c.strokeRect({30, 30, 10, 6}, 1.0f);
         const std::string name = scale == 1.0f ? "context_paths_1x" : "context_paths_2x";
-        EXPECT_TRUE(GoldenPng::matches(name, GoldenPng::fromBuffer(c.getPixels(), size, size, c.getStride()), 3));
+        EXPECT_TRUE(
+            GoldenPng::matches(name, GoldenPng::fromBuffer(c.getPixels(), size, size, c.getStride()), 3));
     }
 }

@@ -1,5 +1,5 @@
-#include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_Context.h"
 #include "AM_View/AM_ViewMan.h"
 
 #include <gtest/gtest.h>
@@ -61,14 +61,18 @@ struct MemoryPng : AM_PngGraphic
         loaded = true;
         return true;
     }
-    void paint(AM_Context&, const AM_Rect&, float, float, float, const AM_Colour*, const AM_Colour*) override {}
+    void paint(AM_Context&, const AM_Rect&, float, float, float, const AM_Colour*, const AM_Colour*) override
+    {
+    }
 };
 
 // A plain graphic for the skin lines.
 struct PlainGraphic : AM_Graphic
 {
     using AM_Graphic::AM_Graphic;
-    void paint(AM_Context&, const AM_Rect&, float, float, float, const AM_Colour*, const AM_Colour*) override {}
+    void paint(AM_Context&, const AM_Rect&, float, float, float, const AM_Colour*, const AM_Colour*) override
+    {
+    }
 };
 
 std::string writeLines(AM_Graphic& g)
@@ -166,7 +170,12 @@ TEST(Graphic, AdjustmentsOnDecodedPixels)
     } cases[] = {
         {"untouched", 0, 0, {10, 100, 200, 255}, {10, 100, 200, 255}, false},
         {"untouched translucent", 0, 0, {10, 20, 30, 128}, {10, 20, 30, 128}, true},
-        {"exposure 3 doubles", 3, 0, {10, 100, 200, 255, 0, 1, 128, 255}, {20, 200, 255, 255, 0, 2, 255, 255}, false},
+        {"exposure 3 doubles",
+         3,
+         0,
+         {10, 100, 200, 255, 0, 1, 128, 255},
+         {20, 200, 255, 255, 0, 2, 255, 255},
+         false},
         {"parent's exposure adds", 1.5f, 1.5f, {10, 100, 200, 255}, {20, 200, 255, 255}, false},
         // un-premultiplied, doubled, premultiplied again (by 256, rounded)
         {"translucent doubles", 3, 0, {32, 64, 0, 128}, {63, 127, 0, 128}, true},
@@ -264,7 +273,8 @@ TEST(Graphic, SkinLinesRoundTrip)
     g.setAdjustment(2, 0.25f);
     const std::string text = writeLines(g);
     EXPECT_NE(text.find("\n\nGRAPHIC name='panel' path='0' type='no type'"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nGR_PROPERTY graphic='panel' name='width' id='0' value='120.50'"), std::string::npos);
+    EXPECT_NE(text.find("\nGR_PROPERTY graphic='panel' name='width' id='0' value='120.50'"),
+              std::string::npos);
     EXPECT_NE(text.find("name='scalable' id='0' value='no'"), std::string::npos);
     EXPECT_EQ(text.find("name='Offset'"), std::string::npos) << "defaults are left out";
 

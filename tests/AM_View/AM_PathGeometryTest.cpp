@@ -140,10 +140,10 @@ TEST(PathGeometry, OptimizePathDropsExcursionsAndRepeats)
         std::vector<vec2> in;
         std::vector<vec2> out;
     } cases[] = {
-        {{{0, 0}, {5, 5}, {0, 0}, {10, 0}}, {{0, 0}, {10, 0}}},         // A, B, A, C
+        {{{0, 0}, {5, 5}, {0, 0}, {10, 0}}, {{0, 0}, {10, 0}}}, // A, B, A, C
         {{{0, 0}, {5, 5}, {9, 1}, {2, 2}}, {{0, 0}, {5, 5}, {9, 1}, {2, 2}}},
-        {{{0, 0}, {5, 5}, {9, 1}, {0, 0}}, {{0, 0}}}, // a loop back to the start is an excursion too
-        {{{0, 0}, {5, 0.001f}, {10, 0}}, {{0, 0}, {10, 0}}},            // too little off the way
+        {{{0, 0}, {5, 5}, {9, 1}, {0, 0}}, {{0, 0}}},        // a loop back to the start is an excursion too
+        {{{0, 0}, {5, 0.001f}, {10, 0}}, {{0, 0}, {10, 0}}}, // too little off the way
         {{{0, 0}, {0.1f, 0.1f}, {0.2f, 3}, {10, 0}}, {{0, 0}, {0.2f, 3}, {10, 0}}}, // too close
         {{{1, 1}, {1, 1}}, {{1, 1}}},
         {{{0, 0}, {4, 4}, {4, 4}}, {{0, 0}, {4, 4}}},
@@ -185,10 +185,10 @@ TEST(PathGeometry, LineAndSegmentIntersections)
         std::int32_t ray, segments;
         vec2 out;
     } cases[] = {
-        {{0, 0}, {10, 0}, {0, 1}, {10, 1}, 0, 0, {0, 0}},      // parallel
-        {{0, 0}, {10, 10}, {0, 10}, {10, 0}, 1, 1, {5, 5}},    // crossing segments
-        {{0, 0}, {2, 2}, {0, 10}, {10, 0}, 2, 0, {5, 5}},      // crossing beyond an end
-        {{0, 0}, {4, 0}, {1, 0}, {9, 0}, 0, 2, {2, 0}},        // one line
+        {{0, 0}, {10, 0}, {0, 1}, {10, 1}, 0, 0, {0, 0}},   // parallel
+        {{0, 0}, {10, 10}, {0, 10}, {10, 0}, 1, 1, {5, 5}}, // crossing segments
+        {{0, 0}, {2, 2}, {0, 10}, {10, 0}, 2, 0, {5, 5}},   // crossing beyond an end
+        {{0, 0}, {4, 0}, {1, 0}, {9, 0}, 0, 2, {2, 0}},     // one line
     };
     for (const Case& c : cases)
     {
@@ -240,7 +240,8 @@ TEST(PathGeometry, ClipPathAgainstASquare)
     bool corner = false;
     for (const vec2& p : out)
     {
-        EXPECT_TRUE(p.x >= -1e-4f && p.x <= 10.0001f && p.y >= -1e-4f && p.y <= 10.0001f) << p.x << " " << p.y;
+        EXPECT_TRUE(p.x >= -1e-4f && p.x <= 10.0001f && p.y >= -1e-4f && p.y <= 10.0001f)
+            << p.x << " " << p.y;
         corner = corner || (std::fabs(p.x - 10) < 1e-4f && std::fabs(p.y - 10) < 1e-4f);
     }
     EXPECT_TRUE(corner);
@@ -272,7 +273,8 @@ TEST(PathGeometry, SimplifyPolylineMatchesTheRecursiveForm)
             EXPECT_EQ(p[static_cast<std::size_t>(i)].x, q[static_cast<std::size_t>(i)].x);
             EXPECT_EQ(p[static_cast<std::size_t>(i)].y, q[static_cast<std::size_t>(i)].y);
         }
-        if (eps == 1000.0f) {
+        if (eps == 1000.0f)
+        {
             EXPECT_EQ(w, 1);
         }
     }
@@ -288,8 +290,9 @@ TEST(PathGeometry, SimplifyPolylineMatchesTheRecursiveForm)
 
 TEST(PathGeometry, SimplifyPolygonsDropsMalformedSubpaths)
 {
-    std::vector<vec2> p{kBreakMarker, {0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, kBreakMarker,
-                        {20, 20}, {20.01f, 20}, kBreakMarker, kBreakMarker, {30, 30}, {40, 30}, {35, 40}};
+    std::vector<vec2> p{kBreakMarker, {0, 0},       {10, 0},  {10, 10},     {0, 10},
+                        {0, 0},       kBreakMarker, {20, 20}, {20.01f, 20}, kBreakMarker,
+                        kBreakMarker, {30, 30},     {40, 30}, {35, 40}};
     simplifyPolygons(p, 0.5f);
     ASSERT_FALSE(p.empty());
     EXPECT_FALSE(isBreakMarker(p.front()));
@@ -309,8 +312,8 @@ TEST(PathGeometry, SolveCubicRoots)
         double a, b, c, d;
         std::vector<double> roots;
     } cases[] = {
-        {1, -6, 11, -6, {1, 2, 3}}, {0, 1, -3, 2, {1, 2}}, {0, 0, 2, -4, {2}}, {0, 0, 0, 1, {}},
-        {1, 0, 0, -8, {2}},
+        {1, -6, 11, -6, {1, 2, 3}}, {0, 1, -3, 2, {1, 2}}, {0, 0, 2, -4, {2}},
+        {0, 0, 0, 1, {}},           {1, 0, 0, -8, {2}},
     };
     for (const Case& c : cases)
     {

@@ -9,7 +9,8 @@
 
 namespace
 {
-std::vector<vec2> outline(std::vector<vec2> pts, float width, bool closed, std::int32_t cap = AM_PathStroker::kCapButt)
+std::vector<vec2> outline(std::vector<vec2> pts, float width, bool closed,
+                          std::int32_t cap = AM_PathStroker::kCapButt)
 {
     AM_PathStroker s;
     s.capStyle = cap;
@@ -89,7 +90,8 @@ TEST(PathStroker, JoinsMitreOrCut)
     // the corner.
     const std::vector<vec2> sharp = outline(cases[1].pts, 4.0f, false);
     for (const vec2& p : sharp)
-        if (p.x > 5) {
+        if (p.x > 5)
+        {
             EXPECT_LE(std::hypot(p.x - 10, p.y), 6.01f);
         }
 }
@@ -104,7 +106,8 @@ TEST(PathStroker, ClosedAndBrokenPolylines)
         EXPECT_TRUE(contains(ring, corner)) << corner.x << " " << corner.y;
 
     // Two subpaths, one break between their outlines, none at the end.
-    const std::vector<vec2> two = outline({{0, 0}, {10, 0}, kBreakMarker, {0, 5}, {10, 5}, kBreakMarker}, 2.0f, false);
+    const std::vector<vec2> two =
+        outline({{0, 0}, {10, 0}, kBreakMarker, {0, 5}, {10, 5}, kBreakMarker}, 2.0f, false);
     EXPECT_EQ(two.size(), 9u);
     EXPECT_EQ(breaks(two), 1u);
     EXPECT_FALSE(isBreakMarker(two.back()));
