@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "AM_Files/BezierSegment.h"
+#include "DovuvUzuzuzuFrame/BezierSegment.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_PathRasterizer.h"
 #include "AM_View/AM_Rect.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AM_Files/BezierSegment.h"
+#include "DovuvUzuzuzuFrame/BezierSegment.h"
 #include "AM_View/AM_Rect.h"
 
 #include <cstdint>
