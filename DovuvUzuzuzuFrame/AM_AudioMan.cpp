@@ -1028,8 +1028,9 @@ void AM_AudioMan::applyParameterValue(const AM_ParamInfo& info, float value)
     if (isValueKind(kind) && std::isnan(value))
         AM_RealtimeLog::post("ALERT! NAN passed to setParameterValue for id: %d (before sanitization)",
                              internal);
-    if (isIntLike(kind)) moduleScanCountdown = 0;
-    lastTouchedParameter = (kind == kParamKind_ParamRef || (info.flags & (1u << 24)) != 0) ? 0 : internal;
+    if (isIntLike(kind)) AM_SharedCell::store(moduleScanCountdown, 0);
+    AM_SharedCell::store(lastTouchedParameter,
+                         (kind == kParamKind_ParamRef || (info.flags & (1u << 24)) != 0) ? 0 : internal);
     const float sanitised = quantizeParameterValue(info, value);
     if (sanitised == paraMan->getParamValue(internal)) return;
     parameterInterface->setParam(internal, sanitised, processRecord ? processRecord->sampleRate : 0.0f,
@@ -1085,7 +1086,7 @@ void AM_AudioMan::setParameterValueComplex(std::int32_t index, const void* data,
         return;
     }
     parameterInterface->setParameterValueComplex(index, data, option);
-    moduleScanCountdown = 0;
+    AM_SharedCell::store(moduleScanCountdown, 0);
 }
 
 std::int32_t AM_AudioMan::getValueNames(std::int32_t index, const AM_Name32** out, bool published)
@@ -1936,7 +1937,8 @@ float AM_AudioMan::getSampleRate()
 void AM_AudioMan::getModSourcesInUse(const AM_ProcessRecord*, std::uint32_t words[2])
 {
     for (std::int32_t w = 0; w < 2; ++w)
-        words[w] = std::bit_cast<std::uint32_t>(coreProcessCells.modUsage[w]) & 0x7FFFFFu;
+        words[w] =
+            std::bit_cast<std::uint32_t>(AM_SharedCell::load(coreProcessCells.modUsage[w])) & 0x7FFFFFu;
 }
 
 void AM_AudioMan::reportParameterChange(std::int32_t index)

@@ -75,6 +75,7 @@
 #include "DovuvUzuzuzuFrame/AM_PresetAdapter.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "DovuvUzuzuzuFrame/AM_ValueHelpers.h"
 #include "DovuvUzuzuzuFrame/iAM_ExternalEventQueue.h"
 
@@ -531,6 +532,7 @@ public:
     float mpePitchBendRange = 48.0f;
     std::uint8_t mpeRangeFromMidi = 0;
     std::uint8_t sustainHeld[16] = {};
+    // Both are set by parameter changes on either thread (AM_SharedCell accesses).
     std::int32_t moduleScanCountdown = 0;
     std::int32_t lastTouchedParameter = 0;
     AM_Version version;

@@ -447,18 +447,18 @@ void AM_AudioMan::applyAssignments(std::int32_t channel, std::int32_t controller
         if (lowHalf)
         {
             mode = kMode_Fine;
-            lastTouchedParameter = parameter;
+            AM_SharedCell::store(lastTouchedParameter, parameter);
         }
         else if (mode == kMode_Selected || mode == kMode_FineSelected)
         {
-            if (lastTouchedParameter == 0) continue;
-            parameter = lastTouchedParameter;
+            parameter = AM_SharedCell::load(lastTouchedParameter);
+            if (parameter == 0) continue;
             const AM_ParamInfo* touched = getParamInfo(parameter, false);
             const bool isInt = touched && touched->kindLow() == kParamKind_Int;
             mode = (mode == kMode_FineSelected && !isInt) ? kMode_Fine : kMode_Integer;
         }
         else
-            lastTouchedParameter = parameter;
+            AM_SharedCell::store(lastTouchedParameter, parameter);
 
         if (parameter < 0 || parameter >= getNumParams(false)) continue;
         const AM_ParamInfo* info = getParamInfo(parameter, false);

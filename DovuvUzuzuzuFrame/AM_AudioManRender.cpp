@@ -474,12 +474,12 @@ std::int32_t AM_AudioMan::renderFifoSlices(LanePlan& plan, CircuitModule& contex
     {
         pr->subBlocksRemaining = toRender / kSubBlock;
         pr->firstSliceOfBlock = 1;
-        moduleScanCountdown -= toRender;
+        AM_SharedCell::store(moduleScanCountdown, AM_SharedCell::load(moduleScanCountdown) - toRender);
     }
-    if (moduleScanCountdown <= 0 && PresetFadeStage.load(std::memory_order_relaxed) != 0)
+    if (AM_SharedCell::load(moduleScanCountdown) <= 0 && PresetFadeStage.load(std::memory_order_relaxed) != 0)
     {
         collectMainActiveModules(context);
-        moduleScanCountdown = static_cast<std::int32_t>(pr->sampleRate) / 16;
+        AM_SharedCell::store(moduleScanCountdown, static_cast<std::int32_t>(pr->sampleRate) / 16);
     }
 
     // The slices read one stream: the waiting input samples, then the host's block.
@@ -580,11 +580,11 @@ void AM_AudioMan::renderDirectSlices(LanePlan& plan, CircuitModule& context, AM_
     const float increment = n > 0 ? (target - start) / static_cast<float>(n) : 0.0f;
     pr->subBlocksRemaining = n / kSubBlock;
     pr->firstSliceOfBlock = 1;
-    moduleScanCountdown -= n;
-    if (moduleScanCountdown <= 0 && PresetFadeStage.load(std::memory_order_relaxed) != 0)
+    AM_SharedCell::store(moduleScanCountdown, AM_SharedCell::load(moduleScanCountdown) - n);
+    if (AM_SharedCell::load(moduleScanCountdown) <= 0 && PresetFadeStage.load(std::memory_order_relaxed) != 0)
     {
         collectMainActiveModules(context);
-        moduleScanCountdown = static_cast<std::int32_t>(pr->sampleRate) / 16;
+        AM_SharedCell::store(moduleScanCountdown, static_cast<std::int32_t>(pr->sampleRate) / 16);
     }
 
     for (std::int32_t position = 0; position < n;)
@@ -777,7 +777,7 @@ void AM_AudioMan::resetRenderBuffers()
 
 void AM_AudioMan::rebuildParameterRoutes()
 {
-    moduleScanCountdown = 0;
+    AM_SharedCell::store(moduleScanCountdown, 0);
     routesDirty = 0;
 }
 

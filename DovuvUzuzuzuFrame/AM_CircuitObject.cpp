@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "DovuvUzuzuzuFrame/AM_ParameterProcessor.h"
+#include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "DovuvUzuzuzuFrame/AM_StopWatch.h"
 #include "ObjectLibrary/AM_Alloc.h"
 #include "ObjectLibrary/AM_Name32.h"
@@ -151,8 +152,12 @@ std::int32_t AM_CircuitObject::receiveMessage(AM_Object* sender, std::uint32_t m
             for (std::int32_t i = 0; i < b->numEntries; ++i)
             {
                 CircuitModule& e = b->entries[i];
-                if (e.module && (data == nullptr || e.parameters == data))
-                    e.kernel = e.module->getProcessFunction(processRecord);
+                // A parameter change on the editor thread swaps the kernel the render calls.
+                // During a slice the entry may point at the slice's copy of the block, so
+                // the module's own block is asked too.
+                if (e.module && (data == nullptr || AM_SharedCell::load(e.parameters) == data ||
+                                 e.module->getParameterBlock() == data))
+                    AM_SharedCell::store(e.kernel, e.module->getProcessFunction(processRecord));
             }
     }
     else if (message == kMsg_ProcessorChainHead)
@@ -369,7 +374,7 @@ void AM_CircuitObject::switchEntry(CircuitModule& e, bool on, bool withReset)
         else
             e.fading = 0;
         e.fadeDirection = 0;
-        e.flags |= kEntryActive;
+        AM_SharedCell::store(e.flags, AM_SharedCell::load(e.flags) | kEntryActive);
         if (withReset && e.module) e.module->reset();
     }
     else
@@ -386,7 +391,7 @@ void AM_CircuitObject::switchEntry(CircuitModule& e, bool on, bool withReset)
         else
             e.fading = 0;
         e.fadeDirection = 1;
-        e.flags &= ~kEntryActive;
+        AM_SharedCell::store(e.flags, AM_SharedCell::load(e.flags) & ~kEntryActive);
     }
 }
 
@@ -514,8 +519,8 @@ void AM_CircuitObject::collectActiveModules(CircuitModule* entry, AM_ProcessReco
         if (!m) continue;
         if (auto* p = dynamic_cast<AM_ParameterProcessor*>(m)) p->prepareSlots(record);
         const bool container = m->isContainer();
-        if (((e.flags & kEntryActive) != 0 || e.fading) && e.kernel && listed < CircuitBlock::kMaxListed &&
-            index < CircuitBlock::kListEnd)
+        if (((e.flags & kEntryActive) != 0 || e.fading) && AM_SharedCell::load(e.kernel) &&
+            listed < CircuitBlock::kMaxListed && index < CircuitBlock::kListEnd)
         {
             b->listedEntries[listed] = static_cast<std::uint8_t>(index);
             b->listedFullPath[listed] = (m->isSmoothing() || m->timingEnabled) && !container ? 1 : 0;
@@ -564,7 +569,9 @@ bool AM_CircuitObject::isActive(std::int32_t index)
         const std::int32_t i = b->runOrder[slot];
         if (i < 0 || i >= b->numEntries) continue;
         const CircuitModule& e = b->entries[i];
-        if (e.module && e.module->getModuleIndex() == index) return (e.flags & kEntryActive) != 0;
+        // Asked on the editor thread too (source usage), while the render sets the flags.
+        if (e.module && e.module->getModuleIndex() == index)
+            return (AM_SharedCell::load(e.flags) & kEntryActive) != 0;
     }
     return false;
 }
@@ -652,13 +659,15 @@ void AM_CircuitObject::runKernel(std::int32_t* sliceStart, std::int32_t* sliceLe
                                  AM_ProcessRecord* record)
 {
     AM_AudioObject* m = entry->module;
+    const AM_ProcessKernel kernel = AM_SharedCell::load(entry->kernel);
+    if (!kernel) return;
     if (!m->timingEnabled || !record)
     {
-        entry->kernel(sliceStart, sliceLength, entry, record);
+        kernel(sliceStart, sliceLength, entry, record);
         return;
     }
     const std::int64_t before = AM_StopWatch::now();
-    entry->kernel(sliceStart, sliceLength, entry, record);
+    kernel(sliceStart, sliceLength, entry, record);
     const std::int64_t elapsed = AM_StopWatch::now() - before;
     const std::int32_t length = *sliceLength;
     m->timedSubBlocks += static_cast<std::uint64_t>(std::max(length, 0));
@@ -732,8 +741,8 @@ void AM_CircuitObject::runModule(AM_CircuitObject* circuit, std::int32_t* sliceS
                     m->getName(), size);
             else if (live && size > 0)
             {
-                std::memcpy(snapshot, live, static_cast<std::size_t>(size));
-                entry->parameters = snapshot;
+                AM_SharedCell::copyBlock(snapshot, live, static_cast<std::size_t>(size));
+                AM_SharedCell::store(entry->parameters, static_cast<void*>(snapshot));
                 target = snapshot;
                 snapped = true;
             }
@@ -743,13 +752,13 @@ void AM_CircuitObject::runModule(AM_CircuitObject* circuit, std::int32_t* sliceS
 
     if (entry->fading)
         circuit->runCrossfade(sliceStart, sliceLength, entry, record);
-    else if ((entry->flags & kEntryActive) != 0 && entry->kernel)
+    else if ((entry->flags & kEntryActive) != 0)
         runKernel(sliceStart, sliceLength, entry, record);
 
     collectModSources(m, *sliceStart, *sliceLength, record);
 
     if (processor && !snapped) circuit->releaseModulationList(m, processor, record);
-    entry->parameters = live;
+    AM_SharedCell::store(entry->parameters, live);
 }
 
 void AM_CircuitObject::runCrossfade(std::int32_t* sliceStart, std::int32_t* sliceLength, CircuitModule* entry,
@@ -775,7 +784,7 @@ void AM_CircuitObject::runCrossfade(std::int32_t* sliceStart, std::int32_t* slic
                         buffers + kSliceSamples * (entry->inputOffset + c) + first,
                         sizeof(float) * static_cast<std::size_t>(samples));
 
-    if (entry->kernel) runKernel(sliceStart, sliceLength, entry, record);
+    runKernel(sliceStart, sliceLength, entry, record);
 
     std::int32_t n = static_cast<std::int32_t>(entry->fadeTime * record->sampleRate);
     if (n < 1) n = 1;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "DovuvUzuzuzuFrame/AM_TempoSync.h"
 #include "ObjectLibrary/AM_Name32.h"
 
@@ -159,7 +160,8 @@ AM_ValueToString::ValueString AM_Lfo::valueToUnitString(std::int32_t i, float va
     const Settings* s = settings();
     const AM_ProcessRecord* record = engine ? engine->getProcessRecord() : nullptr;
     const double tempo = record && record->tempo > 0.0 ? record->tempo : 120.0;
-    const double hz = std::exp2(static_cast<double>(value)) * baseFrequency(s ? s->syncIndex : 2, tempo);
+    const double hz = std::exp2(static_cast<double>(value)) *
+                      baseFrequency(s ? AM_SharedCell::load(s->syncIndex) : 2, tempo);
     AM_ValueToString::ValueString out;
     AM_ValueToString::HertzConverter().convertFloat(out, hz, static_cast<std::uint32_t>(option));
     return out;
@@ -295,14 +297,14 @@ std::uint64_t AM_Lfo::now(const AM_ProcessRecord* record) const
 void AM_Lfo::report(bool high, std::int32_t voice)
 {
     const Settings* s = settings();
-    const bool single = s && s->restartMode == kRestartSingle;
+    const bool single = s && AM_SharedCell::load(s->restartMode) == kRestartSingle;
     notifyBoss(0, high ? kMsg_GateOn : kMsg_GateOff, single ? -1 : voice, nullptr);
 }
 
 void AM_Lfo::setGateOutput(bool high, std::int32_t voice, bool force)
 {
     const Settings* s = settings();
-    const bool single = s && s->restartMode == kRestartSingle;
+    const bool single = s && AM_SharedCell::load(s->restartMode) == kRestartSingle;
     VoiceState* holder = voiceState(single ? 0 : voice);
     if (!holder) return;
     if (high == holder->gateOut && !force) return;
@@ -337,7 +339,7 @@ void AM_Lfo::receiveGateFields(std::int32_t& voice, std::int32_t& kind, float&, 
     const Settings* s = settings();
     if (!v || !s) return;
     const std::uint64_t t = now(record);
-    switch (s->restartMode)
+    switch (AM_SharedCell::load(s->restartMode))
     {
     case kRestartSync:
         v->resyncPending = 1;
@@ -386,9 +388,10 @@ void AM_Lfo::kernel(std::int32_t* sliceStart, std::int32_t* sliceLength, Circuit
 
 void AM_Lfo::render(std::int32_t first, std::int32_t count, CircuitModule* entry, AM_ProcessRecord* record)
 {
-    const auto* s = static_cast<const Settings*>(entry->parameters);
-    if (!s || !record->modSourceBuffer || s->outputRow < 0 || s->outputRow >= record->modSourceValueCount)
-        return;
+    if (!entry->parameters) return;
+    const Settings settings = AM_SharedCell::snapshot(*static_cast<const Settings*>(entry->parameters));
+    const Settings* s = &settings;
+    if (!record->modSourceBuffer || s->outputRow < 0 || s->outputRow >= record->modSourceValueCount) return;
     float* out = record->modSourceBuffer + 16 * s->outputRow;
     const std::int32_t voice = entry->voice;
     const bool single = s->restartMode == kRestartSingle;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
+#include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
@@ -355,8 +356,9 @@ void AM_MainLoopCircuit::processKernel(std::int32_t* sliceStart, std::int32_t* s
         }
         if (e.fading)
             circuit->runCrossfade(sliceStart, sliceLength, &e, record);
-        else if ((e.flags & kEntryActive) != 0 && e.kernel)
-            e.kernel(sliceStart, sliceLength, &e, record);
+        else if (const AM_ProcessKernel kernel = AM_SharedCell::load(e.kernel);
+                 (e.flags & kEntryActive) != 0 && kernel)
+            kernel(sliceStart, sliceLength, &e, record);
         if (e.module) collectModSources(e.module, start, length, record);
     }
     undoRoutes(b->circuitIndex, record);

@@ -431,18 +431,18 @@ void AM_ParaMan::setParamOwned(std::int32_t id, float value, float extra, bool i
     {
         ramp.remaining = 0;
         ramp.step = 0.0f;
-        sharedStore(ramp.target, value);
-        sharedStore(values[id], value);
+        AM_SharedCell::store(ramp.target, value);
+        AM_SharedCell::store(values[id], value);
     }
     const bool wasRunning = inList && ramp.remaining > 0;
 
     std::int32_t length = immediate ? 1 : kRampSteps;
     float factor = immediate ? 1.0f : 1.0f / static_cast<float>(kRampSteps);
-    if (immediate) sharedStore(values[id], value);
+    if (immediate) AM_SharedCell::store(values[id], value);
 
-    const bool sameTarget = sharedLoad(ramp.target) == value;
-    sharedStore(ramp.target, value);
-    float difference = value - sharedLoad(values[id]);
+    const bool sameTarget = AM_SharedCell::load(ramp.target) == value;
+    AM_SharedCell::store(ramp.target, value);
+    float difference = value - AM_SharedCell::load(values[id]);
     if (difference == 0.0f && !inList)
     {
         *changeFlag = 1;
@@ -473,8 +473,8 @@ void AM_ParaMan::setParamOwned(std::int32_t id, float value, float extra, bool i
     {
         ramp.remaining = 0;
         ramp.step = 0.0f;
-        sharedStore(values[id], value);
-        if (cells[id]) sharedStore(*static_cast<float*>(cells[id]), value);
+        AM_SharedCell::store(values[id], value);
+        if (cells[id]) AM_SharedCell::store(*static_cast<float*>(cells[id]), value);
         plainSet(id, info, value, extra, false);
         return;
     }
@@ -488,15 +488,15 @@ void AM_ParaMan::plainSet(std::int32_t id, AM_ParamInfo& info, float value, floa
     const std::uint32_t kind = info.kindLow();
     float plain = value;
     if (kind == kParamKind_Int || kind == kParamKind_ParamRef) plain = std::floor(value + 0.5f);
-    sharedStore(values[id], plain);
+    AM_SharedCell::store(values[id], plain);
     void* cell = cells[id];
     if (cell)
     {
         if (kind == kParamKind_Float)
-            sharedStore(*static_cast<float*>(cell), plain);
+            AM_SharedCell::store(*static_cast<float*>(cell), plain);
         else if (kind == kParamKind_Int || kind == kParamKind_ParamRef)
         {
-            sharedStore(*static_cast<std::int32_t*>(cell), static_cast<std::int32_t>(plain));
+            AM_SharedCell::store(*static_cast<std::int32_t*>(cell), static_cast<std::int32_t>(plain));
             if (info.flags & kParam_ModSourceSelector)
                 if (AM_AudioObject* m = moduleOf(info);
                     m && (m->isActive(m->getModuleIndex()) || m->hasFlags(0x20)))
@@ -518,7 +518,7 @@ void AM_ParaMan::callHook(std::int32_t id, AM_ParamInfo& info, float value, floa
         AM_ParameterUpdate change{info.localIndex, value, extra};
         m->parameterChanged(change);
         if (info.kindLow() == kParamKind_ParamRef && change.value != value)
-            sharedStore(values[id], change.value);
+            AM_SharedCell::store(values[id], change.value);
     }
     if (m && (info.flags & kParam_NotifyModule))
         m->notifyBoss(0, kMsg_ParameterBlockChanged, m->getModuleIndex(), m->getParameterBlock());
@@ -577,7 +577,7 @@ void AM_ParaMan::rampStep()
             const AM_ParamInfo& info = records[id];
             if (--ramp.remaining > 0)
             {
-                float v = sharedLoad(values[id]) + ramp.step;
+                float v = AM_SharedCell::load(values[id]) + ramp.step;
                 if (info.flags & kParam_WrapAround)
                 {
                     const float range = info.maxValue - info.minValue;
@@ -586,13 +586,13 @@ void AM_ParaMan::rampStep()
                     else if (v > info.maxValue)
                         v -= range;
                 }
-                sharedStore(values[id], v);
+                AM_SharedCell::store(values[id], v);
                 ++k;
             }
             else
             {
                 ramp.remaining = -1;
-                sharedStore(values[id], sharedLoad(ramp.target));
+                AM_SharedCell::store(values[id], AM_SharedCell::load(ramp.target));
                 activeList[k] = activeList[--(*activeCount)];
             }
             note(id);
@@ -606,10 +606,11 @@ void AM_ParaMan::rampStep()
         {
             const std::uint32_t kind = records[id].kindLow();
             if (kind == kParamKind_Int || kind == kParamKind_ParamRef)
-                sharedStore(*static_cast<std::int32_t*>(cell),
-                            static_cast<std::int32_t>(std::floor(sharedLoad(values[id]) + 0.5f)));
+                AM_SharedCell::store(
+                    *static_cast<std::int32_t*>(cell),
+                    static_cast<std::int32_t>(std::floor(AM_SharedCell::load(values[id]) + 0.5f)));
             else
-                sharedStore(*static_cast<float*>(cell), sharedLoad(values[id]));
+                AM_SharedCell::store(*static_cast<float*>(cell), AM_SharedCell::load(values[id]));
         }
     }
 
@@ -617,7 +618,7 @@ void AM_ParaMan::rampStep()
     std::int32_t offsetCount = 0;
     for (std::int32_t a = 0; a < numAxesFound && a < numXYAxes; ++a)
     {
-        const float v = sharedLoad(values[axisList[a]]);
+        const float v = AM_SharedCell::load(values[axisList[a]]);
         for (std::int32_t s = 0; s < targetsPerAxis; ++s)
         {
             XYCell& c = xyCells[a * targetsPerAxis + s];
@@ -627,10 +628,10 @@ void AM_ParaMan::rampStep()
             auto* cell = static_cast<float*>(cells[c.target]);
             if (!cell) continue;
             if (changeMarker[c.target] == 2)
-                sharedStore(*cell, sharedLoad(*cell) + offset);
+                AM_SharedCell::store(*cell, AM_SharedCell::load(*cell) + offset);
             else
             {
-                sharedStore(*cell, sharedLoad(values[c.target]) + offset);
+                AM_SharedCell::store(*cell, AM_SharedCell::load(values[c.target]) + offset);
                 changeMarker[c.target] = 2;
                 offsetTargets[offsetCount++] = c.target;
             }
@@ -643,8 +644,8 @@ void AM_ParaMan::rampStep()
         auto* cell = static_cast<float*>(cells[t]);
         const float lo = records[t].minValue;
         const float hi = records[t].maxValue;
-        const float sum = sharedLoad(*cell);
-        sharedStore(*cell, (std::fabs(sum - lo) + hi + lo - std::fabs(sum - hi)) * 0.5f);
+        const float sum = AM_SharedCell::load(*cell);
+        AM_SharedCell::store(*cell, (std::fabs(sum - lo) + hi + lo - std::fabs(sum - hi)) * 0.5f);
         changeMarker[t] = 0;
     }
     releaseRamps();
@@ -671,7 +672,7 @@ void AM_ParaMan::setXYTarget(std::int32_t axis, std::int32_t slot, std::int32_t 
     *changeFlag = 1;
     const std::int32_t axisId = axisList[axis];
     const float axisValue =
-        sharedLoad(rampIndex[axisId] >= 0 ? ramps[rampIndex[axisId]].target : values[axisId]);
+        AM_SharedCell::load(rampIndex[axisId] >= 0 ? ramps[rampIndex[axisId]].target : values[axisId]);
     const std::int32_t base = parameterOffset + numXYAxes + 3 * (axis * targetsPerAxis + slot);
     if (target != -2)
     {
@@ -720,13 +721,13 @@ void AM_ParaMan::restoreModulationCells()
             AM_STD::logPrintf("ALERT! Metaparam has nullptr %d: %s", id, records[id].longName);
             continue;
         }
-        const float current = sharedLoad(*cell);
-        const float plain = sharedLoad(values[id]);
+        const float current = AM_SharedCell::load(*cell);
+        const float plain = AM_SharedCell::load(values[id]);
         if (current != plain)
         {
             AM_STD::logPrintf("Updating %s %f -> %f", records[id].longName, static_cast<double>(current),
                               static_cast<double>(plain));
-            sharedStore(*cell, plain);
+            AM_SharedCell::store(*cell, plain);
         }
     }
 }
@@ -745,11 +746,12 @@ float AM_ParaMan::getParamValue(std::int32_t index, bool hostIndexGiven)
     const AM_ParamInfo& info = records[index];
     const std::uint32_t kind = info.kindLow();
     if ((info.flags & kParam_Smoothed) && rampIndex[index] >= 0)
-        return sharedLoad(ramps[rampIndex[index]].target);
-    if (kind == kParamKind_Meter && cells[index]) return sharedLoad(*static_cast<const float*>(cells[index]));
+        return AM_SharedCell::load(ramps[rampIndex[index]].target);
+    if (kind == kParamKind_Meter && cells[index])
+        return AM_SharedCell::load(*static_cast<const float*>(cells[index]));
     if (kind == kParamKind_Int && cells[index])
-        return static_cast<float>(sharedLoad(*static_cast<const std::int32_t*>(cells[index])));
-    return sharedLoad(values[index]);
+        return static_cast<float>(AM_SharedCell::load(*static_cast<const std::int32_t*>(cells[index])));
+    return AM_SharedCell::load(values[index]);
 }
 
 void* AM_ParaMan::getParamCell(std::int32_t id)
@@ -1276,8 +1278,8 @@ void AM_ParaMan::setupParameters()
             if (const AudioPrefEnum* v = prefs->findPreference(kControllerKeys[k]))
             {
                 info->defaultValue = static_cast<float>(v->number);
-                *controllerCells[k] = v->number;
-                values[info->ParamID] = static_cast<float>(v->number);
+                AM_SharedCell::store(*controllerCells[k], static_cast<std::int32_t>(v->number));
+                AM_SharedCell::store(values[info->ParamID], static_cast<float>(v->number));
             }
     }
     buildMeterList();
@@ -1295,12 +1297,12 @@ std::int32_t AM_ParaMan::coreLocal(std::int32_t core) const
 
 std::uint8_t AM_ParaMan::getUsageCounter(std::int32_t source) const
 {
-    return source >= 1 && source <= kUsageSources ? usage[source] : 0;
+    return source >= 1 && source <= kUsageSources ? AM_SharedCell::load(usage[source]) : 0;
 }
 
 void AM_ParaMan::setSourceCounter(std::int32_t source, std::uint8_t count, bool bit)
 {
-    usage[source] = count;
+    AM_SharedCell::store(usage[source], count);
     std::uint32_t* word = nullptr;
     std::int32_t b = 0;
     if (source >= 1 && source <= 23)
@@ -1315,14 +1317,15 @@ void AM_ParaMan::setSourceCounter(std::int32_t source, std::uint8_t count, bool 
     }
     if (word)
     {
-        if (bit)
-            *word |= 1u << b;
-        else
-            *word &= ~(1u << b);
+        const std::uint32_t was = AM_SharedCell::load(*word);
+        AM_SharedCell::store(*word, bit ? was | (1u << b) : was & ~(1u << b));
     }
+    // The render reads the usage words from the core cells.
     if (AM_CoreProcessCells* proc = paraEngine ? paraEngine->getCoreProcessCells() : nullptr)
         for (std::int32_t w = 0; w < 2; ++w)
-            proc->modUsage[w] = std::bit_cast<float>(0x3F800000u | (usageBits[w] & 0x7FFFFFu));
+            AM_SharedCell::store(
+                proc->modUsage[w],
+                std::bit_cast<float>(0x3F800000u | (AM_SharedCell::load(usageBits[w]) & 0x7FFFFFu)));
 }
 
 void AM_ParaMan::markSourceUsed(std::int32_t source)
@@ -1334,7 +1337,7 @@ void AM_ParaMan::markSourceUsed(std::int32_t source)
 void AM_ParaMan::countSourceUse(std::int32_t source, bool add)
 {
     if (source < 1 || source > kUsageSources) return;
-    const std::uint8_t old = usage[source];
+    const std::uint8_t old = AM_SharedCell::load(usage[source]);
     if (old == 255)
         setSourceCounter(source, 255, true);
     else if (add)
@@ -1348,9 +1351,13 @@ void AM_ParaMan::countSourceUse(std::int32_t source, bool add)
 void AM_ParaMan::updateSourceUsage(bool reset)
 {
     if (!records) return;
-    usageBits[0] = usageBits[1] = 0;
+    // Selector sets run this on the editor and the audio thread; every word it shares is an
+    // atomic access.
+    AM_SharedCell::store(usageBits[0], 0u);
+    AM_SharedCell::store(usageBits[1], 0u);
+    std::uint8_t counts[kUsageSources + 1] = {};
     for (std::int32_t s = 1; s <= kUsageSources; ++s)
-        usage[s] = usage[s] == 255 ? 255 : 0;
+        counts[s] = AM_SharedCell::load(usage[s]) == 255 ? 255 : 0;
     std::int32_t lastModule = -0x7FFFFFFF;
     bool running = false;
     for (std::int32_t id = 0; id < numParams; ++id)
@@ -1365,7 +1372,7 @@ void AM_ParaMan::updateSourceUsage(bool reset)
         }
         auto* cell = static_cast<std::int32_t*>(cells[id]);
         if (!cell) continue;
-        std::int32_t v = *cell;
+        std::int32_t v = AM_SharedCell::load(*cell);
         if (v == 0) continue;
         if (running)
         {
@@ -1373,17 +1380,17 @@ void AM_ParaMan::updateSourceUsage(bool reset)
                 v = v >= 0 && v < static_cast<std::int32_t>(vcaSourceIndex.size())
                         ? vcaSourceIndex[static_cast<std::size_t>(v)]
                         : 0;
-            if (v >= 1 && v <= kUsageSources && usage[v] != 255)
-                usage[v] = static_cast<std::uint8_t>(std::min(usage[v] + 1, 254));
+            if (v >= 1 && v <= kUsageSources && counts[v] != 255)
+                counts[v] = static_cast<std::uint8_t>(std::min(counts[v] + 1, 254));
         }
         else if (reset)
         {
-            values[id] = info.defaultValue;
-            *cell = static_cast<std::int32_t>(std::floor(info.defaultValue + 0.5f));
+            AM_SharedCell::store(values[id], info.defaultValue);
+            AM_SharedCell::store(*cell, static_cast<std::int32_t>(std::floor(info.defaultValue + 0.5f)));
         }
     }
     for (std::int32_t s = 1; s <= kUsageSources; ++s)
-        setSourceCounter(s, usage[s], usage[s] != 0);
+        setSourceCounter(s, counts[s], counts[s] != 0);
 }
 
 bool AM_ParaMan::sourceNamesMatch(const char* stored, const char* current)

@@ -30,7 +30,7 @@
 // ------------------------------
 // setParam runs without a lock on the audio thread and on the main thread. Plain values,
 // cells and ramp targets are single 32-bit words that the manager reads and writes with
-// relaxed atomic accesses on their plain storage (sharedLoad / sharedStore). Only the
+// relaxed atomic accesses on their plain storage (AM_SharedCell.h). Only the
 // ramp records and the active-ramp list are structures that two threads must not edit at
 // once; they have one owner at a time, taken with a compare-and-swap of `rampOwner`
 // (free / audio / main):
@@ -63,6 +63,7 @@
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_IParaManEngine.h"
 #include "DovuvUzuzuzuFrame/AM_ScriptParamAccess.h"
+#include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "ObjectLibrary/AM_Name32.h"
 
 class CustomParamTable;
@@ -396,21 +397,6 @@ public:
     float axisCells[8] = {};
 
 private:
-    // Words one thread writes while another reads them: the plain values, the cells in the
-    // modules and the ramp targets. The storage stays plain floats and ints (the shared
-    // block is copied whole and modules own their cells); the accesses are atomic.
-    template <class T>
-    static T sharedLoad(const T& word)
-    {
-        static_assert(std::atomic_ref<T>::is_always_lock_free);
-        return std::atomic_ref<T>(const_cast<T&>(word)).load(std::memory_order_relaxed);
-    }
-    template <class T>
-    static void sharedStore(T& word, T value)
-    {
-        std::atomic_ref<T>(word).store(value, std::memory_order_relaxed);
-    }
-
     struct HandOver
     {
         std::int32_t id;

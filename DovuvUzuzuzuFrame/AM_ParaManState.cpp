@@ -81,7 +81,7 @@ const std::uint8_t* AM_ParaMan::getStateSnapshot(std::int32_t* outLength)
             kind == kParamKind_ParamRef)
         {
             if (room <= 4) continue;
-            const float v = kind == kParamKind_Int ? sharedLoad(values[id]) : getParamValue(id);
+            const float v = kind == kParamKind_Int ? AM_SharedCell::load(values[id]) : getParamValue(id);
             put16(snapshot + position, 4);
             put16(snapshot + position + 2, static_cast<std::uint32_t>(id));
             std::memcpy(snapshot + position + 4, &v, 4);
@@ -227,7 +227,7 @@ void AM_ParaMan::meterTick(std::int32_t samples)
     for (std::size_t k = 0; k < meterIds.size(); ++k)
     {
         const std::int32_t id = meterIds[k];
-        const float v = cells[id] ? *static_cast<const float*>(cells[id]) : values[id];
+        const float v = AM_SharedCell::load(cells[id] ? *static_cast<const float*>(cells[id]) : values[id]);
         if (v != meterLast[k] || std::isnan(v))
         {
             if (listener) listener->parameterChanged(id, v);

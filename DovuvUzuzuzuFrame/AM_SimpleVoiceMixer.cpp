@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "ObjectLibrary/AM_Name32.h"
 
 namespace
@@ -171,13 +172,13 @@ void AM_SimpleVoiceMixer::parameterChanged(AM_ParameterUpdate& change)
     switch (change.localIndex)
     {
     case 2:
-        b->gate = nearest(change.value);
+        AM_SharedCell::store(b->gate, nearest(change.value));
         break;
     case 3:
-        b->vca = nearest(change.value);
+        AM_SharedCell::store(b->vca, nearest(change.value));
         break;
     case 4:
-        b->modSource = nearest(change.value);
+        AM_SharedCell::store(b->modSource, nearest(change.value));
         break;
     default:
         break;
@@ -323,11 +324,14 @@ void AM_SimpleVoiceMixer::render(std::int32_t* sliceStart, std::int32_t* sliceLe
                                  AM_ProcessRecord* record)
 {
     auto* self = static_cast<AM_SimpleVoiceMixer*>(entry->module);
-    const auto* p = static_cast<const ParameterBlock*>(entry->parameters);
+    if (!entry->parameters) return;
+    const ParameterBlock settings =
+        AM_SharedCell::snapshot(*static_cast<const ParameterBlock*>(entry->parameters));
+    const ParameterBlock* p = &settings;
     auto* st = static_cast<VoiceState*>(entry->state);
     const std::int32_t s = std::clamp(*sliceStart, 0, 3);
     const std::int32_t n = std::clamp(*sliceLength, 0, 4 - s);
-    if (!self || !p || !st || !record || !record->scratch || n == 0) return;
+    if (!self || !st || !record || !record->scratch || n == 0) return;
     const std::int32_t voice = entry->voice;
     const std::int32_t groups = 4 * n;
     const float perSample = 1.0f / static_cast<float>(16 * n);
@@ -362,7 +366,7 @@ void AM_SimpleVoiceMixer::render(std::int32_t* sliceStart, std::int32_t* sliceLe
 
     if (st->starting)
     {
-        entry->flags &= ~kSilentFlag;
+        AM_SharedCell::store(entry->flags, entry->flags & ~kSilentFlag);
         st->gainLeft = st->gainRight = st->level = 0.0f;
         st->fadeCount = 0;
         st->attack = 0.0f;
@@ -379,7 +383,7 @@ void AM_SimpleVoiceMixer::render(std::int32_t* sliceStart, std::int32_t* sliceLe
     if (p->inputShift != 0)
     {
         silenceTest = (entry->flags & kSilentFlag) != 0;
-        entry->flags &= ~kSilentFlag;
+        AM_SharedCell::store(entry->flags, entry->flags & ~kSilentFlag);
     }
 
     const std::int32_t inputChannel = entry->inputOffset + p->inputShift;
@@ -391,7 +395,7 @@ void AM_SimpleVoiceMixer::render(std::int32_t* sliceStart, std::int32_t* sliceLe
     if (st->fadeCount != 0)
     {
         st->fadeCount -= n;
-        if (st->fadeCount <= 0) entry->flags |= kSilentFlag;
+        if (st->fadeCount <= 0) AM_SharedCell::store(entry->flags, entry->flags | kSilentFlag);
         const float step =
             (std::max(0.0f, st->fade - static_cast<float>(n) / kStolenFadeSubBlocks) - st->fade) /
             static_cast<float>(groups);
@@ -406,14 +410,15 @@ void AM_SimpleVoiceMixer::render(std::int32_t* sliceStart, std::int32_t* sliceLe
     {
         if (self->envelopeActive)
         {
-            if (self->envelopeActive[voice & 31] == 0) entry->flags |= kSilentFlag;
+            if (self->envelopeActive[voice & 31] == 0)
+                AM_SharedCell::store(entry->flags, entry->flags | kSilentFlag);
         }
         else if (self->releasedVoice[voice & 31])
         {
             bool silent = true;
             for (std::int32_t g = 0; g < groups && silent; ++g)
                 silent = env[g] == 0.0f;
-            if (silent) entry->flags |= kSilentFlag;
+            if (silent) AM_SharedCell::store(entry->flags, entry->flags | kSilentFlag);
         }
     }
 

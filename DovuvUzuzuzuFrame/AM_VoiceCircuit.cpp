@@ -5,6 +5,7 @@
 
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "DovuvUzuzuzuFrame/AM_TuningClient.h"
 #include "ObjectLibrary/AM_Alloc.h"
 #include "ObjectLibrary/AM_RealtimeLog.h"
@@ -533,7 +534,8 @@ bool AM_VoiceCircuit::runVoiceModules(voiceData& v, std::int32_t start, std::int
         auto* base = static_cast<std::uint8_t*>(m->getStateMemory(0));
         e.state = base ? base + static_cast<std::ptrdiff_t>(v.index) * (m->copyStride & ~3) : nullptr;
         e.voice = static_cast<std::uint8_t>(v.index);
-        e.flags = (e.flags & ~kEndedFlag) | endedFlags[v.index][index] | (ended ? kEndedFlag : 0u);
+        AM_SharedCell::store(e.flags, (e.flags & ~kEndedFlag) | endedFlags[v.index][index] |
+                                          (ended ? kEndedFlag : 0u));
         runModule(this, &s, &n, &e, r);
         endedFlags[v.index][index] = e.flags & kEndedFlag;
         ended = ended || (e.flags & kEndedFlag) != 0;

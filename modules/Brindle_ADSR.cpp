@@ -10,6 +10,7 @@
 
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
@@ -361,9 +362,11 @@ void Brindle_ADSR::receiveGateFields(std::int32_t& voice, std::int32_t& kind, fl
 
 void Brindle_ADSR::handleGateEvent(std::int32_t voice, std::int32_t action, const float* velocityPointer)
 {
-    EnvelopeParams* p = params();
+    EnvelopeParams* live = params();
     EnvelopeVoice* v = voiceState(voice);
-    if (!p || !v) return;
+    if (!live || !v) return;
+    const EnvelopeParams settings = AM_SharedCell::snapshot(*live);
+    const EnvelopeParams* p = &settings;
     const float velocity = velocityPointer ? *velocityPointer : 0.0f;
     if (action == 2 || action == 4) return;
     if (action != 0 && action != 1 && action != 3)
@@ -417,7 +420,7 @@ void Brindle_ADSR::handleGateEvent(std::int32_t voice, std::int32_t action, cons
         }
         else if (p->singleArm != 0)
         {
-            p->singleArm = 0;
+            AM_SharedCell::store(live->singleArm, 0);
             if (action == 1)
             {
                 v->noteVelocity = velocity;
@@ -473,7 +476,7 @@ std::int32_t Brindle_ADSR::receiveMessage(AM_Object* sender, std::uint32_t messa
     EnvelopeParams* p = params();
     if (message == kMsgFirstKey || message == kMsgLastKeyReleased)
     {
-        if (p) p->singleArm = message == kMsgFirstKey ? 1 : 2;
+        if (p) AM_SharedCell::store(p->singleArm, message == kMsgFirstKey ? 1 : 2);
         return 0;
     }
     if (message != kMsgGateOn && message != kMsgGateOff)
@@ -575,7 +578,7 @@ void Brindle_ADSR::updateMeters(const EnvelopeVoice& v, const EnvelopeParams& p,
 void Brindle_ADSR::render(std::int32_t groupOffset, std::int32_t groupCount, CircuitModule* entry,
                           AM_ProcessRecord* record)
 {
-    EnvelopeParams& P = *static_cast<EnvelopeParams*>(entry->parameters);
+    const EnvelopeParams P = AM_SharedCell::snapshot(*static_cast<const EnvelopeParams*>(entry->parameters));
     EnvelopeVoice* V = static_cast<EnvelopeVoice*>(entry->state);
     if (!record->modSourceBuffer || P.ownRow < 0 || P.ownRow >= record->modSourceValueCount) return;
     float* out = record->modSourceBuffer + 16 * P.ownRow + groupOffset * 4;
@@ -822,22 +825,22 @@ void SarvoPro_Brindle_ADSR::applyTimescaleSource()
 {
     Params* p = productParams();
     if (!p) return;
-    p->base.rateMod2 = -p->base.rateMod;
-    switch (p->timescaleSource)
+    // Parameter hooks run on the editor thread while the render reads these cells.
+    AM_SharedCell::store(p->base.rateMod2, -AM_SharedCell::load(p->base.rateMod));
+    std::int32_t first = velocitySourceIndex, second = 0;
+    switch (AM_SharedCell::load(p->timescaleSource))
     {
     case 1:
-        p->base.rateModSource = keyFollowSourceIndex;
-        p->base.rateMod2Source = 0;
+        first = keyFollowSourceIndex;
         break;
     case 2:
-        p->base.rateModSource = velocitySourceIndex;
-        p->base.rateMod2Source = keyFollowSourceIndex;
+        second = keyFollowSourceIndex;
         break;
     default:
-        p->base.rateModSource = velocitySourceIndex;
-        p->base.rateMod2Source = 0;
         break;
     }
+    AM_SharedCell::store(p->base.rateModSource, first);
+    AM_SharedCell::store(p->base.rateMod2Source, second);
 }
 
 void SarvoPro_Brindle_ADSR::parameterChanged(AM_ParameterUpdate& change)
@@ -845,14 +848,14 @@ void SarvoPro_Brindle_ADSR::parameterChanged(AM_ParameterUpdate& change)
     Params* p = productParams();
     if (p && change.localIndex == kTimescale)
     {
-        p->base.rateMod = change.value;
-        p->base.rateMod2 = -change.value;
+        AM_SharedCell::store(p->base.rateMod, change.value);
+        AM_SharedCell::store(p->base.rateMod2, -change.value);
     }
     else if (p && change.localIndex == kTsSrc)
     {
         const float limited = std::clamp(change.value, 0.0f, 2.0f);
         change.value = limited;
-        p->timescaleSource = static_cast<std::int32_t>(limited);
+        AM_SharedCell::store(p->timescaleSource, static_cast<std::int32_t>(limited));
         applyTimescaleSource();
     }
     Brindle_ADSR::parameterChanged(change);

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "modules/SarvoPro_EffectLifeCycle.h"
 
@@ -220,8 +221,9 @@ void Lumen_Chorus::kernel(std::int32_t* sliceStart, std::int32_t* sliceLength, C
 {
     if (!entry || !entry->state || !entry->parameters || !record || !record->scratch) return;
     const SarvoPro_EffectSlice io = SarvoPro_Effects::sliceOf(*record, *entry, *sliceStart);
-    processSlice(T, *static_cast<State*>(entry->state), *static_cast<const Parameters*>(entry->parameters),
-                 *sliceLength, io);
+    processSlice(T, *static_cast<State*>(entry->state),
+                 AM_SharedCell::snapshot(*static_cast<const Parameters*>(entry->parameters)), *sliceLength,
+                 io);
 }
 
 void Lumen_Chorus::processSlice(Type type, State& s, const Parameters& p, std::int32_t n,

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "modules/SarvoPro_EffectLifeCycle.h"
 
 namespace
@@ -258,8 +259,9 @@ void Lumen_Plate::kernel(std::int32_t* sliceStart, std::int32_t* sliceLength, Ci
 {
     if (!entry || !entry->state || !entry->parameters || !record || !record->scratch) return;
     const SarvoPro_EffectSlice io = SarvoPro_Effects::sliceOf(*record, *entry, *sliceStart);
-    processSlice(*static_cast<State*>(entry->state), *static_cast<const Parameters*>(entry->parameters),
-                 *sliceLength, io);
+    processSlice(*static_cast<State*>(entry->state),
+                 AM_SharedCell::snapshot(*static_cast<const Parameters*>(entry->parameters)), *sliceLength,
+                 io);
 }
 
 void Lumen_Plate::processSlice(State& s, const Parameters& p, std::int32_t n, const SarvoPro_EffectSlice& io)
@@ -458,8 +460,11 @@ void SarvoPro_Lumen_Plate::parameterChanged(AM_ParameterUpdate& change)
     if (change.localIndex != 5 || !parameterBlock) return;
     change.value = std::clamp(change.value, 0.0f, 100.0f);
     auto& p = *reinterpret_cast<Parameters*>(parameterBlock);
-    mixLevels(change.value, p.dry, p.wet);
-    p.mix = change.value;
+    float dry = 0.0f, wet = 0.0f;
+    mixLevels(change.value, dry, wet);
+    AM_SharedCell::store(p.dry, dry);
+    AM_SharedCell::store(p.wet, wet);
+    AM_SharedCell::store(p.mix, change.value);
 }
 
 std::vector<std::string> SarvoPro_Lumen_Plate::getParameterShortNames()
@@ -475,6 +480,10 @@ AM_ProcessKernel SarvoPro_Lumen_Plate::getProcessFunction(AM_ProcessRecord*)
 void SarvoPro_Lumen_Plate::productKernel(std::int32_t* sliceStart, std::int32_t* sliceLength,
                                          CircuitModule* entry, AM_ProcessRecord* record)
 {
-    if (entry && entry->parameters) applyMix(*static_cast<Parameters*>(entry->parameters));
-    kernel(sliceStart, sliceLength, entry, record);
+    if (!entry || !entry->state || !entry->parameters || !record || !record->scratch) return;
+    // The levels follow the mix in the slice's own copy: the editor writes the block itself.
+    Parameters p = AM_SharedCell::snapshot(*static_cast<const Parameters*>(entry->parameters));
+    applyMix(p);
+    processSlice(*static_cast<State*>(entry->state), p, *sliceLength,
+                 SarvoPro_Effects::sliceOf(*record, *entry, *sliceStart));
 }

@@ -5,6 +5,7 @@
 
 #include "DovuvUzuzuzuFrame/AM_ModMatrix.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/SarvoPro_MixerFilterRingmodImpl.h"
 #include "modules/SvfMath.h"
@@ -165,7 +166,8 @@ void SarvoPro_MixerFilterRingmodVoice::process(std::int32_t* sliceStart, std::in
         io.envelopeSource[1] = module->envelopeSource[1];
     }
     io.sampleRate = record->sampleRate;
-    render(*static_cast<const Data*>(entry->parameters), *sliceStart, *sliceLength, io);
+    render(AM_SharedCell::snapshot(*static_cast<const Data*>(entry->parameters)), *sliceStart, *sliceLength,
+           io);
 }
 
 void SarvoPro_MixerFilterRingmodVoice::setupRate(float fs)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "modules/SarvoPro_NoiseImpl.h"
 
 namespace
@@ -146,7 +147,8 @@ void SarvoPro_Noise_Voice::process(std::int32_t* sliceStart, std::int32_t* slice
     if (!module || !bind || !entry) return;
     const void* block = entry->parameters ? entry->parameters : module->parameterBlock;
     if (!block) return;
-    const auto& p = *static_cast<const SarvoPro_NoiseParameters*>(block);
+    const SarvoPro_NoiseParameters p =
+        AM_SharedCell::snapshot(*static_cast<const SarvoPro_NoiseParameters*>(block));
     SarvoPro_NoiseSlice io;
     if (!bind(record, entry, p.trigger, *sliceStart, io)) return;
     io.triggerIsGate = p.trigger == module->getGateSource();

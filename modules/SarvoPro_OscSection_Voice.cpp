@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/SarvoPro_OscSectionImpl.h"
 
@@ -225,7 +226,7 @@ void SarvoPro_OscSection_Voice::process(std::int32_t* sliceStart, std::int32_t* 
         if (module->listener && module->skipUnheard && entry)
             io.unheard = module->listener->claimUnheardChannels(entry->voice);
     }
-    render(*static_cast<const Data*>(block), *sliceStart, *sliceLength, io);
+    render(AM_SharedCell::snapshot(*static_cast<const Data*>(block)), *sliceStart, *sliceLength, io);
 }
 
 // --- rendering ------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "modules/SarvoPro_EffectLifeCycle.h"
 
@@ -236,7 +237,8 @@ void Tessel_Delay::kernel(std::int32_t* sliceStart, std::int32_t* sliceLength, C
         return;
     const SarvoPro_EffectSlice io = SarvoPro_Effects::sliceOf(*record, *entry, *sliceStart);
     processSlice(*static_cast<Tessel_Delay*>(entry->module), *static_cast<State*>(entry->state),
-                 *static_cast<const Parameters*>(entry->parameters), *sliceLength, io);
+                 AM_SharedCell::snapshot(*static_cast<const Parameters*>(entry->parameters)), *sliceLength,
+                 io);
 }
 
 void Tessel_Delay::processSlice(Tessel_Delay& module, State& s, const Parameters& p,
@@ -444,7 +446,7 @@ void SarvoPro_Tessel_Delay::parameterChanged(AM_ParameterUpdate& change)
     else if (change.localIndex == 13)
     {
         change.value = clampf(change.value, 0.0f, 13.0f);
-        cells->midDelay = static_cast<std::int32_t>(change.value + 0.5f);
+        AM_SharedCell::store(cells->midDelay, static_cast<std::int32_t>(change.value + 0.5f));
     }
 }
 

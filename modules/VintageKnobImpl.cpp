@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "ObjectLibrary/AM_Name32.h"
 
 namespace
@@ -111,5 +112,5 @@ void VintageKnob_Voice::process(std::int32_t*, std::int32_t*, void*, AM_ProcessR
     const void* block = entry && entry->parameters ? entry->parameters
                         : owner                    ? owner->getParameterBlock()
                                                    : nullptr;
-    if (block) compute(*static_cast<const VintageKnobParameters*>(block));
+    if (block) compute(AM_SharedCell::snapshot(*static_cast<const VintageKnobParameters*>(block)));
 }

@@ -4,7 +4,9 @@
 #include <thread>
 
 #include "AM_AllocationCounter.h"
+#include "AM_AudioManTestEngine.h"
 #include "AM_ParaManTestEngine.h"
+#include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 
 namespace
 {
@@ -122,6 +124,55 @@ TEST(ParaManThreads, PlainSetsOnBothThreadsWhileValuesAreReadKeepWholeValues)
     pm.setParam(plain, 42.0f, 0.0f, false);
     EXPECT_EQ(rig.osc->cellFloat(plainLocal), 42.0f);
     EXPECT_EQ(pm.getParamValue(plain), 42.0f);
+}
+
+// The engine renders on its own thread while the editor sets parameters through the host
+// interface: every word both touch (cells, the source usage, the circuit's kernels, the
+// engine's scan countdown) must be an atomic access. ThreadSanitizer checks it.
+TEST(ParaManThreads, RendersWhileTheEditorSetsParametersShareOnlyAtomicWords)
+{
+    AM_EngineTables tables;
+    AM_TestEngine engine;
+    engine.engage();
+    AM_ProcessRecord* pr = engine.processRecord;
+    pr->sampleRate = 48000.0f;
+    std::vector<float> in(64, 0.0f), left(64), right(64);
+    pr->numSamples = 64;
+    pr->inputs[0] = pr->inputs[1] = in.data();
+    pr->outputs[0] = left.data();
+    pr->outputs[1] = right.data();
+    auto id = [&](const char* parameter)
+    {
+        const AM_ParamInfo* info = engine.findParameter("FLT", parameter);
+        return info ? info->ParamID : -1;
+    };
+    // A list, a source selector (its sets recount the sources in use) and a float.
+    const std::int32_t mode = id("Mode"), steps = id("Steps"), level = id("Level");
+    ASSERT_GE(std::min({mode, steps, level}), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            while (!stop.load())
+            {
+                engine.render();
+                blocks.fetch_add(1);
+            }
+        });
+    std::uint32_t y = 5;
+    for (int k = 0; k < 4000 || blocks.load() < 50; ++k)
+    {
+        y = y * 22695477u + 1u;
+        engine.setParameterValue(mode, static_cast<float>(1 + y % 3), false);
+        engine.setParameterValue(steps, static_cast<float>((y >> 8) % 10), false);
+        engine.setParameterValue(level, static_cast<float>((y >> 4) % 101) * 0.01f, false);
+    }
+    stop.store(true);
+    audio.join();
+    EXPECT_GE(blocks.load(), 50);
+    engine.setParameterValue(mode, 3.0f, false);
+    EXPECT_EQ(engine.getParameterValue(mode, false), 3.0f);
 }
 
 TEST(ParaManThreads, SetsAndRampStepsAllocateNothing)

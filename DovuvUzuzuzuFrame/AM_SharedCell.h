@@ -1,0 +1,63 @@
+#pragma once
+
+// Parameter cells are plain 32-bit words in the modules' parameter blocks and the manager's
+// value table. setParam writes them on the editor thread and on the audio thread, and the
+// render reads them while the other thread writes. Every such access goes through these
+// relaxed atomic accesses: they keep the storage and every record layout as they are, order
+// nothing, and compile to the same plain moves on the machines we build for. A module reads
+// its block once a slice through `snapshot` and renders from its own copy, so the per-sample
+// code stays plain.
+
+#include <atomic>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+namespace AM_SharedCell
+{
+template <class T>
+inline T load(const T& cell)
+{
+    static_assert(std::atomic_ref<T>::is_always_lock_free);
+    return std::atomic_ref<T>(const_cast<T&>(cell)).load(std::memory_order_relaxed);
+}
+
+template <class T>
+inline void store(T& cell, T value)
+{
+    static_assert(std::atomic_ref<T>::is_always_lock_free);
+    std::atomic_ref<T>(cell).store(value, std::memory_order_relaxed);
+}
+
+// Copies a block of cells word by word; each word is read whole, the block is not read as
+// one. Both ends are word-aligned; a tail shorter than a word is read byte by byte.
+inline void copyBlock(void* to, const void* from, std::size_t bytes)
+{
+    // The words alias the floats and ints of the block.
+    using Word = std::uint32_t __attribute__((may_alias));
+    using Byte = std::uint8_t __attribute__((may_alias));
+    auto* out = static_cast<Word*>(to);
+    const auto* in = static_cast<const Word*>(from);
+    const std::size_t words = bytes / sizeof(Word);
+    for (std::size_t k = 0; k < words; ++k)
+        out[k] = __atomic_load_n(in + k, __ATOMIC_RELAXED);
+    auto* outTail = reinterpret_cast<Byte*>(out + words);
+    const auto* inTail = reinterpret_cast<const Byte*>(in + words);
+    for (std::size_t k = 0; k < bytes % sizeof(Word); ++k)
+        outTail[k] = __atomic_load_n(inTail + k, __ATOMIC_RELAXED);
+}
+
+// A slice's own copy of a module's parameter block.
+template <class Block>
+inline Block snapshot(const Block& block)
+{
+    static_assert(std::is_trivially_copyable_v<Block> && sizeof(Block) % 4 == 0 && alignof(Block) >= 4);
+    struct Words
+    {
+        std::uint32_t w[sizeof(Block) / 4];
+    } words;
+    copyBlock(words.w, &block, sizeof words);
+    return std::bit_cast<Block>(words);
+}
+} // namespace AM_SharedCell
