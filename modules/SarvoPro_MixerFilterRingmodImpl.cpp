@@ -6,6 +6,7 @@
 
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 using SarvoPro_MixerFilterRingmod::Data;
@@ -300,7 +301,7 @@ const SarvoPro_MixerFilterRingmodImpl::Data& SarvoPro_MixerFilterRingmodImpl::cl
     const std::uint64_t key = record ? record->subBlockCount : viewKey + 1;
     if (key == viewKey) return view;
     viewKey = key;
-    view = *getData();
+    view = AM_SharedCell::snapshot(*getData()); // the editor writes the live cells meanwhile
     struct Cell
     {
         float* cell;
