@@ -10,6 +10,7 @@
 #include "ObjectLibrary/AM_STD_String.h"
 #include "platform/AM_ThreadName.h"
 #include "presets/library/AM_PresetFormat.h"
+#include "presets/library/AM_PresetParseDelegate.h"
 
 namespace AM_Presets
 {
@@ -729,9 +730,29 @@ void LibraryScan::logStatistics() const
                       parseTime.sum / count, parseTime.maximum, parseTime.sum, 100.0 * parseTime.sum / total);
 }
 
+void LibraryScan::readNativeMetaBlock(Database::Impl& library, std::string_view text, ScannedPresetFile& entry,
+                                      std::map<std::string, std::int32_t>& droppedTags)
+{
+    if (entry.format != 1) return;
+    ScannedPreset meta;
+    meta.fileName = AM_STD::wideToUtf8(entry.file);
+    meta.storedFolder = AM_STD::wideToUtf8(entry.storedFolder);
+    DroppedTagTally tally;
+    PresetParseDelegate delegate(library.database(), library.tagsDescription(), meta, tally);
+    AM_Parser::parseMeta(text, delegate);
+    entry.author = std::move(meta.author);
+    entry.description = std::move(meta.description);
+    entry.usage = std::move(meta.usage);
+    entry.bank = std::move(meta.bank);
+    entry.tagIDs = std::move(meta.tags);
+    for (const auto& [tag, count] : tally.snapshot())
+        droppedTags[tag] += count;
+}
+
 LibraryScan& installLibraryScan(Database::Impl& library)
 {
     auto scan = std::make_shared<LibraryScan>(library);
+    scan->parseMetaBlock = &LibraryScan::readNativeMetaBlock;
     library.hooks.startScanThread = [scan](Database::Impl&, bool verbose, std::int32_t result, bool slow)
     { scan->start(verbose, result, slow, LibraryScan::kReplaceAll); };
     library.hooks.stopScan = [scan](Database::Impl&) { scan->stop(); };

@@ -111,11 +111,17 @@ public:
     std::int64_t nextPresetID() const { return nextID; }
 
     ScanClock clock;
-    // The parse of one native preset's text into its entry; set by whoever provides the meta
-    // block reader. Without it entries keep empty texts and no tags.
+    // The parse of one native preset's text into its entry: readNativeMetaBlock once the scan
+    // is installed; tests put stand-ins here. Without one, entries keep empty texts and no tags.
     std::function<void(Database::Impl&, std::string_view text, ScannedPresetFile& entry,
                        std::map<std::string, std::int32_t>& droppedTags)>
         parseMetaBlock;
+    // Author, description, usage, bank and tags of a native preset from its meta block, its
+    // tags resolved through the library's tags database, then its tags description; tags no
+    // group holds are counted into droppedTags. Other kinds of file are left as they are. A
+    // block the reader refuses throws, and the scan logs it against the file.
+    static void readNativeMetaBlock(Database::Impl& library, std::string_view text, ScannedPresetFile& entry,
+                                    std::map<std::string, std::int32_t>& droppedTags);
 
 private:
     struct Statistic

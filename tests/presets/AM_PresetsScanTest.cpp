@@ -52,6 +52,7 @@ protected:
         for (int i = 0; i < 4; ++i)
             favourites->addTag({i, i ? "Favourite " + std::to_string(i) : "Junk", {}});
         impl().tagsDescription().groups.push_back(std::move(favourites));
+        installedReader = scan->parseMetaBlock;
         // Stand-in for the meta-block reader: one tag per native preset, by name.
         scan->parseMetaBlock =
             [](Database::Impl&, std::string_view text, AM_Presets::ScannedPresetFile& entry, auto&)
@@ -83,7 +84,31 @@ protected:
     fs::path root;
     std::unique_ptr<Database> library;
     LibraryScan* scan = nullptr;
+    decltype(LibraryScan::parseMetaBlock) installedReader;
 };
+
+TEST_F(Scan, TheInstalledReaderTakesTextsAndTagsFromNativeMetaBlocks)
+{
+    AM_Sqlite::exec(db(), "CREATE TABLE tagsDB.tagGroups(tagGroupID INTEGER PRIMARY KEY NOT NULL,name TEXT NOT NULL,"
+                          "mode INTEGER NOT NULL,parentID INTEGER,alt TEXT);"
+                          "CREATE TABLE tagsDB.tags(tagID INTEGER PRIMARY KEY NOT NULL,name TEXT NOT NULL,"
+                          "tagGroupID INTEGER NOT NULL,alt TEXT);"
+                          "INSERT INTO tagsDB.tagGroups VALUES(3,'Character',1,NULL,NULL);"
+                          "INSERT INTO tagsDB.tags VALUES(30000,'Bright',3,NULL),(30001,'Warm',3,NULL);");
+    writeFile(root / "m.kpz", "/*@Meta\nAuthor:\n'Bo'\nDescription:\n'Low'\nUsage:\n'Wheel'\nBank:\n'Factory'\n"
+                              "Character:\n'Warm, Fizzy'\n*/\n#AM=SarvoPro\n#cm=PCore\n");
+    // A meta block in a file of another kind is not the native reader's to take.
+    writeFile(root / "n.fxp", "CcnK/*@Meta\nAuthor:\n'Cy'\n*/");
+    scan->parseMetaBlock = installedReader;
+    TestLogCapture log;
+    ASSERT_TRUE(scan->scanLibrary(AM_Presets::kGlobalsCurrent, false, false, LibraryScan::kReplaceAll));
+    EXPECT_EQ(textColumn(db(), "SELECT name || '|' || ifnull(author, '') || '|' || ifnull(desc, '') || '|' || "
+                               "ifnull(use, '') || '|' || ifnull(bank, '') FROM presets "
+                               "WHERE name IN ('a', 'm', 'n') ORDER BY name;"),
+              (std::vector<std::string>{"a|Ann|||", "m|Bo|Low|Wheel|Factory", "n||||"}));
+    EXPECT_EQ(tagRows(), std::vector<std::string>{"m:30001"});
+    EXPECT_EQ(log.countContaining("Dropping tag 'Character:Fizzy' 1 times."), 1);
+}
 
 TEST_F(Scan, FixtureTreeGivesTheExpectedRowsTagsLogAndCache)
 {
