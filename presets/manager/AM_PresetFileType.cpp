@@ -187,4 +187,25 @@ TypeScanResult determinteTypeFromFile(const std::filesystem::path& path,
     }
 }
 
+void MetaDelegate::value(std::string_view key, std::string_view, std::string_view text,
+                         std::optional<std::string_view>, std::int32_t)
+{
+    if (key == kAuthor)
+        meta.author = text;
+    else if (key == kUsage)
+        meta.usage = text;
+    else if (key == kDescription)
+        meta.description = text;
+    else if (key == kBank)
+        meta.bank = text;
+}
+
+AM_Presets::PresetMetaData readMetaData(std::string_view text)
+{
+    AM_Presets::PresetMetaData meta;
+    MetaDelegate delegate(meta);
+    parseMeta(text, delegate);
+    return meta;
+}
+
 } // namespace AM_Parser

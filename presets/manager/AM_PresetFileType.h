@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "presets/library/AM_Parser.h"
+#include "presets/library/AM_PresetMetaData.h"
+
 // Tells what a file on disk is, for drags out of the editor, drops onto it and files that
 // appear in a library's roots: by its extension, and for preset files by the product and
 // module their header names. Header keys are read from a read-only mapping with plain byte
@@ -40,5 +43,31 @@ bool readHeaderKeys(const std::filesystem::path& path, std::string& module, std:
 // other products are not recognised.
 TypeScanResult determinteTypeFromFile(const std::filesystem::path& path,
                                       const std::optional<std::string>& expectedProduct);
+
+// Collects the four texts of a meta block (author, usage, description, bank) unchanged, as
+// the sound-set checks need them; tags and other keys are passed over, and a key given twice
+// keeps its last text.
+class MetaDelegate : public Delegate
+{
+public:
+    explicit MetaDelegate(AM_Presets::PresetMetaData& target) : meta(target) {}
+
+    void favourites(std::int32_t) override {}
+    void key(std::string_view) override {}
+    void category(std::string_view, std::string_view, std::optional<std::string_view>) override {}
+    void value(std::string_view key, std::string_view category, std::string_view text,
+               std::optional<std::string_view> alternative, std::int32_t headerKind) override;
+    bool end() override { return true; }
+    bool categoriesAreTags() override { return true; }
+    bool requiresMetaHeader() override { return true; }
+    void displaysGroups(bool) override {}
+
+private:
+    AM_Presets::PresetMetaData& meta;
+};
+
+// The four texts of a preset's meta block; a text without the opening marker gives four
+// empty texts. The tag map stays empty.
+AM_Presets::PresetMetaData readMetaData(std::string_view text);
 
 } // namespace AM_Parser

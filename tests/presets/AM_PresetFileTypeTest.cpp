@@ -222,6 +222,36 @@ TEST(HeaderValueTest, EndsAtTheNearerLineEnd)
     }
 }
 
+TEST(MetaDataTest, FourTextsUnchangedAndNothingWithoutTheMarker)
+{
+    struct Case
+    {
+        const char* text;
+        const char* author;
+        const char* usage;
+        const char* description;
+        const char* bank;
+    } cases[] = {
+        {"/*@Meta\nAuthor:\n'Ann'\nUsage:\n'Wheel'\nDescription:\n'Low'\nBank:\n'Pads'\n*/\n#AM=x\n", "Ann",
+         "Wheel", "Low", "Pads"},
+        // Old headers' texts are not converted here, a repeated key keeps its last text, and
+        // tags and unknown keys are passed over.
+        {"/*@meta\nAuthor:\n'Ren\xE9'\nAuthor:\n'Bo'\nCharacter:\n'Warm'\nMood:\n'x'\n*/", "Bo", "", "", ""},
+        {"/*@meta\nBank:\n'[no Bank]'\n*/", "", "", "", "[no Bank]"},
+        {"Author:\n'Ann'\n", "", "", "", ""},
+        {"", "", "", "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        const AM_Presets::PresetMetaData m = AM_Parser::readMetaData(c.text);
+        EXPECT_EQ(m.author, c.author) << c.text;
+        EXPECT_EQ(m.usage, c.usage) << c.text;
+        EXPECT_EQ(m.description, c.description) << c.text;
+        EXPECT_EQ(m.bank, c.bank) << c.text;
+        EXPECT_TRUE(m.tagsByGroup.empty());
+    }
+}
+
 TEST(PresetFormatTest, ExtensionsAndCodes)
 {
     struct Case
