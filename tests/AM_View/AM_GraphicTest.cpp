@@ -256,7 +256,9 @@ TEST(Graphic, FramesStaySortedAndNonGraphicsAreRefused)
 
     TestLogCapture log;
     PlainGraphic g(nullptr, 0);
-    g.add(new AM_Tree);
+    // A refused child stays the caller's.
+    AM_Tree notAGraphic;
+    g.add(&notAGraphic);
     EXPECT_EQ(g.getFirstChild(), nullptr);
     EXPECT_EQ(log.countContaining("TROUBLE in AM_Graphic::add!"), 1);
 }
