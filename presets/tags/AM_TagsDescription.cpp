@@ -241,18 +241,18 @@ std::string Description::getTagNamesText(const std::vector<std::int64_t>& tagIDs
     return text;
 }
 
-std::vector<std::int64_t> Description::findTags(const std::string& specification, Compare compare) const
+std::vector<std::int64_t> Description::findTags(const std::string& qualifiedName, Compare compare) const
 {
     const auto inGroup = [&](const TagGroup& g, const std::string& name) -> const Tag* {
         const Tag* t = g.findTagByName(name, compare);
         return t ? t : g.findTagByAltName(name, compare);
     };
     std::vector<std::string> parts;
-    for (std::size_t from = 0; from < specification.size();)
+    for (std::size_t from = 0; from < qualifiedName.size();)
     {
-        const std::size_t colon = specification.find(':', from);
-        parts.push_back(specification.substr(from, colon == std::string::npos ? std::string::npos : colon - from));
-        from = colon == std::string::npos ? specification.size() : colon + 1;
+        const std::size_t colon = qualifiedName.find(':', from);
+        parts.push_back(qualifiedName.substr(from, colon == std::string::npos ? std::string::npos : colon - from));
+        from = colon == std::string::npos ? qualifiedName.size() : colon + 1;
     }
     std::vector<std::int64_t> ids;
     if (parts.size() == 1)

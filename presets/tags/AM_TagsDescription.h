@@ -85,7 +85,7 @@ public:
     std::string getTagName(std::int64_t tagID, std::int32_t style) const;
     std::string getTagNamesText(const std::vector<std::int64_t>& tagIDs) const;
     // "tag", "group:tag" or "Category:group:tag" (also "Cat:").
-    std::vector<std::int64_t> findTags(const std::string& specification, Compare compare = byteCompare) const;
+    std::vector<std::int64_t> findTags(const std::string& qualifiedName, Compare compare = byteCompare) const;
     std::vector<std::int64_t> parseTagList(const std::string& text, const TagGroup& group) const;
     std::vector<Tag> getPresetTagsOfGroup(std::int64_t groupID,
                                           const std::map<std::int64_t, std::vector<std::int64_t>>& tagMap) const;
