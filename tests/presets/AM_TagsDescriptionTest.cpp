@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <strings.h>
 
+#include "AM_Files/NKS_Data.h"
+#include "AM_Files/NKS_PresetConverter.h"
 #include "presets/library/AM_PresetsTagsSteps.h"
 #include "presets/tags/AM_TagsDatabase.h"
 #include "support/LogCapture.h"
@@ -141,6 +143,20 @@ TEST_F(TagsDescription, MappingFromTheMap)
     EXPECT_EQ(map.mapFeatureModes("Arpeggiated", {}, {}, names), std::vector<std::string>{"Arpeggiated"});
     EXPECT_EQ(map.mapCharacterModes("Hell", {}, {}, names), std::vector<std::string>{"Bright"});
     EXPECT_TRUE(map.mapTypes({"Pad", "Warm"}, {}, {}, names).empty());
+}
+
+// An exported preset's NKS types and modes come from the library's own tag list and map.
+TEST_F(TagsDescription, ConvertsAPresetThroughTheLibrarysMapping)
+{
+    const std::string text = "/*@Meta\nCategories:\n'Leads:Mono Lead, Bass:Sub'\nFeatures:\n'Mono'\n"
+                             "Character:\n'Hell'\n*/\n";
+    NKS_Data data;
+    ASSERT_TRUE(NKS_PresetConverter::convert(&data, {"P", "ostra", "INST", {"SarvoPro"}}, *description.nksMapping,
+                                             text.data(), static_cast<std::uint32_t>(text.size()),
+                                             description.vocabulary()));
+    EXPECT_EQ(data.soundInfo.types, (std::vector<std::vector<std::string>>{
+                                        {"Bass", "Synth"}, {"Synth Lead", "Classic Mono"}, {"Synth Misc", "Classic"}}));
+    EXPECT_EQ(data.soundInfo.modes, (std::vector<std::string>{"Bright", "Sub", "Synthetic"}));
 }
 
 TEST(TagsDescriptionFallbacks, OldDatabaseAndFavouritesOnly)
