@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AM_CLAP/AM_CLAP_PresetDiscoveryProvider.h"
+#include "AM_CLAP/bundle/AM_CLAP_PresetMetaAdapter.h"
 #include "ClapTestRig.h"
 
 using namespace clap_test_host;
@@ -215,4 +216,50 @@ TEST(ClapPresetDiscovery, PresetNamesAndParserDelegateMarks)
     EXPECT_EQ(r.features, (std::vector<std::string>{"favorite-3", "junk", "Warm", "Pad"}));
     EXPECT_EQ(r.creators, (std::vector<std::string>{"Caf\xC3\xA9"}));
     p->destroy(p);
+}
+
+// The bundle's hook: the preset library's parser reads the meta block, and each key's
+// values reach the host as the library scan reads them.
+TEST(ClapPresetDiscovery, LibraryParserInTheHook)
+{
+    AM_CLAP_PresetParser::setParseFunction(&AM_CLAP_PresetMetaAdapter::parse);
+    PluginLibrary lib(&clap_entry, "/x/SarvoPro.clap");
+    const clap_preset_discovery_factory_t* f = factory(lib);
+    Indexer indexer;
+    const clap_preset_discovery_provider_t* p = f->create(f, &indexer.table, "com.ostra.sarvopro");
+    const std::string state = "#AM=Sarvo Pro\nCcOp=2\n";
+    const struct
+    {
+        std::string meta;
+        std::vector<std::string> creators, features;
+        std::string description;
+    } cases[] = {
+        {"/*@Meta\nBank:\n'Factory A'\nAuthor:\n'Ann O\\'Neil'\nCategories:\n'Bass:Sub, Synth Bass'\n"
+         "Character:\n'Bright, Warm'\nGenre:\n'Techno'\nDescription:\n'Deep'\n*/\n",
+         {"Ann O'Neil"},
+         {"Factory A", "Sub", "Synth Bass", "Bright", "Warm", "Techno", "instrument"},
+         "Deep"},
+        // "/*@meta" marks Windows-1252 values; the placeholders for no author and no bank
+        // reach the host as nothing.
+        {"/*@meta\nAuthor:\n'Caf\xE9'\nBank:\n'[no Bank]'\nFeatures:\n'Arp'\n*/\n", {"Caf\xC3\xA9"}, {"Arp", "instrument"}, ""},
+        {"/*@Meta\nAuthor:\n'[no Author]'\nCategoriesHidden:\n'Pad:Warm'\n*/\n", {}, {"Warm", "instrument"}, ""},
+        {"/*@Meta\nFavourites:\n3\n*/\n", {}, {"favorite-3", "instrument"}, ""},
+        {"/*@Meta\nFavourites:\n0\n*/\n", {}, {"junk", "instrument"}, ""},
+        // Without the marker nothing is read as meta data.
+        {"Author:\n'Ann'\n", {}, {"instrument"}, ""},
+        {"/*@Meta\nUsage:\n'Play low\n", {}, {"instrument"}, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.meta);
+        Receiver r;
+        const std::string path = writeFile("Hooked.kpz", c.meta + state);
+        ASSERT_TRUE(p->get_metadata(p, CLAP_PRESET_DISCOVERY_LOCATION_FILE, path.c_str(), &r.table));
+        EXPECT_EQ(r.name, "Hooked");
+        EXPECT_EQ(r.creators, c.creators);
+        EXPECT_EQ(r.features, c.features);
+        EXPECT_EQ(r.description, c.description);
+    }
+    p->destroy(p);
+    AM_CLAP_PresetParser::setParseFunction(nullptr);
 }

@@ -3,6 +3,7 @@
 //   sarvo_clap_host render PLUGIN.clap OUT.wav [seconds]   render the demo phrase
 //   sarvo_clap_host check PLUGIN.clap                      load, play, save, restore, save, compare
 //   sarvo_clap_host validate PLUGIN.clap                   the validator checks
+//   sarvo_clap_host discover PLUGIN.clap PRESET...         preset discovery's metadata of files
 //
 // The plug-in id is the library's first descriptor unless --id ID is given.
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/clap_host/ClapPresetDiscovery.h"
 #include "tools/clap_host/ClapTestHost.h"
 #include "tools/clap_host/ClapValidator.h"
 
@@ -24,7 +26,8 @@ namespace
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: sarvo_clap_host render|check|validate PLUGIN.clap [OUT.wav [seconds]] [--id ID]\n");
+                 "usage: sarvo_clap_host render|check|validate|discover PLUGIN.clap [OUT.wav [seconds] | PRESET...] "
+                 "[--id ID]\n");
     return 2;
 }
 
@@ -124,6 +127,17 @@ int main(int argc, char** argv)
         std::printf("%s: %s\n", id.c_str(),
                     failures.empty() ? "all validator checks passed" : "validator checks failed");
         return failures.empty() ? 0 : 1;
+    }
+    if (command == "discover")
+    {
+        bool all = args.size() > 2;
+        for (std::size_t k = 2; k < args.size(); ++k)
+        {
+            const DiscoveredPreset preset = discoverPreset(lib, args[k]);
+            std::fputs(describe(preset).c_str(), stdout);
+            all = all && preset.ok;
+        }
+        return all ? 0 : 1;
     }
     return usage();
 }

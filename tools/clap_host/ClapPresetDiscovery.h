@@ -1,0 +1,25 @@
+#pragma once
+
+// What a host's preset indexer learns of one preset file from a library's preset-discovery
+// factory: the first provider, initialised, asked for the file's metadata.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/clap_host/ClapTestHost.h"
+
+namespace clap_test_host
+{
+struct DiscoveredPreset
+{
+    // False when there is no provider or get_metadata answered false.
+    bool ok = false;
+    std::vector<std::string> names, pluginIds, creators, features, errors;
+    std::string description;
+};
+
+DiscoveredPreset discoverPreset(PluginLibrary& library, const std::string& path);
+// One "what: text" line per item, in the order the provider reported them.
+std::string describe(const DiscoveredPreset& preset);
+} // namespace clap_test_host
