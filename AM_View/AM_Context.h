@@ -166,6 +166,36 @@ public:
     // Every pixel of the buffer becomes 0 (transparent black).
     virtual void clear();
 
+    // Filters on the context's own pixels, in place (AM_ContextFilters.cpp). Each notes
+    // its name as the operation; without a usable buffer nothing changes.
+    virtual void alpha(float opacity);
+    virtual void mask(AM_Context* maskContext, float factor, bool invert);
+    virtual void copyMask(AM_Context* maskContext);
+    virtual void bump();
+    virtual void greyscale();
+    virtual void copyRedValueToAlpha();
+    virtual void blur4(float left, float right, float top, float bottom);
+    virtual void blur8(float leftStart, float rightStart, float topStart, float bottomStart, float leftEnd,
+                       float rightEnd, float topEnd, float bottomEnd);
+    virtual void blurDirectional(float amount, float direction);
+    virtual void brightnessContrast(float brightness, float contrast);
+    virtual void gamma(float gamma);
+    virtual void gauss(float radius);
+    virtual void sharpen(float amount);
+    virtual void noise(float amount, float seed);
+    virtual void dither(float amount);
+    virtual void tint(float hue, float saturation, float valueShift);
+    virtual void hsv(float hueShift, float saturationShift, float valueShift, bool colourize);
+
+    // Draws this context's whole buffer into a rectangle of the target (logical units of
+    // the target) by a blend mode, 0 taking the target's (AM_ContextCompositing.cpp).
+    virtual void drawOffscreen(AM_Context& target, const AM_Rect& rect, std::int32_t mode);
+    virtual void drawOffscreenScaled(AM_Context& target, const AM_Rect& rect, std::int32_t mode);
+    // A hardware context draws a source itself and answers true; the software one never.
+    virtual bool drawContextBitmap(AM_Context&, const AM_Rect&, std::int32_t) { return false; }
+    virtual void noteSoftwareFallback(std::int32_t) {}
+    std::int32_t getResampleFilter() const { return resampleFilter; }
+
     // Objects that registered while the frame was drawn; full registries ignore more.
     virtual std::int32_t getFirstRegistryCount() const { return firstCount; }
     virtual void addToFirstRegistry(iContextRegistrant* object, std::intptr_t a, std::intptr_t b);

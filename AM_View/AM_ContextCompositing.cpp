@@ -1,0 +1,298 @@
+// Drawing one context into another: the whole source buffer mapped onto a rectangle of
+// the target and combined with the target's pixels by a blend mode. The one-to-one
+// source-over case is a plain loop over both buffers; scaled drawing resamples with a
+// cubic kernel of the Mitchell-Netravali family.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "AM_View/AM_BlendModes.h"
+#include "AM_View/AM_Context.h"
+#include "AM_View/AM_Resample.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+
+AM_CubicKernel chooseResampleKernel(std::int32_t filter, float fx, float fy)
+{
+    constexpr AM_CubicKernel cubic{1.0f, 0.0f};
+    constexpr AM_CubicKernel catmullRom{0.0f, 0.5f};
+    constexpr AM_CubicKernel mitchell{0.33333334f, 0.33333334f};
+    switch (filter)
+    {
+    case 2: return cubic;
+    case 3: return catmullRom;
+    case 4: return mitchell;
+    default: return (fx > 1.0f || fy > 1.0f) ? mitchell : catmullRom;
+    }
+}
+
+float resampleWeight(const AM_CubicKernel& k, float x)
+{
+    const float B = k.b, C = k.c;
+    x = std::fabs(x);
+    if (x < 1.0f)
+        return ((12.0f - 9.0f * B - 6.0f * C) * x * x * x + (-18.0f + 12.0f * B + 6.0f * C) * x * x + (6.0f - 2.0f * B)) /
+               6.0f;
+    if (x < 2.0f)
+        return ((-B - 6.0f * C) * x * x * x + (6.0f * B + 30.0f * C) * x * x + (-12.0f * B - 48.0f * C) * x +
+                (8.0f * B + 24.0f * C)) /
+               6.0f;
+    return 0.0f;
+}
+
+namespace
+{
+bool usable(const AM_BitmapAccess& a)
+{
+    return a.pixels && a.width >= 1 && a.height >= 1 && a.stride >= a.width;
+}
+
+// Floats of pixel geometry as integers, bounded so that huge or broken rectangles cannot
+// overflow (they end up outside every buffer).
+std::int32_t toInt(double v)
+{
+    if (!(v == v)) return 0;
+    return static_cast<std::int32_t>(std::clamp(v, -1e9, 1e9));
+}
+
+float snapToWhole(float f)
+{
+    const float whole = std::round(f);
+    return std::fabs(f - whole) < 0.01f ? whole : f;
+}
+
+// Four source positions and their weights for one target column or row.
+struct Tap
+{
+    std::int32_t first; // source index of weight 0, before limiting to the edges
+    float w[4];
+};
+
+Tap makeTap(const AM_CubicKernel& k, float u)
+{
+    const float f = u - std::floor(u);
+    Tap t{static_cast<std::int32_t>(std::trunc(u)) - 1,
+          {resampleWeight(k, f + 1.0f), resampleWeight(k, f), resampleWeight(k, 1.0f - f), resampleWeight(k, 2.0f - f)}};
+    const float sum = t.w[0] + t.w[1] + t.w[2] + t.w[3];
+    if (sum > 0.0f && std::fabs(sum - 1.0f) > 0.001f)
+        for (float& w : t.w)
+            w /= sum;
+    return t;
+}
+
+void logTiming(const char* label, std::int32_t sourceWidth, std::int32_t areaWidth, std::int32_t sourceHeight,
+               std::int32_t areaHeight, std::chrono::steady_clock::time_point start)
+{
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double megapixels = static_cast<double>(areaWidth) * areaHeight / 1e6;
+    AM_STD::logPrintf("%s: %d vs %d (%d vs %d) %f %f", label, sourceWidth, areaWidth, sourceHeight, areaHeight, ms,
+                      ms > 0.0 ? megapixels / (ms / 1000.0) : 0.0);
+}
+
+// Very wide sources are timed: they are the ones that show up in a frame's cost.
+constexpr std::int32_t kTimedSourceWidth = 20000;
+} // namespace
+
+void AM_Context::drawOffscreen(AM_Context& target, const AM_Rect& rect, std::int32_t mode)
+{
+    const auto start = std::chrono::steady_clock::now();
+    AM_BitmapAccess src;
+    bitmapAccess(src, 0, "offscreen");
+    if (!usable(src)) return;
+    if (mode == 0) mode = target.getBlendMode();
+
+    const float t = target.getScale();
+    const vec2 o = target.getOrigin();
+    const double left = (static_cast<double>(o.x) + rect.x) * t;
+    const double top = (static_cast<double>(o.y) + rect.y) * t;
+    const std::int32_t L0 = toInt(std::floor(left));
+    const std::int32_t T0 = toInt(std::floor(top));
+    const std::int32_t W = toInt(std::ceil(static_cast<double>(rect.width) * t + left)) - L0;
+    const std::int32_t H = toInt(std::ceil(static_cast<double>(rect.height) * t + top)) - T0;
+
+    // The target is only touched (and its change noted) when something lands in it.
+    const std::int32_t tw = target.getPixelWidth();
+    const std::int32_t th = target.getPixelHeight();
+    const AM_Rect& c = target.getClipRect();
+    const std::int32_t cl = toInt(std::floor(static_cast<double>(c.x) * t));
+    const std::int32_t ct = toInt(std::floor(static_cast<double>(c.y) * t));
+    const std::int32_t cr = std::min(tw, cl + toInt(std::ceil(static_cast<double>(c.width) * t)));
+    const std::int32_t cb = std::min(th, ct + toInt(std::ceil(static_cast<double>(c.height) * t)));
+    const std::int32_t visLeft = std::max({L0, cl, 0});
+    const std::int32_t visTop = std::max({T0, ct, 0});
+    double visRight = std::min(L0 + W, cr);
+    double visBottom = std::min(T0 + H, cb);
+    if (W <= 0 || H <= 0 || visRight - visLeft <= 0 || visBottom - visTop <= 0) return;
+
+    const float fx = snapToWhole(static_cast<float>(src.width) / static_cast<float>(W));
+    const float fy = snapToWhole(static_cast<float>(src.height) / static_cast<float>(H));
+    const double sx = (visLeft - L0) * static_cast<double>(fx);
+    const double sy = (visTop - T0) * static_cast<double>(fy);
+    // The visible part ends where the source does.
+    visRight = std::min(visRight, visLeft + (src.width - sx) / fx);
+    visBottom = std::min(visBottom, visTop + (src.height - sy) / fy);
+    const std::int32_t areaRight = std::min(tw, toInt(std::ceil(visRight)));
+    const std::int32_t areaBottom = std::min(th, toInt(std::ceil(visBottom)));
+    const std::int32_t areaW = areaRight - visLeft;
+    const std::int32_t areaH = areaBottom - visTop;
+    if (areaW <= 0 || areaH <= 0) return;
+
+    AM_BitmapAccess dst;
+    target.bitmapAccess(dst, 2, "offscreen");
+    if (!usable(dst)) return;
+
+    const bool oneToOne = std::fabs(fx - 1.0f) < 0.01f && std::fabs(fy - 1.0f) < 0.01f;
+    if (oneToOne)
+    {
+        const std::int32_t col0 = static_cast<std::int32_t>(std::floor(sx + 0.5));
+        const std::int32_t row0 = static_cast<std::int32_t>(std::floor(sy + 0.5));
+        const std::int32_t cols = std::min(areaW, src.width - col0);
+        for (std::int32_t j = 0; j < areaH; ++j)
+        {
+            const std::int32_t sr = row0 + j;
+            if (sr < 0 || sr >= src.height) continue;
+            const std::uint32_t* s = src.pixels + static_cast<std::size_t>(sr) * src.stride + col0;
+            std::uint32_t* d = dst.pixels + static_cast<std::size_t>(visTop + j) * dst.stride + visLeft;
+            if (mode == kBlend_Normal)
+                for (std::int32_t i = 0; i < cols; ++i)
+                {
+                    // A transparent pixel adds nothing: the shift by 8 in place of a
+                    // division by 255 would otherwise darken the target under every
+                    // transparent part of a composite, a little more each frame.
+                    if (s[i] != 0) d[i] = sourceOver(d[i], s[i]);
+                }
+            else
+                for (std::int32_t i = 0; i < cols; ++i)
+                    blendPixel(d[i], s[i], mode);
+        }
+        if (src.width > kTimedSourceWidth)
+            logTiming("is1to1 && isIntegerAligned", src.width, areaW, src.height, areaH, start);
+        return;
+    }
+
+    const AM_CubicKernel kernel = chooseResampleKernel(target.getResampleFilter(), fx, fy);
+    const float stepX = static_cast<float>((visRight - visLeft) * fx / areaW);
+    const float stepY = static_cast<float>((visBottom - visTop) * fy / areaH);
+    std::vector<Tap> columns(static_cast<std::size_t>(areaW));
+    for (std::int32_t i = 0; i < areaW; ++i)
+        columns[static_cast<std::size_t>(i)] = makeTap(kernel, static_cast<float>(sx) + i * stepX);
+    auto sourceRow = [&](std::int32_t r) {
+        return src.pixels + static_cast<std::size_t>(std::clamp(r, 0, src.height - 1)) * src.stride;
+    };
+    for (std::int32_t j = 0; j < areaH; ++j)
+    {
+        const Tap row = makeTap(kernel, static_cast<float>(sy) + j * stepY);
+        const std::uint32_t* rows[4];
+        for (int m = 0; m < 4; ++m)
+            rows[m] = sourceRow(row.first + m);
+        std::uint32_t* d = dst.pixels + static_cast<std::size_t>(visTop + j) * dst.stride + visLeft;
+        for (std::int32_t i = 0; i < areaW; ++i)
+        {
+            const Tap& col = columns[static_cast<std::size_t>(i)];
+            std::int32_t x[4];
+            for (int m = 0; m < 4; ++m)
+                x[m] = std::clamp(col.first + m, 0, src.width - 1);
+            float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (int r = 0; r < 4; ++r)
+                for (int m = 0; m < 4; ++m)
+                {
+                    const std::uint32_t p = rows[r][x[m]];
+                    const float w = row.w[r] * col.w[m];
+                    sum[0] += static_cast<float>(p & 0xFFu) * w;
+                    sum[1] += static_cast<float>((p >> 8) & 0xFFu) * w;
+                    sum[2] += static_cast<float>((p >> 16) & 0xFFu) * w;
+                    sum[3] += static_cast<float>(p >> 24) * w;
+                }
+            const float a = std::clamp(sum[3], 0.0f, 255.0f);
+            std::uint32_t word = static_cast<std::uint32_t>(a) << 24;
+            for (int k = 0; k < 3; ++k)
+                word |= static_cast<std::uint32_t>(std::clamp(sum[k], 0.0f, a)) << (8 * k);
+            blendPixel(d[i], word, mode);
+        }
+    }
+    if (src.width > kTimedSourceWidth) logTiming("Scaled", src.width, areaW, src.height, areaH, start);
+}
+
+void AM_Context::drawOffscreenScaled(AM_Context& target, const AM_Rect& rect, std::int32_t mode)
+{
+    AM_BitmapAccess src;
+    bitmapAccess(src, 0, "offscreenScaled");
+    if (!usable(src)) return;
+    if (mode == 0) mode = target.getBlendMode();
+    const vec2 o = target.getOrigin();
+    const double px = static_cast<double>(o.x) + rect.x;
+    const double py = static_cast<double>(o.y) + rect.y;
+    if (mode == kBlend_Normal &&
+        target.drawContextBitmap(*this, {static_cast<float>(px), static_cast<float>(py), rect.width, rect.height}, mode))
+        return;
+    target.noteSoftwareFallback(mode);
+
+    const double s = getScale();
+    const double t = target.getScale();
+    const AM_Rect& c = target.getClipRect();
+    const double rw = rect.width * s;
+    const double rh = rect.height * s;
+    const std::int32_t visLeft = std::max(0, toInt(std::floor(std::max(px * s, c.x * t))));
+    const std::int32_t visTop = std::max(0, toInt(std::floor(std::max(py * s, c.y * t))));
+    const std::int32_t visRight =
+        std::min(target.getPixelWidth(), toInt(std::ceil(std::min(px * s + rw, (static_cast<double>(c.x) + c.width) * t))));
+    const std::int32_t visBottom = std::min(
+        target.getPixelHeight(), toInt(std::ceil(std::min(py * s + rh, (static_cast<double>(c.y) + c.height) * t))));
+    if (visRight - visLeft <= 0 || visBottom - visTop <= 0 || !(rw > 0.0) || !(rh > 0.0)) return;
+    const std::int32_t ox = toInt(std::trunc(px * s));
+    const std::int32_t oy = toInt(std::trunc(py * s));
+    const double fx = src.width / rw;
+    const double fy = src.height / rh;
+
+    AM_BitmapAccess dst;
+    target.bitmapAccess(dst, 2, "offscreenScaled");
+    if (!usable(dst)) return;
+    auto sourceAt = [&](std::int64_t x, std::int64_t y) -> std::uint32_t {
+        if (x < 0 || y < 0 || x >= src.width || y >= src.height) return 0u;
+        return src.pixels[static_cast<std::size_t>(y) * src.stride + static_cast<std::size_t>(x)];
+    };
+
+    const bool sameSize = std::fabs(rw - src.width) <= 0.2 && std::fabs(rh - src.height) <= 0.2;
+    for (std::int32_t y = visTop; y < visBottom; ++y)
+    {
+        std::uint32_t* d = dst.pixels + static_cast<std::size_t>(y) * dst.stride;
+        const std::int64_t cy = y - oy;
+        for (std::int32_t x = visLeft; x < visRight; ++x)
+        {
+            const std::int64_t cx = x - ox;
+            if (sameSize)
+            {
+                if (std::fabs(fx - 1.0) < 0.01 && std::fabs(fy - 1.0) < 0.01 && mode == kBlend_Normal)
+                {
+                    const std::uint32_t p = sourceAt(cx, cy);
+                    if (p != 0) d[x] = sourceOver(d[x], p);
+                    continue;
+                }
+                blendPixel(d[x], sourceAt(static_cast<std::int64_t>(std::trunc(cx * fx + 0.5)),
+                                          static_cast<std::int64_t>(std::trunc(cy * fy + 0.5))),
+                           mode);
+                continue;
+            }
+            const double ux = cx * fx;
+            const double uy = cy * fy;
+            const auto ix = static_cast<std::int64_t>(std::floor(ux));
+            const auto iy = static_cast<std::int64_t>(std::floor(uy));
+            const auto X = static_cast<std::uint32_t>((ux - ix) * 255.0);
+            const auto Y = static_cast<std::uint32_t>((uy - iy) * 255.0);
+            const std::uint32_t w[4] = {((255 - X) * (255 - Y)) >> 8, (X * (255 - Y)) >> 8, ((255 - X) * Y) >> 8,
+                                        (X * Y) >> 8};
+            const std::uint32_t p[4] = {sourceAt(ix, iy), sourceAt(ix + 1, iy), sourceAt(ix, iy + 1),
+                                        sourceAt(ix + 1, iy + 1)};
+            std::uint32_t word = 0;
+            for (int shift = 0; shift < 32; shift += 8)
+            {
+                std::uint32_t sum = 0;
+                for (int k = 0; k < 4; ++k)
+                    sum += (((p[k] >> shift) & 0xFFu) * w[k] + 127u) >> 8;
+                word |= (sum & 0xFFu) << shift;
+            }
+            blendPixel(d[x], word, mode);
+        }
+    }
+}
