@@ -66,8 +66,13 @@ AM_GuiObject* findIn(AM_Tree* node, const char* name)
 
 iView_PropertyInterface::~iView_PropertyInterface()
 {
+    forgetDescription(this);
+}
+
+void iView_PropertyInterface::forgetDescription(const iView_PropertyInterface* object)
+{
     PropertyCache& cache = propertyCache();
-    if (cache.object == this)
+    if (cache.object == object)
     {
         cache.object = nullptr;
         cache.count = 0;

@@ -57,6 +57,10 @@ public:
     // The record does not carry it; an object that declares text properties answers it,
     // and a text property of capacity 0 is never written to.
     virtual std::size_t textPropertyCapacity(const AM_View_Property& record) const;
+
+    // Drops Property_string's records of the object: an object whose set of records
+    // changes (a stack image taking another graphic) is described afresh.
+    static void forgetDescription(const iView_PropertyInterface* object);
 };
 
 class AM_GuiObject : public AM_Tree, public iView_PropertyInterface

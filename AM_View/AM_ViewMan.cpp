@@ -3,12 +3,16 @@
 #include <cstring>
 
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Context.h"
+#include "AM_View/AM_Graphic.h"
 
 AM_ViewMan::AM_ViewMan() = default;
 
 AM_ViewMan::~AM_ViewMan()
 {
-    delete colours; // the whole chain, with every gradient's elements
+    // Graphics first: they may still refer to colours.
+    delete graphics; // the whole tree
+    delete colours;  // the whole chain, with every gradient's elements
 }
 
 AM_Colour* AM_ViewMan::findColour(const char* name) const
@@ -27,4 +31,30 @@ void AM_ViewMan::addColour(AM_Colour* colour)
         colours->appendSibling(colour);
     else
         colours = colour;
+}
+
+AM_Graphic* AM_ViewMan::findGraphic(const char* name) const
+{
+    if (!graphics || !name) return nullptr;
+    return dynamic_cast<AM_Graphic*>(graphics->findByName(name));
+}
+
+void AM_ViewMan::addGraphic(AM_Graphic* graphic)
+{
+    if (!graphic) return;
+    if (graphics)
+        graphics->appendSibling(graphic);
+    else
+        graphics = graphic;
+}
+
+std::unique_ptr<AM_Context> AM_ViewMan::createOffscreenContext(const AM_Rect& rect)
+{
+    auto context = std::make_unique<AM_Context>();
+    const auto w = static_cast<std::int32_t>(rect.width * guiScale);
+    const auto h = static_cast<std::int32_t>(rect.height * guiScale);
+    context->resize(w, h);
+    context->setScale(guiScale, w, h);
+    context->setName("offscreen");
+    return context;
 }

@@ -1,16 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "AM_View/AM_Rect.h"
 #include "AM_View/AM_UndoObject.h"
 #include "DovuvUzuzuzuFrame/AM_ObjectHost.h"
 
 class AM_Colour;
+class AM_Context;
+class AM_Graphic;
 
 // The editor's view manager: so far what the graphics model needs of it. It hands out
 // object ids, keeps the named colours (a sibling chain it owns, in the order they were
 // added), registers them with its object host so that they hear each other's messages,
-// and keeps the undo history. GUI thread only.
+// keeps the graphics (a tree it owns) and the undo history, and makes offscreen contexts.
+// GUI thread only.
 class AM_ViewMan
 {
 public:
@@ -27,6 +32,16 @@ public:
     // Takes ownership: the colour is registered with the object host and appended.
     void addColour(AM_Colour* colour);
 
+    // The graphic of that name anywhere in the graphics tree, or null.
+    AM_Graphic* findGraphic(const char* name) const;
+    // Takes ownership: the graphic is appended to the top level of the graphics tree.
+    void addGraphic(AM_Graphic* graphic);
+    AM_Graphic* getFirstGraphic() const { return graphics; }
+    // A new offscreen context of the rectangle's size at the GUI scale, owned by the caller.
+    std::unique_ptr<AM_Context> createOffscreenContext(const AM_Rect& rect);
+    float getGuiScale() const { return guiScale; }
+    void setGuiScale(float s) { guiScale = s; }
+
     void addUndo(AM_UndoObject* record) { undoHistory.addUndo(record); }
     AM_UndoHistory& getUndoHistory() { return undoHistory; }
     AM_ObjectHost& getObjectHost() { return objectHost; }
@@ -38,6 +53,8 @@ private:
     AM_ObjectHost objectHost{256};
     AM_UndoHistory undoHistory;
     AM_Colour* colours = nullptr;
+    AM_Graphic* graphics = nullptr;
+    float guiScale = 1.0f;
     std::int32_t objectCounter = 1;
     bool reducedOutput = false;
 };
