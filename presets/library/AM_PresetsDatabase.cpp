@@ -22,8 +22,7 @@ void Database::addPresetsInFolder(const std::u16string& directory)
     for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(directory)))
     {
         if (!entry.is_regular_file() || entry.path().filename().string().starts_with("._")) continue;
-        if (impl->hooks.scanFileInRoot)
-            impl->hooks.scanFileInRoot(*impl, AM_STD::utf8ToWideLenient(entry.path().string()), std::nullopt);
+        impl->scanFileInRoot(AM_STD::utf8ToWideLenient(entry.path().string()), std::nullopt);
         impl->bumpChangeCount();
         impl->notifyPresetsChanged();
         impl->notifyFolderContentsChanged();

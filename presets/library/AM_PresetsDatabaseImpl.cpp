@@ -315,16 +315,7 @@ bool Database::Impl::deletePreset(std::int64_t presetID, bool keepMarks)
     try
     {
         AM_Sqlite::transaction frame(db);
-        AM_Sqlite::statement tagRows(db, keepMarks
-                                             ? "DELETE FROM main.tagMap WHERE presetID=? AND tagID >= 10000;"
-                                             : "DELETE FROM main.tagMap WHERE presetID=?;");
-        tagRows.bind_int64(1, presetID);
-        if (!tagRows.step())
-        {
-            AM_Sqlite::statement presetRow(db, "DELETE FROM main.presets WHERE presetID=?;");
-            presetRow.bind_int64(1, presetID);
-            deleted = !presetRow.step();
-        }
+        deleted = deletePresetRows(presetID, keepMarks);
         frame.commit();
     }
     catch (const std::runtime_error& e)

@@ -8,10 +8,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "ObjectLibrary/iAM_ViewMan.h"
 #include "presets/library/AM_FileLock.h"
+#include "presets/library/AM_FilesystemObserver.h"
 #include "presets/library/AM_PresetsDatabase.h"
 #include "presets/library/AM_PresetsDirectoryNode.h"
 #include "presets/sqlite/AM_Sqlite.h"
@@ -34,6 +37,8 @@ namespace AM_Presets
 {
 
 class DatabaseUpdatesDelegate;
+class LibraryScan;
+struct PresetMetaData;
 
 // Library status, as listeners see it.
 enum LibraryStatus : std::int32_t
@@ -55,6 +60,16 @@ enum GlobalsResult : std::int32_t
     kGlobalsCurrent = 2,
 };
 
+// Meta fields of presets, as edits and metaDataChanged name them.
+enum MetaFieldKind : std::int32_t
+{
+    kMetaAuthor = 1,
+    kMetaDescription = 2,
+    kMetaUsage = 3,
+    kMetaName = 4,
+    kMetaBank = 7,
+};
+
 constexpr std::int64_t kSchemaVersion = 9;
 // Tag IDs below this are favourite marks (0 is "Junk"); from here on, tags of the tag list.
 constexpr std::int64_t kFirstTagID = 10000;
@@ -71,7 +86,10 @@ struct PresetInfo
     std::u16string wideName;
 };
 
-class Database::Impl
+// Orders two preset names: positive when the first sorts after the second.
+using NameComparison = std::function<int(std::u16string_view, std::u16string_view)>;
+
+class Database::Impl : public AM_TimerClient, public AM_FilesystemObserver::Listener
 {
 public:
     // Steps of the open and of the handle that other parts of the library provide: the
@@ -89,6 +107,7 @@ public:
         std::function<void(Impl&)> reloadSearchLists;
         std::function<void(Impl&, bool logTimes, std::int32_t globalsResult, bool slowScan)> startScanThread;
         std::function<void(Impl&)> stopScan;
+        // Stands in for the installed scan's single-file scan when set.
         std::function<std::optional<std::int64_t>(Impl&, const std::u16string& file,
                                                   std::optional<std::int64_t> presetID)>
             scanFileInRoot;
@@ -98,7 +117,7 @@ public:
 
     // Opens the connection (sync EXTRA, foreign keys off, WAL); failures throw.
     Impl(Database& owner, const std::u16string& libraryPath);
-    virtual ~Impl();
+    ~Impl() override;
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
@@ -114,6 +133,47 @@ public:
     // Rows of presetID, name, path, format, tagID.
     std::vector<PresetInfo> readPresetRows(AM_Sqlite::statement& rows);
     bool deletePreset(std::int64_t presetID, bool keepMarks);
+    // The two deletes of deletePreset without its transaction, for callers that hold one;
+    // true when both ran to their end. Failures throw.
+    bool deletePresetRows(std::int64_t presetID, bool keepMarks);
+
+    // Finding presets. Names compare without regard to case, the exact-case row first.
+    std::optional<std::int64_t> getPresetID(const std::string& name, const std::string& extension,
+                                            const std::string& storedFolder);
+    // None for a file below no root.
+    std::optional<std::int64_t> getPresetIDForFile(const std::u16string& file);
+    // Every folder; the name compared exactly.
+    std::vector<std::int64_t> findPresetIDs(const std::string& name, const std::string& pathOrExtension);
+    std::u16string getPresetPath(std::int64_t presetID);
+    // Null without a row; SQLite failures throw.
+    std::unique_ptr<PresetInfo> getPresetInfo(std::int64_t presetID);
+    // Never null; marks and tags no group holds are left out. SQLite failures throw.
+    std::unique_ptr<PresetMetaData> getPresetMetaData(std::int64_t presetID);
+
+    // Scanning single files again (through the installed scan; none without one).
+    void rescanPresetKeepingID(std::int64_t presetID, const std::u16string& file);
+    std::optional<std::int64_t> scanFileInRoot(const std::u16string& file, std::optional<std::int64_t> presetID);
+    std::optional<std::int64_t> rescanPresetFile(const std::u16string& folder, const std::string& stem,
+                                                 const std::string& extension);
+    // The folder trees from the disk; false without a scan or during an event batch.
+    bool rebuildFolderCache();
+
+    // Edits of presets and folders (stored paths). Failures are logged; nothing is counted.
+    void renamePreset(std::int64_t presetID, const std::string& name);
+    void setPresetPath(std::int64_t presetID, const std::u16string& storedFolder);
+    void setPresetMetaField(std::int64_t presetID, std::int32_t kind, const std::string& value);
+    // Authors (kind 1) and banks (kind 7) only.
+    void updateBankName(std::int32_t kind, const std::string& oldValue, const std::string& newValue);
+    std::vector<std::u16string> getPathsInFolder(const std::u16string& folder);
+    void movePresetPaths(const std::u16string& oldFolder, const std::u16string& newFolder, bool rescan);
+    void deletePresetsWhere(const std::u16string& folder);
+
+    // The rows of a listing statement (see AM_PresetsFolderQueries.h), sorted ascending by
+    // name under compare when one is given. The parameter texts bind to ?1, ?2 ... in order.
+    // A statement that cannot be prepared throws.
+    std::vector<PresetInfo> queryPresets(const std::string& sql, const NameComparison& compare = {});
+    std::vector<PresetInfo> queryPresetsWithParams(const std::string& sql, const std::vector<std::string>& params,
+                                                   const NameComparison& compare = {});
 
     // Scan state of main.globals: 0 done, 1 full scan started, 2 rescan started, 3 aborted.
     std::int32_t getScanState();
@@ -121,6 +181,30 @@ public:
     // Never throws: retried ten times, 10 ms apart, then given up.
     void bumpChangeCount();
     std::int64_t getChangeCount();
+    // "%s%s:%d" with the count the SQL gives; a failure is logged instead.
+    static void logCount(const std::string& prefix, const std::string& label, const std::string& sql,
+                         const AM_Sqlite::database& database);
+
+    // The view manager's tick: follows the scan state (another process's too), joins a
+    // finished scan, starts the rescan that blocked events asked for, reports the status.
+    bool onTimer();
+    bool timerTick() override { return onTimer(); }
+    // A rescan on a thread of its own; false (and nothing done) unless ready or opening with
+    // no scan in progress.
+    bool startScan(bool logTimes, bool slow, bool incremental);
+    // Changed files scanned again under their presetIDs, added files new, in one transaction;
+    // progress(last index, index) after each. False (rolled back, logged) on a failure.
+    bool rescanFiles(const std::vector<std::u16string>& changed, const std::vector<std::u16string>& added,
+                     const std::function<void(std::int32_t, std::int32_t)>& progress);
+
+    // File-system events become edits at once; the listeners hear of them once per batch.
+    void created(const std::u16string& path, std::int32_t isDirectory) override;
+    void removed(const std::u16string& path, std::int32_t isDirectory) override;
+    void modified(const std::u16string& path, std::int32_t isDirectory) override;
+    void nameChanged(const std::u16string& oldPath, const std::u16string& newPath, std::int32_t isDirectory) override;
+    void moved(const std::u16string& oldPath, const std::u16string& newPath, std::int32_t isDirectory) override;
+    void beginEvents() override;
+    void endEvents(bool inconclusive) override;
 
     void addListener(DatabaseUpdatesDelegate* listener);
     void removeListener(DatabaseUpdatesDelegate* listener);
@@ -186,11 +270,15 @@ public:
     std::chrono::steady_clock::time_point openStart() const { return openBegan; }
 
     Hooks hooks;
+    // The installed scan (installLibraryScan), not owned: the hooks keep it.
+    LibraryScan* scanner = nullptr;
 
 private:
     void ensureIndexes();
     // Logs why a current file must be scanned again, if it must.
     bool decideRecoveryScan(bool& tagResync);
+    // Opens or closes an event batch for the library and its scan's folder-cache rebuild.
+    void setEventBatch(bool open);
     bool markRowOf(std::int64_t presetID, std::int64_t& first, std::int64_t& last,
                    std::optional<std::int64_t>& old);
     std::vector<std::int64_t> presetTagIDs(std::int64_t presetID);
@@ -217,6 +305,13 @@ private:
     bool logTimes = false;
     // Set while the file-system observer delivers a batch of events.
     bool eventBatchOpen = false;
+    // What a batch of events must tell the listeners at its end; blockedByScan outlives the
+    // batch until a rescan starts.
+    bool presetsChangedFlag = false;
+    bool folderContentsChangedFlag = false;
+    bool foldersChangedFlag = false;
+    bool rescanNeeded = false;
+    bool blockedByScan = false;
     std::chrono::steady_clock::time_point openBegan = std::chrono::steady_clock::now();
 };
 

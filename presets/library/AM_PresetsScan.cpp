@@ -63,6 +63,23 @@ void LibraryScan::start(bool verbose, std::int32_t resultKind, bool slow, std::i
     joinFinished();
     if (worker.joinable()) return;
     abortFlag.store(false);
+    // Raised before the thread runs: until the scan takes the library mutex the timer would
+    // otherwise read the scan state it was started with and report the library as locked
+    // by another instance.
+    scanningFlag.store(true);
+    try
+    {
+        launch(verbose, resultKind, slow, mode);
+    }
+    catch (...)
+    {
+        scanningFlag.store(false);
+        throw;
+    }
+}
+
+void LibraryScan::launch(bool verbose, std::int32_t resultKind, bool slow, std::int32_t mode)
+{
     worker = std::thread(
         [this, verbose, resultKind, slow, mode]
         {
@@ -753,6 +770,7 @@ LibraryScan& installLibraryScan(Database::Impl& library)
 {
     auto scan = std::make_shared<LibraryScan>(library);
     scan->parseMetaBlock = &LibraryScan::readNativeMetaBlock;
+    library.scanner = scan.get();
     library.hooks.startScanThread = [scan](Database::Impl&, bool verbose, std::int32_t result, bool slow)
     { scan->start(verbose, result, slow, LibraryScan::kReplaceAll); };
     library.hooks.stopScan = [scan](Database::Impl&) { scan->stop(); };

@@ -128,6 +128,7 @@ private:
     {
         double minimum = -1, maximum = 0, sum = 0;
     };
+    void launch(bool verbose, std::int32_t resultKind, bool slow, std::int32_t mode);
     void rebuildTrees();
     void resetStatistics();
     void addSample(double d, double l, double p);

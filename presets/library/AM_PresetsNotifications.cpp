@@ -1,0 +1,305 @@
+#include <filesystem>
+
+#include "ObjectLibrary/AM_FileTypes.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_String.h"
+#include "presets/library/AM_PresetsDatabaseImpl.h"
+#include "presets/library/AM_PresetsScan.h"
+#include "presets/manager/AM_PresetFileType.h"
+
+// The library's status on the view manager's timer, rescans, and the file-system events
+// that become edits. All of it runs on the host's main thread (or the thread that delivers
+// the events); the scan thread only changes the status and the scan state, read here.
+namespace AM_Presets
+{
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::string utf8(const std::u16string& text)
+{
+    return AM_STD::wideToUtf8(text);
+}
+
+std::u16string wide(const fs::path& p)
+{
+    return AM_STD::utf8ToWideLenient(p.string());
+}
+
+std::u16string withoutTrailingSeparator(std::u16string path)
+{
+    while (path.size() > 1 && path.back() == u'\\')
+        path.pop_back();
+    return path;
+}
+} // namespace
+
+void Database::Impl::logCount(const std::string& prefix, const std::string& label, const std::string& sql,
+                              const AM_Sqlite::database& database)
+{
+    try
+    {
+        AM_STD::logPrintf("%s%s:%d", prefix.c_str(), label.c_str(),
+                          static_cast<int>(AM_Sqlite::query_int64(database, sql)));
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::logPrintf("counting %s failed with error:%s.", label.c_str(), e.what());
+    }
+}
+
+bool Database::Impl::onTimer()
+{
+    if (!(scanner && scanner->scanning()))
+    {
+        // Follows the scan state of whichever instance holds the lock, in this process or not.
+        const std::int32_t state = getScanState();
+        if (state == 0)
+            setStatus(kStatusReady);
+        else if (state == 1 || state == 2)
+            setStatus(kStatusLockedElsewhere);
+    }
+    if (status() == reportedStatus) return true;
+    if (status() == kStatusReady)
+    {
+        if (scanner) scanner->joinFinished();
+        if (blockedByScan && lockFile.held())
+        {
+            // Events were dropped while the scan ran; it may have missed them.
+            blockedByScan = false;
+            rebuildFolderCache();
+            notifyFoldersChanged();
+            startScan(false, false, false);
+        }
+    }
+    notifyStateChange();
+    return true;
+}
+
+bool Database::Impl::startScan(bool logTimes, bool slow, bool incremental)
+{
+    if (status() != kStatusReady && status() != kStatusOpening) return false;
+    const std::int32_t state = getScanState();
+    if (state != 0 && state != 3) return false;
+    openBegan = std::chrono::steady_clock::now();
+    if (scanner) scanner->joinFinished();
+    setScanState(2);
+    setStatus(kStatusRescanning);
+    notifyStateChange();
+    // An incremental scan keeps the rows, and with them the marks.
+    if (!incremental && hooks.dumpFavourites) hooks.dumpFavourites(*this, logTimes);
+    if (scanner)
+        scanner->start(logTimes, kGlobalsCurrent, slow, incremental ? LibraryScan::kAppend : LibraryScan::kReplaceAll);
+    return true;
+}
+
+bool Database::Impl::rescanFiles(const std::vector<std::u16string>& changed, const std::vector<std::u16string>& added,
+                                 const std::function<void(std::int32_t, std::int32_t)>& progress)
+{
+    std::lock_guard<std::mutex> hold(libraryMutex);
+    try
+    {
+        AM_Sqlite::transaction frame(db);
+        const auto last = static_cast<std::int32_t>(changed.size() + added.size()) - 1;
+        std::int32_t index = 0;
+        for (const auto& file : changed)
+        {
+            const auto presetID = getPresetIDForFile(file);
+            if (!presetID) continue;
+            deletePresetRows(*presetID, true);
+            scanFileInRoot(file, presetID);
+            if (progress) progress(last, index);
+            ++index;
+        }
+        for (const auto& file : added)
+        {
+            const fs::path p(utf8(file));
+            rescanPresetFile(wide(p.parent_path()), p.stem().string(), p.extension().string());
+            if (progress) progress(last, index);
+            ++index;
+        }
+        frame.commit();
+        return true;
+    }
+    catch (const std::runtime_error& e)
+    {
+        AM_STD::logPrintf("could not rescan presets, error: %s\n", e.what());
+        return false;
+    }
+}
+
+void Database::Impl::created(const std::u16string& path, std::int32_t isDirectory)
+{
+    if (!lockFile.held()) return;
+    if (status() != kStatusReady)
+    {
+        AM_STD::logFormatted("-creation of '{}' blocked.", utf8(path));
+        blockedByScan = true;
+        return;
+    }
+    if (isDirectory == 1)
+    {
+        foldersChangedFlag = true;
+        rescanNeeded = true;
+        return;
+    }
+    if (isDirectory != 0) return;
+    const fs::path file(utf8(path));
+    // "<product>_Presets.presetsdb": the product the main list's presets are made for.
+    const std::string stem = fs::path(AM_Sqlite::database_filename(db, "main")).stem().string();
+    const std::string product = stem.size() < 8 ? stem : stem.substr(0, stem.size() - 8);
+    const AM_Parser::TypeScanResult type = AM_Parser::determinteTypeFromFile(file, product);
+    if (type.type == kNone)
+    {
+        AM_STD::logFormatted("File of unknown type detected at '{}'", utf8(path));
+        return;
+    }
+    if (!isFileTypeKindOf(type.type, kPreset) || getPresetIDForFile(path)) return;
+    rescanPresetFile(wide(file.parent_path()), file.stem().string(), file.extension().string());
+    presetsChangedFlag = true;
+    folderContentsChangedFlag = true;
+}
+
+void Database::Impl::removed(const std::u16string& path, std::int32_t isDirectory)
+{
+    if (!lockFile.held()) return;
+    if (status() != kStatusReady)
+    {
+        AM_STD::logFormatted("-removal of '{}' blocked.", utf8(path));
+        blockedByScan = true;
+        return;
+    }
+    if (isDirectory == 0)
+    {
+        if (const auto presetID = getPresetIDForFile(path)) deletePreset(*presetID, false);
+        presetsChangedFlag = true;
+        folderContentsChangedFlag = true;
+    }
+    else if (isDirectory == 1)
+    {
+        deletePresetsWhere(withoutTrailingSeparator(toStoredPath(path)));
+        folderContentsChangedFlag = true;
+        foldersChangedFlag = true;
+    }
+}
+
+void Database::Impl::modified(const std::u16string& path, std::int32_t isDirectory)
+{
+    if (!lockFile.held()) return;
+    if (status() != kStatusReady)
+    {
+        AM_STD::logFormatted("-modification of '{}' blocked.", utf8(path));
+        blockedByScan = true;
+        return;
+    }
+    if (isDirectory != 0) return;
+    if (const auto presetID = getPresetIDForFile(path))
+    {
+        rescanPresetKeepingID(*presetID, path);
+        presetsChangedFlag = true;
+    }
+}
+
+void Database::Impl::nameChanged(const std::u16string& oldPath, const std::u16string& newPath,
+                                 std::int32_t isDirectory)
+{
+    if (!lockFile.held()) return;
+    if (status() != kStatusReady)
+    {
+        AM_STD::logFormatted("-renaming of '{}' to '{}' blocked.", utf8(oldPath), utf8(newPath));
+        blockedByScan = true;
+        return;
+    }
+    if (isDirectory == 0)
+    {
+        if (const auto presetID = getPresetIDForFile(oldPath))
+            renamePreset(*presetID, fs::path(utf8(newPath)).stem().string());
+        presetsChangedFlag = true;
+        folderContentsChangedFlag = true;
+    }
+    else if (isDirectory == 1)
+    {
+        movePresetPaths(withoutTrailingSeparator(toStoredPath(oldPath)), withoutTrailingSeparator(toStoredPath(newPath)),
+                        true);
+        foldersChangedFlag = true;
+    }
+}
+
+void Database::Impl::moved(const std::u16string& oldPath, const std::u16string& newPath, std::int32_t isDirectory)
+{
+    if (!lockFile.held()) return;
+    if (status() != kStatusReady)
+    {
+        AM_STD::logFormatted("-moving of '{}' to '{}' blocked.", utf8(oldPath), utf8(newPath));
+        blockedByScan = true;
+        return;
+    }
+    if (isDirectory == 0)
+    {
+        if (const auto presetID = getPresetIDForFile(oldPath))
+            setPresetPath(*presetID,
+                          withoutTrailingSeparator(toStoredPath(wide(fs::path(utf8(newPath)).parent_path()))));
+        presetsChangedFlag = true;
+        folderContentsChangedFlag = true;
+    }
+    else if (isDirectory == 1)
+    {
+        movePresetPaths(withoutTrailingSeparator(toStoredPath(oldPath)), withoutTrailingSeparator(toStoredPath(newPath)),
+                        true);
+        foldersChangedFlag = true;
+    }
+}
+
+void Database::Impl::beginEvents()
+{
+    if (!lockFile.held()) return;
+    if (!blockedByScan)
+    {
+        presetsChangedFlag = folderContentsChangedFlag = foldersChangedFlag = rescanNeeded = false;
+        setEventBatch(true);
+    }
+}
+
+void Database::Impl::setEventBatch(bool open)
+{
+    eventBatchOpen = open;
+    if (scanner) scanner->eventBatchOpen.store(open);
+}
+
+void Database::Impl::endEvents(bool inconclusive)
+{
+    setEventBatch(false);
+    if (!lockFile.held()) return;
+    if (blockedByScan)
+    {
+        if (status() != kStatusReady)
+        {
+            AM_STD::logPrintf("NOTE: file system changes blocked by database scan.");
+            return;
+        }
+        // The full rescan covers this batch as well. Going on would rebuild the folder cache,
+        // which waits for the library mutex the new scan holds: the host would stall for the
+        // whole scan. The listeners hear of the result when the scan reports ready.
+        blockedByScan = false;
+        presetsChangedFlag = folderContentsChangedFlag = foldersChangedFlag = rescanNeeded = false;
+        startScan(false, false, false);
+        return;
+    }
+    if (inconclusive)
+    {
+        AM_STD::logPrintf("NOTE: Encountered inconclusive filesystem event, rescan is required.");
+        rebuildFolderCache();
+        return;
+    }
+    if (foldersChangedFlag)
+    {
+        rebuildFolderCache();
+        notifyFoldersChanged();
+    }
+    if (presetsChangedFlag) notifyPresetsChanged();
+    if (folderContentsChangedFlag) notifyFolderContentsChanged();
+    if (rescanNeeded) startScan(false, false, true);
+}
+
+} // namespace AM_Presets
