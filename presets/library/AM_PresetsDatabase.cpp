@@ -46,7 +46,7 @@ std::int32_t Database::queryIntWithParams(const std::string& sql, const std::vec
 
 void Database::clearFavouriteMarks(const std::optional<std::vector<std::int32_t>>& marks)
 {
-    if (impl->hooks.clearFavouriteMarks) impl->hooks.clearFavouriteMarks(*impl, marks);
+    impl->clearFavouriteMarks(marks);
 }
 
 void Database::removeListener(DatabaseUpdatesDelegate* listener)

@@ -39,6 +39,8 @@ namespace AM_Presets
 class DatabaseUpdatesDelegate;
 class LibraryScan;
 struct PresetMetaData;
+struct FavouritesFileInfo;
+struct FavouritesImportResult;
 
 // Library status, as listeners see it.
 enum LibraryStatus : std::int32_t
@@ -94,7 +96,7 @@ class Database::Impl : public AM_TimerClient, public AM_FilesystemObserver::List
 public:
     // Steps of the open and of the handle that other parts of the library provide: the
     // favourite dump, the tags database and its description, the search lists, the scan
-    // thread, the single-file scan, mark clearing and the view manager's timer list. An
+    // thread, the single-file scan and the view manager's timer list. An
     // empty step is skipped.
     struct Hooks
     {
@@ -111,7 +113,6 @@ public:
         std::function<std::optional<std::int64_t>(Impl&, const std::u16string& file,
                                                   std::optional<std::int64_t> presetID)>
             scanFileInRoot;
-        std::function<void(Impl&, const std::optional<std::vector<std::int32_t>>& marks)> clearFavouriteMarks;
         std::function<void(Impl&, DatabaseUpdatesDelegate& listener)> unregisterTimerClient;
     };
 
@@ -250,6 +251,19 @@ public:
     // Applies one mark to every preset a mark list of the older product names; SQLite
     // failures leave as exceptions, which the scan logs.
     void restoreOldFavourites(const std::u16string& listFile, std::int32_t markIndex, bool logTimes);
+
+    // Favourites files. Export writes the given mark, or every numbered mark (never Junk
+    // unasked), and logs its failures; import applies a file's marks to the presets it names
+    // (the file's product identity must match); scan reads a file's identity and marks.
+    // Clearing removes the given marks, or every numbered one, from every preset.
+    void exportFavourites(const std::string& path, const std::string& manufacturer, const std::string& mainProduct,
+                          const std::string& subProduct, std::optional<std::int32_t> mark);
+    FavouritesImportResult importFavourites(const std::u16string& path, const std::string& manufacturer,
+                                            const std::string& mainProduct, const std::string& subProduct,
+                                            std::optional<std::int32_t> sourceMark,
+                                            std::optional<std::int32_t> targetMark);
+    FavouritesFileInfo scanFavouritesFile(const std::u16string& path);
+    void clearFavouriteMarks(const std::optional<std::vector<std::int32_t>>& marks);
 
     // "%.2f:%s in %.4f sec.": seconds since the open began, label, seconds since `since`.
     void logTiming(const char* label, std::chrono::steady_clock::time_point since) const;

@@ -271,8 +271,9 @@ void Database::Impl::setPresetMetaField(std::int64_t presetID, std::int32_t kind
     }
     catch (const std::runtime_error& e)
     {
-        AM_STD::logPrintf("could not change field %s to '%s' for presetID %lld, error: %s\n", column.c_str(),
-                          value.c_str(), static_cast<long long>(presetID), e.what());
+        // The log's printf takes integers as 32 bits; presetIDs are wider.
+        AM_STD::logFormatted("could not change field {} to '{}' for presetID {}, error: {}\n", column, value, presetID,
+                             e.what());
         return;
     }
     bumpChangeCount();
@@ -355,11 +356,15 @@ void Database::Impl::deletePresetsWhere(const std::u16string& folder)
         try
         {
             const std::string presetRows = subtreeCondition("path", folder);
-            for (const std::string& sql :
-                 {"DELETE FROM main.tagMap WHERE presetID IN (SELECT presetID FROM main.presets WHERE " + presetRows +
-                      ");",
-                  "DELETE FROM main.presets WHERE " + presetRows + ";",
-                  "DELETE FROM main.dirCache WHERE " + subtreeCondition("dbPath", folder) + ";"})
+            std::vector<std::string> statements = {
+                "DELETE FROM main.tagMap WHERE presetID IN (SELECT presetID FROM main.presets WHERE " + presetRows +
+                    ");",
+                "DELETE FROM main.presets WHERE " + presetRows + ";"};
+            // The cache table comes with the first finished walk; without it there is nothing
+            // to forget, and the presets must go all the same.
+            if (AM_Sqlite::table_exists(db, "main.dirCache"))
+                statements.push_back("DELETE FROM main.dirCache WHERE " + subtreeCondition("dbPath", folder) + ";");
+            for (const std::string& sql : statements)
             {
                 AM_Sqlite::statement s(db, sql);
                 s.step();
