@@ -284,8 +284,8 @@ public:
     std::chrono::steady_clock::time_point openStart() const { return openBegan; }
 
     Hooks hooks;
-    // The installed scan (installLibraryScan), not owned: the hooks keep it.
-    LibraryScan* scanner = nullptr;
+    // The installed scan (installLibraryScan); shared with the hooks that start and stop it.
+    std::shared_ptr<LibraryScan> scanner;
 
 private:
     void ensureIndexes();
@@ -293,6 +293,8 @@ private:
     bool decideRecoveryScan(bool& tagResync);
     // Opens or closes an event batch for the library and its scan's folder-cache rebuild.
     void setEventBatch(bool open);
+    // startScan for the timer and the event batches, its failures logged.
+    void startScanLogged(bool incremental);
     bool markRowOf(std::int64_t presetID, std::int64_t& first, std::int64_t& last,
                    std::optional<std::int64_t>& old);
     std::vector<std::int64_t> presetTagIDs(std::int64_t presetID);

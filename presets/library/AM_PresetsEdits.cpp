@@ -37,12 +37,18 @@ std::string metaColumn(std::int32_t kind)
 {
     switch (kind)
     {
-    case kMetaAuthor: return "author";
-    case kMetaDescription: return "desc";
-    case kMetaUsage: return "use";
-    case kMetaName: return "name";
-    case kMetaBank: return "bank";
-    default: return {};
+    case kMetaAuthor:
+        return "author";
+    case kMetaDescription:
+        return "desc";
+    case kMetaUsage:
+        return "use";
+    case kMetaName:
+        return "name";
+    case kMetaBank:
+        return "bank";
+    default:
+        return {};
     }
 }
 } // namespace
@@ -55,8 +61,9 @@ std::optional<std::int64_t> Database::Impl::getPresetID(const std::string& name,
         // Names match without regard to case (favourites files and other systems write names
         // in their own case), but a Linux folder may hold "Pad.kpz" beside "PAD.kpz": the row
         // of exactly that name wins, so an edit through a file path touches its own preset.
-        AM_Sqlite::statement s(db, "SELECT presetID FROM main.presets WHERE name=?1 COLLATE NOCASE AND format=?2 "
-                                   "AND path=?3 ORDER BY name=?1 DESC LIMIT 1;");
+        AM_Sqlite::statement s(db,
+                               "SELECT presetID FROM main.presets WHERE name=?1 COLLATE NOCASE AND format=?2 "
+                               "AND path=?3 ORDER BY name=?1 DESC LIMIT 1;");
         s.bind_text(1, name);
         s.bind_int64(2, formatFromExtension(extension));
         s.bind_text(3, storedFolder);
@@ -78,13 +85,14 @@ std::optional<std::int64_t> Database::Impl::getPresetIDForFile(const std::u16str
     return getPresetID(stemOf(path), path.extension().string(), utf8(folder));
 }
 
-std::vector<std::int64_t> Database::Impl::findPresetIDs(const std::string& name, const std::string& pathOrExtension)
+std::vector<std::int64_t> Database::Impl::findPresetIDs(const std::string& name,
+                                                        const std::string& pathOrExtension)
 {
     std::vector<std::int64_t> ids;
     try
     {
-        AM_Sqlite::statement s(db, std::string("SELECT ") + "presetID" + " FROM main.presets WHERE " + "name" +
-                                       "=? AND " + "format" + "=?;");
+        AM_Sqlite::statement s(db, std::string("SELECT ") + "presetID" + " FROM main.presets WHERE " +
+                                       "name" + "=? AND " + "format" + "=?;");
         s.bind_text(1, name);
         s.bind_int64(2, formatFromExtension(pathOrExtension));
         while (s.step())
@@ -170,8 +178,9 @@ std::unique_ptr<PresetMetaData> Database::Impl::getPresetMetaData(std::int64_t p
 
 bool Database::Impl::deletePresetRows(std::int64_t presetID, bool keepMarks)
 {
-    AM_Sqlite::statement tagRows(db, keepMarks ? "DELETE FROM main.tagMap WHERE presetID=? AND tagID >= 10000;"
-                                               : "DELETE FROM main.tagMap WHERE presetID=?;");
+    AM_Sqlite::statement tagRows(db, keepMarks
+                                         ? "DELETE FROM main.tagMap WHERE presetID=? AND tagID >= 10000;"
+                                         : "DELETE FROM main.tagMap WHERE presetID=?;");
     tagRows.bind_int64(1, presetID);
     if (tagRows.step()) return false;
     AM_Sqlite::statement presetRow(db, "DELETE FROM main.presets WHERE presetID=?;");
@@ -212,7 +221,8 @@ std::optional<std::int64_t> Database::Impl::scanFileInRoot(const std::u16string&
     return scanner->scanPresetFile(fs::path(path), root, presetID);
 }
 
-std::optional<std::int64_t> Database::Impl::rescanPresetFile(const std::u16string& folder, const std::string& stem,
+std::optional<std::int64_t> Database::Impl::rescanPresetFile(const std::u16string& folder,
+                                                             const std::string& stem,
                                                              const std::string& extension)
 {
     const fs::path file = fs::path(utf8(folder)) / (stem + extension);
@@ -272,14 +282,15 @@ void Database::Impl::setPresetMetaField(std::int64_t presetID, std::int32_t kind
     catch (const std::runtime_error& e)
     {
         // The log's printf takes integers as 32 bits; presetIDs are wider.
-        AM_STD::logFormatted("could not change field {} to '{}' for presetID {}, error: {}\n", column, value, presetID,
-                             e.what());
+        AM_STD::logFormatted("could not change field {} to '{}' for presetID {}, error: {}\n", column, value,
+                             presetID, e.what());
         return;
     }
     bumpChangeCount();
 }
 
-void Database::Impl::updateBankName(std::int32_t kind, const std::string& oldValue, const std::string& newValue)
+void Database::Impl::updateBankName(std::int32_t kind, const std::string& oldValue,
+                                    const std::string& newValue)
 {
     std::string sql;
     if (kind == kMetaAuthor)
@@ -321,7 +332,8 @@ std::vector<std::u16string> Database::Impl::getPathsInFolder(const std::u16strin
     return paths;
 }
 
-void Database::Impl::movePresetPaths(const std::u16string& oldFolder, const std::u16string& newFolder, bool rescan)
+void Database::Impl::movePresetPaths(const std::u16string& oldFolder, const std::u16string& newFolder,
+                                     bool rescan)
 {
     try
     {
@@ -330,7 +342,8 @@ void Database::Impl::movePresetPaths(const std::u16string& oldFolder, const std:
         AM_Sqlite::statement update(db, "UPDATE main.presets SET path=? WHERE path=?;");
         for (const auto& path : paths)
         {
-            const std::u16string moved = path == oldFolder ? newFolder : newFolder + path.substr(oldFolder.size());
+            const std::u16string moved =
+                path == oldFolder ? newFolder : newFolder + path.substr(oldFolder.size());
             update.bind_text(1, utf8(moved));
             update.bind_text(2, utf8(path));
             update.step();
@@ -357,13 +370,14 @@ void Database::Impl::deletePresetsWhere(const std::u16string& folder)
         {
             const std::string presetRows = subtreeCondition("path", folder);
             std::vector<std::string> statements = {
-                "DELETE FROM main.tagMap WHERE presetID IN (SELECT presetID FROM main.presets WHERE " + presetRows +
-                    ");",
+                "DELETE FROM main.tagMap WHERE presetID IN (SELECT presetID FROM main.presets WHERE " +
+                    presetRows + ");",
                 "DELETE FROM main.presets WHERE " + presetRows + ";"};
             // The cache table comes with the first finished walk; without it there is nothing
             // to forget, and the presets must go all the same.
             if (AM_Sqlite::table_exists(db, "main.dirCache"))
-                statements.push_back("DELETE FROM main.dirCache WHERE " + subtreeCondition("dbPath", folder) + ";");
+                statements.push_back("DELETE FROM main.dirCache WHERE " + subtreeCondition("dbPath", folder) +
+                                     ";");
             for (const std::string& sql : statements)
             {
                 AM_Sqlite::statement s(db, sql);
@@ -372,7 +386,8 @@ void Database::Impl::deletePresetsWhere(const std::u16string& folder)
         }
         catch (const std::runtime_error& e)
         {
-            AM_STD::logPrintf("could not delete presets in dir '%s', error: %s\n", utf8(folder).c_str(), e.what());
+            AM_STD::logPrintf("could not delete presets in dir '%s', error: %s\n", utf8(folder).c_str(),
+                              e.what());
             frame.rollback();
             failed = true;
         }
@@ -386,7 +401,8 @@ void Database::Impl::deletePresetsWhere(const std::u16string& folder)
     }
     catch (const std::runtime_error& e)
     {
-        AM_STD::logPrintf("could not delete presets in dir '%s', error: %s\n", utf8(folder).c_str(), e.what());
+        AM_STD::logPrintf("could not delete presets in dir '%s', error: %s\n", utf8(folder).c_str(),
+                          e.what());
     }
     if (committed) bumpChangeCount();
 }

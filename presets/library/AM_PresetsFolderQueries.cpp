@@ -19,13 +19,15 @@ std::string markJoin()
     return "LEFT JOIN main.tagMap m ON m.presetID = p.presetID  AND m.tagID < " + std::to_string(kFirstTagID);
 }
 
-std::string withTagsTail(const std::string& condition, bool includeJunk, const std::optional<std::u16string>& folder)
+std::string withTagsTail(const std::string& condition, bool includeJunk,
+                         const std::optional<std::u16string>& folder)
 {
     std::string sql;
     if (!includeJunk || !condition.empty() || folder)
     {
         std::string parts;
-        auto add = [&](const std::string& part) {
+        auto add = [&](const std::string& part)
+        {
             if (!parts.empty()) parts += " AND ";
             parts += part;
         };
@@ -51,10 +53,12 @@ std::string folderCondition(const std::u16string& folder, const std::string& col
     return subtreeCondition(column, folder);
 }
 
-std::string queryPresetsWithFavourites(std::int64_t tagID, bool includeJunk, const std::optional<std::u16string>& folder)
+std::string queryPresetsWithFavourites(std::int64_t tagID, bool includeJunk,
+                                       const std::optional<std::u16string>& folder)
 {
-    std::string sql = kListColumns + "FROM main.presets p LEFT JOIN main.tagMap m ON m.presetID = p.presetID AND "
-                                     "m.tagID < 10000 WHERE ";
+    std::string sql = kListColumns +
+                      "FROM main.presets p LEFT JOIN main.tagMap m ON m.presetID = p.presetID AND "
+                      "m.tagID < 10000 WHERE ";
     if (folder) sql += folderCondition(*folder, "p.path") + " AND ";
     sql += "p.presetID IN (SELECT m.presetID FROM main.tagMap m WHERE m.tagID=" + std::to_string(tagID);
     sql += includeJunk ? ")" : ") AND " + kJunkExclusion + ";";
@@ -84,14 +88,16 @@ std::string countPresetsWithTags(const std::string& condition, bool includeJunk,
 
 std::string countDuplicateNames(const std::optional<std::u16string>& folder)
 {
-    std::string sql = "SELECT COUNT(p.presetID) FROM presets p WHERE p.name IN (SELECT p.name FROM presets p ";
+    std::string sql =
+        "SELECT COUNT(p.presetID) FROM presets p WHERE p.name IN (SELECT p.name FROM presets p ";
     if (folder) sql += "WHERE " + folderCondition(*folder, "p.path") + " ";
     return sql + "GROUP BY p.name HAVING COUNT(*) > 1);";
 }
 
 std::string queryDuplicateNames(const std::optional<std::u16string>& folder)
 {
-    std::string sql = kListColumns + "FROM presets p LEFT JOIN tagMap m ON m.presetID = p.presetID AND m.tagID < " +
+    std::string sql = kListColumns +
+                      "FROM presets p LEFT JOIN tagMap m ON m.presetID = p.presetID AND m.tagID < " +
                       std::to_string(kFirstTagID) + " WHERE ";
     if (folder) sql += folderCondition(*folder, "p.path") + " AND ";
     return sql + "p.name IN (SELECT name FROM presets GROUP BY name HAVING COUNT(name) > 1) ORDER BY p.name "
@@ -123,9 +129,9 @@ std::vector<PresetInfo> Database::Impl::queryPresetsWithParams(const std::string
     {
         for (auto& p : presets)
             if (p.wideName.empty()) p.wideName = AM_STD::utf8ToWideLenient(p.name);
-        std::sort(presets.begin(), presets.end(), [&](const PresetInfo& a, const PresetInfo& b) {
-            return compare(b.wideName, a.wideName) > 0;
-        });
+        std::sort(presets.begin(), presets.end(),
+                  [&](const PresetInfo& a, const PresetInfo& b)
+                  { return compare(b.wideName, a.wideName) > 0; });
     }
     return presets;
 }

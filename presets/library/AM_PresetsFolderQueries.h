@@ -34,6 +34,7 @@ std::string countPresetsWithTags(const std::string& condition, bool includeJunk,
 std::string countDuplicateNames(const std::optional<std::u16string>& folder = std::nullopt);
 // Presets inside the folder whose name occurs more than once in the whole library.
 std::string queryDuplicateNames(const std::optional<std::u16string>& folder = std::nullopt);
-std::string countPresetInFolder(std::int64_t presetID, const std::optional<std::u16string>& folder = std::nullopt);
+std::string countPresetInFolder(std::int64_t presetID,
+                                const std::optional<std::u16string>& folder = std::nullopt);
 
 } // namespace AM_Presets

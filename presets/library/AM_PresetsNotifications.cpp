@@ -70,7 +70,7 @@ bool Database::Impl::onTimer()
             blockedByScan = false;
             rebuildFolderCache();
             notifyFoldersChanged();
-            startScan(false, false, false);
+            startScanLogged(false);
         }
     }
     notifyStateChange();
@@ -90,11 +90,13 @@ bool Database::Impl::startScan(bool logTimes, bool slow, bool incremental)
     // An incremental scan keeps the rows, and with them the marks.
     if (!incremental && hooks.dumpFavourites) hooks.dumpFavourites(*this, logTimes);
     if (scanner)
-        scanner->start(logTimes, kGlobalsCurrent, slow, incremental ? LibraryScan::kAppend : LibraryScan::kReplaceAll);
+        scanner->start(logTimes, kGlobalsCurrent, slow,
+                       incremental ? LibraryScan::kAppend : LibraryScan::kReplaceAll);
     return true;
 }
 
-bool Database::Impl::rescanFiles(const std::vector<std::u16string>& changed, const std::vector<std::u16string>& added,
+bool Database::Impl::rescanFiles(const std::vector<std::u16string>& changed,
+                                 const std::vector<std::u16string>& added,
                                  const std::function<void(std::int32_t, std::int32_t)>& progress)
 {
     std::lock_guard<std::mutex> hold(libraryMutex);
@@ -220,13 +222,14 @@ void Database::Impl::nameChanged(const std::u16string& oldPath, const std::u16st
     }
     else if (isDirectory == 1)
     {
-        movePresetPaths(withoutTrailingSeparator(toStoredPath(oldPath)), withoutTrailingSeparator(toStoredPath(newPath)),
-                        true);
+        movePresetPaths(withoutTrailingSeparator(toStoredPath(oldPath)),
+                        withoutTrailingSeparator(toStoredPath(newPath)), true);
         foldersChangedFlag = true;
     }
 }
 
-void Database::Impl::moved(const std::u16string& oldPath, const std::u16string& newPath, std::int32_t isDirectory)
+void Database::Impl::moved(const std::u16string& oldPath, const std::u16string& newPath,
+                           std::int32_t isDirectory)
 {
     if (!lockFile.held()) return;
     if (status() != kStatusReady)
@@ -238,15 +241,15 @@ void Database::Impl::moved(const std::u16string& oldPath, const std::u16string& 
     if (isDirectory == 0)
     {
         if (const auto presetID = getPresetIDForFile(oldPath))
-            setPresetPath(*presetID,
-                          withoutTrailingSeparator(toStoredPath(wide(fs::path(utf8(newPath)).parent_path()))));
+            setPresetPath(*presetID, withoutTrailingSeparator(
+                                         toStoredPath(wide(fs::path(utf8(newPath)).parent_path()))));
         presetsChangedFlag = true;
         folderContentsChangedFlag = true;
     }
     else if (isDirectory == 1)
     {
-        movePresetPaths(withoutTrailingSeparator(toStoredPath(oldPath)), withoutTrailingSeparator(toStoredPath(newPath)),
-                        true);
+        movePresetPaths(withoutTrailingSeparator(toStoredPath(oldPath)),
+                        withoutTrailingSeparator(toStoredPath(newPath)), true);
         foldersChangedFlag = true;
     }
 }
@@ -283,7 +286,7 @@ void Database::Impl::endEvents(bool inconclusive)
         // whole scan. The listeners hear of the result when the scan reports ready.
         blockedByScan = false;
         presetsChangedFlag = folderContentsChangedFlag = foldersChangedFlag = rescanNeeded = false;
-        startScan(false, false, false);
+        startScanLogged(false);
         return;
     }
     if (inconclusive)
@@ -299,7 +302,20 @@ void Database::Impl::endEvents(bool inconclusive)
     }
     if (presetsChangedFlag) notifyPresetsChanged();
     if (folderContentsChangedFlag) notifyFolderContentsChanged();
-    if (rescanNeeded) startScan(false, false, true);
+    if (rescanNeeded) startScanLogged(true);
+}
+
+void Database::Impl::startScanLogged(bool incremental)
+{
+    // The timer and the observer are the callers here; nothing may leave them.
+    try
+    {
+        startScan(false, false, incremental);
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::logFormatted("ERROR[AM_Presets::Database::Impl::startScan]: {}", e.what());
+    }
 }
 
 } // namespace AM_Presets

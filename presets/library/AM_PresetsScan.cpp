@@ -770,7 +770,7 @@ LibraryScan& installLibraryScan(Database::Impl& library)
 {
     auto scan = std::make_shared<LibraryScan>(library);
     scan->parseMetaBlock = &LibraryScan::readNativeMetaBlock;
-    library.scanner = scan.get();
+    library.scanner = scan;
     library.hooks.startScanThread = [scan](Database::Impl&, bool verbose, std::int32_t result, bool slow)
     { scan->start(verbose, result, slow, LibraryScan::kReplaceAll); };
     library.hooks.stopScan = [scan](Database::Impl&) { scan->stop(); };

@@ -9,7 +9,9 @@
 #include "AM_Files/AM_FileView.h"
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_String.h"
 #include "presets/manager/AM_PresetManagerNames.h"
+#include "presets/tags/AM_FavouritesFile.h"
 
 namespace AM_Parser
 {
@@ -81,6 +83,14 @@ TypeScanResult scanPluginPreset(const std::filesystem::path& path, const std::op
     return result;
 }
 
+// A favourites file is read whole; one made for another product is none of ours.
+TypeScanResult scanFavourites(const std::filesystem::path& path, const std::optional<std::string>& expected)
+{
+    const auto info = AM_Presets::readFavouritesFileInfo(AM_STD::utf8ToWideLenient(path.string()));
+    if (info.error || (expected && *expected != info.subProduct)) return {};
+    return {::kFavourites, info.subProduct, std::string()};
+}
+
 struct ScannerEntry
 {
     std::vector<std::string> extensions;
@@ -93,6 +103,7 @@ const std::vector<ScannerEntry>& scannerTable()
         {{".kpz"}, scanNativePreset},
         {{".fxp", ".vstpreset", ".tfx"}, scanPluginPreset},
         {{".ostra-soundset"}, fixed(kSoundset)},
+        {{".ostra-fav"}, scanFavourites},
         {{".zip"}, fixed(kFolderPacked)},
         {{".tun"},
          [](const std::filesystem::path&, const std::optional<std::string>&) {

@@ -102,8 +102,10 @@ void Database::Impl::exportFavourites(const std::string& path, const std::string
     }
 }
 
-FavouritesImportResult Database::Impl::importFavourites(const std::u16string& path, const std::string& manufacturer,
-                                                        const std::string& mainProduct, const std::string& subProduct,
+FavouritesImportResult Database::Impl::importFavourites(const std::u16string& path,
+                                                        const std::string& manufacturer,
+                                                        const std::string& mainProduct,
+                                                        const std::string& subProduct,
                                                         std::optional<std::int32_t> sourceMark,
                                                         std::optional<std::int32_t> targetMark)
 {
@@ -124,8 +126,8 @@ FavouritesImportResult Database::Impl::importFavourites(const std::u16string& pa
             const json& value = document.at(field.member);
             if (value != json(field.expected))
             {
-                result.error = std::string(field.label) + " is " + value.get<std::string>() + ", but expected " +
-                               field.expected + ".";
+                result.error = std::string(field.label) + " is " + value.get<std::string>() +
+                               ", but expected " + field.expected + ".";
                 return result;
             }
         }
@@ -138,7 +140,8 @@ FavouritesImportResult Database::Impl::importFavourites(const std::u16string& pa
         for (const std::int32_t source : sources)
         {
             const std::int32_t target = targetMark.value_or(source);
-            if (!document.is_object() || !document.contains(kMarksMember) || !document[kMarksMember].is_object())
+            if (!document.is_object() || !document.contains(kMarksMember) ||
+                !document[kMarksMember].is_object())
                 continue;
             const json& marks = document[kMarksMember];
             const auto member = marks.find(favouriteMarkName(source));
@@ -153,8 +156,8 @@ FavouritesImportResult Database::Impl::importFavourites(const std::u16string& pa
                 const auto presetID = getPresetID(name, extension, folder);
                 if (!presetID)
                 {
-                    AM_STD::logFormatted("Error: file '{}/{}{}' not found. Can not apply {}.", written, name, extension,
-                                         favouriteMarkName(target));
+                    AM_STD::logFormatted("Error: file '{}/{}{}' not found. Can not apply {}.", written, name,
+                                         extension, favouriteMarkName(target));
                     continue;
                 }
                 if (getPresetTagInRange(*presetID) != target) setPresetTagInRange(*presetID, target);
@@ -168,7 +171,7 @@ FavouritesImportResult Database::Impl::importFavourites(const std::u16string& pa
     return result;
 }
 
-FavouritesFileInfo Database::Impl::scanFavouritesFile(const std::u16string& path)
+FavouritesFileInfo readFavouritesFileInfo(const std::u16string& path)
 {
     FavouritesFileInfo info;
     try
@@ -185,6 +188,11 @@ FavouritesFileInfo Database::Impl::scanFavouritesFile(const std::u16string& path
         info.error = "Error scanning favourites file " + AM_STD::wideToUtf8(path) + " - " + e.what();
     }
     return info;
+}
+
+FavouritesFileInfo Database::Impl::scanFavouritesFile(const std::u16string& path)
+{
+    return readFavouritesFileInfo(path);
 }
 
 void Database::Impl::clearFavouriteMarks(const std::optional<std::vector<std::int32_t>>& marks)

@@ -27,6 +27,10 @@ struct FavouritesImportResult
     std::optional<std::string> error;
 };
 
+// The product identity and mark list of a favourites file; the library's scanFavouritesFile,
+// and the file-type detection, which needs no library.
+FavouritesFileInfo readFavouritesFileInfo(const std::u16string& path);
+
 // "Junk" 0; "Favourite " and a number of 1 to 99 that number; anything else -1.
 std::int32_t favouriteMarkFromName(const std::string& name);
 // 0 "Junk", n "Favourite n".

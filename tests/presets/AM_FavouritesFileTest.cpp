@@ -39,7 +39,8 @@ protected:
         return column("SELECT presetID || ':' || tagID FROM tagMap ORDER BY presetID, tagID;");
     }
     std::u16string file(const std::string& name, const std::string& text) { return write(name, text); }
-    FavouritesImportResult import(const std::u16string& path, std::optional<std::int32_t> source = std::nullopt,
+    FavouritesImportResult import(const std::u16string& path,
+                                  std::optional<std::int32_t> source = std::nullopt,
                                   std::optional<std::int32_t> target = std::nullopt)
     {
         return impl().importFavourites(path, "Ostra", "SarvoPro", "SarvoPro", source, target);
@@ -73,19 +74,15 @@ TEST_F(FavouritesFile, ExportWritesSortedMembersAndTheStoredPaths)
     TestLogCapture log;
     std::filesystem::create_directory(folder.path / "taken.ostra-fav");
     impl().exportFavourites(folder.file("taken.ostra-fav"), "Ostra", "SarvoPro", "SarvoPro", std::nullopt);
-    EXPECT_EQ(log.lines(),
-              std::vector<std::string>{"ERROR: Could not open/create file at '" + folder.file("taken.ostra-fav") + "'"});
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"ERROR: Could not open/create file at '" +
+                                                    folder.file("taken.ostra-fav") + "'"});
 }
 
-TEST_F(FavouritesFile, ExportedFileImportsIntoAnotherLibrary)
+TEST_F(FavouritesFile, TheWrittenFileImportsIntoAnotherLibrary)
 {
-    tag(1, 2);
-    tag(2, 10);
-    const std::string exported = folder.file("all.ostra-fav");
-    impl().exportFavourites(exported, "Ostra", "SarvoPro", "SarvoPro", std::nullopt);
-    AM_Sqlite::exec(db(), "DELETE FROM tagMap; UPDATE presets SET name='PAD' WHERE presetID=1;");
+    AM_Sqlite::exec(db(), "UPDATE presets SET name='PAD' WHERE presetID=1;");
     // Names compare without regard to case across libraries.
-    EXPECT_FALSE(import(AM_STD::utf8ToWide(exported)).error);
+    EXPECT_FALSE(import(AM_STD::utf8ToWide(SARVO_TEST_DATA "/presets/Export.ostra-fav")).error);
     EXPECT_EQ(marks(), (std::vector<std::string>{"1:2", "2:10"}));
 }
 
@@ -94,8 +91,7 @@ TEST_F(FavouritesFile, ImportAppliesTheSourceMarkAsTheTarget)
     tag(1, 1);
     tag(2, 5);
     tag(3, 4);
-    const auto three = file("three.ostra-fav",
-                            document("SarvoPro", R"("Favourite 3": [
+    const auto three = file("three.ostra-fav", document("SarvoPro", R"("Favourite 3": [
         {"db_path": "/Local/Bob's [old]", "name": "Pad", "extension": ".kpz"},
         {"db_path": "\\User", "name": "Lead", "extension": ".fxp"},
         {"db_path": "\\Local", "name": "Ghost", "extension": ".kpz"}],
@@ -120,7 +116,8 @@ TEST_F(FavouritesFile, ImportRefusesOtherProductsAndBrokenFiles)
         std::string text;
         std::string error; // the whole text, or its start after "="
     };
-    const std::string pad = R"("Junk": [{"db_path": "\\Local\\Bob's [old]", "name": "Pad", "extension": ".kpz"}])";
+    const std::string pad =
+        R"("Junk": [{"db_path": "\\Local\\Bob's [old]", "name": "Pad", "extension": ".kpz"}])";
     const Case cases[] = {
         {"sub", document("SarvoLite", pad), "sub product is SarvoLite, but expected SarvoPro."},
         {"maker", R"({"manufacturer": "Other", "main_product": "SarvoPro", "sub_product": "SarvoPro"})",
@@ -136,7 +133,8 @@ TEST_F(FavouritesFile, ImportRefusesOtherProductsAndBrokenFiles)
         const auto result = import(path);
         ASSERT_TRUE(result.error);
         if (c.error.starts_with("="))
-            EXPECT_TRUE(result.error->starts_with(c.error.substr(1) + AM_STD::wideToUtf8(path) + " - ")) << *result.error;
+            EXPECT_TRUE(result.error->starts_with(c.error.substr(1) + AM_STD::wideToUtf8(path) + " - "))
+                << *result.error;
         else
             EXPECT_EQ(*result.error, c.error);
         EXPECT_TRUE(marks().empty());
@@ -148,7 +146,8 @@ TEST_F(FavouritesFile, ImportRefusesOtherProductsAndBrokenFiles)
 
 TEST_F(FavouritesFile, ScanListsMarksInNameOrder)
 {
-    const auto path = file("scan.ostra-fav", document("SarvoLite", R"("Junk": [], "Favourite 2": [], "Extra": [])"));
+    const auto path =
+        file("scan.ostra-fav", document("SarvoLite", R"("Junk": [], "Favourite 2": [], "Extra": [])"));
     const auto info = impl().scanFavouritesFile(path);
     EXPECT_FALSE(info.error);
     EXPECT_EQ(info.manufacturer, "Ostra");
@@ -165,9 +164,17 @@ TEST_F(FavouritesFile, ScanListsMarksInNameOrder)
 TEST(FavouriteMarkNames, NumbersFromNames)
 {
     const std::pair<const char*, std::int32_t> cases[] = {
-        {"Junk", 0},          {"Favourite 1", 1},   {"Favourite 99", 99}, {"Favourite 100", -1},
-        {"Favourite 0", -1},  {"Favourite x", -1},  {"Favourite", -1},    {"Favourites7", 7},
-        {"Extra", -1},        {"junk", -1},         {"Favourite 12345678901234", -1},
+        {"Junk", 0},
+        {"Favourite 1", 1},
+        {"Favourite 99", 99},
+        {"Favourite 100", -1},
+        {"Favourite 0", -1},
+        {"Favourite x", -1},
+        {"Favourite", -1},
+        {"Favourites7", 7},
+        {"Extra", -1},
+        {"junk", -1},
+        {"Favourite 12345678901234", -1},
     };
     for (const auto& [name, mark] : cases)
         EXPECT_EQ(favouriteMarkFromName(name), mark) << name;

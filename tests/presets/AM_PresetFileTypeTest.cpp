@@ -38,6 +38,8 @@ struct DetectionCase
 
 const char* const kMain = "/*@Meta\n*/\n#AM=SarvoPro\n#cm=PCore\n";
 const char* const kFxpMain = "CcnK....#AM=SarvoPro\n#cm=PCore\n";
+const char* const kFavouritesText = R"({"manufacturer": "Ostra", "main_product": "SarvoPro", "sub_product": "SarvoLite",
+    "tag-category-fav": {"Favourite 1": []}})";
 
 const DetectionCase kDetection[] = {
     {"native whole-instrument preset", "a.kpz", kMain, false, {}, kKPZPreset, "SarvoPro", "main", nullptr},
@@ -129,6 +131,11 @@ const DetectionCase kDetection[] = {
     {"nks preset has no scanner", "a.nksf", kFxpMain, false, {}, kNone, "", "", nullptr},
     {"folder named like a preset", "x.kpz", nullptr, false, {}, kFolder, "", "", nullptr},
     {"tuning file is not read", "s.tun", "junk", false, {}, kTune, "", "Tuning", nullptr},
+    {"favourites file", "f.ostra-fav", kFavouritesText, false, {}, kFavourites, "SarvoLite", "", nullptr},
+    {"favourites file of the expected product", "f.ostra-fav", kFavouritesText, false, "SarvoLite", kFavourites, "SarvoLite", "",
+     nullptr},
+    {"favourites file of another product", "f.ostra-fav", kFavouritesText, false, "SarvoPro", kNone, "", "", nullptr},
+    {"broken favourites file", "f.ostra-fav", "{", false, {}, kNone, "", "", nullptr},
     {"fixed kind", "w.WAV", "junk", false, {}, kWav_Audio, "", "", nullptr},
     {"second extension of an entry", "song.midi", "", false, {}, kMidiFile, "", "", nullptr},
     {"unknown extension", "readme.txt", "x", false, {}, kNone, "", "", nullptr},

@@ -32,8 +32,11 @@ TEST_F(Edits, FindingPresetsPrefersTheExactCase)
         std::optional<std::int64_t> id;
     };
     const Case cases[] = {
-        {"Pad", ".kpz", "\\Local\\A", 1}, {"PAD", ".kpz", "\\Local\\A", 2}, {"LEAD", "kpz", "\\Local\\A", 3},
-        {"Pad", ".fxp", "\\Local\\A", 5}, {"Pad", ".kpz", "\\Local\\C", std::nullopt},
+        {"Pad", ".kpz", "\\Local\\A", 1},
+        {"PAD", ".kpz", "\\Local\\A", 2},
+        {"LEAD", "kpz", "\\Local\\A", 3},
+        {"Pad", ".fxp", "\\Local\\A", 5},
+        {"Pad", ".kpz", "\\Local\\C", std::nullopt},
         {"Pad", ".kpz", "\\Local\\a", std::nullopt},
     };
     for (const auto& c : cases)
@@ -58,9 +61,11 @@ TEST_F(Edits, FindingPresetsPrefersTheExactCase)
 TEST_F(Edits, PresetInfoAndMetaData)
 {
     add(1, "Pad", "\\Local\\A", 4);
-    AM_Sqlite::exec(db(), "UPDATE presets SET author='Ann', desc='Warm', use='Chords', bank=NULL WHERE presetID=1;");
+    AM_Sqlite::exec(
+        db(), "UPDATE presets SET author='Ann', desc='Warm', use='Chords', bank=NULL WHERE presetID=1;");
     auto& groups = impl().tagsDescription().groups;
-    auto group = [&](std::int64_t id, std::optional<std::int64_t> parent, std::initializer_list<std::int64_t> ids)
+    auto group =
+        [&](std::int64_t id, std::optional<std::int64_t> parent, std::initializer_list<std::int64_t> ids)
     {
         auto g = std::make_unique<AM_Tags::TagGroup>();
         g->id = id;
@@ -93,7 +98,7 @@ TEST_F(Edits, PresetInfoAndMetaData)
     // The sub-group takes its tags before the parent whose range spans them; the mark and the
     // tag of no group are left out.
     const std::map<const AM_Tags::TagGroup*, std::vector<std::int64_t>> expected{{categories, {10002}},
-                                                                                  {bass, {20001, 20005}}};
+                                                                                 {bass, {20001, 20005}}};
     EXPECT_EQ(meta->tagsByGroup, expected);
     const auto none = impl().getPresetMetaData(2);
     EXPECT_EQ(none->author + none->description + none->usage + none->bank, "");
@@ -149,8 +154,9 @@ TEST_F(Edits, FailingWritesAreLoggedAndNotCounted)
 {
     add(1, "Pad", "\\Local");
     tag(1, 10001);
-    AM_Sqlite::exec(db(), "CREATE TRIGGER refuse BEFORE UPDATE ON presets BEGIN SELECT RAISE(ABORT, 'refused'); END;"
-                          "CREATE TRIGGER keep BEFORE DELETE ON presets BEGIN SELECT RAISE(ABORT, 'kept'); END;");
+    AM_Sqlite::exec(
+        db(), "CREATE TRIGGER refuse BEFORE UPDATE ON presets BEGIN SELECT RAISE(ABORT, 'refused'); END;"
+              "CREATE TRIGGER keep BEFORE DELETE ON presets BEGIN SELECT RAISE(ABORT, 'kept'); END;");
     TestLogCapture log;
     const auto before = dbcc();
     impl().renamePreset(1, "Loud");
@@ -175,13 +181,17 @@ TEST_F(Edits, FoldersMoveAndDeleteByTheirOwnNames)
     };
     // Rows: the folder, a sub-folder, and siblings a loose pattern would take along.
     const Case cases[] = {
-        {u"\\Local\\Bass", u"\\Local\\Low",
+        {u"\\Local\\Bass",
+         u"\\Local\\Low",
          {"1 P \\Local\\Low", "2 P \\Local\\Low\\Sub", "3 P \\Local\\Bassline", "4 P \\Local\\Bass Sub"},
          {"3 P \\Local\\Bassline", "4 P \\Local\\Bass Sub"}},
-        {u"\\Local\\Bob's [old]", u"\\Local\\Bob's new",
-         {"1 P \\Local\\Bob's new", "2 P \\Local\\Bob's new\\Sub", "3 P \\Local\\Bob's o", "4 P \\Local\\Bob's d\\X"},
+        {u"\\Local\\Bob's [old]",
+         u"\\Local\\Bob's new",
+         {"1 P \\Local\\Bob's new", "2 P \\Local\\Bob's new\\Sub", "3 P \\Local\\Bob's o",
+          "4 P \\Local\\Bob's d\\X"},
          {"3 P \\Local\\Bob's o", "4 P \\Local\\Bob's d\\X"}},
-        {u"\\Local\\a*b", u"\\User\\c",
+        {u"\\Local\\a*b",
+         u"\\User\\c",
          {"1 P \\User\\c", "2 P \\User\\c\\Sub", "3 P \\Local\\ab", "4 P \\Local\\axb\\Sub"},
          {"3 P \\Local\\ab", "4 P \\Local\\axb\\Sub"}},
     };
@@ -207,7 +217,8 @@ TEST_F(Edits, FoldersMoveAndDeleteByTheirOwnNames)
         impl().movePresetPaths(c.to, c.from, false);
         impl().deletePresetsWhere(c.from);
         EXPECT_EQ(rows(), c.deleted);
-        EXPECT_EQ(column("SELECT presetID FROM tagMap ORDER BY presetID;"), (std::vector<std::string>{"3", "4"}));
+        EXPECT_EQ(column("SELECT presetID FROM tagMap ORDER BY presetID;"),
+                  (std::vector<std::string>{"3", "4"}));
         EXPECT_EQ(dbcc(), before + 3);
     }
 }

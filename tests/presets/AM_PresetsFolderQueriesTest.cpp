@@ -35,6 +35,7 @@ protected:
         add(9, "S", "\\Local\\a*");
         add(10, "T", "\\Local\\ab");
         add(11, "U", "\\Localx");
+        add(12, "V", "\\Local\\abc\\Deep");
         tag(4, 10005);
         tag(5, 10005);
         tag(5, 0);
@@ -48,15 +49,17 @@ protected:
 
 TEST_F(FolderQueries, TextsOfTheJunkRuleAndTheWholeTree)
 {
-    const std::string columns = "SELECT p.presetID, p.name, p.path, p.format, m.tagID FROM main.presets p LEFT "
-                                "JOIN main.tagMap m ON m.presetID = p.presetID  AND m.tagID < 10000";
+    const std::string columns =
+        "SELECT p.presetID, p.name, p.path, p.format, m.tagID FROM main.presets p LEFT "
+        "JOIN main.tagMap m ON m.presetID = p.presetID  AND m.tagID < 10000";
     EXPECT_EQ(queryPresetsWithTags("", true), columns + ";");
     EXPECT_EQ(queryPresetsWithTags("", false),
               columns + " WHERE p.presetID NOT IN (SELECT m.presetID FROM main.tagMap m WHERE m.tagID=0);");
-    EXPECT_EQ(countPresets(10005, false, u"\\Local"),
-              "SELECT COUNT(p.presetID) FROM main.presets p WHERE (p.path='\\Local' OR p.path GLOB '\\Local\\*') "
-              "AND p.presetID IN (SELECT m.presetID FROM main.tagMap m WHERE m.tagID=10005) AND p.presetID NOT IN "
-              "(SELECT m.presetID FROM main.tagMap m WHERE m.tagID=0);");
+    EXPECT_EQ(
+        countPresets(10005, false, u"\\Local"),
+        "SELECT COUNT(p.presetID) FROM main.presets p WHERE (p.path='\\Local' OR p.path GLOB '\\Local\\*') "
+        "AND p.presetID IN (SELECT m.presetID FROM main.tagMap m WHERE m.tagID=10005) AND p.presetID NOT IN "
+        "(SELECT m.presetID FROM main.tagMap m WHERE m.tagID=0);");
     EXPECT_EQ(folderCondition(u"\\", "p.path"), "p.path GLOB '\\*'");
     EXPECT_EQ(folderCondition(u"\\Local\\Bob's [old]", "path"),
               "(path='\\Local\\Bob''s [old]' OR path GLOB '\\Local\\Bob''s [[]old[]]\\*')");
@@ -73,8 +76,8 @@ TEST_F(FolderQueries, FoldersSelectTheirOwnSubtreeOnly)
         std::vector<std::int64_t> ids;
     };
     const Case cases[] = {
-        {u"\\", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
-        {u"\\Local", {1, 2, 4, 5, 6, 7, 8, 9, 10}},
+        {u"\\", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {u"\\Local", {1, 2, 4, 5, 6, 7, 8, 9, 10, 12}},
         {u"\\Local\\Bob's [old]", {6, 7}},
         {u"\\Local\\a*", {9}},
         {u"\\Local\\ab", {10}},
@@ -96,8 +99,9 @@ TEST_F(FolderQueries, TagsMarksAndJunk)
     EXPECT_EQ(list(queryPresetsWithFavourites(10005, true)), (std::vector<std::int64_t>{4, 5}));
     EXPECT_EQ(count(countPresets(10005, true, u"\\User")), 0);
     // Junk left out of the whole library; every other preset once, even one with a tag.
-    EXPECT_EQ(list(queryPresetsWithTags("", false)), (std::vector<std::int64_t>{1, 2, 3, 4, 6, 7, 8, 9, 10, 11}));
-    EXPECT_EQ(count(countPresetsWithTags("", false)), 10);
+    EXPECT_EQ(list(queryPresetsWithTags("", false)),
+              (std::vector<std::int64_t>{1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(count(countPresetsWithTags("", false)), 11);
 
     const auto marked = impl().queryPresets(queryPresetsWithFavourites(2, true));
     ASSERT_EQ(marked.size(), 1u);

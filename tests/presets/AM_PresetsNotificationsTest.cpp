@@ -66,12 +66,14 @@ TEST_F(Notifications, ABatchOfEventsEditsRowsAndTellsOnce)
     EXPECT_EQ(listener.presets + listener.folderContents + listener.folders, 0);
     impl().endEvents(false);
 
-    EXPECT_EQ(column("SELECT presetID || ' ' || name || ' ' || path || ' ' || ifnull(author, '') FROM presets "
-                     "ORDER BY presetID;"),
-              (std::vector<std::string>{"1 Pad \\Local\\A Ann", "3 Solo \\Local\\A ", "4 Bass \\Local\\A ",
-                                        "5 X \\Local\\Dir2 ", "8 New \\Local\\A Ann"}));
+    EXPECT_EQ(
+        column("SELECT presetID || ' ' || name || ' ' || path || ' ' || ifnull(author, '') FROM presets "
+               "ORDER BY presetID;"),
+        (std::vector<std::string>{"1 Pad \\Local\\A Ann", "3 Solo \\Local\\A ", "4 Bass \\Local\\A ",
+                                  "5 X \\Local\\Dir2 ", "8 New \\Local\\A Ann"}));
     EXPECT_EQ(column("SELECT COUNT(*) FROM tagMap;"), std::vector<std::string>{"0"});
-    EXPECT_EQ(log.countEqual("File of unknown type detected at '" + folder.file("Local/A/notes.txt") + "'"), 1);
+    EXPECT_EQ(log.countEqual("File of unknown type detected at '" + folder.file("Local/A/notes.txt") + "'"),
+              1);
     EXPECT_EQ(listener.presets, 1);
     EXPECT_EQ(listener.folderContents, 1);
     EXPECT_EQ(listener.folders, 1);
@@ -92,9 +94,10 @@ TEST_F(Notifications, ANewFolderStartsAnIncrementalScan)
     settle();
     EXPECT_EQ(listener.states, (std::vector<std::int32_t>{2, 6}));
     // Appending keeps the rows and their marks.
-    EXPECT_EQ(column("SELECT p.presetID || ' ' || p.name || ' ' || ifnull(m.tagID, '-') FROM presets p LEFT JOIN "
-                     "tagMap m USING(presetID) ORDER BY p.name;"),
-              (std::vector<std::string>{"2 Fresh -", "1 Pad 2"}));
+    EXPECT_EQ(
+        column("SELECT p.presetID || ' ' || p.name || ' ' || ifnull(m.tagID, '-') FROM presets p LEFT JOIN "
+               "tagMap m USING(presetID) ORDER BY p.name;"),
+        (std::vector<std::string>{"2 Fresh -", "1 Pad 2"}));
 }
 
 TEST_F(Notifications, EventsDuringAScanAreDroppedAndCauseOneRescan)
@@ -116,8 +119,8 @@ TEST_F(Notifications, EventsDuringAScanAreDroppedAndCauseOneRescan)
         impl().nameChanged(path("Local/Dir"), path("Local/Dir2"), 1);
         impl().endEvents(false);
         EXPECT_EQ(rows(), std::vector<std::string>{"5 X \\Local\\Dir"});
-        EXPECT_EQ(log.countEqual("-renaming of '" + folder.file("Local/Dir") + "' to '" + folder.file("Local/Dir2") +
-                                 "' blocked."),
+        EXPECT_EQ(log.countEqual("-renaming of '" + folder.file("Local/Dir") + "' to '" +
+                                 folder.file("Local/Dir2") + "' blocked."),
                   1);
         EXPECT_EQ(log.countEqual("NOTE: file system changes blocked by database scan."), 1);
 
@@ -133,7 +136,8 @@ TEST_F(Notifications, EventsDuringAScanAreDroppedAndCauseOneRescan)
         settle();
         settle();
         // The full rescan read the folder under its new name.
-        EXPECT_EQ(column("SELECT name || ' ' || path FROM presets;"), std::vector<std::string>{"X \\Local\\Dir2"});
+        EXPECT_EQ(column("SELECT name || ' ' || path FROM presets;"),
+                  std::vector<std::string>{"X \\Local\\Dir2"});
         EXPECT_EQ(log.countContaining("preset scan completed in "), 1);
         EXPECT_EQ(listener.states, (std::vector<std::int32_t>{2, 6}));
     }
@@ -149,7 +153,8 @@ TEST_F(Notifications, InconclusiveBatchRebuildsTheFolderCacheOnly)
     EXPECT_EQ(log.countEqual("NOTE: Encountered inconclusive filesystem event, rescan is required."), 1);
     EXPECT_EQ(listener.folders + listener.presets + listener.folderContents, 0);
     EXPECT_TRUE(impl().scanTree().valid.load());
-    EXPECT_EQ(column("SELECT COUNT(*) FROM dirCache WHERE dbPath='\\Local\\New';"), std::vector<std::string>{"1"});
+    EXPECT_EQ(column("SELECT COUNT(*) FROM dirCache WHERE dbPath='\\Local\\New';"),
+              std::vector<std::string>{"1"});
     EXPECT_EQ(impl().status(), kStatusReady);
 }
 
@@ -164,11 +169,12 @@ TEST_F(Notifications, RescanFilesReportsProgressAndRollsBack)
     std::vector<std::pair<std::int32_t, std::int32_t>> calls;
     const auto progress = [&](std::int32_t last, std::int32_t index) { calls.emplace_back(last, index); };
 
-    EXPECT_TRUE(impl().rescanFiles({path("Local/A/Pad.kpz"), path("Local/A/Gone.kpz")}, {path("Local/A/New.kpz")},
-                                   progress));
+    EXPECT_TRUE(impl().rescanFiles({path("Local/A/Pad.kpz"), path("Local/A/Gone.kpz")},
+                                   {path("Local/A/New.kpz")}, progress));
     EXPECT_EQ(calls, (std::vector<std::pair<std::int32_t, std::int32_t>>{{2, 0}, {2, 1}}));
-    EXPECT_EQ(column("SELECT presetID || ' ' || name || ' ' || ifnull(author, '') FROM presets ORDER BY presetID;"),
-              (std::vector<std::string>{"1 Pad Ann", "2 Lead ", "3 New Ann"}));
+    EXPECT_EQ(
+        column("SELECT presetID || ' ' || name || ' ' || ifnull(author, '') FROM presets ORDER BY presetID;"),
+        (std::vector<std::string>{"1 Pad Ann", "2 Lead ", "3 New Ann"}));
     EXPECT_EQ(column("SELECT presetID || ':' || tagID FROM tagMap;"), std::vector<std::string>{"1:3"});
     EXPECT_EQ(listener.presets + listener.folderContents, 0);
 
@@ -181,8 +187,9 @@ TEST_F(Notifications, RescanFilesReportsProgressAndRollsBack)
     EXPECT_FALSE(impl().rescanFiles({path("Local/A/Pad.kpz"), path("Local/A/Lead.kpz")}, {}, progress));
     EXPECT_EQ(calls, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 0}}));
     EXPECT_EQ(log.countContaining("could not rescan presets, error: "), 1);
-    EXPECT_EQ(column("SELECT presetID || ' ' || name || ' ' || ifnull(author, '') FROM presets ORDER BY presetID;"),
-              (std::vector<std::string>{"1 Pad Ann", "2 Lead "}));
+    EXPECT_EQ(
+        column("SELECT presetID || ' ' || name || ' ' || ifnull(author, '') FROM presets ORDER BY presetID;"),
+        (std::vector<std::string>{"1 Pad Ann", "2 Lead "}));
     EXPECT_EQ(column("SELECT presetID || ':' || tagID FROM tagMap;"), std::vector<std::string>{"1:3"});
 
     // One changed and one added file: (1, 0) and (1, 1).
@@ -199,7 +206,7 @@ TEST_F(Notifications, StartScanNeedsAReadyLibraryAndAFinishedScanState)
         std::int32_t status, scanState;
         bool starts;
     };
-    const Case cases[] = {{6, 0, true}, {6, 3, true}, {1, 0, true}, {6, 1, false},
+    const Case cases[] = {{6, 0, true},  {6, 3, true},  {1, 0, true},  {6, 1, false},
                           {6, 2, false}, {4, 0, false}, {2, 0, false}, {5, 3, false}};
     for (const auto& c : cases)
     {
@@ -256,7 +263,8 @@ TEST(NotificationsAcrossProcesses, TimerFollowsTheOwnersScanStateAndEdits)
             owner.impl->open(folder.wide("t.tags"), folder.wide("t.nksmap"), false, false, false);
             if (!owner.impl->fileLock().held()) code = 2;
             owner.impl->setScanState(0);
-            AM_Sqlite::exec(owner.impl->database(), "INSERT INTO presets VALUES(1, 'Pad', 1, '\\Local', 0, '', '', '', '');");
+            AM_Sqlite::exec(owner.impl->database(),
+                            "INSERT INTO presets VALUES(1, 'Pad', 1, '\\Local', 0, '', '', '', '');");
             char c = 'r';
             if (write(replies[1], &c, 1) != 1) code = 3;
             while (code == 0 && read(commands[0], &c, 1) == 1 && c != 'q')

@@ -37,7 +37,8 @@ public:
     }
     void tag(std::int64_t id, std::int64_t tagID)
     {
-        AM_Sqlite::exec(db(), "INSERT INTO tagMap VALUES(" + std::to_string(id) + ", " + std::to_string(tagID) + ");");
+        AM_Sqlite::exec(db(), "INSERT INTO tagMap VALUES(" + std::to_string(id) + ", " +
+                                  std::to_string(tagID) + ");");
     }
     std::vector<std::string> column(const std::string& sql) { return textColumn(db(), sql); }
     // "id name path" of every row, by presetID.
