@@ -41,6 +41,8 @@ class LibraryScan;
 struct PresetMetaData;
 struct FavouritesFileInfo;
 struct FavouritesImportResult;
+class SearchHistory;
+class SavedSearches;
 
 // Library status, as listeners see it.
 enum LibraryStatus : std::int32_t
@@ -286,6 +288,10 @@ public:
     Hooks hooks;
     // The installed scan (installLibraryScan); shared with the hooks that start and stop it.
     std::shared_ptr<LibraryScan> scanner;
+    // Made by the opening's search-list step, then kept for the library's lifetime; the
+    // search folders share them.
+    std::shared_ptr<SearchHistory> searchHistory;
+    std::shared_ptr<SavedSearches> savedSearches;
 
 private:
     void ensureIndexes();

@@ -11,6 +11,7 @@
 
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
+#include "presets/search/AM_PresetsPredefinedSearches.h"
 #include "presets/tags/AM_NksMap.h"
 #include "presets/tags/AM_TagsRows.h"
 
@@ -88,6 +89,7 @@ void build(const fs::path& target, const fs::path& tagList, const fs::path& nksM
     DatabaseCreationDelegate delegate(db);
     AM_Parser::parseMeta(text, delegate);
     if (present(nksMap)) parseNksMap(AM_STD::utf8ToWide(nksMap.string()), db);
+    AM_Presets::loadPredefinedSearches(db, AM_STD::utf8ToWide(nksMap.string()));
 }
 } // namespace
 

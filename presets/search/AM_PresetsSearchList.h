@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "presets/search/AM_PresetsSearchItem.h"
+
+class AM_LocaleSource;
+
+// The library's two lists of searches, each kept in a table of the library file of the same
+// shape: the search history (recent searches, newest first, at most `maxEntries`) and the
+// saved searches (kept by the user, and the product's predefined searches).
+//
+// The lists run on the editor thread and on the thread that opens the library, never both
+// at once; they have no lock of their own. Items are shared with the folders that show them.
+// Statement failures of loading, deleting, renaming and clearing go to the standard error
+// stream and leave the list as it was; a failed bind of an add or update throws.
+namespace AM_Presets
+{
+
+class Database;
+
+// What the lists need of a context menu: one action with its label.
+class MenuActions
+{
+public:
+    virtual void addAction(const std::string& label, std::function<void()> action) = 0;
+
+protected:
+    ~MenuActions() = default;
+};
+
+class SearchList
+{
+public:
+    explicit SearchList(Database& library) : database(library) {}
+    virtual ~SearchList() = default;
+    SearchList(const SearchList&) = delete;
+    SearchList& operator=(const SearchList&) = delete;
+
+    virtual std::string getTitle() const = 0;
+    // With a menu, adds the list's actions; true when it has any.
+    virtual bool addMenuItems(MenuActions* menu) = 0;
+    virtual std::vector<std::string> getActionLabels() const = 0;
+    // Deletes the older entries that search the same as the one with that ID.
+    virtual bool removeDuplicatesOf(std::int64_t ID) = 0;
+    virtual void sortItems() = 0;
+    virtual std::string getTableName() const = 0;
+    virtual std::string getOrderBy() const = 0;
+    virtual void trimToLimit() = 0;
+    virtual void removeEmptyItemsExcept(std::int64_t ID) = 0;
+
+    // The table exists with exactly the columns of a search list.
+    bool hasValidTable();
+    // Drops and creates the table empty.
+    void createTable();
+    void load();
+    // The smallest ID no item has.
+    std::int64_t nextFreeID() const;
+    std::shared_ptr<SearchItem> addNewItem(const std::string& input, const std::vector<std::int64_t>& tags,
+                                           const std::vector<std::int64_t>& groups,
+                                           const std::optional<std::string>& name = std::nullopt);
+    bool addItem(const std::shared_ptr<SearchItem>& item);
+    bool updateItem(const std::shared_ptr<SearchItem>& item);
+    bool updateFromInput(const std::shared_ptr<SearchItem>& item, const std::string& input,
+                         const std::vector<std::int64_t>& tags, const std::vector<std::int64_t>& groups);
+    void deleteItem(std::int64_t ID);
+    // A name holding a character names may not carry is refused with a message box and
+    // changes nothing.
+    void rename(const AM_LocaleSource* locale, const std::shared_ptr<SearchItem>& item, const std::string& newName);
+    void clearAll();
+
+    std::vector<std::shared_ptr<SearchItem>> items;
+    Database& database;
+    // Seconds since 1970; the history's limit spares the entries of the current second.
+    std::function<std::int64_t()> now = defaultNow;
+
+    static std::int64_t defaultNow();
+
+protected:
+    void notifyChanged();
+    void bumpChangeCount();
+};
+
+class SearchHistory : public SearchList
+{
+public:
+    SearchHistory(Database& library, std::int32_t limit) : SearchList(library), maxEntries(limit) {}
+
+    std::string getTitle() const override { return "Search History"; }
+    bool addMenuItems(MenuActions* menu) override;
+    std::vector<std::string> getActionLabels() const override { return {"Clear"}; }
+    bool removeDuplicatesOf(std::int64_t ID) override;
+    void sortItems() override;
+    std::string getTableName() const override { return "main.searchHistory"; }
+    std::string getOrderBy() const override { return "created DESC"; }
+    void trimToLimit() override;
+    void removeEmptyItemsExcept(std::int64_t ID) override;
+
+    std::int32_t maxEntries;
+};
+
+class SavedSearches : public SearchList
+{
+public:
+    using SearchList::SearchList;
+
+    std::string getTitle() const override { return "Saved Searches"; }
+    bool addMenuItems(MenuActions*) override { return false; }
+    std::vector<std::string> getActionLabels() const override { return {}; }
+    bool removeDuplicatesOf(std::int64_t) override { return false; }
+    void sortItems() override;
+    std::string getTableName() const override { return "main.savedSearches"; }
+    std::string getOrderBy() const override { return "name COLLATE NOCASE"; }
+    void trimToLimit() override {}
+    void removeEmptyItemsExcept(std::int64_t) override {}
+
+    // Adds each predefined search of the attached tags database that this library has not
+    // received yet, and records it as received; true when there were any.
+    bool installPredefinedSearches();
+};
+
+} // namespace AM_Presets
