@@ -88,10 +88,7 @@ void listPresets(benchmark::State& state, const AM_Presets::SearchItem& item)
     for (auto _ : state)
     {
         const auto statement = item.listSql(library.tags(), std::nullopt, u"\\", false);
-        AM_Sqlite::statement rows(library.db(), statement.sql);
-        for (std::size_t i = 0; i < statement.params.size(); ++i)
-            rows.bind_text(static_cast<int>(i + 1), statement.params[i]);
-        found = library.impl().readPresetRows(rows).size();
+        found = library.impl().queryPresetsWithParams(statement.sql, statement.params).size();
         benchmark::DoNotOptimize(found);
     }
     state.counters["presets"] = static_cast<double>(found);

@@ -102,10 +102,7 @@ protected:
         const SearchStatement count = item.countSql(tags(), rootTag, root, showJunk);
         const SearchStatement list = item.listSql(tags(), rootTag, root, showJunk);
         IDs ids;
-        AM_Sqlite::statement rows(db(), list.sql);
-        for (std::size_t i = 0; i < list.params.size(); ++i)
-            rows.bind_text(static_cast<int>(i + 1), list.params[i]);
-        for (const auto& p : impl().readPresetRows(rows))
+        for (const auto& p : impl().queryPresetsWithParams(list.sql, list.params))
             ids.push_back(p.presetID);
         EXPECT_EQ(library.queryIntWithParams(count.sql, count.params), static_cast<std::int32_t>(ids.size()))
             << count.sql;
