@@ -55,10 +55,11 @@ std::int32_t toInt(double v)
     return static_cast<std::int32_t>(std::clamp(v, -1e9, 1e9));
 }
 
+// A factor within 0.01 of a whole number of at least 1 becomes that number.
 float snapToWhole(float f)
 {
     const float whole = std::round(f);
-    return std::fabs(f - whole) < 0.01f ? whole : f;
+    return whole >= 1.0f && std::fabs(f - whole) < 0.01f ? whole : f;
 }
 
 // Four source positions and their weights for one target column or row.
@@ -248,8 +249,10 @@ void AM_Context::drawOffscreenScaled(AM_Context& target, const AM_Rect& rect, st
     AM_BitmapAccess dst;
     target.bitmapAccess(dst, 2, "offscreenScaled");
     if (!usable(dst)) return;
-    auto sourceAt = [&](std::int64_t x, std::int64_t y) -> std::uint32_t {
-        if (x < 0 || y < 0 || x >= src.width || y >= src.height) return 0u;
+    // Positions in doubles until they are known to lie inside the source: a tiny
+    // rectangle makes the factors huge.
+    auto sourceAt = [&](double x, double y) -> std::uint32_t {
+        if (!(x >= 0.0 && y >= 0.0 && x < src.width && y < src.height)) return 0u;
         return src.pixels[static_cast<std::size_t>(y) * src.stride + static_cast<std::size_t>(x)];
     };
 
@@ -257,10 +260,10 @@ void AM_Context::drawOffscreenScaled(AM_Context& target, const AM_Rect& rect, st
     for (std::int32_t y = visTop; y < visBottom; ++y)
     {
         std::uint32_t* d = dst.pixels + static_cast<std::size_t>(y) * dst.stride;
-        const std::int64_t cy = y - oy;
+        const double cy = static_cast<double>(y) - oy;
         for (std::int32_t x = visLeft; x < visRight; ++x)
         {
-            const std::int64_t cx = x - ox;
+            const double cx = static_cast<double>(x) - ox;
             if (sameSize)
             {
                 if (std::fabs(fx - 1.0) < 0.01 && std::fabs(fy - 1.0) < 0.01 && mode == kBlend_Normal)
@@ -269,17 +272,15 @@ void AM_Context::drawOffscreenScaled(AM_Context& target, const AM_Rect& rect, st
                     if (p != 0) d[x] = sourceOver(d[x], p);
                     continue;
                 }
-                blendPixel(d[x], sourceAt(static_cast<std::int64_t>(std::trunc(cx * fx + 0.5)),
-                                          static_cast<std::int64_t>(std::trunc(cy * fy + 0.5))),
-                           mode);
+                blendPixel(d[x], sourceAt(std::trunc(cx * fx + 0.5), std::trunc(cy * fy + 0.5)), mode);
                 continue;
             }
             const double ux = cx * fx;
             const double uy = cy * fy;
-            const auto ix = static_cast<std::int64_t>(std::floor(ux));
-            const auto iy = static_cast<std::int64_t>(std::floor(uy));
-            const auto X = static_cast<std::uint32_t>((ux - ix) * 255.0);
-            const auto Y = static_cast<std::uint32_t>((uy - iy) * 255.0);
+            const double ix = std::floor(ux);
+            const double iy = std::floor(uy);
+            const auto X = static_cast<std::uint32_t>(std::clamp((ux - ix) * 255.0, 0.0, 254.0));
+            const auto Y = static_cast<std::uint32_t>(std::clamp((uy - iy) * 255.0, 0.0, 254.0));
             const std::uint32_t w[4] = {((255 - X) * (255 - Y)) >> 8, (X * (255 - Y)) >> 8, ((255 - X) * Y) >> 8,
                                         (X * Y) >> 8};
             const std::uint32_t p[4] = {sourceAt(ix, iy), sourceAt(ix + 1, iy), sourceAt(ix, iy + 1),

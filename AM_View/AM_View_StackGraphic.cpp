@@ -407,6 +407,9 @@ void AM_View_StackGraphic::readElementLine(const char* propertyName, std::int32_
         }
         element->setCreateID(lineId);
         inID = lineId;
+        // An element read as id 1 but never placed is replaced here; it belongs to
+        // nothing else.
+        if (creatingIsOrphan()) delete creating;
         creating = element;
         if (!paintWorkbench) paintWorkbench = element;
         return;

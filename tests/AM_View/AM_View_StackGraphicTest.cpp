@@ -343,6 +343,12 @@ TEST(StackGraphic, ReadingProblemsAreLoggedAndIgnored)
          "ALERT! Stack Element a Parent nowhere without Stack",
          {}},
         {"the root naming itself as parent", {{"Folder", 1, "root"}, {"Parent", 1, "root"}}, nullptr, {}},
+        // A second element of id 1 is never placed and is replaced by the next one.
+        {"a second id 1",
+         {{"Folder", 1, "root"}, {"Folder", 2, "a"}, {"Parent", 2, "root"}, {"Folder", 1, "x"}, {"Folder", 3, "y"},
+          {"Parent", 3, "root"}},
+         nullptr,
+         {"a", "y"}},
     };
     for (const Case& c : cases)
     {
