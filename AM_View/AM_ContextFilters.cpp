@@ -410,6 +410,17 @@ void AM_Context::dither(float amount)
 
 namespace
 {
+// A hue in degrees brought into 0 up to 360; one that is not finite counts as 0. Within
+// one turn this is the single wrap by 360; a hue many turns away would otherwise reach
+// the six-sector conversion far outside an int.
+float wrapHue(float h)
+{
+    if (!std::isfinite(h)) return 0.0f;
+    h = std::fmod(h, 360.0f);
+    if (h < 0.0f) h += 360.0f;
+    return h >= 360.0f ? 0.0f : h;
+}
+
 // tint and hsv: each pixel unpremultiplied, through hue, saturation and value, back.
 template <typename Change> void changeHsv(AM_Context& context, const char* label, Change&& change)
 {
@@ -433,7 +444,7 @@ template <typename Change> void changeHsv(AM_Context& context, const char* label
 void AM_Context::tint(float hue, float saturation, float valueShift)
 {
     changeHsv(*this, "tint", [&](float& h, float& s, float& v) {
-        h = hue < 0.0f ? hue + 360.0f : hue;
+        h = wrapHue(hue);
         s = std::max(0.0f, saturation);
         v = std::clamp(v + valueShift, 0.0f, 1.0f);
     });
@@ -442,16 +453,7 @@ void AM_Context::tint(float hue, float saturation, float valueShift)
 void AM_Context::hsv(float hueShift, float saturationShift, float valueShift, bool colourize)
 {
     changeHsv(*this, "hsv", [&](float& h, float& s, float& v) {
-        if (colourize)
-            h = hueShift;
-        else
-        {
-            h += hueShift;
-            if (h < 0.0f)
-                h += 360.0f;
-            else if (h >= 360.0f)
-                h -= 360.0f;
-        }
+        h = wrapHue(colourize ? hueShift : h + hueShift);
         s = std::clamp(s + saturationShift, 0.0f, 1.0f);
         v = std::clamp(v + valueShift, 0.0f, 1.0f);
     });

@@ -287,6 +287,11 @@ TEST(ContextFilters, ColourFilters)
     EXPECT_EQ(blue.at(0, 0), 0xFFFF0000u);
     blue.c.hsv(120.0f, 0, 0, true); // colourized: green
     EXPECT_EQ(blue.at(0, 0), 0xFF00FF00u);
+    blue.c.hsv(720.0f + 240.0f, 0, 0, true); // whole turns are no change of hue
+    EXPECT_EQ(blue.at(0, 0), 0xFF0000FFu);
+    blue.c.tint(-7e32f, 1.0f, 0.0f); // many turns away: still a hue, never an int overflow
+    blue.c.hsv(std::numeric_limits<float>::infinity(), 0, 0, false);
+    EXPECT_EQ(blue.at(0, 0) >> 24, 0xFFu);
 }
 
 // Every filter names its operation, and none touches a context without a buffer.
