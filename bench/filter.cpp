@@ -1,6 +1,8 @@
 // Cost of the mixer, ring modulator and filter voice per voice and host sample at 44.1 kHz
 // (the filters run four times oversampled), for each filter mode and stage count at
-// several resonances and ring-modulator drives, with the Newton statistics of the run.
+// several resonances and ring-modulator drives, with the Newton statistics of the run; and
+// the default one-stage LP/HP filter of 1, 4 and 16 voices rendered one by one and as a
+// group sharing filter cores lane by lane.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -103,6 +105,64 @@ void modes(benchmark::internal::Benchmark* b)
                     b->Args({mode, stages, res, drive});
 }
 
+// Voices of the default filter with their own cutoffs and resonances, each voice one
+// iteration of the benchmark loop per slice; "ns_per_sample" is per voice and host sample.
+void BM_MixerFilterVoiceGroup(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const bool grouped = state.range(1) != 0;
+    using Voice = SarvoPro_MixerFilterRingmodVoice;
+    std::vector<std::unique_ptr<Voice>> voices;
+    std::vector<SarvoPro_MixerFilterRingmod::Data> params(count, SarvoPro_MixerFilterRingmod::defaultData());
+    std::vector<std::vector<float>> buffers(count, std::vector<float>(5 * kSlice + 6 * 16, 0.0f));
+    std::vector<SarvoPro_MixerFilterRingmodSlice> io(count);
+    std::vector<Voice*> voicePtrs;
+    std::vector<const SarvoPro_MixerFilterRingmod::Data*> paramPtrs;
+    std::vector<const SarvoPro_MixerFilterRingmodSlice*> ioPtrs;
+    for (int v = 0; v < count; ++v)
+    {
+        voices.push_back(std::make_unique<Voice>());
+        voices.back()->firstRun();
+        params[v].cutoff = 60.0f + 3.0f * static_cast<float>(v);
+        params[v].res = static_cast<float>((13 * v) % 90);
+        params[v].envDepth = 36.0f;
+        float* b = buffers[v].data();
+        for (int c = 0; c < 4; ++c)
+            io[v].input[c] = b + c * kSlice;
+        io[v].output = b + 4 * kSlice;
+        io[v].modulation = b + 5 * kSlice;
+        io[v].numModSources = 6;
+        io[v].envelopeSource[0] = 4;
+        io[v].envelopeSource[1] = 5;
+        io[v].sampleRate = 48000.0f;
+        double ph = 0.0;
+        const double f = 55.0 * std::pow(2.0, v / 12.0);
+        for (int i = 0; i < kSlice; ++i, ph += f / 48000.0)
+            b[i] = b[kSlice + i] = static_cast<float>(2.0 * (ph - std::floor(ph)) - 1.0);
+        for (int i = 0; i < 16; ++i)
+            b[5 * kSlice + 5 * 16 + i] = 0.5f;
+        voicePtrs.push_back(voices.back().get());
+        paramPtrs.push_back(&params[v]);
+        ioPtrs.push_back(&io[v]);
+    }
+    for (auto _ : state)
+    {
+        if (grouped)
+            Voice::renderGroup(voicePtrs.data(), paramPtrs.data(), ioPtrs.data(), count, 0, 4);
+        else
+            for (int v = 0; v < count; ++v)
+                voices[v]->render(params[v], 0, 4, io[v]);
+        benchmark::DoNotOptimize(buffers[0].data());
+    }
+    state.counters["ns_per_sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kSlice * count,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 } // namespace
 
+BENCHMARK(BM_MixerFilterVoiceGroup)
+    ->ArgNames({"voices", "grouped"})
+    ->ArgsProduct({{1, 4, 16}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MixerFilterVoice)->Apply(modes)->Unit(benchmark::kMicrosecond);

@@ -27,6 +27,17 @@ void CascadeBank::clearState()
     prevOut0 = prevOut1 = 0.0f;
 }
 
+void CascadeBank::setStages(std::int32_t stages)
+{
+    if (cascadeMode == 0 && stages != 0)
+    {
+        for (int l = 0; l < SvfCore::kLanes; ++l)
+            if (l != kOutputLane) core.clearLane(l);
+        prevOut0 = prevOut1 = 0.0f;
+    }
+    cascadeMode = stages;
+}
+
 void CascadeBank::coefficients(float note, float resonance, float mix)
 {
     const CoefficientInputs inputs{note, resonance, mix, resonanceScale, resonanceOffset, core.noteOffset[0],

@@ -13,19 +13,25 @@ class CascadeBank
 {
 public:
     static constexpr float kResonanceScale = 1.34f;
+    static constexpr int kOutputLane = 2;
 
     CascadeBank();
 
     // Sets the per-rate values for fs and clears every state; nothing when fs is unchanged.
     void setup(float fs);
     void clearState();
+    // The stage count for the coming samples. Stages switched on while a note sounds start
+    // from rest: in the one-stage mode only the output lane is heard, so whoever renders
+    // it (a voice alone, or a group of voices sharing one core lane by lane) need not keep
+    // the other lanes running.
+    void setStages(std::int32_t stages);
 
     // Per oversampled sample: cutoff note, curved resonance r' and the LP/HP mix (0..1).
     void coefficients(float note, float resonance, float mix);
     float step(float x);
 
     float rate = 0.0f;
-    std::int32_t cascadeMode = 0; // "Stages": 0, 1 or 2
+    std::int32_t cascadeMode = 0; // "Stages": 0, 1 or 2 (set through setStages)
     float prevOut0 = 0.0f;
     float prevOut1 = 0.0f;
     float wL = 1.0f;

@@ -110,6 +110,18 @@ public:
     void render(const Data& p, std::int32_t firstSubBlock, std::int32_t numSubBlocks,
                 const SarvoPro_MixerFilterRingmodSlice& io);
 
+    // Renders count voices over the same sub-blocks, voice v with params[v] and io[v], each
+    // sounding as render would make it. Voices of the one-stage LP/HP filter at one rate
+    // share a filter core, one voice per lane, kGroupLanes at a time: the core's Newton solve
+    // costs the same for one lane or four, so it is paid once for the group. The shared
+    // solve iterates until its slowest lane converges, so a voice's output stays within the
+    // solver's tolerance of its own render, not equal to it. The others render alone.
+    static constexpr int kGroupLanes = SvfCore::kLanes;
+    static constexpr int kMaxGroup = 16;
+    static void renderGroup(SarvoPro_MixerFilterRingmodVoice* const* voices, const Data* const* params,
+                            const SarvoPro_MixerFilterRingmodSlice* const* io, std::int32_t count,
+                            std::int32_t firstSubBlock, std::int32_t numSubBlocks);
+
     static int oversamplingFactor(float hostRate) { return hostRate < 64000.0f ? 4 : 2; }
     // v > 0: +v/2 dB; below: linear towards silence at -100.
     static float mixerGain(float v);
@@ -156,5 +168,26 @@ public:
     std::int32_t solveCount = 0;
 
 private:
+    struct SliceRun;
+
     void setupRate(float fs);
+    // The stages of render: set-up of the slice (false: nothing more to render), the
+    // modulation of a group of kModStep host samples, the mix of one oversampled sample, the
+    // state-variable filters' input, the Newton filter's sample, its output, and the
+    // down-sampling.
+    bool beginSlice(const Data& p, std::int32_t firstSubBlock, std::int32_t numSubBlocks,
+                    const SarvoPro_MixerFilterRingmodSlice& io, SliceRun& run);
+    void loadModulation(SliceRun& run, int g);
+    float mixSample(SliceRun& run, int os);
+    float stateVariableInput(float mix);
+    float newtonSample(SliceRun& run, float mix, int j);
+    void endSample(SliceRun& run, int os, float y, float result);
+    void endSlice(SliceRun& run);
+    void countSolve(int iterations);
+
+    static bool sharesCore(const Data& p, const SarvoPro_MixerFilterRingmodSlice& io, const Data& first,
+                           const SarvoPro_MixerFilterRingmodSlice& firstIo);
+    static void renderSharedCore(SarvoPro_MixerFilterRingmodVoice* const* voices, const Data* const* params,
+                                 const SarvoPro_MixerFilterRingmodSlice* const* io, const int* members, int size,
+                                 std::int32_t firstSubBlock, std::int32_t numSubBlocks);
 };

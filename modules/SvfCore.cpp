@@ -1,6 +1,7 @@
 #include "modules/SvfCore.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "modules/SvfMath.h"
 #include "modules/SvfSimd.h"
@@ -50,6 +51,19 @@ void SvfCore::clearLane(int l)
         d.clearLane(l);
 }
 
+void SvfCore::copyLane(const SvfCore& from, int f, SvfCore& to, int t)
+{
+    for (Vec SvfCore::*v : {&SvfCore::s1, &SvfCore::s2, &SvfCore::G, &SvfCore::c, &SvfCore::a, &SvfCore::S,
+                            &SvfCore::invS, &SvfCore::K, &SvfCore::invK, &SvfCore::y, &SvfCore::yPrev, &SvfCore::LP,
+                            &SvfCore::HP, &SvfCore::BP, &SvfCore::sigma, &SvfCore::A, &SvfCore::Ae, &SvfCore::An,
+                            &SvfCore::invFs, &SvfCore::noteOffset})
+        (to.*v)[t] = (from.*v)[f];
+    using Dc = SvfDcBlocker<float, 4>;
+    for (int d = 0; d < 3; ++d)
+        for (SvfLanes<float, 4> Dc::*v : {&Dc::g, &Dc::a1, &Dc::a2, &Dc::a3, &Dc::k, &Dc::z1, &Dc::z2})
+            (to.dc[d].*v)[t] = (from.dc[d].*v)[f];
+}
+
 void SvfCore::setShape(float dampingOffset, float sinhScale, float tanhScale)
 {
     for (int l = 0; l < kLanes; ++l)
@@ -72,6 +86,7 @@ SvfCore::Vec SvfCore::solve(const Vec& x)
     const F4 half(0.5f), one(1.0f);
     F4 yy = F4(2.0f) * ld(y) - ld(yPrev);
 
+    lastResetLanes = 0;
     int it = 0;
     while (it < kMaxIterations)
     {
@@ -117,6 +132,7 @@ SvfCore::Vec SvfCore::solve(const Vec& x)
                 clearLane(l);
                 out[l] = 0.0f;
                 ++laneResets;
+                lastResetLanes |= 1u << l;
             }
         }
     return out;

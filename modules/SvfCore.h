@@ -99,6 +99,9 @@ public:
     // Integrator states, solution history, outputs and DC blockers back to rest.
     void clearState();
     void clearLane(int lane);
+    // Every per-lane value (coefficients, states, outputs, DC blockers) of lane fromLane of
+    // from into lane toLane of to, so a lane can be moved between cores and back unchanged.
+    static void copyLane(const SvfCore& from, int fromLane, SvfCore& to, int toLane);
 
     // One trapezoidal step; returns the low-pass output (with the excitation term). HP and
     // BP of the step stay readable. A lane that went non-finite returns 0 and restarts.
@@ -125,6 +128,8 @@ public:
 
     // Iterations the last solve took (for measurements); 1..kMaxIterations.
     std::int32_t lastIterations = 0;
-    // Lanes restarted because they went non-finite, since construction.
+    // Lanes restarted because they went non-finite, since construction, and those the last
+    // solve restarted (bit l = lane l).
     std::int32_t laneResets = 0;
+    std::uint32_t lastResetLanes = 0;
 };

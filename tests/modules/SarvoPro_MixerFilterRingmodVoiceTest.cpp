@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "FilterTestSignals.h"
@@ -330,5 +331,98 @@ TEST(MixerFilterVoice, SelfOscillationSitsOnTheCutoff)
                 EXPECT_NEAR(cents, 0.0, 10.0) << mode << " " << rate << " " << cutoff;
             }
 }
+
+// Voices rendered as a group, some sharing one filter core lane by lane, sound as each one
+// rendered alone: within the Newton solver's tolerance (the shared solve runs until its
+// slowest lane converges), far below -80 dB of the signal. Each voice has its own cutoff,
+// resonance, LP/HP mix, drive and envelope, so the lanes converge at different speeds.
+struct GroupCase
+{
+    const char* name;
+    int voices;
+    float rate;
+    int bandPassVoice;  // this voice's filter cannot share the core (-1: none)
+    int aloneEvery;     // every n-th slice the group's voices render one by one (0: never)
+    int stagesSwitchAt; // from this slice all voices run two stages, alone (-1: never)
+};
+
+class MixerFilterVoiceGroup : public ::testing::TestWithParam<GroupCase>
+{
+};
+
+TEST_P(MixerFilterVoiceGroup, SoundsAsEachVoiceRenderedAlone)
+{
+    const GroupCase& c = GetParam();
+    constexpr int kSlices = 48;
+    std::vector<std::unique_ptr<VoiceRig>> alone, grouped;
+    for (int v = 0; v < c.voices; ++v)
+        for (auto* rigs : {&alone, &grouped})
+        {
+            auto rig = std::make_unique<VoiceRig>(c.rate);
+            rig->p.cutoff = 45.0f + 17.0f * static_cast<float>(v);
+            rig->p.res = static_cast<float>((23 * v) % 101);
+            rig->p.mixSpread = static_cast<float>((37 * v) % 101);
+            rig->p.envDepth = 30.0f - 9.0f * static_cast<float>(v);
+            rig->p.osc2Gain = -6.0f;
+            rig->p.noiseGain = -20.0f;
+            rig->p.feedbackGain = v % 2 ? -10.0f : -100.0f;
+            if (v == c.bandPassVoice) rig->p.vcfMode = SarvoPro_MixerFilterRingmod::kModeBp;
+            rigs->push_back(std::move(rig));
+        }
+
+    std::vector<double> signal(c.voices, 0.0), error(c.voices, 0.0);
+    for (int s = 0; s < kSlices; ++s)
+    {
+        Voice* voices[8];
+        const Data* params[8];
+        const SarvoPro_MixerFilterRingmodSlice* io[8];
+        for (int v = 0; v < c.voices; ++v)
+            for (auto* rigs : {&alone, &grouped})
+            {
+                VoiceRig& rig = *(*rigs)[v];
+                if (s == c.stagesSwitchAt) rig.p.stages = 1;
+                for (int i = 0; i < 16; ++i)
+                    rig.mod[5 * 16 + i] = std::exp(-0.02f * static_cast<float>((s % 24) * 16 + i) * (1 + v));
+                rig.fillSources(110.0 * (1 + v), 171.0 * (1 + v), 0.8f);
+            }
+        for (int v = 0; v < c.voices; ++v)
+        {
+            alone[v]->render();
+            voices[v] = grouped[v]->voice.get();
+            params[v] = &grouped[v]->p;
+            io[v] = &grouped[v]->io;
+        }
+        if (c.aloneEvery > 0 && s % c.aloneEvery == 0)
+            for (int v = 0; v < c.voices; ++v)
+                grouped[v]->render();
+        else
+            Voice::renderGroup(voices, params, io, c.voices, 0, 4);
+        for (int v = 0; v < c.voices; ++v)
+            for (int i = 0; i < 64; ++i)
+            {
+                ASSERT_TRUE(std::isfinite(grouped[v]->out[i])) << v << " " << s;
+                const double d = grouped[v]->out[i] - alone[v]->out[i];
+                signal[v] += static_cast<double>(alone[v]->out[i]) * alone[v]->out[i];
+                error[v] += d * d;
+            }
+    }
+    for (int v = 0; v < c.voices; ++v)
+    {
+        ASSERT_GT(signal[v], 1e-6) << "voice " << v;
+        EXPECT_LT(10.0 * std::log10(error[v] / signal[v] + 1e-30), -80.0) << "voice " << v;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MixerFilterVoiceGroup,
+    ::testing::Values(GroupCase{"TwoVoices", 2, 44100.0f, -1, 0, -1},
+                      GroupCase{"FourVoices", 4, 44100.0f, -1, 0, -1},
+                      GroupCase{"FiveVoicesAGroupAndARest", 5, 48000.0f, -1, 0, -1},
+                      GroupCase{"SevenVoicesTwoGroups", 7, 48000.0f, -1, 0, -1},
+                      GroupCase{"ABandPassVoiceRendersAlone", 4, 44100.0f, 1, 0, -1},
+                      GroupCase{"GroupedAndAloneSlicesAlternate", 4, 44100.0f, -1, 3, -1},
+                      GroupCase{"TwiceOversampledAt96k", 4, 96000.0f, -1, 0, -1},
+                      GroupCase{"TwoStagesSwitchedOnMidNote", 4, 44100.0f, -1, 0, 20}),
+    [](const ::testing::TestParamInfo<GroupCase>& info) { return std::string(info.param.name); });
 
 } // namespace
