@@ -114,29 +114,21 @@ void AM_View_StackElement::paint(AM_Context* target, float position)
 
 std::int32_t AM_View_StackElement::describeProperties(AM_View_Property* records)
 {
-    records[0] = {};
-    records[0].kind = AM_View_Property::kFloat;
-    std::strcpy(records[0].name, "Opacity");
-    records[0].value = &opacity;
-    records[0].maximum = 100.0f;
-    records[0].defaultValue = 100.0f;
-    records[0].step = 1.0f;
-    records[1] = {};
-    records[1].kind = AM_View_Property::kInteger;
-    std::strcpy(records[1].name, "Blendmode");
+    auto record = [](AM_View_Property& r, std::int32_t kind, const char* recordName, void* value, float minimum,
+                     float maximum, float defaultValue) {
+        r = {};
+        r.kind = kind;
+        std::strcpy(r.name, recordName);
+        r.value = value;
+        r.minimum = minimum;
+        r.maximum = maximum;
+        r.defaultValue = defaultValue;
+        r.step = 1.0f;
+    };
+    record(records[0], AM_View_Property::kFloat, "Opacity", &opacity, 0.0f, 100.0f, 100.0f);
+    record(records[1], AM_View_Property::kInteger, "Blendmode", &blendMode, 1.0f, 14.0f, 1.0f);
     records[1].nameList = blendModeNames;
-    records[1].value = &blendMode;
-    records[1].minimum = 1.0f;
-    records[1].maximum = 14.0f;
-    records[1].defaultValue = 1.0f;
-    records[1].step = 1.0f;
-    records[2] = {};
-    records[2].kind = AM_View_Property::kText;
-    std::strcpy(records[2].name, "Name");
-    records[2].value = name;
-    records[2].maximum = 32.0f;
-    records[2].defaultValue = 32.0f;
-    records[2].step = 1.0f;
+    record(records[2], AM_View_Property::kText, "Name", name, 0.0f, 32.0f, 32.0f);
     return 3;
 }
 

@@ -13,6 +13,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_StackGraphic.h"
+#include "tests/support/ViewGraphics.h"
 
 namespace
 {
@@ -123,23 +124,6 @@ void BM_Gauss(benchmark::State& state)
 }
 BENCHMARK(BM_Gauss)->Unit(benchmark::kMillisecond);
 
-// A graphic that fills its rectangle with one colour at the paint's alpha.
-class SolidGraphic : public AM_Graphic
-{
-public:
-    SolidGraphic(AM_ViewMan* vm, std::uint32_t rgba) : AM_Graphic(vm, vm->nextObjectId()), rgba(rgba) {}
-    void paint(AM_Context& context, const AM_Rect& rect, float, float, float alpha, const AM_Colour*,
-               const AM_Colour*) override
-    {
-        context.setColourRGBAf(((rgba >> 24) & 0xFFu) / 255.0f, ((rgba >> 16) & 0xFFu) / 255.0f,
-                               ((rgba >> 8) & 0xFFu) / 255.0f, (rgba & 0xFFu) / 255.0f * alpha);
-        context.fillRect(rect);
-    }
-
-private:
-    std::uint32_t rgba;
-};
-
 // Root folder; inside it a folder at 50 % opacity in multiply holding two images, and
 // three images beside it, in five blend modes.
 void BM_StackPaint(benchmark::State& state)
@@ -156,7 +140,7 @@ void BM_StackPaint(benchmark::State& state)
     inner->setBlendMode(kBlend_Multiply);
     for (int i = 0; i < 5; ++i)
     {
-        auto* g = new SolidGraphic(&vm, colours[i]);
+        auto* g = new ViewGraphics::SolidGraphic(&vm, "layer", colours[i]);
         vm.addGraphic(g);
         auto* image = new AM_View_StackImage;
         image->setGraphic(g, nullptr);

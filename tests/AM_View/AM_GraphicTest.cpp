@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ViewGraphics.h"
+
 #include "support/LogCapture.h"
 
 namespace
@@ -77,15 +79,7 @@ struct PlainGraphic : AM_Graphic
 
 std::string writeLines(AM_Graphic& g)
 {
-    std::FILE* f = std::tmpfile();
-    g.receiveMessage(nullptr, AM_Graphic::kMsg_WriteSkin, 0, f);
-    std::rewind(f);
-    std::string text;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, f))
-        text += buffer;
-    std::fclose(f);
-    return text;
+    return ViewGraphics::skinLines(g, AM_Graphic::kMsg_WriteSkin);
 }
 } // namespace
 

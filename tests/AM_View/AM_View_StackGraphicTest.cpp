@@ -11,31 +11,11 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_ViewMan.h"
 #include "support/LogCapture.h"
+#include "support/ViewGraphics.h"
 
 namespace
 {
-// Fills its rectangle with one colour (0xRRGGBBAA) at the paint's alpha.
-class SolidGraphic : public AM_Graphic
-{
-public:
-    SolidGraphic(AM_ViewMan* vm, const char* graphicName, std::uint32_t rgba)
-        : AM_Graphic(vm, vm->nextObjectId()), rgba(rgba)
-    {
-        setName(graphicName);
-        setWidth(40);
-        setHeight(20);
-    }
-    void paint(AM_Context& context, const AM_Rect& rect, float, float, float alpha, const AM_Colour*,
-               const AM_Colour*) override
-    {
-        context.setColourRGBAf(((rgba >> 24) & 0xFFu) / 255.0f, ((rgba >> 16) & 0xFFu) / 255.0f,
-                               ((rgba >> 8) & 0xFFu) / 255.0f, (rgba & 0xFFu) / 255.0f * alpha);
-        context.fillRect(rect);
-    }
-
-private:
-    std::uint32_t rgba;
-};
+using ViewGraphics::SolidGraphic;
 
 class CountingController : public iView_StackController
 {
@@ -82,15 +62,7 @@ struct StackFixture
 // The element lines of a stack, written through message 41 as the skin writer does.
 std::string elementLines(AM_Graphic& g)
 {
-    std::FILE* f = std::tmpfile();
-    g.receiveMessage(nullptr, AM_Graphic::kMsg_WriteElements, 0, f);
-    std::rewind(f);
-    std::string text;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, f))
-        text += buffer;
-    std::fclose(f);
-    return text;
+    return ViewGraphics::skinLines(g, AM_Graphic::kMsg_WriteElements);
 }
 
 // Feeds "GR_PROPERTY graphic='g' name='n' id='i' value='v'" lines to readProperty.

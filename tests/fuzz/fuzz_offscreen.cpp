@@ -8,30 +8,13 @@
 
 #include "AM_View/AM_BlendModes.h"
 #include "AM_View/AM_Context.h"
+#include "FuzzReader.h"
 
 namespace
 {
-struct Reader
+struct Reader : FuzzReader
 {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::uint8_t byte()
-    {
-        if (!size) return 0;
-        --size;
-        return *data++;
-    }
-    float number()
-    {
-        const std::uint8_t kind = byte();
-        if (kind < 200) return static_cast<float>(static_cast<std::int8_t>(byte())) * 0.73f + byte() / 256.0f;
-        std::uint32_t bits = 0;
-        for (int i = 0; i < 4; ++i)
-            bits = (bits << 8) | byte();
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        return f;
-    }
+    float number() { return FuzzReader::number(0.73f); }
 };
 
 void setUp(AM_Context& c, Reader& in)
@@ -50,7 +33,7 @@ void setUp(AM_Context& c, Reader& in)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    Reader in{data, size};
+    Reader in{{data, size}};
     AM_Context source, target;
     setUp(source, in);
     setUp(target, in);

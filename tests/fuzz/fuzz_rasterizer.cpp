@@ -9,30 +9,14 @@
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_PathRasterizer.h"
+#include "FuzzReader.h"
 
 namespace
 {
-struct Reader
+// Coordinates mostly near the buffer, sometimes any float.
+struct Reader : FuzzReader
 {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::uint8_t byte()
-    {
-        if (!size) return 0;
-        --size;
-        return *data++;
-    }
-    float coordinate()
-    {
-        const std::uint8_t kind = byte();
-        if (kind < 200) return static_cast<float>(static_cast<std::int8_t>(byte())) * 0.37f + byte() / 256.0f;
-        std::uint32_t bits = 0;
-        for (int i = 0; i < 4; ++i)
-            bits = (bits << 8) | byte();
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        return f;
-    }
+    float coordinate() { return number(0.37f); }
 };
 
 // Colours every pixel from its position, so shaded fills run too.
@@ -48,7 +32,7 @@ struct Stripes : PathShader
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    Reader in{data, size};
+    Reader in{{data, size}};
     const std::int32_t width = 1 + in.byte() % 48;
     const std::int32_t height = 1 + in.byte() % 48;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height), 0x11223344u);
