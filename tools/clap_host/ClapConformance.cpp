@@ -16,6 +16,7 @@
 #include <tuple>
 
 #include "tools/clap_host/ClapAllocationProbe.h"
+#include "tools/clap_host/ClapPresetDiscovery.h"
 
 namespace clap_test_host
 {
@@ -616,55 +617,13 @@ void checkPresetLoad(PluginLibrary& library, const char* pluginId, const Edited&
 
 // --- preset discovery --------------------------------------------------------------------------
 
-struct Receiver
-{
-    int begun = 0, errors = 0;
-    clap_preset_discovery_metadata_receiver_t table{};
-    Receiver()
-    {
-        table.receiver_data = this;
-        table.on_error = [](const clap_preset_discovery_metadata_receiver_t* r, std::int32_t, const char*)
-        { ++self(r)->errors; };
-        table.begin_preset = [](const clap_preset_discovery_metadata_receiver_t* r, const char*, const char*)
-        {
-            ++self(r)->begun;
-            return true;
-        };
-        table.add_plugin_id = [](const clap_preset_discovery_metadata_receiver_t*,
-                                 const clap_universal_plugin_id_t*) {};
-        table.set_soundpack_id = [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
-        table.set_flags = [](const clap_preset_discovery_metadata_receiver_t*, std::uint32_t) {};
-        table.add_creator = [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
-        table.set_description = [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
-        table.set_timestamps = [](const clap_preset_discovery_metadata_receiver_t*, clap_timestamp,
-                                  clap_timestamp) {};
-        table.add_feature = [](const clap_preset_discovery_metadata_receiver_t*, const char*) {};
-        table.add_extra_info = [](const clap_preset_discovery_metadata_receiver_t*, const char*,
-                                  const char*) {};
-    }
-    static Receiver* self(const clap_preset_discovery_metadata_receiver_t* r)
-    {
-        return static_cast<Receiver*>(r->receiver_data);
-    }
-};
-
 void checkPresetDiscovery(PluginLibrary& library, const std::vector<std::uint8_t>& state,
                           const TempFolder& folder, Check& check)
 {
     const auto* factory = static_cast<const clap_preset_discovery_factory_t*>(
         library.factory(CLAP_PRESET_DISCOVERY_FACTORY_ID));
     if (!factory || factory->count(factory) == 0) return; // no presets to discover
-    clap_preset_discovery_indexer_t indexer{};
-    indexer.clap_version = CLAP_VERSION;
-    indexer.name = "sarvo_clap_host";
-    indexer.declare_filetype = [](const clap_preset_discovery_indexer_t*,
-                                  const clap_preset_discovery_filetype_t*) { return true; };
-    indexer.declare_location = [](const clap_preset_discovery_indexer_t*,
-                                  const clap_preset_discovery_location_t*) { return true; };
-    indexer.declare_soundpack = [](const clap_preset_discovery_indexer_t*,
-                                   const clap_preset_discovery_soundpack_t*) { return true; };
-    indexer.get_extension = [](const clap_preset_discovery_indexer_t*, const char*) -> const void*
-    { return nullptr; };
+    const clap_preset_discovery_indexer_t indexer = acceptingIndexer();
     const clap_preset_discovery_provider_descriptor_t* d = factory->get_descriptor(factory, 0);
     const clap_preset_discovery_provider_t* provider =
         d ? factory->create(factory, &indexer, d->id) : nullptr;
@@ -687,16 +646,17 @@ void checkPresetDiscovery(PluginLibrary& library, const std::vector<std::uint8_t
                  {folder.path / "missing.kpz", false, "a missing file"}};
     for (const auto& c : cases)
     {
-        Receiver r;
+        DiscoveredPreset found;
+        const clap_preset_discovery_metadata_receiver_t receiver = receiverFor(found);
         const bool ok =
-            provider->get_metadata(provider, CLAP_PRESET_DISCOVERY_LOCATION_FILE, c.path.c_str(), &r.table);
+            provider->get_metadata(provider, CLAP_PRESET_DISCOVERY_LOCATION_FILE, c.path.c_str(), &receiver);
         const std::string at = std::string("preset discovery, ") + c.what + ": ";
         if (c.preset)
-            check.expect(ok && r.begun == 1 && r.errors == 0, at + "not indexed as one preset");
+            check.expect(ok && found.names.size() == 1 && found.errors.empty(), at + "not indexed as one preset");
         else
         {
-            check.expect(r.begun == 0, at + "indexed as a preset");
-            check.expect(!ok && r.errors == 1, at + "not reported through on_error");
+            check.expect(found.names.empty(), at + "indexed as a preset");
+            check.expect(!ok && found.errors.size() == 1, at + "not reported through on_error");
         }
     }
     provider->destroy(provider);

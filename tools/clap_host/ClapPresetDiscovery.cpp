@@ -8,6 +8,23 @@ DiscoveredPreset& self(const clap_preset_discovery_metadata_receiver_t* r)
 {
     return *static_cast<DiscoveredPreset*>(r->receiver_data);
 }
+} // namespace
+
+clap_preset_discovery_indexer_t acceptingIndexer()
+{
+    clap_preset_discovery_indexer_t indexer{};
+    indexer.clap_version = CLAP_VERSION;
+    indexer.name = "sarvo_clap_host";
+    indexer.declare_filetype = [](const clap_preset_discovery_indexer_t*,
+                                  const clap_preset_discovery_filetype_t*) { return true; };
+    indexer.declare_location = [](const clap_preset_discovery_indexer_t*,
+                                  const clap_preset_discovery_location_t*) { return true; };
+    indexer.declare_soundpack = [](const clap_preset_discovery_indexer_t*,
+                                   const clap_preset_discovery_soundpack_t*) { return true; };
+    indexer.get_extension = [](const clap_preset_discovery_indexer_t*, const char*) -> const void*
+    { return nullptr; };
+    return indexer;
+}
 
 clap_preset_discovery_metadata_receiver_t receiverFor(DiscoveredPreset& preset)
 {
@@ -37,7 +54,6 @@ clap_preset_discovery_metadata_receiver_t receiverFor(DiscoveredPreset& preset)
     table.add_extra_info = [](const clap_preset_discovery_metadata_receiver_t*, const char*, const char*) {};
     return table;
 }
-} // namespace
 
 DiscoveredPreset discoverPreset(PluginLibrary& library, const std::string& path)
 {
@@ -46,17 +62,7 @@ DiscoveredPreset discoverPreset(PluginLibrary& library, const std::string& path)
         library.factory(CLAP_PRESET_DISCOVERY_FACTORY_ID));
     const clap_preset_discovery_provider_descriptor_t* d =
         factory && factory->count(factory) > 0 ? factory->get_descriptor(factory, 0) : nullptr;
-    clap_preset_discovery_indexer_t indexer{};
-    indexer.clap_version = CLAP_VERSION;
-    indexer.name = "sarvo_clap_host";
-    indexer.declare_filetype = [](const clap_preset_discovery_indexer_t*,
-                                  const clap_preset_discovery_filetype_t*) { return true; };
-    indexer.declare_location = [](const clap_preset_discovery_indexer_t*,
-                                  const clap_preset_discovery_location_t*) { return true; };
-    indexer.declare_soundpack = [](const clap_preset_discovery_indexer_t*,
-                                   const clap_preset_discovery_soundpack_t*) { return true; };
-    indexer.get_extension = [](const clap_preset_discovery_indexer_t*, const char*) -> const void*
-    { return nullptr; };
+    const clap_preset_discovery_indexer_t indexer = acceptingIndexer();
     const clap_preset_discovery_provider_t* provider =
         d ? factory->create(factory, &indexer, d->id) : nullptr;
     if (!provider) return preset;

@@ -19,6 +19,11 @@ struct DiscoveredPreset
     std::string description;
 };
 
+// An indexer that accepts every file type, location and sound pack it is told of.
+clap_preset_discovery_indexer_t acceptingIndexer();
+// A metadata receiver that records into `preset`, which must outlive it.
+clap_preset_discovery_metadata_receiver_t receiverFor(DiscoveredPreset& preset);
+
 DiscoveredPreset discoverPreset(PluginLibrary& library, const std::string& path);
 // One "what: text" line per item, in the order the provider reported them.
 std::string describe(const DiscoveredPreset& preset);
