@@ -4,9 +4,10 @@
 // plug-in. A provider declares the preset file type and the user and factory preset
 // folders, then turns each file's meta header into CLAP preset metadata.
 //
-// The meta header is read through AM_CLAP_PresetParser::parse. The preset library
-// (a later layer) installs its full parser there; until then the built-in reader takes
-// the meta block that the engine's preset writer produces ("Key:" then a quoted value).
+// The meta header is read through AM_CLAP_PresetParser::parse. The bundle installs the
+// preset library's parser there when it loads (the library is a later layer); without it
+// the built-in reader takes the meta block that the engine's preset writer produces
+// ("Key:" then a quoted value), as in the provider's in-process tests.
 
 #include <cstddef>
 #include <cstdint>

@@ -37,7 +37,7 @@ void Delegate::value(std::string_view key, std::string_view category, std::strin
     if (quotedKey(key))
     {
         const std::string unescaped = AM_STD::unescapeString(utf8);
-        // The placeholders the preset writer puts for a missing author or bank name none.
+        // The preset writer's placeholders for a missing author or bank stand for no name.
         if ((key == AM_Parser::kAuthor && unescaped == AM_Parser::kNoAuthor) ||
             (key == AM_Parser::kBank && unescaped == AM_Parser::kNoBank))
             return;

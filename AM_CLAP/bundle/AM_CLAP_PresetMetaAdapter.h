@@ -15,9 +15,9 @@
 namespace AM_CLAP_PresetMetaAdapter
 {
 // Turns the parser's keys and values into the discovery delegate's meta entries: the four
-// texts of the quoted keys and the tags of "Categories", "Character" and "Features" as meta
-// entries (in UTF-8, unescaped like the scan does), the tags of any other group as tags, a
-// "Favourites" number as a favourite mark.
+// texts of the quoted keys (unescaped as the library scan does) and the tags of "Categories",
+// "Character" and "Features" as meta entries, the tags of any other group as tags, all in
+// UTF-8; a "Favourites" number as a favourite mark.
 class Delegate : public AM_Parser::Delegate
 {
 public:
