@@ -241,7 +241,10 @@ TEST(ClapPresetDiscovery, LibraryParserInTheHook)
          "Deep"},
         // "/*@meta" marks Windows-1252 values; the placeholders for no author and no bank
         // reach the host as nothing.
-        {"/*@meta\nAuthor:\n'Caf\xE9'\nBank:\n'[no Bank]'\nFeatures:\n'Arp'\n*/\n", {"Caf\xC3\xA9"}, {"Arp", "instrument"}, ""},
+        {"/*@meta\nAuthor:\n'Caf\xE9'\nBank:\n'[no Bank]'\nFeatures:\n'Arp'\n*/\n",
+         {"Caf\xC3\xA9"},
+         {"Arp", "instrument"},
+         ""},
         {"/*@Meta\nAuthor:\n'[no Author]'\nCategoriesHidden:\n'Pad:Warm'\n*/\n", {}, {"Warm", "instrument"}, ""},
         {"/*@Meta\nFavourites:\n3\n*/\n", {}, {"favorite-3", "instrument"}, ""},
         {"/*@Meta\nFavourites:\n0\n*/\n", {}, {"junk", "instrument"}, ""},

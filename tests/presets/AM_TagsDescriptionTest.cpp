@@ -151,11 +151,13 @@ TEST_F(TagsDescription, ConvertsAPresetThroughTheLibrarysMapping)
     const std::string text = "/*@Meta\nCategories:\n'Leads:Mono Lead, Bass:Sub'\nFeatures:\n'Mono'\n"
                              "Character:\n'Hell'\n*/\n";
     NKS_Data data;
-    ASSERT_TRUE(NKS_PresetConverter::convert(&data, {"P", "ostra", "INST", {"SarvoPro"}}, *description.nksMapping,
-                                             text.data(), static_cast<std::uint32_t>(text.size()),
+    const NKS_PresetConverter::SoundInfoHeader header{"P", "ostra", "INST", {"SarvoPro"}};
+    ASSERT_TRUE(NKS_PresetConverter::convert(&data, header, *description.nksMapping, text.data(),
+                                             static_cast<std::uint32_t>(text.size()),
                                              description.vocabulary()));
-    EXPECT_EQ(data.soundInfo.types, (std::vector<std::vector<std::string>>{
-                                        {"Bass", "Synth"}, {"Synth Lead", "Classic Mono"}, {"Synth Misc", "Classic"}}));
+    using Types = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(data.soundInfo.types,
+              (Types{{"Bass", "Synth"}, {"Synth Lead", "Classic Mono"}, {"Synth Misc", "Classic"}}));
     EXPECT_EQ(data.soundInfo.modes, (std::vector<std::string>{"Bright", "Sub", "Synthetic"}));
 }
 
