@@ -178,33 +178,60 @@ void AM_Context::drawOffscreen(AM_Context& target, const AM_Rect& rect, std::int
     std::vector<Tap> columns(static_cast<std::size_t>(areaW));
     for (std::int32_t i = 0; i < areaW; ++i)
         columns[static_cast<std::size_t>(i)] = makeTap(kernel, static_cast<float>(sx) + i * stepX);
-    auto sourceRow = [&](std::int32_t r) {
-        return src.pixels + static_cast<std::size_t>(std::clamp(r, 0, src.height - 1)) * src.stride;
+    // The kernel is separable: each source row is resampled across once into one of four
+    // slots, and every target row that needs it sums four of them. An enlarged picture
+    // reuses each row for several target rows instead of redoing 16 taps per pixel.
+    const std::size_t rowFloats = static_cast<std::size_t>(areaW) * 4u;
+    std::vector<float> slots(rowFloats * 4u);
+    std::int32_t slotRow[4] = {-1, -1, -1, -1};
+    auto resampleRow = [&](std::int32_t r, float* out) {
+        const std::uint32_t* p = src.pixels + static_cast<std::size_t>(r) * src.stride;
+        for (std::int32_t i = 0; i < areaW; ++i, out += 4)
+        {
+            const Tap& col = columns[static_cast<std::size_t>(i)];
+            float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (int m = 0; m < 4; ++m)
+            {
+                const std::uint32_t w = p[std::clamp(col.first + m, 0, src.width - 1)];
+                sum[0] += static_cast<float>(w & 0xFFu) * col.w[m];
+                sum[1] += static_cast<float>((w >> 8) & 0xFFu) * col.w[m];
+                sum[2] += static_cast<float>((w >> 16) & 0xFFu) * col.w[m];
+                sum[3] += static_cast<float>(w >> 24) * col.w[m];
+            }
+            for (int k = 0; k < 4; ++k)
+                out[k] = sum[k];
+        }
     };
     for (std::int32_t j = 0; j < areaH; ++j)
     {
         const Tap row = makeTap(kernel, static_cast<float>(sy) + j * stepY);
-        const std::uint32_t* rows[4];
+        std::int32_t needed[4];
         for (int m = 0; m < 4; ++m)
-            rows[m] = sourceRow(row.first + m);
+            needed[m] = std::clamp(row.first + m, 0, src.height - 1);
+        const float* rows[4];
+        for (int m = 0; m < 4; ++m)
+        {
+            int slot = -1;
+            for (int k = 0; k < 4 && slot < 0; ++k)
+                if (slotRow[k] == needed[m]) slot = k;
+            if (slot < 0)
+            {
+                // A slot that this target row does not need.
+                for (int k = 0; k < 4 && slot < 0; ++k)
+                    if (std::find(needed, needed + 4, slotRow[k]) == needed + 4) slot = k;
+                slotRow[slot] = needed[m];
+                resampleRow(needed[m], slots.data() + static_cast<std::size_t>(slot) * rowFloats);
+            }
+            rows[m] = slots.data() + static_cast<std::size_t>(slot) * rowFloats;
+        }
         std::uint32_t* d = dst.pixels + static_cast<std::size_t>(visTop + j) * dst.stride + visLeft;
         for (std::int32_t i = 0; i < areaW; ++i)
         {
-            const Tap& col = columns[static_cast<std::size_t>(i)];
-            std::int32_t x[4];
-            for (int m = 0; m < 4; ++m)
-                x[m] = std::clamp(col.first + m, 0, src.width - 1);
-            float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-            for (int r = 0; r < 4; ++r)
-                for (int m = 0; m < 4; ++m)
-                {
-                    const std::uint32_t p = rows[r][x[m]];
-                    const float w = row.w[r] * col.w[m];
-                    sum[0] += static_cast<float>(p & 0xFFu) * w;
-                    sum[1] += static_cast<float>((p >> 8) & 0xFFu) * w;
-                    sum[2] += static_cast<float>((p >> 16) & 0xFFu) * w;
-                    sum[3] += static_cast<float>(p >> 24) * w;
-                }
+            const std::size_t at = static_cast<std::size_t>(i) * 4u;
+            float sum[4];
+            for (int k = 0; k < 4; ++k)
+                sum[k] = rows[0][at + k] * row.w[0] + rows[1][at + k] * row.w[1] + rows[2][at + k] * row.w[2] +
+                         rows[3][at + k] * row.w[3];
             const float a = std::clamp(sum[3], 0.0f, 255.0f);
             std::uint32_t word = static_cast<std::uint32_t>(a) << 24;
             for (int k = 0; k < 3; ++k)
