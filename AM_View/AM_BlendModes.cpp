@@ -5,9 +5,10 @@
 #include "AM_View/AM_Context.h"
 
 const AM_Name32 blendModeNames[kBlend_Count + 1] = {
-    {"Selected"},     {"Normal"},      {"Multiply"},   {"Screen"},     {"Overlay"}, {"Darken"},
-    {"Lighten"},      {"Colour Dodge"}, {"Colour Burn"}, {"Difference"}, {"Colour"}, {"Luminance"},
-    {"Behind"},       {"Alpha"},       {"Erase"},      {""}};
+    {"Selected"},    {"Normal"},     {"Multiply"}, {"Screen"},
+    {"Overlay"},     {"Darken"},     {"Lighten"},  {"Colour Dodge"},
+    {"Colour Burn"}, {"Difference"}, {"Colour"},   {"Luminance"},
+    {"Behind"},      {"Alpha"},      {"Erase"},    {""}};
 
 namespace
 {
@@ -33,19 +34,23 @@ inline Bytes split(std::uint32_t w)
 inline std::uint32_t join(const std::int32_t* c, std::int32_t a)
 {
     return (static_cast<std::uint32_t>(c[0]) & 0xFFu) | ((static_cast<std::uint32_t>(c[1]) & 0xFFu) << 8) |
-           ((static_cast<std::uint32_t>(c[2]) & 0xFFu) << 16) | ((static_cast<std::uint32_t>(a) & 0xFFu) << 24);
+           ((static_cast<std::uint32_t>(c[2]) & 0xFFu) << 16) |
+           ((static_cast<std::uint32_t>(a) & 0xFFu) << 24);
 }
 
 // The colour byte of the separable modes 4 to 9.
-inline std::int32_t separable(std::int32_t mode, std::int32_t sc, std::int32_t sa, std::int32_t dc, std::int32_t da)
+inline std::int32_t separable(std::int32_t mode, std::int32_t sc, std::int32_t sa, std::int32_t dc,
+                              std::int32_t da)
 {
     switch (mode)
     {
     case kBlend_Overlay:
         if (2 * dc < da) return (sc * (255 - da) + 2 * sc * dc + dc * (255 - sa)) >> 8;
         return n8(sc * (255 - da) + dc * (255 - sa) + sa * da - 2 * (sa - sc) * (da - dc));
-    case kBlend_Darken: return n8(sc * (255 - da) + std::min(sc * da, sa * dc) + dc * (255 - sa));
-    case kBlend_Lighten: return n8(sc * (255 - da) + std::max(sc * da, sa * dc) + dc * (255 - sa));
+    case kBlend_Darken:
+        return n8(sc * (255 - da) + std::min(sc * da, sa * dc) + dc * (255 - sa));
+    case kBlend_Lighten:
+        return n8(sc * (255 - da) + std::max(sc * da, sa * dc) + dc * (255 - sa));
     case kBlend_ColourDodge:
         if (sc * da + dc * sa < sa * da)
         {
@@ -62,8 +67,10 @@ inline std::int32_t separable(std::int32_t mode, std::int32_t sc, std::int32_t s
         if (sa * da < sc * da + dc * sa)
             return n8((sc * da + dc * sa - sa * da) * sa / sc + sc * (255 - da) + dc * (255 - sa));
         return (dc * (255 - sa) + sc * (255 - da)) >> 8;
-    case kBlend_Difference: return dc + sc - n8(2 * std::min(sc * da, sa * dc));
-    default: return dc;
+    case kBlend_Difference:
+        return dc + sc - n8(2 * std::min(sc * da, sa * dc));
+    default:
+        return dc;
     }
 }
 
@@ -124,7 +131,8 @@ void blendPixel(std::uint32_t& destination, std::uint32_t source, std::int32_t m
         destination = join(c, n8(d.a * k));
         return;
     }
-    default: break;
+    default:
+        break;
     }
     // Modes 4 to 11 leave the destination alone under a transparent source.
     if (s.a == 0) return;

@@ -19,10 +19,14 @@ AM_CubicKernel chooseResampleKernel(std::int32_t filter, float fx, float fy)
     constexpr AM_CubicKernel mitchell{0.33333334f, 0.33333334f};
     switch (filter)
     {
-    case 2: return cubic;
-    case 3: return catmullRom;
-    case 4: return mitchell;
-    default: return (fx > 1.0f || fy > 1.0f) ? mitchell : catmullRom;
+    case 2:
+        return cubic;
+    case 3:
+        return catmullRom;
+    case 4:
+        return mitchell;
+    default:
+        return (fx > 1.0f || fy > 1.0f) ? mitchell : catmullRom;
     }
 }
 
@@ -31,7 +35,8 @@ float resampleWeight(const AM_CubicKernel& k, float x)
     const float B = k.b, C = k.c;
     x = std::fabs(x);
     if (x < 1.0f)
-        return ((12.0f - 9.0f * B - 6.0f * C) * x * x * x + (-18.0f + 12.0f * B + 6.0f * C) * x * x + (6.0f - 2.0f * B)) /
+        return ((12.0f - 9.0f * B - 6.0f * C) * x * x * x + (-18.0f + 12.0f * B + 6.0f * C) * x * x +
+                (6.0f - 2.0f * B)) /
                6.0f;
     if (x < 2.0f)
         return ((-B - 6.0f * C) * x * x * x + (6.0f * B + 30.0f * C) * x * x + (-12.0f * B - 48.0f * C) * x +
@@ -73,7 +78,8 @@ Tap makeTap(const AM_CubicKernel& k, float u)
 {
     const float f = u - std::floor(u);
     Tap t{static_cast<std::int32_t>(std::trunc(u)) - 1,
-          {resampleWeight(k, f + 1.0f), resampleWeight(k, f), resampleWeight(k, 1.0f - f), resampleWeight(k, 2.0f - f)}};
+          {resampleWeight(k, f + 1.0f), resampleWeight(k, f), resampleWeight(k, 1.0f - f),
+           resampleWeight(k, 2.0f - f)}};
     const float sum = t.w[0] + t.w[1] + t.w[2] + t.w[3];
     if (sum > 0.0f && std::fabs(sum - 1.0f) > 0.001f)
         for (float& w : t.w)
@@ -87,8 +93,8 @@ void logTiming(const char* label, std::int32_t sourceWidth, std::int32_t areaWid
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const double megapixels = static_cast<double>(areaWidth) * areaHeight / 1e6;
-    AM_STD::logPrintf("%s: %d vs %d (%d vs %d) %f %f", label, sourceWidth, areaWidth, sourceHeight, areaHeight, ms,
-                      ms > 0.0 ? megapixels / (ms / 1000.0) : 0.0);
+    AM_STD::logPrintf("%s: %d vs %d (%d vs %d) %f %f", label, sourceWidth, areaWidth, sourceHeight,
+                      areaHeight, ms, ms > 0.0 ? megapixels / (ms / 1000.0) : 0.0);
 }
 
 // Very wide sources are timed: they are the ones that show up in a frame's cost.
@@ -184,7 +190,8 @@ void AM_Context::drawOffscreen(AM_Context& target, const AM_Rect& rect, std::int
     const std::size_t rowFloats = static_cast<std::size_t>(areaW) * 4u;
     std::vector<float> slots(rowFloats * 4u);
     std::int32_t slotRow[4] = {-1, -1, -1, -1};
-    auto resampleRow = [&](std::int32_t r, float* out) {
+    auto resampleRow = [&](std::int32_t r, float* out)
+    {
         const std::uint32_t* p = src.pixels + static_cast<std::size_t>(r) * src.stride;
         for (std::int32_t i = 0; i < areaW; ++i, out += 4)
         {
@@ -230,8 +237,8 @@ void AM_Context::drawOffscreen(AM_Context& target, const AM_Rect& rect, std::int
             const std::size_t at = static_cast<std::size_t>(i) * 4u;
             float sum[4];
             for (int k = 0; k < 4; ++k)
-                sum[k] = rows[0][at + k] * row.w[0] + rows[1][at + k] * row.w[1] + rows[2][at + k] * row.w[2] +
-                         rows[3][at + k] * row.w[3];
+                sum[k] = rows[0][at + k] * row.w[0] + rows[1][at + k] * row.w[1] +
+                         rows[2][at + k] * row.w[2] + rows[3][at + k] * row.w[3];
             const float a = std::clamp(sum[3], 0.0f, 255.0f);
             std::uint32_t word = static_cast<std::uint32_t>(a) << 24;
             for (int k = 0; k < 3; ++k)
@@ -252,7 +259,8 @@ void AM_Context::drawOffscreenScaled(AM_Context& target, const AM_Rect& rect, st
     const double px = static_cast<double>(o.x) + rect.x;
     const double py = static_cast<double>(o.y) + rect.y;
     if (mode == kBlend_Normal &&
-        target.drawContextBitmap(*this, {static_cast<float>(px), static_cast<float>(py), rect.width, rect.height}, mode))
+        target.drawContextBitmap(
+            *this, {static_cast<float>(px), static_cast<float>(py), rect.width, rect.height}, mode))
         return;
     target.noteSoftwareFallback(mode);
 
@@ -264,9 +272,11 @@ void AM_Context::drawOffscreenScaled(AM_Context& target, const AM_Rect& rect, st
     const std::int32_t visLeft = std::max(0, toInt(std::floor(std::max(px * s, c.x * t))));
     const std::int32_t visTop = std::max(0, toInt(std::floor(std::max(py * s, c.y * t))));
     const std::int32_t visRight =
-        std::min(target.getPixelWidth(), toInt(std::ceil(std::min(px * s + rw, (static_cast<double>(c.x) + c.width) * t))));
-    const std::int32_t visBottom = std::min(
-        target.getPixelHeight(), toInt(std::ceil(std::min(py * s + rh, (static_cast<double>(c.y) + c.height) * t))));
+        std::min(target.getPixelWidth(),
+                 toInt(std::ceil(std::min(px * s + rw, (static_cast<double>(c.x) + c.width) * t))));
+    const std::int32_t visBottom =
+        std::min(target.getPixelHeight(),
+                 toInt(std::ceil(std::min(py * s + rh, (static_cast<double>(c.y) + c.height) * t))));
     if (visRight - visLeft <= 0 || visBottom - visTop <= 0 || !(rw > 0.0) || !(rh > 0.0)) return;
     const std::int32_t ox = toInt(std::trunc(px * s));
     const std::int32_t oy = toInt(std::trunc(py * s));
@@ -278,7 +288,8 @@ void AM_Context::drawOffscreenScaled(AM_Context& target, const AM_Rect& rect, st
     if (!usable(dst)) return;
     // Positions in doubles until they are known to lie inside the source: a tiny
     // rectangle makes the factors huge.
-    auto sourceAt = [&](double x, double y) -> std::uint32_t {
+    auto sourceAt = [&](double x, double y) -> std::uint32_t
+    {
         if (!(x >= 0.0 && y >= 0.0 && x < src.width && y < src.height)) return 0u;
         return src.pixels[static_cast<std::size_t>(y) * src.stride + static_cast<std::size_t>(x)];
     };
@@ -308,8 +319,8 @@ void AM_Context::drawOffscreenScaled(AM_Context& target, const AM_Rect& rect, st
             const double iy = std::floor(uy);
             const auto X = static_cast<std::uint32_t>(std::clamp((ux - ix) * 255.0, 0.0, 254.0));
             const auto Y = static_cast<std::uint32_t>(std::clamp((uy - iy) * 255.0, 0.0, 254.0));
-            const std::uint32_t w[4] = {((255 - X) * (255 - Y)) >> 8, (X * (255 - Y)) >> 8, ((255 - X) * Y) >> 8,
-                                        (X * Y) >> 8};
+            const std::uint32_t w[4] = {((255 - X) * (255 - Y)) >> 8, (X * (255 - Y)) >> 8,
+                                        ((255 - X) * Y) >> 8, (X * Y) >> 8};
             const std::uint32_t p[4] = {sourceAt(ix, iy), sourceAt(ix + 1, iy), sourceAt(ix, iy + 1),
                                         sourceAt(ix + 1, iy + 1)};
             std::uint32_t word = 0;

@@ -90,7 +90,8 @@ void runPasses(const AM_BitmapAccess& a, const Pass (&passes)[4])
 }
 
 // Runs f(bytes) over every pixel inside the width of every row.
-template <typename F> void forEachPixel(const AM_BitmapAccess& a, F&& f)
+template <typename F>
+void forEachPixel(const AM_BitmapAccess& a, F&& f)
 {
     for (std::int32_t y = 0; y < a.height; ++y)
     {
@@ -153,13 +154,16 @@ void gaussPass(std::uint32_t* pixels, std::int32_t lines, std::ptrdiff_t across,
 
 // The noise of `noise` and `dither`: n(draw) times the pixel's alpha added to the colour
 // bytes.
-template <typename Draw> void addNoise(const AM_BitmapAccess& a, Draw&& draw)
+template <typename Draw>
+void addNoise(const AM_BitmapAccess& a, Draw&& draw)
 {
-    forEachPixel(a, [&](std::uint8_t* b) {
-        const float n = draw() * b[3];
-        for (int c = 0; c < 3; ++c)
-            b[c] = clampByte(b[c] + n);
-    });
+    forEachPixel(a,
+                 [&](std::uint8_t* b)
+                 {
+                     const float n = draw() * b[3];
+                     for (int c = 0; c < 3; ++c)
+                         b[c] = clampByte(b[c] + n);
+                 });
 }
 } // namespace
 
@@ -182,10 +186,12 @@ void AM_Context::alpha(float opacity)
         return;
     }
     if (k >= 255) return;
-    forEachPixel(a, [k](std::uint8_t* b) {
-        for (int c = 0; c < 4; ++c)
-            b[c] = static_cast<std::uint8_t>((b[c] * k) >> 8);
-    });
+    forEachPixel(a,
+                 [k](std::uint8_t* b)
+                 {
+                     for (int c = 0; c < 4; ++c)
+                         b[c] = static_cast<std::uint8_t>((b[c] * k) >> 8);
+                 });
 }
 
 void AM_Context::mask(AM_Context* maskContext, float factor, bool invert)
@@ -197,7 +203,8 @@ void AM_Context::mask(AM_Context* maskContext, float factor, bool invert)
     AM_BitmapAccess a;
     bitmapAccess(a, 2, "mask");
     if (!usable(a)) return;
-    const std::uint32_t f = static_cast<std::uint32_t>(safeTrunc(static_cast<double>(factor) * 255.0)) & 0xFFu;
+    const std::uint32_t f =
+        static_cast<std::uint32_t>(safeTrunc(static_cast<double>(factor) * 255.0)) & 0xFFu;
     const std::int32_t w = std::min(a.width, m.width);
     const std::int32_t h = std::min(a.height, m.height);
     for (std::int32_t y = 0; y < h; ++y)
@@ -246,11 +253,14 @@ void AM_Context::greyscale()
     AM_BitmapAccess a;
     bitmapAccess(a, 2, "greyscale");
     if (!usable(a)) return;
-    forEachPixel(a, [](std::uint8_t* b) {
-        if (b[3] == 0) return;
-        const double length = std::sqrt(static_cast<double>(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]));
-        b[0] = b[1] = b[2] = clampByte(length);
-    });
+    forEachPixel(a,
+                 [](std::uint8_t* b)
+                 {
+                     if (b[3] == 0) return;
+                     const double length =
+                         std::sqrt(static_cast<double>(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]));
+                     b[0] = b[1] = b[2] = clampByte(length);
+                 });
 }
 
 void AM_Context::copyRedValueToAlpha()
@@ -258,9 +268,11 @@ void AM_Context::copyRedValueToAlpha()
     AM_BitmapAccess a;
     bitmapAccess(a, 2, "copyRedValueToAlpha");
     if (!usable(a)) return;
-    forEachPixel(a, [](std::uint8_t* b) {
-        if (b[3] != 0) b[3] = b[0];
-    });
+    forEachPixel(a,
+                 [](std::uint8_t* b)
+                 {
+                     if (b[3] != 0) b[3] = b[0];
+                 });
 }
 
 void AM_Context::blur4(float l, float r, float t, float b)
@@ -306,13 +318,16 @@ void AM_Context::brightnessContrast(float brightness, float contrast)
     AM_BitmapAccess a;
     bitmapAccess(a, 2, "brightnessContrast");
     if (!usable(a)) return;
-    forEachPixel(a, [&](std::uint8_t* b) {
-        float c[4];
-        toComponents(b, c);
-        for (int i = 0; i < 3; ++i)
-            c[i] = std::clamp((c[i] - 0.5f) * (contrast + 1.0f) + (brightness + 0.5f), 0.0f, 1.0f);
-        fromComponents(b, c);
-    });
+    forEachPixel(a,
+                 [&](std::uint8_t* b)
+                 {
+                     float c[4];
+                     toComponents(b, c);
+                     for (int i = 0; i < 3; ++i)
+                         c[i] =
+                             std::clamp((c[i] - 0.5f) * (contrast + 1.0f) + (brightness + 0.5f), 0.0f, 1.0f);
+                     fromComponents(b, c);
+                 });
 }
 
 void AM_Context::gamma(float g)
@@ -323,11 +338,14 @@ void AM_Context::gamma(float g)
     std::uint8_t table[256];
     for (int i = 0; i < 256; ++i)
         table[i] = clampByte(std::pow(i / 255.0, 1.0 / g) * 255.0 + 0.5);
-    forEachPixel(a, [&](std::uint8_t* b) {
-        const std::uint32_t A = b[3];
-        for (int c = 0; c < 3; ++c)
-            b[c] = static_cast<std::uint8_t>((table[unpremultiplyByte(A, b[c])] * A + 127u) >> 8);
-    });
+    forEachPixel(a,
+                 [&](std::uint8_t* b)
+                 {
+                     const std::uint32_t A = b[3];
+                     for (int c = 0; c < 3; ++c)
+                         b[c] =
+                             static_cast<std::uint8_t>((table[unpremultiplyByte(A, b[c])] * A + 127u) >> 8);
+                 });
 }
 
 void AM_Context::gauss(float radius)
@@ -345,8 +363,8 @@ void AM_Context::gauss(float radius)
     double sum = 0.0;
     for (std::int32_t i = -h; i <= h; ++i)
     {
-        const double v =
-            std::exp(-(static_cast<double>(i) * i) / (2.0 * sigma * sigma)) / std::sqrt(2.0 * std::numbers::pi * sigma * sigma);
+        const double v = std::exp(-(static_cast<double>(i) * i) / (2.0 * sigma * sigma)) /
+                         std::sqrt(2.0 * std::numbers::pi * sigma * sigma);
         kernel[static_cast<std::size_t>(i + h)] = static_cast<float>(v);
         sum += v;
     }
@@ -363,7 +381,8 @@ void AM_Context::sharpen(float s)
     noteOperation("sharpen");
     if (!bufferUsable()) return;
     AM_BitmapAccess a{pixels, pixelWidth, pixelHeight, stride, "sharpen", 2};
-    auto pass = [&](std::uint32_t* first, std::int32_t count, std::ptrdiff_t step) {
+    auto pass = [&](std::uint32_t* first, std::int32_t count, std::ptrdiff_t step)
+    {
         float v[3] = {0.0f, 0.0f, 0.0f};
         std::uint32_t* p = first;
         for (std::int32_t i = 0; i < count; ++i, p += step)
@@ -422,39 +441,46 @@ float wrapHue(float h)
 }
 
 // tint and hsv: each pixel unpremultiplied, through hue, saturation and value, back.
-template <typename Change> void changeHsv(AM_Context& context, const char* label, Change&& change)
+template <typename Change>
+void changeHsv(AM_Context& context, const char* label, Change&& change)
 {
     context.noteOperation(label);
     AM_BitmapAccess a;
     context.bitmapAccess(a, 0, label);
     if (!usable(a)) return;
-    forEachPixel(a, [&](std::uint8_t* b) {
-        float c[4];
-        toComponents(b, c);
-        float h, s, v;
-        rgbToHsvComponents(c[0], c[1], c[2], h, s, v);
-        change(h, s, v);
-        if (s < 0.0f) s = 0.0f;
-        hsvToRgbComponents(h, s, v, false, c);
-        fromComponents(b, c);
-    });
+    forEachPixel(a,
+                 [&](std::uint8_t* b)
+                 {
+                     float c[4];
+                     toComponents(b, c);
+                     float h, s, v;
+                     rgbToHsvComponents(c[0], c[1], c[2], h, s, v);
+                     change(h, s, v);
+                     if (s < 0.0f) s = 0.0f;
+                     hsvToRgbComponents(h, s, v, false, c);
+                     fromComponents(b, c);
+                 });
 }
 } // namespace
 
 void AM_Context::tint(float hue, float saturation, float valueShift)
 {
-    changeHsv(*this, "tint", [&](float& h, float& s, float& v) {
-        h = wrapHue(hue);
-        s = std::max(0.0f, saturation);
-        v = std::clamp(v + valueShift, 0.0f, 1.0f);
-    });
+    changeHsv(*this, "tint",
+              [&](float& h, float& s, float& v)
+              {
+                  h = wrapHue(hue);
+                  s = std::max(0.0f, saturation);
+                  v = std::clamp(v + valueShift, 0.0f, 1.0f);
+              });
 }
 
 void AM_Context::hsv(float hueShift, float saturationShift, float valueShift, bool colourize)
 {
-    changeHsv(*this, "hsv", [&](float& h, float& s, float& v) {
-        h = wrapHue(colourize ? hueShift : h + hueShift);
-        s = std::clamp(s + saturationShift, 0.0f, 1.0f);
-        v = std::clamp(v + valueShift, 0.0f, 1.0f);
-    });
+    changeHsv(*this, "hsv",
+              [&](float& h, float& s, float& v)
+              {
+                  h = wrapHue(colourize ? hueShift : h + hueShift);
+                  s = std::clamp(s + saturationShift, 0.0f, 1.0f);
+                  v = std::clamp(v + valueShift, 0.0f, 1.0f);
+              });
 }

@@ -8,7 +8,8 @@ AM_ViewPixelRun::AM_ViewPixelRun(std::int32_t x, std::int32_t y, const std::uint
 {
     if (n == 0 || !words)
     {
-        AM_STD::logPrintf("error: AM_ViewPixelRun::AM_ViewPixelRun -> dataLengthInPixels == 0 (start x %d)", x);
+        AM_STD::logPrintf("error: AM_ViewPixelRun::AM_ViewPixelRun -> dataLengthInPixels == 0 (start x %d)",
+                          x);
         return;
     }
     length = n;
@@ -46,9 +47,11 @@ void AM_ViewCompressedImageData::compressFrom(AM_Context* context)
     if (!a.pixels || a.width < 1 || a.height < 1 || a.stride < a.width) return;
     for (std::int32_t y = 0; y < a.height; ++y)
     {
-        const std::uint32_t* row = a.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(a.stride);
+        const std::uint32_t* row =
+            a.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(a.stride);
         std::int32_t pending = 0; // visible pixels before x not yet in a run
-        auto close = [&](std::int32_t end) {
+        auto close = [&](std::int32_t end)
+        {
             runs.push_back(std::make_unique<AM_ViewPixelRun>(end - pending, y, row + (end - pending),
                                                              static_cast<std::uint16_t>(pending)));
             pending = 0;
@@ -77,7 +80,8 @@ void AM_ViewCompressedImageData::writeTo(AM_Context& target) const
     for (const auto& run : runs)
     {
         if (run->rowY < 0 || run->rowY >= a.height) continue;
-        std::uint32_t* row = a.pixels + static_cast<std::size_t>(run->rowY) * static_cast<std::size_t>(a.stride);
+        std::uint32_t* row =
+            a.pixels + static_cast<std::size_t>(run->rowY) * static_cast<std::size_t>(a.stride);
         for (std::int32_t i = 0; i < run->length; ++i)
         {
             const std::int64_t x = static_cast<std::int64_t>(run->startX) + i;

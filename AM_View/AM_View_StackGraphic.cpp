@@ -7,8 +7,8 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_NameField.h"
 #include "AM_View/AM_ViewMan.h"
-#include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_Format.h"
+#include "ObjectLibrary/AM_STD_Log.h"
 
 namespace
 {
@@ -20,7 +20,8 @@ AM_View_StackElement* asElement(AM_Tree* t)
 }
 
 // Depth first: each node, then its children, then its next sibling.
-template <typename Visit> void visitTree(AM_Tree* first, Visit&& visit)
+template <typename Visit>
+void visitTree(AM_Tree* first, Visit&& visit)
 {
     for (AM_Tree* n = first; n; n = n->getNext())
     {
@@ -42,7 +43,8 @@ void AM_ViewNode::setSelected(bool on)
     if (on && !selectsIndependently())
     {
         for (AM_Tree* p = parent; p; p = p->getParent())
-            if (auto* node = dynamic_cast<AM_ViewNode*>(p); node && node->isSelected()) node->setSelected(false);
+            if (auto* node = dynamic_cast<AM_ViewNode*>(p); node && node->isSelected())
+                node->setSelected(false);
         if (auto* child = dynamic_cast<AM_ViewNode*>(firstChild)) child->deselectAll();
     }
     storeSelected(on);
@@ -114,8 +116,9 @@ void AM_View_StackElement::paint(AM_Context* target, float position)
 
 std::int32_t AM_View_StackElement::describeProperties(AM_View_Property* records)
 {
-    auto record = [](AM_View_Property& r, std::int32_t kind, const char* recordName, void* value, float minimum,
-                     float maximum, float defaultValue) {
+    auto record = [](AM_View_Property& r, std::int32_t kind, const char* recordName, void* value,
+                     float minimum, float maximum, float defaultValue)
+    {
         r = {};
         r.kind = kind;
         std::strcpy(r.name, recordName);
@@ -141,14 +144,14 @@ void AM_View_StackElement::writeElementLines(std::FILE* file, const char* graphi
                                              const char* kind, const char* value)
 {
     if (!file) return;
-    std::fprintf(file, "\n%s %s='%s' name='%s' id='%d' value='%s'", "GR_PROPERTY", "graphic", graphicName, kind, id,
-                 value);
+    std::fprintf(file, "\n%s %s='%s' name='%s' id='%d' value='%s'", "GR_PROPERTY", "graphic", graphicName,
+                 kind, id, value);
     if (parent)
         std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='Parent' id='%d' value='%s'", graphicName, id,
                      parent->getName());
-    std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='Bounds' id='%d' value='%.2f %.2f %.2f %.2f'", graphicName, id,
-                 static_cast<double>(bounds.x), static_cast<double>(bounds.y), static_cast<double>(bounds.width),
-                 static_cast<double>(bounds.height));
+    std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='Bounds' id='%d' value='%.2f %.2f %.2f %.2f'",
+                 graphicName, id, static_cast<double>(bounds.x), static_cast<double>(bounds.y),
+                 static_cast<double>(bounds.width), static_cast<double>(bounds.height));
     writePropertyLines(file, this, graphicName, id);
 }
 
@@ -194,15 +197,17 @@ void AM_View_StackFolder::paint(AM_Context* target, float position)
     {
         AM_STD::logPrintf("AM_View_StackFolder %s red %d %d", name, offscreen->getPixelWidth(),
                           offscreen->getPixelHeight());
-        AM_STD::logPrintf("paintScreen offsetToNativeX %f %f", 0.0, 0.0); // software contexts have no device offset
+        AM_STD::logPrintf("paintScreen offsetToNativeX %f %f", 0.0,
+                          0.0); // software contexts have no device offset
         AM_STD::logPrintf("paintScreen originX %f %f", static_cast<double>(offscreen->getOrigin().x),
                           static_cast<double>(offscreen->getOrigin().y));
     }
     if (auto* child = dynamic_cast<AM_ViewNode*>(firstChild)) child->paint(offscreen.get(), position);
     if (!target) return;
     AM_STD::logPrintf("AM_View_StackFolder %s paints", name);
-    AM_STD::logPrintf("%s: %f %f %f %f", "bounds", static_cast<double>(bounds.x), static_cast<double>(bounds.y),
-                      static_cast<double>(bounds.width), static_cast<double>(bounds.height));
+    AM_STD::logPrintf("%s: %f %f %f %f", "bounds", static_cast<double>(bounds.x),
+                      static_cast<double>(bounds.y), static_cast<double>(bounds.width),
+                      static_cast<double>(bounds.height));
     if (opacity != 100.0f) offscreen->alpha(opacity / 100.0f);
     offscreen->drawOffscreen(*target, bounds, blendMode);
 }
@@ -249,7 +254,8 @@ std::int32_t AM_View_StackImage::describeProperties(AM_View_Property* records)
     {
         // The caller's room is kMaxProperties records; the graphic gets what is left.
         AM_View_Property more[iView_PropertyInterface::kMaxProperties];
-        const std::int32_t m = std::min(graphic->describeProperties(more), iView_PropertyInterface::kMaxProperties - n);
+        const std::int32_t m =
+            std::min(graphic->describeProperties(more), iView_PropertyInterface::kMaxProperties - n);
         for (std::int32_t i = 0; i < m; ++i)
             records[n + i] = more[i];
         n += std::max(0, m);
@@ -308,22 +314,26 @@ void AM_View_StackGraphic::paintStack(AM_Context& context, const AM_Rect& rect, 
 void AM_View_StackGraphic::setWorkbenchBounds(const AM_Rect& rect)
 {
     workbenchBounds = {0.0f, 0.0f, rect.width, rect.height};
-    visitTree(paintWorkbench, [&](AM_Tree* n) {
-        if (auto* node = dynamic_cast<AM_ViewNode*>(n)) node->prepare(viewMan, rect);
-    });
+    visitTree(paintWorkbench,
+              [&](AM_Tree* n)
+              {
+                  if (auto* node = dynamic_cast<AM_ViewNode*>(n)) node->prepare(viewMan, rect);
+              });
 }
 
 AM_View_StackElement* AM_View_StackGraphic::getSingleSelected()
 {
     AM_View_StackElement* found = nullptr;
     std::int32_t count = 0;
-    visitTree(paintWorkbench, [&](AM_Tree* n) {
-        if (auto* e = asElement(n); e && e->isSelected())
-        {
-            found = e;
-            ++count;
-        }
-    });
+    visitTree(paintWorkbench,
+              [&](AM_Tree* n)
+              {
+                  if (auto* e = asElement(n); e && e->isSelected())
+                  {
+                      found = e;
+                      ++count;
+                  }
+              });
     return count == 1 ? found : nullptr;
 }
 
@@ -357,9 +367,11 @@ void AM_View_StackGraphic::writeElements(std::FILE* file)
 {
     if (!file) return;
     std::int32_t id = 1;
-    visitTree(paintWorkbench, [&](AM_Tree* n) {
-        if (auto* node = dynamic_cast<AM_ViewNode*>(n)) node->writeLines(file, name, id++);
-    });
+    visitTree(paintWorkbench,
+              [&](AM_Tree* n)
+              {
+                  if (auto* node = dynamic_cast<AM_ViewNode*>(n)) node->writeLines(file, name, id++);
+              });
 }
 
 void AM_View_StackGraphic::readProperty(const char* propertyName, std::int32_t lineId, const char* value)
@@ -447,6 +459,7 @@ void AM_View_StackGraphic::readParent(const char* value)
     if (!creating->getParent() && creating->getCreateID() != 1)
     {
         AM_STD::logPrintf("ALERT! Stack Element %s has no Parent", creating->getName());
-        AM_STD::logPrintf("ALERT! Stack Element %s has Parent %s but isn't ready", creating->getName(), value);
+        AM_STD::logPrintf("ALERT! Stack Element %s has Parent %s but isn't ready", creating->getName(),
+                          value);
     }
 }

@@ -21,7 +21,8 @@ void fillRandom(AM_Context& c, std::uint32_t seed)
 {
     std::mt19937 random(seed);
     std::uint32_t* p = c.getPixels();
-    const std::size_t n = static_cast<std::size_t>(c.getStride()) * static_cast<std::size_t>(c.getPixelHeight());
+    const std::size_t n =
+        static_cast<std::size_t>(c.getStride()) * static_cast<std::size_t>(c.getPixelHeight());
     for (std::size_t i = 0; i < n; ++i)
     {
         const std::uint32_t a = random() % 256u;
@@ -31,8 +32,8 @@ void fillRandom(AM_Context& c, std::uint32_t seed)
 
 void addMegapixels(benchmark::State& state, double pixelsPerIteration)
 {
-    state.counters["MP/s"] =
-        benchmark::Counter(pixelsPerIteration * static_cast<double>(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["MP/s"] = benchmark::Counter(
+        pixelsPerIteration * static_cast<double>(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
 // Arguments: blend mode.
@@ -70,7 +71,9 @@ void BM_DrawOffscreenScaled(benchmark::State& state)
     }
     addMegapixels(state, static_cast<double>(size) * size);
 }
-BENCHMARK(BM_DrawOffscreenScaled)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {128, 512}})->ArgNames({"filter", "size"});
+BENCHMARK(BM_DrawOffscreenScaled)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {128, 512}})
+    ->ArgNames({"filter", "size"});
 
 // The bilinear path of drawOffscreenScaled, enlarging 256 to 400.
 void BM_DrawOffscreenScaledBilinear(benchmark::State& state)
@@ -132,7 +135,8 @@ void BM_StackPaint(benchmark::State& state)
     auto* stack = new AM_View_StackGraphic(&vm, vm.nextObjectId());
     vm.addGraphic(stack);
     const std::uint32_t colours[5] = {0xd04020ffu, 0x20a0d0c0u, 0x40d060ffu, 0xe0e040a0u, 0x8040c0ffu};
-    const std::int32_t modes[5] = {kBlend_Normal, kBlend_Screen, kBlend_Darken, kBlend_Overlay, kBlend_Normal};
+    const std::int32_t modes[5] = {kBlend_Normal, kBlend_Screen, kBlend_Darken, kBlend_Overlay,
+                                   kBlend_Normal};
     auto* root = new AM_View_StackFolder;
     stack->addElement(root);
     auto* inner = new AM_View_StackFolder;

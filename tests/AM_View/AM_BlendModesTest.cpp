@@ -32,9 +32,9 @@ TEST(BlendModes, TransparentSourcePerMode)
         std::uint32_t expected;
     };
     const Case cases[] = {
-        {0, 0xFEFEFEFEu},  {1, 0xFEFEFEFEu},  {2, 0xFEFEFEFEu},  {3, 0xFEFEFEFEu},  {4, 0xFFFFFFFFu},
-        {5, 0xFFFFFFFFu},  {6, 0xFFFFFFFFu},  {7, 0xFFFFFFFFu},  {8, 0xFFFFFFFFu},  {9, 0xFFFFFFFFu},
-        {10, 0xFFFFFFFFu}, {11, 0xFFFFFFFFu}, {12, 0xFFFFFFFFu}, {13, 0x00000000u}, {14, 0xFEFEFEFEu},
+        {0, 0xFEFEFEFEu},  {1, 0xFEFEFEFEu},  {2, 0xFEFEFEFEu},    {3, 0xFEFEFEFEu},  {4, 0xFFFFFFFFu},
+        {5, 0xFFFFFFFFu},  {6, 0xFFFFFFFFu},  {7, 0xFFFFFFFFu},    {8, 0xFFFFFFFFu},  {9, 0xFFFFFFFFu},
+        {10, 0xFFFFFFFFu}, {11, 0xFFFFFFFFu}, {12, 0xFFFFFFFFu},   {13, 0x00000000u}, {14, 0xFEFEFEFEu},
         {15, 0xFFFFFFFFu}, {-1, 0xFFFFFFFFu}, {1000, 0xFFFFFFFFu},
     };
     for (const Case& c : cases)
@@ -51,8 +51,8 @@ TEST(BlendModes, TranslucentPairPerMode)
         std::uint32_t expected;
     };
     const Case cases[] = {
-        {0, 0xDFAE4550u}, {1, 0xDFAE4550u}, {2, 0xBF85073Cu},  {3, 0xBFA6376Cu},  {4, 0xE0BA194Fu},
-        {5, 0xE0AE1A4Fu}, {6, 0xE0AE4567u}, {7, 0xE0C31F77u},  {8, 0xE0A81437u},  {9, 0xE0644050u},
+        {0, 0xDFAE4550u},  {1, 0xDFAE4550u},  {2, 0xBF85073Cu},  {3, 0xBFA6376Cu},  {4, 0xE0BA194Fu},
+        {5, 0xE0AE1A4Fu},  {6, 0xE0AE4567u},  {7, 0xE0C31F77u},  {8, 0xE0A81437u},  {9, 0xE0644050u},
         {12, 0xC0960A60u}, {13, 0x604B0530u}, {14, 0x5F4A0530u}, {15, 0xC0960A60u},
     };
     for (const Case& c : cases)

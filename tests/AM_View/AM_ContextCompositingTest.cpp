@@ -257,6 +257,6 @@ TEST(ContextCompositingGolden, ScaledPanel)
     source.drawOffscreen(target, {20, 40, 17.5f, 9.25f}, kBlend_Screen);
     source.drawOffscreenScaled(target, {40, 40, 50, 50}, kBlend_Normal);
     source.drawOffscreenScaled(target, {100, 40, 30, 17}, kBlend_Multiply);
-    EXPECT_TRUE(GoldenPng::matches("offscreen_scaled",
-                                   GoldenPng::fromBuffer(target.getPixels(), 160, 96, target.getStride()), 2));
+    EXPECT_TRUE(GoldenPng::matches(
+        "offscreen_scaled", GoldenPng::fromBuffer(target.getPixels(), 160, 96, target.getStride()), 2));
 }

@@ -63,7 +63,7 @@ TEST(ContextFilters, AlphaScalesEveryByte)
         std::uint32_t expected;
     };
     const Case cases[] = {
-        {0.0f, 0x00000000u}, {1.0f, 0xFFFFFFFFu}, {0.5f, 0x7E7E7E7Eu}, // a = 127: 255 * 127 >> 8 = 126
+        {0.0f, 0x00000000u},  {1.0f, 0xFFFFFFFFu},   {0.5f, 0x7E7E7E7Eu}, // a = 127: 255 * 127 >> 8 = 126
         {-3.0f, 0x00000000u}, {257.0f, 0xFFFFFFFFu}, // above 1 changes nothing, never wraps
     };
     for (const Case& c : cases)
@@ -235,7 +235,8 @@ TEST(ContextFilters, SharpenKeepsBytesInRange)
 
 TEST(ContextFilters, NoiseRepeatsItsSeedAndDitherDoesNot)
 {
-    auto noisy = [](std::function<void(AM_Context&)> filter) {
+    auto noisy = [](std::function<void(AM_Context&)> filter)
+    {
         Filled f(16, 16, 0xFF808080u);
         f.c.setPixel(3, 3, 0u);
         filter(f.c);
@@ -248,7 +249,8 @@ TEST(ContextFilters, NoiseRepeatsItsSeedAndDitherDoesNot)
     const auto other = noisy([](AM_Context& c) { c.noise(1.0f, 8.0f); });
     EXPECT_EQ(a, b);
     EXPECT_NE(a, other);
-    EXPECT_GT(std::count_if(a.begin(), a.end(), [](std::uint32_t w) { return w != 0xFF808080u && w != 0u; }), 200);
+    EXPECT_GT(std::count_if(a.begin(), a.end(), [](std::uint32_t w) { return w != 0xFF808080u && w != 0u; }),
+              200);
     const auto d1 = noisy([](AM_Context& c) { c.dither(0.2f); });
     const auto d2 = noisy([](AM_Context& c) { c.dither(0.2f); });
     EXPECT_NE(d1, d2);
@@ -273,7 +275,8 @@ TEST(ContextFilters, ColourFilters)
     const auto after = f.all();
     for (std::size_t i = 0; i < before.size(); ++i)
         for (int k = 0; k < 4; ++k)
-            ASSERT_NEAR(static_cast<int>(byteOf(after[i], k)), static_cast<int>(byteOf(before[i], k)), 2) << i;
+            ASSERT_NEAR(static_cast<int>(byteOf(after[i], k)), static_cast<int>(byteOf(before[i], k)), 2)
+                << i;
 
     Filled grey(1, 1, 0x80404040u);
     grey.c.tint(0.0f, 1.0f, 0.0f); // red at the grey's value, half alpha
@@ -365,8 +368,9 @@ TEST(ContextFiltersGolden, FilterPanel)
         AM_Context scene;
         paintScene(scene);
         cases[i].run(scene);
-        scene.drawOffscreen(panel, {static_cast<float>((i % 5) * 48), static_cast<float>((i / 5) * 32), 48, 32}, 1);
+        scene.drawOffscreen(panel,
+                            {static_cast<float>((i % 5) * 48), static_cast<float>((i / 5) * 32), 48, 32}, 1);
     }
-    EXPECT_TRUE(GoldenPng::matches("context_filters", GoldenPng::fromBuffer(panel.getPixels(), 240, 64, panel.getStride()),
-                                   2));
+    EXPECT_TRUE(GoldenPng::matches("context_filters",
+                                   GoldenPng::fromBuffer(panel.getPixels(), 240, 64, panel.getStride()), 2));
 }

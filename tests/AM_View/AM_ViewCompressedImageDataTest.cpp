@@ -14,7 +14,10 @@ namespace
 class StridedContext : public AM_Context
 {
 public:
-    StridedContext(std::int32_t w, std::int32_t h, std::int32_t s) : words(static_cast<std::size_t>(s * h), 0u), w(w), h(h), s(s) {}
+    StridedContext(std::int32_t w, std::int32_t h, std::int32_t s)
+        : words(static_cast<std::size_t>(s * h), 0u), w(w), h(h), s(s)
+    {
+    }
     void bitmapAccess(AM_BitmapAccess& out, std::int32_t mode, const char* label) override
     {
         out = {words.data(), w, h, s, label, mode};
@@ -54,7 +57,8 @@ TEST(CompressedImageData, RunsOfVisiblePixels)
         {"transparent", {0, 0, 0, 0}, {}},
         {"opaque", {~0u, ~0u, ~0u}, {{0, 0, 3}}},
         {"last pixel visible", {0, 0, 0x80000000u}, {{2, 0, 1}}},
-        {"alpha 1 belongs to a run, colour under alpha 0 does not", {0x01000000u, 0x00FFFFFFu, 0xFF000000u, 0x01000000u},
+        {"alpha 1 belongs to a run, colour under alpha 0 does not",
+         {0x01000000u, 0x00FFFFFFu, 0xFF000000u, 0x01000000u},
          {{0, 0, 1}, {2, 0, 2}}},
         {"two runs", {0xFF000000u, 0xFF000000u, 0, 0, 0x10000000u, 0}, {{0, 0, 2}, {4, 0, 1}}},
     };
@@ -120,7 +124,8 @@ TEST(CompressedImageData, WritingBackRestoresThePixels)
         for (std::int32_t x = 0; x < 33; ++x)
         {
             const std::uint32_t a = random() % 3 == 0 ? 0u : random() % 256u;
-            source.setPixel(x, y, a ? (a << 24) | ((random() % (a + 1)) << 16) | ((random() % (a + 1)) << 8) : 0u);
+            source.setPixel(x, y,
+                            a ? (a << 24) | ((random() % (a + 1)) << 16) | ((random() % (a + 1)) << 8) : 0u);
         }
     AM_ViewCompressedImageData data;
     data.compressFrom(&source);

@@ -53,7 +53,8 @@ struct StackFixture
         stack->setWorkbenchBounds({0, 0, static_cast<float>(size), static_cast<float>(size)});
         target.resize(size, size);
         target.clear();
-        stack->paint(target, {0, 0, static_cast<float>(size), static_cast<float>(size)}, 0, 0, 1, nullptr, nullptr);
+        stack->paint(target, {0, 0, static_cast<float>(size), static_cast<float>(size)}, 0, 0, 1, nullptr,
+                     nullptr);
         return target;
     }
     AM_Context target;
@@ -74,7 +75,8 @@ void readLines(AM_Graphic& g, const std::string& text)
         const std::size_t end = text.find('\n', at);
         const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
         at += 11;
-        auto field = [&](const char* key) {
+        auto field = [&](const char* key)
+        {
             const std::size_t k = line.find(std::string(key) + "='");
             const std::size_t from = k + std::strlen(key) + 2;
             return line.substr(from, line.find('\'', from) - from);
@@ -254,9 +256,12 @@ TEST(StackGraphic, SkinLinesRoundTripWithTheFirstChildOnTop)
     f.image(f.white, {5, 6, 7, 8}, folder);
     f.image(f.white, {0, 0, 10, 10}, f.root)->setName("bottom");
     const std::string written = elementLines(*f.stack);
-    EXPECT_NE(written.find("GR_PROPERTY graphic='Stack 1' name='Folder' id='1' value='root'"), std::string::npos);
-    EXPECT_NE(written.find("GR_PROPERTY graphic='Stack 1' name='Parent' id='3' value='root'"), std::string::npos);
-    EXPECT_NE(written.find("GR_PROPERTY graphic='Stack 1' name='Image' id='4' value='white'"), std::string::npos);
+    EXPECT_NE(written.find("GR_PROPERTY graphic='Stack 1' name='Folder' id='1' value='root'"),
+              std::string::npos);
+    EXPECT_NE(written.find("GR_PROPERTY graphic='Stack 1' name='Parent' id='3' value='root'"),
+              std::string::npos);
+    EXPECT_NE(written.find("GR_PROPERTY graphic='Stack 1' name='Image' id='4' value='white'"),
+              std::string::npos);
     EXPECT_NE(written.find("name='Blendmode' id='3' value='Screen'"), std::string::npos);
     EXPECT_NE(written.find("name='Bounds' id='2' value='1.00 2.00 30.00 40.00'"), std::string::npos);
 
@@ -300,7 +305,9 @@ TEST(StackGraphic, ReadingProblemsAreLoggedAndIgnored)
         std::vector<std::string> rootChildren;
     };
     const Case cases[] = {
-        {"properties before any element", {{"Opacity", 2, "50"}}, "ALERT, starting properties without object created",
+        {"properties before any element",
+         {{"Opacity", 2, "50"}},
+         "ALERT, starting properties without object created",
          {}},
         {"bounds for another id",
          {{"Folder", 1, "root"}, {"Folder", 2, "a"}, {"Parent", 2, "root"}, {"Bounds", 3, "1 2 3 4"}},
@@ -317,7 +324,11 @@ TEST(StackGraphic, ReadingProblemsAreLoggedAndIgnored)
         {"the root naming itself as parent", {{"Folder", 1, "root"}, {"Parent", 1, "root"}}, nullptr, {}},
         // A second element of id 1 is never placed and is replaced by the next one.
         {"a second id 1",
-         {{"Folder", 1, "root"}, {"Folder", 2, "a"}, {"Parent", 2, "root"}, {"Folder", 1, "x"}, {"Folder", 3, "y"},
+         {{"Folder", 1, "root"},
+          {"Folder", 2, "a"},
+          {"Parent", 2, "root"},
+          {"Folder", 1, "x"},
+          {"Folder", 3, "y"},
           {"Parent", 3, "root"}},
          nullptr,
          {"a", "y"}},

@@ -27,7 +27,8 @@ void setUp(AM_Context& c, Reader& in)
     c.setClipRect({in.number(), in.number(), in.number(), in.number()});
     std::uint32_t* p = c.getPixels();
     for (std::int32_t i = 0; i < w * h; ++i)
-        p[i] = static_cast<std::uint32_t>(in.byte()) * 0x01010101u ^ static_cast<std::uint32_t>(in.byte()) << 8;
+        p[i] = static_cast<std::uint32_t>(in.byte()) * 0x01010101u ^ static_cast<std::uint32_t>(in.byte())
+                                                                         << 8;
 }
 } // namespace
 
@@ -46,23 +47,57 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const float a = in.number(), b = in.number(), c = in.number(), d = in.number();
     switch (in.byte() % 17)
     {
-    case 0: target.alpha(a); break;
-    case 1: target.mask(&source, a, b > 0); break;
-    case 2: target.copyMask(&source); break;
-    case 3: target.greyscale(); break;
-    case 4: target.copyRedValueToAlpha(); break;
-    case 5: target.blur4(a, b, c, d); break;
-    case 6: target.blur8(a, b, c, d, d, c, b, a); break;
-    case 7: target.blurDirectional(a, b); break;
-    case 8: target.brightnessContrast(a, b); break;
-    case 9: target.gamma(a); break;
-    case 10: target.gauss(a); break;
-    case 11: target.sharpen(a); break;
-    case 12: target.noise(a, b); break;
-    case 13: target.dither(a); break;
-    case 14: target.tint(a, b, c); break;
-    case 15: target.hsv(a, b, c, d > 0); break;
-    default: target.bump(); break;
+    case 0:
+        target.alpha(a);
+        break;
+    case 1:
+        target.mask(&source, a, b > 0);
+        break;
+    case 2:
+        target.copyMask(&source);
+        break;
+    case 3:
+        target.greyscale();
+        break;
+    case 4:
+        target.copyRedValueToAlpha();
+        break;
+    case 5:
+        target.blur4(a, b, c, d);
+        break;
+    case 6:
+        target.blur8(a, b, c, d, d, c, b, a);
+        break;
+    case 7:
+        target.blurDirectional(a, b);
+        break;
+    case 8:
+        target.brightnessContrast(a, b);
+        break;
+    case 9:
+        target.gamma(a);
+        break;
+    case 10:
+        target.gauss(a);
+        break;
+    case 11:
+        target.sharpen(a);
+        break;
+    case 12:
+        target.noise(a, b);
+        break;
+    case 13:
+        target.dither(a);
+        break;
+    case 14:
+        target.tint(a, b, c);
+        break;
+    case 15:
+        target.hsv(a, b, c, d > 0);
+        break;
+    default:
+        target.bump();
+        break;
     }
     std::uint32_t w = target.getPixel(0, 0);
     blendPixel(w, source.getPixel(0, 0), mode);

@@ -25,8 +25,8 @@ public:
     }
 };
 
-const char* const kNames[] = {"Folder", "Image", "Parent", "Bounds", "Opacity", "Blendmode", "Name",
-                              "Exposure", "width", "height"};
+const char* const kNames[] = {"Folder",    "Image", "Parent",   "Bounds", "Opacity",
+                              "Blendmode", "Name",  "Exposure", "width",  "height"};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
