@@ -63,6 +63,12 @@ struct WaveFFT::Plan
 
 WaveFFT::WaveFFT() = default;
 WaveFFT::~WaveFFT() = default;
+WaveFFT::WaveFFT(const WaveFFT&) {}
+WaveFFT& WaveFFT::operator=(const WaveFFT& other)
+{
+    if (this != &other) plans_.clear();
+    return *this;
+}
 WaveFFT::WaveFFT(WaveFFT&&) noexcept = default;
 WaveFFT& WaveFFT::operator=(WaveFFT&&) noexcept = default;
 

@@ -29,8 +29,9 @@ public:
 
     WaveFFT();
     ~WaveFFT();
-    WaveFFT(const WaveFFT&) = delete;
-    WaveFFT& operator=(const WaveFFT&) = delete;
+    // Plans are a cache: a copy starts without any and makes its own.
+    WaveFFT(const WaveFFT&);
+    WaveFFT& operator=(const WaveFFT&);
     WaveFFT(WaveFFT&&) noexcept;
     WaveFFT& operator=(WaveFFT&&) noexcept;
 

@@ -1,0 +1,144 @@
+#include "wavetable/WaveImport.h"
+
+#include "DovuvUzuzuzuFrame/AM_AudioBuffer.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "wavetable/WaveAnalyzer.h"
+
+#include "Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+void quiet(const char*) {}
+
+class WaveImportTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previous_ = AM_STD::LogTesting::setDebuggerSink(&quiet);
+        testing::internal::CaptureStdout();
+    }
+    void TearDown() override
+    {
+        testing::internal::GetCapturedStdout();
+        AM_STD::LogTesting::setDebuggerSink(previous_);
+    }
+
+    static std::vector<float> floats(const std::vector<double>& x)
+    {
+        return std::vector<float>(x.begin(), x.end());
+    }
+
+    AM_STD::LogTesting::DebuggerSink previous_ = nullptr;
+};
+
+TEST_F(WaveImportTest, UpToTenThousandSamplesAreOneCurveWithoutAnalysis)
+{
+    struct Case
+    {
+        std::size_t samples;
+        bool analysed;
+    };
+    for (const Case c : {Case{10000, false}, Case{10001, true}})
+    {
+        const std::vector<float> wave = floats(TestSignals::saw(220.0, c.samples, 0.25));
+        const WaveImportResult r = WaveImport::run(wave, 44100, WaveImportSettings());
+        ASSERT_TRUE(r.ok) << c.samples << ": " << r.error;
+        EXPECT_EQ(r.analysed, c.analysed) << c.samples;
+        if (!c.analysed)
+        {
+            ASSERT_EQ(r.frames.size(), 1u);
+            ASSERT_EQ(r.frames[0].samples.size(), c.samples);
+            float inputPeak = 0.0f;
+            for (const float v : wave)
+                inputPeak = std::max(inputPeak, std::abs(v));
+            double peak = 0.0;
+            for (std::size_t i = 0; i < c.samples; ++i)
+            {
+                peak = std::max(peak, std::abs(r.frames[0].samples[i]));
+                EXPECT_NEAR(r.frames[0].samples[i], static_cast<double>(wave[i]) / inputPeak, 1e-12) << i;
+            }
+            EXPECT_DOUBLE_EQ(peak, 1.0);
+        }
+        else
+        {
+            EXPECT_EQ(r.frames.size(), 10u);
+        }
+    }
+}
+
+TEST_F(WaveImportTest, AnalysedFramesComeInOrderOfTheirPlaceInTheRecording)
+{
+    AM_AudioBuffer buffer(3 * 44100, 2, 0); // no rate: analysed as 44.1 kHz
+    const auto chirp = TestSignals::chirp(110.0, 660.0, 3 * 44100);
+    std::copy(chirp.begin(), chirp.end(), buffer.channel(0));
+    std::fill_n(buffer.channel(1), 3 * 44100, 0.0f); // only the first channel counts
+    for (int mode = 0; mode <= 4; ++mode)
+    {
+        WaveImportSettings settings;
+        settings.dissimilarity = mode;
+        settings.maxFrames = 16;
+        const WaveImportResult r = WaveImport::run(buffer, settings);
+        ASSERT_TRUE(r.ok) << mode << ": " << r.error;
+        ASSERT_FALSE(r.frames.empty());
+        EXPECT_LE(r.frames.size(), 16u);
+        EXPECT_TRUE(std::is_sorted(r.frames.begin(), r.frames.end(), [](const auto& a, const auto& b)
+                                   { return a.position < b.position; }))
+            << mode;
+        for (const WaveImportFrame& f : r.frames)
+        {
+            EXPECT_GE(f.position, 0);
+            EXPECT_LE(f.position, 100);
+        }
+        // A glide up: the later a frame, the shorter its cycle.
+        EXPECT_GT(r.frames.front().samples.size(), r.frames.back().samples.size()) << mode;
+    }
+}
+
+TEST_F(WaveImportTest, FailuresAreReportedWithTheirReasonAndNoFrames)
+{
+    struct Case
+    {
+        std::vector<float> samples;
+        const char* reason;
+    };
+    std::vector<float> infinite(20000, 0.0f);
+    infinite[700] = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        // Silence is not scaled into NaNs on the way: the analysis names it as silence.
+        {std::vector<float>(20000, 0.0f), WaveAnalyzer::kSilence},
+        {infinite, WaveAnalyzer::kNotFinite},
+    };
+    for (const Case& c : cases)
+    {
+        const WaveImportResult r = WaveImport::run(c.samples, 44100, WaveImportSettings());
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.frames.empty());
+        EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
+    }
+}
+
+TEST(WaveImportSettingsMapping, ClampsTheEditorsSettings)
+{
+    struct Length
+    {
+        int precision;
+        std::uint32_t length;
+    };
+    for (const Length c : {Length{-1, 256}, Length{0, 256}, Length{1, 512}, Length{2, 1024}, Length{3, 2048},
+                           Length{4, 2048}, Length{40, 2048}})
+        EXPECT_EQ(WaveImport::fftLength(c.precision), c.length) << c.precision;
+    EXPECT_EQ(WaveImport::frameCount(1), 2u);
+    EXPECT_EQ(WaveImport::frameCount(10), 10u);
+    EXPECT_EQ(WaveImport::frameCount(17), 16u);
+    EXPECT_EQ(WaveImport::mode(4), 4);
+    EXPECT_EQ(WaveImport::mode(5), 0);
+    EXPECT_EQ(WaveImport::mode(-1), 0);
+}
+} // namespace
