@@ -101,7 +101,7 @@ void listPresets(benchmark::State& state, const AM_Presets::SearchItem& item)
 SEARCH_BENCHMARKS(oneTerm, searchFor("pad"));
 SEARCH_BENCHMARKS(orAndNot, searchFor("pad OR lead NOT warm"));
 SEARCH_BENCHMARKS(keyTerm, searchFor("name:bright"));
-SEARCH_BENCHMARKS(twoTags, searchFor("", {40001, 50002}));
+SEARCH_BENCHMARKS(twoTags, searchFor("", {40001, 50001}));
 SEARCH_BENCHMARKS(wholeGroup, searchFor("", {}, {2}));
 SEARCH_BENCHMARKS(composed, searchFor("caf\xC3\xA9"));
 SEARCH_BENCHMARKS(decomposed, searchFor("cafe\xCC\x81"));
