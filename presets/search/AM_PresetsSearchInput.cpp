@@ -160,7 +160,8 @@ bool tagDirective(const std::vector<std::string>& pieces, SearchItem& item, cons
         item.includeTag(ids.front(), tags);
         return true;
     }
-    // A name several groups share: the later groups (from the features on) are the ones meant.
+    // A name several groups share picks the tag of the last of them, unless that is one of
+    // the first tag group's.
     if (ids.size() > 1 && ids.back() >= 12000)
     {
         item.includeTag(ids.back(), tags);

@@ -166,7 +166,7 @@ std::string searchTextCondition(const std::vector<std::string>& tokens, std::vec
         }
         if (afterOperand) sql += " AND ";
         afterOperand = true;
-        const char last = token.back();
+        const char last = token.empty() ? '\0' : token.back();
         if ((last == ':' || last == '=') && i + 1 < tokens.size())
         {
             const auto field = searchFieldCodes.find(asciiLower(token.substr(0, token.size() - 1)));
