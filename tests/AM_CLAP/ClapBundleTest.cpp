@@ -32,7 +32,11 @@ TEST(ClapBundle, ExportsOnlyTheEntryAndTheInstallerFunctions)
                              "ACFCanUnloadNow", "ACFStartup", "ACFShutdown", "ACFGetSDKVersion"})
         EXPECT_NE(dlsym(h, name), nullptr) << name;
 #endif
-    for (const char* name : {"_ZN14AM_CLAP_Plugin7processEPK12clap_process", "_ZN7AM_STD9logPrintfEPKcz"})
+    // Nor what the bundle takes from the preset library: a host's own SQLite or preset code
+    // must never bind to ours.
+    for (const char* name : {"_ZN14AM_CLAP_Plugin7processEPK12clap_process", "_ZN7AM_STD9logPrintfEPKcz",
+                             "_ZN9AM_Parser9parseMetaESt17basic_string_viewIcSt11char_traitsIcEERNS_8DelegateE",
+                             "sqlite3_open_v2", "sqlite3_initialize"})
         EXPECT_EQ(dlsym(h, name), nullptr) << name;
     using PlugName = const char* (*)(std::int32_t);
     auto plugName = reinterpret_cast<PlugName>(dlsym(h, "getPlugName"));
