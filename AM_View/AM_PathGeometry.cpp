@@ -1,5 +1,7 @@
 #include "AM_View/AM_PathGeometry.h"
 
+#include "DovuvUzuzuzuFrame/PolylineMath.h"
+
 #include "ObjectLibrary/AM_STD_Log.h"
 
 #include <algorithm>
@@ -265,13 +267,7 @@ std::int32_t intersectSegments(const vec2& a, const vec2& b, const vec2& c, cons
 
 vec2 pointToSegmentVector(const vec2& p, const vec2& a, const vec2& b)
 {
-    const vec2 ab = b - a;
-    const float len2 = ab.x * ab.x + ab.y * ab.y;
-    if (len2 == 0.0f) return p - a;
-    const float t = ((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / len2;
-    if (t < 0.0f) return p - a;
-    if (t > 1.0f) return p - b;
-    return p - (a + ab * t);
+    return PolylineMath::pointToSegmentVector(p, a, b);
 }
 
 std::int32_t classifyPointAgainstPolygon(const vec2& p, const std::vector<vec2>& polygon, std::int32_t& edge,
@@ -551,64 +547,21 @@ bool clipPath(const std::vector<vec2>& path, const std::vector<vec2>& polygon, s
 
 namespace
 {
-// Douglas-Peucker over an explicit stack of ranges, visited in the order the recursive
-// form visits them, so the written points and the final counter are the same.
-template <class Distance>
-void simplifyRange(std::vector<vec2>& points, float tolerance, std::int32_t first, std::int32_t last,
-                   std::int32_t& write, Distance distance)
-{
-    std::vector<std::pair<std::int32_t, std::int32_t>> pending{{first, last}};
-    while (!pending.empty())
-    {
-        const auto [a, b] = pending.back();
-        pending.pop_back();
-        float farthest = -1.0f;
-        std::int32_t at = -1;
-        for (std::int32_t i = a + 1; i < b; ++i)
-        {
-            const float d = distance(points[static_cast<std::size_t>(i)], points[static_cast<std::size_t>(a)],
-                                     points[static_cast<std::size_t>(b)]);
-            if (d > farthest)
-            {
-                farthest = d;
-                at = i;
-            }
-        }
-        if (at < 0 || tolerance > farthest)
-        {
-            points[static_cast<std::size_t>(write)] = points[static_cast<std::size_t>(a)];
-            ++write;
-            points[static_cast<std::size_t>(write)] = points[static_cast<std::size_t>(b)];
-            continue;
-        }
-        pending.emplace_back(at, b);
-        pending.emplace_back(a, at);
-    }
-}
-
-float distanceToLine(const vec2& p, const vec2& a, const vec2& b)
-{
-    const vec2 ab = b - a;
-    const float chord = lengthOf(ab);
-    if (chord == 0.0f) return lengthOf(p - a);
-    return std::fabs((p.x - a.x) * ab.y - (p.y - a.y) * ab.x) / chord;
-}
-
 // A closed range (first point equal to last) measures the squared distance from the
 // first point, as the tolerance is compared with it.
 void simplifyPolygonRange(std::vector<vec2>& points, float tolerance, std::int32_t first, std::int32_t last,
                           std::int32_t& write)
 {
-    simplifyRange(points, tolerance, first, last, write,
-                  [](const vec2& p, const vec2& a, const vec2& b)
-                  {
-                      if (samePoint(a, b))
-                      {
-                          const vec2 d = p - a;
-                          return d.x * d.x + d.y * d.y;
-                      }
-                      return lengthOf(pointToSegmentVector(p, a, b));
-                  });
+    PolylineMath::simplifyRange(points, tolerance, first, last, write,
+                                [](const vec2& p, const vec2& a, const vec2& b)
+                                {
+                                    if (samePoint(a, b))
+                                    {
+                                        const vec2 d = p - a;
+                                        return d.x * d.x + d.y * d.y;
+                                    }
+                                    return lengthOf(pointToSegmentVector(p, a, b));
+                                });
 }
 
 void stripLeadingBreaks(std::vector<vec2>& points)
@@ -668,8 +621,7 @@ bool hasMalformedSubpath(const std::vector<vec2>& points)
 void simplifyPolyline(std::vector<vec2>& points, float tolerance, std::int32_t first, std::int32_t last,
                       std::int32_t& write)
 {
-    if (first < 0 || last < first || static_cast<std::size_t>(last) >= points.size()) return;
-    simplifyRange(points, tolerance, first, last, write, distanceToLine);
+    PolylineMath::simplifyPolyline(points, tolerance, first, last, write);
 }
 
 void simplifyPolygons(std::vector<vec2>& points, float tolerance)

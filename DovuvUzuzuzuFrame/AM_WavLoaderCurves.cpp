@@ -1,10 +1,13 @@
 #include "DovuvUzuzuzuFrame/AM_WavLoader.h"
 
+#include "DovuvUzuzuzuFrame/CurveFitter.h"
+
 #include "ObjectLibrary/AM_STD_Log.h"
 
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -88,8 +91,8 @@ void AM_WavLoader::loopRegionCommand(const char* startText, const char* endText)
     curves.back()->loopEnd = scanOne(endText);
 }
 
-void AM_WavLoader::fitCurve(std::int32_t id, std::int32_t maxPoints, std::int32_t simplifyTo, std::int32_t maxRounds,
-                            float maxError)
+void AM_WavLoader::fitCurve(std::int32_t id, std::int32_t maxPoints, std::int32_t simplifyTo,
+                            std::int32_t maxRounds, float maxError)
 {
     AM_STD::logPrintf("------------------------\nCurveFit\n");
     UnoSpline::Array* curve = nullptr;
@@ -108,11 +111,13 @@ void AM_WavLoader::fitCurve(std::int32_t id, std::int32_t maxPoints, std::int32_
     std::vector<BezierSegment::Point> samples(kUsed);
     for (int i = 0; i < kUsed; ++i)
         samples[static_cast<std::size_t>(i)] = {static_cast<float>(i) / (kUsed - 1), frame[i]};
-    auto fitter = std::make_unique<UnoSpline::fitCurveToSamples>();
-    fitter->maxRounds = maxRounds;
-    fitter->simplifyTo = simplifyTo;
-    fitter->setPoints(samples.data(), samples.size());
-    fitter->fit(maxPoints, maxError);
+    // The fitter's own limits: MaxRounds bounds the handle search of each segment and
+    // SimplifyTo the samples one segment is judged by.
+    auto fitter = std::make_unique<CurveFitter>();
+    fitter->iterationLimit = maxRounds;
+    fitter->subsampleLimit = simplifyTo;
+    fitter->samples = std::move(samples);
+    fitCurveToSamples(*fitter, maxPoints, maxError);
     *curve = fitter->curve;
     curve->curveId = id;
     AM_STD::logPrintf("%s", curve->toText(false, id).c_str());

@@ -22,6 +22,8 @@ struct BezierSegment
     // 1/99 / 2^20. A point farther than 1000 from the whole segment gives 0 and the
     // distance 1000.
     float nearestParameter(float x, float y, float* distance = nullptr) const;
+    // The distance from p to the curve (at most 1000), by the same search.
+    void distanceToPoint(const Point& p, float& distance) const { nearestParameter(p.x, p.y, &distance); }
 
     // The t whose point has the given x, by Newton steps in double precision from the
     // linear guess (t0 <= 0) or t0; exact at the two ends, at most 100 steps, a step out of

@@ -16,7 +16,8 @@ BezierSegment Array::segment(std::int32_t i) const
     const Point& l = points[i];
     const Point& r = points[i + 1];
     const float dx = r.x - l.x, dy = r.y - l.y;
-    return {{l.x, l.y}, {l.x + dx * l.outX, l.y + dy * l.outY}, {l.x + dx * r.inX, l.y + dy * r.inY}, {r.x, r.y}};
+    return {
+        {l.x, l.y}, {l.x + dx * l.outX, l.y + dy * l.outY}, {l.x + dx * r.inX, l.y + dy * r.inY}, {r.x, r.y}};
 }
 
 float Array::valueAt(float x, bool pickMax) const
@@ -90,7 +91,8 @@ std::int32_t Array::insertPoint(const Point& p, std::int32_t index)
     }
     else
     {
-        std::memmove(&points[index + 2], &points[index + 1], sizeof(Point) * static_cast<std::size_t>(count - index - 1));
+        std::memmove(&points[index + 2], &points[index + 1],
+                     sizeof(Point) * static_cast<std::size_t>(count - index - 1));
         points[index + 1] = p;
         ++count;
         at = index + 1;
@@ -141,8 +143,8 @@ std::string pair(const char* key, float a, float b)
 std::string Array::toText(bool selectedOnly, std::int32_t id) const
 {
     std::string text = "// ostra Bezier Curve\n// Version 1.0\n";
-    text += "Curve ID = " + std::to_string(id) + " MorphType = '" + kMorphTypeNames[std::clamp(morphType, 0, 4)] +
-            "'\n";
+    text += "Curve ID = " + std::to_string(id) + " MorphType = '" +
+            kMorphTypeNames[std::clamp(morphType, 0, 4)] + "'\n";
     bool selected = false;
     for (std::int32_t i = 0; selectedOnly && i < count; ++i)
         selected |= (points[i].flags & Flag::kSelected) != 0;
@@ -167,77 +169,105 @@ std::string Array::toText(bool selectedOnly, std::int32_t id) const
     return text;
 }
 
-void fitCurveToSamples::setPoints(const BezierSegment::Point* given, std::size_t n)
+namespace
 {
-    samples.clear();
-    const std::size_t limit = static_cast<std::size_t>(std::max(simplifyTo, 2));
-    if (n <= limit)
+constexpr std::int32_t kEnvelopeCurve = 0x8;
+} // namespace
+
+void Array::smoothPointHandles(std::int32_t i, float amount)
+{
+    if (i < 0 || i >= count || count < 2) return;
+    Point& p = points[i];
+    if ((curveFlags & kEnvelopeCurve) && (i == 0 || i == count - 1))
     {
-        samples.assign(given, given + n);
+        if (i == 0)
+        {
+            p.outX = amount;
+            p.outY = 0.0f;
+        }
+        else
+        {
+            p.inX = 1.0f - amount;
+            p.inY = 1.0f;
+        }
         return;
     }
-    for (std::size_t i = 0; i < limit; ++i)
-        samples.push_back(given[i * (n - 1) / (limit - 1)]);
+    const float span = points[count - 1].x - points[0].x;
+    const Point& prev = points[(i - 1 + count) % count];
+    const Point& next = points[(i + 1) % count];
+    const float prevX = i == 0 ? prev.x - span : prev.x;
+    const float nextX = i == count - 1 ? next.x + span : next.x;
+    const bool turns = (p.y - prev.y) * (next.y - p.y) <= 0.0f;
+    if (turns || !(nextX > prevX))
+        setHandleSlope(i, 0.0f, amount);
+    else
+        setHandleSlope(i, (next.y - prev.y) / (nextX - prevX), amount);
 }
 
-void fitCurveToSamples::fit(std::int32_t maxPoints, float maxError)
+void Array::smoothSelectedHandles(float amount)
 {
-    curve = Array{};
-    if (samples.size() < 2) return;
-    const std::int32_t budget = std::clamp(maxPoints, 2, Array::kMaxInsertable);
-    std::vector<std::size_t> knots = {0, samples.size() - 1};
-
-    // Handles along the slope through the neighbouring knots, in x thirds.
-    const auto build = [&] {
-        curve = Array{};
-        for (std::size_t k : knots)
-        {
-            Point p;
-            p.x = samples[k].x;
-            p.y = samples[k].y;
-            curve.insertPoint(p, -1);
-        }
-        const std::int32_t n = curve.count;
-        std::vector<float> slope(static_cast<std::size_t>(n), 0.0f);
-        for (std::int32_t i = 0; i < n; ++i)
-        {
-            const Point& a = curve.points[std::max(i - 1, 0)];
-            const Point& b = curve.points[std::min(i + 1, n - 1)];
-            slope[static_cast<std::size_t>(i)] = b.x != a.x ? (b.y - a.y) / (b.x - a.x) : 0.0f;
-        }
-        for (std::int32_t i = 0; i + 1 < n; ++i)
-        {
-            Point& l = curve.points[i];
-            Point& r = curve.points[i + 1];
-            const float dx = r.x - l.x;
-            BezierSegment s{{l.x, l.y},
-                            {l.x + dx / 3, l.y + slope[static_cast<std::size_t>(i)] * dx / 3},
-                            {r.x - dx / 3, r.y - slope[static_cast<std::size_t>(i + 1)] * dx / 3},
-                            {r.x, r.y}};
-            normalizeSegment(s, false);
-            l.outX = s.p1.x;
-            l.outY = s.p1.y;
-            r.inX = s.p2.x;
-            r.inY = s.p2.y;
-        }
-    };
-    build();
-    for (std::int32_t round = 0; round < maxRounds && static_cast<std::int32_t>(knots.size()) < budget; ++round)
+    if (count < 2) return;
+    const float span = points[count - 1].x - points[0].x;
+    for (std::int32_t i = 0; i < count; ++i)
     {
-        float worst = -1.0f;
-        std::size_t worstAt = 0;
-        for (std::size_t i = 1; i + 1 < samples.size(); ++i)
+        if (!(points[i].flags & Flag::kSelected)) continue;
+        const bool atEnd = i == 0 || i == count - 1;
+        const std::int32_t before = (i - 1 + count) % count, after = (i + 1) % count;
+        const bool beforeSelected = (points[before].flags & Flag::kSelected) != 0;
+        const bool afterSelected = (points[after].flags & Flag::kSelected) != 0;
+        if (((curveFlags & kEnvelopeCurve) && atEnd) || beforeSelected == afterSelected)
         {
-            const float e = std::fabs(curve.valueAt(samples[i].x, false) - samples[i].y);
-            if (e > worst && !std::binary_search(knots.begin(), knots.end(), i))
+            smoothPointHandles(i, amount);
+            continue;
+        }
+        // One neighbour is not selected: the handle toward it stays as it is (it was
+        // placed for that segment) and the other one turns in line with it.
+        const std::int32_t toward = beforeSelected ? after : before;
+        const Point& p = points[i];
+        float hx = 0.0f, hy = 0.0f;
+        if (toward == after && i + 1 < count)
+        {
+            hx = (points[i + 1].x - p.x) * p.outX;
+            hy = (points[i + 1].y - p.y) * p.outY;
+        }
+        else if (toward == before && i > 0)
+        {
+            hx = (p.x - points[i - 1].x) * (1.0f - p.inX);
+            hy = (p.y - points[i - 1].y) * (1.0f - p.inY);
+        }
+        if (!(hx > 0.0f))
+        {
+            // No usable handle there (the far side of a wrapped end): aim at the point.
+            float towardX = points[toward].x;
+            if (i == 0 && toward == before) towardX -= span;
+            if (i == count - 1 && toward == after) towardX += span;
+            hx = towardX - p.x;
+            hy = points[toward].y - p.y;
+            if (hx < 0.0f)
             {
-                worst = e;
-                worstAt = i;
+                hx = -hx;
+                hy = -hy;
             }
         }
-        if (!(worst > maxError)) break;
-        knots.insert(std::upper_bound(knots.begin(), knots.end(), worstAt), worstAt);
-        build();
+        const float slope = hx > 0.0f ? hy / hx : 0.0f;
+        setHandleSlope(i, slope, amount, toward == before, toward == after);
+    }
+}
+
+void Array::setHandleSlope(std::int32_t i, float slope, float amount, bool out, bool in)
+{
+    Point& p = points[i];
+    if (out && i + 1 < count)
+    {
+        const float dx = points[i + 1].x - p.x, dy = points[i + 1].y - p.y;
+        p.outX = amount;
+        p.outY = slope == 0.0f ? 0.0f : dy != 0.0f ? amount * dx * slope / dy : 0.5f;
+    }
+    if (in && i > 0)
+    {
+        const float dx = p.x - points[i - 1].x, dy = p.y - points[i - 1].y;
+        p.inX = 1.0f - amount;
+        p.inY = slope == 0.0f ? 1.0f : dy != 0.0f ? 1.0f - amount * dx * slope / dy : 0.5f;
     }
 }
 } // namespace UnoSpline

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 // The curve record of the spline editors and the wave script: up to 256 points joined by
 // cubic segments whose inner control points are fractions of the box each segment spans.
@@ -78,8 +77,22 @@ struct Array
     std::int32_t insertPoint(const Point& p, std::int32_t index);
     // Bit 6 on point i where points i and i + 1 are both selected; the marked count.
     std::int32_t markSelectedSegments();
+    // Smooth handles at point `index`, reaching `amount` of each segment's width: level
+    // at a peak, a dip or a flat point, else along the line from the previous to the next
+    // point. An envelope's end points get level handles; other curves wrap around, the
+    // neighbour across the end taken one curve width further.
+    void smoothPointHandles(std::int32_t index, float amount);
+    // smoothPointHandles for every selected point whose neighbours are both selected or
+    // both not; where they differ, only the handle on the selected side, in line with the
+    // one toward the unselected neighbour.
+    void smoothSelectedHandles(float amount);
     // The curve as Bezier curve text, read back by the wave script.
     std::string toText(bool selectedOnly, std::int32_t id) const;
+
+private:
+    // Point i's handles (out, in or both) on the line of that slope through it, `amount`
+    // of each segment's width long (level for slope 0).
+    void setHandleSlope(std::int32_t i, float slope, float amount, bool out = true, bool in = true);
 };
 static_assert(offsetof(Array, points) == 36);
 static_assert(sizeof(Array) == 9328);
@@ -89,21 +102,4 @@ static_assert(offsetof(Array, activeLast) == 9324);
 // Stable insertion sort of whole points by x.
 void sortPointsByX(Point* first, Point* last);
 
-// Fits a curve of at most maxPoints points to samples sorted by x: knots go where the
-// error is largest until every sample lies within maxError, the point budget is spent or
-// maxRounds insertions were made; handles follow the neighbouring slopes. The samples are
-// first thinned to at most simplifyTo evenly picked ones.
-class fitCurveToSamples
-{
-public:
-    std::int32_t maxRounds = 100;
-    std::int32_t simplifyTo = 2048;
-    Array curve;
-
-    void setPoints(const BezierSegment::Point* samples, std::size_t count);
-    void fit(std::int32_t maxPoints, float maxError);
-
-private:
-    std::vector<BezierSegment::Point> samples;
-};
 } // namespace UnoSpline

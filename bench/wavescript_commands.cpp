@@ -47,9 +47,19 @@ void InterpolateMorph1(benchmark::State& state)
 {
     runCommand(state, "Interpolate Start=0 End=255 Type=Morph1");
 }
+// The fit's handle search dominates: one sine cycle, noise (every segment runs its whole
+// search), and the sine judged on 256 chosen samples per segment instead of all of them.
 void FitCurveSine(benchmark::State& state)
 {
     runCommand(state, "Wave End=0 Value=sin(2*pi*phase)\nFitCurve ID=3");
+}
+void FitCurveNoise(benchmark::State& state)
+{
+    runCommand(state, "Wave End=0 Value=rands\nFitCurve ID=3");
+}
+void FitCurveSineSubsampled(benchmark::State& state)
+{
+    runCommand(state, "Wave End=0 Value=sin(2*pi*phase)\nFitCurve ID=3 SimplifyTo=256");
 }
 void Import256Frames(benchmark::State& state)
 {
@@ -77,3 +87,5 @@ BENCHMARK(SpectrumSaw)->Unit(benchmark::kMillisecond);
 BENCHMARK(InterpolateMorph1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Import256Frames)->Unit(benchmark::kMillisecond);
 BENCHMARK(FitCurveSine)->Unit(benchmark::kMillisecond);
+BENCHMARK(FitCurveNoise)->Unit(benchmark::kMillisecond);
+BENCHMARK(FitCurveSineSubsampled)->Unit(benchmark::kMillisecond);
