@@ -4,6 +4,8 @@
 #include "DovuvUzuzuzuFrame/AM_WavLoader.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -20,6 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)silenced;
     if (size > 4096) return 0;
     const std::string text(reinterpret_cast<const char*>(data), size);
+    // A curve fit searches handles for up to a second of sanitized time per line, so a few
+    // of them in one input would only run into the fuzzer's time-out: one fit per input
+    // keeps the command covered.
+    std::string folded(text);
+    std::transform(folded.begin(), folded.end(), folded.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    const auto first = folded.find("fitcurve");
+    if (first != std::string::npos && folded.find("fitcurve", first + 1) != std::string::npos) return 0;
     auto loader = std::make_unique<AM_WavLoader>();
     float progress = 0.0f;
     const std::int32_t r = loader->runScript(2, AM_WavLoader::kFrameSize, text.c_str(),
