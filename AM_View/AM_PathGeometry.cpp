@@ -439,6 +439,117 @@ struct Clipper
 };
 } // namespace
 
+namespace
+{
+// The crossings of one segment with an edge's line, in the edge's frame where y' is the
+// signed distance from the line (positive outside): roots of y'(t) in [0.01, 1], ascending,
+// with the cubic's coefficients (scaled by 0.01, as the tolerances below are meant for).
+struct EdgeCrossings
+{
+    double a, b, c;
+    double roots[3];
+    std::int32_t count = 0;
+    float startSide, endSide;
+
+    double slopeAt(double t) const { return (3.0 * a * t + 2.0 * b) * t + c; }
+};
+
+EdgeCrossings edgeCrossings(const BezierSegment& s, const vec2& origin, const vec2& col0, const vec2& col1)
+{
+    const auto moved = [&](const BezierSegment::Point& p) {
+        return BezierSegment::Point{p.x - origin.x, p.y - origin.y};
+    };
+    const BezierSegment t =
+        transformSegment({moved(s.p0), moved(s.p1), moved(s.p2), moved(s.p3)}, col0, col1);
+    const double l = t.p0.y, i = t.p1.y, j = t.p2.y, k = t.p3.y;
+    EdgeCrossings e;
+    e.a = 0.01 * (-l + 3.0 * i - 3.0 * j + k);
+    e.b = 0.01 * (3.0 * l - 6.0 * i + 3.0 * j);
+    e.c = 0.01 * (3.0 * i - 3.0 * l);
+    e.startSide = t.p0.y;
+    e.endSide = t.p3.y;
+    double all[3];
+    const std::int32_t n = solveCubic(e.a, e.b, e.c, 0.01 * l, all);
+    for (std::int32_t r = 0; r < n; ++r)
+        if (all[r] >= 0.01 && all[r] <= 1.0) e.roots[e.count++] = all[r];
+    // At most three: a plain insertion sort.
+    for (std::int32_t r = 1; r < e.count; ++r)
+        for (std::int32_t q = r; q > 0 && e.roots[q - 1] > e.roots[q]; --q)
+            std::swap(e.roots[q - 1], e.roots[q]);
+    return e;
+}
+} // namespace
+
+void clipSplineArrayToPolygon(SplineArray& segments, const std::vector<vec2>& polygon)
+{
+    const auto n = polygon.size();
+    for (std::size_t edge = 0; edge < n && !segments.empty(); ++edge)
+    {
+        const vec2& from = polygon[edge];
+        const vec2 along = polygon[(edge + 1) % n] - from;
+        const float length = lengthOf(along);
+        if (!(length > 0.0f)) continue;
+        const float cs = along.x / length, sn = along.y / length;
+        const vec2 col0{cs, -sn}, col1{sn, cs};
+        // A cubic crosses a line at most three times, so a segment is cut at most that often
+        // per edge; the bound only stops float noise from finding crossings forever.
+        std::size_t budget = segments.size() * 8 + 64;
+        std::size_t i = 0;
+        while (i < segments.size())
+        {
+            if (budget-- == 0)
+            {
+                AM_STD::logPrintf("clipSplineArrayToPolygon: too many crossings on edge %d",
+                                  static_cast<int>(edge));
+                break;
+            }
+            const BezierSegment s = segments[i];
+            if (isBreakSegment(s))
+            {
+                ++i;
+                continue;
+            }
+            const EdgeCrossings e = edgeCrossings(s, from, col0, col1);
+            if (e.count == 0 || (e.count == 1 && e.roots[0] > 0.99))
+            {
+                // No crossing to cut at: the whole segment goes with the side of its end
+                // (or, crossing only at its very end, of its start).
+                const float side = e.count == 0 ? e.endSide : e.startSide;
+                if (side > 0.0f)
+                    segments.erase(segments.begin() + static_cast<std::ptrdiff_t>(i));
+                else
+                    ++i;
+                continue;
+            }
+            bool cut = false;
+            for (std::int32_t r = 0; r < e.count && !cut; ++r)
+            {
+                const double t = e.roots[r];
+                const double slope = e.slopeAt(t);
+                if (std::fabs(slope) < 0.01) continue; // touching the line, not crossing it
+                cut = true;
+                const bool more = r + 1 < e.count;
+                BezierSegment left, right;
+                splitSegment(s, static_cast<float>(t), left, right);
+                if (slope < 0.0)
+                {
+                    // Coming inside: the part before is dropped; the rest may leave again.
+                    segments[i] = right;
+                    if (!more) ++i;
+                }
+                else
+                {
+                    // Going outside: the part after is examined next when it may come back.
+                    segments[i] = left;
+                    if (more) segments.insert(segments.begin() + static_cast<std::ptrdiff_t>(i) + 1, right);
+                    ++i;
+                }
+            }
+            if (!cut) ++i;
+        }
+    }
+}
+
 bool clipPath(const std::vector<vec2>& path, const std::vector<vec2>& polygon, std::vector<vec2>& out)
 {
     if (path.size() < 2)

@@ -45,6 +45,12 @@ void closeSplineArray(SplineArray& segments, bool closeSubpaths);
 // Appends a circular arc from `start` around `centre`, in pieces of at most 90 degrees.
 void appendArc(SplineArray& segments, const vec2& centre, const vec2& start, float sweepDegrees);
 
+// Keeps the parts of the segments inside a convex polygon (listed so that its inside lies
+// to the right of each edge's direction, as clipPath expects): segments are cut where they
+// cross an edge's line, edge after edge, and pieces outside are dropped. Break segments stay.
+// A concave polygon clips to what lies inside all of its edges.
+void clipSplineArrayToPolygon(SplineArray& segments, const std::vector<vec2>& polygon);
+
 // Segments A-B and C-D: 2 when both lie on one line (out: the middle of A-B), 1 when
 // they cross within both (out: the crossing), else 0 with out (0, 0).
 std::int32_t intersectSegments(const vec2& a, const vec2& b, const vec2& c, const vec2& d, vec2& out);
