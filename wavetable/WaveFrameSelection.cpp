@@ -9,6 +9,9 @@ namespace WaveAnalysis
 {
 namespace
 {
+// 8192 columns: a table of 268 MB of pair values.
+constexpr Eigen::Index kMaxCachedColumns = 8192;
+
 // Position of the first largest score in [first, end) of `scores`.
 Eigen::Index argmax(const Vector& scores, Eigen::Index first, Eigen::Index end)
 {
@@ -27,14 +30,47 @@ Eigen::Index argmax(const Vector& scores, Eigen::Index first, Eigen::Index end)
     return first + best;
 }
 
+// D of column pairs, for strategies that sum over nested ranges. With `cached` every pair is
+// evaluated once up front (packed lower triangle); otherwise each query evaluates D.
+class PairDissimilarities
+{
+public:
+    PairDissimilarities(const Matrix& S, const Vector& W, bool cached) : S_(S), W_(W)
+    {
+        if (!cached || S.cols() < 2) return;
+        const Eigen::Index m = S.cols();
+        table_.resize(static_cast<std::size_t>(m) * static_cast<std::size_t>(m - 1) / 2);
+        const Eigen::Index tile = std::max<Eigen::Index>(1, (256 * 1024) / std::max<Eigen::Index>(1, 8 * S.rows()));
+        for (Eigen::Index i0 = 0; i0 < m; i0 += tile)
+            for (Eigen::Index j0 = i0; j0 < m; j0 += tile)
+                for (Eigen::Index i = i0; i < std::min(i0 + tile, m); ++i)
+                    for (Eigen::Index j = std::max(j0, i + 1); j < std::min(j0 + tile, m); ++j)
+                        table_[slot(i, j)] = get_Dissimilarity(W, S, i, j);
+    }
+
+    double operator()(Eigen::Index i, Eigen::Index j) const
+    {
+        return table_.empty() ? get_Dissimilarity(W_, S_, i, j) : table_[slot(i, j)];
+    }
+
+private:
+    static std::size_t slot(Eigen::Index i, Eigen::Index j)
+    {
+        return static_cast<std::size_t>(j) * static_cast<std::size_t>(j - 1) / 2 + static_cast<std::size_t>(i);
+    }
+    const Matrix& S_;
+    const Vector& W_;
+    std::vector<double> table_;
+};
+
 // Each column's sum of D against the other columns of [first, end), into `sums`.
-void rangeSums(const Matrix& S, const Vector& W, Eigen::Index first, Eigen::Index end, Vector& sums)
+void rangeSums(const PairDissimilarities& D, Eigen::Index first, Eigen::Index end, Vector& sums)
 {
     sums.segment(first, std::max<Eigen::Index>(end - first, 0)).setZero();
     for (Eigen::Index i = first; i < end; ++i)
         for (Eigen::Index j = i + 1; j < end; ++j)
         {
-            const double d = get_Dissimilarity(W, S, i, j);
+            const double d = D(i, j);
             sums[i] += d;
             sums[j] += d;
         }
@@ -149,11 +185,12 @@ std::vector<ColumnRange> blockLayout(Eigen::Index columns, std::uint64_t count)
 Selection select_Blockwise(const Matrix& S, const Vector& W, std::uint64_t count)
 {
     requireColumns(S, count);
+    const PairDissimilarities D(S, W, false);
     Vector sums = Vector::Zero(S.cols());
     Selection picks;
     for (const ColumnRange& block : blockLayout(S.cols(), count))
     {
-        rangeSums(S, W, block.first, block.end, sums);
+        rangeSums(D, block.first, block.end, sums);
         picks.push_back(static_cast<std::uint64_t>(argmax(sums, block.first, block.end)));
     }
     return picks;
@@ -170,7 +207,7 @@ Selection select_Sequential(const Matrix& S, const Vector& W, std::uint64_t coun
         const ColumnRange& block = blocks[d];
         if (d == 0)
         {
-            rangeSums(S, W, block.first, block.end, scores);
+            rangeSums(PairDissimilarities(S, W, false), block.first, block.end, scores);
         }
         else
         {
@@ -186,6 +223,10 @@ Selection select_Sequential(const Matrix& S, const Vector& W, std::uint64_t coun
 Selection select_Recursive(const Matrix& S, const Vector& W, std::uint64_t count)
 {
     if (count == 0 || S.cols() == 0) return {};
+    // Ranges nest, and a pick near the edge of a range leaves a part almost as large as the
+    // range: evaluating D anew per range would cost a pass over nearly all pairs per pick.
+    // Every pair is evaluated once instead, while the table stays within a few hundred MB.
+    const PairDissimilarities D(S, W, S.cols() <= kMaxCachedColumns);
     Vector sums = Vector::Zero(S.cols());
     std::vector<Eigen::Index> picks;
     std::deque<Range> queue{{0, S.cols() - 1}};
@@ -193,7 +234,7 @@ Selection select_Recursive(const Matrix& S, const Vector& W, std::uint64_t count
     {
         const Range range = queue.front();
         queue.pop_front();
-        rangeSums(S, W, range.first, range.last + 1, sums);
+        rangeSums(D, range.first, range.last + 1, sums);
         const Eigen::Index pick = argmax(sums, range.first, range.last + 1);
         picks.push_back(pick);
         if (count >= picks.size()) split(queue, range, pick);
