@@ -24,11 +24,11 @@
 // (operator new, Eigen and FFTW all end here), by the usable size of each block.
 extern "C"
 {
-void* __libc_malloc(std::size_t);
-void __libc_free(void*);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void* __libc_memalign(std::size_t, std::size_t);
+    void* __libc_malloc(std::size_t);
+    void __libc_free(void*);
+    void* __libc_calloc(std::size_t, std::size_t);
+    void* __libc_realloc(void*, std::size_t);
+    void* __libc_memalign(std::size_t, std::size_t);
 }
 
 namespace
@@ -40,7 +40,8 @@ void account(void* p, bool add)
 {
     if (!p) return;
     const auto size = static_cast<std::int64_t>(malloc_usable_size(p));
-    const std::int64_t now = gLive.fetch_add(add ? size : -size, std::memory_order_relaxed) + (add ? size : -size);
+    const std::int64_t now =
+        gLive.fetch_add(add ? size : -size, std::memory_order_relaxed) + (add ? size : -size);
     std::int64_t peak = gPeak.load(std::memory_order_relaxed);
     while (now > peak && !gPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed))
     {
@@ -50,51 +51,51 @@ void account(void* p, bool add)
 
 extern "C"
 {
-void* malloc(std::size_t n) noexcept
-{
-    void* p = __libc_malloc(n);
-    account(p, true);
-    return p;
-}
-void free(void* p) noexcept
-{
-    account(p, false);
-    __libc_free(p);
-}
-void* calloc(std::size_t n, std::size_t size) noexcept
-{
-    void* p = __libc_calloc(n, size);
-    account(p, true);
-    return p;
-}
-void* realloc(void* old, std::size_t n) noexcept
-{
-    const auto before = old ? static_cast<std::int64_t>(malloc_usable_size(old)) : 0;
-    void* p = __libc_realloc(old, n);
-    if (p || n == 0)
+    void* malloc(std::size_t n) noexcept
     {
-        gLive.fetch_sub(before, std::memory_order_relaxed);
+        void* p = __libc_malloc(n);
         account(p, true);
+        return p;
     }
-    return p;
-}
-void* memalign(std::size_t alignment, std::size_t n) noexcept
-{
-    void* p = __libc_memalign(alignment, n);
-    account(p, true);
-    return p;
-}
-void* aligned_alloc(std::size_t alignment, std::size_t n) noexcept
-{
-    return memalign(alignment, n);
-}
-int posix_memalign(void** out, std::size_t alignment, std::size_t n) noexcept
-{
-    void* p = memalign(alignment, n);
-    if (!p) return ENOMEM;
-    *out = p;
-    return 0;
-}
+    void free(void* p) noexcept
+    {
+        account(p, false);
+        __libc_free(p);
+    }
+    void* calloc(std::size_t n, std::size_t size) noexcept
+    {
+        void* p = __libc_calloc(n, size);
+        account(p, true);
+        return p;
+    }
+    void* realloc(void* old, std::size_t n) noexcept
+    {
+        const auto before = old ? static_cast<std::int64_t>(malloc_usable_size(old)) : 0;
+        void* p = __libc_realloc(old, n);
+        if (p || n == 0)
+        {
+            gLive.fetch_sub(before, std::memory_order_relaxed);
+            account(p, true);
+        }
+        return p;
+    }
+    void* memalign(std::size_t alignment, std::size_t n) noexcept
+    {
+        void* p = __libc_memalign(alignment, n);
+        account(p, true);
+        return p;
+    }
+    void* aligned_alloc(std::size_t alignment, std::size_t n) noexcept
+    {
+        return memalign(alignment, n);
+    }
+    int posix_memalign(void** out, std::size_t alignment, std::size_t n) noexcept
+    {
+        void* p = memalign(alignment, n);
+        if (!p) return ENOMEM;
+        *out = p;
+        return 0;
+    }
 }
 
 namespace

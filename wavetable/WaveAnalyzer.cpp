@@ -130,7 +130,8 @@ Selection WaveAnalyzer::get_FrameSelection(std::uint64_t frameCount, std::uint32
     const std::vector<std::uint64_t> voicedList = voicedPeriods();
     Matrix voicedSpectra(spectra_.rows(), static_cast<Eigen::Index>(voicedList.size()));
     for (std::size_t k = 0; k < voicedList.size(); ++k)
-        voicedSpectra.col(static_cast<Eigen::Index>(k)) = spectra_.col(static_cast<Eigen::Index>(voicedList[k]));
+        voicedSpectra.col(static_cast<Eigen::Index>(k)) =
+            spectra_.col(static_cast<Eigen::Index>(voicedList[k]));
     Selection picks = select(voicedSpectra, W, count);
     for (std::uint64_t& p : picks)
         p = voicedList[p];

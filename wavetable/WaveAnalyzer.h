@@ -36,8 +36,8 @@ class WaveAnalyzer
 public:
     WaveAnalyzer(std::vector<double> signal, std::uint32_t Fs, double tolerance);
 
-    WaveAnalysis::Selection get_FrameSelection(std::uint64_t frameCount, std::uint32_t FFTLen, bool allPeriods,
-                                               DissimilarityMode mode);
+    WaveAnalysis::Selection get_FrameSelection(std::uint64_t frameCount, std::uint32_t FFTLen,
+                                               bool allPeriods, DissimilarityMode mode);
     std::vector<std::vector<double>> get_Frames(const WaveAnalysis::Selection& indices) const;
     std::vector<float> get_FramePositions(const WaveAnalysis::Selection& indices) const;
     // 0: the scores of the voiced periods (in period order), 1: those of all periods.

@@ -17,10 +17,10 @@ namespace WaveAnalysis
 [[noreturn]] void eigenAssertionFailed(const char* condition);
 } // namespace WaveAnalysis
 
-#define eigen_assert(x)                                                                                        \
-    do                                                                                                         \
-    {                                                                                                          \
-        if (!static_cast<bool>(x)) ::WaveAnalysis::eigenAssertionFailed(#x);                                   \
+#define eigen_assert(x)                                                                                      \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (!static_cast<bool>(x)) ::WaveAnalysis::eigenAssertionFailed(#x);                                 \
     } while (false)
 
 #include <Eigen/Core>

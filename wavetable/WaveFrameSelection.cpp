@@ -40,7 +40,8 @@ public:
         if (!cached || S.cols() < 2) return;
         const Eigen::Index m = S.cols();
         table_.resize(static_cast<std::size_t>(m) * static_cast<std::size_t>(m - 1) / 2);
-        const Eigen::Index tile = std::max<Eigen::Index>(1, (256 * 1024) / std::max<Eigen::Index>(1, 8 * S.rows()));
+        const Eigen::Index tile =
+            std::max<Eigen::Index>(1, (256 * 1024) / std::max<Eigen::Index>(1, 8 * S.rows()));
         for (Eigen::Index i0 = 0; i0 < m; i0 += tile)
             for (Eigen::Index j0 = i0; j0 < m; j0 += tile)
                 for (Eigen::Index i = i0; i < std::min(i0 + tile, m); ++i)
@@ -56,7 +57,8 @@ public:
 private:
     static std::size_t slot(Eigen::Index i, Eigen::Index j)
     {
-        return static_cast<std::size_t>(j) * static_cast<std::size_t>(j - 1) / 2 + static_cast<std::size_t>(i);
+        return static_cast<std::size_t>(j) * static_cast<std::size_t>(j - 1) / 2 +
+               static_cast<std::size_t>(i);
     }
     const Matrix& S_;
     const Vector& W_;
@@ -137,7 +139,8 @@ DissimilaritySums dissimilaritySums(const Vector& W, const Matrix& S, const std:
     DissimilaritySums sums{Vector::Zero(m), Vector::Zero(m)};
     // Tiles of columns, so that the pairs of two tiles are evaluated while both tiles sit in
     // the cache: a recording of a minute holds thousands of periods, far more than fit.
-    const Eigen::Index tile = std::max<Eigen::Index>(1, (256 * 1024) / std::max<Eigen::Index>(1, 8 * S.rows()));
+    const Eigen::Index tile =
+        std::max<Eigen::Index>(1, (256 * 1024) / std::max<Eigen::Index>(1, 8 * S.rows()));
     for (Eigen::Index i0 = 0; i0 < m; i0 += tile)
         for (Eigen::Index j0 = i0; j0 < m; j0 += tile)
             for (Eigen::Index i = i0; i < std::min(i0 + tile, m); ++i)
@@ -165,7 +168,8 @@ std::vector<std::uint64_t> argsortAscending(const Vector& v)
 {
     std::vector<std::uint64_t> order(static_cast<std::size_t>(v.size()));
     std::iota(order.begin(), order.end(), std::uint64_t{0});
-    std::stable_sort(order.begin(), order.end(), [&v](std::uint64_t a, std::uint64_t b)
+    std::stable_sort(order.begin(), order.end(),
+                     [&v](std::uint64_t a, std::uint64_t b)
                      { return v[static_cast<Eigen::Index>(a)] < v[static_cast<Eigen::Index>(b)]; });
     return order;
 }
@@ -255,7 +259,8 @@ Selection select_MiddlePoint(const Matrix& S, const Vector& W, std::uint64_t cou
         queue.pop_front();
         // Fewer than three columns leave the first range empty or backwards: argmax fails on it.
         for (Eigen::Index i = range.first; i <= range.last; ++i)
-            scores[i] = get_Dissimilarity(W, S, range.first - 1, i) + get_Dissimilarity(W, S, range.last + 1, i);
+            scores[i] =
+                get_Dissimilarity(W, S, range.first - 1, i) + get_Dissimilarity(W, S, range.last + 1, i);
         const Eigen::Index pick = argmax(scores, range.first, range.last + 1);
         picks.push_back(pick);
         if (count >= picks.size()) split(queue, range, pick);

@@ -69,18 +69,20 @@ WaveImportResult WaveImport::run(const std::vector<float>& samples, std::int32_t
 
         const auto rate = static_cast<std::uint32_t>(sampleRate < 1 ? 44100 : sampleRate);
         WaveAnalyzer analyzer(std::move(wave), rate, kTolerance);
-        const WaveAnalysis::Selection picks =
-            analyzer.get_FrameSelection(frameCount(settings.maxFrames), fftLength(settings.precision),
-                                        settings.pitchOrAll, static_cast<DissimilarityMode>(mode(settings.dissimilarity)));
+        const WaveAnalysis::Selection picks = analyzer.get_FrameSelection(
+            frameCount(settings.maxFrames), fftLength(settings.precision), settings.pitchOrAll,
+            static_cast<DissimilarityMode>(mode(settings.dissimilarity)));
         std::vector<std::vector<double>> frames = analyzer.get_Frames(picks);
         const std::vector<float> positions = analyzer.get_FramePositions(picks);
         for (std::size_t k = 0; k < frames.size(); ++k)
         {
-            const int position = static_cast<int>(std::clamp(std::trunc(positions[k] * 100.0f), 0.0f, 100.0f));
+            const int position =
+                static_cast<int>(std::clamp(std::trunc(positions[k] * 100.0f), 0.0f, 100.0f));
             result.frames.push_back({std::move(frames[k]), position});
         }
         std::stable_sort(result.frames.begin(), result.frames.end(),
-                         [](const WaveImportFrame& a, const WaveImportFrame& b) { return a.position < b.position; });
+                         [](const WaveImportFrame& a, const WaveImportFrame& b)
+                         { return a.position < b.position; });
         result.analysed = true;
         result.ok = true;
     }

@@ -16,10 +16,10 @@ class AM_AudioBuffer;
 // says the wave could not be converted, with the reason, and holds no frames.
 struct WaveImportSettings
 {
-    int maxFrames = 10;     // "Max Frames": 2..16
-    int precision = 2;      // Low, Medium, High, Extreme: FFT length 256 << precision
+    int maxFrames = 10;      // "Max Frames": 2..16
+    int precision = 2;       // Low, Medium, High, Extreme: FFT length 256 << precision
     bool pitchOrAll = false; // "PitchOrAll": every period is a candidate, not only voiced ones
-    int dissimilarity = 0;  // Total, Blockwise, Sequential, Recursive, MiddlePoint
+    int dissimilarity = 0;   // Total, Blockwise, Sequential, Recursive, MiddlePoint
 };
 
 struct WaveImportFrame

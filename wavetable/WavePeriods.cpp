@@ -69,7 +69,8 @@ private:
             return;
         }
         // Lost the pitch: look again over a window long enough for 25 Hz, wherever it was.
-        const auto wide = std::min(static_cast<std::uint64_t>(static_cast<double>(Fs_) / 25.0 * 3.5), N_ - g_);
+        const auto wide =
+            std::min(static_cast<std::uint64_t>(static_cast<double>(Fs_) / 25.0 * 3.5), N_ - g_);
         const auto [f2, p2] = detectPitchYin(fft_, x_.segment(idx(g_), idx(wide)), 25.0, Fs_);
         (void)f2;
         if (p2 != 0.0)
@@ -130,8 +131,8 @@ private:
         for (std::int64_t i = -M; i <= M; ++i)
         {
             if (static_cast<std::int64_t>(b) + i - 1 >= N) break;
-            const Vector candidate = normalised(
-                resampleFourier(fft_, x_.segment(static_cast<Eigen::Index>(a) + i, idx(b - a)), templ.size()));
+            const Vector candidate = normalised(resampleFourier(
+                fft_, x_.segment(static_cast<Eigen::Index>(a) + i, idx(b - a)), templ.size()));
             const double score = std::abs(candidate.dot(templ));
             if (score > best)
             {
@@ -141,7 +142,8 @@ private:
         }
         for (std::size_t k = out_.periods.size() - 2; k < out_.periods.size(); ++k)
         {
-            out_.periods[k].first = static_cast<std::uint64_t>(static_cast<std::int64_t>(out_.periods[k].first) + shift);
+            out_.periods[k].first =
+                static_cast<std::uint64_t>(static_cast<std::int64_t>(out_.periods[k].first) + shift);
             out_.periods[k].second =
                 static_cast<std::uint64_t>(static_cast<std::int64_t>(out_.periods[k].second) + shift);
         }

@@ -10,8 +10,9 @@ namespace WaveAnalysis
 // infrasonic rows (8, 12.5 and 16 Hz) differ slightly from the usual published values; they
 // stay as they are so that an import keeps choosing the same frames.
 const double kLoudnessHz[kLoudnessRows] = {
-    6.3,  8,    10,   12.5, 16,   20,   25,   31.5, 40,   50,   63,    80,    100,   125,   160,   200,    250,   315,   400,
-    500,  630,  800,  1000, 1250, 1600, 2000, 2500, 3150, 4000, 5000,  6300,  8000,  10000, 12500, 16000, 20000, 96000,
+    6.3,  8,    10,   12.5, 16,   20,   25,    31.5,  40,    50,    63,    80,   100,
+    125,  160,  200,  250,  315,  400,  500,   630,   800,   1000,  1250,  1600, 2000,
+    2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000, 96000,
 };
 const double kLoudnessDb[kLoudnessRows] = {
     -85.4, -77.6, -70.4, -63.6, -56.4, -50.5, -44.7, -39.4, -34.6, -30.2, -26.2, -22.5, -19.1,
@@ -29,7 +30,8 @@ Vector hannWindow(Eigen::Index length)
     }
     for (Eigen::Index i = 0; i < length; ++i)
     {
-        const double s = std::sin(std::numbers::pi * static_cast<double>(i) / static_cast<double>(length - 1));
+        const double s =
+            std::sin(std::numbers::pi * static_cast<double>(i) / static_cast<double>(length - 1));
         w[i] = s * s;
     }
     return w;
@@ -68,7 +70,8 @@ Vector resampleFourier(WaveFFT& fft, const Vector& x, Eigen::Index length)
     return fft.ifft(Y).real() / std::sqrt(static_cast<double>(n));
 }
 
-Matrix periodSpectra(WaveFFT& fft, const Vector& signal, const std::vector<Period>& periods, std::uint32_t bins)
+Matrix periodSpectra(WaveFFT& fft, const Vector& signal, const std::vector<Period>& periods,
+                     std::uint32_t bins)
 {
     const Eigen::Index a = static_cast<Eigen::Index>(bins);
     const Eigen::Index frameLength = 2 * a;
@@ -79,7 +82,8 @@ Matrix periodSpectra(WaveFFT& fft, const Vector& signal, const std::vector<Perio
     {
         const auto [start, end] = periods[i];
         // Checked: a boundary past the signal ends the analysis here, not in memory beyond it.
-        const Vector p = signal.segment(static_cast<Eigen::Index>(start), static_cast<Eigen::Index>(end - start));
+        const Vector p =
+            signal.segment(static_cast<Eigen::Index>(start), static_cast<Eigen::Index>(end - start));
         if (p.size() > frameLength)
         {
             frame = resampleFourier(fft, p, frameLength).cwiseProduct(window);
@@ -115,7 +119,8 @@ Vector get_AWeights(std::uint32_t bins, std::uint32_t sampleRate)
     };
     for (Eigen::Index k = 0; k < a; ++k)
     {
-        const double f = static_cast<double>(sampleRate) * static_cast<double>(k) / static_cast<double>(2 * a);
+        const double f =
+            static_cast<double>(sampleRate) * static_cast<double>(k) / static_cast<double>(2 * a);
         if (f > upper(row))
         {
             closeRun(k);

@@ -28,7 +28,8 @@ inline std::vector<double> saw(double hz, std::size_t n, double amplitude = 1.0,
     const int harmonics = static_cast<int>(rate / 2.0 / hz);
     for (int k = 1; k <= harmonics; ++k)
         for (std::size_t i = 0; i < n; ++i)
-            x[i] += amplitude * 0.6 * std::sin(2.0 * std::numbers::pi * k * hz * static_cast<double>(i) / rate) / k;
+            x[i] += amplitude * 0.6 *
+                    std::sin(2.0 * std::numbers::pi * k * hz * static_cast<double>(i) / rate) / k;
     return x;
 }
 
@@ -39,7 +40,8 @@ inline std::vector<double> chirp(double f0, double f1, std::size_t n, double rat
     const double k = std::log(f1 / f0) / static_cast<double>(n);
     for (std::size_t i = 0; i < n; ++i)
     {
-        const double phase = 2.0 * std::numbers::pi * f0 * (std::exp(k * static_cast<double>(i)) - 1.0) / k / rate;
+        const double phase =
+            2.0 * std::numbers::pi * f0 * (std::exp(k * static_cast<double>(i)) - 1.0) / k / rate;
         x[i] = std::sin(phase);
     }
     return x;

@@ -90,7 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadSignal{"empty", {}, 44100, "Eigen assertion failed: this->rows()>0 && this->cols()>0"},
         // Boundary matching walks the second period's end onto the last sample and stores it
         // one past the signal: the spectra refuse it instead of reading beyond the samples.
-        BadSignal{"end past the signal", {1.0, 1.0, 1.0, 0.95, 0.0, 0.5, 0.9, 0.3}, 44100,
+        BadSignal{"end past the signal",
+                  {1.0, 1.0, 1.0, 0.95, 0.0, 0.5, 0.9, 0.3},
+                  44100,
                   "Eigen assertion failed: startRow >= 0 && blockRows >= 0"}),
     [](const testing::TestParamInfo<BadSignal>& info)
     {
@@ -115,19 +117,26 @@ TEST(WaveAnalyzerSignal, IsPeakNormalisedWithoutItsZerosAndItsLastNonZeroSample)
     EXPECT_EQ(analyzer.spectra().rows(), 1024);
 }
 
-// A second of a saw, all of it voiced.
-class SteadySaw : public testing::Test
+// One analysis shared by a fixture's tests: construction is the slow part.
+template <std::vector<double> (*Make)()>
+class SharedAnalysis : public testing::Test
 {
 protected:
-    static void SetUpTestSuite() { analyzer_ = new WaveAnalyzer(analyse(TestSignals::saw(220.0, 44100))); }
+    static void SetUpTestSuite() { analyzer_ = new WaveAnalyzer(analyse(Make())); }
     static void TearDownTestSuite()
     {
         delete analyzer_;
         analyzer_ = nullptr;
     }
-    static WaveAnalyzer* analyzer_;
+    static inline WaveAnalyzer* analyzer_ = nullptr;
 };
-WaveAnalyzer* SteadySaw::analyzer_ = nullptr;
+
+// A second of a saw, all of it voiced.
+std::vector<double> steadySaw()
+{
+    return TestSignals::saw(220.0, 44100);
+}
+using SteadySaw = SharedAnalysis<steadySaw>;
 
 TEST_F(SteadySaw, EveryModeGivesDistinctPeriodsAsFramesOfZeroMeanAndPeakOne)
 {
@@ -136,7 +145,8 @@ TEST_F(SteadySaw, EveryModeGivesDistinctPeriodsAsFramesOfZeroMeanAndPeakOne)
     for (int mode = 0; mode <= 4; ++mode)
         for (const bool all : {false, true})
         {
-            const Selection picks = a.get_FrameSelection(count, 1024, all, static_cast<DissimilarityMode>(mode));
+            const Selection picks =
+                a.get_FrameSelection(count, 1024, all, static_cast<DissimilarityMode>(mode));
             if (mode <= 2)
                 EXPECT_EQ(picks.size(), count) << mode;
             else
@@ -154,11 +164,13 @@ TEST_F(SteadySaw, EveryModeGivesDistinctPeriodsAsFramesOfZeroMeanAndPeakOne)
             for (std::size_t k = 0; k < picks.size(); ++k)
             {
                 const Period& p = a.periods()[picks[k]];
-                const Eigen::Map<const Vector> f(frames[k].data(), static_cast<Eigen::Index>(frames[k].size()));
+                const Eigen::Map<const Vector> f(frames[k].data(),
+                                                 static_cast<Eigen::Index>(frames[k].size()));
                 EXPECT_EQ(f.size(), static_cast<Eigen::Index>(p.second - p.first));
                 EXPECT_NEAR(f.mean(), 0.0, 1e-12);
                 EXPECT_DOUBLE_EQ(f.cwiseAbs().maxCoeff(), 1.0);
-                EXPECT_FLOAT_EQ(positions[k], static_cast<float>(p.first) / static_cast<float>(a.signal().size()));
+                EXPECT_FLOAT_EQ(positions[k],
+                                static_cast<float>(p.first) / static_cast<float>(a.signal().size()));
             }
         }
 }
@@ -173,7 +185,8 @@ TEST_F(SteadySaw, CountsAboveThePeriodsOrThirtyTwoAreReduced)
     ASSERT_LT(few.periods().size(), 10u);
     WaveAnalyzer copy = few;
     EXPECT_EQ(copy.get_FrameSelection(10, 1024, true, DissimilarityMode::Total).size(), few.periods().size());
-    EXPECT_EQ(copy.get_FrameSelection(10, 1024, true, DissimilarityMode::Sequential).size(), few.periods().size());
+    EXPECT_EQ(copy.get_FrameSelection(10, 1024, true, DissimilarityMode::Sequential).size(),
+              few.periods().size());
 }
 
 TEST_F(SteadySaw, TotalRanksTheLeastDissimilarLastAndKeepsTheBest)
@@ -229,26 +242,16 @@ TEST_F(SteadySaw, UnknownScoreSelectorLogsAndAnswersNothing)
     const std::vector<double> none = analyzer_->get_TotalDissVector(2);
     AM_STD::LogTesting::setDebuggerSink(previous);
     EXPECT_TRUE(none.empty());
-    EXPECT_NE(logcapture::text.find("get_TotalDissVector: missing case!"), std::string::npos) << logcapture::text;
+    EXPECT_NE(logcapture::text.find("get_TotalDissVector: missing case!"), std::string::npos)
+        << logcapture::text;
 }
 
 // Silence with a click, then a saw: the first periods are unvoiced.
-class HalfVoiced : public testing::Test
+std::vector<double> halfVoiced()
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        analyzer_ = new WaveAnalyzer(
-            analyse(TestSignals::concat(TestSignals::clickedSilence(12000), TestSignals::saw(220.0, 30000))));
-    }
-    static void TearDownTestSuite()
-    {
-        delete analyzer_;
-        analyzer_ = nullptr;
-    }
-    static WaveAnalyzer* analyzer_;
-};
-WaveAnalyzer* HalfVoiced::analyzer_ = nullptr;
+    return TestSignals::concat(TestSignals::clickedSilence(12000), TestSignals::saw(220.0, 30000));
+}
+using HalfVoiced = SharedAnalysis<halfVoiced>;
 
 TEST_F(HalfVoiced, VoicedOnlySelectionsAnswerPeriodIndicesOfVoicedPeriods)
 {
@@ -263,20 +266,23 @@ TEST_F(HalfVoiced, VoicedOnlySelectionsAnswerPeriodIndicesOfVoicedPeriods)
             EXPECT_TRUE(a.voiced().at(p)) << "mode " << mode << " period " << p;
     }
     const std::vector<double> voicedScores = a.get_TotalDissVector(0);
-    EXPECT_EQ(voicedScores.size(), static_cast<std::size_t>(std::count(a.voiced().begin(), a.voiced().end(), true)));
+    EXPECT_EQ(voicedScores.size(),
+              static_cast<std::size_t>(std::count(a.voiced().begin(), a.voiced().end(), true)));
     EXPECT_EQ(a.get_TotalDissVector(1).size(), a.periods().size());
 }
 
 TEST(WaveAnalyzerVoicing, TooFewVoicedPeriodsFailTheVoicedOnlyModes)
 {
     // Silence, then a short tone: one frame more is asked for than periods are voiced.
-    WaveAnalyzer a = analyse(TestSignals::concat(TestSignals::clickedSilence(12000), TestSignals::saw(100.0, 4000)));
+    WaveAnalyzer a =
+        analyse(TestSignals::concat(TestSignals::clickedSilence(12000), TestSignals::saw(100.0, 4000)));
     const auto voicedCount = static_cast<std::size_t>(std::count(a.voiced().begin(), a.voiced().end(), true));
     const std::size_t frames = voicedCount + 1;
     ASSERT_GT(voicedCount, 0u);
     ASSERT_LE(frames, std::min<std::size_t>(a.periods().size(), 32));
-    EXPECT_TRUE(startsWith(failureOf([&] { a.get_FrameSelection(frames, 1024, false, DissimilarityMode::Total); }),
-                           "Eigen assertion failed: startRow >= 0 && blockRows >= 0"));
+    EXPECT_TRUE(
+        startsWith(failureOf([&] { a.get_FrameSelection(frames, 1024, false, DissimilarityMode::Total); }),
+                   "Eigen assertion failed: startRow >= 0 && blockRows >= 0"));
     EXPECT_EQ(failureOf([&] { a.get_FrameSelection(frames, 1024, false, DissimilarityMode::Blockwise); }),
               "The Signal is too short for this mode");
     EXPECT_EQ(a.get_FrameSelection(frames, 1024, true, DissimilarityMode::Total).size(), frames);
@@ -288,7 +294,8 @@ TEST(WaveAnalyzerVoicing, NoVoicedPeriodFailsEveryTotalSelection)
     ASSERT_EQ(std::count(a.voiced().begin(), a.voiced().end(), true), 0);
     for (const bool all : {false, true})
     {
-        const std::string failure = failureOf([&] { a.get_FrameSelection(4, 1024, all, DissimilarityMode::Total); });
+        const std::string failure =
+            failureOf([&] { a.get_FrameSelection(4, 1024, all, DissimilarityMode::Total); });
         EXPECT_NE(failure.find("you are using an empty matrix"), std::string::npos) << all << ": " << failure;
     }
     EXPECT_EQ(a.get_FrameSelection(4, 1024, true, DissimilarityMode::Blockwise).size(), 4u);

@@ -88,8 +88,8 @@ TEST_F(WaveImportTest, AnalysedFramesComeInOrderOfTheirPlaceInTheRecording)
         ASSERT_TRUE(r.ok) << mode << ": " << r.error;
         ASSERT_FALSE(r.frames.empty());
         EXPECT_LE(r.frames.size(), 16u);
-        EXPECT_TRUE(std::is_sorted(r.frames.begin(), r.frames.end(), [](const auto& a, const auto& b)
-                                   { return a.position < b.position; }))
+        EXPECT_TRUE(std::is_sorted(r.frames.begin(), r.frames.end(),
+                                   [](const auto& a, const auto& b) { return a.position < b.position; }))
             << mode;
         for (const WaveImportFrame& f : r.frames)
         {

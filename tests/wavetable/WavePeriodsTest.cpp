@@ -69,8 +69,8 @@ TEST_P(SteadyTone, SegmentsIntoVoicedPeriodsOfItsLength)
 }
 
 INSTANTIATE_TEST_SUITE_P(SawsAndSines, SteadyTone,
-                         testing::Values(SteadyCase{"saw", 110.0}, SteadyCase{"saw", 233.0}, SteadyCase{"saw", 1000.0},
-                                         SteadyCase{"sine", 440.0}));
+                         testing::Values(SteadyCase{"saw", 110.0}, SteadyCase{"saw", 233.0},
+                                         SteadyCase{"saw", 1000.0}, SteadyCase{"sine", 440.0}));
 
 TEST(PeriodSegmentation, ChirpPeriodsFollowTheGlide)
 {
@@ -81,7 +81,8 @@ TEST(PeriodSegmentation, ChirpPeriodsFollowTheGlide)
     for (std::size_t k = 0; k < s.periods.size(); ++k)
     {
         const auto [start, end] = s.periods[k];
-        const double expected = 44100.0 / TestSignals::chirpHz(110.0, 440.0, n, 0.5 * static_cast<double>(start + end));
+        const double expected =
+            44100.0 / TestSignals::chirpHz(110.0, 440.0, n, 0.5 * static_cast<double>(start + end));
         EXPECT_NEAR(static_cast<double>(end - start), expected, 0.05 * expected + 2.0) << k;
     }
 }

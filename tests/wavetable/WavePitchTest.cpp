@@ -41,12 +41,13 @@ TEST_P(PitchOfTone, FindsTheFractionalPeriodWithTheLowestFrequencyBelowTheTone)
 
 // Most periods lie 0.2 samples or more off the integer grid, where an integer lag fails.
 INSTANTIATE_TEST_SUITE_P(SinesAndSaws, PitchOfTone,
-                         testing::Values(PitchCase{"sine", 40.0}, PitchCase{"sine", 55.0}, PitchCase{"sine", 110.0},
-                                         PitchCase{"sine", 440.0}, PitchCase{"sine", 1000.0},
-                                         PitchCase{"sine", 1950.0}, PitchCase{"sine", 2000.0},
-                                         PitchCase{"saw", 40.0}, PitchCase{"saw", 55.0}, PitchCase{"saw", 110.0},
-                                         PitchCase{"saw", 440.0}, PitchCase{"saw", 1000.0}, PitchCase{"saw", 1950.0},
-                                         PitchCase{"saw", 2000.0}));
+                         testing::Values(PitchCase{"sine", 40.0}, PitchCase{"sine", 55.0},
+                                         PitchCase{"sine", 110.0}, PitchCase{"sine", 440.0},
+                                         PitchCase{"sine", 1000.0}, PitchCase{"sine", 1950.0},
+                                         PitchCase{"sine", 2000.0}, PitchCase{"saw", 40.0},
+                                         PitchCase{"saw", 55.0}, PitchCase{"saw", 110.0},
+                                         PitchCase{"saw", 440.0}, PitchCase{"saw", 1000.0},
+                                         PitchCase{"saw", 1950.0}, PitchCase{"saw", 2000.0}));
 
 int countOf(const std::string& text, const std::string& line)
 {

@@ -49,8 +49,8 @@ TEST(WaveFFT, TransformsFollowTheScalingConventions)
     delta[1] = 1.0;
     const ComplexVector y = fft.ifft(delta);
     for (Eigen::Index i = 0; i < 8; ++i)
-        EXPECT_NEAR(std::abs(y[i] - std::polar(1.0, 2.0 * std::numbers::pi * static_cast<double>(i) / 8.0)), 0.0,
-                    1e-12);
+        EXPECT_NEAR(std::abs(y[i] - std::polar(1.0, 2.0 * std::numbers::pi * static_cast<double>(i) / 8.0)),
+                    0.0, 1e-12);
 }
 
 TEST(WaveFFT, KeepsOnePlanPerKindAndLength)
@@ -95,7 +95,8 @@ class ResampleFourier : public testing::TestWithParam<ResampleCase>
 TEST_P(ResampleFourier, LandsOnTheSamePeriodicCurve)
 {
     const auto [from, to] = GetParam();
-    auto curve = [](double t) { return std::cos(2.0 * std::numbers::pi * 3.0 * t) + 0.5 * std::sin(2.0 * std::numbers::pi * t); };
+    auto curve = [](double t)
+    { return std::cos(2.0 * std::numbers::pi * 3.0 * t) + 0.5 * std::sin(2.0 * std::numbers::pi * t); };
     Vector x(from);
     for (Eigen::Index i = 0; i < from; ++i)
         x[i] = curve(static_cast<double>(i) / from);
@@ -164,7 +165,8 @@ TEST(PeriodSpectra, EveryColumnPeaksAtOneAndNothingFallsBelowTheFloor)
 {
     // A period each of a sine, a saw, silence, one sample, and one longer than the frame.
     const auto saw = TestSignals::saw(300.0, 3000);
-    auto x = TestSignals::concat(TestSignals::sine(300.0, 147), std::vector<double>(saw.begin(), saw.begin() + 147));
+    auto x = TestSignals::concat(TestSignals::sine(300.0, 147),
+                                 std::vector<double>(saw.begin(), saw.begin() + 147));
     x = TestSignals::concat(x, std::vector<double>(200, 0.0));
     x = TestSignals::concat(x, {0.7});
     x = TestSignals::concat(x, saw);
