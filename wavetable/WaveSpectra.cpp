@@ -99,7 +99,8 @@ Matrix periodSpectra(WaveFFT& fft, const Vector& signal, const std::vector<Perio
         const double largest = column.maxCoeff();
         if (largest > 0.0) column /= largest;
     }
-    return spectra.cwiseMax(1e-7);
+    spectra.array() = spectra.array().max(1e-7); // in place: no second matrix of a minute's spectra
+    return spectra;
 }
 
 Vector get_AWeights(std::uint32_t bins, std::uint32_t sampleRate)
