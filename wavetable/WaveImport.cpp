@@ -39,7 +39,7 @@ WaveImportResult WaveImport::run(const AM_AudioBuffer& buffer, const WaveImportS
     catch (const std::exception& e)
     {
         WaveImportResult result;
-        result.error = e.what();
+        result.error = std::string(kNotConvertible) + ": " + e.what();
         AM_STD::logFormatted("ERROR(WaveImport): {}", result.error);
         return result;
     }
@@ -89,13 +89,13 @@ WaveImportResult WaveImport::run(const std::vector<float>& samples, std::int32_t
     catch (const std::exception& e)
     {
         result = WaveImportResult();
-        result.error = std::string("This wave cannot be converted into a wavetable: ") + e.what();
+        result.error = std::string(kNotConvertible) + ": " + e.what();
         AM_STD::logFormatted("ERROR(WaveImport): {}", result.error);
     }
     catch (...)
     {
         result = WaveImportResult();
-        result.error = "This wave cannot be converted into a wavetable";
+        result.error = kNotConvertible;
         AM_STD::logFormatted("ERROR(WaveImport): {}", result.error);
     }
     return result;

@@ -41,6 +41,7 @@ class WaveImport
 public:
     static constexpr std::int64_t kLongWave = 10000;
     static constexpr double kTolerance = 0.04;
+    static constexpr const char* kNotConvertible = "This wave cannot be converted into a wavetable";
 
     static WaveImportResult run(const AM_AudioBuffer& buffer, const WaveImportSettings& settings) noexcept;
     static WaveImportResult run(const std::vector<float>& samples, std::int32_t sampleRate,
