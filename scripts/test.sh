@@ -32,7 +32,7 @@ case "$mode" in
     (cd "$t/modules" && ./test_modules --gtest_brief=1 --gtest_filter='SarvoPro_AudioManThreads.*')
     (cd "$t/AM_CLAP" && ./test_AM_CLAP --gtest_brief=1 --gtest_filter='ClapRealtime.*:ClapPlugin*:*State*')
     (cd "$t/AM_VST3" && ./test_AM_VST3 --gtest_brief=1 --gtest_filter='Vst3State*:Vst3Process*')
-    (cd "$t/AM_Files" && ./test_AM_Files --gtest_brief=1 --gtest_filter='TaskFramework.*:Unpacking.*')
+    (cd "$t/AM_Files" && ./test_AM_Files --gtest_brief=1 --gtest_filter='TaskFramework.*:Unpacking.*:InstallTask.*:*/InstallAnswer.*')
     ;;
   --fuzz)
     secs=${2:-20}

@@ -1,0 +1,517 @@
+#include "AM_Files/AM_FileArchiveInstall.h"
+#include "AM_Files/AM_FileArchiveConfig.h"
+#include "AM_Files/AM_FileArchiveInstallTask.h"
+#include "ObjectLibrary/AM_STD_String.h"
+#include "support/FakeViewMan.h"
+#include "platform/AM_LibraryModule.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace AM_FileArchive;
+
+namespace
+{
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::int64_t secondsNow()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void setWriteTime(const fs::path& path, std::int64_t seconds)
+{
+    const auto sys = std::chrono::system_clock::time_point(std::chrono::seconds(seconds));
+    fs::last_write_time(path, std::chrono::file_clock::from_sys(sys));
+}
+
+class RecordingProgress : public AM_DisplayInfo::SingleReporterProgress
+{
+public:
+    void setProgress(float percent) override
+    {
+        values.push_back(percent);
+        SingleReporterProgress::setProgress(percent);
+    }
+    std::vector<float> values;
+};
+
+// The folder reader with every checksum dropped, as for a set that stores none.
+class NoCrcReader : public DIR::Reader
+{
+public:
+    void dropChecksums()
+    {
+        for (Entry& e : entries_)
+            e.crc.reset();
+    }
+};
+
+// A product data folder beside a stand-in library, and a sound set as a folder.
+class Install : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = fs::temp_directory_path() / ("sarvo-install-" + std::to_string(::getpid()));
+        data = root / "lib" / "SarvoPro.data";
+        set = root / "Dark Pads";
+        deep = data / "UserPresets/SarvoPro/Bass/Deep.kpz";
+        fs::remove_all(root);
+        fs::create_directories(data / "Data");
+        std::ofstream(root / "lib" / "SarvoPro.so") << "x";
+        previous = AM_LibraryModule::modulePath();
+        AM_LibraryModule::setModulePath(root / "lib" / "SarvoPro.so");
+
+        write(set / "config.json",
+              R"({"type": "ostra-soundset", "title": "Dark Pads", "main_product": "SarvoPro", "sub_product": ["SarvoPro"]})");
+        write(set / "Presets/SarvoPro/Bass/Deep.kpz", "deep");
+        write(set / "Presets/SarvoPro/Info.plist", "plist");
+        write(set / "Presets/SarvoPro/.DS_Store", "ds");
+        write(set / "__MACOSX/Presets/x.kpz", "mac");
+        write(set / "Documentation/readme.xml", "xml");
+        write(set / "Documentation/Manual.pdf", "manual");
+        write(set / "Modules/Vocoder/x.kpz", "vocoder");
+        fs::create_directories(set / "Wavetables" / "Glass");
+        context.productInfo = {"ostra", "SarvoPro", "SarvoPro", 0x010203};
+    }
+    void TearDown() override
+    {
+        AM_LibraryModule::setModulePath(previous);
+        fs::remove_all(root);
+    }
+
+    InstallPlan plan(Reader& reader, const UnchangedWindow& window = {})
+    {
+        const FolderMap map = FolderMap::build("ostra", "SarvoPro", {"SarvoPro"});
+        return planInstall(reader, map, window, context.moduleNames, false);
+    }
+    void open(DIR::Reader& reader) { ASSERT_TRUE(reader.open(set, false, keepEverything)); }
+    void installFresh()
+    {
+        DIR::Reader reader;
+        open(reader);
+        RecordingProgress progress;
+        plan(reader).execute(std::nullopt, reader, OverwriteMode::Replace, context, progress);
+        context.newPresets.clear();
+    }
+
+    fs::path root;
+    fs::path data;
+    fs::path set;
+    fs::path deep;
+    fs::path previous;
+    InstallThreadContext context;
+};
+
+TEST(InstallNameFilter, LeavesOutConfigHiddenAndSystemFiles)
+{
+    const struct
+    {
+        const char* name;
+        bool skipped;
+    } cases[] = {
+        {"config.json", true},
+        {"Presets/SarvoPro/x.json", true},
+        {"Presets/SarvoPro/.DS_Store", true},
+        {".hidden/Presets/x.kpz", true},
+        {"__MACOSX/Presets/x.kpz", true},
+        {"Presets/__MACOSX/x.kpz", false},
+        {"Documentation/readme.xml", true},
+        {"Presets/SarvoPro/Info.plist", true},
+        {"Documentation/readme.XML", false},
+        {"Presets/SarvoPro/Deep.kpz", false},
+        {"Documentation/Manual", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isSkippedByNameFilter(c.name), c.skipped) << c.name;
+}
+
+TEST_F(Install, FreshSetLandsInTheProductFolders)
+{
+    DIR::Reader reader;
+    open(reader);
+    const InstallPlan p = plan(reader);
+    EXPECT_EQ(p.conflicts, 0);
+    EXPECT_EQ(p.toInstall, 3);
+    EXPECT_EQ(context.moduleNames, (std::set<std::string>{"Vocoder"}));
+
+    RecordingProgress progress;
+    p.execute(std::nullopt, reader, OverwriteMode::Ask, context, progress);
+    EXPECT_EQ(readAll(deep), "deep");
+    EXPECT_EQ(readAll(data / "Documentation/Manual.pdf"), "manual");
+    EXPECT_EQ(readAll(data / "Modules/Vocoder/x.kpz"), "vocoder");
+    EXPECT_TRUE(fs::is_directory(data / "Wavetables/Glass"));
+    EXPECT_FALSE(fs::exists(data / "Documentation/readme.xml"));
+    EXPECT_FALSE(fs::exists(data / "UserPresets/SarvoPro/Info.plist"));
+    EXPECT_FALSE(fs::exists(data / "UserPresets/SarvoPro/.DS_Store"));
+    EXPECT_EQ(context.newPresets, std::vector<fs::path>{deep});
+    EXPECT_TRUE(context.replacedPresets.empty());
+    EXPECT_EQ(context.errorCount, 0);
+
+    ASSERT_EQ(progress.values.size(), p.entries.size());
+    ASSERT_GE(progress.values.size(), 2u);
+    EXPECT_EQ(progress.values.front(), 0.0f);
+    EXPECT_EQ(progress.values.back(), 100.0f);
+    for (std::size_t i = 1; i < progress.values.size(); ++i)
+        EXPECT_GT(progress.values[i], progress.values[i - 1]);
+}
+
+TEST_F(Install, ExistingFilesAreJudgedByWindowThenChecksum)
+{
+    installFresh();
+    const std::int64_t now = secondsNow();
+    // Same bytes outside the window: the checksum finds them identical.
+    {
+        DIR::Reader reader;
+        open(reader);
+        const InstallPlan p = plan(reader, {now + 100, now + 200});
+        EXPECT_EQ(p.conflicts, 0);
+        EXPECT_EQ(p.toInstall, 0);
+    }
+    // Other bytes: a conflict outside the window, but taken unread as identical inside it.
+    write(deep, "edited by the user");
+    setWriteTime(deep, now - 50);
+    {
+        DIR::Reader reader;
+        open(reader);
+        EXPECT_EQ(plan(reader, {now + 100, now + 200}).conflicts, 1);
+        const InstallPlan inside = plan(reader, {now - 60, now - 40});
+        EXPECT_EQ(inside.conflicts, 0);
+        EXPECT_EQ(inside.toInstall, 0);
+    }
+    // A set without checksums conflicts wherever a file exists outside the window.
+    {
+        NoCrcReader reader;
+        open(reader);
+        reader.dropChecksums();
+        EXPECT_EQ(plan(reader, {now + 100, now + 200}).conflicts, 3);
+    }
+}
+
+struct ModeCase
+{
+    const char* name;
+    OverwriteMode mode;
+    bool withBackup;
+    const char* afterwards; // content of the preset after placement
+    bool backedUp;
+    std::int32_t errors;
+};
+
+class InstallConflict : public Install, public ::testing::WithParamInterface<ModeCase>
+{
+};
+
+TEST_P(InstallConflict, ModeDecidesTheOldFilesFate)
+{
+    const ModeCase& c = GetParam();
+    installFresh();
+    write(deep, "old");
+    DIR::Reader reader;
+    open(reader);
+    const InstallPlan p = plan(reader);
+    ASSERT_EQ(p.conflicts, 1);
+
+    const fs::path backups = data / "Backups";
+    const auto backup = c.withBackup ? makeBackupFolder(backups, "install", "Dark Pads") : std::nullopt;
+    RecordingProgress progress;
+    p.execute(backup, reader, c.mode, context, progress);
+
+    EXPECT_EQ(readAll(deep), c.afterwards);
+    EXPECT_EQ(context.errorCount, c.errors);
+    EXPECT_FALSE(fs::exists(fs::path(deep.string() + "_delete")));
+    if (c.backedUp)
+    {
+        ASSERT_TRUE(backup);
+        EXPECT_EQ(readAll(*backup / "Presets/SarvoPro/Bass/Deep.kpz"), "old");
+    }
+    const bool replaced = std::string(c.afterwards) == "deep";
+    EXPECT_EQ(context.replacedPresets, replaced ? std::vector<fs::path>{deep} : std::vector<fs::path>{});
+    EXPECT_TRUE(context.newPresets.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, InstallConflict,
+                         ::testing::Values(ModeCase{"skip", OverwriteMode::Skip, true, "old", false, 0},
+                                           ModeCase{"delete", OverwriteMode::Delete, false, "deep", false, 0},
+                                           ModeCase{"replace", OverwriteMode::Replace, true, "deep", true, 0},
+                                           // Nowhere to keep the old file: it stays, counted.
+                                           ModeCase{"replaceWithoutBackup", OverwriteMode::Replace, false, "old",
+                                                    false, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Install, ModeWithoutAnswerEndsTheInstallAtTheConflict)
+{
+    installFresh();
+    write(deep, "old");
+    for (const OverwriteMode mode : {OverwriteMode::Stop, OverwriteMode::Ask})
+    {
+        DIR::Reader reader;
+        open(reader);
+        RecordingProgress progress;
+        try
+        {
+            plan(reader).execute(std::nullopt, reader, mode, context, progress);
+            ADD_FAILURE() << "no error";
+        }
+        catch (const std::runtime_error& e)
+        {
+            EXPECT_STREQ(e.what(), "ERROR: overwrite mode invalid.");
+        }
+        EXPECT_EQ(readAll(deep), "old");
+    }
+}
+
+TEST_F(Install, MissingSubProductListIsTheSetsError)
+{
+    DIR::Reader reader;
+    open(reader);
+    reader.setUserData(ConfigKey::kSubProduct, std::string("SarvoPro"));
+    EXPECT_THROW(plan(reader), boost::bad_any_cast);
+}
+
+TEST_F(Install, LinkInTheWayKeepsWritesInsideTheFolder)
+{
+    const fs::path outside = root / "outside";
+    fs::create_directories(outside);
+    fs::create_directories(data / "UserPresets/SarvoPro");
+    fs::create_directory_symlink(outside, data / "UserPresets/SarvoPro/Bass");
+
+    TestLogCapture log;
+    DIR::Reader reader;
+    open(reader);
+    const InstallPlan p = plan(reader);
+    RecordingProgress progress;
+    p.execute(std::nullopt, reader, OverwriteMode::Replace, context, progress);
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_EQ(log.countContaining("ERROR: install leaves out 'Presets/SarvoPro/Bass/Deep.kpz'"), 1);
+    EXPECT_EQ(readAll(data / "Modules/Vocoder/x.kpz"), "vocoder");
+}
+
+TEST(BackupFolder, NamedByLocalTimeKindAndPlainName)
+{
+    const fs::path base = fs::temp_directory_path() / ("sarvo-backups-" + std::to_string(::getpid()));
+    fs::remove_all(base);
+    const auto first = makeBackupFolder(base, "install", "Dark Pads");
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(fs::is_directory(*first));
+    EXPECT_EQ(first->parent_path(), base);
+    EXPECT_TRUE(std::regex_match(first->filename().string(),
+                                 std::regex(R"(Y20\d\dM[1-9]\d?D[1-9]\d?h\d{1,2}m\d{1,2}s\d{1,2}-install-Dark Pads)")))
+        << *first;
+
+    // A title that climbs or holds separators stays one folder below the base.
+    for (const char* title : {"../x", "a/b", "../../../../tmp/evil", ".."})
+    {
+        const auto folder = makeBackupFolder(base, "install", title);
+        ASSERT_TRUE(folder) << title;
+        EXPECT_EQ(folder->parent_path(), base) << title;
+        EXPECT_TRUE(fs::is_directory(*folder)) << title;
+    }
+    // Taken names are numbered on, so two backups never share a folder.
+    const auto again = makeBackupFolder(base, "install", "Dark Pads");
+    ASSERT_TRUE(again);
+    EXPECT_NE(*again, *first);
+    fs::remove_all(base);
+}
+
+// The whole task on its worker, watched from a fake editor that answers from its script.
+class InstallTask : public Install
+{
+protected:
+    bool run(const std::vector<fs::path>& archives, InstallCompletion completion = {})
+    {
+        // Each run is a task of its own, as when the receiver starts one.
+        task = std::make_shared<InstallThreadContext>();
+        task->productInfo = context.productInfo;
+        task->mode = mode;
+        progress = std::make_shared<RecordingProgress>();
+        bool result = false;
+        {
+            TaskWatch watch(viewMan, task, [] {});
+            task->setWorker(install(archives, progress, task, [&, completion](InstallThreadContext& c,
+                                                                                   AM_DisplayInfo::Progress& p) {
+                completed = true;
+                if (completion) completion(c, p);
+            }));
+            while (watch.running())
+            {
+                viewMan.tick();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            result = progress->isFinished();
+        }
+        return result;
+    }
+    std::vector<fs::path> backupsMade() const
+    {
+        std::vector<fs::path> found;
+        if (fs::exists(data / "Backups"))
+            for (const auto& e : fs::directory_iterator(data / "Backups"))
+                found.push_back(e.path());
+        return found;
+    }
+
+    FakeViewMan viewMan;
+    OverwriteMode mode = OverwriteMode::Ask;
+    std::shared_ptr<RecordingProgress> progress = std::make_shared<RecordingProgress>();
+    std::shared_ptr<InstallThreadContext> task;
+    bool completed = false;
+};
+
+TEST_F(InstallTask, FreshInstallWritesFilesReceiptAndHandsNewPresetsOn)
+{
+    std::vector<std::u16string> added;
+    const auto rescan = rescanInstalledPresets(
+        [&](const std::vector<std::u16string>& changed, const std::vector<std::u16string>& newFiles,
+            const std::function<void(std::int32_t, std::int32_t)>& report) {
+            EXPECT_TRUE(changed.empty());
+            added = newFiles;
+            report(1, 1);
+            return true;
+        });
+    const std::int64_t before = secondsNow();
+    ASSERT_TRUE(run({set}, rescan));
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(readAll(deep), "deep");
+    EXPECT_EQ(task->moduleNames, (std::set<std::string>{"Vocoder"}));
+    EXPECT_EQ(task->installedSoundsets, std::vector<std::string>{"Dark Pads"});
+    EXPECT_EQ(added, std::vector<std::u16string>{AM_STD::utf8ToWide(deep.string())});
+    EXPECT_TRUE(viewMan.dialogs.empty());
+    EXPECT_TRUE(backupsMade().empty());
+    EXPECT_STREQ(progress->getText(), "soundsets installed");
+
+    const auto receipt = readInstallReceipt("ostra", "SarvoPro", "Dark Pads");
+    ASSERT_TRUE(receipt);
+    EXPECT_EQ((*receipt)["main_product"], "SarvoPro");
+    EXPECT_EQ((*receipt)["sub_product"], "SarvoPro");
+    EXPECT_EQ((*receipt)["manufacturer"], "ostra");
+    EXPECT_EQ((*receipt)["min_product_version"], 0);
+    EXPECT_EQ((*receipt)["revision"], 0);
+    EXPECT_GE((*receipt)["LastInstallDateStarted"].get<std::int64_t>(), before);
+    EXPECT_GE((*receipt)["LastInstallDateFinished"], (*receipt)["LastInstallDateStarted"]);
+}
+
+TEST_F(InstallTask, UnchangedSetIsAlreadyInstalled)
+{
+    ASSERT_TRUE(run({set}));
+    completed = false;
+    ASSERT_TRUE(run({set}));
+    EXPECT_TRUE(completed);
+    EXPECT_TRUE(viewMan.dialogs.empty());
+    EXPECT_TRUE(backupsMade().empty());
+    EXPECT_TRUE(task->newPresets.empty());
+    EXPECT_STREQ(progress->getText(), "soundset already installed");
+}
+
+struct AnswerCase
+{
+    const char* answer;
+    const char* afterwards;
+    bool backedUp;
+    bool completes;
+};
+
+class InstallAnswer : public InstallTask, public ::testing::WithParamInterface<AnswerCase>
+{
+};
+
+TEST_P(InstallAnswer, OneQuestionCoversEveryArchive)
+{
+    const AnswerCase& c = GetParam();
+    // A second set whose title climbs: its receipt and backup must stay in their folders.
+    const fs::path other = root / "Other";
+    write(other / "config.json",
+          R"({"type": "ostra-soundset", "title": "../x", "main_product": "SarvoPro", "sub_product": ["SarvoPro"]})");
+    write(other / "Presets/SarvoPro/Lead.kpz", "lead");
+    ASSERT_TRUE(run({set, other}));
+    const fs::path lead = data / "UserPresets/SarvoPro/Lead.kpz";
+    write(deep, "old");
+    write(lead, "old lead");
+    const std::int64_t now = secondsNow();
+    setWriteTime(deep, now + 1000); // outside the receipt's window
+    setWriteTime(lead, now + 1000);
+
+    viewMan.script = {c.answer};
+    completed = false;
+    TestLogCapture log;
+    ASSERT_TRUE(run({set, other}));
+    ASSERT_EQ(viewMan.dialogs.size(), 1u);
+    EXPECT_EQ(viewMan.dialogs[0].buttons, (std::vector<std::string>{"Replace", "Skip", "Stop"}));
+    EXPECT_EQ(viewMan.dialogs[0].caption, "Items already exist in the location. Do you want to replace them?");
+    EXPECT_TRUE(task->hadConflicts);
+    EXPECT_EQ(completed, c.completes);
+    EXPECT_EQ(readAll(deep), c.afterwards);
+
+    const auto backups = backupsMade();
+    EXPECT_EQ(backups.size(), c.backedUp ? 2u : 0u);
+    for (const fs::path& b : backups)
+    {
+        const std::string name = b.filename().string();
+        const bool dark = name.ends_with("-install-Dark Pads");
+        EXPECT_TRUE(dark || name.ends_with("-install-_._x")) << name;
+        EXPECT_EQ(readAll(b / (dark ? "Presets/SarvoPro/Bass/Deep.kpz" : "Presets/SarvoPro/Lead.kpz")),
+                  dark ? "old" : "old lead");
+    }
+    EXPECT_TRUE(fs::exists(data / "Receipts" / "_._x.json"));
+    EXPECT_FALSE(fs::exists(data / "x.json"));
+    EXPECT_FALSE(fs::exists(root / "lib" / "x.json"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, InstallAnswer,
+                         ::testing::Values(AnswerCase{"Replace", "deep", true, true},
+                                           AnswerCase{"Skip", "old", false, true},
+                                           AnswerCase{"Stop", "old", false, false}),
+                         [](const auto& info) { return std::string(info.param.answer); });
+
+TEST_F(InstallTask, DamagedReceiptIsReadAsNone)
+{
+    ASSERT_TRUE(run({set}));
+    const auto receipt = installReceiptPath("ostra", "SarvoPro", "Dark Pads");
+    ASSERT_TRUE(receipt);
+    for (const char* damage : {"{ not json", R"({"LastInstallDateStarted": "yesterday"})"})
+    {
+        std::ofstream(*receipt, std::ios::trunc) << damage;
+        TestLogCapture log;
+        completed = false;
+        ASSERT_TRUE(run({set}));
+        EXPECT_TRUE(completed) << damage;
+        EXPECT_EQ(log.countContaining("install receipt of soundset 'Dark Pads' is damaged"), 1) << damage;
+        EXPECT_STREQ(progress->getText(), "soundset already installed") << damage;
+    }
+}
+
+TEST_F(InstallTask, ArchiveWithoutReaderEndsBeforeAnything)
+{
+    TestLogCapture log;
+    ASSERT_TRUE(run({set, root / "missing.txt"}));
+    EXPECT_FALSE(completed);
+    EXPECT_FALSE(fs::exists(deep));
+    EXPECT_EQ(log.countContaining("ERROR: install failed"), 1);
+}
+
+} // namespace
