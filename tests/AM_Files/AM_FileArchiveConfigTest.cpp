@@ -1,5 +1,5 @@
 #include "AM_Files/AM_FileArchiveConfig.h"
-#include "platform/AM_LibraryModule.h"
+#include "ProductFolderSupport.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -222,22 +222,7 @@ TEST(Receipts, NamesFromTitlesArePlainFileNames)
 class ReceiptFolder : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        root = fs::temp_directory_path() / ("sarvo-receipts-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root / "lib" / "SarvoPro.data" / "Data");
-        std::ofstream(root / "lib" / "SarvoPro.so") << "x";
-        previous = AM_LibraryModule::modulePath();
-        AM_LibraryModule::setModulePath(root / "lib" / "SarvoPro.so");
-    }
-    void TearDown() override
-    {
-        AM_LibraryModule::setModulePath(previous);
-        fs::remove_all(root);
-    }
-    fs::path root;
-    fs::path previous;
+    StandInProduct product{"receipts", {"SarvoPro"}};
 };
 
 TEST_F(ReceiptFolder, ReceiptRoundTripsSortedWithIndentFour)

@@ -3,7 +3,7 @@
 #include "AM_Files/AM_FileArchiveInstallTask.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "support/FakeViewMan.h"
-#include "platform/AM_LibraryModule.h"
+#include "ProductFolderSupport.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -77,15 +77,10 @@ class Install : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = fs::temp_directory_path() / ("sarvo-install-" + std::to_string(::getpid()));
-        data = root / "lib" / "SarvoPro.data";
+        root = product.root;
+        data = product.data("SarvoPro");
         set = root / "Dark Pads";
         deep = data / "UserPresets/SarvoPro/Bass/Deep.kpz";
-        fs::remove_all(root);
-        fs::create_directories(data / "Data");
-        std::ofstream(root / "lib" / "SarvoPro.so") << "x";
-        previous = AM_LibraryModule::modulePath();
-        AM_LibraryModule::setModulePath(root / "lib" / "SarvoPro.so");
 
         write(set / "config.json",
               R"({"type": "ostra-soundset", "title": "Dark Pads", "main_product": "SarvoPro", "sub_product": ["SarvoPro"]})");
@@ -98,11 +93,6 @@ protected:
         write(set / "Modules/Vocoder/x.kpz", "vocoder");
         fs::create_directories(set / "Wavetables" / "Glass");
         context.productInfo = {"ostra", "SarvoPro", "SarvoPro", 0x010203};
-    }
-    void TearDown() override
-    {
-        AM_LibraryModule::setModulePath(previous);
-        fs::remove_all(root);
     }
 
     InstallPlan plan(Reader& reader, const UnchangedWindow& window = {})
@@ -120,11 +110,11 @@ protected:
         context.newPresets.clear();
     }
 
+    StandInProduct product{"install", {"SarvoPro"}};
     fs::path root;
     fs::path data;
     fs::path set;
     fs::path deep;
-    fs::path previous;
     InstallThreadContext context;
 };
 

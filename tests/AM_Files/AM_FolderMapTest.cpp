@@ -1,14 +1,12 @@
 #include "AM_Files/AM_FolderMap.h"
 #include "platform/AM_DirectoryFinder.h"
-#include "platform/AM_LibraryModule.h"
+#include "ProductFolderSupport.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -17,30 +15,12 @@ using AM_FileArchive::FolderMap;
 namespace
 {
 
-// A library beside the data folders of the products it names, so the real directory
-// finder resolves every content folder below this test's own folder.
 class ContentFolders : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        root = fs::temp_directory_path() / ("sarvo-foldermap-" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        for (const char* product : {"SarvoPro", "Quint2"})
-            fs::create_directories(root / "lib" / (std::string(product) + ".data") / "Data");
-        std::ofstream(root / "lib" / "SarvoPro.so") << "x";
-        previous = AM_LibraryModule::modulePath();
-        AM_LibraryModule::setModulePath(root / "lib" / "SarvoPro.so");
-    }
-    void TearDown() override
-    {
-        AM_LibraryModule::setModulePath(previous);
-        fs::remove_all(root);
-    }
-    fs::path data(const std::string& product) const { return root / "lib" / (product + ".data"); }
+    fs::path data(const std::string& product) const { return products.data(product); }
 
-    fs::path root;
-    fs::path previous;
+    StandInProduct products{"foldermap", {"SarvoPro", "Quint2"}};
 };
 
 struct MapCase
