@@ -45,10 +45,10 @@ std::uint32_t crcOfFile(const fs::path& path)
     // zlib takes at most 4 GiB per call.
     while (left > 0)
     {
-        const uInt piece = static_cast<uInt>(std::min<std::size_t>(left, 1u << 30));
-        crc = crc32(crc, bytes, piece);
-        bytes += piece;
-        left -= piece;
+        const uInt chunk = static_cast<uInt>(std::min<std::size_t>(left, 1u << 30));
+        crc = crc32(crc, bytes, chunk);
+        bytes += chunk;
+        left -= chunk;
     }
     return static_cast<std::uint32_t>(crc);
 }
