@@ -155,7 +155,8 @@ public:
 
     // Scanning single files again (through the installed scan; none without one).
     void rescanPresetKeepingID(std::int64_t presetID, const std::u16string& file);
-    std::optional<std::int64_t> scanFileInRoot(const std::u16string& file, std::optional<std::int64_t> presetID);
+    std::optional<std::int64_t> scanFileInRoot(const std::u16string& file,
+                                               std::optional<std::int64_t> presetID);
     std::optional<std::int64_t> rescanPresetFile(const std::u16string& folder, const std::string& stem,
                                                  const std::string& extension);
     // The folder trees from the disk; false without a scan or during an event batch.
@@ -175,7 +176,8 @@ public:
     // name under compare when one is given. The parameter texts bind to ?1, ?2 ... in order.
     // A statement that cannot be prepared throws.
     std::vector<PresetInfo> queryPresets(const std::string& sql, const NameComparison& compare = {});
-    std::vector<PresetInfo> queryPresetsWithParams(const std::string& sql, const std::vector<std::string>& params,
+    std::vector<PresetInfo> queryPresetsWithParams(const std::string& sql,
+                                                   const std::vector<std::string>& params,
                                                    const NameComparison& compare = {});
 
     // Scan state of main.globals: 0 done, 1 full scan started, 2 rescan started, 3 aborted.
@@ -204,8 +206,10 @@ public:
     void created(const std::u16string& path, std::int32_t isDirectory) override;
     void removed(const std::u16string& path, std::int32_t isDirectory) override;
     void modified(const std::u16string& path, std::int32_t isDirectory) override;
-    void nameChanged(const std::u16string& oldPath, const std::u16string& newPath, std::int32_t isDirectory) override;
-    void moved(const std::u16string& oldPath, const std::u16string& newPath, std::int32_t isDirectory) override;
+    void nameChanged(const std::u16string& oldPath, const std::u16string& newPath,
+                     std::int32_t isDirectory) override;
+    void moved(const std::u16string& oldPath, const std::u16string& newPath,
+               std::int32_t isDirectory) override;
     void beginEvents() override;
     void endEvents(bool inconclusive) override;
 
@@ -258,8 +262,9 @@ public:
     // unasked), and logs its failures; import applies a file's marks to the presets it names
     // (the file's product identity must match); scan reads a file's identity and marks.
     // Clearing removes the given marks, or every numbered one, from every preset.
-    void exportFavourites(const std::string& path, const std::string& manufacturer, const std::string& mainProduct,
-                          const std::string& subProduct, std::optional<std::int32_t> mark);
+    void exportFavourites(const std::string& path, const std::string& manufacturer,
+                          const std::string& mainProduct, const std::string& subProduct,
+                          std::optional<std::int32_t> mark);
     FavouritesImportResult importFavourites(const std::u16string& path, const std::string& manufacturer,
                                             const std::string& mainProduct, const std::string& subProduct,
                                             std::optional<std::int32_t> sourceMark,
@@ -299,6 +304,11 @@ private:
     bool decideRecoveryScan(bool& tagResync);
     // Opens or closes an event batch for the library and its scan's folder-cache rebuild.
     void setEventBatch(bool open);
+    // False for an event this instance must not act on: without the lock, or while not
+    // ready (then logged with logBlocked and remembered for a rescan).
+    bool acceptEvent(const std::function<void()>& logBlocked);
+    // A folder given another name or place: its rows and the folders follow.
+    void moveFolderRows(const std::u16string& oldPath, const std::u16string& newPath);
     // startScan for the timer and the event batches, its failures logged.
     void startScanLogged(bool incremental);
     bool markRowOf(std::int64_t presetID, std::int64_t& first, std::int64_t& last,

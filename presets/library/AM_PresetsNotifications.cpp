@@ -131,15 +131,26 @@ bool Database::Impl::rescanFiles(const std::vector<std::u16string>& changed,
     }
 }
 
+bool Database::Impl::acceptEvent(const std::function<void()>& logBlocked)
+{
+    if (!lockFile.held()) return false;
+    if (status() == kStatusReady) return true;
+    // The running scan may miss this change; a rescan follows once the library is ready.
+    logBlocked();
+    blockedByScan = true;
+    return false;
+}
+
+void Database::Impl::moveFolderRows(const std::u16string& oldPath, const std::u16string& newPath)
+{
+    movePresetPaths(withoutTrailingSeparator(toStoredPath(oldPath)),
+                    withoutTrailingSeparator(toStoredPath(newPath)), true);
+    foldersChangedFlag = true;
+}
+
 void Database::Impl::created(const std::u16string& path, std::int32_t isDirectory)
 {
-    if (!lockFile.held()) return;
-    if (status() != kStatusReady)
-    {
-        AM_STD::logFormatted("-creation of '{}' blocked.", utf8(path));
-        blockedByScan = true;
-        return;
-    }
+    if (!acceptEvent([&] { AM_STD::logFormatted("-creation of '{}' blocked.", utf8(path)); })) return;
     if (isDirectory == 1)
     {
         foldersChangedFlag = true;
@@ -165,13 +176,7 @@ void Database::Impl::created(const std::u16string& path, std::int32_t isDirector
 
 void Database::Impl::removed(const std::u16string& path, std::int32_t isDirectory)
 {
-    if (!lockFile.held()) return;
-    if (status() != kStatusReady)
-    {
-        AM_STD::logFormatted("-removal of '{}' blocked.", utf8(path));
-        blockedByScan = true;
-        return;
-    }
+    if (!acceptEvent([&] { AM_STD::logFormatted("-removal of '{}' blocked.", utf8(path)); })) return;
     if (isDirectory == 0)
     {
         if (const auto presetID = getPresetIDForFile(path)) deletePreset(*presetID, false);
@@ -188,13 +193,7 @@ void Database::Impl::removed(const std::u16string& path, std::int32_t isDirector
 
 void Database::Impl::modified(const std::u16string& path, std::int32_t isDirectory)
 {
-    if (!lockFile.held()) return;
-    if (status() != kStatusReady)
-    {
-        AM_STD::logFormatted("-modification of '{}' blocked.", utf8(path));
-        blockedByScan = true;
-        return;
-    }
+    if (!acceptEvent([&] { AM_STD::logFormatted("-modification of '{}' blocked.", utf8(path)); })) return;
     if (isDirectory != 0) return;
     if (const auto presetID = getPresetIDForFile(path))
     {
@@ -206,13 +205,10 @@ void Database::Impl::modified(const std::u16string& path, std::int32_t isDirecto
 void Database::Impl::nameChanged(const std::u16string& oldPath, const std::u16string& newPath,
                                  std::int32_t isDirectory)
 {
-    if (!lockFile.held()) return;
-    if (status() != kStatusReady)
-    {
-        AM_STD::logFormatted("-renaming of '{}' to '{}' blocked.", utf8(oldPath), utf8(newPath));
-        blockedByScan = true;
+    if (!acceptEvent(
+            [&]
+            { AM_STD::logFormatted("-renaming of '{}' to '{}' blocked.", utf8(oldPath), utf8(newPath)); }))
         return;
-    }
     if (isDirectory == 0)
     {
         if (const auto presetID = getPresetIDForFile(oldPath))
@@ -222,22 +218,16 @@ void Database::Impl::nameChanged(const std::u16string& oldPath, const std::u16st
     }
     else if (isDirectory == 1)
     {
-        movePresetPaths(withoutTrailingSeparator(toStoredPath(oldPath)),
-                        withoutTrailingSeparator(toStoredPath(newPath)), true);
-        foldersChangedFlag = true;
+        moveFolderRows(oldPath, newPath);
     }
 }
 
 void Database::Impl::moved(const std::u16string& oldPath, const std::u16string& newPath,
                            std::int32_t isDirectory)
 {
-    if (!lockFile.held()) return;
-    if (status() != kStatusReady)
-    {
-        AM_STD::logFormatted("-moving of '{}' to '{}' blocked.", utf8(oldPath), utf8(newPath));
-        blockedByScan = true;
+    if (!acceptEvent(
+            [&] { AM_STD::logFormatted("-moving of '{}' to '{}' blocked.", utf8(oldPath), utf8(newPath)); }))
         return;
-    }
     if (isDirectory == 0)
     {
         if (const auto presetID = getPresetIDForFile(oldPath))
@@ -248,9 +238,7 @@ void Database::Impl::moved(const std::u16string& oldPath, const std::u16string& 
     }
     else if (isDirectory == 1)
     {
-        movePresetPaths(withoutTrailingSeparator(toStoredPath(oldPath)),
-                        withoutTrailingSeparator(toStoredPath(newPath)), true);
-        foldersChangedFlag = true;
+        moveFolderRows(oldPath, newPath);
     }
 }
 
