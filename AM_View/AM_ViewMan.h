@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_UndoObject.h"
 #include "DovuvUzuzuzuFrame/AM_ObjectHost.h"
@@ -49,6 +50,18 @@ public:
     bool isReducedOutput() const { return reducedOutput; }
     void setReducedOutput(bool on) { reducedOutput = on; }
 
+    // Lines of the info display that drags fill in; null past the last line.
+    static constexpr std::int32_t kInfoLines = 4;
+    AM_InfoLine* getInfoLine(std::int32_t line)
+    {
+        return line >= 0 && line < kInfoLines ? &infoLines[line] : nullptr;
+    }
+    // Stores the line's state; the info display redraws the line from it.
+    void setInfoLineState(std::int32_t line, std::int32_t state)
+    {
+        if (AM_InfoLine* l = getInfoLine(line)) l->state = state;
+    }
+
 private:
     AM_ObjectHost objectHost{256};
     AM_UndoHistory undoHistory;
@@ -57,4 +70,5 @@ private:
     float guiScale = 1.0f;
     std::int32_t objectCounter = 1;
     bool reducedOutput = false;
+    AM_InfoLine infoLines[kInfoLines];
 };
