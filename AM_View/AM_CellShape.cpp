@@ -101,7 +101,8 @@ void AM_CellShape::generation()
         kernel += w1 * innerCount - w2 * (2 * s.outer + 1 - innerCount);
         spans.push_back(s);
     }
-    const auto spanSum = [&](std::int32_t row, std::int32_t column, std::int32_t half) {
+    const auto spanSum = [&](std::int32_t row, std::int32_t column, std::int32_t half)
+    {
         const double* p = &running[static_cast<std::size_t>(row) * (kSpan + 1)];
         return p[n + column + half + 1] - p[n + column - half];
     };

@@ -35,7 +35,8 @@ ParameterCache& recordsOf(AM_Shape* shape)
     ParameterCache& c = parameterCache();
     if (c.shape != shape)
     {
-        c.count = std::clamp(shape->describeProperties(c.records), 0, iView_PropertyInterface::kMaxProperties);
+        c.count =
+            std::clamp(shape->describeProperties(c.records), 0, iView_PropertyInterface::kMaxProperties);
         c.shape = shape;
     }
     return c;
@@ -167,7 +168,8 @@ std::int32_t AM_Shape::getOutline(vec2*, const AM_Rect&, float, float, std::int3
 std::string AM_Shape::formatNamedValue(const char* parameterName, float value)
 {
     char text[96];
-    std::snprintf(text, sizeof text, "%s: %.2f", parameterName ? parameterName : "", static_cast<double>(value));
+    std::snprintf(text, sizeof text, "%s: %.2f", parameterName ? parameterName : "",
+                  static_cast<double>(value));
     return text;
 }
 
@@ -234,8 +236,8 @@ std::int32_t AM_Shape::rectOutline(vec2* p, const AM_Rect& rect, float r)
     return 4 * n;
 }
 
-AM_View_Property floatProperty(const char* text, float* value, float minimum, float maximum, float defaultValue,
-                               float step)
+AM_View_Property floatProperty(const char* text, float* value, float minimum, float maximum,
+                               float defaultValue, float step)
 {
     AM_View_Property r;
     r.kind = AM_View_Property::kFloat;

@@ -74,8 +74,8 @@ protected:
 };
 
 // A float property record of a shape's field.
-AM_View_Property floatProperty(const char* name, float* value, float minimum, float maximum, float defaultValue,
-                               float step);
+AM_View_Property floatProperty(const char* name, float* value, float minimum, float maximum,
+                               float defaultValue, float step);
 
 // The colours of one paint under the shared rules: nothing for alpha 0; below 1 each
 // colour is drawn with its alpha (every gradient stop's) multiplied, and the context is

@@ -32,8 +32,9 @@ vec2 middleOf(const AM_Rect& r)
 
 const AM_Name32* circOptionNames()
 {
-    static const AM_Name32 names[] = {AM_Name32("Arc"), AM_Name32("Rounded Uni"), AM_Name32("Rounded Bi"),
-                                      AM_Name32("Arc Knob"), AM_Name32("n/a"), AM_Name32()};
+    static const AM_Name32 names[] = {AM_Name32("Arc"),        AM_Name32("Rounded Uni"),
+                                      AM_Name32("Rounded Bi"), AM_Name32("Arc Knob"),
+                                      AM_Name32("n/a"),        AM_Name32()};
     return names;
 }
 
@@ -101,8 +102,8 @@ void AM_ShapeCirc::getColourName(std::int32_t i, char* buffer, std::size_t size)
         AM_Shape::getColourName(i, buffer, size);
 }
 
-void AM_ShapeCirc::paint(AM_Context& context, const AM_Rect& rect, float t, float, float alpha, const AM_Colour*,
-                         const AM_Colour*)
+void AM_ShapeCirc::paint(AM_Context& context, const AM_Rect& rect, float t, float, float alpha,
+                         const AM_Colour*, const AM_Colour*)
 {
     if (shapeOption == kRoundedUni || shapeOption == kRoundedBi)
     {
@@ -234,8 +235,10 @@ void AM_ShapeTickRing::paint(AM_Context& context, const AM_Rect& rect, float, fl
     const vec2 c = middleOf(rect);
     // Skin text may hold anything: counts are limited to the ranges a drag allows, so a
     // huge number cannot stall the editor and NaN cannot reach an integer conversion.
-    const auto whole = [](float v, float lo, float hi) {
-        return std::isfinite(v) ? static_cast<std::int32_t>(std::clamp(v, lo, hi)) : static_cast<std::int32_t>(lo);
+    const auto whole = [](float v, float lo, float hi)
+    {
+        return std::isfinite(v) ? static_cast<std::int32_t>(std::clamp(v, lo, hi))
+                                : static_cast<std::int32_t>(lo);
     };
     const std::int32_t per = whole(numDivs, 0.0f, 10.0f) + 1;
     const std::int32_t count = (whole(numTicks, 2.0f, 100.0f) - 1) * per;
@@ -271,7 +274,8 @@ void AM_ShapeTickRing::paint(AM_Context& context, const AM_Rect& rect, float, fl
                 poly[k] = atAngle(in, k * 360.0 / n, outer);
         }
         if (!colour) continue;
-        context.setColourBlend(colour, static_cast<float>(i) / static_cast<float>(count), std::min(alpha, 1.0f));
+        context.setColourBlend(colour, static_cast<float>(i) / static_cast<float>(count),
+                               std::min(alpha, 1.0f));
         context.fillPoints(poly, n, nullptr);
         ++ticksDrawn;
     }

@@ -51,7 +51,8 @@ bool readFloat(const char* name, const char* key, const char* value, float& fiel
 // The upper-left half of the frame in the current colour, the lower-right in `lower`.
 void strokeSquareHalves(AM_Context& context, const AM_Rect& o, float width, const AM_Colour* lower)
 {
-    const vec2 bl{o.x, o.y + o.height}, tl{o.x, o.y}, tr{o.x + o.width, o.y}, br{o.x + o.width, o.y + o.height};
+    const vec2 bl{o.x, o.y + o.height}, tl{o.x, o.y}, tr{o.x + o.width, o.y},
+        br{o.x + o.width, o.y + o.height};
     const vec2 upperHalf[] = {bl, tl, tr};
     const vec2 lowerHalf[] = {bl, br, tr};
     context.strokePoints(upperHalf, 3, width, false);
@@ -105,7 +106,8 @@ void AM_RoundRect::readProperty(const char* propertyName, std::int32_t propertyI
 {
     AM_Shape::readProperty(propertyName, propertyId, value);
     if (!propertyName || !value) return;
-    (void)(readFloat(propertyName, "radius", value, radius) || readFloat(propertyName, "border", value, border));
+    (void)(readFloat(propertyName, "radius", value, radius) ||
+           readFloat(propertyName, "border", value, border));
 }
 
 const char* AM_RoundRect::getParameterName(std::int32_t i)
@@ -232,8 +234,9 @@ void AM_CaptionRect::readProperty(const char* propertyName, std::int32_t propert
 {
     AM_Shape::readProperty(propertyName, propertyId, value);
     if (!propertyName || !value) return;
-    (void)(readFloat(propertyName, "radius", value, radius) || readFloat(propertyName, "border", value, border) ||
-        readFloat(propertyName, "caption", value, caption));
+    (void)(readFloat(propertyName, "radius", value, radius) ||
+           readFloat(propertyName, "border", value, border) ||
+           readFloat(propertyName, "caption", value, caption));
 }
 
 const char* AM_CaptionRect::getParameterName(std::int32_t i)

@@ -84,7 +84,8 @@ std::int32_t AM_ShapeStar::buildPolygon(vec2* points, float cx, float cy, float 
         for (std::int32_t q = 0; q < j; ++q)
         {
             const double b = q * g / (j - 1) + (w + m / 2.0 + r + kPi) - g / 2.0;
-            points[count++] = {static_cast<float>(bx + std::cos(b) * U), static_cast<float>(by + std::sin(b) * U)};
+            points[count++] = {static_cast<float>(bx + std::cos(b) * U),
+                               static_cast<float>(by + std::sin(b) * U)};
         }
     }
     return count;
@@ -139,8 +140,8 @@ void AM_ShapeStar::writeProperties(std::FILE* file)
     if (!file) return;
     AM_Shape::writeProperties(file);
     for (std::int32_t i = 0; i < 6; ++i)
-        std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='%s' id='0' value='%.2f'", name, kStarParameters[i].key,
-                     static_cast<double>(*starField(*this, i)));
+        std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='%s' id='0' value='%.2f'", name,
+                     kStarParameters[i].key, static_cast<double>(*starField(*this, i)));
 }
 
 void AM_ShapeStar::readProperty(const char* propertyName, std::int32_t propertyId, const char* value)
@@ -148,7 +149,8 @@ void AM_ShapeStar::readProperty(const char* propertyName, std::int32_t propertyI
     AM_Shape::readProperty(propertyName, propertyId, value);
     if (!propertyName || !value) return;
     for (std::int32_t i = 0; i < 6; ++i)
-        if (std::strcmp(propertyName, kStarParameters[i].key) == 0) AM_STD::SScanf(value, "%f", starField(*this, i));
+        if (std::strcmp(propertyName, kStarParameters[i].key) == 0)
+            AM_STD::SScanf(value, "%f", starField(*this, i));
 }
 
 const char* AM_ShapeStar::getParameterName(std::int32_t i)
@@ -176,7 +178,8 @@ std::int32_t AM_ShapeRotateTri::describeProperties(AM_View_Property* r)
     return 5;
 }
 
-std::int32_t AM_ShapeRotateTri::getOutline(vec2* out, const AM_Rect& rect, float t, float, std::int32_t capacity)
+std::int32_t AM_ShapeRotateTri::getOutline(vec2* out, const AM_Rect& rect, float t, float,
+                                           std::int32_t capacity)
 {
     if (!out || capacity < 4) return 0;
     const double a = (minAngle + (maxAngle - minAngle) * t - 90.0) * kDegrees;
@@ -186,9 +189,11 @@ std::int32_t AM_ShapeRotateTri::getOutline(vec2* out, const AM_Rect& rect, float
     const float f = R * outerRadius * 0.01f;
     const float m = f - R * innerRadius * 0.01f;
     const vec2 tip{c.x + f * static_cast<float>(std::cos(a)), c.y + f * static_cast<float>(std::sin(a))};
-    out[0] = {tip.x - m * static_cast<float>(std::cos(a - half)), tip.y - m * static_cast<float>(std::sin(a - half))};
+    out[0] = {tip.x - m * static_cast<float>(std::cos(a - half)),
+              tip.y - m * static_cast<float>(std::sin(a - half))};
     out[1] = tip;
-    out[2] = {tip.x - m * static_cast<float>(std::cos(a + half)), tip.y - m * static_cast<float>(std::sin(a + half))};
+    out[2] = {tip.x - m * static_cast<float>(std::cos(a + half)),
+              tip.y - m * static_cast<float>(std::sin(a + half))};
     out[3] = out[2];
     return 3;
 }
@@ -268,7 +273,8 @@ void AM_ShapeHexaRect::paint(AM_Context& context, const AM_Rect& rect, float t, 
     vec2 points[10];
     const std::int32_t n = getOutline(points, rect, t, 0.0f, 10);
     if (!paints.use(colourOverride ? colourOverride : colours[0])) return;
-    AM_STD::debugPrintf("%s: %f %f %f %f", "painting AM_ShapeHexaRect", rect.x, rect.y, rect.width, rect.height);
+    AM_STD::debugPrintf("%s: %f %f %f %f", "painting AM_ShapeHexaRect", rect.x, rect.y, rect.width,
+                        rect.height);
     context.fillPoints(points, n, nullptr);
 }
 

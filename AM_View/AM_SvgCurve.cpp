@@ -45,8 +45,8 @@ std::string pathData(const UnoSpline::Array& curve, bool selected, float size, f
         if (straight)
             std::snprintf(text, sizeof text, "L%.5f,%.5f", docX(b.x), docY(b.y));
         else
-            std::snprintf(text, sizeof text, "C%.5f,%.5f %.5f,%.5f %.5f,%.5f", docX(c1x), docY(c1y), docX(c2x),
-                          docY(c2y), docX(b.x), docY(b.y));
+            std::snprintf(text, sizeof text, "C%.5f,%.5f %.5f,%.5f %.5f,%.5f", docX(c1x), docY(c1y),
+                          docX(c2x), docY(c2y), docX(b.x), docY(b.y));
         d += text;
     }
     return d;

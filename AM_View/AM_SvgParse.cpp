@@ -23,9 +23,8 @@ constexpr Matrix kIdentity{1, 0, 0, 1, 0, 0};
 
 Matrix multiply(const Matrix& m, const Matrix& n)
 {
-    return {m[0] * n[0] + m[2] * n[1],        m[1] * n[0] + m[3] * n[1],
-            m[0] * n[2] + m[2] * n[3],        m[1] * n[2] + m[3] * n[3],
-            m[0] * n[4] + m[2] * n[5] + m[4], m[1] * n[4] + m[3] * n[5] + m[5]};
+    return {m[0] * n[0] + m[2] * n[1], m[1] * n[0] + m[3] * n[1],        m[0] * n[2] + m[2] * n[3],
+            m[1] * n[2] + m[3] * n[3], m[0] * n[4] + m[2] * n[5] + m[4], m[1] * n[4] + m[3] * n[5] + m[5]};
 }
 
 vec2 apply(const Matrix& m, double x, double y)
@@ -46,7 +45,7 @@ void setColour(SvgPaint& paint, int rgb)
 struct PaintRef
 {
     SvgPaint paint{SvgPaint::kColour, 0.0f, 0.0f, 0.0f, {}}; // SVG's initial fill: black
-    std::string gradient;                                     // fragment id of a gradient
+    std::string gradient;                                    // fragment id of a gradient
     SvgPaint fallback;
 };
 
@@ -169,7 +168,8 @@ protected:
         p.gradient = text(fragment);
     }
     template <class Iri, class... Fallback>
-    static void setPaint(PaintRef& p, svgpp::tag::iri_fragment, const Iri& fragment, const Fallback&... fallback)
+    static void setPaint(PaintRef& p, svgpp::tag::iri_fragment, const Iri& fragment,
+                         const Fallback&... fallback)
     {
         PaintRef f;
         setPaint(f, fallback...);
@@ -197,7 +197,11 @@ protected:
 class ShapeContext : public BaseContext
 {
 public:
-    explicit ShapeContext(const BaseContext& parent) : BaseContext(parent) { groupId = style.id; style.id.clear(); }
+    explicit ShapeContext(const BaseContext& parent) : BaseContext(parent)
+    {
+        groupId = style.id;
+        style.id.clear();
+    }
 
     void path_move_to(double x, double y, svgpp::tag::coordinate::absolute)
     {
@@ -214,7 +218,8 @@ public:
     void path_cubic_bezier_to(double x1, double y1, double x2, double y2, double x, double y,
                               svgpp::tag::coordinate::absolute)
     {
-        append({static_cast<float>(x1), static_cast<float>(y1)}, {static_cast<float>(x2), static_cast<float>(y2)},
+        append({static_cast<float>(x1), static_cast<float>(y1)},
+               {static_cast<float>(x2), static_cast<float>(y2)},
                {static_cast<float>(x), static_cast<float>(y)});
     }
     void path_close_subpath()
@@ -236,7 +241,8 @@ public:
         shape.fillOpacity = static_cast<float>(style.fillOpacity);
         const Matrix& m = style.transform;
         // Strokes grow with the transform's mean scale.
-        shape.strokeWidth = static_cast<float>(style.strokeWidth * std::sqrt(std::fabs(m[0] * m[3] - m[1] * m[2])));
+        shape.strokeWidth =
+            static_cast<float>(style.strokeWidth * std::sqrt(std::fabs(m[0] * m[3] - m[1] * m[2])));
         shape.evenOdd = style.evenOdd;
         for (SvgPath& p : paths)
         {
@@ -308,7 +314,10 @@ public:
     explicit StopContext(GradientContext& parent) : BaseContext(parent), owner(&parent) {}
 
     using BaseContext::set;
-    void set(svgpp::tag::attribute::offset, double v) { stop.offset = static_cast<float>(std::clamp(v, 0.0, 1.0)); }
+    void set(svgpp::tag::attribute::offset, double v)
+    {
+        stop.offset = static_cast<float>(std::clamp(v, 0.0, 1.0));
+    }
     void set(svgpp::tag::attribute::stop_color, int rgb)
     {
         SvgPaint p;
@@ -317,7 +326,10 @@ public:
         stop.green = p.green;
         stop.blue = p.blue;
     }
-    void set(svgpp::tag::attribute::stop_color, int rgb, svgpp::tag::skip_icc_color) { set(svgpp::tag::attribute::stop_color(), rgb); }
+    void set(svgpp::tag::attribute::stop_color, int rgb, svgpp::tag::skip_icc_color)
+    {
+        set(svgpp::tag::attribute::stop_color(), rgb);
+    }
     void set(svgpp::tag::attribute::stop_color, svgpp::tag::value::currentColor) {}
     void set(svgpp::tag::attribute::stop_opacity, double) {}
     void on_exit_element() { owner->gradient.stops.push_back(stop); }
@@ -337,8 +349,9 @@ struct ChildContexts
 };
 
 template <class Element>
-struct ChildContexts::apply<BaseContext, Element,
-                            typename boost::enable_if<boost::mpl::has_key<svgpp::traits::shape_elements, Element>>::type>
+struct ChildContexts::apply<
+    BaseContext, Element,
+    typename boost::enable_if<boost::mpl::has_key<svgpp::traits::shape_elements, Element>>::type>
 {
     typedef svgpp::factory::context::on_stack<ShapeContext> type;
 };
@@ -406,29 +419,33 @@ struct LenientErrors
     }
 };
 
-typedef boost::mpl::fold<svgpp::traits::shape_elements,
-                         boost::mpl::set<svgpp::tag::element::svg, svgpp::tag::element::g, svgpp::tag::element::defs,
-                                         svgpp::tag::element::linearGradient, svgpp::tag::element::radialGradient,
-                                         svgpp::tag::element::stop>::type,
-                         boost::mpl::insert<boost::mpl::_1, boost::mpl::_2>>::type ProcessedElements;
+typedef boost::mpl::fold<
+    svgpp::traits::shape_elements,
+    boost::mpl::set<svgpp::tag::element::svg, svgpp::tag::element::g, svgpp::tag::element::defs,
+                    svgpp::tag::element::linearGradient, svgpp::tag::element::radialGradient,
+                    svgpp::tag::element::stop>::type,
+    boost::mpl::insert<boost::mpl::_1, boost::mpl::_2>>::type ProcessedElements;
 
 typedef boost::mpl::fold<
-    boost::mpl::protect<
-        boost::mpl::joint_view<svgpp::traits::shapes_attributes_by_element, svgpp::traits::viewport_attributes>>,
-    boost::mpl::set<svgpp::tag::attribute::transform, svgpp::tag::attribute::id, svgpp::tag::attribute::fill,
-                    svgpp::tag::attribute::stroke, svgpp::tag::attribute::opacity, svgpp::tag::attribute::fill_opacity,
-                    svgpp::tag::attribute::stroke_width, svgpp::tag::attribute::fill_rule,
-                    boost::mpl::pair<svgpp::tag::element::stop, svgpp::tag::attribute::offset>,
-                    svgpp::tag::attribute::stop_color,
-                    boost::mpl::pair<svgpp::tag::element::linearGradient, svgpp::tag::attribute::xlink::href>,
-                    boost::mpl::pair<svgpp::tag::element::radialGradient, svgpp::tag::attribute::xlink::href>>::type,
+    boost::mpl::protect<boost::mpl::joint_view<svgpp::traits::shapes_attributes_by_element,
+                                               svgpp::traits::viewport_attributes>>,
+    boost::mpl::set<
+        svgpp::tag::attribute::transform, svgpp::tag::attribute::id, svgpp::tag::attribute::fill,
+        svgpp::tag::attribute::stroke, svgpp::tag::attribute::opacity, svgpp::tag::attribute::fill_opacity,
+        svgpp::tag::attribute::stroke_width, svgpp::tag::attribute::fill_rule,
+        boost::mpl::pair<svgpp::tag::element::stop, svgpp::tag::attribute::offset>,
+        svgpp::tag::attribute::stop_color,
+        boost::mpl::pair<svgpp::tag::element::linearGradient, svgpp::tag::attribute::xlink::href>,
+        boost::mpl::pair<svgpp::tag::element::radialGradient, svgpp::tag::attribute::xlink::href>>::type,
     boost::mpl::insert<boost::mpl::_1, boost::mpl::_2>>::type ProcessedAttributes;
 
 typedef svgpp::document_traversal<
     svgpp::processed_elements<ProcessedElements>, svgpp::processed_attributes<ProcessedAttributes>,
     svgpp::viewport_policy<svgpp::policy::viewport::as_transform>, svgpp::context_factories<ChildContexts>,
-    svgpp::path_policy<svgpp::policy::path::minimal>, svgpp::basic_shapes_policy<svgpp::policy::basic_shapes::all_to_path>,
-    svgpp::length_policy<svgpp::policy::length::forward_to_method<BaseContext>>, svgpp::error_policy<LenientErrors>>
+    svgpp::path_policy<svgpp::policy::path::minimal>,
+    svgpp::basic_shapes_policy<svgpp::policy::basic_shapes::all_to_path>,
+    svgpp::length_policy<svgpp::policy::length::forward_to_method<BaseContext>>,
+    svgpp::error_policy<LenientErrors>>
     Traversal;
 
 struct DocFree
@@ -440,7 +457,8 @@ struct DocFree
 // the drawing keeps the size of its viewBox, as image programs show it.
 bool rootViewBox(xmlNode* root, double& w, double& h)
 {
-    const auto attr = [root](const char* name) {
+    const auto attr = [root](const char* name)
+    {
         xmlChar* v = xmlGetProp(root, reinterpret_cast<const xmlChar*>(name));
         std::string s = v ? reinterpret_cast<const char*>(v) : "";
         xmlFree(v);
@@ -500,9 +518,8 @@ bool parseSvgText(const std::string& source, SvgImage& image, std::string& error
     }
     // No network, no entity substitution, no external DTD; errors are ours to report.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    std::unique_ptr<xmlDoc, DocFree> doc(
-        xmlReadMemory(source.data(), static_cast<int>(source.size()), baseUrl ? baseUrl : "skin.svg", nullptr,
-                      options));
+    std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(source.data(), static_cast<int>(source.size()),
+                                                       baseUrl ? baseUrl : "skin.svg", nullptr, options));
     if (!doc)
     {
         const xmlError* e = xmlGetLastError();

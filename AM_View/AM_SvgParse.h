@@ -70,7 +70,8 @@ inline constexpr std::size_t kMaxSvgBytes = 16u << 20;
 
 // False (with the reason) for text that is too large, not XML or not SVG; the image is
 // then empty. baseUrl is where the text came from (references are never followed).
-bool parseSvgText(const std::string& text, SvgImage& image, std::string& error, const char* baseUrl = "skin.svg");
+bool parseSvgText(const std::string& text, SvgImage& image, std::string& error,
+                  const char* baseUrl = "skin.svg");
 
 // Whether the signed area of a path's segment ends is positive.
 bool isPositivelyOriented(const std::vector<vec2>& points);

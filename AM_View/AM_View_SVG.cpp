@@ -193,7 +193,8 @@ void AM_View_SVG::buildLayers(const SvgImage& image)
         SvgLayer layer;
         if (shape.id.empty())
         {
-            AM_NameField::format(layer.name, sizeof layer.name, "SVG Shape %d", static_cast<std::int32_t>(layers.size()));
+            AM_NameField::format(layer.name, sizeof layer.name, "SVG Shape %d",
+                                 static_cast<std::int32_t>(layers.size()));
             layer.autoNamed = true;
         }
         else
@@ -212,7 +213,8 @@ void AM_View_SVG::buildLayers(const SvgImage& image)
             const bool same = last.strokeWidth == layer.strokeWidth && last.opacity == layer.opacity &&
                               last.hasFill == layer.hasFill && last.hasStroke == layer.hasStroke &&
                               last.evenOdd == layer.evenOdd && std::strcmp(last.name, layer.name) == 0 &&
-                              sameComponents(*last.fill, *layer.fill) && sameComponents(*last.stroke, *layer.stroke);
+                              sameComponents(*last.fill, *layer.fill) &&
+                              sameComponents(*last.stroke, *layer.stroke);
             if (same)
             {
                 last.paths.insert(last.paths.end(), shape.paths.begin(), shape.paths.end());
@@ -237,8 +239,9 @@ void AM_View_SVG::markMorphLayers()
         {
             const auto n = static_cast<std::int32_t>(p.points.size());
             if (n == layer.morphPoints) continue;
-            AM_STD::logPrintf("WARNING: %s has morph layer with paths of different size - some poinst will be discarted",
-                              name);
+            AM_STD::logPrintf(
+                "WARNING: %s has morph layer with paths of different size - some poinst will be discarted",
+                name);
             layer.morphPoints = std::min(layer.morphPoints, n);
         }
     }
@@ -261,8 +264,8 @@ bool AM_View_SVG::updateLayerColours()
     AM_ViewMan* owner = colourOwner();
     for (SvgLayer& layer : layers)
     {
-        std::pair<std::unique_ptr<AM_Colour>*, const AM_Colour*> pairs[] = {{&layer.fill, layer.baseFill.get()},
-                                                                           {&layer.stroke, layer.baseStroke.get()}};
+        std::pair<std::unique_ptr<AM_Colour>*, const AM_Colour*> pairs[] = {
+            {&layer.fill, layer.baseFill.get()}, {&layer.stroke, layer.baseStroke.get()}};
         for (auto& [drawn, base] : pairs)
         {
             if (!base) continue;
@@ -346,7 +349,8 @@ void AM_View_SVG::paint(AM_Context& context, const AM_Rect& rect, float position
         }
         if (strokeSlot || layer.hasStroke)
         {
-            context.setColourAlpha(strokeSlot ? strokeSlot : layer.stroke.get(), strokeSlot ? alpha : layerAlpha);
+            context.setColourAlpha(strokeSlot ? strokeSlot : layer.stroke.get(),
+                                   strokeSlot ? alpha : layerAlpha);
             filled = outline;
             context.strokeCurve(filled, at.scaleY * layer.strokeWidth, closed);
         }
@@ -361,8 +365,8 @@ void AM_View_SVG::writeProperties(std::FILE* file)
     for (std::int32_t i = 0; i < kNumParameters; ++i)
     {
         if (compact && parameters[i] == 0.0f) continue;
-        std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='%s' id='0' value='%.2f'", name, kParameterNames[i],
-                     static_cast<double>(parameters[i]));
+        std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='%s' id='0' value='%.2f'", name,
+                     kParameterNames[i], static_cast<double>(parameters[i]));
     }
 }
 
@@ -418,12 +422,14 @@ std::unique_ptr<UnoSpline::Array> AM_View_SVG::readCurveGroups() const
 {
     auto curve = std::make_unique<UnoSpline::Array>();
     const float inverse = imageHeight > 0.0f ? 1.0f / imageHeight : 1.0f;
-    const auto addPath = [&](const SvgPath& path) {
+    const auto addPath = [&](const SvgPath& path)
+    {
         const std::vector<vec2>& p = path.points;
         vec2 previousIn{0.5f, 0.5f};
         vec2 lastEnd{};
         bool any = false;
-        const auto insert = [&](const vec2& at, const vec2& in, const vec2& out) {
+        const auto insert = [&](const vec2& at, const vec2& in, const vec2& out)
+        {
             UnoSpline::Point point;
             point.x = at.x * inverse;
             point.y = 1.0f - at.y * inverse;
@@ -459,9 +465,8 @@ std::unique_ptr<UnoSpline::Array> AM_View_SVG::readCurveGroups() const
         }
         if (any) insert(lastEnd, previousIn, {1.0f / 3.0f, 1.0f / 3.0f});
     };
-    const auto named = [this](std::size_t i, const char* n) {
-        return i < layers.size() && std::strcmp(layers[i].name, n) == 0;
-    };
+    const auto named = [this](std::size_t i, const char* n)
+    { return i < layers.size() && std::strcmp(layers[i].name, n) == 0; };
     if (named(0, "Segments") || named(0, "Curve"))
     {
         if (!layers[0].paths.empty()) addPath(layers[0].paths.front());

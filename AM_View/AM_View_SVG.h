@@ -7,11 +7,7 @@
 
 #include "AM_View/AM_Shape.h"
 #include "AM_View/AM_SvgParse.h"
-
-namespace UnoSpline
-{
-struct Array;
-}
+#include "DovuvUzuzuzuFrame/UnoSpline.h"
 
 // One shape of an SVG (or a run of consecutive shapes of the same name and style) with
 // the colours it is drawn in. The drawn colours derive from the base colours as read,

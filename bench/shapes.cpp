@@ -11,8 +11,8 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Shapes.h"
-#include "AM_View/AM_View_SVG.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_SVG.h"
 
 namespace
 {
@@ -107,13 +107,16 @@ std::string generatedSvg()
         std::snprintf(colour, sizeof colour, "#%06x", (i * 2654435761u) & 0xffffffu);
         char shape[256];
         if (i % 3 == 0)
-            std::snprintf(shape, sizeof shape, "<circle cx=\"%d\" cy=\"%d\" r=\"9\" fill=\"%s\"/>", x + 10, y + 10, colour);
+            std::snprintf(shape, sizeof shape, "<circle cx=\"%d\" cy=\"%d\" r=\"9\" fill=\"%s\"/>", x + 10,
+                          y + 10, colour);
         else if (i % 3 == 1)
-            std::snprintf(shape, sizeof shape,
-                          "<rect x=\"%d\" y=\"%d\" width=\"18\" height=\"12\" rx=\"3\" fill=\"%s\" stroke=\"#000\"/>", x,
-                          y, colour);
+            std::snprintf(
+                shape, sizeof shape,
+                "<rect x=\"%d\" y=\"%d\" width=\"18\" height=\"12\" rx=\"3\" fill=\"%s\" stroke=\"#000\"/>",
+                x, y, colour);
         else
-            std::snprintf(shape, sizeof shape, "<path d=\"M%d,%d q10,-15 20,0 t20,0 a5,5 0 0 1 -20,10 z\" fill=\"%s\"/>", x,
+            std::snprintf(shape, sizeof shape,
+                          "<path d=\"M%d,%d q10,-15 20,0 t20,0 a5,5 0 0 1 -20,10 z\" fill=\"%s\"/>", x,
                           y + 10, colour);
         text += shape;
     }

@@ -39,7 +39,8 @@ void readLines(AM_Graphic& g, const std::string& text)
     {
         const std::size_t end = text.find('\n', at);
         const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        const auto field = [&line](const char* key) {
+        const auto field = [&line](const char* key)
+        {
             const std::size_t k = line.find(std::string(key) + "='");
             const std::size_t from = k + std::strlen(key) + 2;
             return line.substr(from, line.find('\'', from) - from);
@@ -128,7 +129,8 @@ TEST(Shape, FactoryBuildsTheSkinTypesOnly)
         EXPECT_EQ(s->getNumColours(), c.colours);
         EXPECT_EQ(s->getKind(), AM_Shape::kShapeKind);
         EXPECT_TRUE(s->hasFlags(AM_Shape::kShapeFlag));
-        EXPECT_STREQ(c.name ? c.name : "Shape ", c.name ? s->getName() : std::string(s->getName()).substr(0, 6).c_str());
+        EXPECT_STREQ(c.name ? c.name : "Shape ",
+                     c.name ? s->getName() : std::string(s->getName()).substr(0, 6).c_str());
         for (std::int32_t i = 0; i < s->getNumColours(); ++i)
         {
             if (std::strcmp(c.type, "circ") != 0)
@@ -581,7 +583,8 @@ TEST(Shape, StarEdgesFromTextStayWithinThePaintBuffer)
         star.readProperty("numEdges", 0, edges);
         Canvas canvas(100, 100);
         star.paint(canvas.c, {0, 0, 100, 100}, 0, 0, 1, nullptr, nullptr);
-        const std::int32_t n = star.getOutline(out.data(), {0, 0, 100, 100}, 0, 0, static_cast<std::int32_t>(out.size()));
+        const std::int32_t n =
+            star.getOutline(out.data(), {0, 0, 100, 100}, 0, 0, static_cast<std::int32_t>(out.size()));
         EXPECT_LE(n, 2 * 23 * 10);
     }
 }
@@ -683,7 +686,8 @@ TEST(CellShape, GreysThenBlackAndWhiteAndSharedPacing)
     AM_ViewMan vm;
     AM_CellShape a(&vm, 1), b(&vm, 2);
     EXPECT_STREQ(a.typeName(), "Cell Shape");
-    const auto isBinary = [](AM_CellShape& s) {
+    const auto isBinary = [](AM_CellShape& s)
+    {
         for (std::int32_t r = 0; r < AM_CellShape::kGridSize; ++r)
             for (std::int32_t c = 0; c < AM_CellShape::kGridSize; ++c)
                 if (s.cell(c, r) != 0.0f && s.cell(c, r) != 1.0f) return false;
@@ -783,7 +787,9 @@ TEST(ShapeGolden, SheetOfEveryShapeAtScaleOneAndTwo)
         {
             const bool isCirc = std::strcmp(s->typeName(), "circ") == 0;
             // The circ's own radii make a ring of no width; the sheet shows a ring.
-            if (isCirc) static_cast<AM_ShapeCirc*>(s.get())->innerMin = static_cast<AM_ShapeCirc*>(s.get())->innerMax = 0.3f;
+            if (isCirc)
+                static_cast<AM_ShapeCirc*>(s.get())->innerMin =
+                    static_cast<AM_ShapeCirc*>(s.get())->innerMax = 0.3f;
             AM_Colour* slots[] = {fill, line, third, pip};
             for (std::int32_t i = 0; i < s->getNumColours() && !isCirc; ++i)
                 s->setColour(i, slots[i]);
@@ -793,11 +799,12 @@ TEST(ShapeGolden, SheetOfEveryShapeAtScaleOneAndTwo)
         Canvas canvas(kCell * kColumns, kCell * rows, scale);
         for (std::size_t i = 0; i < shapes.size(); ++i)
         {
-            const float x = static_cast<float>(i % kColumns * kCell), y = static_cast<float>(i / kColumns * kCell);
+            const float x = static_cast<float>(i % kColumns * kCell),
+                        y = static_cast<float>(i / kColumns * kCell);
             const AM_Rect r{x + 4, y + 4, kCell - 8.0f, kCell - 8.0f};
             const bool small = std::strcmp(shapes[i]->typeName(), "hexarect") == 0;
-            shapes[i]->paint(canvas.c, small ? AM_Rect{x + 4, y + 20, kCell - 8.0f, 24} : r, 0.6f, 0, 1, nullptr,
-                             nullptr);
+            shapes[i]->paint(canvas.c, small ? AM_Rect{x + 4, y + 20, kCell - 8.0f, 24} : r, 0.6f, 0, 1,
+                             nullptr, nullptr);
         }
         const std::string name = scale == 1.0f ? "shapes_1x" : "shapes_2x";
         EXPECT_TRUE(GoldenPng::matches(name,

@@ -1,7 +1,7 @@
+#include "AM_View/AM_View_SVG.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_SvgCurve.h"
-#include "AM_View/AM_View_SVG.h"
 #include "AM_View/AM_ViewMan.h"
 
 #include <gtest/gtest.h>
@@ -112,7 +112,8 @@ TEST(Svg, LayersAreNamedMergedAndCarryTheirPaints)
 
 TEST(Svg, ColourSlotsAndTheirNames)
 {
-    AM_View_SVG g(svg(R"(<path id="Knob" d="M0,0 L9,0 L9,9 Z" fill="red"/><path d="M0,0 L5,5" stroke="blue" fill="none"/>)"));
+    AM_View_SVG g(svg(
+        R"(<path id="Knob" d="M0,0 L9,0 L9,9 Z" fill="red"/><path d="M0,0 L5,5" stroke="blue" fill="none"/>)"));
     ASSERT_EQ(g.getNumColours(), 4);
     char text[64];
     g.getColourName(1, text, sizeof text);
@@ -160,8 +161,9 @@ TEST(Svg, GradientsBecomeTheirStops)
 
 TEST(Svg, UnitsTransformsAndSize)
 {
-    const AM_View_SVG g(svg(R"(<g transform='translate(10,5)'><rect x="0" y="0" width="1in" height="2" transform='scale(2)' stroke="red" stroke-width="3"/></g>)",
-                            "viewBox=\"0 0 300 200\""));
+    const AM_View_SVG g(svg(
+        R"(<g transform='translate(10,5)'><rect x="0" y="0" width="1in" height="2" transform='scale(2)' stroke="red" stroke-width="3"/></g>)",
+        "viewBox=\"0 0 300 200\""));
     ASSERT_EQ(g.getLayers().size(), 1u);
     const SvgPath& p = g.getLayers()[0].paths[0];
     EXPECT_FLOAT_EQ(p.points[0].x, 10.0f);
@@ -217,19 +219,30 @@ TEST(Svg, ExternalEntitiesAndNetworkReferencesAreNeverFetched)
 
     TempFolder folder;
     folder.write("leak.xml", "<path id=\"leak\" d=\"M0,0 L9,0 L9,9 Z\"/>");
-    const std::string file = folder.write("external.svg",
-        "<?xml version=\"1.0\"?>\n"
-        "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"" + url + "/svg11.dtd\" [\n"
-        "  <!ENTITY leak SYSTEM \"leak.xml\">\n"
-        "  <!ENTITY remote SYSTEM \"" + url + "/remote.xml\">\n"
-        "  <!ENTITY % dtd SYSTEM \"" + url + "/extra.dtd\">\n"
-        "  %dtd;\n"
-        "]>\n"
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"50\" height=\"50\">\n"
-        "  <g>&leak;&remote;</g>\n"
-        "  <linearGradient id=\"far\" xlink:href=\"" + url + "/gradients.svg#g\"/>\n"
-        "  <path id=\"own\" d=\"M1,1 L20,1 L20,20 Z\" fill=\"url(" + url + "/paint.svg#p)\" stroke=\"red\"/>\n"
-        "</svg>\n");
+    const std::string file = folder.write(
+        "external.svg", "<?xml version=\"1.0\"?>\n"
+                        "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"" +
+                            url +
+                            "/svg11.dtd\" [\n"
+                            "  <!ENTITY leak SYSTEM \"leak.xml\">\n"
+                            "  <!ENTITY remote SYSTEM \"" +
+                            url +
+                            "/remote.xml\">\n"
+                            "  <!ENTITY % dtd SYSTEM \"" +
+                            url +
+                            "/extra.dtd\">\n"
+                            "  %dtd;\n"
+                            "]>\n"
+                            "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                            "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"50\" height=\"50\">\n"
+                            "  <g>&leak;&remote;</g>\n"
+                            "  <linearGradient id=\"far\" xlink:href=\"" +
+                            url +
+                            "/gradients.svg#g\"/>\n"
+                            "  <path id=\"own\" d=\"M1,1 L20,1 L20,20 Z\" fill=\"url(" +
+                            url +
+                            "/paint.svg#p)\" stroke=\"red\"/>\n"
+                            "</svg>\n");
     AM_ViewMan vm;
     AM_View_SVG g(&vm, 1, file.c_str());
     ASSERT_EQ(g.getLayers().size(), 1u);
@@ -255,7 +268,10 @@ TEST(Svg, MorphLayersUseTheShortestPathAndFollowThePosition)
     const SvgLayer& layer = g.getLayers()[0];
     EXPECT_TRUE(layer.morph);
     EXPECT_EQ(layer.morphPoints, 10);
-    EXPECT_EQ(log.countEqual("WARNING: tmp has morph layer with paths of different size - some poinst will be discarted"), 1);
+    EXPECT_EQ(
+        log.countEqual(
+            "WARNING: tmp has morph layer with paths of different size - some poinst will be discarted"),
+        1);
     // At 0 the first path's first three sides (10..90 wide); at 1 the small triangle.
     Canvas first(100, 100), last(100, 100);
     g.paint(first.c, {0, 0, 100, 100}, 0.0f, 0, 1, nullptr, nullptr);
@@ -321,7 +337,8 @@ TEST(Svg, ParametersDragWriteAndRead)
     g.dragParameter(3, -5.0f);
     EXPECT_EQ(g.getParameter(3), 0.0f);
     const std::string text = written(g);
-    EXPECT_NE(text.find("GR_PROPERTY graphic='panel.svg' name='shiftX' id='0' value='0.70'"), std::string::npos);
+    EXPECT_NE(text.find("GR_PROPERTY graphic='panel.svg' name='shiftX' id='0' value='0.70'"),
+              std::string::npos);
     EXPECT_NE(text.find("name='borderY' id='0' value='0.00'"), std::string::npos);
     vm.setReducedOutput(true);
     EXPECT_EQ(written(g).find("borderY"), std::string::npos);
@@ -358,19 +375,21 @@ TEST(SvgCurve, WritesTheDocument)
 {
     UnoSpline::Array two = curveOf({{0, 0}, {1, 1}});
     const std::string doc = writeCurveSvg(two, 100, 0);
-    EXPECT_EQ(doc, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                   " <!-- Generator: ostra SVG support in SarvoPro -->\n"
-                   "<svg version=\"1.2\" baseProfile=\"tiny\" xmlns=\"http://www.w3.org/2000/svg\" "
-                   "xmlns:xlink=\"http://www.w3.org/1999/xlink\" x=\"0px\" y=\"0px\" viewBox=\"0 0 100 100\" "
-                   "overflow=\"visible\" xml:space=\"preserve\">\n"
-                   "<g id=\"Curve\">\n"
-                   "\t<path fill=\"none\" stroke=\"#00FF00\" stroke-width=\"0.50\" stroke-miterlimit=\"1\" "
-                   "d=\"M0.00000,100.00000L100.00000,0.00000\"/>\n"
-                   "</g>\n"
-                   "<g id=\"Segments\">\n"
-                   "\t<path fill=\"none\" stroke=\"#FF8800\" stroke-width=\"0.50\" stroke-miterlimit=\"1\" d=\"\"/>\n"
-                   "</g>\n"
-                   "</svg>\n");
+    EXPECT_EQ(
+        doc,
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        " <!-- Generator: ostra SVG support in SarvoPro -->\n"
+        "<svg version=\"1.2\" baseProfile=\"tiny\" xmlns=\"http://www.w3.org/2000/svg\" "
+        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" x=\"0px\" y=\"0px\" viewBox=\"0 0 100 100\" "
+        "overflow=\"visible\" xml:space=\"preserve\">\n"
+        "<g id=\"Curve\">\n"
+        "\t<path fill=\"none\" stroke=\"#00FF00\" stroke-width=\"0.50\" stroke-miterlimit=\"1\" "
+        "d=\"M0.00000,100.00000L100.00000,0.00000\"/>\n"
+        "</g>\n"
+        "<g id=\"Segments\">\n"
+        "\t<path fill=\"none\" stroke=\"#FF8800\" stroke-width=\"0.50\" stroke-miterlimit=\"1\" d=\"\"/>\n"
+        "</g>\n"
+        "</svg>\n");
 }
 
 TEST(SvgCurve, GroupsFollowTheSelection)
