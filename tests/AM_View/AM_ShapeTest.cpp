@@ -16,19 +16,13 @@
 
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
+#include "support/ViewGraphics.h"
 
 namespace
 {
 std::string written(AM_Graphic& g)
 {
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* f = open_memstream(&data, &size);
-    g.writeProperties(f);
-    std::fclose(f);
-    std::string s(data, size);
-    std::free(data);
-    return s;
+    return ViewGraphics::skinLines(g, AM_Graphic::kMsg_WriteSkin);
 }
 
 // Feeds every GR_PROPERTY line of skin text to a graphic, as the skin reader does.

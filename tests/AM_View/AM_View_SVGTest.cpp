@@ -19,6 +19,8 @@
 #include <string>
 
 #include "support/LogCapture.h"
+#include "support/TempFolder.h"
+#include "support/ViewGraphics.h"
 
 namespace
 {
@@ -27,34 +29,16 @@ std::string svg(const std::string& body, const char* size = "width=\"100\" heigh
     return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" ") + size + ">" + body + "</svg>";
 }
 
-// A folder of its own for the files one test writes.
-struct TempFolder
+// Writes a file of the test's own into the folder.
+std::string write(const TempFolder& folder, const char* file, const std::string& text)
 {
-    std::filesystem::path path;
-    TempFolder()
-    {
-        char name[] = "/tmp/svgtestXXXXXX";
-        path = mkdtemp(name);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path); }
-    std::string write(const char* file, const std::string& text) const
-    {
-        const std::filesystem::path p = path / file;
-        std::ofstream(p, std::ios::binary) << text;
-        return p.string();
-    }
-};
+    std::ofstream(folder.file(file), std::ios::binary) << text;
+    return folder.file(file);
+}
 
 std::string written(AM_Graphic& g)
 {
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* f = open_memstream(&data, &size);
-    g.writeProperties(f);
-    std::fclose(f);
-    std::string s(data, size);
-    std::free(data);
-    return s;
+    return ViewGraphics::skinLines(g, AM_Graphic::kMsg_WriteSkin);
 }
 
 struct Canvas
@@ -218,7 +202,7 @@ TEST(Svg, ExternalEntitiesAndNetworkReferencesAreNeverFetched)
     const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
 
     TempFolder folder;
-    folder.write("leak.xml", "<path id=\"leak\" d=\"M0,0 L9,0 L9,9 Z\"/>");
+    write(folder, "leak.xml", "<path id=\"leak\" d=\"M0,0 L9,0 L9,9 Z\"/>");
     const std::string file = folder.write(
         "external.svg", "<?xml version=\"1.0\"?>\n"
                         "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"" +
@@ -323,7 +307,7 @@ TEST(Svg, ParametersDragWriteAndRead)
 {
     AM_ViewMan vm;
     TempFolder folder;
-    const std::string file = folder.write("panel.svg", svg("<rect width=\"10\" height=\"10\"/>"));
+    const std::string file = write(folder, "panel.svg", svg("<rect width=\"10\" height=\"10\"/>"));
     AM_View_SVG g(&vm, 1, file.c_str());
     EXPECT_STREQ(g.getName(), "panel.svg");
     EXPECT_EQ(g.getSourcePath(), file);
