@@ -203,30 +203,31 @@ TEST(Svg, ExternalEntitiesAndNetworkReferencesAreNeverFetched)
 
     TempFolder folder;
     write(folder, "leak.xml", "<path id=\"leak\" d=\"M0,0 L9,0 L9,9 Z\"/>");
-    const std::string file = folder.write(
-        "external.svg", "<?xml version=\"1.0\"?>\n"
-                        "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"" +
-                            url +
-                            "/svg11.dtd\" [\n"
-                            "  <!ENTITY leak SYSTEM \"leak.xml\">\n"
-                            "  <!ENTITY remote SYSTEM \"" +
-                            url +
-                            "/remote.xml\">\n"
-                            "  <!ENTITY % dtd SYSTEM \"" +
-                            url +
-                            "/extra.dtd\">\n"
-                            "  %dtd;\n"
-                            "]>\n"
-                            "<svg xmlns=\"http://www.w3.org/2000/svg\" "
-                            "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"50\" height=\"50\">\n"
-                            "  <g>&leak;&remote;</g>\n"
-                            "  <linearGradient id=\"far\" xlink:href=\"" +
-                            url +
-                            "/gradients.svg#g\"/>\n"
-                            "  <path id=\"own\" d=\"M1,1 L20,1 L20,20 Z\" fill=\"url(" +
-                            url +
-                            "/paint.svg#p)\" stroke=\"red\"/>\n"
-                            "</svg>\n");
+    const std::string file =
+        write(folder, "external.svg",
+              "<?xml version=\"1.0\"?>\n"
+              "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"" +
+                  url +
+                  "/svg11.dtd\" [\n"
+                  "  <!ENTITY leak SYSTEM \"leak.xml\">\n"
+                  "  <!ENTITY remote SYSTEM \"" +
+                  url +
+                  "/remote.xml\">\n"
+                  "  <!ENTITY % dtd SYSTEM \"" +
+                  url +
+                  "/extra.dtd\">\n"
+                  "  %dtd;\n"
+                  "]>\n"
+                  "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                  "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"50\" height=\"50\">\n"
+                  "  <g>&leak;&remote;</g>\n"
+                  "  <linearGradient id=\"far\" xlink:href=\"" +
+                  url +
+                  "/gradients.svg#g\"/>\n"
+                  "  <path id=\"own\" d=\"M1,1 L20,1 L20,20 Z\" fill=\"url(" +
+                  url +
+                  "/paint.svg#p)\" stroke=\"red\"/>\n"
+                  "</svg>\n");
     AM_ViewMan vm;
     AM_View_SVG g(&vm, 1, file.c_str());
     ASSERT_EQ(g.getLayers().size(), 1u);
