@@ -3,6 +3,8 @@
 #include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
+#include "DovuvUzuzuzuFrame/AM_FFTWPlanner.h"
+
 #include <fftw3.h>
 
 #include <algorithm>
@@ -12,24 +14,7 @@
 
 namespace
 {
-std::mutex& plannerMutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-// FFTW keeps its planner in globals of its own library. When a host unloads the plug-in,
-// that library goes with it, so the planner is released while the plug-in unloads (all
-// engines, and with them all plans, are gone by then).
-struct PlannerRelease
-{
-    PlannerRelease() { plannerMutex(); } // the mutex must outlive this object
-    ~PlannerRelease()
-    {
-        std::lock_guard<std::mutex> lock(plannerMutex());
-        fftwf_cleanup();
-    }
-} gPlannerRelease;
+std::mutex& plannerMutex() { return AM_FFTWPlanner<fftwf_cleanup>::mutex(); }
 
 constexpr int kMaxPoints = 1 << AM_FFT::kMaxCode;
 constexpr int kCodes = AM_FFT::kMaxCode - AM_FFT::kMinCode + 1;

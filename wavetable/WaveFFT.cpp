@@ -1,5 +1,7 @@
 #include "wavetable/WaveFFT.h"
 
+#include "DovuvUzuzuzuFrame/AM_FFTWPlanner.h"
+
 #include <fftw3.h>
 
 #include <cmath>
@@ -11,23 +13,7 @@
 
 namespace
 {
-std::mutex& plannerMutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-// FFTW keeps its planner in globals of its own library, which may leave with the plug-in,
-// so the planner is released while the plug-in unloads (no analysis outlives an import).
-struct PlannerRelease
-{
-    PlannerRelease() { plannerMutex(); } // the mutex must outlive this object
-    ~PlannerRelease()
-    {
-        std::lock_guard<std::mutex> lock(plannerMutex());
-        fftw_cleanup();
-    }
-} gPlannerRelease;
+std::mutex& plannerMutex() { return AM_FFTWPlanner<fftw_cleanup>::mutex(); }
 
 template <class T>
 T* allocate(std::size_t count)
