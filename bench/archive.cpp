@@ -8,6 +8,8 @@
 #include "AM_Files/AM_FileArchiveWriter.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
+#include "PeakResident.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -68,24 +70,10 @@ Fixture& fixture()
     return f;
 }
 
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double peakMiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0.0;
-}
-
 template <class Reader>
 void listBenchmark(benchmark::State& state, const fs::path& source)
 {
-    resetPeak();
+    resetPeakResident();
     std::size_t count = 0;
     for (auto _ : state)
     {
@@ -95,7 +83,7 @@ void listBenchmark(benchmark::State& state, const fs::path& source)
         benchmark::DoNotOptimize(count);
     }
     state.counters["entries"] = static_cast<double>(count);
-    state.counters["peak_rss_MiB"] = peakMiB();
+    state.counters["peak_rss_MiB"] = peakResidentMiB();
 }
 void BM_ListZip(benchmark::State& state)
 {
@@ -111,7 +99,7 @@ BENCHMARK(BM_ListFolder)->Unit(benchmark::kMillisecond);
 void BM_UnpackZip(benchmark::State& state)
 {
     Fixture& f = fixture();
-    resetPeak();
+    resetPeakResident();
     int run = 0;
     for (auto _ : state)
     {
@@ -125,7 +113,7 @@ void BM_UnpackZip(benchmark::State& state)
         fs::remove_all(target);
         state.ResumeTiming();
     }
-    state.counters["peak_rss_MiB"] = peakMiB();
+    state.counters["peak_rss_MiB"] = peakResidentMiB();
 }
 BENCHMARK(BM_UnpackZip)->Unit(benchmark::kMillisecond);
 

@@ -10,6 +10,8 @@
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "platform/AM_LibraryModule.h"
 
+#include "PeakResident.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -87,24 +89,10 @@ Fixture& fixture()
     return f;
 }
 
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double peakMiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0.0;
-}
-
 void BM_InstallFresh(benchmark::State& state)
 {
     Fixture& f = fixture();
-    resetPeak();
+    resetPeakResident();
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -116,7 +104,7 @@ void BM_InstallFresh(benchmark::State& state)
             break;
         }
     }
-    state.counters["peak_rss_MiB"] = peakMiB();
+    state.counters["peak_rss_MiB"] = peakResidentMiB();
 }
 BENCHMARK(BM_InstallFresh)->Unit(benchmark::kMillisecond);
 
@@ -130,7 +118,7 @@ void planAgain(benchmark::State& state, const UnchangedWindow& window)
     }
     ZIP::Reader reader;
     reader.open(f.zip, false, keepEverything);
-    resetPeak();
+    resetPeakResident();
     std::int32_t toInstall = -1;
     for (auto _ : state)
     {
@@ -143,7 +131,7 @@ void planAgain(benchmark::State& state, const UnchangedWindow& window)
         std::fprintf(stderr, "%d files of the set are not found installed\n", toInstall);
         state.SkipWithError("the set was not found installed");
     }
-    state.counters["peak_rss_MiB"] = peakMiB();
+    state.counters["peak_rss_MiB"] = peakResidentMiB();
 }
 void BM_PlanInsideWindow(benchmark::State& state)
 {

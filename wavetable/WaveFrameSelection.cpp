@@ -30,6 +30,20 @@ Eigen::Index argmax(const Vector& scores, Eigen::Index first, Eigen::Index end)
     return first + best;
 }
 
+// Calls pair(i, j) once for every column pair i < j of an m-column matrix of `rows` rows, in
+// tiles of columns, so that the pairs of two tiles are evaluated while both tiles sit in the
+// cache: a recording of a minute holds thousands of periods, far more than fit.
+template <class Pair>
+void forEachColumnPair(Eigen::Index m, Eigen::Index rows, Pair&& pair)
+{
+    const Eigen::Index tile = std::max<Eigen::Index>(1, (256 * 1024) / std::max<Eigen::Index>(1, 8 * rows));
+    for (Eigen::Index i0 = 0; i0 < m; i0 += tile)
+        for (Eigen::Index j0 = i0; j0 < m; j0 += tile)
+            for (Eigen::Index i = i0; i < std::min(i0 + tile, m); ++i)
+                for (Eigen::Index j = std::max(j0, i + 1); j < std::min(j0 + tile, m); ++j)
+                    pair(i, j);
+}
+
 // D of column pairs, for strategies that sum over nested ranges. With `cached` every pair is
 // evaluated once up front (packed lower triangle); otherwise each query evaluates D.
 class PairDissimilarities
@@ -40,13 +54,8 @@ public:
         if (!cached || S.cols() < 2) return;
         const Eigen::Index m = S.cols();
         table_.resize(static_cast<std::size_t>(m) * static_cast<std::size_t>(m - 1) / 2);
-        const Eigen::Index tile =
-            std::max<Eigen::Index>(1, (256 * 1024) / std::max<Eigen::Index>(1, 8 * S.rows()));
-        for (Eigen::Index i0 = 0; i0 < m; i0 += tile)
-            for (Eigen::Index j0 = i0; j0 < m; j0 += tile)
-                for (Eigen::Index i = i0; i < std::min(i0 + tile, m); ++i)
-                    for (Eigen::Index j = std::max(j0, i + 1); j < std::min(j0 + tile, m); ++j)
-                        table_[slot(i, j)] = get_Dissimilarity(W, S, i, j);
+        forEachColumnPair(m, S.rows(), [&](Eigen::Index i, Eigen::Index j)
+                          { table_[slot(i, j)] = get_Dissimilarity(W, S, i, j); });
     }
 
     double operator()(Eigen::Index i, Eigen::Index j) const
@@ -137,24 +146,18 @@ DissimilaritySums dissimilaritySums(const Vector& W, const Matrix& S, const std:
     const Eigen::Index m = S.cols();
     eigen_assert(static_cast<Eigen::Index>(marked.size()) == m && "one mark a column");
     DissimilaritySums sums{Vector::Zero(m), Vector::Zero(m)};
-    // Tiles of columns, so that the pairs of two tiles are evaluated while both tiles sit in
-    // the cache: a recording of a minute holds thousands of periods, far more than fit.
-    const Eigen::Index tile =
-        std::max<Eigen::Index>(1, (256 * 1024) / std::max<Eigen::Index>(1, 8 * S.rows()));
-    for (Eigen::Index i0 = 0; i0 < m; i0 += tile)
-        for (Eigen::Index j0 = i0; j0 < m; j0 += tile)
-            for (Eigen::Index i = i0; i < std::min(i0 + tile, m); ++i)
-                for (Eigen::Index j = std::max(j0, i + 1); j < std::min(j0 + tile, m); ++j)
-                {
-                    const double d = get_Dissimilarity(W, S, i, j);
-                    sums.all[i] += d;
-                    sums.all[j] += d;
-                    if (marked[static_cast<std::size_t>(i)] && marked[static_cast<std::size_t>(j)])
-                    {
-                        sums.marked[i] += d;
-                        sums.marked[j] += d;
-                    }
-                }
+    forEachColumnPair(m, S.rows(),
+                      [&](Eigen::Index i, Eigen::Index j)
+                      {
+                          const double d = get_Dissimilarity(W, S, i, j);
+                          sums.all[i] += d;
+                          sums.all[j] += d;
+                          if (marked[static_cast<std::size_t>(i)] && marked[static_cast<std::size_t>(j)])
+                          {
+                              sums.marked[i] += d;
+                              sums.marked[j] += d;
+                          }
+                      });
     return sums;
 }
 
