@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -221,6 +222,56 @@ public:
         append({static_cast<float>(x1), static_cast<float>(y1)},
                {static_cast<float>(x2), static_cast<float>(y2)},
                {static_cast<float>(x), static_cast<float>(y)});
+    }
+    // Arcs become curves here rather than in the parser's own conversion: numbers that
+    // overflow (a broken or hostile file) give angles that are not numbers, which that
+    // conversion turns into a segment count without checking. Such an arc, like one with a
+    // zero radius, is drawn as a straight line to its end.
+    void path_elliptical_arc_to(double rx, double ry, double rotation, bool largeArc, bool sweep, double x,
+                                double y, svgpp::tag::coordinate::absolute)
+    {
+        const vec2 from = current();
+        if (from.x == static_cast<float>(x) && from.y == static_cast<float>(y)) return;
+        rx = std::fabs(rx);
+        ry = std::fabs(ry);
+        const double phi = rotation * (3.14159265358979323846 / 180.0);
+        double cx = 0.0, cy = 0.0, theta1 = 0.0, theta2 = 0.0;
+        if (rx > 0.0 && ry > 0.0 && std::isfinite(phi))
+            svgpp::arc_endpoint_to_center<double>(from.x, from.y, x, y, rx, ry, phi, largeArc, sweep, cx, cy,
+                                                  theta1, theta2);
+        const bool usable = rx > 0.0 && ry > 0.0 && std::isfinite(rx) && std::isfinite(ry) && std::isfinite(phi) &&
+                            std::isfinite(cx) && std::isfinite(cy) && std::isfinite(theta1) && std::isfinite(theta2);
+        if (!usable)
+        {
+            path_line_to(x, y, svgpp::tag::coordinate::absolute());
+            return;
+        }
+        constexpr double twoPi = 2.0 * 3.14159265358979323846;
+        if (sweep && theta2 < theta1) theta2 += twoPi;
+        if (!sweep && theta2 > theta1) theta2 -= twoPi;
+        typedef svgpp::arc_to_bezier<double> ArcToBezier;
+        ArcToBezier converter(cx, cy, rx, ry, phi, ArcToBezier::circle_angle_tag(), theta1, theta2,
+                              ArcToBezier::max_angle_tag(), 3.14159265358979323846 / 2.0);
+        // Radii far beyond the drawing put the curve's points out of a float's range; such an
+        // arc is a line as well.
+        std::vector<std::array<double, 6>> curves;
+        const auto fits = [](double v) { return std::fabs(v) < 1e30; };
+        // The converter's iterator fills its points in its constructor's first step; g++ cannot
+        // see that through the inlined loop.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+        for (ArcToBezier::iterator it(converter); !it.eof(); it.advance())
+        {
+            curves.push_back({it.p1x(), it.p1y(), it.p2x(), it.p2y(), it.p3x(), it.p3y()});
+            if (!std::all_of(curves.back().begin(), curves.back().end(), fits))
+            {
+                path_line_to(x, y, svgpp::tag::coordinate::absolute());
+                return;
+            }
+        }
+#pragma GCC diagnostic pop
+        for (const auto& k : curves)
+            path_cubic_bezier_to(k[0], k[1], k[2], k[3], k[4], k[5], svgpp::tag::coordinate::absolute());
     }
     void path_close_subpath()
     {
@@ -439,10 +490,17 @@ typedef boost::mpl::fold<
         boost::mpl::pair<svgpp::tag::element::radialGradient, svgpp::tag::attribute::xlink::href>>::type,
     boost::mpl::insert<boost::mpl::_1, boost::mpl::_2>>::type ProcessedAttributes;
 
+// Absolute coordinates and cubic curves only, as the shapes store them; arcs come to the
+// shape context, which converts them itself.
+struct PathPolicy : svgpp::policy::path::minimal
+{
+    static const bool arc_as_cubic_bezier = false;
+};
+
 typedef svgpp::document_traversal<
     svgpp::processed_elements<ProcessedElements>, svgpp::processed_attributes<ProcessedAttributes>,
     svgpp::viewport_policy<svgpp::policy::viewport::as_transform>, svgpp::context_factories<ChildContexts>,
-    svgpp::path_policy<svgpp::policy::path::minimal>,
+    svgpp::path_policy<PathPolicy>,
     svgpp::basic_shapes_policy<svgpp::policy::basic_shapes::all_to_path>,
     svgpp::length_policy<svgpp::policy::length::forward_to_method<BaseContext>>,
     svgpp::error_policy<LenientErrors>>

@@ -166,6 +166,40 @@ TEST(Svg, UnitsTransformsAndSize)
     EXPECT_EQ(g.getImageHeight(), 200.0f);
 }
 
+// An arc ends at its end point; one with a zero radius, or with numbers that overflow, is a
+// straight line there, never a curve through points that are not numbers.
+TEST(Svg, ArcsBecomeCurvesOrLinesToTheirEnd)
+{
+    const struct
+    {
+        const char* arc;
+        float height; // how far the outline leaves the line from (0, 50) to (20, 50)
+    } cases[] = {
+        {"A10,10 0 0 1 20,50", 10.0f},
+        {"a10,10 0 0 0 20,0", 10.0f},
+        {"A0,5 0 0 1 20,50", 0.0f},
+        {"A1e308,1e308 0 1 1 20,50", 0.0f},
+        {"A1e-320,1e308 0 1 0 20,50", 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        const AM_View_SVG g(svg(std::string("<path d=\"M0,50 ") + c.arc + "\" fill=\"red\"/>"));
+        ASSERT_EQ(g.getLayers().size(), 1u) << c.arc;
+        const SvgPath& p = g.getLayers()[0].paths[0];
+        ASSERT_GE(p.points.size(), 4u) << c.arc;
+        float height = 0.0f;
+        for (const vec2& v : p.points)
+        {
+            ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << c.arc;
+            height = std::max(height, std::fabs(v.y - 50.0f));
+        }
+        EXPECT_NEAR(p.points.back().x, 20.0f, 1e-4f) << c.arc;
+        EXPECT_NEAR(p.points.back().y, 50.0f, 1e-4f) << c.arc;
+        // Curve handles of a half circle reach a third beyond its top.
+        EXPECT_NEAR(height, c.height, c.height * 0.34f + 1e-4f) << c.arc;
+    }
+}
+
 TEST(Svg, UnreadableTextGivesAnEmptyGraphic)
 {
     TestLogCapture log;
