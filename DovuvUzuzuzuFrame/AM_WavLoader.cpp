@@ -186,6 +186,41 @@ std::uint32_t size32(const unsigned char* p, bool bigEndian)
     return v;
 }
 
+// Walks the chunks in [pos, end). A list chunk ("LIST", "RIFF", "RIFX") is walked into by the
+// RIFF layer as well, so it must lie within the file, and so must its own chunks; lists nest
+// at most 16 deep.
+bool chunksFit(std::FILE* f, const char* path, std::uint64_t pos, std::uint64_t end, std::uint64_t fileSize,
+               bool bigEndian, int depth)
+{
+    while (end > pos && end - pos >= 8)
+    {
+        unsigned char chunkHeader[8];
+        if (pos + 8 > fileSize || ::fseeko(f, static_cast<off_t>(pos), SEEK_SET) != 0 ||
+            std::fread(chunkHeader, 1, sizeof chunkHeader, f) != sizeof chunkHeader)
+        {
+            logFormatted("ERROR(readWave): the chunks of '{}' run past the end of the file ({} bytes)", path,
+                         fileSize);
+            return false;
+        }
+        const std::uint64_t size = size32(chunkHeader + 4, bigEndian);
+        const bool isList = std::memcmp(chunkHeader, "LIST", 4) == 0 || std::memcmp(chunkHeader, "RIFF", 4) == 0 ||
+                            std::memcmp(chunkHeader, "RIFX", 4) == 0;
+        if (isList)
+        {
+            if (pos + 8 + size > fileSize || depth >= 16)
+            {
+                logFormatted("ERROR(readWave): a chunk list of '{}' runs past the end of the file ({} bytes)", path,
+                             fileSize);
+                return false;
+            }
+            if (size >= 4 && !chunksFit(f, path, pos + 12, pos + 8 + size, fileSize, bigEndian, depth + 1))
+                return false;
+        }
+        pos += 8 + size + (size & 1);
+    }
+    return true;
+}
+
 // The RIFF layer walks the top-level chunk list as far as the RIFF header claims. Where
 // that runs past the end of the file it makes up chunks from nothing, and from then on
 // reads no byte of any chunk; a cut-off copy or a size field of garbage can also have it
@@ -218,21 +253,7 @@ bool chunkListFitsFile(const char* path)
     if (!bigEndian && std::memcmp(header, "RIFF", 4) != 0) return true; // refused with the layer's message
     const std::uint64_t end =
         got < sizeof header ? ~std::uint64_t{0} : 8 + std::uint64_t{size32(header + 4, bigEndian)};
-    std::uint64_t pos = 12;
-    while (end > pos && end - pos >= 8)
-    {
-        unsigned char chunkHeader[8];
-        if (pos + 8 > fileSize || ::fseeko(f, static_cast<off_t>(pos), SEEK_SET) != 0 ||
-            std::fread(chunkHeader, 1, sizeof chunkHeader, f) != sizeof chunkHeader)
-        {
-            logFormatted("ERROR(readWave): the chunks of '{}' run past the end of the file ({} bytes)", path,
-                         fileSize);
-            return false;
-        }
-        const std::uint64_t size = size32(chunkHeader + 4, bigEndian);
-        pos += 8 + size + (size & 1);
-    }
-    return true;
+    return chunksFit(f, path, 12, end, fileSize, bigEndian, 0);
 }
 } // namespace
 

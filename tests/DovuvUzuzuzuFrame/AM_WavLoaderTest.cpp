@@ -305,6 +305,17 @@ TEST_F(WavLoader, BrokenFilesFailWithTheirLogLineAndKeepTheBuffer)
                    return b;
                }()),
          "ERROR(readWave): the chunks of"},
+        {"nested list far past the end",
+         write("nested.wav",
+               []
+               {
+                   // The RIFF layer would walk into the list and make up chunks from nothing.
+                   Bytes b = riff({{"fmt ", fmtBody({})}, {"data", {0, 0}}, {"LIST", {'I', 'N', 'F', 'O'}}});
+                   const std::uint32_t claim = 0xFF800000u;
+                   std::memcpy(b.data() + b.size() - 8, &claim, 4);
+                   return b;
+               }()),
+         "ERROR(readWave): a chunk list of"},
         {"header cut off", write("short.wav", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0xFA, 0xB3, 0x46}),
          "ERROR(readWave): the chunks of"},
         {"missing", (dir / "absent.wav").string(), "ERROR(readWave): "},
