@@ -62,7 +62,9 @@ void Reader::resetListing()
 
 void Reader::addEntry(Entry entry)
 {
-    byName_.emplace(slashName(entry.name), entries_.size());
+    // Lookups by name load and extract files, so a file wins over a folder of its name.
+    const auto [found, added] = byName_.emplace(slashName(entry.name), entries_.size());
+    if (!added && !entry.folder) found->second = entries_.size();
     entries_.push_back(std::move(entry));
 }
 

@@ -115,6 +115,14 @@ bool Reader::list(const Filter& filter)
             continue;
         }
         entry.name = fs::u8path(name);
+        // A second file (or folder) of a name already listed, slashes aside, could not stand
+        // beside the first on disk, and a lookup by name would hand out the first one's bytes
+        // for it. A file and a folder of one name both stay: unpacking reports the clash.
+        if (const auto listed = indexOf(entry.name); listed && entries_[*listed].folder == entry.folder)
+        {
+            logFormatted("WARNING: archive {} entry '{}' left out - listed twice.", path_.string(), stat.name);
+            continue;
+        }
         entry.size = entry.folder ? 0 : size;
         entry.compressedSize = entry.folder ? 0 : ((stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : 0);
         if (stat.valid & ZIP_STAT_CRC) entry.crc = stat.crc;

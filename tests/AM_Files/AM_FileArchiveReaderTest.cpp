@@ -175,6 +175,17 @@ TEST(ZipReader, MemberWithWrongLengthFailsToLoadAndArchiveStillCloses)
     EXPECT_TRUE(reader.close());
 }
 
+TEST(ZipReader, AFolderListedBeforeAFileOfItsNameLeavesLookupsToTheFile)
+{
+    TempDir dir("zipclash");
+    const fs::path path = dir.path() / "a.zip";
+    writeFile(path, rawZip({{"x/", ""}, {"x", "file"}}));
+    AM_FileArchive::ZIP::Reader reader;
+    ASSERT_TRUE(reader.open(path, false, AM_FileArchive::keepEverything));
+    EXPECT_EQ(listing(reader).size(), 2u);
+    EXPECT_EQ(loaded(reader, "x"), "file");
+}
+
 struct HostileCase
 {
     const char* name;
@@ -197,6 +208,11 @@ TEST(ZipReader, HostileArchivesAreRefusedOrLeftOutWithALogLine)
                      false,
                      {},
                      "entry 'big.bin' declares 4294967280 bytes, more than the limits allow."});
+    cases.push_back({"one name listed twice",
+                     {{"Docs/a.txt", "first"}, {"Docs\\a.txt", "second one"}, {"b/", ""}, {"b/", ""}},
+                     true,
+                     {"Docs/a.txt", "b"},
+                     "entry 'Docs\\a.txt' left out - listed twice."});
     std::vector<RawMember> many(300000);
     for (std::size_t i = 0; i < many.size(); ++i)
         many[i].name = "f" + std::to_string(i);
