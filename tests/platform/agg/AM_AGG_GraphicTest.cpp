@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <thread>
+
+#include "platform/agg/AM_AGG_Context.h"
+#include "platform/agg/AM_AGG_Graphic.h"
+#include "platform/agg/AM_PngDecoder.h"
+#include "platform/agg/PngFixtures.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+
+namespace
+{
+class AGGGraphic : public ::testing::Test
+{
+protected:
+    TempFolder folder;
+
+    std::string ramp(const char* name, std::int32_t w, std::int32_t h, std::uint8_t alpha = 200)
+    {
+        const std::string path = folder.file(name);
+        EXPECT_TRUE(PngFixtures::writeRamp(path, w, h, alpha));
+        return path;
+    }
+};
+
+std::uint32_t bgra(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a)
+{
+    return static_cast<std::uint32_t>(a) << 24 | static_cast<std::uint32_t>(r) << 16 |
+           static_cast<std::uint32_t>(g) << 8 | b;
+}
+} // namespace
+
+TEST_F(AGGGraphic, EditorsShowingOneFileShareOneDecode)
+{
+    const std::string path = ramp("shared.png", 6, 4);
+    const std::int64_t before = AM_PngDecoder::decodeCount();
+    auto first = std::make_unique<AM_AGG_Graphic>(nullptr, path, "shared.png", 0);
+    auto second = std::make_unique<AM_AGG_Graphic>(nullptr, path, "shared.png", 0);
+    ASSERT_TRUE(first->ensureLoaded());
+    ASSERT_TRUE(second->ensureLoaded());
+    EXPECT_EQ(AM_PngDecoder::decodeCount() - before, 1);
+    EXPECT_EQ(AM_AGG_Graphic::cachedUseCount(path, "shared"), 2);
+    EXPECT_EQ(first->pixelView().pixels, second->pixelView().pixels);
+    first.reset();
+    EXPECT_EQ(AM_AGG_Graphic::cachedUseCount(path, "shared"), 1);
+    EXPECT_NE(second->pixelView().pixels, nullptr);
+    second.reset();
+    EXPECT_EQ(AM_AGG_Graphic::cachedUseCount(path, "shared"), 0) << "the last user frees the entry";
+}
+
+TEST_F(AGGGraphic, SizeAndNameComeFromTheFile)
+{
+    const std::string path = ramp("a_graphic_with_a_long_file_name_of_forty.png", 7, 3);
+    AM_AGG_Graphic g(nullptr, path, "a_graphic_with_a_long_file_name_of_forty.png", 0);
+    EXPECT_STREQ(g.getName(), "a_graphic_with_a_long_file_nam");
+    EXPECT_FLOAT_EQ(g.getWidth(), 7.0f);
+    EXPECT_FLOAT_EQ(g.getHeight(), 3.0f);
+    EXPECT_TRUE(g.hasTransparentPixels());
+}
+
+TEST_F(AGGGraphic, BrokenAndMissingFilesLeaveNoPixelsAndRetry)
+{
+    TestLogCapture log;
+    const std::string broken = folder.file("broken.png");
+    {
+        std::FILE* f = std::fopen(broken.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fputs("\x89PNG\r\n\x1a\n not really", f);
+        std::fclose(f);
+    }
+    AM_AGG_Graphic bad(nullptr, broken, "broken.png", 0);
+    EXPECT_FALSE(bad.ensureLoaded());
+    EXPECT_TRUE(bad.lastLoadFailed());
+    EXPECT_EQ(TestLogCapture::countEqual("problem reading '" + broken + "'"), 1);
+    AM_AGG_Graphic missing(nullptr, folder.file("none.png"), "none.png", 0);
+    EXPECT_FALSE(missing.ensureLoaded());
+    EXPECT_FALSE(missing.ensureLoaded());
+    EXPECT_EQ(TestLogCapture::countEqual("Can't open '" + folder.file("none.png") + "'"), 2) << "each use retries";
+    // A folder where the file should be is refused the same way.
+    AM_AGG_Graphic folderGraphic(nullptr, folder.path.string(), "x.png", 0);
+    EXPECT_FALSE(folderGraphic.ensureLoaded());
+}
+
+// Every kind of PNG ends as straight BGRA in the pixel vector.
+struct DecodeCase
+{
+    const char* name;
+    std::int32_t colourType;
+    std::int32_t bitDepth;
+    std::vector<std::uint8_t> samples; // one pixel, 2 x 1 image: two pixels
+    std::uint32_t first;
+    std::uint32_t second;
+    bool hasAlpha;
+};
+
+class AGGGraphicDecode : public AGGGraphic, public ::testing::WithParamInterface<DecodeCase>
+{
+};
+
+TEST_P(AGGGraphicDecode, ExpandsToStraightBgra)
+{
+    const DecodeCase& c = GetParam();
+    PngFixtures::Spec spec;
+    spec.width = 2;
+    spec.height = 1;
+    spec.colourType = c.colourType;
+    spec.bitDepth = c.bitDepth;
+    spec.samples = c.samples;
+    const std::string path = folder.file(std::string(c.name) + ".png");
+    ASSERT_TRUE(PngFixtures::write(path, spec));
+    AM_AGG_Graphic g(nullptr, path, "x.png", 0);
+    ASSERT_TRUE(g.ensureLoaded());
+    const AM_PixelView v = g.pixelView();
+    ASSERT_EQ(v.width, 2);
+    EXPECT_EQ(v.pixels[0], c.first);
+    EXPECT_EQ(v.pixels[1], c.second);
+    EXPECT_EQ(g.hasTransparentPixels(), c.hasAlpha);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, AGGGraphicDecode,
+    ::testing::Values(
+        DecodeCase{"rgb", PNG_COLOR_TYPE_RGB, 8, {10, 20, 30, 200, 100, 0}, bgra(10, 20, 30, 255),
+                   bgra(200, 100, 0, 255), false},
+        DecodeCase{"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8, {10, 20, 30, 40, 1, 2, 3, 255}, bgra(10, 20, 30, 40),
+                   bgra(1, 2, 3, 255), true},
+        DecodeCase{"grey", PNG_COLOR_TYPE_GRAY, 8, {0, 77}, bgra(0, 0, 0, 255), bgra(77, 77, 77, 255), false},
+        DecodeCase{"greyAlpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, {90, 10, 255, 255}, bgra(90, 90, 90, 10),
+                   bgra(255, 255, 255, 255), true},
+        DecodeCase{"rgb16", PNG_COLOR_TYPE_RGB, 16, {0x12, 0x00, 0x34, 0xFF, 0xFF, 0xFF, 0, 0, 0x80, 0x00, 1, 0},
+                   bgra(0x12, 0x34, 0xFF, 255), bgra(0, 0x80, 1, 255), false},
+        DecodeCase{"rgba16", PNG_COLOR_TYPE_RGB_ALPHA, 16,
+                   {0x40, 0, 0x50, 0, 0x60, 0, 0x80, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, bgra(0x40, 0x50, 0x60, 0x80),
+                   bgra(0, 0, 0, 255), true},
+        DecodeCase{"grey16", PNG_COLOR_TYPE_GRAY, 16, {0xAB, 0xCD, 0x01, 0x00}, bgra(0xAB, 0xAB, 0xAB, 255),
+                   bgra(1, 1, 1, 255), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AGGGraphic, GammaIndexesBrightenAndDarkenAndSrgbAtNeutralIsUnchanged)
+{
+    PngFixtures::Spec spec;
+    spec.width = 1;
+    spec.height = 1;
+    spec.colourType = PNG_COLOR_TYPE_RGB;
+    spec.srgb = true;
+    spec.samples = {64, 128, 200};
+    const std::string path = folder.file("srgb.png");
+    ASSERT_TRUE(PngFixtures::write(path, spec));
+    std::uint32_t byIndex[5] = {};
+    for (std::int32_t i = 0; i < 5; ++i)
+    {
+        AM_AGG_Graphic g(nullptr, path, (std::to_string(i) + "srgb.png").c_str(), 0);
+        g.setGammaIndex(i);
+        ASSERT_TRUE(g.ensureLoaded());
+        byIndex[i] = g.pixelView().pixels[0];
+    }
+    EXPECT_EQ(byIndex[2], bgra(64, 128, 200, 255));
+    EXPECT_GT((byIndex[0] >> 16) & 0xFF, (byIndex[2] >> 16) & 0xFF) << "brighter";
+    EXPECT_LT((byIndex[4] >> 16) & 0xFF, (byIndex[2] >> 16) & 0xFF) << "darker";
+    EXPECT_DOUBLE_EQ(AM_AGG_Graphic::gammaForIndex(7), 2.2);
+    EXPECT_DOUBLE_EQ(AM_AGG_Graphic::gammaForIndex(-1), 2.2);
+}
+
+TEST_F(AGGGraphic, GammaRefreshReloadsLoadedGraphicsOnly)
+{
+    PngFixtures::Spec spec;
+    spec.colourType = PNG_COLOR_TYPE_RGB;
+    spec.samples = {100, 100, 100};
+    const std::string path = folder.file("refresh.png");
+    ASSERT_TRUE(PngFixtures::write(path, spec));
+    AM_AGG_Graphic loaded(nullptr, path, "refresh.png", 0);
+    ASSERT_TRUE(loaded.ensureLoaded());
+    const std::uint32_t neutral = loaded.pixelView().pixels[0];
+    const std::int64_t before = AM_PngDecoder::decodeCount();
+    EXPECT_FALSE(loaded.refreshForGamma(0));
+    EXPECT_EQ(AM_PngDecoder::decodeCount() - before, 1);
+    EXPECT_NE(loaded.pixelView().pixels[0], neutral);
+    AM_AGG_Graphic idle(nullptr, path, "idle.png", 0);
+    EXPECT_FALSE(idle.refreshForGamma(0));
+    EXPECT_FALSE(idle.isLoaded());
+}
+
+TEST_F(AGGGraphic, SixteenRenditionsAreKeptAndFurtherWidthsAreScaledEachTime)
+{
+    AM_AGG_Graphic g(nullptr, ramp("widths.png", 32, 16, 255), "widths.png", 0);
+    AM_AGG_Context c(200, 100);
+    g.draw(c, {0.0f, 0.0f, 32.0f, 16.0f});
+    EXPECT_EQ(g.renditionCount(), 0) << "the graphic's own width needs no rendition";
+    for (std::int32_t w = 40; w < 40 + 17; ++w)
+        g.draw(c, {0.0f, 0.0f, static_cast<float>(w), 20.0f});
+    EXPECT_EQ(g.renditionCount(), AM_AGG_Graphic::kRenditions);
+    // A width seen before reuses its rendition and gives the same pixels.
+    g.draw(c, {0.0f, 0.0f, 45.0f, 20.0f});
+    EXPECT_EQ(g.renditionCount(), AM_AGG_Graphic::kRenditions);
+    EXPECT_NE(c.getPixel(20, 10), 0u);
+    // A skin or scale change drops them all.
+    g.receiveMessage(nullptr, AM_AGG_Graphic::kMsg_SkinOrScaleChanged, 0, nullptr);
+    EXPECT_EQ(g.renditionCount(), 0);
+}
+
+TEST_F(AGGGraphic, PaintTurnsOrFadesThroughTheTransform)
+{
+    AM_AGG_Graphic g(nullptr, ramp("paint.png", 10, 10, 255), "paint.png", 0);
+    AM_AGG_Context plain(10, 10);
+    g.paint(plain, {0.0f, 0.0f, 10.0f, 10.0f}, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
+    EXPECT_EQ(plain.getPixel(3, 4), g.pixelView().pixels[4 * 10 + 3]);
+    EXPECT_STREQ(plain.getOperationLabel(), "aggDrawImage");
+    AM_AGG_Context turned(10, 10);
+    g.paint(turned, {0.0f, 0.0f, 10.0f, 10.0f}, 0.0f, 90.0f, 1.0f, nullptr, nullptr);
+    EXPECT_STREQ(turned.getOperationLabel(), "aggDrawImageTransform");
+    AM_Context base;
+    base.resize(4, 4);
+    TestLogCapture log;
+    g.paint(base, {0.0f, 0.0f, 4.0f, 4.0f}, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
+    EXPECT_EQ(TestLogCapture::countContaining("needs a software context"), 1);
+}
+
+TEST_F(AGGGraphic, LoaderThreadDecodesAndTheGuiThreadTakesThePixels)
+{
+    const std::string path = ramp("loader.png", 8, 8);
+    AM_AGG_Graphic g(nullptr, path, "loader.png", 0);
+    g.addUser(0);
+    AM_AGG_Graphic unused(nullptr, path, "unused.png", 0);
+    const std::int64_t before = AM_PngDecoder::decodeCount();
+    std::int32_t passCounter = 0;
+    std::thread loader([&] {
+        g.receiveMessage(nullptr, AM_Graphic::kMsg_LoadPending, 0, &passCounter);
+        unused.receiveMessage(nullptr, AM_Graphic::kMsg_LoadPending, 0, &passCounter);
+    });
+    loader.join();
+    EXPECT_EQ(passCounter, 1) << "only graphics in use load";
+    EXPECT_TRUE(g.hasDecodedForLoader());
+    EXPECT_FALSE(g.isLoaded());
+    EXPECT_EQ(AM_AGG_Graphic::cachedUseCount(path, "loader"), 0) << "the loader thread leaves the cache alone";
+    ASSERT_TRUE(g.ensureLoaded());
+    EXPECT_EQ(AM_PngDecoder::decodeCount() - before, 1);
+    EXPECT_EQ(AM_AGG_Graphic::cachedUseCount(path, "loader"), 1);
+    EXPECT_FALSE(g.hasDecodedForLoader());
+    // A full pass counter loads nothing more.
+    AM_AGG_Graphic later(nullptr, path, "later.png", 0);
+    later.addUser(0);
+    std::int32_t full = 10;
+    later.receiveMessage(nullptr, AM_Graphic::kMsg_LoadPending, 0, &full);
+    EXPECT_FALSE(later.hasDecodedForLoader());
+}
