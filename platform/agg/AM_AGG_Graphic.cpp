@@ -217,6 +217,17 @@ bool AM_AGG_Graphic::refreshForGamma(std::int32_t index)
     return loadFailed;
 }
 
+bool AM_AGG_Graphic::refreshTree(AM_Graphic* first, std::int32_t index)
+{
+    bool failed = false;
+    for (AM_Tree* t = first; t; t = t->getNext())
+    {
+        if (auto* g = dynamic_cast<AM_AGG_Graphic*>(t)) failed |= g->refreshForGamma(index);
+        if (auto* child = dynamic_cast<AM_Graphic*>(t->getFirstChild())) failed |= refreshTree(child, index);
+    }
+    return failed;
+}
+
 void AM_AGG_Graphic::clearRenditions()
 {
     for (auto& r : renditions)

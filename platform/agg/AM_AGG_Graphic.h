@@ -62,6 +62,11 @@ public:
     // true when that failed.
     bool refreshForGamma(std::int32_t gammaIndex);
 
+    // The graphics refresh walk of a new gamma: every software graphic of the tree that
+    // starts at `first` (its siblings and children) reloads when it had pixels. True when
+    // a reload failed.
+    static bool refreshTree(AM_Graphic* first, std::int32_t gammaIndex);
+
     void setGammaIndex(std::int32_t index) { gammaIndex = index; }
     // The screen gamma of a gamma index; 2.2 outside 0..4.
     static double gammaForIndex(std::int32_t index);

@@ -246,3 +246,23 @@ TEST_F(AGGGraphic, LoaderThreadDecodesAndTheGuiThreadTakesThePixels)
     later.receiveMessage(nullptr, AM_Graphic::kMsg_LoadPending, 0, &full);
     EXPECT_FALSE(later.hasDecodedForLoader());
 }
+
+TEST_F(AGGGraphic, NewGammaReloadsEveryLoadedGraphicOfTheTree)
+{
+    const std::string path = ramp("tree.png", 4, 4, 255);
+    // A parent with a child, and a sibling that never loaded: both loaded ones reload.
+    auto* parent = new AM_AGG_Graphic(nullptr, path, "parent.png", 0);
+    auto* child = new AM_AGG_Graphic(nullptr, path, "child.png", 0);
+    auto* idle = new AM_AGG_Graphic(nullptr, path, "idle.png", 0);
+    parent->add(child);
+    parent->appendSibling(idle);
+    ASSERT_TRUE(parent->ensureLoaded());
+    ASSERT_TRUE(child->ensureLoaded());
+    const std::uint32_t neutral = child->pixelView().pixels[5];
+    const std::int64_t before = AM_PngDecoder::decodeCount();
+    EXPECT_FALSE(AM_AGG_Graphic::refreshTree(parent, 4));
+    EXPECT_EQ(AM_PngDecoder::decodeCount() - before, 2);
+    EXPECT_NE(child->pixelView().pixels[5], neutral) << "darker";
+    EXPECT_FALSE(idle->isLoaded());
+    delete parent; // with its child and sibling
+}
