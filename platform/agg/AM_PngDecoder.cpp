@@ -12,8 +12,9 @@ namespace
 {
 std::atomic<std::int64_t> decoded{0};
 
-// The largest image decoded: 16384 x 16384 pixels, the context's own limit.
-constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 28;
+// The largest image decoded: 64 million pixels (8192 x 8192), 256 MB of pixels. A header
+// may claim any size in a few bytes, and the pixel vector is made before the rows are read.
+constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 26;
 
 struct ReadState
 {

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <thread>
+
+#include <png.h>
+#include <zlib.h>
 
 #include "platform/agg/AM_AGG_Context.h"
 #include "platform/agg/AM_AGG_Graphic.h"
@@ -265,4 +266,27 @@ TEST_F(AGGGraphic, NewGammaReloadsEveryLoadedGraphicOfTheTree)
     EXPECT_NE(child->pixelView().pixels[5], neutral) << "darker";
     EXPECT_FALSE(idle->isLoaded());
     delete parent; // with its child and sibling
+}
+
+TEST_F(AGGGraphic, HeaderClaimingAHugeImageIsRefusedBeforeAnyPixelsAreMade)
+{
+    // Signature and an IHDR of 9000 x 9000 RGBA, nothing else: a few bytes that would
+    // otherwise ask for 324 MB.
+    std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                      0, 0, 0x23, 0x28, 0, 0, 0x23, 0x28, 8, 6, 0, 0, 0};
+    const uLong crc = crc32(0L, file.data() + 12, 17);
+    for (int shift : {24, 16, 8, 0})
+        file.push_back(static_cast<std::uint8_t>(crc >> shift));
+    const std::string path = folder.file("huge.png");
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+    TestLogCapture log;
+    std::vector<std::uint8_t> out;
+    std::int32_t w = 0, h = 0, stride = 0;
+    EXPECT_FALSE(AM_PngDecoder::decodePngFile(path, 2.2, out, w, h, stride, false));
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(TestLogCapture::countEqual("problem reading '" + path + "'"), 1);
 }
