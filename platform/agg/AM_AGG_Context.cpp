@@ -741,6 +741,15 @@ void AM_AGG_Context::drawText(const char* text, const AM_Rect& r, std::int32_t a
         }
         fm.add_kerning(&px, &py);
         fm.init_embedded_adaptors(glyph, px, py);
+        // A bitmap glyph without ink (a space) has no scanlines; AGG's adaptor would offset
+        // its empty bounds, the largest integer, and overflow.
+        const bool bitmap = glyph->data_type == agg::glyph_data_mono || glyph->data_type == agg::glyph_data_gray8;
+        if (bitmap && (glyph->bounds.x1 > glyph->bounds.x2 || glyph->bounds.y1 > glyph->bounds.y2))
+        {
+            px += glyph->advance_x;
+            py += glyph->advance_y;
+            continue;
+        }
         switch (glyph->data_type)
         {
         case agg::glyph_data_mono:

@@ -104,14 +104,14 @@ class AGGGraphicDecode : public AGGGraphic, public ::testing::WithParamInterface
 TEST_P(AGGGraphicDecode, ExpandsToStraightBgra)
 {
     const DecodeCase& c = GetParam();
-    PngFixtures::Spec spec;
-    spec.width = 2;
-    spec.height = 1;
-    spec.colourType = c.colourType;
-    spec.bitDepth = c.bitDepth;
-    spec.samples = c.samples;
+    PngFixtures::File fixture;
+    fixture.width = 2;
+    fixture.height = 1;
+    fixture.colourType = c.colourType;
+    fixture.bitDepth = c.bitDepth;
+    fixture.samples = c.samples;
     const std::string path = folder.file(std::string(c.name) + ".png");
-    ASSERT_TRUE(PngFixtures::write(path, spec));
+    ASSERT_TRUE(PngFixtures::write(path, fixture));
     AM_AGG_Graphic g(nullptr, path, "x.png", 0);
     ASSERT_TRUE(g.ensureLoaded());
     const AM_PixelView v = g.pixelView();
@@ -142,14 +142,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AGGGraphic, GammaIndexesBrightenAndDarkenAndSrgbAtNeutralIsUnchanged)
 {
-    PngFixtures::Spec spec;
-    spec.width = 1;
-    spec.height = 1;
-    spec.colourType = PNG_COLOR_TYPE_RGB;
-    spec.srgb = true;
-    spec.samples = {64, 128, 200};
+    PngFixtures::File fixture;
+    fixture.width = 1;
+    fixture.height = 1;
+    fixture.colourType = PNG_COLOR_TYPE_RGB;
+    fixture.srgb = true;
+    fixture.samples = {64, 128, 200};
     const std::string path = folder.file("srgb.png");
-    ASSERT_TRUE(PngFixtures::write(path, spec));
+    ASSERT_TRUE(PngFixtures::write(path, fixture));
     std::uint32_t byIndex[5] = {};
     for (std::int32_t i = 0; i < 5; ++i)
     {
@@ -167,11 +167,11 @@ TEST_F(AGGGraphic, GammaIndexesBrightenAndDarkenAndSrgbAtNeutralIsUnchanged)
 
 TEST_F(AGGGraphic, GammaRefreshReloadsLoadedGraphicsOnly)
 {
-    PngFixtures::Spec spec;
-    spec.colourType = PNG_COLOR_TYPE_RGB;
-    spec.samples = {100, 100, 100};
+    PngFixtures::File fixture;
+    fixture.colourType = PNG_COLOR_TYPE_RGB;
+    fixture.samples = {100, 100, 100};
     const std::string path = folder.file("refresh.png");
-    ASSERT_TRUE(PngFixtures::write(path, spec));
+    ASSERT_TRUE(PngFixtures::write(path, fixture));
     AM_AGG_Graphic loaded(nullptr, path, "refresh.png", 0);
     ASSERT_TRUE(loaded.ensureLoaded());
     const std::uint32_t neutral = loaded.pixelView().pixels[0];

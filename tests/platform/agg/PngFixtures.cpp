@@ -20,11 +20,11 @@ std::int32_t channels(std::int32_t colourType)
 }
 } // namespace
 
-bool write(const std::string& path, const Spec& spec)
+bool write(const std::string& path, const File& file)
 {
     const std::size_t rowBytes =
-        static_cast<std::size_t>(spec.width) * channels(spec.colourType) * (spec.bitDepth == 16 ? 2 : 1);
-    if (spec.samples.size() != rowBytes * spec.height) return false;
+        static_cast<std::size_t>(file.width) * channels(file.colourType) * (file.bitDepth == 16 ? 2 : 1);
+    if (file.samples.size() != rowBytes * file.height) return false;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -34,14 +34,14 @@ bool write(const std::string& path, const Spec& spec)
     if (ok)
     {
         png_init_io(png, f);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width), static_cast<png_uint_32>(spec.height),
-                     spec.bitDepth, spec.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        png_set_IHDR(png, info, static_cast<png_uint_32>(file.width), static_cast<png_uint_32>(file.height),
+                     file.bitDepth, file.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                      PNG_FILTER_TYPE_DEFAULT);
-        if (spec.srgb) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
-        if (spec.gamma > 0.0) png_set_gAMA(png, info, spec.gamma);
+        if (file.srgb) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+        if (file.gamma > 0.0) png_set_gAMA(png, info, file.gamma);
         png_write_info(png, info);
-        for (std::int32_t y = 0; y < spec.height; ++y)
-            png_write_row(png, spec.samples.data() + rowBytes * static_cast<std::size_t>(y));
+        for (std::int32_t y = 0; y < file.height; ++y)
+            png_write_row(png, file.samples.data() + rowBytes * static_cast<std::size_t>(y));
         png_write_end(png, nullptr);
     }
     png_destroy_write_struct(&png, &info);
@@ -51,7 +51,7 @@ bool write(const std::string& path, const Spec& spec)
 
 bool writeRamp(const std::string& path, std::int32_t w, std::int32_t h, std::uint8_t alpha)
 {
-    Spec s;
+    File s;
     s.width = w;
     s.height = h;
     for (std::int32_t y = 0; y < h; ++y)

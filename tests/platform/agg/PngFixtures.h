@@ -8,7 +8,7 @@
 // (one byte each at depth 8, two big-endian bytes at depth 16).
 namespace PngFixtures
 {
-struct Spec
+struct File
 {
     std::int32_t width = 1;
     std::int32_t height = 1;
@@ -19,7 +19,7 @@ struct Spec
     std::vector<std::uint8_t> samples;
 };
 
-bool write(const std::string& path, const Spec& spec);
+bool write(const std::string& path, const File& file);
 // A w x h RGBA file whose pixel (x, y) is (x * 7, y * 11, x + y, alpha) straight.
 bool writeRamp(const std::string& path, std::int32_t w, std::int32_t h, std::uint8_t alpha);
 } // namespace PngFixtures
