@@ -14,6 +14,9 @@ struct CacheEntry
 {
     std::string path;
     std::string name;
+    // Part of the key: a graphic reloading for a new gamma must not find the map that
+    // another editor still holds at the old one.
+    double gamma = 0.0;
     std::shared_ptr<const AM_PixelMap> map;
     std::int32_t useCount = 0;
 };
@@ -108,10 +111,10 @@ AM_PixelView AM_AGG_Graphic::pixelView() const
     return {pixmap->pixels.data(), pixmap->width, pixmap->height, pixmap->width};
 }
 
-std::shared_ptr<const AM_PixelMap> AM_AGG_Graphic::findCachedPixmap()
+std::shared_ptr<const AM_PixelMap> AM_AGG_Graphic::findCachedPixmap(double gamma)
 {
     for (CacheEntry& e : pixmapCache())
-        if (e.path == fullPath && e.name == getName())
+        if (e.path == fullPath && e.name == getName() && e.gamma == gamma)
         {
             ++e.useCount;
             return e.map;
@@ -119,15 +122,15 @@ std::shared_ptr<const AM_PixelMap> AM_AGG_Graphic::findCachedPixmap()
     return nullptr;
 }
 
-void AM_AGG_Graphic::addCachedPixmap(const std::shared_ptr<const AM_PixelMap>& map)
+void AM_AGG_Graphic::addCachedPixmap(const std::shared_ptr<const AM_PixelMap>& map, double gamma)
 {
     Nesting nesting(addNesting);
     if (addNesting > 1) AM_STD::logPrintf("ALERT! addToPixMapCache pixMapsing > 1 %s %s", fullPath.c_str(), getName());
     auto& cache = pixmapCache();
     for (const CacheEntry& e : cache)
-        if (e.path == fullPath && e.name == getName())
+        if (e.path == fullPath && e.name == getName() && e.gamma == gamma)
             AM_STD::logPrintf("ALERT! addToPixMapCache already has %s %s", fullPath.c_str(), getName());
-    cache.insert(cache.begin(), CacheEntry{fullPath, getName(), map, 1});
+    cache.insert(cache.begin(), CacheEntry{fullPath, getName(), gamma, map, 1});
 }
 
 bool AM_AGG_Graphic::loadPixels(const char* who, double screenGamma)
@@ -137,7 +140,7 @@ bool AM_AGG_Graphic::loadPixels(const char* who, double screenGamma)
     // A path the cache cannot hold is decoded for this graphic alone: cutting it could
     // make two files share one entry.
     const bool cacheable = fullPath.size() <= kMaxCachedPath;
-    if (!pixmap && cacheable) pixmap = findCachedPixmap();
+    if (!pixmap && cacheable) pixmap = findCachedPixmap(screenGamma);
     std::unique_ptr<AM_PixelMap> handedOver;
     {
         std::lock_guard<std::mutex> guard(handOverLock);
@@ -146,7 +149,7 @@ bool AM_AGG_Graphic::loadPixels(const char* who, double screenGamma)
     if (!pixmap && handedOver)
     {
         pixmap = std::shared_ptr<const AM_PixelMap>(std::move(handedOver));
-        if (cacheable) addCachedPixmap(pixmap);
+        if (cacheable) addCachedPixmap(pixmap, screenGamma);
     }
     if (!pixmap)
     {
@@ -158,7 +161,7 @@ bool AM_AGG_Graphic::loadPixels(const char* who, double screenGamma)
         auto map = std::make_shared<AM_PixelMap>(w, h);
         std::memcpy(map->pixels.data(), bytes.data(), map->pixels.size() * 4u);
         pixmap = map;
-        if (cacheable) addCachedPixmap(pixmap);
+        if (cacheable) addCachedPixmap(pixmap, screenGamma);
     }
     loadedPixels = true;
     setWidth(static_cast<float>(pixmap->width));

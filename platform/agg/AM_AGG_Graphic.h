@@ -83,8 +83,8 @@ public:
     static std::int32_t liveGraphics();
 
 private:
-    std::shared_ptr<const AM_PixelMap> findCachedPixmap();
-    void addCachedPixmap(const std::shared_ptr<const AM_PixelMap>& map);
+    std::shared_ptr<const AM_PixelMap> findCachedPixmap(double gamma);
+    void addCachedPixmap(const std::shared_ptr<const AM_PixelMap>& map, double gamma);
     void clearRenditions();
 
     std::string fullPath;

@@ -290,3 +290,19 @@ TEST_F(AGGGraphic, HeaderClaimingAHugeImageIsRefusedBeforeAnyPixelsAreMade)
     EXPECT_EQ(w, 0);
     EXPECT_EQ(TestLogCapture::countEqual("problem reading '" + path + "'"), 1);
 }
+
+TEST_F(AGGGraphic, NewGammaIsAppliedWhileAnotherEditorStillHoldsTheOldPixels)
+{
+    const std::string path = ramp("two_editors.png", 4, 4, 255);
+    AM_AGG_Graphic first(nullptr, path, "two_editors.png", 0);
+    AM_AGG_Graphic second(nullptr, path, "two_editors.png", 0);
+    ASSERT_TRUE(first.ensureLoaded());
+    ASSERT_TRUE(second.ensureLoaded());
+    const std::uint32_t neutral = first.pixelView().pixels[5];
+    EXPECT_FALSE(first.refreshForGamma(0));
+    EXPECT_NE(first.pixelView().pixels[5], neutral) << "the first editor's refresh decodes at the new gamma";
+    EXPECT_EQ(second.pixelView().pixels[5], neutral);
+    EXPECT_FALSE(second.refreshForGamma(0));
+    EXPECT_EQ(second.pixelView().pixels, first.pixelView().pixels) << "the second shares the new decode";
+    EXPECT_EQ(AM_AGG_Graphic::cachedUseCount(path, "two_editors"), 2);
+}
