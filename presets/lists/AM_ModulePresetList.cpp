@@ -1,0 +1,71 @@
+#include "presets/lists/AM_ModulePresetList.h"
+
+#include <filesystem>
+
+#include "ObjectLibrary/AM_Locale.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_String.h"
+#include "presets/library/AM_PresetsDatabaseImpl.h"
+
+ModulePresetList::ModulePresetList(iAM_ViewMan* vm, const PreferencesOwner& preferences, std::int32_t kind)
+    : viewManager(vm), moduleKind(kind), root(this),
+      options(preferences, [this](bool v) { showJunkChanged(v); })
+{
+}
+
+ModulePresetList::~ModulePresetList() = default;
+
+void ModulePresetList::setDisplayRoot(PresetFolder* folder)
+{
+    displayRoot = folder;
+    PresetFolder::visitAll(&root, [](PresetFolder& f) { f.onDisplayRootChanged(); });
+}
+
+bool ModulePresetList::isLibraryReadable() const
+{
+    if (!library || !library->impl) return false;
+    const std::int32_t s = library->impl->status();
+    return s == AM_Presets::kStatusRescanning || s == AM_Presets::kStatusFoldersWalked ||
+           s == AM_Presets::kStatusReady;
+}
+
+bool ModulePresetList::checkPathExists(const std::u16string& directory)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::path(AM_STD::wideToUtf8(directory)), ec)) return true;
+    const std::string file = AM_STD::wideToUtf8(directory);
+    AM_STD::logFormatted("File at '{}' could not be found. Will refresh now.", file);
+    if (viewManager)
+    {
+        std::string text = AM_Locale::getString(viewManager->locale(), "File at '{filename}' could not be found. Will refresh now.");
+        const std::string key = "{filename}";
+        if (const auto at = text.find(key); at != std::string::npos) text.replace(at, key.size(), file);
+        viewManager->showChoiceBox(text, viewManager->plugInName(), {"OK"}, iAM_ViewMan::Icon::Warning);
+    }
+    refreshNeeded = true;
+    return false;
+}
+
+bool ModulePresetList::renameFolder(PresetFolder& folder, const std::string& newName)
+{
+    AM_STD::logFormatted("WARNING(renameFolder): '{}' to '{}' needs the editor's folder commands", folder.getName(),
+                         newName);
+    return false;
+}
+
+void ModulePresetList::moveFolderToTrash(const std::u16string& directory)
+{
+    AM_STD::logFormatted("WARNING(moveFolderToTrash): '{}' needs the editor's folder commands",
+                         AM_STD::wideToUtf8(directory));
+}
+
+void ModulePresetList::showJunkChanged(bool)
+{
+    PresetFolder::visitAll(&root, [](PresetFolder& f) { f.onCountsInvalid(0); });
+    refreshNeeded = true;
+    if (library && library->impl)
+        library->impl->notifyPresetsChanged();
+    else
+        presetsChanged();
+    selectDefaultFolder();
+}

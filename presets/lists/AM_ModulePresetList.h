@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "ObjectLibrary/iAM_ViewMan.h"
+#include "presets/lists/AM_FileFolders.h"
+#include "presets/lists/AM_PresetBrowserOptions.h"
+
+namespace AM_Presets
+{
+class Database;
+}
+
+// The controller behind a preset browser or selector: it owns the folder tree (whose root
+// holds it), the browser options of its editor, and the library handle its library-backed
+// folders query. This is the part the folders rely on; the folders call it on the editor
+// thread only.
+class ModulePresetList
+{
+public:
+    // Module kinds, which choose the files a list shows.
+    enum ModuleKind : std::int32_t
+    {
+        kKindPresets = 0,
+        kKindForeignPresets = 1,
+        kKindModulePresets = 2,
+        kKindTunings = 4,
+    };
+
+    ModulePresetList(iAM_ViewMan* viewMan, const PreferencesOwner& preferences, std::int32_t moduleKind);
+    virtual ~ModulePresetList();
+    ModulePresetList(const ModulePresetList&) = delete;
+    ModulePresetList& operator=(const ModulePresetList&) = delete;
+
+    std::int32_t getModuleKind() const { return moduleKind; }
+    iAM_ViewMan* viewMan() const { return viewManager; }
+    PresetRootFolder& getRoot() { return root; }
+    const PresetFolder* getDisplayRoot() const { return displayRoot ? displayRoot : &root; }
+    void setDisplayRoot(PresetFolder* folder);
+
+    const std::shared_ptr<AM_Presets::Database>& getLibrary() const { return library; }
+    void setLibrary(std::shared_ptr<AM_Presets::Database> db) { library = std::move(db); }
+    // The library answers queries in states 2, 3 and 6 (rescanning, folders walked, ready).
+    bool isLibraryReadable() const;
+
+    PresetBrowserOptions& getOptions() { return options; }
+    bool showJunk() const { return options[PresetBrowserPrefs::kShowJunk].get(); }
+
+    // False, after telling the user and marking the list for a refresh, when the directory
+    // has vanished since the library was scanned.
+    bool checkPathExists(const std::u16string& directory);
+    // Folder commands of the file-system folders. Without an editor to carry them out they
+    // are refused with a log line.
+    virtual bool renameFolder(PresetFolder& folder, const std::string& newName);
+    virtual void moveFolderToTrash(const std::u16string& directory);
+
+    // "ShowJunk" changed, here or in another list of the product.
+    void showJunkChanged(bool value);
+    bool needsRefresh() const { return refreshNeeded; }
+    void clearRefresh() { refreshNeeded = false; }
+
+protected:
+    // The list's own reaction to changed presets, when it has no library to tell.
+    virtual void presetsChanged() {}
+    // Selects the folder the list shows when it has no other to show.
+    virtual void selectDefaultFolder() {}
+
+private:
+    iAM_ViewMan* viewManager;
+    std::int32_t moduleKind;
+    PresetRootFolder root;
+    PresetFolder* displayRoot = nullptr;
+    std::shared_ptr<AM_Presets::Database> library;
+    PresetBrowserOptions options;
+    bool refreshNeeded = false;
+};

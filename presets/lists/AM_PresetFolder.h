@@ -1,0 +1,177 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "presets/lists/AM_PresetListItem.h"
+
+// The folder tree of a preset browser. Every node is a PresetFolder: a directory on disk, a
+// query on the preset library, or a grouping node. A tree belongs to one ModulePresetList,
+// which its root holds; every folder reaches the list through getPresetList.
+//
+// Tree paths name a folder uniquely in its tree in the library's stored form: the root is
+// "\", its child Local is \Local, Local's child Bass is \Local\Bass. Library-backed folders
+// compare them with the library's path column.
+//
+// Threads: trees are built, changed, drawn and notified on the editor thread only; the
+// library scan reaches them through the list's notifications, delivered on its timer. So
+// there are no locks here.
+
+class ModulePresetList;
+
+class PresetFolder
+{
+public:
+    explicit PresetFolder(std::string name);
+    virtual ~PresetFolder();
+    PresetFolder(const PresetFolder&) = delete;
+    PresetFolder& operator=(const PresetFolder&) = delete;
+
+    virtual std::int32_t getDragEffects(std::int32_t dragMode) const;
+    virtual std::string getRemoveItemsLabel() const { return {}; }
+    virtual void removeItems(const std::vector<PresetListItem*>&) {}
+    virtual void dumpTree() const;
+    virtual void dump() const;
+    virtual void setExpanded(bool value) { expanded = value; }
+    virtual void setHidden(bool value) { hidden = value; }
+    virtual bool isShown() const;
+    virtual const std::string& getName() const { return name; }
+    virtual bool isRoot() const { return false; }
+    virtual std::string getDisplayName() { return name; }
+    virtual bool canRename() const { return false; }
+    virtual bool canMove() const { return false; }
+    virtual bool isSpecial() const { return false; }
+    virtual bool canCreateSubFolder() const { return false; }
+    virtual bool canMoveToTrash() const { return false; }
+    virtual std::string getTrashLabel() const;
+    virtual const std::u16string& getPath() const { return path; }
+    virtual std::vector<PresetFolder*> getShownChildren() const;
+    virtual void setParent(PresetFolder* newParent);
+    virtual PresetFolder* getNext(bool all) const;
+    virtual PresetFolder* getPrevious(bool all) const;
+    virtual PresetFolder* getFirstChild() const;
+    virtual PresetFolder* getLastChild() const;
+    virtual PresetFolder* getAncestorAtDepth(std::int32_t depth);
+    virtual PresetFolder* findFolderByName(const std::string& folderName, bool fileFoldersOnly) const;
+    virtual PresetFolder* findFolderByPath(const std::u16string& treePath, bool fileFoldersOnly) const;
+    virtual PresetFolder* findFolderForPath(const std::u16string& directory) const;
+    virtual bool hasPath(const std::u16string&) const { return false; }
+    virtual bool exists() const { return false; }
+    virtual std::int32_t countRows(bool all) const;
+    virtual std::uint32_t getPresetCount() { return 0; }
+    virtual std::vector<PresetListItem> getPresets() { return {}; }
+    virtual std::vector<std::u16string> getPresetPaths();
+    virtual bool hasPresets() { return !getPresets().empty(); }
+    virtual void updatePath();
+    virtual void onFoldersRebuilt() {}
+    virtual void onCountsInvalid(std::int32_t) {}
+    virtual void onMetaDataChanged(std::int32_t) {}
+    virtual void onDisplayRootChanged() {}
+    virtual void onPresetsChanged() {}
+    virtual void onLibraryChanged() {}
+    virtual void onSearchesChanged() {}
+    virtual void onSearchItemsChanged() {}
+    virtual ModulePresetList* getPresetList() const;
+    virtual bool hasContent() const;
+    virtual bool rename(void* context, const std::string& newName);
+    virtual const std::vector<std::string>& getActionLabels() const;
+    virtual void performAction(const std::string&, void*) {}
+    virtual bool isFolder() const { return true; }
+    virtual bool isFileSystemBacked() const { return false; }
+    virtual const std::string& getExportName() const { return getName(); }
+    virtual std::optional<std::int64_t> getTagID() const { return std::nullopt; }
+    virtual void updatePresetCount() { countDirty = false; }
+    virtual bool canStartDrag(std::uint32_t) const { return draggable; }
+    virtual std::optional<std::string> getNewChildLabel() const { return std::nullopt; }
+    virtual std::vector<std::u16string> getValueNames() const { return {}; }
+    virtual std::string getTypeName() const = 0;
+    virtual bool isHidden() const { return hidden; }
+    virtual const std::string& getTitle() const { return getName(); }
+    virtual void setPath(const std::u16string& treePath) { path = treePath; }
+
+    // Folders of the tree, nearer ones first: the direct children in order, then each
+    // child's own search. Never the folder itself.
+    PresetFolder* visit(const std::function<bool(const PresetFolder&)>& accept) const;
+    // Every folder of the sub-tree, root included, each before its children (which come last
+    // to first). Trees of thousands of folders are walked without recursion.
+    static void visitAll(PresetFolder* root, const std::function<void(PresetFolder&)>& action);
+
+    PresetFolder* addChild(std::unique_ptr<PresetFolder> child);
+    PresetFolder* addChildAt(std::unique_ptr<PresetFolder> child, bool first);
+    void removeChild(PresetFolder* child);
+    void clearChildren() { children.clear(); }
+    std::u16string buildPath() const;
+
+    PresetFolder* getParent() const { return parent; }
+    const std::vector<std::unique_ptr<PresetFolder>>& getChildren() const { return children; }
+    std::int32_t getDepth() const { return depth; }
+    bool isExpanded() const { return expanded; }
+    bool isCountDirty() const { return countDirty; }
+
+    static std::string metaColumnName(std::int32_t kind);
+    // Limits a preset query to the list's display root. The path is GLOB-escaped as well as
+    // quoted, so a root such as "a*" or "Bob's [old]" selects only its own presets.
+    static std::string displayRootWhereClause(const ModulePresetList& list);
+    static std::string escapeSqlQuotes(std::string_view text);
+    static bool isNativePresetFile(const std::u16string& file);
+    static bool isTuningFile(const std::u16string& file);
+    static bool isPresetFile(const std::u16string& file);
+    // Path comparison: "/" and "\" both separate elements, letter case counts.
+    static bool samePath(std::u16string_view a, std::u16string_view b);
+    // Sorts children by compareLogical of their names, keeping equal names in order.
+    void sortChildrenByName();
+
+    bool onScreen = false;
+
+protected:
+    std::string name;
+    std::int32_t depth = 0;
+    bool expanded = false;
+    PresetFolder* parent = nullptr;
+    std::vector<std::unique_ptr<PresetFolder>> children;
+    std::u16string path;
+    bool countDirty = true;
+    bool draggable = true;
+    bool hidden = false;
+};
+
+// A folder whose shown name carries its preset count: " (*)" until it was counted.
+class PresetFolderWithCountInName : public PresetFolder
+{
+public:
+    using PresetFolder::PresetFolder;
+
+    std::string getDisplayName() override;
+    bool hasContent() const override;
+    void updatePresetCount() override;
+
+    std::uint32_t getCachedCount() const { return presetCount; }
+
+protected:
+    void buildDisplayName();
+    // What a content change does: the next paint counts again.
+    void invalidateCount();
+
+    std::string displayName;
+    std::uint32_t presetCount = 0;
+};
+
+// A grouping node.
+class PresetVirtualFolder : public PresetFolder
+{
+public:
+    explicit PresetVirtualFolder(std::string name, std::optional<std::string> icon = std::nullopt)
+        : PresetFolder(std::move(name)), iconName(std::move(icon))
+    {
+    }
+    std::string getTypeName() const override { return {}; }
+    const std::optional<std::string>& getIconName() const { return iconName; }
+
+private:
+    std::optional<std::string> iconName;
+};

@@ -1,0 +1,228 @@
+#include "presets/lists/AM_FileFolders.h"
+
+#include <gtest/gtest.h>
+
+#include "AM_Files/AM_FileArchiveReader.h"
+#include "PresetListsTestSupport.h"
+#include "support/LogCapture.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::u16string wide(const fs::path& p) { return AM_STD::utf8ToWide(p.string()); }
+
+std::vector<std::string> names(const std::vector<PresetListItem>& items)
+{
+    std::vector<std::string> out;
+    for (const auto& i : items)
+        out.push_back(i.sortKey() + "@" + fs::path(AM_STD::wideToUtf8(i.entry->directory)).filename().string());
+    return out;
+}
+
+std::vector<std::string> childNames(const PresetFolder& f)
+{
+    std::vector<std::string> out;
+    for (const auto& c : f.getChildren())
+        out.push_back(c->getName());
+    return out;
+}
+
+// A user folder and two factory folders of installed sound sets.
+class FileFolders : public ::testing::Test
+{
+protected:
+    FileFolders()
+    {
+        writeFileBelow(user, "Bass.kpz");
+        writeFileBelow(user, "Lead 10.kpz");
+        writeFileBelow(user, "Pads/Warm.kpz");
+        writeFileBelow(user, "notes.txt");
+        writeFileBelow(factoryA, "Bass.kpz");
+        writeFileBelow(factoryA, "Lead 9.fxp");
+        writeFileBelow(factoryA, "Pads/Warm.kpz");
+        writeFileBelow(factoryA, "Pads/Cold.kpz");
+        writeFileBelow(factoryB, "Pads/Glass.kpz");
+        writeFileBelow(factoryB, "Keys/Deep/EP.kpz");
+    }
+    PresetMergedFSFolder* attachMerged(ModulePresetList& list)
+    {
+        auto merged = std::make_unique<PresetMergedFSFolder>(
+            "Local", wide(user), std::vector<std::u16string>{wide(user), wide(factoryA), wide(factoryB)});
+        return static_cast<PresetMergedFSFolder*>(list.getRoot().addChild(std::move(merged)));
+    }
+
+    TempFolder disk;
+    fs::path user = disk.path / "User";
+    fs::path factoryA = disk.path / "SetA";
+    fs::path factoryB = disk.path / "SetB";
+    BrowserPreferences prefs;
+    FakeViewMan viewMan;
+};
+
+TEST_F(FileFolders, MergedRootsListOnceWithTheFirstRootWinning)
+{
+    CountingList list(viewMan, prefs);
+    PresetMergedFSFolder* local = attachMerged(list);
+    EXPECT_EQ(names(local->getPresets()),
+              (std::vector<std::string>{"Bass@User", "Lead 9 (VST)@SetA", "Lead 10@User"}));
+    EXPECT_EQ(local->getPresetCount(), 3u);
+    EXPECT_EQ(childNames(*local), (std::vector<std::string>{"Keys", "Pads"}));
+
+    auto* pads = static_cast<PresetMergedFSFolder*>(local->findFolderByName("Pads", true));
+    ASSERT_TRUE(pads);
+    EXPECT_EQ(pads->getPath(), u"\\Local\\Pads");
+    EXPECT_EQ(pads->getDirectory(), wide(user / "Pads"));
+    EXPECT_EQ(pads->getRootPaths().size(), 3u);
+    EXPECT_EQ(names(pads->getPresets()),
+              (std::vector<std::string>{"Cold@Pads", "Glass@Pads", "Warm@Pads"}));
+    EXPECT_EQ(pads->getPresets()[2].entry->directory, wide(user / "Pads")) << "the user's Warm wins";
+    EXPECT_EQ(pads->getPresets()[0].entry->treePath, u"\\Local\\Pads");
+    EXPECT_TRUE(pads->hasPath(wide(factoryB / "Pads")));
+    EXPECT_EQ(list.getRoot().findFolderForPath(wide(factoryA / "Pads")), pads);
+
+    // A deeper level is merged too and reaches its own sound set's directory only.
+    PresetFolder* deep = local->findFolderByPath(u"\\Local\\Keys\\Deep", true);
+    ASSERT_TRUE(deep);
+    EXPECT_EQ(deep->getPresetPaths(), (std::vector<std::u16string>{wide(factoryB / "Keys/Deep/EP.kpz")}));
+}
+
+TEST_F(FileFolders, ModuleKindChoosesTheFiles)
+{
+    writeFileBelow(user, "Just.tun");
+    struct Case
+    {
+        std::int32_t kind;
+        std::vector<std::string> names;
+    } cases[] = {
+        {ModulePresetList::kKindPresets, {"Bass@User", "Lead 9 (VST)@SetA", "Lead 10@User"}},
+        {ModulePresetList::kKindModulePresets, {"Bass@User", "Lead 10@User"}},
+        {ModulePresetList::kKindTunings, {"Just@User"}},
+        {3, {}},
+    };
+    for (const auto& c : cases)
+    {
+        CountingList list(viewMan, prefs, c.kind);
+        EXPECT_EQ(names(attachMerged(list)->getPresets()), c.names) << c.kind;
+    }
+}
+
+TEST_F(FileFolders, LinkedRootListsItsSubDirectoriesTogether)
+{
+    const fs::path linked = disk.path / "Tunings";
+    writeFileBelow(linked, "Top.tun");
+    writeFileBelow(linked, "A/InA.tun");
+    writeFileBelow(linked, "A/Leads/Deep.tun");
+    writeFileBelow(linked, "B/InB.tun");
+    CountingList list(viewMan, prefs, ModulePresetList::kKindTunings);
+    auto detached = std::make_unique<PresetTuneRootFSFolder>(wide(disk.path / "Mine"), wide(linked));
+    EXPECT_EQ(detached->getRootPaths().size(), 1u) << "only attached roots look into the link";
+    EXPECT_TRUE(detached->getRootNames().empty());
+    auto* root = static_cast<PresetMergedFSFolder*>(list.getRoot().addChild(std::move(detached)));
+    EXPECT_EQ(root->getName(), "Local");
+    EXPECT_EQ(*root->getMainRoot(), wide(linked));
+    EXPECT_EQ(names(root->getPresets()), (std::vector<std::string>{"InA@A", "InB@B", "Top@Tunings"}));
+    EXPECT_EQ(childNames(*root), (std::vector<std::string>{"Leads"}));
+    EXPECT_EQ(root->getChildren()[0]->getPath(), u"\\Local\\Leads");
+
+    CountingList modules(viewMan, prefs, ModulePresetList::kKindModulePresets);
+    writeFileBelow(linked, "B/Mod.kpz");
+    auto* moduleRoot = static_cast<PresetMergedFSFolder*>(
+        modules.getRoot().addChild(std::make_unique<PresetModuleRootFSFolder>(wide(linked), wide(linked))));
+    EXPECT_EQ(names(moduleRoot->getPresets()), (std::vector<std::string>{"Mod@B"}));
+}
+
+TEST_F(FileFolders, PermissionsFollowDepthNameAndExistence)
+{
+    CountingList list(viewMan, prefs);
+    writeFileBelow(user, "Pads/A/B/C/D/E/x.kpz");
+    writeFileBelow(user, "MIDI Programs/Sub/x.kpz");
+    PresetMergedFSFolder* local = attachMerged(list);
+    struct Case
+    {
+        const char16_t* path;
+        bool rename, move, create, trash;
+    } cases[] = {
+        {u"\\Local", false, false, true, false},
+        {u"\\Local\\Pads", true, true, true, true},
+        {u"\\Local\\MIDI Programs", false, true, true, true},
+        {u"\\Local\\MIDI Programs\\Sub", true, true, true, true},
+        {u"\\Local\\Pads\\A\\B\\C", true, true, true, true},
+        // Depth 6.
+        {u"\\Local\\Pads\\A\\B\\C\\D", true, true, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        PresetFolder* f = c.path == std::u16string(u"\\Local") ? local : local->findFolderByPath(c.path, true);
+        ASSERT_TRUE(f) << AM_STD::wideToUtf8(c.path);
+        EXPECT_EQ(f->canRename(), c.rename) << AM_STD::wideToUtf8(c.path);
+        EXPECT_EQ(f->canMove(), c.move) << AM_STD::wideToUtf8(c.path);
+        EXPECT_EQ(f->canCreateSubFolder(), c.create) << AM_STD::wideToUtf8(c.path);
+        EXPECT_EQ(f->canMoveToTrash(), c.trash) << AM_STD::wideToUtf8(c.path);
+        EXPECT_EQ(f->getTypeName(), "File Folder");
+        EXPECT_EQ(f->getDragEffects(0), 54);
+    }
+    EXPECT_EQ(list.getRoot().getDragEffects(0), 52);
+
+    // A folder whose directories vanished may do nothing.
+    PresetFolder* deep = local->findFolderByPath(u"\\Local\\Pads\\A\\B", true);
+    fs::remove_all(user / "Pads/A");
+    EXPECT_FALSE(deep->exists());
+    EXPECT_FALSE(deep->canRename());
+    EXPECT_FALSE(deep->canMoveToTrash());
+    EXPECT_FALSE(deep->canCreateSubFolder());
+
+    // Without the editor's folder commands, rename and trash are refused and logged.
+    TestLogCapture log;
+    PresetFolder* pads = local->findFolderByPath(u"\\Local\\Pads", true);
+    EXPECT_FALSE(pads->rename(nullptr, "Soft"));
+    pads->performAction(pads->getTrashLabel(), nullptr);
+    EXPECT_EQ(TestLogCapture::countContaining("WARNING(renameFolder): 'Pads' to 'Soft'"), 1);
+    EXPECT_EQ(TestLogCapture::countContaining("WARNING(moveFolderToTrash)"), 1);
+    EXPECT_TRUE(fs::exists(user / "Pads"));
+}
+
+TEST_F(FileFolders, ExportWritesAZipThatReadsBack)
+{
+    CountingList list(viewMan, prefs);
+    for (int i = 0; i < 130; ++i)
+        writeFileBelow(user, "Many/P" + std::to_string(i) + ".kpz", "preset " + std::to_string(i));
+    PresetMergedFSFolder* local = attachMerged(list);
+    auto* many = static_cast<PresetFileFolder*>(local->findFolderByName("Many", true));
+    ASSERT_TRUE(many);
+    const fs::path zip = disk.path / "Many.zip";
+    TestLogCapture log;
+    many->exportTo(zip);
+    EXPECT_EQ(TestLogCapture::countContaining("packing '"), 1);
+    auto reader = AM_FileArchive::openArchive(zip);
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(reader->open(zip, false, AM_FileArchive::keepEverything));
+    EXPECT_EQ(reader->entries().size(), 130u);
+    const auto bytes = reader->loadFile("P129.kpz");
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size()), "preset 129");
+    reader->close();
+
+    // An existing target and a vanished folder are logged and leave the disk as it was.
+    many->exportTo(zip);
+    EXPECT_EQ(TestLogCapture::countContaining("ERROR: pack failed, writer could not create archive at"), 1);
+    fs::remove_all(user / "Many");
+    many->exportTo(disk.path / "Gone.zip");
+    EXPECT_EQ(TestLogCapture::countContaining("has not archive format or doesn't exists."), 1);
+    EXPECT_FALSE(fs::exists(disk.path / "Gone.zip"));
+}
+
+TEST_F(FileFolders, UnreadableRootIsLoggedAndTheOthersStillShow)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every directory";
+    CountingList list(viewMan, prefs);
+    fs::permissions(factoryA, fs::perms::none);
+    TestLogCapture log;
+    PresetMergedFSFolder* local = attachMerged(list);
+    fs::permissions(factoryA, fs::perms::owner_all);
+    EXPECT_GE(TestLogCapture::countContaining("Warning: Can't access merged preset folder '"), 1);
+    EXPECT_EQ(childNames(*local), (std::vector<std::string>{"Keys", "Pads"}));
+}
+
+} // namespace

@@ -1,0 +1,230 @@
+#include "presets/lists/AM_PresetFolder.h"
+
+#include <gtest/gtest.h>
+
+#include "LibraryFixture.h"
+#include "PresetListsTestSupport.h"
+#include "presets/library/AM_PresetsFolderQueries.h"
+
+namespace
+{
+
+// A folder that counts what a test tells it to, and how often it was asked.
+class CountedFolder : public PresetFolderWithCountInName
+{
+public:
+    CountedFolder(std::string n, std::uint32_t c) : PresetFolderWithCountInName(std::move(n)), count(c) {}
+    std::uint32_t getPresetCount() override
+    {
+        ++asked;
+        return count;
+    }
+    void onCountsInvalid(std::int32_t) override { invalidateCount(); }
+    std::string getTypeName() const override { return "Counted"; }
+    std::uint32_t count;
+    int asked = 0;
+};
+
+// \Local (Bass (Sub), Lead), \User (Pads), all collapsed unless a test opens them.
+class FolderTree : public ::testing::Test
+{
+protected:
+    FolderTree() : list(viewMan, prefs)
+    {
+        root = &list.getRoot();
+        local = root->addChild(std::make_unique<PresetVirtualFolder>("Local"));
+        bass = local->addChild(std::make_unique<PresetVirtualFolder>("Bass"));
+        sub = bass->addChild(std::make_unique<PresetVirtualFolder>("Sub"));
+        lead = local->addChild(std::make_unique<PresetVirtualFolder>("Lead"));
+        user = root->addChild(std::make_unique<PresetVirtualFolder>("User"));
+        pads = user->addChild(std::make_unique<PresetVirtualFolder>("Pads"));
+    }
+    PresetFolder* byName(const std::string& n)
+    {
+        if (n == "root") return root;
+        if (n.empty()) return nullptr;
+        return root->findFolderByName(n, false);
+    }
+
+    BrowserPreferences prefs;
+    FakeViewMan viewMan;
+    CountingList list;
+    PresetFolder *root, *local, *bass, *sub, *lead, *user, *pads;
+};
+
+TEST_F(FolderTree, PathsAndDepthsFollowTheTree)
+{
+    EXPECT_EQ(root->getPath(), u"\\");
+    EXPECT_EQ(local->getPath(), u"\\Local");
+    EXPECT_EQ(bass->getPath(), u"\\Local\\Bass");
+    EXPECT_EQ(sub->getPath(), u"\\Local\\Bass\\Sub");
+    EXPECT_EQ(sub->getDepth(), 3);
+    EXPECT_EQ(sub->getPresetList(), &list);
+    EXPECT_EQ(sub->getAncestorAtDepth(1), local);
+    EXPECT_EQ(sub->getAncestorAtDepth(0), root);
+    EXPECT_EQ(sub->getAncestorAtDepth(7), sub);
+
+    // A sub-tree built before it is attached takes its paths when it reaches the root.
+    auto loose = std::make_unique<PresetVirtualFolder>("Keys");
+    PresetFolder* e = loose->addChild(std::make_unique<PresetVirtualFolder>("EP"));
+    EXPECT_EQ(e->getPath(), u"");
+    user->addChildAt(std::move(loose), true);
+    EXPECT_EQ(e->getPath(), u"\\User\\Keys\\EP");
+    EXPECT_EQ(user->getFirstChild()->getName(), "Keys");
+    EXPECT_EQ(root->findFolderByPath(u"/User/Keys/EP", false), e);
+    EXPECT_EQ(root->findFolderByPath(u"\\user\\keys\\ep", false), nullptr);
+}
+
+struct NavigationCase
+{
+    const char* from;
+    bool all;
+    const char* next;
+    const char* previous;
+};
+
+class FolderNavigation : public FolderTree, public ::testing::WithParamInterface<NavigationCase>
+{
+};
+
+TEST_P(FolderNavigation, WalksTheVisibleRows)
+{
+    const auto& c = GetParam();
+    local->setExpanded(true);
+    PresetFolder* f = byName(c.from);
+    EXPECT_EQ(f->getNext(c.all), byName(c.next)) << c.from;
+    EXPECT_EQ(f->getPrevious(c.all), byName(c.previous)) << c.from;
+}
+
+// Local is open, Bass and User are closed.
+INSTANTIATE_TEST_SUITE_P(Rows, FolderNavigation,
+                         ::testing::Values(NavigationCase{"Local", false, "Bass", ""},
+                                           NavigationCase{"Bass", false, "Lead", "Local"},
+                                           NavigationCase{"Bass", true, "Sub", "Local"},
+                                           NavigationCase{"Sub", false, "Lead", "Bass"},
+                                           NavigationCase{"Lead", false, "User", "Bass"},
+                                           NavigationCase{"Lead", true, "User", "Sub"},
+                                           NavigationCase{"User", false, "", "Lead"},
+                                           NavigationCase{"User", true, "Pads", "Lead"},
+                                           NavigationCase{"Pads", false, "", "User"}));
+
+TEST_F(FolderTree, CountsRowsAndShowsFoldersBelowOpenParents)
+{
+    EXPECT_EQ(root->countRows(false), 2);
+    EXPECT_EQ(root->countRows(true), 6);
+    local->setExpanded(true);
+    EXPECT_EQ(root->countRows(false), 4);
+    EXPECT_TRUE(bass->isShown());
+    EXPECT_FALSE(sub->isShown());
+    bass->setExpanded(true);
+    EXPECT_TRUE(sub->isShown());
+    local->setHidden(true);
+    EXPECT_FALSE(sub->isShown());
+}
+
+TEST_F(FolderTree, VisitPrefersNearerFoldersAndNeverItself)
+{
+    // A "Sub" below Local's first child and another directly below User.
+    PresetFolder* nearSub = user->addChild(std::make_unique<PresetVirtualFolder>("Sub"));
+    EXPECT_EQ(local->findFolderByName("Sub", false), sub);
+    EXPECT_EQ(user->findFolderByName("Sub", false), nearSub);
+    EXPECT_EQ(root->findFolderByName("Sub", false), sub);
+    EXPECT_EQ(bass->visit([&](const PresetFolder& f) { return &f == bass; }), nullptr);
+    EXPECT_EQ(root->findFolderByName("Sub", true), nullptr) << "no file folders in this tree";
+
+    std::vector<std::string> order;
+    PresetFolder::visitAll(root, [&](PresetFolder& f) { order.push_back(f.getName()); });
+    EXPECT_EQ(order, (std::vector<std::string>{"\\", "User", "Sub", "Pads", "Local", "Lead", "Bass", "Sub"}));
+
+    user->removeChild(nearSub);
+    user->removeChild(sub); // not a child of User: nothing happens
+    EXPECT_EQ(user->getChildren().size(), 1u);
+    EXPECT_EQ(root->countRows(true), 6);
+}
+
+TEST_F(FolderTree, CountInNameWaitsForTheCountThenShowsIt)
+{
+    auto* counted = static_cast<CountedFolder*>(pads->addChild(std::make_unique<CountedFolder>("Warm", 12)));
+    EXPECT_EQ(counted->getDisplayName(), "Warm (*)");
+    EXPECT_FALSE(counted->hasContent());
+    counted->updatePresetCount();
+    EXPECT_EQ(counted->getDisplayName(), "Warm (12)");
+    EXPECT_TRUE(counted->hasContent());
+    EXPECT_TRUE(user->hasContent()) << "a child with content gives its parent content";
+    counted->count = 0;
+    PresetFolder::visitAll(root, [](PresetFolder& f) { f.onCountsInvalid(0); });
+    EXPECT_EQ(counted->getDisplayName(), "Warm (*)");
+    counted->updatePresetCount();
+    EXPECT_EQ(counted->getDisplayName(), "Warm (0)");
+    EXPECT_EQ(counted->asked, 2);
+}
+
+TEST(PresetFolderHelpers, FileKindsAndMetaColumns)
+{
+    struct Case
+    {
+        const char16_t* file;
+        bool native, tuning, preset;
+    } cases[] = {
+        {u"/a/Pad.kpz", true, false, true},     {u"/a/Pad.KPZ", false, false, false},
+        {u"/a/Scale.tun", false, true, false},  {u"/a/Pad.fxp", false, false, true},
+        {u"/a/Pad.nksfx", false, false, true},  {u"/a/Pad.vstpreset", false, false, true},
+        {u"/a.kpz/Pad", false, false, false},   {u"/a/.kpz", false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(PresetFolder::isNativePresetFile(c.file), c.native) << AM_STD::wideToUtf8(c.file);
+        EXPECT_EQ(PresetFolder::isTuningFile(c.file), c.tuning) << AM_STD::wideToUtf8(c.file);
+        EXPECT_EQ(PresetFolder::isPresetFile(c.file), c.preset) << AM_STD::wideToUtf8(c.file);
+    }
+    const char* columns[] = {"", "Author", "Description", "Usage", "Name", "Path", "Tag", "Bank", ""};
+    for (int kind = 0; kind <= 8; ++kind)
+        EXPECT_EQ(PresetFolder::metaColumnName(kind), columns[kind]);
+    EXPECT_EQ(PresetFolder::escapeSqlQuotes("Bob's 'x'"), "Bob''s ''x''");
+}
+
+// The display-root condition on a real library: a root whose name holds quotes or GLOB
+// characters selects its own presets and those below it, nothing that merely matches it
+// as a pattern.
+TEST(PresetFolderHelpers, DisplayRootSelectsOnlyItsOwnPresets)
+{
+    BrowserPreferences prefs;
+    FakeViewMan viewMan;
+    CountingList list(viewMan, prefs);
+    OpenLibrary lib;
+    const char* rows[] = {"\\Local\\Bob's [old]", "\\Local\\Bob's [old]\\Sub", "\\Local\\Bob's o",
+                          "\\Local\\a*",          "\\Local\\a*\\Deep",        "\\Local\\abc",
+                          "\\Local\\abc\\Deep",   "\\Localx",                 "\\User"};
+    std::int64_t id = 1;
+    for (const char* r : rows)
+        lib.add(id++, "P", r);
+
+    EXPECT_EQ(PresetFolder::displayRootWhereClause(list), "p.path GLOB '\\*'");
+    EXPECT_EQ(lib.impl().owner().queryInt("SELECT COUNT(*) FROM presets p WHERE " +
+                                           PresetFolder::displayRootWhereClause(list) + ";"),
+              9);
+
+    struct Case
+    {
+        const char* folder;
+        std::vector<std::string> paths;
+    } cases[] = {
+        {"Bob's [old]", {"\\Local\\Bob's [old]", "\\Local\\Bob's [old]\\Sub"}},
+        {"a*", {"\\Local\\a*", "\\Local\\a*\\Deep"}},
+        {"abc", {"\\Local\\abc", "\\Local\\abc\\Deep"}},
+    };
+    PresetFolder* local = list.getRoot().addChild(std::make_unique<PresetVirtualFolder>("Local"));
+    for (const auto& c : cases)
+    {
+        PresetFolder* f = local->addChild(std::make_unique<PresetVirtualFolder>(c.folder));
+        list.setDisplayRoot(f);
+        const std::string where = PresetFolder::displayRootWhereClause(list);
+        EXPECT_EQ(lib.column("SELECT p.path FROM presets p WHERE " + where + " ORDER BY p.path;"), c.paths)
+            << where;
+    }
+    list.setDisplayRoot(local->findFolderByName("Bob's [old]", false));
+    EXPECT_EQ(PresetFolder::displayRootWhereClause(list),
+              "(p.path = '\\Local\\Bob''s [old]' OR p.path GLOB '\\Local\\Bob''s [[]old[]]\\*')");
+}
+
+} // namespace

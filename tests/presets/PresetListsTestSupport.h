@@ -1,0 +1,124 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ObjectLibrary/AM_DirectoryFinderHook.h"
+#include "ObjectLibrary/AM_Preferences.h"
+#include "ObjectLibrary/AM_PreferencesView.h"
+#include "presets/lists/AM_ModulePresetList.h"
+#include "support/FakeViewMan.h"
+#include "support/TempFolder.h"
+
+// The product's preference table over a real preferences file in a temporary support folder
+// (the directory finder answers it), with the browser preferences registered as an editor
+// would; lists of the test share it like the lists of one editor.
+class BrowserPreferences
+{
+public:
+    BrowserPreferences()
+    {
+        current() = support.path;
+        previousFinder = setDirectoryFinder(&finder);
+        names.maker.assign("ostra");
+        names.product.assign("SarvoPro");
+        names.subName.assign("Sarvo Pro");
+        open();
+    }
+    ~BrowserPreferences()
+    {
+        close();
+        setDirectoryFinder(previousFinder);
+        current().clear();
+    }
+    BrowserPreferences(const BrowserPreferences&) = delete;
+    BrowserPreferences& operator=(const BrowserPreferences&) = delete;
+
+    // A later editor session: the table is dropped and read again from the file.
+    void reopen()
+    {
+        close();
+        open();
+    }
+    PreferencesOwner owner() { return {table, &names}; }
+    std::filesystem::path file() const { return support.path / "com.ostra.Sarvo Pro.Preferences.txt"; }
+    std::string fileText() const
+    {
+        std::ifstream in(file(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    void writeFile(const std::string& text) const { std::ofstream(file(), std::ios::binary) << text; }
+
+    TempFolder support;
+    AM_PluginNames names;
+    AM_PreferencesView* table = nullptr;
+
+private:
+    struct Storage final : AM_IPreferencesStorage
+    {
+        Storage(AM_PreferencesView* v, const AM_PluginNames* d) : view(v), description(d) {}
+        void setPreference(const char* section, const char* name, const char* value, std::int32_t id,
+                           std::int32_t kind, bool write) override
+        {
+            view->setPreference(section, name, value, id, kind, description, write, true);
+        }
+        std::optional<std::string> getPreference(const char* section, const char* name, std::int32_t id) override
+        {
+            if (const AM_PreferenceEntry* e = view->getSetupPreferences(section, name, id)) return e->value;
+            return std::nullopt;
+        }
+        void setAuthor(const char*) override {}
+        AM_PreferencesView* view;
+        const AM_PluginNames* description;
+    };
+    void open()
+    {
+        table = AM_PreferencesView::instance("SarvoPro");
+        Storage storage(table, &names);
+        AM_Preferences::load(&names, storage);
+        registerPresetBrowserPreferences(*table, &names);
+    }
+    void close()
+    {
+        if (table) AM_PreferencesView::destroy(table);
+        table = nullptr;
+    }
+    static std::filesystem::path& current()
+    {
+        static std::filesystem::path p;
+        return p;
+    }
+    static std::optional<std::filesystem::path> finder(std::int32_t type, std::int32_t domain, std::string_view,
+                                                       std::string_view product, std::string_view, std::int32_t)
+    {
+        if (type != 8 || domain != 1 || product.empty() || current().empty()) return std::nullopt;
+        return current();
+    }
+    AM_DirectoryFinder previousFinder = nullptr;
+};
+
+// A preset list of an editor, and the list's notifications counted.
+class CountingList : public ModulePresetList
+{
+public:
+    CountingList(FakeViewMan& vm, BrowserPreferences& prefs, std::int32_t kind = kKindPresets)
+        : ModulePresetList(&vm, prefs.owner(), kind)
+    {
+    }
+    int ownPresetsChanged = 0;
+    int defaultFolderSelected = 0;
+
+protected:
+    void presetsChanged() override { ++ownPresetsChanged; }
+    void selectDefaultFolder() override { ++defaultFolderSelected; }
+};
+
+// Writes a file (and its folders) below a folder.
+inline void writeFileBelow(const std::filesystem::path& base, const std::string& relative,
+                           const std::string& text = "x")
+{
+    const auto p = base / relative;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+}
