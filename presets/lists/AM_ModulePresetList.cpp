@@ -1,5 +1,6 @@
 #include "presets/lists/AM_ModulePresetList.h"
 
+#include <chrono>
 #include <filesystem>
 
 #include "ObjectLibrary/AM_Locale.h"
@@ -68,4 +69,47 @@ void ModulePresetList::showJunkChanged(bool)
     else
         presetsChanged();
     selectDefaultFolder();
+}
+
+bool ModulePresetList::updateFolderCounts(bool enabled, double sliceSeconds)
+{
+    countedInLastStep = 0;
+    if (!enabled || folderCountState == 0) return false;
+    if (!library || !library->impl || library->impl->status() != AM_Presets::kStatusReady) return false;
+    if (folderCountState == 1)
+    {
+        visibleFolders.clear();
+        for (PresetFolder* f = root.getNext(true); f; f = f->getNext(true))
+        {
+            bool hiddenHere = false;
+            for (const PresetFolder* a = f; a && !hiddenHere; a = a->getParent())
+                hiddenHere = a->isHidden();
+            if (!hiddenHere) visibleFolders.push_back(f);
+        }
+        countWalk = 0;
+        folderCountState = 2;
+    }
+    const auto began = std::chrono::steady_clock::now();
+    const auto slice = std::chrono::duration<double>(sliceSeconds);
+    bool leftWaiting = false;
+    for (; countWalk < visibleFolders.size(); ++countWalk)
+    {
+        if (std::chrono::steady_clock::now() - began >= slice) break;
+        PresetFolder* f = visibleFolders[countWalk];
+        if (!f->isCountDirty()) continue;
+        if (!f->onScreen)
+        {
+            leftWaiting = true;
+            continue;
+        }
+        f->updatePresetCount();
+        ++countedInLastStep;
+    }
+    if (countWalk >= visibleFolders.size())
+    {
+        // Folders that were not painted are counted once they are: start over next time.
+        folderCountState = leftWaiting ? 1 : 0;
+        countWalk = 0;
+    }
+    return countedInLastStep > 0;
 }

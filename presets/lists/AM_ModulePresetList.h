@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ObjectLibrary/iAM_ViewMan.h"
 #include "presets/lists/AM_FileFolders.h"
@@ -59,6 +60,17 @@ public:
     // "ShowJunk" changed, here or in another list of the product.
     void showJunkChanged(bool value);
     bool needsRefresh() const { return refreshNeeded; }
+
+    // One time-limited step of bringing the counts of the tree's shown folders up to date,
+    // run on the editor's timer: a count may be a library query, so only folders the tree
+    // view painted (onScreen) are counted, and the step stops once its slice is used up; the
+    // next step goes on where it stopped. True when a count was recomputed. Only a ready
+    // library (state 6) is counted.
+    bool updateFolderCounts(bool enabled, double sliceSeconds = 0.01);
+    // The tree or the library changed: the next step starts over.
+    void invalidateFolderCounts() { folderCountState = 1; }
+    // Counts recomputed by the last step.
+    std::size_t lastCountedFolders() const { return countedInLastStep; }
     void clearRefresh() { refreshNeeded = false; }
 
 protected:
@@ -75,4 +87,9 @@ private:
     std::shared_ptr<AM_Presets::Database> library;
     PresetBrowserOptions options;
     bool refreshNeeded = false;
+    // 0 nothing to do, 1 collect the shown folders first, 2 walk them.
+    std::int32_t folderCountState = 1;
+    std::vector<PresetFolder*> visibleFolders;
+    std::size_t countWalk = 0;
+    std::size_t countedInLastStep = 0;
 };

@@ -8,8 +8,8 @@
 #include "ObjectLibrary/AM_Preferences.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "presets/lists/AM_ModulePresetList.h"
-#include "support/FakeViewMan.h"
-#include "support/TempFolder.h"
+#include "tests/support/FakeViewMan.h"
+#include "tests/support/TempFolder.h"
 
 // The product's preference table over a real preferences file in a temporary support folder
 // (the directory finder answers it), with the browser preferences registered as an editor
