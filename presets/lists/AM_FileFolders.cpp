@@ -5,6 +5,7 @@
 
 #include "AM_Files/AM_FileArchiveReader.h"
 #include "AM_Files/AM_FileArchiveWriter.h"
+#include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/lists/AM_ModulePresetList.h"
@@ -143,6 +144,82 @@ void PresetFileFolder::exportTo(const fs::path& target) const
     }
     writer.close();
     reader->close();
+}
+
+// Drops
+
+AM_DragDrop::DropAnswer PresetFileFolder::queryDrop(AM_DragDrop::DropQuery& query)
+{
+    using namespace AM_DragDrop;
+    DropAnswer answer;
+    ModulePresetList* list = getPresetList();
+    if (!list) return answer;
+    const PasteQuery p = list->queryPaste(query, *this);
+    if (p.flags == 0) return answer;
+    const bool m2 = (query.modifiers & kModifier2) != 0;
+    const bool canCopy = (p.flags & kCopy) && (query.allowedEffects & kCopy);
+    const bool canMove = (p.flags & kMove) && (query.allowedEffects & kMove);
+    std::uint32_t accepted = 0;
+    bool duplicate = false;
+    if (p.packedCount == p.itemCount)
+        accepted = kUnpack;
+    else if (p.selfCount == p.itemCount)
+        accepted = m2 ? std::uint32_t(kCopy) : 0u;
+    else if (p.alreadyHereCount == p.itemCount)
+    {
+        if (m2 && canCopy)
+        {
+            accepted = kCopy;
+            answer.count = p.itemCount;
+            duplicate = true;
+        }
+    }
+    else if (canMove && !(m2 && canCopy))
+    {
+        answer.count = p.itemCount - p.alreadyHereCount;
+        if (answer.count != p.packedCount) accepted = kMove | (canCopy ? std::uint32_t(kCopy) : 0u);
+    }
+    else if (canCopy)
+    {
+        accepted = kCopy;
+        answer.count = p.itemCount;
+    }
+    // On one volume a move is the natural drop and the second modifier asks for a copy;
+    // from another volume copying is, unless the first modifier asks otherwise.
+    const bool preferCopy =
+        p.sameVolumeCount == p.itemCount ? m2 : (query.modifiers & kModifier1) == 0;
+    const std::uint32_t effect = chooseDropEffect(answer, query, accepted, preferCopy);
+    AM_Locale* locale = list->viewMan() ? list->viewMan()->locale() : nullptr;
+    const char* text = nullptr;
+    if (effect == kCopy && duplicate)
+    {
+        answer.text = AM_Locale::getString(locale, "Duplicate");
+        return answer;
+    }
+    if (effect == kCopy)
+        text = p.packedCount != 0 ? "Copy And Unpack To {folder}" : "Copy To {folder}";
+    else if (effect == kMove)
+        text = "Move To {folder}";
+    else if (effect == kUnpack)
+        text = "Unpack Into {folder}";
+    if (!text) return answer;
+    answer.text = AM_Locale::getString(locale, text);
+    answer.argumentName = "folder";
+    answer.argumentValue = getExportName();
+    return answer;
+}
+
+std::vector<std::string> PresetFileFolder::performDrop(AM_DragDrop::DropQuery& query)
+{
+    ModulePresetList* list = getPresetList();
+    if (!list) return {};
+    switch (query.chosenEffect)
+    {
+    case AM_DragDrop::kUnpack:
+    case AM_DragDrop::kCopy: return list->pasteItems(query, *this);
+    case AM_DragDrop::kMove: return list->moveItems(query, *this);
+    default: return {};
+    }
 }
 
 // Merged folder

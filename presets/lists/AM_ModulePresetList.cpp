@@ -60,6 +60,20 @@ void ModulePresetList::moveFolderToTrash(const std::u16string& directory)
                          AM_STD::wideToUtf8(directory));
 }
 
+PasteQuery ModulePresetList::queryPaste(const AM_DragDrop::DropQuery&, const PresetFileFolder&) { return {}; }
+
+std::vector<std::string> ModulePresetList::pasteItems(const AM_DragDrop::DropQuery&, PresetFileFolder& target)
+{
+    AM_STD::logFormatted("WARNING(pasteItems): nothing pasted into '{}'", target.getName());
+    return {};
+}
+
+std::vector<std::string> ModulePresetList::moveItems(const AM_DragDrop::DropQuery&, PresetFileFolder& target)
+{
+    AM_STD::logFormatted("WARNING(moveItems): nothing moved into '{}'", target.getName());
+    return {};
+}
+
 void ModulePresetList::showJunkChanged(bool)
 {
     PresetFolder::visitAll(&root, [](PresetFolder& f) { f.onCountsInvalid(0); });

@@ -18,6 +18,19 @@ class Database;
 // holds it), the browser options of its editor, and the library handle its library-backed
 // folders query. This is the part the folders rely on; the folders call it on the editor
 // thread only.
+// What the list finds about dragged items for a drop on a directory.
+struct PasteQuery
+{
+    // 1: some items are packed folders; 2: every item is a plain path from another
+    // directory; 4: not all items are packed folders.
+    std::uint32_t flags = 0;
+    std::int32_t itemCount = 0;
+    std::int32_t alreadyHereCount = 0; // items whose parent directory is the target
+    std::int32_t sameVolumeCount = 0;  // plain paths from elsewhere on the target's volume
+    std::int32_t packedCount = 0;
+    std::int32_t selfCount = 0; // items that are the target directory itself
+};
+
 class ModulePresetList
 {
 public:
@@ -56,6 +69,11 @@ public:
     // are refused with a log line.
     virtual bool renameFolder(PresetFolder& folder, const std::string& newName);
     virtual void moveFolderToTrash(const std::u16string& directory);
+    // The clipboard side of drops on directories. Without the clipboard operations nothing
+    // is found to paste, so every drop is refused.
+    virtual PasteQuery queryPaste(const AM_DragDrop::DropQuery& query, const PresetFileFolder& target);
+    virtual std::vector<std::string> pasteItems(const AM_DragDrop::DropQuery& query, PresetFileFolder& target);
+    virtual std::vector<std::string> moveItems(const AM_DragDrop::DropQuery& query, PresetFileFolder& target);
 
     // "ShowJunk" changed, here or in another list of the product.
     void showJunkChanged(bool value);

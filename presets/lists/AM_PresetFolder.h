@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/AM_DragDrop.h"
 #include "presets/lists/AM_PresetListItem.h"
 
 // The folder tree of a preset browser. Every node is a PresetFolder: a directory on disk, a
@@ -32,6 +33,9 @@ public:
     PresetFolder(const PresetFolder&) = delete;
     PresetFolder& operator=(const PresetFolder&) = delete;
 
+    // "Not Allowed" and no effect unless a folder kind accepts drops.
+    virtual AM_DragDrop::DropAnswer queryDrop(AM_DragDrop::DropQuery&) { return {}; }
+    virtual std::vector<std::string> performDrop(AM_DragDrop::DropQuery&) { return {}; }
     virtual std::int32_t getDragEffects(std::int32_t dragMode) const;
     virtual std::string getRemoveItemsLabel() const { return {}; }
     virtual void removeItems(const std::vector<PresetListItem*>&) {}

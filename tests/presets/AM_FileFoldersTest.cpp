@@ -225,4 +225,92 @@ TEST_F(FileFolders, UnreadableRootIsLoggedAndTheOthersStillShow)
     EXPECT_EQ(childNames(*local), (std::vector<std::string>{"Keys", "Pads"}));
 }
 
+// A list whose clipboard side reports a scripted finding about the dragged items.
+class DropList : public CountingList
+{
+public:
+    using CountingList::CountingList;
+    PasteQuery queryPaste(const AM_DragDrop::DropQuery&, const PresetFileFolder&) override { return finding; }
+    std::vector<std::string> pasteItems(const AM_DragDrop::DropQuery&, PresetFileFolder& t) override
+    {
+        return {"paste " + t.getName()};
+    }
+    std::vector<std::string> moveItems(const AM_DragDrop::DropQuery&, PresetFileFolder& t) override
+    {
+        return {"move " + t.getName()};
+    }
+    PasteQuery finding;
+};
+
+struct DropCase
+{
+    const char* what;
+    PasteQuery finding;
+    std::uint32_t allowed, modifiers;
+    std::uint32_t effect;
+    std::int32_t count;
+    const char* text;
+};
+
+class FileFolderDrops : public FileFolders, public ::testing::WithParamInterface<DropCase>
+{
+};
+
+TEST_P(FileFolderDrops, OfferTheEffectTheItemsAllow)
+{
+    const auto& c = GetParam();
+    DropList list(viewMan, prefs);
+    PresetFolder* pads = attachMerged(list)->findFolderByName("Pads", true);
+    list.finding = c.finding;
+    AM_DragDrop::DropQuery query;
+    query.allowedEffects = c.allowed;
+    query.modifiers = c.modifiers;
+    const auto answer = pads->queryDrop(query);
+    EXPECT_EQ(answer.effect, c.effect) << c.what;
+    EXPECT_EQ(query.chosenEffect, c.effect) << c.what;
+    EXPECT_EQ(answer.count, c.count) << c.what;
+    EXPECT_EQ(answer.text, c.text) << c.what;
+    const bool named = std::string(c.text).find("{folder}") != std::string::npos;
+    EXPECT_EQ(answer.argumentName, named ? "folder" : "") << c.what;
+    EXPECT_EQ(answer.argumentValue, named ? "Pads" : "") << c.what;
+
+    const auto done = pads->performDrop(query);
+    const std::vector<std::string> expected =
+        c.effect == 2 ? std::vector<std::string>{"move Pads"}
+                      : (c.effect == 1 || c.effect == 4 ? std::vector<std::string>{"paste Pads"} : std::vector<std::string>{});
+    EXPECT_EQ(done, expected) << c.what;
+}
+
+// PasteQuery: flags, items, already here, same volume, packed, self.
+INSTANTIATE_TEST_SUITE_P(
+    Drags, FileFolderDrops,
+    ::testing::Values(
+        DropCase{"packed folders", {1, 2, 0, 0, 2, 0}, 7, 0, 1, 0, "Unpack Into {folder}"},
+        DropCase{"presets already here, modifier 2", {4, 2, 2, 0, 0, 0}, 6, 2, 4, 2, "Duplicate"},
+        DropCase{"presets already here", {4, 2, 2, 0, 0, 0}, 6, 0, 0, 0, "Not Allowed"},
+        DropCase{"same volume", {6, 3, 0, 3, 0, 0}, 6, 0, 2, 3, "Move To {folder}"},
+        DropCase{"same volume, modifier 2", {6, 3, 0, 3, 0, 0}, 6, 2, 4, 3, "Copy To {folder}"},
+        DropCase{"other volume", {6, 2, 0, 0, 0, 0}, 6, 0, 4, 2, "Copy To {folder}"},
+        DropCase{"other volume, modifier 1", {6, 2, 0, 0, 0, 0}, 6, 1, 2, 2, "Move To {folder}"},
+        DropCase{"source allows move only", {6, 2, 0, 0, 0, 0}, 2, 0, 2, 2, "Move To {folder}"},
+        DropCase{"the folder itself, modifier 2", {4, 1, 0, 0, 0, 1}, 4, 2, 4, 0, "Copy To {folder}"},
+        DropCase{"the folder itself", {4, 1, 0, 0, 0, 1}, 4, 0, 0, 0, "Not Allowed"},
+        DropCase{"packed and plain", {7, 3, 0, 0, 1, 0}, 6, 0, 4, 3, "Copy And Unpack To {folder}"},
+        DropCase{"copy found but not allowed", {4, 2, 0, 0, 0, 0}, 2, 0, 0, 0, "Not Allowed"},
+        DropCase{"nothing to paste", {0, 2, 0, 0, 0, 0}, 7, 0, 0, 0, "Not Allowed"}));
+
+TEST_F(FileFolders, DropsNeedTheClipboardSide)
+{
+    CountingList list(viewMan, prefs);
+    PresetFolder* local = attachMerged(list);
+    AM_DragDrop::DropQuery query;
+    query.allowedEffects = 7;
+    EXPECT_EQ(local->queryDrop(query).text, "Not Allowed");
+    EXPECT_EQ(list.getRoot().queryDrop(query).text, "Not Allowed");
+    query.chosenEffect = 4;
+    TestLogCapture log;
+    EXPECT_TRUE(local->performDrop(query).empty());
+    EXPECT_EQ(TestLogCapture::countContaining("WARNING(pasteItems): nothing pasted into 'Local'"), 1);
+}
+
 } // namespace
