@@ -535,6 +535,8 @@ public:
     HRESULT GetMetrics(DWRITE_TEXT_METRICS* out) const;
     // E_NOT_SUFFICIENT_BUFFER (with the line count in `actual`) when `count` is short.
     HRESULT GetLineMetrics(DWRITE_LINE_METRICS* out, std::uint32_t count, std::uint32_t* actual) const;
+    // The laid-out text, UTF-8.
+    std::string_view GetText() const;
     float GetMaxWidth() const { return maxW; }
     float GetMaxHeight() const { return maxH; }
     _PangoLayout* layout() const { return pango; }

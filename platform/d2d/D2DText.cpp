@@ -49,6 +49,12 @@ IDWriteTextLayout::~IDWriteTextLayout()
     g_object_unref(pango);
 }
 
+std::string_view IDWriteTextLayout::GetText() const
+{
+    const char* t = pango_layout_get_text(pango);
+    return t ? std::string_view(t) : std::string_view();
+}
+
 HRESULT IDWriteTextLayout::GetMetrics(DWRITE_TEXT_METRICS* out) const
 {
     if (!out)
