@@ -669,7 +669,17 @@ bool AM_DX2D_Context::presentRootCache(const AM_Rect* rect)
 void AM_DX2D_Context::resize(std::int32_t w, std::int32_t h)
 {
     if (w == pixelWidth && h == pixelHeight)
+    {
+        // The base's late allocation of the CPU buffer (software operations ask for it):
+        // the size stays, and so do the device resources.
+        if (!pixels && mayAllocate)
+        {
+            const bool newer = pixelsAreNewer;
+            AM_Context::resize(w, h);
+            pixelsAreNewer = newer;
+        }
         return;
+    }
     releaseDeviceResources();
     mayAllocate = keepPixels;
     AM_Context::resize(w, h);
@@ -743,6 +753,15 @@ D2D1_COLOR_F AM_DX2D_Context::currentColourF() const
     return {currentColour->getRed(), currentColour->getGreen(), currentColour->getBlue(), currentColour->getAlpha()};
 }
 
+void AM_DX2D_Context::setRecordColour(AM_DXPaintRecord& r) const
+{
+    const D2D1_COLOR_F c = currentColourF();
+    r.colour[0] = c.r;
+    r.colour[1] = c.g;
+    r.colour[2] = c.b;
+    r.colour[3] = c.a;
+}
+
 void AM_DX2D_Context::strokePoints(const vec2* points, std::int32_t count, float width, bool closed)
 {
     if (!points || count < 2)
@@ -807,11 +826,7 @@ void AM_DX2D_Context::drawLine(const vec2& a, const vec2& b, float width)
     r.lineStart = a;
     r.lineEnd = b;
     r.width = width;
-    const D2D1_COLOR_F c = currentColourF();
-    r.colour[0] = c.r;
-    r.colour[1] = c.g;
-    r.colour[2] = c.b;
-    r.colour[3] = c.a;
+    setRecordColour(r);
     if (!drawPaintRecord(*this, r))
         ++frame.softwareFallbacks;
 }
@@ -827,11 +842,7 @@ void AM_DX2D_Context::fillRect(const AM_Rect& rect)
     r.kind = AM_DXPaintRecord::kRect;
     r.clip = clip;
     r.rect = rect;
-    const D2D1_COLOR_F c = currentColourF();
-    r.colour[0] = c.r;
-    r.colour[1] = c.g;
-    r.colour[2] = c.b;
-    r.colour[3] = c.a;
+    setRecordColour(r);
     if (currentColour->isGradient())
     {
         currentColour->getGradientLine(rect, r.gradientStart, r.gradientEnd);
@@ -885,11 +896,7 @@ void AM_DX2D_Context::drawText(const char* text, const AM_Rect& rect, std::int32
     r.horizontalAlign = alignment;
     r.verticalCentre = vcentre;
     r.text = text ? text : "";
-    const D2D1_COLOR_F c = currentColourF(); // opaque black without a colour
-    r.colour[0] = c.r;
-    r.colour[1] = c.g;
-    r.colour[2] = c.b;
-    r.colour[3] = c.a;
+    setRecordColour(r); // opaque black without a colour
     if (!drawPaintRecord(*this, r))
         ++frame.softwareFallbacks;
 }

@@ -157,6 +157,7 @@ private:
     void makeSurePixels();
     void addFrameToTotals();
     d2d::D2D1_COLOR_F currentColourF() const;
+    void setRecordColour(AM_DXPaintRecord& record) const;
     void forgetSource(const AM_DX2D_Context* source);
 
     xcb_connection_t* connection = nullptr;

@@ -60,6 +60,12 @@ Ref<ID2D1LinearGradientBrush> gradientBrush(ID2D1RenderTarget* target, const std
     return brush;
 }
 
+// The target of an open pass, opening one first; null when drawing cannot begin.
+ID2D1RenderTarget* openTarget(AM_DXPrimitiveHost& host)
+{
+    return host.beginNativeDrawing() ? host.dxState().currentTarget.get() : nullptr;
+}
+
 float lineGrowth(float width, float s)
 {
     return std::max(width * s, 1.0f) / 2.0f + 1.0f;
@@ -327,12 +333,10 @@ bool drawPath(AM_DXPrimitiveHost& host, const vec2* points, std::size_t count, f
 {
     if (!points || count == 0)
         return true;
-    if (!colour || !host.beginNativeDrawing())
-        return false;
-    AM_DXState& st = host.dxState();
-    ID2D1RenderTarget* target = st.currentTarget.get();
+    ID2D1RenderTarget* target = colour ? openTarget(host) : nullptr;
     if (!target)
         return false;
+    AM_DXState& st = host.dxState();
     const AM_DXMapping m = host.dxMapping();
     const std::size_t need = fill ? 3 : 2;
 
@@ -530,10 +534,7 @@ std::vector<vec2> arcPolygon(vec2 c, float inner, float outer, float startDegree
 bool drawGraphicBitmap(AM_DXPrimitiveHost& host, const ID2D1Bitmap* bitmap, const AM_Rect& rect, float degrees,
                        float opacity)
 {
-    if (!bitmap || !host.beginNativeDrawing())
-        return false;
-    AM_DXState& st = host.dxState();
-    ID2D1RenderTarget* target = st.currentTarget.get();
+    ID2D1RenderTarget* target = bitmap ? openTarget(host) : nullptr;
     if (!target)
         return false;
     const AM_DXMapping m = host.dxMapping();
