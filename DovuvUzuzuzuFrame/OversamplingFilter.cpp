@@ -31,55 +31,92 @@ const CoefficientSet kLongB = {6,
                                 pair(0.89226079f, 0.93154198f), pair(0.96209455f, 0.98781639f)}};
 
 // y[n] = a (x[n] - y[n-1]) + x[n-1] for each section of the chain, four lanes at once in
-// one SSE register (the same multiply, subtract and add per lane as scalar code).
-inline void runChain(const CoefficientSet& set, StageState& s, float* vec)
+// one SSE register (the same multiply, subtract and add per lane as scalar code). The
+// chain's coefficients and states stay in registers for the whole stage: through memory,
+// every section's recursion would also wait for a store to forward to the next load.
+template <int Sections>
+struct Chain
 {
-    __m128 x = _mm_loadu_ps(vec);
-    __m128 prevIn = _mm_loadu_ps(s.x1.v);
-    _mm_storeu_ps(s.x1.v, x);
-    for (int i = 0; i < set.sections; ++i)
+    __m128 a[Sections];
+    __m128 y[Sections];
+    __m128 x1;
+
+    Chain(const CoefficientSet& set, const StageState& s)
     {
-        const __m128 yPrev = _mm_loadu_ps(s.y[i].v);
-        const __m128 y = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(set.a[i].v), _mm_sub_ps(x, yPrev)), prevIn);
-        prevIn = yPrev;
-        _mm_storeu_ps(s.y[i].v, y);
-        x = y;
+        for (int i = 0; i < Sections; ++i)
+        {
+            a[i] = _mm_loadu_ps(set.a[i].v);
+            y[i] = _mm_loadu_ps(s.y[i].v);
+        }
+        x1 = _mm_loadu_ps(s.x1.v);
     }
-    _mm_storeu_ps(vec, x);
+
+    void save(StageState& s) const
+    {
+        for (int i = 0; i < Sections; ++i)
+            _mm_storeu_ps(s.y[i].v, y[i]);
+        _mm_storeu_ps(s.x1.v, x1);
+    }
+
+    __m128 run(__m128 x)
+    {
+        __m128 prevIn = x1;
+        x1 = x;
+        for (int i = 0; i < Sections; ++i)
+        {
+            const __m128 out = _mm_add_ps(_mm_mul_ps(a[i], _mm_sub_ps(x, y[i])), prevIn);
+            prevIn = y[i];
+            y[i] = out;
+            x = out;
+        }
+        return x;
+    }
+};
+
+// One frame (L, R) widened into a vector (L, R, L, R).
+inline __m128 widen(const float* frame)
+{
+    const __m128 lr = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(frame)));
+    return _mm_movelh_ps(lr, lr);
 }
 
-// m frames at buf[0, 2m) become 2m frames at buf[0, 4m). Each frame is first widened into
-// a vector (L, R, L, R), back to front so the widening works in place; the chains then run
-// forward over the vectors, and each vector is already two output frames.
-void upStage(const CoefficientSet& set, StageState& s, float* buf, int m)
+// m frames at src become 2m frames (m vectors) at dst, each vector being already two
+// output frames. dst may be the same buffer as src when the 4m floats at dst end where
+// the 2m at src end: vector k is then written below every frame not yet read.
+template <int Sections>
+void upStage(const CoefficientSet& set, StageState& s, float* dst, const float* src, int m)
 {
-    for (int k = m - 1; k >= 0; --k)
-    {
-        const float l = buf[2 * k], r = buf[2 * k + 1];
-        buf[4 * k] = l;
-        buf[4 * k + 1] = r;
-        buf[4 * k + 2] = l;
-        buf[4 * k + 3] = r;
-    }
+    Chain<Sections> chain(set, s);
     for (int k = 0; k < m; ++k)
-        runChain(set, s, buf + 4 * k);
+        _mm_storeu_ps(dst + 4 * k, chain.run(widen(src + 2 * k)));
+    chain.save(s);
+}
+
+// The first stage reads the two channels directly.
+template <int Sections>
+void upStageFromChannels(const CoefficientSet& set, StageState& s, float* dst, const float* left,
+                         const float* right, int m)
+{
+    Chain<Sections> chain(set, s);
+    for (int k = 0; k < m; ++k)
+        _mm_storeu_ps(dst + 4 * k, chain.run(_mm_setr_ps(left[k], right[k], left[k], right[k])));
+    chain.save(s);
 }
 
 // 2m frames (m vectors) at buf[0, 4m) become m frames at buf[0, 2m): frame k is the path-0
 // result of vector k plus the path-1 result of vector k - 1.
 void downStage(const CoefficientSet& set, StageState& s, float* buf, int m)
 {
+    Chain<OversamplingFilter::kMaxSections> chain(set, s);
+    __m128 carry = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s.carry)));
     for (int k = 0; k < m; ++k)
     {
-        float* vec = buf + 4 * k;
-        runChain(set, s, vec);
-        const float l = vec[0] + s.carry[0];
-        const float r = vec[1] + s.carry[1];
-        s.carry[0] = vec[2];
-        s.carry[1] = vec[3];
-        buf[2 * k] = l;
-        buf[2 * k + 1] = r;
+        const __m128 y = chain.run(_mm_loadu_ps(buf + 4 * k));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(buf + 2 * k), _mm_castps_si128(_mm_add_ps(y, carry)));
+        carry = _mm_movehl_ps(y, y);
     }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(s.carry), _mm_castps_si128(carry));
+    chain.save(s);
 }
 
 int stagesFor(int factor)
@@ -113,18 +150,39 @@ void OversamplingFilter::upsample_Interleave(float* out, const float* left, cons
                           factor);
         factor = 1;
     }
-    for (int k = 0; k < count; ++k)
-    {
-        out[2 * k] = left[k];
-        out[2 * k + 1] = right[k];
-    }
     if (factor == 1)
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            out[2 * k] = left[k];
+            out[2 * k + 1] = right[k];
+        }
         return;
-    const CoefficientSet& set = factor >= 16 ? kLongA : kShort;
+    }
+    // Every stage writes its frames so that they end where the buffer ends, which lets it
+    // run forward in place over the previous stage's frames; the last stage fills it all.
+    const bool longSet = factor >= 16;
+    const CoefficientSet& set = longSet ? kLongA : kShort;
+    float* const end = out + 2 * static_cast<long>(factor) * count;
     int frames = count;
     for (int j = 0; j < stages; ++j)
     {
-        upStage(set, up_[j], out, frames);
+        float* dst = end - 4 * static_cast<long>(frames);
+        const float* src = end - 2 * static_cast<long>(frames);
+        if (longSet)
+        {
+            if (j == 0)
+                upStageFromChannels<kMaxSections>(set, up_[j], dst, left, right, frames);
+            else
+                upStage<kMaxSections>(set, up_[j], dst, src, frames);
+        }
+        else
+        {
+            if (j == 0)
+                upStageFromChannels<2>(set, up_[j], dst, left, right, frames);
+            else
+                upStage<2>(set, up_[j], dst, src, frames);
+        }
         frames *= 2;
     }
 }

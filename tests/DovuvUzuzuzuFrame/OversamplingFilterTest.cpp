@@ -127,3 +127,41 @@ TEST(OversamplingFilter, SplitCallsMatchOneCall)
         EXPECT_EQ(ra, rb) << "factor " << factor;
     }
 }
+
+// Each stage runs in place in the caller's buffer, so every call length must leave the
+// stream the same as one long call and write nothing past 2 x factor x count floats.
+TEST(OversamplingFilter, UpsamplingInPiecesOfAnyLengthStaysInsideItsBuffer)
+{
+    const std::vector<std::vector<int>> pieces = {{1, 1, 1, 1}, {1, 2, 3, 7}, {5, 123}, {64, 51, 13}, {33, 2}};
+    for (int factor : kFactors)
+        for (const auto& lengths : pieces)
+        {
+            int total = 0;
+            for (int n : lengths)
+                total += n;
+            std::vector<float> l(total), r(total);
+            for (int i = 0; i < total; ++i)
+            {
+                l[i] = std::sin(0.21f * i);
+                r[i] = std::cos(0.05f * i) - 0.25f;
+            }
+            OversamplingFilter whole;
+            std::vector<float> one(2 * factor * total);
+            whole.upsample_Interleave(one.data(), l.data(), r.data(), total, factor);
+
+            OversamplingFilter split;
+            std::vector<float> joined;
+            int at = 0;
+            for (int n : lengths)
+            {
+                const float canary = 12345.0f;
+                std::vector<float> work(2 * factor * n + 8, canary);
+                split.upsample_Interleave(work.data(), l.data() + at, r.data() + at, n, factor);
+                for (int k = 2 * factor * n; k < 2 * factor * n + 8; ++k)
+                    ASSERT_EQ(work[k], canary) << "factor " << factor << ", length " << n;
+                joined.insert(joined.end(), work.begin(), work.begin() + 2 * factor * n);
+                at += n;
+            }
+            EXPECT_EQ(one, joined) << "factor " << factor << ", first piece " << lengths[0];
+        }
+}
