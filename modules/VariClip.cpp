@@ -53,7 +53,7 @@ double VariClip<ADAA2>::F2(double x)
     const double d = u - c;
     const double d2 = d * d;
     const double body = c * u * u * 0.5 + (4.0 / 3.0) * d * std::log(d2 + 3.0) + d2 * d / 54.0 -
-                        (8.0 / 3.0) * d + kAtanScale * std::atan(d / kSqrt3) - (0.5 * c * c + kF1Offset) * u +
+                        (8.0 / 3.0) * d + kAtanScale * clipAtan(d / kSqrt3) - (0.5 * c * c + kF1Offset) * u +
                         c * c * c / 6.0 + kF1Offset * c;
     return signOf(x) * body;
 }

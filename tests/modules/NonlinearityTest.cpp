@@ -150,4 +150,48 @@ TEST(VariClip, AntialiasingLowersTheFoldedEnergy)
     EXPECT_LT(eSmooth, ePlain * 0.1) << ePlain << " " << eSmooth;
 }
 
+// The clipper's own arc tangent against the library's, across each of its three reduction
+// ranges and their joins, and at the ends of the range.
+TEST(VariClip, ArcTangentIsWithinTwoUnitsInTheLastPlace)
+{
+    const double eps = 2.220446049250313e-16;
+    struct Range
+    {
+        double from, to;
+    };
+    const Range ranges[] = {{1e-300, 1e-6}, {1e-6, 0.66}, {0.65, 0.67},  {0.66, 2.414},
+                            {2.41, 2.42},   {2.4, 1e8},   {1e8, 1e300}};
+    for (const auto& r : ranges)
+    {
+        const int steps = 20000;
+        const double ratio = std::pow(r.to / r.from, 1.0 / steps);
+        double x = r.from;
+        for (int i = 0; i <= steps; ++i, x *= ratio)
+        {
+            const double want = std::atan(x);
+            ASSERT_LE(std::fabs(clipAtan(x) - want), 2.0 * eps * want) << x;
+        }
+    }
+    EXPECT_EQ(clipAtan(0.0), 0.0);
+    EXPECT_DOUBLE_EQ(clipAtan(INFINITY), M_PI / 2);
+    EXPECT_TRUE(std::isnan(clipAtan(NAN)));
+}
+
+// The anti-aliasing divides differences of F2 by steps down to 1e-5, so F2 must be smooth to
+// about 1e-12 of its value: its second divided difference at that step is f of the middle
+// point, all through the bend.
+TEST(VariClip, SecondAntiderivativeIsSmoothEnoughForItsDividedDifferences)
+{
+    for (float c : {0.5f, 0.75f})
+    {
+        VariClip<ADAA2> clip;
+        clip.threshold = c;
+        const double h = 1e-5;
+        for (double x = -12.0; x <= 12.0; x += 0.0137)
+        {
+            const double second = (clip.F2(x + h) - 2.0 * clip.F2(x) + clip.F2(x - h)) / (h * h);
+            ASSERT_NEAR(second, clip.f(x), 2e-3) << c << " " << x;
+        }
+    }
+}
 } // namespace
