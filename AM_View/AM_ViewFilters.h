@@ -77,11 +77,13 @@ public:
     static const AM_Name32* tintNames();
     static const AM_Name32* noiseTypeNames();
 
+    // Also needs the pane's rectangle to meet the painted area; keeps it for the fill.
+    bool paintFilter(const AM_ViewFilterPane* pane, const AM_Rect& paintArea, bool visible,
+                     std::uint32_t stateFlags) override;
+
 protected:
     const char* nullMessage() const override { return "Standard on NULL"; }
     bool needsPaneOverlap() const override { return true; }
-    bool paintFilter(const AM_ViewFilterPane* pane, const AM_Rect& paintArea, bool visible,
-                     std::uint32_t stateFlags) override;
 
 private:
     void addNoise(AM_Context& context);
