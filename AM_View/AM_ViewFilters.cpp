@@ -70,11 +70,18 @@ std::uint32_t GradientPixels::at(float position, float alphaFactor) const
            (std::uint32_t{truncToByte(rgba[1] * af)} << 8) | truncToByte(rgba[2] * af);
 }
 
+namespace
+{
+constexpr float kMaxFloatMapRadius = 1024.0f;
+} // namespace
+
 void gaussFloatMap(std::vector<float>& map, std::int32_t w, std::int32_t h, float radius)
 {
     if (w < 1 || h < 1 || map.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) return;
     if (!std::isfinite(radius)) return;
-    float r = radius >= 1.0f ? radius - 1.0f : radius;
+    // Far beyond any radius the records allow; a radius from skin text of 1e30 would never
+    // get smaller by 14 in floats.
+    float r = std::min(kMaxFloatMapRadius, radius >= 1.0f ? radius - 1.0f : radius);
     // The line buffer holds the longer side, so maps of any size blur alike.
     std::vector<float> line(static_cast<std::size_t>(std::max(w, h)));
     float kernel[31];

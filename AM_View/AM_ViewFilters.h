@@ -179,6 +179,10 @@ private:
     // The texture value t (0..1) combined into the pixel.
     void outputPixel(std::uint32_t& pixel, float t, const GradientPixels& gradient) const;
     float fieldValue(double x, double y) const;
+    // Octaves or iterations, at most the record's 10: a count from skin text is read as
+    // any number, and a huge one would hold the GUI thread for ever.
+    std::int32_t complexity() const { return Complexity < kMaxComplexity ? Complexity : kMaxComplexity; }
+    static constexpr std::int32_t kMaxComplexity = 10;
 
     std::vector<float> automatonState;
     std::vector<float> automatonPrevious;
@@ -215,7 +219,7 @@ public:
 };
 
 // Blurs a float map with a separable Gaussian of radius R, in passes of radius at most
-// 15; R of 1 or less does nothing.
+// 15; R of 1 or less does nothing, R is limited to 1024.
 void gaussFloatMap(std::vector<float>& map, std::int32_t width, std::int32_t height, float radius);
 
 // For every pixel whose alpha is above the threshold, the Euclidean distance in pixels to

@@ -251,7 +251,7 @@ float AM_View_PNoise::fieldValue(double x, double y) const
 {
     if (Algorithm == kWorley1)
         return worleyNoise(static_cast<float>(x), static_cast<float>(y), toInt32Limited(Seed));
-    return static_cast<float>(perlinNoise2D(x, y, Alpha, Beta, Complexity));
+    return static_cast<float>(perlinNoise2D(x, y, Alpha, Beta, complexity()));
 }
 
 void AM_View_PNoise::renderField(AM_Context& context, const AM_Colour* colour)
@@ -364,7 +364,7 @@ void AM_View_PNoise::renderAutomaton(AM_Context& context, const AM_Colour* colou
     for (std::size_t i = 0; i < n; ++i)
         automatonState[i] = g.nextOneToTwo() - 1.0f;
 
-    for (std::int32_t iteration = 0; iteration < Complexity; ++iteration)
+    for (std::int32_t iteration = 0; iteration < complexity(); ++iteration)
     {
         std::copy(automatonState.begin(), automatonState.begin() + static_cast<std::ptrdiff_t>(n),
                   automatonPrevious.begin());

@@ -194,6 +194,12 @@ TEST(GaussFloatMap, RadiiAndLargeMaps)
         EXPECT_FLOAT_EQ(m[30 * 61 + 25], m[30 * 61 + 35]);
         EXPECT_FLOAT_EQ(m[25 * 61 + 30], m[30 * 61 + 25]);
     }
+    // A radius from skin text far beyond the records' ends within a bounded number of passes.
+    auto huge = impulse(9, 9, 4, 4);
+    gaussFloatMap(huge, 9, 9, 1e30f);
+    const auto [lo, hi] = std::minmax_element(huge.begin(), huge.end());
+    EXPECT_GT(*lo, 0.0f);
+    EXPECT_LT(*hi - *lo, 1e-4f); // spread all over the map
     // A map wider than 4096 samples blurs at its far end too.
     auto wide = impulse(5000, 1, 4990, 0);
     gaussFloatMap(wide, 5000, 1, 4);

@@ -156,6 +156,17 @@ TEST(NoiseField, WorleyStaysDefined)
     }
     EXPECT_NE(five, six);
     EXPECT_EQ(noise2(std::nan(""), 0), 0.0);
+    // Counts from skin text beyond the records' 10 run as 10 rather than for ever.
+    for (std::int32_t algorithm : {AM_View_PNoise::kPerlin, AM_View_PNoise::kAutomaton})
+        EXPECT_EQ(texture([&](AM_View_PNoise& n) {
+                      n.Algorithm = algorithm;
+                      Property_string(&n, "Complexity", "2000000000");
+                  }),
+                  texture([&](AM_View_PNoise& n) {
+                      n.Algorithm = algorithm;
+                      n.Complexity = 10;
+                  }))
+            << algorithm;
     EXPECT_TRUE(std::isfinite(perlinNoise2D(2048, 2048, 2, 9, 10)));
 }
 
