@@ -1,0 +1,62 @@
+#include "AM_Files/AM_FileArchiveVerifyReport.h"
+
+#include "AM_Files/AM_FilesystemSupport.h"
+
+#include <fstream>
+#include <iostream>
+
+namespace fs = std::filesystem;
+
+namespace AM_FileArchive
+{
+namespace
+{
+constexpr const char* kLineEnd = "\r\n";
+} // namespace
+
+void printVerifyResult(const VerifyResult& result, std::ostream& out)
+{
+    const std::string path = result.path.string();
+    if (!result.problems.empty())
+    {
+        out << "verify for path " << path << " reported " << result.problems.size() << " problem(s):" << kLineEnd
+            << kLineEnd;
+        for (const std::string& problem : result.problems) out << problem << kLineEnd << std::flush;
+    }
+    else
+    {
+        out << "verify for path " << path << " passed.";
+    }
+    out << kLineEnd << kLineEnd << "manifest:" << kLineEnd << kLineEnd;
+    for (const std::string& note : result.notes) out << note << kLineEnd << std::flush;
+}
+
+fs::path verifyReportPath(const fs::path& source)
+{
+    std::string text = source.string();
+    if (!text.empty() && text.back() == fs::path::preferred_separator) text.pop_back();
+    return fs::path(text + kVerifyReportSuffix);
+}
+
+void writeVerifyReports(const std::vector<VerifyResult>& results, const ReportOpener& open)
+{
+    for (const VerifyResult& result : results)
+    {
+        const fs::path report = verifyReportPath(result.path);
+        std::ofstream out(report, std::ios::binary | std::ios::trunc);
+        if (!out)
+        {
+            printVerifyResult(result, std::cerr);
+            continue;
+        }
+        printVerifyResult(result, out);
+        out.close();
+        if (result.problems.empty()) continue;
+        if (open)
+            open(report);
+        else
+            AM_FilesystemSupport::openInShell(report);
+    }
+}
+
+} // namespace AM_FileArchive
