@@ -1,4 +1,4 @@
-#include "AM_Files/AM_ArchiveReceiver.h"
+#include "AM_Files/SoundSets/AM_ArchiveReceiver.h"
 
 #include "AM_Files/AM_FileArchive.h"
 #include "ObjectLibrary/AM_STD_Log.h"

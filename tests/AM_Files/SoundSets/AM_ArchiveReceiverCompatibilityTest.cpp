@@ -1,4 +1,4 @@
-#include "AM_Files/AM_ArchiveReceiver.h"
+#include "AM_Files/SoundSets/AM_ArchiveReceiver.h"
 #include "support/FakeViewMan.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
