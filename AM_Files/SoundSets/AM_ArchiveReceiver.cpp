@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <exception>
 
 namespace fs = std::filesystem;
@@ -72,6 +73,8 @@ AM_ArchiveReceiver::~AM_ArchiveReceiver()
     // The watch answers a pending question with its stop choice and joins the worker.
     watch_.reset();
     context_.reset();
+    // An install that never reached its follow-up must not leave the library installing.
+    if (installing_ && links_.library) links_.library->endInstall();
 }
 
 bool AM_ArchiveReceiver::canReceive(const Session& session)
@@ -103,12 +106,18 @@ void AM_ArchiveReceiver::examine(Session& session)
     try
     {
         std::vector<fs::path> sets = soundSetPaths(session);
-        const std::vector<fs::path> folders = folderPaths(session);
-        isFolder_ = sets.empty();
-        for (const fs::path& folder : folders)
-            if (isSetFolder(folder) || AM_FileArchive::getArchiveType(folder) == AM_FileArchive::ArchiveType::SoundSet)
-                sets.push_back(folder);
+        const bool carriesSetItems = !sets.empty();
+        bool onlyFolders = true;
+        for (const fs::path& path : folderPaths(session))
+        {
+            if (isSetFolder(path))
+                sets.push_back(path);
+            else if (AM_FileArchive::getArchiveType(path) == AM_FileArchive::ArchiveType::SoundSet)
+                sets.push_back(path), onlyFolders = false;
+        }
         if (sets.empty()) return;
+        // Shift packs folders and unpacks archives; a drag of archives is never packed.
+        isFolder_ = !carriesSetItems && onlyFolders;
         acceptable_ = true;
         // Every dragged set is read: the first that does not fit names the refusal.
         bool named = false;
@@ -184,8 +193,10 @@ bool AM_ArchiveReceiver::drop(Session& session)
         const bool shift = (session.keyState & AM_DragDrop::kKeyShift) != 0;
         if (!shift)
         {
+            // An item may offer one path under both keys; it is installed once.
             std::vector<fs::path> paths = folderPaths(session);
-            for (fs::path& path : soundSetPaths(session)) paths.push_back(std::move(path));
+            for (fs::path& path : soundSetPaths(session))
+                if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(std::move(path));
             return !paths.empty() && install(paths);
         }
         if (isFolder_)
@@ -236,6 +247,7 @@ bool AM_ArchiveReceiver::install(const std::vector<fs::path>& archives)
         auto context = std::make_shared<AM_FileArchive::InstallThreadContext>();
         context->mode = AM_FileArchive::OverwriteMode::Replace;
         if (links_.library) links_.library->beginInstall();
+        installing_ = true;
         const std::optional<fs::path> backups = links_.backupFolder ? links_.backupFolder() : std::nullopt;
         // The context outlives its completion only through the receiver, so the completion
         // holds it weakly instead of keeping itself alive.
@@ -255,7 +267,8 @@ bool AM_ArchiveReceiver::install(const std::vector<fs::path>& archives)
     catch (const std::exception& e)
     {
         logFormatted("ERROR: install could not start - {}", e.what());
-        if (links_.library) links_.library->endInstall();
+        if (installing_ && links_.library) links_.library->endInstall();
+        installing_ = false;
         return false;
     }
 }
@@ -267,7 +280,10 @@ void AM_ArchiveReceiver::watch(std::shared_ptr<AM_FileArchive::ThreadContext> co
                                                          [this]
                                                          {
                                                              context_.reset();
-                                                             if (links_.onTaskEnded) links_.onTaskEnded();
+                                                             // The owner may delete this receiver
+                                                             // from the callback.
+                                                             const auto ended = links_.onTaskEnded;
+                                                             if (ended) ended();
                                                          });
 }
 
@@ -305,6 +321,7 @@ void AM_ArchiveReceiver::installFinished(const AM_FileArchive::InstallThreadCont
             localised(viewMan_, "Installation completed"), {localised(viewMan_, "OK"), show}, iAM_ViewMan::Icon::None);
         if (pressed == std::optional<std::size_t>(1) && backups) AM_FilesystemSupport::revealInShell(*backups);
     }
+    installing_ = false;
     if (links_.library)
     {
         links_.library->endInstall();

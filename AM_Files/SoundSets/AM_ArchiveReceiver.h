@@ -122,6 +122,7 @@ private:
     bool notCompatible_ = false;
     bool acceptable_ = false;
     bool isFolder_ = false;
+    bool installing_ = false; // the library was put into the installing state
     std::string itemName_;
     std::shared_ptr<AM_FileArchive::ThreadContext> context_;
     std::unique_ptr<AM_FileArchive::TaskWatch> watch_;

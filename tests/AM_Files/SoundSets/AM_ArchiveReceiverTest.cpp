@@ -83,6 +83,8 @@ protected:
         writeFile(set / "Modules/Vocoder/x.kpz", "vocoder");
         other = product.root / "Other";
         writeFile(other / "config.json", config("Quint2", "Other"));
+        zipSet = product.root / "Zipped.ostra-soundset";
+        writeFile(zipSet, rawZip({{"config.json", config("SarvoPro", "Zipped")}}));
         plain = product.root / "plain.txt";
         writeFile(plain, "x");
         links.library = &library;
@@ -117,13 +119,15 @@ protected:
     bool otherTask = false;
     bool ended = false;
     std::vector<fs::path> reports;
-    fs::path set, other, plain;
+    fs::path set, other, zipSet, plain;
 };
 
 struct VerdictCase
 {
     const char* name;
-    int items; // 0: the set folder, 1: set folder as a sound-set item, 2: plain file, 3: set and other
+    // 0: the set folder, 1: set folder as a sound-set item, 2: plain file, 3: set and other,
+    // 4: a zipped set as a plain path
+    int items;
     std::uint32_t keys;
     bool busy, otherTask;
     const char* label;
@@ -141,7 +145,7 @@ TEST_P(Verdict, LabelNameAndEffect)
     library.busy = c.busy;
     otherTask = c.otherTask;
     const std::vector<std::vector<std::pair<fs::path, std::int32_t>>> items = {
-        {{set, kPaths}}, {{set, kSet}}, {{plain, kPaths}}, {{set, kSet}, {other, kSet}}};
+        {{set, kPaths}}, {{set, kSet}}, {{plain, kPaths}}, {{set, kSet}, {other, kSet}}, {{zipSet, kPaths}}};
     Session session = drag(items[c.items], c.keys);
     auto r = receiver();
     r->examine(session);
@@ -159,6 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VerdictCase{"unpack", 1, 1, false, false, "unpack '%1'", "Dark Pads", 2},
                       VerdictCase{"pack", 0, 1, false, false, "pack '%1'", "Dark Pads", 2},
                       VerdictCase{"installFolder", 0, 0, false, false, "install '%1'", "Dark Pads", 2},
+                      VerdictCase{"zipAsPathUnpacks", 4, 1, false, false, "unpack '%1'", "Zipped", 2},
                       VerdictCase{"controlPrefersLink", 0, 2, false, false, "install '%1'", "Dark Pads", 4},
                       VerdictCase{"libraryBusy", 1, 0, true, false, "blocked during preset scan", "", 0},
                       VerdictCase{"otherTask", 1, 0, false, true, "Not Allowed", "", 0},
