@@ -5,6 +5,7 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_View_Interface.h"
 
 AM_ViewMan::AM_ViewMan() = default;
 
@@ -58,3 +59,26 @@ std::unique_ptr<AM_Context> AM_ViewMan::createOffscreenContext(const AM_Rect& re
     context->setName("offscreen");
     return context;
 }
+
+void AM_ViewMan::attachViewInterface(AM_View_Interface* vi)
+{
+    viewInterface = vi;
+    if (vi) vi->attachViewMan(this);
+}
+
+void AM_ViewMan::receiveCom(const char*, const char*) {}
+
+void AM_ViewMan::notifyBoss(std::uint32_t mask, std::uint32_t message, std::int32_t argument, void* out)
+{
+    objectHost.broadcast(nullptr, mask, message, argument, out);
+}
+
+void AM_ViewMan::modulatorParameterChanged(std::int32_t) {}
+
+void AM_ViewMan::setLedValue(float) {}
+
+void AM_ViewMan::selectPage(const char*) {}
+
+void AM_ViewMan::showInfoLine(std::int32_t) {}
+
+void AM_ViewMan::clearMidiLearnSelection() {}

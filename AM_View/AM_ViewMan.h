@@ -11,6 +11,8 @@
 class AM_Colour;
 class AM_Context;
 class AM_Graphic;
+class AM_GuiObject;
+class AM_View_Interface;
 
 // The editor's view manager: so far what the graphics model needs of it. It hands out
 // object ids, keeps the named colours (a sibling chain it owns, in the order they were
@@ -62,7 +64,44 @@ public:
         if (AM_InfoLine* l = getInfoLine(line)) l->state = state;
     }
 
+    // --- the plug-in side -------------------------------------------------------------
+    // Attaches the editor's door to the plug-in; the interface builds its tables for this
+    // view manager at once. Not owned.
+    void attachViewInterface(AM_View_Interface* viewInterface);
+    AM_View_Interface* getViewInterface() const { return viewInterface; }
+    // Set while the editor shuts down: changes arriving then are dropped.
+    bool isClosing() const { return closing; }
+    void setClosing(bool on) { closing = on; }
+    // The top of the control tree that named messages are delivered into; not owned.
+    AM_GuiObject* getRootView() const { return rootView; }
+    void setRootView(AM_GuiObject* view) { rootView = view; }
+
+    // A message addressed to "ViewMan".
+    virtual void receiveCom(const char* subject, const char* body);
+    // A message to every registered object whose kind bit is in the mask.
+    virtual void notifyBoss(std::uint32_t mask, std::uint32_t message, std::int32_t argument, void* out);
+    // A modulation source or selector changed: modulator displays need a refresh.
+    virtual void modulatorParameterChanged(std::int32_t position);
+    // The engine's activity light.
+    virtual void setLedValue(float value);
+    // Shows the editor page of that name ("#page2").
+    virtual void selectPage(const char* pageName);
+    // Shows a filled info line.
+    virtual void showInfoLine(std::int32_t line);
+    virtual void clearMidiLearnSelection();
+    // 0 plain value texts, 1 the alternative text as secondary text, 2 the alternative alone.
+    std::int32_t getParameterValuesPreference() const { return parameterValuesPreference; }
+    void setParameterValuesPreference(std::int32_t value) { parameterValuesPreference = value; }
+    // The preset list rereads its current preset's name on the next tick.
+    bool isPresetRefreshPending() const { return presetRefresh; }
+    void setPresetRefresh(bool on) { presetRefresh = on; }
+
 private:
+    AM_View_Interface* viewInterface = nullptr;
+    AM_GuiObject* rootView = nullptr;
+    bool closing = false;
+    bool presetRefresh = false;
+    std::int32_t parameterValuesPreference = 0;
     AM_ObjectHost objectHost{256};
     AM_UndoHistory undoHistory;
     AM_Colour* colours = nullptr;

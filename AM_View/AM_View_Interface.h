@@ -1,0 +1,256 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "DovuvUzuzuzuFrame/AM_IParameterProvider.h"
+#include "DovuvUzuzuzuFrame/iAM_View_Interface.h"
+#include "ObjectLibrary/AM_Name32.h"
+#include "ObjectLibrary/AM_ValueToString.h"
+
+class AM_ViewMan;
+class AM_ViewControl;
+class AM_ModMatrixModel;
+struct AM_ParameterPort;
+
+// The editor's one door to its plug-in instance. The view manager and every control talk
+// to it, never to the engine: it answers parameter and module queries, renders value
+// texts, keeps the table that connects parameters to the ports of controls, carries a
+// change from one control to the others that show the same parameter, and offers the
+// editor's services (messages to and from the engine, modulator lists, mod-matrix
+// targets, pages, module preset lists).
+//
+// It is a base: each plug-in format derives its own interface, which supplies what
+// depends on the host (the engine, its parameter and module tables, the automatable map,
+// delivery of editor changes to the engine and host). The base reaches all of that only
+// through its own virtual operations. One interface per open editor, on the editor
+// thread; its tables are not locked.
+class AM_View_Interface : public AM_IParameterProvider, public iAM_View_Interface
+{
+public:
+    using ValueString = AM_ValueToString::ValueString;
+    static constexpr std::int32_t kPortsPerParameter = 16;
+    static constexpr std::size_t kMaxMessageName = 32;
+    static constexpr std::int32_t kMaxModTargetSlots = 16;
+    static constexpr std::uint32_t kNoModUsedMask = 0x8FFFFFFF;
+
+    AM_View_Interface();
+    ~AM_View_Interface() override;
+    AM_View_Interface(const AM_View_Interface&) = delete;
+    AM_View_Interface& operator=(const AM_View_Interface&) = delete;
+
+    // --- the engine's parameter-provider operations -----------------------------------
+    const AM_ParamInfo* getParamInfo(std::int32_t position, bool automatable) override;
+    std::int32_t getNumParams(bool automatable) override;
+    std::int32_t getNumInternalParams() override;
+    std::int32_t getNumModuleInfos() override { return getNumModules(); }
+    const AM_ModuleTableEntry* findModuleInfo(const char* name) override;
+    const AM_ModuleTableEntry* getModuleInfo(std::int32_t id) override;
+    bool hasOwnBypassParameter() override { return false; }
+    float getParameterValue(std::int32_t position, bool automatable) override;
+    // Does nothing: the editor sets values through view_setParameter.
+    void setParameterValue(std::int32_t, float, bool) override {}
+    ValueString getValueString(std::int32_t position, float value, bool automatable) override;
+    ValueString getCurrentValueString(std::int32_t position, bool automatable) override;
+    ValueString getValueStringVariant(std::int32_t position, float value, std::int32_t variant,
+                                      bool automatable) override;
+    ValueString getCurrentValueStringVariant(std::int32_t position, std::int32_t variant,
+                                             bool automatable) override;
+
+    // Every parameter position (the engine's internal numbering); 0 without an engine.
+    std::int32_t getNumParameters();
+    std::int32_t getNumParameters(bool automatable);
+    std::int32_t getNumModules() override;
+    const AM_ModuleTableEntry* getModuleByName(std::string_view name) override;
+
+    // Display texts. The format arguments go unchanged to the converter or the engine.
+    virtual ValueString& getParameterDisplayForValue(ValueString& out, std::int32_t position, float value,
+                                                     std::int32_t format);
+    virtual ValueString& getParameterDisplay(ValueString& out, std::int32_t position, std::int32_t format);
+    virtual ValueString& getParameterDisplayForValueEx(ValueString& out, std::int32_t position, float value,
+                                                       std::int32_t format, std::int32_t format2);
+    virtual ValueString& getParameterDisplayEx(ValueString& out, std::int32_t position, std::int32_t format,
+                                               std::int32_t format2);
+
+    // --- messages ---------------------------------------------------------------------
+    void sendInterComMessage(const char* addressee, const char* subject, const char* body) override;
+    // Delivers the engine's queued messages to the view manager and to editor objects.
+    virtual void pollInterCom();
+    // Valid only while pollInterCom delivers a message.
+    const char* getInterComBody() const { return currentBody; }
+    const char* getInterComSubject() const { return currentSubject; }
+
+    virtual void requestResize(float, float) {}
+    virtual void viewManClosing() {}
+    virtual void unexpectedCall1();
+    virtual void unexpectedCall2();
+
+    // Builds the connection table and finds the core parameters the services use. The
+    // format interface sets its module table first.
+    virtual void attachViewMan(AM_ViewMan* viewMan);
+    AM_ViewMan* getViewMan() const { return viewMan; }
+    AM_AudioMan* getAudioMan() override { return nullptr; }
+    // '/' characters are removed from the text before the long names are compared.
+    virtual const AM_ModuleTableEntry* getModuleByLongName(const char* longName);
+    // Per-module counts of the parameters whose kind word is in `kinds` (consumed); the total.
+    virtual std::int32_t countParametersByKind(std::vector<std::int32_t>& perModule,
+                                               std::vector<std::uint32_t>& kinds);
+
+    virtual void setModuleUsed(const char* shortName, bool used);
+    virtual void setModuleUsedByLongName(const char* longName, bool used);
+    virtual bool isModuleUsed(std::int32_t moduleId);
+    virtual bool isModuleUsedByName(const char* shortName);
+
+    void resendAllParameters() { resendModuleParameters(-1, false); }
+    void resendModuleParameters(std::int32_t module, bool recurse) override;
+    std::int32_t view_setParameter(std::int32_t position, const void* value) override;
+    // A change from the engine, the host, another control or a resend.
+    virtual std::int32_t extern_setParameter(std::int32_t position, const void* value, bool automatable,
+                                             bool show);
+    virtual bool handleHostParameterAction(std::int32_t, std::int32_t) { return false; }
+    // The engine's value quantised to the parameter; 0 for complex ones.
+    virtual float fetchParameterValue(std::int32_t position, bool automatable);
+    void* getParameterValueComplex(std::int32_t position, bool automatable) override;
+    // Texts of unit kind Custom; the format interface asks its engine.
+    virtual ValueString& getCustomParameterDisplay(ValueString& out, std::int32_t position, float value,
+                                                   std::int32_t format);
+    virtual ValueString& getCustomParameterDisplayEx(ValueString& out, std::int32_t position, float value,
+                                                     std::int32_t format, std::int32_t format2);
+    virtual void parameterEditGesture(std::int32_t, bool) {}
+    virtual void setHoveredParameter(std::int32_t) {}
+
+    // Connects (or with connect false only disconnects) a port; false when the parameter
+    // already has 16 ports.
+    virtual bool connect(AM_ParameterPort* port, std::int32_t position, bool connect);
+    virtual void checkUnconnectedParameters();
+    virtual bool isParameterConnected(std::int32_t position);
+
+    virtual std::int32_t beginMetaParameterNames();
+    std::int32_t getNumModTargetSlots() const { return modTargetSlotCount; }
+    virtual const char* getNextMetaParameterName();
+    virtual void assignModTarget(std::int32_t row, std::int32_t parameter, std::int32_t column);
+    virtual std::int32_t getModTarget(std::int32_t row, std::int32_t column);
+    virtual void setParameterLock(AM_ParamInfo* parameter, bool lock);
+    // Value texts of minimum .. maximum and one empty slot after them.
+    virtual std::vector<AM_Name32> createValueNameList(const AM_ParamInfo& parameter);
+    virtual void createModulatorList();
+    const std::vector<AM_Name32>& getModulatorList() const { return modulatorNames; }
+    std::int32_t getModulatorCount() const { return modulatorCount; }
+    virtual void updateModulatorUsage(bool force, std::int32_t argument);
+    virtual bool isModulatorParameter(const AM_ParamInfo* parameter);
+
+    void getPluginInfo(AM_ParaManPluginInfo&) override {}
+    virtual void* getParentWindow() { return nullptr; }
+    virtual void selectPage(std::int32_t page);
+    virtual void nativePresetChanged() {}
+    void presentPresetChanged() override;
+    std::vector<char>& getStateInfo(std::vector<char>& out, const char* moduleLongName) override;
+    void setStateInfo(const char*, std::int32_t, const char*, std::int32_t) override {}
+    virtual void clearMidiLearnSelection(std::int32_t value);
+
+    // Module preset lists come from the preset manager, which lives above the editor's
+    // libraries: whoever builds the editor hands the interface a factory.
+    struct PresetListRequest
+    {
+        std::string name;
+        std::string key;
+        std::int32_t kind = 0;
+        std::int32_t count = 0;
+    };
+    using PresetListFactory =
+        std::function<std::shared_ptr<ModulePresetList>(AM_View_Interface&, const PresetListRequest&)>;
+    void setPresetListFactory(PresetListFactory factory) { presetListFactory = std::move(factory); }
+    virtual ModulePresetList* createModulePresetList(const PresetListRequest& request);
+    // "Tuning" when that list exists or can be made, else "not applicable".
+    virtual std::string getTuningPresetListName(const AM_ParamInfo& tuningParameter);
+    ModulePresetList* findModulePresetList(const char* name) override;
+    const char* getPresetExtension() override { return presetExtension.c_str(); }
+    virtual void setSelectedModule(const char* longName, void* object);
+    std::int32_t getSelectedModuleId() const { return selectedModuleId; }
+    const std::string& getSelectedModuleName() const { return selectedModuleName; }
+    std::vector<char>& getFxpProgram(std::vector<char>& out) override { return out; }
+    virtual std::vector<char>& createJukeboxPatch(std::vector<char>& out);
+    void setPresetFormat(std::int32_t format) override { presetFormat = format; }
+    std::int32_t getPresetFormat() override { return presetFormat; }
+    virtual void resetModulePresetLists();
+    virtual void flushPendingParams() {}
+    virtual void setExternalPresetName(const char*) {}
+    void getProcessDescription(AM_ProcessDescription&) override {}
+
+    // --- called directly by controls, menus and panes ---------------------------------
+    const AM_ParamInfo* findParameterInModule(std::int32_t module, const char* name) override;
+    const AM_ParamInfo* findParameter(const char* moduleName, const char* name) override;
+    // The parameter position of an id (automatable: a host index), or a negative value.
+    std::int32_t getParameterIdSafe(std::int32_t id, bool automatable);
+    void setParameterString(const AM_ParamInfo& parameter, const char* text) override;
+    // The (control, port) pairs connected to the parameter, in table order.
+    std::vector<std::pair<AM_ViewControl*, AM_ParameterPort*>> getConnectedControls(std::int32_t id,
+                                                                                    bool automatable);
+    void setInstanceFlag(bool on) override;
+    AM_ModMatrixModel& getModMatrixModel();
+
+    std::int32_t getMetaParameterCount() const { return metaParameterCount; }
+    const std::vector<std::int32_t>& getSelectorParameters() const { return selectorParameters; }
+    std::int32_t getLedParameter() const { return ledParameter; }
+    std::int32_t getPageParameter() const { return pageParameter; }
+
+protected:
+    // The format interface hands over its module table; the interface keeps a copy.
+    void setModuleTable(const AM_ModuleTableEntry* table, std::int32_t count);
+    // Whether the record's module has the used flag.
+    static constexpr std::int32_t kModuleUsedFlag = 0x100;
+
+    AM_ViewMan* viewMan = nullptr;
+    std::int32_t automatableCount = 0;
+    const std::int32_t* automatableMap = nullptr; // host index -> position; owned by the subclass
+
+private:
+    struct KeptList
+    {
+        std::string name;
+        std::int32_t kind = 0;
+        std::shared_ptr<ModulePresetList> list;
+    };
+
+    std::int32_t corePosition(const char* name);
+    void setCoreValue(const char* name, float value);
+    void dispatchMessage(const char* text);
+    void freeTables();
+
+    AM_ParameterPort** connectionTable = nullptr;
+    std::int32_t connectionCount = 0; // parameters covered by the table
+    std::vector<KeptList> modulePresetLists;
+    std::int32_t moduleCount = 0;
+    AM_ModuleTableEntry* modules = nullptr;
+    std::int32_t* moduleFirstParameter = nullptr;
+    std::vector<std::int32_t> moduleUsed; // per module id: the used flag
+    std::int32_t selectedModuleId = -1;
+    std::string selectedModuleName;
+    void* selectedModuleObject = nullptr;
+    std::int32_t presetFormat = 1;
+    std::string presetExtension = "kpz";
+    std::int32_t metaParameterCount = 0;
+    std::int32_t modTargetSlotCount = 0;
+    std::int32_t metaCursor = 0;
+    std::int32_t modulatorCount = 0;
+    std::vector<AM_Name32> modulatorNames;
+    std::int32_t modUsedParameter1 = -1;
+    std::int32_t modUsedParameter2 = -1;
+    std::uint32_t lastModUsed1 = kNoModUsedMask;
+    std::uint32_t lastModUsed2 = kNoModUsedMask;
+    std::int32_t ledParameter = -1;
+    std::int32_t pageParameter = -1;
+    std::int32_t pagesOnParameter = -1;
+    const char* currentSubject = nullptr;
+    const char* currentBody = nullptr;
+    std::unique_ptr<AM_ModMatrixModel> modMatrixModel;
+    std::vector<std::int32_t> selectorParameters;
+    std::int32_t unconnectedCountdown = 200;
+    PresetListFactory presetListFactory;
+};

@@ -1,0 +1,135 @@
+#pragma once
+
+// An editor over a real product engine: a view interface that delivers editor changes
+// to the engine as a format interface does, and a view manager that records what the
+// interface hands it.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Interface.h"
+#include "DovuvUzuzuzuFrame/AM_AudioObject.h"
+#include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
+#include "modules/SarvoPro_AudioMan.h"
+
+class EngineViewInterface : public AM_View_Interface
+{
+public:
+    explicit EngineViewInterface(SarvoPro_AudioMan& e) : engine(e)
+    {
+        std::vector<AM_ModuleTableEntry> table;
+        for (std::int32_t i = 0; i < engine.getNumModuleInfos(); ++i)
+            if (const AM_ModuleTableEntry* m = engine.getModuleInfo(i)) table.push_back(*m);
+        setModuleTable(table.data(), static_cast<std::int32_t>(table.size()));
+    }
+
+    AM_AudioMan* getAudioMan() override { return &engine; }
+
+    std::int32_t view_setParameter(std::int32_t position, const void* value) override
+    {
+        ++editorChanges;
+        if (const AM_ParamInfo* info = getParamInfo(position, false); info && value)
+        {
+            if (info->kindLow() == kParamKind_Complex)
+                engine.setParameterValueComplex(position, value, 0);
+            else
+                engine.setParameterValue(position, *static_cast<const float*>(value), false);
+        }
+        return AM_View_Interface::view_setParameter(position, value);
+    }
+
+    SarvoPro_AudioMan& engine;
+    std::int32_t editorChanges = 0;
+};
+
+class RecordingViewMan : public AM_ViewMan
+{
+public:
+    struct Notice
+    {
+        std::uint32_t mask;
+        std::uint32_t message;
+    };
+
+    void receiveCom(const char* subject, const char* body) override
+    {
+        received.push_back(std::string(subject) + "|" + body);
+        if (onReceive) onReceive(subject, body);
+    }
+    void notifyBoss(std::uint32_t mask, std::uint32_t message, std::int32_t argument, void* out) override
+    {
+        notices.push_back({mask, message});
+        AM_ViewMan::notifyBoss(mask, message, argument, out);
+    }
+    void selectPage(const char* name) override { pages.emplace_back(name); }
+    void showInfoLine(std::int32_t line) override { shownLines.push_back(line); }
+
+    std::vector<std::string> received;
+    std::vector<Notice> notices;
+    std::vector<std::string> pages;
+    std::vector<std::int32_t> shownLines;
+    std::function<void(const char*, const char*)> onReceive;
+};
+
+// A control that records the values and messages that reach it.
+class RecordingControl : public AM_ViewControl
+{
+public:
+    explicit RecordingControl(AM_ViewMan* vm, const char* controlName = "") : AM_ViewControl(vm)
+    {
+        setName(controlName);
+    }
+    std::int32_t setParameterValue(std::int32_t port, const void* value) override
+    {
+        values.push_back({port, value ? *static_cast<const float*>(value) : 0.0f});
+        return 7;
+    }
+    void showParameterValue(std::int32_t port, const void*) override { shown.push_back(port); }
+    void receiveCom(const char* subject, const char* body) override
+    {
+        received.push_back(std::string(subject) + "|" + body);
+    }
+
+    struct Value
+    {
+        std::int32_t port;
+        float value;
+    };
+    std::vector<Value> values;
+    std::vector<std::int32_t> shown;
+    std::vector<std::string> received;
+};
+
+// Keeps the process-wide instance records of one test to itself.
+struct InstanceRecordsGuard
+{
+    InstanceRecordsGuard() { AM_InstanceRecs::resetForTesting(); }
+    ~InstanceRecordsGuard()
+    {
+        AM_InstanceRecs::destroyPreferences();
+        AM_InstanceRecs::resetForTesting();
+    }
+};
+
+// An engaged engine and an editor attached to it.
+struct EditorOverEngine
+{
+    InstanceRecordsGuard records;
+    SarvoPro_AudioMan engine{AM_PluginDefinitions::kSarvoProId};
+    RecordingViewMan viewMan;
+    EngineViewInterface viewInterface{(engine.engage(), engine)};
+
+    EditorOverEngine() { viewMan.attachViewInterface(&viewInterface); }
+    ~EditorOverEngine() { viewMan.attachViewInterface(nullptr); }
+
+    const AM_ParamInfo* parameter(const char* module, const char* name)
+    {
+        return viewInterface.findParameter(module, name);
+    }
+};
