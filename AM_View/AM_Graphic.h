@@ -42,6 +42,9 @@ public:
     virtual void setPath(std::int32_t p) { path = p; }
     virtual std::int32_t getPath() const { return path; }
     virtual AM_Graphic* findByNameAndId(const char* name, std::int32_t id);
+    // The skin theme the graphic was read for; 0 is the default skin.
+    std::int32_t getTheme() const { return theme; }
+    void setTheme(std::int32_t t) { theme = t; }
     virtual const char* typeName() const { return "no type"; }
     virtual std::string getSourceText() const { return {}; }
     virtual std::int32_t getKind() const { return kind; }
@@ -93,6 +96,7 @@ protected:
     float width = 256.0f;
     bool scalable = true;
     std::int32_t id = 0;
+    std::int32_t theme = 0;
     std::int32_t userCount = 0;
     float adjustments[kNumAdjustments] = {};
 };

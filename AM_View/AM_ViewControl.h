@@ -1,27 +1,81 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "AM_View/AM_GuiObject.h"
+#include "AM_View/AM_Rect.h"
 
+class AM_Colour;
+class AM_Graphic;
 class AM_ViewControl;
+struct AM_ControlTypeEntry;
+
+// What a control class declares about one of its ports: its number (its index), its name
+// and the parameter kinds it accepts.
+struct AM_ViewPortDefinition
+{
+    std::uint32_t number = 0;
+    char name[32] = {};
+    std::int32_t numTypes = 0;
+    const std::int32_t* types = nullptr;
+};
 
 // One parameter port of a control. The plug-in interface's connection table points at
-// these records, so a port must stay where it is for as long as it is connected.
+// these records, so a port stays where it is for as long as it is connected.
 struct AM_ParameterPort
 {
     std::int32_t port = 0;             // the control's own number for the port
     AM_ViewControl* owner = nullptr;   // the control the port belongs to
     std::int32_t parameter = -1;       // the parameter position it is connected to, -1 for none
+    const AM_ViewPortDefinition* definition = nullptr;
+    std::int32_t parameterOffset = 0;
+    std::int32_t watchers = 0;
+    float value = 0.0f;
 };
 
-// The base of every editor control.
+// The base of every editor control: its rectangle and place in the control tree, its
+// parameter ports, its colour and graphic slots, its visibility per layer, its selection
+// in edit mode and the hit tests that find it under the mouse.
+//
+// Bounds are absolute editor coordinates. A child added with an offset is converted
+// from its parent-relative position once, when it is attached. GUI thread only.
 class AM_ViewControl : public AM_GuiObject
 {
 public:
-    explicit AM_ViewControl(AM_ViewMan* viewMan);
+    static constexpr std::uint32_t kObjectFlagControl = 0x800;
+    static constexpr std::uint32_t kObjectFlagTimer = 0x80000;
+    static constexpr std::uint32_t kKindControl = 2048; // the host's mask for control notices
+
+    // controlFlags
+    static constexpr std::uint32_t kEditMode = 0x10000;
+    static constexpr std::uint32_t kFixed = 0x20000;
+    static constexpr std::uint32_t kNotResizable = 0x80000;
+    static constexpr std::uint32_t kSelected = 0x100000;
+    static constexpr std::uint32_t kSelectedByAncestor = 0x200000;
+    static constexpr std::uint32_t kDisposing = 0x1000000;
+    static constexpr std::uint32_t kSuppressed = 0x2000000;
+
+    // Messages to other controls when a prototype's appearance or size changes.
+    static constexpr std::uint32_t kMsg_PrototypeResized = 43;
+    static constexpr std::uint32_t kMsg_PrototypeGraphic = 44;
+    static constexpr std::uint32_t kMsg_PrototypeColour = 45;
+    static constexpr std::uint32_t kMsg_ShowMe = 101;
+
+    static constexpr float kMinimumSize = 6.0f;
+
+    AM_ViewControl(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_ViewControl() override;
 
+    // The class's registry record; the base has none.
+    virtual const AM_ControlTypeEntry* getTypeName() const { return nullptr; }
+
+    // --- ports ------------------------------------------------------------------------
+    std::int32_t getNumPorts() const { return numPorts; }
+    AM_ParameterPort* getPort(std::int32_t index)
+    {
+        return index >= 0 && index < numPorts ? &ports[static_cast<std::size_t>(index)] : nullptr;
+    }
     // A parameter shown through `port` changed; `value` points at a float, or at the
     // parameter's data for complex parameters. The result goes back to the editor's caller.
     virtual std::int32_t setParameterValue(std::int32_t port, const void* value);
@@ -29,4 +83,113 @@ public:
     virtual void showParameterValue(std::int32_t port, const void* value);
     // A text message addressed to this control by its name.
     virtual void receiveCom(const char* subject, const char* body);
+
+    // --- colour and graphic slots -----------------------------------------------------
+    virtual void setColour(AM_Colour* colour, std::int32_t index);
+    virtual void setColourByName(AM_Colour* colour, const char* slotName);
+    AM_Colour* getColour(std::int32_t index) const;
+    const char* getColourSlotName(std::int32_t index) const;
+    std::int32_t getNumColours() const { return numColours; }
+    virtual void setGraphic(AM_Graphic* graphic, std::int32_t index);
+    virtual void setGraphicByName(AM_Graphic* graphic, const char* slotName);
+    AM_Graphic* getGraphic(std::int32_t index) const;
+    const char* getGraphicSlotName(std::int32_t index) const;
+    std::int32_t getNumGraphics() const { return numGraphicSlots; }
+    virtual void copyAppearanceFrom(AM_ViewControl* other);
+
+    // --- visibility and layers --------------------------------------------------------
+    virtual void setVisibleInLayers(bool visible, std::uint32_t layers, bool withSiblings);
+    // Suppressed controls count as invisible for hit tests.
+    virtual bool isVisible(bool forHitTest) const;
+    virtual void requestVisible();
+    void setLayerMask(std::uint32_t mask) { layerMask = mask; }
+    std::uint32_t getLayerMask() const { return layerMask; }
+    std::int32_t getNumLayers() const { return numLayers; }
+    std::int32_t getCurrentLayer() const { return currentLayer; }
+    bool isContainer() const { return container; }
+
+    // --- geometry ---------------------------------------------------------------------
+    const AM_Rect& getBounds() const { return bounds; }
+    void getBoundsCopy(AM_Rect& out) const { out = bounds; }
+    virtual void moveBy(float dx, float dy, bool withSiblings, bool withSelection);
+    virtual void moveTo(const vec2& point, bool withSelection);
+    // A width or height below the minimum becomes the minimum.
+    virtual void resizeBy(float left, float top, float right, float bottom, bool withSelection);
+    // Children keep their place relative to this control's origin, scaled.
+    virtual void scaleBy(float sx, float sy, bool withSiblings, bool withSelection);
+    virtual void alignToRect(const AM_Rect& reference, std::int32_t mode, bool withSelection);
+    virtual void makeAbsolute(const vec2& parentPosition);
+    virtual void boundsChanged() {}
+    // Appends the child; with offset its position counts from this control's origin.
+    virtual void addChildControl(AM_ViewControl* child, std::uint32_t layerMask, bool offset);
+    virtual void getVisibleBounds(AM_Rect& out) const;
+    virtual void getEnclosingBounds(AM_Rect& out, bool accumulate) const;
+    float getRelativeX() const;
+    float getRelativeY() const;
+    std::int32_t getDrawLevel() const { return drawLevel; }
+    void setDrawLevel(std::int32_t level) { drawLevel = level; }
+
+    // --- selection (edit mode) --------------------------------------------------------
+    // Rebuilds the selection list from the flags: `tail` points at the link the next
+    // selected control is stored in.
+    virtual bool updateSelection(AM_ViewControl**& tail, AM_ViewControl* clicked, bool inside, bool clear);
+    bool isSelected() const { return (controlFlags & kSelected) != 0; }
+    AM_ViewControl* getNextSelected() const { return nextSelected; }
+    virtual std::int32_t selectionMessage(AM_Object* receiver, std::uint32_t message, std::int32_t argument,
+                                          void* data);
+    std::uint32_t getFlags() const { return controlFlags; }
+    void setFlags(std::uint32_t flags) { controlFlags = flags; }
+    bool isEditMode() const { return (controlFlags & kEditMode) != 0; }
+
+    // --- hit tests --------------------------------------------------------------------
+    // Later siblings lie above earlier ones unless an earlier one has a higher drawing level.
+    virtual AM_ViewControl* getControlInPoint(const vec2& point, bool relative, AM_ViewControl* best);
+    virtual AM_ViewControl* getControlInRect(const AM_Rect& rect, bool relative);
+    virtual AM_ViewControl* findSiblingBelow(const vec2& point);
+
+    // Asks for a redraw of the control's area.
+    virtual void invalidate();
+    std::int32_t getRedrawCount() const { return redrawCount; }
+    bool isEnabled() const { return enabled; }
+    void setEnabled(bool on);
+    AM_ViewControl* getPrototype() const { return prototype; }
+    void setPrototype(AM_ViewControl* control) { prototype = control; }
+
+    AM_ViewControl* firstChildControl() const { return asControl(getFirstChild()); }
+    AM_ViewControl* nextControl() const { return asControl(getNext()); }
+    AM_ViewControl* parentControl() const { return asControl(getParent()); }
+
+protected:
+    // Called once by every subclass constructor: the class's ports, listener ports and
+    // slot names (tables the class keeps for its lifetime) and whether it wants ticks.
+    void declareResources(std::uint32_t classTraits, std::int32_t numPorts, const AM_ViewPortDefinition* ports,
+                          std::int32_t numListenerPorts, const AM_ViewPortDefinition* listenerPorts,
+                          std::int32_t numColours, const AM_Name32* colourNames, std::int32_t numGraphics,
+                          const AM_Name32* graphicNames, bool wantsTimer);
+    static AM_ViewControl* asControl(AM_Tree* node);
+    void notifyAllControls(std::uint32_t message, std::int32_t argument, void* data);
+
+    std::int32_t redrawCount = 0;
+    AM_Rect bounds;
+    std::uint32_t layerMask = 0xFFFFFFFFu;
+    std::uint8_t numLayers = 0;
+    std::uint8_t currentLayer = 0;
+    bool visible = false;
+    bool container = false;
+    std::int32_t drawLevel = 0;
+    const AM_Name32* graphicSlotNames = nullptr;
+    std::vector<AM_Graphic*> graphics;
+    const AM_Name32* colourSlotNames = nullptr;
+    std::vector<AM_Colour*> colours;
+    std::vector<AM_ParameterPort> ports;
+    std::vector<AM_ParameterPort*> listenerPorts;
+    const AM_ViewPortDefinition* listenerPortDefinitions = nullptr;
+    std::int32_t numGraphicSlots = 0;
+    std::int32_t numColours = 0;
+    std::int32_t numPorts = 0;
+    std::int32_t numListenerPorts = 0;
+    AM_ViewControl* nextSelected = nullptr;
+    std::uint32_t controlFlags = kEditMode;
+    AM_ViewControl* prototype = nullptr;
+    bool enabled = true;
 };

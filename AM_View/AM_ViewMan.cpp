@@ -1,27 +1,269 @@
 #include "AM_View/AM_ViewMan.h"
 
+#include <algorithm>
 #include <cstring>
+#include <exception>
+#include <utility>
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_Interface.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "platform/AM_Cursor.h"
+#include "platform/AM_Dialogs.h"
 
-AM_ViewMan::AM_ViewMan() = default;
+namespace
+{
+struct ProcessViews
+{
+    std::int32_t live = 0;
+    bool constructing = false;
+    bool destructing = false;
+};
+
+ProcessViews& processViews()
+{
+    static ProcessViews views;
+    return views;
+}
+
+struct GraphicFolder
+{
+    const char* name;
+    const char* aliases[4];
+};
+
+constexpr GraphicFolder kGraphicFolders[AM_ViewMan::kNumGraphicFolders] = {
+    {"no path", {}},
+    {"Shapes", {}},
+    {"Controls", {}},
+    {"Panes", {"Panels"}},
+    {"Animations", {}},
+    {"Icons", {"Logos"}},
+    {"Stickers", {}},
+    {"Other", {}},
+    {"Stacks", {}},
+    {"Cursors", {}},
+    {"Modulators", {"Mods", "Modulation"}},
+    {"Generators", {}},
+    {"Effects", {}},
+    {"Routing", {"Grids"}},
+    {"Matrix", {"Modulation Matrix", "ModMatrix"}},
+    {"Palettes", {}},
+    {"Performance", {"PitchGlides"}},
+    {"Textures", {}},
+};
+
+struct NamedColour
+{
+    const char* name;
+    std::uint32_t rgba;
+};
+
+// The first twenty are the basic colours every skin may use; they are never written
+// into a saved skin. The wire and learn colours after them are written like any other.
+constexpr NamedColour kBasicColours[] = {
+    {"black", 0x000000ff},       {"white", 0xffffffff},       {"grey", 0x7f7f7fff},
+    {"red", 0xff0000ff},         {"green", 0x00ff00ff},       {"blue", 0x0000ffff},
+    {"yellow", 0xffff00ff},      {"orange", 0xff8800ff},      {"trans white", 0xffffff80},
+    {"trans black", 0x00000080}, {"trans red", 0xff000080},   {"trans green", 0x00ff0080},
+    {"trans blue", 0x0000ff80},  {"trans grey", 0x7f7f7f80},  {"invisible", 0x00000000},
+    {"grey20", 0x202020ff},      {"grey40", 0x404040ff},      {"grey60", 0x606060ff},
+    {"greyA0", 0xa0a0a0ff},      {"greyC0", 0xc0c0c0ff},
+};
+constexpr NamedColour kSkinColours[] = {
+    {"WireC1", 0xff8800ff},  {"WireC2", 0x8080ffff}, {"WireC3", 0xff0000ff},    {"WireC4", 0xffff00ff},
+    {"WireC5", 0x60ff60ff},  {"WireC6", 0xafafafff}, {"CC unset", 0x00ff003f}, {"CC set", 0x00ff005f},
+    {"CC select", 0x00ff00ff},
+};
+
+constexpr std::uint32_t kImmutableBits = (1u << 20) | (1u << 21);
+constexpr std::int32_t kCursorTypes = 12;
+
+float rectArea(const AM_Rect& r) { return r.width * r.height; }
+
+AM_Rect unite(const AM_Rect& a, const AM_Rect& b)
+{
+    const float left = std::min(a.x, b.x);
+    const float top = std::min(a.y, b.y);
+    return {left, top, std::max(a.x + a.width, b.x + b.width) - left, std::max(a.y + a.height, b.y + b.height) - top};
+}
+} // namespace
+
+// --- the lookup caches ----------------------------------------------------------------
+
+template <class T> T* AM_ViewMan::LookupCache<T>::find(const char* name, bool sortWhenSkewed)
+{
+    if (last && std::strcmp(last->getName(), name) == 0)
+    {
+        for (Entry& e : entries)
+            if (e.object == last) ++e.uses;
+        return last;
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i)
+    {
+        if (i > 0 && entries[i].uses > entries[i - 1].uses) std::swap(entries[i], entries[i - 1]);
+        // After a swap the entry being looked at may be the one now at i - 1.
+        for (std::size_t k = (i > 0 ? i - 1 : 0); k <= i; ++k)
+            if (std::strcmp(entries[k].object->getName(), name) == 0)
+            {
+                Entry& hit = entries[k];
+                ++hit.uses;
+                last = hit.object;
+                if (sortWhenSkewed && k > 0 && entries[k - 1].uses + 10 < hit.uses)
+                    std::stable_sort(entries.begin(), entries.end(),
+                                     [](const Entry& a, const Entry& b) { return a.uses > b.uses; });
+                return last;
+            }
+    }
+    return nullptr;
+}
+
+template <class T> void AM_ViewMan::LookupCache<T>::add(T* object)
+{
+    entries.push_back({object, 1});
+    last = object;
+}
+
+// --- construction ---------------------------------------------------------------------
+
+AM_ViewMan::AM_ViewMan() { construct(nullptr); }
+
+AM_ViewMan::AM_ViewMan(AM_View_Interface* vi, void* platformData) : viewInterface(vi) { construct(platformData); }
+
+void AM_ViewMan::construct(void*)
+{
+    ProcessViews& views = processViews();
+    if (views.constructing) AM_STD::logPrintf("ALERT: MultiThreaded UI constrcution");
+    views.constructing = true;
+    if (views.destructing) AM_STD::logPrintf("ALERT: MultiThreaded UI deconstrcution/constrcution");
+    ++views.live;
+    flags = kKindViewMan;
+    objectHost.setName("ViewHost");
+    setBoss(&objectHost);
+    registrar = AM_View_ControlsRegistrar::get();
+    if (viewInterface)
+    {
+        viewInterface->attachViewMan(this);
+        if (const AM_ParamInfo* opened = viewInterface->findParameter("PCore", "UI_op"))
+        {
+            uiOpenCount = static_cast<std::int32_t>(viewInterface->getParameterValue(opened->ParamID, false));
+            const auto raised = static_cast<float>(uiOpenCount + 1);
+            viewInterface->view_setParameter(opened->ParamID, &raised);
+        }
+        const AM_ParamInfo* complex = viewInterface->findParameter("PCore", "updCplx");
+        complexUpdateParameter = complex ? complex->ParamID : 0;
+    }
+    AM_STD::logPrintf("create viewMan 0x%x", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)));
+    views.constructing = false;
+    AM_STD::logPrintf(viewInterface && viewInterface->getAudioMan() ? "Running View with AudioMan access."
+                                                                    : "Running View w/o AudioMan.");
+}
 
 AM_ViewMan::~AM_ViewMan()
 {
-    // Graphics first: they may still refer to colours.
+    ProcessViews& views = processViews();
+    views.destructing = true;
+    closing = true;
+    if (viewInterface) viewInterface->viewManClosing();
+    // Controls first: they leave the interface's table and may still use graphics and colours.
+    delete rootControl;
+    rootControl = nullptr;
+    selection = nullptr;
     delete graphics; // the whole tree
     delete colours;  // the whole chain, with every gradient's elements
+    for (auto& [name, cursor] : cursors)
+        AM_Cursor::destroy(cursor);
+    setBoss(nullptr);
+    if (--views.live == 0) AM_View_ControlsRegistrar::release();
+    views.destructing = false;
 }
 
-AM_Colour* AM_ViewMan::findColour(const char* name) const
+std::int32_t AM_ViewMan::getViewManagerCount() { return processViews().live; }
+
+void AM_ViewMan::notifyBoss(std::uint32_t mask, std::uint32_t message, std::int32_t argument, void* out)
+{
+    objectHost.broadcast(this, mask, message, argument, out);
+}
+
+// --- registry -------------------------------------------------------------------------
+
+void AM_ViewMan::registerControlTypesAndColours()
+{
+    for (const NamedColour& c : kBasicColours)
+        addColour(new AM_Colour(this, c.name, c.rgba));
+    for (AM_Tree* c = colours; c; c = c->getNext())
+        c->setFlags(c->getFlags() | kImmutableBits);
+    for (const NamedColour& c : kSkinColours)
+        addColour(new AM_Colour(this, c.name, c.rgba));
+
+    for (const AM_View_ControlsRegistrar::BuiltInType& type : AM_View_ControlsRegistrar::builtInTypes())
+    {
+        std::int32_t size = 0;
+        if (AM_ControlTypeEntry* record = AM_View_ControlsRegistrar::providedClass(type.name, &size))
+            registrar->registerControlType(*record, size, type.category);
+    }
+
+    using namespace AM_ValueToString;
+    addConverter(std::make_unique<Converter>("generic"));
+    addConverter(std::make_unique<RatioConverter>());
+    addConverter(std::make_unique<HertzConverter>());
+    addConverter(std::make_unique<MillisecondsConverter>());
+    addConverter(std::make_unique<PercentConverter>());
+    addConverter(std::make_unique<MixConverter>());
+    addConverter(std::make_unique<MixFloatConverter>());
+    addConverter(std::make_unique<BalanceConverter>());
+    addConverter(std::make_unique<DecibelConverter>());
+    addConverter(std::make_unique<IpsConverter>());
+    addConverter(std::make_unique<BooleanConverter>("onoff", "Off", "On"));
+    addConverter(std::make_unique<EmptyConverter>());
+    addConverter(std::make_unique<BooleanConverter>("onetwo", "1", "2"));
+    addConverter(std::make_unique<BooleanConverter>("bipolarUnipolar", "Bipolar", "Unipolar"));
+
+    for (std::int32_t type = 0; type < kCursorTypes; ++type)
+        addCursor(AM_Cursor::createSystemCursor(type));
+}
+
+AM_ViewControl* AM_ViewMan::createControl(const char* typeName, const AM_Rect* bounds)
+{
+    const AM_ControlTypeEntry* entry = registrar ? registrar->findTypeEntry(typeName) : nullptr;
+    if (!entry || !entry->factory)
+    {
+        AM_STD::logPrintf("WARNING:  NO SUCH CONTROL TYPE INFO KNOWN: %s", typeName ? typeName : "");
+        return nullptr;
+    }
+    const AM_Rect rect = bounds ? *bounds : AM_Rect{0.0f, 0.0f, entry->defaultWidth, entry->defaultHeight};
+    AM_ViewControl* control = entry->factory(this, rect);
+    if (control)
+        if (auto* own = const_cast<AM_ControlTypeEntry*>(control->getTypeName());
+            own && own->instanceSize == 0 && entry->instanceSize != 0)
+            own->instanceSize = entry->instanceSize;
+    return control;
+}
+
+void AM_ViewMan::addConverter(std::unique_ptr<AM_ValueToString::Converter> converter)
+{
+    if (registrar) registrar->addConverter(std::move(converter));
+}
+
+const AM_ValueToString::Converter* AM_ViewMan::findConverter(const char* name) const
+{
+    return registrar ? registrar->findConverter(name) : nullptr;
+}
+
+// --- colours and graphics -------------------------------------------------------------
+
+AM_Colour* AM_ViewMan::findColour(const char* name)
 {
     if (!name) return colours;
-    for (AM_Tree* c = colours; c; c = c->getNext())
-        if (std::strcmp(c->getName(), name) == 0) return static_cast<AM_Colour*>(c);
-    return nullptr;
+    if (AM_Colour* cached = colourCache.find(name, false)) return cached;
+    auto* found = dynamic_cast<AM_Colour*>(findGuiObjectByName(colours, name));
+    if (found) colourCache.add(found);
+    return found;
 }
 
 void AM_ViewMan::addColour(AM_Colour* colour)
@@ -34,19 +276,93 @@ void AM_ViewMan::addColour(AM_Colour* colour)
         colours = colour;
 }
 
-AM_Graphic* AM_ViewMan::findGraphic(const char* name) const
+AM_Graphic* AM_ViewMan::findGraphic(const char* name)
 {
     if (!graphics || !name) return nullptr;
-    return dynamic_cast<AM_Graphic*>(graphics->findByName(name));
+    if (AM_Graphic* cached = graphicCache.find(name, true)) return cached;
+    AM_Graphic* found = loadGraphic(name, themeIndex);
+    if (!found && themeIndex != 0) found = loadGraphic(name, 0);
+    if (found)
+        graphicCache.add(found);
+    else
+        graphicCache.last = nullptr;
+    return found;
+}
+
+namespace
+{
+// Depth first: the node, its children, then its following siblings.
+AM_Graphic* findByNameAndTheme(AM_Tree* start, const char* name, std::int32_t theme)
+{
+    for (AM_Tree* node = start; node; node = node->getNext())
+    {
+        auto* g = dynamic_cast<AM_Graphic*>(node);
+        if (g && g->getTheme() == theme && std::strcmp(g->getName(), name) == 0) return g;
+        if (AM_Graphic* found = findByNameAndTheme(node->getFirstChild(), name, theme)) return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+AM_Graphic* AM_ViewMan::loadGraphic(const char* name, std::int32_t theme) const
+{
+    return graphics && name ? findByNameAndTheme(graphics, name, theme) : nullptr;
 }
 
 void AM_ViewMan::addGraphic(AM_Graphic* graphic)
 {
     if (!graphic) return;
     if (graphics)
-        graphics->appendSibling(graphic);
+        (lastGraphicAdded ? lastGraphicAdded : graphics)->appendSibling(graphic);
     else
         graphics = graphic;
+    lastGraphicAdded = graphic;
+}
+
+void AM_ViewMan::clearLookupCaches()
+{
+    graphicCache = {};
+    colourCache = {};
+}
+
+std::int32_t AM_ViewMan::findGraphicFolder(const char* name)
+{
+    if (!name) return 0;
+    for (std::int32_t i = 0; i < kNumGraphicFolders; ++i)
+    {
+        if (std::strcmp(kGraphicFolders[i].name, name) == 0) return i;
+        for (const char* alias : kGraphicFolders[i].aliases)
+            if (alias && std::strcmp(alias, name) == 0) return i;
+    }
+    return 0;
+}
+
+const char* AM_ViewMan::getGraphicFolderName(std::int32_t number)
+{
+    return number >= 0 && number < kNumGraphicFolders ? kGraphicFolders[number].name : kGraphicFolders[0].name;
+}
+
+// --- cursors --------------------------------------------------------------------------
+
+void AM_ViewMan::addCursor(AM_Cursor* cursor)
+{
+    if (!cursor) return;
+    if (!cursors.emplace(cursor->name(), cursor).second) AM_Cursor::destroy(cursor);
+}
+
+AM_Cursor* AM_ViewMan::getCursor(const char* name) const
+{
+    const auto found = cursors.find(name ? name : "");
+    if (found != cursors.end()) return found->second;
+    AM_STD::logFormatted("ERROR(getCursor({}): cursor not found.", std::string(name ? name : ""));
+    return nullptr;
+}
+
+AM_Cursor* AM_ViewMan::setCursor(AM_Cursor* cursor)
+{
+    AM_Cursor* previous = currentCursor;
+    currentCursor = cursor && cursor->name() != "System.Arrow" ? cursor : nullptr;
+    return previous;
 }
 
 std::unique_ptr<AM_Context> AM_ViewMan::createOffscreenContext(const AM_Rect& rect)
@@ -60,25 +376,240 @@ std::unique_ptr<AM_Context> AM_ViewMan::createOffscreenContext(const AM_Rect& re
     return context;
 }
 
+// --- controls -------------------------------------------------------------------------
+
+void AM_ViewMan::addControl(AM_ViewControl* control, std::int32_t nested)
+{
+    if (!control) return;
+    control->setBoss(&objectHost);
+    if (nested != 0) return;
+    if (!rootControl)
+        rootControl = control;
+    else
+        rootControl->appendSibling(control);
+}
+
+void AM_ViewMan::registerControl(AM_ViewControl* control)
+{
+    if (control) control->setBoss(&objectHost);
+}
+
+void AM_ViewMan::forgetControl(AM_ViewControl* control)
+{
+    if (!control) return;
+    if (selection == control) selection = control->getNextSelected();
+    for (AM_ViewControl* c = selection; c; c = c->getNextSelected())
+        if (c->getNextSelected() == control)
+        {
+            // The list is rebuilt from the flags on the next selection change.
+            selection = nullptr;
+            break;
+        }
+    if (rootControl == control) rootControl = nullptr;
+    if (rootView == control) rootView = nullptr;
+}
+
+void AM_ViewMan::updateSelection(AM_ViewControl* clicked, bool clear)
+{
+    selection = nullptr;
+    if (!rootControl) return;
+    AM_ViewControl** tail = &selection;
+    rootControl->updateSelection(tail, clicked, false, clear);
+}
+
+bool AM_ViewMan::isEditNotificationOn() const
+{
+    return editNotification && (!selection || !selection->getNextSelected());
+}
+
+std::int32_t AM_ViewMan::overlayIndex(const AM_ViewControl*) const { return -1; }
+
+void AM_ViewMan::invalidateRect(const AM_Rect& requested)
+{
+    AM_Rect r = requested;
+    if (rootControl)
+    {
+        intersectRects(r, rootControl->getBounds());
+        if (r.width < 1.0f || r.height < 1.0f) return;
+    }
+    if (!dirtyRectsStarted)
+    {
+        dirtyRects[0] = r;
+        dirtyRectsStarted = true;
+        return;
+    }
+    for (;;)
+    {
+        std::int32_t freeSlot = -1;
+        std::int32_t cheapest = -1;
+        float cheapestExtra = 0.0f;
+        bool again = false;
+        for (std::int32_t i = 0; i < kDirtyRects && !again; ++i)
+        {
+            AM_Rect& slot = dirtyRects[i];
+            if (rectArea(slot) < 1.0f)
+            {
+                if (freeSlot < 0) freeSlot = i;
+                continue;
+            }
+            const AM_Rect u = unite(slot, r);
+            const float au = rectArea(u), as = rectArea(slot), an = rectArea(r);
+            if (au == as) return;
+            if (au == an || au < as + an + 500.0f)
+            {
+                slot = {};
+                r = u;
+                again = true;
+            }
+            else if (cheapest < 0 || au - as < cheapestExtra)
+            {
+                cheapest = i;
+                cheapestExtra = au - as;
+            }
+        }
+        if (again) continue;
+        if (cheapest >= 0 && rectArea(r) >= cheapestExtra)
+        {
+            r = unite(dirtyRects[cheapest], r);
+            dirtyRects[cheapest] = {};
+            continue;
+        }
+        if (freeSlot < 0)
+            dirtyRects[cheapest] = unite(dirtyRects[cheapest], r);
+        else
+            dirtyRects[freeSlot] = r;
+        return;
+    }
+}
+
+// --- the plug-in side -----------------------------------------------------------------
+
 void AM_ViewMan::attachViewInterface(AM_View_Interface* vi)
 {
     viewInterface = vi;
     if (vi) vi->attachViewMan(this);
 }
 
+AM_GuiObject* AM_ViewMan::getRootView() const { return rootView ? rootView : rootControl; }
+
 void AM_ViewMan::receiveCom(const char*, const char*) {}
-
-void AM_ViewMan::notifyBoss(std::uint32_t mask, std::uint32_t message, std::int32_t argument, void* out)
-{
-    objectHost.broadcast(nullptr, mask, message, argument, out);
-}
-
 void AM_ViewMan::modulatorParameterChanged(std::int32_t) {}
-
 void AM_ViewMan::setLedValue(float) {}
-
 void AM_ViewMan::selectPage(const char*) {}
-
 void AM_ViewMan::showInfoLine(std::int32_t) {}
 
-void AM_ViewMan::clearMidiLearnSelection() {}
+// --- MIDI learn -----------------------------------------------------------------------
+
+void AM_ViewMan::sendLearnCommand(std::int32_t value, std::int32_t command)
+{
+    const std::int32_t pair[2] = {value, command};
+    if (const AM_ParamInfo* learn = viewInterface ? viewInterface->findParameter("PCore", "MidiC") : nullptr)
+        viewInterface->view_setParameter(learn->ParamID, pair);
+}
+
+void AM_ViewMan::clearMidiLearnSet()
+{
+    if (!viewInterface || !viewInterface->findParameter("PCore", "MidiC")) return;
+    selectedCount = 0;
+    selectedIds[0] = -1;
+}
+
+void AM_ViewMan::stopMidiLearn()
+{
+    clearMidiLearnSet();
+    sendLearnCommand(-1, 1);
+}
+
+void AM_ViewMan::midiLearn(std::int32_t id)
+{
+    if (!viewInterface || !viewInterface->findParameter("PCore", "MidiC")) return;
+    setSelectedId(id);
+    sendLearnCommand(id, 1);
+}
+
+void AM_ViewMan::midiLearnAdd(std::int32_t id)
+{
+    if (!viewInterface || !viewInterface->findParameter("PCore", "MidiC")) return;
+    if (selectedCount < kMaxLearnIds) selectedIds[selectedCount++] = id;
+    sendLearnCommand(id, 3);
+}
+
+void AM_ViewMan::midiUnlearn(std::int32_t id)
+{
+    clearMidiLearnSet();
+    sendLearnCommand(id, 0);
+}
+
+void AM_ViewMan::clearAllMidiAssigns()
+{
+    clearMidiLearnSet();
+    sendLearnCommand(0, 4);
+}
+
+bool AM_ViewMan::isSelectedId(std::int32_t id) const
+{
+    return std::find(selectedIds, selectedIds + selectedCount, id) != selectedIds + selectedCount;
+}
+
+void AM_ViewMan::setSelectedId(std::int32_t id)
+{
+    selectedIds[0] = id;
+    selectedCount = 1;
+}
+
+void AM_ViewMan::setHighlightedModSource(const char* name, AM_ViewControl* object)
+{
+    const std::string wanted = std::string(name ? name : "").substr(0, 31);
+    if (wanted != highlightedModSource)
+    {
+        if (!highlightedModSource.empty())
+            notifyBoss(AM_ViewControl::kKindControl, 79, 0, const_cast<char*>(highlightedModSource.c_str()));
+        highlightedModSource = wanted;
+    }
+    char* text = const_cast<char*>(highlightedModSource.c_str());
+    if (object)
+    {
+        for (AM_ViewControl* c = object->firstChildControl(); c; c = c->nextControl())
+            c->receiveMessage(this, 79, 1, text);
+    }
+    else
+        notifyBoss(AM_ViewControl::kKindControl, 79, 1, text);
+}
+
+// --- message boxes --------------------------------------------------------------------
+
+std::vector<std::string> AM_ViewMan::messageBoxButtonTitles(std::int32_t buttons)
+{
+    std::vector<std::string> titles;
+    if (buttons & 1) titles.emplace_back("OK");
+    if (buttons & 2) titles.emplace_back("Cancel");
+    if (buttons & 4) titles.emplace_back("Yes");
+    if (buttons & 8) titles.emplace_back("No");
+    return titles;
+}
+
+std::int32_t AM_ViewMan::showMessageBoxText(const std::string& title, const std::string& text, std::int32_t buttons,
+                                            std::int32_t icon)
+{
+    static constexpr std::int32_t kValues[4] = {1, 2, 4, 8};
+    std::vector<std::int32_t> values;
+    std::vector<LocaleText> titles;
+    for (std::int32_t k = 0; k < 4; ++k)
+        if (buttons & kValues[k])
+        {
+            values.push_back(kValues[k]);
+            titles.push_back(LocaleText{messageBoxButtonTitles(kValues[k]).front(), false});
+        }
+    try
+    {
+        const std::size_t pressed =
+            runMessageBox(nullptr, LocaleText{title, false}, LocaleText{text, false}, titles, icon);
+        return pressed < values.size() ? values[pressed] : 0;
+    }
+    catch (const std::exception& e)
+    {
+        // A second box on the thread that shows one already.
+        AM_STD::logPrintf("AM_ViewMan::showMessageBoxText: %s", e.what());
+        return 0;
+    }
+}

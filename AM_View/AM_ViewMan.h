@@ -1,45 +1,106 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_UndoObject.h"
+#include "DovuvUzuzuzuFrame/AM_Object.h"
 #include "DovuvUzuzuzuFrame/AM_ObjectHost.h"
 
 class AM_Colour;
 class AM_Context;
+class AM_Cursor;
 class AM_Graphic;
 class AM_GuiObject;
+class AM_ViewControl;
 class AM_View_Interface;
+class AM_View_ControlsRegistrar;
+namespace AM_ValueToString
+{
+class Converter;
+}
 
-// The editor's view manager: so far what the graphics model needs of it. It hands out
-// object ids, keeps the named colours (a sibling chain it owns, in the order they were
-// added), registers them with its object host so that they hear each other's messages,
-// keeps the graphics (a tree it owns) and the undo history, and makes offscreen contexts.
-// GUI thread only.
-class AM_ViewMan
+// The hub of one editor: it owns the control tree, the named colours, graphics and
+// cursors, the info lines and the undo history, and it reaches the engine only through
+// its plug-in interface. Every GUI object has the view host as its boss, which hands a
+// notice on to the registered objects whose kind matches the mask: 512 the view manager,
+// 2048 controls, 4096 graphics, 8192 colours.
+//
+// The control registry, the count of live view managers and the construction guard are
+// shared by all editors of the process. GUI thread only.
+class AM_ViewMan : public AM_Object
 {
 public:
+    static constexpr std::uint32_t kKindViewMan = 512;
+    static constexpr std::int32_t kViewHostCapacity = 20000;
+    static constexpr std::int32_t kMaxLearnIds = 8;
+    static constexpr std::int32_t kNumGraphicFolders = 18;
+    static constexpr std::int32_t kDirtyRects = 8;
+
+    // An editor without a plug-in (graphics and their tests).
     AM_ViewMan();
-    virtual ~AM_ViewMan();
+    // An editor of a plug-in instance: the interface builds its tables for it at once.
+    AM_ViewMan(AM_View_Interface* viewInterface, void* platformData);
+    ~AM_ViewMan() override;
     AM_ViewMan(const AM_ViewMan&) = delete;
     AM_ViewMan& operator=(const AM_ViewMan&) = delete;
+
+    const char* getName() const override { return "ViewMan"; }
+    // A message to every registered object whose kind bit is in the mask.
+    void notifyBoss(std::uint32_t mask, std::uint32_t message, std::int32_t argument, void* out) override;
+
+    // The live view managers of the process.
+    static std::int32_t getViewManagerCount();
 
     // The object counter, incremented after each call.
     std::int32_t nextObjectId() { return objectCounter++; }
 
-    // The colour of that name, or null; a null name answers the first colour.
-    AM_Colour* findColour(const char* name) const;
+    // --- registry -----------------------------------------------------------------------
+    // The named colours, the control types whose classes were provided, the converters
+    // and the system cursors; a second editor's registrations are logged and ignored.
+    virtual void registerControlTypesAndColours();
+    AM_View_ControlsRegistrar* getRegistrar() const { return registrar; }
+    // A control of a registered type, at 0, 0 in its default size without bounds; null
+    // (with a warning) for an unknown type.
+    AM_ViewControl* createControl(const char* typeName, const AM_Rect* bounds = nullptr);
+    void addConverter(std::unique_ptr<AM_ValueToString::Converter> converter);
+    const AM_ValueToString::Converter* findConverter(const char* name) const;
+
+    // --- colours and graphics -----------------------------------------------------------
+    // The colour of that name, or null; a null name answers the first colour. The last
+    // hit and a cache ordered by use spare the walk through the chain.
+    AM_Colour* findColour(const char* name);
     // Takes ownership: the colour is registered with the object host and appended.
     void addColour(AM_Colour* colour);
-
-    // The graphic of that name anywhere in the graphics tree, or null.
-    AM_Graphic* findGraphic(const char* name) const;
+    // The graphic of that name for the current theme, else for theme 0, or null.
+    AM_Graphic* findGraphic(const char* name);
+    // The graphic of that name and theme in the tree, without the cache.
+    AM_Graphic* loadGraphic(const char* name, std::int32_t theme) const;
     // Takes ownership: the graphic is appended to the top level of the graphics tree.
     void addGraphic(AM_Graphic* graphic);
     AM_Graphic* getFirstGraphic() const { return graphics; }
+    std::int32_t getThemeIndex() const { return themeIndex; }
+    void setThemeIndex(std::int32_t index) { themeIndex = index; }
+    // Forgets the caches (graphics or colours were deleted).
+    void clearLookupCaches();
+
+    static std::int32_t getNumGraphicFolders() { return kNumGraphicFolders; }
+    // The folder whose name or alias is `name`, 0 when none.
+    static std::int32_t findGraphicFolder(const char* name);
+    static const char* getGraphicFolderName(std::int32_t number);
+
+    // --- cursors ------------------------------------------------------------------------
+    // Takes ownership unless a cursor of that name exists, in which case it is destroyed.
+    void addCursor(AM_Cursor* cursor);
+    AM_Cursor* getCursor(const char* name) const;
+    // The previous cursor; the default arrow is stored as none.
+    AM_Cursor* setCursor(AM_Cursor* cursor);
+
     // A new offscreen context of the rectangle's size at the GUI scale, owned by the caller.
     std::unique_ptr<AM_Context> createOffscreenContext(const AM_Rect& rect);
     float getGuiScale() const { return guiScale; }
@@ -64,7 +125,33 @@ public:
         if (AM_InfoLine* l = getInfoLine(line)) l->state = state;
     }
 
-    // --- the plug-in side -------------------------------------------------------------
+    // --- controls -----------------------------------------------------------------------
+    // Registers a control with the view host; a top-level one (nested 0) becomes the root
+    // or is appended to the root's siblings, a nested one is placed by its caller.
+    void addControl(AM_ViewControl* control, std::int32_t nested);
+    // A control attached under another one: registered with the view host.
+    void registerControl(AM_ViewControl* control);
+    // A control is going: it leaves the selection list.
+    void forgetControl(AM_ViewControl* control);
+    AM_ViewControl* getRootControl() const { return rootControl; }
+    // The first selected control of edit mode; the others follow through getNextSelected.
+    AM_ViewControl* getSelection() const { return selection; }
+    void setSelection(AM_ViewControl* control) { selection = control; }
+    // Rebuilds the selection list from the flags, with `clicked` newly selected.
+    void updateSelection(AM_ViewControl* clicked, bool clear);
+    // Controls whose prototype changed follow it while this is on and at most one
+    // control is selected.
+    bool isEditNotificationOn() const;
+    void setEditNotification(bool on) { editNotification = on; }
+    bool isSkinEditingAllowed() const { return skinEditingAllowed; }
+    void setSkinEditingAllowed(bool on) { skinEditingAllowed = on; }
+    // Position in the overlay list; -1, since nothing draws above the controls yet.
+    std::int32_t overlayIndex(const AM_ViewControl* control) const;
+    // Collects a rectangle to redraw; at most eight are kept, merged where that wastes little.
+    virtual void invalidateRect(const AM_Rect& rect);
+    const AM_Rect* getDirtyRects() const { return dirtyRects; }
+
+    // --- the plug-in side ---------------------------------------------------------------
     // Attaches the editor's door to the plug-in; the interface builds its tables for this
     // view manager at once. Not owned.
     void attachViewInterface(AM_View_Interface* viewInterface);
@@ -72,14 +159,16 @@ public:
     // Set while the editor shuts down: changes arriving then are dropped.
     bool isClosing() const { return closing; }
     void setClosing(bool on) { closing = on; }
-    // The top of the control tree that named messages are delivered into; not owned.
-    AM_GuiObject* getRootView() const { return rootView; }
+    // The top of the control tree that named messages are delivered into; the root
+    // control unless another one was set. Not owned.
+    AM_GuiObject* getRootView() const;
     void setRootView(AM_GuiObject* view) { rootView = view; }
+    // "UI_op" before this editor opened.
+    std::int32_t getUiOpenCount() const { return uiOpenCount; }
+    std::int32_t getComplexUpdateParameter() const { return complexUpdateParameter; }
 
     // A message addressed to "ViewMan".
     virtual void receiveCom(const char* subject, const char* body);
-    // A message to every registered object whose kind bit is in the mask.
-    virtual void notifyBoss(std::uint32_t mask, std::uint32_t message, std::int32_t argument, void* out);
     // A modulation source or selector changed: modulator displays need a refresh.
     virtual void modulatorParameterChanged(std::int32_t position);
     // The engine's activity light.
@@ -88,7 +177,7 @@ public:
     virtual void selectPage(const char* pageName);
     // Shows a filled info line.
     virtual void showInfoLine(std::int32_t line);
-    virtual void clearMidiLearnSelection();
+    virtual void clearMidiLearnSelection() { clearMidiLearnSet(); }
     // 0 plain value texts, 1 the alternative text as secondary text, 2 the alternative alone.
     std::int32_t getParameterValuesPreference() const { return parameterValuesPreference; }
     void setParameterValuesPreference(std::int32_t value) { parameterValuesPreference = value; }
@@ -96,16 +185,73 @@ public:
     bool isPresetRefreshPending() const { return presetRefresh; }
     void setPresetRefresh(bool on) { presetRefresh = on; }
 
+    // --- MIDI learn: commands to the engine through the core's learn parameter ----------
+    void clearMidiLearnSet();
+    void stopMidiLearn();
+    void midiLearn(std::int32_t id);
+    // Keeps at most eight ids, but always sends the command.
+    void midiLearnAdd(std::int32_t id);
+    void midiUnlearn(std::int32_t id);
+    void clearAllMidiAssigns();
+    bool isSelectedId(std::int32_t id) const;
+    void setSelectedId(std::int32_t id);
+    std::int32_t getSelectedIdCount() const { return selectedCount; }
+
+    // Broadcasts the highlighted modulation source to the controls (message 79).
+    void setHighlightedModSource(const char* name, AM_ViewControl* object);
+    const std::string& getHighlightedModSource() const { return highlightedModSource; }
+
+    // Titles of the buttons of a flag set: 1 "OK", 2 "Cancel", 4 "Yes", 8 "No", in this order.
+    static std::vector<std::string> messageBoxButtonTitles(std::int32_t buttons);
+    // The value (1, 2, 4 or 8) of the button pressed; 0 when the box was closed otherwise.
+    static std::int32_t showMessageBoxText(const std::string& title, const std::string& text,
+                                           std::int32_t buttons, std::int32_t icon);
+
 private:
+    template <class T> struct LookupCache
+    {
+        struct Entry
+        {
+            T* object;
+            std::int32_t uses;
+        };
+        T* last = nullptr;
+        std::vector<Entry> entries;
+        // Moves often used entries forward while it searches.
+        T* find(const char* name, bool sortWhenSkewed);
+        void add(T* object);
+    };
+
+    void sendLearnCommand(std::int32_t value, std::int32_t command);
+    void construct(void* platformData);
+
     AM_View_Interface* viewInterface = nullptr;
+    AM_View_ControlsRegistrar* registrar = nullptr;
     AM_GuiObject* rootView = nullptr;
+    AM_ViewControl* rootControl = nullptr;
+    AM_ViewControl* selection = nullptr;
     bool closing = false;
     bool presetRefresh = false;
+    bool editNotification = false;
+    bool skinEditingAllowed = true;
     std::int32_t parameterValuesPreference = 0;
-    AM_ObjectHost objectHost{256};
+    std::int32_t uiOpenCount = 0;
+    std::int32_t complexUpdateParameter = -1;
+    std::int32_t themeIndex = 0;
+    std::int32_t selectedIds[kMaxLearnIds] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    std::int32_t selectedCount = 0;
+    std::string highlightedModSource;
+    AM_ObjectHost objectHost{kViewHostCapacity};
     AM_UndoHistory undoHistory;
     AM_Colour* colours = nullptr;
     AM_Graphic* graphics = nullptr;
+    AM_Graphic* lastGraphicAdded = nullptr;
+    LookupCache<AM_Graphic> graphicCache;
+    LookupCache<AM_Colour> colourCache;
+    std::map<std::string, AM_Cursor*> cursors;
+    AM_Cursor* currentCursor = nullptr;
+    AM_Rect dirtyRects[kDirtyRects] = {};
+    bool dirtyRectsStarted = false;
     float guiScale = 1.0f;
     std::int32_t objectCounter = 1;
     bool reducedOutput = false;

@@ -214,12 +214,13 @@ TEST(ViewInterfaceMessages, SubjectsAndAddresseesAreLimitedToThirtyTwoCharacters
     EditorOverEngine editor;
     auto& vi = editor.viewInterface;
     TestLogCapture log;
+    const std::int32_t before = vi.editorChanges;
     const std::string limit(32, 's'), over(33, 's');
     vi.sendInterComMessage("Nobody", limit.c_str(), "");
-    EXPECT_EQ(vi.editorChanges, 1);
+    EXPECT_EQ(vi.editorChanges - before, 1);
     vi.sendInterComMessage("Nobody", over.c_str(), "");
     vi.sendInterComMessage(over.c_str(), "subject", "");
-    EXPECT_EQ(vi.editorChanges, 1);
+    EXPECT_EQ(vi.editorChanges - before, 1);
     EXPECT_EQ(log.countContaining("this subject string will explode in your face"), 1);
     EXPECT_EQ(log.countContaining("this addressee string will explode in your face"), 1);
 }

@@ -51,6 +51,8 @@ public:
 class RecordingViewMan : public AM_ViewMan
 {
 public:
+    explicit RecordingViewMan(AM_View_Interface* vi = nullptr) : AM_ViewMan(vi, nullptr) {}
+
     struct Notice
     {
         std::uint32_t mask;
@@ -81,7 +83,7 @@ public:
 class RecordingControl : public AM_ViewControl
 {
 public:
-    explicit RecordingControl(AM_ViewMan* vm, const char* controlName = "") : AM_ViewControl(vm)
+    explicit RecordingControl(AM_ViewMan* vm, const char* controlName = "") : AM_ViewControl(vm, AM_Rect{})
     {
         setName(controlName);
     }
@@ -117,16 +119,18 @@ struct InstanceRecordsGuard
     }
 };
 
+struct EngagedEngine : SarvoPro_AudioMan
+{
+    EngagedEngine() : SarvoPro_AudioMan(AM_PluginDefinitions::kSarvoProId) { engage(); }
+};
+
 // An engaged engine and an editor attached to it.
 struct EditorOverEngine
 {
     InstanceRecordsGuard records;
-    SarvoPro_AudioMan engine{AM_PluginDefinitions::kSarvoProId};
-    RecordingViewMan viewMan;
-    EngineViewInterface viewInterface{(engine.engage(), engine)};
-
-    EditorOverEngine() { viewMan.attachViewInterface(&viewInterface); }
-    ~EditorOverEngine() { viewMan.attachViewInterface(nullptr); }
+    EngagedEngine engine;
+    EngineViewInterface viewInterface{engine};
+    RecordingViewMan viewMan{&viewInterface};
 
     const AM_ParamInfo* parameter(const char* module, const char* name)
     {

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AM_View/AM_Rect.h"
+#include "ObjectLibrary/AM_ValueToString.h"
+
+class AM_ViewMan;
+class AM_ViewControl;
+class AM_ObjectHost;
+
+// One control class as skin scripts name it. Each class keeps one static record; the
+// registry keeps copies, in registration order.
+struct AM_ControlTypeEntry
+{
+    using Factory = AM_ViewControl* (*)(AM_ViewMan* viewMan, const AM_Rect& bounds);
+
+    char typeName[32] = {};
+    float defaultWidth = 0.0f;
+    float defaultHeight = 0.0f;
+    std::uint16_t labelPlacement = 0; // bits 8..13: the label's alignment code, 0 for none
+    Factory factory = nullptr;
+    AM_ControlTypeEntry* next = nullptr;
+    std::int32_t instanceSize = 0;
+    std::int32_t category = 0; // the group of the edit-mode "create control" menu, 0 .. 7
+};
+
+// The process-wide registry of control types and value converters, shared by every open
+// editor. The first view manager creates it, the last one deletes it. GUI thread only.
+class AM_View_ControlsRegistrar
+{
+public:
+    AM_View_ControlsRegistrar();
+    virtual ~AM_View_ControlsRegistrar();
+    AM_View_ControlsRegistrar(const AM_View_ControlsRegistrar&) = delete;
+    AM_View_ControlsRegistrar& operator=(const AM_View_ControlsRegistrar&) = delete;
+
+    // The registry, created on first use.
+    static AM_View_ControlsRegistrar* get();
+    // Deletes the registry; the next get() makes a new one.
+    static void release();
+    static bool exists();
+
+    // Appends a copy of the class's record; a second registration of a name is ignored.
+    void registerControlType(AM_ControlTypeEntry& record, std::int32_t instanceSize, std::int32_t category);
+    const AM_ControlTypeEntry* findTypeEntry(const char* name) const;
+    const AM_ControlTypeEntry* getFirstControlType() const { return first; }
+    std::int32_t getRegisteredSize(AM_ControlTypeEntry::Factory factory) const;
+    std::int32_t countTypes() const;
+
+    // Takes the converter unless one of its name is registered already.
+    void addConverter(std::unique_ptr<AM_ValueToString::Converter> converter);
+    const AM_ValueToString::Converter* findConverter(const char* name) const;
+    std::vector<const AM_ValueToString::Converter*> listConverters() const;
+
+    // The control types every editor registers, in their fixed order, with their menu
+    // groups. The libraries that hold the control classes hand their records in with
+    // provideControlClass before the first editor opens; a name no class was provided
+    // for is left out.
+    struct BuiltInType
+    {
+        const char* name;
+        std::int32_t category;
+    };
+    static const std::vector<BuiltInType>& builtInTypes();
+    static void provideControlClass(AM_ControlTypeEntry* record, std::int32_t instanceSize);
+    // The record provided for a built-in name, or null.
+    static AM_ControlTypeEntry* providedClass(const char* name, std::int32_t* instanceSize);
+
+private:
+    AM_ControlTypeEntry* first = nullptr;
+    std::unique_ptr<AM_ObjectHost> objectHost;
+    std::vector<std::unique_ptr<AM_ValueToString::Converter>> converters;
+};

@@ -1,0 +1,284 @@
+#include "AM_View/AM_ViewMan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "ViewInterfaceRig.h"
+#include "platform/AM_Dialogs.h"
+#include "support/LogCapture.h"
+#include "support/ViewGraphics.h"
+
+namespace
+{
+// Two registered classes stand in for the control classes of the libraries above.
+class TestKnob : public AM_ViewControl
+{
+public:
+    using AM_ViewControl::AM_ViewControl;
+    static AM_ViewControl* create(AM_ViewMan* vm, const AM_Rect& r) { return new TestKnob(vm, r); }
+    const AM_ControlTypeEntry* getTypeName() const override { return &record; }
+    static inline AM_ControlTypeEntry record{"Knob", 48, 48, 23 << 8, &TestKnob::create, nullptr, 0, 0};
+};
+
+class TestPane : public AM_ViewControl
+{
+public:
+    using AM_ViewControl::AM_ViewControl;
+    static AM_ViewControl* create(AM_ViewMan* vm, const AM_Rect& r) { return new TestPane(vm, r); }
+    const AM_ControlTypeEntry* getTypeName() const override { return &record; }
+    static inline AM_ControlTypeEntry record{"Pane", 200, 200, 0, &TestPane::create, nullptr, 0, 0};
+};
+
+void provideTestClasses()
+{
+    AM_View_ControlsRegistrar::provideControlClass(&TestKnob::record, sizeof(TestKnob));
+    AM_View_ControlsRegistrar::provideControlClass(&TestPane::record, sizeof(TestPane));
+}
+
+std::int32_t loggedRegistrarNumber()
+{
+    std::int32_t n = -1;
+    for (const std::string& line : TestLogCapture::lines())
+        std::sscanf(line.c_str(), "AM_View_ControlsRegistrar instanceCounter: %d", &n);
+    return n;
+}
+
+// Presses the button of the given label in every box.
+class PressingDialogs : public AM_DialogService
+{
+public:
+    explicit PressingDialogs(std::string label) : press(std::move(label)) { previous = setDialogService(this); }
+    ~PressingDialogs() override { setDialogService(previous); }
+    int showMessageBox(const AM_MessageBoxRequest& request) override
+    {
+        for (const auto& [control, text] : request.buttonLabels)
+            if (text == press) return control;
+        return -1;
+    }
+    std::optional<std::filesystem::path> showFileDialog(const AM_FileDialogRequest&) override { return {}; }
+
+    std::string press;
+    AM_DialogService* previous = nullptr;
+};
+} // namespace
+
+TEST(ViewManCore, ConstructionLogsCountsTheOpenedEditorAndFindsTheCore)
+{
+    EditorOverEngine first;
+    const AM_ParamInfo* opened = first.parameter("PCore", "UI_op");
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(first.viewMan.getUiOpenCount(), 0);
+    EXPECT_EQ(first.viewInterface.getParameterValue(opened->ParamID, false), 1.0f);
+    EXPECT_EQ(first.viewMan.getComplexUpdateParameter(), first.parameter("PCore", "updCplx")->ParamID);
+    EXPECT_EQ(first.viewInterface.getViewMan(), &first.viewMan);
+
+    TestLogCapture log;
+    RecordingViewMan second(&first.viewInterface);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "create viewMan 0x%x",
+                  static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(&second)));
+    EXPECT_EQ(log.countEqual(expected), 1);
+    EXPECT_EQ(log.countEqual("Running View with AudioMan access."), 1);
+    EXPECT_EQ(second.getUiOpenCount(), 1);
+    EXPECT_EQ(first.viewInterface.getParameterValue(opened->ParamID, false), 2.0f);
+    EXPECT_EQ(AM_ViewMan::getViewManagerCount(), 2);
+    first.viewInterface.attachViewMan(&first.viewMan);
+}
+
+TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
+{
+    provideTestClasses();
+    TestLogCapture log;
+    std::int32_t firstNumber = -1;
+    {
+        AM_ViewMan one;
+        firstNumber = loggedRegistrarNumber();
+        ASSERT_GT(firstNumber, 0);
+        one.registerControlTypesAndColours();
+        AM_ViewMan two;
+        log.lines().clear();
+        two.registerControlTypesAndColours();
+        EXPECT_EQ(log.countContaining("warning: control type already registered"), 2);
+        EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
+        EXPECT_EQ(one.getRegistrar(), two.getRegistrar());
+        EXPECT_EQ(one.getRegistrar()->countTypes(), 2);
+        // The registered order is the fixed one, not the order the classes were provided in.
+        EXPECT_STREQ(one.getRegistrar()->getFirstControlType()->typeName, "Knob");
+
+        AM_ViewControl* knob = two.createControl("Knob");
+        ASSERT_NE(knob, nullptr);
+        EXPECT_EQ(knob->getTypeName(), &TestKnob::record);
+        EXPECT_FLOAT_EQ(knob->getBounds().width, 48.0f);
+        EXPECT_FLOAT_EQ(knob->getBounds().x, 0.0f);
+        EXPECT_EQ(TestKnob::record.instanceSize, static_cast<std::int32_t>(sizeof(TestKnob)));
+        two.addControl(knob, 0);
+        const AM_Rect bounds{5, 6, 70, 80};
+        AM_ViewControl* pane = one.createControl("Pane", &bounds);
+        ASSERT_NE(pane, nullptr);
+        EXPECT_FLOAT_EQ(pane->getBounds().height, 80.0f);
+        one.addControl(pane, 0);
+        EXPECT_EQ(one.createControl("knob"), nullptr);
+        EXPECT_EQ(log.countEqual("WARNING:  NO SUCH CONTROL TYPE INFO KNOWN: knob"), 1);
+        EXPECT_NE(one.findConverter("bipolarUnipolar"), nullptr);
+        EXPECT_EQ(one.findConverter("Generic"), nullptr);
+    }
+    EXPECT_FALSE(AM_View_ControlsRegistrar::exists());
+    AM_ViewMan later;
+    EXPECT_EQ(loggedRegistrarNumber(), firstNumber + 1);
+    EXPECT_EQ(later.getRegistrar()->countTypes(), 0);
+    EXPECT_EQ(AM_View_ControlsRegistrar::builtInTypes().size(), 98u);
+}
+
+TEST(ViewManRegistry, NamedColoursInTheirOrderWithTheBasicOnesImmutable)
+{
+    AM_ViewMan vm;
+    vm.registerControlTypesAndColours();
+    ASSERT_NE(vm.findColour("black"), nullptr);
+    EXPECT_STREQ(vm.findColour(nullptr)->getName(), "black");
+    // The basic colours are never written into a saved skin; the wire colours are.
+    EXPECT_FALSE(vm.findColour("greyC0")->isPersistent());
+    EXPECT_TRUE(vm.findColour("WireC1")->isPersistent());
+    EXPECT_NE(vm.findColour("CC select"), nullptr);
+    EXPECT_EQ(vm.findColour("purple"), nullptr);
+    EXPECT_NE(vm.getCursor("System.Crosshair"), nullptr);
+    EXPECT_EQ(vm.setCursor(vm.getCursor("System.Crosshair")), nullptr);
+    EXPECT_EQ(vm.setCursor(vm.getCursor("System.Arrow")), vm.getCursor("System.Crosshair"));
+    EXPECT_EQ(vm.setCursor(nullptr), nullptr);
+}
+
+TEST(ViewManServices, GraphicsFallBackToThemeZeroAndTheCacheKeepsAnswering)
+{
+    AM_ViewMan vm;
+    using ViewGraphics::SolidGraphic;
+    auto* base = new SolidGraphic(&vm, "Knob", 0xff0000ff);
+    auto* themed = new SolidGraphic(&vm, "Knob", 0x00ff00ff);
+    themed->setTheme(2);
+    auto* only = new SolidGraphic(&vm, "Panel", 0x0000ffff);
+    vm.addGraphic(base);
+    vm.addGraphic(themed);
+    vm.addGraphic(only);
+    vm.setThemeIndex(2);
+    EXPECT_EQ(vm.findGraphic("Knob"), themed);
+    EXPECT_EQ(vm.findGraphic("Panel"), only);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(vm.findGraphic(i % 2 ? "Knob" : "Panel"), i % 2 ? themed : only);
+    EXPECT_EQ(vm.findGraphic("Missing"), nullptr);
+    EXPECT_EQ(vm.findGraphic("Knob"), themed);
+    vm.clearLookupCaches();
+    vm.setThemeIndex(0);
+    EXPECT_EQ(vm.findGraphic("Knob"), base);
+}
+
+TEST(ViewManServices, GraphicFoldersByNameAndAlias)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t number;
+    };
+    const Case cases[] = {{"Mods", 10}, {"Modulators", 10}, {"ModMatrix", 14}, {"Panels", 3},
+                          {"Textures", 17}, {"mods", 0}, {"Nowhere", 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(AM_ViewMan::findGraphicFolder(c.name), c.number) << c.name;
+    EXPECT_EQ(AM_ViewMan::getNumGraphicFolders(), 18);
+    EXPECT_STREQ(AM_ViewMan::getGraphicFolderName(18), "no path");
+    EXPECT_STREQ(AM_ViewMan::getGraphicFolderName(13), "Routing");
+}
+
+TEST(ViewManServices, MidiLearnCommandsReachTheEngineAndTheSetKeepsEight)
+{
+    EditorOverEngine editor;
+    auto& vm = editor.viewMan;
+    const std::int32_t before = editor.viewInterface.editorChanges;
+    for (std::int32_t id = 100; id < 110; ++id)
+        vm.midiLearnAdd(id);
+    EXPECT_EQ(editor.viewInterface.editorChanges - before, 10);
+    EXPECT_EQ(vm.getSelectedIdCount(), 8);
+    EXPECT_TRUE(vm.isSelectedId(107));
+    EXPECT_FALSE(vm.isSelectedId(108));
+    vm.midiLearn(42);
+    EXPECT_EQ(vm.getSelectedIdCount(), 1);
+    EXPECT_TRUE(vm.isSelectedId(42));
+    vm.stopMidiLearn();
+    EXPECT_EQ(vm.getSelectedIdCount(), 0);
+    EXPECT_EQ(editor.viewInterface.editorChanges - before, 12);
+
+    // Without the learn parameter nothing is sent and the set stays.
+    AM_ViewMan alone;
+    alone.setSelectedId(3);
+    alone.midiLearnAdd(4);
+    alone.clearAllMidiAssigns();
+    EXPECT_TRUE(alone.isSelectedId(3));
+    EXPECT_FALSE(alone.isSelectedId(4));
+}
+
+TEST(ViewManServices, MessageBoxButtonsAndTheirValues)
+{
+    EXPECT_EQ(AM_ViewMan::messageBoxButtonTitles(14), (std::vector<std::string>{"Cancel", "Yes", "No"}));
+    EXPECT_EQ(AM_ViewMan::messageBoxButtonTitles(3), (std::vector<std::string>{"OK", "Cancel"}));
+    struct Case
+    {
+        const char* press;
+        std::int32_t value;
+    };
+    for (const Case& c : {Case{"Cancel", 2}, Case{"Yes", 4}, Case{"No", 8}, Case{"Maybe", 0}})
+    {
+        PressingDialogs dialogs(c.press);
+        EXPECT_EQ(AM_ViewMan::showMessageBoxText("Title", "Text", 14, 0), c.value) << c.press;
+    }
+}
+
+TEST(ViewManServices, HighlightedModSourceSwitchesTheOldOneOffOnce)
+{
+    struct Listener : AM_ViewControl
+    {
+        using AM_ViewControl::AM_ViewControl;
+        std::int32_t receiveMessage(AM_Object* s, std::uint32_t m, std::int32_t a, void* o) override
+        {
+            if (m == 79) seen.push_back(std::to_string(a) + static_cast<const char*>(o));
+            return AM_ViewControl::receiveMessage(s, m, a, o);
+        }
+        std::vector<std::string> seen;
+    };
+    AM_ViewMan vm;
+    auto* control = new Listener(&vm, {0, 0, 10, 10});
+    vm.addControl(control, 0);
+    vm.setHighlightedModSource("LFO1", nullptr);
+    vm.setHighlightedModSource("LFO1", nullptr);
+    vm.setHighlightedModSource("ENV2", nullptr);
+    EXPECT_EQ(control->seen, (std::vector<std::string>{"1LFO1", "1LFO1", "0LFO1", "1ENV2"}));
+}
+
+TEST(ViewManServices, DirtyRectanglesMergeWhenThatWastesLittle)
+{
+    AM_ViewMan vm;
+    auto* root = new AM_ViewControl(&vm, {0, 0, 1000, 1000});
+    vm.addControl(root, 0);
+    auto used = [&vm]
+    {
+        int n = 0;
+        for (int i = 0; i < AM_ViewMan::kDirtyRects; ++i)
+            n += vm.getDirtyRects()[i].width * vm.getDirtyRects()[i].height >= 1.0f;
+        return n;
+    };
+    vm.invalidateRect({10, 10, 20, 20});
+    vm.invalidateRect({10, 10, 20, 20});
+    EXPECT_EQ(used(), 1);
+    vm.invalidateRect({500, 500, 10, 10});
+    EXPECT_EQ(used(), 2);
+    vm.invalidateRect({0, 0, 40, 40}); // covers the first
+    EXPECT_EQ(used(), 2);
+    EXPECT_FLOAT_EQ(vm.getDirtyRects()[0].width + vm.getDirtyRects()[1].width, 50.0f);
+    for (int i = 0; i < 8; ++i)
+        vm.invalidateRect({100.0f * static_cast<float>(i), 900, 5, 5});
+    EXPECT_LE(used(), AM_ViewMan::kDirtyRects);
+    vm.invalidateRect({2000, 2000, 10, 10}); // outside the root
+    EXPECT_LE(used(), AM_ViewMan::kDirtyRects);
+}
