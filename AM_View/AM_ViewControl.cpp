@@ -8,6 +8,7 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 namespace
@@ -97,6 +98,10 @@ std::int32_t AM_ViewControl::setParameterValue(std::int32_t port, const void* va
 {
     AM_ParameterPort* p = getPort(port);
     if (!p || !value) return 0;
+    // A complex parameter hands its data, which may be shorter than a float.
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    const AM_ParamInfo* info = vi && p->parameter >= 0 ? vi->getParamInfo(p->parameter, false) : nullptr;
+    if (info && info->kindLow() == kParamKind_Complex) return 0;
     p->value = *static_cast<const float*>(value);
     invalidate();
     return 0;
