@@ -393,6 +393,23 @@ bool AM_AudioObject::hasModulationSources()
 {
     return numModSources > 0;
 }
+
+bool AM_AudioObject::groupsVoices()
+{
+    return false;
+}
+
+bool AM_AudioObject::voiceRecorded(void*)
+{
+    return false;
+}
+
+void AM_AudioObject::renderRecordedVoices(void* const*, const float* const*, std::int32_t, std::int32_t,
+                                          std::int32_t, std::int32_t, AM_ProcessRecord*)
+{
+}
+
+void AM_AudioObject::restoreRecordedVoice(CircuitModule*, AM_ProcessRecord*) {}
 void AM_AudioObject::reset() {}
 
 void AM_AudioObject::getModulationSourceName(std::int32_t source, AM_ModSourceName* out)

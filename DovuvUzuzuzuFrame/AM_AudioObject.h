@@ -222,6 +222,24 @@ public:
     virtual void process(std::int32_t* sliceStart, std::int32_t* sliceLength, CircuitModule* entry,
                          AM_ProcessRecord* record);
     virtual bool hasModulationSources();
+    // --- voices rendered together (voice circuit, audio thread) -------------------------
+    // A per-voice module whose voices cost less rendered side by side answers true. The
+    // circuit then runs each voice's modules in two passes around it: while it has set
+    // setRecordingVoices, the module's process may keep the voice's slice (its modulated
+    // parameters, inputs and range) in the voice's own state instead of rendering it, and
+    // answers so in voiceRecorded. Once every voice of the slice has been through the first
+    // pass, renderRecordedVoices renders the kept voices of one range together, reading
+    // each voice's modulation rows from `modulation[k]` (`rows` rows of 16 values); then,
+    // per voice, restoreRecordedVoice puts its channels into the slice buffers as its own
+    // process would have left them, and the modules after it run.
+    virtual bool groupsVoices();
+    virtual bool voiceRecorded(void* state);
+    virtual void renderRecordedVoices(void* const* states, const float* const* modulation, std::int32_t rows,
+                                      std::int32_t count, std::int32_t start, std::int32_t length,
+                                      AM_ProcessRecord* record);
+    virtual void restoreRecordedVoice(CircuitModule* entry, AM_ProcessRecord* record);
+    void setRecordingVoices(bool on) { recordingVoices = on; }
+    bool isRecordingVoices() const { return recordingVoices; }
     virtual void reset();
     virtual void getModulationSourceName(std::int32_t source, AM_ModSourceName* out);
     virtual void setTag(std::int32_t tag, bool toChildren, bool toSiblings);
@@ -346,6 +364,8 @@ public:
     float averageLoad = 0.0f;
     float peakLoad = 0.0f;
     std::uint8_t timingEnabled = 0;
+    // Set by the voice circuit around its first pass (see groupsVoices).
+    bool recordingVoices = false;
 
     std::int32_t infoValue = -1;
 

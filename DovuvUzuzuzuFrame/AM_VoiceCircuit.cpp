@@ -36,6 +36,10 @@ AM_VoiceCircuit::AM_VoiceCircuit(AM_IAudioObjectEngine* owner, std::int32_t chan
     setTuningClient(tuning.get());
     scratchArea =
         static_cast<float*>(AM_MemoryRecord::alloc(kScratchFloats * sizeof(float), "AM_VoiceCircuit", 40));
+    savedRows = static_cast<float*>(
+        AM_MemoryRecord::alloc((kVoices + 1) * kSavedRowFloats * sizeof(float), "AM_VoiceCircuit", 41));
+    savedValues = static_cast<float*>(
+        AM_MemoryRecord::alloc((kVoices + 1) * kMaxModBuffers * sizeof(float), "AM_VoiceCircuit", 42));
 }
 
 AM_VoiceCircuit::~AM_VoiceCircuit()
@@ -46,6 +50,8 @@ AM_VoiceCircuit::~AM_VoiceCircuit()
     AM_STD::logPrintf("alignedBuffers256 dealloced from %X",
                       static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(scratchArea)));
     AM_MemoryRecord::free(scratchArea, "AM_VoiceCircuit", 47);
+    AM_MemoryRecord::free(savedRows, "AM_VoiceCircuit", 48);
+    AM_MemoryRecord::free(savedValues, "AM_VoiceCircuit", 49);
     setTuningClient(nullptr);
     tuning.reset();
 }
@@ -474,9 +480,15 @@ void AM_VoiceCircuit::processVoicesKernel(std::int32_t* sliceStart, std::int32_t
 
 bool AM_VoiceCircuit::runVoiceModules(voiceData& v, std::int32_t start, std::int32_t length, bool idleRender)
 {
+    return startVoiceModules(v, start, length, idleRender, false) == ModulesRun::kEnded;
+}
+
+AM_VoiceCircuit::ModulesRun AM_VoiceCircuit::startVoiceModules(voiceData& v, std::int32_t start,
+                                                               std::int32_t length, bool idleRender, bool mayDefer)
+{
     CircuitBlock* b = block();
     AM_ProcessRecord* r = record;
-    if (!b || !r) return false;
+    if (!b || !r) return ModulesRun::kRan;
     const std::int32_t firstTick = 4 * start;
     const std::int32_t ticks = 4 * length;
     const std::int32_t lastTick = firstTick + ticks - 1;
@@ -519,11 +531,35 @@ bool AM_VoiceCircuit::runVoiceModules(voiceData& v, std::int32_t start, std::int
         }
     }
 
+    // The second pass reads the voice's rows back from its own copy, which holds every row
+    // the modules may read only while the record has no more rows than the copy.
+    const bool group = mayDefer && !skipGrouping && rows && current && savedRows && savedValues &&
+                       r->modSourceValueCount <= static_cast<std::int32_t>(kMaxModBuffers);
     bool ended = false;
+    const std::int32_t stopped = runSlots(v, start, length, 0, idleRender, group, ended);
+    if (stopped >= 0)
+    {
+        DeferredVoice& d = deferred[v.index];
+        d.start = start;
+        d.length = length;
+        d.slot = stopped;
+        d.ended = ended;
+        saveRows(v.index, count);
+        return ModulesRun::kDeferred;
+    }
+    endModules(v, lastTick, count, ended);
+    return ended ? ModulesRun::kEnded : ModulesRun::kRan;
+}
+
+std::int32_t AM_VoiceCircuit::runSlots(voiceData& v, std::int32_t start, std::int32_t length, std::int32_t from,
+                                       bool idleRender, bool mayDefer, bool& ended)
+{
+    CircuitBlock* b = block();
+    AM_ProcessRecord* r = record;
     std::int32_t s = start;
     std::int32_t n = length;
     const std::int32_t entries = std::min(b->numEntries, kMaxEntries);
-    for (std::int32_t slot = 0; slot < b->runCount; ++slot)
+    for (std::int32_t slot = from; slot < b->runCount; ++slot)
     {
         const std::int32_t index = b->runOrder[slot];
         if (index < 0 || index >= entries) continue;
@@ -531,21 +567,116 @@ bool AM_VoiceCircuit::runVoiceModules(voiceData& v, std::int32_t start, std::int
         AM_AudioObject* m = e.module;
         if (!m) continue;
         if (idleRender && !m->hasModulationSources()) continue;
-        auto* base = static_cast<std::uint8_t*>(m->getStateMemory(0));
-        e.state = base ? base + static_cast<std::ptrdiff_t>(v.index) * (m->copyStride & ~3) : nullptr;
-        e.voice = static_cast<std::uint8_t>(v.index);
+        placeVoice(e, v);
         AM_SharedCell::store(e.flags, (e.flags & ~kEndedFlag) | endedFlags[v.index][index] |
                                           (ended ? kEndedFlag : 0u));
+        // A crossfade mixes the kernel's output with its input at once, and a module with
+        // sources of its own delivers them right after its kernel: neither can wait.
+        const bool keep = mayDefer && !e.fading && !m->hasModulationSources() && m->groupsVoices();
+        m->setRecordingVoices(keep);
         runModule(this, &s, &n, &e, r);
+        m->setRecordingVoices(false);
         endedFlags[v.index][index] = e.flags & kEndedFlag;
         ended = ended || (e.flags & kEndedFlag) != 0;
+        if (keep && m->voiceRecorded(e.state)) return slot;
     }
+    return -1;
+}
 
-    if (rows)
+void AM_VoiceCircuit::placeVoice(CircuitModule& e, const voiceData& v)
+{
+    AM_AudioObject* m = e.module;
+    auto* base = static_cast<std::uint8_t*>(m->getStateMemory(0));
+    e.state = base ? base + static_cast<std::ptrdiff_t>(v.index) * (m->copyStride & ~3) : nullptr;
+    e.voice = static_cast<std::uint8_t>(v.index);
+}
+
+void AM_VoiceCircuit::endModules(voiceData& v, std::int32_t lastTick, std::int32_t count, bool ended)
+{
+    if (const float* rows = record ? record->modSourceBuffer : nullptr)
         for (std::int32_t buffer = firstModSourceValue + kSources; buffer < count; ++buffer)
             v.modValues[buffer] = rows[16 * buffer + lastTick];
     if (ended)
         for (std::int32_t i = 0; i < kMaxEntries; ++i)
             endedFlags[v.index][i] = 0;
-    return ended;
+}
+
+void AM_VoiceCircuit::saveRows(std::int32_t slot, std::int32_t count)
+{
+    std::memcpy(savedRows + static_cast<std::ptrdiff_t>(slot) * kSavedRowFloats, record->modSourceBuffer,
+                sizeof(float) * 16 * static_cast<std::size_t>(count));
+    std::memcpy(savedValues + static_cast<std::ptrdiff_t>(slot) * kMaxModBuffers, record->modSourceValues,
+                sizeof(float) * static_cast<std::size_t>(count));
+}
+
+void AM_VoiceCircuit::loadRows(std::int32_t slot, std::int32_t count)
+{
+    std::memcpy(record->modSourceBuffer, savedRows + static_cast<std::ptrdiff_t>(slot) * kSavedRowFloats,
+                sizeof(float) * 16 * static_cast<std::size_t>(count));
+    std::memcpy(record->modSourceValues, savedValues + static_cast<std::ptrdiff_t>(slot) * kMaxModBuffers,
+                sizeof(float) * static_cast<std::size_t>(count));
+}
+
+void AM_VoiceCircuit::finishDeferredVoices(const std::int32_t* voices, std::int32_t count, bool* ended,
+                                           bool keepLastRows)
+{
+    CircuitBlock* b = block();
+    AM_ProcessRecord* r = record;
+    for (std::int32_t k = 0; k < count; ++k)
+        ended[k] = false;
+    if (!b || !r || count <= 0) return;
+    const std::int32_t rows = std::min(r->modSourceValueCount, static_cast<std::int32_t>(kMaxModBuffers));
+    if (keepLastRows) saveRows(kVoices, rows);
+
+    // Each run of voices that stopped at the same module over the same range renders as one
+    // group, in the order the voices came.
+    bool grouped[kVoices] = {};
+    const std::int32_t entries = std::min(b->numEntries, kMaxEntries);
+    for (std::int32_t k = 0; k < count; ++k)
+    {
+        if (grouped[k]) continue;
+        const DeferredVoice& lead = deferred[voices[k]];
+        const std::int32_t index = b->runOrder[lead.slot];
+        if (index < 0 || index >= entries || !b->entries[index].module) continue;
+        AM_AudioObject* m = b->entries[index].module;
+        auto* base = static_cast<std::uint8_t*>(m->getStateMemory(0));
+        void* states[kVoices];
+        const float* modulation[kVoices];
+        std::int32_t size = 0;
+        for (std::int32_t j = k; j < count; ++j)
+        {
+            const DeferredVoice& d = deferred[voices[j]];
+            if (grouped[j] || d.slot != lead.slot || d.start != lead.start || d.length != lead.length) continue;
+            grouped[j] = true;
+            states[size] = base ? base + static_cast<std::ptrdiff_t>(voices[j]) * (m->copyStride & ~3) : nullptr;
+            modulation[size] = savedRows + static_cast<std::ptrdiff_t>(voices[j]) * kSavedRowFloats;
+            ++size;
+        }
+        if (base) m->renderRecordedVoices(states, modulation, rows, size, lead.start, lead.length, r);
+    }
+
+    // The second pass: each voice's rows as its first pass left them, its modulation of
+    // the circuit's own parameters again, its channels as the grouping module's own
+    // process would have left them, then the modules after it.
+    for (std::int32_t k = 0; k < count; ++k)
+    {
+        voiceData& v = voice(voices[k]);
+        const DeferredVoice& d = deferred[v.index];
+        const std::int32_t lastTick = 4 * (d.start + d.length) - 1;
+        loadRows(v.index, rows);
+        const bool modulated = beginVoiceModulation(v, lastTick);
+        const std::int32_t index = b->runOrder[d.slot];
+        if (index >= 0 && index < entries && b->entries[index].module)
+        {
+            CircuitModule& e = b->entries[index];
+            placeVoice(e, v);
+            e.module->restoreRecordedVoice(&e, r);
+        }
+        bool voiceEnded = d.ended;
+        runSlots(v, d.start, d.length, d.slot + 1, false, false, voiceEnded);
+        if (modulated) endVoiceModulation(v);
+        endModules(v, lastTick, rows, voiceEnded);
+        ended[k] = voiceEnded;
+    }
+    if (keepLastRows) loadRows(kVoices, rows);
 }

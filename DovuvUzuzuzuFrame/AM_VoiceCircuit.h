@@ -18,6 +18,11 @@
 //              values, then runs every module entry for this voice: the entry gets the
 //              voice's state copy (module state + voice x copy stride) and the voice number;
 //              a module that ends the voice sets flag 0x20 in its entry (kept per voice).
+//     grouping a module that renders voices together (groupsVoices, the filter) splits each
+//              voice's last render of the slice in two passes: up to and including that
+//              module, which only keeps the voice's slice; once all voices are through,
+//              finishDeferredVoices renders the kept voices of one range together and runs
+//              each voice's later modules from its saved modulation rows.
 //     voice events (start, release, choke, legato) go down the engine's gate chain before
 //              the voice's modules run; the circuit is itself a member and tracks open gates.
 //
@@ -100,14 +105,43 @@ protected:
     void hostNoteEnded(std::intptr_t packed, std::int32_t noteId) override;
     void notifyBossMessage(std::uint32_t message) override;
     bool runVoiceModules(voiceData& v, std::int32_t start, std::int32_t length, bool idleRender) override;
+    ModulesRun startVoiceModules(voiceData& v, std::int32_t start, std::int32_t length, bool idleRender,
+                                 bool mayDefer) override;
+    void finishDeferredVoices(const std::int32_t* voices, std::int32_t count, bool* ended,
+                              bool keepLastRows) override;
     void storeEngineMpeRange(float semitones) override;
     void diagnostic(const char* text, std::int32_t a = 0, std::int32_t b = 0) override;
     bool beginVoiceModulation(voiceData& v, std::int32_t lastTick) override;
     void endVoiceModulation(voiceData& v) override;
 
+public:
+    // On: every voice renders all its modules in one go, as if no module grouped voices
+    // (the reference the grouped render is held to).
+    bool skipGrouping = false;
+
 private:
+    // A voice whose modules stopped after the grouping module in run-order slot `slot`.
+    struct DeferredVoice
+    {
+        std::int32_t start = 0;
+        std::int32_t length = 0;
+        std::int32_t slot = 0;
+        bool ended = false;
+    };
+    static constexpr std::size_t kSavedRowFloats = 16 * static_cast<std::size_t>(kMaxModBuffers);
+
     void sendEngineEvent(std::int32_t type, float key, float value);
     void findControllerBuffers();
+    // Runs the voice's run-order slots from `from`; with mayDefer it stops after a module
+    // that kept the voice's slice for a group render and answers that slot, else -1.
+    std::int32_t runSlots(voiceData& v, std::int32_t start, std::int32_t length, std::int32_t from,
+                          bool idleRender, bool mayDefer, bool& ended);
+    void placeVoice(CircuitModule& e, const voiceData& v);
+    void endModules(voiceData& v, std::int32_t lastTick, std::int32_t count, bool ended);
+    // The record's modulation rows and current values to and from copy `slot` (a voice, or
+    // kVoices for the rows the slice's last render left).
+    void saveRows(std::int32_t slot, std::int32_t count);
+    void loadRows(std::int32_t slot, std::int32_t count);
 
     std::unique_ptr<AM_TuningClient> tuning;
     // The engine as the framework's AudioMan (null under another engine), found once at
@@ -121,4 +155,9 @@ private:
     bool renderingSlice = false;
     std::uint32_t endedFlags[kVoices][kMaxEntries] = {};
     float* scratchArea = nullptr;
+    DeferredVoice deferred[kVoices] = {};
+    // Per voice and one more: the rows and current values of the modulation sources, kept
+    // between the two passes of a grouped render (allocated with the circuit).
+    float* savedRows = nullptr;
+    float* savedValues = nullptr;
 };

@@ -1385,7 +1385,7 @@ void AM_VoiceCircuitCore::processVoices(std::int32_t start, std::int32_t length)
                 if (isCurrent) renderVoice(v, start + eventAt, rest, true, isCurrent);
             }
             else
-                renderVoice(v, start + eventAt, rest, false, isCurrent);
+                renderVoice(v, start + eventAt, rest, false, isCurrent, true);
             v.legatoNote = false;
         }
         else if (v.playing != 0)
@@ -1397,12 +1397,22 @@ void AM_VoiceCircuitCore::processVoices(std::int32_t start, std::int32_t length)
                 renderVoice(v, start, length, true, isCurrent);
             }
             else
-                renderVoice(v, start, length, false, isCurrent);
+                renderVoice(v, start, length, false, isCurrent, true);
         }
         else if (isCurrent)
             renderVoice(v, start, length, true, isCurrent);
         if (v.eventDelay < 0xffffff) v.eventDelay -= length;
     }
+    if (deferredCount > 0)
+    {
+        bool ended[kVoices] = {};
+        const std::int32_t deferred = deferredCount;
+        deferredCount = 0;
+        finishDeferredVoices(deferredVoices, deferred, ended, !lastRenderDeferred);
+        for (std::int32_t k = 0; k < deferred; ++k)
+            endRender(voicesData[deferredVoices[k]], ended[k]);
+    }
+    lastRenderDeferred = false;
 
     for (voiceData& v : voicesData)
     {
@@ -1427,12 +1437,13 @@ void AM_VoiceCircuitCore::processVoices(std::int32_t start, std::int32_t length)
 }
 
 void AM_VoiceCircuitCore::renderVoice(voiceData& v, std::int32_t start, std::int32_t length, bool idleRender,
-                                      bool isCurrentVoice)
+                                      bool isCurrentVoice, bool lastOfSlice)
 {
     (void)isCurrentVoice;
     start = std::clamp(start, 0, kTicksPerSlice / kTicksPerSubBlock);
     length = std::clamp(length, 0, kTicksPerSlice / kTicksPerSubBlock - start);
     if (length == 0) return;
+    lastRenderDeferred = false;
     const std::int32_t ch = validChannel(v.channel) ? v.channel : 0;
     const std::int32_t firstTick = start * kTicksPerSubBlock;
     const std::int32_t ticks = length * kTicksPerSubBlock;
@@ -1572,16 +1583,30 @@ void AM_VoiceCircuitCore::renderVoice(voiceData& v, std::int32_t start, std::int
         }
     }
 
-    const bool ended = runVoiceModules(v, start, length, idleRender);
+    // Only a voice's last range may wait: a render before an event must be done before the
+    // event restarts the voice's modules.
+    const ModulesRun run = startVoiceModules(v, start, length, idleRender, lastOfSlice && !idleRender);
     if (modulated) endVoiceModulation(v);
+    // The circuit's source rows hold this voice's values only until the next voice renders.
+    const std::int32_t lastTick = firstTick + ticks - 1;
+    for (std::int32_t s = 0; s < kSources; ++s)
+        v.modValues[ownSourceBase + s] = sourceRows[s][lastTick];
+    if (run == ModulesRun::kDeferred && deferredCount < kVoices)
+    {
+        deferredVoices[deferredCount++] = v.index;
+        lastRenderDeferred = true;
+        return;
+    }
+    endRender(v, run == ModulesRun::kEnded);
+}
+
+void AM_VoiceCircuitCore::endRender(voiceData& v, bool ended)
+{
     if (ended)
     {
         v.playing = 0;
         advance(v, false);
     }
-    const std::int32_t lastTick = firstTick + ticks - 1;
-    for (std::int32_t s = 0; s < kSources; ++s)
-        v.modValues[ownSourceBase + s] = sourceRows[s][lastTick];
     v.clearModValues = false;
     v.previousState = v.state;
 }

@@ -277,8 +277,10 @@ public:
     float pitchOffsetTerm(const voiceData& v, float bend) const;
     // One slice or part of one: returns what the note counter's update returned.
     void processVoices(std::int32_t start, std::int32_t length);
+    // lastOfSlice: the voice's last range of this processVoices call, whose later modules
+    // the derived circuit may leave for finishDeferredVoices.
     void renderVoice(voiceData& v, std::int32_t start, std::int32_t length, bool idleRender,
-                     bool isCurrentVoice);
+                     bool isCurrentVoice, bool lastOfSlice = false);
 
     // --- results the derived circuit and tests read -------------------------------------
     // Values of the circuit's sources of the voice last rendered, per control tick of the slice.
@@ -336,6 +338,33 @@ protected:
         (void)idleRender;
         return false;
     }
+    enum class ModulesRun
+    {
+        kRan,
+        kEnded,    // a module ended the voice
+        kDeferred, // the modules from a grouping module on run in finishDeferredVoices
+    };
+    // Runs the voice's modules over the range like runVoiceModules; with mayDefer it may
+    // stop at a module that renders voices together and leave the rest of the voice for
+    // finishDeferredVoices.
+    virtual ModulesRun startVoiceModules(voiceData& v, std::int32_t start, std::int32_t length, bool idleRender,
+                                         bool mayDefer)
+    {
+        (void)mayDefer;
+        return runVoiceModules(v, start, length, idleRender) ? ModulesRun::kEnded : ModulesRun::kRan;
+    }
+    // Finishes the deferred voices, in the order given, once every voice of the range has
+    // been started; ended[k] answers whether a module ended voices[k]. keepLastRows: the
+    // slice's last render was not deferred, so the modulation rows it left must still be
+    // there afterwards.
+    virtual void finishDeferredVoices(const std::int32_t* voices, std::int32_t count, bool* ended,
+                                      bool keepLastRows)
+    {
+        (void)voices;
+        (void)keepLastRows;
+        for (std::int32_t k = 0; k < count; ++k)
+            ended[k] = false;
+    }
     // MPE bend range for the engine, when the host's range arrives on channel 0.
     virtual void storeEngineMpeRange(float semitones) { (void)semitones; }
     // Applies the modulation of the circuit's own parameters for one voice; answers
@@ -364,6 +393,8 @@ protected:
     // Answers whether the start took effect (false while a fade comes first).
     bool startNote(voiceData& v, std::int32_t delay, std::int32_t rangeLength);
     void fadeOut(voiceData& v, float step, std::int32_t subBlocks);
+    // What renderVoice does once the voice's modules are through.
+    void endRender(voiceData& v, bool ended);
     void noteOffNow(std::int32_t channel, std::int32_t key, std::int32_t timestamp);
     // key -1: every key of the channel.
     void chokeNotes(std::int32_t channel, std::int32_t key, std::int32_t timestamp);
@@ -404,6 +435,10 @@ protected:
 
     // process data
     voiceData voicesData[kVoices] = {};
+    // Voices whose render waits for finishDeferredVoices, in render order.
+    std::int32_t deferredVoices[kVoices] = {};
+    std::int32_t deferredCount = 0;
+    bool lastRenderDeferred = false;
     std::uint8_t keyCount[kKeys] = {};
     float keyPressureAll[kKeys] = {};
     float lastPressure = 0.0f;

@@ -72,6 +72,15 @@ public:
 
     const Data* getData() const { return reinterpret_cast<const Data*>(parameterBlock); }
 
+    // The voices of the one-stage LP/HP filter share a filter core when the voice circuit
+    // renders them as a group (see AM_AudioObject::groupsVoices).
+    bool groupsVoices() override { return true; }
+    bool voiceRecorded(void* state) override;
+    void renderRecordedVoices(void* const* states, const float* const* modulation, std::int32_t rows,
+                              std::int32_t count, std::int32_t start, std::int32_t length,
+                              AM_ProcessRecord* record) override;
+    void restoreRecordedVoice(CircuitModule* entry, AM_ProcessRecord* record) override;
+
     ParameterContainerModule* mixerChild = nullptr;
     ParameterContainerModule* ringChild = nullptr;
     std::int32_t envelopeSource[2] = {0, 0};

@@ -153,6 +153,11 @@ void SarvoPro_MixerFilterRingmodVoice::process(std::int32_t* sliceStart, std::in
                                                AM_ProcessRecord* record)
 {
     if (!record || !entry || !entry->parameters || !record->scratch || !sliceStart || !sliceLength) return;
+    kept.pending = false;
+    if (owner && owner->isRecordingVoices() &&
+        keepSlice(AM_SharedCell::snapshot(*static_cast<const Data*>(entry->parameters)), *sliceStart, *sliceLength,
+                  record))
+        return;
     SarvoPro_MixerFilterRingmodSlice io;
     for (int c = 0; c < 4; ++c)
         io.input[c] = record->scratch + GetBufferChannelOffset(entry, c, 0);

@@ -161,6 +161,26 @@ public:
     CascadeBank cascade;
     SpreadBank spread;
 
+    // A slice kept while the voice circuit gathers voices for a group render: the modulated
+    // parameters, the four input channels and the range, and the output the group render
+    // writes, all at their slice-buffer positions.
+    struct KeptSlice
+    {
+        Data params{};
+        alignas(16) float input[4][kMaxSlice] = {};
+        alignas(16) float output[kMaxSlice] = {};
+        std::int32_t firstSubBlock = 0;
+        std::int32_t numSubBlocks = 0;
+        bool pending = false;
+    };
+    KeptSlice kept;
+    // Keeps the slice when the voice could share a filter core with others; answers whether
+    // it did (otherwise the voice renders at once).
+    bool keepSlice(const Data& p, std::int32_t firstSubBlock, std::int32_t numSubBlocks, AM_ProcessRecord* record);
+    // Puts the kept inputs and the rendered output into the slice buffers, as process
+    // would have left them.
+    void restoreKeptSlice(AM_ProcessRecord* record) const;
+
     // Newton statistics of the last slice (LP+HP): iterations summed over solves, the
     // largest count and the number of solves.
     std::int64_t iterationSum = 0;

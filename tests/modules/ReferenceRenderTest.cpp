@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DovuvUzuzuzuFrame/AM_VoiceCircuit.h"
 #include "modules/SarvoPro_Noise_Voice.h"
 #include "modules/SarvoPro_OscSectionImpl.h"
 #include "tests/modules/SarvoPro_ProductTestRig.h"
@@ -136,10 +137,27 @@ double errorDb(const std::vector<float>& kept, const std::vector<float>& now)
     return error > 0.0 ? 10.0 * std::log10(error / signal) : -300.0;
 }
 
-// One note of the case from a fresh engine, left channel, effects off; `later` is set
-// three blocks into the note. skipUnheard off renders unheard oscillators all the same.
+// A note of a render: its key, the block it starts in and its sample offset there.
+struct Note
+{
+    float key;
+    int block = 0;
+    std::uint32_t offset = 0;
+};
+
+struct RenderOptions
+{
+    std::vector<Note> notes = {{kKey}};
+    // Off renders unheard oscillators all the same.
+    bool skipUnheard = true;
+    // On renders every voice's modules in one go, none of them grouped with other voices.
+    bool skipGrouping = false;
+};
+
+// The notes of the case from a fresh engine, left channel, effects off; `later` is set
+// three blocks into the render.
 std::vector<float> renderCase(const ReferenceCase& c, const std::vector<Setting>& later = {},
-                              bool skipUnheard = true)
+                              const RenderOptions& options = {})
 {
     std::vector<float> out;
     // The white stream is shared by the whole process: each case starts it afresh.
@@ -152,14 +170,18 @@ std::vector<float> renderCase(const ReferenceCase& c, const std::vector<Setting>
         startRendering(engine, left, right);
         auto* oscillators = dynamic_cast<SarvoPro_OscSectionImpl*>(engine.findModuleByName("VCO"));
         EXPECT_NE(oscillators, nullptr);
-        if (oscillators) oscillators->skipUnheard = skipUnheard;
+        if (oscillators) oscillators->skipUnheard = options.skipUnheard;
+        auto* voices = dynamic_cast<AM_VoiceCircuit*>(engine.findModuleByName("VCC"));
+        EXPECT_NE(voices, nullptr);
+        if (voices) voices->skipGrouping = options.skipGrouping;
         apply(engine, c.settings);
         for (int b = 0; b < 4; ++b) // the parameter ramps settle before the note
             engine.render();
-        engine.queueMidiEvent(AMET_Note, 0, kKey, 100.0f, 0);
         for (int b = 0; b < kBlocks; ++b)
         {
             if (b == 3) apply(engine, later);
+            for (const Note& n : options.notes)
+                if (n.block == b) engine.queueMidiEvent(AMET_Note, 0, n.key, 100.0f, n.offset);
             engine.render();
             out.insert(out.end(), left.begin(), left.end());
         }
@@ -250,11 +272,64 @@ TEST_P(UnheardSource, TurnedUpMidNoteSoundsAsIfItHadRunAllAlong)
 {
     const WakeCase& c = GetParam();
     const ReferenceCase note{c.name, c.start};
-    const std::vector<float> full = renderCase(note, c.later, false);
-    const std::vector<float> skipped = renderCase(note, c.later, true);
+    const std::vector<float> full = renderCase(note, c.later, {.skipUnheard = false});
+    const std::vector<float> skipped = renderCase(note, c.later);
     ASSERT_EQ(full.size(), skipped.size());
     EXPECT_LT(errorDb(full, skipped), -80.0) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, UnheardSource, ::testing::ValuesIn(wakeCases()),
                          [](const ::testing::TestParamInfo<WakeCase>& info) { return info.param.name; });
+
+namespace
+{
+// Held notes whose filters render side by side, one voice per lane of a shared core, set
+// against the same notes rendered voice by voice.
+struct ChordCase
+{
+    std::string name;
+    std::vector<Note> notes;
+    std::vector<Setting> settings = {};
+};
+
+std::vector<ChordCase> chordCases()
+{
+    const std::vector<Note> five = {{45.0f}, {52.0f}, {57.0f}, {61.0f}, {64.0f}};
+    return {
+        {"one", {{45.0f}}},
+        {"two", {{45.0f}, {52.0f}}},
+        {"four", {{45.0f}, {52.0f}, {57.0f}, {61.0f}}},
+        {"five", five},
+        // Two notes start together inside a slice and group over its rest; a third starts
+        // alone at another sub-block.
+        {"note_on_mid_slice", {{45.0f}, {52.0f}, {57.0f, 2, 100}, {64.0f, 2, 100}, {61.0f, 4, 37}}},
+        // Each voice's cutoff moves with its key, its own envelope and its own LFO 1.
+        {"five_modulated",
+         five,
+         {{"VCF", "KeyFol", 100.0f},
+          {"VCF", "FEnvDpt", 50.0f},
+          {"VCF", "Res", 80.0f},
+          {"VCF", "FM1src", 15.0f},
+          {"VCF", "FM1", 12.0f}}},
+        // A mode that does not share a core renders every voice alone.
+        {"five_bp", five, {{"VCF", "VCFMode", 1.0f}}},
+    };
+}
+
+class GroupedVoices : public ::testing::TestWithParam<ChordCase>
+{
+};
+} // namespace
+
+TEST_P(GroupedVoices, SoundAsTheVoicesRenderedOneByOne)
+{
+    const ChordCase& c = GetParam();
+    const ReferenceCase chord{c.name, with(kAllSources, c.settings)};
+    const std::vector<float> alone = renderCase(chord, {}, {.notes = c.notes, .skipGrouping = true});
+    const std::vector<float> grouped = renderCase(chord, {}, {.notes = c.notes});
+    ASSERT_EQ(alone.size(), grouped.size());
+    EXPECT_LT(errorDb(alone, grouped), -80.0) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, GroupedVoices, ::testing::ValuesIn(chordCases()),
+                         [](const ::testing::TestParamInfo<ChordCase>& info) { return info.param.name; });
