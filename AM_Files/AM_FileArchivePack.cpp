@@ -44,9 +44,11 @@ bool pathExists(const fs::path& path)
 }
 
 // Copies every entry into the created writer; the first failing entry raises its text.
-void copyEntries(Reader& reader, Writer& writer, const fs::path& archive, AM_DisplayInfo::Progress& progress)
+// The pending views belong to the caller: the writer reads them when it is closed, also
+// after a failure, so they must outlive that close.
+void copyEntries(Reader& reader, Writer& writer, const fs::path& archive, AM_DisplayInfo::Progress& progress,
+                 std::vector<AM_FileView::Buffer>& pending)
 {
-    std::vector<AM_FileView::Buffer> pending;
     const std::vector<Entry>& entries = reader.entries();
     const std::size_t n = entries.size();
     for (std::size_t k = 0; k < n; ++k)
@@ -139,15 +141,17 @@ bool packPair(ArchiveType type, const fs::path& source, const fs::path& destinat
         return false;
     }
     progress.setText(fmt::format("packing '{}'", stem));
+    std::vector<AM_FileView::Buffer> pending;
     try
     {
-        copyEntries(*reader, *writer, archive, progress);
+        copyEntries(*reader, *writer, archive, progress, pending);
     }
     catch (const std::exception& e)
     {
         logFormatted("ERROR: pack failed, {}.", e.what());
         writer->close();
         writer.reset();
+        pending.clear();
         fs::remove(archive, ec);
         return false;
     }
