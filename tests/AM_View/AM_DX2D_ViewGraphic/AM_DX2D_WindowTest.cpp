@@ -8,7 +8,7 @@
 
 #include <xcb/xcb.h>
 
-#include "tests/AM_View/AM_DX2D_ViewGraphic/XvfbServer.h"
+#include "tests/support/XvfbServer.h"
 #include "tests/support/LogCapture.h"
 
 namespace
@@ -21,8 +21,8 @@ protected:
     static void SetUpTestSuite()
     {
         server = new XvfbServer();
-        if (server->ok())
-            connection = xcb_connect(server->name().c_str(), nullptr);
+        if (server->running())
+            connection = xcb_connect(server->displayName().c_str(), nullptr);
     }
     static void TearDownTestSuite()
     {
@@ -34,7 +34,7 @@ protected:
     }
     void SetUp() override
     {
-        ASSERT_TRUE(server && server->ok()) << "Xvfb did not start";
+        SARVO_REQUIRE_XVFB(*server);
         ASSERT_TRUE(connection && !xcb_connection_has_error(connection));
         screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     }
