@@ -29,6 +29,7 @@ void AM_GuiScale::applyGuiScale(float s)
     }
     guiScale = s;
     inverseGuiScale = 1.0f / s;
+    host.guiScaleSet(s);
     float viewWidth = 0.0f;
     float viewHeight = 0.0f;
     if (!host.topViewSize(viewWidth, viewHeight) || !host.hasPluginInterface()) return;

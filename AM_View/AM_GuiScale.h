@@ -15,6 +15,8 @@ public:
     virtual bool hasPluginInterface() = 0;
     // The work area that the editor must fit in, in pixels; false when unknown.
     virtual bool safeViewSize(float& width, float& height) = 0;
+    // The scale drawn with changed (before the context and the host hear of it).
+    virtual void guiScaleSet(float) {}
     // The drawing context, or null.
     virtual AM_Context* drawingContext() = 0;
     virtual void requestHostResize(std::int32_t width, std::int32_t height) = 0;

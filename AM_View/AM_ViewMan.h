@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_GuiScale.h"
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_UndoObject.h"
@@ -15,6 +16,8 @@
 class AM_Colour;
 class AM_Context;
 class AM_Cursor;
+class AM_PreferencesView;
+struct AM_PluginNames;
 class AM_Graphic;
 class AM_GuiObject;
 class AM_ViewControl;
@@ -33,7 +36,7 @@ class Converter;
 //
 // The control registry, the count of live view managers and the construction guard are
 // shared by all editors of the process. GUI thread only.
-class AM_ViewMan : public AM_Object
+class AM_ViewMan : public AM_Object, private iGuiScaleHost
 {
 public:
     static constexpr std::uint32_t kKindViewMan = 512;
@@ -105,6 +108,43 @@ public:
     std::unique_ptr<AM_Context> createOffscreenContext(const AM_Rect& rect);
     float getGuiScale() const { return guiScale; }
     void setGuiScale(float s) { guiScale = s; }
+
+    // --- scale and gamma (AM_ViewManScale.cpp) ------------------------------------------
+    // The user's size step times the display's DPI factor, fitted to the work area and
+    // given to the drawing context and the host window; the "Graphics Gamma" preference.
+    virtual void applyGuiScale(float scale);
+    virtual void setUserScale(float scale, bool skipFitCheck);
+    virtual void setDpiScale(float factor);
+    const char* getScaleLabel(std::int32_t step, std::int32_t width, std::int32_t height);
+    virtual void setGraphicsGamma(std::int32_t index);
+    virtual std::int32_t getGraphicsGamma();
+    // The gamma index bitmaps are decoded with now, without the preference's log lines.
+    std::int32_t currentGraphicsGamma() const { return graphicsGammaIndex; }
+    float getUserScale() const { return scaleState.getUserScale(); }
+    float getDpiScale() const { return scaleState.getDpiScale(); }
+    float getInverseGuiScale() const { return scaleState.getInverseGuiScale(); }
+    void setBackingScale(float s) { scaleState.setBackingScale(s); }
+    float getBackingScale() const { return scaleState.getBackingScale(); }
+    // The counters and the suppress flags a caller sets around a host-given scale.
+    AM_GuiScale& getScaleState() { return scaleState; }
+    // The platform's drawing context; the base has none.
+    virtual AM_Context* getContext() { return nullptr; }
+    // The work area the editor must fit in, in pixels; the base knows none.
+    virtual bool getSafeViewSize(float& width, float& height);
+    // The product's UI preference table ("Graphics Gamma", the font defaults) and the
+    // description its file is written for; not owned. Without one the values live only
+    // in this editor.
+    void setPreferenceTable(AM_PreferencesView* table, const AM_PluginNames* description);
+    AM_PreferencesView* getPreferenceTable() const { return preferenceTable; }
+    // A stored UI preference, or `fallback`, which is stored when the value is missing.
+    std::int32_t getPreferenceInt(const char* section, const char* name, std::int32_t fallback);
+    float getPreferenceFloat(const char* section, const char* name, float fallback);
+    // The folder the font list is read from (the data folder's "Fonts"); empty when unset.
+    const std::string& getFontsFolderPath() const { return fontsFolderPath; }
+    void setFontsFolderPath(const std::string& path) { fontsFolderPath = path; }
+    // Edit mode: bitmaps keep an alpha channel so selection marks can show through them.
+    bool isEditModeOn() const { return editModeOn; }
+    void setEditModeOn(bool on) { editModeOn = on; }
 
     void addUndo(AM_UndoObject* record) { undoHistory.addUndo(record); }
     AM_UndoHistory& getUndoHistory() { return undoHistory; }
@@ -256,4 +296,28 @@ private:
     std::int32_t objectCounter = 1;
     bool reducedOutput = false;
     AM_InfoLine infoLines[kInfoLines];
+
+    // iGuiScaleHost, in AM_ViewManScale.cpp.
+    bool topViewSize(float& width, float& height) override;
+    bool hasPluginInterface() override { return viewInterface != nullptr; }
+    bool safeViewSize(float& width, float& height) override { return getSafeViewSize(width, height); }
+    void guiScaleSet(float scale) override { guiScale = scale; }
+    AM_Context* drawingContext() override { return getContext(); }
+    void requestHostResize(std::int32_t width, std::int32_t height) override;
+    void scaleChanged() override;
+    void redrawAll() override;
+    const char* storedGraphicsGamma() override;
+    void storeGraphicsGamma(const char* text) override;
+    bool reloadGraphics() override;
+    const char* storedPreference(const char* section, const char* name);
+    void storePreference(const char* section, const char* name, const char* value);
+
+    AM_GuiScale scaleState{*this};
+    AM_PreferencesView* preferenceTable = nullptr;
+    const AM_PluginNames* preferenceDescription = nullptr;
+    // Values stored while no preference table is attached, by "section/name".
+    std::map<std::string, std::string> localPreferences;
+    std::string fontsFolderPath;
+    std::int32_t graphicsGammaIndex = AM_GuiScale::kGammaNeutral;
+    bool editModeOn = false;
 };

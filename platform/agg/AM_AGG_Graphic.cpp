@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewMan.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "platform/agg/AM_AGG_Context.h"
 #include "platform/agg/AM_PngDecoder.h"
@@ -44,6 +46,7 @@ AM_AGG_Graphic::AM_AGG_Graphic(AM_ViewMan* vm, const std::string& path, const ch
     : AM_PngGraphic(vm, fileName, graphicId), fullPath(path)
 {
     ++liveCount;
+    if (vm) gammaIndex = vm->currentGraphicsGamma();
 }
 
 AM_AGG_Graphic::~AM_AGG_Graphic()
@@ -173,6 +176,13 @@ bool AM_AGG_Graphic::loadPixels(const char* who, double screenGamma)
             transparentPixels = true;
             break;
         }
+    // In edit mode an opaque bitmap is still drawn as one with alpha, so the marks of
+    // the skin editor under it stay visible.
+    if (!transparentPixels && viewMan && viewMan->isEditModeOn())
+    {
+        transparentPixels = true;
+        AM_STD::logPrintf("overriding Alpha - %s\n", getName());
+    }
     return false;
 }
 
@@ -218,6 +228,18 @@ bool AM_AGG_Graphic::refreshForGamma(std::int32_t index)
     clearRenditions();
     loadFailed = loadPixels("refresh", graphicsGammaExponent());
     return loadFailed;
+}
+
+bool AM_AGG_Graphic::reload(bool withSiblings)
+{
+    bool failed = false;
+    if (viewMan) gammaIndex = viewMan->currentGraphicsGamma();
+    if (pixmap)
+    {
+        failed = refreshForGamma(gammaIndex);
+        notifyBoss(AM_ViewControl::kKindControl, kMsg_GraphicReloaded, 0, this);
+    }
+    return AM_PngGraphic::reload(withSiblings) || failed;
 }
 
 bool AM_AGG_Graphic::refreshTree(AM_Graphic* first, std::int32_t index)

@@ -29,6 +29,8 @@ public:
     static constexpr std::size_t kMaxCachedPath = 511;
     static constexpr std::size_t kMaxCachedName = 127;
     static constexpr std::uint32_t kMsg_SkinOrScaleChanged = 75;
+    // To the controls, after a graphic reloaded its pixels: out is the graphic.
+    static constexpr std::uint32_t kMsg_GraphicReloaded = 55;
 
     AM_AGG_Graphic(AM_ViewMan* viewMan, const std::string& fullPath, const char* fileName, std::int32_t id);
     ~AM_AGG_Graphic() override;
@@ -61,6 +63,10 @@ public:
     // Reloads for a new gamma index (0 brighter .. 4 darker) when pixels were loaded;
     // true when that failed.
     bool refreshForGamma(std::int32_t gammaIndex);
+    // The view manager's refresh walk of a new gamma: a graphic with pixels reloads them
+    // at the view manager's gamma and tells the controls (message 55); then its children
+    // and, withSiblings, the following graphics. True when something failed or changed.
+    bool reload(bool withSiblings) override;
 
     // The graphics refresh walk of a new gamma: every software graphic of the tree that
     // starts at `first` (its siblings and children) reloads when it had pixels. True when

@@ -5,6 +5,8 @@
 #include <png.h>
 #include <zlib.h>
 
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewMan.h"
 #include "platform/agg/AM_AGG_Context.h"
 #include "platform/agg/AM_AGG_Graphic.h"
 #include "platform/agg/AM_PngDecoder.h"
@@ -305,4 +307,66 @@ TEST_F(AGGGraphic, NewGammaIsAppliedWhileAnotherEditorStillHoldsTheOldPixels)
     EXPECT_FALSE(second.refreshForGamma(0));
     EXPECT_EQ(second.pixelView().pixels, first.pixelView().pixels) << "the second shares the new decode";
     EXPECT_EQ(AM_AGG_Graphic::cachedUseCount(path, "two_editors"), 2);
+}
+
+namespace
+{
+// A control that counts the reload notices of the graphics.
+class ReloadWatcher : public AM_ViewControl
+{
+public:
+    explicit ReloadWatcher(AM_ViewMan* vm) : AM_ViewControl(vm, {0.0f, 0.0f, 10.0f, 10.0f}) {}
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* out) override
+    {
+        if (message == AM_AGG_Graphic::kMsg_GraphicReloaded) reloaded.push_back(static_cast<AM_Graphic*>(out));
+        return AM_ViewControl::receiveMessage(sender, message, argument, out);
+    }
+    std::vector<AM_Graphic*> reloaded;
+};
+} // namespace
+
+TEST_F(AGGGraphic, EditorGammaChangeReloadsLoadedGraphicsAndTellsTheControls)
+{
+    AM_ViewMan vm;
+    auto* watcher = new ReloadWatcher(&vm);
+    vm.addControl(watcher, 0);
+    const std::string path = ramp("editor_gamma.png", 4, 4, 255);
+    auto* loaded = new AM_AGG_Graphic(&vm, path, "loaded.png", 0);
+    auto* idle = new AM_AGG_Graphic(&vm, path, "idle.png", 0);
+    vm.addGraphic(loaded);
+    vm.addGraphic(idle);
+    ASSERT_TRUE(loaded->ensureLoaded());
+    const std::uint32_t neutral = loaded->pixelView().pixels[5];
+
+    vm.setGraphicsGamma(4);
+    EXPECT_NE(loaded->pixelView().pixels[5], neutral) << "darker";
+    EXPECT_EQ(watcher->reloaded, std::vector<AM_Graphic*>{loaded}) << "only graphics with pixels reload";
+    EXPECT_FALSE(idle->isLoaded());
+    ASSERT_TRUE(idle->ensureLoaded());
+    EXPECT_EQ(idle->pixelView().pixels[5], loaded->pixelView().pixels[5]) << "a later load takes the new gamma";
+
+    auto* late = new AM_AGG_Graphic(&vm, path, "late.png", 0);
+    vm.addGraphic(late);
+    ASSERT_TRUE(late->ensureLoaded());
+    EXPECT_EQ(late->pixelView().pixels[5], loaded->pixelView().pixels[5]) << "a new graphic starts at it";
+}
+
+TEST_F(AGGGraphic, OpaqueBitmapsKeepAlphaInEditMode)
+{
+    PngFixtures::File fixture;
+    fixture.colourType = PNG_COLOR_TYPE_RGB;
+    fixture.samples = {10, 20, 30};
+    const std::string path = folder.file("opaque.png");
+    ASSERT_TRUE(PngFixtures::write(path, fixture));
+    AM_ViewMan vm;
+    TestLogCapture log;
+    AM_AGG_Graphic playing(&vm, path, "playing.png", 0);
+    ASSERT_TRUE(playing.ensureLoaded());
+    EXPECT_FALSE(playing.hasTransparentPixels());
+    vm.setEditModeOn(true);
+    AM_AGG_Graphic editing(&vm, path, "editing.png", 0);
+    ASSERT_TRUE(editing.ensureLoaded());
+    EXPECT_TRUE(editing.hasTransparentPixels());
+    EXPECT_EQ(editing.pixelView().pixels[0] >> 24, 255u) << "the pixels stay opaque";
+    EXPECT_EQ(TestLogCapture::countContaining("overriding Alpha - editing"), 1);
 }

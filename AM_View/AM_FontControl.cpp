@@ -1,0 +1,113 @@
+#include "AM_View/AM_FontControl.h"
+
+#include <cstring>
+
+#include "AM_View/AM_Font.h"
+#include "AM_View/AM_ViewEffect.h"
+#include "AM_View/AM_ViewMan.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+
+const float AM_FontControl::menuSizes[kNumMenuSizes] = {6.0f,  7.0f,  8.0f,  9.0f,  10.0f, 11.0f, 12.0f, 13.0f,
+                                                         14.0f, 18.0f, 22.0f, 28.0f, 36.0f, 48.0f, 72.0f};
+
+namespace
+{
+std::int32_t gFontControls = 0;
+
+const AM_Name32 kHorizontalNames[] = {AM_Name32("left"), AM_Name32("center"), AM_Name32("right"), AM_Name32()};
+const AM_Name32 kVerticalNames[] = {AM_Name32("top"), AM_Name32("center"), AM_Name32("bottom"), AM_Name32()};
+
+AM_View_Property floatProperty(const char* name, float* value, float minimum, float maximum, float defaultValue)
+{
+    AM_View_Property r;
+    r.kind = AM_View_Property::kFloat;
+    std::strncpy(r.name, name, sizeof r.name - 1);
+    r.value = value;
+    r.minimum = minimum;
+    r.maximum = maximum;
+    r.defaultValue = defaultValue;
+    r.step = 1.0f;
+    return r;
+}
+} // namespace
+
+AM_FontControl::AM_FontControl(AM_ViewMan* vm, const AM_Rect& rect) : AM_ViewControl(vm, rect)
+{
+    if (vm)
+    {
+        fontAlignment = vm->getPreferenceInt("Font", "FontAlignment", 1);
+        fontVAlignment = vm->getPreferenceInt("Font", "FontVAlignment", 1);
+        fontSize = vm->getPreferenceFloat("Font", "FontSize", 9.0f);
+        fontVOffset = vm->getPreferenceFloat("Font", "FontVOffset", -2.0f);
+    }
+    // The list is shared by the font controls of every editor: only the first loads it.
+    AM_FontList::addUser(vm ? vm->getFontsFolderPath() : std::string());
+    ++gFontControls;
+}
+
+AM_FontControl::~AM_FontControl()
+{
+    --gFontControls;
+    AM_FontList::removeUser();
+}
+
+std::int32_t AM_FontControl::liveCount() { return gFontControls; }
+
+void AM_FontControl::setProperty(const char* name, std::int32_t, const char* value)
+{
+    if (!name || std::strcmp(name, "font") != 0) return;
+    setFont(value ? AM_FontList::find(value) : AM_FontList::head());
+    if (!font) AM_STD::logPrintf("%s - Font unavailable: %s", getName(), value ? value : "");
+}
+
+void AM_FontControl::outputProperties(std::FILE* file)
+{
+    if (file && font)
+        std::fprintf(file, "\nPROPERTY control='%s' name='font' id='0' value='%s'", getName(), font->getName());
+}
+
+std::int32_t AM_FontControl::describeProperties(AM_View_Property* records)
+{
+    records[0] = floatProperty("FontSize", &fontSize, 7.0f, 100.0f, 9.0f);
+    records[1] = floatProperty("FontVOffset", &fontVOffset, -20.0f, 20.0f, -2.0f);
+    records[2] = integerProperty("FontAlignment", &fontAlignment, kHorizontalNames, 0.0f, 2.0f, 1.0f);
+    records[3] = integerProperty("FontVAlignment", &fontVAlignment, kVerticalNames, 0.0f, 2.0f, 1.0f);
+    return kNumFontProperties;
+}
+
+std::vector<AM_FontControl::Submenu> AM_FontControl::buildFontMenus() const
+{
+    std::vector<Submenu> menus(2);
+    menus[0].title = "Font";
+    for (AM_Tree* t = AM_FontList::head(); t; t = t->getNext())
+    {
+        auto* f = static_cast<AM_Font*>(t);
+        menus[0].entries.push_back({f->getName(), kFontCommand, f, 0.0f, f == font});
+    }
+    menus[1].title = "Font Size";
+    for (const float size : menuSizes)
+        menus[1].entries.push_back(
+            {std::to_string(static_cast<int>(size)) + "px", kFontSizeCommand, nullptr, size, size == fontSize});
+    return menus;
+}
+
+bool AM_FontControl::executeMenuCommand(std::uint32_t menuId, const MenuEntry* chosen)
+{
+    if (!chosen) return true;
+    if (menuId != kContextMenuId || (chosen->command & 0xFFFF) != kFontCommand) return false;
+    if ((chosen->command >> 16) == 1)
+        setFontSize(chosen->size);
+    else
+        setFont(chosen->font);
+    invalidate();
+    return true;
+}
+
+void AM_FontControl::copyAttributesTo(AM_FontControl& copy) const
+{
+    copy.fontAlignment = fontAlignment;
+    copy.fontVAlignment = fontVAlignment;
+    copy.fontSize = fontSize;
+    copy.fontVOffset = fontVOffset;
+    copy.setFont(font);
+}

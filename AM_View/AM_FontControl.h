@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "AM_View/AM_ViewControl.h"
+
+class AM_Font;
+
+// The base of every control that draws text in a chosen font: one font of the process's
+// font list (none lets the drawing context use its default font), a size, a horizontal
+// and a vertical alignment and a vertical offset of the text. Every such control offers
+// the same "font" skin property, the same four inspector records and the same "Font" and
+// "Font Size" submenus, and hands these settings on to its clones. Subclasses draw their
+// text themselves with them.
+//
+// The font list is loaded by the first font control of the process from the view
+// manager's fonts folder and freed with the last one, so every font pointer a control
+// holds outlives it. GUI thread only.
+class AM_FontControl : public AM_ViewControl
+{
+public:
+    static constexpr std::int32_t kNumFontProperties = 4;
+    static constexpr std::uint32_t kFontCommand = 23;
+    static constexpr std::uint32_t kFontSizeCommand = 0x10017;
+    static constexpr std::uint32_t kContextMenuId = 0x7FFFFFFF;
+    static constexpr std::int32_t kNumMenuSizes = 15;
+    static const float menuSizes[kNumMenuSizes];
+
+    // One entry of the font submenus: a font (kFontCommand) or a size (kFontSizeCommand).
+    // Each applies to every selected control in edit mode.
+    struct MenuEntry
+    {
+        std::string label;
+        std::uint32_t command = 0;
+        AM_Font* font = nullptr;
+        float size = 0.0f;
+        bool ticked = false;
+    };
+    struct Submenu
+    {
+        std::string title;
+        std::vector<MenuEntry> entries;
+    };
+
+    // Reads the four settings from the "Font" UI preferences (storing the defaults that
+    // are missing); the first font control of the process loads the font list.
+    AM_FontControl(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    ~AM_FontControl() override;
+
+    virtual void setFont(AM_Font* f) { font = f; }
+    virtual AM_Font* getFont() const { return font; }
+    virtual void setFontSize(float size) { fontSize = size; }
+    virtual float getFontSize() const { return fontSize; }
+    virtual void setFontAlignment(std::int32_t alignment) { fontAlignment = alignment; }
+    virtual void setFontVAlignment(std::int32_t alignment) { fontVAlignment = alignment; }
+    virtual void setFontVOffset(float offset) { fontVOffset = offset; }
+    virtual float getFontVOffset() const { return fontVOffset; }
+    std::int32_t getFontAlignment() const { return fontAlignment; }
+    std::int32_t getFontVAlignment() const { return fontVAlignment; }
+
+    // "font" names a font of the list exactly (a missing value takes the list's first);
+    // a name the list lacks leaves the control without a font and is logged.
+    virtual void setProperty(const char* name, std::int32_t index, const char* value);
+    // The "font" line of a skin file; size, alignments and offset are the subclasses'.
+    virtual void outputProperties(std::FILE* file);
+    // The four font records; subclasses append theirs after them.
+    std::int32_t describeProperties(AM_View_Property* records) override;
+    // The "Font" and "Font Size" submenus of the context menu.
+    std::vector<Submenu> buildFontMenus() const;
+    // A chosen entry of the context menu: true when it was one of the font entries (or
+    // nothing was chosen), false when it belongs to the control base.
+    virtual bool executeMenuCommand(std::uint32_t menuId, const MenuEntry* chosen);
+    // The clone takes the four settings and the font.
+    virtual void copyAttributesTo(AM_FontControl& copy) const;
+
+    // Font controls alive in the process.
+    static std::int32_t liveCount();
+
+protected:
+    AM_Font* font = nullptr;
+    std::int32_t fontAlignment = 1;
+    std::int32_t fontVAlignment = 1;
+    float fontSize = 9.0f;
+    float fontVOffset = -2.0f;
+};

@@ -1,0 +1,19 @@
+cmake_minimum_required(VERSION 3.20)
+# Makes the plug-in's data folder, or completes an existing one without touching what it
+# holds: the "Data" folder by which the plug-in recognises it, and the fallback text font
+# "Vera.ttf" in "Fonts", where the editor's font list and the software renderer look.
+#
+# cmake -DDATA_FOLDER=<dir>/SarvoPro.data -DVERA_FONT=<path of Vera.ttf> -P install_data_folder.cmake
+if(NOT DATA_FOLDER)
+  message(FATAL_ERROR "DATA_FOLDER is not set: no data folder to install into")
+endif()
+if(NOT VERA_FONT OR NOT EXISTS "${VERA_FONT}" OR IS_DIRECTORY "${VERA_FONT}")
+  message(FATAL_ERROR "Vera.ttf not found at '${VERA_FONT}' (Debian package ttf-bitstream-vera)")
+endif()
+file(MAKE_DIRECTORY "${DATA_FOLDER}/Data" "${DATA_FOLDER}/Fonts")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${VERA_FONT}" "${DATA_FOLDER}/Fonts/Vera.ttf"
+                RESULT_VARIABLE copied)
+if(NOT copied EQUAL 0)
+  message(FATAL_ERROR "could not copy Vera.ttf into '${DATA_FOLDER}/Fonts'")
+endif()
+message(STATUS "Data folder ready: ${DATA_FOLDER}")
