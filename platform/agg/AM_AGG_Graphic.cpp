@@ -237,7 +237,7 @@ bool AM_AGG_Graphic::reload(bool withSiblings)
     if (pixmap)
     {
         failed = refreshForGamma(gammaIndex);
-        notifyBoss(AM_ViewControl::kKindControl, kMsg_GraphicReloaded, 0, this);
+        if (viewMan) viewMan->notifyBoss(AM_ViewControl::kKindControl, kMsg_GraphicReloaded, 0, this);
     }
     return AM_PngGraphic::reload(withSiblings) || failed;
 }

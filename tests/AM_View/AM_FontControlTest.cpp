@@ -144,8 +144,13 @@ TEST_F(FontControls, MenusListFontsAndSizesAndTheirChoicesApply)
     ASSERT_EQ(menus.size(), 2u);
     EXPECT_EQ(menus[0].title, "Font");
     ASSERT_EQ(menus[0].entries.size(), 2u);
-    EXPECT_TRUE(menus[0].entries[0].ticked);
-    EXPECT_FALSE(menus[0].entries[1].ticked);
+    // The folder walk's order is the list's order.
+    const std::size_t alpha = menus[0].entries[0].label == "Alpha" ? 0 : 1;
+    const std::size_t beta = 1 - alpha;
+    EXPECT_EQ(menus[0].entries[beta].label, "Beta");
+    EXPECT_EQ(menus[0].entries[alpha].font, AM_FontList::find("Alpha"));
+    EXPECT_TRUE(menus[0].entries[alpha].ticked);
+    EXPECT_FALSE(menus[0].entries[beta].ticked);
     EXPECT_EQ(menus[1].title, "Font Size");
     ASSERT_EQ(menus[1].entries.size(), 15u);
     EXPECT_EQ(menus[1].entries.front().label, "6px");
@@ -155,7 +160,7 @@ TEST_F(FontControls, MenusListFontsAndSizesAndTheirChoicesApply)
     const std::int32_t redraws = c->getRedrawCount();
     EXPECT_TRUE(c->executeMenuCommand(AM_FontControl::kContextMenuId, &menus[1].entries[9]));
     EXPECT_FLOAT_EQ(c->getFontSize(), 18.0f);
-    EXPECT_TRUE(c->executeMenuCommand(AM_FontControl::kContextMenuId, &menus[0].entries[1]));
+    EXPECT_TRUE(c->executeMenuCommand(AM_FontControl::kContextMenuId, &menus[0].entries[beta]));
     EXPECT_STREQ(c->getFont()->getName(), "Beta");
     EXPECT_GT(c->getRedrawCount(), redraws);
     EXPECT_TRUE(c->executeMenuCommand(AM_FontControl::kContextMenuId, nullptr)) << "nothing chosen";

@@ -76,13 +76,13 @@ struct Editor
     Editor()
     {
         vm.addControl(new AM_ViewControl(&vm, {0.0f, 0.0f, 1000.0f, 700.0f}), 0);
-        ownerHost.addObject(&vm);
-        ownerHost.addObject(&owner);
+        vm.setBoss(&ownerHost);
+        owner.setBoss(&ownerHost);
     }
     ~Editor()
     {
-        ownerHost.removeObject(&owner);
-        ownerHost.removeObject(&vm);
+        owner.setBoss(nullptr);
+        vm.setBoss(nullptr);
     }
 };
 } // namespace
