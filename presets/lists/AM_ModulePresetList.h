@@ -1,23 +1,28 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ObjectLibrary/iAM_ViewMan.h"
+#include "presets/library/AM_FilesystemObserver.h"
+#include "presets/library/AM_PresetsDatabaseUpdatesDelegate.h"
 #include "presets/lists/AM_FileFolders.h"
 #include "presets/lists/AM_PresetBrowserOptions.h"
+
+class iAM_View_Interface;
+struct AM_ParamInfo;
 
 namespace AM_Presets
 {
 class Database;
 }
 
-// The controller behind a preset browser or selector: it owns the folder tree (whose root
-// holds it), the browser options of its editor, and the library handle its library-backed
-// folders query. This is the part the folders rely on; the folders call it on the editor
-// thread only.
 // What the list finds about dragged items for a drop on a directory.
 struct PasteQuery
 {
@@ -31,10 +36,31 @@ struct PasteQuery
     std::int32_t selfCount = 0; // items that are the target directory itself
 };
 
-class ModulePresetList
+// Where a list lives: the editor's view manager, its door to the plug-in (the engine's
+// parameters and messages) and the product's preference table. Either pointer may be
+// null in a list without an editor; the steps that need it then do nothing.
+struct ModulePresetListContext
+{
+    iAM_ViewMan* viewMan = nullptr;
+    iAM_View_Interface* plugIn = nullptr;
+    PreferencesOwner preferences;
+};
+
+// The controller behind every preset browser and selector: the main list "Presets" (key
+// "main"), a module's own list, and the tuning list "Tuning". It owns the folder tree
+// (whose root holds it), knows the listed folder and its items, the display root and the
+// selection, tells the engine its preset, folder and display root through the PCore text
+// parameters, and rebuilds when the library or the disk changes.
+//
+// Threads: everything runs on the editor thread, except reportEnginePreset, which the
+// format interface may call while a host restores a state; it only hands the name over
+// under pendingMutex, and the next editor timer tick applies it.
+class ModulePresetList : public AM_Presets::DatabaseUpdatesDelegate,
+                         public AM_FilesystemObserver::Listener,
+                         public AM_TimerClient
 {
 public:
-    // Module kinds, which choose the files a list shows.
+    // List kinds, which choose the files a list shows.
     enum ModuleKind : std::int32_t
     {
         kKindPresets = 0,
@@ -43,28 +69,170 @@ public:
         kKindTunings = 4,
     };
 
-    ModulePresetList(iAM_ViewMan* viewMan, const PreferencesOwner& preferences, std::int32_t moduleKind);
-    virtual ~ModulePresetList();
+    // Messages the list posts to the editor's root view.
+    enum Message : std::uint32_t
+    {
+        kMsgPresetName = 64,       // pointer: the preset name (main list only)
+        kMsgPresetsChanged = 71,   // int 1: loaded from the editor
+        kMsgContentsChanged = 72,
+        kMsgStructureChanged = 73, // also: the display root changed
+        kMsgSearchListsRebuilt = 115,
+        kMsgSearchEndReached = 116,
+        kMsgShownFolderChanged = 117,
+        kMsgTagInspectorToggled = 119,
+        kMsgLibraryReady = 121,
+        kMsgLibraryBusy = 122,     // int 0, 1, 2: library state 2, 3, 4
+        kMsgLibraryFullScan = 123,
+        kMsgItemsChanged = 127,    // pointer: the list
+    };
+
+    // Registers with the editor timer; the module folder name comes from the plug-in's
+    // module of that name, else from the key.
+    ModulePresetList(const ModulePresetListContext& context, std::string name, std::string key, std::int32_t kind);
+    ~ModulePresetList() override;
     ModulePresetList(const ModulePresetList&) = delete;
     ModulePresetList& operator=(const ModulePresetList&) = delete;
 
+    const std::string& getName() const { return listName; }
+    const std::string& getKey() const { return listKey; }
+    const std::string& getModuleDisplayName() const { return moduleDisplayName; }
+    const std::string& getModuleFolderName() const { return moduleFolderName; }
     std::int32_t getModuleKind() const { return moduleKind; }
     iAM_ViewMan* viewMan() const { return viewManager; }
-    PresetRootFolder& getRoot() { return root; }
-    const PresetFolder* getDisplayRoot() const { return displayRoot ? displayRoot : &root; }
-    void setDisplayRoot(PresetFolder* folder);
+    iAM_View_Interface* plugIn() const { return plugInInterface; }
+    std::int32_t maxNameLength = 64;
+    std::optional<std::int32_t> tuningParameter;
+    std::optional<std::int32_t> nameParameter;
 
+    // --- folder tree ---------------------------------------------------------------------
+    PresetRootFolder& getRoot() { return *rootFolder; }
+    // A new, empty root replaces the tree; listed folder and display root become the root.
+    PresetRootFolder& createRootFolder();
+    // The library's domains ("Local", "User") as directory folders from its cache.
+    void buildDomainFolders();
+    // Expands every folder down to the level the preferences ask for.
+    void applyFolderExpansionLevel();
+    // "Folder Expansion Level" of "PresetManager": 1 when missing; the names "none" to
+    // "all levels" give their index (999 from "four down" on), numbers read as such (999
+    // from 5 on), anything else -1.
+    std::int32_t getFolderExpansionLevel() const;
+    static std::int32_t parseFolderExpansionLevel(const std::optional<std::string>& text);
+    // The clipboard item types this kind of list accepts; any other kind throws
+    // std::runtime_error("unsupported type").
+    std::vector<std::int32_t> getClipboardTypes() const;
+
+    // --- library -------------------------------------------------------------------------
     const std::shared_ptr<AM_Presets::Database>& getLibrary() const { return library; }
-    void setLibrary(std::shared_ptr<AM_Presets::Database> db) { library = std::move(db); }
-    // The library answers queries in states 2, 3 and 6 (rescanning, folders walked, ready).
-    bool isLibraryReadable() const;
+    // Listens to the library (and stops listening to the previous one).
+    void setLibrary(std::shared_ptr<AM_Presets::Database> db);
+    // The library is going away: stop listening and drop the share.
+    void releaseLibrary();
+    // Mode 0: when the library answers queries (states 2, 3, 6); mode 1: when ready (6).
+    AM_Presets::Database* getDatabase(std::int32_t mode) const;
+    bool isLibraryReadable() const { return getDatabase(0) != nullptr; }
+    // No library, or ready with no scan running.
+    bool isLibraryIdle() const;
+    void setFilesystemObserver(std::shared_ptr<AM_FilesystemObserver> observer) { filesystemObserver = std::move(observer); }
 
+    // --- options -------------------------------------------------------------------------
     PresetBrowserOptions& getOptions() { return options; }
     bool showJunk() const { return options[PresetBrowserPrefs::kShowJunk].get(); }
+    // "ShowJunk" changed, here or in another list of the product.
+    virtual void showJunkChanged(bool value);
 
+    // --- folder display ------------------------------------------------------------------
+    void showFolder(PresetFolder* folder, bool notify);
+    virtual void selectDefaultFolder(bool notify);
+    void setDisplayRootFolder(PresetFolder* folder);
+    // Follows the folder and display root the engine reports ("PFold", "DFold").
+    void setDisplayRootFolderFromAudioMan();
+    // Sets the display root without the notifications (folders that limit their queries
+    // read it).
+    void setDisplayRoot(PresetFolder* folder);
+    // The display root: the folder at its path, else the root.
+    const PresetFolder* getDisplayRoot() const;
+    PresetFolder* getCurrentFileFolder() const;
+    PresetFolder* getShownFolder() const;
+    std::u16string getDisplayRootScope() const;
+    const std::u16string& getShownFolderPath() const { return shownFolderPath; }
+    const std::u16string& getDisplayRootPath() const { return displayRootPath; }
+    // The folder at that tree path, or null.
+    PresetFolder* folderAt(const std::u16string& treePath) const;
+    // The root's child of that name, when it is a file folder.
+    PresetFileFolder* domainFileFolder(const char* domain) const;
+
+    // --- engine link ---------------------------------------------------------------------
+    // The PCore parameter of that name, or null.
+    const AM_ParamInfo* findPCoreParameter(const char* parameterName) const;
+    // The text of a PCore text parameter; empty when it is missing.
+    std::string readPCoreText(const char* parameterName) const;
+    void sendPresetNameToAudioMan(const std::optional<std::string>& name = std::nullopt,
+                                  const std::optional<std::string>& extension = std::nullopt);
+    void sendShownFolderToAudioMan(PresetFolder* folder = nullptr);
+    void sendDisplayRootToAudioMan();
+    // Tells the engine a preset was loaded from the editor.
+    void sendPresetChangedToAudioMan();
+    // Any thread: the engine reports its preset; applied on the next timer tick.
+    void reportEnginePreset(const std::string& name, const std::string& extension);
+    // Editor thread: takes over a reported preset name, if one waits.
+    void applyPendingEngineState();
+    bool timerTick() override;
+
+    // --- current preset ------------------------------------------------------------------
+    const std::string& getPresetName() const { return presetName; }
+    const std::string& getPresetExtension() const { return presetExtension; }
+    const std::u16string& getPresetFolderPath() const { return presetFolderPath; }
+    std::optional<std::int64_t> getPresetID() const { return presetID; }
+    void setCurrentPreset(std::string name, std::string extension, std::u16string folderPath,
+                          std::optional<std::int64_t> id);
+
+    // --- items and selection -------------------------------------------------------------
+    std::vector<PresetListItem*> getItemList();
+    std::int32_t getItemCount() const;
+    PresetListItem* findItemByPath(const std::u16string& fullPath);
+    std::pair<PresetListItem*, std::int32_t> findItemIndexByPath(const std::u16string& fullPath);
+    PresetListItem* findItemByFilePath(const std::u16string& path);
+    PresetListItem* findItemByPresetID(std::int64_t id, bool refresh);
+    std::pair<PresetListItem*, std::int32_t> findCurrentItem();
+    void selectItem(const PresetListItem* item);
+    void clearSelection();
+    void deselectItem(const PresetListItem* item, bool notify);
+    bool isSelected(const PresetListItem* item) const;
+    std::vector<PresetListItem*> getSelectedItems();
+    const std::vector<std::u16string>& getSelection() const { return selection; }
+    static void collectNativePresetIDs(PresetFolder& folder, std::vector<std::int64_t>& ids);
+    static void removeCommonPresetIDs(std::vector<std::int64_t>& a, std::vector<std::int64_t>& b);
+
+    // --- counts --------------------------------------------------------------------------
+    // Folders below the display root with their level relative to it, then the other
+    // top-level branches (not file folders) with their own depth; hidden ones left out.
+    std::vector<std::pair<std::int32_t, PresetFolder*>> collectVisibleFolders(bool includeCollapsed);
+    // One time-limited step of bringing the counts of the visible folders up to date, run
+    // on the editor's timer: a count may be a library query, so only folders the tree view
+    // painted (onScreen) are counted, and the step stops once its slice is used up; the
+    // next step goes on where it stopped. True when a count was recomputed. Only a ready
+    // library (state 6) is counted.
+    bool updateFolderCounts(bool enabled, double sliceSeconds = 0.01);
+    // The tree or the library changed: the next step starts over.
+    void invalidateFolderCounts() { folderCountState = 1; }
+    std::int32_t getFolderCountState() const { return folderCountState; }
+    // Counts recomputed by the last step.
+    std::size_t lastCountedFolders() const { return countedInLastStep; }
+
+    // --- refresh -------------------------------------------------------------------------
     // False, after telling the user and marking the list for a refresh, when the directory
     // has vanished since the library was scanned.
     bool checkPathExists(const std::u16string& directory);
+    bool needsRefresh() const { return folderVanished; }
+    void clearRefresh() { folderVanished = false; }
+    void rebuildFolderLists();
+    std::vector<PresetFileFolder*> getDomainFileFolders() const;
+    void databaseReady(AM_Presets::Database& db, bool flag);
+    void refreshFolders();
+    // Another process may have changed the library: rebuild when its change counter moved.
+    void updateFolderList();
+
+    // --- folder commands -----------------------------------------------------------------
     // Folder commands of the file-system folders. Without an editor to carry them out they
     // are refused with a log line.
     virtual bool renameFolder(PresetFolder& folder, const std::string& newName);
@@ -75,39 +243,84 @@ public:
     virtual std::vector<std::string> pasteItems(const AM_DragDrop::DropQuery& query, PresetFileFolder& target);
     virtual std::vector<std::string> moveItems(const AM_DragDrop::DropQuery& query, PresetFileFolder& target);
 
-    // "ShowJunk" changed, here or in another list of the product.
-    void showJunkChanged(bool value);
-    bool needsRefresh() const { return refreshNeeded; }
+    // --- library notifications -----------------------------------------------------------
+    void stateChanged(AM_Presets::Database& owner, std::int32_t status, std::int32_t flag) override;
+    void presetsChanged(AM_Presets::Database& owner) override;
+    std::int64_t folderContentsChanged(AM_Presets::Database& owner) override;
+    void foldersChanged(AM_Presets::Database& owner, bool rebuild) override;
+    void tagsChanged(AM_Presets::Database& owner) override;
+    void metaDataChanged(AM_Presets::Database& owner, std::int32_t fieldKind) override;
+    void searchesChanged(AM_Presets::Database& owner) override;
 
-    // One time-limited step of bringing the counts of the tree's shown folders up to date,
-    // run on the editor's timer: a count may be a library query, so only folders the tree
-    // view painted (onScreen) are counted, and the step stops once its slice is used up; the
-    // next step goes on where it stopped. True when a count was recomputed. Only a ready
-    // library (state 6) is counted.
-    bool updateFolderCounts(bool enabled, double sliceSeconds = 0.01);
-    // The tree or the library changed: the next step starts over.
-    void invalidateFolderCounts() { folderCountState = 1; }
-    // Counts recomputed by the last step.
-    std::size_t lastCountedFolders() const { return countedInLastStep; }
-    void clearRefresh() { refreshNeeded = false; }
+    // --- file-system notifications -------------------------------------------------------
+    void created(const std::u16string& path, std::int32_t isDirectory) override;
+    void removed(const std::u16string& path, std::int32_t isDirectory) override;
+    void modified(const std::u16string& path, std::int32_t isDirectory) override;
+    void nameChanged(const std::u16string& oldPath, const std::u16string& newPath, std::int32_t isDirectory) override;
+    void moved(const std::u16string& oldPath, const std::u16string& newPath, std::int32_t isDirectory) override;
+    void beginEvents() override;
+    void endEvents(bool inconclusive) override;
+
+    // Posts message N with int and pointer to the editor's root view; nothing without one.
+    void post(std::uint32_t message, std::int32_t value, std::shared_ptr<void> payload) const;
+    void postWithName(std::uint32_t message, std::int32_t value = 0) const;
 
 protected:
-    // The list's own reaction to changed presets, when it has no library to tell.
-    virtual void presetsChanged() {}
-    // Selects the folder the list shows when it has no other to show.
-    virtual void selectDefaultFolder() {}
+    // The list's reactions to the library's notifications; without a library they are
+    // called directly.
+    virtual void onPresetsChanged();
+    virtual void onFolderContentsChanged();
+    virtual void onFolderStructureChanged(bool rebuild);
+    virtual void onSearchesChanged();
+    // The forwarded notifications: through the library to all its lists, else here.
+    void forwardPresetsChanged();
+    void forwardFolderContentsChanged();
+    void forwardFolderStructureChanged(bool rebuild);
+
+    void notifyFolders(const std::function<void(PresetFolder&)>& action);
+
+    std::recursive_mutex pendingMutex;
 
 private:
-    iAM_ViewMan* viewManager;
+    void setItems(std::vector<PresetListItem> newItems);
+    void checkForOtherChanges();
+    void fileEvent(std::int32_t isDirectory, bool itemsToo);
+
+    std::string listName;
+    std::string listKey;
+    std::string moduleDisplayName;
+    std::string moduleFolderName;
     std::int32_t moduleKind;
-    PresetRootFolder root;
-    PresetFolder* displayRoot = nullptr;
+    std::unique_ptr<PresetRootFolder> rootFolder;
     std::shared_ptr<AM_Presets::Database> library;
+    bool needsLibraryRefresh = true;
+    std::shared_ptr<AM_FilesystemObserver> filesystemObserver;
+    std::u16string shownFolderPath;
+    std::u16string displayRootPath;
+    std::string presetName = "...";
+    std::string presetExtension = "host";
+    std::u16string presetFolderPath;
+    std::optional<std::int64_t> presetID;
+    iAM_ViewMan* viewManager;
+    iAM_View_Interface* plugInInterface;
+    PreferencesOwner preferences;
+    std::vector<std::u16string> selection;
+    std::vector<PresetListItem> items;
+    std::int32_t sendingToEngine = 0;
+    bool folderVanished = false;
     PresetBrowserOptions options;
-    bool refreshNeeded = false;
-    // 0 nothing to do, 1 collect the shown folders first, 2 walk them.
+    // 0 counts current, 1 collect the visible folders first, 2 walk them.
     std::int32_t folderCountState = 1;
-    std::vector<PresetFolder*> visibleFolders;
+    std::vector<std::pair<std::int32_t, PresetFolder*>> visibleFolders;
     std::size_t countWalk = 0;
     std::size_t countedInLastStep = 0;
+    bool showingFolder = false;
+    bool applyingFromEngine = false;
+    bool fsItemsChanged = false;
+    bool fsPresetsChanged = false;
+    bool fsStructureChanged = false;
+    std::int64_t knownChangeCount = -1;
+    std::string pendingName;
+    std::string pendingExtension;
+    std::atomic<bool> pendingFromEngine{false};
 };

@@ -97,6 +97,9 @@ public:
     virtual bool isHidden() const { return hidden; }
     virtual const std::string& getTitle() const { return getName(); }
     virtual void setPath(const std::u16string& treePath) { path = treePath; }
+    // Search folders: the stored search they list and its criteria text; none elsewhere.
+    virtual std::optional<std::int64_t> getSearchID() const { return std::nullopt; }
+    virtual std::string getSearchCriteria() const { return {}; }
 
     // Folders of the tree, nearer ones first: the direct children in order, then each
     // child's own search. Never the folder itself.

@@ -1,6 +1,9 @@
 #include "presets/manager/AM_PresetManagerNames.h"
 
+#include <cstring>
 #include <stdexcept>
+
+#include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 
 namespace AM_PresetManager
 {
@@ -39,6 +42,34 @@ std::string mapEnvelopeName(std::string_view text, std::optional<std::size_t> co
     else if (name.size() >= 3 && name[0] == 'O' && name.find("Geo") != std::string::npos && isDigit(name[1]))
         name.erase(1, 1);
     return name;
+}
+
+std::string mapEnvelopeDisplayName(std::string_view text)
+{
+    std::string name(text);
+    if (auto slash = name.find('/'); slash != std::string::npos)
+        name.resize(slash);
+    else
+    {
+        while (!name.empty() && isDigit(name.back()))
+            name.pop_back();
+        while (!name.empty() && isBlank(name.back()))
+            name.pop_back();
+    }
+    if (name == "Amp Envelope" || name == "Mod Envelope") name = "Envelope";
+    if (name.starts_with("Osc") && name.size() > 4 && isDigit(name[3])) name.erase(3, 1);
+    return name;
+}
+
+std::string normaliseModuleName(const AM_ModuleTableEntry& module)
+{
+    const std::string_view shortName(module.shortName, strnlen(module.shortName, sizeof module.shortName));
+    const std::string_view longName(module.longName, strnlen(module.longName, sizeof module.longName));
+    std::size_t digits = 0;
+    while (digits < shortName.size() && isDigit(shortName[shortName.size() - 1 - digits]))
+        ++digits;
+    if (digits == 0) return mapEnvelopeName(longName);
+    return mapEnvelopeName(longName, digits);
 }
 
 } // namespace AM_PresetManager

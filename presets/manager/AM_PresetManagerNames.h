@@ -7,6 +7,8 @@
 // Module names as presets and the browser know them. A module's long name carries its
 // instance number ("Osc2", "AmpEnv 1") or a sub-page after '/'; presets of any instance of a
 // module share one name, so the number and sub-page go before names are compared or stored.
+struct AM_ModuleTableEntry;
+
 namespace AM_PresetManager
 {
 
@@ -15,5 +17,13 @@ namespace AM_PresetManager
 // digit and blank without one. The envelopes share "Env"; "Osc" and "O<digit>...Geo" names
 // lose the instance digit inside them.
 std::string mapEnvelopeName(std::string_view text, std::optional<std::size_t> count = std::nullopt);
+
+// The module name a list offers as the default preset name: cut at '/', else without its
+// trailing digits and blanks; both envelopes are "Envelope", "Osc" loses its digit.
+std::string mapEnvelopeDisplayName(std::string_view text);
+
+// The module's name as module preset folders use it: its long name less as many trailing
+// characters as its short name has trailing digits (the instance number both carry).
+std::string normaliseModuleName(const AM_ModuleTableEntry& module);
 
 } // namespace AM_PresetManager

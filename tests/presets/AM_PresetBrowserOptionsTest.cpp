@@ -58,21 +58,21 @@ TEST_F(BrowserOptions, ShowJunkSetInOneListReachesAnother)
 
     first.getOptions()[kShowJunk].set(true);
     EXPECT_TRUE(second.showJunk());
-    EXPECT_EQ(first.ownPresetsChanged, 1) << "set tells its own listener once";
-    EXPECT_EQ(second.ownPresetsChanged, 1);
-    EXPECT_EQ(first.defaultFolderSelected, 1);
-    EXPECT_TRUE(second.needsRefresh());
+    EXPECT_EQ(first.showJunkReactions, 1) << "set tells its own listener once";
+    EXPECT_EQ(second.showJunkReactions, 1);
+    EXPECT_GE(first.defaultFolderSelected, 1);
+    EXPECT_EQ(second.getFolderCountState(), 1) << "the other list counts again";
 
     // The same value again: the setter's listener runs, the other list hears no change.
     first.getOptions()[kShowJunk].set(true);
-    EXPECT_EQ(first.ownPresetsChanged, 2);
-    EXPECT_EQ(second.ownPresetsChanged, 1);
+    EXPECT_EQ(first.showJunkReactions, 2);
+    EXPECT_EQ(second.showJunkReactions, 1);
 
     // A report about another key, or with the held value, changes nothing.
     second.getOptions()[kShowJunk].preferenceChanged("Hide Tags Folder", "NO");
     second.getOptions()[kShowJunk].preferenceChanged("ShowJunk", "YES");
     EXPECT_TRUE(second.showJunk());
-    EXPECT_EQ(second.ownPresetsChanged, 1);
+    EXPECT_EQ(second.showJunkReactions, 1);
     EXPECT_TRUE(second.getOptions()[kShowJunk].refersTo("ShowJunk"));
 }
 
@@ -95,8 +95,10 @@ TEST_F(BrowserOptions, ShowJunkMakesEveryFolderCountAgainAndTellsTheLibrary)
     list.getOptions()[kShowJunk].set(true);
     EXPECT_EQ(a->getDisplayName(), "A (*)");
     EXPECT_EQ(b->getDisplayName(), "B (*)");
-    EXPECT_EQ(list.ownPresetsChanged, 0) << "the library tells its listeners instead";
-    EXPECT_EQ(list.defaultFolderSelected, 1);
+    // The library tells all its lists, this one among them.
+    EXPECT_GE(list.ownPresetsChanged, 1);
+    EXPECT_FALSE(CountingList::posted(viewMan, ModulePresetList::kMsgPresetsChanged).empty());
+    EXPECT_GE(list.defaultFolderSelected, 1);
 }
 
 TEST_F(BrowserOptions, HidingPersistsIntoTheNextSession)

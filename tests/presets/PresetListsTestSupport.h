@@ -102,16 +102,41 @@ private:
 class CountingList : public ModulePresetList
 {
 public:
-    CountingList(FakeViewMan& vm, BrowserPreferences& prefs, std::int32_t kind = kKindPresets)
-        : ModulePresetList(&vm, prefs.owner(), kind)
+    CountingList(FakeViewMan& vm, BrowserPreferences& prefs, std::int32_t kind = kKindPresets,
+                 iAM_View_Interface* plugIn = nullptr, std::string name = "Presets", std::string key = "main")
+        : ModulePresetList({&vm, plugIn, prefs.owner()}, std::move(name), std::move(key), kind)
     {
     }
     int ownPresetsChanged = 0;
     int defaultFolderSelected = 0;
+    int showJunkReactions = 0;
+
+    void showJunkChanged(bool value) override
+    {
+        ++showJunkReactions;
+        ModulePresetList::showJunkChanged(value);
+    }
+    // The root-view messages of that id.
+    static std::vector<FakeViewMan::Message> posted(const FakeViewMan& vm, std::uint32_t id)
+    {
+        std::vector<FakeViewMan::Message> out;
+        for (const auto& m : vm.messages)
+            if (m.message == id) out.push_back(m);
+        return out;
+    }
+
+    void selectDefaultFolder(bool notify) override
+    {
+        ++defaultFolderSelected;
+        ModulePresetList::selectDefaultFolder(notify);
+    }
 
 protected:
-    void presetsChanged() override { ++ownPresetsChanged; }
-    void selectDefaultFolder() override { ++defaultFolderSelected; }
+    void onPresetsChanged() override
+    {
+        ++ownPresetsChanged;
+        ModulePresetList::onPresetsChanged();
+    }
 };
 
 // Writes a file (and its folders) below a folder.
