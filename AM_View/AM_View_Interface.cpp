@@ -1116,9 +1116,29 @@ void AM_View_Interface::resetModulePresetLists()
 
 void AM_View_Interface::presentPresetChanged()
 {
-    // The list's name and pending selection belong to the preset lists, which hook in
-    // through their own format interface; the base has no list to read.
-    if (!findModulePresetList("Presets")) AM_STD::logPrintf("AM_View_Interface::presentPresetChanged - NULL");
+    ModulePresetList* list = findModulePresetList("Presets");
+    const std::string name =
+        list && presetListAccess.currentPresetName ? presetListAccess.currentPresetName(*list) : std::string();
+    if (name.empty())
+    {
+        AM_STD::logPrintf("AM_View_Interface::presentPresetChanged - NULL");
+        return;
+    }
+    AM_STD::logPrintf("AM_View_Interface::presentPresetChanged - '%s'", name.c_str());
+    // A list that shows no real preset takes the one the restored state names.
+    if (name != "..." && name != "initialize") return;
+    const std::string stored = presetListAccess.storedPresetName ? presetListAccess.storedPresetName() : std::string();
+    if (stored.empty()) return;
+    AM_STD::logPrintf("AM_View_Interface::presentPresetChanged stored preset: '%s'", stored.c_str());
+    if (name == "initialize")
+    {
+        AM_STD::logPrintf("would normally return here... wrong?");
+        return;
+    }
+    const std::size_t slash = stored.find_last_of("/\\");
+    const std::string leaf = slash == std::string::npos ? stored : stored.substr(slash + 1);
+    AM_STD::logPrintf("AM_View_Interface::presentPresetChanged settingpreset to '%s'", leaf.c_str());
+    if (presetListAccess.selectPending) presetListAccess.selectPending(*list, leaf, ".kpz");
 }
 
 AM_ModMatrixModel& AM_View_Interface::getModMatrixModel()

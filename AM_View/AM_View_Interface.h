@@ -133,6 +133,11 @@ public:
 
     virtual std::int32_t beginMetaParameterNames();
     std::int32_t getNumModTargetSlots() const { return modTargetSlotCount; }
+    // The position of the module's first parameter; -1 when it has none or is unknown.
+    std::int32_t getModuleFirstParameter(std::int32_t module) const
+    {
+        return moduleFirstParameter && module >= 0 && module < moduleCount ? moduleFirstParameter[module] : -1;
+    }
     virtual const char* getNextMetaParameterName();
     virtual void assignModTarget(std::int32_t row, std::int32_t parameter, std::int32_t column);
     virtual std::int32_t getModTarget(std::int32_t row, std::int32_t column);
@@ -166,6 +171,16 @@ public:
     using PresetListFactory =
         std::function<std::shared_ptr<ModulePresetList>(AM_View_Interface&, const PresetListRequest&)>;
     void setPresetListFactory(PresetListFactory factory) { presetListFactory = std::move(factory); }
+    // What the interface reads and asks of a list it keeps, given by the same builder as
+    // the factory: the list's current preset name, the preset name stored in the plug-in
+    // state, and handing a list the preset to select on its next tick (any thread).
+    struct PresetListAccess
+    {
+        std::function<std::string(ModulePresetList&)> currentPresetName;
+        std::function<std::string()> storedPresetName;
+        std::function<void(ModulePresetList&, const std::string& name, const std::string& extension)> selectPending;
+    };
+    void setPresetListAccess(PresetListAccess access) { presetListAccess = std::move(access); }
     virtual ModulePresetList* createModulePresetList(const PresetListRequest& request);
     // "Tuning" when that list exists or can be made, else "not applicable".
     virtual std::string getTuningPresetListName(const AM_ParamInfo& tuningParameter);
@@ -253,4 +268,5 @@ private:
     std::vector<std::int32_t> selectorParameters;
     std::int32_t unconnectedCountdown = 200;
     PresetListFactory presetListFactory;
+    PresetListAccess presetListAccess;
 };

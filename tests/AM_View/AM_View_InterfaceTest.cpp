@@ -323,3 +323,46 @@ TEST(ViewInterfaceServices, ConstructionDefaultsAndModulePresetListsFromTheFacto
     EXPECT_EQ(deleted, 1);
     EXPECT_EQ(vi.findModulePresetList("Tuning"), nullptr);
 }
+
+TEST(ViewInterfaceServices, APresetChangeShowingNoRealPresetSelectsTheOneTheStateNames)
+{
+    struct Case
+    {
+        const char* shown;
+        const char* stored;
+        const char* selected; // null: nothing selected
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"", "x", nullptr, "AM_View_Interface::presentPresetChanged - NULL"},
+        {"Warm Pad", "Presets/Other", nullptr, "AM_View_Interface::presentPresetChanged - 'Warm Pad'"},
+        {"...", "", nullptr, "AM_View_Interface::presentPresetChanged - '...'"},
+        {"...", "Bank A/Leads\\Saw Lead", "Saw Lead", "settingpreset to 'Saw Lead'"},
+        {"initialize", "Bank/Init", nullptr, "would normally return here... wrong?"},
+    };
+    for (const Case& c : cases)
+    {
+        EditorOverEngine editor;
+        auto& vi = editor.viewInterface;
+        int list = 0; // the interface only hands the list back to the access functions
+        vi.setPresetListFactory(
+            [&list](AM_View_Interface&, const AM_View_Interface::PresetListRequest&)
+            { return std::shared_ptr<ModulePresetList>(reinterpret_cast<ModulePresetList*>(&list), [](ModulePresetList*) {}); });
+        std::vector<std::string> selections;
+        AM_View_Interface::PresetListAccess access;
+        access.currentPresetName = [&c](ModulePresetList&) { return std::string(c.shown); };
+        access.storedPresetName = [&c] { return std::string(c.stored); };
+        access.selectPending = [&selections](ModulePresetList&, const std::string& name, const std::string& ext)
+        { selections.push_back(name + ext); };
+        vi.setPresetListAccess(access);
+        ASSERT_NE(vi.createModulePresetList({"Presets", "main", 0, 0}), nullptr);
+
+        TestLogCapture log;
+        vi.presentPresetChanged();
+        EXPECT_EQ(log.countContaining(c.logged), 1) << c.shown << " / " << c.stored;
+        if (c.selected)
+            EXPECT_EQ(selections, (std::vector<std::string>{std::string(c.selected) + ".kpz"}));
+        else
+            EXPECT_TRUE(selections.empty()) << c.shown;
+    }
+}

@@ -1,0 +1,225 @@
+#include "AM_View/AM_ModMatrixModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Interface.h"
+#include "DovuvUzuzuzuFrame/AM_AudioObject.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+
+namespace
+{
+// A plug-in of its own table: "OSC" (Pad, Pitch, Level), then MM1 … MM4 with two slots
+// each, then modules that look like mod-matrix modules but are not.
+class MatrixInterface : public AM_View_Interface
+{
+public:
+    static constexpr std::int32_t kMatrixModules = 4;
+    static constexpr std::int32_t kSlots = 2;
+
+    MatrixInterface()
+    {
+        addModule("OSC", {"Pad", "Pitch", "Level"});
+        for (std::int32_t m = 1; m <= kMatrixModules; ++m)
+        {
+            std::vector<std::string> names{"Active", "Source", "Via", "ViaDpt"};
+            for (std::int32_t s = 1; s <= kSlots; ++s)
+                for (const char* word : {"Dest", "Depth", "Curve", "Qntze", "Rect", "Slew", "SH"})
+                    names.push_back(word + std::to_string(s));
+            addModule(("MM" + std::to_string(m)).c_str(), names);
+        }
+        addModule("MMX", {"Source", "Via", "Dest1"});
+        addModule("MM9", {"Source", "Dest1"}); // no "Via"
+        setModuleTable(table.data(), static_cast<std::int32_t>(table.size()));
+    }
+
+    const AM_ParamInfo* getParamInfo(std::int32_t p, bool) override
+    {
+        return p >= 0 && p < static_cast<std::int32_t>(params.size()) ? &params[static_cast<std::size_t>(p)] : nullptr;
+    }
+    std::int32_t getNumParams(bool) override { return static_cast<std::int32_t>(params.size()); }
+    float fetchParameterValue(std::int32_t p, bool) override
+    {
+        return p >= 0 && p < static_cast<std::int32_t>(values.size()) ? values[static_cast<std::size_t>(p)] : 0.0f;
+    }
+    std::int32_t view_setParameter(std::int32_t p, const void* value) override
+    {
+        if (p >= 0 && p < static_cast<std::int32_t>(values.size()) && value)
+            values[static_cast<std::size_t>(p)] = *static_cast<const float*>(value);
+        return 0;
+    }
+
+    std::int32_t position(const char* module, const char* name) { return findParameter(module, name)->ParamID; }
+    void set(const char* module, const char* name, float v) { values[static_cast<std::size_t>(position(module, name))] = v; }
+    float get(const char* module, const char* name) { return values[static_cast<std::size_t>(position(module, name))]; }
+
+private:
+    void addModule(const char* name, const std::vector<std::string>& names)
+    {
+        AM_ModuleTableEntry entry{};
+        std::snprintf(entry.shortName, sizeof entry.shortName, "%s", name);
+        entry.moduleIndex = static_cast<std::int32_t>(table.size());
+        table.push_back(entry);
+        for (const std::string& n : names)
+        {
+            AM_ParamInfo info{};
+            const bool dest = n.rfind("Dest", 0) == 0;
+            AM_ParamInfo::init(info, n.c_str(), n.c_str(), kParamKind_Float, dest ? -1.0f : 0.0f, 100.0f,
+                               dest ? -1.0f : 0.0f, 0);
+            info.ParamID = static_cast<std::int32_t>(params.size());
+            info.ownerIndex = entry.moduleIndex;
+            params.push_back(info);
+            values.push_back(info.defaultValue);
+        }
+    }
+
+    std::vector<AM_ModuleTableEntry> table;
+    std::vector<AM_ParamInfo> params;
+
+public:
+    std::vector<float> values;
+};
+
+struct Matrix
+{
+    MatrixInterface vi;
+    AM_ViewMan viewMan{&vi, nullptr}; // builds the interface's module tables
+    AM_ModMatrixModel& model = vi.getModMatrixModel();
+
+    // The position of a parameter inside a mod-matrix module, as a Dest value.
+    float target(const char* module, const char* name) { return static_cast<float>(vi.position(module, name)); }
+};
+} // namespace
+
+TEST(ModMatrixModel, FindsTheConsecutiveMatrixModulesAndTheirLayout)
+{
+    Matrix m;
+    const std::vector<AM_ModMatrixModule> modules = m.model.getModules();
+    ASSERT_EQ(modules.size(), 4u); // "MMX" does not match the name, "MM9" lacks "Via"
+    EXPECT_EQ(modules[0].numSlots, 2);
+    EXPECT_EQ(m.model.getFirstModuleIndex(), 1);
+    EXPECT_EQ(m.model.getParameterStride(), 4 + 2 * 7);
+    EXPECT_EQ(modules[3].getSlotParameter(1, 1), m.vi.findParameter("MM4", "Depth2"));
+    EXPECT_EQ(modules[0].getSlotParameter(7, 0), nullptr);
+    EXPECT_EQ(modules[0].getModuleParameter(3), nullptr);
+    EXPECT_EQ(modules[0].findSlotParameter("ViaDpt", 0), nullptr);
+}
+
+TEST(ModMatrixModel, SlotsAreFoundBySourceAndByTargetAndAZeroTargetIsBusyButUnused)
+{
+    Matrix m;
+    m.vi.set("MM1", "Source", 3);
+    m.vi.set("MM1", "Dest1", m.target("OSC", "Level"));
+    m.vi.set("MM1", "Dest2", 0); // the first parameter: not a target anybody uses
+    m.vi.set("MM2", "Dest1", m.target("OSC", "Level")); // aimed, but no source
+    m.vi.set("MM3", "Dest2", 0);
+
+    const auto bySource = m.model.findSlotsOfSource(3);
+    ASSERT_EQ(bySource.size(), 1u);
+    EXPECT_EQ(bySource[0].slot, 0);
+    EXPECT_EQ(bySource[0].targetParameter, m.vi.findParameter("OSC", "Level"));
+    ASSERT_NE(bySource[0].targetModule, nullptr);
+    EXPECT_STREQ(bySource[0].targetModule->shortName, "OSC");
+
+    const auto byTarget = m.model.findSlotsOfTarget(m.vi.position("OSC", "Level"));
+    ASSERT_EQ(byTarget.size(), 2u);
+    EXPECT_EQ(byTarget[0].source, 3);
+    EXPECT_EQ(byTarget[1].source, 0); // listed though no source drives it
+
+    const auto modules = m.model.getModules();
+    EXPECT_TRUE(modules[0].isSlotUsed(0));
+    EXPECT_FALSE(modules[0].isSlotUsed(1));
+    EXPECT_FALSE(modules[1].isSlotUsed(0));
+    EXPECT_FALSE(modules[1].isFree());
+    EXPECT_FALSE(modules[2].isFree()); // a target of 0 is enough
+    EXPECT_TRUE(modules[3].isFree());
+    EXPECT_EQ(m.model.findLastUsedModule().value_or(-1), 2);
+}
+
+TEST(ModMatrixModel, RemovingAModuleClearsWhatAimedAtItAndPacksTheRestDown)
+{
+    Matrix m;
+    // MM1 modulates MM2's depth, MM2 modulates the oscillator, MM3 modulates MM4's depth
+    // and MM4 the oscillator.
+    m.vi.set("MM1", "Source", 1);
+    m.vi.set("MM1", "Dest1", m.target("MM2", "Depth1"));
+    m.vi.set("MM2", "Source", 2);
+    m.vi.set("MM2", "Dest1", m.target("OSC", "Pitch"));
+    m.vi.set("MM3", "Source", 3);
+    m.vi.set("MM3", "Dest1", m.target("MM4", "Depth1"));
+    m.vi.set("MM3", "Depth1", 40);
+    m.vi.set("MM4", "Source", 4);
+    m.vi.set("MM4", "Dest1", m.target("OSC", "Level"));
+
+    std::vector<std::string> phases;
+    m.model.addDeleteListener(&phases, [&phases](AM_ModMatrixModel::DeletePhase p)
+                              { phases.push_back(p == AM_ModMatrixModel::DeletePhase::BeforeDelete ? "before" : "after"); });
+    m.model.addDeleteListener(&phases, [&phases](AM_ModMatrixModel::DeletePhase) { phases.push_back("twice"); });
+
+    m.model.removeModule(1);
+    EXPECT_EQ(phases, (std::vector<std::string>{"before", "after"}));
+
+    // MM1 lost its only slot with MM2 and went too; MM3 and MM4 moved to the front, and
+    // MM3's target followed MM4 into MM2.
+    EXPECT_EQ(m.vi.get("MM1", "Source"), 3);
+    EXPECT_EQ(m.vi.get("MM1", "Dest1"), m.target("MM2", "Depth1"));
+    EXPECT_EQ(m.vi.get("MM1", "Depth1"), 40);
+    EXPECT_EQ(m.vi.get("MM2", "Source"), 4);
+    EXPECT_EQ(m.vi.get("MM2", "Dest1"), m.target("OSC", "Level"));
+    for (const char* vacated : {"MM3", "MM4"})
+    {
+        EXPECT_EQ(m.vi.get(vacated, "Source"), 0) << vacated;
+        EXPECT_EQ(m.vi.get(vacated, "Dest1"), -1) << vacated;
+        EXPECT_EQ(m.vi.get(vacated, "Depth1"), 0) << vacated;
+    }
+    EXPECT_EQ(m.model.findLastUsedModule().value_or(-1), 1);
+}
+
+TEST(ModMatrixModel, RemovingOneOfTwoSlotsKeepsTheModule)
+{
+    Matrix m;
+    m.vi.set("MM1", "Source", 1);
+    m.vi.set("MM1", "Active", 1);
+    m.vi.set("MM1", "Dest1", m.target("OSC", "Pitch"));
+    m.vi.set("MM1", "Depth1", 20);
+    m.vi.set("MM1", "Dest2", m.target("OSC", "Level"));
+    m.vi.set("MM2", "Source", 2);
+    m.vi.set("MM2", "Dest1", m.target("MM1", "Depth2"));
+
+    m.model.removeSlot({0, 0});
+    EXPECT_EQ(m.vi.get("MM1", "Dest1"), -1);
+    EXPECT_EQ(m.vi.get("MM1", "Depth1"), 0);
+    EXPECT_EQ(m.vi.get("MM1", "Source"), 1); // the other slot is still in use
+    EXPECT_EQ(m.vi.get("MM1", "Dest2"), m.target("OSC", "Level"));
+    EXPECT_EQ(m.vi.get("MM2", "Dest1"), m.target("MM1", "Depth2")); // its target did not move
+
+    // The last slot takes the module's own settings with it, and what aimed at the module goes too.
+    m.model.removeSlots({{0, 1}, {7, 0}});
+    EXPECT_EQ(m.vi.get("MM1", "Source"), 0);
+    EXPECT_EQ(m.vi.get("MM1", "Active"), 0);
+    EXPECT_EQ(m.vi.get("MM1", "Dest2"), -1);
+    EXPECT_EQ(m.vi.get("MM2", "Source"), 0);
+    EXPECT_EQ(m.vi.get("MM2", "Dest1"), -1);
+    EXPECT_FALSE(m.model.findLastUsedModule().has_value());
+}
+
+TEST(ModMatrixModel, DeleteListenersAreKeptPerOwnerInOrder)
+{
+    Matrix m;
+    std::vector<int> calls;
+    int a = 0, b = 0, c = 0;
+    m.model.addDeleteListener(&a, [&calls](AM_ModMatrixModel::DeletePhase) { calls.push_back(1); });
+    m.model.addDeleteListener(&b, [&calls](AM_ModMatrixModel::DeletePhase) { calls.push_back(2); });
+    m.model.addDeleteListener(&c, [&calls](AM_ModMatrixModel::DeletePhase) { calls.push_back(3); });
+    m.model.removeDeleteListener(&b);
+    m.model.removeModules({});
+    EXPECT_EQ(calls, (std::vector<int>{1, 3, 1, 3}));
+    m.model.clearDeleteListeners();
+    m.model.removeModules({0});
+    EXPECT_EQ(calls.size(), 4u);
+}
