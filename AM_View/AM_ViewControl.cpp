@@ -44,6 +44,25 @@ AM_ViewControl::~AM_ViewControl()
     AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
     for (AM_ParameterPort& port : ports)
         if (vi && port.parameter >= 0) vi->connect(&port, -1, false);
+    controlFlags &= kDisposing;
+    // Only a deletion by an edit operation touches the chains and tells the others: at
+    // editor teardown every control goes anyway.
+    if (controlFlags & kDisposing)
+    {
+        if (hasTimer())
+        {
+            clearFlags(kObjectFlagTimer);
+            std::printf("%s ViewMan->updateTimerChain();\n", getName());
+            if (viewMan) viewMan->updateTimerChain();
+        }
+        if (hasFlags(kObjectFlagDisplay))
+        {
+            clearFlags(kObjectFlagDisplay);
+            std::printf("%s ViewMan->updateDisplayChain();\n", getName());
+            if (viewMan) viewMan->updateDisplayChain();
+        }
+        notifyAllControls(kMsg_ControlDeleted, 0, nullptr);
+    }
     if (viewMan) viewMan->forgetControl(this);
 }
 
@@ -103,6 +122,7 @@ std::int32_t AM_ViewControl::setParameterValue(std::int32_t port, const void* va
     const AM_ParamInfo* info = vi && p->parameter >= 0 ? vi->getParamInfo(p->parameter, false) : nullptr;
     if (info && info->kindLow() == kParamKind_Complex) return 0;
     p->value = *static_cast<const float*>(value);
+    if (p->watchers > 0) notifyAllControls(kMsg_PortChanged, static_cast<std::int32_t>(p->definition ? p->definition->number : static_cast<std::uint32_t>(p->port)), const_cast<void*>(value));
     invalidate();
     return 0;
 }
@@ -113,7 +133,12 @@ void AM_ViewControl::receiveCom(const char*, const char*) {}
 
 void AM_ViewControl::notifyAllControls(std::uint32_t message, std::int32_t argument, void* data)
 {
-    if (viewMan) viewMan->notifyBoss(kKindControl, message, argument, data);
+    // Receivers tell a prototype's or a deleted control's notice by its sender, so the
+    // control itself sends through the view host whenever it is registered there.
+    if (boss)
+        AM_Object::notifyBoss(kKindControl, message, argument, data);
+    else if (viewMan)
+        viewMan->notifyBoss(kKindControl, message, argument, data);
 }
 
 // --- slots ----------------------------------------------------------------------------
@@ -135,7 +160,7 @@ void AM_ViewControl::setColour(AM_Colour* colour, std::int32_t index)
     }
     colours[static_cast<std::size_t>(index)] = colour;
     invalidate();
-    if (viewMan && viewMan->isEditNotificationOn()) notifyAllControls(kMsg_PrototypeColour, index, colour);
+    if (viewMan && viewMan->isEditNotificationOn()) notifyFollowers(kMsg_PrototypeColour, index, colour);
 }
 
 void AM_ViewControl::setColourByName(AM_Colour* colour, const char* slotName)
@@ -172,7 +197,7 @@ void AM_ViewControl::setGraphic(AM_Graphic* graphic, std::int32_t index)
     graphics[static_cast<std::size_t>(index)] = graphic;
     if (graphic) graphic->addUser(reinterpret_cast<std::intptr_t>(this));
     invalidate();
-    if (viewMan && viewMan->isEditNotificationOn()) notifyAllControls(kMsg_PrototypeGraphic, index, graphic);
+    if (viewMan && viewMan->isEditNotificationOn()) notifyFollowers(kMsg_PrototypeGraphic, index, graphic);
 }
 
 void AM_ViewControl::setGraphicByName(AM_Graphic* graphic, const char* slotName)
@@ -183,7 +208,7 @@ void AM_ViewControl::setGraphicByName(AM_Graphic* graphic, const char* slotName)
             graphics[static_cast<std::size_t>(i)] = graphic;
             if (graphic) graphic->addUser(reinterpret_cast<std::intptr_t>(this));
             invalidate();
-            if (viewMan && viewMan->isEditNotificationOn()) notifyAllControls(kMsg_PrototypeGraphic, i, graphic);
+            if (viewMan && viewMan->isEditNotificationOn()) notifyFollowers(kMsg_PrototypeGraphic, i, graphic);
         }
     if (nextSelected) nextSelected->setGraphicByName(graphic, slotName);
 }
@@ -312,12 +337,8 @@ void AM_ViewControl::resizeBy(float left, float top, float right, float bottom, 
     if (visible) invalidate();
     if (viewMan && viewMan->isEditNotificationOn())
     {
-        struct
-        {
-            std::int32_t kind;
-            float l, t, r, b;
-        } change{0, left, top, right, bottom};
-        notifyAllControls(kMsg_PrototypeResized, 0, &change);
+        ResizeChange change{0, left, top, right, bottom};
+        notifyFollowers(kMsg_PrototypeResized, 0, &change);
     }
     boundsChanged();
 }

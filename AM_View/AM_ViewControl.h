@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_Rect.h"
+#include "ObjectLibrary/AM_PreferencesView.h"
 
 class AM_Colour;
 class AM_Graphic;
@@ -40,11 +43,12 @@ struct AM_ParameterPort
 //
 // Bounds are absolute editor coordinates. A child added with an offset is converted
 // from its parent-relative position once, when it is attached. GUI thread only.
-class AM_ViewControl : public AM_GuiObject
+class AM_ViewControl : public AM_GuiObject, public AM_View_IPreferenceListener
 {
 public:
     static constexpr std::uint32_t kObjectFlagControl = 0x800;
     static constexpr std::uint32_t kObjectFlagTimer = 0x80000;
+    static constexpr std::uint32_t kObjectFlagDisplay = 0x800000;
     static constexpr std::uint32_t kKindControl = 2048; // the host's mask for control notices
 
     // controlFlags
@@ -61,6 +65,29 @@ public:
     static constexpr std::uint32_t kMsg_PrototypeGraphic = 44;
     static constexpr std::uint32_t kMsg_PrototypeColour = 45;
     static constexpr std::uint32_t kMsg_ShowMe = 101;
+    // The rest of the control protocol (delivered through the view host).
+    static constexpr std::uint32_t kMsg_QuerySelected = 35;
+    static constexpr std::uint32_t kMsg_AnnounceDeletion = 38;
+    static constexpr std::uint32_t kMsg_ControlDeleted = 39;
+    static constexpr std::uint32_t kMsg_PortChanged = 54;
+    static constexpr std::uint32_t kMsg_GraphicChanged = 55;
+    static constexpr std::uint32_t kMsg_ColourChanged = 57;
+    static constexpr std::uint32_t kMsg_RebindPorts = 69;
+    static constexpr std::uint32_t kMsg_BoundsChanged = 76;
+    static constexpr std::uint32_t kMsg_AddClassSize = 104;
+    static constexpr std::uint32_t kMsg_SetColourSlot = 109;
+
+    // The data of a prototype's resize notice: the edge deltas it applied.
+    struct ResizeChange
+    {
+        std::int32_t kind = 0;
+        float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    };
+
+    // Handlers a subclass adds: a message handler answers its message before the base
+    // protocol sees it; a preference handler receives the value of its key.
+    using MessageCallback = std::function<std::int32_t(AM_Object* sender, std::int32_t argument, void* data)>;
+    using PreferenceCallback = std::function<void(const char* value)>;
 
     static constexpr float kMinimumSize = 6.0f;
 
@@ -83,6 +110,52 @@ public:
     virtual void showParameterValue(std::int32_t port, const void* value);
     // A text message addressed to this control by its name.
     virtual void receiveCom(const char* subject, const char* body);
+
+    // A "Label" child that shows the control's name, placed by the alignment code in bits
+    // 8 to 13 of `placement`; null while no label class is registered.
+    virtual AM_ViewControl* createNameLabel(std::uint16_t placement);
+
+    // --- the message protocol ---------------------------------------------------------
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                void* data) override;
+    void addMessageHandler(std::uint32_t message, MessageCallback callback);
+    void addPreferenceHandler(const char* key, PreferenceCallback callback);
+    void preferenceChanged(const char* name, const char* value) override;
+    bool isPreferenceHandled(const char* key) const;
+
+    // --- listener ports: links to ports of other controls -----------------------------
+    std::int32_t getNumListenerPorts() const { return numListenerPorts; }
+    const AM_ViewPortDefinition* getListenerPortDefinition(std::int32_t index) const;
+    // The index of the listener port of that name, -1 when none.
+    std::int32_t findListenerPort(const char* name) const;
+    // Links listener port `index` to another control's port (null cuts the link); the
+    // linked port counts this control among its watchers.
+    void setListenerPort(std::int32_t index, AM_ParameterPort* port);
+    AM_ParameterPort* getListenerPort(std::int32_t index) const;
+    void watchPort(std::int32_t port, bool on);
+    // A watched port's value changed.
+    virtual void listenerPortChanged(std::int32_t, const void*) {}
+
+    // --- timer and display chains -----------------------------------------------------
+    // Append the qualifying controls of the sibling chain from `first` and their
+    // subtrees: the timer chain takes ticking controls not in edit mode, the display
+    // chain every control of the display flag. `tail` points at the link to write next.
+    static void buildTimerChain(AM_ViewControl* first, AM_ViewControl**& tail);
+    static void buildDisplayChain(AM_ViewControl* first, AM_ViewControl**& tail);
+    // Ticks every control of a chain in order; a control met twice stops the walk.
+    static void tickTimerChain(AM_ViewControl* first);
+    // Takes a control out of both chains without rebuilding them.
+    static void unlinkFromChains(AM_ViewControl* control, AM_ViewControl*& timerHead, AM_ViewControl*& displayHead);
+    virtual void timerTick() {}
+    bool hasTimer() const { return hasFlags(kObjectFlagTimer); }
+    // Changing it makes the view manager rebuild its timer chain.
+    void setTimerActive(bool on);
+    AM_ViewControl* getTimerNext() const { return timerNext; }
+    AM_ViewControl* getDisplayNext() const { return displayNext; }
+    // On this control, its descendants and its following siblings.
+    void setEditMode(bool on);
+    void setDisposing(bool on, bool withSiblings);
+    bool isDisposing() const { return (controlFlags & kDisposing) != 0; }
 
     // --- colour and graphic slots -----------------------------------------------------
     virtual void setColour(AM_Colour* colour, std::int32_t index);
@@ -146,6 +219,9 @@ public:
     virtual AM_ViewControl* getControlInPoint(const vec2& point, bool relative, AM_ViewControl* best);
     virtual AM_ViewControl* getControlInRect(const AM_Rect& rect, bool relative);
     virtual AM_ViewControl* findSiblingBelow(const vec2& point);
+    // Appends every visible control of the subtree up to that drawing level that is the
+    // one hit at its own centre; children of hidden controls are not visited.
+    virtual void collectTopmostControls(std::vector<AM_ViewControl*>& list, std::int32_t maxLevel);
 
     // Asks for a redraw of the control's area.
     virtual void invalidate();
@@ -169,6 +245,15 @@ protected:
     static AM_ViewControl* asControl(AM_Tree* node);
     void notifyAllControls(std::uint32_t message, std::int32_t argument, void* data);
 
+    struct Handler
+    {
+        bool preference = false;
+        std::uint32_t message = 0;
+        std::string key;
+        MessageCallback onMessage;
+        PreferenceCallback onPreference;
+    };
+
     std::int32_t redrawCount = 0;
     AM_Rect bounds;
     std::uint32_t layerMask = 0xFFFFFFFFu;
@@ -191,5 +276,17 @@ protected:
     AM_ViewControl* nextSelected = nullptr;
     std::uint32_t controlFlags = kEditMode;
     AM_ViewControl* prototype = nullptr;
+    AM_ViewControl* timerNext = nullptr;
+    AM_ViewControl* displayNext = nullptr;
+    bool inTimerTick = false;
+    bool followingPrototype = false;
     bool enabled = true;
+    std::vector<Handler> handlers;
+
+private:
+    void followPrototype(const std::function<void()>& change);
+    void notifyFollowers(std::uint32_t message, std::int32_t argument, void* data);
+    void followPrototypeResize(AM_Object* sender, const void* data);
+    void rebindPorts(std::int32_t relative, const void* data);
+    void cutLinksTo(const AM_ViewControl* deleted);
 };

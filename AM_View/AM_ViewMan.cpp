@@ -138,6 +138,8 @@ AM_ViewMan::AM_ViewMan(AM_View_Interface* vi, void* platformData) : viewInterfac
 void AM_ViewMan::construct(void*)
 {
     ProcessViews& views = processViews();
+    stopWatch.restart();
+    runtime = std::make_unique<AM_ViewRuntime>();
     if (views.constructing) AM_STD::logPrintf("ALERT: MultiThreaded UI constrcution");
     views.constructing = true;
     if (views.destructing) AM_STD::logPrintf("ALERT: MultiThreaded UI deconstrcution/constrcution");
@@ -179,7 +181,11 @@ AM_ViewMan::~AM_ViewMan()
     for (auto& [name, cursor] : cursors)
         AM_Cursor::destroy(cursor);
     setBoss(nullptr);
-    if (--views.live == 0) AM_View_ControlsRegistrar::release();
+    if (--views.live == 0)
+    {
+        AM_View_ControlsRegistrar::release();
+        releaseInstanceRecords();
+    }
     views.destructing = false;
 }
 
@@ -188,6 +194,63 @@ std::int32_t AM_ViewMan::getViewManagerCount() { return processViews().live; }
 void AM_ViewMan::notifyBoss(std::uint32_t mask, std::uint32_t message, std::int32_t argument, void* out)
 {
     objectHost.broadcast(this, mask, message, argument, out);
+}
+
+std::int32_t AM_ViewMan::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* out)
+{
+    switch (message)
+    {
+    case kMsg_HostGoingAway:
+        boss = nullptr;
+        return 0;
+    case 1:
+        if (out) *static_cast<void**>(out) = userPointer;
+        return 0;
+    case kMsg_ReplyRequest:
+        if (sender) sender->receiveMessage(this, kMsg_ReplyRequest, argument, out);
+        return 0;
+    case kMsg_PluginNotification:
+        setPluginNotification();
+        return 0;
+    case kMsg_TypeKeys:
+    {
+        // Each leading '@' adds the command modifier and each '^' the fine one.
+        const char* keys = static_cast<const char*>(out);
+        if (!keys) return 0;
+        std::uint32_t modifiers = 0;
+        for (;; ++keys)
+        {
+            if (*keys == '@')
+                modifiers |= 8;
+            else if (*keys == '^')
+                modifiers |= 1;
+            else
+                break;
+        }
+        if (*keys) handleKeyEvent(static_cast<unsigned char>(*keys), modifiers, keys + 1);
+        return 0;
+    }
+    case kMsg_QueryErrorShown:
+        if (out) *static_cast<std::int32_t*>(out) = errorMessageControl ? 1 : 0;
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void AM_ViewMan::updateTimerChain()
+{
+    timerChainUpdate = false;
+    timerChain = nullptr;
+    AM_ViewControl** tail = &timerChain;
+    AM_ViewControl::buildTimerChain(rootControl, tail);
+}
+
+void AM_ViewMan::updateDisplayChain()
+{
+    displayChain = nullptr;
+    AM_ViewControl** tail = &displayChain;
+    AM_ViewControl::buildDisplayChain(rootControl, tail);
 }
 
 // --- registry -------------------------------------------------------------------------
@@ -391,7 +454,11 @@ void AM_ViewMan::addControl(AM_ViewControl* control, std::int32_t nested)
 
 void AM_ViewMan::registerControl(AM_ViewControl* control)
 {
-    if (control) control->setBoss(&objectHost);
+    if (!control) return;
+    control->setBoss(&objectHost);
+    // The chains are rebuilt from the tree, so a newcomer only has to ask for it.
+    if (control->hasTimer()) requestTimerChainUpdate();
+    if (control->hasFlags(AM_ViewControl::kObjectFlagDisplay)) updateDisplayChain();
 }
 
 void AM_ViewMan::forgetControl(AM_ViewControl* control)
@@ -407,6 +474,10 @@ void AM_ViewMan::forgetControl(AM_ViewControl* control)
         }
     if (rootControl == control) rootControl = nullptr;
     if (rootView == control) rootView = nullptr;
+    if (errorMessageControl == control) errorMessageControl = nullptr;
+    // A control deleted outside an edit operation does not rebuild the chains, but the
+    // timer must never tick a deleted control: it is spliced out where it stands.
+    AM_ViewControl::unlinkFromChains(control, timerChain, displayChain);
 }
 
 void AM_ViewMan::updateSelection(AM_ViewControl* clicked, bool clear)

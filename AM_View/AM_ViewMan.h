@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,8 +12,11 @@
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_UndoObject.h"
+#include "AM_View/AM_ViewRuntime.h"
 #include "DovuvUzuzuzuFrame/AM_Object.h"
 #include "DovuvUzuzuzuFrame/AM_ObjectHost.h"
+#include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
+#include "ObjectLibrary/AM_Preferences.h"
 
 class AM_Colour;
 class AM_Context;
@@ -23,6 +28,8 @@ class AM_GuiObject;
 class AM_ViewControl;
 class AM_View_Interface;
 class AM_View_ControlsRegistrar;
+class AM_ViewDialogService;
+struct AM_ViewInstanceRecord;
 namespace AM_ValueToString
 {
 class Converter;
@@ -36,7 +43,7 @@ class Converter;
 //
 // The control registry, the count of live view managers and the construction guard are
 // shared by all editors of the process. GUI thread only.
-class AM_ViewMan : public AM_Object, private iGuiScaleHost
+class AM_ViewMan : public AM_Object, public AM_IPreferencesStorage, private iGuiScaleHost
 {
 public:
     static constexpr std::uint32_t kKindViewMan = 512;
@@ -56,6 +63,98 @@ public:
     const char* getName() const override { return "ViewMan"; }
     // A message to every registered object whose kind bit is in the mask.
     void notifyBoss(std::uint32_t mask, std::uint32_t message, std::int32_t argument, void* out) override;
+    // 0 forgets the boss, 1 answers the user pointer, 34 answers the sender, 71 raises the
+    // plug-in notification, 77 types a key string, 129 tells whether an error is shown.
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                void* out) override;
+    static constexpr std::uint32_t kMsg_PluginNotification = 71;
+    static constexpr std::uint32_t kMsg_TypeKeys = 77;
+    static constexpr std::uint32_t kMsg_QueryErrorShown = 129;
+    void* getUserPointer() const { return userPointer; }
+    void setUserPointer(void* pointer) { userPointer = pointer; }
+    // A key typed into the editor with its modifier bits (1 fine, 8 command) and the rest
+    // of a typed string; the input layer answers whether it was used.
+    virtual bool handleKeyEvent(std::int32_t, std::uint32_t, const char*) { return false; }
+    // The control of the error script while it is shown. Not owned.
+    void setErrorMessageControl(AM_ViewControl* control) { errorMessageControl = control; }
+
+    // --- the editor's runtime, description and folders ----------------------------------
+    AM_ViewRuntime& getRuntime() { return *runtime; }
+    AM_ViewStopWatch& getStopWatch() { return stopWatch; }
+    // The engine's description, handed in before the editor starts: its names key the
+    // preference files, the MIDI map and the shared preferences.
+    void setPluginDescription(const AM_ProcessDescription& description) { pluginDescription = description; }
+    const AM_ProcessDescription& getPluginDescription() const { return pluginDescription; }
+    // Folder and file paths by index: 3 scripts, 4 images, 5 fonts, 6 the main skin
+    // script, 7 the editor-setup script, 8 the preferences-menu script, 9 the inject script.
+    static constexpr std::int32_t kNumFolders = 10;
+    void setPath(std::int32_t index, const std::wstring& path);
+    void clearPath(std::int32_t index);
+    // No value when the slot is unset or empty, or the index is out of range.
+    std::optional<std::wstring> getPath(std::int32_t index) const;
+    // Alternative skin scripts, found or declared.
+    struct Theme
+    {
+        std::string name;
+        std::wstring path;
+    };
+    std::vector<Theme>& getThemes() { return themes; }
+    // The control "*mpm* Back Panel" under the root, shown in all layers with its subtree;
+    // null when the skin has none.
+    AM_ViewControl* getBackPanel();
+    bool getDrawFocusMarkers() const { return drawFocusMarkers; }
+    void setDrawFocusMarkers(bool on) { drawFocusMarkers = on; }
+    // The parameter records of the last ten controls clicked: 0 the newest.
+    static constexpr std::int32_t kRecentPointers = 10;
+    void noteRecent(const void* parameter);
+    const void* getRecent(std::int32_t age) const;
+
+    // --- preferences ------------------------------------------------------------------------
+    // The record this editor shares with the other editors of its product in the process,
+    // found by the description's plug-in name and made on first use; it lives until the
+    // last view manager of the process goes.
+    AM_ViewInstanceRecord* getInstanceRecord();
+    AM_PreferencesView* getSharedPreferenceView();
+    // Reads the product's preference file, then its UI preference file, into this editor.
+    virtual void loadPreferences();
+    void setPreference(const char* section, const char* name, const char* value, std::int32_t id,
+                       std::int32_t kind, bool write) override;
+    std::optional<std::string> getPreference(const char* section, const char* name, std::int32_t id) override;
+    void setAuthor(const char* text) override;
+    // Reads the product's MIDI assignments into the shared preference view's map (made on
+    // first use); false, with a log line, when the file cannot be read.
+    virtual bool loadMidiAssignFile();
+
+    // --- text input -------------------------------------------------------------------------
+    // The in-place entry opens the text dialog through this service; without one it logs
+    // and stays closed. Not owned.
+    void setDialogService(AM_ViewDialogService* service) { dialogService = service; }
+    static constexpr std::uint32_t kMsg_TextInputDone = 68;
+    // A platform dialog edits the text; the base only counts and keeps the request.
+    virtual void startTextInput(AM_Object* client, std::int32_t length, char* text, void* data);
+    // Edits `buffer` (of `size` bytes) in the "AM_View.TextInput" dialog; the client gets
+    // message 68 with 0 for OK and 1 otherwise. A second request while one is open is ignored.
+    virtual void startTextInputInplace(AM_Object* client, std::int32_t size, char* buffer, void* value);
+    virtual void abortTextInput(bool cancelled);
+    std::int32_t getTextInputCount() const { return textInputCount; }
+    bool isTextEntryOpen() const { return textEntryMode != 0; }
+    bool isInputBusy() const { return inputBusy; }
+    void setInputBusy(bool on) { inputBusy = on; }
+    void setTextInputActive(bool on) { textInputActive = on; }
+    bool isTextInputActive() const { return textInputActive; }
+
+    // --- timer and display chains ---------------------------------------------------------
+    // The controls the GUI timer ticks, in tree order, and those that show display values.
+    void updateTimerChain();
+    void updateDisplayChain();
+    AM_ViewControl* getTimerChain() const { return timerChain; }
+    AM_ViewControl* getDisplayChain() const { return displayChain; }
+    void requestTimerChainUpdate() { timerChainUpdate = true; }
+    bool isTimerChainUpdateRequested() const { return timerChainUpdate; }
+    // The engine asks for every connected value to be sent to its controls again.
+    void setPluginNotification() { pluginNotification = true; }
+    bool isPluginNotificationPending() const { return pluginNotification; }
+    void clearPluginNotification() { pluginNotification = false; }
 
     // The live view managers of the process.
     static std::int32_t getViewManagerCount();
@@ -71,6 +170,10 @@ public:
     // A control of a registered type, at 0, 0 in its default size without bounds; null
     // (with a warning) for an unknown type.
     AM_ViewControl* createControl(const char* typeName, const AM_Rect* bounds = nullptr);
+    // Lays out a default control for every shown parameter of one engine module inside
+    // the parent, row by row: knobs for continuous parameters, switches for on/off ones,
+    // displays for other whole numbers; each connected to its parameter, in edit mode.
+    void createControlsForModule(AM_ViewControl* parent, std::int32_t module);
     void addConverter(std::unique_ptr<AM_ValueToString::Converter> converter);
     const AM_ValueToString::Converter* findConverter(const char* name) const;
 
@@ -263,10 +366,38 @@ private:
     };
 
     void sendLearnCommand(std::int32_t value, std::int32_t command);
+    static void releaseInstanceRecords();
+    // A control of the model's class in its looks, at the given bounds.
+    AM_ViewControl* cloneForLayout(const AM_ViewControl* model, const AM_Rect& bounds);
     void construct(void* platformData);
 
     AM_View_Interface* viewInterface = nullptr;
     AM_View_ControlsRegistrar* registrar = nullptr;
+    std::unique_ptr<AM_ViewRuntime> runtime;
+    AM_ViewStopWatch stopWatch;
+    AM_ProcessDescription pluginDescription{};
+    std::optional<std::wstring> folders[kNumFolders];
+    std::vector<Theme> themes;
+    bool drawFocusMarkers = true;
+    const void* recentPointers[kRecentPointers] = {};
+    std::uint32_t recentCount = 0;
+    AM_ViewDialogService* dialogService = nullptr;
+    // Shared with a dialog that may answer after the editor closed.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    std::int32_t textEntryMode = 0;
+    std::int32_t textInputCount = 0;
+    AM_Object* textInputClient = nullptr;
+    std::int32_t textInputLength = 0;
+    char* textInputText = nullptr;
+    void* textInputData = nullptr;
+    bool inputBusy = false;
+    bool textInputActive = false;
+    void* userPointer = nullptr;
+    AM_ViewControl* errorMessageControl = nullptr;
+    AM_ViewControl* timerChain = nullptr;
+    AM_ViewControl* displayChain = nullptr;
+    bool timerChainUpdate = false;
+    bool pluginNotification = false;
     AM_GuiObject* rootView = nullptr;
     AM_ViewControl* rootControl = nullptr;
     AM_ViewControl* selection = nullptr;

@@ -13,6 +13,7 @@
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
 #include "DovuvUzuzuzuFrame/AM_InterComObject.h"
+#include "DovuvUzuzuzuFrame/AM_MidiAssignProvider.h"
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
 #include "DovuvUzuzuzuFrame/AM_PreferencesAudio.h"
@@ -70,11 +71,12 @@ double octaveOf(double v)
     return std::floor((v + 120.0) / 12.0);
 }
 
-// The names the assignment file uses, from the engine's parameter and module tables.
+// The names the assignment file uses, from a parameter and module table: the engine's
+// own, or the editor's door to it.
 class EngineAssignProvider final : public AM_MIDIAssign::Provider
 {
 public:
-    explicit EngineAssignProvider(AM_AudioMan& e) : engine(e) {}
+    explicit EngineAssignProvider(AM_IParameterProvider& e) : engine(e) {}
 
     std::int32_t getNumParameters() const override { return engine.getNumParams(false); }
     std::optional<Parameter> getParameter(std::int32_t index) const override
@@ -131,13 +133,18 @@ private:
         return m;
     }
 
-    AM_AudioMan& engine;
+    AM_IParameterProvider& engine;
 };
 } // namespace
 
+std::shared_ptr<const AM_MIDIAssign::Provider> AM_makeMidiAssignProvider(AM_IParameterProvider& parameters)
+{
+    return std::make_shared<const EngineAssignProvider>(parameters);
+}
+
 const AM_MIDIAssign::Provider* AM_AudioMan::getMidiAssignProvider()
 {
-    if (!midiAssignProvider) midiAssignProvider = std::make_shared<const EngineAssignProvider>(*this);
+    if (!midiAssignProvider) midiAssignProvider = AM_makeMidiAssignProvider(*this);
     return midiAssignProvider.get();
 }
 

@@ -1,0 +1,361 @@
+// The control's message protocol, its handler list, listener links and the timer and
+// display chains the view manager builds from the control tree.
+#include "AM_View/AM_ViewControl.h"
+
+#include <cstring>
+
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/AM_View_Interface.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+
+// --- handlers ---------------------------------------------------------------------------
+
+void AM_ViewControl::addMessageHandler(std::uint32_t message, MessageCallback callback)
+{
+    Handler h;
+    h.message = message;
+    h.onMessage = std::move(callback);
+    handlers.push_back(std::move(h));
+}
+
+void AM_ViewControl::addPreferenceHandler(const char* key, PreferenceCallback callback)
+{
+    Handler h;
+    h.preference = true;
+    h.key = key ? key : "";
+    h.onPreference = std::move(callback);
+    handlers.push_back(std::move(h));
+}
+
+void AM_ViewControl::preferenceChanged(const char* name, const char* value)
+{
+    if (!name) return;
+    for (const Handler& h : handlers)
+        if (h.preference && h.key == name)
+        {
+            if (h.onPreference) h.onPreference(value ? value : "");
+            return;
+        }
+}
+
+bool AM_ViewControl::isPreferenceHandled(const char* key) const
+{
+    if (!key) return false;
+    for (const Handler& h : handlers)
+        if (h.preference && h.key == key) return true;
+    return false;
+}
+
+// --- messages ---------------------------------------------------------------------------
+
+std::int32_t AM_ViewControl::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                            void* data)
+{
+    // A subclass's own handler takes the message whole.
+    for (const Handler& h : handlers)
+        if (!h.preference && h.message == message)
+            return h.onMessage ? h.onMessage(sender, argument, data) : 0;
+
+    const bool disposing = isDisposing();
+    switch (message)
+    {
+    case kMsg_QuerySelected:
+        if (isSelected() && sender) sender->receiveMessage(this, kMsg_QuerySelected, argument, data);
+        return 0;
+    case kMsg_AnnounceDeletion:
+        if (disposing) notifyAllControls(kMsg_ControlDeleted, 0, nullptr);
+        return 0;
+    case kMsg_ControlDeleted:
+    {
+        auto* deleted = dynamic_cast<AM_ViewControl*>(sender);
+        if (!deleted) return 0;
+        // A control outlives its prototype by following the prototype's own one.
+        if (prototype == deleted) prototype = deleted->prototype == this ? nullptr : deleted->prototype;
+        cutLinksTo(deleted);
+        return 0;
+    }
+    case kMsg_PrototypeResized:
+        followPrototypeResize(sender, data);
+        return 0;
+    case kMsg_PrototypeGraphic:
+        if (sender && sender == prototype)
+            followPrototype([this, argument, data] { setGraphic(static_cast<AM_Graphic*>(data), argument); });
+        return 0;
+    case kMsg_PrototypeColour:
+        if (sender && sender == prototype)
+            followPrototype([this, argument, data] { setColour(static_cast<AM_Colour*>(data), argument); });
+        return 0;
+    case kMsg_PortChanged:
+        for (std::int32_t i = 0; i < numListenerPorts; ++i)
+        {
+            const AM_ParameterPort* link = listenerPorts[static_cast<std::size_t>(i)];
+            if (link && link->owner == sender && link->definition &&
+                link->definition->number == static_cast<std::uint32_t>(argument))
+                listenerPortChanged(i, data);
+        }
+        return 0;
+    case kMsg_GraphicChanged:
+        for (const AM_Graphic* g : graphics)
+            if (g && g == data)
+            {
+                invalidate();
+                break;
+            }
+        return 0;
+    case kMsg_ColourChanged:
+        for (const AM_Colour* c : colours)
+            if (c && c == data)
+            {
+                invalidate();
+                break;
+            }
+        return 0;
+    case kMsg_RebindPorts:
+        rebindPorts(argument, data);
+        return 0;
+    case kMsg_BoundsChanged:
+        boundsChanged();
+        return 0;
+    case kMsg_ShowMe:
+        // The parent learns which of its children asks, so a container can show its layer.
+        if (!isVisible(false))
+            if (AM_ViewControl* parent = parentControl()) parent->receiveMessage(this, kMsg_ShowMe, argument, data);
+        return 0;
+    case kMsg_AddClassSize:
+        if (data && viewMan && viewMan->getRegistrar())
+            if (const AM_ControlTypeEntry* type = getTypeName())
+                *static_cast<std::int32_t*>(data) += viewMan->getRegistrar()->getRegisteredSize(type->factory);
+        return 0;
+    case kMsg_SetColourSlot:
+        setColour(static_cast<AM_Colour*>(data), argument);
+        return 0;
+    default:
+        return AM_GuiObject::receiveMessage(sender, message, argument, data);
+    }
+}
+
+// A follower passes a change on to its own followers, but prototypes that follow each
+// other in a ring must not echo it back: while a control sends or follows a change, a
+// change coming round to it again is ignored.
+void AM_ViewControl::followPrototype(const std::function<void()>& change)
+{
+    if (followingPrototype) return;
+    followingPrototype = true;
+    change();
+    followingPrototype = false;
+}
+
+void AM_ViewControl::notifyFollowers(std::uint32_t message, std::int32_t argument, void* data)
+{
+    const bool was = followingPrototype;
+    followingPrototype = true;
+    notifyAllControls(message, argument, data);
+    followingPrototype = was;
+}
+
+void AM_ViewControl::followPrototypeResize(AM_Object* sender, const void* data)
+{
+    if (!sender || sender != prototype || isSelected() || !data) return;
+    const auto* d = static_cast<const ResizeChange*>(data);
+    followPrototype([this, d] { resizeBy(d->left, d->top, d->right, d->bottom, false); });
+}
+
+void AM_ViewControl::rebindPorts(std::int32_t relative, const void* data)
+{
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (!vi || !data) return;
+    const std::int32_t newOffset = *static_cast<const std::int32_t*>(data);
+    for (AM_ParameterPort& port : ports)
+    {
+        if (port.parameter < 0 || port.parameter - port.parameterOffset != relative) continue;
+        if (port.parameterOffset == newOffset) continue;
+        const std::int32_t target = relative + newOffset;
+        const AM_ParamInfo* info = vi->getParamInfo(target, false);
+        if (!info || !vi->connect(&port, target, true)) continue;
+        port.parameterOffset = newOffset;
+        if (info->kindLow() == kParamKind_Complex)
+            setParameterValue(port.port, vi->getParameterValueComplex(target, false));
+        else
+        {
+            const float value = vi->getParameterValue(target, false);
+            setParameterValue(port.port, &value);
+        }
+    }
+}
+
+void AM_ViewControl::cutLinksTo(const AM_ViewControl* deleted)
+{
+    for (AM_ParameterPort*& link : listenerPorts)
+        if (link && link->owner == deleted) link = nullptr;
+}
+
+// --- listener ports ---------------------------------------------------------------------
+
+const AM_ViewPortDefinition* AM_ViewControl::getListenerPortDefinition(std::int32_t index) const
+{
+    return listenerPortDefinitions && index >= 0 && index < numListenerPorts ? &listenerPortDefinitions[index]
+                                                                              : nullptr;
+}
+
+std::int32_t AM_ViewControl::findListenerPort(const char* name) const
+{
+    for (std::int32_t i = 0; name && listenerPortDefinitions && i < numListenerPorts; ++i)
+        if (std::strcmp(listenerPortDefinitions[i].name, name) == 0) return i;
+    return -1;
+}
+
+AM_ParameterPort* AM_ViewControl::getListenerPort(std::int32_t index) const
+{
+    return index >= 0 && index < numListenerPorts ? listenerPorts[static_cast<std::size_t>(index)] : nullptr;
+}
+
+void AM_ViewControl::setListenerPort(std::int32_t index, AM_ParameterPort* port)
+{
+    if (index < 0 || index >= numListenerPorts) return;
+    AM_ParameterPort*& link = listenerPorts[static_cast<std::size_t>(index)];
+    if (link && link->owner) link->owner->watchPort(link->port, false);
+    link = port;
+    if (link && link->owner) link->owner->watchPort(link->port, true);
+}
+
+void AM_ViewControl::watchPort(std::int32_t port, bool on)
+{
+    if (AM_ParameterPort* p = getPort(port)) p->watchers += on ? 1 : (p->watchers > 0 ? -1 : 0);
+}
+
+// --- chains -----------------------------------------------------------------------------
+
+namespace
+{
+// Chains are rebuilt while an edit operation deletes a subtree, so the walk follows the
+// plain tree links: a node already past its control part is passed over with its
+// subtree instead of ending the walk, and a control marked disposing never joins.
+template <class Qualifies, class Link>
+void appendToChain(AM_Tree* first, AM_ViewControl**& tail, Qualifies qualifies, Link link)
+{
+    for (AM_Tree* node = first; node; node = node->getNext())
+    {
+        auto* c = dynamic_cast<AM_ViewControl*>(node);
+        if (!c || c->isDisposing()) continue;
+        if (qualifies(c))
+        {
+            link(c) = nullptr;
+            *tail = c;
+            tail = &link(c);
+        }
+        appendToChain(c->getFirstChild(), tail, qualifies, link);
+    }
+}
+} // namespace
+
+void AM_ViewControl::buildTimerChain(AM_ViewControl* first, AM_ViewControl**& tail)
+{
+    appendToChain(
+        first, tail, [](AM_ViewControl* c) { return !c->isEditMode() && c->hasTimer(); },
+        [](AM_ViewControl* c) -> AM_ViewControl*& { return c->timerNext; });
+}
+
+void AM_ViewControl::buildDisplayChain(AM_ViewControl* first, AM_ViewControl**& tail)
+{
+    appendToChain(
+        first, tail, [](AM_ViewControl* c) { return c->hasFlags(kObjectFlagDisplay); },
+        [](AM_ViewControl* c) -> AM_ViewControl*& { return c->displayNext; });
+}
+
+void AM_ViewControl::tickTimerChain(AM_ViewControl* first)
+{
+    AM_ViewControl* c = first;
+    for (; c; c = c->timerNext)
+    {
+        if (c->inTimerTick)
+        {
+            AM_STD::logPrintf("circular timer!");
+            break;
+        }
+        c->inTimerTick = true;
+        c->timerTick();
+    }
+    // Every control the walk marked lies on the path from the first one up to the loop,
+    // so clearing along the chain until an unmarked control undoes exactly those marks.
+    for (AM_ViewControl* m = first; m && m->inTimerTick; m = m->timerNext)
+        m->inTimerTick = false;
+}
+
+void AM_ViewControl::unlinkFromChains(AM_ViewControl* control, AM_ViewControl*& timerHead,
+                                      AM_ViewControl*& displayHead)
+{
+    for (AM_ViewControl** link = &timerHead; *link; link = &(*link)->timerNext)
+        if (*link == control)
+        {
+            *link = control->timerNext;
+            break;
+        }
+    for (AM_ViewControl** link = &displayHead; *link; link = &(*link)->displayNext)
+        if (*link == control)
+        {
+            *link = control->displayNext;
+            break;
+        }
+}
+
+void AM_ViewControl::setTimerActive(bool on)
+{
+    if (on == hasTimer()) return;
+    if (on)
+        addFlags(kObjectFlagTimer);
+    else
+        clearFlags(kObjectFlagTimer);
+    if (viewMan) viewMan->requestTimerChainUpdate();
+}
+
+void AM_ViewControl::setEditMode(bool on)
+{
+    for (AM_ViewControl* c = this; c; c = c->nextControl())
+    {
+        c->controlFlags = on ? (c->controlFlags | kEditMode) : (c->controlFlags & ~kEditMode);
+        if (AM_ViewControl* child = c->firstChildControl()) child->setEditMode(on);
+        c->invalidate();
+    }
+}
+
+void AM_ViewControl::setDisposing(bool on, bool withSiblings)
+{
+    for (AM_ViewControl* c = this; c; c = withSiblings ? c->nextControl() : nullptr)
+    {
+        c->controlFlags = on ? (c->controlFlags | kDisposing) : (c->controlFlags & ~kDisposing);
+        if (AM_ViewControl* child = c->firstChildControl()) child->setDisposing(on, true);
+    }
+}
+
+// --- topmost controls -------------------------------------------------------------------
+
+void AM_ViewControl::collectTopmostControls(std::vector<AM_ViewControl*>& list, std::int32_t maxLevel)
+{
+    if (!isVisible(false)) return;
+    if (drawLevel <= maxLevel && viewMan)
+        if (AM_ViewControl* root = viewMan->getRootControl())
+        {
+            const vec2 centre{bounds.x + bounds.width * 0.5f, bounds.y + bounds.height * 0.5f};
+            if (root->getControlInPoint(centre, false, nullptr) == this) list.push_back(this);
+        }
+    for (AM_ViewControl* c = firstChildControl(); c; c = c->nextControl())
+        c->collectTopmostControls(list, maxLevel);
+}
+
+// --- the name label ---------------------------------------------------------------------
+
+AM_ViewControl* AM_ViewControl::createNameLabel(std::uint16_t placement)
+{
+    AM_View_ControlsRegistrar* registrar = viewMan ? viewMan->getRegistrar() : nullptr;
+    const AM_ControlTypeEntry* type = registrar ? registrar->findTypeEntry("Label") : nullptr;
+    if (!type || !type->factory) return nullptr;
+    AM_Rect place{bounds.x, bounds.y, type->defaultWidth, type->defaultHeight};
+    alignRect(place, bounds, (placement >> 8) & 0x3F);
+    AM_ViewControl* label = type->factory(viewMan, place);
+    if (label) addChildControl(label, 0xFFFFFFFFu, false);
+    return label;
+}
