@@ -63,6 +63,8 @@ AM_ViewControl::~AM_ViewControl()
         }
         notifyAllControls(kMsg_ControlDeleted, 0, nullptr);
     }
+    // The shared preference table outlives the editor: it must not call a deleted control.
+    forgetPreferenceListeners(false);
     if (viewMan) viewMan->forgetControl(this);
 }
 

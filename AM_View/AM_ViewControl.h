@@ -123,6 +123,36 @@ public:
     void preferenceChanged(const char* name, const char* value) override;
     bool isPreferenceHandled(const char* key) const;
 
+    // --- preferences ------------------------------------------------------------------
+    static constexpr std::uint32_t kMsg_NameEdited = 68;
+    static constexpr std::uint32_t kMsg_PreferencesReloaded = 75;
+    // A preference a control keeps: its section is the control's name (scope 0), its
+    // class's type name (scope 1) or "All" (scope 4).
+    struct PreferenceRegistration
+    {
+        std::string key;
+        std::int32_t id = 0;
+        std::string defaultText;
+        std::int32_t scope = 0;
+    };
+    static constexpr std::int32_t kScopeControl = 0;
+    static constexpr std::int32_t kScopeClass = 1;
+    static constexpr std::int32_t kScopeAll = 4;
+    // The control's registrations; the base keeps none.
+    virtual void getPreferenceRegistrations(std::vector<PreferenceRegistration>&) const {}
+    std::string preferenceSection(const PreferenceRegistration& registration) const;
+    // Stores each default the editor's preferences lack, lists the registrations and
+    // makes the control a listener of those it handles; then the subtree, and with
+    // withSiblings the following siblings.
+    void registerPreferences(bool withSiblings, std::vector<PreferenceRegistration>* out);
+    void unregisterPreferences(bool withSiblings);
+    // Runs after a reload delivered the stored values.
+    virtual void preferencesReloaded() {}
+
+    // The rename command edits a control's name in place; message 68 finishes the edit.
+    // One edit at a time in the process.
+    static void beginNameEdit(AM_ViewControl* control);
+
     // --- listener ports: links to ports of other controls -----------------------------
     std::int32_t getNumListenerPorts() const { return numListenerPorts; }
     const AM_ViewPortDefinition* getListenerPortDefinition(std::int32_t index) const;
@@ -280,6 +310,16 @@ protected:
     AM_ViewControl* displayNext = nullptr;
     bool inTimerTick = false;
     bool followingPrototype = false;
+    // What the control listens to, kept so the destructor can leave without asking the
+    // (by then destroyed) subclass for its registrations.
+    struct Listening
+    {
+        std::string section;
+        std::string key;
+        std::int32_t id;
+        std::int32_t scope;
+    };
+    std::vector<Listening> listening;
     bool enabled = true;
     std::vector<Handler> handlers;
 
@@ -289,4 +329,7 @@ private:
     void followPrototypeResize(AM_Object* sender, const void* data);
     void rebindPorts(std::int32_t relative, const void* data);
     void cutLinksTo(const AM_ViewControl* deleted);
+    void finishNameEdit(const void* data);
+    void reloadPreferences();
+    void forgetPreferenceListeners(bool log);
 };

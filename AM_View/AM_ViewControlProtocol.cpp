@@ -2,6 +2,7 @@
 // display chains the view manager builds from the control tree.
 #include "AM_View/AM_ViewControl.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "AM_View/AM_Colour.h"
@@ -133,6 +134,12 @@ std::int32_t AM_ViewControl::receiveMessage(AM_Object* sender, std::uint32_t mes
     case kMsg_SetColourSlot:
         setColour(static_cast<AM_Colour*>(data), argument);
         return 0;
+    case kMsg_NameEdited:
+        if (isEditMode()) finishNameEdit(data);
+        return 0;
+    case kMsg_PreferencesReloaded:
+        reloadPreferences();
+        return 0;
     default:
         return AM_GuiObject::receiveMessage(sender, message, argument, data);
     }
@@ -191,6 +198,135 @@ void AM_ViewControl::cutLinksTo(const AM_ViewControl* deleted)
 {
     for (AM_ParameterPort*& link : listenerPorts)
         if (link && link->owner == deleted) link = nullptr;
+}
+
+// --- renaming in place -------------------------------------------------------------------
+
+namespace
+{
+struct NameEdit
+{
+    AM_ViewControl* control = nullptr;
+    std::string oldName;
+};
+NameEdit& nameEdit()
+{
+    static NameEdit edit;
+    return edit;
+}
+} // namespace
+
+void AM_ViewControl::beginNameEdit(AM_ViewControl* control)
+{
+    nameEdit().control = control;
+    nameEdit().oldName = control ? control->getName() : "";
+}
+
+void AM_ViewControl::finishNameEdit(const void* data)
+{
+    // The dialog edited the name buffer itself; only that edit finishes here.
+    NameEdit& edit = nameEdit();
+    if (edit.control != this || data != name) return;
+    edit.control = nullptr;
+    const std::string wanted = name;
+    if (wanted == edit.oldName) return;
+    if (wanted.size() < 3)
+        setName(edit.oldName.c_str());
+    else
+    {
+        // Out of the way while the tree is searched, so the control does not find itself.
+        setName("###");
+        AM_GuiObject* root = viewMan ? viewMan->getRootView() : nullptr;
+        if (root && findGuiObjectByName(root, wanted.c_str()))
+        {
+            std::printf("A Control called %s already exists!\n", wanted.c_str());
+            setName(edit.oldName.c_str());
+        }
+        else
+            setName(wanted.c_str());
+    }
+    invalidate();
+}
+
+// --- preferences ---------------------------------------------------------------------------
+
+std::string AM_ViewControl::preferenceSection(const PreferenceRegistration& r) const
+{
+    if (r.scope == kScopeClass)
+    {
+        const AM_ControlTypeEntry* type = getTypeName();
+        return type ? std::string(type->typeName, strnlen(type->typeName, sizeof type->typeName)) : std::string();
+    }
+    if (r.scope == kScopeAll) return "All";
+    return getName();
+}
+
+void AM_ViewControl::registerPreferences(bool withSiblings, std::vector<PreferenceRegistration>* out)
+{
+    for (AM_ViewControl* c = this; c; c = withSiblings ? c->nextControl() : nullptr)
+    {
+        std::vector<PreferenceRegistration> list;
+        c->getPreferenceRegistrations(list);
+        for (const PreferenceRegistration& r : list)
+        {
+            if (!c->viewMan) break;
+            const std::string section = c->preferenceSection(r);
+            if (!c->viewMan->getPreference(section.c_str(), r.key.c_str(), r.id))
+                c->viewMan->setPreference(section.c_str(), r.key.c_str(), r.defaultText.c_str(), r.id,
+                                          AM_Preferences::kKindPlain, false);
+            if (out) out->push_back(r);
+            if (c->isPreferenceHandled(r.key.c_str()))
+            {
+                c->viewMan->registerListenerToPreference(section.c_str(), r.key.c_str(), r.id, c);
+                const bool known = std::any_of(c->listening.begin(), c->listening.end(), [&](const Listening& l)
+                                               { return l.section == section && l.key == r.key && l.id == r.id; });
+                if (!known) c->listening.push_back({section, r.key, r.id, r.scope});
+            }
+        }
+        if (AM_ViewControl* child = c->firstChildControl()) child->registerPreferences(true, out);
+    }
+}
+
+void AM_ViewControl::forgetPreferenceListeners(bool log)
+{
+    const std::vector<Listening> leaving = std::move(listening);
+    listening.clear();
+    for (const Listening& l : leaving)
+    {
+        if (log)
+        {
+            if (l.scope == kScopeClass)
+                AM_STD::logPrintf("unregister %s:%s:'%s' from prefs", getName(), l.section.c_str(), l.key.c_str());
+            else if (l.scope == kScopeAll)
+                AM_STD::logPrintf("unregister %s:PREFS_ALL:'%s' from prefs", getName(), l.key.c_str());
+            else
+                AM_STD::logPrintf("unregister %s:'%s' from prefs", getName(), l.key.c_str());
+        }
+        if (viewMan) viewMan->unregisterListenerToPreference(l.section.c_str(), l.key.c_str(), l.id, this);
+    }
+}
+
+void AM_ViewControl::unregisterPreferences(bool withSiblings)
+{
+    for (AM_ViewControl* c = this; c; c = withSiblings ? c->nextControl() : nullptr)
+    {
+        c->forgetPreferenceListeners(true);
+        if (AM_ViewControl* child = c->firstChildControl()) child->unregisterPreferences(true);
+    }
+}
+
+void AM_ViewControl::reloadPreferences()
+{
+    std::vector<PreferenceRegistration> list;
+    getPreferenceRegistrations(list);
+    for (const PreferenceRegistration& r : list)
+    {
+        if (!viewMan) break;
+        const std::string section = preferenceSection(r);
+        if (const auto value = viewMan->getPreference(section.c_str(), r.key.c_str(), r.id))
+            preferenceChanged(r.key.c_str(), value->c_str());
+    }
+    preferencesReloaded();
 }
 
 // --- listener ports ---------------------------------------------------------------------

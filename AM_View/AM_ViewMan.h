@@ -29,6 +29,7 @@ class AM_ViewControl;
 class AM_View_Interface;
 class AM_View_ControlsRegistrar;
 class AM_ViewDialogService;
+class AM_View_IPreferenceListener;
 struct AM_ViewInstanceRecord;
 namespace AM_ValueToString
 {
@@ -121,6 +122,10 @@ public:
                        std::int32_t kind, bool write) override;
     std::optional<std::string> getPreference(const char* section, const char* name, std::int32_t id) override;
     void setAuthor(const char* text) override;
+    void registerListenerToPreference(const char* section, const char* name, std::int32_t id,
+                                      AM_View_IPreferenceListener* listener);
+    void unregisterListenerToPreference(const char* section, const char* name, std::int32_t id,
+                                        AM_View_IPreferenceListener* listener);
     // Reads the product's MIDI assignments into the shared preference view's map (made on
     // first use); false, with a log line, when the file cannot be read.
     virtual bool loadMidiAssignFile();

@@ -145,6 +145,20 @@ void AM_ViewMan::setAuthor(const char* text)
     AM_PreferencesView::setAuthorText(text);
 }
 
+void AM_ViewMan::registerListenerToPreference(const char* section, const char* name, std::int32_t id,
+                                              AM_View_IPreferenceListener* listener)
+{
+    if (AM_PreferencesView* view = getSharedPreferenceView())
+        view->registerListenerToPreference(section, name, id, listener);
+}
+
+void AM_ViewMan::unregisterListenerToPreference(const char* section, const char* name, std::int32_t id,
+                                                AM_View_IPreferenceListener* listener)
+{
+    if (AM_PreferencesView* view = getSharedPreferenceView())
+        view->unregisterListenerToPreference(section, name, id, listener);
+}
+
 bool AM_ViewMan::loadMidiAssignFile()
 {
     const AM_PluginNames names = pluginDescription.toPluginNames();

@@ -437,3 +437,128 @@ TEST(ViewManMessages, TheViewManagerAnswersItsOwnMessages)
     vm.receiveMessage(nullptr, 1, 0, &user);
     EXPECT_EQ(user, &marker);
 }
+
+namespace
+{
+// A control that keeps one preference of each scope and handles two of them.
+class PreferringControl : public AM_ViewControl
+{
+public:
+    PreferringControl(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+    {
+        addPreferenceHandler("Size", [this](const char* v) { heard.push_back(std::string("Size=") + v); });
+        addPreferenceHandler("Theme", [this](const char* v) { heard.push_back(std::string("Theme=") + v); });
+    }
+    const AM_ControlTypeEntry* getTypeName() const override { return &record; }
+    void getPreferenceRegistrations(std::vector<PreferenceRegistration>& out) const override
+    {
+        out.push_back({"Size", 0, "12", kScopeControl});
+        out.push_back({"Theme", 0, "Dark", kScopeClass});
+        out.push_back({"Unheard", 0, "x", kScopeAll});
+    }
+    void preferencesReloaded() override { heard.emplace_back("reloaded"); }
+    static AM_ControlTypeEntry record;
+    std::vector<std::string> heard;
+};
+AM_ControlTypeEntry PreferringControl::record = []
+{
+    AM_ControlTypeEntry e{};
+    std::snprintf(e.typeName, sizeof e.typeName, "%s", "Preferrer");
+    return e;
+}();
+
+struct PreferenceTree : ControlTree
+{
+    PreferenceTree()
+    {
+        AM_ProcessDescription d{};
+        std::snprintf(d.pluginName, sizeof d.pluginName, "%s", "Control Prefs Test");
+        viewMan.setPluginDescription(d);
+    }
+};
+} // namespace
+
+TEST(ViewControlPreferences, DefaultsAreStoredOnceAndHandledKeysAreHeardUntilUnregistered)
+{
+    PreferenceTree tree;
+    auto* pane = tree.add(tree.root, {0, 0, 100, 100});
+    auto* c = tree.add<PreferringControl>(pane, {0, 0, 10, 10});
+    c->setName("Knobby");
+    tree.viewMan.setPreference("Preferrer", "Theme", "Light", 0, AM_Preferences::kKindPlain, false);
+
+    std::vector<AM_ViewControl::PreferenceRegistration> listed;
+    tree.root->registerPreferences(false, &listed);
+    EXPECT_EQ(listed.size(), 3u); // found below the root through the pane
+    EXPECT_EQ(tree.viewMan.getPreference("Knobby", "Size", 0).value_or("?"), "12");
+    EXPECT_EQ(tree.viewMan.getPreference("Preferrer", "Theme", 0).value_or("?"), "Light"); // kept
+    EXPECT_EQ(tree.viewMan.getPreference("All", "Unheard", 0).value_or("?"), "x");
+
+    tree.viewMan.setPreference("Knobby", "Size", "14", 0, AM_Preferences::kKindPlain, false);
+    tree.viewMan.setPreference("All", "Unheard", "y", 0, AM_Preferences::kKindPlain, false);
+    EXPECT_EQ(c->heard, (std::vector<std::string>{"Size=14"}));
+
+    // A reload hands every stored value to its handler, then tells the control.
+    c->heard.clear();
+    tree.viewMan.notifyBoss(AM_ViewControl::kKindControl, AM_ViewControl::kMsg_PreferencesReloaded, 0, nullptr);
+    EXPECT_EQ(c->heard, (std::vector<std::string>{"Size=14", "Theme=Light", "reloaded"}));
+
+    TestLogCapture log;
+    tree.root->unregisterPreferences(false);
+    EXPECT_EQ(log.countEqual("unregister Knobby:'Size' from prefs"), 1);
+    EXPECT_EQ(log.countEqual("unregister Knobby:Preferrer:'Theme' from prefs"), 1);
+    c->heard.clear();
+    tree.viewMan.setPreference("Knobby", "Size", "16", 0, AM_Preferences::kKindPlain, false);
+    EXPECT_TRUE(c->heard.empty());
+}
+
+TEST(ViewControlPreferences, ADeletedControlIsNoLongerAListener)
+{
+    PreferenceTree tree;
+    auto* c = tree.add<PreferringControl>(tree.root, {0, 0, 10, 10});
+    c->setName("Gone");
+    c->registerPreferences(false, nullptr);
+    c->unlink();
+    delete c;
+    // The shared table outlives the control; telling it now must not reach the control.
+    tree.viewMan.setPreference("Gone", "Size", "1", 0, AM_Preferences::kKindPlain, false);
+    EXPECT_EQ(tree.viewMan.getPreference("Gone", "Size", 0).value_or("?"), "1");
+}
+
+TEST(ViewControlRename, AnInPlaceRenameKeepsNamesUniqueAndLongEnough)
+{
+    struct Case
+    {
+        const char* typed;
+        const char* result;
+        bool complains;
+    };
+    const Case cases[] = {{"Cutoff Knob", "Cutoff Knob", false},
+                          {"ab", "Old Name", false},
+                          {"Taken", "Old Name", true},
+                          {"Old Name", "Old Name", false}};
+    for (const Case& k : cases)
+    {
+        ControlTree tree;
+        auto* c = tree.add(tree.root, {0, 0, 10, 10});
+        auto* other = tree.add(tree.root, {0, 0, 10, 10});
+        c->setName("Old Name");
+        other->setName("Taken");
+        c->setFlags(AM_ViewControl::kEditMode);
+        AM_ViewControl::beginNameEdit(c);
+        char* buffer = const_cast<char*>(c->getName());
+        std::snprintf(buffer, 32, "%s", k.typed);
+
+        // Another control's notice, or another buffer, does not finish the edit.
+        other->setFlags(AM_ViewControl::kEditMode);
+        other->receiveMessage(nullptr, AM_ViewControl::kMsg_NameEdited, 0, buffer);
+        c->receiveMessage(nullptr, AM_ViewControl::kMsg_NameEdited, 0, nullptr);
+        EXPECT_STREQ(c->getName(), k.typed);
+
+        testing::internal::CaptureStdout();
+        c->receiveMessage(nullptr, AM_ViewControl::kMsg_NameEdited, 0, buffer);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_STREQ(c->getName(), k.result) << k.typed;
+        EXPECT_EQ(printed.find("A Control called Taken already exists!") != std::string::npos, k.complains)
+            << k.typed;
+    }
+}
