@@ -8,34 +8,38 @@
 #include "AM_View/AM_NameField.h"
 #include "AM_View/AM_ViewMan.h"
 
-AM_ViewEffect::AM_ViewEffect(AM_ViewMan* vm, const AM_Rect& r, const char* type, const char* const* names)
-    : AM_GuiObject(vm), bounds(r), typeName(type), slotNames(names)
+AM_ViewEffect::AM_ViewEffect(AM_ViewMan* vm, const AM_Rect& r, const char* type, const char* const* names,
+                             const char* const* graphicNames)
+    : AM_ViewControl(vm, r), typeName(type)
 {
     char text[kNameCapacity];
     std::snprintf(text, sizeof text, "%s %d", type, static_cast<int>(objectId));
     setName(text);
-    if (names)
-        while (numSlots < kMaxColourSlots && names[numSlots])
-        {
-            std::snprintf(text, sizeof text, "default%s", names[numSlots]);
-            slots[numSlots] = vm ? vm->findColour(text) : nullptr;
-            ++numSlots;
-        }
+    std::int32_t numSlots = 0;
+    while (names && numSlots < kMaxColourSlots && names[numSlots])
+    {
+        colourSlotTable[numSlots].assign(names[numSlots]);
+        ++numSlots;
+    }
+    std::int32_t numGraphics = 0;
+    while (graphicNames && numGraphics < kMaxGraphicSlots && graphicNames[numGraphics])
+    {
+        graphicSlotTable[numGraphics].assign(graphicNames[numGraphics]);
+        ++numGraphics;
+    }
+    declareResources(0, 0, nullptr, 0, nullptr, numSlots, colourSlotTable, numGraphics, graphicSlotTable, false);
 }
 
-const char* AM_ViewEffect::getColourSlotName(std::int32_t i) const
+const AM_Rect* AM_ViewEffect::getParentRect() const
 {
-    return i >= 0 && i < numSlots ? slotNames[i] : "";
-}
-
-AM_Colour* AM_ViewEffect::getColourSlot(std::int32_t i) const
-{
-    return i >= 0 && i < numSlots ? slots[i] : nullptr;
+    if (parentRect) return parentRect;
+    const AM_ViewControl* parent = parentControl();
+    return parent ? &parent->getBounds() : nullptr;
 }
 
 void AM_ViewEffect::setColourSlot(std::int32_t i, AM_Colour* colour)
 {
-    if (i >= 0 && i < numSlots) slots[i] = colour;
+    if (i >= 0 && i < getNumColours()) colours[static_cast<std::size_t>(i)] = colour;
 }
 
 bool AM_ViewEffect::swallowsMenuCommand(std::int32_t index, std::int32_t flag, std::uint32_t command)
@@ -48,7 +52,7 @@ bool AM_ViewEffect::swallowsMenuCommand(std::int32_t index, std::int32_t flag, s
 
 float AM_ViewEffect::pixelScale() const
 {
-    return viewMan ? viewMan->getGuiScale() : 1.0f;
+    return viewMan ? viewMan->getGuiScale() * viewMan->getExtraScale() : 1.0f;
 }
 
 AM_View_Property integerProperty(const char* text, std::int32_t* value, const AM_Name32* list, float minimum,

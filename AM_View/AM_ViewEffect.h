@@ -4,6 +4,7 @@
 
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_Rect.h"
+#include "AM_View/AM_ViewControl.h"
 
 class AM_Colour;
 class AM_Context;
@@ -11,34 +12,42 @@ class AM_Context;
 // Skin controls that draw finishing effects: the 3-D primitives and lights and the
 // filters that work on a pane's offscreen picture.
 //
-// They share what a control of the skin needs of them until the control base takes
-// over: a rectangle in view coordinates, the rectangle of the parent they sit in (when
-// they have one), a few colour slots that refer to the view manager's named colours
-// (never owned) and their property records. Each is named "<type name> <id>" and starts
-// its slots with the view manager's "default<slot name>" colours. The registry makes
-// them by type name at 128 x 32. GUI thread only.
-class AM_ViewEffect : public AM_GuiObject
+// They are controls of the control base, created by type name through the control
+// registry at 128 x 32: each is named "<type name> <id>" and starts its colour (and
+// graphic) slots with the view manager's "default<slot name>" colours (and graphics).
+// They lay themselves out in the rectangle of the control they sit in, or in a rectangle
+// the caller gives them in its place. GUI thread only.
+class AM_ViewEffect : public AM_ViewControl
 {
 public:
     static constexpr std::int32_t kMaxColourSlots = 4;
+    static constexpr std::int32_t kMaxGraphicSlots = 2;
     static constexpr float kDefaultWidth = 128.0f;
     static constexpr float kDefaultHeight = 32.0f;
 
-    // slotNames: up to four names, ended by a null pointer (or none).
-    AM_ViewEffect(AM_ViewMan* viewMan, const AM_Rect& bounds, const char* typeName, const char* const* slotNames);
+    // slotNames and graphicNames: up to four and two names, each list ended by a null
+    // pointer (or none).
+    AM_ViewEffect(AM_ViewMan* viewMan, const AM_Rect& bounds, const char* typeName, const char* const* slotNames,
+                  const char* const* graphicNames = nullptr);
 
-    virtual const char* getTypeName() const { return typeName; }
-    virtual const AM_Rect& getBounds() const { return bounds; }
+    const char* getTypeNameText() const { return typeName; }
+    // The registry record of the class.
+    const AM_ControlTypeEntry* getTypeName() const override;
     virtual void setBounds(const AM_Rect& r) { bounds = r; }
-    // The parent's rectangle, or null when the control stands alone. Not owned.
+    // A rectangle to lay out in instead of the parent control's, or null. Not owned.
     virtual void setParentRect(const AM_Rect* rect) { parentRect = rect; }
-    const AM_Rect* getParentRect() const { return parentRect; }
+    // The given parent rectangle, else the parent control's bounds, else null.
+    const AM_Rect* getParentRect() const;
     // The rectangle the control lays itself out in: the parent's when it has one.
-    virtual const AM_Rect& getLayoutRect() const { return parentRect ? *parentRect : bounds; }
+    virtual const AM_Rect& getLayoutRect() const
+    {
+        const AM_Rect* parent = getParentRect();
+        return parent ? *parent : bounds;
+    }
 
-    std::int32_t getNumColourSlots() const { return numSlots; }
-    const char* getColourSlotName(std::int32_t i) const;
-    AM_Colour* getColourSlot(std::int32_t i) const;
+    std::int32_t getNumColourSlots() const { return getNumColours(); }
+    AM_Colour* getColourSlot(std::int32_t i) const { return getColour(i); }
+    // An index outside the slots is ignored.
     void setColourSlot(std::int32_t i, AM_Colour* colour);
 
     // Menu commands these controls take without acting (true), so that the control base
@@ -46,16 +55,18 @@ public:
     // number 50 given at index 0, and every group 5 command given at the largest index.
     // The rest (false) belong to the control base.
     static bool swallowsMenuCommand(std::int32_t index, std::int32_t flag, std::uint32_t command);
-    // The GUI scale of the view manager, or 1 without one.
+    // The view manager's GUI scale times its extra scale, or 1 without a view manager.
     float pixelScale() const;
 
+    // Hands the six classes' registry records to the control registry (once is enough;
+    // a repeated call changes nothing).
+    static void provideControlClasses();
+
 private:
-    AM_Rect bounds;
     const AM_Rect* parentRect = nullptr;
     const char* typeName;
-    const char* const* slotNames;
-    std::int32_t numSlots = 0;
-    AM_Colour* slots[kMaxColourSlots] = {};
+    AM_Name32 colourSlotTable[kMaxColourSlots];
+    AM_Name32 graphicSlotTable[kMaxGraphicSlots];
 };
 
 // Property records of integer, list and yes/no fields.

@@ -9,6 +9,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
@@ -264,6 +265,7 @@ void AM_ViewMan::registerControlTypesAndColours()
     for (const NamedColour& c : kSkinColours)
         addColour(new AM_Colour(this, c.name, c.rgba));
 
+    AM_ViewEffect::provideControlClasses();
     for (const AM_View_ControlsRegistrar::BuiltInType& type : AM_View_ControlsRegistrar::builtInTypes())
     {
         std::int32_t size = 0;

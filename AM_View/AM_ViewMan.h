@@ -233,6 +233,10 @@ public:
     float getInverseGuiScale() const { return scaleState.getInverseGuiScale(); }
     void setBackingScale(float s) { scaleState.setBackingScale(s); }
     float getBackingScale() const { return scaleState.getBackingScale(); }
+    // A second factor of skin units to pixels beside the GUI scale (the effect controls
+    // draw at their product); 1 unless a platform sets it.
+    float getExtraScale() const { return extraScale; }
+    void setExtraScale(float s) { extraScale = s > 0.0f ? s : 1.0f; }
     // The counters and the suppress flags a caller sets around a host-given scale.
     AM_GuiScale& getScaleState() { return scaleState; }
     // The platform's drawing context; the base has none.
@@ -454,6 +458,7 @@ private:
     // Values stored while no preference table is attached, by "section/name".
     std::map<std::string, std::string> localPreferences;
     std::string fontsFolderPath;
+    float extraScale = 1.0f;
     std::int32_t graphicsGammaIndex = AM_GuiScale::kGammaNeutral;
     bool editModeOn = false;
 };

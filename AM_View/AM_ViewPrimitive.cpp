@@ -40,7 +40,7 @@ AM_Vec3 unit(const AM_Vec3& a)
 }
 
 const char* const kPrimitiveSlots[] = {"Diffuse", "Specular", "Ambient", "Reflection", nullptr};
-const char* const kGraphicSlotNames[] = {"Shape", "ReflectionMap"};
+const char* const kGraphicSlotNames[] = {"Shape", "ReflectionMap", nullptr};
 const char* const kLightSlots[] = {"Light", nullptr};
 
 // The colour's components, or those of the fallback when the slot is empty.
@@ -81,6 +81,7 @@ AM_View3DScene::AM_View3DScene(const AM_Context& context)
 AM_ViewLight::AM_ViewLight(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewEffect(vm, r, "ViewLight", kLightSlots)
 {
     addFlags(AM_ViewPrimitive::kControlFlag);
+    setFlags(getFlags() | AM_ViewPrimitive::kControlFlag);
 }
 
 std::int32_t AM_ViewLight::describeProperties(AM_View_Property* records)
@@ -202,25 +203,20 @@ bool AM_ViewLight::illuminateSampled(const AM_View3DScene& scene, const AM_ViewP
 // Primitives
 
 AM_ViewPrimitive::AM_ViewPrimitive(AM_ViewMan* vm, const AM_Rect& r)
-    : AM_ViewEffect(vm, r, "ViewPrimitive", kPrimitiveSlots)
+    : AM_ViewEffect(vm, r, "ViewPrimitive", kPrimitiveSlots, kGraphicSlotNames)
 {
     addFlags(kControlFlag);
-    for (std::int32_t i = 0; i < kNumGraphicSlots; ++i)
-    {
-        char text[kNameCapacity];
-        std::snprintf(text, sizeof text, "default%s", kGraphicSlotNames[i]);
-        graphicSlots[i] = vm ? vm->findGraphic(text) : nullptr;
-    }
+    setFlags(getFlags() | kControlFlag);
 }
 
 AM_Graphic* AM_ViewPrimitive::getGraphicSlot(std::int32_t i) const
 {
-    return i >= 0 && i < kNumGraphicSlots ? graphicSlots[i] : nullptr;
+    return getGraphic(i);
 }
 
 void AM_ViewPrimitive::setGraphicSlot(std::int32_t i, AM_Graphic* graphic)
 {
-    if (i >= 0 && i < kNumGraphicSlots) graphicSlots[i] = graphic;
+    if (i >= 0 && i < getNumGraphics()) graphics[static_cast<std::size_t>(i)] = graphic;
 }
 
 std::int32_t AM_ViewPrimitive::describeProperties(AM_View_Property* records)

@@ -140,7 +140,6 @@ public:
     float anisotropyHeight = 2.0f;
 
 private:
-    AM_Graphic* graphicSlots[kNumGraphicSlots] = {};
     float diffuseColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float specularColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float ambientColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};

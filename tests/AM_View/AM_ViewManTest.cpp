@@ -105,12 +105,15 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         AM_ViewMan two;
         log.lines().clear();
         two.registerControlTypesAndColours();
-        EXPECT_EQ(log.countContaining("warning: control type already registered"), 2);
+        // The two test classes and the six effect controls every editor has.
+        constexpr std::int32_t kTypes = 2 + 6;
+        EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());
-        EXPECT_EQ(one.getRegistrar()->countTypes(), 2);
+        EXPECT_EQ(one.getRegistrar()->countTypes(), kTypes);
         // The registered order is the fixed one, not the order the classes were provided in.
-        EXPECT_STREQ(one.getRegistrar()->getFirstControlType()->typeName, "Knob");
+        EXPECT_STREQ(one.getRegistrar()->getFirstControlType()->typeName, "BumpFilter");
+        EXPECT_STREQ(one.getRegistrar()->getFirstControlType()->next->typeName, "Knob");
 
         AM_ViewControl* knob = two.createControl("Knob");
         ASSERT_NE(knob, nullptr);

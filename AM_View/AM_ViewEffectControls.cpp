@@ -1,0 +1,52 @@
+// The registry records of the effect controls: skins create them by these type names.
+
+#include <cstring>
+
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewEffect.h"
+#include "AM_View/AM_ViewFilters.h"
+#include "AM_View/AM_ViewPrimitive.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
+
+namespace
+{
+template <class T> AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds)
+{
+    return new T(viewMan, bounds);
+}
+
+struct EffectClass
+{
+    AM_ControlTypeEntry record;
+    std::int32_t instanceSize;
+};
+
+constexpr float kW = AM_ViewEffect::kDefaultWidth;
+constexpr float kH = AM_ViewEffect::kDefaultHeight;
+// The primitive's flag bytes 0x00 0x17 give the label placement 0x17 in bits 8 and up.
+constexpr std::uint16_t kPrimitiveLabel = 0x17 << 8;
+
+EffectClass gClasses[] = {
+    {{"ViewPrimitive", kW, kH, kPrimitiveLabel, &create<AM_ViewPrimitive>, nullptr, 0, 0},
+     sizeof(AM_ViewPrimitive)},
+    {{"ViewLight", kW, kH, 0, &create<AM_ViewLight>, nullptr, 0, 0}, sizeof(AM_ViewLight)},
+    {{"StandardFilter", kW, kH, 0, &create<AM_View_StandardFilter>, nullptr, 0, 0},
+     sizeof(AM_View_StandardFilter)},
+    {{"BumpFilter", kW, kH, 0, &create<AM_View_BumpFilter>, nullptr, 0, 0}, sizeof(AM_View_BumpFilter)},
+    {{"Shadow", kW, kH, 0, &create<AM_View_Shadow>, nullptr, 0, 0}, sizeof(AM_View_Shadow)},
+    {{"PNoise", kW, kH, 0, &create<AM_View_PNoise>, nullptr, 0, 0}, sizeof(AM_View_PNoise)},
+};
+} // namespace
+
+void AM_ViewEffect::provideControlClasses()
+{
+    for (EffectClass& c : gClasses)
+        AM_View_ControlsRegistrar::provideControlClass(&c.record, c.instanceSize);
+}
+
+const AM_ControlTypeEntry* AM_ViewEffect::getTypeName() const
+{
+    for (const EffectClass& c : gClasses)
+        if (std::strcmp(c.record.typeName, typeName) == 0) return &c.record;
+    return nullptr;
+}
