@@ -1,9 +1,10 @@
 cmake_minimum_required(VERSION 3.20)
 # Makes the plug-in's data folder, or completes an existing one without touching what it
 # holds: the "Data" folder by which the plug-in recognises it, and the fallback text font
-# "Vera.ttf" in "Fonts", where the editor's font list and the software renderer look.
+# "Vera.ttf" in "Fonts", where the editor's font list and the software renderer look,
+# and with SCRIPTS the skin scripts into "Scripts".
 #
-# cmake -DDATA_FOLDER=<dir>/SarvoPro.data -DVERA_FONT=<path of Vera.ttf> -P install_data_folder.cmake
+# cmake -DDATA_FOLDER=<dir>/SarvoPro.data -DVERA_FONT=<path of Vera.ttf> [-DSCRIPTS=<dir>] -P install_data_folder.cmake
 if(NOT DATA_FOLDER)
   message(FATAL_ERROR "DATA_FOLDER is not set: no data folder to install into")
 endif()
@@ -15,5 +16,9 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${VERA_FONT}" "
                 RESULT_VARIABLE copied)
 if(NOT copied EQUAL 0)
   message(FATAL_ERROR "could not copy Vera.ttf into '${DATA_FOLDER}/Fonts'")
+endif()
+if(SCRIPTS)
+  file(GLOB scripts "${SCRIPTS}/*.txt")
+  file(COPY ${scripts} DESTINATION "${DATA_FOLDER}/Scripts")
 endif()
 message(STATUS "Data folder ready: ${DATA_FOLDER}")

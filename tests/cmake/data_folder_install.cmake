@@ -1,12 +1,14 @@
 cmake_minimum_required(VERSION 3.20)
 # Installs the data folder into an empty place and over an existing one, and checks that a
 # missing font is refused with its reason.
-# cmake -DSCRIPT=<install_data_folder.cmake> -DVERA_FONT=<Vera.ttf> -DWORK=<scratch dir> -P data_folder_install.cmake
+# cmake -DSCRIPT=<install_data_folder.cmake> -DVERA_FONT=<Vera.ttf> -DSCRIPTS=<skin scripts> -DWORK=<scratch dir>
+#       -P data_folder_install.cmake
 set(data "${WORK}/SarvoPro.data")
 file(REMOVE_RECURSE "${WORK}")
 
 function(run_install expect_ok font)
-  execute_process(COMMAND "${CMAKE_COMMAND}" -DDATA_FOLDER=${data} -DVERA_FONT=${font} -P "${SCRIPT}"
+  execute_process(COMMAND "${CMAKE_COMMAND}" -DDATA_FOLDER=${data} -DVERA_FONT=${font} -DSCRIPTS=${SCRIPTS}
+                          -P "${SCRIPT}"
                   RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
   if(expect_ok AND NOT rc EQUAL 0)
     message(FATAL_ERROR "install failed: ${err}")
@@ -28,6 +30,12 @@ endif()
 execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${VERA_FONT}" "${data}/Fonts/Vera.ttf" RESULT_VARIABLE same)
 if(NOT same EQUAL 0)
   message(FATAL_ERROR "Fonts/Vera.ttf differs from the packaged font")
+endif()
+
+execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${SCRIPTS}/EffectsPane.txt" "${data}/Scripts/EffectsPane.txt"
+                RESULT_VARIABLE same)
+if(NOT same EQUAL 0)
+  message(FATAL_ERROR "the skin scripts were not installed")
 endif()
 
 # A second install keeps what the folder holds.

@@ -1,0 +1,13 @@
+#pragma once
+
+class AM_Context;
+class AM_ViewControl;
+struct AM_Rect;
+
+// The effect controls' part of a pane's offscreen paint, in the pane's child order: a
+// filter works on what the children before it painted into the offscreen context; at the
+// first light or primitive every light and primitive of the pane is registered with the
+// context and then the primitives render (a primitive's shadows need the lights and the
+// other primitives, wherever they come in the order). Other children are the control
+// base's to paint. GUI thread only.
+void paintEffectChildren(AM_ViewControl& pane, AM_Context& offscreen, const AM_Rect& paintArea);
