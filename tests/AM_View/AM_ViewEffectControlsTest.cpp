@@ -5,6 +5,7 @@
 
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewEffect.h"
+#include "AM_View/AM_ViewEffectPass.h"
 #include "AM_View/AM_ViewFilters.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ViewPrimitive.h"
@@ -97,4 +98,41 @@ TEST(EffectControls, ExtraScaleMultipliesThePixelScale)
     AM_ViewMan vm;
     vm.setExtraScale(0.0f);
     EXPECT_FLOAT_EQ(vm.getExtraScale(), 1.0f);
+}
+
+TEST(EffectControls, PanePassLightsEveryPrimitiveWhereverTheLightComesInTheOrder)
+{
+    enum Order
+    {
+        kLightFirst,
+        kLightAfter,
+        kNoLight
+    };
+    auto paint = [](Order order) {
+        AM_ViewMan vm;
+        auto* pane = new AM_ViewControl(&vm, {0, 0, 64, 48});
+        vm.addControl(pane, 0);
+        auto* box = new AM_ViewPrimitive(&vm, {8, 8, 40, 30});
+        box->baseShape = AM_ViewPrimitive::kBox;
+        auto* light = new AM_ViewLight(&vm, {0, 0, 20, 20});
+        light->z = 8.0f;
+        if (order == kLightFirst) pane->addChildControl(light, 0xFFFFFFFFu, false);
+        pane->addChildControl(box, 0xFFFFFFFFu, false);
+        if (order == kLightAfter) pane->addChildControl(light, 0xFFFFFFFFu, false);
+        if (order == kNoLight) delete light;
+        pane->setVisibleInLayers(true, 0xFFFFFFFFu, false);
+        AM_Context canvas;
+        canvas.resize(64, 48);
+        canvas.clear();
+        paintEffectChildren(*pane, canvas, pane->getBounds());
+        std::vector<std::uint32_t> out;
+        for (std::int32_t y = 0; y < 48; ++y)
+            for (std::int32_t x = 0; x < 64; ++x)
+                out.push_back(canvas.getPixel(x, y));
+        return out;
+    };
+    const auto lightFirst = paint(kLightFirst);
+    EXPECT_EQ(lightFirst, paint(kLightAfter));
+    EXPECT_NE(lightFirst, paint(kNoLight)) << "the light reached the box";
+    EXPECT_NE(lightFirst[20 * 64 + 28], 0u) << "the box was drawn";
 }
