@@ -41,7 +41,7 @@ AM_FontControl::AM_FontControl(AM_ViewMan* vm, const AM_Rect& rect) : AM_ViewCon
         fontVOffset = vm->getPreferenceFloat("Font", "FontVOffset", -2.0f);
     }
     // The list is shared by the font controls of every editor: only the first loads it.
-    AM_FontList::addUser(vm ? vm->getFontsFolderPath() : std::string());
+    AM_FontList::addUser(vm ? vm->getFontsFolder() : std::string());
     ++gFontControls;
 }
 

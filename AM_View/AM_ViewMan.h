@@ -251,8 +251,10 @@ public:
     // A stored UI preference, or `fallback`, which is stored when the value is missing.
     std::int32_t getPreferenceInt(const char* section, const char* name, std::int32_t fallback);
     float getPreferenceFloat(const char* section, const char* name, float fallback);
-    // The folder the font list is read from (the data folder's "Fonts"); empty when unset.
-    const std::string& getFontsFolderPath() const { return fontsFolderPath; }
+    // The folder the font list is read from: path 5 (the data folder's "Fonts"), else the
+    // one set here; empty when neither is set.
+    static constexpr std::int32_t kFontsFolder = 5;
+    std::string getFontsFolder() const;
     void setFontsFolderPath(const std::string& path) { fontsFolderPath = path; }
     // Edit mode: bitmaps keep an alpha channel so selection marks can show through them.
     bool isEditModeOn() const { return editModeOn; }
@@ -449,6 +451,7 @@ private:
     const char* storedGraphicsGamma() override;
     void storeGraphicsGamma(const char* text) override;
     bool reloadGraphics() override;
+    bool hasProductPreferences() const;
     const char* storedPreference(const char* section, const char* name);
     void storePreference(const char* section, const char* name, const char* value);
 

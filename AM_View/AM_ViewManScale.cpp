@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ViewControl.h"
@@ -52,6 +54,13 @@ void AM_ViewMan::setPreferenceTable(AM_PreferencesView* table, const AM_PluginNa
     preferenceDescription = description;
 }
 
+// The table handed in, else the product's shared preferences once the editor knows its
+// product, else values of this editor alone (an editor without a product writes no file).
+bool AM_ViewMan::hasProductPreferences() const
+{
+    return preferenceTable || pluginDescription.pluginName[0] != 0;
+}
+
 const char* AM_ViewMan::storedPreference(const char* section, const char* name)
 {
     if (preferenceTable)
@@ -59,7 +68,14 @@ const char* AM_ViewMan::storedPreference(const char* section, const char* name)
         const AM_PreferenceEntry* e = preferenceTable->getSetupPreferences(section, name, kPreferenceId);
         return e ? e->value : nullptr;
     }
-    const auto it = localPreferences.find(std::string(section) + "/" + name);
+    const std::string key = std::string(section) + "/" + name;
+    if (hasProductPreferences())
+    {
+        const std::optional<std::string> value = getPreference(section, name, kPreferenceId);
+        if (!value) return nullptr;
+        return (localPreferences[key] = *value).c_str();
+    }
+    const auto it = localPreferences.find(key);
     return it == localPreferences.end() ? nullptr : it->second.c_str();
 }
 
@@ -68,6 +84,8 @@ void AM_ViewMan::storePreference(const char* section, const char* name, const ch
     if (preferenceTable)
         preferenceTable->setPreference(section, name, value, kPreferenceId, kKindStored, preferenceDescription, true,
                                        true);
+    else if (hasProductPreferences())
+        setPreference(section, name, value, kPreferenceId, kKindStored, true);
     else
         localPreferences[std::string(section) + "/" + name] = value;
 }
@@ -98,6 +116,12 @@ float AM_ViewMan::getPreferenceFloat(const char* section, const char* name, floa
     std::snprintf(text, sizeof text, "%g", static_cast<double>(fallback));
     storePreference(section, name, text);
     return fallback;
+}
+
+std::string AM_ViewMan::getFontsFolder() const
+{
+    if (const std::optional<std::wstring> folder = getPath(kFontsFolder)) return std::filesystem::path(*folder).string();
+    return fontsFolderPath;
 }
 
 bool AM_ViewMan::topViewSize(float& width, float& height)
