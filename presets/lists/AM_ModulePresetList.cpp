@@ -195,6 +195,26 @@ void ModulePresetList::showJunkChanged(bool)
     selectDefaultFolder(true);
 }
 
+bool ModulePresetList::getShowTagInspector() const
+{
+    if (const AM_Presets::Database* db = getDatabase(0))
+        if (db->impl->tagsDescription().groups.size() <= 1) return false;
+    return options[PresetBrowserPrefs::kShowTagInspector].get();
+}
+
+void ModulePresetList::toggleShowTagInspector()
+{
+    options[PresetBrowserPrefs::kShowTagInspector].set(!options[PresetBrowserPrefs::kShowTagInspector].get());
+    postWithName(kMsgTagInspectorToggled);
+}
+
+void ModulePresetList::hideEmptyFolders()
+{
+    options[PresetBrowserPrefs::kShowEmptyFolders].set(false);
+    selectDefaultFolder(true);
+    forwardFolderStructureChanged(true);
+}
+
 // --- messages and notifications ---------------------------------------------------------
 
 void ModulePresetList::post(std::uint32_t message, std::int32_t value, std::shared_ptr<void> payload) const
@@ -1102,33 +1122,4 @@ void ModulePresetList::checkForOtherChanges()
     forwardPresetsChanged();
     if (impl.hooks.reloadSearchLists) impl.hooks.reloadSearchLists(impl);
     impl.notifySearchesChanged();
-}
-
-// --- folder commands --------------------------------------------------------------------
-
-bool ModulePresetList::renameFolder(PresetFolder& folder, const std::string& newName)
-{
-    AM_STD::logFormatted("WARNING(renameFolder): '{}' to '{}' needs the editor's folder commands", folder.getName(),
-                         newName);
-    return false;
-}
-
-void ModulePresetList::moveFolderToTrash(const std::u16string& directory)
-{
-    AM_STD::logFormatted("WARNING(moveFolderToTrash): '{}' needs the editor's folder commands",
-                         AM_STD::wideToUtf8(directory));
-}
-
-PasteQuery ModulePresetList::queryPaste(const AM_DragDrop::DropQuery&, const PresetFileFolder&) { return {}; }
-
-std::vector<std::string> ModulePresetList::pasteItems(const AM_DragDrop::DropQuery&, PresetFileFolder& target)
-{
-    AM_STD::logFormatted("WARNING(pasteItems): nothing pasted into '{}'", target.getName());
-    return {};
-}
-
-std::vector<std::string> ModulePresetList::moveItems(const AM_DragDrop::DropQuery&, PresetFileFolder& target)
-{
-    AM_STD::logFormatted("WARNING(moveItems): nothing moved into '{}'", target.getName());
-    return {};
 }

@@ -139,6 +139,14 @@ public:
     bool showJunk() const { return options[PresetBrowserPrefs::kShowJunk].get(); }
     // "ShowJunk" changed, here or in another list of the product.
     virtual void showJunkChanged(bool value);
+    // "ShowTagInspector", except that a readable library whose tags have at most one group
+    // has nothing to inspect: off then, whatever is stored.
+    bool getShowTagInspector() const;
+    // Flips the stored choice and tells the views (message 119 with the list's name).
+    void toggleShowTagInspector();
+    // The editor's empty-folders action: "ShowEmptyFolders" off, the default folder listed
+    // and the folders rebuilt.
+    void hideEmptyFolders();
 
     // --- folder display ------------------------------------------------------------------
     void showFolder(PresetFolder* folder, bool notify);
@@ -233,12 +241,20 @@ public:
     void updateFolderList();
 
     // --- folder commands -----------------------------------------------------------------
-    // Folder commands of the file-system folders. Without an editor to carry them out they
-    // are refused with a log line.
+    // A file folder's directory gets the new name (cleaned, trimmed); refusals and system
+    // errors are shown in a box. False when nothing was renamed, true when renamed or when
+    // the name was taken (the box said so).
     virtual bool renameFolder(PresetFolder& folder, const std::string& newName);
+    // The new directory's folder, shown; null after a box.
+    virtual PresetFolder* createFolder(PresetFolder& parent, const std::string& name);
+    // The directory goes to the trash (unless alreadyGone) and the folder leaves the tree;
+    // a listed folder hands over to the one above it, else below it.
+    virtual bool deleteFolder(PresetFolder& folder, bool alreadyGone);
     virtual void moveFolderToTrash(const std::u16string& directory);
-    // The clipboard side of drops on directories. Without the clipboard operations nothing
-    // is found to paste, so every drop is refused.
+    // Drops and pastes of plain file and directory paths on a directory folder: what a drop
+    // would do, and the copy or move, with one prompt for existing targets ("Replace",
+    // "Keep Both", "Cancel") and the library following. Promised items are not taken here.
+    // The paths written, in the items' order.
     virtual PasteQuery queryPaste(const AM_DragDrop::DropQuery& query, const PresetFileFolder& target);
     virtual std::vector<std::string> pasteItems(const AM_DragDrop::DropQuery& query, PresetFileFolder& target);
     virtual std::vector<std::string> moveItems(const AM_DragDrop::DropQuery& query, PresetFileFolder& target);
@@ -284,6 +300,10 @@ protected:
 private:
     void setItems(std::vector<PresetListItem> newItems);
     void checkForOtherChanges();
+    void showErrorBox(const std::string& title, const std::string& text) const;
+    std::string localised(const char* key) const;
+    std::vector<std::string> transferItems(const AM_DragDrop::DropQuery& query, PresetFileFolder& target, bool moving);
+    void folderTreeChangedOnDisk(PresetFileFolder* parentFolder);
     void fileEvent(std::int32_t isDirectory, bool itemsToo);
 
     std::string listName;

@@ -173,14 +173,19 @@ TEST_F(FileFolders, PermissionsFollowDepthNameAndExistence)
     EXPECT_FALSE(deep->canMoveToTrash());
     EXPECT_FALSE(deep->canCreateSubFolder());
 
-    // Without the editor's folder commands, rename and trash are refused and logged.
-    TestLogCapture log;
+    // Rename and trash are the list's folder commands: only the main root's directory is
+    // renamed, the factory folders of that name stay.
+    FolderTrash trash(disk.path / "trash");
     PresetFolder* pads = local->findFolderByPath(u"\\Local\\Pads", true);
-    EXPECT_FALSE(pads->rename(nullptr, "Soft"));
-    pads->performAction(pads->getTrashLabel(), nullptr);
-    EXPECT_EQ(TestLogCapture::countContaining("WARNING(renameFolder): 'Pads' to 'Soft'"), 1);
-    EXPECT_EQ(TestLogCapture::countContaining("WARNING(moveFolderToTrash)"), 1);
-    EXPECT_TRUE(fs::exists(user / "Pads"));
+    EXPECT_TRUE(pads->rename(nullptr, "Soft"));
+    EXPECT_TRUE(fs::is_directory(user / "Soft"));
+    EXPECT_FALSE(fs::exists(user / "Pads"));
+    EXPECT_EQ(childNames(*local), (std::vector<std::string>{"Keys", "MIDI Programs", "Pads", "Soft"}));
+    PresetFolder* soft = local->findFolderByPath(u"\\Local\\Soft", true);
+    ASSERT_TRUE(soft);
+    soft->performAction(soft->getTrashLabel(), nullptr);
+    EXPECT_EQ(trash.trashed, std::vector<fs::path>{user / "Soft"});
+    EXPECT_EQ(local->findFolderByPath(u"\\Local\\Soft", true), nullptr);
 }
 
 TEST_F(FileFolders, ExportWritesAZipThatReadsBack)
@@ -299,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
         DropCase{"copy found but not allowed", {4, 2, 0, 0, 0, 0}, 2, 0, 0, 0, "Not Allowed"},
         DropCase{"nothing to paste", {0, 2, 0, 0, 0, 0}, 7, 0, 0, 0, "Not Allowed"}));
 
-TEST_F(FileFolders, DropsNeedTheClipboardSide)
+TEST_F(FileFolders, DropsWithoutItemsAreRefused)
 {
     CountingList list(viewMan, prefs);
     PresetFolder* local = attachMerged(list);
@@ -308,9 +313,10 @@ TEST_F(FileFolders, DropsNeedTheClipboardSide)
     EXPECT_EQ(local->queryDrop(query).text, "Not Allowed");
     EXPECT_EQ(list.getRoot().queryDrop(query).text, "Not Allowed");
     query.chosenEffect = 4;
-    TestLogCapture log;
     EXPECT_TRUE(local->performDrop(query).empty());
-    EXPECT_EQ(TestLogCapture::countContaining("WARNING(pasteItems): nothing pasted into 'Local'"), 1);
+    query.chosenEffect = 2;
+    EXPECT_TRUE(local->performDrop(query).empty());
+    EXPECT_EQ(childNames(*local), (std::vector<std::string>{"Keys", "Pads"}));
 }
 
 } // namespace

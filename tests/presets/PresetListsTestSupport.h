@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -7,6 +8,7 @@
 #include "ObjectLibrary/AM_DirectoryFinderHook.h"
 #include "ObjectLibrary/AM_Preferences.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
+#include "platform/AM_FileSystemService.h"
 #include "presets/lists/AM_ModulePresetList.h"
 #include "tests/support/FakeViewMan.h"
 #include "tests/support/TempFolder.h"
@@ -147,3 +149,35 @@ inline void writeFileBelow(const std::filesystem::path& base, const std::string&
     std::filesystem::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << text;
 }
+
+// A trash that keeps what it is given in a folder of the test, or refuses.
+class FolderTrash final : public AM_FileSystemService
+{
+public:
+    explicit FolderTrash(std::filesystem::path where) : bin(std::move(where))
+    {
+        std::filesystem::create_directories(bin);
+        previous = setFileSystemService(this);
+    }
+    ~FolderTrash() override { setFileSystemService(previous); }
+    int rename(const std::filesystem::path& from, const std::filesystem::path& to) override { return platformFileSystemService().rename(from, to); }
+    int moveToTrash(const std::filesystem::path& path) override
+    {
+        if (refuse) return EACCES;
+        trashed.push_back(path);
+        std::error_code ec;
+        std::filesystem::rename(path, bin / (std::to_string(trashed.size()) + path.filename().string()), ec);
+        return ec ? ec.value() : 0;
+    }
+    int openWithDesktop(const std::filesystem::path&) override { return 0; }
+    std::optional<std::uint64_t> volumeOf(const std::filesystem::path& path, std::error_code& ec) override
+    {
+        return platformFileSystemService().volumeOf(path, ec);
+    }
+    std::filesystem::path bin;
+    bool refuse = false;
+    std::vector<std::filesystem::path> trashed;
+
+private:
+    AM_FileSystemService* previous = nullptr;
+};

@@ -1,0 +1,578 @@
+// The folder commands of a list (rename, create, delete to the trash) and the paste and move
+// of dragged or copied paths into a directory folder. Every command runs on the editor
+// thread, reports its failures in a message box and the log, and throws nothing.
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <set>
+
+#include "AM_Files/AM_FilesystemSupport.h"
+#include "AM_Files/AM_STD_Paths.h"
+#include "ObjectLibrary/AM_Clipboard.h"
+#include "ObjectLibrary/AM_FileTypes.h"
+#include "ObjectLibrary/AM_Locale.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_String.h"
+#include "presets/library/AM_PresetsDatabaseImpl.h"
+#include "presets/lists/AM_ModulePresetList.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+fs::path toPath(const std::u16string& wide) { return fs::path(AM_STD::wideToUtf8(wide)); }
+std::u16string toWide(const fs::path& p) { return AM_STD::utf8ToWideLenient(p.string()); }
+
+// Fills each "{key}" of the text.
+std::string fill(std::string text, std::initializer_list<std::pair<const char*, std::string>> values)
+{
+    for (const auto& [key, value] : values)
+    {
+        const std::string marker = std::string("{") + key + "}";
+        for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + value.size()))
+            text.replace(at, marker.size(), value);
+    }
+    return text;
+}
+
+std::string trimmed(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+bool differBeyondCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size()) return true;
+    for (std::size_t i = 0; i < a.size(); ++i)
+    {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return true;
+    }
+    return false;
+}
+
+bool acceptsType(const std::vector<std::int32_t>& types, std::int32_t key)
+{
+    if (!fileTypeTable().contains(key)) return false;
+    for (std::int32_t t : types)
+        if (isFileTypeKindOf(key, t)) return true;
+    return false;
+}
+
+// The list's own types; for the main list every kind of patch, not only the leaves.
+std::vector<std::int32_t> pasteTypes(const ModulePresetList& list, bool withPacked)
+{
+    std::vector<std::int32_t> types;
+    try
+    {
+        types = list.getClipboardTypes();
+    }
+    catch (const std::exception&)
+    {
+        return {};
+    }
+    if (list.getModuleKind() == ModulePresetList::kKindPresets) types.push_back(kPatch);
+    types.push_back(kFolder);
+    if (withPacked) types.push_back(kFolderPacked);
+    return types;
+}
+
+const AM_Clipboard::Entry* firstAccepted(const AM_Clipboard::Item& item, const std::vector<std::int32_t>& types)
+{
+    for (const AM_Clipboard::Entry& e : item.entries())
+        if (acceptsType(types, e.formatKey)) return &e;
+    return nullptr;
+}
+
+std::optional<fs::path> plainPath(const AM_Clipboard::Entry& e)
+{
+    if (e.promised || e.kind != AM_Clipboard::kPathEntry) return std::nullopt;
+    if (const auto* p = std::get_if<AM_Clipboard::WidePath>(&e.value)) return toPath(*p);
+    return std::nullopt;
+}
+} // namespace
+
+// --- folder commands --------------------------------------------------------------------
+
+void ModulePresetList::folderTreeChangedOnDisk(PresetFileFolder* parentFolder)
+{
+    // The library's folder cache is the tree's source when it can be rebuilt; otherwise the
+    // changed part is read from the disk.
+    bool cached = false;
+    if (library && library->impl)
+        try
+        {
+            cached = library->impl->rebuildFolderCache();
+        }
+        catch (const std::exception& e)
+        {
+            AM_STD::logFormatted("ERROR(rebuildFolderCache): {}", std::string(e.what()));
+        }
+    if (cached)
+    {
+        forwardFolderStructureChanged(true);
+        return;
+    }
+    // Items and the count walk point into the sub-tree about to be replaced.
+    setItems({});
+    visibleFolders.clear();
+    countWalk = 0;
+    if (parentFolder)
+        parentFolder->rescan();
+    else
+        rebuildFolderLists();
+    if (PresetFolder* shown = getCurrentFileFolder()) setItems(shown->getPresets());
+    forwardFolderStructureChanged(false);
+}
+
+void ModulePresetList::showErrorBox(const std::string& title, const std::string& text) const
+{
+    AM_STD::logFormatted("{}: {}", title, text);
+    if (viewManager)
+        viewManager->showChoiceBox(text, AM_Locale::getString(viewManager->locale(), title.c_str()), {"OK"},
+                                   iAM_ViewMan::Icon::Error);
+}
+
+std::string ModulePresetList::localised(const char* key) const
+{
+    return AM_Locale::getString(viewManager ? viewManager->locale() : nullptr, key);
+}
+
+bool ModulePresetList::renameFolder(PresetFolder& folder, const std::string& newName)
+{
+    static const char* const kTitle = "Renaming folder failed!";
+    if (!AM_STD::findInvalidNameCharacter(newName))
+    {
+        showErrorBox(kTitle, fill(localised("The name '{filename}' contains characters that are not allowed."),
+                                  {{"filename", newName}}));
+        return false;
+    }
+    const std::string name = trimmed(AM_STD::sanitizeName(newName));
+    auto* file = dynamic_cast<PresetFileFolder*>(&folder);
+    if (!file || name.empty() || !checkPathExists(file->getDirectory())) return false;
+    const fs::path oldPath = toPath(file->getDirectory());
+    const fs::path newPath = oldPath.parent_path() / name;
+    std::u16string oldTree = folder.getPath();
+    const std::size_t sep = oldTree.find_last_of(u"\\/");
+    const std::u16string newTree = (sep == std::u16string::npos ? u"" : oldTree.substr(0, sep + 1)) + AM_STD::utf8ToWideLenient(name);
+    std::error_code ec;
+    const bool targetExists = fs::exists(newPath, ec);
+    const bool beyondCase = differBeyondCase(oldPath.string(), newPath.string());
+    if (oldPath == newPath) return false;
+    if (beyondCase && targetExists)
+    {
+        showErrorBox(kTitle, fill(localised("Can not rename folder from '{oldFolderName}' to '{newFolderName}'. "
+                                            "Folder already exists."),
+                                  {{"oldFolderName", oldPath.filename().string()}, {"newFolderName", newName}}));
+        return true;
+    }
+    fs::rename(oldPath, newPath, ec);
+    if (ec)
+    {
+        if (ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted)
+            showErrorBox(kTitle, localised("Sorry, this didn't work.\nPlease check your permissions or contact ostra support."));
+        else
+            showErrorBox(kTitle, ec.message());
+        return false;
+    }
+    try
+    {
+        if (library && library->impl) library->impl->movePresetPaths(oldTree, newTree, false);
+        const std::string shown = AM_STD::wideToUtf8(shownFolderPath);
+        const std::string oldText = AM_STD::wideToUtf8(oldTree);
+        if (shown == oldText)
+            shownFolderPath = newTree;
+        else if (shown.size() > oldText.size() && shown.starts_with(oldText) &&
+                 (shown[oldText.size()] == '\\' || shown[oldText.size()] == '/'))
+            shownFolderPath = newTree + shownFolderPath.substr(oldTree.size());
+        folderVanished = false;
+        const auto began = std::chrono::steady_clock::now();
+        // The folder object of the old name goes; its parent reads the disk again.
+        PresetFileFolder* parentFolder = dynamic_cast<PresetFileFolder*>(folder.getParent());
+        folderTreeChangedOnDisk(parentFolder);
+        AM_STD::logPrintf("update folder list in %.3f sec.\n",
+                          std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::logPrintf("Rename preset folder from '%s' to '%s' error: %s", oldPath.string().c_str(),
+                          newPath.string().c_str(), e.what());
+    }
+    return true;
+}
+
+PresetFolder* ModulePresetList::createFolder(PresetFolder& parentFolder, const std::string& folderName)
+{
+    static const char* const kTitle = "Creating folder failed!";
+    auto* parentFile = dynamic_cast<PresetFileFolder*>(&parentFolder);
+    if (!parentFile) return nullptr;
+    if (!AM_STD::findInvalidNameCharacter(folderName))
+    {
+        showErrorBox(kTitle, fill(localised("The name '{filename}' contains characters that are not allowed."),
+                                  {{"filename", folderName}}));
+        return nullptr;
+    }
+    const std::string name = AM_STD::sanitizeName(folderName);
+    if (name.empty()) return nullptr;
+    const fs::path target = toPath(parentFile->getDirectory()) / name;
+    std::error_code ec;
+    if (fs::exists(target, ec))
+    {
+        showErrorBox(kTitle, fill(localised("Folder '{filename}' already exists."), {{"filename", folderName}}));
+        return nullptr;
+    }
+    fs::create_directory(target, ec);
+    if (ec && !fs::is_directory(target))
+    {
+        AM_STD::logPrintf("Error: Could not create folder: %s", ec.message().c_str());
+        showErrorBox(kTitle, fill(localised("Could not access directory '{filename}'."),
+                                  {{"filename", parentFolder.getName()}}));
+        return nullptr;
+    }
+    folderCountState = 1;
+    folderTreeChangedOnDisk(parentFile);
+    PresetFolder* made = rootFolder->findFolderForPath(toWide(target));
+    if (made) showFolder(made, true);
+    return made;
+}
+
+bool ModulePresetList::deleteFolder(PresetFolder& folder, bool alreadyGone)
+{
+    auto* file = dynamic_cast<PresetFileFolder*>(&folder);
+    if (!file) return false;
+    if (!alreadyGone && !checkPathExists(file->getDirectory())) return false;
+    PresetFolder* replacement = nullptr;
+    if (folder.getPath() == shownFolderPath)
+    {
+        replacement = folder.getPrevious(false);
+        if (!replacement) replacement = folder.getNext(false);
+        if (!replacement) return false;
+    }
+    if (!alreadyGone && !AM_FilesystemSupport::moveToRecycleBin(toPath(file->getDirectory())))
+    {
+        showErrorBox("Deleting folder failed!",
+                     localised("Sorry, this didn't work.\nPlease check your permissions or contact ostra support."));
+        return false;
+    }
+    try
+    {
+        if (library && library->impl) library->impl->deletePresetsWhere(folder.getPath());
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::logFormatted("ERROR(deleteFolder): {}", std::string(e.what()));
+    }
+    if (replacement) showFolder(replacement, true);
+    if (PresetFolder* parentFolder = folder.getParent())
+    {
+        setItems({});
+        visibleFolders.clear();
+        countWalk = 0;
+        parentFolder->removeChild(&folder);
+        if (PresetFolder* shown = getCurrentFileFolder()) setItems(shown->getPresets());
+    }
+    forwardFolderContentsChanged();
+    forwardFolderStructureChanged(false);
+    return true;
+}
+
+void ModulePresetList::moveFolderToTrash(const std::u16string& directory)
+{
+    PresetFolder* folder = rootFolder->findFolderForPath(directory);
+    if (!folder)
+    {
+        AM_STD::logFormatted("WARNING(moveFolderToTrash): no folder of '{}' in the tree", AM_STD::wideToUtf8(directory));
+        return;
+    }
+    deleteFolder(*folder, false);
+}
+
+// --- paste and move ---------------------------------------------------------------------
+
+PasteQuery ModulePresetList::queryPaste(const AM_DragDrop::DropQuery& query, const PresetFileFolder& target)
+{
+    PasteQuery q;
+    if ((library && !getDatabase(1)) || !query.items) return q;
+    const std::vector<std::int32_t> types = pasteTypes(*this, true);
+    const fs::path targetDir = toPath(target.getDirectory());
+    // 0 none yet, 1 plain, 2 other
+    int decision = 0;
+    for (const AM_Clipboard::Item& item : query.items->items())
+    {
+        const AM_Clipboard::Entry* e = firstAccepted(item, types);
+        if (!e) continue;
+        ++q.itemCount;
+        if (e->formatKey == kFolderPacked)
+        {
+            ++q.packedCount;
+            decision = 2;
+            continue;
+        }
+        const std::optional<fs::path> path = plainPath(*e);
+        if (!path)
+        {
+            decision = 2;
+            continue;
+        }
+        std::error_code same;
+        if (e->formatKey == kFolder && fs::equivalent(*path, targetDir, same))
+        {
+            ++q.selfCount;
+            decision = 2;
+        }
+        else if (path->parent_path() == targetDir)
+        {
+            ++q.alreadyHereCount;
+            decision = 2;
+        }
+        else
+        {
+            if (AM_FilesystemSupport::pathsOnSameVolume(targetDir, *path).value_or(false)) ++q.sameVolumeCount;
+            if (decision == 0) decision = 1;
+        }
+    }
+    if (q.itemCount == 0) return {};
+    if (q.packedCount > 0) q.flags |= 1;
+    if (q.packedCount != q.itemCount) q.flags |= 4;
+    if (decision == 1) q.flags |= 2;
+    return q;
+}
+
+namespace
+{
+struct CopyJob
+{
+    fs::path source;
+    fs::path result;
+    bool directory = false;
+    // 0 free, 1 the target exists, 2 source and target are one path
+    int conflict = 0;
+    bool unique = false;
+    bool ok = true;
+    std::optional<std::int64_t> presetID;
+};
+
+// The first free name beside the planned one.
+void makeUnique(CopyJob& job, std::int32_t maxNameLength)
+{
+    const fs::path folder = job.result.parent_path();
+    try
+    {
+        const fs::path free = job.directory
+                                  ? AM_STD::parseNumberSuffix(folder, job.result.filename().string(), AM_STD::kNoLengthLimit, "")
+                                  : AM_STD::parseNumberSuffix(folder, job.result.stem().string(),
+                                                              static_cast<std::size_t>(std::max(1, maxNameLength)),
+                                                              job.result.extension().string());
+        if (!free.empty()) job.result = free;
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::logFormatted("ERROR(makeUnique): {}", std::string(e.what()));
+        job.ok = false;
+    }
+}
+} // namespace
+
+std::vector<std::string> ModulePresetList::transferItems(const AM_DragDrop::DropQuery& query, PresetFileFolder& target,
+                                                         bool moving)
+{
+    std::vector<std::string> results;
+    if ((library && !getDatabase(1)) || !query.items) return results;
+    AM_Presets::Database::Impl* impl = library && library->impl ? library->impl.get() : nullptr;
+    const std::vector<std::int32_t> types = pasteTypes(*this, false);
+    const fs::path targetDir = toPath(target.getDirectory());
+
+    std::vector<CopyJob> jobs;
+    for (const AM_Clipboard::Item& item : query.items->items())
+    {
+        const AM_Clipboard::Entry* e = firstAccepted(item, types);
+        if (!e) continue;
+        const std::optional<fs::path> path = plainPath(*e);
+        if (!path)
+        {
+            AM_STD::logPrintf(moving ? "ERROR[ModulePresetList::moveFromClipboard]: Can not move promised files."
+                                     : "WARNING(pasteFromClipboard): promised items are not pasted here.");
+            continue;
+        }
+        CopyJob job;
+        job.source = *path;
+        if (job.source.filename() == ".") job.source = job.source.parent_path();
+        std::error_code ec;
+        job.directory = fs::is_directory(job.source, ec);
+        job.result = (targetDir / job.source.filename()).make_preferred();
+        if (job.result.lexically_normal() == job.source.lexically_normal())
+            job.conflict = 2;
+        else if (fs::exists(job.result, ec))
+            job.conflict = 1;
+        if (impl && !job.directory)
+        {
+            try
+            {
+                job.presetID = impl->getPresetIDForFile(toWide(job.source));
+            }
+            catch (const std::exception&)
+            {
+                job.presetID.reset();
+            }
+        }
+        jobs.push_back(std::move(job));
+    }
+    if (jobs.empty()) return results;
+
+    // One prompt for every existing target.
+    int folders = 0;
+    int presets = 0;
+    const CopyJob* firstConflict = nullptr;
+    for (const CopyJob& j : jobs)
+        if (j.conflict == 1)
+        {
+            (j.directory ? folders : presets) += 1;
+            if (!firstConflict) firstConflict = &j;
+        }
+    int mode = 0;
+    if (firstConflict)
+    {
+        const int total = folders + presets;
+        std::string lower = "items";
+        std::string upper = "Items";
+        if (folders == 0) lower = total == 1 ? "Preset" : "presets", upper = total == 1 ? "Preset" : "Presets";
+        if (presets == 0) lower = total == 1 ? "Folder" : "folders", upper = total == 1 ? "Folder" : "Folders";
+        std::string text;
+        std::string title;
+        const std::string treePath = AM_STD::wideToUtf8(target.getPath());
+        if (total == 1)
+        {
+            const char* key = moving ? "{type} '{filename}' already exists at '{folder}'."
+                                     : "{type} '{filename}' already exists at '{foldername}'.";
+            text = fill(moving ? std::string(key) : localised(key),
+                        {{"type", upper}, {"filename", firstConflict->result.filename().string()}, {"foldername", treePath},
+                         {"folder", treePath}});
+            title = fill(localised("{type} exists error!"), {{"type", upper}});
+        }
+        else
+        {
+            const char* key = "{count} {type} already exist at '{folder}'.";
+            text = fill(moving ? std::string(key) : localised(key),
+                        {{"count", std::to_string(total)}, {"type", lower}, {"folder", treePath}});
+            title = fill(localised("{type} exist error!"), {{"type", upper}});
+        }
+        std::optional<std::size_t> pressed;
+        if (viewManager)
+            pressed = viewManager->showChoiceBox(text, title,
+                                                 {localised("Replace"), localised("Keep Both"), localised("Cancel")},
+                                                 iAM_ViewMan::Icon::None);
+        if (!pressed || *pressed == 2) return results;
+        mode = *pressed == 0 ? 2 : 3;
+    }
+    for (CopyJob& j : jobs)
+    {
+        if (j.conflict == 2) j.unique = true;
+        if (j.conflict == 1 && mode == 3) j.unique = true;
+        if (j.conflict == 1 && mode == 2)
+        {
+            std::error_code ec;
+            if (!AM_FilesystemSupport::moveToRecycleBin(j.result)) fs::remove_all(j.result, ec);
+            if (impl && !j.directory)
+                try
+                {
+                    if (auto old = impl->getPresetIDForFile(toWide(j.result))) impl->deletePreset(*old, false);
+                }
+                catch (const std::exception& e)
+                {
+                    AM_STD::logFormatted("ERROR(replace): {}", std::string(e.what()));
+                }
+        }
+    }
+
+    bool movedDirectory = false;
+    bool movedAny = false;
+    fs::path lastDirectory;
+    for (CopyJob& j : jobs)
+    {
+        if (moving && j.conflict == 2) continue;
+        if (j.unique) makeUnique(j, maxNameLength);
+        if (!j.ok) continue;
+        try
+        {
+            std::error_code ec;
+            if (moving)
+                j.ok = AM_FilesystemSupport::move(j.source, j.result);
+            else if (j.directory)
+                j.ok = AM_FilesystemSupport::copyDirectory(j.source, j.result);
+            else
+                j.ok = fs::copy_file(j.source, j.result, fs::copy_options::none, ec) && !ec;
+            if (!j.ok) continue;
+            movedAny = true;
+            if (j.directory)
+            {
+                movedDirectory = true;
+                lastDirectory = j.result;
+            }
+            if (!impl) continue;
+            const std::u16string resultFolder = toWide(j.result.parent_path());
+            if (j.directory)
+            {
+                if (moving)
+                    impl->movePresetPaths(impl->toStoredPath(toWide(j.source)), impl->toStoredPath(toWide(j.result)), false);
+                else
+                    library->addPresetsInFolder(toWide(j.result));
+            }
+            else if (moving && j.presetID)
+            {
+                impl->setPresetPath(*j.presetID, impl->toStoredPath(resultFolder));
+                if (j.unique) impl->renamePreset(*j.presetID, j.result.stem().string());
+            }
+            else
+            {
+                const auto made = impl->rescanPresetFile(resultFolder, j.result.stem().string(), j.result.extension().string());
+                // A copy keeps the source's favourite mark.
+                if (made && j.presetID)
+                    if (const auto mark = impl->getPresetTagInRange(*j.presetID)) impl->setPresetTagInRange(*made, *mark);
+            }
+        }
+        catch (const std::exception& e)
+        {
+            AM_STD::logFormatted("ERROR: Can not move path '{}' to '{}' - {}.", j.source.string(), j.result.string(),
+                                 std::string(e.what()));
+        }
+    }
+
+    std::vector<const CopyJob*> failed;
+    for (const CopyJob& j : jobs)
+        if (j.ok)
+            results.push_back(j.result.string());
+        else
+            failed.push_back(&j);
+    if (!failed.empty())
+    {
+        const std::string text =
+            failed.size() == 1
+                ? fill(localised(moving ? "'{path}' could not be moved." : "'{path}' could not be copied."),
+                       {{"path", failed[0]->result.stem().string()}})
+                : fill(localised(moving ? "{count} items could not be moved." : "{count} items could not be copied."),
+                       {{"count", std::to_string(failed.size())}});
+        showErrorBox(moving ? "Can not Move!" : "Can not Copy!", text);
+    }
+    if (!movedAny) return results;
+    folderTreeChangedOnDisk(&target);
+    if (movedDirectory)
+        if (PresetFolder* shown = rootFolder->findFolderForPath(toWide(lastDirectory)); shown && moving)
+            showFolder(shown, true);
+    forwardFolderContentsChanged();
+    return results;
+}
+
+std::vector<std::string> ModulePresetList::pasteItems(const AM_DragDrop::DropQuery& query, PresetFileFolder& target)
+{
+    return transferItems(query, target, false);
+}
+
+std::vector<std::string> ModulePresetList::moveItems(const AM_DragDrop::DropQuery& query, PresetFileFolder& target)
+{
+    return transferItems(query, target, true);
+}
