@@ -10,10 +10,12 @@
 
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_Context.h"
+#include "platform/agg/AM_AGG_Context.h"
 
 namespace
 {
 constexpr int kWidth = 1200, kHeight = 800;
+const char* const kVeraFolder = "/usr/share/fonts/truetype/ttf-bitstream-vera";
 
 struct Skin
 {
@@ -73,17 +75,18 @@ void BM_FullRedrawNative(benchmark::State& state)
 }
 BENCHMARK(BM_FullRedrawNative)->Unit(benchmark::kMillisecond);
 
-// The software context has no text of its own: its redraw is the same scene without
-// the labels' glyphs.
+// The software renderer's context draws the same scene, labels included.
 void BM_FullRedrawSoftware(benchmark::State& state)
 {
     Skin skin;
-    AM_Context c;
-    c.resize(kWidth, kHeight);
+    AM_AGG_Context::setSharedFontFolder(kVeraFolder);
+    AM_AGG_Context c(kWidth, kHeight);
     for (auto _ : state)
     {
         c.clearOperationMark();
+        c.beginFrame();
         drawSkin(c, skin);
+        c.endFrame();
         benchmark::DoNotOptimize(c.getPixels());
     }
 }
@@ -114,4 +117,25 @@ void BM_TextWarmCaches(benchmark::State& state)
     state.counters["layouts"] = double(c.dxStateRecord()->textLayouts.size());
 }
 BENCHMARK(BM_TextWarmCaches)->Unit(benchmark::kMicrosecond);
+
+// The same labels through the software renderer, its glyph cache warm.
+void BM_TextWarmCachesSoftware(benchmark::State& state)
+{
+    Skin skin;
+    AM_AGG_Context::setSharedFontFolder(kVeraFolder);
+    AM_AGG_Context c(kWidth, kHeight);
+    c.setFontSize(11.0f);
+    c.setColourRGBA32(0xFFFFFFFFu);
+    auto labels = [&]
+    {
+        for (int i = 0; i < 96; ++i)
+            c.drawText(skin.labels[std::size_t(i)].c_str(),
+                       {float(i % 12) * 100.0f, float(i / 12) * 100.0f, 92, 16}, 0, 1);
+    };
+    labels();
+    for (auto _ : state)
+        labels();
+    state.SetItemsProcessed(state.iterations() * 96);
+}
+BENCHMARK(BM_TextWarmCachesSoftware)->Unit(benchmark::kMicrosecond);
 } // namespace

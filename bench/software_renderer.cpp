@@ -80,7 +80,7 @@ struct Skin
         header = std::make_unique<AM_AGG_Graphic>(nullptr, folder.file("header.png"), "header.png", 0);
         knob->ensureLoaded();
         header->ensureLoaded();
-        AM_AGG_Context::setFontFolder(kVeraFolder);
+        AM_AGG_Context::setSharedFontFolder(kVeraFolder);
     }
 
     void draw(AM_AGG_Context& c)
@@ -187,7 +187,7 @@ BENCHMARK(BM_PngDecode)->Unit(benchmark::kMillisecond);
 // Argument: 1 anti-aliased outlines, 0 monochrome bitmaps.
 void BM_Glyphs(benchmark::State& state)
 {
-    AM_AGG_Context::setFontFolder(kVeraFolder);
+    AM_AGG_Context::setSharedFontFolder(kVeraFolder);
     AM_AGG_Context c(600, 40);
     c.setColourRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
     c.setTextAntialiasing(state.range(0) != 0);

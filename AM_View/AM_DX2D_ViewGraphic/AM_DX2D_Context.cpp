@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include "AM_View/AM_Font.h"
 #include "AM_View/AM_PathGeometry.h"
 #include "ObjectLibrary/AM_Alloc.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -48,8 +49,9 @@ bool rectEmpty(const D2D1_RECT_U& r)
 
 } // namespace
 
-AM_DX2D_Context::AM_DX2D_Context(xcb_connection_t* c, std::uint32_t parent) : connection(c), parentWindow(parent)
+AM_DX2D_Context::AM_DX2D_Context(xcb_connection_t* c, std::uint32_t parent) : connection(c)
 {
+    parentWindow = parent;
     offscreen = false;
     keepPixels = true;
     construct();
@@ -901,10 +903,11 @@ void AM_DX2D_Context::drawText(const char* text, const AM_Rect& rect, std::int32
         ++frame.softwareFallbacks;
 }
 
-void AM_DX2D_Context::setFontFile(const void* record, const std::string& fontFile)
+void AM_DX2D_Context::setFont(AM_Font* f)
 {
+    AM_Context::setFont(f);
     if (state)
-        applyDXFont(AM_DXRenderer::Native, *state, record, fontFile);
+        applyDXFont(AM_DXRenderer::Native, *state, f, f ? f->getPath() : std::string());
 }
 
 void AM_DX2D_Context::setFontFolder(const std::string& folder)

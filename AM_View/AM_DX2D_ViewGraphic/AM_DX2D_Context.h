@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "AM_View/AM_Context.h"
+#include "AM_View/AM_Win_Context.h"
 #include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_Primitives.h"
 #include "AM_View/AM_DX2D_ViewGraphic/AM_WindowsDXContext.h"
 
@@ -25,7 +25,7 @@ struct xcb_connection_t;
 //
 // GUI thread only. The frame cycle is beginFrame, drawing, presentRect per dirty
 // rectangle, endFrame; the window's paint calls presentRect(rect, true).
-class AM_DX2D_Context : public AM_Context, public AM_WindowsDXContext, private AM_DXPrimitiveHost
+class AM_DX2D_Context : public AM_Win_Context, public AM_WindowsDXContext, private AM_DXPrimitiveHost
 {
 public:
     // The window context of an editor: the parent is the host's window; the own window is
@@ -35,18 +35,18 @@ public:
     AM_DX2D_Context(std::int32_t width, std::int32_t height, bool keepPixels);
     ~AM_DX2D_Context() override;
 
-    void setOwnWindow(std::uint32_t window) { ownWindow = window; }
-    std::uint32_t getOwnWindow() const { return ownWindow; }
-    void setParentWindow(std::uint32_t window);
-    void setBounds(const AM_Rect& rect);
-    const AM_Rect& getBounds() const { return bounds; }
+    void setOwnWindow(std::uint32_t window) { setOwnWindowId(window); }
+    // A failed reparent is logged; the context keeps drawing into its window.
+    void setParentWindow(std::uint32_t window) override;
+    void setBounds(const AM_Rect& rect) override;
 
-    void beginFrame();
-    void endFrame();
+    void beginFrame() override;
+    void endFrame() override;
     // Inside a frame (not from paint, with a rectangle) nothing is drawn now: the window
     // is updated by the paint after endFrame. Otherwise the open pass ends and a paint
     // shows the root cache.
     void presentRect(const AM_Rect* rect, bool fromPaint);
+    void presentRect(const AM_Rect& rect, bool fromPaint) override { presentRect(&rect, fromPaint); }
     bool hasRootCacheBitmap() const { return rootCacheBitmap != nullptr; }
     // The window code's paint: a missing root cache makes the view manager redraw all
     // first (through redrawAll), then the painted rectangle is shown.
@@ -72,13 +72,13 @@ public:
     void releasePixels() override;
     void bitmapAccess(AM_BitmapAccess& out, std::int32_t mode, const char* label) override;
 
-    // The font file of a font record (the record's identity and its file, empty for
-    // none) and the folder the fallback file is looked for in.
-    void setFontFile(const void* record, const std::string& fontFile);
-    void setFontFolder(const std::string& folder);
-    void setTextAntialiasing(bool on) { textAntialias = on; }
+    // The font record's file, or (for none, or a file that does not load) the fallback
+    // file in the font folder.
+    void setFont(AM_Font* font) override;
+    void setFontFolder(const std::string& folder) override;
+    void setTextAntialiasing(bool on) override { textAntialias = on; }
     // Drops the device resources of a context whose content was last composited natively.
-    void releaseResources();
+    void releaseResources() override;
 
     // The device-drawn interface.
     bool drawPixelsNative(const std::uint32_t* pixels, std::int32_t width, std::int32_t height, std::int32_t rowBytes,
@@ -161,9 +161,6 @@ private:
     void forgetSource(const AM_DX2D_Context* source);
 
     xcb_connection_t* connection = nullptr;
-    std::uint32_t parentWindow = 0;
-    std::uint32_t ownWindow = 0;
-    AM_Rect bounds;
     bool offscreen = false;
     bool keepPixels = false;
     bool textAntialias = true;

@@ -6,9 +6,8 @@
 #include <unordered_map>
 
 #include "AM_View/AM_Rect.h"
+#include "AM_View/AM_Win_Context.h"
 #include "platform/d2d/D2D.h"
-
-class AM_Context;
 
 // What the two device-drawn renderers share: the interface other contexts use to hand
 // pixels to them, the per-context device state record, the one-time settings lines,
@@ -146,27 +145,6 @@ struct AM_DXState
     // Creates the text factory on first need; false when it cannot be made.
     bool ensureDWrite();
     void clearTextCaches();
-};
-
-// ---- The interface other contexts see ---------------------------------------------------
-
-class AM_WindowsDXContext
-{
-public:
-    virtual ~AM_WindowsDXContext() = default;
-    // Premultiplied 32-bit pixels into a logical rectangle; true when drawn.
-    virtual bool drawPixelsNative(const std::uint32_t* pixels, std::int32_t width, std::int32_t height,
-                                  std::int32_t rowBytes, const AM_Rect* rect) = 0;
-    virtual bool drawContextNative(AM_Context* source, const AM_Rect* deviceRect, std::int32_t mode) = 0;
-    virtual void setAccessLabel(const char* label) = 0;
-    virtual void noteSoftwareComposite(std::int32_t mode) = 0;
-    virtual void setPixmapDrawInfo(const AM_Context* source, const char* name, std::uint32_t width,
-                                   std::uint32_t height, std::uint32_t version, const char* label) = 0;
-
-    AM_DXState* dxStateRecord() const { return state; }
-
-protected:
-    AM_DXState* state = nullptr; // owned by the context
 };
 
 // The two renderers: each logs its settings once and its font fallback once.

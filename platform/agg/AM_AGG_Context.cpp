@@ -194,6 +194,37 @@ void AM_AGG_Context::setOwnWindow(AM_XcbConnection* c, std::uint32_t w)
 {
     connection = c;
     window = c ? w : 0;
+    setOwnWindowId(window);
+}
+
+void AM_AGG_Context::drawOffscreen(AM_Context& target, const AM_Rect& rect, std::int32_t mode)
+{
+    if (!pixels) return;
+    if (mode == 0) mode = target.getBlendMode();
+    auto* device = dynamic_cast<AM_WindowsDXContext*>(&target);
+    if (device)
+    {
+        if (mode == kBlendNormal)
+        {
+            device->setPixmapDrawInfo(this, getName(), static_cast<std::uint32_t>(pixelWidth),
+                                      static_cast<std::uint32_t>(pixelHeight), static_cast<std::uint32_t>(version),
+                                      getOperationLabel());
+            AM_BitmapAccess access;
+            bitmapAccess(access, 0, "offscreenPixmap");
+            if (access.pixels && access.width > 0 && access.height > 0 && access.stride >= access.width)
+            {
+                if (device->drawPixelsNative(access.pixels, access.width, access.height, access.stride * 4, &rect))
+                    return;
+                if (auto* software = dynamic_cast<AM_AGG_Context*>(&target))
+                {
+                    software->drawPixmap(pixelView(), rect);
+                    return;
+                }
+            }
+        }
+        device->noteSoftwareComposite(mode);
+    }
+    AM_Context::drawOffscreen(target, rect, mode);
 }
 
 AM_PixelView AM_AGG_Context::pixelView() const
@@ -564,12 +595,12 @@ std::uint32_t AM_AGG_Context::blendStraightOver(std::uint32_t d, std::uint32_t s
 
 // ---- text ----
 
-void AM_AGG_Context::setFontFolder(const std::string& folder)
+void AM_AGG_Context::setSharedFontFolder(const std::string& folder)
 {
     if (&folder != &fontFolder()) fontFolder() = folder;
 }
 
-const std::string& AM_AGG_Context::getFontFolder()
+const std::string& AM_AGG_Context::getSharedFontFolder()
 {
     return fontFolder();
 }

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "AM_View/AM_Context.h"
+#include "AM_View/AM_Win_Context.h"
 #include "platform/agg/AM_PixelMap.h"
 
 class AM_AGG_Graphic;
@@ -21,7 +21,7 @@ class AM_XcbConnection;
 //
 // A window context shows its map through an xcb connection and window (setOwnWindow);
 // an offscreen context has none and presenting does nothing. One thread at a time.
-class AM_AGG_Context : public AM_Context
+class AM_AGG_Context : public AM_Win_Context
 {
 public:
     // A window context: no pixel map until its bounds are set; opaque black.
@@ -39,12 +39,12 @@ public:
     // The same size keeps the pixel map and its contents; a new size makes a new map
     // cleared to transparent black. The origin is treated as (0, 0) by drawing.
     void setBounds(float x, float y, float width, float height);
-    const AM_Rect& getBounds() const { return bounds; }
+    void setBounds(const AM_Rect& rect) override { setBounds(rect.x, rect.y, rect.width, rect.height); }
     // Where presentRect shows the map; a null connection makes the context offscreen.
     void setOwnWindow(AM_XcbConnection* connection, std::uint32_t window);
     // Copies the logical rectangle of the map to the window. `immediate` is the caller's
     // promise that the rectangle may exceed the map (no warning then).
-    void presentRect(const AM_Rect& rect, bool immediate);
+    void presentRect(const AM_Rect& rect, bool immediate) override;
     // The device rectangle of a logical one: rounded at a scale other than 1.
     void toDeviceRect(const AM_Rect& logical, AM_Rect& out) const;
 
@@ -64,12 +64,18 @@ public:
     // Another context's (premultiplied) pixel map, scaled into the rectangle.
     void drawPixmap(const AM_PixelView& map, const AM_Rect& rect);
 
+    // Into a device-drawn target the pixels are offered to its own composite first; what
+    // it refuses is counted there and drawn by the base copy.
+    void drawOffscreen(AM_Context& target, const AM_Rect& rect, std::int32_t mode) override;
+
     // Straight-colour pixels drawn as drawImage does, for callers without a graphic.
     void drawImagePixels(const AM_PixelView& image, bool hasAlpha, const AM_Rect& rect);
 
     // Text (the font engine behind these is AGG's FreeType engine).
-    static void setFontFolder(const std::string& folder);
-    static const std::string& getFontFolder();
+    // The font folder is shared by every software context of the process.
+    static void setSharedFontFolder(const std::string& folder);
+    static const std::string& getSharedFontFolder();
+    void setFontFolder(const std::string& folder) override { setSharedFontFolder(folder); }
     // Where the preferred system font file of that name lies, or an empty path; the
     // default asks fontconfig. Tests put their own finder here.
     using SystemFontFinder = std::string (*)(const char* fileName);
@@ -83,7 +89,7 @@ public:
     void setFont(AM_Font* font) override;
     void setFontSize(float size) override;
     AM_TextSize measureText(const char* text) override;
-    void setTextAntialiasing(bool on);
+    void setTextAntialiasing(bool on) override;
     bool getTextAntialiasing() const { return textAntialiasing; }
     // alignment 0 left, 1 centre, 2 right; flags other than 0 centre it vertically.
     void drawText(const char* text, const AM_Rect& rect, std::int32_t alignment, std::int32_t flags) override;
@@ -112,7 +118,6 @@ private:
     void copyImage(const AM_PixelView& image, bool blend, const AM_Rect& rect);
     void areaInClip(double x, double y, double w, double h, double out[4]) const;
 
-    AM_Rect bounds;
     AM_XcbConnection* connection = nullptr;
     std::uint32_t window = 0;
     std::unique_ptr<Agg> agg;

@@ -75,10 +75,15 @@ TEST(DXSharedLayer, FontFileSelectedTwiceRegistersOnce)
 {
     AM_DXState state;
     ASSERT_TRUE(state.ensureDWrite());
+    // Other tests of the process may have selected the file already: at most one
+    // registration for the first selection, none for the second.
     const std::size_t before = privateFontRegistrations();
     const AM_DXFontDescription a = selectFont(AM_DXRenderer::Native, state.dwrite.get(), kDejaVu, "");
+    const std::size_t afterFirst = privateFontRegistrations();
+    EXPECT_LE(afterFirst, before + 1);
+    EXPECT_TRUE(registerPrivateFont(kDejaVu));
     const AM_DXFontDescription b = selectFont(AM_DXRenderer::Hybrid, state.dwrite.get(), kDejaVu, "");
-    EXPECT_EQ(privateFontRegistrations(), before + 1);
+    EXPECT_EQ(privateFontRegistrations(), afterFirst);
     EXPECT_EQ(a.family, "DejaVu Sans");
     EXPECT_EQ(a.weight, 400);
     EXPECT_EQ(a.style, 0);

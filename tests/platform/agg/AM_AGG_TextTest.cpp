@@ -37,7 +37,7 @@ protected:
     {
         if (!std::filesystem::exists(std::string(kVeraFolder) + "/Vera.ttf"))
             GTEST_SKIP() << "ttf-bitstream-vera is not installed";
-        AM_AGG_Context::setFontFolder(kVeraFolder);
+        AM_AGG_Context::setSharedFontFolder(kVeraFolder);
         AM_AGG_Context::setSystemFontFinder(&noSystemFont);
     }
     void TearDown() override { AM_AGG_Context::setSystemFontFinder(nullptr); }
@@ -83,7 +83,7 @@ TEST_F(AGGText, PreferredSystemFontIsUsedWhenPresent)
 TEST_F(AGGText, NoFontAnywhereMeasuresZeroAndDrawsNothing)
 {
     TempFolder empty;
-    AM_AGG_Context::setFontFolder(empty.path.string());
+    AM_AGG_Context::setSharedFontFolder(empty.path.string());
     AM_AGG_Context c(50, 20);
     EXPECT_EQ(c.measureText("text").width, 0.0f);
     c.drawText("text", {0.0f, 0.0f, 50.0f, 20.0f}, 0, 0);
