@@ -213,7 +213,7 @@ public:
     AM_Cursor* setCursor(AM_Cursor* cursor);
 
     // A new offscreen context of the rectangle's size at the GUI scale, owned by the caller.
-    std::unique_ptr<AM_Context> createOffscreenContext(const AM_Rect& rect);
+    virtual std::unique_ptr<AM_Context> createOffscreenContext(const AM_Rect& rect);
     float getGuiScale() const { return guiScale; }
     void setGuiScale(float s) { guiScale = s; }
 

@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_Graphic.h"
 #include "AM_View/AM_Font.h"
 #include "AM_View/AM_PathGeometry.h"
 #include "ObjectLibrary/AM_Alloc.h"
@@ -1155,4 +1156,18 @@ bool AM_DX2D_Context::drawGraphicNative(const ID2D1Bitmap* bitmap, const AM_Rect
         return false;
     }
     return true;
+}
+
+bool AM_DX2D_Context::drawGraphic(AM_DX2D_Graphic* graphic, const AM_Rect& rect)
+{
+    return drawGraphicTransformed(graphic, rect, 0.0f, 1.0f);
+}
+
+bool AM_DX2D_Context::drawGraphicTransformed(AM_DX2D_Graphic* graphic, const AM_Rect& rect, float degrees,
+                                             float opacity)
+{
+    const ID2D1Bitmap* bitmap = nullptr;
+    if (graphic && beginNativeDrawing() && state->currentTarget)
+        bitmap = graphic->bitmapFor(state->currentTarget.get(), state->targetGeneration);
+    return drawGraphicNative(bitmap, rect, degrees, opacity);
 }

@@ -11,6 +11,7 @@
 #include "AM_View/AM_DX2D_ViewGraphic/AM_WindowsDXContext.h"
 
 struct xcb_connection_t;
+class AM_DX2D_Graphic;
 
 // The native device-drawn context: draws whole frames with the 2-D device layer alone.
 //
@@ -93,6 +94,10 @@ public:
     bool drawNativeContext(AM_DX2D_Context* source, const AM_Rect* deviceRect, std::int32_t mode);
     // A bitmap of a graphic into a logical rectangle (the native graphics supply it).
     bool drawGraphicNative(const d2d::ID2D1Bitmap* bitmap, const AM_Rect& rect, float degrees, float opacity);
+    // A native graphic, uploaded to the current target when its bitmap was made elsewhere;
+    // a graphic that cannot be had counts one software fallback.
+    bool drawGraphic(AM_DX2D_Graphic* graphic, const AM_Rect& rect);
+    bool drawGraphicTransformed(AM_DX2D_Graphic* graphic, const AM_Rect& rect, float degrees, float opacity);
 
     struct Counters
     {

@@ -20,8 +20,11 @@ struct AM_WindowDpiInfo
 {
     std::uint32_t dpiX = 96;
     std::uint32_t dpiY = 96;
-    float scale = 1.0f;
+    float scale = 1.0f; // never below 1
     std::string awareness = "per-monitor";
+    bool dpiFound = false;
+    // Where the DPI came from: "Xft.dpi", "monitor size" or "none".
+    std::string dpiSource = "none";
 };
 
 // The adapter of the window's monitor and the one with the most dedicated memory. An X

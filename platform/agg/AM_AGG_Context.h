@@ -48,21 +48,23 @@ public:
     // The device rectangle of a logical one: rounded at a scale other than 1.
     void toDeviceRect(const AM_Rect& logical, AM_Rect& out) const;
 
+    // The drawing operations below are virtual so the hybrid renderer can draw them
+    // through the device layer first.
     // A one-pixel outline of the rectangle in the current colour.
-    void frameRect(const AM_Rect& rect);
+    virtual void frameRect(const AM_Rect& rect);
     // A graphic into a logical rectangle: copied when the sizes meet within a pixel,
     // else scaled through the bilinear filter.
-    void drawImage(AM_AGG_Graphic* graphic, const AM_Rect& rect);
-    void drawImageAlpha100(AM_AGG_Graphic* graphic, const AM_Rect& rect);
-    void drawImageOpaque100(AM_AGG_Graphic* graphic, const AM_Rect& rect);
+    virtual void drawImage(AM_AGG_Graphic* graphic, const AM_Rect& rect);
+    virtual void drawImageAlpha100(AM_AGG_Graphic* graphic, const AM_Rect& rect);
+    virtual void drawImageOpaque100(AM_AGG_Graphic* graphic, const AM_Rect& rect);
     // Pixel-replicating enlargements by 2 and by 2.5, written top row first.
-    void drawImageOpaque200(AM_AGG_Graphic* graphic, const AM_Rect& rect);
-    void drawImageOpaque250(AM_AGG_Graphic* graphic, const AM_Rect& rect);
+    virtual void drawImageOpaque200(AM_AGG_Graphic* graphic, const AM_Rect& rect);
+    virtual void drawImageOpaque250(AM_AGG_Graphic* graphic, const AM_Rect& rect);
     // Scaled into the rectangle and turned by `degrees` about its centre; parts that turn
     // out of the rectangle are not drawn.
-    void drawImageTransform(AM_AGG_Graphic* graphic, const AM_Rect& rect, float degrees, float opacity);
+    virtual void drawImageTransform(AM_AGG_Graphic* graphic, const AM_Rect& rect, float degrees, float opacity);
     // Another context's (premultiplied) pixel map, scaled into the rectangle.
-    void drawPixmap(const AM_PixelView& map, const AM_Rect& rect);
+    virtual void drawPixmap(const AM_PixelView& map, const AM_Rect& rect);
 
     // Into a device-drawn target the pixels are offered to its own composite first; what
     // it refuses is counted there and drawn by the base copy.
