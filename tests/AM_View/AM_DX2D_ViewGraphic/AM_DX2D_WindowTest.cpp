@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <xcb/xcb.h>
 
+#include "AM_View/AM_DX2D_ViewGraphic/AM_DXHybrid_Context.h"
+#include "platform/x11/AM_XcbConnection.h"
 #include "tests/support/XvfbServer.h"
 #include "tests/support/LogCapture.h"
 
@@ -268,4 +272,82 @@ TEST_F(DXWindow, LostWindowIsRecovered)
     context.paint(nullptr, nullptr, nullptr);
     EXPECT_EQ(screenshot(second, 30, 30)[15 * 30 + 15], 0x00FF00u);
     xcb_destroy_window(connection, second);
+}
+
+// The hybrid context on a window draws straight into it: the screenshot is the scene the
+// offscreen hybrid drew, and a frame drawn on the window presents none of its queued
+// rectangles through the software path. A frame without device drawing presents them all.
+TEST_F(DXWindow, HybridWindowContextDrawsIntoTheWindow)
+{
+    const int w = 120, h = 80;
+    std::string error;
+    auto display = AM_XcbConnection::open(server->displayName().c_str(), error);
+    ASSERT_TRUE(display) << error;
+    const std::uint32_t win = display->createWindow(0, w, h);
+    ASSERT_NE(win, 0u);
+    Gradient g;
+    AM_DXHybrid_Context reference(w, h);
+    reference.beginFrame();
+    drawScene(reference, g.colour);
+    reference.endFrame();
+    AM_BitmapAccess expected;
+    reference.bitmapAccess(expected, 0, "reference");
+    ASSERT_NE(expected.pixels, nullptr);
+
+    AM_DXHybrid_Context context(display.get(), screen->root);
+    context.setOwnXWindow(win);
+    context.setBounds({0, 0, float(w), float(h)});
+    context.beginFrame();
+    drawScene(context, g.colour);
+    EXPECT_TRUE(context.drawingToWindow());
+    context.presentRect({0, 0, float(w), float(h)}, false);
+    context.endFrame();
+    EXPECT_EQ(context.counters().softwarePresents, 0u);
+    display->sync();
+    std::vector<std::uint32_t> shot;
+    ASSERT_TRUE(display->getPixels(win, 0, 0, w, h, shot));
+    int off = 0, worst = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const std::uint32_t a = expected.pixels[std::size_t(y) * std::size_t(expected.stride) + std::size_t(x)];
+            const std::uint32_t b = shot[std::size_t(y * w + x)];
+            int d = 0;
+            for (int k = 0; k < 24; k += 8)
+                d = std::max(d, std::abs(int((a >> k) & 0xFF) - int((b >> k) & 0xFF)));
+            worst = std::max(worst, d);
+            off += d > 8;
+        }
+    EXPECT_LE(off, w * h / 100) << "worst channel difference " << worst;
+
+    context.beginFrame();
+    context.presentRect({0, 0, 10, 10}, false);
+    context.presentRect({10, 10, 10, 10}, false);
+    context.endFrame();
+    EXPECT_EQ(context.counters().softwarePresents, 2u) << "no device drawing in this frame";
+    display->destroyWindow(win);
+}
+
+// A reparent the server refuses is logged and the context keeps drawing.
+TEST_F(DXWindow, HybridReparentFailureKeepsTheContextWorking)
+{
+    std::string error;
+    auto display = AM_XcbConnection::open(server->displayName().c_str(), error);
+    ASSERT_TRUE(display) << error;
+    const std::uint32_t win = display->createWindow(0, 20, 20);
+    AM_DXHybrid_Context context(display.get(), screen->root);
+    context.setOwnXWindow(win);
+    context.setBounds({0, 0, 20, 20});
+    TestLogCapture log;
+    context.setParentWindow(0x7FFFFFF0u); // no such window
+    EXPECT_EQ(TestLogCapture::countEqual("Reparenting failed"), 1);
+    context.beginFrame();
+    context.setColourRGBA32(0x00FF00FFu);
+    context.fillRect({0, 0, 20, 20});
+    context.endFrame();
+    display->sync();
+    std::vector<std::uint32_t> shot;
+    ASSERT_TRUE(display->getPixels(win, 0, 0, 20, 20, shot));
+    EXPECT_EQ(shot[std::size_t(10 * 20 + 10)], 0x0000FF00u);
+    display->destroyWindow(win);
 }
