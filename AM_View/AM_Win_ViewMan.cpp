@@ -1,6 +1,5 @@
 #include "AM_View/AM_Win_ViewMan.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "AM_View/AM_Graphic.h"
@@ -24,11 +23,6 @@ void AM_Win_ViewMan::setParentWindow(std::uint32_t window)
         return;
     context->setParentWindow(window);
     ++sizeChangeCount;
-}
-
-void AM_Win_ViewMan::setDpiScale(float factor)
-{
-    dpiScale = std::isfinite(factor) && factor >= 1.0f ? factor : 1.0f;
 }
 
 std::unique_ptr<AM_MenuIconBitmap> AM_Win_ViewMan::drawMenuIcon(AM_Win_Context& c, AM_Graphic& graphic,

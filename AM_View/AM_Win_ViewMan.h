@@ -18,7 +18,7 @@ struct AM_MenuIconBitmap
 
 // The view manager of an editor window: an AM_ViewMan that owns the window's drawing
 // context (one of the three renderers) and knows the host window the editor lives in and
-// the display's DPI factor. The renderers' view managers derive from it and make the
+// the display's DPI factor (the base's). The renderers' view managers derive from it and make the
 // contexts of their own kind: the window's, offscreen ones and menu icons.
 //
 // GUI thread only.
@@ -28,7 +28,8 @@ public:
     AM_Win_ViewMan(AM_View_Interface* viewInterface, void* owner, std::uint32_t parentWindow);
     ~AM_Win_ViewMan() override;
 
-    AM_Win_Context* getContext() const { return context.get(); }
+    AM_Context* getContext() override { return context.get(); }
+    AM_Win_Context* getWinContext() const { return context.get(); }
     // Takes ownership; a context held before is deleted.
     void setContext(std::unique_ptr<AM_Win_Context> newContext);
 
@@ -37,10 +38,6 @@ public:
     // as changed.
     void setParentWindow(std::uint32_t window);
     std::int64_t getSizeChangeCount() const { return sizeChangeCount; }
-
-    // The display's DPI factor; factors below 1 (or not finite) count as 1.
-    void setDpiScale(float factor);
-    float getDpiScale() const { return dpiScale; }
 
     // An offscreen context of the renderer's kind for a logical rectangle (only its size
     // counts, truncated to whole pixels), owned by the caller.
@@ -58,5 +55,4 @@ private:
     std::unique_ptr<AM_Win_Context> context;
     std::uint32_t parentWindow = 0;
     std::int64_t sizeChangeCount = 0;
-    float dpiScale = 1.0f;
 };

@@ -71,7 +71,7 @@ void BM_EditorOpen(benchmark::State& state)
     for (auto _ : state)
     {
         auto vm = openEditor(std::int32_t(state.range(0)));
-        AM_Win_Context* c = vm->getContext();
+        AM_Win_Context* c = vm->getWinContext();
         c->setBounds({0, 0, float(kWidth), float(kHeight)});
         c->resize(kWidth, kHeight);
         frame(*c, skin, {0, 0, float(kWidth), float(kHeight)}, false);

@@ -1,6 +1,7 @@
 #include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_Graphic.h"
 
 #include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_Context.h"
+#include "AM_View/AM_ViewMan.h"
 #include "platform/agg/AM_PngDecoder.h"
 
 using namespace d2d;
@@ -49,6 +50,9 @@ bool AM_DX2D_Graphic::loadPixels()
 {
     if (!pixels.empty())
         return true;
+    // The editor's graphics gamma decides; a graphic of no editor keeps its own index.
+    if (const AM_ViewMan* vm = getViewMan())
+        gammaIndex = vm->currentGraphicsGamma();
     std::vector<std::uint8_t> decoded;
     std::int32_t w = 0, h = 0, stride = 0;
     if (!AM_PngDecoder::decodePngFile(imagePath, gammaForIndex(gammaIndex), decoded, w, h, stride, true))
@@ -71,6 +75,14 @@ bool AM_DX2D_Graphic::loadPixels()
             break;
         }
     return true;
+}
+
+bool AM_DX2D_Graphic::reload(bool withSiblings)
+{
+    // Reading waits for the next use, so nothing can fail here.
+    if (loaded)
+        dropPixels();
+    return AM_PngGraphic::reload(withSiblings);
 }
 
 void AM_DX2D_Graphic::preparePixels()

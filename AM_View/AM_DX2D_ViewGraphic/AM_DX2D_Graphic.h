@@ -30,6 +30,10 @@ public:
     void paint(AM_Context& context, const AM_Rect& rect, float position, float extra, float alpha,
                const AM_Colour* colourOverride, const AM_Colour* secondColourOverride) override;
 
+    // The view manager's walk for a new graphics gamma: a graphic that was loaded drops
+    // its pixels and bitmap, so its next use reads the file at the editor's gamma.
+    bool reload(bool withSiblings) override;
+
     bool prepared() const { return loaded; }
     bool notLoaded() const { return !loaded && pixels.empty(); }
     void preparePixels();

@@ -93,6 +93,14 @@ TEST(DXNativeGraphic, GammaChangeReloads)
     EXPECT_EQ(graphic.fileLoads(), 2);
     EXPECT_EQ(graphic.uploads(), 2);
     EXPECT_NE(pixelOf(c, 1, 1), neutral);
+
+    // The editor's reload walk drops what was loaded; the next draw reads the file again.
+    EXPECT_FALSE(graphic.reload(true));
+    EXPECT_FALSE(graphic.prepared());
+    c.beginFrame();
+    graphic.paint(c, {0, 0, 4, 4}, 0, 0, 1.0f, nullptr, nullptr);
+    c.endFrame();
+    EXPECT_EQ(graphic.fileLoads(), 3);
 }
 
 // Size and transparency come from the file; a missing file answers 0 and draws nothing
