@@ -53,6 +53,7 @@ bool rectEmpty(const D2D1_RECT_U& r)
 AM_DX2D_Context::AM_DX2D_Context(xcb_connection_t* c, std::uint32_t parent) : connection(c)
 {
     parentWindow = parent;
+    AM_DXWatchConnections();
     offscreen = false;
     keepPixels = true;
     construct();

@@ -37,6 +37,7 @@ AM_DXHybrid_Context::AM_DXHybrid_Context(AM_XcbConnection* display, std::uint32_
     xcb = display ? display->raw() : nullptr;
     displayConnection = display;
     parentWindow = parent;
+    AM_DXWatchConnections();
     construct();
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "platform/x11/AM_XcbConnection.h"
 
 using namespace d2d;
 
@@ -316,6 +317,11 @@ Ref<ID2D1Bitmap> createBitmapFromPixels(ID2D1RenderTarget* target, const std::ui
                                     std::uint32_t(width) * 4, props, &bitmap)))
         return nullptr;
     return bitmap;
+}
+
+void AM_DXWatchConnections()
+{
+    AM_XcbConnection::setCloseHook(&d2d::ForgetConnection);
 }
 
 ID2D1Factory* getDirect2DFactory()

@@ -192,6 +192,10 @@ d2d::Ref<d2d::ID2D1Bitmap> createBitmapFromPixels(d2d::ID2D1RenderTarget* target
                                                   std::int32_t width, std::int32_t height, std::int32_t rowBytes);
 // Premultiplies one straight-alpha pixel word: c' = (c * a + 127) / 255.
 std::uint32_t AM_DXPremultiply(std::uint32_t bgra);
+// Has every editor connection that closes forget what the device layer learnt of it
+// first (d2d::ForgetConnection), so a new connection at the same address starts clean.
+// Called by everything that draws on a connection; once is enough.
+void AM_DXWatchConnections();
 // The hybrid renderer's factory: made on first call, kept for the process.
 d2d::ID2D1Factory* getDirect2DFactory();
 

@@ -70,6 +70,7 @@ std::string deviceRuntimeProblem(xcb_connection_t* c, std::uint32_t window)
     std::free(ext);
     if (!render)
         return "the X server offers no RENDER";
+    AM_DXWatchConnections();
     xcb_screen_t* screen = firstScreen(c);
     if (!window && screen)
         window = screen->root;

@@ -454,6 +454,12 @@ private:
 
 HRESULT D2D1CreateFactory(D2D1_FACTORY_TYPE type, Ref<ID2D1Factory>* out);
 
+// Cairo keeps what it learnt of an X connection (screens, visuals) keyed by the
+// connection's address, for the life of the process. A connection about to close must be
+// forgotten first: a later connection at the same address would otherwise meet the old
+// screens and abort. Safe for connections the layer never drew on.
+void ForgetConnection(xcb_connection_t* connection);
+
 // ---- Text -----------------------------------------------------------------------------
 
 enum DWRITE_FONT_STYLE : std::uint32_t

@@ -608,6 +608,32 @@ HRESULT ID2D1DCRenderTarget::BindDC(const D2D_MemoryDC& dc, const D2D1_RECT_U& r
     return S_OK;
 }
 
+// ---- Connections -------------------------------------------------------------------------
+
+void ForgetConnection(xcb_connection_t* c)
+{
+    if (!c || xcb_connection_has_error(c))
+        return;
+    // Cairo offers its record of a connection only through a surface on it.
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen)
+        return;
+    xcb_visualtype_t* visual = nullptr;
+    for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem && !visual; xcb_depth_next(&depths))
+        for (auto v = xcb_depth_visuals_iterator(depths.data); v.rem; xcb_visualtype_next(&v))
+            if (v.data->visual_id == screen->root_visual)
+            {
+                visual = v.data;
+                break;
+            }
+    if (!visual)
+        return;
+    cairo_surface_t* probe = cairo_xcb_surface_create(c, screen->root, visual, 1, 1);
+    if (cairo_device_t* device = cairo_surface_get_device(probe))
+        cairo_device_finish(device);
+    cairo_surface_destroy(probe);
+}
+
 // ---- Factory ----------------------------------------------------------------------------
 
 HRESULT D2D1CreateFactory(D2D1_FACTORY_TYPE type, Ref<ID2D1Factory>* out)

@@ -60,11 +60,22 @@ std::unique_ptr<AM_XcbConnection> AM_XcbConnection::open(const char* display, st
     return self;
 }
 
+namespace
+{
+AM_XcbConnection::CloseHook closeHook = nullptr;
+} // namespace
+
+void AM_XcbConnection::setCloseHook(CloseHook hook)
+{
+    closeHook = hook;
+}
+
 AM_XcbConnection::~AM_XcbConnection()
 {
     if (!connection) return;
     releaseSegment();
     if (gc) xcb_free_gc(connection, gc);
+    if (closeHook) closeHook(connection);
     xcb_disconnect(connection);
 }
 

@@ -57,6 +57,11 @@ public:
     std::uint8_t rootDepth() const { return depth; }
     xcb_connection_t* raw() const { return connection; }
 
+    // Called with the raw connection just before any connection closes: drawing layers
+    // that cache per connection forget it there. One hook per process; null clears it.
+    using CloseHook = void (*)(xcb_connection_t*);
+    static void setCloseHook(CloseHook hook);
+
 private:
     AM_XcbConnection() = default;
     bool putShared(std::uint32_t window, const std::uint32_t* pixels, std::int32_t strideWords, std::int32_t srcX,

@@ -31,7 +31,10 @@ protected:
     static void TearDownTestSuite()
     {
         if (connection)
+        {
+            d2d::ForgetConnection(connection);
             xcb_disconnect(connection);
+        }
         connection = nullptr;
         delete server;
         server = nullptr;
@@ -350,4 +353,32 @@ TEST_F(DXWindow, HybridReparentFailureKeepsTheContextWorking)
     ASSERT_TRUE(display->getPixels(win, 0, 0, 20, 20, shot));
     EXPECT_EQ(shot[std::size_t(10 * 20 + 10)], 0x0000FF00u);
     display->destroyWindow(win);
+}
+
+// Editors open and close their own connections; a new connection often gets the address
+// of a closed one, and the device layer must not meet the closed one's screens there.
+TEST_F(DXWindow, EditorConnectionsCanCloseAndReopen)
+{
+    for (int round = 0; round < 6; ++round)
+    {
+        std::string error;
+        auto display = AM_XcbConnection::open(server->displayName().c_str(), error);
+        ASSERT_TRUE(display) << error;
+        const std::uint32_t win = display->createWindow(0, 16, 16);
+        {
+            AM_DXHybrid_Context hybrid(display.get(), screen->root);
+            hybrid.setOwnXWindow(win);
+            hybrid.setBounds({0, 0, 16, 16});
+            hybrid.beginFrame();
+            hybrid.setColourRGBA32(0xFF0000FFu);
+            hybrid.fillRect({0, 0, 16, 16});
+            hybrid.endFrame();
+            EXPECT_EQ(hybrid.counters().softwareFallbacks, 0u) << round;
+        }
+        display->sync();
+        std::vector<std::uint32_t> shot;
+        ASSERT_TRUE(display->getPixels(win, 0, 0, 16, 16, shot));
+        EXPECT_EQ(shot[8 * 16 + 8], 0x00FF0000u) << round;
+        display->destroyWindow(win);
+    }
 }
