@@ -7,7 +7,9 @@
 #include <deque>
 #include <regex>
 
+#include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
+#include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 
@@ -192,8 +194,12 @@ std::vector<AM_ModMatrixAssignment> AM_ModMatrixModel::findSlotsOfTarget(std::in
 
 std::string AM_ModMatrixModel::getSourceName(std::uint32_t source) const
 {
-    // The product's own menu of source names is not available to the editor yet; the
-    // interface's table of source names is.
+    // The product's menu of sources names them as the user sees them; the interface's
+    // table of source names covers what the menu leaves out.
+    if (const AM_ViewMan* vm = viewInterface.getViewMan())
+        if (const AM_NamedValueList* menu = vm->getStringFromName("ModulationMenu"))
+            for (const AM_NamedValueEntry& e : menu->entries)
+                if (e.index >= 0 && static_cast<std::uint32_t>(e.index) == source) return e.name;
     const std::vector<AM_Name32>& names = viewInterface.getModulatorList();
     return source < names.size() ? std::string(names[source].c_str()) : std::string();
 }

@@ -31,6 +31,7 @@ class AM_View_ControlsRegistrar;
 class AM_ViewDialogService;
 class AM_View_IPreferenceListener;
 struct AM_ViewInstanceRecord;
+struct AM_NamedValueList;
 namespace AM_ValueToString
 {
 class Converter;
@@ -129,6 +130,10 @@ public:
     // Reads the product's MIDI assignments into the shared preference view's map (made on
     // first use); false, with a log line, when the file cannot be read.
     virtual bool loadMidiAssignFile();
+
+    // The product's named value list of that group (the modulation sources' menu among
+    // them), else the one every product shares; null when there is none.
+    const AM_NamedValueList* getStringFromName(const char* group) const;
 
     // --- text input -------------------------------------------------------------------------
     // The in-place entry opens the text dialog through this service; without one it logs

@@ -10,6 +10,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_MidiAssignProvider.h"
+#include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "ObjectLibrary/AM_MidiAssign.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -176,6 +177,12 @@ bool AM_ViewMan::loadMidiAssignFile()
     const auto provider = AM_makeMidiAssignProvider(*viewInterface);
     // A file that opens but holds nothing leaves the map as it was.
     return AM_MIDIAssign::readFile(*path, view->midiAssign(), *provider);
+}
+
+const AM_NamedValueList* AM_ViewMan::getStringFromName(const char* group) const
+{
+    if (!group) return nullptr;
+    return AM_NamedValueLists::find(nameOf(pluginDescription.pluginName, sizeof pluginDescription.pluginName), group);
 }
 
 // --- text input -------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
+#include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 
 namespace
@@ -222,4 +223,20 @@ TEST(ModMatrixModel, DeleteListenersAreKeptPerOwnerInOrder)
     m.model.clearDeleteListeners();
     m.model.removeModules({0});
     EXPECT_EQ(calls.size(), 4u);
+}
+
+TEST(ModMatrixModel, SourcesAreNamedByTheProductsMenuFirst)
+{
+    static const bool registered = AM_NamedValueLists::add(
+        {"ModulationMenu", "Matrix Test", {{0, "none"}, {-1, "-"}, {3, "Control A"}, {1, "Mod Wheel"}}});
+    ASSERT_TRUE(registered);
+    Matrix m;
+    AM_ProcessDescription d{};
+    std::snprintf(d.pluginName, sizeof d.pluginName, "%s", "Matrix Test");
+    m.viewMan.setPluginDescription(d);
+    EXPECT_EQ(m.model.getSourceName(3), "Control A");
+    EXPECT_EQ(m.model.getSourceName(1), "Mod Wheel");
+    EXPECT_EQ(m.model.getSourceName(2), ""); // neither the menu nor the interface names it
+    EXPECT_NE(m.viewMan.getStringFromName("ModulationMenu"), nullptr);
+    EXPECT_EQ(m.viewMan.getStringFromName("NoSuchList"), nullptr);
 }
