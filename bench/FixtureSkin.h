@@ -53,6 +53,14 @@ inline void drawCell(AM_Context& c, Skin& skin, int col, int row)
     c.drawText(skin.labels[std::size_t(row * 12 + col)].c_str(), {x + 4, y + 78, 92, 16}, 1, 1);
 }
 
+// The 96 labels alone, in white, left-aligned in their cells.
+inline void drawLabels(AM_Context& c, Skin& skin)
+{
+    for (int i = 0; i < 96; ++i)
+        c.drawText(skin.labels[std::size_t(i)].c_str(), {float(i % 12) * 100.0f, float(i / 12) * 100.0f, 92, 16},
+                   0, 1);
+}
+
 // The whole skin.
 inline void drawSkin(AM_Context& c, Skin& skin)
 {

@@ -56,12 +56,7 @@ void BM_TextWarmCaches(benchmark::State& state)
     AM_DX2D_Context c(kWidth, kHeight, true);
     c.setFontSize(11.0f);
     c.setColourRGBA32(0xFFFFFFFFu);
-    auto labels = [&]
-    {
-        for (int i = 0; i < 96; ++i)
-            c.drawText(skin.labels[std::size_t(i)].c_str(),
-                       {float(i % 12) * 100.0f, float(i / 12) * 100.0f, 92, 16}, 0, 1);
-    };
+    auto labels = [&] { drawLabels(c, skin); };
     c.beginFrame();
     labels(); // warms the format and layout caches
     c.endFrame();
@@ -84,12 +79,7 @@ void BM_TextWarmCachesSoftware(benchmark::State& state)
     AM_AGG_Context c(kWidth, kHeight);
     c.setFontSize(11.0f);
     c.setColourRGBA32(0xFFFFFFFFu);
-    auto labels = [&]
-    {
-        for (int i = 0; i < 96; ++i)
-            c.drawText(skin.labels[std::size_t(i)].c_str(),
-                       {float(i % 12) * 100.0f, float(i / 12) * 100.0f, 92, 16}, 0, 1);
-    };
+    auto labels = [&] { drawLabels(c, skin); };
     labels();
     for (auto _ : state)
         labels();

@@ -128,14 +128,7 @@ void AM_DX2D_Context::newTargetGeneration()
 
 AM_DXMapping AM_DX2D_Context::dxMapping() const
 {
-    AM_DXMapping m;
-    m.tx = origin.x;
-    m.ty = origin.y;
-    m.bx = bounds.x;
-    m.by = bounds.y;
-    m.s = scale;
-    m.clip = clip;
-    return m;
+    return AM_DXMapping::of(origin, bounds, scale, clip);
 }
 
 void AM_DX2D_Context::addDirtyRect(const AM_Rect& r)

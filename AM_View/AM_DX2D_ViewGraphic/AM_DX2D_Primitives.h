@@ -21,6 +21,11 @@ struct AM_DXMapping
     float bx = 0.0f, by = 0.0f; // bounds origin
     float s = 1.0f;
     AM_Rect clip;
+    // A context's mapping from its origin, bounds, scale and clip.
+    static AM_DXMapping of(vec2 origin, const AM_Rect& bounds, float scale, const AM_Rect& clip)
+    {
+        return {origin.x, origin.y, bounds.x, bounds.y, scale, clip};
+    }
     vec2 map(vec2 p) const { return {(tx + p.x - bx) * s, (ty + p.y - by) * s}; }
     AM_Rect deviceClip() const { return {clip.x * s, clip.y * s, clip.width * s, clip.height * s}; }
 };

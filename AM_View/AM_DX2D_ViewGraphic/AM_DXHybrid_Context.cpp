@@ -73,14 +73,7 @@ void AM_DXHybrid_Context::setOwnXWindow(std::uint32_t window)
 
 AM_DXMapping AM_DXHybrid_Context::dxMapping() const
 {
-    AM_DXMapping m;
-    m.tx = origin.x;
-    m.ty = origin.y;
-    m.bx = bounds.x;
-    m.by = bounds.y;
-    m.s = scale;
-    m.clip = clip;
-    return m;
+    return AM_DXMapping::of(origin, bounds, scale, clip);
 }
 
 // ---- Device passes ------------------------------------------------------------------------

@@ -102,6 +102,26 @@ void drawScene(AM_Context& c, AM_Colour& gradient)
     c.drawText("Cutoff", {12, 48, 60, 20}, 0, 1);
 }
 
+// The screenshot against the offscreen frame: at most 1 % of the pixels more than 8 apart
+// in a channel (Cairo's anti-aliasing differs a little between the server and memory).
+void expectWithinCairoTolerance(const AM_BitmapAccess& expected, const std::vector<std::uint32_t>& shot, int w, int h)
+{
+    ASSERT_EQ(shot.size(), std::size_t(w * h));
+    int off = 0, worst = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const std::uint32_t a = expected.pixels[std::size_t(y) * std::size_t(expected.stride) + std::size_t(x)];
+            const std::uint32_t b = shot[std::size_t(y * w + x)];
+            int d = 0;
+            for (int k = 0; k < 24; k += 8)
+                d = std::max(d, std::abs(int((a >> k) & 0xFF) - int((b >> k) & 0xFF)));
+            worst = std::max(worst, d);
+            off += d > 8;
+        }
+    EXPECT_LE(off, w * h / 100) << "worst channel difference " << worst;
+}
+
 struct Gradient
 {
     Gradient()
@@ -152,19 +172,7 @@ TEST_F(DXWindow, WindowContextShowsItsFrame)
     EXPECT_EQ(calls, 0) << "the root cache held the frame";
     const auto shot = screenshot(win, w, h);
     ASSERT_EQ(shot.size(), std::size_t(w * h));
-    int off = 0, worst = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const std::uint32_t a = expected.pixels[std::size_t(y) * std::size_t(expected.stride) + std::size_t(x)];
-            const std::uint32_t b = shot[std::size_t(y * w + x)];
-            int d = 0;
-            for (int k = 0; k < 24; k += 8)
-                d = std::max(d, std::abs(int((a >> k) & 0xFF) - int((b >> k) & 0xFF)));
-            worst = std::max(worst, d);
-            off += d > 8;
-        }
-    EXPECT_LE(off, w * h / 100) << "worst channel difference " << worst;
+    expectWithinCairoTolerance(expected, shot, w, h);
     EXPECT_NE(shot[std::size_t(5 * w + 5)], 0u);
     xcb_destroy_window(connection, win);
 }
@@ -309,19 +317,7 @@ TEST_F(DXWindow, HybridWindowContextDrawsIntoTheWindow)
     display->sync();
     std::vector<std::uint32_t> shot;
     ASSERT_TRUE(display->getPixels(win, 0, 0, w, h, shot));
-    int off = 0, worst = 0;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const std::uint32_t a = expected.pixels[std::size_t(y) * std::size_t(expected.stride) + std::size_t(x)];
-            const std::uint32_t b = shot[std::size_t(y * w + x)];
-            int d = 0;
-            for (int k = 0; k < 24; k += 8)
-                d = std::max(d, std::abs(int((a >> k) & 0xFF) - int((b >> k) & 0xFF)));
-            worst = std::max(worst, d);
-            off += d > 8;
-        }
-    EXPECT_LE(off, w * h / 100) << "worst channel difference " << worst;
+    expectWithinCairoTolerance(expected, shot, w, h);
 
     context.beginFrame();
     context.presentRect({0, 0, 10, 10}, false);
