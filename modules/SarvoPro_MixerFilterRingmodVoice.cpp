@@ -42,6 +42,49 @@ constexpr ModeConstants kModes[3] = {
     {2.0f, -6.49f, 0.8806f, 0.119400024f, -0.5f},
 };
 
+// The filter FM input "FFMSrc" selects: T is float for one voice, a register for the
+// lanes of a group (the same sums in the same order).
+template <class T>
+T filterFmInput(int source, T osc1, T osc2, T sub, T noise, T feedback, T tapMixer, T tapMixerFeedback)
+{
+    switch (source)
+    {
+    case 0:
+        return osc1;
+    case 1:
+        return feedback;
+    case 2:
+        return noise;
+    case 3:
+        return osc2;
+    case 4:
+        return sub;
+    case 5:
+        return osc1 + osc2;
+    case 6:
+        return osc1 + sub;
+    case 7:
+        return osc2 + sub;
+    case 8:
+        return osc1 + osc2 + sub;
+    case 9:
+        return tapMixer;
+    case 10:
+        return tapMixerFeedback;
+    default:
+        return T(0.0f);
+    }
+}
+
+// The cutoff note before the resonance bend and the clamp, summed left to right.
+template <class T>
+T cutoffNote(T fm1Depth, T m1, T cutoff, T fm2Depth, T m2, T key, T keyFollow, T envDepth, T env, T fm, T fmScale,
+             T offset)
+{
+    return fm1Depth * m1 + (cutoff - T(12.0f)) + fm2Depth * m2 + (key + T(1.0f) - T(0.9375f)) * keyFollow +
+           envDepth * env + fm * fmScale + offset;
+}
+
 inline float modValue(const SarvoPro_MixerFilterRingmodSlice& io, std::int32_t source, int index)
 {
     if (!io.modulation || source < 0 || source >= io.numModSources) return 0.0f;
@@ -94,8 +137,15 @@ std::uint32_t SarvoPro_MixerFilterRingmodVoice::claimUnheardChannels(const Data&
     }
     if (p.filterFmDepth != 0.0f)
     {
-        constexpr std::uint32_t kFm[9] = {kOsc1Bit, 0, 0, kOsc2Bit, kSubBit, kOsc1Bit | kOsc2Bit,
-                                          kOsc1Bit | kSubBit, kOsc2Bit | kSubBit, kOsc1Bit | kOsc2Bit | kSubBit};
+        constexpr std::uint32_t kFm[9] = {kOsc1Bit,
+                                          0,
+                                          0,
+                                          kOsc2Bit,
+                                          kSubBit,
+                                          kOsc1Bit | kOsc2Bit,
+                                          kOsc1Bit | kSubBit,
+                                          kOsc2Bit | kSubBit,
+                                          kOsc1Bit | kOsc2Bit | kSubBit};
         if (p.filterFmSource >= 0 && p.filterFmSource <= 8) read |= kFm[p.filterFmSource];
     }
     claimedUnheard = ~read & (kOsc1Bit | kOsc2Bit | kSubBit);
@@ -171,8 +221,7 @@ void SarvoPro_MixerFilterRingmodVoice::process(std::int32_t* sliceStart, std::in
         io.envelopeSource[1] = module->envelopeSource[1];
     }
     io.sampleRate = record->sampleRate;
-    render(AM_SharedCell::snapshot(*static_cast<const Data*>(entry->parameters)), *sliceStart, *sliceLength,
-           io);
+    render(AM_SharedCell::snapshot(*static_cast<const Data*>(entry->parameters)), *sliceStart, *sliceLength, io);
 }
 
 void SarvoPro_MixerFilterRingmodVoice::setupRate(float fs)
@@ -232,8 +281,7 @@ struct SarvoPro_MixerFilterRingmodVoice::SliceRun
     alignas(16) float down[2 * kMaxFactor * kMaxSlice];
 };
 
-bool SarvoPro_MixerFilterRingmodVoice::beginSlice(const Data& p, std::int32_t firstSubBlock,
-                                                  std::int32_t numSubBlocks,
+bool SarvoPro_MixerFilterRingmodVoice::beginSlice(const Data& p, std::int32_t firstSubBlock, std::int32_t numSubBlocks,
                                                   const SarvoPro_MixerFilterRingmodSlice& io, SliceRun& run)
 {
     iterationSum = 0;
@@ -298,9 +346,8 @@ bool SarvoPro_MixerFilterRingmodVoice::beginSlice(const Data& p, std::int32_t fi
     const auto silent = [this](int k) { return smoothers[k].current == 0.0f && smoothers[k].increment == 0.0f; };
     run.ringSilent = silent(kRing);
     const bool ringReadsSub = p.ringModIn1 == 2 || p.ringModIn1 == 4 || p.ringModIn2 == 2;
-    const bool fmReadsSubOrNoise =
-        p.filterFmDepth != 0.0f && (p.filterFmSource == 2 || p.filterFmSource == 4 ||
-                                    (p.filterFmSource >= 6 && p.filterFmSource <= 8));
+    const bool fmReadsSubOrNoise = p.filterFmDepth != 0.0f && (p.filterFmSource == 2 || p.filterFmSource == 4 ||
+                                                               (p.filterFmSource >= 6 && p.filterFmSource <= 8));
     if (silent(kSub) && silent(kNoise) && (run.ringSilent || !ringReadsSub) && !fmReadsSubOrNoise)
         std::fill_n(run.upB, 2 * F * N, 0.0f);
     else
@@ -368,57 +415,30 @@ float SarvoPro_MixerFilterRingmodVoice::mixSample(SliceRun& run, int os)
     filteredFeedback = feedbackLowpass[2].step(feedbackLowpass[1].step(feedbackLowpass[0].step(prevFilterOut)));
 
     // 10 (of the slice set-up): filter FM input.
-    float fm = 0.0f;
-    switch (p.filterFmSource)
-    {
-    case 0:
-        fm = osc1;
-        break;
-    case 1:
-        fm = filteredFeedback;
-        break;
-    case 2:
-        fm = noise;
-        break;
-    case 3:
-        fm = osc2;
-        break;
-    case 4:
-        fm = sub;
-        break;
-    case 5:
-        fm = osc1 + osc2;
-        break;
-    case 6:
-        fm = osc1 + sub;
-        break;
-    case 7:
-        fm = osc2 + sub;
-        break;
-    case 8:
-        fm = osc1 + osc2 + sub;
-        break;
-    case 9:
-        fm = tapMixer;
-        break;
-    case 10:
-        fm = tapMixerFeedback;
-        break;
-    default:
-        break;
-    }
+    const float fm =
+        filterFmInput(p.filterFmSource, osc1, osc2, sub, noise, filteredFeedback, tapMixer, tapMixerFeedback);
     const float fmScale = p.filterFmSource == 1 ? run.fmDepth * (2.0f - rr) : run.fmDepth;
 
     // 3-4: cutoff note.
-    float n = p.fm1Depth * run.m1 + (smoothers[kCutoff].current - 12.0f) + p.fm2Depth * run.m2 +
-              (run.key + 1.0f - 0.9375f) * smoothers[kKeyFollow].current + p.envDepth * run.env + fm * fmScale +
-              mc.cutoffOffset;
+    float n = cutoffNote(p.fm1Depth, run.m1, smoothers[kCutoff].current, p.fm2Depth, run.m2, run.key,
+                         smoothers[kKeyFollow].current, p.envDepth, run.env, fm, fmScale, mc.cutoffOffset);
     if (run.stabilized && rr >= mc.bendThreshold) n += (rr - mc.bendThreshold) / mc.bendSpan * mc.bendAmount;
     run.n = clampf(n, 10.0f, 160.0f);
 
-    // 5: ring modulation of input 2 (a) by input 1 (b).
+    // 5-6: ring modulation and mix.
+    const float ring = ringSample(run, osc1, osc2, sub, filteredFeedback);
+    return smoothers[kOsc1].current * osc1 + smoothers[kOsc2].current * osc2 + smoothers[kSub].current * sub +
+           smoothers[kNoise].current * noise + smoothers[kRing].current * ring;
+}
+
+float SarvoPro_MixerFilterRingmodVoice::ringSample(const SliceRun& run, float osc1, float osc2, float sub,
+                                                   float feedback)
+{
+    // A ring level held at 0 makes the product inaudible; its inputs are finite.
+    if (run.ringSilent) return 0.0f;
+    // Input 2 (a) modulated by input 1 (b).
     float b;
-    switch (p.ringModIn1)
+    switch (run.p->ringModIn1)
     {
     case 1:
         b = osc2;
@@ -433,24 +453,25 @@ float SarvoPro_MixerFilterRingmodVoice::mixSample(SliceRun& run, int os)
         b = osc1 + sub;
         break;
     case 5:
-        b = filteredFeedback + 1.0f;
+        b = feedback + 1.0f;
         break;
     default:
         b = osc1;
         break;
     }
-    const float a = p.ringModIn2 == 1 ? osc2 : (p.ringModIn2 == 2 ? sub : osc1);
-    // A ring level held at 0 makes the product inaudible; its inputs are finite.
-    const float ring = run.ringSilent ? 0.0f : (run.analogRing ? ringAnalog(a, b, run.drive) : b * a);
-
-    // 6: mix.
-    return smoothers[kOsc1].current * osc1 + smoothers[kOsc2].current * osc2 + smoothers[kSub].current * sub +
-           smoothers[kNoise].current * noise + smoothers[kRing].current * ring;
+    const int in2 = run.p->ringModIn2;
+    const float a = in2 == 1 ? osc2 : (in2 == 2 ? sub : osc1);
+    return run.analogRing ? ringAnalog(a, b, run.drive) : b * a;
 }
 
 float SarvoPro_MixerFilterRingmodVoice::stateVariableInput(float mix)
 {
-    const float fb = clipFeedback.scaledClip(smoothers[kFeedback].current * filteredFeedback, 1.0f, 0.5f);
+    return stateVariableInput(mix, smoothers[kFeedback].current * filteredFeedback);
+}
+
+float SarvoPro_MixerFilterRingmodVoice::stateVariableInput(float mix, float feedback)
+{
+    const float fb = clipFeedback.scaledClip(feedback, 1.0f, 0.5f);
     const float m = clipMain.scaledClip(mix, 2.0f, 0.75f);
     tapMixerFeedback = m;
     tapMixer = m + fb;
@@ -579,8 +600,7 @@ void SarvoPro_MixerFilterRingmodVoice::endSlice(SliceRun& run)
     resetRequest = 0;
 }
 
-void SarvoPro_MixerFilterRingmodVoice::render(const Data& p, std::int32_t firstSubBlock,
-                                              std::int32_t numSubBlocks,
+void SarvoPro_MixerFilterRingmodVoice::render(const Data& p, std::int32_t firstSubBlock, std::int32_t numSubBlocks,
                                               const SarvoPro_MixerFilterRingmodSlice& io)
 {
     SliceRun run;
@@ -622,12 +642,12 @@ void SarvoPro_MixerFilterRingmodVoice::render(const Data& p, std::int32_t firstS
 }
 
 bool SarvoPro_MixerFilterRingmodVoice::sharesCore(const Data& p, const SarvoPro_MixerFilterRingmodSlice& io,
-                                                  const Data& first,
-                                                  const SarvoPro_MixerFilterRingmodSlice& firstIo)
+                                                  const Data& first, const SarvoPro_MixerFilterRingmodSlice& firstIo)
 {
+    // The group picks the filter FM input once for all its lanes.
     return p.vcfMode == SarvoPro_MixerFilterRingmod::kModeLpHp && p.stages <= 0 &&
            first.vcfMode == SarvoPro_MixerFilterRingmod::kModeLpHp && first.stages <= 0 &&
-           io.sampleRate == firstIo.sampleRate;
+           io.sampleRate == firstIo.sampleRate && p.filterFmSource == first.filterFmSource;
 }
 
 void SarvoPro_MixerFilterRingmodVoice::renderGroup(SarvoPro_MixerFilterRingmodVoice* const* voices,
@@ -669,6 +689,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
                                                         std::int32_t numSubBlocks)
 {
     constexpr int kOut = CascadeBank::kOutputLane;
+    constexpr int W = SvfCore::kLanes;
     SarvoPro_MixerFilterRingmodVoice* group[kGroupLanes];
     SliceRun runs[kGroupLanes];
     int lanes = 0;
@@ -681,60 +702,210 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
     }
     if (lanes == 0) return;
 
-    // Lane l of the shared core is the output lane of voice l's own core, moved in for the
-    // slice and back after it; lanes without a voice stay at rest.
-    SvfCore core;
-    for (int l = 0; l < lanes; ++l)
-        SvfCore::copyLane(group[l]->cascade.core, kOut, core, l);
-    for (int l = lanes; l < SvfCore::kLanes; ++l)
-        SvfCore::copyLane(group[0]->cascade.core, kOut, core, l);
-    for (int l = lanes; l < SvfCore::kLanes; ++l)
-        core.clearLane(l);
+    // Voice l sits in lane l % 4 of core l / 4: its own core's output lane, moved in for the
+    // slice and back after it; lanes without a voice stay at rest. Two cores step together
+    // (solvePair) once a fifth voice joins.
+    const int cores = lanes > W ? 2 : 1;
+    SvfCore core[2];
+    for (int l = 0; l < cores * W; ++l)
+    {
+        SvfCore::copyLane(group[l < lanes ? l : 0]->cascade.core, kOut, core[l / W], l % W);
+        if (l >= lanes) core[l / W].clearLane(l % W);
+    }
 
+    // The per-sample front of the voices side by side, one voice per lane as in the cores:
+    // the ramps, the feedback low-pass stages and the mix run on whole registers with the
+    // same operations per lane as mixSample, so each voice hears what it would alone. Lanes
+    // without a voice read voice 0's inputs and are never written back.
     using SvfSimd::F4;
-    alignas(16) float wL[SvfCore::kLanes] = {}, wH[SvfCore::kLanes] = {};
+    constexpr int L = kGroupLanes;
+    const auto gather = [](const float* const* from)
+    { return F4(_mm_setr_ps(*from[0], *from[1], *from[2], *from[3])); };
+    alignas(16) float cur[kNumSmoothers][L] = {}, inc[kNumSmoothers][L] = {};
+    enum
+    {
+        kS1,
+        kS2,
+        kA1,
+        kA2,
+        kA3,
+        kM0,
+        kM1,
+        kM2,
+        kLowpassValues
+    };
+    alignas(16) float low[3][kLowpassValues][L] = {};
+    alignas(16) float prevOut[L] = {}, fm1Depth[L] = {}, fm2Depth[L] = {}, envDepth[L] = {}, fmDepth[L] = {};
+    alignas(16) float stabilized[L] = {}, m1[L] = {}, m2[L] = {}, key[L] = {}, env[L] = {};
+    const float* upA[L];
+    const float* upB[L];
+    const float* tap[L];
+    const float* tapFeedback[L];
+    for (int l = 0; l < L; ++l)
+    {
+        const int v = l < lanes ? l : 0;
+        SarvoPro_MixerFilterRingmodVoice& voice = *group[v];
+        const SliceRun& run = runs[v];
+        upA[l] = run.upA;
+        upB[l] = run.upB;
+        tap[l] = &voice.tapMixer;
+        tapFeedback[l] = &voice.tapMixerFeedback;
+        if (l >= lanes) continue;
+        for (int k = 0; k < kNumSmoothers; ++k)
+        {
+            cur[k][l] = voice.smoothers[k].current;
+            inc[k][l] = voice.smoothers[k].increment;
+        }
+        for (int st = 0; st < 3; ++st)
+        {
+            const WaveScriptFilter& f = voice.feedbackLowpass[st];
+            const float values[kLowpassValues] = {f.s1, f.s2, f.a1, f.a2, f.a3, f.m0, f.m1, f.m2};
+            for (int k = 0; k < kLowpassValues; ++k)
+                low[st][k][l] = values[k];
+        }
+        prevOut[l] = voice.prevFilterOut;
+        fm1Depth[l] = run.p->fm1Depth;
+        fm2Depth[l] = run.p->fm2Depth;
+        envDepth[l] = run.p->envDepth;
+        fmDepth[l] = run.fmDepth;
+        stabilized[l] = run.stabilized ? 1.0f : 0.0f;
+    }
+    const ModeConstants& mc = *runs[0].mc; // one mode for the whole group
+    const int fmSource = runs[0].p->filterFmSource;
+
+    alignas(16) float wL[L] = {}, wH[L] = {};
+    alignas(16) float rrOut[L] = {}, nOut[L] = {}, feedbackOut[L] = {}, feedbackIn[L] = {}, mixOut[L] = {};
+    alignas(16) float ringOut[L] = {}, o1[L] = {}, o2[L] = {}, so[L] = {};
     const int N = runs[0].N, F = runs[0].F;
     int os = 0;
     for (int g = 0; g < N / kModStep; ++g)
     {
         for (int l = 0; l < lanes; ++l)
-            group[l]->loadModulation(runs[l], g);
+        {
+            SliceRun& run = runs[l];
+            group[l]->loadModulation(run, g);
+            m1[l] = run.m1;
+            m2[l] = run.m2;
+            key[l] = run.key;
+            env[l] = run.env;
+        }
         for (int j = 0; j < kModStep * F; ++j, ++os)
         {
-            SvfCore::Vec in{};
+            const int at = 2 * os;
+            for (int b = 0; b < cores * W; b += W)
+            {
+                for (int k = 0; k < kNumSmoothers; ++k)
+                    (F4::load(cur[k] + b) + F4::load(inc[k] + b)).store(cur[k] + b);
+                const F4 rr = F4::load(cur[kResonance] + b);
+
+                // The three feedback low-pass stages, WaveScriptFilter::step lane by lane.
+                F4 ff = F4::load(prevOut + b);
+                for (auto& st : low)
+                {
+                    const F4 s1 = F4::load(st[kS1] + b), s2 = F4::load(st[kS2] + b);
+                    const F4 a2 = F4::load(st[kA2] + b), two(2.0f);
+                    const F4 u3 = ff - s2;
+                    const F4 u1 = F4::load(st[kA1] + b) * s1 + a2 * u3;
+                    const F4 u2 = s2 + a2 * s1 + F4::load(st[kA3] + b) * u3;
+                    (two * u1 - s1).store(st[kS1] + b);
+                    (two * u2 - s2).store(st[kS2] + b);
+                    ff = F4::load(st[kM0] + b) * ff + F4::load(st[kM1] + b) * u1 + F4::load(st[kM2] + b) * u2;
+                }
+                ff.store(feedbackOut + b);
+
+                const float* o1p[W] = {upA[b] + at, upA[b + 1] + at, upA[b + 2] + at, upA[b + 3] + at};
+                const float* o2p[W] = {upA[b] + at + 1, upA[b + 1] + at + 1, upA[b + 2] + at + 1, upA[b + 3] + at + 1};
+                const float* subp[W] = {upB[b] + at, upB[b + 1] + at, upB[b + 2] + at, upB[b + 3] + at};
+                const float* noisep[W] = {upB[b] + at + 1, upB[b + 1] + at + 1, upB[b + 2] + at + 1,
+                                          upB[b + 3] + at + 1};
+                const F4 osc1 = gather(o1p), osc2 = gather(o2p), sub = gather(subp), noise = gather(noisep);
+
+                const F4 fm =
+                    fmSource == 9 || fmSource == 10
+                        ? filterFmInput(fmSource, osc1, osc2, sub, noise, ff, gather(tap + b), gather(tapFeedback + b))
+                        : filterFmInput(fmSource, osc1, osc2, sub, noise, ff, F4(0.0f), F4(0.0f));
+                const F4 depth = F4::load(fmDepth + b);
+                const F4 fmScale = fmSource == 1 ? depth * (F4(2.0f) - rr) : depth;
+                F4 n = cutoffNote(F4::load(fm1Depth + b), F4::load(m1 + b), F4::load(cur[kCutoff] + b),
+                                  F4::load(fm2Depth + b), F4::load(m2 + b), F4::load(key + b),
+                                  F4::load(cur[kKeyFollow] + b), F4::load(envDepth + b), F4::load(env + b), fm, fmScale,
+                                  F4(mc.cutoffOffset));
+                // Adding an exact 0 where a lane does not bend leaves its note as it was.
+                const __m128 bends = _mm_and_ps(_mm_cmpneq_ps(F4::load(stabilized + b).v, _mm_setzero_ps()),
+                                                _mm_cmpge_ps(rr.v, _mm_set1_ps(mc.bendThreshold)));
+                const F4 bend = (rr - F4(mc.bendThreshold)) / F4(mc.bendSpan) * F4(mc.bendAmount);
+                n = SvfSimd::clamp(n + F4(_mm_and_ps(bends, bend.v)), F4(10.0f), F4(160.0f));
+                n.store(nOut + b);
+                rr.store(rrOut + b);
+
+                osc1.store(o1 + b);
+                osc2.store(o2 + b);
+                sub.store(so + b);
+                for (int l = b; l < b + W && l < lanes; ++l)
+                    ringOut[l] = ringSample(runs[l], o1[l], o2[l], so[l], feedbackOut[l]);
+                (F4::load(cur[kOsc1] + b) * osc1 + F4::load(cur[kOsc2] + b) * osc2 + F4::load(cur[kSub] + b) * sub +
+                 F4::load(cur[kNoise] + b) * noise + F4::load(cur[kRing] + b) * F4::load(ringOut + b))
+                    .store(mixOut + b);
+                (F4::load(cur[kFeedback] + b) * ff).store(feedbackIn + b);
+            }
+
+            SvfCore::Vec in[2] = {};
             for (int l = 0; l < lanes; ++l)
             {
                 SarvoPro_MixerFilterRingmodVoice& voice = *group[l];
                 SliceRun& run = runs[l];
-                const float x = voice.stateVariableInput(voice.mixSample(run, os));
+                run.n = nOut[l];
+                run.rr = rrOut[l];
+                run.spreadValue = cur[kSpread][l];
+                const float x = voice.stateVariableInput(mixOut[l], feedbackIn[l]);
                 CascadeBank& bank = voice.cascade;
                 bank.coefficients(run.n, run.rr, run.spreadValue);
-                core.G[l] = bank.core.G[kOut];
-                core.c[l] = bank.core.c[kOut];
-                core.A[l] = bank.core.A[kOut];
+                SvfCore& shared = core[l / W];
+                shared.G[l % W] = bank.core.G[kOut];
+                shared.c[l % W] = bank.core.c[kOut];
+                shared.A[l % W] = bank.core.A[kOut];
                 wL[l] = bank.wL;
                 wH[l] = bank.wH;
-                in[l] = x * run.inGain;
+                in[l / W][l % W] = x * run.inGain;
             }
-            core.solve(in);
-            const F4 hL = dcStep4(core.dc[0], F4::load(core.LP.v));
-            const F4 hH = dcStep4(core.dc[2], F4::load(core.HP.v));
-            alignas(16) float out[SvfCore::kLanes];
-            (F4::load(wH) * hH + F4::load(wL) * hL).store(out);
+            if (cores == 2)
+                SvfCore::solvePair(core[0], in[0], core[1], in[1]);
+            else
+                core[0].solve(in[0]);
+            alignas(16) float out[L];
+            for (int c = 0; c < cores; ++c)
+            {
+                const F4 hL = dcStep4(core[c].dc[0], F4::load(core[c].LP.v));
+                const F4 hH = dcStep4(core[c].dc[2], F4::load(core[c].HP.v));
+                (F4::load(wH + W * c) * hH + F4::load(wL + W * c) * hL).store(out + W * c);
+            }
             for (int l = 0; l < lanes; ++l)
             {
                 SarvoPro_MixerFilterRingmodVoice& voice = *group[l];
-                voice.countSolve(core.lastIterations);
-                if (core.lastResetLanes & (1u << l)) ++voice.cascade.core.laneResets;
+                const SvfCore& shared = core[l / W];
+                voice.countSolve(shared.lastIterations);
+                if (shared.lastResetLanes & (1u << (l % W))) ++voice.cascade.core.laneResets;
                 const float y = out[l] * runs[l].outGain;
+                prevOut[l] = y;
                 voice.endSample(runs[l], os, y, 0.6f * y);
             }
         }
     }
     for (int l = 0; l < lanes; ++l)
     {
-        CascadeBank& bank = group[l]->cascade;
-        SvfCore::copyLane(core, l, bank.core, kOut);
-        group[l]->endSlice(runs[l]);
+        SarvoPro_MixerFilterRingmodVoice& voice = *group[l];
+        for (int k = 0; k < kNumSmoothers; ++k)
+        {
+            voice.smoothers[k].current = cur[k][l];
+            voice.smoothers[k].increment = inc[k][l];
+        }
+        for (int st = 0; st < 3; ++st)
+        {
+            voice.feedbackLowpass[st].s1 = low[st][kS1][l];
+            voice.feedbackLowpass[st].s2 = low[st][kS2][l];
+        }
+        voice.filteredFeedback = feedbackOut[l];
+        SvfCore::copyLane(core[l / W], l % W, voice.cascade.core, kOut);
+        voice.endSlice(runs[l]);
     }
 }

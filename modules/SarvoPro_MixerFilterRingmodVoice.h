@@ -67,9 +67,8 @@ public:
         void setTarget(float value, int rampLength)
         {
             target = value;
-            increment = (rampLength != 0 && value != current)
-                            ? (value - current) / static_cast<float>(rampLength)
-                            : 0.0f;
+            increment =
+                (rampLength != 0 && value != current) ? (value - current) / static_cast<float>(rampLength) : 0.0f;
             if (increment == 0.0f || value + increment == value)
             {
                 current = value;
@@ -103,8 +102,7 @@ public:
     void reset() override;
     void gate(std::int32_t action, float value, float second) override;
     void firstRun() override;
-    void process(std::int32_t* sliceStart, std::int32_t* sliceLength, void* unused,
-                 AM_ProcessRecord* record) override;
+    void process(std::int32_t* sliceStart, std::int32_t* sliceLength, void* unused, AM_ProcessRecord* record) override;
 
     // Renders numSubBlocks sub-blocks from sub-block firstSubBlock of the slice buffers.
     void render(const Data& p, std::int32_t firstSubBlock, std::int32_t numSubBlocks,
@@ -112,11 +110,12 @@ public:
 
     // Renders count voices over the same sub-blocks, voice v with params[v] and io[v], each
     // sounding as render would make it. Voices of the one-stage LP/HP filter at one rate
-    // share a filter core, one voice per lane, kGroupLanes at a time: the core's Newton solve
-    // costs the same for one lane or four, so it is paid once for the group. The shared
-    // solve iterates until its slowest lane converges, so a voice's output stays within the
-    // solver's tolerance of its own render, not equal to it. The others render alone.
-    static constexpr int kGroupLanes = SvfCore::kLanes;
+    // share filter cores, one voice per lane, kGroupLanes at a time (two cores stepped
+    // together): the cores' Newton solve costs about the same for one lane or eight, so it
+    // is paid once for the group. The shared solve iterates until its slowest lane
+    // converges, so a voice's output stays within the solver's tolerance of its own
+    // render, not equal to it. The others render alone.
+    static constexpr int kGroupLanes = 2 * SvfCore::kLanes;
     static constexpr int kMaxGroup = 16;
     static void renderGroup(SarvoPro_MixerFilterRingmodVoice* const* voices, const Data* const* params,
                             const SarvoPro_MixerFilterRingmodSlice* const* io, std::int32_t count,
@@ -200,6 +199,10 @@ private:
     void loadModulation(SliceRun& run, int g);
     float mixSample(SliceRun& run, int os);
     float stateVariableInput(float mix);
+    // The same from the feedback level times the filtered feedback, as a group computes it.
+    float stateVariableInput(float mix, float feedback);
+    // The ring modulator's sample (0 while its level is held at silence).
+    static float ringSample(const SliceRun& run, float osc1, float osc2, float sub, float feedback);
     float newtonSample(SliceRun& run, float mix, int j);
     void endSample(SliceRun& run, int os, float y, float result);
     void endSlice(SliceRun& run);

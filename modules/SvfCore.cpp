@@ -1,9 +1,13 @@
 #include "modules/SvfCore.h"
 
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 #include "modules/SvfMath.h"
+#include "modules/SvfNewton.h"
 #include "modules/SvfSimd.h"
 
 using namespace SvfMath;
@@ -53,10 +57,10 @@ void SvfCore::clearLane(int l)
 
 void SvfCore::copyLane(const SvfCore& from, int f, SvfCore& to, int t)
 {
-    for (Vec SvfCore::*v : {&SvfCore::s1, &SvfCore::s2, &SvfCore::G, &SvfCore::c, &SvfCore::a, &SvfCore::S,
-                            &SvfCore::invS, &SvfCore::K, &SvfCore::invK, &SvfCore::y, &SvfCore::yPrev, &SvfCore::LP,
-                            &SvfCore::HP, &SvfCore::BP, &SvfCore::sigma, &SvfCore::A, &SvfCore::Ae, &SvfCore::An,
-                            &SvfCore::invFs, &SvfCore::noteOffset})
+    for (Vec SvfCore::*v : {&SvfCore::s1,    &SvfCore::s2,   &SvfCore::G,  &SvfCore::c,     &SvfCore::a,
+                            &SvfCore::S,     &SvfCore::invS, &SvfCore::K,  &SvfCore::invK,  &SvfCore::y,
+                            &SvfCore::yPrev, &SvfCore::LP,   &SvfCore::HP, &SvfCore::BP,    &SvfCore::sigma,
+                            &SvfCore::A,     &SvfCore::Ae,   &SvfCore::An, &SvfCore::invFs, &SvfCore::noteOffset})
         (to.*v)[t] = (from.*v)[f];
     using Dc = SvfDcBlocker<float, 4>;
     for (int d = 0; d < 3; ++d)
@@ -76,55 +80,28 @@ void SvfCore::setShape(float dampingOffset, float sinhScale, float tanhScale)
     }
 }
 
+SvfLaneRefs SvfCore::lanes(const Vec& x)
+{
+    return {x.v, G.v,  S.v,  invS.v, K.v,     invK.v,  c.v,  a.v,  Ae.v,
+            A.v, s1.v, s2.v, y.v,    yPrev.v, sigma.v, HP.v, BP.v, LP.v};
+}
+
 SvfCore::Vec SvfCore::solve(const Vec& x)
 {
+    lastIterations = svfNewtonStep<SvfSimd::F4>(lanes(x), kMaxIterations, kTolerance);
+    Vec out = LP;
+    restartBrokenLanes(out);
+    return out;
+}
+
+void SvfCore::restartBrokenLanes(Vec& out)
+{
     using SvfSimd::F4;
-    const auto ld = [](const Vec& v) { return F4::load(v.v); };
-    const F4 X = ld(x), G4 = ld(G), S4 = ld(S), iS = ld(invS), K4 = ld(K), iK = ld(invK);
-    const F4 S1 = ld(s1), S2 = ld(s2);
-    const F4 k = ld(c) - ld(a);
-    const F4 half(0.5f), one(1.0f);
-    F4 yy = F4(2.0f) * ld(y) - ld(yPrev);
-
     lastResetLanes = 0;
-    int it = 0;
-    while (it < kMaxIterations)
-    {
-        ++it;
-        const F4 E = SvfSimd::fastExp(yy * iS);
-        const F4 iE = one / E;
-        const F4 sh = (E - iE) * S4 * half;
-        const F4 ch = (E + iE) * half;
-        const F4 T = SvfSimd::fastTanhSvf(yy * iK);
-        const F4 F = G4 * (X - k * yy - sh - (G4 * K4 * T + S2)) - yy + S1;
-        const F4 dF = -k * G4 - one - G4 * ch - G4 * G4 * (one - T * T);
-        const F4 delta = F / dF;
-        yy = yy - delta;
-        // A NaN lane compares false here and does not hold the others back.
-        if (!SvfSimd::anyGreater(SvfSimd::abs(delta), F4(kTolerance))) break;
-    }
-    lastIterations = it;
-
-    const F4 sh = (SvfSimd::fastExp(yy * iS) - SvfSimd::fastExp(-yy * iS)) * S4 * half;
-    const F4 T = SvfSimd::fastTanhSvf(yy * iK);
-    const F4 lp0 = S2 + G4 * K4 * T;
-    (X - k * yy - sh - lp0).store(HP.v);
-    yy.store(BP.v);
-    const F4 sig = ld(sigma);
-    const F4 o = lp0 + ld(Ae) * ld(A) * sig;
-    (-sig).store(sigma.v);
-    ld(y).store(yPrev.v);
-    yy.store(y.v);
-    (F4(2.0f) * yy - S1).store(s1.v);
-    (F4(2.0f) * o - S2).store(s2.v);
-    o.store(LP.v);
-
-    Vec out;
-    o.store(out.v);
     // x * 0 is NaN exactly for infinite and NaN lanes.
     const F4 zero(0.0f);
-    if (SvfSimd::anyUnordered(o * zero) || SvfSimd::anyUnordered(ld(s1) * zero) ||
-        SvfSimd::anyUnordered(ld(s2) * zero))
+    if (SvfSimd::anyUnordered(F4::load(out.v) * zero) || SvfSimd::anyUnordered(F4::load(s1.v) * zero) ||
+        SvfSimd::anyUnordered(F4::load(s2.v) * zero))
         for (int l = 0; l < kLanes; ++l)
         {
             if (!std::isfinite(out[l]) || !std::isfinite(s1[l]) || !std::isfinite(s2[l]))
@@ -135,5 +112,98 @@ SvfCore::Vec SvfCore::solve(const Vec& x)
                 lastResetLanes |= 1u << l;
             }
         }
-    return out;
+}
+
+namespace
+{
+bool processorHasAvx2()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init(); // this runs during static initialisation
+    return SvfCore::kAvx2Built && __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+std::atomic<bool> avx2Chosen{processorHasAvx2()};
+} // namespace
+
+bool SvfCore::chooseAvx2(bool wanted)
+{
+    const bool on = wanted && processorHasAvx2();
+    avx2Chosen.store(on, std::memory_order_relaxed);
+    return on;
+}
+
+bool SvfCore::avx2InUse()
+{
+    return avx2Chosen.load(std::memory_order_relaxed);
+}
+
+void SvfCore::solvePair(SvfCore& first, const Vec& firstInput, SvfCore& second, const Vec& secondInput)
+{
+    // Both cores' lanes side by side: lanes 0-3 the first core's, 4-7 the second's.
+    enum Field
+    {
+        kX,
+        kG,
+        kS,
+        kInvS,
+        kK,
+        kInvK,
+        kC,
+        kA,
+        kAe,
+        kExc,
+        kS1,
+        kS2,
+        kY,
+        kYPrev,
+        kSigma,
+        kHP,
+        kBP,
+        kLP,
+        kFields
+    };
+    alignas(32) float lane[kFields][8];
+    const auto fields = [](SvfCore& core, const Vec& x)
+    {
+        return std::array<Vec*, kFields>{const_cast<Vec*>(&x),
+                                         &core.G,
+                                         &core.S,
+                                         &core.invS,
+                                         &core.K,
+                                         &core.invK,
+                                         &core.c,
+                                         &core.a,
+                                         &core.Ae,
+                                         &core.A,
+                                         &core.s1,
+                                         &core.s2,
+                                         &core.y,
+                                         &core.yPrev,
+                                         &core.sigma,
+                                         &core.HP,
+                                         &core.BP,
+                                         &core.LP};
+    };
+    const std::array<Vec*, kFields> from[2] = {fields(first, firstInput), fields(second, secondInput)};
+    for (int f = 0; f < kFields; ++f)
+        for (int h = 0; h < 2; ++h)
+            std::memcpy(lane[f] + 4 * h, from[h][f]->v, sizeof(Vec));
+    const SvfLaneRefs refs{lane[kX], lane[kG],     lane[kS],     lane[kInvS], lane[kK],  lane[kInvK],
+                           lane[kC], lane[kA],     lane[kAe],    lane[kExc],  lane[kS1], lane[kS2],
+                           lane[kY], lane[kYPrev], lane[kSigma], lane[kHP],   lane[kBP], lane[kLP]};
+    const int iterations =
+        avx2InUse() ? newtonStepAvx2(refs) : svfNewtonStep<SvfSimd::F4x2>(refs, kMaxIterations, kTolerance);
+    SvfCore* cores[2] = {&first, &second};
+    for (int h = 0; h < 2; ++h)
+    {
+        for (int f = kS1; f < kFields; ++f)
+            std::memcpy(from[h][f]->v, lane[f] + 4 * h, sizeof(Vec));
+        cores[h]->lastIterations = iterations;
+        Vec out = cores[h]->LP;
+        cores[h]->restartBrokenLanes(out);
+    }
 }

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 
+#include "modules/SvfNewton.h"
 #include "modules/SvfSimd.h"
 
 template <class T, int N>
@@ -107,6 +108,20 @@ public:
     // BP of the step stay readable. A lane that went non-finite returns 0 and restarts.
     Vec solve(const Vec& x);
 
+    // One step of two cores together, as solve on each (read LP, HP and BP of each core
+    // after it): their Newton loops share one instruction stream, eight lanes in two SSE
+    // registers or in one AVX register where the processor has AVX2, so one core's
+    // iterations fill the other's latencies. The loop runs until the slowest lane of
+    // either core converges, so a lane may take more iterations than alone.
+    static void solvePair(SvfCore& first, const Vec& firstInput, SvfCore& second, const Vec& secondInput);
+
+    // Whether solvePair runs on AVX2 registers: on by default where the processor has AVX2
+    // and this build carries the path; chooseAvx2(false) keeps the SSE2 registers (tests
+    // and benchmarks compare both). Returns whether AVX2 is now in use.
+    static bool chooseAvx2(bool wanted);
+    static bool avx2InUse();
+    static const bool kAvx2Built;
+
     // Damping offset, sinh and tanh scales; set per slice by the voice.
     void setShape(float dampingOffset, float sinhScale, float tanhScale);
 
@@ -132,4 +147,11 @@ public:
     // solve restarted (bit l = lane l).
     std::int32_t laneResets = 0;
     std::uint32_t lastResetLanes = 0;
+
+private:
+    SvfLaneRefs lanes(const Vec& x);
+    // Clears each lane whose output or states are no longer finite; its output reads 0.
+    void restartBrokenLanes(Vec& out);
+    // svfNewtonStep on one eight-lane AVX register (SvfCoreAvx2.cpp, built with AVX2).
+    static int newtonStepAvx2(const SvfLaneRefs& lanes);
 };

@@ -86,16 +86,14 @@ inline F4 fastExp(F4 z)
     const __m128i n = _mm_sub_epi32(_mm_castps_si128(sum), _mm_castps_si128(magic));
     const F4 f = w - F4(_mm_sub_ps(sum, magic));
     const F4 p =
-        (((F4(0.0136962803f) * f + F4(0.0517539121f)) * f + F4(0.241545498f)) * f + F4(0.69300431f)) * f +
-        F4(1.0f);
+        (((F4(0.0136962803f) * f + F4(0.0517539121f)) * f + F4(0.241545498f)) * f + F4(0.69300431f)) * f + F4(1.0f);
     return _mm_castsi128_ps(_mm_add_epi32(_mm_castps_si128(p.v), _mm_slli_epi32(n, 23)));
 }
 
 inline F4 fastTanhNet(F4 v)
 {
     const F4 v2 = v * v;
-    const F4 q = v * (F4(0.99997288f) +
-                      v2 * (F4(0.166796193f) + v2 * (F4(0.00820550136f) + v2 * F4(0.000234439343f))));
+    const F4 q = v * (F4(0.99997288f) + v2 * (F4(0.166796193f) + v2 * (F4(0.00820550136f) + v2 * F4(0.000234439343f))));
     return q / sqrt(q * q + F4(1.0f));
 }
 
@@ -104,6 +102,62 @@ inline F4 fastTanhSvf(F4 v)
     const F4 v2 = v * v;
     const F4 q = v * (F4(1.0f) + v2 * (F4(0.16489087f) + v2 * F4(0.00985467993f)));
     return q / sqrt(q * q + F4(1.0f));
+}
+
+// Eight lanes in two registers stepped together: the two halves' operations interleave,
+// so one register's latencies are filled by the other's work. Lane by lane the same as F4.
+struct F4x2
+{
+    using Scalar = float;
+    static constexpr int kLanes = 8;
+    F4 lo, hi;
+
+    F4x2() = default;
+    F4x2(F4 l, F4 h) : lo(l), hi(h) {}
+    explicit F4x2(float s) : lo(s), hi(s) {}
+    static F4x2 load(const float* p) { return {F4::load(p), F4::load(p + 4)}; }
+    void store(float* p) const
+    {
+        lo.store(p);
+        hi.store(p + 4);
+    }
+};
+
+inline F4x2 operator+(F4x2 a, F4x2 b)
+{
+    return {a.lo + b.lo, a.hi + b.hi};
+}
+inline F4x2 operator-(F4x2 a, F4x2 b)
+{
+    return {a.lo - b.lo, a.hi - b.hi};
+}
+inline F4x2 operator*(F4x2 a, F4x2 b)
+{
+    return {a.lo * b.lo, a.hi * b.hi};
+}
+inline F4x2 operator/(F4x2 a, F4x2 b)
+{
+    return {a.lo / b.lo, a.hi / b.hi};
+}
+inline F4x2 operator-(F4x2 a)
+{
+    return {-a.lo, -a.hi};
+}
+inline F4x2 abs(F4x2 a)
+{
+    return {abs(a.lo), abs(a.hi)};
+}
+inline bool anyGreater(F4x2 a, F4x2 b)
+{
+    return _mm_movemask_ps(_mm_or_ps(_mm_cmpgt_ps(a.lo.v, b.lo.v), _mm_cmpgt_ps(a.hi.v, b.hi.v))) != 0;
+}
+inline F4x2 fastExp(F4x2 z)
+{
+    return {fastExp(z.lo), fastExp(z.hi)};
+}
+inline F4x2 fastTanhSvf(F4x2 v)
+{
+    return {fastTanhSvf(v.lo), fastTanhSvf(v.hi)};
 }
 
 struct D2
@@ -185,8 +239,7 @@ inline D2 fastExp(D2 z)
 inline D2 fastTanhNet(D2 v)
 {
     const D2 v2 = v * v;
-    const D2 q =
-        v * (D2(0.999972863) + v2 * (D2(0.166796193) + v2 * (D2(0.008205501647) + v2 * D2(0.0002344393379))));
+    const D2 q = v * (D2(0.999972863) + v2 * (D2(0.166796193) + v2 * (D2(0.008205501647) + v2 * D2(0.0002344393379))));
     return q / sqrt(q * q + D2(1.0));
 }
 

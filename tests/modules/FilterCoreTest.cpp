@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -270,6 +271,65 @@ TEST(CascadeBank, SelfOscillatesAtAFixedIntervalBelowTheCutoff)
             const double cents = oscillationCents(note, stages);
             EXPECT_NEAR(cents, -169.0, 3.0) << note << " " << stages;
         }
+}
+
+// Two cores stepped together: each lane lands within the solver's tolerance of its core's
+// own solve (the pair runs until its slowest lane converges), and the SSE2 and AVX2
+// registers give the same bits, so the path a processor takes never changes the sound.
+TEST(SvfCore, TwoCoresSteppedTogetherSolveAsEachAloneOnEitherRegisterPath)
+{
+    struct RegisterPathGuard
+    {
+        bool was = SvfCore::avx2InUse();
+        ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
+    } guard;
+    CascadeBank first, second;
+    for (CascadeBank* b : {&first, &second})
+    {
+        b->setup(kFs);
+        b->core.setShape(1.42f, 1.0f, 2.0f);
+    }
+    // Different cutoffs and resonances per lane, so the lanes converge at different speeds.
+    first.coefficients(70.0f, 0.95f, 0.3f);
+    second.coefficients(110.0f, 0.2f, 0.8f);
+    second.core.c[1] = 0.05f; // close to self-oscillation
+    SvfCore pairSse2[2] = {first.core, second.core}, pairAvx2[2] = {first.core, second.core};
+    SvfCore alone[2] = {first.core, second.core};
+    const bool haveAvx2 = SvfCore::chooseAvx2(true);
+    double largest = 0.0;
+    for (int n = 0; n < 4000; ++n)
+    {
+        SvfCore::Vec x[2];
+        for (int l = 0; l < SvfCore::kLanes; ++l)
+        {
+            x[0][l] = 1.5f * std::sin(0.013f * static_cast<float>(n * (l + 1)));
+            x[1][l] = (n / (20 + 7 * l)) % 2 ? 2.0f : -2.0f;
+        }
+        SvfCore::chooseAvx2(false);
+        SvfCore::solvePair(pairSse2[0], x[0], pairSse2[1], x[1]);
+        if (haveAvx2)
+        {
+            SvfCore::chooseAvx2(true);
+            SvfCore::solvePair(pairAvx2[0], x[0], pairAvx2[1], x[1]);
+        }
+        for (int c = 0; c < 2; ++c)
+        {
+            const SvfCore::Vec out = alone[c].solve(x[c]);
+            EXPECT_GE(pairSse2[c].lastIterations, alone[c].lastIterations);
+            for (int l = 0; l < SvfCore::kLanes; ++l)
+            {
+                largest = std::max(largest, std::fabs(static_cast<double>(pairSse2[c].LP[l]) - out[l]));
+                if (!haveAvx2) continue;
+                ASSERT_EQ(pairAvx2[c].LP[l], pairSse2[c].LP[l]) << n << " " << c << " " << l;
+                ASSERT_EQ(pairAvx2[c].HP[l], pairSse2[c].HP[l]) << n << " " << c << " " << l;
+                ASSERT_EQ(pairAvx2[c].s1[l], pairSse2[c].s1[l]) << n << " " << c << " " << l;
+                ASSERT_EQ(pairAvx2[c].s2[l], pairSse2[c].s2[l]) << n << " " << c << " " << l;
+            }
+        }
+    }
+    EXPECT_LT(largest, 1e-3);
+    EXPECT_GT(largest, 0.0); // the lanes did not all converge alike: the case shows something
+    if (!haveAvx2) GTEST_SKIP() << "no AVX2 on this processor: only the SSE2 pair was checked";
 }
 
 TEST(SvfCore, ANonFiniteLaneRestartsAloneAndTheOthersPlayOn)

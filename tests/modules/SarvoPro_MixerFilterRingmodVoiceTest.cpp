@@ -344,6 +344,14 @@ struct GroupCase
     int bandPassVoice;  // this voice's filter cannot share the core (-1: none)
     int aloneEvery;     // every n-th slice the group's voices render one by one (0: never)
     int stagesSwitchAt; // from this slice all voices run two stages, alone (-1: never)
+    bool sse2 = false;  // the cores step on SSE2 registers even where AVX2 is there
+};
+
+// Puts back the register path a test chose.
+struct RegisterPathGuard
+{
+    bool was = SvfCore::avx2InUse();
+    ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
 };
 
 class MixerFilterVoiceGroup : public ::testing::TestWithParam<GroupCase>
@@ -353,6 +361,8 @@ class MixerFilterVoiceGroup : public ::testing::TestWithParam<GroupCase>
 TEST_P(MixerFilterVoiceGroup, SoundsAsEachVoiceRenderedAlone)
 {
     const GroupCase& c = GetParam();
+    const RegisterPathGuard path;
+    if (c.sse2) SvfCore::chooseAvx2(false);
     constexpr int kSlices = 48;
     std::vector<std::unique_ptr<VoiceRig>> alone, grouped;
     for (int v = 0; v < c.voices; ++v)
@@ -373,9 +383,9 @@ TEST_P(MixerFilterVoiceGroup, SoundsAsEachVoiceRenderedAlone)
     std::vector<double> signal(c.voices, 0.0), error(c.voices, 0.0);
     for (int s = 0; s < kSlices; ++s)
     {
-        Voice* voices[8];
-        const Data* params[8];
-        const SarvoPro_MixerFilterRingmodSlice* io[8];
+        Voice* voices[16];
+        const Data* params[16];
+        const SarvoPro_MixerFilterRingmodSlice* io[16];
         for (int v = 0; v < c.voices; ++v)
             for (auto* rigs : {&alone, &grouped})
             {
@@ -419,6 +429,9 @@ INSTANTIATE_TEST_SUITE_P(
                       GroupCase{"FourVoices", 4, 44100.0f, -1, 0, -1},
                       GroupCase{"FiveVoicesAGroupAndARest", 5, 48000.0f, -1, 0, -1},
                       GroupCase{"SevenVoicesTwoGroups", 7, 48000.0f, -1, 0, -1},
+                      GroupCase{"ElevenVoicesTwoCoresTogetherAndARest", 11, 48000.0f, -1, 0, -1},
+                      GroupCase{"SixteenVoices", 16, 48000.0f, 9, 0, -1},
+                      GroupCase{"SixteenVoicesOnSse2Registers", 16, 48000.0f, -1, 0, -1, true},
                       GroupCase{"ABandPassVoiceRendersAlone", 4, 44100.0f, 1, 0, -1},
                       GroupCase{"GroupedAndAloneSlicesAlternate", 4, 44100.0f, -1, 3, -1},
                       GroupCase{"TwiceOversampledAt96k", 4, 96000.0f, -1, 0, -1},

@@ -1,0 +1,90 @@
+// The state-variable core's eight-lane step on one AVX register. This file alone is built
+// with AVX2 (see modules/CMakeLists.txt); SvfCore calls it only when the processor reports
+// AVX2. Every operation matches SvfSimd's SSE2 form lane by lane (no fused multiply-add,
+// IEEE division and square root), so both paths give the same bits. Everything here but
+// the one entry point has internal linkage, so no AVX code can stand in for an inline
+// function the rest of the program shares.
+#include "modules/SvfCore.h"
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+
+namespace
+{
+struct F8
+{
+    static constexpr int kLanes = 8;
+    __m256 v;
+
+    F8() = default;
+    F8(__m256 x) : v(x) {}
+    explicit F8(float s) : v(_mm256_set1_ps(s)) {}
+    static F8 load(const float* p) { return _mm256_load_ps(p); }
+    void store(float* p) const { _mm256_store_ps(p, v); }
+};
+
+F8 operator+(F8 a, F8 b)
+{
+    return _mm256_add_ps(a.v, b.v);
+}
+F8 operator-(F8 a, F8 b)
+{
+    return _mm256_sub_ps(a.v, b.v);
+}
+F8 operator*(F8 a, F8 b)
+{
+    return _mm256_mul_ps(a.v, b.v);
+}
+F8 operator/(F8 a, F8 b)
+{
+    return _mm256_div_ps(a.v, b.v);
+}
+F8 operator-(F8 a)
+{
+    return _mm256_xor_ps(a.v, _mm256_set1_ps(-0.0f));
+}
+F8 abs(F8 a)
+{
+    return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a.v);
+}
+bool anyGreater(F8 a, F8 b)
+{
+    return _mm256_movemask_ps(_mm256_cmp_ps(a.v, b.v, _CMP_GT_OQ)) != 0;
+}
+
+// SvfSimd::fastExp: the clamp keeps NaN as minps/maxps do (the operand order decides).
+F8 fastExp(F8 z)
+{
+    const __m256 magic = _mm256_set1_ps(12582912.0f);
+    const F8 w = _mm256_max_ps(_mm256_set1_ps(-126.0f), _mm256_min_ps(_mm256_set1_ps(127.0f), (z * F8(1.44269502f)).v));
+    const __m256 sum = _mm256_add_ps(_mm256_sub_ps(w.v, _mm256_set1_ps(0.5f)), magic);
+    const __m256i n = _mm256_sub_epi32(_mm256_castps_si256(sum), _mm256_castps_si256(magic));
+    const F8 f = w - F8(_mm256_sub_ps(sum, magic));
+    const F8 p =
+        (((F8(0.0136962803f) * f + F8(0.0517539121f)) * f + F8(0.241545498f)) * f + F8(0.69300431f)) * f + F8(1.0f);
+    return _mm256_castsi256_ps(_mm256_add_epi32(_mm256_castps_si256(p.v), _mm256_slli_epi32(n, 23)));
+}
+
+F8 fastTanhSvf(F8 v)
+{
+    const F8 v2 = v * v;
+    const F8 q = v * (F8(1.0f) + v2 * (F8(0.16489087f) + v2 * F8(0.00985467993f)));
+    return q / F8(_mm256_sqrt_ps((q * q + F8(1.0f)).v));
+}
+} // namespace
+
+const bool SvfCore::kAvx2Built = true;
+
+int SvfCore::newtonStepAvx2(const SvfLaneRefs& lanes)
+{
+    return svfNewtonStep<F8>(lanes, kMaxIterations, kTolerance);
+}
+#else
+// Built without AVX2 (another processor family): the pair of SSE registers serves.
+const bool SvfCore::kAvx2Built = false;
+
+int SvfCore::newtonStepAvx2(const SvfLaneRefs& lanes)
+{
+    return svfNewtonStep<SvfSimd::F4x2>(lanes, kMaxIterations, kTolerance);
+}
+#endif
