@@ -4,7 +4,9 @@
 // the pitch), and of the heavy voice with chorus, delay and reverb on. Counters:
 // "per_voice_sample", the time per voice and output sample; "core_pct_48k", the share of
 // one core; "sounding", the voices the note counter sees. The build targets plain x86-64
-// (SSE2), so these are the SSE2 figures. The effects alone are measured in effects.cpp.
+// (SSE2); "avx2" 1 lets the filter cores step on AVX2 registers where the processor has
+// them (the counter "avx2_used" says whether it did), 0 keeps every path on SSE2. The
+// effects alone are measured in effects.cpp.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "modules/SarvoPro_AudioMan.h"
+#include "modules/SvfCore.h"
 
 namespace
 {
@@ -38,6 +41,8 @@ void render(benchmark::State& state)
 {
     const auto voices = static_cast<std::int32_t>(state.range(0));
     const auto preset = static_cast<Preset>(state.range(1));
+    const bool wasAvx2 = SvfCore::avx2InUse();
+    const bool avx2 = SvfCore::chooseAvx2(state.range(2) != 0);
     AM_InstanceRecs::resetForTesting();
     {
         SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
@@ -84,6 +89,7 @@ void render(benchmark::State& state)
         }
         AM_MultiChannelMIDI_NoteCount* sink = engine.getEventSink();
         state.counters["sounding"] = sink ? sink->countSoundingNotes(-1, -1) : -1;
+        state.counters["avx2_used"] = avx2 ? 1 : 0;
         const double blocks = static_cast<double>(state.iterations());
         state.counters["per_voice_sample"] = benchmark::Counter(
             blocks * kBlock * voices, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -92,10 +98,11 @@ void render(benchmark::State& state)
     }
     AM_InstanceRecs::destroyPreferences();
     AM_InstanceRecs::resetForTesting();
+    SvfCore::chooseAvx2(wasAvx2);
 }
 } // namespace
 
 BENCHMARK(render)
-    ->ArgNames({"voices", "preset"})
-    ->ArgsProduct({{1, 8, 16}, {kDefault, kHeavy, kHeavyWithEffects}})
+    ->ArgNames({"voices", "preset", "avx2"})
+    ->ArgsProduct({{1, 8, 16}, {kDefault, kHeavy, kHeavyWithEffects}, {1, 0}})
     ->Unit(benchmark::kMicrosecond);

@@ -106,11 +106,14 @@ void modes(benchmark::internal::Benchmark* b)
 }
 
 // Voices of the default filter with their own cutoffs and resonances, each voice one
-// iteration of the benchmark loop per slice; "ns_per_sample" is per voice and host sample.
+// iteration of the benchmark loop per slice; "ns_per_sample" is per voice and host sample;
+// "avx2" 1 lets the shared cores step on AVX2 registers where the processor has them.
 void BM_MixerFilterVoiceGroup(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     const bool grouped = state.range(1) != 0;
+    const bool wasAvx2 = SvfCore::avx2InUse();
+    state.counters["avx2_used"] = SvfCore::chooseAvx2(state.range(2) != 0) ? 1 : 0;
     using Voice = SarvoPro_MixerFilterRingmodVoice;
     std::vector<std::unique_ptr<Voice>> voices;
     std::vector<SarvoPro_MixerFilterRingmod::Data> params(count, SarvoPro_MixerFilterRingmod::defaultData());
@@ -157,12 +160,13 @@ void BM_MixerFilterVoiceGroup(benchmark::State& state)
     state.counters["ns_per_sample"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kSlice * count,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    SvfCore::chooseAvx2(wasAvx2);
 }
 
 } // namespace
 
 BENCHMARK(BM_MixerFilterVoiceGroup)
-    ->ArgNames({"voices", "grouped"})
-    ->ArgsProduct({{1, 4, 16}, {0, 1}})
+    ->ArgNames({"voices", "grouped", "avx2"})
+    ->ArgsProduct({{1, 4, 16}, {0, 1}, {1, 0}})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MixerFilterVoice)->Apply(modes)->Unit(benchmark::kMicrosecond);
