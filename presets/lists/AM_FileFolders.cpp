@@ -368,6 +368,9 @@ void listPresetFiles(const std::u16string& dir, const std::function<bool(const s
             std::error_code ec;
             if (!entry.is_regular_file(ec)) continue;
             const std::u16string fileName = toWide(entry.path().filename());
+            // "._" files are the resource forks other systems copy beside a file: never a
+            // preset, and the library leaves them out as well.
+            if (fileName.starts_with(u"._")) continue;
             if (!filter(fileName) || !seen.insert(fileName).second) continue;
             items.emplace_back(items.size(), entry.path(), treePath, folder);
         }

@@ -123,7 +123,7 @@ public:
 std::function<bool(const std::u16string&)> presetFileFilter(std::int32_t moduleKind);
 
 // One item per regular file directly in the directory that the filter accepts and whose
-// name the set does not hold yet (the name is added).
+// name the set does not hold yet (the name is added); resource forks ("._") left out.
 void listPresetFiles(const std::u16string& directory, const std::function<bool(const std::u16string&)>& filter,
                      const std::u16string& treePath, PresetFolder* folder, std::set<std::u16string>& seen,
                      std::vector<PresetListItem>& items);

@@ -24,6 +24,10 @@
 // there are no locks here.
 
 class ModulePresetList;
+namespace AM_Clipboard
+{
+class Item;
+}
 
 class PresetFolder
 {
@@ -132,6 +136,25 @@ public:
     static bool samePath(std::u16string_view a, std::u16string_view b);
     // Sorts children by compareLogical of their names, keeping equal names in order.
     void sortChildrenByName();
+
+    // What library-backed folders take from a drop. The formats a drop may bring for the
+    // list: all it accepts, or its native one, then directories ("unsupported type" for a
+    // kind without presets).
+    static std::vector<std::int32_t> dropItemTypes(const ModulePresetList& list, bool allFormats);
+    // The tree folder a dragged folder item names by its tree path, or null.
+    static PresetFolder* folderOfDraggedItem(const AM_Clipboard::Item& item, ModulePresetList& list);
+    // That folder's presets, then its direct sub-folders' presets.
+    static std::vector<std::u16string> presetPathsOfDraggedFolder(const AM_Clipboard::Item& item, ModulePresetList& list);
+    // The files below the directory, at any depth, that the filter accepts.
+    static std::vector<std::u16string> listFilesRecursive(const std::u16string& directory,
+                                                          const std::function<bool(const std::u16string&)>& filter);
+    // Whether a folder of the list's tree holds the path (or one of its parent directories).
+    static bool liesInTree(ModulePresetList& list, const std::u16string& path);
+    // The preset files a drop brings: dragged tree folders' presets, and the files of
+    // dragged directories and dragged files that lie inside the tree; resource forks
+    // ("._") never, and only native presets unless allFormats.
+    static std::vector<std::u16string> collectDroppedPresetPaths(const AM_DragDrop::DropQuery& query,
+                                                                 ModulePresetList& list, bool allFormats);
 
     bool onScreen = false;
 
