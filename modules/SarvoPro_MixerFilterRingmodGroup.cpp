@@ -18,12 +18,15 @@ FilterVoice* voiceOf(void* state)
 }
 } // namespace
 
-bool SarvoPro_MixerFilterRingmodVoice::keepSlice(const Data& p, std::int32_t firstSubBlock,
-                                                 std::int32_t numSubBlocks, AM_ProcessRecord* record)
+bool SarvoPro_MixerFilterRingmodVoice::keepSlice(const Data& p, std::int32_t firstSubBlock, std::int32_t numSubBlocks,
+                                                 AM_ProcessRecord* record)
 {
-    // Only the mode that renderGroup packs into one core gains from waiting.
-    kept.pending = p.vcfMode == SarvoPro_MixerFilterRingmod::kModeLpHp && p.stages <= 0 && firstSubBlock >= 0 &&
-                   numSubBlocks >= 1 && firstSubBlock + numSubBlocks <= kMaxSubBlocks && record && record->scratch;
+    // Only the modes whose filters renderGroup steps together gain from waiting: the
+    // one-stage LP/HP cores and the LP+HP mode's single-precision sections.
+    const bool groupable = (p.vcfMode == SarvoPro_MixerFilterRingmod::kModeLpHp && p.stages <= 0) ||
+                           (p.vcfMode == SarvoPro_MixerFilterRingmod::kModeLpPlusHp && p.stages == 1);
+    kept.pending = groupable && firstSubBlock >= 0 && numSubBlocks >= 1 &&
+                   firstSubBlock + numSubBlocks <= kMaxSubBlocks && record && record->scratch;
     if (!kept.pending) return false;
     kept.params = p;
     kept.firstSubBlock = firstSubBlock;

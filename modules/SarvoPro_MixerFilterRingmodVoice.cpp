@@ -485,74 +485,96 @@ void SarvoPro_MixerFilterRingmodVoice::countSolve(int iterations)
     ++solveCount;
 }
 
-float SarvoPro_MixerFilterRingmodVoice::newtonSample(SliceRun& run, float mix, int j)
+SarvoPro_MixerFilterRingmodVoice::NewtonNotes SarvoPro_MixerFilterRingmodVoice::newtonNotes(const SliceRun& run, int j)
 {
-    using NetF = SliceRun::NetF;
-    using NetD = SliceRun::NetD;
-    const int stages = run.stages;
     const float n = run.n, rr = run.rr;
+    return {18.0f + (n - 30.0f) * run.spreadValue, 0.5f * rr + 0.1875f, 0.75f * rr,
+            run.fmDepth != 0.0f || (j & 3) == 0};
+}
+
+float SarvoPro_MixerFilterRingmodVoice::newtonInput(SliceRun& run, float mix)
+{
     const float g6 = smoothers[kFeedback].current;
     const float fbIn = 0.707f * g6 * SvfMath::fastTanhNet(2.0f * filteredFeedback);
     const float fb = clipFeedback.scaledClip(fbIn, 1.0f, 0.5f);
     tapMixerFeedback = mix;
     tapMixer = mix + fb;
-    const float x = (mix + fb) * run.inGain;
+    return (mix + fb) * run.inGain;
+}
 
-    const bool update = run.fmDepth != 0.0f || (j & 3) == 0;
-    const float h = 18.0f + (n - 30.0f) * run.spreadValue;
-    const float qH = 0.5f * rr + 0.1875f;
-    const float qL = 0.75f * rr;
-    float y = 0.0f;
-    if (stages == 1 || stages == 2)
+void SarvoPro_MixerFilterRingmodVoice::sectionInputs(SliceRun& run, float x, int j, TravellerNetwork<float, 4>::Vec& v,
+                                                     TravellerNetwork<float, 4>::Vec& m)
+{
+    using NetF = SliceRun::NetF;
+    const int stages = run.stages;
+    const NewtonNotes notes = newtonNotes(run, j);
+    if (notes.update)
     {
         NetF::Vec& fNotes = run.fNotes;
         NetF::Vec& fQ = run.fQ;
-        if (update)
+        const float n = run.n;
+        if (stages == 1)
         {
-            if (stages == 1)
-            {
-                fNotes[0] = fNotes[1] = h;
-                fNotes[2] = fNotes[3] = n;
-                fQ[0] = 0.1875f;
-                fQ[1] = qH;
-                fQ[2] = 0.375f;
-                fQ[3] = qL;
-            }
-            else
-            {
-                fNotes[0] = fNotes[1] = fNotes[2] = h;
-                fNotes[3] = n;
-                fQ[0] = fQ[1] = 0.1875f;
-                fQ[2] = qH;
-                fQ[3] = 0.375f;
-            }
-            travellerF.coefficients(fNotes, fQ, run.fBlend, run.fOffset, run.fGain, run.fTilt);
+            fNotes[0] = fNotes[1] = notes.h;
+            fNotes[2] = fNotes[3] = n;
+            fQ[0] = 0.1875f;
+            fQ[1] = notes.qH;
+            fQ[2] = 0.375f;
+            fQ[3] = notes.qL;
         }
+        else
+        {
+            fNotes[0] = fNotes[1] = fNotes[2] = notes.h;
+            fNotes[3] = n;
+            fQ[0] = fQ[1] = 0.1875f;
+            fQ[2] = notes.qH;
+            fQ[3] = 0.375f;
+        }
+        travellerF.coefficients(fNotes, fQ, run.fBlend, run.fOffset, run.fGain, run.fTilt);
+    }
+    // High-pass sections take their input at the middle node, low-pass ones at both ends.
+    const float in[4] = {x, prevF[0], prevF[1], prevF[2]};
+    for (int l = 0; l < 4; ++l)
+    {
+        const bool hp = stages == 1 ? l < 2 : l < 3;
+        v[l] = hp ? 0.0f : in[l];
+        m[l] = hp ? in[l] : 0.0f;
+    }
+}
+
+float SarvoPro_MixerFilterRingmodVoice::sectionOutput(const TravellerNetwork<float, 4>::Vec& o)
+{
+    countSolve(travellerF.iterations);
+    for (int l = 0; l < 4; ++l)
+        prevF[l] = o[l];
+    return o[3];
+}
+
+float SarvoPro_MixerFilterRingmodVoice::newtonSample(SliceRun& run, float mix, int j)
+{
+    using NetF = SliceRun::NetF;
+    using NetD = SliceRun::NetD;
+    const int stages = run.stages;
+    const float x = newtonInput(run, mix);
+    float y = 0.0f;
+    if (stages == 1 || stages == 2)
+    {
         NetF::Vec v, m;
-        // High-pass sections take their input at the middle node, low-pass ones at both ends.
-        const float in[4] = {x, prevF[0], prevF[1], prevF[2]};
-        for (int l = 0; l < 4; ++l)
-        {
-            const bool hp = stages == 1 ? l < 2 : l < 3;
-            v[l] = hp ? 0.0f : in[l];
-            m[l] = hp ? in[l] : 0.0f;
-        }
-        const NetF::Vec o = travellerF.solve(v, m);
-        countSolve(travellerF.iterations);
-        for (int l = 0; l < 4; ++l)
-            prevF[l] = o[l];
-        y = o[3];
+        sectionInputs(run, x, j, v, m);
+        y = sectionOutput(travellerF.solve(v, m));
     }
     if (stages == 0 || stages == 2)
     {
+        const NewtonNotes notes = newtonNotes(run, j);
+        const float n = run.n;
         NetD::Vec& dNotes = run.dNotes;
         NetD::Vec& dQ = run.dQ;
-        if (update)
+        if (notes.update)
         {
             if (stages == 0)
             {
-                dNotes[0] = h;
-                dQ[0] = qH;
+                dNotes[0] = notes.h;
+                dQ[0] = notes.qH;
             }
             else
             {
@@ -560,7 +582,7 @@ float SarvoPro_MixerFilterRingmodVoice::newtonSample(SliceRun& run, float mix, i
                 dQ[0] = 0.375;
             }
             dNotes[1] = n;
-            dQ[1] = qL;
+            dQ[1] = notes.qL;
             travellerD.coefficients(dNotes, dQ, run.dBlend, run.dOffset, run.dGain, run.dTilt);
         }
         NetD::Vec v, m;
@@ -650,6 +672,66 @@ bool SarvoPro_MixerFilterRingmodVoice::sharesCore(const Data& p, const SarvoPro_
            io.sampleRate == firstIo.sampleRate && p.filterFmSource == first.filterFmSource;
 }
 
+bool SarvoPro_MixerFilterRingmodVoice::sharesNetwork(const Data& p, const SarvoPro_MixerFilterRingmodSlice& io,
+                                                     const Data& first, const SarvoPro_MixerFilterRingmodSlice& firstIo)
+{
+    // One stage: the voice's four single-precision sections and no double-precision ones.
+    return p.vcfMode == SarvoPro_MixerFilterRingmod::kModeLpPlusHp && p.stages == 1 &&
+           first.vcfMode == SarvoPro_MixerFilterRingmod::kModeLpPlusHp && first.stages == 1 &&
+           io.sampleRate == firstIo.sampleRate;
+}
+
+void SarvoPro_MixerFilterRingmodVoice::renderNetworkPair(SarvoPro_MixerFilterRingmodVoice* const* voices,
+                                                         const Data* const* params,
+                                                         const SarvoPro_MixerFilterRingmodSlice* const* io,
+                                                         const int* members, int size, std::int32_t firstSubBlock,
+                                                         std::int32_t numSubBlocks)
+{
+    using NetF = SliceRun::NetF;
+    SarvoPro_MixerFilterRingmodVoice* pair[2];
+    SliceRun runs[2];
+    int count = 0;
+    for (int k = 0; k < size && k < 2; ++k)
+    {
+        SarvoPro_MixerFilterRingmodVoice* voice = voices[members[k]];
+        if (!voice->beginSlice(*params[members[k]], firstSubBlock, numSubBlocks, *io[members[k]], runs[count]))
+            continue;
+        pair[count++] = voice;
+    }
+    if (count == 0) return;
+    // Each voice's sample as render makes it; only the sections' solve is shared.
+    const int N = runs[0].N, F = runs[0].F;
+    int os = 0;
+    for (int g = 0; g < N / kModStep; ++g)
+    {
+        for (int v = 0; v < count; ++v)
+            pair[v]->loadModulation(runs[v], g);
+        for (int j = 0; j < kModStep * F; ++j, ++os)
+        {
+            NetF::Vec end[2], middle[2], out[2];
+            for (int v = 0; v < count; ++v)
+            {
+                SarvoPro_MixerFilterRingmodVoice& voice = *pair[v];
+                const float x = voice.newtonInput(runs[v], voice.mixSample(runs[v], os));
+                voice.sectionInputs(runs[v], x, j, end[v], middle[v]);
+            }
+            if (count == 2)
+                NetF::solvePair(pair[0]->travellerF, end[0], middle[0], out[0], pair[1]->travellerF, end[1], middle[1],
+                                out[1]);
+            else
+                out[0] = pair[0]->travellerF.solve(end[0], middle[0]);
+            for (int v = 0; v < count; ++v)
+            {
+                SarvoPro_MixerFilterRingmodVoice& voice = *pair[v];
+                const float y = voice.sectionOutput(out[v]) * runs[v].outGain;
+                voice.endSample(runs[v], os, y, 0.6f * voice.clipMain.scaledClip(y, 2.0f, 0.75f));
+            }
+        }
+    }
+    for (int v = 0; v < count; ++v)
+        pair[v]->endSlice(runs[v]);
+}
+
 void SarvoPro_MixerFilterRingmodVoice::renderGroup(SarvoPro_MixerFilterRingmodVoice* const* voices,
                                                    const Data* const* params,
                                                    const SarvoPro_MixerFilterRingmodSlice* const* io,
@@ -669,6 +751,21 @@ void SarvoPro_MixerFilterRingmodVoice::renderGroup(SarvoPro_MixerFilterRingmodVo
             for (int v = lead; v < chunk && size < kGroupLanes; ++v)
                 if (!done[v] && sharesCore(*params[base + v], *io[base + v], *params[base + lead], *io[base + lead]))
                     members[size++] = base + v;
+            if (size < 2 &&
+                sharesNetwork(*params[base + lead], *io[base + lead], *params[base + lead], *io[base + lead]))
+            {
+                // The Newton sections of two voices step together.
+                members[0] = base + lead;
+                size = 1;
+                for (int v = lead + 1; v < chunk && size < 2; ++v)
+                    if (!done[v] &&
+                        sharesNetwork(*params[base + v], *io[base + v], *params[base + lead], *io[base + lead]))
+                        members[size++] = base + v;
+                for (int k = 0; k < size; ++k)
+                    done[members[k] - base] = true;
+                renderNetworkPair(voices, params, io, members, size, firstSubBlock, numSubBlocks);
+                continue;
+            }
             if (size < 2)
             {
                 voices[base + lead]->render(*params[base + lead], firstSubBlock, numSubBlocks, *io[base + lead]);

@@ -114,7 +114,8 @@ public:
     // together): the cores' Newton solve costs about the same for one lane or eight, so it
     // is paid once for the group. The shared solve iterates until its slowest lane
     // converges, so a voice's output stays within the solver's tolerance of its own
-    // render, not equal to it. The others render alone.
+    // render, not equal to it. Voices of the LP+HP mode with one stage go in pairs, their
+    // Newton sections solved together the same way. The others render alone.
     static constexpr int kGroupLanes = 2 * SvfCore::kLanes;
     static constexpr int kMaxGroup = 16;
     static void renderGroup(SarvoPro_MixerFilterRingmodVoice* const* voices, const Data* const* params,
@@ -204,12 +205,30 @@ private:
     // The ring modulator's sample (0 while its level is held at silence).
     static float ringSample(const SliceRun& run, float osc1, float osc2, float sub, float feedback);
     float newtonSample(SliceRun& run, float mix, int j);
+    // newtonSample's parts: the notes and q of the sections and whether their coefficients
+    // are due, the filter input (the feedback through its clipper joined to the mix), the
+    // single-precision sections' coefficients and inputs, and their output taken.
+    struct NewtonNotes
+    {
+        float h, qH, qL;
+        bool update;
+    };
+    static NewtonNotes newtonNotes(const SliceRun& run, int j);
+    float newtonInput(SliceRun& run, float mix);
+    void sectionInputs(SliceRun& run, float x, int j, TravellerNetwork<float, 4>::Vec& v,
+                       TravellerNetwork<float, 4>::Vec& m);
+    float sectionOutput(const TravellerNetwork<float, 4>::Vec& o);
     void endSample(SliceRun& run, int os, float y, float result);
     void endSlice(SliceRun& run);
     void countSolve(int iterations);
 
     static bool sharesCore(const Data& p, const SarvoPro_MixerFilterRingmodSlice& io, const Data& first,
                            const SarvoPro_MixerFilterRingmodSlice& firstIo);
+    static bool sharesNetwork(const Data& p, const SarvoPro_MixerFilterRingmodSlice& io, const Data& first,
+                              const SarvoPro_MixerFilterRingmodSlice& firstIo);
+    static void renderNetworkPair(SarvoPro_MixerFilterRingmodVoice* const* voices, const Data* const* params,
+                                  const SarvoPro_MixerFilterRingmodSlice* const* io, const int* members, int size,
+                                  std::int32_t firstSubBlock, std::int32_t numSubBlocks);
     static void renderSharedCore(SarvoPro_MixerFilterRingmodVoice* const* voices, const Data* const* params,
                                  const SarvoPro_MixerFilterRingmodSlice* const* io, const int* members, int size,
                                  std::int32_t firstSubBlock, std::int32_t numSubBlocks);

@@ -152,6 +152,6 @@ private:
     SvfLaneRefs lanes(const Vec& x);
     // Clears each lane whose output or states are no longer finite; its output reads 0.
     void restartBrokenLanes(Vec& out);
-    // svfNewtonStep on one eight-lane AVX register (SvfCoreAvx2.cpp, built with AVX2).
+    // svfNewtonStep on one eight-lane AVX register (FilterCoresAvx2.cpp, built with AVX2).
     static int newtonStepAvx2(const SvfLaneRefs& lanes);
 };

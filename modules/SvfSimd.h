@@ -159,6 +159,22 @@ inline F4x2 fastTanhSvf(F4x2 v)
 {
     return {fastTanhSvf(v.lo), fastTanhSvf(v.hi)};
 }
+inline F4x2 fastTanhNet(F4x2 v)
+{
+    return {fastTanhNet(v.lo), fastTanhNet(v.hi)};
+}
+inline F4x2 min(F4x2 a, F4x2 b)
+{
+    return {min(a.lo, b.lo), min(a.hi, b.hi)};
+}
+inline F4x2 max(F4x2 a, F4x2 b)
+{
+    return {max(a.lo, b.lo), max(a.hi, b.hi)};
+}
+inline F4x2 clamp(F4x2 x, F4x2 lo, F4x2 hi)
+{
+    return {clamp(x.lo, lo.lo, hi.lo), clamp(x.hi, lo.hi, hi.hi)};
+}
 
 struct D2
 {

@@ -6,6 +6,7 @@
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/SvfMath.h"
 #include "modules/SvfSimd.h"
+#include "modules/TravellerNewton.h"
 
 std::atomic<std::int32_t> TravellerSolverEvents::failed{0};
 std::atomic<std::int32_t> TravellerSolverEvents::rescued{0};
@@ -27,15 +28,13 @@ std::int32_t TravellerSolverEvents::logAndReset()
     for (int i = 0; i < kNumDiag; ++i)
         d[i] = last[i].load(std::memory_order_relaxed);
     AM_STD::logPrintf("Iteration %d: x1 %.7f x2 %.7f x3 %.7f y1 %.7f y2 %.7f y3 %.7f D %.7f",
-                      static_cast<int>(d[kIterations]), d[kX1], d[kX2], d[kX3], d[kF1], d[kF2], d[kF3],
-                      d[kPivot]);
-    AM_STD::logPrintf("State in %.7f s1 %.7f s2 %.7f s3 %.7f linearCoeff %.7f", d[kInput], d[kS1], d[kS2],
-                      d[kS3], d[kW]);
+                      static_cast<int>(d[kIterations]), d[kX1], d[kX2], d[kX3], d[kF1], d[kF2], d[kF3], d[kPivot]);
+    AM_STD::logPrintf("State in %.7f s1 %.7f s2 %.7f s3 %.7f linearCoeff %.7f", d[kInput], d[kS1], d[kS2], d[kS3],
+                      d[kW]);
     AM_STD::logPrintf("now with linear estimate...");
     if (d[kFallbackIterations] < 50.0f)
         AM_STD::logPrintf("Linear in %d iterations", static_cast<int>(d[kFallbackIterations]));
-    AM_STD::logPrintf(
-        "%d solves did not converge since the last report, %d of them solved without prediction", n, r);
+    AM_STD::logPrintf("%d solves did not converge since the last report, %d of them solved without prediction", n, r);
     return n;
 }
 
@@ -163,8 +162,9 @@ void TravellerNetwork<T, N>::coefficients(const Vec& notes, const Vec& q, const 
         const F4 note = SvfSimd::clamp(F4::load(notes.v), F4(0.0f), F4(150.0f));
         note.store(lastNote.v);
         const F4 f = F4(110.0f) * exp2Cubic4((note - F4(69.0f)) * F4(1.0f / 12.0f)) * F4(4.0f);
-        const F4 omega = SvfSimd::clamp(SvfSimd::clamp(f, F4(0.0f), F4(30000.0f)) / F4(fs), F4(0.0f), F4(static_cast<float>(0.4))) *
-                         F4(static_cast<float>(3.141592653589793));
+        const F4 omega =
+            SvfSimd::clamp(SvfSimd::clamp(f, F4(0.0f), F4(30000.0f)) / F4(fs), F4(0.0f), F4(static_cast<float>(0.4))) *
+            F4(static_cast<float>(3.141592653589793));
         tanApprox4(omega).store(w.v);
         return;
     }
@@ -180,8 +180,8 @@ void TravellerNetwork<T, N>::coefficients(const Vec& notes, const Vec& q, const 
 }
 
 template <class T, int N>
-void TravellerNetwork<T, N>::residuals(const Vec& v, const Vec& m, const Vec& p1, const Vec& p2,
-                                       const Vec& p3, Vec& r1, Vec& r2, Vec& r3) const
+void TravellerNetwork<T, N>::residuals(const Vec& v, const Vec& m, const Vec& p1, const Vec& p2, const Vec& p3, Vec& r1,
+                                       Vec& r2, Vec& r3) const
 {
     for (int l = 0; l < N; ++l)
     {
@@ -199,80 +199,20 @@ void TravellerNetwork<T, N>::residuals(const Vec& v, const Vec& m, const Vec& p1
     }
 }
 
-// Newton iterations from (p1, p2, p3); answers the iteration count (kMaxIterations + 1
-// when it did not converge). u, vd and lastStep2 are those of the last iteration.
 template <class T, int N>
-int TravellerNetwork<T, N>::iterate(const Vec& cv, const Vec& dv, const Vec& mv, Vec& p1v, Vec& p2v, Vec& p3v,
-                                    Vec& uv, Vec& vdv, Vec& lastStep2, float* diag) const
+int TravellerNetwork<T, N>::iterate(const Vec& cv, const Vec& dv, const Vec& mv, Vec& p1v, Vec& p2v, Vec& p3v, Vec& uv,
+                                    Vec& vdv, Vec& lastStep2, float* diag) const
 {
     using R = typename SvfSimd::RegisterOf<T, N>::type;
-    const auto ld = [](const Vec& v) { return R::load(v.v); };
-    const R c = ld(cv), d = ld(dv), m = ld(mv), W = ld(w), Bv = ld(B), Ev = ld(E), C0v = ld(C0), Fv = ld(F);
-    const R S1 = ld(s1), S2 = ld(s2), S3 = ld(s3);
-    const R one(T(1)), lim(kMaxStep), nlim(-kMaxStep);
-    R p1 = ld(p1v), p2 = ld(p2v), p3 = ld(p3v), u(T(0)), vd(T(0)), d2(T(0));
-    int result = kMaxIterations + 1;
-    for (int it = 1; it <= kMaxIterations; ++it)
-    {
-        const R ga = W * SvfSimd::fastExp(c - p1);
-        const R i = W * SvfSimd::fastExp(p1 - p2);
-        const R o = W * SvfSimd::fastExp(p2 - p3);
-        const R qq = W * SvfSimd::fastExp(p3 - d);
-        const R t = SvfSimd::fastTanhNet(Bv * p2 + C0v);
-        u = Ev * t - Fv;
-        vd = (one - t * t) * Ev * Bv;
-        const R f1 = ga - i - p1 + S1 + u;
-        const R f2 = i - o - p2 + S2 + m;
-        const R f3 = o - qq - p3 + S3 + u;
-        const R j11 = -ga - i - one, j12 = i + vd;
-        const R j21 = i, j22 = -i - o - one, j23 = o;
-        const R j32 = o + vd, j33 = -o - qq - one;
-        const R r1 = -f1, r2 = -f2, r3 = -f3;
-        const R minor = j22 * j33 - j23 * j32;
-        const R det = j11 * minor - j12 * j21 * j33;
-        const R inv = one / det;
-        const R mid = r2 * j33 - j23 * r3;
-        const R d1 = SvfSimd::clamp((r1 * minor - j12 * mid) * inv, nlim, lim);
-        d2 = SvfSimd::clamp((j11 * mid - r1 * j21 * j33) * inv, nlim, lim);
-        const R d3 =
-            SvfSimd::clamp((j11 * (j22 * r3 - r2 * j32) - j12 * j21 * r3 + r1 * j21 * j32) * inv, nlim, lim);
-        p1 = p1 + d1;
-        p2 = p2 + d2;
-        p3 = p3 + d3;
-        if (diag && it == kMaxIterations)
-        {
-            Vec t1, t2, t3, tp;
-            f1.store(t1.v);
-            f2.store(t2.v);
-            f3.store(t3.v);
-            (j22 - j21 * j12 / j11 - j23 * j32 / j33).store(tp.v);
-            diag[TravellerSolverEvents::kF1] = static_cast<float>(t1[0]);
-            diag[TravellerSolverEvents::kF2] = static_cast<float>(t2[0]);
-            diag[TravellerSolverEvents::kF3] = static_cast<float>(t3[0]);
-            diag[TravellerSolverEvents::kPivot] = static_cast<float>(tp[0]);
-        }
-        // A lane gone non-finite compares false and does not hold the others back; it is
-        // cleared after the step.
-        const R worst = SvfSimd::max(SvfSimd::max(SvfSimd::abs(d1), SvfSimd::abs(d2)), SvfSimd::abs(d3));
-        if (!SvfSimd::anyGreater(worst, R(T(tolerance))))
-        {
-            result = it;
-            break;
-        }
-    }
-    p1.store(p1v.v);
-    p2.store(p2v.v);
-    p3.store(p3v.v);
-    u.store(uv.v);
-    vd.store(vdv.v);
-    d2.store(lastStep2.v);
-    return result;
+    const NetworkLaneRefs<T> lanes{cv.v, dv.v, mv.v,  w.v,   B.v,   E.v,  C0.v,  F.v,        s1.v,
+                                   s2.v, s3.v, p1v.v, p2v.v, p3v.v, uv.v, vdv.v, lastStep2.v};
+    return iterateLanes<R, T>(lanes, kMaxIterations, kMaxStep, tolerance, diag);
 }
 
 template <class T, int N>
-typename TravellerNetwork<T, N>::Vec TravellerNetwork<T, N>::finish(const Vec& m, const Vec& p1,
-                                                                    const Vec& p2, const Vec& p3, Vec u,
-                                                                    const Vec& vd, const Vec& lastStep2)
+typename TravellerNetwork<T, N>::Vec TravellerNetwork<T, N>::finish(const Vec& m, const Vec& p1, const Vec& p2,
+                                                                    const Vec& p3, Vec u, const Vec& vd,
+                                                                    const Vec& lastStep2)
 {
     Vec out;
     for (int l = 0; l < N; ++l)
@@ -305,10 +245,8 @@ typename TravellerNetwork<T, N>::Vec TravellerNetwork<T, N>::finish(const Vec& m
 }
 
 template <class T, int N>
-typename TravellerNetwork<T, N>::Vec TravellerNetwork<T, N>::solve(const Vec& v, const Vec& m, bool linear,
-                                                                   bool verbose)
+void TravellerNetwork<T, N>::start(const Vec& v, bool linear, Vec& c, Vec& d, Vec& p1, Vec& p2, Vec& p3) const
 {
-    Vec c, d, p1, p2, p3;
     for (int l = 0; l < N; ++l)
     {
         c[l] = sigmaPlus[l] * v[l];
@@ -335,6 +273,14 @@ typename TravellerNetwork<T, N>::Vec TravellerNetwork<T, N>::solve(const Vec& v,
             p3[l] += lambda * d3;
         }
     }
+}
+
+template <class T, int N>
+typename TravellerNetwork<T, N>::Vec TravellerNetwork<T, N>::solve(const Vec& v, const Vec& m, bool linear,
+                                                                   bool verbose)
+{
+    Vec c, d, p1, p2, p3;
+    start(v, linear, c, d, p1, p2, p3);
 
     Vec u{}, vd{}, lastStep2{};
     float diag[TravellerSolverEvents::kNumDiag] = {};
@@ -367,6 +313,90 @@ typename TravellerNetwork<T, N>::Vec TravellerNetwork<T, N>::solve(const Vec& v,
     }
     converged = it <= kMaxIterations;
     return finish(m, p1, p2, p3, u, vd, lastStep2);
+}
+
+template <class T, int N>
+void TravellerNetwork<T, N>::solvePair(TravellerNetwork& first, const Vec& firstEnd, const Vec& firstMiddle,
+                                       Vec& firstOut, TravellerNetwork& second, const Vec& secondEnd,
+                                       const Vec& secondMiddle, Vec& secondOut)
+{
+    const auto alone = [&]
+    {
+        firstOut = first.solve(firstEnd, firstMiddle);
+        secondOut = second.solve(secondEnd, secondMiddle);
+    };
+    if constexpr (!std::is_same_v<T, float> || N != 4)
+        alone();
+    else
+    {
+        if (first.tolerance != second.tolerance)
+        {
+            alone();
+            return;
+        }
+        // Both networks' lanes side by side: 0-3 the first's, 4-7 the second's.
+        enum Field
+        {
+            kC,
+            kD,
+            kM,
+            kW,
+            kB,
+            kE,
+            kC0,
+            kF,
+            kS1,
+            kS2,
+            kS3,
+            kP1,
+            kP2,
+            kP3,
+            kU,
+            kVd,
+            kStep2,
+            kFields
+        };
+        alignas(32) float lane[kFields][8];
+        TravellerNetwork* nets[2] = {&first, &second};
+        const Vec* middle[2] = {&firstMiddle, &secondMiddle};
+        const Vec* end[2] = {&firstEnd, &secondEnd};
+        for (int h = 0; h < 2; ++h)
+        {
+            TravellerNetwork& net = *nets[h];
+            Vec c, d, p1, p2, p3;
+            net.start(*end[h], false, c, d, p1, p2, p3);
+            const Vec* from[kP3 + 1] = {&c,     &d,      middle[h], &net.w,  &net.B, &net.E, &net.C0,
+                                        &net.F, &net.s1, &net.s2,   &net.s3, &p1,    &p2,    &p3};
+            for (int f = 0; f <= kP3; ++f)
+                for (int l = 0; l < 4; ++l)
+                    lane[f][4 * h + l] = (*from[f])[l];
+        }
+        const NetworkLaneRefs<float> refs{lane[kC],  lane[kD],  lane[kM],  lane[kW],  lane[kB],    lane[kE],
+                                          lane[kC0], lane[kF],  lane[kS1], lane[kS2], lane[kS3],   lane[kP1],
+                                          lane[kP2], lane[kP3], lane[kU],  lane[kVd], lane[kStep2]};
+        const int it = SvfCore::avx2InUse() ? travellerIterateAvx2(refs, kMaxIterations, kMaxStep, first.tolerance)
+                                            : iterateLanes<SvfSimd::F4x2, float>(refs, kMaxIterations, kMaxStep,
+                                                                                 first.tolerance, nullptr);
+        if (it > kMaxIterations)
+        {
+            // Each network takes its own path, restart and report included; nothing of the
+            // joint attempt has touched their states.
+            alone();
+            return;
+        }
+        Vec* out[2] = {&firstOut, &secondOut};
+        for (int h = 0; h < 2; ++h)
+        {
+            Vec p[6];
+            for (int f = 0; f < 6; ++f)
+                for (int l = 0; l < 4; ++l)
+                    p[f][l] = lane[kP1 + f][4 * h + l];
+            TravellerNetwork& net = *nets[h];
+            net.iterations = it;
+            net.converged = true;
+            *out[h] = net.finish(*middle[h], p[0], p[1], p[2], p[3], p[4], p[5]);
+        }
+    }
 }
 
 template class TravellerNetwork<float, 4>;

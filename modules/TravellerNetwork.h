@@ -86,10 +86,16 @@ public:
     // One sample: end input v (scaled by the tilt at the two ends) and middle input m.
     Vec solve(const Vec& endInput, const Vec& middleInput, bool linear = false, bool verbose = false);
 
+    // One sample of two networks together, as solve on each: their Newton iterations
+    // share one instruction stream (two SSE registers for the single-precision form), so
+    // one network's iterations fill the other's latencies, and run until the slowest lane
+    // of either converges. Should they not converge together, each network solves alone.
+    static void solvePair(TravellerNetwork& first, const Vec& firstEnd, const Vec& firstMiddle, Vec& firstOut,
+                          TravellerNetwork& second, const Vec& secondEnd, const Vec& secondMiddle, Vec& secondOut);
     // Residuals F1..F3 of the node equations at (x1, x2, x3) for the current states and
     // inputs; used to check solutions.
-    void residuals(const Vec& endInput, const Vec& middleInput, const Vec& p1, const Vec& p2, const Vec& p3,
-                   Vec& r1, Vec& r2, Vec& r3) const;
+    void residuals(const Vec& endInput, const Vec& middleInput, const Vec& p1, const Vec& p2, const Vec& p3, Vec& r1,
+                   Vec& r2, Vec& r3) const;
 
     std::uint8_t prediction = 1;
     std::uint8_t correction = 1;
@@ -117,10 +123,12 @@ public:
     std::int32_t laneResets = 0;
 
 private:
-    int iterate(const Vec& c, const Vec& d, const Vec& m, Vec& p1, Vec& p2, Vec& p3, Vec& u, Vec& vd,
-                Vec& lastStep2, float* diag) const;
-    Vec finish(const Vec& m, const Vec& p1, const Vec& p2, const Vec& p3, Vec u, const Vec& vd,
-               const Vec& lastStep2);
+    // The step's start: the end inputs through the tilt (c, d) and the first estimate, the
+    // last solution extrapolated unless linear.
+    void start(const Vec& v, bool linear, Vec& c, Vec& d, Vec& p1, Vec& p2, Vec& p3) const;
+    int iterate(const Vec& c, const Vec& d, const Vec& m, Vec& p1, Vec& p2, Vec& p3, Vec& u, Vec& vd, Vec& lastStep2,
+                float* diag) const;
+    Vec finish(const Vec& m, const Vec& p1, const Vec& p2, const Vec& p3, Vec u, const Vec& vd, const Vec& lastStep2);
 };
 
 extern template class TravellerNetwork<float, 4>;

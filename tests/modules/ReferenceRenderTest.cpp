@@ -311,8 +311,16 @@ std::vector<ChordCase> chordCases()
           {"VCF", "Res", 80.0f},
           {"VCF", "FM1src", 15.0f},
           {"VCF", "FM1", 12.0f}}},
+        // Two cores step together for the first eight voices.
+        {"nine", {{40.0f}, {43.0f}, {47.0f}, {50.0f}, {54.0f}, {57.0f}, {61.0f}, {64.0f}, {68.0f}}},
+        // The LP+HP mode with one stage: voices pair up, their Newton sections solved
+        // together, the cutoff moving every sample under filter FM.
+        {"five_newton",
+         five,
+         {{"VCF", "VCFMode", 2.0f}, {"VCF", "Stages", 1.0f}, {"VCF", "Res", 60.0f}, {"VCF", "FFMDpt", 40.0f}}},
         // A mode that does not share a core renders every voice alone.
         {"five_bp", five, {{"VCF", "VCFMode", 1.0f}}},
+        {"five_newton_two_stages", five, {{"VCF", "VCFMode", 2.0f}, {"VCF", "Stages", 2.0f}}},
     };
 }
 

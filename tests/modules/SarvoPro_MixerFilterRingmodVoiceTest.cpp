@@ -148,8 +148,8 @@ TEST(MixerFilterVoice, EveryModeStageAndRingModeRendersFiniteOutput)
                                     ASSERT_TRUE(std::isfinite(rig.out[i]))
                                         << mode << " " << stages << " " << cutoff << " " << res;
                                     ASSERT_LT(std::fabs(rig.out[i]), 100.0f)
-                                        << mode << " " << stages << " " << cutoff << " " << res << " "
-                                        << drive << " " << ringMode;
+                                        << mode << " " << stages << " " << cutoff << " " << res << " " << drive << " "
+                                        << ringMode;
                                 }
                             }
                             ++combos;
@@ -198,16 +198,15 @@ TEST(MixerFilterVoice, RingModulatorShapes)
         {
             EXPECT_FLOAT_EQ(Voice::ringDiode(-a, -b, 0.3f), -Voice::ringDiode(a, b, 0.3f));
             const float expect =
-                0.0432476588f * ((a + 2 * b > 0 ? 1.0f : -1.0f) *
-                                     std::pow(2 * std::max(std::fabs(a + 2 * b) - 2.0f / 3, 0.0f), 2.0f) +
-                                 (a - 2 * b > 0 ? 1.0f : -1.0f) *
-                                     std::pow(2 * std::max(std::fabs(a - 2 * b) - 2.0f / 3, 0.0f), 2.0f));
+                0.0432476588f *
+                ((a + 2 * b > 0 ? 1.0f : -1.0f) * std::pow(2 * std::max(std::fabs(a + 2 * b) - 2.0f / 3, 0.0f), 2.0f) +
+                 (a - 2 * b > 0 ? 1.0f : -1.0f) * std::pow(2 * std::max(std::fabs(a - 2 * b) - 2.0f / 3, 0.0f), 2.0f));
             EXPECT_NEAR(Voice::ringDiode(a, b, 0.0f), expect, 1e-6f);
             EXPECT_NEAR(Voice::ringDiode(a, b, 0.25f), 7.0f * expect, 1e-5f);
         }
     // The output shaper saturates at its knee, reduced by the drive.
-    const float knee = 1.2471f - 0.24f * 1.2471f * 1.2471f + 0.18f * std::pow(1.2471f, 3.0f) -
-                       0.16f * std::pow(1.2471f, 4.0f);
+    const float knee =
+        1.2471f - 0.24f * 1.2471f * 1.2471f + 0.18f * std::pow(1.2471f, 3.0f) - 0.16f * std::pow(1.2471f, 4.0f);
     EXPECT_NEAR(Voice::ringAnalog(3.0f, 3.0f, 0.0f), knee, 1e-5f);
     EXPECT_NEAR(Voice::ringAnalog(-3.0f, -3.0f, 1.0f), -0.75f * knee, 1e-5f);
 
@@ -341,10 +340,11 @@ struct GroupCase
     const char* name;
     int voices;
     float rate;
-    int bandPassVoice;  // this voice's filter cannot share the core (-1: none)
-    int aloneEvery;     // every n-th slice the group's voices render one by one (0: never)
-    int stagesSwitchAt; // from this slice all voices run two stages, alone (-1: never)
-    bool sse2 = false;  // the cores step on SSE2 registers even where AVX2 is there
+    int bandPassVoice;   // this voice's filter cannot share the core (-1: none)
+    int aloneEvery;      // every n-th slice the group's voices render one by one (0: never)
+    int stagesSwitchAt;  // from this slice all voices run two stages, alone (-1: never)
+    bool sse2 = false;   // the cores step on SSE2 registers even where AVX2 is there
+    bool newton = false; // the LP+HP mode with one stage (voices pair up) and filter FM
 };
 
 // Puts back the register path a test chose.
@@ -376,6 +376,12 @@ TEST_P(MixerFilterVoiceGroup, SoundsAsEachVoiceRenderedAlone)
             rig->p.osc2Gain = -6.0f;
             rig->p.noiseGain = -20.0f;
             rig->p.feedbackGain = v % 2 ? -10.0f : -100.0f;
+            if (c.newton)
+            {
+                rig->p.vcfMode = SarvoPro_MixerFilterRingmod::kModeLpPlusHp;
+                rig->p.stages = 1;
+                rig->p.filterFmDepth = 40.0f;
+            }
             if (v == c.bandPassVoice) rig->p.vcfMode = SarvoPro_MixerFilterRingmod::kModeBp;
             rigs->push_back(std::move(rig));
         }
@@ -425,13 +431,15 @@ TEST_P(MixerFilterVoiceGroup, SoundsAsEachVoiceRenderedAlone)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MixerFilterVoiceGroup,
-    ::testing::Values(GroupCase{"TwoVoices", 2, 44100.0f, -1, 0, -1},
-                      GroupCase{"FourVoices", 4, 44100.0f, -1, 0, -1},
+    ::testing::Values(GroupCase{"TwoVoices", 2, 44100.0f, -1, 0, -1}, GroupCase{"FourVoices", 4, 44100.0f, -1, 0, -1},
                       GroupCase{"FiveVoicesAGroupAndARest", 5, 48000.0f, -1, 0, -1},
                       GroupCase{"SevenVoicesTwoGroups", 7, 48000.0f, -1, 0, -1},
                       GroupCase{"ElevenVoicesTwoCoresTogetherAndARest", 11, 48000.0f, -1, 0, -1},
                       GroupCase{"SixteenVoices", 16, 48000.0f, 9, 0, -1},
                       GroupCase{"SixteenVoicesOnSse2Registers", 16, 48000.0f, -1, 0, -1, true},
+                      GroupCase{"FiveNewtonVoicesTwoPairsAndOneAlone", 5, 48000.0f, -1, 0, -1, false, true},
+                      GroupCase{"NewtonPairsSwitchToTwoStagesMidNote", 4, 44100.0f, -1, 0, 20, false, true},
+                      GroupCase{"NewtonPairsWithABandPassVoice", 4, 48000.0f, 2, 0, -1, false, true},
                       GroupCase{"ABandPassVoiceRendersAlone", 4, 44100.0f, 1, 0, -1},
                       GroupCase{"GroupedAndAloneSlicesAlternate", 4, 44100.0f, -1, 3, -1},
                       GroupCase{"TwiceOversampledAt96k", 4, 96000.0f, -1, 0, -1},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -96,8 +97,7 @@ struct LinearNetwork
         const double w = net.w[l];
         const double h = 1e-4;
         const double slope =
-            (SvfMath::fastTanhNet(double(net.C0[l]) + h) - SvfMath::fastTanhNet(double(net.C0[l]) - h)) /
-            (2 * h);
+            (SvfMath::fastTanhNet(double(net.C0[l]) + h) - SvfMath::fastTanhNet(double(net.C0[l]) - h)) / (2 * h);
         const double beta = double(net.E[l]) * double(net.B[l]) * slope;
         const double c = double(net.sigmaPlus[l]) * v, d = double(net.sigmaMinus[l]) * v;
         // Rows: (a11 x1 + a12 x2 = r1), (a21 x1 + a22 x2 + a23 x3 = r2), (a32 x2 + a33 x3 = r3)
@@ -203,6 +203,79 @@ TEST(TravellerNetwork, CoefficientEdgeCases)
     EXPECT_NEAR(a.w[2], std::tan(M_PI * 440.0 / kFs), 1e-4);
     EXPECT_NEAR(b.w[0], SvfMath::tanApprox(0.4f * 3.14159265f), 1e-5f);
     EXPECT_NEAR(a.w[3], std::tan(M_PI * 440.0 * std::pow(2.0, -69.0 / 12.0) / kFs), 1e-5);
+}
+
+// Two networks solved together: each lands within the solver's tolerance of its own solve
+// and its solutions satisfy its node equations; when they cannot converge together, each
+// takes its own path (restart and report included), as if solved alone.
+TEST(TravellerNetwork, TwoNetworksSolvedTogetherSolveAsEachAlone)
+{
+    using Net = TravellerNetwork<float, 4>;
+    TravellerSolverEvents::logAndReset();
+    AM_FrameLogCapture log;
+    const LaneSetup other[4] = {
+        {40.0f, 0.1875f, true}, {52.0f, 0.5f, true}, {96.0f, 0.2f, false}, {110.0f, 0.375f, false}};
+    Net first, second;
+    first.setup(kFs);
+    second.setup(kFs);
+    configure(first, kLanes4, 0.5f, 0.0f);
+    configure(second, other, 0.2f, 3.0f);
+    Net firstAlone = first, secondAlone = second, firstSse2 = first, secondSse2 = second;
+    // Whichever register path the processor takes gives the same bits.
+    struct RegisterPathGuard
+    {
+        bool was = SvfCore::avx2InUse();
+        ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
+    } guard;
+    const bool haveAvx2 = SvfCore::chooseAvx2(true);
+    double largest = 0.0;
+    for (int n = 0; n < 5000; ++n)
+    {
+        Net::Vec v1, m1, v2, m2, o1, o2, r1, r2, r3;
+        splitInput<Net>(kLanes4, 3.0 * std::sin(0.02 * n), v1, m1);
+        splitInput<Net>(other, (n / 40) % 2 ? 2.5 : -2.5, v2, m2);
+        const Net before = second;
+        Net::solvePair(first, v1, m1, o1, second, v2, m2, o2);
+        ASSERT_TRUE(first.converged && second.converged) << n;
+        Net::Vec e1, e2;
+        SvfCore::chooseAvx2(false);
+        Net::solvePair(firstSse2, v1, m1, e1, secondSse2, v2, m2, e2);
+        SvfCore::chooseAvx2(haveAvx2);
+        for (int l = 0; l < 4; ++l)
+        {
+            ASSERT_EQ(e1[l], o1[l]) << n << " " << l;
+            ASSERT_EQ(e2[l], o2[l]) << n << " " << l;
+        }
+        before.residuals(v2, m2, second.x1, second.x2, second.x3, r1, r2, r3);
+        const Net::Vec a1 = firstAlone.solve(v1, m1), a2 = secondAlone.solve(v2, m2);
+        for (int l = 0; l < 4; ++l)
+        {
+            ASSERT_LT(std::fabs(r2[l]), 1e-4) << n << " " << l;
+            largest = std::max({largest, std::fabs(static_cast<double>(o1[l]) - a1[l]),
+                                std::fabs(static_cast<double>(o2[l]) - a2[l])});
+        }
+    }
+    EXPECT_LT(largest, 1e-3);
+    EXPECT_EQ(TravellerSolverEvents::failed.load(), 0);
+
+    // A tolerance no step can meet: each network restarts alone and is reported.
+    first.tolerance = second.tolerance = firstAlone.tolerance = secondAlone.tolerance = -1.0f;
+    firstAlone = first;
+    secondAlone = second;
+    Net::Vec v1, m1, v2, m2, o1, o2;
+    splitInput<Net>(kLanes4, 0.7, v1, m1);
+    splitInput<Net>(other, -0.4, v2, m2);
+    Net::solvePair(first, v1, m1, o1, second, v2, m2, o2);
+    const Net::Vec a1 = firstAlone.solve(v1, m1), a2 = secondAlone.solve(v2, m2);
+    for (int l = 0; l < 4; ++l)
+    {
+        EXPECT_EQ(o1[l], a1[l]);
+        EXPECT_EQ(o2[l], a2[l]);
+        EXPECT_EQ(first.s1[l], firstAlone.s1[l]);
+        EXPECT_EQ(second.x2[l], secondAlone.x2[l]);
+    }
+    EXPECT_EQ(TravellerSolverEvents::failed.load(), 4); // two networks, each alone and paired
+    TravellerSolverEvents::logAndReset();
 }
 
 TEST(TravellerNetwork, AFailedSolveRestartsFromTheLastSolutionAndIsReportedLater)

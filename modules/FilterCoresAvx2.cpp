@@ -1,10 +1,11 @@
-// The state-variable core's eight-lane step on one AVX register. This file alone is built
-// with AVX2 (see modules/CMakeLists.txt); SvfCore calls it only when the processor reports
-// AVX2. Every operation matches SvfSimd's SSE2 form lane by lane (no fused multiply-add,
-// IEEE division and square root), so both paths give the same bits. Everything here but
-// the one entry point has internal linkage, so no AVX code can stand in for an inline
-// function the rest of the program shares.
+// The filter cores' eight-lane steps on one AVX register: the state-variable core's and the
+// LP+HP section network's Newton iterations. This file alone is built with AVX2 (see
+// modules/CMakeLists.txt); the cores call it only when the processor reports AVX2. Every operation matches SvfSimd's
+// SSE2 form lane by lane (no fused multiply-add, IEEE division and square root), so both paths give the same bits.
+// Everything here but the one entry point has internal linkage, so no AVX code can stand in for an inline function the
+// rest of the program shares.
 #include "modules/SvfCore.h"
+#include "modules/TravellerNewton.h"
 
 #if defined(__AVX2__)
 #include <immintrin.h>
@@ -52,11 +53,31 @@ bool anyGreater(F8 a, F8 b)
     return _mm256_movemask_ps(_mm256_cmp_ps(a.v, b.v, _CMP_GT_OQ)) != 0;
 }
 
+F8 min(F8 a, F8 b)
+{
+    return _mm256_min_ps(a.v, b.v);
+}
+F8 max(F8 a, F8 b)
+{
+    return _mm256_max_ps(a.v, b.v);
+}
+F8 clamp(F8 x, F8 lo, F8 hi)
+{
+    return max(lo, min(hi, x));
+}
+
+F8 fastTanhNet(F8 v)
+{
+    const F8 v2 = v * v;
+    const F8 q = v * (F8(0.99997288f) + v2 * (F8(0.166796193f) + v2 * (F8(0.00820550136f) + v2 * F8(0.000234439343f))));
+    return q / F8(_mm256_sqrt_ps((q * q + F8(1.0f)).v));
+}
+
 // SvfSimd::fastExp: the clamp keeps NaN as minps/maxps do (the operand order decides).
 F8 fastExp(F8 z)
 {
     const __m256 magic = _mm256_set1_ps(12582912.0f);
-    const F8 w = _mm256_max_ps(_mm256_set1_ps(-126.0f), _mm256_min_ps(_mm256_set1_ps(127.0f), (z * F8(1.44269502f)).v));
+    const F8 w = clamp(z * F8(1.44269502f), F8(-126.0f), F8(127.0f));
     const __m256 sum = _mm256_add_ps(_mm256_sub_ps(w.v, _mm256_set1_ps(0.5f)), magic);
     const __m256i n = _mm256_sub_epi32(_mm256_castps_si256(sum), _mm256_castps_si256(magic));
     const F8 f = w - F8(_mm256_sub_ps(sum, magic));
@@ -79,6 +100,11 @@ int SvfCore::newtonStepAvx2(const SvfLaneRefs& lanes)
 {
     return svfNewtonStep<F8>(lanes, kMaxIterations, kTolerance);
 }
+
+int travellerIterateAvx2(const NetworkLaneRefs<float>& lanes, int maxIterations, float maxStep, float tolerance)
+{
+    return iterateLanes<F8, float>(lanes, maxIterations, maxStep, tolerance, nullptr);
+}
 #else
 // Built without AVX2 (another processor family): the pair of SSE registers serves.
 const bool SvfCore::kAvx2Built = false;
@@ -86,5 +112,10 @@ const bool SvfCore::kAvx2Built = false;
 int SvfCore::newtonStepAvx2(const SvfLaneRefs& lanes)
 {
     return svfNewtonStep<SvfSimd::F4x2>(lanes, kMaxIterations, kTolerance);
+}
+
+int travellerIterateAvx2(const NetworkLaneRefs<float>& lanes, int maxIterations, float maxStep, float tolerance)
+{
+    return iterateLanes<SvfSimd::F4x2, float>(lanes, maxIterations, maxStep, tolerance, nullptr);
 }
 #endif

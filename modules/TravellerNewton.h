@@ -1,0 +1,108 @@
+#pragma once
+
+// The Newton iterations of the LP+HP mode's section network on lanes held in registers of
+// type R: one network (four floats or two doubles), or two single-precision networks side by
+// side in eight lanes (two SSE registers, or one AVX register where the processor has AVX2).
+// Every form runs this same body, so each lane computes the same operations in the same
+// order whatever register carries it. R provides load/store of R::kLanes values, the
+// arithmetic operators, and (found by argument-dependent lookup) fastExp, fastTanhNet,
+// clamp, max, abs and anyGreater, each equal to SvfSimd's forms lane by lane.
+
+#include "modules/TravellerNetwork.h"
+
+// Where the Newton iterations read and write their lanes: R::kLanes values behind each
+// pointer. One network and two networks stepped side by side run the same body.
+template <class T>
+struct NetworkLaneRefs
+{
+    const T* c;
+    const T* d;
+    const T* m;
+    const T* w;
+    const T* B;
+    const T* E;
+    const T* C0;
+    const T* F;
+    const T* s1;
+    const T* s2;
+    const T* s3;
+    T* p1;
+    T* p2;
+    T* p3;
+    T* u;
+    T* vd;
+    T* lastStep2;
+};
+
+// Newton iterations from (p1, p2, p3); answers the iteration count (maxIterations + 1
+// when it did not converge). u, vd and lastStep2 are those of the last iteration. diag
+// (when given) takes lane 0's residuals and pivot of the last allowed iteration.
+template <class R, class T>
+inline int iterateLanes(const NetworkLaneRefs<T>& a, int maxIterations, T maxStep, float tolerance, float* diag)
+{
+    const auto ld = [](const T* v) { return R::load(v); };
+    const R c = ld(a.c), d = ld(a.d), m = ld(a.m), W = ld(a.w), Bv = ld(a.B), Ev = ld(a.E), C0v = ld(a.C0),
+            Fv = ld(a.F);
+    const R S1 = ld(a.s1), S2 = ld(a.s2), S3 = ld(a.s3);
+    const R one(T(1)), lim(maxStep), nlim(-maxStep);
+    R p1 = ld(a.p1), p2 = ld(a.p2), p3 = ld(a.p3), u(T(0)), vd(T(0)), d2(T(0));
+    int result = maxIterations + 1;
+    for (int it = 1; it <= maxIterations; ++it)
+    {
+        const R ga = W * fastExp(c - p1);
+        const R i = W * fastExp(p1 - p2);
+        const R o = W * fastExp(p2 - p3);
+        const R qq = W * fastExp(p3 - d);
+        const R t = fastTanhNet(Bv * p2 + C0v);
+        u = Ev * t - Fv;
+        vd = (one - t * t) * Ev * Bv;
+        const R f1 = ga - i - p1 + S1 + u;
+        const R f2 = i - o - p2 + S2 + m;
+        const R f3 = o - qq - p3 + S3 + u;
+        const R j11 = -ga - i - one, j12 = i + vd;
+        const R j21 = i, j22 = -i - o - one, j23 = o;
+        const R j32 = o + vd, j33 = -o - qq - one;
+        const R r1 = -f1, r2 = -f2, r3 = -f3;
+        const R minor = j22 * j33 - j23 * j32;
+        const R det = j11 * minor - j12 * j21 * j33;
+        const R inv = one / det;
+        const R mid = r2 * j33 - j23 * r3;
+        const R d1 = clamp((r1 * minor - j12 * mid) * inv, nlim, lim);
+        d2 = clamp((j11 * mid - r1 * j21 * j33) * inv, nlim, lim);
+        const R d3 = clamp((j11 * (j22 * r3 - r2 * j32) - j12 * j21 * r3 + r1 * j21 * j32) * inv, nlim, lim);
+        p1 = p1 + d1;
+        p2 = p2 + d2;
+        p3 = p3 + d3;
+        if (diag && it == maxIterations)
+        {
+            alignas(32) T t1[R::kLanes], t2[R::kLanes], t3[R::kLanes], tp[R::kLanes];
+            f1.store(t1);
+            f2.store(t2);
+            f3.store(t3);
+            (j22 - j21 * j12 / j11 - j23 * j32 / j33).store(tp);
+            diag[TravellerSolverEvents::kF1] = static_cast<float>(t1[0]);
+            diag[TravellerSolverEvents::kF2] = static_cast<float>(t2[0]);
+            diag[TravellerSolverEvents::kF3] = static_cast<float>(t3[0]);
+            diag[TravellerSolverEvents::kPivot] = static_cast<float>(tp[0]);
+        }
+        // A lane gone non-finite compares false and does not hold the others back; it is
+        // cleared after the step.
+        const R worst = max(max(abs(d1), abs(d2)), abs(d3));
+        if (!anyGreater(worst, R(T(tolerance))))
+        {
+            result = it;
+            break;
+        }
+    }
+    p1.store(a.p1);
+    p2.store(a.p2);
+    p3.store(a.p3);
+    u.store(a.u);
+    vd.store(a.vd);
+    d2.store(a.lastStep2);
+    return result;
+}
+
+// iterateLanes on one eight-lane AVX register (FilterCoresAvx2.cpp, built with AVX2); call it
+// only when SvfCore::avx2InUse() says so.
+int travellerIterateAvx2(const NetworkLaneRefs<float>& lanes, int maxIterations, float maxStep, float tolerance);
