@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,4 +71,12 @@ public:
     };
     virtual std::optional<std::size_t> showChoiceBox(const std::string& message, const std::string& caption,
                                                      const std::vector<std::string>& buttons, Icon icon) = 0;
+
+    // Work that must not run inside the caller (a box shown from within a load): the editor
+    // runs the task from its timer until it answers true. Without such a queue it runs once
+    // at once.
+    virtual void addDeferredTask(std::function<bool()> task)
+    {
+        if (task) task();
+    }
 };

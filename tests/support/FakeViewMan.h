@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,9 +78,17 @@ public:
         return static_cast<std::size_t>(found - buttons.begin());
     }
 
-    // One editor timer tick.
+    void addDeferredTask(std::function<bool()> task) override { deferred.push_back(std::move(task)); }
+    std::vector<std::function<bool()>> deferred;
+
+    // One editor timer tick: the deferred tasks (a finished one is dropped; one queued by a
+    // task runs next tick), then the timer clients.
     void tick()
     {
+        std::vector<std::function<bool()>> running;
+        running.swap(deferred);
+        for (auto& task : running)
+            if (task && !task()) deferred.push_back(std::move(task));
         for (std::size_t i = 0; i < clients_.size(); ++i)
             if (clients_[i]) clients_[i]->timerTick();
         clients_.erase(std::remove(clients_.begin(), clients_.end(), nullptr), clients_.end());
