@@ -79,4 +79,15 @@ public:
     {
         if (task) task();
     }
+
+    // The whole preset state before a load, with the preset's name: undoing the record hands
+    // it to `restore`. The editor keeps it in its undo chain ("State Undo"); without one it
+    // is dropped.
+    struct StateUndo
+    {
+        std::vector<char> state;
+        std::string name;
+        std::string extension;
+    };
+    virtual void addStateUndo(StateUndo, std::function<void(const StateUndo&)>) {}
 };

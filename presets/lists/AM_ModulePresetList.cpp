@@ -698,10 +698,8 @@ void ModulePresetList::applyPendingEngineState()
         extension = std::move(pendingExtension);
         pendingFromEngine.store(false);
     }
-    if (sendingToEngine > 0) return;
     applyingFromEngine = true;
-    presetName = std::move(name);
-    presetExtension = std::move(extension);
+    applyStateFromEngine(name, extension, std::nullopt);
     applyingFromEngine = false;
 }
 

@@ -14,6 +14,7 @@
 #include "presets/library/AM_PresetsDatabaseUpdatesDelegate.h"
 #include "presets/lists/AM_FileFolders.h"
 #include "presets/lists/AM_PresetBrowserOptions.h"
+#include "presets/lists/AM_PresetFileLoader.h"
 
 class iAM_View_Interface;
 struct AM_ParamInfo;
@@ -277,6 +278,38 @@ public:
     void beginEvents() override;
     void endEvents(bool inconclusive) override;
 
+    // --- loading, navigation and following the engine (AM_ModulePresetListLoading.cpp) -----
+    // The one way a file reaches the engine: by the list's kind, under pendingMutex.
+    bool loadPath(const std::u16string& path);
+    PresetFileLoader& getFileLoader();
+    // Loads a file or an item as the current preset, with an undo record of the state before.
+    void loadPresetPath(const std::u16string& path);
+    void loadItem(const PresetListItem& item);
+    // The index of the loaded item, or -1 when the step wrapped to the first or last preset of
+    // the tree or loaded nothing.
+    std::int32_t loadNextPreset();
+    std::int32_t loadPreviousPreset();
+    // List folders one after another (which changes the listed folder) until one has items.
+    PresetListItem* findFirstPreset();
+    PresetListItem* findLastPreset(bool fileFoldersOnly);
+    void notifyPresetChanged(bool loadedByEditor);
+    // The engine, the host or undo report the current preset; ignored while the list writes
+    // its own.
+    void applyStateFromEngine(const std::string& name, const std::string& extension,
+                              std::optional<std::int64_t> id);
+    // The state at the first engine report, to go back to.
+    struct RevertPoint
+    {
+        std::string presetName;
+        std::string presetExtension;
+        std::u16string folderPath;
+        std::optional<std::int64_t> presetID;
+        std::vector<char> state;
+    };
+    void takeRevertPoint();
+    void revertToRevertPoint();
+    const std::optional<RevertPoint>& getRevertPoint() const { return revertPoint; }
+
     // Posts message N with int and pointer to the editor's root view; nothing without one.
     void post(std::uint32_t message, std::int32_t value, std::shared_ptr<void> payload) const;
     void postWithName(std::uint32_t message, std::int32_t value = 0) const;
@@ -343,4 +376,14 @@ private:
     std::string pendingName;
     std::string pendingExtension;
     std::atomic<bool> pendingFromEngine{false};
+
+    class LoaderOwner;
+    bool hasListedPreset(const std::optional<std::int64_t>& id);
+    bool mayNavigate() const;
+    void pushStateUndo();
+    void finishLoad();
+    std::unique_ptr<PresetFileLoader::Owner> loaderOwner;
+    std::unique_ptr<PresetFileLoader> fileLoader;
+    bool revertPointTaken = false;
+    std::optional<RevertPoint> revertPoint;
 };

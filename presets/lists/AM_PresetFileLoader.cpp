@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <system_error>
 
@@ -286,4 +287,19 @@ bool PresetFileLoader::loadTuningFile(const std::filesystem::path& path)
         AM_STD::logPrintf("Error while loading '%s': %s", utf8(path).c_str(), e.what());
         return false;
     }
+}
+
+void getPresetnameFromState(iAM_View_Interface& plugIn, char (&out)[256])
+{
+    const AM_ParamInfo* info = plugIn.findParameter("PCore", "PFile");
+    if (!info) return;
+    const char* text = static_cast<const char*>(plugIn.getParameterValueComplex(info->ParamID, false));
+    if (!text) return;
+    const std::size_t capacity = std::min<std::size_t>(sizeof out - 1, static_cast<std::size_t>(std::max(0.0f, info->maxValue)));
+    const std::size_t length = strnlen(text, capacity);
+    std::memcpy(out, text, length);
+    out[length] = '\0';
+    AM_STD::logPrintf("AM_View_Interface::getPresetnameFromState %s", out);
+    if (length > 4)
+        if (char* dot = std::strrchr(out, '.'); dot && dot != out) *dot = '\0';
 }

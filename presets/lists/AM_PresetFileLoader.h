@@ -84,3 +84,7 @@ private:
     std::recursive_mutex ownMutex;
     std::recursive_mutex* mutex = &ownMutex;
 };
+
+// The engine's current preset name: the PCore "PFile" text (at most 255 characters) cut at
+// its last '.' when it is longer than 4 characters. Without the parameter `out` is left alone.
+void getPresetnameFromState(iAM_View_Interface& plugIn, char (&out)[256]);

@@ -6,7 +6,9 @@
 // the lists ask of the editor beyond that is recorded.
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,9 +52,15 @@ public:
     {
         return engine.getParameterValueComplex(position);
     }
+    // The engine reads a text parameter's whole capacity: the text goes over padded.
     void setParameterString(const AM_ParamInfo& parameter, const char* text) override
     {
-        engine.setParameterValueComplex(parameter.ParamID, text, 0);
+        std::vector<char> buffer(static_cast<std::size_t>(std::max(1.0f, parameter.maxValue)), '\0');
+        if (text) std::strncpy(buffer.data(), text, buffer.size());
+        buffer.back() = '\0';
+        engine.setParameterValueComplex(parameter.ParamID, buffer.data(), 0);
+        // The engine may report a change at once, from inside the write.
+        if (onSetString) onSetString();
     }
     std::int32_t view_setParameter(std::int32_t position, const void* value) override
     {
@@ -104,7 +112,12 @@ public:
     {
         messages.push_back(std::string(addressee) + "|" + subject);
     }
-    ModulePresetList* findModulePresetList(const char*) override { return nullptr; }
+    // The editor's main list, which undo records report to.
+    ModulePresetList* presetsList = nullptr;
+    ModulePresetList* findModulePresetList(const char* name) override
+    {
+        return name && std::strcmp(name, "Presets") == 0 ? presetsList : nullptr;
+    }
     void presentPresetChanged() override {}
 
     // A parameter value by module and name.
@@ -126,6 +139,7 @@ public:
     std::vector<std::int32_t> resentModules;
     std::vector<std::string> messages;
     std::int32_t stateLoads = 0;
+    std::function<void()> onSetString;
 
 private:
     // A module's preset is the engine's state while its module selector names the module.

@@ -79,6 +79,25 @@ public:
     }
 
     void addDeferredTask(std::function<bool()> task) override { deferred.push_back(std::move(task)); }
+
+    struct UndoRecord
+    {
+        StateUndo record;
+        std::function<void(const StateUndo&)> restore;
+    };
+    std::vector<UndoRecord> undoChain;
+    void addStateUndo(StateUndo record, std::function<void(const StateUndo&)> restore) override
+    {
+        undoChain.push_back({std::move(record), std::move(restore)});
+    }
+    // Undoes the newest record.
+    void undo()
+    {
+        if (undoChain.empty()) return;
+        UndoRecord r = std::move(undoChain.back());
+        undoChain.pop_back();
+        if (r.restore) r.restore(r.record);
+    }
     std::vector<std::function<bool()>> deferred;
 
     // One editor timer tick: the deferred tasks (a finished one is dropped; one queued by a
