@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/TempFolder.h"
+
 namespace file_test
 {
 namespace fs = std::filesystem;
@@ -83,8 +85,7 @@ class TempFolderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = fs::temp_directory_path() / ("sarvo-files-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = testFolderFor("sarvo-files-");
         fs::remove_all(root);
         fs::create_directories(root / "home");
         saveEnv("HOME");

@@ -25,6 +25,7 @@
 #include "ObjectLibrary/AM_DirectoryFinderHook.h"
 #include "ObjectLibrary/AM_Preferences.h"
 #include "platform/AM_DirectoryFinder.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -66,9 +67,7 @@ class MidiEngineTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        gRoot = fs::temp_directory_path() /
-                ("sarvo-midi-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        gRoot = testFolderFor("sarvo-midi-");
         fs::remove_all(gRoot);
         fs::create_directories(gRoot / "Support");
         previousFinder = setDirectoryFinder(&testFinder);

@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/TempFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace
@@ -39,8 +41,7 @@ class AM_STD_Log : public testing::Test
 protected:
     void SetUp() override
     {
-        desktop = fs::temp_directory_path() / ("sarvo-desktop-" + std::to_string(::getpid()) + "-" +
-                                               testing::UnitTest::GetInstance()->current_test_info()->name());
+        desktop = testFolderFor("sarvo-desktop-");
         fs::remove_all(desktop);
         fs::create_directories(desktop);
         gPieces = &pieces;

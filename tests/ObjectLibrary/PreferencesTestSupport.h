@@ -11,6 +11,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "support/TempFolder.h"
+
 namespace prefs_test
 {
 
@@ -56,9 +58,7 @@ class SupportFolderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = std::filesystem::temp_directory_path() /
-               ("sarvo-prefs-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = testFolderFor("sarvo-prefs-");
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "Support");
         gSupport = root / "Support";

@@ -15,6 +15,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "support/TempFolder.h"
+
 namespace platform_test
 {
 namespace fs = std::filesystem;
@@ -47,8 +49,7 @@ class TempTreeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = fs::temp_directory_path() / ("sarvo-platform-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = testFolderFor("sarvo-platform-");
         fs::remove_all(root);
         lib = root / "lib";
         home = root / "home";

@@ -5,6 +5,9 @@
 #include <stdexcept>
 #include <string>
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include "ObjectLibrary/AM_STD_String.h"
 
 // A fresh folder under the system's temporary directory, removed with everything in it.
@@ -30,3 +33,14 @@ public:
 
     std::filesystem::path path;
 };
+
+// The folder a fixture keeps for the running test: prefix, process and test name. A
+// parameterised test's name holds a "/", which would put the folder one level down and
+// leave its parent behind when the fixture removes it, so the slash becomes "_".
+inline std::filesystem::path testFolderFor(const std::string& prefix)
+{
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name)
+        if (c == '/') c = '_';
+    return std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()) + "-" + name);
+}
