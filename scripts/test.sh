@@ -23,9 +23,10 @@ case "$mode" in
   --tsan)
     # The tests where two threads meet: the parameter manager's threads, the FFT on new
     # threads, the product engine rendering while the editor sets parameters, the CLAP and
-    # VST3 real-time, processing and state tests, the archive tasks, the image loader's hand-over.
+    # VST3 real-time, processing and state tests, the archive tasks, the sound-set packing and
+    # drop-receiver workers, the image loader's hand-over.
     cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVO_TSAN=ON -DSARVO_WERROR=OFF >/dev/null
-    cmake --build "$root/build-tsan" -j "$jobs" --target test_DovuvUzuzuzuFrame test_modules test_AM_CLAP test_AM_VST3 test_AM_Files test_AM_AGG
+    cmake --build "$root/build-tsan" -j "$jobs" --target test_DovuvUzuzuzuFrame test_modules test_AM_CLAP test_AM_VST3 test_AM_Files test_AM_AGG test_AM_SoundSets
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
     t="$root/build-tsan/tests"
     (cd "$t/DovuvUzuzuzuFrame" && ./test_DovuvUzuzuzuFrame --gtest_brief=1 --gtest_filter='ParaManThreads.*:FFT.*')
@@ -33,6 +34,7 @@ case "$mode" in
     (cd "$t/AM_CLAP" && ./test_AM_CLAP --gtest_brief=1 --gtest_filter='ClapRealtime.*:ClapPlugin*:*State*')
     (cd "$t/AM_VST3" && ./test_AM_VST3 --gtest_brief=1 --gtest_filter='Vst3State*:Vst3Process*')
     (cd "$t/AM_Files" && ./test_AM_Files --gtest_brief=1 --gtest_filter='TaskFramework.*:Unpacking.*:InstallTask.*:*/InstallAnswer.*')
+    (cd "$t/AM_Files/SoundSets" && ./test_AM_SoundSets --gtest_brief=1 --gtest_filter='Packing.*:Receiving.*:Slot.*')
     (cd "$t/platform/agg" && ./test_AM_AGG --gtest_brief=1 --gtest_filter='AGGGraphic.LoaderThread*')
     ;;
   --fuzz)

@@ -42,10 +42,10 @@ void AM_ArchiveLibraryLink::endInstall()
     library_.setStatus(AM_Presets::kStatusReady);
     library_.notifyStateChange();
     // Files an install placed outside the rescanned presets (folders, renamed sets) are
-    // found by an incremental rescan of the library's folders.
+    // found by walking the library's folders again.
     try
     {
-        if (!library_.startScan(false, false, true)) logFormatted("NOTE: library rescan after install not started");
+        if (!library_.rescanDirectory()) logFormatted("NOTE: library rescan after install not done");
     }
     catch (const std::exception& e)
     {
@@ -64,4 +64,5 @@ void AM_ArchiveLibraryLink::announceChanges()
 {
     library_.notifyPresetsChanged();
     library_.notifyFolderContentsChanged();
+    library_.notifyDatabaseNotice();
 }

@@ -439,4 +439,15 @@ void Database::Impl::notifyTagsChanged()
         l->tagsChanged(owning);
 }
 
+void Database::Impl::notifyDatabaseNotice(DatabaseUpdatesDelegate* caller)
+{
+    if (directNotify)
+    {
+        if (caller) caller->databaseNotice(owning);
+        return;
+    }
+    for (auto* l : std::vector(listeners))
+        l->databaseNotice(owning);
+}
+
 } // namespace AM_Presets

@@ -201,6 +201,12 @@ public:
     // progress(last index, index) after each. False (rolled back, logged) on a failure.
     bool rescanFiles(const std::vector<std::u16string>& changed, const std::vector<std::u16string>& added,
                      const std::function<void(std::int32_t, std::int32_t)>& progress);
+    // The library's folders walked again on the calling thread, the files it does not hold
+    // yet added and the folder cache rewritten in one transaction, then the listeners told
+    // that folders, presets and contents changed. For changes made beside the library (an
+    // install placing a set's folders). False, logged and nothing written unless this
+    // instance holds the lock, the library is ready and no scan runs.
+    bool rescanDirectory();
 
     // File-system events become edits at once; the listeners hear of them once per batch.
     void created(const std::u16string& path, std::int32_t isDirectory) override;
@@ -221,6 +227,7 @@ public:
     void notifyFoldersChanged();
     void notifySearchesChanged();
     void notifyTagsChanged();
+    void notifyDatabaseNotice(DatabaseUpdatesDelegate* caller = nullptr);
 
     // Root folders and the stored form of folder paths ("\" separators, starting with the
     // root's stored path). A root starts a path only where a separator or the end follows.

@@ -20,6 +20,9 @@ public:
     virtual void tagsChanged(Database& owner) = 0;
     virtual void metaDataChanged(Database& owner, std::int32_t fieldKind) = 0;
     virtual void searchesChanged(Database& owner) = 0;
+    // The library's contents changed outside its own edits (an installed sound set): views
+    // that show the library whole start over. Listeners without such views ignore it.
+    virtual void databaseNotice(Database& owner) { (void)owner; }
 
 protected:
     // Listeners are never deleted through this interface.

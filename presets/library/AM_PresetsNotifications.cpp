@@ -131,6 +131,30 @@ bool Database::Impl::rescanFiles(const std::vector<std::u16string>& changed,
     }
 }
 
+bool Database::Impl::rescanDirectory()
+{
+    if (!scanner)
+    {
+        AM_STD::logPrintf("NOTE: library has no scan, directory rescan skipped");
+        return false;
+    }
+    // Another instance's library is only read here; its owner scans it.
+    if (!lockFile.held() || status() != kStatusReady || scanner->scanning())
+    {
+        AM_STD::logPrintf("NOTE: library busy or not owned, directory rescan skipped (state %d)",
+                          static_cast<int>(status()));
+        return false;
+    }
+    scanner->joinFinished();
+    // The append scan keeps every row the library holds, and with them ids and marks.
+    const bool written = scanner->scanLibrary(kGlobalsCurrent, false, false, LibraryScan::kAppend);
+    notifyStateChange();
+    notifyFoldersChanged();
+    notifyPresetsChanged();
+    notifyFolderContentsChanged();
+    return written;
+}
+
 bool Database::Impl::acceptEvent(const std::function<void()>& logBlocked)
 {
     if (!lockFile.held()) return false;

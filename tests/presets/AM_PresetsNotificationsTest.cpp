@@ -339,3 +339,63 @@ TEST(NotificationsAcrossProcesses, TimerFollowsTheOwnersScanStateAndEdits)
     EXPECT_TRUE(WIFEXITED(exitStatus));
     EXPECT_EQ(WEXITSTATUS(exitStatus), 0);
 }
+
+TEST_F(Notifications, RescanDirectoryAddsUnknownFilesOnTheCallingThread)
+{
+    add(1, "Pad", "\\Local\\A");
+    tag(1, 2);
+    write("Local/A/Pad.kpz", kNative);
+    write("Local/Set/Keys/Fresh.kpz", kNative);
+    EXPECT_TRUE(impl().rescanDirectory());
+    // Nothing runs on after the call: the rows are there and the scan state is done.
+    EXPECT_FALSE(scan.threadRunning());
+    EXPECT_EQ(impl().getScanState(), 0);
+    EXPECT_EQ(impl().status(), kStatusReady);
+    EXPECT_EQ(
+        column("SELECT p.presetID || ' ' || p.name || ' ' || p.path || ' ' || ifnull(m.tagID, '-') FROM presets p "
+               "LEFT JOIN tagMap m USING(presetID) ORDER BY p.name;"),
+        (std::vector<std::string>{"2 Fresh \\Local\\Set\\Keys -", "1 Pad \\Local\\A 2"}));
+    EXPECT_EQ(listener.folders, 1);
+    EXPECT_EQ(listener.presets, 1);
+    EXPECT_EQ(listener.folderContents, 1);
+
+    // A busy library is left to its own scan.
+    write("Local/A/Late.kpz", kNative);
+    impl().setStatus(kStatusRescanning);
+    TestLogCapture log;
+    EXPECT_FALSE(impl().rescanDirectory());
+    EXPECT_EQ(log.countContaining("directory rescan skipped"), 1);
+    EXPECT_EQ(column("SELECT name FROM presets WHERE name='Late';"), std::vector<std::string>{});
+    impl().setStatus(kStatusReady);
+}
+
+TEST_F(Notifications, DatabaseNoticeReachesEveryListenerOrOnlyTheCaller)
+{
+    struct NoticeListener : RecordingListener
+    {
+        int notices = 0;
+        void databaseNotice(Database&) override { ++notices; }
+    } first, second;
+    impl().addListener(&first);
+    impl().addListener(&second);
+    impl().notifyDatabaseNotice();
+    EXPECT_EQ(first.notices + second.notices, 2);
+    // While the library notifies, a notice passed back through it reaches only its caller.
+    struct Forwarding : RecordingListener
+    {
+        Database::Impl* library = nullptr;
+        RecordingListener* caller = nullptr;
+        void stateChanged(Database&, std::int32_t, std::int32_t) override { library->notifyDatabaseNotice(caller); }
+    } forwarding;
+    forwarding.library = &impl();
+    forwarding.caller = &first;
+    impl().addListener(&forwarding);
+    impl().setStatus(kStatusRescanning);
+    impl().notifyStateChange();
+    EXPECT_EQ(first.notices, 2);
+    EXPECT_EQ(second.notices, 1);
+    impl().removeListener(&forwarding);
+    impl().removeListener(&second);
+    impl().removeListener(&first);
+    impl().setStatus(kStatusReady);
+}

@@ -40,10 +40,12 @@ struct ScriptedDialogs : AM_DialogService
 struct StateListener : AM_Presets::DatabaseUpdatesDelegate
 {
     std::vector<std::int32_t> states;
+    int folders = 0, notices = 0;
     void stateChanged(AM_Presets::Database&, std::int32_t status, std::int32_t) override { states.push_back(status); }
     void presetsChanged(AM_Presets::Database&) override {}
     std::int64_t folderContentsChanged(AM_Presets::Database&) override { return 0; }
-    void foldersChanged(AM_Presets::Database&, bool) override {}
+    void foldersChanged(AM_Presets::Database&, bool) override { ++folders; }
+    void databaseNotice(AM_Presets::Database&) override { ++notices; }
     void tagsChanged(AM_Presets::Database&) override {}
     void metaDataChanged(AM_Presets::Database&, std::int32_t) override {}
     void searchesChanged(AM_Presets::Database&) override {}
@@ -149,6 +151,8 @@ TEST_F(Slot, InstallReachesARealLibrary)
     const fs::path data = product.data("SarvoPro");
     TempFolder folder;
     fs::create_directories(data / "UserPresets");
+    // A preset placed beside the library, which only a walk of its folders finds.
+    writeFile(data / "UserPresets/Keys/Stray.kpz", "/*@Meta\nAuthor:\n'Bob'\n*/\n#AM=SarvoPro\n");
     AM_Presets::Database library(folder.wide("lib.presetsdb"));
     library.addRoot(u"\\User", AM_STD::utf8ToWide((data / "UserPresets").string()));
     writeTagsDatabase(folder.file("t.tagsdb"), 0);
@@ -176,8 +180,10 @@ TEST_F(Slot, InstallReachesARealLibrary)
         std::find(listener.states.begin(), listener.states.end(), AM_Presets::kStatusRescanning);
     ASSERT_NE(rescanning, listener.states.end());
     EXPECT_NE(std::find(rescanning, listener.states.end(), AM_Presets::kStatusReady), listener.states.end());
-    EXPECT_EQ(textColumn(impl.database(), "SELECT name || ' ' || author FROM presets;"),
-              std::vector<std::string>{"Deep Ann"});
+    EXPECT_EQ(textColumn(impl.database(), "SELECT name || ' ' || author FROM presets ORDER BY name;"),
+              (std::vector<std::string>{"Deep Ann", "Stray Bob"}));
+    EXPECT_EQ(listener.notices, 1);
+    EXPECT_GE(listener.folders, 1);
 }
 
 } // namespace
