@@ -3,17 +3,29 @@
 namespace AM_DragDrop
 {
 
-std::uint32_t chooseDropEffect(DropAnswer& answer, DropQuery& query, std::uint32_t accepted, bool preferCopy)
+std::string shownText(const DropQuery& query)
+{
+    std::string text = query.text;
+    const std::string placeholder = query.argumentName.empty() ? "%1" : "{" + query.argumentName + "}";
+    if (const auto at = text.find(placeholder); at != std::string::npos)
+        text.replace(at, placeholder.size(), query.argumentValue);
+    return text;
+}
+
+std::uint32_t chooseDropEffect(DropQuery& answer, Session& drag, std::uint32_t accepted, bool preferCopy)
 {
     static constexpr std::uint32_t kCopyFirst[] = {kCopy, kMove, kLink, kOther, kUnpack};
     static constexpr std::uint32_t kMoveFirst[] = {kMove, kCopy, kOther, kLink, kUnpack};
-    const std::uint32_t possible = accepted & query.allowedEffects;
-    const std::uint32_t* order = preferCopy ? kCopyFirst : kMoveFirst;
-    std::uint32_t chosen = 0;
-    for (std::size_t i = 0; i < 5 && chosen == 0; ++i)
-        chosen = possible & order[i];
+    const std::uint32_t possible = accepted & drag.allowedEffects;
+    std::uint32_t chosen = kEffectNone;
+    for (const std::uint32_t candidate : preferCopy ? kCopyFirst : kMoveFirst)
+        if (possible & candidate)
+        {
+            chosen = candidate;
+            break;
+        }
     answer.effect = chosen;
-    query.chosenEffect = chosen;
+    drag.dropEffect = chosen;
     return chosen;
 }
 

@@ -1,21 +1,23 @@
 #pragma once
 
+// The editor's side of drag and drop, one layer for every drop target: the preset folders,
+// which answer a drag over a directory, and the sound-set receiver, which answers a drag
+// over the whole editor. The window's drop target fills a Session from the system's drag;
+// tests fill one by hand.
+
+#include "ObjectLibrary/AM_Clipboard.h"
+
 #include <cstdint>
 #include <string>
 
-namespace AM_Clipboard
-{
-class Items;
-}
-
-// What a drop target sees of a drag: the dragged items with the effects their source
-// allows and the modifier keys held, and what it answers. Effects are bit values:
-// 1 unpack, 2 move, 4 copy, 0x10 and 0x20 the two link-like effects of file managers.
 namespace AM_DragDrop
 {
 
+// Drop effects as bit values. The drag source offers a set of them, a target accepts a set,
+// and chooseDropEffect picks one that both allow.
 enum Effect : std::uint32_t
 {
+    kEffectNone = 0,
     kUnpack = 0x01,
     kMove = 0x02,
     kCopy = 0x04,
@@ -23,30 +25,54 @@ enum Effect : std::uint32_t
     kOther = 0x20,
 };
 
-// Modifier bit values the receivers read.
-inline constexpr std::uint32_t kModifier1 = 1;
-inline constexpr std::uint32_t kModifier2 = 2;
+// Modifier keys held while the drag hovers (the drag's key state).
+enum KeyState : std::uint32_t
+{
+    kKeyShift = 1,
+    kKeyControl = 2,
+    kKeyAlt = 4,
+};
 
+// One drag in progress.
+struct Session
+{
+    AM_Clipboard::Items items;
+    std::uint32_t keyState = 0;
+    std::uint32_t allowedEffects = kUnpack | kMove | kCopy | kLink | kOther;
+    std::uint32_t dropEffect = kEffectNone; // what a drop would do, as last chosen
+};
+
+// A target's answer while a drag hovers over it.
 struct DropQuery
 {
-    const AM_Clipboard::Items* items = nullptr;
-    std::uint32_t allowedEffects = 0;
-    std::uint32_t modifiers = 0;
-    std::uint32_t chosenEffect = 0; // written when the effect is chosen
-};
-
-struct DropAnswer
-{
-    std::int32_t count = 0;
+    std::int32_t count = 0; // items the drop would take, where the target counts them
     std::string text = "Not Allowed";
     std::string argumentValue;
-    std::string argumentName; // the placeholder the view fills with the value
-    std::uint32_t effect = 0;
+    // The "{name}" placeholder of text that argumentValue fills; empty: the first "%1".
+    std::string argumentName;
+    std::uint32_t effect = kEffectNone;
 };
 
-// Among the effects that both the receiver accepts and the drag allows, the first in the
+// The text the user sees: text with argumentValue in place of its placeholder.
+std::string shownText(const DropQuery& query);
+
+// Among the effects that both the target accepts and the drag allows, the first in the
 // order copy, move, 0x10, 0x20, unpack when preferCopy is set, else move, copy, 0x20, 0x10,
-// unpack; 0 when none. Written into the answer and the query too.
-std::uint32_t chooseDropEffect(DropAnswer& answer, DropQuery& query, std::uint32_t accepted, bool preferCopy);
+// unpack; none when no effect fits. Written into the answer and the drag too.
+std::uint32_t chooseDropEffect(DropQuery& answer, Session& drag, std::uint32_t accepted, bool preferCopy);
+
+// A target that takes drags over the whole editor.
+class Receiver
+{
+public:
+    virtual ~Receiver() = default;
+    // Once, when the drag enters the editor.
+    virtual void examine(Session& session) = 0;
+    // While the drag hovers.
+    virtual void dropVerdict(DropQuery& query, Session& session) = 0;
+    virtual void idle() {}
+    // True when the drop started something.
+    virtual bool drop(Session& session) = 0;
+};
 
 } // namespace AM_DragDrop

@@ -14,14 +14,15 @@
 #include <exception>
 
 namespace fs = std::filesystem;
-using AM_DragDrop::HoverQuery;
+using AM_DragDrop::DropQuery;
 using AM_DragDrop::Session;
 
 namespace
 {
 
-constexpr std::uint32_t kReceiverEffects =
-    AM_DragDrop::kEffectCopy | AM_DragDrop::kEffectMove | AM_DragDrop::kEffectLink;
+// A drop starts a task whatever the effect; the effect only shapes the pointer, so the
+// receiver takes the three plain ones and Control turns a move into a copy.
+constexpr std::uint32_t kReceiverEffects = AM_DragDrop::kUnpack | AM_DragDrop::kMove | AM_DragDrop::kCopy;
 constexpr std::uint32_t kModuleMessageFlags = 2048;
 
 std::vector<fs::path> pathsOf(const AM_Clipboard::Items& items, std::vector<std::int32_t> keys)
@@ -153,27 +154,27 @@ bool AM_ArchiveReceiver::blocked() const
     return links_.library && links_.library->isBusy();
 }
 
-void AM_ArchiveReceiver::dropVerdict(HoverQuery& query, Session& session)
+void AM_ArchiveReceiver::dropVerdict(DropQuery& query, Session& session)
 {
-    query.label = "Not Allowed";
-    query.dropEffect = AM_DragDrop::kEffectNone;
+    query.text = "Not Allowed";
+    query.effect = AM_DragDrop::kEffectNone;
     session.dropEffect = AM_DragDrop::kEffectNone;
     if (taskRunning() || (links_.otherTaskRunning && links_.otherTaskRunning())) return;
     if (links_.library && links_.library->isBusy())
     {
-        query.label = "blocked during preset scan";
+        query.text = "blocked during preset scan";
         return;
     }
     if (!acceptable_) return;
-    query.itemName = itemName_;
+    query.argumentValue = itemName_;
     if (notCompatible_)
     {
-        query.label = "'%1' not compatible";
+        query.text = "'%1' not compatible";
         return;
     }
-    query.label = "install '%1'";
-    if (session.keyState & AM_DragDrop::kKeyShift) query.label = isFolder_ ? "pack '%1'" : "unpack '%1'";
-    AM_DragDrop::chooseDropEffect(query, session, kReceiverEffects, true);
+    query.text = "install '%1'";
+    if (session.keyState & AM_DragDrop::kKeyShift) query.text = isFolder_ ? "pack '%1'" : "unpack '%1'";
+    AM_DragDrop::chooseDropEffect(query, session, kReceiverEffects, (session.keyState & AM_DragDrop::kKeyControl) != 0);
 }
 
 bool AM_ArchiveReceiver::drop(Session& session)

@@ -19,7 +19,7 @@
 #include "AM_Files/AM_FileArchiveReader.h"
 #include "AM_Files/AM_FileArchiveTask.h"
 #include "ObjectLibrary/iAM_ViewMan.h"
-#include "platform/AM_DragDropReceiver.h"
+#include "platform/AM_DragDrop.h"
 
 #include <filesystem>
 #include <functional>
@@ -44,7 +44,8 @@ public:
     virtual void endInstall() = 0;
     // The library's rescan of the files an install replaced or added (on the worker).
     virtual AM_FileArchive::RescanFiles rescanFiles() = 0;
-    // Tells the library's listeners that presets and folder contents changed.
+    // Tells the library's listeners that presets and folder contents changed, and sends
+    // them the library's notice.
     virtual void announceChanges() = 0;
 };
 
@@ -88,7 +89,7 @@ public:
     static bool canReceive(const AM_DragDrop::Session& session);
 
     void examine(AM_DragDrop::Session& session) override;
-    void dropVerdict(AM_DragDrop::HoverQuery& query, AM_DragDrop::Session& session) override;
+    void dropVerdict(AM_DragDrop::DropQuery& query, AM_DragDrop::Session& session) override;
     bool drop(AM_DragDrop::Session& session) override;
 
     // Starts the install of the archives; true when the worker started.

@@ -148,17 +148,17 @@ void PresetFileFolder::exportTo(const fs::path& target) const
 
 // Drops
 
-AM_DragDrop::DropAnswer PresetFileFolder::queryDrop(AM_DragDrop::DropQuery& query)
+AM_DragDrop::DropQuery PresetFileFolder::queryDrop(AM_DragDrop::Session& drag)
 {
     using namespace AM_DragDrop;
-    DropAnswer answer;
+    DropQuery answer;
     ModulePresetList* list = getPresetList();
     if (!list) return answer;
-    const PasteQuery p = list->queryPaste(query, *this);
+    const PasteQuery p = list->queryPaste(drag, *this);
     if (p.flags == 0) return answer;
-    const bool m2 = (query.modifiers & kModifier2) != 0;
-    const bool canCopy = (p.flags & kCopy) && (query.allowedEffects & kCopy);
-    const bool canMove = (p.flags & kMove) && (query.allowedEffects & kMove);
+    const bool m2 = (drag.keyState & kKeyControl) != 0;
+    const bool canCopy = (p.flags & kCopy) && (drag.allowedEffects & kCopy);
+    const bool canMove = (p.flags & kMove) && (drag.allowedEffects & kMove);
     std::uint32_t accepted = 0;
     bool duplicate = false;
     if (p.packedCount == p.itemCount)
@@ -187,8 +187,8 @@ AM_DragDrop::DropAnswer PresetFileFolder::queryDrop(AM_DragDrop::DropQuery& quer
     // On one volume a move is the natural drop and the second modifier asks for a copy;
     // from another volume copying is, unless the first modifier asks otherwise.
     const bool preferCopy =
-        p.sameVolumeCount == p.itemCount ? m2 : (query.modifiers & kModifier1) == 0;
-    const std::uint32_t effect = chooseDropEffect(answer, query, accepted, preferCopy);
+        p.sameVolumeCount == p.itemCount ? m2 : (drag.keyState & kKeyShift) == 0;
+    const std::uint32_t effect = chooseDropEffect(answer, drag, accepted, preferCopy);
     AM_Locale* locale = list->viewMan() ? list->viewMan()->locale() : nullptr;
     const char* text = nullptr;
     if (effect == kCopy && duplicate)
@@ -209,15 +209,15 @@ AM_DragDrop::DropAnswer PresetFileFolder::queryDrop(AM_DragDrop::DropQuery& quer
     return answer;
 }
 
-std::vector<std::string> PresetFileFolder::performDrop(AM_DragDrop::DropQuery& query)
+std::vector<std::string> PresetFileFolder::performDrop(AM_DragDrop::Session& drag)
 {
     ModulePresetList* list = getPresetList();
     if (!list) return {};
-    switch (query.chosenEffect)
+    switch (drag.dropEffect)
     {
     case AM_DragDrop::kUnpack:
-    case AM_DragDrop::kCopy: return list->pasteItems(query, *this);
-    case AM_DragDrop::kMove: return list->moveItems(query, *this);
+    case AM_DragDrop::kCopy: return list->pasteItems(drag, *this);
+    case AM_DragDrop::kMove: return list->moveItems(drag, *this);
     default: return {};
     }
 }

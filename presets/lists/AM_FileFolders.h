@@ -40,8 +40,8 @@ public:
     // Offers unpacking, moving, copying or duplicating the dragged items into this
     // directory, as the list's paste query finds them; performDrop has the list carry out
     // the chosen effect.
-    AM_DragDrop::DropAnswer queryDrop(AM_DragDrop::DropQuery& query) override;
-    std::vector<std::string> performDrop(AM_DragDrop::DropQuery& query) override;
+    AM_DragDrop::DropQuery queryDrop(AM_DragDrop::Session& drag) override;
+    std::vector<std::string> performDrop(AM_DragDrop::Session& drag) override;
     std::int32_t getDragEffects(std::int32_t dragMode) const override;
     bool canRename() const override;
     bool canMove() const override;

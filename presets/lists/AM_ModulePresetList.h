@@ -256,9 +256,9 @@ public:
     // would do, and the copy or move, with one prompt for existing targets ("Replace",
     // "Keep Both", "Cancel") and the library following. Promised items are not taken here.
     // The paths written, in the items' order.
-    virtual PasteQuery queryPaste(const AM_DragDrop::DropQuery& query, const PresetFileFolder& target);
-    virtual std::vector<std::string> pasteItems(const AM_DragDrop::DropQuery& query, PresetFileFolder& target);
-    virtual std::vector<std::string> moveItems(const AM_DragDrop::DropQuery& query, PresetFileFolder& target);
+    virtual PasteQuery queryPaste(const AM_DragDrop::Session& drag, const PresetFileFolder& target);
+    virtual std::vector<std::string> pasteItems(const AM_DragDrop::Session& drag, PresetFileFolder& target);
+    virtual std::vector<std::string> moveItems(const AM_DragDrop::Session& drag, PresetFileFolder& target);
 
     // --- library notifications -----------------------------------------------------------
     void stateChanged(AM_Presets::Database& owner, std::int32_t status, std::int32_t flag) override;
@@ -335,7 +335,7 @@ private:
     void checkForOtherChanges();
     void showErrorBox(const std::string& title, const std::string& text) const;
     std::string localised(const char* key) const;
-    std::vector<std::string> transferItems(const AM_DragDrop::DropQuery& query, PresetFileFolder& target, bool moving);
+    std::vector<std::string> transferItems(const AM_DragDrop::Session& drag, PresetFileFolder& target, bool moving);
     void folderTreeChangedOnDisk(PresetFileFolder* parentFolder);
     void fileEvent(std::int32_t isDirectory, bool itemsToo);
 

@@ -294,15 +294,15 @@ void ModulePresetList::moveFolderToTrash(const std::u16string& directory)
 
 // --- paste and move ---------------------------------------------------------------------
 
-PasteQuery ModulePresetList::queryPaste(const AM_DragDrop::DropQuery& query, const PresetFileFolder& target)
+PasteQuery ModulePresetList::queryPaste(const AM_DragDrop::Session& drag, const PresetFileFolder& target)
 {
     PasteQuery q;
-    if ((library && !getDatabase(1)) || !query.items) return q;
+    if (library && !getDatabase(1)) return q;
     const std::vector<std::int32_t> types = pasteTypes(*this, true);
     const fs::path targetDir = toPath(target.getDirectory());
     // 0 none yet, 1 plain, 2 other
     int decision = 0;
-    for (const AM_Clipboard::Item& item : query.items->items())
+    for (const AM_Clipboard::Item& item : drag.items.items())
     {
         const AM_Clipboard::Entry* e = firstAccepted(item, types);
         if (!e) continue;
@@ -378,17 +378,17 @@ void makeUnique(CopyJob& job, std::int32_t maxNameLength)
 }
 } // namespace
 
-std::vector<std::string> ModulePresetList::transferItems(const AM_DragDrop::DropQuery& query, PresetFileFolder& target,
+std::vector<std::string> ModulePresetList::transferItems(const AM_DragDrop::Session& drag, PresetFileFolder& target,
                                                          bool moving)
 {
     std::vector<std::string> results;
-    if ((library && !getDatabase(1)) || !query.items) return results;
+    if (library && !getDatabase(1)) return results;
     AM_Presets::Database::Impl* impl = library && library->impl ? library->impl.get() : nullptr;
     const std::vector<std::int32_t> types = pasteTypes(*this, false);
     const fs::path targetDir = toPath(target.getDirectory());
 
     std::vector<CopyJob> jobs;
-    for (const AM_Clipboard::Item& item : query.items->items())
+    for (const AM_Clipboard::Item& item : drag.items.items())
     {
         const AM_Clipboard::Entry* e = firstAccepted(item, types);
         if (!e) continue;
@@ -567,12 +567,12 @@ std::vector<std::string> ModulePresetList::transferItems(const AM_DragDrop::Drop
     return results;
 }
 
-std::vector<std::string> ModulePresetList::pasteItems(const AM_DragDrop::DropQuery& query, PresetFileFolder& target)
+std::vector<std::string> ModulePresetList::pasteItems(const AM_DragDrop::Session& drag, PresetFileFolder& target)
 {
-    return transferItems(query, target, false);
+    return transferItems(drag, target, false);
 }
 
-std::vector<std::string> ModulePresetList::moveItems(const AM_DragDrop::DropQuery& query, PresetFileFolder& target)
+std::vector<std::string> ModulePresetList::moveItems(const AM_DragDrop::Session& drag, PresetFileFolder& target)
 {
-    return transferItems(query, target, true);
+    return transferItems(drag, target, true);
 }

@@ -38,8 +38,8 @@ public:
     PresetFolder& operator=(const PresetFolder&) = delete;
 
     // "Not Allowed" and no effect unless a folder kind accepts drops.
-    virtual AM_DragDrop::DropAnswer queryDrop(AM_DragDrop::DropQuery&) { return {}; }
-    virtual std::vector<std::string> performDrop(AM_DragDrop::DropQuery&) { return {}; }
+    virtual AM_DragDrop::DropQuery queryDrop(AM_DragDrop::Session&) { return {}; }
+    virtual std::vector<std::string> performDrop(AM_DragDrop::Session&) { return {}; }
     virtual std::int32_t getDragEffects(std::int32_t dragMode) const;
     virtual std::string getRemoveItemsLabel() const { return {}; }
     virtual void removeItems(const std::vector<PresetListItem*>&) {}

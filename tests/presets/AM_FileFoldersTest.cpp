@@ -235,12 +235,12 @@ class DropList : public CountingList
 {
 public:
     using CountingList::CountingList;
-    PasteQuery queryPaste(const AM_DragDrop::DropQuery&, const PresetFileFolder&) override { return finding; }
-    std::vector<std::string> pasteItems(const AM_DragDrop::DropQuery&, PresetFileFolder& t) override
+    PasteQuery queryPaste(const AM_DragDrop::Session&, const PresetFileFolder&) override { return finding; }
+    std::vector<std::string> pasteItems(const AM_DragDrop::Session&, PresetFileFolder& t) override
     {
         return {"paste " + t.getName()};
     }
-    std::vector<std::string> moveItems(const AM_DragDrop::DropQuery&, PresetFileFolder& t) override
+    std::vector<std::string> moveItems(const AM_DragDrop::Session&, PresetFileFolder& t) override
     {
         return {"move " + t.getName()};
     }
@@ -267,19 +267,19 @@ TEST_P(FileFolderDrops, OfferTheEffectTheItemsAllow)
     DropList list(viewMan, prefs);
     PresetFolder* pads = attachMerged(list)->findFolderByName("Pads", true);
     list.finding = c.finding;
-    AM_DragDrop::DropQuery query;
-    query.allowedEffects = c.allowed;
-    query.modifiers = c.modifiers;
-    const auto answer = pads->queryDrop(query);
+    AM_DragDrop::Session drag;
+    drag.allowedEffects = c.allowed;
+    drag.keyState = c.modifiers;
+    const auto answer = pads->queryDrop(drag);
     EXPECT_EQ(answer.effect, c.effect) << c.what;
-    EXPECT_EQ(query.chosenEffect, c.effect) << c.what;
+    EXPECT_EQ(drag.dropEffect, c.effect) << c.what;
     EXPECT_EQ(answer.count, c.count) << c.what;
     EXPECT_EQ(answer.text, c.text) << c.what;
     const bool named = std::string(c.text).find("{folder}") != std::string::npos;
     EXPECT_EQ(answer.argumentName, named ? "folder" : "") << c.what;
     EXPECT_EQ(answer.argumentValue, named ? "Pads" : "") << c.what;
 
-    const auto done = pads->performDrop(query);
+    const auto done = pads->performDrop(drag);
     const std::vector<std::string> expected =
         c.effect == 2 ? std::vector<std::string>{"move Pads"}
                       : (c.effect == 1 || c.effect == 4 ? std::vector<std::string>{"paste Pads"} : std::vector<std::string>{});
@@ -308,14 +308,14 @@ TEST_F(FileFolders, DropsWithoutItemsAreRefused)
 {
     CountingList list(viewMan, prefs);
     PresetFolder* local = attachMerged(list);
-    AM_DragDrop::DropQuery query;
-    query.allowedEffects = 7;
-    EXPECT_EQ(local->queryDrop(query).text, "Not Allowed");
-    EXPECT_EQ(list.getRoot().queryDrop(query).text, "Not Allowed");
-    query.chosenEffect = 4;
-    EXPECT_TRUE(local->performDrop(query).empty());
-    query.chosenEffect = 2;
-    EXPECT_TRUE(local->performDrop(query).empty());
+    AM_DragDrop::Session drag;
+    drag.allowedEffects = 7;
+    EXPECT_EQ(local->queryDrop(drag).text, "Not Allowed");
+    EXPECT_EQ(list.getRoot().queryDrop(drag).text, "Not Allowed");
+    drag.dropEffect = 4;
+    EXPECT_TRUE(local->performDrop(drag).empty());
+    drag.dropEffect = 2;
+    EXPECT_TRUE(local->performDrop(drag).empty());
     EXPECT_EQ(childNames(*local), (std::vector<std::string>{"Keys", "Pads"}));
 }
 

@@ -31,7 +31,7 @@ protected:
             list.getRoot().addChild(std::make_unique<PresetMergedFSFolder>("Local", dir, std::vector<std::u16string>{dir})));
     }
     PresetFolder* at(const char16_t* path) { return list.folderAt(path); }
-    AM_DragDrop::DropQuery dropOf(std::initializer_list<std::string> relative, std::int32_t key = kKPZPreset)
+    AM_DragDrop::Session dropOf(std::initializer_list<std::string> relative, std::int32_t key = kKPZPreset)
     {
         items.clear();
         for (const std::string& r : relative)
@@ -40,8 +40,8 @@ protected:
             item.addEntry({AM_Clipboard::kPathEntry, key, false, AM_Clipboard::WidePath(disk.wide(r))});
             items.add(std::move(item));
         }
-        AM_DragDrop::DropQuery q;
-        q.items = &items;
+        AM_DragDrop::Session q;
+        q.items = items;
         q.allowedEffects = AM_DragDrop::kCopy | AM_DragDrop::kMove;
         return q;
     }
@@ -142,7 +142,7 @@ TEST_F(DiskCommands, TrashHandsTheListedFolderOverAndRemovesIt)
 TEST_F(DiskCommands, QueryPasteCountsWhatADropBrings)
 {
     auto* bass = static_cast<PresetFileFolder*>(at(u"\\Local\\Bass"));
-    AM_DragDrop::DropQuery q = dropOf({"Outside/Pad.kpz", "Outside/New.kpz"});
+    AM_DragDrop::Session q = dropOf({"Outside/Pad.kpz", "Outside/New.kpz"});
     PasteQuery p = list.queryPaste(q, *bass);
     EXPECT_EQ(p.itemCount, 2);
     EXPECT_EQ(p.sameVolumeCount, 2);
@@ -167,7 +167,7 @@ TEST_F(DiskCommands, PasteCopiesWithOnePromptForExistingTargets)
 {
     auto* bass = static_cast<PresetFileFolder*>(at(u"\\Local\\Bass"));
     // Into its own folder: a numbered copy, no prompt.
-    AM_DragDrop::DropQuery q = dropOf({"Local/Bass/Pad.kpz"});
+    AM_DragDrop::Session q = dropOf({"Local/Bass/Pad.kpz"});
     EXPECT_EQ(list.pasteItems(q, *bass), std::vector<std::string>{(disk.path / "Local/Bass/Pad 2.kpz").string()});
     EXPECT_TRUE(viewMan.dialogs.empty());
 
@@ -205,8 +205,8 @@ TEST_F(DiskCommands, PasteCopiesWithOnePromptForExistingTargets)
 TEST_F(DiskCommands, MoveTakesFilesAndFoldersAndShowsAMovedFolder)
 {
     auto* lead = static_cast<PresetFileFolder*>(at(u"\\Local\\Lead"));
-    AM_DragDrop::DropQuery q = dropOf({"Outside/New.kpz"});
-    q.chosenEffect = AM_DragDrop::kMove;
+    AM_DragDrop::Session q = dropOf({"Outside/New.kpz"});
+    q.dropEffect = AM_DragDrop::kMove;
     EXPECT_EQ(lead->performDrop(q), std::vector<std::string>{(disk.path / "Local/Lead/New.kpz").string()});
     EXPECT_FALSE(fs::exists(disk.path / "Outside/New.kpz"));
 
@@ -259,8 +259,8 @@ TEST(ListCommandsWithLibrary, PasteAndMoveKeepTheLibraryInStep)
     AM_Clipboard::Item item;
     item.addEntry({AM_Clipboard::kPathEntry, kKPZPreset, false, AM_Clipboard::WidePath(lib.folder.wide("Local/Bass/Pad.kpz"))});
     items.add(std::move(item));
-    AM_DragDrop::DropQuery q;
-    q.items = &items;
+    AM_DragDrop::Session q;
+    q.items = items;
     ASSERT_EQ(list.pasteItems(q, *bass).size(), 1u);
     const auto copyID = lib.impl().getPresetIDForFile(lib.folder.wide("Local/Bass/Pad 2.kpz"));
     ASSERT_TRUE(copyID) << "the copy joined the library";

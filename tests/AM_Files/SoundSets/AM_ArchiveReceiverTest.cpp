@@ -12,7 +12,7 @@
 #include <thread>
 
 using namespace archive_test;
-using AM_DragDrop::HoverQuery;
+using AM_DragDrop::DropQuery;
 using AM_DragDrop::Session;
 using ::testing::Contains;
 
@@ -132,6 +132,7 @@ struct VerdictCase
     bool busy, otherTask;
     const char* label;
     const char* itemName;
+    const char* shown;
     std::uint32_t effect;
 };
 
@@ -149,26 +150,29 @@ TEST_P(Verdict, LabelNameAndEffect)
     Session session = drag(items[c.items], c.keys);
     auto r = receiver();
     r->examine(session);
-    HoverQuery query;
+    DropQuery query;
     r->dropVerdict(query, session);
-    EXPECT_EQ(query.label, c.label);
-    EXPECT_EQ(query.itemName, c.itemName);
-    EXPECT_EQ(query.dropEffect, c.effect);
+    EXPECT_EQ(query.text, c.label);
+    EXPECT_EQ(query.argumentValue, c.itemName);
+    EXPECT_EQ(AM_DragDrop::shownText(query), c.shown);
+    EXPECT_EQ(query.effect, c.effect);
     EXPECT_EQ(session.dropEffect, c.effect);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Verdict,
-    ::testing::Values(VerdictCase{"install", 1, 0, false, false, "install '%1'", "Dark Pads", 2},
-                      VerdictCase{"unpack", 1, 1, false, false, "unpack '%1'", "Dark Pads", 2},
-                      VerdictCase{"pack", 0, 1, false, false, "pack '%1'", "Dark Pads", 2},
-                      VerdictCase{"installFolder", 0, 0, false, false, "install '%1'", "Dark Pads", 2},
-                      VerdictCase{"zipAsPathUnpacks", 4, 1, false, false, "unpack '%1'", "Zipped", 2},
-                      VerdictCase{"controlPrefersLink", 0, 2, false, false, "install '%1'", "Dark Pads", 4},
-                      VerdictCase{"libraryBusy", 1, 0, true, false, "blocked during preset scan", "", 0},
-                      VerdictCase{"otherTask", 1, 0, false, true, "Not Allowed", "", 0},
-                      VerdictCase{"plainFile", 2, 0, false, false, "Not Allowed", "", 0},
-                      VerdictCase{"secondNotCompatible", 3, 0, false, false, "'%1' not compatible", "Other", 0}),
+    ::testing::Values(
+        VerdictCase{"install", 1, 0, false, false, "install '%1'", "Dark Pads", "install 'Dark Pads'", 2},
+        VerdictCase{"unpack", 1, 1, false, false, "unpack '%1'", "Dark Pads", "unpack 'Dark Pads'", 2},
+        VerdictCase{"pack", 0, 1, false, false, "pack '%1'", "Dark Pads", "pack 'Dark Pads'", 2},
+        VerdictCase{"installFolder", 0, 0, false, false, "install '%1'", "Dark Pads", "install 'Dark Pads'", 2},
+        VerdictCase{"zipAsPathUnpacks", 4, 1, false, false, "unpack '%1'", "Zipped", "unpack 'Zipped'", 2},
+        VerdictCase{"controlPrefersCopy", 0, 2, false, false, "install '%1'", "Dark Pads", "install 'Dark Pads'", 4},
+        VerdictCase{"libraryBusy", 1, 0, true, false, "blocked during preset scan", "", "blocked during preset scan", 0},
+        VerdictCase{"otherTask", 1, 0, false, true, "Not Allowed", "", "Not Allowed", 0},
+        VerdictCase{"plainFile", 2, 0, false, false, "Not Allowed", "", "Not Allowed", 0},
+        VerdictCase{"secondNotCompatible", 3, 0, false, false, "'%1' not compatible", "Other", "'Other' not compatible",
+                    0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Receiving, CanReceiveSetItemsOrOnlySetFolders)
@@ -225,9 +229,9 @@ TEST_F(Receiving, InstallRefreshesLibraryListsAndModules)
     r->examine(session);
     ASSERT_TRUE(r->drop(session));
     // One task at a time: hovering and dropping are refused while it runs.
-    HoverQuery query;
+    DropQuery query;
     r->dropVerdict(query, session);
-    EXPECT_EQ(query.label, "Not Allowed");
+    EXPECT_EQ(query.text, "Not Allowed");
     runToEnd(*r);
     EXPECT_TRUE(ended);
     EXPECT_TRUE(viewMan.dialogs.empty());
