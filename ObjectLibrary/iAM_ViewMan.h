@@ -90,4 +90,8 @@ public:
         std::string extension;
     };
     virtual void addStateUndo(StateUndo, std::function<void(const StateUndo&)>) {}
+
+    // A message to the view manager itself rather than to its views (the library's notice
+    // that its contents changed whole). A view manager with nothing to do for it ignores it.
+    virtual void notifyViewManager(std::uint32_t message) { (void)message; }
 };

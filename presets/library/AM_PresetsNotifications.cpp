@@ -148,6 +148,9 @@ bool Database::Impl::rescanDirectory()
     scanner->joinFinished();
     // The append scan keeps every row the library holds, and with them ids and marks.
     const bool written = scanner->scanLibrary(kGlobalsCurrent, false, false, LibraryScan::kAppend);
+    // The lists rebuild from the browser's copy of the folder tree, which the scan leaves as
+    // it was.
+    loadBrowserTree(false);
     notifyStateChange();
     notifyFoldersChanged();
     notifyPresetsChanged();

@@ -310,6 +310,12 @@ void ModulePresetList::metaDataChanged(AM_Presets::Database&, std::int32_t field
 
 void ModulePresetList::searchesChanged(AM_Presets::Database&) { onSearchesChanged(); }
 
+// The editor as a whole starts over after the library changed beside its own edits.
+void ModulePresetList::databaseNotice(AM_Presets::Database&)
+{
+    if (viewManager) viewManager->notifyViewManager(kMsgDatabaseNotice);
+}
+
 void ModulePresetList::onPresetsChanged()
 {
     postWithName(kMsgPresetsChanged, 0);

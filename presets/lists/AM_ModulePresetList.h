@@ -85,6 +85,7 @@ public:
         kMsgLibraryBusy = 122,     // int 0, 1, 2: library state 2, 3, 4
         kMsgLibraryFullScan = 123,
         kMsgItemsChanged = 127,    // pointer: the list
+        kMsgDatabaseNotice = 199,  // to the view manager itself
     };
 
     // Registers with the editor timer; the module folder name comes from the plug-in's
@@ -268,6 +269,7 @@ public:
     void tagsChanged(AM_Presets::Database& owner) override;
     void metaDataChanged(AM_Presets::Database& owner, std::int32_t fieldKind) override;
     void searchesChanged(AM_Presets::Database& owner) override;
+    void databaseNotice(AM_Presets::Database& owner) override;
 
     // --- file-system notifications -------------------------------------------------------
     void created(const std::u16string& path, std::int32_t isDirectory) override;

@@ -33,6 +33,7 @@ public:
 
     PlugInInfo info{"ostra", "SarvoPro", "SarvoPro", (1u << 16) | (2u << 8) | 3u};
     std::vector<Message> messages;
+    std::vector<std::uint32_t> ownMessages; // sent to the view manager itself
     std::vector<Dialog> dialogs;
     // Button labels to press, in order; a label the box lacks closes it.
     std::deque<std::string> script;
@@ -65,6 +66,8 @@ public:
         messages.push_back({flags, message, value, std::move(payload)});
         return true;
     }
+
+    void notifyViewManager(std::uint32_t message) override { ownMessages.push_back(message); }
 
     std::optional<std::size_t> showChoiceBox(const std::string& message, const std::string& caption,
                                              const std::vector<std::string>& buttons, Icon) override
