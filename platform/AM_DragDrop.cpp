@@ -1,5 +1,7 @@
 #include "platform/AM_DragDrop.h"
 
+#include <iterator>
+
 namespace AM_DragDrop
 {
 
@@ -17,13 +19,10 @@ std::uint32_t chooseDropEffect(DropQuery& answer, Session& drag, std::uint32_t a
     static constexpr std::uint32_t kCopyFirst[] = {kCopy, kMove, kLink, kOther, kUnpack};
     static constexpr std::uint32_t kMoveFirst[] = {kMove, kCopy, kOther, kLink, kUnpack};
     const std::uint32_t possible = accepted & drag.allowedEffects;
+    const std::uint32_t* order = preferCopy ? kCopyFirst : kMoveFirst;
     std::uint32_t chosen = kEffectNone;
-    for (const std::uint32_t candidate : preferCopy ? kCopyFirst : kMoveFirst)
-        if (possible & candidate)
-        {
-            chosen = candidate;
-            break;
-        }
+    for (std::size_t i = 0; i < std::size(kCopyFirst) && chosen == kEffectNone; ++i)
+        chosen = possible & order[i];
     answer.effect = chosen;
     drag.dropEffect = chosen;
     return chosen;

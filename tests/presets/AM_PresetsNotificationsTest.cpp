@@ -385,11 +385,15 @@ TEST_F(Notifications, DatabaseNoticeReachesEveryListenerOrOnlyTheCaller)
     {
         Database::Impl* library = nullptr;
         RecordingListener* caller = nullptr;
-        void stateChanged(Database&, std::int32_t, std::int32_t) override { library->notifyDatabaseNotice(caller); }
+        void stateChanged(Database&, std::int32_t, std::int32_t) override
+        {
+            if (library) library->notifyDatabaseNotice(caller);
+        }
     } forwarding;
+    // A new listener hears the current state at once; it forwards only from here on.
+    impl().addListener(&forwarding);
     forwarding.library = &impl();
     forwarding.caller = &first;
-    impl().addListener(&forwarding);
     impl().setStatus(kStatusRescanning);
     impl().notifyStateChange();
     EXPECT_EQ(first.notices, 2);
