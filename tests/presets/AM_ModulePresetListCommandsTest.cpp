@@ -158,7 +158,7 @@ TEST_F(DiskCommands, QueryPasteCountsWhatADropBrings)
 
     // The folder's drop offer follows from it.
     q = dropOf({"Outside/New.kpz"});
-    const AM_DragDrop::DropAnswer answer = bass->queryDrop(q);
+    const AM_DragDrop::DropQuery answer = bass->queryDrop(q);
     EXPECT_EQ(answer.text, "Move To {folder}");
     EXPECT_EQ(answer.effect, static_cast<std::uint32_t>(AM_DragDrop::kMove));
 }
@@ -218,10 +218,10 @@ TEST_F(DiskCommands, MoveTakesFilesAndFoldersAndShowsAMovedFolder)
 
     // A promised item is never moved.
     TestLogCapture log;
-    items.clear();
+    q.items.clear();
     AM_Clipboard::Item promised;
     promised.setPromise([](const AM_Clipboard::Item&, const AM_Clipboard::WidePath&) { return std::nullopt; }, kKPZPreset);
-    items.add(std::move(promised));
+    q.items.add(std::move(promised));
     EXPECT_TRUE(list.moveItems(q, *lead).empty());
     EXPECT_EQ(TestLogCapture::countContaining("Can not move promised files."), 1);
 }
