@@ -153,7 +153,7 @@ public:
     // The preset files a drop brings: dragged tree folders' presets, and the files of
     // dragged directories and dragged files that lie inside the tree; resource forks
     // ("._") never, and only native presets unless allFormats.
-    static std::vector<std::u16string> collectDroppedPresetPaths(const AM_DragDrop::DropQuery& query,
+    static std::vector<std::u16string> collectDroppedPresetPaths(const AM_DragDrop::Session& drag,
                                                                  ModulePresetList& list, bool allFormats);
 
     bool onScreen = false;

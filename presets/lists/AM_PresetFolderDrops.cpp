@@ -73,11 +73,10 @@ bool PresetFolder::liesInTree(ModulePresetList& list, const std::u16string& path
     return false;
 }
 
-std::vector<std::u16string> PresetFolder::collectDroppedPresetPaths(const AM_DragDrop::DropQuery& query,
+std::vector<std::u16string> PresetFolder::collectDroppedPresetPaths(const AM_DragDrop::Session& drag,
                                                                     ModulePresetList& list, bool allFormats)
 {
     std::vector<std::u16string> out;
-    if (!query.items) return out;
     const auto filter = [allFormats](const std::u16string& p)
     {
         const fs::path file(AM_STD::wideToUtf8(p));
@@ -87,7 +86,7 @@ std::vector<std::u16string> PresetFolder::collectDroppedPresetPaths(const AM_Dra
     };
     AM_Clipboard::KeyQuery keys;
     keys.formatKeys = dropItemTypes(list, allFormats);
-    for (const auto& [item, entry] : query.items->select(keys))
+    for (const auto& [item, entry] : drag.items.select(keys))
     {
         if (entry->formatKey == kFolder && entry->promised)
         {

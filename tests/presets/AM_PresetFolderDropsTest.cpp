@@ -60,8 +60,8 @@ protected:
     }
     std::vector<std::string> collect(bool allFormats)
     {
-        AM_DragDrop::DropQuery q;
-        q.items = &items;
+        AM_DragDrop::Session q;
+        q.items = items;
         std::vector<std::string> out;
         for (const std::u16string& p : PresetFolder::collectDroppedPresetPaths(q, list, allFormats))
             out.push_back(fs::relative(fs::path(AM_STD::wideToUtf8(p)), disk.path).string());
