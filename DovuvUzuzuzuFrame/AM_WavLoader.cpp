@@ -213,8 +213,15 @@ bool chunksFit(std::FILE* f, const char* path, std::uint64_t pos, std::uint64_t 
                              fileSize);
                 return false;
             }
-            if (size >= 4 && !chunksFit(f, path, pos + 12, pos + 8 + size, fileSize, bigEndian, depth + 1))
+            // A list starts with its four-byte type. The RIFF layer reads that type from a
+            // shorter list as well and then walks a list "size - 4" long, which wraps round
+            // and has it make up chunks until memory runs out.
+            if (size < 4)
+            {
+                logFormatted("ERROR(readWave): a chunk list of '{}' is too short to hold its type", path);
                 return false;
+            }
+            if (!chunksFit(f, path, pos + 12, pos + 8 + size, fileSize, bigEndian, depth + 1)) return false;
         }
         pos += 8 + size + (size & 1);
     }

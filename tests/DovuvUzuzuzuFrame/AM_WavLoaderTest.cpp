@@ -316,6 +316,20 @@ TEST_F(WavLoader, BrokenFilesFailWithTheirLogLineAndKeepTheBuffer)
                    return b;
                }()),
          "ERROR(readWave): a chunk list of"},
+        {"empty list under a header claiming more",
+         write("emptylist.wav",
+               []
+               {
+                   // A list too short for its type, a header claiming far more than the file
+                   // and a last chunk whose claim ends the walk: the RIFF layer would make up
+                   // chunks until memory runs out.
+                   Bytes b = riff({{"fmt ", fmtBody({})}, {"data", {0, 0}}, {"LIST", {}}, {"junk", {}}});
+                   const std::uint32_t header = 0x27100034u, last = 0xE0000000u;
+                   std::memcpy(b.data() + 4, &header, 4);
+                   std::memcpy(b.data() + b.size() - 4, &last, 4);
+                   return b;
+               }()),
+         "is too short to hold its type"},
         {"header cut off", write("short.wav", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0xFA, 0xB3, 0x46}),
          "ERROR(readWave): the chunks of"},
         {"missing", (dir / "absent.wav").string(), "ERROR(readWave): "},
