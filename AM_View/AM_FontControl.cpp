@@ -53,9 +53,13 @@ AM_FontControl::~AM_FontControl()
 
 std::int32_t AM_FontControl::liveCount() { return gFontControls; }
 
-void AM_FontControl::setProperty(const char* name, std::int32_t, const char* value)
+void AM_FontControl::setProperty(const char* name, std::int32_t index, const char* value)
 {
-    if (!name || std::strcmp(name, "font") != 0) return;
+    if (!name || std::strcmp(name, "font") != 0)
+    {
+        AM_ViewControl::setProperty(name, index, value);
+        return;
+    }
     setFont(value ? AM_FontList::find(value) : AM_FontList::head());
     if (!font) AM_STD::logPrintf("%s - Font unavailable: %s", getName(), value ? value : "");
 }

@@ -63,7 +63,7 @@ public:
 
     // "font" names a font of the list exactly (a missing value takes the list's first);
     // a name the list lacks leaves the control without a font and is logged.
-    virtual void setProperty(const char* name, std::int32_t index, const char* value);
+    void setProperty(const char* name, std::int32_t index, const char* value) override;
     // The "font" line of a skin file; size, alignments and offset are the subclasses'.
     virtual void outputProperties(std::FILE* file);
     // The four font records; subclasses append theirs after them.

@@ -125,6 +125,8 @@ std::int32_t AM_ViewControl::setParameterValue(std::int32_t port, const void* va
     if (info && info->kindLow() == kParamKind_Complex) return 0;
     p->value = *static_cast<const float*>(value);
     if (p->watchers > 0) notifyAllControls(kMsg_PortChanged, static_cast<std::int32_t>(p->definition ? p->definition->number : static_cast<std::uint32_t>(p->port)), const_cast<void*>(value));
+    // Work waiting for this port runs on the editor thread, whichever thread set it.
+    if (viewMan && getPortExecs(port)) viewMan->addParameterPortExec(*p);
     invalidate();
     return 0;
 }

@@ -5,14 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_Exec.h"
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_Rect.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 
 class AM_Colour;
+class AM_Context;
 class AM_Graphic;
 class AM_ViewControl;
 struct AM_ControlTypeEntry;
+struct AM_ParamInfo;
+namespace AM_ValueToString
+{
+class Converter;
+}
 
 // What a control class declares about one of its ports: its number (its index), its name
 // and the parameter kinds it accepts.
@@ -35,6 +42,7 @@ struct AM_ParameterPort
     std::int32_t parameterOffset = 0;
     std::int32_t watchers = 0;
     float value = 0.0f;
+    const AM_ValueToString::Converter* converter = nullptr; // the value text's maker, if any
 };
 
 // The base of every editor control: its rectangle and place in the control tree, its
@@ -54,6 +62,7 @@ public:
     // controlFlags
     static constexpr std::uint32_t kEditMode = 0x10000;
     static constexpr std::uint32_t kFixed = 0x20000;
+    static constexpr std::uint32_t kNoHandles = 0x40000;
     static constexpr std::uint32_t kNotResizable = 0x80000;
     static constexpr std::uint32_t kSelected = 0x100000;
     static constexpr std::uint32_t kSelectedByAncestor = 0x200000;
@@ -265,6 +274,61 @@ public:
     AM_ViewControl* nextControl() const { return asControl(getNext()); }
     AM_ViewControl* parentControl() const { return asControl(getParent()); }
 
+    // --- skin text (AM_ViewControlSkinText.cpp) ----------------------------------------
+    // One PROPERTY line: "colours" and "graphics" fill the slot of that id, "none" empties
+    // it; other names go to the property records of that name.
+    virtual void setProperty(const char* name, std::int32_t id, const char* value);
+    // One PARAMETER line: the port of that name is connected to the module's parameter,
+    // its value texts made by the converter of that name (none: the parameter's own).
+    virtual void connectParameter(const char* portName, const char* moduleName, const char* parameterName,
+                                  const char* converterName);
+    // A class reacts to one of its properties being set from text.
+    virtual void propertyChanged(const char*) {}
+
+    // --- ports (AM_ViewControlPorts.cpp) ---------------------------------------------
+    AM_ParameterPort* findPort(const char* name);
+    // Connects the port to the parameter (null disconnects); false for a parameter of a
+    // type the port does not accept or one whose ports are all taken.
+    bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter);
+    const AM_ParamInfo* getParamInfo(std::int32_t port);
+    // The port's value; a port on an engine output reads the engine first.
+    float getValue(std::int32_t port);
+    float getMinValue(std::int32_t port);
+    float getMaxValue(std::int32_t port);
+    // Maps a control value through the parameter's range and curve: direction 0 towards
+    // the engine, 1 back. Whole-number kinds are rounded, every result to 0.01.
+    float applyParameterCurve(std::int32_t port, std::int32_t direction, float value);
+    // Shows the value, maps it, sends it to the engine and stores the sent value.
+    void setAndSendParameterValue(std::int32_t port, const void* value);
+    void sendParameterValue(std::int32_t port, const void* value);
+    // Work to run on the GUI thread after the port's value changed, from whichever
+    // thread set it. The owner removes its first callback again.
+    struct PortExec
+    {
+        AM_Exec::Entry entry;
+        const void* owner = nullptr;
+        std::int32_t tag = 0;
+    };
+    void addPortExec(std::int32_t port, const PortExec& exec);
+    void removePortExec(std::int32_t port, const void* owner);
+    const std::vector<PortExec>* getPortExecs(std::int32_t port) const;
+
+    // --- drawing (AM_ViewControlDraw.cpp) --------------------------------------------
+    // The control's own picture; the base draws nothing.
+    virtual void draw(AM_Context&) {}
+    // The subtree's controls that are visible and meet the dirty rectangle, then with
+    // `siblings` the following siblings: content, edit decorations, the lock badge.
+    virtual void drawTree(AM_Context& context, const AM_Rect& dirty, bool content, bool decorations, bool siblings);
+    virtual void drawAll(AM_Context& context, bool siblings);
+    // Edit mode: the frame in the selection's colour, resize handles, the name.
+    virtual void drawEditDecorations(AM_Context& context);
+    virtual void drawLockOverlay(AM_Context& context);
+    // "locked" (or the "Lock" graphic) over a control showing a locked parameter.
+    virtual void drawLockBadge(AM_Context& context, const AM_Rect& rect);
+    virtual void drawMarker(AM_Context& context, bool filled, const AM_Colour* stroke, const AM_Colour* fill);
+    virtual bool isRoundMarker(float) const { return false; }
+    bool hasFocusMarker() const { return focusMarkerDrawn; }
+
 protected:
     // Called once by every subclass constructor: the class's ports, listener ports and
     // slot names (tables the class keeps for its lifetime) and whether it wants ticks.
@@ -322,6 +386,8 @@ protected:
     std::vector<Listening> listening;
     bool enabled = true;
     std::vector<Handler> handlers;
+    std::vector<std::vector<PortExec>> portExecs; // by port, grown on first use
+    bool focusMarkerDrawn = false;
 
 private:
     void followPrototype(const std::function<void()>& change);
@@ -333,3 +399,8 @@ private:
     void reloadPreferences();
     void forgetPreferenceListeners(bool log);
 };
+
+// A control value mapped through the parameter's range and curve (direction 0 towards the
+// engine, 1 back): the skew bends the range's middle, a negative skew bends both halves
+// symmetrically about it; whole-number kinds round, and every result keeps two decimals.
+float mapThroughParameterCurve(const AM_ParamInfo& parameter, std::int32_t direction, float value);

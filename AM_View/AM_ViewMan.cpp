@@ -1,4 +1,5 @@
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Pane.h"
 
 #include <algorithm>
 #include <cstring>
@@ -266,6 +267,7 @@ void AM_ViewMan::registerControlTypesAndColours()
         addColour(new AM_Colour(this, c.name, c.rgba));
 
     AM_ViewEffect::provideControlClasses();
+    provideContainerClasses();
     for (const AM_View_ControlsRegistrar::BuiltInType& type : AM_View_ControlsRegistrar::builtInTypes())
     {
         std::int32_t size = 0;

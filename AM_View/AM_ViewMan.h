@@ -21,6 +21,8 @@
 class AM_Colour;
 class AM_Context;
 class AM_Cursor;
+class AM_TimerClient;
+struct AM_ParameterPort;
 class AM_PreferencesView;
 struct AM_PluginNames;
 class AM_Graphic;
@@ -99,6 +101,8 @@ public:
     {
         std::string name;
         std::wstring path;
+        std::int32_t index = 0;
+        bool hasEditorSetup = false;
     };
     std::vector<Theme>& getThemes() { return themes; }
     // The control "*mpm* Back Panel" under the root, shown in all layers with its subtree;
@@ -310,6 +314,63 @@ public:
     virtual void invalidateRect(const AM_Rect& rect);
     const AM_Rect* getDirtyRects() const { return dirtyRects; }
 
+    // --- skin scripts (AM_ViewManSkinReader.cpp) -----------------------------------------
+    // Reads and applies every line of a skin text. Objects made from a text that is not
+    // editable are immutable: edit mode and the skin writer leave them alone.
+    void parseSetupLine(const char* text, std::int32_t length, bool editable);
+    // Reads a skin script file. An empty path with editable -1 reads the main skin (path 6)
+    // as editable. With a placeholder parent every "*placeholder*" of the text names it, and
+    // a text without one is not read. A file already being read, or one nested deeper than
+    // kMaxScriptNesting scripts, is refused with a log line.
+    void loadSetup(const std::wstring& path, std::int32_t editable, AM_ViewControl* placeholderParent);
+    void loadSetupText(const char* text, bool editable, AM_ViewControl* placeholderParent);
+    // The inject script (path 9) read below the placeholder parent.
+    void injectSetup(bool editable, AM_ViewControl* placeholderParent);
+    // Replaces the skin root by a fresh, empty one.
+    void clearSetup();
+    // "ObjectInstance", "Author" and "Preference" lines; other names are ignored.
+    void setViewProperty(const char* name, std::int32_t id, const char* value);
+    // A '.' line of a script goes to every object as message 190 with the token count.
+    static constexpr std::uint32_t kMsg_DotLine = 190;
+    void broadcastDotLine(const char* const* tokens, std::int32_t count);
+    // An INCLUDE line's file, found in the scripts folder (path 3) when that is set.
+    virtual void loadSkin(const std::wstring& fileName);
+    // The error skin that replaces an unusable one; the base only logs the text.
+    virtual void showErrorMessage(const char* text, bool centre);
+    // Registers a theme; the themes of ALTERNATIVE lines have index 0.
+    void addTheme(const std::wstring& path, const char* name, std::int32_t index, bool hasEditorSetup);
+    const Theme* findTheme(const char* name) const;
+    // The container the skin's controls live under: the root control unless one was made.
+    AM_ViewControl* getSkinRoot() const;
+    const std::wstring& getCurrentSetupPath() const { return currentSetupPath; }
+    const std::wstring& getLastScriptPath() const { return lastScriptPath; }
+    std::int32_t getObjectCounter() const { return objectCounter; }
+    std::int32_t getOverlaysSuspended() const { return overlaysSuspended; }
+    static constexpr std::int32_t kMaxScriptNesting = 16;
+    // Edit mode draws the eight resize handles of a selected control while this is on.
+    bool getShowResizeHandles() const { return showResizeHandles; }
+    void setShowResizeHandles(bool on) { showResizeHandles = on; }
+
+    // --- the GUI timer (AM_ViewTimer.cpp) ---------------------------------------------------
+    // One tick: engine messages, posted and deferred work, animations, timer clients and
+    // the timer chain, then the redraw of what changed.
+    virtual void handleTimer();
+    // The port's exec entries go to the deferred queue: at once on the editor thread,
+    // through the lock-free ring from any other thread.
+    void addParameterPortExec(AM_ParameterPort& port);
+    // A client whose tick answers false leaves after the pass it answered in.
+    void registerClient(AM_TimerClient* client);
+    void unregisterClient(AM_TimerClient* client);
+    std::size_t getClientCount() const { return clients.size(); }
+    // Runs `task` from the timer until it answers true.
+    void addDeferredTask(std::function<bool()> task);
+    // Set while the editor is being deleted: a tick then does nothing.
+    void setDeleting(bool on) { deleting = on; }
+    bool isInTimerTick() const { return inTimerTick; }
+    // Draws the collected dirty rectangles into the editor's context; the base has none to
+    // present to, so it only forgets them.
+    virtual void drawDirtyRects();
+
     // --- the plug-in side ---------------------------------------------------------------
     // Attaches the editor's door to the plug-in; the interface builds its tables for this
     // view manager at once. Not owned.
@@ -443,6 +504,19 @@ private:
     std::int32_t objectCounter = 1;
     bool reducedOutput = false;
     AM_InfoLine infoLines[kInfoLines];
+    // The skin reader's state (AM_ViewManSkinReader.cpp).
+    std::wstring currentSetupPath;
+    std::wstring lastScriptPath;
+    AM_ViewControl* skinRoot = nullptr;
+    std::int32_t overlaysSuspended = 0;
+    std::vector<std::wstring> scriptsBeingRead;
+    bool showResizeHandles = true;
+    // The GUI timer's state (AM_ViewTimer.cpp).
+    std::vector<AM_TimerClient*> clients;
+    std::vector<AM_TimerClient*> clientsToRemove;
+    bool iteratingClients = false;
+    bool deleting = false;
+    bool inTimerTick = false;
 
     // iGuiScaleHost, in AM_ViewManScale.cpp.
     bool topViewSize(float& width, float& height) override;

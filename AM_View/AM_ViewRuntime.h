@@ -3,11 +3,19 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "AM_View/AM_Animation.h"
+#include "AM_View/AM_Exec.h"
 
 class AM_Locale;
+class AM_ViewMan;
+struct AM_ParameterPort;
 
 // What one editor keeps beside its control tree for the GUI timer: the thread that
 // created it (work handed in from other threads is queued for that one), the ring of
@@ -19,10 +27,15 @@ struct AM_ViewRuntime
     static constexpr std::uint32_t kTaskMask = kTaskSlots - 1;
 
     // A slot is free for the writer whose position equals its sequence number.
+    // A port changed on another thread waits in a slot until the next tick hands its exec
+    // entries over: `sequence` is the lap the slot is free for, `ready` the lap it holds
+    // a port for.
     struct TaskSlot
     {
         std::atomic<std::uint32_t> sequence{0};
         std::int32_t task = -1;
+        std::atomic<std::uint32_t> ready{0xFFFFFFFFu};
+        AM_ParameterPort* port = nullptr;
     };
 
     AM_ViewRuntime();
@@ -37,6 +50,28 @@ struct AM_ViewRuntime
     std::array<TaskSlot, kTaskSlots> taskRing;
     std::atomic<std::uint32_t> taskRead{0};
     std::atomic<std::uint32_t> taskWrite{0};
+
+    // --- the GUI timer's queues (AM_ViewTimer.cpp) ---------------------------------------
+    // Work other threads post; it runs on the next tick, outside the lock.
+    void post(std::function<void()> task);
+    void runPostedTasks();
+    // Drops what has not run; later posts are dropped too.
+    void close();
+    // Deferred entries of the editor thread.
+    void post(AM_Exec::Entry entry) { execEntries.push_back(std::move(entry)); }
+    void postCopy(const AM_Exec::Entry& entry) { execEntries.push_back(entry); }
+    void signal(const void* key) { execEntries.push_back({[](AM_ViewMan&) { return AM_Exec::Repeat::Done; }, key, AM_Exec::Kind::Signal}); }
+    void runExecEntries(AM_ViewMan& viewMan);
+    // From any thread but the editor's: false (and a log line) when the ring is full.
+    bool pushPort(AM_ParameterPort* port);
+    // Hands the exec entries of every port the ring holds to the deferred queue.
+    void drainPorts();
+
+    std::mutex postedLock;
+    std::vector<std::function<void()>> postedTasks;
+    bool closed = false;
+    std::vector<AM_Exec::Entry> execEntries;
+    AM::Animation::Manager animations;
 
     std::int32_t wheelFocusMode = 0; // 0 adaptive, 1 scroll only, 2 controls and scroll bars
     std::int32_t animationMode = 2;  // 0 none, 1 fast, 2 smooth

@@ -29,7 +29,7 @@ class AM_TimerClient
 {
 public:
     virtual ~AM_TimerClient() = default;
-    // The result is ignored; clients stay registered until they unregister.
+    // False asks the editor timer to drop the client after this pass.
     virtual bool timerTick() = 0;
 };
 

@@ -1,0 +1,193 @@
+// The GUI timer: everything the editor does outside direct input runs in one tick on the
+// editor thread, fed by queues that other threads and earlier events fill.
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_ViewRuntime.h"
+#include "AM_View/AM_View_Interface.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/iAM_ViewMan.h"
+
+// --- the runtime record's queues ---------------------------------------------------------
+
+void AM_ViewRuntime::post(std::function<void()> task)
+{
+    if (!task) return;
+    std::lock_guard<std::mutex> hold(postedLock);
+    if (!closed) postedTasks.push_back(std::move(task));
+}
+
+void AM_ViewRuntime::runPostedTasks()
+{
+    std::vector<std::function<void()>> tasks;
+    {
+        std::lock_guard<std::mutex> hold(postedLock);
+        tasks.swap(postedTasks);
+    }
+    for (auto& task : tasks)
+        task();
+}
+
+void AM_ViewRuntime::close()
+{
+    std::vector<std::function<void()>> dropped;
+    std::lock_guard<std::mutex> hold(postedLock);
+    closed = true;
+    dropped.swap(postedTasks);
+}
+
+void AM_ViewRuntime::runExecEntries(AM_ViewMan& viewMan)
+{
+    using AM_Exec::Kind;
+    std::unordered_map<const void*, std::int32_t> latestCount;
+    std::unordered_set<const void*> signalled;
+    for (const AM_Exec::Entry& e : execEntries)
+        if (e.kind == Kind::Latest || e.kind == Kind::LatestOnSignal)
+            ++latestCount[e.key];
+        else if (e.kind == Kind::Signal)
+            signalled.insert(e.key);
+    // Tasks that post while the run goes on land in a fresh queue and wait for the next run.
+    std::vector<AM_Exec::Entry> entries;
+    entries.swap(execEntries);
+    for (AM_Exec::Entry& e : entries)
+    {
+        if (e.kind == Kind::Latest || e.kind == Kind::LatestOnSignal)
+        {
+            std::int32_t& count = latestCount[e.key];
+            if (count > 1)
+            {
+                --count;
+                continue;
+            }
+        }
+        if ((e.kind == Kind::OnSignal || e.kind == Kind::LatestOnSignal) && !signalled.count(e.key))
+        {
+            execEntries.push_back(std::move(e));
+            continue;
+        }
+        if (e.kind == Kind::Signal || static_cast<std::int32_t>(e.kind) > static_cast<std::int32_t>(Kind::Signal))
+            continue;
+        if (e.task && e.task(viewMan) == AM_Exec::Repeat::Again) execEntries.push_back(std::move(e));
+    }
+}
+
+bool AM_ViewRuntime::pushPort(AM_ParameterPort* port)
+{
+    std::uint32_t position = taskWrite.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        TaskSlot& slot = taskRing[position & kTaskMask];
+        if (slot.sequence.load(std::memory_order_acquire) != position)
+        {
+            AM_STD::logPrintf("ERROR[AM_ViewMan::addParameterPortExec]: Parameter Port Exec queue is too small.");
+            return false;
+        }
+        if (taskWrite.compare_exchange_weak(position, position + 1, std::memory_order_relaxed))
+        {
+            slot.port = port;
+            slot.ready.store(position, std::memory_order_release);
+            return true;
+        }
+    }
+}
+
+void AM_ViewRuntime::drainPorts()
+{
+    std::uint32_t position = taskRead.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        TaskSlot& slot = taskRing[position & kTaskMask];
+        if (slot.ready.load(std::memory_order_acquire) != position) return;
+        if (!taskRead.compare_exchange_weak(position, position + 1, std::memory_order_relaxed)) continue;
+        AM_ParameterPort* port = slot.port;
+        slot.port = nullptr;
+        slot.sequence.store(position + kTaskSlots, std::memory_order_release);
+        if (port && port->owner)
+            if (const auto* execs = port->owner->getPortExecs(port->port))
+                for (const AM_ViewControl::PortExec& exec : *execs)
+                    postCopy(exec.entry);
+        ++position;
+    }
+}
+
+// --- the view manager's side ---------------------------------------------------------------
+
+void AM_ViewMan::addParameterPortExec(AM_ParameterPort& port)
+{
+    if (!port.owner) return;
+    if (runtime->onGuiThread())
+    {
+        if (const auto* execs = port.owner->getPortExecs(port.port))
+            for (const AM_ViewControl::PortExec& exec : *execs)
+                runtime->postCopy(exec.entry);
+        return;
+    }
+    runtime->pushPort(&port);
+}
+
+void AM_ViewMan::registerClient(AM_TimerClient* client)
+{
+    if (client && std::find(clients.begin(), clients.end(), client) == clients.end()) clients.push_back(client);
+}
+
+void AM_ViewMan::unregisterClient(AM_TimerClient* client)
+{
+    if (iteratingClients)
+    {
+        clientsToRemove.push_back(client);
+        return;
+    }
+    clients.erase(std::remove(clients.begin(), clients.end(), client), clients.end());
+}
+
+void AM_ViewMan::addDeferredTask(std::function<bool()> task)
+{
+    if (!task) return;
+    runtime->post(AM_Exec::Entry{[task = std::move(task)](AM_ViewMan&)
+                                 { return task() ? AM_Exec::Repeat::Done : AM_Exec::Repeat::Again; },
+                                 nullptr, AM_Exec::Kind::Always});
+}
+
+void AM_ViewMan::drawDirtyRects()
+{
+    for (AM_Rect& r : dirtyRects)
+        r = {};
+    dirtyRectsStarted = false;
+}
+
+void AM_ViewMan::handleTimer()
+{
+    if (deleting || inTimerTick) return;
+    if (pluginNotification)
+    {
+        pluginNotification = false;
+        if (viewInterface) viewInterface->resendAllParameters();
+    }
+    if (viewInterface) viewInterface->pollInterCom();
+    runtime->runPostedTasks();
+    runtime->drainPorts();
+    runtime->runExecEntries(*this);
+
+    inTimerTick = true;
+    runtime->animations.tick();
+    if (timerChainUpdate)
+    {
+        timerChainUpdate = false;
+        updateTimerChain();
+    }
+    iteratingClients = true;
+    // A client may register another one during its tick: walk by index.
+    for (std::size_t i = 0; i < clients.size(); ++i)
+        if (AM_TimerClient* client = clients[i]; client && !client->timerTick()) clientsToRemove.push_back(client);
+    iteratingClients = false;
+    for (AM_TimerClient* gone : clientsToRemove)
+        clients.erase(std::remove(clients.begin(), clients.end(), gone), clients.end());
+    clientsToRemove.clear();
+    if (timerChain) AM_ViewControl::tickTimerChain(timerChain);
+    drawDirtyRects();
+    inTimerTick = false;
+}

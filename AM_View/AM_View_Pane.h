@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "ObjectLibrary/AM_Name32.h"
+
+// A container control whose children can sit in named layers: the pane shows one layer
+// at a time (its current layer), and the parameter on its port 0, when one is connected,
+// follows the layer shown, so a page switch is one parameter change. The editor's root
+// pane and every pane of a skin are these.
+class AM_View_Pane : public AM_ViewControl
+{
+public:
+    static constexpr std::int32_t kMaxLayers = 32;
+
+    AM_View_Pane(AM_ViewMan* viewMan, const AM_Rect& bounds);
+
+    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
+    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
+
+    std::int32_t getLayerCount() const { return layerCount; }
+    // The layer's name, null past the last layer.
+    const char* getLayerName(std::int32_t index) const;
+    // Shows the layer; its index goes to the port (and the parameter on port 0 unless it
+    // is one the engine only reports).
+    void selectLayer(std::int32_t index);
+    // A new layer named "Layer <n>", selected at once; false when the pane is full.
+    bool addLayer();
+
+    // Background colour, then the graphic over it, then the children.
+    void draw(AM_Context& context) override;
+    std::int32_t describeProperties(AM_View_Property* records) override;
+
+    static inline AM_ControlTypeEntry typeRecord{"Pane", 200.0f, 200.0f, 0, &AM_View_Pane::create, nullptr, 0, 2};
+
+protected:
+    std::int32_t layerCount = 1;
+    std::vector<AM_Name32> layerNames;
+};
+
+// The container under which a skin script's controls live. In the skin editor it also
+// carries the alignment grid the transform tools snap to.
+class AM_RootView : public AM_View_Pane
+{
+public:
+    AM_RootView(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    const AM_ControlTypeEntry* getTypeName() const override { return &rootRecord; }
+    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
+
+    bool isGridShown() const { return gridShown; }
+    void setGridShown(bool on) { gridShown = on; }
+    std::int32_t getGridSpacing() const { return gridSpacing; }
+    // Whole pixels, at least 1.
+    void setGridSpacing(std::int32_t pixels) { gridSpacing = pixels < 1 ? 1 : pixels; }
+    // Moves point + offset onto the nearest grid crossing while the grid is shown; true
+    // when it moved the point.
+    bool snap(vec2& point, const vec2& offset) const;
+
+    static inline AM_ControlTypeEntry rootRecord{"RootView", 1200.0f, 800.0f, 0, &AM_RootView::create, nullptr, 0, 2};
+
+private:
+    bool gridShown = false;
+    std::int32_t gridSpacing = 8;
+};
+
+// Makes the two container classes known to the registry, unless a class of either name
+// was provided before (tests that bring their own pane keep it).
+void provideContainerClasses();

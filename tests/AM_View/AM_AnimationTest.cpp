@@ -1,0 +1,82 @@
+// The animation manager: progress by elapsed time, easing, completion one tick later.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AM_View/AM_Animation.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewMan.h"
+
+namespace
+{
+using namespace AM::Animation;
+using std::chrono::milliseconds;
+
+TEST(Animation, EasesOutCubically)
+{
+    EXPECT_FLOAT_EQ(easeOutCubic(0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(easeOutCubic(0.5f), 0.875f);
+    EXPECT_FLOAT_EQ(easeOutCubic(1.0f), 1.0f);
+}
+
+TEST(Animation, AppliesEasedProgressAndCompletesOnTheTickAfterItEnds)
+{
+    Manager manager;
+    std::vector<float> applied;
+    std::vector<std::string> completed;
+    const Clock::time_point t0{};
+    auto record = [&](const char* name)
+    {
+        return manager.add(
+            nullptr, [&applied](AM_ViewControl*, float v) { applied.push_back(v); }, easeOutCubic,
+            [&completed, name](AM_ViewControl*, Manager&) { completed.push_back(name); });
+    };
+    manager.start(record("first"), t0);
+    manager.start(record("second"), t0);
+    ASSERT_EQ(applied, (std::vector<float>{0.0f, 0.0f})) << "start applies 0 unchanged";
+    applied.clear();
+
+    manager.tick(t0 + milliseconds(100));
+    EXPECT_EQ(applied, (std::vector<float>{0.875f, 0.875f}));
+    manager.tick(t0 + milliseconds(199));
+    EXPECT_EQ(manager.runningCount(), 2u);
+    manager.tick(t0 + milliseconds(200));
+    EXPECT_EQ(manager.runningCount(), 0u);
+    EXPECT_EQ(manager.finishedCount(), 2u);
+    EXPECT_TRUE(completed.empty()) << "completions wait for the next tick";
+    manager.tick(t0 + milliseconds(216));
+    EXPECT_EQ(completed, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(manager.finishedCount(), 0u);
+}
+
+TEST(Animation, FinishAllAppliesTheEndStateWithoutEnding)
+{
+    Manager manager;
+    std::vector<float> applied;
+    manager.start(manager.add(nullptr, [&](AM_ViewControl*, float v) { applied.push_back(v); }, easeOutCubic, {}),
+                  Clock::time_point{});
+    manager.finishAll();
+    EXPECT_EQ(applied.back(), 1.0f);
+    EXPECT_EQ(manager.runningCount(), 1u);
+}
+
+TEST(Animation, SizeAnimationsNeedAParent)
+{
+    AM_ViewMan vm;
+    AM_ViewControl lone(&vm, {0, 0, 50, 20});
+    animateHeight(20.0f, 80.0f)(&lone, 0.5f);
+    EXPECT_EQ(lone.getBounds().height, 20.0f);
+
+    auto* parent = new AM_ViewControl(&vm, {10, 10, 200, 200});
+    vm.addControl(parent, 0);
+    auto* child = new AM_ViewControl(&vm, {0, 0, 50, 20});
+    parent->addChildControl(child, 0xFFFFFFFFu, true);
+    animateHeight(20.0f, 80.0f)(child, 0.5f);
+    EXPECT_EQ(child->getBounds().height, 50.0f);
+    moveWithinParent(0, 0, 100, 40)(child, 0.25f);
+    EXPECT_EQ(child->getBounds().x, 35.0f);
+    EXPECT_EQ(child->getBounds().y, 20.0f);
+}
+} // namespace
