@@ -1,0 +1,22 @@
+#include "AM_View/AM_ViewControl_StateUndo.h"
+
+#include <utility>
+
+AM_ViewControl_StateUndo::AM_ViewControl_StateUndo(State b, Capture c, Restore r, std::function<void()> changed)
+    : AM_UndoObject("preset"), before(std::move(b)), capture(std::move(c)), restore(std::move(r)),
+      presetChanged(std::move(changed))
+{
+    alwaysRecord = 1;
+}
+
+bool AM_ViewControl_StateUndo::captureAfter()
+{
+    if (capture) after = capture();
+    return true;
+}
+
+void AM_ViewControl_StateUndo::apply(const State& state)
+{
+    if (restore) restore(state);
+    if (presetChanged) presetChanged();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+
+#include "AM_View/AM_UndoObject.h"
+#include "ObjectLibrary/iAM_ViewMan.h"
+
+// The undo record of a preset load: the engine's whole "Presets" state with the preset's
+// name and extension, before the load and (once its step is committed) after it. Undo and
+// redo hand the kept state back through `restore` (the preset list's creator gives one that
+// loads it into the engine and lets the "Presets" list follow) and tell `presetChanged`.
+// Loads are always recorded: the engine cannot say whether a load changed anything.
+class AM_ViewControl_StateUndo : public AM_UndoObject
+{
+public:
+    using State = iAM_ViewMan::StateUndo;
+    using Capture = std::function<State()>;
+    using Restore = std::function<void(const State&)>;
+
+    AM_ViewControl_StateUndo(State before, Capture capture, Restore restore, std::function<void()> presetChanged);
+
+    const char* getTypeName() const override { return "State Undo"; }
+    bool captureAfter() override;
+    void undo() override { apply(before); }
+    void redo() override { apply(after); }
+
+    const State& getBefore() const { return before; }
+    const State& getAfter() const { return after; }
+
+private:
+    void apply(const State& state);
+
+    State before;
+    State after;
+    Capture capture;
+    Restore restore;
+    std::function<void()> presetChanged;
+};
