@@ -561,6 +561,33 @@ void AM_View_Interface::resendModuleParameters(std::int32_t module, bool recurse
                 resendModuleParameters(m->members[k], false);
 }
 
+void AM_View_Interface::republishModuleParameters(std::int32_t module, bool withSubModules)
+{
+    // What the host sees is what the automatable map names; the rest is the editor's own.
+    if (automatableMap)
+        for (std::int32_t hostIndex = 0; hostIndex < automatableCount; ++hostIndex)
+        {
+            const std::int32_t position = automatableMap[hostIndex];
+            const AM_ParamInfo* info = position >= 0 ? getParamInfo(position, false) : nullptr;
+            if (!info || info->ownerIndex != module) continue;
+            if (isComplex(*info))
+            {
+                if (info->complexKind() == kParamComplex_Text) continue;
+                if (void* data = getParameterValueComplex(position, false))
+                    publishParameterToHost(hostIndex, position, data);
+            }
+            else
+            {
+                const float v = fetchParameterValue(position, false);
+                publishParameterToHost(hostIndex, position, &v);
+            }
+        }
+    if (withSubModules && module >= 0)
+        if (const AM_ModuleTableEntry* m = getModuleInfo(module))
+            for (std::int32_t k = 0; k < 32 && m->members[k] >= 0; ++k)
+                republishModuleParameters(m->members[k], false);
+}
+
 // --- connections ----------------------------------------------------------------------
 
 bool AM_View_Interface::connect(AM_ParameterPort* port, std::int32_t position, bool on)
@@ -1104,7 +1131,8 @@ ModulePresetList* AM_View_Interface::findModulePresetList(const char* name)
 std::string AM_View_Interface::getTuningPresetListName(const AM_ParamInfo& tuningParameter)
 {
     if (findModulePresetList("Tuning")) return "Tuning";
-    PresetListRequest request{"Tuning", "Tuning", 4, static_cast<std::int32_t>(tuningParameter.maxValue)};
+    PresetListRequest request{"Tuning", "Tuning", 4, static_cast<std::int32_t>(tuningParameter.maxValue),
+                              tuningParameter.ParamID};
     return createModulePresetList(request) ? "Tuning" : "not applicable";
 }
 

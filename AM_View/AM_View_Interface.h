@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -109,6 +110,15 @@ public:
 
     void resendAllParameters() { resendModuleParameters(-1, false); }
     void resendModuleParameters(std::int32_t module, bool recurse) override;
+    void republishModuleParameters(std::int32_t module, bool withSubModules) override;
+    // The host-facing path of one value (a float, or a complex parameter's data): the
+    // format interface hands it to its host under the parameter's host index.
+    virtual void publishParameterToHost(std::int32_t hostIndex, std::int32_t position, const void* value)
+    {
+        (void)hostIndex;
+        (void)position;
+        (void)value;
+    }
     std::int32_t view_setParameter(std::int32_t position, const void* value) override;
     // A change from the engine, the host, another control or a resend.
     virtual std::int32_t extern_setParameter(std::int32_t position, const void* value, bool automatable,
@@ -167,6 +177,8 @@ public:
         std::string key;
         std::int32_t kind = 0;
         std::int32_t count = 0;
+        // The tuning list's target: the engine parameter its loaded tables go to.
+        std::optional<std::int32_t> tuningParameter;
     };
     using PresetListFactory =
         std::function<std::shared_ptr<ModulePresetList>(AM_View_Interface&, const PresetListRequest&)>;

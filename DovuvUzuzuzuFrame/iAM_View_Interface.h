@@ -41,6 +41,10 @@ public:
     virtual std::int32_t view_setParameter(std::int32_t position, const void* value) = 0;
     // Sends the value of every shown parameter of a module (all for -1) to its controls again.
     virtual void resendModuleParameters(std::int32_t module, bool recurse) = 0;
+    // Sends the current value of every host-visible parameter of a module (text parameters
+    // excepted) to the host again, and with the flag those of its up to 32 sub-modules, so
+    // the host shows what a module preset loaded behind its back.
+    virtual void republishModuleParameters(std::int32_t module, bool withSubModules) = 0;
     virtual void setInstanceFlag(bool on) = 0;
 
     // The engine's state text ("Presets": the whole preset, a module's long name: that module's

@@ -254,7 +254,7 @@ bool PresetFileLoader::loadModulePresetFile(const std::filesystem::path& path)
         handToEngine(view.data(), static_cast<std::size_t>(view.size()));
         if (viewInterface)
             if (const AM_ModuleTableEntry* module = viewInterface->getModuleByName(name))
-                viewInterface->resendModuleParameters(module->moduleIndex, false);
+                viewInterface->republishModuleParameters(module->moduleIndex, false);
         return true;
     }
     catch (const std::exception& e)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -295,6 +296,7 @@ TEST(ViewInterfaceServices, ConstructionDefaultsAndModulePresetListsFromTheFacto
     EXPECT_EQ(vi.findModulePresetList("Presets"), nullptr);
     AM_ParamInfo tuning{};
     tuning.maxValue = 12;
+    tuning.ParamID = 77;
     EXPECT_EQ(vi.getTuningPresetListName(tuning), "not applicable");
 
     std::vector<AM_View_Interface::PresetListRequest> requests;
@@ -315,6 +317,7 @@ TEST(ViewInterfaceServices, ConstructionDefaultsAndModulePresetListsFromTheFacto
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].kind, 4);
     EXPECT_EQ(requests[0].count, 12);
+    EXPECT_EQ(requests[0].tuningParameter, 77);
     EXPECT_EQ(vi.getTuningPresetListName(tuning), "Tuning");
     EXPECT_EQ(requests.size(), 1u);
     EXPECT_NE(vi.findModulePresetList("Tuning"), nullptr);
@@ -355,7 +358,7 @@ TEST(ViewInterfaceServices, APresetChangeShowingNoRealPresetSelectsTheOneTheStat
         access.selectPending = [&selections](ModulePresetList&, const std::string& name, const std::string& ext)
         { selections.push_back(name + ext); };
         vi.setPresetListAccess(access);
-        ASSERT_NE(vi.createModulePresetList({"Presets", "main", 0, 0}), nullptr);
+        ASSERT_NE(vi.createModulePresetList({"Presets", "main", 0, 0, std::nullopt}), nullptr);
 
         TestLogCapture log;
         vi.presentPresetChanged();
@@ -364,5 +367,83 @@ TEST(ViewInterfaceServices, APresetChangeShowingNoRealPresetSelectsTheOneTheStat
             EXPECT_EQ(selections, (std::vector<std::string>{std::string(c.selected) + ".kpz"}));
         else
             EXPECT_TRUE(selections.empty()) << c.shown;
+    }
+}
+
+// A module preset loads behind the host's back: the interface tells the host the module's
+// values again, through the host's numbering, leaving out what the host does not see and texts.
+TEST(ViewInterfaceServices, RepublishingAModuleSendsItsHostVisibleValuesExceptTexts)
+{
+    struct Publishing : EngineViewInterface
+    {
+        using EngineViewInterface::EngineViewInterface;
+        void mapAll()
+        {
+            for (std::int32_t p = 0; p < getNumParameters(); ++p)
+                map.push_back(p);
+            automatableMap = map.data();
+            automatableCount = static_cast<std::int32_t>(map.size());
+        }
+        void publishParameterToHost(std::int32_t hostIndex, std::int32_t position, const void* value) override
+        {
+            const AM_ParamInfo* info = getParamInfo(position, false);
+            ASSERT_NE(info, nullptr);
+            ASSERT_EQ(map[static_cast<std::size_t>(hostIndex)], position);
+            const bool complex = info->kindLow() == kParamKind_Complex;
+            published.push_back({position, complex ? -1.0f : *static_cast<const float*>(value)});
+        }
+        std::vector<std::int32_t> map;
+        std::vector<std::pair<std::int32_t, float>> published;
+    };
+    InstanceRecordsGuard records;
+    EngagedEngine engine;
+    Publishing vi(engine);
+    RecordingViewMan viewMan{&vi};
+    const AM_ParamInfo* cutoff = vi.findParameter("VCF", "Cutoff");
+    const AM_ParamInfo* pfile = vi.findParameter("PCore", "PFile");
+    ASSERT_NE(cutoff, nullptr);
+    ASSERT_NE(pfile, nullptr);
+
+    vi.republishModuleParameters(cutoff->ownerIndex, false);
+    EXPECT_TRUE(vi.published.empty()) << "without an automatable map the host sees nothing";
+
+    vi.mapAll();
+    engine.setParameterValue(cutoff->ParamID, 0.25f * (cutoff->minValue + 3.0f * cutoff->maxValue), false);
+    vi.republishModuleParameters(cutoff->ownerIndex, false);
+    std::vector<std::int32_t> expected;
+    for (std::int32_t p = 0; p < vi.getNumParameters(); ++p)
+        if (const AM_ParamInfo* info = vi.getParamInfo(p, false);
+            info && info->ownerIndex == cutoff->ownerIndex && info->complexKind() != kParamComplex_Text)
+            expected.push_back(p);
+    std::vector<std::int32_t> positions;
+    for (const auto& [p, v] : vi.published)
+    {
+        positions.push_back(p);
+        if (p == cutoff->ParamID)
+        {
+            EXPECT_FLOAT_EQ(v, vi.fetchParameterValue(p, false));
+        }
+    }
+    EXPECT_EQ(positions, expected);
+    EXPECT_NE(std::find(positions.begin(), positions.end(), cutoff->ParamID), positions.end());
+
+    vi.published.clear();
+    vi.republishModuleParameters(pfile->ownerIndex, false);
+    for (const auto& [p, v] : vi.published)
+        EXPECT_NE(p, pfile->ParamID) << "text parameters are not the host's";
+
+    // With the flag, each sub-module is republished too.
+    for (std::int32_t m = 0; m < vi.getNumModules(); ++m)
+    {
+        const AM_ModuleTableEntry* entry = vi.getModuleInfo(m);
+        if (!entry || entry->members[0] < 0) continue;
+        vi.published.clear();
+        vi.republishModuleParameters(m, true);
+        const std::int32_t member = entry->members[0];
+        EXPECT_TRUE(std::any_of(vi.published.begin(), vi.published.end(),
+                                [&](const auto& e) { return vi.getParamInfo(e.first, false)->ownerIndex == member; }) ||
+                    vi.getModuleFirstParameter(member) < 0)
+            << entry->shortName;
+        break;
     }
 }

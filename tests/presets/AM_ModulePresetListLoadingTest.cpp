@@ -9,7 +9,7 @@
 
 #include "LibraryFixture.h"
 #include "PresetListsTestSupport.h"
-#include "tests/presets/EngineViewLink.h"
+#include "tests/presets/EngineViewInterface.h"
 
 namespace fs = std::filesystem;
 
@@ -22,7 +22,7 @@ using AM_Presets::DirectoryNode;
 class ListLoading : public ::testing::Test
 {
 protected:
-    ListLoading() : list(viewMan, prefs, ModulePresetList::kKindPresets, &rig.link)
+    ListLoading() : list(viewMan, prefs, ModulePresetList::kKindPresets, &rig.plugIn)
     {
         AM_InstanceRecs::resetForTesting();
         for (const char* d : {"Local/Bass/Sub", "Local/Lead", "User"})
@@ -32,10 +32,10 @@ protected:
         addPreset(2, "B", "Local/Bass");
         addPreset(3, "C", "Local/Bass/Sub");
         addPreset(4, "D", "User");
-        rig.link.set("ENV1", "Atk", 1.0f);
+        rig.plugIn.set("ENV1", "Atk", 1.0f);
         list.setLibrary(std::shared_ptr<AM_Presets::Database>(&lib.library, [](AM_Presets::Database*) {}));
         list.buildDomainFolders();
-        rig.link.presetsList = &list;
+        rig.plugIn.presetsList = &list;
         viewMan.messages.clear();
     }
     ~ListLoading() override { AM_InstanceRecs::resetForTesting(); }
@@ -60,13 +60,13 @@ protected:
         std::string stored = "\\" + folder;
         std::replace(stored.begin(), stored.end(), '/', '\\');
         lib.add(id, name, stored);
-        source.link.set("ENV1", "Atk", static_cast<float>(id * 10));
+        source.plugIn.set("ENV1", "Atk", static_cast<float>(id * 10));
         std::vector<char> state;
-        source.link.getStateInfo(state, "Presets");
+        source.plugIn.getStateInfo(state, "Presets");
         std::ofstream(lib.folder.path / folder / (name + ".kpz"), std::ios::binary)
             .write(state.data(), static_cast<std::streamsize>(state.size()));
     }
-    float attack() { return rig.link.value("ENV1", "Atk"); }
+    float attack() { return rig.plugIn.value("ENV1", "Atk"); }
     PresetListItem* item(std::int64_t id, const char16_t* folder)
     {
         list.showFolder(list.folderAt(folder), false);
@@ -76,8 +76,8 @@ protected:
     BrowserPreferences prefs;
     FakeViewMan viewMan;
     OpenLibrary lib;
-    EngineInstance source;
-    EngineInstance rig;
+    EngineRig source;
+    EngineRig rig;
     CountingList list;
 };
 
@@ -110,9 +110,11 @@ TEST_F(ListLoading, NextAndPreviousWithinAndAcrossFolders)
     }
     // Every load is one undo record, and undoing the last brings back the state before it.
     EXPECT_EQ(viewMan.undoChain.size(), 1u + std::size(steps));
+    const int marks = viewMan.presetChangedMarks;
     viewMan.undo();
     EXPECT_EQ(attack(), 20.0f);
     EXPECT_EQ(list.getPresetName(), "B");
+    EXPECT_EQ(viewMan.presetChangedMarks, marks + 1);
 }
 
 TEST_F(ListLoading, WrappingForwardStartsAtTheShowcaseUnlessItIsHidden)
@@ -140,7 +142,7 @@ TEST_F(ListLoading, AnEmptyTreeHasNoFirstOrLastPreset)
     EXPECT_EQ(list.findLastPreset(false), nullptr);
     EXPECT_EQ(list.loadNextPreset(), -1);
     EXPECT_EQ(list.loadPreviousPreset(), -1);
-    EXPECT_EQ(rig.link.stateLoads, 0);
+    EXPECT_EQ(rig.plugIn.stateLoads, 0);
     EXPECT_TRUE(viewMan.undoChain.empty());
 }
 
@@ -153,7 +155,7 @@ TEST_F(ListLoading, LoadingAPathOutsideTheListTellsTheEngine)
     EXPECT_EQ(list.getPresetName(), "Elsewhere");
     EXPECT_EQ(list.getPresetExtension(), ".kpz");
     EXPECT_EQ(list.readPCoreText("PFile"), "Elsewhere.kpz");
-    EXPECT_EQ(rig.link.messages.back(), "AudioMan|PRESET_CHANGED_VIA_GUI");
+    EXPECT_EQ(rig.plugIn.messages.back(), "AudioMan|PRESET_CHANGED_VIA_GUI|");
     EXPECT_EQ(CountingList::posted(viewMan, ModulePresetList::kMsgPresetsChanged).back().value, 1);
 }
 
@@ -163,14 +165,19 @@ TEST_F(ListLoading, FollowsTheEngineButNotItsOwnEcho)
     std::thread engineThread([&] { list.reportEnginePreset("B", "kpz"); });
     engineThread.join();
     EXPECT_EQ(list.getPresetName(), "...");
+    EXPECT_EQ(viewMan.presetChangedMarks, 0);
     viewMan.tick();
     EXPECT_EQ(list.getPresetName(), "B");
     EXPECT_EQ(list.getPresetExtension(), ".kpz");
+    EXPECT_EQ(viewMan.presetChangedMarks, 1);
+    EXPECT_EQ(viewMan.shownPresetNames, std::vector<std::string>{"B"}) << "the editor shows the new name";
+    viewMan.tick();
+    EXPECT_EQ(viewMan.presetChangedMarks, 1) << "nothing handed over, nothing to tell";
     list.applyStateFromEngine("Init", "", std::nullopt);
     EXPECT_EQ(list.getPresetExtension(), "");
 
     // What the engine reports while the list writes its own name is that write's echo.
-    rig.link.onSetString = [&] { list.applyStateFromEngine("Echo", ".kpz", std::nullopt); };
+    rig.plugIn.onSetString = [&] { list.applyStateFromEngine("Echo", ".kpz", std::nullopt); };
     list.loadItem(*item(1, u"\\Local\\Bass"));
     EXPECT_EQ(list.getPresetName(), "A");
 }
@@ -208,12 +215,12 @@ TEST_P(PresetNameFromState, CutsAtTheLastDot)
 {
     AM_InstanceRecs::resetForTesting();
     {
-        EngineInstance e;
-        const AM_ParamInfo* pfile = e.link.findParameter("PCore", "PFile");
+        EngineRig e;
+        const AM_ParamInfo* pfile = e.plugIn.findParameter("PCore", "PFile");
         ASSERT_NE(pfile, nullptr);
-        e.link.setParameterString(*pfile, GetParam().pfile);
+        e.plugIn.setParameterString(*pfile, GetParam().pfile);
         char name[256] = "untouched";
-        getPresetnameFromState(e.link, name);
+        getPresetnameFromState(e.plugIn, name);
         EXPECT_STREQ(name, GetParam().name);
     }
     AM_InstanceRecs::resetForTesting();

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "AM_Files/NKS_PresetIO.h"
-#include "tests/presets/EngineViewLink.h"
+#include "tests/presets/EngineViewInterface.h"
 #include "tests/support/FakeViewMan.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
@@ -73,15 +73,15 @@ protected:
     void SetUp() override
     {
         AM_InstanceRecs::resetForTesting();
-        source = std::make_unique<EngineInstance>();
-        target = std::make_unique<EngineInstance>();
-        source->link.set("ENV1", "Atk", 37.0f);
-        source->link.set("ENV2", "Dec", 12.0f);
+        source = std::make_unique<EngineRig>();
+        target = std::make_unique<EngineRig>();
+        source->plugIn.set("ENV1", "Atk", 37.0f);
+        source->plugIn.set("ENV2", "Dec", 12.0f);
         std::vector<char> out;
-        source->link.getStateInfo(out, "Presets");
+        source->plugIn.getStateInfo(out, "Presets");
         state.assign(out.begin(), out.end());
         ASSERT_FALSE(state.empty());
-        attackBefore = target->link.value("ENV1", "Atk");
+        attackBefore = target->plugIn.value("ENV1", "Atk");
         ASSERT_NE(attackBefore, 37.0f);
     }
     void TearDown() override
@@ -99,17 +99,17 @@ protected:
     }
     PresetFileLoader loader(std::int32_t kind = PresetFileLoader::kPresets, const char* name = "Presets")
     {
-        return PresetFileLoader(&target->link, &vm, name, kind, &owner);
+        return PresetFileLoader(&target->plugIn, &vm, name, kind, &owner);
     }
     bool targetHasTheState()
     {
-        return target->link.value("ENV1", "Atk") == 37.0f && target->link.value("ENV2", "Dec") == 12.0f;
+        return target->plugIn.value("ENV1", "Atk") == 37.0f && target->plugIn.value("ENV2", "Dec") == 12.0f;
     }
 
     TempFolder dir;
     FakeViewMan vm;
     RecordingOwner owner;
-    std::unique_ptr<EngineInstance> source, target;
+    std::unique_ptr<EngineRig> source, target;
     std::string state;
     float attackBefore = 0.0f;
 };
@@ -131,7 +131,7 @@ TEST_P(PresetFileFormats, SetTheEngineAsTheFileSays)
     const fs::path file = write(c.file, c.bytes(state));
     auto l = loader();
     EXPECT_TRUE(l.loadPath(file));
-    EXPECT_EQ(target->link.stateLoads, 1);
+    EXPECT_EQ(target->plugIn.stateLoads, 1);
     EXPECT_TRUE(targetHasTheState());
     EXPECT_EQ(owner.chosen, std::vector<std::string>{c.file});
     EXPECT_TRUE(vm.dialogs.empty());
@@ -182,8 +182,8 @@ TEST_P(HostilePresetFiles, AreRefusedAndLeaveTheEngineAlone)
     TestLogCapture log;
     auto l = loader();
     EXPECT_FALSE(l.loadPath(file));
-    EXPECT_EQ(target->link.stateLoads, 0);
-    EXPECT_EQ(target->link.value("ENV1", "Atk"), attackBefore);
+    EXPECT_EQ(target->plugIn.stateLoads, 0);
+    EXPECT_EQ(target->plugIn.value("ENV1", "Atk"), attackBefore);
     EXPECT_EQ(log.countContaining(c.logLine), 1) << c.logLine;
     // The name still goes to the engine: the user picked that file.
     EXPECT_EQ(owner.chosen.size(), 1u);
@@ -227,15 +227,15 @@ TEST_F(PresetFileLoading, EdgesOfTheFormats)
     auto l = loader();
     // A program file of only its header hands the engine an empty preset.
     EXPECT_TRUE(l.loadPath(write("Empty.fxp", "CcnK" + std::string(56, 'h'))));
-    EXPECT_EQ(target->link.stateLoads, 1);
+    EXPECT_EQ(target->plugIn.stateLoads, 1);
     // A VST3 preset without component state loads nothing, and that is no failure.
     EXPECT_TRUE(l.loadPath(write("Ctl.vstpreset", vstPreset({{"Cont", "ctl"}}))));
-    EXPECT_EQ(target->link.stateLoads, 1);
+    EXPECT_EQ(target->plugIn.stateLoads, 1);
     // Extensions are compared exactly.
     EXPECT_FALSE(l.loadPath(write("Pad.KPZ", state)));
     EXPECT_FALSE(l.loadPath(write("Pad.aupreset", state)));
-    EXPECT_EQ(target->link.stateLoads, 1);
-    EXPECT_EQ(target->link.value("ENV1", "Atk"), attackBefore);
+    EXPECT_EQ(target->plugIn.stateLoads, 1);
+    EXPECT_EQ(target->plugIn.value("ENV1", "Atk"), attackBefore);
     EXPECT_EQ(owner.chosen, (std::vector<std::string>{"Empty.fxp", "Ctl.vstpreset", "Pad.KPZ", "Pad.aupreset"}));
 }
 
@@ -257,47 +257,78 @@ TEST_F(PresetFileLoading, MissingFilesAndDanglingLinks)
                                          "' could not be found. Will refresh now.");
     EXPECT_EQ(vm.dialogs[0].buttons, std::vector<std::string>{"OK"});
     EXPECT_EQ(owner.vanished, 1);
-    EXPECT_EQ(target->link.stateLoads, 0);
+    EXPECT_EQ(target->plugIn.stateLoads, 0);
 }
 
 TEST_F(PresetFileLoading, ModulePresetReachesItsModuleOnly)
 {
     std::vector<char> out;
-    source->link.getStateInfo(out, "Envelope 1");
+    source->plugIn.getStateInfo(out, "Envelope 1");
     const fs::path file = write("Env.kpz", std::string(out.begin(), out.end()));
-    target->link.set("ENV2", "Dec", 77.0f);
+    target->plugIn.set("ENV2", "Dec", 77.0f);
     auto l = loader(PresetFileLoader::kModulePresets, "Envelope 1");
     EXPECT_TRUE(l.loadPath(file));
-    EXPECT_EQ(target->link.value("ENV1", "Atk"), 37.0f);
-    EXPECT_EQ(target->link.value("ENV2", "Dec"), 77.0f);
-    const AM_ModuleTableEntry* env = target->link.getModuleByName("Envelope 1");
+    EXPECT_EQ(target->plugIn.value("ENV1", "Atk"), 37.0f);
+    EXPECT_EQ(target->plugIn.value("ENV2", "Dec"), 77.0f);
+    const AM_ModuleTableEntry* env = target->plugIn.getModuleByName("Envelope 1");
     ASSERT_NE(env, nullptr);
-    EXPECT_EQ(target->link.resentModules, std::vector<std::int32_t>{env->moduleIndex});
+    EXPECT_EQ(target->plugIn.republishedModules, std::vector<std::int32_t>{env->moduleIndex});
+    EXPECT_TRUE(target->plugIn.resentModules.empty()) << "the host is told, not the controls";
     // A module list loads its file whatever the extension; the name is not the main list's.
     EXPECT_TRUE(owner.chosen.empty());
 }
 
-TEST_F(PresetFileLoading, TuningFileSetsTheTuningTable)
+TEST_F(PresetFileLoading, TuningFileSetsTheEnginesTuningTable)
 {
     const fs::path file = write("Just.tun", "[Tuning]\nnote 60=6050\nnote 100=20000\n");
+    const AM_ParamInfo* table = target->plugIn.findParameter("VCC", "MTunT");
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->maxValue, 128.0f * sizeof(float));
     TestLogCapture log;
     auto l = loader(PresetFileLoader::kTunings, "Tuning");
     EXPECT_FALSE(l.loadPath(file));
     EXPECT_EQ(log.countEqual("Error can't load tuning: Tune Parameter ID not set."), 1);
-    l.setTuningParameter(target->link.tuningParameter);
+    l.setTuningParameter(table->ParamID);
     EXPECT_TRUE(l.loadPath(file));
-    ASSERT_EQ(target->link.tuningTable.size(), 128u);
-    EXPECT_FLOAT_EQ(target->link.tuningTable[60], 60.5f);
-    EXPECT_FLOAT_EQ(target->link.tuningTable[100], 150.0f);
-    EXPECT_FLOAT_EQ(target->link.tuningTable[61], 61.0f);
-    EXPECT_EQ(target->link.stateLoads, 0);
+    EXPECT_EQ(log.countContaining("ALERT"), 0);
+    EXPECT_EQ(log.countContaining("ERROR"), 0);
+    const auto* pitches = static_cast<const float*>(target->plugIn.getParameterValueComplex(table->ParamID, false));
+    ASSERT_NE(pitches, nullptr);
+    EXPECT_FLOAT_EQ(pitches[60], 60.5f);
+    EXPECT_FLOAT_EQ(pitches[100], 150.0f);
+    EXPECT_FLOAT_EQ(pitches[61], 61.0f);
+    EXPECT_FLOAT_EQ(pitches[127], 127.0f);
+    EXPECT_EQ(target->plugIn.stateLoads, 0);
+
+    // The table travels with the instance's state, and a state saved before the table
+    // existed loads as it did: its values arrive, the table keeps its equal temperament.
+    std::vector<char> saved;
+    target->plugIn.getStateInfo(saved, "Presets");
+    const std::string text(saved.begin(), saved.end());
+    ASSERT_NE(text.find("\nMTunT="), std::string::npos);
+    source->plugIn.setStateInfo(saved.data(), static_cast<std::int32_t>(saved.size()), "Presets", 0);
+    const auto* restored = static_cast<const float*>(source->plugIn.getParameterValueComplex(table->ParamID, false));
+    EXPECT_FLOAT_EQ(restored[60], 60.5f);
+    EXPECT_FLOAT_EQ(restored[100], 150.0f);
+
+    std::string old = state;
+    const std::size_t line = old.find("\nMTunT=");
+    ASSERT_NE(line, std::string::npos);
+    old.erase(line + 1, old.find('\n', line + 1) - line);
+    EngineRig fresh;
+    fresh.plugIn.setStateInfo(old.data(), static_cast<std::int32_t>(old.size()), "Presets", 0);
+    EXPECT_EQ(fresh.plugIn.value("ENV1", "Atk"), 37.0f);
+    const auto* untouched = static_cast<const float*>(fresh.plugIn.getParameterValueComplex(table->ParamID, false));
+    for (int k : {0, 60, 100, 127})
+        EXPECT_FLOAT_EQ(untouched[k], static_cast<float>(k)) << k;
+    EXPECT_EQ(log.countContaining("ALERT"), 0);
 }
 
 TEST_F(PresetFileLoading, ListsOfOtherKindsLoadNothing)
 {
     auto l = loader(3, "Other");
     EXPECT_FALSE(l.loadPath(write("Pad.kpz", state)));
-    EXPECT_EQ(target->link.stateLoads, 0);
+    EXPECT_EQ(target->plugIn.stateLoads, 0);
 }
 
 TEST_F(PresetFileLoading, NewerPresetsAreNoticedOncePerProcess)
@@ -316,9 +347,9 @@ TEST_F(PresetFileLoading, NewerPresetsAreNoticedOncePerProcess)
     // Two newer presets, in two instances of the process, queue the notice once.
     EXPECT_TRUE(first.loadPath(file));
     EXPECT_TRUE(first.loadPath(file));
-    EngineInstance other;
+    EngineRig other;
     FakeViewMan otherEditor;
-    PresetFileLoader second(&other.link, &otherEditor, "Presets", PresetFileLoader::kPresets);
+    PresetFileLoader second(&other.plugIn, &otherEditor, "Presets", PresetFileLoader::kPresets);
     EXPECT_TRUE(second.loadPath(file));
     EXPECT_TRUE(otherEditor.deferred.empty());
     ASSERT_EQ(vm.deferred.size(), 1u);
