@@ -14,6 +14,7 @@
 #include <vector>
 
 class AM_Locale;
+class AM_Graphic;
 
 // The running product, as the view manager holds it.
 struct PlugInInfo
@@ -90,6 +91,20 @@ public:
         std::string extension;
     };
     virtual void addStateUndo(StateUndo, std::function<void(const StateUndo&)>) {}
+
+    // A skin graphic by its file name (menu and browser icons); null when the skin has none
+    // or there is no skin. The graphic stays the view manager's.
+    virtual AM_Graphic* findGraphic(const std::string& name)
+    {
+        (void)name;
+        return nullptr;
+    }
+
+    // The engine, the host or undo changed the preset behind the editor's back and the
+    // "Presets" list has followed: the view manager marks the preset as changed and shows
+    // the list's new preset name. Without a display there is nothing to do.
+    virtual void markPresetChanged() {}
+    virtual void handlePresetNameChanged(const std::string& presetName) { (void)presetName; }
 
     // A message to the view manager itself rather than to its views (the library's notice
     // that its contents changed whole). A view manager with nothing to do for it ignores it.

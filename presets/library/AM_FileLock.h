@@ -18,6 +18,9 @@ public:
     // True when this call obtained the lock; false when it is already held here or by anyone.
     bool lock();
     bool held() const { return handle >= 0; }
+    // True when this instance holds the lock now, taking it when nobody holds it (the
+    // instance that held it quit); false while another instance holds it.
+    bool tryLock() { return held() || lock(); }
     const std::u16string& lockPath() const { return path; }
 
 private:

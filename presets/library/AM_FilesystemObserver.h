@@ -28,4 +28,8 @@ public:
     };
 
     virtual ~AM_FilesystemObserver() = default;
+
+    // A listener hands back the end of a batch it could not act on (its library was closed
+    // or busy), so the observer can report those folders again once someone can.
+    virtual void endEvents(bool inconclusive) = 0;
 };

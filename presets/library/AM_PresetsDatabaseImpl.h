@@ -145,9 +145,13 @@ public:
                                             const std::string& storedFolder);
     // None for a file below no root.
     std::optional<std::int64_t> getPresetIDForFile(const std::u16string& file);
-    // Every folder; the name compared exactly.
-    std::vector<std::int64_t> findPresetIDs(const std::string& name, const std::string& pathOrExtension);
-    std::u16string getPresetPath(std::int64_t presetID);
+    // The look-ups a list makes when the engine names a preset without its folder: every
+    // preset of that name (exact case) and extension, oldest row first; the stored tree path
+    // of a preset's folder (empty without a row); the tree path of a directory below one of
+    // the library's roots (empty outside them).
+    std::vector<std::int64_t> getPresetIDsByName(const std::string& name, const std::string& extension);
+    std::u16string getPresetTreePath(std::int64_t presetID);
+    std::u16string getTreePathForDirectory(const std::u16string& directory) const;
     // Null without a row; SQLite failures throw.
     std::unique_ptr<PresetInfo> getPresetInfo(std::int64_t presetID);
     // Never null; marks and tags no group holds are left out. SQLite failures throw.
@@ -292,6 +296,7 @@ public:
     const std::vector<LibraryRoot>& roots() const { return rootList; }
     AM_Tags::Description& tagsDescription() { return *tags; }
     const AM_FileLock& fileLock() const { return lockFile; }
+    AM_FileLock& fileLock() { return lockFile; }
     std::mutex& mutex() { return libraryMutex; }
     FolderTree& browserTree() { return browser; }
     FolderTree& scanTree() { return scanned; }

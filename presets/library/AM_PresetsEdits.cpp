@@ -85,16 +85,16 @@ std::optional<std::int64_t> Database::Impl::getPresetIDForFile(const std::u16str
     return getPresetID(stemOf(path), path.extension().string(), utf8(folder));
 }
 
-std::vector<std::int64_t> Database::Impl::findPresetIDs(const std::string& name,
-                                                        const std::string& pathOrExtension)
+std::vector<std::int64_t> Database::Impl::getPresetIDsByName(const std::string& name,
+                                                             const std::string& extension)
 {
     std::vector<std::int64_t> ids;
     try
     {
-        AM_Sqlite::statement s(db, std::string("SELECT ") + "presetID" + " FROM main.presets WHERE " +
-                                       "name" + "=? AND " + "format" + "=?;");
+        // By presetID, so "the first" is the same row whichever index the query uses.
+        AM_Sqlite::statement s(db, "SELECT presetID FROM main.presets WHERE name=? AND format=? ORDER BY presetID;");
         s.bind_text(1, name);
-        s.bind_int64(2, formatFromExtension(pathOrExtension));
+        s.bind_int64(2, formatFromExtension(extension));
         while (s.step())
             ids.push_back(s.column_int64_or(0, 0));
     }
@@ -105,7 +105,7 @@ std::vector<std::int64_t> Database::Impl::findPresetIDs(const std::string& name,
     return ids;
 }
 
-std::u16string Database::Impl::getPresetPath(std::int64_t presetID)
+std::u16string Database::Impl::getPresetTreePath(std::int64_t presetID)
 {
     try
     {
@@ -119,6 +119,16 @@ std::u16string Database::Impl::getPresetPath(std::int64_t presetID)
         AM_STD::logPrintf("sqlite error:%s\n", e.what());
         return {};
     }
+}
+
+std::u16string Database::Impl::getTreePathForDirectory(const std::u16string& directory) const
+{
+    // A trailing separator names the same directory; without the cut it would leave an
+    // empty last segment in the tree path.
+    std::u16string d = directory;
+    while (d.size() > 1 && d.back() == u'/')
+        d.pop_back();
+    return toStoredPath(d);
 }
 
 std::unique_ptr<PresetInfo> Database::Impl::getPresetInfo(std::int64_t presetID)

@@ -43,6 +43,11 @@ public:
     AM_DragDrop::DropQuery queryDrop(AM_DragDrop::Session& drag) override;
     std::vector<std::string> performDrop(AM_DragDrop::Session& drag) override;
     std::int32_t getDragEffects(std::int32_t dragMode) const override;
+    // Library folders of a domain look the same.
+    AM_Graphic* getIcon(iAM_ViewMan* viewMan, bool wanted) override
+    {
+        return findIconGraphic(viewMan, wanted, "BrowserIcon-FileFolder");
+    }
     bool canRename() const override;
     bool canMove() const override;
     bool canCreateSubFolder() const override;

@@ -417,8 +417,9 @@ void ModulePresetList::endEvents(bool inconclusive)
     if (fsStructureChanged)
     {
         if (AM_Presets::Database* db = getDatabase(0))
-            db->impl->startScan(options[PresetBrowserPrefs::kProfilePresetScan].get(),
-                                options[PresetBrowserPrefs::kSlowPresetScan].get(), true);
+            db->impl->rescanDirectory();
+        else if (filesystemObserver)
+            filesystemObserver->endEvents(inconclusive);
         rebuildFolderLists();
         forwardFolderStructureChanged(true);
     }
@@ -707,6 +708,11 @@ void ModulePresetList::applyPendingEngineState()
     applyingFromEngine = true;
     applyStateFromEngine(name, extension, std::nullopt);
     applyingFromEngine = false;
+    if (viewManager)
+    {
+        viewManager->markPresetChanged();
+        viewManager->handlePresetNameChanged(presetName);
+    }
 }
 
 bool ModulePresetList::timerTick()
@@ -1101,8 +1107,10 @@ void ModulePresetList::updateFolderList()
 void ModulePresetList::checkForOtherChanges()
 {
     AM_Presets::Database::Impl& impl = *library->impl;
-    // Only the instance holding the lock scans; another one just follows the counter.
-    if (impl.fileLock().held())
+    // Only the instance holding the lock scans; one that finds the lock free takes it over
+    // (its holder quit, perhaps in the middle of a scan), and while another instance holds
+    // it this one just follows the counter.
+    if (impl.fileLock().tryLock())
     {
         const std::int32_t scan = impl.getScanState();
         if (scan == 3)

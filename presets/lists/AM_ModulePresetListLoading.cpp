@@ -78,10 +78,12 @@ void ModulePresetList::pushStateUndo()
     record.name = presetName;
     record.extension = presetExtension;
     iAM_View_Interface* plugIn = plugInInterface;
-    viewManager->addStateUndo(std::move(record), [plugIn](const iAM_ViewMan::StateUndo& r) {
+    iAM_ViewMan* vm = viewManager;
+    viewManager->addStateUndo(std::move(record), [plugIn, vm](const iAM_ViewMan::StateUndo& r) {
         plugIn->setStateInfo(r.state.data(), static_cast<std::int32_t>(r.state.size()), "Presets", 0);
         if (ModulePresetList* presets = plugIn->findModulePresetList("Presets"))
             presets->applyStateFromEngine(r.name, r.extension, std::nullopt);
+        vm->markPresetChanged();
     });
 }
 
@@ -109,8 +111,9 @@ void ModulePresetList::loadPresetPath(const std::u16string& path)
         }
         AM_Presets::Database* db = getDatabase(0);
         presetID = db && db->impl ? db->impl->getPresetIDForFile(path) : std::nullopt;
-        // The library stores a preset's folder as its tree path.
-        presetFolderPath = presetID ? db->impl->getPresetPath(*presetID) : std::u16string();
+        presetFolderPath = presetID ? db->impl->getTreePathForDirectory(
+                                          AM_STD::utf8ToWideLenient(file.parent_path().string()))
+                                    : std::u16string();
     }
     presetName = file.stem().string();
     presetExtension = file.extension().string();
@@ -268,13 +271,13 @@ void ModulePresetList::applyStateFromEngine(const std::string& name, const std::
             presetID = db->impl->getPresetID(presetName, presetExtension, AM_STD::wideToUtf8(shownFolderPath));
         else if (!presetID)
         {
-            const std::vector<std::int64_t> ids = db->impl->findPresetIDs(presetName, presetExtension);
+            const std::vector<std::int64_t> ids = db->impl->getPresetIDsByName(presetName, presetExtension);
             if (!ids.empty())
             {
                 presetID = ids.front();
                 if (!hasListedPreset(presetID))
                 {
-                    shownFolderPath = db->impl->getPresetPath(*presetID);
+                    shownFolderPath = db->impl->getPresetTreePath(*presetID);
                     selectDefaultFolder(true);
                 }
             }

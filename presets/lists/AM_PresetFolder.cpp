@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ObjectLibrary/AM_Locale.h"
+#include "ObjectLibrary/iAM_ViewMan.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/lists/AM_FileFolders.h"
@@ -31,6 +32,15 @@ bool PresetFolder::isShown() const
     for (const PresetFolder* f = this; f; f = f->parent)
         if (f->isHidden()) return false;
     return true;
+}
+
+AM_Graphic* PresetFolder::findIconGraphic(iAM_ViewMan* viewMan, bool wanted, const std::string& iconName)
+{
+    if (!wanted || !viewMan || iconName.empty()) return nullptr;
+    // Skins name their icon files either way; older ones leave the extension out.
+    for (const std::string& candidate : {iconName + ".svg", iconName + ".SVG", iconName})
+        if (AM_Graphic* g = viewMan->findGraphic(candidate)) return g;
+    return nullptr;
 }
 
 std::string PresetFolder::getTrashLabel() const

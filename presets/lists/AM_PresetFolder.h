@@ -24,6 +24,8 @@
 // there are no locks here.
 
 class ModulePresetList;
+class AM_Graphic;
+class iAM_ViewMan;
 namespace AM_Clipboard
 {
 class Item;
@@ -89,6 +91,10 @@ public:
     virtual bool rename(void* context, const std::string& newName);
     virtual const std::vector<std::string>& getActionLabels() const;
     virtual void performAction(const std::string&, void*) {}
+    // The folder's icon in the browser; null without one or when the caller wants none.
+    virtual AM_Graphic* getIcon(iAM_ViewMan*, bool) { return nullptr; }
+    // The skin's graphic of an icon name: name.svg, then name.SVG, then the bare name.
+    static AM_Graphic* findIconGraphic(iAM_ViewMan* viewMan, bool wanted, const std::string& iconName);
     virtual bool isFolder() const { return true; }
     virtual bool isFileSystemBacked() const { return false; }
     virtual const std::string& getExportName() const { return getName(); }
@@ -201,6 +207,10 @@ public:
     }
     std::string getTypeName() const override { return {}; }
     const std::optional<std::string>& getIconName() const { return iconName; }
+    AM_Graphic* getIcon(iAM_ViewMan* viewMan, bool wanted) override
+    {
+        return iconName ? findIconGraphic(viewMan, wanted, *iconName) : nullptr;
+    }
 
 private:
     std::optional<std::string> iconName;

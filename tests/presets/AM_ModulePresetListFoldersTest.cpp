@@ -375,3 +375,41 @@ TEST(ModulePresetListRefresh, ADomainDirectoryThatCannotBeMadeIsLogged)
 }
 
 } // namespace
+
+// Two instances share one library file; only the lock holder scans. When the holder quits in
+// the middle of a scan, the next instance to look takes the lock over and scans again.
+TEST(ListLibraryLock, AFollowerTakesOverTheLockOfAnInstanceThatQuitDuringItsScan)
+{
+    TempFolder where;
+    writeTagsDatabase(where.file("t.tagsdb"), 0);
+    auto openInstance = [&]
+    {
+        auto library = std::make_unique<AM_Presets::Database>(where.wide("lib.presetsdb"));
+        library->addRoot(u"\\Local", where.wide("Local"));
+        library->addRoot(u"\\User", where.wide("User"));
+        library->impl->open(where.wide("t.tags"), where.wide("t.nksmap"), false, false, false);
+        library->impl->setStatus(AM_Presets::kStatusReady);
+        return library;
+    };
+    auto holder = openInstance();
+    auto follower = openInstance();
+    ASSERT_TRUE(holder->impl->fileLock().held());
+    ASSERT_FALSE(follower->impl->fileLock().held());
+
+    BrowserPreferences prefs;
+    FakeViewMan viewMan;
+    CountingList list(viewMan, prefs);
+    list.setLibrary(std::shared_ptr<AM_Presets::Database>(follower.get(), [](AM_Presets::Database*) {}));
+    holder->impl->setScanState(3);
+
+    list.updateFolderList();
+    EXPECT_FALSE(follower->impl->fileLock().held()) << "the holder still runs";
+    EXPECT_EQ(follower->impl->getScanState(), 3);
+
+    holder.reset();
+    list.updateFolderList();
+    EXPECT_TRUE(follower->impl->fileLock().held());
+    EXPECT_EQ(follower->impl->getScanState(), 2) << "the broken-off scan starts again here";
+    EXPECT_EQ(follower->impl->status(), AM_Presets::kStatusRescanning);
+    list.releaseLibrary();
+}

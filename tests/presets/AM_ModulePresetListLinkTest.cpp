@@ -34,6 +34,7 @@ class ListOverEngine : public ::testing::Test
 protected:
     BrowserPreferences prefs;
     FakeViewMan viewMan;
+    EngineRecordsGuard records;
     EngineRig rig;
 };
 
@@ -283,6 +284,59 @@ TEST_F(LibraryReports, NotificationsPostTheirMessagesAndRecount)
     auto searches = CountingList::posted(viewMan, ModulePresetList::kMsgSearchListsRebuilt);
     ASSERT_EQ(searches.size(), 1u);
     EXPECT_EQ(textOf(searches[0]), "main") << "the module folder name goes with it";
+}
+
+// A batch of file-system events: files change items and presets, folders the structure,
+// which a usable library rescans; a batch the library cannot take goes back to the observer.
+TEST_F(LibraryReports, FileSystemBatchesReachTheLibraryOrGoBackToTheObserver)
+{
+    struct Observer : AM_FilesystemObserver
+    {
+        void endEvents(bool inconclusive) override { handedBack.push_back(inconclusive); }
+        std::vector<bool> handedBack;
+    };
+    auto observer = std::make_shared<Observer>();
+    list.setFilesystemObserver(observer);
+    struct Case
+    {
+        const char* what;
+        std::function<void()> events;
+        bool inconclusive;
+        std::int32_t libraryState;
+        std::vector<std::uint32_t> messages;
+        bool rescanned;
+        std::vector<bool> handedBack;
+    };
+    const std::u16string file = u"/x/Pad.kpz";
+    const std::u16string dir = u"/x/Bass";
+    const Case cases[] = {
+        {"new file", [&] { list.created(file, 0); }, false, AM_Presets::kStatusReady, {72, 71}, false, {}},
+        {"changed file", [&] { list.modified(file, 0); }, false, AM_Presets::kStatusReady, {71}, false, {}},
+        {"renamed file", [&] { list.nameChanged(file, u"/x/Lead.kpz", 0); }, false, AM_Presets::kStatusReady,
+         {72, 71}, false, {}},
+        {"new folder", [&] { list.created(dir, 1); }, false, AM_Presets::kStatusReady, {73}, true, {}},
+        {"moved folder, busy library", [&] { list.moved(dir, u"/y/Bass", 1); }, false,
+         AM_Presets::kStatusFullScan, {73}, false, {false}},
+        {"lost track, busy library", [] {}, true, AM_Presets::kStatusFullScan, {73, 72, 71}, false, {true}},
+        {"nothing", [] {}, false, AM_Presets::kStatusReady, {}, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        lib.impl().setStatus(c.libraryState);
+        observer->handedBack.clear();
+        viewMan.messages.clear();
+        TestLogCapture log;
+        list.beginEvents();
+        c.events();
+        list.endEvents(c.inconclusive);
+        std::vector<std::uint32_t> ids;
+        for (const auto& m : viewMan.messages)
+            if (m.message == 71 || m.message == 72 || m.message == 73) ids.push_back(m.message);
+        EXPECT_EQ(ids, c.messages) << c.what;
+        // This library has no scan installed: the rescan says so.
+        EXPECT_EQ(log.countContaining("directory rescan skipped"), c.rescanned ? 1 : 0) << c.what;
+        EXPECT_EQ(observer->handedBack, c.handedBack) << c.what;
+    }
 }
 
 TEST_F(LibraryReports, ReadyWithoutRefreshOnlyMarksTheCounts)

@@ -228,3 +228,42 @@ TEST(PresetFolderHelpers, DisplayRootSelectsOnlyItsOwnPresets)
 }
 
 } // namespace
+
+// Icons come from the skin by name, the ".svg" file first, and only when the browser wants one.
+TEST(PresetFolderIcons, LookedUpInTheSkinByNameWithOrWithoutExtension)
+{
+    int pictures[3] = {};
+    auto* svg = reinterpret_cast<AM_Graphic*>(&pictures[0]);
+    auto* upper = reinterpret_cast<AM_Graphic*>(&pictures[1]);
+    auto* bare = reinterpret_cast<AM_Graphic*>(&pictures[2]);
+    struct Case
+    {
+        std::vector<std::pair<std::string, AM_Graphic*>> skin;
+        bool wanted;
+        AM_Graphic* icon;
+        std::vector<std::string> lookups;
+    };
+    const Case cases[] = {
+        {{{"Tags.svg", svg}, {"Tags.SVG", upper}, {"Tags", bare}}, true, svg, {"Tags.svg"}},
+        {{{"Tags.SVG", upper}, {"Tags", bare}}, true, upper, {"Tags.svg", "Tags.SVG"}},
+        {{{"Tags", bare}}, true, bare, {"Tags.svg", "Tags.SVG", "Tags"}},
+        {{}, true, nullptr, {"Tags.svg", "Tags.SVG", "Tags"}},
+        {{{"Tags.svg", svg}}, false, nullptr, {}},
+    };
+    for (const Case& c : cases)
+    {
+        FakeViewMan viewMan;
+        viewMan.graphics = {c.skin.begin(), c.skin.end()};
+        PresetVirtualFolder tags("Tags", "Tags");
+        EXPECT_EQ(tags.getIcon(&viewMan, c.wanted), c.icon);
+        EXPECT_EQ(viewMan.graphicLookups, c.lookups);
+    }
+
+    FakeViewMan viewMan;
+    viewMan.graphics = {{"BrowserIcon-FileFolder.svg", svg}};
+    EXPECT_EQ(PresetVirtualFolder("Plain").getIcon(&viewMan, true), nullptr) << "a grouping node without icon";
+    EXPECT_TRUE(viewMan.graphicLookups.empty());
+    PresetMergedFSFolder bass("Bass", u"/tmp/Bass", {u"/tmp/Bass"});
+    EXPECT_EQ(bass.getIcon(&viewMan, true), svg);
+    EXPECT_EQ(bass.getIcon(nullptr, true), nullptr) << "no editor, no skin";
+}

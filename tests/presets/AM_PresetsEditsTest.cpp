@@ -47,10 +47,29 @@ TEST_F(Edits, FindingPresetsPrefersTheExactCase)
     EXPECT_EQ(impl().getPresetIDForFile(folder.wide("Local/A/PAD.kpz")), 2);
     EXPECT_EQ(impl().getPresetIDForFile(folder.wide("Local/A/Pad.kpz")), 1);
     EXPECT_EQ(impl().getPresetIDForFile(folder.wide("Elsewhere/A/Pad.kpz")), std::nullopt);
-    EXPECT_EQ(impl().findPresetIDs("Pad", ".kpz"), (std::vector<std::int64_t>{1, 4}));
-    EXPECT_EQ(impl().findPresetIDs("pad", ".kpz"), std::vector<std::int64_t>{});
-    EXPECT_EQ(impl().getPresetPath(4), u"\\Local\\B");
-    EXPECT_EQ(impl().getPresetPath(99), u"");
+    EXPECT_EQ(impl().getPresetIDsByName("Pad", ".kpz"), (std::vector<std::int64_t>{1, 4}));
+    EXPECT_EQ(impl().getPresetIDsByName("pad", ".kpz"), std::vector<std::int64_t>{});
+    EXPECT_EQ(impl().getPresetIDsByName("Pad", "fxp"), std::vector<std::int64_t>{5});
+    EXPECT_EQ(impl().getPresetTreePath(4), u"\\Local\\B");
+    EXPECT_EQ(impl().getPresetTreePath(99), u"");
+
+    struct DirectoryCase
+    {
+        const char* directory; // below the fixture's folder
+        const char16_t* treePath;
+    };
+    const DirectoryCase directories[] = {
+        {"Local", u"\\Local"},
+        {"Local/A/Deep", u"\\Local\\A\\Deep"},
+        {"Local/A/", u"\\Local\\A"},
+        {"LocalMore/A", u""}, // a root starts a path only at a separator
+        {"Elsewhere", u""},
+    };
+    for (const auto& c : directories)
+    {
+        SCOPED_TRACE(c.directory);
+        EXPECT_EQ(impl().getTreePathForDirectory(folder.wide(c.directory)), c.treePath);
+    }
 
     // Renaming through a file path reaches its own row, not the one differing in case.
     impl().renamePreset(*impl().getPresetIDForFile(folder.wide("Local/A/PAD.kpz")), "Loud");

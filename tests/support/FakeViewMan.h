@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,6 +83,19 @@ public:
     }
 
     void addDeferredTask(std::function<bool()> task) override { deferred.push_back(std::move(task)); }
+    // Skin graphics by file name; the tests' graphics are stand-ins nobody draws.
+    AM_Graphic* findGraphic(const std::string& name) override
+    {
+        graphicLookups.push_back(name);
+        const auto found = graphics.find(name);
+        return found == graphics.end() ? nullptr : found->second;
+    }
+    std::map<std::string, AM_Graphic*> graphics;
+    std::vector<std::string> graphicLookups;
+    void markPresetChanged() override { ++presetChangedMarks; }
+    void handlePresetNameChanged(const std::string& name) override { shownPresetNames.push_back(name); }
+    int presetChangedMarks = 0;
+    std::vector<std::string> shownPresetNames;
 
     struct UndoRecord
     {
