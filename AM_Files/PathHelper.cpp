@@ -27,13 +27,33 @@ std::optional<fs::path> PathHelper::getPath()
         return target;
     }
     if (const auto plain = item_->getPath(type_)) return fs::path(*plain);
-    const auto folder = makeTempFolderPath();
+    // Another helper, perhaps of another process, may take the same free number between
+    // the look and the creation: then the next free one is taken.
+    std::optional<fs::path> folder;
     std::error_code ec;
-    if (!folder || !fs::create_directory(*folder, ec)) return std::nullopt;
+    for (int attempt = 0; attempt < 16 && !folder; ++attempt)
+    {
+        folder = makeTempFolderPath();
+        if (!folder) return std::nullopt;
+        if (!fs::create_directory(*folder, ec)) folder.reset();
+        if (ec) return std::nullopt;
+    }
+    if (!folder) return std::nullopt;
     ownedFolder_ = *folder;
     const auto promised = item_->getPromisedPath(folder->u16string(), type_);
     if (!promised)
     {
+        removePath();
+        return std::nullopt;
+    }
+    // What a promise wrote must lie in the folder this helper removes again, or the paste
+    // would take (and the clean-up leave) something else.
+    const fs::path written = fs::weakly_canonical(fs::path(*promised), ec);
+    const fs::path inside = fs::weakly_canonical(*folder, ec);
+    const auto rel = written.lexically_relative(inside);
+    if (ec || rel.empty() || rel.begin()->string() == ".." || rel == ".")
+    {
+        logFormatted("ERROR: promised path '{}' lies outside '{}'.", fs::path(*promised).string(), folder->string());
         removePath();
         return std::nullopt;
     }

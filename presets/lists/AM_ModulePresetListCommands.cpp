@@ -16,6 +16,8 @@
 #include "presets/library/AM_PresetsDatabaseImpl.h"
 #include "presets/lists/AM_ModulePresetList.h"
 
+#include "AM_Files/PathHelper.h"
+
 namespace fs = std::filesystem;
 
 namespace
@@ -384,20 +386,32 @@ std::vector<std::string> ModulePresetList::transferItems(const AM_DragDrop::Sess
     std::vector<std::string> results;
     if (library && !getDatabase(1)) return results;
     AM_Presets::Database::Impl* impl = library && library->impl ? library->impl.get() : nullptr;
-    const std::vector<std::int32_t> types = pasteTypes(*this, false);
+    // A copy also takes packed folders (unpacked first) and promised items (written first);
+    // their helpers hold the temporary copies until the paste is done.
+    const std::vector<std::int32_t> types = pasteTypes(*this, !moving);
     const fs::path targetDir = toPath(target.getDirectory());
 
     std::vector<CopyJob> jobs;
+    std::vector<std::unique_ptr<PathHelper>> helpers;
     for (const AM_Clipboard::Item& item : drag.items.items())
     {
         const AM_Clipboard::Entry* e = firstAccepted(item, types);
         if (!e) continue;
-        const std::optional<fs::path> path = plainPath(*e);
-        if (!path)
+        std::optional<fs::path> path = plainPath(*e);
+        if (!path && moving)
         {
-            AM_STD::logPrintf(moving ? "ERROR[ModulePresetList::moveFromClipboard]: Can not move promised files."
-                                     : "WARNING(pasteFromClipboard): promised items are not pasted here.");
+            AM_STD::logPrintf("ERROR[ModulePresetList::moveFromClipboard]: Can not move promised files.");
             continue;
+        }
+        if (!path || e->formatKey == kFolderPacked)
+        {
+            auto& helper = helpers.emplace_back(std::make_unique<PathHelper>(&item, e->formatKey));
+            path = helper->getPath();
+            if (!path)
+            {
+                AM_STD::logPrintf("WARNING(pasteFromClipboard): a promised or packed item gave no files.");
+                continue;
+            }
         }
         CopyJob job;
         job.source = *path;

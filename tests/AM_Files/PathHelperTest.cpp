@@ -1,6 +1,7 @@
 #include "AM_Files/PathHelper.h"
 #include "ArchiveTestSupport.h"
 #include "ObjectLibrary/AM_FileTypes.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,28 @@ TEST_F(PathHelpers, PackedFolderIsUnpackedIntoItsOwnTemporaryFolder)
     }
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_TRUE(fs::exists(set));
+}
+
+TEST_F(PathHelpers, APromiseThatWritesOutsideItsFolderIsRefused)
+{
+    const fs::path elsewhere = dir.path() / "elsewhere.kpz";
+    AM_Clipboard::Item item;
+    item.setPromise(
+        [elsewhere](const AM_Clipboard::Item&, const AM_Clipboard::WidePath& folder) -> std::optional<AM_Clipboard::WidePath>
+        {
+            writeFile(fs::path(folder) / "inside.kpz", "inside");
+            writeFile(elsewhere, "outside");
+            return elsewhere.u16string();
+        },
+        kKPZPreset);
+    TestLogCapture log;
+    {
+        PathHelper helper(&item, kKPZPreset);
+        EXPECT_FALSE(helper.getPath());
+    }
+    EXPECT_EQ(log.countContaining("ERROR: promised path '"), 1);
+    EXPECT_FALSE(fs::exists(temp / "com.ostra.clipboard-promises.1")) << "its own folder is cleaned up";
+    EXPECT_TRUE(fs::exists(elsewhere)) << "what lies outside is not the helper's to remove";
 }
 
 } // namespace

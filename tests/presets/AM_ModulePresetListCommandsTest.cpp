@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "LibraryFixture.h"
 #include "ObjectLibrary/AM_Clipboard.h"
 #include "ObjectLibrary/AM_FileTypes.h"
@@ -200,6 +202,40 @@ TEST_F(DiskCommands, PasteCopiesWithOnePromptForExistingTargets)
     EXPECT_EQ(viewMan.dialogs[0].caption, "Presets exist error!");
     EXPECT_EQ(bass->getPresets().size(), 4u) << "Pad, its two copies and New";
     EXPECT_EQ(trash.trashed.size(), 2u) << "replaced files went to the trash";
+}
+
+// What is not a plain path yet (a promised file, a packed folder) is written or unpacked
+// into a temporary folder first, copied from there, and the temporary folder goes again.
+TEST_F(DiskCommands, PasteTakesPromisedAndPackedItemsThroughATemporaryFolder)
+{
+    auto* lead = static_cast<PresetFileFolder*>(at(u"\\Local\\Lead"));
+    fs::path promiseFolder;
+    AM_Clipboard::Item promised;
+    promised.setPromise(
+        [&promiseFolder](const AM_Clipboard::Item&, const AM_Clipboard::WidePath& folder)
+            -> std::optional<AM_Clipboard::WidePath>
+        {
+            promiseFolder = fs::path(folder);
+            const fs::path file = promiseFolder / "Promised.kpz";
+            std::ofstream(file) << "promised";
+            return file.u16string();
+        },
+        kKPZPreset);
+    AM_DragDrop::Session q = dropOf({});
+    items.add(std::move(promised));
+    q.items = items;
+    EXPECT_EQ(list.pasteItems(q, *lead), std::vector<std::string>{(disk.path / "Local/Lead/Promised.kpz").string()});
+    EXPECT_EQ(text("Local/Lead/Promised.kpz"), "promised");
+    ASSERT_FALSE(promiseFolder.empty());
+    EXPECT_FALSE(fs::exists(promiseFolder)) << "the temporary folder goes with the paste";
+
+    auto* bass = static_cast<PresetFileFolder*>(at(u"\\Local\\Bass"));
+    bass->exportTo(disk.path / "Outside/Bass.zip");
+    q = dropOf({"Outside/Bass.zip"}, kFolderPacked);
+    EXPECT_EQ(list.pasteItems(q, *lead), std::vector<std::string>{(disk.path / "Local/Lead/Bass").string()});
+    EXPECT_EQ(text("Local/Lead/Bass/Pad.kpz"), "Local/Bass/Pad.kpz");
+    EXPECT_EQ(text("Local/Lead/Bass/Sub/Deep.kpz"), "Local/Bass/Sub/Deep.kpz");
+    EXPECT_TRUE(fs::exists(disk.path / "Outside/Bass.zip")) << "the archive stays where it was";
 }
 
 TEST_F(DiskCommands, MoveTakesFilesAndFoldersAndShowsAMovedFolder)
