@@ -1,5 +1,8 @@
 #include "presets/lists/AM_FileFolders.h"
 
+#include "ObjectLibrary/AM_Clipboard.h"
+#include "ObjectLibrary/AM_FileTypes.h"
+
 #include <algorithm>
 #include <map>
 
@@ -81,6 +84,19 @@ bool PresetFileFolder::rename(void*, const std::string& newName)
 bool PresetFileFolder::hasPath(const std::u16string& dir) const { return samePath(directory, dir); }
 
 bool PresetFileFolder::exists() const { return existsOnDisk(directory); }
+
+void PresetFileFolder::addClipboardItems(AM_Clipboard::Items& items, std::int32_t dragMode)
+{
+    if (dragMode == 2)
+    {
+        PresetFolder::addClipboardItems(items, dragMode);
+        return;
+    }
+    if (dragMode != 0 && dragMode != 1) return;
+    AM_Clipboard::Item item;
+    item.addEntry({AM_Clipboard::kPathEntry, kFolder, false, AM_Clipboard::WidePath(directory)});
+    items.add(item);
+}
 
 void PresetFileFolder::exportTo(const fs::path& target) const
 {

@@ -69,6 +69,13 @@ public:
     // Packs the directory into a zip archive at target; every failure is logged, nothing
     // is thrown, and a partly written archive stays.
     void exportTo(const std::filesystem::path& target) const;
+    // A plain drag hands over the directory itself; only a zip drag is a promise.
+    void addClipboardItems(AM_Clipboard::Items& items, std::int32_t dragMode) override;
+    // Whatever the format asked, the directory goes into a zip archive at the target.
+    void exportTo(const AM_Clipboard::Item&, std::int32_t, const std::filesystem::path& target) override
+    {
+        exportTo(target);
+    }
 
 protected:
     std::u16string directory;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/AM_DragDrop.h"
@@ -29,6 +31,11 @@ class iAM_ViewMan;
 namespace AM_Clipboard
 {
 class Item;
+class Items;
+} // namespace AM_Clipboard
+namespace AM_FileArchive
+{
+class Writer;
 }
 
 class PresetFolder
@@ -91,6 +98,33 @@ public:
     virtual bool rename(void* context, const std::string& newName);
     virtual const std::vector<std::string>& getActionLabels() const;
     virtual void performAction(const std::string&, void*) {}
+    // Dragging the folder out: mode 0 plain, 1 the folder's other form, 2 a zip archive. The
+    // item appended promises the folder's presets; a drop target that asks gets them
+    // written by fulfilPromise into its directory, and the item's export records say which
+    // source each copied file came from (destination, source; UTF-8).
+    using ExportRecords = std::vector<std::pair<std::string, std::string>>;
+    virtual void addClipboardItems(AM_Clipboard::Items& items, std::int32_t dragMode);
+    // The path written into `directory`; empty when the user stopped. File-system errors
+    // reach the caller.
+    std::filesystem::path fulfilPromise(const AM_Clipboard::Item& item, std::int32_t format,
+                                        const std::filesystem::path& directory);
+    virtual void exportTo(const AM_Clipboard::Item& item, std::int32_t format, const std::filesystem::path& target);
+    static const ExportRecords* exportRecordsOf(const AM_Clipboard::Item& item);
+    // The name a dragged folder proposes at the drop target: characters file systems refuse
+    // become blanks, a leading dot "_", blanks at the ends go, and nothing left is "folder".
+    static std::string cleanDropName(const std::string& exportName);
+    // The ancestor's name and those of the folders below it down to `folder`, joined by '\'.
+    static std::u16string relativePath(const PresetFolder& folder, const PresetFolder& ancestor);
+    // The folder's presets into `directory`, its children into sub-directories; names that
+    // clash get a number within `limit` bytes.
+    static void copyPresetsInto(const std::filesystem::path& directory, PresetFolder& folder, std::size_t limit,
+                                ExportRecords& records);
+    // Level by level under one top directory named as the folder; false when the archive or
+    // a directory entry cannot be written (logged).
+    static bool packToZip(const std::filesystem::path& archive, PresetFolder& folder);
+    static void addFileToZip(AM_FileArchive::Writer& writer, const std::string& directory, const std::string& name,
+                             const std::filesystem::path& source, std::vector<std::string>& names);
+
     // The folder's icon in the browser; null without one or when the caller wants none.
     virtual AM_Graphic* getIcon(iAM_ViewMan*, bool) { return nullptr; }
     // The skin's graphic of an icon name: name.svg, then name.SVG, then the bare name.
