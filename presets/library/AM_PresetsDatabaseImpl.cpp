@@ -34,7 +34,7 @@ const char* const kCreateTablesSQL = "CREATE TABLE main.presets(presetID INTEGER
                                      "presets(presetID);CREATE INDEX idb ON "
                                      "presets(bank);CREATE INDEX idx ON presets(name, format, path);CREATE "
                                      "INDEX idp ON tagMap(presetID);CREATE "
-                                     "INDEX idt ON tagMap(tagID);";
+                                     "INDEX idt ON tagMap(tagID);CREATE INDEX idf ON presets(path);";
 
 struct IndexDefinition
 {
@@ -47,6 +47,10 @@ const IndexDefinition kIndexes[] = {
     {"idx", "CREATE INDEX idx ON presets(name, format, path);"},
     {"idp", "CREATE INDEX idp ON tagMap(presetID);"},
     {"idt", "CREATE INDEX idt ON tagMap(tagID);"},
+    // Every folder's count and list selects by path; without it each one reads all rows.
+    // Files made before it gain it on their next open, and builds that do not know it
+    // read and write such a file as before.
+    {"idf", "CREATE INDEX IF NOT EXISTS idf ON presets(path);"},
 };
 
 std::string nowSeconds()

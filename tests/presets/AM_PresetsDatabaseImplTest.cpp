@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "presets/library/AM_PresetsFolderQueries.h"
+
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,6 +81,7 @@ TEST(PresetLibraryFile, ANewFileHoldsTheSchemaAndItsFirstGlobalsRow)
         {"idx", "CREATE INDEX idx ON presets(name, format, path)"},
         {"idp", "CREATE INDEX idp ON tagMap(presetID)"},
         {"idt", "CREATE INDEX idt ON tagMap(tagID)"},
+        {"idf", "CREATE INDEX idf ON presets(path)"},
     };
     for (const auto& [name, sql] : schema)
         EXPECT_EQ(textColumn(db, std::string("SELECT sql FROM sqlite_master WHERE name='") + name + "';"),
@@ -250,6 +253,37 @@ TEST(PresetLibraryFile, AMissingIndexIsRecreatedWithAWarning)
     EXPECT_TRUE(AM_Sqlite::index_exists(library->impl->database(), "idt"));
     EXPECT_EQ(log.countEqual("WARNING: index idt didn't exist. Trying to create."), 1);
     EXPECT_EQ(log.countContaining("WARNING: index"), 1);
+}
+
+// A library file written before folders were looked up by path gains the index on its next
+// open, keeps its rows, and a folder's count then reads only that folder's rows.
+TEST(PresetLibraryFile, AStoredLibraryGainsThePathIndexAndKeepsItsRows)
+{
+    LibraryFixture f;
+    f.makeCurrentLibrary();
+    AM_Sqlite::exec(f.raw(), "DROP INDEX idf;");
+    TestLogCapture log;
+    auto library = f.make();
+    f.open(*library);
+    const auto& db = library->impl->database();
+    EXPECT_TRUE(AM_Sqlite::index_exists(db, "idf"));
+    EXPECT_EQ(log.countEqual("WARNING: index idf didn't exist. Trying to create."), 1);
+    EXPECT_EQ(textColumn(db, "SELECT name || ' ' || path FROM presets;"), std::vector<std::string>{"Pad \\Local"});
+    const std::string count = "SELECT COUNT(p.presetID) FROM main.presets p WHERE " +
+                              AM_Presets::subtreeCondition("p.path", u"\\Local\\Bass") + ";";
+    std::vector<std::string> plan;
+    AM_Sqlite::statement explain(db, "EXPLAIN QUERY PLAN " + count);
+    while (explain.step())
+        plan.push_back(explain.column_text(3));
+    EXPECT_TRUE(std::any_of(plan.begin(), plan.end(), [](const std::string& s) { return s.find("idf") != std::string::npos; }));
+    for (const std::string& step : plan)
+        EXPECT_FALSE(step.starts_with("SCAN")) << "no folder query reads every row: " << step;
+    library.reset();
+    // Opening it again finds the index and says nothing.
+    TestLogCapture quiet;
+    auto again = f.make();
+    f.open(*again);
+    EXPECT_EQ(quiet.countContaining("WARNING: index"), 0);
 }
 
 TEST(PresetLibraryFile, ALaterOpenOnlyReloadsTheSearchLists)
