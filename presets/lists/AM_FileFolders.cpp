@@ -12,6 +12,7 @@
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/lists/AM_ModulePresetList.h"
+#include "presets/lists/AM_PresetFolderMenu.h"
 
 namespace fs = std::filesystem;
 
@@ -73,6 +74,15 @@ void PresetFileFolder::performAction(const std::string& label, void*)
 {
     ModulePresetList* list = getPresetList();
     if (list && label == getTrashLabel()) list->moveFolderToTrash(directory);
+}
+
+void PresetFileFolder::addTrashAction(PresetFolderMenu* menu)
+{
+    if (!menu) return;
+    ModulePresetList* list = getPresetList();
+    // The directory is read when chosen: a rename after the menu opened moves it.
+    PresetFolderMenu::Action& action = menu->addAction(getTrashLabel(), 0, [this] { performAction(getTrashLabel(), nullptr); });
+    action.enabled = list && canMoveToTrash();
 }
 
 bool PresetFileFolder::rename(void*, const std::string& newName)

@@ -69,6 +69,8 @@ public:
     // Packs the directory into a zip archive at target; every failure is logged, nothing
     // is thrown, and a partly written archive stays.
     void exportTo(const std::filesystem::path& target) const;
+    // Choosing it moves the directory to the trash through the list.
+    void addTrashAction(PresetFolderMenu* menu) override;
     // A plain drag hands over the directory itself; only a zip drag is a promise.
     void addClipboardItems(AM_Clipboard::Items& items, std::int32_t dragMode) override;
     // Whatever the format asked, the directory goes into a zip archive at the target.

@@ -7,6 +7,7 @@
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/lists/AM_FileFolders.h"
+#include "presets/lists/AM_PresetFolderMenu.h"
 #include "presets/lists/AM_ModulePresetList.h"
 #include "presets/sqlite/AM_Sqlite.h"
 
@@ -41,6 +42,11 @@ AM_Graphic* PresetFolder::findIconGraphic(iAM_ViewMan* viewMan, bool wanted, con
     for (const std::string& candidate : {iconName + ".svg", iconName + ".SVG", iconName})
         if (AM_Graphic* g = viewMan->findGraphic(candidate)) return g;
     return nullptr;
+}
+
+void PresetFolder::addTrashAction(PresetFolderMenu* menu)
+{
+    if (menu) menu->addAction(getTrashLabel(), 0, {}).enabled = false;
 }
 
 std::string PresetFolder::getTrashLabel() const

@@ -26,6 +26,7 @@
 // there are no locks here.
 
 class ModulePresetList;
+class PresetFolderMenu;
 class AM_Graphic;
 class iAM_ViewMan;
 namespace AM_Clipboard
@@ -124,6 +125,11 @@ public:
     static bool packToZip(const std::filesystem::path& archive, PresetFolder& folder);
     static void addFileToZip(AM_FileArchive::Writer& writer, const std::string& directory, const std::string& name,
                              const std::filesystem::path& source, std::vector<std::string>& names);
+
+    // The context menu: "Move to Trash", which the base shows disabled, and the folder's own
+    // entries; with no menu addMenuItems only answers whether the folder has any.
+    virtual void addTrashAction(PresetFolderMenu* menu);
+    virtual bool addMenuItems(PresetFolderMenu*, std::int32_t, std::uint32_t) { return false; }
 
     // The folder's icon in the browser; null without one or when the caller wants none.
     virtual AM_Graphic* getIcon(iAM_ViewMan*, bool) { return nullptr; }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "presets/lists/AM_PresetFolderMenu.h"
+
 #include "AM_Files/AM_FileArchiveReader.h"
 #include "PresetListsTestSupport.h"
 #include "support/LogCapture.h"
@@ -160,6 +162,11 @@ TEST_F(FileFolders, PermissionsFollowDepthNameAndExistence)
         EXPECT_EQ(f->canMove(), c.move) << AM_STD::wideToUtf8(c.path);
         EXPECT_EQ(f->canCreateSubFolder(), c.create) << AM_STD::wideToUtf8(c.path);
         EXPECT_EQ(f->canMoveToTrash(), c.trash) << AM_STD::wideToUtf8(c.path);
+        PresetFolderMenu menu;
+        f->addTrashAction(&menu);
+        ASSERT_EQ(menu.getActions().size(), 1u);
+        EXPECT_EQ(menu.getActions()[0].text, "Move to Trash");
+        EXPECT_EQ(menu.getActions()[0].enabled, c.trash) << AM_STD::wideToUtf8(c.path);
         EXPECT_EQ(f->getTypeName(), "File Folder");
         EXPECT_EQ(f->getDragEffects(0), 54);
     }
@@ -183,7 +190,11 @@ TEST_F(FileFolders, PermissionsFollowDepthNameAndExistence)
     EXPECT_EQ(childNames(*local), (std::vector<std::string>{"Keys", "MIDI Programs", "Pads", "Soft"}));
     PresetFolder* soft = local->findFolderByPath(u"\\Local\\Soft", true);
     ASSERT_TRUE(soft);
-    soft->performAction(soft->getTrashLabel(), nullptr);
+    // The menu's entry does it.
+    PresetFolderMenu menu;
+    soft->addTrashAction(&menu);
+    ASSERT_TRUE(menu.find("Move to Trash") && menu.find("Move to Trash")->run);
+    menu.find("Move to Trash")->run();
     EXPECT_EQ(trash.trashed, std::vector<fs::path>{user / "Soft"});
     EXPECT_EQ(local->findFolderByPath(u"\\Local\\Soft", true), nullptr);
 }

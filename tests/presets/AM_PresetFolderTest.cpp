@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "presets/lists/AM_PresetFolderMenu.h"
+
 #include "LibraryFixture.h"
 #include "PresetListsTestSupport.h"
 #include "presets/library/AM_PresetsFolderQueries.h"
@@ -266,4 +268,19 @@ TEST(PresetFolderIcons, LookedUpInTheSkinByNameWithOrWithoutExtension)
     PresetMergedFSFolder bass("Bass", u"/tmp/Bass", {u"/tmp/Bass"});
     EXPECT_EQ(bass.getIcon(&viewMan, true), svg);
     EXPECT_EQ(bass.getIcon(nullptr, true), nullptr) << "no editor, no skin";
+}
+
+TEST(PresetFolderMenus, TheBaseOffersADisabledTrashEntryAndNoItems)
+{
+    PresetVirtualFolder plain("Plain");
+    PresetFolderMenu menu;
+    plain.addTrashAction(nullptr);
+    plain.addTrashAction(&menu);
+    ASSERT_EQ(menu.getActions().size(), 1u);
+    EXPECT_EQ(menu.getActions()[0].text, "Move to Trash");
+    EXPECT_FALSE(menu.getActions()[0].enabled);
+    EXPECT_FALSE(menu.getActions()[0].run);
+    EXPECT_FALSE(plain.addMenuItems(&menu, 0, 0));
+    EXPECT_FALSE(plain.addMenuItems(nullptr, 0, 0));
+    EXPECT_EQ(menu.getActions().size(), 1u);
 }
