@@ -443,6 +443,12 @@ void Database::Impl::notifyTagsChanged()
         l->tagsChanged(owning);
 }
 
+void Database::Impl::notifyMetaDataChanged(std::int32_t fieldKind)
+{
+    for (auto* l : std::vector(listeners))
+        l->metaDataChanged(owning, fieldKind);
+}
+
 void Database::Impl::notifyDatabaseNotice(DatabaseUpdatesDelegate* caller)
 {
     if (directNotify)

@@ -231,6 +231,8 @@ public:
     void notifyFoldersChanged();
     void notifySearchesChanged();
     void notifyTagsChanged();
+    // A meta field (MetaFieldKind) of presets was edited.
+    void notifyMetaDataChanged(std::int32_t fieldKind);
     void notifyDatabaseNotice(DatabaseUpdatesDelegate* caller = nullptr);
 
     // Root folders and the stored form of folder paths ("\" separators, starting with the

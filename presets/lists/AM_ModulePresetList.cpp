@@ -204,7 +204,8 @@ bool ModulePresetList::getShowTagInspector() const
 
 void ModulePresetList::toggleShowTagInspector()
 {
-    options[PresetBrowserPrefs::kShowTagInspector].set(!options[PresetBrowserPrefs::kShowTagInspector].get());
+    // From what the user sees: an inspector hidden for want of tag groups turns on.
+    options[PresetBrowserPrefs::kShowTagInspector].set(!getShowTagInspector());
     postWithName(kMsgTagInspectorToggled);
 }
 

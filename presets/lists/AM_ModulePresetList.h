@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -312,6 +313,71 @@ public:
     void revertToRevertPoint();
     const std::optional<RevertPoint>& getRevertPoint() const { return revertPoint; }
 
+    // --- tags, favourites and meta parameters (AM_ModulePresetListTags.cpp) ----------------
+    // Level 0 only stores the tag; 1 also rewrites the preset's meta block; 2 also tells the
+    // engine the tag group's meta parameter and the lists that tags changed.
+    bool addTagAndUpdate(std::int64_t id, std::int64_t tagID, std::int32_t level);
+    // A native preset gets the tag; a pair's partner or a sub-group's other tags make room.
+    // A refusal at level 2 is shown in a box.
+    bool setTag(std::int64_t id, std::int64_t tagID, std::int32_t level);
+    // The native presets among the paths that the library holds; one box for all refusals.
+    std::int32_t setTagForPaths(const std::vector<std::u16string>& paths, std::int64_t tagID);
+    void sendMetaForTag(std::int64_t tagID);
+    void sendCategoriesToAudioMan();
+    void sendFeaturesToAudioMan();
+    void sendCharacterToAudioMan();
+    void sendAuthorToAudioMan();
+    void sendBankToAudioMan();
+    // All five from the library's row of the current preset.
+    void sendMetaParameters();
+    void clearMetaParameters();
+    // The mark (-1 none) becomes the presets' only favourite mark.
+    void setFavouriteForItems(const std::vector<PresetListItem*>& chosen, std::int32_t favouriteTag);
+    std::int32_t setFavouriteForPaths(const std::vector<std::u16string>& paths, std::int32_t favouriteTag);
+    void importFavouritesFile(const std::u16string& file, bool replace, std::optional<std::int32_t> fromSlot,
+                              std::optional<std::int32_t> toSlot);
+    // Dropped paths that a folder of the tree holds: a directory by itself, a file the filter
+    // accepts by its parent directory.
+    std::int32_t countFoldersForPaths(const std::vector<std::u16string>& paths,
+                                      const std::function<bool(const std::u16string&)>& accept) const;
+    bool anyFolderForPath(const std::optional<std::u16string>& path,
+                          const std::function<bool(const std::u16string&)>& accept) const;
+    static bool directoryContainsMatch(const std::u16string& directory,
+                                       const std::function<bool(const std::u16string&)>& accept);
+    // Writes a PCore text parameter; nothing without it.
+    void writePCoreText(const char* parameterName, const std::string& text);
+
+    // --- renaming presets, backups, removing moved paths (AM_ModulePresetListRename.cpp) ----
+    struct BackupResult
+    {
+        std::string message;
+        bool failed = false;
+    };
+    // Moves the file aside to ".bak" (or ".bak1"; with both taken the old ones go and ".bak"
+    // is used again) before it is overwritten. Never shows a box.
+    static BackupResult moveToBackup(const std::u16string& path);
+    // True when the file got the new name; the library row, the current preset, the
+    // selection and the engine's "PFile" follow.
+    virtual bool renamePreset(const PresetListItem& item, const std::string& newName);
+    // After a clipboard move: the path goes to the trash and leaves tree and library.
+    bool removePath(const std::u16string& path);
+    // After a drag that moved the paths away: the tree (kind 1, folders) or the library
+    // (presets) forgets those that are gone.
+    bool deleteItems(const std::vector<std::u16string>& paths, std::int32_t kind);
+
+    // --- authors, banks and meta blocks (AM_ModulePresetListMeta.cpp) -----------------------
+    // Meta kinds 1 author and 7 bank.
+    std::int32_t setMetaField(const std::vector<std::u16string>& paths, std::int32_t kind, const std::string& value);
+    bool renameMetaValue(std::int32_t kind, const std::string& oldValue, const std::string& newValue);
+    bool assignMetaValue(std::int32_t kind, const std::vector<std::u16string>& paths, const std::string& value,
+                         bool skipQuestion);
+    void writeMetaForPreset(std::int64_t id);
+    void writeMetaForItems(const std::vector<PresetListItem*>& chosen);
+    void writeMetaForPaths(const std::vector<std::u16string>& paths);
+    // "Consolidate Presets": every native preset in the folders and below gets its meta block
+    // rewritten from the library.
+    void consolidatePresets(const std::vector<PresetFolder*>& folders);
+
     // Posts message N with int and pointer to the editor's root view; nothing without one.
     void post(std::uint32_t message, std::int32_t value, std::shared_ptr<void> payload) const;
     void postWithName(std::uint32_t message, std::int32_t value = 0) const;
@@ -337,6 +403,12 @@ private:
     void checkForOtherChanges();
     void showErrorBox(const std::string& title, const std::string& text) const;
     std::string localised(const char* key) const;
+    void forwardMetaDataChanged(std::int32_t fieldKind);
+    // Presets below the display root whose author (kind 1) or bank (7) is the value.
+    std::int32_t countPresetsWithMetaValue(std::int32_t kind, const std::string& value);
+    std::vector<std::int64_t> presetsWithMetaValue(std::int32_t kind, const std::string& value);
+    bool askMetaQuestion(const char* title, const char* text, std::int32_t kind, const std::string& value,
+                         const char* confirm);
     std::vector<std::string> transferItems(const AM_DragDrop::Session& drag, PresetFileFolder& target, bool moving);
     void folderTreeChangedOnDisk(PresetFileFolder* parentFolder);
     void fileEvent(std::int32_t isDirectory, bool itemsToo);

@@ -15,48 +15,19 @@
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
 #include "presets/lists/AM_ModulePresetList.h"
+#include "presets/lists/AM_ModulePresetListText.h"
 
 #include "AM_Files/PathHelper.h"
 
 namespace fs = std::filesystem;
+using ModulePresetListText::differBeyondCase;
+using ModulePresetListText::fill;
+using ModulePresetListText::trimmed;
 
 namespace
 {
 fs::path toPath(const std::u16string& wide) { return fs::path(AM_STD::wideToUtf8(wide)); }
 std::u16string toWide(const fs::path& p) { return AM_STD::utf8ToWideLenient(p.string()); }
-
-// Fills each "{key}" of the text.
-std::string fill(std::string text, std::initializer_list<std::pair<const char*, std::string>> values)
-{
-    for (const auto& [key, value] : values)
-    {
-        const std::string marker = std::string("{") + key + "}";
-        for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + value.size()))
-            text.replace(at, marker.size(), value);
-    }
-    return text;
-}
-
-std::string trimmed(std::string_view text)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return std::string(text);
-}
-
-bool differBeyondCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size()) return true;
-    for (std::size_t i = 0; i < a.size(); ++i)
-    {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return true;
-    }
-    return false;
-}
 
 bool acceptsType(const std::vector<std::int32_t>& types, std::int32_t key)
 {
@@ -166,7 +137,9 @@ bool ModulePresetList::renameFolder(PresetFolder& folder, const std::string& new
     const bool targetExists = fs::exists(newPath, ec);
     const bool beyondCase = differBeyondCase(oldPath.string(), newPath.string());
     if (oldPath == newPath) return false;
-    if (beyondCase && targetExists)
+    // A change of letter case names the same folder only where the file system ignores
+    // case; on Linux "pad" beside "Pad" is another folder, which the move would replace.
+    if (targetExists && (beyondCase || !fs::equivalent(oldPath, newPath, ec)))
     {
         showErrorBox(kTitle, fill(localised("Can not rename folder from '{oldFolderName}' to '{newFolderName}'. "
                                             "Folder already exists."),
