@@ -20,7 +20,6 @@
 #include "AM_Files/PathHelper.h"
 
 namespace fs = std::filesystem;
-using ModulePresetListText::differBeyondCase;
 using ModulePresetListText::fill;
 using ModulePresetListText::trimmed;
 
@@ -133,19 +132,16 @@ bool ModulePresetList::renameFolder(PresetFolder& folder, const std::string& new
     std::u16string oldTree = folder.getPath();
     const std::size_t sep = oldTree.find_last_of(u"\\/");
     const std::u16string newTree = (sep == std::u16string::npos ? u"" : oldTree.substr(0, sep + 1)) + AM_STD::utf8ToWideLenient(name);
-    std::error_code ec;
-    const bool targetExists = fs::exists(newPath, ec);
-    const bool beyondCase = differBeyondCase(oldPath.string(), newPath.string());
+    const bool taken = ModulePresetListText::renameTargetTaken(oldPath, newPath);
     if (oldPath == newPath) return false;
-    // A change of letter case names the same folder only where the file system ignores
-    // case; on Linux "pad" beside "Pad" is another folder, which the move would replace.
-    if (targetExists && (beyondCase || !fs::equivalent(oldPath, newPath, ec)))
+    if (taken)
     {
         showErrorBox(kTitle, fill(localised("Can not rename folder from '{oldFolderName}' to '{newFolderName}'. "
                                             "Folder already exists."),
                                   {{"oldFolderName", oldPath.filename().string()}, {"newFolderName", newName}}));
         return true;
     }
+    std::error_code ec;
     fs::rename(oldPath, newPath, ec);
     if (ec)
     {

@@ -15,7 +15,7 @@
 #include "presets/lists/AM_ModulePresetListText.h"
 
 namespace fs = std::filesystem;
-using ModulePresetListText::differBeyondCase;
+using ModulePresetListText::renameTargetTaken;
 using ModulePresetListText::fill;
 using ModulePresetListText::trimmed;
 
@@ -91,13 +91,9 @@ bool ModulePresetList::renamePreset(const PresetListItem& item, const std::strin
     const fs::path newPath = toPath(record.directory) / (name + record.extension);
     if (!getFileLoader().ensurePathExists(oldPath, true)) return false;
 
-    std::error_code ec;
-    const bool targetExists = fs::exists(newPath, ec);
-    const bool beyondCase = differBeyondCase(oldPath.string(), newPath.string());
+    const bool taken = renameTargetTaken(oldPath, newPath);
     if (oldPath == newPath) return false;
-    // "pad.kpz" beside "Pad.kpz" is the same file only where the file system ignores case;
-    // on Linux it is another preset, which the replacing move would destroy.
-    if (targetExists && (beyondCase || !fs::equivalent(oldPath, newPath, ec)))
+    if (taken)
     {
         showErrorBox(kTitle, fill(localised("Can not rename preset from '{oldFilename}' to '{newFilename}'. Preset "
                                             "already exists."),

@@ -203,22 +203,17 @@ void ModulePresetList::sendCategoriesToAudioMan()
     writePCoreText("MetaCat", text);
 }
 
-void ModulePresetList::sendFeaturesToAudioMan()
-{
-    AM_Presets::Database* db = getDatabase(0);
-    const auto meta = currentMeta(db, presetID);
-    if (!meta) return;
-    if (const AM_Tags::TagGroup* g = db->impl->tagsDescription().findGroupByName("Features"))
-        writePCoreText("MetaF", tagTexts(db->impl->tagsDescription(), *meta, *g));
-}
+void ModulePresetList::sendFeaturesToAudioMan() { sendGroupTagsToAudioMan("Features", "MetaF"); }
 
-void ModulePresetList::sendCharacterToAudioMan()
+void ModulePresetList::sendCharacterToAudioMan() { sendGroupTagsToAudioMan("Character", "MetaCha"); }
+
+void ModulePresetList::sendGroupTagsToAudioMan(const char* groupName, const char* parameterName)
 {
     AM_Presets::Database* db = getDatabase(0);
     const auto meta = currentMeta(db, presetID);
     if (!meta) return;
-    if (const AM_Tags::TagGroup* g = db->impl->tagsDescription().findGroupByName("Character"))
-        writePCoreText("MetaCha", tagTexts(db->impl->tagsDescription(), *meta, *g));
+    const AM_Tags::Description& tags = db->impl->tagsDescription();
+    if (const AM_Tags::TagGroup* g = tags.findGroupByName(groupName)) writePCoreText(parameterName, tagTexts(tags, *meta, *g));
 }
 
 void ModulePresetList::sendAuthorToAudioMan()

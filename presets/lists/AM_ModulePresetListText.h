@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <initializer_list>
+#include <system_error>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,6 +43,16 @@ inline bool differBeyondCase(std::string_view a, std::string_view b)
     for (std::size_t i = 0; i < a.size(); ++i)
         if (lower(a[i]) != lower(b[i])) return true;
     return false;
+}
+
+// Whether renaming `from` to `to` would replace another file or folder. A change of letter
+// case alone names the same one only where the file system ignores case (the same device
+// and inode); on Linux "pad" beside "Pad" is another one, which the replacing move destroys.
+inline bool renameTargetTaken(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(to, ec)) return false;
+    return differBeyondCase(from.string(), to.string()) || !std::filesystem::equivalent(from, to, ec);
 }
 
 } // namespace ModulePresetListText
