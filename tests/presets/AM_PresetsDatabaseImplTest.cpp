@@ -52,6 +52,16 @@ public:
         scanStarts.clear();
     }
     AM_Sqlite::database raw() { return AM_Sqlite::open_database(AM_STD::wideToUtf8(libraryPath())); }
+    // The current library opened again after losing an index, as a file written before the
+    // index existed.
+    std::unique_ptr<AM_Presets::Database> reopenWithout(const char* index)
+    {
+        makeCurrentLibrary();
+        AM_Sqlite::exec(raw(), std::string("DROP INDEX ") + index + ";");
+        auto library = make();
+        open(*library);
+        return library;
+    }
     std::u16string libraryPath() const { return folder.wide("Bob's SarvoPro_Presets.presetsdb"); }
 
     TempFolder folder;
@@ -245,11 +255,8 @@ TEST(PresetLibraryFile, AVersion2FileLosesItsOwnTagTablesAndAVersion8FileKeepsTh
 TEST(PresetLibraryFile, AMissingIndexIsRecreatedWithAWarning)
 {
     LibraryFixture f;
-    f.makeCurrentLibrary();
-    AM_Sqlite::exec(f.raw(), "DROP INDEX idt;");
     TestLogCapture log;
-    auto library = f.make();
-    f.open(*library);
+    auto library = f.reopenWithout("idt");
     EXPECT_TRUE(AM_Sqlite::index_exists(library->impl->database(), "idt"));
     EXPECT_EQ(log.countEqual("WARNING: index idt didn't exist. Trying to create."), 1);
     EXPECT_EQ(log.countContaining("WARNING: index"), 1);
@@ -260,11 +267,8 @@ TEST(PresetLibraryFile, AMissingIndexIsRecreatedWithAWarning)
 TEST(PresetLibraryFile, AStoredLibraryGainsThePathIndexAndKeepsItsRows)
 {
     LibraryFixture f;
-    f.makeCurrentLibrary();
-    AM_Sqlite::exec(f.raw(), "DROP INDEX idf;");
     TestLogCapture log;
-    auto library = f.make();
-    f.open(*library);
+    auto library = f.reopenWithout("idf");
     const auto& db = library->impl->database();
     EXPECT_TRUE(AM_Sqlite::index_exists(db, "idf"));
     EXPECT_EQ(log.countEqual("WARNING: index idf didn't exist. Trying to create."), 1);
