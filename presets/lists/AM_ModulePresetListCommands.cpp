@@ -8,6 +8,7 @@
 
 #include "AM_Files/AM_FilesystemSupport.h"
 #include "AM_Files/AM_STD_Paths.h"
+#include "AM_Files/PathHelper.h"
 #include "ObjectLibrary/AM_Clipboard.h"
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "ObjectLibrary/AM_Locale.h"
@@ -16,8 +17,6 @@
 #include "presets/library/AM_PresetsDatabaseImpl.h"
 #include "presets/lists/AM_ModulePresetList.h"
 #include "presets/lists/AM_ModulePresetListText.h"
-
-#include "AM_Files/PathHelper.h"
 
 namespace fs = std::filesystem;
 using ModulePresetListText::fill;
