@@ -561,8 +561,26 @@ AM_ViewControl* AM_ViewControl::findSiblingBelow(const vec2& p)
 
 void AM_ViewControl::invalidate()
 {
+    // Every request counts, shown or not: callers ask the count whether a change asked
+    // for a redraw at all.
     ++redrawCount;
-    if (viewMan && visible) viewMan->invalidateRect(bounds);
+    if (!visible || !viewMan) return;
+    AM_Rect r;
+    getVisibleBounds(r);
+    if (!isEditMode())
+    {
+        if (r.width <= 0.0f || r.height <= 0.0f) return;
+        // Under an overlay only controls with a drawing level of their own (or an
+        // ancestor's) still show through.
+        if (viewMan->overlaysCover(r))
+        {
+            std::int32_t level = 0;
+            for (const AM_ViewControl* c = this; c; c = c->parentControl())
+                level = std::max(level, c->drawLevel);
+            if (level == 0) return;
+        }
+    }
+    viewMan->invalidateRect(r);
 }
 
 void AM_ViewControl::setEnabled(bool on)

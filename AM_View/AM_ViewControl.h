@@ -328,6 +328,11 @@ public:
     virtual void drawMarker(AM_Context& context, bool filled, const AM_Colour* stroke, const AM_Colour* fill);
     virtual bool isRoundMarker(float) const { return false; }
     bool hasFocusMarker() const { return focusMarkerDrawn; }
+    // Controls drawn above the others: told when listed, drawn after the tree, and asked
+    // whether they hide a rectangle completely.
+    virtual void overlayAdded(std::vector<AM_ViewControl*>&, std::vector<std::int32_t>&, bool, std::int32_t) {}
+    virtual void drawOverlay(AM_Context&, const AM_Rect&) {}
+    virtual bool coversRegion(const AM_Rect&) { return false; }
 
 protected:
     // Called once by every subclass constructor: the class's ports, listener ports and

@@ -90,7 +90,7 @@ void AM_ViewControl::drawEditDecorations(AM_Context& context)
     if (flags & (kFlagPaletteGreen | kFlagPaletteCyan))
     {
         context.setFontSize(10.0f);
-        context.drawTextWithoutBitmap(getName(), b, 1, 1);
+        context.drawText(getName(), b, 1, 1);
     }
 }
 
@@ -117,7 +117,7 @@ void AM_ViewControl::drawLockBadge(AM_Context& context, const AM_Rect& r)
     {
         context.setColourRGBA32(0xff8800ffu);
         context.setFontSize(10.0f);
-        context.drawTextWithoutBitmap("locked", bounds, 1, 1);
+        context.drawText("locked", bounds, 1, 1);
         return;
     }
     lock->addUser(reinterpret_cast<std::intptr_t>(this));

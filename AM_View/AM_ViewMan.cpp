@@ -88,6 +88,12 @@ constexpr std::int32_t kCursorTypes = 12;
 
 float rectArea(const AM_Rect& r) { return r.width * r.height; }
 
+// Closed intervals: rectangles that only touch meet.
+bool touches(const AM_Rect& a, const AM_Rect& b)
+{
+    return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height && b.y <= a.y + a.height;
+}
+
 AM_Rect unite(const AM_Rect& a, const AM_Rect& b)
 {
     const float left = std::min(a.x, b.x);
@@ -497,8 +503,6 @@ bool AM_ViewMan::isEditNotificationOn() const
     return editNotification && (!selection || !selection->getNextSelected());
 }
 
-std::int32_t AM_ViewMan::overlayIndex(const AM_ViewControl*) const { return -1; }
-
 void AM_ViewMan::invalidateRect(const AM_Rect& requested)
 {
     AM_Rect r = requested;
@@ -506,6 +510,12 @@ void AM_ViewMan::invalidateRect(const AM_Rect& requested)
     {
         intersectRects(r, rootControl->getBounds());
         if (r.width < 1.0f || r.height < 1.0f) return;
+    }
+    if (clipRect.width != 0.0f)
+    {
+        if (!touches(r, clipRect)) return;
+        intersectRects(r, clipRect);
+        if (r.width <= 0.0f || r.height <= 0.0f) return;
     }
     if (!dirtyRectsStarted)
     {

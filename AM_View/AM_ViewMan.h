@@ -308,8 +308,27 @@ public:
     void setEditNotification(bool on) { editNotification = on; }
     bool isSkinEditingAllowed() const { return skinEditingAllowed; }
     void setSkinEditingAllowed(bool on) { skinEditingAllowed = on; }
-    // Position in the overlay list; -1, since nothing draws above the controls yet.
+    // --- drawing and overlays (AM_ViewManDraw.cpp) ----------------------------------------
+    // Position in the overlay list; -1 when absent.
     std::int32_t overlayIndex(const AM_ViewControl* control) const;
+    static constexpr std::int32_t kMaxOverlays = 128;
+    // Lists the control above the others; with `ordered` before the first overlay of a
+    // higher drawing level. A listed control moves instead of being listed twice.
+    void addOverlay(AM_ViewControl* control, bool ordered, std::int32_t extra);
+    bool removeOverlay(AM_ViewControl* control);
+    // Nested: overlays take no part in drawing while any suspension holds.
+    void suspendOverlays(bool on);
+    bool overlaysCover(const AM_Rect& rect);
+    // Nothing outside the clip rectangle is collected; the exclusion rectangle (a native
+    // child window) is drawn around. Null clears either.
+    void setClipRect(const AM_Rect* rect);
+    void setExclusionRect(const AM_Rect* rect);
+    // With a rectangle: draws it now and forgets the dirty rectangles inside it. Without:
+    // draws and empties every dirty rectangle.
+    void draw(const AM_Rect* rect);
+    void drawAll();
+    // The whole root area.
+    void invalidateAll();
     // Collects a rectangle to redraw; at most eight are kept, merged where that wastes little.
     virtual void invalidateRect(const AM_Rect& rect);
     const AM_Rect* getDirtyRects() const { return dirtyRects; }
@@ -367,9 +386,6 @@ public:
     // Set while the editor is being deleted: a tick then does nothing.
     void setDeleting(bool on) { deleting = on; }
     bool isInTimerTick() const { return inTimerTick; }
-    // Draws the collected dirty rectangles into the editor's context; the base has none to
-    // present to, so it only forgets them.
-    virtual void drawDirtyRects();
 
     // --- the plug-in side ---------------------------------------------------------------
     // Attaches the editor's door to the plug-in; the interface builds its tables for this
@@ -511,6 +527,11 @@ private:
     std::int32_t overlaysSuspended = 0;
     std::vector<std::wstring> scriptsBeingRead;
     bool showResizeHandles = true;
+    AM_Rect clipRect{};
+    AM_Rect exclusionRect{};
+    std::vector<AM_ViewControl*> overlays;
+    std::vector<std::int32_t> overlayTable;
+    std::int32_t drawStartSlot = 0;
     // The GUI timer's state (AM_ViewTimer.cpp).
     std::vector<AM_TimerClient*> clients;
     std::vector<AM_TimerClient*> clientsToRemove;

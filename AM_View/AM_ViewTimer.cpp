@@ -152,13 +152,6 @@ void AM_ViewMan::addDeferredTask(std::function<bool()> task)
                                  nullptr, AM_Exec::Kind::Always});
 }
 
-void AM_ViewMan::drawDirtyRects()
-{
-    for (AM_Rect& r : dirtyRects)
-        r = {};
-    dirtyRectsStarted = false;
-}
-
 void AM_ViewMan::handleTimer()
 {
     if (deleting || inTimerTick) return;
@@ -188,6 +181,6 @@ void AM_ViewMan::handleTimer()
         clients.erase(std::remove(clients.begin(), clients.end(), gone), clients.end());
     clientsToRemove.clear();
     if (timerChain) AM_ViewControl::tickTimerChain(timerChain);
-    drawDirtyRects();
+    draw(nullptr);
     inTimerTick = false;
 }
