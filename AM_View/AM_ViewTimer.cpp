@@ -9,6 +9,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ViewRuntime.h"
 #include "AM_View/AM_View_Interface.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/iAM_ViewMan.h"
 
@@ -155,6 +156,7 @@ void AM_ViewMan::addDeferredTask(std::function<bool()> task)
 void AM_ViewMan::handleTimer()
 {
     if (deleting || inTimerTick) return;
+    if (viewInterface && !viewInterface->isEditorReady()) return;
     if (pluginNotification)
     {
         pluginNotification = false;
@@ -164,6 +166,25 @@ void AM_ViewMan::handleTimer()
     runtime->runPostedTasks();
     runtime->drainPorts();
     runtime->runExecEntries(*this);
+    // A data-block parameter names another parameter whose value its controls must show
+    // again (the engine changed it behind the editor's back).
+    if (complexUpdateParameter > 0 && viewInterface)
+        if (const auto* block = static_cast<const std::int32_t*>(
+                viewInterface->getParameterValueComplex(complexUpdateParameter, false));
+            block && block[0] > 0)
+            if (const AM_ParamInfo* info = viewInterface->getParamInfo(block[0], false))
+            {
+                if (info->kindLow() == kParamKind_Complex)
+                {
+                    if (void* data = viewInterface->getParameterValueComplex(block[0], false))
+                        viewInterface->extern_setParameter(block[0], data, false, false);
+                }
+                else
+                {
+                    const float value = viewInterface->fetchParameterValue(block[0], false);
+                    viewInterface->extern_setParameter(block[0], &value, false, false);
+                }
+            }
 
     inTimerTick = true;
     runtime->animations.tick();
@@ -182,5 +203,6 @@ void AM_ViewMan::handleTimer()
     clientsToRemove.clear();
     if (timerChain) AM_ViewControl::tickTimerChain(timerChain);
     draw(nullptr);
+    if (viewInterface) viewInterface->onEditorTick();
     inTimerTick = false;
 }

@@ -134,6 +134,10 @@ public:
                                                      std::int32_t format, std::int32_t format2);
     virtual void parameterEditGesture(std::int32_t, bool) {}
     virtual void setHoveredParameter(std::int32_t) {}
+    // The editor timer: a tick does nothing while this answers false (an adapter pausing
+    // its editor), and ends by handing the adapter the tick's coalesced edits.
+    virtual bool isEditorReady() { return true; }
+    virtual void onEditorTick() {}
 
     // Connects (or with connect false only disconnects) a port; false when the parameter
     // already has 16 ports.

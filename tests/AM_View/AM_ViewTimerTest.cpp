@@ -11,6 +11,7 @@
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ViewRuntime.h"
+#include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/iAM_ViewMan.h"
 #include "support/LogCapture.h"
@@ -355,5 +356,33 @@ TEST(ViewPortCurve, MapsThroughRangeAndCurve)
         info.curvation = c.curve;
         EXPECT_NEAR(mapThroughParameterCurve(info, c.direction, c.in), c.out, 1e-5f) << c.label;
     }
+}
+} // namespace
+
+namespace
+{
+class PausingInterface : public AM_View_Interface
+{
+public:
+    bool isEditorReady() override { return ready; }
+    void onEditorTick() override { ++ticks; }
+    bool ready = false;
+    std::int32_t ticks = 0;
+};
+
+TEST(ViewTimerTick, APausedEditorTicksNothingAndEachTickEndsWithTheAdapter)
+{
+    PausingInterface vi;
+    AM_ViewMan vm(&vi, nullptr);
+    std::int32_t runs = 0;
+    vm.addDeferredTask([&] { return ++runs > 0; });
+    vm.handleTimer();
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(vi.ticks, 0);
+    vi.ready = true;
+    vm.handleTimer();
+    vm.handleTimer();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(vi.ticks, 2);
 }
 } // namespace
