@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
@@ -14,6 +15,20 @@
 namespace
 {
 const char* const kVeraFolder = "/usr/share/fonts/truetype/ttf-bitstream-vera";
+
+std::string noSystemFont(const char*) { return {}; }
+
+// Text comes from Vera in the font folder: the system's font look-up keeps caches of its
+// own that outlive the test.
+struct VeraOnly
+{
+    VeraOnly()
+    {
+        AM_AGG_Context::setSharedFontFolder(kVeraFolder);
+        AM_AGG_Context::setSystemFontFinder(&noSystemFont);
+    }
+    ~VeraOnly() { AM_AGG_Context::setSystemFontFinder(nullptr); }
+};
 const std::int32_t kAnyKind[] = {1};
 const AM_ViewPortDefinition kOnePort[] = {{0, "Value", 1, kAnyKind}};
 
@@ -79,7 +94,7 @@ TEST(ControlDecorations, LockBadgeWithoutALockGraphicReadsLockedInOrange)
 {
     if (!std::filesystem::exists(std::string(kVeraFolder) + "/Vera.ttf"))
         GTEST_SKIP() << "ttf-bitstream-vera is not installed";
-    AM_AGG_Context::setSharedFontFolder(kVeraFolder);
+    VeraOnly fonts;
     LockingInterface vi;
     AM_ViewMan vm(&vi, nullptr);
     auto* root = new AM_ViewControl(&vm, {0, 0, 80, 30});
