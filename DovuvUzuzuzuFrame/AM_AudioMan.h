@@ -213,6 +213,15 @@ public:
     virtual AM_ParaMan* getParaMan() { return paraMan; }
     std::int32_t getNumModSources() override { return modSourceCount; }
     virtual void reportTickInterval(float milliseconds);
+    // The knob pages the engine lays its parameters out on for hardware controllers: per page
+    // the parameter ids of its slots, -1 for a free slot. This engine has no such layout.
+    virtual void getControllerLayoutPages(std::int32_t layoutKind, std::int32_t parametersPerPage,
+                                          std::vector<std::vector<std::int32_t>>& pages)
+    {
+        (void)layoutKind;
+        (void)parametersPerPage;
+        (void)pages;
+    }
     virtual void idle();
     // Reads the preferences file and the MIDI set-up into the instance (MIDI-learn stage).
     virtual void loadPreferences();

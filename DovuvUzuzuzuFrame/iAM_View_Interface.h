@@ -53,6 +53,12 @@ public:
     virtual void setStateInfo(const char* bytes, std::int32_t length, const char* name, std::int32_t flags) = 0;
     // An FXP program record of the current state; empty where the format has none.
     virtual std::vector<char>& getFxpProgram(std::vector<char>& out) = 0;
+    // The ".repatch" patch text of the current state; empty where the format has none.
+    virtual std::vector<char>& getRepatchState(std::vector<char>& out)
+    {
+        out.clear();
+        return out;
+    }
 
     // 0 FXP program, 1 native preset text, 3 NKS, 45 patch text.
     virtual std::int32_t getPresetFormat() = 0;

@@ -18,6 +18,7 @@
 #include "presets/lists/AM_PresetFileLoader.h"
 
 class iAM_View_Interface;
+class ControllerAssignmentChunk;
 struct AM_ParamInfo;
 
 namespace AM_Presets
@@ -81,6 +82,7 @@ public:
         kMsgSearchListsRebuilt = 115,
         kMsgSearchEndReached = 116,
         kMsgShownFolderChanged = 117,
+        kMsgSavedPresetListed = 118, // int 0, pointer: the list
         kMsgTagInspectorToggled = 119,
         kMsgLibraryReady = 121,
         kMsgLibraryBusy = 122,     // int 0, 1, 2: library state 2, 3, 4
@@ -377,6 +379,37 @@ public:
     // "Consolidate Presets": every native preset in the folders and below gets its meta block
     // rewritten from the library.
     void consolidatePresets(const std::vector<PresetFolder*>& folders);
+
+    // --- saving, duplicating, converting and NKS export (AM_ModulePresetListSaving.cpp) ------
+    // Where a save in a format goes: the extension with its dot, the format kind (0 FXP
+    // program, 1 native text, 3 NKS, 45 patch text) and the path, empty when the NKS preset
+    // folder cannot be used.
+    struct ConversionTarget
+    {
+        std::string extension;
+        std::int32_t format = 1;
+        std::u16string path;
+    };
+    // The name is checked, cleaned and trimmed, then saved by the list's kind.
+    bool savePresetToFolder(const std::string& name, bool quiet, PresetFolder* folder);
+    // The engine's state in the interface's current format into the folder (the save folder
+    // when null), asking before an existing file is replaced unless told not to.
+    bool savePresetAs(const std::string& name, bool overwriteWithoutAsking, bool quiet, PresetFolder* folder);
+    // A module list's preset into the listed folder, whose directory is made when it vanished.
+    bool saveModulePreset(const std::string& name);
+    ConversionTarget getConversionTarget(const std::string& name, const PresetFolder* folder, std::int32_t format);
+    PresetFileFolder* getSaveFolder();
+    std::string proposeSaveName(const std::string& name);
+    // The file's path in the user's NKS preset folder, when the owner may read and write it.
+    std::optional<std::u16string> getNksPresetPath(const std::string& fileName);
+    bool saveNksPreset(const std::string& name, const std::u16string& path);
+    // The controller pages the engine reports; the page list stays empty when it has none.
+    ControllerAssignmentChunk& buildControllerAssignments(ControllerAssignmentChunk& out);
+    bool duplicatePresets(const std::vector<PresetListItem*>& selected);
+    bool convertPresets(const std::vector<PresetListItem*>& selected);
+    // Lets a save go outside "User" although "Always Save Into User Folder" is on.
+    bool saveOutsideUserAllowed = false;
+    bool generationalSaveSuppressed = false;
 
     // Posts message N with int and pointer to the editor's root view; nothing without one.
     void post(std::uint32_t message, std::int32_t value, std::shared_ptr<void> payload) const;

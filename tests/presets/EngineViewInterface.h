@@ -108,10 +108,12 @@ public:
     {
         republishedModules.push_back(withSubModules ? -1 - module : module);
     }
-    void setInstanceFlag(bool) override {}
+    // The engine's own "0Instnc", as the editor's interface sets it.
+    void setInstanceFlag(bool on) override { set("PCore", "0Instnc", on ? 1.0f : 0.0f); }
 
     std::vector<char>& getStateInfo(std::vector<char>& out, const char* name) override
     {
+        if (onGetState) onGetState();
         out.clear();
         const ModuleSelection selection(*this, name);
         std::int32_t length = 0;
@@ -125,10 +127,25 @@ public:
         const ModuleSelection selection(*this, name);
         engine.setStateInfo(bytes, length, flags);
     }
-    std::vector<char>& getFxpProgram(std::vector<char>& out) override { return out; }
-    std::int32_t getPresetFormat() override { return 1; }
-    void setPresetFormat(std::int32_t) override {}
-    const char* getPresetExtension() override { return ".kpz"; }
+    // The program record is the test's marker followed by the engine's state, so a file
+    // written from it shows which state it was made of.
+    std::vector<char>& getFxpProgram(std::vector<char>& out) override
+    {
+        std::vector<char> state;
+        getStateInfo(state, "Presets");
+        out.assign(programMarker.begin(), programMarker.end());
+        out.insert(out.end(), state.begin(), state.end());
+        return out;
+    }
+    std::vector<char>& getRepatchState(std::vector<char>& out) override
+    {
+        if (onGetState) onGetState();
+        out.assign(repatchText.begin(), repatchText.end());
+        return out;
+    }
+    std::int32_t getPresetFormat() override { return presetFormat; }
+    void setPresetFormat(std::int32_t format) override { presetFormat = format; }
+    const char* getPresetExtension() override { return presetExtension.c_str(); }
     void getProcessDescription(AM_ProcessDescription&) override {}
     void getPluginInfo(AM_ParaManPluginInfo&) override {}
     AM_AudioMan* getAudioMan() override { return &engine; }
@@ -177,6 +194,12 @@ public:
     std::vector<std::int32_t> republishedModules;
     std::int32_t stateLoads = 0;
     std::function<void()> onSetString;
+    // Called whenever a save asks for the state.
+    std::function<void()> onGetState;
+    std::int32_t presetFormat = 1;
+    std::string presetExtension = ".kpz";
+    std::string programMarker = "CcnK";
+    std::string repatchText = "<patch/>";
 
 private:
     // A module's preset is the engine's state while its module selector names the module.
