@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "modules/ClipLanes.h"
+#include "modules/SvfCore.h"
 #include "modules/VariClip.h"
 
 namespace
@@ -31,7 +33,40 @@ void BM_VariClip(benchmark::State& state)
     state.counters["ns_per_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSamples,
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+// The same clippers stepped side by side in register lanes, as a group of voices runs them:
+// "lanes" clippers, alternately the mix and the feedback setting, every one bending; "avx2" 1
+// allows the AVX registers, 0 keeps SSE2. "ns_per_sample" is per clipped sample of one lane.
+void BM_ClipLanes(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    state.counters["avx2_used"] = SvfCore::chooseAvx2(state.range(1) != 0) ? 1.0 : 0.0;
+    constexpr int kSamples = 256;
+    std::vector<VariClip<ADAA2>> clips(count);
+    ClipLanes lanes;
+    for (int l = 0; l < count; ++l)
+        lanes.add(clips[l], l % 2 ? 1.0f : 2.0f, l % 2 ? 0.5f : 0.75f);
+    std::vector<float> in(kSamples);
+    for (int i = 0; i < kSamples; ++i)
+        in[i] = 2.0f * std::sin(0.05f * static_cast<float>(i));
+    float sum = 0.0f;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kSamples; ++i)
+        {
+            for (int l = 0; l < count; ++l)
+                lanes.setInput(l, in[i] * (1.0f + 0.01f * static_cast<float>(l)));
+            lanes.step();
+            sum += lanes.output(0);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    SvfCore::chooseAvx2(true);
+    state.counters["ns_per_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSamples * count,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 } // namespace
 
 // Peak input as a percentage of the level: 30 stays linear, 100 and 300 bend.
 BENCHMARK(BM_VariClip)->ArgNames({"peak", "feedback"})->ArgsProduct({{30, 100, 300}, {0, 1}});
+BENCHMARK(BM_ClipLanes)->ArgNames({"lanes", "avx2"})->ArgsProduct({{2, 16}, {1, 0}});

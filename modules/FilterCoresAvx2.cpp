@@ -1,9 +1,10 @@
 // The filter cores' eight-lane steps on one AVX register: the state-variable core's and the
-// LP+HP section network's Newton iterations. This file alone is built with AVX2 (see
+// LP+HP section network's Newton iterations, and the voices' clippers four doubles at a time. This file alone is built with AVX2 (see
 // modules/CMakeLists.txt); the cores call it only when the processor reports AVX2. Every operation matches SvfSimd's
 // SSE2 form lane by lane (no fused multiply-add, IEEE division and square root), so both paths give the same bits.
 // Everything here but the one entry point has internal linkage, so no AVX code can stand in for an inline function the
 // rest of the program shares.
+#include "modules/ClipLanes.h"
 #include "modules/SvfCore.h"
 #include "modules/TravellerNewton.h"
 
@@ -92,6 +93,88 @@ F8 fastTanhSvf(F8 v)
     const F8 q = v * (F8(1.0f) + v2 * (F8(0.16489087f) + v2 * F8(0.00985467993f)));
     return q / F8(_mm256_sqrt_ps((q * q + F8(1.0f)).v));
 }
+
+// Four doubles: ClipLanes.cpp's SSE2 pair of lanes, doubled.
+struct D4
+{
+    static constexpr int kLanes = 4;
+    __m256d v;
+
+    D4() = default;
+    D4(__m256d x) : v(x) {}
+    explicit D4(double s) : v(_mm256_set1_pd(s)) {}
+    static D4 load(const double* p) { return _mm256_load_pd(p); }
+    void store(double* p) const { _mm256_store_pd(p, v); }
+};
+
+D4 operator+(D4 a, D4 b)
+{
+    return _mm256_add_pd(a.v, b.v);
+}
+D4 operator-(D4 a, D4 b)
+{
+    return _mm256_sub_pd(a.v, b.v);
+}
+D4 operator*(D4 a, D4 b)
+{
+    return _mm256_mul_pd(a.v, b.v);
+}
+D4 operator/(D4 a, D4 b)
+{
+    return _mm256_div_pd(a.v, b.v);
+}
+D4 abs(D4 a)
+{
+    return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a.v);
+}
+D4 less(D4 a, D4 b)
+{
+    return _mm256_cmp_pd(a.v, b.v, _CMP_LT_OQ);
+}
+D4 lessEqual(D4 a, D4 b)
+{
+    return _mm256_cmp_pd(a.v, b.v, _CMP_LE_OQ);
+}
+D4 greater(D4 a, D4 b)
+{
+    return _mm256_cmp_pd(a.v, b.v, _CMP_GT_OQ);
+}
+D4 equal(D4 a, D4 b)
+{
+    return _mm256_cmp_pd(a.v, b.v, _CMP_EQ_OQ);
+}
+D4 select(D4 m, D4 a, D4 b)
+{
+    return _mm256_blendv_pd(b.v, a.v, m.v);
+}
+bool anyLane(D4 m)
+{
+    return _mm256_movemask_pd(m.v) != 0;
+}
+bool allLanes(D4 m)
+{
+    return _mm256_movemask_pd(m.v) == 15;
+}
+
+ClipMath::LogParts<D4, D4> logParts(D4 x)
+{
+    const __m256i bits = _mm256_castpd_si256(x.v);
+    const __m256i high = _mm256_srli_epi64(bits, 32);
+    const __m256i mantissa = _mm256_and_si256(high, _mm256_set1_epi32(0x000fffff));
+    const __m256i half =
+        _mm256_and_si256(_mm256_add_epi32(mantissa, _mm256_set1_epi32(0x95f64)), _mm256_set1_epi32(0x100000));
+    const __m256i k = _mm256_add_epi32(_mm256_sub_epi32(_mm256_srai_epi32(high, 20), _mm256_set1_epi32(1023)),
+                                       _mm256_srli_epi32(half, 20));
+    const __m256i scaledHigh = _mm256_or_si256(mantissa, _mm256_xor_si256(half, _mm256_set1_epi32(0x3ff00000)));
+    const __m256i scaled = _mm256_or_si256(_mm256_slli_epi64(scaledHigh, 32),
+                                           _mm256_and_si256(bits, _mm256_set1_epi64x(0xffffffffLL)));
+    const __m256i edgeWords = _mm256_or_si256(_mm256_sub_epi32(mantissa, _mm256_set1_epi32(0x6147a)),
+                                              _mm256_sub_epi32(_mm256_set1_epi32(0x6b851), mantissa));
+    const __m256i edge =
+        _mm256_shuffle_epi32(_mm256_cmpgt_epi32(edgeWords, _mm256_setzero_si256()), _MM_SHUFFLE(2, 2, 0, 0));
+    const __m128i k4 = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(k, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+    return {D4(_mm256_castsi256_pd(scaled)) - D4(1.0), D4(_mm256_cvtepi32_pd(k4)), D4(_mm256_castsi256_pd(edge))};
+}
 } // namespace
 
 const bool SvfCore::kAvx2Built = true;
@@ -105,6 +188,16 @@ int travellerIterateAvx2(const NetworkLaneRefs<float>& lanes, int maxIterations,
 {
     return iterateLanes<F8, float>(lanes, maxIterations, maxStep, tolerance, nullptr);
 }
+
+void clipLanesAvx2(ClipMath::LaneArrays& a, int count)
+{
+    ClipMath::stepLanes<D4>(a, count, ADAA2::kMinStep);
+}
+
+void clipMapAvx2(int which, const double* x, double* y, int count)
+{
+    ClipMath::mapLanes<D4>(which, x, y, count);
+}
 #else
 // Built without AVX2 (another processor family): the pair of SSE registers serves.
 const bool SvfCore::kAvx2Built = false;
@@ -117,5 +210,15 @@ int SvfCore::newtonStepAvx2(const SvfLaneRefs& lanes)
 int travellerIterateAvx2(const NetworkLaneRefs<float>& lanes, int maxIterations, float maxStep, float tolerance)
 {
     return iterateLanes<SvfSimd::F4x2, float>(lanes, maxIterations, maxStep, tolerance, nullptr);
+}
+
+void clipLanesAvx2(ClipMath::LaneArrays& a, int count)
+{
+    clipLanesSse2(a, count);
+}
+
+void clipMapAvx2(int which, const double* x, double* y, int count)
+{
+    clipMapSse2(which, x, y, count);
 }
 #endif

@@ -469,6 +469,15 @@ float SarvoPro_MixerFilterRingmodVoice::stateVariableInput(float mix)
     return stateVariableInput(mix, smoothers[kFeedback].current * filteredFeedback);
 }
 
+float SarvoPro_MixerFilterRingmodVoice::stateVariableInput(const ClipLanes& clips, int feedbackLane, int mixLane)
+{
+    const float fb = clips.output(feedbackLane);
+    const float m = clips.output(mixLane);
+    tapMixerFeedback = m;
+    tapMixer = m + fb;
+    return m + fb;
+}
+
 float SarvoPro_MixerFilterRingmodVoice::stateVariableInput(float mix, float feedback)
 {
     const float fb = clipFeedback.scaledClip(feedback, 1.0f, 0.5f);
@@ -867,6 +876,15 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
         fmDepth[l] = run.fmDepth;
         stabilized[l] = run.stabilized ? 1.0f : 0.0f;
     }
+    // The voices' clippers step side by side in double lanes, the feedback clippers in
+    // registers of their own: a feedback held at zero keeps its registers on the clipper's
+    // linear path, whatever the mix does.
+    ClipLanes clips;
+    for (int l = 0; l < lanes; ++l)
+        clips.add(group[l]->clipFeedback, 1.0f, 0.5f);
+    const int mixLanes = clips.startRegister();
+    for (int l = 0; l < lanes; ++l)
+        clips.add(group[l]->clipMain, 2.0f, 0.75f);
     const ModeConstants& mc = *runs[0].mc; // one mode for the whole group
     const int fmSource = runs[0].p->filterFmSource;
 
@@ -946,6 +964,12 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
                 (F4::load(cur[kFeedback] + b) * ff).store(feedbackIn + b);
             }
 
+            for (int l = 0; l < lanes; ++l)
+            {
+                clips.setInput(l, feedbackIn[l]);
+                clips.setInput(mixLanes + l, mixOut[l]);
+            }
+            clips.step();
             SvfCore::Vec in[2] = {};
             for (int l = 0; l < lanes; ++l)
             {
@@ -954,7 +978,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
                 run.n = nOut[l];
                 run.rr = rrOut[l];
                 run.spreadValue = cur[kSpread][l];
-                const float x = voice.stateVariableInput(mixOut[l], feedbackIn[l]);
+                const float x = voice.stateVariableInput(clips, l, mixLanes + l);
                 CascadeBank& bank = voice.cascade;
                 bank.coefficients(run.n, run.rr, run.spreadValue);
                 SvfCore& shared = core[l / W];
@@ -1002,6 +1026,8 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
             voice.feedbackLowpass[st].s2 = low[st][kS2][l];
         }
         voice.filteredFeedback = feedbackOut[l];
+        clips.setHistoryTo(l, voice.clipFeedback);
+        clips.setHistoryTo(mixLanes + l, voice.clipMain);
         SvfCore::copyLane(core[l / W], l % W, voice.cascade.core, kOut);
         voice.endSlice(runs[l]);
     }

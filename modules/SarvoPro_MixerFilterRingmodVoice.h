@@ -29,6 +29,7 @@
 #include "modules/SarvoPro_MixerFilterRingmod.h"
 #include "modules/SpreadBank.h"
 #include "modules/TravellerNetwork.h"
+#include "modules/ClipLanes.h"
 #include "modules/VariClip.h"
 
 // One slice as the voice sees it: the voice's four input channels and its output channel
@@ -202,6 +203,8 @@ private:
     float stateVariableInput(float mix);
     // The same from the feedback level times the filtered feedback, as a group computes it.
     float stateVariableInput(float mix, float feedback);
+    // The same from the clippers' outputs, as a group's register lanes give them.
+    float stateVariableInput(const ClipLanes& clips, int feedbackLane, int mixLane);
     // The ring modulator's sample (0 while its level is held at silence).
     static float ringSample(const SliceRun& run, float osc1, float osc2, float sub, float feedback);
     float newtonSample(SliceRun& run, float mix, int j);

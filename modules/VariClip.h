@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+#include "modules/ClipMath.h"
+
 class BaseNL
 {
 public:
@@ -53,6 +55,16 @@ public:
     virtual bool evalClosedForm() { return hasClosedForm(); }
     virtual double evalF2(double x) { return F2(x); }
 
+    // The anti-aliasing history, for clippers that step side by side in register lanes.
+    ClipMath::History<double> history() const { return {x1, x2, P, D}; }
+    void setHistory(const ClipMath::History<double>& h)
+    {
+        x1 = h.x1;
+        x2 = h.x2;
+        P = h.P;
+        D = h.D;
+    }
+
 protected:
     // The algorithm of process over any f, F1 and F2: the final clipper passes its own
     // functions, so the voice's two clippers per oversampled sample skip the virtual calls.
@@ -89,44 +101,17 @@ protected:
     double D = 0.0;  // previous first divided difference
 };
 
-// The arc tangent of x >= 0 (or a NaN), within one unit in the last place of std::atan, as
-// an inline function: the clipper's second antiderivative needs it for every oversampled
-// sample in its bending range, where the library call is a large part of the clipper's
-// cost. Arguments above tan(3 pi/8) are reduced by atan(x) = pi/2 - atan(1/x), those above
-// 0.66 by atan(x) = pi/4 + atan((x - 1)/(x + 1)); the rest, |t| <= 0.66, goes through
-// t + t^3 p(t^2)/q(t^2), a rational function of degree 4/5. The low part of pi/2 is added
-// last so the reduced ranges keep full precision.
+// The clipper's arc tangent and logarithm on one double (ClipMath has the forms and their
+// accuracy); the second antiderivative needs both for every oversampled sample in its
+// bending range, where the library calls were a large part of the clipper's cost.
 inline double clipAtan(double x)
 {
-    constexpr double kTan3PiOver8 = 2.41421356237309504880;
-    constexpr double kHalfPi = 1.57079632679489661923;
-    constexpr double kQuarterPi = 0.78539816339744830962;
-    constexpr double kHalfPiLow = 6.123233995736765886130e-17;
-    constexpr double kP[] = {-8.750608600031904122785e-1, -1.615753718733365076637e1, -7.500855792314704667340e1,
-                             -1.228866684490136173410e2, -6.485021904942025371773e1};
-    constexpr double kQ[] = {2.485846490142306297962e1, 1.650270098316988542046e2, 4.328810604912902668951e2,
-                             4.853903996359136964868e2, 1.945506571482613964425e2}; // after a leading 1
-    double base = 0.0, low = 0.0, t = x;
-    if (x > kTan3PiOver8)
-    {
-        base = kHalfPi;
-        low = kHalfPiLow;
-        t = -1.0 / x;
-    }
-    else if (x > 0.66)
-    {
-        base = kQuarterPi;
-        low = 0.5 * kHalfPiLow;
-        t = (x - 1.0) / (x + 1.0);
-    }
-    const double z = t * t;
-    double p = kP[0], q = z + kQ[0];
-    for (int i = 1; i < 5; ++i)
-    {
-        p = p * z + kP[i];
-        q = q * z + kQ[i];
-    }
-    return base + (t * (z * p / q) + t + low);
+    return ClipMath::atanOf(x);
+}
+
+inline double clipLog(double x)
+{
+    return ClipMath::logOf(x);
 }
 
 template <class Antialiasing>
@@ -137,10 +122,9 @@ template <>
 class VariClip<ADAA2> final : public BaseNL, public ADAA2
 {
 public:
-    // ln 3 * 4/3 keeps F1 continuous at the threshold; 8/sqrt(3) comes from integrating it.
-    static constexpr double kF1Offset = 1.464816384890813;
-    static constexpr double kAtanScale = 4.618802153517006;
-    static constexpr double kSqrt3 = 1.7320508075688772;
+    static constexpr double kF1Offset = ClipMath::kF1Offset;
+    static constexpr double kAtanScale = ClipMath::kAtanScale;
+    static constexpr double kSqrt3 = ClipMath::kSqrt3;
 
     VariClip() = default;
 

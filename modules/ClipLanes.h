@@ -1,0 +1,66 @@
+#pragma once
+
+// The anti-aliased clippers of several voices stepped side by side: two double lanes per SSE2
+// register, four per AVX register where the processor has it (the choice the filter cores
+// make, SvfCore::avx2InUse). Each lane gives the bits its clipper's scaledClip would, so the
+// clippers can join and leave the lanes at any slice.
+
+#include "modules/ClipMath.h"
+#include "modules/VariClip.h"
+
+class ClipLanes
+{
+public:
+    static constexpr int kMaxLanes = ClipMath::LaneArrays::kMaxLanes;
+    static constexpr int kWidest = 4; // doubles in an AVX register
+
+    // Takes the clipper's history into the next lane, with the level and threshold its
+    // scaledClip is called with; returns the lane.
+    int add(const VariClip<ADAA2>& clip, float level, float threshold)
+    {
+        const int lane = count++;
+        const ClipMath::History<double> h = clip.history();
+        a.x1[lane] = h.x1;
+        a.x2[lane] = h.x2;
+        a.P[lane] = h.P;
+        a.D[lane] = h.D;
+        a.c[lane] = static_cast<double>(threshold);
+        up[lane] = (1.0f + threshold) / level;
+        down[lane] = level / (1.0f + threshold);
+        return lane;
+    }
+    void setHistoryTo(int lane, VariClip<ADAA2>& clip) const
+    {
+        clip.setHistory({a.x1[lane], a.x2[lane], a.P[lane], a.D[lane]});
+    }
+
+    void setInput(int lane, float x) { a.in[lane] = static_cast<double>(x * up[lane]); }
+    float output(int lane) const { return static_cast<float>(a.out[lane]) * down[lane]; }
+
+    // Lets the next clipper start a register of its own (on either path) and returns its
+    // lane. The lanes skipped, like those past the last clipper, rest at zero: they stay on
+    // the linear path and never ask for the bent one.
+    int startRegister()
+    {
+        count = (count + kWidest - 1) / kWidest * kWidest;
+        return count;
+    }
+
+    // Clips every lane's input.
+    void step();
+
+    int size() const { return count; }
+
+private:
+    ClipMath::LaneArrays a;
+    float up[kMaxLanes] = {};
+    float down[kMaxLanes] = {};
+    int count = 0;
+};
+
+// stepLanes and mapLanes on SSE2 registers (ClipLanes.cpp) and on AVX registers
+// (FilterCoresAvx2.cpp); the pointers of mapLanes are aligned to 32 bytes.
+void clipLanesSse2(ClipMath::LaneArrays& a, int count);
+void clipLanesAvx2(ClipMath::LaneArrays& a, int count);
+void clipMapSse2(int which, const double* x, double* y, int count);
+void clipMapAvx2(int which, const double* x, double* y, int count);

@@ -1,0 +1,259 @@
+#pragma once
+
+// The anti-aliased clipper's curve, its two antiderivatives and their logarithm and arc
+// tangent, written once for a plain double and for registers of doubles. The voice's
+// clipper calls them on one double; the grouped filter runs the clippers of several voices
+// side by side on SSE2 or AVX registers. A register lane does the same operations in the
+// same order as the plain double (selects where the double branches, no fused multiply-add),
+// so a voice clips to the same bits whether it renders alone or in a group.
+//
+// A register type V supplies +, -, *, /, V(double), abs, less, lessEqual, greater, equal,
+// select, anyLane, allLanes and logParts (the exponent split, the only integer work) next to its type,
+// where argument-dependent lookup finds them.
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace ClipMath
+{
+// ln 3 * 4/3 keeps F1 continuous at the threshold; 8/sqrt(3) comes from integrating it.
+constexpr double kF1Offset = 1.464816384890813;
+constexpr double kAtanScale = 4.618802153517006;
+constexpr double kSqrt3 = 1.7320508075688772;
+
+inline double abs(double x)
+{
+    return std::fabs(x);
+}
+inline bool less(double a, double b)
+{
+    return a < b;
+}
+inline bool lessEqual(double a, double b)
+{
+    return a <= b;
+}
+inline bool greater(double a, double b)
+{
+    return a > b;
+}
+inline bool equal(double a, double b)
+{
+    return a == b;
+}
+inline double select(bool m, double a, double b)
+{
+    return m ? a : b;
+}
+inline bool anyLane(bool m)
+{
+    return m;
+}
+inline bool allLanes(bool m)
+{
+    return m;
+}
+
+// x = 2^k (1 + f) with 1 + f in [sqrt(2)/2, sqrt(2)); `nearEdge` marks mantissas whose f is
+// best taken through f^2/2 (the reduction's upper end). x must be a positive normal number.
+template <class V, class M>
+struct LogParts
+{
+    V f, k;
+    M nearEdge;
+};
+
+inline LogParts<double, bool> logParts(double x)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const auto high = static_cast<std::int32_t>(bits >> 32);
+    const std::int32_t mantissa = high & 0x000fffff;
+    const std::int32_t half = (mantissa + 0x95f64) & 0x100000; // set where the mantissa is at or above sqrt(2)
+    const std::int32_t k = (high >> 20) - 1023 + (half >> 20);
+    const std::uint64_t scaled =
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(mantissa | (half ^ 0x3ff00000))) << 32) |
+        (bits & 0xffffffffu);
+    const bool nearEdge = ((mantissa - 0x6147a) | (0x6b851 - mantissa)) > 0;
+    return {std::bit_cast<double>(scaled) - 1.0, static_cast<double>(k), nearEdge};
+}
+
+// The natural logarithm within one unit in the last place of a correctly rounded one:
+// log(1 + f) = 2s + s R(s^2) with s = f / (2 + f), R a polynomial of degree 7 in s^2 (error
+// below 2^-58.45), and k ln 2 split in a high part exact to 33 bits and a low part added last.
+// Zero, negative, subnormal and non-finite inputs give what std::log gives.
+template <class V>
+V logOf(V x)
+{
+    constexpr double kLn2High = 6.93147180369123816490e-01;
+    constexpr double kLn2Low = 1.90821492927058770002e-10;
+    constexpr double kLg[] = {6.666666666666735130e-01, 3.999999999940941908e-01, 2.857142874366239149e-01,
+                              2.222219843214978396e-01, 1.818357216161805012e-01, 1.531383769920937332e-01,
+                              1.479819860511658591e-01};
+    constexpr double kSmallestNormal = 2.2250738585072014e-308;
+    const auto subnormal = less(x, V(kSmallestNormal));
+    const auto parts = logParts(select(subnormal, x * V(18014398509481984.0), x)); // 2^54
+    const V f = parts.f;
+    const V k = parts.k - select(subnormal, V(54.0), V(0.0));
+    const V s = f / (V(2.0) + f);
+    const V z = s * s;
+    const V w = z * z;
+    const V t1 = w * (V(kLg[1]) + w * (V(kLg[3]) + w * V(kLg[5])));
+    const V t2 = z * (V(kLg[0]) + w * (V(kLg[2]) + w * (V(kLg[4]) + w * V(kLg[6]))));
+    const V r = t2 + t1;
+    const V halfSquare = V(0.5) * f * f;
+    const V edge = k * V(kLn2High) - ((halfSquare - (s * (halfSquare + r) + k * V(kLn2Low))) - f);
+    const V inner = k * V(kLn2High) - ((s * (f - r) - k * V(kLn2Low)) - f);
+    V y = select(parts.nearEdge, edge, inner);
+    y = select(equal(x, V(0.0)), V(-INFINITY), y);
+    y = select(less(x, V(0.0)), V(NAN), y);
+    return select(less(x, V(INFINITY)), y, x); // +inf and NaN come back as they are
+}
+
+// The arc tangent of x >= 0 (or a NaN), within one unit in the last place of std::atan.
+// Arguments above tan(3 pi/8) are reduced by atan(x) = pi/2 - atan(1/x), those above 0.66 by
+// atan(x) = pi/4 + atan((x - 1)/(x + 1)); the rest, |t| <= 0.66, goes through
+// t + t^3 p(t^2)/q(t^2), a rational function of degree 4/5. The low part of pi/2 is added
+// last so the reduced ranges keep full precision.
+template <class V>
+V atanOf(V x)
+{
+    constexpr double kTan3PiOver8 = 2.41421356237309504880;
+    constexpr double kHalfPi = 1.57079632679489661923;
+    constexpr double kQuarterPi = 0.78539816339744830962;
+    constexpr double kHalfPiLow = 6.123233995736765886130e-17;
+    constexpr double kP[] = {-8.750608600031904122785e-1, -1.615753718733365076637e1, -7.500855792314704667340e1,
+                             -1.228866684490136173410e2, -6.485021904942025371773e1};
+    constexpr double kQ[] = {2.485846490142306297962e1, 1.650270098316988542046e2, 4.328810604912902668951e2,
+                             4.853903996359136964868e2, 1.945506571482613964425e2}; // after a leading 1
+    const auto large = greater(x, V(kTan3PiOver8));
+    const auto middle = greater(x, V(0.66));
+    const V base = select(large, V(kHalfPi), select(middle, V(kQuarterPi), V(0.0)));
+    const V low = select(large, V(kHalfPiLow), select(middle, V(0.5 * kHalfPiLow), V(0.0)));
+    // One division serves both reductions: -1/x above tan(3 pi/8), (x - 1)/(x + 1) below.
+    const V reduced = select(large, V(-1.0), x - V(1.0)) / select(large, x, x + V(1.0));
+    const V t = select(middle, reduced, x);
+    const V z = t * t;
+    V p = V(kP[0]), q = z + V(kQ[0]);
+    for (int i = 1; i < 5; ++i)
+    {
+        p = p * z + V(kP[i]);
+        q = q * z + V(kQ[i]);
+    }
+    return base + (t * (z * p / q) + t + low);
+}
+
+template <class V>
+V signOf(V x)
+{
+    return select(greater(x, V(0.0)), V(1.0), select(less(x, V(0.0)), V(-1.0), V(0.0)));
+}
+
+// The curve: linear up to the threshold c, then bending smoothly towards a slope of 1/9.
+template <class V>
+V curve(V x, V c)
+{
+    const V b = signOf(x) * c;
+    const V d = x - b;
+    const V d2 = d * d;
+    return select(lessEqual(abs(x), c), x, b + d * (d2 + V(27.0)) / (V(9.0) * d2 + V(27.0)));
+}
+
+template <class V>
+V firstAntiderivative(V x, V c)
+{
+    const V linear = V(0.5) * x * x;
+    const auto inside = lessEqual(abs(x), c);
+    if (allLanes(inside)) return linear; // no lane needs the logarithm
+    const V b = signOf(x) * c;
+    const V d = x - b;
+    const V d2 = d * d;
+    const V bent = (V(24.0) * logOf(d2 + V(3.0)) + d2) / V(18.0) + b * x - V(kF1Offset) - V(0.5) * c * c;
+    return select(inside, linear, bent);
+}
+
+template <class V>
+V secondAntiderivative(V x, V c)
+{
+    const V linear = x * x * x / V(6.0);
+    const V u = abs(x);
+    const auto inside = lessEqual(u, c);
+    if (allLanes(inside)) return linear;
+    const V d = u - c;
+    const V d2 = d * d;
+    const V body = c * u * u * V(0.5) + V(4.0 / 3.0) * d * logOf(d2 + V(3.0)) + d2 * d / V(54.0) -
+                   V(8.0 / 3.0) * d + V(kAtanScale) * atanOf(d / V(kSqrt3)) - (V(0.5) * c * c + V(kF1Offset)) * u +
+                   c * c * c / V(6.0) + V(kF1Offset) * c;
+    return select(inside, linear, signOf(x) * body);
+}
+
+// The anti-aliased clipper's history, one lane per clipper.
+template <class V>
+struct History
+{
+    V x1, x2, P, D;
+};
+
+// ADAA2::step over the curve's own functions on V: the second divided difference of F2 over
+// the last three inputs, with the midpoint formulas where two inputs lie closer than kMinStep.
+template <class V>
+V antialiasedStep(History<V>& h, V x, V c, double kMinStep)
+{
+    const V g = secondAntiderivative(x, c);
+    const auto close1 = less(abs(x - h.x1), V(kMinStep));
+    V dn = (g - h.P) / (x - h.x1);
+    // Lanes that do not take a midpoint formula ask for it at 0, on the linear path, so the
+    // bent one is computed only where a lane needs it.
+    if (anyLane(close1)) dn = select(close1, firstAntiderivative(select(close1, (h.x1 + x) * V(0.5), V(0.0)), c), dn);
+    h.P = g;
+    const auto close2 = less(abs(x - h.x2), V(kMinStep));
+    V y = V(2.0) / (x - h.x2) * (dn - h.D);
+    if (anyLane(close2))
+    {
+        const V m = (h.x2 + x) * V(0.5);
+        y = select(close2, curve(select(close2, (m + x) * V(0.5), V(0.0)), c), y);
+    }
+    h.x2 = h.x1;
+    h.x1 = x;
+    h.D = dn;
+    return y;
+}
+
+// The clippers' histories, thresholds, inputs and outputs, one lane each, in the layout the
+// registers load.
+struct LaneArrays
+{
+    static constexpr int kMaxLanes = 16;
+    alignas(32) double x1[kMaxLanes] = {};
+    alignas(32) double x2[kMaxLanes] = {};
+    alignas(32) double P[kMaxLanes] = {};
+    alignas(32) double D[kMaxLanes] = {};
+    alignas(32) double c[kMaxLanes] = {};
+    alignas(32) double in[kMaxLanes] = {};
+    alignas(32) double out[kMaxLanes] = {};
+};
+
+// logOf (which 0) or atanOf (which 1) of `count` values (a multiple of V's width), so the
+// register forms can be checked against the plain double at any input.
+template <class V>
+void mapLanes(int which, const double* x, double* y, int count)
+{
+    for (int i = 0; i < count; i += V::kLanes)
+        (which == 0 ? logOf(V::load(x + i)) : atanOf(V::load(x + i))).store(y + i);
+}
+
+// One anti-aliased step of the first `count` lanes (a multiple of V's width).
+template <class V>
+void stepLanes(LaneArrays& a, int count, double minStep)
+{
+    for (int i = 0; i < count; i += V::kLanes)
+    {
+        History<V> h{V::load(a.x1 + i), V::load(a.x2 + i), V::load(a.P + i), V::load(a.D + i)};
+        antialiasedStep(h, V::load(a.in + i), V::load(a.c + i), minStep).store(a.out + i);
+        h.x1.store(a.x1 + i);
+        h.x2.store(a.x2 + i);
+        h.P.store(a.P + i);
+        h.D.store(a.D + i);
+    }
+}
+} // namespace ClipMath

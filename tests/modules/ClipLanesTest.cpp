@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "modules/ClipLanes.h"
+#include "modules/SvfCore.h"
+
+namespace
+{
+// Distance in units of the last place of `want`.
+double ulpsBetween(double got, double want)
+{
+    if (got == want) return 0.0;
+    const double a = std::fabs(want);
+    return std::fabs(got - want) / (std::nextafter(a, INFINITY) - a);
+}
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
+// Restores the processor's own register choice when a test leaves.
+class RegisterPaths : public ::testing::Test
+{
+protected:
+    void TearDown() override { SvfCore::chooseAvx2(true); }
+};
+
+// The plain double's logarithm against the library's, over ranges that cross the reduction's
+// edges (near sqrt(2) and 1/sqrt(2), around 1, across powers of two) and the whole exponent
+// range, and what it gives at the values outside the positive normals.
+TEST(ClipMath, LogarithmIsWithinOneUnitInTheLastPlace)
+{
+    struct Range
+    {
+        double from, to;
+    };
+    const Range ranges[] = {{1e-300, 1e300}, {0.5, 2.0},  {0.9999, 1.0001}, {1.38, 1.45},      {0.69, 0.72},
+                            {3.0, 20.0},     {3.0, 3.01}, {1e6, 1e9},       {1e-320, 2.3e-308}};
+    std::mt19937_64 random(7);
+    for (const auto& r : ranges)
+    {
+        std::uniform_real_distribution<double> at(std::log(r.from), std::log(r.to));
+        for (int i = 0; i < 40000; ++i)
+        {
+            const double x = i % 2 ? std::exp(at(random)) : r.from + (r.to - r.from) * (i / 40000.0);
+            ASSERT_LE(ulpsBetween(clipLog(x), std::log(x)), 1.0) << x;
+        }
+    }
+    struct Edge
+    {
+        double x, want;
+    };
+    const Edge edges[] = {{1.0, 0.0},
+                          {2.0, M_LN2},
+                          {0.5, -M_LN2},
+                          {M_E, 1.0},
+                          {DBL_MIN, std::log(DBL_MIN)},
+                          {DBL_MAX, std::log(DBL_MAX)},
+                          {DBL_TRUE_MIN, std::log(DBL_TRUE_MIN)},
+                          {std::nextafter(1.0, 2.0), std::log(std::nextafter(1.0, 2.0))},
+                          {std::nextafter(1.0, 0.0), std::log(std::nextafter(1.0, 0.0))},
+                          {0.0, -INFINITY},
+                          {-0.0, -INFINITY},
+                          {INFINITY, INFINITY}};
+    for (const auto& e : edges)
+        EXPECT_LE(ulpsBetween(clipLog(e.x), e.want), 1.0) << e.x;
+    EXPECT_TRUE(std::signbit(clipLog(1.0)) == false);
+    for (double x : {-1.0, -DBL_MIN, -static_cast<double>(INFINITY), static_cast<double>(NAN)})
+        EXPECT_TRUE(std::isnan(clipLog(x))) << x;
+}
+
+// The register forms of the logarithm and the arc tangent give the plain double's bits in
+// every lane on both paths, edge values included.
+TEST_F(RegisterPaths, LogarithmAndArcTangentLanesEqualThePlainDouble)
+{
+    std::vector<double> values = {0.0,     -0.0,   1.0,     -1.0,    DBL_MIN, DBL_TRUE_MIN, 1e-310,
+                                  DBL_MAX, 3.0,    M_SQRT2, 0.66,    0.6600000000000001,    2.41421356237309504880,
+                                  2.4142135623730954, INFINITY, -INFINITY, NAN, 1e-300, 1e300, 0.70461055454929589};
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> exponent(-30.0, 30.0);
+    while (values.size() < 4096)
+        values.push_back(std::exp(exponent(random)));
+    const int n = static_cast<int>(values.size());
+    alignas(32) static double in[4096], narrow[4096], wide[4096];
+    std::copy(values.begin(), values.end(), in);
+    const bool haveAvx2 = SvfCore::chooseAvx2(true); // without it the wide form is not called
+    for (int which : {0, 1})
+    {
+        clipMapSse2(which, in, narrow, n);
+        if (haveAvx2)
+            clipMapAvx2(which, in, wide, n);
+        else
+            std::copy(narrow, narrow + n, wide);
+        for (int i = 0; i < n; ++i)
+        {
+            // The arc tangent's domain is x >= 0 and NaN.
+            if (which == 1 && (in[i] < 0.0 || std::signbit(in[i]))) continue;
+            const double plain = which == 0 ? clipLog(in[i]) : clipAtan(in[i]);
+            ASSERT_TRUE(sameBits(narrow[i], plain)) << which << " " << in[i] << " " << narrow[i] << " " << plain;
+            ASSERT_TRUE(sameBits(wide[i], plain)) << which << " " << in[i] << " " << wide[i] << " " << plain;
+        }
+    }
+}
+
+// Clippers stepped in lanes give each clipper's own scaledClip bit for bit, on both register
+// paths, for every count of lanes and with a register started part way (the lanes between
+// and after rest at zero), through signals that stay linear, bend, hold still (the midpoint
+// formulas), jump, and sit at zero beside bending lanes; their histories come back as the
+// clippers' own.
+TEST_F(RegisterPaths, LanesClipAsEachClipperAlone)
+{
+    struct Setting
+    {
+        float level, threshold;
+    };
+    const Setting settings[] = {{1.0f, 0.5f}, {2.0f, 0.75f}};
+    const auto signal = [](int lane, int i)
+    {
+        const float t = static_cast<float>(i);
+        const float amplitude = 0.3f + 0.7f * static_cast<float>(lane % 5);
+        if (lane == 2 && i > 1500) return 0.0f;                   // silent beside the others
+        if (i % 97 < 9) return 0.25f * static_cast<float>(lane); // held: the midpoint formulas
+        if (i % 211 == 0) return lane % 2 ? 40.0f : -40.0f;     // a jump far into the bend
+        return amplitude * std::sin(0.031f * t * static_cast<float>(1 + lane % 3)) + 0.01f * std::sin(1.7f * t);
+    };
+    for (bool avx2 : {false, true})
+    {
+        SvfCore::chooseAvx2(avx2);
+        for (int count : {1, 2, 3, 5, 8, 13, 16})
+        {
+            std::vector<VariClip<ADAA2>> alone(count), joined(count);
+            std::vector<int> at(count);
+            ClipLanes lanes;
+            for (int l = 0; l < count; ++l)
+            {
+                if (count <= 8 && l == (count + 1) / 2) lanes.startRegister();
+                at[l] = lanes.add(joined[l], settings[l % 2].level, settings[l % 2].threshold);
+            }
+            for (int i = 0; i < 3000; ++i)
+            {
+                for (int l = 0; l < count; ++l)
+                    lanes.setInput(at[l], signal(l, i));
+                lanes.step();
+                for (int l = 0; l < count; ++l)
+                {
+                    const float want = alone[l].scaledClip(signal(l, i), settings[l % 2].level, settings[l % 2].threshold);
+                    const float got = lanes.output(at[l]);
+                    ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+                        << "avx2 " << avx2 << " count " << count << " lane " << l << " sample " << i << " " << got
+                        << " " << want;
+                }
+            }
+            for (int l = 0; l < count; ++l)
+            {
+                lanes.setHistoryTo(at[l], joined[l]);
+                const ClipMath::History<double> a = alone[l].history(), b = joined[l].history();
+                EXPECT_TRUE(sameBits(a.x1, b.x1) && sameBits(a.x2, b.x2) && sameBits(a.P, b.P) && sameBits(a.D, b.D))
+                    << count << " " << l;
+            }
+        }
+    }
+}
+} // namespace
