@@ -439,7 +439,8 @@ private:
     void forwardMetaDataChanged(std::int32_t fieldKind);
     // The current preset's tags of one top-level group into one PCore text parameter.
     void sendGroupTagsToAudioMan(const char* groupName, const char* parameterName);
-    // Presets below the display root whose author (kind 1) or bank (7) is the value.
+    // Presets below the display root whose author (kind 1) or bank (7) is the value; the list
+    // of them holds the native ones only, whose files carry the value.
     std::int32_t countPresetsWithMetaValue(std::int32_t kind, const std::string& value);
     std::vector<std::int64_t> presetsWithMetaValue(std::int32_t kind, const std::string& value);
     bool askMetaQuestion(const char* title, const char* text, std::int32_t kind, const std::string& value,

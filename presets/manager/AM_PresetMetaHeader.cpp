@@ -138,8 +138,9 @@ void writeFromBackup(const fs::path& preset, const fs::path& backup, const std::
         }
     } closer{out};
     step(options, MetaRewriteStep::kWritePreset);
+    // An empty old file has no mapping: its remainder has no bytes to point to.
     if (std::fwrite(block.data(), 1, block.size(), out) != block.size() ||
-        std::fwrite(remainder.data(), 1, remainder.size(), out) != remainder.size())
+        (!remainder.empty() && std::fwrite(remainder.data(), 1, remainder.size(), out) != remainder.size()))
         throw std::runtime_error("could not write '" + preset.string() + "'");
     step(options, MetaRewriteStep::kClosePreset);
     std::FILE* closing = out;
