@@ -140,7 +140,37 @@ bool AM_UndoHistory::commit()
         history->appendSibling(step);
     else
         history = step;
+    dropOldestSteps();
     return true;
+}
+
+std::int32_t AM_UndoHistory::stepCount() const
+{
+    std::int32_t n = 0;
+    for (const AM_UndoObject* r = history; r; r = AM_UndoObject::nextOf(r))
+        ++n;
+    return n;
+}
+
+void AM_UndoHistory::dropOldestSteps()
+{
+    const std::int32_t excess = stepCount() - kMaxSteps;
+    if (excess <= 0) return;
+    AM_UndoObject* lastDropped = history;
+    for (std::int32_t i = 1; i < excess; ++i)
+        lastDropped = AM_UndoObject::nextOf(lastDropped);
+    AM_UndoObject* keptFirst = AM_UndoObject::nextOf(lastDropped);
+    lastDropped->detachFollowing();
+    delete history; // the dropped steps only: their chain now ends at lastDropped
+    history = keptFirst;
+}
+
+void AM_UndoHistory::clear()
+{
+    delete open;
+    open = nullptr;
+    delete history;
+    history = nullptr;
 }
 
 bool AM_UndoHistory::undo()

@@ -58,6 +58,9 @@ protected:
 class AM_UndoHistory
 {
 public:
+    // Older steps fall out of the history once it holds more.
+    static constexpr std::int32_t kMaxSteps = 30;
+
     AM_UndoHistory() = default;
     ~AM_UndoHistory();
     AM_UndoHistory(const AM_UndoHistory&) = delete;
@@ -75,10 +78,19 @@ public:
     bool undo();
     bool redo();
 
+    // Deletes the open step and every committed one.
+    void clear();
+    // Steps in the history, done or undone.
+    std::int32_t stepCount() const;
+    bool canUndo() const { return AM_UndoObject::lastDone(history) != nullptr; }
+    bool canRedo() const { return AM_UndoObject::firstNotDone(history) != nullptr; }
+
     AM_UndoObject* getFirstStep() const { return history; }
     AM_UndoObject* getOpenStep() const { return open; }
 
 private:
+    void dropOldestSteps();
+
     AM_UndoObject* history = nullptr;
     AM_UndoObject* open = nullptr;
 };

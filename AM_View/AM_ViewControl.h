@@ -13,6 +13,7 @@
 class AM_Colour;
 class AM_Context;
 class AM_Graphic;
+struct AM_MenuEntry;
 class AM_ViewControl;
 struct AM_ControlTypeEntry;
 struct AM_ParamInfo;
@@ -119,6 +120,20 @@ public:
     virtual void showParameterValue(std::int32_t port, const void* value);
     // A text message addressed to this control by its name.
     virtual void receiveCom(const char* subject, const char* body);
+
+    // A command of a popup menu this control opened (or, for entries that apply to the
+    // whole selection, a menu another selected control opened); true when handled.
+    virtual bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                                    const AM_MenuEntry& entry)
+    {
+        (void)point, (void)kind, (void)entryNumber, (void)entry;
+        return false;
+    }
+
+    // Before an edit through a port: pushes a record of the port's parameter onto the
+    // open undo group; false when the port has no parameter or it is not one the
+    // records capture (or its flags keep it out of undo).
+    bool recordParameterUndo(std::int32_t port);
 
     // A "Label" child that shows the control's name, placed by the alignment code in bits
     // 8 to 13 of `placement`; null while no label class is registered.

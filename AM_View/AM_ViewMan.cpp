@@ -180,6 +180,10 @@ AM_ViewMan::~AM_ViewMan()
     views.destructing = true;
     closing = true;
     if (viewInterface) viewInterface->viewManClosing();
+    // A shown menu's callbacks and the history's records point at controls; removed
+    // controls that a deletion record still holds are freed with it.
+    clearMenu();
+    undoHistory.clear();
     // Controls first: they leave the interface's table and may still use graphics and colours.
     delete rootControl;
     rootControl = nullptr;

@@ -10,6 +10,7 @@
 
 #include "AM_View/AM_GuiScale.h"
 #include "AM_View/AM_InfoLine.h"
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewRuntime.h"
@@ -269,7 +270,62 @@ public:
     bool isEditModeOn() const { return editModeOn; }
     void setEditModeOn(bool on) { editModeOn = on; }
 
+    // --- popup menus (AM_ViewManMenus.cpp) ----------------------------------------------
+    // The flat popup table: a control opens it, adds entries and sub-menus, and the
+    // platform shows it; the chosen entry reaches the menu object shown with it, or the
+    // owning control (or every selected control when the entry says so).
+    static constexpr std::int32_t kMaxMenuEntries = 16384;
+    static constexpr std::int32_t kMaxSubMenus = 255;
+    static constexpr std::int32_t kMenuObjectCommand = 37;
+    static constexpr std::uint32_t kMsg_MenuAboutToShow = 37;
+    void beginMenu(AM_ViewControl* owner, const vec2& point, std::int32_t kind);
+    // The entry's index; 0 for a separator that would follow a separator or open the menu.
+    std::int32_t addMenuItem(std::int32_t subMenu, std::int32_t command, const char* text, void* value,
+                             std::uint32_t flags, void* payload);
+    // The new sub-menu's number (from 1; the last number is reused past 255).
+    std::int32_t addSubMenu(std::int32_t parent, const char* title, void* value, bool copyTitle);
+    void clearMenu();
+    // The platform shows the table and calls finishPopupMenu with the entry chosen; the
+    // base shows nothing and leaves the menu open.
+    virtual void showPopupMenu(std::uint32_t mode) { (void)mode; }
+    // The chosen entry (0 for none) goes to menuCommand, then the table is cleared.
+    void finishPopupMenu(std::int32_t chosen);
+    void sortMenus();
+    // Takes the menu's items over (the caller's menu is left empty), lays them into the
+    // table and shows it.
+    void showMenuObject(AM_Menu::Menu& menu, std::uint32_t mode);
+    void showMenuAt(const vec2& point, std::uint32_t mode, AM_Menu::Menu& menu);
+    void showMenu(AM_Menu::Menu& menu, std::uint32_t mode) { showMenuAt(vec2{0.0f, 0.0f}, mode, menu); }
+    bool menuCommand(AM_ViewControl* owner, const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                     const AM_MenuEntry& entry);
+    // One sub-menu per graphic folder that holds registered graphics, each item a graphic
+    // by name; folderless graphics go straight into `subMenu`.
+    void addGraphicsToMenu(std::int32_t subMenu, std::int32_t command);
+    bool isMenuOpen() const { return menuOpen; }
+    std::int32_t getMenuItemCount() const { return menuItemCount; }
+    std::int32_t getSubMenuCount() const { return subMenuCount; }
+    // Entry `index` of the table (0 the main menu); null outside the used part.
+    const AM_MenuEntry* getMenuEntry(std::int32_t index) const;
+    AM_ViewControl* getMenuOwner() const { return menuOwner; }
+    AM_Menu::Menu* getMainMenu() const { return mainMenu.get(); }
+
+    // --- undo (AM_ViewManMenus.cpp) -------------------------------------------------------
+    // Takes ownership: the record joins the open group, opens it, or is dropped as a
+    // mergeable duplicate.
     void addUndo(AM_UndoObject* record) { undoHistory.addUndo(record); }
+    // Closes the open group after a gesture: kept when something changed, then the
+    // undo and redo buttons show what is possible.
+    void commitUndo();
+    void undo();
+    void redo();
+    void flushUndoHistory();
+    // "UndoButton" and "RedoButton" under the root show "UndoHighlight" and
+    // "RedoHighlight" in graphic slot 0 while a step can be undone or redone.
+    void updateUndoButtons();
+    bool isNudgeUndoPending() const { return nudgeUndoPending; }
+    void setNudgeUndoPending(bool on) { nudgeUndoPending = on; }
+    bool isWheelUndoPending() const { return wheelUndoPending; }
+    void setWheelUndoPending(bool on) { wheelUndoPending = on; }
     AM_UndoHistory& getUndoHistory() { return undoHistory; }
     AM_ObjectHost& getObjectHost() { return objectHost; }
     // Reduced skin output: graphics leave out their size and scalable lines.
@@ -507,6 +563,20 @@ private:
     std::string highlightedModSource;
     AM_ObjectHost objectHost{kViewHostCapacity};
     AM_UndoHistory undoHistory;
+    bool nudgeUndoPending = false;
+    bool wheelUndoPending = false;
+    std::vector<AM_MenuEntry> menuEntries;
+    std::int32_t menuItemCount = 0;
+    std::int32_t subMenuCount = 0;
+    bool lastWasSeparator = true;
+    AM_ViewControl* menuOwner = nullptr;
+    vec2 menuPoint{0.0f, 0.0f};
+    bool menuOpen = false;
+    std::unique_ptr<AM_Menu::Menu> mainMenu;
+    std::int32_t menuDispatchDepth = 0;
+    std::vector<std::unique_ptr<AM_Menu::Menu>> retiredMenus;
+    std::int32_t nextMenuEntry();
+    void replaceMainMenu(std::unique_ptr<AM_Menu::Menu> next);
     AM_Colour* colours = nullptr;
     AM_Graphic* graphics = nullptr;
     AM_Graphic* lastGraphicAdded = nullptr;

@@ -1,0 +1,313 @@
+#include "AM_View/AM_ViewControlUndo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Interface.h"
+#include "ControlTreeRig.h"
+#include "DovuvUzuzuzuFrame/AM_AudioObject.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+
+namespace
+{
+// A plug-in with one module "FX" of four parameters: a value, a meter, a four-byte data
+// block and a value kept out of undo by its flags; plus a "Presets" state and list.
+class UndoInterface : public AM_View_Interface
+{
+public:
+    enum : std::int32_t
+    {
+        kValue,
+        kMeter,
+        kBlock,
+        kHidden,
+    };
+
+    UndoInterface()
+    {
+        AM_ModuleTableEntry entry{};
+        std::snprintf(entry.shortName, sizeof entry.shortName, "FX");
+        table.push_back(entry);
+        addParameter("Value", kParamKind_Float, 1.0f, 0);
+        addParameter("Meter", kParamKind_Meter, 1.0f, 0);
+        addParameter("Block", kParamKind_Complex, 4.0f, 0);
+        addParameter("Hidden", kParamKind_Float, 1.0f, kParam_NotInMenus);
+        setModuleTable(table.data(), static_cast<std::int32_t>(table.size()));
+        PresetListAccess access;
+        access.currentPresetName = [this](ModulePresetList&) { return presetName; };
+        access.currentPresetFormat = [](ModulePresetList&) { return std::string(".kpz"); };
+        access.applyStateFromEngine = [this](ModulePresetList&, const std::string& name, const std::string&) {
+            applied.push_back(name);
+        };
+        setPresetListAccess(std::move(access));
+    }
+
+    const AM_ParamInfo* getParamInfo(std::int32_t p, bool) override
+    {
+        return p >= 0 && p < static_cast<std::int32_t>(params.size()) ? &params[static_cast<std::size_t>(p)] : nullptr;
+    }
+    std::int32_t getNumParams(bool) override { return static_cast<std::int32_t>(params.size()); }
+    float fetchParameterValue(std::int32_t p, bool) override { return p == kBlock ? 0.0f : values[static_cast<std::size_t>(p)]; }
+    void* getParameterValueComplex(std::int32_t p, bool) override { return p == kBlock ? block : nullptr; }
+    std::int32_t view_setParameter(std::int32_t p, const void* value) override
+    {
+        ++sets;
+        if (p == kBlock)
+            std::memcpy(block, value, sizeof block);
+        else
+            values[static_cast<std::size_t>(p)] = *static_cast<const float*>(value);
+        return 0;
+    }
+    std::vector<char>& getStateInfo(std::vector<char>& out, const char* module) override
+    {
+        out = std::strcmp(module, "Presets") == 0 ? state : std::vector<char>{};
+        return out;
+    }
+    void setStateInfo(const char* data, std::int32_t size, const char* module, std::int32_t) override
+    {
+        if (std::strcmp(module, "Presets") == 0) state.assign(data, data + size);
+    }
+    // Never dereferenced: the access functions above stand in for the list.
+    ModulePresetList* findModulePresetList(const char* name) override
+    {
+        return std::strcmp(name, "Presets") == 0 ? reinterpret_cast<ModulePresetList*>(&listToken) : nullptr;
+    }
+
+    float values[4] = {0.25f, 0.0f, 0.0f, 0.5f};
+    std::uint8_t block[4] = {1, 2, 3, 4};
+    std::vector<char> state;
+    std::string presetName;
+    std::vector<std::string> applied;
+    std::int32_t sets = 0;
+
+private:
+    void addParameter(const char* name, std::int32_t kind, float maximum, std::uint32_t flags)
+    {
+        AM_ParamInfo info{};
+        AM_ParamInfo::init(info, name, name, kind, 0.0f, maximum, 0.0f, 0);
+        info.ParamID = static_cast<std::int32_t>(params.size());
+        info.ownerIndex = 0;
+        info.flags |= flags;
+        params.push_back(info);
+    }
+    std::vector<AM_ModuleTableEntry> table;
+    std::vector<AM_ParamInfo> params;
+    int listToken = 0;
+};
+
+// A control with one port, revealed on undo and redo.
+struct PortControl : AM_ViewControl
+{
+    std::int32_t reveals = 0;
+    PortControl(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+    {
+        declareResources(0, 1, control_rig::kOnePort, 0, nullptr, 0, nullptr, 0, nullptr, false);
+    }
+    void requestVisible() override { ++reveals; }
+};
+
+struct UndoRig
+{
+    UndoInterface vi;
+    AM_ViewMan viewMan{&vi, nullptr};
+    AM_ViewControl* root = nullptr;
+    PortControl* control = nullptr;
+
+    UndoRig()
+    {
+        root = new AM_ViewControl(&viewMan, {0, 0, 400, 300});
+        viewMan.addControl(root, 0);
+        control = new PortControl(&viewMan, {10, 10, 40, 40});
+        root->addChildControl(control, 0xFFFFFFFFu, false);
+    }
+    void connect(std::int32_t parameter) { vi.connect(control->getPort(0), parameter, true); }
+};
+} // namespace
+
+TEST(ParameterUndo, RecordsWhatTheParameterKindAllows)
+{
+    const struct
+    {
+        std::int32_t parameter;
+        bool pushed;
+    } cases[] = {{UndoInterface::kValue, true},
+                 {UndoInterface::kMeter, false},
+                 {UndoInterface::kBlock, true},
+                 {UndoInterface::kHidden, false}};
+    for (const auto& c : cases)
+    {
+        UndoRig rig;
+        rig.connect(c.parameter);
+        EXPECT_EQ(rig.control->recordParameterUndo(0), c.pushed) << c.parameter;
+        EXPECT_EQ(rig.viewMan.getUndoHistory().getOpenStep() != nullptr, c.pushed) << c.parameter;
+    }
+    UndoRig unconnected;
+    EXPECT_FALSE(unconnected.control->recordParameterUndo(0));
+}
+
+TEST(ParameterUndo, APortRecordComparesThePortsOwnValueAndRestoresTheEngine)
+{
+    UndoRig rig;
+    rig.connect(UndoInterface::kValue);
+    ASSERT_TRUE(rig.control->recordParameterUndo(0));
+    rig.control->getPort(0)->value = 0.75f; // the control moved; the engine has not answered yet
+    rig.viewMan.commitUndo();
+    ASSERT_EQ(rig.viewMan.getUndoHistory().stepCount(), 1);
+
+    rig.viewMan.undo();
+    EXPECT_FLOAT_EQ(rig.vi.values[UndoInterface::kValue], 0.25f);
+    rig.viewMan.redo();
+    EXPECT_FLOAT_EQ(rig.vi.values[UndoInterface::kValue], 0.75f);
+    EXPECT_EQ(rig.control->reveals, 2);
+}
+
+TEST(ParameterUndo, DataBlocksCountOnlyWhenAByteChanged)
+{
+    UndoRig rig;
+    auto* unchanged = new AM_ViewControl_ParameterUndo(&rig.viewMan, "block", rig.vi.getParamInfo(UndoInterface::kBlock, false), nullptr);
+    rig.viewMan.addUndo(unchanged);
+    rig.viewMan.commitUndo();
+    EXPECT_EQ(rig.viewMan.getUndoHistory().stepCount(), 0);
+
+    rig.viewMan.addUndo(new AM_ViewControl_ParameterUndo(&rig.viewMan, "block", rig.vi.getParamInfo(UndoInterface::kBlock, false), nullptr));
+    rig.vi.block[2] = 9;
+    rig.viewMan.commitUndo();
+    ASSERT_EQ(rig.viewMan.getUndoHistory().stepCount(), 1);
+    rig.viewMan.undo();
+    EXPECT_EQ(rig.vi.block[2], 3);
+    rig.viewMan.redo();
+    EXPECT_EQ(rig.vi.block[2], 9);
+}
+
+TEST(ParameterUndo, AMeterRestoresNothingButStillRevealsItsControl)
+{
+    UndoRig rig;
+    auto* record = new AM_ViewControl_ParameterUndo(&rig.viewMan, "meter", rig.vi.getParamInfo(UndoInterface::kMeter, false), rig.control);
+    EXPECT_EQ(record->getDetail(), "Meter");
+    rig.viewMan.addUndo(record);
+    rig.viewMan.commitUndo(); // kinds that are not captured always count as a change
+    ASSERT_EQ(rig.viewMan.getUndoHistory().stepCount(), 1);
+    const std::int32_t sets = rig.vi.sets;
+    rig.viewMan.undo();
+    EXPECT_EQ(rig.vi.sets, sets);
+    EXPECT_EQ(rig.control->reveals, 1);
+}
+
+TEST(BoundsUndo, RestoresPositionOrPositionAndSize)
+{
+    for (const std::int32_t resize : {1, 0})
+    {
+        UndoRig rig;
+        const AM_Rect original = rig.control->getBounds();
+        rig.viewMan.addUndo(new AM_ViewControl_BoundsUndo(rig.control, "move", resize));
+        rig.control->resizeBy(-5, 0, 25, -20, false);
+        rig.control->moveBy(3, 4, false, false);
+        rig.viewMan.commitUndo();
+        const AM_Rect edited = rig.control->getBounds();
+        ASSERT_NE(edited.width, original.width);
+
+        rig.viewMan.undo();
+        const AM_Rect& b = rig.control->getBounds();
+        EXPECT_FLOAT_EQ(b.x, original.x) << resize;
+        EXPECT_FLOAT_EQ(b.y, original.y) << resize;
+        EXPECT_FLOAT_EQ(b.width, resize ? original.width : edited.width) << resize;
+        EXPECT_FLOAT_EQ(b.height, resize ? original.height : edited.height) << resize;
+        rig.viewMan.redo();
+        EXPECT_FLOAT_EQ(rig.control->getBounds().x, edited.x);
+        EXPECT_FLOAT_EQ(rig.control->getBounds().width, edited.width);
+    }
+}
+
+TEST(DeleteUndo, ADeletedControlComesBackAtItsOldPlace)
+{
+    control_rig::ControlTree tree;
+    auto* a = tree.add(tree.root, {0, 0, 10, 10});
+    auto* b = tree.add(tree.root, {20, 0, 10, 10});
+    auto* c = tree.add(tree.root, {40, 0, 10, 10});
+    auto* lone = tree.add(c, {0, 0, 5, 5});
+    auto order = [&] {
+        std::vector<AM_ViewControl*> list;
+        for (AM_ViewControl* k = tree.root->firstChildControl(); k; k = k->nextControl())
+            list.push_back(k);
+        return list;
+    };
+
+    for (AM_ViewControl* victim : {a, b, c})
+    {
+        tree.viewMan.addUndo(new AM_ViewControl_DeleteUndo("delete", victim));
+        EXPECT_EQ(order().size(), 3u) << "the control stays until its group closes";
+        tree.viewMan.commitUndo();
+        EXPECT_EQ(order().size(), 2u);
+        EXPECT_EQ(victim->parentControl(), nullptr);
+        EXPECT_TRUE(victim->isDisposing());
+        tree.viewMan.undo();
+        EXPECT_EQ(order(), (std::vector<AM_ViewControl*>{a, b, c}));
+        EXPECT_EQ(victim->parentControl(), tree.root);
+        EXPECT_FALSE(victim->isDisposing());
+    }
+
+    tree.viewMan.addUndo(new AM_ViewControl_DeleteUndo("delete", lone));
+    tree.viewMan.commitUndo();
+    EXPECT_EQ(c->firstChildControl(), nullptr);
+    tree.viewMan.undo();
+    EXPECT_EQ(c->firstChildControl(), lone);
+    EXPECT_EQ(lone->parentControl(), c);
+}
+
+TEST(DeleteUndo, TheRecordFreesAControlThatStayedDeleted)
+{
+    control_rig::ControlTree tree;
+    auto* restored = tree.add(tree.root, {0, 0, 10, 10});
+    tree.add(tree.root, {20, 0, 10, 10});
+    auto* gone = tree.add(tree.root, {40, 0, 10, 10});
+    tree.viewMan.addUndo(new AM_ViewControl_DeleteUndo("delete", restored));
+    tree.viewMan.commitUndo();
+    tree.viewMan.undo();
+    tree.viewMan.addUndo(new AM_ViewControl_DeleteUndo("delete", gone));
+    tree.viewMan.commitUndo(); // cuts the undone step: its record must leave `restored` alone
+    tree.viewMan.flushUndoHistory(); // frees `gone` (the leak checker watches this)
+    EXPECT_EQ(restored->parentControl(), tree.root);
+    EXPECT_EQ(tree.root->getNumChildren(), 2u);
+}
+
+TEST(StateUndo, TwoLoadsInOneGroupKeepOneRecordAndUndoRestoresTheFirstState)
+{
+    UndoRig rig;
+    rig.vi.state = {'a'};
+    rig.vi.presetName = "First";
+    rig.viewMan.addUndo(new AM_ViewControl_StateUndo(&rig.viewMan, rig.root));
+    rig.vi.state = {'b'};
+    rig.vi.presetName = "Second";
+    rig.viewMan.addUndo(new AM_ViewControl_StateUndo(&rig.viewMan, rig.root));
+    rig.vi.state = {'c'};
+    rig.vi.presetName = "Third";
+    rig.viewMan.commitUndo();
+
+    const AM_UndoObject* step = rig.viewMan.getUndoHistory().getFirstStep();
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->getFirstChild(), nullptr) << "the second load was merged away";
+    rig.viewMan.clearPluginNotification();
+    rig.viewMan.undo();
+    EXPECT_EQ(rig.vi.state, std::vector<char>{'a'});
+    EXPECT_EQ(rig.vi.applied, std::vector<std::string>{"First"});
+    EXPECT_TRUE(rig.viewMan.isPluginNotificationPending()) << "every control refreshes on the next tick";
+    rig.viewMan.redo();
+    EXPECT_EQ(rig.vi.state, std::vector<char>{'c'});
+    EXPECT_EQ(rig.vi.applied.back(), "Third");
+}
+
+TEST(StateUndo, AnEmptyStateAfterTheStepIsNoChange)
+{
+    UndoRig rig;
+    rig.vi.state = {'a'};
+    rig.viewMan.addUndo(new AM_ViewControl_StateUndo(&rig.viewMan, rig.root));
+    rig.vi.state.clear();
+    rig.viewMan.commitUndo();
+    EXPECT_EQ(rig.viewMan.getUndoHistory().stepCount(), 0);
+}
