@@ -21,6 +21,10 @@ namespace AM_ValueToString
 {
 class Converter;
 }
+namespace AM_Menu
+{
+class Menu;
+}
 
 // What a control class declares about one of its ports: its number (its index), its name
 // and the parameter kinds it accepts.
@@ -122,13 +126,61 @@ public:
     virtual void receiveCom(const char* subject, const char* body);
 
     // A command of a popup menu this control opened (or, for entries that apply to the
-    // whole selection, a menu another selected control opened); true when handled.
+    // whole selection, a menu another selected control opened); true when handled. The
+    // base handles the play-mode (kind 0) commands of its shared entries: 29 assign to a
+    // meta parameter, 30 set a value, 31 and 32 learn and unlearn, 33 lock, 34 the wheel
+    // raster switch.
     virtual bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
-                                    const AM_MenuEntry& entry)
+                                    const AM_MenuEntry& entry);
+
+    // --- context menus and modulation queries (AM_ViewControlMenus.cpp) ------------------
+    static constexpr std::int32_t kMaxMenuParameters = 20;
+    enum MenuCommand : std::int32_t
     {
-        (void)point, (void)kind, (void)entryNumber, (void)entry;
-        return false;
-    }
+        kCmdAssignMeta = 29,
+        kCmdSetValue = 30,
+        kCmdMidiLearn = 31,
+        kCmdMidiUnlearn = 32,
+        kCmdLock = 33,
+        kCmdWheelRaster = 34,
+    };
+    // The parameters of the first twenty ports by port index, null where a port has none.
+    std::vector<AM_ParamInfo*> collectMenuParameters() const;
+    static bool isLearnable(const AM_ParamInfo& parameter);
+    static bool isLockable(const AM_ParamInfo& parameter);
+    // "All"/"MouseWheel Raster" is "YES".
+    static bool isWheelRastered(AM_ViewMan& viewMan);
+    // The lock entry, then (unless the editor has a "MidiLearnPane" or nothing is
+    // learnable) the learn and unlearn entries and the wheel raster switch, into the
+    // flat popup table under `parent`.
+    static void addMidiLearnMenuItems(std::int32_t parent, AM_ViewMan& viewMan, AM_ParamInfo* const* parameters,
+                                      std::int32_t count);
+    // The same entries as menu actions with their own callbacks.
+    static void addMidiLearnActions(AM_Menu::Menu& menu, AM_ViewMan& viewMan, AM_ViewControl* control,
+                                    AM_ParamInfo* const* parameters, std::int32_t count);
+    // Only the learn and unlearn entries, at the top of the flat table (the learn pane's menu).
+    static void addMidiLearnEntries(AM_ViewMan& viewMan, AM_ParamInfo* const* parameters, std::int32_t count);
+    // "none", then one sub-menu per graphic folder (all seventeen, sorted by name) with
+    // the folder's listed graphics sorted by name; choosing one hands it to `choose`.
+    static void addItemListMenu(AM_ViewControl* owner, AM_Menu::Menu& menu, std::function<void(AM_Graphic*)> choose,
+                                AM_Graphic* current, bool enabled);
+    // Locks or unlocks every lockable port parameter, then redraws.
+    void setPortsLocked(bool lock);
+    // A modulation source dragged over the control: kind 0 as a source selection, kind 1
+    // as a destination. The source is `index` when it is a valid source index, else
+    // found by `name` among the interface's source names.
+    virtual bool getMappedValue(std::int32_t kind, const char* name, const std::int32_t* index);
+    virtual bool acceptsModulationDestination(std::int32_t kind, const char* name, const std::int32_t* index);
+    virtual void setModulationSource(std::int32_t kind, const char* name, const std::int32_t* index);
+    virtual const AM_ParamInfo* getModulationDestination(std::int32_t kind, const char* name,
+                                                         const std::int32_t* index);
+    // The nearest ancestor of type "Rack" or "StackedRack"; the walk stops at an ancestor
+    // without a type.
+    AM_ViewControl* findParentRack() const;
+    // This control, its subtree and its following siblings' subtrees, where of that type.
+    void collectControlsOfType(const char* typeName, std::vector<AM_ViewControl*>& list);
+    std::string localize(const std::string& text) const;
+    static std::string formatBoundsText(float x, float y, float width, float height);
 
     // Before an edit through a port: pushes a record of the port's parameter onto the
     // open undo group; false when the port has no parameter or it is not one the

@@ -11,14 +11,15 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "ControlTreeRig.h"
+#include "TableInterfaceRig.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 
 namespace
 {
-// A plug-in with one module "FX" of four parameters: a value, a meter, a four-byte data
-// block and a value kept out of undo by its flags; plus a "Presets" state and list.
-class UndoInterface : public AM_View_Interface
+// One module "FX" of four parameters: a value, a meter, a four-byte data block and a
+// value kept out of undo by its flags; plus a "Presets" state and list.
+class UndoInterface : public TableInterface
 {
 public:
     enum : std::int32_t
@@ -31,14 +32,12 @@ public:
 
     UndoInterface()
     {
-        AM_ModuleTableEntry entry{};
-        std::snprintf(entry.shortName, sizeof entry.shortName, "FX");
-        table.push_back(entry);
-        addParameter("Value", kParamKind_Float, 1.0f, 0);
-        addParameter("Meter", kParamKind_Meter, 1.0f, 0);
-        addParameter("Block", kParamKind_Complex, 4.0f, 0);
-        addParameter("Hidden", kParamKind_Float, 1.0f, kParam_NotInMenus);
-        setModuleTable(table.data(), static_cast<std::int32_t>(table.size()));
+        addParameter("Value", kParamKind_Float, 0.0f, 1.0f, 0);
+        addParameter("Meter", kParamKind_Meter, 0.0f, 1.0f, 0);
+        addParameter("Block", kParamKind_Complex, 0.0f, 4.0f, 0);
+        addParameter("Hidden", kParamKind_Float, 0.0f, 1.0f, kParam_NotInMenus);
+        values = {0.25f, 0.0f, 0.0f, 0.5f};
+        finishTable();
         PresetListAccess access;
         access.currentPresetName = [this](ModulePresetList&) { return presetName; };
         access.currentPresetFormat = [](ModulePresetList&) { return std::string(".kpz"); };
@@ -48,22 +47,6 @@ public:
         setPresetListAccess(std::move(access));
     }
 
-    const AM_ParamInfo* getParamInfo(std::int32_t p, bool) override
-    {
-        return p >= 0 && p < static_cast<std::int32_t>(params.size()) ? &params[static_cast<std::size_t>(p)] : nullptr;
-    }
-    std::int32_t getNumParams(bool) override { return static_cast<std::int32_t>(params.size()); }
-    float fetchParameterValue(std::int32_t p, bool) override { return p == kBlock ? 0.0f : values[static_cast<std::size_t>(p)]; }
-    void* getParameterValueComplex(std::int32_t p, bool) override { return p == kBlock ? block : nullptr; }
-    std::int32_t view_setParameter(std::int32_t p, const void* value) override
-    {
-        ++sets;
-        if (p == kBlock)
-            std::memcpy(block, value, sizeof block);
-        else
-            values[static_cast<std::size_t>(p)] = *static_cast<const float*>(value);
-        return 0;
-    }
     std::vector<char>& getStateInfo(std::vector<char>& out, const char* module) override
     {
         out = std::strcmp(module, "Presets") == 0 ? state : std::vector<char>{};
@@ -79,38 +62,15 @@ public:
         return std::strcmp(name, "Presets") == 0 ? reinterpret_cast<ModulePresetList*>(&listToken) : nullptr;
     }
 
-    float values[4] = {0.25f, 0.0f, 0.0f, 0.5f};
-    std::uint8_t block[4] = {1, 2, 3, 4};
     std::vector<char> state;
     std::string presetName;
     std::vector<std::string> applied;
-    std::int32_t sets = 0;
 
 private:
-    void addParameter(const char* name, std::int32_t kind, float maximum, std::uint32_t flags)
-    {
-        AM_ParamInfo info{};
-        AM_ParamInfo::init(info, name, name, kind, 0.0f, maximum, 0.0f, 0);
-        info.ParamID = static_cast<std::int32_t>(params.size());
-        info.ownerIndex = 0;
-        info.flags |= flags;
-        params.push_back(info);
-    }
-    std::vector<AM_ModuleTableEntry> table;
-    std::vector<AM_ParamInfo> params;
     int listToken = 0;
 };
 
-// A control with one port, revealed on undo and redo.
-struct PortControl : AM_ViewControl
-{
-    std::int32_t reveals = 0;
-    PortControl(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
-    {
-        declareResources(0, 1, control_rig::kOnePort, 0, nullptr, 0, nullptr, 0, nullptr, false);
-    }
-    void requestVisible() override { ++reveals; }
-};
+using PortControl = PortsControl<1>;
 
 struct UndoRig
 {

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Interface.h"
+#include "DovuvUzuzuzuFrame/AM_AudioObject.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+
+// A plug-in interface over a parameter table of its own (one module "FX"), for editor
+// tests that need parameters of chosen kinds and flags without an engine. Values live in
+// the table; a four-byte data block backs every block parameter.
+class TableInterface : public AM_View_Interface
+{
+public:
+    TableInterface()
+    {
+        AM_ModuleTableEntry entry{};
+        std::snprintf(entry.shortName, sizeof entry.shortName, "FX");
+        table.push_back(entry);
+    }
+    // Call once the parameters are added, before a view manager attaches.
+    void finishTable() { setModuleTable(table.data(), static_cast<std::int32_t>(table.size())); }
+
+    std::int32_t addParameter(const char* name, std::int32_t kind, float minimum, float maximum, std::uint32_t flags,
+                              std::uint32_t flags2 = 0)
+    {
+        AM_ParamInfo info{};
+        AM_ParamInfo::init(info, name, name, kind, minimum, maximum, minimum, 0);
+        info.ParamID = static_cast<std::int32_t>(params.size());
+        info.ownerIndex = 0;
+        info.flags |= flags;
+        info.flags2 |= flags2;
+        params.push_back(info);
+        values.push_back(minimum);
+        return info.ParamID;
+    }
+
+    const AM_ParamInfo* getParamInfo(std::int32_t p, bool) override
+    {
+        return p >= 0 && p < static_cast<std::int32_t>(params.size()) ? &params[static_cast<std::size_t>(p)] : nullptr;
+    }
+    std::int32_t getNumParams(bool) override { return static_cast<std::int32_t>(params.size()); }
+    float fetchParameterValue(std::int32_t p, bool) override
+    {
+        return p >= 0 && p < static_cast<std::int32_t>(values.size()) ? values[static_cast<std::size_t>(p)] : 0.0f;
+    }
+    void* getParameterValueComplex(std::int32_t p, bool) override
+    {
+        return getParamInfo(p, false) && params[static_cast<std::size_t>(p)].kindLow() == kParamKind_Complex ? block
+                                                                                                            : nullptr;
+    }
+    std::int32_t view_setParameter(std::int32_t p, const void* value) override
+    {
+        ++sets;
+        if (!getParamInfo(p, false) || !value) return 0;
+        if (params[static_cast<std::size_t>(p)].kindLow() == kParamKind_Complex)
+            std::memcpy(block, value, sizeof block);
+        else
+            values[static_cast<std::size_t>(p)] = *static_cast<const float*>(value);
+        return 0;
+    }
+
+    AM_ParamInfo& parameter(std::int32_t p) { return params[static_cast<std::size_t>(p)]; }
+
+    std::vector<float> values;
+    std::uint8_t block[4] = {1, 2, 3, 4};
+    std::int32_t sets = 0;
+
+private:
+    std::vector<AM_ModuleTableEntry> table;
+    std::vector<AM_ParamInfo> params;
+};
+
+// A control with ports 0 .. n-1, counting the times it is asked to show itself.
+template <std::int32_t N> struct PortsControl : AM_ViewControl
+{
+    static inline const AM_ViewPortDefinition kPorts[4] = {
+        {0, "Value", 0, nullptr}, {1, "Second", 0, nullptr}, {2, "Third", 0, nullptr}, {3, "Fourth", 0, nullptr}};
+    static_assert(N >= 1 && N <= 4);
+    std::int32_t reveals = 0;
+    PortsControl(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+    {
+        declareResources(0, N, kPorts, 0, nullptr, 0, nullptr, 0, nullptr, false);
+    }
+    void requestVisible() override { ++reveals; }
+};
