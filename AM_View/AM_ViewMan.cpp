@@ -581,7 +581,6 @@ void AM_ViewMan::attachViewInterface(AM_View_Interface* vi)
 
 AM_GuiObject* AM_ViewMan::getRootView() const { return rootView ? rootView : rootControl; }
 
-void AM_ViewMan::receiveCom(const char*, const char*) {}
 void AM_ViewMan::modulatorParameterChanged(std::int32_t) {}
 void AM_ViewMan::setLedValue(float) {}
 void AM_ViewMan::selectPage(const char*) {}

@@ -31,6 +31,7 @@ class AM_GuiObject;
 class AM_ViewControl;
 class AM_View_Interface;
 class AM_View_ControlsRegistrar;
+class AM_ViewClipboard;
 class AM_ViewDialogService;
 class AM_View_IPreferenceListener;
 struct AM_ViewInstanceRecord;
@@ -459,8 +460,19 @@ public:
     std::int32_t getUiOpenCount() const { return uiOpenCount; }
     std::int32_t getComplexUpdateParameter() const { return complexUpdateParameter; }
 
-    // A message addressed to "ViewMan".
+    // A message addressed to "ViewMan": audio preference reports, the latency, missing
+    // wavetable and warning notices (shown from a deferred task, outside the poll), and
+    // the clipboard requests (AM_ViewManEngineMessages.cpp).
     virtual void receiveCom(const char* subject, const char* body);
+    // The system clipboard; not owned. Without one, copies are dropped and pastes are empty.
+    void setClipboard(AM_ViewClipboard* c) { clipboard = c; }
+    AM_ViewClipboard* getClipboard() const { return clipboard; }
+    // Stores a preference without telling its listeners (a value the engine reported
+    // must not be sent back to it).
+    void setPreferenceQuiet(const char* section, const char* name, const char* value, std::int32_t id,
+                            std::int32_t kind, bool write);
+    // Longest clipboard text a reply may carry at most, whatever one message holds.
+    static constexpr std::size_t kMaxClipboardText = 959;
     // A modulation source or selector changed: modulator displays need a refresh.
     virtual void modulatorParameterChanged(std::int32_t position);
     // The engine's activity light.
@@ -515,6 +527,8 @@ private:
     };
 
     void sendLearnCommand(std::int32_t value, std::int32_t command);
+    // Sends the clipboard's text to the object named in a request.
+    void answerClipboardRequest(const std::string& addressee);
     static void releaseInstanceRecords();
     // A control of the model's class in its looks, at the given bounds.
     AM_ViewControl* cloneForLayout(const AM_ViewControl* model, const AM_Rect& bounds);
@@ -531,6 +545,7 @@ private:
     const void* recentPointers[kRecentPointers] = {};
     std::uint32_t recentCount = 0;
     AM_ViewDialogService* dialogService = nullptr;
+    AM_ViewClipboard* clipboard = nullptr;
     // Shared with a dialog that may answer after the editor closed.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     std::int32_t textEntryMode = 0;

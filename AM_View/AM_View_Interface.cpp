@@ -737,6 +737,14 @@ void AM_View_Interface::sendInterComMessage(const char* addressee, const char* s
     view_setParameter(message->ParamID, buffer);
 }
 
+std::size_t AM_View_Interface::maxMessageBody(const char* addressee, const char* subject)
+{
+    // "\\@" addressee "\\#" subject "\\+" body, then the terminator.
+    const std::size_t header = 6 + (addressee ? std::strlen(addressee) : 0) + (subject ? std::strlen(subject) : 0);
+    const std::size_t slot = static_cast<std::size_t>(AM_InterComObject::kSlotSize) - 1;
+    return header < slot ? slot - header : 0;
+}
+
 void AM_View_Interface::pollInterCom()
 {
     const AM_ParamInfo* queued = findParameter("iCom", "MSGqd");

@@ -81,6 +81,10 @@ public:
 
     // --- messages ---------------------------------------------------------------------
     void sendInterComMessage(const char* addressee, const char* subject, const char* body) override;
+    // The longest body (in bytes) one message to that addressee with that subject
+    // carries: the engine's message slot also holds the addressee, the subject, their
+    // markers and the terminator.
+    static std::size_t maxMessageBody(const char* addressee, const char* subject);
     // Delivers the engine's queued messages to the view manager and to editor objects.
     virtual void pollInterCom();
     // Valid only while pollInterCom delivers a message.

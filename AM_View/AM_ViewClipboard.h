@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "ObjectLibrary/AM_Clipboard.h"
+
+// The system clipboard as the view manager uses it: the editor window's platform layer
+// implements it (on X11 the CLIPBOARD selection), tests script it. Editor thread only.
+class AM_ViewClipboard
+{
+public:
+    // The format key of plain text in clipboard items.
+    static constexpr std::int32_t kTextKey = 24;
+
+    virtual ~AM_ViewClipboard() = default;
+    // The clipboard's items now; none when it holds nothing the editor can read.
+    virtual std::optional<AM_Clipboard::Items> paste() = 0;
+    // Replaces the clipboard's contents with the items (this editor owns them from then on).
+    virtual void copy(AM_Clipboard::Items items) = 0;
+};
