@@ -90,6 +90,26 @@ public:
     static constexpr std::uint32_t kMsg_BoundsChanged = 76;
     static constexpr std::uint32_t kMsg_AddClassSize = 104;
     static constexpr std::uint32_t kMsg_SetColourSlot = 109;
+    // The edit menus collect entries from the controls: argument the sub-menu number.
+    static constexpr std::uint32_t kMsg_MenuLayeredContainer = 48; // data: the current control
+    static constexpr std::uint32_t kMsg_MenuSameType = 50;         // data: a MenuTypeQuery
+    static constexpr std::uint32_t kMsg_MenuContainer = 51;        // data: the current control
+    static constexpr std::uint32_t kMsg_MenuColour = 52;           // sender a colour; data: a MenuColourQuery
+    static constexpr std::uint32_t kMsg_MenuListenerTargets = 53;  // argument the sender's listener port; data: the sub-menu
+    static constexpr std::int32_t kCmdChooseContainer = 16;
+    static constexpr std::int32_t kCmdChooseColour = 18;
+    static constexpr std::int32_t kCmdLinkListener = 24;
+    struct MenuTypeQuery
+    {
+        const char* typeName = nullptr;
+        std::int32_t command = 0;
+        const AM_ViewControl* current = nullptr;
+    };
+    struct MenuColourQuery
+    {
+        std::int32_t subMenuBase = 0; // +1 immutable colours, +2 mutable "default…" colours
+        std::int32_t slot = 0;
+    };
 
     // The data of a prototype's resize notice: the edge deltas it applied.
     struct ResizeChange
@@ -463,6 +483,8 @@ protected:
 
 private:
     void followPrototype(const std::function<void()>& change);
+    // The edit menus' entry collection (messages 48 to 53).
+    void addMenuEntryForQuery(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* data);
     void notifyFollowers(std::uint32_t message, std::int32_t argument, void* data);
     void followPrototypeResize(AM_Object* sender, const void* data);
     void rebindPorts(std::int32_t relative, const void* data);

@@ -140,8 +140,77 @@ std::int32_t AM_ViewControl::receiveMessage(AM_Object* sender, std::uint32_t mes
     case kMsg_PreferencesReloaded:
         reloadPreferences();
         return 0;
+    case kMsg_MenuLayeredContainer:
+    case kMsg_MenuSameType:
+    case kMsg_MenuContainer:
+    case kMsg_MenuColour:
+    case kMsg_MenuListenerTargets:
+        addMenuEntryForQuery(sender, message, argument, data);
+        return 0;
     default:
         return AM_GuiObject::receiveMessage(sender, message, argument, data);
+    }
+}
+
+void AM_ViewControl::addMenuEntryForQuery(AM_Object* sender, std::uint32_t message, std::int32_t subMenu, void* data)
+{
+    if (!viewMan) return;
+    constexpr std::uint32_t kCheckedEntry = 0x60000;
+    const bool disposing = isDisposing();
+    switch (message)
+    {
+    case kMsg_MenuLayeredContainer:
+    case kMsg_MenuContainer:
+        if (disposing || !container || (message == kMsg_MenuLayeredContainer && numLayers < 2)) return;
+        viewMan->addMenuItem(subMenu, kCmdChooseContainer, getName(), nullptr, data == this ? kCheckedEntry : 0, this);
+        return;
+    case kMsg_MenuSameType:
+    {
+        const auto* query = static_cast<const MenuTypeQuery*>(data);
+        const AM_ControlTypeEntry* type = getTypeName();
+        if (disposing || !query || !query->typeName || !type || std::strcmp(type->typeName, query->typeName) != 0)
+            return;
+        viewMan->addMenuItem(subMenu, query->command, getName(), nullptr, query->current == this ? kCheckedEntry : 0,
+                             this);
+        return;
+    }
+    case kMsg_MenuColour:
+    {
+        auto* colour = dynamic_cast<AM_Colour*>(sender);
+        const auto* query = static_cast<const MenuColourQuery*>(data);
+        if (!colour || !query) return;
+        const bool mutableColour = colour->isEditable();
+        const bool isDefault = std::strncmp(colour->getName(), "default", 7) == 0;
+        const std::int32_t target = query->subMenuBase + (mutableColour && isDefault ? 2 : 0) + (mutableColour ? 0 : 1);
+        const std::int32_t command = (query->slot << 16) | kCmdChooseColour;
+        viewMan->addMenuItem(target, command, colour->getName(), nullptr,
+                             getColour(query->slot) == colour ? kCheckedEntry : 0x20000u, colour);
+        return;
+    }
+    case kMsg_MenuListenerTargets:
+    {
+        auto* listener = dynamic_cast<AM_ViewControl*>(sender);
+        if (disposing || !listener || getName()[0] != '_') return;
+        const AM_ViewPortDefinition* wanted = listener->getListenerPortDefinition(subMenu);
+        if (!wanted) return;
+        const std::int32_t parentMenu = data ? *static_cast<const std::int32_t*>(data) : 0;
+        std::int32_t ownMenu = -1;
+        for (AM_ParameterPort& port : ports)
+        {
+            const AM_ViewPortDefinition* d = port.definition;
+            if (!d) continue;
+            bool accepts = false;
+            for (std::int32_t i = 0; i < wanted->numTypes && !accepts; ++i)
+                for (std::int32_t k = 0; k < d->numTypes && !accepts; ++k)
+                    accepts = wanted->types[i] == d->types[k];
+            if (!accepts) continue;
+            if (ownMenu < 0) ownMenu = viewMan->addSubMenu(parentMenu, getName(), nullptr, true);
+            viewMan->addMenuItem(ownMenu, (subMenu << 16) | kCmdLinkListener, d->name, nullptr, 0, &port);
+        }
+        return;
+    }
+    default:
+        return;
     }
 }
 

@@ -11,8 +11,6 @@
 
 namespace
 {
-constexpr const char* kPresetsModule = "Presets";
-
 AM_View_Interface* interfaceOf(AM_ViewMan* viewMan)
 {
     return viewMan ? viewMan->getViewInterface() : nullptr;
@@ -242,47 +240,4 @@ void AM_ViewControl_DeleteUndo::undo()
         vm->updateDisplayChain();
     }
     control->invalidate();
-}
-
-// --- the whole sound ----------------------------------------------------------------------
-
-AM_ViewControl_StateUndo::AM_ViewControl_StateUndo(AM_ViewMan* vm, AM_Object*) : AM_UndoObject("preset"), viewMan(vm)
-{
-    AM_STD::logPrintf("AM_ViewControl_StateUndo");
-}
-
-void AM_ViewControl_StateUndo::captureBefore()
-{
-    if (viewMan) captureState(before);
-}
-
-bool AM_ViewControl_StateUndo::captureAfter()
-{
-    captureState(after);
-    return !after.state.empty();
-}
-
-void AM_ViewControl_StateUndo::captureState(Snapshot& snapshot)
-{
-    snapshot = Snapshot{};
-    AM_View_Interface* vi = interfaceOf(viewMan);
-    if (!vi) return;
-    vi->getStateInfo(snapshot.state, kPresetsModule);
-    const AM_View_Interface::PresetListAccess& access = vi->getPresetListAccess();
-    if (ModulePresetList* list = vi->findModulePresetList(kPresetsModule))
-    {
-        if (access.currentPresetName) snapshot.presetName = access.currentPresetName(*list);
-        if (access.currentPresetFormat) snapshot.presetFormat = access.currentPresetFormat(*list);
-    }
-}
-
-void AM_ViewControl_StateUndo::restore(const Snapshot& snapshot)
-{
-    AM_View_Interface* vi = interfaceOf(viewMan);
-    if (!vi) return;
-    vi->setStateInfo(snapshot.state.data(), static_cast<std::int32_t>(snapshot.state.size()), kPresetsModule, 0);
-    const AM_View_Interface::PresetListAccess& access = vi->getPresetListAccess();
-    if (ModulePresetList* list = vi->findModulePresetList(kPresetsModule))
-        if (access.applyStateFromEngine) access.applyStateFromEngine(*list, snapshot.presetName, snapshot.presetFormat);
-    viewMan->setPluginNotification();
 }

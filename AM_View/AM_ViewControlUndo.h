@@ -7,13 +7,13 @@
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_UndoObject.h"
 
-class AM_Object;
 class AM_ViewControl;
 class AM_ViewMan;
 struct AM_ParamInfo;
 
-// The undo records of the control base: a whole sound, one parameter (by definition or
-// through a control's port), a control's bounds, and a control's removal from the tree.
+// The undo records of the control base: one parameter (by definition or through a
+// control's port), a control's bounds, and a control's removal from the tree (the whole
+// sound's record is AM_ViewControl_StateUndo).
 // Each captures its before state when its group opens and its after state when the group
 // closes; the history owns them from the moment they are added. GUI thread only.
 
@@ -106,36 +106,4 @@ private:
     AM_ViewControl* parent = nullptr;
     AM_ViewControl* previous = nullptr;
     bool removed = false;
-};
-
-// The whole sound: the engine state of the "Presets" module and the preset its list
-// shows. Two loads in one gesture keep the first record only (mergeable by type).
-class AM_ViewControl_StateUndo : public AM_UndoObject
-{
-public:
-    struct Snapshot
-    {
-        std::vector<char> state;
-        std::string presetName;
-        std::string presetFormat; // the preset file's extension with its dot
-    };
-
-    AM_ViewControl_StateUndo(AM_ViewMan* viewMan, AM_Object* owner);
-    const char* getTypeName() const override { return "State Undo"; }
-    bool canMerge() const override { return true; }
-    void captureBefore() override;
-    bool captureAfter() override;
-    void undo() override { restore(before); }
-    void redo() override { restore(after); }
-    virtual void captureState(Snapshot& snapshot);
-
-    const Snapshot& getBefore() const { return before; }
-    const Snapshot& getAfter() const { return after; }
-
-private:
-    void restore(const Snapshot& snapshot);
-
-    AM_ViewMan* viewMan = nullptr;
-    Snapshot before;
-    Snapshot after;
 };

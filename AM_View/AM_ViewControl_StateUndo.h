@@ -20,6 +20,8 @@ public:
     AM_ViewControl_StateUndo(State before, Capture capture, Restore restore, std::function<void()> presetChanged);
 
     const char* getTypeName() const override { return "State Undo"; }
+    // Loading several presets in one gesture keeps the state from before the first.
+    bool canMerge() const override { return true; }
     bool captureAfter() override;
     void undo() override { apply(before); }
     void redo() override { apply(after); }

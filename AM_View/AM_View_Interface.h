@@ -193,20 +193,14 @@ public:
     void setPresetListFactory(PresetListFactory factory) { presetListFactory = std::move(factory); }
     // What the interface reads and asks of a list it keeps, given by the same builder as
     // the factory: the list's current preset name, the preset name stored in the plug-in
-    // state, handing a list the preset to select on its next tick (any thread), the
-    // current preset's format (its extension with the dot), and telling a list that the
-    // engine now holds the state of that preset (undo of a preset load).
+    // state, and handing a list the preset to select on its next tick (any thread).
     struct PresetListAccess
     {
         std::function<std::string(ModulePresetList&)> currentPresetName;
         std::function<std::string()> storedPresetName;
         std::function<void(ModulePresetList&, const std::string& name, const std::string& extension)> selectPending;
-        std::function<std::string(ModulePresetList&)> currentPresetFormat;
-        std::function<void(ModulePresetList&, const std::string& name, const std::string& format)>
-            applyStateFromEngine;
     };
     void setPresetListAccess(PresetListAccess access) { presetListAccess = std::move(access); }
-    const PresetListAccess& getPresetListAccess() const { return presetListAccess; }
     virtual ModulePresetList* createModulePresetList(const PresetListRequest& request);
     // "Tuning" when that list exists or can be made, else "not applicable".
     virtual std::string getTuningPresetListName(const AM_ParamInfo& tuningParameter);

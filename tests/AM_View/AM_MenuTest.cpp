@@ -373,3 +373,78 @@ TEST(MenuDefinitions, TheProductsMenuWinsOverTheSharedOne)
     }
     AM_NamedValueLists::resetForTesting();
 }
+
+namespace
+{
+// A pane-like control: a container with the given number of layers.
+struct LayeredPane : AM_ViewControl
+{
+    LayeredPane(AM_ViewMan* vm, const AM_Rect& r, std::uint8_t layers) : AM_ViewControl(vm, r)
+    {
+        container = true;
+        numLayers = layers;
+    }
+};
+
+const std::int32_t kFloatKind[] = {1};
+const AM_ViewPortDefinition kFloatPorts[] = {{0, "Amount", 1, kFloatKind}, {1, "Label", 0, nullptr}};
+
+// A control whose ports accept float parameters, and one that listens for them.
+struct FloatPorts : AM_ViewControl
+{
+    FloatPorts(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+    {
+        declareResources(0, 2, kFloatPorts, 0, nullptr, 0, nullptr, 0, nullptr, false);
+    }
+};
+struct FloatListener : AM_ViewControl
+{
+    FloatListener(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+    {
+        declareResources(0, 0, nullptr, 1, kFloatPorts, 0, nullptr, 0, nullptr, false);
+    }
+};
+} // namespace
+
+TEST(EditMenuQueries, ControlsAddTheirOwnEntriesWhenTheyQualify)
+{
+    control_rig::ControlTree tree;
+    auto* layered = tree.add<LayeredPane>(tree.root, {0, 0, 50, 50}, std::uint8_t{2});
+    layered->setName("Layered");
+    auto* flat = tree.add<LayeredPane>(tree.root, {60, 0, 50, 50}, std::uint8_t{1});
+    flat->setName("Flat");
+    auto* target = tree.add<FloatPorts>(tree.root, {0, 60, 20, 20});
+    target->setName("_Target");
+    auto* plainName = tree.add<FloatPorts>(tree.root, {30, 60, 20, 20});
+    plainName->setName("Plain");
+    auto* listener = tree.add<FloatListener>(tree.root, {60, 60, 20, 20});
+    AM_ViewMan& vm = tree.viewMan;
+
+    auto entries = [&vm] {
+        std::vector<std::string> lines;
+        for (std::int32_t i = 1; i <= vm.getMenuItemCount(); ++i)
+        {
+            const AM_MenuEntry* e = vm.getMenuEntry(i);
+            lines.push_back(std::string(e->text) + "@" + std::to_string(e->parentMenu()) + " " + std::to_string(e->id) +
+                            ((e->flags & 0x40000) ? " checked" : ""));
+        }
+        return lines;
+    };
+
+    vm.beginMenu(nullptr, {0, 0}, 0);
+    for (AM_ViewControl* c : {static_cast<AM_ViewControl*>(layered), static_cast<AM_ViewControl*>(flat)})
+        c->receiveMessage(nullptr, AM_ViewControl::kMsg_MenuLayeredContainer, 3, layered);
+    for (AM_ViewControl* c : {static_cast<AM_ViewControl*>(layered), static_cast<AM_ViewControl*>(flat)})
+        c->receiveMessage(nullptr, AM_ViewControl::kMsg_MenuContainer, 4, nullptr);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"Layered@3 16 checked", "Layered@4 16", "Flat@4 16"}));
+    vm.clearMenu();
+
+    vm.beginMenu(nullptr, {0, 0}, 0);
+    std::int32_t parentMenu = 7;
+    for (AM_ViewControl* c : {static_cast<AM_ViewControl*>(target), static_cast<AM_ViewControl*>(plainName)})
+        c->receiveMessage(listener, AM_ViewControl::kMsg_MenuListenerTargets, 0, &parentMenu);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"_Target@7 1", "Amount@1 24"}))
+        << "only controls named with a leading underscore offer ports, and only ports of a listened kind";
+    EXPECT_EQ(vm.getMenuEntry(2)->payload, target->getPort(0));
+    vm.clearMenu();
+}

@@ -1,4 +1,5 @@
 #include "AM_View/AM_ViewControlUndo.h"
+#include "AM_View/AM_ViewControl_StateUndo.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@
 namespace
 {
 // One module "FX" of four parameters: a value, a meter, a four-byte data block and a
-// value kept out of undo by its flags; plus a "Presets" state and list.
+// value kept out of undo by its flags.
 class UndoInterface : public TableInterface
 {
 public:
@@ -38,36 +39,7 @@ public:
         addParameter("Hidden", kParamKind_Float, 0.0f, 1.0f, kParam_NotInMenus);
         values = {0.25f, 0.0f, 0.0f, 0.5f};
         finishTable();
-        PresetListAccess access;
-        access.currentPresetName = [this](ModulePresetList&) { return presetName; };
-        access.currentPresetFormat = [](ModulePresetList&) { return std::string(".kpz"); };
-        access.applyStateFromEngine = [this](ModulePresetList&, const std::string& name, const std::string&) {
-            applied.push_back(name);
-        };
-        setPresetListAccess(std::move(access));
     }
-
-    std::vector<char>& getStateInfo(std::vector<char>& out, const char* module) override
-    {
-        out = std::strcmp(module, "Presets") == 0 ? state : std::vector<char>{};
-        return out;
-    }
-    void setStateInfo(const char* data, std::int32_t size, const char* module, std::int32_t) override
-    {
-        if (std::strcmp(module, "Presets") == 0) state.assign(data, data + size);
-    }
-    // Never dereferenced: the access functions above stand in for the list.
-    ModulePresetList* findModulePresetList(const char* name) override
-    {
-        return std::strcmp(name, "Presets") == 0 ? reinterpret_cast<ModulePresetList*>(&listToken) : nullptr;
-    }
-
-    std::vector<char> state;
-    std::string presetName;
-    std::vector<std::string> applied;
-
-private:
-    int listToken = 0;
 };
 
 using PortControl = PortsControl<1>;
@@ -236,38 +208,23 @@ TEST(DeleteUndo, TheRecordFreesAControlThatStayedDeleted)
     EXPECT_EQ(tree.root->getNumChildren(), 2u);
 }
 
-TEST(StateUndo, TwoLoadsInOneGroupKeepOneRecordAndUndoRestoresTheFirstState)
+TEST(StateUndoMerge, TwoLoadsInOneGroupKeepTheStateFromBeforeTheFirst)
 {
-    UndoRig rig;
-    rig.vi.state = {'a'};
-    rig.vi.presetName = "First";
-    rig.viewMan.addUndo(new AM_ViewControl_StateUndo(&rig.viewMan, rig.root));
-    rig.vi.state = {'b'};
-    rig.vi.presetName = "Second";
-    rig.viewMan.addUndo(new AM_ViewControl_StateUndo(&rig.viewMan, rig.root));
-    rig.vi.state = {'c'};
-    rig.vi.presetName = "Third";
-    rig.viewMan.commitUndo();
+    std::string engine = "a";
+    auto state = [&engine] { return AM_ViewControl_StateUndo::State{{engine.begin(), engine.end()}, engine, ".kpz"}; };
+    auto restore = [&engine](const AM_ViewControl_StateUndo::State& s) { engine = s.name; };
+    AM_ViewMan viewMan;
+    viewMan.addUndo(new AM_ViewControl_StateUndo(state(), state, restore, nullptr));
+    engine = "b";
+    viewMan.addUndo(new AM_ViewControl_StateUndo(state(), state, restore, nullptr));
+    engine = "c";
+    viewMan.commitUndo();
 
-    const AM_UndoObject* step = rig.viewMan.getUndoHistory().getFirstStep();
+    const AM_UndoObject* step = viewMan.getUndoHistory().getFirstStep();
     ASSERT_NE(step, nullptr);
     EXPECT_EQ(step->getFirstChild(), nullptr) << "the second load was merged away";
-    rig.viewMan.clearPluginNotification();
-    rig.viewMan.undo();
-    EXPECT_EQ(rig.vi.state, std::vector<char>{'a'});
-    EXPECT_EQ(rig.vi.applied, std::vector<std::string>{"First"});
-    EXPECT_TRUE(rig.viewMan.isPluginNotificationPending()) << "every control refreshes on the next tick";
-    rig.viewMan.redo();
-    EXPECT_EQ(rig.vi.state, std::vector<char>{'c'});
-    EXPECT_EQ(rig.vi.applied.back(), "Third");
-}
-
-TEST(StateUndo, AnEmptyStateAfterTheStepIsNoChange)
-{
-    UndoRig rig;
-    rig.vi.state = {'a'};
-    rig.viewMan.addUndo(new AM_ViewControl_StateUndo(&rig.viewMan, rig.root));
-    rig.vi.state.clear();
-    rig.viewMan.commitUndo();
-    EXPECT_EQ(rig.viewMan.getUndoHistory().stepCount(), 0);
+    viewMan.undo();
+    EXPECT_EQ(engine, "a");
+    viewMan.redo();
+    EXPECT_EQ(engine, "c");
 }
