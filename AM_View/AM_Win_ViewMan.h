@@ -45,6 +45,42 @@ public:
     // The graphic drawn into a size x size icon; null for no graphic or a size below 1.
     virtual std::unique_ptr<AM_MenuIconBitmap> createMenuIconBitmap(AM_Graphic* graphic, std::int32_t size) = 0;
 
+    // --- the editor window (AM_Win_ViewManInput.cpp) -------------------------------------
+    // The editor's own child window exists (0: it went): the context draws into it.
+    virtual void attachWindow(std::uint32_t window);
+    std::uint32_t getOwnWindow() const { return ownWindow; }
+    // A part of the window in view units must reach the screen now.
+    void paintWindowRegion(const AM_Rect& rect);
+    // Adds the delta to the accumulator and takes out whole notches of 120 in either
+    // direction; the remainder (-119 ... 119) stays. Answers the notches taken, at most
+    // three either way, so a burst of wheel input cannot fling a value across its range.
+    static std::int32_t accumulateWheelNotches(std::int32_t& accumulator, std::int32_t delta);
+    std::int32_t& wheelAccumulator(bool horizontal) { return horizontal ? horizontalWheel : verticalWheel; }
+    void resetWheelAccumulators() { verticalWheel = horizontalWheel = 0; }
+    // "All"/"Natural Scrolling": only "off" turns it off.
+    bool isNaturalScrolling();
+    // One wheel step of the window (delta +-120, up and right positive): vertical steps
+    // become wheel turns (sideways scrolls with Control), horizontal steps scrolls.
+    void windowWheel(bool horizontal, std::int32_t delta, float x, float y, std::uint32_t modifiers);
+    // A key of the window: a typed character first (127 arrives as Backspace), then the
+    // virtual key's code on key down, else 0; answers whether the editor took it.
+    bool windowKey(bool down, std::int32_t virtualKey, std::uint32_t character, std::uint32_t modifiers);
+    // Input the controls receive; the defaults do nothing.
+    virtual void handleMouseWheel(float x, float y, std::uint32_t modifiers, float amount);
+    virtual void handleScroll(float x, float y, std::uint32_t modifiers, float horizontal, float vertical);
+    // The editor's code of a virtual key; the key tables use virtual-key numbers as they are.
+    virtual std::int32_t translateVirtualKey(std::int32_t virtualKey) { return virtualKey; }
+    // One editor timer tick; a nested tick does nothing. The countdown asks for a full
+    // redraw on the tick that takes it from 2 to 1.
+    virtual void handleTimer();
+    void setRedrawCountdown(std::int32_t ticks) { redrawCountdown = ticks; }
+    std::int32_t getRedrawCountdown() const { return redrawCountdown; }
+    std::int64_t getFullRedrawCount() const { return fullRedraws; }
+    // Presses at the same point within the double-click time are double clicks.
+    void setDoubleClickTime(std::int32_t ms) { doubleClickMs = ms; }
+    std::int32_t getDoubleClickTime() const { return doubleClickMs; }
+    bool isDoubleClick(float x, float y, std::int64_t nowMs);
+
 protected:
     // Draws the graphic into an icon context of the renderer (made size x size, scale 1)
     // and reads its pixels; null when the context has none.
@@ -55,4 +91,14 @@ private:
     std::unique_ptr<AM_Win_Context> context;
     std::uint32_t parentWindow = 0;
     std::int64_t sizeChangeCount = 0;
+    std::uint32_t ownWindow = 0;
+    std::int32_t verticalWheel = 0;
+    std::int32_t horizontalWheel = 0;
+    std::int32_t redrawCountdown = 0;
+    std::int64_t fullRedraws = 0;
+    bool timerBusy = false;
+    std::int32_t doubleClickMs = 400;
+    std::int64_t lastPressMs = -1;
+    float lastPressX = 0.0f;
+    float lastPressY = 0.0f;
 };

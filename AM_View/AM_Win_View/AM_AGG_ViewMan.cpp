@@ -4,7 +4,7 @@
 
 AM_AGG_ViewMan::AM_AGG_ViewMan(AM_View_Interface* viewInterface, void* owner, AM_XcbConnection* display,
                                std::uint32_t parent)
-    : AM_Win_ViewMan(viewInterface, owner, parent)
+    : AM_Win_ViewMan(viewInterface, owner, parent), editorDisplay(display)
 {
     auto context = std::make_unique<AM_AGG_Context>();
     context->setParentWindow(parent);
@@ -27,4 +27,10 @@ std::unique_ptr<AM_MenuIconBitmap> AM_AGG_ViewMan::createMenuIconBitmap(AM_Graph
         return nullptr;
     AM_AGG_Context icon(size, size);
     return drawMenuIcon(icon, *graphic, size);
+}
+
+void AM_AGG_ViewMan::attachWindow(std::uint32_t window)
+{
+    AM_Win_ViewMan::attachWindow(window);
+    if (auto* c = static_cast<AM_AGG_Context*>(getWinContext())) c->setOwnWindow(window ? editorDisplay : nullptr, window);
 }

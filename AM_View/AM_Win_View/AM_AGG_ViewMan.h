@@ -20,4 +20,9 @@ public:
     // Only the rectangle's size counts, truncated to whole pixels.
     std::unique_ptr<AM_Context> createOffscreenContext(const AM_Rect& rect) override;
     std::unique_ptr<AM_MenuIconBitmap> createMenuIconBitmap(AM_Graphic* graphic, std::int32_t size) override;
+    // The software context shows its pixel map in the window through the editor's connection.
+    void attachWindow(std::uint32_t window) override;
+
+private:
+    AM_XcbConnection* editorDisplay = nullptr;
 };

@@ -1,0 +1,77 @@
+#include "AM_View/AM_Win_View/AM_EditorWindow.h"
+
+#include "AM_View/AM_Win_ViewMan.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "platform/x11/AM_X11Desktop.h"
+#include "platform/x11/AM_XcbConnection.h"
+
+std::unique_ptr<AM_EditorWindow> AM_EditorWindow::open(AM_Win_ViewMan& viewMan, AM_XcbConnection& connection,
+                                                       std::uint32_t parent, std::int32_t width, std::int32_t height,
+                                                       std::string& error)
+{
+    std::unique_ptr<AM_EditorWindow> self(new AM_EditorWindow(viewMan));
+    self->x11 = AM_X11Window::create(connection, parent, width, height, *self, error);
+    if (!self->x11)
+    {
+        AM_STD::logPrintf("ERROR(AM_EditorWindow::open): %s", error.c_str());
+        return nullptr;
+    }
+    viewMan.attachWindow(self->x11->id());
+    const std::int32_t rate = AM_X11Desktop::refreshRate(connection.raw(), self->x11->id());
+    self->timerPeriod = AM_X11Desktop::timerPeriodMs(rate);
+    viewMan.setDoubleClickTime(AM_X11Desktop::doubleClickTimeMs(connection.raw()));
+    AM_STD::logPrintf("AM_EditorWindow: %d x %d, timer %d ms (%d Hz monitor)", width, height, self->timerPeriod, rate);
+    return self;
+}
+
+AM_EditorWindow::~AM_EditorWindow()
+{
+    // The context must not present into a window that is going.
+    viewMan.attachWindow(0);
+}
+
+std::uint32_t AM_EditorWindow::id() const
+{
+    return x11->id();
+}
+
+void AM_EditorWindow::tick()
+{
+    pump();
+    viewMan.handleTimer();
+}
+
+bool AM_EditorWindow::pump()
+{
+    return x11->pump();
+}
+
+void AM_EditorWindow::windowPaint(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
+{
+    ++paints;
+    AM_Context* context = viewMan.getContext();
+    const float inverse = context && context->getScale() > 0.0f ? 1.0f / context->getScale() : 1.0f;
+    viewMan.paintWindowRegion(AM_Rect{static_cast<float>(x) * inverse, static_cast<float>(y) * inverse,
+                                      static_cast<float>(width) * inverse, static_cast<float>(height) * inverse});
+}
+
+void AM_EditorWindow::windowButton(bool down, std::int32_t, float, float, std::uint32_t)
+{
+    if (down) x11->focus();
+}
+
+void AM_EditorWindow::windowMotion(float, float, std::uint32_t, bool buttonHeld)
+{
+    // While a button is held the editor ticks with the pointer, not only with the timer.
+    if (buttonHeld) viewMan.handleTimer();
+}
+
+void AM_EditorWindow::windowWheel(bool horizontal, std::int32_t delta, float x, float y, std::uint32_t modifiers)
+{
+    viewMan.windowWheel(horizontal, delta, x, y, modifiers);
+}
+
+void AM_EditorWindow::windowKey(bool down, std::int32_t virtualKey, std::uint32_t character, std::uint32_t modifiers)
+{
+    viewMan.windowKey(down, virtualKey, character, modifiers);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/x11/AM_X11Window.h"
+
+class AM_Win_ViewMan;
+class AM_XcbConnection;
+
+// The editor's window in the host's window: the X child window of the editor's
+// connection bound to its view manager. Expose paints through the view manager's
+// context, wheel buttons become notches, keys virtual keys and characters, and the
+// editor timer runs at the monitor's rate.
+//
+// GUI thread only. The view manager and the connection outlive the window.
+class AM_EditorWindow final : public AM_X11WindowClient
+{
+public:
+    // Null, with the reason, when the window cannot be made.
+    static std::unique_ptr<AM_EditorWindow> open(AM_Win_ViewMan& viewMan, AM_XcbConnection& connection,
+                                                 std::uint32_t parent, std::int32_t width, std::int32_t height,
+                                                 std::string& error);
+    ~AM_EditorWindow() override;
+
+    AM_X11Window& window() { return *x11; }
+    std::uint32_t id() const;
+    // The period the host's timer should call tick with.
+    std::int32_t timerPeriodMs() const { return timerPeriod; }
+    // The editor timer: also drains the connection, for hosts that do not watch its file
+    // descriptor.
+    void tick();
+    // Handles what waits on the connection; false once the connection broke.
+    bool pump();
+    std::int64_t getPaintCount() const { return paints; }
+
+    void windowPaint(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) override;
+    void windowButton(bool down, std::int32_t button, float x, float y, std::uint32_t modifiers) override;
+    void windowMotion(float x, float y, std::uint32_t modifiers, bool buttonHeld) override;
+    void windowWheel(bool horizontal, std::int32_t delta, float x, float y, std::uint32_t modifiers) override;
+    void windowKey(bool down, std::int32_t virtualKey, std::uint32_t character, std::uint32_t modifiers) override;
+
+private:
+    explicit AM_EditorWindow(AM_Win_ViewMan& viewMan) : viewMan(viewMan) {}
+
+    AM_Win_ViewMan& viewMan;
+    std::unique_ptr<AM_X11Window> x11;
+    std::int32_t timerPeriod = 40;
+    std::int64_t paints = 0;
+};

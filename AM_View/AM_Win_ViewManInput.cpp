@@ -1,0 +1,109 @@
+// The editor window's side of the view manager: painting, wheel notches, keys, the timer
+// tick and double clicks.
+#include <cmath>
+#include <cstdlib>
+
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_Win_ViewMan.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+
+void AM_Win_ViewMan::attachWindow(std::uint32_t window)
+{
+    ownWindow = window;
+    if (AM_Win_Context* c = getWinContext()) c->setOwnWindowId(window);
+}
+
+void AM_Win_ViewMan::paintWindowRegion(const AM_Rect& rect)
+{
+    if (AM_Win_Context* c = getWinContext()) c->paintRegion(rect, true);
+}
+
+std::int32_t AM_Win_ViewMan::accumulateWheelNotches(std::int32_t& accumulator, std::int32_t delta)
+{
+    accumulator += delta;
+    // Division truncates towards zero, which keeps the remainder's sign with the turn.
+    const std::int32_t notches = accumulator / 120;
+    accumulator -= notches * 120;
+    return notches < -3 ? -3 : (notches > 3 ? 3 : notches);
+}
+
+bool AM_Win_ViewMan::isNaturalScrolling()
+{
+    const std::optional<std::string> value = getPreference("All", "Natural Scrolling", 0);
+    return !(value && *value == "off");
+}
+
+void AM_Win_ViewMan::windowWheel(bool horizontal, std::int32_t delta, float x, float y, std::uint32_t modifiers)
+{
+    const std::int32_t notches = accumulateWheelNotches(wheelAccumulator(horizontal), delta);
+    if (notches == 0) return;
+    float amount = static_cast<float>(notches);
+    const bool natural = isNaturalScrolling();
+    if (!horizontal)
+    {
+        if (natural) amount = -amount;
+        // Control turns the wheel into a sideways scroll.
+        if (modifiers & 4u)
+            handleScroll(x, y, modifiers, amount, 0.0f);
+        else
+            handleMouseWheel(x, y, modifiers, amount);
+        return;
+    }
+    // A tilt wheel runs the other way round from the vertical one.
+    if (!natural) amount = -amount;
+    handleScroll(x, y, modifiers, amount, 0.0f);
+}
+
+bool AM_Win_ViewMan::windowKey(bool down, std::int32_t virtualKey, std::uint32_t character, std::uint32_t modifiers)
+{
+    if (down && character)
+    {
+        if (character == 127)
+        {
+            AM_STD::logPrintf("key %d - translating to backspace.", 127);
+            return handleKeyEvent(8, modifiers, nullptr);
+        }
+        return handleKeyEvent(static_cast<std::int32_t>(character), modifiers, nullptr);
+    }
+    const std::int32_t code = down && virtualKey ? translateVirtualKey(virtualKey) : 0;
+    if (down && code)
+    {
+        AM_STD::logPrintf("KEYDOWN %d (%u)", code, modifiers);
+        return handleKeyEvent(code, modifiers, nullptr);
+    }
+    handleKeyEvent(0, modifiers, nullptr);
+    return false;
+}
+
+void AM_Win_ViewMan::handleMouseWheel(float, float, std::uint32_t, float) {}
+
+void AM_Win_ViewMan::handleScroll(float, float, std::uint32_t, float, float) {}
+
+void AM_Win_ViewMan::handleTimer()
+{
+    if (timerBusy) return;
+    timerBusy = true;
+    if (redrawCountdown > 0)
+    {
+        if (redrawCountdown-- == 2)
+        {
+            ++fullRedraws;
+            if (AM_ViewControl* root = getRootControl()) invalidateRect(root->getBounds());
+        }
+    }
+    timerBusy = false;
+}
+
+bool AM_Win_ViewMan::isDoubleClick(float x, float y, std::int64_t nowMs)
+{
+    const bool twice = lastPressMs >= 0 && nowMs - lastPressMs <= doubleClickMs && std::fabs(x - lastPressX) < 0.5f &&
+                       std::fabs(y - lastPressY) < 0.5f;
+    // A double click does not restart the interval, so a third quick press is one too.
+    if (!twice)
+    {
+        lastPressMs = nowMs;
+        lastPressX = x;
+        lastPressY = y;
+    }
+    return twice;
+}

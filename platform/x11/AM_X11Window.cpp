@@ -1,0 +1,351 @@
+#include "platform/x11/AM_X11Window.h"
+
+#include <poll.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_cursor.h>
+
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "platform/x11/AM_X11Keyboard.h"
+#include "platform/x11/AM_XcbConnection.h"
+
+namespace
+{
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    if (!r) return XCB_ATOM_NONE;
+    const xcb_atom_t atom = r->atom;
+    std::free(r);
+    return atom;
+}
+
+xcb_screen_t* firstScreen(xcb_connection_t* c)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+}
+} // namespace
+
+std::uint32_t AM_X11Modifiers(std::uint16_t state)
+{
+    std::uint32_t m = state & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
+    if (state & XCB_BUTTON_MASK_3) m |= 2u;
+    return m;
+}
+
+AM_X11Window::AM_X11Window(AM_XcbConnection& connection, AM_X11WindowClient& windowClient)
+    : display(connection), client(windowClient)
+{
+}
+
+std::unique_ptr<AM_X11Window> AM_X11Window::create(AM_XcbConnection& connection, std::uint32_t parent,
+                                                   std::int32_t width, std::int32_t height,
+                                                   AM_X11WindowClient& client, std::string& error)
+{
+    if (width < 1 || height < 1 || width > 32767 || height > 32767)
+    {
+        error = "editor window size " + std::to_string(width) + " x " + std::to_string(height) + " refused";
+        return nullptr;
+    }
+    xcb_connection_t* c = connection.raw();
+    std::unique_ptr<AM_X11Window> self(new AM_X11Window(connection, client));
+    self->window = xcb_generate_id(c);
+    const std::uint32_t mask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                               XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_KEY_PRESS |
+                               XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE |
+                               XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    // No background: the server would clear exposed parts before we paint them.
+    const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, mask};
+    const xcb_window_t under = parent ? parent : firstScreen(c)->root;
+    xcb_generic_error_t* e = xcb_request_check(
+        c, xcb_create_window_checked(c, XCB_COPY_FROM_PARENT, self->window, under, 0, 0,
+                                     static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
+                                     XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                                     XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, values));
+    if (e)
+    {
+        error = "the X server refused the editor window (X error " + std::to_string(e->error_code) + ")";
+        std::free(e);
+        self->window = 0;
+        return nullptr;
+    }
+    self->windowWidth = width;
+    self->windowHeight = height;
+    // Embedders read the protocol version and the mapped flag from here.
+    const xcb_atom_t xembed = internAtom(c, "_XEMBED_INFO");
+    if (xembed != XCB_ATOM_NONE)
+    {
+        const std::uint32_t info[] = {0, 1};
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, self->window, xembed, xembed, 32, 2, info);
+    }
+    self->keyboard = AM_X11Keyboard::open(c);
+    xcb_map_window(c, self->window);
+    xcb_flush(c);
+    return self;
+}
+
+AM_X11Window::~AM_X11Window()
+{
+    xcb_connection_t* c = display.raw();
+    if (window) xcb_destroy_window(c, window);
+    if (hiddenCursor) xcb_free_cursor(c, hiddenCursor);
+    if (ownedCursor) xcb_free_cursor(c, ownedCursor);
+    xcb_flush(c);
+}
+
+int AM_X11Window::fileDescriptor() const
+{
+    return xcb_get_file_descriptor(display.raw());
+}
+
+bool AM_X11Window::pump()
+{
+    xcb_connection_t* c = display.raw();
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c))
+    {
+        handle(event);
+        std::free(event);
+    }
+    return xcb_connection_has_error(c) == 0;
+}
+
+bool AM_X11Window::waitAndPump(std::int32_t timeoutMs)
+{
+    xcb_flush(display.raw());
+    pollfd p{fileDescriptor(), POLLIN, 0};
+    ::poll(&p, 1, timeoutMs);
+    return pump();
+}
+
+void AM_X11Window::handle(const void* raw)
+{
+    const auto* event = static_cast<const xcb_generic_event_t*>(raw);
+    switch (event->response_type & 0x7F)
+    {
+    case XCB_EXPOSE:
+    {
+        const auto* e = reinterpret_cast<const xcb_expose_event_t*>(event);
+        if (e->window == window) client.windowPaint(e->x, e->y, e->width, e->height);
+        break;
+    }
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+    {
+        const auto* e = reinterpret_cast<const xcb_button_press_event_t*>(event);
+        if (e->event != window) break;
+        const bool down = (event->response_type & 0x7F) == XCB_BUTTON_PRESS;
+        const float x = e->event_x;
+        const float y = e->event_y;
+        const std::uint32_t mods = AM_X11Modifiers(e->state);
+        if (e->detail >= 1 && e->detail <= 3)
+            client.windowButton(down, e->detail, x, y, mods);
+        else if (e->detail >= 4 && e->detail <= 7 && down)
+        {
+            // Each press of the wheel buttons is one notch; their releases carry nothing.
+            const bool horizontal = e->detail >= 6;
+            const std::int32_t delta = (e->detail == 4 || e->detail == 7) ? 120 : -120;
+            client.windowWheel(horizontal, delta, x, y, mods);
+        }
+        break;
+    }
+    case XCB_MOTION_NOTIFY:
+    {
+        const auto* e = reinterpret_cast<const xcb_motion_notify_event_t*>(event);
+        if (e->event != window) break;
+        const bool held = (e->state & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3)) != 0;
+        client.windowMotion(e->event_x, e->event_y, AM_X11Modifiers(e->state), held);
+        break;
+    }
+    case XCB_KEY_PRESS:
+    case XCB_KEY_RELEASE:
+    {
+        const auto* e = reinterpret_cast<const xcb_key_press_event_t*>(event);
+        if (e->event != window) break;
+        const bool down = (event->response_type & 0x7F) == XCB_KEY_PRESS;
+        AM_X11Keyboard::Key key;
+        if (keyboard) key = keyboard->translate(e->detail, e->state);
+        client.windowKey(down, key.virtualKey, key.character, AM_X11Modifiers(e->state));
+        break;
+    }
+    case XCB_FOCUS_IN:
+    case XCB_FOCUS_OUT:
+    {
+        const auto* e = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+        if (e->event == window) client.windowFocus((event->response_type & 0x7F) == XCB_FOCUS_IN);
+        break;
+    }
+    case XCB_CONFIGURE_NOTIFY:
+    {
+        const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+        if (e->window == window)
+        {
+            windowWidth = e->width;
+            windowHeight = e->height;
+        }
+        break;
+    }
+    case 0:
+    {
+        const auto* e = reinterpret_cast<const xcb_generic_error_t*>(event);
+        AM_STD::logPrintf("AM_X11Window: X error %d (request %d)", static_cast<int>(e->error_code),
+                          static_cast<int>(e->major_code));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void AM_X11Window::resize(std::int32_t width, std::int32_t height)
+{
+    if (width < 1 || height < 1) return;
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+    xcb_configure_window(display.raw(), window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    windowWidth = width;
+    windowHeight = height;
+    xcb_flush(display.raw());
+}
+
+bool AM_X11Window::setThemeCursor(const char* name)
+{
+    xcb_connection_t* c = display.raw();
+    xcb_cursor_context_t* context = nullptr;
+    if (xcb_cursor_context_new(c, firstScreen(c), &context) < 0) return false;
+    const xcb_cursor_t cursor = xcb_cursor_load_cursor(context, name);
+    xcb_cursor_context_free(context);
+    if (cursor == XCB_CURSOR_NONE) return false;
+    if (ownedCursor) xcb_free_cursor(c, ownedCursor);
+    ownedCursor = cursor;
+    shownCursor = cursor;
+    if (!pointerHidden) xcb_change_window_attributes(c, window, XCB_CW_CURSOR, &shownCursor);
+    xcb_flush(c);
+    return true;
+}
+
+bool AM_X11Window::setArgbCursor(const std::uint32_t* pixels, std::int32_t size, std::int32_t hotX,
+                                 std::int32_t hotY)
+{
+    // Without the RENDER cursor path the two-colour core cursor is the only kind; the
+    // drawn cursor becomes its shape (alpha above half) in black.
+    if (!pixels || size < 1 || size > 64) return false;
+    xcb_connection_t* c = display.raw();
+    const std::int32_t rowBytes = (size + 7) / 8;
+    std::vector<std::uint8_t> shape(static_cast<std::size_t>(rowBytes) * size, 0);
+    for (std::int32_t y = 0; y < size; ++y)
+        for (std::int32_t x = 0; x < size; ++x)
+            if ((pixels[static_cast<std::size_t>(y) * size + x] >> 24) >= 128)
+                shape[static_cast<std::size_t>(y) * rowBytes + x / 8] |= static_cast<std::uint8_t>(1u << (x % 8));
+    const xcb_pixmap_t bits = xcb_generate_id(c);
+    xcb_create_pixmap(c, 1, bits, window, static_cast<std::uint16_t>(size), static_cast<std::uint16_t>(size));
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, bits, 0, nullptr);
+    xcb_put_image(c, XCB_IMAGE_FORMAT_XY_BITMAP, bits, gc, static_cast<std::uint16_t>(size),
+                  static_cast<std::uint16_t>(size), 0, 0, 0, 1, static_cast<std::uint32_t>(shape.size()), shape.data());
+    const xcb_cursor_t cursor = xcb_generate_id(c);
+    xcb_create_cursor(c, cursor, bits, bits, 0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF, static_cast<std::uint16_t>(hotX),
+                      static_cast<std::uint16_t>(hotY));
+    xcb_free_gc(c, gc);
+    xcb_free_pixmap(c, bits);
+    if (ownedCursor) xcb_free_cursor(c, ownedCursor);
+    ownedCursor = cursor;
+    shownCursor = cursor;
+    if (!pointerHidden) xcb_change_window_attributes(c, window, XCB_CW_CURSOR, &shownCursor);
+    xcb_flush(c);
+    return true;
+}
+
+void AM_X11Window::setPointerHidden(bool hidden)
+{
+    if (hidden == pointerHidden) return;
+    xcb_connection_t* c = display.raw();
+    if (hidden && !hiddenCursor)
+    {
+        // An empty one-pixel shape: the pointer is there but draws nothing.
+        const xcb_pixmap_t empty = xcb_generate_id(c);
+        xcb_create_pixmap(c, 1, empty, window, 1, 1);
+        hiddenCursor = xcb_generate_id(c);
+        xcb_create_cursor(c, hiddenCursor, empty, empty, 0, 0, 0, 0, 0, 0, 0, 0);
+        xcb_free_pixmap(c, empty);
+    }
+    pointerHidden = hidden;
+    const std::uint32_t cursor = hidden ? hiddenCursor : shownCursor;
+    xcb_change_window_attributes(c, window, XCB_CW_CURSOR, &cursor);
+    xcb_flush(c);
+}
+
+bool AM_X11Window::pointerPosition(std::int32_t& x, std::int32_t& y) const
+{
+    xcb_connection_t* c = display.raw();
+    xcb_query_pointer_reply_t* r = xcb_query_pointer_reply(c, xcb_query_pointer(c, window), nullptr);
+    if (!r) return false;
+    x = r->root_x;
+    y = r->root_y;
+    std::free(r);
+    return true;
+}
+
+void AM_X11Window::warpPointer(std::int32_t rootX, std::int32_t rootY)
+{
+    xcb_connection_t* c = display.raw();
+    xcb_warp_pointer(c, XCB_NONE, firstScreen(c)->root, 0, 0, 0, 0, static_cast<std::int16_t>(rootX),
+                     static_cast<std::int16_t>(rootY));
+    xcb_flush(c);
+}
+
+bool AM_X11Window::originOnScreen(std::int32_t& x, std::int32_t& y) const
+{
+    xcb_connection_t* c = display.raw();
+    xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, window, firstScreen(c)->root, 0, 0), nullptr);
+    if (!r) return false;
+    x = r->dst_x;
+    y = r->dst_y;
+    std::free(r);
+    return true;
+}
+
+void AM_X11Window::focus()
+{
+    xcb_set_input_focus(display.raw(), XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+    xcb_flush(display.raw());
+}
+
+void AM_X11Window::sendButton(bool down, std::int32_t button, std::int32_t x, std::int32_t y, std::uint16_t state)
+{
+    xcb_button_press_event_t e;
+    std::memset(&e, 0, sizeof e);
+    e.response_type = down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE;
+    e.detail = static_cast<xcb_button_t>(button);
+    e.root = firstScreen(display.raw())->root;
+    e.event = window;
+    e.event_x = static_cast<std::int16_t>(x);
+    e.event_y = static_cast<std::int16_t>(y);
+    e.state = state;
+    e.same_screen = 1;
+    xcb_send_event(display.raw(), 0, window, 0, reinterpret_cast<const char*>(&e));
+    xcb_flush(display.raw());
+}
+
+void AM_X11Window::sendKey(bool down, std::uint8_t keycode, std::uint16_t state)
+{
+    xcb_key_press_event_t e;
+    std::memset(&e, 0, sizeof e);
+    e.response_type = down ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+    e.detail = keycode;
+    e.root = firstScreen(display.raw())->root;
+    e.event = window;
+    e.state = state;
+    e.same_screen = 1;
+    xcb_send_event(display.raw(), 0, window, 0, reinterpret_cast<const char*>(&e));
+    xcb_flush(display.raw());
+}
+
+std::uint8_t AM_X11Window::keycodeOf(std::uint32_t keysym) const
+{
+    return keyboard ? keyboard->keycodeOf(keysym) : 0;
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class AM_XcbConnection;
+class AM_X11Keyboard;
+
+// What the editor's child window reports. Positions are window pixels. Modifier sets use
+// the editor's bits: 1 Shift, 2 the button that acts as the right button, 4 Control,
+// 8 Alt.
+class AM_X11WindowClient
+{
+public:
+    virtual ~AM_X11WindowClient() = default;
+    // A part of the window must be drawn again (Expose).
+    virtual void windowPaint(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) = 0;
+    // Buttons 1 (left), 2 (middle), 3 (right).
+    virtual void windowButton(bool down, std::int32_t button, float x, float y, std::uint32_t modifiers) = 0;
+    virtual void windowMotion(float x, float y, std::uint32_t modifiers, bool buttonHeld) = 0;
+    // One wheel step of a vertical (buttons 4 and 5) or horizontal (6 and 7) wheel as a
+    // delta of +-120: up and right are positive.
+    virtual void windowWheel(bool horizontal, std::int32_t delta, float x, float y, std::uint32_t modifiers) = 0;
+    // virtualKey is the key's virtual-key number (0 for a key without one); character is
+    // the text the key types (0 for none).
+    virtual void windowKey(bool down, std::int32_t virtualKey, std::uint32_t character, std::uint32_t modifiers) = 0;
+    virtual void windowFocus(bool in) { (void)in; }
+};
+
+// The editor's own window: an xcb child of the host's window, on the editor's connection,
+// turning X events into calls on its client. It is embedded with _XEMBED_INFO, owns its
+// cursor and can hide and warp the pointer for endless drags.
+//
+// GUI thread only; the host drains the connection (pump) when its file descriptor is
+// readable or on the editor timer.
+class AM_X11Window
+{
+public:
+    ~AM_X11Window();
+    AM_X11Window(const AM_X11Window&) = delete;
+    AM_X11Window& operator=(const AM_X11Window&) = delete;
+
+    // A mapped child of `parent` (0: the root window) at (0, 0); null and a reason when
+    // the server refuses it.
+    static std::unique_ptr<AM_X11Window> create(AM_XcbConnection& connection, std::uint32_t parent, std::int32_t width,
+                                                std::int32_t height, AM_X11WindowClient& client, std::string& error);
+
+    std::uint32_t id() const { return window; }
+    AM_XcbConnection& connection() const { return display; }
+    // Handles every event waiting on the connection; false once the connection broke.
+    bool pump();
+    // Waits up to timeoutMs for events, then pumps; false once the connection broke.
+    bool waitAndPump(std::int32_t timeoutMs);
+    int fileDescriptor() const;
+
+    void resize(std::int32_t width, std::int32_t height);
+    std::int32_t width() const { return windowWidth; }
+    std::int32_t height() const { return windowHeight; }
+
+    // A cursor of the desktop's cursor theme by name ("left_ptr", "hand2", ...); false
+    // when the theme has none of that name (the window keeps its cursor).
+    bool setThemeCursor(const char* name);
+    // A cursor drawn by the editor: size x size straight-alpha BGRA words, top row first.
+    bool setArgbCursor(const std::uint32_t* pixels, std::int32_t size, std::int32_t hotX, std::int32_t hotY);
+    void setPointerHidden(bool hidden);
+    bool isPointerHidden() const { return pointerHidden; }
+    // The pointer in root coordinates; false when the server does not answer.
+    bool pointerPosition(std::int32_t& x, std::int32_t& y) const;
+    void warpPointer(std::int32_t rootX, std::int32_t rootY);
+    // The window's origin in root coordinates.
+    bool originOnScreen(std::int32_t& x, std::int32_t& y) const;
+    void focus();
+
+    // The events a test sends to the window as the server would (synthetic events).
+    void sendButton(bool down, std::int32_t button, std::int32_t x, std::int32_t y, std::uint16_t state);
+    void sendKey(bool down, std::uint8_t keycode, std::uint16_t state);
+    // The keycode typing that key symbol, 0 when the keyboard has none.
+    std::uint8_t keycodeOf(std::uint32_t keysym) const;
+
+private:
+    AM_X11Window(AM_XcbConnection& connection, AM_X11WindowClient& client);
+    void handle(const void* event);
+
+    AM_XcbConnection& display;
+    AM_X11WindowClient& client;
+    std::unique_ptr<AM_X11Keyboard> keyboard;
+    std::uint32_t window = 0;
+    std::uint32_t shownCursor = 0;
+    std::uint32_t hiddenCursor = 0;
+    std::uint32_t ownedCursor = 0;
+    std::int32_t windowWidth = 0;
+    std::int32_t windowHeight = 0;
+    bool pointerHidden = false;
+};
+
+// The editor's modifier bits of an X event state: Shift, Control and Alt (Mod1) keep
+// their X bits; the right button held becomes bit 1.
+std::uint32_t AM_X11Modifiers(std::uint16_t state);

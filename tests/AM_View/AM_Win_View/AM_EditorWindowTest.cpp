@@ -1,0 +1,252 @@
+#include "AM_View/AM_Win_View/AM_EditorWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include "AM_View/AM_Win_View/AM_AGG_ViewMan.h"
+#include "AM_View/AM_Win_View/AM_RendererChoice.h"
+#include "platform/agg/AM_AGG_Context.h"
+#include "platform/x11/AM_XcbConnection.h"
+#include "tests/support/XvfbServer.h"
+
+namespace
+{
+XvfbServer& server()
+{
+    static XvfbServer s;
+    return s;
+}
+
+// A software editor that writes down the input reaching the controls.
+class RecordingViewMan : public AM_AGG_ViewMan
+{
+public:
+    explicit RecordingViewMan(AM_XcbConnection* display) : AM_AGG_ViewMan(nullptr, nullptr, display, 0) {}
+    std::vector<std::string> input;
+    void handleMouseWheel(float, float, std::uint32_t mods, float amount) override
+    {
+        input.push_back("wheel " + std::to_string(int(amount)) + " mods " + std::to_string(mods));
+    }
+    void handleScroll(float, float, std::uint32_t mods, float h, float v) override
+    {
+        input.push_back("scroll " + std::to_string(int(h)) + "," + std::to_string(int(v)) + " mods " +
+                        std::to_string(mods));
+    }
+    bool handleKeyEvent(std::int32_t code, std::uint32_t mods, const char*) override
+    {
+        input.push_back("key " + std::to_string(code) + " mods " + std::to_string(mods));
+        return code != 0;
+    }
+};
+
+// The scene the tests draw: opaque panes, a gradient of rectangles and a translucent one.
+void drawScene(AM_Context& c, float width, float height)
+{
+    c.setColourRGBA32(0x202830FFu);
+    c.fillRect({0.0f, 0.0f, width, height});
+    for (int i = 0; i < 8; ++i)
+    {
+        c.setColourRGBAf(i / 8.0f, 0.5f, 1.0f - i / 8.0f, 1.0f);
+        c.fillRect({10.0f + 30.0f * i, 20.0f, 25.0f, 60.0f});
+    }
+    c.setColourRGBAf(1.0f, 1.0f, 1.0f, 0.5f);
+    c.fillRect({40.0f, 50.0f, 200.0f, 70.0f});
+}
+} // namespace
+
+TEST(EditorWheel, NotchesAccumulate)
+{
+    const struct
+    {
+        std::vector<std::int32_t> deltas;
+        std::vector<std::int32_t> notches;
+        std::int32_t left;
+    } table[] = {
+        {{60, 60}, {0, 1}, 0},       {{600}, {3}, 0},          {{-250}, {-2}, -10},  {{119, 1, -1}, {0, 1, 0}, -1},
+        {{-120, 240}, {-1, 2}, 0},   {{-500, 20}, {-3, 0}, 0}, {{0}, {0}, 0},
+    };
+    for (const auto& row : table)
+    {
+        std::int32_t accumulator = 0;
+        std::vector<std::int32_t> got;
+        for (const std::int32_t d : row.deltas)
+            got.push_back(AM_Win_ViewMan::accumulateWheelNotches(accumulator, d));
+        EXPECT_EQ(got, row.notches) << row.deltas.front();
+        EXPECT_EQ(accumulator, row.left) << row.deltas.front();
+    }
+}
+
+TEST(EditorWheel, DirectionFollowsNaturalScrollingAndModifiers)
+{
+    const struct
+    {
+        const char* natural; // nullptr: no preference
+        bool horizontal;
+        std::uint32_t mods;
+        const char* expected;
+    } table[] = {
+        {nullptr, false, 0, "wheel -1 mods 0"}, {"on", false, 0, "wheel -1 mods 0"},
+        {"off", false, 0, "wheel 1 mods 0"},    {"off", false, 4, "scroll 1,0 mods 4"},
+        {"on", true, 0, "scroll 1,0 mods 0"},   {"off", true, 1, "scroll -1,0 mods 1"},
+    };
+    for (const auto& row : table)
+    {
+        RecordingViewMan vm(nullptr);
+        if (row.natural) vm.setPreference("All", "Natural Scrolling", row.natural, 0, 0, false);
+        vm.windowWheel(row.horizontal, 120, 5.0f, 5.0f, row.mods);
+        vm.windowWheel(row.horizontal, 60, 5.0f, 5.0f, row.mods);
+        ASSERT_EQ(vm.input.size(), 1u) << "half a notch gives nothing";
+        EXPECT_EQ(vm.input[0], row.expected) << (row.natural ? row.natural : "none");
+    }
+}
+
+TEST(EditorKeys, CharactersFirstThenVirtualKeys)
+{
+    RecordingViewMan vm(nullptr);
+    EXPECT_TRUE(vm.windowKey(true, 'A', 'a', 0));
+    EXPECT_TRUE(vm.windowKey(true, 8, 127, 0)) << "delete typed as 127 arrives as Backspace";
+    EXPECT_TRUE(vm.windowKey(true, 8, 8, 8));
+    EXPECT_TRUE(vm.windowKey(true, 37, 0, 4));
+    EXPECT_FALSE(vm.windowKey(false, 'A', 'a', 0)) << "a key-up carries no code";
+    EXPECT_FALSE(vm.windowKey(true, 0, 0, 1));
+    const std::vector<std::string> expected = {"key 97 mods 0",  "key 8 mods 0", "key 8 mods 8",
+                                               "key 37 mods 4",  "key 0 mods 0", "key 0 mods 1"};
+    EXPECT_EQ(vm.input, expected);
+}
+
+TEST(EditorTimer, CountdownRedrawsOnceFromTwoToOne)
+{
+    RecordingViewMan vm(nullptr);
+    vm.setRedrawCountdown(3);
+    vm.handleTimer();
+    EXPECT_EQ(vm.getFullRedrawCount(), 0);
+    vm.handleTimer();
+    EXPECT_EQ(vm.getFullRedrawCount(), 1);
+    for (int i = 0; i < 5; ++i)
+        vm.handleTimer();
+    EXPECT_EQ(vm.getFullRedrawCount(), 1);
+    EXPECT_EQ(vm.getRedrawCountdown(), 0);
+}
+
+TEST(EditorClicks, DoubleClicksWithinTheTimeAtTheSamePoint)
+{
+    const struct
+    {
+        std::vector<std::int64_t> times;
+        std::vector<float> xs;
+        std::vector<bool> doubles;
+    } table[] = {
+        {{0, 300, 450}, {5, 5, 5}, {false, true, true}},  // the third press is still within the first's time
+        {{0, 300, 700}, {5, 5, 5}, {false, true, false}}, // and then not
+        {{0, 100}, {5, 8}, {false, false}},               // another point
+        {{0, 501, 600}, {5, 5, 5}, {false, false, true}},
+    };
+    for (const auto& row : table)
+    {
+        RecordingViewMan vm(nullptr);
+        vm.setDoubleClickTime(500);
+        std::vector<bool> got;
+        for (std::size_t i = 0; i < row.times.size(); ++i)
+            got.push_back(vm.isDoubleClick(row.xs[i], 7.0f, row.times[i]));
+        EXPECT_EQ(got, row.doubles) << row.times.back();
+    }
+}
+
+class EditorWindowUnderX : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SARVO_REQUIRE_XVFB(server());
+        std::string error;
+        host = AM_XcbConnection::open(server().displayName().c_str(), error);
+        ASSERT_TRUE(host) << error;
+        parent = host->createWindow(0, 360, 240);
+        display = AM_XcbConnection::open(server().displayName().c_str(), error);
+        ASSERT_TRUE(display) << error;
+    }
+    void TearDown() override
+    {
+        if (host) host->destroyWindow(parent);
+    }
+    std::unique_ptr<AM_XcbConnection> host;
+    std::unique_ptr<AM_XcbConnection> display;
+    std::uint32_t parent = 0;
+};
+
+// The window shows exactly what the renderer drew offscreen, with and without shared memory.
+TEST_F(EditorWindowUnderX, ScreenshotEqualsTheOffscreenRender)
+{
+    constexpr std::int32_t W = 300;
+    constexpr std::int32_t H = 200;
+    for (const bool shared : {true, false})
+    {
+        display->setSharedMemoryAllowed(shared);
+        RecordingViewMan vm(display.get());
+        auto* context = static_cast<AM_AGG_Context*>(vm.getWinContext());
+        context->setBounds(0.0f, 0.0f, float(W), float(H));
+        drawScene(*context, float(W), float(H));
+        std::string error;
+        auto window = AM_EditorWindow::open(vm, *display, parent, W, H, error);
+        ASSERT_TRUE(window) << error;
+        EXPECT_GE(window->timerPeriodMs(), 2);
+        EXPECT_LE(window->timerPeriodMs(), 40);
+        for (int i = 0; i < 100 && window->getPaintCount() == 0; ++i)
+            window->window().waitAndPump(10);
+        ASSERT_GT(window->getPaintCount(), 0);
+        display->sync();
+
+        auto offscreen = vm.createOffscreenContext({0.0f, 0.0f, float(W), float(H)});
+        drawScene(*offscreen, float(W), float(H));
+        const std::uint32_t* expected = offscreen->getPixels();
+        std::vector<std::uint32_t> shot;
+        ASSERT_TRUE(host->getPixels(window->id(), 0, 0, W, H, shot));
+        std::int64_t differing = 0;
+        for (std::size_t i = 0; i < shot.size(); ++i)
+            if (shot[i] != (expected[i] & 0x00FFFFFFu)) ++differing;
+        EXPECT_EQ(differing, 0) << (shared ? "shared memory" : "put-image");
+    }
+}
+
+TEST_F(EditorWindowUnderX, WheelButtonsAndKeysReachTheEditor)
+{
+    RecordingViewMan vm(display.get());
+    vm.setPreference("All", "Natural Scrolling", "off", 0, 0, false);
+    std::string error;
+    auto window = AM_EditorWindow::open(vm, *display, parent, 200, 100, error);
+    ASSERT_TRUE(window) << error;
+    AM_X11Window& x = window->window();
+    x.sendButton(true, 4, 3, 3, 0);
+    x.sendButton(true, 5, 3, 3, 0);
+    x.sendButton(true, 5, 3, 3, 0);
+    x.sendButton(true, 7, 3, 3, 0);
+    x.sendKey(true, x.keycodeOf(XKB_KEY_z), 0);
+    x.sendKey(false, x.keycodeOf(XKB_KEY_z), 0);
+    for (int i = 0; i < 100 && vm.input.size() < 6; ++i)
+        x.waitAndPump(10);
+    const std::vector<std::string> expected = {"wheel 1 mods 0",    "wheel -1 mods 0", "wheel -1 mods 0",
+                                               "scroll -1,0 mods 0", "key 122 mods 0",  "key 0 mods 0"};
+    EXPECT_EQ(vm.input, expected);
+}
+
+TEST_F(EditorWindowUnderX, ClosedWindowLeavesTheContextOffscreen)
+{
+    RecordingViewMan vm(display.get());
+    std::string error;
+    auto window = AM_EditorWindow::open(vm, *display, parent, 50, 50, error);
+    ASSERT_TRUE(window) << error;
+    EXPECT_EQ(vm.getOwnWindow(), window->id());
+    window.reset();
+    EXPECT_EQ(vm.getOwnWindow(), 0u);
+    auto* context = static_cast<AM_AGG_Context*>(vm.getWinContext());
+    context->setBounds(0.0f, 0.0f, 50.0f, 50.0f);
+    context->presentRect({0.0f, 0.0f, 50.0f, 50.0f}, true); // nothing to present into, no X error
+    display->sync();
+    EXPECT_FALSE(AM_EditorWindow::open(vm, *display, parent, 0, 50, error));
+    EXPECT_NE(error.find("refused"), std::string::npos);
+}
