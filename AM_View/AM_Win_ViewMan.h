@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "AM_View/AM_ViewMan.h"
@@ -80,6 +81,17 @@ public:
     void setDoubleClickTime(std::int32_t ms) { doubleClickMs = ms; }
     std::int32_t getDoubleClickTime() const { return doubleClickMs; }
     bool isDoubleClick(float x, float y, std::int64_t nowMs);
+
+    // --- text entry (AM_Win_ViewManText.cpp) ----------------------------------------------
+    // Every text entry passes through one buffer of this many bytes, terminator included.
+    static constexpr std::size_t kTextBufferBytes = 1024;
+    // The text an entry starts with: each "\n" and "\r" becomes "\r\n"; a text that would
+    // not fit the buffer is cut before the character that would not fit, never inside one.
+    static std::string initialEntryText(const char* text);
+    // The entered text written back into the caller's buffer of `length` bytes: line ends
+    // ("\r\n", "\n\r", "\n" or "\r") become one "\n"; at most length - 1 bytes, cut at a
+    // character, and the last byte written is always a zero.
+    static void copyEntryResult(const std::string& entered, char* buffer, std::int32_t length);
 
 protected:
     // Draws the graphic into an icon context of the renderer (made size x size, scale 1)

@@ -38,6 +38,19 @@ if(NOT same EQUAL 0)
   message(FATAL_ERROR "the skin scripts were not installed")
 endif()
 
+# The product skin with its default theme, images and the locale archive with its dialogs.
+foreach(part IN ITEMS Scripts/SarvoPro.txt Scripts/SarvoProdefault.txt Images/PanelGrain.png Images/SarvoLogo.svg
+                      Images/Animations/Led00.png Images/Animations/Led07.png)
+  if(NOT EXISTS "${data}/${part}")
+    message(FATAL_ERROR "the data folder lacks ${part}")
+  endif()
+endforeach()
+execute_process(COMMAND "${CMAKE_COMMAND}" -E tar tf "${data}/Locale/en.ostra-locale" OUTPUT_VARIABLE listed
+                RESULT_VARIABLE listedOk)
+if(NOT listedOk EQUAL 0 OR NOT listed MATCHES "dialogs/AM_View.TextInput.json" OR NOT listed MATCHES "strings.json")
+  message(FATAL_ERROR "the locale archive lacks its dialogs or strings: ${listed}")
+endif()
+
 # A second install keeps what the folder holds.
 file(WRITE "${data}/Fonts/Mine.ttf" "a user's font")
 file(WRITE "${data}/Data/state.txt" "kept")

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -249,4 +250,48 @@ TEST_F(EditorWindowUnderX, ClosedWindowLeavesTheContextOffscreen)
     display->sync();
     EXPECT_FALSE(AM_EditorWindow::open(vm, *display, parent, 0, 50, error));
     EXPECT_NE(error.find("refused"), std::string::npos);
+}
+
+TEST(EditorText, EnteredTextBackIntoTheCallersBuffer)
+{
+    const struct
+    {
+        const char* entered;
+        std::int32_t length;
+        const char* stored;
+    } table[] = {
+        {"abcdefghij", 8, "abcdefg"},          // eight bytes keep seven letters and the zero
+        {"abc", 8, "abc"},
+        {"one\r\ntwo", 16, "one\ntwo"},        {"one\n\rtwo", 16, "one\ntwo"},
+        {"a\rb\nc", 16, "a\nb\nc"},            {"a\r\n\r\nb", 16, "a\n\nb"},
+        {"gr\xc3\xbc\xc3\x9f", 6, "gr\xc3\xbc"}, // a two-byte letter that does not fit is left out whole
+        {"", 4, ""},                           {"x", 1, ""},
+    };
+    for (const auto& row : table)
+    {
+        char buffer[32];
+        std::memset(buffer, 'X', sizeof buffer);
+        AM_Win_ViewMan::copyEntryResult(row.entered, buffer, row.length);
+        EXPECT_STREQ(buffer, row.stored) << row.entered;
+        EXPECT_EQ(buffer[row.length], 'X') << "nothing written past the buffer";
+    }
+}
+
+TEST(EditorText, InitialTextDoublesLineEndsAndFitsTheBuffer)
+{
+    EXPECT_EQ(AM_Win_ViewMan::initialEntryText("one\ntwo"), "one\r\ntwo");
+    EXPECT_EQ(AM_Win_ViewMan::initialEntryText("a\rb"), "a\r\nb");
+    EXPECT_EQ(AM_Win_ViewMan::initialEntryText(""), "...");
+    EXPECT_EQ(AM_Win_ViewMan::initialEntryText(nullptr), "...");
+    // 1022 letters, then a three-byte character: it would end past the 1023 bytes.
+    const std::string longText = std::string(1022, 'a') + "\xe2\x82\xac" + "tail";
+    const std::string cut = AM_Win_ViewMan::initialEntryText(longText.c_str());
+    EXPECT_EQ(cut, std::string(1022, 'a'));
+    // A line end that would be split is left out whole.
+    const std::string lines = std::string(1022, 'b') + "\nmore";
+    EXPECT_EQ(AM_Win_ViewMan::initialEntryText(lines.c_str()), std::string(1022, 'b'));
+    // A round trip through the entry keeps the lines.
+    char back[64];
+    AM_Win_ViewMan::copyEntryResult(AM_Win_ViewMan::initialEntryText("x\ny"), back, sizeof back);
+    EXPECT_STREQ(back, "x\ny");
 }

@@ -1,0 +1,183 @@
+#include "AM_View/AM_Win_View/AM_Editor.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_Win_View/AM_AGG_ViewMan.h"
+#include "AM_View/AM_Win_View/AM_EditorWindow.h"
+#include "AM_View/AM_Win_View/AM_ImageFolder.h"
+#include "AM_View/AM_Win_View/AM_RendererChoice.h"
+#include "AM_View/AM_Win_ViewMan.h"
+#include "ObjectLibrary/AM_PreferencesView.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_String.h"
+#include "platform/AM_DirectoryFinder.h"
+#include "platform/linux/AM_CurlServiceImpl.h"
+#include "platform/x11/AM_XcbConnection.h"
+
+namespace
+{
+std::string nameOf(const char* text, std::size_t size)
+{
+    return std::string(text, strnlen(text, size));
+}
+
+std::wstring widePath(const std::filesystem::path& p)
+{
+    return p.wstring();
+}
+} // namespace
+
+AM_Editor::AM_Editor(const Options& options) : loader(options.loaderTiming) {}
+
+std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface, const AM_ProcessDescription& description,
+                                           std::uint32_t parentWindow, const Options& options, std::string& error)
+{
+    try
+    {
+        std::unique_ptr<AM_Editor> self(new AM_Editor(options));
+        self->display = AM_XcbConnection::open(options.display.empty() ? nullptr : options.display.c_str(), error);
+        if (!self->display) return nullptr;
+        if (options.forceSoftware)
+            self->vm = AM_RendererChoice::build(AM_RendererChoice::decide(AM_RendererChoice::kSoftware, false),
+                                                viewInterface, nullptr, self->display.get(), parentWindow);
+        else
+            self->vm = CreateWindowsViewMan(viewInterface, nullptr, self->display.get(), parentWindow);
+        if (!self->vm)
+        {
+            error = "no view manager for the editor";
+            return nullptr;
+        }
+        self->startUp(description, options);
+        const auto width = static_cast<std::int32_t>(options.rect.width * self->vm->getGuiScale());
+        const auto height = static_cast<std::int32_t>(options.rect.height * self->vm->getGuiScale());
+        self->editorWindow = AM_EditorWindow::open(*self->vm, *self->display, parentWindow, width, height, error);
+        if (!self->editorWindow) return nullptr; // the destructor shuts the view manager down
+        return self;
+    }
+    catch (const std::exception& e)
+    {
+        error = std::string("the editor could not open: ") + e.what();
+        AM_STD::logPrintf("ERROR(AM_Editor::open): %s", error.c_str());
+        return nullptr;
+    }
+}
+
+void AM_Editor::startUp(const AM_ProcessDescription& description, const Options& options)
+{
+    const auto started = std::chrono::steady_clock::now();
+    AM_Win_ViewMan& v = *vm;
+    v.setPluginDescription(description);
+    const std::string product = nameOf(description.productName, sizeof description.productName);
+    const std::string fileName = nameOf(description.pluginName, sizeof description.pluginName);
+
+    std::filesystem::path data = options.dataFolder;
+    if (data.empty())
+        if (const auto found = findDataFolder(product)) data = *found;
+    if (!data.empty())
+    {
+        v.setPath(3, widePath(data / "Scripts"));
+        v.setPath(4, widePath(data / "Images"));
+        v.setPath(5, widePath(data / "Fonts"));
+    }
+
+    AM_ViewInstanceRecord* record = v.getInstanceRecord();
+    const std::int32_t instances = record ? ++record->useCount : 0;
+    AM_STD::logPrintf("numInstances %d", instances);
+    v.registerControlTypesAndColours();
+    if (instances == 1) v.loadPreferences();
+
+    static constexpr const char* kGammaNames[] = {"brighter", "bright", "neutral", "dark", "darker"};
+    const std::string gamma = v.getPreference("AllViews", "Graphics Gamma", 0).value_or("neutral");
+    for (std::int32_t i = 0; i < 5; ++i)
+        if (gamma == kGammaNames[i])
+        {
+            v.setGraphicsGamma(i);
+            break;
+        }
+
+    if (const auto images = v.getPath(4))
+        graphicsScanned = AM_ScanImageFolder(v, std::filesystem::path(*images), 0, product);
+    else
+        AM_STD::logText("ERROR(AM_ViewMan::initialize): image path not set.");
+
+    // The main skin script defaults to the product's own in the scripts folder.
+    if (!v.getPath(6))
+        if (const auto scripts = v.getPath(3))
+            v.setPath(6, widePath(std::filesystem::path(*scripts) / (fileName + ".txt")));
+    if (!v.getPath(6)) AM_STD::logText("Installation Issue: No GUI resources");
+
+    if (AM_Win_Context* context = v.getWinContext())
+    {
+        context->setBounds(options.rect);
+        if (const auto fonts = v.getPath(5)) context->setFontFolder(std::filesystem::path(*fonts).string());
+    }
+
+    // Only the first editor of the process loads images in the background: a second
+    // one finds them decoded through the shared pixel maps.
+    loaderPending = AM_ViewMan::getViewManagerCount() == 1;
+
+    updateQueue = std::make_unique<AM::Web::CompletionQueue>();
+    AM::Web::Detail::CurlSettings curl;
+    curl.caFile = options.updateCaFile;
+    auto service = std::make_unique<AM::Web::Service>(
+        std::make_unique<AM::Web::Detail::CurlServiceImpl>(*updateQueue, curl));
+    updates = std::make_unique<AM_UpdateCheck::Checker>(std::move(service), *updateQueue, options.update);
+    const std::optional<std::string> allowed = v.getPreference("AllViews", "Update Check", 0);
+    std::weak_ptr<std::string> page = announcedPage;
+    updates->start(allowed ? allowed->c_str() : nullptr, product, options.productVersion,
+                   [page](const AM_UpdateCheck::Outcome& outcome)
+                   {
+                       if (const auto p = page.lock(); p && outcome.newer) *p = outcome.page;
+                   });
+
+    const double total =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    AM_STD::logPrintf("AM_ViewMan::initialize total %.2fms", total);
+}
+
+void AM_Editor::tick()
+{
+    if (editorWindow) editorWindow->tick();
+    if (loaderPending)
+    {
+        loaderPending = false;
+        AM_Win_ViewMan* v = vm.get();
+        loader.setFinished([v] {
+            if (AM_ViewControl* root = v->getRootControl()) v->invalidateRect(root->getBounds());
+        });
+        loader.start([v] { return v->getFirstGraphic(); });
+    }
+    loader.tick();
+    if (updates) updates->poll();
+}
+
+std::int32_t AM_Editor::timerPeriodMs() const
+{
+    return editorWindow ? editorWindow->timerPeriodMs() : 40;
+}
+
+void AM_Editor::shutDown()
+{
+    if (!vm) return;
+    AM_STD::logText("AM_ViewMan::beforeDelete()");
+    // A late answer must find the editor gone: the queue closes, the client stops.
+    if (updates) updates->close();
+    loader.stop();
+    if (AM_ViewInstanceRecord* record = vm->getInstanceRecord())
+    {
+        if (--record->useCount > 0) AM_STD::logPrintf("Records Still existing: %d", record->useCount);
+    }
+    else
+        AM_STD::logText("NO RECORD");
+    editorWindow.reset();
+    updates.reset();
+    vm.reset();
+}
+
+AM_Editor::~AM_Editor()
+{
+    shutDown();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "AM_View/AM_Rect.h"
+#include "AM_View/AM_Win_View/AM_ImageLoader.h"
+#include "AM_View/AM_Win_View/AM_UpdateCheck.h"
+#include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
+
+class AM_EditorWindow;
+class AM_View_Interface;
+class AM_Win_ViewMan;
+class AM_XcbConnection;
+namespace AM::Web
+{
+class CompletionQueue;
+}
+
+// One open editor in a host window: its own X connection, the view manager of the chosen
+// renderer, the child window, the background image loader and the update check. Opening
+// runs the view manager's start-up in order; closing runs the shutdown in order, stopping
+// the loader and dropping a pending update answer before anything it uses goes.
+//
+// GUI thread only. The host calls tick at timerPeriodMs (and whenever the connection's
+// file descriptor is readable, when it watches it).
+class AM_Editor
+{
+public:
+    struct Options
+    {
+        std::string display;             // empty: $DISPLAY
+        AM_Rect rect{0.0f, 0.0f, 1200.0f, 670.0f};
+        std::filesystem::path dataFolder; // empty: the directory finder's
+        bool forceSoftware = false;       // the software renderer whatever the preference says
+        AM_ImageLoader::Timing loaderTiming{};
+        AM_UpdateCheck::Settings update{};
+        std::string updateCaFile; // trusted authorities for the update server; empty: the system's
+        std::int32_t productVersion = AM_UpdateCheck::version(1, 0, 0);
+    };
+
+    // Null with the reason when no editor can open (no display, no window).
+    static std::unique_ptr<AM_Editor> open(AM_View_Interface* viewInterface, const AM_ProcessDescription& description,
+                                           std::uint32_t parentWindow, const Options& options, std::string& error);
+    ~AM_Editor();
+    AM_Editor(const AM_Editor&) = delete;
+    AM_Editor& operator=(const AM_Editor&) = delete;
+
+    void tick();
+    std::int32_t timerPeriodMs() const;
+    AM_Win_ViewMan& viewMan() { return *vm; }
+    AM_EditorWindow& window() { return *editorWindow; }
+    AM_XcbConnection& connection() { return *display; }
+    AM_ImageLoader& imageLoader() { return loader; }
+    // The update page a newer version announced; empty when none did.
+    const std::string& updatePage() const { return *announcedPage; }
+    bool isUpdateCheckPending() const { return updates && updates->isPending(); }
+    std::int32_t graphicsFound() const { return graphicsScanned; }
+
+private:
+    explicit AM_Editor(const Options& options);
+    void startUp(const AM_ProcessDescription& description, const Options& options);
+    void shutDown();
+
+    std::unique_ptr<AM_XcbConnection> display;
+    std::unique_ptr<AM_Win_ViewMan> vm;
+    std::unique_ptr<AM_EditorWindow> editorWindow;
+    AM_ImageLoader loader;
+    bool loaderPending = false;
+    std::unique_ptr<AM::Web::CompletionQueue> updateQueue;
+    std::unique_ptr<AM_UpdateCheck::Checker> updates;
+    std::shared_ptr<std::string> announcedPage = std::make_shared<std::string>();
+    std::int32_t graphicsScanned = 0;
+};
