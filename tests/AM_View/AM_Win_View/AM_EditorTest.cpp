@@ -97,8 +97,8 @@ TEST_F(EditorOpen, OpensPaintsAndLoadsImagesAfterTheFirstTicks)
     ASSERT_TRUE(editor);
     EXPECT_EQ(log.countEqual("numInstances 1"), 1);
     EXPECT_EQ(log.countContaining("AM_ViewMan::initialize total"), 1);
-    // Two bitmaps, eight strip frames, the vector logo and the strip itself.
-    EXPECT_EQ(editor->graphicsFound(), 12);
+    // The plate texture, the vector logo, the strip and its eight frames.
+    EXPECT_EQ(editor->graphicsFound(), 11);
     EXPECT_EQ(bitmaps(editor->viewMan()), std::make_pair(9, 0)) << "nothing decoded while opening";
     for (int i = 0; i < 20000 && (editor->window().getPaintCount() == 0 || editor->imageLoader().isRunning() ||
                                   editor->imageLoader().getPasses() == 0);
