@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_ViewMan.h"
@@ -100,10 +102,14 @@ TEST_F(EditorOpen, OpensPaintsAndLoadsImagesAfterTheFirstTicks)
     // The plate texture, the vector logo, the strip and its eight frames.
     EXPECT_EQ(editor->graphicsFound(), 11);
     EXPECT_EQ(bitmaps(editor->viewMan()), std::make_pair(9, 0)) << "nothing decoded while opening";
-    for (int i = 0; i < 20000 && (editor->window().getPaintCount() == 0 || editor->imageLoader().isRunning() ||
+    // The host's timer, every millisecond for a minute at most.
+    for (int i = 0; i < 60000 && (editor->window().getPaintCount() == 0 || editor->imageLoader().isRunning() ||
                                   editor->imageLoader().getPasses() == 0);
          ++i)
+    {
         editor->tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_GT(editor->window().getPaintCount(), 0);
     EXPECT_EQ(editor->imageLoader().getPasses(), 1);
     EXPECT_EQ(bitmaps(editor->viewMan()), std::make_pair(9, 9));

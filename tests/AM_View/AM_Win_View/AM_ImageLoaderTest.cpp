@@ -45,15 +45,21 @@ struct Graphics
     std::vector<AM_AGG_Graphic*> all;
 };
 
+// Runs the GUI timer (every millisecond, for a minute at most) until `done` holds.
+template <class Done> void tickUntil(AM_ImageLoader& loader, Done done, std::vector<std::size_t>* installs = nullptr)
+{
+    for (int i = 0; i < 60000 && !done(); ++i)
+    {
+        if (const std::size_t n = loader.tick(); n && installs) installs->push_back(n);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 // Runs the GUI timer until the loader ends, noting each tick that installed pixels.
 std::vector<std::size_t> runToEnd(AM_ImageLoader& loader)
 {
     std::vector<std::size_t> installs;
-    for (int i = 0; i < 20000 && loader.isRunning(); ++i)
-    {
-        if (const std::size_t n = loader.tick()) installs.push_back(n);
-        std::this_thread::yield();
-    }
+    tickUntil(loader, [&] { return !loader.isRunning(); }, &installs);
     return installs;
 }
 
@@ -89,10 +95,9 @@ TEST(ImageLoader, DecodedPixelsWaitForTheTick)
     AM_ImageLoader loader(kQuick);
     ASSERT_TRUE(loader.start([&] { return g.viewMan.getFirstGraphic(); }));
     // Ticks until the pass is handed out, then wait for the thread without ticking.
-    for (int i = 0; i < 20000 && loader.getPasses() == 0; ++i)
-        loader.tick();
+    tickUntil(loader, [&] { return loader.getPasses() > 0; });
     ASSERT_EQ(loader.getPasses(), 1);
-    for (int i = 0; i < 2000 && !g.all.back()->hasDecodedForLoader(); ++i)
+    for (int i = 0; i < 60000 && !g.all.back()->hasDecodedForLoader(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(g.loaded(), 0) << "the thread decoded, it did not install";
     runToEnd(loader);
@@ -134,8 +139,7 @@ TEST(ImageLoader, StopWhileAPassIsOut)
     Graphics g(12);
     AM_ImageLoader loader({std::chrono::milliseconds(0), std::chrono::hours(1), 10});
     ASSERT_TRUE(loader.start([&] { return g.viewMan.getFirstGraphic(); }));
-    for (int i = 0; i < 20000 && loader.getInstalled() == 0; ++i)
-        loader.tick();
+    tickUntil(loader, [&] { return loader.getInstalled() > 0; });
     EXPECT_EQ(loader.getInstalled(), 10);
     loader.stop(); // the thread sleeps its hour between passes
     EXPECT_EQ(g.loaded(), 10);
