@@ -72,8 +72,8 @@ public:
     // The editor's code of a virtual key; the key tables use virtual-key numbers as they are.
     virtual std::int32_t translateVirtualKey(std::int32_t virtualKey) { return virtualKey; }
     // One editor timer tick; a nested tick does nothing. The countdown asks for a full
-    // redraw on the tick that takes it from 2 to 1.
-    virtual void handleTimer();
+    // redraw on the tick that takes it from 2 to 1; then the base tick runs.
+    void handleTimer() override;
     void setRedrawCountdown(std::int32_t ticks) { redrawCountdown = ticks; }
     std::int32_t getRedrawCountdown() const { return redrawCountdown; }
     std::int64_t getFullRedrawCount() const { return fullRedraws; }

@@ -91,6 +91,7 @@ void AM_Win_ViewMan::handleTimer()
             if (AM_ViewControl* root = getRootControl()) invalidateRect(root->getBounds());
         }
     }
+    AM_ViewMan::handleTimer();
     timerBusy = false;
 }
 
