@@ -126,7 +126,10 @@ public:
     // Reads the product's preference file, then its UI preference file, into this editor.
     virtual void loadPreferences();
     void setPreference(const char* section, const char* name, const char* value, std::int32_t id,
-                       std::int32_t kind, bool write) override;
+                       std::int32_t kind, bool write) override
+    {
+        storePreference(section, name, value, id, kind, write, true);
+    }
     std::optional<std::string> getPreference(const char* section, const char* name, std::int32_t id) override;
     void setAuthor(const char* text) override;
     void registerListenerToPreference(const char* section, const char* name, std::int32_t id,
@@ -470,7 +473,13 @@ public:
     // Stores a preference without telling its listeners (a value the engine reported
     // must not be sent back to it).
     void setPreferenceQuiet(const char* section, const char* name, const char* value, std::int32_t id,
-                            std::int32_t kind, bool write);
+                            std::int32_t kind, bool write)
+    {
+        storePreference(section, name, value, id, kind, write, false);
+    }
+    // Both of the above: with notify the preference's listeners hear of the change.
+    void storePreference(const char* section, const char* name, const char* value, std::int32_t id,
+                         std::int32_t kind, bool write, bool notify);
     // Longest clipboard text a reply may carry at most, whatever one message holds.
     static constexpr std::size_t kMaxClipboardText = 959;
     // A modulation source or selector changed: modulator displays need a refresh.

@@ -62,19 +62,6 @@ std::size_t characterBoundary(const std::string& text, std::size_t limit)
 }
 } // namespace
 
-void AM_ViewMan::setPreferenceQuiet(const char* section, const char* name, const char* value, std::int32_t id,
-                                    std::int32_t kind, bool write)
-{
-    AM_PreferencesView* view = getSharedPreferenceView();
-    if (!view)
-    {
-        AM_STD::logPrintf("no Inst rec to provide for prefs");
-        return;
-    }
-    const AM_PluginNames names = pluginDescription.toPluginNames();
-    view->setPreference(section, name, value, id, kind, &names, write && !AM_Preferences::isLoading(), false);
-}
-
 void AM_ViewMan::receiveCom(const char* subject, const char* body)
 {
     if (!subject) return;

@@ -114,8 +114,8 @@ void AM_ViewMan::loadPreferences()
     }
 }
 
-void AM_ViewMan::setPreference(const char* section, const char* name, const char* value, std::int32_t id,
-                               std::int32_t kind, bool write)
+void AM_ViewMan::storePreference(const char* section, const char* name, const char* value, std::int32_t id,
+                                 std::int32_t kind, bool write, bool notify)
 {
     AM_PreferencesView* view = getSharedPreferenceView();
     if (!view)
@@ -124,7 +124,7 @@ void AM_ViewMan::setPreference(const char* section, const char* name, const char
         return;
     }
     const AM_PluginNames names = pluginDescription.toPluginNames();
-    view->setPreference(section, name, value, id, kind, &names, write && !AM_Preferences::isLoading(), true);
+    view->setPreference(section, name, value, id, kind, &names, write && !AM_Preferences::isLoading(), notify);
 }
 
 std::optional<std::string> AM_ViewMan::getPreference(const char* section, const char* name, std::int32_t id)
