@@ -17,6 +17,7 @@
 #include "presets/library/AM_PresetsDatabaseImpl.h"
 #include "presets/lists/AM_ModulePresetList.h"
 #include "presets/lists/AM_ModulePresetListText.h"
+#include "presets/lists/AM_PresetListClipboard.h"
 
 namespace fs = std::filesystem;
 using ModulePresetListText::fill;
@@ -320,6 +321,8 @@ struct CopyJob
     fs::path source;
     fs::path result;
     bool directory = false;
+    // A folder of the browser tree: its presets are copied into a new directory.
+    PresetFolder* folder = nullptr;
     // 0 free, 1 the target exists, 2 source and target are one path
     int conflict = 0;
     bool unique = false;
@@ -327,10 +330,39 @@ struct CopyJob
     std::optional<std::int64_t> presetID;
 };
 
+// True when path is container or lies below it.
+bool holdsPath(const fs::path& container, const fs::path& path)
+{
+    const fs::path relative = path.lexically_normal().lexically_relative(container.lexically_normal());
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+// True when the job's target holds one of the paths the jobs copy or move from: replacing
+// it would delete a source before it is read.
+bool targetHoldsASource(const CopyJob& job, const std::vector<CopyJob>& jobs)
+{
+    for (const CopyJob& other : jobs)
+    {
+        if (!other.folder && holdsPath(job.result, other.source)) return true;
+        if (other.folder)
+            for (const PresetListItem& p : other.folder->getPresets())
+                if (holdsPath(job.result, toPath(p.getFullPath()))) return true;
+    }
+    return false;
+}
+
 // The first free name beside the planned one.
 void makeUnique(CopyJob& job, std::int32_t maxNameLength)
 {
     const fs::path folder = job.result.parent_path();
+    if (job.folder)
+    {
+        // A tree folder's copy counts from 1 ("Pads 1"), as its folder names do.
+        const std::string name = job.result.filename().string();
+        if (auto free = AM_STD::uniquePath(folder, name, [&name](std::int32_t n) { return name + " " + std::to_string(n); }))
+            job.result = *free;
+        return;
+    }
     try
     {
         const fs::path free = job.directory
@@ -361,6 +393,11 @@ std::vector<std::string> ModulePresetList::transferItems(const AM_DragDrop::Sess
 
     std::vector<CopyJob> jobs;
     std::vector<std::unique_ptr<PathHelper>> helpers;
+    AM_Presets::IncompatibleItems refused;
+    const auto reportRefused = [this, &refused, moving] {
+        AM_Presets::reportIncompatibleItems(viewManager, refused, moving ? "Can not Move!" : "Can not Copy!",
+                                            moving ? "Can not Move all Files!" : "Can not Copy all Files!");
+    };
     for (const AM_Clipboard::Item& item : drag.items.items())
     {
         const AM_Clipboard::Entry* e = firstAccepted(item, types);
@@ -371,6 +408,24 @@ std::vector<std::string> ModulePresetList::transferItems(const AM_DragDrop::Sess
             AM_STD::logPrintf("ERROR[ModulePresetList::moveFromClipboard]: Can not move promised files.");
             continue;
         }
+        // A folder dragged out of one of our own trees is copied from the tree, not from the
+        // files its promise would write; one whose folder has gone is ignored.
+        if (!moving && e->formatKey == kFolder && e->promised)
+            if (const auto treePath = item.getText(kFolderDBPath))
+                if (AM_Presets::checkCompatibility(item, *this) == 0)
+                {
+                    PresetFolder* folder = rootFolder->findFolderByPath(AM_STD::utf8ToWideLenient(*treePath), false);
+                    if (!folder) continue;
+                    CopyJob job;
+                    job.folder = folder;
+                    job.directory = true;
+                    job.result = (targetDir / PresetFolder::cleanDropName(folder->getExportName())).make_preferred();
+                    std::error_code ec;
+                    if (fs::exists(job.result, ec)) job.conflict = 1;
+                    refused.add(0);
+                    jobs.push_back(std::move(job));
+                    continue;
+                }
         if (!path || e->formatKey == kFolderPacked)
         {
             auto& helper = helpers.emplace_back(std::make_unique<PathHelper>(&item, e->formatKey));
@@ -381,6 +436,16 @@ std::vector<std::string> ModulePresetList::transferItems(const AM_DragDrop::Sess
                 continue;
             }
         }
+        // A move takes the list's own kinds of presets as they are; everything else must have
+        // been made for this list.
+        if (!moving || e->formatKey == kFolder)
+        {
+            const std::int32_t error = AM_Presets::checkClipboardCompatibility(item, *this, *path);
+            refused.add(error);
+            if (error != 0) continue;
+        }
+        else
+            refused.add(0);
         CopyJob job;
         job.source = *path;
         if (job.source.filename() == ".") job.source = job.source.parent_path();
@@ -404,7 +469,11 @@ std::vector<std::string> ModulePresetList::transferItems(const AM_DragDrop::Sess
         }
         jobs.push_back(std::move(job));
     }
-    if (jobs.empty()) return results;
+    if (jobs.empty())
+    {
+        reportRefused();
+        return results;
+    }
 
     // One prompt for every existing target.
     int folders = 0;
@@ -455,7 +524,10 @@ std::vector<std::string> ModulePresetList::transferItems(const AM_DragDrop::Sess
     {
         if (j.conflict == 2) j.unique = true;
         if (j.conflict == 1 && mode == 3) j.unique = true;
-        if (j.conflict == 1 && mode == 2)
+        // A target that holds a source is never replaced: the job takes a free name instead.
+        if (j.conflict == 1 && mode == 2 && targetHoldsASource(j, jobs))
+            j.unique = true;
+        else if (j.conflict == 1 && mode == 2)
         {
             std::error_code ec;
             if (!AM_FilesystemSupport::moveToRecycleBin(j.result)) fs::remove_all(j.result, ec);
@@ -482,6 +554,14 @@ std::vector<std::string> ModulePresetList::transferItems(const AM_DragDrop::Sess
         try
         {
             std::error_code ec;
+            if (j.folder)
+            {
+                j.ok = AM_Presets::copyFolderPresets(*j.folder, j.result, *this);
+                if (!j.ok) continue;
+                movedAny = movedDirectory = true;
+                lastDirectory = j.result;
+                continue;
+            }
             if (moving)
                 j.ok = AM_FilesystemSupport::move(j.source, j.result);
             else if (j.directory)
@@ -540,6 +620,7 @@ std::vector<std::string> ModulePresetList::transferItems(const AM_DragDrop::Sess
                        {{"count", std::to_string(failed.size())}});
         showErrorBox(moving ? "Can not Move!" : "Can not Copy!", text);
     }
+    reportRefused();
     if (!movedAny) return results;
     folderTreeChangedOnDisk(&target);
     if (movedDirectory)

@@ -76,7 +76,9 @@ void PresetFolder::addClipboardItems(AM_Clipboard::Items& items, std::int32_t dr
 {
     AM_Clipboard::Item item;
     const std::int32_t format = dragMode == 2 ? kFolderPacked : kFolder;
-    item.setUserData(kDropName, dragMode == 2 ? getExportName() + ".zip" : cleanDropName(getExportName()));
+    // Export names come from authors, banks and search texts, often other people's: each one
+    // becomes a plain name before it names anything on disk or in an archive.
+    item.setUserData(kDropName, cleanDropName(getExportName()) + (dragMode == 2 ? ".zip" : ""));
     item.setUserData(kExportRecords, std::make_shared<ExportRecords>());
     // The drag loop runs while the tree stands, so the folder outlives its promise.
     item.setPromise(
@@ -111,7 +113,7 @@ fs::path PresetFolder::fulfilPromise(const AM_Clipboard::Item& item, std::int32_
 {
     const std::string kind = format == kFolder ? "Folder" : format == kFolderPacked ? "ZipArchive" : "File";
     const std::string* dropName = item.userData<std::string>(kDropName);
-    const std::string entryName = dropName ? *dropName : getExportName();
+    const std::string entryName = cleanDropName(dropName ? *dropName : getExportName());
     fs::path target = directory / entryName;
     std::error_code ec;
     if (fs::exists(fs::symlink_status(target, ec)))
@@ -208,7 +210,7 @@ void PresetFolder::copyPresetsInto(const fs::path& directory, PresetFolder& fold
             copyOne(source, destination);
     }
     for (const auto& child : folder.getChildren())
-        copyPresetsInto(directory / child->getExportName(), *child, limit, records);
+        copyPresetsInto(directory / cleanDropName(child->getExportName()), *child, limit, records);
     for (const fs::path& source : clashes)
     {
         const fs::path destination =
@@ -230,9 +232,10 @@ bool PresetFolder::packToZip(const fs::path& archive, PresetFolder& folder)
     {
         PresetFolder* f = queue.front();
         queue.pop_front();
-        // Tree paths use '\'; archive entries, like directories, '/'.
-        std::string rel = AM_STD::wideToUtf8(relativePath(*f, folder));
-        std::replace(rel.begin(), rel.end(), '\\', '/');
+        // Each level is a plain name, so no entry lies outside the archive's top folder.
+        std::string rel;
+        for (const PresetFolder* level = f; level; level = level == &folder ? nullptr : level->getParent())
+            rel = cleanDropName(level->getName()) + (rel.empty() ? "" : "/" + rel);
         if (!writer.addDirectory(rel))
         {
             AM_STD::logFormatted("ERROR: Could not add dir '{}' to archive '{}'.", rel, archive.string());

@@ -19,7 +19,7 @@ namespace
 {
 
 // A list without a library over a disk tree: Local with Bass (Sub) and Lead, and a source
-// folder outside it.
+// folder outside it. Each preset's first line is its own path, so a copy shows its source.
 class DiskCommands : public ::testing::Test
 {
 protected:
@@ -27,7 +27,7 @@ protected:
     {
         for (const char* f : {"Local/Bass/Sub/Deep.kpz", "Local/Bass/Pad.kpz", "Local/Lead/Saw.kpz", "Outside/Pad.kpz",
                               "Outside/New.kpz", "Outside/Kit/Hat.kpz"})
-            writeFileBelow(disk.path, f, f);
+            writeFileBelow(disk.path, f, std::string(f) + kHeader);
         const std::u16string dir = disk.wide("Local");
         local = static_cast<PresetMergedFSFolder*>(
             list.getRoot().addChild(std::make_unique<PresetMergedFSFolder>("Local", dir, std::vector<std::u16string>{dir})));
@@ -47,11 +47,15 @@ protected:
         q.allowedEffects = AM_DragDrop::kCopy | AM_DragDrop::kMove;
         return q;
     }
+    // The file's first line.
     std::string text(const std::string& relative) const
     {
         std::ifstream in(disk.path / relative, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::string line;
+        std::getline(in, line);
+        return line;
     }
+    static constexpr const char* kHeader = "\n#AM=SarvoPro\n#cm=PCore\n";
 
     TempFolder disk;
     FolderTrash trash;
@@ -217,7 +221,7 @@ TEST_F(DiskCommands, PasteTakesPromisedAndPackedItemsThroughATemporaryFolder)
         {
             promiseFolder = fs::path(folder);
             const fs::path file = promiseFolder / "Promised.kpz";
-            std::ofstream(file) << "promised";
+            std::ofstream(file) << "promised" << kHeader;
             return file.u16string();
         },
         kKPZPreset);

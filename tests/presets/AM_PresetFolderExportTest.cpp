@@ -18,23 +18,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// A folder listing the files it was given.
-class ListedFolder : public PresetVirtualFolder
-{
-public:
-    ListedFolder(std::string name, std::vector<fs::path> files) : PresetVirtualFolder(std::move(name)), files(std::move(files))
-    {
-    }
-    std::vector<PresetListItem> getPresets() override
-    {
-        std::vector<PresetListItem> out;
-        for (std::size_t i = 0; i < files.size(); ++i)
-            out.emplace_back(i, files[i], getPath(), this);
-        return out;
-    }
-    std::vector<fs::path> files;
-};
-
 std::string read(const fs::path& p)
 {
     std::ifstream in(p, std::ios::binary);
@@ -214,6 +197,44 @@ TEST_F(FolderExport, PackingNumbersEverySameNamedFileAndLogsWhatItCannotAdd)
 
     EXPECT_FALSE(PresetFolder::packToZip(drop / "x.zip", *folder)) << "the writer refuses an existing path";
     EXPECT_EQ(log.countContaining("ERROR: could not create zip archive at '"), 1);
+}
+
+// Export names come from banks, authors and search texts of other people's presets: every
+// name a drag writes, on disk or in an archive, is a plain name inside the drop directory.
+TEST_F(FolderExport, NamesFromOtherPeopleNeverLeaveTheDropDirectory)
+{
+    auto bank = std::make_unique<ListedFolder>("../../x", std::vector<fs::path>{src / "a/Pad.kpz"});
+    bank->addChild(std::make_unique<ListedFolder>("..", std::vector<fs::path>{src / "c/Deep.kpz"}));
+    auto* evil = static_cast<ListedFolder*>(list.getRoot().addChild(std::move(bank)));
+    const fs::path inner = drop / "inner";
+    fs::create_directories(inner);
+
+    evil->addClipboardItems(items, 0);
+    evil->addClipboardItems(items, 2);
+    const AM_Clipboard::Item& tree = items.items()[0];
+    const AM_Clipboard::Item& zip = items.items()[1];
+    EXPECT_EQ(*tree.userData<std::string>("DropName"), "_. .. x");
+    EXPECT_EQ(*zip.userData<std::string>("DropName"), "_. .. x.zip");
+
+    const auto written = tree.getPromisedPath(inner.u16string(), kFolder);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(fs::path(*written), inner / "_. .. x");
+    EXPECT_EQ(read(inner / "_. .. x/Pad.kpz"), "a/Pad.kpz");
+    EXPECT_EQ(read(inner / "_. .. x/_./Deep.kpz"), "c/Deep.kpz");
+    EXPECT_FALSE(fs::exists(temp.path / "x")) << "nothing above the drop directory";
+
+    const auto packed = zip.getPromisedPath(inner.u16string(), kFolderPacked);
+    ASSERT_TRUE(packed);
+    EXPECT_EQ(fs::path(*packed), inner / "_. .. x.zip");
+    auto reader = AM_FileArchive::openArchive(*packed);
+    ASSERT_TRUE(reader && reader->open(*packed, false, AM_FileArchive::keepEverything));
+    std::vector<std::string> names;
+    for (const auto& e : reader->entries())
+        names.push_back(e.name.generic_string() + (e.folder ? "/" : ""));
+    reader->close();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"_. .. x/", "_. .. x/Pad.kpz", "_. .. x/_./", "_. .. x/_./Deep.kpz"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(drop), fs::directory_iterator()), 1) << "only the inner folder";
 }
 
 TEST_F(FolderExport, AFileFolderHandsOverItsDirectoryUnlessZipped)

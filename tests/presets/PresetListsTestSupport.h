@@ -4,12 +4,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "ObjectLibrary/AM_DirectoryFinderHook.h"
 #include "ObjectLibrary/AM_Preferences.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "platform/AM_FileSystemService.h"
 #include "presets/lists/AM_ModulePresetList.h"
+#include "presets/lists/AM_PresetFolder.h"
 #include "tests/support/FakeViewMan.h"
 #include "tests/support/TempFolder.h"
 
@@ -180,4 +182,22 @@ public:
 
 private:
     AM_FileSystemService* previous = nullptr;
+};
+
+// A browser folder (no directory of its own) listing the files it was given.
+class ListedFolder : public PresetVirtualFolder
+{
+public:
+    ListedFolder(std::string name, std::vector<std::filesystem::path> files)
+        : PresetVirtualFolder(std::move(name)), files(std::move(files))
+    {
+    }
+    std::vector<PresetListItem> getPresets() override
+    {
+        std::vector<PresetListItem> out;
+        for (std::size_t i = 0; i < files.size(); ++i)
+            out.emplace_back(i, files[i], getPath(), this);
+        return out;
+    }
+    std::vector<std::filesystem::path> files;
 };
