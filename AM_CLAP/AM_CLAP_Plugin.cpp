@@ -10,6 +10,8 @@
 #include "AM_CLAP/AM_CLAP_Globals.h"
 #include "AM_CLAP/AM_CLAP_Guarded.h"
 #include "AM_CLAP/AM_CLAP_Product.h"
+#include "AM_CLAP/AM_CLAP_View_Interface.h"
+#include "AM_View/AM_Win_View/AM_HostedEditor.h"
 #include "DovuvUzuzuzuFrame/AM_EngineTimer.h"
 #include "DovuvUzuzuzuFrame/AM_PreferencesAudio.h"
 #include "ObjectLibrary/AM_RealtimeLog.h"
@@ -254,7 +256,37 @@ struct AM_CLAP_PluginGlue
         return page && self(p)->remoteControlsGet(i, page);
     }
     static void onTimer(const clap_plugin_t* p, clap_id id) { self(p)->onTimer(id); }
-    static void onFd(const clap_plugin_t*, int, clap_posix_fd_flags_t) {}
+    static void onFd(const clap_plugin_t* p, int fd, clap_posix_fd_flags_t flags) { self(p)->onFd(fd, flags); }
+    static bool guiApi(const clap_plugin_t* p, const char* api, bool floating)
+    {
+        return self(p)->guiIsApiSupported(api, floating);
+    }
+    static bool guiPreferred(const clap_plugin_t*, const char**, bool*) { return false; }
+    static bool guiCreate(const clap_plugin_t* p, const char* api, bool floating)
+    {
+        return self(p)->guiCreate(api, floating);
+    }
+    static void guiDestroy(const clap_plugin_t* p) { self(p)->guiDestroy(); }
+    static bool guiScale(const clap_plugin_t* p, double scale) { return self(p)->guiSetScale(scale); }
+    static bool guiGetSize(const clap_plugin_t* p, std::uint32_t* w, std::uint32_t* h)
+    {
+        return self(p)->guiGetSize(w, h);
+    }
+    static bool guiNo(const clap_plugin_t*) { return false; }
+    static bool guiHints(const clap_plugin_t*, clap_gui_resize_hints_t*) { return false; }
+    // The editor has one size: the host's proposal is answered with it.
+    static bool guiAdjust(const clap_plugin_t* p, std::uint32_t* w, std::uint32_t* h)
+    {
+        return self(p)->guiGetSize(w, h);
+    }
+    static bool guiSetSize(const clap_plugin_t* p, std::uint32_t w, std::uint32_t h)
+    {
+        return self(p)->guiSetSize(w, h);
+    }
+    static bool guiParent(const clap_plugin_t* p, const clap_window_t* w) { return self(p)->guiSetParent(w); }
+    static bool guiTransient(const clap_plugin_t*, const clap_window_t*) { return false; }
+    static void guiTitle(const clap_plugin_t*, const char*) {}
+    static bool guiYes(const clap_plugin_t*) { return true; }
     static bool voiceInfo(const clap_plugin_t* p, clap_voice_info_t* info)
     {
         return info && self(p)->voiceInfoGet(info);
@@ -283,6 +315,12 @@ struct AM_CLAP_PluginGlue
     static constexpr clap_plugin_timer_support_t timer{Guarded<&onTimer>::call};
     static constexpr clap_plugin_posix_fd_support_t posixFd{Guarded<&onFd>::call};
     static constexpr clap_plugin_voice_info_t voiceInfoExt{Guarded<&voiceInfo>::call};
+    static constexpr clap_plugin_gui_t gui{
+        Guarded<&guiApi>::call,    Guarded<&guiPreferred>::call, Guarded<&guiCreate>::call,
+        Guarded<&guiDestroy>::call, Guarded<&guiScale>::call,    Guarded<&guiGetSize>::call,
+        Guarded<&guiNo>::call,     Guarded<&guiHints>::call,     Guarded<&guiAdjust>::call,
+        Guarded<&guiSetSize>::call, Guarded<&guiParent>::call,   Guarded<&guiTransient>::call,
+        Guarded<&guiTitle>::call,  Guarded<&guiYes>::call,       Guarded<&guiYes>::call};
 };
 
 AM_CLAP_Plugin::AM_CLAP_Plugin(std::uint32_t index, const clap_host_t* h)
@@ -329,6 +367,8 @@ AM_CLAP_Plugin::AM_CLAP_Plugin(std::uint32_t index, const clap_host_t* h)
 
 AM_CLAP_Plugin::~AM_CLAP_Plugin()
 {
+    // A host that never destroyed the editor: it goes before the engine it shows.
+    guiDestroy();
     if (engine)
     {
         if (timerRegistered && hostExt.timerSupport && hostExt.timerSupport->unregister_timer)
@@ -359,6 +399,9 @@ bool AM_CLAP_Plugin::init()
             static_cast<const clap_host_voice_info_t*>(host->get_extension(host, CLAP_EXT_VOICE_INFO));
         hostExt.presetLoad =
             static_cast<const clap_host_preset_load_t*>(host->get_extension(host, CLAP_EXT_PRESET_LOAD));
+        hostExt.gui = static_cast<const clap_host_gui_t*>(host->get_extension(host, CLAP_EXT_GUI));
+        hostExt.posixFd =
+            static_cast<const clap_host_posix_fd_support_t*>(host->get_extension(host, CLAP_EXT_POSIX_FD_SUPPORT));
         if (!hostExt.presetLoad)
             hostExt.presetLoad = static_cast<const clap_host_preset_load_t*>(
                 host->get_extension(host, CLAP_EXT_PRESET_LOAD_COMPAT));
@@ -490,9 +533,14 @@ void AM_CLAP_Plugin::threadPoolExec(std::uint32_t taskIndex)
     if (engine && engine->threadPoolTask) engine->threadPoolTask(taskIndex);
 }
 
-void AM_CLAP_Plugin::onTimer(clap_id)
+void AM_CLAP_Plugin::onTimer(clap_id id)
 {
     if (!engine) return;
+    if (editorTimerRegistered && id == editorTimerId)
+    {
+        if (hostedEditor) hostedEditor->tick();
+        return;
+    }
     // Without an editor nothing else drives the engine's 50 ms timer or drains the
     // main-thread ring, so the host timer runs both always.
     AM_EngineTimer::pump();
@@ -529,6 +577,7 @@ const void* AM_CLAP_Plugin::getExtension(const char* id)
         {CLAP_EXT_PARAMS, &G::params},
         {CLAP_EXT_TIMER_SUPPORT, &G::timer},
         {CLAP_EXT_POSIX_FD_SUPPORT, &G::posixFd},
+        {CLAP_EXT_GUI, &G::gui},
     };
     for (const Entry& e : entries)
         if (std::strcmp(id, e.id) == 0) return e.table;

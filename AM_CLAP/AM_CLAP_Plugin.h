@@ -42,6 +42,7 @@ struct AM_ParamInfo;
 // editor does. Until then every "when a view interface exists" step is skipped.
 class AM_CLAP_View_Interface;
 class AM_CLAP_Plugin;
+class AM_HostedEditor;
 
 namespace CLAP
 {
@@ -130,6 +131,23 @@ public:
     };
     // False, with the entry dropped, when 4095 entries already wait.
     bool pushEditorChange(const RingEntry& entry);
+    // The same without the report: the editor's interface decides what a full ring means.
+    bool tryEditorChange(const RingEntry& entry) { return editorRing.push(entry); }
+
+    // --- editor (AM_CLAP_PluginGui.cpp, main thread) ----------------------------------------
+    bool guiIsApiSupported(const char* api, bool floating) const;
+    bool guiCreate(const char* api, bool floating);
+    void guiDestroy();
+    bool guiSetScale(double scale);
+    bool guiGetSize(std::uint32_t* width, std::uint32_t* height);
+    bool guiSetSize(std::uint32_t width, std::uint32_t height);
+    bool guiSetParent(const clap_window_t* window);
+    // The editor's X connection became readable (the host watches it for us).
+    void onFd(int fd, clap_posix_fd_flags_t flags);
+    AM_CLAP_View_Interface* getViewInterface() { return view.get(); }
+    AM_HostedEditor* getHostedEditor() { return hostedEditor.get(); }
+    const clap_host_t* hostHandle() const { return host; }
+    bool isMainThread() const { return onMainThread(); }
     const std::vector<clap_id>& gestures() const { return gestureList; }
 
     // --- host messages -----------------------------------------------------------------------
@@ -178,6 +196,8 @@ public:
         const clap_host_latency_t* latency = nullptr;
         const clap_host_voice_info_t* voiceInfo = nullptr;
         const clap_host_preset_load_t* presetLoad = nullptr;
+        const clap_host_gui_t* gui = nullptr;
+        const clap_host_posix_fd_support_t* posixFd = nullptr;
     };
     const HostExtensions& hostExtensions() const { return hostExt; }
 
@@ -235,14 +255,16 @@ private:
     std::uint32_t productIndex = 0;
 
     std::unique_ptr<SarvoPro_AudioMan> engine;
-    AM_CLAP_View_Interface* viewInterface = nullptr; // owned by the editor, which is not built on Linux yet
+    // The editor: the interface from create on, the window from set parent on.
+    std::unique_ptr<AM_CLAP_View_Interface> view;
+    std::unique_ptr<AM_HostedEditor> hostedEditor;
+    bool editorTimerRegistered = false;
+    clap_id editorTimerId = CLAP_INVALID_ID;
+    int watchedFd = -1;
+    void stopEditorTimerAndFd();
 
     bool timerRegistered = false;
     clap_id timerId = CLAP_INVALID_ID;
-    bool scaleGiven = false;
-    double scale = 1.0;
-    std::uint32_t requestedWidth = 1200;
-    std::uint32_t requestedHeight = 670;
     clap_audio_ports_config_t currentConfig{};
     clap_audio_ports_config_t auxiliaryConfig{};
     std::map<std::string, std::string> wrapperNames;
@@ -251,7 +273,6 @@ private:
     bool shortModuleNames = false;
     bool remotePagesOffered = true;
     bool latencyRestart = false;
-    std::int32_t hoveredParameter = -1;
     std::int32_t lastReportedVoiceCount = -1;
     std::int32_t voiceCount = 16;
     std::int32_t voiceCapacity = 16;

@@ -51,6 +51,7 @@ std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface, con
             return nullptr;
         }
         self->startUp(description, options);
+        if (options.dpiScale > 0.0f) self->vm->setDpiScale(options.dpiScale);
         const auto width = static_cast<std::int32_t>(options.rect.width * self->vm->getGuiScale());
         const auto height = static_cast<std::int32_t>(options.rect.height * self->vm->getGuiScale());
         self->editorWindow = AM_EditorWindow::open(*self->vm, *self->display, parentWindow, width, height, error);

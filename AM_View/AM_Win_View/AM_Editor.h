@@ -39,6 +39,9 @@ public:
         AM_UpdateCheck::Settings update{};
         std::string updateCaFile; // trusted authorities for the update server; empty: the system's
         std::int32_t productVersion = AM_UpdateCheck::version(1, 0, 0);
+        // Above 0: the host's scale, given to the view manager before the window opens so
+        // the window has the scaled size from the start.
+        float dpiScale = 0.0f;
     };
 
     // Null with the reason when no editor can open (no display, no window).

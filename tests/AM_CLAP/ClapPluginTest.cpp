@@ -116,7 +116,7 @@ TEST(ClapPlugin, ExtensionsOfferedAndNot)
         {CLAP_EXT_REMOTE_CONTROLS, true},
         {CLAP_EXT_THREAD_POOL, true},
         {CLAP_EXT_POSIX_FD_SUPPORT, true},
-        {CLAP_EXT_GUI, false},
+        {CLAP_EXT_GUI, true},
         {CLAP_EXT_VOICE_INFO, false},
         {CLAP_EXT_STATE_CONTEXT, false},
         {CLAP_EXT_TAIL, false},

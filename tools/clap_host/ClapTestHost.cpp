@@ -197,7 +197,40 @@ const void* Host::getExtension(const clap_host_t* h, const char* id)
                                                if (f & CLAP_PARAM_RESCAN_TEXT) ++self(hh)->rescanTexts;
                                            },
                                            [](const clap_host_t*, clap_id, clap_param_clear_flags) {},
-                                           [](const clap_host_t*) {}};
+                                           [](const clap_host_t* hh)
+                                           {
+                                               Host* hs = self(hh);
+                                               ++hs->flushRequests;
+                                               if (hs->onFlushRequest) hs->onFlushRequest();
+                                           }};
+    static const clap_host_gui_t gui{
+        [](const clap_host_t*) {},
+        [](const clap_host_t* hh, std::uint32_t w, std::uint32_t hgt)
+        {
+            self(hh)->resizeRequests.emplace_back(w, hgt);
+            return self(hh)->acceptResize;
+        },
+        [](const clap_host_t*) { return true; }, [](const clap_host_t*) { return true; },
+        [](const clap_host_t*, bool) {}};
+    static const clap_host_posix_fd_support_t posixFd{
+        [](const clap_host_t* hh, int fd, clap_posix_fd_flags_t flags)
+        {
+            self(hh)->fds.push_back({fd, flags});
+            return true;
+        },
+        [](const clap_host_t* hh, int fd, clap_posix_fd_flags_t flags)
+        {
+            for (Fd& f : self(hh)->fds)
+                if (f.fd == fd) f.flags = flags;
+            return true;
+        },
+        [](const clap_host_t* hh, int fd)
+        {
+            auto& f = self(hh)->fds;
+            const auto before = f.size();
+            f.erase(std::remove_if(f.begin(), f.end(), [&](const Fd& x) { return x.fd == fd; }), f.end());
+            return f.size() != before;
+        }};
     static const clap_host_state_t state{[](const clap_host_t* hh) { ++self(hh)->markedDirty; }};
     static const clap_host_latency_t latency{[](const clap_host_t* hh) { ++self(hh)->latencyChanged; }};
     static const clap_host_preset_load_t presetLoad{
@@ -230,6 +263,8 @@ const void* Host::getExtension(const clap_host_t* h, const char* id)
     if (s->offerLatency && std::strcmp(id, CLAP_EXT_LATENCY) == 0) return &latency;
     if (s->offerVoiceInfo && std::strcmp(id, CLAP_EXT_VOICE_INFO) == 0) return &voiceInfo;
     if (s->offerPresetLoad && std::strcmp(id, CLAP_EXT_PRESET_LOAD) == 0) return &presetLoad;
+    if (s->offerGui && std::strcmp(id, CLAP_EXT_GUI) == 0) return &gui;
+    if (s->offerPosixFd && std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT) == 0) return &posixFd;
     return nullptr;
 }
 

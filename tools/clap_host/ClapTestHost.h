@@ -98,7 +98,10 @@ public:
 
     // Which host extensions are offered (all by default).
     bool offerLog = true, offerThreadCheck = true, offerTimer = true, offerParams = true, offerState = true,
-         offerLatency = true, offerVoiceInfo = true, offerPresetLoad = true, offerThreadPool = true;
+         offerLatency = true, offerVoiceInfo = true, offerPresetLoad = true, offerThreadPool = true,
+         offerGui = true, offerPosixFd = true;
+    // What the host answers a plug-in's resize request.
+    bool acceptResize = true;
     // The thread pool runs a request's tasks one after another on the requesting thread,
     // through the plug-in named here (Instance sets it).
     const clap_plugin_t* threadPoolPlugin = nullptr;
@@ -106,11 +109,21 @@ public:
     // Recorded traffic.
     std::vector<std::pair<clap_log_severity, std::string>> logLines;
     int rescanValues = 0, rescanTexts = 0, markedDirty = 0, latencyChanged = 0, restartRequests = 0,
-        callbackRequests = 0, voiceInfoChanged = 0, threadPoolRequests = 0;
+        callbackRequests = 0, voiceInfoChanged = 0, threadPoolRequests = 0, flushRequests = 0;
+    // Called on each params request_flush (a host flushing the plug-in's parameters).
+    std::function<void()> onFlushRequest;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> resizeRequests;
+    struct Fd
+    {
+        int fd;
+        clap_posix_fd_flags_t flags;
+    };
+    std::vector<Fd> fds;
     struct Timer
     {
         clap_id id;
         std::uint32_t periodMs;
+        std::int64_t dueMs = 0; // the editor loop's next run (steady clock)
     };
     std::vector<Timer> timers;
     // What the plug-in said of presets it loaded at our request: the locations loaded,

@@ -4,6 +4,7 @@
 //   sarvo_clap_host check PLUGIN.clap                      load, play, save, restore, save, compare
 //   sarvo_clap_host validate PLUGIN.clap                   the validator checks
 //   sarvo_clap_host discover PLUGIN.clap PRESET...         preset discovery's metadata of files
+//   sarvo_clap_host editor PLUGIN.clap                     the editor embedded in a window on $DISPLAY
 //
 // The plug-in id is the library's first descriptor unless --id ID is given.
 
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/clap_host/ClapEditorCheck.h"
 #include "tools/clap_host/ClapPresetDiscovery.h"
 #include "tools/clap_host/ClapTestHost.h"
 #include "tools/clap_host/ClapValidator.h"
@@ -26,7 +28,7 @@ namespace
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: sarvo_clap_host render|check|validate|discover PLUGIN.clap [OUT.wav [seconds] | PRESET...] "
+                 "usage: sarvo_clap_host render|check|validate|discover|editor PLUGIN.clap [OUT.wav [seconds] | PRESET...] "
                  "[--id ID]\n");
     return 2;
 }
@@ -126,6 +128,15 @@ int main(int argc, char** argv)
             std::printf("FAIL: %s\n", f.c_str());
         std::printf("%s: %s\n", id.c_str(),
                     failures.empty() ? "all validator checks passed" : "validator checks failed");
+        return failures.empty() ? 0 : 1;
+    }
+    if (command == "editor")
+    {
+        std::string summary;
+        const std::vector<std::string> failures = checkEditor(lib, id.c_str(), nullptr, summary);
+        for (const std::string& f : failures)
+            std::printf("FAIL: %s\n", f.c_str());
+        std::printf("%s: %s\n", id.c_str(), failures.empty() ? summary.c_str() : "editor checks failed");
         return failures.empty() ? 0 : 1;
     }
     if (command == "discover")

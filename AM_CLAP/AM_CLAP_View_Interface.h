@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "AM_CLAP/AM_CLAP_Plugin.h"
+#include "AM_View/AM_View_Interface.h"
+
+// The CLAP plug-in's editor interface. It keeps the editor off the audio thread: editor
+// value changes are coalesced per parameter and handed to the audio thread through the
+// plug-in's editor ring once per editor tick, gesture ends wait behind their parameter's
+// last value, and until the engine has taken a value the editor reads back the value it
+// set, so a control does not jump back while the change is in flight.
+//
+// Main (editor) thread, except fetchParameterValue, which any thread may call: off the
+// editor thread it never waits for the pending lock.
+class AM_CLAP_View_Interface final : public AM_View_Interface
+{
+public:
+    using RingEntry = AM_CLAP_Plugin::RingEntry;
+    // Flags of a parameter's modulation flag word that change how its edits travel.
+    static constexpr std::uint32_t kPushAtOnce = 0x100;      // note-like: no coalescing
+    static constexpr std::uint32_t kApplyAtOnce = 0x2000;    // the engine takes it at once too
+    static constexpr std::uint32_t kUntrackedValue = 0x8000; // no read-back of the pending value
+    // Requests for a flush a full ring waits for before the change is dropped.
+    static constexpr int kFlushAttempts = 100;
+
+    explicit AM_CLAP_View_Interface(AM_CLAP_Plugin& plugin);
+    ~AM_CLAP_View_Interface() override;
+
+    AM_AudioMan* getAudioMan() override;
+    void attachViewMan(AM_ViewMan* viewMan) override;
+    std::int32_t view_setParameter(std::int32_t position, const void* value) override;
+    float fetchParameterValue(std::int32_t position, bool automatable) override;
+    void parameterEditGesture(std::int32_t position, bool begin) override;
+    void requestResize(float width, float height) override;
+    void* getParentWindow() override;
+    void flushPendingParams() override;
+    void onEditorTick() override { flushPendingParams(); }
+    void getProcessDescription(AM_ProcessDescription& out) override;
+
+    // Puts one entry into the editor ring, asking the host to flush while the ring is
+    // full. Only the main thread may produce into the single-producer ring: from any
+    // other thread the entry is refused with a log line.
+    bool pushParamChange(const RingEntry& entry);
+
+    bool isConnected() const { return connected; }
+    // Whether the editor still reads back its own value of the parameter.
+    bool hasPendingValue(std::int32_t position);
+
+private:
+    void requestFlush();
+
+    AM_CLAP_Plugin& plugin;
+    std::mutex pendingLock;
+    std::unordered_map<std::uint32_t, RingEntry> pendingChanges;
+    std::unordered_map<std::uint32_t, RingEntry> pendingGestureEnds;
+    // Guarded by pendingLock.
+    std::unordered_map<std::uint32_t, float> engineValueAtChange;
+    std::unordered_map<std::uint32_t, float> pendingEditorValue;
+    bool connected = false;
+    std::thread::id editorThread;
+};

@@ -1,0 +1,150 @@
+#include "AM_View/AM_Win_View/AM_HostedEditor.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "AM_View/AM_Win_View/AM_EditorWindow.h"
+#include "AM_View/AM_Win_ViewMan.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "platform/x11/AM_XcbConnection.h"
+
+namespace
+{
+// The embedder's side of the XEmbed protocol: our request for the keyboard focus.
+constexpr std::uint32_t kXEmbedRequestFocus = 3;
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(reply);
+    return a;
+}
+} // namespace
+
+AM_HostedEditor::AM_HostedEditor(AM_Editor::Options o) : options(std::move(o)) {}
+
+AM_HostedEditor::~AM_HostedEditor()
+{
+    close();
+}
+
+bool AM_HostedEditor::setScale(double s)
+{
+    if (!(s > 0.0)) return false;
+    scaleGiven = true;
+    scale = s;
+    if (editor) editor->viewMan().setDpiScale(static_cast<float>(s));
+    return true;
+}
+
+bool AM_HostedEditor::attach(AM_View_Interface* viewInterface, const AM_ProcessDescription& description,
+                             std::uint32_t newParent, std::string& error)
+{
+    if (editor)
+    {
+        moveTo(newParent);
+        return true;
+    }
+    AM_Editor::Options o = options;
+    o.rect = AM_Rect{0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight)};
+    o.dpiScale = scaleGiven ? static_cast<float>(scale) : 0.0f;
+    editor = AM_Editor::open(viewInterface, description, newParent, o, error);
+    if (!editor) return false;
+    parent = newParent;
+    AM_EditorWindow& w = editor->window();
+    // A host that asked for another size before the window existed gets it now.
+    if (requested[0] != static_cast<std::uint32_t>(w.window().width()) ||
+        requested[1] != static_cast<std::uint32_t>(w.window().height()))
+        w.window().resize(static_cast<std::int32_t>(requested[0]), static_cast<std::int32_t>(requested[1]));
+    editor->connection().sync();
+    return true;
+}
+
+void AM_HostedEditor::moveTo(std::uint32_t newParent)
+{
+    xcb_connection_t* c = editor->connection().raw();
+    const std::uint32_t window = windowId();
+    editor->viewMan().setParentWindow(newParent);
+    xcb_reparent_window(c, window, newParent, 0, 0);
+    xcb_map_window(c, window);
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(c, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    editor->window().window().focus();
+    // The embedder decides about the focus; tell it we want it.
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = newParent;
+    message.type = atom(c, "_XEMBED");
+    message.data.data32[0] = XCB_CURRENT_TIME;
+    message.data.data32[1] = kXEmbedRequestFocus;
+    xcb_send_event(c, 0, newParent, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    editor->connection().sync();
+    parent = newParent;
+    AM_STD::logPrintf("AM_HostedEditor: moved to window 0x%x", static_cast<unsigned>(newParent));
+}
+
+void AM_HostedEditor::close()
+{
+    editor.reset();
+    parent = 0;
+    requested[0] = kWidth;
+    requested[1] = kHeight;
+}
+
+void AM_HostedEditor::setSize(std::uint32_t width, std::uint32_t height)
+{
+    requested[0] = width;
+    requested[1] = height;
+    if (editor)
+    {
+        editor->window().window().resize(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+        editor->connection().sync();
+    }
+}
+
+void AM_HostedEditor::getSize(std::uint32_t& width, std::uint32_t& height) const
+{
+    if (editor)
+    {
+        const std::int32_t w = editor->window().window().width();
+        const std::int32_t h = editor->window().window().height();
+        if (w >= 0 && h >= 0)
+        {
+            width = static_cast<std::uint32_t>(w);
+            height = static_cast<std::uint32_t>(h);
+            return;
+        }
+    }
+    width = requested[0];
+    height = requested[1];
+}
+
+int AM_HostedEditor::fileDescriptor() const
+{
+    return editor ? editor->window().window().fileDescriptor() : -1;
+}
+
+std::int32_t AM_HostedEditor::timerPeriodMs() const
+{
+    return editor ? editor->timerPeriodMs() : 40;
+}
+
+void AM_HostedEditor::tick()
+{
+    if (editor) editor->tick();
+}
+
+void AM_HostedEditor::onReadable()
+{
+    if (editor) editor->window().pump();
+}
+
+std::uint32_t AM_HostedEditor::windowId() const
+{
+    return editor ? editor->window().id() : 0;
+}

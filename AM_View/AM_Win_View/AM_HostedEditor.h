@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "AM_View/AM_Win_View/AM_Editor.h"
+
+// The editor as a plug-in host embeds it: the size and scale the host states before and
+// after the window exists, opening into the host's window and moving to another one, and
+// what the host's run loop serves (the connection's file descriptor and the editor
+// timer). Each plug-in format's view wraps one of these, so every host sees the same
+// sizes, scale rules and window behaviour.
+//
+// The host's main thread only.
+class AM_HostedEditor
+{
+public:
+    static constexpr std::uint32_t kWidth = 1200;
+    static constexpr std::uint32_t kHeight = 670;
+
+    explicit AM_HostedEditor(AM_Editor::Options options = {});
+    ~AM_HostedEditor();
+    AM_HostedEditor(const AM_HostedEditor&) = delete;
+    AM_HostedEditor& operator=(const AM_HostedEditor&) = delete;
+
+    // A scale of 0 or less is refused. Given before the editor opens, the editor starts
+    // with it; given later, the open editor takes it at once.
+    bool setScale(double scale);
+    bool hasScale() const { return scaleGiven; }
+    double getScale() const { return scale; }
+
+    // Opens the editor as a child of parent; an open editor moves there instead, is
+    // raised and asks its embedder for the focus. False, with the reason, when no editor
+    // could open.
+    bool attach(AM_View_Interface* viewInterface, const AM_ProcessDescription& description, std::uint32_t parent,
+                std::string& error);
+    bool isOpen() const { return editor != nullptr; }
+    // Closes the window and shuts the view manager down; the requested size returns to
+    // the natural one.
+    void close();
+
+    // The host's size: stored, and given to the window when it exists.
+    void setSize(std::uint32_t width, std::uint32_t height);
+    // The window's size while it exists, the requested size before.
+    void getSize(std::uint32_t& width, std::uint32_t& height) const;
+    std::uint32_t requestedWidth() const { return requested[0]; }
+    std::uint32_t requestedHeight() const { return requested[1]; }
+
+    // The connection's descriptor for the host to watch; -1 while closed.
+    int fileDescriptor() const;
+    std::int32_t timerPeriodMs() const;
+    // The editor timer; it also reads the connection, for hosts that do not watch it.
+    void tick();
+    // The connection's descriptor became readable.
+    void onReadable();
+
+    AM_Editor* getEditor() { return editor.get(); }
+    // What the next open uses (display, data folder, renderer).
+    AM_Editor::Options& editorOptions() { return options; }
+    std::uint32_t windowId() const;
+    std::uint32_t parentWindow() const { return parent; }
+
+private:
+    void moveTo(std::uint32_t newParent);
+
+    AM_Editor::Options options;
+    std::unique_ptr<AM_Editor> editor;
+    std::uint32_t requested[2] = {kWidth, kHeight};
+    bool scaleGiven = false;
+    double scale = 1.0;
+    std::uint32_t parent = 0;
+};

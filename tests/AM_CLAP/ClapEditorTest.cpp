@@ -1,0 +1,336 @@
+// The CLAP editor: the GUI extension's answers, the editor embedded in an X window of a
+// host of ours, and edits travelling from the editor to the engine and the host.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include "AM_CLAP/AM_CLAP_View_Interface.h"
+#include "AM_View/AM_Context.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_Win_View/AM_EditorWindow.h"
+#include "AM_View/AM_Win_View/AM_HostedEditor.h"
+#include "AM_View/AM_Win_ViewMan.h"
+#include "ClapTestRig.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "platform/x11/AM_XcbConnection.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/XvfbServer.h"
+#include "tools/clap_host/ClapEditorHost.h"
+
+using namespace clap_test_host;
+
+namespace
+{
+XvfbServer& server()
+{
+    static XvfbServer s;
+    return s;
+}
+
+const clap_plugin_gui_t& gui(ClapRig& rig)
+{
+    return *rig.instance->extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
+}
+
+clap_window_t x11Window(std::uint32_t id)
+{
+    clap_window_t w{};
+    w.api = CLAP_WINDOW_API_X11;
+    w.x11 = id;
+    return w;
+}
+
+const AM_ParamInfo* continuousParameter(SarvoPro_AudioMan& engine)
+{
+    for (std::int32_t k = 0; k < engine.getNumParams(true); ++k)
+    {
+        const AM_ParamInfo* info = engine.getParamInfo(k, true);
+        if (info && (info->kindLow() == 1 || info->kindLow() == 2) && info->maxValue > info->minValue + 1.0f &&
+            !(info->flags & kParam_Locked) && !(info->flags2 & 0xA100u))
+            return info;
+    }
+    return nullptr;
+}
+
+std::vector<OutputEvent> paramEvents(const Instance& i)
+{
+    std::vector<OutputEvent> out;
+    for (const OutputEvent& e : i.outputEvents)
+        if (e.header.type == CLAP_EVENT_PARAM_VALUE || e.header.type == CLAP_EVENT_PARAM_GESTURE_BEGIN ||
+            e.header.type == CLAP_EVENT_PARAM_GESTURE_END)
+            out.push_back(e);
+    return out;
+}
+
+// A view manager without a window: attaching it connects the interface, as the editor's does.
+struct WindowlessViewMan : AM_ViewMan
+{
+    explicit WindowlessViewMan(AM_View_Interface* vi) : AM_ViewMan(vi, nullptr) {}
+};
+} // namespace
+
+TEST(ClapGui, OffersEmbeddedX11Only)
+{
+    ClapRig rig;
+    rig.create().init();
+    const struct
+    {
+        const char* api;
+        bool floating;
+        bool supported;
+    } cases[] = {{CLAP_WINDOW_API_X11, false, true},  {CLAP_WINDOW_API_X11, true, false},
+                 {CLAP_WINDOW_API_WIN32, false, false}, {CLAP_WINDOW_API_WAYLAND, false, false},
+                 {"", false, false}};
+    const clap_plugin_t* p = rig.instance->get();
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(gui(rig).is_api_supported(p, c.api, c.floating), c.supported) << c.api << " " << c.floating;
+        EXPECT_EQ(gui(rig).create(p, c.api, c.floating), c.supported) << c.api << " " << c.floating;
+    }
+    EXPECT_FALSE(gui(rig).is_api_supported(p, nullptr, false));
+    EXPECT_FALSE(gui(rig).can_resize(p));
+    EXPECT_FALSE(gui(rig).set_transient(p, nullptr));
+}
+
+TEST(ClapGui, SizeAndScaleBeforeTheWindowExists)
+{
+    TestLogCapture log;
+    ClapRig rig;
+    rig.create().init();
+    const clap_plugin_t* p = rig.instance->get();
+    ASSERT_TRUE(gui(rig).create(p, CLAP_WINDOW_API_X11, false));
+    std::uint32_t w = 0, h = 0;
+    EXPECT_TRUE(gui(rig).get_size(p, &w, &h));
+    EXPECT_EQ(w, 1200u);
+    EXPECT_EQ(h, 670u);
+    EXPECT_FALSE(gui(rig).set_scale(p, 0.0));
+    EXPECT_FALSE(gui(rig).set_scale(p, -2.0));
+    EXPECT_TRUE(gui(rig).set_scale(p, 1.5));
+    // The host's proposal is answered with the editor's one size.
+    w = 300, h = 200;
+    EXPECT_TRUE(gui(rig).adjust_size(p, &w, &h));
+    EXPECT_EQ(w, 1200u);
+    EXPECT_TRUE(gui(rig).set_size(p, 1000, 600));
+    EXPECT_TRUE(gui(rig).get_size(p, &w, &h));
+    EXPECT_EQ(w, 1000u);
+    EXPECT_EQ(log.countEqual("CLAP GUI lifecycle create requested=1200x670"), 1);
+    // get size, and adjust size, which answers the same.
+    EXPECT_EQ(log.countEqual("CLAP GUI lifecycle getSize result=1200x670 windowSet=0"), 2);
+    // A new create starts from the natural size again, and replaces the interface.
+    AM_CLAP_View_Interface* first = rig.plugin().getViewInterface();
+    ASSERT_TRUE(gui(rig).create(p, CLAP_WINDOW_API_X11, false));
+    EXPECT_NE(rig.plugin().getViewInterface(), first);
+    EXPECT_TRUE(gui(rig).get_size(p, &w, &h));
+    EXPECT_EQ(w, 1200u);
+    EXPECT_EQ(h, 670u);
+    gui(rig).destroy(p);
+    EXPECT_EQ(rig.plugin().getViewInterface(), nullptr);
+    EXPECT_FALSE(gui(rig).set_parent(p, nullptr)) << "no interface after destroy";
+}
+
+class ClapEditorUnderX : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SARVO_REQUIRE_XVFB(server());
+        x = std::make_unique<EditorHost>(server().displayName().c_str());
+        ASSERT_TRUE(x->ok()) << x->error();
+        rig.create().init();
+        p = rig.instance->get();
+        ASSERT_TRUE(gui(rig).create(p, CLAP_WINDOW_API_X11, false));
+        AM_Editor::Options& options = rig.plugin().getHostedEditor()->editorOptions();
+        options.display = server().displayName();
+        options.forceSoftware = true;
+        first = x->createWindow(1200, 670);
+    }
+    void TearDown() override
+    {
+        if (rig.instance) gui(rig).destroy(p);
+        if (x)
+        {
+            x->destroyWindow(first);
+            x->destroyWindow(second);
+        }
+    }
+    AM_Editor& editor() { return *rig.plugin().getHostedEditor()->getEditor(); }
+    // Our loop serves the plug-in until the editor has painted.
+    void serveUntilPainted()
+    {
+        for (int i = 0; i < 200 && editor().window().getPaintCount() == 0; ++i)
+            x->run(rig.host, p, 20);
+        ASSERT_GT(editor().window().getPaintCount(), 0);
+        x->run(rig.host, p, 50);
+        editor().connection().sync();
+    }
+
+    ClapRig rig;
+    std::unique_ptr<EditorHost> x;
+    const clap_plugin_t* p = nullptr;
+    std::uint32_t first = 0, second = 0;
+};
+
+TEST_F(ClapEditorUnderX, OpensInTheHostsWindowShowingItsOwnRender)
+{
+    TestLogCapture log;
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    ASSERT_EQ(x->children(first).size(), 1u);
+    const std::uint32_t child = x->children(first)[0];
+    EXPECT_EQ(child, rig.plugin().getHostedEditor()->windowId());
+    ASSERT_EQ(rig.host.fds.size(), 1u) << "the connection is read through the host's loop";
+    EXPECT_EQ(rig.host.fds[0].fd, rig.plugin().getHostedEditor()->fileDescriptor());
+    ASSERT_EQ(rig.host.timers.size(), 1u);
+    EXPECT_EQ(rig.host.timers[0].periodMs,
+              static_cast<std::uint32_t>(rig.plugin().getHostedEditor()->timerPeriodMs()));
+    ASSERT_EQ(rig.host.resizeRequests.size(), 1u);
+    EXPECT_EQ(rig.host.resizeRequests[0], std::make_pair(1200u, 670u));
+    std::uint32_t width = 0, height = 0;
+    gui(rig).get_size(p, &width, &height);
+    EXPECT_EQ(width, 1200u);
+    EXPECT_EQ(height, 670u);
+    EXPECT_EQ(log.countContaining("CLAP GUI lifecycle afterInitialize bounds=1200.0x670.0"), 1);
+
+    serveUntilPainted();
+    AM_Context* context = editor().viewMan().getContext();
+    ASSERT_NE(context, nullptr);
+    const std::uint32_t* rendered = context->getPixels();
+    ASSERT_NE(rendered, nullptr);
+    const std::vector<std::uint32_t> shot = x->screenshot(child, 1200, 670);
+    ASSERT_EQ(shot.size(), 1200u * 670u);
+    std::int64_t differing = 0;
+    for (std::size_t i = 0; i < shot.size(); ++i)
+        differing += shot[i] != (rendered[i] & 0x00FFFFFFu);
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(ClapEditorUnderX, SecondParentMovesTheEditorAndDestroyLeavesNothing)
+{
+    clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    const std::uint32_t child = rig.plugin().getHostedEditor()->windowId();
+    AM_Editor* opened = &editor();
+    second = x->createWindow(1200, 670); // above the first, so the moved editor is exposed
+    w.x11 = second;
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    EXPECT_EQ(&editor(), opened) << "the same editor moves";
+    EXPECT_TRUE(x->children(first).empty());
+    ASSERT_EQ(x->children(second).size(), 1u);
+    EXPECT_EQ(x->children(second)[0], child);
+    EXPECT_EQ(editor().viewMan().getParentWindow(), second);
+    serveUntilPainted();
+
+    gui(rig).destroy(p);
+    x->run(rig.host, p, 20);
+    EXPECT_TRUE(x->children(second).empty());
+    EXPECT_TRUE(rig.host.fds.empty());
+    EXPECT_TRUE(rig.host.timers.empty());
+    EXPECT_FALSE(rig.plugin().getHostedEditor()->isOpen());
+    EXPECT_EQ(rig.plugin().getViewInterface(), nullptr);
+}
+
+TEST_F(ClapEditorUnderX, ScaleGivenFirstStartsTheViewManagerWithIt)
+{
+    ASSERT_TRUE(gui(rig).set_scale(p, 1.5));
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    EXPECT_FLOAT_EQ(editor().viewMan().getDpiScale(), 1.5f);
+    ASSERT_TRUE(gui(rig).set_scale(p, 2.0));
+    EXPECT_FLOAT_EQ(editor().viewMan().getDpiScale(), 2.0f);
+}
+
+// --- edits ----------------------------------------------------------------------------------
+
+class ClapEdits : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        rig.start(48000.0, 128);
+        const clap_plugin_t* p = rig.instance->get();
+        ASSERT_TRUE(gui(rig).create(p, CLAP_WINDOW_API_X11, false));
+        view = rig.plugin().getViewInterface();
+        viewMan = std::make_unique<WindowlessViewMan>(view);
+        ASSERT_TRUE(view->isConnected());
+        record = continuousParameter(rig.engine());
+        ASSERT_NE(record, nullptr);
+    }
+    void TearDown() override { viewMan.reset(); }
+    float at(float fraction) const { return record->minValue + fraction * (record->maxValue - record->minValue); }
+
+    ClapRig rig;
+    AM_CLAP_View_Interface* view = nullptr;
+    std::unique_ptr<WindowlessViewMan> viewMan;
+    const AM_ParamInfo* record = nullptr;
+};
+
+TEST_F(ClapEdits, ADragReachesTheHostAsBeginLastValueEnd)
+{
+    const std::int32_t position = record->ParamID;
+    const float before = rig.engine().getParameterValue(position, false);
+    view->parameterEditGesture(position, true);
+    for (const float f : {0.1f, 0.3f, 0.6f, 0.7f})
+    {
+        const float v = at(f);
+        view->view_setParameter(position, &v);
+    }
+    view->parameterEditGesture(position, false);
+    // Until the engine has the value, the editor reads back its own.
+    EXPECT_FLOAT_EQ(view->fetchParameterValue(position, false), at(0.7f));
+    EXPECT_FLOAT_EQ(rig.engine().getParameterValue(position, false), before);
+    view->flushPendingParams();
+    EXPECT_TRUE(view->hasPendingValue(position)) << "the engine has not taken it yet";
+
+    rig.instance->process(128);
+    const std::vector<OutputEvent> out = paramEvents(*rig.instance);
+    ASSERT_EQ(out.size(), 3u) << "one value however many the drag made";
+    EXPECT_EQ(out[0].header.type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
+    EXPECT_EQ(out[1].header.type, CLAP_EVENT_PARAM_VALUE);
+    EXPECT_NEAR(out[1].as<clap_event_param_value_t>().value, at(0.7f), 1e-4);
+    EXPECT_EQ(out[2].header.type, CLAP_EVENT_PARAM_GESTURE_END);
+    for (const OutputEvent& e : out)
+        EXPECT_EQ(e.as<clap_event_param_gesture_t>().param_id, static_cast<clap_id>(record->hostIndex));
+    EXPECT_NEAR(rig.engine().getParameterValue(position, false), at(0.7f), 1e-3);
+
+    // The next flush sees the engine took it and lets go of the editor's value.
+    view->flushPendingParams();
+    EXPECT_FALSE(view->hasPendingValue(position));
+    rig.instance->outputEvents.clear();
+    view->flushPendingParams();
+    rig.instance->process(128);
+    EXPECT_TRUE(paramEvents(*rig.instance).empty()) << "nothing is sent twice";
+}
+
+TEST_F(ClapEdits, AHostThatNeverFlushesDropsTheChangeAfterAHundredRequests)
+{
+    const AM_CLAP_Plugin::RingEntry entry{static_cast<std::uint32_t>(record->ParamID), at(0.5f), true, 0,
+                                          CLAP_EVENT_PARAM_VALUE};
+    for (std::uint32_t k = 0; k + 1 < AM_CLAP_Plugin::kRingSize; ++k)
+        ASSERT_TRUE(view->pushParamChange(entry));
+    EXPECT_EQ(rig.host.flushRequests, static_cast<int>(AM_CLAP_Plugin::kRingSize - 1))
+        << "each entry asks the host to carry it over";
+    const int before = rig.host.flushRequests;
+    EXPECT_FALSE(view->pushParamChange(entry));
+    EXPECT_EQ(rig.host.flushRequests - before, AM_CLAP_View_Interface::kFlushAttempts);
+    EXPECT_TRUE(rig.host.hasLog("Host didn't react to our request to flush the parameters."));
+
+    // A host that flushes on request gets the entry through.
+    rig.host.onFlushRequest = [&] { rig.instance->process(16); };
+    EXPECT_TRUE(view->pushParamChange(entry));
+}
+
+TEST_F(ClapEdits, APushFromAnotherThreadIsRefused)
+{
+    TestLogCapture log;
+    const AM_CLAP_Plugin::RingEntry entry{static_cast<std::uint32_t>(record->ParamID), at(0.5f), true, 0,
+                                          CLAP_EVENT_PARAM_VALUE};
+    bool accepted = true;
+    std::thread other([&] { accepted = view->pushParamChange(entry); });
+    other.join();
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(log.countContaining("thread-error: this code must be running on the main thread"), 1);
+    rig.instance->process(128);
+    EXPECT_TRUE(paramEvents(*rig.instance).empty()) << "the refused change never reached the ring";
+}
