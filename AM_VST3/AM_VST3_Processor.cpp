@@ -13,6 +13,7 @@
 
 #include "AM_VST3/AM_VST3_RunLoopTimer.h"
 #include "AM_VST3/AM_VST3_Text.h"
+#include "AM_VST3/AM_VST3_ViewInterface.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "DovuvUzuzuzuFrame/AM_PreferencesAudio.h"
 #include "ObjectLibrary/AM_Guarded.h"
@@ -38,6 +39,12 @@ AM_VST3_Processor::~AM_VST3_Processor()
 {
     AM_STD::logPrintf("AM_VST3_Processor::~AM_VST3_Processor");
     setEditorLink(nullptr);
+    if (editorView)
+    {
+        editorView->removed();
+        editorView->release();
+        editorView = nullptr;
+    }
     if (timer)
     {
         timer->stop();
@@ -231,6 +238,8 @@ tresult AM_VST3_Processor::terminate()
 try
 {
     AM_STD::logPrintf("AM_VST3_Processor::terminate");
+    // An editor still open shows the engine that goes now.
+    if (editorView) editorView->removed();
     if (timer)
     {
         timer->stop();
@@ -449,11 +458,17 @@ catch (...)
     return AM_Guarded::caught("VST3 setComponentHandler", kInternalError);
 }
 
-IPlugView* AM_VST3_Processor::createView(FIDString)
+IPlugView* AM_VST3_Processor::createView(FIDString name)
 try
 {
-    // The editor is not part of this library yet: hosts then show their generic controls.
-    return nullptr;
+    if (!name || (std::strcmp(name, Vst::ViewType::kEditor) != 0 && std::strcmp(name, "Editor") != 0)) return nullptr;
+    if (!editorView)
+    {
+        editorView = new AM_VST3_ViewInterface(*this);
+        setEditorLink(&editorView->link());
+    }
+    editorView->addRef(); // the host's reference
+    return editorView;
 }
 catch (...)
 {

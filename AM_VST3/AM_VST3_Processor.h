@@ -64,6 +64,8 @@ public:
     virtual void presentPresetChanged() = 0;
 };
 
+class AM_VST3_ViewInterface;
+
 class AM_VST3_Processor : public Steinberg::Vst::IComponent,
                           public Steinberg::Vst::IAudioProcessor,
                           public Steinberg::Vst::IProcessContextRequirements,
@@ -265,6 +267,9 @@ public:
 
     // --- inspection (tests, the editor) --------------------------------------------------
     SarvoPro_AudioMan* getEngine() const { return engine; }
+    Steinberg::Vst::IComponentHandler* getComponentHandler() const { return componentHandler; }
+    // The one editor view, once createView made it (null before).
+    AM_VST3_ViewInterface* getEditorView() const { return editorView; }
     std::uint32_t getPendingRestartFlags() const { return pendingRestartFlags.load(); }
     bool hasProgramChangeSupport() const { return programChangeSupport; }
     std::int32_t getCurrentProgram() const { return currentProgram; }
@@ -368,6 +373,7 @@ protected:
     Steinberg::Vst::IParameterChanges* currentOutput = nullptr;
 
     AM_VST3_EditorLink* view = nullptr;
+    AM_VST3_ViewInterface* editorView = nullptr; // one reference of our own
     Steinberg::Vst::IComponentHandler* componentHandler = nullptr;
     std::int32_t mirrorIndices[kMirrorCount] = {-1, -1, -1, -1, -1, -1};
     std::int32_t currentProgram = 0;

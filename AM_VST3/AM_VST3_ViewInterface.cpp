@@ -1,0 +1,336 @@
+#include "AM_VST3/AM_VST3_ViewInterface.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "AM_VST3/OstraParameter.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_Win_View/AM_HostedEditor.h"
+#include "AM_View/AM_Win_ViewMan.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "ObjectLibrary/AM_Guarded.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "modules/SarvoPro_AudioMan.h"
+
+using namespace Steinberg;
+
+namespace
+{
+// The editor's keys of VST3's virtual key codes below 76; 0: none.
+constexpr std::int32_t kKeyTable[76] = {
+    0, 8,  0, 0,  13, 0, 27, 0, 0, 0, 0, 28, 30, 29, 31, 0,   0,  0,   0,   0,   0,   0, 8, 0, 0, 0,
+    0, 0,  0, 0,  0,  0, 0,  0, 0, 0, 0, 0,  0,  0,  103, 99, 115, 105, 104, 0, 0, 0, 0, 0, 0, 0,
+    0, 0,  0, 0,  0,  0, 0,  0, 0, 0, 0, 0,  0,  0,  0,   0,  0,   0,   0,   0, 0, 0, 0, 0};
+constexpr std::int32_t kKeyAlt = 56;
+} // namespace
+
+AM_VST3_ViewInterface::AM_VST3_ViewInterface(AM_VST3_Processor& p) : processor(p), editor(std::make_unique<AM_HostedEditor>())
+{
+    if (SarvoPro_AudioMan* engine = processor.getEngine())
+    {
+        std::vector<AM_ModuleTableEntry> table;
+        for (std::int32_t i = 0; i < engine->getNumModuleInfos(); ++i)
+            if (const AM_ModuleTableEntry* m = engine->getModuleInfo(i)) table.push_back(*m);
+        setModuleTable(table.data(), static_cast<std::int32_t>(table.size()));
+    }
+}
+
+AM_VST3_ViewInterface::~AM_VST3_ViewInterface()
+{
+    AM_STD::logText("AM_VST3_ViewInterface::~AM_VST3_ViewInterface()");
+    removed();
+}
+
+tresult AM_VST3_ViewInterface::queryInterface(const TUID iid, void** obj)
+{
+    if (!obj) return kInvalidArgument;
+    *obj = nullptr;
+    if (iidEqual(iid, FUnknown::iid) || iidEqual(iid, IPlugView::iid))
+        *obj = static_cast<IPlugView*>(this);
+    else if (iidEqual(iid, IPlugViewContentScaleSupport::iid))
+        *obj = static_cast<IPlugViewContentScaleSupport*>(this);
+    else if (iidEqual(iid, Linux::IEventHandler::iid))
+        *obj = static_cast<Linux::IEventHandler*>(this);
+    else if (iidEqual(iid, Linux::ITimerHandler::iid))
+        *obj = static_cast<Linux::ITimerHandler*>(this);
+    else
+        return kNoInterface;
+    addRef();
+    return kResultOk;
+}
+
+uint32 AM_VST3_ViewInterface::addRef()
+{
+    return ++refCount;
+}
+
+uint32 AM_VST3_ViewInterface::release()
+{
+    const uint32 left = --refCount;
+    if (left == 0) delete this;
+    return left;
+}
+
+tresult AM_VST3_ViewInterface::isPlatformTypeSupported(FIDString type)
+{
+    return type && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultTrue : kResultFalse;
+}
+
+tresult AM_VST3_ViewInterface::attached(void* parent, FIDString type)
+try
+{
+    if (isPlatformTypeSupported(type) != kResultTrue)
+    {
+        AM_STD::logPrintf("AM_VST3_ViewInterface::attached refused the platform type %s", type ? type : "(null)");
+        return kResultFalse;
+    }
+    SarvoPro_AudioMan* engine = processor.getEngine();
+    if (!engine) return kResultFalse;
+    const auto window = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(parent));
+    if (editor->isOpen()) removed();
+    rect = ViewRect{0, 0, static_cast<int32>(AM_HostedEditor::kWidth), static_cast<int32>(AM_HostedEditor::kHeight)};
+    std::string error;
+    open = true;
+    if (!editor->attach(this, *engine->getProcessDescription(), window, error))
+    {
+        open = false;
+        AM_STD::logPrintf("AM_VST3_ViewInterface::attached failed: %s", error.c_str());
+        return kResultFalse;
+    }
+    presentPresetChanged();
+    // The frame's run loop reads the connection and runs the editor timer.
+    if (frame && frame->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&runLoop)) == kResultOk &&
+        runLoop)
+    {
+        const int fd = editor->fileDescriptor();
+        fdRegistered = fd >= 0 && runLoop->registerEventHandler(static_cast<Linux::IEventHandler*>(this), fd) ==
+                                      kResultOk;
+        timerRegistered = runLoop->registerTimer(static_cast<Linux::ITimerHandler*>(this),
+                                                 static_cast<Linux::TimerInterval>(editor->timerPeriodMs())) ==
+                          kResultOk;
+    }
+    else
+    {
+        runLoop = nullptr;
+        AM_STD::logText("AM_VST3_ViewInterface::attached: the plug frame offers no run loop; the editor will not redraw");
+    }
+    if (frame)
+    {
+        ViewRect wanted = rect;
+        frame->resizeView(this, &wanted);
+        sizeWindow(rect.right - rect.left, rect.bottom - rect.top);
+    }
+    return kResultOk;
+}
+catch (...)
+{
+    open = false;
+    return AM_Guarded::caught("VST3 attached", kInternalError);
+}
+
+void AM_VST3_ViewInterface::stopRunLoop()
+{
+    if (!runLoop) return;
+    if (fdRegistered) runLoop->unregisterEventHandler(static_cast<Linux::IEventHandler*>(this));
+    if (timerRegistered) runLoop->unregisterTimer(static_cast<Linux::ITimerHandler*>(this));
+    fdRegistered = timerRegistered = false;
+    runLoop->release();
+    runLoop = nullptr;
+}
+
+tresult AM_VST3_ViewInterface::removed()
+try
+{
+    if (!open && !editor->isOpen() && !frame && !runLoop) return kResultOk;
+    AM_STD::logText("AM_VST3_ViewInterface::removed (win)");
+    AM_STD::logPrintf("AM_VST3_ViewInterface::setFrame. frame == nullptr %d", 1);
+    stopRunLoop();
+    if (frame) frame->release();
+    frame = nullptr;
+    open = false;
+    heldKeys.clear();
+    if (editor->isOpen())
+    {
+        resetModulePresetLists();
+        editor->close();
+    }
+    return kResultOk;
+}
+catch (...)
+{
+    return AM_Guarded::caught("VST3 removed", kInternalError);
+}
+
+std::int32_t AM_VST3_ViewInterface::editorKey(std::int32_t k)
+{
+    if (k >= 128) return k - 80; // VST3's character keys: 128 stands for '0'
+    if (k == 7) return ' ';
+    if (k >= 0 && k < 76) return kKeyTable[k];
+    return 0;
+}
+
+std::uint32_t AM_VST3_ViewInterface::editorModifiers(std::int32_t m)
+{
+    std::uint32_t out = 0;
+    if (m & 1) out |= 1; // shift
+    if (m & 8) out |= 2; // control
+    if (m & 2) out |= 4; // alt
+    if (m & 4) out |= 8; // command
+    return out;
+}
+
+bool AM_VST3_ViewInterface::offerKey(std::int32_t key, std::uint32_t modifiers)
+{
+    if (keyOffer) return keyOffer(key, modifiers);
+    AM_Editor* e = editor->getEditor();
+    return e && e->viewMan().handleKeyEvent(key, modifiers, nullptr);
+}
+
+tresult AM_VST3_ViewInterface::onKeyDown(char16 key, int16 keyCode, int16 modifiers)
+try
+{
+    AM_STD::logPrintf("Steinberg::tresult PLUGIN_API AM_VST3_ViewInterface::onKeyDown %d modifier %d", keyCode,
+                      modifiers);
+    const std::uint32_t mods = editorModifiers(modifiers);
+    if (const std::int32_t k = editorKey(keyCode))
+    {
+        if (offerKey(k, mods))
+        {
+            heldKeys.insert(keyCode);
+            return kResultOk;
+        }
+    }
+    else if (key != 0 && key < 256 && offerKey(static_cast<std::int32_t>(key), mods))
+    {
+        heldKeys.insert(static_cast<std::int32_t>(key));
+        return kResultOk;
+    }
+    return keyCode == kKeyAlt ? kResultOk : kResultFalse;
+}
+catch (...)
+{
+    return AM_Guarded::caught("VST3 onKeyDown", kResultFalse);
+}
+
+tresult AM_VST3_ViewInterface::onKeyUp(char16 key, int16 keyCode, int16)
+{
+    // A key the editor took is answered once, on its own release.
+    if (heldKeys.erase(keyCode) || (editorKey(keyCode) == 0 && heldKeys.erase(static_cast<std::int32_t>(key))))
+        return kResultOk;
+    return kResultFalse;
+}
+
+tresult AM_VST3_ViewInterface::getSize(ViewRect* size)
+{
+    if (!size) return kInvalidArgument;
+    *size = rect;
+    return kResultOk;
+}
+
+tresult AM_VST3_ViewInterface::onSize(ViewRect* newSize)
+{
+    if (!newSize) return kInvalidArgument;
+    rect = *newSize;
+    sizeWindow(rect.right - rect.left, rect.bottom - rect.top);
+    return kResultOk;
+}
+
+void AM_VST3_ViewInterface::sizeWindow(std::int32_t width, std::int32_t height)
+{
+    if (editor->isOpen() && width > 0 && height > 0)
+        editor->setSize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+}
+
+tresult AM_VST3_ViewInterface::setFrame(IPlugFrame* newFrame)
+{
+    AM_STD::logPrintf("AM_VST3_ViewInterface::setFrame. frame == nullptr %d", newFrame == nullptr);
+    if (newFrame == frame) return kResultOk;
+    if (newFrame) newFrame->addRef();
+    if (frame) frame->release();
+    frame = newFrame;
+    return kResultOk;
+}
+
+tresult AM_VST3_ViewInterface::setContentScaleFactor(ScaleFactor factor)
+{
+    if (!(factor > 0.0f)) return kInvalidArgument;
+    editor->setScale(factor);
+    return kResultOk;
+}
+
+void AM_VST3_ViewInterface::onFDIsSet(Linux::FileDescriptor)
+{
+    AM_Guarded::run("VST3 editor connection", [&] { editor->onReadable(); });
+}
+
+void AM_VST3_ViewInterface::onTimer()
+{
+    AM_Guarded::run("VST3 editor timer", [&] { editor->tick(); });
+}
+
+AM_AudioMan* AM_VST3_ViewInterface::getAudioMan()
+{
+    return processor.getEngine();
+}
+
+void* AM_VST3_ViewInterface::getParentWindow()
+{
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(editor->windowId()));
+}
+
+void AM_VST3_ViewInterface::requestResize(float width, float height)
+{
+    if (!frame) return;
+    ViewRect wanted{0, 0, static_cast<int32>(width), static_cast<int32>(height)};
+    frame->resizeView(this, &wanted);
+    sizeWindow(wanted.right, wanted.bottom);
+}
+
+std::int32_t AM_VST3_ViewInterface::view_setParameter(std::int32_t position, const void* value)
+{
+    SarvoPro_AudioMan* engine = processor.getEngine();
+    const AM_ParamInfo* info = getParamInfo(position, false);
+    if (!engine || !info) return 0;
+    if (info->kindLow() == kParamKind_Complex)
+        engine->setParameterValueComplex(position, value, 0);
+    else if (value)
+    {
+        const float v = *static_cast<const float*>(value);
+        engine->setParameterValue(position, v, false);
+        Vst::IComponentHandler* handler = processor.getComponentHandler();
+        if (handler && (info->flags & kParam_Automatable) && info->hostIndex >= 0)
+        {
+            handler->performEdit(static_cast<Vst::ParamID>(info->hostIndex), OstraParameter::normalize(*info, v));
+        }
+    }
+    return AM_View_Interface::view_setParameter(position, value);
+}
+
+std::int32_t AM_VST3_ViewInterface::extern_setParameter(std::int32_t position, const void* value, bool automatable,
+                                                        bool show)
+{
+    return open ? AM_View_Interface::extern_setParameter(position, value, automatable, show) : 0;
+}
+
+void AM_VST3_ViewInterface::parameterEditGesture(std::int32_t position, bool begin)
+{
+    const AM_ParamInfo* info = getParamInfo(position, false);
+    Vst::IComponentHandler* handler = processor.getComponentHandler();
+    if (!info || !handler || !(info->flags & kParam_Automatable) || info->hostIndex < 0) return;
+    const auto id = static_cast<Vst::ParamID>(info->hostIndex);
+    if (begin)
+        handler->beginEdit(id);
+    else
+        handler->endEdit(id);
+}
+
+void AM_VST3_ViewInterface::Link::extern_setParameter(std::int32_t index, float plainValue, bool byEngineIndex)
+{
+    owner.AM_VST3_ViewInterface::extern_setParameter(index, &plainValue, !byEngineIndex, true);
+}
+
+void AM_VST3_ViewInterface::Link::extern_setParameterText(std::int32_t engineIndex, const char* text)
+{
+    owner.AM_VST3_ViewInterface::extern_setParameter(engineIndex, text, false, true);
+}

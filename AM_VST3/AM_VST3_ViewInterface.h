@@ -1,0 +1,108 @@
+#pragma once
+
+// The VST3 editor: the host's IPlugView on one side, the editor's plug-in interface on the
+// other. On Linux the host hands an X window id ("X11EmbedWindowID") to attached; the
+// editor's X connection and its timer are served by the IRunLoop the plug frame offers.
+// Editor changes reach the engine at once (its parameter manager is safe against the audio
+// thread) and, for host-visible parameters, the host as performEdit inside the controls'
+// beginEdit / endEdit.
+//
+// The host's main thread only.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_set>
+
+#include "AM_VST3/AM_VST3_Processor.h"
+#include "AM_View/AM_View_Interface.h"
+#include "sdk/vst3/runloop.h"
+#include "sdk/vst3/view.h"
+
+class AM_HostedEditor;
+
+class AM_VST3_ViewInterface final : public Steinberg::IPlugView,
+                                    public Steinberg::IPlugViewContentScaleSupport,
+                                    public Steinberg::Linux::IEventHandler,
+                                    public Steinberg::Linux::ITimerHandler,
+                                    public AM_View_Interface
+{
+public:
+    using tresult = Steinberg::tresult;
+
+    explicit AM_VST3_ViewInterface(AM_VST3_Processor& processor);
+
+    // --- FUnknown and IPlugView ---------------------------------------------------------
+    tresult queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 addRef() override;
+    Steinberg::uint32 release() override;
+    tresult isPlatformTypeSupported(Steinberg::FIDString type) override;
+    tresult attached(void* parent, Steinberg::FIDString type) override;
+    tresult removed() override;
+    tresult onWheel(float) override { return Steinberg::kResultOk; }
+    tresult onKeyDown(Steinberg::char16 key, Steinberg::int16 keyCode, Steinberg::int16 modifiers) override;
+    tresult onKeyUp(Steinberg::char16 key, Steinberg::int16 keyCode, Steinberg::int16 modifiers) override;
+    tresult getSize(Steinberg::ViewRect* size) override;
+    tresult onSize(Steinberg::ViewRect* newSize) override;
+    tresult onFocus(Steinberg::TBool) override { return Steinberg::kResultOk; }
+    tresult setFrame(Steinberg::IPlugFrame* frame) override;
+    tresult canResize() override { return Steinberg::kResultFalse; }
+    tresult checkSizeConstraint(Steinberg::ViewRect*) override { return Steinberg::kResultOk; }
+    tresult setContentScaleFactor(ScaleFactor factor) override;
+
+    // --- the run loop ---------------------------------------------------------------------
+    void onFDIsSet(Steinberg::Linux::FileDescriptor fd) override;
+    void onTimer() override;
+
+    // --- the editor's plug-in interface -------------------------------------------------------
+    AM_AudioMan* getAudioMan() override;
+    void requestResize(float width, float height) override;
+    std::int32_t view_setParameter(std::int32_t position, const void* value) override;
+    std::int32_t extern_setParameter(std::int32_t position, const void* value, bool automatable, bool show) override;
+    void parameterEditGesture(std::int32_t position, bool begin) override;
+    void* getParentWindow() override;
+
+    bool isOpen() const { return open; }
+    AM_HostedEditor& hostedEditor() { return *editor; }
+    AM_VST3_EditorLink& link() { return editorLink; }
+    // Who is offered the editor's keys: the view manager's key handling unless replaced.
+    using KeyOffer = std::function<bool(std::int32_t key, std::uint32_t modifiers)>;
+    void setKeyOffer(KeyOffer offer) { keyOffer = std::move(offer); }
+
+    // VST3 key code and character to the editor's key (0: none), and the modifier bits.
+    static std::int32_t editorKey(std::int32_t keyCode);
+    static std::uint32_t editorModifiers(std::int32_t modifiers);
+
+private:
+    ~AM_VST3_ViewInterface() override;
+    void sizeWindow(std::int32_t width, std::int32_t height);
+    bool offerKey(std::int32_t key, std::uint32_t modifiers);
+    void stopRunLoop();
+
+    // The processor's view of its editor: parameter updates from the engine and the host.
+    struct Link final : AM_VST3_EditorLink
+    {
+        explicit Link(AM_VST3_ViewInterface& v) : owner(v) {}
+        void addRef() override { owner.addRef(); }
+        void release() override { owner.release(); }
+        bool isOpen() override { return owner.open; }
+        void extern_setParameter(std::int32_t index, float plainValue, bool byEngineIndex) override;
+        void extern_setParameterText(std::int32_t engineIndex, const char* text) override;
+        void presentPresetChanged() override { owner.presentPresetChanged(); }
+        AM_VST3_ViewInterface& owner;
+    };
+
+    AM_VST3_Processor& processor;
+    Link editorLink{*this};
+    std::atomic<Steinberg::uint32> refCount{1};
+    Steinberg::IPlugFrame* frame = nullptr;
+    Steinberg::Linux::IRunLoop* runLoop = nullptr;
+    bool fdRegistered = false;
+    bool timerRegistered = false;
+    Steinberg::ViewRect rect{0, 0, 1200, 670};
+    bool open = false;
+    std::unique_ptr<AM_HostedEditor> editor;
+    std::unordered_set<std::int32_t> heldKeys;
+    KeyOffer keyOffer;
+};

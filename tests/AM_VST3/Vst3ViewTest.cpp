@@ -1,0 +1,309 @@
+// The VST3 editor view through a small host harness: a plug frame that is also the host's
+// run loop, and a component handler that records the edits in order.
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "AM_VST3/AM_VST3_ViewInterface.h"
+#include "AM_View/AM_Win_View/AM_Editor.h"
+#include "AM_View/AM_Win_View/AM_EditorWindow.h"
+#include "AM_View/AM_Win_View/AM_HostedEditor.h"
+#include "AM_View/AM_Win_ViewMan.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "Vst3TestHost.h"
+#include "modules/SarvoPro_AudioMan.h"
+#include "platform/x11/AM_XcbConnection.h"
+#include "tests/support/XvfbServer.h"
+
+using namespace vst3test;
+
+namespace
+{
+XvfbServer& server()
+{
+    static XvfbServer s;
+    return s;
+}
+
+struct PlugFrame : IPlugFrame, Linux::IRunLoop
+{
+    uint32 addRef() override { return ++refs; }
+    uint32 release() override { return --refs; }
+    tresult queryInterface(const TUID iid, void** obj) override
+    {
+        *obj = nullptr;
+        if (iidEqual(iid, Linux::IRunLoop::iid))
+        {
+            addRef();
+            *obj = static_cast<Linux::IRunLoop*>(this);
+            return kResultOk;
+        }
+        return kNoInterface;
+    }
+    tresult resizeView(IPlugView*, ViewRect* r) override
+    {
+        resizes.push_back(*r);
+        return kResultOk;
+    }
+    tresult registerEventHandler(Linux::IEventHandler* h, Linux::FileDescriptor fd) override
+    {
+        handlers.emplace_back(h, fd);
+        return kResultOk;
+    }
+    tresult unregisterEventHandler(Linux::IEventHandler* h) override
+    {
+        std::erase_if(handlers, [&](const auto& e) { return e.first == h; });
+        return kResultOk;
+    }
+    tresult registerTimer(Linux::ITimerHandler* h, Linux::TimerInterval ms) override
+    {
+        timers.emplace_back(h, ms);
+        return kResultOk;
+    }
+    tresult unregisterTimer(Linux::ITimerHandler* h) override
+    {
+        std::erase_if(timers, [&](const auto& e) { return e.first == h; });
+        return kResultOk;
+    }
+    // The host's loop: the editor's timer and connection, for a while.
+    void serve(int rounds)
+    {
+        for (int i = 0; i < rounds; ++i)
+        {
+            for (const auto& [h, fd] : handlers)
+                h->onFDIsSet(fd);
+            for (const auto& [t, ms] : timers)
+                t->onTimer();
+        }
+    }
+    std::atomic<uint32> refs{1};
+    std::vector<ViewRect> resizes;
+    std::vector<std::pair<Linux::IEventHandler*, Linux::FileDescriptor>> handlers;
+    std::vector<std::pair<Linux::ITimerHandler*, Linux::TimerInterval>> timers;
+};
+
+struct EditRecorder : Vst::IComponentHandler
+{
+    VST3TEST_UNKNOWN(Vst::IComponentHandler)
+    tresult queryInterface(const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    tresult beginEdit(Vst::ParamID id) override
+    {
+        edits.push_back("begin " + std::to_string(id));
+        return kResultOk;
+    }
+    tresult performEdit(Vst::ParamID id, Vst::ParamValue v) override
+    {
+        edits.push_back("perform " + std::to_string(id));
+        values.push_back(v);
+        return kResultOk;
+    }
+    tresult endEdit(Vst::ParamID id) override
+    {
+        edits.push_back("end " + std::to_string(id));
+        return kResultOk;
+    }
+    tresult restartComponent(int32) override { return kResultOk; }
+    std::vector<std::string> edits;
+    std::vector<double> values;
+};
+
+// An initialised processor with its editor view, released in order.
+class Vst3View : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        processor = new AM_VST3_Processor_vKsm(0x764B736D);
+        ASSERT_EQ(processor->initialize(&host), kResultOk);
+        processor->setComponentHandler(&handler);
+        view = processor->createView("editor");
+        ASSERT_NE(view, nullptr);
+        editor = processor->getEditorView();
+    }
+    void TearDown() override
+    {
+        if (view) view->release();
+        processor->terminate();
+        static_cast<Vst::IComponent*>(processor)->release();
+    }
+    HostApplication host;
+    EditRecorder handler;
+    AM_VST3_Processor* processor = nullptr;
+    IPlugView* view = nullptr;
+    AM_VST3_ViewInterface* editor = nullptr;
+};
+
+const AM_ParamInfo* hostVisibleContinuous(SarvoPro_AudioMan& engine)
+{
+    for (std::int32_t k = 0; k < engine.getNumParams(true); ++k)
+    {
+        const AM_ParamInfo* info = engine.getParamInfo(k, true);
+        if (info && (info->kindLow() == 1 || info->kindLow() == 2) && info->maxValue > info->minValue)
+            return info;
+    }
+    return nullptr;
+}
+} // namespace
+
+TEST_F(Vst3View, OneViewForTheEditorNamesAndX11Only)
+{
+    IPlugView* again = processor->createView("Editor");
+    EXPECT_EQ(again, view) << "the processor keeps one view";
+    again->release();
+    EXPECT_EQ(processor->createView("inspector"), nullptr);
+    EXPECT_EQ(processor->createView(nullptr), nullptr);
+    EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
+    EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeHWND), kResultFalse);
+    EXPECT_EQ(view->attached(nullptr, kPlatformTypeHWND), kResultFalse);
+    ViewRect r{};
+    ASSERT_EQ(view->getSize(&r), kResultOk);
+    EXPECT_EQ(r.right - r.left, 1200);
+    EXPECT_EQ(r.bottom - r.top, 670);
+    EXPECT_EQ(view->canResize(), kResultFalse);
+    IPlugViewContentScaleSupport* scale = nullptr;
+    ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scale)), kResultOk);
+    EXPECT_EQ(scale->setContentScaleFactor(0.0f), kInvalidArgument);
+    EXPECT_EQ(scale->setContentScaleFactor(1.25f), kResultOk);
+    scale->release();
+}
+
+TEST_F(Vst3View, KeysTakenOnKeyDownAreAnsweredOnceOnKeyUp)
+{
+    std::vector<std::pair<std::int32_t, std::uint32_t>> offered;
+    // The editor takes Escape and 'a' only.
+    editor->setKeyOffer([&](std::int32_t key, std::uint32_t mods) {
+        offered.emplace_back(key, mods);
+        return key == 27 || key == 'a';
+    });
+    const struct
+    {
+        char16 character;
+        int16 code;
+        int16 modifiers;
+        tresult down;
+        std::int32_t offeredKey; // 0: none offered
+        std::uint32_t offeredMods;
+    } cases[] = {
+        {0, 6, 1 | 8, kResultOk, 27, 1 | 2},   // escape with shift and control
+        {'a', 0, 2 | 4, kResultOk, 'a', 4 | 8}, // a character with alt and command
+        {0, 13, 0, kResultFalse, 29, 0},        // right arrow, not taken
+        {0, 56, 0, kResultOk, 0, 0},            // alt alone: answered, not taken
+        {0, 100, 0, kResultFalse, 0, 0},        // beyond the table, no character
+    };
+    for (const auto& c : cases)
+    {
+        offered.clear();
+        EXPECT_EQ(view->onKeyDown(c.character, c.code, c.modifiers), c.down) << c.code;
+        if (c.offeredKey)
+        {
+            ASSERT_EQ(offered.size(), 1u) << c.code;
+            EXPECT_EQ(offered[0].first, c.offeredKey);
+            EXPECT_EQ(offered[0].second, c.offeredMods);
+        }
+        const bool taken = c.offeredKey == 27 || c.offeredKey == 'a';
+        EXPECT_EQ(view->onKeyUp(c.character, c.code, c.modifiers), taken ? kResultOk : kResultFalse) << c.code;
+        EXPECT_EQ(view->onKeyUp(c.character, c.code, c.modifiers), kResultFalse) << "only once: " << c.code;
+    }
+    EXPECT_EQ(AM_VST3_ViewInterface::editorKey(128), '0');
+    EXPECT_EQ(AM_VST3_ViewInterface::editorKey(7), ' ');
+    EXPECT_EQ(AM_VST3_ViewInterface::editorKey(40), 103);
+    EXPECT_EQ(AM_VST3_ViewInterface::editorKey(22), 8);
+}
+
+TEST_F(Vst3View, EachEditorChangeIsOnePerformEditInsideTheGesture)
+{
+    const AM_ParamInfo* r = hostVisibleContinuous(*processor->getEngine());
+    ASSERT_NE(r, nullptr);
+    const std::string id = std::to_string(r->hostIndex);
+    editor->parameterEditGesture(r->ParamID, true);
+    for (const float f : {0.25f, 0.5f, 1.5f})
+    {
+        const float v = r->minValue + f * (r->maxValue - r->minValue);
+        editor->view_setParameter(r->ParamID, &v);
+    }
+    editor->parameterEditGesture(r->ParamID, false);
+    const std::vector<std::string> expected = {"begin " + id, "perform " + id, "perform " + id, "perform " + id,
+                                               "end " + id};
+    EXPECT_EQ(handler.edits, expected);
+    ASSERT_EQ(handler.values.size(), 3u);
+    EXPECT_NEAR(handler.values[0], 0.25, 1e-3);
+    EXPECT_NEAR(handler.values[1], 0.5, 1e-3);
+    EXPECT_DOUBLE_EQ(handler.values[2], 1.0) << "clamped to the normalised range";
+    EXPECT_NEAR(processor->getEngine()->getParameterValue(r->ParamID, false), r->maxValue, 1e-3);
+}
+
+class Vst3ViewUnderX : public Vst3View
+{
+protected:
+    void SetUp() override
+    {
+        SARVO_REQUIRE_XVFB(server());
+        Vst3View::SetUp();
+        std::string error;
+        x = AM_XcbConnection::open(server().displayName().c_str(), error);
+        ASSERT_TRUE(x) << error;
+        parent = x->createWindow(0, 1200, 670);
+        editor->hostedEditor().editorOptions().display = server().displayName();
+        editor->hostedEditor().editorOptions().forceSoftware = true;
+        view->setFrame(&frame);
+    }
+    void TearDown() override
+    {
+        if (processor) Vst3View::TearDown();
+        if (x) x->destroyWindow(parent);
+    }
+    std::size_t children()
+    {
+        xcb_query_tree_reply_t* reply = xcb_query_tree_reply(x->raw(), xcb_query_tree(x->raw(), parent), nullptr);
+        const std::size_t n = reply ? static_cast<std::size_t>(xcb_query_tree_children_length(reply)) : 0;
+        std::free(reply);
+        return n;
+    }
+    PlugFrame frame;
+    std::unique_ptr<AM_XcbConnection> x;
+    std::uint32_t parent = 0;
+};
+
+TEST_F(Vst3ViewUnderX, AttachedAsksForTheEditorsSizeAndUsesTheRunLoop)
+{
+    IPlugViewContentScaleSupport* scale = nullptr;
+    ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scale)), kResultOk);
+    ASSERT_EQ(scale->setContentScaleFactor(1.5f), kResultOk);
+    scale->release();
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent)),
+                             kPlatformTypeX11EmbedWindowID),
+              kResultOk);
+    EXPECT_TRUE(editor->isOpen());
+    ASSERT_EQ(frame.resizes.size(), 1u);
+    EXPECT_EQ(frame.resizes[0].right - frame.resizes[0].left, 1200);
+    EXPECT_EQ(frame.resizes[0].bottom - frame.resizes[0].top, 670);
+    ASSERT_EQ(frame.handlers.size(), 1u);
+    EXPECT_EQ(frame.handlers[0].second, editor->hostedEditor().fileDescriptor());
+    ASSERT_EQ(frame.timers.size(), 1u);
+    AM_Editor& e = *editor->hostedEditor().getEditor();
+    EXPECT_FLOAT_EQ(e.viewMan().getDpiScale(), 1.5f) << "the early scale reached the view manager";
+    EXPECT_EQ(children(), 1u);
+    for (int i = 0; i < 200 && e.window().getPaintCount() == 0; ++i)
+    {
+        frame.serve(1);
+        e.window().window().waitAndPump(5);
+    }
+    EXPECT_GT(e.window().getPaintCount(), 0);
+
+    ASSERT_EQ(view->removed(), kResultOk);
+    x->sync();
+    EXPECT_FALSE(editor->isOpen());
+    EXPECT_TRUE(frame.handlers.empty());
+    EXPECT_TRUE(frame.timers.empty());
+    EXPECT_EQ(children(), 0u);
+    EXPECT_EQ(frame.refs.load(), 1u) << "the frame and its run loop were released";
+}
