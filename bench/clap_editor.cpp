@@ -1,13 +1,19 @@
-// A CLAP host opening the editor: from set parent to the first frame the editor presented
-// in the host's window, through the built bundle and our host's loop. Runs on $DISPLAY
-// (start an Xvfb first: Xvfb :7 -screen 0 1920x1080x24 & DISPLAY=:7 bench_clap_editor);
-// the bundle is $SARVO_CLAP, else build/SarvoPro.clap.
+// A host opening the editor: from set parent to the first frame the editor presented in the
+// host's window. Once through the built CLAP bundle and our host's loop (the frame seen in a
+// screenshot of the editor's window; the bundle is $SARVO_CLAP, else build/SarvoPro.clap),
+// once through the hosted editor every format's view uses, with the software renderer (the
+// frame counted when the window painted). Runs on $DISPLAY (start an Xvfb first:
+// Xvfb :7 -screen 0 1920x1080x24 & DISPLAY=:7 bench_clap_editor).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "AM_View/AM_Win_View/AM_EditorWindow.h"
+#include "AM_View/AM_Win_View/AM_HostedEditor.h"
+#include "platform/x11/AM_XcbConnection.h"
 #include "tools/clap_host/ClapEditorHost.h"
 #include "tools/clap_host/ClapTestHost.h"
 
@@ -64,9 +70,48 @@ void BM_SetParentToFirstFrame(benchmark::State& state)
         state.PauseTiming();
         gui->destroy(p);
         state.ResumeTiming();
+        if (!shown)
+        {
+            // Without a skin the default renderer leaves the window empty.
+            state.SkipWithError("the editor presented nothing in five seconds");
+            break;
+        }
     }
     x.destroyWindow(parent);
 }
 BENCHMARK(BM_SetParentToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_HostedEditorAttachToFirstPaint(benchmark::State& state)
+{
+    EditorHost x(nullptr);
+    if (!x.ok())
+    {
+        state.SkipWithError(x.error().c_str());
+        return;
+    }
+    const std::uint32_t parent = x.createWindow(1200, 670);
+    AM_ProcessDescription description{};
+    std::strcpy(description.productName, "SarvoPro");
+    std::strcpy(description.pluginName, "SarvoPro");
+    for (auto _ : state)
+    {
+        AM_Editor::Options options;
+        options.forceSoftware = true;
+        AM_HostedEditor editor(options);
+        std::string error;
+        if (!editor.attach(nullptr, description, parent, error))
+        {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        while (editor.getEditor()->window().getPaintCount() == 0)
+            editor.getEditor()->window().window().waitAndPump(1);
+        state.PauseTiming();
+        editor.close();
+        state.ResumeTiming();
+    }
+    x.destroyWindow(parent);
+}
+BENCHMARK(BM_HostedEditorAttachToFirstPaint)->Unit(benchmark::kMillisecond);
 } // namespace
 
