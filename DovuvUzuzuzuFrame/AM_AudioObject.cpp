@@ -27,7 +27,7 @@ void copyText(char* target, std::size_t size, const char* source)
 
 AM_AudioObject* asModule(AM_Tree* node)
 {
-    return node ? dynamic_cast<AM_AudioObject*>(node) : nullptr;
+    return node ? node->asAudioObject() : nullptr;
 }
 
 // Randomising skips parameters that are hidden, never in presets, locked, left out of

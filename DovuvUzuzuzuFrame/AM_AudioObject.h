@@ -178,6 +178,7 @@ public:
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t value,
                                 void* data) override;
     const char* getName() const override;
+    AM_AudioObject* asAudioObject() override { return this; }
     void add(AM_Tree* module) override;
 
     // --- module operations, in table order -----------------------------------------

@@ -112,7 +112,7 @@ AM_CircuitObject::~AM_CircuitObject()
 
 void AM_CircuitObject::add(AM_Tree* node)
 {
-    auto* module = node ? dynamic_cast<AM_AudioObject*>(node) : nullptr;
+    auto* module = node ? node->asAudioObject() : nullptr;
     if (!module)
     {
         AM_AudioObject::add(node);

@@ -144,7 +144,7 @@ AM_AudioObject* AM_ParaMan::rootModule()
         node = node->getParent();
     while (node->getPrevious())
         node = node->getPrevious();
-    return dynamic_cast<AM_AudioObject*>(node);
+    return node->asAudioObject();
 }
 
 AM_AudioObject* AM_ParaMan::moduleOf(const AM_ParamInfo& info)

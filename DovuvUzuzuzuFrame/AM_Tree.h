@@ -4,6 +4,8 @@
 
 #include "DovuvUzuzuzuFrame/AM_Object.h"
 
+class AM_AudioObject;
+
 // An object with tree links. Modules, circuits and editor objects are trees.
 //
 // A node owns its first child and its next sibling: destroying a node destroys its
@@ -24,6 +26,9 @@ public:
     virtual std::uint32_t getNumChildren() const;
     virtual AM_Tree* findByName(const char* text);
     virtual AM_Tree* findByNamePrefix(const char* text, std::int32_t length);
+    // The audio thread walks from modulation slots to their modules many times per block;
+    // a virtual answer costs a call where a dynamic_cast compared type names.
+    virtual AM_AudioObject* asAudioObject() { return nullptr; }
 
     void unlink();
     std::int32_t depth() const;

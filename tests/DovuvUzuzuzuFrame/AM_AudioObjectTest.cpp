@@ -527,6 +527,39 @@ TEST(AM_AudioObject, ActivityFollowsFlagsSourcesAndParent)
     EXPECT_FALSE(m->belongsToCircuit(&parent));
 }
 
+// Module walks must skip plain tree nodes (editor objects, grouping nodes) beside or
+// above a module, or a slot would call into an object that is no module.
+TEST(AM_AudioObject, ModuleWalksSkipPlainTreeNodes)
+{
+    AM_FrameTestEngine engine;
+    Container top(&engine, "T: top");
+    auto* a = new Module(&engine, "A: a");
+    top.add(a);
+    EXPECT_EQ(a->getParentModule(), &top);
+    EXPECT_EQ(top.firstChildModule(), a);
+    EXPECT_EQ(static_cast<AM_Tree*>(a)->asAudioObject(), a);
+
+    auto* plain = new AM_Tree;
+    top.add(plain);
+    EXPECT_EQ(plain->asAudioObject(), nullptr);
+    EXPECT_EQ(a->nextModule(), nullptr); // the sibling is no module
+
+    auto* underPlain = new Module(&engine, "U: under plain");
+    plain->add(underPlain);
+    EXPECT_EQ(underPlain->getParentModule(), nullptr);
+
+    auto* b = new Module(&engine, "B: b");
+    top.add(b);
+    EXPECT_EQ(plain->getNext(), b);
+    EXPECT_EQ(b->getParentModule(), &top);
+    EXPECT_EQ(b->nextModule(), nullptr);
+
+    Container lone(&engine, "L: lone");
+    auto* plainFirst = new AM_Tree;
+    lone.add(plainFirst);
+    EXPECT_EQ(lone.firstChildModule(), nullptr); // a plain first child hides no module
+}
+
 TEST(AM_AudioObject, SharedMemoryIsFreedByItsLastUser)
 {
     AM_FrameLogCapture log;
