@@ -98,6 +98,69 @@ inline float polySine(float u)
     return r * (1.0f - r2 * (0.16666667f - r2 * (0.008333334f - r2 * (0.0001984127f - r2 * 2.7557319e-6f))));
 }
 
+// The phase step runs up to three times per oscillator sample. Kept inline: returned from
+// a call, the small result went through the stack and its reload stalled on the stores.
+[[gnu::always_inline]] inline SarvoPro_OscBlep::Advance advanceBy(float ph, float inc)
+{
+    const float c = ph + inc;
+    if (c >= 0.0f && c < 1.0f) return {c, 0, 0.0f};
+    const float whole = floorf_(c);
+    const std::int32_t wraps = static_cast<std::int32_t>(std::fabs(whole));
+    // Time of the last wrap inside the step: forward wraps lie at 1, 2, ..., backward ones
+    // at 0, -1, ...; for a single wrap this is the only one.
+    const float t = inc > 0.0f ? (whole - ph) / inc : (ph - (whole + 1.0f)) / -inc;
+    if (t > 1.0f) return {inc > 0.0f ? 0x1.fffffep-1f : 0.0f, 0, 0.0f};
+    float p = c - whole;
+    if (p >= 1.0f) p = 0.0f;
+    return {p, wraps, t};
+}
+
+// Where each component stands in its own cycle, frac(phase + offset), at a phase (0 for a
+// component at level 0). A step needs them at its end twice, for the corrections and for
+// the waveform value, so they are found once.
+enum
+{
+    kSinePosition,
+    kTrianglePosition,
+    kSawPosition,
+    kPulsePosition
+};
+[[gnu::always_inline]] inline void positionsAt(const SarvoPro_OscBlep& o, float ph, float (&u)[4])
+{
+    u[kSinePosition] = o.sine.level != 0.0f ? frac(ph + o.sine.phaseOffset) : 0.0f;
+    u[kTrianglePosition] = o.triangle.level != 0.0f ? frac(ph + o.triangle.phaseOffset) : 0.0f;
+    u[kSawPosition] = o.saw.level != 0.0f ? frac(ph + o.saw.phaseOffset) : 0.0f;
+    u[kPulsePosition] = o.pulse.level != 0.0f ? frac(ph + o.pulse.phaseOffset) : 0.0f;
+}
+
+// The aliasing waveform from the components' positions, inline for the same reason as the
+// phase step.
+[[gnu::always_inline]] inline float naiveFrom(const SarvoPro_OscBlep& o, const float (&u)[4])
+{
+    float out = 0.0f;
+    if (o.sine.level != 0.0f) out += o.sine.level * o.sine.gain * o.sine.polarity * polySine(u[kSinePosition]);
+    if (o.saw.level != 0.0f) out += o.saw.level * o.saw.gain * o.saw.polarity * (2.0f * u[kSawPosition] - 1.0f);
+    if (o.pulse.level != 0.0f)
+    {
+        const float w = o.pulse.width;
+        out += o.pulse.level * o.pulse.gain * o.pulse.polarity *
+               ((w > u[kPulsePosition] ? 1.0f : -1.0f) - (2.0f * w - 1.0f));
+    }
+    if (o.triangle.level != 0.0f)
+    {
+        const float t = u[kTrianglePosition];
+        out += o.triangle.level * o.triangle.gain * o.triangle.polarity * (t < 0.5f ? 4.0f * t - 1.0f : 3.0f - 4.0f * t);
+    }
+    return out;
+}
+
+[[gnu::always_inline]] inline float naiveOf(const SarvoPro_OscBlep& o, float ph)
+{
+    float u[4];
+    positionsAt(o, ph, u);
+    return naiveFrom(o, u);
+}
+
 // How many times a component crossed the integer grid between u0 and u1 (= its values at
 // both ends of the step, both in [0, 1)) while moving `distance` cycles.
 inline std::int32_t gridWraps(float u0, float u1, float distance)
@@ -235,42 +298,12 @@ void SarvoPro_OscBlep::reprime(float frequency)
 
 float SarvoPro_OscBlep::naiveValue(float ph) const
 {
-    float out = 0.0f;
-    if (sine.level != 0.0f)
-        out += sine.level * sine.gain * sine.polarity * polySine(frac(ph + sine.phaseOffset));
-    if (saw.level != 0.0f)
-    {
-        const float u = frac(ph + saw.phaseOffset);
-        out += saw.level * saw.gain * saw.polarity * (2.0f * u - 1.0f);
-    }
-    if (pulse.level != 0.0f)
-    {
-        const float u = frac(ph + pulse.phaseOffset);
-        const float w = pulse.width;
-        out += pulse.level * pulse.gain * pulse.polarity * ((w > u ? 1.0f : -1.0f) - (2.0f * w - 1.0f));
-    }
-    if (triangle.level != 0.0f)
-    {
-        const float u = frac(ph + triangle.phaseOffset);
-        out += triangle.level * triangle.gain * triangle.polarity *
-               (u < 0.5f ? 4.0f * u - 1.0f : 3.0f - 4.0f * u);
-    }
-    return out;
+    return naiveOf(*this, ph);
 }
 
 SarvoPro_OscBlep::Advance SarvoPro_OscBlep::advancePhase(float ph, float inc)
 {
-    const float c = ph + inc;
-    if (c >= 0.0f && c < 1.0f) return {c, 0, 0.0f};
-    const float whole = floorf_(c);
-    const std::int32_t wraps = static_cast<std::int32_t>(std::fabs(whole));
-    // Time of the last wrap inside the step: forward wraps lie at 1, 2, ..., backward ones
-    // at 0, -1, ...; for a single wrap this is the only one.
-    const float t = inc > 0.0f ? (whole - ph) / inc : (ph - (whole + 1.0f)) / -inc;
-    if (t > 1.0f) return {inc > 0.0f ? 0x1.fffffep-1f : 0.0f, 0, 0.0f};
-    float p = c - whole;
-    if (p >= 1.0f) p = 0.0f;
-    return {p, wraps, t};
+    return advanceBy(ph, inc);
 }
 
 // --- corrections --------------------------------------------------------------------------
@@ -300,20 +333,22 @@ void SarvoPro_OscBlep::addResidual(const ResidualTable& table, float time, float
         r2[k] += a0 * u0[k] + a1 * u1[k];
 }
 
-void SarvoPro_OscBlep::wrapCorrections(float a, const Advance& to, float c, float d)
+void SarvoPro_OscBlep::wrapCorrections(float a, const Advance to, float c, float d, const float (&end)[4])
 {
     const float s = c > 0.0f ? 1.0f : -1.0f;
     const float speed = std::fabs(c);
     // Unwrapped distance of the step; every component moves by the same amount.
     const float distance = (to.phase - a) + s * static_cast<float>(to.wraps);
-    const float inv = speed > 0.0f ? 1.0f / speed : 0.0f;
+    // Most steps cross nothing: the divisions wait until a crossing needs them.
+    auto inverseSpeed = [speed] { return speed > 0.0f ? 1.0f / speed : 0.0f; };
 
     if (saw.level != 0.0f && speed > 0.0f)
     {
         const float A = saw.level * saw.gain * saw.polarity;
         const float u0 = frac(a + saw.phaseOffset);
-        const float u1 = frac(to.phase + saw.phaseOffset);
+        const float u1 = end[kSawPosition];
         const std::int32_t n = gridWraps(u0, u1, distance);
+        const float inv = n > 0 ? inverseSpeed() : 0.0f;
         for (std::int32_t k = 0; k < n; ++k)
         {
             const float cycles = s > 0.0f ? static_cast<float>(k + 1) - u0 : u0 + static_cast<float>(k);
@@ -327,30 +362,35 @@ void SarvoPro_OscBlep::wrapCorrections(float a, const Advance& to, float c, floa
         const float pw = pulse.previousWidth;
         const float w = pulse.width;
         const float u0 = frac(a + pulse.phaseOffset);
-        const float u1 = frac(to.phase + pulse.phaseOffset);
+        const float u1 = end[kPulsePosition];
         const std::int32_t n = gridWraps(u0, u1, distance);
-        const float D = (u1 - u0) + s * static_cast<float>(n);
-        const float T = c != 0.0f ? D / c : 0.0f;
-        const float v = T > 1e-6f ? c - (w - pw) / T : c;
         const bool wasHigh = pw > u0;
         const bool isHigh = w > u1;
-        auto wrapTime = [&](std::int32_t k) // time of wrap k (1-based)
-        { return (s > 0.0f ? static_cast<float>(k) - u0 : u0 + static_cast<float>(k - 1)) * inv; };
-        for (std::int32_t seg = 0; seg <= n; ++seg)
+        // A step without a wrap or an edge (most of them) adds nothing.
+        if (n > 0 || wasHigh != isHigh)
         {
-            const float t0 = seg == 0 ? 0.0f : wrapTime(seg);
-            const float t1 = seg == n ? T : wrapTime(seg + 1);
-            const bool startHigh = seg == 0 ? wasHigh : s > 0.0f;
-            const bool endHigh = seg == n ? isHigh : s < 0.0f;
-            if (startHigh != endHigh)
+            const float D = (u1 - u0) + s * static_cast<float>(n);
+            const float T = c != 0.0f ? D / c : 0.0f;
+            const float v = T > 1e-6f ? c - (w - pw) / T : c;
+            const float inv = inverseSpeed();
+            auto wrapTime = [&](std::int32_t k) // time of wrap k (1-based)
+            { return (s > 0.0f ? static_cast<float>(k) - u0 : u0 + static_cast<float>(k - 1)) * inv; };
+            for (std::int32_t seg = 0; seg <= n; ++seg)
             {
-                const float base = s * static_cast<float>(seg);
-                float tc = v != 0.0f ? (base + pw - u0) / v : t0;
-                const float hi = t1 > t0 ? t1 : t0;
-                tc = tc < t0 ? t0 : (tc > hi ? hi : tc);
-                addResidual(gStepTable, tc + d, -(endHigh ? 2.0f : -2.0f) * A);
+                const float t0 = seg == 0 ? 0.0f : wrapTime(seg);
+                const float t1 = seg == n ? T : wrapTime(seg + 1);
+                const bool startHigh = seg == 0 ? wasHigh : s > 0.0f;
+                const bool endHigh = seg == n ? isHigh : s < 0.0f;
+                if (startHigh != endHigh)
+                {
+                    const float base = s * static_cast<float>(seg);
+                    float tc = v != 0.0f ? (base + pw - u0) / v : t0;
+                    const float hi = t1 > t0 ? t1 : t0;
+                    tc = tc < t0 ? t0 : (tc > hi ? hi : tc);
+                    addResidual(gStepTable, tc + d, -(endHigh ? 2.0f : -2.0f) * A);
+                }
+                if (seg < n) addResidual(gStepTable, wrapTime(seg + 1) + d, -2.0f * A * s);
             }
-            if (seg < n) addResidual(gStepTable, wrapTime(seg + 1) + d, -2.0f * A * s);
         }
     }
     pulse.previousWidth = pulse.width;
@@ -359,12 +399,14 @@ void SarvoPro_OscBlep::wrapCorrections(float a, const Advance& to, float c, floa
     {
         const float A = triangle.level * triangle.gain * triangle.polarity;
         const float u0 = frac(a + triangle.phaseOffset);
-        const float u1 = frac(to.phase + triangle.phaseOffset);
+        const float u1 = end[kTrianglePosition];
         const std::int32_t n = gridWraps(u0, u1, distance);
         // Corners lie on the half-cycle grid: even j the lower corner, odd j the upper one.
         const auto h0 = static_cast<std::int32_t>(2.0f * u0); // u0, u1 lie in [0, 1)
         const auto h1 = static_cast<std::int32_t>(2.0f * u1);
         const float amount = 4.0f * A * speed;
+        const bool corners = s > 0.0f ? h0 + 1 <= 2 * n + h1 : h0 >= h1 + 1 - 2 * n;
+        const float inv = corners ? inverseSpeed() : 0.0f;
         if (s > 0.0f)
         {
             for (std::int32_t j = h0 + 1; j <= 2 * n + h1; ++j)
@@ -528,10 +570,12 @@ void SarvoPro_OscBlep::rebuildRing()
     float ph = frac(phase - static_cast<float>(kLookAhead) * increment);
     for (int i = 0; i < kLookAhead; ++i)
     {
-        const Advance next = advancePhase(ph, increment);
-        wrapCorrections(ph, next, increment, 0.0f);
+        const Advance next = advanceBy(ph, increment);
+        float end[4];
+        positionsAt(*this, next.phase, end);
+        wrapCorrections(ph, next, increment, 0.0f, end);
         ph = next.phase;
-        ring[writeIndex] += naiveValue(ph);
+        ring[writeIndex] += naiveFrom(*this, end);
         ring[readIndex] = 0.0f;
         pushSample();
     }
@@ -557,8 +601,13 @@ float SarvoPro_OscBlep::step(float frequency)
         primePending = 0;
         for (int i = 0; i < kLookAhead; ++i)
         {
-            const Advance next = advancePhase(phase, increment);
-            if constexpr (kHeard) wrapCorrections(phase, next, increment, 0.0f);
+            const Advance next = advanceBy(phase, increment);
+            [[maybe_unused]] float end[4];
+            if constexpr (kHeard)
+            {
+                positionsAt(*this, next.phase, end);
+                wrapCorrections(phase, next, increment, 0.0f, end);
+            }
             phase = next.phase;
             if (next.wraps > 0)
             {
@@ -567,7 +616,7 @@ float SarvoPro_OscBlep::step(float frequency)
             }
             if constexpr (kHeard)
             {
-                ring[writeIndex] += naiveValue(phase);
+                ring[writeIndex] += naiveFrom(*this, end);
                 ring[readIndex] = 0.0f;
                 pushSample();
             }
@@ -576,11 +625,16 @@ float SarvoPro_OscBlep::step(float frequency)
 
     std::int32_t wraps = 0;
     float wrapTime = 0.0f;
+    [[maybe_unused]] float end[4]; // the positions at the step's end, for the waveform value
     if (syncPending)
     {
         const float g = syncEvent.time;
-        const Advance first = advancePhase(phase, g * increment);
-        if constexpr (kHeard) wrapCorrections(phase, first, increment, 0.0f);
+        const Advance first = advanceBy(phase, g * increment);
+        if constexpr (kHeard)
+        {
+            positionsAt(*this, first.phase, end);
+            wrapCorrections(phase, first, increment, 0.0f, end);
+        }
         const float p1 = first.phase;
         float start = p1;
         const float p = computeSyncPhase(syncEvent, p1);
@@ -588,14 +642,14 @@ float SarvoPro_OscBlep::step(float frequency)
         {
             if (flipPending)
             {
-                [[maybe_unused]] const float before = kHeard ? naiveValue(p1) : 0.0f;
+                [[maybe_unused]] const float before = kHeard ? naiveOf(*this, p1) : 0.0f;
                 sine.polarity = -sine.polarity;
                 saw.polarity = -saw.polarity;
                 triangle.polarity = -triangle.polarity;
                 pulse.polarity = -pulse.polarity;
                 if constexpr (kHeard)
                 {
-                    const float after = naiveValue(p1);
+                    const float after = naiveOf(*this, p1);
                     addResidual(gStepTable, g, -(after - before));
                     slopeCorrections(p1, g, increment);
                 }
@@ -612,7 +666,7 @@ float SarvoPro_OscBlep::step(float frequency)
             {
                 if constexpr (kHeard)
                 {
-                    addResidual(gStepTable, g, -(naiveValue(p) - naiveValue(p1)));
+                    addResidual(gStepTable, g, -(naiveOf(*this, p) - naiveOf(*this, p1)));
                     if (triangle.level != 0.0f)
                     {
                         const float o = triangle.phaseOffset;
@@ -635,8 +689,12 @@ float SarvoPro_OscBlep::step(float frequency)
                 start = p;
             }
         }
-        const Advance rest = advancePhase(start, (1.0f - g) * increment);
-        if constexpr (kHeard) wrapCorrections(start, rest, increment, g);
+        const Advance rest = advanceBy(start, (1.0f - g) * increment);
+        if constexpr (kHeard)
+        {
+            positionsAt(*this, rest.phase, end);
+            wrapCorrections(start, rest, increment, g, end);
+        }
         if (rest.wraps > 0)
         {
             wraps = rest.wraps;
@@ -648,8 +706,12 @@ float SarvoPro_OscBlep::step(float frequency)
     }
     else
     {
-        const Advance next = advancePhase(phase, increment);
-        if constexpr (kHeard) wrapCorrections(phase, next, increment, 0.0f);
+        const Advance next = advanceBy(phase, increment);
+        if constexpr (kHeard)
+        {
+            positionsAt(*this, next.phase, end);
+            wrapCorrections(phase, next, increment, 0.0f, end);
+        }
         phase = next.phase;
         wraps = next.wraps;
         wrapTime = next.time;
@@ -668,7 +730,7 @@ float SarvoPro_OscBlep::step(float frequency)
         ringStale = 1;
         return 0.0f;
     }
-    ring[writeIndex] += naiveValue(phase);
+    ring[writeIndex] += naiveFrom(*this, end);
     const float out = ring[readIndex];
     ring[readIndex] = 0.0f;
     pushSample();

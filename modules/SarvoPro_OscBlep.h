@@ -140,8 +140,9 @@ private:
     void rebuildRing();
     void addResidual(const ResidualTable& table, float time, float amount);
     // Corrections for a step from phase a over `wraps` wraps to phase b at `speed` cycles
-    // per sample, the step beginning `offset` samples into the current sample.
-    void wrapCorrections(float a, const Advance& to, float speed, float offset);
+    // per sample, the step beginning `offset` samples into the current sample; `end` holds
+    // the components' positions in their cycles at b (sine, triangle, saw, pulse).
+    void wrapCorrections(float a, Advance to, float speed, float offset, const float (&end)[4]);
     void slopeCorrections(float at, float time, float speed);
     void pushSample();
     void notifySlaves(float time, float frequency, bool fromPrime);

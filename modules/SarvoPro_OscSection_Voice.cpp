@@ -2,6 +2,8 @@
 
 #include "DovuvUzuzuzuFrame/AM_ModMatrix.h"
 
+#include <xmmintrin.h>
+
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -106,7 +108,9 @@ inline std::int32_t exponentOf(float x)
     const float y = x - 0.5f;
     if (!(y > -126.0f)) return -126;
     if (!(y < 127.0f)) return 127;
-    return static_cast<std::int32_t>(std::lrint(y));
+    // lrint's rounding (to nearest, ties to even) in one instruction; the library call
+    // it compiled to cost more than the polynomial it feeds.
+    return _mm_cvtss_si32(_mm_set_ss(y));
 }
 
 // m x 2^n by adding n to the exponent field of m (m lies in [1, 2], so no overflow of it).
