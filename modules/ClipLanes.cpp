@@ -3,75 +3,14 @@
 #include <emmintrin.h>
 
 #include "modules/SvfCore.h"
+#include "modules/SvfSimd.h"
 
-namespace
+namespace SvfSimd
 {
-// Two doubles on an SSE2 register; a comparison's result is a register of all-one or
-// all-zero lanes.
-struct D2
-{
-    static constexpr int kLanes = 2;
-    __m128d v;
-
-    D2() = default;
-    D2(__m128d x) : v(x) {}
-    explicit D2(double s) : v(_mm_set1_pd(s)) {}
-    static D2 load(const double* p) { return _mm_load_pd(p); }
-    void store(double* p) const { _mm_store_pd(p, v); }
-};
-
-D2 operator+(D2 a, D2 b)
-{
-    return _mm_add_pd(a.v, b.v);
-}
-D2 operator-(D2 a, D2 b)
-{
-    return _mm_sub_pd(a.v, b.v);
-}
-D2 operator*(D2 a, D2 b)
-{
-    return _mm_mul_pd(a.v, b.v);
-}
-D2 operator/(D2 a, D2 b)
-{
-    return _mm_div_pd(a.v, b.v);
-}
-D2 abs(D2 a)
-{
-    return _mm_andnot_pd(_mm_set1_pd(-0.0), a.v);
-}
-D2 less(D2 a, D2 b)
-{
-    return _mm_cmplt_pd(a.v, b.v);
-}
-D2 lessEqual(D2 a, D2 b)
-{
-    return _mm_cmple_pd(a.v, b.v);
-}
-D2 greater(D2 a, D2 b)
-{
-    return _mm_cmpgt_pd(a.v, b.v);
-}
-D2 equal(D2 a, D2 b)
-{
-    return _mm_cmpeq_pd(a.v, b.v);
-}
-D2 select(D2 m, D2 a, D2 b)
-{
-    return _mm_or_pd(_mm_and_pd(m.v, a.v), _mm_andnot_pd(m.v, b.v));
-}
-bool anyLane(D2 m)
-{
-    return _mm_movemask_pd(m.v) != 0;
-}
-bool allLanes(D2 m)
-{
-    return _mm_movemask_pd(m.v) == 3;
-}
-
 // ClipMath::logParts(double) on both lanes: the high words' integer work in 32-bit lanes 0
-// and 2, the low words kept as they are.
-ClipMath::LogParts<D2, D2> logParts(D2 x)
+// and 2, the low words kept as they are. It sits beside the register type, where the
+// clipper's templates look for it.
+static ClipMath::LogParts<D2, D2> logParts(D2 x)
 {
     const __m128i bits = _mm_castpd_si128(x.v);
     const __m128i high = _mm_srli_epi64(bits, 32);
@@ -88,7 +27,9 @@ ClipMath::LogParts<D2, D2> logParts(D2 x)
     const __m128d kd = _mm_cvtepi32_pd(_mm_shuffle_epi32(k, _MM_SHUFFLE(3, 1, 2, 0)));
     return {D2(_mm_castsi128_pd(scaled)) - D2(1.0), D2(kd), D2(_mm_castsi128_pd(edge))};
 }
-} // namespace
+} // namespace SvfSimd
+
+using SvfSimd::D2;
 
 void clipLanesSse2(ClipMath::LaneArrays& a, int count)
 {

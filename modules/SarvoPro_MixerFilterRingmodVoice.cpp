@@ -503,9 +503,17 @@ SarvoPro_MixerFilterRingmodVoice::NewtonNotes SarvoPro_MixerFilterRingmodVoice::
 
 float SarvoPro_MixerFilterRingmodVoice::newtonInput(SliceRun& run, float mix)
 {
+    return newtonInput(run, mix, clipFeedback.scaledClip(newtonFeedback(), 1.0f, 0.5f));
+}
+
+float SarvoPro_MixerFilterRingmodVoice::newtonFeedback() const
+{
     const float g6 = smoothers[kFeedback].current;
-    const float fbIn = 0.707f * g6 * SvfMath::fastTanhNet(2.0f * filteredFeedback);
-    const float fb = clipFeedback.scaledClip(fbIn, 1.0f, 0.5f);
+    return 0.707f * g6 * SvfMath::fastTanhNet(2.0f * filteredFeedback);
+}
+
+float SarvoPro_MixerFilterRingmodVoice::newtonInput(SliceRun& run, float mix, float fb)
+{
     tapMixerFeedback = mix;
     tapMixer = mix + fb;
     return (mix + fb) * run.inGain;
@@ -708,7 +716,15 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPair(SarvoPro_MixerFilterRin
         pair[count++] = voice;
     }
     if (count == 0) return;
-    // Each voice's sample as render makes it; only the sections' solve is shared.
+    // Each voice's sample as render makes it; the sections' solve is shared, and the two
+    // feedback clippers before it and the two output clippers after it step in register
+    // lanes (lane v is voice v), each giving the bits its clipper would alone.
+    ClipLanes feedbackClips, outputClips;
+    for (int v = 0; v < count; ++v)
+    {
+        feedbackClips.add(pair[v]->clipFeedback, 1.0f, 0.5f);
+        outputClips.add(pair[v]->clipMain, 2.0f, 0.75f);
+    }
     const int N = runs[0].N, F = runs[0].F;
     int os = 0;
     for (int g = 0; g < N / kModStep; ++g)
@@ -717,11 +733,18 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPair(SarvoPro_MixerFilterRin
             pair[v]->loadModulation(runs[v], g);
         for (int j = 0; j < kModStep * F; ++j, ++os)
         {
+            float mix[2];
+            for (int v = 0; v < count; ++v)
+            {
+                mix[v] = pair[v]->mixSample(runs[v], os);
+                feedbackClips.setInput(v, pair[v]->newtonFeedback());
+            }
+            feedbackClips.step();
             NetF::Vec end[2], middle[2], out[2];
             for (int v = 0; v < count; ++v)
             {
                 SarvoPro_MixerFilterRingmodVoice& voice = *pair[v];
-                const float x = voice.newtonInput(runs[v], voice.mixSample(runs[v], os));
+                const float x = voice.newtonInput(runs[v], mix[v], feedbackClips.output(v));
                 voice.sectionInputs(runs[v], x, j, end[v], middle[v]);
             }
             if (count == 2)
@@ -729,16 +752,23 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPair(SarvoPro_MixerFilterRin
                                 out[1]);
             else
                 out[0] = pair[0]->travellerF.solve(end[0], middle[0]);
+            float y[2];
             for (int v = 0; v < count; ++v)
             {
-                SarvoPro_MixerFilterRingmodVoice& voice = *pair[v];
-                const float y = voice.sectionOutput(out[v]) * runs[v].outGain;
-                voice.endSample(runs[v], os, y, 0.6f * voice.clipMain.scaledClip(y, 2.0f, 0.75f));
+                y[v] = pair[v]->sectionOutput(out[v]) * runs[v].outGain;
+                outputClips.setInput(v, y[v]);
             }
+            outputClips.step();
+            for (int v = 0; v < count; ++v)
+                pair[v]->endSample(runs[v], os, y[v], 0.6f * outputClips.output(v));
         }
     }
     for (int v = 0; v < count; ++v)
+    {
+        feedbackClips.setHistoryTo(v, pair[v]->clipFeedback);
+        outputClips.setHistoryTo(v, pair[v]->clipMain);
         pair[v]->endSlice(runs[v]);
+    }
 }
 
 void SarvoPro_MixerFilterRingmodVoice::renderGroup(SarvoPro_MixerFilterRingmodVoice* const* voices,

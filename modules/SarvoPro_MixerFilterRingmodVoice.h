@@ -218,6 +218,10 @@ private:
     };
     static NewtonNotes newtonNotes(const SliceRun& run, int j);
     float newtonInput(SliceRun& run, float mix);
+    // newtonInput's two halves, for a pair whose feedback clippers step in register lanes:
+    // the feedback before its clipper, and the input from the mix and the clipped feedback.
+    float newtonFeedback() const;
+    float newtonInput(SliceRun& run, float mix, float clippedFeedback);
     void sectionInputs(SliceRun& run, float x, int j, TravellerNetwork<float, 4>::Vec& v,
                        TravellerNetwork<float, 4>::Vec& m);
     float sectionOutput(const TravellerNetwork<float, 4>::Vec& o);

@@ -234,6 +234,36 @@ inline D2 clamp(D2 x, D2 lo, D2 hi)
     return max(lo, min(hi, x));
 }
 
+// Comparisons give registers of all-one or all-zero lanes, for select and the lane tests.
+inline D2 less(D2 a, D2 b)
+{
+    return _mm_cmplt_pd(a.v, b.v);
+}
+inline D2 lessEqual(D2 a, D2 b)
+{
+    return _mm_cmple_pd(a.v, b.v);
+}
+inline D2 greater(D2 a, D2 b)
+{
+    return _mm_cmpgt_pd(a.v, b.v);
+}
+inline D2 equal(D2 a, D2 b)
+{
+    return _mm_cmpeq_pd(a.v, b.v);
+}
+inline D2 select(D2 m, D2 a, D2 b)
+{
+    return _mm_or_pd(_mm_and_pd(m.v, a.v), _mm_andnot_pd(m.v, b.v));
+}
+inline bool anyLane(D2 m)
+{
+    return _mm_movemask_pd(m.v) != 0;
+}
+inline bool allLanes(D2 m)
+{
+    return _mm_movemask_pd(m.v) == 3;
+}
+
 inline D2 fastExp(D2 z)
 {
     const D2 w = clamp(z * D2(1.4426950408889634), D2(-1022.0), D2(1023.0));

@@ -440,6 +440,10 @@ INSTANTIATE_TEST_SUITE_P(
                       GroupCase{"FiveNewtonVoicesTwoPairsAndOneAlone", 5, 48000.0f, -1, 0, -1, false, true},
                       GroupCase{"NewtonPairsSwitchToTwoStagesMidNote", 4, 44100.0f, -1, 0, 20, false, true},
                       GroupCase{"NewtonPairsWithABandPassVoice", 4, 48000.0f, 2, 0, -1, false, true},
+                      // The pairs' clippers step in register lanes and hand their
+                      // histories back to the voices, which render alone between.
+                      GroupCase{"NewtonPairsAndAloneSlicesAlternate", 4, 44100.0f, -1, 3, -1, false, true},
+                      GroupCase{"NewtonPairsOnSse2Registers", 4, 48000.0f, -1, 0, -1, true, true},
                       GroupCase{"ABandPassVoiceRendersAlone", 4, 44100.0f, 1, 0, -1},
                       GroupCase{"GroupedAndAloneSlicesAlternate", 4, 44100.0f, -1, 3, -1},
                       GroupCase{"TwiceOversampledAt96k", 4, 96000.0f, -1, 0, -1},
