@@ -31,7 +31,10 @@ static ClipMath::LogParts<D2, D2> logParts(D2 x)
 
 using SvfSimd::D2;
 
-void clipLanesSse2(ClipMath::LaneArrays& a, int count)
+// Flattened: with the shared register type the lane step's instantiation is no longer
+// local to this file, and gcc then left the clipper's formulas as calls (measured 12 % more
+// instructions in the lanes than with a private type).
+[[gnu::flatten]] void clipLanesSse2(ClipMath::LaneArrays& a, int count)
 {
     ClipMath::stepLanes<D2>(a, count, ADAA2::kMinStep);
 }
