@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -109,4 +111,23 @@ public:
     // A message to the view manager itself rather than to its views (the library's notice
     // that its contents changed whole). A view manager with nothing to do for it ignores it.
     virtual void notifyViewManager(std::uint32_t message) { (void)message; }
+
+    // Opens one of the skin's named dialogs with its fields pre-set (field name -> text) and
+    // reports the button pressed and the fields' texts; without dialogs `done` never runs.
+    using DialogValues = std::map<std::string, std::string>;
+    virtual void showDialog(const std::string& name, const DialogValues& values,
+                            std::function<void(const std::string& button, const DialogValues& results)> done)
+    {
+        (void)name;
+        (void)values;
+        (void)done;
+    }
+
+    // The editor's numbered folders (3: the product's data folder, where the tag list and
+    // the NKS map are); none when the editor was set up without it.
+    virtual std::optional<std::filesystem::path> getFolderPath(std::int32_t number)
+    {
+        (void)number;
+        return std::nullopt;
+    }
 };

@@ -1,6 +1,10 @@
 #include "presets/library/AM_PresetsDatabaseImpl.h"
 
+#include <atomic>
 #include <ctime>
+#include <filesystem>
+
+#include <unistd.h>
 
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
@@ -62,11 +66,23 @@ double secondsBetween(std::chrono::steady_clock::time_point a, std::chrono::stea
 {
     return std::chrono::duration<double>(b - a).count();
 }
+
+// A library in memory is nobody else's: its lock gets a file of its own in the temporary
+// folder, so that two of them never refuse each other (or write into the working folder).
+std::u16string lockPathFor(const std::u16string& libraryPath)
+{
+    if (libraryPath != u":memory:") return libraryPath + u".lock";
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("sarvo-memory-library-" + std::to_string(::getpid()) + "-" +
+                                        std::to_string(counter.fetch_add(1)) + ".lock");
+    return AM_STD::utf8ToWideLenient(file.string());
+}
 } // namespace
 
 Database::Impl::Impl(Database& owner, const std::u16string& path)
     : db(AM_Sqlite::open_database(AM_STD::wideToUtf8(path))), libraryPath(path),
-      tags(std::make_unique<AM_Tags::Description>()), lockFile(path + u".lock"),
+      tags(std::make_unique<AM_Tags::Description>()), lockFile(lockPathFor(path)),
       insertPreset(db, kInsertPresetSQL), presetInfo(db, kPresetInfoSQL), presetMeta(db, kPresetMetaSQL),
       presetTags(db, kPresetTagsSQL), owning(owner)
 {

@@ -225,6 +225,7 @@ public:
 
     void addListener(DatabaseUpdatesDelegate* listener);
     void removeListener(DatabaseUpdatesDelegate* listener);
+    const std::vector<DatabaseUpdatesDelegate*>& getListeners() const { return listeners; }
     void notifyStateChange();
     void notifyPresetsChanged(DatabaseUpdatesDelegate* caller = nullptr);
     std::int64_t notifyFolderContentsChanged(DatabaseUpdatesDelegate* caller = nullptr);

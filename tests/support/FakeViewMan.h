@@ -83,6 +83,25 @@ public:
     }
 
     void addDeferredTask(std::function<bool()> task) override { deferred.push_back(std::move(task)); }
+
+    // Named dialogs opened, and their answers (button, field texts) from a script, in order;
+    // with the script exhausted a dialog stays open and its callback never runs.
+    struct OpenedDialog
+    {
+        std::string name;
+        DialogValues values;
+    };
+    std::vector<OpenedDialog> openedDialogs;
+    std::deque<std::pair<std::string, DialogValues>> dialogScript;
+    void showDialog(const std::string& name, const DialogValues& values,
+                    std::function<void(const std::string&, const DialogValues&)> done) override
+    {
+        openedDialogs.push_back({name, values});
+        if (dialogScript.empty() || !done) return;
+        const auto answer = dialogScript.front();
+        dialogScript.pop_front();
+        done(answer.first, answer.second);
+    }
     // Skin graphics by file name; the tests' graphics are stand-ins nobody draws.
     AM_Graphic* findGraphic(const std::string& name) override
     {

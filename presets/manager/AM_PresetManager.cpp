@@ -1,0 +1,450 @@
+#include "presets/manager/AM_PresetManager.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+
+#include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
+#include "DovuvUzuzuzuFrame/iAM_View_Interface.h"
+#include "ObjectLibrary/AM_Locale.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_String.h"
+#include "platform/AM_DirectoryFinder.h"
+#include "presets/library/AM_PresetsDatabase.h"
+#include "presets/library/AM_PresetsDatabaseImpl.h"
+#include "presets/library/AM_PresetsScan.h"
+#include "presets/library/AM_PresetsTagsSteps.h"
+#include "presets/lists/AM_ModulePresetList.h"
+#include "presets/lists/AM_PresetDBFolder.h"
+#include "presets/lists/AM_SpecialFolders.h"
+#include "presets/search/AM_PresetsSearchList.h"
+#include "presets/search/AM_PresetsSearchLists.h"
+#include "presets/tags/AM_TagsDescription.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::string nameField(const char* field) { return std::string(field, strnlen(field, 32)); }
+
+std::map<std::string, std::string>& shortNames()
+{
+    static std::map<std::string, std::string> registry;
+    return registry;
+}
+
+} // namespace
+
+// --- process-wide helpers ---------------------------------------------------------------
+
+namespace AM_PresetManager
+{
+
+AM_PresetManagerImpl& instance()
+{
+    static AM_PresetManagerImpl manager;
+    return manager;
+}
+
+void sqliteLog(void*, int code, const char* text)
+{
+    // A recovered write-ahead log after a host crash and SQLite's automatic indexes are
+    // routine; logging them would bury the messages that matter.
+    if (code == SQLITE_NOTICE_RECOVER_WAL || code == SQLITE_WARNING_AUTOINDEX) return;
+    AM_STD::logPrintf("sqlite log: (%d) %s\n", code, text ? text : "");
+}
+
+bool installSqliteLog()
+{
+    static const bool installed = []
+    {
+        const int rc = sqlite3_config(SQLITE_CONFIG_LOG, &sqliteLog, nullptr);
+        if (rc != SQLITE_OK)
+        {
+            AM_STD::logPrintf("sqlite log install error: %d.\n", rc);
+            return false;
+        }
+        AM_STD::logPrintf("sqlite log installed.\n");
+        return true;
+    }();
+    return installed;
+}
+
+std::string moduleBaseName(const std::string& name)
+{
+    const auto slash = name.find('/');
+    return slash == std::string::npos ? name : name.substr(0, slash);
+}
+
+void registerModuleShortName(const std::string& shortName, const std::string& displayName)
+{
+    shortNames().emplace(displayName, shortName);
+}
+
+std::optional<std::string> findModuleShortName(const std::string& displayName)
+{
+    const auto found = shortNames().find(displayName);
+    if (found == shortNames().end()) return std::nullopt;
+    return found->second;
+}
+
+} // namespace AM_PresetManager
+
+// --- folder builders --------------------------------------------------------------------
+
+namespace AM_PresetFolderBuilders
+{
+
+std::unique_ptr<PresetFolder> makeFavouritesFolder(AM_Presets::Database& library)
+{
+    auto folder = std::make_unique<PresetFavouriteParentFolder>("Favourites");
+    const auto& groups = library.impl->tagsDescription().groups;
+    const std::int32_t marks = groups.empty() ? 0 : static_cast<std::int32_t>(groups.front()->tags.size());
+    for (std::int32_t i = 1; i < marks; ++i)
+        folder->addChild(std::make_unique<PresetFavouriteFolder>(PresetFavouriteFolder::favouriteTypeName(i), i));
+    return folder;
+}
+
+std::unique_ptr<PresetFolder> makeTagGroupFolder(AM_Presets::Database& library, const std::string& groupName,
+                                                 std::optional<std::int64_t> ownTag, std::int64_t excludedTag,
+                                                 bool draggable)
+{
+    const AM_Tags::TagGroup* group = library.impl->tagsDescription().findGroupByName(groupName);
+    if (!group) return nullptr;
+    std::unique_ptr<PresetFolder> folder;
+    if (ownTag)
+        folder = std::make_unique<PresetTagFolder>(group->displayName, *ownTag);
+    else
+        folder = std::make_unique<PresetTagGroupFolder>(group->displayName, draggable);
+    for (const AM_Tags::Tag& tag : group->tags)
+        if (tag.id != excludedTag) folder->addChild(std::make_unique<PresetTagFolder>(tag.displayName(), tag.id));
+    return folder;
+}
+
+std::unique_ptr<PresetFolder> makeCategoryFolder(AM_Presets::Database& library, const std::string& groupName,
+                                                 std::int64_t excludedTag)
+{
+    auto folder = std::make_unique<PresetTagGroupFolder>(groupName, false);
+    const AM_Tags::Description& tags = library.impl->tagsDescription();
+    const AM_Tags::TagGroup* category = tags.findGroupByName(groupName);
+    if (!category) return folder;
+    for (const auto& group : tags.groups)
+    {
+        if (!group->parentID || *group->parentID != category->id || group->name.empty()) continue;
+        if (tags.displaysGroups)
+        {
+            if (auto sub = makeTagGroupFolder(library, group->name, std::nullopt, excludedTag, false))
+                folder->addChild(std::move(sub));
+        }
+        else
+        {
+            for (const AM_Tags::Tag& tag : group->tags)
+                if (tag.id != excludedTag)
+                    folder->addChild(std::make_unique<PresetTagFolder>(tag.displayName(), tag.id));
+        }
+    }
+    return folder;
+}
+
+std::unique_ptr<PresetFolder> makeUntaggedFolder() { return std::make_unique<PresetUntaggedFolder>("[no Tags]"); }
+
+std::unique_ptr<PresetFolder> makeShowcaseFolder(const std::string& name, std::int64_t tagID)
+{
+    return std::make_unique<ShowcaseFolder>(name, tagID);
+}
+
+std::unique_ptr<PresetFolder> makeSearchFolder(const std::shared_ptr<AM_Presets::SearchList>& searches,
+                                               std::int32_t kind)
+{
+    const std::string title = searches ? searches->getTitle() : (kind == 1 ? "Search History" : "Saved Searches");
+    return std::make_unique<PresetSearchFolder>(title, searches, kind);
+}
+
+std::unique_ptr<PresetFolder> makeTuneRootFolder(const std::u16string& mainDirectory,
+                                                 const std::u16string& otherDirectory)
+{
+    return std::make_unique<PresetTuneRootFSFolder>(mainDirectory, otherDirectory);
+}
+
+std::unique_ptr<PresetFolder> makeModuleRootFolder(const std::u16string& mainDirectory,
+                                                   const std::u16string& otherDirectory)
+{
+    return std::make_unique<PresetModuleRootFSFolder>(mainDirectory, otherDirectory);
+}
+
+} // namespace AM_PresetFolderBuilders
+
+// --- the manager ------------------------------------------------------------------------
+
+AM_PresetManagerImpl::AM_PresetManagerImpl() { AM_PresetManager::installSqliteLog(); }
+
+AM_PresetManagerImpl::~AM_PresetManagerImpl()
+{
+    for (const auto& library : libraries)
+    {
+        if (!library || !library->impl) continue;
+        // The lists take themselves off the listener list as they let go.
+        const std::vector<AM_Presets::DatabaseUpdatesDelegate*> listening = library->impl->getListeners();
+        for (AM_Presets::DatabaseUpdatesDelegate* listener : listening)
+            if (auto* list = dynamic_cast<ModulePresetList*>(listener)) list->releaseLibrary();
+    }
+    libraries.clear();
+}
+
+std::shared_ptr<AM_Presets::Database> AM_PresetManagerImpl::makeLibrary(const std::u16string& path)
+{
+    auto library = std::make_shared<AM_Presets::Database>(path);
+    AM_Presets::Database::Impl& impl = *library->impl;
+    AM_Presets::installLibraryScan(impl);
+    AM_Presets::installTagsSteps(impl);
+    AM_Presets::installSearchLists(impl);
+    // A list that stops listening also stops its editor's timer calls into the library.
+    impl.hooks.unregisterTimerClient = [](AM_Presets::Database::Impl& self, AM_Presets::DatabaseUpdatesDelegate& who)
+    {
+        if (auto* list = dynamic_cast<ModulePresetList*>(&who); list && list->viewMan())
+            list->viewMan()->unregisterClient(&self);
+    };
+    return library;
+}
+
+std::shared_ptr<AM_Presets::Database> AM_PresetManagerImpl::openInMemoryLibrary() { return makeLibrary(u":memory:"); }
+
+std::shared_ptr<AM_Presets::Database> AM_PresetManagerImpl::openLibrary(const fs::path& path, ModulePresetList& list)
+{
+    for (const auto& library : libraries)
+    {
+        const char* file = sqlite3_db_filename(library->impl->database().get(), "main");
+        if (file && *file && fs::path(file) == path) return library;
+    }
+    std::shared_ptr<AM_Presets::Database> library;
+    try
+    {
+        library = makeLibrary(AM_STD::utf8ToWideLenient(path.string()));
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::logFormatted("ERROR: Preset Database not accessible at {}, {}. Changes to presets might not be saved.",
+                             path.string(), e.what());
+        if (iAM_ViewMan* host = list.viewMan())
+        {
+            std::string text = AM_Locale::getString(
+                host->locale(), "Please fix permission, then restart. Path: '{path}' Error: '{message}'");
+            auto fill = [&text](const std::string& key, const std::string& value)
+            {
+                if (const auto at = text.find(key); at != std::string::npos) text.replace(at, key.size(), value);
+            };
+            fill("{path}", path.string());
+            fill("{message}", e.what());
+            host->showChoiceBox(text, "Preset Database not accessible", {"OK"}, iAM_ViewMan::Icon::Error);
+        }
+        library = openInMemoryLibrary();
+    }
+    libraries.push_back(library);
+    return library;
+}
+
+void AM_PresetManagerImpl::setup(std::unique_ptr<ModulePresetList>& out, const ModulePresetListContext& host,
+                                 const std::string& moduleName, const std::string& shortName, std::int32_t kind,
+                                 std::uint64_t maxNameLength)
+{
+    const std::string display = AM_PresetManager::mapEnvelopeDisplayName(moduleName);
+    const std::string shortKey = AM_PresetManager::mapEnvelopeName(shortName);
+    AM_PresetManager::registerModuleShortName(shortKey, display);
+
+    AM_ProcessDescription description{};
+    if (host.plugIn) host.plugIn->getProcessDescription(description);
+
+    out = std::make_unique<ModulePresetList>(host, moduleName, shortName, kind);
+    ModulePresetList& list = *out;
+    if (moduleName == "Presets")
+    {
+        const std::optional<fs::path> data = host.viewMan ? host.viewMan->getFolderPath(3) : std::nullopt;
+        if (data)
+        {
+            std::error_code ec;
+            fs::create_directories(*data, ec);
+            setupDomainFolders(list, kind, display, description, *data);
+        }
+    }
+    else
+        setupModuleRoots(list, kind, display, description);
+    list.maxNameLength = static_cast<std::int32_t>(std::min<std::uint64_t>(maxNameLength, INT32_MAX));
+}
+
+std::unique_ptr<PresetDBFolder> AM_PresetManagerImpl::scanPresetFolders(std::int32_t type, std::int32_t domain,
+                                                                       const char* folderName,
+                                                                       const AM_ProcessDescription& d,
+                                                                       const std::string& displayName)
+{
+    const std::optional<fs::path> found =
+        type == 2 ? SFindModuleDirectory(domain, nameField(d.maker), nameField(d.productName),
+                                         nameField(d.pluginName), displayName)
+                  : SFindDirectory(type, domain, nameField(d.maker), nameField(d.productName),
+                                   nameField(d.pluginName), 0);
+    if (!found)
+    {
+        AM_STD::logPrintf("AM_View_Interface::scanPresetFolders createDomainFolder failed");
+        return nullptr;
+    }
+    std::string directory = found->string();
+    if (!directory.empty() && (directory.back() == '/' || directory.back() == '\\')) directory.pop_back();
+    return std::make_unique<PresetDBFolder>(folderName, AM_STD::utf8ToWideLenient(directory));
+}
+
+void AM_PresetManagerImpl::setupDomainFolders(ModulePresetList& list, std::int32_t kind,
+                                              const std::string& displayName, const AM_ProcessDescription& d,
+                                              const fs::path& dataFolder)
+{
+    std::int32_t type = 1;
+    if (kind == 4)
+        type = 5;
+    else if (kind == 2)
+        type = displayName.find('/', 1) != std::string::npos ? 1 : 2;
+
+    PresetRootFolder& root = list.createRootFolder();
+    std::unique_ptr<PresetDBFolder> local = scanPresetFolders(type, 1, "Local", d, displayName);
+    std::unique_ptr<PresetDBFolder> user = scanPresetFolders(type, 0, "User", d, displayName);
+
+    const std::optional<fs::path> databaseFolder =
+        SFindDirectory(14, 0, nameField(d.maker), nameField(d.productName), nameField(d.pluginName), 0);
+    if (!databaseFolder)
+    {
+        AM_STD::logPrintf("Failed to initialize the database");
+        return;
+    }
+    const std::string product = nameField(d.pluginName);
+    const fs::path libraryFile = *databaseFolder / (product + "_" + displayName + ".presetsdb");
+    const fs::path tagList = dataFolder / (product + "_" + displayName + ".tags");
+    const fs::path nksMap = dataFolder / (product + ".nksmap");
+
+    try
+    {
+        // An older release named the file ".db"; it moves once, and the new name wins after.
+        const fs::path older = *databaseFolder / (product + "_" + displayName + ".db");
+        if (!fs::exists(libraryFile) && fs::exists(older)) fs::rename(older, libraryFile);
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::logFormatted("ERROR:{}", e.what());
+    }
+
+    std::shared_ptr<AM_Presets::Database> library = openLibrary(libraryFile, list);
+    const auto began = std::chrono::steady_clock::now();
+    for (PresetDBFolder* domain : {local.get(), user.get()})
+        if (domain) library->addRoot(u"\\" + AM_STD::utf8ToWide(domain->getName()), domain->getDirectory());
+    const bool anyDomain = local || user;
+    PresetFolder* shownLocal = local ? root.addChild(std::move(local)) : nullptr;
+    PresetFolder* shownUser = user ? root.addChild(std::move(user)) : nullptr;
+    AM_STD::logPrintf("added folders for '%s' in %.3f sec.\n", displayName.c_str(),
+                      std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+    if (!anyDomain) return;
+
+    AM_Presets::Database::Impl& impl = *library->impl;
+    PresetBrowserOptions& options = list.getOptions();
+    try
+    {
+        impl.open(AM_STD::utf8ToWideLenient(tagList.string()), AM_STD::utf8ToWideLenient(nksMap.string()),
+                  options[PresetBrowserPrefs::kProfilePresetScan].get(),
+                  options[PresetBrowserPrefs::kScanOnStartup].get(), options[PresetBrowserPrefs::kSlowPresetScan].get());
+    }
+    catch (const std::exception& e)
+    {
+        // A broken tag list, NKS map or search table must not take the editor down; the
+        // library goes on with what its opening got done.
+        AM_STD::logFormatted("ERROR: opening the preset library {} failed: {}", libraryFile.string(), e.what());
+    }
+
+    list.setLibrary(library);
+    list.stateChanged(*library, impl.lastReportedStatus(), 0);
+    if (iAM_ViewMan* viewMan = list.viewMan()) viewMan->registerClient(&impl);
+    const bool cacheLoaded = !impl.browserTree().root.children.empty();
+    if (cacheLoaded) list.rebuildFolderLists();
+
+    buildSpecialFolders(list, *library);
+
+    PresetFolder* first = nullptr;
+    for (const auto& child : root.getChildren())
+        if (dynamic_cast<ShowcaseFolder*>(child.get()) && !options[PresetBrowserPrefs::kHideShowcaseFolder].get())
+            first = child.get();
+    if (!first) first = shownLocal ? shownLocal : shownUser;
+    list.showFolder(first, true);
+    list.applyFolderExpansionLevel();
+}
+
+void AM_PresetManagerImpl::buildSpecialFolders(ModulePresetList& list, AM_Presets::Database& library)
+{
+    using namespace AM_PresetFolderBuilders;
+    PresetRootFolder& root = list.getRoot();
+    AM_Presets::Database::Impl& impl = *library.impl;
+    const AM_Tags::Description& tags = impl.tagsDescription();
+    const bool grouped = tags.groups.size() >= 2;
+    std::int64_t excluded = -1;
+
+    if (grouped)
+        if (const std::optional<std::int64_t> showcase = tags.getShowcaseTagID())
+        {
+            const AM_Tags::Tag* tag = tags.findTag(*showcase);
+            root.addChildAt(makeShowcaseFolder(tag ? tag->displayName() : "Showcase", *showcase), true);
+            if (!list.getOptions()[PresetBrowserPrefs::kFactoryContentCreation].get()) excluded = *showcase;
+        }
+    root.addChildAt(std::make_unique<DiscoverFolder>("Discover", 50), true);
+    root.addChildAt(makeSearchFolder(impl.searchHistory, 1), true);
+    root.addChild(makeSearchFolder(impl.savedSearches, 0));
+    if (!impl.browserTree().root.children.empty()) list.searchesChanged(library);
+    root.addChild(std::make_unique<PresetBankParentFolder>("Bank"));
+    root.addChild(makeFavouritesFolder(library));
+    root.addChild(std::make_unique<PresetFavouriteFolder>(PresetFavouriteFolder::favouriteTypeName(0), 0));
+    if (grouped)
+    {
+        auto tagsFolder = std::make_unique<TagsParentFolder>("Tags");
+        if (auto f = makeCategoryFolder(library, "Categories", excluded)) tagsFolder->addChild(std::move(f));
+        if (auto f = makeTagGroupFolder(library, "Features", std::nullopt, -1, false)) tagsFolder->addChild(std::move(f));
+        if (auto f = makeTagGroupFolder(library, "Character", std::nullopt, -1, true)) tagsFolder->addChild(std::move(f));
+        tagsFolder->addChild(makeUntaggedFolder());
+        root.addChild(std::move(tagsFolder));
+    }
+    root.addChild(std::make_unique<PresetAuthorParentFolder>("Author"));
+    root.addChild(std::make_unique<PresetDoubleNameFolder>("Duplicate Names"));
+}
+
+void AM_PresetManagerImpl::setupModuleRoots(ModulePresetList& list, std::int32_t kind, const std::string& displayName,
+                                            const AM_ProcessDescription& d)
+{
+    PresetRootFolder& root = list.createRootFolder();
+    const std::string maker = nameField(d.maker), product = nameField(d.productName), sub = nameField(d.pluginName);
+    std::unique_ptr<PresetFolder> folder;
+    std::optional<fs::path> main = kind == 4 ? SFindDirectory(5, 1, maker, product, sub, 0)
+                                             : SFindDirectory(2, 1, maker, product, sub, 0);
+    if (main && kind != 4) main = *main / displayName;
+    fs::path userDirectory;
+    if (main)
+    {
+        userDirectory = *main / "User";
+        folder = kind == 4 ? AM_PresetFolderBuilders::makeTuneRootFolder(AM_STD::utf8ToWideLenient(userDirectory.string()),
+                                                                        AM_STD::utf8ToWideLenient(main->string()))
+                           : AM_PresetFolderBuilders::makeModuleRootFolder(
+                                 AM_STD::utf8ToWideLenient(userDirectory.string()),
+                                 AM_STD::utf8ToWideLenient(main->string()));
+    }
+    if (folder)
+    {
+        std::error_code ec;
+        if (!fs::exists(userDirectory, ec)) fs::create_directories(userDirectory, ec);
+        if (ec) AM_STD::logFormatted("ERROR: could not create {}: {}", userDirectory.string(), ec.message());
+        PresetFolder* added = root.addChild(std::move(folder));
+        if (auto* files = dynamic_cast<PresetFileFolder*>(added)) files->rescan();
+        PresetFolder* shown = added;
+        if (!added->getChildren().empty() && !added->hasPresets())
+            for (const auto& child : added->getChildren())
+                if (child->hasPresets())
+                {
+                    shown = child.get();
+                    break;
+                }
+        list.showFolder(shown, true);
+    }
+    list.applyFolderExpansionLevel();
+}
