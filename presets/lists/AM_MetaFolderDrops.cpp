@@ -6,6 +6,7 @@
 #include "presets/library/AM_PresetsDatabase.h"
 #include "presets/lists/AM_ModulePresetList.h"
 #include "presets/lists/AM_PresetFolderMenu.h"
+#include "presets/lists/AM_SpecialFolderText.h"
 #include "presets/lists/AM_SpecialFolders.h"
 
 namespace fs = std::filesystem;
@@ -13,20 +14,14 @@ namespace fs = std::filesystem;
 namespace
 {
 
+using AM_SpecialFolderText::filled;
+using AM_SpecialFolderText::localised;
+using AM_SpecialFolderText::utf8Paths;
+
 constexpr std::uint32_t kAssignEffect = 0x10;
 const char* const kFolderEmpty = "Folder empty - Nothing to Do";
 
-std::string localisedFor(const ModulePresetList& list, const char* key)
-{
-    return AM_Locale::getString(list.viewMan() ? list.viewMan()->locale() : nullptr, key);
-}
 
-std::string filled(std::string text, const std::vector<std::pair<std::string, std::string>>& arguments)
-{
-    for (const auto& [key, value] : arguments)
-        if (const auto at = text.find("{" + key + "}"); at != std::string::npos) text.replace(at, key.size() + 2, value);
-    return text;
-}
 
 bool isNativeFile(const std::u16string& path)
 {
@@ -76,13 +71,6 @@ std::u16string parentPathOf(const std::u16string& treePath)
     return slash == std::u16string::npos ? std::u16string() : treePath.substr(0, slash);
 }
 
-std::vector<std::string> utf8Paths(const std::vector<std::u16string>& paths)
-{
-    std::vector<std::string> out;
-    for (const std::u16string& p : paths)
-        out.push_back(AM_STD::wideToUtf8(p));
-    return out;
-}
 
 } // namespace
 
@@ -105,10 +93,10 @@ AM_DragDrop::DropQuery PresetMetaDataFolder::queryDrop(AM_DragDrop::Session& dra
     offer.count = static_cast<std::int32_t>(entries.size());
     AM_DragDrop::chooseDropEffect(offer, drag, kAssignEffect, false);
     const std::string type = metaColumnName(metaKind);
-    offer.text = mergeSource ? filled(localisedFor(*list, "Merge {metaDataType} '{folderSource}' with '{folderDestination}'"),
+    offer.text = mergeSource ? filled(localised(*list, "Merge {metaDataType} '{folderSource}' with '{folderDestination}'"),
                                       {{"metaDataType", type}, {"folderSource", mergeSource->getName()},
                                        {"folderDestination", getName()}})
-                             : filled(localisedFor(*list, "Change {metaDataTypeSource} to {metaDataTypeDestination}"),
+                             : filled(localised(*list, "Change {metaDataTypeSource} to {metaDataTypeDestination}"),
                                       {{"metaDataTypeSource", type}, {"metaDataTypeDestination", getName()}});
     return offer;
 }
@@ -148,7 +136,7 @@ std::string PresetMetaDataFolder::getTrashLabel() const
     ModulePresetList* list = getPresetList();
     const char* key = metaKind == 1 ? "Remove Author from Presets" : metaKind == 7 ? "Remove Presets from Bank" : "";
     if (!*key) return {};
-    return list ? localisedFor(*list, key) : std::string(key);
+    return list ? localised(*list, key) : std::string(key);
 }
 
 void PresetMetaDataFolder::addTrashAction(PresetFolderMenu* menu)
@@ -243,9 +231,9 @@ AM_DragDrop::DropQuery PresetMetaParentFolder::queryDrop(AM_DragDrop::Session& d
     if (offer.count == 0) return offer;
     AM_DragDrop::chooseDropEffect(offer, drag, kAssignEffect, false);
     if (metaKind == 1)
-        offer.text = localisedFor(*list, foldersSeen ? "Assign New Author to Folder Content" : "Assign New Author to Presets");
+        offer.text = localised(*list, foldersSeen ? "Assign New Author to Folder Content" : "Assign New Author to Presets");
     else
-        offer.text = localisedFor(*list, presetsSeen && foldersSeen ? "Create New Bank with Presets & Folder Contents"
+        offer.text = localised(*list, presetsSeen && foldersSeen ? "Create New Bank with Presets & Folder Contents"
                                          : presetsSeen             ? "Create New Bank with Presets"
                                                                    : "Create New Bank with Folder Content");
     return offer;

@@ -4,6 +4,7 @@
 #include "presets/library/AM_PresetsDatabaseImpl.h"
 #include "presets/lists/AM_ModulePresetList.h"
 #include "presets/lists/AM_PresetFolderMenu.h"
+#include "presets/lists/AM_SpecialFolderText.h"
 #include "presets/lists/AM_SpecialFolders.h"
 #include "presets/search/AM_PresetsSearchItem.h"
 #include "presets/search/AM_PresetsSearchList.h"
@@ -86,7 +87,7 @@ AM_DragDrop::DropQuery PresetSearchFolder::queryDrop(AM_DragDrop::Session& drag)
     if (entries.size() != 1 || drag.items.items().size() != 1) return offer;
     offer.count = 1;
     drag.dropEffect = offer.effect = (drag.allowedEffects & 0x10) ? 0x10u : 0u;
-    offer.text = AM_Locale::getString(list->viewMan() ? list->viewMan()->locale() : nullptr, "Save Search '{searchType}'");
+    offer.text = AM_SpecialFolderText::localised(*list, "Save Search '{searchType}'");
     offer.argumentName = "searchType";
     offer.argumentValue = entries.front()->getExportName();
     return offer;

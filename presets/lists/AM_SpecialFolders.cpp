@@ -79,7 +79,8 @@ std::vector<PresetListItem> PresetQueryFolder::getPresets()
     std::vector<AM_Presets::PresetInfo> rows;
     try
     {
-        rows = db->impl->queryPresetsWithParams(s.sql, s.params);
+        rows = ordersItself() ? db->impl->queryPresetsWithParams(s.sql, s.params)
+                              : db->impl->queryPresetsWithParams(s.sql, s.params, compareLogicalWide);
     }
     catch (const std::exception& e)
     {

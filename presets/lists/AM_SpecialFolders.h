@@ -59,6 +59,8 @@ protected:
     };
     virtual Statement countStatement(const ModulePresetList& list) const = 0;
     virtual Statement listStatement(const ModulePresetList& list) const = 0;
+    // Rows come sorted by name in natural order, unless the statement orders them itself.
+    virtual bool ordersItself() const { return false; }
 };
 
 // ---------------------------------------------------------------------------------------
@@ -157,6 +159,7 @@ public:
     // Renames and library changes decide which names occur twice.
     void onMetaDataChanged(std::int32_t kind) override;
     void onLibraryChanged() override { invalidateCount(); }
+    bool ordersItself() const override { return true; }
     bool isHidden() const override
     {
         return isHiddenByPreference(*this, PresetBrowserPrefs::kHideDuplicateNamesFolder);
@@ -184,9 +187,18 @@ public:
     static std::string favouriteTypeName(std::int32_t mark);
 
     // Presets dropped here get this mark in place of any other; a favourite folder dropped
-    // here moves its presets' marks to this one.
+    // here moves its presets' marks to this one; a favourites file of one mark is imported
+    // as this folder's mark.
     AM_DragDrop::DropQuery queryDrop(AM_DragDrop::Session& drag) override;
     std::vector<std::string> performDrop(AM_DragDrop::Session& drag) override;
+    // Mode 1 drags out a favourites file of this mark ("<name>.ostra-fav").
+    void addClipboardItems(AM_Clipboard::Items& items, std::int32_t dragMode) override;
+    void exportTo(const AM_Clipboard::Item& item, std::int32_t format, const std::filesystem::path& target) override;
+    // "Remove All Favourite 2 Marks": the folder's presets lose their mark.
+    bool canMoveToTrash() const override { return true; }
+    std::string getTrashLabel() const override;
+    void addTrashAction(PresetFolderMenu* menu) override;
+    void performAction(const std::string& label, void*) override;
 
     AM_Graphic* getIcon(iAM_ViewMan* viewMan, bool wanted) override;
     std::optional<std::int64_t> getTagID() const override { return mark; }
@@ -212,6 +224,12 @@ public:
         draggable = false;
     }
     std::string getTypeName() const override { return "Favourites"; }
+    // Only favourites files are taken here: all their marks, or their one mark, imported.
+    AM_DragDrop::DropQuery queryDrop(AM_DragDrop::Session& drag) override;
+    std::vector<std::string> performDrop(AM_DragDrop::Session& drag) override;
+    // Mode 1 drags out a favourites file of every numbered mark, mode 2 a zip of the presets.
+    void addClipboardItems(AM_Clipboard::Items& items, std::int32_t dragMode) override;
+    void exportTo(const AM_Clipboard::Item& item, std::int32_t format, const std::filesystem::path& target) override;
     bool isHidden() const override
     {
         return isHiddenByPreference(*this, PresetBrowserPrefs::kHideFavouritesFolder);
@@ -408,6 +426,7 @@ public:
     const std::vector<std::string>& getActionLabels() const override;
     void performAction(const std::string& label, void*) override;
     std::string getTypeName() const override { return "Search"; }
+    bool ordersItself() const override { return true; }
     std::optional<std::int64_t> getSearchID() const override;
     std::string getSearchCriteria() const override;
 

@@ -6,6 +6,7 @@
 #include "presets/library/AM_PresetsDatabase.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
 #include "presets/lists/AM_ModulePresetList.h"
+#include "presets/lists/AM_SpecialFolderText.h"
 #include "presets/lists/AM_SpecialFolders.h"
 #include "presets/manager/AM_PresetMetaHeader.h"
 #include "presets/tags/AM_TagsDescription.h"
@@ -13,22 +14,14 @@
 namespace
 {
 
+using AM_SpecialFolderText::filled;
+using AM_SpecialFolderText::localised;
+using AM_SpecialFolderText::utf8Paths;
+
 constexpr std::uint32_t kChangeEffect = 0x10;
 constexpr std::uint32_t kAddEffect = 0x20;
 
-std::string localisedFor(const ModulePresetList& list, const char* key)
-{
-    return AM_Locale::getString(list.viewMan() ? list.viewMan()->locale() : nullptr, key);
-}
 
-std::vector<std::string> utf8Paths(const std::vector<std::u16string>& paths)
-{
-    std::vector<std::string> out;
-    out.reserve(paths.size());
-    for (const std::u16string& p : paths)
-        out.push_back(AM_STD::wideToUtf8(p));
-    return out;
-}
 
 std::filesystem::path toPath(const std::u16string& wide) { return std::filesystem::path(AM_STD::wideToUtf8(wide)); }
 
@@ -54,7 +47,7 @@ AM_DragDrop::DropQuery PresetTagFolder::queryDrop(AM_DragDrop::Session& drag)
     if (tagged == paths.size())
     {
         drag.dropEffect = offer.effect = AM_DragDrop::kEffectNone;
-        offer.text = localisedFor(*list, paths.size() == 1 ? "Preset has already Tag {tagName}"
+        offer.text = localised(*list, paths.size() == 1 ? "Preset has already Tag {tagName}"
                                                            : "Presets have already Tag {tagName}");
         return offer;
     }
@@ -70,9 +63,9 @@ AM_DragDrop::DropQuery PresetTagFolder::queryDrop(AM_DragDrop::Session& drag)
         drag.dropEffect = offer.effect = effect;
     }
     if (effect == kChangeEffect)
-        offer.text = localisedFor(*list, "Change Tag To {tagName}");
+        offer.text = localised(*list, "Change Tag To {tagName}");
     else if (effect == kAddEffect)
-        offer.text = localisedFor(*list, "Add Tag {tagName}");
+        offer.text = localised(*list, "Add Tag {tagName}");
     return offer;
 }
 
@@ -131,10 +124,7 @@ std::string PresetTagFolder::getRemoveItemsLabel() const
 {
     ModulePresetList* list = getPresetList();
     if (readOnly || !list) return {};
-    std::string text = localisedFor(*list, "Remove Tag '{tagName}'");
-    const std::string key = "{tagName}";
-    if (const auto at = text.find(key); at != std::string::npos) text.replace(at, key.size(), getName());
-    return text;
+    return filled(localised(*list, "Remove Tag '{tagName}'"), {{"tagName", getName()}});
 }
 
 void PresetTagFolder::removeItems(const std::vector<PresetListItem*>& chosen)
@@ -171,7 +161,7 @@ AM_DragDrop::DropQuery PresetUntaggedFolder::queryDrop(AM_DragDrop::Session& dra
     if (withTags == 0) return offer;
     offer.count += withTags;
     drag.dropEffect = offer.effect = (drag.allowedEffects & kChangeEffect) ? kChangeEffect : 0u;
-    offer.text = localisedFor(*list, "Remove All Tags");
+    offer.text = localised(*list, "Remove All Tags");
     return offer;
 }
 
@@ -210,46 +200,5 @@ std::vector<std::string> PresetUntaggedFolder::performDrop(AM_DragDrop::Session&
         list->sendCharacterToAudioMan();
     }
     db.notifyTagsChanged();
-    return utf8Paths(paths);
-}
-
-// --- PresetFavouriteFolder --------------------------------------------------------------
-
-AM_DragDrop::DropQuery PresetFavouriteFolder::queryDrop(AM_DragDrop::Session& drag)
-{
-    AM_DragDrop::DropQuery offer;
-    ModulePresetList* list = getPresetList();
-    if (!list) return offer;
-    const auto& dragged = drag.items.items();
-    if (dragged.size() == 1)
-        if (auto* source = dynamic_cast<PresetFavouriteFolder*>(folderOfDraggedItem(dragged.front(), *list));
-            source && source != this)
-        {
-            offer.count = 1;
-            AM_DragDrop::chooseDropEffect(offer, drag, kChangeEffect, false);
-            offer.text = localisedFor(*list, "Merge {favouriteTypeSource} With {favouriteTypeDestination}");
-            for (const auto& [key, value] : {std::pair<std::string, std::string>{"{favouriteTypeSource}",
-                                                                                 favouriteTypeName(source->mark)},
-                                             {"{favouriteTypeDestination}", favouriteTypeName(mark)}})
-                if (const auto at = offer.text.find(key); at != std::string::npos)
-                    offer.text.replace(at, key.size(), value);
-            return offer;
-        }
-    const std::vector<std::u16string> paths = collectDroppedPresetPaths(drag, *list, true);
-    if (paths.empty()) return offer;
-    offer.count = static_cast<std::int32_t>(paths.size());
-    AM_DragDrop::chooseDropEffect(offer, drag, kChangeEffect, false);
-    offer.text = localisedFor(*list, "Mark As {favouriteType}");
-    offer.argumentName = "favouriteType";
-    offer.argumentValue = favouriteTypeName(mark);
-    return offer;
-}
-
-std::vector<std::string> PresetFavouriteFolder::performDrop(AM_DragDrop::Session& drag)
-{
-    ModulePresetList* list = getPresetList();
-    if (!list) return {};
-    const std::vector<std::u16string> paths = collectDroppedPresetPaths(drag, *list, true);
-    if (!paths.empty()) list->setFavouriteForPaths(paths, mark);
     return utf8Paths(paths);
 }

@@ -37,16 +37,10 @@ protected:
     }
     static AM_DragDrop::Session dragged(const std::vector<const PresetFolder*>& folders)
     {
-        AM_DragDrop::Session s;
+        std::vector<std::u16string> paths;
         for (const PresetFolder* f : folders)
-        {
-            AM_Clipboard::Item item;
-            item.setPromise([](const AM_Clipboard::Item&, const AM_Clipboard::WidePath&) { return std::nullopt; },
-                            kFolder);
-            item.setString(AM_STD::wideToUtf8(f->getPath()), kFolderDBPath);
-            s.items.add(std::move(item));
-        }
-        return s;
+            paths.push_back(f->getPath());
+        return draggedFolders(paths);
     }
 
     LibraryTreeRig rig;

@@ -6,6 +6,8 @@
 #include "LibraryTreeRig.h"
 #include "ObjectLibrary/AM_Clipboard.h"
 #include "ObjectLibrary/AM_FileTypes.h"
+#include "presets/lists/AM_PresetFolderMenu.h"
+#include "presets/tags/AM_FavouritesFile.h"
 
 namespace fs = std::filesystem;
 
@@ -162,12 +164,8 @@ TEST_F(TagFolders, FavouriteMarksByDropAndAFolderDroppedOnAnother)
     first->performDrop(s);
     EXPECT_EQ(t.tagsOf(subPreset), (std::vector<std::string>{"1"}));
 
-    AM_DragDrop::Session folder;
+    AM_DragDrop::Session folder = draggedFolders({u"\\Favourite 1"});
     folder.allowedEffects = 0x10;
-    AM_Clipboard::Item dragged;
-    dragged.setPromise([](const AM_Clipboard::Item&, const AM_Clipboard::WidePath&) { return std::nullopt; }, kFolder);
-    dragged.setString("\\Favourite 1", kFolderDBPath);
-    folder.items.add(std::move(dragged));
     EXPECT_EQ(second->queryDrop(folder).text, "Merge Favourite 1 With Favourite 2");
     second->performDrop(folder);
     EXPECT_EQ(t.tagsOf(pad), (std::vector<std::string>{"2", std::to_string(kSub)}));
@@ -175,9 +173,87 @@ TEST_F(TagFolders, FavouriteMarksByDropAndAFolderDroppedOnAnother)
     first->updatePresetCount();
     EXPECT_EQ(first->getDisplayName(), "Favourite 1 (0)");
 
+    PresetFolderMenu menu;
+    second->addTrashAction(&menu);
+    ASSERT_NE(menu.find("Remove All Favourite 2 Marks"), nullptr);
+    menu.find("Remove All Favourite 2 Marks")->run();
+    EXPECT_EQ(t.tagsOf(pad), (std::vector<std::string>{std::to_string(kSub)}));
+    EXPECT_TRUE(t.tagsOf(subPreset).empty());
+
     EXPECT_EQ(PresetFavouriteFolder::favouriteTypeName(0), "Junk");
     EXPECT_EQ(PresetFavouriteFolder::favouriteTypeName(-1), "None");
     EXPECT_EQ(PresetFavouriteFolder::favouriteTypeName(99), "?");
+}
+
+TEST_F(TagFolders, FavouritesFilesOutAndBackIn)
+{
+    PresetRootFolder& root = t.list.getRoot();
+    auto* parent = attach(root, std::make_unique<PresetFavouriteParentFolder>("Favourites"));
+    auto* first = static_cast<PresetFavouriteFolder*>(parent->addChild(std::make_unique<PresetFavouriteFolder>("Favourite 1", 1)));
+    auto* second = static_cast<PresetFavouriteFolder*>(parent->addChild(std::make_unique<PresetFavouriteFolder>("Favourite 2", 2)));
+    auto* fourth = static_cast<PresetFavouriteFolder*>(parent->addChild(std::make_unique<PresetFavouriteFolder>("Favourite 4", 4)));
+    const std::int64_t pad = t.id("Local/Bass/Pad.kpz"), subPreset = t.id("Local/Bass/Sub.kpz");
+    t.lib.tag(pad, 1);
+    t.lib.tag(subPreset, 2);
+
+    // Dragged out, a mark folder writes its one mark, the parent every mark.
+    TempFolder target;
+    const auto written = [&target](PresetFolder& folder)
+    {
+        AM_Clipboard::Items out;
+        folder.addClipboardItems(out, 1);
+        EXPECT_EQ(out.items().size(), 1u);
+        const auto path = out.items().front().getPromisedPath(target.wide(""), kFavourites);
+        return path ? *path : std::u16string();
+    };
+    const std::u16string one = written(*first);
+    EXPECT_EQ(AM_Presets::readFavouritesFileInfo(one).marks, (std::vector<std::int32_t>{1}));
+    const std::u16string all = written(*parent);
+    EXPECT_EQ(AM_Presets::readFavouritesFileInfo(all).marks.size(), 2u);
+
+    const auto dropFile = [](const std::u16string& file)
+    {
+        AM_DragDrop::Session s;
+        AM_Clipboard::Item item;
+        item.addEntry({AM_Clipboard::kPathEntry, kFavourites, false, AM_Clipboard::WidePath(file)});
+        s.items.add(std::move(item));
+        s.allowedEffects = 0x01;
+        return s;
+    };
+    // One mark onto an empty folder: imported as that folder's mark without a question.
+    AM_DragDrop::Session s = dropFile(one);
+    const AM_DragDrop::DropQuery offer = fourth->queryDrop(s);
+    EXPECT_EQ(AM_DragDrop::shownText(offer), "Import Favourite 1 to Favourite 4");
+    fourth->performDrop(s);
+    EXPECT_TRUE(t.viewMan.dialogs.empty());
+    EXPECT_EQ(t.tagsOf(pad), (std::vector<std::string>{"4", std::to_string(kSub)}));
+
+    // Onto a folder with presets the user chooses; "Stop" changes nothing.
+    t.viewMan.script = {"Stop"};
+    second->performDrop(s);
+    ASSERT_EQ(t.viewMan.dialogs.size(), 1u);
+    EXPECT_EQ(t.viewMan.dialogs[0].caption, "Import Favourite 1 to Favourite 2");
+    EXPECT_EQ(t.viewMan.dialogs[0].buttons, (std::vector<std::string>{"Replace", "Merge", "Stop"}));
+    EXPECT_EQ(t.tagsOf(subPreset), (std::vector<std::string>{"2"}));
+
+    // Onto "Favourites": one mark offers to replace that mark, several every mark.
+    EXPECT_EQ(parent->queryDrop(s).text, "Import Favourites");
+    t.viewMan.script = {"Merge"};
+    parent->performDrop(s);
+    EXPECT_EQ(t.viewMan.dialogs.back().buttons, (std::vector<std::string>{"Replace Fav 1", "Merge", "Stop"}));
+    EXPECT_EQ(t.tagsOf(pad), (std::vector<std::string>{"1", std::to_string(kSub)}));
+    AM_DragDrop::Session several = dropFile(all);
+    EXPECT_EQ(fourth->queryDrop(several).text, "Not Allowed") << "a mark folder takes one mark only";
+    t.viewMan.script = {"Replace"};
+    parent->performDrop(several);
+    EXPECT_EQ(t.viewMan.dialogs.back().caption, "Import all Favourites");
+    EXPECT_EQ(t.tagsOf(pad), (std::vector<std::string>{"1", std::to_string(kSub)}));
+    EXPECT_EQ(t.tagsOf(subPreset), (std::vector<std::string>{"2"}));
+
+    AM_DragDrop::Session broken = dropFile(t.wide("Local/Bass/Old.fxp"));
+    EXPECT_EQ(parent->queryDrop(broken).text, "Not Allowed");
+    parent->performDrop(broken);
+    EXPECT_EQ(t.viewMan.dialogs.back().message, "Can't import Favourites file");
 }
 
 // --- authors and banks ------------------------------------------------------------------
@@ -268,16 +344,6 @@ protected:
         }
         return s;
     }
-    static AM_DragDrop::Session folder(const char* treePath)
-    {
-        AM_DragDrop::Session s;
-        AM_Clipboard::Item dragged;
-        dragged.setPromise([](const AM_Clipboard::Item&, const AM_Clipboard::WidePath&) { return std::nullopt; }, kFolder);
-        dragged.setString(treePath, kFolderDBPath);
-        s.items.add(std::move(dragged));
-        return s;
-    }
-
     LibraryList t;
     PresetMetaParentFolder* authors = nullptr;
     PresetMetaParentFolder* banks = nullptr;
@@ -287,7 +353,7 @@ TEST_F(MetaDrops, ChildOffersChangeOrMergeAndMerges)
 {
     ASSERT_EQ(LibraryTreeRig::childNames(*authors), (std::vector<std::string>{"Ann", "Bob"}));
     PresetFolder* bob = t.at(u"\\Author\\Bob");
-    AM_DragDrop::Session merge = folder("\\Author\\Ann");
+    AM_DragDrop::Session merge = draggedFolders({u"\\Author\\Ann"});
     EXPECT_EQ(bob->queryDrop(merge).text, "Merge Author 'Ann' with 'Bob'");
     AM_DragDrop::Session two = files({"Local/Bass/Pad.kpz", "Local/Lead/Saw.kpz"});
     const AM_DragDrop::DropQuery change = bob->queryDrop(two);

@@ -6,8 +6,24 @@
 #include <vector>
 
 #include "LibraryFixture.h"
+#include "ObjectLibrary/AM_Clipboard.h"
+#include "ObjectLibrary/AM_FileTypes.h"
 #include "PresetListsTestSupport.h"
 #include "presets/lists/AM_PresetDBFolder.h"
+
+// A drag of browser folders, named by their tree paths, as the browser starts one.
+inline AM_DragDrop::Session draggedFolders(const std::vector<std::u16string>& treePaths)
+{
+    AM_DragDrop::Session s;
+    for (const std::u16string& treePath : treePaths)
+    {
+        AM_Clipboard::Item item;
+        item.setPromise([](const AM_Clipboard::Item&, const AM_Clipboard::WidePath&) { return std::nullopt; }, kFolder);
+        item.setString(AM_STD::wideToUtf8(treePath), kFolderDBPath);
+        s.items.add(std::move(item));
+    }
+    return s;
+}
 
 // A main list over a ready library whose tree has the domains \Local and \User; the special
 // folder under test is added by the test. Rows go in through lib.add.
