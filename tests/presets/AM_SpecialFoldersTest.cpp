@@ -209,7 +209,7 @@ TEST_F(TagFolders, FavouritesFilesOutAndBackIn)
     const std::u16string one = written(*first);
     EXPECT_EQ(AM_Presets::readFavouritesFileInfo(one).marks, (std::vector<std::int32_t>{1}));
     const std::u16string all = written(*parent);
-    EXPECT_EQ(AM_Presets::readFavouritesFileInfo(all).marks.size(), 2u);
+    EXPECT_EQ(AM_Presets::readFavouritesFileInfo(all).marks, (std::vector<std::int32_t>{1, 2, 3, 4}));
 
     const auto dropFile = [](const std::u16string& file)
     {
