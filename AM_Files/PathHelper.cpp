@@ -13,20 +13,34 @@ std::optional<fs::path> PathHelper::getPath()
 {
     if (!item_) return std::nullopt;
     if (ownedPath_) return ownedPath_;
-    if (type_ == kFolderPacked && mode_ == 1)
+    const bool unpack = type_ == kFolderPacked && mode_ == 1;
+    const auto plain = item_->getPath(type_);
+    if (plain && !unpack) return fs::path(*plain);
+    if (plain)
     {
-        const auto archive = item_->getPath(type_);
-        if (!archive) return std::nullopt;
         const auto folder = makeTempFolderPath();
         if (!folder) return std::nullopt;
         ownedFolder_ = *folder;
-        ownedPath_ = *folder;
-        const fs::path target = *folder / fs::path(*archive).stem();
-        // A failed unpack still hands out the target; the paste then finds nothing there.
-        AM_FileArchive::unpackSynced(fs::path(*archive), target);
-        return target;
+        return unpackBeside(fs::path(*plain));
     }
-    if (const auto plain = item_->getPath(type_)) return fs::path(*plain);
+    const auto promised = takePromise();
+    // A folder dragged out of our own browser as a zip is a promise too: the archive is
+    // written into the helper's folder first, then unpacked beside it.
+    if (!promised || !unpack) return promised;
+    return unpackBeside(*promised);
+}
+
+fs::path PathHelper::unpackBeside(const fs::path& archive)
+{
+    ownedPath_ = *ownedFolder_;
+    const fs::path target = *ownedFolder_ / archive.stem();
+    // A failed unpack still hands out the target; the paste then finds nothing there.
+    AM_FileArchive::unpackSynced(archive, target);
+    return target;
+}
+
+std::optional<fs::path> PathHelper::takePromise()
+{
     // Another helper, perhaps of another process, may take the same free number between
     // the look and the creation: then the next free one is taken.
     std::optional<fs::path> folder;

@@ -1,8 +1,8 @@
 #pragma once
 
 // Turns one clipboard or drag entry into a real path the paste code can copy from. A plain
-// path is handed back as it is. A packed folder (format key 3) is unpacked, and a promised
-// file is written, into a fresh folder "com.ostra.clipboard-promises.<N>" in the user's
+// path is handed back as it is. A packed folder (format key 3) is unpacked (a promised one
+// written first), and a promised file is written, into a fresh folder "com.ostra.clipboard-promises.<N>" in the user's
 // private temporary folder; that folder, and only that folder, is removed with everything
 // in it when the PathHelper goes, so a paste leaves nothing behind.
 
@@ -31,6 +31,11 @@ public:
     static std::optional<std::filesystem::path> makeTempFolderPath();
 
 private:
+    // Writes the promised entry into a fresh temporary folder of this helper.
+    std::optional<std::filesystem::path> takePromise();
+    // Unpacks the archive into the helper's folder, under the archive's name.
+    std::filesystem::path unpackBeside(const std::filesystem::path& archive);
+
     const AM_Clipboard::Item* item_;
     std::int32_t type_;
     std::optional<std::filesystem::path> ownedPath_;   // what getPath handed out

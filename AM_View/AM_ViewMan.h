@@ -498,6 +498,19 @@ public:
     bool isPresetRefreshPending() const { return presetRefresh; }
     void setPresetRefresh(bool on) { presetRefresh = on; }
 
+    // --- the current preset (AM_ViewManPresets.cpp) ----------------------------------------
+    // The engine, the host or undo changed the preset behind the editor's back.
+    void markPresetChanged() { presetChanged = true; }
+    bool isPresetChanged() const { return presetChanged; }
+    void clearPresetChanged() { presetChanged = false; }
+    // Message 64, pointer the "Presets" list's current preset name (a std::string, as the
+    // lists post it), to the first control of the display chain, which hands it along.
+    static constexpr std::uint32_t kMsg_PresetName = 64;
+    virtual void handlePresetNameChanged();
+    // The host hears every module's values again on the next tick.
+    void requestParameterRefresh() { parameterRefresh = true; }
+    bool isParameterRefreshPending() const { return parameterRefresh; }
+
     // --- MIDI learn: commands to the engine through the core's learn parameter ----------
     void clearMidiLearnSet();
     void stopMidiLearn();
@@ -576,6 +589,9 @@ private:
     AM_ViewControl* selection = nullptr;
     bool closing = false;
     bool presetRefresh = false;
+    bool presetChanged = false;
+    bool parameterRefresh = false;
+    void republishAllModules();
     bool editNotification = false;
     bool skinEditingAllowed = true;
     std::int32_t parameterValuesPreference = 0;

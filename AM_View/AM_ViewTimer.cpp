@@ -162,6 +162,11 @@ void AM_ViewMan::handleTimer()
         pluginNotification = false;
         if (viewInterface) viewInterface->resendAllParameters();
     }
+    if (parameterRefresh)
+    {
+        parameterRefresh = false;
+        republishAllModules();
+    }
     if (viewInterface) viewInterface->pollInterCom();
     runtime->runPostedTasks();
     runtime->drainPorts();

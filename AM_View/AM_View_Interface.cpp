@@ -1150,11 +1150,16 @@ void AM_View_Interface::resetModulePresetLists()
     getModMatrixModel().discardRowObjects();
 }
 
+std::string AM_View_Interface::getCurrentPresetName(const char* listName)
+{
+    ModulePresetList* list = findModulePresetList(listName);
+    return list && presetListAccess.currentPresetName ? presetListAccess.currentPresetName(*list) : std::string();
+}
+
 void AM_View_Interface::presentPresetChanged()
 {
     ModulePresetList* list = findModulePresetList("Presets");
-    const std::string name =
-        list && presetListAccess.currentPresetName ? presetListAccess.currentPresetName(*list) : std::string();
+    const std::string name = getCurrentPresetName("Presets");
     if (name.empty())
     {
         AM_STD::logPrintf("AM_View_Interface::presentPresetChanged - NULL");

@@ -205,6 +205,8 @@ public:
     // "Tuning" when that list exists or can be made, else "not applicable".
     virtual std::string getTuningPresetListName(const AM_ParamInfo& tuningParameter);
     ModulePresetList* findModulePresetList(const char* name) override;
+    // The current preset name of the kept list of that name; empty without one.
+    std::string getCurrentPresetName(const char* listName);
     const char* getPresetExtension() override { return presetExtension.c_str(); }
     virtual void setSelectedModule(const char* longName, void* object);
     std::int32_t getSelectedModuleId() const { return selectedModuleId; }

@@ -83,16 +83,28 @@ public:
         if (task) task();
     }
 
-    // The whole preset state before a load, with the preset's name: undoing the record hands
-    // it to `restore`. The editor keeps it in its undo chain ("State Undo"); without one it
-    // is dropped.
+    // The whole preset state before a load, with the preset's name and tree folder: undoing
+    // the record hands it to `restore`, redoing hands over what `captureAfter` took when the
+    // step was committed. The editor keeps it in its undo chain ("State Undo"); without one
+    // it is dropped.
     struct StateUndo
     {
         std::vector<char> state;
         std::string name;
         std::string extension;
+        std::u16string folder;
     };
-    virtual void addStateUndo(StateUndo, std::function<void(const StateUndo&)>) {}
+    virtual void addStateUndo(StateUndo before, std::function<StateUndo()> captureAfter,
+                              std::function<void(const StateUndo&)> restore)
+    {
+        (void)before;
+        (void)captureAfter;
+        (void)restore;
+    }
+
+    // The engine's state was replaced wholesale (a batch conversion put the earlier preset
+    // back): the editor sends every parameter's value out again on its next tick.
+    virtual void requestParameterRefresh() {}
 
     // A skin graphic by its file name (menu and browser icons); null when the skin has none
     // or there is no skin. The graphic stays the view manager's.

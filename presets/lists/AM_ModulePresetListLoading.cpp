@@ -70,21 +70,48 @@ bool ModulePresetList::hasListedPreset(const std::optional<std::int64_t>& id)
     return id && findItemByPresetID(*id, false);
 }
 
+namespace
+{
+// The engine's "Presets" state with the main list's current preset. Undo records look the
+// list up through the interface each time: a record may outlive the list that made it.
+iAM_ViewMan::StateUndo capturePresetsState(iAM_View_Interface& plugIn)
+{
+    iAM_ViewMan::StateUndo record;
+    plugIn.getStateInfo(record.state, "Presets");
+    if (const ModulePresetList* presets = plugIn.findModulePresetList("Presets"))
+    {
+        record.name = presets->getPresetName();
+        record.extension = presets->getPresetExtension();
+        record.folder = presets->getPresetFolderPath();
+    }
+    return record;
+}
+} // namespace
+
 void ModulePresetList::pushStateUndo()
 {
     if (!viewManager || !plugInInterface) return;
-    iAM_ViewMan::StateUndo record;
-    plugInInterface->getStateInfo(record.state, "Presets");
-    record.name = presetName;
-    record.extension = presetExtension;
     iAM_View_Interface* plugIn = plugInInterface;
     iAM_ViewMan* vm = viewManager;
-    viewManager->addStateUndo(std::move(record), [plugIn, vm](const iAM_ViewMan::StateUndo& r) {
-        plugIn->setStateInfo(r.state.data(), static_cast<std::int32_t>(r.state.size()), "Presets", 0);
-        if (ModulePresetList* presets = plugIn->findModulePresetList("Presets"))
-            presets->applyStateFromEngine(r.name, r.extension, std::nullopt);
-        vm->markPresetChanged();
-    });
+    iAM_ViewMan::StateUndo record;
+    plugIn->getStateInfo(record.state, "Presets");
+    record.name = presetName;
+    record.extension = presetExtension;
+    record.folder = presetFolderPath;
+    viewManager->addStateUndo(
+        std::move(record), [plugIn] { return capturePresetsState(*plugIn); },
+        [plugIn, vm](const iAM_ViewMan::StateUndo& r) {
+            plugIn->setStateInfo(r.state.data(), static_cast<std::int32_t>(r.state.size()), "Presets", 0);
+            if (ModulePresetList* presets = plugIn->findModulePresetList("Presets"))
+            {
+                presets->applyStateFromEngine(r.name, r.extension, std::nullopt);
+                // The preset may lie in a folder the list does not show; the record knows it.
+                if (!r.folder.empty())
+                    presets->setCurrentPreset(presets->getPresetName(), presets->getPresetExtension(), r.folder,
+                                              presets->getPresetID());
+            }
+            vm->markPresetChanged();
+        });
 }
 
 void ModulePresetList::finishLoad()

@@ -761,7 +761,9 @@ bool ModulePresetList::convertPresets(const std::vector<PresetListItem*>& select
         main->setCurrentPreset(nameBefore, extensionBefore, folderBefore, idBefore);
         main->sendPresetNameToAudioMan();
     }
-    plugInInterface->resendModuleParameters(-1, true);
+    // The host and the controls follow on the editor's next tick, once, rather than after
+    // every preset the batch loaded.
+    if (viewManager) viewManager->requestParameterRefresh();
     postWithName(kMsgContentsChanged);
     postWithName(kMsgPresetsChanged);
 

@@ -122,6 +122,40 @@ TEST_F(PathHelpers, PackedFolderIsUnpackedIntoItsOwnTemporaryFolder)
     EXPECT_TRUE(fs::exists(set));
 }
 
+// A folder dragged out of our own browser as a zip arrives as a promise, not as a path.
+TEST_F(PathHelpers, APromisedPackedFolderIsWrittenThenUnpacked)
+{
+    const std::string zip = rawZip({{"Pads/a.kpz", "a"}, {"Pads/Soft/b.kpz", "b"}});
+    AM_Clipboard::Item item;
+    item.setPromise(
+        [zip](const AM_Clipboard::Item&, const AM_Clipboard::WidePath& folder) -> std::optional<AM_Clipboard::WidePath>
+        {
+            const fs::path file = fs::path(folder) / "Pads.zip";
+            writeFile(file, zip);
+            return file.u16string();
+        },
+        kFolderPacked);
+    fs::path folder;
+    {
+        PathHelper helper(&item, kFolderPacked);
+        const auto path = helper.getPath();
+        ASSERT_TRUE(path);
+        folder = temp / "com.ostra.clipboard-promises.1";
+        EXPECT_EQ(*path, folder / "Pads");
+        EXPECT_EQ(readFile(*path / "Pads" / "a.kpz"), "a");
+        EXPECT_EQ(readFile(*path / "Pads" / "Soft" / "b.kpz"), "b");
+        EXPECT_EQ(helper.getPath(), folder);
+    }
+    EXPECT_FALSE(fs::exists(folder)) << "archive and unpacked copy go with the helper";
+
+    // Without unpacking the archive itself is handed out.
+    PathHelper packed(&item, kFolderPacked, 0);
+    const auto archive = packed.getPath();
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->filename(), "Pads.zip");
+    EXPECT_EQ(readFile(*archive), zip);
+}
+
 TEST_F(PathHelpers, APromiseThatWritesOutsideItsFolderIsRefused)
 {
     const fs::path elsewhere = dir.path() / "elsewhere.kpz";

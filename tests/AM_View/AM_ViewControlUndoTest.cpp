@@ -211,7 +211,7 @@ TEST(DeleteUndo, TheRecordFreesAControlThatStayedDeleted)
 TEST(StateUndoMerge, TwoLoadsInOneGroupKeepTheStateFromBeforeTheFirst)
 {
     std::string engine = "a";
-    auto state = [&engine] { return AM_ViewControl_StateUndo::State{{engine.begin(), engine.end()}, engine, ".kpz"}; };
+    auto state = [&engine] { return AM_ViewControl_StateUndo::State{{engine.begin(), engine.end()}, engine, ".kpz", {}}; };
     auto restore = [&engine](const AM_ViewControl_StateUndo::State& s) { engine = s.name; };
     AM_ViewMan viewMan;
     viewMan.addUndo(new AM_ViewControl_StateUndo(state(), state, restore, nullptr));

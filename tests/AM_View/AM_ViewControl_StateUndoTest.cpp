@@ -17,7 +17,7 @@ struct Preset
 
 AM_ViewControl_StateUndo::State snapshot(const Preset& p)
 {
-    return {std::vector<char>(p.bytes.begin(), p.bytes.end()), p.name, p.extension};
+    return {std::vector<char>(p.bytes.begin(), p.bytes.end()), p.name, p.extension, {}};
 }
 } // namespace
 

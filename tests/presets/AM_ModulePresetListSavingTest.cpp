@@ -18,6 +18,7 @@
 #include "presets/lists/AM_PresetSaving.h"
 #include "support/LogCapture.h"
 #include "tests/presets/EngineViewInterface.h"
+#include "tests/presets/TagVocabulary.h"
 
 namespace fs = std::filesystem;
 
@@ -226,6 +227,43 @@ TEST_F(ListSaving, SaveAsIndexesTheNewPresetListsItsFolderAndMakesItCurrent)
     EXPECT_EQ(rig.plugIn.value("ENV1", "Atk"), 5.0f);
 }
 
+// A list showing something other than a directory does not follow the engine's folder
+// while saving: the saved preset's folder is listed afterwards and the views are told so
+// (118). A listed directory follows at once, and a quiet save tells nobody.
+TEST_F(ListSaving, SavingIntoAFolderTheListDoesNotShowListsItAndTellsTheViews)
+{
+    struct Case
+    {
+        const char* name;
+        const char16_t* listed; // null: the tree's root
+        bool quiet;
+        bool told;
+    };
+    const Case cases[] = {
+        {"FromRoot", nullptr, false, true},
+        {"FromUser", u"\\User", false, false},
+        {"Quietly", nullptr, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        list.showFolder(c.listed ? list.folderAt(c.listed) : &list.getRoot(), false);
+        viewMan.messages.clear();
+        ASSERT_TRUE(list.savePresetAs(c.name, false, c.quiet, bass()));
+        const auto told = CountingList::posted(viewMan, ModulePresetList::kMsgSavedPresetListed);
+        ASSERT_EQ(told.size(), c.told ? 1u : 0u);
+        if (c.told)
+        {
+            EXPECT_EQ(told[0].value, 0);
+            EXPECT_EQ(told[0].payload.get(), static_cast<void*>(&list));
+        }
+        if (!c.quiet)
+        {
+            EXPECT_EQ(list.getShownFolderPath(), u"\\Local\\Bass");
+        }
+    }
+}
+
 TEST_F(ListSaving, ANameWithAColonIsRefusedBeforeAnyFileIsTouched)
 {
     const auto before = fs::directory_iterator(file("Local/Bass"));
@@ -423,6 +461,63 @@ TEST_F(ListSaving, NksExportLoadsBackIntoTheSameParameters)
     EXPECT_EQ(other.plugIn.value("ENV1", "Atk"), 42.0f);
 }
 
+// The library's tags database carries an NKS map: the export's types and modes are what the
+// map makes of the preset's categories and characters, cut to the NKS lists.
+TEST_F(ListSaving, NksTypesAndModesComeFromTheLibrarysTagMap)
+{
+    const AM_Sqlite::database& db = lib.db();
+    AM_Tags::Description vocabulary;
+    TagVocabulary::install(vocabulary);
+    TagVocabulary::store(vocabulary, db);
+    AM_Sqlite::exec(db, "ALTER TABLE tagsDB.tagGlobals ADD COLUMN displaysGroups INT;"
+                        "ALTER TABLE tagsDB.tagGlobals ADD COLUMN NKSKind INT;"
+                        "ALTER TABLE tagsDB.tagGlobals ADD COLUMN NKSVersion INT;"
+                        "UPDATE tagsDB.tagGlobals SET displaysGroups = 1, NKSKind = 0, NKSVersion = 1;"
+                        "CREATE TABLE tagsDB.NKSPreDefinedTypes(type TEXT, subtype TEXT);"
+                        "CREATE TABLE tagsDB.NKSPreDefinedModes(mode TEXT);"
+                        "INSERT INTO tagsDB.NKSPreDefinedModes VALUES('Synthetic');"
+                        "CREATE TABLE tagsDB.NKSTypes(maptype INT, category TEXT, subcategory TEXT, type TEXT, "
+                        "subtype TEXT);"
+                        "INSERT INTO tagsDB.NKSTypes VALUES(0, 'Bass', 'Sub', 'Bass', 'Synth');"
+                        "INSERT INTO tagsDB.NKSTypes VALUES(0, 'Lead', 'Saw', 'Nowhere', '');"
+                        "CREATE TABLE tagsDB.NKSFeatureApplicationModes(feature TEXT, mode TEXT);"
+                        "INSERT INTO tagsDB.NKSFeatureApplicationModes VALUES('Arp', 'Arpeggiated');"
+                        "CREATE TABLE tagsDB.NKSCharacterModes(character TEXT, mode TEXT);"
+                        "INSERT INTO tagsDB.NKSCharacterModes VALUES('Bright', 'Bright');"
+                        "INSERT INTO tagsDB.NKSCharacterModes VALUES('Dark', 'Glowing');");
+    AM_Tags::Description& description = lib.impl().tagsDescription();
+    description.groups.clear();
+    description.load(db);
+    ASSERT_NE(description.nksMapping, nullptr);
+
+    NksHome home;
+    rig.plugIn.presetFormat = 3;
+    struct Case
+    {
+        const char* meta;
+        std::vector<std::vector<std::string>> types;
+        std::vector<std::string> modes;
+    };
+    const Case cases[] = {
+        {"Categories:\n'Bass:Sub'\n\nFeatures:\n'Arp'\n\nCharacter:\n'Bright, Dark'",
+         {{"Bass", "Synth"}},
+         {"Arpeggiated", "Bright", "Synthetic"}},
+        // A type or mode the NKS lists lack is dropped; nothing left gives the fallback type.
+        {"Categories:\n'Lead:Saw'", {{"Synth Misc"}}, {"Synthetic"}},
+    };
+    const std::string untagged = engineState();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.meta);
+        std::string text = "/*@Meta\n\n" + std::string(c.meta) + "\n\n*/\n\n" + untagged;
+        rig.plugIn.setStateInfo(text.data(), static_cast<std::int32_t>(text.size()), "Presets", 0);
+        ASSERT_TRUE(list.savePresetAs("Tagged", true, false, bass()));
+        const NKS_Preset nks = NKS_PresetIO::readFile(NksHome::folder() / "Tagged.nksf", 0);
+        EXPECT_EQ(nks.types, c.types);
+        EXPECT_EQ(nks.modes, c.modes);
+    }
+}
+
 TEST_F(ListSaving, AFailedNksWriteStillGivesTheFoldersBack)
 {
     NksHome home;
@@ -558,6 +653,10 @@ TEST_F(ListSaving, ConvertAsksOnceForConflictsAndRestoresTheEngine)
     EXPECT_EQ(list.getPresetName(), "Current");
     EXPECT_EQ(list.getPresetExtension(), ".kpz");
     EXPECT_EQ(instanceFlag(), 0.0f);
+    // Each finished batch asks the editor once for a refresh of every value; the cancelled
+    // one changed nothing.
+    EXPECT_EQ(viewMan.parameterRefreshes, 2);
+    EXPECT_TRUE(rig.plugIn.resentModules.empty()) << "the editor resends, on its next tick";
 }
 
 TEST_F(ListSaving, ConvertToNksTellsTheUserToRescan)

@@ -119,13 +119,17 @@ public:
     struct UndoRecord
     {
         StateUndo record;
+        std::function<StateUndo()> captureAfter;
         std::function<void(const StateUndo&)> restore;
     };
     std::vector<UndoRecord> undoChain;
-    void addStateUndo(StateUndo record, std::function<void(const StateUndo&)> restore) override
+    void addStateUndo(StateUndo record, std::function<StateUndo()> captureAfter,
+                      std::function<void(const StateUndo&)> restore) override
     {
-        undoChain.push_back({std::move(record), std::move(restore)});
+        undoChain.push_back({std::move(record), std::move(captureAfter), std::move(restore)});
     }
+    void requestParameterRefresh() override { ++parameterRefreshes; }
+    int parameterRefreshes = 0;
     // Undoes the newest record.
     void undo()
     {
