@@ -242,6 +242,21 @@ TEST_F(DiskCommands, PasteTakesPromisedAndPackedItemsThroughATemporaryFolder)
     EXPECT_TRUE(fs::exists(disk.path / "Outside/Bass.zip")) << "the archive stays where it was";
 }
 
+// A folder dragged out of this browser as a zip is a promise; dropped back onto it, the
+// zip is written, unpacked and its presets copied, as a zip from elsewhere would be.
+TEST_F(DiskCommands, AFolderDraggedAsAZipFromTheBrowserIsUnpackedWhenDroppedBack)
+{
+    auto* bass = static_cast<PresetFileFolder*>(at(u"\\Local\\Bass"));
+    auto* lead = static_cast<PresetFileFolder*>(at(u"\\Local\\Lead"));
+    AM_Clipboard::Items dragged;
+    bass->addClipboardItems(dragged, 2);
+    AM_DragDrop::Session q = dropOf({});
+    q.items = dragged;
+    EXPECT_EQ(list.pasteItems(q, *lead), std::vector<std::string>{(disk.path / "Local/Lead/Bass").string()});
+    EXPECT_EQ(text("Local/Lead/Bass/Pad.kpz"), "Local/Bass/Pad.kpz");
+    EXPECT_EQ(text("Local/Lead/Bass/Sub/Deep.kpz"), "Local/Bass/Sub/Deep.kpz");
+}
+
 TEST_F(DiskCommands, MoveTakesFilesAndFoldersAndShowsAMovedFolder)
 {
     auto* lead = static_cast<PresetFileFolder*>(at(u"\\Local\\Lead"));
