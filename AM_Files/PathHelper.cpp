@@ -6,6 +6,7 @@
 #include "platform/AM_TempFolder.h"
 
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -36,6 +37,14 @@ fs::path PathHelper::unpackBeside(const fs::path& archive)
     const fs::path target = *ownedFolder_ / archive.stem();
     // A failed unpack still hands out the target; the paste then finds nothing there.
     AM_FileArchive::unpackSynced(archive, target);
+    // Our own folder drags pack the folder as the archive's one top directory, of the
+    // archive's name: that directory is the folder, not a folder inside it.
+    std::error_code ec;
+    std::vector<fs::path> top;
+    for (fs::directory_iterator it(target, ec), end; !ec && it != end && top.size() < 2; it.increment(ec))
+        top.push_back(it->path());
+    if (!ec && top.size() == 1 && top[0].filename() == target.filename() && fs::is_directory(top[0], ec))
+        return top[0];
     return target;
 }
 

@@ -105,6 +105,7 @@ void PresetFileFolder::addClipboardItems(AM_Clipboard::Items& items, std::int32_
     if (dragMode != 0 && dragMode != 1) return;
     AM_Clipboard::Item item;
     item.addEntry({AM_Clipboard::kPathEntry, kFolder, false, AM_Clipboard::WidePath(directory)});
+    stampWithListOrigin(item);
     items.add(item);
 }
 

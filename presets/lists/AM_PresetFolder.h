@@ -105,6 +105,10 @@ public:
     // source each copied file came from (destination, source; UTF-8).
     using ExportRecords = std::vector<std::pair<std::string, std::string>>;
     virtual void addClipboardItems(AM_Clipboard::Items& items, std::int32_t dragMode);
+    // Marks a dragged item with where it comes from (the list's module type and, where its
+    // content is product bound, the product), so a drop can judge it without opening files.
+    // A folder outside a list, or of a list kind with no clipboard type, leaves it unmarked.
+    void stampWithListOrigin(AM_Clipboard::Item& item) const;
     // The path written into `directory`; empty when the user stopped. File-system errors
     // reach the caller.
     std::filesystem::path fulfilPromise(const AM_Clipboard::Item& item, std::int32_t format,

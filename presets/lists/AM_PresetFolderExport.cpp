@@ -17,6 +17,7 @@
 #include "ObjectLibrary/AM_STD_String.h"
 #include "ObjectLibrary/iAM_ViewMan.h"
 #include "presets/lists/AM_ModulePresetList.h"
+#include "presets/lists/AM_PresetListClipboard.h"
 
 namespace fs = std::filesystem;
 
@@ -100,7 +101,23 @@ void PresetFolder::addClipboardItems(AM_Clipboard::Items& items, std::int32_t dr
         },
         format);
     if (format == kFolder) item.setString(AM_STD::wideToUtf8(getPath()), kFolderDBPath);
+    stampWithListOrigin(item);
     items.add(item);
+}
+
+void PresetFolder::stampWithListOrigin(AM_Clipboard::Item& item) const
+{
+    const ModulePresetList* list = getPresetList();
+    if (!list) return;
+    try
+    {
+        AM_Presets::stampFromList(item, *list);
+    }
+    catch (const std::exception& e)
+    {
+        // A foreign-presets list has no clipboard type of its own: the drop judges by the files.
+        AM_STD::logFormatted("WARNING: dragged folder '{}' left unmarked: {}", getName(), std::string(e.what()));
+    }
 }
 
 const PresetFolder::ExportRecords* PresetFolder::exportRecordsOf(const AM_Clipboard::Item& item)

@@ -141,9 +141,10 @@ TEST_F(PathHelpers, APromisedPackedFolderIsWrittenThenUnpacked)
         const auto path = helper.getPath();
         ASSERT_TRUE(path);
         folder = temp / "com.ostra.clipboard-promises.1";
-        EXPECT_EQ(*path, folder / "Pads");
-        EXPECT_EQ(readFile(*path / "Pads" / "a.kpz"), "a");
-        EXPECT_EQ(readFile(*path / "Pads" / "Soft" / "b.kpz"), "b");
+        // The archive's one top directory of its own name is the folder itself.
+        EXPECT_EQ(*path, folder / "Pads" / "Pads");
+        EXPECT_EQ(readFile(*path / "a.kpz"), "a");
+        EXPECT_EQ(readFile(*path / "Soft" / "b.kpz"), "b");
         EXPECT_EQ(helper.getPath(), folder);
     }
     EXPECT_FALSE(fs::exists(folder)) << "archive and unpacked copy go with the helper";

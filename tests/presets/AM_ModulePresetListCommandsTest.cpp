@@ -255,6 +255,7 @@ TEST_F(DiskCommands, AFolderDraggedAsAZipFromTheBrowserIsUnpackedWhenDroppedBack
     EXPECT_EQ(list.pasteItems(q, *lead), std::vector<std::string>{(disk.path / "Local/Lead/Bass").string()});
     EXPECT_EQ(text("Local/Lead/Bass/Pad.kpz"), "Local/Bass/Pad.kpz");
     EXPECT_EQ(text("Local/Lead/Bass/Sub/Deep.kpz"), "Local/Bass/Sub/Deep.kpz");
+    EXPECT_FALSE(fs::exists(disk.path / "Local/Lead/Bass/Bass")) << "the archive's top folder is the folder";
 }
 
 TEST_F(DiskCommands, MoveTakesFilesAndFoldersAndShowsAMovedFolder)

@@ -81,6 +81,14 @@ TEST_F(FolderExport, ADragCarriesAPromiseTheDropNameAndTheTreePath)
     EXPECT_EQ(*packed.userData<std::string>("DropName"), "Pads.zip");
     EXPECT_FALSE(packed.getText(kFolderDBPath));
     ASSERT_NE(packed.findEntry({AM_Clipboard::kPathEntry, true, {kFolderPacked}, true, true}), nullptr);
+
+    // Both carry where they come from, so a drop onto a list can judge them unopened.
+    for (const int mode : {0, 2})
+    {
+        const AM_Clipboard::Item& item = drag(mode);
+        EXPECT_EQ(item.getText(kShortModuleType), "main") << mode;
+        EXPECT_EQ(item.getText(kProduct), "SarvoPro") << mode;
+    }
 }
 
 TEST_F(FolderExport, APromisedFolderIsWrittenAsATreeWithNumberedClashesAndRecords)
@@ -243,6 +251,7 @@ TEST_F(FolderExport, AFileFolderHandsOverItsDirectoryUnlessZipped)
     bass.addClipboardItems(items, 0);
     ASSERT_EQ(items.items().size(), 1u);
     EXPECT_EQ(items.items()[0].getPath(kFolder), (src / "a").u16string());
+    EXPECT_FALSE(items.items()[0].getText(kShortModuleType)) << "a folder outside a list has no origin";
     items.clear();
     bass.addClipboardItems(items, 2);
     ASSERT_EQ(items.items().size(), 1u);

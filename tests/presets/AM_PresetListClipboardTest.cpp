@@ -193,16 +193,16 @@ TEST_F(ClipboardPaste, ReplaceNeverDeletesATargetHoldingASource)
 
 TEST_F(ClipboardPaste, ABrowserFolderIsCopiedFromTheTree)
 {
-    const auto dragOf = [this](const ModulePresetList& origin) {
-        AM_Clipboard::Items dragged;
-        pads->addClipboardItems(dragged, 0);
-        AM_Clipboard::Item item = dragged.items().front();
-        AM_Presets::stampFromList(item, origin);
+    // The drag stamps the item with the origin of the folder's list.
+    const auto dragOf = [](PresetFolder& dragged) {
+        AM_Clipboard::Items items;
+        dragged.addClipboardItems(items, 0);
+        AM_Clipboard::Item item = items.items().front();
         AM_DragDrop::Session q;
         q.items.add(std::move(item));
         return q;
     };
-    const AM_DragDrop::Session q = dragOf(list);
+    const AM_DragDrop::Session q = dragOf(*pads);
     EXPECT_EQ(list.pasteItems(q, folder(u"\\Local\\Lead")), under({"Local/Lead/Pads"}));
     EXPECT_EQ(firstLine("Local/Lead/Pads/Pad.kpz"), "Outside/Pad.kpz");
     EXPECT_EQ(firstLine("Local/Lead/Pads/Pad 2.kpz"), "Local/Bass/Pad.kpz");
@@ -216,8 +216,10 @@ TEST_F(ClipboardPaste, ABrowserFolderIsCopiedFromTheTree)
     FakeViewMan otherView;
     otherView.info.mainProduct = "Brindle";
     CountingList other(otherView, prefs);
+    PresetFolder* theirs = other.getRoot().addChild(
+        std::make_unique<ListedFolder>("Pads", std::vector<fs::path>{disk.path / "Outside/Pad.kpz"}));
     viewMan.dialogs.clear();
-    EXPECT_TRUE(list.pasteItems(dragOf(other), folder(u"\\Local\\Bass")).empty());
+    EXPECT_TRUE(list.pasteItems(dragOf(*theirs), folder(u"\\Local\\Bass")).empty());
     ASSERT_EQ(viewMan.dialogs.size(), 1u);
     EXPECT_EQ(viewMan.dialogs[0].message, "Contains incompatible product files.");
     EXPECT_FALSE(fs::exists(disk.path / "Local/Bass/Pads"));

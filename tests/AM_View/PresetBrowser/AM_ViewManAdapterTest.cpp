@@ -14,6 +14,7 @@
 
 #include "AM_View/PresetBrowser/AM_EditorPresetLists.h"
 #include "tests/AM_View/ViewInterfaceRig.h"
+#include "tests/platform/PlatformTestSupport.h"
 #include "platform/AM_Dialogs.h"
 #include "presets/lists/AM_ModulePresetList.h"
 #include "presets/lists/AM_PresetFolder.h"
@@ -58,23 +59,6 @@ public:
     }
     std::vector<std::string> names;
     std::vector<std::uint32_t> messages;
-};
-
-// Answers every box with one standard button and keeps what it was shown.
-class ScriptedDialogs : public AM_DialogService
-{
-public:
-    ScriptedDialogs() { previous = setDialogService(this); }
-    ~ScriptedDialogs() override { setDialogService(previous); }
-    int showMessageBox(const AM_MessageBoxRequest& request) override
-    {
-        boxes.push_back(request);
-        return answer;
-    }
-    std::optional<std::filesystem::path> showFileDialog(const AM_FileDialogRequest&) override { return {}; }
-    int answer = MessageBoxControl::OK;
-    std::vector<AM_MessageBoxRequest> boxes;
-    AM_DialogService* previous = nullptr;
 };
 
 class ViewManAdapter : public ::testing::Test
@@ -237,7 +221,7 @@ TEST_F(ViewManAdapter, RootMessagesNeedARootView)
 // label at its place, and a box closed otherwise (or a second box) answers none.
 TEST_F(ViewManAdapter, ChoiceBoxesAnswerTheIndexOfTheLabelPressed)
 {
-    ScriptedDialogs dialogs;
+    platform_test::ScriptedDialogs dialogs;
     const std::vector<std::string> three{"Replace", "Keep Both", "Stop"};
     struct Case
     {
@@ -250,7 +234,7 @@ TEST_F(ViewManAdapter, ChoiceBoxesAnswerTheIndexOfTheLabelPressed)
                           {MessageBoxControl::OK, std::nullopt}};
     for (const Case& c : cases)
     {
-        dialogs.answer = c.pressed;
+        dialogs.boxAnswers.push_back(c.pressed);
         EXPECT_EQ(adapter.showChoiceBox("At 'x' folder 'Pads' already exists", "folder already exists", three,
                                         iAM_ViewMan::Icon::Warning),
                   c.answer)
