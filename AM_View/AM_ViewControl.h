@@ -17,6 +17,7 @@ struct AM_MenuEntry;
 class AM_ViewControl;
 struct AM_ControlTypeEntry;
 struct AM_ParamInfo;
+struct AM_NamedValueList;
 namespace AM_ValueToString
 {
 class Converter;
@@ -421,6 +422,83 @@ public:
     virtual void drawOverlay(AM_Context&, const AM_Rect&) {}
     virtual bool coversRegion(const AM_Rect&) { return false; }
 
+    // --- mouse, wheel and keys (AM_ViewControlInput.cpp) ---------------------------------
+    // The low 16 bits of the control flags hold an edit-mode drag: a move or the edges a
+    // resize pulls.
+    static constexpr std::uint32_t kDragModeMask = 0xFFFF;
+    static constexpr std::uint32_t kDragLeft = 1, kDragTop = 2, kDragRight = 4, kDragBottom = 8, kDragMove = 16;
+    // A play-mode click may pass through to the play-mode handler in edit mode as well.
+    static constexpr std::uint32_t kEditModeClickThru = 0x400000;
+    // Parameter flags the input handling reads.
+    static constexpr std::uint32_t kParamEditNotice = 0x4;
+    static constexpr std::uint32_t kParamStepped = 0x10;
+    static constexpr std::uint32_t kParamNoKeys = 0x400;
+    static constexpr std::uint32_t kParamNoUndo = 0x20000000;
+    static constexpr std::uint32_t kParamStateUndo = 0x40000000;
+    // A press: in play mode true keeps the gesture with this control; in edit mode it
+    // starts a move or a resize by a handle, recording bounds undo for the selection.
+    virtual bool mouseDown(const vec2& point, std::uint32_t modifiers);
+    // Every move of the gesture; the answer asks to hide the pointer (0 none, 1 and put
+    // it on the value when done, 2 and put it back where it started).
+    virtual std::int32_t mouseDrag(const vec2& point);
+    virtual void mouseUp(const vec2& point);
+    virtual void doubleClick(const vec2& point, std::uint32_t modifiers);
+    // What subclasses do in play mode.
+    virtual bool playMouseDown(const vec2&, std::uint32_t) { return false; }
+    virtual std::int32_t playMouseDrag(const vec2&) { return 0; }
+    virtual void playMouseUp(const vec2&) {}
+    virtual void playDoubleClick(const vec2&, std::uint32_t) {}
+    // Whether the host window may hand a click here at all.
+    virtual bool takesClick(const vec2&, std::uint32_t) { return true; }
+    // The pointer entered, moved over or left the control; entering answers whether the
+    // control follows the moves.
+    virtual bool hoverEnter(const vec2&, const vec2&) { return false; }
+    virtual void hoverMove(const vec2&, const vec2&) {}
+    virtual void hoverExit(const vec2&, const vec2&) {}
+    // The wheel: the control that keeps the gesture (this one when it takes the wheel).
+    virtual AM_ViewControl* getWheelTarget() { return takesMouseWheel ? this : nullptr; }
+    virtual void beginWheelGesture();
+    virtual void endWheelGesture();
+    // One wheel event in whole notches. The base steps port 0 by a hundredth of its range
+    // per notch (a thousandth with the fine bit).
+    virtual void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point, bool extra);
+    // False for a control that scrolls: in "scroll only" mode the wheel stops there.
+    virtual bool passesWheel(const vec2&) { return true; }
+    void setTakesMouseWheel(bool on) { takesMouseWheel = on; }
+    bool isWheelGestureActive() const { return wheelGestureActive; }
+    bool isMouseGestureActive() const { return mouseGestureActive; }
+    // A key with modifier bits 1 fine, 4 coarse, 8 command: typed numbers and value names,
+    // "+" and "-" steps, Backspace for the default, copy and paste of values.
+    virtual bool handleKeyEvent(std::int32_t code, std::uint32_t modifiers);
+    bool keyEvent(std::int32_t code, std::uint32_t modifiers) { return enabled && handleKeyEvent(code, modifiers); }
+    virtual bool checkKeyFocus();
+    virtual void showFocusedValue();
+    // Edit mode: info line 1 shows the control's bounds.
+    virtual void showBoundsInfo();
+    std::uint32_t getMouseDownModifiers() const { return mouseDownModifiers; }
+    // The names a port's values go by (typed and pasted names choose among them); none
+    // in the base.
+    virtual const AM_NamedValueList* getPortValueNames(std::int32_t) { return nullptr; }
+    void setFocusedPort(std::int32_t port) { focusedPort = port; }
+    bool hasComplexPort();
+    // The text being typed into the focused port, shared by every control of the process.
+    static const char* getValueEntryText();
+    // A copy of the control at the offset from its place, under `parent` (else its own
+    // parent), with its subtree; with `siblings` the following siblings too, and the
+    // rest of the selection. The copy follows the source as its prototype.
+    virtual AM_ViewControl* clone(bool siblings, AM_ViewControl* parent, float dx, float dy);
+    virtual void cloned(AM_ViewControl*) {}
+    // Kind 0 a resize, 1 a move, 4 a removal; the rest of the selection records too.
+    void recordBoundsUndo(const char* text, std::int32_t kind, bool children, bool siblings);
+    void recordDeleteUndo() { recordBoundsUndo("delete control", 4, false, false); }
+
+private:
+    // By the editor's cloning mode: the same parameters, the one so many positions on, or
+    // the same name in the next module; none for an empty copy.
+    void connectClonePorts(AM_ViewControl& copy);
+
+public:
+
 protected:
     // Called once by every subclass constructor: the class's ports, listener ports and
     // slot names (tables the class keeps for its lifetime) and whether it wants ticks.
@@ -480,6 +558,15 @@ protected:
     std::vector<Handler> handlers;
     std::vector<std::vector<PortExec>> portExecs; // by port, grown on first use
     bool focusMarkerDrawn = false;
+    // Input state (AM_ViewControlInput.cpp).
+    std::int32_t focusedPort = 0;
+    vec2 mouseDownPoint{0.0f, 0.0f};
+    std::uint32_t mouseDownModifiers = 0;
+    bool mouseGestureActive = false;
+    bool wheelGestureActive = false;
+    bool takesMouseWheel = false;
+    bool inDoubleClick = false;
+    AM_Rect boundsAtMouseDown{};
 
 private:
     void followPrototype(const std::function<void()>& change);

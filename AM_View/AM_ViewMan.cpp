@@ -180,6 +180,7 @@ AM_ViewMan::~AM_ViewMan()
     views.destructing = true;
     closing = true;
     if (viewInterface) viewInterface->viewManClosing();
+    unregisterViewsPreferenceListeners();
     // A shown menu's callbacks and the history's records point at controls; removed
     // controls that a deletion record still holds are freed with it.
     clearMenu();

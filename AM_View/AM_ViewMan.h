@@ -13,11 +13,13 @@
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_UndoObject.h"
+#include "AM_View/AM_ViewInputState.h"
 #include "AM_View/AM_ViewRuntime.h"
 #include "DovuvUzuzuzuFrame/AM_Object.h"
 #include "DovuvUzuzuzuFrame/AM_ObjectHost.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
 #include "ObjectLibrary/AM_Preferences.h"
+#include "ObjectLibrary/AM_PreferencesView.h"
 
 class AM_Colour;
 class AM_Context;
@@ -36,6 +38,7 @@ class AM_ViewDialogService;
 class AM_View_IPreferenceListener;
 struct AM_ViewInstanceRecord;
 struct AM_NamedValueList;
+struct UIPreferenceRecord;
 namespace AM_ValueToString
 {
 class Converter;
@@ -49,7 +52,10 @@ class Converter;
 //
 // The control registry, the count of live view managers and the construction guard are
 // shared by all editors of the process. GUI thread only.
-class AM_ViewMan : public AM_Object, public AM_IPreferencesStorage, private iGuiScaleHost
+class AM_ViewMan : public AM_Object,
+                   public AM_IPreferencesStorage,
+                   public AM_View_IPreferenceListener,
+                   private iGuiScaleHost
 {
 public:
     static constexpr std::uint32_t kKindViewMan = 512;
@@ -78,9 +84,10 @@ public:
     static constexpr std::uint32_t kMsg_QueryErrorShown = 129;
     void* getUserPointer() const { return userPointer; }
     void setUserPointer(void* pointer) { userPointer = pointer; }
-    // A key typed into the editor with its modifier bits (1 fine, 8 command) and the rest
-    // of a typed string; the input layer answers whether it was used.
-    virtual bool handleKeyEvent(std::int32_t, std::uint32_t, const char*) { return false; }
+    // A key typed into the editor with its modifier bits (1 Shift, 2 the secondary button,
+    // 4 Control, 8 Alt) and the rest of a typed string, which the base does not read;
+    // true when it was used (AM_ViewManInput.cpp).
+    virtual bool handleKeyEvent(std::int32_t key, std::uint32_t modifiers, const char* rest);
     // The control of the error script while it is shown. Not owned.
     void setErrorMessageControl(AM_ViewControl* control) { errorMessageControl = control; }
 
@@ -136,6 +143,94 @@ public:
                                       AM_View_IPreferenceListener* listener);
     void unregisterListenerToPreference(const char* section, const char* name, std::int32_t id,
                                         AM_View_IPreferenceListener* listener);
+    // --- mouse, wheel, keys, selection and drops (AM_ViewManInput.cpp) ------------------
+    // Points arrive in window pixels. A press answers whether a control took the gesture
+    // (the window then captures the pointer); every move is a drag, or a hover without one.
+    virtual bool handleMouseDown(const vec2& point, std::uint32_t modifiers);
+    virtual void handleMouseDrag(const vec2& point);
+    virtual void handleMouseHover(const vec2& point);
+    virtual void handleMouseUp(const vec2& point);
+    virtual void handleDoubleClick(const vec2& point, std::uint32_t modifiers);
+    virtual bool takesClickAt(const vec2& point, std::uint32_t modifiers);
+    // The wheel goes to the control that holds the gesture while the pointer stays on it,
+    // else to the control under the pointer (in "scroll only" mode to the scroll view
+    // around it, or nobody).
+    virtual void handleMouseWheel(const vec2& point, std::uint32_t modifiers, float dx, float dy, bool extra);
+    virtual void handleVerticalWheel(const vec2& point, std::uint32_t modifiers, float, float dy)
+    {
+        handleMouseWheel(point, modifiers, 0.0f, dy, false);
+    }
+    virtual void setWheelFocusControl(AM_ViewControl* control);
+    // Ends the wheel gesture: its control hears of it and the next event starts afresh.
+    void endWheelGesture();
+    // Return and Escape of the in-place text entry.
+    virtual bool handleTextEntryKey(std::int32_t key, std::uint32_t, std::int32_t extra);
+    virtual bool forwardKeyToKeyHandler(std::int32_t key, std::uint32_t modifiers, const char* rest);
+    void setKeyReceiver(AM_ViewControl* control) { input.keyReceiver = control; }
+    virtual void setActiveControl(AM_ViewControl* control, std::uint8_t flag);
+    AM_ViewControl* getActiveControl() const { return input.activeControl; }
+    std::uint8_t getActiveControlFlag() const { return input.activeControlFlag; }
+    virtual void selectControl(AM_ViewControl* control, bool select, std::int32_t extra);
+    // A Windows virtual-key code as the key code handleKeyEvent takes; 0 for none.
+    virtual std::int32_t translateVirtualKey(std::int32_t virtualKey);
+    std::int32_t getHideMouseOnDrag(std::int32_t request);
+    bool isMultipleSelection() const;
+    bool isResizePropagating() const { return input.propagateResize && !isMultipleSelection(); }
+    void setEditMode(bool on);
+    // "vertical & horizontal" on, "vertical only" off, else whether sideways input came.
+    bool getMouseWheelMode();
+    void noteHorizontalWheel() { input.horizontalWheelSeen = true; }
+    // Whether a scrolling control inverts sideways scrolling ("Scroll Horizontal").
+    bool getScrollHorizontal(bool isSlider);
+    // The platform hides the pointer during a drag (0 shows it again).
+    virtual void setCursorHidden(std::int32_t mode, AM_ViewControl* control);
+    // The skin editor toggles panes by name; false when there is none of that name.
+    bool togglePane(const char* name, bool raise);
+    // The edit menu of a control in edit mode; the base has none to show.
+    virtual void openEditMenu(AM_ViewControl*, const vec2&) {}
+    // Edit mode snaps moved and resized edges to a grid of that spacing (0 for none).
+    void setSnapGrid(float spacing) { input.snapGrid = spacing > 0.0f ? spacing : 0.0f; }
+    vec2 snapPoint(const vec2& point) const;
+    static constexpr std::int32_t kCloneNextModule = 17;
+    std::int32_t getCloningMode() const { return input.cloningMode; }
+    void setCloningMode(std::int32_t mode) { input.cloningMode = mode; }
+    bool getCloneKeepsParameters() const { return input.cloneKeepsParameters; }
+    void setCloneKeepsParameters(bool on) { input.cloneKeepsParameters = on; }
+    bool isKeyUndoPending() const { return input.keyUndoPending; }
+    void setKeyUndoPending(bool on) { input.keyUndoPending = on; }
+    // A theme switch waits (index 0 or more) or drawing is off: pointer input is dropped.
+    void setTimedSetupIndex(std::int32_t index) { input.timedSetupIndex = index; }
+    void setAbsolutelyNoDrawing(bool on) { input.absolutelyNoDrawing = on; }
+    // An editor that starts in edit mode for its own skin interprets the skin editor's keys.
+    void setSkinEditorKeys(bool on) { input.skinEditorKeys = on; }
+    AM_ViewInputState& getInputState() { return input; }
+    const AM_ViewInputState& getInputState() const { return input; }
+
+    // --- the editor's own preferences (AM_ViewManPreferences.cpp) -----------------------
+    // The records the editor registers: the default theme's (with two themes or more),
+    // then the fixed ones.
+    void getUIPreferenceRecords(std::vector<const UIPreferenceRecord*>& list);
+    // Creates the missing values from the records' defaults, gives every entry its value
+    // list, listens to the preferences it handles and asks the engine for the audio ones;
+    // then takes the wheel time-outs, animation and wheel focus modes over.
+    virtual void setPreferenceUIInf();
+    void preferenceChanged(const char* name, const char* value) override;
+    bool isPreferenceHandled(const char* name);
+    // The record's value list goes to the stored entry; a missing entry logs.
+    void setPreferenceGUIInfo(const char* section, const char* name, std::int32_t id,
+                              const UIPreferenceRecord& record);
+    // Drops the registrations setPreferenceUIInf made (the editor closes).
+    void unregisterViewsPreferenceListeners();
+    const char* getAuthor();
+    // "AllViews"/"KeyControl" is "YES".
+    bool getKeyControl();
+    void setKeyControl(bool on);
+    // Reads the preferences-menu script (path 8) when the pane is missing and shows it.
+    void showPreferencesPane();
+    // The editor's builder wires the parts that live above this library: switching to
+    // a theme by its index in the theme list, and starting the update check.
+    void setThemeSelector(std::function<void(std::int32_t)> select) { themeSelector = std::move(select); }
+    void setUpdateCheckStarter(std::function<void()> start) { updateCheckStarter = std::move(start); }
     // Reads the product's MIDI assignments into the shared preference view's map (made on
     // first use); false, with a log line, when the file cannot be read.
     virtual bool loadMidiAssignFile();
@@ -673,5 +768,19 @@ private:
     std::string fontsFolderPath;
     float extraScale = 1.0f;
     std::int32_t graphicsGammaIndex = AM_GuiScale::kGammaNeutral;
+    // The preferences setPreferenceUIInf listens to, by section and name.
+    std::vector<std::pair<std::string, std::string>> listenedPreferences;
+    AM_ViewInputState input;
+    // Window pixels to control units, rounded.
+    vec2 convertPoint(const vec2& point) const;
+    bool inExclusion(const vec2& point) const;
+    // The skin editor's own keys; false when the key is not one of them.
+    bool handleSkinEditorKey(std::int32_t key, std::uint32_t modifiers, bool& handled);
+    bool moveKeyFocus(std::int32_t key, std::uint32_t modifiers);
+    void finishKey();
+    std::function<void(std::int32_t)> themeSelector;
+    std::function<void()> updateCheckStarter;
+    // The theme at that index of the list became the user's default.
+    void themeChosen(std::int32_t index);
     bool editModeOn = false;
 };

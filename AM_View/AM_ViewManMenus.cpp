@@ -238,6 +238,7 @@ void AM_ViewMan::commitUndo()
 {
     nudgeUndoPending = false;
     wheelUndoPending = false;
+    input.keyUndoPending = false;
     if (!undoHistory.getOpenStep()) return;
     undoHistory.commit();
     updateUndoButtons();

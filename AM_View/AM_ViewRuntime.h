@@ -76,6 +76,11 @@ struct AM_ViewRuntime
     std::int32_t wheelFocusMode = 0; // 0 adaptive, 1 scroll only, 2 controls and scroll bars
     std::int32_t animationMode = 2;  // 0 none, 1 fast, 2 smooth
     float animationSpeedFactor = 1.0f;
+    // Seconds after which a wheel gesture ends, from the preferences; the running
+    // gesture's time-out starts at the same value.
+    double mouseWheelTimeout = 0.4;
+    double touchpadWheelTimeout = 0.4;
+    double currentWheelTimeout = 0.4;
 };
 
 // Lap timing of the editor: two times of the monotonic clock in nanoseconds.

@@ -66,11 +66,9 @@ public:
     // A key of the window: a typed character first (127 arrives as Backspace), then the
     // virtual key's code on key down, else 0; answers whether the editor took it.
     bool windowKey(bool down, std::int32_t virtualKey, std::uint32_t character, std::uint32_t modifiers);
-    // Input the controls receive; the defaults do nothing.
+    // Wheel turns and sideways scrolls, handed to the view manager's wheel dispatch.
     virtual void handleMouseWheel(float x, float y, std::uint32_t modifiers, float amount);
     virtual void handleScroll(float x, float y, std::uint32_t modifiers, float horizontal, float vertical);
-    // The editor's code of a virtual key; the key tables use virtual-key numbers as they are.
-    virtual std::int32_t translateVirtualKey(std::int32_t virtualKey) { return virtualKey; }
     // One editor timer tick; a nested tick does nothing. The countdown asks for a full
     // redraw on the tick that takes it from 2 to 1; then the base tick runs.
     void handleTimer() override;

@@ -75,9 +75,16 @@ bool AM_Win_ViewMan::windowKey(bool down, std::int32_t virtualKey, std::uint32_t
     return false;
 }
 
-void AM_Win_ViewMan::handleMouseWheel(float, float, std::uint32_t, float) {}
+void AM_Win_ViewMan::handleMouseWheel(float x, float y, std::uint32_t modifiers, float amount)
+{
+    AM_ViewMan::handleMouseWheel(vec2{x, y}, modifiers, 0.0f, amount, false);
+}
 
-void AM_Win_ViewMan::handleScroll(float, float, std::uint32_t, float, float) {}
+void AM_Win_ViewMan::handleScroll(float x, float y, std::uint32_t modifiers, float horizontal, float vertical)
+{
+    if (horizontal != 0.0f) noteHorizontalWheel();
+    AM_ViewMan::handleMouseWheel(vec2{x, y}, modifiers, horizontal, vertical, false);
+}
 
 void AM_Win_ViewMan::handleTimer()
 {
