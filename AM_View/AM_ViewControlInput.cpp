@@ -15,6 +15,7 @@
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewControlUndo.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/ModMatrix_Complete_Undo.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
@@ -90,6 +91,22 @@ template <class F> void forEachDistinctParameter(AM_ViewControl& control, F&& f)
 }
 
 bool isUndoableKind(std::uint32_t t) { return t <= 2 || t == 4 || t == 5; }
+
+// A matrix module's source or one of its slot targets: changing it rewires the matrix,
+// which the engine may answer by moving other slots, so the whole matrix is recorded.
+bool isMatrixRouting(AM_View_Interface& vi, const AM_ParamInfo& p)
+{
+    for (const AM_ModMatrixModule& m : vi.getModMatrixModel().getModules())
+    {
+        const AM_ParamInfo* source = m.getModuleParameter(static_cast<std::int32_t>(AM_ModMatrixModuleParam::Source));
+        if (source && source->ParamID == p.ParamID) return true;
+        for (std::int32_t slot = 0; slot < m.numSlots; ++slot)
+            if (const AM_ParamInfo* dest = m.getSlotParameter(static_cast<std::int32_t>(AM_ModMatrixSlotParam::Dest), slot);
+                dest && dest->ParamID == p.ParamID)
+                return true;
+    }
+    return false;
+}
 } // namespace
 
 const char* AM_ViewControl::getValueEntryText() { return valueEntry().text; }
@@ -381,7 +398,11 @@ void AM_ViewControl::beginWheelGesture()
     {
         if (vi) vi->parameterEditGesture(p.ParamID, true);
         if (!(p.flags & kParamNoUndo) && isUndoableKind(p.kindLow()))
+        {
             viewMan->addUndo(new AM_ViewControl_ParameterUndo(viewMan, "Wheel Parameter", &p, this));
+            // The step stays open across the gesture's events; its end commits it.
+            viewMan->setWheelUndoPending(true);
+        }
         return true;
     });
 }
@@ -434,6 +455,11 @@ bool AM_ViewControl::mouseDown(const vec2& point, std::uint32_t modifiers)
             if (p.flags & kParamNoUndo) return true;
             // The whole sound's record is made by the controls that edit it as a whole.
             if (p.flags & kParamStateUndo) return false;
+            if ((p.flags & (kParamStepped | 0x10000u)) && vi && isMatrixRouting(*vi, p))
+            {
+                vm.addUndo(new ModMatrix_Complete_Undo(&vm));
+                return false;
+            }
             if (isUndoableKind(p.kindLow()))
                 vm.addUndo(new AM_ViewControl_ParameterUndoPort(&vm, "Change Parameter",
                                                                 static_cast<std::uint32_t>(port), this));

@@ -490,6 +490,7 @@ void AM_ViewMan::forgetControl(AM_ViewControl* control)
     if (rootControl == control) rootControl = nullptr;
     if (rootView == control) rootView = nullptr;
     if (errorMessageControl == control) errorMessageControl = nullptr;
+    forgetInputControl(control);
     // A control deleted outside an edit operation does not rebuild the chains, but the
     // timer must never tick a deleted control: it is spliced out where it stands.
     AM_ViewControl::unlinkFromChains(control, timerChain, displayChain);

@@ -778,6 +778,8 @@ private:
     bool handleSkinEditorKey(std::int32_t key, std::uint32_t modifiers, bool& handled);
     bool moveKeyFocus(std::int32_t key, std::uint32_t modifiers);
     void finishKey();
+    // A control that goes is no longer the target of any gesture, hover or focus.
+    void forgetInputControl(const AM_ViewControl* control);
     std::function<void(std::int32_t)> themeSelector;
     std::function<void()> updateCheckStarter;
     // The theme at that index of the list became the user's default.

@@ -84,6 +84,20 @@ bool AM_ViewMan::inExclusion(const vec2& p) const
     return exclusionRect.width > 0.0f && exclusionRect.height > 0.0f && contains(exclusionRect, p);
 }
 
+void AM_ViewMan::forgetInputControl(const AM_ViewControl* control)
+{
+    AM_ViewInputState& s = input;
+    if (s.activeControl == control)
+    {
+        s.activeControl = nullptr;
+        s.gestureOnControl = false;
+    }
+    if (s.hoverControl == control) s.hoverControl = nullptr;
+    if (s.wheelFocusControl == control) s.wheelFocusControl = nullptr;
+    if (s.keyFocusAnchor == control) s.keyFocusAnchor = nullptr;
+    if (s.keyReceiver == control) s.keyReceiver = nullptr;
+}
+
 bool AM_ViewMan::isMultipleSelection() const { return selection && selection->getNextSelected(); }
 
 vec2 AM_ViewMan::snapPoint(const vec2& point) const

@@ -1,6 +1,7 @@
-// The view manager's hot look-ups: finding the control under the mouse among 2,000
-// controls, one parameter change reaching 16 connected ports, and finding a graphic by
-// name through the use-ordered cache and by walking the graphics tree.
+// The view manager's hot paths: finding the control under the mouse among 2,000
+// controls, pointer moves over them that change the hovered control, one parameter change
+// reaching 16 connected ports, a wheel gesture of 100 steps on an engine parameter, and
+// finding a graphic by name through the use-ordered cache and by walking the graphics tree.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -19,8 +20,10 @@
 
 namespace
 {
-const AM_ViewPortDefinition kPort[] = {{0, "Value", 0, nullptr}};
+const std::int32_t kKinds[] = {kParamKind_Int, kParamKind_Float};
+const AM_ViewPortDefinition kPort[] = {{0, "Value", 2, kKinds}};
 
+// Follows the pointer while it is over the control, as most play-mode controls do.
 class PortControl : public AM_ViewControl
 {
 public:
@@ -29,6 +32,7 @@ public:
         declareResources(0, 1, kPort, 0, nullptr, 0, nullptr, 0, nullptr, false);
         setFlags(0);
     }
+    bool hoverEnter(const vec2&, const vec2&) override { return true; }
 };
 
 class EngineInterface : public AM_View_Interface
@@ -45,9 +49,9 @@ public:
     SarvoPro_AudioMan& engine;
 };
 
-void BM_ControlInPoint(benchmark::State& state)
+// 40 panes of 50 controls: a skin of typical size.
+AM_ViewControl* buildTwoThousandControls(AM_ViewMan& vm)
 {
-    AM_ViewMan vm;
     auto* root = new AM_ViewControl(&vm, {0, 0, 2000, 1000});
     root->setFlags(0);
     vm.addControl(root, 0);
@@ -66,6 +70,13 @@ void BM_ControlInPoint(benchmark::State& state)
             pane->addChildControl(control, 0xFFFFFFFFu, true);
         }
     }
+    return root;
+}
+
+void BM_ControlInPoint(benchmark::State& state)
+{
+    AM_ViewMan vm;
+    AM_ViewControl* root = buildTwoThousandControls(vm);
     float x = 0.0f;
     for (auto _ : state)
     {
@@ -74,6 +85,22 @@ void BM_ControlInPoint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ControlInPoint);
+
+// Pointer moves without a gesture: each finds the control under the pointer, and the
+// strides make most of them leave one control and enter another.
+void BM_MouseMoveWithHoverChanges(benchmark::State& state)
+{
+    AM_ViewMan vm;
+    buildTwoThousandControls(vm);
+    float x = 0.0f;
+    for (auto _ : state)
+    {
+        x = x > 1990.0f ? 3.0f : x + 37.0f;
+        vm.handleMouseDrag({x, 0.47f * x});
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MouseMoveWithHoverChanges);
 
 void BM_SetParameterValueSixteenPorts(benchmark::State& state)
 {
@@ -103,6 +130,38 @@ void BM_SetParameterValueSixteenPorts(benchmark::State& state)
     AM_InstanceRecs::resetForTesting();
 }
 BENCHMARK(BM_SetParameterValueSixteenPorts);
+
+// One wheel gesture of 100 notches on a control whose port edits the filter cutoff: each
+// notch sends the value to the engine; the gesture ends with its undo step.
+void BM_WheelGestureOfHundredSteps(benchmark::State& state)
+{
+    AM_InstanceRecs::resetForTesting();
+    {
+        SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
+        engine.engage();
+        EngineInterface vi(engine);
+        AM_ViewMan vm(&vi, nullptr);
+        auto* root = new AM_ViewControl(&vm, {0, 0, 200, 200});
+        root->setFlags(0);
+        vm.addControl(root, 0);
+        root->setVisibleInLayers(true, 0xFFFFFFFFu, false);
+        auto* knob = new PortControl(&vm, {10, 10, 40, 40});
+        root->addChildControl(knob, 0xFFFFFFFFu, false);
+        knob->setVisibleInLayers(true, 0xFFFFFFFFu, false);
+        knob->setTakesMouseWheel(true);
+        knob->connectParameterPort(0, vi.findParameter("VCF", "Cutoff"));
+        for (auto _ : state)
+        {
+            for (int step = 0; step < 100; ++step)
+                vm.handleMouseWheel({20, 20}, 0, 0.0f, step < 50 ? 1.0f : -1.0f, false);
+            vm.endWheelGesture();
+        }
+        state.SetItemsProcessed(state.iterations() * 100);
+    }
+    AM_InstanceRecs::destroyPreferences();
+    AM_InstanceRecs::resetForTesting();
+}
+BENCHMARK(BM_WheelGestureOfHundredSteps);
 
 // range(0): 1 through the cache, 0 walking the tree of 500 graphics every time.
 void BM_FindGraphic(benchmark::State& state)

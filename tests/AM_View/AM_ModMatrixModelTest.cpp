@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/ModMatrix_Complete_Undo.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
@@ -239,4 +240,31 @@ TEST(ModMatrixModel, SourcesAreNamedByTheProductsMenuFirst)
     EXPECT_EQ(m.model.getSourceName(2), ""); // neither the menu nor the interface names it
     EXPECT_NE(m.viewMan.getStringFromName("ModulationMenu"), nullptr);
     EXPECT_EQ(m.viewMan.getStringFromName("NoSuchList"), nullptr);
+}
+
+TEST(ModMatrixModel, AWholeMatrixEditIsOneUndoStepAndAnUnchangedOneIsDropped)
+{
+    Matrix m;
+    m.vi.set("MM1", "Source", 1);
+    m.vi.set("MM1", "Dest1", m.target("OSC", "Pitch"));
+    m.vi.set("MM1", "Depth2", 25);
+    m.vi.set("MM2", "Source", 2);
+    m.vi.set("MM2", "Dest2", m.target("OSC", "Level"));
+    const std::vector<float> start = m.vi.values;
+
+    m.viewMan.addUndo(new ModMatrix_Complete_Undo(&m.viewMan));
+    m.model.removeModule(0);
+    m.viewMan.commitUndo();
+    const std::vector<float> edited = m.vi.values;
+    ASSERT_NE(edited, start);
+    EXPECT_EQ(m.viewMan.getUndoHistory().stepCount(), 1);
+
+    m.viewMan.undo();
+    EXPECT_EQ(m.vi.values, start) << "every module, slot and source comes back";
+    m.viewMan.redo();
+    EXPECT_EQ(m.vi.values, edited);
+
+    m.viewMan.addUndo(new ModMatrix_Complete_Undo(&m.viewMan));
+    m.viewMan.commitUndo();
+    EXPECT_EQ(m.viewMan.getUndoHistory().stepCount(), 1) << "nothing changed: no step";
 }

@@ -193,6 +193,26 @@ TEST_F(Input, APlayModeGestureStaysWithItsControlAndALostReleaseIsRepaired)
     EXPECT_FALSE(vm.getInputState().gestureOnControl);
 }
 
+TEST_F(Input, AControlThatGoesLeavesTheGestureHoverWheelAndFocus)
+{
+    Probe* knob = add(root, {10, 10, 40, 40});
+    knob->setTakesMouseWheel(true);
+    vm.handleMouseHover({20, 20});
+    vm.handleMouseWheel({20, 20}, 0, 0, 1, false);
+    ASSERT_TRUE(vm.handleMouseDown({20, 20}, 0));
+    knob->unlink(); // a control takes its following siblings with it
+    delete knob;
+    const AM_ViewInputState& s = vm.getInputState();
+    EXPECT_EQ(s.activeControl, nullptr);
+    EXPECT_EQ(s.hoverControl, nullptr);
+    EXPECT_EQ(s.wheelFocusControl, nullptr);
+    EXPECT_FALSE(s.gestureOnControl);
+    vm.handleMouseDrag({30, 30});
+    vm.handleMouseWheel({30, 30}, 0, 0, 1, false);
+    vm.handleMouseUp({30, 30});
+    EXPECT_FALSE(vm.handleKeyEvent(29, 0, nullptr));
+}
+
 TEST_F(Input, ShiftClickUnselectsAndTheDragUnselectsControlsOfTheSameDepth)
 {
     Probe* a = add(root, {10, 10, 40, 40}, true);
@@ -404,9 +424,11 @@ TEST_F(Input, LeavingTheWheelFocusControlEndsItsGestureAndTheNextStartsAtThePoin
     EXPECT_EQ(vm.getInputState().wheelFocusControl, other);
     EXPECT_DOUBLE_EQ(vm.getRuntime().currentWheelTimeout, vm.getRuntime().mouseWheelTimeout);
 
-    // The knob's gesture is one undo step.
+    // The knob's gesture is one undo step, with the value its last notch left.
     vm.undo();
     EXPECT_FLOAT_EQ(vi.values[static_cast<std::size_t>(vi.level)], 0.0f);
+    vm.redo();
+    EXPECT_FLOAT_EQ(vi.values[static_cast<std::size_t>(vi.level)], 0.6f);
 }
 
 TEST_F(Input, AWheelEventInsideTheExcludedRectangleReachesNoControl)
