@@ -112,11 +112,11 @@ TEST(EditorKeys, CharactersFirstThenVirtualKeys)
     EXPECT_TRUE(vm.windowKey(true, 'A', 'a', 0));
     EXPECT_TRUE(vm.windowKey(true, 8, 127, 0)) << "delete typed as 127 arrives as Backspace";
     EXPECT_TRUE(vm.windowKey(true, 8, 8, 8));
-    EXPECT_TRUE(vm.windowKey(true, 37, 0, 4));
+    EXPECT_TRUE(vm.windowKey(true, 37, 0, 4)) << "the left arrow's virtual key arrives as the left-arrow code";
     EXPECT_FALSE(vm.windowKey(false, 'A', 'a', 0)) << "a key-up carries no code";
     EXPECT_FALSE(vm.windowKey(true, 0, 0, 1));
     const std::vector<std::string> expected = {"key 97 mods 0",  "key 8 mods 0", "key 8 mods 8",
-                                               "key 37 mods 4",  "key 0 mods 0", "key 0 mods 1"};
+                                               "key 28 mods 4",  "key 0 mods 0", "key 0 mods 1"};
     EXPECT_EQ(vm.input, expected);
 }
 
