@@ -507,13 +507,47 @@ public:
     // A '.' line of a script goes to every object as message 190 with the token count.
     static constexpr std::uint32_t kMsg_DotLine = 190;
     void broadcastDotLine(const char* const* tokens, std::int32_t count);
-    // An INCLUDE line's file, found in the scripts folder (path 3) when that is set.
+    // An INCLUDE line's file, found in the scripts folder (path 3) when that is set;
+    // "default" reads the skin getDefaultSkin chooses.
     virtual void loadSkin(const std::wstring& fileName);
-    // The error skin that replaces an unusable one; the base only logs the text.
+    // The message skin that replaces an unusable one: the text (or "unspecified error"),
+    // the product's name and a link to help; the text goes to the log as well. With centre
+    // the message sits in the middle of the editor (AM_ViewManThemes.cpp).
     virtual void showErrorMessage(const char* text, bool centre);
     // Registers a theme; the themes of ALTERNATIVE lines have index 0.
     void addTheme(const std::wstring& path, const char* name, std::int32_t index, bool hasEditorSetup);
     const Theme* findTheme(const char* name) const;
+    // --- themes (AM_ViewManThemes.cpp) ----------------------------------------------------
+    // The theme at that list position, or null past the end.
+    const Theme* getTheme(std::int32_t position) const;
+    // The theme of the last top-level script read: a scanned theme by its whole path, a
+    // declared one by its file name; null when none matches.
+    const Theme* findThemeByPath() const;
+    // The theme the plug-in state names (its "GFile" text); empty: none. The editor glue
+    // sets it before the editor starts.
+    void setStateSkinName(const std::string& name) { stateSkinName = name; }
+    // The skin an editor opens with: the theme the state names, else the one of
+    // "AllViews"/"DefaultSkin", else the default theme file. Fills the path (a declared
+    // theme's relative to the scripts folder) and answers the theme's index.
+    virtual std::int32_t getDefaultSkin(std::wstring& path);
+    // The theme the default theme file names, when the file exists and a theme matches.
+    bool resolveDefaultSkinName(std::string& name);
+    // "<product file name>default.txt".
+    std::string getDefaultThemeFileName() const;
+    // Writes the default theme file for the theme in use; false (logged) when there is
+    // nothing to write or the file cannot be written.
+    virtual bool makeCurrentSkinDefault();
+    // Replaces the skin by the theme at that list position, fits the editor to it and
+    // redraws; nothing for a position past the end.
+    virtual void switchTheme(std::int32_t position);
+    // Moves the skin's first control to the editor's origin and gives the skin root and
+    // the root its size; the editor rectangle becomes that size times the GUI scale.
+    // False when the skin has no control.
+    bool fitEditorToSkin(AM_Rect& editorRect);
+    // Reads the module performance meter's script unless the skin brings its own.
+    void addBackPanelIfMissing(bool editable);
+    // The address the message skin's link opens and the support address it names.
+    void setSupportAddresses(const std::string& faqAddress, const std::string& supportMail);
     // The container the skin's controls live under: the root control unless one was made.
     AM_ViewControl* getSkinRoot() const;
     const std::wstring& getCurrentSetupPath() const { return currentSetupPath; }
@@ -725,6 +759,9 @@ private:
     std::int32_t objectCounter = 1;
     bool reducedOutput = false;
     AM_InfoLine infoLines[kInfoLines];
+    std::string stateSkinName;
+    std::string faqAddress = "https://www.ostra.example/fwd/no-gui";
+    std::string supportMail = "support@ostra.example";
     // The skin reader's state (AM_ViewManSkinReader.cpp).
     std::wstring currentSetupPath;
     std::wstring lastScriptPath;

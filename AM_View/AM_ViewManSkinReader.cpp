@@ -722,20 +722,31 @@ void AM_ViewMan::injectSetup(bool editable, AM_ViewControl* placeholderParent)
 void AM_ViewMan::loadSkin(const std::wstring& fileName)
 {
     AM_STD::logPrintf("filename %s", toUtf8(fileName).c_str());
-    std::wstring path = fileName;
-    if (const std::optional<std::wstring> scripts = getPath(3))
-        path = (std::filesystem::path(toUtf8(*scripts)) / std::filesystem::path(toUtf8(fileName))).wstring();
+    const auto inScripts = [this](const std::wstring& name)
+    {
+        const std::optional<std::wstring> scripts = getPath(3);
+        return scripts ? (std::filesystem::path(toUtf8(*scripts)) / std::filesystem::path(toUtf8(name))).wstring()
+                       : name;
+    };
+    std::wstring path;
+    if (fileName == L"default")
+    {
+        // A scanned theme's path is whole; a declared one's lies in the scripts folder.
+        std::wstring chosen;
+        themeIndex = getDefaultSkin(chosen);
+        path = themeIndex != 0 ? chosen : inScripts(chosen);
+    }
+    else
+        path = inScripts(fileName);
     AM_STD::logPrintf("loadSetup %s", toUtf8(path).c_str());
     loadSetup(path, 0, nullptr);
 }
 
-void AM_ViewMan::showErrorMessage(const char* text, bool)
-{
-    AM_STD::logPrintf("(AM_ViewMan::showErrorMessage) %s", text && text[0] ? text : "unspecified error");
-}
-
 void AM_ViewMan::addTheme(const std::wstring& path, const char* name, std::int32_t index, bool hasEditorSetup)
 {
+    // Declaring a theme twice (two scripts, or a scan after a declaration) keeps one entry.
+    for (const Theme& t : themes)
+        if (std::filesystem::path(t.path) == std::filesystem::path(path)) return;
     themes.push_back({name ? name : "", path, index, hasEditorSetup});
 }
 

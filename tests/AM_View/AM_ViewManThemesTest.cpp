@@ -1,0 +1,302 @@
+// Which skin an editor opens with, the default theme file in both directions, theme
+// switching, the message skin and the performance meter every skin gets.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "AM_View/AM_GuiObject.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Pane.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+
+namespace
+{
+// An editor of the product "ThemeTest" over a scripts folder with two declared themes
+// ("Large" in Large.txt, "Small" in Small.txt) and one scanned theme ("Night", index 1).
+struct ThemeRig
+{
+    ThemeRig()
+    {
+        AM_View_ControlsRegistrar::provideControlClass(&AM_View_Pane::typeRecord, sizeof(AM_View_Pane));
+        vm.registerControlTypesAndColours();
+        AM_ProcessDescription d{};
+        std::snprintf(d.pluginName, sizeof d.pluginName, "%s", "ThemeTest");
+        std::snprintf(d.productName, sizeof d.productName, "%s", "ThemeTest");
+        vm.setPluginDescription(d);
+        // The product's preferences outlive one editor: no default from an earlier test.
+        vm.setPreference("AllViews", "DefaultSkin", "", 0, 1, false);
+        std::filesystem::create_directories(scripts());
+        std::filesystem::create_directories(folder.path / "Night");
+        write("ThemeTest.txt", pane("Main", 0, 0, 1200, 670));
+        write("Large.txt", pane("Large Main", 0, 0, 1600, 900));
+        write("Small.txt", pane("Small Main", 40, 30, 800, 450));
+        writeFile(folder.path / "Night" / "ThemeTest.txt", pane("Night Main", 0, 0, 1000, 600));
+        vm.setPath(3, scripts().wstring());
+        vm.addTheme(L"Large.txt", "Large", 0, false);
+        vm.addTheme(L"Small.txt", "Small", 0, false);
+        vm.addTheme((folder.path / "Night" / "ThemeTest.txt").wstring(), "Night", 1, false);
+    }
+    static std::string pane(const char* name, int x, int y, int w, int h)
+    {
+        return "CONTROL type='Pane' name='" + std::string(name) + "' bounds='" + std::to_string(x) + " " +
+               std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h) + "' parent='root'\n";
+    }
+    std::filesystem::path scripts() const { return folder.path / "Scripts"; }
+    static void writeFile(const std::filesystem::path& file, const std::string& text)
+    {
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    void write(const std::string& name, const std::string& text) { writeFile(scripts() / name, text); }
+    std::string defaultFile() const
+    {
+        std::ifstream in(scripts() / "ThemeTestdefault.txt", std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    AM_ViewControl* control(const char* name)
+    {
+        return dynamic_cast<AM_ViewControl*>(findGuiObjectByName(vm.getRootControl(), name));
+    }
+
+    TestLogCapture log;
+    TempFolder folder;
+    AM_ViewMan vm;
+};
+
+struct DefaultSkinCase
+{
+    const char* label;
+    const char* stateSkin;  // the plug-in state's "GFile" text
+    const char* preference; // "AllViews"/"DefaultSkin"
+    const char* path;       // expected, relative to the test folder or a bare name
+    std::int32_t index;
+    const char* logged;
+};
+
+const DefaultSkinCase kDefaultSkinCases[] = {
+    {"state names a theme over the preference", "Small", "Large", "Small.txt", 0,
+     "!AM_STD::Strcmp( G_File, AScript->name ) Small"},
+    {"state names a scanned theme", "Night", "", "Night/ThemeTest.txt", 1, nullptr},
+    {"state names no theme: the preference", "Gone", "Large", "Large.txt", 0,
+     "will load Large, because it's set as user preference default skin"},
+    {"nothing named: the default theme file", "", "", "ThemeTestdefault.txt", 0, nullptr},
+    {"preference names no theme", "", "Gone", "ThemeTestdefault.txt", 0, nullptr},
+};
+
+class DefaultSkin : public ::testing::TestWithParam<DefaultSkinCase>
+{
+};
+void PrintTo(const DefaultSkinCase& c, std::ostream* out) { *out << c.label; }
+
+TEST_P(DefaultSkin, StateThenPreferenceThenDefaultFile)
+{
+    const DefaultSkinCase& c = GetParam();
+    ThemeRig rig;
+    rig.vm.setStateSkinName(c.stateSkin);
+    rig.vm.setPreference("AllViews", "DefaultSkin", c.preference, 0, 1, false);
+    std::wstring path;
+    EXPECT_EQ(rig.vm.getDefaultSkin(path), c.index);
+    const std::filesystem::path expected =
+        c.index != 0 ? rig.folder.path / c.path : std::filesystem::path(c.path);
+    EXPECT_EQ(std::filesystem::path(path), expected);
+    if (c.logged)
+    {
+        EXPECT_EQ(TestLogCapture::countEqual(c.logged), 1);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Themes, DefaultSkin, ::testing::ValuesIn(kDefaultSkinCases));
+
+struct DefaultFileCase
+{
+    const char* label;
+    const char* line; // nullptr: no default theme file
+    const char* name; // nullptr: no theme resolved
+};
+
+const DefaultFileCase kDefaultFileCases[] = {
+    {"THEME by name", "THEME name='Large'\n", "Large"},
+    {"INCLUDE by path", "INCLUDE filename='Small.txt'\r\n", "Small"},
+    {"THEME also matches a path", "THEME name='Large.txt'", "Large"},
+    {"INCLUDE does not match a name", "INCLUDE filename='Large'", nullptr},
+    {"unknown theme", "THEME name='Gone'", nullptr},
+    {"a line of neither form", "COLOUR name='x' rgba='00000000'", nullptr},
+    {"empty file", "", nullptr},
+    {"no file", nullptr, nullptr},
+};
+
+class DefaultThemeFile : public ::testing::TestWithParam<DefaultFileCase>
+{
+};
+void PrintTo(const DefaultFileCase& c, std::ostream* out) { *out << c.label; }
+
+TEST_P(DefaultThemeFile, FirstLineNamesTheTheme)
+{
+    const DefaultFileCase& c = GetParam();
+    ThemeRig rig;
+    if (c.line) rig.write("ThemeTestdefault.txt", c.line);
+    std::string name = "untouched";
+    EXPECT_EQ(rig.vm.resolveDefaultSkinName(name), c.name != nullptr);
+    EXPECT_EQ(name, c.name ? c.name : "untouched");
+}
+INSTANTIATE_TEST_SUITE_P(Themes, DefaultThemeFile, ::testing::ValuesIn(kDefaultFileCases));
+
+TEST(DefaultThemeFile, AFolderWhereTheFileShouldBeOrNoScriptsFolderGivesNoName)
+{
+    ThemeRig rig;
+    std::filesystem::create_directories(rig.scripts() / "ThemeTestdefault.txt");
+    std::string name;
+    EXPECT_FALSE(rig.vm.resolveDefaultSkinName(name));
+    rig.vm.clearPath(3);
+    EXPECT_FALSE(rig.vm.resolveDefaultSkinName(name));
+}
+
+TEST(MakeDefault, WritesTheLineTheDefaultFileIsReadBackWith)
+{
+    ThemeRig rig;
+    // A scanned theme is written by name: the theme of its index, not the list's entry
+    // at that position (which is "Small").
+    rig.vm.switchTheme(2);
+    ASSERT_EQ(rig.vm.getThemeIndex(), 1) << "the scanned theme's own index";
+    ASSERT_TRUE(rig.vm.makeCurrentSkinDefault());
+    EXPECT_EQ(rig.defaultFile(), "THEME name='Night'\n");
+    EXPECT_EQ(TestLogCapture::countEqual("new default theme: 'Night'"), 1);
+    EXPECT_EQ(rig.vm.getPreference("AllViews", "DefaultSkin", 0).value_or(""), "Night");
+
+    // A declared theme is written as the include of its file.
+    rig.vm.switchTheme(1);
+    ASSERT_TRUE(rig.vm.makeCurrentSkinDefault());
+    EXPECT_EQ(rig.defaultFile(), "INCLUDE filename='Small.txt'\n");
+    EXPECT_EQ(TestLogCapture::countEqual("new default: 'Small.txt'"), 1);
+    std::string resolved;
+    ASSERT_TRUE(rig.vm.resolveDefaultSkinName(resolved));
+    EXPECT_EQ(resolved, "Small");
+}
+
+TEST(MakeDefault, RefusesWithoutATargetAndWritesNothing)
+{
+    ThemeRig rig;
+    rig.vm.setPath(6, (rig.scripts() / "ThemeTest.txt").wstring());
+    EXPECT_FALSE(rig.vm.makeCurrentSkinDefault());
+    EXPECT_EQ(TestLogCapture::countEqual("Couldn't make default: Editor opened on default theme..."), 1);
+    rig.vm.setThemeIndex(7);
+    EXPECT_FALSE(rig.vm.makeCurrentSkinDefault());
+    EXPECT_EQ(TestLogCapture::countEqual("Not a valid script, can't make default"), 1);
+    rig.vm.clearPath(3);
+    EXPECT_FALSE(rig.vm.makeCurrentSkinDefault());
+    EXPECT_EQ(TestLogCapture::countEqual("Not a valid script path, can't make default"), 1);
+    EXPECT_FALSE(std::filesystem::exists(rig.scripts() / "ThemeTestdefault.txt"));
+}
+
+TEST(MakeDefault, AnUnwritableFileIsLoggedAndTheOldOneStays)
+{
+    ThemeRig rig;
+    std::filesystem::create_directories(rig.scripts() / "ThemeTestdefault.txt");
+    rig.vm.switchTheme(0);
+    EXPECT_FALSE(rig.vm.makeCurrentSkinDefault());
+    EXPECT_EQ(TestLogCapture::countContaining("couldn't write: '"), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(rig.scripts() / "ThemeTestdefault.txt"));
+}
+
+TEST(Themes, AThemeOfAKnownPathIsAddedOnce)
+{
+    ThemeRig rig;
+    rig.vm.addTheme(L"Large.txt", "Large again", 0, true);
+    EXPECT_EQ(rig.vm.getThemes().size(), 3u);
+    EXPECT_EQ(rig.vm.getTheme(0)->name, "Large");
+    EXPECT_EQ(rig.vm.getTheme(3), nullptr);
+    EXPECT_EQ(rig.vm.getTheme(-1), nullptr);
+}
+
+TEST(Themes, SwitchingReplacesTheSkinAndFitsTheEditorToIt)
+{
+    ThemeRig rig;
+    rig.vm.loadSetup((rig.scripts() / "ThemeTest.txt").wstring(), 0, nullptr);
+    ASSERT_NE(rig.control("Main"), nullptr);
+    rig.vm.switchTheme(1);
+    EXPECT_EQ(rig.control("Main"), nullptr) << "the old skin went";
+    AM_ViewControl* small = rig.control("Small Main");
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->getBounds().x, 0.0f) << "moved to the editor's origin";
+    EXPECT_EQ(small->getBounds().y, 0.0f);
+    EXPECT_EQ(rig.vm.getSkinRoot()->getBounds().width, 800.0f);
+    EXPECT_EQ(rig.vm.getSkinRoot()->getBounds().height, 450.0f);
+    EXPECT_EQ(std::filesystem::path(*rig.vm.getPath(6)), rig.scripts() / "Small.txt");
+    ASSERT_NE(rig.vm.findThemeByPath(), nullptr);
+    EXPECT_EQ(rig.vm.findThemeByPath()->name, "Small");
+
+    rig.vm.switchTheme(2);
+    EXPECT_EQ(rig.vm.getThemeIndex(), 1);
+    EXPECT_NE(rig.control("Night Main"), nullptr);
+    EXPECT_EQ(rig.vm.findThemeByPath()->name, "Night");
+    rig.vm.switchTheme(9);
+    EXPECT_NE(rig.control("Night Main"), nullptr) << "no theme there: nothing changes";
+}
+
+TEST(Themes, IncludingDefaultReadsTheChosenSkin)
+{
+    ThemeRig rig;
+    rig.write("ThemeTestdefault.txt", "THEME name='Large'\n");
+    rig.vm.loadSkin(L"default");
+    EXPECT_NE(rig.control("Large Main"), nullptr) << "the default file's theme line";
+    rig.vm.clearSetup();
+    rig.vm.setStateSkinName("Night");
+    rig.vm.loadSkin(L"default");
+    EXPECT_NE(rig.control("Night Main"), nullptr);
+    EXPECT_EQ(rig.vm.getThemeIndex(), 1);
+}
+
+TEST(MessageSkin, ShowsTheTextOrUnspecifiedErrorInTheMiddle)
+{
+    ThemeRig rig;
+    rig.vm.clearSetup();
+    rig.vm.showErrorMessage(nullptr, true);
+    EXPECT_EQ(TestLogCapture::countEqual("(AM_ViewMan::showErrorMessage) unspecified error"), 1);
+    EXPECT_EQ(TestLogCapture::countEqual("BUTTON!"), 1);
+    AM_ViewControl* pane = rig.control("MsgPane");
+    ASSERT_NE(pane, nullptr);
+    const AM_Rect& root = rig.vm.getSkinRoot()->getBounds();
+    EXPECT_FLOAT_EQ(pane->getBounds().x, (root.width - 600.0f) * 0.5f);
+    EXPECT_FLOAT_EQ(pane->getBounds().y, (root.height - 400.0f) * 0.5f);
+    EXPECT_EQ(pane->getBounds().width, 600.0f);
+    ASSERT_NE(rig.vm.findColour("defaultBackground"), nullptr);
+
+    rig.vm.clearSetup();
+    rig.vm.showErrorMessage("Installation Issue: No GUI resources", false);
+    EXPECT_EQ(TestLogCapture::countEqual("(AM_ViewMan::showErrorMessage) Installation Issue: No GUI resources"), 1);
+    ASSERT_NE(rig.control("MsgPane"), nullptr);
+    EXPECT_EQ(rig.control("MsgPane")->getBounds().x, 0.0f);
+}
+
+TEST(BackPanel, ASkinWithoutOneGetsTheHiddenMeterAndOneWithItKeepsIt)
+{
+    ThemeRig rig;
+    rig.vm.loadSetup((rig.scripts() / "ThemeTest.txt").wstring(), 0, nullptr);
+    rig.vm.addBackPanelIfMissing(false);
+    AM_ViewControl* panel = rig.control("*mpm* Back Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isVisible(false)) << "the meter opens on request";
+    EXPECT_EQ(panel->getBounds().width, 694.0f);
+    EXPECT_EQ(panel->getBounds().height, 369.0f);
+    for (int row = 1; row <= 10; ++row)
+        EXPECT_NE(rig.control(("*mpm* Panel " + std::to_string(row)).c_str()), nullptr) << row;
+    EXPECT_NE(rig.control("*mpm* Info"), nullptr);
+    EXPECT_EQ(rig.vm.getBackPanel(), panel);
+    EXPECT_TRUE(panel->isVisible(false)) << "shown when asked for";
+
+    rig.vm.addBackPanelIfMissing(false);
+    rig.vm.addBackPanelIfMissing(false);
+    int panels = 0;
+    for (AM_ViewControl* c = rig.vm.getSkinRoot()->firstChildControl(); c; c = c->nextControl())
+        panels += std::string(c->getName()) == "*mpm* Back Panel";
+    EXPECT_EQ(panels, 1) << "a skin with its own meter keeps it";
+}
+} // namespace
