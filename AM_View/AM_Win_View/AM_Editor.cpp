@@ -2,9 +2,13 @@
 
 #include <chrono>
 #include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_Win_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_View/AM_ImageFolder.h"
@@ -51,9 +55,17 @@ std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface, con
             return nullptr;
         }
         self->startUp(description, options);
+        const float fittedScale = self->vm->getGuiScale();
         if (options.dpiScale > 0.0f) self->vm->setDpiScale(options.dpiScale);
-        const auto width = static_cast<std::int32_t>(options.rect.width * self->vm->getGuiScale());
-        const auto height = static_cast<std::int32_t>(options.rect.height * self->vm->getGuiScale());
+        // The editor was fitted to its skin at the scale before the host's.
+        if (fittedScale > 0.0f)
+        {
+            const float rescale = self->vm->getGuiScale() / fittedScale;
+            self->rect.width *= rescale;
+            self->rect.height *= rescale;
+        }
+        const auto width = static_cast<std::int32_t>(self->rect.width);
+        const auto height = static_cast<std::int32_t>(self->rect.height);
         self->editorWindow = AM_EditorWindow::open(*self->vm, *self->display, parentWindow, width, height, error);
         if (!self->editorWindow) return nullptr; // the destructor shuts the view manager down
         return self;
@@ -103,18 +115,30 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
         graphicsScanned = AM_ScanImageFolder(v, std::filesystem::path(*images), 0, product);
     else
         AM_STD::logText("ERROR(AM_ViewMan::initialize): image path not set.");
+    if (!data.empty()) scanThemes(data / AM_FolderNames::kThemes, fileName);
 
-    // The main skin script defaults to the product's own in the scripts folder.
-    if (!v.getPath(6))
-        if (const auto scripts = v.getPath(3))
-            v.setPath(6, widePath(std::filesystem::path(*scripts) / (fileName + ".txt")));
-    if (!v.getPath(6)) AM_STD::logText("Installation Issue: No GUI resources");
+    // The scripts default to the product's own in the scripts folder; a main skin the
+    // creator set stays.
+    const bool creatorSetSkin = v.getPath(6).has_value();
+    if (const auto scripts = v.getPath(3))
+    {
+        const std::filesystem::path folder(*scripts);
+        const std::pair<std::int32_t, std::string> defaults[] = {
+            {8, "PreferencesMenu.txt"}, {9, "Inject.txt"}, {6, fileName + ".txt"}};
+        for (const auto& [slot, file] : defaults)
+            if (!v.getPath(slot)) v.setPath(slot, widePath(folder / file));
+    }
 
+    rect = options.rect;
     if (AM_Win_Context* context = v.getWinContext())
     {
         context->setBounds(options.rect);
         if (const auto fonts = v.getPath(5)) context->setFontFolder(std::filesystem::path(*fonts).string());
     }
+    v.setStateSkinName(options.stateSkinName);
+    loadMainSkin(creatorSetSkin);
+    AM_STD::logPrintf("AM_ViewMan::initialize after loadSetup %f",
+                      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
 
     // Only the first editor of the process loads images in the background: a second
     // one finds them decoded through the shared pixel maps.
@@ -137,6 +161,106 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
     const double total =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     AM_STD::logPrintf("AM_ViewMan::initialize total %.2fms", total);
+}
+
+// Each folder of the themes folder that holds "Scripts/<product file name>.txt" is a
+// theme, numbered from 1 in the order the folder lists them, with its own images.
+void AM_Editor::scanThemes(const std::filesystem::path& folder, const std::string& fileName)
+{
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) return;
+    std::vector<std::filesystem::path> entries;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (it->is_directory(error)) entries.push_back(it->path());
+    std::int32_t index = 1;
+    for (const std::filesystem::path& theme : entries)
+    {
+        std::filesystem::create_directories(theme / "Scripts", error);
+        const std::filesystem::path script = theme / "Scripts" / (fileName + ".txt");
+        if (!std::filesystem::is_regular_file(script, error)) continue;
+        const bool editorSetup = std::filesystem::exists(theme / "EditorSetup.txt", error);
+        vm->addTheme(widePath(script), theme.filename().string().c_str(), index, editorSetup);
+        const AM_ProcessDescription& d = vm->getPluginDescription();
+        graphicsScanned += AM_ScanImageFolder(*vm, theme / "Images", index, nameOf(d.productName, sizeof d.productName));
+        ++index;
+    }
+}
+
+// The skin the state or the user's default names, else the default theme file's, else
+// the product's own; then the editor takes the skin's size and the performance meter
+// joins it. Controls of the main skin are not in edit mode when the editor opens.
+void AM_Editor::loadMainSkin(bool creatorSetSkin)
+{
+    AM_Win_ViewMan& v = *vm;
+    v.clearSetup();
+    const std::optional<std::wstring> scripts = v.getPath(3);
+    std::optional<std::wstring> skin = v.getPath(6);
+    if (!creatorSetSkin && scripts)
+    {
+        std::wstring chosen;
+        const std::int32_t index = v.getDefaultSkin(chosen);
+        std::error_code error;
+        const std::filesystem::path path =
+            index != 0 ? std::filesystem::path(chosen) : std::filesystem::path(*scripts) / chosen;
+        if (std::filesystem::is_regular_file(path, error))
+        {
+            v.setThemeIndex(index);
+            if (index == 0 && chosen != widePath(v.getDefaultThemeFileName())) v.setPath(6, widePath(path));
+            skin = widePath(path);
+        }
+    }
+    if (skin)
+        v.loadSetup(*skin, 0, nullptr);
+    else
+        v.showErrorMessage("Installation Issue: No GUI resources", true);
+    // A default file that names nothing usable leaves an empty editor; the product's own
+    // skin is better than that.
+    const std::optional<std::wstring> own = v.getPath(6);
+    const AM_ViewControl* skinRoot = v.getSkinRoot();
+    if (own && skin != own && (!skinRoot || !skinRoot->firstChildControl()))
+    {
+        v.clearSetup();
+        v.setThemeIndex(0);
+        v.loadSetup(*own, 0, nullptr);
+    }
+    if (v.fitEditorToSkin(rect))
+        if (AM_Win_Context* context = v.getWinContext())
+        {
+            const float scale = v.getGuiScale() > 0.0f ? v.getGuiScale() : 1.0f;
+            context->setBounds({0.0f, 0.0f, rect.width / scale, rect.height / scale});
+        }
+
+    AM_ViewControl* root = v.getRootControl();
+    if (root) root->setVisibleInLayers(true, 0xFFFFFFFFu, true);
+    std::int32_t count = 0;
+    std::int32_t bytes = 0;
+    std::vector<AM_ViewControl*> stack{root};
+    while (!stack.empty())
+    {
+        AM_ViewControl* c = stack.back();
+        stack.pop_back();
+        if (!c) continue;
+        c->setFlags(c->getFlags() & ~AM_ViewControl::kEditMode);
+        if (c->isEditMode()) AM_STD::logPrintf("EDITABLE: %s", c->getName());
+        stack.push_back(c->nextControl());
+        stack.push_back(c->firstChildControl());
+    }
+    v.addBackPanelIfMissing(false);
+    stack.assign(1, root);
+    const AM_View_ControlsRegistrar* registrar = v.getRegistrar();
+    while (!stack.empty())
+    {
+        AM_ViewControl* c = stack.back();
+        stack.pop_back();
+        if (!c) continue;
+        ++count;
+        const AM_ControlTypeEntry* type = c->getTypeName();
+        const AM_ControlTypeEntry* entry = registrar && type ? registrar->findTypeEntry(type->typeName) : nullptr;
+        bytes += entry ? entry->instanceSize : 0;
+        stack.push_back(c->nextControl());
+        stack.push_back(c->firstChildControl());
+    }
+    AM_STD::logPrintf("Controls: %d / %d", bytes, count);
 }
 
 void AM_Editor::tick()

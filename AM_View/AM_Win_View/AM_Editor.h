@@ -42,6 +42,7 @@ public:
         // Above 0: the host's scale, given to the view manager before the window opens so
         // the window has the scaled size from the start.
         float dpiScale = 0.0f;
+        std::string stateSkinName; // the theme the plug-in state names ("GFile"); empty: none
     };
 
     // Null with the reason when no editor can open (no display, no window).
@@ -61,11 +62,16 @@ public:
     const std::string& updatePage() const { return *announcedPage; }
     bool isUpdateCheckPending() const { return updates && updates->isPending(); }
     std::int32_t graphicsFound() const { return graphicsScanned; }
+    // The editor's size in pixels: the skin's first control times the GUI scale, or the
+    // requested rectangle when the skin has no control.
+    const AM_Rect& editorRect() const { return rect; }
 
 private:
     explicit AM_Editor(const Options& options);
     void startUp(const AM_ProcessDescription& description, const Options& options);
     void shutDown();
+    void scanThemes(const std::filesystem::path& folder, const std::string& fileName);
+    void loadMainSkin(bool creatorSetSkin);
 
     std::unique_ptr<AM_XcbConnection> display;
     std::unique_ptr<AM_Win_ViewMan> vm;
@@ -76,4 +82,5 @@ private:
     std::unique_ptr<AM_UpdateCheck::Checker> updates;
     std::shared_ptr<std::string> announcedPage = std::make_shared<std::string>();
     std::int32_t graphicsScanned = 0;
+    AM_Rect rect{0.0f, 0.0f, 1200.0f, 670.0f};
 };

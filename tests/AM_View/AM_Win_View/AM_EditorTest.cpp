@@ -5,12 +5,17 @@
 #include <cstring>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_Win_Context.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_ViewMan.h"
 #include "platform/agg/AM_AGG_Graphic.h"
 #include "platform/x11/AM_XcbConnection.h"
+#include "AM_View/AM_GuiObject.h"
+#include "tests/support/GoldenPng.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XvfbServer.h"
@@ -76,6 +81,28 @@ protected:
     void TearDown() override
     {
         if (host) host->destroyWindow(parent);
+    }
+    // The product's skin scripts as the data folder holds them.
+    void installScripts()
+    {
+        std::filesystem::copy(std::filesystem::path(SARVO_TEST_DATA) / ".." / ".." / "resources" / "Scripts",
+                              data.path / "Scripts", std::filesystem::copy_options::recursive);
+    }
+    // The host's timer, every millisecond for a minute at most, until the window painted
+    // and the loader finished its passes.
+    static void tickUntilLoaded(AM_Editor& editor)
+    {
+        for (int i = 0; i < 60000 && (editor.window().getPaintCount() == 0 || editor.imageLoader().isRunning() ||
+                                      editor.imageLoader().getPasses() == 0);
+             ++i)
+        {
+            editor.tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    static AM_ViewControl* control(AM_Editor& editor, const char* name)
+    {
+        return dynamic_cast<AM_ViewControl*>(findGuiObjectByName(editor.viewMan().getRootControl(), name));
     }
     std::unique_ptr<AM_Editor> openEditor()
     {
@@ -154,4 +181,107 @@ TEST_F(EditorOpen, NoDisplayIsAnErrorNotACrash)
     std::string error;
     EXPECT_FALSE(AM_Editor::open(nullptr, description(), parent, options, error));
     EXPECT_NE(error.find(":4091"), std::string::npos);
+}
+
+// The editor opens on the product's own skin, fitted to it, with the performance meter
+// hidden behind it; the window shows the frame the renderer drew, which matches its golden.
+TEST_F(EditorOpen, ShowsTheProductSkinAsItsGoldenAndOnScreen)
+{
+    installScripts();
+    TestLogCapture log;
+    auto editor = openEditor();
+    ASSERT_TRUE(editor);
+    ASSERT_NE(control(*editor, "Sarvo Main"), nullptr);
+    EXPECT_EQ(editor->editorRect().width, 1200.0f);
+    EXPECT_EQ(editor->editorRect().height, 670.0f);
+    AM_ViewControl* meter = control(*editor, "*mpm* Back Panel");
+    ASSERT_NE(meter, nullptr);
+    EXPECT_FALSE(meter->isVisible(false));
+    EXPECT_EQ(log.countContaining("AM_ViewMan::initialize after loadSetup"), 1);
+    EXPECT_EQ(log.countContaining("Controls: "), 1);
+    EXPECT_EQ(log.countContaining("showErrorMessage"), 0);
+    EXPECT_FALSE(control(*editor, "Sarvo Main")->isEditMode()) << "the product skin opens for playing";
+    tickUntilLoaded(*editor);
+    ASSERT_EQ(bitmaps(editor->viewMan()), std::make_pair(9, 9));
+
+    // The last pass's redraw shows the images; then the frame is what the window shows.
+    const std::int32_t painted = editor->window().getPaintCount();
+    editor->viewMan().invalidateAll();
+    for (int i = 0; i < 2000 && editor->window().getPaintCount() == painted; ++i)
+    {
+        editor->tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    editor->connection().sync();
+    AM_Win_Context* context = editor->viewMan().getWinContext();
+    ASSERT_NE(context, nullptr);
+    constexpr std::int32_t W = 1200;
+    constexpr std::int32_t H = 670;
+    const GoldenPng::Image frame = GoldenPng::fromBuffer(context->getPixels(), W, H, context->getStride());
+    EXPECT_TRUE(GoldenPng::matches("product_skin_1200x670", frame, 3));
+    std::vector<std::uint32_t> shot;
+    ASSERT_TRUE(host->getPixels(editor->window().id(), 0, 0, W, H, shot));
+    std::int64_t differing = 0;
+    for (std::size_t i = 0; i < shot.size(); ++i)
+        if (shot[i] != (frame.pixels[i] & 0x00FFFFFFu)) ++differing;
+    EXPECT_EQ(differing, 0);
+}
+
+struct SkinChoiceCase
+{
+    const char* label;
+    const char* stateSkin;   // the plug-in state's theme
+    const char* defaultLine; // SarvoProdefault.txt; nullptr keeps the product's
+    const char* shown;       // a control of the skin expected
+    float width;
+    float height;
+};
+
+const SkinChoiceCase kSkinChoiceCases[] = {
+    {"the product's default file includes its skin", "", nullptr, "Sarvo Main", 1200, 670},
+    {"the state names a theme", "Night", nullptr, "Night Main", 900, 500},
+    {"the state names no theme", "Gone", nullptr, "Sarvo Main", 1200, 670},
+    {"the default file names a theme", "", "THEME name='Night'\n", "Night Main", 900, 500},
+    {"the state wins over the default file", "Night", "THEME name='Gone'\n", "Night Main", 900, 500},
+    {"a default file that names nothing", "", "garbage\n", "Sarvo Main", 1200, 670},
+};
+
+class EditorSkinChoice : public EditorOpen, public ::testing::WithParamInterface<SkinChoiceCase>
+{
+};
+void PrintTo(const SkinChoiceCase& c, std::ostream* out) { *out << c.label; }
+
+TEST_P(EditorSkinChoice, OpensWithTheChosenThemeAtItsSize)
+{
+    const SkinChoiceCase& c = GetParam();
+    installScripts();
+    const std::filesystem::path night = data.path / "Themes" / "Night";
+    std::filesystem::create_directories(night / "Scripts");
+    std::ofstream(night / "Scripts" / "SarvoPro.txt")
+        << "CONTROL type='Pane' name='Night Main' bounds='20 10 900 500' parent='root'\n";
+    std::filesystem::create_directories(data.path / "Themes" / "Not a theme");
+    if (c.defaultLine) std::ofstream(data.path / "Scripts" / "SarvoProdefault.txt") << c.defaultLine;
+    options.stateSkinName = c.stateSkin;
+    TestLogCapture log;
+    auto editor = openEditor();
+    ASSERT_TRUE(editor);
+    std::vector<std::string> scanned;
+    for (const AM_ViewMan::Theme& t : editor->viewMan().getThemes())
+        if (t.index != 0) scanned.push_back(t.name + " " + std::to_string(t.index));
+    EXPECT_EQ(scanned, std::vector<std::string>{"Night 1"}) << "a folder without the product's script is no theme";
+    EXPECT_NE(control(*editor, c.shown), nullptr);
+    EXPECT_EQ(editor->editorRect().width, c.width);
+    EXPECT_EQ(editor->editorRect().height, c.height);
+    EXPECT_EQ(control(*editor, c.shown)->getBounds().x, 0.0f) << "moved to the editor's origin";
+}
+INSTANTIATE_TEST_SUITE_P(Themes, EditorSkinChoice, ::testing::ValuesIn(kSkinChoiceCases));
+
+TEST_F(EditorOpen, WithoutScriptsTheMessageSkinShows)
+{
+    TestLogCapture log;
+    auto editor = openEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(log.countEqual("(AM_ViewMan::showErrorMessage) Installation Issue: No GUI resources"), 1);
+    EXPECT_NE(control(*editor, "MsgPane"), nullptr);
+    EXPECT_EQ(editor->editorRect().width, 600.0f) << "the editor takes the message's size";
 }
