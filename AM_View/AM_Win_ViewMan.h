@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_PopupMenuPages.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_Win_Context.h"
 
@@ -80,6 +82,15 @@ public:
     std::int32_t getDoubleClickTime() const { return doubleClickMs; }
     bool isDoubleClick(float x, float y, std::int64_t nowMs);
 
+    // --- popup menus (AM_Win_ViewManInput.cpp) --------------------------------------------
+    // Shows the pages of a menu and answers the chosen table entry (0 for none); the
+    // editor window installs one that opens a popup window of ours.
+    using PopupRunner = std::function<std::int32_t(AM_PopupMenuPages&&)>;
+    void setPopupRunner(PopupRunner runner) { popupRunner = std::move(runner); }
+    // With a runner: the table's pages are shown, the choice goes to the menu's command
+    // and the table is cleared. Without one the menu stays open, as the base leaves it.
+    void showPopupMenu(std::uint32_t mode) override;
+
     // --- text entry (AM_Win_ViewManText.cpp) ----------------------------------------------
     // Every text entry passes through one buffer of this many bytes, terminator included.
     static constexpr std::size_t kTextBufferBytes = 1024;
@@ -99,6 +110,7 @@ protected:
 
 private:
     std::unique_ptr<AM_Win_Context> context;
+    PopupRunner popupRunner;
     std::uint32_t parentWindow = 0;
     std::int64_t sizeChangeCount = 0;
     std::uint32_t ownWindow = 0;

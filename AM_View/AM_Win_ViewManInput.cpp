@@ -115,3 +115,10 @@ bool AM_Win_ViewMan::isDoubleClick(float x, float y, std::int64_t nowMs)
     }
     return twice;
 }
+
+void AM_Win_ViewMan::showPopupMenu(std::uint32_t mode)
+{
+    if (!popupRunner) return;
+    const std::int32_t chosen = popupRunner(AM_PopupMenuPages::fromTable(*this, mode));
+    finishPopupMenu(chosen);
+}

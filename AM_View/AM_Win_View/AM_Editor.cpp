@@ -12,6 +12,7 @@
 #include "AM_View/AM_Win_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_View/AM_ImageFolder.h"
+#include "AM_View/AM_Win_View/AM_PopupMenuWindow.h"
 #include "AM_View/AM_Win_View/AM_RendererChoice.h"
 #include "AM_View/AM_Win_ViewMan.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
@@ -68,6 +69,24 @@ std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface, con
         const auto height = static_cast<std::int32_t>(self->rect.height);
         self->editorWindow = AM_EditorWindow::open(*self->vm, *self->display, parentWindow, width, height, error);
         if (!self->editorWindow) return nullptr; // the destructor shuts the view manager down
+        // Menus open where the pointer is, on a connection of their own.
+        AM_Editor* editor = self.get();
+        const std::string displayName = options.display;
+        self->vm->setPopupRunner(
+            [editor, displayName](AM_PopupMenuPages&& pages)
+            {
+                std::int32_t x = 0;
+                std::int32_t y = 0;
+                editor->window().window().pointerPosition(x, y);
+                std::string reason;
+                auto popup = AM_PopupMenuWindow::open(displayName, std::move(pages), x, y, reason);
+                if (!popup)
+                {
+                    AM_STD::logPrintf("ERROR(AM_Editor): the menu could not open: %s", reason.c_str());
+                    return 0;
+                }
+                return popup->run();
+            });
         return self;
     }
     catch (const std::exception& e)

@@ -47,35 +47,9 @@ std::unique_ptr<AM_X11Window> AM_X11Window::create(AM_XcbConnection& connection,
                                                    std::int32_t width, std::int32_t height,
                                                    AM_X11WindowClient& client, std::string& error)
 {
-    if (width < 1 || height < 1 || width > 32767 || height > 32767)
-    {
-        error = "editor window size " + std::to_string(width) + " x " + std::to_string(height) + " refused";
-        return nullptr;
-    }
+    auto self = make(connection, parent, 0, 0, width, height, false, client, error);
+    if (!self) return nullptr;
     xcb_connection_t* c = connection.raw();
-    std::unique_ptr<AM_X11Window> self(new AM_X11Window(connection, client));
-    self->window = xcb_generate_id(c);
-    const std::uint32_t mask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
-                               XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_KEY_PRESS |
-                               XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE |
-                               XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    // No background: the server would clear exposed parts before we paint them.
-    const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, mask};
-    const xcb_window_t under = parent ? parent : firstScreen(c)->root;
-    xcb_generic_error_t* e = xcb_request_check(
-        c, xcb_create_window_checked(c, XCB_COPY_FROM_PARENT, self->window, under, 0, 0,
-                                     static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height), 0,
-                                     XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                                     XCB_CW_BACK_PIXMAP | XCB_CW_EVENT_MASK, values));
-    if (e)
-    {
-        error = "the X server refused the editor window (X error " + std::to_string(e->error_code) + ")";
-        std::free(e);
-        self->window = 0;
-        return nullptr;
-    }
-    self->windowWidth = width;
-    self->windowHeight = height;
     // Embedders read the protocol version and the mapped flag from here.
     const xcb_atom_t xembed = internAtom(c, "_XEMBED_INFO");
     if (xembed != XCB_ATOM_NONE)
@@ -89,9 +63,89 @@ std::unique_ptr<AM_X11Window> AM_X11Window::create(AM_XcbConnection& connection,
     return self;
 }
 
+std::unique_ptr<AM_X11Window> AM_X11Window::make(AM_XcbConnection& connection, std::uint32_t parent, std::int32_t x,
+                                                 std::int32_t y, std::int32_t width, std::int32_t height,
+                                                 bool overrideRedirect, AM_X11WindowClient& client, std::string& error)
+{
+    if (width < 1 || height < 1 || width > 32767 || height > 32767)
+    {
+        error = "editor window size " + std::to_string(width) + " x " + std::to_string(height) + " refused";
+        return nullptr;
+    }
+    xcb_connection_t* c = connection.raw();
+    std::unique_ptr<AM_X11Window> self(new AM_X11Window(connection, client));
+    self->window = xcb_generate_id(c);
+    const std::uint32_t mask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                               XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_KEY_PRESS |
+                               XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE |
+                               XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    // No background: the server would clear exposed parts before we paint them. Values
+    // go in the order of their mask bits.
+    const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, overrideRedirect ? 1u : 0u, mask};
+    const xcb_window_t under = parent ? parent : firstScreen(c)->root;
+    xcb_generic_error_t* e = xcb_request_check(
+        c, xcb_create_window_checked(c, XCB_COPY_FROM_PARENT, self->window, under, static_cast<std::int16_t>(x),
+                                     static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
+                                     static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                                     XCB_COPY_FROM_PARENT,
+                                     XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values));
+    if (e)
+    {
+        error = "the X server refused the editor window (X error " + std::to_string(e->error_code) + ")";
+        std::free(e);
+        self->window = 0;
+        return nullptr;
+    }
+    self->windowWidth = width;
+    self->windowHeight = height;
+    return self;
+}
+
+std::unique_ptr<AM_X11Window> AM_X11Window::createPopup(AM_XcbConnection& connection, std::int32_t rootX,
+                                                        std::int32_t rootY, std::int32_t width, std::int32_t height,
+                                                        AM_X11WindowClient& client, std::string& error)
+{
+    auto self = make(connection, 0, rootX, rootY, width, height, true, client, error);
+    if (!self) return nullptr;
+    xcb_connection_t* c = connection.raw();
+    self->keyboard = AM_X11Keyboard::open(c);
+    xcb_map_window(c, self->window);
+    // With the grabs every press reaches the popup, outside ones in its coordinates, so a
+    // press anywhere else closes it as a menu should.
+    const std::uint16_t pointerMask =
+        XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
+    xcb_discard_reply(c, xcb_grab_pointer(c, 1, self->window, pointerMask, XCB_GRAB_MODE_ASYNC,
+                                          XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME)
+                             .sequence);
+    xcb_discard_reply(
+        c, xcb_grab_keyboard(c, 1, self->window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC).sequence);
+    self->grabbing = true;
+    xcb_flush(c);
+    return self;
+}
+
+void AM_X11Window::moveResize(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)
+{
+    if (width < 1 || height < 1) return;
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                                    static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+    xcb_configure_window(display.raw(), window,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    windowWidth = width;
+    windowHeight = height;
+    xcb_flush(display.raw());
+}
+
 AM_X11Window::~AM_X11Window()
 {
     xcb_connection_t* c = display.raw();
+    if (grabbing)
+    {
+        xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+        xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    }
     if (window) xcb_destroy_window(c, window);
     if (hiddenCursor) xcb_free_cursor(c, hiddenCursor);
     if (ownedCursor) xcb_free_cursor(c, ownedCursor);

@@ -46,6 +46,12 @@ public:
     static std::unique_ptr<AM_X11Window> create(AM_XcbConnection& connection, std::uint32_t parent, std::int32_t width,
                                                 std::int32_t height, AM_X11WindowClient& client, std::string& error);
 
+    // A popup of ours (a menu, a text field): a top-level window at a root position that
+    // the window manager leaves alone, with the pointer and keyboard grabbed while it lives.
+    static std::unique_ptr<AM_X11Window> createPopup(AM_XcbConnection& connection, std::int32_t rootX,
+                                                     std::int32_t rootY, std::int32_t width, std::int32_t height,
+                                                     AM_X11WindowClient& client, std::string& error);
+
     std::uint32_t id() const { return window; }
     AM_XcbConnection& connection() const { return display; }
     // Handles every event waiting on the connection; false once the connection broke.
@@ -55,6 +61,8 @@ public:
     int fileDescriptor() const;
 
     void resize(std::int32_t width, std::int32_t height);
+    // Position (in the parent's coordinates) and size at once.
+    void moveResize(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
     std::int32_t width() const { return windowWidth; }
     std::int32_t height() const { return windowHeight; }
 
@@ -80,6 +88,9 @@ public:
 
 private:
     AM_X11Window(AM_XcbConnection& connection, AM_X11WindowClient& client);
+    static std::unique_ptr<AM_X11Window> make(AM_XcbConnection& connection, std::uint32_t parent, std::int32_t x,
+                                              std::int32_t y, std::int32_t width, std::int32_t height,
+                                              bool overrideRedirect, AM_X11WindowClient& client, std::string& error);
     void handle(const void* event);
 
     AM_XcbConnection& display;
@@ -92,6 +103,7 @@ private:
     std::int32_t windowWidth = 0;
     std::int32_t windowHeight = 0;
     bool pointerHidden = false;
+    bool grabbing = false;
 };
 
 // The editor's modifier bits of an X event state: Shift, Control and Alt (Mod1) keep

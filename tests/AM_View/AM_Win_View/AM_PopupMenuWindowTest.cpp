@@ -1,0 +1,183 @@
+// The popup menu window under Xvfb: clicks, keys and presses outside, grey rows that
+// never choose, sub-menu pages, and the window view manager's menu reaching its action.
+
+#include "AM_View/AM_Win_View/AM_PopupMenuWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+#include <thread>
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Win_View/AM_AGG_ViewMan.h"
+#include "AM_View/AM_Win_ViewMan.h"
+#include "platform/x11/AM_XcbConnection.h"
+#include "tests/support/XvfbServer.h"
+
+namespace
+{
+XvfbServer& server()
+{
+    static XvfbServer s;
+    return s;
+}
+
+// "Copy" (entry 1), separator, "Paste" grey (3), "More" (4) > "Deep" (5).
+AM_PopupMenuPages samplePages()
+{
+    AM_PopupMenuPages p;
+    p.pages.resize(5);
+    p.pages[0] = {{"Copy", 1, -1, false, false, false},
+                  {"", 0, -1, true, false, false},
+                  {"Paste", 3, -1, false, true, false},
+                  {"More", 4, 4, false, false, false}};
+    p.pages[4] = {{"Deep", 5, -1, false, false, true}};
+    return p;
+}
+
+std::int32_t rowMiddle(const AM_PopupMenuPages& p, std::int32_t page, std::int32_t row)
+{
+    return p.rowTop(page, row) + AM_PopupMenuPages::kRowHeight / 2;
+}
+
+class PopupUnderX : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SARVO_REQUIRE_XVFB(server());
+        std::string error;
+        popup = AM_PopupMenuWindow::open(server().displayName(), samplePages(), 40, 30, error);
+        ASSERT_TRUE(popup) << error;
+    }
+    // Pumps until the popup handled what was sent (a round trip), then once more.
+    void settle()
+    {
+        popup->connection().sync();
+        for (int i = 0; i < 20; ++i)
+        {
+            popup->pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    void click(std::int32_t x, std::int32_t y)
+    {
+        popup->window().sendButton(true, 1, x, y, 0);
+        popup->window().sendButton(false, 1, x, y, 0);
+        settle();
+    }
+    void key(std::uint32_t keysym)
+    {
+        const std::uint8_t code = popup->window().keycodeOf(keysym);
+        ASSERT_NE(code, 0);
+        popup->window().sendKey(true, code, 0);
+        popup->window().sendKey(false, code, 0);
+        settle();
+    }
+    std::uint32_t pixel(std::int32_t x, std::int32_t y) const
+    {
+        return popup->pixels()[static_cast<std::size_t>(y) * static_cast<std::size_t>(popup->width()) +
+                               static_cast<std::size_t>(x)];
+    }
+    AM_PopupMenuPages pages = samplePages();
+    std::unique_ptr<AM_PopupMenuWindow> popup;
+};
+} // namespace
+
+TEST_F(PopupUnderX, AClickChoosesButAGreyRowOrASeparatorDoesNot)
+{
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    ASSERT_TRUE(popup->window().originOnScreen(x, y));
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(y, 30);
+    EXPECT_GE(popup->width(), AM_PopupMenuWindow::kMinimumWidth);
+    EXPECT_EQ(popup->height(), pages.pageHeight(0));
+    click(30, rowMiddle(pages, 0, 2));
+    EXPECT_FALSE(popup->isDone()) << "grey";
+    click(30, pages.rowTop(0, 1) + 2);
+    EXPECT_FALSE(popup->isDone()) << "separator";
+    click(30, rowMiddle(pages, 0, 0));
+    EXPECT_TRUE(popup->isDone());
+    EXPECT_EQ(popup->chosenEntry(), 1);
+}
+
+TEST_F(PopupUnderX, KeysPassGreyRowsAndSubMenusOpenInPlace)
+{
+    key(XKB_KEY_Down);
+    EXPECT_EQ(popup->highlightedRow(), 0);
+    const std::uint32_t lit = pixel(5, rowMiddle(pages, 0, 0) - 6);
+    EXPECT_EQ(lit, 0xff3d7fd6u) << "the highlighted row";
+    key(XKB_KEY_Down);
+    EXPECT_EQ(popup->highlightedRow(), 3) << "past the separator and the grey row";
+    key(XKB_KEY_Right);
+    EXPECT_EQ(popup->currentPage(), 4);
+    EXPECT_EQ(popup->height(), pages.pageHeight(4));
+    key(XKB_KEY_Left);
+    EXPECT_EQ(popup->currentPage(), 0);
+    click(30, rowMiddle(pages, 0, 3));
+    EXPECT_EQ(popup->currentPage(), 4) << "a click opens the sub-menu too";
+    EXPECT_FALSE(popup->isDone());
+    key(XKB_KEY_Down);
+    key(XKB_KEY_Return);
+    EXPECT_TRUE(popup->isDone());
+    EXPECT_EQ(popup->chosenEntry(), 5);
+}
+
+TEST_F(PopupUnderX, EscapeOrAPressOutsideClosesWithoutAChoice)
+{
+    key(XKB_KEY_Down);
+    key(XKB_KEY_Escape);
+    EXPECT_TRUE(popup->isDone());
+    EXPECT_EQ(popup->chosenEntry(), 0);
+
+    std::string error;
+    popup = AM_PopupMenuWindow::open(server().displayName(), samplePages(), 0, 0, error);
+    ASSERT_TRUE(popup) << error;
+    popup->window().sendButton(true, 1, popup->width() + 20, 5, 0);
+    settle();
+    EXPECT_TRUE(popup->isDone());
+    EXPECT_EQ(popup->chosenEntry(), 0);
+}
+
+TEST(PopupMenuWindow, NoDisplayIsAnError)
+{
+    std::string error;
+    EXPECT_FALSE(AM_PopupMenuWindow::open(":4093", samplePages(), 0, 0, error));
+    EXPECT_NE(error.find(":4093"), std::string::npos);
+}
+
+// The window view manager shows a menu through its runner: the runner sees the pages of
+// the table and its answer runs the chosen action; without a runner the menu stays open.
+TEST(PopupMenuRunner, TheChosenRowRunsItsActionAndTheTableIsCleared)
+{
+    AM_AGG_ViewMan vm(nullptr, nullptr, nullptr, 0);
+    std::vector<std::string> shown;
+    std::vector<std::string> ran;
+    const auto makeMenu = [&]
+    {
+        AM_Menu::Menu m(&vm);
+        m.addAction("Open", true, [&] { ran.push_back("Open"); });
+        m.addAction("Save", true, [&] { ran.push_back("Save"); });
+        return m;
+    };
+    AM_Menu::Menu waiting = makeMenu();
+    vm.showMenu(waiting, 0);
+    EXPECT_TRUE(vm.isMenuOpen()) << "no runner: nothing shows the menu yet";
+    vm.setPopupRunner(
+        [&](AM_PopupMenuPages&& pages)
+        {
+            for (const AM_PopupMenuRow& r : pages.pages[0])
+                shown.push_back(r.label);
+            return pages.pages[0][1].entry;
+        });
+    AM_Menu::Menu menu = makeMenu();
+    vm.showMenu(menu, 0);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Open", "Save"}));
+    EXPECT_EQ(ran, std::vector<std::string>{"Save"});
+    EXPECT_FALSE(vm.isMenuOpen());
+}
