@@ -399,7 +399,9 @@ void AM_ViewMan::showErrorMessage(const char* text, bool centre)
     setLabel("Message4", support.c_str(), "12");
     const std::string product = productFileName(pluginDescription);
     setLabel("Message3", product.c_str(), "20");
+    // Until labels exist the pane stands for the message, so the editor knows it shows one.
     errorMessageControl = find("Message3");
+    if (!errorMessageControl) errorMessageControl = find("MsgPane");
     if (centre)
         if (AM_ViewControl* pane = find("MsgPane"))
         {

@@ -57,7 +57,14 @@ std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface, con
         }
         self->startUp(description, options);
         const float fittedScale = self->vm->getGuiScale();
-        if (options.dpiScale > 0.0f) self->vm->setDpiScale(options.dpiScale);
+        if (options.dpiScale > 0.0f)
+        {
+            // The host gave this scale and asks for the editor's size once it attached
+            // the window, so no resize request goes back to it now.
+            self->vm->getScaleState().setSuppressHostResize(true);
+            self->vm->setDpiScale(options.dpiScale);
+            self->vm->getScaleState().setSuppressHostResize(false);
+        }
         // The editor was fitted to its skin at the scale before the host's.
         if (fittedScale > 0.0f)
         {
@@ -212,6 +219,13 @@ void AM_Editor::loadMainSkin(bool creatorSetSkin)
 {
     AM_Win_ViewMan& v = *vm;
     v.clearSetup();
+    // The skin root spans the editor until a skin gives it its own size: a message skin
+    // is centred in it.
+    if (AM_ViewControl* root = v.getSkinRoot())
+    {
+        const AM_Rect& b = root->getBounds();
+        root->resizeBy(0.0f, 0.0f, rect.width - b.width, rect.height - b.height, false);
+    }
     const std::optional<std::wstring> scripts = v.getPath(3);
     std::optional<std::wstring> skin = v.getPath(6);
     if (!creatorSetSkin && scripts)
@@ -242,7 +256,11 @@ void AM_Editor::loadMainSkin(bool creatorSetSkin)
         v.setThemeIndex(0);
         v.loadSetup(*own, 0, nullptr);
     }
-    if (v.fitEditorToSkin(rect))
+    // The message skin sits in the middle of the editor the host asked for; only a real
+    // skin decides the editor's size.
+    std::int32_t messageShown = 0;
+    v.receiveMessage(nullptr, AM_ViewMan::kMsg_QueryErrorShown, 0, &messageShown);
+    if (!messageShown && v.fitEditorToSkin(rect))
         if (AM_Win_Context* context = v.getWinContext())
         {
             const float scale = v.getGuiScale() > 0.0f ? v.getGuiScale() : 1.0f;

@@ -282,6 +282,10 @@ TEST_F(EditorOpen, WithoutScriptsTheMessageSkinShows)
     auto editor = openEditor();
     ASSERT_TRUE(editor);
     EXPECT_EQ(log.countEqual("(AM_ViewMan::showErrorMessage) Installation Issue: No GUI resources"), 1);
-    EXPECT_NE(control(*editor, "MsgPane"), nullptr);
-    EXPECT_EQ(editor->editorRect().width, 600.0f) << "the editor takes the message's size";
+    AM_ViewControl* message = control(*editor, "MsgPane");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(editor->editorRect().width, 1200.0f) << "the editor keeps the size asked for";
+    EXPECT_EQ(editor->editorRect().height, 670.0f);
+    EXPECT_EQ(message->getBounds().x, 300.0f) << "the message in the middle";
+    EXPECT_EQ(message->getBounds().y, 135.0f);
 }
