@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "ObjectLibrary/AM_Clipboard.h"
+
 class AM_Locale;
 class AM_Graphic;
 
@@ -119,6 +121,11 @@ public:
     // the list's new preset name. Without a display there is nothing to do.
     virtual void markPresetChanged() {}
     virtual void handlePresetNameChanged(const std::string& presetName) { (void)presetName; }
+
+    // The system clipboard as the lists use it: its items now (none when it holds nothing
+    // the editor can read), and replacing them. Without a clipboard copies are dropped.
+    virtual std::optional<AM_Clipboard::Items> clipboardContent() { return std::nullopt; }
+    virtual void copyToClipboard(AM_Clipboard::Items items) { (void)items; }
 
     // A message to the view manager itself rather than to its views (the library's notice
     // that its contents changed whole). A view manager with nothing to do for it ignores it.

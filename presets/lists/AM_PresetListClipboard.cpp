@@ -28,22 +28,28 @@ std::string ModulePresetListSource::productName() const
     return list.viewMan() ? list.viewMan()->plugInInfo().mainProduct : std::string();
 }
 
-std::string ModulePresetListSource::subProductName() const { return AM_Presets::listProductName(list); }
+std::string ModulePresetListSource::subProductName() const
+{
+    return list.viewMan() ? list.viewMan()->plugInInfo().subProduct : std::string();
+}
 
 std::vector<std::int32_t> ModulePresetListSource::clipboardTypes() const { return list.getClipboardTypes(); }
 
-std::int32_t ModulePresetListSource::matchProductName(const std::string& itemSubProduct,
-                                                      const std::string& listSubProduct) const
+// An item is judged against the product the engine describes, not the editor's sub-product
+// name the item model hands in.
+std::int32_t ModulePresetListSource::matchProductName(const std::string& itemSubProduct, const std::string&) const
 {
-    return AM_Presets::productMatches(listSubProduct, itemSubProduct) ? 0 : 1;
+    return AM_Presets::productMatches(AM_Presets::listProductName(list), itemSubProduct) ? 0 : 1;
 }
 
-std::int32_t ModulePresetListSource::matchModulePreset(const std::string& itemSubProduct,
-                                                       const std::string& listSubProduct,
+std::int32_t ModulePresetListSource::matchModulePreset(const std::string& itemSubProduct, const std::string&,
                                                        const std::string& listModuleType,
                                                        const std::string& itemModuleType) const
 {
-    return AM_Presets::moduleCompatible(listSubProduct, itemSubProduct, listModuleType, itemModuleType) ? 0 : 2;
+    return AM_Presets::moduleCompatible(AM_Presets::listProductName(list), itemSubProduct, listModuleType,
+                                        itemModuleType)
+               ? 0
+               : 2;
 }
 
 namespace AM_Presets
@@ -69,7 +75,16 @@ void stampFromList(AM_Clipboard::Item& item, const ModulePresetList& list)
 
 std::int32_t checkCompatibility(const AM_Clipboard::Item& item, const ModulePresetList& list)
 {
-    return item.checkSource(ModulePresetListSource(list));
+    // An origin text that cannot be read (a failing promise) tells nothing about the item.
+    try
+    {
+        return item.checkSource(ModulePresetListSource(list));
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::logFormatted("ERROR: could not read the origin of a clipboard item - {}", std::string(e.what()));
+        return 3;
+    }
 }
 
 bool copyFolderPresets(PresetFolder& folder, const std::filesystem::path& directory, ModulePresetList& list)
@@ -112,7 +127,7 @@ bool copyFolderPresets(PresetFolder& folder, const std::filesystem::path& direct
 std::int32_t checkClipboardCompatibility(const AM_Clipboard::Item& item, const ModulePresetList& list,
                                          const std::filesystem::path& path)
 {
-    if (item.findEntry({0, false, {kShortModuleType}})) return item.checkSource(ModulePresetListSource(list));
+    if (item.findEntry({0, false, {kShortModuleType}})) return checkCompatibility(item, list);
     const std::string product = listProductName(list);
     const std::string module = list.getModuleFolderName();
     std::error_code ec;

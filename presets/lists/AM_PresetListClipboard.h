@@ -11,10 +11,9 @@ class ModulePresetList;
 class PresetFolder;
 class iAM_ViewMan;
 
-// A preset list as the clipboard items see it: where an item comes from (the list's product
-// and module type, stamped on copy and drag) and whether an item may go into it. The list's
-// product is the one the engine describes itself as, so a list inside another product's
-// editor judges by that product and not by the editor's names.
+// A preset list as the clipboard items see it: where an item comes from (the editor's product
+// and sub-product names and the list's module type, stamped on copy and drag) and whether an
+// item may go into it. Items are judged against the product the engine describes itself as.
 class ModulePresetListSource final : public AM_Clipboard::SourceList
 {
 public:

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ObjectLibrary/AM_FileTypes.h"
+#include "EngineViewInterface.h"
 #include "PresetListsTestSupport.h"
 #include "tests/support/TempFolder.h"
 #include "presets/lists/AM_PresetListClipboard.h"
@@ -180,10 +181,10 @@ TEST_F(ClipboardCompatibility, StampedItemsAreJudgedByTheirOrigin)
     EXPECT_EQ(checkClipboardCompatibility(fromMain, mainList, {}), 0);
 
     FakeViewMan quintView;
-    quintView.info.mainProduct = "QuintNoir";
+    quintView.info.mainProduct = quintView.info.subProduct = "QuintNoir";
     CountingList quintList{quintView, prefs};
     FakeViewMan quint2View;
-    quint2View.info.mainProduct = "Quint2";
+    quint2View.info.mainProduct = quint2View.info.subProduct = "Quint2";
     CountingList quint2List{quint2View, prefs};
     CountingList quint2Osc{quint2View, prefs, ModulePresetList::kKindModulePresets, nullptr, "Osc 1", "Osc1"};
     AM_Clipboard::Item fromQuint2, fromQuint2Osc;
@@ -199,6 +200,16 @@ TEST_F(ClipboardCompatibility, StampedItemsAreJudgedByTheirOrigin)
     EXPECT_FALSE(tuning.getText(kSubProduct));
     CountingList quintTunings{quintView, prefs, ModulePresetList::kKindTunings, nullptr, "Tuning", "Tuning"};
     EXPECT_EQ(checkClipboardCompatibility(tuning, quintTunings, {}), 0);
+
+    // Inside an engine the list judges by the product the engine describes itself as.
+    EngineRecordsGuard records;
+    EngineRig rig;
+    rig.plugIn.describedProduct = "QuintNoir";
+    CountingList engineList{viewMan, prefs, ModulePresetList::kKindPresets, &rig.plugIn};
+    EXPECT_EQ(listProductName(engineList), "QuintNoir");
+    EXPECT_EQ(checkClipboardCompatibility(fromQuint2, engineList, {}), 0);
+    EXPECT_EQ(checkClipboardCompatibility(fromMain, engineList, {}), 1);
+    EXPECT_EQ(checkClipboardCompatibility({}, engineList, write("Quint.kpz", header("Quint2", "PCore"))), 0);
 
     CountingList foreign{viewMan, prefs, ModulePresetList::kKindForeignPresets};
     AM_Clipboard::Item item;

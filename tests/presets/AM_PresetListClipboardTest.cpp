@@ -214,7 +214,7 @@ TEST_F(ClipboardPaste, ABrowserFolderIsCopiedFromTheTree)
 
     // Dragged out of another product's browser, the folder is refused.
     FakeViewMan otherView;
-    otherView.info.mainProduct = "Brindle";
+    otherView.info.mainProduct = otherView.info.subProduct = "Brindle";
     CountingList other(otherView, prefs);
     PresetFolder* theirs = other.getRoot().addChild(
         std::make_unique<ListedFolder>("Pads", std::vector<fs::path>{disk.path / "Outside/Pad.kpz"}));

@@ -11,12 +11,14 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
+#include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
 #include "DovuvUzuzuzuFrame/iAM_View_Interface.h"
@@ -146,7 +148,11 @@ public:
     std::int32_t getPresetFormat() override { return presetFormat; }
     void setPresetFormat(std::int32_t format) override { presetFormat = format; }
     const char* getPresetExtension() override { return presetExtension.c_str(); }
-    void getProcessDescription(AM_ProcessDescription&) override {}
+    void getProcessDescription(AM_ProcessDescription& out) override
+    {
+        if (!describedProduct.empty())
+            std::strncpy(out.productName, describedProduct.c_str(), sizeof out.productName - 1);
+    }
     void getPluginInfo(AM_ParaManPluginInfo&) override {}
     AM_AudioMan* getAudioMan() override { return &engine; }
     void sendInterComMessage(const char* addressee, const char* subject, const char* body) override
@@ -160,7 +166,10 @@ public:
     }
     ModulePresetList* findModulePresetList(const char* name) override
     {
-        return name && std::strcmp(name, "Presets") == 0 ? presetsList : nullptr;
+        if (!name) return nullptr;
+        if (std::strcmp(name, "Presets") == 0) return presetsList;
+        const auto found = moduleLists.find(name);
+        return found == moduleLists.end() ? nullptr : found->second;
     }
     void presentPresetChanged() override {}
 
@@ -188,6 +197,10 @@ public:
     std::vector<AM_ModuleTableEntry> extraModules;
     // The editor's main list, which undo records report to.
     ModulePresetList* presetsList = nullptr;
+    // The product name the engine's description carries; empty leaves the record alone.
+    std::string describedProduct;
+    // Module lists by module short name.
+    std::map<std::string, ModulePresetList*> moduleLists;
     std::vector<std::string> messages;
     std::vector<std::int32_t> editorChanges;
     std::vector<std::int32_t> resentModules;

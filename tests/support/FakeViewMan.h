@@ -140,6 +140,11 @@ public:
     }
     std::vector<std::function<bool()>> deferred;
 
+    // The clipboard's content; none stands for a clipboard the editor cannot read.
+    std::optional<AM_Clipboard::Items> clipboard;
+    std::optional<AM_Clipboard::Items> clipboardContent() override { return clipboard; }
+    void copyToClipboard(AM_Clipboard::Items items) override { clipboard = std::move(items); }
+
     // One editor timer tick: the deferred tasks (a finished one is dropped; one queued by a
     // task runs next tick), then the timer clients.
     void tick()
