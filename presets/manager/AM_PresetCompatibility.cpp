@@ -198,18 +198,10 @@ std::int32_t checkPresetFolder(const std::filesystem::path& directory, std::stri
         if (name.starts_with('.') || name == "__MACOSX") continue;
         std::error_code typeError;
         if (it->is_directory(typeError)) continue;
-        switch (checkPresetFile(it->path(), expectedProduct, expectedModule).code)
-        {
-        case kPresetCompatible:
-        case kPresetAcceptedFile:
-            break;
-        case kPresetOtherProduct:
-            return 1;
-        case kPresetOtherModule:
-            return 2;
-        default:
-            return 3;
-        }
+        // Accepted files let the walk go on; the first refusal ends it.
+        if (const std::int32_t error = clipboardErrorForCode(checkPresetFile(it->path(), expectedProduct,
+                                                                             expectedModule).code))
+            return error;
     }
     return 0;
 }
