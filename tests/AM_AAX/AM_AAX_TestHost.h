@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/SarvoPro_AudioMan.h"
+#include "sdk/aax/AAX_CEffectGUI.h"
 #include "sdk/aax/AAX_CParameter.h"
 #include "sdk/aax/AAX_IController.h"
 #include "sdk/aax/AAX_Process.h"
@@ -286,4 +288,34 @@ struct AM_AAX_HostBlock
     FakeMidiNode midiIn, midiOut, transportNode;
     FakeTransport transport;
     AM_AAX_AlgorithmContext context{};
+};
+
+// The host's window that holds the editor: an X window id, the sizes the editor asked
+// for, the modifier bits the host reports and the parameter mouse-downs it was handed.
+class TestViewContainer : public AAX_IViewContainer
+{
+public:
+    explicit TestViewContainer(std::uint32_t window) : window(window) {}
+    std::uint32_t GetNativeWindow() const override { return window; }
+    AAX_Result SetViewSize(const AAX_Point& size) override
+    {
+        sizes.push_back(size);
+        return AAX_SUCCESS;
+    }
+    AAX_Result GetModifiers(std::uint32_t* bits) const override
+    {
+        *bits = modifiers;
+        return modifierResult;
+    }
+    AAX_Result HandleParameterMouseDown(AAX_CParamID identifier, std::uint32_t bits) override
+    {
+        mouseDowns.emplace_back(identifier, bits);
+        return AAX_SUCCESS;
+    }
+
+    std::uint32_t window;
+    std::vector<AAX_Point> sizes;
+    std::uint32_t modifiers = 0;
+    AAX_Result modifierResult = AAX_SUCCESS;
+    std::vector<std::pair<std::string, std::uint32_t>> mouseDowns;
 };

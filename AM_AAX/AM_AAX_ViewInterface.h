@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "AM_AAX/AM_AAX_Parameters.h"
+#include "AM_View/AM_View_Interface.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+
+class AM_AAX_EffectGUI;
+struct AM_ProcessDescription;
+
+// The editor's door to an AAX instance. The tables are copies read through the effect's
+// custom-data blocks when the view manager attaches, so an editor whose engine lives in
+// another process works the same; host-visible parameters go through the host (which
+// records automation), all others straight into the effect's data blocks.
+//
+// The host's user-interface thread, except the engine's forwarded changes.
+class AM_AAX_ViewInterface : public AM_View_Interface, public AM_AAX_ViewClient
+{
+public:
+    AM_AAX_ViewInterface(AAX_CEffectParameters* effectParameters, AM_AAX_EffectGUI* gui, std::uint32_t parentWindow);
+    ~AM_AAX_ViewInterface() override;
+
+    const AM_ParamInfo* getParamInfo(std::int32_t position, bool automatable) override;
+    std::int32_t getNumParams(bool automatable) override;
+    AM_AudioMan* getAudioMan() override { return engine; }
+    void attachViewMan(AM_ViewMan* viewMan) override;
+    std::int32_t view_setParameter(std::int32_t position, const void* value) override;
+    float fetchParameterValue(std::int32_t position, bool automatable) override;
+    void* getParameterValueComplex(std::int32_t position, bool automatable) override;
+    void parameterEditGesture(std::int32_t position, bool begin) override;
+    bool handleHostParameterAction(std::int32_t position, std::int32_t action) override;
+    void requestResize(float width, float height) override;
+    void nativePresetChanged() override { presentPresetChanged(); }
+    void unexpectedCall2() override { release(); }
+
+    // AM_AAX_ViewClient: the engine's changes as the effect forwards them.
+    void extern_setParameter(std::int32_t index, float value, std::int32_t flags, bool notifyHost) override;
+    void presentPresetChanged() override { AM_View_Interface::presentPresetChanged(); }
+    using AM_View_Interface::extern_setParameter;
+
+    bool getPluginInfo(AM_ProcessDescription& out);
+    std::int32_t getAutomatableCount() const { return automatableCount; }
+    const std::vector<std::int32_t>& getAutomatableMap() const { return map; }
+
+    // The parameter's host identifier: the record's published index.
+    static std::int32_t publishedIndex(const AM_ParamInfo& record) { return record.hostIndex; }
+    static bool hostVisible(const AM_ParamInfo& record) { return (record.flags & 0x4u) != 0 && record.kindLow() != 4; }
+
+private:
+    bool readBlock(std::uint32_t block, std::vector<std::uint8_t>& out);
+    void release();
+
+    AAX_CEffectParameters* effectParameters;
+    AM_AAX_EffectGUI* gui;
+    std::uint32_t parentWindow;
+    std::vector<AM_ParamInfo> records;
+    std::vector<std::int32_t> map;
+    std::vector<std::uint8_t> complexBuffer; // the last complex value; grows to the largest asked
+    AM_AudioMan* engine = nullptr;
+    bool registered = false;
+};

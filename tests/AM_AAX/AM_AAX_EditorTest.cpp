@@ -1,0 +1,284 @@
+// The AAX editor in the test host's view container: sizes, the modifier word, the view
+// interface's tables read through the effect's data blocks, and the editor window under
+// an X server of the test's own.
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "AM_AAX/AM_AAX_Describe.h"
+#include "AM_AAX/AM_AAX_EffectGUI.h"
+#include "AM_AAX/AM_AAX_ViewInterface.h"
+#include "AM_View/AM_Win_View/AM_HostedEditor.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "platform/x11/AM_XcbConnection.h"
+#include "tests/AM_AAX/AM_AAX_TestHost.h"
+#include "tests/support/XvfbServer.h"
+
+namespace
+{
+XvfbServer& server()
+{
+    static XvfbServer s;
+    return s;
+}
+
+struct ModifierCase
+{
+    std::uint32_t hostBits;
+    AM_AAX_EffectGUI::Buttons buttons;
+    std::int32_t word;
+};
+
+class ModifierWord : public ::testing::TestWithParam<ModifierCase>
+{
+};
+
+TEST_P(ModifierWord, CombinesTheHostsBitsAndTheHeldButtons)
+{
+    const ModifierCase& c = GetParam();
+    EXPECT_EQ(AM_AAX_EffectGUI::modifierWord(c.hostBits, c.buttons), c.word);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AM_AAX_EffectGUI, ModifierWord,
+    ::testing::Values(ModifierCase{0, {false, true, false}, 2},  // right button, not swapped
+                      ModifierCase{0, {true, false, true}, 2},   // swapped: the left is the secondary
+                      ModifierCase{0, {false, true, true}, 0},   // swapped: the right is the primary
+                      ModifierCase{0, {true, false, false}, 0},  // the primary button alone
+                      ModifierCase{0x1 | 0x4, {}, 9},            // shift and alt
+                      ModifierCase{0x8, {}, 4},                  // control
+                      ModifierCase{0x2, {false, true, true}, 2}, // the host's secondary bit
+                      ModifierCase{0xF, {false, true, false}, 15}));
+
+// An instance with its editor, handed to the editor as the host does.
+class AaxEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gui = std::make_unique<AM_AAX_EffectGUI>();
+        gui->Initialize(&in.effect);
+    }
+    LogCapture log;
+    Instance in;
+    std::unique_ptr<AM_AAX_EffectGUI> gui;
+};
+
+TEST_F(AaxEditor, WithoutAContainerTheViewIs300By300AndModifiersAreUnknown)
+{
+    AAX_Point size;
+    EXPECT_EQ(gui->GetViewSize(&size), AAX_SUCCESS);
+    EXPECT_EQ(size.vert, 300.0f);
+    EXPECT_EQ(size.horz, 300.0f);
+    EXPECT_EQ(gui->getKeyModifiers(), 0);
+    EXPECT_EQ(LogCapture::count("AAX: Unable to get key modifiers!"), 1);
+    EXPECT_EQ(gui->ParameterUpdated("0"), AAX_SUCCESS) << "nothing to update without a view";
+    EXPECT_EQ(LogCapture::count("Hello CreateViewContents"), 1);
+}
+
+TEST_F(AaxEditor, TheHostIsOfferedTheEditorOnlyOnceItIsRegistered)
+{
+    EXPECT_EQ(AM_AAX_Describe::createEffectGUI(), nullptr);
+    AM_AAX_EffectGUI::offerToHosts(true);
+    AAX_IEffectGUI* made = AM_AAX_Describe::createEffectGUI();
+    AM_AAX_EffectGUI::offerToHosts(false);
+    ASSERT_NE(dynamic_cast<AM_AAX_EffectGUI*>(made), nullptr);
+    delete made;
+    EXPECT_EQ(LogCapture::count("~AM_AAX_EffectGUI_Win"), 1);
+}
+
+TEST_F(AaxEditor, ModifiersComeFromTheHostsContainer)
+{
+    // No X server is needed: the container's window stays 0 and the editor does not open.
+    TestViewContainer container(0);
+    gui->SetViewContainer(&container);
+    container.modifiers = 0x1 | 0x4;
+    gui->setButtonSource([] { return AM_AAX_EffectGUI::Buttons{}; });
+    EXPECT_EQ(gui->getKeyModifiers(), 9);
+    container.modifierResult = 1;
+    EXPECT_EQ(gui->getKeyModifiers(), 0);
+    EXPECT_EQ(LogCapture::count("AAX: Unable to get key modifiers!"), 1);
+    gui->SetViewContainer(nullptr);
+}
+
+// The view interface over the effect's data blocks, without a window.
+class AaxViewInterface : public AaxEditor
+{
+protected:
+    void attach()
+    {
+        view = std::make_unique<AM_AAX_ViewInterface>(&in.effect, gui.get(), 0);
+        view->attachViewMan(nullptr);
+    }
+    std::int32_t hostVisibleCount()
+    {
+        std::int32_t n = 0;
+        for (std::int32_t p = 0; p < in.engine().getNumParams(false); ++p)
+            if (const AM_ParamInfo* r = in.engine().getParamInfo(p, false); r && AM_AAX_ViewInterface::hostVisible(*r))
+                ++n;
+        return n;
+    }
+    std::unique_ptr<AM_AAX_ViewInterface> view;
+};
+
+TEST_F(AaxViewInterface, CopiesTheTablesAndRegistersWithTheEffect)
+{
+    attach();
+    EXPECT_EQ(view->getNumParams(false), in.engine().getNumParams(false));
+    EXPECT_EQ(view->getNumModules(), in.engine().getNumModuleInfos());
+    EXPECT_EQ(view->getAudioMan(), &in.engine()) << "the engine lives in this process";
+    EXPECT_EQ(in.effect.getRegisteredView(), static_cast<AM_AAX_ViewClient*>(view.get()));
+    const std::int32_t count = hostVisibleCount();
+    ASSERT_GT(count, 0);
+    EXPECT_EQ(view->getAutomatableCount(), count);
+    for (std::int32_t h = 0; h < count; ++h)
+    {
+        const AM_ParamInfo* r = view->getParamInfo(h, true);
+        ASSERT_NE(r, nullptr) << h;
+        EXPECT_EQ(r->hostIndex, h);
+    }
+    EXPECT_EQ(view->getParamInfo(count, true), nullptr);
+    view.reset();
+    EXPECT_EQ(in.effect.getRegisteredView(), nullptr) << "the closed editor deregistered";
+}
+
+TEST_F(AaxViewInterface, EditsReachTheEngineThroughTheHostOrTheDataBlocks)
+{
+    attach();
+    const AM_ParamInfo* visible = nullptr;
+    const AM_ParamInfo* internal = nullptr;
+    for (std::int32_t p = 0; p < view->getNumParams(false); ++p)
+    {
+        const AM_ParamInfo* r = view->getParamInfo(p, false);
+        if (!r || r->kindLow() == 4 || r->kindLow() == 3 || !(r->maxValue > r->minValue)) continue;
+        if (!visible && AM_AAX_ViewInterface::hostVisible(*r)) visible = r;
+        if (!internal && !(r->flags & 0x4u) && r->kindLow() == 1) internal = r;
+    }
+    ASSERT_NE(visible, nullptr);
+    const auto position = [&](const AM_ParamInfo* r) { return static_cast<std::int32_t>(r - view->getParamInfo(0, false)); };
+    const float top = visible->maxValue;
+    view->view_setParameter(position(visible), &top);
+    EXPECT_NEAR(in.engine().getParameterValue(position(visible), false), top, 1e-3 * (top - visible->minValue));
+    EXPECT_NEAR(view->fetchParameterValue(position(visible), false), top, 1e-3 * (top - visible->minValue));
+    if (internal)
+    {
+        const float low = internal->minValue;
+        view->view_setParameter(position(internal), &low);
+        EXPECT_FLOAT_EQ(in.engine().getParameterValue(position(internal), false), low);
+    }
+    EXPECT_EQ(view->fetchParameterValue(-1, false), 0.0f);
+    EXPECT_FALSE(view->handleHostParameterAction(position(visible), 13));
+}
+
+// The effect reports one host-visible record with a published index beyond the count.
+class OutOfRangeParameters : public TestParameters
+{
+public:
+    AAX_Result GetCustomData(AAX_CTypeID block, std::uint32_t size, void* data, std::uint32_t* written) const override
+    {
+        const AAX_Result r = TestParameters::GetCustomData(block, size, data, written);
+        if (block != k_ParamInfoList || !data) return r;
+        auto* records = static_cast<AM_ParamInfo*>(data);
+        for (std::uint32_t i = 0; i < size / sizeof(AM_ParamInfo); ++i)
+            if (AM_AAX_ViewInterface::hostVisible(records[i]))
+            {
+                records[i].hostIndex = 1 << 20;
+                break;
+            }
+        return r;
+    }
+};
+
+TEST(AM_AAX_ViewInterface, ARecordPublishedOutsideTheMapIsSkippedWithALogLine)
+{
+    LogCapture log;
+    AM_InstanceRecs::resetForTesting();
+    TestController controller;
+    OutOfRangeParameters effect;
+    ASSERT_EQ(effect.Initialize(&controller), AAX_SUCCESS);
+    {
+        AM_AAX_ViewInterface view(&effect, nullptr, 0);
+        view.attachViewMan(nullptr);
+        ASSERT_GT(view.getAutomatableCount(), 0);
+        EXPECT_EQ(LogCapture::countContaining("skipped, published index 1048576"), 1);
+        // The slot that record would have filled stays empty rather than pointing anywhere.
+        std::int32_t empty = 0;
+        for (std::int32_t entry : view.getAutomatableMap())
+            if (entry < 0) ++empty;
+        EXPECT_EQ(empty, 1);
+    }
+    effect.Uninitialize();
+    AM_InstanceRecs::destroyPreferences();
+    AM_InstanceRecs::resetForTesting();
+}
+
+class AaxEditorUnderX : public AaxEditor
+{
+protected:
+    void SetUp() override
+    {
+        SARVO_REQUIRE_XVFB(server());
+        AaxEditor::SetUp();
+        std::string error;
+        x = AM_XcbConnection::open(server().displayName().c_str(), error);
+        ASSERT_TRUE(x) << error;
+        parent = x->createWindow(0, 1200, 670);
+        gui->hostedEditor().editorOptions().display = server().displayName();
+        gui->hostedEditor().editorOptions().forceSoftware = true;
+    }
+    void TearDown() override
+    {
+        if (gui) gui->SetViewContainer(nullptr);
+        if (x) x->destroyWindow(parent);
+    }
+    std::size_t children()
+    {
+        xcb_query_tree_reply_t* reply = xcb_query_tree_reply(x->raw(), xcb_query_tree(x->raw(), parent), nullptr);
+        const std::size_t n = reply ? static_cast<std::size_t>(xcb_query_tree_children_length(reply)) : 0;
+        std::free(reply);
+        return n;
+    }
+    std::unique_ptr<AM_XcbConnection> x;
+    std::uint32_t parent = 0;
+};
+
+TEST_F(AaxEditorUnderX, TheContainerShowsTheEditorUntilTheHostTakesItAway)
+{
+    TestViewContainer container(parent);
+    for (int round = 0; round < 2; ++round) // the host may give and take containers many times
+    {
+        gui->SetViewContainer(&container);
+        ASSERT_NE(gui->getViewInterface(), nullptr);
+        ASSERT_TRUE(gui->getHostedEditor()->isOpen());
+        EXPECT_EQ(gui->getHostedEditor()->parentWindow(), parent);
+        EXPECT_EQ(children(), 1u) << "the editor's window is in the container";
+        ASSERT_EQ(container.sizes.size(), static_cast<std::size_t>(round + 1));
+        EXPECT_EQ(container.sizes.back().vert, 670.0f);
+        EXPECT_EQ(container.sizes.back().horz, 1200.0f);
+        AAX_Point size;
+        gui->GetViewSize(&size);
+        EXPECT_EQ(size.vert, 670.0f);
+        EXPECT_EQ(size.horz, 1200.0f);
+        EXPECT_EQ(in.effect.getRegisteredView(), static_cast<AM_AAX_ViewClient*>(gui->getViewInterface()));
+
+        // The host's own change of a host-visible parameter reaches the open view.
+        EXPECT_EQ(gui->ParameterUpdated(AM_AAX_Parameters::makeParameterId(0)), AAX_SUCCESS);
+        // A click the editor hands to the host names the parameter's host identifier.
+        container.modifiers = 0x1;
+        const std::int32_t position = gui->getViewInterface()->getParameterIdSafe(0, true);
+        ASSERT_GE(position, 0);
+        EXPECT_TRUE(gui->getViewInterface()->handleHostParameterAction(position, 14));
+        ASSERT_FALSE(container.mouseDowns.empty());
+        EXPECT_EQ(container.mouseDowns.back(), std::make_pair(std::string("0"), 0x1u));
+
+        gui->SetViewContainer(nullptr);
+        EXPECT_EQ(gui->getViewInterface(), nullptr);
+        EXPECT_FALSE(gui->getHostedEditor()->isOpen());
+        EXPECT_EQ(children(), 0u);
+        EXPECT_EQ(in.effect.getRegisteredView(), nullptr);
+        gui->GetViewSize(&size);
+        EXPECT_EQ(size.vert, 300.0f);
+    }
+}
+} // namespace
