@@ -97,7 +97,14 @@ void pushWholeStateUndo(iAM_ViewMan& viewMan, iAM_View_Interface& plugIn)
     iAM_ViewMan::StateUndo record;
     plugIn.getStateInfo(record.state, "Presets");
     iAM_View_Interface* engine = &plugIn;
-    viewMan.addStateUndo(std::move(record), [engine](const iAM_ViewMan::StateUndo& r) {
+    // A paste changes only the module's values, not the preset's name or folder, so the
+    // state after it is the engine's state alone.
+    auto captureAfter = [engine] {
+        iAM_ViewMan::StateUndo after;
+        engine->getStateInfo(after.state, "Presets");
+        return after;
+    };
+    viewMan.addStateUndo(std::move(record), captureAfter, [engine](const iAM_ViewMan::StateUndo& r) {
         engine->setStateInfo(r.state.data(), static_cast<std::int32_t>(r.state.size()), "Presets", 0);
     });
 }
