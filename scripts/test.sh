@@ -18,6 +18,7 @@ case "$mode" in
     cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSARVO_SANITIZE=ON -DSARVO_WERROR=OFF >/dev/null
     cmake --build "$root/build-asan" -j "$jobs"
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export LSAN_OPTIONS=suppressions="$root/tests/lsan.supp"
     ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure
     ;;
   --tsan)
