@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "ObjectLibrary/AM_Clipboard.h"
 
@@ -18,4 +19,22 @@ public:
     virtual std::optional<AM_Clipboard::Items> paste() = 0;
     // Replaces the clipboard's contents with the items (this editor owns them from then on).
     virtual void copy(AM_Clipboard::Items items) = 0;
+
+    // Replaces the clipboard's contents with one item of plain text: what a text field or
+    // an engine object copies.
+    void copyText(const std::string& text)
+    {
+        AM_Clipboard::Item item;
+        item.setString(text, kTextKey);
+        AM_Clipboard::Items items;
+        items.add(std::move(item));
+        copy(std::move(items));
+    }
+    // The clipboard's plain text; none when it holds none.
+    std::optional<std::string> pasteText()
+    {
+        std::optional<AM_Clipboard::Items> items = paste();
+        if (!items) return std::nullopt;
+        return items->getText(kTextKey);
+    }
 };

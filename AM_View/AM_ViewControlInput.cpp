@@ -61,20 +61,12 @@ std::optional<std::string> clipboardText(AM_ViewMan& vm)
 {
     AM_ViewClipboard* clipboard = vm.getClipboard();
     if (!clipboard) return std::nullopt;
-    std::optional<AM_Clipboard::Items> items = clipboard->paste();
-    if (!items) return std::nullopt;
-    return items->getText(AM_ViewClipboard::kTextKey);
+    return clipboard->pasteText();
 }
 
 void copyText(AM_ViewMan& vm, const std::string& text)
 {
-    AM_ViewClipboard* clipboard = vm.getClipboard();
-    if (!clipboard) return;
-    AM_Clipboard::Item item;
-    item.setString(text, AM_ViewClipboard::kTextKey);
-    AM_Clipboard::Items items;
-    items.add(std::move(item));
-    clipboard->copy(std::move(items));
+    if (AM_ViewClipboard* clipboard = vm.getClipboard()) clipboard->copyText(text);
 }
 
 // Every distinct parameter of the control's ports, in port order.

@@ -108,12 +108,7 @@ void AM_ViewMan::receiveCom(const char* subject, const char* body)
         answerClipboardRequest(text);
     else if (std::strcmp(subject, "COPY_STRING_TO_CLIPBOARD") == 0)
     {
-        if (!clipboard) return;
-        AM_Clipboard::Item item;
-        item.setString(text, AM_ViewClipboard::kTextKey);
-        AM_Clipboard::Items items;
-        items.add(std::move(item));
-        clipboard->copy(std::move(items));
+        if (clipboard) clipboard->copyText(text);
     }
 }
 
@@ -122,8 +117,7 @@ void AM_ViewMan::answerClipboardRequest(const std::string& addressee)
     static constexpr const char* kReply = "STRING_FROM_CLIPBOARD_PASTED";
     std::string text;
     if (clipboard)
-        if (std::optional<AM_Clipboard::Items> items = clipboard->paste())
-            text = items->getText(AM_ViewClipboard::kTextKey).value_or(std::string());
+        text = clipboard->pasteText().value_or(std::string());
     // The reply travels as one engine message, which holds less than the clipboard limit:
     // the text is cut to what the message carries, between two characters, so that the
     // receiver never gets half a character or a silently shortened text.

@@ -1,0 +1,23 @@
+#include "AM_View/AM_Win_View/AM_X11ViewClipboard.h"
+
+#include <utility>
+
+#include "platform/x11/AM_X11Clipboard.h"
+
+std::optional<AM_Clipboard::Items> AM_X11ViewClipboard::paste()
+{
+    // Owner changes arrive as events: take the ones waiting before trusting the last read.
+    selection.pump();
+    if (selection.owns()) return written;
+    if (read && selection.followsOwner() && readAt == selection.ownerChanges()) return read;
+    read = selection.read();
+    readAt = selection.ownerChanges();
+    return read;
+}
+
+void AM_X11ViewClipboard::copy(AM_Clipboard::Items items)
+{
+    written = std::move(items);
+    read.reset();
+    selection.publish(written);
+}
