@@ -14,12 +14,14 @@
 #include "AM_View/AM_Win_View/AM_ImageFolder.h"
 #include "AM_View/AM_Win_View/AM_PopupMenuWindow.h"
 #include "AM_View/AM_Win_View/AM_RendererChoice.h"
+#include "AM_View/AM_Win_View/AM_X11ViewClipboard.h"
 #include "AM_View/AM_Win_ViewMan.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "platform/AM_DirectoryFinder.h"
 #include "platform/linux/AM_CurlServiceImpl.h"
+#include "platform/x11/AM_X11Clipboard.h"
 #include "platform/x11/AM_XcbConnection.h"
 
 namespace
@@ -55,6 +57,17 @@ std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface, con
             error = "no view manager for the editor";
             return nullptr;
         }
+        // Without the selection the editor still runs: copies stay inside it.
+        std::string clipboardError;
+        self->selection = AM_X11Clipboard::open(options.display.empty() ? nullptr : options.display.c_str(),
+                                                clipboardError);
+        if (self->selection)
+        {
+            self->clipboard = std::make_unique<AM_X11ViewClipboard>(*self->selection);
+            self->vm->setClipboard(self->clipboard.get());
+        }
+        else
+            AM_STD::logPrintf("ERROR(AM_Editor): no system clipboard: %s", clipboardError.c_str());
         self->startUp(description, options);
         const float fittedScale = self->vm->getGuiScale();
         if (options.dpiScale > 0.0f)
@@ -303,6 +316,8 @@ void AM_Editor::loadMainSkin(bool creatorSetSkin)
 void AM_Editor::tick()
 {
     if (editorWindow) editorWindow->tick();
+    // Other programs get our copies while the editor idles.
+    if (selection) selection->pump();
     if (loaderPending)
     {
         loaderPending = false;
@@ -342,4 +357,5 @@ void AM_Editor::shutDown()
 AM_Editor::~AM_Editor()
 {
     shutDown();
+    if (vm) vm->setClipboard(nullptr);
 }

@@ -11,6 +11,8 @@
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
 
 class AM_EditorWindow;
+class AM_X11Clipboard;
+class AM_X11ViewClipboard;
 class AM_View_Interface;
 class AM_Win_ViewMan;
 class AM_XcbConnection;
@@ -65,6 +67,8 @@ public:
     // The editor's size in pixels: the skin's first control times the GUI scale, or the
     // requested rectangle when the skin has no control.
     const AM_Rect& editorRect() const { return rect; }
+    // The CLIPBOARD selection behind the view manager's clipboard; null without one.
+    AM_X11Clipboard* systemClipboard() const { return selection.get(); }
 
 private:
     explicit AM_Editor(const Options& options);
@@ -76,6 +80,9 @@ private:
     std::unique_ptr<AM_XcbConnection> display;
     std::unique_ptr<AM_Win_ViewMan> vm;
     std::unique_ptr<AM_EditorWindow> editorWindow;
+    // The system clipboard; the view manager holds it only by pointer.
+    std::unique_ptr<AM_X11Clipboard> selection;
+    std::unique_ptr<AM_X11ViewClipboard> clipboard;
     AM_ImageLoader loader;
     bool loaderPending = false;
     std::unique_ptr<AM::Web::CompletionQueue> updateQueue;

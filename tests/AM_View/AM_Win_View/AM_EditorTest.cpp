@@ -10,9 +10,11 @@
 
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_Win_Context.h"
+#include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_ViewMan.h"
 #include "platform/agg/AM_AGG_Graphic.h"
+#include "platform/x11/AM_X11Clipboard.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "AM_View/AM_GuiObject.h"
 #include "tests/support/GoldenPng.h"
@@ -159,6 +161,25 @@ TEST_F(EditorOpen, SecondEditorSharesTheRecord)
     first.reset();
     auto third = openEditor();
     EXPECT_EQ(log.countEqual("numInstances 1"), 2) << "the record went with the last editor";
+}
+
+TEST_F(EditorOpen, EditorsShareTheSystemClipboard)
+{
+    auto first = openEditor();
+    auto second = openEditor();
+    ASSERT_TRUE(first && second);
+    AM_ViewClipboard* from = first->viewMan().getClipboard();
+    AM_ViewClipboard* to = second->viewMan().getClipboard();
+    ASSERT_TRUE(from && to);
+    from->copyText("Cutoff 1.5 kHz");
+    // The first editor answers from its timer; while the second waits for it, its ticks
+    // stand in for its host's.
+    ASSERT_TRUE(second->systemClipboard());
+    AM_Editor& owner = *first;
+    second->systemClipboard()->setWaitHook([&owner] { owner.tick(); });
+    const std::optional<std::string> text = to->pasteText();
+    second->systemClipboard()->setWaitHook(nullptr);
+    EXPECT_EQ(text, "Cutoff 1.5 kHz");
 }
 
 // Were the loader's first wait not interrupted, closing would sit out the hour.
