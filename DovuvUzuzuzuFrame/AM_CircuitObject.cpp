@@ -668,14 +668,19 @@ void AM_CircuitObject::runKernel(std::int32_t* sliceStart, std::int32_t* sliceLe
     }
     const std::int64_t before = AM_StopWatch::now();
     kernel(sliceStart, sliceLength, entry, record);
-    const std::int64_t elapsed = AM_StopWatch::now() - before;
-    const std::int32_t length = *sliceLength;
-    m->timedSubBlocks += static_cast<std::uint64_t>(std::max(length, 0));
-    m->timedNanoseconds += static_cast<std::uint64_t>(std::max<std::int64_t>(elapsed, 0));
-    if (length > 0)
-        m->largestSubBlockNanoseconds = std::max(
-            m->largestSubBlockNanoseconds, static_cast<std::uint64_t>(std::max<std::int64_t>(elapsed, 0)) /
-                                               static_cast<std::uint64_t>(length));
+    fileTiming(m, AM_StopWatch::now() - before, *sliceLength, *sliceLength, record);
+}
+
+void AM_CircuitObject::fileTiming(AM_AudioObject* m, std::int64_t elapsed, std::int32_t subBlocks,
+                                  std::int32_t spread, AM_ProcessRecord* record)
+{
+    if (!m || !record) return;
+    const auto spent = static_cast<std::uint64_t>(std::max<std::int64_t>(elapsed, 0));
+    m->timedSubBlocks += static_cast<std::uint64_t>(std::max(subBlocks, 0));
+    m->timedNanoseconds += spent;
+    if (spread > 0)
+        m->largestSubBlockNanoseconds =
+            std::max(m->largestSubBlockNanoseconds, spent / static_cast<std::uint64_t>(spread));
     m->timedPosition = record->subBlockCount;
     const std::uint64_t window =
         2u * static_cast<std::uint64_t>(static_cast<std::int32_t>(record->sampleRate)) / 16u;

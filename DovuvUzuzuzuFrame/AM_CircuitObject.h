@@ -166,6 +166,12 @@ public:
     // Calls the entry's kernel, timing it while the module's timing switch is on.
     static void runKernel(std::int32_t* sliceStart, std::int32_t* sliceLength, CircuitModule* entry,
                           AM_ProcessRecord* record);
+    // Files `elapsed` nanoseconds of the module's work into its load figures. `subBlocks`
+    // are the voice sub-blocks the work adds to the measuring window (none for work done
+    // later on sub-blocks already filed) and `spread` the sub-blocks the time was spent on,
+    // so a call that rendered several voices at once counts each sub-block's share.
+    static void fileTiming(AM_AudioObject* module, std::int64_t elapsed, std::int32_t subBlocks,
+                           std::int32_t spread, AM_ProcessRecord* record);
     // Publishes the last value of each of the module's source sections.
     static void collectModSources(AM_AudioObject* module, std::int32_t sliceStart, std::int32_t sliceLength,
                                   AM_ProcessRecord* record);

@@ -6,6 +6,7 @@
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "DovuvUzuzuzuFrame/AM_SharedCell.h"
+#include "DovuvUzuzuzuFrame/AM_StopWatch.h"
 #include "DovuvUzuzuzuFrame/AM_TuningClient.h"
 #include "ObjectLibrary/AM_Alloc.h"
 #include "ObjectLibrary/AM_RealtimeLog.h"
@@ -652,7 +653,12 @@ void AM_VoiceCircuit::finishDeferredVoices(const std::int32_t* voices, std::int3
             modulation[size] = savedRows + static_cast<std::ptrdiff_t>(voices[j]) * kSavedRowFloats;
             ++size;
         }
-        if (base) m->renderRecordedVoices(states, modulation, rows, size, lead.start, lead.length, r);
+        if (!base) continue;
+        // The first pass only kept each voice's slice: the module's work is done here, and
+        // its load figures would miss it if only the kernel's calls were timed.
+        const std::int64_t before = m->timingEnabled ? AM_StopWatch::now() : 0;
+        m->renderRecordedVoices(states, modulation, rows, size, lead.start, lead.length, r);
+        if (m->timingEnabled) fileTiming(m, AM_StopWatch::now() - before, 0, size * lead.length, r);
     }
 
     // The second pass: each voice's rows as its first pass left them, its modulation of
@@ -670,7 +676,10 @@ void AM_VoiceCircuit::finishDeferredVoices(const std::int32_t* voices, std::int3
         {
             CircuitModule& e = b->entries[index];
             placeVoice(e, v);
-            e.module->restoreRecordedVoice(&e, r);
+            AM_AudioObject* m = e.module;
+            const std::int64_t before = m->timingEnabled ? AM_StopWatch::now() : 0;
+            m->restoreRecordedVoice(&e, r);
+            if (m->timingEnabled) fileTiming(m, AM_StopWatch::now() - before, 0, d.length, r);
         }
         bool voiceEnded = d.ended;
         runSlots(v, d.start, d.length, d.slot + 1, false, false, voiceEnded);

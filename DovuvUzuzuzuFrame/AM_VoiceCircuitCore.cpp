@@ -1325,6 +1325,13 @@ void AM_VoiceCircuitCore::processVoices(std::int32_t start, std::int32_t length)
     }
     if (latest >= 0) order[count++] = latest;
     if (count == 0) diagnostic("no current Voice %d", currentVoice);
+    std::int32_t rendering = 0;
+    for (std::int32_t n = 0; n < count; ++n)
+    {
+        const voiceData& v = voicesData[order[n]];
+        if (v.playing != 0 || (v.eventDelay < length && v.noteVelocity > 0)) ++rendering;
+    }
+    groupSlice = rendering > 1;
 
     std::int32_t lastStarted = -1;
     std::int32_t lastStartedHead = -1;
@@ -1585,7 +1592,7 @@ void AM_VoiceCircuitCore::renderVoice(voiceData& v, std::int32_t start, std::int
 
     // Only a voice's last range may wait: a render before an event must be done before the
     // event restarts the voice's modules.
-    const ModulesRun run = startVoiceModules(v, start, length, idleRender, lastOfSlice && !idleRender);
+    const ModulesRun run = startVoiceModules(v, start, length, idleRender, lastOfSlice && !idleRender && groupSlice);
     if (modulated) endVoiceModulation(v);
     // The circuit's source rows hold this voice's values only until the next voice renders.
     const std::int32_t lastTick = firstTick + ticks - 1;

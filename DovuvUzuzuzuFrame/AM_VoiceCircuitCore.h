@@ -439,6 +439,9 @@ protected:
     std::int32_t deferredVoices[kVoices] = {};
     std::int32_t deferredCount = 0;
     bool lastRenderDeferred = false;
+    // Off while at most one voice sounds in the slice: a lone voice has nothing to share a
+    // group render with, and deferring it would only copy its slice out and back.
+    bool groupSlice = false;
     std::uint8_t keyCount[kKeys] = {};
     float keyPressureAll[kKeys] = {};
     float lastPressure = 0.0f;

@@ -8,6 +8,7 @@
 #include "AM_AllocationCounter.h"
 #include "AM_FrameTestEngine.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "DovuvUzuzuzuFrame/AM_StopWatch.h"
 #include "DovuvUzuzuzuFrame/AM_VoiceCircuit.h"
 #include "ObjectLibrary/AM_Name32.h"
 
@@ -39,17 +40,40 @@ public:
         if (recording) gates.push_back(g);
         return true;
     }
+    // Grouping on: a voice's slice is only kept in the first pass, and the group render
+    // takes at least kGroupWork nanoseconds of the monotonic clock.
+    static constexpr std::int64_t kGroupWork = 20000;
+    bool groupsVoices() override { return grouping; }
+    bool voiceRecorded(void* state) override { return state && *static_cast<std::uint8_t*>(state) != 0; }
+    void renderRecordedVoices(void* const* states, const float* const*, std::int32_t, std::int32_t count,
+                              std::int32_t, std::int32_t, AM_ProcessRecord*) override
+    {
+        for (std::int32_t k = 0; k < count; ++k)
+            *static_cast<std::uint8_t*>(states[k]) = 0;
+        if (recording) groups.push_back(count);
+        const std::int64_t until = AM_StopWatch::now() + kGroupWork;
+        while (AM_StopWatch::now() < until)
+        {
+        }
+    }
+    void restoreRecordedVoice(CircuitModule*, AM_ProcessRecord*) override { ++restored; }
     static void kernel(std::int32_t* start, std::int32_t* length, CircuitModule* e, AM_ProcessRecord* r)
     {
         auto* self = static_cast<ProbeModule*>(e->module);
-        if (self->recording) self->runs.push_back({e->voice, e->state, *start, *length});
+        if (self->isRecordingVoices())
+            *static_cast<std::uint8_t*>(e->state) = 1;
+        else if (self->recording)
+            self->runs.push_back({e->voice, e->state, *start, *length});
         const float gate = r->modSourceBuffer[16 * self->gateBuffer + 4 * (*start + *length) - 1];
         if (gate == 0.0f) e->flags |= AM_VoiceCircuit::kEndedFlag;
     }
     std::vector<Run> runs;
     std::vector<AM_GateRecord> gates;
+    std::vector<std::int32_t> groups;
+    std::int32_t restored = 0;
     std::int32_t gateBuffer = 1;
     bool recording = true;
+    bool grouping = false;
 };
 
 class CircuitRig
@@ -156,6 +180,45 @@ TEST(AM_VoiceCircuit, ModulesRunOncePerSoundingVoiceWithTheirOwnStateCopy)
         rig.slice();
     EXPECT_FLOAT_EQ(rig.rows[16 * 9 + 15], 0.5f);
     EXPECT_FLOAT_EQ(rig.values[9], 0.5f);
+}
+
+TEST(AM_VoiceCircuit, VoicesSharingASliceRenderAsOneGroupAndALoneVoiceInOnePass)
+{
+    CircuitRig rig;
+    rig.probe->grouping = true;
+    rig.event(AMET_Note, 0, 60.0f, 100.0f);
+    rig.slice();
+    rig.slice();
+    // Alone, the voice's slice is rendered by the module's own process.
+    EXPECT_TRUE(rig.probe->groups.empty());
+    EXPECT_EQ(rig.probe->runs.size(), 2u);
+    EXPECT_EQ(rig.probe->restored, 0);
+
+    rig.event(AMET_Note, 0, 64.0f, 100.0f);
+    rig.event(AMET_Note, 0, 67.0f, 100.0f);
+    rig.slice();
+    EXPECT_EQ(rig.probe->groups, std::vector<std::int32_t>{3});
+    EXPECT_EQ(rig.probe->runs.size(), 2u);
+    EXPECT_EQ(rig.probe->restored, 3);
+}
+
+TEST(AM_VoiceCircuit, AGroupRenderCountsInTheModulesLoad)
+{
+    CircuitRig rig;
+    rig.probe->grouping = true;
+    rig.probe->timingEnabled = 1;
+    rig.event(AMET_Note, 0, 60.0f, 100.0f);
+    rig.event(AMET_Note, 0, 64.0f, 100.0f);
+    constexpr int kSlices = 3;
+    for (int s = 0; s < kSlices; ++s)
+        rig.slice();
+    ASSERT_EQ(rig.probe->groups.size(), static_cast<std::size_t>(kSlices));
+    // The first pass only kept the slices; the group renders hold the module's time, and
+    // each voice's sub-blocks are counted once, not again by the second pass.
+    EXPECT_GE(rig.probe->timedNanoseconds, static_cast<std::uint64_t>(kSlices * ProbeModule::kGroupWork));
+    EXPECT_EQ(rig.probe->timedSubBlocks, static_cast<std::uint64_t>(kSlices * 2 * 4));
+    // One sub-block of a voice in the group costs its share of the render.
+    EXPECT_GE(rig.probe->largestSubBlockNanoseconds, static_cast<std::uint64_t>(ProbeModule::kGroupWork / 8));
 }
 
 TEST(AM_VoiceCircuit, AModuleEndsAReleasedVoice)
