@@ -15,6 +15,7 @@ class AM_Context;
 class AM_Graphic;
 struct AM_MenuEntry;
 class AM_ViewControl;
+class AM_View_Pane;
 struct AM_ControlTypeEntry;
 struct AM_ParamInfo;
 struct AM_NamedValueList;
@@ -185,6 +186,16 @@ public:
     // the folder's listed graphics sorted by name; choosing one hands it to `choose`.
     static void addItemListMenu(AM_ViewControl* owner, AM_Menu::Menu& menu, std::function<void(AM_Graphic*)> choose,
                                 AM_Graphic* current, bool enabled);
+    // "Attach Pane": every layered pane of the editor but the control itself; the choice
+    // goes into `pane` and the control redraws.
+    static void addAttachPaneMenuItem(AM_ViewControl* control, AM_Menu::Menu& menu, AM_View_Pane*& pane);
+    // "Value To String": the registered converters, port 0's checked (a port without one
+    // gets "generic" first, so one always shows checked); the choice goes to port 0.
+    static void addValueToStringMenuItem(AM_ViewControl* control, AM_Menu::Menu& menu);
+    // The same choice in the flat popup table: a sub-menu titled `title` with "None"
+    // (command `command`) and one entry per converter (command 16, index 1, the converter
+    // as payload); the control classes that add it handle the commands.
+    static void addControlTypeMenu(AM_ViewControl* control, const char* title, std::int32_t command);
     // Locks or unlocks every lockable port parameter, then redraws.
     void setPortsLocked(bool lock);
     // A modulation source dragged over the control: kind 0 as a source selection, kind 1

@@ -10,6 +10,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/AM_View_Pane.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -228,6 +229,66 @@ void AM_ViewControl::addItemListMenu(AM_ViewControl* owner, AM_Menu::Menu& menu,
         }
     folders.sort(true);
     menu.appendItemsOf(folders);
+}
+
+void AM_ViewControl::addAttachPaneMenuItem(AM_ViewControl* control, AM_Menu::Menu& menu, AM_View_Pane*& pane)
+{
+    AM_Menu::Menu* sub = menu.newSubMenu("Attach Pane", true);
+    AM_ViewMan* vm = control ? control->getViewMan() : menu.getViewMan();
+    if (!vm) return;
+    // The registry also holds panes of skins that are going away; only live ones that
+    // can switch layers are worth attaching.
+    AM_ObjectHost& host = vm->getObjectHost();
+    AM_View_Pane** target = &pane;
+    for (std::int32_t i = 0; i < host.getCount(); ++i)
+    {
+        auto* candidate = dynamic_cast<AM_View_Pane*>(host.entryAt(i).object);
+        if (!candidate || candidate == control || candidate->isDisposing() || candidate->getNumLayers() <= 1) continue;
+        AM_Menu::Action* a = sub->addAction(candidate->getName(), true, [control, candidate, target] {
+            *target = candidate;
+            if (control) control->invalidate();
+        });
+        a->setChecked(pane == candidate);
+    }
+}
+
+void AM_ViewControl::addValueToStringMenuItem(AM_ViewControl* control, AM_Menu::Menu& menu)
+{
+    AM_Menu::Menu* sub = menu.newSubMenu("Value To String", true);
+    AM_ViewMan* vm = control ? control->getViewMan() : nullptr;
+    AM_ParameterPort* port = control ? control->getPort(0) : nullptr;
+    if (!vm || !port || !vm->getRegistrar())
+    {
+        AM_STD::logPrintf("Value To String: %s has no port for a value text", control ? control->getName() : "(none)");
+        return;
+    }
+    // A port without a converter shows its value as the generic one would, so the menu
+    // says so by marking that one.
+    if (!port->converter) port->converter = vm->findConverter("generic");
+    for (const AM_ValueToString::Converter* c : vm->getRegistrar()->listConverters())
+    {
+        AM_Menu::Action* a = sub->addAction(c->name(), true, [control, c] {
+            if (AM_ParameterPort* p = control->getPort(0)) p->converter = c;
+            control->invalidate();
+        });
+        a->setChecked(port->converter && port->converter->name() == c->name());
+    }
+}
+
+void AM_ViewControl::addControlTypeMenu(AM_ViewControl* control, const char* title, std::int32_t code)
+{
+    AM_ViewMan* vm = control ? control->getViewMan() : nullptr;
+    if (!vm) return;
+    constexpr std::uint32_t kCopied = AM_MenuEntry::kOwnedText;
+    const AM_ParameterPort* port = control->getPort(0);
+    const AM_ValueToString::Converter* current = port ? port->converter : nullptr;
+    const std::int32_t sub = vm->addSubMenu(0, title ? title : "", nullptr, true);
+    vm->addMenuItem(sub, code, "None", nullptr, kCopied | kCheckable | (current ? 0 : kChecked), nullptr);
+    if (!vm->getRegistrar()) return;
+    for (const AM_ValueToString::Converter* c : vm->getRegistrar()->listConverters())
+        vm->addMenuItem(sub, command(1, kCmdChooseContainer), c->name().c_str(), nullptr,
+                        kCopied | (c == current ? (kCheckable | kChecked) : 0),
+                        const_cast<AM_ValueToString::Converter*>(c));
 }
 
 void AM_ViewControl::setPortsLocked(bool lock)

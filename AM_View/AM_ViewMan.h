@@ -400,6 +400,17 @@ public:
     // One sub-menu per graphic folder that holds registered graphics, each item a graphic
     // by name; folderless graphics go straight into `subMenu`.
     void addGraphicsToMenu(std::int32_t subMenu, std::int32_t command);
+    // The named GUI actions a button can carry, each a four-character code and its menu
+    // name, in their fixed order; built once, kept for the process.
+    struct GuiAction
+    {
+        std::uint32_t code = 0;
+        char name[32] = {};
+    };
+    static const std::vector<GuiAction>& getGuiActions();
+    // One entry per GUI action under `subMenu`, all with `command`: the action's name as
+    // text, its record as payload.
+    void addGuiActionsToMenu(std::int32_t subMenu, std::int32_t command);
     bool isMenuOpen() const { return menuOpen; }
     std::int32_t getMenuItemCount() const { return menuItemCount; }
     std::int32_t getSubMenuCount() const { return subMenuCount; }

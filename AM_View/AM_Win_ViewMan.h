@@ -68,6 +68,12 @@ public:
     // A key of the window: a typed character first (127 arrives as Backspace), then the
     // virtual key's code on key down, else 0; answers whether the editor took it.
     bool windowKey(bool down, std::int32_t virtualKey, std::uint32_t character, std::uint32_t modifiers);
+    // A press or release of buttons 1 to 3 of the window: a second press at the same point
+    // within the double-click time is a double click; the right button's press carries
+    // modifier bit 2, as it does on the other platforms while that button is down.
+    void windowButton(bool down, std::int32_t button, float x, float y, std::uint32_t modifiers, std::int64_t nowMs);
+    // Pointer moves: drags while a button is held, else hovers.
+    void windowMotion(float x, float y, bool buttonHeld);
     // Wheel turns and sideways scrolls, handed to the view manager's wheel dispatch.
     virtual void handleMouseWheel(float x, float y, std::uint32_t modifiers, float amount);
     virtual void handleScroll(float x, float y, std::uint32_t modifiers, float horizontal, float vertical);

@@ -102,6 +102,30 @@ void AM_Win_ViewMan::handleTimer()
     timerBusy = false;
 }
 
+void AM_Win_ViewMan::windowButton(bool down, std::int32_t button, float x, float y, std::uint32_t modifiers,
+                                  std::int64_t nowMs)
+{
+    if (button < 1 || button > 3) return;
+    if (!down)
+    {
+        handleMouseUp(vec2{x, y});
+        return;
+    }
+    if (button == 3) modifiers |= 2u;
+    if (isDoubleClick(x, y, nowMs))
+        handleDoubleClick(vec2{x, y}, modifiers);
+    else
+        handleMouseDown(vec2{x, y}, modifiers);
+}
+
+void AM_Win_ViewMan::windowMotion(float x, float y, bool buttonHeld)
+{
+    if (buttonHeld)
+        handleMouseDrag(vec2{x, y});
+    else
+        handleMouseHover(vec2{x, y});
+}
+
 bool AM_Win_ViewMan::isDoubleClick(float x, float y, std::int64_t nowMs)
 {
     const bool twice = lastPressMs >= 0 && nowMs - lastPressMs <= doubleClickMs && std::fabs(x - lastPressX) < 0.5f &&

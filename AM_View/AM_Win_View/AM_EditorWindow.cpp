@@ -1,5 +1,7 @@
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 
+#include <chrono>
+
 #include "AM_View/AM_Win_ViewMan.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "platform/x11/AM_X11Desktop.h"
@@ -55,13 +57,17 @@ void AM_EditorWindow::windowPaint(std::int32_t x, std::int32_t y, std::int32_t w
                                       static_cast<float>(width) * inverse, static_cast<float>(height) * inverse});
 }
 
-void AM_EditorWindow::windowButton(bool down, std::int32_t, float, float, std::uint32_t)
+void AM_EditorWindow::windowButton(bool down, std::int32_t button, float x, float y, std::uint32_t modifiers)
 {
     if (down) x11->focus();
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    viewMan.windowButton(down, button, x, y, modifiers, now.count());
 }
 
-void AM_EditorWindow::windowMotion(float, float, std::uint32_t, bool buttonHeld)
+void AM_EditorWindow::windowMotion(float x, float y, std::uint32_t, bool buttonHeld)
 {
+    viewMan.windowMotion(x, y, buttonHeld);
     // While a button is held the editor ticks with the pointer, not only with the timer.
     if (buttonHeld) viewMan.handleTimer();
 }

@@ -8,6 +8,8 @@
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Pane.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "TableInterfaceRig.h"
 #include "tests/support/LogCapture.h"
@@ -231,4 +233,171 @@ TEST(ControlSmallServices, BoundsTextAndRackSearch)
     std::vector<AM_ViewControl*> found;
     rig.root->collectControlsOfType("Knob", found);
     EXPECT_TRUE(found.empty());
+}
+
+namespace
+{
+// The actions of a menu model's sub-menu by title, as "text" or "text*" when checked.
+std::vector<std::string> subMenuActions(const AM_Menu::Menu& menu, const std::string& title)
+{
+    std::vector<std::string> lines;
+    for (const auto& item : menu.getItems())
+    {
+        const auto* sub = dynamic_cast<const AM_Menu::Menu*>(item.get());
+        if (!sub || sub->getText() != title) continue;
+        for (const auto& entry : sub->getItems())
+        {
+            const auto* a = dynamic_cast<const AM_Menu::Action*>(entry.get());
+            if (a) lines.push_back(a->getText() + (a->isChecked() ? "*" : ""));
+        }
+    }
+    return lines;
+}
+
+AM_Menu::Action* actionNamed(AM_Menu::Menu& menu, const std::string& text)
+{
+    for (const auto& item : menu.getItems())
+        if (auto* sub = dynamic_cast<AM_Menu::Menu*>(item.get()))
+        {
+            if (AM_Menu::Action* a = actionNamed(*sub, text)) return a;
+        }
+        else if (auto* a = dynamic_cast<AM_Menu::Action*>(item.get()); a && a->getText() == text)
+            return a;
+    return nullptr;
+}
+
+// Lays the menu into the popup table and runs the action as a choice would.
+void choose(AM_ViewMan& vm, AM_Menu::Menu& menu, AM_Menu::Action* action)
+{
+    ASSERT_NE(action, nullptr);
+    std::int32_t counter = 0;
+    vm.beginMenu(nullptr, {0, 0}, 0);
+    menu.build(vm, 0, 37, counter);
+    EXPECT_TRUE(menu.dispatch(action->getId()));
+    vm.clearMenu();
+}
+
+struct ConverterRig : MenuRig
+{
+    ConverterRig() { viewMan.registerControlTypesAndColours(); }
+    std::vector<std::string> converterNames()
+    {
+        std::vector<std::string> names;
+        for (const AM_ValueToString::Converter* c : viewMan.getRegistrar()->listConverters())
+            names.push_back(c->name());
+        return names;
+    }
+};
+} // namespace
+
+TEST(ControlContextMenu, ValueToStringGivesAPortWithoutConverterTheGenericOneAndChoosingSetsPortZero)
+{
+    ConverterRig rig;
+    const std::vector<std::string> names = rig.converterNames();
+    ASSERT_GE(names.size(), 3u);
+    ASSERT_EQ(names.front(), "generic");
+    ASSERT_EQ(rig.control->getPort(0)->converter, nullptr);
+
+    AM_Menu::Menu menu(&rig.viewMan);
+    AM_ViewControl::addValueToStringMenuItem(rig.control, menu);
+    std::vector<std::string> expected = names;
+    expected.front() += "*";
+    EXPECT_EQ(subMenuActions(menu, "Value To String"), expected) << "every converter in registration order";
+    EXPECT_EQ(rig.control->getPort(0)->converter, rig.viewMan.findConverter("generic"));
+
+    choose(rig.viewMan, menu, actionNamed(menu, names[2]));
+    EXPECT_EQ(rig.control->getPort(0)->converter, rig.viewMan.findConverter(names[2].c_str()));
+
+    AM_Menu::Menu again(&rig.viewMan);
+    AM_ViewControl::addValueToStringMenuItem(rig.control, again);
+    const std::vector<std::string> shown = subMenuActions(again, "Value To String");
+    ASSERT_EQ(shown.size(), names.size());
+    EXPECT_EQ(shown[2], names[2] + "*");
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const std::string& s) { return s.back() == '*'; }), 1);
+}
+
+TEST(ControlContextMenu, ControlTypeMenuListsNoneAndTheConvertersInTheFlatTable)
+{
+    for (const bool withConverter : {false, true})
+    {
+        ConverterRig rig;
+        const std::vector<std::string> names = rig.converterNames();
+        const AM_ValueToString::Converter* current = withConverter ? rig.viewMan.findConverter(names[1].c_str()) : nullptr;
+        rig.control->getPort(0)->converter = current;
+        std::string title = "Value Text";
+        rig.viewMan.beginMenu(rig.control, {0, 0}, 0);
+        AM_ViewControl::addControlTypeMenu(rig.control, title.c_str(), 77);
+        title = "changed"; // the title is copied
+
+        ASSERT_EQ(rig.viewMan.getMenuItemCount(), static_cast<std::int32_t>(names.size()) + 2) << withConverter;
+        const AM_MenuEntry* sub = rig.viewMan.getMenuEntry(1);
+        EXPECT_STREQ(sub->text, "Value Text");
+        EXPECT_TRUE(sub->flags & AM_MenuEntry::kSubMenu);
+        const AM_MenuEntry* none = rig.viewMan.getMenuEntry(2);
+        EXPECT_STREQ(none->text, "None");
+        EXPECT_EQ(none->id, 77);
+        EXPECT_EQ(none->flags & ~AM_MenuEntry::kSubMenuMask, withConverter ? 0x120000u : 0x160000u);
+        for (std::size_t i = 0; i < names.size(); ++i)
+        {
+            const AM_MenuEntry* e = rig.viewMan.getMenuEntry(static_cast<std::int32_t>(i) + 3);
+            EXPECT_EQ(e->text, names[i]);
+            EXPECT_EQ(e->parentMenu(), sub->id);
+            EXPECT_EQ(e->id, 65552);
+            EXPECT_EQ(e->payload, rig.viewMan.findConverter(names[i].c_str()));
+            EXPECT_EQ((e->flags & AM_Menu::Action::kChecked) != 0, e->payload == current) << names[i];
+        }
+        rig.viewMan.clearMenu();
+    }
+}
+
+TEST(ControlContextMenu, AttachPaneListsLiveLayeredPanesAndStoresTheChoice)
+{
+    MenuRig rig;
+    auto addPane = [&rig](const char* name, std::int32_t layers) {
+        auto* pane = new AM_View_Pane(&rig.viewMan, {0, 0, 100, 100});
+        pane->setName(name);
+        for (std::int32_t i = 1; i < layers; ++i)
+            pane->addLayer();
+        rig.root->addChildControl(pane, 0xFFFFFFFFu, false);
+        return pane;
+    };
+    AM_View_Pane* pages = addPane("Pages", 3);
+    addPane("Single", 1);
+    AM_View_Pane* tabs = addPane("Tabs", 2);
+    AM_View_Pane* leaving = addPane("Leaving", 2);
+    leaving->setDisposing(true, false);
+    AM_View_Pane* self = addPane("Self", 2);
+
+    AM_View_Pane* attached = tabs;
+    AM_Menu::Menu menu(&rig.viewMan);
+    AM_ViewControl::addAttachPaneMenuItem(self, menu, attached);
+    EXPECT_EQ(subMenuActions(menu, "Attach Pane"), (std::vector<std::string>{"Pages", "Tabs*"}));
+
+    choose(rig.viewMan, menu, actionNamed(menu, "Pages"));
+    EXPECT_EQ(attached, pages);
+}
+
+TEST(GuiActionMenu, ListsTheNamedActionsWithTheirRecords)
+{
+    const auto& actions = AM_ViewMan::getGuiActions();
+    ASSERT_EQ(actions.size(), 25u);
+    EXPECT_EQ(actions[2].code, 0x756E646Fu) << "'undo', first character highest";
+    EXPECT_STREQ(actions[0].name, "next preset");
+    EXPECT_STREQ(actions[23].name, "preset browser - show search");
+    EXPECT_STREQ(actions[24].name, "submit to ostra");
+
+    AM_ViewMan vm;
+    vm.beginMenu(nullptr, {0, 0}, 0);
+    const std::int32_t sub = vm.addSubMenu(0, "Actions", nullptr, false);
+    vm.addGuiActionsToMenu(sub, 0x10005);
+    ASSERT_EQ(vm.getMenuItemCount(), 26);
+    for (std::size_t i = 0; i < actions.size(); ++i)
+    {
+        const AM_MenuEntry* e = vm.getMenuEntry(static_cast<std::int32_t>(i) + 2);
+        EXPECT_STREQ(e->text, actions[i].name);
+        EXPECT_EQ(e->parentMenu(), sub);
+        EXPECT_EQ(e->id, 0x10005);
+        EXPECT_EQ(e->payload, &actions[i]);
+    }
+    vm.clearMenu();
 }

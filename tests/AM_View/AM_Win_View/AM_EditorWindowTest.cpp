@@ -43,6 +43,19 @@ public:
         input.push_back("key " + std::to_string(code) + " mods " + std::to_string(mods));
         return code != 0;
     }
+    bool handleMouseDown(const vec2& p, std::uint32_t mods) override
+    {
+        input.push_back("down " + point(p) + " mods " + std::to_string(mods));
+        return true;
+    }
+    void handleDoubleClick(const vec2& p, std::uint32_t mods) override
+    {
+        input.push_back("double " + point(p) + " mods " + std::to_string(mods));
+    }
+    void handleMouseUp(const vec2& p) override { input.push_back("up " + point(p)); }
+    void handleMouseDrag(const vec2& p) override { input.push_back("drag " + point(p)); }
+    void handleMouseHover(const vec2& p) override { input.push_back("hover " + point(p)); }
+    static std::string point(const vec2& p) { return std::to_string(int(p.x)) + "," + std::to_string(int(p.y)); }
 };
 
 // The scene the tests draw: opaque panes, a gradient of rectangles and a translucent one.
@@ -233,6 +246,34 @@ TEST_F(EditorWindowUnderX, WheelButtonsAndKeysReachTheEditor)
     const std::vector<std::string> expected = {"wheel 1 mods 0",    "wheel -1 mods 0", "wheel -1 mods 0",
                                                "scroll -1,0 mods 0", "key 122 mods 0",  "key 0 mods 0"};
     EXPECT_EQ(vm.input, expected);
+}
+
+// Presses reach the editor's pointer dispatch: the right button as modifier 2, a second
+// press at the same point as a double click, and the middle button's release too.
+TEST_F(EditorWindowUnderX, ButtonsAndMotionReachTheEditor)
+{
+    RecordingViewMan vm(display.get());
+    vm.setDoubleClickTime(100000); // no press of this test is too slow to be a double click
+    std::string error;
+    auto window = AM_EditorWindow::open(vm, *display, parent, 200, 100, error);
+    ASSERT_TRUE(window) << error;
+    AM_X11Window& x = window->window();
+    x.sendButton(true, 3, 30, 40, 0);
+    x.sendButton(false, 3, 30, 40, 0x400); // the right button was held until now
+    x.sendButton(true, 1, 10, 12, 0x1);
+    x.sendButton(false, 1, 10, 12, 0x1);
+    x.sendButton(true, 1, 10, 12, 0);
+    x.sendButton(false, 1, 10, 12, 0);
+    x.sendButton(true, 2, 50, 50, 0);
+    x.sendButton(false, 2, 50, 50, 0);
+    const std::vector<std::string> expected = {"down 30,40 mods 2", "up 30,40",  "down 10,12 mods 1", "up 10,12",
+                                               "double 10,12 mods 0", "up 10,12", "down 50,50 mods 0", "up 50,50"};
+    for (int i = 0; i < 100 && vm.input.size() < expected.size(); ++i)
+        x.waitAndPump(10);
+    std::vector<std::string> presses;
+    for (const std::string& line : vm.input)
+        if (line.rfind("hover", 0) != 0 && line.rfind("drag", 0) != 0) presses.push_back(line);
+    EXPECT_EQ(presses, expected);
 }
 
 TEST_F(EditorWindowUnderX, ClosedWindowLeavesTheContextOffscreen)
