@@ -16,6 +16,7 @@
 #include "presets/lists/AM_PresetListClipboard.h"
 #include "presets/manager/AM_PresetCompatibility.h"
 #include "presets/manager/AM_PresetFileType.h"
+#include "presets/manager/AM_PresetManagerNames.h"
 
 namespace ModulePresetClipboard
 {
@@ -180,7 +181,7 @@ bool canPasteModulePreset(iAM_ViewMan& viewMan, iAM_View_Interface& plugIn, std:
     const FoundModule found = findModule(plugIn, moduleShortName);
     if (!found.module || !found.list) return false;
     const auto module = detectModulePresetText(viewMan);
-    return module && upper(*module) == upper(found.list->getModuleFolderName());
+    return module && AM_PresetManager::sameModuleFolderName(upper(*module), upper(found.list->getModuleFolderName()));
 }
 
 std::optional<std::string> pasteModulePresetText(iAM_ViewMan& viewMan, iAM_View_Interface& plugIn,

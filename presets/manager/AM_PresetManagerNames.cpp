@@ -68,8 +68,23 @@ std::string normaliseModuleName(const AM_ModuleTableEntry& module)
     std::size_t digits = 0;
     while (digits < shortName.size() && isDigit(shortName[shortName.size() - 1 - digits]))
         ++digits;
-    if (digits == 0) return mapEnvelopeName(longName);
-    return mapEnvelopeName(longName, digits);
+    std::string name = digits == 0 ? mapEnvelopeName(longName) : mapEnvelopeName(longName, digits);
+    // "Envelope 1" under "ENV1" loses only its digit; the blank before it would otherwise
+    // stay in the name that items are stamped with and compared by.
+    while (!name.empty() && isBlank(name.back()))
+        name.pop_back();
+    return name;
+}
+
+bool sameModuleFolderName(std::string_view a, std::string_view b)
+{
+    const auto trimmed = [](std::string_view text)
+    {
+        while (!text.empty() && isBlank(text.back()))
+            text.remove_suffix(1);
+        return text;
+    };
+    return trimmed(a) == trimmed(b);
 }
 
 } // namespace AM_PresetManager

@@ -23,7 +23,12 @@ std::string mapEnvelopeName(std::string_view text, std::optional<std::size_t> co
 std::string mapEnvelopeDisplayName(std::string_view text);
 
 // The module's name as module preset folders use it: its long name less as many trailing
-// characters as its short name has trailing digits (the instance number both carry).
+// characters as its short name has trailing digits (the instance number both carry), and
+// without the blanks that then end it.
 std::string normaliseModuleName(const AM_ModuleTableEntry& module);
+
+// True when two module folder names are one name. Earlier releases kept the blank before
+// the instance number ("Envelope "), so items and texts they stamped still compare equal.
+bool sameModuleFolderName(std::string_view a, std::string_view b);
 
 } // namespace AM_PresetManager

@@ -7,6 +7,7 @@
 #include "EngineViewInterface.h"
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "PresetListsTestSupport.h"
+#include "presets/lists/AM_PresetListClipboard.h"
 #include "presets/manager/AM_PresetFileType.h"
 
 namespace
@@ -131,6 +132,28 @@ TEST_F(ModulePresetClipboardTest, PlainTextWithTheHeaderLinesIsOffered)
     EXPECT_EQ(ModulePresetClipboard::detectModulePresetText(viewMan), module);
     clipboardText("just words");
     EXPECT_FALSE(ModulePresetClipboard::detectModulePresetText(viewMan));
+}
+
+TEST_F(ModulePresetClipboardTest, EnvelopeFolderNameHasNoTrailingBlankAndTheOldStampStillFits)
+{
+    EXPECT_EQ(env1.getModuleFolderName(), "Envelope");
+    EXPECT_EQ(env2.getModuleFolderName(), "Envelope");
+
+    // An item an earlier release stamped with "Envelope " (blank kept before the number).
+    ASSERT_TRUE(ModulePresetClipboard::copyModulePreset(env1, std::string("Slow")));
+    AM_Clipboard::Item old;
+    for (const AM_Clipboard::Entry& e : viewMan.clipboard->items().front().entries())
+        if (e.formatKey != kShortModuleType) old.addEntry(e);
+    old.setString("Envelope ", kShortModuleType);
+    AM_Clipboard::Items items;
+    items.add(std::move(old));
+    viewMan.clipboard = std::move(items);
+    EXPECT_TRUE(ModulePresetClipboard::canPasteModulePreset(viewMan, rig.plugIn, "ENV2"));
+    EXPECT_FALSE(ModulePresetClipboard::canPasteModulePreset(viewMan, rig.plugIn, "VCF"));
+    EXPECT_EQ(AM_Presets::checkCompatibility(viewMan.clipboard->items().front(), env2), 0);
+    EXPECT_NE(AM_Presets::checkCompatibility(viewMan.clipboard->items().front(), filter), 0);
+    EXPECT_EQ(ModulePresetClipboard::pasteModulePresetText(viewMan, rig.plugIn, "ENV2", false), "Slow");
+    EXPECT_FLOAT_EQ(attack("ENV2"), 30.0f);
 }
 
 } // namespace

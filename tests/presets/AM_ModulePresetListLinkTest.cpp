@@ -54,6 +54,7 @@ TEST_F(ListOverEngine, ModuleFolderNameComesFromTheModuleElseFromTheKey)
         {"Presets", "main", "Presets", "Presets 3", "main", "Presets"},
         {"Osc2", "Osc2 Wave", "Osc2", "Osc2", "Osc", "Osc"},
         {"AmpEnv1", "Amp", "AmpEnv1", "AmpEnv1", "Env", "AmpEnv"},
+        {"ENV1", "env1", "ENV1", "Envelope 1", "Envelope", "ENV"},
         {"Amp Envelope", "AmpEnv 2", nullptr, nullptr, "Env", "Envelope"},
         {"Filter/Page", "Filter 3", nullptr, nullptr, "Filter", "Filter"},
     };
