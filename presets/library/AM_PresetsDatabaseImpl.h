@@ -165,6 +165,9 @@ public:
                                                  const std::string& extension);
     // The folder trees from the disk; false without a scan or during an event batch.
     bool rebuildFolderCache();
+    // True when the scan tree holds a folder of that file-system path (false before the first
+    // scan or cache rebuild). Editor thread, like the tree's other readers.
+    bool isScannedFolder(const std::u16string& directory) const;
 
     // Edits of presets and folders (stored paths). Failures are logged; nothing is counted.
     void renamePreset(std::int64_t presetID, const std::string& name);

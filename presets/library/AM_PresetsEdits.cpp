@@ -422,4 +422,21 @@ bool Database::Impl::rebuildFolderCache()
     return scanner && scanner->rebuildFolderCache();
 }
 
+bool Database::Impl::isScannedFolder(const std::u16string& directory) const
+{
+    // While the scan rebuilds the tree it is not read.
+    if (!scanned.valid.load()) return false;
+    const std::filesystem::path wanted = std::filesystem::path(utf8(directory)).lexically_normal();
+    std::vector<const DirectoryNode*> open{&scanned.root};
+    while (!open.empty())
+    {
+        const DirectoryNode* node = open.back();
+        open.pop_back();
+        if (node != &scanned.root && std::filesystem::path(utf8(node->fsPath)).lexically_normal() == wanted) return true;
+        for (const auto& child : node->children)
+            open.push_back(child.get());
+    }
+    return false;
+}
+
 } // namespace AM_Presets

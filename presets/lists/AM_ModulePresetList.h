@@ -260,6 +260,11 @@ public:
     // would do, and the copy or move, with one prompt for existing targets ("Replace",
     // "Keep Both", "Cancel") and the library following. Promised items are not taken here.
     // The paths written, in the items' order.
+    // Appends one item per path, of the list's content type (the main list: the patch type the
+    // path's extension is registered for, else a patch), stamped with the list's origin.
+    // Nothing is added while the library is not ready; a list of another content kind raises
+    // std::runtime_error("unsupported type").
+    void getClipboardItem(const std::vector<std::u16string>& paths, AM_Clipboard::Items& items) const;
     virtual PasteQuery queryPaste(const AM_DragDrop::Session& drag, const PresetFileFolder& target);
     virtual std::vector<std::string> pasteItems(const AM_DragDrop::Session& drag, PresetFileFolder& target);
     virtual std::vector<std::string> moveItems(const AM_DragDrop::Session& drag, PresetFileFolder& target);

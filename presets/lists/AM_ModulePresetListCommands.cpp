@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 
 #include "AM_Files/AM_FilesystemSupport.h"
 #include "AM_Files/AM_STD_Paths.h"
@@ -15,6 +16,7 @@
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
+#include "presets/lists/AM_ClipboardJobs.h"
 #include "presets/lists/AM_ModulePresetList.h"
 #include "presets/lists/AM_ModulePresetListText.h"
 #include "presets/lists/AM_PresetListClipboard.h"
@@ -27,14 +29,6 @@ namespace
 {
 fs::path toPath(const std::u16string& wide) { return fs::path(AM_STD::wideToUtf8(wide)); }
 std::u16string toWide(const fs::path& p) { return AM_STD::utf8ToWideLenient(p.string()); }
-
-bool acceptsType(const std::vector<std::int32_t>& types, std::int32_t key)
-{
-    if (!fileTypeTable().contains(key)) return false;
-    for (std::int32_t t : types)
-        if (isFileTypeKindOf(key, t)) return true;
-    return false;
-}
 
 // The list's own types; for the main list every kind of patch, not only the leaves.
 std::vector<std::int32_t> pasteTypes(const ModulePresetList& list, bool withPacked)
@@ -57,7 +51,7 @@ std::vector<std::int32_t> pasteTypes(const ModulePresetList& list, bool withPack
 const AM_Clipboard::Entry* firstAccepted(const AM_Clipboard::Item& item, const std::vector<std::int32_t>& types)
 {
     for (const AM_Clipboard::Entry& e : item.entries())
-        if (acceptsType(types, e.formatKey)) return &e;
+        if (AM_Presets::acceptsClipboardType(types, e.formatKey)) return &e;
     return nullptr;
 }
 
@@ -265,6 +259,22 @@ void ModulePresetList::moveFolderToTrash(const std::u16string& directory)
 
 // --- paste and move ---------------------------------------------------------------------
 
+void ModulePresetList::getClipboardItem(const std::vector<std::u16string>& paths, AM_Clipboard::Items& items) const
+{
+    if (library && !getDatabase(1)) return;
+    if (moduleKind != kKindPresets && moduleKind != kKindModulePresets && moduleKind != kKindTunings)
+        throw std::runtime_error("unsupported type");
+    for (const std::u16string& path : paths)
+    {
+        std::int32_t type = moduleKind == kKindModulePresets ? kModulePreset : moduleKind == kKindTunings ? kTune : kPatch;
+        if (moduleKind == kKindPresets) type = fileTypeForPath(toPath(path), kPatch).value_or(kPatch);
+        AM_Clipboard::Item item;
+        item.addEntry({AM_Clipboard::kPathEntry, type, false, AM_Clipboard::WidePath(path)});
+        AM_Presets::stampFromList(item, *this);
+        items.add(std::move(item));
+    }
+}
+
 PasteQuery ModulePresetList::queryPaste(const AM_DragDrop::Session& drag, const PresetFileFolder& target)
 {
     PasteQuery q;
@@ -277,6 +287,9 @@ PasteQuery ModulePresetList::queryPaste(const AM_DragDrop::Session& drag, const 
     {
         const AM_Clipboard::Entry* e = firstAccepted(item, types);
         if (!e) continue;
+        // An item made for another product or module ends the look: the drop would refuse it,
+        // and what follows it is not offered either.
+        if (item.findEntry({0, false, {kShortModuleType}}) && AM_Presets::checkCompatibility(item, *this) != 0) break;
         ++q.itemCount;
         if (e->formatKey == kFolderPacked)
         {
@@ -314,91 +327,31 @@ PasteQuery ModulePresetList::queryPaste(const AM_DragDrop::Session& drag, const 
     return q;
 }
 
-namespace
-{
-struct CopyJob
-{
-    fs::path source;
-    fs::path result;
-    bool directory = false;
-    // A folder of the browser tree: its presets are copied into a new directory.
-    PresetFolder* folder = nullptr;
-    // 0 free, 1 the target exists, 2 source and target are one path
-    int conflict = 0;
-    bool unique = false;
-    bool ok = true;
-    std::optional<std::int64_t> presetID;
-};
-
-// True when path is container or lies below it.
-bool holdsPath(const fs::path& container, const fs::path& path)
-{
-    const fs::path relative = path.lexically_normal().lexically_relative(container.lexically_normal());
-    return !relative.empty() && *relative.begin() != "..";
-}
-
-// True when the job's target holds one of the paths the jobs copy or move from: replacing
-// it would delete a source before it is read.
-bool targetHoldsASource(const CopyJob& job, const std::vector<CopyJob>& jobs)
-{
-    for (const CopyJob& other : jobs)
-    {
-        if (!other.folder && holdsPath(job.result, other.source)) return true;
-        if (other.folder)
-            for (const PresetListItem& p : other.folder->getPresets())
-                if (holdsPath(job.result, toPath(p.getFullPath()))) return true;
-    }
-    return false;
-}
-
-// The first free name beside the planned one.
-void makeUnique(CopyJob& job, std::int32_t maxNameLength)
-{
-    const fs::path folder = job.result.parent_path();
-    if (job.folder)
-    {
-        // A tree folder's copy counts from 1 ("Pads 1"), as its folder names do.
-        const std::string name = job.result.filename().string();
-        if (auto free = AM_STD::uniquePath(folder, name, [&name](std::int32_t n) { return name + " " + std::to_string(n); }))
-            job.result = *free;
-        return;
-    }
-    try
-    {
-        const fs::path free = job.directory
-                                  ? AM_STD::parseNumberSuffix(folder, job.result.filename().string(), AM_STD::kNoLengthLimit, "")
-                                  : AM_STD::parseNumberSuffix(folder, job.result.stem().string(),
-                                                              static_cast<std::size_t>(std::max(1, maxNameLength)),
-                                                              job.result.extension().string());
-        if (!free.empty()) job.result = free;
-    }
-    catch (const std::exception& e)
-    {
-        AM_STD::logFormatted("ERROR(makeUnique): {}", std::string(e.what()));
-        job.ok = false;
-    }
-}
-} // namespace
-
 std::vector<std::string> ModulePresetList::transferItems(const AM_DragDrop::Session& drag, PresetFileFolder& target,
                                                          bool moving)
 {
     std::vector<std::string> results;
     if (library && !getDatabase(1)) return results;
-    AM_Presets::Database::Impl* impl = library && library->impl ? library->impl.get() : nullptr;
     // A copy also takes packed folders (unpacked first) and promised items (written first);
     // their helpers hold the temporary copies until the paste is done.
     const std::vector<std::int32_t> types = pasteTypes(*this, !moving);
     const fs::path targetDir = toPath(target.getDirectory());
 
-    std::vector<CopyJob> jobs;
+    ClipboardJobList jobs(*this);
     std::vector<std::unique_ptr<PathHelper>> helpers;
-    AM_Presets::IncompatibleItems refused;
-    const auto reportRefused = [this, &refused, moving] {
-        AM_Presets::reportIncompatibleItems(viewManager, refused, moving ? "Can not Move!" : "Can not Copy!",
+    // The drag hands its items over read-only; the refusals are marked on a copy of them,
+    // which the closing report then reads.
+    std::vector<AM_Clipboard::Item> checked(drag.items.items().begin(), drag.items.items().end());
+    const auto refuse = [](AM_Clipboard::Item& item, std::int32_t error)
+    {
+        if (error != 0) item.setUserData(AM_Presets::kClipboardErrorKey, error);
+        return error != 0;
+    };
+    const auto reportRefused = [this, &checked, &types, moving] {
+        AM_Presets::reportIncompatibleItems(viewManager, checked, types, moving ? "Can not Move!" : "Can not Copy!",
                                             moving ? "Can not Move all Files!" : "Can not Copy all Files!");
     };
-    for (const AM_Clipboard::Item& item : drag.items.items())
+    for (AM_Clipboard::Item& item : checked)
     {
         const AM_Clipboard::Entry* e = firstAccepted(item, types);
         if (!e) continue;
@@ -414,16 +367,8 @@ std::vector<std::string> ModulePresetList::transferItems(const AM_DragDrop::Sess
             if (const auto treePath = item.getText(kFolderDBPath))
                 if (AM_Presets::checkCompatibility(item, *this) == 0)
                 {
-                    PresetFolder* folder = rootFolder->findFolderByPath(AM_STD::utf8ToWideLenient(*treePath), false);
-                    if (!folder) continue;
-                    CopyJob job;
-                    job.folder = folder;
-                    job.directory = true;
-                    job.result = (targetDir / PresetFolder::cleanDropName(folder->getExportName())).make_preferred();
-                    std::error_code ec;
-                    if (fs::exists(job.result, ec)) job.conflict = 1;
-                    refused.add(0);
-                    jobs.push_back(std::move(job));
+                    if (PresetFolder* folder = rootFolder->findFolderByPath(AM_STD::utf8ToWideLenient(*treePath), false))
+                        jobs.addFolderJob(*folder, targetDir);
                     continue;
                 }
         if (!path || e->formatKey == kFolderPacked)
@@ -438,38 +383,12 @@ std::vector<std::string> ModulePresetList::transferItems(const AM_DragDrop::Sess
         }
         // A move takes the list's own kinds of presets as they are; everything else must have
         // been made for this list.
-        if (!moving || e->formatKey == kFolder)
-        {
-            const std::int32_t error = AM_Presets::checkClipboardCompatibility(item, *this, *path);
-            refused.add(error);
-            if (error != 0) continue;
-        }
-        else
-            refused.add(0);
-        CopyJob job;
-        job.source = *path;
-        if (job.source.filename() == ".") job.source = job.source.parent_path();
-        std::error_code ec;
-        job.directory = fs::is_directory(job.source, ec);
-        job.result = (targetDir / job.source.filename()).make_preferred();
-        if (job.result.lexically_normal() == job.source.lexically_normal())
-            job.conflict = 2;
-        else if (fs::exists(job.result, ec))
-            job.conflict = 1;
-        if (impl && !job.directory)
-        {
-            try
-            {
-                job.presetID = impl->getPresetIDForFile(toWide(job.source));
-            }
-            catch (const std::exception&)
-            {
-                job.presetID.reset();
-            }
-        }
-        jobs.push_back(std::move(job));
+        if ((!moving || e->formatKey == kFolder) &&
+            refuse(item, AM_Presets::checkClipboardCompatibility(item, *this, *path)))
+            continue;
+        jobs.addPathJobs({*path}, targetDir);
     }
-    if (jobs.empty())
+    if (jobs.jobs().empty())
     {
         reportRefused();
         return results;
@@ -478,14 +397,14 @@ std::vector<std::string> ModulePresetList::transferItems(const AM_DragDrop::Sess
     // One prompt for every existing target.
     int folders = 0;
     int presets = 0;
-    const CopyJob* firstConflict = nullptr;
-    for (const CopyJob& j : jobs)
-        if (j.conflict == 1)
+    const ClipboardCopyJob* firstConflict = nullptr;
+    for (const ClipboardCopyJob& j : jobs.jobs())
+        if (j.conflict == ClipboardCopyJob::kExists)
         {
-            (j.directory ? folders : presets) += 1;
+            (j.kind == ClipboardCopyJob::kFile ? presets : folders) += 1;
             if (!firstConflict) firstConflict = &j;
         }
-    int mode = 0;
+    int mode = ClipboardJobList::kNoConflict;
     if (firstConflict)
     {
         const int total = folders + presets;
@@ -501,7 +420,9 @@ std::vector<std::string> ModulePresetList::transferItems(const AM_DragDrop::Sess
             const char* key = moving ? "{type} '{filename}' already exists at '{folder}'."
                                      : "{type} '{filename}' already exists at '{foldername}'.";
             text = fill(moving ? std::string(key) : localised(key),
-                        {{"type", upper}, {"filename", firstConflict->result.filename().string()}, {"foldername", treePath},
+                        {{"type", upper},
+                         {"filename", firstConflict->destination.filename().string()},
+                         {"foldername", treePath},
                          {"folder", treePath}});
             title = fill(localised("{type} exists error!"), {{"type", upper}});
         }
@@ -518,114 +439,31 @@ std::vector<std::string> ModulePresetList::transferItems(const AM_DragDrop::Sess
                                                  {localised("Replace"), localised("Keep Both"), localised("Cancel")},
                                                  iAM_ViewMan::Icon::None);
         if (!pressed || *pressed == 2) return results;
-        mode = *pressed == 0 ? 2 : 3;
+        mode = *pressed == 0 ? ClipboardJobList::kReplace : ClipboardJobList::kKeepBoth;
     }
-    for (CopyJob& j : jobs)
-    {
-        if (j.conflict == 2) j.unique = true;
-        if (j.conflict == 1 && mode == 3) j.unique = true;
-        // A target that holds a source is never replaced: the job takes a free name instead.
-        if (j.conflict == 1 && mode == 2 && targetHoldsASource(j, jobs))
-            j.unique = true;
-        else if (j.conflict == 1 && mode == 2)
-        {
-            std::error_code ec;
-            if (!AM_FilesystemSupport::moveToRecycleBin(j.result)) fs::remove_all(j.result, ec);
-            if (impl && !j.directory)
-                try
-                {
-                    if (auto old = impl->getPresetIDForFile(toWide(j.result))) impl->deletePreset(*old, false);
-                }
-                catch (const std::exception& e)
-                {
-                    AM_STD::logFormatted("ERROR(replace): {}", std::string(e.what()));
-                }
-        }
-    }
+    if (moving)
+        jobs.executeMove(mode);
+    else
+        jobs.executeCopy(mode);
 
-    bool movedDirectory = false;
-    bool movedAny = false;
-    fs::path lastDirectory;
-    for (CopyJob& j : jobs)
-    {
-        if (moving && j.conflict == 2) continue;
-        if (j.unique) makeUnique(j, maxNameLength);
-        if (!j.ok) continue;
-        try
-        {
-            std::error_code ec;
-            if (j.folder)
-            {
-                j.ok = AM_Presets::copyFolderPresets(*j.folder, j.result, *this);
-                if (!j.ok) continue;
-                movedAny = movedDirectory = true;
-                lastDirectory = j.result;
-                continue;
-            }
-            if (moving)
-                j.ok = AM_FilesystemSupport::move(j.source, j.result);
-            else if (j.directory)
-                j.ok = AM_FilesystemSupport::copyDirectory(j.source, j.result);
-            else
-                j.ok = fs::copy_file(j.source, j.result, fs::copy_options::none, ec) && !ec;
-            if (!j.ok) continue;
-            movedAny = true;
-            if (j.directory)
-            {
-                movedDirectory = true;
-                lastDirectory = j.result;
-            }
-            if (!impl) continue;
-            const std::u16string resultFolder = toWide(j.result.parent_path());
-            if (j.directory)
-            {
-                if (moving)
-                    impl->movePresetPaths(impl->toStoredPath(toWide(j.source)), impl->toStoredPath(toWide(j.result)), false);
-                else
-                    library->addPresetsInFolder(toWide(j.result));
-            }
-            else if (moving && j.presetID)
-            {
-                impl->setPresetPath(*j.presetID, impl->toStoredPath(resultFolder));
-                if (j.unique) impl->renamePreset(*j.presetID, j.result.stem().string());
-            }
-            else
-            {
-                const auto made = impl->rescanPresetFile(resultFolder, j.result.stem().string(), j.result.extension().string());
-                // A copy keeps the source's favourite mark.
-                if (made && j.presetID)
-                    if (const auto mark = impl->getPresetTagInRange(*j.presetID)) impl->setPresetTagInRange(*made, *mark);
-            }
-        }
-        catch (const std::exception& e)
-        {
-            AM_STD::logFormatted("ERROR: Can not move path '{}' to '{}' - {}.", j.source.string(), j.result.string(),
-                                 std::string(e.what()));
-        }
-    }
-
-    std::vector<const CopyJob*> failed;
-    for (const CopyJob& j : jobs)
-        if (j.ok)
-            results.push_back(j.result.string());
-        else
-            failed.push_back(&j);
+    for (const fs::path& done : jobs.results())
+        results.push_back(done.string());
+    const std::vector<fs::path> failed = jobs.failedResults();
     if (!failed.empty())
     {
         const std::string text =
             failed.size() == 1
                 ? fill(localised(moving ? "'{path}' could not be moved." : "'{path}' could not be copied."),
-                       {{"path", failed[0]->result.stem().string()}})
+                       {{"path", failed[0].stem().string()}})
                 : fill(localised(moving ? "{count} items could not be moved." : "{count} items could not be copied."),
                        {{"count", std::to_string(failed.size())}});
         showErrorBox(moving ? "Can not Move!" : "Can not Copy!", text);
     }
     reportRefused();
-    if (!movedAny) return results;
+    if (!jobs.anyWritten()) return results;
     folderTreeChangedOnDisk(&target);
-    if (movedDirectory)
-        if (PresetFolder* shown = rootFolder->findFolderForPath(toWide(lastDirectory)); shown && moving)
-            showFolder(shown, true);
+    if (jobs.directoryWritten() && moving)
+        if (PresetFolder* shown = rootFolder->findFolderForPath(toWide(jobs.lastDirectory()))) showFolder(shown, true);
     forwardFolderContentsChanged();
     return results;
 }

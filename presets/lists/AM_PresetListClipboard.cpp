@@ -16,6 +16,7 @@
 #include "presets/lists/AM_ModulePresetList.h"
 #include "presets/lists/AM_PresetFolder.h"
 #include "presets/manager/AM_PresetCompatibility.h"
+#include "presets/manager/AM_PresetManagerNames.h"
 
 ModulePresetListSource::ModulePresetListSource(const ModulePresetList& owner) : list(owner) {}
 
@@ -46,8 +47,10 @@ std::int32_t ModulePresetListSource::matchModulePreset(const std::string& itemSu
                                                        const std::string& listModuleType,
                                                        const std::string& itemModuleType) const
 {
-    return AM_Presets::moduleCompatible(AM_Presets::listProductName(list), itemSubProduct, listModuleType,
-                                        itemModuleType)
+    // An item stamped by an earlier release may carry its module name with a trailing blank.
+    const std::string& itemModule =
+        AM_PresetManager::sameModuleFolderName(listModuleType, itemModuleType) ? listModuleType : itemModuleType;
+    return AM_Presets::moduleCompatible(AM_Presets::listProductName(list), itemSubProduct, listModuleType, itemModule)
                ? 0
                : 2;
 }
@@ -156,6 +159,27 @@ void IncompatibleItems::add(std::int32_t error)
     }
 }
 
+bool acceptsClipboardType(const std::vector<std::int32_t>& types, std::int32_t key)
+{
+    if (!fileTypeTable().contains(key)) return false;
+    return std::any_of(types.begin(), types.end(), [key](std::int32_t t) { return isFileTypeKindOf(key, t); });
+}
+
+IncompatibleItems IncompatibleItems::of(const std::vector<AM_Clipboard::Item>& items,
+                                        const std::vector<std::int32_t>& acceptedTypes)
+{
+    const auto accepted = [&acceptedTypes](const AM_Clipboard::Entry& e)
+    { return acceptsClipboardType(acceptedTypes, e.formatKey); };
+    IncompatibleItems counts;
+    for (const AM_Clipboard::Item& item : items)
+    {
+        if (std::none_of(item.entries().begin(), item.entries().end(), accepted)) continue;
+        const std::int32_t* error = item.userData<std::int32_t>(kClipboardErrorKey);
+        counts.add(error ? *error : 0);
+    }
+    return counts;
+}
+
 std::string IncompatibleItems::message() const
 {
     if (files > 0) return "Contains incompatible files.";
@@ -165,9 +189,11 @@ std::string IncompatibleItems::message() const
     return {};
 }
 
-void reportIncompatibleItems(iAM_ViewMan* viewMan, const IncompatibleItems& items, const std::string& titleNone,
+void reportIncompatibleItems(iAM_ViewMan* viewMan, const std::vector<AM_Clipboard::Item>& marked,
+                             const std::vector<std::int32_t>& acceptedTypes, const std::string& titleNone,
                              const std::string& titleSome)
 {
+    const IncompatibleItems items = IncompatibleItems::of(marked, acceptedTypes);
     const std::string message = items.message();
     if (message.empty()) return;
     const std::string& title = items.accepted > 0 ? titleSome : titleNone;

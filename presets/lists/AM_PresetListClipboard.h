@@ -60,9 +60,22 @@ std::int32_t checkClipboardCompatibility(const AM_Clipboard::Item& item, const M
 // be copied is logged and left out.
 bool copyFolderPresets(PresetFolder& folder, const std::filesystem::path& directory, ModulePresetList& list);
 
+// True when the key is one of the types or a kind of one of them.
+bool acceptsClipboardType(const std::vector<std::int32_t>& types, std::int32_t key);
+
+// The user data key under which paste and move mark an item they refused, with the answer
+// of the compatibility check (std::int32_t: 1 another product, 2 another module, 3 a file
+// the list cannot take).
+inline constexpr const char* kClipboardErrorKey = "ClipboardError";
+
 // What a paste or move refused, counted per item, for the one report at its end.
 struct IncompatibleItems
 {
+    // Every item with an entry of one of the types counts: unmarked as accepted, marked by
+    // its clipboard error.
+    static IncompatibleItems of(const std::vector<AM_Clipboard::Item>& items,
+                                const std::vector<std::int32_t>& acceptedTypes);
+
     std::int32_t accepted = 0;
     std::int32_t products = 0;
     std::int32_t modules = 0;
@@ -76,7 +89,8 @@ struct IncompatibleItems
 
 // One box naming what was refused: titleSome when some items went in, else titleNone.
 // Nothing is shown when no item was refused.
-void reportIncompatibleItems(iAM_ViewMan* viewMan, const IncompatibleItems& items, const std::string& titleNone,
+void reportIncompatibleItems(iAM_ViewMan* viewMan, const std::vector<AM_Clipboard::Item>& items,
+                             const std::vector<std::int32_t>& acceptedTypes, const std::string& titleNone,
                              const std::string& titleSome);
 
 } // namespace AM_Presets

@@ -240,6 +240,26 @@ TEST_F(DiskCommands, PasteTakesPromisedAndPackedItemsThroughATemporaryFolder)
     EXPECT_EQ(text("Local/Lead/Bass/Pad.kpz"), "Local/Bass/Pad.kpz");
     EXPECT_EQ(text("Local/Lead/Bass/Sub/Deep.kpz"), "Local/Bass/Sub/Deep.kpz");
     EXPECT_TRUE(fs::exists(disk.path / "Outside/Bass.zip")) << "the archive stays where it was";
+
+    // A packed folder that is only promised: written, unpacked and pasted, and neither the
+    // archive nor what was unpacked from it stays behind.
+    fs::path packedFolder;
+    AM_Clipboard::Item packed;
+    packed.setPromise(
+        [&packedFolder, this](const AM_Clipboard::Item&, const AM_Clipboard::WidePath& folder)
+            -> std::optional<AM_Clipboard::WidePath>
+        {
+            packedFolder = fs::path(folder);
+            fs::copy_file(disk.path / "Outside/Bass.zip", packedFolder / "Bass.zip");
+            return (packedFolder / "Bass.zip").u16string();
+        },
+        kFolderPacked);
+    q = dropOf({});
+    q.items.add(std::move(packed));
+    EXPECT_EQ(list.pasteItems(q, *bass), std::vector<std::string>{(disk.path / "Local/Bass/Bass").string()});
+    EXPECT_EQ(text("Local/Bass/Bass/Sub/Deep.kpz"), "Local/Bass/Sub/Deep.kpz");
+    ASSERT_FALSE(packedFolder.empty());
+    EXPECT_FALSE(fs::exists(packedFolder)) << "the archive and its unpacked copy go with the paste";
 }
 
 // A folder dragged out of this browser as a zip is a promise; dropped back onto it, the

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "ObjectLibrary/AM_FileTypes.h"
+#include "LibraryListFixture.h"
 #include "PresetListsTestSupport.h"
 #include "presets/lists/AM_FileFolders.h"
 
@@ -223,6 +224,132 @@ TEST_F(ClipboardPaste, ABrowserFolderIsCopiedFromTheTree)
     ASSERT_EQ(viewMan.dialogs.size(), 1u);
     EXPECT_EQ(viewMan.dialogs[0].message, "Contains incompatible product files.");
     EXPECT_FALSE(fs::exists(disk.path / "Local/Bass/Pads"));
+}
+
+TEST_F(ClipboardPaste, CopiedPathsBecomeStampedItemsOfTheListsType)
+{
+    const std::vector<std::u16string> paths{disk.wide("Local/Bass/Pad.kpz"), disk.wide("Outside/Old.fxp"),
+                                            disk.wide("Outside/Notes")};
+    AM_Clipboard::Items items;
+    list.getClipboardItem(paths, items);
+    ASSERT_EQ(items.items().size(), 3u);
+    const std::int32_t types[] = {kKPZPreset, kVST2Preset, kPatch};
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        const AM_Clipboard::Item& item = items.items()[i];
+        EXPECT_EQ(item.entries().front().formatKey, types[i]) << i;
+        EXPECT_EQ(item.getPath(), paths[i]);
+        EXPECT_EQ(item.getText(kShortModuleType), "main");
+        EXPECT_EQ(AM_Presets::checkCompatibility(item, list), 0) << i;
+    }
+
+    CountingList tunings(viewMan, prefs, ModulePresetList::kKindTunings, nullptr, "Tuning", "Tuning");
+    AM_Clipboard::Items tuningItems;
+    tunings.getClipboardItem({disk.wide("Outside/a.tun")}, tuningItems);
+    ASSERT_EQ(tuningItems.items().size(), 1u);
+    EXPECT_EQ(tuningItems.items().front().entries().front().formatKey, kTune);
+    CountingList foreign(viewMan, prefs, ModulePresetList::kKindForeignPresets);
+    EXPECT_THROW(foreign.getClipboardItem(paths, tuningItems), std::runtime_error);
+    EXPECT_EQ(tuningItems.items().size(), 1u);
+}
+
+TEST_F(ClipboardPaste, AnItemMadeForAnotherProductEndsWhatADropWouldTake)
+{
+    FakeViewMan otherView;
+    otherView.info.mainProduct = otherView.info.subProduct = "Brindle";
+    CountingList other(otherView, prefs);
+    AM_Clipboard::Items ours;
+    AM_Clipboard::Items theirs;
+    list.getClipboardItem({disk.wide("Outside/Pad.kpz"), disk.wide("Outside/Kit/Hat.kpz")}, ours);
+    other.getClipboardItem({disk.wide("Outside/Brindle.kpz")}, theirs);
+
+    AM_DragDrop::Session q;
+    q.items.add(AM_Clipboard::Item(ours.items()[0]));
+    q.items.add(AM_Clipboard::Item(theirs.items()[0]));
+    q.items.add(AM_Clipboard::Item(ours.items()[1]));
+    EXPECT_EQ(list.queryPaste(q, folder(u"\\Local\\Lead")).itemCount, 1);
+
+    // Unstamped paths are looked at one by one, whatever they hold.
+    const AM_DragDrop::Session plain =
+        dropOf({{"Outside/Pad.kpz", kKPZPreset}, {"Outside/Brindle.kpz", kKPZPreset}, {"Outside/Kit", kFolder}});
+    EXPECT_EQ(list.queryPaste(plain, folder(u"\\Local\\Lead")).itemCount, 3);
+}
+
+// The closing report reads the marks paste and move leave on the items they refused.
+TEST(ClipboardReport, CountsTheMarkedItemsOfTheAcceptedTypes)
+{
+    const auto itemOf = [](std::int32_t type, std::optional<std::int32_t> error)
+    {
+        AM_Clipboard::Item item;
+        item.addEntry({AM_Clipboard::kPathEntry, type, false, AM_Clipboard::WidePath(u"/x")});
+        if (error) item.setUserData(AM_Presets::kClipboardErrorKey, *error);
+        return item;
+    };
+    struct Case
+    {
+        std::vector<std::pair<std::int32_t, std::optional<std::int32_t>>> items;
+        const char* title; // empty: no box
+        const char* message;
+    } cases[] = {
+        {{{kKPZPreset, 1}}, "None", "Contains incompatible product files."},
+        {{{kKPZPreset, 1}, {kKPZPreset, std::nullopt}}, "Some", "Contains incompatible product files."},
+        {{{kKPZPreset, 2}, {kFolder, 1}}, "None", "Contains incompatible product or modules files."},
+        {{{kKPZPreset, 2}, {kKPZPreset, 3}}, "None", "Contains incompatible files."},
+        // A mark on an item of a type the operation does not take, or an unknown mark, counts nowhere.
+        {{{kTune, 1}, {kKPZPreset, 7}}, "", ""},
+        {{{kTune, 1}, {kKPZPreset, 2}}, "None", "Contains incompatible module files."},
+    };
+    for (const Case& c : cases)
+    {
+        FakeViewMan viewMan;
+        std::vector<AM_Clipboard::Item> items;
+        for (const auto& [type, error] : c.items)
+            items.push_back(itemOf(type, error));
+        AM_Presets::reportIncompatibleItems(&viewMan, items, {kPatch, kFolder, kFolderPacked}, "None", "Some");
+        if (*c.title == '\0')
+        {
+            EXPECT_TRUE(viewMan.dialogs.empty()) << c.items.size();
+            continue;
+        }
+        ASSERT_EQ(viewMan.dialogs.size(), 1u) << c.message;
+        EXPECT_EQ(viewMan.dialogs[0].caption, c.title) << c.message;
+        EXPECT_EQ(viewMan.dialogs[0].message, c.message);
+    }
+}
+
+// With a ready library every file of a pasted folder is copied on its own: each copy gets its
+// row and the favourite mark of its source; a moved folder takes its rows along.
+TEST(ClipboardLibraryPaste, FolderCopiesGetARowAndTheMarkOfEachPresetAndMovesKeepTheirRows)
+{
+    LibraryList t;
+    const std::int64_t low = t.id("Local/Bass/Deep/Low.kpz");
+    ASSERT_GT(low, 0);
+    t.lib.tag(low, 2);
+    const auto into = [&t](const char16_t* path) -> PresetFileFolder&
+    { return *static_cast<PresetFileFolder*>(t.at(path)); };
+    AM_DragDrop::Session q;
+    AM_Clipboard::Item item;
+    item.addEntry({AM_Clipboard::kPathEntry, kFolder, false, AM_Clipboard::WidePath(t.wide("Local/Bass/Deep"))});
+    q.items.add(std::move(item));
+
+    EXPECT_EQ(t.list.pasteItems(q, into(u"\\Local\\Lead")),
+              std::vector<std::string>{t.path("Local/Lead/Deep").string()});
+    const std::int64_t copy = t.id("Local/Lead/Deep/Low.kpz");
+    ASSERT_GT(copy, 0) << "the copy has its own row";
+    EXPECT_NE(copy, low);
+    EXPECT_EQ(t.tagsOf(copy), t.tagsOf(low));
+    EXPECT_EQ(t.id("Local/Bass/Deep/Low.kpz"), low) << "the source keeps its row";
+
+    // The same folder again: "Keep Both" gives "Deep 2", with rows and marks as well.
+    t.viewMan.script = {"Keep Both"};
+    EXPECT_EQ(t.list.pasteItems(q, into(u"\\Local\\Lead")),
+              std::vector<std::string>{t.path("Local/Lead/Deep 2").string()});
+    EXPECT_EQ(t.tagsOf(t.id("Local/Lead/Deep 2/Low.kpz")), t.tagsOf(low));
+
+    EXPECT_EQ(t.list.moveItems(q, into(u"\\Local\\Lead\\Deep")),
+              std::vector<std::string>{t.path("Local/Lead/Deep/Deep").string()});
+    EXPECT_EQ(t.id("Local/Lead/Deep/Deep/Low.kpz"), low) << "a moved folder's presets keep their rows";
+    EXPECT_EQ(t.id("Local/Bass/Deep/Low.kpz"), -1);
 }
 
 } // namespace
