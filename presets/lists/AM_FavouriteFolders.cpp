@@ -1,4 +1,6 @@
 #include <filesystem>
+#include <memory>
+#include <system_error>
 
 #include "AM_Files/PathHelper.h"
 #include "ObjectLibrary/AM_FileTypes.h"
@@ -25,32 +27,53 @@ using AM_SpecialFolderText::utf8Paths;
 constexpr std::uint32_t kMarkEffect = 0x10;
 constexpr std::uint32_t kImportEffect = 0x01;
 
-
-
-
-// The first dropped item that carries a favourites file, or null.
-const AM_Clipboard::Item* favouritesItem(const AM_DragDrop::Session& drag)
+// The first dropped item that carries a favourites file, or null. The session belongs to
+// the drop being handled, so its items may take notes in their user data (the item list
+// itself only hands items out read-only, as most of its readers must not change them).
+AM_Clipboard::Item* favouritesItem(AM_DragDrop::Session& drag)
 {
     AM_Clipboard::KeyQuery keys;
     keys.formatKeys = {kFavourites};
     const auto found = drag.items.select(keys);
-    return found.empty() ? nullptr : found.front().first;
+    return found.empty() ? nullptr : const_cast<AM_Clipboard::Item*>(found.front().first);
 }
 
-// The dropped favourites file, read. A promised one (dragged from a favourites folder) is
-// written into a private temporary folder of its own, which `file` removes when it goes.
+// The user data key under which a dragged favourites item keeps the path its promise was
+// written to (UTF-8): every hover over a folder asks for the file again, and writing it
+// anew each time would mean a library export per mouse move.
+constexpr const char* kPromisedPathKey = "PromisedPath";
+
+// The favourites file of the item. A promised one (dragged from a favourites folder) is
+// written once per drag into a private temporary folder; that folder stays for the rest of
+// the drag and goes when the next uncached item is resolved (or the editor's process ends).
+std::u16string favouritesFilePath(AM_Clipboard::Item& item)
+{
+    if (const std::string* cached = item.userData<std::string>(kPromisedPathKey))
+    {
+        std::error_code ec;
+        if (fs::is_regular_file(fs::path(*cached), ec)) return AM_STD::utf8ToWideLenient(*cached);
+    }
+    static std::unique_ptr<PathHelper> lastPromise;
+    lastPromise = std::make_unique<PathHelper>(&item, kFavourites);
+    try
+    {
+        const std::optional<fs::path> p = lastPromise->getPath();
+        if (!p) return {};
+        item.setUserData(kPromisedPathKey, p->string());
+        return AM_STD::utf8ToWideLenient(p->string());
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::logFormatted("ERROR: Can't create temp file {} - {}", std::string("favourites"), e.what());
+        return {};
+    }
+}
+
+// The dropped favourites file, read.
 struct DroppedFavourites
 {
-    explicit DroppedFavourites(const AM_Clipboard::Item& item) : file(&item, kFavourites)
+    explicit DroppedFavourites(AM_Clipboard::Item& item) : path(favouritesFilePath(item))
     {
-        try
-        {
-            if (const auto p = file.getPath()) path = AM_STD::utf8ToWideLenient(p->string());
-        }
-        catch (const std::exception& e)
-        {
-            AM_STD::logFormatted("ERROR: Can't create temp file {} - {}", std::string("favourites"), e.what());
-        }
         if (path.empty())
             info.error = "no favourites file";
         else
@@ -63,13 +86,12 @@ struct DroppedFavourites
         return info.marks.front();
     }
 
-    PathHelper file;
     std::u16string path;
     AM_Presets::FavouritesFileInfo info;
 };
 
 // What a favourites file dropped on the folder of `target` (none: "Favourites") offers.
-void offerFavouritesFile(const ModulePresetList& list, const AM_Clipboard::Item& item,
+void offerFavouritesFile(const ModulePresetList& list, AM_Clipboard::Item& item,
                          std::optional<std::int32_t> target, AM_DragDrop::Session& drag, AM_DragDrop::DropQuery& offer)
 {
     const DroppedFavourites dropped(item);
@@ -97,7 +119,7 @@ void offerFavouritesFile(const ModulePresetList& list, const AM_Clipboard::Item&
 
 // Imports a dropped favourites file: into the folder of `target`, or as the file says. With
 // marks standing (`ask`), the user chooses to replace them, merge, or stop.
-void importFavouritesFromItem(ModulePresetList& list, const AM_Clipboard::Item& item,
+void importFavouritesFromItem(ModulePresetList& list, AM_Clipboard::Item& item,
                               std::optional<std::int32_t> target, std::uint32_t ask)
 {
     const DroppedFavourites dropped(item);
@@ -184,7 +206,7 @@ AM_DragDrop::DropQuery PresetFavouriteFolder::queryDrop(AM_DragDrop::Session& dr
     AM_DragDrop::DropQuery offer;
     ModulePresetList* list = getPresetList();
     if (!list) return offer;
-    if (const AM_Clipboard::Item* file = favouritesItem(drag))
+    if (AM_Clipboard::Item* file = favouritesItem(drag))
     {
         offerFavouritesFile(*list, *file, mark, drag, offer);
         return offer;
@@ -215,7 +237,7 @@ std::vector<std::string> PresetFavouriteFolder::performDrop(AM_DragDrop::Session
 {
     ModulePresetList* list = getPresetList();
     if (!list) return {};
-    if (const AM_Clipboard::Item* file = favouritesItem(drag))
+    if (AM_Clipboard::Item* file = favouritesItem(drag))
     {
         importFavouritesFromItem(*list, *file, mark, getPresetCount());
         return {};
@@ -248,14 +270,14 @@ AM_DragDrop::DropQuery PresetFavouriteParentFolder::queryDrop(AM_DragDrop::Sessi
     AM_DragDrop::DropQuery offer;
     ModulePresetList* list = getPresetList();
     if (!list) return offer;
-    if (const AM_Clipboard::Item* file = favouritesItem(drag)) offerFavouritesFile(*list, *file, std::nullopt, drag, offer);
+    if (AM_Clipboard::Item* file = favouritesItem(drag)) offerFavouritesFile(*list, *file, std::nullopt, drag, offer);
     return offer;
 }
 
 std::vector<std::string> PresetFavouriteParentFolder::performDrop(AM_DragDrop::Session& drag)
 {
     ModulePresetList* list = getPresetList();
-    const AM_Clipboard::Item* file = favouritesItem(drag);
+    AM_Clipboard::Item* file = favouritesItem(drag);
     if (!list || !file) return {};
     std::uint32_t marked = 0;
     for (const auto& child : children)

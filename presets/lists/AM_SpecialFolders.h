@@ -194,6 +194,9 @@ public:
     // Mode 1 drags out a favourites file of this mark ("<name>.ostra-fav").
     void addClipboardItems(AM_Clipboard::Items& items, std::int32_t dragMode) override;
     void exportTo(const AM_Clipboard::Item& item, std::int32_t format, const std::filesystem::path& target) override;
+    // Dragged as a favourites file or archive (any mode but 0) the drop may import or copy
+    // it; dragged as presets, the file folders' copy, link and other effects.
+    std::int32_t getDragEffects(std::int32_t dragMode) const override { return dragMode != 0 ? 0x05 : 0x34; }
     // "Remove All Favourite 2 Marks": the folder's presets lose their mark.
     bool canMoveToTrash() const override { return true; }
     std::string getTrashLabel() const override;
@@ -230,6 +233,11 @@ public:
     // Mode 1 drags out a favourites file of every numbered mark, mode 2 a zip of the presets.
     void addClipboardItems(AM_Clipboard::Items& items, std::int32_t dragMode) override;
     void exportTo(const AM_Clipboard::Item& item, std::int32_t format, const std::filesystem::path& target) override;
+    // Only ever dragged out as the favourites file of every mark.
+    std::int32_t getDragEffects(std::int32_t) const override { return 0x05; }
+    // A modifier key must be held: a plain drag on the parent is the tree's own handling
+    // (opening, scrolling), not an export.
+    bool canStartDrag(std::uint32_t modifiers) const override { return (modifiers & 1u) != 0; }
     bool isHidden() const override
     {
         return isHiddenByPreference(*this, PresetBrowserPrefs::kHideFavouritesFolder);

@@ -254,6 +254,55 @@ TEST_F(TagFolders, FavouritesFilesOutAndBackIn)
     EXPECT_EQ(parent->queryDrop(broken).text, "Not Allowed");
     parent->performDrop(broken);
     EXPECT_EQ(t.viewMan.dialogs.back().message, "Can't import Favourites file");
+
+    // A promised file is written once per drag, however often the drag hovers; the next
+    // drag's file takes the place of the first one's temporary folder.
+    int writes = 0;
+    std::vector<fs::path> files;
+    const auto promisedDrag = [&]
+    {
+        AM_Clipboard::Item item;
+        item.setPromise(
+            [&](const AM_Clipboard::Item&, const AM_Clipboard::WidePath& folder) -> std::optional<AM_Clipboard::WidePath>
+            {
+                ++writes;
+                const fs::path file = fs::path(folder) / ("Fav " + std::to_string(writes) + ".fav");
+                files.push_back(file);
+                fs::copy_file(fs::path(one), file);
+                return file.u16string();
+            },
+            kFavourites);
+        AM_DragDrop::Session drag;
+        drag.items.add(std::move(item));
+        drag.allowedEffects = 0x01;
+        return drag;
+    };
+    AM_DragDrop::Session hover = promisedDrag();
+    EXPECT_EQ(AM_DragDrop::shownText(fourth->queryDrop(hover)), "Import Favourite 1 to Favourite 4");
+    EXPECT_EQ(AM_DragDrop::shownText(second->queryDrop(hover)), "Import Favourite 1 to Favourite 2");
+    EXPECT_EQ(parent->queryDrop(hover).text, "Import Favourites");
+    EXPECT_EQ(writes, 1);
+    AM_DragDrop::Session next = promisedDrag();
+    EXPECT_EQ(parent->queryDrop(next).text, "Import Favourites");
+    EXPECT_EQ(writes, 2);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_FALSE(fs::exists(files[0]));
+    EXPECT_TRUE(fs::exists(files[1])) << "kept for the rest of the drag";
+}
+
+// A favourites file or archive offers import (1) and copy (4); presets dragged out of a mark
+// folder the link and other effects as well. The parent only starts a drag with Shift held.
+TEST(FavouriteFolderDrags, EffectsAndTheParentsModifier)
+{
+    PresetFavouriteFolder mark("Favourite 1", 1);
+    PresetFavouriteParentFolder parent("Favourites");
+    EXPECT_EQ(mark.getDragEffects(1), 0x05);
+    EXPECT_EQ(mark.getDragEffects(2), 0x05);
+    EXPECT_EQ(mark.getDragEffects(0), 0x34);
+    EXPECT_EQ(parent.getDragEffects(0), 0x05);
+    EXPECT_FALSE(parent.canStartDrag(0));
+    EXPECT_FALSE(parent.canStartDrag(AM_DragDrop::kKeyControl | AM_DragDrop::kKeyAlt));
+    EXPECT_TRUE(parent.canStartDrag(AM_DragDrop::kKeyShift));
 }
 
 // --- authors and banks ------------------------------------------------------------------
