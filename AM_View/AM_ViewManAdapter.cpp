@@ -129,3 +129,15 @@ void AM_ViewManAdapter::handlePresetNameChanged(const std::string&)
 {
     viewMan.handlePresetNameChanged();
 }
+
+std::optional<std::filesystem::path> AM_ViewManAdapter::getFolderPath(std::int32_t number)
+{
+    if (number != 3) return std::nullopt;
+    const std::optional<std::wstring> scripts = viewMan.getPath(3);
+    if (!scripts) return std::nullopt;
+    std::filesystem::path folder = std::filesystem::path(*scripts).lexically_normal();
+    if (!folder.has_filename()) folder = folder.parent_path();
+    const std::filesystem::path data = folder.parent_path();
+    if (data.empty()) return std::nullopt;
+    return data;
+}

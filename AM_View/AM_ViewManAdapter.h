@@ -48,6 +48,9 @@ public:
     // The view manager reads the name from the "Presets" list itself, so a module list's
     // report shows the main preset all the same.
     void handlePresetNameChanged(const std::string& presetName) override;
+    // 3: the product's data folder. The editor keeps the folders inside it (its slot 3 is
+    // the scripts folder), so the data folder is the one that holds its scripts.
+    std::optional<std::filesystem::path> getFolderPath(std::int32_t number) override;
 
 private:
     AM_ViewMan& viewMan;

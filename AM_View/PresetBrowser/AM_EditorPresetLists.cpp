@@ -1,23 +1,30 @@
 #include "AM_View/PresetBrowser/AM_EditorPresetLists.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "AM_View/AM_View_Interface.h"
 #include "presets/lists/AM_ModulePresetList.h"
+#include "presets/manager/AM_PresetManager.h"
 
 void connectPresetLists(AM_View_Interface& viewInterface, iAM_ViewMan& viewMan, const PreferencesOwner& preferences)
 {
     viewInterface.setPresetListFactory(
         [&viewMan, preferences](AM_View_Interface& plugIn, const AM_View_Interface::PresetListRequest& request)
         {
-            auto list = std::make_shared<ModulePresetList>(ModulePresetListContext{&viewMan, &plugIn, preferences},
-                                                           request.name, request.key, request.kind);
-            // The tuning list's count is its parameter's range; the others' is the longest
-            // name their text parameter holds.
-            if (request.kind != ModulePresetList::kKindTunings && request.count > 0)
-                list->maxNameLength = request.count;
+            // The preset manager makes the list and builds its tree: the main list over the
+            // product's library, a module or tuning list over its merged file folders. The
+            // tuning list's count is its parameter's range; the others' is the longest name
+            // their text parameter holds.
+            const std::uint64_t longestName =
+                request.kind != ModulePresetList::kKindTunings && request.count > 0 ? request.count : 64u;
+            std::unique_ptr<ModulePresetList> made;
+            AM_PresetManager::instance().setup(made, ModulePresetListContext{&viewMan, &plugIn, preferences},
+                                               request.name, request.key, request.kind, longestName);
+            if (!made) return std::shared_ptr<ModulePresetList>();
+            std::shared_ptr<ModulePresetList> list(std::move(made));
             list->tuningParameter = request.tuningParameter;
             return list;
         });

@@ -18,6 +18,7 @@
 #include "platform/AM_Dialogs.h"
 #include "presets/lists/AM_ModulePresetList.h"
 #include "presets/lists/AM_PresetFolder.h"
+#include "presets/manager/AM_PresetManager.h"
 #include "support/LogCapture.h"
 #include "tests/presets/PresetListsTestSupport.h"
 #include "tests/support/ViewGraphics.h"
@@ -126,6 +127,21 @@ TEST_F(ViewManAdapter, NamesComeFromTheEditorsDescription)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->maxNameLength, 64);
     EXPECT_EQ(viewMan.getClientCount(), 1u) << "the list ticks with the editor timer";
+}
+
+// The product data folder (tag list, NKS map) is the one holding the editor's scripts.
+TEST_F(ViewManAdapter, TheDataFolderIsTheOneHoldingTheScripts)
+{
+    EXPECT_FALSE(adapter.getFolderPath(3)) << "an editor started without its data folder";
+    viewMan.setPath(3, L"/opt/SarvoPro.data/Scripts");
+    EXPECT_EQ(adapter.getFolderPath(3), std::filesystem::path("/opt/SarvoPro.data"));
+    viewMan.setPath(3, L"/opt/SarvoPro.data/Scripts/");
+    EXPECT_EQ(adapter.getFolderPath(3), std::filesystem::path("/opt/SarvoPro.data"));
+    EXPECT_FALSE(adapter.getFolderPath(4));
+    EXPECT_FALSE(adapter.getFolderPath(0));
+
+    // The editor's lists come from the preset manager, which registers each module's name.
+    EXPECT_EQ(AM_PresetManager::findModuleShortName("Presets"), "main");
 }
 
 // A load pushes one "State Undo" record into the editor's own history; undo and redo give
