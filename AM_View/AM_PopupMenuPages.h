@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+class AM_Graphic;
 class AM_ViewMan;
 
 // The view manager's flat popup table as the pages a popup window shows: page 0 is the
@@ -17,6 +18,11 @@ struct AM_PopupMenuRow
     bool separator = false;
     bool disabled = false; // shown grey, never chosen
     bool checked = false;
+    // The entry's graphic, and what the editor's renderer drew of it for the row: icon
+    // size x icon size premultiplied words, top row first (empty: no icon).
+    const AM_Graphic* graphic = nullptr;
+    std::vector<std::uint32_t> icon = {};
+    static constexpr std::int32_t kIconSize = 16;
 };
 
 struct AM_PopupMenuPages

@@ -229,8 +229,10 @@ void AM_ViewMan::addGraphicsToMenu(std::int32_t subMenu, std::int32_t command)
     {
         const std::int32_t folder = g->getPath();
         const std::int32_t target = folder > 0 && folder < kNumGraphicFolders ? folderMenu[folder] : subMenu;
+        // The value is read back as the entry's icon graphic, so it must be one.
         AM_Tree* first = g->getFirstChild();
-        addMenuItem(target, command, g->getName(), first ? static_cast<void*>(first) : static_cast<void*>(g), 0, g);
+        auto* icon = first ? dynamic_cast<AM_Graphic*>(first) : nullptr;
+        addMenuItem(target, command, g->getName(), icon ? icon : g, 0, g);
     }
 }
 

@@ -143,6 +143,12 @@ bool AM_Win_ViewMan::isDoubleClick(float x, float y, std::int64_t nowMs)
 void AM_Win_ViewMan::showPopupMenu(std::uint32_t mode)
 {
     if (!popupRunner) return;
-    const std::int32_t chosen = popupRunner(AM_PopupMenuPages::fromTable(*this, mode));
+    AM_PopupMenuPages pages = AM_PopupMenuPages::fromTable(*this, mode);
+    for (auto& page : pages.pages)
+        for (AM_PopupMenuRow& row : page)
+            if (row.graphic)
+                if (auto icon = createMenuIconBitmap(const_cast<AM_Graphic*>(row.graphic), AM_PopupMenuRow::kIconSize))
+                    row.icon = std::move(icon->pixels);
+    const std::int32_t chosen = popupRunner(std::move(pages));
     finishPopupMenu(chosen);
 }

@@ -178,6 +178,29 @@ void AM_PopupMenuWindow::windowKey(bool down, std::int32_t virtualKey, std::uint
     }
 }
 
+void AM_PopupMenuWindow::drawIcon(const AM_PopupMenuRow& row, std::int32_t top)
+{
+    constexpr std::int32_t n = AM_PopupMenuRow::kIconSize;
+    if (row.icon.size() < static_cast<std::size_t>(n * n)) return;
+    // Premultiplied source over what the row drew: out = src + dst * (255 - a) / 255.
+    for (std::int32_t y = 0; y < n; ++y)
+        for (std::int32_t x = 0; x < n; ++x)
+        {
+            const std::uint32_t src = row.icon[static_cast<std::size_t>(y * n + x)];
+            const std::uint32_t a = src >> 24;
+            if (a == 0) continue;
+            const std::uint32_t dst = context->getPixel(3 + x, top + y);
+            std::uint32_t out = 0;
+            for (int shift = 0; shift < 32; shift += 8)
+            {
+                const std::uint32_t s = (src >> shift) & 0xFFu;
+                const std::uint32_t d = (dst >> shift) & 0xFFu;
+                out |= std::min<std::uint32_t>(255u, s + (d * (255u - a) + 127u) / 255u) << shift;
+            }
+            context->setPixel(3 + x, top + y, out);
+        }
+}
+
 void AM_PopupMenuWindow::draw()
 {
     const auto w = static_cast<float>(x11->width());
@@ -209,7 +232,11 @@ void AM_PopupMenuWindow::draw()
         }
         const std::uint32_t ink = row.disabled ? kGreyTextColour : lit ? 0xffffffffu : kTextColour;
         context->setColourRGBA32(ink);
-        if (row.checked) context->fillRect({8.0f, top + 7.0f, 6.0f, 6.0f});
+        // An icon takes the tick's place; a ticked one gets a frame instead.
+        if (row.checked && !row.icon.empty())
+            context->frameRect({2.0f, top + 1.0f, 18.0f, 18.0f});
+        else if (row.checked)
+            context->fillRect({8.0f, top + 7.0f, 6.0f, 6.0f});
         if (row.subPage >= 0)
         {
             // A small right-pointing mark where the sub-menu opens.
@@ -218,6 +245,7 @@ void AM_PopupMenuWindow::draw()
                                    8.0f - 2.0f * static_cast<float>(k)});
         }
         context->drawText(row.label.c_str(), {kTextInset, top, w - kTextInset - kArrowRoom, rowHeight}, 0, 1);
+        if (!row.icon.empty()) drawIcon(row, static_cast<std::int32_t>(top) + 2);
     }
     context->presentRect({0.0f, 0.0f, w, h}, true);
 }

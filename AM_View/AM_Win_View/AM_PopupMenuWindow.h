@@ -62,6 +62,7 @@ private:
     void showPage(std::int32_t next);
     void activate(std::int32_t row);
     void draw();
+    void drawIcon(const AM_PopupMenuRow& row, std::int32_t top);
 
     std::unique_ptr<AM_XcbConnection> display;
     AM_PopupMenuPages pages;

@@ -21,6 +21,7 @@
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/AM_View/TableInterfaceRig.h"
 #include "tests/support/GoldenPng.h"
+#include "tests/support/ViewGraphics.h"
 #include "tests/support/XvfbServer.h"
 
 namespace
@@ -249,4 +250,32 @@ TEST_F(ContextMenuUnderX, PointerKeysEscapeAndAPressOutsideEndTheMenu)
         EXPECT_EQ(wheelPreference(), c.wheelAfter) << c.what;
         EXPECT_FALSE(vm->isMenuOpen()) << c.what;
     }
+}
+
+// An action's graphic is drawn by the editor's renderer into the row's icon place, over
+// the row; a row without one keeps its background there.
+TEST_F(ContextMenuUnderX, AnActionsGraphicShowsAsItsIcon)
+{
+    ViewGraphics::SolidGraphic red(vm.get(), "red", 0xff0000ffu);
+    std::uint32_t withIcon = 0;
+    std::uint32_t without = 0;
+    script = [&](AM_PopupMenuWindow& popup) {
+        const auto at = [&popup](std::int32_t x, std::int32_t y) {
+            return popup.pixels()[static_cast<std::size_t>(y) * static_cast<std::size_t>(popup.width()) +
+                                  static_cast<std::size_t>(x)];
+        };
+        withIcon = at(10, rowMiddle(0));
+        without = at(10, rowMiddle(1));
+        key(popup, XKB_KEY_Escape);
+    };
+    AM_Menu::Menu menu(vm.get());
+    menu.addAction("Red", true, &red, [] {});
+    menu.addAction("Plain", true, [] {});
+    vm->showMenu(menu, 0);
+    ASSERT_EQ(popupsShown, 1);
+    ASSERT_EQ(shownPages.pages.at(0).size(), 2u);
+    EXPECT_EQ(shownPages.pages[0][0].icon.size(), 256u);
+    EXPECT_TRUE(shownPages.pages[0][1].icon.empty());
+    EXPECT_EQ(withIcon, 0xffff0000u);
+    EXPECT_EQ(without, 0xff000000u | (AM_PopupMenuWindow::kBackgroundColour >> 8));
 }
