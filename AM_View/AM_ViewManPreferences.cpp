@@ -10,6 +10,7 @@
 #include "AM_View/AM_UIPreferences.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_ViewSelectSkin.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
@@ -220,7 +221,10 @@ void AM_ViewMan::themeChosen(std::int32_t index)
                 viewInterface->view_setParameter(file->ParamID, text.data());
             }
     }
-    if (themeSelector) themeSelector(index);
+    if (themeSelector)
+        themeSelector(index);
+    else
+        AM_ViewThemes::selectSkin(*this, index);
 }
 
 const char* AM_ViewMan::getAuthor()

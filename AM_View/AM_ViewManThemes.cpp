@@ -10,6 +10,7 @@
 
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_ViewSelectSkin.h"
 #include "ObjectLibrary/AM_STD_Format.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
@@ -317,11 +318,23 @@ bool AM_ViewMan::fitEditorToSkin(AM_Rect& editorRect)
     return true;
 }
 
+void AM_ViewThemes::selectSkin(AM_ViewMan& viewMan, std::int32_t position)
+{
+    viewMan.setTimedSetupIndex(position);
+    if (AM_ViewControl* root = viewMan.getRootControl()) root->unregisterPreferences(false);
+}
+
 void AM_ViewMan::switchTheme(std::int32_t position)
 {
+    // Looked up before drawing is switched off: a position past the end must not leave
+    // the editor refusing to draw and to take the pointer for good.
     const Theme* found = getTheme(position);
     if (!found) return;
     const Theme theme = *found; // reading the theme may register more
+    // The hovered control is about to go.
+    input.hoverControl = nullptr;
+    input.hoverPoint = vec2{-1.0f, -1.0f};
+    input.absolutelyNoDrawing = true;
     clearSetup();
     if (theme.index != 0)
     {
@@ -340,12 +353,20 @@ void AM_ViewMan::switchTheme(std::int32_t position)
     AM_Rect editor{0.0f, 0.0f, 0.0f, 0.0f};
     if (AM_ViewControl* root = getSkinRoot()) editor = {root->getBounds().x, root->getBounds().y, 0.0f, 0.0f};
     fitEditorToSkin(editor);
-    if (AM_ViewControl* root = getSkinRoot()) root->setVisibleInLayers(true, kAllLayers, false);
+    if (AM_ViewControl* root = getSkinRoot())
+    {
+        root->setVisibleInLayers(true, kAllLayers, false);
+        // The new skin's controls read their preferences as on a fresh open.
+        root->receiveMessage(this, AM_ViewControl::kMsg_PreferencesReloaded, uiOpenCount, nullptr);
+    }
     const std::optional<std::wstring> main = getPath(kMainScript);
     std::printf("done loading '%s'\n", main ? narrow(*main).c_str() : "");
     std::fflush(stdout);
     updateDisplayChain();
     updateTimerChain();
+    input.absolutelyNoDrawing = false;
+    // The new skin has its own size: the user's scale is fitted to it again.
+    setUserScale(getUserScale(), false);
     drawAll();
 }
 

@@ -155,7 +155,13 @@ void AM_ViewMan::addDeferredTask(std::function<bool()> task)
 
 void AM_ViewMan::handleTimer()
 {
-    if (deleting || inTimerTick) return;
+    if (deleting) return;
+    if (input.absolutelyNoDrawing)
+    {
+        AM_STD::logText("absolutelyNoDrawing");
+        return;
+    }
+    if (inTimerTick) return;
     if (viewInterface && !viewInterface->isEditorReady()) return;
     if (pluginNotification)
     {
@@ -193,6 +199,13 @@ void AM_ViewMan::handleTimer()
 
     inTimerTick = true;
     runtime->animations.tick();
+    // A theme asked for by selectSkin: switched here, outside the call that asked.
+    if (input.timedSetupIndex >= 0)
+    {
+        const std::int32_t position = input.timedSetupIndex;
+        switchTheme(position);
+        input.timedSetupIndex = -1;
+    }
     if (timerChainUpdate)
     {
         timerChainUpdate = false;

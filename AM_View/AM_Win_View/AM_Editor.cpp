@@ -8,6 +8,7 @@
 
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_ViewStartScale.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_Win_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
@@ -150,6 +151,8 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
             break;
         }
 
+    AM_ApplyStartScale(v);
+
     if (const auto images = v.getPath(4))
         graphicsScanned = AM_ScanImageFolder(v, std::filesystem::path(*images), 0, product);
     else
@@ -203,7 +206,8 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
 }
 
 // Each folder of the themes folder that holds "Scripts/<product file name>.txt" is a
-// theme, numbered from 1 in the order the folder lists them, with its own images.
+// theme, numbered from 1 in the order the folder lists them, with its own images. The
+// scan only reads: a folder that is no theme is left as the user made it.
 void AM_Editor::scanThemes(const std::filesystem::path& folder, const std::string& fileName)
 {
     std::error_code error;
@@ -214,7 +218,6 @@ void AM_Editor::scanThemes(const std::filesystem::path& folder, const std::strin
     std::int32_t index = 1;
     for (const std::filesystem::path& theme : entries)
     {
-        std::filesystem::create_directories(theme / "Scripts", error);
         const std::filesystem::path script = theme / "Scripts" / (fileName + ".txt");
         if (!std::filesystem::is_regular_file(script, error)) continue;
         const bool editorSetup = std::filesystem::exists(theme / "EditorSetup.txt", error);

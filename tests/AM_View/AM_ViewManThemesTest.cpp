@@ -12,6 +12,7 @@
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_ViewSelectSkin.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "support/LogCapture.h"
@@ -239,6 +240,48 @@ TEST(Themes, SwitchingReplacesTheSkinAndFitsTheEditorToIt)
     EXPECT_EQ(rig.vm.findThemeByPath()->name, "Night");
     rig.vm.switchTheme(9);
     EXPECT_NE(rig.control("Night Main"), nullptr) << "no theme there: nothing changes";
+}
+
+TEST(Themes, AChosenThemeSwitchesOnTheNextTickAndRefusesThePointerUntilThen)
+{
+    ThemeRig rig;
+    rig.vm.loadSetup((rig.scripts() / "ThemeTest.txt").wstring(), 0, nullptr);
+    rig.vm.setPreferenceUIInf();
+    // Choosing the default theme in the preferences asks for it; the skin that offered
+    // the choice stays until the tick.
+    rig.vm.setPreference("AllViews", "DefaultSkin", "Small", 0, 1, false);
+    EXPECT_EQ(rig.vm.getInputState().timedSetupIndex, 1);
+    EXPECT_NE(rig.control("Main"), nullptr);
+    EXPECT_FALSE(rig.vm.handleMouseDown(vec2{10.0f, 10.0f}, 0));
+    EXPECT_EQ(TestLogCapture::countEqual("omg... handleMouseDown during timed setup"), 1);
+
+    rig.vm.handleTimer();
+    EXPECT_EQ(rig.control("Main"), nullptr);
+    EXPECT_NE(rig.control("Small Main"), nullptr);
+    EXPECT_EQ(rig.vm.getInputState().timedSetupIndex, -1);
+    EXPECT_FALSE(rig.vm.getInputState().absolutelyNoDrawing) << "drawing is on again after the switch";
+    EXPECT_EQ(TestLogCapture::countEqual("absolutelyNoDrawing"), 0);
+
+    // A position past the end switches nothing and must not leave drawing off.
+    AM_ViewThemes::selectSkin(rig.vm, 9);
+    rig.vm.handleTimer();
+    EXPECT_NE(rig.control("Small Main"), nullptr);
+    EXPECT_EQ(rig.vm.getInputState().timedSetupIndex, -1);
+    EXPECT_FALSE(rig.vm.getInputState().absolutelyNoDrawing);
+}
+
+TEST(Themes, WhileDrawingIsOffTheTickDoesNothing)
+{
+    ThemeRig rig;
+    rig.vm.loadSetup((rig.scripts() / "ThemeTest.txt").wstring(), 0, nullptr);
+    AM_ViewThemes::selectSkin(rig.vm, 1);
+    rig.vm.setAbsolutelyNoDrawing(true);
+    rig.vm.handleTimer();
+    EXPECT_EQ(TestLogCapture::countEqual("absolutelyNoDrawing"), 1);
+    EXPECT_NE(rig.control("Main"), nullptr) << "the switch waits for a tick that runs";
+    rig.vm.setAbsolutelyNoDrawing(false);
+    rig.vm.handleTimer();
+    EXPECT_NE(rig.control("Small Main"), nullptr);
 }
 
 TEST(Themes, IncludingDefaultReadsTheChosenSkin)

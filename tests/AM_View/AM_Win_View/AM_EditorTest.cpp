@@ -290,6 +290,8 @@ TEST_P(EditorSkinChoice, OpensWithTheChosenThemeAtItsSize)
     for (const AM_ViewMan::Theme& t : editor->viewMan().getThemes())
         if (t.index != 0) scanned.push_back(t.name + " " + std::to_string(t.index));
     EXPECT_EQ(scanned, std::vector<std::string>{"Night 1"}) << "a folder without the product's script is no theme";
+    EXPECT_FALSE(std::filesystem::exists(data.path / "Themes" / "Not a theme" / "Scripts"))
+        << "scanning the themes only reads the folders";
     EXPECT_NE(control(*editor, c.shown), nullptr);
     EXPECT_EQ(editor->editorRect().width, c.width);
     EXPECT_EQ(editor->editorRect().height, c.height);
