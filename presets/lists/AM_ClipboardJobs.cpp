@@ -293,7 +293,7 @@ void ClipboardJobList::copyWithLibrary()
     {
         record->makeUniqueResult(list.maxNameLength);
         ClipboardCopyJob* owner = record->nested ? nullptr : record;
-        if ((owner && !owner->ok)) continue;
+        if (owner && !owner->ok) continue;
         if (ClipboardFileCopier::copyFile(*record, owner, library) && owner) noteWritten(*owner);
     }
 }

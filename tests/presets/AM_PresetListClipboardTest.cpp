@@ -317,9 +317,10 @@ TEST(ClipboardReport, CountsTheMarkedItemsOfTheAcceptedTypes)
     }
 }
 
-// With a ready library every file of a pasted folder is copied on its own: each copy gets its
-// row and the favourite mark of its source; a moved folder takes its rows along.
-TEST(ClipboardLibraryPaste, FolderCopiesGetARowAndTheMarkOfEachPresetAndMovesKeepTheirRows)
+// With a ready library every file of a pasted folder is copied on its own: each copy, like a
+// preset pasted beside itself, gets its row and the favourite mark of its source; a moved
+// folder takes its rows along.
+TEST(ClipboardLibraryPaste, CopiesGetARowAndTheMarkOfTheirSourceAndMovesKeepTheirRows)
 {
     LibraryList t;
     const std::int64_t low = t.id("Local/Bass/Deep/Low.kpz");
@@ -350,6 +351,21 @@ TEST(ClipboardLibraryPaste, FolderCopiesGetARowAndTheMarkOfEachPresetAndMovesKee
               std::vector<std::string>{t.path("Local/Lead/Deep/Deep").string()});
     EXPECT_EQ(t.id("Local/Lead/Deep/Deep/Low.kpz"), low) << "a moved folder's presets keep their rows";
     EXPECT_EQ(t.id("Local/Bass/Deep/Low.kpz"), -1);
+
+    // A preset pasted into its own folder: "Pad 2", no question, with the source's mark.
+    const std::int64_t pad = t.id("Local/Bass/Pad.kpz");
+    t.lib.tag(pad, 1);
+    AM_DragDrop::Session own;
+    AM_Clipboard::Item padItem;
+    padItem.addEntry({AM_Clipboard::kPathEntry, kKPZPreset, false, AM_Clipboard::WidePath(t.wide("Local/Bass/Pad.kpz"))});
+    own.items.add(std::move(padItem));
+    const std::size_t asked = t.viewMan.dialogs.size();
+    EXPECT_EQ(t.list.pasteItems(own, into(u"\\Local\\Bass")),
+              std::vector<std::string>{t.path("Local/Bass/Pad 2.kpz").string()});
+    EXPECT_EQ(t.viewMan.dialogs.size(), asked);
+    const std::int64_t copy2 = t.id("Local/Bass/Pad 2.kpz");
+    ASSERT_GT(copy2, 0);
+    EXPECT_EQ(t.lib.impl().getPresetTagInRange(copy2), std::optional<std::int32_t>(1));
 }
 
 } // namespace
