@@ -181,7 +181,12 @@ bool canPasteModulePreset(iAM_ViewMan& viewMan, iAM_View_Interface& plugIn, std:
     const FoundModule found = findModule(plugIn, moduleShortName);
     if (!found.module || !found.list) return false;
     const auto module = detectModulePresetText(viewMan);
-    return module && AM_PresetManager::sameModuleFolderName(upper(*module), upper(found.list->getModuleFolderName()));
+    if (!module) return false;
+    if (AM_PresetManager::sameModuleFolderName(upper(*module), upper(found.list->getModuleFolderName()))) return true;
+    // Plain preset text names its module by the short name ("#cm=ENV1" reads "ENV"), while
+    // items copied from a list carry the list's folder name ("Envelope"): either fits.
+    const std::string shortName(found.module->shortName, strnlen(found.module->shortName, sizeof found.module->shortName));
+    return upper(*module) == upper(AM_PresetManager::mapEnvelopeName(shortName));
 }
 
 std::optional<std::string> pasteModulePresetText(iAM_ViewMan& viewMan, iAM_View_Interface& plugIn,

@@ -117,6 +117,9 @@ TEST_F(ModulePresetClipboardTest, PlainTextWithTheHeaderLinesIsOffered)
     ASSERT_TRUE(AM_Parser::scanHeaderKeys(text, module, product));
     clipboardText(text);
     EXPECT_EQ(ModulePresetClipboard::detectModulePresetText(viewMan), module) << "the module its header names";
+    EXPECT_TRUE(ModulePresetClipboard::canPasteModulePreset(viewMan, rig.plugIn, "ENV2")) << "offered to either envelope";
+    rig.plugIn.moduleLists["VCF"] = &filter;
+    EXPECT_FALSE(ModulePresetClipboard::canPasteModulePreset(viewMan, rig.plugIn, "VCF"));
     EXPECT_EQ(ModulePresetClipboard::pasteModulePresetText(viewMan, rig.plugIn, "ENV2", false), "");
     EXPECT_FLOAT_EQ(attack("ENV2"), 30.0f);
 
