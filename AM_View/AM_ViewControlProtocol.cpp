@@ -17,6 +17,14 @@
 
 void AM_ViewControl::addMessageHandler(std::uint32_t message, MessageCallback callback)
 {
+    // A second registration for the number takes over: the first match answers, so an
+    // appended one would never be called and the old callback would keep its stale state.
+    for (Handler& existing : handlers)
+        if (!existing.preference && existing.message == message)
+        {
+            existing.onMessage = std::move(callback);
+            return;
+        }
     Handler h;
     h.message = message;
     h.onMessage = std::move(callback);

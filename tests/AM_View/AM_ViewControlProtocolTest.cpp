@@ -190,6 +190,11 @@ TEST(ViewControlProtocol, HandlersComeBeforeTheBaseProtocol)
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(c->getColour(1), nullptr); // the handler took the message whole
 
+    // Registering the number again replaces the callback.
+    c->addMessageHandler(AM_ViewControl::kMsg_SetColourSlot, [](AM_Object*, std::int32_t, void*) { return 9; });
+    EXPECT_EQ(c->receiveMessage(nullptr, AM_ViewControl::kMsg_SetColourSlot, 2, &colour), 9);
+    EXPECT_EQ(seen, 1) << "the first callback is gone";
+
     c->preferenceChanged("Theme", "Dark");
     c->preferenceChanged("Other", "x");
     EXPECT_EQ(theme, "Dark");
