@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_InfoLine.h"
+#include "AM_View/AM_ModulationColours.h"
+#include "AM_View/AM_ViewFolders.h"
+#include "AM_View/AM_ViewMan.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempFolder.h"
+
+TEST(ViewFolders, FileNamesAreWhatFollowsTheLastSeparator)
+{
+    const struct
+    {
+        const char* path;
+        const char* name;
+    } table[] = {
+        {"/a/b/c.kpz", "c.kpz"}, {"C:\\x\\y.txt", "y.txt"}, {"mixed/a\\b", "b"}, {"plain", "plain"},
+        {"/ends/with/", ""},     {"", ""},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(AM_ViewFolders::fileNameOfPath(row.path), row.name) << row.path;
+}
+
+TEST(ViewFolders, FoldersAreCreatedAndFilesOpenedByIndex)
+{
+    TempFolder temp;
+    AM_ViewMan vm;
+    TestLogCapture log;
+    ASSERT_TRUE(AM_ViewFolders::createFolder(vm, temp.path, "Skins", 3));
+    EXPECT_TRUE(std::filesystem::is_directory(temp.path / "Skins"));
+    EXPECT_EQ(vm.getPath(3), (temp.path / "Skins").wstring());
+    EXPECT_EQ(log.countContaining("created Skins folder at"), 1);
+    ASSERT_TRUE(AM_ViewFolders::createFolder(vm, temp.path, "Skins", 3)) << "an existing folder is taken";
+    EXPECT_EQ(log.countContaining("created Skins folder at"), 1);
+
+    // Under a file no folder can be made: the entry is cleared.
+    std::FILE* plain = std::fopen((temp.path / "file").string().c_str(), "wb");
+    ASSERT_TRUE(plain);
+    std::fclose(plain);
+    EXPECT_FALSE(AM_ViewFolders::createFolder(vm, temp.path / "file", "Sub", 3));
+    EXPECT_FALSE(vm.getPath(3));
+    EXPECT_EQ(log.countContaining("ERROR: could not create Sub folder at"), 1);
+
+    EXPECT_EQ(AM_ViewFolders::openFile(vm, 7, false), nullptr);
+    EXPECT_EQ(log.countContaining("ERROR(AM_ViewMan::openFile): path(7) not defined."), 1);
+    vm.setPath(7, (temp.path / "setup.txt").wstring());
+    EXPECT_EQ(AM_ViewFolders::openFile(vm, 7, false), nullptr) << "reading a missing file";
+    std::FILE* out = AM_ViewFolders::openFile(vm, 7, true);
+    ASSERT_TRUE(out);
+    std::fputs("data", out);
+    std::fclose(out);
+    std::FILE* in = AM_ViewFolders::openFile(vm, 7, false);
+    ASSERT_TRUE(in);
+    char buffer[8] = {};
+    EXPECT_EQ(std::fread(buffer, 1, sizeof buffer, in), 4u);
+    std::fclose(in);
+}
+
+TEST(ViewFolders, InfoLineTextsKeepThirtyOneBytesOfWholeCharacters)
+{
+    AM_InfoLine line;
+    line.setValueText(std::string(40, 'v').c_str());
+    EXPECT_EQ(std::string(line.valueText), std::string(31, 'v'));
+    std::strcpy(line.secondaryText, "old");
+    line.setValueText("1.5 kHz");
+    EXPECT_STREQ(line.valueText, "1.5 kHz");
+    EXPECT_STREQ(line.secondaryText, "") << "the secondary text belonged to the old value";
+    // 30 ASCII bytes and a two-byte character: the character does not fit whole.
+    line.setNameText((std::string(30, 'n') + "\xC3\xA9").c_str());
+    EXPECT_EQ(std::string(line.nameText), std::string(30, 'n'));
+    line.setNameText(nullptr);
+    EXPECT_STREQ(line.nameText, "");
+}
+
+TEST(ModulationColours, NumberedSourcesFindTheirKindThenTheDefault)
+{
+    AM_ViewMan vm;
+    for (const char* name : {"ModColour_Env", "ModColour_LFO", "ModColour_Default", "ModHighlightColour_LFO 1"})
+        vm.addColour(new AM_Colour(&vm, name, 0x11223344));
+    int finds = 0;
+    AM_ModulationColours colours([&](const char* name) {
+        ++finds;
+        return vm.findColour(name);
+    });
+    const struct
+    {
+        const char* prefix;
+        const char* display;
+        const char* colour;
+    } table[] = {
+        {"ModColour_", "Env_2", "ModColour_Env"},
+        {"ModColour_", "LFO 1", "ModColour_LFO"},
+        {"ModColour_", "LFO A", "ModColour_LFO"},
+        {"ModColour_", "Mod Wheel", "ModColour_Default"},
+        {"ModColour_", "Velocity", "ModColour_Default"},
+        {"ModHighlightColour_", "LFO 1", "ModHighlightColour_LFO 1"},
+        {"ModHighlightColour_", "Env_2", nullptr},
+    };
+    for (const auto& row : table)
+    {
+        const AM_Colour* found = colours.lookup(row.prefix, row.display);
+        if (!row.colour)
+            EXPECT_EQ(found, nullptr) << row.display;
+        else
+        {
+            ASSERT_NE(found, nullptr) << row.display;
+            EXPECT_STREQ(found->getName(), row.colour) << row.display;
+        }
+    }
+    TestLogCapture log;
+    const int before = finds;
+    EXPECT_EQ(colours.lookup("ModHighlightColour_", "Env_2"), nullptr);
+    EXPECT_EQ(colours.lookup("ModHighlightColour_", "LFO 1")->getName(), std::string("ModHighlightColour_LFO 1"));
+    EXPECT_EQ(finds, before) << "known answers, also the missing colour, come from the cache";
+    EXPECT_EQ(colours.lookup("ModColour_", "Mod Wheel")->getName(), std::string("ModColour_Default"));
+    EXPECT_EQ(log.countContaining("no ModColour"), 0);
+
+    EXPECT_EQ(AM_ModulationColours::withoutNumber("A B_1"), "A B");
+    EXPECT_EQ(AM_ModulationColours::withoutNumber("Env_"), "Env_");
+    EXPECT_EQ(AM_ModulationColours::withoutNumber("Env_12"), "Env");
+}
