@@ -108,6 +108,7 @@ std::vector<std::int32_t> AM_ClipboardSessions::formats() const
     std::vector<std::int32_t> keys;
     for (const AM_Clipboard::Item& item : module.items.items())
         for (const AM_Clipboard::Entry& entry : item.entries())
-            if (std::find(keys.begin(), keys.end(), entry.formatKey) == keys.end()) keys.push_back(entry.formatKey);
+            if (std::find(keys.begin(), keys.end(), entry.formatKey) == keys.end())
+                keys.push_back(entry.formatKey);
     return keys;
 }

@@ -16,9 +16,8 @@ std::string AM_ModulationColours::withoutNumber(const std::string& name)
         cut = blank != std::string::npos ? blank : underscore;
     if (cut == std::string::npos) return name;
     const std::string tail = name.substr(cut + 1);
-    const bool digits = !tail.empty() && std::all_of(tail.begin(), tail.end(), [](unsigned char c) {
-        return std::isdigit(c) != 0;
-    });
+    const bool digits = !tail.empty() && std::all_of(tail.begin(), tail.end(),
+                                                     [](unsigned char c) { return std::isdigit(c) != 0; });
     const bool letter = tail.size() == 1 && std::isalpha(static_cast<unsigned char>(tail[0])) != 0;
     return digits || letter ? name.substr(0, cut) : name;
 }

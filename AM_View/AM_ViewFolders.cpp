@@ -22,7 +22,8 @@ std::FILE* openFile(AM_ViewMan& vm, std::int32_t index, bool write)
     return std::fopen(narrow.c_str(), write ? "wb+" : "rb");
 }
 
-bool createFolder(AM_ViewMan& vm, const std::filesystem::path& base, const std::string& name, std::int32_t index)
+bool createFolder(AM_ViewMan& vm, const std::filesystem::path& base, const std::string& name,
+                  std::int32_t index)
 {
     const std::filesystem::path folder = base / name;
     std::error_code error;
@@ -31,7 +32,8 @@ bool createFolder(AM_ViewMan& vm, const std::filesystem::path& base, const std::
         const bool made = std::filesystem::create_directory(folder, error);
         if (!made && !std::filesystem::is_directory(folder, error))
         {
-            AM_STD::logPrintf("ERROR: could not create %s folder at %s\n", name.c_str(), folder.string().c_str());
+            AM_STD::logPrintf("ERROR: could not create %s folder at %s\n", name.c_str(),
+                              folder.string().c_str());
             vm.clearPath(index);
             return false;
         }

@@ -20,7 +20,8 @@ std::FILE* openFile(AM_ViewMan& vm, std::int32_t index, bool write);
 
 // base/name, created when it does not exist, stored as entry `index`; when it can be
 // neither found nor made the entry is cleared and false answered.
-bool createFolder(AM_ViewMan& vm, const std::filesystem::path& base, const std::string& name, std::int32_t index);
+bool createFolder(AM_ViewMan& vm, const std::filesystem::path& base, const std::string& name,
+                  std::int32_t index);
 
 // The text after the last '/' or '\\'; the whole text without one, empty after a
 // trailing separator.

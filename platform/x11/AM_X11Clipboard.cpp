@@ -20,8 +20,13 @@ constexpr const char* kSelection = "CLIPBOARD";
 constexpr const char* kProperty = "SARVO_CLIPBOARD";
 constexpr std::int32_t kWaitSliceMs = 10;
 
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-template <typename T> Reply<T> reply(T* r) { return Reply<T>(r, &std::free); }
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <typename T>
+Reply<T> reply(T* r)
+{
+    return Reply<T>(r, &std::free);
+}
 
 std::uint8_t eventType(const void* event)
 {
@@ -89,13 +94,17 @@ AM_X11Clipboard::~AM_X11Clipboard()
     if (connection) xcb_disconnect(connection);
 }
 
-int AM_X11Clipboard::fileDescriptor() const { return xcb_get_file_descriptor(connection); }
+int AM_X11Clipboard::fileDescriptor() const
+{
+    return xcb_get_file_descriptor(connection);
+}
 
 std::uint32_t AM_X11Clipboard::atom(const std::string& name)
 {
     if (auto found = atoms.find(name); found != atoms.end()) return found->second;
     auto r = reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr));
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
+        nullptr));
     const std::uint32_t a = r ? r->atom : std::uint32_t{XCB_ATOM_NONE};
     if (a != XCB_ATOM_NONE) atoms[name] = a;
     return a;
@@ -107,7 +116,8 @@ std::string AM_X11Clipboard::atomName(std::uint32_t a)
         if (value == a) return name;
     auto r = reply(xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, a), nullptr));
     if (!r) return std::string();
-    std::string name(xcb_get_atom_name_name(r.get()), static_cast<std::size_t>(xcb_get_atom_name_name_length(r.get())));
+    std::string name(xcb_get_atom_name_name(r.get()),
+                     static_cast<std::size_t>(xcb_get_atom_name_name_length(r.get())));
     atoms[name] = a;
     return name;
 }
@@ -120,13 +130,15 @@ std::uint32_t AM_X11Clipboard::serverTime()
     xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, property, XCB_ATOM_STRING, 8, 0, nullptr);
     xcb_flush(connection);
     std::uint32_t time = XCB_CURRENT_TIME;
-    waitFor([&](const void* e) {
-        if (eventType(e) != XCB_PROPERTY_NOTIFY) return false;
-        const auto* p = static_cast<const xcb_property_notify_event_t*>(e);
-        if (p->window != window || p->atom != property) return false;
-        time = p->time;
-        return true;
-    });
+    waitFor(
+        [&](const void* e)
+        {
+            if (eventType(e) != XCB_PROPERTY_NOTIFY) return false;
+            const auto* p = static_cast<const xcb_property_notify_event_t*>(e);
+            if (p->window != window || p->atom != property) return false;
+            time = p->time;
+            return true;
+        });
     return time;
 }
 
@@ -141,8 +153,8 @@ bool AM_X11Clipboard::publish(const AM_Clipboard::Items& items)
     const std::uint32_t selection = atom(kSelection);
     const std::uint32_t time = serverTime();
     xcb_set_selection_owner(connection, window, selection, time);
-    auto owner =
-        reply(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
+    auto owner = reply(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
     if (!owner || owner->owner != window)
     {
         AM_STD::logPrintf("ERROR[CopySession::writeToSystemClipboard]: set Data Object to Clipboard failed.");
@@ -167,8 +179,8 @@ bool AM_X11Clipboard::pump()
     const auto now = Clock::now();
     transfers.erase(std::remove_if(transfers.begin(), transfers.end(),
                                    [&](const std::unique_ptr<Transfer>& t) {
-                                       return t->finished ||
-                                              now - t->lastActivity > std::chrono::milliseconds(bounds.timeoutMs);
+                                       return t->finished || now - t->lastActivity >
+                                                                 std::chrono::milliseconds(bounds.timeoutMs);
                                    }),
                     transfers.end());
     xcb_flush(connection);
@@ -185,7 +197,9 @@ void AM_X11Clipboard::handle(const void* event)
     }
     switch (type)
     {
-    case XCB_SELECTION_REQUEST: answerRequest(event); break;
+    case XCB_SELECTION_REQUEST:
+        answerRequest(event);
+        break;
     case XCB_SELECTION_CLEAR:
     {
         const auto* clear = static_cast<const xcb_selection_clear_event_t*>(event);
@@ -202,7 +216,8 @@ void AM_X11Clipboard::handle(const void* event)
         if (p->state == XCB_PROPERTY_DELETE) continueTransfer(p->window, p->atom);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -222,7 +237,8 @@ void AM_X11Clipboard::answerRequest(const void* event)
     notify.selection = request->selection;
     notify.target = request->target;
     notify.property = served ? property : std::uint32_t{XCB_ATOM_NONE};
-    xcb_send_event(connection, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+    xcb_send_event(connection, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&notify));
     xcb_flush(connection);
 }
 
@@ -298,7 +314,8 @@ std::unique_ptr<void, void (*)(void*)> AM_X11Clipboard::waitFor(const EventTest&
             std::free(event);
         }
         xcb_flush(connection);
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) break;
         pollfd fd{fileDescriptor(), POLLIN, 0};
         ::poll(&fd, 1, static_cast<int>(std::min<long long>(left, kWaitSliceMs)));
@@ -316,9 +333,11 @@ std::optional<AM_Clipboard::Bytes> AM_X11Clipboard::readProperty(std::size_t bud
     type = XCB_ATOM_NONE;
     for (;;)
     {
-        auto r = reply(xcb_get_property_reply(
-            connection, xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, offsetWords, 1 << 16),
-            nullptr));
+        auto r =
+            reply(xcb_get_property_reply(connection,
+                                         xcb_get_property(connection, 0, window, property,
+                                                          XCB_GET_PROPERTY_TYPE_ANY, offsetWords, 1 << 16),
+                                         nullptr));
         if (!r) return std::nullopt;
         type = r->type;
         const auto length = static_cast<std::size_t>(xcb_get_property_value_length(r.get()));
@@ -345,11 +364,13 @@ std::optional<AM_Clipboard::Bytes> AM_X11Clipboard::convert(std::uint32_t target
     const std::uint32_t selection = atom(kSelection);
     xcb_convert_selection(connection, window, selection, target, property, XCB_CURRENT_TIME);
     bool answered = false;
-    auto notify = waitFor([&](const void* e) {
-        if (eventType(e) != XCB_SELECTION_NOTIFY) return false;
-        const auto* n = static_cast<const xcb_selection_notify_event_t*>(e);
-        return n->requestor == window && n->selection == selection && n->target == target;
-    });
+    auto notify = waitFor(
+        [&](const void* e)
+        {
+            if (eventType(e) != XCB_SELECTION_NOTIFY) return false;
+            const auto* n = static_cast<const xcb_selection_notify_event_t*>(e);
+            return n->requestor == window && n->selection == selection && n->target == target;
+        });
     if (!notify)
     {
         failure = "the clipboard's owner did not answer in time";
@@ -366,19 +387,23 @@ std::optional<AM_Clipboard::Bytes> AM_X11Clipboard::convert(std::uint32_t target
     std::optional<AM_Clipboard::Bytes> bytes = readProperty(budget, type, tooLarge);
     if (!bytes || type != atom("INCR"))
     {
-        if (tooLarge) failure = "the clipboard holds more than the editor takes";
-        else if (!bytes) failure = "the clipboard's data could not be read";
+        if (tooLarge)
+            failure = "the clipboard holds more than the editor takes";
+        else if (!bytes)
+            failure = "the clipboard's data could not be read";
         return bytes;
     }
     // INCR: our deletion above asked for the first piece; an empty piece ends the data.
     AM_Clipboard::Bytes whole;
     for (;;)
     {
-        auto piece = waitFor([&](const void* e) {
-            if (eventType(e) != XCB_PROPERTY_NOTIFY) return false;
-            const auto* p = static_cast<const xcb_property_notify_event_t*>(e);
-            return p->window == window && p->atom == property && p->state == XCB_PROPERTY_NEW_VALUE;
-        });
+        auto piece = waitFor(
+            [&](const void* e)
+            {
+                if (eventType(e) != XCB_PROPERTY_NOTIFY) return false;
+                const auto* p = static_cast<const xcb_property_notify_event_t*>(e);
+                return p->window == window && p->atom == property && p->state == XCB_PROPERTY_NEW_VALUE;
+            });
         if (!piece)
         {
             failure = "the clipboard's owner stopped sending in time";
@@ -387,7 +412,8 @@ std::optional<AM_Clipboard::Bytes> AM_X11Clipboard::convert(std::uint32_t target
         std::optional<AM_Clipboard::Bytes> part = readProperty(budget - whole.size(), type, tooLarge);
         if (!part)
         {
-            failure = tooLarge ? "the clipboard holds more than the editor takes" : "the clipboard's data could not be read";
+            failure = tooLarge ? "the clipboard holds more than the editor takes"
+                               : "the clipboard's data could not be read";
             return std::nullopt;
         }
         if (part->empty()) return whole;
@@ -401,8 +427,8 @@ std::optional<AM_X11DataFormats::Blobs> AM_X11Clipboard::readOffer()
     pump();
     if (owning) return offer;
     const std::uint32_t selection = atom(kSelection);
-    auto owner =
-        reply(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
+    auto owner = reply(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
     if (!owner || owner->owner == XCB_WINDOW_NONE) return std::nullopt;
 
     std::string failure;
@@ -457,8 +483,8 @@ bool AM_X11Clipboard::handOver()
 {
     if (!owning) return false;
     const std::uint32_t manager = atom("CLIPBOARD_MANAGER");
-    auto owner =
-        reply(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, manager), nullptr));
+    auto owner = reply(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, manager), nullptr));
     if (!owner || owner->owner == XCB_WINDOW_NONE) return false;
     std::vector<std::uint32_t> targets;
     for (const AM_X11DataFormats::Blob& blob : offer)
@@ -469,11 +495,13 @@ bool AM_X11Clipboard::handOver()
                         static_cast<std::uint32_t>(targets.size()), targets.data());
     xcb_convert_selection(connection, window, manager, save, property, XCB_CURRENT_TIME);
     // The manager asks for each target meanwhile; waitFor answers it.
-    auto done = waitFor([&](const void* e) {
-        if (eventType(e) != XCB_SELECTION_NOTIFY) return false;
-        const auto* n = static_cast<const xcb_selection_notify_event_t*>(e);
-        return n->requestor == window && n->selection == manager && n->target == save;
-    });
+    auto done = waitFor(
+        [&](const void* e)
+        {
+            if (eventType(e) != XCB_SELECTION_NOTIFY) return false;
+            const auto* n = static_cast<const xcb_selection_notify_event_t*>(e);
+            return n->requestor == window && n->selection == manager && n->target == save;
+        });
     if (!done)
     {
         AM_STD::logPrintf("X11 clipboard: the clipboard manager did not take our data in time.");

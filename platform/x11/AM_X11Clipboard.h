@@ -96,7 +96,8 @@ private:
     // time-out or when the connection broke.
     using EventTest = std::function<bool(const void* event)>;
     std::unique_ptr<void, void (*)(void*)> waitFor(const EventTest& accept);
-    std::optional<AM_Clipboard::Bytes> convert(std::uint32_t target, std::size_t budget, std::string& failure);
+    std::optional<AM_Clipboard::Bytes> convert(std::uint32_t target, std::size_t budget,
+                                               std::string& failure);
     std::optional<AM_Clipboard::Bytes> readProperty(std::size_t budget, std::uint32_t& type, bool& tooLarge);
 
     xcb_connection_t* connection = nullptr;

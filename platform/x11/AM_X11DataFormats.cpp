@@ -84,8 +84,8 @@ FileGuess guessOf(const fs::path& path)
 
 bool unreserved(unsigned char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-           c == '.' || c == '~' || c == '/';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.' || c == '~' || c == '/';
 }
 
 int hexValue(char c)
@@ -126,7 +126,10 @@ std::string textOf(const AM_Clipboard::Bytes& bytes)
     return text;
 }
 
-AM_Clipboard::Bytes bytesOf(std::string_view text) { return AM_Clipboard::Bytes(text.begin(), text.end()); }
+AM_Clipboard::Bytes bytesOf(std::string_view text)
+{
+    return AM_Clipboard::Bytes(text.begin(), text.end());
+}
 
 const AM_Clipboard::Bytes* findTarget(const Blobs& offered, std::int32_t key)
 {
@@ -149,7 +152,8 @@ std::optional<AM_Clipboard::WidePath> copyInto(const fs::path& source, const AM_
     std::error_code error;
     fs::path destination = target / source.filename();
     for (int n = 1; fs::exists(destination, error) && n < 10000; ++n)
-        destination = target / (source.stem().string() + " " + std::to_string(n) + source.extension().string());
+        destination =
+            target / (source.stem().string() + " " + std::to_string(n) + source.extension().string());
     if (fs::exists(destination, error) || !fs::copy_file(source, destination, error))
     {
         AM_STD::logPrintf("ERROR[createPathItemsFromDataObject]: copy failed");
@@ -189,9 +193,8 @@ bool readFiles(const Blobs& offered, AM_Clipboard::Items& items)
                 entry.formatKey = key;
                 entry.promised = true;
                 entry.value = AM_Clipboard::PathPromise(
-                    [path](const AM_Clipboard::Item&, const AM_Clipboard::WidePath& folder) {
-                        return copyInto(path, folder);
-                    });
+                    [path](const AM_Clipboard::Item&, const AM_Clipboard::WidePath& folder)
+                    { return copyInto(path, folder); });
                 item.addEntry(std::move(entry));
             }
             else
@@ -249,7 +252,10 @@ std::optional<std::int32_t> keyOfTarget(std::string_view target)
     return std::nullopt;
 }
 
-bool isByteKey(std::int32_t key) { return key == 22 || key == 23; }
+bool isByteKey(std::int32_t key)
+{
+    return key == 22 || key == 23;
+}
 
 std::string uriList(const std::vector<fs::path>& paths)
 {
@@ -354,9 +360,10 @@ Blobs offerOf(const AM_Clipboard::Items& items)
     }
     if (!paths.empty()) out.push_back({kUriListTarget, bytesOf(uriList(paths))});
     if (items.items().size() > 1 && withPaths.size() != items.items().size())
-        AM_STD::logPrintf("WARNING: #%d items in clipboard, Windows only supports one item in clipboard. First item "
-                          "will be used.",
-                          static_cast<int>(items.items().size()));
+        AM_STD::logPrintf(
+            "WARNING: #%d items in clipboard, Windows only supports one item in clipboard. First item "
+            "will be used.",
+            static_cast<int>(items.items().size()));
 
     const AM_Clipboard::Item& first = items.items().front();
     for (const AM_Clipboard::Entry& entry : first.entries())
@@ -365,8 +372,8 @@ Blobs offerOf(const AM_Clipboard::Items& items)
         const std::vector<std::string> targets = targetsOfKey(entry.formatKey);
         std::optional<AM_Clipboard::Bytes> bytes;
         if (entry.kind == AM_Clipboard::kBytesEntry)
-            bytes = entry.promised ? first.getBytes(entry.formatKey)
-                                   : std::get<AM_Clipboard::Bytes>(entry.value);
+            bytes =
+                entry.promised ? first.getBytes(entry.formatKey) : std::get<AM_Clipboard::Bytes>(entry.value);
         else if (std::optional<std::string> text =
                      entry.promised ? first.getText(entry.formatKey) : std::get<std::string>(entry.value))
             bytes = bytesOf(*text);
@@ -381,7 +388,8 @@ Blobs offerOf(const AM_Clipboard::Items& items)
         for (const std::string& target : targets)
         {
             // A later entry of a key already offered does not replace the first.
-            const bool offered = std::any_of(out.begin(), out.end(), [&](const Blob& b) { return b.target == target; });
+            const bool offered =
+                std::any_of(out.begin(), out.end(), [&](const Blob& b) { return b.target == target; });
             if (!offered) out.push_back({target, *bytes});
         }
     }

@@ -63,7 +63,8 @@ TEST(ClipboardSessions, WritersOfOneSessionMakeOneCommit)
     }
     ASSERT_EQ(system.published.size(), 2u);
     EXPECT_EQ(system.published.back(), (std::vector<std::string>{"a", "b"}));
-    EXPECT_EQ(texts(sessions.moduleClipboard()), (std::vector<std::string>{"a", "b"})) << "the earlier copy is gone";
+    EXPECT_EQ(texts(sessions.moduleClipboard()), (std::vector<std::string>{"a", "b"}))
+        << "the earlier copy is gone";
 
     // A session released without items touches neither clipboard.
     sessions.getCopySession().reset();

@@ -20,8 +20,8 @@ TEST(ViewFolders, FileNamesAreWhatFollowsTheLastSeparator)
         const char* path;
         const char* name;
     } table[] = {
-        {"/a/b/c.kpz", "c.kpz"}, {"C:\\x\\y.txt", "y.txt"}, {"mixed/a\\b", "b"}, {"plain", "plain"},
-        {"/ends/with/", ""},     {"", ""},
+        {"/a/b/c.kpz", "c.kpz"}, {"C:\\x\\y.txt", "y.txt"}, {"mixed/a\\b", "b"},
+        {"plain", "plain"},      {"/ends/with/", ""},       {"", ""},
     };
     for (const auto& row : table)
         EXPECT_EQ(AM_ViewFolders::fileNameOfPath(row.path), row.name) << row.path;
@@ -81,13 +81,16 @@ TEST(ViewFolders, InfoLineTextsKeepThirtyOneBytesOfWholeCharacters)
 TEST(ModulationColours, NumberedSourcesFindTheirKindThenTheDefault)
 {
     AM_ViewMan vm;
-    for (const char* name : {"ModColour_Env", "ModColour_LFO", "ModColour_Default", "ModHighlightColour_LFO 1"})
+    for (const char* name :
+         {"ModColour_Env", "ModColour_LFO", "ModColour_Default", "ModHighlightColour_LFO 1"})
         vm.addColour(new AM_Colour(&vm, name, 0x11223344));
     int finds = 0;
-    AM_ModulationColours colours([&](const char* name) {
-        ++finds;
-        return vm.findColour(name);
-    });
+    AM_ModulationColours colours(
+        [&](const char* name)
+        {
+            ++finds;
+            return vm.findColour(name);
+        });
     const struct
     {
         const char* prefix;
@@ -116,7 +119,8 @@ TEST(ModulationColours, NumberedSourcesFindTheirKindThenTheDefault)
     TestLogCapture log;
     const int before = finds;
     EXPECT_EQ(colours.lookup("ModHighlightColour_", "Env_2"), nullptr);
-    EXPECT_EQ(colours.lookup("ModHighlightColour_", "LFO 1")->getName(), std::string("ModHighlightColour_LFO 1"));
+    EXPECT_EQ(colours.lookup("ModHighlightColour_", "LFO 1")->getName(),
+              std::string("ModHighlightColour_LFO 1"));
     EXPECT_EQ(finds, before) << "known answers, also the missing colour, come from the cache";
     EXPECT_EQ(colours.lookup("ModColour_", "Mod Wheel")->getName(), std::string("ModColour_Default"));
     EXPECT_EQ(log.countContaining("no ModColour"), 0);

@@ -162,6 +162,40 @@ TEST(ViewTimerClients, AClientAnsweringFalseLeavesAfterThePass)
     EXPECT_EQ(log.size(), 3u);
 }
 
+// Unregistering from inside a tick, itself or a later client, must not shift the list
+// under the walk: both still tick this pass and leave after it.
+TEST(ViewTimerClients, UnregisteringDuringTheWalkTakesEffectAfterIt)
+{
+    AM_ViewMan vm;
+    std::vector<std::string> log;
+    Client later(log, "later", 100);
+    Client stays(log, "stays", 100);
+    struct Leaver : Client
+    {
+        Leaver(AM_ViewMan& vm, std::vector<std::string>& log, Client& other)
+            : Client(log, "leaver", 100), vm(vm), other(other)
+        {
+        }
+        bool timerTick() override
+        {
+            vm.unregisterClient(this);
+            vm.unregisterClient(&other);
+            return Client::timerTick();
+        }
+        AM_ViewMan& vm;
+        Client& other;
+    } leaver(vm, log, later);
+    vm.registerClient(&leaver);
+    vm.registerClient(&stays);
+    vm.registerClient(&later);
+    vm.handleTimer();
+    EXPECT_EQ(log, (std::vector<std::string>{"leaver", "stays", "later"}));
+    EXPECT_EQ(vm.getClientCount(), 1u);
+    log.clear();
+    vm.handleTimer();
+    EXPECT_EQ(log, (std::vector<std::string>{"stays"}));
+}
+
 class TickingControl : public AM_ViewControl
 {
 public:

@@ -45,13 +45,15 @@ TEST(X11ViewClipboard, OwnCopiesComeBackWholeAndOthersAreReadOncePerOwner)
     EXPECT_EQ(pasted->getText(27), "internal");
 
     // Another editor copies: its text is read while it answers ...
-    ASSERT_TRUE(theirs->publish([] {
-        AM_Clipboard::Items other;
-        AM_Clipboard::Item text;
-        text.setString("from the other editor", AM_ViewClipboard::kTextKey);
-        other.add(std::move(text));
-        return other;
-    }()));
+    ASSERT_TRUE(theirs->publish(
+        []
+        {
+            AM_Clipboard::Items other;
+            AM_Clipboard::Item text;
+            text.setString("from the other editor", AM_ViewClipboard::kTextKey);
+            other.add(std::move(text));
+            return other;
+        }()));
     AM_X11Clipboard& other = *theirs;
     ours->setWaitHook([&other] { other.pump(); });
     EXPECT_EQ(clipboard.pasteText(), "from the other editor");

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,16 +39,16 @@ struct OtherProgram
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         window = xcb_generate_id(c);
         const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(c);
     }
     ~OtherProgram() { xcb_disconnect(c); }
 
     xcb_atom_t atom(const std::string& name)
     {
-        auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
-                                        nullptr);
+        auto* r = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
         const xcb_atom_t a = r->atom;
         std::free(r);
         return a;
@@ -87,12 +87,13 @@ struct OtherProgram
                     std::vector<xcb_atom_t> list;
                     for (const auto& [target, data] : offer)
                         list.push_back(atom(target));
-                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, XCB_ATOM_ATOM, 32,
-                                        static_cast<std::uint32_t>(list.size()), list.data());
+                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, XCB_ATOM_ATOM,
+                                        32, static_cast<std::uint32_t>(list.size()), list.data());
                 }
                 else if (auto found = offer.find(name(r->target)); found != offer.end())
                     xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, r->target, 8,
-                                        static_cast<std::uint32_t>(found->second.size()), found->second.data());
+                                        static_cast<std::uint32_t>(found->second.size()),
+                                        found->second.data());
                 else
                     n.property = XCB_ATOM_NONE;
                 xcb_send_event(c, 0, r->requestor, 0, reinterpret_cast<const char*>(&n));
@@ -122,9 +123,8 @@ struct OtherProgram
 
     std::string readProperty(xcb_atom_t property, xcb_atom_t& type)
     {
-        auto* r = xcb_get_property_reply(c, xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                                                             1u << 24),
-                                         nullptr);
+        auto* r = xcb_get_property_reply(
+            c, xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 24), nullptr);
         type = r->type;
         std::string value(static_cast<const char*>(xcb_get_property_value(r)),
                           static_cast<std::size_t>(xcb_get_property_value_length(r)));
@@ -147,8 +147,8 @@ struct OtherProgram
         Received out;
         const xcb_atom_t property = atom("OTHER_PROP");
         xcb_convert_selection(c, window, atom(selection), atom(target), property, XCB_CURRENT_TIME);
-        xcb_generic_event_t* e =
-            waitFor([](xcb_generic_event_t* ev) { return (ev->response_type & 0x7f) == XCB_SELECTION_NOTIFY; }, idle);
+        xcb_generic_event_t* e = waitFor(
+            [](xcb_generic_event_t* ev) { return (ev->response_type & 0x7f) == XCB_SELECTION_NOTIFY; }, idle);
         if (!e) return out;
         out.answered = reinterpret_cast<xcb_selection_notify_event_t*>(e)->property != XCB_ATOM_NONE;
         std::free(e);
@@ -160,7 +160,8 @@ struct OtherProgram
         for (;;)
         {
             e = waitFor(
-                [&](xcb_generic_event_t* ev) {
+                [&](xcb_generic_event_t* ev)
+                {
                     if ((ev->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
                     const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
                     return p->atom == property && p->state == XCB_PROPERTY_NEW_VALUE;
@@ -231,8 +232,8 @@ TEST_F(X11ClipboardTest, AnotherProgramGetsOurTextAndFormats)
     const auto targets = other->request("TARGETS", pumpOurs());
     ASSERT_TRUE(targets.answered);
     const std::vector<std::string> names = targetNames(*other, targets.data);
-    for (const char* expected : {"TARGETS", "TIMESTAMP", "UTF8_STRING", "text/plain;charset=utf-8",
-                                 "text/com.ostra.module-preset"})
+    for (const char* expected :
+         {"TARGETS", "TIMESTAMP", "UTF8_STRING", "text/plain;charset=utf-8", "text/com.ostra.module-preset"})
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
 
     const auto text = other->request("UTF8_STRING", pumpOurs());
@@ -316,28 +317,30 @@ TEST_F(X11ClipboardTest, AClipboardManagerKeepsOurDataAtClose)
     ASSERT_TRUE(ours->publish(textItems("saved text")));
     std::string saved;
     bool answered = false;
-    ours->setWaitHook([&] {
-        while (xcb_generic_event_t* e = xcb_poll_for_event(other->c))
+    ours->setWaitHook(
+        [&]
         {
-            if ((e->response_type & 0x7f) == XCB_SELECTION_REQUEST && !answered)
+            while (xcb_generic_event_t* e = xcb_poll_for_event(other->c))
             {
-                const auto request = *reinterpret_cast<xcb_selection_request_event_t*>(e);
-                ASSERT_EQ(request.target, other->atom("SAVE_TARGETS"));
-                // Nested: our side keeps serving while this waits.
-                saved = other->request("UTF8_STRING", [this] { ours->pump(); }).data;
-                xcb_selection_notify_event_t n{};
-                n.response_type = XCB_SELECTION_NOTIFY;
-                n.requestor = request.requestor;
-                n.selection = request.selection;
-                n.target = request.target;
-                n.property = request.property;
-                xcb_send_event(other->c, 0, request.requestor, 0, reinterpret_cast<const char*>(&n));
-                xcb_flush(other->c);
-                answered = true;
+                if ((e->response_type & 0x7f) == XCB_SELECTION_REQUEST && !answered)
+                {
+                    const auto request = *reinterpret_cast<xcb_selection_request_event_t*>(e);
+                    ASSERT_EQ(request.target, other->atom("SAVE_TARGETS"));
+                    // Nested: our side keeps serving while this waits.
+                    saved = other->request("UTF8_STRING", [this] { ours->pump(); }).data;
+                    xcb_selection_notify_event_t n{};
+                    n.response_type = XCB_SELECTION_NOTIFY;
+                    n.requestor = request.requestor;
+                    n.selection = request.selection;
+                    n.target = request.target;
+                    n.property = request.property;
+                    xcb_send_event(other->c, 0, request.requestor, 0, reinterpret_cast<const char*>(&n));
+                    xcb_flush(other->c);
+                    answered = true;
+                }
+                std::free(e);
             }
-            std::free(e);
-        }
-    });
+        });
     EXPECT_TRUE(ours->handOver());
     ours->setWaitHook(nullptr);
     EXPECT_EQ(saved, "saved text");

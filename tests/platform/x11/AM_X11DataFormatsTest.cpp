@@ -16,8 +16,14 @@ using namespace AM_X11DataFormats;
 namespace
 {
 
-AM_Clipboard::Bytes bytes(const std::string& s) { return AM_Clipboard::Bytes(s.begin(), s.end()); }
-std::string text(const AM_Clipboard::Bytes& b) { return std::string(b.begin(), b.end()); }
+AM_Clipboard::Bytes bytes(const std::string& s)
+{
+    return AM_Clipboard::Bytes(s.begin(), s.end());
+}
+std::string text(const AM_Clipboard::Bytes& b)
+{
+    return std::string(b.begin(), b.end());
+}
 
 AM_Clipboard::Item pathItem(const std::string& path, std::int32_t key)
 {
@@ -62,7 +68,8 @@ TEST(X11DataFormats, KeysAndTargetsMapBothWays)
         const std::vector<std::string> targets = targetsOfKey(row.key);
         ASSERT_FALSE(targets.empty()) << row.key;
         EXPECT_EQ(targets.front(), row.firstTarget);
-        EXPECT_EQ(keyOfTarget(row.firstTarget), row.readBack ? std::optional<std::int32_t>(row.key) : std::nullopt);
+        EXPECT_EQ(keyOfTarget(row.firstTarget),
+                  row.readBack ? std::optional<std::int32_t>(row.key) : std::nullopt);
     }
     EXPECT_EQ(keyOfTarget("text/plain;charset=utf-8"), 24);
     EXPECT_EQ(keyOfTarget("text/plain"), 24);
@@ -102,7 +109,8 @@ TEST(X11DataFormats, OfferHasFilesOnceAndTheFirstItemsData)
     items.add(pathItem("/p/three.kpz", 9));
     const Blobs offer = offerOf(items);
     ASSERT_NE(find(offer, "text/uri-list"), nullptr);
-    EXPECT_EQ(text(find(offer, "text/uri-list")->bytes), "file:///p/one.kpz\r\nfile:///p/two.kpz\r\nfile:///p/three.kpz\r\n");
+    EXPECT_EQ(text(find(offer, "text/uri-list")->bytes),
+              "file:///p/one.kpz\r\nfile:///p/two.kpz\r\nfile:///p/three.kpz\r\n");
     ASSERT_NE(find(offer, "text/com.ostra.short-module-type"), nullptr);
     EXPECT_EQ(text(find(offer, "text/com.ostra.short-module-type")->bytes), "main");
 
@@ -128,8 +136,8 @@ TEST(X11DataFormats, OfferHasFilesOnceAndTheFirstItemsData)
 TEST(X11DataFormats, ReadingTakesTextsOrFilesWithTheirSource)
 {
     AM_Clipboard::Items items;
-    EXPECT_FALSE(readInto({{"UTF8_STRING", bytes(std::string("hi\0", 3))}, {"image/png", {}}, {"x-other", bytes("?")}},
-                          items));
+    EXPECT_FALSE(readInto(
+        {{"UTF8_STRING", bytes(std::string("hi\0", 3))}, {"image/png", {}}, {"x-other", bytes("?")}}, items));
     ASSERT_EQ(items.items().size(), 1u);
     EXPECT_EQ(items.getText(24), "hi") << "a terminator some programs send is not part of the text";
     EXPECT_EQ(items.items()[0].entries().size(), 1u) << "empty bytes and unknown targets make no entry";
@@ -148,9 +156,10 @@ TEST(X11DataFormats, ReadingTakesTextsOrFilesWithTheirSource)
     EXPECT_EQ(file.getText(30), "main");
 
     // Files without source texts go to the typer.
-    setFileTyper([](const fs::path& p) {
-        return p.extension() == ".kpz" ? FileGuess{9, "Other", "Env"} : FileGuess{};
-    });
+    setFileTyper(
+        [](const fs::path& p) {
+            return p.extension() == ".kpz" ? FileGuess{9, "Other", "Env"} : FileGuess{};
+        });
     EXPECT_TRUE(readInto({{"text/uri-list", bytes("file:///q/x.kpz\nfile:///q/y.txt\n")}}, items));
     setFileTyper(nullptr);
     ASSERT_EQ(items.items().size(), 1u);
@@ -174,7 +183,9 @@ TEST(X11DataFormats, PromisedFilesAreMadeInAFreshPrivateFolder)
     AM_Clipboard::Items items;
     AM_Clipboard::Item item;
     item.setPromise(
-        [](const AM_Clipboard::Item&, const AM_Clipboard::WidePath& where) -> std::optional<AM_Clipboard::WidePath> {
+        [](const AM_Clipboard::Item&,
+           const AM_Clipboard::WidePath& where) -> std::optional<AM_Clipboard::WidePath>
+        {
             const fs::path made = fs::path(AM_STD::wideToUtf8(where)) / "made.kpz";
             std::ofstream(made) << "data";
             return AM_STD::utf8ToWideLenient(made.string());
@@ -183,7 +194,8 @@ TEST(X11DataFormats, PromisedFilesAreMadeInAFreshPrivateFolder)
     items.add(std::move(item));
     const Blobs offer = offerOf(items);
     ASSERT_NE(find(offer, "text/uri-list"), nullptr);
-    EXPECT_EQ(pathsOfUriList(text(find(offer, "text/uri-list")->bytes)), std::vector<fs::path>{folder / "made.kpz"});
+    EXPECT_EQ(pathsOfUriList(text(find(offer, "text/uri-list")->bytes)),
+              std::vector<fs::path>{folder / "made.kpz"});
     EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder)));
     EXPECT_TRUE(fs::exists(victim / "keep.txt"));
     EXPECT_TRUE(fs::exists(folder / "made.kpz"));
