@@ -6,9 +6,7 @@
 
 std::optional<AM_Clipboard::Items> AM_X11ViewClipboard::paste()
 {
-    // Owner changes arrive as events: take the ones waiting before trusting the last read.
-    selection.pump();
-    if (selection.owns()) return written;
+    if (selection.stillOwns()) return written;
     if (read && selection.followsOwner() && readAt == selection.ownerChanges()) return read;
     read = selection.read();
     readAt = selection.ownerChanges();

@@ -167,6 +167,22 @@ bool AM_X11Clipboard::publish(const AM_Clipboard::Items& items)
     return true;
 }
 
+bool AM_X11Clipboard::stillOwns()
+{
+    pump();
+    if (!owning) return false;
+    // The notice of a loss may still be on its way; the server knows now.
+    const std::uint32_t selection = atom(kSelection);
+    auto owner =
+        reply(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
+    if (owner && owner->owner != window)
+    {
+        owning = false;
+        offer.clear();
+    }
+    return owning;
+}
+
 bool AM_X11Clipboard::pump()
 {
     if (xcb_connection_has_error(connection)) return false;
@@ -423,12 +439,10 @@ std::optional<AM_Clipboard::Bytes> AM_X11Clipboard::convert(std::uint32_t target
 
 std::optional<AM_X11DataFormats::Blobs> AM_X11Clipboard::readOffer()
 {
-    // A loss of the selection may wait among the events.
-    pump();
-    if (owning) return offer;
+    if (stillOwns()) return offer;
     const std::uint32_t selection = atom(kSelection);
-    auto owner = reply(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
+    auto owner =
+        reply(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
     if (!owner || owner->owner == XCB_WINDOW_NONE) return std::nullopt;
 
     std::string failure;

@@ -59,6 +59,8 @@ public:
     // offer nothing or the server did not make us the owner.
     bool publish(const AM_Clipboard::Items& items);
     bool owns() const { return owning; }
+    // Whether we own the selection, asking the server rather than waiting for its notice.
+    bool stillOwns();
     // What the selection offers, target by target (the first target of each format key
     // and the file list); our own offer while we own it. None when no program owns the
     // selection, the owner did not answer in time or sent more than the limit.

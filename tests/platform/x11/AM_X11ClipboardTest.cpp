@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <poll.h>
 #include <xcb/xcb.h>
 
 #include "platform/x11/AM_X11Clipboard.h"
@@ -64,7 +65,8 @@ struct OtherProgram
     void own(const std::string& selection)
     {
         xcb_set_selection_owner(c, window, atom(selection), XCB_CURRENT_TIME);
-        xcb_flush(c);
+        // A round trip: the server has made us the owner before anyone asks it.
+        std::free(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom(selection)), nullptr));
     }
 
     // Answers the requests waiting, from the offer (with TARGETS).
@@ -273,10 +275,13 @@ TEST_F(X11ClipboardTest, PastingReadsAnotherOwnersTextAndNoticesTheChange)
     other->offer = {{"UTF8_STRING", "theirs"}, {"text/plain", "theirs"}, {"application/x-unknown", "?"}};
     const std::uint64_t before = ours->ownerChanges();
     other->own("CLIPBOARD");
-    for (int i = 0; i < 100 && (ours->owns() || ours->ownerChanges() == before); ++i)
+    EXPECT_FALSE(ours->stillOwns()) << "the selection went to the other program";
+    // The owner-change notice follows the server's answer.
+    for (int i = 0; i < 2000 && ours->ownerChanges() == before; ++i)
     {
+        pollfd fd{ours->fileDescriptor(), POLLIN, 0};
+        ::poll(&fd, 1, 1);
         ours->pump();
-        xcb_flush(other->c);
     }
     EXPECT_FALSE(ours->owns()) << "the selection went to the other program";
     EXPECT_GT(ours->ownerChanges(), before);
@@ -305,7 +310,8 @@ TEST_F(X11ClipboardTest, SilentOrOversizedOwnersGiveNothing)
     EXPECT_FALSE(ours->read()) << "an owner that never answers";
 
     xcb_set_selection_owner(other->c, XCB_WINDOW_NONE, other->atom("CLIPBOARD"), XCB_CURRENT_TIME);
-    xcb_flush(other->c);
+    std::free(xcb_get_selection_owner_reply(other->c, xcb_get_selection_owner(other->c, other->atom("CLIPBOARD")),
+                                            nullptr));
     EXPECT_FALSE(ours->read()) << "no owner at all";
 }
 
