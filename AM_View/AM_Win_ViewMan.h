@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_EndlessDrag.h"
 #include "AM_View/AM_PopupMenuPages.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_Win_Context.h"
@@ -88,6 +89,14 @@ public:
     std::int32_t getDoubleClickTime() const { return doubleClickMs; }
     bool isDoubleClick(float x, float y, std::int64_t nowMs);
 
+    // --- the pointer (AM_Win_ViewManInput.cpp) ---------------------------------------------
+    // While a control hides the cursor the drag runs endless on the window's pointer.
+    void handleMouseDrag(const vec2& point) override;
+    void setCursorHidden(std::int32_t mode, AM_ViewControl* control) override;
+    // The window's pointer for endless drags (not owned); none leaves drags plain.
+    void setEndlessPointer(AM_EndlessDrag::Pointer* pointer) { endlessPointer = pointer; }
+    const AM_EndlessDrag& getEndlessDrag() const { return endless; }
+
     // --- popup menus (AM_Win_ViewManInput.cpp) --------------------------------------------
     // Shows the pages of a menu and answers the chosen table entry (0 for none); the
     // editor window installs one that opens a popup window of ours.
@@ -129,4 +138,6 @@ private:
     std::int64_t lastPressMs = -1;
     float lastPressX = 0.0f;
     float lastPressY = 0.0f;
+    AM_EndlessDrag endless;
+    AM_EndlessDrag::Pointer* endlessPointer = nullptr;
 };

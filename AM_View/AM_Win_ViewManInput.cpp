@@ -1,5 +1,5 @@
 // The editor window's side of the view manager: painting, wheel notches, keys, the timer
-// tick and double clicks.
+// tick, double clicks and endless drags.
 #include <cmath>
 #include <cstdlib>
 
@@ -138,6 +138,27 @@ bool AM_Win_ViewMan::isDoubleClick(float x, float y, std::int64_t nowMs)
         lastPressY = y;
     }
     return twice;
+}
+
+// --- the pointer ------------------------------------------------------------------------------
+
+void AM_Win_ViewMan::handleMouseDrag(const vec2& point)
+{
+    // A drag handler that pumps events must not come back in here.
+    static bool inside = false;
+    if (inside) return;
+    inside = true;
+    AM_ViewMan::handleMouseDrag(endlessPointer ? endless.drag(*endlessPointer, point) : point);
+    inside = false;
+}
+
+void AM_Win_ViewMan::setCursorHidden(std::int32_t mode, AM_ViewControl*)
+{
+    if (!endlessPointer) return;
+    if (mode != 0)
+        endless.hide(*endlessPointer, vec2{lastPressX, lastPressY});
+    else
+        endless.show(*endlessPointer, getInputState().hideMouseMode, std::nullopt, getGuiScale());
 }
 
 void AM_Win_ViewMan::showPopupMenu(std::uint32_t mode)

@@ -1,6 +1,7 @@
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 
 #include <chrono>
+#include <cmath>
 
 #include "AM_View/AM_Win_ViewMan.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -11,7 +12,7 @@ std::unique_ptr<AM_EditorWindow> AM_EditorWindow::open(AM_Win_ViewMan& viewMan, 
                                                        std::uint32_t parent, std::int32_t width, std::int32_t height,
                                                        std::string& error)
 {
-    std::unique_ptr<AM_EditorWindow> self(new AM_EditorWindow(viewMan));
+    std::unique_ptr<AM_EditorWindow> self(new AM_EditorWindow(viewMan, connection));
     self->x11 = AM_X11Window::create(connection, parent, width, height, *self, error);
     if (!self->x11)
     {
@@ -19,6 +20,7 @@ std::unique_ptr<AM_EditorWindow> AM_EditorWindow::open(AM_Win_ViewMan& viewMan, 
         return nullptr;
     }
     viewMan.attachWindow(self->x11->id());
+    viewMan.setEndlessPointer(self.get());
     const std::int32_t rate = AM_X11Desktop::refreshRate(connection.raw(), self->x11->id());
     self->timerPeriod = AM_X11Desktop::timerPeriodMs(rate);
     viewMan.setDoubleClickTime(AM_X11Desktop::doubleClickTimeMs(connection.raw()));
@@ -30,6 +32,7 @@ AM_EditorWindow::~AM_EditorWindow()
 {
     // The context must not present into a window that is going.
     viewMan.attachWindow(0);
+    viewMan.setEndlessPointer(nullptr);
 }
 
 std::uint32_t AM_EditorWindow::id() const
@@ -70,6 +73,39 @@ void AM_EditorWindow::windowMotion(float x, float y, std::uint32_t, bool buttonH
     viewMan.windowMotion(x, y, buttonHeld);
     // While a button is held the editor ticks with the pointer, not only with the timer.
     if (buttonHeld) viewMan.handleTimer();
+}
+
+bool AM_EditorWindow::position(std::int32_t& x, std::int32_t& y)
+{
+    return x11->pointerPosition(x, y);
+}
+
+void AM_EditorWindow::warp(std::int32_t x, std::int32_t y)
+{
+    x11->warpPointer(x, y);
+}
+
+void AM_EditorWindow::setHidden(bool hidden)
+{
+    x11->setPointerHidden(hidden);
+}
+
+bool AM_EditorWindow::workArea(AM_Rect& area)
+{
+    const AM_X11Desktop::Rect r = AM_X11Desktop::workArea(connection.raw(), x11->id());
+    if (r.width <= 0 || r.height <= 0) return false;
+    area = {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width), static_cast<float>(r.height)};
+    return true;
+}
+
+bool AM_EditorWindow::windowToScreen(float x, float y, std::int32_t& sx, std::int32_t& sy)
+{
+    std::int32_t ox = 0;
+    std::int32_t oy = 0;
+    if (!x11->originOnScreen(ox, oy)) return false;
+    sx = ox + static_cast<std::int32_t>(std::lround(x));
+    sy = oy + static_cast<std::int32_t>(std::lround(y));
+    return true;
 }
 
 void AM_EditorWindow::windowWheel(bool horizontal, std::int32_t delta, float x, float y, std::uint32_t modifiers)

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "AM_View/AM_EndlessDrag.h"
 #include "platform/x11/AM_X11Window.h"
 
 class AM_Win_ViewMan;
@@ -12,10 +13,11 @@ class AM_XcbConnection;
 // The editor's window in the host's window: the X child window of the editor's
 // connection bound to its view manager. Expose paints through the view manager's
 // context, wheel buttons become notches, keys virtual keys and characters, and the
-// editor timer runs at the monitor's rate.
+// editor timer runs at the monitor's rate. Pointer buttons and movements go to the view
+// manager, and its endless drags hide and warp this window's pointer.
 //
 // GUI thread only. The view manager and the connection outlive the window.
-class AM_EditorWindow final : public AM_X11WindowClient
+class AM_EditorWindow final : public AM_X11WindowClient, public AM_EndlessDrag::Pointer
 {
 public:
     // Null, with the reason, when the window cannot be made.
@@ -41,10 +43,18 @@ public:
     void windowWheel(bool horizontal, std::int32_t delta, float x, float y, std::uint32_t modifiers) override;
     void windowKey(bool down, std::int32_t virtualKey, std::uint32_t character, std::uint32_t modifiers) override;
 
+    // The pointer of endless drags, in root window pixels.
+    bool position(std::int32_t& x, std::int32_t& y) override;
+    void warp(std::int32_t x, std::int32_t y) override;
+    void setHidden(bool hidden) override;
+    bool workArea(AM_Rect& area) override;
+    bool windowToScreen(float x, float y, std::int32_t& sx, std::int32_t& sy) override;
+
 private:
-    explicit AM_EditorWindow(AM_Win_ViewMan& viewMan) : viewMan(viewMan) {}
+    AM_EditorWindow(AM_Win_ViewMan& viewMan, AM_XcbConnection& connection) : viewMan(viewMan), connection(connection) {}
 
     AM_Win_ViewMan& viewMan;
+    AM_XcbConnection& connection;
     std::unique_ptr<AM_X11Window> x11;
     std::int32_t timerPeriod = 40;
     std::int64_t paints = 0;

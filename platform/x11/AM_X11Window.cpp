@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <xcb/xcb.h>
+#include <xcb/render.h>
 #include <xcb/xcb_cursor.h>
 
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -28,6 +29,66 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
 xcb_screen_t* firstScreen(xcb_connection_t* c)
 {
     return xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+}
+
+// The server's 32-bit ARGB picture format (alpha in the top byte, then red, green, blue),
+// or 0 when RENDER is missing, older than cursors (0.5) or has no such format.
+xcb_render_pictformat_t argbFormat(xcb_connection_t* c)
+{
+    xcb_render_query_version_reply_t* version =
+        xcb_render_query_version_reply(c, xcb_render_query_version(c, 0, 11), nullptr);
+    const bool cursors = version && (version->major_version > 0 || version->minor_version >= 5);
+    std::free(version);
+    if (!cursors) return 0;
+    xcb_render_query_pict_formats_reply_t* formats =
+        xcb_render_query_pict_formats_reply(c, xcb_render_query_pict_formats(c), nullptr);
+    if (!formats) return 0;
+    xcb_render_pictformat_t found = 0;
+    for (auto it = xcb_render_query_pict_formats_formats_iterator(formats); it.rem && !found;
+         xcb_render_pictforminfo_next(&it))
+    {
+        const xcb_render_pictforminfo_t& f = *it.data;
+        const xcb_render_directformat_t& d = f.direct;
+        if (f.type == XCB_RENDER_PICT_TYPE_DIRECT && f.depth == 32 && d.alpha_shift == 24 && d.alpha_mask == 0xFF &&
+            d.red_shift == 16 && d.red_mask == 0xFF && d.green_shift == 8 && d.green_mask == 0xFF &&
+            d.blue_shift == 0 && d.blue_mask == 0xFF)
+            found = f.id;
+    }
+    std::free(formats);
+    return found;
+}
+
+// A full-colour cursor through RENDER: the pixels premultiplied once into a 32-bit pixmap.
+xcb_cursor_t renderCursor(xcb_connection_t* c, xcb_window_t window, const std::uint32_t* pixels, std::int32_t size,
+                          std::int32_t hotX, std::int32_t hotY)
+{
+    const xcb_render_pictformat_t format = argbFormat(c);
+    if (!format) return 0;
+    std::vector<std::uint32_t> premultiplied(static_cast<std::size_t>(size) * static_cast<std::size_t>(size));
+    for (std::size_t i = 0; i < premultiplied.size(); ++i)
+    {
+        const std::uint32_t p = pixels[i];
+        const std::uint32_t a = p >> 24;
+        const auto scale = [a](std::uint32_t v) { return (v * a + 127) / 255; };
+        premultiplied[i] =
+            (a << 24) | (scale((p >> 16) & 0xFF) << 16) | (scale((p >> 8) & 0xFF) << 8) | scale(p & 0xFF);
+    }
+    const auto side = static_cast<std::uint16_t>(size);
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_create_pixmap(c, 32, pixmap, window, side, side);
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, pixmap, 0, nullptr);
+    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, side, side, 0, 0, 0, 32,
+                  static_cast<std::uint32_t>(premultiplied.size() * sizeof(std::uint32_t)),
+                  reinterpret_cast<const std::uint8_t*>(premultiplied.data()));
+    const xcb_render_picture_t picture = xcb_generate_id(c);
+    xcb_render_create_picture(c, picture, pixmap, format, 0, nullptr);
+    const xcb_cursor_t cursor = xcb_generate_id(c);
+    xcb_render_create_cursor(c, cursor, picture, static_cast<std::uint16_t>(hotX), static_cast<std::uint16_t>(hotY));
+    xcb_render_free_picture(c, picture);
+    xcb_free_gc(c, gc);
+    xcb_free_pixmap(c, pixmap);
+    return cursor;
 }
 } // namespace
 
@@ -284,10 +345,15 @@ bool AM_X11Window::setThemeCursor(const char* name)
 bool AM_X11Window::setArgbCursor(const std::uint32_t* pixels, std::int32_t size, std::int32_t hotX,
                                  std::int32_t hotY)
 {
-    // Without the RENDER cursor path the two-colour core cursor is the only kind; the
-    // drawn cursor becomes its shape (alpha above half) in black.
     if (!pixels || size < 1 || size > 64) return false;
     xcb_connection_t* c = display.raw();
+    if (const xcb_cursor_t cursor = renderCursor(c, window, pixels, size, hotX, hotY))
+    {
+        useOwnedCursor(cursor);
+        return true;
+    }
+    // A server without RENDER cursors has only the two-colour core cursor; the drawn
+    // cursor becomes its shape (alpha above half) in black.
     const std::int32_t rowBytes = (size + 7) / 8;
     std::vector<std::uint8_t> shape(static_cast<std::size_t>(rowBytes) * size, 0);
     for (std::int32_t y = 0; y < size; ++y)
@@ -305,12 +371,18 @@ bool AM_X11Window::setArgbCursor(const std::uint32_t* pixels, std::int32_t size,
                       static_cast<std::uint16_t>(hotY));
     xcb_free_gc(c, gc);
     xcb_free_pixmap(c, bits);
+    useOwnedCursor(cursor);
+    return true;
+}
+
+void AM_X11Window::useOwnedCursor(std::uint32_t cursor)
+{
+    xcb_connection_t* c = display.raw();
     if (ownedCursor) xcb_free_cursor(c, ownedCursor);
     ownedCursor = cursor;
     shownCursor = cursor;
     if (!pointerHidden) xcb_change_window_attributes(c, window, XCB_CW_CURSOR, &shownCursor);
     xcb_flush(c);
-    return true;
 }
 
 void AM_X11Window::setPointerHidden(bool hidden)

@@ -69,7 +69,8 @@ public:
     // A cursor of the desktop's cursor theme by name ("left_ptr", "hand2", ...); false
     // when the theme has none of that name (the window keeps its cursor).
     bool setThemeCursor(const char* name);
-    // A cursor drawn by the editor: size x size straight-alpha BGRA words, top row first.
+    // A cursor drawn by the editor: size x size straight-alpha BGRA words, top row first;
+    // in full colour through RENDER, else as a two-colour shape.
     bool setArgbCursor(const std::uint32_t* pixels, std::int32_t size, std::int32_t hotX, std::int32_t hotY);
     void setPointerHidden(bool hidden);
     bool isPointerHidden() const { return pointerHidden; }
@@ -92,6 +93,8 @@ private:
                                               std::int32_t y, std::int32_t width, std::int32_t height,
                                               bool overrideRedirect, AM_X11WindowClient& client, std::string& error);
     void handle(const void* event);
+    // Shows a cursor this window made and frees the one it replaces.
+    void useOwnedCursor(std::uint32_t cursor);
 
     AM_XcbConnection& display;
     AM_X11WindowClient& client;

@@ -276,6 +276,51 @@ TEST_F(EditorWindowUnderX, ButtonsAndMotionReachTheEditor)
     EXPECT_EQ(presses, expected);
 }
 
+// A control that hides the cursor drags on past the screen's edge: the hidden pointer is
+// put back where the drag started whenever it nears the edge, and the drag sees the sum.
+TEST_F(EditorWindowUnderX, EndlessDragsHideAndWarpThePointer)
+{
+    RecordingViewMan vm(display.get());
+    std::string error;
+    auto window = AM_EditorWindow::open(vm, *display, parent, 200, 100, error);
+    ASSERT_TRUE(window) << error;
+    AM_X11Window& x = window->window();
+    x.warpPointer(300, 200);
+    display->sync();
+    vm.isDoubleClick(40.0f, 30.0f, 0); // the press the drag starts from
+    vm.setCursorHidden(1, nullptr);
+    EXPECT_TRUE(x.isPointerHidden());
+    ASSERT_TRUE(vm.getEndlessDrag().isEndless());
+
+    x.warpPointer(310, 180);
+    display->sync();
+    vm.AM_Win_ViewMan::handleMouseDrag(vec2{0.0f, 0.0f}); // past the recorder
+    EXPECT_EQ(vm.getEndlessDrag().virtualPoint().x, 50.0f);
+    EXPECT_EQ(vm.getEndlessDrag().virtualPoint().y, 10.0f);
+
+    x.warpPointer(310, 5); // into the margin at the top of the screen
+    display->sync();
+    vm.AM_Win_ViewMan::handleMouseDrag(vec2{0.0f, 0.0f}); // past the recorder
+    EXPECT_EQ(vm.getEndlessDrag().virtualPoint().y, -165.0f);
+    display->sync();
+    std::int32_t px = 0;
+    std::int32_t py = 0;
+    ASSERT_TRUE(x.pointerPosition(px, py));
+    EXPECT_EQ(px, 300) << "back at the drag's start";
+    EXPECT_EQ(py, 200);
+
+    vm.getInputState().hideMouseMode = AM_EndlessDrag::kModeBackToStart;
+    x.warpPointer(320, 220);
+    display->sync();
+    vm.setCursorHidden(0, nullptr);
+    EXPECT_FALSE(x.isPointerHidden());
+    EXPECT_FALSE(vm.getEndlessDrag().isEndless());
+    display->sync();
+    ASSERT_TRUE(x.pointerPosition(px, py));
+    EXPECT_EQ(px, 300) << "shown where the drag started";
+    EXPECT_EQ(py, 200);
+}
+
 TEST_F(EditorWindowUnderX, ClosedWindowLeavesTheContextOffscreen)
 {
     RecordingViewMan vm(display.get());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include "platform/x11/AM_X11Desktop.h"
@@ -311,6 +312,38 @@ TEST_F(X11WindowEvents, KeysArriveAsVirtualKeysAndText)
         "key 8 char 8 mods 8",   "key 116 char 0 mods 0", "key 37 char 0 mods 4",
     };
     EXPECT_EQ(recorder.events, expected);
+}
+
+// A drawn cursor keeps its colours and its translucency: the server shows it as the
+// premultiplied image of the straight-alpha pixels.
+TEST_F(X11WindowEvents, DrawnCursorsShowInFullColour)
+{
+    constexpr std::int32_t kSize = 16;
+    std::vector<std::uint32_t> pixels(kSize * kSize, 0x00000000u);
+    pixels[0] = 0xFFFF0000u;           // opaque red at the hot spot
+    pixels[1] = 0x80FFFFFFu;           // half-transparent white
+    pixels[kSize + 1] = 0xFF2080C0u;   // an opaque blue-green
+    ASSERT_TRUE(window->setArgbCursor(pixels.data(), kSize, 0, 0));
+    std::int32_t ox = 0;
+    std::int32_t oy = 0;
+    ASSERT_TRUE(window->originOnScreen(ox, oy));
+    window->warpPointer(ox + 30, oy + 40);
+    editor->sync();
+
+    xcb_connection_t* c = host->raw();
+    std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr));
+    xcb_xfixes_get_cursor_image_reply_t* image =
+        xcb_xfixes_get_cursor_image_reply(c, xcb_xfixes_get_cursor_image(c), nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, kSize);
+    EXPECT_EQ(image->height, kSize);
+    const std::uint32_t* shown = xcb_xfixes_get_cursor_image_cursor_image(image);
+    EXPECT_EQ(shown[0], 0xFFFF0000u);
+    EXPECT_EQ(shown[1], 0x80808080u) << "white at half alpha, premultiplied";
+    EXPECT_EQ(shown[kSize + 1], 0xFF2080C0u);
+    EXPECT_EQ(shown[2], 0u);
+    std::free(image);
+    EXPECT_TRUE(window->pump()) << "no X error from the cursor requests";
 }
 
 TEST_F(X11WindowEvents, CursorsHideAndWarp)
