@@ -216,3 +216,32 @@ void OversamplingFilter::downsample_DeInterleave(float* left, float* right, floa
         right[k] = in[2 * k + 1] * gain;
     }
 }
+
+void OversamplingFilter::downsampleMonoPair(OversamplingFilter& a, float* outA, float* inA, OversamplingFilter& b,
+                                            float* outB, const float* inB, int count, int factor)
+{
+    if (count <= 0) return;
+    const int frames = count * (stagesFor(factor) < 0 ? 1 : factor);
+    for (int k = 0; k < frames; ++k)
+        inA[2 * k + 1] = inB[2 * k];
+    // Lanes 0 and 2 hold a filter's left channel, lanes 1 and 3 its right one.
+    const auto move = [](StageState& from, int fromLane, StageState& to, int toLane, bool clear)
+    {
+        const auto lanes = [&](Vec4& f, Vec4& t)
+        {
+            t.v[toLane] = f.v[fromLane];
+            t.v[toLane + 2] = f.v[fromLane + 2];
+            if (clear) f.v[fromLane] = f.v[fromLane + 2] = 0.0f;
+        };
+        lanes(from.x1, to.x1);
+        for (int i = 0; i < kMaxSections; ++i)
+            lanes(from.y[i], to.y[i]);
+        to.carry[toLane] = from.carry[fromLane];
+        if (clear) from.carry[fromLane] = 0.0f;
+    };
+    for (int j = 0; j < kStages; ++j)
+        move(b.down_[j], 0, a.down_[j], 1, false);
+    a.downsample_DeInterleave(outA, outB, inA, count, factor);
+    for (int j = 0; j < kStages; ++j)
+        move(a.down_[j], 1, b.down_[j], 0, true);
+}

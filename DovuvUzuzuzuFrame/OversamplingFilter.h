@@ -40,6 +40,15 @@ public:
     // writes `count` frames to the two outputs.
     void downsample_DeInterleave(float* left, float* right, float* in, int count, int factor);
 
+    // Two mono signals down-sampled in one pass: each filter's left channel carries its
+    // signal and its right channel stays silent, so `b`'s frames and its left lanes' state
+    // move into `a`'s silent right channel for the call and back after it. `inA` is the work
+    // area; both outputs are bit for bit what each filter gives alone, since every lane runs
+    // the same operations. Both right channels must be silent and at rest, as a filter fed
+    // only zeros on its right channel leaves them.
+    static void downsampleMonoPair(OversamplingFilter& a, float* outA, float* inA, OversamplingFilter& b,
+                                   float* outB, const float* inB, int count, int factor);
+
 private:
     StageState up_[kStages];
     StageState down_[kStages];

@@ -639,6 +639,35 @@ void SarvoPro_MixerFilterRingmodVoice::endSlice(SliceRun& run)
     resetRequest = 0;
 }
 
+void SarvoPro_MixerFilterRingmodVoice::endSlices(SarvoPro_MixerFilterRingmodVoice& a, SliceRun& runA,
+                                                 SarvoPro_MixerFilterRingmodVoice& b, SliceRun& runB)
+{
+    if (runA.N != runB.N || runA.F != runB.F)
+    {
+        a.endSlice(runA);
+        b.endSlice(runB);
+        return;
+    }
+    // Each voice's output is mono and its down-sampler's right channel idle: the second
+    // voice takes that channel for one pass instead of running a pass of its own.
+    OversamplingFilter::downsampleMonoPair(a.overA, runA.out, runA.down, b.overA, runB.out, runB.down, runA.N,
+                                           runA.F);
+    for (SarvoPro_MixerFilterRingmodVoice* v : {&a, &b})
+    {
+        v->jump = 0;
+        v->resetRequest = 0;
+    }
+}
+
+void SarvoPro_MixerFilterRingmodVoice::endSlices(SarvoPro_MixerFilterRingmodVoice* const* voices, SliceRun* runs,
+                                                 int count)
+{
+    int v = 0;
+    for (; v + 1 < count; v += 2)
+        endSlices(*voices[v], runs[v], *voices[v + 1], runs[v + 1]);
+    if (v < count) voices[v]->endSlice(runs[v]);
+}
+
 void SarvoPro_MixerFilterRingmodVoice::render(const Data& p, std::int32_t firstSubBlock, std::int32_t numSubBlocks,
                                               const SarvoPro_MixerFilterRingmodSlice& io)
 {
@@ -767,8 +796,8 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPair(SarvoPro_MixerFilterRin
     {
         feedbackClips.setHistoryTo(v, pair[v]->clipFeedback);
         outputClips.setHistoryTo(v, pair[v]->clipMain);
-        pair[v]->endSlice(runs[v]);
     }
+    endSlices(pair, runs, count);
 }
 
 void SarvoPro_MixerFilterRingmodVoice::renderGroup(SarvoPro_MixerFilterRingmodVoice* const* voices,
@@ -1059,6 +1088,6 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
         clips.setHistoryTo(l, voice.clipFeedback);
         clips.setHistoryTo(mixLanes + l, voice.clipMain);
         SvfCore::copyLane(core[l / W], l % W, voice.cascade.core, kOut);
-        voice.endSlice(runs[l]);
     }
+    endSlices(group, runs, lanes);
 }

@@ -227,6 +227,11 @@ private:
     float sectionOutput(const TravellerNetwork<float, 4>::Vec& o);
     void endSample(SliceRun& run, int os, float y, float result);
     void endSlice(SliceRun& run);
+    // endSlice of two voices of one group; their down-sampling runs as one stereo pass.
+    static void endSlices(SarvoPro_MixerFilterRingmodVoice& a, SliceRun& runA, SarvoPro_MixerFilterRingmodVoice& b,
+                          SliceRun& runB);
+    // endSlice of a group's voices, two at a time.
+    static void endSlices(SarvoPro_MixerFilterRingmodVoice* const* voices, SliceRun* runs, int count);
     void countSolve(int iterations);
 
     static bool sharesCore(const Data& p, const SarvoPro_MixerFilterRingmodSlice& io, const Data& first,

@@ -165,3 +165,45 @@ TEST(OversamplingFilter, UpsamplingInPiecesOfAnyLengthStaysInsideItsBuffer)
             EXPECT_EQ(one, joined) << "factor " << factor << ", first piece " << lengths[0];
         }
 }
+
+// Two voices' mono outputs down-sampled in one pass give each voice's own bits, with the
+// pass's state handed back: paired and alone calls alternate, with odd lengths.
+TEST(OversamplingFilter, AMonoPairDownSamplesAsEachFilterAlone)
+{
+    const int calls[][2] = {{64, 1}, {5, 0}, {123, 1}, {64, 1}, {32, 0}, {7, 1}};
+    for (int factor : {1, 2, 4, 8, 16, 32})
+    {
+        OversamplingFilter aloneA, aloneB, pairedA, pairedB;
+        int at = 0;
+        for (const auto& call : calls)
+        {
+            const int n = call[0];
+            const bool paired = call[1] != 0;
+            // Mono frames: the signal on the left, silence on the right.
+            std::vector<float> inA(2 * factor * n, 0.0f), inB(2 * factor * n, 0.0f);
+            for (int k = 0; k < factor * n; ++k)
+            {
+                const float t = static_cast<float>(at * factor + k);
+                inA[2 * k] = std::sin(0.013f * t) + 0.2f * std::sin(1.9f * t);
+                inB[2 * k] = (k % 11) * 0.07f - 0.35f;
+            }
+            at += n;
+            std::vector<float> workA = inA, workB = inB, spare(n);
+            std::vector<float> wantA(n), wantB(n), gotA(n), gotB(n);
+            aloneA.downsample_DeInterleave(wantA.data(), spare.data(), workA.data(), n, factor);
+            aloneB.downsample_DeInterleave(wantB.data(), spare.data(), workB.data(), n, factor);
+            workA = inA;
+            workB = inB;
+            if (paired)
+                OversamplingFilter::downsampleMonoPair(pairedA, gotA.data(), workA.data(), pairedB, gotB.data(),
+                                                       workB.data(), n, factor);
+            else
+            {
+                pairedA.downsample_DeInterleave(gotA.data(), spare.data(), workA.data(), n, factor);
+                pairedB.downsample_DeInterleave(gotB.data(), spare.data(), workB.data(), n, factor);
+            }
+            EXPECT_EQ(gotA, wantA) << "factor " << factor << " call of " << n;
+            EXPECT_EQ(gotB, wantB) << "factor " << factor << " call of " << n;
+        }
+    }
+}
