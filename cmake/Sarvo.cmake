@@ -142,3 +142,17 @@ function(sarvo_add_benchmark name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# A built bundle finds its data folder beside its library, as an installed one does:
+# each build completes "<folder>/SarvoPro.data" (font, skin scripts, images, locales)
+# before the bundle links, so hosts and our test host load the product skin from the
+# build tree.
+function(sarvo_data_folder_beside target folder)
+  find_file(SARVO_VERA_FONT Vera.ttf PATHS /usr/share/fonts/truetype/ttf-bitstream-vera NO_DEFAULT_PATH)
+  add_custom_target(${target}_data
+    COMMAND ${CMAKE_COMMAND} "-DDATA_FOLDER=${folder}/SarvoPro.data" "-DVERA_FONT=${SARVO_VERA_FONT}"
+            "-DSCRIPTS=${PROJECT_SOURCE_DIR}/resources/Scripts" -P ${PROJECT_SOURCE_DIR}/cmake/install_data_folder.cmake
+    COMMENT "Completing the data folder beside ${target}"
+    VERBATIM)
+  add_dependencies(${target} ${target}_data)
+endfunction()

@@ -9,6 +9,11 @@ host=$(realpath "$1")
 plugin=$(realpath "$2")
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
+# A copy without the build's data folder beside it, so the plug-in takes the one the
+# registry names.
+mkdir "$root/plugin"
+cp "$plugin" "$root/plugin/"
+plugin="$root/plugin/$(basename "$plugin")"
 
 fail() { echo "clap_special_files: $1" >&2; exit 1; }
 

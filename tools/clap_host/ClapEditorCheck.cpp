@@ -8,6 +8,10 @@
 
 namespace clap_test_host
 {
+namespace
+{
+constexpr std::size_t kMessageColours = 16;
+}
 
 std::vector<std::string> checkEditor(PluginLibrary& library, const char* pluginId, const char* display,
                                      std::string& summary)
@@ -49,8 +53,9 @@ std::vector<std::string> checkEditor(PluginLibrary& library, const char* pluginI
     if (host.timers.size() <= timersBefore.size()) fail("no editor timer registered");
     gui->show(p);
 
-    // Served until the editor has drawn (its window shows something other than our
-    // background), five seconds at most.
+    // Served until the editor has drawn, five seconds at most. A window of one colour is
+    // a cleared background, not a skin: an editor that found no skin to load (no data
+    // folder beside the library, a skin without visible panes) shows just that.
     std::vector<std::uint32_t> kids;
     std::vector<std::uint32_t> shot;
     bool drawn = false;
@@ -60,12 +65,17 @@ std::vector<std::string> checkEditor(PluginLibrary& library, const char* pluginI
         kids = x.children(first);
         if (kids.size() != 1) continue;
         shot = x.screenshot(kids[0], 1200, 670);
-        drawn = !shot.empty() && std::any_of(shot.begin(), shot.end(), [](std::uint32_t px) { return px != 0x202020u; });
+        drawn = !shot.empty() &&
+                std::any_of(shot.begin(), shot.end(), [&](std::uint32_t px) { return px != shot.front(); });
     }
     if (kids.size() != 1) fail("the editor's window is not in ours (" + std::to_string(kids.size()) + " children)");
-    // Without a skin to load the editor may leave its window empty: what it showed is
-    // reported, not judged.
+    if (!drawn) fail("the editor drew no skin: its window shows one colour");
+    // A skin's frame has graded fills and images; the message an editor shows when it
+    // found no skin (no data folder beside the plug-in) has a few flat colours.
     std::set<std::uint32_t> colours(shot.begin(), shot.end());
+    if (drawn && colours.size() <= kMessageColours)
+        fail("the editor shows " + std::to_string(colours.size()) +
+             " colours, a message and not a skin (no data folder beside the plug-in?)");
     std::int32_t ew = 0;
     std::int32_t eh = 0;
     if (!kids.empty() && (!x.windowSize(kids[0], ew, eh) || ew != 1200 || eh != 670))
@@ -86,7 +96,7 @@ std::vector<std::string> checkEditor(PluginLibrary& library, const char* pluginI
 
     char text[200];
     std::snprintf(text, sizeof text, "editor %d x %d in window 0x%x, %s (%zu colours), moved and closed", ew, eh,
-                  static_cast<unsigned>(first), drawn ? "drawn" : "nothing drawn yet", colours.size());
+                  static_cast<unsigned>(first), drawn ? "drawn" : "nothing drawn", colours.size());
     summary = text;
     x.destroyWindow(first);
     x.destroyWindow(second);
