@@ -48,6 +48,9 @@ public:
     // shows the root cache.
     void presentRect(const AM_Rect* rect, bool fromPaint);
     void presentRect(const AM_Rect& rect, bool fromPaint) override { presentRect(&rect, fromPaint); }
+    // The view manager's redraw outside a frame: what was drawn into the root cache
+    // reaches the window at once, as a paint would bring it.
+    void present(const AM_Rect& rect) override { presentRect(&rect, true); }
     bool hasRootCacheBitmap() const { return rootCacheBitmap != nullptr; }
     // The window code's paint: a missing root cache makes the view manager redraw all
     // first (through redrawAll), then the painted rectangle is shown.

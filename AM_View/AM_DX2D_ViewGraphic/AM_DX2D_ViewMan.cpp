@@ -2,6 +2,7 @@
 
 #include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_Context.h"
 #include "AM_View/AM_DX2D_ViewGraphic/AM_DXHybrid_Context.h"
+#include "AM_View/AM_ViewControl.h"
 #include "platform/x11/AM_XcbConnection.h"
 
 AM_DX2D_ViewMan::AM_DX2D_ViewMan(AM_View_Interface* viewInterface, void* owner, AM_XcbConnection* display,
@@ -23,6 +24,13 @@ AM_DX2D_ViewMan::AM_DX2D_ViewMan(AM_View_Interface* viewInterface, void* owner, 
 }
 
 AM_DX2D_ViewMan::~AM_DX2D_ViewMan() = default;
+
+void AM_DX2D_ViewMan::attachWindow(std::uint32_t window)
+{
+    AM_Win_ViewMan::attachWindow(window);
+    if (window)
+        if (AM_ViewControl* root = getRootControl()) invalidateRect(root->getBounds());
+}
 
 std::unique_ptr<AM_Context> AM_DX2D_ViewMan::createOffscreenContext(const AM_Rect& rect)
 {

@@ -27,6 +27,9 @@ public:
     // Only the rectangle's size counts, truncated to whole pixels.
     std::unique_ptr<AM_Context> createOffscreenContext(const AM_Rect& rect) override;
     std::unique_ptr<AM_MenuIconBitmap> createMenuIconBitmap(AM_Graphic* graphic, std::int32_t size) override;
+    // Frames drawn before the window existed went to the context's own buffer, which the
+    // window's paint does not show: a window gets a whole frame of its own.
+    void attachWindow(std::uint32_t window) override;
 
 private:
     std::int32_t kind;

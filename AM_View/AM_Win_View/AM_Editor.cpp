@@ -51,6 +51,9 @@ std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface, con
         if (options.forceSoftware)
             self->vm = AM_RendererChoice::build(AM_RendererChoice::decide(AM_RendererChoice::kSoftware, false),
                                                 viewInterface, nullptr, self->display.get(), parentWindow);
+        else if (options.renderer >= 0)
+            self->vm = AM_RendererChoice::buildRequested(options.renderer, viewInterface, nullptr, self->display.get(),
+                                                         parentWindow);
         else
             self->vm = CreateWindowsViewMan(viewInterface, nullptr, self->display.get(), parentWindow);
         if (!self->vm)

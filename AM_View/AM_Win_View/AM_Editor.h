@@ -37,6 +37,9 @@ public:
         AM_Rect rect{0.0f, 0.0f, 1200.0f, 670.0f};
         std::filesystem::path dataFolder; // empty: the directory finder's
         bool forceSoftware = false;       // the software renderer whatever the preference says
+        // 0 software, 1 hybrid, 2 native: that renderer (when the display can run it)
+        // whatever the preference says; -1 the preference's.
+        std::int32_t renderer = -1;
         AM_ImageLoader::Timing loaderTiming{};
         AM_UpdateCheck::Settings update{};
         std::string updateCaFile; // trusted authorities for the update server; empty: the system's

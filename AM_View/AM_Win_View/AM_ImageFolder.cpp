@@ -8,8 +8,8 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_SVG.h"
+#include "AM_View/AM_Win_View/AM_GraphicFactory.h"
 #include "ObjectLibrary/AM_STD_Log.h"
-#include "platform/agg/AM_AGG_Graphic.h"
 
 namespace
 {
@@ -36,7 +36,7 @@ AM_Graphic* graphicFor(Scan& scan, const std::filesystem::path& file)
     if (ext == ".svg")
         g = new AM_View_SVG(&scan.viewMan, scan.viewMan.nextObjectId(), file.string().c_str());
     else if (ext == ".png")
-        g = new AM_AGG_Graphic(&scan.viewMan, file.string(), name.c_str(), scan.viewMan.nextObjectId());
+        g = AM_MakePngGraphic(scan.viewMan, file.string(), name.c_str(), scan.viewMan.nextObjectId());
     if (g)
     {
         g->setTheme(scan.theme);

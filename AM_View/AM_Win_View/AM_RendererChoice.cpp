@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_ViewMan.h"
@@ -106,6 +107,54 @@ std::optional<float> parseXftDpi(const std::string& resources)
     return std::nullopt;
 }
 
+namespace
+{
+// The physical size of the RandR monitor the desktop calls primary (the first listed
+// when none is): pixels and millimetres, or nothing without RandR 1.5 or a monitor that
+// reports its size.
+struct MonitorSize
+{
+    std::uint32_t widthPx, heightPx, widthMm, heightMm;
+};
+
+std::optional<MonitorSize> randrMonitorSize(xcb_connection_t* c, xcb_window_t root)
+{
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c, &xcb_randr_id);
+    if (!ext || !ext->present) return std::nullopt;
+    xcb_randr_query_version_reply_t* version =
+        xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr);
+    const bool monitors = version && (version->major_version > 1 || version->minor_version >= 5);
+    std::free(version);
+    if (!monitors) return std::nullopt;
+    xcb_randr_get_monitors_reply_t* reply = xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root, 1), nullptr);
+    if (!reply) return std::nullopt;
+    std::optional<MonitorSize> found;
+    for (xcb_randr_monitor_info_iterator_t it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem;
+         xcb_randr_monitor_info_next(&it))
+    {
+        const xcb_randr_monitor_info_t& m = *it.data;
+        if (m.width == 0 || m.height == 0 || m.width_in_millimeters == 0 || m.height_in_millimeters == 0) continue;
+        if (!found || m.primary)
+            found = MonitorSize{m.width, m.height, m.width_in_millimeters, m.height_in_millimeters};
+        if (m.primary) break;
+    }
+    std::free(reply);
+    return found;
+}
+
+bool dpiOfSize(AM_WindowDpiInfo& info, double widthPx, double heightPx, double widthMm, double heightMm)
+{
+    if (widthMm <= 0.0 || heightMm <= 0.0) return false;
+    const auto dpiX = std::lround(widthPx * 25.4 / widthMm);
+    const auto dpiY = std::lround(heightPx * 25.4 / heightMm);
+    if (dpiX <= 0 || dpiY <= 0 || dpiX > 10000 || dpiY > 10000) return false;
+    info.dpiX = std::uint32_t(dpiX);
+    info.dpiY = std::uint32_t(dpiY);
+    info.dpiFound = true;
+    return true;
+}
+} // namespace
+
 AM_WindowDpiInfo queryDisplayDpi(xcb_connection_t* c)
 {
     AM_WindowDpiInfo info;
@@ -127,16 +176,13 @@ AM_WindowDpiInfo queryDisplayDpi(xcb_connection_t* c)
         info.dpiFound = true;
         info.dpiSource = "Xft.dpi";
     }
-    else if (screen->width_in_millimeters > 0 && screen->height_in_millimeters > 0)
-    {
-        info.dpiX = std::uint32_t(std::lround(screen->width_in_pixels * 25.4 / screen->width_in_millimeters));
-        info.dpiY = std::uint32_t(std::lround(screen->height_in_pixels * 25.4 / screen->height_in_millimeters));
-        info.dpiFound = info.dpiX > 0 && info.dpiY > 0;
-        if (!info.dpiFound)
-            info.dpiX = info.dpiY = 96;
-        else
-            info.dpiSource = "monitor size";
-    }
+    else if (const std::optional<MonitorSize> m = randrMonitorSize(c, screen->root);
+             m && dpiOfSize(info, m->widthPx, m->heightPx, m->widthMm, m->heightMm))
+        info.dpiSource = "monitor size";
+    // Servers without RandR's monitor list still give the whole screen's size.
+    else if (dpiOfSize(info, screen->width_in_pixels, screen->height_in_pixels, screen->width_in_millimeters,
+                       screen->height_in_millimeters))
+        info.dpiSource = "screen size";
     info.scale = std::max(1.0f, float(std::max(info.dpiX, info.dpiY)) / 96.0f);
     return info;
 }
@@ -179,6 +225,15 @@ std::unique_ptr<AM_Win_ViewMan> build(const Decision& d, AM_View_Interface* view
     return viewMan;
 }
 
+std::unique_ptr<AM_Win_ViewMan> buildRequested(std::int32_t requested, AM_View_Interface* viewInterface, void* owner,
+                                               AM_XcbConnection* display, std::uint32_t parentWindow)
+{
+    bool present = false;
+    if (requested != kSoftware)
+        present = deviceRuntimeProblem(display ? display->raw() : nullptr, parentWindow).empty();
+    return build(decide(requested, present), viewInterface, owner, display, parentWindow);
+}
+
 } // namespace AM_RendererChoice
 
 std::unique_ptr<AM_Win_ViewMan> CreateWindowsViewMan(AM_View_Interface* viewInterface, void* owner,
@@ -199,8 +254,5 @@ std::unique_ptr<AM_Win_ViewMan> CreateWindowsViewMan(AM_View_Interface* viewInte
                 mode = reader.mode;
         }
     }
-    bool present = false;
-    if (mode != kSoftware)
-        present = deviceRuntimeProblem(display ? display->raw() : nullptr, parentWindow).empty();
-    return build(decide(mode, present), viewInterface, owner, display, parentWindow);
+    return AM_RendererChoice::buildRequested(mode, viewInterface, owner, display, parentWindow);
 }

@@ -70,6 +70,9 @@ Decision decide(std::int32_t requested, bool runtimePresent);
 // software one, with the display's DPI factor.
 std::unique_ptr<AM_Win_ViewMan> build(const Decision& decision, AM_View_Interface* viewInterface, void* owner,
                                       AM_XcbConnection* display, std::uint32_t parentWindow);
+// The view manager of a requested mode, after asking the display whether it can run.
+std::unique_ptr<AM_Win_ViewMan> buildRequested(std::int32_t requested, AM_View_Interface* viewInterface, void* owner,
+                                               AM_XcbConnection* display, std::uint32_t parentWindow);
 } // namespace AM_RendererChoice
 
 // The editor's view manager for a host window: the preference of the plug-in's

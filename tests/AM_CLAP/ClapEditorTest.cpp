@@ -10,7 +10,9 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
+#include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_ViewMan.h"
 #include "AM_View/AM_Win_View/AM_HostedEditor.h"
+#include "AM_View/AM_Win_View/AM_RendererChoice.h"
 #include "AM_View/AM_Win_ViewMan.h"
 #include "ClapTestRig.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
@@ -62,6 +64,16 @@ std::vector<OutputEvent> paramEvents(const Instance& i)
             e.header.type == CLAP_EVENT_PARAM_GESTURE_END)
             out.push_back(e);
     return out;
+}
+
+bool closeColour(std::uint32_t a, std::uint32_t b, int tolerance)
+{
+    for (int shift : {0, 8, 16})
+    {
+        const int d = static_cast<int>((a >> shift) & 0xFFu) - static_cast<int>((b >> shift) & 0xFFu);
+        if (d > tolerance || d < -tolerance) return false;
+    }
+    return true;
 }
 
 // A view manager without a window: attaching it connects the interface, as the editor's does.
@@ -239,6 +251,70 @@ TEST_F(ClapEditorUnderX, ScaleGivenFirstStartsTheViewManagerWithIt)
     EXPECT_FLOAT_EQ(editor().viewMan().getDpiScale(), 1.5f);
     ASSERT_TRUE(gui(rig).set_scale(p, 2.0));
     EXPECT_FLOAT_EQ(editor().viewMan().getDpiScale(), 2.0f);
+}
+
+// The product skin from the data folder beside the built bundle, through each renderer: the
+// host's screenshot is that renderer's own frame, the panes show the skin's colours, and the
+// device-drawn renderers agree with the software one within Cairo's rounding of edges.
+TEST_F(ClapEditorUnderX, EachRendererDrawsTheProductSkin)
+{
+    using namespace AM_RendererChoice;
+    gui(rig).destroy(p);
+    std::vector<std::vector<std::uint32_t>> frames;
+    for (const std::int32_t renderer : {kSoftware, kHybrid, kNative})
+    {
+        SCOPED_TRACE(requestedName(renderer));
+        TestLogCapture log;
+        ASSERT_TRUE(gui(rig).create(p, CLAP_WINDOW_API_X11, false));
+        AM_Editor::Options& options = rig.plugin().getHostedEditor()->editorOptions();
+        options.display = server().displayName();
+        options.forceSoftware = false;
+        options.renderer = renderer;
+        options.dataFolder = SARVO_CLAP_DATA;
+        const clap_window_t w = x11Window(first);
+        ASSERT_TRUE(gui(rig).set_parent(p, &w));
+        auto* device = dynamic_cast<AM_DX2D_ViewMan*>(&editor().viewMan());
+        EXPECT_EQ(device == nullptr, renderer == kSoftware);
+        EXPECT_EQ(device && device->isNative(), renderer == kNative);
+        serveUntilPainted();
+
+        const std::uint32_t child = rig.plugin().getHostedEditor()->windowId();
+        const std::vector<std::uint32_t> shot = x->screenshot(child, 1200, 670);
+        ASSERT_EQ(shot.size(), 1200u * 670u);
+        if (renderer == kSoftware)
+        {
+            // The device-drawn renderers keep their frame in device bitmaps; the software
+            // one's pixel map is what the window must show.
+            const std::uint32_t* rendered = editor().viewMan().getContext()->getPixels();
+            ASSERT_NE(rendered, nullptr);
+            std::int64_t differing = 0;
+            for (std::size_t i = 0; i < shot.size(); ++i)
+                differing += shot[i] != (rendered[i] & 0x00FFFFFFu);
+            EXPECT_EQ(differing, 0) << "the window shows another frame than the renderer drew";
+        }
+        EXPECT_EQ(log.countContaining("needs a software context"), 0) << "every renderer draws the skin's images";
+
+        // Inside the oscillator, filter and modulation panes, away from plates and edges.
+        const struct
+        {
+            int x, y;
+            std::uint32_t rgb;
+        } probes[] = {{300, 340, 0x262d37u}, {900, 340, 0x262d37u}, {600, 500, 0x262d37u}};
+        for (const auto& probe : probes)
+            EXPECT_TRUE(closeColour(shot[probe.y * 1200 + probe.x], probe.rgb, 8))
+                << std::hex << shot[probe.y * 1200 + probe.x] << " at " << std::dec << probe.x << "," << probe.y;
+        frames.push_back(shot);
+        gui(rig).destroy(p);
+    }
+    ASSERT_EQ(frames.size(), 3u);
+    for (std::size_t r = 1; r < frames.size(); ++r)
+    {
+        std::int64_t apart = 0;
+        for (std::size_t i = 0; i < frames[0].size(); ++i)
+            apart += !closeColour(frames[r][i], frames[0][i], 24);
+        EXPECT_LT(apart, static_cast<std::int64_t>(frames[0].size() / 100))
+            << requestedName(static_cast<std::int32_t>(r)) << " against the software renderer";
+    }
 }
 
 // --- edits ----------------------------------------------------------------------------------
