@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "AM_AAX/AM_AAX_EffectGUI.h"
 #include "AM_AAX/AM_AAX_Parameters.h"
 #include "AM_AAX/AM_AAX_Process.h"
 #include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
@@ -198,7 +199,8 @@ constexpr auto makeFactories(std::index_sequence<K...>)
 }
 constexpr auto kFactories = makeFactories(std::make_index_sequence<AM_AAX_Describe::kFactoryCount>());
 
-std::atomic<AM_AAX_Describe::EditorFactory> gEditorFactory{nullptr};
+// Hosts are offered the editor from the start; only tests take the offer back.
+std::atomic<AM_AAX_Describe::EditorFactory> gEditorFactory{&AM_AAX_EffectGUI::create};
 
 std::int32_t productCount()
 {

@@ -1,13 +1,18 @@
 #include "AM_AAX/AM_AAX_EffectGUI.h"
 
+#include <cstdlib>
 #include <string>
+
+#include <xcb/xcb.h>
 
 #include "AM_AAX/AM_AAX_Describe.h"
 #include "AM_AAX/AM_AAX_Parameters.h"
 #include "AM_AAX/AM_AAX_ViewInterface.h"
+#include "AM_View/AM_Win_View/AM_Editor.h"
 #include "AM_View/AM_Win_View/AM_HostedEditor.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "platform/x11/AM_XcbConnection.h"
 
 AM_AAX_EffectGUI::AM_AAX_EffectGUI() : editor(std::make_unique<AM_HostedEditor>()) {}
 
@@ -114,6 +119,28 @@ AAX_Result AM_AAX_EffectGUI::ParameterUpdated(AAX_CParamID identifier)
     return AAX_SUCCESS;
 }
 
+AM_AAX_EffectGUI::Buttons AM_AAX_EffectGUI::pointerButtons(xcb_connection_t* c)
+{
+    Buttons b;
+    if (!c || xcb_connection_has_error(c)) return b;
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+    if (!screens.rem) return b;
+    if (xcb_query_pointer_reply_t* p = xcb_query_pointer_reply(c, xcb_query_pointer(c, screens.data->root), nullptr))
+    {
+        b.left = (p->mask & XCB_BUTTON_MASK_1) != 0;
+        b.right = (p->mask & XCB_BUTTON_MASK_3) != 0;
+        std::free(p);
+    }
+    if (xcb_get_pointer_mapping_reply_t* m = xcb_get_pointer_mapping_reply(c, xcb_get_pointer_mapping(c), nullptr))
+    {
+        const std::uint8_t* map = xcb_get_pointer_mapping_map(m);
+        b.swapped = xcb_get_pointer_mapping_map_length(m) >= 3 && map[0] == 3;
+        std::free(m);
+    }
+    return b;
+}
+
 std::int32_t AM_AAX_EffectGUI::modifierWord(std::uint32_t hostBits, const Buttons& b)
 {
     std::int32_t word = 0;
@@ -135,7 +162,9 @@ std::int32_t AM_AAX_EffectGUI::getKeyModifiers()
         AM_STD::logText("AAX: Unable to get key modifiers!");
         return 0;
     }
-    return modifierWord(hostBits, buttons ? buttons() : Buttons{});
+    if (buttons) return modifierWord(hostBits, buttons());
+    AM_Editor* open = editor ? editor->getEditor() : nullptr;
+    return modifierWord(hostBits, pointerButtons(open ? open->connection().raw() : nullptr));
 }
 
 void AM_AAX_EffectGUI::offerToHosts(bool offer)

@@ -7,6 +7,7 @@
 #include "sdk/aax/AAX_CEffectGUI.h"
 
 class AM_AAX_ViewInterface;
+struct xcb_connection_t;
 class AM_HostedEditor;
 
 // The AAX editor: when the host gives it a view container (an X window), it opens the
@@ -43,6 +44,10 @@ public:
     // the buttons: with swapped buttons the left one is the secondary one.
     static std::int32_t modifierWord(std::uint32_t hostBits, const Buttons& buttons);
 
+    // The buttons the X server reports held, and whether its pointer mapping swaps the
+    // first and third (a left-handed mouse). None without a connection.
+    static Buttons pointerButtons(xcb_connection_t* connection);
+    // Replaces the query of the open editor's connection (tests).
     void setButtonSource(ButtonSource source) { buttons = std::move(source); }
     AM_AAX_ViewInterface* getViewInterface() const { return viewInterface.get(); }
     AM_HostedEditor* getHostedEditor() const { return editor.get(); }

@@ -26,13 +26,7 @@ bool differs(float a, float b)
 
 AM_CLAP_View_Interface::AM_CLAP_View_Interface(AM_CLAP_Plugin& p) : plugin(p), editorThread(std::this_thread::get_id())
 {
-    if (SarvoPro_AudioMan* engine = plugin.getEngine())
-    {
-        std::vector<AM_ModuleTableEntry> table;
-        for (std::int32_t i = 0; i < engine->getNumModuleInfos(); ++i)
-            if (const AM_ModuleTableEntry* m = engine->getModuleInfo(i)) table.push_back(*m);
-        setModuleTable(table.data(), static_cast<std::int32_t>(table.size()));
-    }
+    if (SarvoPro_AudioMan* engine = plugin.getEngine()) copyModuleTable(*engine);
 }
 
 AM_CLAP_View_Interface::~AM_CLAP_View_Interface()

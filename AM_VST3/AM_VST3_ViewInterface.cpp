@@ -27,13 +27,7 @@ constexpr std::int32_t kKeyAlt = 56;
 
 AM_VST3_ViewInterface::AM_VST3_ViewInterface(AM_VST3_Processor& p) : processor(p), editor(std::make_unique<AM_HostedEditor>())
 {
-    if (SarvoPro_AudioMan* engine = processor.getEngine())
-    {
-        std::vector<AM_ModuleTableEntry> table;
-        for (std::int32_t i = 0; i < engine->getNumModuleInfos(); ++i)
-            if (const AM_ModuleTableEntry* m = engine->getModuleInfo(i)) table.push_back(*m);
-        setModuleTable(table.data(), static_cast<std::int32_t>(table.size()));
-    }
+    if (SarvoPro_AudioMan* engine = processor.getEngine()) copyModuleTable(*engine);
 }
 
 AM_VST3_ViewInterface::~AM_VST3_ViewInterface()

@@ -77,6 +77,14 @@ void AM_View_Interface::setModuleTable(const AM_ModuleTableEntry* table, std::in
     std::memcpy(modules, table, bytes);
 }
 
+void AM_View_Interface::copyModuleTable(AM_IParameterProvider& engine)
+{
+    std::vector<AM_ModuleTableEntry> table;
+    for (std::int32_t i = 0; i < engine.getNumModuleInfos(); ++i)
+        if (const AM_ModuleTableEntry* m = engine.getModuleInfo(i)) table.push_back(*m);
+    setModuleTable(table.data(), static_cast<std::int32_t>(table.size()));
+}
+
 // --- parameter provider ---------------------------------------------------------------
 
 const AM_ParamInfo* AM_View_Interface::getParamInfo(std::int32_t position, bool automatable)

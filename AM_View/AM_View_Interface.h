@@ -240,6 +240,9 @@ public:
 protected:
     // The format interface hands over its module table; the interface keeps a copy.
     void setModuleTable(const AM_ModuleTableEntry* table, std::int32_t count);
+    // The same from the engine's own module records, in its order; missing records are
+    // left out.
+    void copyModuleTable(AM_IParameterProvider& engine);
     // Whether the record's module has the used flag.
     static constexpr std::int32_t kModuleUsedFlag = 0x100;
 

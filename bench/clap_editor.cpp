@@ -1,9 +1,9 @@
 // A host opening the editor: from set parent to the first frame the editor presented in the
 // host's window. Once through the built CLAP bundle and our host's loop (the frame seen in a
-// screenshot of the editor's window; the bundle is $SARVO_CLAP, else build/SarvoPro.clap),
-// once through the hosted editor every format's view uses, with the software renderer (the
-// frame counted when the window painted). Runs on $DISPLAY (start an Xvfb first:
-// Xvfb :7 -screen 0 1920x1080x24 & DISPLAY=:7 bench_clap_editor).
+// screenshot of the editor's window; the bundle is $SARVO_CLAP, else the one this build
+// made), once through the hosted editor every format's view uses, with each renderer and the
+// product skin of the bundle's data folder (the frame counted when the window painted).
+// Runs on $DISPLAY when it is set, else on an Xvfb of its own.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,24 +13,40 @@
 
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_View/AM_HostedEditor.h"
+#include "AM_View/AM_Win_View/AM_RendererChoice.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tools/clap_host/ClapEditorHost.h"
 #include "tools/clap_host/ClapTestHost.h"
+#include "tests/support/XvfbServer.cpp"
 
 using namespace clap_test_host;
 
 namespace
 {
+// Without $DISPLAY an Xvfb of our own serves, named in $DISPLAY so the plug-in's editor
+// (which opens on $DISPLAY) finds it too. Null: use $DISPLAY.
+const char* display()
+{
+    static const bool ready = []
+    {
+        const char* own = std::getenv("DISPLAY");
+        if (own && *own) return true;
+        static XvfbServer server;
+        return server.running() && setenv("DISPLAY", server.displayName().c_str(), 1) == 0;
+    }();
+    return ready ? nullptr : ":no-server";
+}
+
 void BM_SetParentToFirstFrame(benchmark::State& state)
 {
     const char* path = std::getenv("SARVO_CLAP");
-    PluginLibrary library(path ? path : "build/SarvoPro.clap");
+    PluginLibrary library(path ? path : SARVO_CLAP_BUNDLE);
     if (!library.ok())
     {
         state.SkipWithError(("no plug-in: " + library.error()).c_str());
         return;
     }
-    EditorHost x(nullptr);
+    EditorHost x(display());
     if (!x.ok())
     {
         state.SkipWithError(x.error().c_str());
@@ -83,7 +99,7 @@ BENCHMARK(BM_SetParentToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(2
 
 void BM_HostedEditorAttachToFirstPaint(benchmark::State& state)
 {
-    EditorHost x(nullptr);
+    EditorHost x(display());
     if (!x.ok())
     {
         state.SkipWithError(x.error().c_str());
@@ -96,7 +112,8 @@ void BM_HostedEditorAttachToFirstPaint(benchmark::State& state)
     for (auto _ : state)
     {
         AM_Editor::Options options;
-        options.forceSoftware = true;
+        options.renderer = static_cast<std::int32_t>(state.range(0));
+        options.dataFolder = SARVO_CLAP_DATA;
         AM_HostedEditor editor(options);
         std::string error;
         if (!editor.attach(nullptr, description, parent, error))
@@ -112,6 +129,11 @@ void BM_HostedEditorAttachToFirstPaint(benchmark::State& state)
     }
     x.destroyWindow(parent);
 }
-BENCHMARK(BM_HostedEditorAttachToFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostedEditorAttachToFirstPaint)
+    ->ArgName("renderer")
+    ->Arg(AM_RendererChoice::kSoftware)
+    ->Arg(AM_RendererChoice::kHybrid)
+    ->Arg(AM_RendererChoice::kNative)
+    ->Unit(benchmark::kMillisecond);
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "AM_AAX/AM_AAX_Describe.h"
+#include "AM_AAX/AM_AAX_EffectGUI.h"
 #include "AM_AAX/AM_AAX_Process.h"
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
 #include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
@@ -210,12 +211,18 @@ TEST(AM_AAX_Entry, ClassFactoryCreatesTheEffectAndCountsLiveObjects)
     auto* effect = static_cast<AAX_CEffectParameters*>(object);
     ASSERT_NE(dynamic_cast<AM_AAX_Parameters*>(effect), nullptr);
     EXPECT_EQ(ACFCanUnloadNow(nullptr), ACF_FALSE);
-    // No editor has registered its window container here.
+    // The editor is offered too, and counts while the host keeps it.
     void* gui = nullptr;
-    EXPECT_EQ(ACFGetClassFactory(nullptr, kEffectId, kAAX_ProcPtrID_Create_EffectGUI, &gui),
-              ACF_E_NOINTERFACE);
+    ASSERT_EQ(ACFGetClassFactory(nullptr, kEffectId, kAAX_ProcPtrID_Create_EffectGUI, &gui), ACF_OK);
+    ASSERT_NE(dynamic_cast<AM_AAX_EffectGUI*>(static_cast<AAX_IEffectGUI*>(gui)), nullptr);
     delete effect;
+    EXPECT_EQ(ACFCanUnloadNow(nullptr), ACF_FALSE) << "the editor is still alive";
+    delete static_cast<AAX_IEffectGUI*>(gui);
     EXPECT_EQ(ACFCanUnloadNow(nullptr), ACF_OK);
+    // Taken back, the host gets no editor.
+    AM_AAX_EffectGUI::offerToHosts(false);
+    EXPECT_EQ(ACFGetClassFactory(nullptr, kEffectId, kAAX_ProcPtrID_Create_EffectGUI, &gui), ACF_E_NOINTERFACE);
+    AM_AAX_EffectGUI::offerToHosts(true);
     AM_InstanceRecs::resetForTesting();
 }
 } // namespace

@@ -1,10 +1,13 @@
 // The AAX editor in the test host's view container: sizes, the modifier word, the view
 // interface's tables read through the effect's data blocks, and the editor window under
 // an X server of the test's own.
-#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <xcb/xcb.h>
 
 #include "AM_AAX/AM_AAX_Describe.h"
 #include "AM_AAX/AM_AAX_EffectGUI.h"
@@ -13,6 +16,7 @@
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/AM_AAX/AM_AAX_TestHost.h"
+#include "tests/support/HostParentWindow.h"
 #include "tests/support/XvfbServer.h"
 
 namespace
@@ -77,13 +81,13 @@ TEST_F(AaxEditor, WithoutAContainerTheViewIs300By300AndModifiersAreUnknown)
     EXPECT_EQ(LogCapture::count("Hello CreateViewContents"), 1);
 }
 
-TEST_F(AaxEditor, TheHostIsOfferedTheEditorOnlyOnceItIsRegistered)
+TEST_F(AaxEditor, TheHostIsOfferedTheEditorUntilTheOfferIsTakenBack)
 {
+    AAX_IEffectGUI* made = AM_AAX_Describe::createEffectGUI();
+    ASSERT_NE(dynamic_cast<AM_AAX_EffectGUI*>(made), nullptr);
+    AM_AAX_EffectGUI::offerToHosts(false);
     EXPECT_EQ(AM_AAX_Describe::createEffectGUI(), nullptr);
     AM_AAX_EffectGUI::offerToHosts(true);
-    AAX_IEffectGUI* made = AM_AAX_Describe::createEffectGUI();
-    AM_AAX_EffectGUI::offerToHosts(false);
-    ASSERT_NE(dynamic_cast<AM_AAX_EffectGUI*>(made), nullptr);
     delete made;
     EXPECT_EQ(LogCapture::count("~AM_AAX_EffectGUI_Win"), 1);
 }
@@ -221,25 +225,17 @@ protected:
         SARVO_REQUIRE_XVFB(server());
         AaxEditor::SetUp();
         std::string error;
-        x = AM_XcbConnection::open(server().displayName().c_str(), error);
-        ASSERT_TRUE(x) << error;
-        parent = x->createWindow(0, 1200, 670);
+        ASSERT_TRUE(host.open(server().displayName(), error)) << error;
+        parent = host.id();
         gui->hostedEditor().editorOptions().display = server().displayName();
         gui->hostedEditor().editorOptions().forceSoftware = true;
     }
     void TearDown() override
     {
         if (gui) gui->SetViewContainer(nullptr);
-        if (x) x->destroyWindow(parent);
     }
-    std::size_t children()
-    {
-        xcb_query_tree_reply_t* reply = xcb_query_tree_reply(x->raw(), xcb_query_tree(x->raw(), parent), nullptr);
-        const std::size_t n = reply ? static_cast<std::size_t>(xcb_query_tree_children_length(reply)) : 0;
-        std::free(reply);
-        return n;
-    }
-    std::unique_ptr<AM_XcbConnection> x;
+    std::size_t children() const { return host.children(); }
+    HostParentWindow host;
     std::uint32_t parent = 0;
 };
 
@@ -280,5 +276,38 @@ TEST_F(AaxEditorUnderX, TheContainerShowsTheEditorUntilTheHostTakesItAway)
         gui->GetViewSize(&size);
         EXPECT_EQ(size.vert, 300.0f);
     }
+}
+} // namespace
+
+namespace
+{
+// The buttons come from the X server: none held on a fresh server, and a left-handed
+// pointer mapping (first and third buttons exchanged) reads as swapped.
+TEST_F(AaxEditorUnderX, TheXServerReportsTheButtonsAndTheirMapping)
+{
+    xcb_connection_t* c = host.connection().raw();
+    AM_AAX_EffectGUI::Buttons b = AM_AAX_EffectGUI::pointerButtons(c);
+    EXPECT_FALSE(b.left);
+    EXPECT_FALSE(b.right);
+    EXPECT_FALSE(b.swapped);
+
+    xcb_get_pointer_mapping_reply_t* reply = xcb_get_pointer_mapping_reply(c, xcb_get_pointer_mapping(c), nullptr);
+    ASSERT_NE(reply, nullptr);
+    std::vector<std::uint8_t> original(xcb_get_pointer_mapping_map(reply),
+                                       xcb_get_pointer_mapping_map(reply) + xcb_get_pointer_mapping_map_length(reply));
+    std::free(reply);
+    ASSERT_GE(original.size(), 3u);
+    std::vector<std::uint8_t> leftHanded = original;
+    std::swap(leftHanded[0], leftHanded[2]);
+    auto set = [&](const std::vector<std::uint8_t>& map)
+    {
+        std::free(xcb_set_pointer_mapping_reply(
+            c, xcb_set_pointer_mapping(c, static_cast<std::uint8_t>(map.size()), map.data()), nullptr));
+    };
+    set(leftHanded);
+    b = AM_AAX_EffectGUI::pointerButtons(c);
+    set(original);
+    EXPECT_TRUE(b.swapped);
+    EXPECT_FALSE(AM_AAX_EffectGUI::pointerButtons(nullptr).swapped) << "no connection: nothing held";
 }
 } // namespace

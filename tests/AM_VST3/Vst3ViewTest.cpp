@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <string>
@@ -18,6 +17,7 @@
 #include "Vst3TestHost.h"
 #include "modules/SarvoPro_AudioMan.h"
 #include "platform/x11/AM_XcbConnection.h"
+#include "tests/support/HostParentWindow.h"
 #include "tests/support/XvfbServer.h"
 
 using namespace vst3test;
@@ -249,9 +249,8 @@ protected:
         SARVO_REQUIRE_XVFB(server());
         Vst3View::SetUp();
         std::string error;
-        x = AM_XcbConnection::open(server().displayName().c_str(), error);
-        ASSERT_TRUE(x) << error;
-        parent = x->createWindow(0, 1200, 670);
+        ASSERT_TRUE(host.open(server().displayName(), error)) << error;
+        parent = host.id();
         editor->hostedEditor().editorOptions().display = server().displayName();
         editor->hostedEditor().editorOptions().forceSoftware = true;
         view->setFrame(&frame);
@@ -259,17 +258,10 @@ protected:
     void TearDown() override
     {
         if (processor) Vst3View::TearDown();
-        if (x) x->destroyWindow(parent);
     }
-    std::size_t children()
-    {
-        xcb_query_tree_reply_t* reply = xcb_query_tree_reply(x->raw(), xcb_query_tree(x->raw(), parent), nullptr);
-        const std::size_t n = reply ? static_cast<std::size_t>(xcb_query_tree_children_length(reply)) : 0;
-        std::free(reply);
-        return n;
-    }
+    std::size_t children() const { return host.children(); }
     PlugFrame frame;
-    std::unique_ptr<AM_XcbConnection> x;
+    HostParentWindow host;
     std::uint32_t parent = 0;
 };
 
@@ -300,7 +292,7 @@ TEST_F(Vst3ViewUnderX, AttachedAsksForTheEditorsSizeAndUsesTheRunLoop)
     EXPECT_GT(e.window().getPaintCount(), 0);
 
     ASSERT_EQ(view->removed(), kResultOk);
-    x->sync();
+    host.connection().sync();
     EXPECT_FALSE(editor->isOpen());
     EXPECT_TRUE(frame.handlers.empty());
     EXPECT_TRUE(frame.timers.empty());

@@ -23,10 +23,7 @@ class EngineViewInterface : public AM_View_Interface
 public:
     explicit EngineViewInterface(SarvoPro_AudioMan& e) : engine(e)
     {
-        std::vector<AM_ModuleTableEntry> table;
-        for (std::int32_t i = 0; i < engine.getNumModuleInfos(); ++i)
-            if (const AM_ModuleTableEntry* m = engine.getModuleInfo(i)) table.push_back(*m);
-        setModuleTable(table.data(), static_cast<std::int32_t>(table.size()));
+        copyModuleTable(engine);
     }
 
     AM_AudioMan* getAudioMan() override { return &engine; }
