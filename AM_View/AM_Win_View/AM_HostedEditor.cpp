@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_Win_Context.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_ViewMan.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -104,7 +106,32 @@ void AM_HostedEditor::setSize(std::uint32_t width, std::uint32_t height)
     {
         editor->window().window().resize(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
         editor->connection().sync();
+        relayout(width, height);
     }
+}
+
+// The editor is laid out again to the window's new size: the context draws that many
+// pixels and the root view covers them, so no part of a larger window is left undrawn.
+// The panes keep their places.
+void AM_HostedEditor::relayout(std::uint32_t width, std::uint32_t height)
+{
+    AM_Win_ViewMan& v = editor->viewMan();
+    const float s = v.getGuiScale() > 0.0f ? v.getGuiScale() : 1.0f;
+    const AM_Rect all{0.0f, 0.0f, static_cast<float>(width) / s, static_cast<float>(height) / s};
+    if (AM_Win_Context* c = v.getWinContext())
+    {
+        if (c->getPixelWidth() == static_cast<std::int32_t>(width) &&
+            c->getPixelHeight() == static_cast<std::int32_t>(height))
+            return;
+        c->setScale(s, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+        c->setBounds(all);
+    }
+    if (AM_ViewControl* root = v.getRootControl())
+    {
+        const AM_Rect& b = root->getBounds();
+        root->resizeBy(0.0f, 0.0f, all.width - (b.x + b.width), all.height - (b.y + b.height), false);
+    }
+    v.invalidateRect(all);
 }
 
 void AM_HostedEditor::getSize(std::uint32_t& width, std::uint32_t& height) const

@@ -63,6 +63,7 @@ public:
 
 private:
     void moveTo(std::uint32_t newParent);
+    void relayout(std::uint32_t width, std::uint32_t height);
 
     AM_Editor::Options options;
     std::unique_ptr<AM_Editor> editor;

@@ -8,9 +8,10 @@
 
 #include "AM_CLAP/AM_CLAP_View_Interface.h"
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_ViewMan.h"
+#include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
-#include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_ViewMan.h"
 #include "AM_View/AM_Win_View/AM_HostedEditor.h"
 #include "AM_View/AM_Win_View/AM_RendererChoice.h"
 #include "AM_View/AM_Win_ViewMan.h"
@@ -241,6 +242,35 @@ TEST_F(ClapEditorUnderX, SecondParentMovesTheEditorAndDestroyLeavesNothing)
     EXPECT_TRUE(rig.host.timers.empty());
     EXPECT_FALSE(rig.plugin().getHostedEditor()->isOpen());
     EXPECT_EQ(rig.plugin().getViewInterface(), nullptr);
+}
+
+// A host's new size lays the editor out again: the frame has the window's size, the root
+// view covers it, and the window shows that frame.
+TEST_F(ClapEditorUnderX, SetSizeLaysTheEditorOutToTheNewSize)
+{
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    for (const auto& [width, height] : {std::pair{1000u, 560u}, std::pair{1200u, 670u}})
+    {
+        SCOPED_TRACE(width);
+        ASSERT_TRUE(gui(rig).set_size(p, width, height));
+        x->run(rig.host, p, 100);
+        editor().connection().sync();
+        AM_Context* context = editor().viewMan().getContext();
+        EXPECT_EQ(context->getPixelWidth(), static_cast<std::int32_t>(width));
+        EXPECT_EQ(context->getPixelHeight(), static_cast<std::int32_t>(height));
+        const AM_Rect& root = editor().viewMan().getRootControl()->getBounds();
+        EXPECT_FLOAT_EQ(root.x + root.width, static_cast<float>(width));
+        EXPECT_FLOAT_EQ(root.y + root.height, static_cast<float>(height));
+        const std::vector<std::uint32_t> shot = x->screenshot(rig.plugin().getHostedEditor()->windowId(), width, height);
+        ASSERT_EQ(shot.size(), std::size_t{width} * height);
+        const std::uint32_t* rendered = context->getPixels();
+        std::int64_t differing = 0;
+        for (std::size_t i = 0; i < shot.size(); ++i)
+            differing += shot[i] != (rendered[i] & 0x00FFFFFFu);
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST_F(ClapEditorUnderX, ScaleGivenFirstStartsTheViewManagerWithIt)
