@@ -16,7 +16,6 @@ namespace
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kSelection = "CLIPBOARD";
 constexpr const char* kProperty = "SARVO_CLIPBOARD";
 constexpr std::int32_t kWaitSliceMs = 10;
 
@@ -47,7 +46,8 @@ struct AM_X11Clipboard::Transfer
     Clock::time_point lastActivity;
 };
 
-std::unique_ptr<AM_X11Clipboard> AM_X11Clipboard::open(const char* display, std::string& error)
+std::unique_ptr<AM_X11Clipboard> AM_X11Clipboard::open(const char* display, std::string& error,
+                                                       const char* selection)
 {
     int screenNumber = 0;
     xcb_connection_t* c = xcb_connect(display, &screenNumber);
@@ -59,6 +59,7 @@ std::unique_ptr<AM_X11Clipboard> AM_X11Clipboard::open(const char* display, std:
     }
     std::unique_ptr<AM_X11Clipboard> self(new AM_X11Clipboard());
     self->connection = c;
+    self->selectionName = selection ? selection : "CLIPBOARD";
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (int i = 0; i < screenNumber && it.rem; ++i)
         xcb_screen_next(&it);
@@ -76,7 +77,7 @@ std::unique_ptr<AM_X11Clipboard> AM_X11Clipboard::open(const char* display, std:
         {
             self->hasFixes = true;
             self->fixesEvent = fixes->first_event;
-            xcb_xfixes_select_selection_input(c, self->window, self->atom(kSelection),
+            xcb_xfixes_select_selection_input(c, self->window, self->atom(self->selectionName),
                                               XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
                                                   XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
                                                   XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
@@ -150,7 +151,7 @@ bool AM_X11Clipboard::publish(const AM_Clipboard::Items& items)
         AM_STD::logPrintf("X11 clipboard: the items offer nothing another program could take.");
         return false;
     }
-    const std::uint32_t selection = atom(kSelection);
+    const std::uint32_t selection = atom(selectionName);
     const std::uint32_t time = serverTime();
     xcb_set_selection_owner(connection, window, selection, time);
     auto owner = reply(
@@ -172,9 +173,9 @@ bool AM_X11Clipboard::stillOwns()
     pump();
     if (!owning) return false;
     // The notice of a loss may still be on its way; the server knows now.
-    const std::uint32_t selection = atom(kSelection);
-    auto owner =
-        reply(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
+    const std::uint32_t selection = atom(selectionName);
+    auto owner = reply(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
     if (owner && owner->owner != window)
     {
         owning = false;
@@ -219,7 +220,7 @@ void AM_X11Clipboard::handle(const void* event)
     case XCB_SELECTION_CLEAR:
     {
         const auto* clear = static_cast<const xcb_selection_clear_event_t*>(event);
-        if (clear->selection == atom(kSelection))
+        if (clear->selection == atom(selectionName))
         {
             owning = false;
             offer.clear();
@@ -232,6 +233,9 @@ void AM_X11Clipboard::handle(const void* event)
         if (p->state == XCB_PROPERTY_DELETE) continueTransfer(p->window, p->atom);
         break;
     }
+    case XCB_CLIENT_MESSAGE:
+        if (messageHook) messageHook(event);
+        break;
     default:
         break;
     }
@@ -242,7 +246,7 @@ void AM_X11Clipboard::answerRequest(const void* event)
     const auto* request = static_cast<const xcb_selection_request_event_t*>(event);
     // Clients of before ICCCM 2 name no property: the target stands for it.
     const std::uint32_t property = request->property != XCB_ATOM_NONE ? request->property : request->target;
-    const bool ours = owning && request->selection == atom(kSelection) &&
+    const bool ours = owning && request->selection == atom(selectionName) &&
                       (request->time == XCB_CURRENT_TIME || request->time >= ownedSince);
     const bool served = ours && serveTarget(request->requestor, property, request->target);
 
@@ -377,7 +381,7 @@ std::optional<AM_Clipboard::Bytes> AM_X11Clipboard::convert(std::uint32_t target
                                                             std::string& failure)
 {
     const std::uint32_t property = atom(kProperty);
-    const std::uint32_t selection = atom(kSelection);
+    const std::uint32_t selection = atom(selectionName);
     xcb_convert_selection(connection, window, selection, target, property, XCB_CURRENT_TIME);
     bool answered = false;
     auto notify = waitFor(
@@ -440,9 +444,9 @@ std::optional<AM_Clipboard::Bytes> AM_X11Clipboard::convert(std::uint32_t target
 std::optional<AM_X11DataFormats::Blobs> AM_X11Clipboard::readOffer()
 {
     if (stillOwns()) return offer;
-    const std::uint32_t selection = atom(kSelection);
-    auto owner =
-        reply(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
+    const std::uint32_t selection = atom(selectionName);
+    auto owner = reply(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
     if (!owner || owner->owner == XCB_WINDOW_NONE) return std::nullopt;
 
     std::string failure;
@@ -495,7 +499,7 @@ std::optional<AM_Clipboard::Items> AM_X11Clipboard::read()
 
 bool AM_X11Clipboard::handOver()
 {
-    if (!owning) return false;
+    if (!owning || selectionName != "CLIPBOARD") return false;
     const std::uint32_t manager = atom("CLIPBOARD_MANAGER");
     auto owner = reply(
         xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, manager), nullptr));

@@ -43,7 +43,9 @@ public:
     };
 
     // Null and a reason when the display cannot be reached.
-    static std::unique_ptr<AM_X11Clipboard> open(const char* display, std::string& error);
+    // selection: the selection read and owned; drag and drop uses "XdndSelection".
+    static std::unique_ptr<AM_X11Clipboard> open(const char* display, std::string& error,
+                                                 const char* selection = "CLIPBOARD");
     // Hands our data to a clipboard manager first (handOver), unless it already has them.
     ~AM_X11Clipboard();
     AM_X11Clipboard(const AM_X11Clipboard&) = delete;
@@ -80,6 +82,11 @@ public:
     // False when we own nothing, no manager runs or it did not finish in time.
     bool handOver();
 
+    // Client messages sent to our window (the drag-and-drop protocol's) go here.
+    void setMessageHook(std::function<void(const void* event)> hook) { messageHook = std::move(hook); }
+    std::uint32_t atomOf(const std::string& name) { return atom(name); }
+    std::string atomNameOf(std::uint32_t a) { return atomName(a); }
+
     std::uint32_t windowId() const { return window; }
     xcb_connection_t* raw() const { return connection; }
 
@@ -109,6 +116,8 @@ private:
     std::map<std::string, std::uint32_t> atoms;
     Limits bounds;
     std::function<void()> waitHook;
+    std::function<void(const void*)> messageHook;
+    std::string selectionName;
     bool owning = false;
     bool handedOver = false;
     std::uint32_t ownedSince = 0;
