@@ -173,6 +173,13 @@ void ClipboardJobList::replaceTarget(const ClipboardCopyJob& job)
     std::error_code ec;
     if (!AM_FilesystemSupport::moveToRecycleBin(job.result)) fs::remove_all(job.result, ec);
     if (old) asked("deletePreset", [&] { return library->impl->deletePreset(*old, false); });
+    // A replaced folder's presets leave the library with it, or their rows would point into
+    // the trash (and a copy at the same path would take over a row it never had).
+    if (library && job.kind != ClipboardCopyJob::kFile)
+        asked("deletePresetsWhere", [&] {
+            library->impl->deletePresetsWhere(library->impl->toStoredPath(toWide(job.result)));
+            return true;
+        });
 }
 
 void ClipboardJobList::applyMode(int mode)

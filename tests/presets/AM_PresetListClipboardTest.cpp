@@ -347,6 +347,22 @@ TEST(ClipboardLibraryPaste, CopiesGetARowAndTheMarkOfTheirSourceAndMovesKeepThei
               std::vector<std::string>{t.path("Local/Lead/Deep 2").string()});
     EXPECT_EQ(t.tagsOf(t.id("Local/Lead/Deep 2/Low.kpz")), t.tagsOf(low));
 
+    // "Replace" sends the old copy to the trash, and its presets' rows go with it.
+    t.write("Local/Lead/Deep 2/Extra.kpz", LibraryList::preset(""));
+    t.lib.impl().rescanPresetFile(t.wide("Local/Lead/Deep 2"), "Extra", ".kpz");
+    ASSERT_GT(t.id("Local/Lead/Deep 2/Extra.kpz"), 0);
+    t.write("Outside/Deep 2/Low.kpz", LibraryList::preset(""));
+    AM_DragDrop::Session outside;
+    AM_Clipboard::Item fromOutside;
+    fromOutside.addEntry({AM_Clipboard::kPathEntry, kFolder, false, AM_Clipboard::WidePath(t.wide("Outside/Deep 2"))});
+    outside.items.add(std::move(fromOutside));
+    t.viewMan.script = {"Replace"};
+    EXPECT_EQ(t.list.pasteItems(outside, into(u"\\Local\\Lead")),
+              std::vector<std::string>{t.path("Local/Lead/Deep 2").string()});
+    EXPECT_FALSE(fs::exists(t.path("Local/Lead/Deep 2/Extra.kpz")));
+    EXPECT_EQ(t.id("Local/Lead/Deep 2/Extra.kpz"), -1) << "no row points into the trash";
+    EXPECT_GT(t.id("Local/Lead/Deep 2/Low.kpz"), 0);
+
     EXPECT_EQ(t.list.moveItems(q, into(u"\\Local\\Lead\\Deep")),
               std::vector<std::string>{t.path("Local/Lead/Deep/Deep").string()});
     EXPECT_EQ(t.id("Local/Lead/Deep/Deep/Low.kpz"), low) << "a moved folder's presets keep their rows";
