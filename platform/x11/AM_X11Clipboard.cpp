@@ -337,9 +337,21 @@ std::unique_ptr<void, void (*)(void*)> AM_X11Clipboard::waitFor(const EventTest&
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) break;
+        // The hook first: what it runs (the editor's timer, an owner in this process) may
+        // be what answers.
+        if (waitHook)
+        {
+            waitHook();
+            if (xcb_generic_event_t* event = xcb_poll_for_event(connection))
+            {
+                if (accept(event)) return {event, &std::free};
+                handle(event);
+                std::free(event);
+                continue;
+            }
+        }
         pollfd fd{fileDescriptor(), POLLIN, 0};
         ::poll(&fd, 1, static_cast<int>(std::min<long long>(left, kWaitSliceMs)));
-        if (waitHook) waitHook();
     }
     return {nullptr, &std::free};
 }
