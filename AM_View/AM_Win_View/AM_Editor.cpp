@@ -184,6 +184,12 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
     loadMainSkin(creatorSetSkin);
     AM_STD::logPrintf("AM_ViewMan::initialize after loadSetup %f",
                       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+    // The undo buttons of the new skin show whether the history holds a step, and every
+    // object adds its memory use to the editor's size.
+    v.updateUndoButtons();
+    std::int32_t uiSize = 0;
+    v.notifyBoss(AM_ViewControl::kKindControl, AM_ViewControl::kMsg_AddClassSize, 0, &uiSize);
+    AM_STD::logPrintf("size of UI: %d", uiSize);
 
     // Only the first editor of the process loads images in the background: a second
     // one finds them decoded through the shared pixel maps.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <chrono>
 #include <filesystem>
@@ -221,6 +222,17 @@ TEST_F(EditorOpen, ShowsTheProductSkinAsItsGoldenAndOnScreen)
     EXPECT_EQ(log.countContaining("AM_ViewMan::initialize after loadSetup"), 1);
     EXPECT_EQ(log.countContaining("Controls: "), 1);
     EXPECT_EQ(log.countContaining("showErrorMessage"), 0);
+    // Every control of the tree added its size once, as the start-up's own count has it.
+    int bytes = -1;
+    int count = -1;
+    int uiSize = -2;
+    for (const std::string& line : TestLogCapture::snapshot())
+    {
+        std::sscanf(line.c_str(), "Controls: %d / %d", &bytes, &count);
+        std::sscanf(line.c_str(), "size of UI: %d", &uiSize);
+    }
+    EXPECT_GT(bytes, 0);
+    EXPECT_EQ(uiSize, bytes);
     EXPECT_FALSE(control(*editor, "Sarvo Main")->isEditMode()) << "the product skin opens for playing";
     tickUntilLoaded(*editor);
     ASSERT_EQ(bitmaps(editor->viewMan()), std::make_pair(9, 9));
