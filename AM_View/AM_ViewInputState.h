@@ -6,6 +6,10 @@
 #include "AM_View/AM_Rect.h"
 
 class AM_ViewControl;
+namespace AM_DragDrop
+{
+class Receiver;
+}
 
 // What the view manager remembers between input events: the pointer gesture and the
 // control it belongs to, hover, the wheel gesture, the keyboard focus, the modifier
@@ -66,4 +70,8 @@ struct AM_ViewInputState
     // 0 empty copies, 1 to 16 the parameter so many positions on, 17 the next module.
     std::int32_t cloningMode = 0;
     bool cloneKeepsParameters = false;
+
+    // Drag and drop: the whole-editor receiver (not owned) and whether a drag hovers.
+    AM_DragDrop::Receiver* globalDropReceiver = nullptr;
+    bool dragRunning = false;
 };

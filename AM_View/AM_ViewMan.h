@@ -20,6 +20,7 @@
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
 #include "ObjectLibrary/AM_Preferences.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
+#include "platform/AM_DropRouting.h"
 
 class AM_Colour;
 class AM_Context;
@@ -55,6 +56,7 @@ class Converter;
 class AM_ViewMan : public AM_Object,
                    public AM_IPreferencesStorage,
                    public AM_View_IPreferenceListener,
+                   public AM_DragDrop::DropRoute,
                    private iGuiScaleHost
 {
 public:
@@ -171,6 +173,23 @@ public:
     AM_ViewControl* getActiveControl() const { return input.activeControl; }
     std::uint8_t getActiveControlFlag() const { return input.activeControlFlag; }
     virtual void selectControl(AM_ViewControl* control, bool select, std::int32_t extra);
+    // Drags from the window go to the installed whole-editor receiver, else to the control
+    // under the point; that control is the active control while the item hovers over it.
+    std::uint32_t dragOver(AM_DragDrop::RoutedDrop& drop) override;
+    void dropOn(AM_DragDrop::RoutedDrop& drop) override;
+    void dragLeave(AM_DragDrop::RoutedDrop& drop) override;
+    void dropDone(AM_DragDrop::RoutedDrop& drop) override;
+    // A receiver that takes every drag while installed (an archive operation runs); not owned.
+    void setGlobalDropReceiver(AM_DragDrop::Receiver* receiver) { input.globalDropReceiver = receiver; }
+    AM_DragDrop::Receiver* getGlobalDropReceiver() const { return input.globalDropReceiver; }
+    bool isDragRunning() const { return input.dragRunning; }
+    void setDragRunning(bool running) { input.dragRunning = running; }
+    // Reloads the preset lists of the given name once a drop into one of them is over; the
+    // lists live above this library, so the editor builder sets it.
+    void setPresetListRefresher(std::function<void(const std::string&)> refresher)
+    {
+        presetListRefresher = std::move(refresher);
+    }
     // A Windows virtual-key code as the key code handleKeyEvent takes; 0 for none.
     virtual std::int32_t translateVirtualKey(std::int32_t virtualKey);
     std::int32_t getHideMouseOnDrag(std::int32_t request);
@@ -360,6 +379,14 @@ public:
     // A stored UI preference, or `fallback`, which is stored when the value is missing.
     std::int32_t getPreferenceInt(const char* section, const char* name, std::int32_t fallback);
     float getPreferenceFloat(const char* section, const char* name, float fallback);
+    // A preference of the product's store read as a number or text; a missing one is
+    // stored as `fallback` with the caller's kind (saved, listeners told) and answered.
+    std::int32_t getIntPreference(const char* section, const char* name, std::int32_t id, std::int32_t fallback,
+                                  std::int32_t kind);
+    float getFloatPreference(const char* section, const char* name, std::int32_t id, float fallback,
+                             std::int32_t kind);
+    std::string getTextPreference(const char* section, const char* name, std::int32_t id, const char* fallback,
+                                  std::int32_t kind);
     // The folder the font list is read from: path 5 (the data folder's "Fonts"), else the
     // one set here; empty when neither is set.
     static constexpr std::int32_t kFontsFolder = 5;
@@ -818,6 +845,7 @@ private:
     std::int32_t graphicsGammaIndex = AM_GuiScale::kGammaNeutral;
     // The preferences setPreferenceUIInf listens to, by section and name.
     std::vector<std::pair<std::string, std::string>> listenedPreferences;
+    std::function<void(const std::string&)> presetListRefresher;
     AM_ViewInputState input;
     // Window pixels to control units, rounded.
     vec2 convertPoint(const vec2& point) const;

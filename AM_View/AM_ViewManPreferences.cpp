@@ -2,6 +2,7 @@
 // values it derives from them and its answers to their changes.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -262,4 +263,43 @@ void AM_ViewMan::showPreferencesPane()
         pane->setVisibleInLayers(true, 1u, false);
     else
         AM_STD::logPrintf("preferencesPane still not loaded!!");
+}
+
+// A stored text that is not a number answers the default but is left as it is: the user
+// may have typed it, and a later version may read it.
+std::int32_t AM_ViewMan::getIntPreference(const char* section, const char* name, std::int32_t id,
+                                          std::int32_t fallback, std::int32_t kind)
+{
+    if (const std::optional<std::string> value = getPreference(section, name, id))
+    {
+        int v = 0;
+        return std::sscanf(value->c_str(), "%d", &v) == 1 ? static_cast<std::int32_t>(v) : fallback;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", fallback);
+    setPreference(section, name, text, id, kind, true);
+    return fallback;
+}
+
+float AM_ViewMan::getFloatPreference(const char* section, const char* name, std::int32_t id, float fallback,
+                                     std::int32_t kind)
+{
+    if (const std::optional<std::string> value = getPreference(section, name, id))
+    {
+        float v = 0.0f;
+        return std::sscanf(value->c_str(), "%f", &v) == 1 ? v : fallback;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", static_cast<double>(fallback));
+    setPreference(section, name, text, id, kind, true);
+    return fallback;
+}
+
+std::string AM_ViewMan::getTextPreference(const char* section, const char* name, std::int32_t id,
+                                          const char* fallback, std::int32_t kind)
+{
+    if (std::optional<std::string> value = getPreference(section, name, id)) return std::move(*value);
+    const char* text = fallback ? fallback : "";
+    setPreference(section, name, text, id, kind, true);
+    return text;
 }

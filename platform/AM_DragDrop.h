@@ -73,6 +73,8 @@ public:
     virtual void idle() {}
     // True when the drop started something.
     virtual bool drop(Session& session) = 0;
+    // The drag left the editor without a drop.
+    virtual void leave(Session&) {}
 };
 
 } // namespace AM_DragDrop

@@ -301,3 +301,32 @@ TEST_F(EditorPreferences, AnUnknownPreferenceGetsNoValueListAndLogs)
     editor.viewMan.setKeyControl(true);
     EXPECT_TRUE(editor.viewMan.getKeyControl());
 }
+
+TEST_F(EditorPreferences, TypedGettersStoreAMissingDefaultWithTheCallersKindAndReadStoredValues)
+{
+    Editor editor(1);
+    EXPECT_EQ(editor.viewMan.getIntPreference("AllViews", "Columns", 0, 7, 1), 7);
+    EXPECT_EQ(editor.value("AllViews", "Columns"), "7");
+    ASSERT_NE(editor.entry("AllViews", "Columns"), nullptr);
+    EXPECT_EQ(editor.entry("AllViews", "Columns")->kind, 1);
+    EXPECT_EQ(editor.viewMan.getIntPreference("AllViews", "Columns", 0, 3, 1), 7) << "the stored value wins";
+
+    EXPECT_FLOAT_EQ(editor.viewMan.getFloatPreference("AllViews", "Zoom", 0, 1.5f, 0), 1.5f);
+    EXPECT_EQ(editor.value("AllViews", "Zoom"), "1.500000");
+    editor.viewMan.setPreference("AllViews", "Zoom", "2.25", 0, 0, false);
+    EXPECT_FLOAT_EQ(editor.viewMan.getFloatPreference("AllViews", "Zoom", 0, 1.5f, 0), 2.25f);
+
+    EXPECT_EQ(editor.viewMan.getTextPreference("AllViews", "Graphics Gamma", 0, "neutral", 1), "neutral");
+    EXPECT_EQ(editor.value("AllViews", "Graphics Gamma"), "neutral");
+    editor.viewMan.setPreference("AllViews", "Graphics Gamma", "dark", 0, 1, false);
+    EXPECT_EQ(editor.viewMan.getTextPreference("AllViews", "Graphics Gamma", 0, "neutral", 1), "dark");
+}
+
+TEST_F(EditorPreferences, AStoredTextThatIsNoNumberAnswersTheDefaultAndIsKept)
+{
+    Editor editor(1);
+    editor.viewMan.setPreference("AllViews", "Columns", "many", 0, 1, false);
+    EXPECT_EQ(editor.viewMan.getIntPreference("AllViews", "Columns", 0, 4, 1), 4);
+    EXPECT_FLOAT_EQ(editor.viewMan.getFloatPreference("AllViews", "Columns", 0, 0.5f, 1), 0.5f);
+    EXPECT_EQ(editor.value("AllViews", "Columns"), "many");
+}

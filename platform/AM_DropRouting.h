@@ -1,0 +1,70 @@
+#pragma once
+
+// How a drag over the editor window reaches the editor. The window's drop layer translates
+// the system's drag into one RoutedDrop per drag and calls the editor's DropRoute with it
+// while the item hovers, when it is dropped and when it leaves; the editor hands it on to
+// the control under the point. Both sides only see this header, so the window code needs
+// nothing of the editor and tests drive the editor without a window.
+
+#include "platform/AM_DragDrop.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace AM_DragDrop
+{
+
+struct RoutedDrop
+{
+    // Where the item is, in window pixels.
+    float x = 0.0f;
+    float y = 0.0f;
+    // The dragged items, the held keys and the effects the source allows.
+    Session session;
+    // The current target's answer: effect, the text shown and its argument, a count.
+    DropQuery answer;
+    // Choices the target offers for the drop (a list of names), empty when none.
+    std::vector<std::string> answerValues;
+    // Set by a target that stored the drop in a preset list: lists of that name reload
+    // once the drag is over.
+    std::string targetPresetList;
+
+    // No target: nothing allowed, nothing to show.
+    void resetAnswer()
+    {
+        answer = DropQuery{};
+        answer.text.clear();
+        answerValues.clear();
+        answer.count = static_cast<std::int32_t>(answerValues.size());
+    }
+};
+
+// The editor, as the window's drop layer sees it.
+class DropRoute
+{
+public:
+    virtual ~DropRoute() = default;
+    // While the item hovers (the first call is the enter): the effect a drop would have.
+    virtual std::uint32_t dragOver(RoutedDrop& drop) = 0;
+    // The item was released over the editor.
+    virtual void dropOn(RoutedDrop& drop) = 0;
+    // The item left the editor without a drop.
+    virtual void dragLeave(RoutedDrop& drop) = 0;
+    // The drag is over: after a drop, and after a leave.
+    virtual void dropDone(RoutedDrop& drop) = 0;
+};
+
+// A control that takes drops over its own area.
+class DropTarget
+{
+public:
+    virtual ~DropTarget() = default;
+    virtual void dropEnter(RoutedDrop& drop) = 0;
+    // Fills drop.answer (and answerValues) with what a drop here would do.
+    virtual void dropOver(RoutedDrop& drop) = 0;
+    virtual void dropLeave(RoutedDrop& drop) = 0;
+    virtual void dropHere(RoutedDrop& drop) = 0;
+};
+
+} // namespace AM_DragDrop
