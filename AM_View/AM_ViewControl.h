@@ -182,6 +182,18 @@ public:
                                     AM_ParamInfo* const* parameters, std::int32_t count);
     // Only the learn and unlearn entries, at the top of the flat table (the learn pane's menu).
     static void addMidiLearnEntries(AM_ViewMan& viewMan, AM_ParamInfo* const* parameters, std::int32_t count);
+    // The MIDI-learn entries for this control's ports, in the flat table under `parent`
+    // and as actions of a menu.
+    virtual void addMidiLearnItems(std::int32_t parent);
+    virtual bool addMidiLearnMenuEntries(AM_Menu::Menu& menu);
+    // One "assign to" sub-menu per continuous, meta-assignable port, listing the meta
+    // parameters with a check on those that already drive the port's parameter.
+    virtual void addAssignMenuItems(AM_Menu::Menu& menu);
+    // Command 29 of the flat menu: meta parameter `meta` drives the port's parameter.
+    bool assignMetaParameter(std::int32_t port, std::int32_t meta);
+    // A preset selector answers the module whose presets it chooses ("Presets" for the
+    // sound's); other controls answer null. The key p finds the sound's selector by it.
+    virtual const char* getPresetSelectorModule() const { return nullptr; }
     // "none", then one sub-menu per graphic folder (all seventeen, sorted by name) with
     // the folder's listed graphics sorted by name; choosing one hands it to `choose`.
     static void addItemListMenu(AM_ViewControl* owner, AM_Menu::Menu& menu, std::function<void(AM_Graphic*)> choose,

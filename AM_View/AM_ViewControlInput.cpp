@@ -14,6 +14,7 @@
 #include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewControlUndo.h"
+#include "AM_View/AM_ViewControl_StateUndo.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/ModMatrix_Complete_Undo.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -272,9 +273,15 @@ bool AM_ViewControl::handleKeyEvent(std::int32_t code, std::uint32_t modifiers)
 
         if (t == kParamKind_Int && (p->flags & kParamStepped) && (code == '+' || code == '-'))
         {
+            // Steps skip the values the parameter's mask leaves out (a waveform list
+            // restricted by the module's mode, say).
             const std::int32_t direction = code == '+' ? 1 : -1;
-            const auto index = static_cast<std::int32_t>(std::lround(value)) + direction;
-            if (index < 0 || static_cast<float>(index) > hi) return false;
+            auto index = static_cast<std::int32_t>(std::lround(value));
+            do
+            {
+                index += direction;
+                if (index < 0 || static_cast<float>(index) > hi) return false;
+            } while (!AM_ParamInfo::isMappedValue(*p, index));
             send(static_cast<float>(index), false);
             return true;
         }
@@ -430,6 +437,27 @@ void AM_ViewControl::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t 
 
 // --- the mouse ------------------------------------------------------------------------------
 
+namespace
+{
+// The engine's "Presets" state before the press and, once the step is committed, after it.
+// The editor refreshes every control on undo: any parameter may have changed.
+AM_UndoObject* makeWholeSoundUndo(AM_ViewMan& vm, AM_View_Interface& vi)
+{
+    auto capture = [&vi]
+    {
+        AM_ViewControl_StateUndo::State state;
+        vi.getStateInfo(state.state, "Presets");
+        return state;
+    };
+    auto restore = [&vi, &vm](const AM_ViewControl_StateUndo::State& state)
+    {
+        vi.setStateInfo(state.state.data(), static_cast<std::int32_t>(state.state.size()), "Presets", 0);
+        vm.requestParameterRefresh();
+    };
+    return new AM_ViewControl_StateUndo(capture(), capture, restore, nullptr);
+}
+} // namespace
+
 bool AM_ViewControl::mouseDown(const vec2& point, std::uint32_t modifiers)
 {
     valueEntry().active = false;
@@ -445,8 +473,13 @@ bool AM_ViewControl::mouseDown(const vec2& point, std::uint32_t modifiers)
         {
             if ((p.flags & kParamEditNotice) && vi) vi->parameterEditGesture(p.ParamID, true);
             if (p.flags & kParamNoUndo) return true;
-            // The whole sound's record is made by the controls that edit it as a whole.
-            if (p.flags & kParamStateUndo) return false;
+            // A parameter that rewrites the whole sound is undone by the whole state; the
+            // other ports' records would only restore part of it.
+            if (p.flags & kParamStateUndo)
+            {
+                if (vi) vm.addUndo(makeWholeSoundUndo(vm, *vi));
+                return false;
+            }
             if ((p.flags & (kParamStepped | 0x10000u)) && vi && isMatrixRouting(*vi, p))
             {
                 vm.addUndo(new ModMatrix_Complete_Undo(&vm));

@@ -320,23 +320,7 @@ bool AM_ViewControl::executeMenuCommand(const vec2&, std::int32_t kind, std::int
     switch (static_cast<std::int32_t>(word & 0xFFFFu))
     {
     case kCmdAssignMeta:
-    {
-        const auto portIndex = static_cast<std::int32_t>(word >> 24);
-        const auto meta = static_cast<std::int32_t>((word >> 16) & 0xFFu);
-        if (portIndex >= numPorts)
-        {
-            AM_STD::logPrintf("AssignMeta Parameter Port exceeded");
-            return false;
-        }
-        const AM_ParameterPort& port = ports[static_cast<std::size_t>(portIndex)];
-        if (port.parameter < 0 || !vi)
-        {
-            AM_STD::logPrintf("AssignMeta Parameter Port empty");
-            return false;
-        }
-        vi->assignModTarget(meta, port.parameter, -1);
-        return true;
-    }
+        return assignMetaParameter(static_cast<std::int32_t>(word >> 24), static_cast<std::int32_t>((word >> 16) & 0xFFu));
     case kCmdSetValue:
     {
         if (!p || !vi) return false;

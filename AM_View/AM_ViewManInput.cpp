@@ -776,8 +776,21 @@ bool AM_ViewMan::moveKeyFocus(std::int32_t key, std::uint32_t modifiers)
         next->invalidate();
         return true;
     }
-    if (key == 'p')
-        return false; // the preset selector is found by the preset views, which this library does not hold
+    // With keyboard control the sound's preset selector is one key away.
+    if (key == 'p' && keyControl)
+    {
+        for (std::int32_t i = 0; i < objectHost.getCount(); ++i)
+        {
+            auto* selector = dynamic_cast<AM_ViewControl*>(objectHost.entryAt(i).object);
+            const char* module = selector ? selector->getPresetSelectorModule() : nullptr;
+            if (!module || std::strcmp(module, "Presets") != 0) continue;
+            setActiveControl(nullptr, 0);
+            selector->requestVisible();
+            setActiveControl(selector, 0);
+            return true;
+        }
+        return false;
+    }
     input.keyFocusDirection = 0;
     return input.keyReceiver ? forwardKeyToKeyHandler(key, modifiers, nullptr) : false;
 }

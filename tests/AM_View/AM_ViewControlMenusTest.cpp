@@ -32,8 +32,15 @@ public:
         displayOnly = addParameter("Level", kParamKind_Float, 0.0f, 1.0f, kParam_DisplayOnly);
         selector = addParameter("Source", kParamKind_Int, 0.0f, 7.0f, kParam_ModSourceSelector);
         destination = addParameter("Amount", kParamKind_Float, 0.0f, 1.0f, kParam_ModTarget);
+        // Two meta parameters with two assignment slots each.
+        addModule("PCore");
+        addParameter("Macro One", kParamKind_XYAxis, 0.0f, 1.0f, 0);
+        addParameter("Macro Two", kParamKind_XYAxis, 0.0f, 1.0f, 0);
+        for (const char* slot : {"MT11", "MT12", "MT21", "MT22"})
+            metaSlots.push_back(addParameter(slot, kParamKind_Float, -1.0f, 65535.0f, 0));
         finishTable();
     }
+    std::vector<std::int32_t> metaSlots;
 };
 
 using FourPorts = PortsControl<4>;
@@ -67,8 +74,7 @@ struct MenuRig
     std::vector<std::string> learnMenu()
     {
         viewMan.beginMenu(control, {0, 0}, 0);
-        std::vector<AM_ParamInfo*> parameters = control->collectMenuParameters();
-        AM_ViewControl::addMidiLearnMenuItems(0, viewMan, parameters.data(), static_cast<std::int32_t>(parameters.size()));
+        control->addMidiLearnItems(0);
         std::vector<std::string> lines;
         for (std::int32_t i = 1; i <= viewMan.getMenuItemCount(); ++i)
         {
@@ -141,9 +147,7 @@ TEST(ControlContextMenu, TheLockCommandLocksAndTheMenuObjectOffersUnlock)
     EXPECT_EQ(TestLogCapture::countEqual("LOCKING Cutoff"), 1);
 
     AM_Menu::Menu menu(&rig.viewMan);
-    std::vector<AM_ParamInfo*> parameters = rig.control->collectMenuParameters();
-    AM_ViewControl::addMidiLearnActions(menu, rig.viewMan, rig.control, parameters.data(),
-                                        static_cast<std::int32_t>(parameters.size()));
+    EXPECT_TRUE(rig.control->addMidiLearnMenuEntries(menu));
     ASSERT_FALSE(menu.empty());
     auto* locked = dynamic_cast<AM_Menu::Action*>(menu.getItems().front().get());
     ASSERT_NE(locked, nullptr);
@@ -155,6 +159,50 @@ TEST(ControlContextMenu, TheLockCommandLocksAndTheMenuObjectOffersUnlock)
     menu.dispatch(locked->getId());
     EXPECT_FALSE(rig.vi.parameter(rig.vi.learnable).flags & kParam_Locked);
     rig.viewMan.clearMenu();
+}
+
+TEST(ControlContextMenu, AContinuousAssignablePortOffersEveryMetaParameterCheckedWhereAssigned)
+{
+    MenuRig rig;
+    rig.connect({rig.vi.destination, rig.vi.learnable2, rig.vi.selector});
+    rig.vi.values[static_cast<std::size_t>(rig.vi.metaSlots[3])] = static_cast<float>(rig.vi.destination); // MT22
+
+    AM_Menu::Menu menu(&rig.viewMan);
+    rig.control->addAssignMenuItems(menu);
+    ASSERT_EQ(menu.size(), 1u) << "only the continuous port with the assignable flag";
+    auto* sub = dynamic_cast<AM_Menu::Menu*>(menu.getItems().front().get());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->getText(), "assign to");
+    ASSERT_EQ(sub->size(), 2u);
+    auto* one = dynamic_cast<AM_Menu::Action*>(sub->getItems()[0].get());
+    auto* two = dynamic_cast<AM_Menu::Action*>(sub->getItems()[1].get());
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(one->getText(), "Macro One");
+    EXPECT_EQ(two->getText(), "Macro Two");
+    EXPECT_TRUE(one->getFlags() & AM_Menu::Action::kCheckable);
+    EXPECT_FALSE(one->isChecked());
+    EXPECT_TRUE(two->isChecked());
+
+    std::int32_t counter = 0;
+    rig.viewMan.beginMenu(nullptr, {0, 0}, 0);
+    menu.build(rig.viewMan, 0, 37, counter);
+    menu.dispatch(one->getId());
+    rig.viewMan.clearMenu();
+    EXPECT_EQ(rig.vi.values[static_cast<std::size_t>(rig.vi.metaSlots[0])], static_cast<float>(rig.vi.destination))
+        << "the first free slot of the first meta parameter";
+}
+
+TEST(ControlContextMenu, AssigningAMetaParameterToAMissingOrEmptyPortLogsAndChangesNothing)
+{
+    MenuRig rig;
+    rig.connect({rig.vi.learnable});
+    const std::vector<float> before = rig.vi.values;
+    TestLogCapture log;
+    EXPECT_FALSE(rig.control->assignMetaParameter(4, 0));
+    EXPECT_FALSE(rig.control->assignMetaParameter(1, 0));
+    EXPECT_EQ(TestLogCapture::countEqual("AssignMeta Parameter Port exceeded"), 1);
+    EXPECT_EQ(TestLogCapture::countEqual("AssignMeta Parameter Port empty"), 1);
+    EXPECT_EQ(rig.vi.values, before);
 }
 
 TEST(ControlContextMenu, TheGraphicChooserListsEveryFolderSorted)

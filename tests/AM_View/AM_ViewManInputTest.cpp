@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -76,6 +77,46 @@ AM_ControlTypeEntry makeType(const char* name)
 AM_ControlTypeEntry Probe::probeType = makeType("Probe");
 AM_ControlTypeEntry Probe::labelType = makeType("Label");
 
+// A probe with one property of each kind, for what a clone takes over.
+struct PropertyProbe : Probe
+{
+    static AM_ControlTypeEntry type;
+    using Probe::Probe;
+    const AM_ControlTypeEntry* getTypeName() const override { return &type; }
+    std::int32_t describeProperties(AM_View_Property* r) override
+    {
+        const struct
+        {
+            std::int32_t kind;
+            const char* name;
+            void* value;
+        } fields[] = {{AM_View_Property::kFloat, "depth", &depth},
+                      {AM_View_Property::kInteger, "steps", &steps},
+                      {AM_View_Property::kText, "caption", caption},
+                      {AM_View_Property::kYesNo, "inverted", &inverted}};
+        for (std::int32_t i = 0; i < 4; ++i)
+        {
+            r[i] = {};
+            r[i].kind = fields[i].kind;
+            std::snprintf(r[i].name, sizeof r[i].name, "%s", fields[i].name);
+            r[i].value = fields[i].value;
+        }
+        return 4;
+    }
+    std::size_t textPropertyCapacity(const AM_View_Property&) const override { return sizeof caption; }
+    float depth = 0.5f;
+    std::int32_t steps = 4;
+    char caption[16] = "knob";
+    bool inverted = false;
+};
+AM_ControlTypeEntry PropertyProbe::type = []
+{
+    AM_ControlTypeEntry e;
+    std::snprintf(e.typeName, sizeof e.typeName, "PropertyProbe");
+    e.factory = [](AM_ViewMan* vm, const AM_Rect& r) -> AM_ViewControl* { return new PropertyProbe(vm, r); };
+    return e;
+}();
+
 class FakeClipboard : public AM_ViewClipboard
 {
 public:
@@ -104,9 +145,22 @@ struct Interface : TableInterface
         level = addParameter("Level", kParamKind_Float, 0.0f, 20.0f, 0);
         mode = addParameter("Mode", kParamKind_Int, 0.0f, 3.0f, 0);
         source = addParameter("Source", kParamKind_ParamRef, -1.0f, 2.0f, 0);
+        morph = addParameter("Morph", kParamKind_Float, 0.0f, 1.0f, AM_ViewControl::kParamStateUndo);
+        wave = addParameter("Wave", kParamKind_Int, 0.0f, 7.0f, AM_ViewControl::kParamStepped);
         finishTable();
     }
-    std::int32_t level, mode, source;
+    // The engine's whole sound, as one blob.
+    std::vector<char>& getStateInfo(std::vector<char>& out, const char* name) override
+    {
+        out = std::string(name) == "Presets" ? sound : std::vector<char>{};
+        return out;
+    }
+    void setStateInfo(const char* bytes, std::int32_t length, const char* name, std::int32_t) override
+    {
+        if (std::string(name) == "Presets") sound.assign(bytes, bytes + length);
+    }
+    std::int32_t level, mode, source, morph, wave;
+    std::vector<char> sound{'A'};
 };
 } // namespace
 
@@ -173,6 +227,21 @@ TEST_F(Input, APressInsideTheOpenTextFieldOnlyCountsAndEndsTheWheelGesture)
     EXPECT_EQ(under->downs, 0);
     EXPECT_FALSE(vm.isInputBusy());
     EXPECT_EQ(vm.getInputState().currentInputEvent, 0);
+}
+
+TEST_F(Input, APressOnAWholeSoundParameterIsUndoneByTheWholeState)
+{
+    Probe* morph = connected(vi.morph);
+    ASSERT_TRUE(vm.handleMouseDown({20, 20}, 0));
+    vi.sound = {'B', 'C'}; // the gesture rewrote the sound
+    vm.handleMouseUp({20, 20});
+    EXPECT_FALSE(morph->isMouseGestureActive());
+    ASSERT_EQ(vm.getUndoHistory().stepCount(), 1);
+
+    vm.undo();
+    EXPECT_EQ(vi.sound, std::vector<char>{'A'});
+    vm.redo();
+    EXPECT_EQ(vi.sound, (std::vector<char>{'B', 'C'}));
 }
 
 TEST_F(Input, APlayModeGestureStaysWithItsControlAndALostReleaseIsRepaired)
@@ -545,6 +614,36 @@ TEST_F(Input, PlusMinusAndBackspaceStepAndRestoreTheValue)
     }
 }
 
+TEST_F(Input, PlusMinusOnASteppedValueSkipTheIndicesItsMaskLeavesOut)
+{
+    Probe* knob = connected(vi.wave);
+    AM_ParamInfo& wave = vi.parameter(vi.wave);
+    const struct
+    {
+        bool masked;
+        const char* keys;
+        std::vector<float> values; // after each key
+        std::vector<bool> handled;
+    } cases[] = {
+        {false, "++-", {1, 2, 1}, {true, true, true}},
+        // Allowed: 0, 3, 4 and 7; past the last allowed index the key is refused.
+        {true, "++++--", {3, 4, 7, 7, 4, 3}, {true, true, true, false, true, true}},
+        {true, "---", {0, 0, 0}, {true, false, false}},
+    };
+    for (const auto& c : cases)
+    {
+        wave.stepMaskActive = c.masked ? 1 : 0;
+        std::fill(std::begin(wave.stepMask), std::end(wave.stepMask), 0u);
+        wave.stepMask[0] = (1u << 0) | (1u << 3) | (1u << 4) | (1u << 7);
+        vi.values[static_cast<std::size_t>(vi.wave)] = c.keys[0] == '-' ? 3.0f : 0.0f;
+        for (std::size_t i = 0; c.keys[i]; ++i)
+        {
+            EXPECT_EQ(knob->handleKeyEvent(c.keys[i], 0), c.handled[i]) << c.keys << " key " << i;
+            EXPECT_FLOAT_EQ(vi.values[static_cast<std::size_t>(vi.wave)], c.values[i]) << c.keys << " key " << i;
+        }
+    }
+}
+
 TEST_F(Input, TypedLettersChooseTheBestNamedValue)
 {
     const AM_NamedValueList names{"Filter Modes", "", {{0, "High"}, {1, "Low"}, {2, "Lowpass"}}};
@@ -647,6 +746,52 @@ TEST_F(Input, CloningASelectedPairClonesBothWithTheirSourcesAsPrototypes)
     ASSERT_NE(first->getParamInfo(0), nullptr);
     EXPECT_EQ(first->getParamInfo(0)->ParamID, vi.level);
     EXPECT_EQ(second->getParamInfo(0), nullptr);
+}
+
+TEST_F(Input, WithKeyControlTheKeyPFocusesTheSoundsPresetSelector)
+{
+    struct Selector : Probe
+    {
+        using Probe::Probe;
+        const char* getPresetSelectorModule() const override { return module; }
+        void requestVisible() override { ++reveals; }
+        const char* module = "Presets";
+        int reveals = 0;
+    };
+    Probe* knob = add(root, {10, 10, 40, 40});
+    auto* other = new Selector(&vm, {100, 10, 40, 40});
+    other->module = "FX Presets";
+    root->addChildControl(other, 0xFFFFFFFFu, false);
+    auto* sound = new Selector(&vm, {200, 10, 40, 40});
+    root->addChildControl(sound, 0xFFFFFFFFu, false);
+
+    vm.setActiveControl(knob, 0);
+    EXPECT_FALSE(vm.handleKeyEvent('p', 0, nullptr)) << "key control off";
+    EXPECT_EQ(vm.getActiveControl(), knob);
+
+    vm.setKeyControl(true);
+    EXPECT_TRUE(vm.handleKeyEvent('p', 0, nullptr));
+    EXPECT_EQ(vm.getActiveControl(), sound);
+    EXPECT_EQ(sound->reveals, 1);
+    EXPECT_EQ(other->reveals, 0);
+}
+
+TEST_F(Input, ACloneTakesOverEveryPropertyOfItsSource)
+{
+    auto* source = new PropertyProbe(&vm, {10, 10, 40, 40});
+    source->setFlags(AM_ViewControl::kEditMode);
+    root->addChildControl(source, 0xFFFFFFFFu, false);
+    source->depth = 0.125f;
+    source->steps = 9;
+    std::snprintf(source->caption, sizeof source->caption, "%s", "cutoff");
+    source->inverted = true;
+
+    auto* copy = dynamic_cast<PropertyProbe*>(source->clone(false, nullptr, 50.0f, 0.0f));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FLOAT_EQ(copy->depth, 0.125f);
+    EXPECT_EQ(copy->steps, 9);
+    EXPECT_STREQ(copy->caption, "cutoff");
+    EXPECT_TRUE(copy->inverted);
 }
 
 TEST(KeyFocusSearch, TheNearestControlOfEachDirectionWinsAndTheFirstKeepsATie)

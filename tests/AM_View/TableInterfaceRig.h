@@ -23,6 +23,15 @@ public:
         std::snprintf(entry.shortName, sizeof entry.shortName, "FX");
         table.push_back(entry);
     }
+    // Parameters added after this belong to a new module of that name.
+    void addModule(const char* shortName)
+    {
+        AM_ModuleTableEntry entry{};
+        std::snprintf(entry.shortName, sizeof entry.shortName, "%s", shortName);
+        entry.moduleIndex = static_cast<std::int32_t>(table.size());
+        currentModule = entry.moduleIndex;
+        table.push_back(entry);
+    }
     // Call once the parameters are added, before a view manager attaches.
     void finishTable() { setModuleTable(table.data(), static_cast<std::int32_t>(table.size())); }
 
@@ -32,7 +41,7 @@ public:
         AM_ParamInfo info{};
         AM_ParamInfo::init(info, name, name, kind, minimum, maximum, minimum, 0);
         info.ParamID = static_cast<std::int32_t>(params.size());
-        info.ownerIndex = 0;
+        info.ownerIndex = currentModule;
         info.flags |= flags;
         info.flags2 |= flags2;
         params.push_back(info);
@@ -74,6 +83,7 @@ public:
 private:
     std::vector<AM_ModuleTableEntry> table;
     std::vector<AM_ParamInfo> params;
+    std::int32_t currentModule = 0;
 };
 
 // A control with ports 0 .. n-1, counting the times it is asked to show itself.
