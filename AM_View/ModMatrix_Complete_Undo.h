@@ -40,7 +40,7 @@ public:
     void applySnapshot(const Snapshot& list) const;
     const Snapshot& getBefore() const { return before; }
 
-private:
+protected:
     AM_ViewMan* viewMan = nullptr;
     Snapshot before;
     Snapshot after;

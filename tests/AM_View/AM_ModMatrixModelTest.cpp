@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/BakeModulation_Undo.h"
 #include "AM_View/ModMatrix_Complete_Undo.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
@@ -37,7 +38,25 @@ public:
         }
         addModule("MMX", {"Source", "Via", "Dest1"});
         addModule("MM9", {"Source", "Dest1"}); // no "Via"
+        // A fixed routing: the selector names its depth, the depth its target.
+        addModule("LFO", {"Src", "Amt", "Rate"});
+        AM_ParamInfo& selector = params[params.size() - 3];
+        selector.kind = kParamKind_Int;
+        selector.maxValue = 3.0f;
+        selector.flags |= kParam_ModSourceSelector;
+        std::snprintf(selector.companionShortName, sizeof selector.companionShortName, "Amt");
+        std::snprintf(params[params.size() - 2].companionShortName, sizeof selector.companionShortName, "Rate");
+        addModule("MIDI", {"rCA", "rCB"});
         setModuleTable(table.data(), static_cast<std::int32_t>(table.size()));
+    }
+    // The sources the selectors choose from; 2 stays unnamed.
+    std::vector<AM_Name32> createValueNameList(const AM_ParamInfo&) override
+    {
+        std::vector<AM_Name32> names(4);
+        names[0].assign("none");
+        names[1].assign("Env");
+        names[3].assign("CtrlB");
+        return names;
     }
 
     const AM_ParamInfo* getParamInfo(std::int32_t p, bool) override
@@ -267,4 +286,70 @@ TEST(ModMatrixModel, AWholeMatrixEditIsOneUndoStepAndAnUnchangedOneIsDropped)
     m.viewMan.addUndo(new ModMatrix_Complete_Undo(&m.viewMan));
     m.viewMan.commitUndo();
     EXPECT_EQ(m.viewMan.getUndoHistory().stepCount(), 1) << "nothing changed: no step";
+}
+
+TEST(BakeModulationUndo, ABakeOfAControlSourceTakesItsMatrixTargetsFixedRoutingsAndRemoteParameter)
+{
+    Matrix m;
+    m.vi.set("MM1", "Source", 3);
+    m.vi.set("MM1", "Dest1", m.target("OSC", "Pitch"));
+    m.vi.set("MM2", "Source", 1); // another source
+    m.vi.set("MM2", "Dest1", m.target("OSC", "Level"));
+    m.vi.set("MM3", "Source", 3);
+    m.vi.set("MM3", "Dest2", m.target("OSC", "Pitch")); // the same target once
+    m.vi.set("LFO", "Src", 3);
+
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> expected; // module/parameter
+    } cases[] = {
+        {"Control B", {"OSC/Pitch", "LFO/Rate", "MIDI/rCB"}},
+        {"CtrlB", {"OSC/Pitch", "LFO/Rate"}},
+        // Neither a source nor an alias: every module with a source, no fixed routings.
+        {"Cutoff", {"OSC/Pitch", "OSC/Level"}},
+        {"", {"OSC/Pitch", "OSC/Level"}},
+    };
+    for (const auto& c : cases)
+    {
+        BakeModulation_Undo record(&m.viewMan, c.name);
+        std::vector<std::int32_t> expected;
+        for (const std::string& e : c.expected)
+        {
+            const std::size_t slash = e.find('/');
+            expected.push_back(m.vi.position(e.substr(0, slash).c_str(), e.substr(slash + 1).c_str()));
+        }
+        EXPECT_EQ(record.getAffectedParameters(), expected) << c.name;
+    }
+}
+
+TEST(BakeModulationUndo, AnUnchangedBakeIsKeptAndRedoGivesTheValuesUndoTookAway)
+{
+    Matrix m;
+    m.vi.set("MM1", "Source", 3);
+    m.vi.set("MM1", "Dest1", m.target("OSC", "Pitch"));
+    m.vi.set("OSC", "Pitch", 10);
+
+    m.viewMan.addUndo(new BakeModulation_Undo(&m.viewMan, "Control B"));
+    // The engine bakes: the routing goes and the target keeps the modulated value.
+    m.vi.set("MM1", "Source", 0);
+    m.vi.set("MM1", "Dest1", -1);
+    m.vi.set("OSC", "Pitch", 30);
+    m.vi.set("MIDI", "rCB", 0);
+    m.viewMan.commitUndo();
+    ASSERT_EQ(m.viewMan.getUndoHistory().stepCount(), 1);
+
+    m.vi.set("OSC", "Pitch", 35); // moved after the bake
+    m.viewMan.undo();
+    EXPECT_EQ(m.vi.get("OSC", "Pitch"), 10);
+    EXPECT_EQ(m.vi.get("MM1", "Source"), 3);
+    EXPECT_EQ(m.vi.get("MM1", "Dest1"), m.target("OSC", "Pitch"));
+    m.viewMan.redo();
+    EXPECT_EQ(m.vi.get("OSC", "Pitch"), 35) << "the value current at the undo";
+    EXPECT_EQ(m.vi.get("MM1", "Source"), 0);
+
+    // Closed with nothing changed, a bake is still a step.
+    m.viewMan.addUndo(new BakeModulation_Undo(&m.viewMan, "Control B"));
+    m.viewMan.commitUndo();
+    EXPECT_EQ(m.viewMan.getUndoHistory().stepCount(), 2);
 }
