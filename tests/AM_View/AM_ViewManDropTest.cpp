@@ -54,15 +54,6 @@ struct WholeEditorReceiver : AM_DragDrop::Receiver
     int verdicts = 0, drops = 0, leaves = 0;
 };
 
-AM_ProcessDescription describe(const std::string& plugin)
-{
-    AM_ProcessDescription d{};
-    std::strcpy(d.maker, "ostra");
-    std::strcpy(d.productName, "SarvoPro");
-    std::snprintf(d.pluginName, sizeof d.pluginName, "%s", plugin.c_str());
-    return d;
-}
-
 struct Interface : TableInterface
 {
     Interface() { finishTable(); }
@@ -84,7 +75,7 @@ protected:
     {
         SupportFolderTest::SetUp();
         static int serial = 0;
-        vm.setPluginDescription(describe("Drop Test " + std::to_string(++serial)));
+        vm.setPluginDescription(describeTestProduct("Drop Test " + std::to_string(++serial)));
         auto* root = new AM_ViewControl(&vm, {0, 0, 400, 300});
         root->setFlags(0);
         vm.addControl(root, 0);

@@ -129,15 +129,6 @@ public:
     std::optional<AM_Clipboard::Items> contents;
 };
 
-AM_ProcessDescription describe(const std::string& plugin)
-{
-    AM_ProcessDescription d{};
-    std::strcpy(d.maker, "ostra");
-    std::strcpy(d.productName, "SarvoPro");
-    std::snprintf(d.pluginName, sizeof d.pluginName, "%s", plugin.c_str());
-    return d;
-}
-
 struct Interface : TableInterface
 {
     Interface()
@@ -177,7 +168,7 @@ protected:
     {
         SupportFolderTest::SetUp();
         static int serial = 0;
-        vm.setPluginDescription(describe("Input Test " + std::to_string(++serial)));
+        vm.setPluginDescription(describeTestProduct("Input Test " + std::to_string(++serial)));
         vm.setClipboard(&clipboard);
         root = new AM_ViewControl(&vm, {0, 0, 400, 300});
         root->setFlags(0);

@@ -99,3 +99,14 @@ template <std::int32_t N> struct PortsControl : AM_ViewControl
     }
     void requestVisible() override { ++reveals; }
 };
+
+// The description of a product of this maker with the given plug-in name; tests give each
+// editor a name of its own, because the preference tables of a product outlive its editors.
+inline AM_ProcessDescription describeTestProduct(const std::string& plugin)
+{
+    AM_ProcessDescription d{};
+    std::strcpy(d.maker, "ostra");
+    std::strcpy(d.productName, "SarvoPro");
+    std::snprintf(d.pluginName, sizeof d.pluginName, "%s", plugin.c_str());
+    return d;
+}
