@@ -65,7 +65,15 @@ std::unique_ptr<AM_X11DropTarget> AM_X11DropTarget::attach(const char* display, 
 
 AM_X11DropTarget::~AM_X11DropTarget()
 {
-    if (data) data->setMessageHook(nullptr);
+    if (!data) return;
+    data->setMessageHook(nullptr);
+    // The proxy goes with us: a window that kept naming it would send sources to nothing.
+    // Should the window be gone already, the server's error is dropped. One round trip, so
+    // that no source reads the old properties once we are gone.
+    xcb_connection_t* c = data->raw();
+    xcb_delete_property(c, target, data->atomOf("XdndProxy"));
+    xcb_delete_property(c, target, data->atomOf("XdndAware"));
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
 bool AM_X11DropTarget::pump()

@@ -186,5 +186,6 @@ TEST(X11DropTarget, AFileDroppedByAnotherProgramArrivesWithItsAction)
     EXPECT_EQ(receiver.log.back(), "leave");
     target->selection().setWaitHook(nullptr);
     target.reset();
+    EXPECT_EQ(source.proxyOf(window), window) << "a detached window names no proxy";
     xcb_disconnect(host);
 }
