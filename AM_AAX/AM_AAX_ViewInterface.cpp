@@ -11,6 +11,8 @@
 #include "DovuvUzuzuzuFrame/AM_ValueHelpers.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "sdk/aax/AAX_CParameter.h"
+#include "sdk/aax/AAX_IController.h"
 
 AM_AAX_ViewInterface::AM_AAX_ViewInterface(AAX_CEffectParameters* parameters, AM_AAX_EffectGUI* owner,
                                            std::uint32_t parent)
@@ -193,8 +195,15 @@ void AM_AAX_ViewInterface::parameterEditGesture(std::int32_t position, bool begi
 {
     const AM_ParamInfo* r = getParamInfo(position, false);
     if (!r || !hostVisible(*r) || !effectParameters) return;
-    AM_STD::logPrintf("AM_AAX_ViewInterface: parameter %s %s", AM_AAX_Parameters::makeParameterId(publishedIndex(*r)),
-                      begin ? "touched" : "released");
+    const auto identifier = AM_AAX_Parameters::makeParameterId(publishedIndex(*r));
+    AM_STD::logPrintf("AM_AAX_ViewInterface: parameter %s %s", identifier, begin ? "touched" : "released");
+    AAX_IController* controller = effectParameters->Controller();
+    AAX_IAutomationDelegate* automation = controller ? controller->GetAutomationDelegate() : nullptr;
+    if (!automation) return;
+    const AAX_Result result = begin ? automation->PostTouchRequest(identifier) : automation->PostReleaseRequest(identifier);
+    if (result != AAX_SUCCESS)
+        AM_STD::logPrintf("AM_AAX_ViewInterface: the host refused the %s of parameter %s (%d)",
+                          begin ? "touch" : "release", identifier, static_cast<int>(result));
 }
 
 bool AM_AAX_ViewInterface::handleHostParameterAction(std::int32_t position, std::int32_t action)

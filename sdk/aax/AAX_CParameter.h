@@ -18,6 +18,11 @@ class AAX_IAutomationDelegate
 public:
     virtual ~AAX_IAutomationDelegate() = default;
     virtual AAX_Result PostSetValueRequest(AAX_CParamID identifier, double normalizedValue) = 0;
+    // The user took hold of a parameter in the editor (touch) and let it go (release), so
+    // the host writes the values in between as one automation pass. Hosts that do not
+    // follow gestures accept both.
+    virtual AAX_Result PostTouchRequest(AAX_CParamID) { return AAX_SUCCESS; }
+    virtual AAX_Result PostReleaseRequest(AAX_CParamID) { return AAX_SUCCESS; }
 };
 
 // One parameter of the effect's list, whatever its value type.

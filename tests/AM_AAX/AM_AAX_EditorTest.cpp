@@ -173,6 +173,14 @@ TEST_F(AaxViewInterface, EditsReachTheEngineThroughTheHostOrTheDataBlocks)
     }
     EXPECT_EQ(view->fetchParameterValue(-1, false), 0.0f);
     EXPECT_FALSE(view->handleHostParameterAction(position(visible), 13));
+
+    // A drag of a host-visible control touches and releases its host parameter; others
+    // are no host's business.
+    const std::string id = AM_AAX_Parameters::makeParameterId(visible->hostIndex);
+    view->parameterEditGesture(position(visible), true);
+    view->parameterEditGesture(position(visible), false);
+    if (internal && !AM_AAX_ViewInterface::hostVisible(*internal)) view->parameterEditGesture(position(internal), true);
+    EXPECT_EQ(in.controller.gestures, (std::vector<std::string>{"touch " + id, "release " + id}));
 }
 
 // The effect reports one host-visible record with a published index beyond the count.

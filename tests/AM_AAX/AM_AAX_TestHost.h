@@ -57,6 +57,16 @@ public:
         requests.push_back({identifier, value});
         return AAX_SUCCESS;
     }
+    AAX_Result PostTouchRequest(AAX_CParamID identifier) override
+    {
+        gestures.push_back(std::string("touch ") + identifier);
+        return AAX_SUCCESS;
+    }
+    AAX_Result PostReleaseRequest(AAX_CParamID identifier) override
+    {
+        gestures.push_back(std::string("release ") + identifier);
+        return AAX_SUCCESS;
+    }
 
     struct Packet
     {
@@ -72,6 +82,7 @@ public:
     std::vector<std::int32_t> latencyReports;
     std::vector<Packet> packets;
     std::vector<Request> requests;
+    std::vector<std::string> gestures; // "touch ID" / "release ID", in order
     bool refusePackets = false;
 };
 
