@@ -23,6 +23,8 @@
 #include "platform/AM_DirectoryFinder.h"
 #include "platform/linux/AM_CurlServiceImpl.h"
 #include "platform/x11/AM_X11Clipboard.h"
+#include "platform/x11/AM_X11DropRouter.h"
+#include "platform/x11/AM_X11DropTarget.h"
 #include "platform/x11/AM_XcbConnection.h"
 
 namespace
@@ -93,6 +95,11 @@ std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface, con
         const auto height = static_cast<std::int32_t>(self->rect.height);
         self->editorWindow = AM_EditorWindow::open(*self->vm, *self->display, parentWindow, width, height, error);
         if (!self->editorWindow) return nullptr; // the destructor shuts the view manager down
+        self->dropRouter = std::make_unique<AM_X11DropRouter>(*self->vm);
+        std::string dropError;
+        self->dropTarget = AM_X11DropTarget::attach(options.display.empty() ? nullptr : options.display.c_str(),
+                                                    self->editorWindow->id(), *self->dropRouter, dropError);
+        if (!self->dropTarget) AM_STD::logPrintf("ERROR(AM_Editor): drops are off: %s", dropError.c_str());
         // Menus open where the pointer is, on a connection of their own.
         AM_Editor* editor = self.get();
         const std::string displayName = options.display;
@@ -330,6 +337,7 @@ void AM_Editor::tick()
     if (editorWindow) editorWindow->tick();
     // Other programs get our copies while the editor idles.
     if (selection) selection->pump();
+    if (dropTarget) dropTarget->pump();
     if (loaderPending)
     {
         loaderPending = false;

@@ -12,6 +12,8 @@
 
 class AM_EditorWindow;
 class AM_X11Clipboard;
+class AM_X11DropRouter;
+class AM_X11DropTarget;
 class AM_X11ViewClipboard;
 class AM_View_Interface;
 class AM_Win_ViewMan;
@@ -86,6 +88,9 @@ private:
     // The system clipboard; the view manager holds it only by pointer.
     std::unique_ptr<AM_X11Clipboard> selection;
     std::unique_ptr<AM_X11ViewClipboard> clipboard;
+    // Drops from other programs, handed to the view manager's drop route.
+    std::unique_ptr<AM_X11DropRouter> dropRouter;
+    std::unique_ptr<AM_X11DropTarget> dropTarget;
     AM_ImageLoader loader;
     bool loaderPending = false;
     std::unique_ptr<AM::Web::CompletionQueue> updateQueue;

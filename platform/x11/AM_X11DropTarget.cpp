@@ -40,6 +40,8 @@ const char* AM_X11DropTarget::actionOfEffect(std::uint32_t effect)
     return nullptr;
 }
 
+AM_X11DropTarget::AM_X11DropTarget(AM_X11DropClient& client) : client(client) {}
+
 std::unique_ptr<AM_X11DropTarget> AM_X11DropTarget::attach(const char* display, std::uint32_t window,
                                                            AM_X11DropClient& client, std::string& error)
 {

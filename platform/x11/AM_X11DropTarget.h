@@ -48,7 +48,7 @@ public:
     static const char* actionOfEffect(std::uint32_t effect);
 
 private:
-    AM_X11DropTarget(AM_X11DropClient& client) : client(client) {}
+    explicit AM_X11DropTarget(AM_X11DropClient& client);
     void message(const void* event);
     void answer(std::uint32_t source, const char* type, std::uint32_t l1, std::uint32_t action);
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <xcb/xcb.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -181,6 +182,32 @@ TEST_F(EditorOpen, EditorsShareTheSystemClipboard)
     const std::optional<std::string> text = to->pasteText();
     second->systemClipboard()->setWaitHook(nullptr);
     EXPECT_EQ(text, "Cutoff 1.5 kHz");
+}
+
+TEST_F(EditorOpen, TheEditorWindowAnnouncesDropsThroughItsProxy)
+{
+    auto editor = openEditor();
+    ASSERT_TRUE(editor);
+    xcb_connection_t* c = host->raw();
+    const auto atomOf = [c](const char* name) {
+        auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+                                        nullptr);
+        const xcb_atom_t a = r ? r->atom : 0;
+        std::free(r);
+        return a;
+    };
+    const auto value = [&](xcb_window_t w, const char* name) {
+        auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, atomOf(name), XCB_ATOM_ANY, 0, 1), nullptr);
+        std::uint32_t v = 0;
+        if (r && xcb_get_property_value_length(r) == 4) std::memcpy(&v, xcb_get_property_value(r), 4);
+        std::free(r);
+        return v;
+    };
+    const std::uint32_t window = editor->window().id();
+    EXPECT_EQ(value(window, "XdndAware"), 5u);
+    const std::uint32_t proxy = value(window, "XdndProxy");
+    ASSERT_NE(proxy, 0u);
+    EXPECT_EQ(value(proxy, "XdndProxy"), proxy) << "the proxy names itself, as sources check";
 }
 
 // Were the loader's first wait not interrupted, closing would sit out the hour.
