@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "AM_View/AM_Exec.h"
@@ -239,6 +240,10 @@ public:
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
     void addMessageHandler(std::uint32_t message, MessageCallback callback);
+    // A handler a class finds again by its name (receiveMessage never consults these); the
+    // extra word is the registrant's own, handed back with the callback.
+    void addMessageHandler(std::string_view name, MessageCallback callback, std::uintptr_t extra);
+    const MessageCallback* findMessageHandler(std::string_view name, std::uintptr_t* extra = nullptr) const;
     void addPreferenceHandler(const char* key, PreferenceCallback callback);
     void preferenceChanged(const char* name, const char* value) override;
     bool isPreferenceHandled(const char* key) const;
@@ -535,6 +540,8 @@ protected:
     struct Handler
     {
         bool preference = false;
+        bool named = false;
+        std::uintptr_t extra = 0;
         std::uint32_t message = 0;
         std::string key;
         MessageCallback onMessage;

@@ -20,7 +20,7 @@ void AM_ViewControl::addMessageHandler(std::uint32_t message, MessageCallback ca
     // A second registration for the number takes over: the first match answers, so an
     // appended one would never be called and the old callback would keep its stale state.
     for (Handler& existing : handlers)
-        if (!existing.preference && existing.message == message)
+        if (!existing.preference && !existing.named && existing.message == message)
         {
             existing.onMessage = std::move(callback);
             return;
@@ -29,6 +29,35 @@ void AM_ViewControl::addMessageHandler(std::uint32_t message, MessageCallback ca
     h.message = message;
     h.onMessage = std::move(callback);
     handlers.push_back(std::move(h));
+}
+
+void AM_ViewControl::addMessageHandler(std::string_view name, MessageCallback callback, std::uintptr_t extra)
+{
+    for (Handler& existing : handlers)
+        if (existing.named && existing.key == name)
+        {
+            existing.onMessage = std::move(callback);
+            existing.extra = extra;
+            return;
+        }
+    Handler h;
+    h.named = true;
+    h.key.assign(name.data(), name.size());
+    h.extra = extra;
+    h.onMessage = std::move(callback);
+    handlers.push_back(std::move(h));
+}
+
+const AM_ViewControl::MessageCallback* AM_ViewControl::findMessageHandler(std::string_view name,
+                                                                          std::uintptr_t* extra) const
+{
+    for (const Handler& h : handlers)
+        if (h.named && h.key == name)
+        {
+            if (extra) *extra = h.extra;
+            return &h.onMessage;
+        }
+    return nullptr;
 }
 
 void AM_ViewControl::addPreferenceHandler(const char* key, PreferenceCallback callback)
@@ -66,7 +95,7 @@ std::int32_t AM_ViewControl::receiveMessage(AM_Object* sender, std::uint32_t mes
 {
     // A subclass's own handler takes the message whole.
     for (const Handler& h : handlers)
-        if (!h.preference && h.message == message)
+        if (!h.preference && !h.named && h.message == message)
             return h.onMessage ? h.onMessage(sender, argument, data) : 0;
 
     const bool disposing = isDisposing();

@@ -173,6 +173,59 @@ TEST(ViewControlProtocol, AWatchedPortTellsItsListenersOfEachNewValue)
     EXPECT_EQ(watcher->findListenerPort("Value"), -1);
 }
 
+TEST(ViewControlProtocol, NamedHandlersAreFoundByExactNameAndNeverAnswerMessages)
+{
+    ControlTree tree;
+    auto* c = tree.add<RecordingControl>(tree.root, {0, 0, 20, 20}, false, nullptr);
+    c->addMessageHandler("Drop", [](AM_Object*, std::int32_t, void*) { return 1; }, 11);
+    c->addMessageHandler(std::string_view("Drop\0x", 6), [](AM_Object*, std::int32_t, void*) { return 2; }, 22);
+    c->addMessageHandler(AM_ViewControl::kMsg_SetColourSlot, [](AM_Object*, std::int32_t, void*) { return 3; });
+
+    struct Case
+    {
+        std::string_view name;
+        std::int32_t answer; // 0: not found
+        std::uintptr_t extra;
+    };
+    const Case cases[] = {
+        {"Drop", 1, 11},
+        {std::string_view("Drop\0x", 6), 2, 22}, // same leading bytes, longer name: its own entry
+        {"Dro", 0, 0},
+        {"drop", 0, 0},
+        {"", 0, 0},
+    };
+    for (const Case& k : cases)
+    {
+        std::uintptr_t extra = 99;
+        const AM_ViewControl::MessageCallback* found = c->findMessageHandler(k.name, &extra);
+        if (!k.answer)
+        {
+            EXPECT_EQ(found, nullptr) << k.name;
+            EXPECT_EQ(extra, 99u) << "a miss leaves the word alone";
+            continue;
+        }
+        ASSERT_NE(found, nullptr) << k.name;
+        EXPECT_EQ((*found)(nullptr, 0, nullptr), k.answer) << k.name;
+        EXPECT_EQ(extra, k.extra) << k.name;
+    }
+
+    // A second registration under the name replaces callback and word in place.
+    c->addMessageHandler("Drop", [](AM_Object*, std::int32_t, void*) { return 5; }, 55);
+    std::uintptr_t extra = 0;
+    const AM_ViewControl::MessageCallback* again = c->findMessageHandler("Drop", &extra);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ((*again)(nullptr, 0, nullptr), 5);
+    EXPECT_EQ(extra, 55u);
+
+    // The numbered handler still answers its number; the named ones never stand in for it,
+    // and registering the number again leaves the named ones alone.
+    AM_Colour colour(&tree.viewMan, "c", 0x123456ffu);
+    EXPECT_EQ(c->receiveMessage(nullptr, AM_ViewControl::kMsg_SetColourSlot, 1, &colour), 3);
+    c->addMessageHandler(AM_ViewControl::kMsg_SetColourSlot, [](AM_Object*, std::int32_t, void*) { return 4; });
+    EXPECT_EQ(c->receiveMessage(nullptr, AM_ViewControl::kMsg_SetColourSlot, 1, &colour), 4);
+    EXPECT_NE(c->findMessageHandler("Drop"), nullptr);
+}
+
 TEST(ViewControlProtocol, HandlersComeBeforeTheBaseProtocol)
 {
     ControlTree tree;
