@@ -438,6 +438,9 @@ public:
     // One entry per GUI action under `subMenu`, all with `command`: the action's name as
     // text, its record as payload.
     void addGuiActionsToMenu(std::int32_t subMenu, std::int32_t command);
+    // Carries out a GUI action: `text` names its target (a preset list, a path, an address)
+    // or is null; codes it does not know do nothing.
+    void executeGuiAction(std::uint32_t code, const char* text, std::intptr_t extra);
     bool isMenuOpen() const { return menuOpen; }
     std::int32_t getMenuItemCount() const { return menuItemCount; }
     std::int32_t getSubMenuCount() const { return subMenuCount; }

@@ -1,8 +1,15 @@
 #include <cstring>
 #include <iterator>
 
+#include "AM_View/AM_GuiActionOpen.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewControlUndo.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Interface.h"
+#include "DovuvUzuzuzuFrame/AM_IParaManEngine.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "ObjectLibrary/AM_STD_Log.h"
 
 namespace
 {
@@ -73,4 +80,65 @@ void AM_ViewMan::addGuiActionsToMenu(std::int32_t subMenu, std::int32_t command)
 {
     for (const GuiAction& action : getGuiActions())
         addMenuItem(subMenu, command, action.name, nullptr, 0, const_cast<GuiAction*>(&action));
+}
+
+namespace
+{
+// The alignment modes of alignToRect for the four align actions.
+std::int32_t alignMode(std::uint32_t code)
+{
+    if (code == fourCC("alnt")) return 2;
+    if (code == fourCC("alnb")) return 4;
+    if (code == fourCC("alnl")) return 12;
+    if (code == fourCC("alnr")) return 24;
+    return 0;
+}
+} // namespace
+
+void AM_ViewMan::executeGuiAction(std::uint32_t code, const char* text, std::intptr_t /*extra*/)
+{
+    if (code == fourCC("_dir"))
+    {
+        if (text) AM_GuiActionOpen::openLocal(text);
+    }
+    else if (code == fourCC("_lnk") || code == fourCC("_web"))
+        AM_GuiActionOpen::openLink(text);
+    else if (code == fourCC("undo"))
+        undo();
+    else if (code == fourCC("redo"))
+        redo();
+    else if (code == fourCC("rmaM"))
+        clearAllMidiAssigns();
+    else if (const std::int32_t mode = alignMode(code))
+    {
+        // The first selected control is the reference; one undo step covers the whole row.
+        if (!isMultipleSelection()) return;
+        AM_ViewControl* first = getSelection();
+        for (AM_ViewControl* c = first; c; c = c->getNextSelected())
+            addUndo(new AM_ViewControl_BoundsUndo(c, "move", 0));
+        const AM_Rect reference = first->getBounds();
+        first->alignToRect(reference, mode, true);
+        commitUndo();
+    }
+    else if (code == fourCC("_pst"))
+    {
+        AM_View_Interface* vi = getViewInterface();
+        if (!vi) return;
+        AM_ParaManPluginInfo info;
+        vi->getPluginInfo(info);
+        if (std::strcmp(info.names.product.c_str(), "Halvane") != 0)
+        {
+            AM_STD::logText("not Halvane");
+            return;
+        }
+        const AM_ParamInfo* parameter = vi->findParameter("FDN", "Params");
+        if (!parameter) return;
+        const auto* block = static_cast<const char*>(vi->getParameterValueComplex(parameter->ParamID, false));
+        const std::size_t length = parameter->maxValue > 0.0f ? static_cast<std::size_t>(parameter->maxValue) : 256u;
+        const std::string address =
+            AM_GuiActionOpen::submissionAddress(AM_GuiActionOpen::submissionCode(block, length));
+        if (address.empty()) return;
+        AM_STD::logPrintf("%s", address.c_str());
+        AM_GuiActionOpen::openLink(address.c_str());
+    }
 }
