@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -93,6 +94,58 @@ std::int32_t alignMode(std::uint32_t code)
     if (code == fourCC("alnr")) return 24;
     return 0;
 }
+
+struct MpeSetting
+{
+    const char* module;
+    const char* parameter;
+    const char* wanted;
+};
+
+// Sorted by module, parameter and wanted text, the order the settings are applied in.
+constexpr MpeSetting kMpeSettings[] = {
+    {"MPE", "Status", "On"},  {"PCore", "CtrlA", "CC 74 Sound 5"}, {"VCC", "Mode", "poly"},
+    {"VCC", "PB", "MPE"},     {"VCC", "PBD", "MPE"},               {"Voice", "Logic", "P5Poly"},
+};
+
+// Switches the instrument to MPE in one undo step: each parameter goes to the value whose
+// display text is the wanted one, so the settings hold whatever value numbering the
+// parameter uses.
+void setAllParametersForMpe(AM_ViewMan& vm)
+{
+    AM_View_Interface* vi = vm.getViewInterface();
+    if (!vi) return;
+    for (const MpeSetting& setting : kMpeSettings)
+    {
+        const AM_ParamInfo* parameter = vi->findParameter(setting.module, setting.parameter);
+        if (!parameter)
+        {
+            AM_STD::logPrintf("MPE Set All Action: did not find param %s::%s", setting.module, setting.parameter);
+            continue;
+        }
+        // Only stepped parameters have display texts worth walking value by value.
+        if (!(parameter->maxValue - parameter->minValue <= 65536.0f)) continue;
+        const auto first = static_cast<std::int32_t>(std::ceil(parameter->minValue));
+        const auto last = static_cast<std::int32_t>(std::floor(parameter->maxValue));
+        for (std::int32_t v = first; v <= last; ++v)
+        {
+            AM_View_Interface::ValueString text;
+            vi->getParameterDisplayForValue(text, parameter->ParamID, static_cast<float>(v), 0);
+            if (text.text() != setting.wanted) continue;
+            const auto connected = vi->getConnectedControls(parameter->ParamID, false);
+            if (connected.empty())
+                AM_STD::logPrintf("MPE Set All Action: did not find control for param %s::%s", setting.module,
+                                  setting.parameter);
+            else
+                vm.addUndo(new AM_ViewControl_ParameterUndoPort(&vm, "set mpe values",
+                                                             static_cast<std::uint32_t>(connected.front().second->port),
+                                                             connected.front().first));
+            const float value = static_cast<float>(v);
+            vi->view_setParameter(parameter->ParamID, &value);
+        }
+    }
+    vm.commitUndo();
+}
 } // namespace
 
 void AM_ViewMan::executeGuiAction(std::uint32_t code, const char* text, std::intptr_t /*extra*/)
@@ -109,6 +162,8 @@ void AM_ViewMan::executeGuiAction(std::uint32_t code, const char* text, std::int
         redo();
     else if (code == fourCC("rmaM"))
         clearAllMidiAssigns();
+    else if (code == fourCC("smpe"))
+        setAllParametersForMpe(*this);
     else if (const std::int32_t mode = alignMode(code))
     {
         // The first selected control is the reference; one undo step covers the whole row.

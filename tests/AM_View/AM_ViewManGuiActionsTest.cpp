@@ -11,8 +11,10 @@
 
 #include "AM_View/AM_GuiActionOpen.h"
 #include "ControlTreeRig.h"
+#include "ViewInterfaceRig.h"
+#include "support/LogCapture.h"
 
-using namespace control_rig;
+using control_rig::ControlTree;
 
 namespace
 {
@@ -177,4 +179,50 @@ TEST(GuiActions, AligningNeedsSeveralSelectedAndIsOneUndoStep)
     EXPECT_FLOAT_EQ(third->getBounds().x, 90.0f);
     tree.viewMan.executeGuiAction(code("redo"), nullptr, 0);
     EXPECT_FLOAT_EQ(third->getBounds().x, 20.0f);
+}
+
+TEST(GuiActions, MpeSetAllPicksEachValueByItsDisplayTextAndLogsWhatIsMissing)
+{
+    TestLogCapture log;
+    EditorOverEngine editor;
+    auto& vi = editor.viewInterface;
+    struct Wanted
+    {
+        const char* module;
+        const char* parameter;
+        const char* text;
+    };
+    const Wanted wanted[] = {
+        {"MPE", "Status", "On"},  {"PCore", "CtrlA", "CC 74 Sound 5"}, {"VCC", "Mode", "poly"},
+        {"VCC", "PB", "MPE"},     {"VCC", "PBD", "MPE"},               {"Voice", "Logic", "P5Poly"},
+    };
+    // One parameter shown by a control: only it gets no "did not find control" line.
+    RecordingControl knob(&editor.viewMan);
+    AM_ParameterPort port{0, &knob, -1};
+    const AM_ParamInfo* mode = editor.parameter("VCC", "Mode");
+    ASSERT_NE(mode, nullptr);
+    ASSERT_TRUE(vi.connect(&port, mode->ParamID, true));
+
+    editor.viewMan.executeGuiAction(code("smpe"), nullptr, 0);
+
+    std::int32_t found = 0;
+    for (const Wanted& w : wanted)
+    {
+        const std::string where = std::string(w.module) + "::" + w.parameter;
+        const AM_ParamInfo* p = editor.parameter(w.module, w.parameter);
+        if (!p)
+        {
+            EXPECT_EQ(TestLogCapture::countEqual("MPE Set All Action: did not find param " + where), 1) << where;
+            continue;
+        }
+        ++found;
+        AM_View_Interface::ValueString text;
+        vi.getParameterDisplayForValue(text, p->ParamID, vi.getParameterValue(p->ParamID, false), 0);
+        EXPECT_EQ(text.text(), w.text) << where;
+        const bool connected = p == mode;
+        EXPECT_EQ(TestLogCapture::countEqual("MPE Set All Action: did not find control for param " + where),
+                  connected ? 0 : 1)
+            << where;
+    }
+    EXPECT_GT(found, 0) << "the product should have some of the MPE parameters";
 }
