@@ -777,8 +777,9 @@ bool AM_ViewMan::moveKeyFocus(std::int32_t key, std::uint32_t modifiers)
         return true;
     }
     // With keyboard control the sound's preset selector is one key away.
-    if (key == 'p' && keyControl)
+    if (key == 'p')
     {
+        if (!keyControl) return false;
         for (std::int32_t i = 0; i < objectHost.getCount(); ++i)
         {
             auto* selector = dynamic_cast<AM_ViewControl*>(objectHost.entryAt(i).object);

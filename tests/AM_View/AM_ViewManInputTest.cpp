@@ -756,9 +756,12 @@ TEST_F(Input, WithKeyControlTheKeyPFocusesTheSoundsPresetSelector)
     auto* sound = new Selector(&vm, {200, 10, 40, 40});
     root->addChildControl(sound, 0xFFFFFFFFu, false);
 
+    Probe* receiver = add(root, {300, 10, 40, 40});
+    vm.setKeyReceiver(receiver);
     vm.setActiveControl(knob, 0);
     EXPECT_FALSE(vm.handleKeyEvent('p', 0, nullptr)) << "key control off";
     EXPECT_EQ(vm.getActiveControl(), knob);
+    EXPECT_EQ(receiver->keys, 0) << "p is not passed on either";
 
     vm.setKeyControl(true);
     EXPECT_TRUE(vm.handleKeyEvent('p', 0, nullptr));
