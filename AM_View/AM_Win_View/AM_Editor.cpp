@@ -23,7 +23,7 @@
 #include "platform/AM_DirectoryFinder.h"
 #include "platform/linux/AM_CurlServiceImpl.h"
 #include "platform/x11/AM_X11Clipboard.h"
-#include "platform/x11/AM_X11DropRouter.h"
+#include "platform/x11/AM_X11DropRouting.h"
 #include "platform/x11/AM_X11DropTarget.h"
 #include "platform/x11/AM_XcbConnection.h"
 
@@ -95,7 +95,7 @@ std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface, con
         const auto height = static_cast<std::int32_t>(self->rect.height);
         self->editorWindow = AM_EditorWindow::open(*self->vm, *self->display, parentWindow, width, height, error);
         if (!self->editorWindow) return nullptr; // the destructor shuts the view manager down
-        self->dropRouter = std::make_unique<AM_X11DropRouter>(*self->vm);
+        self->dropRouter = std::make_unique<AM_X11DropRouting>(*self->vm);
         std::string dropError;
         self->dropTarget = AM_X11DropTarget::attach(options.display.empty() ? nullptr : options.display.c_str(),
                                                     self->editorWindow->id(), *self->dropRouter, dropError);

@@ -12,7 +12,7 @@
 
 class AM_EditorWindow;
 class AM_X11Clipboard;
-class AM_X11DropRouter;
+class AM_X11DropRouting;
 class AM_X11DropTarget;
 class AM_X11ViewClipboard;
 class AM_View_Interface;
@@ -89,7 +89,7 @@ private:
     std::unique_ptr<AM_X11Clipboard> selection;
     std::unique_ptr<AM_X11ViewClipboard> clipboard;
     // Drops from other programs, handed to the view manager's drop route.
-    std::unique_ptr<AM_X11DropRouter> dropRouter;
+    std::unique_ptr<AM_X11DropRouting> dropRouter;
     std::unique_ptr<AM_X11DropTarget> dropTarget;
     AM_ImageLoader loader;
     bool loaderPending = false;
