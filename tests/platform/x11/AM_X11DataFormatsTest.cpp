@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include "ObjectLibrary/AM_STD_String.h"
 #include "platform/AM_TempFolder.h"
 #include "platform/x11/AM_X11DataFormats.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace AM_X11DataFormats;
@@ -168,10 +170,37 @@ TEST(X11DataFormats, ReadingTakesTextsOrFilesWithTheirSource)
     EXPECT_EQ(items.items()[0].getText(30), "Env");
 }
 
+// The user's real runtime folder is shared with every other test run on the machine, so the
+// test plants its link in a runtime folder of its own.
+class RuntimeFolder
+{
+public:
+    RuntimeFolder()
+    {
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) saved_ = old;
+        ::setenv("XDG_RUNTIME_DIR", folder_.path.c_str(), 1);
+    }
+    ~RuntimeFolder()
+    {
+        if (saved_) ::setenv("XDG_RUNTIME_DIR", saved_->c_str(), 1);
+        else ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    RuntimeFolder(const RuntimeFolder&) = delete;
+    RuntimeFolder& operator=(const RuntimeFolder&) = delete;
+
+    const fs::path& path() const { return folder_.path; }
+
+private:
+    TempFolder folder_;
+    std::optional<std::string> saved_;
+};
+
 TEST(X11DataFormats, PromisedFilesAreMadeInAFreshPrivateFolder)
 {
+    const RuntimeFolder runtime;
     const std::optional<fs::path> userTemp = AM_TempFolder::userTempFolder();
     ASSERT_TRUE(userTemp);
+    ASSERT_EQ(userTemp->parent_path(), runtime.path());
     const fs::path folder = *userTemp / "com.ostra.clipboard-promises";
     // A link planted where the folder goes must be replaced, its target left alone.
     const fs::path victim = *userTemp / "promise-test-victim";
