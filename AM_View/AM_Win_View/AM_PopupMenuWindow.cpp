@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <poll.h>
+#include <xcb/xcb.h>
 
 #include "platform/agg/AM_AGG_Context.h"
 #include "platform/x11/AM_XcbConnection.h"
@@ -18,18 +21,57 @@ constexpr std::int32_t kKeyDown = 0x28;
 constexpr float kTextInset = 22.0f; // room for the tick
 constexpr float kArrowRoom = 18.0f;
 constexpr float kFontSize = 12.0f;
+
+std::int32_t pixelOf(float v)
+{
+    return static_cast<std::int32_t>(std::floor(v));
+}
 } // namespace
 
-AM_PopupMenuWindow::AM_PopupMenuWindow(AM_PopupMenuPages p)
-    : pages(std::move(p)), context(std::make_unique<AM_AGG_Context>())
+AM_PopupMenuWindow::Level::Level(AM_PopupMenuWindow& o, std::size_t d, std::int32_t p)
+    : owner(o), depth(d), page(p), context(std::make_unique<AM_AGG_Context>())
 {
 }
 
-AM_PopupMenuWindow::~AM_PopupMenuWindow()
+AM_PopupMenuWindow::Level::~Level()
 {
-    // The context presents into the window and the window lives on the connection.
+    // The context presents into the window: it goes first.
     context.reset();
     x11.reset();
+}
+
+void AM_PopupMenuWindow::Level::windowPaint(std::int32_t, std::int32_t, std::int32_t, std::int32_t)
+{
+    context->presentRect({0.0f, 0.0f, static_cast<float>(x11->width()), static_cast<float>(x11->height())}, true);
+}
+
+void AM_PopupMenuWindow::Level::windowButton(bool down, std::int32_t button, float x, float y, std::uint32_t)
+{
+    owner.button(depth, down, button, x, y);
+}
+
+void AM_PopupMenuWindow::Level::windowMotion(float x, float y, std::uint32_t, bool)
+{
+    owner.motion(depth, x, y);
+}
+
+void AM_PopupMenuWindow::Level::windowKey(bool down, std::int32_t virtualKey, std::uint32_t, std::uint32_t)
+{
+    // Keys act on the deepest page whichever of our windows the server gave them to.
+    if (down) owner.key(virtualKey);
+}
+
+bool AM_PopupMenuWindow::Level::contains(std::int32_t x, std::int32_t y) const
+{
+    return x >= rootX && y >= rootY && x < rootX + x11->width() && y < rootY + x11->height();
+}
+
+AM_PopupMenuWindow::AM_PopupMenuWindow(AM_PopupMenuPages p) : pages(std::move(p)) {}
+
+AM_PopupMenuWindow::~AM_PopupMenuWindow()
+{
+    // The windows live on the connection.
+    levels.clear();
     display.reset();
 }
 
@@ -41,22 +83,32 @@ std::unique_ptr<AM_PopupMenuWindow> AM_PopupMenuWindow::open(const std::string& 
     std::unique_ptr<AM_PopupMenuWindow> self(new AM_PopupMenuWindow(std::move(pages)));
     self->display = AM_XcbConnection::open(displayName.empty() ? nullptr : displayName.c_str(), error);
     if (!self->display) return nullptr;
-    const std::int32_t w = self->pageWidth(0);
-    const std::int32_t h = self->pages.pageHeight(0);
-    self->x11 = AM_X11Window::createPopup(*self->display, rootX, rootY, w, h, *self, error);
-    if (!self->x11) return nullptr;
-    self->context->setOwnWindow(self->display.get(), self->x11->id());
-    self->draw();
+    if (!self->openLevel(0, rootX, rootY, error)) return nullptr;
     return self;
 }
 
-std::int32_t AM_PopupMenuWindow::pageWidth(std::int32_t p)
+bool AM_PopupMenuWindow::openLevel(std::int32_t page, std::int32_t rootX, std::int32_t rootY, std::string& error)
 {
-    context->setFontSize(kFontSize);
+    auto level = std::make_unique<Level>(*this, levels.size(), page);
+    const std::int32_t w = pageWidth(*level->context, page);
+    const std::int32_t h = pages.pageHeight(page);
+    level->x11 = AM_X11Window::createPopup(*display, rootX, rootY, w, h, *level, error);
+    if (!level->x11) return false;
+    level->rootX = rootX;
+    level->rootY = rootY;
+    level->context->setOwnWindow(display.get(), level->x11->id());
+    levels.push_back(std::move(level));
+    draw(*levels.back());
+    return true;
+}
+
+std::int32_t AM_PopupMenuWindow::pageWidth(AM_AGG_Context& context, std::int32_t p) const
+{
+    context.setFontSize(kFontSize);
     float widest = 0.0f;
     if (p >= 0 && static_cast<std::size_t>(p) < pages.pages.size())
         for (const AM_PopupMenuRow& row : pages.pages[static_cast<std::size_t>(p)])
-            if (!row.separator) widest = std::max(widest, context->measureText(row.label.c_str()).width);
+            if (!row.separator) widest = std::max(widest, context.measureText(row.label.c_str()).width);
     const auto w = static_cast<std::int32_t>(std::ceil(widest + kTextInset + kArrowRoom));
     return std::max(kMinimumWidth, w);
 }
@@ -64,7 +116,16 @@ std::int32_t AM_PopupMenuWindow::pageWidth(std::int32_t p)
 bool AM_PopupMenuWindow::pump()
 {
     if (done) return true;
-    if (!x11->pump())
+    xcb_connection_t* c = display->raw();
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c))
+    {
+        for (std::size_t i = 0; i < levels.size(); ++i)
+            levels[i]->x11->handleEvent(event);
+        std::free(event);
+        applyPending();
+        if (done) break;
+    }
+    if (xcb_connection_has_error(c) != 0)
     {
         done = true;
         return false;
@@ -75,51 +136,97 @@ bool AM_PopupMenuWindow::pump()
 std::int32_t AM_PopupMenuWindow::run()
 {
     while (!done)
-        if (!x11->waitAndPump(50)) done = true;
+    {
+        xcb_flush(display->raw());
+        pollfd p{xcb_get_file_descriptor(display->raw()), POLLIN, 0};
+        ::poll(&p, 1, 50);
+        if (!pump()) done = true;
+    }
     return chosen;
 }
 
 const std::uint32_t* AM_PopupMenuWindow::pixels() const
 {
-    return context->getPixels();
+    return deepest().context->getPixels();
 }
 
-void AM_PopupMenuWindow::showPage(std::int32_t next)
+void AM_PopupMenuWindow::closeDeeperThan(std::size_t depth)
 {
-    page = next;
-    highlighted = -1;
-    const std::int32_t w = pageWidth(page);
-    const std::int32_t h = pages.pageHeight(page);
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    x11->originOnScreen(x, y);
-    x11->moveResize(x, y, w, h);
-    draw();
+    if (levels.size() <= depth + 1) return;
+    levels.resize(depth + 1);
+    // Each closed window released the grabs on its way out.
+    levels.back()->x11->grabInput();
 }
 
-void AM_PopupMenuWindow::activate(std::int32_t row)
+void AM_PopupMenuWindow::openSubMenu(std::size_t depth, std::int32_t row)
 {
+    Level& parent = *levels[depth];
+    const AM_PopupMenuRow& r = pages.pages[static_cast<std::size_t>(parent.page)][static_cast<std::size_t>(row)];
+    parent.highlighted = row;
+    draw(parent);
+    if (levels.size() > depth + 1 && levels[depth + 1]->page == r.subPage) return;
+    closeDeeperThan(depth);
+    const std::int32_t w = pageWidth(*parent.context, r.subPage);
+    const std::int32_t h = pages.pageHeight(r.subPage);
+    // Beside the row, on the left instead where the right would leave the screen.
+    std::int32_t x = parent.rootX + parent.x11->width();
+    std::int32_t y = parent.rootY + pages.rowTop(parent.page, row) - AM_PopupMenuPages::kMargin;
+    if (x + w > display->screenWidth() && parent.rootX - w >= 0) x = parent.rootX - w;
+    if (y + h > display->screenHeight()) y = std::max(0, display->screenHeight() - h);
+    std::string error;
+    // A sub-menu the server refuses stays shut; the rest of the menu goes on working.
+    if (!openLevel(r.subPage, x, y, error)) parent.x11->grabInput();
+}
+
+void AM_PopupMenuWindow::applyPending()
+{
+    if (pendingKeep > 0)
+    {
+        closeDeeperThan(pendingKeep - 1);
+        pendingKeep = 0;
+    }
+    if (pendingOpenRow >= 0)
+    {
+        const std::int32_t row = pendingOpenRow;
+        pendingOpenRow = -1;
+        if (pendingOpenDepth < levels.size() && !done) openSubMenu(pendingOpenDepth, row);
+    }
+}
+
+bool AM_PopupMenuWindow::levelAt(std::int32_t rootX, std::int32_t rootY, std::size_t& depth) const
+{
+    for (std::size_t i = levels.size(); i-- > 0;)
+        if (levels[i]->contains(rootX, rootY))
+        {
+            depth = i;
+            return true;
+        }
+    return false;
+}
+
+void AM_PopupMenuWindow::activate(std::size_t depth, std::int32_t row)
+{
+    const std::int32_t page = levels[depth]->page;
     if (!pages.isSelectable(page, row)) return;
     const AM_PopupMenuRow& r = pages.pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(row)];
     if (r.subPage >= 0)
     {
-        trail.push_back(page);
-        showPage(r.subPage);
+        pendingOpenDepth = depth;
+        pendingOpenRow = row;
         return;
     }
     chosen = r.entry;
     done = true;
 }
 
-void AM_PopupMenuWindow::windowPaint(std::int32_t, std::int32_t, std::int32_t, std::int32_t)
+void AM_PopupMenuWindow::button(std::size_t depth, bool down, std::int32_t button, float x, float y)
 {
-    context->presentRect({0.0f, 0.0f, static_cast<float>(x11->width()), static_cast<float>(x11->height())}, true);
-}
-
-void AM_PopupMenuWindow::windowButton(bool down, std::int32_t button, float x, float y, std::uint32_t)
-{
-    const bool inside = x >= 0.0f && y >= 0.0f && x < static_cast<float>(x11->width()) &&
-                        y < static_cast<float>(x11->height());
+    // The grab hands presses outside the grabbing window to it in its own coordinates:
+    // judged on the screen, a press can still fall in a window further up the cascade.
+    const std::int32_t rx = levels[depth]->rootX + pixelOf(x);
+    const std::int32_t ry = levels[depth]->rootY + pixelOf(y);
+    std::size_t hit = 0;
+    const bool inside = levelAt(rx, ry, hit);
     if (down)
     {
         if (!inside)
@@ -130,55 +237,61 @@ void AM_PopupMenuWindow::windowButton(bool down, std::int32_t button, float x, f
         return;
     }
     if (button != 1 && button != 3) return;
-    if (inside) activate(pages.rowAt(page, static_cast<std::int32_t>(y)));
+    if (inside) activate(hit, pages.rowAt(levels[hit]->page, ry - levels[hit]->rootY));
 }
 
-void AM_PopupMenuWindow::windowMotion(float x, float y, std::uint32_t, bool)
+void AM_PopupMenuWindow::motion(std::size_t depth, float x, float y)
 {
-    const bool inside = x >= 0.0f && x < static_cast<float>(x11->width());
-    const std::int32_t row = inside ? pages.rowAt(page, static_cast<std::int32_t>(y)) : -1;
-    const std::int32_t next = pages.isSelectable(page, row) ? row : -1;
-    if (next == highlighted) return;
-    highlighted = next;
-    draw();
+    const std::int32_t rx = levels[depth]->rootX + pixelOf(x);
+    const std::int32_t ry = levels[depth]->rootY + pixelOf(y);
+    std::size_t hit = levels.size() - 1;
+    const bool inside = levelAt(rx, ry, hit);
+    Level& level = *levels[hit];
+    const std::int32_t row = inside ? pages.rowAt(level.page, ry - level.rootY) : -1;
+    const std::int32_t next = pages.isSelectable(level.page, row) ? row : -1;
+    if (next == level.highlighted) return;
+    level.highlighted = next;
+    draw(level);
 }
 
-void AM_PopupMenuWindow::windowKey(bool down, std::int32_t virtualKey, std::uint32_t, std::uint32_t)
+void AM_PopupMenuWindow::key(std::int32_t virtualKey)
 {
-    if (!down) return;
+    const std::size_t depth = levels.size() - 1;
+    Level& level = *levels[depth];
     switch (virtualKey)
     {
     case kKeyEscape:
-        chosen = 0;
-        done = true;
+        if (depth > 0)
+            pendingKeep = depth;
+        else
+        {
+            chosen = 0;
+            done = true;
+        }
         break;
     case kKeyUp:
     case kKeyDown:
-        highlighted = pages.nextSelectable(page, highlighted, virtualKey == kKeyDown ? 1 : -1);
-        draw();
+        level.highlighted = pages.nextSelectable(level.page, level.highlighted, virtualKey == kKeyDown ? 1 : -1);
+        draw(level);
         break;
     case kKeyReturn:
     case kKeyRight:
-        if (highlighted >= 0)
+        if (level.highlighted >= 0)
         {
-            const AM_PopupMenuRow& r = pages.pages[static_cast<std::size_t>(page)][static_cast<std::size_t>(highlighted)];
-            if (virtualKey == kKeyReturn || r.subPage >= 0) activate(highlighted);
+            const AM_PopupMenuRow& r =
+                pages.pages[static_cast<std::size_t>(level.page)][static_cast<std::size_t>(level.highlighted)];
+            if (virtualKey == kKeyReturn || r.subPage >= 0) activate(depth, level.highlighted);
         }
         break;
     case kKeyLeft:
-        if (!trail.empty())
-        {
-            const std::int32_t back = trail.back();
-            trail.pop_back();
-            showPage(back);
-        }
+        if (depth > 0) pendingKeep = depth;
         break;
     default:
         break;
     }
 }
 
-void AM_PopupMenuWindow::drawIcon(const AM_PopupMenuRow& row, std::int32_t top)
+void AM_PopupMenuWindow::drawIcon(AM_AGG_Context& context, const AM_PopupMenuRow& row, std::int32_t top)
 {
     constexpr std::int32_t n = AM_PopupMenuRow::kIconSize;
     if (row.icon.size() < static_cast<std::size_t>(n * n)) return;
@@ -189,7 +302,7 @@ void AM_PopupMenuWindow::drawIcon(const AM_PopupMenuRow& row, std::int32_t top)
             const std::uint32_t src = row.icon[static_cast<std::size_t>(y * n + x)];
             const std::uint32_t a = src >> 24;
             if (a == 0) continue;
-            const std::uint32_t dst = context->getPixel(3 + x, top + y);
+            const std::uint32_t dst = context.getPixel(3 + x, top + y);
             std::uint32_t out = 0;
             for (int shift = 0; shift < 32; shift += 8)
             {
@@ -197,14 +310,17 @@ void AM_PopupMenuWindow::drawIcon(const AM_PopupMenuRow& row, std::int32_t top)
                 const std::uint32_t d = (dst >> shift) & 0xFFu;
                 out |= std::min<std::uint32_t>(255u, s + (d * (255u - a) + 127u) / 255u) << shift;
             }
-            context->setPixel(3 + x, top + y, out);
+            context.setPixel(3 + x, top + y, out);
         }
 }
 
-void AM_PopupMenuWindow::draw()
+void AM_PopupMenuWindow::draw(Level& level)
 {
-    const auto w = static_cast<float>(x11->width());
-    const auto h = static_cast<float>(x11->height());
+    AM_AGG_Context* context = level.context.get();
+    const std::int32_t page = level.page;
+    const std::int32_t highlighted = level.highlighted;
+    const auto w = static_cast<float>(level.x11->width());
+    const auto h = static_cast<float>(level.x11->height());
     context->setBounds(0.0f, 0.0f, w, h);
     context->beginDraw();
     context->setColourRGBA32(kBackgroundColour);
@@ -245,7 +361,7 @@ void AM_PopupMenuWindow::draw()
                                    8.0f - 2.0f * static_cast<float>(k)});
         }
         context->drawText(row.label.c_str(), {kTextInset, top, w - kTextInset - kArrowRoom, rowHeight}, 0, 1);
-        if (!row.icon.empty()) drawIcon(row, static_cast<std::int32_t>(top) + 2);
+        if (!row.icon.empty()) drawIcon(*context, row, static_cast<std::int32_t>(top) + 2);
     }
     context->presentRect({0.0f, 0.0f, w, h}, true);
 }

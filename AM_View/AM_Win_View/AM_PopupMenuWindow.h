@@ -11,16 +11,19 @@
 class AM_AGG_Context;
 class AM_XcbConnection;
 
-// A popup menu of ours: one page of the menu table at a time in a top-level window that
-// holds the pointer and keyboard. A sub-menu row opens its page in place (Right or a
-// click), Left goes back a page; Up and Down move past separators and grey rows, Return
-// chooses, Escape or a press outside closes without a choice. Grey rows never choose.
+// A popup menu of ours: the main page of the menu table in a top-level window that holds
+// the pointer and keyboard, and each sub-menu opened from it in a window of its own beside
+// its row (Right, Return or a click). Left or Escape closes the deepest sub-menu only,
+// Escape on the main page closes the menu; a press outside every one of its windows closes
+// them all without a choice. Up and Down move past separators and grey rows of the
+// deepest page, Return chooses. Grey rows never choose.
 //
 // The popup has an X connection of its own: pumping the editor's would hand the editor
-// window's events to the popup, which would drop them.
+// window's events to the popup, which would drop them. Its windows share that connection,
+// so one pump hands each event to all of them.
 //
 // GUI thread only. The caller pumps until done (run does that itself).
-class AM_PopupMenuWindow final : private AM_X11WindowClient
+class AM_PopupMenuWindow final
 {
 public:
     static constexpr std::int32_t kMinimumWidth = 120;
@@ -28,7 +31,9 @@ public:
     // (empty: $DISPLAY).
     static std::unique_ptr<AM_PopupMenuWindow> open(const std::string& displayName, AM_PopupMenuPages pages,
                                                     std::int32_t rootX, std::int32_t rootY, std::string& error);
-    ~AM_PopupMenuWindow() override;
+    ~AM_PopupMenuWindow();
+    AM_PopupMenuWindow(const AM_PopupMenuWindow&) = delete;
+    AM_PopupMenuWindow& operator=(const AM_PopupMenuWindow&) = delete;
 
     // Handles waiting events; false once the connection broke (the menu is then done).
     bool pump();
@@ -36,14 +41,21 @@ public:
     std::int32_t run();
     bool isDone() const { return done; }
     std::int32_t chosenEntry() const { return chosen; }
-    std::int32_t currentPage() const { return page; }
-    std::int32_t highlightedRow() const { return highlighted; }
-    AM_X11Window& window() { return *x11; }
+    // The open windows: 1 for the main page alone, one more for each open sub-menu.
+    std::size_t levelCount() const { return levels.size(); }
+    // The deepest open page, its highlighted row, window and pixels.
+    std::int32_t currentPage() const { return deepest().page; }
+    std::int32_t highlightedRow() const { return deepest().highlighted; }
+    AM_X11Window& window() { return *deepest().x11; }
+    AM_X11Window& window(std::size_t level) { return *levels.at(level)->x11; }
     AM_XcbConnection& connection() { return *display; }
-    // The pixels of the page as drawn last (premultiplied BGRA, rows of width words).
+    // The pixels of the deepest page as drawn last (premultiplied BGRA, rows of width words).
     const std::uint32_t* pixels() const;
-    std::int32_t width() const { return x11->width(); }
-    std::int32_t height() const { return x11->height(); }
+    std::int32_t width() const { return deepest().x11->width(); }
+    std::int32_t height() const { return deepest().x11->height(); }
+    // Where a level's window was put, in root coordinates.
+    std::int32_t levelX(std::size_t level) const { return levels.at(level)->rootX; }
+    std::int32_t levelY(std::size_t level) const { return levels.at(level)->rootY; }
 
     // The colours of a row's text: grey rows are drawn in the grey one.
     static constexpr std::uint32_t kTextColour = 0x101010ffu;
@@ -52,25 +64,54 @@ public:
     static constexpr std::uint32_t kHighlightColour = 0x3d7fd6ffu;
 
 private:
+    // One open page in its window. Its events go to the menu with the level's depth, so a
+    // press is judged against every open window, not only the one that got it.
+    struct Level final : AM_X11WindowClient
+    {
+        Level(AM_PopupMenuWindow& owner, std::size_t depth, std::int32_t page);
+        ~Level() override;
+        void windowPaint(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) override;
+        void windowButton(bool down, std::int32_t button, float x, float y, std::uint32_t modifiers) override;
+        void windowMotion(float x, float y, std::uint32_t modifiers, bool buttonHeld) override;
+        void windowWheel(bool, std::int32_t, float, float, std::uint32_t) override {}
+        void windowKey(bool down, std::int32_t virtualKey, std::uint32_t character, std::uint32_t modifiers) override;
+        bool contains(std::int32_t x, std::int32_t y) const;
+
+        AM_PopupMenuWindow& owner;
+        std::size_t depth;
+        std::int32_t page;
+        std::int32_t highlighted = -1;
+        std::int32_t rootX = 0;
+        std::int32_t rootY = 0;
+        std::unique_ptr<AM_AGG_Context> context;
+        std::unique_ptr<AM_X11Window> x11;
+    };
+
     explicit AM_PopupMenuWindow(AM_PopupMenuPages pages);
-    void windowPaint(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) override;
-    void windowButton(bool down, std::int32_t button, float x, float y, std::uint32_t modifiers) override;
-    void windowMotion(float x, float y, std::uint32_t modifiers, bool buttonHeld) override;
-    void windowWheel(bool, std::int32_t, float, float, std::uint32_t) override {}
-    void windowKey(bool down, std::int32_t virtualKey, std::uint32_t character, std::uint32_t modifiers) override;
-    std::int32_t pageWidth(std::int32_t page);
-    void showPage(std::int32_t next);
-    void activate(std::int32_t row);
-    void draw();
-    void drawIcon(const AM_PopupMenuRow& row, std::int32_t top);
+    const Level& deepest() const { return *levels.back(); }
+    bool openLevel(std::int32_t page, std::int32_t rootX, std::int32_t rootY, std::string& error);
+    // Opens the sub-menu of a row of a level beside the row, closing deeper levels first.
+    void openSubMenu(std::size_t depth, std::int32_t row);
+    void closeDeeperThan(std::size_t depth);
+    void button(std::size_t depth, bool down, std::int32_t button, float x, float y);
+    void motion(std::size_t depth, float x, float y);
+    void key(std::int32_t virtualKey);
+    // The deepest level whose window holds a root point; false for none.
+    bool levelAt(std::int32_t rootX, std::int32_t rootY, std::size_t& depth) const;
+    void activate(std::size_t depth, std::int32_t row);
+    void applyPending();
+    std::int32_t pageWidth(AM_AGG_Context& context, std::int32_t page) const;
+    void draw(Level& level);
+    void drawIcon(AM_AGG_Context& context, const AM_PopupMenuRow& row, std::int32_t top);
 
     std::unique_ptr<AM_XcbConnection> display;
     AM_PopupMenuPages pages;
-    std::unique_ptr<AM_X11Window> x11;
-    std::unique_ptr<AM_AGG_Context> context;
-    std::vector<std::int32_t> trail; // the pages opened before this one
-    std::int32_t page = 0;
-    std::int32_t highlighted = -1;
+    std::vector<std::unique_ptr<Level>> levels;
+    // A window is never destroyed while it hands out its own event: what an event asks for
+    // is done once the event has been handed out.
+    std::size_t pendingKeep = 0; // levels to keep, 0: no change asked
+    std::size_t pendingOpenDepth = 0;
+    std::int32_t pendingOpenRow = -1;
     std::int32_t chosen = 0;
     bool done = false;
 };

@@ -171,18 +171,24 @@ std::unique_ptr<AM_X11Window> AM_X11Window::createPopup(AM_XcbConnection& connec
     xcb_connection_t* c = connection.raw();
     self->keyboard = AM_X11Keyboard::open(c);
     xcb_map_window(c, self->window);
+    self->grabInput();
+    return self;
+}
+
+void AM_X11Window::grabInput()
+{
+    xcb_connection_t* c = display.raw();
     // With the grabs every press reaches the popup, outside ones in its coordinates, so a
     // press anywhere else closes it as a menu should.
     const std::uint16_t pointerMask =
         XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
-    xcb_discard_reply(c, xcb_grab_pointer(c, 1, self->window, pointerMask, XCB_GRAB_MODE_ASYNC,
-                                          XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME)
+    xcb_discard_reply(c, xcb_grab_pointer(c, 1, window, pointerMask, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                          XCB_NONE, XCB_NONE, XCB_CURRENT_TIME)
                              .sequence);
-    xcb_discard_reply(
-        c, xcb_grab_keyboard(c, 1, self->window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC).sequence);
-    self->grabbing = true;
+    xcb_discard_reply(c,
+                      xcb_grab_keyboard(c, 1, window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC).sequence);
+    grabbing = true;
     xcb_flush(c);
-    return self;
 }
 
 void AM_X11Window::moveResize(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height)

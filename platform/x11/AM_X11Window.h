@@ -56,6 +56,12 @@ public:
     AM_XcbConnection& connection() const { return display; }
     // Handles every event waiting on the connection; false once the connection broke.
     bool pump();
+    // Handles one event of the connection if it is this window's (a caller that pumps the
+    // connection for several windows hands each event to all of them).
+    void handleEvent(const void* event) { handle(event); }
+    // Takes the pointer and keyboard grabs for this window again (a popup whose child
+    // popup closed: the child's release left nobody holding them).
+    void grabInput();
     // Waits up to timeoutMs for events, then pumps; false once the connection broke.
     bool waitAndPump(std::int32_t timeoutMs);
     int fileDescriptor() const;

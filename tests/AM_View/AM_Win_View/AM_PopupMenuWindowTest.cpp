@@ -1,5 +1,5 @@
 // The popup menu window under Xvfb: clicks, keys and presses outside, grey rows that
-// never choose, sub-menu pages, and the window view manager's menu reaching its action.
+// never choose, sub-menus cascading in windows of their own, and the window view manager's menu reaching its action.
 
 #include "AM_View/AM_Win_View/AM_PopupMenuWindow.h"
 
@@ -26,16 +26,18 @@ XvfbServer& server()
     return s;
 }
 
-// "Copy" (entry 1), separator, "Paste" grey (3), "More" (4) > "Deep" (5).
+// "Copy" (entry 1), separator, "Paste" grey (3), "More" (4) > ("Deep" (5), "Deeper" (6)
+// > "Bottom" (7)).
 AM_PopupMenuPages samplePages()
 {
     AM_PopupMenuPages p;
-    p.pages.resize(5);
+    p.pages.resize(6);
     p.pages[0] = {{"Copy", 1, -1, false, false, false},
                   {"", 0, -1, true, false, false},
                   {"Paste", 3, -1, false, true, false},
                   {"More", 4, 4, false, false, false}};
-    p.pages[4] = {{"Deep", 5, -1, false, false, true}};
+    p.pages[4] = {{"Deep", 5, -1, false, false, true}, {"Deeper", 6, 5, false, false, false}};
+    p.pages[5] = {{"Bottom", 7, -1, false, false, false}};
     return p;
 }
 
@@ -64,10 +66,12 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
-    void click(std::int32_t x, std::int32_t y)
+    // A click in the deepest window, or in the window of a level.
+    void click(std::int32_t x, std::int32_t y) { clickIn(popup->levelCount() - 1, x, y); }
+    void clickIn(std::size_t level, std::int32_t x, std::int32_t y)
     {
-        popup->window().sendButton(true, 1, x, y, 0);
-        popup->window().sendButton(false, 1, x, y, 0);
+        popup->window(level).sendButton(true, 1, x, y, 0);
+        popup->window(level).sendButton(false, 1, x, y, 0);
         settle();
     }
     void key(std::uint32_t keysym)
@@ -106,7 +110,7 @@ TEST_F(PopupUnderX, AClickChoosesButAGreyRowOrASeparatorDoesNot)
     EXPECT_EQ(popup->chosenEntry(), 1);
 }
 
-TEST_F(PopupUnderX, KeysPassGreyRowsAndSubMenusOpenInPlace)
+TEST_F(PopupUnderX, KeysPassGreyRowsAndASubMenuOpensInAWindowBesideItsRow)
 {
     key(XKB_KEY_Down);
     EXPECT_EQ(popup->highlightedRow(), 0);
@@ -114,18 +118,93 @@ TEST_F(PopupUnderX, KeysPassGreyRowsAndSubMenusOpenInPlace)
     EXPECT_EQ(lit, 0xff3d7fd6u) << "the highlighted row";
     key(XKB_KEY_Down);
     EXPECT_EQ(popup->highlightedRow(), 3) << "past the separator and the grey row";
+    const std::int32_t mainWidth = popup->width();
     key(XKB_KEY_Right);
+    ASSERT_EQ(popup->levelCount(), 2u);
     EXPECT_EQ(popup->currentPage(), 4);
     EXPECT_EQ(popup->height(), pages.pageHeight(4));
+    EXPECT_EQ(popup->window(0).height(), pages.pageHeight(0)) << "the main page stays as it was";
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    ASSERT_TRUE(popup->window(1).originOnScreen(x, y));
+    EXPECT_EQ(x, 40 + mainWidth) << "right of the main page";
+    EXPECT_EQ(y, 30 + pages.rowTop(0, 3) - AM_PopupMenuPages::kMargin) << "level with its row";
     key(XKB_KEY_Left);
+    EXPECT_EQ(popup->levelCount(), 1u);
     EXPECT_EQ(popup->currentPage(), 0);
-    click(30, rowMiddle(pages, 0, 3));
-    EXPECT_EQ(popup->currentPage(), 4) << "a click opens the sub-menu too";
+    EXPECT_EQ(popup->highlightedRow(), 3) << "back on the row that opened it";
     EXPECT_FALSE(popup->isDone());
-    key(XKB_KEY_Down);
-    key(XKB_KEY_Return);
+
+    click(30, rowMiddle(pages, 0, 3));
+    ASSERT_EQ(popup->levelCount(), 2u) << "a click opens the sub-menu too";
+    clickIn(0, 30, rowMiddle(pages, 0, 3));
+    EXPECT_EQ(popup->levelCount(), 2u) << "a second click leaves the open one";
+    click(30, rowMiddle(pages, 4, 0));
     EXPECT_TRUE(popup->isDone());
     EXPECT_EQ(popup->chosenEntry(), 5);
+}
+
+// Escape closes the deepest level only; the main page's Escape closes the menu.
+TEST_F(PopupUnderX, EscapeClosesOneLevelAtATime)
+{
+    click(30, rowMiddle(pages, 0, 3));
+    click(30, rowMiddle(pages, 4, 1));
+    ASSERT_EQ(popup->levelCount(), 3u);
+    EXPECT_EQ(popup->currentPage(), 5);
+    for (std::size_t open = 2; open >= 1; --open)
+    {
+        key(XKB_KEY_Escape);
+        EXPECT_EQ(popup->levelCount(), open);
+        EXPECT_FALSE(popup->isDone());
+    }
+    key(XKB_KEY_Escape);
+    EXPECT_TRUE(popup->isDone());
+    EXPECT_EQ(popup->chosenEntry(), 0);
+}
+
+// The grab hands every press to the deepest window in its own coordinates: a press over
+// the main page still chooses there (closing the sub-menu), one over none of the windows
+// closes them all.
+TEST_F(PopupUnderX, PressesAreJudgedAgainstEveryOpenWindow)
+{
+    struct Case
+    {
+        const char* name;
+        bool overMainPage;
+        std::int32_t chosen;
+    };
+    for (const Case& c : {Case{"over the main page's first row", true, 1}, Case{"outside all", false, 0}})
+    {
+        std::string error;
+        popup = AM_PopupMenuWindow::open(server().displayName(), samplePages(), 40, 30, error);
+        ASSERT_TRUE(popup) << error;
+        click(30, rowMiddle(pages, 0, 3));
+        ASSERT_EQ(popup->levelCount(), 2u) << c.name;
+        const std::int32_t dx = 40 - popup->levelX(1);
+        const std::int32_t dy = 30 - popup->levelY(1);
+        const std::int32_t px = c.overMainPage ? dx + 30 : popup->width() + 40;
+        const std::int32_t py = c.overMainPage ? dy + rowMiddle(pages, 0, 0) : popup->height() + 40;
+        popup->window().sendButton(true, 1, px, py, 0);
+        popup->window().sendButton(false, 1, px, py, 0);
+        settle();
+        EXPECT_TRUE(popup->isDone()) << c.name;
+        EXPECT_EQ(popup->chosenEntry(), c.chosen) << c.name;
+    }
+}
+
+TEST_F(PopupUnderX, ASubMenuAtTheScreensRightEdgeOpensOnTheLeft)
+{
+    std::string error;
+    const std::int32_t left = popup->connection().screenWidth() - popup->width() - 10;
+    popup = AM_PopupMenuWindow::open(server().displayName(), samplePages(), left, 30, error);
+    ASSERT_TRUE(popup) << error;
+    click(30, rowMiddle(pages, 0, 3));
+    ASSERT_EQ(popup->levelCount(), 2u);
+    EXPECT_EQ(popup->levelX(1), left - popup->width());
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    ASSERT_TRUE(popup->window(1).originOnScreen(x, y));
+    EXPECT_EQ(x, left - popup->width());
 }
 
 TEST_F(PopupUnderX, EscapeOrAPressOutsideClosesWithoutAChoice)
