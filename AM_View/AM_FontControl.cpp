@@ -66,6 +66,7 @@ void AM_FontControl::setProperty(const char* name, std::int32_t index, const cha
 
 void AM_FontControl::outputProperties(std::FILE* file)
 {
+    AM_ViewControl::outputProperties(file);
     if (file && font)
         std::fprintf(file, "\nPROPERTY control='%s' name='font' id='0' value='%s'", getName(), font->getName());
 }

@@ -64,8 +64,9 @@ public:
     // "font" names a font of the list exactly (a missing value takes the list's first);
     // a name the list lacks leaves the control without a font and is logged.
     void setProperty(const char* name, std::int32_t index, const char* value) override;
-    // The "font" line of a skin file; size, alignments and offset are the subclasses'.
-    virtual void outputProperties(std::FILE* file);
+    // The base lines (size, alignments and offset among the PROPERTY lines), then the
+    // "font" line, which no property record carries.
+    void outputProperties(std::FILE* file) override;
     // The four font records; subclasses append theirs after them.
     std::int32_t describeProperties(AM_View_Property* records) override;
     // The "Font" and "Font Size" submenus of the context menu.

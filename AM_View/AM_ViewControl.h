@@ -400,6 +400,16 @@ public:
                                   const char* converterName);
     // A class reacts to one of its properties being set from text.
     virtual void propertyChanged(const char*) {}
+    // The CONTROL line with the colour, graphic and PARAMETER lines below it.
+    virtual void outputControl(std::FILE* file);
+    // The prototype, LISTENER and PROPERTY lines.
+    virtual void outputProperties(std::FILE* file);
+    // This control (when mutable) with its subtree, then each following sibling the same
+    // way: an immutable control hides its subtree, not its siblings.
+    void outputControlTree(std::FILE* file);
+    void outputPropertiesTree(std::FILE* file);
+    // Immutable controls are built by code, not by the skin, and are never written back.
+    bool isMutable() const { return !hasFlags(kFlagTransient); }
 
     // --- ports (AM_ViewControlPorts.cpp) ---------------------------------------------
     AM_ParameterPort* findPort(const char* name);
