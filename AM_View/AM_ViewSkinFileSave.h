@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+// Saving a skin script without ever losing the one on disk.
+//
+// The text goes into a file beside the skin first; only when every write and the close
+// succeeded is the old skin moved to its backup and the new file renamed into its place.
+// Any failure is logged and leaves the old skin where it was, so a full disk or a folder
+// that refuses new files costs the edit, never the skin. GUI thread only.
+namespace AM_ViewSkinFileSave
+{
+// Writes the skin text; false when the writer itself gave up.
+using Writer = std::function<bool(std::FILE* file)>;
+// Moves the existing file aside and answers where it went; nothing when it could not
+// (the backup has logged why).
+using Backup = std::function<std::optional<std::filesystem::path>(const std::filesystem::path& file)>;
+
+// The file the text is written to before it replaces the skin.
+std::filesystem::path pendingPath(const std::filesystem::path& target);
+
+// True when the target now holds the new text.
+bool save(const std::filesystem::path& target, const Writer& write, const Backup& backup);
+} // namespace AM_ViewSkinFileSave

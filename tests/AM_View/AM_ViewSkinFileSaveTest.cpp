@@ -1,0 +1,135 @@
+// Saving a skin: the new text replaces the old file only once it is wholly on disk.
+
+#include "AM_View/AM_ViewSkinFileSave.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::string fileText(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+bool writesSkin(std::FILE* f) { return std::fputs("\nCONTROL type='Knob' name='K'", f) >= 0; }
+
+// The rest of the text lands on a full disk: the descriptor under the stream is swapped
+// for one that refuses every byte, as a disk that fills up during the save does.
+bool fillsTheDisk(std::FILE* f)
+{
+    const int full = ::open("/dev/full", O_WRONLY);
+    if (full < 0) return false;
+    ::dup2(full, ::fileno(f));
+    ::close(full);
+    for (int i = 0; i < 10000; ++i)
+        std::fputs("\nPROPERTY control='K' name='level' id='0' value='0.50'", f);
+    return true;
+}
+
+bool givesUp(std::FILE*) { return false; }
+
+struct SaveCase
+{
+    const char* label;
+    bool oldSkin;                           // a skin exists before the save
+    std::function<bool(std::FILE*)> writer; // the text's writer
+    bool backupWorks;
+    const char* logged; // a log line that must appear; null when the save succeeds
+};
+
+void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.label; }
+
+class SkinFileSave : public ::testing::TestWithParam<SaveCase>
+{
+};
+
+TEST_P(SkinFileSave, TheOldSkinIsReplacedOnlyByAWhollyWrittenOne)
+{
+    const SaveCase& c = GetParam();
+    TestLogCapture log;
+    TempFolder folder;
+    const fs::path skin = folder.path / "Main.txt";
+    const fs::path bak = folder.path / "Main.txt.bak";
+    if (c.oldSkin) writeText(skin, "old skin");
+    int backups = 0;
+    const auto backup = [&](const fs::path& file) -> std::optional<fs::path> {
+        ++backups;
+        if (!c.backupWorks) return std::nullopt;
+        fs::rename(file, bak);
+        return bak;
+    };
+
+    const bool saved = AM_ViewSkinFileSave::save(skin, c.writer, backup);
+
+    EXPECT_EQ(saved, c.logged == nullptr);
+    EXPECT_FALSE(fs::exists(AM_ViewSkinFileSave::pendingPath(skin))) << "no half-written file stays behind";
+    if (saved)
+    {
+        EXPECT_EQ(fileText(skin), "\nCONTROL type='Knob' name='K'");
+        EXPECT_EQ(backups, c.oldSkin ? 1 : 0);
+        if (c.oldSkin)
+        {
+            EXPECT_EQ(fileText(bak), "old skin");
+        }
+        return;
+    }
+    EXPECT_EQ(TestLogCapture::countContaining(c.logged), 1) << c.logged;
+    if (c.oldSkin)
+    {
+        EXPECT_EQ(fileText(skin), "old skin");
+    }
+    else
+    {
+        EXPECT_FALSE(fs::exists(skin));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ViewSkinFileSave, SkinFileSave,
+    ::testing::Values(SaveCase{"a first save", false, writesSkin, true, nullptr},
+                      SaveCase{"a save over an old skin backs it up", true, writesSkin, true, nullptr},
+                      SaveCase{"a disk that fills up", true, fillsTheDisk, true, "No space left on device"},
+                      SaveCase{"a writer that gives up", true, givesUp, true, "(the writer gave up)"},
+                      SaveCase{"a backup that fails", true, writesSkin, false, "could not be backed up"}));
+
+TEST(ViewSkinFileSaveErrors, AMissingFolderOrAFolderInTheWayIsRefusedWithALogLine)
+{
+    TestLogCapture log;
+    TempFolder folder;
+    int backups = 0;
+    const auto backup = [&](const fs::path&) -> std::optional<fs::path> {
+        ++backups;
+        return std::nullopt;
+    };
+
+    EXPECT_FALSE(AM_ViewSkinFileSave::save(folder.path / "gone" / "Main.txt", writesSkin, backup));
+    EXPECT_EQ(TestLogCapture::countContaining("Contact us - I'll have our support team assigned to you"), 1);
+    EXPECT_EQ(TestLogCapture::countContaining("cannot create"), 1);
+
+    const fs::path inTheWay = folder.path / "Main.txt";
+    fs::create_directory(inTheWay);
+    writeText(inTheWay / "kept.txt", "kept");
+    EXPECT_FALSE(AM_ViewSkinFileSave::save(inTheWay, writesSkin, backup));
+    EXPECT_EQ(TestLogCapture::countContaining("is a folder"), 1);
+    EXPECT_EQ(fileText(inTheWay / "kept.txt"), "kept");
+    EXPECT_EQ(backups, 0);
+}
+} // namespace
