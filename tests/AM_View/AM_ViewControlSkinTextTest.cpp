@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,11 +15,14 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ViewSkinStyleMode.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "ViewInterfaceRig.h"
 #include "support/LogCapture.h"
 
 namespace
 {
 const AM_Name32 kSwitchColours[] = {AM_Name32("face"), AM_Name32("pointer")};
+const std::int32_t kSwitchKinds[] = {kParamKind_Int, kParamKind_Float};
+const AM_ViewPortDefinition kSwitchPorts[] = {{0, "Value", 2, kSwitchKinds}};
 const AM_Name32 kModes[] = {AM_Name32("Low"), AM_Name32("Mid"), AM_Name32("High"), AM_Name32("")};
 
 // A control with one property of every kind, a fine and a coarse number, and a second
@@ -28,7 +32,7 @@ class TextSwitch : public AM_ViewControl
 public:
     TextSwitch(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
     {
-        declareResources(0, 0, nullptr, 0, nullptr, 2, kSwitchColours, 0, nullptr, false);
+        declareResources(0, 1, kSwitchPorts, 0, nullptr, 2, kSwitchColours, 0, nullptr, false);
     }
     static AM_ViewControl* create(AM_ViewMan* vm, const AM_Rect& r) { return new TextSwitch(vm, r); }
     const AM_ControlTypeEntry* getTypeName() const override { return &record; }
@@ -309,6 +313,37 @@ TEST(ControlSkinText, TheControlLineCarriesRelativeBoundsParentLayersAndSlots)
               "\n\nCONTROL type='Knob' name='S' bounds='1.00 2.00 30.00 40.00' parent='P' layerMask='1a'"
               "\nPROPERTY control='S' name='colours' id='1' value='none'");
     EXPECT_EQ(propertiesOf(s), "");
+}
+
+TEST(ControlSkinText, AParameterLineNamesTheSkinsParameterAndReconnectsTheSamePort)
+{
+    EditorOverEngine editor;
+    TextSwitch s(&editor.viewMan, {0, 0, 10, 10});
+    s.setName("S");
+    const AM_ParamInfo* level = editor.parameter("VCC", "Mode");
+    ASSERT_NE(level, nullptr);
+    s.connectParameter("Value", "VCC", "Mode", nullptr);
+    ASSERT_EQ(s.getParamInfo(0), level);
+    const auto parameterLines = [&] {
+        const std::string text = written([&](std::FILE* f) { s.outputControl(f); });
+        return text.substr(std::min(text.find("\nPARAMETER"), text.size()));
+    };
+    EXPECT_EQ(parameterLines(), "\nPARAMETER control='S' port='Value' module='VCC' parameter='Mode'");
+
+    // A port shifted onto a copy of its parameter still names the one the skin connects.
+    const AM_ParamInfo* before = editor.viewInterface.getParamInfo(level->ParamID - 1, false);
+    ASSERT_NE(before, nullptr);
+    s.getPort(0)->parameterOffset = 1;
+    const std::string shifted = parameterLines();
+    EXPECT_NE(shifted.find(std::string("parameter='") + before->shortName + "'"), std::string::npos) << shifted;
+    s.getPort(0)->parameterOffset = 0;
+
+    // A module or parameter no engine has leaves the port as it was.
+    s.connectParameter("Value", "VCC", "NoSuchParameter", nullptr);
+    s.connectParameter("Other", "VCC", "Mode", nullptr);
+    EXPECT_EQ(s.getParamInfo(0), level);
+    s.connectParameterPort(0, nullptr);
+    EXPECT_EQ(parameterLines(), "");
 }
 
 TEST(ControlSkinText, WrittenTextReadBackGivesTheSameControls)
