@@ -117,6 +117,28 @@ public:
     // character, and the last byte written is always a zero.
     static void copyEntryResult(const std::string& entered, char* buffer, std::int32_t length);
 
+    // --- in-place text field (AM_Win_ViewManText.cpp) ------------------------------------
+    // What the window layer needs to lay a field over the control, in device pixels.
+    struct TextFieldRequest
+    {
+        AM_Rect deviceRect;
+        float fontHeight = 0.0f;
+        std::uint32_t background = 0xff0000ffu; // RGBA; red for a control without a colour
+        std::int32_t alignment = 0;             // 0 left, 1 centre, 2 right
+        std::string text;
+    };
+    // Opens the field (true when it is open); closes it, answering its text. The editor
+    // window installs both; without them the base's text dialog edits the text.
+    using TextFieldOpener = std::function<bool(const TextFieldRequest&)>;
+    using TextFieldCloser = std::function<std::string()>;
+    void setTextField(TextFieldOpener opener, TextFieldCloser closer);
+    void startTextInputInplace(AM_Object* client, std::int32_t size, char* buffer, void* value) override;
+    // The field ended by itself (Return, Escape, a lost focus) with this text.
+    void endTextInputInplace(bool commit, const std::string& text);
+    // Ends any text entry; a committed field's text goes into the caller's buffer.
+    void abortTextInput(bool cancelled) override;
+    bool isTextFieldOpen() const { return textFieldOpen; }
+
 protected:
     // Draws the graphic into an icon context of the renderer (made size x size, scale 1)
     // and reads its pixels; null when the context has none.
@@ -126,6 +148,13 @@ protected:
 private:
     std::unique_ptr<AM_Win_Context> context;
     PopupRunner popupRunner;
+    TextFieldOpener textFieldOpener;
+    TextFieldCloser textFieldCloser;
+    std::string sharedText; // the one buffer every entry's text passes through
+    char* fieldBuffer = nullptr; // the open field's caller's buffer
+    std::int32_t fieldLength = 0;
+    bool textFieldOpen = false;
+    bool textFieldEnding = false;
     std::uint32_t parentWindow = 0;
     std::int64_t sizeChangeCount = 0;
     std::uint32_t ownWindow = 0;

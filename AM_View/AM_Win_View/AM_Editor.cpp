@@ -1,5 +1,6 @@
 #include "AM_View/AM_Win_View/AM_Editor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "AM_View/AM_Win_View/AM_ImageFolder.h"
 #include "AM_View/AM_Win_View/AM_PopupMenuWindow.h"
 #include "AM_View/AM_Win_View/AM_RendererChoice.h"
+#include "AM_View/AM_Win_View/AM_TextFieldWindow.h"
 #include "AM_View/AM_Win_View/AM_X11ViewClipboard.h"
 #include "AM_View/AM_Win_ViewMan.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
@@ -117,6 +119,31 @@ std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface, con
                     return 0;
                 }
                 return popup->run();
+            });
+        // The text field is a child of the editor window on a connection of its own.
+        self->vm->setTextField(
+            [editor, displayName](const AM_Win_ViewMan::TextFieldRequest& request)
+            {
+                AM_TextFieldWindow::Style style;
+                style.background = request.background;
+                style.fontSize = request.fontHeight;
+                style.alignment = request.alignment;
+                const AM_Rect& r = request.deviceRect;
+                std::string reason;
+                editor->textField = AM_TextFieldWindow::open(
+                    displayName, editor->editorWindow->id(), static_cast<std::int32_t>(r.x),
+                    static_cast<std::int32_t>(r.y), std::max(1, static_cast<std::int32_t>(r.width)),
+                    std::max(1, static_cast<std::int32_t>(r.height)), request.text, style, reason);
+                if (!editor->textField)
+                    AM_STD::logPrintf("ERROR(AM_Editor): the text field could not open: %s", reason.c_str());
+                return editor->textField != nullptr;
+            },
+            [editor]
+            {
+                std::string text;
+                if (editor->textField) text = editor->textField->text();
+                editor->textField.reset();
+                return text;
             });
         return self;
     }
@@ -335,6 +362,17 @@ void AM_Editor::loadMainSkin(bool creatorSetSkin)
 void AM_Editor::tick()
 {
     if (editorWindow) editorWindow->tick();
+    if (textField)
+    {
+        textField->pump();
+        if (textField->isDone())
+        {
+            // The field goes before the view manager hears of it: the client's answer may
+            // open the next one.
+            const std::unique_ptr<AM_TextFieldWindow> ended = std::move(textField);
+            vm->endTextInputInplace(ended->isCommitted(), ended->text());
+        }
+    }
     // Other programs get our copies while the editor idles.
     if (selection) selection->pump();
     if (dropTarget) dropTarget->pump();
@@ -359,6 +397,9 @@ std::int32_t AM_Editor::timerPeriodMs() const
 void AM_Editor::shutDown()
 {
     if (!vm) return;
+    // An open field ends unsaved before the editor it belongs to.
+    if (vm->isTextFieldOpen()) vm->abortTextInput(true);
+    vm->setTextField({}, {});
     AM_STD::logText("AM_ViewMan::beforeDelete()");
     // A late answer must find the editor gone: the queue closes, the client stops.
     if (updates) updates->close();

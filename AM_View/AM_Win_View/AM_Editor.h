@@ -11,6 +11,7 @@
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
 
 class AM_EditorWindow;
+class AM_TextFieldWindow;
 class AM_X11Clipboard;
 class AM_X11DropRouting;
 class AM_X11DropTarget;
@@ -64,6 +65,8 @@ public:
     AM_Win_ViewMan& viewMan() { return *vm; }
     AM_EditorWindow& window() { return *editorWindow; }
     AM_XcbConnection& connection() { return *display; }
+    // The open in-place text field, or null.
+    AM_TextFieldWindow* openTextField() { return textField.get(); }
     AM_ImageLoader& imageLoader() { return loader; }
     // The update page a newer version announced; empty when none did.
     const std::string& updatePage() const { return *announcedPage; }
@@ -85,6 +88,8 @@ private:
     std::unique_ptr<AM_XcbConnection> display;
     std::unique_ptr<AM_Win_ViewMan> vm;
     std::unique_ptr<AM_EditorWindow> editorWindow;
+    // The in-place text field while one is open, laid over the editor window.
+    std::unique_ptr<AM_TextFieldWindow> textField;
     // The system clipboard; the view manager holds it only by pointer.
     std::unique_ptr<AM_X11Clipboard> selection;
     std::unique_ptr<AM_X11ViewClipboard> clipboard;

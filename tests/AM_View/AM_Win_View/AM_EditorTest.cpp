@@ -9,11 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_Win_Context.h"
 #include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
+#include "AM_View/AM_Win_View/AM_TextFieldWindow.h"
 #include "AM_View/AM_Win_ViewMan.h"
 #include "platform/agg/AM_AGG_Graphic.h"
 #include "platform/x11/AM_X11Clipboard.h"
@@ -350,4 +353,54 @@ TEST_F(EditorOpen, WithoutScriptsTheMessageSkinShows)
     EXPECT_EQ(editor->editorRect().height, 670.0f);
     EXPECT_EQ(message->getBounds().x, 300.0f) << "the message in the middle";
     EXPECT_EQ(message->getBounds().y, 135.0f);
+}
+
+// The in-place text field opens as a child of the editor window; what is typed into it
+// reaches the caller's buffer on the host's ticks, and closing the editor with a field
+// open cancels it.
+TEST_F(EditorOpen, TheInPlaceTextFieldIsAChildOfTheEditorWindowAndFillsTheBuffer)
+{
+    auto editor = openEditor();
+    ASSERT_TRUE(editor);
+    struct Client : AM_Object
+    {
+        std::int32_t receiveMessage(AM_Object*, std::uint32_t message, std::int32_t argument, void*) override
+        {
+            if (message == AM_ViewMan::kMsg_TextInputDone) answers.push_back(argument);
+            return 0;
+        }
+        std::vector<std::int32_t> answers;
+    } client;
+    char buffer[16] = "Init";
+    editor->viewMan().startTextInputInplace(&client, sizeof buffer, buffer, nullptr);
+    AM_TextFieldWindow* field = editor->openTextField();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(), "Init");
+    xcb_connection_t* c = host->raw();
+    const auto tree = xcb_query_tree_reply(c, xcb_query_tree(c, field->window().id()), nullptr);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->parent, editor->window().id());
+    std::free(tree);
+    for (const std::uint32_t keysym : {XKB_KEY_o, XKB_KEY_k, XKB_KEY_Return})
+    {
+        const std::uint8_t code = field->window().keycodeOf(keysym);
+        ASSERT_NE(code, 0);
+        field->window().sendKey(true, code, 0);
+        field->window().sendKey(false, code, 0);
+    }
+    for (int i = 0; i < 2000 && editor->openTextField(); ++i)
+    {
+        editor->tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(editor->openTextField(), nullptr);
+    EXPECT_STREQ(buffer, "ok");
+    EXPECT_EQ(client.answers, std::vector<std::int32_t>{0});
+    EXPECT_EQ(editor->viewMan().getTextInputCount(), 0);
+
+    editor->viewMan().startTextInputInplace(&client, sizeof buffer, buffer, nullptr);
+    ASSERT_NE(editor->openTextField(), nullptr);
+    editor.reset();
+    EXPECT_EQ(client.answers, (std::vector<std::int32_t>{0, 1}));
+    EXPECT_STREQ(buffer, "ok");
 }

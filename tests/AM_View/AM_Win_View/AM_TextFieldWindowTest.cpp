@@ -9,9 +9,13 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_FontControl.h"
+#include "AM_View/AM_Win_View/AM_AGG_ViewMan.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/support/XvfbServer.h"
 
@@ -134,4 +138,149 @@ TEST(TextFieldWindow, NoDisplayOrNoRoomIsAnError)
     error.clear();
     EXPECT_FALSE(AM_TextFieldWindow::open(":4093", 0, 0, 0, 0, 20, "a", {}, error));
     EXPECT_NE(error.find("0 x 20"), std::string::npos);
+}
+
+// The view manager's side of the field, with the window layer replaced by a recorder: the
+// request it lays over the control, and what each way of ending does to the caller's
+// buffer and to the client.
+namespace
+{
+struct TextClient : AM_Object
+{
+    std::int32_t receiveMessage(AM_Object*, std::uint32_t message, std::int32_t argument, void* data) override
+    {
+        if (message == AM_ViewMan::kMsg_TextInputDone) arguments.push_back(argument);
+        lastData = data;
+        return 0;
+    }
+    std::vector<std::int32_t> arguments;
+    void* lastData = nullptr;
+};
+
+// A font control with one colour slot, as the skin's text controls have.
+struct ColouredText : AM_FontControl
+{
+    ColouredText(AM_ViewMan* vm, const AM_Rect& bounds) : AM_FontControl(vm, bounds)
+    {
+        static const AM_Name32 kColourNames[] = {{"Background"}};
+        declareResources(0, 0, nullptr, 0, nullptr, 1, kColourNames, 0, nullptr, false);
+    }
+};
+
+class ViewManTextField : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        vm.setTextField(
+            [this](const AM_Win_ViewMan::TextFieldRequest& r)
+            {
+                requests.push_back(r);
+                return opens;
+            },
+            [this]
+            {
+                ++closes;
+                return typed;
+            });
+    }
+    void start() { vm.startTextInputInplace(&client, sizeof buffer, buffer, &value); }
+    AM_AGG_ViewMan vm{nullptr, nullptr, nullptr, 0};
+    TextClient client;
+    char buffer[8] = "name";
+    int value = 0;
+    std::vector<AM_Win_ViewMan::TextFieldRequest> requests;
+    bool opens = true;
+    int closes = 0;
+    std::string typed;
+};
+} // namespace
+
+TEST_F(ViewManTextField, EachWayOfEndingWritesTheBufferOnlyOnACommit)
+{
+    const struct
+    {
+        const char* name;
+        bool byTheField; // else the view manager ends it (a key to the editor)
+        bool commit;
+        std::string text;
+        const char* stored;
+    } table[] = {
+        {"field commits", true, true, "renamed!", "renamed"},
+        {"field cancels", true, false, "other", "renamed"},
+        {"editor commits", false, true, "typed", "typed"},
+        {"editor cancels", false, false, "lost", "typed"},
+        {"too long for the shared buffer", true, true, std::string(1024, 'x'), ""},
+    };
+    for (const auto& row : table)
+    {
+        client.arguments.clear();
+        start();
+        ASSERT_TRUE(vm.isTextFieldOpen()) << row.name;
+        EXPECT_EQ(vm.getTextInputCount(), 1);
+        EXPECT_TRUE(vm.isTextInputActive());
+        if (row.byTheField)
+            vm.endTextInputInplace(row.commit, row.text);
+        else
+        {
+            typed = row.text;
+            vm.abortTextInput(!row.commit);
+        }
+        EXPECT_FALSE(vm.isTextFieldOpen()) << row.name;
+        EXPECT_EQ(vm.getTextInputCount(), 0);
+        EXPECT_FALSE(vm.isTextInputActive());
+        EXPECT_STREQ(buffer, row.stored) << row.name;
+        EXPECT_EQ(client.arguments, std::vector<std::int32_t>{row.commit ? 0 : 1}) << row.name;
+        EXPECT_EQ(client.lastData, &value);
+    }
+    EXPECT_EQ(closes, 5) << "every end closes the window";
+}
+
+TEST_F(ViewManTextField, ASecondFieldCommitsTheFirstAndARefusedOneRecordsNothing)
+{
+    start();
+    typed = "first";
+    start();
+    EXPECT_STREQ(buffer, "first");
+    EXPECT_EQ(client.arguments, std::vector<std::int32_t>{0});
+    EXPECT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].text, "first") << "the new field starts with the committed text";
+    EXPECT_EQ(vm.getTextInputCount(), 1);
+    vm.endTextInputInplace(false, "");
+    vm.endTextInputInplace(true, "late"); // a second end of the same field
+    EXPECT_STREQ(buffer, "first");
+
+    opens = false;
+    start();
+    EXPECT_FALSE(vm.isTextFieldOpen());
+    EXPECT_EQ(vm.getTextInputCount(), 0);
+    EXPECT_FALSE(vm.isTextInputActive());
+}
+
+TEST_F(ViewManTextField, TheFieldLiesOverTheControlInItsColourAndFontHeight)
+{
+    ColouredText control(&vm, AM_Rect{10.0f, 20.0f, 100.0f, 30.0f});
+    control.setFontSize(12.0f);
+    auto* colour = new AM_Colour(&vm, "field", 0x20c04080u);
+    vm.addColour(colour);
+    control.setColour(colour, 0);
+    vm.startTextInputInplace(&control, sizeof buffer, buffer, &value);
+    ASSERT_EQ(requests.size(), 1u);
+    const AM_Win_ViewMan::TextFieldRequest& r = requests[0];
+    EXPECT_FLOAT_EQ(r.fontHeight, 15.0f);
+    // Moved down by the text offset (-2) + 1, then centred at the font's height.
+    EXPECT_FLOAT_EQ(r.deviceRect.x, 10.0f);
+    EXPECT_FLOAT_EQ(r.deviceRect.y, 19.0f + 7.5f);
+    EXPECT_FLOAT_EQ(r.deviceRect.width, 100.0f);
+    EXPECT_FLOAT_EQ(r.deviceRect.height, 15.0f);
+    EXPECT_EQ(r.background, 0x20c040ffu) << "opaque";
+    EXPECT_EQ(r.alignment, 1);
+    EXPECT_EQ(r.text, "name");
+    vm.abortTextInput(true);
+
+    TextClient plain;
+    vm.startTextInputInplace(&plain, sizeof buffer, buffer, &value);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].background, 0xff0000ffu) << "no colour: red";
+    vm.abortTextInput(true);
 }
