@@ -416,10 +416,30 @@ Description readDialog(const json& object, const std::string& dialogName,
     return d;
 }
 
+namespace
+{
+// Deeper trees are no dialog anyone draws; the cap keeps a malformed document from
+// exhausting the stack in the recursive reading and layout.
+constexpr int kMaxDepth = 64;
+thread_local int readDepth = 0;
+} // namespace
+
 std::vector<Control> readControls(const std::vector<json>& list, const Overrides& overrides,
                                   const Translator& translator)
 {
     std::vector<Control> result;
+    if (readDepth >= kMaxDepth)
+    {
+        if (!list.empty())
+            AM_STD::logPrintf("ERROR(dialog): controls nested deeper than %d levels are left out.",
+                              kMaxDepth);
+        return result;
+    }
+    struct Nesting
+    {
+        Nesting() { ++readDepth; }
+        ~Nesting() { --readDepth; }
+    } nesting;
     for (const json& element : list)
     {
         if (!element.is_object())

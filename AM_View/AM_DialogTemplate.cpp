@@ -1,6 +1,7 @@
 #include "AM_View/AM_DialogTemplate.h"
 
 #include <cctype>
+#include <climits>
 #include <cmath>
 
 #include "AM_View/AM_NameField.h"
@@ -32,6 +33,19 @@ bool equalsIgnoringCase(const std::string& a, const char* b)
     return i == a.size() && !b[i];
 }
 
+// Laid-out rectangles come from resource files and may hold anything a float can; the
+// conversion to whole pixels saturates instead of being undefined.
+std::int32_t wholePixels(float pixels)
+{
+    if (!(pixels == pixels))
+        return 0;
+    if (pixels >= 2147483520.0f)
+        return INT32_MAX;
+    if (pixels <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<std::int32_t>(pixels);
+}
+
 float roundUpTo8(float pixels)
 {
     return std::ceil(pixels / 8.0f) * 8.0f;
@@ -50,13 +64,13 @@ std::int32_t mulDiv(std::int32_t a, std::int32_t b, std::int32_t c)
 std::int16_t toDialogUnitsX(float pixels)
 {
     return static_cast<std::int16_t>(
-        mulDiv(static_cast<std::int16_t>(static_cast<std::int32_t>(pixels)), 4, 8));
+        mulDiv(static_cast<std::int16_t>(wholePixels(pixels)), 4, 8));
 }
 
 std::int16_t toDialogUnitsY(float pixels)
 {
     return static_cast<std::int16_t>(
-        mulDiv(static_cast<std::int16_t>(static_cast<std::int32_t>(pixels)), 8, 16));
+        mulDiv(static_cast<std::int16_t>(wholePixels(pixels)), 8, 16));
 }
 
 void Builder::push32(std::uint32_t value)
@@ -135,10 +149,10 @@ void Builder::addLabel(const AM_Dialog::Rect& rect, const std::string& text)
 {
     // The static text's glyphs sit at the top of its box; it is moved down by the rounding
     // the layout added to its height so the caption lines up with the inputs beside it.
-    const auto h = static_cast<float>(static_cast<std::int32_t>(rect.height));
+    const auto h = static_cast<float>(wholePixels(rect.height));
     const float grown = roundUpTo8(h) - h;
     const float y = rect.y + grown;
-    const auto height = static_cast<float>(static_cast<std::int32_t>(h - grown / 2.0f));
+    const auto height = static_cast<float>(wholePixels(h - grown / 2.0f));
     const std::int32_t id = identifierFor("", "");
     addItem(0, kLabelStyle, toDialogUnitsX(rect.x), toDialogUnitsY(y), toDialogUnitsX(rect.width),
             toDialogUnitsY(height), id, "static", text);

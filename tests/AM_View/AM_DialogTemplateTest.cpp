@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -219,6 +220,9 @@ TEST(DialogTemplate, DialogUnitsRoundHalvesAwayFromZero)
     EXPECT_EQ(AM_DialogTemplate::mulDiv(5, 1, 0), -1);
     EXPECT_EQ(AM_DialogTemplate::toDialogUnitsX(15.9f), 8); // truncated to 15 first
     EXPECT_EQ(AM_DialogTemplate::toDialogUnitsY(70000.0f), AM_DialogTemplate::mulDiv(4464, 8, 16));
+    // Rectangles from a faulty description: saturated, never undefined.
+    EXPECT_EQ(AM_DialogTemplate::toDialogUnitsX(std::nanf("")), 0);
+    EXPECT_EQ(AM_DialogTemplate::toDialogUnitsX(-1e30f), 0); // INT32_MIN keeps no low bits
 }
 
 } // namespace

@@ -315,6 +315,23 @@ const ReadCase kReadCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, DialogReading, ::testing::ValuesIn(kReadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(DialogReadingDepth, NestingPastTheCapIsLeftOutWithOneLine)
+{
+    TestLogCapture log;
+    std::string document = R"({"Type":"Dialog","Controls":)";
+    for (int i = 0; i < 100; ++i)
+        document += R"({"Type":"VStack","Controls":)";
+    document += R"({"Type":"Label","Text":"deep"})";
+    document += std::string(100, '}') + "}";
+    const Description d = read(document);
+    int depth = 0;
+    for (const Control* c = &d.root; !c->children.empty(); c = &c->children.front())
+        ++depth;
+    EXPECT_EQ(depth, 63);
+    EXPECT_EQ(log.countContaining("ERROR(dialog): controls nested deeper than 64 levels are left out."),
+              1u);
+}
+
 TEST(DialogText, SanitizeKeepsOnlyAllowedCodePoints)
 {
     const struct
