@@ -10,7 +10,8 @@
 
 namespace AM_VST3_Text
 {
-// UTF-16 (up to the first zero or `capacity` units) to UTF-8; broken surrogates become '?'.
+// UTF-16 (up to the first zero or `capacity` units) to UTF-8; broken surrogates become
+// U+FFFD, as do malformed sequences on the way back.
 std::string toUtf8(const Steinberg::char16* text, std::size_t capacity);
 std::u16string toUtf16(std::string_view utf8);
 // Writes text into a fixed UTF-16 array of `capacity` units, cut and zero-terminated.

@@ -12,3 +12,9 @@ void AM_InfoLine::setValueText(const char* text)
     AM_NameField::copy(valueText, sizeof valueText, text ? text : "");
     secondaryText[0] = '\0';
 }
+
+void AM_InfoLine::setValueAndSecondaryText(const char* text, const char* secondary)
+{
+    setValueText(text);
+    if (secondary) AM_NameField::copy(secondaryText, sizeof secondaryText, secondary);
+}

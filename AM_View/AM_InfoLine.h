@@ -16,8 +16,13 @@ struct AM_InfoLine
     char valueText[kTextCapacity] = {};
     char secondaryText[kTextCapacity] = {};
     std::int32_t state = 0;
+    std::int32_t module = -1;      // the module of the parameter shown, -1 for none
+    std::int32_t displayValue = 0; // the number a display value puts here
+
 
     void setNameText(const char* text);
     // Also clears the secondary text, which belongs to the previous value.
     void setValueText(const char* text);
+    // The value text and a second form of it (null: none).
+    void setValueAndSecondaryText(const char* text, const char* secondary);
 };

@@ -115,24 +115,6 @@ void AM_ViewControl::declareResources(std::uint32_t classTraits, std::int32_t po
     }
 }
 
-std::int32_t AM_ViewControl::setParameterValue(std::int32_t port, const void* value)
-{
-    AM_ParameterPort* p = getPort(port);
-    if (!p || !value) return 0;
-    // A complex parameter hands its data, which may be shorter than a float.
-    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
-    const AM_ParamInfo* info = vi && p->parameter >= 0 ? vi->getParamInfo(p->parameter, false) : nullptr;
-    if (info && info->kindLow() == kParamKind_Complex) return 0;
-    p->value = *static_cast<const float*>(value);
-    if (p->watchers > 0) notifyAllControls(kMsg_PortChanged, static_cast<std::int32_t>(p->definition ? p->definition->number : static_cast<std::uint32_t>(p->port)), const_cast<void*>(value));
-    // Work waiting for this port runs on the editor thread, whichever thread set it.
-    if (viewMan && getPortExecs(port)) viewMan->addParameterPortExec(*p);
-    invalidate();
-    return 0;
-}
-
-void AM_ViewControl::showParameterValue(std::int32_t, const void*) {}
-
 void AM_ViewControl::receiveCom(const char*, const char*) {}
 
 void AM_ViewControl::notifyAllControls(std::uint32_t message, std::int32_t argument, void* data)

@@ -427,6 +427,12 @@ public:
     // Shows the value, maps it, sends it to the engine and stores the sent value.
     void setAndSendParameterValue(std::int32_t port, const void* value);
     void sendParameterValue(std::int32_t port, const void* value);
+    // Connects every connected port to the parameter of the same name in another module,
+    // then the children, and with `siblings` the following siblings.
+    void reassignModule(std::int32_t module, bool siblings);
+    // Appends the parameters of the ports MIDI learn may take (one per port, so a
+    // parameter on two ports comes twice).
+    void collectLearnableParameters(std::vector<const AM_ParamInfo*>& list);
     // Work to run on the GUI thread after the port's value changed, from whichever
     // thread set it. The owner removes its first callback again.
     struct PortExec
@@ -453,6 +459,9 @@ public:
     virtual void drawLockBadge(AM_Context& context, const AM_Rect& rect);
     virtual void drawMarker(AM_Context& context, bool filled, const AM_Colour* stroke, const AM_Colour* fill);
     virtual bool isRoundMarker(float) const { return false; }
+    // The MIDI-learn marker: filled when one of the learnable parameters has an
+    // assignment, framed in "CC select" when one of them is picked for learning.
+    void drawMidiMarker(AM_Context& context);
     bool hasFocusMarker() const { return focusMarkerDrawn; }
     // Controls drawn above the others: told when listed, drawn after the tree, and asked
     // whether they hide a rectangle completely.

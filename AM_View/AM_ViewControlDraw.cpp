@@ -2,6 +2,7 @@
 // edit mode its frame, handles and name, then its children, then the lock badge.
 
 #include <algorithm>
+#include <mutex>
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
@@ -10,6 +11,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "ObjectLibrary/AM_MidiAssign.h"
 
 namespace
 {
@@ -71,7 +73,17 @@ void AM_ViewControl::drawAll(AM_Context& context, bool siblings)
 
 void AM_ViewControl::drawEditDecorations(AM_Context& context)
 {
-    if (!isEditMode()) return;
+    if (!isEditMode())
+    {
+        // Play mode shows where the keys act, when they act on controls at all.
+        if (viewMan && viewMan->getDrawFocusMarkers() && viewMan->getActiveControl() == this && checkKeyFocus())
+        {
+            context.setColourRGBA32(0xff800080u);
+            drawMarker(context, false, nullptr, nullptr);
+            focusMarkerDrawn = true;
+        }
+        return;
+    }
     const bool selectedHere = (controlFlags & kSelected) != 0;
     const bool selectedAbove = (controlFlags & kSelectedByAncestor) != 0;
     const std::int32_t state = selectedHere && selectedAbove ? 3 : selectedAbove ? 2 : selectedHere ? 1 : 0;
@@ -159,4 +171,31 @@ void AM_ViewControl::drawMarker(AM_Context& context, bool filled, const AM_Colou
     }
     if (stroke) context.setColour(stroke);
     context.strokeRect(r, 2.0f);
+}
+
+void AM_ViewControl::drawMidiMarker(AM_Context& context)
+{
+    if (!viewMan) return;
+    std::vector<const AM_ParamInfo*> learnable;
+    collectLearnableParameters(learnable);
+    if (learnable.empty()) return;
+    bool assigned = false;
+    if (AM_PreferencesView* preferences = viewMan->getSharedPreferenceView())
+    {
+        if (!preferences->midiAssign()) preferences->setMidiAssign(new AM_MIDIAssign());
+        AM_MIDIAssign& map = *preferences->midiAssign();
+        const std::lock_guard<std::mutex> hold(map.mutex);
+        // The "selected" kinds act on whichever control is selected, not on their parameter.
+        for (std::int32_t i = 0; i < map.assignmentCount && !assigned; ++i)
+        {
+            const AM_MIDIAssign::Assignment& a = map.assignments[i];
+            if (a.mode == 6 || a.mode == 7) continue;
+            assigned = std::any_of(learnable.begin(), learnable.end(),
+                                   [&a](const AM_ParamInfo* p) { return p->ParamID == a.parameter; });
+        }
+    }
+    const bool selected = std::any_of(learnable.begin(), learnable.end(),
+                                      [this](const AM_ParamInfo* p) { return viewMan->isSelectedId(p->ParamID); });
+    drawMarker(context, assigned, viewMan->findColour(selected ? "CC select" : "CC unset"),
+               viewMan->findColour("CC set"));
 }

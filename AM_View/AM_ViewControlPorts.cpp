@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -6,8 +7,10 @@
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
+#include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_ValueToString.h"
 
 namespace
 {
@@ -19,7 +22,173 @@ bool acceptsKind(const AM_ParameterPort& port, std::uint32_t kind)
     return false;
 }
 
+// Set in the second flags word of parameters whose value has no text of its own.
+constexpr std::uint32_t kParam2_NoValueText = 0x800;
+
+// Kinds whose value the port keeps itself; the others are read from the engine or are
+// data blocks the port only points at.
+bool storesValue(std::uint32_t kindLow)
+{
+    return kindLow == kParamKind_Int || kindLow == kParamKind_Float || kindLow == kParamKind_XYAxis ||
+           kindLow == kParamKind_ParamRef;
+}
+
+// A port's converter reads parameter records through the editor's interface.
+class InterfaceProvider final : public AM_ValueToString::ParameterProvider
+{
+public:
+    explicit InterfaceProvider(AM_View_Interface& vi) : vi(vi) {}
+    std::optional<AM_ValueToString::ParamRecord> parameterRecord(std::int32_t id) const override
+    {
+        const AM_ParamInfo* info = vi.getParamInfo(id, false);
+        if (!info) return std::nullopt;
+        return recordOf(*info);
+    }
+    std::optional<std::string> moduleShortName(std::int32_t moduleIndex) const override
+    {
+        const AM_ModuleTableEntry* m = vi.getModuleInfo(moduleIndex);
+        if (!m) return std::nullopt;
+        return std::string(m->shortName, strnlen(m->shortName, sizeof m->shortName));
+    }
+    AM_ValueToString::ValueString valueString(std::int32_t id, const AM_ValueToString::ParamValue& value,
+                                              std::uint32_t flags) const override
+    {
+        AM_View_Interface::ValueString out;
+        vi.getParameterDisplayForValue(out, id, AM_ValueToString::paramValueToFloat(value),
+                                       static_cast<std::int32_t>(flags));
+        return out;
+    }
+    static AM_ValueToString::ParamRecord recordOf(const AM_ParamInfo& info)
+    {
+        AM_ValueToString::ParamRecord r;
+        r.id = info.ParamID;
+        r.kind = static_cast<std::int32_t>(info.kindLow());
+        r.unitType = info.unitType;
+        r.minValue = info.minValue;
+        r.maxValue = info.maxValue;
+        r.moduleIndex = info.ownerIndex;
+        r.longName = info.longName;
+        return r;
+    }
+
+private:
+    AM_View_Interface& vi;
+};
+
 } // namespace
+
+std::int32_t AM_ViewControl::setParameterValue(std::int32_t port, const void* value)
+{
+    AM_ParameterPort* p = getPort(port);
+    if (!p || !value) return 0;
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    const AM_ParamInfo* info = vi && p->parameter >= 0 ? vi->getParamInfo(p->parameter, false) : nullptr;
+    // A data block may be shorter than a float and an engine output is read when asked,
+    // so only the stored kinds are copied; a port without a parameter keeps what it is
+    // given, which is how a control holds a value of its own.
+    if (!info || storesValue(info->kindLow())) p->value = *static_cast<const float*>(value);
+    if (p->watchers > 0)
+        notifyAllControls(
+            kMsg_PortChanged,
+            static_cast<std::int32_t>(p->definition ? p->definition->number : static_cast<std::uint32_t>(p->port)),
+            const_cast<void*>(value));
+    // Work waiting for this port runs on the editor thread, whichever thread set it.
+    if (viewMan && getPortExecs(port)) viewMan->addParameterPortExec(*p);
+    invalidate();
+    return 0;
+}
+
+void AM_ViewControl::showParameterValue(std::int32_t port, const void* value)
+{
+    AM_ParameterPort* p = getPort(port);
+    // While a preset is being taken over, the values arriving are not the user's edits.
+    if (!p || !value || p->parameter < 0 || !viewMan || viewMan->isPluginNotificationPending()) return;
+    AM_View_Interface* vi = viewMan->getViewInterface();
+    const AM_ParamInfo* info = vi ? vi->getParamInfo(p->parameter, false) : nullptr;
+    AM_InfoLine* line = viewMan->getInfoLine(0);
+    if (!info || !line) return;
+    const std::int32_t alternative = static_cast<std::int32_t>(getMouseDownModifiers() & 1u);
+    const std::uint32_t kindLow = info->kindLow();
+    std::string valueText;
+    if (p->converter)
+    {
+        const InterfaceProvider provider(*vi);
+        const AM_ValueToString::ParamRecord record = InterfaceProvider::recordOf(*info);
+        const float f = *static_cast<const float*>(value);
+        std::uint32_t cell = std::bit_cast<std::uint32_t>(f);
+        if (kindLow == kParamKind_Int || kindLow == kParamKind_ParamRef)
+            cell = std::bit_cast<std::uint32_t>(static_cast<std::int32_t>(std::floor(f + 0.5f)));
+        AM_ValueToString::ValueString text;
+        AM_ValueToString::Converter::toText(*p->converter, text, provider, &record, cell,
+                                            static_cast<std::uint32_t>(alternative));
+        valueText = AM_ValueToString::formatValueString(text);
+    }
+    else if (kindLow != kParamKind_Complex && !(info->flags2 & kParam2_NoValueText))
+    {
+        AM_View_Interface::ValueString text;
+        vi->getParameterDisplay(text, p->parameter, alternative);
+        valueText = AM_ValueToString::formatValueString(text);
+    }
+    else
+        return;
+    line->owner = this;
+    line->parameter = info;
+    line->module = info->ownerIndex;
+    line->setNameText(info->longName);
+    std::string scaled;
+    if (info->numDisplayVariants > 0)
+    {
+        AM_View_Interface::ValueString text;
+        vi->getParameterDisplayEx(text, p->parameter, info->displayVariants[0], alternative);
+        scaled = AM_ValueToString::formatValueString(text);
+    }
+    const std::int32_t form = viewMan->getParameterValuesPreference();
+    if (form == 1 && !scaled.empty())
+        line->setValueAndSecondaryText(valueText.c_str(), scaled.c_str());
+    else if (form == 2 && !scaled.empty())
+        line->setValueText(scaled.c_str());
+    else
+        line->setValueText(valueText.c_str());
+    viewMan->showInfoLine(0);
+}
+
+void AM_ViewControl::reassignModule(std::int32_t module, bool siblings)
+{
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    const AM_ModuleTableEntry* target = vi ? vi->getModuleInfo(module) : nullptr;
+    if (target)
+    {
+        const std::string moduleName(target->shortName, strnlen(target->shortName, sizeof target->shortName));
+        for (std::int32_t i = 0; i < numPorts; ++i)
+        {
+            const AM_ParamInfo* current = getParamInfo(i);
+            if (!current) continue;
+            const AM_ParamInfo* found = vi->findParameter(moduleName.c_str(), current->shortName);
+            if (!found) continue;
+            std::printf("%s port %d reassigned to %s:%s\n", getName(), i, moduleName.c_str(), found->longName);
+            connectParameterPort(i, nullptr);
+            connectParameterPort(i, found);
+        }
+    }
+    if (AM_ViewControl* child = firstChildControl()) child->reassignModule(module, true);
+    if (siblings)
+        for (AM_ViewControl* next = nextControl(); next; next = next->nextControl())
+            next->reassignModule(module, false);
+}
+
+void AM_ViewControl::collectLearnableParameters(std::vector<const AM_ParamInfo*>& list)
+{
+    for (std::int32_t i = 0; i < numPorts; ++i)
+    {
+        const AM_ParamInfo* info = getParamInfo(i);
+        if (!info) continue;
+        const std::uint32_t kindLow = info->kindLow();
+        if (kindLow == kParamKind_Meter || kindLow == kParamKind_Complex || kindLow == kParamKind_ParamRef) continue;
+        if (info->flags & (kParam_DisplayOnly | kParam_Hidden | kParam_NoMidiLearn)) continue;
+        if (info->minValue == info->maxValue) continue;
+        list.push_back(info);
+    }
+}
 
 AM_ParameterPort* AM_ViewControl::findPort(const char* name)
 {

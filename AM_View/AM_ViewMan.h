@@ -282,6 +282,12 @@ public:
     void updateDisplayChain();
     AM_ViewControl* getTimerChain() const { return timerChain; }
     AM_ViewControl* getDisplayChain() const { return displayChain; }
+    // Stores the number into the info line and tells the display chain (message 61).
+    static constexpr std::uint32_t kMsg_DisplayValue = 61;
+    void setDisplayValue(std::int32_t index, std::int32_t value);
+    // While the skin root shows its grid: the offset that puts point onto the grid, per
+    // coordinate that lies within 8 of a grid line; true when either snapped.
+    bool snapToGrid(const vec2& point, vec2& offset);
     void requestTimerChainUpdate() { timerChainUpdate = true; }
     bool isTimerChainUpdateRequested() const { return timerChainUpdate; }
     // The engine asks for every connected value to be sent to its controls again.
@@ -722,8 +728,6 @@ private:
     // Sends the clipboard's text to the object named in a request.
     void answerClipboardRequest(const std::string& addressee);
     static void releaseInstanceRecords();
-    // A control of the model's class in its looks, at the given bounds.
-    AM_ViewControl* cloneForLayout(const AM_ViewControl* model, const AM_Rect& bounds);
     void construct(void* platformData);
 
     AM_View_Interface* viewInterface = nullptr;

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_Win_Context.h"
 
 namespace
 {
@@ -96,6 +98,14 @@ void AM_ViewMan::draw(const AM_Rect* given)
     if (given) forgetInside(*given);
     AM_Context* context = getContext();
     if (!context || !rootControl) return;
+    // Read each pass, so a changed preference shows on the next redraw.
+    if (auto* window = dynamic_cast<AM_Win_Context*>(context))
+    {
+        AM_PreferencesView* preferences = getSharedPreferenceView();
+        const AM_PreferenceEntry* entry =
+            preferences ? preferences->getSetupPreferences("AllViews", "Text Antialiasing", 0) : nullptr;
+        window->setTextAntialiasing(!entry || std::strncmp(entry->value, "YES", sizeof entry->value) == 0);
+    }
     context->beginDraw();
 
     const bool overlaysOn = overlaysSuspended == 0;

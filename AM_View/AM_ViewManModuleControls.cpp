@@ -33,15 +33,6 @@ bool accepts(const AM_ParameterPort& port, std::uint32_t kind)
 }
 } // namespace
 
-AM_ViewControl* AM_ViewMan::cloneForLayout(const AM_ViewControl* model, const AM_Rect& bounds)
-{
-    const AM_ControlTypeEntry* type = model ? model->getTypeName() : nullptr;
-    if (!type || !type->factory) return nullptr;
-    AM_ViewControl* copy = type->factory(this, bounds);
-    if (copy) copy->copyAppearanceFrom(const_cast<AM_ViewControl*>(model));
-    return copy;
-}
-
 void AM_ViewMan::createControlsForModule(AM_ViewControl* parent, std::int32_t module)
 {
     if (!parent || !viewInterface || !registrar) return;
@@ -92,11 +83,24 @@ void AM_ViewMan::createControlsForModule(AM_ViewControl* parent, std::int32_t mo
         x += w + kMargin;
         rowHeight = std::max(rowHeight, h);
 
-        // Later controls of a kind copy the one before, so a restyled first one sets the look.
-        AM_ViewControl* control = templates[kind] ? cloneForLayout(templates[kind], bounds) : type->factory(this, bounds);
+        // Later controls of a kind are clones of the one before, children and label
+        // included, so a restyled first one sets the look of the row.
+        AM_ViewControl* control = nullptr;
+        if (AM_ViewControl* model = templates[kind])
+        {
+            const AM_Rect& from = model->getBounds();
+            control = model->clone(false, parent, bounds.x - from.x, bounds.y - from.y);
+            // The clone's ports follow the skin editor's cloning mode; a layout binds its own.
+            if (control)
+                for (std::int32_t p = 0; p < control->getNumPorts(); ++p)
+                    control->connectParameterPort(p, nullptr);
+        }
+        else if ((control = type->factory(this, bounds)))
+        {
+            parent->addChildControl(control, 0xFFFFFFFFu, false);
+            if (type->labelPlacement != 0) control->createNameLabel(type->labelPlacement);
+        }
         if (!control) continue;
-        parent->addChildControl(control, 0xFFFFFFFFu, false);
-        if (!templates[kind] && type->labelPlacement != 0) control->createNameLabel(type->labelPlacement);
         templates[kind] = control;
 
         if (AM_ParameterPort* port = control->getPort(0); port && accepts(*port, info->kind))

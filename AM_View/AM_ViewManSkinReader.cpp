@@ -19,6 +19,8 @@
 #include "ObjectLibrary/AM_PropertyLine.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_Format.h"
+#include "ObjectLibrary/AM_STD_String.h"
+#include "AM_View/AM_GraphicCursor.h"
 #include "platform/AM_Cursor.h"
 
 namespace
@@ -122,52 +124,6 @@ std::int32_t intAttribute(PropertyLine& line, std::int32_t row)
 {
     std::int32_t count = 0;
     return line.getAttribute(row, count) && count > 0 ? line.integers[0] : 0;
-}
-
-std::string toUtf8(const std::wstring& text)
-{
-    std::string out;
-    for (const wchar_t wc : text)
-    {
-        const auto c = static_cast<std::uint32_t>(wc);
-        if (c < 0x80)
-            out += static_cast<char>(c);
-        else if (c < 0x800)
-        {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else if (c < 0x10000)
-        {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else
-        {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-std::wstring fromUtf8(const char* text)
-{
-    std::wstring out;
-    const auto* p = reinterpret_cast<const unsigned char*>(text ? text : "");
-    while (*p)
-    {
-        std::uint32_t c = *p++;
-        int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (more) c &= 0x3Fu >> more;
-        for (; more > 0 && (*p & 0xC0) == 0x80; --more)
-            c = (c << 6) | (*p++ & 0x3Fu);
-        out += static_cast<wchar_t>(c);
-    }
-    return out;
 }
 
 // Every "*placeholder*" named after the parent, in one pass from left to right: a parent
@@ -290,13 +246,13 @@ void SkinReader::apply(PropertyLine& line)
         listener(line);
     else if (keyword == "INCLUDE")
     {
-        if (const char* file = line.getAttribute(kIncludeFile, count)) vm.loadSkin(fromUtf8(file));
+        if (const char* file = line.getAttribute(kIncludeFile, count)) vm.loadSkin(AM_STD::utf8ToWString(file));
     }
     else if (keyword == "ALTERNATIVE")
     {
         const char* file = line.getAttribute(kAlternativeFile, count);
         const char* name = line.getAttribute(kAlternativeName, count);
-        if (file && name) vm.addTheme(fromUtf8(file), name, 0, false);
+        if (file && name) vm.addTheme(AM_STD::utf8ToWString(file), name, 0, false);
     }
     else if (keyword == "THEME")
         theme(line);
@@ -541,9 +497,11 @@ void SkinReader::cursor(PropertyLine& line)
     if (line.getAttribute(kCursorSize, count))
         size = {line.floats[0], line.floats[1], true};
     const char* name = line.getAttribute(kCursorName, count);
-    // The skin's graphics are drawn into cursors by the platform's window layer, which
-    // knows the cursor's pixel format; the record keeps the name, hot spot and size.
-    vm.addCursor(new AM_Cursor(name ? name : "", nullptr, hotX, hotY, size));
+    // A cursor without a graphic is allowed: it keeps its name and shows no picture.
+    const AM_CursorGraphic* picture = nullptr;
+    if (AM_Graphic* graphic = vm.findGraphic(line.getAttribute(kCursorGraphic, count)))
+        picture = vm.getRuntime().keepCursorSource(*graphic);
+    vm.addCursor(new AM_Cursor(name ? name : "", picture, hotX, hotY, size));
 }
 
 void SkinReader::listener(PropertyLine& line)
@@ -640,7 +598,7 @@ void AM_ViewMan::loadSetup(const std::wstring& givenPath, std::int32_t editable,
         path = *mainSkin;
         editable = 1;
     }
-    const std::string narrow = toUtf8(path);
+    const std::string narrow = AM_STD::wideToUtf8(path);
     AM_STD::logPrintf("LOADING %s", narrow.c_str());
 
     // A script that includes itself, directly or through others, would be read until the
@@ -648,7 +606,7 @@ void AM_ViewMan::loadSetup(const std::wstring& givenPath, std::int32_t editable,
     std::error_code error;
     std::filesystem::path key = std::filesystem::weakly_canonical(std::filesystem::path(narrow), error);
     if (error) key = std::filesystem::path(narrow);
-    const std::wstring keyText = fromUtf8(key.string().c_str());
+    const std::wstring keyText = AM_STD::utf8ToWString(key.string());
     if (std::find(scriptsBeingRead.begin(), scriptsBeingRead.end(), keyText) != scriptsBeingRead.end())
     {
         AM_STD::logPrintf("ERROR(AM_ViewMan::loadSetup): '%s' is already being read; the nested load is refused.",
@@ -721,11 +679,13 @@ void AM_ViewMan::injectSetup(bool editable, AM_ViewControl* placeholderParent)
 
 void AM_ViewMan::loadSkin(const std::wstring& fileName)
 {
-    AM_STD::logPrintf("filename %s", toUtf8(fileName).c_str());
+    AM_STD::logPrintf("filename %s", AM_STD::wideToUtf8(fileName).c_str());
     const auto inScripts = [this](const std::wstring& name)
     {
         const std::optional<std::wstring> scripts = getPath(3);
-        return scripts ? (std::filesystem::path(toUtf8(*scripts)) / std::filesystem::path(toUtf8(name))).wstring()
+        return scripts ? (std::filesystem::path(AM_STD::wideToUtf8(*scripts)) /
+                          std::filesystem::path(AM_STD::wideToUtf8(name)))
+                             .wstring()
                        : name;
     };
     std::wstring path;
@@ -738,7 +698,7 @@ void AM_ViewMan::loadSkin(const std::wstring& fileName)
     }
     else
         path = inScripts(fileName);
-    AM_STD::logPrintf("loadSetup %s", toUtf8(path).c_str());
+    AM_STD::logPrintf("loadSetup %s", AM_STD::wideToUtf8(path).c_str());
     loadSetup(path, 0, nullptr);
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "AM_View/AM_GraphicCursor.h"
 #include "ObjectLibrary/AM_Locale.h"
 
 AM_ViewRuntime::AM_ViewRuntime() : guiThread(std::this_thread::get_id())
@@ -12,6 +13,12 @@ AM_ViewRuntime::AM_ViewRuntime() : guiThread(std::this_thread::get_id())
 }
 
 AM_ViewRuntime::~AM_ViewRuntime() = default;
+
+const AM_GraphicCursorSource* AM_ViewRuntime::keepCursorSource(AM_Graphic& graphic)
+{
+    cursorSources.push_back(std::make_unique<AM_GraphicCursorSource>(graphic));
+    return cursorSources.back().get();
+}
 
 namespace
 {

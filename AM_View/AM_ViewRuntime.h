@@ -13,6 +13,8 @@
 #include "AM_View/AM_Animation.h"
 #include "AM_View/AM_Exec.h"
 
+class AM_Graphic;
+class AM_GraphicCursorSource;
 class AM_Locale;
 class AM_ViewMan;
 struct AM_ParameterPort;
@@ -47,6 +49,10 @@ struct AM_ViewRuntime
 
     std::thread::id guiThread;
     std::unique_ptr<AM_Locale> locale; // installed when the editor starts
+    // The picture source of a cursor drawn from a skin graphic, kept for the editor's life
+    // because cursors draw themselves again when the GUI scale changes.
+    const AM_GraphicCursorSource* keepCursorSource(AM_Graphic& graphic);
+    std::vector<std::unique_ptr<AM_GraphicCursorSource>> cursorSources;
     std::array<TaskSlot, kTaskSlots> taskRing;
     std::atomic<std::uint32_t> taskRead{0};
     std::atomic<std::uint32_t> taskWrite{0};

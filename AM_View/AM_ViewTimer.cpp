@@ -224,3 +224,12 @@ void AM_ViewMan::handleTimer()
     if (viewInterface) viewInterface->onEditorTick();
     inTimerTick = false;
 }
+
+void AM_ViewMan::setDisplayValue(std::int32_t index, std::int32_t value)
+{
+    AM_InfoLine* line = getInfoLine(index);
+    if (!line) return;
+    line->displayValue = value;
+    // The chain's first control passes the notice along the displays that follow it.
+    if (displayChain) displayChain->receiveMessage(this, kMsg_DisplayValue, index, line);
+}

@@ -92,15 +92,29 @@ AM_ViewControl* AM_RootView::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
     return new AM_RootView(viewMan, bounds);
 }
 
-bool AM_RootView::snap(vec2& point, const vec2& offset) const
+bool AM_RootView::snap(const vec2& point, vec2& offset) const
 {
     if (!gridShown) return false;
     const auto step = static_cast<float>(gridSpacing);
-    const vec2 target{std::round((point.x + offset.x) / step) * step - offset.x,
-                      std::round((point.y + offset.y) / step) * step - offset.y};
-    const bool moved = target.x != point.x || target.y != point.y;
-    point = target;
-    return moved;
+    bool snapped = false;
+    auto one = [&](float c, float& out)
+    {
+        // The remainder keeps the sign of c, so points left of or above the origin snap
+        // towards it as well.
+        const float r = std::fmod(c, step);
+        if (std::fabs(r) >= 8.0f) return;
+        out = -r;
+        snapped = true;
+    };
+    one(point.x, offset.x);
+    one(point.y, offset.y);
+    return snapped;
+}
+
+bool AM_ViewMan::snapToGrid(const vec2& point, vec2& offset)
+{
+    const auto* root = dynamic_cast<const AM_RootView*>(getSkinRoot());
+    return root && root->snap(point, offset);
 }
 
 void provideContainerClasses()

@@ -55,9 +55,10 @@ public:
     std::int32_t getGridSpacing() const { return gridSpacing; }
     // Whole pixels, at least 1.
     void setGridSpacing(std::int32_t pixels) { gridSpacing = pixels < 1 ? 1 : pixels; }
-    // Moves point + offset onto the nearest grid crossing while the grid is shown; true
-    // when it moved the point.
-    bool snap(vec2& point, const vec2& offset) const;
+    // While the grid is shown: each coordinate of point that lies less than 8 past a grid
+    // line gets the step back to it in offset (the other coordinate of offset is kept);
+    // true when either did.
+    bool snap(const vec2& point, vec2& offset) const;
 
     static inline AM_ControlTypeEntry rootRecord{"RootView", 1200.0f, 800.0f, 0, &AM_RootView::create, nullptr, 0, 2};
 

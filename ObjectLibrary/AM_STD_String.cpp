@@ -321,6 +321,31 @@ std::string wideToUtf8(std::u16string_view text)
     return out;
 }
 
+std::string wideToUtf8(std::wstring_view text)
+{
+    static_assert(sizeof(wchar_t) == 4, "wide texts are UTF-32 on this platform");
+    std::string out;
+    out.reserve(text.size());
+    for (const wchar_t wc : text)
+    {
+        auto cp = static_cast<std::uint32_t>(wc);
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+        utf8::append(cp, std::back_inserter(out));
+    }
+    return out;
+}
+
+std::wstring utf8ToWString(std::string_view text)
+{
+    std::string clean;
+    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(clean));
+    std::wstring out;
+    out.reserve(clean.size());
+    for (auto it = clean.begin(); it != clean.end();)
+        out += static_cast<wchar_t>(utf8::unchecked::next(it));
+    return out;
+}
+
 std::string toUtf8(std::string_view text, int encoding)
 {
     if (encoding != 1 && encoding != 2) return std::string(text);

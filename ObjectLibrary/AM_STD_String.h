@@ -54,6 +54,11 @@ std::u16string utf8ToWide(std::string_view text);
 std::u16string utf8ToWideLenient(std::string_view text);
 // UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
 std::string wideToUtf8(std::u16string_view text);
+// The same for the platform's wide texts (UTF-32 here, as file-system paths hand them);
+// values that are no code point become U+FFFD.
+std::string wideToUtf8(std::wstring_view text);
+// UTF-8 to the platform's wide text, replacing malformed sequences by U+FFFD.
+std::wstring utf8ToWString(std::string_view text);
 // Legacy 8-bit text to UTF-8: encoding 1 Mac OS Roman, 2 Windows-1252; any other
 // encoding returns the text unchanged.
 std::string toUtf8(std::string_view text, int encoding);

@@ -7,6 +7,7 @@
 
 #include "AM_View/AM_View_Interface.h"
 #include "presets/lists/AM_ModulePresetList.h"
+#include "presets/lists/AM_PresetFileLoader.h"
 #include "presets/manager/AM_PresetManager.h"
 
 void connectPresetLists(AM_View_Interface& viewInterface, iAM_ViewMan& viewMan, const PreferencesOwner& preferences)
@@ -30,6 +31,13 @@ void connectPresetLists(AM_View_Interface& viewInterface, iAM_ViewMan& viewMan, 
         });
     AM_View_Interface::PresetListAccess access;
     access.currentPresetName = [](ModulePresetList& list) { return list.getPresetName(); };
+    // A restored state names its preset in the core's file parameter.
+    access.storedPresetName = [&viewInterface]
+    {
+        char name[256] = {};
+        getPresetnameFromState(viewInterface, name);
+        return std::string(name);
+    };
     // From any thread: the list takes the name over on its next tick.
     access.selectPending = [](ModulePresetList& list, const std::string& name, const std::string& extension)
     { list.reportEnginePreset(name, extension); };

@@ -12,6 +12,8 @@
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/AM_Win_Context.h"
+#include "ObjectLibrary/AM_PreferencesView.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_SVG.h"
 #include "support/GoldenPng.h"
@@ -289,5 +291,34 @@ TEST(ViewRedraw, FixtureSkinOfPanesDrawsToItsGolden)
     EXPECT_EQ(offscreen.getPixel(5, 5), 0xff1a2030u) << "the backdrop";
     EXPECT_TRUE(GoldenPng::matches("fixture_skin_1200x800",
                                    GoldenPng::fromBuffer(offscreen.getPixels(), 1200, 800, offscreen.getStride()), 2));
+}
+// A window context that remembers how each pass asked for text to be drawn.
+class TextModeContext : public AM_Win_Context
+{
+public:
+    void setTextAntialiasing(bool on) override { modes.push_back(on); }
+    std::vector<bool> modes;
+};
+
+TEST(ViewRedraw, EachPassTakesTheTextAntialiasingPreferenceAsItIsThen)
+{
+    AM_PreferencesView* table = AM_PreferencesView::instance("TextModeTestProduct");
+    ASSERT_NE(table, nullptr);
+    {
+        TextModeContext context;
+        context.resize(100, 100);
+        DrawingViewMan vm;
+        vm.context = &context;
+        vm.setPreferenceTable(table, nullptr);
+        auto* root = new CountingControl(&vm, {0, 0, 100, 100}, true);
+        vm.addControl(root, 0);
+        vm.drawAll();
+        table->setPreference("AllViews", "Text Antialiasing", "NO", 0, 1, nullptr, false, false);
+        vm.drawAll();
+        table->setPreference("AllViews", "Text Antialiasing", "YES", 0, 1, nullptr, false, false);
+        vm.draw(nullptr);
+        EXPECT_EQ(context.modes, (std::vector<bool>{true, false, true})) << "unset means smooth text";
+    }
+    AM_PreferencesView::destroy(table);
 }
 } // namespace

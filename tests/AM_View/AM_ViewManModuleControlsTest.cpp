@@ -144,3 +144,30 @@ TEST(ViewManModuleControls, AMissingControlTypeSkipsItsParametersOnly)
     for (AM_ViewControl* c : editor.children())
         EXPECT_STRNE(c->getTypeName()->typeName, "Display");
 }
+
+TEST(ViewManModuleControls, LaterControlsOfAKindAreClonesOfTheOneBeforeAndBindTheirOwnParameter)
+{
+    LayoutEditor editor(true);
+    // A cloning mode left over from the skin editor must not bind the layout's clones.
+    editor.viewMan.setCloningMode(1);
+    editor.viewMan.createControlsForModule(editor.pane, editor.moduleOf("VCF"));
+    const std::vector<AM_ViewControl*> made = editor.children();
+    AM_ViewControl* previousKnob = nullptr;
+    std::int32_t knobs = 0;
+    for (AM_ViewControl* c : made)
+    {
+        if (std::string(c->getTypeName()->typeName) != "Knob") continue;
+        ++knobs;
+        EXPECT_EQ(c->getPrototype(), previousKnob) << "each clones the knob before it";
+        previousKnob = c;
+        // The engine's changes reach the control through its own parameter only.
+        const std::int32_t own = c->getPort(0)->parameter;
+        const AM_ParamInfo* next = editor.viewInterface.getParamInfo(own + 1, false);
+        if (!next || next->kindLow() != kParamKind_Float) continue;
+        const float before = c->getPort(0)->value;
+        const float other = next->minValue != next->maxValue ? next->maxValue : next->minValue + 1.0f;
+        editor.viewInterface.extern_setParameter(own + 1, &other, false, false);
+        EXPECT_FLOAT_EQ(c->getPort(0)->value, before) << c->getName();
+    }
+    if (knobs < 2) GTEST_SKIP() << "the module shows fewer than two knobs";
+}

@@ -15,6 +15,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_Pane.h"
+#include "platform/AM_Cursor.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -455,3 +456,33 @@ TEST(SkinLoading, ClearSetupLeavesAFreshEmptyRoot)
     (void)before;
 }
 } // namespace
+
+TEST(SkinReader, CursorLinesDrawTheirGraphicIntoTheCursorsPicture)
+{
+    SkinRig rig;
+    rig.read("COLOUR name='Cursor Fill' rgba='ff8000ff'\n"
+             "GRAPHIC name='Cursor Plate' path='0' type='rounded rect'\n"
+             "GR_PROPERTY graphic='Cursor Plate' name='colour' id='0' value='Cursor Fill'\n"
+             "GR_PROPERTY graphic='Cursor Plate' name='colour' id='1' value='Cursor Fill'\n"
+             "CURSOR name='Plate' graphic='Cursor Plate' hotspot='8 8' size='16 16'\n"
+             "CURSOR name='Blank' graphic='No Such Graphic' hotspot='1 2'\n"
+             "CURSOR name='Unplaced' graphic='Cursor Plate'");
+    const AM_Cursor* plate = rig.vm.getCursor("Plate");
+    ASSERT_NE(plate, nullptr);
+    const AM_CursorHandle* picture = plate->handle();
+    ASSERT_NE(picture, nullptr) << "drawn from the skin graphic";
+    EXPECT_EQ(picture->width, 16);
+    EXPECT_EQ(picture->height, 16);
+    EXPECT_EQ(picture->hotX, 8);
+    ASSERT_EQ(picture->pixels.size(), 256u);
+    EXPECT_NE(picture->pixels[8 * 16 + 8] >> 24, 0u) << "the plate covers the middle";
+    EXPECT_EQ(picture->pixels[0] >> 24, 0u) << "its rounded corner leaves the corner clear";
+
+    const AM_Cursor* blank = rig.vm.getCursor("Blank");
+    ASSERT_NE(blank, nullptr) << "a missing graphic still names a cursor";
+    EXPECT_EQ(blank->handle(), nullptr);
+    EXPECT_FLOAT_EQ(blank->hotSpotY(), 2.0f);
+    EXPECT_EQ(rig.log.countContaining("cursor not found"), 0);
+
+    EXPECT_EQ(rig.vm.getCursor("Unplaced"), nullptr) << "a line without a hot spot makes nothing";
+}

@@ -420,3 +420,48 @@ TEST(ViewTimerTick, APausedEditorTicksNothingAndEachTickEndsWithTheAdapter)
     EXPECT_EQ(vi.ticks, 2);
 }
 } // namespace
+
+namespace
+{
+// A display that hears display values and hands nothing on.
+class DisplayControl : public AM_ViewControl
+{
+public:
+    explicit DisplayControl(AM_ViewMan* vm) : AM_ViewControl(vm, {0, 0, 10, 10}) { addFlags(kObjectFlagDisplay); }
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* data) override
+    {
+        if (message == AM_ViewMan::kMsg_DisplayValue)
+        {
+            indexes.push_back(argument);
+            const auto* line = static_cast<const AM_InfoLine*>(data);
+            values.push_back(line ? line->displayValue : -1);
+            return 1;
+        }
+        return AM_ViewControl::receiveMessage(sender, message, argument, data);
+    }
+    std::vector<std::int32_t> indexes;
+    std::vector<std::int32_t> values;
+};
+} // namespace
+
+TEST(ViewDisplayValues, TheNumberLandsInItsInfoLineAndTheChainsFirstDisplayHearsIt)
+{
+    AM_ViewMan vm;
+    auto* root = new AM_ViewControl(&vm, {0, 0, 100, 100});
+    root->setFlags(0);
+    vm.addControl(root, 0);
+    auto* first = new DisplayControl(&vm);
+    auto* second = new DisplayControl(&vm);
+    root->addChildControl(first, 0xFFFFFFFFu, false);
+    root->addChildControl(second, 0xFFFFFFFFu, false);
+
+    vm.updateDisplayChain();
+    vm.setDisplayValue(2, 7);
+    EXPECT_EQ(vm.getInfoLine(2)->displayValue, 7);
+    EXPECT_EQ(first->indexes, std::vector<std::int32_t>{2});
+    EXPECT_EQ(first->values, std::vector<std::int32_t>{7});
+    EXPECT_TRUE(second->indexes.empty()) << "the first display passes it on, not the view manager";
+
+    vm.setDisplayValue(AM_ViewMan::kInfoLines, 9);
+    EXPECT_EQ(first->indexes.size(), 1u) << "no such line: nothing is sent";
+}

@@ -217,6 +217,17 @@ TEST(Utf8, WideConversions)
     EXPECT_EQ(AM_STD::wideToUtf8(std::u16string{0xD800, u'x'}), "\xEF\xBF\xBDx");
 }
 
+TEST(Utf8, PlatformWideTextsRoundTripAndBrokenInputBecomesReplacements)
+{
+    const std::wstring wide = AM_STD::utf8ToWString("A\xC3\xA9\xF0\x9F\x8E\xB9");
+    EXPECT_EQ(wide, (std::wstring{L'A', wchar_t(0xE9), wchar_t(0x1F3B9)})) << "one unit per code point";
+    EXPECT_EQ(AM_STD::wideToUtf8(wide), "A\xC3\xA9\xF0\x9F\x8E\xB9");
+    EXPECT_EQ(AM_STD::utf8ToWString("a\xC3"), (std::wstring{L'a', wchar_t(0xFFFD)})) << "a cut sequence";
+    EXPECT_EQ(AM_STD::utf8ToWString("\x80z"), (std::wstring{wchar_t(0xFFFD), L'z'})) << "a stray continuation byte";
+    EXPECT_EQ(AM_STD::wideToUtf8(std::wstring{wchar_t(0xD800), wchar_t(0x110000), L'x'}), "\xEF\xBF\xBD\xEF\xBF\xBDx");
+    EXPECT_EQ(AM_STD::utf8ToWString(""), L"");
+}
+
 TEST(Utf8, LegacyEncodings)
 {
     struct Case

@@ -262,3 +262,19 @@ TEST_F(ViewManAdapter, ChoiceBoxesAnswerTheIndexOfTheLabelPressed)
     EXPECT_EQ(dialogs.boxes[0].icon, AM_MessageBoxRequest::Icon::Warning);
     EXPECT_EQ(dialogs.boxes[0].buttonLabels.at(MessageBoxControl::No), "Keep Both");
 }
+
+// A host restores a state while the list shows no preset yet: the list selects the
+// preset the state names, by its file name alone, on its next tick.
+TEST_F(ViewManAdapter, ARestoredStatesPresetNameReachesTheListWithoutItsFolders)
+{
+    MessageControl* display = nameDisplay();
+    ASSERT_EQ(list->getPresetName(), "...");
+    const std::int32_t file = engine.getParameterId("PCore", "PFile");
+    ASSERT_GE(file, 0);
+    engine.setParameterValueComplex(file, "Pads/Warm Pad.kpz", 0);
+    TestLogCapture log;
+    vi.presentPresetChanged();
+    EXPECT_EQ(log.countContaining("presentPresetChanged settingpreset to 'Warm Pad'"), 1);
+    viewMan.handleTimer();
+    EXPECT_EQ(display->names, (std::vector<std::string>{"Warm Pad"}));
+}
