@@ -5,6 +5,8 @@
 #include <string>
 #include <system_error>
 
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewMan.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 namespace fs = std::filesystem;
@@ -85,4 +87,43 @@ bool AM_ViewSkinFileSave::save(const fs::path& target, const Writer& write, cons
             AM_STD::logFormatted("ERROR: the old skin stays at '{}': {}", backedUp->string(), restore.message());
     }
     return false;
+}
+
+void AM_ViewSkinFileSave::writeBanner(std::FILE* file, const char* titleLine)
+{
+    static const char kBlankLine[] = "\n*                                                       *";
+    std::fputs("\n\n/********************************************************", file);
+    std::fputs(kBlankLine, file);
+    std::fputs(titleLine, file);
+    std::fputs(kBlankLine, file);
+    std::fputs("\n********************************************************/", file);
+}
+
+fs::path AM_ViewSkinFileSave::controlSetupPath(const AM_ViewMan& viewMan, const AM_ViewControl& container)
+{
+    std::string skin = fs::path(viewMan.getCurrentSetupPath()).string();
+    skin.resize(skin.size() > 4 ? skin.size() - 4 : 0);
+    return fs::path(skin + container.getName() + ".txt");
+}
+
+bool AM_ViewSkinFileSave::saveControlSetup(AM_ViewMan& viewMan, AM_ViewControl& container, const Backup& backup)
+{
+    const fs::path target = controlSetupPath(viewMan, container);
+    AM_ViewControl* first = container.firstChildControl();
+    return save(
+        target,
+        [&](std::FILE* file) {
+            if (!first) return true;
+            const std::string name = container.getName();
+            // The children's lines name their parent; the placeholder lets a later read
+            // put them below whichever parent it is given.
+            container.setName("*placeholder*");
+            writeBanner(file, "\n*\t\t\t\t\t Controls                           *");
+            first->outputControlTree(file);
+            writeBanner(file, "\n*\t\t\t\t\tProperties                           *");
+            first->outputPropertiesTree(file);
+            container.setName(name);
+            return true;
+        },
+        backup);
 }

@@ -5,6 +5,9 @@
 #include <functional>
 #include <optional>
 
+class AM_ViewControl;
+class AM_ViewMan;
+
 // Saving a skin script without ever losing the one on disk.
 //
 // The text goes into a file beside the skin first; only when every write and the close
@@ -24,4 +27,16 @@ std::filesystem::path pendingPath(const std::filesystem::path& target);
 
 // True when the target now holds the new text.
 bool save(const std::filesystem::path& target, const Writer& write, const Backup& backup);
+
+// A section banner of a saved skin around its title line.
+void writeBanner(std::FILE* file, const char* titleLine);
+
+// The file a container's controls are saved to: the skin file's path without its ".txt",
+// then the container's name and ".txt" (pane Pads of Skin.txt: SkinPads.txt).
+std::filesystem::path controlSetupPath(const AM_ViewMan& viewMan, const AM_ViewControl& container);
+
+// Saves the controls below the container into controlSetupPath, the container named
+// "*placeholder*" in their lines, so the file can be read below any parent. A container
+// without children gives an empty file. True when the file was replaced.
+bool saveControlSetup(AM_ViewMan& viewMan, AM_ViewControl& container, const Backup& backup);
 } // namespace AM_ViewSkinFileSave

@@ -12,6 +12,10 @@
 #include <sstream>
 #include <string>
 
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/AM_View_Pane.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -131,5 +135,71 @@ TEST(ViewSkinFileSaveErrors, AMissingFolderOrAFolderInTheWayIsRefusedWithALogLin
     EXPECT_EQ(TestLogCapture::countContaining("is a folder"), 1);
     EXPECT_EQ(fileText(inTheWay / "kept.txt"), "kept");
     EXPECT_EQ(backups, 0);
+}
+
+struct PaneEditor
+{
+    PaneEditor()
+    {
+        AM_View_ControlsRegistrar::provideControlClass(&AM_View_Pane::typeRecord, sizeof(AM_View_Pane));
+        vm.registerControlTypesAndColours();
+    }
+    AM_ViewControl* control(const char* name)
+    {
+        return dynamic_cast<AM_ViewControl*>(findGuiObjectByName(vm.getSkinRoot(), name));
+    }
+    TestLogCapture log;
+    AM_ViewMan vm;
+};
+
+std::optional<fs::path> renameToBak(const fs::path& file)
+{
+    fs::path bak = file;
+    bak += ".bak";
+    fs::rename(file, bak);
+    return bak;
+}
+
+TEST(ViewSkinControlSetup, APanesControlsGoBesideTheSkinAndReadBackBelowAnyParent)
+{
+    TempFolder folder;
+    const fs::path skin = folder.path / "Skin.txt";
+    writeText(skin, "CONTROL type='Pane' name='Pads' bounds='10 10 100 100' parent='root'\n"
+                    "CONTROL type='Pane' name='Pad 1' bounds='2 3 10 10' parent='Pads'\n"
+                    "CONTROL type='Pane' name='Pad 2' bounds='20 3 10 10' parent='Pads'\n"
+                    "CONTROL type='Pane' name='Empty' bounds='200 10 10 10' parent='root'\n");
+    const fs::path pads = folder.path / "SkinPads.txt";
+    {
+        PaneEditor editor;
+        editor.vm.loadSetup(skin.wstring(), 1, nullptr);
+        AM_ViewControl* pane = editor.control("Pads");
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(AM_ViewSkinFileSave::controlSetupPath(editor.vm, *pane), pads);
+        writeText(pads, "older pads");
+        ASSERT_TRUE(AM_ViewSkinFileSave::saveControlSetup(editor.vm, *pane, renameToBak));
+        EXPECT_STREQ(pane->getName(), "Pads") << "the pane gets its name back";
+        EXPECT_EQ(fileText(folder.path / "SkinPads.txt.bak"), "older pads");
+
+        AM_ViewControl* empty = editor.control("Empty");
+        ASSERT_NE(empty, nullptr);
+        ASSERT_TRUE(AM_ViewSkinFileSave::saveControlSetup(editor.vm, *empty, renameToBak));
+        EXPECT_EQ(fileText(folder.path / "SkinEmpty.txt"), "") << "no children, an empty file";
+    }
+    const std::string text = fileText(pads);
+    EXPECT_EQ(text.rfind("\n\n/********************************************************\n*", 0), 0u) << text;
+    EXPECT_NE(text.find("\n*\t\t\t\t\t Controls                           *"), std::string::npos);
+    EXPECT_NE(text.find("name='Pad 2' bounds='20.00 3.00 10.00 10.00' parent='*placeholder*'"), std::string::npos)
+        << text;
+
+    PaneEditor other;
+    const std::string hostLine = "CONTROL type='Pane' name='Host' bounds='100 100 50 50' parent='root'";
+    other.vm.parseSetupLine(hostLine.c_str(), static_cast<std::int32_t>(hostLine.size()), true);
+    AM_ViewControl* host = other.control("Host");
+    ASSERT_NE(host, nullptr);
+    other.vm.loadSetup(pads.wstring(), 1, host);
+    AM_ViewControl* pad = other.control("Pad 2");
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->parentControl(), host);
+    EXPECT_FLOAT_EQ(pad->getBounds().x, 120.0f);
 }
 } // namespace
