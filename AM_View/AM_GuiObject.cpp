@@ -224,24 +224,20 @@ void Property_string(iView_PropertyInterface* object, const char* name, const ch
     }
 }
 
-namespace
+bool AM_View_Property::holdsDefault() const
 {
-// Whether a record's value is its default, so that skin files leave it out.
-bool holdsDefault(const AM_View_Property& r)
-{
-    switch (r.kind)
+    switch (kind)
     {
-    case AM_View_Property::kFloat:
-        return *static_cast<const float*>(r.value) == r.defaultValue;
-    case AM_View_Property::kInteger:
-        return *static_cast<const std::int32_t*>(r.value) == static_cast<std::int32_t>(r.defaultValue);
-    case AM_View_Property::kYesNo:
-        return *static_cast<const bool*>(r.value) == (r.defaultValue == 1.0f);
+    case kFloat:
+        return *static_cast<const float*>(value) == defaultValue;
+    case kInteger:
+        return *static_cast<const std::int32_t*>(value) == static_cast<std::int32_t>(defaultValue);
+    case kYesNo:
+        return *static_cast<const bool*>(value) == (defaultValue == 1.0f);
     default:
-        return false; // texts are always written
+        return false;
     }
 }
-} // namespace
 
 void writePropertyLines(std::FILE* file, iView_PropertyInterface* object, const char* graphicName,
                         std::int32_t id)
@@ -255,7 +251,7 @@ void writePropertyLines(std::FILE* file, iView_PropertyInterface* object, const 
     {
         const AM_View_Property& r = records[i];
         AM_STD::logPrintf("%d %s Property %s", i, graphicName, r.name);
-        if (!r.value || holdsDefault(r)) continue;
+        if (!r.value || r.holdsDefault()) continue;
         switch (r.kind)
         {
         case AM_View_Property::kFloat:

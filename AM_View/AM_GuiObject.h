@@ -39,6 +39,10 @@ struct AM_View_Property
     float maximum = 0.0f;
     float defaultValue = 0.0f; // values equal to it are not written to skin files
     float step = 0.0f;         // below 0.01 floats are written with five decimals
+
+    // Whether the value is the default, which skin files leave out. Texts are always
+    // written, so they never hold it.
+    bool holdsDefault() const;
 };
 
 class iView_PropertyInterface

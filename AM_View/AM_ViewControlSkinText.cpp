@@ -45,20 +45,6 @@ std::int32_t describeControl(AM_ViewControl& control, AM_View_Property* records)
     return n < 0 ? 0 : std::min(n, iView_PropertyInterface::kMaxProperties);
 }
 
-bool holdsDefault(const AM_View_Property& r)
-{
-    switch (r.kind)
-    {
-    case AM_View_Property::kFloat:
-        return *static_cast<const float*>(r.value) == r.defaultValue;
-    case AM_View_Property::kInteger:
-        return *static_cast<const std::int32_t*>(r.value) == static_cast<std::int32_t>(r.defaultValue);
-    case AM_View_Property::kYesNo:
-        return *static_cast<const bool*>(r.value) == (r.defaultValue == 1.0f);
-    default:
-        return false; // texts are always written
-    }
-}
 
 // The scanner reads a text without digits as 0; a hand-edited skin line with a word
 // where a number belongs must leave the setting as it was instead.
@@ -168,7 +154,7 @@ void AM_ViewControl::outputProperties(std::FILE* file)
     for (std::int32_t i = 0; i < n; ++i)
     {
         const AM_View_Property& r = records[i];
-        if (!r.value || r.kind < AM_View_Property::kFloat || r.kind > AM_View_Property::kYesNo || holdsDefault(r))
+        if (!r.value || r.kind < AM_View_Property::kFloat || r.kind > AM_View_Property::kYesNo || r.holdsDefault())
             continue;
         std::fprintf(file, kLine, getName(), r.name);
         switch (r.kind)
