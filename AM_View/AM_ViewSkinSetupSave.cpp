@@ -1,0 +1,175 @@
+#include "AM_View/AM_ViewSkinSetupSave.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_ViewSkinStyleMode.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+
+using AM_ViewSkinSetupSave::Style;
+
+namespace
+{
+constexpr std::uint32_t kControls = 2048;
+constexpr std::uint32_t kGraphics = 4096;
+constexpr std::uint32_t kColours = 8192;
+
+// Styles are told apart by this much of each value: two long texts that differ only
+// further on count as one style.
+constexpr std::size_t kCompareLength = 32;
+// The longest value an S_PROPERTY line carries.
+constexpr std::size_t kValueLength = 256;
+
+bool changed(const AM_View_Property& r)
+{
+    switch (r.kind)
+    {
+    case AM_View_Property::kFloat:
+    case AM_View_Property::kInteger:
+    case AM_View_Property::kYesNo:
+        return !r.holdsDefault();
+    case AM_View_Property::kText:
+        return static_cast<const char*>(r.value)[0] != 0;
+    default:
+        // A kind the writer does not know may still mean something to the reader.
+        return true;
+    }
+}
+
+std::string valueText(const AM_View_Property& r, std::size_t capacity)
+{
+    char buffer[kValueLength] = {};
+    formatPropertyValue(r, buffer, std::min(capacity, sizeof buffer));
+    return buffer;
+}
+
+bool matches(const Style& style, const std::vector<AM_View_Property>& records)
+{
+    if (style.entries.size() != records.size()) return false;
+    for (std::size_t i = 0; i < records.size(); ++i)
+    {
+        const Style::Entry& e = style.entries[i];
+        if (e.kind != records[i].kind || e.name != records[i].name ||
+            e.value != valueText(records[i], kCompareLength))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+std::vector<AM_View_Property> AM_ViewSkinSetupSave::collectChangedProperties(AM_ViewControl& control)
+{
+    AM_View_Property records[iView_PropertyInterface::kMaxProperties];
+    const std::int32_t n =
+        std::clamp(control.describeProperties(records), 0, iView_PropertyInterface::kMaxProperties);
+    std::vector<AM_View_Property> kept;
+    for (std::int32_t i = 0; i < n; ++i)
+        if (records[i].value && changed(records[i])) kept.push_back(records[i]);
+    return kept;
+}
+
+void AM_ViewSkinSetupSave::writeControlStyle(std::FILE* file, std::vector<Style>& styles, AM_ViewControl& control)
+{
+    if (control.isDisposing() || !control.isMutable() || !control.isEditMode()) return;
+    if (std::string_view(control.getName()) == "editRootControl") return;
+    const std::vector<AM_View_Property> records = collectChangedProperties(control);
+    if (records.empty()) return;
+
+    for (std::size_t i = 0; i < styles.size(); ++i)
+    {
+        if (!matches(styles[i], records)) continue;
+        ++styles[i].uses;
+        std::fprintf(file, "\nSTYLE control='%s' style='%s' id='%d'", control.getName(), styles[i].owner->getName(),
+                     static_cast<int>(i));
+        return;
+    }
+    Style style;
+    style.owner = &control;
+    std::fprintf(file, "\nADD_STYLE of='%s'", control.getName());
+    for (const AM_View_Property& r : records)
+    {
+        style.entries.push_back({r.kind, r.name, valueText(r, kCompareLength)});
+        std::fprintf(file, "\nS_PROPERTY style='%s' name='%s' id='0' value='%s'", control.getName(), r.name,
+                     valueText(r, kValueLength).c_str());
+    }
+    styles.push_back(std::move(style));
+    std::fprintf(file, "\nSTYLE control='%s' style='%s' id='%d'", control.getName(), control.getName(),
+                 static_cast<int>(styles.size() - 1));
+}
+
+void AM_ViewSkinSetupSave::writeStyleTree(std::FILE* file, std::vector<Style>& styles, AM_ViewControl* control)
+{
+    for (AM_ViewControl* c = control; c; c = c->nextControl())
+    {
+        writeControlStyle(file, styles, *c);
+        writeStyleTree(file, styles, c->firstChildControl());
+    }
+}
+
+void AM_ViewSkinSetupSave::writeSetup(AM_ViewMan& viewMan, std::FILE* file, bool withStyles)
+{
+    using AM_ViewSkinFileSave::writeBanner;
+    // A control on its way out hands its dependants over now, so the text names no
+    // control that is about to disappear.
+    viewMan.notifyBoss(kControls, AM_ViewControl::kMsg_AnnounceDeletion, 0, nullptr);
+    // Graphics have their own reduced form of the same idea: a style file leaves their
+    // sizes to the images.
+    viewMan.setReducedOutput(withStyles);
+    std::optional<AM_ViewSkinStyleMode::Scope> styleMode;
+    if (withStyles) styleMode.emplace();
+
+    if (viewMan.findColour(nullptr))
+    {
+        writeBanner(file, "\n*\t\t\t\t\t   Colours                           *");
+        viewMan.notifyBoss(kColours, AM_Colour::kMsg_WriteSkin, withStyles, file);
+    }
+    if (viewMan.getFirstGraphic())
+    {
+        writeBanner(file, "\n*\t\t\t\t\t Graphics                            *");
+        // Every GRAPHIC line first: a graphic's properties may name another graphic.
+        viewMan.notifyBoss(kGraphics, AM_Graphic::kMsg_WriteSkin, withStyles, file);
+        viewMan.notifyBoss(kGraphics, AM_Graphic::kMsg_WriteElements, withStyles, file);
+    }
+    AM_ViewControl* root = viewMan.getSkinRoot();
+    AM_ViewControl* first = root ? root->firstChildControl() : nullptr;
+    if (first)
+    {
+        writeBanner(file, "\n*\t\t\t\t\t Controls                            *");
+        first->outputControlTree(file);
+        writeBanner(file, "\n*\t\t\t\t\tProperties                           *");
+        first->outputPropertiesTree(file);
+    }
+    if (withStyles)
+    {
+        std::vector<Style> styles;
+        writeStyleTree(file, styles, first);
+        for (const Style& s : styles)
+            AM_STD::logPrintf("Style of %s - %d times %d properties", s.owner->getName(), static_cast<int>(s.uses),
+                              static_cast<int>(s.entries.size()));
+    }
+    std::fprintf(file, "\n\nV_PROPERTY name='ObjectInstance' id='0' value='%d'",
+                 static_cast<int>(viewMan.getObjectCounter()));
+}
+
+bool AM_ViewSkinSetupSave::saveSetup(AM_ViewMan& viewMan, bool withStyles, const AM_ViewSkinFileSave::Backup& backup)
+{
+    const std::filesystem::path target(viewMan.getCurrentSetupPath());
+    if (target.empty())
+    {
+        AM_STD::logPrintf("ERROR: the skin was not read from a file, nothing to save it to");
+        return false;
+    }
+    return AM_ViewSkinFileSave::save(
+        target,
+        [&](std::FILE* file) {
+            writeSetup(viewMan, file, withStyles);
+            return true;
+        },
+        backup);
+}

@@ -1,0 +1,307 @@
+// Writing the whole skin: its sections, the styles that fold shared settings, and that
+// what was written reads back into the same editor.
+
+#include "AM_View/AM_ViewSkinSetupSave.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const AM_Name32 kShapes[] = {AM_Name32("Round"), AM_Name32("Square"), AM_Name32("Flat"), AM_Name32("")};
+
+// A dial with a number, a choice and a text; the mirrored class lists the same records
+// the other way round, as two classes sharing names would.
+class Dial : public AM_ViewControl
+{
+public:
+    Dial(AM_ViewMan* vm, const AM_Rect& r, bool reversed = false) : AM_ViewControl(vm, r), reversed(reversed) {}
+    static AM_ViewControl* create(AM_ViewMan* vm, const AM_Rect& r) { return new Dial(vm, r); }
+    const AM_ControlTypeEntry* getTypeName() const override { return &record; }
+    std::int32_t describeProperties(AM_View_Property* records) override
+    {
+        std::int32_t n = 0;
+        auto add = [&](std::int32_t kind, const char* name, void* value, float def) {
+            AM_View_Property& r = records[n++];
+            r = {};
+            r.kind = kind;
+            std::strcpy(r.name, name);
+            r.value = value;
+            r.defaultValue = def;
+            r.step = 0.01f;
+            r.maximum = 2.0f;
+        };
+        if (!reversed) add(AM_View_Property::kFloat, "level", &level, 0.0f);
+        add(AM_View_Property::kInteger, "shape", &shape, 0.0f);
+        records[n - 1].nameList = kShapes;
+        add(AM_View_Property::kText, "caption", caption, 0.0f);
+        if (reversed) add(AM_View_Property::kFloat, "level", &level, 0.0f);
+        return n;
+    }
+    std::size_t textPropertyCapacity(const AM_View_Property&) const override { return sizeof caption; }
+
+    const bool reversed;
+    float level = 0.0f;
+    std::int32_t shape = 0;
+    char caption[32] = {};
+    static inline AM_ControlTypeEntry record{"Knob", 40, 40, 0, &Dial::create, nullptr, 0, 0};
+};
+
+class BackDial : public Dial
+{
+public:
+    BackDial(AM_ViewMan* vm, const AM_Rect& r) : Dial(vm, r, true) {}
+    static AM_ViewControl* create(AM_ViewMan* vm, const AM_Rect& r) { return new BackDial(vm, r); }
+    const AM_ControlTypeEntry* getTypeName() const override { return &record; }
+    static inline AM_ControlTypeEntry record{"Meter", 40, 40, 0, &BackDial::create, nullptr, 0, 0};
+};
+
+struct Editor
+{
+    // The dials stand in for two built-in types while the editor lives; the classes the
+    // other tests expect are put back afterwards.
+    Editor()
+    {
+        knob = AM_View_ControlsRegistrar::providedClass("Knob", &knobSize);
+        meter = AM_View_ControlsRegistrar::providedClass("Meter", &meterSize);
+        AM_View_ControlsRegistrar::provideControlClass(&Dial::record, sizeof(Dial));
+        AM_View_ControlsRegistrar::provideControlClass(&BackDial::record, sizeof(BackDial));
+        vm.registerControlTypesAndColours();
+    }
+    ~Editor()
+    {
+        AM_View_ControlsRegistrar::provideControlClass(knob, knobSize);
+        AM_View_ControlsRegistrar::provideControlClass(meter, meterSize);
+    }
+    void read(const std::string& text)
+    {
+        std::istringstream lines(text);
+        for (std::string l; std::getline(lines, l);)
+            if (!l.empty()) vm.parseSetupLine(l.c_str(), static_cast<std::int32_t>(l.size()), true);
+    }
+    Dial* dial(const char* name) { return dynamic_cast<Dial*>(findGuiObjectByName(vm.getSkinRoot(), name)); }
+
+    AM_ControlTypeEntry* knob = nullptr;
+    AM_ControlTypeEntry* meter = nullptr;
+    std::int32_t knobSize = 0;
+    std::int32_t meterSize = 0;
+    TestLogCapture log;
+    AM_ViewMan vm;
+};
+
+std::string written(const std::function<void(std::FILE*)>& write)
+{
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* f = open_memstream(&text, &size);
+    write(f);
+    std::fclose(f);
+    std::string out(text, size);
+    std::free(text);
+    return out;
+}
+
+std::string fileText(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::string control(const char* type, const char* name, const char* parent = "root")
+{
+    return std::string("CONTROL type='") + type + "' name='" + name + "' bounds='1 2 30 40' parent='" + parent +
+           "'\n";
+}
+
+std::string property(const char* control, const char* name, const char* value)
+{
+    return std::string("PROPERTY control='") + control + "' name='" + name + "' id='0' value='" + value + "'\n";
+}
+
+struct StyleCase
+{
+    const char* label;
+    std::string skin;
+    const char* styleLines; // every line the styles wrote
+};
+
+void PrintTo(const StyleCase& c, std::ostream* out) { *out << c.label; }
+
+class SkinStyles : public ::testing::TestWithParam<StyleCase>
+{
+};
+
+TEST_P(SkinStyles, SharedSettingsBecomeOneStyle)
+{
+    const StyleCase& c = GetParam();
+    Editor editor;
+    editor.read(c.skin);
+    std::vector<AM_ViewSkinSetupSave::Style> styles;
+    const std::string text = written([&](std::FILE* f) {
+        AM_ViewSkinSetupSave::writeStyleTree(f, styles, editor.vm.getSkinRoot()->firstChildControl());
+    });
+    EXPECT_EQ(text, c.styleLines);
+}
+
+const std::string kTwoAlike = control("Knob", "A") + property("A", "level", "0.5") +
+                              property("A", "shape", "Flat") + control("Knob", "B") +
+                              property("B", "shape", "Flat") + property("B", "level", "0.50");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SkinStyles,
+    ::testing::Values(
+        StyleCase{"same settings share the first control's style", kTwoAlike,
+                  "\nADD_STYLE of='A'"
+                  "\nS_PROPERTY style='A' name='level' id='0' value='0.50'"
+                  "\nS_PROPERTY style='A' name='shape' id='0' value='Flat'"
+                  "\nSTYLE control='A' style='A' id='0'"
+                  "\nSTYLE control='B' style='A' id='0'"},
+        StyleCase{"another value is another style",
+                  control("Knob", "A") + property("A", "level", "0.5") + control("Knob", "B") +
+                      property("B", "level", "0.25"),
+                  "\nADD_STYLE of='A'"
+                  "\nS_PROPERTY style='A' name='level' id='0' value='0.50'"
+                  "\nSTYLE control='A' style='A' id='0'"
+                  "\nADD_STYLE of='B'"
+                  "\nS_PROPERTY style='B' name='level' id='0' value='0.25'"
+                  "\nSTYLE control='B' style='B' id='1'"},
+        StyleCase{"the same settings in another order are another style",
+                  control("Knob", "A") + property("A", "level", "0.5") + property("A", "caption", "Hi") +
+                      control("Meter", "B") + property("B", "level", "0.5") + property("B", "caption", "Hi"),
+                  "\nADD_STYLE of='A'"
+                  "\nS_PROPERTY style='A' name='level' id='0' value='0.50'"
+                  "\nS_PROPERTY style='A' name='caption' id='0' value='Hi'"
+                  "\nSTYLE control='A' style='A' id='0'"
+                  "\nADD_STYLE of='B'"
+                  "\nS_PROPERTY style='B' name='caption' id='0' value='Hi'"
+                  "\nS_PROPERTY style='B' name='level' id='0' value='0.50'"
+                  "\nSTYLE control='B' style='B' id='1'"},
+        StyleCase{"one setting more is another style",
+                  control("Knob", "A") + property("A", "level", "0.5") + control("Knob", "B") +
+                      property("B", "level", "0.5") + property("B", "shape", "Square"),
+                  "\nADD_STYLE of='A'"
+                  "\nS_PROPERTY style='A' name='level' id='0' value='0.50'"
+                  "\nSTYLE control='A' style='A' id='0'"
+                  "\nADD_STYLE of='B'"
+                  "\nS_PROPERTY style='B' name='level' id='0' value='0.50'"
+                  "\nS_PROPERTY style='B' name='shape' id='0' value='Square'"
+                  "\nSTYLE control='B' style='B' id='1'"},
+        StyleCase{"defaults make no style", control("Knob", "A") + property("A", "level", "0"), ""},
+        StyleCase{"a child comes before its parent's next sibling",
+                  control("Knob", "P") + property("P", "level", "0.5") + control("Knob", "C", "P") +
+                      property("C", "level", "0.5") + control("Knob", "Q") + property("Q", "level", "0.25") +
+                      control("Knob", "R") + property("R", "level", "0.25"),
+                  "\nADD_STYLE of='P'"
+                  "\nS_PROPERTY style='P' name='level' id='0' value='0.50'"
+                  "\nSTYLE control='P' style='P' id='0'"
+                  "\nSTYLE control='C' style='P' id='0'"
+                  "\nADD_STYLE of='Q'"
+                  "\nS_PROPERTY style='Q' name='level' id='0' value='0.25'"
+                  "\nSTYLE control='Q' style='Q' id='1'"
+                  "\nSTYLE control='R' style='Q' id='1'"}));
+
+TEST(SkinStyles, ControlsOutOfEditModeOrTransientAreLeftOut)
+{
+    Editor editor;
+    editor.read(kTwoAlike + control("Knob", "C") + property("C", "level", "0.5") +
+                property("C", "shape", "Flat"));
+    Dial* a = editor.dial("A");
+    ASSERT_NE(a, nullptr);
+    a->setFlags(a->getFlags() & ~AM_ViewControl::kEditMode);
+    editor.dial("B")->setEditFlags(true, true, false);
+    std::vector<AM_ViewSkinSetupSave::Style> styles;
+    const std::string text = written([&](std::FILE* f) {
+        AM_ViewSkinSetupSave::writeStyleTree(f, styles, editor.vm.getSkinRoot()->firstChildControl());
+    });
+    EXPECT_EQ(text.find("'A'"), std::string::npos) << text;
+    EXPECT_EQ(text.find("'B'"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nADD_STYLE of='C'"), std::string::npos) << text;
+}
+
+std::optional<fs::path> renameToBak(const fs::path& file)
+{
+    fs::path bak = file;
+    bak += ".bak";
+    fs::rename(file, bak);
+    return bak;
+}
+
+class SkinSetupSave : public ::testing::TestWithParam<bool>
+{
+};
+
+// The saved skin, read by the reader into a fresh editor, gives back the same settings,
+// and saving that editor writes the very same text.
+TEST_P(SkinSetupSave, WrittenSkinReadsBackToTheSameControls)
+{
+    const bool withStyles = GetParam();
+    TempFolder folder;
+    const fs::path skin = folder.path / "Skin.txt";
+    std::ofstream(skin, std::ios::binary) << kTwoAlike << control("Knob", "Inner", "A")
+                                          << property("Inner", "caption", "Deep")
+                                          << "V_PROPERTY name='ObjectInstance' id='0' value='77'\n";
+    std::string first;
+    {
+        Editor editor;
+        editor.vm.loadSetup(skin.wstring(), 1, nullptr);
+        ASSERT_NE(editor.dial("Inner"), nullptr);
+        ASSERT_TRUE(AM_ViewSkinSetupSave::saveSetup(editor.vm, withStyles, renameToBak));
+        EXPECT_TRUE(fs::exists(folder.path / "Skin.txt.bak"));
+        first = fileText(skin);
+        EXPECT_EQ(TestLogCapture::countContaining("saving to "), 1);
+        EXPECT_EQ(TestLogCapture::countContaining("Style of A - 2 times 2 properties"), withStyles ? 1 : 0);
+    }
+    const std::size_t controls = first.find("\n*\t\t\t\t\t Controls                            *");
+    const std::size_t properties = first.find("\n*\t\t\t\t\tProperties                           *");
+    ASSERT_NE(controls, std::string::npos) << first;
+    ASSERT_NE(properties, std::string::npos) << first;
+    EXPECT_LT(controls, properties);
+    EXPECT_LT(properties, first.find(withStyles ? "\nADD_STYLE of='A'" : "\nPROPERTY control='Inner'")) << first;
+    EXPECT_EQ(first.find("ADD_STYLE") != std::string::npos, withStyles) << first;
+    EXPECT_EQ(first.find("\nPROPERTY control='A' name='level'") == std::string::npos, withStyles) << first;
+    const std::string last = "\n\nV_PROPERTY name='ObjectInstance' id='0' value='77'";
+    ASSERT_GE(first.size(), last.size());
+    EXPECT_EQ(first.substr(first.size() - last.size()), last) << "the object counter is the last line";
+
+    Editor again;
+    again.vm.loadSetup(skin.wstring(), 1, nullptr);
+    for (const char* name : {"A", "B"})
+    {
+        Dial* d = again.dial(name);
+        ASSERT_NE(d, nullptr) << name;
+        EXPECT_FLOAT_EQ(d->level, 0.5f) << name;
+        EXPECT_EQ(d->shape, 2) << name;
+    }
+    ASSERT_NE(again.dial("Inner"), nullptr);
+    EXPECT_STREQ(again.dial("Inner")->caption, "Deep");
+    EXPECT_EQ(again.dial("Inner")->parentControl(), again.dial("A"));
+    EXPECT_EQ(again.vm.getObjectCounter(), 77);
+    ASSERT_TRUE(AM_ViewSkinSetupSave::saveSetup(again.vm, withStyles, renameToBak));
+    EXPECT_EQ(fileText(skin), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SkinSetupSave, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "WithStyles" : "Plain"; });
+
+TEST(SkinSetupSave, AnEditorWithoutASkinFileSavesNothing)
+{
+    Editor editor;
+    editor.read(kTwoAlike);
+    EXPECT_FALSE(AM_ViewSkinSetupSave::saveSetup(editor.vm, false, renameToBak));
+    EXPECT_EQ(TestLogCapture::countContaining("nothing to save it to"), 1);
+}
+} // namespace
