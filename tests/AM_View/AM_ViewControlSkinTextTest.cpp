@@ -17,6 +17,7 @@
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "ViewInterfaceRig.h"
 #include "support/LogCapture.h"
+#include "support/WrittenText.h"
 
 namespace
 {
@@ -99,18 +100,7 @@ struct SkinTextRig
     AM_ViewMan vm;
 };
 
-// What a write into memory produced.
-std::string written(const std::function<void(std::FILE*)>& write)
-{
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* f = open_memstream(&text, &size);
-    write(f);
-    std::fclose(f);
-    std::string out(text, size);
-    std::free(text);
-    return out;
-}
+std::string written(const std::function<void(std::FILE*)>& write) { return writtenText(write); }
 
 std::string propertiesOf(AM_ViewControl& c)
 {

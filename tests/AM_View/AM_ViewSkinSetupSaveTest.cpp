@@ -15,6 +15,7 @@
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "support/WrittenText.h"
 
 namespace fs = std::filesystem;
 
@@ -101,17 +102,7 @@ struct Editor
     AM_ViewMan vm;
 };
 
-std::string written(const std::function<void(std::FILE*)>& write)
-{
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* f = open_memstream(&text, &size);
-    write(f);
-    std::fclose(f);
-    std::string out(text, size);
-    std::free(text);
-    return out;
-}
+std::string written(const std::function<void(std::FILE*)>& write) { return writtenText(write); }
 
 std::string fileText(const fs::path& p)
 {
