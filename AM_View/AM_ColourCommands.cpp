@@ -171,6 +171,21 @@ bool parseFullGradientText(std::string_view text, std::vector<AM_FullGradientEnt
 
 namespace AM_ColourCommands
 {
+std::string copyHexText(AM_Colour& colour, std::int32_t hoveredElement, float position)
+{
+    AM_Colour* taken = &colour;
+    if (colour.isGradient() && hoveredElement >= 0)
+        if (AM_Colour* e = colour.getElement(hoveredElement)) taken = e;
+    if (!taken->isGradient()) return taken->getHexText();
+    // The pixel is premultiplied blue, green, red, alpha; the text is not premultiplied.
+    std::uint8_t bgra[4];
+    taken->toPixelAt(position, bgra);
+    AM_Colour painted;
+    painted.setRGBA8(bgra[2], bgra[1], bgra[0], bgra[3]);
+    painted.unpremultiply();
+    return painted.getHexText();
+}
+
 bool deleteColour(AM_UndoHistory& history, AM_Colour* colour)
 {
     if (!colour || !colour->isPersistent()) return false;

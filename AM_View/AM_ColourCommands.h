@@ -65,6 +65,11 @@ bool parseFullGradientText(std::string_view text, std::vector<AM_FullGradientEnt
 
 namespace AM_ColourCommands
 {
+// The hex text "Copy Hex" puts on the clipboard: a hovered element's own (hovered < 0:
+// none), else for a gradient the colour it paints at the pointer's position, else the
+// colour's own.
+std::string copyHexText(AM_Colour& colour, std::int32_t hoveredElement, float position);
+
 // Marks a persistent colour and each of its elements deleted (not editable, transient,
 // all components 0; the colour itself is renamed "- deleted -"), one "Delete Colour"
 // record each. A colour that is not persistent is left alone; answers whether it deleted.

@@ -264,6 +264,32 @@ TEST(ColourCommands, AddingAnElementTakesTheValueAtItsPositionOrTheClipboard)
     }
 }
 
+TEST(ColourCommands, CopyHexTakesTheHoveredElementOrThePaintedColour)
+{
+    struct Case
+    {
+        std::int32_t hovered;
+        float position;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, 0.0f, "00FF00FF"},  // the hovered element, wherever the pointer is
+        {2, 0.0f, "0000FFFF"},
+        {-1, 0.0f, "FF0000FF"}, // no element hovered: what the gradient paints there
+        {-1, 1.0f, "0000FFFF"},
+        {7, 0.5f, "00FF00FF"},  // a missing element counts as none hovered
+    };
+    for (const Case& c : cases)
+    {
+        AM_ViewMan vm;
+        AM_Colour* g = makeGradient(vm, "Rgb", {{0xFF0000FFu, 0.0f}, {0x00FF00FFu, 0.5f}, {0x0000FFFFu, 1.0f}});
+        EXPECT_EQ(AM_ColourCommands::copyHexText(*g, c.hovered, c.position), c.text) << c.hovered << ' ' << c.position;
+    }
+    AM_ViewMan vm;
+    AM_Colour plain(&vm, "Plain", 0x12345678u);
+    EXPECT_EQ(AM_ColourCommands::copyHexText(plain, -1, 0.3f), "12345678") << "a plain colour copies itself";
+}
+
 TEST(ColourMenuLayout, GroupsRunsOfAPrefixAndSendsDefaultsToTheirMenu)
 {
     constexpr std::int32_t top = AM_ColourMenuLayout::kTop;
