@@ -6,6 +6,7 @@
 
 #include "AM_View/AM_Dialog.h"
 #include "AM_View/AM_DialogTemplate.h"
+#include "tests/support/FixedSizeDialogDelegate.h"
 
 namespace
 {
@@ -16,30 +17,7 @@ const char* const kPrompt = R"({"Type":"Dialog","Text":"Rename","Controls":[{"Ty
   {"Type":"HStack","HAlign":"Trailing","Controls":[{"Type":"Spacer"},
     {"Type":"Button","Text":"Cancel"},{"Type":"Button","Text":"OK","Default":true}]}]}]})";
 
-class Measuring final : public AM_Dialog::Delegate
-{
-public:
-    AM_Dialog::Rect sizeOfLabel(const std::string& t) override { return sized(t); }
-    AM_Dialog::Rect sizeOfButton(const std::string& t) override { return sized(t); }
-    AM_Dialog::Rect sizeOfCheckBox(const std::string& t) override { return sized(t); }
-    AM_Dialog::Rect sizeOfTextInput(const std::string& t) override { return sized(t); }
-    AM_Dialog::Rect sizeOfMultilineTextInput(const std::string&) override { return {}; }
-    AM_Dialog::Rect sizeOfScrollableText(const std::string&) override { return {}; }
-    AM_Dialog::LayoutDefaults layoutDefaults() override
-    {
-        AM_Dialog::LayoutDefaults d;
-        d.padding = {2, 2, 2, 2};
-        d.rootPadding = {8, 8, 0, 8};
-        return d;
-    }
-    AM_Dialog::Rect area() override { return {0, 0, 1000, 600}; }
-
-private:
-    static AM_Dialog::Rect sized(const std::string& t)
-    {
-        return {0, 0, 7.0f * static_cast<float>(t.size()), 16};
-    }
-};
+using Measuring = FixedSizeDialogDelegate;
 
 void BM_DialogReadAndLayout(benchmark::State& state)
 {

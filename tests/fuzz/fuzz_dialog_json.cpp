@@ -2,6 +2,7 @@
 // laid-out tree must end, stay inside their buffers and leave every input text clean.
 #include "AM_View/AM_Dialog.h"
 #include "AM_View/AM_DialogTemplate.h"
+#include "tests/support/FixedSizeDialogDelegate.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -9,33 +10,15 @@
 
 namespace
 {
-class SizingDelegate final : public AM_Dialog::Delegate
+// Every text input the layout measures must already be clean.
+class SizingDelegate final : public FixedSizeDialogDelegate
 {
 public:
-    AM_Dialog::Rect sizeOfLabel(const std::string& t) override { return sized(t); }
-    AM_Dialog::Rect sizeOfButton(const std::string& t) override { return sized(t); }
-    AM_Dialog::Rect sizeOfCheckBox(const std::string& t) override { return sized(t); }
     AM_Dialog::Rect sizeOfTextInput(const std::string& t) override
     {
         if (!AM_Dialog::isCleanText(t.data(), t.size()))
             std::abort();
         return sized(t);
-    }
-    AM_Dialog::Rect sizeOfMultilineTextInput(const std::string& t) override { return sized(t); }
-    AM_Dialog::Rect sizeOfScrollableText(const std::string& t) override { return sized(t); }
-    AM_Dialog::LayoutDefaults layoutDefaults() override
-    {
-        AM_Dialog::LayoutDefaults d;
-        d.padding = {2, 2, 2, 2};
-        d.rootPadding = {8, 8, 0, 8};
-        return d;
-    }
-    AM_Dialog::Rect area() override { return {0, 0, 1000, 600}; }
-
-private:
-    static AM_Dialog::Rect sized(const std::string& t)
-    {
-        return {0, 0, 7.0f * static_cast<float>(t.size()), 16};
     }
 };
 
