@@ -186,9 +186,8 @@ std::uint32_t size32(const unsigned char* p, bool bigEndian)
     return v;
 }
 
-// Walks the chunks in [pos, end). A list chunk ("LIST", "RIFF", "RIFX") is walked into by the
-// RIFF layer as well, so it must lie within the file, and so must its own chunks; lists nest
-// at most 16 deep.
+// Walks the chunks in [pos, end). A list chunk ("LIST") is walked into by the RIFF layer as
+// well, so it must lie within the file, and so must its own chunks; lists nest at most 16 deep.
 bool chunksFit(std::FILE* f, const char* path, std::uint64_t pos, std::uint64_t end, std::uint64_t fileSize,
                bool bigEndian, int depth)
 {
@@ -203,9 +202,15 @@ bool chunksFit(std::FILE* f, const char* path, std::uint64_t pos, std::uint64_t 
             return false;
         }
         const std::uint64_t size = size32(chunkHeader + 4, bigEndian);
-        const bool isList = std::memcmp(chunkHeader, "LIST", 4) == 0 || std::memcmp(chunkHeader, "RIFF", 4) == 0 ||
-                            std::memcmp(chunkHeader, "RIFX", 4) == 0;
-        if (isList)
+        // Meeting a "RIFX" header anywhere, the RIFF layer turns the byte order of the whole
+        // file round from there on, so the rest of its walk is not ours and may run on into
+        // made-up chunks. No WAV file holds a file header inside its chunks.
+        if (std::memcmp(chunkHeader, "RIFF", 4) == 0 || std::memcmp(chunkHeader, "RIFX", 4) == 0)
+        {
+            logFormatted("ERROR(readWave): '{}' holds a RIFF header inside its chunks", path);
+            return false;
+        }
+        if (std::memcmp(chunkHeader, "LIST", 4) == 0)
         {
             if (pos + 8 + size > fileSize || depth >= 16)
             {

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "support/GoldenPng.h"
@@ -343,9 +346,15 @@ TEST(GoldenPng, RoundTripsPremultipliedPixelsAndReportsMismatches)
     image.height = 2;
     image.pixels = {0x00000000u, 0x80402010u, 0xFFFFFFFFu, 0x01010101u, 0x7F7F0000u, 0xFF123456u};
     std::string error;
-    ASSERT_TRUE(GoldenPng::write("roundtrip.png", image, error)) << error;
+    // Written under the temporary folder, never into whatever folder the binary runs in.
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("sarvo_golden_roundtrip_" + std::to_string(::getpid()) + ".png"))
+                                 .string();
+    ASSERT_TRUE(GoldenPng::write(path, image, error)) << error;
     GoldenPng::Image back;
-    ASSERT_TRUE(GoldenPng::read("roundtrip.png", back, error)) << error;
+    const bool readBack = GoldenPng::read(path, back, error);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(readBack) << error;
     EXPECT_EQ(back.width, 3);
     EXPECT_EQ(back.pixels, image.pixels) << "translucent pixels keep their premultiplied bytes";
     EXPECT_FALSE(GoldenPng::read("no such file.png", back, error));

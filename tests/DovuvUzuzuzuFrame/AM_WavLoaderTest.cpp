@@ -330,6 +330,23 @@ TEST_F(WavLoader, BrokenFilesFailWithTheirLogLineAndKeepTheBuffer)
                    return b;
                }()),
          "is too short to hold its type"},
+        {"file header inside the chunks",
+         write("flip.wav",
+               []
+               {
+                   // At the inner "RIFX" the RIFF layer turns its byte order round and walks on
+                   // past the end of the file into made-up chunks without end; in the file's
+                   // own byte order the last chunk's claim ends the walk.
+                   Bytes b = riff({{"fmt ", fmtBody({})},
+                                   {"data", {0, 0}},
+                                   {"RIFX", {'W', 'A', 'V', 'E'}},
+                                   {"junk", {'a', 'b'}}});
+                   const std::uint32_t header = 0xFFFFFF00u, last = 0x01000000u;
+                   std::memcpy(b.data() + 4, &header, 4);
+                   std::memcpy(b.data() + b.size() - 6, &last, 4);
+                   return b;
+               }()),
+         "holds a RIFF header inside its chunks"},
         {"header cut off", write("short.wav", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0xFA, 0xB3, 0x46}),
          "ERROR(readWave): the chunks of"},
         {"missing", (dir / "absent.wav").string(), "ERROR(readWave): "},
