@@ -36,6 +36,17 @@ public:
 
     void setInput(int lane, float x) { a.in[lane] = static_cast<double>(x * up[lane]); }
     float output(int lane) const { return static_cast<float>(a.out[lane]) * down[lane]; }
+    // setInput and output for n lanes from `first` on, from and into consecutive floats.
+    void setInputs(int first, const float* x, int n)
+    {
+        for (int k = 0; k < n; ++k)
+            setInput(first + k, x[k]);
+    }
+    void outputs(int first, float* y, int n) const
+    {
+        for (int k = 0; k < n; ++k)
+            y[k] = output(first + k);
+    }
 
     // Lets the next clipper start a register of its own (on either path) and returns its
     // lane. The lanes skipped, like those past the last clipper, rest at zero: they stay on

@@ -884,8 +884,6 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
     // without a voice read voice 0's inputs and are never written back.
     using SvfSimd::F4;
     constexpr int L = kGroupLanes;
-    const auto gather = [](const float* const* from)
-    { return F4(_mm_setr_ps(*from[0], *from[1], *from[2], *from[3])); };
     alignas(16) float cur[kNumSmoothers][L] = {}, inc[kNumSmoothers][L] = {};
     enum
     {
@@ -904,8 +902,6 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
     alignas(16) float stabilized[L] = {}, m1[L] = {}, m2[L] = {}, key[L] = {}, env[L] = {};
     const float* upA[L];
     const float* upB[L];
-    const float* tap[L];
-    const float* tapFeedback[L];
     for (int l = 0; l < L; ++l)
     {
         const int v = l < lanes ? l : 0;
@@ -913,8 +909,6 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
         const SliceRun& run = runs[v];
         upA[l] = run.upA;
         upB[l] = run.upB;
-        tap[l] = &voice.tapMixer;
-        tapFeedback[l] = &voice.tapMixerFeedback;
         if (l >= lanes) continue;
         for (int k = 0; k < kNumSmoothers; ++k)
         {
@@ -950,6 +944,35 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
     alignas(16) float wL[L] = {}, wH[L] = {};
     alignas(16) float rrOut[L] = {}, nOut[L] = {}, feedbackOut[L] = {}, feedbackIn[L] = {}, mixOut[L] = {};
     alignas(16) float ringOut[L] = {}, o1[L] = {}, o2[L] = {}, so[L] = {};
+    alignas(16) float clippedFeedback[L] = {}, clippedMix[L] = {}, inGain[L] = {}, outGain[L] = {};
+    // The taps the filter FM may read (sources 9 and 10), lane by lane, back into the voices
+    // after the slice; nothing else reads them while it runs.
+    alignas(16) float tapMix[L] = {}, tapMixFeedback[L] = {};
+    // The coefficient inputs each lane's bank last saw: a bank asked again with the same
+    // ones changes nothing, so only lanes whose cutoff, resonance or mix moved are asked.
+    alignas(16) float lastN[L] = {}, lastRr[L] = {}, lastSpread[L] = {};
+    bool ringHeard = false;
+    for (int l = 0; l < lanes; ++l)
+    {
+        tapMix[l] = group[l]->tapMixer;
+        tapMixFeedback[l] = group[l]->tapMixerFeedback;
+        inGain[l] = runs[l].inGain;
+        outGain[l] = runs[l].outGain;
+        ringHeard = ringHeard || !runs[l].ringSilent;
+    }
+    // A ramp at rest adds nothing: only the rows where some lane moves are stepped.
+    int moving[kNumSmoothers];
+    int numMoving = 0;
+    for (int k = 0; k < kNumSmoothers; ++k)
+    {
+        bool any = false;
+        for (int l = 0; l < L; ++l)
+            any = any || inc[k][l] != 0.0f;
+        if (any) moving[numMoving++] = k;
+    }
+    // The solves of each core: every lane of a core takes its core's iterations.
+    std::int64_t iterationSums[2] = {};
+    std::int32_t iterationMaxima[2] = {};
     const int N = runs[0].N, F = runs[0].F;
     int os = 0;
     for (int g = 0; g < N / kModStep; ++g)
@@ -966,10 +989,14 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
         for (int j = 0; j < kModStep * F; ++j, ++os)
         {
             const int at = 2 * os;
+            std::uint32_t changed = 0; // bit l: lane l's coefficient inputs moved
             for (int b = 0; b < cores * W; b += W)
             {
-                for (int k = 0; k < kNumSmoothers; ++k)
+                for (int m = 0; m < numMoving; ++m)
+                {
+                    const int k = moving[m];
                     (F4::load(cur[k] + b) + F4::load(inc[k] + b)).store(cur[k] + b);
+                }
                 const F4 rr = F4::load(cur[kResonance] + b);
 
                 // The three feedback low-pass stages, WaveScriptFilter::step lane by lane.
@@ -987,17 +1014,16 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
                 }
                 ff.store(feedbackOut + b);
 
-                const float* o1p[W] = {upA[b] + at, upA[b + 1] + at, upA[b + 2] + at, upA[b + 3] + at};
-                const float* o2p[W] = {upA[b] + at + 1, upA[b + 1] + at + 1, upA[b + 2] + at + 1, upA[b + 3] + at + 1};
-                const float* subp[W] = {upB[b] + at, upB[b + 1] + at, upB[b + 2] + at, upB[b + 3] + at};
-                const float* noisep[W] = {upB[b] + at + 1, upB[b + 1] + at + 1, upB[b + 2] + at + 1,
-                                          upB[b + 3] + at + 1};
-                const F4 osc1 = gather(o1p), osc2 = gather(o2p), sub = gather(subp), noise = gather(noisep);
+                const F4 osc1 = _mm_setr_ps(upA[b][at], upA[b + 1][at], upA[b + 2][at], upA[b + 3][at]);
+                const F4 osc2 = _mm_setr_ps(upA[b][at + 1], upA[b + 1][at + 1], upA[b + 2][at + 1], upA[b + 3][at + 1]);
+                const F4 sub = _mm_setr_ps(upB[b][at], upB[b + 1][at], upB[b + 2][at], upB[b + 3][at]);
+                const F4 noise =
+                    _mm_setr_ps(upB[b][at + 1], upB[b + 1][at + 1], upB[b + 2][at + 1], upB[b + 3][at + 1]);
 
-                const F4 fm =
-                    fmSource == 9 || fmSource == 10
-                        ? filterFmInput(fmSource, osc1, osc2, sub, noise, ff, gather(tap + b), gather(tapFeedback + b))
-                        : filterFmInput(fmSource, osc1, osc2, sub, noise, ff, F4(0.0f), F4(0.0f));
+                const F4 fm = fmSource == 9 || fmSource == 10
+                                  ? filterFmInput(fmSource, osc1, osc2, sub, noise, ff, F4::load(tapMix + b),
+                                                  F4::load(tapMixFeedback + b))
+                                  : filterFmInput(fmSource, osc1, osc2, sub, noise, ff, F4(0.0f), F4(0.0f));
                 const F4 depth = F4::load(fmDepth + b);
                 const F4 fmScale = fmSource == 1 ? depth * (F4(2.0f) - rr) : depth;
                 F4 n = cutoffNote(F4::load(fm1Depth + b), F4::load(m1 + b), F4::load(cur[kCutoff] + b),
@@ -1011,63 +1037,80 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
                 n = SvfSimd::clamp(n + F4(_mm_and_ps(bends, bend.v)), F4(10.0f), F4(160.0f));
                 n.store(nOut + b);
                 rr.store(rrOut + b);
+                // Not equal also where either is NaN, as the bank's own comparison.
+                const __m128 moved =
+                    _mm_or_ps(_mm_or_ps(_mm_cmpneq_ps(n.v, _mm_load_ps(lastN + b)),
+                                        _mm_cmpneq_ps(rr.v, _mm_load_ps(lastRr + b))),
+                              _mm_cmpneq_ps(_mm_load_ps(cur[kSpread] + b), _mm_load_ps(lastSpread + b)));
+                changed |= static_cast<std::uint32_t>(_mm_movemask_ps(moved)) << b;
 
-                osc1.store(o1 + b);
-                osc2.store(o2 + b);
-                sub.store(so + b);
-                for (int l = b; l < b + W && l < lanes; ++l)
-                    ringOut[l] = ringSample(runs[l], o1[l], o2[l], so[l], feedbackOut[l]);
+                if (ringHeard)
+                {
+                    osc1.store(o1 + b);
+                    osc2.store(o2 + b);
+                    sub.store(so + b);
+                    for (int l = b; l < b + W && l < lanes; ++l)
+                        ringOut[l] = ringSample(runs[l], o1[l], o2[l], so[l], feedbackOut[l]);
+                }
                 (F4::load(cur[kOsc1] + b) * osc1 + F4::load(cur[kOsc2] + b) * osc2 + F4::load(cur[kSub] + b) * sub +
                  F4::load(cur[kNoise] + b) * noise + F4::load(cur[kRing] + b) * F4::load(ringOut + b))
                     .store(mixOut + b);
                 (F4::load(cur[kFeedback] + b) * ff).store(feedbackIn + b);
             }
 
-            for (int l = 0; l < lanes; ++l)
-            {
-                clips.setInput(l, feedbackIn[l]);
-                clips.setInput(mixLanes + l, mixOut[l]);
-            }
+            clips.setInputs(0, feedbackIn, lanes);
+            clips.setInputs(mixLanes, mixOut, lanes);
             clips.step();
+            clips.outputs(0, clippedFeedback, lanes);
+            clips.outputs(mixLanes, clippedMix, lanes);
             SvfCore::Vec in[2] = {};
-            for (int l = 0; l < lanes; ++l)
+            for (int b = 0; b < cores * W; b += W)
             {
-                SarvoPro_MixerFilterRingmodVoice& voice = *group[l];
-                SliceRun& run = runs[l];
-                run.n = nOut[l];
-                run.rr = rrOut[l];
-                run.spreadValue = cur[kSpread][l];
-                const float x = voice.stateVariableInput(clips, l, mixLanes + l);
-                CascadeBank& bank = voice.cascade;
-                bank.coefficients(run.n, run.rr, run.spreadValue);
+                // stateVariableInput of each lane: the clipped mix and feedback, and the taps.
+                const F4 m = F4::load(clippedMix + b);
+                const F4 x = m + F4::load(clippedFeedback + b);
+                m.store(tapMixFeedback + b);
+                x.store(tapMix + b);
+                (x * F4::load(inGain + b)).store(in[b / W].v);
+            }
+            if (os == 0) changed = (1u << lanes) - 1u;
+            changed &= (1u << lanes) - 1u;
+            for (; changed != 0; changed &= changed - 1u)
+            {
+                const int l = __builtin_ctz(changed);
+                lastN[l] = nOut[l];
+                lastRr[l] = rrOut[l];
+                lastSpread[l] = cur[kSpread][l];
+                CascadeBank& bank = group[l]->cascade;
+                bank.coefficients(nOut[l], rrOut[l], cur[kSpread][l]);
                 SvfCore& shared = core[l / W];
                 shared.G[l % W] = bank.core.G[kOut];
                 shared.c[l % W] = bank.core.c[kOut];
                 shared.A[l % W] = bank.core.A[kOut];
                 wL[l] = bank.wL;
                 wH[l] = bank.wH;
-                in[l / W][l % W] = x * run.inGain;
             }
             if (cores == 2)
                 SvfCore::solvePair(core[0], in[0], core[1], in[1]);
             else
                 core[0].solve(in[0]);
-            alignas(16) float out[L];
             for (int c = 0; c < cores; ++c)
             {
                 const F4 hL = dcStep4(core[c].dc[0], F4::load(core[c].LP.v));
                 const F4 hH = dcStep4(core[c].dc[2], F4::load(core[c].HP.v));
-                (F4::load(wH + W * c) * hH + F4::load(wL + W * c) * hL).store(out + W * c);
+                const F4 y = (F4::load(wH + W * c) * hH + F4::load(wL + W * c) * hL) * F4::load(outGain + W * c);
+                y.store(prevOut + W * c);
+                const std::int32_t it = core[c].lastIterations;
+                iterationSums[c] += it;
+                iterationMaxima[c] = it > iterationMaxima[c] ? it : iterationMaxima[c];
+                if (core[c].lastResetLanes != 0)
+                    for (int l = W * c; l < W * c + W && l < lanes; ++l)
+                        if (core[c].lastResetLanes & (1u << (l % W))) ++group[l]->cascade.core.laneResets;
             }
             for (int l = 0; l < lanes; ++l)
             {
-                SarvoPro_MixerFilterRingmodVoice& voice = *group[l];
-                const SvfCore& shared = core[l / W];
-                voice.countSolve(shared.lastIterations);
-                if (shared.lastResetLanes & (1u << (l % W))) ++voice.cascade.core.laneResets;
-                const float y = out[l] * runs[l].outGain;
-                prevOut[l] = y;
-                voice.endSample(runs[l], os, y, 0.6f * y);
+                runs[l].down[at] = 0.6f * prevOut[l];
+                runs[l].down[at + 1] = 0.0f;
             }
         }
     }
@@ -1085,6 +1128,12 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
             voice.feedbackLowpass[st].s2 = low[st][kS2][l];
         }
         voice.filteredFeedback = feedbackOut[l];
+        voice.prevFilterOut = prevOut[l];
+        voice.tapMixer = tapMix[l];
+        voice.tapMixerFeedback = tapMixFeedback[l];
+        voice.iterationSum += iterationSums[l / W];
+        voice.iterationMax = iterationMaxima[l / W] > voice.iterationMax ? iterationMaxima[l / W] : voice.iterationMax;
+        voice.solveCount += os;
         clips.setHistoryTo(l, voice.clipFeedback);
         clips.setHistoryTo(mixLanes + l, voice.clipMain);
         SvfCore::copyLane(core[l / W], l % W, voice.cascade.core, kOut);
