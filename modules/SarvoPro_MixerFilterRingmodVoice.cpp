@@ -869,13 +869,13 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
 
     // Voice l sits in lane l % 4 of core l / 4: its own core's output lane, moved in for the
     // slice and back after it; lanes without a voice stay at rest. Two cores step together
-    // (solvePair) once a fifth voice joins.
+    // once a fifth voice joins; both stay side by side in one layout for the whole slice.
     const int cores = lanes > W ? 2 : 1;
-    SvfCore core[2];
+    SvfCorePair core;
     for (int l = 0; l < cores * W; ++l)
     {
-        SvfCore::copyLane(group[l < lanes ? l : 0]->cascade.core, kOut, core[l / W], l % W);
-        if (l >= lanes) core[l / W].clearLane(l % W);
+        core.takeLane(group[l < lanes ? l : 0]->cascade.core, kOut, l);
+        if (l >= lanes) core.clearLane(l);
     }
 
     // The per-sample front of the voices side by side, one voice per lane as in the cores:
@@ -970,9 +970,9 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
             any = any || inc[k][l] != 0.0f;
         if (any) moving[numMoving++] = k;
     }
-    // The solves of each core: every lane of a core takes its core's iterations.
-    std::int64_t iterationSums[2] = {};
-    std::int32_t iterationMaxima[2] = {};
+    // Every lane takes the iterations of the shared solve.
+    std::int64_t sharedIterations = 0;
+    std::int32_t sharedMaxIterations = 0;
     const int N = runs[0].N, F = runs[0].F;
     int os = 0;
     for (int g = 0; g < N / kModStep; ++g)
@@ -1063,7 +1063,6 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
             clips.step();
             clips.outputs(0, clippedFeedback, lanes);
             clips.outputs(mixLanes, clippedMix, lanes);
-            SvfCore::Vec in[2] = {};
             for (int b = 0; b < cores * W; b += W)
             {
                 // stateVariableInput of each lane: the clipped mix and feedback, and the taps.
@@ -1071,7 +1070,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
                 const F4 x = m + F4::load(clippedFeedback + b);
                 m.store(tapMixFeedback + b);
                 x.store(tapMix + b);
-                (x * F4::load(inGain + b)).store(in[b / W].v);
+                (x * F4::load(inGain + b)).store(core.x + b);
             }
             if (os == 0) changed = (1u << lanes) - 1u;
             changed &= (1u << lanes) - 1u;
@@ -1083,30 +1082,25 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
                 lastSpread[l] = cur[kSpread][l];
                 CascadeBank& bank = group[l]->cascade;
                 bank.coefficients(nOut[l], rrOut[l], cur[kSpread][l]);
-                SvfCore& shared = core[l / W];
-                shared.G[l % W] = bank.core.G[kOut];
-                shared.c[l % W] = bank.core.c[kOut];
-                shared.A[l % W] = bank.core.A[kOut];
+                core.G[l] = bank.core.G[kOut];
+                core.c[l] = bank.core.c[kOut];
+                core.A[l] = bank.core.A[kOut];
                 wL[l] = bank.wL;
                 wH[l] = bank.wH;
             }
-            if (cores == 2)
-                SvfCore::solvePair(core[0], in[0], core[1], in[1]);
-            else
-                core[0].solve(in[0]);
+            core.solve(cores);
+            sharedIterations += core.lastIterations;
+            sharedMaxIterations = core.lastIterations > sharedMaxIterations ? core.lastIterations : sharedMaxIterations;
             for (int c = 0; c < cores; ++c)
             {
-                const F4 hL = dcStep4(core[c].dc[0], F4::load(core[c].LP.v));
-                const F4 hH = dcStep4(core[c].dc[2], F4::load(core[c].HP.v));
+                const F4 hL = dcStep4(core.dc[c][0], F4::load(core.LP + W * c));
+                const F4 hH = dcStep4(core.dc[c][2], F4::load(core.HP + W * c));
                 const F4 y = (F4::load(wH + W * c) * hH + F4::load(wL + W * c) * hL) * F4::load(outGain + W * c);
                 y.store(prevOut + W * c);
-                const std::int32_t it = core[c].lastIterations;
-                iterationSums[c] += it;
-                iterationMaxima[c] = it > iterationMaxima[c] ? it : iterationMaxima[c];
-                if (core[c].lastResetLanes != 0)
-                    for (int l = W * c; l < W * c + W && l < lanes; ++l)
-                        if (core[c].lastResetLanes & (1u << (l % W))) ++group[l]->cascade.core.laneResets;
             }
+            if (core.lastResetLanes != 0)
+                for (int l = 0; l < lanes; ++l)
+                    if (core.lastResetLanes & (1u << l)) ++group[l]->cascade.core.laneResets;
             for (int l = 0; l < lanes; ++l)
             {
                 runs[l].down[at] = 0.6f * prevOut[l];
@@ -1131,12 +1125,12 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
         voice.prevFilterOut = prevOut[l];
         voice.tapMixer = tapMix[l];
         voice.tapMixerFeedback = tapMixFeedback[l];
-        voice.iterationSum += iterationSums[l / W];
-        voice.iterationMax = iterationMaxima[l / W] > voice.iterationMax ? iterationMaxima[l / W] : voice.iterationMax;
+        voice.iterationSum += sharedIterations;
+        voice.iterationMax = sharedMaxIterations > voice.iterationMax ? sharedMaxIterations : voice.iterationMax;
         voice.solveCount += os;
         clips.setHistoryTo(l, voice.clipFeedback);
         clips.setHistoryTo(mixLanes + l, voice.clipMain);
-        SvfCore::copyLane(core[l / W], l % W, voice.cascade.core, kOut);
+        core.giveLane(l, voice.cascade.core, kOut);
     }
     endSlices(group, runs, lanes);
 }

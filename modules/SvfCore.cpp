@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
+#include <utility>
 
 #include "modules/SvfMath.h"
 #include "modules/SvfNewton.h"
@@ -195,8 +197,7 @@ void SvfCore::solvePair(SvfCore& first, const Vec& firstInput, SvfCore& second, 
     const SvfLaneRefs refs{lane[kX], lane[kG],     lane[kS],     lane[kInvS], lane[kK],  lane[kInvK],
                            lane[kC], lane[kA],     lane[kAe],    lane[kExc],  lane[kS1], lane[kS2],
                            lane[kY], lane[kYPrev], lane[kSigma], lane[kHP],   lane[kBP], lane[kLP]};
-    const int iterations =
-        avx2InUse() ? newtonStepAvx2(refs) : svfNewtonStep<SvfSimd::F4x2>(refs, kMaxIterations, kTolerance);
+    const int iterations = newtonStepLanes(refs, true);
     SvfCore* cores[2] = {&first, &second};
     for (int h = 0; h < 2; ++h)
     {
@@ -205,5 +206,92 @@ void SvfCore::solvePair(SvfCore& first, const Vec& firstInput, SvfCore& second, 
         cores[h]->lastIterations = iterations;
         Vec out = cores[h]->LP;
         cores[h]->restartBrokenLanes(out);
+    }
+}
+
+int SvfCore::newtonStepLanes(const SvfLaneRefs& refs, bool eight)
+{
+    if (!eight) return svfNewtonStep<SvfSimd::F4>(refs, kMaxIterations, kTolerance);
+    return avx2InUse() ? newtonStepAvx2(refs) : svfNewtonStep<SvfSimd::F4x2>(refs, kMaxIterations, kTolerance);
+}
+
+namespace
+{
+// The pair's lane arrays beside the core's fields of the same name, in one order.
+template <class Pair, class Core>
+auto pairFields(Pair& p, Core& core)
+{
+    using V = std::conditional_t<std::is_const_v<Core>, const SvfCore::Vec, SvfCore::Vec>;
+    using A = std::conditional_t<std::is_const_v<Pair>, const float, float>;
+    return std::array<std::pair<A*, V*>, 17>{{{p.G, &core.G},
+                                              {p.S, &core.S},
+                                              {p.invS, &core.invS},
+                                              {p.K, &core.K},
+                                              {p.invK, &core.invK},
+                                              {p.c, &core.c},
+                                              {p.a, &core.a},
+                                              {p.Ae, &core.Ae},
+                                              {p.A, &core.A},
+                                              {p.s1, &core.s1},
+                                              {p.s2, &core.s2},
+                                              {p.y, &core.y},
+                                              {p.yPrev, &core.yPrev},
+                                              {p.sigma, &core.sigma},
+                                              {p.HP, &core.HP},
+                                              {p.BP, &core.BP},
+                                              {p.LP, &core.LP}}};
+}
+
+using Dc = SvfDcBlocker<float, 4>;
+constexpr SvfLanes<float, 4> Dc::*kDcFields[] = {&Dc::g, &Dc::a1, &Dc::a2, &Dc::a3, &Dc::k, &Dc::z1, &Dc::z2};
+} // namespace
+
+void SvfCorePair::takeLane(const SvfCore& from, int f, int lane)
+{
+    for (const auto& [mine, theirs] : pairFields(*this, from))
+        mine[lane] = (*theirs)[f];
+    for (int d = 0; d < 3; ++d)
+        for (auto v : kDcFields)
+            (dc[lane / 4][d].*v)[lane % 4] = (from.dc[d].*v)[f];
+}
+
+void SvfCorePair::giveLane(int lane, SvfCore& to, int t) const
+{
+    for (const auto& [mine, theirs] : pairFields(*this, to))
+        (*theirs)[t] = mine[lane];
+    for (int d = 0; d < 3; ++d)
+        for (auto v : kDcFields)
+            (to.dc[d].*v)[t] = (dc[lane / 4][d].*v)[lane % 4];
+}
+
+void SvfCorePair::clearLane(int l)
+{
+    s1[l] = s2[l] = 0.0f;
+    y[l] = yPrev[l] = 0.0f;
+    LP[l] = HP[l] = BP[l] = 0.0f;
+    for (auto& d : dc[l / 4])
+        d.clearLane(l % 4);
+}
+
+void SvfCorePair::solve(int cores)
+{
+    const SvfLaneRefs refs{x, G, S, invS, K, invK, c, a, Ae, A, s1, s2, y, yPrev, sigma, HP, BP, LP};
+    lastIterations = SvfCore::newtonStepLanes(refs, cores == 2);
+    lastResetLanes = 0;
+    using SvfSimd::F4;
+    const F4 zero(0.0f);
+    for (int h = 0; h < cores; ++h)
+    {
+        // x * 0 is NaN exactly for infinite and NaN lanes.
+        const int b = 4 * h;
+        if (!SvfSimd::anyUnordered(F4::load(LP + b) * zero) && !SvfSimd::anyUnordered(F4::load(s1 + b) * zero) &&
+            !SvfSimd::anyUnordered(F4::load(s2 + b) * zero))
+            continue;
+        for (int l = b; l < b + 4; ++l)
+            if (!std::isfinite(LP[l]) || !std::isfinite(s1[l]) || !std::isfinite(s2[l]))
+            {
+                clearLane(l);
+                lastResetLanes |= 1u << l;
+            }
     }
 }

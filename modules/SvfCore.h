@@ -148,10 +148,55 @@ public:
     std::int32_t laneResets = 0;
     std::uint32_t lastResetLanes = 0;
 
+    // One trapezoidal step of the lanes behind refs: four (one SSE2 register) or eight (two
+    // of them, or one AVX register where AVX2 is in use), as solve and solvePair step them.
+    static int newtonStepLanes(const SvfLaneRefs& refs, bool eight);
+
 private:
     SvfLaneRefs lanes(const Vec& x);
     // Clears each lane whose output or states are no longer finite; its output reads 0.
     void restartBrokenLanes(Vec& out);
     // svfNewtonStep on one eight-lane AVX register (FilterCoresAvx2.cpp, built with AVX2).
     static int newtonStepAvx2(const SvfLaneRefs& lanes);
+};
+
+// The lanes of two cores side by side (lanes 0-3 the first core's, 4-7 the second's), kept
+// in that layout while a group of voices steps, so a step of both reads and writes them in
+// place. One step is solve (one core, four lanes) or solvePair (both cores) in every bit.
+class SvfCorePair
+{
+public:
+    static constexpr int kLanes = 2 * SvfCore::kLanes;
+
+    // Every per-lane value of lane fromLane of from into lane `lane` and back, as copyLane.
+    void takeLane(const SvfCore& from, int fromLane, int lane);
+    void giveLane(int lane, SvfCore& to, int toLane) const;
+    void clearLane(int lane);
+
+    // One step of the first core's lanes (cores 1) or of both (cores 2) on the inputs in x.
+    // Lanes that went non-finite restart; their bits are in lastResetLanes.
+    void solve(int cores);
+
+    alignas(32) float x[kLanes] = {};
+    alignas(32) float G[kLanes] = {};
+    alignas(32) float S[kLanes] = {};
+    alignas(32) float invS[kLanes] = {};
+    alignas(32) float K[kLanes] = {};
+    alignas(32) float invK[kLanes] = {};
+    alignas(32) float c[kLanes] = {};
+    alignas(32) float a[kLanes] = {};
+    alignas(32) float Ae[kLanes] = {};
+    alignas(32) float A[kLanes] = {};
+    alignas(32) float s1[kLanes] = {};
+    alignas(32) float s2[kLanes] = {};
+    alignas(32) float y[kLanes] = {};
+    alignas(32) float yPrev[kLanes] = {};
+    alignas(32) float sigma[kLanes] = {};
+    alignas(32) float HP[kLanes] = {};
+    alignas(32) float BP[kLanes] = {};
+    alignas(32) float LP[kLanes] = {};
+    SvfDcBlocker<float, 4> dc[2][3];
+
+    std::int32_t lastIterations = 0;
+    std::uint32_t lastResetLanes = 0;
 };
