@@ -248,8 +248,25 @@ void stepLanes(LaneArrays& a, int count, double minStep)
 {
     for (int i = 0; i < count; i += V::kLanes)
     {
+        const V x = V::load(a.in + i), c = V::load(a.c + i);
         History<V> h{V::load(a.x1 + i), V::load(a.x2 + i), V::load(a.P + i), V::load(a.D + i)};
-        antialiasedStep(h, V::load(a.in + i), V::load(a.c + i), minStep).store(a.out + i);
+        // A register whose input and last two inputs are all zero (a clipper fed silence,
+        // or lanes at rest) takes both midpoint formulas on the linear path: antialiasedStep
+        // reduced to what it computes there, the same operations in the same order.
+        const V zero(0.0);
+        const auto silent = select(select(equal(x, zero), equal(h.x1, zero), zero), equal(h.x2, zero), zero);
+        if (minStep > 0.0 && allLanes(select(silent, lessEqual(zero, c), zero)))
+        {
+            const V m1 = (h.x1 + x) * V(0.5);
+            const V m2 = (h.x2 + x) * V(0.5);
+            (((m2 + x) * V(0.5))).store(a.out + i);
+            (x * x * x / V(6.0)).store(a.P + i);
+            (V(0.5) * m1 * m1).store(a.D + i);
+            h.x1.store(a.x2 + i);
+            x.store(a.x1 + i);
+            continue;
+        }
+        antialiasedStep(h, x, c, minStep).store(a.out + i);
         h.x1.store(a.x1 + i);
         h.x2.store(a.x2 + i);
         h.P.store(a.P + i);
