@@ -229,6 +229,11 @@ inline bool anyGreater(D2 a, D2 b)
 {
     return _mm_movemask_pd(_mm_cmpgt_pd(a.v, b.v)) != 0;
 }
+// Whether any lane is NaN.
+inline bool anyUnordered(D2 a)
+{
+    return _mm_movemask_pd(_mm_cmpunord_pd(a.v, a.v)) != 0;
+}
 inline D2 clamp(D2 x, D2 lo, D2 hi)
 {
     return max(lo, min(hi, x));

@@ -214,65 +214,83 @@ typename TravellerNetwork<T, N>::Vec TravellerNetwork<T, N>::finish(const Vec& m
                                                                     const Vec& p3, Vec u, const Vec& vd,
                                                                     const Vec& lastStep2)
 {
+    using R = typename SvfSimd::RegisterOf<T, N>::type;
+    const auto ld = [](const Vec& x) { return R::load(x.v); };
+    R uu = ld(u);
+    if (correction) uu = uu + ld(vd) * ld(lastStep2);
+    ld(x1p).store(x1pp.v);
+    ld(x2p).store(x2pp.v);
+    ld(x3p).store(x3pp.v);
+    ld(x1).store(x1p.v);
+    ld(x2).store(x2p.v);
+    ld(x3).store(x3p.v);
+    const R q1 = ld(p1), q2 = ld(p2), q3 = ld(p3), two(T(2));
+    q1.store(x1.v);
+    q2.store(x2.v);
+    q3.store(x3.v);
+    const R n1 = two * (q1 - uu) - ld(s1);
+    const R n2 = two * (q2 - ld(m)) - ld(s2);
+    const R n3 = two * (q3 - uu) - ld(s3);
+    n1.store(s1.v);
+    n2.store(s2.v);
+    n3.store(s3.v);
+    // SvfDcBlocker::step on every lane at once.
+    const R z1 = ld(dc.z1), z2 = ld(dc.z2), a1 = ld(dc.a1), a2 = ld(dc.a2), a3 = ld(dc.a3);
+    const R v3 = q2 - z2;
+    const R v1 = a1 * z1 + a2 * v3;
+    const R v2 = z2 + a2 * z1 + a3 * v3;
+    (two * v1 - z1).store(dc.z1.v);
+    (two * v2 - z2).store(dc.z2.v);
+    const R o = q2 - two * v1 - v2;
     Vec out;
-    for (int l = 0; l < N; ++l)
-    {
-        if (correction) u[l] += vd[l] * lastStep2[l];
-        x1pp[l] = x1p[l];
-        x2pp[l] = x2p[l];
-        x3pp[l] = x3p[l];
-        x1p[l] = x1[l];
-        x2p[l] = x2[l];
-        x3p[l] = x3[l];
-        x1[l] = p1[l];
-        x2[l] = p2[l];
-        x3[l] = p3[l];
-        s1[l] = T(2) * (p1[l] - u[l]) - s1[l];
-        s2[l] = T(2) * (p2[l] - m[l]) - s2[l];
-        s3[l] = T(2) * (p3[l] - u[l]) - s3[l];
-        out[l] = dc.step(l, p2[l]);
-    }
-    for (int l = 0; l < N; ++l)
-    {
-        if (!finiteT(out[l]) || !finiteT(s1[l]) || !finiteT(s2[l]) || !finiteT(s3[l]))
+    o.store(out.v);
+    // x * 0 is NaN exactly for infinite and NaN lanes.
+    const R zero(T(0));
+    if (SvfSimd::anyUnordered(o * zero) || SvfSimd::anyUnordered(n1 * zero) || SvfSimd::anyUnordered(n2 * zero) ||
+        SvfSimd::anyUnordered(n3 * zero))
+        for (int l = 0; l < N; ++l)
         {
-            clearLane(l);
-            out[l] = T(0);
-            ++laneResets;
+            if (!finiteT(out[l]) || !finiteT(s1[l]) || !finiteT(s2[l]) || !finiteT(s3[l]))
+            {
+                clearLane(l);
+                out[l] = T(0);
+                ++laneResets;
+            }
         }
-    }
     return out;
 }
 
 template <class T, int N>
 void TravellerNetwork<T, N>::start(const Vec& v, bool linear, Vec& c, Vec& d, Vec& p1, Vec& p2, Vec& p3) const
 {
-    for (int l = 0; l < N; ++l)
-    {
-        c[l] = sigmaPlus[l] * v[l];
-        d[l] = sigmaMinus[l] * v[l];
-        p1[l] = x1[l];
-        p2[l] = x2[l];
-        p3[l] = x3[l];
-    }
+    // Every lane in one register, the same operations per lane as a plain loop: the
+    // ternaries of the bound are maxps/minps, which keep the second operand where a
+    // comparison fails, as the ternaries do.
+    using R = typename SvfSimd::RegisterOf<T, N>::type;
+    const auto ld = [](const Vec& x) { return R::load(x.v); };
+    const R in = ld(v);
+    (ld(sigmaPlus) * in).store(c.v);
+    (ld(sigmaMinus) * in).store(d.v);
+    R q1 = ld(x1), q2 = ld(x2), q3 = ld(x3);
     if (prediction && !linear)
     {
-        for (int l = 0; l < N; ++l)
-        {
-            const T d1 = T(2) * x1[l] - T(3) * x1p[l] + x1pp[l];
-            const T d2 = T(2) * x2[l] - T(3) * x2p[l] + x2pp[l];
-            const T d3 = T(2) * x3[l] - T(3) * x3p[l] + x3pp[l];
-            T big = absT(d1);
-            big = absT(d1 - d2) > big ? absT(d1 - d2) : big;
-            big = absT(d2 - d3) > big ? absT(d2 - d3) : big;
-            big = absT(d3) > big ? absT(d3) : big;
-            big = big > T(1e-20) ? big : T(1e-20);
-            const T lambda = T(1) / big < T(1) ? T(1) / big : T(1);
-            p1[l] += lambda * d1;
-            p2[l] += lambda * d2;
-            p3[l] += lambda * d3;
-        }
+        const R two(T(2)), three(T(3));
+        const R d1 = two * q1 - three * ld(x1p) + ld(x1pp);
+        const R d2 = two * q2 - three * ld(x2p) + ld(x2pp);
+        const R d3 = two * q3 - three * ld(x3p) + ld(x3pp);
+        R big = abs(d1);
+        big = max(abs(d1 - d2), big);
+        big = max(abs(d2 - d3), big);
+        big = max(abs(d3), big);
+        big = max(big, R(T(1e-20)));
+        const R lambda = min(R(T(1)) / big, R(T(1)));
+        q1 = q1 + lambda * d1;
+        q2 = q2 + lambda * d2;
+        q3 = q3 + lambda * d3;
     }
+    q1.store(p1.v);
+    q2.store(p2.v);
+    q3.store(p3.v);
 }
 
 template <class T, int N>
