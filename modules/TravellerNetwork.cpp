@@ -1,6 +1,7 @@
 #include "modules/TravellerNetwork.h"
 
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -134,9 +135,18 @@ void TravellerNetwork<T, N>::coefficients(const Vec& notes, const Vec& q, const 
                                           const Vec& gainDb, const Vec& tiltDb)
 {
     bool changed = false;
-    for (int l = 0; l < N; ++l)
-        changed |= q[l] != lastQ[l] || blend[l] != lastBlend[l] || offset[l] != lastOffset[l] ||
-                   gainDb[l] != lastGain[l] || tiltDb[l] != lastTilt[l];
+    if constexpr (std::is_same_v<T, float> && N == 4)
+    {
+        // Not equal also where either side is NaN, as the plain comparison.
+        const auto differs = [](const Vec& a, const Vec& b) { return _mm_cmpneq_ps(_mm_load_ps(a.v), _mm_load_ps(b.v)); };
+        changed = _mm_movemask_ps(_mm_or_ps(_mm_or_ps(_mm_or_ps(differs(q, lastQ), differs(blend, lastBlend)),
+                                                      _mm_or_ps(differs(offset, lastOffset), differs(gainDb, lastGain))),
+                                            differs(tiltDb, lastTilt))) != 0;
+    }
+    else
+        for (int l = 0; l < N; ++l)
+            changed |= q[l] != lastQ[l] || blend[l] != lastBlend[l] || offset[l] != lastOffset[l] ||
+                       gainDb[l] != lastGain[l] || tiltDb[l] != lastTilt[l];
     if (changed)
     {
         for (int l = 0; l < N; ++l)
@@ -386,8 +396,7 @@ void TravellerNetwork<T, N>::solvePair(TravellerNetwork& first, const Vec& first
             const Vec* from[kP3 + 1] = {&c,     &d,      middle[h], &net.w,  &net.B, &net.E, &net.C0,
                                         &net.F, &net.s1, &net.s2,   &net.s3, &p1,    &p2,    &p3};
             for (int f = 0; f <= kP3; ++f)
-                for (int l = 0; l < 4; ++l)
-                    lane[f][4 * h + l] = (*from[f])[l];
+                std::memcpy(lane[f] + 4 * h, from[f]->v, sizeof(Vec));
         }
         const NetworkLaneRefs<float> refs{lane[kC],  lane[kD],  lane[kM],  lane[kW],  lane[kB],    lane[kE],
                                           lane[kC0], lane[kF],  lane[kS1], lane[kS2], lane[kS3],   lane[kP1],
@@ -407,8 +416,7 @@ void TravellerNetwork<T, N>::solvePair(TravellerNetwork& first, const Vec& first
         {
             Vec p[6];
             for (int f = 0; f < 6; ++f)
-                for (int l = 0; l < 4; ++l)
-                    p[f][l] = lane[kP1 + f][4 * h + l];
+                std::memcpy(p[f].v, lane[kP1 + f] + 4 * h, sizeof(Vec));
             TravellerNetwork& net = *nets[h];
             net.iterations = it;
             net.converged = true;
