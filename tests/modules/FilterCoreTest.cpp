@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "FilterTestSignals.h"
@@ -331,6 +332,103 @@ TEST(SvfCore, TwoCoresSteppedTogetherSolveAsEachAloneOnEitherRegisterPath)
     EXPECT_GT(largest, 0.0); // the lanes did not all converge alike: the case shows something
     if (!haveAvx2) GTEST_SKIP() << "no AVX2 on this processor: only the SSE2 pair was checked";
 }
+
+// The layout a voice group keeps its cores in for a slice: stepping it must give the bits
+// solve (one core) and solvePair (two) give, on either register path, through a lane that
+// breaks and restarts, and hand every lane back as it would have been.
+struct PairLayoutCase
+{
+    const char* name;
+    int cores;
+    bool avx2;
+};
+
+class SvfCorePairLayout : public ::testing::TestWithParam<PairLayoutCase>
+{
+};
+
+TEST_P(SvfCorePairLayout, StepsAsTheCoresDoInEveryBit)
+{
+    const PairLayoutCase& c = GetParam();
+    struct RegisterPathGuard
+    {
+        bool was = SvfCore::avx2InUse();
+        ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
+    } guard;
+    if (SvfCore::chooseAvx2(c.avx2) != c.avx2) GTEST_SKIP() << "no AVX2 on this processor";
+    CascadeBank first, second;
+    for (CascadeBank* b : {&first, &second})
+    {
+        b->setup(kFs);
+        b->core.setShape(1.42f, 1.0f, 2.0f);
+    }
+    first.coefficients(70.0f, 0.95f, 0.3f);
+    second.coefficients(110.0f, 0.2f, 0.8f);
+    second.core.c[1] = 0.05f;
+    SvfCore reference[2] = {first.core, second.core};
+    SvfCorePair pair;
+    for (int l = 0; l < SvfCorePair::kLanes; ++l)
+        pair.takeLane(reference[l / 4], l % 4, l);
+    const int lanes = 4 * c.cores;
+    int resets = 0;
+    for (int n = 0; n < 3000; ++n)
+    {
+        SvfCore::Vec x[2];
+        for (int l = 0; l < SvfCore::kLanes; ++l)
+        {
+            x[0][l] = 1.5f * std::sin(0.013f * static_cast<float>(n * (l + 1)));
+            x[1][l] = (n / (20 + 7 * l)) % 2 ? 2.0f : -2.0f;
+        }
+        if (n == 1500)
+            for (int l : {2, 5})
+            {
+                reference[l / 4].s1[l % 4] = std::nanf("");
+                pair.s1[l] = std::nanf("");
+            }
+        for (int l = 0; l < lanes; ++l)
+            pair.x[l] = x[l / 4][l % 4];
+        pair.solve(c.cores);
+        if (c.cores == 2)
+            SvfCore::solvePair(reference[0], x[0], reference[1], x[1]);
+        else
+            reference[0].solve(x[0]);
+        ASSERT_EQ(pair.lastIterations, reference[0].lastIterations) << n;
+        std::uint32_t expectedResets = 0;
+        for (int k = 0; k < c.cores; ++k)
+            expectedResets |= reference[k].lastResetLanes << (4 * k);
+        ASSERT_EQ(pair.lastResetLanes, expectedResets) << n;
+        resets += pair.lastResetLanes != 0;
+        for (int l = 0; l < lanes; ++l)
+        {
+            const SvfCore& r = reference[l / 4];
+            const int k = l % 4;
+            ASSERT_EQ(pair.LP[l], r.LP[k]) << n << " " << l;
+            ASSERT_EQ(pair.HP[l], r.HP[k]) << n << " " << l;
+            ASSERT_EQ(pair.BP[l], r.BP[k]) << n << " " << l;
+            ASSERT_EQ(pair.s1[l], r.s1[k]) << n << " " << l;
+            ASSERT_EQ(pair.s2[l], r.s2[k]) << n << " " << l;
+        }
+    }
+    EXPECT_EQ(resets, 1); // the broken lanes of the stepped cores restarted once
+    // Handed back, every lane carries on as the core that stepped alone.
+    SvfCore back[2] = {first.core, second.core};
+    for (int l = 0; l < lanes; ++l)
+        pair.giveLane(l, back[l / 4], l % 4);
+    for (int k = 0; k < c.cores; ++k)
+    {
+        const SvfCore::Vec x{{0.25f, -0.5f, 0.75f, -1.0f}};
+        const SvfCore::Vec got = back[k].solve(x);
+        const SvfCore::Vec want = reference[k].solve(x);
+        for (int l = 0; l < SvfCore::kLanes; ++l)
+            EXPECT_EQ(got[l], want[l]) << k << " " << l;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SvfCorePairLayout,
+                         ::testing::Values(PairLayoutCase{"OneCore", 1, false}, PairLayoutCase{"TwoCoresSse2", 2, false},
+                                           PairLayoutCase{"TwoCoresAvx2", 2, true}),
+                         [](const ::testing::TestParamInfo<PairLayoutCase>& info)
+                         { return std::string(info.param.name); });
 
 TEST(SvfCore, ANonFiniteLaneRestartsAloneAndTheOthersPlayOn)
 {
