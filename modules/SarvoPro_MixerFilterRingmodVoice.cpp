@@ -261,6 +261,7 @@ struct SarvoPro_MixerFilterRingmodVoice::SliceRun
     int stages = 0;
     const ModeConstants* mc = nullptr;
     bool ringSilent = false;
+    std::uint32_t movingSmoothers = 0; // bit k: smoother k ramps in this slice
     bool stabilized = false;
     bool analogRing = false;
     float fmDepth = 0.0f;
@@ -339,6 +340,11 @@ bool SarvoPro_MixerFilterRingmodVoice::beginSlice(const Data& p, std::int32_t fi
     smoothers[kKeyFollow].setTarget(p.keyFollow * 0.64f, L);
     smoothers[kSpread].setTarget(p.mixSpread * 0.01f, L);
     smoothers[kResonance].setTarget(resonanceCurve(p.res, mc.curveK), L);
+    // Increments hold for the whole slice: a ramp at rest is not stepped (adding 0 would
+    // leave it as it is).
+    run.movingSmoothers = 0;
+    for (int k = 0; k < kNumSmoothers; ++k)
+        if (smoothers[k].increment != 0.0f) run.movingSmoothers |= 1u << k;
 
     // Sources the slice cannot hear are not up-sampled: a mixer level held at 0 multiplies
     // them away, so zeros in their place give the same mix. The ring modulator and the
@@ -405,8 +411,8 @@ float SarvoPro_MixerFilterRingmodVoice::mixSample(SliceRun& run, int os)
     const float sub = run.upB[2 * os], noise = run.upB[2 * os + 1];
 
     // 1: ramps.
-    for (auto& s : smoothers)
-        s.advance();
+    for (std::uint32_t m = run.movingSmoothers; m != 0; m &= m - 1u)
+        smoothers[__builtin_ctz(m)].advance();
     const float rr = smoothers[kResonance].current;
     run.rr = rr;
     run.spreadValue = smoothers[kSpread].current;
