@@ -242,6 +242,107 @@ std::string Builder::nameOfIdentifier(std::int32_t identifier) const
     return it == names_.end() ? std::string("Cancel") : it->second;
 }
 
+namespace
+{
+// Reads the words at `at` onward; each reader fails once the template ends early.
+class WordReader
+{
+public:
+    explicit WordReader(const std::vector<std::uint16_t>& w) : words(w) {}
+    bool word(std::uint16_t& out)
+    {
+        if (at >= words.size())
+            return false;
+        out = words[at++];
+        return true;
+    }
+    bool u32(std::uint32_t& out)
+    {
+        std::uint16_t lo = 0, hi = 0;
+        if (!word(lo) || !word(hi))
+            return false;
+        out = static_cast<std::uint32_t>(lo) | (static_cast<std::uint32_t>(hi) << 16);
+        return true;
+    }
+    bool i16(std::int16_t& out)
+    {
+        std::uint16_t w = 0;
+        if (!word(w))
+            return false;
+        out = static_cast<std::int16_t>(w);
+        return true;
+    }
+    bool text(std::string& out)
+    {
+        std::u16string units;
+        for (std::uint16_t w = 0;;)
+        {
+            if (!word(w))
+                return false;
+            if (w == 0)
+                break;
+            units.push_back(static_cast<char16_t>(w));
+        }
+        out = AM_STD::wideToUtf8(units);
+        return true;
+    }
+    void align32()
+    {
+        if (at % 2 != 0)
+            ++at;
+    }
+    bool atEnd() const { return at >= words.size(); }
+
+private:
+    const std::vector<std::uint16_t>& words;
+    std::size_t at = 0;
+};
+} // namespace
+
+bool readTemplate(const std::vector<std::uint16_t>& words, TemplateView& out, std::string& error)
+{
+    out = TemplateView{};
+    WordReader r(words);
+    std::uint16_t version = 0, signature = 0, count = 0, x = 0, y = 0, menu = 0, windowClass = 0, flags = 0;
+    std::uint32_t help = 0, exStyle = 0;
+    if (!r.word(version) || !r.word(signature) || version != 1 || signature != 0xFFFF)
+    {
+        error = "not an extended dialog template";
+        return false;
+    }
+    if (!r.u32(help) || !r.u32(exStyle) || !r.u32(out.style) || !r.word(count) || !r.word(x) || !r.word(y) ||
+        !r.i16(out.width) || !r.i16(out.height) || !r.word(menu) || !r.word(windowClass) || !r.text(out.title) ||
+        !r.word(out.font.pointSize) || !r.word(out.font.weight) || !r.word(flags) || !r.text(out.typeface))
+    {
+        error = "the dialog template ends inside its header";
+        return false;
+    }
+    out.font.italic = static_cast<std::uint8_t>(flags & 0xFFu);
+    out.font.charset = static_cast<std::uint8_t>(flags >> 8);
+    for (std::uint16_t i = 0; i < count; ++i)
+    {
+        r.align32();
+        TemplateItem item;
+        std::uint32_t itemHelp = 0, identifier = 0;
+        std::uint16_t extra = 0;
+        if (!r.u32(itemHelp) || !r.u32(item.exStyle) || !r.u32(item.style) || !r.i16(item.x) || !r.i16(item.y) ||
+            !r.i16(item.width) || !r.i16(item.height) || !r.u32(identifier) || !r.text(item.windowClass) ||
+            !r.text(item.text) || !r.word(extra))
+        {
+            error = "the dialog template ends inside item " + std::to_string(i);
+            return false;
+        }
+        item.identifier = static_cast<std::int32_t>(identifier);
+        out.items.push_back(std::move(item));
+    }
+    if (!r.atEnd())
+    {
+        error = "the dialog template holds more than its " + std::to_string(count) + " items";
+        return false;
+    }
+    return true;
+}
+
 std::string limitedText(const std::string& utf8, std::int32_t lengthLimit)
 {
     if (lengthLimit <= 0)

@@ -103,6 +103,44 @@ private:
     std::optional<std::int32_t> defaultId_;
 };
 
+// A template read back, as a dialog manager reads it: the header and each item, texts in
+// UTF-8. Positions and sizes stay in dialog units.
+struct TemplateItem
+{
+    std::uint32_t exStyle = 0;
+    std::uint32_t style = 0;
+    std::int16_t x = 0, y = 0, width = 0, height = 0;
+    std::int32_t identifier = 0;
+    std::string windowClass;
+    std::string text;
+};
+
+struct TemplateView
+{
+    std::uint32_t style = 0;
+    std::int16_t width = 0, height = 0;
+    std::string title;
+    Font font;
+    std::string typeface;
+    std::vector<TemplateItem> items;
+};
+
+// Style bits the runner reads from the items.
+constexpr std::uint32_t kStyleTabStop = 0x00010000u;
+constexpr std::uint32_t kStyleVerticalScroll = 0x00200000u;
+constexpr std::uint32_t kButtonTypeMask = 0x0000000Fu;
+constexpr std::uint32_t kButtonDefault = 0x1u;
+constexpr std::uint32_t kButtonCheckBox = 0x3u;
+constexpr std::uint32_t kEditMultiline = 0x4u;
+
+// Reads a template the builder made; false with the reason when the words end early or the
+// control count disagrees with the items found.
+bool readTemplate(const std::vector<std::uint16_t>& words, TemplateView& out, std::string& error);
+
+// Dialog units back to pixels (the base units are 8 x 16: one unit is two pixels both ways).
+constexpr std::int32_t toPixelsX(std::int32_t units) { return units * 8 / 4; }
+constexpr std::int32_t toPixelsY(std::int32_t units) { return units * 16 / 8; }
+
 // A text input's contents as delivered: with a limit n above 0 at most n - 1 bytes, cut
 // before a character that would not fit whole (a cut inside a character would hand the
 // caller malformed UTF-8).

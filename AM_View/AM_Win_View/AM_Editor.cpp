@@ -9,9 +9,11 @@
 
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_ViewRuntime.h"
 #include "AM_View/AM_ViewStartScale.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_Win_View/AM_AGG_ViewMan.h"
+#include "AM_View/AM_Win_View/AM_EditorDialogs.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_View/AM_ImageFolder.h"
 #include "AM_View/AM_Win_View/AM_PopupMenuWindow.h"
@@ -102,9 +104,30 @@ std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface, con
         self->dropTarget = AM_X11DropTarget::attach(options.display.empty() ? nullptr : options.display.c_str(),
                                                     self->editorWindow->id(), *self->dropRouter, dropError);
         if (!self->dropTarget) AM_STD::logPrintf("ERROR(AM_Editor): drops are off: %s", dropError.c_str());
-        // Menus open where the pointer is, on a connection of their own.
         AM_Editor* editor = self.get();
         const std::string displayName = options.display;
+        // Dialogs and message boxes: transient windows centred on the editor, run while
+        // the editor timer goes on.
+        AM_EditorDialogs::Host dialogHost;
+        dialogHost.runner.display = displayName;
+        dialogHost.runner.place = [editor](AM_DialogWindow::Options& o)
+        {
+            AM_X11Window& w = editor->window().window();
+            if (!w.originOnScreen(o.areaX, o.areaY)) return false;
+            o.areaWidth = w.width();
+            o.areaHeight = w.height();
+            o.transientFor = AM_X11Window::topLevelOf(editor->connection(), w.id());
+            return true;
+        };
+        dialogHost.runner.area = [editor]
+        { return AM_Dialog::Rect{0.0f, 0.0f, editor->rect.width, editor->rect.height}; };
+        dialogHost.runner.tick = [editor] { editor->modalTick(); };
+        dialogHost.runner.periodMs = self->timerPeriodMs();
+        dialogHost.locale = [editor] { return editor->vm->getRuntime().locale.get(); };
+        dialogHost.onEditorThread = [editor] { return editor->vm->getRuntime().onGuiThread(); };
+        self->dialogService = std::make_unique<AM_EditorDialogs>(std::move(dialogHost));
+        self->vm->setDialogService(self->dialogService.get());
+        // Menus open where the pointer is, on a connection of their own.
         self->vm->setPopupRunner(
             [editor, displayName](AM_PopupMenuPages&& pages)
             {
@@ -389,6 +412,13 @@ void AM_Editor::tick()
     if (updates) updates->poll();
 }
 
+void AM_Editor::modalTick()
+{
+    if (editorWindow) editorWindow->setInputBlocked(true);
+    tick();
+    if (editorWindow) editorWindow->setInputBlocked(false);
+}
+
 std::int32_t AM_Editor::timerPeriodMs() const
 {
     return editorWindow ? editorWindow->timerPeriodMs() : 40;
@@ -400,6 +430,8 @@ void AM_Editor::shutDown()
     // An open field ends unsaved before the editor it belongs to.
     if (vm->isTextFieldOpen()) vm->abortTextInput(true);
     vm->setTextField({}, {});
+    vm->setDialogService(nullptr);
+    dialogService.reset();
     AM_STD::logText("AM_ViewMan::beforeDelete()");
     // A late answer must find the editor gone: the queue closes, the client stops.
     if (updates) updates->close();

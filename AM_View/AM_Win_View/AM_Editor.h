@@ -10,6 +10,7 @@
 #include "AM_View/AM_Win_View/AM_UpdateCheck.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
 
+class AM_EditorDialogs;
 class AM_EditorWindow;
 class AM_TextFieldWindow;
 class AM_X11Clipboard;
@@ -61,6 +62,9 @@ public:
     AM_Editor& operator=(const AM_Editor&) = delete;
 
     void tick();
+    // The timer while a modal dialog of the editor is open: the editor paints and ticks
+    // but its window takes no input.
+    void modalTick();
     std::int32_t timerPeriodMs() const;
     AM_Win_ViewMan& viewMan() { return *vm; }
     AM_EditorWindow& window() { return *editorWindow; }
@@ -75,6 +79,8 @@ public:
     // The editor's size in pixels: the skin's first control times the GUI scale, or the
     // requested rectangle when the skin has no control.
     const AM_Rect& editorRect() const { return rect; }
+    // The editor's dialogs and message boxes.
+    AM_EditorDialogs* dialogs() const { return dialogService.get(); }
     // The CLIPBOARD selection behind the view manager's clipboard; null without one.
     AM_X11Clipboard* systemClipboard() const { return selection.get(); }
 
@@ -96,6 +102,7 @@ private:
     // Drops from other programs, handed to the view manager's drop route.
     std::unique_ptr<AM_X11DropRouting> dropRouter;
     std::unique_ptr<AM_X11DropTarget> dropTarget;
+    std::unique_ptr<AM_EditorDialogs> dialogService;
     AM_ImageLoader loader;
     bool loaderPending = false;
     std::unique_ptr<AM::Web::CompletionQueue> updateQueue;

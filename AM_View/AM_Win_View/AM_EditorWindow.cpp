@@ -62,6 +62,7 @@ void AM_EditorWindow::windowPaint(std::int32_t x, std::int32_t y, std::int32_t w
 
 void AM_EditorWindow::windowButton(bool down, std::int32_t button, float x, float y, std::uint32_t modifiers)
 {
+    if (inputBlocked) return;
     if (down) x11->focus();
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now().time_since_epoch());
@@ -70,6 +71,7 @@ void AM_EditorWindow::windowButton(bool down, std::int32_t button, float x, floa
 
 void AM_EditorWindow::windowMotion(float x, float y, std::uint32_t, bool buttonHeld)
 {
+    if (inputBlocked) return;
     viewMan.windowMotion(x, y, buttonHeld);
     // While a button is held the editor ticks with the pointer, not only with the timer.
     if (buttonHeld) viewMan.handleTimer();
@@ -110,10 +112,12 @@ bool AM_EditorWindow::windowToScreen(float x, float y, std::int32_t& sx, std::in
 
 void AM_EditorWindow::windowWheel(bool horizontal, std::int32_t delta, float x, float y, std::uint32_t modifiers)
 {
+    if (inputBlocked) return;
     viewMan.windowWheel(horizontal, delta, x, y, modifiers);
 }
 
 void AM_EditorWindow::windowKey(bool down, std::int32_t virtualKey, std::uint32_t character, std::uint32_t modifiers)
 {
+    if (inputBlocked) return;
     viewMan.windowKey(down, virtualKey, character, modifiers);
 }

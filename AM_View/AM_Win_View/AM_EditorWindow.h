@@ -36,6 +36,10 @@ public:
     // Handles what waits on the connection; false once the connection broke.
     bool pump();
     std::int64_t getPaintCount() const { return paints; }
+    // While a modal dialog of the editor is open the window still paints but takes no
+    // input: pointer and key events are dropped.
+    void setInputBlocked(bool blocked) { inputBlocked = blocked; }
+    bool isInputBlocked() const { return inputBlocked; }
 
     void windowPaint(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) override;
     void windowButton(bool down, std::int32_t button, float x, float y, std::uint32_t modifiers) override;
@@ -58,4 +62,5 @@ private:
     std::unique_ptr<AM_X11Window> x11;
     std::int32_t timerPeriod = 40;
     std::int64_t paints = 0;
+    bool inputBlocked = false;
 };

@@ -175,6 +175,89 @@ std::unique_ptr<AM_X11Window> AM_X11Window::createPopup(AM_XcbConnection& connec
     return self;
 }
 
+std::unique_ptr<AM_X11Window> AM_X11Window::createDialog(AM_XcbConnection& connection, std::uint32_t transientFor,
+                                                         std::int32_t rootX, std::int32_t rootY, std::int32_t width,
+                                                         std::int32_t height, const std::string& title,
+                                                         AM_X11WindowClient& client, std::string& error)
+{
+    auto self = make(connection, 0, rootX, rootY, width, height, false, client, error);
+    if (!self) return nullptr;
+    xcb_connection_t* c = connection.raw();
+    const xcb_window_t w = self->window;
+    const auto textProperty = [c, w](xcb_atom_t property, xcb_atom_t type, const std::string& text)
+    {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, property, type, 8, static_cast<std::uint32_t>(text.size()),
+                            text.data());
+    };
+    const xcb_atom_t utf8 = internAtom(c, "UTF8_STRING");
+    textProperty(XCB_ATOM_WM_NAME, XCB_ATOM_STRING, title);
+    if (const xcb_atom_t netName = internAtom(c, "_NET_WM_NAME"); netName && utf8) textProperty(netName, utf8, title);
+    // Instance and class, each with its terminator.
+    const std::string wmClass("sarvopro-dialog\0SarvoPro\0", 25);
+    textProperty(XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, wmClass);
+    if (transientFor)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
+                            &transientFor);
+    self->protocolsAtom = internAtom(c, "WM_PROTOCOLS");
+    self->deleteAtom = internAtom(c, "WM_DELETE_WINDOW");
+    if (self->protocolsAtom && self->deleteAtom)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, self->protocolsAtom, XCB_ATOM_ATOM, 32, 1,
+                            &self->deleteAtom);
+    const xcb_atom_t type = internAtom(c, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t dialog = internAtom(c, "_NET_WM_WINDOW_TYPE_DIALOG");
+    if (type && dialog) xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, type, XCB_ATOM_ATOM, 32, 1, &dialog);
+    const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
+    const xcb_atom_t modal = internAtom(c, "_NET_WM_STATE_MODAL");
+    if (state && modal && transientFor)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, state, XCB_ATOM_ATOM, 32, 1, &modal);
+    // WM_NORMAL_HINTS: the program's position, and one size only.
+    std::uint32_t hints[18] = {};
+    hints[0] = 4u | 16u | 32u; // PPosition, PMinSize, PMaxSize
+    hints[1] = static_cast<std::uint32_t>(rootX);
+    hints[2] = static_cast<std::uint32_t>(rootY);
+    hints[3] = static_cast<std::uint32_t>(width);
+    hints[4] = static_cast<std::uint32_t>(height);
+    hints[5] = hints[7] = static_cast<std::uint32_t>(width);
+    hints[6] = hints[8] = static_cast<std::uint32_t>(height);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+    self->keyboard = AM_X11Keyboard::open(c);
+    self->focusOnMap = true;
+    xcb_map_window(c, w);
+    xcb_flush(c);
+    return self;
+}
+
+std::uint32_t AM_X11Window::topLevelOf(AM_XcbConnection& connection, std::uint32_t window)
+{
+    xcb_connection_t* c = connection.raw();
+    // A window nests only so deep; the bound keeps a broken tree from holding us.
+    for (int depth = 0; window && depth < 64; ++depth)
+    {
+        xcb_query_tree_reply_t* r = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+        if (!r) return 0;
+        const xcb_window_t parent = r->parent;
+        const xcb_window_t root = r->root;
+        std::free(r);
+        if (parent == root || parent == XCB_NONE) return window;
+        window = parent;
+    }
+    return 0;
+}
+
+void AM_X11Window::sendCloseRequest()
+{
+    xcb_client_message_event_t e;
+    std::memset(&e, 0, sizeof e);
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = window;
+    e.type = protocolsAtom;
+    e.data.data32[0] = deleteAtom;
+    e.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(display.raw(), 0, window, 0, reinterpret_cast<const char*>(&e));
+    xcb_flush(display.raw());
+}
+
 void AM_X11Window::grabInput()
 {
     xcb_connection_t* c = display.raw();
@@ -308,6 +391,25 @@ void AM_X11Window::handle(const void* raw)
             windowWidth = e->width;
             windowHeight = e->height;
         }
+        break;
+    }
+    case XCB_MAP_NOTIFY:
+    {
+        // The focus can go only to a window that shows.
+        const auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+        if (e->window == window && focusOnMap)
+        {
+            focusOnMap = false;
+            focus();
+        }
+        break;
+    }
+    case XCB_CLIENT_MESSAGE:
+    {
+        const auto* e = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if (e->window == window && deleteAtom && e->type == protocolsAtom && e->format == 32 &&
+            e->data.data32[0] == deleteAtom)
+            client.windowClose();
         break;
     }
     case 0:

@@ -26,6 +26,8 @@ public:
     // the text the key types (0 for none).
     virtual void windowKey(bool down, std::int32_t virtualKey, std::uint32_t character, std::uint32_t modifiers) = 0;
     virtual void windowFocus(bool in) { (void)in; }
+    // The window manager's close box (WM_DELETE_WINDOW) of a dialog window.
+    virtual void windowClose() {}
 };
 
 // The editor's own window: an xcb child of the host's window, on the editor's connection,
@@ -51,6 +53,17 @@ public:
     static std::unique_ptr<AM_X11Window> createPopup(AM_XcbConnection& connection, std::int32_t rootX,
                                                      std::int32_t rootY, std::int32_t width, std::int32_t height,
                                                      AM_X11WindowClient& client, std::string& error);
+
+    // A dialog of ours: a top-level window at a root position, transient for another
+    // top-level (0: none), titled, of fixed size, that takes the keyboard focus once it
+    // shows and reports the window manager's close box.
+    static std::unique_ptr<AM_X11Window> createDialog(AM_XcbConnection& connection, std::uint32_t transientFor,
+                                                      std::int32_t rootX, std::int32_t rootY, std::int32_t width,
+                                                      std::int32_t height, const std::string& title,
+                                                      AM_X11WindowClient& client, std::string& error);
+    // The top-level window (the root's child) that holds a window; the window itself when
+    // it is one, 0 when the server does not answer.
+    static std::uint32_t topLevelOf(AM_XcbConnection& connection, std::uint32_t window);
 
     std::uint32_t id() const { return window; }
     AM_XcbConnection& connection() const { return display; }
@@ -90,6 +103,8 @@ public:
     // The events a test sends to the window as the server would (synthetic events).
     void sendButton(bool down, std::int32_t button, std::int32_t x, std::int32_t y, std::uint16_t state);
     void sendKey(bool down, std::uint8_t keycode, std::uint16_t state);
+    // The window manager's close request, as a window manager sends it.
+    void sendCloseRequest();
     // The keycode typing that key symbol, 0 when the keyboard has none.
     std::uint8_t keycodeOf(std::uint32_t keysym) const;
 
@@ -113,6 +128,9 @@ private:
     std::int32_t windowHeight = 0;
     bool pointerHidden = false;
     bool grabbing = false;
+    bool focusOnMap = false;
+    std::uint32_t protocolsAtom = 0;
+    std::uint32_t deleteAtom = 0;
 };
 
 // The editor's modifier bits of an X event state: Shift, Control and Alt (Mod1) keep

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -223,6 +225,75 @@ TEST(DialogTemplate, DialogUnitsRoundHalvesAwayFromZero)
     // Rectangles from a faulty description: saturated, never undefined.
     EXPECT_EQ(AM_DialogTemplate::toDialogUnitsX(std::nanf("")), 0);
     EXPECT_EQ(AM_DialogTemplate::toDialogUnitsX(-1e30f), 0); // INT32_MIN keeps no low bits
+}
+
+TEST(DialogTemplate, ReadingATemplateBackGivesEveryItemAsWritten)
+{
+    AM_DialogTemplate::Builder b;
+    b.begin({0, 0, 300, 100}, "Titl\xC3\xA9");
+    b.addLabel({8, 8, 100, 16}, "Label");
+    b.addButton({8, 30, 60, 24}, "OK", "ok", false, std::nullopt);
+    b.addCheckBox({8, 60, 60, 20}, "Keep", "Keep it", 0);
+    b.addTextInput({80, 30, 100, 24}, "\xE2\x82\xAC" "1", "Name", 10, std::string("go"), std::nullopt);
+    b.addMultilineTextInput({80, 60, 100, 30}, "a", "Notes", 0, std::nullopt, std::nullopt);
+    b.addScrollableText({190, 8, 100, 80}, "long");
+    AM_DialogTemplate::TemplateView v;
+    std::string error;
+    ASSERT_TRUE(AM_DialogTemplate::readTemplate(b.words(), v, error)) << error;
+    EXPECT_EQ(v.title, "Titl\xC3\xA9");
+    EXPECT_EQ(v.width, 152);
+    EXPECT_EQ(v.height, 52);
+    EXPECT_EQ(v.typeface, "MS Shell Dlg");
+    struct Expected
+    {
+        const char* windowClass;
+        const char* text;
+        std::uint32_t style;
+        std::uint32_t exStyle;
+        std::int32_t identifier;
+    };
+    const Expected expected[] = {
+        {"static", "Label", 0x1000000Cu, 0, 12},
+        {"button", "OK", 0x10010001u, 0, 1},
+        {"button", "Keep it", 0x10010003u, 0, 14},
+        {"edit", "\xE2\x82\xAC" "1", 0x10010080u, 0x200u, 15},
+        {"edit", "a", 0x10210044u, 0x200u, 16},
+        {"static", "long", 0x10200000u, 0, 17},
+    };
+    ASSERT_EQ(v.items.size(), std::size(expected));
+    for (std::size_t i = 0; i < v.items.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(v.items[i].windowClass, expected[i].windowClass);
+        EXPECT_EQ(v.items[i].text, expected[i].text);
+        EXPECT_EQ(v.items[i].style, expected[i].style);
+        EXPECT_EQ(v.items[i].exStyle, expected[i].exStyle);
+        EXPECT_EQ(v.items[i].identifier, expected[i].identifier);
+    }
+    EXPECT_EQ(v.items[3].x, 40);
+    EXPECT_EQ(v.items[3].height, 12);
+    EXPECT_EQ(AM_DialogTemplate::toPixelsX(v.items[3].x), 80);
+    EXPECT_EQ(AM_DialogTemplate::toPixelsY(v.items[3].height), 24);
+}
+
+TEST(DialogTemplate, ATruncatedOrPaddedTemplateIsRefused)
+{
+    AM_DialogTemplate::Builder b;
+    b.begin({0, 0, 100, 50}, "T");
+    b.addButton({8, 8, 40, 20}, "Go", "go", false, std::nullopt);
+    AM_DialogTemplate::TemplateView v;
+    std::string error;
+    for (std::size_t keep : {std::size_t{0}, std::size_t{5}, std::size_t{20}, b.words().size() - 1})
+    {
+        SCOPED_TRACE(keep);
+        const std::vector<std::uint16_t> cut(b.words().begin(), b.words().begin() + static_cast<std::ptrdiff_t>(keep));
+        EXPECT_FALSE(AM_DialogTemplate::readTemplate(cut, v, error));
+        EXPECT_FALSE(error.empty());
+    }
+    std::vector<std::uint16_t> longer = b.words();
+    longer.push_back(7);
+    EXPECT_FALSE(AM_DialogTemplate::readTemplate(longer, v, error));
+    EXPECT_TRUE(AM_DialogTemplate::readTemplate(b.words(), v, error));
 }
 
 } // namespace
