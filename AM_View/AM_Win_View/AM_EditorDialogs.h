@@ -92,6 +92,9 @@ public:
     // file was parsed).
     void showDescription(AM_Dialog::Description description, const std::string& name, Done done);
 
+    // Sees each dialog window after it opened, before its loop runs (tests answer there).
+    void setOpened(std::function<void(AM_DialogWindow&)> opened) { host.runner.opened = std::move(opened); }
+
     int showMessageBox(const AM_MessageBoxRequest& request) override;
     std::optional<std::filesystem::path> showFileDialog(const AM_FileDialogRequest& request) override;
 

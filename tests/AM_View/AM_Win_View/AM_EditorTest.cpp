@@ -22,6 +22,9 @@
 #include "platform/x11/AM_X11Clipboard.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "AM_View/AM_GuiObject.h"
+#include "AM_View/AM_Win_View/AM_DialogWindow.h"
+#include "AM_View/AM_Win_View/AM_EditorDialogs.h"
+#include "platform/AM_Dialogs.h"
 #include "tests/support/GoldenPng.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
@@ -403,4 +406,32 @@ TEST_F(EditorOpen, TheInPlaceTextFieldIsAChildOfTheEditorWindowAndFillsTheBuffer
     editor.reset();
     EXPECT_EQ(client.answers, (std::vector<std::int32_t>{0, 1}));
     EXPECT_STREQ(buffer, "ok");
+}
+
+TEST_F(EditorOpen, AnOpenEditorShowsTheMessageBoxesCentredOnIt)
+{
+    AM_DialogService* before = &dialogService();
+    {
+        auto editor = openEditor();
+        ASSERT_TRUE(editor);
+        tickUntilLoaded(*editor);
+        ASSERT_TRUE(editor->dialogs());
+        EXPECT_EQ(&dialogService(), editor->dialogs());
+        std::vector<std::int32_t> seen;
+        editor->dialogs()->setOpened(
+            [&](AM_DialogWindow& box)
+            {
+                seen = {box.rootX(), box.rootY(), box.width(), box.height()};
+                box.command(AM_DialogTemplate::kCancelIdentifier);
+            });
+        AM_MessageBoxRequest request;
+        request.title = "Question";
+        request.message = "Go on?";
+        request.style = AM_MessageBoxRequest::Style::OKCancel;
+        EXPECT_EQ(dialogService().showMessageBox(request), MessageBoxControl::Cancel);
+        ASSERT_EQ(seen.size(), 4u);
+        EXPECT_EQ(seen[0], (1200 - seen[2]) / 2) << "centred on the editor at the root's origin";
+        EXPECT_EQ(seen[1], (670 - seen[3]) / 2);
+    }
+    EXPECT_EQ(&dialogService(), before) << "a closed editor leaves the boxes to the service before it";
 }
