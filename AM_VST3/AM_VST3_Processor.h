@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "DovuvUzuzuzuFrame/AM_ControllerLayout.h"
 #include "DovuvUzuzuzuFrame/AM_HostIntake.h"
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
 #include "sdk/nks/NksMetadata.h"
@@ -233,6 +234,9 @@ public:
                    const std::vector<NksParameterRef>& parameters, NksDisplayName displayName, void* context);
     static std::vector<nks::metadata::Section>
     buildNksPerformanceMode(const std::vector<NksPage>& pages, NksDisplayName displayName, void* context);
+    // The engine's controller pages as performance-mode pages: a slot's parameter by its
+    // published id, a slot without one (or with a parameter the host does not see) empty.
+    std::vector<NksPage> nksPagesFromLayout(const std::vector<AM_ControllerLayoutPage>& layout);
 
     // The NKS description of one parameter from its record and value names (n of them);
     // false for a parameter NKS cannot show.

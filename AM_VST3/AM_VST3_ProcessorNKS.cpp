@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "AM_VST3/AM_VST3_Processor.h"
+#include "AM_VST3/AM_VST3_ControllerPages.h"
 #include "AM_VST3/AM_VST3_Text.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Guarded.h"
@@ -336,16 +337,51 @@ std::vector<Section> AM_VST3_Processor::buildNksPerformanceMode(const std::vecto
     return sections;
 }
 
+std::vector<AM_VST3_Processor::NksPage>
+AM_VST3_Processor::nksPagesFromLayout(const std::vector<AM_ControllerLayoutPage>& layout)
+{
+    std::vector<NksPage> pages;
+    for (const AM_ControllerLayoutPage& page : layout)
+    {
+        NksPage out;
+        for (const AM_ControllerLayoutPageSection& section : page.sections)
+        {
+            NksPageSection s{section.name, {}};
+            for (const AM_ControllerLayoutParameter& slot : section.parameters)
+            {
+                const AM_ParamInfo* r = slot.parameter;
+                if (r && (!(r->flags & kParam_Automatable) || r->hostIndex < 0))
+                {
+                    AM_STD::logPrintf("NNG: page parameter %s is not host-visible, its place stays empty",
+                                      fixedText(r->shortName, sizeof r->shortName).c_str());
+                    r = nullptr;
+                }
+                if (!r)
+                {
+                    s.places.push_back({});
+                    continue;
+                }
+                const AM_ModuleTableEntry* entry = engine ? engine->getModuleDescriptor(r->ownerIndex) : nullptr;
+                s.places.push_back({r->hostIndex, fixedText(r->shortName, sizeof r->shortName),
+                                    entry ? fixedText(entry->longName, sizeof entry->longName) : std::string()});
+            }
+            out.push_back(std::move(s));
+        }
+        pages.push_back(std::move(out));
+    }
+    return pages;
+}
+
 void AM_VST3_Processor::buildNksParameterNavigation(ParameterNavigation& out)
 {
     out.performanceMode.clear();
     out.groups.clear();
     if (!engine) return;
-    // The product names no NKS groups, filters or controller-layout pages: only the
-    // preferred parameter order comes from its modules.
+    // The product names no NKS groups or filters: only the preferred parameter order comes
+    // from its modules. The performance pages are the engine's controller pages.
     const std::vector<NksGroupDefinition> definitions;
     const std::map<std::string, std::vector<std::string>> filters;
-    const std::vector<NksPage> pages;
+    const std::vector<NksPage> pages = nksPagesFromLayout(AM_VST3_ControllerPages(*engine));
     std::vector<NksParameterRef> parameters;
     for (std::int32_t id = 0; id < engine->getNumParams(true); ++id)
         if (const AM_ParamInfo* r = engine->getParamInfo(id, true))

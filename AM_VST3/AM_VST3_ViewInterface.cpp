@@ -23,11 +23,11 @@ constexpr std::int32_t kKeyTable[76] = {
     0, 0,  0, 0,  0,  0, 0,  0, 0, 0, 0, 0,  0,  0,  103, 99, 115, 105, 104, 0, 0, 0, 0, 0, 0, 0,
     0, 0,  0, 0,  0,  0, 0,  0, 0, 0, 0, 0,  0,  0,  0,   0,  0,   0,   0,   0, 0, 0, 0, 0};
 constexpr std::int32_t kKeyAlt = 56;
+constexpr std::int32_t kModuleListKind = 2; // a module preset list: its presets go to the module SelMod picks
 } // namespace
 
 AM_VST3_ViewInterface::AM_VST3_ViewInterface(AM_VST3_Processor& p) : processor(p), editor(std::make_unique<AM_HostedEditor>())
 {
-    if (SarvoPro_AudioMan* engine = processor.getEngine()) copyModuleTable(*engine);
 }
 
 AM_VST3_ViewInterface::~AM_VST3_ViewInterface()
@@ -327,4 +327,66 @@ void AM_VST3_ViewInterface::Link::extern_setParameter(std::int32_t index, float 
 void AM_VST3_ViewInterface::Link::extern_setParameterText(std::int32_t engineIndex, const char* text)
 {
     owner.AM_VST3_ViewInterface::extern_setParameter(engineIndex, text, false, true);
+}
+
+void AM_VST3_ViewInterface::nativePresetChanged()
+{
+    AM_STD::logText("AM_VST3_ViewInterface::nativePresetChanged");
+    presentPresetChanged();
+}
+
+AM_Base_View_Interface::SplitName AM_VST3_ViewInterface::splitProgramName(const std::string& text)
+{
+    if (text.size() <= 4) return {};
+    const std::size_t dot = text.find_last_of('.');
+    if (dot != std::string::npos && text.size() - dot - 1 >= 3) return {text.substr(0, dot), text.substr(dot)};
+    return {text, {}};
+}
+
+void AM_VST3_ViewInterface::presentPresetChanged()
+{
+    ModulePresetList* list = findModulePresetList("Presets");
+    if (presetFileParameter() < 0 || !list) return;
+    const SplitName split = splitProgramName(presetFileText());
+    if (!split.name.empty()) selectPendingPreset(*list, split.name, split.extension);
+}
+
+void AM_VST3_ViewInterface::setStateInfo(const char* state, std::int32_t size, const char* moduleName, std::int32_t)
+{
+    AM_STD::logPrintf("AM_VST3_ViewInterface::setStateInfo called! inModuleName %s", moduleName ? moduleName : "");
+    SarvoPro_AudioMan* engine = processor.getEngine();
+    if (!engine) return;
+    const bool moduleList = getKeptListKind(moduleName) == kModuleListKind;
+    ignoreNextPresetNotification();
+    const AM_ParamInfo* select = moduleList && getNumModules() > 0 ? findParameter("PCore", "SelMod") : nullptr;
+    if (select)
+    {
+        std::string wanted(moduleName);
+        wanted = wanted.substr(0, wanted.find('/'));
+        if (const AM_ModuleTableEntry* m = getModuleByLongName(wanted.c_str()))
+        {
+            const auto id = static_cast<float>(m->moduleIndex);
+            view_setParameter(select->ParamID, &id);
+        }
+    }
+    if (state && size > 0) engine->setStateInfo(state, size, 0);
+    if (select)
+    {
+        const float none = 0.0f;
+        view_setParameter(select->ParamID, &none);
+    }
+    // Every control shows the loaded value.
+    constexpr std::uint32_t kNotShown = kParam_Hidden | kParam_DisplayOnly | kParam_Internal;
+    for (std::int32_t p = 0; p < getNumParameters() && open; ++p)
+    {
+        const AM_ParamInfo* info = getParamInfo(p, false);
+        if (!info || info->kindLow() == kParamKind_Meter || (info->flags & kNotShown)) continue;
+        if (info->kindLow() == kParamKind_Complex)
+            extern_setParameter(p, engine->getParameterValueComplex(p), false, true);
+        else
+        {
+            const float v = fetchParameterValue(p, false);
+            extern_setParameter(p, &v, false, true);
+        }
+    }
 }

@@ -16,7 +16,7 @@
 #include <unordered_set>
 
 #include "AM_VST3/AM_VST3_Processor.h"
-#include "AM_View/AM_View_Interface.h"
+#include "AM_VST3/AM_Base_View_Interface.h"
 #include "sdk/vst3/runloop.h"
 #include "sdk/vst3/view.h"
 
@@ -26,7 +26,7 @@ class AM_VST3_ViewInterface final : public Steinberg::IPlugView,
                                     public Steinberg::IPlugViewContentScaleSupport,
                                     public Steinberg::Linux::IEventHandler,
                                     public Steinberg::Linux::ITimerHandler,
-                                    public AM_View_Interface
+                                    public AM_Base_View_Interface
 {
 public:
     using tresult = Steinberg::tresult;
@@ -62,6 +62,15 @@ public:
     std::int32_t extern_setParameter(std::int32_t position, const void* value, bool automatable, bool show) override;
     void parameterEditGesture(std::int32_t position, bool begin) override;
     void* getParentWindow() override;
+    void nativePresetChanged() override;
+    // Hands the "Presets" list the preset PFile names, to select on its next tick.
+    void presentPresetChanged() override;
+    // Loads a state the editor chose (a module preset goes to the module its list names)
+    // and shows every control's new value.
+    void setStateInfo(const char* state, std::int32_t size, const char* moduleName, std::int32_t flags) override;
+    // PFile's text split for the list: the part from a last dot with at least three
+    // characters after it is the extension.
+    static SplitName splitProgramName(const std::string& text);
 
     bool isOpen() const { return open; }
     AM_HostedEditor& hostedEditor() { return *editor; }

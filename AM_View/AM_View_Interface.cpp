@@ -1158,6 +1158,26 @@ void AM_View_Interface::resetModulePresetLists()
     getModMatrixModel().discardRowObjects();
 }
 
+std::int32_t AM_View_Interface::getKeptListKind(const char* name) const
+{
+    if (!name) return -1;
+    for (const KeptList& k : modulePresetLists)
+        if (k.name == name) return k.kind;
+    return -1;
+}
+
+void AM_View_Interface::applyPresetFromEngine(ModulePresetList& list, const std::string& name,
+                                              const std::string& extension)
+{
+    if (presetListAccess.applyFromEngine) presetListAccess.applyFromEngine(list, name, extension);
+}
+
+void AM_View_Interface::selectPendingPreset(ModulePresetList& list, const std::string& name,
+                                            const std::string& extension)
+{
+    if (presetListAccess.selectPending) presetListAccess.selectPending(list, name, extension);
+}
+
 std::string AM_View_Interface::getCurrentPresetName(const char* listName)
 {
     ModulePresetList* list = findModulePresetList(listName);

@@ -199,6 +199,8 @@ public:
         std::function<std::string(ModulePresetList&)> currentPresetName;
         std::function<std::string()> storedPresetName;
         std::function<void(ModulePresetList&, const std::string& name, const std::string& extension)> selectPending;
+        // The engine or the host names the list's current preset (editor thread).
+        std::function<void(ModulePresetList&, const std::string& name, const std::string& extension)> applyFromEngine;
     };
     void setPresetListAccess(PresetListAccess access) { presetListAccess = std::move(access); }
     virtual ModulePresetList* createModulePresetList(const PresetListRequest& request);
@@ -245,6 +247,12 @@ protected:
     void copyModuleTable(AM_IParameterProvider& engine);
     // Whether the record's module has the used flag.
     static constexpr std::int32_t kModuleUsedFlag = 0x100;
+    void setPresetExtension(std::string extension) { presetExtension = std::move(extension); }
+    // The kind of the kept module preset list of that name; -1 without one.
+    std::int32_t getKeptListKind(const char* name) const;
+    // The list access the editor's builder handed over; each does nothing when missing.
+    void applyPresetFromEngine(ModulePresetList& list, const std::string& name, const std::string& extension);
+    void selectPendingPreset(ModulePresetList& list, const std::string& name, const std::string& extension);
 
     AM_ViewMan* viewMan = nullptr;
     std::int32_t automatableCount = 0;

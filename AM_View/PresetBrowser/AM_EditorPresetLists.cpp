@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -41,5 +42,7 @@ void connectPresetLists(AM_View_Interface& viewInterface, iAM_ViewMan& viewMan, 
     // From any thread: the list takes the name over on its next tick.
     access.selectPending = [](ModulePresetList& list, const std::string& name, const std::string& extension)
     { list.reportEnginePreset(name, extension); };
+    access.applyFromEngine = [](ModulePresetList& list, const std::string& name, const std::string& extension)
+    { list.applyStateFromEngine(name, extension, std::nullopt); };
     viewInterface.setPresetListAccess(std::move(access));
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_VST3/AM_VST3_ControllerPages.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "Vst3TestHost.h"
@@ -304,6 +305,55 @@ TEST(Vst3Nks, PerformancePagesMergeSectionsOfOneName)
     EXPECT_EQ(sections[2].name, "Env");
     EXPECT_EQ(sections[2].entries[0].name, "Envelope 1.Dec");
     EXPECT_TRUE(P::buildNksPerformanceMode({}, displayName, nullptr).empty());
+}
+
+TEST(Vst3Nks, ControllerPagesBecomePerformancePagesByPublishedId)
+{
+    Plugin plugin;
+    AM_VST3_Processor& p = *plugin.processor;
+    SarvoPro_AudioMan& engine = *p.getEngine();
+    const AM_ParamInfo* shown = nullptr;
+    const AM_ParamInfo* hidden = nullptr;
+    for (std::int32_t i = 0; i < engine.getNumParams(false) && !(shown && hidden); ++i)
+    {
+        const AM_ParamInfo* r = engine.getParamInfo(i, false);
+        if (!r || !engine.getModuleDescriptor(r->ownerIndex)) continue;
+        if ((r->flags & kParam_Automatable) && r->hostIndex >= 0)
+            shown = shown ? shown : r;
+        else
+            hidden = hidden ? hidden : r;
+    }
+    ASSERT_TRUE(shown && hidden);
+    AM_ControllerLayoutPage page;
+    page.name = "Page 1";
+    AM_ControllerLayoutPageSection section;
+    section.name = "Main";
+    for (const AM_ParamInfo* r : {shown, static_cast<const AM_ParamInfo*>(nullptr), hidden})
+    {
+        AM_ControllerLayoutParameter slot;
+        slot.parameter = r;
+        if (r) slot.name = r->longName;
+        section.parameters.push_back(slot);
+    }
+    page.sections.push_back(section);
+
+    const std::vector<P::NksPage> pages = p.nksPagesFromLayout({page, page});
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_EQ(pages[0].size(), 1u);
+    EXPECT_EQ(pages[0][0].name, "Main");
+    const auto& places = pages[0][0].places;
+    ASSERT_EQ(places.size(), 3u);
+    EXPECT_EQ(places[0].id, shown->hostIndex);
+    EXPECT_EQ(places[0].shortName, std::string(shown->shortName));
+    EXPECT_EQ(places[0].module, std::string(engine.getModuleDescriptor(shown->ownerIndex)->longName));
+    EXPECT_EQ(places[1].id, -1) << "an empty slot";
+    EXPECT_EQ(places[2].id, -1) << "a parameter the host does not see is no place of the host's";
+    const auto sections = P::buildNksPerformanceMode(pages, displayName, nullptr);
+    ASSERT_EQ(sections.size(), 2u);
+    EXPECT_EQ(sections[0].entries[2].name, "space");
+
+    // This engine lays no pages out: the metadata's performance mode stays empty.
+    EXPECT_TRUE(p.nksPagesFromLayout(AM_VST3_ControllerPages(engine)).empty());
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 
 
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "AM_View/AM_Win_ViewMan.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "Vst3TestHost.h"
+#include "tests/support/LogCapture.h"
 #include "modules/SarvoPro_AudioMan.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/support/HostParentWindow.h"
@@ -142,6 +146,40 @@ protected:
     AM_VST3_ViewInterface* editor = nullptr;
 };
 
+// The "Presets" list of an editor, as far as the view reaches it: what it is told.
+struct PresetsList
+{
+    explicit PresetsList(AM_VST3_ViewInterface& vi, std::string shown = {}) : current(std::move(shown))
+    {
+        vi.setPresetListFactory(
+            [this](AM_View_Interface&, const AM_View_Interface::PresetListRequest&)
+            { return std::shared_ptr<ModulePresetList>(reinterpret_cast<ModulePresetList*>(this), [](ModulePresetList*) {}); });
+        AM_View_Interface::PresetListAccess access;
+        access.currentPresetName = [this](ModulePresetList&) { return current; };
+        access.selectPending = [this](ModulePresetList&, const std::string& name, const std::string& ext)
+        { pending.push_back(name + "|" + ext); };
+        access.applyFromEngine = [this](ModulePresetList&, const std::string& name, const std::string& ext)
+        {
+            applied.push_back(name + "|" + ext);
+            current = name;
+        };
+        vi.setPresetListAccess(access);
+        made = vi.createModulePresetList({"Presets", "main", 0, 0, std::nullopt}) != nullptr;
+    }
+    std::string current;
+    std::vector<std::string> pending;
+    std::vector<std::string> applied;
+    bool made = false;
+};
+
+std::uint32_t bigEndianAt(const std::vector<char>& b, std::size_t at)
+{
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        v = (v << 8) | static_cast<std::uint8_t>(b[at + i]);
+    return v;
+}
+
 const AM_ParamInfo* hostVisibleContinuous(SarvoPro_AudioMan& engine)
 {
     for (std::int32_t k = 0; k < engine.getNumParams(true); ++k)
@@ -221,6 +259,7 @@ TEST_F(Vst3View, KeysTakenOnKeyDownAreAnsweredOnceOnKeyUp)
 
 TEST_F(Vst3View, EachEditorChangeIsOnePerformEditInsideTheGesture)
 {
+    editor->attachViewMan(nullptr); // the editor's records are taken when a view manager attaches
     const AM_ParamInfo* r = hostVisibleContinuous(*processor->getEngine());
     ASSERT_NE(r, nullptr);
     const std::string id = std::to_string(r->hostIndex);
@@ -239,6 +278,192 @@ TEST_F(Vst3View, EachEditorChangeIsOnePerformEditInsideTheGesture)
     EXPECT_NEAR(handler.values[1], 0.5, 1e-3);
     EXPECT_DOUBLE_EQ(handler.values[2], 1.0) << "clamped to the normalised range";
     EXPECT_NEAR(processor->getEngine()->getParameterValue(r->ParamID, false), r->maxValue, 1e-3);
+}
+
+TEST_F(Vst3View, TheEditorWorksOnItsOwnRecordsTakenWhenTheViewManagerAttaches)
+{
+    SarvoPro_AudioMan& engine = *processor->getEngine();
+    EXPECT_EQ(editor->getParamInfo(0, false), nullptr) << "no records before a view manager attached";
+    EXPECT_EQ(editor->getParamInfo(0, true), nullptr);
+    EXPECT_STREQ(editor->getPresetExtension(), "fxp");
+
+    editor->attachViewMan(nullptr);
+    ASSERT_EQ(editor->getNumParameters(), engine.getNumParams(false));
+    std::int32_t visible = 0;
+    for (std::int32_t p = 0; p < engine.getNumParams(false); ++p)
+    {
+        const AM_ParamInfo* own = editor->getParamInfo(p, false);
+        const AM_ParamInfo* theirs = engine.getParamInfo(p, false);
+        ASSERT_NE(own, nullptr);
+        ASSERT_NE(own, theirs) << "a copy, not the engine's record";
+        EXPECT_EQ(std::memcmp(own, theirs, sizeof(AM_ParamInfo)), 0) << p;
+        if (!(own->flags & kParam_Automatable)) continue;
+        ++visible;
+        const AM_ParamInfo* mapped = editor->getParamInfo(own->hostIndex, true);
+        if (own->kindLow() == kParamKind_Complex)
+            EXPECT_NE(mapped, own) << "a text parameter's host id is not mapped: " << p;
+        else
+            EXPECT_EQ(mapped, own) << p;
+    }
+    EXPECT_EQ(editor->getNumParams(true), visible);
+    EXPECT_EQ(editor->getParamInfo(visible, true), nullptr);
+    EXPECT_EQ(editor->getParamInfo(-1, true), nullptr);
+    EXPECT_EQ(editor->getParamInfo(editor->getNumParameters(), false), nullptr);
+
+    ASSERT_EQ(editor->getNumModules(), engine.getNumModuleInfos());
+    for (std::int32_t m = 0; m < engine.getNumModuleInfos(); ++m)
+    {
+        const AM_ModuleTableEntry* entry = editor->getModuleInfo(engine.getModuleInfo(m)->moduleIndex);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_STREQ(entry->longName, engine.getModuleInfo(m)->longName);
+        EXPECT_TRUE(editor->isModuleUsed(entry->moduleIndex)) << entry->longName;
+    }
+
+    // The engine changing a range afterwards is not seen.
+    const AM_ParamInfo* r = hostVisibleContinuous(engine);
+    ASSERT_NE(r, nullptr);
+    auto& engineRecord = const_cast<AM_ParamInfo&>(*engine.getParamInfo(r->ParamID, false));
+    const float before = engineRecord.maxValue;
+    engineRecord.maxValue = before + 100.0f;
+    EXPECT_EQ(editor->getParamInfo(r->ParamID, false)->maxValue, before);
+    engineRecord.maxValue = before;
+}
+
+TEST_F(Vst3View, TheProgramChunkCarriesTheEngineStateBehindItsHeader)
+{
+    SarvoPro_AudioMan& engine = *processor->getEngine();
+    editor->attachViewMan(nullptr);
+    std::int32_t length = 0;
+    const char* state = engine.getStateInfo(&length, 0, nullptr);
+    ASSERT_TRUE(state && length > 0);
+    const std::string expectedState(state, static_cast<std::size_t>(length));
+
+    struct Case
+    {
+        const char* listName; // null: no "Presets" list
+        const char* chunkName;
+    };
+    const Case cases[] = {
+        {nullptr, "init"},
+        {"", "init"},
+        {"Warm Pad", "Warm Pad"},
+        {"A name far longer than the field holds", "A name far longer than the "},
+    };
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<PresetsList> list;
+        if (c.listName) list = std::make_unique<PresetsList>(*editor, c.listName);
+        std::vector<char> chunk;
+        editor->getFxpProgram(chunk);
+        ASSERT_EQ(chunk.size(), AM_Base_View_Interface::kFxpHeaderSize + expectedState.size()) << c.chunkName;
+        EXPECT_EQ(std::string(chunk.data(), 4), "CcnK");
+        EXPECT_EQ(bigEndianAt(chunk, 4), expectedState.size() + 52);
+        EXPECT_EQ(std::string(chunk.data() + 8, 4), "FPCh");
+        EXPECT_EQ(bigEndianAt(chunk, 12), 1u);
+        EXPECT_EQ(bigEndianAt(chunk, 16), 0x764B736Du);
+        EXPECT_EQ(bigEndianAt(chunk, 20), 1u);
+        EXPECT_EQ(bigEndianAt(chunk, 24), static_cast<std::uint32_t>(engine.getNumParams(true)));
+        EXPECT_STREQ(chunk.data() + 28, c.chunkName);
+        EXPECT_EQ(chunk[28 + 27], '\0') << "the name field ends in a zero byte";
+        EXPECT_EQ(bigEndianAt(chunk, 56), expectedState.size());
+        EXPECT_EQ(std::string(chunk.data() + 60, chunk.size() - 60), expectedState);
+        editor->resetModulePresetLists();
+    }
+}
+
+TEST(Vst3ViewNames, StoredPresetNamesSplitAtTheirExtension)
+{
+    struct Case
+    {
+        const char* text;
+        const char* viewName; // the view's split: an extension of at least three characters
+        const char* viewExtension;
+        const char* baseName; // the shared split: any last dot after the first character
+        const char* baseExtension;
+    };
+    const Case cases[] = {
+        {"Warm Pad.kpz", "Warm Pad", ".kpz", "Warm Pad", "kpz"},
+        {"abc.k", "abc.k", "", "abc", "k"},
+        {".hidden", "", ".hidden", ".hidden", ""},
+        {"No dot here", "No dot here", "", "No dot here", ""},
+        {"a.b.fxp", "a.b", ".fxp", "a.b", "fxp"},
+        {"abcd", "", "", "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        const auto view = AM_VST3_ViewInterface::splitProgramName(c.text);
+        EXPECT_EQ(view.name, c.viewName) << c.text;
+        EXPECT_EQ(view.extension, c.viewExtension) << c.text;
+        const auto base = AM_Base_View_Interface::splitStoredPresetName(c.text);
+        EXPECT_EQ(base.name, c.baseName) << c.text;
+        EXPECT_EQ(base.extension, c.baseExtension) << c.text;
+    }
+}
+
+TEST_F(Vst3View, PresetNamesFromTheStateAndTheHostReachThePresetsList)
+{
+    SarvoPro_AudioMan& engine = *processor->getEngine();
+    editor->attachViewMan(nullptr);
+    const AM_ParamInfo* pfile = engine.findParameter("PCore", "PFile");
+    ASSERT_NE(pfile, nullptr);
+    PresetsList list(*editor, "Warm Pad");
+    ASSERT_TRUE(list.made);
+    struct Case
+    {
+        const char* stored;
+        std::vector<std::string> pending;
+    };
+    const Case cases[] = {
+        {"Warm Pad.kpz", {"Warm Pad|.kpz"}},
+        {"abc.k", {"abc.k|"}},
+        {"abcd", {}},
+    };
+    for (const Case& c : cases)
+    {
+        list.pending.clear();
+        engine.setParameterValueComplex(pfile->ParamID, c.stored, 0);
+        editor->presentPresetChanged();
+        EXPECT_EQ(list.pending, c.pending) << c.stored;
+    }
+
+    // The shared version also names the list's own preset again, with this format's extension,
+    // and takes the stored name only when it is the list's.
+    list.pending.clear();
+    engine.setParameterValueComplex(pfile->ParamID, "Warm Pad.kpz", 0);
+    editor->AM_Base_View_Interface::presentPresetChanged();
+    EXPECT_EQ(list.applied, (std::vector<std::string>{"Warm Pad|fxp"}));
+    EXPECT_EQ(list.pending, (std::vector<std::string>{"Warm Pad|kpz"}));
+    list.applied.clear();
+    list.pending.clear();
+    editor->ignoreNextPresetNotification();
+    editor->AM_Base_View_Interface::presentPresetChanged();
+    EXPECT_TRUE(list.applied.empty()) << "a state the editor loaded itself is not reported back";
+    EXPECT_FALSE(editor->isIgnoringNextPresetNotification()) << "only once";
+
+    TestLogCapture log;
+    editor->setExternalPresetName("Host Pick");
+    EXPECT_EQ(list.applied, (std::vector<std::string>{"Host Pick|.fxp"}));
+    EXPECT_EQ(log.countContaining("externSetPresetName"), 1);
+}
+
+TEST_F(Vst3View, AStateTheEditorLoadsReachesTheEngineAndIsNotReportedBack)
+{
+    SarvoPro_AudioMan& engine = *processor->getEngine();
+    editor->attachViewMan(nullptr);
+    const AM_ParamInfo* r = hostVisibleContinuous(engine);
+    ASSERT_NE(r, nullptr);
+    const float first = r->minValue + 0.25f * (r->maxValue - r->minValue);
+    engine.setParameterValue(r->ParamID, first, false);
+    std::int32_t length = 0;
+    const char* text = engine.getStateInfo(&length, 0, nullptr);
+    ASSERT_TRUE(text && length > 0);
+    const std::string saved(text, static_cast<std::size_t>(length));
+    engine.setParameterValue(r->ParamID, r->maxValue, false);
+
+    editor->setStateInfo(saved.data(), static_cast<std::int32_t>(saved.size()), "Presets", 0);
+    EXPECT_NEAR(engine.getParameterValue(r->ParamID, false), first, 1e-3 * (r->maxValue - r->minValue));
+    EXPECT_TRUE(editor->isIgnoringNextPresetNotification());
+    EXPECT_TRUE(handler.edits.empty()) << "a state load is no edit";
 }
 
 class Vst3ViewUnderX : public Vst3View
