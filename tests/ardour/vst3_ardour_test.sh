@@ -9,8 +9,10 @@
 # reopens it (the plug-in restores its state), checks the parameter and exports a float
 # WAV; ardour7-export renders the session once more in a third process. The two renders
 # must have the same samples. With --sound the first render must also play its notes at
-# their pitches. Ardour's exit codes are unreliable, so each step is judged by the line
-# it prints last.
+# their pitches. Last, Ardour's GUI opens the session on its own X server (Xvfb) with the
+# plug-in's window marked open, and a look at the server's screen must find the editor's
+# skin drawn in that window. Ardour's exit codes are unreliable, so each step is judged by
+# the line it prints last.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -23,13 +25,24 @@ for arg in "$@"; do
     esac
 done
 [[ -f "$bundle/Contents/x86_64-linux/SarvoPro.so" ]] || { echo "no bundle at $bundle" >&2; exit 1; }
-for tool in ardour7-lua ardour7-export /usr/lib/ardour7/ardour-vst3-scanner python3; do
-    command -v "$tool" >/dev/null || { echo "missing $tool (apt-get install ardour python3)" >&2; exit 1; }
+for tool in ardour7-lua ardour7-export /usr/lib/ardour7/ardour-vst3-scanner python3 ardour Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 
 work="$(mktemp -d /tmp/sarvo-ardour-XXXXXX)"
-# SARVO_KEEP=1 keeps the session, logs and renders for a look afterwards.
-[[ "${SARVO_KEEP:-0}" == 1 ]] && echo "keeping $work" || trap 'rm -rf "$work"' EXIT
+# The GUI step's X server and Ardour, ended by their own ids.
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do
+        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    # SARVO_KEEP=1 keeps the session, logs, renders and the screen for a look afterwards.
+    if [[ "${SARVO_KEEP:-0}" == 1 ]]; then echo "keeping $work"; else rm -rf "$work"; fi
+}
+trap cleanup EXIT
 export HOME="$work/home"
 mkdir -p "$HOME/.vst3" "$HOME/.config/ardour7/export" "$work/out"
 cp -r "$bundle" "$HOME/.vst3/"
@@ -118,4 +131,52 @@ echo "== compare"
 python3 "$here/check_vst3_render.py" "$first" "$work/out/second.wav" $sound >"$work/log" 2>&1 || true
 cat "$work/log"
 grep -q '^SARVO-VST3-CHECK-OK' "$work/log" || fail "the renders do not pass"
+
+echo "== editor in Ardour's window"
+# No first-run wizard (the been-here marker) and no audio set-up dialog: the dummy backend,
+# shown and started at once.
+mkdir -p "$HOME/.config/ardour7" "$work/screen"
+touch "$HOME/.config/ardour7/.a7"
+cat >"$HOME/.config/ardour7/config" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="hide-dummy-backend" value="0"/>
+    <Option name="try-autostart-engine" value="1"/>
+  </Config>
+  <Extra>
+    <AudioMIDISetup>
+      <EngineStates>
+        <State backend="None (Dummy)" driver="Normal Speed" device="Silence" input-device="" output-device="" sample-rate="48000" buffer-size="1024" n-periods="0" input-latency="0" output-latency="0" lm-input="" lm-output="" active="1" use-buffered-io="0" midi-option="1 in, 1 out, Silence" lru="1">
+          <MIDIDevices/>
+        </State>
+      </EngineStates>
+    </AudioMIDISetup>
+  </Extra>
+</Ardour>
+XML
+session="$SARVO_SESSION_DIR/$SARVO_SESSION_NAME.ardour"
+python3 "$here/ardour_editor.py" open "$session" >"$work/log" 2>&1 || fail "the session could not be prepared"
+# Xvfb keeps its screen in a file that the check reads; it picks a free display itself.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -fbdir "$work/screen" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+[[ -s "$work/display" ]] || fail "Xvfb did not start ($(tail -3 "$work/xvfb.log"))"
+export DISPLAY=":$(head -1 "$work/display")"
+SARVO_LOG_CONSOLE=1 ardour -n -a "$session" >"$work/log" 2>&1 &
+pids+=($!)
+window="$(timeout 120 xdotool search --sync --onlyvisible --name 'Sarvo Pro.*VST3' 2>/dev/null | head -1 || true)"
+[[ -n "$window" ]] || fail "Ardour opened no window of the plug-in"
+echo "window: $(xdotool getwindowname "$window")"
+grep -q 'AM_VST3_ViewInterface::attached failed' "$work/log" && fail "the editor did not attach"
+# Drawn within ten seconds of the window's showing.
+for _ in $(seq 20); do
+    X=0 Y=0 WIDTH=0 HEIGHT=0
+    eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)"
+    python3 "$here/ardour_editor.py" check "$work/screen/Xvfb_screen0" "$X" "$Y" "$WIDTH" "$HEIGHT" \
+        >"$work/shot" 2>&1 && break
+    sleep 0.5
+done
+cat "$work/shot"
+grep -q '^SARVO-EDITOR-OK' "$work/shot" || fail "Ardour's window does not show the editor's skin"
 echo "SARVO-VST3-ARDOUR-OK"
