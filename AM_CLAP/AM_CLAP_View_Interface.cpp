@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "AM_View/AM_FxpProgram.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_Win_View/AM_HostedEditor.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
@@ -53,6 +54,23 @@ void AM_CLAP_View_Interface::getProcessDescription(AM_ProcessDescription& out)
 {
     if (SarvoPro_AudioMan* engine = plugin.getEngine())
         if (const AM_ProcessDescription* d = engine->getProcessDescription()) out = *d;
+}
+
+void AM_CLAP_View_Interface::getPluginInfo(AM_ParaManPluginInfo& out)
+{
+    if (SarvoPro_AudioMan* engine = plugin.getEngine()) out = engine->getPluginInfo();
+}
+
+std::vector<char>& AM_CLAP_View_Interface::getFxpProgram(std::vector<char>& out)
+{
+    out.clear();
+    SarvoPro_AudioMan* engine = plugin.getEngine();
+    if (!engine) return out;
+    std::int32_t length = 0;
+    const char* state = engine->getStateInfo(&length, 0, nullptr);
+    if (!state || length <= 0) return out;
+    return AM_FxpProgram::write(out, engine->getPluginId(), static_cast<std::uint32_t>(engine->getNumParams(true)),
+                                getCurrentPresetName("Presets"), state, static_cast<std::size_t>(length));
 }
 
 void* AM_CLAP_View_Interface::getParentWindow()

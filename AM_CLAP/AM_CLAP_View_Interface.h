@@ -40,6 +40,10 @@ public:
     void flushPendingParams() override;
     void onEditorTick() override { flushPendingParams(); }
     void getProcessDescription(AM_ProcessDescription& out) override;
+    void getPluginInfo(AM_ParaManPluginInfo& out) override;
+    // The engine's state in a program chunk named for the "Presets" list's preset; empty
+    // without a state.
+    std::vector<char>& getFxpProgram(std::vector<char>& out) override;
 
     // Puts one entry into the editor ring, asking the host to flush while the ring is
     // full. Only the main thread may produce into the single-producer ring: from any

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "AM_View/AM_FxpProgram.h"
 #include "AM_View/AM_ViewMan.h"
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
@@ -23,16 +24,6 @@ bool hostVisible(const AM_ParamInfo& r)
     return (r.flags & kParam_Automatable) != 0;
 }
 
-void putBigEndian(std::vector<char>& out, std::uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<char>((v >> shift) & 0xFF));
-}
-
-void putTag(std::vector<char>& out, const char (&tag)[5])
-{
-    out.insert(out.end(), tag, tag + 4);
-}
 } // namespace
 
 AM_Base_View_Interface::AM_Base_View_Interface()
@@ -174,23 +165,9 @@ std::vector<char>& AM_Base_View_Interface::getFxpProgram(std::vector<char>& out)
     std::int32_t length = 0;
     const char* state = engine->getStateInfo(&length, 0, nullptr);
     if (!state || length <= 0) return out;
-    const auto size = static_cast<std::uint32_t>(length);
-    out.reserve(kFxpHeaderSize + size);
-    putTag(out, "CcnK");
-    putBigEndian(out, size + 52);
-    putTag(out, "FPCh");
-    putBigEndian(out, 1);
-    putBigEndian(out, engine->getPluginId());
-    putBigEndian(out, 1);
-    putBigEndian(out, static_cast<std::uint32_t>(params ? automatableCount : engine->getNumParams(true)));
-    std::string name = getCurrentPresetName(kPresetList);
-    if (name.empty()) name = "init";
-    char field[kFxpNameSize] = {};
-    std::memcpy(field, name.data(), std::min(name.size(), kFxpNameSize - 1));
-    out.insert(out.end(), field, field + kFxpNameSize);
-    putBigEndian(out, size);
-    out.insert(out.end(), state, state + length);
-    return out;
+    const std::int32_t visible = params ? automatableCount : engine->getNumParams(true);
+    return AM_FxpProgram::write(out, engine->getPluginId(), static_cast<std::uint32_t>(visible),
+                                getCurrentPresetName(kPresetList), state, static_cast<std::size_t>(length));
 }
 
 void AM_Base_View_Interface::setExternalPresetName(const char* name)

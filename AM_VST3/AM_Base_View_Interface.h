@@ -20,10 +20,6 @@ struct AM_ParamInfo;
 class AM_Base_View_Interface : public AM_View_Interface
 {
 public:
-    // Bytes of a program chunk before the state text.
-    static constexpr std::size_t kFxpHeaderSize = 60;
-    static constexpr std::size_t kFxpNameSize = 28;
-
     AM_Base_View_Interface();
     ~AM_Base_View_Interface() override;
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "AM_CLAP/AM_CLAP_View_Interface.h"
+#include "AM_View/AM_FxpProgram.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_ViewMan.h"
 #include "AM_View/AM_ViewControl.h"
@@ -439,4 +440,34 @@ TEST_F(ClapEdits, APushFromAnotherThreadIsRefused)
     EXPECT_EQ(log.countContaining("thread-error: this code must be running on the main thread"), 1);
     rig.instance->process(128);
     EXPECT_TRUE(paramEvents(*rig.instance).empty()) << "the refused change never reached the ring";
+}
+
+TEST_F(ClapEdits, TheProgramChunkWrapsTheEngineStateUnderThePresetName)
+{
+    std::int32_t length = 0;
+    const char* text = rig.engine().getStateInfo(&length, 0, nullptr);
+    ASSERT_TRUE(text && length > 0);
+    const std::string state(text, static_cast<std::size_t>(length));
+    std::vector<char> chunk;
+    view->getFxpProgram(chunk);
+    ASSERT_EQ(chunk.size(), AM_FxpProgram::kHeaderSize + state.size());
+    auto word = [&](std::size_t at)
+    {
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            v = (v << 8) | static_cast<std::uint8_t>(chunk[at + i]);
+        return v;
+    };
+    EXPECT_EQ(std::string(chunk.data(), 4), "CcnK");
+    EXPECT_EQ(word(4), state.size() + 52);
+    EXPECT_EQ(std::string(chunk.data() + 8, 4), "FPCh");
+    EXPECT_EQ(word(16), rig.engine().getPluginId());
+    EXPECT_EQ(word(24), static_cast<std::uint32_t>(rig.engine().getNumParams(true)));
+    EXPECT_STREQ(chunk.data() + 28, "init") << "no preset list: the empty name is written as init";
+    EXPECT_EQ(word(56), state.size());
+    EXPECT_EQ(std::string(chunk.data() + 60, chunk.size() - 60), state);
+    AM_ParaManPluginInfo info;
+    view->getPluginInfo(info);
+    EXPECT_EQ(info.version, rig.engine().getPluginInfo().version);
+    EXPECT_EQ(info.numOutputChannels, rig.engine().getPluginInfo().numOutputChannels);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AM_VST3/AM_VST3_ViewInterface.h"
+#include "AM_View/AM_FxpProgram.h"
 #include "AM_View/AM_Win_View/AM_Editor.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_View/AM_HostedEditor.h"
@@ -355,7 +356,7 @@ TEST_F(Vst3View, TheProgramChunkCarriesTheEngineStateBehindItsHeader)
         if (c.listName) list = std::make_unique<PresetsList>(*editor, c.listName);
         std::vector<char> chunk;
         editor->getFxpProgram(chunk);
-        ASSERT_EQ(chunk.size(), AM_Base_View_Interface::kFxpHeaderSize + expectedState.size()) << c.chunkName;
+        ASSERT_EQ(chunk.size(), AM_FxpProgram::kHeaderSize + expectedState.size()) << c.chunkName;
         EXPECT_EQ(std::string(chunk.data(), 4), "CcnK");
         EXPECT_EQ(bigEndianAt(chunk, 4), expectedState.size() + 52);
         EXPECT_EQ(std::string(chunk.data() + 8, 4), "FPCh");
