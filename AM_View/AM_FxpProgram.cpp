@@ -5,36 +5,29 @@
 
 namespace
 {
-void putBigEndian(std::vector<char>& out, std::uint32_t v)
+void putBigEndian(char* at, std::uint32_t v)
 {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<char>((v >> shift) & 0xFF));
-}
-
-void putTag(std::vector<char>& out, const char (&tag)[5])
-{
-    out.insert(out.end(), tag, tag + 4);
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
 }
 } // namespace
 
 std::vector<char>& AM_FxpProgram::write(std::vector<char>& out, std::uint32_t pluginId, std::uint32_t parameterCount,
                                         const std::string& programName, const char* state, std::size_t length)
 {
-    out.clear();
-    out.reserve(kHeaderSize + length);
     const auto size = static_cast<std::uint32_t>(length);
-    putTag(out, "CcnK");
-    putBigEndian(out, size + static_cast<std::uint32_t>(kHeaderSize - 8));
-    putTag(out, "FPCh");
-    putBigEndian(out, 1);
-    putBigEndian(out, pluginId);
-    putBigEndian(out, 1);
-    putBigEndian(out, parameterCount);
-    const std::string& name = programName.empty() ? std::string("init") : programName;
-    char field[kNameSize] = {};
-    std::memcpy(field, name.data(), std::min(name.size(), kNameSize - 1));
-    out.insert(out.end(), field, field + kNameSize);
-    putBigEndian(out, size);
-    if (state) out.insert(out.end(), state, state + length);
+    char header[kHeaderSize] = {};
+    std::memcpy(header, "CcnK", 4);
+    putBigEndian(header + 4, size + static_cast<std::uint32_t>(kHeaderSize - 8));
+    std::memcpy(header + 8, "FPCh", 4);
+    putBigEndian(header + 12, 1);
+    putBigEndian(header + 16, pluginId);
+    putBigEndian(header + 20, 1);
+    putBigEndian(header + 24, parameterCount);
+    const std::string name = programName.empty() ? std::string("init") : programName;
+    std::memcpy(header + 28, name.data(), std::min(name.size(), kNameSize - 1));
+    putBigEndian(header + 28 + kNameSize, size);
+    out.assign(header, header + kHeaderSize);
+    if (state && length > 0) out.insert(out.end(), state, state + length);
     return out;
 }
