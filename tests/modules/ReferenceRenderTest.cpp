@@ -5,9 +5,11 @@
 // only when the sound is meant to change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "DovuvUzuzuzuFrame/AM_VoiceCircuit.h"
 #include "modules/SarvoPro_Noise_Voice.h"
 #include "modules/SarvoPro_OscSectionImpl.h"
+#include "modules/SvfCore.h"
 #include "tests/modules/SarvoPro_ProductTestRig.h"
 
 namespace
@@ -341,3 +344,84 @@ TEST_P(GroupedVoices, SoundAsTheVoicesRenderedOneByOne)
 
 INSTANTIATE_TEST_SUITE_P(Engine, GroupedVoices, ::testing::ValuesIn(chordCases()),
                          [](const ::testing::TestParamInfo<ChordCase>& info) { return info.param.name; });
+
+namespace
+{
+// Engines that ran before in the same process leave nothing behind but the white stream,
+// which all noise voices of all engines share by design: with the stream restarted at the
+// same value, a configuration renders the same bits after other engines as it did first.
+struct InstanceCase
+{
+    std::string name;
+    std::vector<Setting> settings;
+    std::vector<Note> notes = {{kKey}};
+    bool avx2 = false;
+};
+
+void PrintTo(const InstanceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::vector<InstanceCase> instanceCases()
+{
+    // Filter FM from the feedback, LFO 1 on the cutoff, the sub and the noise heard.
+    const std::vector<Setting> feedbackFm = with(kAllSources, {{"VCF", "FFMsrc", 1.0f},
+                                                               {"VCF", "FFMDpt", 40.0f},
+                                                               {"VCF", "FM1src", 15.0f},
+                                                               {"VCF", "FM1", 12.0f},
+                                                               {"Mix", "Noise", -12.0f}});
+    const std::vector<Note> chord = {{45.0f}, {52.0f}, {57.0f}, {61.0f}, {64.0f}};
+    const std::vector<Setting> newton = with(feedbackFm, {{"VCF", "VCFMode", 2.0f}, {"VCF", "Stages", 1.0f}});
+    return {
+        {"feedback_fm_sse2", feedbackFm},
+        {"feedback_fm_avx2", feedbackFm, {{kKey}}, true},
+        {"feedback_fm_chord_sse2", feedbackFm, chord},
+        {"feedback_fm_chord_avx2", feedbackFm, chord, true},
+        {"newton_chord_sse2", newton, chord},
+        {"newton_chord_avx2", newton, chord, true},
+    };
+}
+
+// The bits of two renders: the index of the first sample that differs, or -1.
+int firstDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0) return static_cast<int>(i);
+    return a.size() == b.size() ? -1 : static_cast<int>(std::min(a.size(), b.size()));
+}
+
+class EngineInstances : public ::testing::TestWithParam<InstanceCase>
+{
+};
+} // namespace
+
+TEST_P(EngineInstances, RenderTheSameAfterOtherEnginesRan)
+{
+    const InstanceCase& c = GetParam();
+    struct RegisterPathGuard
+    {
+        bool was = SvfCore::avx2InUse();
+        ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
+    } guard;
+    if (SvfCore::chooseAvx2(c.avx2) != c.avx2) GTEST_SKIP() << "no AVX2 on this processor";
+    const ReferenceCase target{c.name, c.settings};
+    const std::vector<float> before = renderCase(target, {}, {.notes = c.notes});
+    // Other engines in between: every filter mode and stage count, both register paths,
+    // chords that fill both shared cores, the heavy voice.
+    for (const ReferenceCase& other : referenceCases())
+        if (other.name.rfind("filter_", 0) == 0 || other.name == "heavy")
+            for (bool avx2 : {false, true})
+            {
+                SvfCore::chooseAvx2(avx2);
+                renderCase(other, {}, {.notes = {{40.0f}, {43.0f}, {47.0f}, {50.0f}, {54.0f}, {57.0f}, {61.0f},
+                                                 {64.0f}, {68.0f}}});
+            }
+    SvfCore::chooseAvx2(c.avx2);
+    const std::vector<float> after = renderCase(target, {}, {.notes = c.notes});
+    ASSERT_EQ(before.size(), after.size());
+    EXPECT_EQ(firstDifference(before, after), -1) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, EngineInstances, ::testing::ValuesIn(instanceCases()),
+                         [](const ::testing::TestParamInfo<InstanceCase>& info) { return info.param.name; });
