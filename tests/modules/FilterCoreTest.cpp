@@ -343,6 +343,12 @@ struct PairLayoutCase
     bool avx2;
 };
 
+// By name: the case's padding bytes are never written, so a byte dump would read them.
+void PrintTo(const PairLayoutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SvfCorePairLayout : public ::testing::TestWithParam<PairLayoutCase>
 {
 };

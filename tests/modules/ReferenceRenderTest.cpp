@@ -39,6 +39,12 @@ struct ReferenceCase
     std::vector<Setting> settings;
 };
 
+// Parameters print by name (a byte dump would read the padding between their fields).
+void PrintTo(const ReferenceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 constexpr int kBlock = 240;
 constexpr int kBlocks = 10; // 50 ms at 48 kHz
 constexpr float kKey = 45.0f;
@@ -241,6 +247,11 @@ struct WakeCase
     std::vector<Setting> later;
 };
 
+void PrintTo(const WakeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 std::vector<WakeCase> wakeCases()
 {
     const std::vector<Setting> saws = {{"VCO", "Wave1", 3.0f}, {"VCO", "Wave2", 3.0f}, {"VCO", "Tune2", 7.0f}};
@@ -294,6 +305,11 @@ struct ChordCase
     std::vector<Note> notes;
     std::vector<Setting> settings = {};
 };
+
+void PrintTo(const ChordCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::vector<ChordCase> chordCases()
 {

@@ -347,6 +347,12 @@ struct GroupCase
     bool newton = false; // the LP+HP mode with one stage (voices pair up) and filter FM
 };
 
+// By name: a byte dump would read the padding between the fields.
+void PrintTo(const GroupCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 // Puts back the register path a test chose.
 struct RegisterPathGuard
 {
