@@ -18,6 +18,7 @@ struct AM_MenuEntry;
 class AM_ViewControl;
 class AM_View_Pane;
 struct AM_ControlTypeEntry;
+struct AM_ModuleTableEntry;
 struct AM_ParamInfo;
 struct AM_NamedValueList;
 namespace AM_ValueToString
@@ -149,12 +150,68 @@ public:
     virtual void receiveCom(const char* subject, const char* body);
 
     // A command of a popup menu this control opened (or, for entries that apply to the
-    // whole selection, a menu another selected control opened); true when handled. The
-    // base handles the play-mode (kind 0) commands of its shared entries: 29 assign to a
-    // meta parameter, 30 set a value, 31 and 32 learn and unlearn, 33 lock, 34 the wheel
-    // raster switch.
+    // whole selection, a menu another selected control opened); true when handled. Entry
+    // number 0 (nothing chosen) is handled without doing anything. The base handles the
+    // play-mode (kind 0) commands of its shared entries: 29 assign to a meta parameter,
+    // 30 set a value, 31 and 32 learn and unlearn, 33 lock, 34 the wheel raster switch;
+    // and the commands of the edit menu (kind kEditMenuKind, see EditCommand).
     virtual bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
                                     const AM_MenuEntry& entry);
+
+    // --- the edit-mode menu and the inspector (AM_ViewControlEditMenu.cpp) --------------
+    // The menu kind of the edit menu; play-mode menus are kind 0.
+    static constexpr std::int32_t kEditMenuKind = 0x7FFFFFFF;
+    enum EditCommand : std::int32_t
+    {
+        kEditCreateControl = 1,
+        kEditRename = 2,
+        kEditControlsForModule = 3,
+        kEditGraphic = 4,
+        kEditParameter = 6,
+        kEditSelectModule = 7,
+        kEditSelectChildren = 8,
+        kEditLocked = 11,
+        kEditOrder = 12,
+        kEditSelectLayer = 13,
+        kEditNewLayer = 14,
+        kEditLayerMask = 15,
+        kEditColour = 18,
+        kEditMarkTemplate = 19,
+        kEditStyleFromTemplate = 20,
+        kEditSizeFromTemplate = 21,
+        kEditNothing = 22,
+        kEditListener = 24,
+        kEditSizeToFit = 25,
+        kEditReassignChildren = 26,
+    };
+    // A new control of the menu tells the others through this message (data: the control).
+    static constexpr std::uint32_t kMsg_ControlCreated = 202;
+    // Adds the edit entries of this control to the view manager's flat menu; at top level
+    // the menu is begun first and shown last, and the answer is the popup's.
+    virtual bool buildEditMenu(const vec2& point, bool topLevel);
+    // The module the parameter menus show when there are too many to list them all; one
+    // value for the process.
+    static std::int32_t getEditorSelectedModule();
+    static void setEditorSelectedModule(std::int32_t index);
+    // Fills the colour slot and the inspector, and remembers the colour for the next menu.
+    void applyColourAndRemember(AM_Colour* colour, std::int32_t index);
+    // Points the skin editor's inspector rows at this control: its colours, graphics,
+    // ports, name and properties, one row each, cloning rows the editor skin lacks.
+    virtual void fillPropertyPanes();
+    // Sizes the inspector pane to `rows` rows below its rider, which opens and closes it
+    // (a pane whose current layer is named "-" is closed).
+    static void layoutInspectorRider(AM_ViewMan& viewMan, const char* rider, const char* pane, std::int32_t rows);
+    // The choices of one colour slot, graphic slot or port as the edit menu lists them,
+    // into sub-menu `menu` of the flat table (the inspector rows open these alone).
+    void addColourChoices(std::int32_t menu, std::int32_t slot);
+    void addGraphicChoices(std::int32_t menu, std::int32_t slot);
+    void addPortChoices(std::int32_t menu, std::int32_t port);
+    // Opens the text input on the control's name; the edit ends with message 68.
+    void startRename();
+    // Layered controls name, choose and add their layers; the base has none.
+    virtual const char* getLayerName(std::int32_t) const { return nullptr; }
+    virtual void selectLayer(std::int32_t) {}
+    virtual bool addLayer() { return false; }
 
     // --- context menus and modulation queries (AM_ViewControlMenus.cpp) ------------------
     static constexpr std::int32_t kMaxMenuParameters = 20;
@@ -618,6 +675,11 @@ protected:
     AM_Rect boundsAtMouseDown{};
 
 private:
+    // The edit menu's parts and commands (AM_ViewControlEditMenu.cpp).
+    void addParameterMenus(std::int32_t moduleCount, const std::vector<const AM_ModuleTableEntry*>& modules);
+    bool executeEditCommand(const vec2& point, const AM_MenuEntry& entry);
+    // One undoable resize, growing to the right and down.
+    void resizeWithUndo(const char* text, float width, float height);
     void followPrototype(const std::function<void()>& change);
     // The edit menus' entry collection (messages 48 to 53).
     void addMenuEntryForQuery(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* data);

@@ -311,8 +311,11 @@ void AM_ViewControl::setPortsLocked(bool lock)
     invalidate();
 }
 
-bool AM_ViewControl::executeMenuCommand(const vec2&, std::int32_t kind, std::int32_t, const AM_MenuEntry& entry)
+bool AM_ViewControl::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                                        const AM_MenuEntry& entry)
 {
+    if (entryNumber == 0) return true;
+    if (kind == kEditMenuKind) return executeEditCommand(point, entry);
     if (kind != 0) return false;
     AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
     const auto word = static_cast<std::uint32_t>(entry.id);

@@ -170,6 +170,7 @@ std::int32_t AM_ViewControl::receiveMessage(AM_Object* sender, std::uint32_t mes
         return 0;
     case kMsg_SetColourSlot:
         setColour(static_cast<AM_Colour*>(data), argument);
+        fillPropertyPanes();
         return 0;
     case kMsg_NameEdited:
         if (isEditMode()) finishNameEdit(data);

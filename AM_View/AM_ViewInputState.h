@@ -33,6 +33,7 @@ struct AM_ViewInputState
     bool cloneDrag = false;
     bool firstClickSelectsOnly = true;
     bool propagateResize = false;
+    bool liveScale = true;
     bool keyUndoPending = false;
 
     // Keyboard focus: 0 none, 1 left, 2 up, 3 right, 4 down.

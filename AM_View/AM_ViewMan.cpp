@@ -1,5 +1,6 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Pane.h"
+#include "AM_View/AM_View_EditMenus.h"
 
 #include <algorithm>
 #include <cstring>
@@ -279,6 +280,7 @@ void AM_ViewMan::registerControlTypesAndColours()
 
     AM_ViewEffect::provideControlClasses();
     provideContainerClasses();
+    provideEditMenusClass();
     for (const AM_View_ControlsRegistrar::BuiltInType& type : AM_View_ControlsRegistrar::builtInTypes())
     {
         std::int32_t size = 0;
@@ -401,6 +403,9 @@ void AM_ViewMan::clearLookupCaches()
 {
     graphicCache = {};
     colourCache = {};
+    // The edit menu's remembered choices may be among the deleted ones.
+    currentGraphic = nullptr;
+    currentColour = nullptr;
 }
 
 std::int32_t AM_ViewMan::findGraphicFolder(const char* name)
@@ -490,6 +495,7 @@ void AM_ViewMan::forgetControl(AM_ViewControl* control)
     if (rootControl == control) rootControl = nullptr;
     if (rootView == control) rootView = nullptr;
     if (errorMessageControl == control) errorMessageControl = nullptr;
+    if (templateControl == control) templateControl = nullptr;
     forgetInputControl(control);
     // A control deleted outside an edit operation does not rebuild the chains, but the
     // timer must never tick a deleted control: it is spliced out where it stands.

@@ -205,12 +205,21 @@ public:
     virtual void setCursorHidden(std::int32_t mode, AM_ViewControl* control);
     // The skin editor toggles panes by name; false when there is none of that name.
     bool togglePane(const char* name, bool raise);
-    // The edit menu of a control in edit mode; the base has none to show.
-    virtual void openEditMenu(AM_ViewControl*, const vec2&) {}
+    // The edit menu of a control in edit mode: the control builds and shows it.
+    virtual void openEditMenu(AM_ViewControl* control, const vec2& point);
     // Edit mode snaps moved and resized edges to a grid of that spacing (0 for none).
     void setSnapGrid(float spacing) { input.snapGrid = spacing > 0.0f ? spacing : 0.0f; }
     vec2 snapPoint(const vec2& point) const;
     static constexpr std::int32_t kCloneNextModule = 17;
+    static constexpr std::int32_t kNumCloningModes = 18;
+    // "empty instance", "Param +1" to "Param +16", "next Module"; null outside.
+    static const char* getCloningModeName(std::int32_t mode);
+    // Edit-mode drags scale the control's drawing as they go.
+    bool isLiveScale() const { return input.liveScale; }
+    void setLiveScale(bool on) { input.liveScale = on; }
+    bool getFirstClickSelectsOnly() const { return input.firstClickSelectsOnly; }
+    void setFirstClickSelectsOnly(bool on) { input.firstClickSelectsOnly = on; }
+    void setPropagateResize(bool on) { input.propagateResize = on; }
     std::int32_t getCloningMode() const { return input.cloningMode; }
     void setCloningMode(std::int32_t mode) { input.cloningMode = mode; }
     bool getCloneKeepsParameters() const { return input.cloneKeepsParameters; }
@@ -454,6 +463,25 @@ public:
     const AM_MenuEntry* getMenuEntry(std::int32_t index) const;
     AM_ViewControl* getMenuOwner() const { return menuOwner; }
     AM_Menu::Menu* getMainMenu() const { return mainMenu.get(); }
+
+    // --- the skin editor's edit menu (AM_ViewControlEditMenu.cpp) -----------------------
+    // The control whose style and size "style from" and "size from" copy; not owned.
+    void setTemplateControl(AM_ViewControl* control) { templateControl = control; }
+    AM_ViewControl* getTemplateControl() const { return templateControl; }
+    // The graphic and the colour chosen last in an edit menu, offered first next time.
+    void setCurrentGraphic(AM_Graphic* graphic) { currentGraphic = graphic; }
+    AM_Graphic* getCurrentGraphic() const { return currentGraphic; }
+    void setCurrentColour(AM_Colour* colour) { currentColour = colour; }
+    AM_Colour* getCurrentColour() const { return currentColour; }
+    // Moves an existing skin file aside before a save replaces it and answers where it
+    // went; nothing refuses the save. The editor's builder may replace the default, which
+    // renames the file to "<file>.bak".
+    using SkinBackup = std::function<std::optional<std::wstring>(const std::wstring& file)>;
+    void setSkinBackup(SkinBackup backup) { skinBackup = std::move(backup); }
+    // The whole skin into the script it was read from (with styles: "save optimised"), and
+    // the controls below one container into a file of their own; true when written.
+    virtual bool saveSetup(bool withStyles);
+    virtual bool saveControlSetup(AM_ViewControl* container);
 
     // --- undo (AM_ViewManMenus.cpp) -------------------------------------------------------
     // Takes ownership: the record joins the open group, opens it, or is dropped as a
@@ -865,6 +893,10 @@ private:
     void forgetInputControl(const AM_ViewControl* control);
     std::function<void(std::int32_t)> themeSelector;
     std::function<void()> updateCheckStarter;
+    AM_ViewControl* templateControl = nullptr;
+    AM_Graphic* currentGraphic = nullptr;
+    AM_Colour* currentColour = nullptr;
+    SkinBackup skinBackup;
     // The theme at that index of the list became the user's default.
     void themeChosen(std::int32_t index);
     bool editModeOn = false;

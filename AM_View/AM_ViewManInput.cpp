@@ -6,11 +6,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "AM_View/AM_KeyFocusVisualizer.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -179,6 +182,7 @@ bool AM_ViewMan::handleMouseDown(const vec2& point, std::uint32_t modifiers)
             control->setFlags(control->getFlags() ^ AM_ViewControl::kSelected);
             control->invalidate();
             updateSelection(nullptr, false);
+            if (!wasSelected) control->fillPropertyPanes();
             input.dragSelectSets = !wasSelected;
             input.dragSelecting = true;
             return finish(true);
@@ -661,6 +665,7 @@ bool AM_ViewMan::handleSkinEditorKey(std::int32_t key, std::uint32_t modifiers, 
         {
             selectControl(current, false, 0);
             selectControl(next, true, 0);
+            next->fillPropertyPanes();
         }
         handled = true;
         return true;
@@ -709,7 +714,23 @@ bool AM_ViewMan::handleSkinEditorKey(std::int32_t key, std::uint32_t modifiers, 
     case 'p': return paneKey("*i*GraphicsLab", "opening Pictures!", "no GraphicsLab detected!\n", true);
     case 's': return paneKey("editShapeLabPane", nullptr, nullptr, false);
     case 't': return paneKey("*i*TreeViewPane", "opening Tree View!", "no TreeViewPane detected!\n", false);
-    case 'x': return paneKey("*i*XFormTools", nullptr, "no XForms tool available", false);
+    case 'x':
+    {
+        // The transform tools' row of cloning modes edits the editor's own switch.
+        if (auto* row = skin ? dynamic_cast<AM_View_EditMenus*>(skin->findByName("*i*CloneMode")) : nullptr)
+        {
+            std::vector<std::string> names;
+            for (std::int32_t mode = 0; mode < kNumCloningModes; ++mode)
+                names.emplace_back(getCloningModeName(mode));
+            row->bindChoice(skin, nullptr, &input.cloningMode, std::move(names), 0, kNumCloningModes - 1);
+        }
+        paneKey("*i*XFormTools", nullptr, "no XForms tool available", false);
+        if (handled && skin)
+            if (auto* pane = dynamic_cast<AM_ViewControl*>(rootControl->findByName("*i*XFormTools"));
+                pane && pane->isVisible(false))
+                skin->receiveMessage(this, 75, uiOpenCount, nullptr);
+        return true;
+    }
     default:
         handled = input.activeControl ? input.activeControl->handleKeyEvent(key, modifiers) : false;
         return false;

@@ -1,15 +1,20 @@
 #include "AM_View/AM_View_Pane.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "ObjectLibrary/AM_STD_Log.h"
 
 namespace
 {
@@ -123,4 +128,154 @@ void provideContainerClasses()
         AM_View_ControlsRegistrar::provideControlClass(&AM_View_Pane::typeRecord, sizeof(AM_View_Pane));
     if (!AM_View_ControlsRegistrar::providedClass("RootView", nullptr))
         AM_View_ControlsRegistrar::provideControlClass(&AM_RootView::rootRecord, sizeof(AM_RootView));
+}
+
+// --- edit menus ------------------------------------------------------------------------
+
+namespace
+{
+std::int32_t ownEntry(std::int32_t entry) { return (entry << 16) | AM_View_Pane::kOwnEntries; }
+
+bool isOwnEntry(std::int32_t kind, std::int32_t entryNumber, const AM_MenuEntry& entry)
+{
+    return kind == AM_ViewControl::kEditMenuKind && entryNumber != 0 &&
+           (static_cast<std::uint32_t>(entry.id) & 0xFFFFu) == static_cast<std::uint32_t>(AM_View_Pane::kOwnEntries);
+}
+
+void addSeparator(AM_ViewMan& vm) { vm.addMenuItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr); }
+
+std::uint32_t checkMark(bool on)
+{
+    return on ? (AM_Menu::Action::kCheckable | AM_Menu::Action::kChecked) : AM_Menu::Action::kCheckable;
+}
+} // namespace
+
+bool AM_View_Pane::buildEditMenu(const vec2& point, bool topLevel)
+{
+    if (!viewMan) return false;
+    AM_ViewMan& vm = *viewMan;
+    if (topLevel)
+    {
+        vm.beginMenu(this, point, kEditMenuKind);
+        vm.addMenuItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
+    }
+    AM_ViewControl::buildEditMenu(point, false);
+    addSeparator(vm);
+    vm.addMenuItem(0, ownEntry(kPaneSaveToFile), "save to file", nullptr, 0, nullptr);
+    if (topLevel) vm.showPopupMenu(0);
+    return true;
+}
+
+bool AM_View_Pane::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                                      const AM_MenuEntry& entry)
+{
+    if (!isOwnEntry(kind, entryNumber, entry)) return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
+    if ((static_cast<std::uint32_t>(entry.id) >> 16) == static_cast<std::uint32_t>(kPaneSaveToFile) && viewMan)
+        viewMan->saveControlSetup(this);
+    return true;
+}
+
+bool AM_RootView::buildEditMenu(const vec2& point, bool topLevel)
+{
+    if (!viewMan) return false;
+    AM_ViewMan& vm = *viewMan;
+    if (topLevel)
+    {
+        vm.beginMenu(this, point, kEditMenuKind);
+        vm.addMenuItem(0, 0, "root", nullptr, 0, nullptr);
+    }
+    AM_ViewControl::buildEditMenu(point, false);
+    addSeparator(vm);
+    vm.addMenuItem(0, ownEntry(kRootShowGrid), "show Grid", nullptr, checkMark(gridShown), nullptr);
+    const std::int32_t spacing = vm.addSubMenu(0, "Grid Spacing", nullptr, false);
+    for (std::int32_t px = kMinGridSpacing; px <= kMaxGridSpacing; ++px)
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%dpx", px);
+        // The pitch rides in the entry's data.
+        vm.addMenuItem(spacing, ownEntry(kRootGridSpacing), text, nullptr,
+                       AM_MenuEntry::kOwnedText | checkMark(px == gridSpacing),
+                       reinterpret_cast<void*>(static_cast<std::intptr_t>(px)));
+    }
+    const AM_ViewInputState& input = vm.getInputState();
+    vm.addMenuItem(0, ownEntry(kRootConstructionHistory), "Construction History", nullptr,
+                   checkMark(input.propagateResize), nullptr);
+    vm.addMenuItem(0, ownEntry(kRootLiveScale), "Live Scale", nullptr, checkMark(vm.isLiveScale()), nullptr);
+    vm.addMenuItem(0, ownEntry(kRootFirstClick), "First Click", nullptr, checkMark(vm.getFirstClickSelectsOnly()),
+                   nullptr);
+    addSeparator(vm);
+    const std::int32_t cloning = vm.addSubMenu(0, "Cloning", nullptr, false);
+    for (std::int32_t mode = 0; mode < AM_ViewMan::kNumCloningModes; ++mode)
+        vm.addMenuItem(cloning, ownEntry(kRootCloning), AM_ViewMan::getCloningModeName(mode), nullptr,
+                       checkMark(mode == vm.getCloningMode()), nullptr);
+    addSeparator(vm);
+    if (vm.isEditModeOn())
+    {
+        vm.addMenuItem(0, ownEntry(kRootSaveChanges), "save changes", nullptr, 0, nullptr);
+        vm.addMenuItem(0, ownEntry(kRootSaveOptimised), "save optimised", nullptr, 0, nullptr);
+        addSeparator(vm);
+        vm.addMenuItem(0, ownEntry(kRootEditMode), "check out", nullptr, 0, nullptr);
+    }
+    else
+        vm.addMenuItem(0, ownEntry(kRootEditMode), "back to edit", nullptr, 0, nullptr);
+    // The skin editor's keys, typed through the view manager as if pressed.
+    static const struct
+    {
+        const char* text;
+        const char* keys;
+    } kPanes[] = {{"Inspector", "i"}, {"ColurLab", "c"}, {"TreeView", "t"},
+                  {"Transform", "x"}, {"ShapeLab", "s"}, {"Cursors", "k"}},
+      kEdits[] = {{"Undo", "@u"}, {"Redo", "@r"}, {"Delete Selection", "\b"}, {"+", "+"}, {"-", "-"}};
+    addSeparator(vm);
+    for (const auto& k : kPanes)
+        vm.addMenuItem(0, ownEntry(kRootKey), k.text, nullptr, 0, const_cast<char*>(k.keys));
+    addSeparator(vm);
+    for (const auto& k : kEdits)
+        vm.addMenuItem(0, ownEntry(kRootKey), k.text, nullptr, 0, const_cast<char*>(k.keys));
+    if (topLevel) vm.showPopupMenu(0);
+    return true;
+}
+
+bool AM_RootView::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                                     const AM_MenuEntry& entry)
+{
+    // The pane's own entries are not in the root's menu: everything else is the base's.
+    if (!isOwnEntry(kind, entryNumber, entry) || !viewMan)
+        return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
+    AM_ViewMan& vm = *viewMan;
+    switch (static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.id) >> 16))
+    {
+    case kRootShowGrid:
+        gridShown = !gridShown;
+        invalidate();
+        break;
+    case kRootGridSpacing:
+        setGridSpacing(static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(entry.payload)));
+        if (gridShown) invalidate();
+        break;
+    case kRootSaveChanges: vm.saveSetup(false); break;
+    case kRootSaveOptimised: vm.saveSetup(true); break;
+    case kRootEditMode: vm.setEditMode(!vm.isEditModeOn()); break;
+    case kRootCloning:
+        for (std::int32_t mode = 0; mode < AM_ViewMan::kNumCloningModes; ++mode)
+            if (entry.text && std::strcmp(entry.text, AM_ViewMan::getCloningModeName(mode)) == 0)
+            {
+                vm.setCloningMode(mode);
+                AM_STD::logPrintf("cloning mode %s", entry.text);
+            }
+        invalidate();
+        break;
+    case kRootConstructionHistory: vm.setPropagateResize(!vm.getInputState().propagateResize); break;
+    case kRootLiveScale: vm.setLiveScale(!vm.isLiveScale()); break;
+    case kRootFirstClick: vm.setFirstClickSelectsOnly(!vm.getFirstClickSelectsOnly()); break;
+    case kRootKey:
+        if (const auto* keys = static_cast<const char*>(entry.payload))
+        {
+            if (std::strcmp(keys, "i") == 0) AM_STD::logPrintf("fake inspector i pressed");
+            vm.receiveMessage(this, AM_ViewMan::kMsg_TypeKeys, 0, const_cast<char*>(keys));
+        }
+        break;
+    default: break;
+    }
+    return true;
 }

@@ -23,16 +23,25 @@ public:
 
     std::int32_t getLayerCount() const { return layerCount; }
     // The layer's name, null past the last layer.
-    const char* getLayerName(std::int32_t index) const;
+    const char* getLayerName(std::int32_t index) const override;
     // Shows the layer; its index goes to the port (and the parameter on port 0 unless it
     // is one the engine only reports).
-    void selectLayer(std::int32_t index);
+    void selectLayer(std::int32_t index) override;
     // A new layer named "Layer <n>", selected at once; false when the pane is full.
-    bool addLayer();
+    bool addLayer() override;
 
     // Background colour, then the graphic over it, then the children.
     void draw(AM_Context& context) override;
     std::int32_t describeProperties(AM_View_Property* records) override;
+
+    // The edit menu adds the pane's own entries (code kOwnEntries, the entry in the
+    // high 16 bits) after the base ones: "save to file" writes the pane's children into a
+    // skin file of their own.
+    static constexpr std::int32_t kOwnEntries = 5;
+    static constexpr std::int32_t kPaneSaveToFile = 7;
+    bool buildEditMenu(const vec2& point, bool topLevel) override;
+    bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                            const AM_MenuEntry& entry) override;
 
     static inline AM_ControlTypeEntry typeRecord{"Pane", 200.0f, 200.0f, 0, &AM_View_Pane::create, nullptr, 0, 2};
 
@@ -59,6 +68,28 @@ public:
     // line gets the step back to it in offset (the other coordinate of offset is kept);
     // true when either did.
     bool snap(const vec2& point, vec2& offset) const;
+
+    // The skin root's edit menu: the base entries, then the grid, the skin editor's
+    // switches, the cloning modes, saving the skin, leaving and re-entering edit mode and
+    // the skin editor's keys (code kOwnEntries, the entry in the high 16 bits).
+    enum RootEntry : std::int32_t
+    {
+        kRootShowGrid = 1,
+        kRootGridSpacing = 2,
+        kRootSaveChanges = 3,
+        kRootEditMode = 5,
+        kRootCloning = 6,
+        kRootConstructionHistory = 7,
+        kRootLiveScale = 8,
+        kRootFirstClick = 9,
+        kRootKey = 10,
+        kRootSaveOptimised = 11,
+    };
+    static constexpr std::int32_t kMinGridSpacing = 8;
+    static constexpr std::int32_t kMaxGridSpacing = 32;
+    bool buildEditMenu(const vec2& point, bool topLevel) override;
+    bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                            const AM_MenuEntry& entry) override;
 
     static inline AM_ControlTypeEntry rootRecord{"RootView", 1200.0f, 800.0f, 0, &AM_RootView::create, nullptr, 0, 2};
 

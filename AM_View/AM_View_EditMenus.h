@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "AM_View/AM_GuiObject.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
+
+// One row of the skin editor's inspector. The inspector (AM_ViewControl::fillPropertyPanes)
+// points each row at one thing of the control being edited: a colour slot, a graphic slot,
+// a port, its name or one of its properties. A row can also show an integer of the editor
+// (the cloning mode, the grid of the skin root) as one of a list of named choices.
+//
+// The row shows a label and the value's text; a click changes the value: slots and ports
+// through the same choices the edit menu offers (the menu belongs to the edited control,
+// so its edit commands carry the choice out), the name and text properties through the
+// text input, yes/no properties by flipping and named choices through a menu of the names.
+//
+// The edited control may go while the inspector still shows it; the row then forgets it.
+// GUI thread only.
+class AM_View_EditMenus : public AM_ViewControl
+{
+public:
+    enum class Shows
+    {
+        Nothing,
+        ColourSlot,
+        GraphicSlot,
+        Port,
+        Name,
+        Property,
+        Choice,
+    };
+    static constexpr std::int32_t kChoiceMenuKind = 108;
+
+    AM_View_EditMenus(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
+    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
+
+    // Colour slot `index` of the control: "no colour object" without a control, "n/a"
+    // for a slot the control does not have.
+    void showColourSlot(AM_ViewControl* control, std::int32_t index);
+    void showGraphicSlot(AM_ViewControl* control, std::int32_t index);
+    void showPort(AM_ViewControl* control, std::int32_t index);
+    // The control's name, editable up to maxLength characters, under the label.
+    void showName(AM_ViewControl* control, const char* text, std::int32_t maxLength, const char* label);
+    void showProperty(AM_ViewControl* control, const AM_View_Property& record);
+    // The integer at `value` as one of `names` (the value `first` is the first name,
+    // values run up to `last`); the owner is redrawn after a change.
+    void bindChoice(AM_ViewControl* owner, const char* label, std::int32_t* value, std::vector<std::string> names,
+                    std::int32_t first, std::int32_t last);
+
+    Shows getShows() const { return shows; }
+    AM_ViewControl* getTarget() const { return target; }
+    std::int32_t getIndex() const { return index; }
+    // The texts the row shows now.
+    std::string getLabelText() const;
+    std::string getValueText() const;
+
+    void draw(AM_Context& context) override;
+    bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
+    bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                            const AM_MenuEntry& entry) override;
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                void* data) override;
+
+    static inline AM_ControlTypeEntry typeRecord{"EditMenus", 180.0f, 20.0f, 0, &AM_View_EditMenus::create,
+                                                 nullptr, 0, 1};
+
+private:
+    void point(Shows what, AM_ViewControl* control, std::int32_t slot);
+    // A finished text input of a text or number property.
+    void finishPropertyEdit();
+
+    Shows shows = Shows::Nothing;
+    AM_ViewControl* target = nullptr;
+    std::int32_t index = 0;
+    AM_View_Property record{};
+    std::string label;
+    std::string nameText;
+    std::int32_t maxLength = 32;
+    AM_ViewControl* choiceOwner = nullptr;
+    std::int32_t* choiceValue = nullptr;
+    std::vector<std::string> choiceNames;
+    std::int32_t choiceFirst = 0;
+    std::int32_t choiceLast = 0;
+    char editText[64] = {};
+};
+
+// Makes the row class known to the registry unless a class of its name was provided.
+void provideEditMenusClass();
