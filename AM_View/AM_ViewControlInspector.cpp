@@ -171,7 +171,14 @@ void AM_ViewControl::layoutInspectorRider(AM_ViewMan& vm, const char* riderName,
     const float riderHeight =
         rider->getCurrentLayer() != 1 && open ? kRowHeight * static_cast<float>(rows) + kRowHeight : kRowHeight;
     rider->resizeBy(0.0f, 0.0f, 0.0f, riderHeight - rider->getBounds().height, false);
-    if (rider->isVisible(false)) pane->setVisibleInLayers(true, 0xFFFFFFFFu, false);
+    if (rider->isVisible(false))
+    {
+        pane->setVisibleInLayers(true, 0xFFFFFFFFu, false);
+        // Showing the pane shows every row; those outside its current layer go again.
+        const std::uint32_t current = 1u << (pane->getCurrentLayer() & 31);
+        for (AM_ViewControl* row = pane->firstChildControl(); row; row = row->nextControl())
+            if (!(row->getLayerMask() & current)) row->setVisibleInLayers(false, 0xFFFFFFFFu, false);
+    }
     pane->moveBy(0.0f, rider->getBounds().y + kRowHeight - pane->getBounds().y, false, false);
 }
 

@@ -46,6 +46,7 @@ public:
         info.flags2 |= flags2;
         params.push_back(info);
         values.push_back(minimum);
+        table[static_cast<std::size_t>(currentModule)].hasParameters = 1;
         return info.ParamID;
     }
 
