@@ -34,11 +34,21 @@ constexpr std::uint32_t kDisabled = AM_MenuEntry::kDisabled;
 constexpr std::int32_t kMaxListedPairs = 100;
 constexpr std::int32_t kMaxLayerBits = 32;
 
-std::int32_t word(std::int32_t index, std::int32_t code) { return static_cast<std::int32_t>((static_cast<std::uint32_t>(index) << 16) | static_cast<std::uint32_t>(code)); }
+std::int32_t word(std::int32_t index, std::int32_t code)
+{
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(index) << 16) |
+                                     static_cast<std::uint32_t>(code));
+}
 
-std::uint32_t checkedIf(bool on) { return on ? (kCheckable | kChecked) : kCheckable; }
+std::uint32_t checkedIf(bool on)
+{
+    return on ? (kCheckable | kChecked) : kCheckable;
+}
 
-void separator(AM_ViewMan& vm, std::int32_t menu) { vm.addMenuItem(menu, 0, "-", nullptr, kSeparator, nullptr); }
+void separator(AM_ViewMan& vm, std::int32_t menu)
+{
+    vm.addMenuItem(menu, 0, "-", nullptr, kSeparator, nullptr);
+}
 
 std::int32_t& editorSelectedModule()
 {
@@ -46,7 +56,10 @@ std::int32_t& editorSelectedModule()
     return module;
 }
 
-const char* moduleTitle(const AM_ModuleTableEntry& m) { return m.longName[0] ? m.longName : m.shortName; }
+const char* moduleTitle(const AM_ModuleTableEntry& m)
+{
+    return m.longName[0] ? m.longName : m.shortName;
+}
 
 // The module records of the interface by index; null where the index has none.
 std::vector<const AM_ModuleTableEntry*> listModules(AM_View_Interface& vi)
@@ -81,8 +94,8 @@ std::vector<std::int32_t> countMatches(AM_View_Interface& vi, const AM_Parameter
 
 // The port's parameters of the module (every module where `module` is negative), each
 // into the sub-menu its module was given.
-void addPortParameters(AM_ViewMan& vm, AM_View_Interface& vi, const AM_ParameterPort& port, std::int32_t portIndex,
-                       const std::vector<std::int32_t>& moduleMenus)
+void addPortParameters(AM_ViewMan& vm, AM_View_Interface& vi, const AM_ParameterPort& port,
+                       std::int32_t portIndex, const std::vector<std::int32_t>& moduleMenus)
 {
     const std::int32_t n = vi.getNumParams(false);
     for (std::int32_t i = 0; i < n; ++i)
@@ -93,7 +106,8 @@ void addPortParameters(AM_ViewMan& vm, AM_View_Interface& vi, const AM_Parameter
         const std::int32_t menu = moduleMenus[static_cast<std::size_t>(p->ownerIndex)];
         if (menu <= 0) continue;
         vm.addMenuItem(menu, word(portIndex, AM_ViewControl::kEditParameter), p->longName, nullptr,
-                       p->ParamID == port.parameter ? (kCheckable | kChecked) : 0, const_cast<AM_ParamInfo*>(p));
+                       p->ParamID == port.parameter ? (kCheckable | kChecked) : 0,
+                       const_cast<AM_ParamInfo*>(p));
     }
 }
 
@@ -105,10 +119,16 @@ std::int32_t total(const std::vector<std::int32_t>& counts)
     return sum;
 }
 
-bool nameStartsWith(const char* name, const char* prefix) { return std::strncmp(name, prefix, std::strlen(prefix)) == 0; }
+bool nameStartsWith(const char* name, const char* prefix)
+{
+    return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
+}
 } // namespace
 
-std::int32_t AM_ViewControl::getEditorSelectedModule() { return editorSelectedModule(); }
+std::int32_t AM_ViewControl::getEditorSelectedModule()
+{
+    return editorSelectedModule();
+}
 
 void AM_ViewControl::setEditorSelectedModule(std::int32_t index)
 {
@@ -132,7 +152,8 @@ bool AM_ViewControl::buildEditMenu(const vec2& point, bool topLevel)
     if (!vm.isEditModeOn()) return true;
 
     AM_View_Interface* vi = vm.getViewInterface();
-    const std::vector<const AM_ModuleTableEntry*> modules = vi ? listModules(*vi) : std::vector<const AM_ModuleTableEntry*>{};
+    const std::vector<const AM_ModuleTableEntry*> modules =
+        vi ? listModules(*vi) : std::vector<const AM_ModuleTableEntry*>{};
     const auto moduleCount = static_cast<std::int32_t>(modules.size());
 
     if (container)
@@ -144,7 +165,8 @@ bool AM_ViewControl::buildEditMenu(const vec2& point, bool topLevel)
         {
             for (const AM_ControlTypeEntry* t = first; t; t = t->next)
                 if (t->category == category)
-                    vm.addMenuItem(menu, kEditCreateControl, t->typeName, nullptr, 0, const_cast<AM_ControlTypeEntry*>(t));
+                    vm.addMenuItem(menu, kEditCreateControl, t->typeName, nullptr, 0,
+                                   const_cast<AM_ControlTypeEntry*>(t));
         };
         addTypes(create, 0);
         separator(vm, create);
@@ -154,8 +176,9 @@ bool AM_ViewControl::buildEditMenu(const vec2& point, bool topLevel)
         {
             const char* title;
             std::int32_t category;
-        } groups[] = {{"Curves and Graphs", 3}, {"Browsing", 2}, {"Gird and Rack", 5},
-                      {"Layout", 4},            {"Other", 6},    {"UI Editor", 7}};
+        } groups[] = {
+            {"Curves and Graphs", 3}, {"Browsing", 2}, {"Gird and Rack", 5}, {"Layout", 4}, {"Other", 6},
+            {"UI Editor", 7}};
         std::int32_t groupMenu[8] = {};
         for (const auto& g : groups)
             groupMenu[g.category] = vm.addSubMenu(create, g.title, nullptr, false);
@@ -165,8 +188,8 @@ bool AM_ViewControl::buildEditMenu(const vec2& point, bool topLevel)
         const std::int32_t module = vm.addSubMenu(create, "module", nullptr, false);
         for (std::int32_t i = 0; i < moduleCount; ++i)
             if (modules[static_cast<std::size_t>(i)])
-                vm.addMenuItem(module, word(i, kEditControlsForModule), moduleTitle(*modules[static_cast<std::size_t>(i)]),
-                               nullptr, 0, nullptr);
+                vm.addMenuItem(module, word(i, kEditControlsForModule),
+                               moduleTitle(*modules[static_cast<std::size_t>(i)]), nullptr, 0, nullptr);
         separator(vm, create);
         const std::int32_t reassign = vm.addSubMenu(create, "reassign children", nullptr, false);
         for (std::int32_t i = 0; i < moduleCount; ++i)
@@ -256,14 +279,16 @@ bool AM_ViewControl::buildEditMenu(const vec2& point, bool topLevel)
     return true;
 }
 
-void AM_ViewControl::addParameterMenus(std::int32_t moduleCount, const std::vector<const AM_ModuleTableEntry*>& modules)
+void AM_ViewControl::addParameterMenus(std::int32_t moduleCount,
+                                       const std::vector<const AM_ModuleTableEntry*>& modules)
 {
     AM_ViewMan& vm = *viewMan;
     AM_View_Interface& vi = *vm.getViewInterface();
     const std::int32_t parameters = vm.addSubMenu(0, "Parameters", nullptr, false);
     auto selectable = [&](std::int32_t i)
     {
-        const AM_ModuleTableEntry* m = i >= 0 && i < moduleCount ? modules[static_cast<std::size_t>(i)] : nullptr;
+        const AM_ModuleTableEntry* m =
+            i >= 0 && i < moduleCount ? modules[static_cast<std::size_t>(i)] : nullptr;
         return m && m->hasParameters != 0;
     };
 
@@ -283,8 +308,8 @@ void AM_ViewControl::addParameterMenus(std::int32_t moduleCount, const std::vect
             std::vector<std::int32_t> moduleMenus(static_cast<std::size_t>(moduleCount), 0);
             for (std::int32_t i = 0; i < moduleCount && i < static_cast<std::int32_t>(counts.size()); ++i)
                 if (counts[static_cast<std::size_t>(i)] > 0 && selectable(i))
-                    moduleMenus[static_cast<std::size_t>(i)] =
-                        vm.addSubMenu(portMenu, moduleTitle(*modules[static_cast<std::size_t>(i)]), nullptr, false);
+                    moduleMenus[static_cast<std::size_t>(i)] = vm.addSubMenu(
+                        portMenu, moduleTitle(*modules[static_cast<std::size_t>(i)]), nullptr, false);
             addPortParameters(vm, vi, port, j, moduleMenus);
         }
         return;
@@ -321,7 +346,8 @@ void AM_ViewControl::addParameterMenus(std::int32_t moduleCount, const std::vect
     const std::int32_t select = vm.addSubMenu(parameters, "Select Module", nullptr, false);
     for (std::int32_t i = 0; i < moduleCount; ++i)
         if (selectable(i))
-            vm.addMenuItem(select, word(i, kEditSelectModule), moduleTitle(*modules[static_cast<std::size_t>(i)]), nullptr,
+            vm.addMenuItem(select, word(i, kEditSelectModule),
+                           moduleTitle(*modules[static_cast<std::size_t>(i)]), nullptr,
                            i == shown ? (kCheckable | kChecked) : 0, nullptr);
 }
 
@@ -341,7 +367,8 @@ void AM_ViewControl::addColourChoices(std::int32_t menu, std::int32_t slot)
             found.push_back(colour);
     }
     std::stable_sort(found.begin(), found.end(),
-                     [](const AM_Colour* a, const AM_Colour* b) { return strcasecmp(a->getName(), b->getName()) < 0; });
+                     [](const AM_Colour* a, const AM_Colour* b)
+                     { return strcasecmp(a->getName(), b->getName()) < 0; });
 
     const std::int32_t command = word(slot, kEditColour);
     vm.addMenuItem(menu, command, "None", nullptr, 0, nullptr);
@@ -358,9 +385,10 @@ void AM_ViewControl::addColourChoices(std::int32_t menu, std::int32_t slot)
     {
         const char* name = c->getName();
         // Mutable (skin) colours are the ones a skin's author picks most: straight in.
-        const std::int32_t target = nameStartsWith(name, "default") || nameStartsWith(name, "WireC") ? defaults
-                                    : !c->hasFlags(AM_GuiObject::kFlagTransient)                   ? menu
-                                                                                                    : standard;
+        const std::int32_t target = nameStartsWith(name, "default") || nameStartsWith(name, "WireC")
+                                        ? defaults
+                                    : !c->hasFlags(AM_GuiObject::kFlagTransient) ? menu
+                                                                                 : standard;
         vm.addMenuItem(target, command, name, nullptr, c == inSlot ? (kCheckable | kChecked) : 0, c);
     }
 }

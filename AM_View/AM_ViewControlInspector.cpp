@@ -63,8 +63,9 @@ using ShowRow = std::function<void(AM_View_EditMenus& row, AM_ViewControl* contr
 
 // One row per slot up to `count`; rows past it are hidden, except the first, which keeps
 // the pane from collapsing. The answer is the number of rows shown.
-std::int32_t fillSlotRows(AM_ViewMan& vm, AM_ViewControl& control, const char* rowFormat, std::int32_t maxRows,
-                          std::int32_t count, const ShowRow& show, const char* labelFormat)
+std::int32_t fillSlotRows(AM_ViewMan& vm, AM_ViewControl& control, const char* rowFormat,
+                          std::int32_t maxRows, std::int32_t count, const ShowRow& show,
+                          const char* labelFormat)
 {
     std::int32_t shown = 0;
     AM_ViewControl* previous = nullptr;
@@ -139,7 +140,8 @@ std::int32_t fillPropertyRows(AM_ViewMan& vm, AM_ViewControl& control)
             if (!row) continue;
         }
         placeInLayers(*row, kShownRow);
-        if (auto* editRow = dynamic_cast<AM_View_EditMenus*>(row)) editRow->showProperty(&control, records[l]);
+        if (auto* editRow = dynamic_cast<AM_View_EditMenus*>(row))
+            editRow->showProperty(&control, records[l]);
     }
     for (std::int32_t l = n; l < kMaxPropertyRows; ++l)
     {
@@ -168,8 +170,9 @@ void AM_ViewControl::layoutInspectorRider(AM_ViewMan& vm, const char* riderName,
         AM_STD::logPrintf("Rider NULL");
         return;
     }
-    const float riderHeight =
-        rider->getCurrentLayer() != 1 && open ? kRowHeight * static_cast<float>(rows) + kRowHeight : kRowHeight;
+    const float riderHeight = rider->getCurrentLayer() != 1 && open
+                                  ? kRowHeight * static_cast<float>(rows) + kRowHeight
+                                  : kRowHeight;
     rider->resizeBy(0.0f, 0.0f, 0.0f, riderHeight - rider->getBounds().height, false);
     if (rider->isVisible(false))
     {
@@ -188,11 +191,13 @@ void AM_ViewControl::fillPropertyPanes()
     AM_ViewMan& vm = *viewMan;
     const std::int32_t colourRows = fillSlotRows(
         vm, *this, "*i*CtrlColour%d", kMaxColourRows, numColours,
-        [](AM_View_EditMenus& row, AM_ViewControl* c, std::int32_t a) { row.showColourSlot(c, a); }, "*i*Ctrl_Co%d");
+        [](AM_View_EditMenus& row, AM_ViewControl* c, std::int32_t a) { row.showColourSlot(c, a); },
+        "*i*Ctrl_Co%d");
     layoutInspectorRider(vm, "*i*ColoursRider", "*i*CtrlColours", colourRows);
     const std::int32_t graphicRows = fillSlotRows(
         vm, *this, "*i*CtrlGraphic%d", kMaxGraphicRows, numGraphicSlots,
-        [](AM_View_EditMenus& row, AM_ViewControl* c, std::int32_t a) { row.showGraphicSlot(c, a); }, nullptr);
+        [](AM_View_EditMenus& row, AM_ViewControl* c, std::int32_t a) { row.showGraphicSlot(c, a); },
+        nullptr);
     layoutInspectorRider(vm, "*i*GraphicsRider", "*i*CtrlGraphics", graphicRows);
     const std::int32_t portRows = fillSlotRows(
         vm, *this, "*i*CtrlParam%d", kMaxPortRows, numPorts,

@@ -22,14 +22,16 @@ std::optional<fs::path> renameToBackup(const fs::path& file)
     std::error_code error;
     fs::rename(file, backup, error);
     if (!error) return backup;
-    AM_STD::logFormatted("ERROR: cannot back up '{}' to '{}': {}", file.string(), backup.string(), error.message());
+    AM_STD::logFormatted("ERROR: cannot back up '{}' to '{}': {}", file.string(), backup.string(),
+                         error.message());
     return std::nullopt;
 }
 
 AM_ViewSkinFileSave::Backup backupThrough(const AM_ViewMan::SkinBackup& backup)
 {
     if (!backup) return renameToBackup;
-    return [&backup](const fs::path& file) -> std::optional<fs::path> {
+    return [&backup](const fs::path& file) -> std::optional<fs::path>
+    {
         std::optional<std::wstring> moved = backup(file.wstring());
         if (!moved) return std::nullopt;
         return fs::path(*moved);

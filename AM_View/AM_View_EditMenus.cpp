@@ -16,7 +16,8 @@ namespace
 const AM_Name32 kRowColours[] = {AM_Name32("text"), AM_Name32("background")};
 } // namespace
 
-AM_View_EditMenus::AM_View_EditMenus(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ViewControl(viewMan, bounds)
+AM_View_EditMenus::AM_View_EditMenus(AM_ViewMan* viewMan, const AM_Rect& bounds)
+    : AM_ViewControl(viewMan, bounds)
 {
     declareResources(0, 0, nullptr, 0, nullptr, 2, kRowColours, 0, nullptr, false);
 }
@@ -45,9 +46,13 @@ void AM_View_EditMenus::showGraphicSlot(AM_ViewControl* control, std::int32_t sl
     point(Shows::GraphicSlot, control, slot);
 }
 
-void AM_View_EditMenus::showPort(AM_ViewControl* control, std::int32_t port) { point(Shows::Port, control, port); }
+void AM_View_EditMenus::showPort(AM_ViewControl* control, std::int32_t port)
+{
+    point(Shows::Port, control, port);
+}
 
-void AM_View_EditMenus::showName(AM_ViewControl* control, const char* text, std::int32_t length, const char* title)
+void AM_View_EditMenus::showName(AM_ViewControl* control, const char* text, std::int32_t length,
+                                 const char* title)
 {
     nameText = text ? text : "";
     maxLength = length;
@@ -90,9 +95,12 @@ std::string AM_View_EditMenus::getLabelText() const
         return port && port->definition ? port->definition->name : "n/a";
     }
     case Shows::Name:
-    case Shows::Choice: return label;
-    case Shows::Property: return record.name;
-    case Shows::Nothing: break;
+    case Shows::Choice:
+        return label;
+    case Shows::Property:
+        return record.name;
+    case Shows::Nothing:
+        break;
     }
     return {};
 }
@@ -119,7 +127,8 @@ std::string AM_View_EditMenus::getValueText() const
         const AM_ParamInfo* p = target->getParamInfo(index);
         return p ? p->longName : "none";
     }
-    case Shows::Name: return target ? target->getName() : nameText;
+    case Shows::Name:
+        return target ? target->getName() : nameText;
     case Shows::Property:
     {
         if (!target) return {};
@@ -131,10 +140,12 @@ std::string AM_View_EditMenus::getValueText() const
     {
         if (!choiceValue) return {};
         const std::int32_t i = *choiceValue - choiceFirst;
-        return i >= 0 && i < static_cast<std::int32_t>(choiceNames.size()) ? choiceNames[static_cast<std::size_t>(i)]
-                                                                           : std::to_string(*choiceValue);
+        return i >= 0 && i < static_cast<std::int32_t>(choiceNames.size())
+                   ? choiceNames[static_cast<std::size_t>(i)]
+                   : std::to_string(*choiceValue);
     }
-    case Shows::Nothing: break;
+    case Shows::Nothing:
+        break;
     }
     return {};
 }
@@ -159,8 +170,8 @@ void AM_View_EditMenus::draw(AM_Context& context)
             context.fillRect({bounds.x + half, bounds.y + 3.0f, bounds.height - 6.0f, bounds.height - 6.0f});
             if (AM_Colour* text = getColour(0)) context.setColour(text);
         }
-    context.drawText(right.c_str(), {bounds.x + half + bounds.height, bounds.y, half - bounds.height, bounds.height}, 0,
-                     1);
+    context.drawText(right.c_str(),
+                     {bounds.x + half + bounds.height, bounds.y, half - bounds.height, bounds.height}, 0, 1);
 }
 
 bool AM_View_EditMenus::playMouseDown(const vec2& where, std::uint32_t)
@@ -224,7 +235,8 @@ bool AM_View_EditMenus::playMouseDown(const vec2& where, std::uint32_t)
         vm.showPopupMenu(0);
         return false;
     }
-    case Shows::Nothing: break;
+    case Shows::Nothing:
+        break;
     }
     return false;
 }
@@ -235,7 +247,8 @@ bool AM_View_EditMenus::executeMenuCommand(const vec2& where, std::int32_t kind,
     if (kind != kChoiceMenuKind || entryNumber == 0)
         return AM_ViewControl::executeMenuCommand(where, kind, entryNumber, entry);
     if (!choiceValue) return true;
-    const std::int32_t value = choiceFirst + static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.id) >> 16);
+    const std::int32_t value =
+        choiceFirst + static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.id) >> 16);
     if (value <= choiceLast) *choiceValue = value;
     if (choiceOwner) choiceOwner->invalidate();
     invalidate();
@@ -251,8 +264,8 @@ void AM_View_EditMenus::finishPropertyEdit()
     invalidate();
 }
 
-std::int32_t AM_View_EditMenus::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
-                                               void* data)
+std::int32_t AM_View_EditMenus::receiveMessage(AM_Object* sender, std::uint32_t message,
+                                               std::int32_t argument, void* data)
 {
     if (message == kMsg_ControlDeleted && target && sender == static_cast<AM_Object*>(target))
     {
@@ -272,5 +285,6 @@ std::int32_t AM_View_EditMenus::receiveMessage(AM_Object* sender, std::uint32_t 
 void provideEditMenusClass()
 {
     if (!AM_View_ControlsRegistrar::providedClass("EditMenus", nullptr))
-        AM_View_ControlsRegistrar::provideControlClass(&AM_View_EditMenus::typeRecord, sizeof(AM_View_EditMenus));
+        AM_View_ControlsRegistrar::provideControlClass(&AM_View_EditMenus::typeRecord,
+                                                       sizeof(AM_View_EditMenus));
 }

@@ -49,8 +49,8 @@ public:
     void showProperty(AM_ViewControl* control, const AM_View_Property& record);
     // The integer at `value` as one of `names` (the value `first` is the first name,
     // values run up to `last`); the owner is redrawn after a change.
-    void bindChoice(AM_ViewControl* owner, const char* label, std::int32_t* value, std::vector<std::string> names,
-                    std::int32_t first, std::int32_t last);
+    void bindChoice(AM_ViewControl* owner, const char* label, std::int32_t* value,
+                    std::vector<std::string> names, std::int32_t first, std::int32_t last);
 
     Shows getShows() const { return shows; }
     AM_ViewControl* getTarget() const { return target; }
@@ -67,7 +67,7 @@ public:
                                 void* data) override;
 
     static inline AM_ControlTypeEntry typeRecord{"EditMenus", 180.0f, 20.0f, 0, &AM_View_EditMenus::create,
-                                                 nullptr, 0, 1};
+                                                 nullptr,     0,      1};
 
 private:
     void point(Shows what, AM_ViewControl* control, std::int32_t slot);

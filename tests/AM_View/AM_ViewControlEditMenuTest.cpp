@@ -49,14 +49,17 @@ public:
     static AM_ViewControl* create(AM_ViewMan* vm, const AM_Rect& r) { return new EditControl(vm, r); }
     std::int32_t describeProperties(AM_View_Property* records) override
     {
-        records[0] = AM_View_Property{AM_View_Property::kFloat, "depth", nullptr, &depth, 0.0f, 1.0f, 0.0f, 0.01f};
-        records[1] = AM_View_Property{AM_View_Property::kYesNo, "inverted", nullptr, &inverted, 0.0f, 1.0f, 0.0f, 0.0f};
+        records[0] =
+            AM_View_Property{AM_View_Property::kFloat, "depth", nullptr, &depth, 0.0f, 1.0f, 0.0f, 0.01f};
+        records[1] = AM_View_Property{
+            AM_View_Property::kYesNo, "inverted", nullptr, &inverted, 0.0f, 1.0f, 0.0f, 0.0f};
         return 2;
     }
     float depth = 0.25f;
     bool inverted = false;
     // A labelled type: its controls get a name label placed by code 1.
-    static inline AM_ControlTypeEntry record{"EditTestKnob", 30, 40, 0x0100, &EditControl::create, nullptr, 0, 6};
+    static inline AM_ControlTypeEntry record{"EditTestKnob",       30,      40, 0x0100,
+                                             &EditControl::create, nullptr, 0,  6};
 };
 
 // A label that records what the inspector sends it.
@@ -66,7 +69,8 @@ public:
     ProbeLabel(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r) {}
     const AM_ControlTypeEntry* getTypeName() const override { return &record; }
     static AM_ViewControl* create(AM_ViewMan* vm, const AM_Rect& r) { return new ProbeLabel(vm, r); }
-    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* data) override
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                void* data) override
     {
         if (message == 108)
         {
@@ -121,8 +125,8 @@ std::vector<MenuRow> menuRows(const AM_ViewMan& vm)
     for (std::int32_t i = 0; i <= vm.getMenuItemCount(); ++i)
     {
         const AM_MenuEntry* e = vm.getMenuEntry(i);
-        rows.push_back({e->text ? e->text : "", e->parentMenu(), e->id, e->flags & ~AM_MenuEntry::kSubMenuMask,
-                        (e->flags & AM_MenuEntry::kSubMenu) != 0});
+        rows.push_back({e->text ? e->text : "", e->parentMenu(), e->id,
+                        e->flags & ~AM_MenuEntry::kSubMenuMask, (e->flags & AM_MenuEntry::kSubMenu) != 0});
     }
     return rows;
 }
@@ -149,7 +153,8 @@ std::int32_t entryIndex(const AM_ViewMan& vm, std::int32_t menu, const std::stri
     for (std::int32_t i = 1; i <= vm.getMenuItemCount(); ++i)
     {
         const AM_MenuEntry* e = vm.getMenuEntry(i);
-        if (e->parentMenu() == menu && e->text && text == e->text && !(e->flags & AM_MenuEntry::kSubMenu)) return i;
+        if (e->parentMenu() == menu && e->text && text == e->text && !(e->flags & AM_MenuEntry::kSubMenu))
+            return i;
     }
     return -1;
 }
@@ -183,7 +188,8 @@ struct EditRig
         root->setVisibleInLayers(true, 0xFFFFFFFFu, false);
         viewMan.setEditModeOn(true);
     }
-    template <class C = EditControl, class... A> C* add(AM_ViewControl* parent, AM_Rect r, A... args)
+    template <class C = EditControl, class... A>
+    C* add(AM_ViewControl* parent, AM_Rect r, A... args)
     {
         auto* c = new C(&viewMan, r, args...);
         parent->addChildControl(c, 0xFFFFFFFFu, false);
@@ -223,7 +229,8 @@ TEST(EditMenu, OffersCreateControlOnlyToContainersAndNothingButTheNameOutsideEdi
     const std::int32_t create = subMenu(rows, 0, "create control");
     ASSERT_GT(create, 0);
     // The test type belongs to "Other"; every group shows, in its fixed order.
-    const std::vector<std::string> groups = {"Curves and Graphs", "Browsing", "Gird and Rack", "Layout", "Other", "UI Editor"};
+    const std::vector<std::string> groups = {
+        "Curves and Graphs", "Browsing", "Gird and Rack", "Layout", "Other", "UI Editor"};
     std::vector<std::string> titles;
     for (const MenuRow& r : rows)
         if (r.subMenu && r.parent == create) titles.push_back(r.text);
@@ -265,7 +272,8 @@ TEST(EditMenu, ParameterMenusListModulesOrOneModuleAtATime)
             ASSERT_GT(second, 0);
             const std::int32_t m1 = subMenu(rows, second, "M1");
             ASSERT_GT(m1, 0);
-            EXPECT_EQ(itemsOf(rows, m1), (std::vector<std::string>{"P1a", "P1b"})) << "hidden and int ones left out";
+            EXPECT_EQ(itemsOf(rows, m1), (std::vector<std::string>{"P1a", "P1b"}))
+                << "hidden and int ones left out";
             const std::int32_t checked = entryIndex(rig.viewMan, m1, "P1a");
             EXPECT_TRUE(rows[static_cast<std::size_t>(checked)].flags & AM_Menu::Action::kChecked);
             EXPECT_EQ(rows[static_cast<std::size_t>(checked)].id, (1 << 16) | AM_ViewControl::kEditParameter);
@@ -279,7 +287,8 @@ TEST(EditMenu, ParameterMenusListModulesOrOneModuleAtATime)
             const std::int32_t select = subMenu(rows, parameters, "Select Module");
             ASSERT_GT(select, 0);
             EXPECT_EQ(itemsOf(rows, select).size(), 30u);
-            EXPECT_EQ(itemsOf(rows, subMenu(rows, parameters, "Fourth")), (std::vector<std::string>{"P1a", "P1b"}));
+            EXPECT_EQ(itemsOf(rows, subMenu(rows, parameters, "Fourth")),
+                      (std::vector<std::string>{"P1a", "P1b"}));
             // Choosing a module shows that one next time.
             rig.viewMan.finishPopupMenu(entryIndex(rig.viewMan, select, "M7"));
             EXPECT_EQ(AM_ViewControl::getEditorSelectedModule(), 7);
@@ -288,8 +297,9 @@ TEST(EditMenu, ParameterMenusListModulesOrOneModuleAtATime)
         }
         // Choosing a parameter connects the port.
         rig.viewMan.clearMenu();
-        rig.choose(knob, c.modules * c.ports <= 100 ? std::vector<std::string>{"Parameters", "Third", "M1", "P1b"}
-                                                    : std::vector<std::string>{"Parameters", "Third", "P7b"});
+        rig.choose(knob, c.modules * c.ports <= 100
+                             ? std::vector<std::string>{"Parameters", "Third", "M1", "P1b"}
+                             : std::vector<std::string>{"Parameters", "Third", "P7b"});
         ASSERT_NE(knob->getParamInfo(2), nullptr);
         EXPECT_STREQ(knob->getParamInfo(2)->longName, c.modules * c.ports <= 100 ? "P1b" : "P7b");
     }
@@ -306,8 +316,10 @@ TEST(EditMenu, ColoursGoToDefaultStandardOrStraightIntoTheSlotMenu)
         bool immutable;
         const char* menu; // "" for the slot's own menu
     };
-    const Colour colours[] = {{"defaultText", false, "Default"}, {"WireC1", true, "Default"},
-                              {"skin blue", false, ""},          {"Black", true, "Standard"},
+    const Colour colours[] = {{"defaultText", false, "Default"},
+                              {"WireC1", true, "Default"},
+                              {"skin blue", false, ""},
+                              {"Black", true, "Standard"},
                               {"Amber", false, ""}};
     for (const Colour& c : colours)
     {
@@ -326,7 +338,8 @@ TEST(EditMenu, ColoursGoToDefaultStandardOrStraightIntoTheSlotMenu)
     const std::vector<std::string> slot = itemsOf(rows, rim);
     EXPECT_EQ(slot, (std::vector<std::string>{"None", "-", "Standard", "Default", "Amber", "skin blue"}))
         << "sorted without regard to case";
-    EXPECT_EQ(itemsOf(rows, subMenu(rows, rim, "Default")), (std::vector<std::string>{"defaultText", "WireC1"}));
+    EXPECT_EQ(itemsOf(rows, subMenu(rows, rim, "Default")),
+              (std::vector<std::string>{"defaultText", "WireC1"}));
     const std::vector<std::string> standard = itemsOf(rows, subMenu(rows, rim, "Standard"));
     EXPECT_NE(std::find(standard.begin(), standard.end(), "Black"), standard.end());
     const std::int32_t blue = entryIndex(rig.viewMan, rim, "skin blue");
@@ -351,40 +364,59 @@ TEST(EditMenu, CommandsChangeTheControlAsTheEntrySays)
         void (*check)(EditRig&, EditControl* first, EditControl* second);
     };
     const Case cases[] = {
-        {"a layer alone in the mask stays", {"LayerMask", "Layer 3"},
+        {"a layer alone in the mask stays",
+         {"LayerMask", "Layer 3"},
          [](EditRig&, EditControl* a, EditControl*) { a->setLayerMask(4); },
          [](EditRig&, EditControl* a, EditControl*) { EXPECT_EQ(a->getLayerMask(), 4u); }},
-        {"a layer toggles when others are set", {"LayerMask", "Layer 1"},
+        {"a layer toggles when others are set",
+         {"LayerMask", "Layer 1"},
          [](EditRig&, EditControl* a, EditControl*) { a->setLayerMask(5); },
          [](EditRig&, EditControl* a, EditControl*) { EXPECT_EQ(a->getLayerMask(), 4u); }},
-        {"all layers", {"LayerMask", "all layers"}, [](EditRig&, EditControl* a, EditControl*) { a->setLayerMask(2); },
+        {"all layers",
+         {"LayerMask", "all layers"},
+         [](EditRig&, EditControl* a, EditControl*) { a->setLayerMask(2); },
          [](EditRig&, EditControl* a, EditControl*) { EXPECT_EQ(a->getLayerMask(), 0xFFFFFFFFu); }},
-        {"send to back when first only redraws", {"send to back"}, nullptr,
-         [](EditRig& rig, EditControl* a, EditControl* b) {
+        {"send to back when first only redraws",
+         {"send to back"},
+         nullptr,
+         [](EditRig& rig, EditControl* a, EditControl* b)
+         {
              EXPECT_EQ(rig.root->firstChildControl(), a);
              EXPECT_EQ(a->nextControl(), b);
          }},
-        {"bring to front ends last", {"bring to front"}, nullptr,
-         [](EditRig& rig, EditControl* a, EditControl* b) {
+        {"bring to front ends last",
+         {"bring to front"},
+         nullptr,
+         [](EditRig& rig, EditControl* a, EditControl* b)
+         {
              EXPECT_EQ(rig.root->firstChildControl(), b);
              EXPECT_EQ(b->nextControl(), a);
              EXPECT_EQ(a->nextControl(), nullptr);
          }},
-        {"locked toggles the fixed flag", {"locked"}, nullptr,
+        {"locked toggles the fixed flag",
+         {"locked"},
+         nullptr,
          [](EditRig&, EditControl* a, EditControl*) { EXPECT_TRUE(a->getFlags() & AM_ViewControl::kFixed); }},
-        {"mark as template", {"mark as template"}, nullptr,
+        {"mark as template",
+         {"mark as template"},
+         nullptr,
          [](EditRig& rig, EditControl* a, EditControl*) { EXPECT_EQ(rig.viewMan.getTemplateControl(), a); }},
-        {"size from template, undoable", {"size from B"},
+        {"size from template, undoable",
+         {"size from B"},
          [](EditRig& rig, EditControl*, EditControl* b) { rig.viewMan.setTemplateControl(b); },
-         [](EditRig& rig, EditControl* a, EditControl*) {
+         [](EditRig& rig, EditControl* a, EditControl*)
+         {
              EXPECT_FLOAT_EQ(a->getBounds().width, 70.0f);
              EXPECT_FLOAT_EQ(a->getBounds().height, 50.0f);
              EXPECT_FLOAT_EQ(a->getBounds().x, 10.0f) << "grows to the right and down";
              rig.viewMan.undo();
              EXPECT_FLOAT_EQ(a->getBounds().width, 30.0f);
          }},
-        {"create control at the clicked point", {"create control", "Other", "EditTestKnob"}, nullptr,
-         [](EditRig&, EditControl* a, EditControl*) {
+        {"create control at the clicked point",
+         {"create control", "Other", "EditTestKnob"},
+         nullptr,
+         [](EditRig&, EditControl* a, EditControl*)
+         {
              auto* made = dynamic_cast<EditControl*>(a->firstChildControl());
              ASSERT_NE(made, nullptr);
              EXPECT_FLOAT_EQ(made->getBounds().x, 15.0f);
@@ -506,7 +538,8 @@ TEST(EditMenu, SkinRootSavesTheSkinAndAPaneSavesItsChildren)
     pads->resizeBy(0, 0, 5, 0, false);
     chooseIn(vm, root, {"save changes"});
     EXPECT_TRUE(fs::exists(folder.path / "Skin.txt.bak")) << "the old skin is backed up";
-    EXPECT_NE(fileText(skin).find("name='Pads' bounds='0.00 0.00 205.00 100.00'"), std::string::npos) << fileText(skin);
+    EXPECT_NE(fileText(skin).find("name='Pads' bounds='0.00 0.00 205.00 100.00'"), std::string::npos)
+        << fileText(skin);
 
     chooseIn(vm, pads, {"save to file"});
     const std::string children = fileText(folder.path / "SkinPads.txt");
@@ -532,12 +565,19 @@ TEST(EditMenu, SkinRootSwitchesTheEditorsOptions)
     };
     const Case cases[] = {
         {"show Grid", {"show Grid"}, [](AM_ViewMan&, AM_RootView& r) { return r.isGridShown(); }},
-        {"grid spacing", {"Grid Spacing", "20px"}, [](AM_ViewMan&, AM_RootView& r) { return r.getGridSpacing() == 20; }},
-        {"construction history", {"Construction History"},
+        {"grid spacing",
+         {"Grid Spacing", "20px"},
+         [](AM_ViewMan&, AM_RootView& r) { return r.getGridSpacing() == 20; }},
+        {"construction history",
+         {"Construction History"},
          [](AM_ViewMan& vm, AM_RootView&) { return vm.getInputState().propagateResize; }},
         {"live scale", {"Live Scale"}, [](AM_ViewMan& vm, AM_RootView&) { return !vm.isLiveScale(); }},
-        {"first click", {"First Click"}, [](AM_ViewMan& vm, AM_RootView&) { return !vm.getFirstClickSelectsOnly(); }},
-        {"cloning", {"Cloning", "Param +3"}, [](AM_ViewMan& vm, AM_RootView&) { return vm.getCloningMode() == 3; }},
+        {"first click",
+         {"First Click"},
+         [](AM_ViewMan& vm, AM_RootView&) { return !vm.getFirstClickSelectsOnly(); }},
+        {"cloning",
+         {"Cloning", "Param +3"},
+         [](AM_ViewMan& vm, AM_RootView&) { return vm.getCloningMode() == 3; }},
         {"check out", {"check out"}, [](AM_ViewMan& vm, AM_RootView&) { return !vm.isEditModeOn(); }},
     };
     for (const Case& c : cases)
@@ -562,13 +602,15 @@ struct Inspector
 {
     explicit Inspector(EditRig& rig)
     {
-        auto pane = [&](const char* name, float y) {
+        auto pane = [&](const char* name, float y)
+        {
             auto* p = rig.add<AM_View_Pane>(rig.root, {600, y, 180, 20});
             p->setName(name);
             p->setVisibleInLayers(true, 0xFFFFFFFFu, false);
             return p;
         };
-        auto rider = [&](const char* name, float y) {
+        auto rider = [&](const char* name, float y)
+        {
             auto* r = rig.add<AM_ViewControl>(rig.root, {600, y, 180, 20});
             r->setName(name);
             r->setVisibleInLayers(true, 0xFFFFFFFFu, false);
@@ -587,7 +629,8 @@ struct Inspector
         for (AM_ViewControl* c : {static_cast<AM_ViewControl*>(row), static_cast<AM_ViewControl*>(name),
                                   static_cast<AM_ViewControl*>(label)})
             c->setVisibleInLayers(true, 0xFFFFFFFFu, false);
-        find = [&rig](const char* n) { return dynamic_cast<AM_ViewControl*>(findGuiObjectByName(rig.root, n)); };
+        find = [&rig](const char* n)
+        { return dynamic_cast<AM_ViewControl*>(findGuiObjectByName(rig.root, n)); };
     }
     AM_View_EditMenus* row(const char* name) { return dynamic_cast<AM_View_EditMenus*>(find(name)); }
     std::function<AM_ViewControl*(const char*)> find;
@@ -734,10 +777,29 @@ TEST(Inspector, FollowsShiftClicksTabAndPlainSelection)
         std::int32_t fillsOfA, fillsOfB;
     };
     const Step steps[] = {
-        {"shift-click selects and shows a", [](AM_ViewMan& vm) { vm.handleMouseDown({20, 20}, 1); vm.handleMouseUp({20, 20}); }, 1, 0},
-        {"shift-click again unselects: nothing shown", [](AM_ViewMan& vm) { vm.handleMouseDown({20, 20}, 1); vm.handleMouseUp({20, 20}); }, 1, 0},
-        {"a plain click selects and shows b", [](AM_ViewMan& vm) { vm.handleMouseDown({110, 20}, 0); vm.handleMouseUp({110, 20}); }, 1, 1},
-        {"Tab walks on to a and shows it", [](AM_ViewMan& vm) { EXPECT_TRUE(vm.handleKeyEvent(9, 0, nullptr)); }, 2, 1},
+        {"shift-click selects and shows a",
+         [](AM_ViewMan& vm)
+         {
+             vm.handleMouseDown({20, 20}, 1);
+             vm.handleMouseUp({20, 20});
+         },
+         1, 0},
+        {"shift-click again unselects: nothing shown",
+         [](AM_ViewMan& vm)
+         {
+             vm.handleMouseDown({20, 20}, 1);
+             vm.handleMouseUp({20, 20});
+         },
+         1, 0},
+        {"a plain click selects and shows b",
+         [](AM_ViewMan& vm)
+         {
+             vm.handleMouseDown({110, 20}, 0);
+             vm.handleMouseUp({110, 20});
+         },
+         1, 1},
+        {"Tab walks on to a and shows it",
+         [](AM_ViewMan& vm) { EXPECT_TRUE(vm.handleKeyEvent(9, 0, nullptr)); }, 2, 1},
     };
     for (const Step& s : steps)
     {
