@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include "AM_View/AM_Win_View/AM_AGG_ViewMan.h"
@@ -246,6 +247,36 @@ TEST_F(EditorWindowUnderX, WheelButtonsAndKeysReachTheEditor)
     const std::vector<std::string> expected = {"wheel 1 mods 0",    "wheel -1 mods 0", "wheel -1 mods 0",
                                                "scroll -1,0 mods 0", "key 122 mods 0",  "key 0 mods 0"};
     EXPECT_EQ(vm.input, expected);
+}
+
+// While a modal dialog of the editor is open its window drops pointer and key input but
+// goes on painting; input reaches the editor again once the dialog is gone.
+TEST_F(EditorWindowUnderX, ABlockedWindowPaintsButDropsInput)
+{
+    RecordingViewMan vm(display.get());
+    std::string error;
+    auto window = AM_EditorWindow::open(vm, *display, parent, 200, 100, error);
+    ASSERT_TRUE(window) << error;
+    AM_X11Window& x = window->window();
+    for (int i = 0; i < 100 && window->getPaintCount() == 0; ++i)
+        x.waitAndPump(10);
+    window->setInputBlocked(true);
+    x.sendButton(true, 1, 10, 12, 0);
+    x.sendButton(false, 1, 10, 12, 0x100);
+    x.sendButton(true, 4, 3, 3, 0);
+    x.sendKey(true, x.keycodeOf(XKB_KEY_z), 0);
+    const std::int64_t paintsBefore = window->getPaintCount();
+    xcb_clear_area(display->raw(), 1, window->id(), 0, 0, 0, 0); // an Expose, as the server sends one
+    display->sync();
+    for (int i = 0; i < 20; ++i)
+        x.waitAndPump(5);
+    EXPECT_TRUE(vm.input.empty()) << vm.input.front();
+    EXPECT_GT(window->getPaintCount(), paintsBefore);
+    window->setInputBlocked(false);
+    x.sendKey(true, x.keycodeOf(XKB_KEY_z), 0);
+    for (int i = 0; i < 100 && vm.input.empty(); ++i)
+        x.waitAndPump(10);
+    EXPECT_EQ(vm.input, std::vector<std::string>{"key 122 mods 0"});
 }
 
 // Presses reach the editor's pointer dispatch: the right button as modifier 2, a second
