@@ -652,7 +652,16 @@ void AM_DialogWindow::drawControl(Control& c, bool hasFocus)
         for (std::size_t i = static_cast<std::size_t>(c.firstLine); i < lines.size(); ++i)
         {
             if (top > box.y + box.height) break;
-            const AM_Rect row{box.x + kInset, top, textWidth, rowHeight};
+            // A line wider than the control is drawn whole and slid left so the caret stays
+            // in view; the control's clip cuts it (a shortened line would misplace the caret).
+            const float lineWidth = std::ceil(g.measureText(lines[i].c_str()).width);
+            float slide = 0.0f;
+            if (input && i == caretLine)
+            {
+                const float caretAt = g.measureText(lines[i].substr(0, caretColumn).c_str()).width;
+                if (caretAt > textWidth - 2.0f) slide = std::floor(caretAt - textWidth + 2.0f);
+            }
+            const AM_Rect row{box.x + kInset - slide, top, std::max(textWidth, lineWidth + 16.0f), rowHeight};
             if (input && c.allSelected && hasFocus && !lines[i].empty())
             {
                 g.setColourRGBA32(kFocusColour);

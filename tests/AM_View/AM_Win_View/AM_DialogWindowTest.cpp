@@ -654,3 +654,30 @@ TEST_F(DialogUnderX, TheEnterTextDialogOfTheLocaleKeepsTheFieldSizeLessOne)
     EXPECT_EQ(calls[0].first, "OK");
     EXPECT_EQ(calls[0].second, (AM_JsonDialog::Values{{"NameText", "abcdefg"}}));
 }
+
+TEST_F(DialogUnderX, ALongLineSlidesSoTheCaretStaysInTheInput)
+{
+    Builder b;
+    b.begin({0, 0, 160, 60}, "Long");
+    b.addTextInput({8, 8, 80, 24}, "", "Name", 0, std::nullopt, std::nullopt);
+    const std::int32_t input = b.records().back().identifier;
+    auto d = open(b);
+    ASSERT_TRUE(d);
+    type(*d, {XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w,
+              XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w, XKB_KEY_w});
+    ASSERT_EQ(d->textOf(input).size(), 16u);
+    std::int32_t x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(d->controlRect(input, x, y, w, h));
+    // The caret is a column of text ink from 3 below the top to 3 above the bottom.
+    const auto ink = [&](std::int32_t px, std::int32_t py)
+    { return (d->pixels()[static_cast<std::size_t>(py * d->width() + px)] & 0xFFFFFFu) == 0x101010u; };
+    std::int32_t caretColumn = -1;
+    for (std::int32_t px = x + 1; px < x + w - 1; ++px)
+    {
+        bool column = true;
+        for (std::int32_t py = y + 3; py < y + h - 3 && column; ++py)
+            column = ink(px, py);
+        if (column) caretColumn = px;
+    }
+    EXPECT_GT(caretColumn, x + w / 2) << "the caret at the end of the line shows near the right edge";
+}
