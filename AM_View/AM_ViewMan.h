@@ -271,6 +271,7 @@ public:
     // The in-place entry opens the text dialog through this service; without one it logs
     // and stays closed. Not owned.
     void setDialogService(AM_ViewDialogService* service) { dialogService = service; }
+    AM_ViewDialogService* getDialogService() const { return dialogService; }
     static constexpr std::uint32_t kMsg_TextInputDone = 68;
     // A platform dialog edits the text; the base only counts and keeps the request.
     virtual void startTextInput(AM_Object* client, std::int32_t length, char* text, void* data);

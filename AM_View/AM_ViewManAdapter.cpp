@@ -6,6 +6,7 @@
 
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_ViewControl_StateUndo.h"
+#include "AM_View/AM_ViewDialogService.h"
 #include "AM_View/AM_ViewMan.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "platform/AM_Dialogs.h"
@@ -140,4 +141,16 @@ std::optional<std::filesystem::path> AM_ViewManAdapter::getFolderPath(std::int32
     const std::filesystem::path data = folder.parent_path();
     if (data.empty()) return std::nullopt;
     return data;
+}
+
+void AM_ViewManAdapter::showDialog(const std::string& name, const DialogValues& values,
+                                   std::function<void(const std::string& button, const DialogValues& results)> done)
+{
+    AM_ViewDialogService* service = viewMan.getDialogService();
+    if (!service)
+    {
+        AM_STD::logPrintf("ERROR(showDialog): no dialogs to show '%s' with", name.c_str());
+        return;
+    }
+    service->showDialog(name, values, std::move(done));
 }

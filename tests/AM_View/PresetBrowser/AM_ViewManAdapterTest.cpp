@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ViewDialogService.h"
 #include "AM_View/PresetBrowser/AM_EditorPresetLists.h"
 #include "tests/AM_View/ViewInterfaceRig.h"
 #include "tests/platform/PlatformTestSupport.h"
@@ -277,4 +278,40 @@ TEST_F(ViewManAdapter, ARestoredStatesPresetNameReachesTheListWithoutItsFolders)
     EXPECT_EQ(log.countContaining("presentPresetChanged settingpreset to 'Warm Pad'"), 1);
     viewMan.handleTimer();
     EXPECT_EQ(display->names, (std::vector<std::string>{"Warm Pad"}));
+}
+
+// The lists' dialogs (a new bank, a new author) open through the editor's dialog service,
+// and the service's answer reaches the list.
+TEST_F(ViewManAdapter, DialogsGoThroughTheEditorsDialogService)
+{
+    struct Dialogs final : AM_ViewDialogService
+    {
+        void showDialog(const std::string& name, const Values& values, Done done) override
+        {
+            shown.push_back(name);
+            seen = values;
+            done("OK", {{"NameText", "Bank 2"}});
+        }
+        std::vector<std::string> shown;
+        Values seen;
+    } dialogs;
+    std::vector<std::string> answers;
+    const auto ask = [&]
+    {
+        adapter.showDialog("AM_PresetFolder.newBank", {{"NameText", "Bank"}},
+                           [&](const std::string& button, const iAM_ViewMan::DialogValues& results)
+                           { answers.push_back(button + " " + results.at("NameText")); });
+    };
+    {
+        TestLogCapture log;
+        ask();
+        EXPECT_EQ(log.countContaining("no dialogs to show 'AM_PresetFolder.newBank'"), 1);
+    }
+    EXPECT_TRUE(answers.empty());
+    viewMan.setDialogService(&dialogs);
+    ask();
+    viewMan.setDialogService(nullptr);
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"AM_PresetFolder.newBank"});
+    EXPECT_EQ(dialogs.seen, (AM_ViewDialogService::Values{{"NameText", "Bank"}}));
+    EXPECT_EQ(answers, std::vector<std::string>{"OK Bank 2"});
 }
