@@ -297,6 +297,9 @@ std::int32_t AM_VST3_ViewInterface::view_setParameter(std::int32_t position, con
         {
             handler->performEdit(static_cast<Vst::ParamID>(info->hostIndex), OstraParameter::normalize(*info, v));
         }
+        // The page follows the editor's change even while the view is closed and the
+        // controls are not told.
+        selectPageForParameter(position, value);
     }
     return AM_View_Interface::view_setParameter(position, value);
 }

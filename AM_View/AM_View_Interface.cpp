@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <utility>
 
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_ModMatrixModel.h"
@@ -448,14 +449,8 @@ std::int32_t AM_View_Interface::extern_setParameter(std::int32_t id, const void*
         quantised = quantizeParameterValue(*info, *static_cast<const float*>(value));
         shown = &quantised;
         if (position == ledParameter) viewMan->setLedValue(quantised);
-        if (position == pageParameter &&
-            (pagesOnParameter < 0 || fetchParameterValue(pagesOnParameter, false) == 1.0f))
-        {
-            char page[32];
-            std::snprintf(page, sizeof page, "#page%d", static_cast<int>(quantised));
-            AM_STD::logPrintf("touch selecting page '%s'", page);
-            viewMan->selectPage(page);
-        }
+        if (position == pageParameter && !std::exchange(pageSelectedForEdit, false))
+            selectPageNow(position, &quantised);
     }
     std::int32_t result = 0;
     if (!connectionTable || position >= connectionCount) return result;
@@ -472,9 +467,30 @@ std::int32_t AM_View_Interface::extern_setParameter(std::int32_t id, const void*
     return result;
 }
 
+bool AM_View_Interface::selectPageForParameter(std::int32_t position, const void* value)
+{
+    pageSelectedForEdit = selectPageNow(position, value);
+    return pageSelectedForEdit;
+}
+
+bool AM_View_Interface::selectPageNow(std::int32_t position, const void* value)
+{
+    if (!viewMan || viewMan->isClosing() || !value || position < 0 || position != pageParameter) return false;
+    const AM_ParamInfo* info = getParamInfo(position, false);
+    if (!info || isComplex(*info) || info->kindLow() >= 6) return false;
+    if (pagesOnParameter >= 0 && fetchParameterValue(pagesOnParameter, false) != 1.0f) return false;
+    const float quantised = quantizeParameterValue(*info, *static_cast<const float*>(value));
+    char page[32];
+    std::snprintf(page, sizeof page, "#page%d", static_cast<int>(quantised));
+    AM_STD::logPrintf("touch selecting page '%s'", page);
+    viewMan->selectPage(page);
+    return true;
+}
+
 std::int32_t AM_View_Interface::view_setParameter(std::int32_t position, const void* value)
 {
     const std::int32_t externResult = extern_setParameter(position, value, false, false);
+    pageSelectedForEdit = false;
     if (!connectionTable || position < 0 || position >= connectionCount || !viewMan) return externResult;
     const AM_ParamInfo* info = getParamInfo(position, false);
     if (!info) return 0;

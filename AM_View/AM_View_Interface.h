@@ -253,6 +253,12 @@ protected:
     // The list access the editor's builder handed over; each does nothing when missing.
     void applyPresetFromEngine(ModulePresetList& list, const std::string& name, const std::string& extension);
     void selectPendingPreset(ModulePresetList& list, const std::string& name, const std::string& extension);
+    // Page selection for a change of the page parameter: when pages are on (no "PagesOn" or its
+    // value is 1) the view manager selects "#page<n>". A format interface whose own
+    // extern_setParameter may stay silent (a closed view) calls it for editor changes; the
+    // following base view_setParameter then does not select the page a second time.
+    // Returns whether a page was selected.
+    bool selectPageForParameter(std::int32_t position, const void* value);
 
     AM_ViewMan* viewMan = nullptr;
     std::int32_t automatableCount = 0;
@@ -295,6 +301,8 @@ private:
     std::int32_t ledParameter = -1;
     std::int32_t pageParameter = -1;
     std::int32_t pagesOnParameter = -1;
+    bool pageSelectedForEdit = false; // set by selectPageForParameter, taken by the next extern change
+    bool selectPageNow(std::int32_t position, const void* value);
     const char* currentSubject = nullptr;
     const char* currentBody = nullptr;
     std::unique_ptr<AM_ModMatrixModel> modMatrixModel;

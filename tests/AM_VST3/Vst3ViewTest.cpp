@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "AM_View/AM_Win_View/AM_Editor.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_View/AM_HostedEditor.h"
+#include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_Win_ViewMan.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "Vst3TestHost.h"
@@ -465,6 +467,55 @@ TEST_F(Vst3View, AStateTheEditorLoadsReachesTheEngineAndIsNotReportedBack)
     EXPECT_NEAR(engine.getParameterValue(r->ParamID, false), first, 1e-3 * (r->maxValue - r->minValue));
     EXPECT_TRUE(editor->isIgnoringNextPresetNotification());
     EXPECT_TRUE(handler.edits.empty()) << "a state load is no edit";
+}
+
+// A view manager that only records the pages it is asked to select.
+class PageRecordingViewMan : public AM_ViewMan
+{
+public:
+    explicit PageRecordingViewMan(AM_View_Interface* vi) : AM_ViewMan(vi, nullptr) {}
+    void selectPage(const char* name) override { pages.emplace_back(name); }
+    std::vector<std::string> pages;
+};
+
+TEST_F(Vst3View, AnEditorPageChangeSelectsThePageOnceEvenWhileTheViewIsClosed)
+{
+    SarvoPro_AudioMan& engine = *processor->getEngine();
+    const AM_ParamInfo* page = engine.findParameter("PCore", "PAGE");
+    const AM_ParamInfo* pagesOn = engine.findParameter("PCore", "PagesOn");
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(pagesOn, nullptr);
+    const AM_ParamInfo* other = hostVisibleContinuous(engine);
+    ASSERT_NE(other, nullptr);
+    PageRecordingViewMan viewMan(editor);
+    editor->attachViewMan(&viewMan);
+    ASSERT_FALSE(editor->isOpen()) << "no window: the view's own extern changes stay silent";
+
+    const struct
+    {
+        float pagesOnValue;
+        std::int32_t parameter;
+        float value;
+        std::vector<std::string> pages;
+    } cases[] = {
+        {1.0f, page->ParamID, 3.0f, {"#page3"}},
+        {1.0f, page->ParamID, 2.4f, {"#page2"}}, // quantised to the integer page
+        {0.0f, page->ParamID, 4.0f, {}},         // pages switched off
+        {1.0f, other->ParamID, other->maxValue, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pages.empty() ? "none" : c.pages[0]);
+        engine.setParameterValue(pagesOn->ParamID, c.pagesOnValue, false);
+        viewMan.pages.clear();
+        editor->view_setParameter(c.parameter, &c.value);
+        EXPECT_EQ(viewMan.pages, c.pages);
+        if (c.parameter == page->ParamID)
+        {
+            EXPECT_EQ(engine.getParameterValue(page->ParamID, false), std::floor(c.value)) << "the engine has the page";
+        }
+    }
+    editor->attachViewMan(nullptr);
 }
 
 class Vst3ViewUnderX : public Vst3View
