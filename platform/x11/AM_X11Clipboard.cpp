@@ -18,6 +18,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kProperty = "SARVO_CLIPBOARD";
 constexpr std::int32_t kWaitSliceMs = 10;
+// A MULTIPLE request names at most this many targets; the rest are not read.
+constexpr std::uint32_t kMaxMultiplePairs = 256;
 
 template <typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
@@ -237,6 +239,7 @@ void AM_X11Clipboard::handle(const void* event)
         if (messageHook) messageHook(event);
         break;
     default:
+        if (otherHook) otherHook(event);
         break;
     }
 }
@@ -248,7 +251,11 @@ void AM_X11Clipboard::answerRequest(const void* event)
     const std::uint32_t property = request->property != XCB_ATOM_NONE ? request->property : request->target;
     const bool ours = owning && request->selection == atom(selectionName) &&
                       (request->time == XCB_CURRENT_TIME || request->time >= ownedSince);
-    const bool served = ours && serveTarget(request->requestor, property, request->target);
+    // MULTIPLE needs the property its pairs are in: ICCCM does not allow None for it.
+    const bool multiple = request->target == atom("MULTIPLE");
+    const bool served = ours && (multiple ? request->property != XCB_ATOM_NONE &&
+                                                serveMultiple(request->requestor, request->property)
+                                          : serveTarget(request->requestor, property, request->target));
 
     xcb_selection_notify_event_t notify{};
     notify.response_type = XCB_SELECTION_NOTIFY;
@@ -262,11 +269,37 @@ void AM_X11Clipboard::answerRequest(const void* event)
     xcb_flush(connection);
 }
 
+bool AM_X11Clipboard::serveMultiple(std::uint32_t requestor, std::uint32_t property)
+{
+    // The requestor's property lists (target, property) pairs; each is served as a request
+    // of its own, and a pair we cannot serve gets None in place of its property.
+    auto pairs = reply(xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0, kMaxMultiplePairs * 2),
+        nullptr));
+    if (!pairs || pairs->format != 32 || pairs->type == XCB_ATOM_NONE) return false;
+    const auto count = static_cast<std::size_t>(xcb_get_property_value_length(pairs.get())) / 8;
+    if (count == 0) return false;
+    std::vector<std::uint32_t> list(count * 2);
+    std::memcpy(list.data(), xcb_get_property_value(pairs.get()), list.size() * 4);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const std::uint32_t target = list[2 * i];
+        const std::uint32_t into = list[2 * i + 1];
+        // A pair naming MULTIPLE again, or no property, cannot be served.
+        if (into == XCB_ATOM_NONE || target == atom("MULTIPLE") || !serveTarget(requestor, into, target))
+            list[2 * i + 1] = XCB_ATOM_NONE;
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, requestor, property, pairs->type, 32,
+                        static_cast<std::uint32_t>(list.size()), list.data());
+    return true;
+}
+
 bool AM_X11Clipboard::serveTarget(std::uint32_t requestor, std::uint32_t property, std::uint32_t target)
 {
     if (target == atom("TARGETS"))
     {
-        std::vector<std::uint32_t> list{atom("TARGETS"), atom("TIMESTAMP")};
+        std::vector<std::uint32_t> list{atom("TARGETS"), atom("TIMESTAMP"), atom("MULTIPLE")};
         for (const AM_X11DataFormats::Blob& blob : offer)
             list.push_back(atom(blob.target));
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM, 32,

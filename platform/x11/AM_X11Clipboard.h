@@ -22,6 +22,7 @@ struct xcb_connection_t;
 // it from its timer and when its file descriptor is readable, so other programs get our
 // data while the editor idles.
 //
+// Other programs may ask for several targets in one request (MULTIPLE).
 // Large data go by INCR in chunks; what other programs send is bounded in size and waited
 // for at most the time-out, so a silent or endless owner cannot hang the editor. Owner
 // changes reported by XFixes raise ownerChanges(), which tells a reader whether the
@@ -84,6 +85,8 @@ public:
 
     // Client messages sent to our window (the drag-and-drop protocol's) go here.
     void setMessageHook(std::function<void(const void* event)> hook) { messageHook = std::move(hook); }
+    // Events of no concern to the selection (pointer and keys under a grab of a drag).
+    void setOtherEventHook(std::function<void(const void* event)> hook) { otherHook = std::move(hook); }
     std::uint32_t atomOf(const std::string& name) { return atom(name); }
     std::string atomNameOf(std::uint32_t a) { return atomName(a); }
 
@@ -100,6 +103,8 @@ private:
     void handle(const void* event);
     void answerRequest(const void* event);
     bool serveTarget(std::uint32_t requestor, std::uint32_t property, std::uint32_t target);
+    // A MULTIPLE request: every pair it lists, each as a request of its own.
+    bool serveMultiple(std::uint32_t requestor, std::uint32_t property);
     void continueTransfer(std::uint32_t requestor, std::uint32_t property);
     // Waits for an event the test accepts, handling every other one; null after the
     // time-out or when the connection broke.
@@ -117,6 +122,7 @@ private:
     Limits bounds;
     std::function<void()> waitHook;
     std::function<void(const void*)> messageHook;
+    std::function<void(const void*)> otherHook;
     std::string selectionName;
     bool owning = false;
     bool handedOver = false;

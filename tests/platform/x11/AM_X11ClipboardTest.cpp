@@ -200,3 +200,47 @@ TEST_F(X11ClipboardTest, AClipboardManagerKeepsOurDataAtClose)
     EXPECT_EQ(saved, "saved text");
     EXPECT_FALSE(AM_X11Clipboard::open(":999999", saved)) << "an unreachable display is refused";
 }
+
+TEST_F(X11ClipboardTest, OneMultipleRequestServesEachTargetAndMarksTheRefusedOnes)
+{
+    ASSERT_TRUE(ours->publish(textItems("several at once", "preset body")));
+    EXPECT_NE(targetNames(*other, other->request("TARGETS", pumpOurs()).data).size(), 0u);
+
+    const xcb_atom_t text = other->atom("PAIR_TEXT");
+    const xcb_atom_t image = other->atom("PAIR_IMAGE");
+    const xcb_atom_t preset = other->atom("PAIR_PRESET");
+    const std::vector<xcb_atom_t> pairs{other->atom("UTF8_STRING"), text, other->atom("image/png"), image,
+                                        other->atom("text/com.ostra.module-preset"), preset};
+    const xcb_atom_t list = other->atom("PAIR_LIST");
+    xcb_change_property(other->c, XCB_PROP_MODE_REPLACE, other->window, list, other->atom("ATOM_PAIR"), 32,
+                        static_cast<std::uint32_t>(pairs.size()), pairs.data());
+    xcb_convert_selection(other->c, other->window, other->atom("CLIPBOARD"), other->atom("MULTIPLE"), list,
+                          XCB_CURRENT_TIME);
+    xcb_generic_event_t* e = other->waitFor(
+        [](xcb_generic_event_t* ev) { return (ev->response_type & 0x7f) == XCB_SELECTION_NOTIFY; }, pumpOurs());
+    ASSERT_TRUE(e);
+    EXPECT_EQ(reinterpret_cast<xcb_selection_notify_event_t*>(e)->property, list);
+    std::free(e);
+
+    xcb_atom_t type = 0;
+    const std::string answered = other->readProperty(list, type);
+    EXPECT_EQ(type, other->atom("ATOM_PAIR"));
+    ASSERT_EQ(answered.size(), pairs.size() * 4);
+    std::vector<xcb_atom_t> back(pairs.size());
+    std::memcpy(back.data(), answered.data(), answered.size());
+    EXPECT_EQ(back[1], text);
+    EXPECT_EQ(back[3], xcb_atom_t{XCB_ATOM_NONE}) << "a target we do not hold is marked refused";
+    EXPECT_EQ(back[5], preset);
+    EXPECT_EQ(other->readProperty(text, type), "several at once");
+    EXPECT_EQ(type, other->atom("UTF8_STRING"));
+    EXPECT_EQ(other->readProperty(preset, type), "preset body");
+
+    // Without a property naming the pairs there is nothing to serve.
+    xcb_convert_selection(other->c, other->window, other->atom("CLIPBOARD"), other->atom("MULTIPLE"),
+                          XCB_ATOM_NONE, XCB_CURRENT_TIME);
+    e = other->waitFor(
+        [](xcb_generic_event_t* ev) { return (ev->response_type & 0x7f) == XCB_SELECTION_NOTIFY; }, pumpOurs());
+    ASSERT_TRUE(e);
+    EXPECT_EQ(reinterpret_cast<xcb_selection_notify_event_t*>(e)->property, xcb_atom_t{XCB_ATOM_NONE});
+    std::free(e);
+}

@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <poll.h>
+#include <xcb/xcb.h>
+
+#include "ObjectLibrary/AM_STD_String.h"
+#include "X11OtherProgram.h"
+#include "platform/x11/AM_X11Clipboard.h"
+#include "platform/x11/AM_X11DragSource.h"
+#include "platform/x11/AM_X11DropTarget.h"
+#include "support/XvfbServer.h"
+
+namespace
+{
+XvfbServer& server()
+{
+    static XvfbServer s;
+    return s;
+}
+
+// The other program as a drop target: a mapped window that says XdndAware and answers the
+// protocol by hand. It takes the action it is offered when that is one it accepts, and
+// reads the drop as "text/uri-list".
+struct Target : OtherProgram
+{
+    xcb_window_t shown = 0;
+    std::vector<std::string> accepts{"XdndActionCopy", "XdndActionMove", "XdndActionLink"};
+    bool silent = false;
+    std::vector<std::string> heard; // message names in order
+    std::vector<std::string> enterTypes;
+    std::string lastOffered;
+    std::string dropped;
+
+    Target(const std::string& display, std::int16_t x, std::int16_t y) : OtherProgram(display)
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        shown = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, shown, screen->root, x, y, 200, 150, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        const std::uint32_t version = 5;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, shown, atom("XdndAware"), XCB_ATOM_ATOM, 32, 1, &version);
+        xcb_map_window(c, shown);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+
+    void reply(xcb_window_t to, const char* type, std::uint32_t l1, std::uint32_t l2, std::uint32_t l4)
+    {
+        xcb_client_message_event_t m{};
+        m.response_type = XCB_CLIENT_MESSAGE;
+        m.format = 32;
+        m.window = to;
+        m.type = atom(type);
+        m.data.data32[0] = shown;
+        m.data.data32[1] = l1;
+        m.data.data32[2] = l2;
+        m.data.data32[4] = l4;
+        xcb_send_event(c, 0, to, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
+        xcb_flush(c);
+    }
+
+    // Handles what waits; `pumpSource` serves our side while the drop is read.
+    void serve(const std::function<void()>& pumpSource)
+    {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c))
+        {
+            if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE)
+            {
+                const auto* m = reinterpret_cast<xcb_client_message_event_t*>(e);
+                const std::string type = name(m->type);
+                const std::uint32_t* l = m->data.data32;
+                heard.push_back(type);
+                if (type == "XdndEnter")
+                {
+                    enterTypes.clear();
+                    for (int i = 2; i < 5; ++i)
+                        if (l[i]) enterTypes.push_back(name(l[i]));
+                }
+                else if (type == "XdndPosition" && !silent)
+                {
+                    lastOffered = l[4] ? name(l[4]) : "";
+                    const bool take =
+                        std::find(accepts.begin(), accepts.end(), lastOffered) != accepts.end();
+                    reply(l[0], "XdndStatus", take ? 1u : 0u, 0, take ? l[4] : 0u);
+                }
+                else if (type == "XdndDrop")
+                {
+                    const xcb_window_t source = l[0];
+                    std::free(e);
+                    const Received got = request("text/uri-list", pumpSource, "XdndSelection");
+                    dropped = got.data;
+                    reply(source, "XdndFinished", got.answered ? 1u : 0u,
+                          got.answered ? atom(lastOffered) : 0u, 0);
+                    continue;
+                }
+            }
+            std::free(e);
+        }
+    }
+};
+
+AM_Clipboard::Items fileItems(const std::vector<std::string>& paths)
+{
+    AM_Clipboard::Items items;
+    for (const std::string& p : paths)
+    {
+        AM_Clipboard::Item item;
+        item.addEntry({AM_Clipboard::kPathEntry, 8, false, AM_STD::utf8ToWideLenient(p)});
+        item.setString("SarvoPro", 29);
+        items.add(std::move(item));
+    }
+    return items;
+}
+
+struct X11DragSourceTest : ::testing::Test
+{
+    std::unique_ptr<AM_X11DragSource> source;
+    std::unique_ptr<Target> target;
+
+    void SetUp() override
+    {
+        SARVO_REQUIRE_XVFB(server());
+        std::string error;
+        source = AM_X11DragSource::open(server().displayName().c_str(), error);
+        ASSERT_TRUE(source) << error;
+        source->setTimeoutMs(300);
+        target = std::make_unique<Target>(server().displayName(), 400, 300);
+        source->setIdleHook([this] { target->serve([this] { source->selection().pump(); }); });
+    }
+    void TearDown() override
+    {
+        source.reset();
+        target.reset();
+    }
+    // Lets the target read what we sent.
+    void settle()
+    {
+        for (int i = 0; i < 20; ++i)
+        {
+            source->selection().pump();
+            target->serve([this] { source->selection().pump(); });
+            pollfd fd{xcb_get_file_descriptor(target->c), POLLIN, 0};
+            ::poll(&fd, 1, 2);
+        }
+    }
+};
+} // namespace
+
+TEST_F(X11DragSourceTest, ADroppedFileReachesTheOtherProgramAsAUriList)
+{
+    ASSERT_TRUE(source->begin(fileItems({"/tmp/My Pad.kpz", "/tmp/b.kpz"}),
+                              AM_DragDrop::kCopy | AM_DragDrop::kMove));
+    source->moveTo(10, 10, 0);
+    EXPECT_EQ(source->currentTarget(), 0u) << "the bare root takes no drops";
+    source->moveTo(450, 350, 0);
+    EXPECT_EQ(source->currentTarget(), target->shown);
+    settle();
+    ASSERT_FALSE(target->heard.empty());
+    EXPECT_EQ(target->heard.front(), "XdndEnter");
+    EXPECT_NE(std::find(target->enterTypes.begin(), target->enterTypes.end(), "text/uri-list"),
+              target->enterTypes.end());
+    EXPECT_EQ(target->lastOffered, "XdndActionCopy") << "copying is suggested without keys";
+    EXPECT_TRUE(source->targetAccepts());
+
+    EXPECT_EQ(source->release(), std::uint32_t{AM_DragDrop::kCopy});
+    EXPECT_EQ(target->dropped, "file:///tmp/My%20Pad.kpz\r\nfile:///tmp/b.kpz\r\n");
+    EXPECT_EQ(target->heard.back(), "XdndDrop");
+    EXPECT_EQ(source->currentTarget(), 0u);
+}
+
+TEST_F(X11DragSourceTest, KeysChooseTheActionAmongTheAllowedOnes)
+{
+    struct Case
+    {
+        std::uint32_t allowed;
+        std::uint32_t keys;
+        const char* offered;
+        std::uint32_t performed;
+    };
+    using namespace AM_DragDrop;
+    const Case cases[] = {
+        {kCopy | kMove, 0, "XdndActionCopy", kCopy},
+        {kCopy | kMove, kKeyShift, "XdndActionMove", kMove},
+        {kCopy | kMove | kLink, kKeyShift | kKeyControl, "XdndActionLink", kLink},
+        {kMove, kKeyControl, "XdndActionMove", kMove},            // copying not allowed
+        {kUnpack | kOther, 0, "XdndActionPrivate", kEffectNone}, // the target takes no private drop
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.offered);
+        target->heard.clear();
+        ASSERT_TRUE(source->begin(fileItems({"/tmp/a.kpz"}), c.allowed));
+        source->moveTo(420, 320, c.keys);
+        settle();
+        EXPECT_EQ(target->lastOffered, c.offered);
+        EXPECT_EQ(source->release(), c.performed);
+        settle();
+        EXPECT_EQ(target->heard.back(), c.performed ? "XdndDrop" : "XdndLeave")
+            << "a refused drop leaves the target";
+    }
+}
+
+TEST_F(X11DragSourceTest, LeavingTheTargetOrCancellingTellsIt)
+{
+    ASSERT_TRUE(source->begin(fileItems({"/tmp/a.kpz"}), AM_DragDrop::kCopy));
+    source->moveTo(450, 350, 0);
+    settle();
+    source->moveTo(5, 5, 0);
+    settle();
+    EXPECT_EQ(target->heard.back(), "XdndLeave");
+    EXPECT_EQ(source->release(), std::uint32_t{AM_DragDrop::kEffectNone}) << "released over nothing";
+
+    target->heard.clear();
+    source->moveTo(450, 350, 0);
+    settle();
+    source->cancel();
+    settle();
+    EXPECT_EQ(target->heard, (std::vector<std::string>{"XdndEnter", "XdndPosition", "XdndLeave"}));
+}
+
+TEST_F(X11DragSourceTest, ASilentTargetIsGivenUpAfterTheTimeOut)
+{
+    target->silent = true;
+    ASSERT_TRUE(source->begin(fileItems({"/tmp/a.kpz"}), AM_DragDrop::kCopy));
+    source->moveTo(450, 350, 0);
+    source->moveTo(455, 355, 0);
+    settle();
+    const std::size_t positions = static_cast<std::size_t>(
+        std::count(target->heard.begin(), target->heard.end(), std::string("XdndPosition")));
+    EXPECT_EQ(positions, 1u) << "no second position before the first is answered";
+    EXPECT_EQ(source->release(), std::uint32_t{AM_DragDrop::kEffectNone});
+    settle();
+    EXPECT_EQ(target->heard.back(), "XdndLeave");
+}
+
+// Our own drop target behind its proxy takes a drag of ours, as a drag from one editor
+// onto another does.
+TEST(X11DragSourceOwnTarget, OurDropTargetTakesOurDragThroughItsProxy)
+{
+    SARVO_REQUIRE_XVFB(server());
+    xcb_connection_t* host = xcb_connect(server().displayName().c_str(), nullptr);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(host)).data;
+    const xcb_window_t window = xcb_generate_id(host);
+    xcb_create_window(host, XCB_COPY_FROM_PARENT, window, screen->root, 900, 500, 300, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(host, window);
+    std::free(xcb_get_input_focus_reply(host, xcb_get_input_focus(host), nullptr));
+
+    struct Client : AM_X11DropClient
+    {
+        std::vector<std::string> paths;
+        std::uint32_t dragOver(const AM_Clipboard::Items&, std::int32_t, std::int32_t, std::uint32_t offered) override
+        {
+            return offered & AM_DragDrop::kMove;
+        }
+        bool drop(const AM_Clipboard::Items& items, std::int32_t, std::int32_t, std::uint32_t) override
+        {
+            for (const AM_Clipboard::Item& item : items.items())
+                if (auto p = item.getPath()) paths.push_back(AM_STD::wideToUtf8(*p));
+            return true;
+        }
+        void dragLeave() override {}
+    } client;
+    std::string error;
+    std::unique_ptr<AM_X11DropTarget> dropTarget =
+        AM_X11DropTarget::attach(server().displayName().c_str(), window, client, error);
+    ASSERT_TRUE(dropTarget) << error;
+    std::unique_ptr<AM_X11DragSource> source = AM_X11DragSource::open(server().displayName().c_str(), error);
+    ASSERT_TRUE(source) << error;
+    // One thread: each side pumps the other while it waits.
+    source->setIdleHook([&] { dropTarget->pump(); });
+    dropTarget->selection().setWaitHook([&] { source->selection().pump(); });
+
+    ASSERT_TRUE(source->begin(fileItems({"/tmp/Lead.kpz"}), AM_DragDrop::kCopy | AM_DragDrop::kMove));
+    source->moveTo(1000, 600, AM_DragDrop::kKeyShift);
+    EXPECT_EQ(source->currentTarget(), window) << "the window, not its proxy, is the target";
+    EXPECT_EQ(source->release(), std::uint32_t{AM_DragDrop::kMove});
+    EXPECT_EQ(client.paths, std::vector<std::string>{"/tmp/Lead.kpz"});
+    dropTarget->selection().setWaitHook(nullptr);
+    dropTarget.reset();
+    source.reset();
+    xcb_disconnect(host);
+}
