@@ -1,4 +1,6 @@
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_ClipboardSessions.h"
+#include "AM_View/AM_ModulationColours.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_EditMenus.h"
 

@@ -18,6 +18,7 @@
 #include "DovuvUzuzuzuFrame/AM_Object.h"
 #include "DovuvUzuzuzuFrame/AM_ObjectHost.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
+#include "ObjectLibrary/AM_ClipboardInitiator.h"
 #include "ObjectLibrary/AM_Preferences.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "platform/AM_DropRouting.h"
@@ -35,6 +36,20 @@ class AM_ViewControl;
 class AM_View_Interface;
 class AM_View_ControlsRegistrar;
 class AM_ViewClipboard;
+class AM_ClipboardSessions;
+class AM_ModulationColours;
+namespace AM::Copy
+{
+class Session;
+}
+namespace AM::Paste
+{
+class Session;
+}
+namespace AM_Clipboard
+{
+class Clipboard;
+}
 class AM_ViewDialogService;
 class AM_View_IPreferenceListener;
 struct AM_ViewInstanceRecord;
@@ -190,6 +205,21 @@ public:
     {
         presetListRefresher = std::move(refresher);
     }
+    // Drags out of the editor: a control prepares one in its press (startDragSession);
+    // once the pointer moved kDragOutThreshold units away the initiator fills the items
+    // and the window's runner carries them to a drop target, answering the effect done.
+    // A move of plain files tells the initiator; its preset list reloads afterwards.
+    static constexpr float kDragOutThreshold = 4.0f;
+    using DragRunner = std::function<std::uint32_t(const AM_Clipboard::Items& items, std::uint32_t allowed)>;
+    void setDragRunner(DragRunner runner) { dragOut.runner = std::move(runner); }
+    // Not owned; it must outlive the drag (the press that prepared it ends it otherwise).
+    void startDragSession(AM_Clipboard::Initiator* initiator);
+    bool isDragOutPrepared() const { return dragOut.initiator && !dragOut.running; }
+    bool isDragOutRunning() const { return dragOut.running; }
+    // While a drag hovers over the editor: what a drop would do, as shown beside the
+    // pointer, and the label's place (view units); empty when nothing is shown.
+    const std::string& getDropDescription() const { return dropLabel.text; }
+    const AM_Rect& getDropDescriptionRect() const { return dropLabel.box; }
     // A Windows virtual-key code as the key code handleKeyEvent takes; 0 for none.
     virtual std::int32_t translateVirtualKey(std::int32_t virtualKey);
     std::int32_t getHideMouseOnDrag(std::int32_t request);
@@ -672,9 +702,30 @@ public:
     // wavetable and warning notices (shown from a deferred task, outside the poll), and
     // the clipboard requests (AM_ViewManEngineMessages.cpp).
     virtual void receiveCom(const char* subject, const char* body);
-    // The system clipboard; not owned. Without one, copies are dropped and pastes are empty.
-    void setClipboard(AM_ViewClipboard* c) { clipboard = c; }
+    // The system clipboard; not owned. Without one, copies are dropped and pastes are empty,
+    // and the copy and paste sessions stay on the module clipboard.
+    void setClipboard(AM_ViewClipboard* c);
     AM_ViewClipboard* getClipboard() const { return clipboard; }
+    // The module clipboard and the shared sessions on it (AM_ViewManServices.cpp): while
+    // some user holds a session, every request answers that one; a commit is published on
+    // the system clipboard, and a paste session reads it back when another program copied.
+    std::shared_ptr<AM::Copy::Session> getCopySession();
+    std::shared_ptr<AM::Paste::Session> getPasteSession();
+    AM_Clipboard::Clipboard& getModuleClipboard();
+    // Every format key of every entry of the module clipboard's items.
+    std::vector<std::int32_t> collectClipboardFormats() const;
+    // The skin's colour for the modulation source that parameter shows at that value:
+    // prefix + its display text, without a trailing number, else prefix + "Default";
+    // null when none fits. Answers are kept for the editor's life.
+    AM_Colour* getModulationColour(std::int32_t parameter, float value, const std::string& prefix);
+    AM_Colour* getModColour(std::int32_t parameter, float value)
+    {
+        return getModulationColour(parameter, value, "ModColour_");
+    }
+    AM_Colour* getModHighlightColour(std::int32_t parameter, float value)
+    {
+        return getModulationColour(parameter, value, "ModHighlightColour_");
+    }
     // Stores a preference without telling its listeners (a value the engine reported
     // must not be sent back to it).
     void setPreferenceQuiet(const char* section, const char* name, const char* value, std::int32_t id,
@@ -771,6 +822,8 @@ private:
     std::uint32_t recentCount = 0;
     AM_ViewDialogService* dialogService = nullptr;
     AM_ViewClipboard* clipboard = nullptr;
+    std::unique_ptr<AM_ClipboardSessions> clipboardSessions;
+    std::unique_ptr<AM_ModulationColours> modulationColours;
     // Shared with a dialog that may answer after the editor closed.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     std::int32_t textEntryMode = 0;
@@ -882,6 +935,24 @@ private:
     // The preferences setPreferenceUIInf listens to, by section and name.
     std::vector<std::pair<std::string, std::string>> listenedPreferences;
     std::function<void(const std::string&)> presetListRefresher;
+    struct DragOutState
+    {
+        AM_Clipboard::Initiator* initiator = nullptr;
+        vec2 start{};
+        bool running = false;
+        bool droppedHere = false;
+        AM_Clipboard::Items items;
+        DragRunner runner;
+    } dragOut;
+    struct DropLabel
+    {
+        std::string text;
+        AM_Rect box{};
+    } dropLabel;
+    void runDragOut(const vec2& point);
+    void showDropDescription(const AM_DragDrop::RoutedDrop& drop);
+    void hideDropDescription();
+    void drawDropDescription(AM_Context& context, const AM_Rect& dirty);
     AM_ViewInputState input;
     // Window pixels to control units, rounded.
     vec2 convertPoint(const vec2& point) const;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "AM_View/AM_GuiObject.h"
+#include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewControl_StateUndo.h"
 #include "AM_View/AM_ViewDialogService.h"
 #include "AM_View/AM_ViewMan.h"
@@ -153,4 +154,15 @@ void AM_ViewManAdapter::showDialog(const std::string& name, const DialogValues& 
         return;
     }
     service->showDialog(name, values, std::move(done));
+}
+
+std::optional<AM_Clipboard::Items> AM_ViewManAdapter::clipboardContent()
+{
+    AM_ViewClipboard* system = viewMan.getClipboard();
+    return system ? system->paste() : std::nullopt;
+}
+
+void AM_ViewManAdapter::copyToClipboard(AM_Clipboard::Items items)
+{
+    if (AM_ViewClipboard* system = viewMan.getClipboard()) system->copy(std::move(items));
 }

@@ -55,6 +55,9 @@ public:
     // 3: the product's data folder. The editor keeps the folders inside it (its slot 3 is
     // the scripts folder), so the data folder is the one that holds its scripts.
     std::optional<std::filesystem::path> getFolderPath(std::int32_t number) override;
+    // The view manager's system clipboard; none and nothing without one.
+    std::optional<AM_Clipboard::Items> clipboardContent() override;
+    void copyToClipboard(AM_Clipboard::Items items) override;
 
 private:
     AM_ViewMan& viewMan;

@@ -121,6 +121,7 @@ void AM_ViewMan::draw(const AM_Rect* given)
         context->intersectClip(band);
         rootControl->drawTree(*context, band, true, true, true);
         if (given) drawOverlays(band, true);
+        drawDropDescription(*context, band);
         context->present(band);
         context->popClip();
     };
@@ -159,6 +160,7 @@ void AM_ViewMan::draw(const AM_Rect* given)
         context->intersectClip(snapped);
         if (!overlaysCover(snapped)) rootControl->drawTree(*context, snapped, true, true, true);
         drawOverlays(snapped, given != nullptr);
+        drawDropDescription(*context, snapped);
         context->present(snapped);
         if (!given) context->popClip();
     };

@@ -232,6 +232,13 @@ bool AM_ViewMan::handleMouseDown(const vec2& point, std::uint32_t modifiers)
 void AM_ViewMan::handleMouseDrag(const vec2& point)
 {
     EventKind kind(input.currentInputEvent, kEventDrag);
+    if (isDragOutPrepared())
+    {
+        // Within its start area the prepared drag waits, and the control hears nothing.
+        const vec2 p = convertPoint(point);
+        if (std::hypot(p.x - dragOut.start.x, p.y - dragOut.start.y) >= kDragOutThreshold) runDragOut(point);
+        return;
+    }
     if (input.dragSelecting)
     {
         const vec2 p = convertPoint(point);
@@ -316,6 +323,12 @@ void AM_ViewMan::handleMouseHover(const vec2& point)
 void AM_ViewMan::handleMouseUp(const vec2& point)
 {
     EventKind kind(input.currentInputEvent, kEventMouseUp);
+    // Released before it left its start area: no drag, an ordinary click.
+    if (isDragOutPrepared())
+    {
+        dragOut.initiator = nullptr;
+        dragOut.items.clear();
+    }
     if (input.gestureOnControl && !textInputActive)
     {
         const vec2 p = convertPoint(point);

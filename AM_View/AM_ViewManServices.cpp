@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "AM_View/AM_ClipboardSessions.h"
+#include "AM_View/AM_ModulationColours.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewDialogService.h"
 #include "AM_View/AM_ViewMan.h"
@@ -242,4 +246,45 @@ void AM_ViewMan::abortTextInput(bool cancelled)
     inputBusy = false;
     if (textInputCount > 0) --textInputCount;
     AM_STD::logPrintf("AM_ViewMan::abortTextInput called");
+}
+
+// --- the module clipboard and modulation colours ------------------------------------------
+
+void AM_ViewMan::setClipboard(AM_ViewClipboard* c)
+{
+    clipboard = c;
+    if (clipboardSessions) clipboardSessions->setSystemClipboard(c);
+}
+
+AM_Clipboard::Clipboard& AM_ViewMan::getModuleClipboard()
+{
+    if (!clipboardSessions) clipboardSessions = std::make_unique<AM_ClipboardSessions>(clipboard);
+    return clipboardSessions->moduleClipboard();
+}
+
+std::shared_ptr<AM::Copy::Session> AM_ViewMan::getCopySession()
+{
+    getModuleClipboard();
+    return clipboardSessions->getCopySession();
+}
+
+std::shared_ptr<AM::Paste::Session> AM_ViewMan::getPasteSession()
+{
+    getModuleClipboard();
+    return clipboardSessions->getPasteSession();
+}
+
+std::vector<std::int32_t> AM_ViewMan::collectClipboardFormats() const
+{
+    return clipboardSessions ? clipboardSessions->formats() : std::vector<std::int32_t>{};
+}
+
+AM_Colour* AM_ViewMan::getModulationColour(std::int32_t parameter, float value, const std::string& prefix)
+{
+    if (!viewInterface) return nullptr;
+    if (!modulationColours)
+        modulationColours = std::make_unique<AM_ModulationColours>([this](const char* name) { return findColour(name); });
+    AM_View_Interface::ValueString shown;
+    viewInterface->getParameterDisplayForValue(shown, parameter, value, 0);
+    return modulationColours->lookup(prefix, std::string(shown.text()));
 }

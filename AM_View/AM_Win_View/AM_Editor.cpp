@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_ViewManAdapter.h"
 #include "AM_View/AM_ViewRuntime.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AM_View/PresetBrowser/AM_EditorPresetLists.h"
 #include "AM_View/AM_ViewStartScale.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_Win_View/AM_AGG_ViewMan.h"
@@ -27,9 +31,14 @@
 #include "platform/AM_DirectoryFinder.h"
 #include "platform/linux/AM_CurlServiceImpl.h"
 #include "platform/x11/AM_X11Clipboard.h"
+#include "platform/x11/AM_X11DataFormats.h"
+#include "platform/x11/AM_X11DragSource.h"
 #include "platform/x11/AM_X11DropRouting.h"
 #include "platform/x11/AM_X11DropTarget.h"
 #include "platform/x11/AM_XcbConnection.h"
+#include "presets/manager/AM_PresetFileType.h"
+
+#include <xcb/xcb.h>
 
 namespace
 {
@@ -104,6 +113,7 @@ std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface, con
         self->dropTarget = AM_X11DropTarget::attach(options.display.empty() ? nullptr : options.display.c_str(),
                                                     self->editorWindow->id(), *self->dropRouter, dropError);
         if (!self->dropTarget) AM_STD::logPrintf("ERROR(AM_Editor): drops are off: %s", dropError.c_str());
+        self->openDrags(options.display);
         AM_Editor* editor = self.get();
         const std::string displayName = options.display;
         // Dialogs and message boxes: transient windows centred on the editor, run while
@@ -201,6 +211,7 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
     AM_STD::logPrintf("numInstances %d", instances);
     v.registerControlTypesAndColours();
     if (instances == 1) v.loadPreferences();
+    connectLists(description, options.productVersion);
 
     static constexpr const char* kGammaNames[] = {"brighter", "bright", "neutral", "dark", "darker"};
     const std::string gamma = v.getPreference("AllViews", "Graphics Gamma", 0).value_or("neutral");
@@ -424,9 +435,77 @@ std::int32_t AM_Editor::timerPeriodMs() const
     return editorWindow ? editorWindow->timerPeriodMs() : 40;
 }
 
+// The interface makes its preset lists over this editor from now on, with the product's
+// preference table; files that arrive without our source texts (a file manager's copy,
+// a drop) are typed by their contents for this product.
+void AM_Editor::connectLists(const AM_ProcessDescription& description, std::int32_t productVersion)
+{
+    const std::string product = nameOf(description.productName, sizeof description.productName);
+    AM_X11DataFormats::setFileTyper(
+        [product](const std::filesystem::path& path)
+        {
+            const AM_Parser::TypeScanResult found = AM_Parser::determinteTypeFromFile(path, product);
+            return AM_X11DataFormats::FileGuess{found.type, found.product, found.module};
+        });
+    viewInterface = vm->getViewInterface();
+    if (!viewInterface) return;
+    listNames = description.toPluginNames();
+    adapter = std::make_unique<AM_ViewManAdapter>(*vm, static_cast<std::uint32_t>(productVersion));
+    connectPresetLists(*viewInterface, *adapter, PreferencesOwner{vm->getSharedPreferenceView(), &listNames});
+}
+
+// Drags out run on a connection of their own. The press that started one holds the
+// pointer on the editor's connection; it is given up so the drag can take it. While the
+// drag runs, our own drop target answers (a drag over the editor itself), and it reads
+// the dragged data from the drag's selection, in this same thread.
+void AM_Editor::openDrags(const std::string& displayName)
+{
+    std::string error;
+    dragOut = AM_X11DragSource::open(displayName.empty() ? nullptr : displayName.c_str(), error);
+    if (!dragOut)
+    {
+        AM_STD::logPrintf("ERROR(AM_Editor): drags out are off: %s", error.c_str());
+        return;
+    }
+    AM_Editor* editor = this;
+    if (dropTarget) dropTarget->selection().setWaitHook([editor] { editor->dragOut->selection().pump(); });
+    // The editor's timer keeps ticking meanwhile, so the drop description shows.
+    auto lastTick = std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now());
+    dragOut->setIdleHook(
+        [editor, lastTick]
+        {
+            if (editor->dropTarget) editor->dropTarget->pump();
+            const auto now = std::chrono::steady_clock::now();
+            if (now - *lastTick >= std::chrono::milliseconds(editor->timerPeriodMs()))
+            {
+                *lastTick = now;
+                editor->vm->handleTimer();
+            }
+        });
+    vm->setDragRunner(
+        [editor](const AM_Clipboard::Items& items, std::uint32_t allowed)
+        {
+            xcb_connection_t* c = editor->display->raw();
+            xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+            xcb_flush(c);
+            return editor->dragOut->run(items, allowed);
+        });
+}
+
 void AM_Editor::shutDown()
 {
     if (!vm) return;
+    vm->setDragRunner({});
+    if (dropTarget) dropTarget->selection().setWaitHook({});
+    dragOut.reset();
+    // The lists hold the adapter; they go first, and no list is made over this editor again.
+    if (viewInterface && adapter)
+    {
+        viewInterface->resetModulePresetLists();
+        viewInterface->setPresetListFactory({});
+        viewInterface->setPresetListAccess({});
+    }
+    adapter.reset();
     // An open field ends unsaved before the editor it belongs to.
     if (vm->isTextFieldOpen()) vm->abortTextInput(true);
     vm->setTextField({}, {});

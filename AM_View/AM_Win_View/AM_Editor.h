@@ -9,11 +9,14 @@
 #include "AM_View/AM_Win_View/AM_ImageLoader.h"
 #include "AM_View/AM_Win_View/AM_UpdateCheck.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
+#include "ObjectLibrary/AM_PluginNames.h"
 
 class AM_EditorDialogs;
 class AM_EditorWindow;
 class AM_TextFieldWindow;
 class AM_X11Clipboard;
+class AM_X11DragSource;
+class AM_ViewManAdapter;
 class AM_X11DropRouting;
 class AM_X11DropTarget;
 class AM_X11ViewClipboard;
@@ -83,6 +86,10 @@ public:
     AM_EditorDialogs* dialogs() const { return dialogService.get(); }
     // The CLIPBOARD selection behind the view manager's clipboard; null without one.
     AM_X11Clipboard* systemClipboard() const { return selection.get(); }
+    // Drags out of the editor; null when they are off.
+    AM_X11DragSource* dragSource() const { return dragOut.get(); }
+    // The view manager as the preset lists see it.
+    AM_ViewManAdapter* listAdapter() const { return adapter.get(); }
 
 private:
     explicit AM_Editor(const Options& options);
@@ -90,6 +97,8 @@ private:
     void shutDown();
     void scanThemes(const std::filesystem::path& folder, const std::string& fileName);
     void loadMainSkin(bool creatorSetSkin);
+    void connectLists(const AM_ProcessDescription& description, std::int32_t productVersion);
+    void openDrags(const std::string& displayName);
 
     std::unique_ptr<AM_XcbConnection> display;
     std::unique_ptr<AM_Win_ViewMan> vm;
@@ -103,6 +112,11 @@ private:
     std::unique_ptr<AM_X11DropRouting> dropRouter;
     std::unique_ptr<AM_X11DropTarget> dropTarget;
     std::unique_ptr<AM_EditorDialogs> dialogService;
+    std::unique_ptr<AM_X11DragSource> dragOut;
+    // The preset lists the interface makes hold the adapter: it goes after them.
+    AM_View_Interface* viewInterface = nullptr;
+    std::unique_ptr<AM_ViewManAdapter> adapter;
+    AM_PluginNames listNames;
     AM_ImageLoader loader;
     bool loaderPending = false;
     std::unique_ptr<AM::Web::CompletionQueue> updateQueue;

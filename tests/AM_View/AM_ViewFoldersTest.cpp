@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <vector>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "AM_View/AM_ClipboardSessions.h"
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_ModulationColours.h"
 #include "AM_View/AM_ViewFolders.h"
 #include "AM_View/AM_ViewMan.h"
+#include "TableInterfaceRig.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
 
@@ -128,4 +134,102 @@ TEST(ModulationColours, NumberedSourcesFindTheirKindThenTheDefault)
     EXPECT_EQ(AM_ModulationColours::withoutNumber("A B_1"), "A B");
     EXPECT_EQ(AM_ModulationColours::withoutNumber("Env_"), "Env_");
     EXPECT_EQ(AM_ModulationColours::withoutNumber("Env_12"), "Env");
+}
+
+namespace
+{
+// Parameter 0 shows a modulation source by its value, as a source selector does.
+struct SourceInterface : TableInterface
+{
+    SourceInterface()
+    {
+        addParameter("Source", 0, 0.0f, 3.0f, 0);
+        finishTable();
+    }
+    ValueString& getParameterDisplayForValue(ValueString& out, std::int32_t, float value, std::int32_t) override
+    {
+        static const char* const names[] = {"Env_2", "LFO 1", "Mod Wheel", "Velocity"};
+        out = ValueString(names[static_cast<int>(value) & 3], "", "{value}");
+        ++asked;
+        return out;
+    }
+    int asked = 0;
+};
+
+struct RecordingSystem : AM_ViewClipboard
+{
+    int copies = 0;
+    std::optional<AM_Clipboard::Items> paste() override { return std::nullopt; }
+    void copy(AM_Clipboard::Items) override { ++copies; }
+};
+} // namespace
+
+TEST(ViewManSharedObjects, ModulationColoursComeFromTheSourcesDisplayText)
+{
+    SourceInterface vi;
+    AM_ViewMan vm(&vi, nullptr);
+    for (const char* name : {"ModColour_Env", "ModColour_Default", "ModHighlightColour_LFO"})
+        vm.addColour(new AM_Colour(&vm, name, 0x11223344));
+    const struct
+    {
+        float value;
+        bool highlight;
+        const char* colour;
+    } table[] = {
+        {0.0f, false, "ModColour_Env"},       // "Env_2"
+        {2.0f, false, "ModColour_Default"},   // "Mod Wheel": no number to drop
+        {1.0f, true, "ModHighlightColour_LFO"}, // "LFO 1"
+        {3.0f, true, nullptr},                // no highlight default in this skin
+    };
+    for (const auto& row : table)
+    {
+        const AM_Colour* found = row.highlight ? vm.getModHighlightColour(0, row.value) : vm.getModColour(0, row.value);
+        if (!row.colour)
+            EXPECT_EQ(found, nullptr) << row.value;
+        else
+        {
+            ASSERT_NE(found, nullptr) << row.value;
+            EXPECT_STREQ(found->getName(), row.colour) << row.value;
+        }
+    }
+    EXPECT_EQ(vi.asked, 4) << "each lookup reads the display text at the value asked";
+    AM_ViewMan lone;
+    EXPECT_EQ(lone.getModColour(0, 0.0f), nullptr) << "without an interface there is no source";
+}
+
+TEST(ViewManSharedObjects, TheCopySessionIsSharedAndCommitsOnceToTheSystemClipboard)
+{
+    AM_ViewMan vm;
+    RecordingSystem early;
+    vm.setClipboard(&early);
+    {
+        auto first = vm.getCopySession();
+        auto second = vm.getCopySession();
+        EXPECT_EQ(first, second);
+        AM_Clipboard::Item a;
+        a.setString("a", AM_ViewClipboard::kTextKey);
+        first->add(std::move(a));
+        AM_Clipboard::Item b;
+        b.setString("b", 8);
+        second->add(std::move(b));
+    }
+    EXPECT_EQ(early.copies, 1) << "two writers of one session make one commit";
+    EXPECT_EQ(vm.getModuleClipboard().items.items().size(), 2u);
+    std::vector<std::int32_t> formats = vm.collectClipboardFormats();
+    std::sort(formats.begin(), formats.end());
+    EXPECT_EQ(formats, (std::vector<std::int32_t>{8, AM_ViewClipboard::kTextKey}));
+
+    // A system clipboard set later replaces the first for the sessions too.
+    RecordingSystem later;
+    vm.setClipboard(&later);
+    {
+        auto session = vm.getCopySession();
+        AM_Clipboard::Item c;
+        c.setString("c", AM_ViewClipboard::kTextKey);
+        session->add(std::move(c));
+    }
+    EXPECT_EQ(early.copies, 1);
+    EXPECT_EQ(later.copies, 1);
+    vm.setClipboard(nullptr);
+    EXPECT_EQ(vm.getPasteSession()->clipboard().items.items().size(), 1u) << "the copy stays in the editor";
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_Context.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "ObjectLibrary/PreferencesTestSupport.h"
@@ -58,6 +61,26 @@ struct Interface : TableInterface
 {
     Interface() { finishTable(); }
 };
+
+// Measures 6 units a character and keeps the texts it draws.
+struct TextContext : AM_Context
+{
+    AM_TextSize measureText(const char* text) override { return {6.0f * static_cast<float>(std::strlen(text)), 11.0f}; }
+    void drawText(const char* text, const AM_Rect& r, std::int32_t, std::int32_t) override
+    {
+        drawn.push_back(text);
+        drawnAt.push_back(r);
+    }
+    std::vector<std::string> drawn;
+    std::vector<AM_Rect> drawnAt;
+};
+
+struct LabelViewMan : AM_ViewMan
+{
+    using AM_ViewMan::AM_ViewMan;
+    AM_Context* getContext() override { return &context; }
+    TextContext context;
+};
 } // namespace
 
 // A 400 x 300 editor with two drop targets side by side and a plain control below them.
@@ -65,7 +88,7 @@ class DropRouting : public prefs_test::SupportFolderTest
 {
 protected:
     Interface vi;
-    AM_ViewMan vm{&vi, nullptr};
+    LabelViewMan vm{&vi, nullptr};
     std::vector<std::string> journal;
     DropProbe* left = nullptr;
     DropProbe* right = nullptr;
@@ -195,4 +218,217 @@ TEST_F(DropRouting, AnInstalledWholeEditorReceiverTakesEveryQueryBeforeAnyContro
 
     vm.setGlobalDropReceiver(nullptr);
     EXPECT_EQ(vm.dragOver(drop), AM_DragDrop::kCopy);
+}
+
+TEST_F(DropRouting, TheDropDescriptionFollowsThePointerAndTheAnswerAndGoesWithTheDrag)
+{
+    vm.context.resize(400, 300);
+    RoutedDrop drop = at(10, 10);
+    vm.dragOver(drop);
+    EXPECT_EQ(vm.getDropDescription(), "Copy to left");
+    const AM_Rect box = vm.getDropDescriptionRect();
+    EXPECT_FLOAT_EQ(box.x, 26.0f) << "below and right of the pointer";
+    EXPECT_FLOAT_EQ(box.y, 26.0f);
+    EXPECT_FLOAT_EQ(box.width, 6.0f * 12 + 12.0f) << "the text's width and its padding";
+
+    vm.drawAll();
+    ASSERT_FALSE(vm.context.drawn.empty());
+    EXPECT_EQ(vm.context.drawn.back(), "Copy to left") << "drawn above the controls";
+
+    const struct
+    {
+        float x, y;
+        const char* text;
+        bool leftOfPointer, abovePointer;
+    } cases[] = {
+        {20, 210, "Not Allowed", false, false},   // a control that takes no drops
+        {390, 20, "Not Allowed", true, false},    // near the right edge it turns left
+        {250, 290, "Copy to right", false, true}, // ... and near the bottom it goes up
+    };
+    right->resizeBy(0, 0, 0, 200, false); // the right target reaches the bottom edge
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        drop.x = c.x;
+        drop.y = c.y;
+        vm.dragOver(drop);
+        EXPECT_EQ(vm.getDropDescription(), c.text);
+        const AM_Rect r = vm.getDropDescriptionRect();
+        EXPECT_EQ(r.x + r.width <= c.x, c.leftOfPointer);
+        EXPECT_EQ(r.y + r.height <= c.y, c.abovePointer);
+        EXPECT_LE(r.x + r.width, 400.0f);
+        EXPECT_LE(r.y + r.height, 300.0f);
+    }
+
+    vm.dragLeave(drop);
+    EXPECT_TRUE(vm.getDropDescription().empty()) << "a leave takes the label away";
+    vm.context.drawn.clear();
+    vm.drawAll();
+    EXPECT_TRUE(std::find(vm.context.drawn.begin(), vm.context.drawn.end(), "Copy to right") == vm.context.drawn.end());
+
+    drop = at(10, 10);
+    vm.dragOver(drop);
+    EXPECT_FALSE(vm.getDropDescription().empty());
+    vm.dropOn(drop);
+    EXPECT_TRUE(vm.getDropDescription().empty()) << "and so does the drop";
+}
+
+namespace
+{
+// A control that prepares a drag out in its press, as a preset list row does.
+struct DragStarter : AM_ViewControl, AM_Clipboard::Initiator
+{
+    using AM_ViewControl::AM_ViewControl;
+    bool mouseDown(const vec2&, std::uint32_t) override
+    {
+        getViewMan()->startDragSession(this);
+        return true;
+    }
+    void mouseUp(const vec2&) override { ++ups; }
+    std::int32_t mouseDrag(const vec2&) override
+    {
+        ++drags;
+        return 0;
+    }
+    void fillDragItems(AM_Clipboard::Items& items) override
+    {
+        ++fills;
+        for (const std::u16string& path : files)
+        {
+            AM_Clipboard::Item item;
+            item.addEntry({AM_Clipboard::kPathEntry, 8, false, path});
+            items.add(std::move(item));
+        }
+        if (promise)
+        {
+            AM_Clipboard::Item item;
+            item.setPromise([](const AM_Clipboard::Item&, const AM_Clipboard::WidePath&)
+                            { return std::optional<AM_Clipboard::WidePath>(); },
+                            8);
+            items.add(std::move(item));
+        }
+    }
+    std::uint32_t allowedDragEffects() const override { return AM_DragDrop::kCopy | AM_DragDrop::kMove; }
+    void afterMove(const std::vector<AM_Clipboard::WidePath>& paths, bool here) override
+    {
+        moved = paths;
+        droppedHere = here;
+        ++moves;
+    }
+    std::string presetListToRefresh() const override { return "Presets"; }
+
+    std::vector<std::u16string> files{u"/p/A.kpz", u"/p/B.kpz"};
+    bool promise = false;
+    int fills = 0, ups = 0, drags = 0, moves = 0;
+    std::vector<AM_Clipboard::WidePath> moved;
+    bool droppedHere = false;
+};
+} // namespace
+
+TEST_F(DropRouting, ADragOutStartsPastItsThresholdAndAMoveTellsTheInitiator)
+{
+    auto* starter = place(vm.getRootControl(), new DragStarter(&vm, AM_Rect{0, 100, 100, 50}));
+    std::vector<std::string> refreshed;
+    vm.setPresetListRefresher([&](const std::string& name) { refreshed.push_back(name); });
+
+    struct Case
+    {
+        const char* what;
+        std::uint32_t effect;
+        bool promise;
+        bool dropHere;
+        int moves;
+        std::vector<AM_Clipboard::WidePath> moved;
+    };
+    const Case cases[] = {
+        {"copied", AM_DragDrop::kCopy, false, false, 0, {}},
+        {"moved elsewhere", AM_DragDrop::kMove, false, false, 1, {u"/p/A.kpz", u"/p/B.kpz"}},
+        {"moved onto this editor", AM_DragDrop::kMove, false, true, 1, {u"/p/A.kpz", u"/p/B.kpz"}},
+        {"refused", AM_DragDrop::kEffectNone, false, false, 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        starter->promise = c.promise;
+        starter->ups = starter->drags = starter->moves = 0;
+        starter->moved.clear();
+        starter->droppedHere = false;
+        refreshed.clear();
+        int runs = 0;
+        std::size_t itemsSeen = 0;
+        std::uint32_t allowedSeen = 0;
+        vm.setDragRunner(
+            [&](const AM_Clipboard::Items& items, std::uint32_t allowed)
+            {
+                ++runs;
+                itemsSeen = items.items().size();
+                allowedSeen = allowed;
+                EXPECT_TRUE(vm.isDragOutRunning());
+                if (c.dropHere)
+                {
+                    RoutedDrop drop = at(50, 50);
+                    vm.dragOver(drop);
+                    vm.dropOn(drop);
+                    vm.dropDone(drop);
+                }
+                return c.effect;
+            });
+        ASSERT_TRUE(vm.handleMouseDown(vec2{10, 110}, 0));
+        EXPECT_TRUE(vm.isDragOutPrepared());
+        vm.handleMouseDrag(vec2{12, 112});
+        EXPECT_EQ(runs, 0) << "inside the start area nothing happens";
+        EXPECT_EQ(starter->drags, 0) << "and the control gets no drags";
+        vm.handleMouseDrag(vec2{15, 110});
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(itemsSeen, 2u);
+        EXPECT_EQ(allowedSeen, std::uint32_t{AM_DragDrop::kCopy | AM_DragDrop::kMove});
+        EXPECT_EQ(starter->moves, c.moves);
+        EXPECT_EQ(starter->moved, c.moved);
+        EXPECT_EQ(starter->droppedHere, c.dropHere);
+        EXPECT_EQ(starter->ups, 1) << "the press ends with the drag";
+        EXPECT_EQ(refreshed, std::vector<std::string>{"Presets"});
+        EXPECT_FALSE(vm.isDragOutPrepared());
+        EXPECT_FALSE(vm.isDragOutRunning());
+        vm.handleMouseDrag(vec2{40, 110});
+        EXPECT_EQ(runs, 1) << "one drag per press";
+    }
+}
+
+TEST_F(DropRouting, APromisedFileIsNeverReportedMovedAndAReleaseInPlaceIsAClick)
+{
+    auto* starter = place(vm.getRootControl(), new DragStarter(&vm, AM_Rect{0, 100, 100, 50}));
+    int runs = 0;
+    vm.setDragRunner(
+        [&](const AM_Clipboard::Items&, std::uint32_t)
+        {
+            ++runs;
+            return std::uint32_t{AM_DragDrop::kMove};
+        });
+    starter->files.clear();
+    starter->promise = true;
+    vm.handleMouseDown(vec2{10, 110}, 0);
+    vm.handleMouseDrag(vec2{30, 110});
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(starter->moves, 0) << "the target's copy of a promise is not ours to delete";
+
+    // Pressed and released without moving away: no drag, the control's own click.
+    vm.handleMouseDown(vec2{10, 110}, 0);
+    vm.handleMouseDrag(vec2{11, 111});
+    vm.handleMouseUp(vec2{11, 111});
+    EXPECT_FALSE(vm.isDragOutPrepared());
+    EXPECT_EQ(starter->ups, 2);
+    vm.handleMouseDrag(vec2{40, 110});
+    EXPECT_EQ(runs, 1);
+
+    // Nothing to drag, or no window that can run a drag: the press just ends.
+    starter->promise = false;
+    vm.handleMouseDown(vec2{10, 110}, 0);
+    vm.handleMouseDrag(vec2{30, 110});
+    EXPECT_EQ(runs, 1);
+    vm.setDragRunner(nullptr);
+    starter->files = {u"/p/A.kpz"};
+    vm.handleMouseDown(vec2{10, 110}, 0);
+    vm.handleMouseDrag(vec2{30, 110});
+    EXPECT_FALSE(vm.isDragOutPrepared());
+    EXPECT_EQ(starter->ups, 4);
 }

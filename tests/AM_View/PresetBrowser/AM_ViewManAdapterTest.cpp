@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewDialogService.h"
 #include "AM_View/PresetBrowser/AM_EditorPresetLists.h"
 #include "tests/AM_View/ViewInterfaceRig.h"
@@ -314,4 +315,47 @@ TEST_F(ViewManAdapter, DialogsGoThroughTheEditorsDialogService)
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{"AM_PresetFolder.newBank"});
     EXPECT_EQ(dialogs.seen, (AM_ViewDialogService::Values{{"NameText", "Bank"}}));
     EXPECT_EQ(answers, std::vector<std::string>{"OK Bank 2"});
+}
+
+namespace
+{
+struct KeptClipboard : AM_ViewClipboard
+{
+    std::optional<AM_Clipboard::Items> kept;
+    std::optional<AM_Clipboard::Items> paste() override
+    {
+        if (!kept) return std::nullopt;
+        AM_Clipboard::Items copy;
+        for (const AM_Clipboard::Item& item : kept->items())
+        {
+            AM_Clipboard::Item again;
+            again.setString(item.getText(kTextKey).value_or(""), kTextKey);
+            copy.add(std::move(again));
+        }
+        return copy;
+    }
+    void copy(AM_Clipboard::Items items) override { kept = std::move(items); }
+};
+} // namespace
+
+TEST_F(ViewManAdapter, TheListsCopyAndPasteThroughTheEditorsClipboard)
+{
+    AM_Clipboard::Items items;
+    AM_Clipboard::Item item;
+    item.setString("Lead.kpz", AM_ViewClipboard::kTextKey);
+    items.add(std::move(item));
+    adapter.copyToClipboard(std::move(items));
+    EXPECT_FALSE(adapter.clipboardContent()) << "without a system clipboard nothing is kept";
+
+    KeptClipboard system;
+    viewMan.setClipboard(&system);
+    AM_Clipboard::Items more;
+    AM_Clipboard::Item other;
+    other.setString("Pad.kpz", AM_ViewClipboard::kTextKey);
+    more.add(std::move(other));
+    adapter.copyToClipboard(std::move(more));
+    const std::optional<AM_Clipboard::Items> back = adapter.clipboardContent();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->getText(AM_ViewClipboard::kTextKey), "Pad.kpz");
+    viewMan.setClipboard(nullptr);
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ObjectLibrary/AM_Clipboard.h"
+
+namespace AM_Clipboard
+{
+
+// A control that starts a drag out of the editor: it fills the drag's items when the drag
+// leaves its start area, says which effects it allows (AM_DragDrop::Effect bits), hears
+// when the drop target moved the dragged files, and names the preset list to reload.
+class Initiator
+{
+public:
+    virtual ~Initiator() = default;
+    virtual void fillDragItems(Items& items) = 0;
+    virtual std::uint32_t allowedDragEffects() const = 0;
+    // The files were moved by the drop target (droppedHere: onto this editor itself).
+    virtual void afterMove(const std::vector<WidePath>& paths, bool droppedHere)
+    {
+        (void)paths;
+        (void)droppedHere;
+    }
+    virtual std::string presetListToRefresh() const { return std::string(); }
+};
+
+} // namespace AM_Clipboard
