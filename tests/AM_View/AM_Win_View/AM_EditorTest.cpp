@@ -435,3 +435,39 @@ TEST_F(EditorOpen, AnOpenEditorShowsTheMessageBoxesCentredOnIt)
     }
     EXPECT_EQ(&dialogService(), before) << "a closed editor leaves the boxes to the service before it";
 }
+
+// Files another program copies come without our source texts: the editor types them by
+// their contents, for its own product, and drags out are ready.
+TEST_F(EditorOpen, FilesFromAnotherProgramAreTypedByTheirContents)
+{
+    auto editor = openEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_NE(editor->dragSource(), nullptr);
+    EXPECT_EQ(editor->listAdapter(), nullptr) << "without an interface there are no lists";
+    const std::filesystem::path ours = data.path / "Lead.kpz";
+    const std::filesystem::path foreign = data.path / "Foreign.kpz";
+    std::ofstream(ours, std::ios::binary) << "/*@Meta\n*/\n#AM=SarvoPro\n#cm=PCore\n";
+    std::ofstream(foreign, std::ios::binary) << "/*@Meta\n*/\n#AM=OtherSynth\n#cm=PCore\n";
+
+    std::string error;
+    std::unique_ptr<AM_X11Clipboard> theirs = AM_X11Clipboard::open(server().displayName().c_str(), error);
+    ASSERT_TRUE(theirs) << error;
+    AM_Clipboard::Items files;
+    for (const std::filesystem::path& p : {ours, foreign})
+    {
+        AM_Clipboard::Item item;
+        item.addEntry({AM_Clipboard::kPathEntry, 9, false, p.u16string()});
+        files.add(std::move(item));
+    }
+    ASSERT_TRUE(theirs->publish(files));
+    AM_X11Clipboard& owner = *theirs;
+    editor->systemClipboard()->setWaitHook([&owner] { owner.pump(); });
+    const std::optional<AM_Clipboard::Items> pasted = editor->viewMan().getClipboard()->paste();
+    editor->systemClipboard()->setWaitHook(nullptr);
+    ASSERT_TRUE(pasted);
+    ASSERT_EQ(pasted->items().size(), 1u) << "another product's preset is none of ours";
+    const AM_Clipboard::Item& item = pasted->items().front();
+    EXPECT_EQ(item.getPath(9), ours.u16string());
+    EXPECT_EQ(item.getText(29), "SarvoPro");
+    EXPECT_EQ(item.getText(30), "main");
+}
