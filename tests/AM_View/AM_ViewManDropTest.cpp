@@ -97,8 +97,9 @@ protected:
     void SetUp() override
     {
         SupportFolderTest::SetUp();
-        static int serial = 0;
-        vm.setPluginDescription(describeTestProduct("Drop Test " + std::to_string(++serial)));
+        // One product for every test here: each product keeps a preference view for the
+        // process, and a process holds only so many.
+        vm.setPluginDescription(describeTestProduct("Drop Test"));
         auto* root = new AM_ViewControl(&vm, {0, 0, 400, 300});
         root->setFlags(0);
         vm.addControl(root, 0);

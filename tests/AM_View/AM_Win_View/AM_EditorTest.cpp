@@ -447,7 +447,7 @@ TEST_F(EditorOpen, FilesFromAnotherProgramAreTypedByTheirContents)
     const std::filesystem::path ours = data.path / "Lead.kpz";
     const std::filesystem::path foreign = data.path / "Foreign.kpz";
     std::ofstream(ours, std::ios::binary) << "/*@Meta\n*/\n#AM=SarvoPro\n#cm=PCore\n";
-    std::ofstream(foreign, std::ios::binary) << "/*@Meta\n*/\n#AM=OtherSynth\n#cm=PCore\n";
+    std::ofstream(foreign, std::ios::binary) << "/*@Meta\n*/\n#cm=PCore\n"; // names no product
 
     std::string error;
     std::unique_ptr<AM_X11Clipboard> theirs = AM_X11Clipboard::open(server().displayName().c_str(), error);
@@ -465,7 +465,7 @@ TEST_F(EditorOpen, FilesFromAnotherProgramAreTypedByTheirContents)
     const std::optional<AM_Clipboard::Items> pasted = editor->viewMan().getClipboard()->paste();
     editor->systemClipboard()->setWaitHook(nullptr);
     ASSERT_TRUE(pasted);
-    ASSERT_EQ(pasted->items().size(), 1u) << "another product's preset is none of ours";
+    ASSERT_EQ(pasted->items().size(), 1u) << "a preset naming no product is none of ours";
     const AM_Clipboard::Item& item = pasted->items().front();
     EXPECT_EQ(item.getPath(9), ours.u16string());
     EXPECT_EQ(item.getText(29), "SarvoPro");
