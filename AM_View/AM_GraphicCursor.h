@@ -16,6 +16,7 @@ public:
     // Paints the graphic offscreen over the canvas's whole size and copies the pixels in
     // (the same 32-bit layout, alpha on top).
     void draw(AM_CursorCanvas& canvas, float x, float y, float opacity) const override;
+    const AM_Graphic& getGraphic() const { return graphic; }
 
 private:
     AM_Graphic& graphic;

@@ -173,6 +173,12 @@ void AM_UndoHistory::clear()
     history = nullptr;
 }
 
+void AM_UndoHistory::clearCommitted()
+{
+    delete history;
+    history = nullptr;
+}
+
 bool AM_UndoHistory::undo()
 {
     AM_UndoObject* step = AM_UndoObject::lastDone(history);

@@ -80,6 +80,8 @@ public:
 
     // Deletes the open step and every committed one.
     void clear();
+    // Deletes every committed step; the open one goes on recording.
+    void clearCommitted();
     // Steps in the history, done or undone.
     std::int32_t stepCount() const;
     bool canUndo() const { return AM_UndoObject::lastDone(history) != nullptr; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -487,6 +488,12 @@ public:
     // Carries out a GUI action: `text` names its target (a preset list, a path, an address)
     // or is null; codes it does not know do nothing.
     void executeGuiAction(std::uint32_t code, const char* text, std::intptr_t extra);
+    // Alt held at a 'nepr' or 'pvpr' press: so many more presets step past, one per tick
+    // (negative: backwards).
+    std::int32_t getPresetStepCount() const { return presetStepCount; }
+    void setPresetStepCount(std::int32_t count) { presetStepCount = count; }
+    // The preset list of that name (none: "Presets") loads its next or previous preset.
+    void loadAdjacentPreset(const char* listName, bool forward);
     bool isMenuOpen() const { return menuOpen; }
     std::int32_t getMenuItemCount() const { return menuItemCount; }
     std::int32_t getSubMenuCount() const { return subMenuCount; }
@@ -504,15 +511,7 @@ public:
     AM_Graphic* getCurrentGraphic() const { return currentGraphic; }
     void setCurrentColour(AM_Colour* colour) { currentColour = colour; }
     AM_Colour* getCurrentColour() const { return currentColour; }
-    // Moves an existing skin file aside before a save replaces it and answers where it
-    // went; nothing refuses the save. The editor's builder may replace the default, which
-    // renames the file to "<file>.bak".
-    using SkinBackup = std::function<std::optional<std::wstring>(const std::wstring& file)>;
-    void setSkinBackup(SkinBackup backup) { skinBackup = std::move(backup); }
-    // The whole skin into the script it was read from (with styles: "save optimised"), and
-    // the controls below one container into a file of their own; true when written.
-    virtual bool saveSetup(bool withStyles);
-    virtual bool saveControlSetup(AM_ViewControl* container);
+    // Saving the skin: saveSetup and saveControlSetup below (AM_ViewSkinSetupSave.cpp).
 
     // --- undo (AM_ViewManMenus.cpp) -------------------------------------------------------
     // Takes ownership: the record joins the open group, opens it, or is dropped as a
@@ -593,6 +592,21 @@ public:
     // Collects a rectangle to redraw; at most eight are kept, merged where that wastes little.
     virtual void invalidateRect(const AM_Rect& rect);
     const AM_Rect* getDirtyRects() const { return dirtyRects; }
+
+    // --- saving the skin (AM_ViewSkinSetupSave.cpp) ---------------------------------------
+    // Writes the whole skin back into the script it was read from, with styles folding the
+    // settings controls share. Afterwards undo cannot reach past the save, and the timer
+    // chain is rebuilt. False, logged, when the old skin stays as it was.
+    virtual bool saveSetup(bool withStyles);
+    // Writes the controls below the container into a script of their own beside the skin.
+    virtual bool saveControlSetup(AM_ViewControl* container);
+    // Moves an existing skin file aside before a save replaces it and answers where it
+    // went; the editor's builder sets it. Without one an existing skin is never replaced.
+    using SkinBackup = std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)>;
+    void setSkinBackup(SkinBackup backup) { skinBackup = std::move(backup); }
+    const SkinBackup& getSkinBackup() const { return skinBackup; }
+    // The cursors by name, in name order.
+    const std::map<std::string, AM_Cursor*>& getCursors() const { return cursors; }
 
     // --- skin scripts (AM_ViewManSkinReader.cpp) -----------------------------------------
     // Reads and applies every line of a skin text. Objects made from a text that is not
@@ -880,6 +894,8 @@ private:
     LookupCache<AM_Colour> colourCache;
     std::map<std::string, AM_Cursor*> cursors;
     AM_Cursor* currentCursor = nullptr;
+    SkinBackup skinBackup;
+    std::int32_t presetStepCount = 0;
     AM_Rect dirtyRects[kDirtyRects] = {};
     bool dirtyRectsStarted = false;
     float guiScale = 1.0f;
@@ -968,7 +984,6 @@ private:
     AM_ViewControl* templateControl = nullptr;
     AM_Graphic* currentGraphic = nullptr;
     AM_Colour* currentColour = nullptr;
-    SkinBackup skinBackup;
     // The theme at that index of the list became the user's default.
     void themeChosen(std::int32_t index);
     bool editModeOn = false;

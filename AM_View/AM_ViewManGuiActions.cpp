@@ -1,12 +1,15 @@
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iterator>
+#include <string>
 
 #include "AM_View/AM_GuiActionOpen.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewControlUndo.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_IParaManEngine.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
@@ -148,9 +151,111 @@ void setAllParametersForMpe(AM_ViewMan& vm)
 }
 } // namespace
 
+namespace
+{
+constexpr std::uint32_t kAltHeld = 8;
+constexpr std::int32_t kHeldPresetSteps = 100;
+constexpr const char* kMainPresetList = "Presets";
+
+// The preset browser's commands: every view of the list named "Presets" hears them.
+std::uint32_t presetBrowserMessage(std::uint32_t code)
+{
+    if (code == fourCC("folU")) return 112;
+    if (code == fourCC("cleF")) return 113;
+    if (code == fourCC("resP")) return 114;
+    if (code == fourCC("pbSD")) return 124;
+    if (code == fourCC("pbSS")) return 125;
+    return 0;
+}
+
+using ListAction = std::function<void(ModulePresetList&)> AM_View_Interface::PresetListAccess::*;
+
+ListAction presetListOption(std::uint32_t code)
+{
+    if (code == fourCC("tgsj")) return &AM_View_Interface::PresetListAccess::toggleShowJunk;
+    if (code == fourCC("tgef")) return &AM_View_Interface::PresetListAccess::hideEmptyFolders;
+    if (code == fourCC("tgti")) return &AM_View_Interface::PresetListAccess::toggleTagInspector;
+    return nullptr;
+}
+
+void runOnPresetList(AM_ViewMan& vm, const char* listName, ListAction action)
+{
+    AM_View_Interface* vi = vm.getViewInterface();
+    if (!vi) return;
+    ModulePresetList* list = vi->findModulePresetList(listName && *listName ? listName : kMainPresetList);
+    const auto& run = vi->getPresetListAccess().*action;
+    if (list && run) run(*list);
+}
+
+// Moves the selection by the transform tools' offsets and, unless both scales are 100 %,
+// scales it: one undo step either way.
+void transformSelection(AM_ViewMan& vm)
+{
+    AM_ViewControl* first = vm.getSelection();
+    const auto* tools = dynamic_cast<const AM_RootView*>(vm.getSkinRoot());
+    if (!first || !tools) return;
+    const bool scales = tools->getTransformW() != 100 || tools->getTransformH() != 100;
+    // A scaled control's children move and grow with it: they get records of their own.
+    first->recordBoundsUndo(scales ? "scale" : "move", scales ? 0 : 1, scales, false);
+    first->moveBy(static_cast<float>(tools->getTransformX()), static_cast<float>(tools->getTransformY()), false, true);
+    if (scales)
+        first->scaleBy(static_cast<float>(tools->getTransformW()) / 100.0f,
+                       static_cast<float>(tools->getTransformH()) / 100.0f, false, true);
+    vm.commitUndo();
+}
+
+// Repeats the step from the selection's prototype to the selection until the array
+// holds the tools' count of copies, prototype and selection included.
+void arraySelection(AM_ViewMan& vm)
+{
+    AM_ViewControl* selected = vm.getSelection();
+    const AM_ViewControl* prototype = selected ? selected->getPrototype() : nullptr;
+    const auto* tools = dynamic_cast<const AM_RootView*>(vm.getSkinRoot());
+    if (!prototype || !tools) return;
+    const std::int32_t count = tools->getCloneArrayCount();
+    AM_STD::logPrintf("doing %d clones now...", static_cast<int>(count));
+    const float dx = selected->getBounds().x - prototype->getBounds().x;
+    const float dy = selected->getBounds().y - prototype->getBounds().y;
+    for (std::int32_t i = 2; i < count; ++i)
+    {
+        AM_ViewControl* copy = selected->clone(false, nullptr, dx, dy);
+        if (!copy) break;
+        vm.updateSelection(nullptr, false);
+        vm.setActiveControl(copy, 0);
+        selected = vm.getSelection();
+        if (!selected) break;
+    }
+}
+} // namespace
+
+void AM_ViewMan::loadAdjacentPreset(const char* listName, bool forward)
+{
+    runOnPresetList(*this, listName,
+                    forward ? &AM_View_Interface::PresetListAccess::loadNextPreset
+                            : &AM_View_Interface::PresetListAccess::loadPreviousPreset);
+}
+
 void AM_ViewMan::executeGuiAction(std::uint32_t code, const char* text, std::intptr_t /*extra*/)
 {
-    if (code == fourCC("_dir"))
+    if (code == fourCC("nepr") || code == fourCC("pvpr"))
+    {
+        const bool forward = code == fourCC("nepr");
+        // Alt keeps stepping: the timer loads one more preset a tick.
+        if (input.lastMouseFlags & kAltHeld) presetStepCount = forward ? kHeldPresetSteps : -kHeldPresetSteps;
+        loadAdjacentPreset(text, forward);
+    }
+    else if (const std::uint32_t message = presetBrowserMessage(code))
+    {
+        std::string listName = kMainPresetList;
+        if (AM_GuiObject* root = getRootView()) root->notifyBoss(0, message, 0, &listName);
+    }
+    else if (const ListAction option = presetListOption(code))
+        runOnPresetList(*this, kMainPresetList, option);
+    else if (code == fourCC("xfrm"))
+        transformSelection(*this);
+    else if (code == fourCC("xarr"))
+        arraySelection(*this);
+    else if (code == fourCC("_dir"))
     {
         if (text) AM_GuiActionOpen::openLocal(text);
     }

@@ -2,15 +2,21 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 #include <string_view>
 
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_CursorProtocol.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_GraphicCursor.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ViewSkinStyleMode.h"
+#include "ObjectLibrary/AM_PreferencesView.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "platform/AM_Cursor.h"
 
 using AM_ViewSkinSetupSave::Style;
 
@@ -60,6 +66,45 @@ bool matches(const Style& style, const std::vector<AM_View_Property>& records)
             return false;
     }
     return true;
+}
+// The preference defaults the skin's DEFAULT lines made, and the other values that live
+// only in memory, newest first.
+void writeDefaults(AM_ViewMan& viewMan, std::FILE* file)
+{
+    const AM_PreferencesView* view = viewMan.getSharedPreferenceView();
+    const AM_PreferenceEntry* entry = view ? view->transientList() : nullptr;
+    if (!entry) return;
+    AM_ViewSkinFileSave::writeBanner(file, "\n*\t\t\t\t\t   Default/Pref Properties           *");
+    int written = 0;
+    for (; entry; entry = entry->next, ++written)
+        std::fprintf(file, "\n\nDEFAULT type='%s' property='%s' id='%d' value='%s'", entry->section, entry->name,
+                     static_cast<int>(entry->id), entry->value);
+    AM_STD::logPrintf("%d preferences written", written);
+}
+
+// The cursors drawn from skin graphics that a control of the tree uses; system cursors
+// and cursors nobody uses are left out.
+void writeCursors(AM_ViewMan& viewMan, std::FILE* file, AM_ViewControl* root)
+{
+    const std::map<std::string, AM_Cursor*>& cursors = viewMan.getCursors();
+    if (cursors.empty()) return;
+    AM_ViewSkinFileSave::writeBanner(file, "\n*                       Cursors                         *");
+    std::fputs("\n\n", file);
+    const std::set<std::string> used = collectCursorNames(root);
+    for (const auto& [name, cursor] : cursors)
+    {
+        if (!cursor || !used.count(name)) continue;
+        const auto* source = dynamic_cast<const AM_GraphicCursorSource*>(cursor->graphic());
+        if (!source) continue;
+        const char* graphic = source->getGraphic().getName();
+        if (cursor->size().isSet)
+            std::fprintf(file, "CURSOR name='%s' graphic='%s' hotspot='%.2f, %.2f' size='%.2f, %.2f'\n", name.c_str(),
+                         graphic, cursor->hotSpotX(), cursor->hotSpotY(), cursor->size().width,
+                         cursor->size().height);
+        else
+            std::fprintf(file, "CURSOR name='%s' graphic='%s' hotspot='%.2f, %.2f'\n", name.c_str(), graphic,
+                         cursor->hotSpotX(), cursor->hotSpotY());
+    }
 }
 } // namespace
 
@@ -124,6 +169,7 @@ void AM_ViewSkinSetupSave::writeSetup(AM_ViewMan& viewMan, std::FILE* file, bool
     std::optional<AM_ViewSkinStyleMode::Scope> styleMode;
     if (withStyles) styleMode.emplace();
 
+    writeDefaults(viewMan, file);
     if (viewMan.findColour(nullptr))
     {
         writeBanner(file, "\n*\t\t\t\t\t   Colours                           *");
@@ -137,6 +183,7 @@ void AM_ViewSkinSetupSave::writeSetup(AM_ViewMan& viewMan, std::FILE* file, bool
         viewMan.notifyBoss(kGraphics, AM_Graphic::kMsg_WriteElements, withStyles, file);
     }
     AM_ViewControl* root = viewMan.getSkinRoot();
+    writeCursors(viewMan, file, root);
     AM_ViewControl* first = root ? root->firstChildControl() : nullptr;
     if (first)
     {
@@ -172,4 +219,23 @@ bool AM_ViewSkinSetupSave::saveSetup(AM_ViewMan& viewMan, bool withStyles, const
             return true;
         },
         backup);
+}
+
+bool AM_ViewMan::saveSetup(bool withStyles)
+{
+    if (!AM_ViewSkinSetupSave::saveSetup(*this, withStyles, skinBackup)) return false;
+    // The steps before the save would undo into a skin that is no longer the file's.
+    if (undoHistory.getFirstStep())
+    {
+        undoHistory.clearCommitted();
+        updateUndoButtons();
+    }
+    updateTimerChain();
+    return true;
+}
+
+bool AM_ViewMan::saveControlSetup(AM_ViewControl* container)
+{
+    if (!container) return false;
+    return AM_ViewSkinFileSave::saveControlSetup(*this, *container, skinBackup);
 }

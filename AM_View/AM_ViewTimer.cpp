@@ -168,6 +168,13 @@ void AM_ViewMan::handleTimer()
         pluginNotification = false;
         if (viewInterface) viewInterface->resendAllParameters();
     }
+    // A held preset step goes on, one preset a tick.
+    if (presetStepCount != 0)
+    {
+        const bool forward = presetStepCount > 0;
+        presetStepCount += forward ? -1 : 1;
+        loadAdjacentPreset(nullptr, forward);
+    }
     if (parameterRefresh)
     {
         parameterRefresh = false;

@@ -201,7 +201,15 @@ public:
         std::function<void(ModulePresetList&, const std::string& name, const std::string& extension)> selectPending;
         // The engine or the host names the list's current preset (editor thread).
         std::function<void(ModulePresetList&, const std::string& name, const std::string& extension)> applyFromEngine;
+        // The preset actions of the editor's buttons: step to the next or previous preset,
+        // flip the junk or tag-inspector option, hide the empty folders.
+        std::function<void(ModulePresetList&)> loadNextPreset;
+        std::function<void(ModulePresetList&)> loadPreviousPreset;
+        std::function<void(ModulePresetList&)> toggleShowJunk;
+        std::function<void(ModulePresetList&)> hideEmptyFolders;
+        std::function<void(ModulePresetList&)> toggleTagInspector;
     };
+    const PresetListAccess& getPresetListAccess() const { return presetListAccess; }
     void setPresetListAccess(PresetListAccess access) { presetListAccess = std::move(access); }
     virtual ModulePresetList* createModulePresetList(const PresetListRequest& request);
     // "Tuning" when that list exists or can be made, else "not applicable".

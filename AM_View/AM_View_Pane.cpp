@@ -1,5 +1,6 @@
 #include "AM_View/AM_View_Pane.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -96,6 +97,16 @@ AM_ViewControl* AM_RootView::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
 {
     return new AM_RootView(viewMan, bounds);
 }
+
+void AM_RootView::setTransform(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h)
+{
+    transformX = std::clamp(x, -100, 100);
+    transformY = std::clamp(y, -100, 100);
+    transformW = std::clamp(w, 25, 400);
+    transformH = std::clamp(h, 25, 400);
+}
+
+void AM_RootView::setCloneArrayCount(std::int32_t count) { cloneArrayCount = std::clamp(count, 2, 16); }
 
 bool AM_RootView::snap(const vec2& point, vec2& offset) const
 {

@@ -90,12 +90,27 @@ public:
     bool buildEditMenu(const vec2& point, bool topLevel) override;
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
                             const AM_MenuEntry& entry) override;
+    // The transform tools: the selection's move in whole units (-100 to 100) and its
+    // scale in per cent (25 to 400); and how many copies the array tool ends up with
+    // (2 to 16). Values past a range are held at its end.
+    std::int32_t getTransformX() const { return transformX; }
+    std::int32_t getTransformY() const { return transformY; }
+    std::int32_t getTransformW() const { return transformW; }
+    std::int32_t getTransformH() const { return transformH; }
+    void setTransform(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
+    std::int32_t getCloneArrayCount() const { return cloneArrayCount; }
+    void setCloneArrayCount(std::int32_t count);
 
     static inline AM_ControlTypeEntry rootRecord{"RootView", 1200.0f, 800.0f, 0, &AM_RootView::create, nullptr, 0, 2};
 
 private:
     bool gridShown = false;
     std::int32_t gridSpacing = 8;
+    std::int32_t transformX = 0;
+    std::int32_t transformY = 0;
+    std::int32_t transformW = 100;
+    std::int32_t transformH = 100;
+    std::int32_t cloneArrayCount = 8;
 };
 
 // Makes the two container classes known to the registry, unless a class of either name

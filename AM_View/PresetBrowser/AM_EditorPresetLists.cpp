@@ -1,12 +1,18 @@
 #include "AM_View/PresetBrowser/AM_EditorPresetLists.h"
 
 #include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <optional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_String.h"
 #include "presets/lists/AM_ModulePresetList.h"
 #include "presets/lists/AM_PresetFileLoader.h"
 #include "presets/manager/AM_PresetManager.h"
@@ -44,5 +50,40 @@ void connectPresetLists(AM_View_Interface& viewInterface, iAM_ViewMan& viewMan, 
     { list.reportEnginePreset(name, extension); };
     access.applyFromEngine = [](ModulePresetList& list, const std::string& name, const std::string& extension)
     { list.applyStateFromEngine(name, extension, std::nullopt); };
+    access.loadNextPreset = [](ModulePresetList& list) { list.loadNextPreset(); };
+    access.loadPreviousPreset = [](ModulePresetList& list) { list.loadPreviousPreset(); };
+    access.toggleShowJunk = [](ModulePresetList& list)
+    {
+        // The option's listeners (every list of the product) refresh their counts.
+        list.getOptions()[PresetBrowserPrefs::kShowJunk].set(!list.showJunk());
+        list.selectDefaultFolder(true);
+    };
+    access.hideEmptyFolders = [](ModulePresetList& list) { list.hideEmptyFolders(); };
+    access.toggleTagInspector = [](ModulePresetList& list) { list.toggleShowTagInspector(); };
     viewInterface.setPresetListAccess(std::move(access));
+}
+
+void connectSkinBackup(AM_ViewMan& viewMan)
+{
+    viewMan.setSkinBackup(
+        [](const std::filesystem::path& file) -> std::optional<std::filesystem::path>
+        {
+            // The backup names the same ".bak" files a preset save uses; find which it took.
+            const std::filesystem::path candidates[] = {file.string() + ".bak", file.string() + ".bak1"};
+            std::error_code error;
+            bool taken[2] = {};
+            for (int i = 0; i < 2; ++i) taken[i] = std::filesystem::exists(candidates[i], error);
+            try
+            {
+                if (ModulePresetList::moveToBackup(AM_STD::utf8ToWide(file.string())).failed) return std::nullopt;
+            }
+            catch (const std::exception& e)
+            {
+                // A disk that cannot even be asked about the old backups keeps the skin.
+                AM_STD::logFormatted("ERROR: [moveToBackup()] - {}", std::string(e.what()));
+                return std::nullopt;
+            }
+            if (taken[0] && !taken[1]) return candidates[1];
+            return candidates[0];
+        });
 }

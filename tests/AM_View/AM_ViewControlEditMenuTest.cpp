@@ -549,7 +549,7 @@ TEST(EditMenu, SkinRootSavesTheSkinAndAPaneSavesItsChildren)
 
     // A backup the builder refuses leaves the skin as it was.
     const std::string before = fileText(skin);
-    vm.setSkinBackup([](const std::wstring&) { return std::optional<std::wstring>(); });
+    vm.setSkinBackup([](const std::filesystem::path&) { return std::optional<std::filesystem::path>(); });
     pads->resizeBy(0, 0, 5, 0, false);
     chooseIn(vm, root, {"save optimised"});
     EXPECT_EQ(fileText(skin), before);

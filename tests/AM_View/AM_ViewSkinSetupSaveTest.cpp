@@ -7,12 +7,16 @@
 
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
+#include "AM_View/AM_CursorProtocol.h"
 #include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewControlUndo.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "platform/AM_Cursor.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/WrittenText.h"
@@ -242,7 +246,8 @@ TEST_P(SkinSetupSave, WrittenSkinReadsBackToTheSameControls)
     const bool withStyles = GetParam();
     TempFolder folder;
     const fs::path skin = folder.path / "Skin.txt";
-    std::ofstream(skin, std::ios::binary) << kTwoAlike << control("Knob", "Inner", "A")
+    std::ofstream(skin, std::ios::binary) << "DEFAULT type='Knobs' property='Mode' id='3' value='linear'\n"
+                                          << kTwoAlike << control("Knob", "Inner", "A")
                                           << property("Inner", "caption", "Deep")
                                           << "V_PROPERTY name='ObjectInstance' id='0' value='77'\n";
     std::string first;
@@ -263,6 +268,9 @@ TEST_P(SkinSetupSave, WrittenSkinReadsBackToTheSameControls)
     EXPECT_LT(controls, properties);
     EXPECT_LT(properties, first.find(withStyles ? "\nADD_STYLE of='A'" : "\nPROPERTY control='Inner'")) << first;
     EXPECT_EQ(first.find("ADD_STYLE") != std::string::npos, withStyles) << first;
+    EXPECT_LT(first.find("\n\nDEFAULT type='Knobs' property='Mode' id='3' value='linear'"),
+              first.find("\n*\t\t\t\t\t   Colours                           *"))
+        << first;
     EXPECT_EQ(first.find("\nPROPERTY control='A' name='level'") == std::string::npos, withStyles) << first;
     const std::string last = "\n\nV_PROPERTY name='ObjectInstance' id='0' value='77'";
     ASSERT_GE(first.size(), last.size());
@@ -296,3 +304,140 @@ TEST(SkinSetupSave, AnEditorWithoutASkinFileSavesNothing)
     EXPECT_EQ(TestLogCapture::countContaining("nothing to save it to"), 1);
 }
 } // namespace
+
+namespace
+{
+// A control that shows named cursors of the skin.
+class Pointer : public Dial, public AM_CursorProtocol
+{
+public:
+    Pointer(AM_ViewMan* vm, std::set<std::string> names) : Dial(vm, AM_Rect{0, 0, 10, 10}), names(std::move(names)) {}
+    void addCursorNames(std::set<std::string>& out) const override { out.insert(names.begin(), names.end()); }
+    std::set<std::string> names;
+};
+
+const char kCursorSkin[] = "COLOUR name='Cursor Fill' rgba='ff8000ff'\n"
+                           "GRAPHIC name='Plate' path='0' type='rounded rect'\n"
+                           "GR_PROPERTY graphic='Plate' name='colour' id='0' value='Cursor Fill'\n"
+                           "CURSOR name='Sized' graphic='Plate' hotspot='8 4' size='16 12'\n"
+                           "CURSOR name='Plain' graphic='Plate' hotspot='1.5 2'\n"
+                           "CURSOR name='Unused' graphic='Plate' hotspot='3 3'\n"
+                           "CURSOR name='Pictureless' graphic='No Such Graphic' hotspot='1 1'\n";
+
+std::string between(const std::string& text, const std::string& from, const std::string& to)
+{
+    const std::size_t start = text.find(from);
+    if (start == std::string::npos) return "(no " + from + ")";
+    const std::size_t end = text.find(to, start + from.size());
+    return text.substr(start + from.size(), end == std::string::npos ? std::string::npos : end - start - from.size());
+}
+} // namespace
+
+TEST(SkinSetupSave, CursorsSectionKeepsTheGraphicCursorsTheControlsUse)
+{
+    Editor editor;
+    editor.read(kCursorSkin + control("Knob", "A"));
+    editor.vm.addCursor(AM_Cursor::createSystemCursor(1));
+    auto* user = new Pointer(&editor.vm, {"Sized", "Plain", "Pictureless", "Missing"});
+    user->setName("User");
+    editor.vm.getSkinRoot()->addChildControl(user, 0xFFFFFFFFu, true);
+    auto* nested = new Pointer(&editor.vm, {"Plain"});
+    nested->setName("Nested");
+    user->addChildControl(nested, 0xFFFFFFFFu, true);
+    for (const auto& [name, cursor] : editor.vm.getCursors())
+        if (name.rfind("System.", 0) == 0) user->names.insert(name); // a system cursor is in use too
+
+    const std::string text = written([&](std::FILE* f) { AM_ViewSkinSetupSave::writeSetup(editor.vm, f, false); });
+    const std::string banner = "\n\n/********************************************************"
+                               "\n*                                                       *"
+                               "\n*                       Cursors                         *"
+                               "\n*                                                       *"
+                               "\n********************************************************/\n\n";
+    ASSERT_NE(text.find(banner), std::string::npos) << text;
+    EXPECT_LT(text.find("\n*\t\t\t\t\t Graphics                            *"), text.find(banner));
+    EXPECT_EQ(between(text, banner, "\n\n/***"),
+              "CURSOR name='Plain' graphic='Plate' hotspot='1.50, 2.00'\n"
+              "CURSOR name='Sized' graphic='Plate' hotspot='8.00, 4.00' size='16.00, 12.00'\n")
+        << "by name; unused, system and pictureless cursors are left out";
+
+    // The lines read back into the same cursors.
+    Editor again;
+    again.read(text);
+    for (const char* name : {"Plain", "Sized"})
+    {
+        const AM_Cursor* before = editor.vm.getCursor(name);
+        const AM_Cursor* after = again.vm.getCursor(name);
+        ASSERT_NE(after, nullptr) << name;
+        EXPECT_FLOAT_EQ(after->hotSpotX(), before->hotSpotX()) << name;
+        EXPECT_FLOAT_EQ(after->hotSpotY(), before->hotSpotY()) << name;
+        EXPECT_EQ(after->size().isSet, before->size().isSet) << name;
+        EXPECT_FLOAT_EQ(after->size().width, before->size().width) << name;
+        EXPECT_FLOAT_EQ(after->size().height, before->size().height) << name;
+        EXPECT_NE(after->handle(), nullptr) << name << " is drawn from the graphic again";
+    }
+    EXPECT_EQ(again.vm.getCursor("Unused"), nullptr);
+}
+
+TEST(SkinSetupSave, NoCursorsNoDefaultsNoBanners)
+{
+    Editor editor;
+    editor.read(control("Knob", "A"));
+    const std::string text = written([&](std::FILE* f) { AM_ViewSkinSetupSave::writeSetup(editor.vm, f, false); });
+    EXPECT_EQ(text.find("Cursors"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Default/Pref Properties"), std::string::npos) << text;
+
+    // DEFAULT lines come back newest first, with the count logged.
+    editor.read("DEFAULT type='Knobs' property='Mode' id='3' value='linear'\n"
+                "DEFAULT type='Wheel' property='Speed' id='0' value='fast'\n");
+    const std::string withDefaults =
+        written([&](std::FILE* f) { AM_ViewSkinSetupSave::writeSetup(editor.vm, f, false); });
+    EXPECT_EQ(between(withDefaults, "Default/Pref Properties           *", "\n\n/***"),
+              "\n*                                                       *"
+              "\n********************************************************/"
+              "\n\nDEFAULT type='Wheel' property='Speed' id='0' value='fast'"
+              "\n\nDEFAULT type='Knobs' property='Mode' id='3' value='linear'");
+    EXPECT_EQ(TestLogCapture::countEqual("2 preferences written"), 1);
+}
+
+TEST(SkinSetupSave, TheEditorsSaveEmptiesUndoRebuildsTheTimerChainAndNeedsABackupForAnOldSkin)
+{
+    TempFolder folder;
+    const fs::path skin = folder.path / "Skin.txt";
+    std::ofstream(skin, std::ios::binary) << kTwoAlike;
+    Editor editor;
+    editor.vm.loadSetup(skin.wstring(), 1, nullptr);
+    Dial* a = editor.dial("A");
+    Dial* b = editor.dial("B");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    editor.vm.addUndo(new AM_ViewControl_BoundsUndo(a, "move", 0));
+    a->moveBy(5, 0, false, false);
+    editor.vm.commitUndo();
+    ASSERT_TRUE(editor.vm.getUndoHistory().canUndo());
+    // A control leaves edit mode and starts ticking; nobody has rebuilt the chain yet.
+    b->setFlags(b->getFlags() & ~AM_ViewControl::kEditMode);
+    b->addFlags(AM_ViewControl::kObjectFlagTimer);
+    ASSERT_EQ(editor.vm.getTimerChain(), nullptr);
+    // A step being recorded while the save runs goes on.
+    editor.vm.addUndo(new AM_ViewControl_BoundsUndo(b, "move", 0));
+
+    EXPECT_FALSE(editor.vm.saveSetup(false)) << "without a way to back the old skin up it stays";
+    EXPECT_EQ(fileText(skin), kTwoAlike);
+    EXPECT_TRUE(editor.vm.getUndoHistory().canUndo()) << "a failed save keeps the history";
+
+    editor.vm.setSkinBackup(renameToBak);
+    EXPECT_TRUE(editor.vm.saveSetup(false));
+    EXPECT_EQ(fileText(folder.path / "Skin.txt.bak"), kTwoAlike);
+    EXPECT_NE(fileText(skin).find("\nCONTROL type='Knob' name='A'"), std::string::npos);
+    EXPECT_FALSE(editor.vm.getUndoHistory().canUndo());
+    EXPECT_NE(editor.vm.getUndoHistory().getOpenStep(), nullptr);
+    EXPECT_EQ(editor.vm.getTimerChain(), b);
+    b->moveBy(1, 0, false, false);
+    editor.vm.commitUndo();
+    EXPECT_TRUE(editor.vm.getUndoHistory().canUndo()) << "the open step was kept and joins the new history";
+
+    // The pane save goes through the same backup.
+    EXPECT_FALSE(editor.vm.saveControlSetup(nullptr));
+    EXPECT_TRUE(editor.vm.saveControlSetup(a));
+    EXPECT_TRUE(fs::exists(folder.path / "SkinA.txt"));
+}

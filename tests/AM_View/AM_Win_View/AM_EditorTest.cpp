@@ -8,6 +8,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <thread>
 #include <vector>
 #include <xkbcommon/xkbcommon-keysyms.h>
@@ -291,6 +293,80 @@ TEST_F(EditorOpen, ShowsTheProductSkinAsItsGoldenAndOnScreen)
     for (std::size_t i = 0; i < shot.size(); ++i)
         if (shot[i] != (frame.pixels[i] & 0x00FFFFFFu)) ++differing;
     EXPECT_EQ(differing, 0);
+}
+
+namespace
+{
+// What the editor window shows once the images are in: the frame of a full redraw.
+GoldenPng::Image paintedFrame(AM_Editor& editor)
+{
+    const std::int32_t painted = editor.window().getPaintCount();
+    editor.viewMan().invalidateAll();
+    for (int i = 0; i < 2000 && editor.window().getPaintCount() == painted; ++i)
+    {
+        editor.tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    editor.connection().sync();
+    AM_Win_Context* context = editor.viewMan().getWinContext();
+    if (!context) return {};
+    return GoldenPng::fromBuffer(context->getPixels(), static_cast<std::int32_t>(editor.editorRect().width),
+                                 static_cast<std::int32_t>(editor.editorRect().height), context->getStride());
+}
+
+std::int64_t differingPixels(const GoldenPng::Image& a, const GoldenPng::Image& b)
+{
+    if (a.width != b.width || a.height != b.height) return -1;
+    std::int64_t differing = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i)
+        if (a.pixels[i] != b.pixels[i]) ++differing;
+    return differing;
+}
+} // namespace
+
+// The product skin saved by the editor, plainly and then with styles, reads back into a
+// fresh editor that draws every pixel as the original did.
+TEST_F(EditorOpen, TheProductSkinSavedAndReadBackDrawsTheSamePixels)
+{
+    installScripts();
+    const std::filesystem::path skin = data.path / "Scripts" / "SarvoPro.txt";
+    GoldenPng::Image original;
+    std::string previousText;
+    for (const bool withStyles : {false, true})
+    {
+        {
+            auto editor = openEditor();
+            ASSERT_TRUE(editor);
+            tickUntilLoaded(*editor);
+            const GoldenPng::Image frame = paintedFrame(*editor);
+            ASSERT_GT(frame.width, 0);
+            if (original.pixels.empty())
+                original = frame;
+            else
+                EXPECT_EQ(differingPixels(frame, original), 0) << "the plainly saved skin";
+            int backups = 0;
+            editor->viewMan().setSkinBackup(
+                [&backups](const std::filesystem::path& file) -> std::optional<std::filesystem::path>
+                {
+                    std::filesystem::path bak = file;
+                    bak += ".bak" + std::to_string(backups++);
+                    std::filesystem::rename(file, bak);
+                    return bak;
+                });
+            ASSERT_TRUE(editor->viewMan().saveSetup(withStyles)) << (withStyles ? "with styles" : "plain");
+            EXPECT_EQ(backups, 1);
+        }
+        std::ifstream in(skin, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text, previousText);
+        EXPECT_NE(text.find("\nCONTROL type='Pane' name='Favourite'"), std::string::npos) << text;
+        EXPECT_EQ(text.find("ADD_STYLE") != std::string::npos, withStyles) << text;
+        previousText = text;
+    }
+    auto editor = openEditor();
+    ASSERT_TRUE(editor);
+    tickUntilLoaded(*editor);
+    EXPECT_EQ(differingPixels(paintedFrame(*editor), original), 0) << "the skin saved with styles";
 }
 
 struct SkinChoiceCase

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -315,6 +316,60 @@ TEST_F(ViewManAdapter, DialogsGoThroughTheEditorsDialogService)
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{"AM_PresetFolder.newBank"});
     EXPECT_EQ(dialogs.seen, (AM_ViewDialogService::Values{{"NameText", "Bank"}}));
     EXPECT_EQ(answers, std::vector<std::string>{"OK Bank 2"});
+
+// The buttons' preset-list options act on the real "Presets" list the builder connected.
+TEST_F(ViewManAdapter, PresetListOptionActionsFlipTheListsOwnOptions)
+{
+    ASSERT_NE(list, nullptr);
+    auto option = [this](std::int32_t slot) { return list->getOptions()[slot].get(); };
+    auto act = [this](const char* c)
+    {
+        viewMan.executeGuiAction((std::uint32_t(std::uint8_t(c[0])) << 24) | (std::uint32_t(std::uint8_t(c[1])) << 16) |
+                                     (std::uint32_t(std::uint8_t(c[2])) << 8) | std::uint32_t(std::uint8_t(c[3])),
+                                 nullptr, 0);
+    };
+    const bool junk = list->showJunk();
+    act("tgsj");
+    EXPECT_EQ(list->showJunk(), !junk);
+    act("tgsj");
+    EXPECT_EQ(list->showJunk(), junk);
+
+    const bool inspector = list->getShowTagInspector();
+    act("tgti");
+    EXPECT_EQ(list->getShowTagInspector(), !inspector);
+
+    list->getOptions()[PresetBrowserPrefs::kShowEmptyFolders].set(true);
+    act("tgef");
+    EXPECT_FALSE(option(PresetBrowserPrefs::kShowEmptyFolders));
+    act("tgef");
+    EXPECT_FALSE(option(PresetBrowserPrefs::kShowEmptyFolders)) << "pressed twice, empty folders stay hidden";
+}
+
+// Skin saves take their backups the way preset saves do: ".bak", then ".bak1", then the
+// old ones go and ".bak" is used again.
+TEST_F(ViewManAdapter, SkinSavesBackTheOldSkinUpLikePresets)
+{
+    const std::filesystem::path skin = disk.path / "Skin.txt";
+    std::ofstream(skin, std::ios::binary) << "CONTROL type='Pane' name='First' bounds='1 2 30 40' parent='root'\n";
+    viewMan.loadSetup(skin.wstring(), 1, nullptr);
+    EXPECT_FALSE(viewMan.saveSetup(false)) << "nothing to back the old skin up with";
+    connectSkinBackup(viewMan);
+    const auto text = [](const std::filesystem::path& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string original = text(skin);
+    ASSERT_TRUE(viewMan.saveSetup(false));
+    EXPECT_EQ(text(disk.path / "Skin.txt.bak"), original);
+    const std::string saved = text(skin);
+    EXPECT_NE(saved.find("name='First'"), std::string::npos);
+    ASSERT_TRUE(viewMan.saveSetup(true));
+    EXPECT_EQ(text(disk.path / "Skin.txt.bak1"), saved);
+    ASSERT_TRUE(viewMan.saveSetup(false));
+    EXPECT_FALSE(std::filesystem::exists(disk.path / "Skin.txt.bak1"));
+    EXPECT_TRUE(std::filesystem::exists(disk.path / "Skin.txt.bak"));
+    EXPECT_FALSE(std::filesystem::exists(disk.path / "Skin.txt.saving"));
 }
 
 namespace

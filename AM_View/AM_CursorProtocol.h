@@ -1,0 +1,21 @@
+#pragma once
+
+#include <set>
+#include <string>
+
+class AM_ViewControl;
+
+// Controls that show named cursors of the skin say which ones. A skin save writes only
+// the cursors some control of the tree still uses, so a cursor whose last user went
+// does not linger in the script.
+class AM_CursorProtocol
+{
+public:
+    virtual void addCursorNames(std::set<std::string>& names) const = 0;
+
+protected:
+    ~AM_CursorProtocol() = default;
+};
+
+// The names the controls of the tree under `root` (itself included) use, sorted, each once.
+std::set<std::string> collectCursorNames(AM_ViewControl* root);
