@@ -344,8 +344,10 @@ TEST(GuiActions, PresetListOptionsGoToTheMainListAndBrowserCommandsToEveryView)
         }
         std::vector<std::string> heard;
     };
+    auto* root = new AM_ViewControl(&editor.viewMan, {0, 0, 100, 100});
+    editor.viewMan.addControl(root, 0);
     auto* outer = new BrowserView(&editor.viewMan);
-    editor.viewMan.addControl(outer, 0);
+    root->addChildControl(outer, 0xFFFFFFFFu, true);
     auto* inner = new BrowserView(&editor.viewMan);
     outer->addChildControl(inner, 0xFFFFFFFFu, true);
     for (const char* action : {"folU", "cleF", "resP", "pbSD", "pbSS"})
