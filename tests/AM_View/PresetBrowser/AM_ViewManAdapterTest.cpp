@@ -321,7 +321,7 @@ TEST_F(ViewManAdapter, DialogsGoThroughTheEditorsDialogService)
 TEST_F(ViewManAdapter, PresetListOptionActionsFlipTheListsOwnOptions)
 {
     ASSERT_NE(list, nullptr);
-    auto option = [this](std::int32_t slot) { return list->getOptions()[slot].get(); };
+    auto option = [this](PresetBrowserPrefs::Slot slot) { return list->getOptions()[slot].get(); };
     auto act = [this](const char* c)
     {
         viewMan.executeGuiAction((std::uint32_t(std::uint8_t(c[0])) << 24) | (std::uint32_t(std::uint8_t(c[1])) << 16) |
