@@ -601,7 +601,8 @@ public:
     // Writes the controls below the container into a script of their own beside the skin.
     virtual bool saveControlSetup(AM_ViewControl* container);
     // Moves an existing skin file aside before a save replaces it and answers where it
-    // went; the editor's builder sets it. Without one an existing skin is never replaced.
+    // went; nothing refuses the save. The editor's builder may replace the default, which
+    // renames the file to "<file>.bak".
     using SkinBackup = std::function<std::optional<std::filesystem::path>(const std::filesystem::path&)>;
     void setSkinBackup(SkinBackup backup) { skinBackup = std::move(backup); }
     const SkinBackup& getSkinBackup() const { return skinBackup; }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <system_error>
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_CursorProtocol.h"
@@ -221,9 +222,25 @@ bool AM_ViewSkinSetupSave::saveSetup(AM_ViewMan& viewMan, bool withStyles, const
         backup);
 }
 
+namespace
+{
+// Without the builder's backup the old skin waits beside the new one as "<file>.bak"; an
+// older backup of that name gives way.
+std::optional<std::filesystem::path> renameToBackup(const std::filesystem::path& file)
+{
+    std::filesystem::path backup = file;
+    backup += ".bak";
+    std::error_code error;
+    std::filesystem::rename(file, backup, error);
+    if (!error) return backup;
+    AM_STD::logFormatted("ERROR: cannot back up '{}' to '{}': {}", file.string(), backup.string(), error.message());
+    return std::nullopt;
+}
+} // namespace
+
 bool AM_ViewMan::saveSetup(bool withStyles)
 {
-    if (!AM_ViewSkinSetupSave::saveSetup(*this, withStyles, skinBackup)) return false;
+    if (!AM_ViewSkinSetupSave::saveSetup(*this, withStyles, skinBackup ? skinBackup : renameToBackup)) return false;
     // The steps before the save would undo into a skin that is no longer the file's.
     if (undoHistory.getFirstStep())
     {
@@ -237,5 +254,5 @@ bool AM_ViewMan::saveSetup(bool withStyles)
 bool AM_ViewMan::saveControlSetup(AM_ViewControl* container)
 {
     if (!container) return false;
-    return AM_ViewSkinFileSave::saveControlSetup(*this, *container, skinBackup);
+    return AM_ViewSkinFileSave::saveControlSetup(*this, *container, skinBackup ? skinBackup : renameToBackup);
 }

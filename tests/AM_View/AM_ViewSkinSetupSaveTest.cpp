@@ -421,11 +421,20 @@ TEST(SkinSetupSave, TheEditorsSaveEmptiesUndoRebuildsTheTimerChainAndNeedsABacku
     // A step being recorded while the save runs goes on.
     editor.vm.addUndo(new AM_ViewControl_BoundsUndo(b, "move", 0));
 
-    EXPECT_FALSE(editor.vm.saveSetup(false)) << "without a way to back the old skin up it stays";
+    // A backup that fails keeps the old skin, and the history with it.
+    int backups = 0;
+    editor.vm.setSkinBackup([&backups](const fs::path&) -> std::optional<fs::path> {
+        ++backups;
+        return std::nullopt;
+    });
+    EXPECT_FALSE(editor.vm.saveSetup(false));
+    EXPECT_EQ(backups, 1);
     EXPECT_EQ(fileText(skin), kTwoAlike);
     EXPECT_TRUE(editor.vm.getUndoHistory().canUndo()) << "a failed save keeps the history";
+    EXPECT_EQ(editor.vm.getTimerChain(), nullptr);
 
-    editor.vm.setSkinBackup(renameToBak);
+    // Without a backup of the builder's the old skin becomes "Skin.txt.bak".
+    editor.vm.setSkinBackup({});
     EXPECT_TRUE(editor.vm.saveSetup(false));
     EXPECT_EQ(fileText(folder.path / "Skin.txt.bak"), kTwoAlike);
     EXPECT_NE(fileText(skin).find("\nCONTROL type='Knob' name='A'"), std::string::npos);

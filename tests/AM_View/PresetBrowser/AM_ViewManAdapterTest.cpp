@@ -352,7 +352,6 @@ TEST_F(ViewManAdapter, SkinSavesBackTheOldSkinUpLikePresets)
     const std::filesystem::path skin = disk.path / "Skin.txt";
     std::ofstream(skin, std::ios::binary) << "CONTROL type='Pane' name='First' bounds='1 2 30 40' parent='root'\n";
     viewMan.loadSetup(skin.wstring(), 1, nullptr);
-    EXPECT_FALSE(viewMan.saveSetup(false)) << "nothing to back the old skin up with";
     connectSkinBackup(viewMan);
     const auto text = [](const std::filesystem::path& p)
     {
