@@ -68,6 +68,21 @@ bool matches(const Style& style, const std::vector<AM_View_Property>& records)
     }
     return true;
 }
+// The graphics the skin has: the graphics tree's top level, which the view host does not
+// know, then any graphic registered with the host, each once, in that order.
+std::vector<AM_Graphic*> skinGraphics(AM_ViewMan& viewMan)
+{
+    std::vector<AM_Graphic*> out;
+    auto take = [&out](AM_Graphic* g) {
+        if (g && std::find(out.begin(), out.end(), g) == out.end()) out.push_back(g);
+    };
+    for (AM_Tree* t = viewMan.getFirstGraphic(); t; t = t->getNext()) take(dynamic_cast<AM_Graphic*>(t));
+    const AM_ObjectHost& host = viewMan.getObjectHost();
+    for (std::int32_t i = 0; i < host.getCount(); ++i)
+        if (host.entryAt(i).flags & kGraphics) take(dynamic_cast<AM_Graphic*>(host.entryAt(i).object));
+    return out;
+}
+
 // The preference defaults the skin's DEFAULT lines made, and the other values that live
 // only in memory, newest first.
 void writeDefaults(AM_ViewMan& viewMan, std::FILE* file)
@@ -180,8 +195,9 @@ void AM_ViewSkinSetupSave::writeSetup(AM_ViewMan& viewMan, std::FILE* file, bool
     {
         writeBanner(file, "\n*\t\t\t\t\t Graphics                            *");
         // Every GRAPHIC line first: a graphic's properties may name another graphic.
-        viewMan.notifyBoss(kGraphics, AM_Graphic::kMsg_WriteSkin, withStyles, file);
-        viewMan.notifyBoss(kGraphics, AM_Graphic::kMsg_WriteElements, withStyles, file);
+        const std::vector<AM_Graphic*> all = skinGraphics(viewMan);
+        for (AM_Graphic* g : all) g->receiveMessage(&viewMan, AM_Graphic::kMsg_WriteSkin, withStyles, file);
+        for (AM_Graphic* g : all) g->receiveMessage(&viewMan, AM_Graphic::kMsg_WriteElements, withStyles, file);
     }
     AM_ViewControl* root = viewMan.getSkinRoot();
     writeCursors(viewMan, file, root);

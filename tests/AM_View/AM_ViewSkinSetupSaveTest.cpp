@@ -354,6 +354,9 @@ TEST(SkinSetupSave, CursorsSectionKeepsTheGraphicCursorsTheControlsUse)
                                "\n*                                                       *"
                                "\n********************************************************/\n\n";
     ASSERT_NE(text.find(banner), std::string::npos) << text;
+    EXPECT_LT(text.find("\n\nGRAPHIC name='Plate' path='0' type='rounded rect'"),
+              text.find("\nGR_PROPERTY graphic='Plate' name='colour' id='0' value='Cursor Fill'"))
+        << text;
     EXPECT_LT(text.find("\n*\t\t\t\t\t Graphics                            *"), text.find(banner));
     EXPECT_EQ(between(text, banner, "\n\n/***"),
               "CURSOR name='Plain' graphic='Plate' hotspot='1.50, 2.00'\n"
@@ -374,16 +377,21 @@ TEST(SkinSetupSave, CursorsSectionKeepsTheGraphicCursorsTheControlsUse)
         EXPECT_FLOAT_EQ(after->size().width, before->size().width) << name;
         EXPECT_FLOAT_EQ(after->size().height, before->size().height) << name;
         EXPECT_NE(after->handle(), nullptr) << name << " is drawn from the graphic again";
+        EXPECT_NE(before->handle(), nullptr) << name << " before";
     }
     EXPECT_EQ(again.vm.getCursor("Unused"), nullptr);
 }
 
-TEST(SkinSetupSave, NoCursorsNoDefaultsNoBanners)
+TEST(SkinSetupSave, OnlySystemCursorsWriteTheBannerAloneAndNoDefaultsNoBanner)
 {
     Editor editor;
     editor.read(control("Knob", "A"));
     const std::string text = written([&](std::FILE* f) { AM_ViewSkinSetupSave::writeSetup(editor.vm, f, false); });
-    EXPECT_EQ(text.find("Cursors"), std::string::npos) << text;
+    EXPECT_EQ(between(text, "*                       Cursors                         *", "\n\n/***"),
+              "\n*                                                       *"
+              "\n********************************************************/\n\n")
+        << "the editor's system cursors are no skin cursors";
+    EXPECT_EQ(text.find("CURSOR"), std::string::npos) << text;
     EXPECT_EQ(text.find("Default/Pref Properties"), std::string::npos) << text;
 
     // DEFAULT lines come back newest first, with the count logged.
