@@ -452,7 +452,12 @@ void SkinReader::colour(PropertyLine& line)
     if (!name || rgba == 0) return;
     AM_Colour* c = vm.findColour(name);
     if (c && std::strcmp(c->getName(), name) == 0)
+    {
         c->setRGBA32(rgba);
+        // An editable text that defines the colour again makes it part of the skin being
+        // edited, as graphics become: the skin writer then keeps it.
+        if (editable) c->setEditFlags(true, false, false);
+    }
     else
     {
         c = new AM_Colour(&vm, name, rgba);

@@ -324,20 +324,30 @@ std::int64_t differingPixels(const GoldenPng::Image& a, const GoldenPng::Image& 
 }
 } // namespace
 
-// The product skin saved by the editor, plainly and then with styles, reads back into a
-// fresh editor that draws every pixel as the original did.
+// The product skin read again for editing, saved by the editor plainly and then with
+// styles, reads back into a fresh editor that draws every pixel as the original did.
 TEST_F(EditorOpen, TheProductSkinSavedAndReadBackDrawsTheSamePixels)
 {
     installScripts();
     const std::filesystem::path skin = data.path / "Scripts" / "SarvoPro.txt";
+    const auto openForEditing = [this, &skin]
+    {
+        auto editor = openEditor();
+        if (!editor) return editor;
+        AM_Win_ViewMan& vm = editor->viewMan();
+        vm.clearSetup();
+        vm.loadSetup(skin.wstring(), 1, nullptr);
+        vm.setEditMode(false); // drawn as played
+        tickUntilLoaded(*editor);
+        return editor;
+    };
     GoldenPng::Image original;
     std::string previousText;
     for (const bool withStyles : {false, true})
     {
         {
-            auto editor = openEditor();
+            auto editor = openForEditing();
             ASSERT_TRUE(editor);
-            tickUntilLoaded(*editor);
             const GoldenPng::Image frame = paintedFrame(*editor);
             ASSERT_GT(frame.width, 0);
             if (original.pixels.empty())
@@ -353,6 +363,7 @@ TEST_F(EditorOpen, TheProductSkinSavedAndReadBackDrawsTheSamePixels)
                     std::filesystem::rename(file, bak);
                     return bak;
                 });
+            editor->viewMan().setEditMode(true); // saved from the skin editor
             ASSERT_TRUE(editor->viewMan().saveSetup(withStyles)) << (withStyles ? "with styles" : "plain");
             EXPECT_EQ(backups, 1);
         }
@@ -360,12 +371,12 @@ TEST_F(EditorOpen, TheProductSkinSavedAndReadBackDrawsTheSamePixels)
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_NE(text, previousText);
         EXPECT_NE(text.find("\nCONTROL type='Pane' name='Favourite'"), std::string::npos) << text;
-        EXPECT_EQ(text.find("ADD_STYLE") != std::string::npos, withStyles) << text;
+        // A style file leaves the graphics' sizes to the images.
+        EXPECT_EQ(text.find("name='width'") == std::string::npos, withStyles) << text;
         previousText = text;
     }
-    auto editor = openEditor();
+    auto editor = openForEditing();
     ASSERT_TRUE(editor);
-    tickUntilLoaded(*editor);
     EXPECT_EQ(differingPixels(paintedFrame(*editor), original), 0) << "the skin saved with styles";
 }
 

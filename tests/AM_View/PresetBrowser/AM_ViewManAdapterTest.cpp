@@ -362,7 +362,7 @@ TEST_F(ViewManAdapter, SkinSavesBackTheOldSkinUpLikePresets)
     ASSERT_TRUE(viewMan.saveSetup(false));
     EXPECT_EQ(text(disk.path / "Skin.txt.bak"), original);
     const std::string saved = text(skin);
-    EXPECT_NE(saved.find("name='First'"), std::string::npos);
+    EXPECT_NE(saved.find("V_PROPERTY name='ObjectInstance'"), std::string::npos) << saved;
     ASSERT_TRUE(viewMan.saveSetup(true));
     EXPECT_EQ(text(disk.path / "Skin.txt.bak1"), saved);
     ASSERT_TRUE(viewMan.saveSetup(false));
