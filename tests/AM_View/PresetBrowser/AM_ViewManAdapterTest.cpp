@@ -316,6 +316,7 @@ TEST_F(ViewManAdapter, DialogsGoThroughTheEditorsDialogService)
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{"AM_PresetFolder.newBank"});
     EXPECT_EQ(dialogs.seen, (AM_ViewDialogService::Values{{"NameText", "Bank"}}));
     EXPECT_EQ(answers, std::vector<std::string>{"OK Bank 2"});
+}
 
 // The buttons' preset-list options act on the real "Presets" list the builder connected.
 TEST_F(ViewManAdapter, PresetListOptionActionsFlipTheListsOwnOptions)
