@@ -1,6 +1,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ClipboardSessions.h"
 #include "AM_View/AM_ModulationColours.h"
+#include "AM_View/AM_View_ColourView.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_EditMenus.h"
 
@@ -283,6 +284,7 @@ void AM_ViewMan::registerControlTypesAndColours()
     AM_ViewEffect::provideControlClasses();
     provideContainerClasses();
     provideEditMenusClass();
+    AM_View_ColourView::provideControlClasses();
     for (const AM_View_ControlsRegistrar::BuiltInType& type : AM_View_ControlsRegistrar::builtInTypes())
     {
         std::int32_t size = 0;

@@ -741,6 +741,10 @@ public:
     {
         return getModulationColour(parameter, value, "ModHighlightColour_");
     }
+    // The colour the colour editors chose last; colours stay registered until the editor
+    // closes, so the pointer never dangles.
+    AM_Colour* getLastAssignedColour() const { return lastAssignedColour; }
+    void setLastAssignedColour(AM_Colour* c) { lastAssignedColour = c; }
     // Stores a preference without telling its listeners (a value the engine reported
     // must not be sent back to it).
     void setPreferenceQuiet(const char* section, const char* name, const char* value, std::int32_t id,
@@ -839,6 +843,7 @@ private:
     AM_ViewClipboard* clipboard = nullptr;
     std::unique_ptr<AM_ClipboardSessions> clipboardSessions;
     std::unique_ptr<AM_ModulationColours> modulationColours;
+    AM_Colour* lastAssignedColour = nullptr;
     // Shared with a dialog that may answer after the editor closed.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     std::int32_t textEntryMode = 0;

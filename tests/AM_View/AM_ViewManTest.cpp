@@ -105,16 +105,18 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         AM_ViewMan two;
         log.lines().clear();
         two.registerControlTypesAndColours();
-        // The two test classes, the six effect controls and the inspector row every editor has.
-        constexpr std::int32_t kTypes = 2 + 6 + 1;
+        // The two test classes, the six effect controls, the inspector row and the colour
+        // editor's two controls (the colour view and the palette) every editor has.
+        constexpr std::int32_t kTypes = 2 + 6 + 1 + 2;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());
         EXPECT_EQ(one.getRegistrar()->countTypes(), kTypes);
         // The registered order is the fixed one, not the order the classes were provided in.
         EXPECT_STREQ(one.getRegistrar()->getFirstControlType()->typeName, "BumpFilter");
-        EXPECT_STREQ(one.getRegistrar()->getFirstControlType()->next->typeName, "EditMenus");
-        EXPECT_STREQ(one.getRegistrar()->getFirstControlType()->next->next->typeName, "Knob");
+        EXPECT_STREQ(one.getRegistrar()->getFirstControlType()->next->typeName, "ColourView");
+        EXPECT_STREQ(one.getRegistrar()->getFirstControlType()->next->next->typeName, "EditMenus");
+        EXPECT_STREQ(one.getRegistrar()->getFirstControlType()->next->next->next->typeName, "Knob");
 
         AM_ViewControl* knob = two.createControl("Knob");
         ASSERT_NE(knob, nullptr);

@@ -1,0 +1,568 @@
+#include "AM_View/AM_View_Palette.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Context.h"
+#include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_NameField.h"
+#include "AM_View/AM_Shape.h"
+#include "AM_View/AM_ViewMan.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+
+namespace
+{
+const AM_Name32 kPaletteColours[] = {AM_Name32("Background"),     AM_Name32("Border"),
+                                     AM_Name32("HeaderBack"),     AM_Name32("CellBack"),
+                                     AM_Name32("CellBackSelect"), AM_Name32("HeaderText"),
+                                     AM_Name32("CellText"),       AM_Name32("CellTextSelect")};
+const AM_Name32 kPaletteGraphics[] = {
+    AM_Name32("PaletteBackground"), AM_Name32("GroupLeft"),       AM_Name32("GroupMiddle"),
+    AM_Name32("GroupRight"),        AM_Name32("CellLeft"),        AM_Name32("CellMiddle"),
+    AM_Name32("CellRight"),         AM_Name32("CellSelectLeft"),  AM_Name32("CellSelectMiddl"),
+    AM_Name32("CellSelectRight"),   AM_Name32("ArrowDown")};
+enum ColourSlot : std::int32_t
+{
+    kBackground,
+    kBorder,
+    kHeaderBack,
+    kCellBack,
+    kCellBackSelect,
+    kHeaderText,
+    kCellText,
+    kCellTextSelect
+};
+
+AM_View_Property yesNoProperty(const char* name, bool* value, bool defaultValue)
+{
+    AM_View_Property r;
+    r.kind = AM_View_Property::kYesNo;
+    AM_NameField::copy(r.name, sizeof r.name, name);
+    r.value = value;
+    r.maximum = 1.0f;
+    r.defaultValue = defaultValue ? 1.0f : 0.0f;
+    r.step = 1.0f;
+    return r;
+}
+
+AM_View_Property integerProperty(const char* name, std::int32_t* value, float minimum, float maximum,
+                                 float defaultValue)
+{
+    AM_View_Property r = floatProperty(name, nullptr, minimum, maximum, defaultValue, 1.0f);
+    r.kind = AM_View_Property::kInteger;
+    r.value = value;
+    return r;
+}
+
+bool contains(const AM_Rect& r, const vec2& p)
+{
+    return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height;
+}
+
+std::int32_t spanOf(std::int32_t span, std::int32_t fallback)
+{
+    return span >= 1 && span <= 8 ? span : fallback;
+}
+} // namespace
+
+PaletteItem::PaletteItem() = default;
+PaletteItem::~PaletteItem() = default;
+PaletteItem::PaletteItem(PaletteItem&&) noexcept = default;
+PaletteItem& PaletteItem::operator=(PaletteItem&&) noexcept = default;
+
+iPaletteClient::~iPaletteClient()
+{
+    if (palette) palette->connectClient(this, false);
+}
+
+bool AM_View_Palette::GroupGrid::taken(std::int32_t column, std::int32_t row) const
+{
+    if (row < 0 || row >= static_cast<std::int32_t>(rows.size())) return false;
+    return column >= 0 && column < columns && rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+}
+
+bool AM_View_Palette::GroupGrid::blockFree(std::int32_t column, std::int32_t row, std::int32_t width,
+                                           std::int32_t height) const
+{
+    if (column + width > columns) return false;
+    for (std::int32_t r = row; r < row + height; ++r)
+        for (std::int32_t c = column; c < column + width; ++c)
+            if (taken(c, r)) return false;
+    return true;
+}
+
+void AM_View_Palette::GroupGrid::take(std::int32_t column, std::int32_t row, std::int32_t width,
+                                      std::int32_t height)
+{
+    while (static_cast<std::int32_t>(rows.size()) < row + height)
+        rows.emplace_back(static_cast<std::size_t>(columns), false);
+    for (std::int32_t r = row; r < row + height; ++r)
+        for (std::int32_t c = column; c < column + width && c < columns; ++c)
+            rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = true;
+}
+
+AM_View_Palette::AM_View_Palette(AM_ViewMan* viewMan_, const AM_Rect& rect) : AM_ViewControl(viewMan_, rect)
+{
+    declareResources(0, 0, nullptr, 0, nullptr, 8, kPaletteColours, 11, kPaletteGraphics, false);
+    setName(("Palette " + std::to_string(getObjectId())).c_str());
+}
+
+AM_View_Palette::~AM_View_Palette()
+{
+    for (iPaletteClient*& client : clients)
+    {
+        if (client && client->palette == this) client->palette = nullptr;
+        client = nullptr;
+    }
+}
+
+AM_ViewControl* AM_View_Palette::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
+{
+    return new AM_View_Palette(viewMan, bounds);
+}
+
+void AM_View_Palette::connectClient(iPaletteClient* client, bool connect)
+{
+    if (!client) return;
+    for (iPaletteClient*& place : clients)
+    {
+        if (place != client) continue;
+        AM_STD::logPrintf("disConnect!");
+        if (client->palette == this)
+        {
+            AM_STD::logPrintf("Palette %s -> NULL", getName());
+            client->palette = nullptr;
+        }
+        place = nullptr;
+    }
+    // The cells of a client that left must not stay in the display order.
+    if (!clients[0])
+    {
+        order.clear();
+        headers.clear();
+        hoverItem = pressedItem = handlerItem = nullptr;
+        dragging = false;
+    }
+    if (!connect) return;
+    auto free = std::find(clients.begin(), clients.end(), nullptr);
+    if (free == clients.end()) return;
+    if (client->palette && client->palette != this) client->palette->connectClient(client, false);
+    *free = client;
+    client->palette = this;
+    setupItems();
+    invalidate();
+}
+
+void AM_View_Palette::rebuildOrder(iPaletteClient& client)
+{
+    order.clear();
+    headers.clear();
+    const std::vector<std::string>& groups = client.getGroupNames();
+    for (std::size_t g = 0; g < groups.size(); ++g)
+    {
+        auto header = std::make_unique<PaletteItem>();
+        header->id = -1;
+        header->group = static_cast<std::int32_t>(g);
+        header->kind = PaletteItem::kHeader;
+        header->label.assign(groups[g]);
+        header->enabled = true;
+        order.push_back(header.get());
+        headers.push_back(std::move(header));
+    }
+    std::vector<PaletteItem>& items = client.getItems();
+    for (PaletteItem& item : items)
+        order.push_back(&item);
+    AM_STD::logPrintf("AM_View_Palette::setupItems() %d items in %d groups", static_cast<int>(items.size()),
+                      static_cast<int>(groups.size()));
+}
+
+void AM_View_Palette::setupItems()
+{
+    iPaletteClient* client = activeClient();
+    if (!client) return;
+    if (order.empty())
+        rebuildOrder(*client);
+    else
+        client->updateItems();
+    layout();
+}
+
+void AM_View_Palette::refresh()
+{
+    setupItems();
+    invalidate();
+}
+
+void AM_View_Palette::placeInGrid(GroupGrid& grid, std::int32_t sx, std::int32_t sy, std::int32_t& column,
+                                  std::int32_t& row) const
+{
+    const std::int32_t n = grid.columns;
+    const std::int32_t d = std::min(n, sx);
+    const std::int32_t spanY = std::max(1, defaultSpanY);
+    std::int32_t i = 0;
+    while (grid.taken(0, i))
+        ++i;
+    if (i % spanY == 0 || sy + i % spanY > spanY)
+    {
+        // A cell that fits beside the taller cells of rows already used goes there.
+        if (sy < i && d < n)
+            for (std::int32_t j = 1; j <= n - d; ++j)
+                for (std::int32_t k = 0; k <= i - sy; ++k)
+                    if (grid.blockFree(j, k, d, sy))
+                    {
+                        column = j;
+                        row = k;
+                        grid.take(j, k, d, sy);
+                        return;
+                    }
+        for (std::int32_t r = 0;; ++r)
+            for (std::int32_t c = 0; c + d <= n; ++c)
+                if (grid.blockFree(c, r, d, sy))
+                {
+                    column = c;
+                    row = r;
+                    grid.take(c, r, d, sy);
+                    return;
+                }
+    }
+    column = 0;
+    row = i;
+    grid.take(0, i, d, sy);
+}
+
+void AM_View_Palette::layout()
+{
+    const std::size_t groupCount = headers.size();
+    std::vector<std::int32_t> counts(groupCount, 0);
+    const auto groupShown = [this](std::int32_t g) { return g >= 0 && g < 32 && (shownGroups >> g & 1u) != 0; };
+    for (PaletteItem* item : order)
+    {
+        if (item->kind == PaletteItem::kHeader) continue;
+        if (item->group < 0 || item->group >= static_cast<std::int32_t>(groupCount))
+        {
+            AM_STD::logPrintf("%s : g < 0 || g >= counts.size() - %d", item->label.c_str(), item->group);
+            continue;
+        }
+        if (groupShown(item->group) && item->shown) ++counts[static_cast<std::size_t>(item->group)];
+    }
+
+    const float pitch = cellWidth + marginX;
+    const std::int32_t n = std::max(1, static_cast<std::int32_t>(std::floor((bounds.width - marginX) / pitch)));
+    const float h = showHeadings ? marginY + headingHeight : 0.0f;
+    std::vector<GroupGrid> grids(groupCount);
+    for (GroupGrid& grid : grids)
+        grid.columns = n;
+
+    for (PaletteItem* item : order)
+    {
+        if (item->group < 0 || item->group >= static_cast<std::int32_t>(groupCount)) continue;
+        const std::size_t g = static_cast<std::size_t>(item->group);
+        if (item->kind == PaletteItem::kHeader)
+        {
+            item->rect.width = static_cast<float>(n) * pitch;
+            item->rect.height = headingHeight;
+            item->shown = counts[g] > 0;
+            item->offset = vec2{0.0f, 0.0f};
+            continue;
+        }
+        if (!item->shown || !groupShown(item->group)) continue;
+        const std::int32_t sx = spanOf(item->spanX, defaultSpanX);
+        const std::int32_t sy = spanOf(item->spanY, defaultSpanY);
+        std::int32_t c = 0, r = 0;
+        placeInGrid(grids[g], sx, sy, c, r);
+        item->rect.width = pitch * static_cast<float>(std::min(sx, n)) - marginX;
+        item->rect.height = (cellHeight + marginY) * static_cast<float>(sy) - marginY;
+        item->offset = vec2{pitch * static_cast<float>(c), (cellHeight + marginY) * static_cast<float>(r) + h};
+    }
+
+    // Groups flow in lines; a group that would end beyond the width starts a new line.
+    std::vector<vec2> origins(groupCount, vec2{0.0f, 0.0f});
+    std::vector<std::int32_t> lineOf(groupCount, 0);
+    float x = 0.0f, y = 0.0f, lineHeight = 0.0f;
+    std::int32_t line = 0;
+    for (std::size_t g = 0; g < groupCount; ++g)
+    {
+        const GroupGrid& grid = grids[g];
+        std::int32_t k = 0;
+        while (grid.taken(0, k))
+            ++k;
+        std::int32_t across = 0;
+        while (grid.taken(across, 0))
+            ++across;
+        const float height = (marginY + cellHeight) * static_cast<float>(k) + h;
+        const float width = pitch * static_cast<float>(across);
+        const bool hasItems = counts[g] > 0;
+        if (hasItems && x > 0.0f && x + width > bounds.width)
+        {
+            x = 0.0f;
+            y += lineHeight;
+            lineHeight = 0.0f;
+            ++line;
+        }
+        origins[g] = vec2{x, y};
+        lineOf[g] = line;
+        if (hasItems)
+        {
+            x += width;
+            lineHeight = std::max(lineHeight, height);
+        }
+    }
+    // A header reaches to the next shown group of its line, or to the palette's edge.
+    for (std::size_t g = groupCount; g-- > 0;)
+    {
+        PaletteItem& header = *headers[g];
+        if (!header.shown) continue;
+        float end = bounds.width;
+        for (std::size_t next = g + 1; next < groupCount; ++next)
+            if (headers[next]->shown)
+            {
+                if (lineOf[next] == lineOf[g]) end = origins[next].x;
+                break;
+            }
+        header.rect.width = end - origins[g].x;
+    }
+
+    for (PaletteItem* item : order)
+    {
+        const bool placed = item->group >= 0 && item->group < static_cast<std::int32_t>(groupCount) && item->shown &&
+                            counts[static_cast<std::size_t>(item->group)] > 0 && groupShown(item->group);
+        if (placed)
+        {
+            const vec2& origin = origins[static_cast<std::size_t>(item->group)];
+            item->rect.x = bounds.x + item->offset.x + origin.x;
+            item->rect.y = bounds.y + item->offset.y + origin.y;
+        }
+        else
+            item->rect.y = bounds.y + bounds.height - cellHeight;
+    }
+}
+
+PaletteItem* AM_View_Palette::itemAt(const vec2& point)
+{
+    for (PaletteItem* item : order)
+        if (item->kind != PaletteItem::kHeader && item->shown && contains(item->rect, point)) return item;
+    return nullptr;
+}
+
+std::int32_t AM_View_Palette::describeProperties(AM_View_Property* r)
+{
+    std::int32_t n = 0;
+    r[n++] = yesNoProperty("Vertical", &vertical, true);
+    r[n++] = yesNoProperty("Show Headings", &showHeadings, true);
+    r[n++] = floatProperty("Heading Height", &headingHeight, 10.0f, 30.0f, 20.0f, 1.0f);
+    r[n++] = floatProperty("Heading Font Size", &headingFontSize, 6.0f, 20.0f, 12.0f, 1.0f);
+    r[n++] = floatProperty("Menu Font Size", &menuFontSize, 6.0f, 20.0f, 10.0f, 1.0f);
+    r[n++] = floatProperty("Label Font Size", &labelFontSize, 6.0f, 20.0f, 8.0f, 1.0f);
+    r[n++] = floatProperty("Label Inset X", &labelInsetX, 0.0f, 20.0f, 4.0f, 1.0f);
+    r[n++] = floatProperty("Label Inset Y", &labelInsetY, 0.0f, 20.0f, 4.0f, 1.0f);
+    r[n++] = floatProperty("Integer Font Size", &integerFontSize, 6.0f, 20.0f, 12.0f, 1.0f);
+    r[n++] = floatProperty("Integer Label Offset", &integerLabelOffset, 0.0f, 20.0f, 10.0f, 1.0f);
+    r[n++] = integerProperty("Default Cell Span X", &defaultSpanX, 1.0f, 8.0f, 1.0f);
+    r[n++] = integerProperty("Default Cell Span Y", &defaultSpanY, 1.0f, 8.0f, 1.0f);
+    r[n++] = floatProperty("Cell Width", &cellWidth, 10.0f, 50.0f, 20.0f, 1.0f);
+    r[n++] = floatProperty("Cell Height", &cellHeight, 10.0f, 50.0f, 20.0f, 1.0f);
+    r[n++] = floatProperty("Arrow Size", &arrowSize, 5.0f, 50.0f, 10.0f, 1.0f);
+    r[n++] = floatProperty("Margin X", &marginX, 0.0f, 5.0f, 2.0f, 0.1f);
+    r[n++] = floatProperty("Margin Y", &marginY, 0.0f, 5.0f, 1.0f, 0.1f);
+    r[n++] = floatProperty("Unselected Icon Alpha", &unselectedIconAlpha, 0.0f, 100.0f, 50.0f, 1.0f);
+    AM_View_Property prefix;
+    prefix.kind = AM_View_Property::kText;
+    AM_NameField::copy(prefix.name, sizeof prefix.name, "GraphicsPrefix");
+    prefix.value = graphicsPrefix;
+    r[n++] = prefix;
+    return n;
+}
+
+std::size_t AM_View_Palette::textPropertyCapacity(const AM_View_Property& record) const
+{
+    return record.value == graphicsPrefix ? sizeof graphicsPrefix : 0;
+}
+
+void AM_View_Palette::setProperty(const char* name, std::int32_t id, const char* value)
+{
+    if (name && value && std::strcmp(name, "client") == 0)
+    {
+        AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
+        AM_GuiObject* found = root ? findGuiObjectByName(root, value) : nullptr;
+        if (auto* client = dynamic_cast<iPaletteClient*>(found))
+            connectClient(client, true);
+        else
+            AM_STD::logPrintf("NULL -> iPaletteClient* client = dynamic_cast<iPaletteClient*>( inClient );");
+        return;
+    }
+    AM_ViewControl::setProperty(name, id, value);
+    // Spans, cell sizes and margins change the layout.
+    if (activeClient()) layout();
+}
+
+void AM_View_Palette::outputProperties(std::FILE* file)
+{
+    AM_ViewControl::outputProperties(file);
+    if (!file) return;
+    for (std::int32_t place = 0; place < kMaxClients; ++place)
+    {
+        iPaletteClient* client = clients[static_cast<std::size_t>(place)];
+        auto* control = dynamic_cast<AM_ViewControl*>(client);
+        if (!control || !client->isSavedAsClient()) continue;
+        AM_STD::logPrintf("Name %d %s", place, control->getName());
+        std::fprintf(file, "\nPROPERTY control='%s' name='client' id='%d' value='%s'", getName(), place,
+                     control->getName());
+    }
+}
+
+void AM_View_Palette::draw(AM_Context& context)
+{
+    if (AM_Colour* back = getColour(kBackground))
+    {
+        context.setColour(back);
+        context.fillRect(bounds);
+    }
+    for (PaletteItem* item : order)
+    {
+        if (!item->shown) continue;
+        if (item->kind == PaletteItem::kHeader)
+        {
+            if (!showHeadings) continue;
+            if (AM_Colour* c = getColour(kHeaderBack))
+            {
+                context.setColour(c);
+                context.fillRect(item->rect);
+            }
+            if (AM_Colour* c = getColour(kHeaderText))
+            {
+                context.setColour(c);
+                context.setFontSize(headingFontSize);
+                context.drawText(item->label.c_str(), item->rect, 1, 1);
+            }
+            continue;
+        }
+        if (AM_Colour* c = getColour(item->marked ? kCellBackSelect : kCellBack))
+        {
+            context.setColour(c);
+            context.fillRect(item->rect);
+        }
+        if (item->swatch) item->swatch->paintDefault(context, item->rect, 1.0f);
+        if (item->labelMode != 0 || !item->swatch)
+            if (AM_Colour* c = getColour(item->marked ? kCellTextSelect : kCellText))
+            {
+                context.setColour(c);
+                context.setFontSize(labelFontSize);
+                AM_Rect text = item->rect;
+                if (item->swatch)
+                {
+                    text.y = item->rect.y + item->rect.height - labelFontSize - labelInsetY;
+                    text.height = labelFontSize + labelInsetY;
+                }
+                context.drawText(item->label.c_str(), text, 1, 1);
+            }
+    }
+    if (AM_Colour* border = getColour(kBorder))
+    {
+        context.setColour(border);
+        context.strokeRect(bounds, 1.0f);
+    }
+}
+
+bool AM_View_Palette::mouseDown(const vec2& point, std::uint32_t modifiers)
+{
+    if (isEditMode()) return AM_ViewControl::mouseDown(point, modifiers);
+    iPaletteClient* client = activeClient();
+    PaletteItem* item = itemAt(point);
+    if (!client || !item) return false;
+    if (item->mouseHandler && item->mouseHandler->wantsMouseDown(point, modifiers, *item))
+    {
+        handlerItem = item;
+        return item->mouseHandler->paletteMouseDown(point, modifiers, *item);
+    }
+    if (!item->enabled)
+    {
+        AM_STD::logPrintf("%s", item->label.c_str());
+        return false;
+    }
+    // The client may rebuild the cells; the record itself stays where it is.
+    switch (item->kind)
+    {
+    case PaletteItem::kOnOff:
+    case PaletteItem::kTwoState: client->itemChanged(item->id, item->marked ? 0 : 1); break;
+    case PaletteItem::kPush:
+        client->itemChanged(item->id, 1);
+        invalidate();
+        break;
+    default: break;
+    }
+    if (item->object)
+    {
+        pressedItem = item;
+        dragging = true;
+    }
+    return true;
+}
+
+std::int32_t AM_View_Palette::mouseDrag(const vec2& point)
+{
+    if (isEditMode()) return AM_ViewControl::mouseDrag(point);
+    if (handlerItem && handlerItem->mouseHandler) handlerItem->mouseHandler->paletteMouseDrag(point, *handlerItem);
+    return 0;
+}
+
+void AM_View_Palette::mouseUp(const vec2& point)
+{
+    if (isEditMode())
+    {
+        AM_ViewControl::mouseUp(point);
+        return;
+    }
+    if (handlerItem)
+    {
+        if (handlerItem->mouseHandler) handlerItem->mouseHandler->paletteMouseUp(point, *handlerItem);
+        handlerItem = nullptr;
+    }
+    if (dragging && pressedItem && !contains(bounds, point))
+    {
+        AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
+        AM_ViewControl* target = root ? root->getControlInPoint(point, false, nullptr) : nullptr;
+        auto* receiver = dynamic_cast<iInternalPaletteDrag*>(target);
+        if (!receiver)
+            AM_STD::logPrintf("Nope...");
+        else if (receiver->acceptsPaletteDrop(point, pressedItem->objectType.c_str()))
+            receiver->dropPaletteItem(point, pressedItem->object, pressedItem->objectType.c_str());
+        else
+            AM_STD::logPrintf("Nay...");
+    }
+    dragging = false;
+    pressedItem = nullptr;
+}
+
+void AM_View_Palette::setHover(PaletteItem* item, const vec2& point)
+{
+    if (item == hoverItem) return;
+    if (hoverItem && hoverItem->mouseHandler) hoverItem->mouseHandler->mouseLeft(point, *hoverItem);
+    hoverItem = item;
+    if (item && item->mouseHandler) item->mouseHandler->mouseEntered(point, *item);
+    invalidate();
+}
+
+bool AM_View_Palette::hoverEnter(const vec2&, const vec2& point)
+{
+    setHover(itemAt(point), point);
+    return true;
+}
+
+void AM_View_Palette::hoverMove(const vec2&, const vec2& point)
+{
+    setHover(itemAt(point), point);
+}
+
+void AM_View_Palette::hoverExit(const vec2&, const vec2& point)
+{
+    setHover(nullptr, point);
+}
+
+bool AM_View_Palette::handleKeyEvent(std::int32_t code, std::uint32_t modifiers)
+{
+    if (iPaletteClient* client = activeClient())
+        if (client->handleKey(code, modifiers)) return true;
+    return AM_ViewControl::handleKeyEvent(code, modifiers);
+}

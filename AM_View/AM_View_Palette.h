@@ -1,0 +1,122 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "AM_View/AM_PaletteClient.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
+
+// A grid of small cells in titled groups, owned by other objects (its clients, up to
+// eight; place 0 is the active one). Groups flow across the palette in lines; a cell takes
+// one or more grid cells of its group. The palette keeps pointers into its active client's
+// item list in display order, with one header record per group at the front.
+//
+// A press on a cell goes to the cell's own mouse handler when it wants it, else a
+// two-state cell is switched and a push cell sends 1; a cell that carries an object can be
+// dragged onto a control that takes palette drops. Cells jump to their places at once.
+// GUI thread only.
+class AM_View_Palette : public AM_ViewControl
+{
+public:
+    static constexpr std::int32_t kMaxClients = 8;
+
+    AM_View_Palette(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    ~AM_View_Palette() override;
+
+    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
+    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    static inline AM_ControlTypeEntry typeRecord{"Palette", 24.0f, 103.0f, 0, &AM_View_Palette::create, nullptr, 0, 1};
+
+    // Detaches the client from every place of this palette (clearing its palette pointer
+    // when it points here); with connect it then takes the first free place, leaving any
+    // other palette first, and the items are set up and redrawn.
+    void connectClient(iPaletteClient* client, bool connect);
+    void disconnectClient(iPaletteClient* client, bool connect) { connectClient(client, connect); }
+    iPaletteClient* getClient(std::int32_t place) const
+    {
+        return place >= 0 && place < kMaxClients ? clients[static_cast<std::size_t>(place)] : nullptr;
+    }
+
+    // Reads the active client's items and lays the shown cells out in groups and lines.
+    void setupItems();
+    // Set up, then redraw.
+    void refresh();
+
+    // The layout's settings, as skin lines and the inspector set them.
+    std::int32_t describeProperties(AM_View_Property* records) override;
+    std::size_t textPropertyCapacity(const AM_View_Property& record) const override;
+    void setProperty(const char* name, std::int32_t id, const char* value) override;
+    void outputProperties(std::FILE* file) override;
+
+    float getWidth() const { return bounds.width; }
+    float getHeight() const { return bounds.height; }
+    float getMarginX() const { return marginX; }
+    float getMarginY() const { return marginY; }
+    float getCellWidth() const { return cellWidth; }
+    float getCellHeight() const { return cellHeight; }
+    float getHeadingHeight() const { return headingHeight; }
+    bool getShowHeadings() const { return showHeadings; }
+    std::int32_t getDefaultSpanX() const { return defaultSpanX; }
+    std::int32_t getDefaultSpanY() const { return defaultSpanY; }
+    const char* getGraphicsPrefix() const { return graphicsPrefix; }
+    // The records in display order: the group headers, then the client's items.
+    const std::vector<PaletteItem*>& getDisplayOrder() const { return order; }
+    // The first shown cell (not a header) under the point, null when none.
+    PaletteItem* itemAt(const vec2& point);
+
+    void draw(AM_Context& context) override;
+    bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
+    std::int32_t mouseDrag(const vec2& point) override;
+    void mouseUp(const vec2& point) override;
+    bool hoverEnter(const vec2& previous, const vec2& point) override;
+    void hoverMove(const vec2& previous, const vec2& point) override;
+    void hoverExit(const vec2& previous, const vec2& point) override;
+    bool handleKeyEvent(std::int32_t code, std::uint32_t modifiers) override;
+
+private:
+    struct GroupGrid
+    {
+        std::int32_t columns = 1;
+        std::vector<std::vector<bool>> rows; // rows of occupied cells
+        bool taken(std::int32_t column, std::int32_t row) const;
+        void take(std::int32_t column, std::int32_t row, std::int32_t width, std::int32_t height);
+        bool blockFree(std::int32_t column, std::int32_t row, std::int32_t width, std::int32_t height) const;
+    };
+    void rebuildOrder(iPaletteClient& client);
+    void placeInGrid(GroupGrid& grid, std::int32_t sx, std::int32_t sy, std::int32_t& column, std::int32_t& row) const;
+    void layout();
+    void setHover(PaletteItem* item, const vec2& point);
+    iPaletteClient* activeClient() const { return clients[0]; }
+
+    std::array<iPaletteClient*, kMaxClients> clients{};
+    std::vector<std::unique_ptr<PaletteItem>> headers;
+    std::vector<PaletteItem*> order;
+    std::uint32_t shownGroups = 0xFFFFFFFFu;
+    PaletteItem* hoverItem = nullptr;
+    PaletteItem* pressedItem = nullptr;
+    PaletteItem* handlerItem = nullptr; // the cell whose handler holds the gesture
+    bool dragging = false;
+
+    bool vertical = true;
+    bool showHeadings = true;
+    float headingHeight = 20.0f;
+    float headingFontSize = 12.0f;
+    float menuFontSize = 10.0f;
+    float labelFontSize = 8.0f;
+    float labelInsetX = 4.0f;
+    float labelInsetY = 4.0f;
+    float integerFontSize = 12.0f;
+    float integerLabelOffset = 10.0f;
+    std::int32_t defaultSpanX = 1;
+    std::int32_t defaultSpanY = 1;
+    float cellWidth = 20.0f;
+    float cellHeight = 20.0f;
+    float arrowSize = 10.0f;
+    float marginX = 2.0f;
+    float marginY = 1.0f;
+    float unselectedIconAlpha = 50.0f;
+    char graphicsPrefix[33] = "Palette_";
+};
