@@ -704,3 +704,63 @@ TEST(PaletteLayout, ASpanWiderThanThePaletteTakesAllItsColumns)
     EXPECT_EQ(client.changes[0], (std::pair<std::int32_t, std::int32_t>{1, 1}));
     palette->connectClient(&client, false);
 }
+
+// --- the editor setup script ---------------------------------------------------------------
+
+#include <fstream>
+#include <sstream>
+
+#include "support/GoldenPng.h"
+
+TEST(EditorSetupScript, BuildsTheColourEditorWithItsPalette)
+{
+    std::ifstream in(std::string(SARVO_TEST_DATA) + "/../../resources/Scripts/EditorSetup.txt", std::ios::binary);
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    ASSERT_FALSE(text.empty());
+
+    AM_ViewMan vm;
+    vm.registerControlTypesAndColours();
+    auto* gradient = new AM_Colour(&vm, "Sunset", 0xFF4000FFu);
+    auto* top = new AM_Colour(&vm, "Sunset top", 0x2020A0FFu);
+    top->setLocation(1.0f);
+    gradient->add(top);
+    vm.addColour(gradient);
+    vm.parseSetupLine(text.c_str(), static_cast<std::int32_t>(text.size()), true);
+
+    AM_ViewControl* root = vm.getRootControl();
+    ASSERT_NE(root, nullptr);
+    auto* view = dynamic_cast<AM_View_ColourView*>(findGuiObjectByName(root, "*i*ColView"));
+    auto* palette = dynamic_cast<AM_View_Palette*>(findGuiObjectByName(root, "*i*ColPalette"));
+    auto* pane = dynamic_cast<AM_ViewControl*>(findGuiObjectByName(root, "*i*ColourEditor"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(palette, nullptr);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(view->isMainEditor());
+    EXPECT_EQ(view->getCurrentColour(), vm.findColour("WireC1"));
+    EXPECT_EQ(view->getOwnPalette(), palette);
+    EXPECT_FLOAT_EQ(palette->getCellWidth(), 18.0f);
+    EXPECT_EQ(palette->getDefaultSpanX(), 3);
+
+    // Choosing the gradient lays the editor out: the palette's place beside the view and
+    // one square row per element.
+    view->setEditMode(false);
+    palette->setEditMode(false);
+    view->setCurrentColour(gradient);
+    EXPECT_FLOAT_EQ(pane->getBounds().width, 100.0f + 12 + 12 + 120 + 12 + 445 + 12);
+    EXPECT_FLOAT_EQ(view->getBounds().height, 200.0f);
+    EXPECT_EQ(findGuiObjectByName(root, "*i*ColPalette"), palette); // no second palette
+
+    const AM_Rect& b = pane->getBounds();
+    AM_Context offscreen;
+    offscreen.resize(static_cast<std::int32_t>(b.width), static_cast<std::int32_t>(b.height));
+    offscreen.clear();
+    offscreen.setOrigin(-b.x, -b.y);
+    view->draw(offscreen);
+    palette->draw(offscreen);
+    EXPECT_TRUE(GoldenPng::matches("colour_editor_setup",
+                                   GoldenPng::fromBuffer(offscreen.getPixels(), static_cast<std::int32_t>(b.width),
+                                                         static_cast<std::int32_t>(b.height), offscreen.getStride()),
+                                   2));
+}
