@@ -764,3 +764,69 @@ TEST(EditorSetupScript, BuildsTheColourEditorWithItsPalette)
                                                          static_cast<std::int32_t>(b.height), offscreen.getStride()),
                                    2));
 }
+
+TEST(ColourViewSelection, PickedColoursReachTheViewAndItsPartner)
+{
+    // A control that records what the colour view tells it.
+    struct Partner : AM_ViewControl
+    {
+        using AM_ViewControl::AM_ViewControl;
+        std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                    void* data) override
+        {
+            if (message == AM_View_ColourView::kMsg_ColourToPartner) told.push_back({argument, data});
+            return AM_ViewControl::receiveMessage(sender, message, argument, data);
+        }
+        std::vector<std::pair<std::int32_t, void*>> told;
+    };
+    Rig rig;
+    AM_Colour* a = rig.colour("A", 0x111111FFu);
+    AM_Colour* b = rig.colour("B", 0x222222FFu);
+    auto* partner = new Partner(&rig.vm, AM_Rect{0.0f, 0.0f, 10.0f, 10.0f});
+    rig.vm.addControl(partner, 0);
+
+    // A control picking a colour for its slot 3 becomes the partner.
+    rig.view->receiveMessage(partner, AM_View_ColourView::kMsg_ColourPicked, 3, a);
+    EXPECT_EQ(rig.view->getSelectionPartner(), partner);
+    EXPECT_EQ(rig.view->getCurrentColour(), a);
+    rig.view->setCurrentColour(b);
+    ASSERT_EQ(partner->told.size(), 1u);
+    EXPECT_EQ(partner->told[0].first, 3);
+    EXPECT_EQ(partner->told[0].second, b);
+    // A pick without an index outside the main editor is not for this view.
+    rig.view->receiveMessage(partner, AM_View_ColourView::kMsg_ColourPicked, -1, a);
+    EXPECT_EQ(rig.view->getCurrentColour(), b);
+    // With index 1 and no colour the view shows none.
+    rig.view->receiveMessage(partner, AM_View_ColourView::kMsg_ColourPicked, 1, nullptr);
+    EXPECT_EQ(rig.view->getCurrentColour(), nullptr);
+}
+
+TEST(ColourViewMouse, TheWheelStepsThroughTheColourList)
+{
+    Rig rig;
+    AM_Colour* first = rig.vm.findColour(nullptr);
+    rig.view->mouseWheel(0, 0, 0, vec2{0.0f, 0.0f}, false);
+    EXPECT_EQ(rig.view->getCurrentColour(), nullptr); // no step
+    rig.view->mouseWheel(0, 1, 0, vec2{0.0f, 0.0f}, false);
+    EXPECT_EQ(rig.view->getCurrentColour(), first); // from none to the first colour
+    rig.view->mouseWheel(0, 1, 0, vec2{0.0f, 0.0f}, false);
+    EXPECT_EQ(rig.view->getCurrentColour(), first->getNext());
+    rig.view->mouseWheel(0, -1, 0, vec2{0.0f, 0.0f}, false);
+    EXPECT_EQ(rig.view->getCurrentColour(), first);
+    rig.view->mouseWheel(0, -1, 0, vec2{0.0f, 0.0f}, false);
+    EXPECT_EQ(rig.view->getCurrentColour(), first); // past the front: the first again
+
+    // The main editor skips colours that are not written to the skin.
+    AM_Colour* own = rig.colour("Own", 0x123456FFu);
+    rig.view->setMainEditor(true);
+    rig.view->mouseWheel(0, 1, 0, vec2{0.0f, 0.0f}, false);
+    AM_Colour* reached = rig.view->getCurrentColour();
+    ASSERT_NE(reached, nullptr);
+    EXPECT_TRUE(reached->isPersistent());
+    for (int step = 0; step < 100 && rig.view->getCurrentColour() != own; ++step)
+    {
+        rig.view->mouseWheel(0, 1, 0, vec2{0.0f, 0.0f}, false);
+        ASSERT_TRUE(rig.view->getCurrentColour()->isPersistent());
+    }
+    EXPECT_EQ(rig.view->getCurrentColour(), own);
+}
