@@ -664,6 +664,7 @@ bool AM_View_ColourView::buildEditMenu(const vec2& point, bool openMenu)
         viewMan->beginMenu(this, point, kMenuTypeEdit);
         viewMan->addMenuItem(0, 0, getName(), nullptr, 0, nullptr);
     }
+    AM_ViewControl::buildEditMenu(point, false);
     viewMan->addMenuItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
     viewMan->addMenuItem(0, kCmdControlSpecific | (1 << 16), "MainEditor", nullptr,
                          mainEditor ? 0x60000u : 0x20000u, nullptr);

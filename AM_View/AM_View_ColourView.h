@@ -169,7 +169,7 @@ public:
     void setProperty(const char* name, std::int32_t id, const char* value) override;
     // The edit-mode switch "MainEditor": into the flat popup table (opening and tracking
     // it when asked) and as an action of a menu object.
-    bool buildEditMenu(const vec2& point, bool openMenu);
+    bool buildEditMenu(const vec2& point, bool openMenu) override;
     void addEditMenuActions(AM_Menu::Menu& menu);
 
 private:

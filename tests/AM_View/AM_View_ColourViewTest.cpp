@@ -830,3 +830,29 @@ TEST(ColourViewMouse, TheWheelStepsThroughTheColourList)
     }
     EXPECT_EQ(rig.view->getCurrentColour(), own);
 }
+
+TEST(ColourViewEditMenu, TheMainEditorSwitchShowsItsStateAndFlipsIt)
+{
+    Rig rig;
+    rig.view->buildEditMenu(vec2{5.0f, 5.0f}, true);
+    ASSERT_TRUE(rig.vm.isMenuOpen());
+    const AM_MenuEntry* entry = nullptr;
+    std::int32_t index = 0;
+    for (std::int32_t i = 1; i <= rig.vm.getMenuItemCount(); ++i)
+        if (const AM_MenuEntry* e = rig.vm.getMenuEntry(i); e && e->text && std::string(e->text) == "MainEditor")
+        {
+            entry = e;
+            index = i;
+        }
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->flags & 0x60000u, 0x20000u); // a switch, not checked
+    rig.vm.finishPopupMenu(index);
+    EXPECT_TRUE(rig.view->isMainEditor());
+
+    AM_Menu::Menu menu(&rig.vm);
+    rig.view->addEditMenuActions(menu);
+    ASSERT_EQ(menu.size(), 2u);
+    auto* action = dynamic_cast<AM_Menu::Action*>(menu.getItems()[1].get());
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(action->isChecked());
+}
