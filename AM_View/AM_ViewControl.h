@@ -290,8 +290,18 @@ public:
     bool recordParameterUndo(std::int32_t port);
 
     // A "Label" child that shows the control's name, placed by the alignment code in bits
-    // 8 to 13 of `placement`; null while no label class is registered.
-    virtual AM_ViewControl* createNameLabel(std::uint16_t placement);
+    // 8 to 13 of `placement`, in edit mode and shown in all layers; null when the view
+    // manager cannot make a label.
+    virtual AM_ViewControl* createLabel(std::uint16_t placement);
+    // Unless this is a container: the text goes to the first child when that is a label.
+    virtual void setLinkedLabelText(const char* text);
+    // Unless this is a container: the first child's text when that is a label, else this
+    // control's own text when it is one; null otherwise.
+    virtual const char* getLabelText();
+    // The one way to give any label a short text (at most 254 characters); a control
+    // that is no label is left alone.
+    static void setLabelText(AM_ViewControl* label, const char* text);
+    bool isLabel() const;
 
     // --- the message protocol ---------------------------------------------------------
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
@@ -472,7 +482,7 @@ public:
     AM_ParameterPort* findPort(const char* name);
     // Connects the port to the parameter (null disconnects); false for a parameter of a
     // type the port does not accept or one whose ports are all taken.
-    bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter);
+    virtual bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter);
     const AM_ParamInfo* getParamInfo(std::int32_t port);
     // The port's value; a port on an engine output reads the engine first.
     float getValue(std::int32_t port);

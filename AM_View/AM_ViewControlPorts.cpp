@@ -237,6 +237,8 @@ bool AM_ViewControl::connectParameterPort(std::int32_t port, const AM_ParamInfo*
         return false;
     }
     p->parameter = parameter->ParamID;
+    // The control's name label shows what its first port controls.
+    if (port == 0) setLinkedLabelText(std::string(parameter->longName, strnlen(parameter->longName, sizeof parameter->longName)).c_str());
     if (vi && kindLow != kParamKind_Meter && parameter->kind != kParamKind_DataBlock)
     {
         if (kindLow == kParamKind_Complex)

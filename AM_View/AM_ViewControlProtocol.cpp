@@ -591,14 +591,3 @@ void AM_ViewControl::collectTopmostControls(std::vector<AM_ViewControl*>& list, 
 
 // --- the name label ---------------------------------------------------------------------
 
-AM_ViewControl* AM_ViewControl::createNameLabel(std::uint16_t placement)
-{
-    AM_View_ControlsRegistrar* registrar = viewMan ? viewMan->getRegistrar() : nullptr;
-    const AM_ControlTypeEntry* type = registrar ? registrar->findTypeEntry("Label") : nullptr;
-    if (!type || !type->factory) return nullptr;
-    AM_Rect place{bounds.x, bounds.y, type->defaultWidth, type->defaultHeight};
-    alignRect(place, bounds, (placement >> 8) & 0x3F);
-    AM_ViewControl* label = type->factory(viewMan, place);
-    if (label) addChildControl(label, 0xFFFFFFFFu, false);
-    return label;
-}

@@ -557,6 +557,14 @@ public:
     // A control is going: it leaves the selection list.
     void forgetControl(AM_ViewControl* control);
     AM_ViewControl* getRootControl() const { return rootControl; }
+    // The editor's own top pane ("editRootControl") over the editor rectangle: it becomes
+    // the root, and every fresh skin root is its first child. Made once; null before.
+    AM_ViewControl* createEditRootPane(const AM_Rect& rect);
+    AM_ViewControl* getEditRootPane() const { return editRootPane; }
+    // The product build that opens its skin editor at start: the main skin is read as
+    // editable and the editor starts in edit mode.
+    bool isEditModeAtStart() const { return editModeAtStart; }
+    void setEditModeAtStart(bool on) { editModeAtStart = on; }
     // The first selected control of edit mode; the others follow through getNextSelected.
     AM_ViewControl* getSelection() const { return selection; }
     void setSelection(AM_ViewControl* control) { selection = control; }
@@ -696,6 +704,13 @@ public:
     // Set while the editor is being deleted: a tick then does nothing.
     void setDeleting(bool on) { deleting = on; }
     bool isInTimerTick() const { return inTimerTick; }
+    // The next tick has the plug-in interface mirror the modulator-usage bits onto their
+    // switches and tell the controls; a forced request stays forced until then.
+    void requestInterfaceSync(bool force, std::int32_t value);
+    bool isInterfaceSyncPending() const { return pendingInterfaceUpdate; }
+    // applyGuiScale runs with the current scale once that many ticks have passed.
+    void setScaleCountdown(std::int32_t ticks) { scaleCountdown = ticks > 0 ? ticks : 0; }
+    std::int32_t getScaleCountdown() const { return scaleCountdown; }
 
     // --- the plug-in side ---------------------------------------------------------------
     // Attaches the editor's door to the plug-in; the interface builds its tables for this
@@ -807,6 +822,11 @@ public:
     // The value (1, 2, 4 or 8) of the button pressed; 0 when the box was closed otherwise.
     static std::int32_t showMessageBoxText(const std::string& title, const std::string& text,
                                            std::int32_t buttons, std::int32_t icon);
+
+protected:
+    // 0 no entry, 1 the in-place field, 2 and 4 the platform's dialogs.
+    void setTextEntryMode(std::int32_t mode) { textEntryMode = mode; }
+    std::int32_t getTextEntryMode() const { return textEntryMode; }
 
 private:
     template <class T> struct LookupCache
@@ -929,6 +949,12 @@ private:
     bool iteratingClients = false;
     bool deleting = false;
     bool inTimerTick = false;
+    bool pendingInterfaceUpdate = false;
+    bool pendingInterfaceFlag = false;
+    std::int32_t pendingInterfaceValue = -1;
+    std::int32_t scaleCountdown = 0;
+    AM_ViewControl* editRootPane = nullptr;
+    bool editModeAtStart = false;
 
     // iGuiScaleHost, in AM_ViewManScale.cpp.
     bool topViewSize(float& width, float& height) override;

@@ -98,7 +98,7 @@ void AM_ViewMan::createControlsForModule(AM_ViewControl* parent, std::int32_t mo
         else if ((control = type->factory(this, bounds)))
         {
             parent->addChildControl(control, 0xFFFFFFFFu, false);
-            if (type->labelPlacement != 0) control->createNameLabel(type->labelPlacement);
+            if (type->labelPlacement != 0) control->createLabel(type->labelPlacement);
         }
         if (!control) continue;
         templates[kind] = control;

@@ -722,11 +722,37 @@ const AM_ViewMan::Theme* AM_ViewMan::findTheme(const char* name) const
     return found == themes.end() ? nullptr : &*found;
 }
 
+AM_ViewControl* AM_ViewMan::createEditRootPane(const AM_Rect& rect)
+{
+    if (editRootPane) return editRootPane;
+    auto* pane = new AM_View_Pane(this, rect);
+    pane->setName("editRootControl");
+    // The pane only holds: it paints nothing of its own.
+    for (std::int32_t slot = 0; slot < pane->getNumColours(); ++slot)
+        pane->setColour(nullptr, slot);
+    for (std::int32_t slot = 0; slot < pane->getNumGraphics(); ++slot)
+        pane->setGraphic(nullptr, slot);
+    editRootPane = pane;
+    if (!rootControl)
+        addControl(pane, 0);
+    else
+    {
+        // Top-level controls made before it become its following siblings.
+        AM_ViewControl* rest = rootControl;
+        rootControl = nullptr;
+        addControl(pane, 0);
+        pane->appendSibling(rest);
+    }
+    return pane;
+}
+
 void AM_ViewMan::clearSetup()
 {
     AM_ViewControl* old = skinRoot;
     AM_Rect frame{0.0f, 0.0f, AM_RootView::rootRecord.defaultWidth, AM_RootView::rootRecord.defaultHeight};
-    AM_ViewControl* holder = old ? old->parentControl() : nullptr;
+    // The editor's own pane holds the skin root as its first child once it exists.
+    AM_ViewControl* holder = old ? old->parentControl() : editRootPane;
+    if (!old && editRootPane) frame = {0.0f, 0.0f, editRootPane->getBounds().width, editRootPane->getBounds().height};
     if (old)
     {
         frame = {0.0f, 0.0f, old->getBounds().width, old->getBounds().height};

@@ -367,6 +367,8 @@ void AM_ViewMan::switchTheme(std::int32_t position)
     input.absolutelyNoDrawing = false;
     // The new skin has its own size: the user's scale is fitted to it again.
     setUserScale(getUserScale(), false);
+    // The new skin's switches learn which modulators are in use on the next tick.
+    requestInterfaceSync(true, 0);
     drawAll();
 }
 
@@ -400,8 +402,8 @@ void AM_ViewMan::showErrorMessage(const char* text, bool centre)
     {
         if (AM_ViewControl* label = find(name))
         {
-            Property_string(label, "text", value);
-            Property_string(label, "font size", size);
+            AM_ViewControl::setLabelText(label, value);
+            label->setProperty("displayTextSize", 0, size);
         }
     };
     setLabel("Message", shown, "20");
@@ -420,9 +422,7 @@ void AM_ViewMan::showErrorMessage(const char* text, bool centre)
     setLabel("Message4", support.c_str(), "12");
     const std::string product = productFileName(pluginDescription);
     setLabel("Message3", product.c_str(), "20");
-    // Until labels exist the pane stands for the message, so the editor knows it shows one.
     errorMessageControl = find("Message3");
-    if (!errorMessageControl) errorMessageControl = find("MsgPane");
     if (centre)
         if (AM_ViewControl* pane = find("MsgPane"))
         {

@@ -2,6 +2,7 @@
 // editor thread, fed by queues that other threads and earlier events fill.
 
 #include <algorithm>
+#include <chrono>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -213,6 +214,21 @@ void AM_ViewMan::handleTimer()
         switchTheme(position);
         input.timedSetupIndex = -1;
     }
+    if (pendingInterfaceUpdate)
+    {
+        const bool force = pendingInterfaceFlag;
+        const std::int32_t value = pendingInterfaceValue;
+        pendingInterfaceUpdate = false;
+        pendingInterfaceFlag = false;
+        pendingInterfaceValue = -1;
+        if (viewInterface) viewInterface->updateModulatorUsage(force, value);
+    }
+    // A wheel gesture whose last step is older than its time-out is over, even when no
+    // further event comes to say so.
+    if (input.wheelFocusControl &&
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - input.lastWheelTime).count() >
+            runtime->currentWheelTimeout)
+        endWheelGesture();
     if (timerChainUpdate)
     {
         timerChainUpdate = false;
@@ -228,8 +244,16 @@ void AM_ViewMan::handleTimer()
     clientsToRemove.clear();
     if (timerChain) AM_ViewControl::tickTimerChain(timerChain);
     draw(nullptr);
+    if (scaleCountdown > 0 && --scaleCountdown == 0) applyGuiScale(guiScale);
     if (viewInterface) viewInterface->onEditorTick();
     inTimerTick = false;
+}
+
+void AM_ViewMan::requestInterfaceSync(bool force, std::int32_t value)
+{
+    pendingInterfaceUpdate = true;
+    pendingInterfaceValue = value;
+    if (force) pendingInterfaceFlag = true;
 }
 
 void AM_ViewMan::setDisplayValue(std::int32_t index, std::int32_t value)

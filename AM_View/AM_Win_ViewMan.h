@@ -138,6 +138,13 @@ public:
     // Ends any text entry; a committed field's text goes into the caller's buffer.
     void abortTextInput(bool cancelled) override;
     bool isTextFieldOpen() const { return textFieldOpen; }
+    // While the field is open the editor's keys are the field's: the window layer hands
+    // them over through this (down, virtual key, character, modifiers).
+    using TextFieldKeys = std::function<void(bool, std::int32_t, std::uint32_t, std::uint32_t)>;
+    void setTextFieldKeys(TextFieldKeys keys) { textFieldKeys = std::move(keys); }
+    // End an open in-place entry, dropping or keeping the field's text.
+    void cancelTextInputInplace();
+    void commitTextInputInplace();
 
 protected:
     // Draws the graphic into an icon context of the renderer (made size x size, scale 1)
@@ -150,6 +157,7 @@ private:
     PopupRunner popupRunner;
     TextFieldOpener textFieldOpener;
     TextFieldCloser textFieldCloser;
+    TextFieldKeys textFieldKeys;
     std::string sharedText; // the one buffer every entry's text passes through
     char* fieldBuffer = nullptr; // the open field's caller's buffer
     std::int32_t fieldLength = 0;

@@ -56,6 +56,12 @@ void AM_Win_ViewMan::windowWheel(bool horizontal, std::int32_t delta, float x, f
 
 bool AM_Win_ViewMan::windowKey(bool down, std::int32_t virtualKey, std::uint32_t character, std::uint32_t modifiers)
 {
+    // While the in-place field is open the keys are the field's, never the skin's.
+    if (textFieldOpen && getTextEntryMode() == 1)
+    {
+        if (textFieldKeys) textFieldKeys(down, virtualKey, character, modifiers);
+        return true;
+    }
     if (down && character)
     {
         if (character == 127)

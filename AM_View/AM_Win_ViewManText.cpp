@@ -120,6 +120,17 @@ void AM_Win_ViewMan::startTextInputInplace(AM_Object* client, std::int32_t size,
     // The base records the request and counts the open entry.
     AM_ViewMan::startTextInput(client, size, buffer, value);
     setTextInputActive(true);
+    setTextEntryMode(1);
+}
+
+void AM_Win_ViewMan::cancelTextInputInplace()
+{
+    if (getTextEntryMode() == 1) abortTextInput(true);
+}
+
+void AM_Win_ViewMan::commitTextInputInplace()
+{
+    if (getTextEntryMode() == 1) abortTextInput(false);
 }
 
 void AM_Win_ViewMan::endTextInputInplace(bool commit, const std::string& text)

@@ -21,7 +21,10 @@ struct AM_ProcessDescription
     std::int32_t latency; // samples reported to the host
     std::uint8_t isInstrument;
     std::uint8_t hasModSources;
-    std::uint8_t padding[2];
+    // The build that opens its skin editor at start: default graphics, the editor-setup
+    // script and edit mode.
+    std::uint8_t defaultGraphics;
+    std::uint8_t padding;
 
     AM_PluginNames toPluginNames() const;
 };

@@ -15,6 +15,7 @@
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/PresetBrowser/AM_EditorPresetLists.h"
 #include "AM_View/AM_ViewStartScale.h"
+#include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_Win_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Win_View/AM_EditorDialogs.h"
@@ -25,6 +26,7 @@
 #include "AM_View/AM_Win_View/AM_TextFieldWindow.h"
 #include "AM_View/AM_Win_View/AM_X11ViewClipboard.h"
 #include "AM_View/AM_Win_ViewMan.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
@@ -178,6 +180,11 @@ std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface, con
                 editor->textField.reset();
                 return text;
             });
+        self->vm->setTextFieldKeys(
+            [editor](bool down, std::int32_t virtualKey, std::uint32_t character, std::uint32_t modifiers)
+            {
+                if (editor->textField) editor->textField->typeKey(down, virtualKey, character, modifiers);
+            });
         return self;
     }
     catch (const std::exception& e)
@@ -230,6 +237,31 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
         AM_STD::logText("ERROR(AM_ViewMan::initialize): image path not set.");
     if (!data.empty()) scanThemes(data / AM_FolderNames::kThemes, fileName);
 
+    // The build that opens its skin editor takes the editor's size from the core module.
+    rect = options.rect;
+    AM_View_Interface* vi = v.getViewInterface();
+    if (description.defaultGraphics && vi)
+    {
+        if (const AM_ParamInfo* h = vi->findParameter("PCore", "EditorH"))
+            rect.height = static_cast<float>(static_cast<std::int32_t>(vi->getParameterValue(h->ParamID, false)));
+        if (const AM_ParamInfo* w = vi->findParameter("PCore", "EditorW"))
+            rect.width = static_cast<float>(static_cast<std::int32_t>(vi->getParameterValue(w->ParamID, false)));
+    }
+    AM_ViewControl* editRoot = v.createEditRootPane(rect);
+    if (description.defaultGraphics)
+    {
+        // The skin editor's own panes come from the editor-setup script and wait hidden
+        // until the editor asks for them.
+        v.setEditModeAtStart(true);
+        v.setEditModeOn(true);
+        if (!v.getPath(7))
+            if (const auto scripts = v.getPath(3))
+                v.setPath(7, widePath(std::filesystem::path(*scripts) / "EditorSetup.txt"));
+        if (const auto setup = v.getPath(7)) v.loadSetup(*setup, 0, nullptr);
+        editRoot->setVisibleInLayers(true, 0xFFFFFFFFu, true);
+        if (AM_ViewControl* first = editRoot->firstChildControl()) first->setVisibleInLayers(false, 0xFFFFFFFFu, true);
+    }
+
     // The scripts default to the product's own in the scripts folder; a main skin the
     // creator set stays.
     const bool creatorSetSkin = v.getPath(6).has_value();
@@ -242,7 +274,6 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
             if (!v.getPath(slot)) v.setPath(slot, widePath(folder / file));
     }
 
-    rect = options.rect;
     if (AM_Win_Context* context = v.getWinContext())
     {
         context->setBounds(options.rect);
@@ -250,14 +281,23 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
     }
     v.setStateSkinName(options.stateSkinName);
     loadMainSkin(creatorSetSkin);
-    AM_STD::logPrintf("AM_ViewMan::initialize after loadSetup %f",
-                      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+    if (!v.isEditModeAtStart())
+        AM_STD::logPrintf("AM_ViewMan::initialize after loadSetup %f",
+                          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+    // The skin's controls listen to their preferences from now on, every object reads
+    // the stored values as on a fresh open, and the engine learns the editor is up.
+    if (AM_ViewControl* root = v.getRootControl()) root->registerPreferences(true, nullptr);
+    v.notifyBoss(0xFFFFFFFFu, AM_ViewControl::kMsg_PreferencesReloaded, v.getUiOpenCount(), nullptr);
+    if (vi) vi->sendInterComMessage("AudioMan", "COM_VIEW_INITIALIZED", "");
     // The undo buttons of the new skin show whether the history holds a step, and every
     // object adds its memory use to the editor's size.
     v.updateUndoButtons();
     std::int32_t uiSize = 0;
     v.notifyBoss(AM_ViewControl::kKindControl, AM_ViewControl::kMsg_AddClassSize, 0, &uiSize);
     AM_STD::logPrintf("size of UI: %d", uiSize);
+
+    // The modulator switches of the skin learn which modulators are in use.
+    v.requestInterfaceSync(true, 0);
 
     // Only the first editor of the process loads images in the background: a second
     // one finds them decoded through the shared pixel maps.
@@ -276,6 +316,8 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
                    {
                        if (const auto p = page.lock(); p && outcome.newer) *p = outcome.page;
                    });
+
+    v.setEditMode(v.isEditModeAtStart());
 
     const double total =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
@@ -318,6 +360,15 @@ void AM_Editor::loadMainSkin(bool creatorSetSkin)
     {
         const AM_Rect& b = root->getBounds();
         root->resizeBy(0.0f, 0.0f, rect.width - b.width, rect.height - b.height, false);
+    }
+    if (v.isEditModeAtStart())
+    {
+        // The skin editor reads the product's skin as editable and keeps the size the
+        // core module gave; its controls stay in edit mode.
+        if (const auto own = v.getPath(6)) v.loadSetup(*own, 1, nullptr);
+        v.addBackPanelIfMissing(true);
+        logControlCount();
+        return;
     }
     const std::optional<std::wstring> scripts = v.getPath(3);
     std::optional<std::wstring> skin = v.getPath(6);
@@ -362,8 +413,6 @@ void AM_Editor::loadMainSkin(bool creatorSetSkin)
 
     AM_ViewControl* root = v.getRootControl();
     if (root) root->setVisibleInLayers(true, 0xFFFFFFFFu, true);
-    std::int32_t count = 0;
-    std::int32_t bytes = 0;
     std::vector<AM_ViewControl*> stack{root};
     while (!stack.empty())
     {
@@ -376,7 +425,15 @@ void AM_Editor::loadMainSkin(bool creatorSetSkin)
         stack.push_back(c->firstChildControl());
     }
     v.addBackPanelIfMissing(false);
-    stack.assign(1, root);
+    logControlCount();
+}
+
+void AM_Editor::logControlCount()
+{
+    AM_Win_ViewMan& v = *vm;
+    std::int32_t count = 0;
+    std::int32_t bytes = 0;
+    std::vector<AM_ViewControl*> stack{v.getRootControl()};
     const AM_View_ControlsRegistrar* registrar = v.getRegistrar();
     while (!stack.empty())
     {
@@ -511,10 +568,12 @@ void AM_Editor::shutDown()
     vm->setTextField({}, {});
     vm->setDialogService(nullptr);
     dialogService.reset();
+    vm->setTextFieldKeys({});
     AM_STD::logText("AM_ViewMan::beforeDelete()");
     // A late answer must find the editor gone: the queue closes, the client stops.
     if (updates) updates->close();
     loader.stop();
+    if (AM_ViewControl* root = vm->getRootControl()) root->unregisterPreferences(true);
     if (AM_ViewInstanceRecord* record = vm->getInstanceRecord())
     {
         if (--record->useCount > 0) AM_STD::logPrintf("Records Still existing: %d", record->useCount);

@@ -99,6 +99,8 @@ private:
     void loadMainSkin(bool creatorSetSkin);
     void connectLists(const AM_ProcessDescription& description, std::int32_t productVersion);
     void openDrags(const std::string& displayName);
+    // "Controls: bytes / count" of the whole tree.
+    void logControlCount();
 
     std::unique_ptr<AM_XcbConnection> display;
     std::unique_ptr<AM_Win_ViewMan> vm;

@@ -252,6 +252,17 @@ void AM_PopupMenuWindow::motion(std::size_t depth, float x, float y)
     if (next == level.highlighted) return;
     level.highlighted = next;
     draw(level);
+    if (next < 0) return;
+    // Resting on a row opens its sub-menu; moving onto another row of the same page
+    // closes the sub-menus opened from it. Both wait until the event has been handed out.
+    const AM_PopupMenuRow& r = pages.pages[static_cast<std::size_t>(level.page)][static_cast<std::size_t>(next)];
+    if (r.subPage >= 0)
+    {
+        pendingOpenDepth = hit;
+        pendingOpenRow = next;
+    }
+    else if (levels.size() > hit + 1)
+        pendingKeep = hit + 1;
 }
 
 void AM_PopupMenuWindow::key(std::int32_t virtualKey)

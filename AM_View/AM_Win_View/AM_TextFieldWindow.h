@@ -40,6 +40,12 @@ public:
     // Handles waiting events; false once the connection broke (the field is then done,
     // cancelled).
     bool pump();
+    // A key that reached the editor window while the field is open: the field takes it
+    // as if typed into it.
+    void typeKey(bool down, std::int32_t virtualKey, std::uint32_t character, std::uint32_t modifiers)
+    {
+        windowKey(down, virtualKey, character, modifiers);
+    }
     bool isDone() const { return done; }
     bool isCommitted() const { return committed; }
     const std::string& text() const { return value; }

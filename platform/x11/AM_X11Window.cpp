@@ -565,6 +565,21 @@ void AM_X11Window::sendButton(bool down, std::int32_t button, std::int32_t x, st
     xcb_flush(display.raw());
 }
 
+void AM_X11Window::sendMotion(std::int32_t x, std::int32_t y, std::uint16_t state)
+{
+    xcb_motion_notify_event_t e;
+    std::memset(&e, 0, sizeof e);
+    e.response_type = XCB_MOTION_NOTIFY;
+    e.root = firstScreen(display.raw())->root;
+    e.event = window;
+    e.event_x = static_cast<std::int16_t>(x);
+    e.event_y = static_cast<std::int16_t>(y);
+    e.state = state;
+    e.same_screen = 1;
+    xcb_send_event(display.raw(), 0, window, 0, reinterpret_cast<const char*>(&e));
+    xcb_flush(display.raw());
+}
+
 void AM_X11Window::sendKey(bool down, std::uint8_t keycode, std::uint16_t state)
 {
     xcb_key_press_event_t e;

@@ -105,6 +105,7 @@ public:
     void sendKey(bool down, std::uint8_t keycode, std::uint16_t state);
     // The window manager's close request, as a window manager sends it.
     void sendCloseRequest();
+    void sendMotion(std::int32_t x, std::int32_t y, std::uint16_t state);
     // The keycode typing that key symbol, 0 when the keyboard has none.
     std::uint8_t keycodeOf(std::uint32_t keysym) const;
 

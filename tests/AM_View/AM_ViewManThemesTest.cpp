@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
@@ -222,7 +223,9 @@ TEST(Themes, SwitchingReplacesTheSkinAndFitsTheEditorToIt)
     ThemeRig rig;
     rig.vm.loadSetup((rig.scripts() / "ThemeTest.txt").wstring(), 0, nullptr);
     ASSERT_NE(rig.control("Main"), nullptr);
+    EXPECT_FALSE(rig.vm.isInterfaceSyncPending());
     rig.vm.switchTheme(1);
+    EXPECT_TRUE(rig.vm.isInterfaceSyncPending()) << "the new skin's switches learn the modulators in use";
     EXPECT_EQ(rig.control("Main"), nullptr) << "the old skin went";
     AM_ViewControl* small = rig.control("Small Main");
     ASSERT_NE(small, nullptr);
@@ -311,6 +314,27 @@ TEST(MessageSkin, ShowsTheTextOrUnspecifiedErrorInTheMiddle)
     EXPECT_FLOAT_EQ(pane->getBounds().y, (root.height - 400.0f) * 0.5f);
     EXPECT_EQ(pane->getBounds().width, 600.0f);
     ASSERT_NE(rig.vm.findColour("defaultBackground"), nullptr);
+    // The labels show the texts; the product's name is the message control.
+    const struct
+    {
+        const char* label;
+        const char* text;
+        float size;
+    } labels[] = {{"Message", "unspecified error", 20.0f},
+                  {"Message2", "click link below to open FAQ in web browser", 20.0f},
+                  {"Message4", "If the page does not open, please write to support@ostra.example for help.", 12.0f}};
+    for (const auto& l : labels)
+    {
+        AM_ViewControl* label = rig.control(l.label);
+        ASSERT_NE(label, nullptr) << l.label;
+        ASSERT_NE(label->getLabelText(), nullptr) << l.label;
+        EXPECT_STREQ(label->getLabelText(), l.text);
+        ASSERT_NE(dynamic_cast<AM_FontControl*>(label), nullptr);
+        EXPECT_FLOAT_EQ(dynamic_cast<AM_FontControl*>(label)->getFontSize(), l.size) << l.label;
+    }
+    std::int32_t shown = 0;
+    rig.vm.receiveMessage(nullptr, AM_ViewMan::kMsg_QueryErrorShown, 0, &shown);
+    EXPECT_EQ(shown, 1);
 
     rig.vm.clearSetup();
     rig.vm.showErrorMessage("Installation Issue: No GUI resources", false);

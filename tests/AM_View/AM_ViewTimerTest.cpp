@@ -465,3 +465,94 @@ TEST(ViewDisplayValues, TheNumberLandsInItsInfoLineAndTheChainsFirstDisplayHears
     vm.setDisplayValue(AM_ViewMan::kInfoLines, 9);
     EXPECT_EQ(first->indexes.size(), 1u) << "no such line: nothing is sent";
 }
+
+namespace
+{
+// The plug-in side of the tick's modulator-usage sync.
+class RequestRecorder : public AM_View_Interface
+{
+public:
+    void updateModulatorUsage(bool force, std::int32_t argument) override
+    {
+        syncs.push_back({force, argument});
+    }
+    std::vector<std::pair<bool, std::int32_t>> syncs;
+};
+
+class ScaleCountingViewMan : public AM_ViewMan
+{
+public:
+    using AM_ViewMan::AM_ViewMan;
+    void applyGuiScale(float scale) override { applied.push_back(scale); }
+    std::vector<float> applied;
+};
+
+// A control that hears the end of its wheel gesture.
+class WheelControl : public AM_ViewControl
+{
+public:
+    explicit WheelControl(AM_ViewMan* vm) : AM_ViewControl(vm, {0, 0, 10, 10}) {}
+    void endWheelGesture() override { ++ends; }
+    std::int32_t ends = 0;
+};
+} // namespace
+
+// Requests between two ticks reach the interface once, with the last value; a forced
+// request stays forced even when a later one is not.
+TEST(ViewTimerTick, AnInterfaceSyncReachesTheInterfaceOnceWithAStickyForce)
+{
+    RequestRecorder vi;
+    AM_ViewMan vm(&vi, nullptr);
+    vm.handleTimer();
+    EXPECT_TRUE(vi.syncs.empty()) << "nothing asked";
+    vm.requestInterfaceSync(true, 0);
+    vm.requestInterfaceSync(false, 7);
+    EXPECT_TRUE(vm.isInterfaceSyncPending());
+    vm.handleTimer();
+    vm.handleTimer();
+    ASSERT_EQ(vi.syncs.size(), 1u);
+    EXPECT_TRUE(vi.syncs[0].first);
+    EXPECT_EQ(vi.syncs[0].second, 7);
+    vm.requestInterfaceSync(false, 3);
+    vm.handleTimer();
+    ASSERT_EQ(vi.syncs.size(), 2u);
+    EXPECT_FALSE(vi.syncs[1].first) << "the force was used up";
+    EXPECT_FALSE(vm.isInterfaceSyncPending());
+}
+
+TEST(ViewTimerTick, TheScaleIsAppliedOnTheTickTheCountdownRunsOut)
+{
+    ScaleCountingViewMan vm;
+    vm.setGuiScale(1.5f);
+    vm.setScaleCountdown(3);
+    vm.handleTimer();
+    vm.handleTimer();
+    EXPECT_TRUE(vm.applied.empty());
+    vm.handleTimer();
+    ASSERT_EQ(vm.applied.size(), 1u);
+    EXPECT_FLOAT_EQ(vm.applied[0], 1.5f);
+    vm.handleTimer();
+    EXPECT_EQ(vm.applied.size(), 1u) << "once";
+}
+
+// A gesture without further wheel events ends on the tick after its time-out.
+TEST(ViewTimerTick, AStaleWheelGestureEndsOnATick)
+{
+    AM_ViewMan vm;
+    auto* control = new WheelControl(&vm);
+    vm.addControl(control, 0);
+    AM_ViewRuntime& rt = vm.getRuntime();
+    rt.mouseWheelTimeout = 0.25;
+    rt.currentWheelTimeout = 3600.0;
+    vm.setWheelFocusControl(control);
+    vm.handleTimer();
+    EXPECT_EQ(control->ends, 0) << "still fresh";
+    EXPECT_EQ(vm.getInputState().wheelFocusControl, control);
+    rt.currentWheelTimeout = -1.0;
+    vm.handleTimer();
+    EXPECT_EQ(control->ends, 1);
+    EXPECT_EQ(vm.getInputState().wheelFocusControl, nullptr);
+    EXPECT_DOUBLE_EQ(rt.currentWheelTimeout, 0.25) << "the next gesture starts with the mouse's time-out";
+    vm.handleTimer();
+    EXPECT_EQ(control->ends, 1);
+}

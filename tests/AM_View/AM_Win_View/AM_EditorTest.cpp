@@ -558,3 +558,93 @@ TEST_F(EditorOpen, FilesFromAnotherProgramAreTypedByTheirContents)
     EXPECT_EQ(item.getText(29), "SarvoPro");
     EXPECT_EQ(item.getText(30), "main");
 }
+
+// Keys that reach the editor window while the field is open are the field's: they edit
+// its text and never reach the skin.
+TEST_F(EditorOpen, KeysToTheEditorWindowGoToAnOpenTextField)
+{
+    auto editor = openEditor();
+    ASSERT_TRUE(editor);
+    struct Client : AM_Object
+    {
+        std::int32_t receiveMessage(AM_Object*, std::uint32_t message, std::int32_t argument, void*) override
+        {
+            if (message == AM_ViewMan::kMsg_TextInputDone) answers.push_back(argument);
+            return 0;
+        }
+        std::vector<std::int32_t> answers;
+    } client;
+    char buffer[16] = "Init";
+    editor->viewMan().startTextInputInplace(&client, sizeof buffer, buffer, nullptr);
+    ASSERT_NE(editor->openTextField(), nullptr);
+    EXPECT_TRUE(editor->viewMan().isTextEntryOpen());
+    TestLogCapture log;
+    AM_X11Window& window = editor->window().window();
+    for (const std::uint32_t keysym : {XKB_KEY_h, XKB_KEY_i, XKB_KEY_Return})
+    {
+        const std::uint8_t code = window.keycodeOf(keysym);
+        ASSERT_NE(code, 0);
+        window.sendKey(true, code, 0);
+        window.sendKey(false, code, 0);
+    }
+    for (int i = 0; i < 2000 && editor->openTextField(); ++i)
+    {
+        editor->tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(editor->openTextField(), nullptr);
+    EXPECT_STREQ(buffer, "hi");
+    EXPECT_EQ(client.answers, std::vector<std::int32_t>{0});
+    EXPECT_FALSE(editor->viewMan().isTextEntryOpen());
+    EXPECT_EQ(log.countContaining("AM_ViewMan::handleKeyEvent"), 0) << "the skin heard none of them";
+}
+
+// The editor's own pane is the root; every skin root is its first child, so a theme
+// switch replaces the skin inside it.
+TEST_F(EditorOpen, TheSkinLivesInTheEditorsOwnRootPane)
+{
+    installScripts();
+    auto editor = openEditor();
+    ASSERT_TRUE(editor);
+    AM_Win_ViewMan& vm = editor->viewMan();
+    AM_ViewControl* root = vm.getRootControl();
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(root->getName(), "editRootControl");
+    EXPECT_EQ(root, vm.getEditRootPane());
+    EXPECT_EQ(root->firstChildControl(), vm.getSkinRoot());
+    EXPECT_EQ(root->getColour(0), nullptr) << "the pane paints nothing of its own";
+    EXPECT_EQ(root->getBounds().width, vm.getSkinRoot()->getBounds().width);
+    EXPECT_FALSE(vm.isEditModeOn());
+    EXPECT_FALSE(root->isEditMode());
+    vm.clearSetup();
+    EXPECT_EQ(root->firstChildControl(), vm.getSkinRoot()) << "a fresh skin root takes the old one's place";
+}
+
+// The build that opens its skin editor: the editor-setup script's controls are loaded
+// and hidden, the product's skin stays editable, and the editor keeps the size asked for
+// instead of taking the skin's.
+TEST_F(EditorOpen, TheSkinEditorBuildStartsInEditMode)
+{
+    installScripts();
+    {
+        std::ofstream setup(data.path / "Scripts" / "EditorSetup.txt");
+        setup << "CONTROL type='Pane' name='Setup Tools' bounds='0 0 120 80' layerMask='ffffffff'\n";
+    }
+    AM_ProcessDescription d = description();
+    d.defaultGraphics = 1;
+    options.rect = {0.0f, 0.0f, 900.0f, 500.0f};
+    std::string error;
+    auto editor = AM_Editor::open(nullptr, d, parent, options, error);
+    ASSERT_TRUE(editor) << error;
+    AM_Win_ViewMan& vm = editor->viewMan();
+    EXPECT_TRUE(vm.isEditModeAtStart());
+    EXPECT_TRUE(vm.isEditModeOn());
+    AM_ViewControl* tools = control(*editor, "Setup Tools");
+    ASSERT_NE(tools, nullptr);
+    EXPECT_FALSE(tools->isVisible(false)) << "loaded, hidden";
+    AM_ViewControl* main = control(*editor, "Sarvo Main");
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isEditMode()) << "the skin keeps its edit-mode flags";
+    EXPECT_EQ(editor->editorRect().width, 900.0f);
+    EXPECT_EQ(editor->editorRect().height, 500.0f);
+}

@@ -144,6 +144,33 @@ TEST_F(PopupUnderX, KeysPassGreyRowsAndASubMenuOpensInAWindowBesideItsRow)
     EXPECT_EQ(popup->chosenEntry(), 5);
 }
 
+// The pointer resting on a row with a sub-menu opens it beside the row; resting on
+// another row of the same page closes what was opened from it. Grey rows do neither.
+TEST_F(PopupUnderX, HoverOpensASubMenuAndAnotherRowClosesIt)
+{
+    const auto moveIn = [this](std::size_t level, std::int32_t x, std::int32_t y)
+    {
+        popup->window(level).sendMotion(x, y, 0);
+        settle();
+    };
+    moveIn(0, 30, rowMiddle(pages, 0, 3));
+    ASSERT_EQ(popup->levelCount(), 2u) << "resting on \"More\"";
+    EXPECT_EQ(popup->currentPage(), 4);
+    moveIn(1, 30, rowMiddle(pages, 4, 1));
+    ASSERT_EQ(popup->levelCount(), 3u) << "resting on \"Deeper\"";
+    EXPECT_EQ(popup->currentPage(), 5);
+    moveIn(1, 30, rowMiddle(pages, 4, 0));
+    EXPECT_EQ(popup->levelCount(), 2u) << "a plain row of the same page closes the deeper one";
+    moveIn(0, 30, rowMiddle(pages, 0, 2));
+    EXPECT_EQ(popup->levelCount(), 2u) << "a grey row changes nothing";
+    moveIn(0, 30, rowMiddle(pages, 0, 0));
+    EXPECT_EQ(popup->levelCount(), 1u) << "back on the main page's \"Copy\"";
+    EXPECT_FALSE(popup->isDone()) << "hovering never chooses";
+    moveIn(0, 30, rowMiddle(pages, 0, 3));
+    moveIn(0, 30, rowMiddle(pages, 0, 3));
+    EXPECT_EQ(popup->levelCount(), 2u) << "resting on the same row again keeps one sub-menu";
+}
+
 // Escape closes the deepest level only; the main page's Escape closes the menu.
 TEST_F(PopupUnderX, EscapeClosesOneLevelAtATime)
 {

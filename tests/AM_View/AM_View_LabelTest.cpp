@@ -1,0 +1,338 @@
+// The text label: its own text and the one other controls give it, the text parameter on
+// its port, skin properties in and out, fitting its text to its width, keys, and the
+// mouse it passes to the control that holds it.
+
+#include "AM_View/AM_View_Label.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Context.h"
+#include "AM_View/AM_ViewDialogService.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Pane.h"
+#include "ViewInterfaceRig.h"
+
+namespace
+{
+struct LabelRig
+{
+    LabelRig() { vm.registerControlTypesAndColours(); }
+    AM_View_Label* make(const char* name = nullptr, const AM_Rect& bounds = {10, 20, 64, 12})
+    {
+        auto* label = dynamic_cast<AM_View_Label*>(vm.createControl("Label", &bounds));
+        EXPECT_NE(label, nullptr);
+        if (label && name) label->setName(name);
+        if (label) vm.addControl(label, vm.getRootControl() ? 1 : 0);
+        return label;
+    }
+    AM_ViewMan vm;
+};
+
+// Every character is ten pixels wide.
+class FixedWidthContext : public AM_Context
+{
+public:
+    AM_TextSize measureText(const char* text) override
+    {
+        return {10.0f * static_cast<float>(std::string(text ? text : "").size()), 10.0f};
+    }
+};
+
+std::string skinTextOf(AM_ViewControl& control)
+{
+    std::FILE* file = std::tmpfile();
+    control.outputControl(file);
+    std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    std::fclose(file);
+    return text;
+}
+
+// A control that takes presses, to see what its label hands on.
+class PressTarget : public AM_ViewControl
+{
+public:
+    explicit PressTarget(AM_ViewMan* vm) : AM_ViewControl(vm, {0, 0, 100, 100}) {}
+    bool mouseDown(const vec2&, std::uint32_t) override
+    {
+        ++downs;
+        return takes;
+    }
+    std::int32_t mouseDrag(const vec2&) override { return ++drags; }
+    void mouseUp(const vec2&) override { ++ups; }
+    bool takes = true;
+    std::int32_t downs = 0;
+    std::int32_t drags = 0;
+    std::int32_t ups = 0;
+};
+} // namespace
+
+TEST(ViewLabel, ANewLabelShowsItsOwnNameInBlack)
+{
+    LabelRig rig;
+    AM_View_Label* label = rig.make();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(std::string(label->getName()), "Label " + std::to_string(label->getObjectId()));
+    EXPECT_STREQ(label->getText(), label->getName());
+    ASSERT_NE(label->getColour(1), nullptr);
+    EXPECT_STREQ(label->getColour(1)->getName(), "black");
+    EXPECT_EQ(label->getBounds().width, 64.0f);
+    EXPECT_EQ(label->getBounds().height, 12.0f);
+}
+
+// Any control can name itself through a label child; containers never do.
+TEST(ViewLabel, TheThreeLabelOperationsOfEveryControl)
+{
+    LabelRig rig;
+    AM_View_Label* owner = rig.make("Cutoff", {100, 50, 40, 40});
+    ASSERT_NE(owner, nullptr);
+    EXPECT_STREQ(owner->getLabelText(), "Cutoff") << "a label without a label child answers its own text";
+    auto* pane = new AM_View_Pane(&rig.vm, {0, 0, 300, 300});
+    pane->setName("Holder");
+    rig.vm.addControl(pane, 0);
+    auto* knob = new PressTarget(&rig.vm);
+    knob->setName("Knob 1");
+    pane->addChildControl(knob, 0xFFFFFFFFu, false);
+    knob->moveTo(vec2{100.0f, 50.0f}, false);
+    EXPECT_EQ(knob->getLabelText(), nullptr) << "no label yet";
+    // Code 17: flush with the left edge, below the control.
+    AM_ViewControl* made = knob->createLabel(17 << 8);
+    auto* label = dynamic_cast<AM_View_Label*>(made);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(knob->firstChildControl(), label);
+    EXPECT_STREQ(label->getText(), "Knob 1");
+    EXPECT_TRUE(label->isParentLabel());
+    EXPECT_TRUE(label->isEditMode());
+    EXPECT_EQ(label->getBounds().x, 100.0f);
+    EXPECT_EQ(label->getBounds().y, 150.0f);
+    knob->setLinkedLabelText("Resonance");
+    EXPECT_STREQ(knob->getLabelText(), "Resonance");
+
+    AM_View_Label* paneLabel = rig.make("inside");
+    pane->add(paneLabel);
+    pane->setLinkedLabelText("changed");
+    EXPECT_STREQ(paneLabel->getText(), "inside") << "a container's labels stay its own";
+    EXPECT_EQ(pane->getLabelText(), nullptr);
+
+    AM_ViewControl::setLabelText(knob, "not a label");
+    EXPECT_STREQ(knob->getName(), "Knob 1") << "a control that is no label is left alone";
+    AM_ViewControl::setLabelText(label, std::string(300, 'x').c_str());
+    EXPECT_EQ(std::string(label->getText()), std::string(254, 'x'));
+}
+
+TEST(ViewLabel, SkinPropertiesInAndOut)
+{
+    LabelRig rig;
+    AM_View_Label* label = rig.make("Title");
+    ASSERT_NE(label, nullptr);
+    const struct
+    {
+        const char* key;
+        const char* value;
+    } lines[] = {{"labeltext", "Filter 1"}, {"displayTextSize", "14"}, {"labelTextAlignment", "2"},
+                 {"clickThrough", "yes"},   {"hasShadow", "YES"},     {"fitTextToRect", "no"}};
+    for (const auto& l : lines)
+        label->setProperty(l.key, 0, l.value);
+    EXPECT_STREQ(label->getText(), "Filter 1");
+    EXPECT_FLOAT_EQ(label->getFontSize(), 14.0f);
+    EXPECT_EQ(label->getFontAlignment(), 2);
+    EXPECT_TRUE(label->isClickThrough());
+    const std::string skin = skinTextOf(*label);
+    for (const char* expected : {"name='labeltext' id='0' value='Filter 1'", "name='hasShadow' id='0' value='yes'",
+                                 "name='clickThrough' id='0' value='yes'"})
+        EXPECT_NE(skin.find(expected), std::string::npos) << expected << "\n" << skin;
+    EXPECT_EQ(skin.find("fitTextToRect"), std::string::npos) << "only a yes turns it on";
+
+    label->setTextLocked(true);
+    label->setProperty("labeltext", 0, "from the skin");
+    EXPECT_STREQ(label->getText(), "Filter 1") << "the owner locked the text";
+}
+
+TEST(ViewLabel, PlusAndMinusChangeTheFontSizeOnlyInEditMode)
+{
+    LabelRig rig;
+    AM_View_Label* label = rig.make();
+    ASSERT_NE(label, nullptr);
+    label->setEditMode(false);
+    EXPECT_FALSE(label->handleKeyEvent('+', 0));
+    label->setEditMode(true);
+    label->setFontSize(3.0f);
+    EXPECT_TRUE(label->handleKeyEvent('-', 0));
+    EXPECT_FLOAT_EQ(label->getFontSize(), 3.0f) << "never below 3";
+    EXPECT_TRUE(label->handleKeyEvent('+', 0));
+    EXPECT_FLOAT_EQ(label->getFontSize(), 4.0f);
+    EXPECT_FALSE(label->handleKeyEvent('a', 0));
+}
+
+// A label belonging to a control hands the mouse to it; a click-through label is never
+// hit outside edit mode.
+TEST(ViewLabel, TheMouseGoesToTheHoldingControlAndClicksFallThrough)
+{
+    LabelRig rig;
+    auto* holder = new PressTarget(&rig.vm);
+    rig.vm.addControl(holder, rig.vm.getRootControl() ? 1 : 0);
+    AM_View_Label* label = rig.make(nullptr, {10, 10, 40, 12});
+    holder->add(label);
+    const vec2 inside{20.0f, 15.0f};
+    EXPECT_TRUE(label->mouseDown(inside, 0));
+    EXPECT_TRUE(label->isParentHoldingMouse());
+    label->mouseDrag(inside);
+    label->mouseUp(inside);
+    EXPECT_EQ(holder->downs, 1);
+    EXPECT_EQ(holder->drags, 1);
+    EXPECT_EQ(holder->ups, 1);
+    EXPECT_FALSE(label->isParentHoldingMouse());
+    holder->takes = false;
+    EXPECT_FALSE(label->mouseDown(inside, 0));
+    label->mouseDrag(inside);
+    label->mouseUp(inside);
+    EXPECT_EQ(holder->drags, 1) << "a press the holder refused brings it no drags";
+    EXPECT_EQ(holder->ups, 1);
+
+    holder->setEditMode(false);
+    label->setEditMode(false);
+    label->setVisibleInLayers(true, 0xFFFFFFFFu, false);
+    holder->setVisibleInLayers(true, 0xFFFFFFFFu, false);
+    EXPECT_EQ(holder->getControlInPoint(inside, false, nullptr), label);
+    label->setProperty("clickThrough", 0, "YES");
+    EXPECT_EQ(holder->getControlInPoint(inside, false, nullptr), holder);
+    label->setEditMode(true);
+    EXPECT_EQ(holder->getControlInPoint(inside, false, nullptr), label) << "edit mode still picks it";
+}
+
+// The shown text in a budget of pixels: "left" truncation keeps the tail; a bound label
+// ends in dots, and a budget too small even for those shrinks them away.
+TEST(ViewLabel, TheDisplayTextFitsItsBudget)
+{
+    EditorOverEngine rig;
+    rig.viewMan.registerControlTypesAndColours();
+    const AM_ParamInfo* shortText = rig.parameter("PCore", "PFile");
+    ASSERT_NE(shortText, nullptr);
+    const AM_Rect bounds{0, 0, 100, 12};
+    auto* label = dynamic_cast<AM_View_Label*>(rig.viewMan.createControl("Label", &bounds));
+    ASSERT_NE(label, nullptr);
+    rig.viewMan.addControl(label, 0);
+    FixedWidthContext context;
+    AM_ViewControl::setLabelText(label, "abcdefghij");
+    EXPECT_EQ(label->fitDisplayText(context, 200.0f), "abcdefghij") << "an unbound label draws its text whole";
+    EXPECT_EQ(label->fitDisplayText(context, 50.0f), "abcdefghij") << "unbound: the context clips, the label does not cut";
+    label->setProperty("text truncation", 0, "left");
+    ASSERT_TRUE(label->connectParameterPort(AM_View_Label::kTextPort, shortText));
+    EXPECT_EQ(label->getTextCapacity(), 64);
+    const char value[] = "abcdefghij";
+    label->setParameterValue(AM_View_Label::kTextPort, value);
+    const std::string tail = label->fitDisplayText(context, 80.0f);
+    EXPECT_EQ(tail.rfind("...", 0), 0u) << tail;
+    EXPECT_EQ(tail.back(), 'j') << tail;
+
+    AM_View_Label* bound = dynamic_cast<AM_View_Label*>(rig.viewMan.createControl("Label", &bounds));
+    ASSERT_NE(bound, nullptr);
+    rig.viewMan.addControl(bound, 0);
+    ASSERT_TRUE(bound->connectParameterPort(AM_View_Label::kTextPort, shortText));
+    bound->setParameterValue(AM_View_Label::kTextPort, value);
+    const struct
+    {
+        float budget;
+        const char* shown;
+    } cases[] = {{100.0f, "abcdefghij"}, {60.0f, "abc..."}, {30.0f, "..."}, {20.0f, ".."}, {5.0f, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(bound->fitDisplayText(context, c.budget), c.shown) << c.budget;
+}
+
+// Up to 32 characters the short text holds a bound parameter's text; a longer parameter
+// gets a buffer of its length, which a shorter one connected later leaves in place.
+TEST(ViewLabel, ATextParameterLongerThan32KeepsItsOwnBuffer)
+{
+    EditorOverEngine rig;
+    rig.viewMan.registerControlTypesAndColours();
+    const AM_ParamInfo* longText = rig.parameter("PCore", "MetaD");
+    const AM_ParamInfo* shortText = rig.parameter("PCore", "PFile");
+    ASSERT_NE(longText, nullptr);
+    ASSERT_NE(shortText, nullptr);
+    auto* label = dynamic_cast<AM_View_Label*>(rig.viewMan.createControl("Label"));
+    ASSERT_NE(label, nullptr);
+    rig.viewMan.addControl(label, 0);
+    ASSERT_TRUE(label->connectParameterPort(AM_View_Label::kTextPort, longText));
+    EXPECT_EQ(label->getTextCapacity(), 512);
+    const std::string text(300, 'd');
+    label->setParameterValue(AM_View_Label::kTextPort, text.c_str());
+    EXPECT_EQ(std::string(label->displayedText()), text) << "the long buffer holds all of it";
+    EXPECT_STRNE(label->getText(), text.c_str()) << "the short text is not written";
+    label->setParameterValue(1, "menu");
+    EXPECT_EQ(std::string(label->displayedText()), text) << "the menu port's values are ignored";
+    ASSERT_TRUE(label->connectParameterPort(AM_View_Label::kTextPort, shortText));
+    EXPECT_EQ(label->getTextCapacity(), 64);
+    EXPECT_EQ(std::string(label->displayedText()), std::string(label->getText())) << "back to the short text";
+}
+
+// A control's name label shows the parameter its first port gets.
+TEST(ViewLabel, TheNameLabelShowsTheParameterOfTheFirstPort)
+{
+    EditorOverEngine rig;
+    rig.viewMan.registerControlTypesAndColours();
+    const AM_ParamInfo* fileName = rig.parameter("PCore", "PFile");
+    ASSERT_NE(fileName, nullptr);
+    auto* owner = dynamic_cast<AM_View_Label*>(rig.viewMan.createControl("Label"));
+    ASSERT_NE(owner, nullptr);
+    rig.viewMan.addControl(owner, 0);
+    AM_ViewControl* nameLabel = owner->createLabel(17 << 8);
+    ASSERT_NE(nameLabel, nullptr);
+    ASSERT_TRUE(owner->connectParameterPort(AM_View_Label::kTextPort, fileName));
+    EXPECT_STREQ(owner->getLabelText(), "PatchFileName");
+}
+
+namespace
+{
+// Answers every dialog at once with the button and the text given.
+class AnsweringDialogs : public AM_ViewDialogService
+{
+public:
+    void showDialog(const std::string& name, const Values& values, Done done) override
+    {
+        shown.push_back(name);
+        asked = values;
+        Values result = values;
+        result["NameText"] = answer;
+        done(button, result);
+    }
+    std::vector<std::string> shown;
+    Values asked;
+    std::string button = "Edit";
+    std::string answer;
+};
+} // namespace
+
+// In edit mode the dialog names the label; outside it an unbound label opens nothing.
+// Only "Edit" changes the text, cut to the dialog's size.
+TEST(ViewLabel, ADoubleClickEditsTheTextInTheDialog)
+{
+    LabelRig rig;
+    AnsweringDialogs dialogs;
+    rig.vm.setDialogService(&dialogs);
+    AM_View_Label* label = rig.make("Title");
+    ASSERT_NE(label, nullptr);
+    AM_ViewControl::setLabelText(label, "old");
+    label->setEditMode(false);
+    label->doubleClick(vec2{1.0f, 1.0f}, 0);
+    EXPECT_TRUE(dialogs.shown.empty()) << "unbound, outside edit mode";
+
+    label->setEditMode(true);
+    dialogs.answer = std::string(40, 'n');
+    label->doubleClick(vec2{1.0f, 1.0f}, 0);
+    ASSERT_EQ(dialogs.shown, std::vector<std::string>{"AM_View_Label.edit"});
+    EXPECT_EQ(dialogs.asked["TitleText"], "Label Name");
+    EXPECT_EQ(dialogs.asked["NameText"], "old");
+    EXPECT_EQ(dialogs.asked["NameSize"], "32");
+    EXPECT_EQ(std::string(label->getText()), std::string(31, 'n')) << "cut to fit the size with its end";
+
+    dialogs.button = "Cancel";
+    dialogs.answer = "ignored";
+    label->doubleClick(vec2{1.0f, 1.0f}, 0);
+    EXPECT_EQ(std::string(label->getText()), std::string(31, 'n'));
+}
