@@ -116,7 +116,7 @@ std::string backPanelScript()
     {
         control("Label", name, x, y, w, h, parent, "ffffffff");
         colours(name, "none", "none");
-        property(name, "text", 0, text);
+        property(name, "labeltext", 0, text);
         property(name, "user edit", 0, "NO");
     };
 

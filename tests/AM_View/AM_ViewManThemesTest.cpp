@@ -356,6 +356,15 @@ TEST(BackPanel, ASkinWithoutOneGetsTheHiddenMeterAndOneWithItKeepsIt)
     for (int row = 1; row <= 10; ++row)
         EXPECT_NE(rig.control(("*mpm* Panel " + std::to_string(row)).c_str()), nullptr) << row;
     EXPECT_NE(rig.control("*mpm* Info"), nullptr);
+    // The titles are labels with their texts.
+    for (const auto& [name, text] : {std::pair<const char*, const char*>{"*mpm* Title", "Module Performance Meter"},
+                                     std::pair<const char*, const char*>{"*mpm* Info Title", "Info"}})
+    {
+        AM_ViewControl* label = rig.control(name);
+        ASSERT_NE(label, nullptr) << name;
+        ASSERT_NE(label->getLabelText(), nullptr) << name;
+        EXPECT_STREQ(label->getLabelText(), text);
+    }
     EXPECT_EQ(rig.vm.getBackPanel(), panel);
     EXPECT_TRUE(panel->isVisible(false)) << "shown when asked for";
 

@@ -92,6 +92,7 @@ TEST(ViewLabel, TheThreeLabelOperationsOfEveryControl)
     LabelRig rig;
     AM_View_Label* owner = rig.make("Cutoff", {100, 50, 40, 40});
     ASSERT_NE(owner, nullptr);
+    AM_ViewControl::setLabelText(owner, "Cutoff");
     EXPECT_STREQ(owner->getLabelText(), "Cutoff") << "a label without a label child answers its own text";
     auto* pane = new AM_View_Pane(&rig.vm, {0, 0, 300, 300});
     pane->setName("Holder");
@@ -114,7 +115,8 @@ TEST(ViewLabel, TheThreeLabelOperationsOfEveryControl)
     knob->setLinkedLabelText("Resonance");
     EXPECT_STREQ(knob->getLabelText(), "Resonance");
 
-    AM_View_Label* paneLabel = rig.make("inside");
+    AM_View_Label* paneLabel = rig.make();
+    AM_ViewControl::setLabelText(paneLabel, "inside");
     pane->add(paneLabel);
     pane->setLinkedLabelText("changed");
     EXPECT_STREQ(paneLabel->getText(), "inside") << "a container's labels stay its own";
@@ -212,7 +214,8 @@ TEST(ViewLabel, TheDisplayTextFitsItsBudget)
 {
     EditorOverEngine rig;
     rig.viewMan.registerControlTypesAndColours();
-    const AM_ParamInfo* shortText = rig.parameter("PCore", "PFile");
+    // The envelope's name: a text of 32 characters, which the short text holds.
+    const AM_ParamInfo* shortText = rig.parameter("ENV1", "Label");
     ASSERT_NE(shortText, nullptr);
     const AM_Rect bounds{0, 0, 100, 12};
     auto* label = dynamic_cast<AM_View_Label*>(rig.viewMan.createControl("Label", &bounds));
@@ -224,7 +227,7 @@ TEST(ViewLabel, TheDisplayTextFitsItsBudget)
     EXPECT_EQ(label->fitDisplayText(context, 50.0f), "abcdefghij") << "unbound: the context clips, the label does not cut";
     label->setProperty("text truncation", 0, "left");
     ASSERT_TRUE(label->connectParameterPort(AM_View_Label::kTextPort, shortText));
-    EXPECT_EQ(label->getTextCapacity(), 64);
+    EXPECT_EQ(label->getTextCapacity(), 32);
     const char value[] = "abcdefghij";
     label->setParameterValue(AM_View_Label::kTextPort, value);
     const std::string tail = label->fitDisplayText(context, 80.0f);
@@ -252,7 +255,7 @@ TEST(ViewLabel, ATextParameterLongerThan32KeepsItsOwnBuffer)
     EditorOverEngine rig;
     rig.viewMan.registerControlTypesAndColours();
     const AM_ParamInfo* longText = rig.parameter("PCore", "MetaD");
-    const AM_ParamInfo* shortText = rig.parameter("PCore", "PFile");
+    const AM_ParamInfo* shortText = rig.parameter("ENV1", "Label");
     ASSERT_NE(longText, nullptr);
     ASSERT_NE(shortText, nullptr);
     auto* label = dynamic_cast<AM_View_Label*>(rig.viewMan.createControl("Label"));
@@ -267,8 +270,11 @@ TEST(ViewLabel, ATextParameterLongerThan32KeepsItsOwnBuffer)
     label->setParameterValue(1, "menu");
     EXPECT_EQ(std::string(label->displayedText()), text) << "the menu port's values are ignored";
     ASSERT_TRUE(label->connectParameterPort(AM_View_Label::kTextPort, shortText));
-    EXPECT_EQ(label->getTextCapacity(), 64);
-    EXPECT_EQ(std::string(label->displayedText()), std::string(label->getText())) << "back to the short text";
+    EXPECT_EQ(label->getTextCapacity(), 32);
+    EXPECT_EQ(label->displayedText(), label->getText()) << "back to the short text";
+    label->setParameterValue(AM_View_Label::kTextPort, "short");
+    EXPECT_STREQ(label->getText(), "short");
+    EXPECT_STREQ(label->displayedText(), "short");
 }
 
 // A control's name label shows the parameter its first port gets.
