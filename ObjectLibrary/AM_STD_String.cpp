@@ -6,6 +6,8 @@
 
 #include "ObjectLibrary/AM_STD_String.h"
 
+#include <algorithm>
+
 #include "ObjectLibrary/AM_STD_Log.h"
 
 #include <utf8.h>
@@ -238,6 +240,67 @@ std::string unescapeString(std::string_view text)
     out.reserve(text.size());
     unescapeInto(text, true, [&](char c) { out += c; });
     return out;
+}
+
+namespace
+{
+bool isUtf8Continuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u;
+}
+} // namespace
+
+std::string encodeUtf8Char(std::uint32_t c)
+{
+    std::string out;
+    if (c < 0x80)
+        out.push_back(static_cast<char>(c));
+    else if (c < 0x800)
+    {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+    else if (c < 0x10000)
+    {
+        if (c >= 0xD800 && c < 0xE000) return out; // a lone surrogate is no character
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+    else if (c < 0x110000)
+    {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+    return out;
+}
+
+std::size_t previousUtf8Character(std::string_view s, std::size_t at)
+{
+    if (at == 0) return 0;
+    at = std::min(at, s.size()) - 1;
+    while (at > 0 && isUtf8Continuation(s[at]))
+        --at;
+    return at;
+}
+
+std::size_t nextUtf8Character(std::string_view s, std::size_t at)
+{
+    if (at >= s.size()) return s.size();
+    ++at;
+    while (at < s.size() && isUtf8Continuation(s[at]))
+        ++at;
+    return at;
+}
+
+std::size_t utf8CharacterCount(std::string_view s)
+{
+    std::size_t n = 0;
+    for (const char c : s)
+        if (!isUtf8Continuation(c)) ++n;
+    return n;
 }
 
 std::uint32_t decodeUtf8Char(const char* text, std::int32_t& length)

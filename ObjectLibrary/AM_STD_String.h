@@ -42,6 +42,14 @@ std::string unescapeString(std::string_view text);
 // Decodes the code point that begins the text and stores its byte count. Malformed
 // input is logged and decoded anyway; the terminating NUL is never passed over.
 std::uint32_t decodeUtf8Char(const char* text, std::int32_t& length);
+// The UTF-8 bytes of one code point; empty for a surrogate or a value past U+10FFFF.
+std::string encodeUtf8Char(std::uint32_t codePoint);
+// Where the character before the byte offset `at` starts, and where the one at `at` ends
+// (continuation bytes are stepped over; the ends of the text stop both).
+std::size_t previousUtf8Character(std::string_view text, std::size_t at);
+std::size_t nextUtf8Character(std::string_view text, std::size_t at);
+// The number of characters (bytes that are no continuation byte).
+std::size_t utf8CharacterCount(std::string_view text);
 // The longest prefix of whole grapheme clusters of at most 30 bytes. Throws utfcpp's
 // exceptions on malformed UTF-8.
 std::string utf8ShortName(std::string_view text);

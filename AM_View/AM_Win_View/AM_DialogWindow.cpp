@@ -8,6 +8,7 @@
 
 #include "AM_View/AM_NameField.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_String.h"
 #include "platform/agg/AM_AGG_Context.h"
 #include "platform/x11/AM_XcbConnection.h"
 
@@ -30,64 +31,6 @@ constexpr std::uint32_t kControl = 4u;
 constexpr float kInset = 4.0f;
 constexpr float kBoxSize = 13.0f;
 constexpr float kScrollBarWidth = 12.0f;
-
-bool isContinuation(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u;
-}
-
-std::size_t previousCharacter(const std::string& s, std::size_t at)
-{
-    if (at == 0) return 0;
-    --at;
-    while (at > 0 && isContinuation(s[at]))
-        --at;
-    return at;
-}
-
-std::size_t nextCharacter(const std::string& s, std::size_t at)
-{
-    if (at >= s.size()) return s.size();
-    ++at;
-    while (at < s.size() && isContinuation(s[at]))
-        ++at;
-    return at;
-}
-
-std::size_t characterCount(const std::string& s)
-{
-    std::size_t n = 0;
-    for (const char c : s)
-        if (!isContinuation(c)) ++n;
-    return n;
-}
-
-std::string utf8Of(std::uint32_t c)
-{
-    std::string out;
-    if (c < 0x80)
-        out.push_back(static_cast<char>(c));
-    else if (c < 0x800)
-    {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-    else if (c < 0x10000)
-    {
-        if (c >= 0xD800 && c < 0xE000) return out; // a lone surrogate is no character
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-    else if (c < 0x110000)
-    {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-    return out;
-}
 } // namespace
 
 AM_DialogWindow::AM_DialogWindow(const AM_DialogTemplate::Builder& d, const Options& o)
@@ -414,12 +357,12 @@ void AM_DialogWindow::editKey(Control& c, std::int32_t virtualKey, std::uint32_t
         }
         else if (virtualKey == kKeyBackspace)
         {
-            const std::size_t from = previousCharacter(c.text, c.caret);
+            const std::size_t from = AM_STD::previousUtf8Character(c.text, c.caret);
             c.text.erase(from, c.caret - from);
             c.caret = from;
         }
         else
-            c.text.erase(c.caret, nextCharacter(c.text, c.caret) - c.caret);
+            c.text.erase(c.caret, AM_STD::nextUtf8Character(c.text, c.caret) - c.caret);
         c.allSelected = false;
         return;
     case kKeyLeft:
@@ -431,9 +374,9 @@ void AM_DialogWindow::editKey(Control& c, std::int32_t virtualKey, std::uint32_t
         if (c.allSelected)
             c.caret = (virtualKey == kKeyLeft || virtualKey == kKeyHome || virtualKey == kKeyUp) ? 0 : c.text.size();
         else if (virtualKey == kKeyLeft)
-            c.caret = previousCharacter(c.text, c.caret);
+            c.caret = AM_STD::previousUtf8Character(c.text, c.caret);
         else if (virtualKey == kKeyRight)
-            c.caret = nextCharacter(c.text, c.caret);
+            c.caret = AM_STD::nextUtf8Character(c.text, c.caret);
         else
             c.caret = (virtualKey == kKeyHome || virtualKey == kKeyUp) ? 0 : c.text.size();
         c.allSelected = false;
@@ -448,10 +391,10 @@ void AM_DialogWindow::editKey(Control& c, std::int32_t virtualKey, std::uint32_t
         c.caret = 0;
         c.allSelected = false;
     }
-    const std::string bytes = utf8Of(character);
+    const std::string bytes = AM_STD::encodeUtf8Char(character);
     if (bytes.empty()) return;
     // The limit counts characters, as the field shows them.
-    if (c.limit > 0 && characterCount(c.text) >= static_cast<std::size_t>(c.limit)) return;
+    if (c.limit > 0 && AM_STD::utf8CharacterCount(c.text) >= static_cast<std::size_t>(c.limit)) return;
     c.text.insert(c.caret, bytes);
     c.caret += bytes.size();
 }
@@ -521,7 +464,7 @@ void AM_DialogWindow::windowButton(bool down, std::int32_t button, float x, floa
                 float bestDistance = std::fabs(px);
                 for (std::size_t at = 0; at < c->text.size();)
                 {
-                    at = nextCharacter(c->text, at);
+                    at = AM_STD::nextUtf8Character(c->text, at);
                     const float d = std::fabs(context->measureText(c->text.substr(0, at).c_str()).width - px);
                     if (d < bestDistance)
                     {

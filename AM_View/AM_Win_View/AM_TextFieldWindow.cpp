@@ -1,5 +1,6 @@
 #include "AM_View/AM_Win_View/AM_TextFieldWindow.h"
 
+#include "ObjectLibrary/AM_STD_String.h"
 #include "platform/agg/AM_AGG_Context.h"
 #include "platform/x11/AM_XcbConnection.h"
 
@@ -13,55 +14,6 @@ constexpr std::int32_t kKeyHome = 36;
 constexpr std::int32_t kKeyLeft = 37;
 constexpr std::int32_t kKeyRight = 39;
 constexpr std::int32_t kKeyDelete = 46;
-
-bool isContinuation(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u;
-}
-
-std::size_t previousCharacter(const std::string& s, std::size_t at)
-{
-    if (at == 0) return 0;
-    --at;
-    while (at > 0 && isContinuation(s[at]))
-        --at;
-    return at;
-}
-
-std::size_t nextCharacter(const std::string& s, std::size_t at)
-{
-    if (at >= s.size()) return s.size();
-    ++at;
-    while (at < s.size() && isContinuation(s[at]))
-        ++at;
-    return at;
-}
-
-std::string utf8Of(std::uint32_t c)
-{
-    std::string out;
-    if (c < 0x80)
-        out.push_back(static_cast<char>(c));
-    else if (c < 0x800)
-    {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-    else if (c < 0x10000)
-    {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-    else if (c < 0x110000)
-    {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-    return out;
-}
 } // namespace
 
 AM_TextFieldWindow::AM_TextFieldWindow(const Style& s) : style(s), context(std::make_unique<AM_AGG_Context>()) {}
@@ -129,7 +81,7 @@ void AM_TextFieldWindow::insert(std::uint32_t character)
         caretAt = 0;
         allSelected = false;
     }
-    const std::string bytes = utf8Of(character);
+    const std::string bytes = AM_STD::encodeUtf8Char(character);
     value.insert(caretAt, bytes);
     caretAt += bytes.size();
 }
@@ -154,12 +106,12 @@ void AM_TextFieldWindow::windowKey(bool down, std::int32_t virtualKey, std::uint
         }
         else if (virtualKey == kKeyBackspace)
         {
-            const std::size_t from = previousCharacter(value, caretAt);
+            const std::size_t from = AM_STD::previousUtf8Character(value, caretAt);
             value.erase(from, caretAt - from);
             caretAt = from;
         }
         else
-            value.erase(caretAt, nextCharacter(value, caretAt) - caretAt);
+            value.erase(caretAt, AM_STD::nextUtf8Character(value, caretAt) - caretAt);
         allSelected = false;
         break;
     case kKeyLeft:
@@ -170,9 +122,9 @@ void AM_TextFieldWindow::windowKey(bool down, std::int32_t virtualKey, std::uint
         if (allSelected)
             caretAt = (virtualKey == kKeyLeft || virtualKey == kKeyHome) ? 0 : value.size();
         else if (virtualKey == kKeyLeft)
-            caretAt = previousCharacter(value, caretAt);
+            caretAt = AM_STD::previousUtf8Character(value, caretAt);
         else if (virtualKey == kKeyRight)
-            caretAt = nextCharacter(value, caretAt);
+            caretAt = AM_STD::nextUtf8Character(value, caretAt);
         else
             caretAt = virtualKey == kKeyHome ? 0 : value.size();
         allSelected = false;

@@ -352,3 +352,36 @@ TEST(WideString, AppendDescribeAndConvert)
                         "b");
     EXPECT_EQ(malformed.view(), u"a\uFFFDb");
 }
+
+// Typed characters become their UTF-8 bytes; a lone surrogate or a value past the last code
+// point gives nothing, so no malformed text ever reaches a field.
+TEST(Utf8Characters, EncodeStepAndCount)
+{
+    const struct
+    {
+        std::uint32_t codePoint;
+        std::string bytes;
+    } cases[] = {
+        {0x41, "A"},
+        {0xE9, "\xC3\xA9"},
+        {0x20AC, "\xE2\x82\xAC"},
+        {0xD800, ""},
+        {0xDFFF, ""},
+        {0x1F600, "\xF0\x9F\x98\x80"},
+        {0x110000, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AM_STD::encodeUtf8Char(c.codePoint), c.bytes) << std::hex << c.codePoint;
+
+    const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"; // a, e acute, euro, a face
+    const std::size_t starts[] = {0, 1, 3, 6, 10};
+    for (std::size_t i = 0; i + 1 < std::size(starts); ++i)
+    {
+        EXPECT_EQ(AM_STD::nextUtf8Character(text, starts[i]), starts[i + 1]);
+        EXPECT_EQ(AM_STD::previousUtf8Character(text, starts[i + 1]), starts[i]);
+    }
+    EXPECT_EQ(AM_STD::previousUtf8Character(text, 0), 0u);
+    EXPECT_EQ(AM_STD::nextUtf8Character(text, text.size()), text.size());
+    EXPECT_EQ(AM_STD::previousUtf8Character(text, 99), 6u) << "an offset past the end steps back from the end";
+    EXPECT_EQ(AM_STD::utf8CharacterCount(text), 4u);
+}
