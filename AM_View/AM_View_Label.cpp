@@ -7,14 +7,18 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
 #include "AM_View/AM_ViewDialogService.h"
 #include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
+#include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_STD_Format.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_String.h"
 
 namespace
 {
@@ -26,6 +30,7 @@ const AM_Name32 kLabelGraphics[] = {AM_Name32("LabelBackground")};
 const AM_Name32 kTruncationNames[] = {AM_Name32("none"), AM_Name32("left"), AM_Name32()};
 
 constexpr std::uint32_t kMsg_TextInputDone = 68;
+constexpr std::uint32_t kMsg_PresetChanged = 71;
 constexpr std::int32_t kPlus = '+';
 constexpr std::int32_t kMinus = '-';
 
@@ -75,6 +80,7 @@ const char* AM_View_Label::displayedText() const
 void AM_View_Label::textChanged()
 {
     truncated.clear();
+    lines.clear();
     invalidate();
 }
 
@@ -136,6 +142,7 @@ std::int32_t AM_View_Label::setParameterValue(std::int32_t port, const void* val
 std::int32_t AM_View_Label::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                            void* data)
 {
+    if (message == kMsg_PresetChanged && metaDisplay) updateMetaText();
     if (message == kMsg_TextInputDone)
     {
         // An edit of the text ended: a bound label hands the text to its parameter.
@@ -193,6 +200,21 @@ void AM_View_Label::draw(AM_Context& context)
     AM_Rect textRect = bounds;
     context.pushClip();
     context.intersectClip({bounds.x, bounds.y, bounds.width, bounds.height * 1.5f});
+    const std::int32_t vAlignment = getFontVAlignment();
+    if (multiLine)
+    {
+        splitLines(context);
+        AM_Rect lineRect{bounds.x, bounds.y + getFontVOffset(), bounds.width, lineHeight};
+        for (const std::string& line : lines)
+        {
+            AM_Rect r = lineRect;
+            if (vAlignment == 2) r.y += r.height - getFontSize();
+            context.drawText(line.c_str(), r, getFontAlignment(), vAlignment == 1 ? 1 : 0);
+            lineRect.y += lineHeight;
+        }
+        context.popClip();
+        return;
+    }
     const float budget = 0.9f * bounds.width * context.getScale();
     const std::string shown = fitDisplayText(context, budget);
     textRect.y += getFontVOffset();
@@ -200,13 +222,15 @@ void AM_View_Label::draw(AM_Context& context)
     if (textCapacity <= kLongTextThreshold && !fitTextToRect)
     {
         // Vertical alignment: 0 top, 1 centred, 2 at the bottom.
-        if (getFontVAlignment() == 2) textRect.y += textRect.height - getFontSize();
-        context.drawText(shown.c_str(), textRect, getFontAlignment(), getFontVAlignment() == 1 ? 1 : 0);
+        if (vAlignment == 2) textRect.y += textRect.height - getFontSize();
+        context.drawText(shown.c_str(), textRect, getFontAlignment(), vAlignment == 1 ? 1 : 0);
     }
     else
     {
         const char* block = textCapacity > kLongTextThreshold ? displayedText() : shown.c_str();
         textHeight = context.drawTextBlock(block, textRect, getFontAlignment(), lineHeight) + 10.0f;
+        // A long text follows its height (the meta display grows towards it on the timer).
+        if (textCapacity > kLongTextThreshold && textHeight != bounds.height) setTimerActive(true);
     }
     context.popClip();
 }
@@ -281,7 +305,11 @@ void AM_View_Label::setProperty(const char* name, std::int32_t id, const char* v
     }
     if (std::strcmp(name, "fitTextToRect") == 0 && isYes(value)) fitTextToRect = true;
     if (std::strcmp(name, "parentLabel") == 0 && isYes(value)) parentLabel = true;
-    if (std::strcmp(name, "metaDisplay") == 0 && isYes(value)) metaDisplay = true;
+    if (std::strcmp(name, "metaDisplay") == 0 && isYes(value))
+    {
+        metaDisplay = true;
+        updateMetaText();
+    }
     if (std::strcmp(name, "hasShadow") == 0 && isYes(value)) hasShadow = true;
     if (std::strcmp(name, "clickThrough") == 0 && isYes(value)) clickThrough = true;
 }
@@ -370,6 +398,209 @@ void AM_View_Label::doubleClick(const vec2&, std::uint32_t)
                             if (const AM_ParameterPort* p = getPort(kTextPort); p && p->parameter >= 0)
                                 setAndSendParameterValue(kTextPort, edited);
                         });
+}
+
+void AM_View_Label::updateMetaText()
+{
+    constexpr std::size_t kMetaBytes = 4096;
+    if (longText.size() < kMetaBytes) longText.resize(kMetaBytes);
+    std::fill(longText.begin(), longText.end(), 0);
+    textCapacity = static_cast<std::int32_t>(kMetaBytes);
+    textChanged();
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    const AM_ModuleTableEntry* core = vi ? vi->getModuleByName("PCore") : nullptr;
+    const AM_ParamInfo* author = core ? vi->findParameterInModule(core->moduleIndex, "MetaA") : nullptr;
+    const AM_ParamInfo* category = core ? vi->findParameterInModule(core->moduleIndex, "MetaCat") : nullptr;
+    if (!author || !category) return;
+    // Each group holds three consecutive texts: author, description, usage; category,
+    // features, character.
+    const auto read = [vi](std::int32_t id, std::size_t limit, const char* missing)
+    {
+        const char* value = vi->getParamInfo(id, false)
+                                ? static_cast<const char*>(vi->getParameterValueComplex(id, false))
+                                : nullptr;
+        if (!value)
+        {
+            AM_STD::logPrintf("%s", missing);
+            return std::string();
+        }
+        std::string text(value, AM_NameField::wholeCharacterLength(value, limit));
+        if (!text.empty())
+        {
+            AM_STD::unescape(text.data());
+            text.resize(std::strlen(text.c_str()));
+        }
+        return text;
+    };
+    const std::string parts[] = {
+        read(author->ParamID + 1, 510, "Description Param is not available"),
+        read(author->ParamID + 2, 510, "Usage Param is not available"),
+        read(author->ParamID, 126, "Author Param is not available"),
+        read(category->ParamID, 510, "Category Param is not available"),
+        read(category->ParamID + 1, 510, "Features Param is not available"),
+        read(category->ParamID + 2, 510, "Character Param is not available"),
+    };
+    std::string joined;
+    for (const std::string& part : parts)
+    {
+        if (part.empty()) continue;
+        if (!joined.empty()) joined += "\n\n";
+        joined += part;
+    }
+    if (joined.empty()) joined = "- no information available -";
+    const std::size_t n = AM_NameField::wholeCharacterLength(joined.c_str(), kMetaBytes - 2);
+    std::memcpy(longText.data(), joined.data(), n);
+    invalidate();
+}
+
+void AM_View_Label::timerTick()
+{
+    const float d = textHeight - bounds.height;
+    // Only a meta display follows its text; any other label has nothing to do here.
+    if (!metaDisplay || d == 0.0f)
+    {
+        setTimerActive(false);
+        return;
+    }
+    float step = d;
+    if (d > 16.0f)
+        step = 16.0f;
+    else if (d < -16.0f)
+        step = -16.0f;
+    else
+        setTimerActive(false);
+    AM_ViewControl* parent = parentControl();
+    if (parent) parent->invalidate();
+    resizeBy(0.0f, 0.0f, 0.0f, step, false);
+    if (parent)
+    {
+        parent->resizeBy(0.0f, 0.0f, 0.0f, step, false);
+        parent->invalidate();
+    }
+}
+
+void AM_View_Label::setMultiLineText(const std::string& value)
+{
+    multiLineText = value;
+    textChanged();
+}
+
+void AM_View_Label::splitLines(AM_Context& context)
+{
+    if (!multiLine || !lines.empty()) return;
+    const std::string source = !multiLineText.empty() ? multiLineText : std::string(text);
+    context.setFontSize(getFontSize());
+    const float width = bounds.width;
+    const auto widthOf = [&context](const std::string& s) { return context.measureText(s.c_str()).width; };
+    // Paragraphs end at each run of line feeds and carriage returns; a leading run leaves
+    // an empty first paragraph, a trailing one nothing after it.
+    // Paragraphs end at each run of line feeds and carriage returns; a leading run leaves
+    // an empty first paragraph, a trailing one adds nothing.
+    std::vector<std::string> paragraphs;
+    for (std::size_t at = 0; !source.empty();)
+    {
+        const std::size_t end = source.find_first_of("\n\r", at);
+        paragraphs.push_back(source.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) break;
+        at = source.find_first_not_of("\n\r", end);
+        if (at == std::string::npos) break;
+    }
+    struct Break
+    {
+        std::size_t end;  // the line ends before this position
+        std::size_t next; // the following line starts here
+    };
+    std::vector<Break> breaks;
+    for (const std::string& paragraph : paragraphs)
+    {
+        if (widthOf(paragraph) < width)
+        {
+            lines.push_back(paragraph);
+            continue;
+        }
+        breaks.clear();
+        for (std::size_t i = 0; i < paragraph.size(); ++i)
+        {
+            const char c = paragraph[i];
+            if (c == ' ')
+                breaks.push_back({i, i + 1});
+            else if (c == ',' || c == '-' || c == '.' || c == ':' || c == ';')
+                breaks.push_back({i + 1, i + 1});
+        }
+        if (breaks.empty() || breaks.back().next < paragraph.size())
+            breaks.push_back({paragraph.size(), paragraph.size()});
+        std::size_t start = 0;
+        std::size_t previousNext = 0;
+        std::string current;
+        for (std::size_t b = 0; b < breaks.size(); ++b)
+        {
+            std::string candidate = paragraph.substr(start, breaks[b].end - start);
+            if (widthOf(candidate) > width && !current.empty())
+            {
+                lines.push_back(current);
+                start = previousNext;
+                candidate = paragraph.substr(start, breaks[b].end - start);
+            }
+            current = std::move(candidate);
+            previousNext = breaks[b].next;
+        }
+        lines.push_back(current);
+    }
+}
+
+// --- the label's edit menu ------------------------------------------------------------------
+
+namespace
+{
+std::int32_t ownEntry(std::int32_t item) { return (item << 16) | AM_View_Label::kOwnEntries; }
+
+std::uint32_t checkMark(bool on)
+{
+    return on ? (AM_Menu::Action::kCheckable | AM_Menu::Action::kChecked) : AM_Menu::Action::kCheckable;
+}
+} // namespace
+
+bool AM_View_Label::buildEditMenu(const vec2& point, bool topLevel)
+{
+    if (!viewMan) return false;
+    AM_ViewMan& vm = *viewMan;
+    if (topLevel)
+    {
+        vm.beginMenu(this, point, kEditMenuKind);
+        vm.addMenuItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
+    }
+    AM_FontControl::buildEditMenu(point, false);
+    vm.addMenuItem(0, ownEntry(kEntryParentClickThrough), "parentClickThrough", nullptr, checkMark(parentHoldsMouse),
+                   nullptr);
+    vm.addMenuItem(0, ownEntry(kEntryMetaDisplay), "metaDisplay", nullptr, checkMark(metaDisplay), nullptr);
+    vm.addMenuItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+    const std::int32_t alignment = getFontAlignment();
+    vm.addMenuItem(0, ownEntry(kEntryAlignLeft), "align left", nullptr, checkMark(alignment == 0), nullptr);
+    vm.addMenuItem(0, ownEntry(kEntryAlignCenter), "align center", nullptr, checkMark(alignment == 1), nullptr);
+    vm.addMenuItem(0, ownEntry(kEntryAlignRight), "align right", nullptr, checkMark(alignment == 2), nullptr);
+    vm.addMenuItem(0, ownEntry(kEntryHasShadow), "hasShadow", nullptr, checkMark(hasShadow), nullptr);
+    if (topLevel) vm.showPopupMenu(0);
+    return true;
+}
+
+bool AM_View_Label::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                                       const AM_MenuEntry& entry)
+{
+    const auto word = static_cast<std::uint32_t>(entry.id);
+    if (kind != kEditMenuKind || entryNumber == 0 || (word & 0xFFFFu) != static_cast<std::uint32_t>(kOwnEntries))
+        return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
+    // None of these redraws: the settings show at the next drawing.
+    switch (static_cast<std::int32_t>(word >> 16))
+    {
+    case kEntryParentClickThrough: parentHoldsMouse = !parentHoldsMouse; break;
+    case kEntryMetaDisplay: metaDisplay = !metaDisplay; break;
+    case kEntryAlignLeft: setFontAlignment(0); break;
+    case kEntryAlignCenter: setFontAlignment(1); break;
+    case kEntryAlignRight: setFontAlignment(2); break;
+    case kEntryHasShadow: hasShadow = !hasShadow; break;
+    default: break;
+    }
+    return true;
 }
 
 // --- the label operations every control has ------------------------------------------------

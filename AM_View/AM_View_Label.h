@@ -70,6 +70,48 @@ public:
     // Edits the text in the "AM_View_Label.edit" dialog ("AM_View_Label.editLong" above 32
     // characters): in edit mode always, outside it only a bound label that allows it.
     void doubleClick(const vec2& point, std::uint32_t modifiers) override;
+    // The preset's description, usage, author, category, features and character from the
+    // core module, a blank line between each two; "- no information available -" when
+    // all are empty.
+    void updateMetaText();
+    // Meta display: the height moves towards the text's, at most 16 a tick.
+    void timerTick() override;
+    float getTextHeight() const { return textHeight; }
+    void setTextHeight(float height) { textHeight = height; }
+    bool isMetaDisplay() const { return metaDisplay; }
+    bool hasShadowSet() const { return hasShadow; }
+
+    // Multi-line mode: the lines of the multi-line text (or of the short text when that is
+    // empty) are drawn one under the other, lineHeight apart. The builder of the label sets
+    // both members directly.
+    bool multiLine = false;
+    float lineHeight = 0.0f;
+    // Stores the text the lines come from; the caches follow.
+    void setMultiLineText(const std::string& value);
+    // Word-wraps the source into the line list for the label's width, measured in the
+    // context at the label's font size; only in multi-line mode and only when the list is
+    // empty. Paragraphs end at line feeds and carriage returns; a line breaks at a space
+    // (dropped) or after one of , - . : ;
+    void splitLines(AM_Context& context);
+    const std::vector<std::string>& getLines() const { return lines; }
+
+    // The edit menu: the control's entries, then "parentClickThrough", "metaDisplay", the
+    // three horizontal alignments and "hasShadow".
+    bool buildEditMenu(const vec2& point, bool topLevel) override;
+    bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                            const AM_MenuEntry& entry) override;
+    // The label's own edit-menu entries carry this command group in the id's low 16 bits
+    // and their item number (1 ... 6) in the high ones.
+    static constexpr std::int32_t kOwnEntries = 5;
+    enum OwnEntry : std::int32_t
+    {
+        kEntryParentClickThrough = 1,
+        kEntryMetaDisplay = 2,
+        kEntryAlignLeft = 3,
+        kEntryAlignCenter = 4,
+        kEntryAlignRight = 5,
+        kEntryHasShadow = 6,
+    };
 
 private:
     void textChanged();
@@ -79,6 +121,8 @@ private:
 
     char text[kShortText] = {};
     std::string truncated;
+    std::string multiLineText;
+    std::vector<std::string> lines;
     std::vector<char> longText;
     std::int32_t textCapacity = 0;
     bool userEdit = true;

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewDialogService.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Pane.h"
@@ -341,4 +344,315 @@ TEST(ViewLabel, ADoubleClickEditsTheTextInTheDialog)
     dialogs.answer = "ignored";
     label->doubleClick(vec2{1.0f, 1.0f}, 0);
     EXPECT_EQ(std::string(label->getText()), std::string(31, 'n'));
+}
+
+// The meta display joins the preset's texts with a blank line between each two and
+// says so when there are none.
+TEST(ViewLabel, TheMetaDisplayJoinsThePresetsTexts)
+{
+    EditorOverEngine rig;
+    rig.viewMan.registerControlTypesAndColours();
+    const AM_ParamInfo* author = rig.parameter("PCore", "MetaA");
+    const AM_ParamInfo* description = rig.parameter("PCore", "MetaD");
+    ASSERT_NE(author, nullptr);
+    ASSERT_NE(description, nullptr);
+    auto* label = dynamic_cast<AM_View_Label*>(rig.viewMan.createControl("Label"));
+    ASSERT_NE(label, nullptr);
+    rig.viewMan.addControl(label, 0);
+    rig.viewInterface.view_setParameter(author->ParamID, "");
+    rig.viewInterface.view_setParameter(description->ParamID, "");
+    label->setProperty("metaDisplay", 0, "yes");
+    EXPECT_STREQ(label->displayedText(), "- no information available -");
+    EXPECT_EQ(label->getTextCapacity(), 4096);
+    rig.viewInterface.view_setParameter(author->ParamID, "Ana");
+    rig.viewInterface.view_setParameter(description->ParamID, "Warm pad");
+    label->receiveMessage(nullptr, 71, 0, nullptr);
+    EXPECT_STREQ(label->displayedText(), "Warm pad\n\nAna") << "description first, then the author";
+}
+
+// A meta display 40 high whose text needs 100 grows by 16, 16, 16 and 12, its parent
+// with it; then it stays.
+TEST(ViewLabel, AMetaDisplayGrowsTowardsItsTextHeight)
+{
+    LabelRig rig;
+    auto* pane = new AM_View_Pane(&rig.vm, {0, 0, 200, 100});
+    rig.vm.addControl(pane, 0);
+    AM_View_Label* label = rig.make(nullptr, {0, 0, 100, 40});
+    pane->add(label);
+    label->setProperty("metaDisplay", 0, "yes");
+    label->setTextHeight(100.0f);
+    for (const float expected : {56.0f, 72.0f, 88.0f, 100.0f, 100.0f})
+    {
+        label->timerTick();
+        EXPECT_EQ(label->getBounds().height, expected);
+        EXPECT_EQ(pane->getBounds().height, 60.0f + expected);
+    }
+}
+
+// Without an engine the meta display has nothing to read: the text is cleared, not left as
+// the label's name.
+TEST(ViewLabel, AMetaDisplayWithoutTheCoreModuleShowsNothing)
+{
+    LabelRig rig;
+    AM_View_Label* label = rig.make("Meta");
+    label->setProperty("metaDisplay", 0, "YES");
+    EXPECT_TRUE(label->isMetaDisplay());
+    EXPECT_EQ(label->getTextCapacity(), 4096);
+    EXPECT_STREQ(label->displayedText(), "");
+}
+
+namespace
+{
+const AM_MenuEntry* topLevelEntry(const AM_ViewMan& vm, const std::string& text)
+{
+    for (std::int32_t i = 1; i <= vm.getMenuItemCount(); ++i)
+    {
+        const AM_MenuEntry* e = vm.getMenuEntry(i);
+        if (e->parentMenu() == 0 && e->text && text == e->text && !(e->flags & AM_MenuEntry::kSubMenu)) return e;
+    }
+    return nullptr;
+}
+
+std::int32_t topLevelIndex(const AM_ViewMan& vm, const std::string& text)
+{
+    for (std::int32_t i = 1; i <= vm.getMenuItemCount(); ++i)
+        if (vm.getMenuEntry(i) == topLevelEntry(vm, text)) return i;
+    return -1;
+}
+
+std::vector<std::string> topLevelTexts(const AM_ViewMan& vm)
+{
+    std::vector<std::string> texts;
+    for (std::int32_t i = 1; i <= vm.getMenuItemCount(); ++i)
+    {
+        const AM_MenuEntry* e = vm.getMenuEntry(i);
+        if (e->parentMenu() == 0) texts.push_back(e->text ? e->text : "");
+    }
+    return texts;
+}
+} // namespace
+
+// The label's own entries close its edit menu, ticked by the state they switch, after the
+// title and the entries every control has.
+TEST(ViewLabel, TheEditMenuEndsWithTheLabelsEntriesTickedByTheirState)
+{
+    LabelRig rig;
+    rig.vm.setEditModeOn(true);
+    AM_View_Label* label = rig.make("Caption");
+    label->setFontAlignment(2);
+    label->setProperty("hasShadow", 0, "yes");
+    rig.vm.openEditMenu(label, {0, 0});
+    const std::vector<std::string> texts = topLevelTexts(rig.vm);
+    ASSERT_GE(texts.size(), 8u);
+    EXPECT_EQ(texts.front(), "Caption");
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Colours"), texts.end()) << "the control's entries come first";
+    const std::vector<std::string> own(texts.end() - 7, texts.end());
+    EXPECT_EQ(own, (std::vector<std::string>{"parentClickThrough", "metaDisplay", "-", "align left", "align center",
+                                             "align right", "hasShadow"}));
+    for (const auto& [text, ticked] : {std::pair<const char*, bool>{"parentClickThrough", false},
+                                       {"metaDisplay", false},
+                                       {"align left", false},
+                                       {"align center", false},
+                                       {"align right", true},
+                                       {"hasShadow", true}})
+    {
+        const AM_MenuEntry* e = topLevelEntry(rig.vm, text);
+        ASSERT_NE(e, nullptr) << text;
+        EXPECT_EQ((e->flags & AM_Menu::Action::kChecked) != 0, ticked) << text;
+    }
+    rig.vm.finishPopupMenu(0);
+}
+
+struct LabelMenuCase
+{
+    const char* entry;
+    void (*check)(AM_View_Label&);
+};
+
+class LabelMenuCommand : public ::testing::TestWithParam<LabelMenuCase>
+{
+};
+
+TEST_P(LabelMenuCommand, ChangesItsOwnSettingAndNothingElse)
+{
+    LabelRig rig;
+    rig.vm.setEditModeOn(true);
+    AM_View_Label* label = rig.make("Caption");
+    AM_ViewControl::setLabelText(label, "Caption");
+    label->setFontAlignment(1);
+    rig.vm.openEditMenu(label, {0, 0});
+    const std::int32_t index = topLevelIndex(rig.vm, GetParam().entry);
+    ASSERT_GT(index, 0);
+    rig.vm.finishPopupMenu(index);
+    GetParam().check(*label);
+    EXPECT_STREQ(label->displayedText(), "Caption") << "no command rebuilds the text";
+    EXPECT_EQ(label->getTextCapacity(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ViewLabel, LabelMenuCommand,
+    ::testing::Values(
+        LabelMenuCase{"parentClickThrough",
+                      [](AM_View_Label& l)
+                      {
+                          EXPECT_TRUE(l.isParentHoldingMouse());
+                          EXPECT_FALSE(l.isMetaDisplay());
+                      }},
+        LabelMenuCase{"metaDisplay",
+                      [](AM_View_Label& l)
+                      {
+                          EXPECT_TRUE(l.isMetaDisplay());
+                          EXPECT_FALSE(l.isParentHoldingMouse());
+                      }},
+        LabelMenuCase{"align left", [](AM_View_Label& l) { EXPECT_EQ(l.getFontAlignment(), 0); }},
+        LabelMenuCase{"align center", [](AM_View_Label& l) { EXPECT_EQ(l.getFontAlignment(), 1); }},
+        LabelMenuCase{"align right", [](AM_View_Label& l) { EXPECT_EQ(l.getFontAlignment(), 2); }},
+        LabelMenuCase{"hasShadow",
+                      [](AM_View_Label& l)
+                      {
+                          EXPECT_TRUE(l.hasShadowSet());
+                          EXPECT_EQ(l.getFontAlignment(), 1);
+                      }}),
+    [](const auto& info)
+    {
+        std::string name = info.param.entry;
+        name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+        return name;
+    });
+
+// Toggles toggle back; an item number of the label's group that it does not know is taken
+// and ignored; other commands still reach the control base.
+TEST(ViewLabel, MenuTogglesReturnAndUnknownItemsOfItsGroupAreIgnored)
+{
+    LabelRig rig;
+    rig.vm.setEditModeOn(true);
+    AM_View_Label* label = rig.make("Caption");
+    for (int round = 0; round < 2; ++round)
+        for (const char* entry : {"metaDisplay", "hasShadow", "parentClickThrough"})
+        {
+            rig.vm.openEditMenu(label, {0, 0});
+            rig.vm.finishPopupMenu(topLevelIndex(rig.vm, entry));
+        }
+    EXPECT_FALSE(label->isMetaDisplay());
+    EXPECT_FALSE(label->hasShadowSet());
+    EXPECT_FALSE(label->isParentHoldingMouse());
+
+    label->setFontAlignment(2);
+    AM_MenuEntry unknown;
+    unknown.id = (7 << 16) | AM_View_Label::kOwnEntries;
+    EXPECT_TRUE(label->executeMenuCommand({0, 0}, AM_ViewControl::kEditMenuKind, 3, unknown));
+    EXPECT_EQ(label->getFontAlignment(), 2);
+    EXPECT_FALSE(label->isMetaDisplay());
+
+    AM_MenuEntry locked;
+    locked.id = AM_ViewControl::kEditLocked;
+    label->executeMenuCommand({0, 0}, AM_ViewControl::kEditMenuKind, 3, locked);
+    EXPECT_NE(label->getFlags() & AM_ViewControl::kFixed, 0u) << "the control's own commands pass through";
+}
+
+struct SplitCase
+{
+    const char* what;
+    const char* text;
+    float width; // ten pixels a character
+    std::vector<std::string> lines;
+};
+
+class LabelSplitLines : public ::testing::TestWithParam<SplitCase>
+{
+};
+
+TEST_P(LabelSplitLines, WrapsGreedilyAtSpacesAndAfterPunctuation)
+{
+    const SplitCase& k = GetParam();
+    LabelRig rig;
+    AM_View_Label* label = rig.make(nullptr, {0, 0, k.width, 12});
+    label->multiLine = true;
+    label->setMultiLineText(k.text);
+    FixedWidthContext context;
+    label->splitLines(context);
+    EXPECT_EQ(label->getLines(), k.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ViewLabel, LabelSplitLines,
+    ::testing::Values(
+        SplitCase{"Narrow", "short", 100, {"short"}},
+        SplitCase{"ParagraphsAtRunsOfLineEnds", "one\r\n\ntwo\rthree\n", 100, {"one", "two", "three"}},
+        SplitCase{"LeadingLineEndGivesAnEmptyFirstLine", "\nafter", 100, {"", "after"}},
+        SplitCase{"SpacesAreDropped", "one two three four", 100, {"one two", "three four"}},
+        SplitCase{"ExactlyTheWidthStillFitsAWrappedLine", "aaaa bbbbb cc", 100, {"aaaa bbbbb", "cc"}},
+        SplitCase{"AParagraphAsWideAsTheLabelStaysOneLine", "aaaa bbbbb", 100, {"aaaa bbbbb"}},
+        SplitCase{"PunctuationStaysAtTheLineEnd", "a,b-c.d:e;f", 40, {"a,b-", "c.d:", "e;f"}},
+        SplitCase{"AWordWiderThanTheLabelStandsAlone", "x abcdefghijklmnop yz", 100,
+                  {"x", "abcdefghijklmnop", "yz"}},
+        SplitCase{"NoBreakPositionIsOneLine", "abcdefghijklmnop", 100, {"abcdefghijklmnop"}},
+        SplitCase{"TrailingSpaceEndsTheParagraph", "aaaaaa bbbbbb ", 100, {"aaaaaa", "bbbbbb"}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// The short text is the source when there is no multi-line text; the list is filled once
+// and emptied by a new text; a label out of multi-line mode splits nothing.
+TEST(ViewLabel, SplitLinesKeepsItsListUntilTheTextChanges)
+{
+    LabelRig rig;
+    AM_View_Label* label = rig.make(nullptr, {0, 0, 100, 12});
+    FixedWidthContext context;
+    AM_ViewControl::setLabelText(label, "first second third");
+    label->splitLines(context);
+    EXPECT_TRUE(label->getLines().empty()) << "not in multi-line mode";
+    label->multiLine = true;
+    label->splitLines(context);
+    EXPECT_EQ(label->getLines(), (std::vector<std::string>{"first", "second", "third"}));
+    label->resizeBy(0.0f, 0.0f, 200.0f, 0.0f, false);
+    label->splitLines(context);
+    EXPECT_EQ(label->getLines().size(), 3u) << "a filled list is kept";
+    AM_ViewControl::setLabelText(label, "new words here");
+    label->splitLines(context);
+    EXPECT_EQ(label->getLines(), (std::vector<std::string>{"new words here"}));
+    label->setMultiLineText("multi\nline");
+    label->splitLines(context);
+    EXPECT_EQ(label->getLines(), (std::vector<std::string>{"multi", "line"}));
+}
+
+namespace
+{
+// Records the texts drawn and where.
+class TextRecorder : public FixedWidthContext
+{
+public:
+    void drawText(const char* text, const AM_Rect& rect, std::int32_t, std::int32_t) override
+    {
+        drawn.emplace_back(text ? text : "", rect);
+    }
+    float drawTextBlock(const char* text, const AM_Rect& rect, std::int32_t, float) override
+    {
+        drawn.emplace_back(std::string("block:") + (text ? text : ""), rect);
+        return 0.0f;
+    }
+    std::vector<std::pair<std::string, AM_Rect>> drawn;
+};
+} // namespace
+
+// In multi-line mode the lines are drawn one under the other from the top plus the
+// vertical offset, lineHeight apart, and nothing else is drawn.
+TEST(ViewLabel, MultiLineDrawsTheLinesLineHeightApart)
+{
+    LabelRig rig;
+    AM_View_Label* label = rig.make(nullptr, {5, 40, 100, 12});
+    label->multiLine = true;
+    label->lineHeight = 14.0f;
+    label->setFontVOffset(3.0f);
+    label->setFontVAlignment(0);
+    label->setMultiLineText("one two three four\nfive");
+    TextRecorder context;
+    label->draw(context);
+    ASSERT_EQ(context.drawn.size(), 3u);
+    const char* texts[] = {"one two", "three four", "five"};
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(context.drawn[i].first, texts[i]);
+        EXPECT_FLOAT_EQ(context.drawn[i].second.x, 5.0f);
+        EXPECT_FLOAT_EQ(context.drawn[i].second.y, 43.0f + 14.0f * static_cast<float>(i));
+        EXPECT_FLOAT_EQ(context.drawn[i].second.height, 14.0f);
+    }
 }
