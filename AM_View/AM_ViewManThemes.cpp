@@ -97,12 +97,17 @@ std::string backPanelScript()
         s += "PROPERTY control='" + name + "' name='" + property + "' id='" + std::to_string(id) + "' value='" +
              value + "'\n";
     };
-    const auto colours = [&](const std::string& name, const char* fill, const char* border)
+    // Every control here has a fill and a border colour; a pane also has its highlight and
+    // tint, which stay empty. Only slots a type declares are set.
+    const auto colours = [&](const std::string& name, const char* fill, const char* border, bool pane = false)
     {
         property(name, "colours", 0, fill);
         property(name, "colours", 1, border);
-        property(name, "colours", 2, "none");
-        property(name, "colours", 3, "none");
+        if (pane)
+        {
+            property(name, "colours", 2, "none");
+            property(name, "colours", 3, "none");
+        }
         property(name, "graphics", 0, "none");
         property(name, "layer", 0, "Layer 1");
     };
@@ -122,7 +127,7 @@ std::string backPanelScript()
 
     const std::string panel = "*mpm* Back Panel";
     control("Pane", panel, 13, 44, 694, 369, "root", "1");
-    colours(panel, "greyA0", "trans black");
+    colours(panel, "greyA0", "trans black", true);
     property(panel, "hideOnInit", 0, "YES");
     property(panel, "movable", 0, "YES");
     label("*mpm* Title", 8, 6, 400, 24, panel, "Module Performance Meter");
@@ -140,7 +145,7 @@ std::string backPanelScript()
         const std::string n = std::to_string(row + 1);
         const std::string rowPane = "*mpm* Panel " + n;
         control("Pane", rowPane, 8, y, 333, 25, panel, "ffffffff");
-        colours(rowPane, row % 2 ? "trans grey" : "greyC0", "none");
+        colours(rowPane, row % 2 ? "trans grey" : "greyC0", "none", true);
         control("Meter", "*mpm* M" + n, 14, y + 5, 103, 16, rowPane, "ffffffff");
         colours("*mpm* M" + n, "trans black", "none");
         parameter("*mpm* M" + n, "Value", "Meter" + std::to_string(row));
@@ -148,12 +153,12 @@ std::string backPanelScript()
         parameter("*mpm* T" + n, "Text", "Module" + std::to_string(row));
     }
     control("Pane", "*mpm* Suggestions", 350, 60, 336, 120, panel, "ffffffff");
-    colours("*mpm* Suggestions", "trans grey", "none");
+    colours("*mpm* Suggestions", "trans grey", "none", true);
     label("*mpm* Suggestions Title", 356, 62, 320, 20, "*mpm* Suggestions", "Suggestions");
     label("*mpm* Suggest", 356, 84, 320, 90, "*mpm* Suggestions", "");
     parameter("*mpm* Suggest", "Text", "Suggest");
     control("Pane", "*mpm* Info", 350, 190, 336, 170, panel, "ffffffff");
-    colours("*mpm* Info", "trans grey", "none");
+    colours("*mpm* Info", "trans grey", "none", true);
     label("*mpm* Info Title", 356, 192, 320, 20, "*mpm* Info", "Info");
     static constexpr const char* kInfo[] = {"CPUMake", "Cores", "GHz", "CPUFeat", "SampleR"};
     for (std::int32_t i = 0; i < 5; ++i)

@@ -14,6 +14,7 @@
 #include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
+#include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
@@ -21,15 +22,19 @@ namespace
 {
 const std::int32_t kLayerKinds[] = {kParamKind_Int, kParamKind_Float};
 const AM_ViewPortDefinition kPanePorts[] = {{0, "Layer", 2, kLayerKinds}};
-const AM_Name32 kPaneColours[] = {AM_Name32("background"), AM_Name32("frame")};
+// Fill, border, the highlight by name and the tint, each starting as the view manager's
+// "default<slot>" colour where one exists.
+const AM_Name32 kPaneColours[] = {AM_Name32("Background"), AM_Name32("Border"), AM_Name32("BackHighlight"),
+                                  AM_Name32("Tint")};
 const AM_Name32 kPaneGraphics[] = {AM_Name32("background")};
 } // namespace
 
 AM_View_Pane::AM_View_Pane(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ViewControl(viewMan, bounds)
 {
-    declareResources(0, 1, kPanePorts, 0, nullptr, 2, kPaneColours, 1, kPaneGraphics, false);
+    declareResources(0, 1, kPanePorts, 0, nullptr, 4, kPaneColours, 1, kPaneGraphics, false);
     container = true;
     numLayers = 1;
+    layerNames.reserve(kMaxLayers);
     layerNames.emplace_back("Layer 1");
 }
 
@@ -172,7 +177,20 @@ bool AM_View_Pane::buildEditMenu(const vec2& point, bool topLevel)
     }
     AM_ViewControl::buildEditMenu(point, false);
     addSeparator(vm);
+    char rename[64];
+    const char* layer = getLayerName(currentLayer);
+    std::snprintf(rename, sizeof rename, "rename %s", layer ? layer : "");
+    vm.addMenuItem(0, ownEntry(kPaneRenameLayer), rename, nullptr, AM_MenuEntry::kOwnedText, nullptr);
+    addSeparator(vm);
+    vm.addMenuItem(0, ownEntry(kPaneMovable), "movable", nullptr, checkMark(movable), nullptr);
+    vm.addMenuItem(0, ownEntry(kPaneHideOnInit), "hideOnInit", nullptr, checkMark(hideOnInit), nullptr);
+    vm.addMenuItem(0, ownEntry(kPaneRackMember), "RackMember", nullptr, checkMark(rackMember), nullptr);
+    vm.addMenuItem(0, ownEntry(kPaneCollapsible), "collapsible", nullptr, checkMark(collapsible), nullptr);
+    addSeparator(vm);
     vm.addMenuItem(0, ownEntry(kPaneSaveToFile), "save to file", nullptr, 0, nullptr);
+    vm.addMenuItem(0, ownEntry(kPaneEnumerateChildren), "enumerate children", nullptr, 0, nullptr);
+    vm.addMenuItem(0, ownEntry(kPaneIntegerizeChildren), "integerize children", nullptr, 0, nullptr);
+    vm.addMenuItem(0, ownEntry(kPaneInjectFile), "inject file", nullptr, 0, nullptr);
     if (topLevel) vm.showPopupMenu(0);
     return true;
 }
@@ -180,10 +198,129 @@ bool AM_View_Pane::buildEditMenu(const vec2& point, bool topLevel)
 bool AM_View_Pane::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
                                       const AM_MenuEntry& entry)
 {
+    const auto word = static_cast<std::uint32_t>(entry.id);
+    if (kind == kEditMenuKind && entryNumber != 0 && rackMember &&
+        static_cast<std::int32_t>(word & 0xFFFFu) == kEditReassignChildren)
+        nameAfterModule(static_cast<std::int32_t>(word >> 16));
     if (!isOwnEntry(kind, entryNumber, entry)) return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
-    if ((static_cast<std::uint32_t>(entry.id) >> 16) == static_cast<std::uint32_t>(kPaneSaveToFile) && viewMan)
-        viewMan->saveControlSetup(this);
+    switch (static_cast<std::int32_t>(word >> 16))
+    {
+    case kPaneMovable: movable = !movable; break;
+    case kPaneHideOnInit: hideOnInit = !hideOnInit; break;
+    case kPaneRackMember: rackMember = !rackMember; break;
+    case kPaneCollapsible: collapsible = !collapsible; break;
+    case kPaneRenameLayer:
+        // The shown layer's name is edited where it lives (the list never moves).
+        if (viewMan && currentLayer < layerNames.size())
+            viewMan->startTextInput(this, static_cast<std::int32_t>(AM_Name32::kCapacity),
+                                    layerNames[currentLayer].text.data(), nullptr);
+        break;
+    case kPaneSaveToFile:
+        if (viewMan) viewMan->saveControlSetup(this);
+        break;
+    case kPaneEnumerateChildren: enumerateChildren(getName()); break;
+    case kPaneIntegerizeChildren: integerizeChildren(); break;
+    case kPaneInjectFile:
+        if (viewMan) viewMan->injectSetup(true, this);
+        break;
+    default: break;
+    }
     return true;
+}
+
+void AM_View_Pane::nameAfterModule(std::int32_t module)
+{
+    AM_STD::logPrintf("reassigning Rackmember!");
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    const AM_ModuleTableEntry* m = vi ? vi->getModuleInfo(module) : nullptr;
+    if (!m) return;
+    const char* name = m->longName[0] ? m->longName : m->shortName;
+    AM_STD::logPrintf("setting first layer name to %s", name);
+    layerNames[0].assign(std::string_view(name, strnlen(name, sizeof m->shortName)));
+    AM_STD::logPrintf("asking parent to set us straight from %X", layerMask);
+    // The rack places and re-masks its members by their first layer's name.
+    if (AM_ViewControl* parent = parentControl())
+        parent->receiveMessage(this, kMsg_PlaceRackMember, 0, layerNames[0].text.data());
+    AM_STD::logPrintf("to %X", layerMask);
+}
+
+void AM_View_Pane::setProperty(const char* name, std::int32_t id, const char* value)
+{
+    if (name && (std::strcmp(name, "movable") == 0 || std::strcmp(name, "hideOnInit") == 0 ||
+                 std::strcmp(name, "RackMember") == 0))
+    {
+        // "YES" sets the switch; any other value leaves it.
+        if (!value || std::strcmp(value, "YES") != 0) return;
+        bool& flag = name[0] == 'm' ? movable : name[0] == 'h' ? hideOnInit : rackMember;
+        flag = true;
+        return;
+    }
+    AM_ViewControl::setProperty(name, id, value);
+}
+
+void AM_View_Pane::outputControl(std::FILE* file)
+{
+    AM_ViewControl::outputControl(file);
+    if (!file) return;
+    const struct
+    {
+        const char* key;
+        bool on;
+    } flags[] = {{"movable", movable}, {"hideOnInit", hideOnInit}, {"RackMember", rackMember}};
+    for (const auto& f : flags)
+        if (f.on) std::fprintf(file, "\nPROPERTY control='%s' name='%s' id='0' value='YES'", getName(), f.key);
+}
+
+namespace
+{
+// Visits the chain from `first` and, after the whole chain, the children of its members
+// from the last to the first: each control's later siblings come before its children.
+template <class Visit>
+void visitSiblingsFirst(AM_ViewControl* first, Visit& visit)
+{
+    std::vector<AM_ViewControl*> chain;
+    for (AM_ViewControl* c = first; c; c = c->nextControl())
+    {
+        visit(*c);
+        chain.push_back(c);
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if (AM_ViewControl* child = (*it)->firstChildControl()) visitSiblingsFirst(child, visit);
+}
+} // namespace
+
+void AM_View_Pane::enumerateChildren(const char* prefix)
+{
+    const std::string head = prefix ? prefix : "";
+    std::int32_t counter = 0;
+    auto visit = [&](AM_ViewControl& c)
+    {
+        const AM_ControlTypeEntry* type = c.getTypeName();
+        const char* typeName = type ? type->typeName : "";
+        const char a = typeName[0];
+        const char b = a ? typeName[1] : '\0';
+        char name[64];
+        std::snprintf(name, sizeof name, "%s%c%c%d", head.c_str(), a, b, counter);
+        if (std::strlen(name) >= AM_Name32::kCapacity) std::snprintf(name, sizeof name, "%c%c%d%s", a, b, counter, head.c_str());
+        name[AM_Name32::kCapacity - 1] = 0;
+        c.setName(name);
+        ++counter;
+    };
+    if (AM_ViewControl* first = firstChildControl()) visitSiblingsFirst(first, visit);
+}
+
+void AM_View_Pane::integerizeChildren()
+{
+    auto visit = [](AM_ViewControl& c)
+    {
+        const AM_Rect b = c.getBounds();
+        c.moveTo(vec2{std::trunc(b.x), std::trunc(b.y)}, false);
+        const float height = std::trunc(b.height);
+        float width = std::trunc(b.width);
+        if (std::fabs(width - height) <= 1.0f) width = height;
+        c.resizeBy(0.0f, 0.0f, width - b.width, height - b.height, false);
+    };
+    if (AM_ViewControl* first = firstChildControl()) visitSiblingsFirst(first, visit);
 }
 
 bool AM_RootView::buildEditMenu(const vec2& point, bool topLevel)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "AM_View/AM_ViewControl.h"
@@ -35,19 +36,59 @@ public:
     std::int32_t describeProperties(AM_View_Property* records) override;
 
     // The edit menu adds the pane's own entries (code kOwnEntries, the entry in the
-    // high 16 bits) after the base ones: "save to file" writes the pane's children into a
-    // skin file of their own.
+    // high 16 bits) after the base ones: renaming the shown layer, the pane's switches,
+    // writing the pane's children into a skin file of their own, naming and rounding its
+    // descendants and reading a skin file into it.
     static constexpr std::int32_t kOwnEntries = 5;
-    static constexpr std::int32_t kPaneSaveToFile = 7;
+    enum PaneEntry : std::int32_t
+    {
+        kPaneMovable = 1,
+        kPaneHideOnInit = 3,
+        kPaneRenameLayer = 4,
+        kPaneRackMember = 5,
+        kPaneCollapsible = 6,
+        kPaneSaveToFile = 7,
+        kPaneEnumerateChildren = 9,
+        kPaneIntegerizeChildren = 11,
+        kPaneInjectFile = 16,
+    };
     bool buildEditMenu(const vec2& point, bool topLevel) override;
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
                             const AM_MenuEntry& entry) override;
 
+    // Skin keys "movable", "hideOnInit" and "RackMember" ("YES" sets them); the set ones
+    // are written back after the control's own lines.
+    void setProperty(const char* name, std::int32_t id, const char* value) override;
+    void outputControl(std::FILE* file) override;
+    bool isMovable() const { return movable; }
+    bool isHideOnInit() const { return hideOnInit; }
+    bool isRackMember() const { return rackMember; }
+    bool isCollapsible() const { return collapsible; }
+
+    // Names every descendant prefix + the first two letters of its type + a running
+    // number (or letters, number and prefix when that would not fit in 31 characters).
+    // Each control's later siblings come before its children.
+    void enumerateChildren(const char* prefix);
+    // Moves every descendant to whole coordinates and cuts its size to whole units; a
+    // nearly square one (sides within 1) becomes square at its height.
+    void integerizeChildren();
+
     static inline AM_ControlTypeEntry typeRecord{"Pane", 200.0f, 200.0f, 0, &AM_View_Pane::create, nullptr, 0, 2};
 
+    // A rack member asks its rack to place it after taking a module's name.
+    static constexpr std::uint32_t kMsg_PlaceRackMember = 100;
+
 protected:
+    // A rack member given a module by the edit menu names its first layer after it.
+    void nameAfterModule(std::int32_t module);
+
     std::int32_t layerCount = 1;
+    // Room for every layer from the start: a layer's name is edited in place.
     std::vector<AM_Name32> layerNames;
+    bool movable = false;
+    bool hideOnInit = false;
+    bool rackMember = false;
+    bool collapsible = false;
 };
 
 // The container under which a skin script's controls live. In the skin editor it also

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "AM_View/AM_Colour.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_ViewControl.h"
@@ -374,5 +375,41 @@ TEST(BackPanel, ASkinWithoutOneGetsTheHiddenMeterAndOneWithItKeepsIt)
     for (AM_ViewControl* c = rig.vm.getSkinRoot()->firstChildControl(); c; c = c->nextControl())
         panels += std::string(c->getName()) == "*mpm* Back Panel";
     EXPECT_EQ(panels, 1) << "a skin with its own meter keeps it";
+}
+
+// The scripts built into the editor address only colour slots their controls declare, so
+// reading them logs no colour-id error; the panes' fills and borders arrive.
+TEST(BuiltInScripts, AddressOnlyTheColourSlotsTheirControlsHave)
+{
+    const struct
+    {
+        const char* what;
+        void (*read)(AM_ViewMan&);
+        const char* pane;
+        const char* fill;
+        const char* border;
+    } scripts[] = {
+        {"back panel", [](AM_ViewMan& vm) { vm.addBackPanelIfMissing(false); }, "*mpm* Back Panel", "greyA0",
+         "trans black"},
+        {"message skin", [](AM_ViewMan& vm) { vm.showErrorMessage("broken", false); }, "MsgPane",
+         "defaultBackground", "defaultBorder"},
+    };
+    for (const auto& k : scripts)
+    {
+        SCOPED_TRACE(k.what);
+        ThemeRig rig;
+        rig.vm.clearSetup();
+        TestLogCapture::lines().clear();
+        k.read(rig.vm);
+        EXPECT_EQ(TestLogCapture::countContaining("addresses colour with id"), 0);
+        AM_ViewControl* pane = rig.control(k.pane);
+        ASSERT_NE(pane, nullptr);
+        ASSERT_NE(pane->getColour(0), nullptr);
+        EXPECT_STREQ(pane->getColour(0)->getName(), k.fill);
+        ASSERT_NE(pane->getColour(1), nullptr);
+        EXPECT_STREQ(pane->getColour(1)->getName(), k.border);
+        EXPECT_EQ(pane->getColour(2), nullptr);
+        EXPECT_EQ(pane->getColour(3), nullptr);
+    }
 }
 } // namespace

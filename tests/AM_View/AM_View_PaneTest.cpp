@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Label.h"
 #include "AM_View/AM_View_Pane.h"
+#include "TableInterfaceRig.h"
+#include "support/LogCapture.h"
 
 namespace
 {
@@ -53,5 +60,292 @@ TEST(SkinRootSnapWithoutRoot, AViewManagerWithoutSkinRootNeverSnaps)
     vec2 offset{1.0f, 1.0f};
     EXPECT_FALSE(vm.snapToGrid({3.0f, 3.0f}, offset));
     EXPECT_FLOAT_EQ(offset.x, 1.0f);
+}
+
+// A pane has four colour slots, each starting as the view manager's "default<slot>" colour
+// when the skin defines one; a slot without such a colour stays empty.
+TEST(PaneColours, FourSlotsStartAsTheDefaultColoursTheSkinDefines)
+{
+    AM_ViewMan vm;
+    vm.clearSetup();
+    const std::string skin = "COLOUR name='defaultBackground' rgba='c0c0c0ff'\n"
+                             "COLOUR name='defaultTint' rgba='10203040'\n";
+    vm.parseSetupLine(skin.c_str(), static_cast<std::int32_t>(skin.size()), false);
+    AM_View_Pane pane(&vm, {0, 0, 50, 50});
+    ASSERT_EQ(pane.getNumColours(), 4);
+    const struct
+    {
+        const char* slot;
+        const char* colour; // nullptr: empty
+    } slots[] = {{"Background", "defaultBackground"}, {"Border", nullptr}, {"BackHighlight", nullptr},
+                 {"Tint", "defaultTint"}};
+    for (std::int32_t i = 0; i < 4; ++i)
+    {
+        const auto& k = slots[i];
+        EXPECT_STREQ(pane.getColourSlotName(i), k.slot);
+        const AM_Colour* colour = pane.getColour(i);
+        EXPECT_STREQ(colour ? colour->getName() : nullptr, k.colour) << k.slot;
+    }
+}
+
+// A view manager that keeps the text input it was asked for instead of showing a field.
+class InputViewMan : public AM_ViewMan
+{
+public:
+    using AM_ViewMan::AM_ViewMan;
+    void startTextInput(AM_Object* client, std::int32_t length, char* text, void* data) override
+    {
+        AM_ViewMan::startTextInput(client, length, text, data);
+        inputClient = client;
+        inputLength = length;
+        inputText = text;
+    }
+    AM_Object* inputClient = nullptr;
+    std::int32_t inputLength = 0;
+    char* inputText = nullptr;
+};
+
+// Records the messages a pane sends its parent.
+class ParentProbe : public AM_View_Pane
+{
+public:
+    using AM_View_Pane::AM_View_Pane;
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* data) override
+    {
+        if (message == kMsg_PlaceRackMember) placed.push_back(static_cast<const char*>(data));
+        return AM_View_Pane::receiveMessage(sender, message, argument, data);
+    }
+    std::vector<std::string> placed;
+};
+
+struct PaneMenuRig
+{
+    PaneMenuRig()
+    {
+        vi.addModule("Osc1");
+        vi.finishTable();
+        vm.registerControlTypesAndColours();
+        vm.clearSetup();
+        vm.setEditModeOn(true);
+        parent = new ParentProbe(&vm, {0, 0, 400, 400});
+        vm.getSkinRoot()->addChildControl(parent, 0xFFFFFFFFu, false);
+        pane = new AM_View_Pane(&vm, {10, 10, 200, 200});
+        parent->addChildControl(pane, 0xFFFFFFFFu, false);
+    }
+    std::vector<std::string> topLevel()
+    {
+        std::vector<std::string> texts;
+        for (std::int32_t i = 1; i <= vm.getMenuItemCount(); ++i)
+            if (vm.getMenuEntry(i)->parentMenu() == 0)
+                texts.push_back(vm.getMenuEntry(i)->text ? vm.getMenuEntry(i)->text : "");
+        return texts;
+    }
+    std::int32_t index(const std::string& text)
+    {
+        for (std::int32_t i = 1; i <= vm.getMenuItemCount(); ++i)
+        {
+            const AM_MenuEntry* e = vm.getMenuEntry(i);
+            if (e->parentMenu() == 0 && e->text && text == e->text) return i;
+        }
+        return -1;
+    }
+    void choose(const std::string& text)
+    {
+        vm.openEditMenu(pane, {0, 0});
+        const std::int32_t i = index(text);
+        ASSERT_GT(i, 0) << text;
+        vm.finishPopupMenu(i);
+    }
+    bool ticked(const std::string& text)
+    {
+        const std::int32_t i = index(text);
+        return i > 0 && (vm.getMenuEntry(i)->flags & AM_Menu::Action::kChecked) != 0;
+    }
+    static std::string skinText(AM_ViewControl& control)
+    {
+        std::FILE* file = std::tmpfile();
+        control.outputControl(file);
+        std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
+        std::rewind(file);
+        text.resize(std::fread(text.data(), 1, text.size(), file));
+        std::fclose(file);
+        return text;
+    }
+
+    TestLogCapture log;
+    TableInterface vi;
+    InputViewMan vm{&vi, nullptr};
+    ParentProbe* parent = nullptr;
+    AM_View_Pane* pane = nullptr;
+};
+
+// After the entries every control has: renaming the shown layer, the four switches ticked
+// by their state, then the commands.
+TEST(PaneEditMenu, ListsTheLayerRenameTheSwitchesAndTheCommands)
+{
+    PaneMenuRig rig;
+    rig.pane->setProperty("hideOnInit", 0, "YES");
+    rig.vm.openEditMenu(rig.pane, {0, 0});
+    const std::vector<std::string> texts = rig.topLevel();
+    ASSERT_GE(texts.size(), 14u);
+    EXPECT_EQ(texts.front(), rig.pane->getName());
+    const std::vector<std::string> own(texts.end() - 12, texts.end());
+    EXPECT_EQ(own, (std::vector<std::string>{"-", "rename Layer 1", "-", "movable", "hideOnInit", "RackMember",
+                                             "collapsible", "-", "save to file", "enumerate children",
+                                             "integerize children", "inject file"}));
+    EXPECT_EQ(*(texts.end() - 13), "Rename Control") << "the control's entries come first";
+    EXPECT_FALSE(rig.ticked("movable"));
+    EXPECT_TRUE(rig.ticked("hideOnInit"));
+    EXPECT_FALSE(rig.ticked("RackMember"));
+    EXPECT_FALSE(rig.ticked("collapsible"));
+    rig.vm.finishPopupMenu(0);
+}
+
+// Each switch of the menu flips its own flag and no other, and flips it back.
+TEST(PaneEditMenu, EachSwitchTogglesItsOwnFlag)
+{
+    const struct
+    {
+        const char* entry;
+        bool (AM_View_Pane::*flag)() const;
+    } switches[] = {{"movable", &AM_View_Pane::isMovable},
+                    {"hideOnInit", &AM_View_Pane::isHideOnInit},
+                    {"RackMember", &AM_View_Pane::isRackMember},
+                    {"collapsible", &AM_View_Pane::isCollapsible}};
+    for (const auto& k : switches)
+    {
+        SCOPED_TRACE(k.entry);
+        PaneMenuRig rig;
+        rig.choose(k.entry);
+        for (const auto& other : switches)
+            EXPECT_EQ((rig.pane->*other.flag)(), &other == &k) << other.entry;
+        rig.vm.openEditMenu(rig.pane, {0, 0});
+        EXPECT_TRUE(rig.ticked(k.entry));
+        rig.vm.finishPopupMenu(rig.index(k.entry));
+        EXPECT_FALSE((rig.pane->*k.flag)());
+    }
+}
+
+// "YES" sets a switch from the skin, anything else leaves it; the set ones are written
+// back, the others not at all.
+TEST(PaneSkinKeys, SwitchesReadYesAndAreWrittenWhenSet)
+{
+    PaneMenuRig rig;
+    rig.pane->setProperty("movable", 0, "yes");
+    rig.pane->setProperty("hideOnInit", 0, "1");
+    EXPECT_FALSE(rig.pane->isMovable());
+    EXPECT_FALSE(rig.pane->isHideOnInit());
+    const std::string name = rig.pane->getName();
+    std::string text = PaneMenuRig::skinText(*rig.pane);
+    for (const char* key : {"movable", "hideOnInit", "RackMember"})
+        EXPECT_EQ(text.find(std::string("name='") + key + "'"), std::string::npos) << key;
+
+    rig.pane->setProperty("movable", 0, "YES");
+    rig.pane->setProperty("RackMember", 0, "YES");
+    rig.pane->setProperty("movable", 0, "NO");
+    EXPECT_TRUE(rig.pane->isMovable()) << "only YES changes the switch";
+    EXPECT_TRUE(rig.pane->isRackMember());
+    EXPECT_FALSE(rig.pane->isHideOnInit());
+    text = PaneMenuRig::skinText(*rig.pane);
+    const std::string movable = "\nPROPERTY control='" + name + "' name='movable' id='0' value='YES'";
+    const std::string rack = "\nPROPERTY control='" + name + "' name='RackMember' id='0' value='YES'";
+    ASSERT_NE(text.find(movable), std::string::npos) << text;
+    ASSERT_NE(text.find(rack), std::string::npos) << text;
+    EXPECT_LT(text.find(movable), text.find(rack));
+    EXPECT_EQ(text.find("name='hideOnInit'"), std::string::npos);
+}
+
+// The rename entry edits the shown layer's name in place, 32 bytes with the terminator.
+TEST(PaneEditMenu, RenameEditsTheShownLayersName)
+{
+    PaneMenuRig rig;
+    ASSERT_TRUE(rig.pane->addLayer());
+    rig.vm.openEditMenu(rig.pane, {0, 0});
+    EXPECT_GT(rig.index("rename Layer 2"), 0);
+    rig.vm.finishPopupMenu(rig.index("rename Layer 2"));
+    ASSERT_NE(rig.vm.inputText, nullptr);
+    EXPECT_EQ(rig.vm.inputClient, rig.pane);
+    EXPECT_EQ(rig.vm.inputLength, 32);
+    EXPECT_STREQ(rig.vm.inputText, "Layer 2");
+    // More layers while the field is open leave the edited name where it is.
+    for (int i = 0; i < 20; ++i) rig.pane->addLayer();
+    std::snprintf(rig.vm.inputText, 32, "%s", "Drums");
+    EXPECT_STREQ(rig.pane->getLayerName(1), "Drums");
+    EXPECT_STREQ(rig.pane->getLayerName(0), "Layer 1");
+}
+
+// A rack member given a module names its first layer after it and asks its parent to
+// place it; a plain pane does not.
+TEST(PaneEditMenu, ARackMemberGivenAModuleTakesItsName)
+{
+    PaneMenuRig rig;
+    AM_MenuEntry reassign;
+    reassign.id = (1 << 16) | AM_ViewControl::kEditReassignChildren;
+    rig.pane->executeMenuCommand({0, 0}, AM_ViewControl::kEditMenuKind, 1, reassign);
+    EXPECT_TRUE(rig.parent->placed.empty());
+    EXPECT_STREQ(rig.pane->getLayerName(0), "Layer 1");
+
+    rig.pane->setProperty("RackMember", 0, "YES");
+    rig.pane->executeMenuCommand({0, 0}, AM_ViewControl::kEditMenuKind, 1, reassign);
+    EXPECT_STREQ(rig.pane->getLayerName(0), "Osc1");
+    EXPECT_EQ(rig.parent->placed, (std::vector<std::string>{"Osc1"}));
+    EXPECT_EQ(TestLogCapture::countEqual("reassigning Rackmember!"), 1);
+    EXPECT_EQ(TestLogCapture::countEqual("setting first layer name to Osc1"), 1);
+}
+
+// Names run prefix, type letters, number; each control's later siblings are named before
+// its children, with one counter; a name that would not fit puts the prefix last.
+TEST(PaneEditMenu, EnumerateChildrenNamesSiblingsBeforeChildren)
+{
+    PaneMenuRig rig;
+    AM_ViewMan& vm = rig.vm;
+    auto* first = new AM_View_Pane(&vm, {10, 10, 50, 50});
+    auto* second = dynamic_cast<AM_View_Label*>(vm.createControl("Label"));
+    ASSERT_NE(second, nullptr);
+    auto* inFirst = dynamic_cast<AM_View_Label*>(vm.createControl("Label"));
+    auto* inSecond = new AM_View_Pane(&vm, {10, 10, 20, 20});
+    rig.pane->addChildControl(first, 0xFFFFFFFFu, false);
+    rig.pane->addChildControl(second, 0xFFFFFFFFu, false);
+    first->addChildControl(inFirst, 0xFFFFFFFFu, false);
+    second->addChildControl(inSecond, 0xFFFFFFFFu, false);
+
+    rig.pane->setName("Main");
+    rig.choose("enumerate children");
+    EXPECT_STREQ(first->getName(), "MainPa0");
+    EXPECT_STREQ(second->getName(), "MainLa1");
+    EXPECT_STREQ(inSecond->getName(), "MainPa2") << "the later sibling's children come first";
+    EXPECT_STREQ(inFirst->getName(), "MainLa3");
+
+    rig.pane->enumerateChildren("AVeryLongPrefixOfThirtyLetters");
+    EXPECT_STREQ(first->getName(), "Pa0AVeryLongPrefixOfThirtyLette");
+    EXPECT_STREQ(inFirst->getName(), "La3AVeryLongPrefixOfThirtyLette");
+}
+
+// Every descendant goes to whole coordinates and whole sizes; sides within one of each
+// other make it square at its height.
+TEST(PaneEditMenu, IntegerizeChildrenCutsPositionsAndSizes)
+{
+    PaneMenuRig rig;
+    AM_ViewMan& vm = rig.vm;
+    auto* wide = new AM_View_Pane(&vm, {10.7f, 20.2f, 30.9f, 40.5f});
+    auto* squarish = new AM_View_Pane(&vm, {5.5f, 6.5f, 16.9f, 15.2f});
+    auto* inner = new AM_View_Pane(&vm, {12.25f, 22.75f, 8.5f, 9.75f});
+    rig.pane->addChildControl(wide, 0xFFFFFFFFu, false);
+    rig.pane->addChildControl(squarish, 0xFFFFFFFFu, false);
+    wide->addChildControl(inner, 0xFFFFFFFFu, false);
+    rig.choose("integerize children");
+    const struct
+    {
+        AM_ViewControl* control;
+        AM_Rect bounds;
+    } expected[] = {{wide, {10, 20, 30, 40}}, {squarish, {5, 6, 15, 15}}, {inner, {11, 22, 9, 9}}};
+    for (const auto& k : expected)
+    {
+        SCOPED_TRACE(k.control->getName());
+        EXPECT_EQ(k.control->getBounds().x, k.bounds.x);
+        EXPECT_EQ(k.control->getBounds().y, k.bounds.y);
+        EXPECT_EQ(k.control->getBounds().width, k.bounds.width);
+        EXPECT_EQ(k.control->getBounds().height, k.bounds.height);
+    }
 }
 } // namespace
