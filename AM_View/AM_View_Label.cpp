@@ -229,8 +229,9 @@ void AM_View_Label::draw(AM_Context& context)
     {
         const char* block = textCapacity > kLongTextThreshold ? displayedText() : shown.c_str();
         textHeight = context.drawTextBlock(block, textRect, getFontAlignment(), lineHeight) + 10.0f;
-        // A long text follows its height (the meta display grows towards it on the timer).
-        if (textCapacity > kLongTextThreshold && textHeight != bounds.height) setTimerActive(true);
+        // The meta display grows towards its text's height on the timer; other labels
+        // keep their size and need no timer.
+        if (metaDisplay && textCapacity > kLongTextThreshold && textHeight != bounds.height) setTimerActive(true);
     }
     context.popClip();
 }

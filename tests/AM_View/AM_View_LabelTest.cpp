@@ -656,3 +656,34 @@ TEST(ViewLabel, MultiLineDrawsTheLinesLineHeightApart)
         EXPECT_FLOAT_EQ(context.drawn[i].second.height, 14.0f);
     }
 }
+
+// Drawing starts the timer only for a meta display whose text height differs from its own.
+TEST(ViewLabel, DrawingStartsTheTimerOnlyForAMetaDisplayOfAnotherHeight)
+{
+    LabelRig rig;
+    class BlockHeight : public FixedWidthContext
+    {
+    public:
+        float drawTextBlock(const char*, const AM_Rect&, std::int32_t, float) override { return 50.0f; }
+    } context;
+    // A long text without the meta display: the switch turned off again keeps the buffer.
+    AM_View_Label* plain = rig.make(nullptr, {0, 0, 100, 20});
+    plain->setProperty("metaDisplay", 0, "yes");
+    AM_MenuEntry metaSwitch;
+    metaSwitch.id = (AM_View_Label::kEntryMetaDisplay << 16) | AM_View_Label::kOwnEntries;
+    plain->executeMenuCommand({0, 0}, AM_ViewControl::kEditMenuKind, 1, metaSwitch);
+    ASSERT_FALSE(plain->isMetaDisplay());
+    ASSERT_EQ(plain->getTextCapacity(), 4096);
+    plain->draw(context);
+    EXPECT_FLOAT_EQ(plain->getTextHeight(), 60.0f);
+    EXPECT_FALSE(plain->hasTimer());
+
+    AM_View_Label* meta = rig.make(nullptr, {0, 0, 100, 20});
+    meta->setProperty("metaDisplay", 0, "yes");
+    meta->draw(context);
+    EXPECT_TRUE(meta->hasTimer());
+    AM_View_Label* fitting = rig.make(nullptr, {0, 0, 100, 60});
+    fitting->setProperty("metaDisplay", 0, "yes");
+    fitting->draw(context);
+    EXPECT_FALSE(fitting->hasTimer()) << "already as high as its text";
+}
