@@ -176,6 +176,12 @@ bool AM_View_Pane::buildEditMenu(const vec2& point, bool topLevel)
         vm.addMenuItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
     }
     AM_ViewControl::buildEditMenu(point, false);
+    if (vm.getSelection())
+    {
+        addSeparator(vm);
+        const std::int32_t selection = vm.addSubMenu(0, "Selection", nullptr, false);
+        vm.addMenuItem(selection, ownEntry(kPaneEmbedToLayer), "embed to Layer", nullptr, 0, nullptr);
+    }
     addSeparator(vm);
     char rename[64];
     const char* layer = getLayerName(currentLayer);
@@ -213,7 +219,15 @@ bool AM_View_Pane::executeMenuCommand(const vec2& point, std::int32_t kind, std:
         // The shown layer's name is edited where it lives (the list never moves).
         if (viewMan && currentLayer < layerNames.size())
             viewMan->startTextInput(this, static_cast<std::int32_t>(AM_Name32::kCapacity),
-                                    layerNames[currentLayer].text.data(), nullptr);
+                                    layerNames[currentLayer].text.data(), layerNames[currentLayer].text.data());
+        break;
+    case kPaneEmbedToLayer:
+        AM_STD::logPrintf("wanna send AM_Message_PaneEmbedToLayerReply");
+        if (AM_ViewControl* selected = viewMan ? viewMan->getSelection() : nullptr)
+        {
+            AM_STD::logPrintf("sending!");
+            selected->selectionMessage(this, kMsg_EmbedInto, static_cast<std::int32_t>(1u << currentLayer), nullptr);
+        }
         break;
     case kPaneSaveToFile:
         if (viewMan) viewMan->saveControlSetup(this);
@@ -226,6 +240,34 @@ bool AM_View_Pane::executeMenuCommand(const vec2& point, std::int32_t kind, std:
     default: break;
     }
     return true;
+}
+
+std::int32_t AM_View_Pane::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                          void* data)
+{
+    if (message == kMsg_EmbedInto)
+    {
+        auto* control = dynamic_cast<AM_ViewControl*>(sender);
+        if (!control || control == this || (controlFlags & kSelectedByAncestor)) return 0;
+        for (AM_ViewControl* up = parentControl(); up; up = up->parentControl())
+            if (up == control)
+            {
+                AM_STD::logPrintf("%s can't go into %s, which it holds", control->getName(), getName());
+                return 0;
+            }
+        control->invalidate();
+        const float before = control->getBounds().x;
+        control->unlink();
+        addChildControl(control, static_cast<std::uint32_t>(argument), false);
+        AM_STD::logPrintf("%s - %f %f", control->getName(), static_cast<double>(before),
+                          static_cast<double>(control->getBounds().x));
+        control->invalidate();
+        return 0;
+    }
+    if (message == AM_ViewMan::kMsg_TextInputDone && currentLayer < layerNames.size() &&
+        data == layerNames[currentLayer].text.data())
+        invalidate();
+    return AM_ViewControl::receiveMessage(sender, message, argument, data);
 }
 
 void AM_View_Pane::nameAfterModule(std::int32_t module)

@@ -43,6 +43,7 @@ public:
     enum PaneEntry : std::int32_t
     {
         kPaneMovable = 1,
+        kPaneEmbedToLayer = 2,
         kPaneHideOnInit = 3,
         kPaneRenameLayer = 4,
         kPaneRackMember = 5,
@@ -77,6 +78,12 @@ public:
 
     // A rack member asks its rack to place it after taking a module's name.
     static constexpr std::uint32_t kMsg_PlaceRackMember = 100;
+    // The sender moves into this pane, visible in the layers of the argument's mask; a
+    // control never moves into itself or into one of its own descendants.
+    static constexpr std::uint32_t kMsg_EmbedInto = 60;
+    // 60 embeds the sender; 68 redraws when the edited text was the shown layer's name.
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                void* data) override;
 
 protected:
     // A rack member given a module by the edit menu names its first layer after it.

@@ -348,4 +348,47 @@ TEST(PaneEditMenu, IntegerizeChildrenCutsPositionsAndSizes)
         EXPECT_EQ(k.control->getBounds().height, k.bounds.height);
     }
 }
+
+// "embed to Layer" moves every selected control into the pane, visible in its shown layer;
+// the pane itself and a control that holds the pane stay where they are.
+TEST(PaneEditMenu, EmbedToLayerMovesTheSelectionIntoTheShownLayer)
+{
+    PaneMenuRig rig;
+    AM_ViewMan& vm = rig.vm;
+    ASSERT_TRUE(rig.pane->addLayer());
+    auto* a = new AM_View_Pane(&vm, {250, 10, 20, 20});
+    auto* b = new AM_View_Pane(&vm, {280, 10, 20, 20});
+    rig.parent->addChildControl(a, 0xFFFFFFFFu, false);
+    rig.parent->addChildControl(b, 0xFFFFFFFFu, false);
+
+    rig.vm.openEditMenu(rig.pane, {0, 0});
+    EXPECT_EQ(rig.index("embed to Layer"), -1) << "no selection, no entry";
+    rig.vm.finishPopupMenu(0);
+
+    vm.selectControl(a, true, 0);
+    vm.selectControl(b, true, 0);
+    vm.selectControl(rig.pane, true, 0);
+    vm.openEditMenu(rig.pane, {0, 0});
+    std::int32_t embed = -1;
+    for (std::int32_t i = 1; i <= vm.getMenuItemCount(); ++i)
+        if (vm.getMenuEntry(i)->text && std::string(vm.getMenuEntry(i)->text) == "embed to Layer") embed = i;
+    ASSERT_GT(embed, 0);
+    vm.finishPopupMenu(embed);
+
+    for (AM_ViewControl* c : {static_cast<AM_ViewControl*>(a), static_cast<AM_ViewControl*>(b)})
+    {
+        EXPECT_EQ(c->parentControl(), rig.pane) << c->getName();
+        EXPECT_EQ(c->getLayerMask(), 2u) << "the second layer is shown";
+        EXPECT_EQ(c->getBounds().x, c == a ? 250.0f : 280.0f);
+    }
+    EXPECT_EQ(rig.pane->parentControl(), rig.parent);
+    EXPECT_EQ(TestLogCapture::countEqual("sending!"), 1);
+
+    // A control that holds the pane asking to go in would cut the tree off.
+    rig.pane->receiveMessage(rig.parent, AM_View_Pane::kMsg_EmbedInto, 1, nullptr);
+    EXPECT_EQ(rig.parent->parentControl(), vm.getSkinRoot());
+    EXPECT_EQ(rig.pane->parentControl(), rig.parent);
+    EXPECT_EQ(TestLogCapture::countContaining("which it holds"), 1);
+}
 } // namespace
+
