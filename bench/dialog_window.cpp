@@ -1,17 +1,23 @@
 // A JSON dialog as the editor shows it: laid out with the software renderer's text measures
-// and built into its template, then opened as a window and drawn for the first time. The
+// and built into its template, then opened as a window and drawn for the first time; and
+// the file picker reading a large sample folder. The
 // window half runs on $DISPLAY (start an Xvfb first: Xvfb :7 -screen 0 1920x1080x24 &
 // DISPLAY=:7 bench_dialog_window).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "AM_View/AM_Win_View/AM_DialogWindow.h"
 #include "AM_View/AM_Win_View/AM_EditorDialogs.h"
+#include "AM_View/AM_Win_View/AM_FilePicker.h"
 #include "AM_View/AM_Win_View/AM_JsonDialog.h"
 #include "platform/agg/AM_AGG_Context.h"
 #include "platform/x11/AM_XcbConnection.h"
@@ -77,6 +83,37 @@ void BM_DialogOpenToFirstDraw(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DialogOpenToFirstDraw)->Unit(benchmark::kMillisecond);
+
+// A folder of state.range(0) samples and as many text files, listed and sorted for a
+// picker that shows the samples.
+void BM_PickerListsAFolder(benchmark::State& state)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "sarvo-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+    {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::filesystem::path folder = pattern;
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+    {
+        std::ofstream(folder / ("Take " + std::to_string(i) + ".wav")) << "x";
+        std::ofstream(folder / ("Notes " + std::to_string(i) + ".txt")) << "x";
+    }
+    AM_FileDialogRequest request;
+    request.fileType = std::make_pair(std::string("Sample"), std::string("*.wav"));
+    request.startFolder = folder;
+    AM_FilePicker picker(request);
+    for (auto _ : state)
+    {
+        picker.refresh();
+        benchmark::DoNotOptimize(picker.entries().data());
+    }
+    state.counters["entries"] = static_cast<double>(picker.entries().size());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+BENCHMARK(BM_PickerListsAFolder)->Arg(100)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -658,5 +658,40 @@ void AM_DialogWindow::draw()
     context->setFontSize(options.fontSize);
     for (std::size_t i = 0; i < controls.size(); ++i)
         drawControl(controls[i], i == focus);
+    drawIcon();
     context->presentRect({0.0f, 0.0f, w, h}, true);
+}
+
+void AM_DialogWindow::drawIcon()
+{
+    if (options.icon == Icon::None) return;
+    AM_AGG_Context& g = *context;
+    const auto x = static_cast<float>(options.iconX);
+    const auto y = static_cast<float>(options.iconY);
+    constexpr auto size = static_cast<float>(kIconSize);
+    if (options.icon == Icon::Warning)
+    {
+        // A rounded-off triangle: the dark outline first, the yellow face inside it.
+        const vec2 outline[4] = {{x + size * 0.5f, y + 1.0f}, {x + size - 0.5f, y + size - 2.0f},
+                                 {x + 0.5f, y + size - 2.0f}, {x + size * 0.5f, y + 1.0f}};
+        g.setColourRGBA32(0x8a6d00ffu);
+        g.fillPoints(outline, 4, nullptr);
+        const vec2 face[4] = {{x + size * 0.5f, y + 3.5f}, {x + size - 2.5f, y + size - 3.25f},
+                              {x + 2.5f, y + size - 3.25f}, {x + size * 0.5f, y + 3.5f}};
+        g.setColourRGBA32(0xf6c431ffu);
+        g.fillPoints(face, 4, nullptr);
+        g.setColourRGBA32(0x202020ffu);
+        g.fillRect({x + size * 0.5f - 1.5f, y + 11.0f, 3.0f, 10.0f});
+        g.fillRect({x + size * 0.5f - 1.5f, y + 23.0f, 3.0f, 3.0f});
+        return;
+    }
+    const vec2 centre{x + size * 0.5f, y + size * 0.5f};
+    g.setColourRGBA32(0x9c1c14ffu);
+    g.fillCircle(centre, size * 0.5f - 0.5f);
+    g.setColourRGBA32(0xd93a2effu);
+    g.fillCircle(centre, size * 0.5f - 1.75f);
+    g.setColourRGBA32(0xffffffffu);
+    constexpr float arm = 6.5f;
+    g.drawLine({centre.x - arm, centre.y - arm}, {centre.x + arm, centre.y + arm}, 3.0f);
+    g.drawLine({centre.x - arm, centre.y + arm}, {centre.x + arm, centre.y - arm}, 3.0f);
 }

@@ -35,6 +35,15 @@ class AM_XcbConnection;
 class AM_DialogWindow final : private AM_X11WindowClient
 {
 public:
+    // The sign a message box shows left of its message, drawn by us.
+    enum class Icon
+    {
+        None,
+        Warning, // a yellow triangle with "!"
+        Error,   // a red disc with a white cross
+    };
+    static constexpr std::int32_t kIconSize = 32;
+
     struct Options
     {
         std::string display; // empty: $DISPLAY
@@ -44,6 +53,9 @@ public:
         // screen.
         std::int32_t areaX = 0, areaY = 0, areaWidth = 0, areaHeight = 0;
         float fontSize = 12.0f;
+        // The icon and its top left corner in the window, in pixels (kIconSize square).
+        Icon icon = Icon::None;
+        std::int32_t iconX = 0, iconY = 0;
     };
 
     // Null with the reason when the template cannot be read or the window cannot open.
@@ -145,6 +157,7 @@ private:
     void editKey(Control& control, std::int32_t virtualKey, std::uint32_t character, std::uint32_t modifiers);
     std::vector<std::string> linesOf(const Control& control) const;
     void draw();
+    void drawIcon();
     void drawControl(Control& control, bool hasFocus);
 
     AM_DialogTemplate::Builder dialog;

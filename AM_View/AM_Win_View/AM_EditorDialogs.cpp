@@ -12,6 +12,9 @@
 namespace
 {
 constexpr float kEdge = 2.0f;
+// A message box's margin around its message, icon and buttons.
+constexpr float kBoxMargin = 16.0f;
+constexpr float kIconGap = 12.0f;
 
 float roundUpTo8(float v)
 {
@@ -132,6 +135,9 @@ bool AM_X11DialogRunner::run(const AM_DialogTemplate::Builder& dialog, const std
     AM_DialogWindow::Options options;
     options.display = host.display;
     options.fontSize = host.fontSize;
+    options.icon = host.icon;
+    options.iconX = host.iconX;
+    options.iconY = host.iconY;
     if (host.place && !host.place(options))
     {
         options.transientFor = 0;
@@ -244,16 +250,21 @@ AM_DialogTemplate::Builder AM_EditorDialogs::messageBoxTemplate(const AM_Message
         buttonWidth = std::max(buttonWidth, roundUpTo8(size.width));
         buttonHeight = std::max(buttonHeight, size.height);
     }
-    constexpr float kMargin = 16.0f;
+    constexpr float kMargin = kBoxMargin;
     constexpr float kGap = 8.0f;
+    // With an icon the message moves right of it and is at least as tall.
+    const bool withIcon = messageBoxIcon(request.icon) != AM_DialogWindow::Icon::None;
+    constexpr auto kIcon = static_cast<float>(AM_DialogWindow::kIconSize);
+    const float messageX = withIcon ? kMargin + kIcon + kIconGap : kMargin;
     const auto count = static_cast<float>(choices.size());
     const float row = count * buttonWidth + (count - 1.0f) * kGap;
-    const float width = roundUpTo8(std::max({240.0f, message.width + 2.0f * kMargin + 4.0f, row + 2.0f * kMargin}));
-    const float labelHeight = roundUpTo8(message.height + 2.0f * kEdge);
+    const float width =
+        roundUpTo8(std::max({240.0f, messageX + message.width + kMargin + 4.0f, row + 2.0f * kMargin}));
+    const float labelHeight = roundUpTo8(std::max(message.height + 2.0f * kEdge, withIcon ? kIcon : 0.0f));
     const float height = roundUpTo8(kMargin + labelHeight + kMargin + buttonHeight + kMargin);
     AM_DialogTemplate::Builder dialog;
     dialog.begin({0.0f, 0.0f, width, height}, request.title);
-    dialog.addLabel({kMargin, kMargin, width - 2.0f * kMargin, labelHeight}, request.message);
+    dialog.addLabel({messageX, kMargin, width - messageX - kMargin, labelHeight}, request.message);
     float x = width - kMargin - row;
     const float y = height - kMargin - buttonHeight;
     for (std::size_t i = 0; i < choices.size(); ++i)
@@ -262,6 +273,20 @@ AM_DialogTemplate::Builder AM_EditorDialogs::messageBoxTemplate(const AM_Message
         x += buttonWidth + kGap;
     }
     return dialog;
+}
+
+AM_DialogWindow::Icon AM_EditorDialogs::messageBoxIcon(AM_MessageBoxRequest::Icon icon)
+{
+    switch (icon)
+    {
+    case AM_MessageBoxRequest::Icon::Warning:
+        return AM_DialogWindow::Icon::Warning;
+    case AM_MessageBoxRequest::Icon::Error:
+        return AM_DialogWindow::Icon::Error;
+    case AM_MessageBoxRequest::Icon::None:
+        break;
+    }
+    return AM_DialogWindow::Icon::None;
 }
 
 int AM_EditorDialogs::messageBoxAnswer(const AM_MessageBoxRequest& request, const std::string& closingName)
@@ -280,6 +305,9 @@ int AM_EditorDialogs::showMessageBox(const AM_MessageBoxRequest& request)
     const bool editorThread = !host.onEditorThread || host.onEditorThread();
     // A box does not replace an open dialog: it runs over it.
     AM_X11DialogRunner::Host h = host.runner;
+    h.icon = messageBoxIcon(request.icon);
+    h.iconX = static_cast<std::int32_t>(kBoxMargin);
+    h.iconY = static_cast<std::int32_t>(kBoxMargin);
     if (!editorThread)
     {
         // Another thread may not run the editor's timer nor ask its window.
@@ -310,14 +338,40 @@ int AM_EditorDialogs::showMessageBox(const AM_MessageBoxRequest& request)
 
 std::optional<std::filesystem::path> AM_EditorDialogs::showFileDialog(const AM_FileDialogRequest& request)
 {
-    AM_DialogService* next = nullptr;
+    // No desktop file-chooser service can be reached without a message-bus client, so the
+    // pickers are our own windows, drawn and placed as the dialogs are.
+    const bool editorThread = !host.onEditorThread || host.onEditorThread();
+    AM_X11DialogRunner::Host h = host.runner;
+    if (!editorThread)
     {
-        Registry& r = registry();
-        const std::lock_guard<std::mutex> guard(r.lock);
-        next = r.original;
+        h.tick = {};
+        h.place = {};
     }
-    if (next && next != this) return next->showFileDialog(request);
-    AM_STD::logPrintf("%s picker '%s' is not available; cancelled", request.pickFolders ? "Folder" : "File",
-                      request.title.c_str());
-    return std::nullopt;
+    AM_DialogWindow::Options options;
+    options.display = h.display;
+    options.fontSize = h.fontSize;
+    if (h.place && !h.place(options))
+    {
+        options.transientFor = 0;
+        options.areaWidth = 0;
+        options.areaHeight = 0;
+    }
+    try
+    {
+        std::string error;
+        std::unique_ptr<AM_FilePickerWindow> picker = AM_FilePickerWindow::open(request, options, error);
+        if (!picker)
+        {
+            AM_STD::logPrintf("ERROR(%s picker): the picker could not open: %s",
+                              request.pickFolders ? "folder" : "file", error.c_str());
+            return std::nullopt;
+        }
+        if (pickerOpened) pickerOpened(*picker);
+        return picker->run(h.tick, h.periodMs);
+    }
+    catch (const std::exception& e)
+    {
+        AM_STD::logPrintf("ERROR(%s picker): %s", request.pickFolders ? "folder" : "file", e.what());
+        return std::nullopt;
+    }
 }

@@ -7,6 +7,7 @@
 
 #include "AM_View/AM_ViewDialogService.h"
 #include "AM_View/AM_Win_View/AM_DialogWindow.h"
+#include "AM_View/AM_Win_View/AM_FilePickerWindow.h"
 #include "AM_View/AM_Win_View/AM_JsonDialog.h"
 #include "platform/AM_Dialogs.h"
 
@@ -35,6 +36,9 @@ public:
         // Sees the window after it opened, before the loop (tests drive it from here).
         std::function<void(AM_DialogWindow&)> opened;
         float fontSize = 12.0f;
+        // A message box's icon and where it goes (AM_DialogWindow::Options).
+        AM_DialogWindow::Icon icon = AM_DialogWindow::Icon::None;
+        std::int32_t iconX = 0, iconY = 0;
     };
 
     explicit AM_X11DialogRunner(Host host);
@@ -65,9 +69,9 @@ private:
 };
 
 // The dialogs of one open editor: its named JSON dialogs (the view manager's dialog
-// service) and, while it is open, the process's message boxes, drawn the same way. File
-// and folder pickers go on to the service that was there before. GUI thread only, except
-// that a message box asked for on another thread opens without the editor timer.
+// service) and, while it is open, the process's message boxes and file and folder pickers,
+// drawn the same way. GUI thread only, except that a box or picker asked for on another
+// thread opens without the editor timer.
 class AM_EditorDialogs final : public AM_ViewDialogService, public AM_DialogService
 {
 public:
@@ -95,12 +99,17 @@ public:
     // Sees each dialog window after it opened, before its loop runs (tests answer there).
     void setOpened(std::function<void(AM_DialogWindow&)> opened) { host.runner.opened = std::move(opened); }
 
+    // Sees each picker window after it opened, before its loop runs.
+    void setPickerOpened(std::function<void(AM_FilePickerWindow&)> opened) { pickerOpened = std::move(opened); }
+
     int showMessageBox(const AM_MessageBoxRequest& request) override;
     std::optional<std::filesystem::path> showFileDialog(const AM_FileDialogRequest& request) override;
 
     // The message box's template: the message over a row of its buttons, right-aligned,
     // the first one the default. Exposed for tests.
     AM_DialogTemplate::Builder messageBoxTemplate(const AM_MessageBoxRequest& request);
+    // The icon a box of that kind shows.
+    static AM_DialogWindow::Icon messageBoxIcon(AM_MessageBoxRequest::Icon icon);
     // The box's answer (a MessageBoxControl value) for the name of the control that closed it.
     static int messageBoxAnswer(const AM_MessageBoxRequest& request, const std::string& closingName);
 
@@ -108,6 +117,7 @@ private:
     AM_X11DialogRunner::Host runnerHost(std::uint64_t generation);
 
     Host host;
+    std::function<void(AM_FilePickerWindow&)> pickerOpened;
     // Raised by every dialog shown: a dialog whose number is no longer the latest was
     // replaced and ends.
     std::uint64_t generation = 0;

@@ -462,6 +462,57 @@ TEST_F(DialogUnderX, TheMessageBoxTemplateHoldsTheMessageAndItsButtonsRightAlign
     EXPECT_LT(view.items[1].x, view.items[2].x);
 }
 
+TEST_F(DialogUnderX, BoxesOfTheWarningAndErrorKindsShowTheirIconLeftOfTheMessage)
+{
+    using Icon = AM_MessageBoxRequest::Icon;
+    const struct
+    {
+        Icon icon;
+        float messageX;
+    } cases[] = {
+        {Icon::None, 16.0f},
+        {Icon::Warning, 60.0f},
+        {Icon::Error, 60.0f},
+    };
+    std::map<Icon, std::uint32_t> centres;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.icon));
+        AM_EditorDialogs dialogs(boxHost(
+            [&](AM_DialogWindow& box)
+            {
+                settle(box);
+                // The middle of the icon, 16 + 16 pixels in from the top left corner;
+                // a pixel of the buffer is 0xAARRGGBB.
+                centres[c.icon] = box.pixels()[32 * box.width() + 32] & 0xFFFFFFu;
+                if (c.icon == Icon::Warning)
+                {
+                    const GoldenPng::Image drawn =
+                        GoldenPng::fromBuffer(box.pixels(), box.width(), box.height(), box.width());
+                    EXPECT_TRUE(GoldenPng::matches("message_box_warning", drawn, 8));
+                }
+                type(box, {XKB_KEY_Return});
+            }));
+        AM_MessageBoxRequest request;
+        request.title = "Warning";
+        request.message = "The sample could not be read.";
+        request.icon = c.icon;
+        const Builder b = dialogs.messageBoxTemplate(request);
+        AM_DialogTemplate::TemplateView view;
+        std::string error;
+        ASSERT_TRUE(AM_DialogTemplate::readTemplate(b.words(), view, error)) << error;
+        EXPECT_EQ(AM_DialogTemplate::toPixelsX(view.items[0].x), static_cast<std::int32_t>(c.messageX));
+        EXPECT_GE(AM_DialogTemplate::toPixelsY(view.items[0].height), c.icon == Icon::None ? 0 : 32);
+        EXPECT_EQ(dialogService().showMessageBox(request), MessageBoxControl::OK);
+    }
+    EXPECT_EQ(centres[Icon::None], AM_DialogWindow::kBackgroundColour >> 8) << "no icon, no sign";
+    // The warning's middle is in its "!" stroke (dark); the error's is in its white cross.
+    const auto channel = [](std::uint32_t rgb, int shift) { return (rgb >> shift) & 0xFFu; };
+    EXPECT_LT(channel(centres[Icon::Warning], 16), 0x60u) << std::hex << centres[Icon::Warning];
+    EXPECT_GT(channel(centres[Icon::Error], 8), 0xE0u) << std::hex << centres[Icon::Error];
+    EXPECT_GT(channel(centres[Icon::Error], 0), 0xE0u);
+}
+
 // --- JSON dialogs --------------------------------------------------------------------------
 
 namespace

@@ -69,7 +69,8 @@ TEST_F(TextFieldUnderX, TypingReplacesTheSelectedTextAndReturnCommits)
 {
     openWith("old name");
     EXPECT_TRUE(field->isAllSelected());
-    EXPECT_EQ(field->pixels()[0], 0xff20c040u) << "the control's colour";
+    // Right of the selected text (which starts at the left edge once a font measures it).
+    EXPECT_EQ(field->pixels()[159], 0xff20c040u) << "the control's colour";
     type({XKB_KEY_n, XKB_KEY_e, XKB_KEY_w, XKB_KEY_space, XKB_KEY_1});
     EXPECT_EQ(field->text(), "new 1");
     EXPECT_FALSE(field->isAllSelected());
