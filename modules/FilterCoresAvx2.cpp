@@ -5,6 +5,7 @@
 // Everything here but the one entry point has internal linkage, so no AVX code can stand in for an inline function the
 // rest of the program shares.
 #include "modules/ClipLanes.h"
+#include "modules/FilterFrontLanes.h"
 #include "modules/SvfCore.h"
 #include "modules/TravellerNewton.h"
 
@@ -22,6 +23,11 @@ struct F8
     F8(__m256 x) : v(x) {}
     explicit F8(float s) : v(_mm256_set1_ps(s)) {}
     static F8 load(const float* p) { return _mm256_load_ps(p); }
+    static F8 gather(const float* const* lanes, int at)
+    {
+        return _mm256_setr_ps(lanes[0][at], lanes[1][at], lanes[2][at], lanes[3][at], lanes[4][at], lanes[5][at],
+                              lanes[6][at], lanes[7][at]);
+    }
     void store(float* p) const { _mm256_store_ps(p, v); }
 };
 
@@ -65,6 +71,23 @@ F8 max(F8 a, F8 b)
 F8 clamp(F8 x, F8 lo, F8 hi)
 {
     return max(lo, min(hi, x));
+}
+
+// FilterFrontLanes' helpers: the SSE2 forms' comparisons (cmpneq is unordered-or-unequal,
+// cmpge ordered) on eight lanes.
+F8 bendWhere(F8 stabilized, F8 rr, F8 threshold, F8 bend)
+{
+    const __m256 bends = _mm256_and_ps(_mm256_cmp_ps(stabilized.v, _mm256_setzero_ps(), _CMP_NEQ_UQ),
+                                       _mm256_cmp_ps(rr.v, threshold.v, _CMP_GE_OS));
+    return _mm256_and_ps(bends, bend.v);
+}
+
+std::uint32_t movedLanes(F8 a, F8 lastA, F8 b, F8 lastB, F8 c, F8 lastC)
+{
+    const __m256 moved = _mm256_or_ps(
+        _mm256_or_ps(_mm256_cmp_ps(a.v, lastA.v, _CMP_NEQ_UQ), _mm256_cmp_ps(b.v, lastB.v, _CMP_NEQ_UQ)),
+        _mm256_cmp_ps(c.v, lastC.v, _CMP_NEQ_UQ));
+    return static_cast<std::uint32_t>(_mm256_movemask_ps(moved));
 }
 
 F8 fastTanhNet(F8 v)
@@ -198,6 +221,16 @@ void clipMapAvx2(int which, const double* x, double* y, int count)
 {
     ClipMath::mapLanes<D4>(which, x, y, count);
 }
+
+std::uint32_t stepFilterFrontAvx2(FilterFrontLanes& a, int at)
+{
+    return stepFilterFront<F8>(a, 0, at);
+}
+
+void mixFilterFrontAvx2(FilterFrontLanes& a)
+{
+    mixFilterFront<F8>(a, 0);
+}
 #else
 // Built without AVX2 (another processor family): the pair of SSE registers serves.
 const bool SvfCore::kAvx2Built = false;
@@ -220,5 +253,15 @@ void clipLanesAvx2(ClipMath::LaneArrays& a, int count)
 void clipMapAvx2(int which, const double* x, double* y, int count)
 {
     clipMapSse2(which, x, y, count);
+}
+
+std::uint32_t stepFilterFrontAvx2(FilterFrontLanes& a, int at)
+{
+    return stepFilterFrontSse2(a, 2, at);
+}
+
+void mixFilterFrontAvx2(FilterFrontLanes& a)
+{
+    mixFilterFrontSse2(a, 2);
 }
 #endif

@@ -7,6 +7,7 @@
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "modules/FilterFrontLanes.h"
 #include "modules/SarvoPro_MixerFilterRingmodImpl.h"
 #include "modules/SvfMath.h"
 
@@ -41,49 +42,6 @@ constexpr ModeConstants kModes[3] = {
     {2.0f, 0.25f, 0.91809994f, 0.08190006f, 8.2f},
     {2.0f, -6.49f, 0.8806f, 0.119400024f, -0.5f},
 };
-
-// The filter FM input "FFMSrc" selects: T is float for one voice, a register for the
-// lanes of a group (the same sums in the same order).
-template <class T>
-T filterFmInput(int source, T osc1, T osc2, T sub, T noise, T feedback, T tapMixer, T tapMixerFeedback)
-{
-    switch (source)
-    {
-    case 0:
-        return osc1;
-    case 1:
-        return feedback;
-    case 2:
-        return noise;
-    case 3:
-        return osc2;
-    case 4:
-        return sub;
-    case 5:
-        return osc1 + osc2;
-    case 6:
-        return osc1 + sub;
-    case 7:
-        return osc2 + sub;
-    case 8:
-        return osc1 + osc2 + sub;
-    case 9:
-        return tapMixer;
-    case 10:
-        return tapMixerFeedback;
-    default:
-        return T(0.0f);
-    }
-}
-
-// The cutoff note before the resonance bend and the clamp, summed left to right.
-template <class T>
-T cutoffNote(T fm1Depth, T m1, T cutoff, T fm2Depth, T m2, T key, T keyFollow, T envDepth, T env, T fm, T fmScale,
-             T offset)
-{
-    return fm1Depth * m1 + (cutoff - T(12.0f)) + fm2Depth * m2 + (key + T(1.0f) - T(0.9375f)) * keyFollow +
-           envDepth * env + fm * fmScale + offset;
-}
 
 inline float modValue(const SarvoPro_MixerFilterRingmodSlice& io, std::int32_t source, int index)
 {
@@ -887,53 +845,44 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
     // The per-sample front of the voices side by side, one voice per lane as in the cores:
     // the ramps, the feedback low-pass stages and the mix run on whole registers with the
     // same operations per lane as mixSample, so each voice hears what it would alone. Lanes
-    // without a voice read voice 0's inputs and are never written back.
+    // without a voice read voice 0's inputs and are never written back. Five voices or more
+    // fill one AVX register where the processor has one.
     using SvfSimd::F4;
     constexpr int L = kGroupLanes;
-    alignas(16) float cur[kNumSmoothers][L] = {}, inc[kNumSmoothers][L] = {};
-    enum
-    {
-        kS1,
-        kS2,
-        kA1,
-        kA2,
-        kA3,
-        kM0,
-        kM1,
-        kM2,
-        kLowpassValues
-    };
-    alignas(16) float low[3][kLowpassValues][L] = {};
-    alignas(16) float prevOut[L] = {}, fm1Depth[L] = {}, fm2Depth[L] = {}, envDepth[L] = {}, fmDepth[L] = {};
-    alignas(16) float stabilized[L] = {}, m1[L] = {}, m2[L] = {}, key[L] = {}, env[L] = {};
-    const float* upA[L];
-    const float* upB[L];
+    // The lanes' rows are the voice's ramps, in its order.
+    static_assert(L == FilterFrontLanes::kLanes && int{kNumSmoothers} == FilterFrontLanes::kNumRows &&
+                  int{kOsc1} == FilterFrontLanes::kOsc1 && int{kOsc2} == FilterFrontLanes::kOsc2 &&
+                  int{kSub} == FilterFrontLanes::kSub && int{kNoise} == FilterFrontLanes::kNoise &&
+                  int{kRing} == FilterFrontLanes::kRing && int{kFeedback} == FilterFrontLanes::kFeedback &&
+                  int{kCutoff} == FilterFrontLanes::kCutoff && int{kKeyFollow} == FilterFrontLanes::kKeyFollow &&
+                  int{kSpread} == FilterFrontLanes::kSpread && int{kResonance} == FilterFrontLanes::kResonance);
+    FilterFrontLanes front;
     for (int l = 0; l < L; ++l)
     {
         const int v = l < lanes ? l : 0;
         SarvoPro_MixerFilterRingmodVoice& voice = *group[v];
         const SliceRun& run = runs[v];
-        upA[l] = run.upA;
-        upB[l] = run.upB;
+        front.upA[l] = run.upA;
+        front.upB[l] = run.upB;
         if (l >= lanes) continue;
         for (int k = 0; k < kNumSmoothers; ++k)
         {
-            cur[k][l] = voice.smoothers[k].current;
-            inc[k][l] = voice.smoothers[k].increment;
+            front.cur[k][l] = voice.smoothers[k].current;
+            front.inc[k][l] = voice.smoothers[k].increment;
         }
         for (int st = 0; st < 3; ++st)
         {
             const WaveScriptFilter& f = voice.feedbackLowpass[st];
-            const float values[kLowpassValues] = {f.s1, f.s2, f.a1, f.a2, f.a3, f.m0, f.m1, f.m2};
-            for (int k = 0; k < kLowpassValues; ++k)
-                low[st][k][l] = values[k];
+            const float values[FilterFrontLanes::kLowpassValues] = {f.s1, f.s2, f.a1, f.a2, f.a3, f.m0, f.m1, f.m2};
+            for (int k = 0; k < FilterFrontLanes::kLowpassValues; ++k)
+                front.low[st][k][l] = values[k];
         }
-        prevOut[l] = voice.prevFilterOut;
-        fm1Depth[l] = run.p->fm1Depth;
-        fm2Depth[l] = run.p->fm2Depth;
-        envDepth[l] = run.p->envDepth;
-        fmDepth[l] = run.fmDepth;
-        stabilized[l] = run.stabilized ? 1.0f : 0.0f;
+        front.prevOut[l] = voice.prevFilterOut;
+        front.fm1Depth[l] = run.p->fm1Depth;
+        front.fm2Depth[l] = run.p->fm2Depth;
+        front.envDepth[l] = run.p->envDepth;
+        front.fmDepth[l] = run.fmDepth;
+        front.stabilized[l] = run.stabilized ? 1.0f : 0.0f;
     }
     // The voices' clippers step side by side in double lanes, the feedback clippers in
     // registers of their own: a feedback held at zero keeps its registers on the clipper's
@@ -945,37 +894,36 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
     for (int l = 0; l < lanes; ++l)
         clips.add(group[l]->clipMain, 2.0f, 0.75f);
     const ModeConstants& mc = *runs[0].mc; // one mode for the whole group
-    const int fmSource = runs[0].p->filterFmSource;
+    front.fmSource = runs[0].p->filterFmSource;
+    front.cutoffOffset = mc.cutoffOffset;
+    front.bendThreshold = mc.bendThreshold;
+    front.bendSpan = mc.bendSpan;
+    front.bendAmount = mc.bendAmount;
 
     alignas(16) float wL[L] = {}, wH[L] = {};
-    alignas(16) float rrOut[L] = {}, nOut[L] = {}, feedbackOut[L] = {}, feedbackIn[L] = {}, mixOut[L] = {};
-    alignas(16) float ringOut[L] = {}, o1[L] = {}, o2[L] = {}, so[L] = {};
     alignas(16) float clippedFeedback[L] = {}, clippedMix[L] = {}, inGain[L] = {}, outGain[L] = {};
-    // The taps the filter FM may read (sources 9 and 10), lane by lane, back into the voices
-    // after the slice; nothing else reads them while it runs.
-    alignas(16) float tapMix[L] = {}, tapMixFeedback[L] = {};
-    // The coefficient inputs each lane's bank last saw: a bank asked again with the same
-    // ones changes nothing, so only lanes whose cutoff, resonance or mix moved are asked.
-    alignas(16) float lastN[L] = {}, lastRr[L] = {}, lastSpread[L] = {};
+    // The taps the filter FM may read (sources 9 and 10) stay in the lanes for the slice and
+    // go back into the voices after it; nothing else reads them while it runs. The
+    // coefficient inputs each lane's bank last saw: a bank asked again with the same ones
+    // changes nothing, so only lanes whose cutoff, resonance or mix moved are asked.
     bool ringHeard = false;
     for (int l = 0; l < lanes; ++l)
     {
-        tapMix[l] = group[l]->tapMixer;
-        tapMixFeedback[l] = group[l]->tapMixerFeedback;
+        front.tapMix[l] = group[l]->tapMixer;
+        front.tapMixFeedback[l] = group[l]->tapMixerFeedback;
         inGain[l] = runs[l].inGain;
         outGain[l] = runs[l].outGain;
         ringHeard = ringHeard || !runs[l].ringSilent;
     }
     // A ramp at rest adds nothing: only the rows where some lane moves are stepped.
-    int moving[kNumSmoothers];
-    int numMoving = 0;
     for (int k = 0; k < kNumSmoothers; ++k)
     {
         bool any = false;
         for (int l = 0; l < L; ++l)
-            any = any || inc[k][l] != 0.0f;
-        if (any) moving[numMoving++] = k;
+            any = any || front.inc[k][l] != 0.0f;
+        if (any) front.moving[front.numMoving++] = k;
     }
+    const bool wide = cores == 2 && SvfCore::avx2InUse();
     // Every lane takes the iterations of the shared solve.
     std::int64_t sharedIterations = 0;
     std::int32_t sharedMaxIterations = 0;
@@ -987,85 +935,27 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
         {
             SliceRun& run = runs[l];
             group[l]->loadModulation(run, g);
-            m1[l] = run.m1;
-            m2[l] = run.m2;
-            key[l] = run.key;
-            env[l] = run.env;
+            front.m1[l] = run.m1;
+            front.m2[l] = run.m2;
+            front.key[l] = run.key;
+            front.env[l] = run.env;
         }
         for (int j = 0; j < kModStep * F; ++j, ++os)
         {
             const int at = 2 * os;
-            std::uint32_t changed = 0; // bit l: lane l's coefficient inputs moved
-            for (int b = 0; b < cores * W; b += W)
-            {
-                for (int m = 0; m < numMoving; ++m)
-                {
-                    const int k = moving[m];
-                    (F4::load(cur[k] + b) + F4::load(inc[k] + b)).store(cur[k] + b);
-                }
-                const F4 rr = F4::load(cur[kResonance] + b);
+            // bit l: lane l's coefficient inputs moved
+            std::uint32_t changed = wide ? stepFilterFrontAvx2(front, at) : stepFilterFrontSse2(front, cores, at);
+            if (ringHeard)
+                for (int l = 0; l < lanes; ++l)
+                    front.ringOut[l] = ringSample(runs[l], front.osc1[l], front.osc2[l], front.sub[l],
+                                                  front.feedbackOut[l]);
+            if (wide)
+                mixFilterFrontAvx2(front);
+            else
+                mixFilterFrontSse2(front, cores);
 
-                // The three feedback low-pass stages, WaveScriptFilter::step lane by lane.
-                F4 ff = F4::load(prevOut + b);
-                for (auto& st : low)
-                {
-                    const F4 s1 = F4::load(st[kS1] + b), s2 = F4::load(st[kS2] + b);
-                    const F4 a2 = F4::load(st[kA2] + b), two(2.0f);
-                    const F4 u3 = ff - s2;
-                    const F4 u1 = F4::load(st[kA1] + b) * s1 + a2 * u3;
-                    const F4 u2 = s2 + a2 * s1 + F4::load(st[kA3] + b) * u3;
-                    (two * u1 - s1).store(st[kS1] + b);
-                    (two * u2 - s2).store(st[kS2] + b);
-                    ff = F4::load(st[kM0] + b) * ff + F4::load(st[kM1] + b) * u1 + F4::load(st[kM2] + b) * u2;
-                }
-                ff.store(feedbackOut + b);
-
-                const F4 osc1 = _mm_setr_ps(upA[b][at], upA[b + 1][at], upA[b + 2][at], upA[b + 3][at]);
-                const F4 osc2 = _mm_setr_ps(upA[b][at + 1], upA[b + 1][at + 1], upA[b + 2][at + 1], upA[b + 3][at + 1]);
-                const F4 sub = _mm_setr_ps(upB[b][at], upB[b + 1][at], upB[b + 2][at], upB[b + 3][at]);
-                const F4 noise =
-                    _mm_setr_ps(upB[b][at + 1], upB[b + 1][at + 1], upB[b + 2][at + 1], upB[b + 3][at + 1]);
-
-                const F4 fm = fmSource == 9 || fmSource == 10
-                                  ? filterFmInput(fmSource, osc1, osc2, sub, noise, ff, F4::load(tapMix + b),
-                                                  F4::load(tapMixFeedback + b))
-                                  : filterFmInput(fmSource, osc1, osc2, sub, noise, ff, F4(0.0f), F4(0.0f));
-                const F4 depth = F4::load(fmDepth + b);
-                const F4 fmScale = fmSource == 1 ? depth * (F4(2.0f) - rr) : depth;
-                F4 n = cutoffNote(F4::load(fm1Depth + b), F4::load(m1 + b), F4::load(cur[kCutoff] + b),
-                                  F4::load(fm2Depth + b), F4::load(m2 + b), F4::load(key + b),
-                                  F4::load(cur[kKeyFollow] + b), F4::load(envDepth + b), F4::load(env + b), fm, fmScale,
-                                  F4(mc.cutoffOffset));
-                // Adding an exact 0 where a lane does not bend leaves its note as it was.
-                const __m128 bends = _mm_and_ps(_mm_cmpneq_ps(F4::load(stabilized + b).v, _mm_setzero_ps()),
-                                                _mm_cmpge_ps(rr.v, _mm_set1_ps(mc.bendThreshold)));
-                const F4 bend = (rr - F4(mc.bendThreshold)) / F4(mc.bendSpan) * F4(mc.bendAmount);
-                n = SvfSimd::clamp(n + F4(_mm_and_ps(bends, bend.v)), F4(10.0f), F4(160.0f));
-                n.store(nOut + b);
-                rr.store(rrOut + b);
-                // Not equal also where either is NaN, as the bank's own comparison.
-                const __m128 moved =
-                    _mm_or_ps(_mm_or_ps(_mm_cmpneq_ps(n.v, _mm_load_ps(lastN + b)),
-                                        _mm_cmpneq_ps(rr.v, _mm_load_ps(lastRr + b))),
-                              _mm_cmpneq_ps(_mm_load_ps(cur[kSpread] + b), _mm_load_ps(lastSpread + b)));
-                changed |= static_cast<std::uint32_t>(_mm_movemask_ps(moved)) << b;
-
-                if (ringHeard)
-                {
-                    osc1.store(o1 + b);
-                    osc2.store(o2 + b);
-                    sub.store(so + b);
-                    for (int l = b; l < b + W && l < lanes; ++l)
-                        ringOut[l] = ringSample(runs[l], o1[l], o2[l], so[l], feedbackOut[l]);
-                }
-                (F4::load(cur[kOsc1] + b) * osc1 + F4::load(cur[kOsc2] + b) * osc2 + F4::load(cur[kSub] + b) * sub +
-                 F4::load(cur[kNoise] + b) * noise + F4::load(cur[kRing] + b) * F4::load(ringOut + b))
-                    .store(mixOut + b);
-                (F4::load(cur[kFeedback] + b) * ff).store(feedbackIn + b);
-            }
-
-            clips.setInputs(0, feedbackIn, lanes);
-            clips.setInputs(mixLanes, mixOut, lanes);
+            clips.setInputs(0, front.feedbackIn, lanes);
+            clips.setInputs(mixLanes, front.mixOut, lanes);
             clips.step();
             clips.outputs(0, clippedFeedback, lanes);
             clips.outputs(mixLanes, clippedMix, lanes);
@@ -1074,8 +964,8 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
                 // stateVariableInput of each lane: the clipped mix and feedback, and the taps.
                 const F4 m = F4::load(clippedMix + b);
                 const F4 x = m + F4::load(clippedFeedback + b);
-                m.store(tapMixFeedback + b);
-                x.store(tapMix + b);
+                m.store(front.tapMixFeedback + b);
+                x.store(front.tapMix + b);
                 (x * F4::load(inGain + b)).store(core.x + b);
             }
             if (os == 0) changed = (1u << lanes) - 1u;
@@ -1083,11 +973,11 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
             for (; changed != 0; changed &= changed - 1u)
             {
                 const int l = __builtin_ctz(changed);
-                lastN[l] = nOut[l];
-                lastRr[l] = rrOut[l];
-                lastSpread[l] = cur[kSpread][l];
+                front.lastN[l] = front.nOut[l];
+                front.lastRr[l] = front.rrOut[l];
+                front.lastSpread[l] = front.cur[kSpread][l];
                 CascadeBank& bank = group[l]->cascade;
-                bank.coefficients(nOut[l], rrOut[l], cur[kSpread][l]);
+                bank.coefficients(front.nOut[l], front.rrOut[l], front.cur[kSpread][l]);
                 core.G[l] = bank.core.G[kOut];
                 core.c[l] = bank.core.c[kOut];
                 core.A[l] = bank.core.A[kOut];
@@ -1102,14 +992,14 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
                 const F4 hL = dcStep4(core.dc[c][0], F4::load(core.LP + W * c));
                 const F4 hH = dcStep4(core.dc[c][2], F4::load(core.HP + W * c));
                 const F4 y = (F4::load(wH + W * c) * hH + F4::load(wL + W * c) * hL) * F4::load(outGain + W * c);
-                y.store(prevOut + W * c);
+                y.store(front.prevOut + W * c);
             }
             if (core.lastResetLanes != 0)
                 for (int l = 0; l < lanes; ++l)
                     if (core.lastResetLanes & (1u << l)) ++group[l]->cascade.core.laneResets;
             for (int l = 0; l < lanes; ++l)
             {
-                runs[l].down[at] = 0.6f * prevOut[l];
+                runs[l].down[at] = 0.6f * front.prevOut[l];
                 runs[l].down[at + 1] = 0.0f;
             }
         }
@@ -1119,18 +1009,18 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
         SarvoPro_MixerFilterRingmodVoice& voice = *group[l];
         for (int k = 0; k < kNumSmoothers; ++k)
         {
-            voice.smoothers[k].current = cur[k][l];
-            voice.smoothers[k].increment = inc[k][l];
+            voice.smoothers[k].current = front.cur[k][l];
+            voice.smoothers[k].increment = front.inc[k][l];
         }
         for (int st = 0; st < 3; ++st)
         {
-            voice.feedbackLowpass[st].s1 = low[st][kS1][l];
-            voice.feedbackLowpass[st].s2 = low[st][kS2][l];
+            voice.feedbackLowpass[st].s1 = front.low[st][FilterFrontLanes::kS1][l];
+            voice.feedbackLowpass[st].s2 = front.low[st][FilterFrontLanes::kS2][l];
         }
-        voice.filteredFeedback = feedbackOut[l];
-        voice.prevFilterOut = prevOut[l];
-        voice.tapMixer = tapMix[l];
-        voice.tapMixerFeedback = tapMixFeedback[l];
+        voice.filteredFeedback = front.feedbackOut[l];
+        voice.prevFilterOut = front.prevOut[l];
+        voice.tapMixer = front.tapMix[l];
+        voice.tapMixerFeedback = front.tapMixFeedback[l];
         voice.iterationSum += sharedIterations;
         voice.iterationMax = sharedMaxIterations > voice.iterationMax ? sharedMaxIterations : voice.iterationMax;
         voice.solveCount += os;

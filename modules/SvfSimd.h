@@ -22,6 +22,11 @@ struct F4
     F4(__m128 x) : v(x) {}
     explicit F4(float s) : v(_mm_set1_ps(s)) {}
     static F4 load(const float* p) { return _mm_load_ps(p); }
+    // Lane l from lanes[l][at].
+    static F4 gather(const float* const* lanes, int at)
+    {
+        return _mm_setr_ps(lanes[0][at], lanes[1][at], lanes[2][at], lanes[3][at]);
+    }
     void store(float* p) const { _mm_store_ps(p, v); }
 };
 

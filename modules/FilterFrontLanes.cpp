@@ -1,0 +1,36 @@
+#include "modules/FilterFrontLanes.h"
+
+#include "modules/SvfSimd.h"
+
+namespace SvfSimd
+{
+// FilterFrontLanes' lane helpers on SSE2 registers, beside the register type where the
+// front's template looks for them.
+static F4 bendWhere(F4 stabilized, F4 rr, F4 threshold, F4 bend)
+{
+    const __m128 bends =
+        _mm_and_ps(_mm_cmpneq_ps(stabilized.v, _mm_setzero_ps()), _mm_cmpge_ps(rr.v, threshold.v));
+    return _mm_and_ps(bends, bend.v);
+}
+
+static std::uint32_t movedLanes(F4 a, F4 lastA, F4 b, F4 lastB, F4 c, F4 lastC)
+{
+    const __m128 moved = _mm_or_ps(_mm_or_ps(_mm_cmpneq_ps(a.v, lastA.v), _mm_cmpneq_ps(b.v, lastB.v)),
+                                   _mm_cmpneq_ps(c.v, lastC.v));
+    return static_cast<std::uint32_t>(_mm_movemask_ps(moved));
+}
+} // namespace SvfSimd
+
+std::uint32_t stepFilterFrontSse2(FilterFrontLanes& a, int registers, int at)
+{
+    std::uint32_t changed = 0;
+    for (int r = 0; r < registers; ++r)
+        changed |= stepFilterFront<SvfSimd::F4>(a, 4 * r, at);
+    return changed;
+}
+
+void mixFilterFrontSse2(FilterFrontLanes& a, int registers)
+{
+    for (int r = 0; r < registers; ++r)
+        mixFilterFront<SvfSimd::F4>(a, 4 * r);
+}

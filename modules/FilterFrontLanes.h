@@ -1,0 +1,221 @@
+#pragma once
+
+// The per-sample front of the grouped filter voices, one voice per lane: the parameter
+// ramps, the three feedback low-pass stages, the filter FM input, the cutoff note with its
+// resonance bend and clamp, and the mix of the sources. Each lane does the same operations
+// in the same order as the voice's own mixSample, so a voice hears the same bits in a
+// group of any size and on either register path.
+//
+// The body is written once over a register type V: four floats in an SSE2 register
+// (FilterFrontLanes.cpp) or eight in an AVX register (FilterCoresAvx2.cpp, for groups of
+// five to eight voices where the processor has AVX2). V supplies load/store, gather (one
+// float from each lane's buffer), the arithmetic operators, clamp, and next to its type
+// bendWhere (the bend where a lane is stabilised and at or above the threshold, +0
+// elsewhere) and movedLanes (the lanes where any of three pairs differ, NaN counting as
+// differing).
+//
+// Nothing here allocates or branches on lane data; it runs on the audio thread.
+
+#include <cstdint>
+
+struct FilterFrontLanes
+{
+    static constexpr int kLanes = 8;
+
+    // The voice's ramps, in its order.
+    enum Row
+    {
+        kOsc1,
+        kOsc2,
+        kSub,
+        kNoise,
+        kRing,
+        kFeedback,
+        kCutoff,
+        kKeyFollow,
+        kSpread,
+        kResonance,
+        kNumRows
+    };
+    // A feedback low-pass stage's states and coefficients.
+    enum LowpassValue
+    {
+        kS1,
+        kS2,
+        kA1,
+        kA2,
+        kA3,
+        kM0,
+        kM1,
+        kM2,
+        kLowpassValues
+    };
+
+    alignas(32) float cur[kNumRows][kLanes] = {};
+    alignas(32) float inc[kNumRows][kLanes] = {};
+    alignas(32) float low[3][kLowpassValues][kLanes] = {};
+    alignas(32) float prevOut[kLanes] = {};
+    alignas(32) float fm1Depth[kLanes] = {};
+    alignas(32) float fm2Depth[kLanes] = {};
+    alignas(32) float envDepth[kLanes] = {};
+    alignas(32) float fmDepth[kLanes] = {};
+    alignas(32) float stabilized[kLanes] = {}; // 1 where the lane's behaviour bends the note
+    alignas(32) float m1[kLanes] = {};
+    alignas(32) float m2[kLanes] = {};
+    alignas(32) float key[kLanes] = {};
+    alignas(32) float env[kLanes] = {};
+    // The taps the filter FM sources 9 and 10 read.
+    alignas(32) float tapMix[kLanes] = {};
+    alignas(32) float tapMixFeedback[kLanes] = {};
+    // The coefficient inputs each lane's bank last saw.
+    alignas(32) float lastN[kLanes] = {};
+    alignas(32) float lastRr[kLanes] = {};
+    alignas(32) float lastSpread[kLanes] = {};
+
+    // Results of a step: the feedback low-pass output, the note, the resonance, the sources
+    // as read, the ring modulator (filled by the caller where it is heard), the mix and the
+    // feedback before their clippers.
+    alignas(32) float feedbackOut[kLanes] = {};
+    alignas(32) float nOut[kLanes] = {};
+    alignas(32) float rrOut[kLanes] = {};
+    alignas(32) float osc1[kLanes] = {};
+    alignas(32) float osc2[kLanes] = {};
+    alignas(32) float sub[kLanes] = {};
+    alignas(32) float noise[kLanes] = {};
+    alignas(32) float ringOut[kLanes] = {};
+    alignas(32) float mixOut[kLanes] = {};
+    alignas(32) float feedbackIn[kLanes] = {};
+
+    // Each lane's up-sampled sources: oscillators 1 and 2, and sub and noise, interleaved.
+    const float* upA[kLanes] = {};
+    const float* upB[kLanes] = {};
+
+    // The rows some lane moves in this slice; the others are not stepped.
+    int moving[kNumRows] = {};
+    int numMoving = 0;
+
+    // One filter FM source and one mode for the whole group.
+    int fmSource = 0;
+    float cutoffOffset = 0.0f;
+    float bendThreshold = 0.0f;
+    float bendSpan = 1.0f;
+    float bendAmount = 0.0f;
+};
+
+// The filter FM input "FFMSrc" selects: T is float for one voice, a register for the
+// lanes of a group (the same sums in the same order).
+template <class T>
+T filterFmInput(int source, T osc1, T osc2, T sub, T noise, T feedback, T tapMixer, T tapMixerFeedback)
+{
+    switch (source)
+    {
+    case 0:
+        return osc1;
+    case 1:
+        return feedback;
+    case 2:
+        return noise;
+    case 3:
+        return osc2;
+    case 4:
+        return sub;
+    case 5:
+        return osc1 + osc2;
+    case 6:
+        return osc1 + sub;
+    case 7:
+        return osc2 + sub;
+    case 8:
+        return osc1 + osc2 + sub;
+    case 9:
+        return tapMixer;
+    case 10:
+        return tapMixerFeedback;
+    default:
+        return T(0.0f);
+    }
+}
+
+// The cutoff note before the resonance bend and the clamp, summed left to right.
+template <class T>
+T cutoffNote(T fm1Depth, T m1, T cutoff, T fm2Depth, T m2, T key, T keyFollow, T envDepth, T env, T fm, T fmScale,
+             T offset)
+{
+    return fm1Depth * m1 + (cutoff - T(12.0f)) + fm2Depth * m2 + (key + T(1.0f) - T(0.9375f)) * keyFollow +
+           envDepth * env + fm * fmScale + offset;
+}
+
+// One oversampled sample of the lanes from `b` on (V::kLanes of them), oversampled frame
+// `at` of the sources: steps the moving ramps and the feedback low-pass, and writes
+// feedbackOut, nOut, rrOut and the sources. Returns the lanes (bit l for lane l) whose
+// note, resonance or spread differ from lastN, lastRr and lastSpread.
+template <class V>
+std::uint32_t stepFilterFront(FilterFrontLanes& a, int b, int at)
+{
+    using F = FilterFrontLanes;
+    for (int m = 0; m < a.numMoving; ++m)
+    {
+        const int k = a.moving[m];
+        (V::load(a.cur[k] + b) + V::load(a.inc[k] + b)).store(a.cur[k] + b);
+    }
+    const V rr = V::load(a.cur[F::kResonance] + b);
+
+    // The three feedback low-pass stages, WaveScriptFilter::step lane by lane.
+    V ff = V::load(a.prevOut + b);
+    for (auto& st : a.low)
+    {
+        const V s1 = V::load(st[F::kS1] + b), s2 = V::load(st[F::kS2] + b);
+        const V a2 = V::load(st[F::kA2] + b), two(2.0f);
+        const V u3 = ff - s2;
+        const V u1 = V::load(st[F::kA1] + b) * s1 + a2 * u3;
+        const V u2 = s2 + a2 * s1 + V::load(st[F::kA3] + b) * u3;
+        (two * u1 - s1).store(st[F::kS1] + b);
+        (two * u2 - s2).store(st[F::kS2] + b);
+        ff = V::load(st[F::kM0] + b) * ff + V::load(st[F::kM1] + b) * u1 + V::load(st[F::kM2] + b) * u2;
+    }
+    ff.store(a.feedbackOut + b);
+
+    const V osc1 = V::gather(a.upA + b, at), osc2 = V::gather(a.upA + b, at + 1);
+    const V sub = V::gather(a.upB + b, at), noise = V::gather(a.upB + b, at + 1);
+    const int source = a.fmSource;
+    const V fm = source == 9 || source == 10 ? filterFmInput(source, osc1, osc2, sub, noise, ff, V::load(a.tapMix + b),
+                                                             V::load(a.tapMixFeedback + b))
+                                             : filterFmInput(source, osc1, osc2, sub, noise, ff, V(0.0f), V(0.0f));
+    const V depth = V::load(a.fmDepth + b);
+    const V fmScale = source == 1 ? depth * (V(2.0f) - rr) : depth;
+    V n = cutoffNote(V::load(a.fm1Depth + b), V::load(a.m1 + b), V::load(a.cur[F::kCutoff] + b),
+                     V::load(a.fm2Depth + b), V::load(a.m2 + b), V::load(a.key + b), V::load(a.cur[F::kKeyFollow] + b),
+                     V::load(a.envDepth + b), V::load(a.env + b), fm, fmScale, V(a.cutoffOffset));
+    // Adding an exact 0 where a lane does not bend leaves its note as it was.
+    const V bend = (rr - V(a.bendThreshold)) / V(a.bendSpan) * V(a.bendAmount);
+    n = clamp(n + bendWhere(V::load(a.stabilized + b), rr, V(a.bendThreshold), bend), V(10.0f), V(160.0f));
+    n.store(a.nOut + b);
+    rr.store(a.rrOut + b);
+    osc1.store(a.osc1 + b);
+    osc2.store(a.osc2 + b);
+    sub.store(a.sub + b);
+    noise.store(a.noise + b);
+    return movedLanes(n, V::load(a.lastN + b), rr, V::load(a.lastRr + b), V::load(a.cur[F::kSpread] + b),
+                      V::load(a.lastSpread + b))
+           << b;
+}
+
+// The mix and the feedback of the lanes from `b` on, from a step's results and ringOut.
+template <class V>
+void mixFilterFront(FilterFrontLanes& a, int b)
+{
+    using F = FilterFrontLanes;
+    (V::load(a.cur[F::kOsc1] + b) * V::load(a.osc1 + b) + V::load(a.cur[F::kOsc2] + b) * V::load(a.osc2 + b) +
+     V::load(a.cur[F::kSub] + b) * V::load(a.sub + b) + V::load(a.cur[F::kNoise] + b) * V::load(a.noise + b) +
+     V::load(a.cur[F::kRing] + b) * V::load(a.ringOut + b))
+        .store(a.mixOut + b);
+    (V::load(a.cur[F::kFeedback] + b) * V::load(a.feedbackOut + b)).store(a.feedbackIn + b);
+}
+
+// stepFilterFront and mixFilterFront over the first 4 x `registers` lanes on SSE2
+// (FilterFrontLanes.cpp), and over all eight lanes in one AVX register
+// (FilterCoresAvx2.cpp; two SSE2 registers where the build has no AVX2).
+std::uint32_t stepFilterFrontSse2(FilterFrontLanes& a, int registers, int at);
+void mixFilterFrontSse2(FilterFrontLanes& a, int registers);
+std::uint32_t stepFilterFrontAvx2(FilterFrontLanes& a, int at);
+void mixFilterFrontAvx2(FilterFrontLanes& a);
