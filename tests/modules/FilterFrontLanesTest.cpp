@@ -1,0 +1,181 @@
+// The grouped filter voices' per-sample front on its two register paths: eight lanes in
+// one AVX register must give the bits of two SSE2 registers, NaN lanes included, or a
+// voice would sound different depending on the processor and the size of its group.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "modules/FilterFrontLanes.h"
+#include "modules/SvfCore.h"
+
+namespace
+{
+constexpr int kLanes = FilterFrontLanes::kLanes;
+constexpr int kFrames = 400;
+
+struct FrontCase
+{
+    const char* name;
+    int fmSource;
+};
+
+void PrintTo(const FrontCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FilterFrontPaths : public ::testing::TestWithParam<FrontCase>
+{
+};
+
+// Lanes that differ in every input: ramps that move and ramps at rest, stabilised lanes
+// above and below the bend threshold, a lane whose resonance turns NaN for a while.
+void fill(FilterFrontLanes& a, std::vector<float> (&upA)[kLanes], std::vector<float> (&upB)[kLanes], int fmSource)
+{
+    using F = FilterFrontLanes;
+    for (int l = 0; l < kLanes; ++l)
+    {
+        upA[l].resize(2 * kFrames);
+        upB[l].resize(2 * kFrames);
+        for (int i = 0; i < 2 * kFrames; ++i)
+        {
+            upA[l][i] = std::sin(0.011f * static_cast<float>(i * (l + 1)));
+            upB[l][i] = std::cos(0.007f * static_cast<float>(i + 31 * l)) * 0.5f;
+        }
+        a.upA[l] = upA[l].data();
+        a.upB[l] = upB[l].data();
+        for (int k = 0; k < F::kNumRows; ++k)
+        {
+            a.cur[k][l] = 0.1f * static_cast<float>(k + 1) + 0.03f * static_cast<float>(l);
+            a.inc[k][l] = (k + l) % 3 == 0 ? 0.0f : 1e-4f * static_cast<float>(l + 1);
+        }
+        a.cur[F::kCutoff][l] = 40.0f + 9.0f * static_cast<float>(l);
+        a.cur[F::kResonance][l] = 0.55f + 0.06f * static_cast<float>(l); // some lanes above the threshold
+        for (int st = 0; st < 3; ++st)
+        {
+            const float values[F::kLowpassValues] = {0.01f * static_cast<float>(l), -0.02f, 0.9f, 0.05f, 0.01f,
+                                                     0.2f, 0.3f, 0.4f};
+            for (int k = 0; k < F::kLowpassValues; ++k)
+                a.low[st][k][l] = values[k] * (1.0f + 0.1f * static_cast<float>(st));
+        }
+        a.prevOut[l] = 0.2f * static_cast<float>(l) - 0.5f;
+        a.fm1Depth[l] = 3.0f;
+        a.fm2Depth[l] = -2.0f + static_cast<float>(l);
+        a.envDepth[l] = 12.0f;
+        a.fmDepth[l] = 0.07f * static_cast<float>(l);
+        a.stabilized[l] = l % 2 ? 1.0f : 0.0f;
+        a.m1[l] = 0.3f;
+        a.m2[l] = -0.2f * static_cast<float>(l);
+        a.key[l] = 0.4f;
+        a.env[l] = 0.8f;
+        a.tapMix[l] = 0.25f * static_cast<float>(l);
+        a.tapMixFeedback[l] = -0.1f * static_cast<float>(l);
+        a.lastN[l] = l == 3 ? NAN : 60.0f;
+    }
+    for (int k = 0; k < F::kNumRows; ++k)
+        a.moving[a.numMoving++] = k;
+    a.fmSource = fmSource;
+    a.cutoffOffset = 2.0f;
+    a.bendThreshold = 0.75f;
+    a.bendSpan = 0.25f;
+    a.bendAmount = 8.2f;
+}
+
+bool sameBits(const FilterFrontLanes& a, const FilterFrontLanes& b)
+{
+    // The pointers are the same buffers; everything else is lane data.
+    return std::memcmp(&a, &b, offsetof(FilterFrontLanes, upA)) == 0;
+}
+
+TEST_P(FilterFrontPaths, EightLanesInOneRegisterGiveTheBitsOfTwo)
+{
+    struct RegisterPathGuard
+    {
+        bool was = SvfCore::avx2InUse();
+        ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
+    } guard;
+    if (!SvfCore::chooseAvx2(true)) GTEST_SKIP() << "no AVX2 on this processor";
+    std::vector<float> upA[kLanes], upB[kLanes];
+    FilterFrontLanes narrow;
+    fill(narrow, upA, upB, GetParam().fmSource);
+    FilterFrontLanes wide = narrow;
+    ASSERT_TRUE(sameBits(narrow, wide));
+    int nanSamples = 0, movedSamples = 0;
+    for (int i = 0; i < kFrames; ++i)
+    {
+        if (i == 100) narrow.cur[FilterFrontLanes::kResonance][5] = wide.cur[FilterFrontLanes::kResonance][5] = NAN;
+        if (i == 140) narrow.cur[FilterFrontLanes::kResonance][5] = wide.cur[FilterFrontLanes::kResonance][5] = 0.9f;
+        const std::uint32_t movedNarrow = stepFilterFrontSse2(narrow, 2, 2 * i);
+        const std::uint32_t movedWide = stepFilterFrontAvx2(wide, 2 * i);
+        ASSERT_EQ(movedWide, movedNarrow) << i;
+        for (int l = 0; l < kLanes; ++l)
+        {
+            narrow.ringOut[l] = wide.ringOut[l] = 0.1f * narrow.osc1[l] * narrow.sub[l];
+            // Lanes whose inputs were seen stay unmoved until they change again; NaN always moves.
+            if (i % 2 == 0)
+            {
+                narrow.lastN[l] = wide.lastN[l] = narrow.nOut[l];
+                narrow.lastRr[l] = wide.lastRr[l] = narrow.rrOut[l];
+                narrow.lastSpread[l] = wide.lastSpread[l] = narrow.cur[FilterFrontLanes::kSpread][l];
+            }
+        }
+        mixFilterFrontSse2(narrow, 2);
+        mixFilterFrontAvx2(wide);
+        ASSERT_TRUE(sameBits(narrow, wide)) << "sample " << i;
+        nanSamples += std::isnan(narrow.rrOut[5]) ? 1 : 0;
+        movedSamples += movedNarrow != 0 ? 1 : 0;
+        // The ramps feed the next sample through the filter's output.
+        for (int l = 0; l < kLanes; ++l)
+            narrow.prevOut[l] = wide.prevOut[l] = 0.5f * narrow.mixOut[l];
+    }
+    EXPECT_EQ(nanSamples, 40); // the NaN lane was exercised, and recovered
+    EXPECT_GT(movedSamples, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FilterFrontLanes, FilterFrontPaths,
+                         ::testing::Values(FrontCase{"oscillator_1", 0}, FrontCase{"feedback", 1},
+                                           FrontCase{"osc1_osc2_sub", 8}, FrontCase{"mixer_tap", 9},
+                                           FrontCase{"mixer_feedback_tap", 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Which lanes count as moved: equal inputs do not, any change does, and NaN always does (as
+// the voice's bank compares), on both register paths.
+TEST(FilterFrontLanes, LanesMoveWhenAnInputChangesOrIsNaN)
+{
+    struct RegisterPathGuard
+    {
+        bool was = SvfCore::avx2InUse();
+        ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
+    } guard;
+    const bool haveAvx2 = SvfCore::chooseAvx2(true);
+    std::vector<float> upA[kLanes], upB[kLanes];
+    FilterFrontLanes a;
+    fill(a, upA, upB, 0);
+    a.numMoving = 0; // nothing ramps: a second step sees the first one's inputs again
+    stepFilterFrontSse2(a, 2, 0);
+    for (int l = 0; l < kLanes; ++l)
+    {
+        a.lastN[l] = a.nOut[l];
+        a.lastRr[l] = a.rrOut[l];
+        a.lastSpread[l] = a.cur[FilterFrontLanes::kSpread][l];
+    }
+    a.lastN[1] += 1.0f;
+    a.lastRr[2] = NAN;
+    a.lastSpread[6] -= 0.5f;
+    a.cur[FilterFrontLanes::kSpread][7] = a.lastSpread[7] = NAN;
+    const std::uint32_t expected = (1u << 1) | (1u << 2) | (1u << 6) | (1u << 7);
+    // The same frame: the feedback low-pass moved on, but feeds the note only under FM 1.
+    const FilterFrontLanes before = a;
+    EXPECT_EQ(stepFilterFrontSse2(a, 2, 0), expected);
+    if (haveAvx2)
+    {
+        a = before;
+        EXPECT_EQ(stepFilterFrontAvx2(a, 0), expected);
+    }
+}
+} // namespace
