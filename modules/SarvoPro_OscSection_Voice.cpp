@@ -2,6 +2,7 @@
 
 #include "DovuvUzuzuzuFrame/AM_ModMatrix.h"
 
+#include <emmintrin.h>
 #include <xmmintrin.h>
 
 #include <bit>
@@ -121,11 +122,77 @@ inline float scaleByPowerOfTwo(float m, std::int32_t n)
 }
 } // namespace
 
+namespace
+{
+// exp2Cubic on four lanes, the same operations in the same order as the scalar one (the
+// packed conversion rounds as the scalar one does, by the control word).
+inline __m128 exp2CubicLanes(__m128 x)
+{
+    const __m128 y = _mm_sub_ps(x, _mm_set1_ps(0.5f));
+    __m128i n = _mm_cvtps_epi32(y);
+    const __m128 below = _mm_cmplt_ps(y, _mm_set1_ps(127.0f)); // false for NaN and above
+    n = _mm_or_si128(_mm_and_si128(_mm_castps_si128(below), n),
+                     _mm_andnot_si128(_mm_castps_si128(below), _mm_set1_epi32(127)));
+    const __m128 above = _mm_cmpgt_ps(y, _mm_set1_ps(-126.0f)); // false for NaN and below
+    n = _mm_or_si128(_mm_and_si128(_mm_castps_si128(above), n),
+                     _mm_andnot_si128(_mm_castps_si128(above), _mm_set1_epi32(-126)));
+    const __m128 r = _mm_sub_ps(x, _mm_cvtepi32_ps(n));
+    __m128 m = _mm_add_ps(_mm_set1_ps(0.22449434f), _mm_mul_ps(r, _mm_set1_ps(0.079440236f)));
+    m = _mm_add_ps(_mm_set1_ps(0.69606566f), _mm_mul_ps(r, m));
+    m = _mm_add_ps(_mm_set1_ps(1.0f), _mm_mul_ps(r, m));
+    return _mm_castsi128_ps(_mm_add_epi32(_mm_castps_si128(m), _mm_slli_epi32(n, 23)));
+}
+
+// pitchToIncrement over `count` semitone values (a multiple of 4).
+inline void pitchesToIncrements(const float* semitones, float* out, int count, float invRate)
+{
+    const __m128 inv = _mm_set1_ps(invRate);
+    for (int k = 0; k < count; k += 4)
+    {
+        const __m128 x = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(semitones + k), _mm_set1_ps(69.0f)),
+                                    _mm_set1_ps(1.0f / 12.0f));
+        _mm_storeu_ps(out + k, _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(440.0f), exp2CubicLanes(x)), inv));
+    }
+}
+
+// The ramp's values after each of `count` advances, leaving it as those advances would.
+// A ramp at rest gives its value after one (adding zero again changes nothing).
+inline void rampValues(SarvoPro_OscSection_Voice::Ramp& r, float* out, int count)
+{
+    if (r.increment == 0.0f)
+    {
+        const float v = r.advance();
+        for (int k = 0; k < count; ++k)
+            out[k] = v;
+        return;
+    }
+    float c = r.current;
+    const float d = r.increment;
+    for (int k = 0; k < count; ++k)
+        out[k] = c += d;
+    r.current = c;
+}
+
+inline bool moves(const SarvoPro_OscSection_Voice::Ramp4& r)
+{
+    return r.increment[0] != 0.0f || r.increment[1] != 0.0f || r.increment[2] != 0.0f || r.increment[3] != 0.0f;
+}
+} // namespace
+
 float SarvoPro_OscSection_Voice::exp2Cubic(float x)
 {
     const std::int32_t n = exponentOf(x);
     const float r = x - static_cast<float>(n);
     return scaleByPowerOfTwo(1.0f + r * (0.69606566f + r * (0.22449434f + r * 0.079440236f)), n);
+}
+
+void SarvoPro_OscSection_Voice::exp2CubicRow(const float* x, float* out, int count)
+{
+    int k = 0;
+    for (; k + 4 <= count; k += 4)
+        _mm_storeu_ps(out + k, exp2CubicLanes(_mm_loadu_ps(x + k)));
+    for (; k < count; ++k)
+        out[k] = exp2Cubic(x[k]);
 }
 
 float SarvoPro_OscSection_Voice::exp2Quartic(float x)
@@ -385,66 +452,142 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
     const bool hearSub = (io.unheard & 4u) == 0;
     const bool hear1 = (io.unheard & 1u) == 0 || fm || (pwm && hear2);
 
+    // The slice is laid out in two passes. The first computes every pitch and pulse width
+    // of the slice from the ramps and the modulation rows, and converts the pitches to
+    // phase increments four at a time; the second runs the oscillators over them, where
+    // each sample depends on the last.
+    constexpr int kLen = N * kMaxSlice;
+    const int nN = N * n;
+    // Five rows of the slice, reused in place as the passes go: the ramps' values become
+    // the semitone pitches, the widths and the increments.
+    alignas(16) float rowA[kLen], rowB[kLen], rowC[kLen], rowD[kLen], rowE[kLen];
+    alignas(16) float mod1[kMaxSlice], mod2[kMaxSlice], det[kMaxSlice];
+    {
+        float* tm1 = rowA;
+        float* tm2 = rowB;
+        float* vibD = rowC;
+        float* detD = rowD;
+        rampValues(tmDpt1, tm1, n);
+        rampValues(tmDpt2, tm2, n);
+        rampValues(vibDpt, vibD, n);
+        rampValues(detune, detD, n);
+        for (int i = 0; i < n; ++i)
+        {
+            const int q = i / kModStep;
+            det[i] = detD[i] * SV[q];
+            const float vib = vibD[i] * LF[q];
+            mod1[i] = tm1[i] * T1[q] + vib;
+            mod2[i] = tm2[i] * T2[q] + vib;
+            if (i % kModStep == 0)
+            {
+                const float depth[2] = {tm1[i], tm2[i]};
+                for (int r = 0; r < 2; ++r)
+                {
+                    PitchRecord& pr = pitch[r];
+                    const float m = (pr.tuneMod[q] * depth[r] + pr.keyFollow[q] + vib) * 64.0f + 64.0f;
+                    if (retunePending && !restart && i == 0 && std::fabs(pr.lastModPitch - m) > 0.1f)
+                        reprimeRequest[r] = 1;
+                    pr.lastModPitch = m;
+                }
+            }
+        }
+        pitch[0].tuneModDepth = tm1[n - 1];
+        pitch[1].tuneModDepth = tm2[n - 1];
+    }
+    float* const semis1 = rowA; // tune 1, then the pitch of oscillator 1, then its increment
+    float* const width = rowB;  // fine 1, then the pulse width
+    float* const pwBase = rowC; // the PWM depth ramp, then the width before its scaling
+    float* const semis2 = rowD; // tune 2, then the pitch of oscillator 2 (without FM: its increment)
+    float* const inc1 = rowA;
+    float* const inc2 = rowD;
+    {
+        float* fine1Row = rowB;
+        float* fine2Row = rowE;
+        rampValues(tune1, rowA, nN);
+        rampValues(fine1, fine1Row, nN);
+        rampValues(pwDpt, rowC, nN);
+        rampValues(tune2, rowD, nN);
+        rampValues(fine2, fine2Row, nN);
+        for (int i = 0; i < n; ++i)
+        {
+            const int q = i / kModStep;
+            for (int s = 0; s < N; ++s)
+            {
+                const int j = i * N + s;
+                const float tuneA = rowA[j], fineA = fine1Row[j], tuneB = rowD[j], fineB = fine2Row[j];
+                const float base = rowC[j] * PW[q] * 0.5f + 0.5f;
+                semis1[j] = (mod1[i] + KF[q]) * 64.0f + 64.0f + (fineA + tuneA + det[i]);
+                semis2[j] = (mod2[i] + KF2[q]) * 64.0f + 64.0f + (fineB + tuneB + det[i]);
+                pwBase[j] = base;
+                width[j] = clampf(base * 0.998f + 0.001f, 0.001f, 0.999f);
+            }
+        }
+    }
+    pitchesToIncrements(semis1, inc1, nN, invRate);
+    if (!fm) pitchesToIncrements(semis2, inc2, nN, invRate);
+
+    // Ramps at rest take their one advance here and set their oscillator once.
+    const bool weights1Move = moves(weights1);
+    const bool weights2Move = moves(weights2);
+    const bool weightsSubMove = moves(weightsSub);
+    const bool xmMoves = xmDpt.increment != 0.0f;
+    const bool syncMoves = sync.increment != 0.0f;
+    if (!weights1Move)
+    {
+        weights1.advance();
+        setLevels(osc1, weights1.current);
+    }
+    if (!weights2Move)
+    {
+        weights2.advance();
+        setLevels(osc2, weights2.current);
+    }
+    if (!weightsSubMove)
+    {
+        weightsSub.advance();
+        setLevels(sub, weightsSub.current);
+    }
+    if (!xmMoves) xmDpt.advance();
+    if (!syncMoves) sync.advance();
+    sub.pulse.width = 0.5f;
+
     for (int i = 0; i < n; ++i)
     {
-        const int q = i / kModStep;
-        tmDpt1.advance();
-        tmDpt2.advance();
-        vibDpt.advance();
-        detune.advance();
-        pitch[0].tuneModDepth = tmDpt1.current;
-        pitch[1].tuneModDepth = tmDpt2.current;
-        const float det = detune.current * SV[q];
-        const float vib = vibDpt.current * LF[q];
-        const float mod1 = tmDpt1.current * T1[q] + vib;
-        const float mod2 = tmDpt2.current * T2[q] + vib;
-
-        if (i % kModStep == 0)
-            for (int r = 0; r < 2; ++r)
-            {
-                PitchRecord& pr = pitch[r];
-                const float m = (pr.tuneMod[q] * pr.tuneModDepth + pr.keyFollow[q] + vib) * 64.0f + 64.0f;
-                if (retunePending && !restart && i == 0 && std::fabs(pr.lastModPitch - m) > 0.1f)
-                    reprimeRequest[r] = 1;
-                pr.lastModPitch = m;
-            }
-
-        float firstF1 = 0.0f;
         for (int s = 0; s < N; ++s)
         {
-            tune1.advance();
-            fine1.advance();
-            pwDpt.advance();
-            tune2.advance();
-            fine2.advance();
-            const float pw = clampf((pwDpt.current * PW[q] * 0.5f + 0.5f) * 0.998f + 0.001f, 0.001f, 0.999f);
-            const float p1 = (mod1 + KF[q]) * 64.0f + 64.0f + (fine1.current + tune1.current + det);
-            const float p2 = (mod2 + KF2[q]) * 64.0f + 64.0f + (fine2.current + tune2.current + det);
-            const float f1 = pitchToIncrement(p1, invRate);
-            float f2 = pitchToIncrement(p2, invRate);
-            if (s == 0) firstF1 = f1;
-
-            weights1.advance();
-            setLevels(osc1, weights1.current);
-            osc1.pulse.width = pw;
+            const int j = i * N + s;
+            const float f1 = inc1[j];
+            if (weights1Move)
+            {
+                weights1.advance();
+                setLevels(osc1, weights1.current);
+            }
+            osc1.pulse.width = width[j];
             if (s == 0 && reprimeRequest[0]) osc1.reprime(f1);
-            if (s == 0 && reprimeRequest[1]) osc2.reprime(f2);
+            if (s == 0 && reprimeRequest[1]) osc2.reprime(fm ? pitchToIncrement(semis2[j], invRate) : inc2[j]);
             const float y1 = hear1 ? osc1.process(f1) * oscGain : osc1.skip(f1);
 
-            xmDpt.advance();
-            float pw2 = pw;
+            if (xmMoves) xmDpt.advance();
+            float f2;
+            float pw2 = width[j];
             if (fm)
-                f2 = pitchToIncrement(xmDpt.current * y1 * 0.36f + p2, invRate);
-            else if (pwm)
-                pw2 = clampf((pwDpt.current * PW[q] * 0.5f + 0.5f + xmDpt.current * 0.005f * y1) * 0.998f +
-                                 0.001f,
-                             0.001f, 0.999f);
+                f2 = pitchToIncrement(xmDpt.current * y1 * 0.36f + semis2[j], invRate);
+            else
+            {
+                f2 = inc2[j];
+                if (pwm)
+                    pw2 = clampf((pwBase[j] + xmDpt.current * 0.005f * y1) * 0.998f + 0.001f, 0.001f, 0.999f);
+            }
 
-            weights2.advance();
-            sync.advance();
-            setLevels(osc2, weights2.current);
-            osc2.pulse.width = pw2;
+            if (weights2Move)
+            {
+                weights2.advance();
+                setLevels(osc2, weights2.current);
+            }
+            // Set after oscillator 1's sample: its wrap reads the amount of the sample before.
+            if (syncMoves) sync.advance();
             osc2.syncAmount = clampf(sync.current, 0.0f, 1.0f);
+            osc2.pulse.width = pw2;
             const float y2 = hear2 ? osc2.process(f2) * oscGain : osc2.skip(f2);
 
             if constexpr (N == 1)
@@ -454,17 +597,20 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
             }
             else
             {
-                stream[2 * (i * N + s)] = y1;
-                stream[2 * (i * N + s) + 1] = y2;
+                stream[2 * j] = y1;
+                stream[2 * j + 1] = y2;
             }
         }
 
+        const float firstF1 = inc1[i * N];
         const float fsub = (firstF1 < maxInc ? firstF1 : maxInc) * static_cast<float>(N) * invD;
         if (reprimeRequest[0]) sub.reprime(fsub);
         reprimeRequest[0] = reprimeRequest[1] = 0;
-        weightsSub.advance();
-        setLevels(sub, weightsSub.current);
-        sub.pulse.width = 0.5f;
+        if (weightsSubMove)
+        {
+            weightsSub.advance();
+            setLevels(sub, weightsSub.current);
+        }
         const float ys = hearSub ? sub.process(fsub) * subGain : sub.skip(fsub);
         if (outS) outS[i] = ys;
     }

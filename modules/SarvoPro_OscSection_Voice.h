@@ -101,6 +101,8 @@ public:
     // 2^x by the cubic used for pitches, and by the quartic used for gains.
     static float exp2Cubic(float x);
     static float exp2Quartic(float x);
+    // exp2Cubic of each of `count` values, four at a time, bit for bit as the single calls.
+    static void exp2CubicRow(const float* x, float* out, int count);
 
     // --- state, in the order the voice keeps it -------------------------------------
     SarvoPro_OscBlep osc1;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <random>
@@ -396,6 +397,32 @@ TEST(OscSectionVoice, GainsAndExpApproximations)
     {
         EXPECT_NEAR(Voice::exp2Cubic(x) / std::exp2(x), 1.0, 1e-4) << x;
         EXPECT_NEAR(Voice::exp2Quartic(x) / std::exp2(x), 1.0, 1e-5) << x;
+    }
+}
+
+// The slice's pitches go through the four-lane form; it must give the single calls' bits,
+// including where the exponent is bounded, at rounding ties, for NaN and infinities, and in
+// the tail of a row that is not a multiple of four.
+TEST(OscSectionVoice, Exp2CubicRowMatchesTheSingleCallsBitForBit)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> x = {-200.0f, -126.5f,  -125.5f,    -125.49f, -3.7f, -0.5f, -0.0f, 0.0f,  1e-40f,
+                            0.5f,    1.0f,     2.0f,       3.0f,     -2.0f, -1.0f, 40.3f, 126.9f, 127.5f,
+                            127.6f,  300.0f,   std::nanf(""), inf,   -inf};
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> range(-12.0f, 12.0f);
+    for (int k = 0; k < 62; ++k)
+        x.push_back(range(rng));
+    ASSERT_NE(x.size() % 4, 0u) << "the row must end in a partial group";
+    std::vector<float> row(x.size());
+    Voice::exp2CubicRow(x.data(), row.data(), static_cast<int>(x.size()));
+    for (std::size_t k = 0; k < x.size(); ++k)
+    {
+        const float single = Voice::exp2Cubic(x[k]);
+        std::uint32_t a, b;
+        std::memcpy(&a, &row[k], 4);
+        std::memcpy(&b, &single, 4);
+        EXPECT_EQ(a, b) << "x = " << x[k] << " (entry " << k << ")";
     }
 }
 
