@@ -2,6 +2,7 @@
 #include "AM_View/AM_ClipboardSessions.h"
 #include "AM_View/AM_ModulationColours.h"
 #include "AM_View/AM_View_ColourView.h"
+#include "AM_View/AM_View_ShapeView.h"
 #include "AM_View/AM_View_Label.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_EditMenus.h"
@@ -286,6 +287,7 @@ void AM_ViewMan::registerControlTypesAndColours()
     provideContainerClasses();
     provideEditMenusClass();
     AM_View_ColourView::provideControlClasses();
+    AM_View_ShapeView::provideControlClass();
     AM_View_Label::provideControlClass();
     for (const AM_View_ControlsRegistrar::BuiltInType& type : AM_View_ControlsRegistrar::builtInTypes())
     {

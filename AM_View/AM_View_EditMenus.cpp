@@ -1,9 +1,16 @@
 #include "AM_View/AM_View_EditMenus.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_ColourCommands.h"
+#include "AM_View/AM_InfoLine.h"
+#include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
@@ -14,6 +21,38 @@
 namespace
 {
 const AM_Name32 kRowColours[] = {AM_Name32("text"), AM_Name32("background")};
+
+// The colour a slider puts into its text slot while it edits a component.
+const char* componentTextColour(std::int32_t component)
+{
+    static const char* const kNames[] = {"trans red",   "trans green", "trans blue", "trans black",
+                                         "trans white", "green",       "orange",     "trans white"};
+    return component >= 0 && component < 8 ? kNames[component] : kNames[0];
+}
+
+bool isHsvComponent(std::int32_t component)
+{
+    return component >= AM_View_EditMenus::kHue && component <= AM_View_EditMenus::kValue;
+}
+
+// The four channels a slider's "copy" keeps for "paste", for the whole process.
+struct ComponentClipboard
+{
+    float rgba[4] = {};
+    bool filled = false;
+};
+ComponentClipboard& componentClipboard()
+{
+    static ComponentClipboard clipboard;
+    return clipboard;
+}
+
+// Six to nine characters, the first six hexadecimal digits.
+bool looksLikeHexColour(const std::string& text)
+{
+    if (text.size() < 6 || text.size() > 9) return false;
+    return std::all_of(text.begin(), text.begin() + 6, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
 } // namespace
 
 AM_View_EditMenus::AM_View_EditMenus(AM_ViewMan* viewMan, const AM_Rect& bounds)
@@ -29,6 +68,11 @@ AM_ViewControl* AM_View_EditMenus::create(AM_ViewMan* viewMan, const AM_Rect& bo
 
 void AM_View_EditMenus::point(Shows what, AM_ViewControl* control, std::int32_t slot)
 {
+    if (what != Shows::ColourComponent)
+    {
+        colourView = nullptr;
+        componentColour = nullptr;
+    }
     shows = what;
     target = control;
     index = slot;
@@ -99,6 +143,11 @@ std::string AM_View_EditMenus::getLabelText() const
         return label;
     case Shows::Property:
         return record.name;
+    case Shows::ColourComponent:
+    {
+        static const char* const kNames[] = {"Red", "Green", "Blue", "Alpha", "Location", "Hue", "Saturation", "Value"};
+        return kNames[component >= kRed && component <= kValue ? component : kRed];
+    }
     case Shows::Nothing:
         break;
     }
@@ -144,6 +193,8 @@ std::string AM_View_EditMenus::getValueText() const
                    ? choiceNames[static_cast<std::size_t>(i)]
                    : std::to_string(*choiceValue);
     }
+    case Shows::ColourComponent:
+        return std::to_string(componentValue);
     case Shows::Nothing:
         break;
     }
@@ -157,8 +208,16 @@ void AM_View_EditMenus::draw(AM_Context& context)
         context.setColour(background);
         context.fillRect(bounds);
     }
+    if (AM_Colour* text = getColour(0))
+        context.setColour(text);
+    else if (shows == Shows::ColourComponent)
+        context.setColourRGBA32(0x000000FFu);
+    if (shows == Shows::ColourComponent)
+    {
+        drawComponent(context);
+        return;
+    }
     const float half = bounds.width * 0.5f;
-    if (AM_Colour* text = getColour(0)) context.setColour(text);
     const std::string left = getLabelText();
     const std::string right = getValueText();
     context.drawText(left.c_str(), {bounds.x + 2.0f, bounds.y, half - 4.0f, bounds.height}, 0, 1);
@@ -174,7 +233,7 @@ void AM_View_EditMenus::draw(AM_Context& context)
                      {bounds.x + half + bounds.height, bounds.y, half - bounds.height, bounds.height}, 0, 1);
 }
 
-bool AM_View_EditMenus::playMouseDown(const vec2& where, std::uint32_t)
+bool AM_View_EditMenus::playMouseDown(const vec2& where, std::uint32_t modifiers)
 {
     if (!viewMan) return false;
     AM_ViewMan& vm = *viewMan;
@@ -235,6 +294,25 @@ bool AM_View_EditMenus::playMouseDown(const vec2& where, std::uint32_t)
         vm.showPopupMenu(0);
         return false;
     }
+    case Shows::ColourComponent:
+    {
+        AM_Colour* c = getComponentColour();
+        if (!c) return false;
+        vm.addUndo(new AM_Colour_ChangeUndo("Change Colour Component", c));
+        syncComponentValue();
+        if (modifiers & kContextClick)
+        {
+            vm.beginMenu(this, where, kComponentMenuKind);
+            vm.addMenuItem(0, kCmdControlSpecific | (1 << 16), "copy", nullptr, 0, nullptr);
+            if (componentClipboard().filled)
+                vm.addMenuItem(0, kCmdControlSpecific | (2 << 16), "paste", nullptr, 0, nullptr);
+            vm.showPopupMenu(0);
+            return false;
+        }
+        applyToGradient = (modifiers & kAltKey) != 0;
+        lastMousePos = where;
+        return true;
+    }
     case Shows::Nothing:
         break;
     }
@@ -244,6 +322,10 @@ bool AM_View_EditMenus::playMouseDown(const vec2& where, std::uint32_t)
 bool AM_View_EditMenus::executeMenuCommand(const vec2& where, std::int32_t kind, std::int32_t entryNumber,
                                            const AM_MenuEntry& entry)
 {
+    if (kind == kComponentMenuKind && entryNumber != 0 && shows == Shows::ColourComponent &&
+        (static_cast<std::uint32_t>(entry.id) & 0xFFFFu) == kCmdControlSpecific &&
+        componentMenuCommand(static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.id) >> 16)))
+        return true;
     if (kind != kChoiceMenuKind || entryNumber == 0)
         return AM_ViewControl::executeMenuCommand(where, kind, entryNumber, entry);
     if (!choiceValue) return true;
@@ -270,7 +352,15 @@ std::int32_t AM_View_EditMenus::receiveMessage(AM_Object* sender, std::uint32_t 
     if (message == kMsg_ControlDeleted && target && sender == static_cast<AM_Object*>(target))
     {
         target = nullptr;
+        colourView = nullptr;
+        componentColour = nullptr;
         shows = Shows::Nothing;
+        invalidate();
+    }
+    if (message == kMsg_ColourChanged && shows == Shows::ColourComponent && componentColour &&
+        data == static_cast<void*>(componentColour) && sender != static_cast<AM_Object*>(this))
+    {
+        syncComponentValue();
         invalidate();
     }
     if (message == kMsg_NameEdited && data == editText)
@@ -280,6 +370,199 @@ std::int32_t AM_View_EditMenus::receiveMessage(AM_Object* sender, std::uint32_t 
         return 0;
     }
     return AM_ViewControl::receiveMessage(sender, message, argument, data);
+}
+
+// --- the colour slider -----------------------------------------------------------------------
+
+void AM_View_EditMenus::editColourComponent(AM_View_ColourView* view, AM_Colour* colour, std::int32_t kind,
+                                            bool highlight)
+{
+    point(Shows::ColourComponent, view, 0);
+    colourView = view;
+    componentColour = colour;
+    component = kind >= kRed && kind <= kValue ? kind : kRed;
+    highlighted = highlight;
+    applyToGradient = false;
+    if (viewMan)
+        if (AM_Colour* text = viewMan->findColour(componentTextColour(component))) setColour(text, 0);
+    if (colour) syncComponentValue();
+}
+
+float AM_View_EditMenus::readComponent() const
+{
+    const AM_Colour* c = getComponentColour();
+    if (!c) return 0.0f;
+    switch (component)
+    {
+    case kGreen: return c->getGreen();
+    case kBlue: return c->getBlue();
+    case kAlpha: return c->getAlpha();
+    case kLocation: return c->getLocation();
+    case kHue: return c->getHue();
+    case kSaturation: return c->getSaturation();
+    case kValue: return c->getValue();
+    default: return c->getRed();
+    }
+}
+
+void AM_View_EditMenus::syncComponentValue()
+{
+    const float v = readComponent();
+    // Hue is kept in degrees; to the nearest, so that float noise (19.99998) reads 20.
+    const float scaled = (component == kHue ? v : v * static_cast<float>(getComponentMax())) + 0.5f;
+    componentValue = std::isfinite(scaled) ? static_cast<std::int32_t>(std::clamp(scaled, 0.0f, 360.0f)) : 0;
+}
+
+void AM_View_EditMenus::commitComponent()
+{
+    AM_Colour* c = getComponentColour();
+    componentValue = std::clamp(componentValue, 0, getComponentMax());
+    if (c)
+    {
+        const float v = component == kHue ? static_cast<float>(componentValue)
+                                          : static_cast<float>(componentValue) * 0.003921569f;
+        if (readComponent() != v)
+        {
+            float rgba[4];
+            c->getRGBAf(rgba);
+            switch (component)
+            {
+            case kGreen: rgba[1] = v; break;
+            case kBlue: rgba[2] = v; break;
+            case kAlpha: rgba[3] = v; break;
+            case kRed: rgba[0] = v; break;
+            default: break;
+            }
+            if (component <= kAlpha)
+            {
+                c->setRGBAf(rgba[0], rgba[1], rgba[2], rgba[3]);
+                // The colour view shows the HSV rows from these as well.
+                if (component < kAlpha) c->rgbToHsv();
+            }
+            else if (component == kLocation)
+                c->setLocation(v);
+            else
+                c->setHsv(component == kHue ? v : c->getHue(), component == kSaturation ? v : c->getSaturation(),
+                          component == kValue ? v : c->getValue());
+            invalidate();
+        }
+        if (isHsvComponent(component)) c->hsvToRgb();
+        if (applyToGradient && colourView)
+            if (AM_Colour* whole = colourView->getCurrentColour())
+            {
+                for (std::int32_t i = 0, n = whole->getNumElements(); i < n; ++i)
+                    if (AM_Colour* e = whole->getElement(i); e && e != c)
+                        AM_View_ColourView::copyColourChannel(*e, *c, component);
+                colourView->refreshLinkedControls();
+            }
+        if (viewMan)
+        {
+            if (AM_InfoLine* line = viewMan->getInfoLine(1))
+            {
+                line->owner = this;
+                line->setNameText("Colour Component");
+                line->setValueText(std::to_string(componentValue).c_str());
+            }
+            viewMan->setInfoLineState(1, 0);
+        }
+        notifyBoss(0xFFFFFFFFu, kMsg_ColourChanged, 0, c);
+        if (c->isGradientElement())
+            if (auto* gradient = dynamic_cast<AM_Colour*>(c->getParent()))
+                notifyBoss(0xFFFFFFFFu, kMsg_ColourChanged, 0, gradient);
+    }
+    if (colourView) colourView->invalidate();
+    invalidate();
+}
+
+bool AM_View_EditMenus::componentMenuCommand(std::int32_t item)
+{
+    AM_Colour* c = getComponentColour();
+    if (!c || !viewMan) return false;
+    AM_ViewClipboard* clipboard = viewMan->getClipboard();
+    ComponentClipboard& kept = componentClipboard();
+    if (item == 1)
+    {
+        c->getRGBAf(kept.rgba);
+        kept.filled = true;
+        if (clipboard) clipboard->copyText(c->getHexText());
+        return true;
+    }
+    if (item != 2) return false;
+    std::optional<std::string> text = clipboard ? clipboard->pasteText() : std::nullopt;
+    if (text && looksLikeHexColour(*text))
+        c->setFromHexText(text->c_str());
+    else if (kept.filled)
+    {
+        c->setRGBAf(kept.rgba[0], kept.rgba[1], kept.rgba[2], kept.rgba[3]);
+        c->rgbToHsv();
+    }
+    syncComponentValue();
+    notifyBoss(0xFFFFFFFFu, kMsg_ColourChanged, 0, c);
+    if (colourView) colourView->invalidate();
+    invalidate();
+    return true;
+}
+
+std::int32_t AM_View_EditMenus::playMouseDrag(const vec2& where)
+{
+    if (shows != Shows::ColourComponent || !getComponentColour()) return 0;
+    const float moved = std::trunc(where.x - lastMousePos.x);
+    if (std::isfinite(moved)) componentValue += static_cast<std::int32_t>(std::clamp(moved, -1000.0f, 1000.0f));
+    lastMousePos = where;
+    commitComponent();
+    return 0;
+}
+
+void AM_View_EditMenus::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& where,
+                                   bool extra)
+{
+    if (shows != Shows::ColourComponent || isEditMode())
+    {
+        AM_ViewControl::mouseWheel(dx, dy, modifiers, where, extra);
+        return;
+    }
+    if (!getComponentColour()) return;
+    componentValue += dy;
+    commitComponent();
+}
+
+void AM_View_EditMenus::drawComponent(AM_Context& context)
+{
+    const AM_Rect strip{bounds.x + 1.0f, bounds.y + 1.0f, bounds.width - 2.0f, bounds.height - 2.0f};
+    AM_Colour* c = getComponentColour();
+    const bool bar = component == kAlpha || component == kLocation;
+    if (bar || !c)
+    {
+        const float fraction = c ? readComponent() : static_cast<float>(componentValue) / static_cast<float>(getComponentMax());
+        context.fillRect(AM_Rect{strip.x, strip.y, strip.width * std::clamp(fraction, 0.0f, 1.0f), strip.height});
+        return;
+    }
+    AM_Colour sample;
+    sample.setRGBAf(c->getRed(), c->getGreen(), c->getBlue(), 1.0f);
+    if (isHsvComponent(component)) sample.setHsv(c->getHue(), c->getSaturation(), c->getValue());
+    const std::int32_t n = static_cast<std::int32_t>(strip.width);
+    const float range = component == kHue ? 360.0f : 1.0f;
+    for (std::int32_t i = 0; i < n; ++i)
+    {
+        const float v = n > 1 ? static_cast<float>(i) * range / static_cast<float>(n - 1) : 0.0f;
+        switch (component)
+        {
+        case kGreen: sample.setRGBAf(sample.getRed(), v, sample.getBlue(), 1.0f); break;
+        case kBlue: sample.setRGBAf(sample.getRed(), sample.getGreen(), v, 1.0f); break;
+        case kHue: sample.setHsv(v, sample.getSaturation(), sample.getValue()); break;
+        case kSaturation: sample.setHsv(sample.getHue(), v, sample.getValue()); break;
+        case kValue: sample.setHsv(sample.getHue(), sample.getSaturation(), v); break;
+        default: sample.setRGBAf(v, sample.getGreen(), sample.getBlue(), 1.0f); break;
+        }
+        if (isHsvComponent(component)) sample.hsvToRgb();
+        context.setColour(&sample);
+        context.fillRect(AM_Rect{strip.x + static_cast<float>(i), strip.y, 1.0f, strip.height});
+    }
+    const float m = strip.width * (component == kHue ? readComponent() / 360.0f : readComponent());
+    context.setColourRGBA32(0x000000FFu);
+    context.fillRect(AM_Rect{strip.x + m - 2.0f, strip.y, 3.0f, strip.height});
+    context.setColourRGBA32(0xFFFFFFFFu);
+    context.fillRect(AM_Rect{strip.x + m - 1.0f, strip.y, 1.0f, strip.height});
 }
 
 void provideEditMenusClass()

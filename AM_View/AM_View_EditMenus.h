@@ -6,6 +6,7 @@
 
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_View_ColourView.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
 // One row of the skin editor's inspector. The inspector (AM_ViewControl::fillPropertyPanes)
@@ -18,9 +19,15 @@
 // so its edit commands carry the choice out), the name and text properties through the
 // text input, yes/no properties by flipping and named choices through a menu of the names.
 //
+// As a channel slider of the colour editor it edits one component of a colour (red,
+// green, blue, alpha, gradient location, hue, saturation, value) as a whole number
+// (0 .. 255, hue 0 .. 360): a drag moves it by one per pixel sideways, the wheel by one per
+// notch, a context click offers copying and pasting the colour. Every press records the
+// colour for undo first; with Alt held the change goes to the whole gradient.
+//
 // The edited control may go while the inspector still shows it; the row then forgets it.
 // GUI thread only.
-class AM_View_EditMenus : public AM_ViewControl
+class AM_View_EditMenus : public AM_ViewControl, public iColourComponentEditor
 {
 public:
     enum class Shows
@@ -32,7 +39,26 @@ public:
         Name,
         Property,
         Choice,
+        ColourComponent,
     };
+    // Component kinds of a colour slider.
+    enum Component : std::int32_t
+    {
+        kRed = 0,
+        kGreen = 1,
+        kBlue = 2,
+        kAlpha = 3,
+        kLocation = 4,
+        kHue = 5,
+        kSaturation = 6,
+        kValue = 7,
+    };
+    static constexpr std::int32_t kComponentMenuKind = 0;
+    static constexpr std::int32_t kCmdControlSpecific = 5;
+    static constexpr std::uint32_t kMsg_ColourChanged = 57;
+    // The modifier bits of a context click and of Alt.
+    static constexpr std::uint32_t kContextClick = 2;
+    static constexpr std::uint32_t kAltKey = 8;
     static constexpr std::int32_t kChoiceMenuKind = 108;
 
     AM_View_EditMenus(AM_ViewMan* viewMan, const AM_Rect& bounds);
@@ -52,6 +78,21 @@ public:
     void bindChoice(AM_ViewControl* owner, const char* label, std::int32_t* value,
                     std::vector<std::string> names, std::int32_t first, std::int32_t last);
 
+    // One component of the colour for the colour view (null for none: the slider is
+    // unbound); other kinds than 0 .. 7 edit red. Highlighted sliders belong to the
+    // gradient element under the pointer.
+    void editColourComponent(AM_View_ColourView* view, AM_Colour* colour, std::int32_t component,
+                             bool highlighted) override;
+    AM_Colour* getComponentColour() const { return shows == Shows::ColourComponent ? componentColour : nullptr; }
+    std::int32_t getComponent() const { return component; }
+    std::int32_t getComponentValue() const { return componentValue; }
+    std::int32_t getComponentMax() const { return component == kHue ? 360 : 255; }
+    bool isHighlighted() const { return highlighted; }
+    // The component of the bound colour (degrees for hue, else 0 .. 1).
+    float readComponent() const;
+    // Clamps the working value, writes it into the colour and tells who shows the colour.
+    void commitComponent();
+
     Shows getShows() const { return shows; }
     AM_ViewControl* getTarget() const { return target; }
     std::int32_t getIndex() const { return index; }
@@ -61,6 +102,8 @@ public:
 
     void draw(AM_Context& context) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
+    std::int32_t playMouseDrag(const vec2& point) override;
+    void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point, bool extra) override;
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
                             const AM_MenuEntry& entry) override;
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
@@ -73,6 +116,9 @@ private:
     void point(Shows what, AM_ViewControl* control, std::int32_t slot);
     // A finished text input of a text or number property.
     void finishPropertyEdit();
+    void syncComponentValue();
+    bool componentMenuCommand(std::int32_t item);
+    void drawComponent(AM_Context& context);
 
     Shows shows = Shows::Nothing;
     AM_ViewControl* target = nullptr;
@@ -87,6 +133,14 @@ private:
     std::int32_t choiceFirst = 0;
     std::int32_t choiceLast = 0;
     char editText[64] = {};
+    // The colour slider.
+    AM_View_ColourView* colourView = nullptr;
+    AM_Colour* componentColour = nullptr;
+    std::int32_t component = kRed;
+    std::int32_t componentValue = 0;
+    bool highlighted = false;
+    bool applyToGradient = false;
+    vec2 lastMousePos{0.0f, 0.0f};
 };
 
 // Makes the row class known to the registry unless a class of its name was provided.

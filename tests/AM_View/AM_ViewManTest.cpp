@@ -106,8 +106,9 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         log.lines().clear();
         two.registerControlTypesAndColours();
         // The two test classes, the six effect controls, the inspector row, the label and the
-        // colour editor's two controls (the colour view and the palette) every editor has.
-        constexpr std::int32_t kTypes = 2 + 6 + 1 + 1 + 2;
+        // colour editor's two controls (the colour view and the palette) and the shape lab
+        // every editor has.
+        constexpr std::int32_t kTypes = 2 + 6 + 1 + 1 + 2 + 1;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());
