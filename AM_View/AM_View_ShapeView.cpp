@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -248,6 +249,15 @@ AM_Shape* AM_View_ShapeView::createShape(std::int32_t item)
     showCaption(s);
     invalidate();
     return s;
+}
+
+void AM_View_ShapeView::renameShape()
+{
+    AM_Shape* s = getShape();
+    if (!s || !viewMan) return;
+    renamingId = s->getObjectId();
+    std::snprintf(renameBuffer, sizeof renameBuffer, "%s", s->getName());
+    viewMan->startTextInputInplace(this, static_cast<std::int32_t>(sizeof renameBuffer), renameBuffer, nullptr);
 }
 
 void AM_View_ShapeView::assignColour(AM_Colour* c, std::int32_t index)
@@ -644,6 +654,7 @@ bool AM_View_ShapeView::executeMenuCommand(const vec2& point, std::int32_t kind,
             supersize = !supersize;
             break;
         case kItemBenchmark: benchmark = !benchmark; break;
+        case kItemRename: renameShape(); break;
         case kItemBackgroundSquare:
         {
             auto* g = static_cast<AM_Graphic*>(entry.payload);
@@ -703,6 +714,21 @@ std::int32_t AM_View_ShapeView::receiveMessage(AM_Object* sender, std::uint32_t 
         if (auto* g = dynamic_cast<AM_Shape*>(sender); g && data && viewMan && g->getKind() == AM_Shape::kShapeKind)
             viewMan->addMenuItem(*static_cast<const std::int32_t*>(data), kCmdSelectShape, g->getName(), nullptr, 0,
                                  g);
+        break;
+    case AM_ViewMan::kMsg_TextInputDone:
+        if (renamingId != 0 && sender == static_cast<AM_Object*>(viewMan))
+        {
+            auto* renamed = dynamic_cast<AM_Shape*>(findLiveGraphic(renamingId));
+            renamingId = 0;
+            renameBuffer[sizeof renameBuffer - 1] = 0;
+            if (renamed && argument == 0 && renameBuffer[0] != 0)
+            {
+                renamed->setName(renameBuffer);
+                if (renamed == getShape()) showCaption(renamed);
+                invalidate();
+            }
+            return 0;
+        }
         break;
     case kMsg_ColourFromRow:
         if ((s = getShape()) != nullptr && argument >= 0 && argument < std::min(s->getNumColours(), AM_Shape::kMaxColours))

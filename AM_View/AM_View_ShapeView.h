@@ -92,6 +92,9 @@ public:
     AM_Shape* createShape(std::int32_t item);
     // Puts the colour (null for none) into slot `index` of the chosen shape.
     void assignColour(AM_Colour* colour, std::int32_t index);
+    // Opens the text input on the chosen shape's name; the shape takes the text when the
+    // input ends with OK (and is still alive then).
+    void renameShape();
     // Shows the shape's colours in the colour rows of the skin.
     virtual void updateColourViews();
     const std::string& getCaption() const { return caption; }
@@ -190,5 +193,7 @@ private:
     bool benchmark = false;
     std::int32_t toleranceChoice = 2;
     std::string caption = "shape lab";
+    std::int32_t renamingId = 0;
+    char renameBuffer[32] = {};
     Benchmark lastBenchmark;
 };

@@ -10,6 +10,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_Shapes.h"
+#include "AM_View/AM_ViewDialogService.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ViewSkinSetupSave.h"
 #include "support/GoldenPng.h"
@@ -655,4 +656,59 @@ TEST(ShapeLabEditorSetup, TheScriptBuildsTheLabWithItsColourRowsAndTheSliderTemp
                                    GoldenPng::fromBuffer(context.getPixels(), static_cast<std::int32_t>(b.width),
                                                          static_cast<std::int32_t>(b.height), context.getStride()),
                                    2));
+}
+
+// A text dialog that answers later with the button and text the test gives it.
+struct ScriptedDialog : AM_ViewDialogService
+{
+    void showDialog(const std::string&, const Values& values, Done done) override
+    {
+        shown = values;
+        pending = std::move(done);
+    }
+    void answer(const std::string& button, const std::string& text)
+    {
+        Done done = std::move(pending);
+        done(button, Values{{"NameText", text}});
+    }
+    Values shown;
+    Done pending;
+};
+
+TEST(ShapeLabRename, TheNameChangesWhenTheInputEndsWithOk)
+{
+    struct Case
+    {
+        const char* button;
+        bool deleteFirst;
+        const char* expected;
+    };
+    const Case cases[] = {{"OK", false, "Renamed"}, {"Cancel", false, "Probe"}, {"OK", true, nullptr}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.button);
+        Rig rig;
+        ScriptedDialog dialog;
+        rig.vm.setDialogService(&dialog);
+        rig.probe("First");
+        ProbeShape* s = rig.probe("Probe");
+        rig.probe("Last");
+        rig.lab->selectShape(s);
+        ASSERT_TRUE(rig.chooseFromMainMenu("Rename"));
+        ASSERT_TRUE(dialog.pending);
+        EXPECT_EQ(dialog.shown["NameText"], "Probe");
+        if (c.deleteFirst)
+        {
+            // The shape goes while the dialog is open: the answer renames nothing.
+            s->unlink();
+            delete s;
+        }
+        dialog.answer(c.button, "Renamed");
+        if (c.expected)
+        {
+            EXPECT_STREQ(s->getName(), c.expected);
+            EXPECT_EQ(rig.lab->getCaption(), c.expected);
+        }
+        rig.vm.setDialogService(nullptr);
+    }
 }
