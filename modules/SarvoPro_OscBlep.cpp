@@ -333,97 +333,112 @@ void SarvoPro_OscBlep::addResidual(const ResidualTable& table, float time, float
         r2[k] += a0 * u0[k] + a1 * u1[k];
 }
 
-void SarvoPro_OscBlep::wrapCorrections(float a, const Advance to, float c, float d, const float (&end)[4])
+// The residuals of the saw's n wraps in a step that began at u0.
+void SarvoPro_OscBlep::sawResiduals(float u0, std::int32_t n, float s, float speed, float d)
+{
+    const float A = saw.level * saw.gain * saw.polarity;
+    const float inv = speed > 0.0f ? 1.0f / speed : 0.0f;
+    for (std::int32_t k = 0; k < n; ++k)
+    {
+        const float cycles = s > 0.0f ? static_cast<float>(k + 1) - u0 : u0 + static_cast<float>(k);
+        addResidual(gStepTable, cycles * inv + d, 2.0f * A * s);
+    }
+}
+
+// The residuals of the pulse's n wraps and its edges in a step from u0 to u1.
+void SarvoPro_OscBlep::pulseResiduals(float u0, float u1, std::int32_t n, float s, float c, float speed, float d)
+{
+    const float A = pulse.level * pulse.gain * pulse.polarity;
+    const float pw = pulse.previousWidth;
+    const float w = pulse.width;
+    const bool wasHigh = pw > u0;
+    const bool isHigh = w > u1;
+    const float D = (u1 - u0) + s * static_cast<float>(n);
+    const float T = c != 0.0f ? D / c : 0.0f;
+    const float v = T > 1e-6f ? c - (w - pw) / T : c;
+    const float inv = speed > 0.0f ? 1.0f / speed : 0.0f;
+    auto wrapTime = [&](std::int32_t k) // time of wrap k (1-based)
+    { return (s > 0.0f ? static_cast<float>(k) - u0 : u0 + static_cast<float>(k - 1)) * inv; };
+    for (std::int32_t seg = 0; seg <= n; ++seg)
+    {
+        const float t0 = seg == 0 ? 0.0f : wrapTime(seg);
+        const float t1 = seg == n ? T : wrapTime(seg + 1);
+        const bool startHigh = seg == 0 ? wasHigh : s > 0.0f;
+        const bool endHigh = seg == n ? isHigh : s < 0.0f;
+        if (startHigh != endHigh)
+        {
+            const float base = s * static_cast<float>(seg);
+            float tc = v != 0.0f ? (base + pw - u0) / v : t0;
+            const float hi = t1 > t0 ? t1 : t0;
+            tc = tc < t0 ? t0 : (tc > hi ? hi : tc);
+            addResidual(gStepTable, tc + d, -(endHigh ? 2.0f : -2.0f) * A);
+        }
+        if (seg < n) addResidual(gStepTable, wrapTime(seg + 1) + d, -2.0f * A * s);
+    }
+}
+
+// The residuals of the triangle's corners in a step from u0 over n wraps; h0 and h1 are
+// the half-cycles the step starts and ends in.
+void SarvoPro_OscBlep::triangleResiduals(float u0, std::int32_t n, std::int32_t h0, std::int32_t h1, float s,
+                                         float speed, float d)
+{
+    const float A = triangle.level * triangle.gain * triangle.polarity;
+    const float amount = 4.0f * A * speed;
+    const float inv = speed > 0.0f ? 1.0f / speed : 0.0f;
+    if (s > 0.0f)
+    {
+        for (std::int32_t j = h0 + 1; j <= 2 * n + h1; ++j)
+            addResidual(gRampTable, (0.5f * static_cast<float>(j) - u0) * inv + d, (j & 1) ? amount : -amount);
+    }
+    else
+    {
+        for (std::int32_t j = h0; j >= h1 + 1 - 2 * n; --j)
+        {
+            // A backward step that starts exactly on a corner crosses it at once; one that
+            // starts inside a half-cycle first reaches the corner below it.
+            if (0.5f * static_cast<float>(j) > u0) continue;
+            addResidual(gRampTable, (u0 - 0.5f * static_cast<float>(j)) * inv + d, (j & 1) ? amount : -amount);
+        }
+    }
+}
+
+// Most steps cross nothing: the crossings are counted here, in the step itself, and only a
+// component that crossed something goes on to add its residuals.
+[[gnu::always_inline]] inline void SarvoPro_OscBlep::wrapCorrections(float a, const Advance to, float c, float d,
+                                                                     const float (&end)[4])
 {
     const float s = c > 0.0f ? 1.0f : -1.0f;
     const float speed = std::fabs(c);
     // Unwrapped distance of the step; every component moves by the same amount.
     const float distance = (to.phase - a) + s * static_cast<float>(to.wraps);
-    // Most steps cross nothing: the divisions wait until a crossing needs them.
-    auto inverseSpeed = [speed] { return speed > 0.0f ? 1.0f / speed : 0.0f; };
 
     if (saw.level != 0.0f && speed > 0.0f)
     {
-        const float A = saw.level * saw.gain * saw.polarity;
         const float u0 = frac(a + saw.phaseOffset);
-        const float u1 = end[kSawPosition];
-        const std::int32_t n = gridWraps(u0, u1, distance);
-        const float inv = n > 0 ? inverseSpeed() : 0.0f;
-        for (std::int32_t k = 0; k < n; ++k)
-        {
-            const float cycles = s > 0.0f ? static_cast<float>(k + 1) - u0 : u0 + static_cast<float>(k);
-            addResidual(gStepTable, cycles * inv + d, 2.0f * A * s);
-        }
+        const std::int32_t n = gridWraps(u0, end[kSawPosition], distance);
+        if (n > 0) sawResiduals(u0, n, s, speed, d);
     }
 
     if (pulse.level != 0.0f)
     {
-        const float A = pulse.level * pulse.gain * pulse.polarity;
-        const float pw = pulse.previousWidth;
-        const float w = pulse.width;
         const float u0 = frac(a + pulse.phaseOffset);
         const float u1 = end[kPulsePosition];
         const std::int32_t n = gridWraps(u0, u1, distance);
-        const bool wasHigh = pw > u0;
-        const bool isHigh = w > u1;
         // A step without a wrap or an edge (most of them) adds nothing.
-        if (n > 0 || wasHigh != isHigh)
-        {
-            const float D = (u1 - u0) + s * static_cast<float>(n);
-            const float T = c != 0.0f ? D / c : 0.0f;
-            const float v = T > 1e-6f ? c - (w - pw) / T : c;
-            const float inv = inverseSpeed();
-            auto wrapTime = [&](std::int32_t k) // time of wrap k (1-based)
-            { return (s > 0.0f ? static_cast<float>(k) - u0 : u0 + static_cast<float>(k - 1)) * inv; };
-            for (std::int32_t seg = 0; seg <= n; ++seg)
-            {
-                const float t0 = seg == 0 ? 0.0f : wrapTime(seg);
-                const float t1 = seg == n ? T : wrapTime(seg + 1);
-                const bool startHigh = seg == 0 ? wasHigh : s > 0.0f;
-                const bool endHigh = seg == n ? isHigh : s < 0.0f;
-                if (startHigh != endHigh)
-                {
-                    const float base = s * static_cast<float>(seg);
-                    float tc = v != 0.0f ? (base + pw - u0) / v : t0;
-                    const float hi = t1 > t0 ? t1 : t0;
-                    tc = tc < t0 ? t0 : (tc > hi ? hi : tc);
-                    addResidual(gStepTable, tc + d, -(endHigh ? 2.0f : -2.0f) * A);
-                }
-                if (seg < n) addResidual(gStepTable, wrapTime(seg + 1) + d, -2.0f * A * s);
-            }
-        }
+        if (n > 0 || (pulse.previousWidth > u0) != (pulse.width > u1)) pulseResiduals(u0, u1, n, s, c, speed, d);
     }
     pulse.previousWidth = pulse.width;
 
     if (triangle.level != 0.0f && speed > 0.0f)
     {
-        const float A = triangle.level * triangle.gain * triangle.polarity;
         const float u0 = frac(a + triangle.phaseOffset);
         const float u1 = end[kTrianglePosition];
         const std::int32_t n = gridWraps(u0, u1, distance);
         // Corners lie on the half-cycle grid: even j the lower corner, odd j the upper one.
         const auto h0 = static_cast<std::int32_t>(2.0f * u0); // u0, u1 lie in [0, 1)
         const auto h1 = static_cast<std::int32_t>(2.0f * u1);
-        const float amount = 4.0f * A * speed;
         const bool corners = s > 0.0f ? h0 + 1 <= 2 * n + h1 : h0 >= h1 + 1 - 2 * n;
-        const float inv = corners ? inverseSpeed() : 0.0f;
-        if (s > 0.0f)
-        {
-            for (std::int32_t j = h0 + 1; j <= 2 * n + h1; ++j)
-                addResidual(gRampTable, (0.5f * static_cast<float>(j) - u0) * inv + d,
-                            (j & 1) ? amount : -amount);
-        }
-        else
-        {
-            for (std::int32_t j = h0; j >= h1 + 1 - 2 * n; --j)
-            {
-                // A backward step that starts exactly on a corner crosses it at once; one that
-                // starts inside a half-cycle first reaches the corner below it.
-                if (0.5f * static_cast<float>(j) > u0) continue;
-                addResidual(gRampTable, (u0 - 0.5f * static_cast<float>(j)) * inv + d,
-                            (j & 1) ? amount : -amount);
-            }
-        }
+        if (corners) triangleResiduals(u0, n, h0, h1, s, speed, d);
     }
 }
 

@@ -143,6 +143,10 @@ private:
     // per sample, the step beginning `offset` samples into the current sample; `end` holds
     // the components' positions in their cycles at b (sine, triangle, saw, pulse).
     void wrapCorrections(float a, Advance to, float speed, float offset, const float (&end)[4]);
+    void sawResiduals(float u0, std::int32_t n, float s, float speed, float offset);
+    void pulseResiduals(float u0, float u1, std::int32_t n, float s, float c, float speed, float offset);
+    void triangleResiduals(float u0, std::int32_t n, std::int32_t h0, std::int32_t h1, float s, float speed,
+                           float offset);
     void slopeCorrections(float at, float time, float speed);
     void pushSample();
     void notifySlaves(float time, float frequency, bool fromPrime);
