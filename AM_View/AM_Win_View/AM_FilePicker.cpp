@@ -34,6 +34,28 @@ std::string quoted(const fs::path& p)
     return "\"" + shownName(p.string()) + "\"";
 }
 
+// The natural order of file lists, each name turned into UTF-16 once rather than at every
+// comparison; equal names in that order keep a fixed order by their bytes.
+void sortByName(std::vector<AM_FilePicker::Entry>& entries)
+{
+    std::vector<std::u16string> keys;
+    keys.reserve(entries.size());
+    for (const AM_FilePicker::Entry& e : entries)
+        keys.push_back(utf8::utf8to16(e.name));
+    std::vector<std::size_t> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int c = compareLogicalWide(keys[a], keys[b]);
+        return c != 0 ? c < 0 : entries[a].name < entries[b].name;
+    });
+    std::vector<AM_FilePicker::Entry> sorted;
+    sorted.reserve(entries.size());
+    for (const std::size_t i : order)
+        sorted.push_back(std::move(entries[i]));
+    entries = std::move(sorted);
+}
+
 fs::path homeFolder()
 {
     const char* home = std::getenv("HOME");
@@ -144,13 +166,12 @@ bool AM_FilePicker::open(const fs::path& wanted)
         const fs::path& p = it->path();
         const std::string raw = p.filename().string();
         if (raw.empty() || raw.front() == '.') continue;
-        std::error_code statError;
-        // Links are taken for what they point at; a dangling one is left out.
-        const fs::file_status s = fs::status(p, statError);
-        if (statError) continue;
-        if (fs::is_directory(s))
+        // The entry's type comes with the listing; only links are followed to what they
+        // point at, and a dangling one is left out.
+        std::error_code typeError;
+        if (it->is_directory(typeError))
             folders.push_back({p, shownName(raw), true, false});
-        else if (!foldersOnly && fs::is_regular_file(s) && accepts(p))
+        else if (!typeError && !foldersOnly && accepts(p) && it->is_regular_file(typeError) && !typeError)
             files.push_back({p, shownName(raw), false, false});
     }
     if (ec)
@@ -158,12 +179,8 @@ bool AM_FilePicker::open(const fs::path& wanted)
         problemLine = "Cannot open the folder " + quoted(target) + ": " + ec.message();
         return false;
     }
-    const auto byName = [](const Entry& a, const Entry& b) {
-        const int order = compareLogical(a.name, b.name);
-        return order != 0 ? order < 0 : a.name < b.name;
-    };
-    std::sort(folders.begin(), folders.end(), byName);
-    std::sort(files.begin(), files.end(), byName);
+    sortByName(folders);
+    sortByName(files);
     listed.clear();
     if (target.has_relative_path()) listed.push_back({target.parent_path(), "..", true, true});
     listed.insert(listed.end(), folders.begin(), folders.end());

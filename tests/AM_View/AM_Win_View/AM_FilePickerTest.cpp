@@ -111,6 +111,19 @@ TEST(FilePicker, ListsTheParentThenFoldersThenFilesOfTheTypeInNaturalOrder)
     EXPECT_NE(namesOf(AM_FilePicker(request("/"))).front(), "..") << "the root has no parent entry";
 }
 
+TEST(FilePicker, LinksAreTakenForWhatTheyPointAtAndDanglingOnesAreLeftOut)
+{
+    SampleFolder f;
+    fs::create_directory_symlink(f.root / "Drums", f.root / "Linked kit");
+    fs::create_symlink(f.root / "kick.wav", f.root / "linked.wav");
+    fs::create_symlink(f.root / "gone.wav", f.root / "dangling.wav");
+    const AM_FilePicker picker(request(f.root));
+    EXPECT_EQ(namesOf(picker), (std::vector<std::string>{"..", "bank.wav", "Drums", "Linked kit", "kick.wav",
+                                                         "linked.wav", "Pad 2.wav", "Pad 10.wav", "Snare.WAV"}));
+    EXPECT_TRUE(picker.entries()[3].folder);
+    EXPECT_FALSE(picker.entries()[5].folder);
+}
+
 TEST(FilePicker, ConfirmingATypedTextEntersChoosesOrSaysWhyNot)
 {
     SampleFolder f;
