@@ -27,6 +27,13 @@ struct Lab
         lab->setEditMode(false);
         vm.addControl(lab, 0);
         AM_Shape* shape = lab->createShape(createItem);
+        // The value arc's default ring has no width (inner and outer radius agree): give it
+        // one, so that the arc covers pixels.
+        if (auto* circ = dynamic_cast<AM_ShapeCirc*>(shape))
+        {
+            circ->outerMin = 0.48f;
+            circ->outerMax = 0.48f;
+        }
         auto* fill = new AM_Colour(&vm, "Fill", 0x3070C0FFu);
         auto* line = new AM_Colour(&vm, "Line", 0xFFFFFFFFu);
         vm.addColour(fill);
