@@ -143,6 +143,16 @@ inline __m128 exp2CubicLanes(__m128 x)
     return _mm_castsi128_ps(_mm_add_epi32(_mm_castps_si128(m), _mm_slli_epi32(n, 23)));
 }
 
+// clampf on four lanes (a NaN lane stays NaN, as there).
+inline __m128 clampLanes(__m128 v, float lo, float hi)
+{
+    const __m128 l = _mm_set1_ps(lo), h = _mm_set1_ps(hi);
+    const __m128 above = _mm_cmpgt_ps(v, h);
+    const __m128 below = _mm_cmplt_ps(v, l);
+    const __m128 r = _mm_or_ps(_mm_and_ps(above, h), _mm_andnot_ps(above, v));
+    return _mm_or_ps(_mm_and_ps(below, l), _mm_andnot_ps(below, r));
+}
+
 // pitchToIncrement over `count` semitone values (a multiple of 4).
 inline void pitchesToIncrements(const float* semitones, float* out, int count, float invRate)
 {
@@ -175,7 +185,8 @@ inline void rampValues(SarvoPro_OscSection_Voice::Ramp& r, float* out, int count
 
 inline bool moves(const SarvoPro_OscSection_Voice::Ramp4& r)
 {
-    return r.increment[0] != 0.0f || r.increment[1] != 0.0f || r.increment[2] != 0.0f || r.increment[3] != 0.0f;
+    return r.increment[0] != 0.0f || r.increment[1] != 0.0f || r.increment[2] != 0.0f ||
+           r.increment[3] != 0.0f;
 }
 } // namespace
 
@@ -471,24 +482,24 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
         rampValues(tmDpt2, tm2, n);
         rampValues(vibDpt, vibD, n);
         rampValues(detune, detD, n);
-        for (int i = 0; i < n; ++i)
+        // One modulation value per four samples: a register of samples per value.
+        static_assert(kModStep == 4);
+        for (int q = 0; q < n / kModStep; ++q)
         {
-            const int q = i / kModStep;
-            det[i] = detD[i] * SV[q];
-            const float vib = vibD[i] * LF[q];
-            mod1[i] = tm1[i] * T1[q] + vib;
-            mod2[i] = tm2[i] * T2[q] + vib;
-            if (i % kModStep == 0)
+            const int i = q * kModStep;
+            const __m128 vib = _mm_mul_ps(_mm_load_ps(vibD + i), _mm_set1_ps(LF[q]));
+            _mm_store_ps(det + i, _mm_mul_ps(_mm_load_ps(detD + i), _mm_set1_ps(SV[q])));
+            _mm_store_ps(mod1 + i, _mm_add_ps(_mm_mul_ps(_mm_load_ps(tm1 + i), _mm_set1_ps(T1[q])), vib));
+            _mm_store_ps(mod2 + i, _mm_add_ps(_mm_mul_ps(_mm_load_ps(tm2 + i), _mm_set1_ps(T2[q])), vib));
+            const float vib0 = vibD[i] * LF[q];
+            const float depth[2] = {tm1[i], tm2[i]};
+            for (int r = 0; r < 2; ++r)
             {
-                const float depth[2] = {tm1[i], tm2[i]};
-                for (int r = 0; r < 2; ++r)
-                {
-                    PitchRecord& pr = pitch[r];
-                    const float m = (pr.tuneMod[q] * depth[r] + pr.keyFollow[q] + vib) * 64.0f + 64.0f;
-                    if (retunePending && !restart && i == 0 && std::fabs(pr.lastModPitch - m) > 0.1f)
-                        reprimeRequest[r] = 1;
-                    pr.lastModPitch = m;
-                }
+                PitchRecord& pr = pitch[r];
+                const float m = (pr.tuneMod[q] * depth[r] + pr.keyFollow[q] + vib0) * 64.0f + 64.0f;
+                if (retunePending && !restart && i == 0 && std::fabs(pr.lastModPitch - m) > 0.1f)
+                    reprimeRequest[r] = 1;
+                pr.lastModPitch = m;
             }
         }
         pitch[0].tuneModDepth = tm1[n - 1];
@@ -508,18 +519,44 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
         rampValues(pwDpt, rowC, nN);
         rampValues(tune2, rowD, nN);
         rampValues(fine2, fine2Row, nN);
-        for (int i = 0; i < n; ++i)
+        if constexpr (N == 1)
         {
-            const int q = i / kModStep;
-            for (int s = 0; s < N; ++s)
+            const __m128 c64 = _mm_set1_ps(64.0f), half = _mm_set1_ps(0.5f);
+            for (int q = 0; q < n / kModStep; ++q)
             {
-                const int j = i * N + s;
-                const float tuneA = rowA[j], fineA = fine1Row[j], tuneB = rowD[j], fineB = fine2Row[j];
-                const float base = rowC[j] * PW[q] * 0.5f + 0.5f;
-                semis1[j] = (mod1[i] + KF[q]) * 64.0f + 64.0f + (fineA + tuneA + det[i]);
-                semis2[j] = (mod2[i] + KF2[q]) * 64.0f + 64.0f + (fineB + tuneB + det[i]);
-                pwBase[j] = base;
-                width[j] = clampf(base * 0.998f + 0.001f, 0.001f, 0.999f);
+                const int i = q * kModStep;
+                const __m128 base =
+                    _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_load_ps(rowC + i), _mm_set1_ps(PW[q])), half), half);
+                const __m128 d = _mm_load_ps(det + i);
+                const __m128 p1 = _mm_add_ps(
+                    _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_load_ps(mod1 + i), _mm_set1_ps(KF[q])), c64), c64),
+                    _mm_add_ps(_mm_add_ps(_mm_load_ps(fine1Row + i), _mm_load_ps(rowA + i)), d));
+                const __m128 p2 = _mm_add_ps(
+                    _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_load_ps(mod2 + i), _mm_set1_ps(KF2[q])), c64), c64),
+                    _mm_add_ps(_mm_add_ps(_mm_load_ps(fine2Row + i), _mm_load_ps(rowD + i)), d));
+                _mm_store_ps(semis1 + i, p1);
+                _mm_store_ps(semis2 + i, p2);
+                _mm_store_ps(pwBase + i, base);
+                _mm_store_ps(width + i, clampLanes(_mm_add_ps(_mm_mul_ps(base, _mm_set1_ps(0.998f)),
+                                                              _mm_set1_ps(0.001f)),
+                                                   0.001f, 0.999f));
+            }
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const int q = i / kModStep;
+                for (int s = 0; s < N; ++s)
+                {
+                    const int j = i * N + s;
+                    const float tuneA = rowA[j], fineA = fine1Row[j], tuneB = rowD[j], fineB = fine2Row[j];
+                    const float base = rowC[j] * PW[q] * 0.5f + 0.5f;
+                    semis1[j] = (mod1[i] + KF[q]) * 64.0f + 64.0f + (fineA + tuneA + det[i]);
+                    semis2[j] = (mod2[i] + KF2[q]) * 64.0f + 64.0f + (fineB + tuneB + det[i]);
+                    pwBase[j] = base;
+                    width[j] = clampf(base * 0.998f + 0.001f, 0.001f, 0.999f);
+                }
             }
         }
     }
@@ -564,7 +601,8 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
             }
             osc1.pulse.width = width[j];
             if (s == 0 && reprimeRequest[0]) osc1.reprime(f1);
-            if (s == 0 && reprimeRequest[1]) osc2.reprime(fm ? pitchToIncrement(semis2[j], invRate) : inc2[j]);
+            if (s == 0 && reprimeRequest[1])
+                osc2.reprime(fm ? pitchToIncrement(semis2[j], invRate) : inc2[j]);
             const float y1 = hear1 ? osc1.process(f1) * oscGain : osc1.skip(f1);
 
             if (xmMoves) xmDpt.advance();
