@@ -82,6 +82,11 @@ F8 bendWhere(F8 stabilized, F8 rr, F8 threshold, F8 bend)
     return _mm256_and_ps(bends, bend.v);
 }
 
+F8 selectGreater(F8 a, F8 b, F8 x, F8 y)
+{
+    return _mm256_blendv_ps(y.v, x.v, _mm256_cmp_ps(a.v, b.v, _CMP_GT_OQ));
+}
+
 std::uint32_t movedLanes(F8 a, F8 lastA, F8 b, F8 lastB, F8 c, F8 lastC)
 {
     const __m256 moved = _mm256_or_ps(
@@ -227,6 +232,11 @@ std::uint32_t stepFilterFrontAvx2(FilterFrontLanes& a, int at)
     return stepFilterFront<F8>(a, 0, at);
 }
 
+void ringFilterFrontAvx2(FilterFrontLanes& a)
+{
+    ringFilterFront<F8>(a, 0);
+}
+
 void mixFilterFrontAvx2(FilterFrontLanes& a)
 {
     mixFilterFront<F8>(a, 0);
@@ -258,6 +268,11 @@ void clipMapAvx2(int which, const double* x, double* y, int count)
 std::uint32_t stepFilterFrontAvx2(FilterFrontLanes& a, int at)
 {
     return stepFilterFrontSse2(a, 2, at);
+}
+
+void ringFilterFrontAvx2(FilterFrontLanes& a)
+{
+    ringFilterFrontSse2(a, 2);
 }
 
 void mixFilterFrontAvx2(FilterFrontLanes& a)

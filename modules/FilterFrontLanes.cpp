@@ -13,6 +13,12 @@ static F4 bendWhere(F4 stabilized, F4 rr, F4 threshold, F4 bend)
     return _mm_and_ps(bends, bend.v);
 }
 
+static F4 selectGreater(F4 a, F4 b, F4 x, F4 y)
+{
+    const __m128 m = _mm_cmpgt_ps(a.v, b.v);
+    return _mm_or_ps(_mm_and_ps(m, x.v), _mm_andnot_ps(m, y.v));
+}
+
 static std::uint32_t movedLanes(F4 a, F4 lastA, F4 b, F4 lastB, F4 c, F4 lastC)
 {
     const __m128 moved = _mm_or_ps(_mm_or_ps(_mm_cmpneq_ps(a.v, lastA.v), _mm_cmpneq_ps(b.v, lastB.v)),
@@ -27,6 +33,12 @@ std::uint32_t stepFilterFrontSse2(FilterFrontLanes& a, int registers, int at)
     for (int r = 0; r < registers; ++r)
         changed |= stepFilterFront<SvfSimd::F4>(a, 4 * r, at);
     return changed;
+}
+
+void ringFilterFrontSse2(FilterFrontLanes& a, int registers)
+{
+    for (int r = 0; r < registers; ++r)
+        ringFilterFront<SvfSimd::F4>(a, 4 * r);
 }
 
 void mixFilterFrontSse2(FilterFrontLanes& a, int registers)

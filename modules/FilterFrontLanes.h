@@ -11,7 +11,8 @@
 // five to eight voices where the processor has AVX2). V supplies load/store, gather (one
 // float from each lane's buffer), the arithmetic operators, clamp, and next to its type
 // bendWhere (the bend where a lane is stabilised and at or above the threshold, +0
-// elsewhere) and movedLanes (the lanes where any of three pairs differ, NaN counting as
+// elsewhere), selectGreater(a, b, x, y) (x where a > b, else y; NaN gives y), min (the
+// second operand where either is NaN), abs, and movedLanes (the lanes where any of three pairs differ, NaN counting as
 // differing).
 //
 // Nothing here allocates or branches on lane data; it runs on the audio thread.
@@ -86,6 +87,11 @@ struct FilterFrontLanes
     alignas(32) float mixOut[kLanes] = {};
     alignas(32) float feedbackIn[kLanes] = {};
 
+    // The ring modulator where every lane has the same inputs and kind: its drive, and 1
+    // where the lane hears it (0 gives +0, as a ring level held at 0 does).
+    alignas(32) float drive[kLanes] = {};
+    alignas(32) float ringHeard[kLanes] = {};
+
     // Each lane's up-sampled sources: oscillators 1 and 2, and sub and noise, interleaved.
     const float* upA[kLanes] = {};
     const float* upB[kLanes] = {};
@@ -96,6 +102,12 @@ struct FilterFrontLanes
 
     // One filter FM source and one mode for the whole group.
     int fmSource = 0;
+    int ringIn1 = 0;
+    int ringIn2 = 0;
+    bool analogRing = false;
+    bool ringAlike = true; // every lane's ring modulator takes the same inputs and kind
+    float ringThreshold = 0.0f;
+    float ringCurvature = 0.0f;
     float cutoffOffset = 0.0f;
     float bendThreshold = 0.0f;
     float bendSpan = 1.0f;
@@ -200,6 +212,59 @@ std::uint32_t stepFilterFront(FilterFrontLanes& a, int b, int at)
            << b;
 }
 
+// The ring modulator of the lanes from `b` on into ringOut, from a step's sources and
+// feedback: input 2 (a) modulated by input 1 (b), digital or through the analog diode
+// pair and its output shaper, with the voice's operations in the voice's order.
+template <class V>
+void ringFilterFront(FilterFrontLanes& a, int b)
+{
+    const V osc1 = V::load(a.osc1 + b), osc2 = V::load(a.osc2 + b), sub = V::load(a.sub + b);
+    V in1;
+    switch (a.ringIn1)
+    {
+    case 1:
+        in1 = osc2;
+        break;
+    case 2:
+        in1 = sub;
+        break;
+    case 3:
+        in1 = osc1 + osc2;
+        break;
+    case 4:
+        in1 = osc1 + sub;
+        break;
+    case 5:
+        in1 = V::load(a.feedbackOut + b) + V(1.0f);
+        break;
+    default:
+        in1 = osc1;
+        break;
+    }
+    const V in2 = a.ringIn2 == 1 ? osc2 : (a.ringIn2 == 2 ? sub : osc1);
+    const V zero(0.0f), one(1.0f), minusOne(-1.0f);
+    V ring;
+    if (a.analogRing)
+    {
+        const V drive = V::load(a.drive + b);
+        const auto branch = [&](V v)
+        {
+            const V over = abs(v) - V(a.ringThreshold);
+            const V q = selectGreater(over, zero, V(2.0f) * over, zero);
+            return selectGreater(v, zero, one, minusOne) * q * q;
+        };
+        const V x = (V(24.0f) * (drive * drive) + one) * V(a.ringCurvature) *
+                    (branch(in2 + V(2.0f) * in1) + branch(in2 - V(2.0f) * in1));
+        const V u = min(abs(x), V(1.2471f));
+        const V u2 = u * u;
+        const V shaped = u - V(0.24f) * u2 + V(0.18f) * u2 * u - V(0.16f) * u2 * u2;
+        ring = shaped * selectGreater(zero, x, minusOne, one) * (one - V(0.25f) * drive);
+    }
+    else
+        ring = in1 * in2;
+    selectGreater(V::load(a.ringHeard + b), zero, ring, zero).store(a.ringOut + b);
+}
+
 // The mix and the feedback of the lanes from `b` on, from a step's results and ringOut.
 template <class V>
 void mixFilterFront(FilterFrontLanes& a, int b)
@@ -212,10 +277,12 @@ void mixFilterFront(FilterFrontLanes& a, int b)
     (V::load(a.cur[F::kFeedback] + b) * V::load(a.feedbackOut + b)).store(a.feedbackIn + b);
 }
 
-// stepFilterFront and mixFilterFront over the first 4 x `registers` lanes on SSE2
+// stepFilterFront, ringFilterFront and mixFilterFront over the first 4 x `registers` lanes on SSE2
 // (FilterFrontLanes.cpp), and over all eight lanes in one AVX register
 // (FilterCoresAvx2.cpp; two SSE2 registers where the build has no AVX2).
 std::uint32_t stepFilterFrontSse2(FilterFrontLanes& a, int registers, int at);
+void ringFilterFrontSse2(FilterFrontLanes& a, int registers);
 void mixFilterFrontSse2(FilterFrontLanes& a, int registers);
 std::uint32_t stepFilterFrontAvx2(FilterFrontLanes& a, int at);
+void ringFilterFrontAvx2(FilterFrontLanes& a);
 void mixFilterFrontAvx2(FilterFrontLanes& a);

@@ -718,26 +718,72 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPair(SarvoPro_MixerFilterRin
         feedbackClips.add(pair[v]->clipFeedback, 1.0f, 0.5f);
         outputClips.add(pair[v]->clipMain, 2.0f, 0.75f);
     }
+    // Voices that read the same filter FM source take the front of their samples (ramps,
+    // feedback low-pass, cutoff note, mix) side by side in one register, lane v for voice
+    // v, with mixSample's operations lane by lane.
+    const bool sideBySide = count == 1 || runs[0].p->filterFmSource == runs[1].p->filterFmSource;
+    FilterFrontLanes front;
+    bool ringHeard = false;
+    if (sideBySide)
+    {
+        loadFront(front, pair, runs, count);
+        for (int v = 0; v < count; ++v)
+            ringHeard = ringHeard || !runs[v].ringSilent;
+    }
     const int N = runs[0].N, F = runs[0].F;
     int os = 0;
     for (int g = 0; g < N / kModStep; ++g)
     {
         for (int v = 0; v < count; ++v)
-            pair[v]->loadModulation(runs[v], g);
+        {
+            SliceRun& run = runs[v];
+            pair[v]->loadModulation(run, g);
+            front.m1[v] = run.m1;
+            front.m2[v] = run.m2;
+            front.key[v] = run.key;
+            front.env[v] = run.env;
+        }
         for (int j = 0; j < kModStep * F; ++j, ++os)
         {
             float mix[2];
-            for (int v = 0; v < count; ++v)
+            if (sideBySide)
             {
-                mix[v] = pair[v]->mixSample(runs[v], os);
-                feedbackClips.setInput(v, pair[v]->newtonFeedback());
+                stepFilterFrontSse2(front, 1, 2 * os);
+                if (ringHeard && front.ringAlike)
+                    ringFilterFrontSse2(front, 1);
+                else if (ringHeard)
+                    for (int v = 0; v < count; ++v)
+                        front.ringOut[v] = ringSample(runs[v], front.osc1[v], front.osc2[v], front.sub[v],
+                                                      front.feedbackOut[v]);
+                mixFilterFrontSse2(front, 1);
+                for (int v = 0; v < count; ++v)
+                {
+                    // What mixSample leaves for the network's input and the sections' notes.
+                    SliceRun& run = runs[v];
+                    SarvoPro_MixerFilterRingmodVoice& voice = *pair[v];
+                    run.rr = front.rrOut[v];
+                    run.spreadValue = front.cur[kSpread][v];
+                    run.n = front.nOut[v];
+                    voice.filteredFeedback = front.feedbackOut[v];
+                    voice.smoothers[kFeedback].current = front.cur[kFeedback][v];
+                    mix[v] = front.mixOut[v];
+                    feedbackClips.setInput(v, voice.newtonFeedback());
+                }
             }
+            else
+                for (int v = 0; v < count; ++v)
+                {
+                    mix[v] = pair[v]->mixSample(runs[v], os);
+                    feedbackClips.setInput(v, pair[v]->newtonFeedback());
+                }
             feedbackClips.step();
             NetF::Vec end[2], middle[2], out[2];
             for (int v = 0; v < count; ++v)
             {
                 SarvoPro_MixerFilterRingmodVoice& voice = *pair[v];
                 const float x = voice.newtonInput(runs[v], mix[v], feedbackClips.output(v));
+                front.tapMix[v] = voice.tapMixer;
+                front.tapMixFeedback[v] = voice.tapMixerFeedback;
                 voice.sectionInputs(runs[v], x, j, end[v], middle[v]);
             }
             if (count == 2)
@@ -753,7 +799,10 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPair(SarvoPro_MixerFilterRin
             }
             outputClips.step();
             for (int v = 0; v < count; ++v)
+            {
                 pair[v]->endSample(runs[v], os, y[v], 0.6f * outputClips.output(v));
+                front.prevOut[v] = y[v];
+            }
         }
     }
     for (int v = 0; v < count; ++v)
@@ -761,6 +810,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPair(SarvoPro_MixerFilterRin
         feedbackClips.setHistoryTo(v, pair[v]->clipFeedback);
         outputClips.setHistoryTo(v, pair[v]->clipMain);
     }
+    if (sideBySide) storeFront(front, pair, count);
     endSlices(pair, runs, count);
 }
 
@@ -849,41 +899,9 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
     // fill one AVX register where the processor has one.
     using SvfSimd::F4;
     constexpr int L = kGroupLanes;
-    // The lanes' rows are the voice's ramps, in its order.
-    static_assert(L == FilterFrontLanes::kLanes && int{kNumSmoothers} == FilterFrontLanes::kNumRows &&
-                  int{kOsc1} == FilterFrontLanes::kOsc1 && int{kOsc2} == FilterFrontLanes::kOsc2 &&
-                  int{kSub} == FilterFrontLanes::kSub && int{kNoise} == FilterFrontLanes::kNoise &&
-                  int{kRing} == FilterFrontLanes::kRing && int{kFeedback} == FilterFrontLanes::kFeedback &&
-                  int{kCutoff} == FilterFrontLanes::kCutoff && int{kKeyFollow} == FilterFrontLanes::kKeyFollow &&
-                  int{kSpread} == FilterFrontLanes::kSpread && int{kResonance} == FilterFrontLanes::kResonance);
+    static_assert(L == FilterFrontLanes::kLanes);
     FilterFrontLanes front;
-    for (int l = 0; l < L; ++l)
-    {
-        const int v = l < lanes ? l : 0;
-        SarvoPro_MixerFilterRingmodVoice& voice = *group[v];
-        const SliceRun& run = runs[v];
-        front.upA[l] = run.upA;
-        front.upB[l] = run.upB;
-        if (l >= lanes) continue;
-        for (int k = 0; k < kNumSmoothers; ++k)
-        {
-            front.cur[k][l] = voice.smoothers[k].current;
-            front.inc[k][l] = voice.smoothers[k].increment;
-        }
-        for (int st = 0; st < 3; ++st)
-        {
-            const WaveScriptFilter& f = voice.feedbackLowpass[st];
-            const float values[FilterFrontLanes::kLowpassValues] = {f.s1, f.s2, f.a1, f.a2, f.a3, f.m0, f.m1, f.m2};
-            for (int k = 0; k < FilterFrontLanes::kLowpassValues; ++k)
-                front.low[st][k][l] = values[k];
-        }
-        front.prevOut[l] = voice.prevFilterOut;
-        front.fm1Depth[l] = run.p->fm1Depth;
-        front.fm2Depth[l] = run.p->fm2Depth;
-        front.envDepth[l] = run.p->envDepth;
-        front.fmDepth[l] = run.fmDepth;
-        front.stabilized[l] = run.stabilized ? 1.0f : 0.0f;
-    }
+    loadFront(front, group, runs, lanes);
     // The voices' clippers step side by side in double lanes, the feedback clippers in
     // registers of their own: a feedback held at zero keeps its registers on the clipper's
     // linear path, whatever the mix does.
@@ -893,12 +911,6 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
     const int mixLanes = clips.startRegister();
     for (int l = 0; l < lanes; ++l)
         clips.add(group[l]->clipMain, 2.0f, 0.75f);
-    const ModeConstants& mc = *runs[0].mc; // one mode for the whole group
-    front.fmSource = runs[0].p->filterFmSource;
-    front.cutoffOffset = mc.cutoffOffset;
-    front.bendThreshold = mc.bendThreshold;
-    front.bendSpan = mc.bendSpan;
-    front.bendAmount = mc.bendAmount;
 
     alignas(16) float wL[L] = {}, wH[L] = {};
     alignas(16) float clippedFeedback[L] = {}, clippedMix[L] = {}, inGain[L] = {}, outGain[L] = {};
@@ -909,19 +921,9 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
     bool ringHeard = false;
     for (int l = 0; l < lanes; ++l)
     {
-        front.tapMix[l] = group[l]->tapMixer;
-        front.tapMixFeedback[l] = group[l]->tapMixerFeedback;
         inGain[l] = runs[l].inGain;
         outGain[l] = runs[l].outGain;
         ringHeard = ringHeard || !runs[l].ringSilent;
-    }
-    // A ramp at rest adds nothing: only the rows where some lane moves are stepped.
-    for (int k = 0; k < kNumSmoothers; ++k)
-    {
-        bool any = false;
-        for (int l = 0; l < L; ++l)
-            any = any || front.inc[k][l] != 0.0f;
-        if (any) front.moving[front.numMoving++] = k;
     }
     const bool wide = cores == 2 && SvfCore::avx2InUse();
     // Every lane takes the iterations of the shared solve.
@@ -945,7 +947,14 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
             const int at = 2 * os;
             // bit l: lane l's coefficient inputs moved
             std::uint32_t changed = wide ? stepFilterFrontAvx2(front, at) : stepFilterFrontSse2(front, cores, at);
-            if (ringHeard)
+            if (ringHeard && front.ringAlike)
+            {
+                if (wide)
+                    ringFilterFrontAvx2(front);
+                else
+                    ringFilterFrontSse2(front, cores);
+            }
+            else if (ringHeard)
                 for (int l = 0; l < lanes; ++l)
                     front.ringOut[l] = ringSample(runs[l], front.osc1[l], front.osc2[l], front.sub[l],
                                                   front.feedbackOut[l]);
@@ -1007,6 +1016,92 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
     for (int l = 0; l < lanes; ++l)
     {
         SarvoPro_MixerFilterRingmodVoice& voice = *group[l];
+        voice.iterationSum += sharedIterations;
+        voice.iterationMax = sharedMaxIterations > voice.iterationMax ? sharedMaxIterations : voice.iterationMax;
+        voice.solveCount += os;
+        clips.setHistoryTo(l, voice.clipFeedback);
+        clips.setHistoryTo(mixLanes + l, voice.clipMain);
+        core.giveLane(l, voice.cascade.core, kOut);
+    }
+    storeFront(front, group, lanes);
+    endSlices(group, runs, lanes);
+}
+
+void SarvoPro_MixerFilterRingmodVoice::loadFront(FilterFrontLanes& front,
+                                                 SarvoPro_MixerFilterRingmodVoice* const* group, const SliceRun* runs,
+                                                 int lanes)
+{
+    // The lanes' rows are the voice's ramps, in its order.
+    static_assert(int{kNumSmoothers} == FilterFrontLanes::kNumRows && int{kOsc1} == FilterFrontLanes::kOsc1 &&
+                  int{kOsc2} == FilterFrontLanes::kOsc2 && int{kSub} == FilterFrontLanes::kSub &&
+                  int{kNoise} == FilterFrontLanes::kNoise && int{kRing} == FilterFrontLanes::kRing &&
+                  int{kFeedback} == FilterFrontLanes::kFeedback && int{kCutoff} == FilterFrontLanes::kCutoff &&
+                  int{kKeyFollow} == FilterFrontLanes::kKeyFollow && int{kSpread} == FilterFrontLanes::kSpread &&
+                  int{kResonance} == FilterFrontLanes::kResonance);
+    for (int l = 0; l < FilterFrontLanes::kLanes; ++l)
+    {
+        const int v = l < lanes ? l : 0;
+        SarvoPro_MixerFilterRingmodVoice& voice = *group[v];
+        const SliceRun& run = runs[v];
+        front.upA[l] = run.upA;
+        front.upB[l] = run.upB;
+        if (l >= lanes) continue;
+        for (int k = 0; k < kNumSmoothers; ++k)
+        {
+            front.cur[k][l] = voice.smoothers[k].current;
+            front.inc[k][l] = voice.smoothers[k].increment;
+        }
+        for (int st = 0; st < 3; ++st)
+        {
+            const WaveScriptFilter& f = voice.feedbackLowpass[st];
+            const float values[FilterFrontLanes::kLowpassValues] = {f.s1, f.s2, f.a1, f.a2, f.a3, f.m0, f.m1, f.m2};
+            for (int k = 0; k < FilterFrontLanes::kLowpassValues; ++k)
+                front.low[st][k][l] = values[k];
+        }
+        front.prevOut[l] = voice.prevFilterOut;
+        front.fm1Depth[l] = run.p->fm1Depth;
+        front.fm2Depth[l] = run.p->fm2Depth;
+        front.envDepth[l] = run.p->envDepth;
+        front.fmDepth[l] = run.fmDepth;
+        front.stabilized[l] = run.stabilized ? 1.0f : 0.0f;
+        front.tapMix[l] = voice.tapMixer;
+        front.tapMixFeedback[l] = voice.tapMixerFeedback;
+        front.drive[l] = run.drive;
+        front.ringHeard[l] = run.ringSilent ? 0.0f : 1.0f;
+    }
+    // A ramp at rest adds nothing: only the rows where some lane moves are stepped.
+    front.numMoving = 0;
+    for (int k = 0; k < kNumSmoothers; ++k)
+    {
+        bool any = false;
+        for (int l = 0; l < lanes; ++l)
+            any = any || front.inc[k][l] != 0.0f;
+        if (any) front.moving[front.numMoving++] = k;
+    }
+    const ModeConstants& mc = *runs[0].mc; // one mode for the whole group
+    front.fmSource = runs[0].p->filterFmSource;
+    front.cutoffOffset = mc.cutoffOffset;
+    front.bendThreshold = mc.bendThreshold;
+    front.bendSpan = mc.bendSpan;
+    front.bendAmount = mc.bendAmount;
+    const Data& p = *runs[0].p;
+    front.ringIn1 = p.ringModIn1;
+    front.ringIn2 = p.ringModIn2;
+    front.analogRing = runs[0].analogRing;
+    front.ringThreshold = kRingThreshold;
+    front.ringCurvature = kRingCurvature;
+    front.ringAlike = true;
+    for (int l = 1; l < lanes; ++l)
+        front.ringAlike = front.ringAlike && runs[l].p->ringModIn1 == p.ringModIn1 &&
+                          runs[l].p->ringModIn2 == p.ringModIn2 && runs[l].analogRing == runs[0].analogRing;
+}
+
+void SarvoPro_MixerFilterRingmodVoice::storeFront(const FilterFrontLanes& front,
+                                                  SarvoPro_MixerFilterRingmodVoice* const* group, int lanes)
+{
+    for (int l = 0; l < lanes; ++l)
+    {
+        SarvoPro_MixerFilterRingmodVoice& voice = *group[l];
         for (int k = 0; k < kNumSmoothers; ++k)
         {
             voice.smoothers[k].current = front.cur[k][l];
@@ -1021,12 +1116,5 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
         voice.prevFilterOut = front.prevOut[l];
         voice.tapMixer = front.tapMix[l];
         voice.tapMixerFeedback = front.tapMixFeedback[l];
-        voice.iterationSum += sharedIterations;
-        voice.iterationMax = sharedMaxIterations > voice.iterationMax ? sharedMaxIterations : voice.iterationMax;
-        voice.solveCount += os;
-        clips.setHistoryTo(l, voice.clipFeedback);
-        clips.setHistoryTo(mixLanes + l, voice.clipMain);
-        core.giveLane(l, voice.cascade.core, kOut);
     }
-    endSlices(group, runs, lanes);
 }

@@ -32,6 +32,8 @@
 #include "modules/ClipLanes.h"
 #include "modules/VariClip.h"
 
+struct FilterFrontLanes;
+
 // One slice as the voice sees it: the voice's four input channels and its output channel
 // (64-sample slice buffers, sub-block k at sample 16 k), the modulation rows of the voice
 // (16 values per source per slice) and the looked-up envelope sources.
@@ -241,6 +243,11 @@ private:
     static void renderNetworkPair(SarvoPro_MixerFilterRingmodVoice* const* voices, const Data* const* params,
                                   const SarvoPro_MixerFilterRingmodSlice* const* io, const int* members, int size,
                                   std::int32_t firstSubBlock, std::int32_t numSubBlocks);
+    // The group's voices into the lanes of the per-sample front (lane l is voice l; the
+    // lanes past the last voice read voice 0's sources), and the states it steps back.
+    static void loadFront(FilterFrontLanes& front, SarvoPro_MixerFilterRingmodVoice* const* group,
+                          const SliceRun* runs, int lanes);
+    static void storeFront(const FilterFrontLanes& front, SarvoPro_MixerFilterRingmodVoice* const* group, int lanes);
     static void renderSharedCore(SarvoPro_MixerFilterRingmodVoice* const* voices, const Data* const* params,
                                  const SarvoPro_MixerFilterRingmodSlice* const* io, const int* members, int size,
                                  std::int32_t firstSubBlock, std::int32_t numSubBlocks);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "modules/FilterFrontLanes.h"
+#include "modules/SarvoPro_MixerFilterRingmodVoice.h"
 #include "modules/SvfCore.h"
 
 namespace
@@ -177,5 +178,60 @@ TEST(FilterFrontLanes, LanesMoveWhenAnInputChangesOrIsNaN)
         a = before;
         EXPECT_EQ(stepFilterFrontAvx2(a, 0), expected);
     }
+}
+// The ring modulator on registers against the voice's own: every input choice, digital and
+// analog, lanes that do not hear it (+0), inputs far into the diodes' bend and a NaN lane.
+TEST(FilterFrontLanes, RingModulatorLanesGiveTheVoicesBits)
+{
+    struct RegisterPathGuard
+    {
+        bool was = SvfCore::avx2InUse();
+        ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
+    } guard;
+    const bool haveAvx2 = SvfCore::chooseAvx2(true);
+    using Voice = SarvoPro_MixerFilterRingmodVoice;
+    FilterFrontLanes a;
+    a.ringThreshold = Voice::kRingThreshold;
+    a.ringCurvature = Voice::kRingCurvature;
+    for (int in1 = 0; in1 <= 5; ++in1)
+        for (int in2 = 0; in2 <= 2; ++in2)
+            for (const bool analog : {false, true})
+                for (int trial = 0; trial < 20; ++trial)
+                {
+                    a.ringIn1 = in1;
+                    a.ringIn2 = in2;
+                    a.analogRing = analog;
+                    for (int l = 0; l < kLanes; ++l)
+                    {
+                        const float t = static_cast<float>(trial * kLanes + l);
+                        a.osc1[l] = 1.7f * std::sin(0.37f * t);
+                        a.osc2[l] = 1.3f * std::cos(0.91f * t);
+                        a.sub[l] = std::sin(1.3f * t + 0.5f);
+                        a.feedbackOut[l] = 0.8f * std::cos(0.23f * t);
+                        a.drive[l] = 0.01f * static_cast<float>((trial * 13 + l * 7) % 101);
+                        a.ringHeard[l] = l == 6 ? 0.0f : 1.0f;
+                    }
+                    a.osc2[3] = trial == 7 ? NAN : a.osc2[3];
+                    FilterFrontLanes wide = a;
+                    ringFilterFrontSse2(a, 2);
+                    if (haveAvx2) ringFilterFrontAvx2(wide);
+                    for (int l = 0; l < kLanes; ++l)
+                    {
+                        const float o1 = a.osc1[l], o2 = a.osc2[l], sub = a.sub[l];
+                        const float inputs1[6] = {o1, o2, sub, o1 + o2, o1 + sub, a.feedbackOut[l] + 1.0f};
+                        const float inputs2[3] = {o1, o2, sub};
+                        const float b = inputs1[in1], x = inputs2[in2];
+                        const float expected = a.ringHeard[l] == 0.0f
+                                                   ? 0.0f
+                                                   : (analog ? Voice::ringAnalog(x, b, a.drive[l]) : b * x);
+                        std::uint32_t want, got, gotWide;
+                        std::memcpy(&want, &expected, 4);
+                        std::memcpy(&got, &a.ringOut[l], 4);
+                        ASSERT_EQ(got, want) << in1 << " " << in2 << " " << analog << " " << trial << " lane " << l;
+                        if (!haveAvx2) continue;
+                        std::memcpy(&gotWide, &wide.ringOut[l], 4);
+                        ASSERT_EQ(gotWide, want) << in1 << " " << in2 << " " << analog << " " << trial << " lane " << l;
+                    }
+                }
 }
 } // namespace
