@@ -443,15 +443,28 @@ namespace
 // The editor refreshes every control on undo: any parameter may have changed.
 AM_UndoObject* makeWholeSoundUndo(AM_ViewMan& vm, AM_View_Interface& vi)
 {
+    // The whole sound is the engine's "Presets" state and the preset its list shows: undo
+    // puts both back, so the list never names a preset the engine no longer plays. The
+    // list is looked up each time: the record may outlive it.
     auto capture = [&vi]
     {
         AM_ViewControl_StateUndo::State state;
         vi.getStateInfo(state.state, "Presets");
+        const AM_View_Interface::PresetListAccess& access = vi.getPresetListAccess();
+        if (ModulePresetList* list = vi.findModulePresetList("Presets"))
+        {
+            if (access.currentPresetName) state.name = access.currentPresetName(*list);
+            if (access.currentPresetExtension) state.extension = access.currentPresetExtension(*list);
+        }
         return state;
     };
     auto restore = [&vi, &vm](const AM_ViewControl_StateUndo::State& state)
     {
         vi.setStateInfo(state.state.data(), static_cast<std::int32_t>(state.state.size()), "Presets", 0);
+        const AM_View_Interface::PresetListAccess& access = vi.getPresetListAccess();
+        if (ModulePresetList* list = vi.findModulePresetList("Presets"))
+            if (access.applyFromEngine) access.applyFromEngine(*list, state.name, state.extension);
+        vm.markPresetChanged();
         vm.requestParameterRefresh();
     };
     return new AM_ViewControl_StateUndo(capture(), capture, restore, nullptr);

@@ -4,6 +4,7 @@
 #include "AM_View/AM_View_ColourView.h"
 #include "AM_View/AM_View_ShapeView.h"
 #include "AM_View/AM_View_Label.h"
+#include "AM_View/AM_View_TreeGraph.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_EditMenus.h"
 
@@ -289,6 +290,7 @@ void AM_ViewMan::registerControlTypesAndColours()
     AM_View_ColourView::provideControlClasses();
     AM_View_ShapeView::provideControlClass();
     AM_View_Label::provideControlClass();
+    AM_View_TreeGraph::provideControlClass();
     for (const AM_View_ControlsRegistrar::BuiltInType& type : AM_View_ControlsRegistrar::builtInTypes())
     {
         std::int32_t size = 0;

@@ -232,6 +232,8 @@ public:
     void noteHorizontalWheel() { input.horizontalWheelSeen = true; }
     // Whether a scrolling control inverts sideways scrolling ("Scroll Horizontal").
     bool getScrollHorizontal(bool isSlider);
+    // Lists scroll the other way unless "Natural Scrolling" is "off" (or not stored).
+    bool isNaturalScrolling();
     // The platform hides the pointer during a drag (0 shows it again).
     virtual void setCursorHidden(std::int32_t mode, AM_ViewControl* control);
     // The skin editor toggles panes by name; false when there is none of that name.

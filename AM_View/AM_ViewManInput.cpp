@@ -15,6 +15,7 @@
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/AM_View_TreeGraph.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
@@ -192,7 +193,8 @@ bool AM_ViewMan::handleMouseDown(const vec2& point, std::uint32_t modifiers)
         {
             if (control != skin) updateSelection(control, true);
             if (rootControl && control->parentControl())
-                if (auto* tree = dynamic_cast<AM_ViewControl*>(rootControl->findByName("*i*TreeView"))) tree->invalidate();
+                if (auto* tree = dynamic_cast<AM_View_TreeGraph*>(rootControl->findByName("*i*TreeView")))
+                    tree->setContainer(control->parentControl());
         }
         else if (control->getFlags() & AM_ViewControl::kSelectedByAncestor)
         {
@@ -450,6 +452,12 @@ bool AM_ViewMan::getMouseWheelMode()
     if (mode && *mode == "vertical only") return false;
     if (mode && *mode == "vertical & horizontal") return true;
     return input.horizontalWheelSeen;
+}
+
+bool AM_ViewMan::isNaturalScrolling()
+{
+    const std::optional<std::string> natural = getPreference("All", "Natural Scrolling", 0);
+    return natural && *natural != "off";
 }
 
 bool AM_ViewMan::getScrollHorizontal(bool isSlider)

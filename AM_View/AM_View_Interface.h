@@ -197,6 +197,8 @@ public:
     struct PresetListAccess
     {
         std::function<std::string(ModulePresetList&)> currentPresetName;
+        // The current preset's format: its file extension with the leading dot.
+        std::function<std::string(ModulePresetList&)> currentPresetExtension;
         std::function<std::string()> storedPresetName;
         std::function<void(ModulePresetList&, const std::string& name, const std::string& extension)> selectPending;
         // The engine or the host names the list's current preset (editor thread).

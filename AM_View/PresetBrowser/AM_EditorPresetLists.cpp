@@ -37,6 +37,7 @@ void connectPresetLists(AM_View_Interface& viewInterface, iAM_ViewMan& viewMan, 
         });
     AM_View_Interface::PresetListAccess access;
     access.currentPresetName = [](ModulePresetList& list) { return list.getPresetName(); };
+    access.currentPresetExtension = [](ModulePresetList& list) { return list.getPresetExtension(); };
     // A restored state names its preset in the core's file parameter.
     access.storedPresetName = [&viewInterface]
     {

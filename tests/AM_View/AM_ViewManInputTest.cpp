@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -233,6 +235,47 @@ TEST_F(Input, APressOnAWholeSoundParameterIsUndoneByTheWholeState)
     EXPECT_EQ(vi.sound, std::vector<char>{'A'});
     vm.redo();
     EXPECT_EQ(vi.sound, (std::vector<char>{'B', 'C'}));
+}
+
+TEST_F(Input, AWholeSoundUndoAlsoPutsBackThePresetTheListShowed)
+{
+    // The "Presets" list, reached only through the interface's access functions.
+    struct Shown
+    {
+        std::string name = "Init", extension = ".kpz";
+    } shown;
+    static char listToken;
+    vi.setPresetListFactory([](AM_View_Interface&, const AM_View_Interface::PresetListRequest&)
+                            { return std::shared_ptr<ModulePresetList>(std::shared_ptr<void>(),
+                                                                       reinterpret_cast<ModulePresetList*>(&listToken)); });
+    ASSERT_NE(vi.createModulePresetList({"Presets", "Presets", 0, 0, std::nullopt}), nullptr);
+    AM_View_Interface::PresetListAccess access;
+    access.currentPresetName = [&](ModulePresetList&) { return shown.name; };
+    access.currentPresetExtension = [&](ModulePresetList&) { return shown.extension; };
+    access.applyFromEngine = [&](ModulePresetList&, const std::string& name, const std::string& extension)
+    { shown = {name, extension}; };
+    vi.setPresetListAccess(access);
+
+    connected(vi.morph);
+    ASSERT_TRUE(vm.handleMouseDown({20, 20}, 0));
+    vi.sound = {'B'};
+    shown = {"Init morphed", ".fxp"};
+    vm.handleMouseUp({20, 20});
+    ASSERT_EQ(vm.getUndoHistory().stepCount(), 1);
+
+    vm.clearPresetChanged();
+    vm.undo();
+    EXPECT_EQ(vi.sound, std::vector<char>{'A'});
+    EXPECT_EQ(shown.name, "Init");
+    EXPECT_EQ(shown.extension, ".kpz");
+    EXPECT_TRUE(vm.isPresetChanged());
+    vm.redo();
+    EXPECT_EQ(vi.sound, std::vector<char>{'B'});
+    EXPECT_EQ(shown.name, "Init morphed");
+    EXPECT_EQ(shown.extension, ".fxp");
+
+    vi.setPresetListAccess({});
+    vi.resetModulePresetLists();
 }
 
 TEST_F(Input, APlayModeGestureStaysWithItsControlAndALostReleaseIsRepaired)
