@@ -43,8 +43,8 @@ protected:
     void SetUp() override
     {
         SupportFolderTest::SetUp();
-        static int serial = 0;
-        vm.setPluginDescription(describeTestProduct("Tree Graph Test " + std::to_string(++serial)));
+        // One product for every test: each new product keeps a preferences instance.
+        vm.setPluginDescription(describeTestProduct("Tree Graph Test"));
         root = new AM_ViewControl(&vm, {0, 0, 500, 300});
         vm.addControl(root, 0);
         root->setVisibleInLayers(true, 0xFFFFFFFFu, false);
