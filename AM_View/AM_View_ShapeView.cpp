@@ -124,6 +124,15 @@ AM_Graphic* AM_View_ShapeView::findLiveGraphic(std::int32_t objectId) const
     return nullptr;
 }
 
+AM_Graphic* AM_View_ShapeView::liveGraphicAt(const void* address) const
+{
+    // Compared by address only: a stale address is never read through.
+    if (!address) return nullptr;
+    for (AM_Graphic* g : liveGraphics())
+        if (static_cast<const void*>(g) == address) return g;
+    return nullptr;
+}
+
 AM_Shape* AM_View_ShapeView::getShape() const
 {
     return dynamic_cast<AM_Shape*>(findLiveGraphic(shapeId));
@@ -657,7 +666,7 @@ bool AM_View_ShapeView::executeMenuCommand(const vec2& point, std::int32_t kind,
         case kItemRename: renameShape(); break;
         case kItemBackgroundSquare:
         {
-            auto* g = static_cast<AM_Graphic*>(entry.payload);
+            AM_Graphic* g = liveGraphicAt(entry.payload);
             backgroundSquareId = g ? g->getObjectId() : 0;
             break;
         }
@@ -667,10 +676,8 @@ bool AM_View_ShapeView::executeMenuCommand(const vec2& point, std::int32_t kind,
         return true;
     case kCmdSelectShape:
     {
-        // The entry holds the shape as it was when the menu was built; it must still live.
-        auto* g = static_cast<AM_Graphic*>(entry.payload);
-        AM_Graphic* live = g ? findLiveGraphic(g->getObjectId()) : nullptr;
-        selectShape(live == g ? dynamic_cast<AM_Shape*>(live) : nullptr);
+        // The entry holds the shape as it was when the menu was built; it may have gone since.
+        selectShape(dynamic_cast<AM_Shape*>(liveGraphicAt(entry.payload)));
         return true;
     }
     case kCmdAssignColour: assignColour(static_cast<AM_Colour*>(entry.payload), item); return true;

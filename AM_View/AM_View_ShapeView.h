@@ -169,6 +169,8 @@ private:
     // The editable, persistent shapes, sorted by name ignoring case.
     std::vector<AM_Shape*> listedShapes() const;
     AM_Graphic* findLiveGraphic(std::int32_t objectId) const;
+    // The live graphic at that address (a menu entry's), null when none is there now.
+    AM_Graphic* liveGraphicAt(const void* address) const;
     void showCaption(AM_Shape* shape);
     void drawPreviews(AM_Context& target, AM_Shape& shape);
     void drawBars(AM_Context& context, AM_Shape& shape);

@@ -648,7 +648,7 @@ TEST(ShapeLabEditorSetup, TheScriptBuildsTheLabWithItsColourRowsAndTheSliderTemp
     context.resize(static_cast<std::int32_t>(b.width), static_cast<std::int32_t>(b.height));
     context.clear();
     context.setOrigin(-b.x, -b.y);
-    pane->draw(context);
+    // The lab and its rows; the pane's own look is not the lab's.
     lab->draw(context);
     for (AM_View_ColourView* row : rows)
         row->draw(context);
