@@ -549,12 +549,14 @@ void AM_X11Window::focus()
     xcb_flush(display.raw());
 }
 
-void AM_X11Window::sendButton(bool down, std::int32_t button, std::int32_t x, std::int32_t y, std::uint16_t state)
+void AM_X11Window::sendInputEvent(std::uint8_t type, std::uint8_t detail, std::int32_t x, std::int32_t y,
+                                  std::uint16_t state)
 {
+    // Key, button and motion events share one wire layout; the button event's struct stands for all three.
     xcb_button_press_event_t e;
     std::memset(&e, 0, sizeof e);
-    e.response_type = down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE;
-    e.detail = static_cast<xcb_button_t>(button);
+    e.response_type = type;
+    e.detail = detail;
     e.root = firstScreen(display.raw())->root;
     e.event = window;
     e.event_x = static_cast<std::int16_t>(x);
@@ -563,35 +565,21 @@ void AM_X11Window::sendButton(bool down, std::int32_t button, std::int32_t x, st
     e.same_screen = 1;
     xcb_send_event(display.raw(), 0, window, 0, reinterpret_cast<const char*>(&e));
     xcb_flush(display.raw());
+}
+
+void AM_X11Window::sendButton(bool down, std::int32_t button, std::int32_t x, std::int32_t y, std::uint16_t state)
+{
+    sendInputEvent(down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, static_cast<xcb_button_t>(button), x, y, state);
 }
 
 void AM_X11Window::sendMotion(std::int32_t x, std::int32_t y, std::uint16_t state)
 {
-    xcb_motion_notify_event_t e;
-    std::memset(&e, 0, sizeof e);
-    e.response_type = XCB_MOTION_NOTIFY;
-    e.root = firstScreen(display.raw())->root;
-    e.event = window;
-    e.event_x = static_cast<std::int16_t>(x);
-    e.event_y = static_cast<std::int16_t>(y);
-    e.state = state;
-    e.same_screen = 1;
-    xcb_send_event(display.raw(), 0, window, 0, reinterpret_cast<const char*>(&e));
-    xcb_flush(display.raw());
+    sendInputEvent(XCB_MOTION_NOTIFY, 0, x, y, state);
 }
 
 void AM_X11Window::sendKey(bool down, std::uint8_t keycode, std::uint16_t state)
 {
-    xcb_key_press_event_t e;
-    std::memset(&e, 0, sizeof e);
-    e.response_type = down ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
-    e.detail = keycode;
-    e.root = firstScreen(display.raw())->root;
-    e.event = window;
-    e.state = state;
-    e.same_screen = 1;
-    xcb_send_event(display.raw(), 0, window, 0, reinterpret_cast<const char*>(&e));
-    xcb_flush(display.raw());
+    sendInputEvent(down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, keycode, 0, 0, state);
 }
 
 std::uint8_t AM_X11Window::keycodeOf(std::uint32_t keysym) const

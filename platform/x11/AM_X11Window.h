@@ -111,6 +111,7 @@ public:
 
 private:
     AM_X11Window(AM_XcbConnection& connection, AM_X11WindowClient& client);
+    void sendInputEvent(std::uint8_t type, std::uint8_t detail, std::int32_t x, std::int32_t y, std::uint16_t state);
     static std::unique_ptr<AM_X11Window> make(AM_XcbConnection& connection, std::uint32_t parent, std::int32_t x,
                                               std::int32_t y, std::int32_t width, std::int32_t height,
                                               bool overrideRedirect, AM_X11WindowClient& client, std::string& error);

@@ -5,6 +5,7 @@
 #include "support/FakeViewMan.h"
 #include "ProductFolderSupport.h"
 #include "support/LogCapture.h"
+#include "support/FileText.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,6 @@ using namespace AM_FileArchive;
 
 namespace
 {
-
-std::string readAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void write(const fs::path& path, const std::string& text)
 {
@@ -152,9 +145,9 @@ TEST_F(Install, FreshSetLandsInTheProductFolders)
 
     RecordingProgress progress;
     p.execute(std::nullopt, reader, OverwriteMode::Ask, context, progress);
-    EXPECT_EQ(readAll(deep), "deep");
-    EXPECT_EQ(readAll(data / "Documentation/Manual.pdf"), "manual");
-    EXPECT_EQ(readAll(data / "Modules/Vocoder/x.kpz"), "vocoder");
+    EXPECT_EQ(fileText(deep), "deep");
+    EXPECT_EQ(fileText(data / "Documentation/Manual.pdf"), "manual");
+    EXPECT_EQ(fileText(data / "Modules/Vocoder/x.kpz"), "vocoder");
     EXPECT_TRUE(fs::is_directory(data / "Wavetables/Glass"));
     EXPECT_FALSE(fs::exists(data / "Documentation/readme.xml"));
     EXPECT_FALSE(fs::exists(data / "UserPresets/SarvoPro/Info.plist"));
@@ -232,13 +225,13 @@ TEST_P(InstallConflict, ModeDecidesTheOldFilesFate)
     RecordingProgress progress;
     p.execute(backup, reader, c.mode, context, progress);
 
-    EXPECT_EQ(readAll(deep), c.afterwards);
+    EXPECT_EQ(fileText(deep), c.afterwards);
     EXPECT_EQ(context.errorCount, c.errors);
     EXPECT_FALSE(fs::exists(fs::path(deep.string() + "_delete")));
     if (c.backedUp)
     {
         ASSERT_TRUE(backup);
-        EXPECT_EQ(readAll(*backup / "Presets/SarvoPro/Bass/Deep.kpz"), "old");
+        EXPECT_EQ(fileText(*backup / "Presets/SarvoPro/Bass/Deep.kpz"), "old");
     }
     const bool replaced = std::string(c.afterwards) == "deep";
     EXPECT_EQ(context.replacedPresets, replaced ? std::vector<fs::path>{deep} : std::vector<fs::path>{});
@@ -272,7 +265,7 @@ TEST_F(Install, ModeWithoutAnswerEndsTheInstallAtTheConflict)
         {
             EXPECT_STREQ(e.what(), "ERROR: overwrite mode invalid.");
         }
-        EXPECT_EQ(readAll(deep), "old");
+        EXPECT_EQ(fileText(deep), "old");
     }
 }
 
@@ -299,7 +292,7 @@ TEST_F(Install, LinkInTheWayKeepsWritesInsideTheFolder)
     p.execute(std::nullopt, reader, OverwriteMode::Replace, context, progress);
     EXPECT_TRUE(fs::is_empty(outside));
     EXPECT_EQ(log.countContaining("ERROR: install leaves out 'Presets/SarvoPro/Bass/Deep.kpz'"), 1);
-    EXPECT_EQ(readAll(data / "Modules/Vocoder/x.kpz"), "vocoder");
+    EXPECT_EQ(fileText(data / "Modules/Vocoder/x.kpz"), "vocoder");
 }
 
 TEST(BackupFolder, NamedByLocalTimeKindAndPlainName)
@@ -387,7 +380,7 @@ TEST_F(InstallTask, FreshInstallWritesFilesReceiptAndHandsNewPresetsOn)
     const std::int64_t before = secondsNow();
     ASSERT_TRUE(run({set}, rescan));
     EXPECT_TRUE(completed);
-    EXPECT_EQ(readAll(deep), "deep");
+    EXPECT_EQ(fileText(deep), "deep");
     EXPECT_EQ(task->moduleNames, (std::set<std::string>{"Vocoder"}));
     EXPECT_EQ(task->installedSoundsets, std::vector<std::string>{"Dark Pads"});
     EXPECT_EQ(added, std::vector<std::u16string>{AM_STD::utf8ToWide(deep.string())});
@@ -455,7 +448,7 @@ TEST_P(InstallAnswer, OneQuestionCoversEveryArchive)
     EXPECT_EQ(viewMan.dialogs[0].caption, "Items already exist in the location. Do you want to replace them?");
     EXPECT_TRUE(task->hadConflicts);
     EXPECT_EQ(completed, c.completes);
-    EXPECT_EQ(readAll(deep), c.afterwards);
+    EXPECT_EQ(fileText(deep), c.afterwards);
 
     const auto backups = backupsMade();
     EXPECT_EQ(backups.size(), c.backedUp ? 2u : 0u);
@@ -464,7 +457,7 @@ TEST_P(InstallAnswer, OneQuestionCoversEveryArchive)
         const std::string name = b.filename().string();
         const bool dark = name.ends_with("-install-Dark Pads");
         EXPECT_TRUE(dark || name.ends_with("-install-_._x")) << name;
-        EXPECT_EQ(readAll(b / (dark ? "Presets/SarvoPro/Bass/Deep.kpz" : "Presets/SarvoPro/Lead.kpz")),
+        EXPECT_EQ(fileText(b / (dark ? "Presets/SarvoPro/Bass/Deep.kpz" : "Presets/SarvoPro/Lead.kpz")),
                   dark ? "old" : "old lead");
     }
     EXPECT_TRUE(fs::exists(data / "Receipts" / "_._x.json"));

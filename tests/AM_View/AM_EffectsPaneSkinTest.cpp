@@ -16,6 +16,7 @@
 #include "ObjectLibrary/AM_PropertyLine.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
+#include "support/FileText.h"
 
 namespace
 {
@@ -28,14 +29,6 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &record; }
     static inline AM_ControlTypeEntry record{"Pane", 200, 200, 0, &ScenePane::create, nullptr, 0, 0};
 };
-
-std::string fileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // The CONTROL and PROPERTY lines of a skin script (the rest is left to the skin reader):
 // controls by type name under their parent, properties through their records.

@@ -22,6 +22,7 @@
 #include "TableInterfaceRig.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "support/FileText.h"
 
 namespace fs = std::filesystem;
 
@@ -490,14 +491,6 @@ TEST(EditMenu, StyleAndSizeFromTemplateApplyToTheWholeSelection)
 
 namespace
 {
-std::string fileText(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 // Skins read in these tests make real panes, whatever class other tests provided for "Pane".
 struct RealPanes
 {

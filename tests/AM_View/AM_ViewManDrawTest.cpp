@@ -17,6 +17,7 @@
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_SVG.h"
 #include "support/GoldenPng.h"
+#include "support/FileText.h"
 
 namespace
 {
@@ -260,14 +261,6 @@ TEST(ViewRedraw, TheTreeWalkSkipsWhatIsHiddenOrOutside)
     EXPECT_EQ(inPane->draws, 0) << "a container outside the rectangle skips its children";
     EXPECT_EQ(escapee->draws, 1) << "a plain control's children may lie outside it";
     EXPECT_EQ(plainParent->draws, 0);
-}
-
-std::string fileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 TEST(ViewRedraw, FixtureSkinOfPanesDrawsToItsGolden)

@@ -18,19 +18,12 @@
 #include "AM_View/AM_View_Pane.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
+#include "support/FileText.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
-std::string fileText(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 void writeText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 bool writesSkin(std::FILE* f) { return std::fputs("\nCONTROL type='Knob' name='K'", f) >= 0; }

@@ -20,6 +20,7 @@
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/WrittenText.h"
+#include "support/FileText.h"
 
 namespace fs = std::filesystem;
 
@@ -107,14 +108,6 @@ struct Editor
 };
 
 std::string written(const std::function<void(std::FILE*)>& write) { return writtenText(write); }
-
-std::string fileText(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 std::string control(const char* type, const char* name, const char* parent = "root")
 {

@@ -26,6 +26,7 @@
 #include "ObjectLibrary/AM_Preferences.h"
 #include "platform/AM_DirectoryFinder.h"
 #include "support/TempFolder.h"
+#include "support/FileText.h"
 
 namespace fs = std::filesystem;
 
@@ -53,12 +54,6 @@ void writeFile(const fs::path& p, const std::string& bytes)
 {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::string readFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // An engaged test engine over a temporary folder tree, its host callback recorded.
@@ -172,7 +167,7 @@ TEST_F(MidiEngineTest, LearnsOneAssignmentPerControllerAndSavesOnTheTimer)
         for (const auto& e : fs::recursive_directory_iterator(gRoot)) names += e.path().string() + " ";
         return names;
     }();
-    EXPECT_NE(readFile(file).find("VCA:Level"), std::string::npos) << readFile(file);
+    EXPECT_NE(fileText(file).find("VCA:Level"), std::string::npos) << fileText(file);
 }
 
 TEST_F(MidiEngineTest, AFullMapKeepsNoFurtherLearnedAssignmentAndSaysNothing)
@@ -473,7 +468,7 @@ TEST_F(MidiProgramTest, TheBankCacheListsEveryBankFolderWithItsFileCount)
     writeFile(gRoot / "MIDI Programs" / "X" / ".hidden", "");
     engine->saveMidiSettings();
     const fs::path programs = gRoot / "MIDI Programs";
-    EXPECT_EQ(readFile(programs / "Midi.Bank.Cache.txt"),
+    EXPECT_EQ(fileText(programs / "Midi.Bank.Cache.txt"),
               "// Cache file that speeds up loading of MIDI Banks\n\n\n#Banks: up to date\nBank 0: " +
                   (programs / "X").string() + " (1)\n");
     EXPECT_EQ(log.count("WRITING midiBankCache"), 1);
@@ -565,7 +560,7 @@ TEST_F(MidiProgramTest, AFullDiskKeepsEveryRewrittenFileAsItWas)
         engine->saveMidiSettings();
         for (const auto& f : files)
         {
-            EXPECT_EQ(readFile(f.path), "the old contents of " + f.path.filename().string() + "\n") << f.path;
+            EXPECT_EQ(fileText(f.path), "the old contents of " + f.path.filename().string() + "\n") << f.path;
             EXPECT_EQ(log.count(f.failure), 1)
                 << f.failure << (disk.mounted() ? " (full tmpfs)" : " (size limit)");
         }

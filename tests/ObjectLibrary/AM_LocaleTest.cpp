@@ -2,6 +2,7 @@
 
 #include "ObjectLibrary/AM_DirectoryFinderHook.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "support/FileText.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -51,14 +52,6 @@ void writeFile(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Reads a folder laid out like an archive. Entries are listed sorted, so tests that depend
 // on the order of files inside a language are repeatable.
 class FolderReader final : public AM_Locale::Reader
@@ -85,7 +78,7 @@ public:
     {
         const fs::path path = root_ / std::string(entryPath);
         if (!fs::is_regular_file(path)) return std::nullopt;
-        return readFile(path);
+        return fileText(path);
     }
 
 private:
@@ -333,13 +326,13 @@ TEST_F(LocaleTest, CompilesSourcesIntoAnArchive)
     EXPECT_EQ(countIn(gLog, "_work"), 0u);
     EXPECT_EQ(countIn(gLog, "ERROR: "), 3u) << gLog;
 
-    const json strings = json::parse(readFile(archive / "strings.json"));
+    const json strings = json::parse(fileText(archive / "strings.json"));
     EXPECT_EQ(strings, json::parse(R"({"Bye": "Bye!", "Hello": "Hello!", "Twice": "first"})"));
-    EXPECT_EQ(readFile(archive / "strings.json"), strings.dump(4)) << "ordered keys, indent 4";
-    const json config = json::parse(readFile(archive / "config.json"));
+    EXPECT_EQ(fileText(archive / "strings.json"), strings.dump(4)) << "ordered keys, indent 4";
+    const json config = json::parse(fileText(archive / "config.json"));
     EXPECT_EQ(config["revision"], 23941);
     EXPECT_EQ(config["title"], "English");
-    EXPECT_EQ(readFile(archive / "dialogs" / "report.json"), R"({"VStack": []})");
+    EXPECT_EQ(fileText(archive / "dialogs" / "report.json"), R"({"VStack": []})");
     std::vector<std::string> carried;
     for (const auto& item : fs::recursive_directory_iterator(archive))
         if (item.is_regular_file())
@@ -439,7 +432,7 @@ TEST_F(LocaleTest, PlatformFileKeyCounts)
                       "differ.\n"),
               1u)
         << gLog;
-    EXPECT_EQ(json::parse(readFile(gLocale / "en.ostra-locale" / "strings_win.json")).size(), 4u);
+    EXPECT_EQ(json::parse(fileText(gLocale / "en.ostra-locale" / "strings_win.json")).size(), 4u);
     EXPECT_EQ(AM_Locale::getString(&locale, "W4"), "4");
 }
 

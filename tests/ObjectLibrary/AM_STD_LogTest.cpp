@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/TempFolder.h"
+#include "support/FileText.h"
 
 namespace fs = std::filesystem;
 
@@ -25,14 +26,6 @@ std::vector<std::string>* gPieces = nullptr;
 void collectPiece(const char* piece)
 {
     if (gPieces) gPieces->push_back(piece);
-}
-
-std::string readFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // Each test gets its own Desktop folder and a fresh log, as at the start of a process.
@@ -107,7 +100,7 @@ TEST_F(AM_STD_Log, AFileTheUserCreatedIsEmptiedAndReceivesEveryMessage)
     AM_STD::logPrintf("abc\n");
     AM_STD::logPrintf("");
     AM_STD::logPrintf("x=%f", 1.5);
-    EXPECT_EQ(readFile(logFile()), "abc\nabc\nx=1.50\n");
+    EXPECT_EQ(fileText(logFile()), "abc\nabc\nx=1.50\n");
     EXPECT_TRUE(pieces.empty());
 
     // The first message decided: a later file on the Desktop is not looked for again.
@@ -126,7 +119,7 @@ TEST_F(AM_STD_Log, AnOstraLogFolderGetsTheFileInside)
     AM_STD::logPrintf("one %d", 1);
     const std::string status = testing::internal::GetCapturedStderr();
     AM_STD::logText("two");
-    EXPECT_EQ(readFile(desktop / "ostra-log" / "SarvoPro.log"), "one 1\ntwo\n");
+    EXPECT_EQ(fileText(desktop / "ostra-log" / "SarvoPro.log"), "one 1\ntwo\n");
     EXPECT_FALSE(fs::exists(logFile()));
     EXPECT_NE(status.find("Logging into ostra-log directory " + (desktop / "ostra-log").string()),
               std::string::npos);
@@ -144,7 +137,7 @@ TEST_F(AM_STD_Log, LongMessagesLeaveInPiecesButFormOneLineInTheFile)
     AM_STD::LogTesting::reset(desktop.string());
     std::ofstream(logFile()).close();
     AM_STD::logText(text.c_str());
-    EXPECT_EQ(readFile(logFile()), text + "\n");
+    EXPECT_EQ(fileText(logFile()), text + "\n");
 }
 
 TEST_F(AM_STD_Log, RunsOfNumbersNeverOverrunTheLineBuffer)
@@ -180,7 +173,7 @@ TEST_F(AM_STD_Log, MessageCountIsCappedAfterTheHundredThousandAndFirst)
     AM_STD::logPrintf("100000");
     AM_STD::logPrintf("100001");
     AM_STD::logPrintf("100002");
-    EXPECT_EQ(readFile(logFile()), "100000\n100001\n");
+    EXPECT_EQ(fileText(logFile()), "100000\n100001\n");
 }
 
 TEST_F(AM_STD_Log, FinishedTextsAreWrittenVerbatim)
@@ -190,7 +183,7 @@ TEST_F(AM_STD_Log, FinishedTextsAreWrittenVerbatim)
     logFormatted("{}% of {} at {}", 50, "voices", fs::path("/a b/c.kpz"));
     AM_STD::logArgs("%d-%d", 3, 4);
     AM_STD::debugPrintf("never %d", 1);
-    EXPECT_EQ(readFile(logFile()), "100% sure: %d %s %\n50% of voices at /a b/c.kpz\n3-4\n");
+    EXPECT_EQ(fileText(logFile()), "100% sure: %d %s %\n50% of voices at /a b/c.kpz\n3-4\n");
 }
 
 TEST_F(AM_STD_Log, RealsThatAreNotFiniteLogWithoutReports)
@@ -274,7 +267,7 @@ TEST_F(AM_STD_Log, FirstMessagesFromManyThreadsShareOneFile)
     for (std::thread& t : threads)
         t.join();
     const std::string status = testing::internal::GetCapturedStderr();
-    std::istringstream in(readFile(desktop / "ostra-log" / "SarvoPro.log"));
+    std::istringstream in(fileText(desktop / "ostra-log" / "SarvoPro.log"));
     int lines = 0;
     for (std::string line; std::getline(in, line); ++lines)
         EXPECT_EQ(line.rfind("thread ", 0), 0u) << line;
@@ -338,7 +331,7 @@ TEST_F(AM_STD_Log, TheUsersDesktopIsTheXdgDesktopFolder)
     testing::internal::CaptureStderr();
     AM_STD::logPrintf("found %s", "it");
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(readFile(home / "Schreibtisch" / "SarvoPro.log"), "found it\n");
+    EXPECT_EQ(fileText(home / "Schreibtisch" / "SarvoPro.log"), "found it\n");
     EXPECT_TRUE(pieces.empty());
 }
 } // namespace

@@ -6,19 +6,12 @@
 #include "LibraryFixture.h"
 #include "presets/tags/AM_FavouritesFile.h"
 #include "support/LogCapture.h"
+#include "support/FileText.h"
 
 using namespace AM_Presets;
 
 namespace
 {
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A library whose favourites group holds Junk and ten numbered marks.
 class FavouritesFile : public testing::Test, protected OpenLibrary
 {
@@ -62,14 +55,14 @@ TEST_F(FavouritesFile, ExportWritesSortedMembersAndTheStoredPaths)
     const std::string all = folder.file("all.ostra-fav");
     std::ofstream(all) << "an older, longer file that must be replaced whole";
     impl().exportFavourites(all, "Ostra", "SarvoPro", "SarvoPro", std::nullopt);
-    EXPECT_EQ(readAll(all), readAll(SARVO_TEST_DATA "/presets/Export.ostra-fav"));
+    EXPECT_EQ(fileText(all), fileText(SARVO_TEST_DATA "/presets/Export.ostra-fav"));
 
     const std::string junk = folder.file("junk.ostra-fav");
     impl().exportFavourites(junk, "Ostra", "SarvoPro", "SarvoPro", 0);
     const auto info = impl().scanFavouritesFile(AM_STD::utf8ToWide(junk));
     EXPECT_FALSE(info.error);
     EXPECT_EQ(info.marks, std::vector<std::int32_t>{0});
-    EXPECT_NE(readAll(junk).find(R"("name": "Bass")"), std::string::npos);
+    EXPECT_NE(fileText(junk).find(R"("name": "Bass")"), std::string::npos);
 
     TestLogCapture log;
     std::filesystem::create_directory(folder.path / "taken.ostra-fav");

@@ -19,17 +19,12 @@
 #include "support/LogCapture.h"
 #include "tests/presets/EngineViewInterface.h"
 #include "tests/presets/TagVocabulary.h"
+#include "support/FileText.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
-std::string readAll(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // --- the file steps -------------------------------------------------------------------------
 
 TEST(PresetSavingFiles, WritesBesideAndRenamesOverSoAFailureKeepsTheOldFile)
@@ -40,24 +35,24 @@ TEST(PresetSavingFiles, WritesBesideAndRenamesOverSoAFailureKeepsTheOldFile)
 
     // The writability test never opens an existing target.
     EXPECT_TRUE(AM_PresetSaving::canWriteFile(target));
-    EXPECT_EQ(readAll(target), "old preset");
+    EXPECT_EQ(fileText(target), "old preset");
     EXPECT_FALSE(fs::exists(AM_PresetSaving::temporaryPathFor(target)));
 
     EXPECT_TRUE(AM_PresetSaving::writeStateFile(target, {'n', 'e', 'w'}));
-    EXPECT_EQ(readAll(target), "new");
+    EXPECT_EQ(fileText(target), "new");
     EXPECT_FALSE(fs::exists(AM_PresetSaving::temporaryPathFor(target)));
 
     TestLogCapture log;
     EXPECT_FALSE(AM_PresetSaving::writeStateFile(target, {}));
     EXPECT_GT(log.countContaining("ERROR: state of plugin empty on saving"), 0);
-    EXPECT_EQ(readAll(target), "new");
+    EXPECT_EQ(fileText(target), "new");
 
     // A directory standing at the temporary name makes both steps fail, the target untouched.
     fs::create_directory(AM_PresetSaving::temporaryPathFor(target));
     EXPECT_FALSE(AM_PresetSaving::canWriteFile(target));
     EXPECT_FALSE(AM_PresetSaving::writeStateFile(target, {'x'}));
     EXPECT_GT(log.countContaining("could not open state info file"), 0);
-    EXPECT_EQ(readAll(target), "new");
+    EXPECT_EQ(fileText(target), "new");
     EXPECT_TRUE(fs::is_directory(AM_PresetSaving::temporaryPathFor(target)));
 }
 
@@ -71,7 +66,7 @@ TEST(PresetSavingFiles, AReadOnlyFolderRefusesTheSaveAndKeepsTheOldFile)
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_FALSE(AM_PresetSaving::canWriteFile(folder / "New.kpz"));
     EXPECT_FALSE(AM_PresetSaving::writeStateFile(folder / "Pad.kpz", {'x'}));
-    EXPECT_EQ(readAll(folder / "Pad.kpz"), "old");
+    EXPECT_EQ(fileText(folder / "Pad.kpz"), "old");
     fs::permissions(folder, fs::perms::owner_all);
 }
 
@@ -212,7 +207,7 @@ TEST_F(ListSaving, SaveAsIndexesTheNewPresetListsItsFolderAndMakesItCurrent)
 
     ASSERT_TRUE(list.savePresetAs("Lead", false, false, bass()));
     rig.plugIn.onGetState = nullptr;
-    EXPECT_EQ(readAll(file("Local/Bass/Lead.kpz")), savedState());
+    EXPECT_EQ(fileText(file("Local/Bass/Lead.kpz")), savedState());
     const auto id = idOf("Local/Bass/Lead.kpz");
     ASSERT_TRUE(id) << "the library knows the new file";
     EXPECT_EQ(list.getPresetName(), "Lead");
@@ -281,7 +276,7 @@ TEST_F(ListSaving, ANameWithAColonIsRefusedBeforeAnyFileIsTouched)
 
 TEST_F(ListSaving, ExistingTargetAsksOverwriteBackupOrCancel)
 {
-    const std::string old = readAll(file("Local/Bass/A.kpz"));
+    const std::string old = fileText(file("Local/Bass/A.kpz"));
     const auto oldID = idOf("Local/Bass/A.kpz");
     ASSERT_TRUE(oldID);
     const struct
@@ -297,11 +292,11 @@ TEST_F(ListSaving, ExistingTargetAsksOverwriteBackupOrCancel)
         fs::remove(file("Local/Bass/A.kpz.bak"));
         viewMan.script = {c.press};
         EXPECT_EQ(list.savePresetAs("A", false, false, bass()), c.saved);
-        EXPECT_EQ(readAll(file("Local/Bass/A.kpz")), c.saved ? savedState() : old);
+        EXPECT_EQ(fileText(file("Local/Bass/A.kpz")), c.saved ? savedState() : old);
         EXPECT_EQ(fs::exists(file("Local/Bass/A.kpz.bak")), c.backup);
         if (c.backup)
         {
-            EXPECT_EQ(readAll(file("Local/Bass/A.kpz.bak")), old);
+            EXPECT_EQ(fileText(file("Local/Bass/A.kpz.bak")), old);
         }
         EXPECT_EQ(idOf("Local/Bass/A.kpz"), oldID) << "an overwrite keeps the presetID";
         EXPECT_EQ(instanceFlag(), 0.0f);
@@ -311,11 +306,11 @@ TEST_F(ListSaving, ExistingTargetAsksOverwriteBackupOrCancel)
 
 TEST_F(ListSaving, AFailedOverwriteLeavesTheOldPresetAndShowsTheFailureBox)
 {
-    const std::string old = readAll(file("Local/Bass/B.kpz"));
+    const std::string old = fileText(file("Local/Bass/B.kpz"));
     fs::create_directory(AM_PresetSaving::temporaryPathFor(file("Local/Bass/B.kpz")));
     viewMan.script = {"Overwrite"};
     EXPECT_FALSE(list.savePresetAs("B", false, false, bass()));
-    EXPECT_EQ(readAll(file("Local/Bass/B.kpz")), old);
+    EXPECT_EQ(fileText(file("Local/Bass/B.kpz")), old);
     ASSERT_FALSE(viewMan.dialogs.empty());
     EXPECT_EQ(viewMan.dialogs.back().caption, "Saving preset failed!");
     EXPECT_EQ(viewMan.dialogs.back().message,
@@ -326,7 +321,7 @@ TEST_F(ListSaving, AFailedOverwriteLeavesTheOldPresetAndShowsTheFailureBox)
     // The conversion's overwrite asks nothing and fails the same way.
     viewMan.dialogs.clear();
     EXPECT_FALSE(list.savePresetToFolder("B", true, bass()));
-    EXPECT_EQ(readAll(file("Local/Bass/B.kpz")), old);
+    EXPECT_EQ(fileText(file("Local/Bass/B.kpz")), old);
     EXPECT_TRUE(boxTitled("Saving preset failed!"));
 }
 
@@ -358,7 +353,7 @@ TEST_F(ListSaving, OtherFormatsWriteWhatTheInterfaceGives)
         rig.plugIn.presetFormat = c.format;
         rig.plugIn.presetExtension = c.extension;
         ASSERT_TRUE(list.savePresetAs("Keys", false, false, bass()));
-        const std::string written = readAll(file(std::string("Local/Bass/Keys") + c.extension));
+        const std::string written = fileText(file(std::string("Local/Bass/Keys") + c.extension));
         EXPECT_EQ(written.substr(0, c.expected.size()), c.expected);
         if (c.format == 0)
         {
@@ -577,7 +572,7 @@ TEST_F(ListSaving, DuplicatesCountOnKeepTheMarkAndNoOtherTag)
     ASSERT_TRUE(duplicate(u"Pad 09"));
     for (const char* made : {"Pad 2", "Pad 3", "Pad 10"})
         EXPECT_TRUE(fs::exists(file(std::string("Local/Bass/") + made + ".kpz"))) << made;
-    EXPECT_EQ(readAll(file("Local/Bass/Pad 2.kpz")), readAll(file("Local/Bass/Pad.kpz")));
+    EXPECT_EQ(fileText(file("Local/Bass/Pad 2.kpz")), fileText(file("Local/Bass/Pad.kpz")));
     const auto copyID = idOf("Local/Bass/Pad 2.kpz");
     ASSERT_TRUE(copyID);
     EXPECT_EQ(lib.impl().getPresetTagInRange(*copyID), 3);
@@ -626,7 +621,7 @@ TEST_F(ListSaving, ConvertAsksOnceForConflictsAndRestoresTheEngine)
     ASSERT_EQ(viewMan.dialogs.size(), 1u);
     EXPECT_EQ(viewMan.dialogs[0].caption, "A.fxp already exists");
     EXPECT_EQ(viewMan.dialogs[0].buttons, (std::vector<std::string>{"Replace", "Cancel"}));
-    EXPECT_EQ(readAll(file("Local/Bass/A.fxp")), "old A");
+    EXPECT_EQ(fileText(file("Local/Bass/A.fxp")), "old A");
 
     // Two of three exist: Skip too; skipping converts only the third.
     std::ofstream(file("Local/Bass/B.fxp")) << "old B";
@@ -637,15 +632,15 @@ TEST_F(ListSaving, ConvertAsksOnceForConflictsAndRestoresTheEngine)
     EXPECT_EQ(viewMan.dialogs[0].caption, "2 presets already exist");
     EXPECT_EQ(viewMan.dialogs[0].message, "2 of 3 presets already exist");
     EXPECT_EQ(viewMan.dialogs[0].buttons, (std::vector<std::string>{"Replace", "Skip", "Cancel"}));
-    EXPECT_EQ(readAll(file("Local/Bass/A.fxp")), "old A");
-    const std::string c = readAll(file("Local/Bass/C.fxp"));
+    EXPECT_EQ(fileText(file("Local/Bass/A.fxp")), "old A");
+    const std::string c = fileText(file("Local/Bass/C.fxp"));
     EXPECT_EQ(c.substr(0, 4), "CcnK");
     EXPECT_TRUE(holdsAttack(c, "30.00")) << "C was loaded and saved in the program format";
 
     viewMan.dialogs.clear();
     viewMan.script = {"Replace"};
     ASSERT_TRUE(list.convertPresets(items({"A", "B"})));
-    EXPECT_TRUE(holdsAttack(readAll(file("Local/Bass/B.fxp")), "20.00"));
+    EXPECT_TRUE(holdsAttack(fileText(file("Local/Bass/B.fxp")), "20.00"));
     EXPECT_EQ(viewMan.dialogs.size(), 1u) << "the overwrites ask nothing more";
 
     EXPECT_EQ(engineState(), stateBefore);
@@ -704,7 +699,7 @@ TEST(ModulePresetSaving, AVanishedFolderIsMadeAgain)
     fs::remove_all(disk.path / "Env");
 
     ASSERT_TRUE(list.saveModulePreset("Slow"));
-    EXPECT_FALSE(readAll(disk.path / "Env" / "Slow.kpz").empty());
+    EXPECT_FALSE(fileText(disk.path / "Env" / "Slow.kpz").empty());
     EXPECT_EQ(list.getPresetName(), "Slow");
 
     viewMan.script = {"Cancel"};

@@ -13,18 +13,13 @@
 #include "tests/support/FakeViewMan.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/FileText.h"
 
 namespace
 {
 namespace fs = std::filesystem;
 using AM_PresetManager::MetaRewriteStep;
 using AM_PresetManager::writeMetaHeader;
-
-std::string readAll(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void writeAll(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
@@ -94,7 +89,7 @@ TEST_F(MetaHeader, WritesTheBlockAndKeepsTheRestByteForByte)
         meta.description = c.description;
         meta.usage = c.usage;
         EXPECT_TRUE(writeMetaHeader(p, meta, &tags)) << c.name;
-        EXPECT_EQ(readAll(p), c.after) << c.name;
+        EXPECT_EQ(fileText(p), c.after) << c.name;
         EXPECT_FALSE(fs::exists(backupOf(p))) << c.name;
     }
 }
@@ -106,7 +101,7 @@ TEST_F(MetaHeader, AStaleBackupIsReplacedAndRemoved)
     AM_Presets::PresetMetaData meta;
     meta.author = "Ann";
     EXPECT_TRUE(writeMetaHeader(p, meta, &tags));
-    EXPECT_EQ(readAll(p), "/*@Meta\n\nAuthor:\n'Ann'\n\n*/\nCcOp=2\n");
+    EXPECT_EQ(fileText(p), "/*@Meta\n\nAuthor:\n'Ann'\n\n*/\nCcOp=2\n");
     EXPECT_FALSE(fs::exists(backupOf(p)));
 }
 
@@ -134,7 +129,7 @@ TEST_F(MetaHeader, AFailureAtAnyStepLeavesTheOriginal)
         meta.author = "New";
         TestLogCapture log;
         EXPECT_FALSE(writeMetaHeader(p, meta, &tags, options)) << label;
-        EXPECT_EQ(readAll(p), original) << label;
+        EXPECT_EQ(fileText(p), original) << label;
         const bool cleanup = failing == MetaRewriteStep::kRemoveBackup;
         EXPECT_TRUE(TestLogCapture::countContaining(cleanup ? "Error: failed to cleanup after rewrite preset data: refused"
                                          : "Error: failed to rewrite preset data: refused"))
@@ -157,7 +152,7 @@ TEST_F(MetaHeader, ABackupThatFreesUpOnALaterAttemptCounts)
     };
     EXPECT_TRUE(writeMetaHeader(p, AM_Presets::PresetMetaData{}, &tags, options));
     EXPECT_EQ(attempts, 3);
-    EXPECT_EQ(readAll(p), "/*@Meta\n\n*/\nCcOp=2\n");
+    EXPECT_EQ(fileText(p), "/*@Meta\n\n*/\nCcOp=2\n");
     EXPECT_FALSE(fs::exists(backupOf(p)));
 }
 
@@ -169,7 +164,7 @@ TEST_F(MetaHeader, AStaleBackupThatCannotGoChangesNothing)
     fs::create_directories(backupOf(p) / "inside");
     TestLogCapture log;
     EXPECT_FALSE(writeMetaHeader(p, AM_Presets::PresetMetaData{}, &tags));
-    EXPECT_EQ(readAll(p), original);
+    EXPECT_EQ(fileText(p), original);
     EXPECT_TRUE(fs::is_directory(backupOf(p) / "inside"));
     EXPECT_TRUE(TestLogCapture::countContaining("Error: failed to rewrite preset data:"));
 }
@@ -217,7 +212,7 @@ TEST(MetaHeaderRoundTrip, RescansWithTheSameRowAndLoadsAsBefore)
     auto meta = lib.impl().getPresetMetaData(5);
 
     ASSERT_TRUE(writeMetaHeader(fs::path(AM_STD::wideToUtf8(file)), *meta, lib.library));
-    const std::string rewritten = readAll(AM_STD::wideToUtf8(file));
+    const std::string rewritten = fileText(AM_STD::wideToUtf8(file));
     EXPECT_TRUE(rewritten.ends_with(body));
     EXPECT_TRUE(rewritten.starts_with("/*@Meta\n\nBank:\n'Keys \\'n\\' Pads'\n\nAuthor:\n'Ann'\n\n"));
 

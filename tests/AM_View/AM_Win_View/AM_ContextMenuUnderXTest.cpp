@@ -22,11 +22,11 @@
 #include "tests/AM_View/TableInterfaceRig.h"
 #include "tests/support/GoldenPng.h"
 #include "tests/support/ViewGraphics.h"
+#include "tests/support/VeraFontOnly.h"
 #include "tests/support/XvfbServer.h"
 
 namespace
 {
-const char* const kVeraFolder = "/usr/share/fonts/truetype/ttf-bitstream-vera";
 
 XvfbServer& server()
 {
@@ -61,12 +61,7 @@ protected:
     void SetUp() override
     {
         SARVO_REQUIRE_XVFB(server());
-        if (!std::filesystem::exists(std::string(kVeraFolder) + "/Vera.ttf"))
-            GTEST_SKIP() << "ttf-bitstream-vera is not installed";
-        // The editor's own font from its data folder; no system font, so the golden
-        // does not depend on what fontconfig finds.
-        AM_AGG_Context::setSharedFontFolder(kVeraFolder);
-        AM_AGG_Context::setSystemFontFinder([](const char*) { return std::string(); });
+        SARVO_USE_ONLY_VERA_FONT();
         std::string error;
         host = AM_XcbConnection::open(server().displayName().c_str(), error);
         ASSERT_TRUE(host) << error;

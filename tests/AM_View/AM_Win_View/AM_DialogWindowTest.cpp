@@ -25,11 +25,11 @@
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/support/GoldenPng.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/VeraFontOnly.h"
 #include "tests/support/XvfbServer.h"
 
 namespace
 {
-const char* const kVeraFolder = "/usr/share/fonts/truetype/ttf-bitstream-vera";
 
 XvfbServer& server()
 {
@@ -98,11 +98,7 @@ protected:
     void SetUp() override
     {
         SARVO_REQUIRE_XVFB(server());
-        if (!std::filesystem::exists(std::string(kVeraFolder) + "/Vera.ttf"))
-            GTEST_SKIP() << "ttf-bitstream-vera is not installed";
-        // The editor's own font; no system font, so the golden does not depend on fontconfig.
-        AM_AGG_Context::setSharedFontFolder(kVeraFolder);
-        AM_AGG_Context::setSystemFontFinder([](const char*) { return std::string(); });
+        SARVO_USE_ONLY_VERA_FONT();
         options.display = server().displayName();
     }
     void TearDown() override { AM_AGG_Context::setSystemFontFinder(nullptr); }

@@ -445,6 +445,20 @@ TEST_F(EditorOpen, WithoutScriptsTheMessageSkinShows)
     EXPECT_EQ(message->getBounds().y, 135.0f);
 }
 
+namespace
+{
+// Collects the answers a text input gives its caller.
+struct TextInputAnswers : AM_Object
+{
+    std::int32_t receiveMessage(AM_Object*, std::uint32_t message, std::int32_t argument, void*) override
+    {
+        if (message == AM_ViewMan::kMsg_TextInputDone) answers.push_back(argument);
+        return 0;
+    }
+    std::vector<std::int32_t> answers;
+};
+} // namespace
+
 // The in-place text field opens as a child of the editor window; what is typed into it
 // reaches the caller's buffer on the host's ticks, and closing the editor with a field
 // open cancels it.
@@ -452,15 +466,7 @@ TEST_F(EditorOpen, TheInPlaceTextFieldIsAChildOfTheEditorWindowAndFillsTheBuffer
 {
     auto editor = openEditor();
     ASSERT_TRUE(editor);
-    struct Client : AM_Object
-    {
-        std::int32_t receiveMessage(AM_Object*, std::uint32_t message, std::int32_t argument, void*) override
-        {
-            if (message == AM_ViewMan::kMsg_TextInputDone) answers.push_back(argument);
-            return 0;
-        }
-        std::vector<std::int32_t> answers;
-    } client;
+    TextInputAnswers client;
     char buffer[16] = "Init";
     editor->viewMan().startTextInputInplace(&client, sizeof buffer, buffer, nullptr);
     AM_TextFieldWindow* field = editor->openTextField();
@@ -565,15 +571,7 @@ TEST_F(EditorOpen, KeysToTheEditorWindowGoToAnOpenTextField)
 {
     auto editor = openEditor();
     ASSERT_TRUE(editor);
-    struct Client : AM_Object
-    {
-        std::int32_t receiveMessage(AM_Object*, std::uint32_t message, std::int32_t argument, void*) override
-        {
-            if (message == AM_ViewMan::kMsg_TextInputDone) answers.push_back(argument);
-            return 0;
-        }
-        std::vector<std::int32_t> answers;
-    } client;
+    TextInputAnswers client;
     char buffer[16] = "Init";
     editor->viewMan().startTextInputInplace(&client, sizeof buffer, buffer, nullptr);
     ASSERT_NE(editor->openTextField(), nullptr);
