@@ -24,13 +24,13 @@
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/support/GoldenPng.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/VeraFontOnly.h"
 #include "tests/support/XvfbServer.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
-const char* const kVeraFolder = "/usr/share/fonts/truetype/ttf-bitstream-vera";
 
 // A folder of samples: two folders (one named like a sample), samples of either case, a
 // text file, a hidden sample and numbered pads.
@@ -313,10 +313,7 @@ protected:
     void SetUp() override
     {
         SARVO_REQUIRE_XVFB(server());
-        if (!fs::exists(std::string(kVeraFolder) + "/Vera.ttf"))
-            GTEST_SKIP() << "ttf-bitstream-vera is not installed";
-        AM_AGG_Context::setSharedFontFolder(kVeraFolder);
-        AM_AGG_Context::setSystemFontFinder([](const char*) { return std::string(); });
+        SARVO_USE_ONLY_VERA_FONT();
     }
     void TearDown() override { AM_AGG_Context::setSystemFontFinder(nullptr); }
 
@@ -499,7 +496,7 @@ TEST_F(FilePickerUnderX, TheDrawnPickerMatchesItsGoldenAndTheScreen)
     AM_DialogWindow::Options options;
     options.display = server().displayName();
     std::string error;
-    AM_FileDialogRequest r = request(kVeraFolder, false, "*.ttf");
+    AM_FileDialogRequest r = request(kTestVeraFolder, false, "*.ttf");
     r.fileType->first = "Font";
     auto w = AM_FilePickerWindow::open(r, options, error);
     ASSERT_TRUE(w) << error;
