@@ -150,6 +150,10 @@ public:
     AM_PreferencesView* getSharedPreferenceView();
     // Reads the product's preference file, then its UI preference file, into this editor.
     virtual void loadPreferences();
+    // Tells the view interface the file the plug-in state's "GFile" stands at as the
+    // current file of the main preset list; nothing without a view interface or the
+    // parameter.
+    void tellCurrentPresetFile();
     void setPreference(const char* section, const char* name, const char* value, std::int32_t id,
                        std::int32_t kind, bool write) override
     {

@@ -14,6 +14,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_MidiAssignProvider.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "ObjectLibrary/AM_MidiAssign.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
@@ -116,6 +117,15 @@ void AM_ViewMan::loadPreferences()
         std::snprintf(fileName, sizeof fileName, format, names.maker.c_str(), names.subName.c_str());
         AM_Preferences::setPreferencesFromText(fileName, &names, *this);
     }
+}
+
+void AM_ViewMan::tellCurrentPresetFile()
+{
+    if (!viewInterface) return;
+    const AM_ParamInfo* file = viewInterface->findParameter("PCore", "GFile");
+    if (!file) return;
+    const float value = viewInterface->getParameterValue(file->ParamID, false);
+    viewInterface->setCurrentFile("Presets", "main", 0, static_cast<std::int32_t>(value));
 }
 
 void AM_ViewMan::storePreference(const char* section, const char* name, const char* value, std::int32_t id,

@@ -1174,6 +1174,20 @@ void AM_View_Interface::resetModulePresetLists()
     getModMatrixModel().discardRowObjects();
 }
 
+void AM_View_Interface::setCurrentFile(const char* domain, const char* list, std::int32_t, std::int32_t index)
+{
+    if (!domain || !list) return;
+    currentFiles[{domain, list}] = index;
+}
+
+std::optional<std::int32_t> AM_View_Interface::getCurrentFile(const char* domain, const char* list) const
+{
+    if (!domain || !list) return std::nullopt;
+    const auto it = currentFiles.find({domain, list});
+    if (it == currentFiles.end()) return std::nullopt;
+    return it->second;
+}
+
 std::int32_t AM_View_Interface::getKeptListKind(const char* name) const
 {
     if (!name) return -1;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -228,6 +229,12 @@ public:
     void setPresetFormat(std::int32_t format) override { presetFormat = format; }
     std::int32_t getPresetFormat() override { return presetFormat; }
     virtual void resetModulePresetLists();
+    // The current-file notification: the file index the editor shows in a list of a preset
+    // domain (the editor tells "Presets", "main", kind 0 when it opens). The interface keeps
+    // the latest of each list; a format interface may pass it on.
+    virtual void setCurrentFile(const char* domain, const char* list, std::int32_t kind, std::int32_t index);
+    // The index last told for the domain's list, or none.
+    std::optional<std::int32_t> getCurrentFile(const char* domain, const char* list) const;
     virtual void flushPendingParams() {}
     virtual void setExternalPresetName(const char*) {}
     void getProcessDescription(AM_ProcessDescription&) override {}
@@ -299,6 +306,7 @@ private:
     void* selectedModuleObject = nullptr;
     std::int32_t presetFormat = 1;
     std::string presetExtension = "kpz";
+    std::map<std::pair<std::string, std::string>, std::int32_t> currentFiles;
     std::int32_t metaParameterCount = 0;
     std::int32_t modTargetSlotCount = 0;
     std::int32_t metaCursor = 0;

@@ -133,6 +133,10 @@ public:
     using TextFieldCloser = std::function<std::string()>;
     void setTextField(TextFieldOpener opener, TextFieldCloser closer);
     void startTextInputInplace(AM_Object* client, std::int32_t size, char* buffer, void* value) override;
+    // A text entry asked for by the editor itself (a control's rename, a name edited with a
+    // double click in edit mode): the same field over the client. Without a field it is
+    // only recorded, as the base does.
+    void startTextInput(AM_Object* client, std::int32_t length, char* text, void* data) override;
     // The field ended by itself (Return, Escape, a lost focus) with this text.
     void endTextInputInplace(bool commit, const std::string& text);
     // Ends any text entry; a committed field's text goes into the caller's buffer.

@@ -123,6 +123,21 @@ void AM_Win_ViewMan::startTextInputInplace(AM_Object* client, std::int32_t size,
     setTextEntryMode(1);
 }
 
+void AM_Win_ViewMan::startTextInput(AM_Object* client, std::int32_t length, char* text, void* data)
+{
+    if (getTextInputCount() >= 1)
+    {
+        AM_STD::logPrintf("not starting new text input, because there seems to be one other open input window");
+        return;
+    }
+    if (!textFieldOpener)
+    {
+        AM_ViewMan::startTextInput(client, length, text, data);
+        return;
+    }
+    startTextInputInplace(client, length, text, data);
+}
+
 void AM_Win_ViewMan::cancelTextInputInplace()
 {
     if (getTextEntryMode() == 1) abortTextInput(true);

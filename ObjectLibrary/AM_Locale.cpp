@@ -110,11 +110,16 @@ std::string AM_Locale::selectedName() const
     return languages_[static_cast<std::size_t>(index)];
 }
 
+std::optional<fs::path> AM_Locale::Owner::findDirectory(std::int32_t type) const
+{
+    const AM_PluginNames& names = pluginNames();
+    return ::findDirectory(type, kUserDomain, names.maker.view(), names.product.view(), names.subName.view(),
+                           kCreate);
+}
+
 std::optional<fs::path> AM_Locale::findFolder(std::int32_t type) const
 {
-    const AM_PluginNames& names = owner_.pluginNames();
-    return findDirectory(type, kUserDomain, names.maker.view(), names.product.view(), names.subName.view(),
-                         kCreate);
+    return owner_.findDirectory(type);
 }
 
 void AM_Locale::logErrors(const Errors& errors, bool showReport)
@@ -237,9 +242,7 @@ const std::string& AM_Locale::getString(AM_Locale* holder, const std::string& ke
 
 bool AM_Locale::compileSources(Owner& owner, Errors& errors)
 {
-    const AM_PluginNames& names = owner.pluginNames();
-    const auto desktop = findDirectory(kDesktopDirectory, kUserDomain, names.maker.view(),
-                                       names.product.view(), names.subName.view(), kCreate);
+    const auto desktop = owner.findDirectory(kDesktopDirectory);
     if (!desktop)
     {
         errors.push_back("Can't access desktop dir.");
@@ -271,8 +274,7 @@ bool AM_Locale::compileSources(Owner& owner, Errors& errors)
         return false;
     }
     sourceMode_ = 1;
-    const auto localeFolder = findDirectory(kLocaleDirectory, kUserDomain, names.maker.view(),
-                                            names.product.view(), names.subName.view(), kCreate);
+    const auto localeFolder = owner.findDirectory(kLocaleDirectory);
     if (!localeFolder)
     {
         errors.push_back("Can't access locale dir.");

@@ -15,7 +15,7 @@
 //
 // Archives, shortcuts, the recycle bin, dialogs and message boxes belong to layers above
 // this library; the owner (the view manager) supplies them through `AM_Locale::Owner`.
-// Folders come from the directory finder hook. Everything runs on the GUI thread.
+// Folders come from the owner, by default through the directory finder hook. Everything runs on the GUI thread.
 
 #include "ObjectLibrary/AM_PluginNames.h"
 
@@ -75,6 +75,10 @@ public:
         virtual ~Owner() = default;
         // Maker and product names for the folder look-ups.
         virtual const AM_PluginNames& pluginNames() const = 0;
+        // The folder of a directory type (the Desktop, the "Locale" folder), created when
+        // missing. By default the directory finder's for the plug-in names; an owner that
+        // knows its data folder answers from it.
+        virtual std::optional<std::filesystem::path> findDirectory(std::int32_t type) const;
         // Raised at the start of every mouse press the editor handles.
         virtual std::int64_t mousePressCount() const = 0;
         // A reader for a folder, ".zip", ".ostra-soundset" or ".ostra-locale" path, not yet opened.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_Win_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Win_View/AM_EditorDialogs.h"
+#include "AM_View/AM_Win_View/AM_EditorLocale.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_View/AM_ImageFolder.h"
 #include "AM_View/AM_Win_View/AM_PopupMenuWindow.h"
@@ -213,11 +215,28 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
         v.setPath(5, widePath(data / "Fonts"));
     }
 
+    // The editor's texts and dialogs come from the locale archive of the same data folder
+    // as its skin.
+    AM_EditorLocale::Host localeHost;
+    localeHost.names = description.toPluginNames();
+    localeHost.dataFolder = data;
+    localeHost.mousePresses = [&v] { return static_cast<std::int64_t>(v.getInputState().mouseDownCount); };
+    localeHost.dialog = [&v](const std::string& name, const std::map<std::string, std::string>& values)
+    {
+        if (AM_ViewDialogService* dialogs = v.getDialogService()) dialogs->showDialog(name, values, {});
+        else
+            AM_STD::logPrintf("ERROR(AM_Locale): no dialogs to show '%s' in.", name.c_str());
+    };
+    localeOwner = std::make_unique<AM_EditorLocale>(std::move(localeHost));
+    AM_InstallEditorLocale(v, *localeOwner);
+
     AM_ViewInstanceRecord* record = v.getInstanceRecord();
     const std::int32_t instances = record ? ++record->useCount : 0;
     AM_STD::logPrintf("numInstances %d", instances);
     v.registerControlTypesAndColours();
+    v.setPreferenceUIInf();
     if (instances == 1) v.loadPreferences();
+    v.tellCurrentPresetFile();
     connectLists(description, options.productVersion);
 
     static constexpr const char* kGammaNames[] = {"brighter", "bright", "neutral", "dark", "darker"};
@@ -284,6 +303,10 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
     if (!v.isEditModeAtStart())
         AM_STD::logPrintf("AM_ViewMan::initialize after loadSetup %f",
                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+    // The process's only editor reads the preference files again now that its skin is
+    // up, and the UI preference records are registered once more.
+    if (AM_ViewMan::getViewManagerCount() == 1) v.loadPreferences();
+    v.setPreferenceUIInf();
     // The skin's controls listen to their preferences from now on, every object reads
     // the stored values as on a fresh open, and the engine learns the editor is up.
     if (AM_ViewControl* root = v.getRootControl()) root->registerPreferences(true, nullptr);

@@ -12,6 +12,7 @@
 #include "ObjectLibrary/AM_PluginNames.h"
 
 class AM_EditorDialogs;
+class AM_EditorLocale;
 class AM_EditorWindow;
 class AM_TextFieldWindow;
 class AM_X11Clipboard;
@@ -103,6 +104,8 @@ private:
     void logControlCount();
 
     std::unique_ptr<AM_XcbConnection> display;
+    // The locale's owner outlives the view manager, whose runtime holds the locale.
+    std::unique_ptr<AM_EditorLocale> localeOwner;
     std::unique_ptr<AM_Win_ViewMan> vm;
     std::unique_ptr<AM_EditorWindow> editorWindow;
     // The in-place text field while one is open, laid over the editor window.

@@ -20,6 +20,8 @@
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/LocaleFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/XvfbServer.h"
 #include "tools/clap_host/ClapEditorHost.h"
 
@@ -158,6 +160,8 @@ protected:
         AM_Editor::Options& options = rig.plugin().getHostedEditor()->editorOptions();
         options.display = server().displayName();
         options.forceSoftware = true;
+        installProductLocale(data.path);
+        options.dataFolder = data.path;
         first = x->createWindow(1200, 670);
     }
     void TearDown() override
@@ -180,6 +184,7 @@ protected:
         editor().connection().sync();
     }
 
+    TempFolder data; // the locale only
     ClapRig rig;
     std::unique_ptr<EditorHost> x;
     const clap_plugin_t* p = nullptr;

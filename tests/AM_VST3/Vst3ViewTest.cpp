@@ -25,6 +25,8 @@
 #include "modules/SarvoPro_AudioMan.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/support/HostParentWindow.h"
+#include "tests/support/LocaleFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/XvfbServer.h"
 
 using namespace vst3test;
@@ -530,6 +532,8 @@ protected:
         parent = host.id();
         editor->hostedEditor().editorOptions().display = server().displayName();
         editor->hostedEditor().editorOptions().forceSoftware = true;
+        installProductLocale(data.path);
+        editor->hostedEditor().editorOptions().dataFolder = data.path;
         view->setFrame(&frame);
     }
     void TearDown() override
@@ -540,6 +544,7 @@ protected:
     PlugFrame frame;
     HostParentWindow host;
     std::uint32_t parent = 0;
+    TempFolder data; // the locale only
 };
 
 TEST_F(Vst3ViewUnderX, AttachedAsksForTheEditorsSizeAndUsesTheRunLoop)

@@ -447,3 +447,33 @@ TEST(ViewInterfaceServices, RepublishingAModuleSendsItsHostVisibleValuesExceptTe
         break;
     }
 }
+
+// The editor tells the main preset list the file the plug-in state's "GFile" stands at;
+// the interface keeps the latest index of each list apart.
+TEST(ViewInterfaceCurrentFile, TheEditorTellsTheMainListTheStatesFile)
+{
+    EditorOverEngine editor;
+    EXPECT_FALSE(editor.viewInterface.getCurrentFile("Presets", "main")) << "nothing told yet";
+    const AM_ParamInfo* file = editor.parameter("PCore", "GFile");
+    ASSERT_NE(file, nullptr);
+    editor.viewMan.tellCurrentPresetFile();
+    const auto expected = static_cast<std::int32_t>(editor.viewInterface.getParameterValue(file->ParamID, false));
+    EXPECT_EQ(editor.viewInterface.getCurrentFile("Presets", "main"), expected);
+
+    editor.viewInterface.setCurrentFile("Presets", "Tuning", 0, 7);
+    editor.viewInterface.setCurrentFile("Presets", "main", 0, 4);
+    EXPECT_EQ(editor.viewInterface.getCurrentFile("Presets", "main"), 4);
+    EXPECT_EQ(editor.viewInterface.getCurrentFile("Presets", "Tuning"), 7);
+    EXPECT_FALSE(editor.viewInterface.getCurrentFile("Other", "main"));
+    EXPECT_FALSE(editor.viewInterface.getCurrentFile(nullptr, "main"));
+}
+
+TEST(ViewInterfaceCurrentFile, WithoutTheParameterNothingIsTold)
+{
+    AM_View_Interface bare;
+    RecordingViewMan viewMan(&bare);
+    viewMan.tellCurrentPresetFile();
+    EXPECT_FALSE(bare.getCurrentFile("Presets", "main"));
+    RecordingViewMan alone;
+    alone.tellCurrentPresetFile(); // no interface: nothing to tell, nothing breaks
+}

@@ -24,10 +24,15 @@
 #include "platform/x11/AM_X11Clipboard.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "AM_View/AM_GuiObject.h"
+#include "AM_View/AM_Menu.h"
+#include "AM_View/AM_ViewRuntime.h"
+#include "ObjectLibrary/AM_Locale.h"
+#include "ObjectLibrary/AM_PreferencesView.h"
 #include "AM_View/AM_Win_View/AM_DialogWindow.h"
 #include "AM_View/AM_Win_View/AM_EditorDialogs.h"
 #include "platform/AM_Dialogs.h"
 #include "tests/support/GoldenPng.h"
+#include "tests/support/LocaleFolder.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XvfbServer.h"
@@ -85,6 +90,7 @@ protected:
         // The product's images as the data folder holds them.
         std::filesystem::copy(std::filesystem::path(SARVO_TEST_DATA) / ".." / ".." / "resources" / "Images",
                               data.path / "Images", std::filesystem::copy_options::recursive);
+        installProductLocale(data.path);
         options.display = server().displayName();
         options.dataFolder = data.path;
         options.forceSoftware = true;
@@ -645,4 +651,123 @@ TEST_F(EditorOpen, TheSkinEditorBuildStartsInEditMode)
     EXPECT_TRUE(main->isEditMode()) << "the skin keeps its edit-mode flags";
     EXPECT_EQ(editor->editorRect().width, 900.0f);
     EXPECT_EQ(editor->editorRect().height, 500.0f);
+}
+
+// The locale comes from the editor's data folder, the same one as its skin: its texts are
+// read at start and its dialogs are found there, so no box asks for a reinstall.
+TEST_F(EditorOpen, TheLocaleIsReadFromTheDataFolder)
+{
+    TestLogCapture log;
+    auto editor = openEditor();
+    ASSERT_TRUE(editor);
+    AM_Locale* locale = editor->viewMan().getRuntime().locale.get();
+    ASSERT_NE(locale, nullptr);
+    EXPECT_EQ(locale->selectedIndex(), 0) << "English is current";
+    EXPECT_EQ(AM_Locale::getString(locale, "AM_View.TextInput.title"), "Enter Text");
+    std::unique_ptr<AM_Locale::Reader> reader = locale->getReader();
+    ASSERT_TRUE(reader);
+    EXPECT_TRUE(reader->getFile("dialogs/AM_View.TextInput.json")) << "the text dialog is found beside the texts";
+    for (int i = 0; i < 20; ++i)
+        editor->tick();
+    EXPECT_EQ(log.countContaining("Installation Error!"), 0);
+    EXPECT_EQ(log.countContaining("ERROR(AM_Locale::getReader)"), 0);
+}
+
+// Without locale files the editor still opens, showing its keys, and the box asking for
+// a reinstall shows once, on the editor's timer.
+TEST_F(EditorOpen, WithoutLocaleFilesTheInstallationErrorShowsOnce)
+{
+    std::filesystem::remove_all(data.path / "Locale");
+    TestLogCapture log;
+    auto editor = openEditor();
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(editor->dialogs());
+    std::vector<std::string> titles;
+    editor->dialogs()->setOpened(
+        [&](AM_DialogWindow& box)
+        {
+            titles.push_back(box.title());
+            box.command(AM_DialogTemplate::kCancelIdentifier);
+        });
+    EXPECT_TRUE(titles.empty()) << "nothing shows before the timer runs";
+    for (int i = 0; i < 20; ++i)
+        editor->tick();
+    EXPECT_EQ(titles, std::vector<std::string>{"Installation Error!"});
+    EXPECT_EQ(log.countContaining("Message box 'Installation Error!': Could not find Locale files."), 1);
+    EXPECT_EQ(log.countContaining("ERROR(AM_Locale::getReader): error while loading dialogs"), 1);
+    AM_Locale* locale = editor->viewMan().getRuntime().locale.get();
+    ASSERT_NE(locale, nullptr);
+    EXPECT_EQ(AM_Locale::getString(locale, "AM_View.TextInput.title"), "AM_View.TextInput.title");
+}
+
+// The editor registers its UI preference records at start, so it hears a changed
+// preference; a closed editor no longer listens while another one goes on.
+TEST_F(EditorOpen, EditorsListenToTheirPreferencesUntilTheyClose)
+{
+    auto first = openEditor();
+    auto second = openEditor();
+    ASSERT_TRUE(first && second);
+    AM_PreferencesView* shared = first->viewMan().getSharedPreferenceView();
+    ASSERT_NE(shared, nullptr);
+    ASSERT_EQ(shared, second->viewMan().getSharedPreferenceView());
+    const auto listeners = [&]
+    {
+        const AM_PreferenceEntry* gamma = shared->getSetupPreferences("AllViews", "Graphics Gamma", 0);
+        return gamma ? gamma->listeners : std::vector<AM_View_IPreferenceListener*>{};
+    };
+    AM_View_IPreferenceListener* one = &first->viewMan();
+    AM_View_IPreferenceListener* two = &second->viewMan();
+    EXPECT_EQ(listeners(), (std::vector<AM_View_IPreferenceListener*>{one, two}));
+    second.reset();
+    EXPECT_EQ(listeners(), std::vector<AM_View_IPreferenceListener*>{one});
+    const AM_PluginNames names = description().toPluginNames();
+    shared->setPreference("AllViews", "Graphics Gamma", "dark", 0, 0, &names, false, true);
+}
+
+// Renaming a control from the edit menu opens the text field over it; what is typed
+// there becomes the name, and a name too short keeps the old one.
+TEST_F(EditorOpen, RenamingAControlEditsItsNameInTheTextField)
+{
+    installScripts();
+    struct Case
+    {
+        const char* typed;
+        std::vector<std::uint32_t> keys;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"osc", {XKB_KEY_o, XKB_KEY_s, XKB_KEY_c, XKB_KEY_Return}, "osc"},
+        {"ab", {XKB_KEY_a, XKB_KEY_b, XKB_KEY_Return}, "Sarvo Main"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        auto editor = openEditor();
+        ASSERT_TRUE(editor);
+        AM_ViewControl* target = control(*editor, "Sarvo Main");
+        ASSERT_NE(target, nullptr);
+        editor->viewMan().setEditMode(true); // the edit menu is the skin editor's
+        AM_MenuEntry rename;
+        rename.id = AM_ViewControl::kEditRename;
+        EXPECT_TRUE(editor->viewMan().menuCommand(target, {10.0f, 10.0f}, AM_ViewControl::kEditMenuKind, 1, rename));
+        AM_TextFieldWindow* field = editor->openTextField();
+        ASSERT_NE(field, nullptr) << "the rename opens the field";
+        EXPECT_EQ(field->text(), "Sarvo Main");
+        // The field starts with its text selected: typing replaces it.
+        for (const std::uint32_t keysym : c.keys)
+        {
+            const std::uint8_t code = field->window().keycodeOf(keysym);
+            ASSERT_NE(code, 0);
+            field->window().sendKey(true, code, 0);
+            field->window().sendKey(false, code, 0);
+        }
+        for (int i = 0; i < 2000 && editor->openTextField(); ++i)
+        {
+            editor->tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(editor->openTextField(), nullptr);
+        EXPECT_STREQ(target->getName(), c.expected);
+        EXPECT_EQ(editor->viewMan().getTextInputCount(), 0);
+    }
 }

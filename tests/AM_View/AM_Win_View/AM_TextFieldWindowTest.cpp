@@ -17,6 +17,7 @@
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_Win_View/AM_AGG_ViewMan.h"
 #include "platform/x11/AM_XcbConnection.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/XvfbServer.h"
 
 namespace
@@ -284,4 +285,31 @@ TEST_F(ViewManTextField, TheFieldLiesOverTheControlInItsColourAndFontHeight)
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].background, 0xff0000ffu) << "no colour: red";
     vm.abortTextInput(true);
+}
+
+// The editor's own text entries (a rename, a name edited with a double click) open the
+// same field; a second one while an entry is open is refused, and without a field the
+// request is only recorded.
+TEST_F(ViewManTextField, TheEditorsOwnEntriesOpenTheFieldOnce)
+{
+    vm.startTextInput(&client, sizeof buffer, buffer, &value);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].text, "name");
+    EXPECT_TRUE(vm.isTextFieldOpen());
+    EXPECT_TRUE(vm.isTextEntryOpen());
+    EXPECT_EQ(vm.getTextInputCount(), 1);
+
+    TestLogCapture log;
+    vm.startTextInput(&client, sizeof buffer, buffer, &value);
+    EXPECT_EQ(requests.size(), 1u);
+    EXPECT_EQ(log.countEqual("not starting new text input, because there seems to be one other open input window"), 1);
+    vm.endTextInputInplace(true, "other");
+    EXPECT_STREQ(buffer, "other");
+    EXPECT_EQ(client.arguments, std::vector<std::int32_t>{0});
+    EXPECT_EQ(vm.getTextInputCount(), 0);
+
+    AM_AGG_ViewMan bare{nullptr, nullptr, nullptr, 0};
+    bare.startTextInput(&client, sizeof buffer, buffer, &value);
+    EXPECT_FALSE(bare.isTextFieldOpen());
+    EXPECT_EQ(bare.getTextInputCount(), 1) << "recorded for whoever edits it";
 }
