@@ -166,6 +166,11 @@ void AM_View_ControlsRegistrar::provideControlClass(AM_ControlTypeEntry* record,
     if (record) provided()[record->typeName] = {record, instanceSize};
 }
 
+void AM_View_ControlsRegistrar::withdrawControlClass(const char* name)
+{
+    provided().erase(name ? name : "");
+}
+
 AM_ControlTypeEntry* AM_View_ControlsRegistrar::providedClass(const char* name, std::int32_t* instanceSize)
 {
     const auto found = provided().find(name ? name : "");

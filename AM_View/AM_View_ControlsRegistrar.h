@@ -69,6 +69,8 @@ public:
     static void provideControlClass(AM_ControlTypeEntry* record, std::int32_t instanceSize);
     // The record provided for a built-in name, or null.
     static AM_ControlTypeEntry* providedClass(const char* name, std::int32_t* instanceSize);
+    // Forgets the class provided for the name; later editors leave the type out.
+    static void withdrawControlClass(const char* name);
 
 private:
     AM_ControlTypeEntry* first = nullptr;

@@ -17,6 +17,7 @@
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 #include "support/FileText.h"
+#include "support/ProvidedControlClass.h"
 
 namespace
 {
@@ -77,7 +78,7 @@ void readSkinLines(AM_ViewMan& vm, const std::string& text)
 
 TEST(EffectsPaneSkin, PaintsItsShadowedReliefPlateWithTextureAndObjects)
 {
-    AM_View_ControlsRegistrar::provideControlClass(&ScenePane::record, sizeof(ScenePane));
+    const ProvidedControlClass paneClass(&ScenePane::record, sizeof(ScenePane));
     AM_ViewMan vm;
     vm.registerControlTypesAndColours();
     const std::string skin = fileText(std::string(SARVO_TEST_DATA) + "/../../resources/Scripts/EffectsPane.txt");

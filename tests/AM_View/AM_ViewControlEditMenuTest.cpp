@@ -23,6 +23,7 @@
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/FileText.h"
+#include "support/ProvidedControlClass.h"
 
 namespace fs = std::filesystem;
 
@@ -494,17 +495,7 @@ namespace
 // Skins read in these tests make real panes, whatever class other tests provided for "Pane".
 struct RealPanes
 {
-    RealPanes()
-    {
-        previous = AM_View_ControlsRegistrar::providedClass("Pane", &previousSize);
-        AM_View_ControlsRegistrar::provideControlClass(&AM_View_Pane::typeRecord, sizeof(AM_View_Pane));
-    }
-    ~RealPanes()
-    {
-        if (previous) AM_View_ControlsRegistrar::provideControlClass(previous, previousSize);
-    }
-    AM_ControlTypeEntry* previous = nullptr;
-    std::int32_t previousSize = 0;
+    ProvidedControlClass pane{&AM_View_Pane::typeRecord, sizeof(AM_View_Pane)};
 };
 
 const char* const kSkin = "CONTROL type='Pane' name='Pads' bounds='0 0 200 100' parent='root'\n"

@@ -14,6 +14,7 @@
 #include "platform/AM_Dialogs.h"
 #include "support/LogCapture.h"
 #include "support/ViewGraphics.h"
+#include "support/ProvidedControlClass.h"
 
 namespace
 {
@@ -35,12 +36,6 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &record; }
     static inline AM_ControlTypeEntry record{"Pane", 200, 200, 0, &TestPane::create, nullptr, 0, 0};
 };
-
-void provideTestClasses()
-{
-    AM_View_ControlsRegistrar::provideControlClass(&TestKnob::record, sizeof(TestKnob));
-    AM_View_ControlsRegistrar::provideControlClass(&TestPane::record, sizeof(TestPane));
-}
 
 std::int32_t loggedRegistrarNumber()
 {
@@ -94,7 +89,8 @@ TEST(ViewManCore, ConstructionLogsCountsTheOpenedEditorAndFindsTheCore)
 
 TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
 {
-    provideTestClasses();
+    const ProvidedControlClass knobClass(&TestKnob::record, sizeof(TestKnob));
+    const ProvidedControlClass paneClass(&TestPane::record, sizeof(TestPane));
     TestLogCapture log;
     std::int32_t firstNumber = -1;
     {

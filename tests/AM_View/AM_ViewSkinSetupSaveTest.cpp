@@ -21,6 +21,7 @@
 #include "support/TempFolder.h"
 #include "support/WrittenText.h"
 #include "support/FileText.h"
+#include "support/ProvidedControlClass.h"
 
 namespace fs = std::filesystem;
 
@@ -78,19 +79,7 @@ struct Editor
 {
     // The dials stand in for two built-in types while the editor lives; the classes the
     // other tests expect are put back afterwards.
-    Editor()
-    {
-        knob = AM_View_ControlsRegistrar::providedClass("Knob", &knobSize);
-        meter = AM_View_ControlsRegistrar::providedClass("Meter", &meterSize);
-        AM_View_ControlsRegistrar::provideControlClass(&Dial::record, sizeof(Dial));
-        AM_View_ControlsRegistrar::provideControlClass(&BackDial::record, sizeof(BackDial));
-        vm.registerControlTypesAndColours();
-    }
-    ~Editor()
-    {
-        AM_View_ControlsRegistrar::provideControlClass(knob, knobSize);
-        AM_View_ControlsRegistrar::provideControlClass(meter, meterSize);
-    }
+    Editor() { vm.registerControlTypesAndColours(); }
     void read(const std::string& text)
     {
         std::istringstream lines(text);
@@ -99,10 +88,8 @@ struct Editor
     }
     Dial* dial(const char* name) { return dynamic_cast<Dial*>(findGuiObjectByName(vm.getSkinRoot(), name)); }
 
-    AM_ControlTypeEntry* knob = nullptr;
-    AM_ControlTypeEntry* meter = nullptr;
-    std::int32_t knobSize = 0;
-    std::int32_t meterSize = 0;
+    const ProvidedControlClass knob{&Dial::record, sizeof(Dial)};
+    const ProvidedControlClass meter{&BackDial::record, sizeof(BackDial)};
     TestLogCapture log;
     AM_ViewMan vm;
 };
