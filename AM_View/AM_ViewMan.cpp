@@ -7,6 +7,7 @@
 #include "AM_View/AM_View_TreeGraph.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_EditMenus.h"
+#include "AM_View/AM_ViewLocalEngine.h"
 
 #include <algorithm>
 #include <cstring>
@@ -163,9 +164,11 @@ void AM_ViewMan::construct(void*)
     objectHost.setName("ViewHost");
     setBoss(&objectHost);
     registrar = AM_View_ControlsRegistrar::get();
+    if (viewInterface) viewInterface->attachViewMan(this);
+    localAudioMan = std::make_unique<AM_ViewLocalEngine>(&objectHost);
+    localAudioMan->engage();
     if (viewInterface)
     {
-        viewInterface->attachViewMan(this);
         if (const AM_ParamInfo* opened = viewInterface->findParameter("PCore", "UI_op"))
         {
             uiOpenCount = static_cast<std::int32_t>(viewInterface->getParameterValue(opened->ParamID, false));
@@ -186,6 +189,7 @@ AM_ViewMan::~AM_ViewMan()
     ProcessViews& views = processViews();
     views.destructing = true;
     closing = true;
+    if (localAudioMan) localAudioMan->beforeDelete();
     if (viewInterface) viewInterface->viewManClosing();
     unregisterViewsPreferenceListeners();
     // A shown menu's callbacks and the history's records point at controls; removed
@@ -198,6 +202,7 @@ AM_ViewMan::~AM_ViewMan()
     selection = nullptr;
     delete graphics; // the whole tree
     delete colours;  // the whole chain, with every gradient's elements
+    localAudioMan.reset();
     for (auto& [name, cursor] : cursors)
         AM_Cursor::destroy(cursor);
     setBoss(nullptr);

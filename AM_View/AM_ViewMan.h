@@ -34,6 +34,7 @@ struct AM_PluginNames;
 class AM_Graphic;
 class AM_GuiObject;
 class AM_ViewControl;
+class AM_ViewLocalEngine;
 class AM_View_Interface;
 class AM_View_ControlsRegistrar;
 class AM_ViewClipboard;
@@ -538,6 +539,8 @@ public:
     void setWheelUndoPending(bool on) { wheelUndoPending = on; }
     AM_UndoHistory& getUndoHistory() { return undoHistory; }
     AM_ObjectHost& getObjectHost() { return objectHost; }
+    // The editor's own framework engine (never the plug-in's engine).
+    AM_ViewLocalEngine* getLocalAudioMan() const { return localAudioMan.get(); }
     // Reduced skin output: graphics leave out their size and scalable lines.
     bool isReducedOutput() const { return reducedOutput; }
     void setReducedOutput(bool on) { reducedOutput = on; }
@@ -904,6 +907,7 @@ private:
     std::int32_t selectedCount = 0;
     std::string highlightedModSource;
     AM_ObjectHost objectHost{kViewHostCapacity};
+    std::unique_ptr<AM_ViewLocalEngine> localAudioMan; // registered under objectHost
     AM_UndoHistory undoHistory;
     bool nudgeUndoPending = false;
     bool wheelUndoPending = false;
