@@ -990,8 +990,16 @@ private:
     std::string fontsFolderPath;
     float extraScale = 1.0f;
     std::int32_t graphicsGammaIndex = AM_GuiScale::kGammaNeutral;
-    // The preferences setPreferenceUIInf listens to, by section and name.
-    std::vector<std::pair<std::string, std::string>> listenedPreferences;
+    // The preferences setPreferenceUIInf listens to, by section, name and record id: unregistering takes the
+    // same three the registration gave.
+    struct ListenedPreference
+    {
+        std::string section;
+        std::string name;
+        std::int32_t id = 0;
+        bool operator==(const ListenedPreference&) const = default;
+    };
+    std::vector<ListenedPreference> listenedPreferences;
     std::function<void(const std::string&)> presetListRefresher;
     struct DragOutState
     {

@@ -137,7 +137,7 @@ void AM_ViewMan::setPreferenceUIInf()
         if ((audio || isPreferenceHandled(name)) && view->getSetupPreferences(section, name, r->id))
         {
             registerListenerToPreference(section, name, r->id, this);
-            const std::pair<std::string, std::string> key{section, name};
+            const ListenedPreference key{section, name, r->id};
             if (std::find(listenedPreferences.begin(), listenedPreferences.end(), key) == listenedPreferences.end())
                 listenedPreferences.push_back(key);
         }
@@ -160,8 +160,8 @@ void AM_ViewMan::unregisterViewsPreferenceListeners()
 {
     if (listenedPreferences.empty()) return;
     if (AM_PreferencesView* view = getSharedPreferenceView())
-        for (const auto& [section, name] : listenedPreferences)
-            view->unregisterListenerToPreference(section.c_str(), name.c_str(), 0, this);
+        for (const ListenedPreference& p : listenedPreferences)
+            view->unregisterListenerToPreference(p.section.c_str(), p.name.c_str(), p.id, this);
     listenedPreferences.clear();
 }
 
