@@ -4,11 +4,18 @@
 
 namespace
 {
+void take(const AM_ViewControl* control, std::set<std::string>& names)
+{
+    if (const auto* user = dynamic_cast<const AM_CursorProtocol*>(control))
+        for (std::string& name : user->getCursorNames())
+            names.insert(std::move(name));
+}
+
 void collect(AM_ViewControl* control, std::set<std::string>& names)
 {
     for (AM_ViewControl* c = control; c; c = c->nextControl())
     {
-        if (const auto* user = dynamic_cast<const AM_CursorProtocol*>(c)) user->addCursorNames(names);
+        take(c, names);
         collect(c->firstChildControl(), names);
     }
 }
@@ -18,7 +25,7 @@ std::set<std::string> collectCursorNames(AM_ViewControl* root)
 {
     std::set<std::string> names;
     if (!root) return names;
-    if (const auto* user = dynamic_cast<const AM_CursorProtocol*>(root)) user->addCursorNames(names);
+    take(root, names);
     collect(root->firstChildControl(), names);
     return names;
 }

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 class AM_ViewControl;
 
@@ -11,7 +12,8 @@ class AM_ViewControl;
 class AM_CursorProtocol
 {
 public:
-    virtual void addCursorNames(std::set<std::string>& names) const = 0;
+    // The names of the cursors the control shows, in any order; repeats are allowed.
+    virtual std::vector<std::string> getCursorNames() const = 0;
 
 protected:
     ~AM_CursorProtocol() = default;

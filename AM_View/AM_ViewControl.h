@@ -87,6 +87,9 @@ public:
     static constexpr std::uint32_t kMsg_QuerySelected = 35;
     static constexpr std::uint32_t kMsg_AnnounceDeletion = 38;
     static constexpr std::uint32_t kMsg_ControlDeleted = 39;
+    // The skin writer's property pass (data: the std::FILE*): a control of the edited skin
+    // writes its prototype, LISTENER and PROPERTY lines.
+    static constexpr std::uint32_t kMsg_WriteProperties = 41;
     static constexpr std::uint32_t kMsg_PortChanged = 54;
     static constexpr std::uint32_t kMsg_GraphicChanged = 55;
     static constexpr std::uint32_t kMsg_ColourChanged = 57;

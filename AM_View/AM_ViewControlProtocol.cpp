@@ -3,6 +3,7 @@
 #include "AM_View/AM_ViewControl.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "AM_View/AM_Colour.h"
@@ -106,6 +107,11 @@ std::int32_t AM_ViewControl::receiveMessage(AM_Object* sender, std::uint32_t mes
         return 0;
     case kMsg_AnnounceDeletion:
         if (disposing) notifyAllControls(kMsg_ControlDeleted, 0, nullptr);
+        return 0;
+    case kMsg_WriteProperties:
+        // Only the skin editor's own controls: a control read for playing, one outside
+        // edit mode or one on its way out is no part of the saved text.
+        if (data && !disposing && isEditMode() && isMutable()) outputProperties(static_cast<std::FILE*>(data));
         return 0;
     case kMsg_ControlDeleted:
     {

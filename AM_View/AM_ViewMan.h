@@ -231,7 +231,15 @@ public:
     std::int32_t getHideMouseOnDrag(std::int32_t request);
     bool isMultipleSelection() const;
     bool isResizePropagating() const { return input.propagateResize && !isMultipleSelection(); }
+    // Switching edit mode on over a skin read as not editable asks for the skin to be
+    // read again as editable; the GUI timer does it (rereadSkinForEditing) and then
+    // switches edit mode on.
     void setEditMode(bool on);
+    bool isEditableRereadPending() const { return editableRereadPending; }
+    // Reads the skin of the current setup path again as editable, in the place and size
+    // of the old one, so that the skin editor works on (and saves) the whole skin.
+    // False when there is no skin file to read.
+    bool rereadSkinForEditing();
     // "vertical & horizontal" on, "vertical only" off, else whether sideways input came.
     bool getMouseWheelMode();
     void noteHorizontalWheel() { input.horizontalWheelSeen = true; }
@@ -638,6 +646,13 @@ public:
     void loadSetupText(const char* text, bool editable, AM_ViewControl* placeholderParent);
     // The inject script (path 9) read below the placeholder parent.
     void injectSetup(bool editable, AM_ViewControl* placeholderParent);
+    // The INCLUDE, ALTERNATIVE and THEME lines of the skin's own editable text, in reading
+    // order and as the skin writer writes them back: what they pull in is read as not
+    // editable and is no part of the saved text, so the lines themselves must stay.
+    const std::vector<std::string>& getSkinReferenceLines() const { return skinReferenceLines; }
+    // Called by the reader for such a line; kept only while the skin's own script (or a
+    // text handed in directly) is read, not one it pulls in.
+    void noteSkinReference(bool editable, std::string line);
     // Replaces the skin root by a fresh, empty one.
     void clearSetup();
     // "ObjectInstance", "Author" and "Preference" lines; other names are ignored.
@@ -947,6 +962,7 @@ private:
     AM_ViewControl* skinRoot = nullptr;
     std::int32_t overlaysSuspended = 0;
     std::vector<std::wstring> scriptsBeingRead;
+    std::vector<std::string> skinReferenceLines;
     bool showResizeHandles = true;
     AM_Rect clipRect{};
     AM_Rect exclusionRect{};
@@ -1037,4 +1053,5 @@ private:
     // The theme at that index of the list became the user's default.
     void themeChosen(std::int32_t index);
     bool editModeOn = false;
+    bool editableRereadPending = false;
 };

@@ -851,6 +851,17 @@ void AM_ViewMan::setEditMode(bool on)
         }
         else if (!first->isEditMode() && on)
         {
+            // A skin read for playing is immutable: the skin editor could change nothing
+            // of it and a save would write none of it. It is read again as editable
+            // first, outside the call that asked, since the call may come from one of
+            // the skin's own controls.
+            std::int32_t messageShown = 0;
+            receiveMessage(nullptr, kMsg_QueryErrorShown, 0, &messageShown);
+            if (!first->isMutable() && !currentSetupPath.empty() && !messageShown)
+            {
+                editableRereadPending = true;
+                return;
+            }
             editModeOn = true;
             first->setEditMode(true);
         }

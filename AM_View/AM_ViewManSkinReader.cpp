@@ -246,16 +246,28 @@ void SkinReader::apply(PropertyLine& line)
         listener(line);
     else if (keyword == "INCLUDE")
     {
-        if (const char* file = line.getAttribute(kIncludeFile, count)) vm.loadSkin(AM_STD::utf8ToWString(file));
+        if (const char* file = line.getAttribute(kIncludeFile, count))
+        {
+            vm.noteSkinReference(editable, std::string("\n\nINCLUDE filename='") + file + "'");
+            vm.loadSkin(AM_STD::utf8ToWString(file));
+        }
     }
     else if (keyword == "ALTERNATIVE")
     {
         const char* file = line.getAttribute(kAlternativeFile, count);
         const char* name = line.getAttribute(kAlternativeName, count);
-        if (file && name) vm.addTheme(AM_STD::utf8ToWString(file), name, 0, false);
+        if (file && name)
+        {
+            vm.noteSkinReference(editable, std::string("\n\nALTERNATIVE filename='") + file + "' name='" + name + "'");
+            vm.addTheme(AM_STD::utf8ToWString(file), name, 0, false);
+        }
     }
     else if (keyword == "THEME")
+    {
+        if (const char* name = line.getAttribute(kThemeName, count))
+            vm.noteSkinReference(editable, std::string("\n\nTHEME name='") + name + "'");
         theme(line);
+    }
 }
 
 AM_ViewControl* SkinReader::lookUpControl(const char* name)
@@ -628,7 +640,8 @@ void AM_ViewMan::loadSetup(const std::wstring& givenPath, std::int32_t editable,
     if (!getSkinRoot()) clearSetup();
     currentControl = getSkinRoot();
     currentParent = getSkinRoot();
-    if (!placeholderParent) currentSetupPath = path;
+    // A script that the skin pulls in (INCLUDE, THEME) is not where the skin is saved.
+    if (!placeholderParent && scriptsBeingRead.empty()) currentSetupPath = path;
 
     std::string text;
     {
@@ -746,8 +759,14 @@ AM_ViewControl* AM_ViewMan::createEditRootPane(const AM_Rect& rect)
     return pane;
 }
 
+void AM_ViewMan::noteSkinReference(bool editable, std::string line)
+{
+    if (editable && scriptsBeingRead.size() <= 1) skinReferenceLines.push_back(std::move(line));
+}
+
 void AM_ViewMan::clearSetup()
 {
+    skinReferenceLines.clear();
     AM_ViewControl* old = skinRoot;
     AM_Rect frame{0.0f, 0.0f, AM_RootView::rootRecord.defaultWidth, AM_RootView::rootRecord.defaultHeight};
     // The editor's own pane holds the skin root as its first child once it exists.

@@ -377,6 +377,44 @@ void AM_ViewMan::switchTheme(std::int32_t position)
     drawAll();
 }
 
+bool AM_ViewMan::rereadSkinForEditing()
+{
+    editableRereadPending = false;
+    const std::wstring path = currentSetupPath;
+    if (path.empty()) return false;
+    // The hovered control is about to go, and so are the old skin's preference listeners.
+    input.hoverControl = nullptr;
+    input.hoverPoint = vec2{-1.0f, -1.0f};
+    input.absolutelyNoDrawing = true;
+    AM_Rect place{0.0f, 0.0f, 0.0f, 0.0f};
+    if (AM_ViewControl* root = getSkinRoot())
+    {
+        root->unregisterPreferences(false);
+        place = {root->getBounds().x, root->getBounds().y, 0.0f, 0.0f};
+    }
+    clearSetup();
+    loadSetup(path, 1, nullptr);
+    fitEditorToSkin(place);
+    if (AM_ViewControl* root = getSkinRoot())
+    {
+        root->setVisibleInLayers(true, kAllLayers, false);
+        // The editor's own panel went with the old skin; it comes back as it was, hidden
+        // and no part of what a save writes.
+        addBackPanelIfMissing(false);
+        root->registerPreferences(false, nullptr);
+        root->receiveMessage(this, AM_ViewControl::kMsg_PreferencesReloaded, uiOpenCount, nullptr);
+    }
+    updateDisplayChain();
+    input.absolutelyNoDrawing = false;
+    requestInterfaceSync(true, 0);
+    // The controls came in edit mode; the editor's switch follows them.
+    editModeOn = true;
+    if (AM_ViewControl* first = firstChildOf(getSkinRoot())) first->setEditMode(true);
+    updateTimerChain();
+    drawAll();
+    return true;
+}
+
 void AM_ViewMan::addBackPanelIfMissing(bool editable)
 {
     if (rootControl && rootControl->findByName("*mpm* Back Panel")) return;

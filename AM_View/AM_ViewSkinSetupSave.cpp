@@ -207,7 +207,9 @@ void AM_ViewSkinSetupSave::writeSetup(AM_ViewMan& viewMan, std::FILE* file, bool
         writeBanner(file, "\n*\t\t\t\t\t Controls                            *");
         first->outputControlTree(file);
         writeBanner(file, "\n*\t\t\t\t\tProperties                           *");
-        first->outputPropertiesTree(file);
+        // Every control hears the property pass, in the order the view host knows them:
+        // a control's properties may name any control, whose CONTROL line came above.
+        viewMan.notifyBoss(kControls, AM_ViewControl::kMsg_WriteProperties, withStyles, file);
     }
     if (withStyles)
     {
@@ -217,6 +219,10 @@ void AM_ViewSkinSetupSave::writeSetup(AM_ViewMan& viewMan, std::FILE* file, bool
             AM_STD::logPrintf("Style of %s - %d times %d properties", s.owner->getName(), static_cast<int>(s.uses),
                               static_cast<int>(s.entries.size()));
     }
+    // What the skin pulls in comes after all of its own: included texts hang their
+    // controls on the skin's.
+    for (const std::string& line : viewMan.getSkinReferenceLines())
+        std::fputs(line.c_str(), file);
     std::fprintf(file, "\n\nV_PROPERTY name='ObjectInstance' id='0' value='%d'",
                  static_cast<int>(viewMan.getObjectCounter()));
 }

@@ -214,6 +214,8 @@ void AM_ViewMan::handleTimer()
         switchTheme(position);
         input.timedSetupIndex = -1;
     }
+    // The skin editor asked for its skin as editable: read here, outside the call that asked.
+    if (editableRereadPending) rereadSkinForEditing();
     if (pendingInterfaceUpdate)
     {
         const bool force = pendingInterfaceFlag;

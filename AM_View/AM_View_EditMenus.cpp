@@ -363,6 +363,15 @@ std::int32_t AM_View_EditMenus::receiveMessage(AM_Object* sender, std::uint32_t 
         syncComponentValue();
         invalidate();
     }
+    // A bound integer lives in its owner (the skin root's grid, say): a new skin deletes
+    // the old root, and the row must not edit what went with it.
+    if (message == kMsg_ControlDeleted && choiceOwner && sender == static_cast<AM_Object*>(choiceOwner))
+    {
+        choiceOwner = nullptr;
+        choiceValue = nullptr;
+        if (shows == Shows::Choice) shows = Shows::Nothing;
+        invalidate();
+    }
     if (message == kMsg_NameEdited && data == editText)
     {
         // 0 is OK; anything else leaves the property as it was.

@@ -12,6 +12,7 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewEffect.h"
+#include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
@@ -97,6 +98,41 @@ std::int32_t AM_View_Pane::describeProperties(AM_View_Property* records)
 }
 
 AM_RootView::AM_RootView(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_View_Pane(viewMan, bounds) {}
+
+std::int32_t AM_RootView::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                        void* data)
+{
+    if (message == kMsg_PreferencesReloaded) bindEditorRows();
+    return AM_View_Pane::receiveMessage(sender, message, argument, data);
+}
+
+void AM_RootView::bindEditorRows()
+{
+    // The editor's own panes live beside the skin, under the view manager's root.
+    AM_ViewControl* top = viewMan ? viewMan->getRootControl() : nullptr;
+    if (!top) return;
+    struct Row
+    {
+        const char* name;
+        const char* label;
+        std::int32_t* value;
+        std::vector<std::string> names;
+        std::int32_t first;
+        std::int32_t last;
+    };
+    const Row rows[] = {
+        {"*i*GridMenu", "Grid px", &gridSpacing, {}, kMinGridSpacing, kMaxGridSpacing},
+        {"*i*GridSwitch", "show Grid", &gridShown, {"off", "on"}, 0, 1},
+        {"*i*TF_x", nullptr, &transformX, {}, -100, 100},
+        {"*i*TF_y", nullptr, &transformY, {}, -100, 100},
+        {"*i*TF_w", nullptr, &transformW, {}, 25, 400},
+        {"*i*TF_h", nullptr, &transformH, {}, 25, 400},
+        {"*i*CloneArray", nullptr, &cloneArrayCount, {}, 2, 16},
+    };
+    for (const Row& r : rows)
+        if (auto* row = dynamic_cast<AM_View_EditMenus*>(top->findByName(r.name)))
+            row->bindChoice(this, r.label, r.value, r.names, r.first, r.last);
+}
 
 AM_ViewControl* AM_RootView::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
 {
@@ -436,7 +472,7 @@ bool AM_RootView::executeMenuCommand(const vec2& point, std::int32_t kind, std::
     switch (static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.id) >> 16))
     {
     case kRootShowGrid:
-        gridShown = !gridShown;
+        gridShown = gridShown ? 0 : 1;
         invalidate();
         break;
     case kRootGridSpacing:

@@ -107,8 +107,8 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &rootRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
 
-    bool isGridShown() const { return gridShown; }
-    void setGridShown(bool on) { gridShown = on; }
+    bool isGridShown() const { return gridShown != 0; }
+    void setGridShown(bool on) { gridShown = on ? 1 : 0; }
     std::int32_t getGridSpacing() const { return gridSpacing; }
     // Whole pixels, at least 1.
     void setGridSpacing(std::int32_t pixels) { gridSpacing = pixels < 1 ? 1 : pixels; }
@@ -148,11 +148,18 @@ public:
     void setTransform(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
     std::int32_t getCloneArrayCount() const { return cloneArrayCount; }
     void setCloneArrayCount(std::int32_t count);
+    // When the skin is built and when the inspector opens (message 75), the skin editor's
+    // rows for the grid, the transform tools and the array tool are bound to the fields
+    // above; a row that is missing is skipped.
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                void* data) override;
 
     static inline AM_ControlTypeEntry rootRecord{"RootView", 1200.0f, 800.0f, 0, &AM_RootView::create, nullptr, 0, 2};
 
 private:
-    bool gridShown = false;
+    void bindEditorRows();
+
+    std::int32_t gridShown = 0; // 0 or 1: an inspector row edits it as a choice
     std::int32_t gridSpacing = 8;
     std::int32_t transformX = 0;
     std::int32_t transformY = 0;

@@ -728,6 +728,50 @@ TEST(Inspector, ChoiceRowEditsTheBoundInteger)
     EXPECT_EQ(row->getValueText(), "on");
 }
 
+// The skin root binds the editor's grid, transform and array rows when the skin is built
+// (message 75); a row whose root goes with its skin edits nothing of it afterwards.
+TEST(Inspector, TheSkinRootBindsItsRowsAndTheyForgetItWhenItGoes)
+{
+    struct Case
+    {
+        const char* row;
+        std::string label;
+        std::string shown;
+        const char* chosen;
+        std::int32_t (*read)(const AM_RootView&);
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {"*i*GridSwitch", "show Grid", "off", "on", [](const AM_RootView& r) { return r.isGridShown() ? 1 : 0; }, 1},
+        {"*i*GridMenu", "Grid px", "8", "20", [](const AM_RootView& r) { return r.getGridSpacing(); }, 20},
+        {"*i*TF_w", "", "100", "25", [](const AM_RootView& r) { return r.getTransformW(); }, 25},
+        {"*i*CloneArray", "", "8", "16", [](const AM_RootView& r) { return r.getCloneArrayCount(); }, 16},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.row);
+        EditRig rig;
+        auto* skin = new AM_RootView(&rig.viewMan, {0, 0, 400, 300});
+        rig.root->addChildControl(skin, 0xFFFFFFFFu, false);
+        auto* row = rig.add<AM_View_EditMenus>(rig.root, {500, 0, 180, 20});
+        row->setName(c.row);
+        skin->receiveMessage(&rig.viewMan, AM_ViewControl::kMsg_PreferencesReloaded, 0, nullptr);
+        EXPECT_EQ(row->getShows(), AM_View_EditMenus::Shows::Choice);
+        EXPECT_EQ(row->getLabelText(), c.label);
+        EXPECT_EQ(row->getValueText(), c.shown);
+        row->playMouseDown({505, 5}, 0);
+        ASSERT_TRUE(rig.viewMan.isMenuOpen());
+        rig.viewMan.finishPopupMenu(entryIndex(rig.viewMan, 0, c.chosen));
+        EXPECT_EQ(c.read(*skin), c.expected);
+
+        delete skin;
+        EXPECT_EQ(row->getShows(), AM_View_EditMenus::Shows::Nothing);
+        EXPECT_EQ(row->getValueText(), "");
+        row->playMouseDown({505, 5}, 0);
+        EXPECT_FALSE(rig.viewMan.isMenuOpen()) << "nothing left to choose for";
+    }
+}
+
 // --- the inspector follows the skin editor's clicks and keys ---------------------------
 
 namespace

@@ -274,6 +274,64 @@ TEST(Themes, AChosenThemeSwitchesOnTheNextTickAndRefusesThePointerUntilThen)
     EXPECT_FALSE(rig.vm.getInputState().absolutelyNoDrawing);
 }
 
+// Switching the skin editor on over a skin read for playing reads that skin again as
+// editable on the next tick, in the old one's place; a skin read as editable is not read
+// again.
+TEST(Themes, EditModeOverASkinReadForPlayingReadsItAgainOnTheTick)
+{
+    ThemeRig rig;
+    rig.write("ThemeTest.txt", ThemeRig::pane("Main", 0, 0, 1200, 670) +
+                                   "CONTROL type='Pane' name='Inner' bounds='10 10 50 50' parent='Main'\n"
+                                   "ALTERNATIVE filename='Large.txt' name='Large'\n");
+    const std::wstring skin = (rig.scripts() / "ThemeTest.txt").wstring();
+    rig.vm.loadSetup(skin, 0, nullptr);
+    AM_ViewControl* played = rig.control("Main");
+    ASSERT_NE(played, nullptr);
+    ASSERT_FALSE(played->isMutable());
+    EXPECT_TRUE(rig.vm.getSkinReferenceLines().empty());
+
+    rig.vm.setEditMode(true);
+    EXPECT_TRUE(rig.vm.isEditableRereadPending());
+    EXPECT_FALSE(rig.vm.isEditModeOn());
+    EXPECT_EQ(rig.control("Main"), played) << "the skin stays until the tick";
+    rig.vm.handleTimer();
+    EXPECT_FALSE(rig.vm.isEditableRereadPending());
+    EXPECT_TRUE(rig.vm.isEditModeOn());
+    for (const char* name : {"Main", "Inner"})
+    {
+        AM_ViewControl* c = rig.control(name);
+        ASSERT_NE(c, nullptr) << name;
+        EXPECT_TRUE(c->isMutable()) << name;
+        EXPECT_TRUE(c->isEditMode()) << name;
+    }
+    EXPECT_EQ(rig.control("Inner")->parentControl(), rig.control("Main"));
+    EXPECT_EQ(rig.vm.getSkinReferenceLines().size(), 1u);
+    EXPECT_EQ(std::filesystem::path(rig.vm.getCurrentSetupPath()), std::filesystem::path(skin));
+    EXPECT_NE(rig.control("*mpm* Back Panel"), nullptr) << "the editor's own panel is back";
+    EXPECT_FALSE(rig.control("*mpm* Back Panel")->isMutable());
+
+    AM_ViewControl* edited = rig.control("Main");
+    rig.vm.setEditMode(false);
+    EXPECT_FALSE(rig.vm.isEditModeOn());
+    rig.vm.setEditMode(true);
+    EXPECT_FALSE(rig.vm.isEditableRereadPending());
+    EXPECT_TRUE(rig.vm.isEditModeOn());
+    EXPECT_EQ(rig.control("Main"), edited);
+}
+
+// A skin that came from no file (a text handed in) is switched into edit mode as it is.
+TEST(Themes, EditModeOverASkinFromNoFileSwitchesAtOnce)
+{
+    ThemeRig rig;
+    const std::string text = ThemeRig::pane("Loose", 0, 0, 90, 90);
+    rig.vm.parseSetupLine(text.c_str(), static_cast<std::int32_t>(text.size()), false);
+    ASSERT_NE(rig.control("Loose"), nullptr);
+    rig.vm.setEditMode(true);
+    EXPECT_FALSE(rig.vm.isEditableRereadPending());
+    EXPECT_TRUE(rig.vm.isEditModeOn());
+    EXPECT_TRUE(rig.control("Loose")->isEditMode());
+}
+
 TEST(Themes, WhileDrawingIsOffTheTickDoesNothing)
 {
     ThemeRig rig;

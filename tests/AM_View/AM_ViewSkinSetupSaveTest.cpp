@@ -207,6 +207,27 @@ TEST(SkinStyles, ControlsOutOfEditModeOrTransientAreLeftOut)
     EXPECT_NE(text.find("\nADD_STYLE of='C'"), std::string::npos) << text;
 }
 
+// The plain writer's property pass takes the same controls: one out of edit mode, one on
+// its way out and one read for playing keep their CONTROL lines but write no properties.
+TEST(SkinSetupSave, PropertiesComeOnlyFromTheEditedSkinsLiveControls)
+{
+    Editor editor;
+    editor.read(kTwoAlike + control("Knob", "C") + property("C", "caption", "Keep"));
+    const std::string played = control("Knob", "P") + property("P", "caption", "Played");
+    editor.vm.parseSetupLine(played.c_str(), static_cast<std::int32_t>(played.size()), false);
+    Dial* a = editor.dial("A");
+    ASSERT_NE(a, nullptr);
+    a->setFlags(a->getFlags() & ~AM_ViewControl::kEditMode);
+    editor.dial("B")->setDisposing(true, false);
+    const std::string text =
+        written([&](std::FILE* f) { AM_ViewSkinSetupSave::writeSetup(editor.vm, f, false); });
+    editor.dial("B")->setDisposing(false, false);
+    EXPECT_NE(text.find("\nCONTROL type='Knob' name='A'"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nPROPERTY control='C' name='caption' id='0' value='Keep'"), std::string::npos) << text;
+    for (const char* gone : {"PROPERTY control='A'", "PROPERTY control='B'", "'P'"})
+        EXPECT_EQ(text.find(gone), std::string::npos) << gone << "\n" << text;
+}
+
 std::optional<fs::path> renameToBak(const fs::path& file)
 {
     fs::path bak = file;
@@ -276,6 +297,56 @@ TEST_P(SkinSetupSave, WrittenSkinReadsBackToTheSameControls)
 INSTANTIATE_TEST_SUITE_P(Modes, SkinSetupSave, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "WithStyles" : "Plain"; });
 
+// A skin's INCLUDE, ALTERNATIVE and THEME lines are written back after its own text; what
+// they pulled in stays in its own file and is neither copied into the skin nor overwritten.
+TEST(SkinSetupSave, IncludedScriptsAndDeclaredThemesStayReferences)
+{
+    TempFolder folder;
+    const fs::path skin = folder.path / "Skin.txt";
+    const fs::path part = folder.path / "Part.txt";
+    const std::string partText = control("Knob", "Included", "A");
+    std::ofstream(part, std::ios::binary) << partText;
+    std::ofstream(folder.path / "Night.txt", std::ios::binary) << control("Knob", "Night Knob", "A");
+    std::ofstream(skin, std::ios::binary) << control("Knob", "A") << "INCLUDE filename='Part.txt'\n"
+                                          << "ALTERNATIVE filename='Night.txt' name='Night'\n"
+                                          << "THEME name='Night'\n";
+    const std::string references = "\n\nINCLUDE filename='Part.txt'"
+                                   "\n\nALTERNATIVE filename='Night.txt' name='Night'"
+                                   "\n\nTHEME name='Night'"
+                                   "\n\nV_PROPERTY name='ObjectInstance'";
+    std::string first;
+    {
+        Editor editor;
+        editor.vm.setPath(3, folder.path.wstring());
+        editor.vm.loadSetup(skin.wstring(), 1, nullptr);
+        ASSERT_NE(editor.dial("Included"), nullptr);
+        ASSERT_NE(editor.dial("Night Knob"), nullptr);
+        EXPECT_FALSE(editor.dial("Included")->isMutable()) << "an included text is not the skin's own";
+        EXPECT_EQ(fs::path(editor.vm.getCurrentSetupPath()), skin) << "saved where the skin came from";
+        ASSERT_TRUE(AM_ViewSkinSetupSave::saveSetup(editor.vm, false, renameToBak));
+        first = fileText(skin);
+    }
+    EXPECT_EQ(fileText(part), partText);
+    EXPECT_NE(first.find(references), std::string::npos) << first;
+    EXPECT_EQ(first.find("Included"), std::string::npos) << first;
+    EXPECT_EQ(first.find("Night Knob"), std::string::npos) << first;
+
+    Editor again;
+    again.vm.setPath(3, folder.path.wstring());
+    again.vm.loadSetup(skin.wstring(), 1, nullptr);
+    ASSERT_NE(again.dial("Included"), nullptr);
+    EXPECT_EQ(again.dial("Included")->parentControl(), again.dial("A"));
+    EXPECT_NE(again.vm.findTheme("Night"), nullptr);
+    ASSERT_TRUE(AM_ViewSkinSetupSave::saveSetup(again.vm, false, renameToBak));
+    EXPECT_EQ(fileText(skin), first) << "the lines are kept once, not once per save";
+
+    // Lines of a text read as not editable are no part of the skin.
+    Editor played;
+    played.vm.setPath(3, folder.path.wstring());
+    played.vm.loadSetup(skin.wstring(), 0, nullptr);
+    EXPECT_TRUE(played.vm.getSkinReferenceLines().empty());
+}
+
 TEST(SkinSetupSave, AnEditorWithoutASkinFileSavesNothing)
 {
     Editor editor;
@@ -292,7 +363,7 @@ class Pointer : public Dial, public AM_CursorProtocol
 {
 public:
     Pointer(AM_ViewMan* vm, std::set<std::string> names) : Dial(vm, AM_Rect{0, 0, 10, 10}), names(std::move(names)) {}
-    void addCursorNames(std::set<std::string>& out) const override { out.insert(names.begin(), names.end()); }
+    std::vector<std::string> getCursorNames() const override { return {names.begin(), names.end()}; }
     std::set<std::string> names;
 };
 

@@ -15,6 +15,8 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_View_EditMenus.h"
+#include "AM_View/AM_PopupMenuPages.h"
 #include "AM_View/AM_Win_Context.h"
 #include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
@@ -384,6 +386,149 @@ TEST_F(EditorOpen, TheProductSkinSavedAndReadBackDrawsTheSamePixels)
     auto editor = openForEditing();
     ASSERT_TRUE(editor);
     EXPECT_EQ(differingPixels(paintedFrame(*editor), original), 0) << "the skin saved with styles";
+}
+
+// The shipped editor opens its skin for playing. Switching the skin editor on reads the
+// skin again as editable, so a save keeps all of it: a fresh editor then draws what the
+// first one showed, and the saved text carries the skin's own colours, graphics and
+// controls.
+TEST_F(EditorOpen, EnteringTheSkinEditorReadsTheSkinAgainSoASaveKeepsIt)
+{
+    installScripts();
+    const std::filesystem::path skin = data.path / "Scripts" / "SarvoPro.txt";
+    GoldenPng::Image original;
+    {
+        auto editor = openEditor();
+        ASSERT_TRUE(editor);
+        AM_Win_ViewMan& vm = editor->viewMan();
+        tickUntilLoaded(*editor);
+        original = paintedFrame(*editor);
+        ASSERT_GT(original.width, 0);
+        ASSERT_FALSE(control(*editor, "Sarvo Main")->isMutable()) << "opened for playing";
+
+        vm.setEditMode(true);
+        EXPECT_TRUE(vm.isEditableRereadPending());
+        EXPECT_FALSE(vm.isEditModeOn()) << "not before the skin is editable";
+        for (int i = 0; i < 100 && vm.isEditableRereadPending(); ++i)
+            editor->tick();
+        ASSERT_FALSE(vm.isEditableRereadPending());
+        EXPECT_TRUE(vm.isEditModeOn());
+        AM_ViewControl* main = control(*editor, "Sarvo Main");
+        ASSERT_NE(main, nullptr);
+        EXPECT_TRUE(main->isMutable());
+        EXPECT_TRUE(main->isEditMode());
+        EXPECT_EQ(main->parentControl(), vm.getSkinRoot());
+        EXPECT_EQ(editor->editorRect().width, 1200.0f) << "the editor keeps its size";
+
+        vm.setEditMode(false);
+        vm.setEditMode(true);
+        EXPECT_FALSE(vm.isEditableRereadPending()) << "an editable skin is not read again";
+        EXPECT_EQ(control(*editor, "Sarvo Main"), main);
+        ASSERT_TRUE(vm.saveSetup(false));
+    }
+    std::ifstream in(skin, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* line : {"\n\nCOLOUR name='Sarvo Back' rgba='1c2128ff'", "\n\nGRAPHIC name='Sarvo Star'",
+                             "\n\nCONTROL type='Pane' name='Favourite'", "name='colours' id='0' value='Sarvo Accent'"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_EQ(text.find("*mpm* Back Panel"), std::string::npos) << "the editor's own panel is no part of the skin";
+
+    auto editor = openEditor();
+    ASSERT_TRUE(editor);
+    tickUntilLoaded(*editor);
+    EXPECT_EQ(differingPixels(paintedFrame(*editor), original), 0);
+}
+
+// The skin editor build under X: a click selects a pane, the inspector's colour row
+// offers the skin's colours, the choice goes into the pane, the skin root's menu saves,
+// and the shipped editor opened on the saved skin shows the new colour where the pane is
+// and nothing else changed.
+TEST_F(EditorOpen, AColourChangedInTheInspectorIsSavedAndShowsWhenReopened)
+{
+    installScripts();
+    GoldenPng::Image original;
+    {
+        auto editor = openEditor();
+        ASSERT_TRUE(editor);
+        tickUntilLoaded(*editor);
+        original = paintedFrame(*editor);
+        ASSERT_GT(original.width, 0);
+    }
+    {
+        AM_ProcessDescription d = description();
+        d.defaultGraphics = 1;
+        options.rect = {0.0f, 0.0f, 1200.0f, 670.0f};
+        std::string error;
+        auto editor = AM_Editor::open(nullptr, d, parent, options, error);
+        ASSERT_TRUE(editor) << error;
+        AM_Win_ViewMan& vm = editor->viewMan();
+        tickUntilLoaded(*editor);
+        // Menus answer with the row of that text instead of waiting for a click.
+        std::string pick;
+        vm.setPopupRunner([&pick](AM_PopupMenuPages&& pages) -> std::int32_t {
+            for (const auto& page : pages.pages)
+                for (const AM_PopupMenuRow& row : page)
+                    if (!row.separator && row.subPage < 0 && row.label == pick) return row.entry;
+            return 0;
+        });
+
+        ASSERT_TRUE(vm.handleKeyEvent('i', 0, nullptr));
+        AM_ViewControl* inspector = control(*editor, "*i*Inspector");
+        ASSERT_NE(inspector, nullptr);
+        EXPECT_TRUE(inspector->isVisible(false));
+        auto* grid = dynamic_cast<AM_View_EditMenus*>(control(*editor, "*i*GridSwitch"));
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->getLabelText(), "show Grid") << "the skin root bound its grid row";
+        EXPECT_EQ(grid->getValueText(), "off");
+
+        AM_ViewControl* oscillators = control(*editor, "Oscillators");
+        ASSERT_NE(oscillators, nullptr);
+        vm.handleMouseDown({100.0f, 100.0f}, 0);
+        vm.handleMouseUp({100.0f, 100.0f});
+        EXPECT_EQ(vm.getSelection(), oscillators);
+        auto* row = dynamic_cast<AM_View_EditMenus*>(control(*editor, "*i*CtrlColour0"));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->getTarget(), oscillators);
+        EXPECT_EQ(row->getValueText(), "Sarvo Section");
+        auto* name = dynamic_cast<AM_View_EditMenus*>(control(*editor, "*i*CtrlName"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->getValueText(), "Oscillators");
+
+        pick = "Sarvo Accent";
+        const AM_Rect& r = row->getBounds();
+        row->playMouseDown({r.x + r.width * 0.75f, r.y + r.height * 0.5f}, 0);
+        ASSERT_NE(oscillators->getColour(0), nullptr);
+        EXPECT_STREQ(oscillators->getColour(0)->getName(), "Sarvo Accent");
+        EXPECT_EQ(row->getValueText(), "Sarvo Accent");
+
+        pick = "save changes";
+        vm.openEditMenu(vm.getSkinRoot(), {5.0f, 5.0f});
+        EXPECT_TRUE(std::filesystem::exists(data.path / "Scripts" / "SarvoPro.txt.bak")) << "saved over a backup";
+    }
+    auto editor = openEditor();
+    ASSERT_TRUE(editor);
+    tickUntilLoaded(*editor);
+    AM_ViewControl* oscillators = control(*editor, "Oscillators");
+    ASSERT_NE(oscillators, nullptr);
+    ASSERT_NE(oscillators->getColour(0), nullptr);
+    EXPECT_STREQ(oscillators->getColour(0)->getName(), "Sarvo Accent");
+    const GoldenPng::Image frame = paintedFrame(*editor);
+    ASSERT_EQ(frame.width, original.width);
+    ASSERT_EQ(frame.height, original.height);
+    const AM_Rect& b = oscillators->getBounds();
+    std::int64_t inside = 0;
+    std::int64_t outside = 0;
+    for (std::int32_t y = 0; y < frame.height; ++y)
+        for (std::int32_t x = 0; x < frame.width; ++x)
+        {
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width) +
+                                  static_cast<std::size_t>(x);
+            if (frame.pixels[i] == original.pixels[i]) continue;
+            const bool in = x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height;
+            ++(in ? inside : outside);
+        }
+    EXPECT_GT(inside, 1000) << "the pane shows its new colour";
+    EXPECT_EQ(outside, 0);
 }
 
 struct SkinChoiceCase
