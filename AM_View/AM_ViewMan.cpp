@@ -512,9 +512,22 @@ void AM_ViewMan::forgetControl(AM_ViewControl* control)
     if (errorMessageControl == control) errorMessageControl = nullptr;
     if (templateControl == control) templateControl = nullptr;
     forgetInputControl(control);
+    for (AM_View_EditMenus* row : inspectorRows)
+        row->forgetControl(control);
     // A control deleted outside an edit operation does not rebuild the chains, but the
     // timer must never tick a deleted control: it is spliced out where it stands.
     AM_ViewControl::unlinkFromChains(control, timerChain, displayChain);
+}
+
+void AM_ViewMan::addInspectorRow(AM_View_EditMenus* row)
+{
+    if (row && std::find(inspectorRows.begin(), inspectorRows.end(), row) == inspectorRows.end())
+        inspectorRows.push_back(row);
+}
+
+void AM_ViewMan::removeInspectorRow(AM_View_EditMenus* row)
+{
+    inspectorRows.erase(std::remove(inspectorRows.begin(), inspectorRows.end(), row), inspectorRows.end());
 }
 
 void AM_ViewMan::updateSelection(AM_ViewControl* clicked, bool clear)

@@ -27,6 +27,7 @@
 class AM_Colour;
 class AM_Context;
 class AM_Cursor;
+class AM_View_EditMenus;
 class AM_TimerClient;
 struct AM_ParameterPort;
 class AM_PreferencesView;
@@ -115,7 +116,12 @@ public:
     AM_ViewStopWatch& getStopWatch() { return stopWatch; }
     // The engine's description, handed in before the editor starts: its names key the
     // preference files, the MIDI map and the shared preferences.
-    void setPluginDescription(const AM_ProcessDescription& description) { pluginDescription = description; }
+    // The build that opens its skin editor (default-graphics flag) also takes its keys.
+    void setPluginDescription(const AM_ProcessDescription& description)
+    {
+        pluginDescription = description;
+        input.skinEditorKeys = description.defaultGraphics != 0;
+    }
     const AM_ProcessDescription& getPluginDescription() const { return pluginDescription; }
     // Folder and file paths by index: 3 scripts, 4 images, 5 fonts, 6 the main skin
     // script, 7 the editor-setup script, 8 the preferences-menu script, 9 the inject script.
@@ -571,8 +577,12 @@ public:
     void addControl(AM_ViewControl* control, std::int32_t nested);
     // A control attached under another one: registered with the view host.
     void registerControl(AM_ViewControl* control);
-    // A control is going: it leaves the selection list.
+    // A control is going: it leaves the selection list, and no inspector row shows it.
     void forgetControl(AM_ViewControl* control);
+    // The inspector rows alive in this editor; each hears of every control that goes,
+    // however it goes (a new skin deletes the old one without notices).
+    void addInspectorRow(AM_View_EditMenus* row);
+    void removeInspectorRow(AM_View_EditMenus* row);
     AM_ViewControl* getRootControl() const { return rootControl; }
     // The editor's own top pane ("editRootControl") over the editor rectangle: it becomes
     // the root, and every fresh skin root is its first child. Made once; null before.
@@ -963,6 +973,10 @@ private:
     std::int32_t overlaysSuspended = 0;
     std::vector<std::wstring> scriptsBeingRead;
     std::vector<std::string> skinReferenceLines;
+    // The outermost script being read is the default theme file, whose one line names the
+    // skin to read.
+    bool readingDefaultThemeFile() const;
+    std::vector<AM_View_EditMenus*> inspectorRows;
     bool showResizeHandles = true;
     AM_Rect clipRect{};
     AM_Rect exclusionRect{};

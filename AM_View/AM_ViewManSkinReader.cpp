@@ -640,8 +640,9 @@ void AM_ViewMan::loadSetup(const std::wstring& givenPath, std::int32_t editable,
     if (!getSkinRoot()) clearSetup();
     currentControl = getSkinRoot();
     currentParent = getSkinRoot();
-    // A script that the skin pulls in (INCLUDE, THEME) is not where the skin is saved.
-    if (!placeholderParent && scriptsBeingRead.empty()) currentSetupPath = path;
+    // The skin is saved where it was read. A script that it pulls in (INCLUDE, THEME) is
+    // not that place, except from the default theme file, which only names the skin.
+    if (!placeholderParent && (scriptsBeingRead.empty() || readingDefaultThemeFile())) currentSetupPath = path;
 
     std::string text;
     {
@@ -759,9 +760,16 @@ AM_ViewControl* AM_ViewMan::createEditRootPane(const AM_Rect& rect)
     return pane;
 }
 
+bool AM_ViewMan::readingDefaultThemeFile() const
+{
+    return scriptsBeingRead.size() == 1 &&
+           std::filesystem::path(scriptsBeingRead.front()).filename() == std::filesystem::path(getDefaultThemeFileName());
+}
+
 void AM_ViewMan::noteSkinReference(bool editable, std::string line)
 {
-    if (editable && scriptsBeingRead.size() <= 1) skinReferenceLines.push_back(std::move(line));
+    if (editable && scriptsBeingRead.size() <= 1 && !readingDefaultThemeFile())
+        skinReferenceLines.push_back(std::move(line));
 }
 
 void AM_ViewMan::clearSetup()

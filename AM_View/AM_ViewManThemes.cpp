@@ -417,9 +417,12 @@ bool AM_ViewMan::rereadSkinForEditing()
 
 void AM_ViewMan::addBackPanelIfMissing(bool editable)
 {
-    if (rootControl && rootControl->findByName("*mpm* Back Panel")) return;
-    const std::string script = backPanelScript();
-    parseSetupLine(script.c_str(), static_cast<std::int32_t>(script.size()), editable);
+    // A skin saved by the skin editor holds the meter itself; it waits hidden as well.
+    if (!rootControl || !rootControl->findByName("*mpm* Back Panel"))
+    {
+        const std::string script = backPanelScript();
+        parseSetupLine(script.c_str(), static_cast<std::int32_t>(script.size()), editable);
+    }
     // The meter opens on request only; until panes read "hideOnInit" it is hidden here.
     if (rootControl)
         if (auto* panel = dynamic_cast<AM_ViewControl*>(rootControl->findByName("*mpm* Back Panel")))

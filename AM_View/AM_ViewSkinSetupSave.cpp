@@ -83,6 +83,38 @@ std::vector<AM_Graphic*> skinGraphics(AM_ViewMan& viewMan)
     return out;
 }
 
+// The colours in the view host's order, each gradient followed by its elements in the
+// gradient's own order: the reader takes an element only under a gradient it already
+// has, and the host's order of elements need not be the gradient's (a skin read again
+// for editing re-registers them). Each colour decides whether it belongs to the skin.
+void writeColours(AM_ViewMan& viewMan, std::FILE* file, bool withStyles)
+{
+    const AM_ObjectHost& host = viewMan.getObjectHost();
+    for (std::int32_t i = 0; i < host.getCount(); ++i)
+    {
+        if (!(host.entryAt(i).flags & kColours)) continue;
+        auto* colour = dynamic_cast<AM_Colour*>(host.entryAt(i).object);
+        if (!colour || colour->isGradientElement()) continue;
+        colour->receiveMessage(&viewMan, AM_Colour::kMsg_WriteSkin, withStyles, file);
+        for (std::int32_t e = 1; e < colour->getNumElements(); ++e)
+            if (AM_Colour* element = colour->getElement(e))
+                element->receiveMessage(&viewMan, AM_Colour::kMsg_WriteSkin, withStyles, file);
+    }
+}
+
+// The property pass: each control that has a CONTROL line above hears it, in the same
+// tree order, so that a saved skin saved again gives the same text; the control decides
+// whether it belongs to the edited skin.
+void writeProperties(AM_ViewMan& viewMan, AM_ViewControl* first, bool withStyles, std::FILE* file)
+{
+    for (AM_ViewControl* c = first; c; c = c->nextControl())
+    {
+        if (!c->isMutable()) continue;
+        c->receiveMessage(&viewMan, AM_ViewControl::kMsg_WriteProperties, withStyles, file);
+        writeProperties(viewMan, c->firstChildControl(), withStyles, file);
+    }
+}
+
 // The preference defaults the skin's DEFAULT lines made, and the other values that live
 // only in memory, newest first.
 void writeDefaults(AM_ViewMan& viewMan, std::FILE* file)
@@ -189,7 +221,7 @@ void AM_ViewSkinSetupSave::writeSetup(AM_ViewMan& viewMan, std::FILE* file, bool
     if (viewMan.findColour(nullptr))
     {
         writeBanner(file, "\n*\t\t\t\t\t   Colours                           *");
-        viewMan.notifyBoss(kColours, AM_Colour::kMsg_WriteSkin, withStyles, file);
+        writeColours(viewMan, file, withStyles);
     }
     if (viewMan.getFirstGraphic())
     {
@@ -207,9 +239,7 @@ void AM_ViewSkinSetupSave::writeSetup(AM_ViewMan& viewMan, std::FILE* file, bool
         writeBanner(file, "\n*\t\t\t\t\t Controls                            *");
         first->outputControlTree(file);
         writeBanner(file, "\n*\t\t\t\t\tProperties                           *");
-        // Every control hears the property pass, in the order the view host knows them:
-        // a control's properties may name any control, whose CONTROL line came above.
-        viewMan.notifyBoss(kControls, AM_ViewControl::kMsg_WriteProperties, withStyles, file);
+        writeProperties(viewMan, first, withStyles, file);
     }
     if (withStyles)
     {

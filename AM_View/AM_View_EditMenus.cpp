@@ -59,6 +59,36 @@ AM_View_EditMenus::AM_View_EditMenus(AM_ViewMan* viewMan, const AM_Rect& bounds)
     : AM_ViewControl(viewMan, bounds)
 {
     declareResources(0, 0, nullptr, 0, nullptr, 2, kRowColours, 0, nullptr, false);
+    if (viewMan) viewMan->addInspectorRow(this);
+}
+
+AM_View_EditMenus::~AM_View_EditMenus()
+{
+    if (viewMan) viewMan->removeInspectorRow(this);
+}
+
+void AM_View_EditMenus::forgetControl(AM_ViewControl* control)
+{
+    if (!control || (target != control && choiceOwner != control)) return;
+    if (target == control)
+    {
+        target = nullptr;
+        colourView = nullptr;
+        componentColour = nullptr;
+        shows = Shows::Nothing;
+    }
+    // A bound integer lives in its owner (the skin root's grid, say): a new skin deletes
+    // the old root, and the row must not edit what went with it.
+    if (choiceOwner == control)
+    {
+        choiceOwner = nullptr;
+        choiceValue = nullptr;
+        if (shows == Shows::Choice) shows = Shows::Nothing;
+    }
+    // A row inside the control that goes goes with it: nothing of it is drawn again.
+    for (const AM_Tree* up = getParent(); up; up = up->getParent())
+        if (up == control) return;
+    invalidate();
 }
 
 AM_ViewControl* AM_View_EditMenus::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
@@ -349,27 +379,11 @@ void AM_View_EditMenus::finishPropertyEdit()
 std::int32_t AM_View_EditMenus::receiveMessage(AM_Object* sender, std::uint32_t message,
                                                std::int32_t argument, void* data)
 {
-    if (message == kMsg_ControlDeleted && target && sender == static_cast<AM_Object*>(target))
-    {
-        target = nullptr;
-        colourView = nullptr;
-        componentColour = nullptr;
-        shows = Shows::Nothing;
-        invalidate();
-    }
+    if (message == kMsg_ControlDeleted) forgetControl(dynamic_cast<AM_ViewControl*>(sender));
     if (message == kMsg_ColourChanged && shows == Shows::ColourComponent && componentColour &&
         data == static_cast<void*>(componentColour) && sender != static_cast<AM_Object*>(this))
     {
         syncComponentValue();
-        invalidate();
-    }
-    // A bound integer lives in its owner (the skin root's grid, say): a new skin deletes
-    // the old root, and the row must not edit what went with it.
-    if (message == kMsg_ControlDeleted && choiceOwner && sender == static_cast<AM_Object*>(choiceOwner))
-    {
-        choiceOwner = nullptr;
-        choiceValue = nullptr;
-        if (shows == Shows::Choice) shows = Shows::Nothing;
         invalidate();
     }
     if (message == kMsg_NameEdited && data == editText)

@@ -62,6 +62,9 @@ public:
     static constexpr std::int32_t kChoiceMenuKind = 108;
 
     AM_View_EditMenus(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    ~AM_View_EditMenus() override;
+    // The control is going: the row stops showing it, or the integer it owns.
+    void forgetControl(AM_ViewControl* control);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
 

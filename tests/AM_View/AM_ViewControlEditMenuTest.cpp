@@ -764,6 +764,8 @@ TEST(Inspector, TheSkinRootBindsItsRowsAndTheyForgetItWhenItGoes)
         rig.viewMan.finishPopupMenu(entryIndex(rig.viewMan, 0, c.chosen));
         EXPECT_EQ(c.read(*skin), c.expected);
 
+        // As a new skin replaces the old: taken out and deleted, with no notices.
+        skin->unlink();
         delete skin;
         EXPECT_EQ(row->getShows(), AM_View_EditMenus::Shows::Nothing);
         EXPECT_EQ(row->getValueText(), "");

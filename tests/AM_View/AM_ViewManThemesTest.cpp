@@ -284,7 +284,10 @@ TEST(Themes, EditModeOverASkinReadForPlayingReadsItAgainOnTheTick)
                                    "CONTROL type='Pane' name='Inner' bounds='10 10 50 50' parent='Main'\n"
                                    "ALTERNATIVE filename='Large.txt' name='Large'\n");
     const std::wstring skin = (rig.scripts() / "ThemeTest.txt").wstring();
-    rig.vm.loadSetup(skin, 0, nullptr);
+    // As the product opens: through the default theme file, which names the skin.
+    rig.write("ThemeTestdefault.txt", "INCLUDE filename='ThemeTest.txt'\n");
+    rig.vm.loadSetup((rig.scripts() / "ThemeTestdefault.txt").wstring(), 0, nullptr);
+    EXPECT_EQ(std::filesystem::path(rig.vm.getCurrentSetupPath()), std::filesystem::path(skin));
     AM_ViewControl* played = rig.control("Main");
     ASSERT_NE(played, nullptr);
     ASSERT_FALSE(played->isMutable());
@@ -433,6 +436,7 @@ TEST(BackPanel, ASkinWithoutOneGetsTheHiddenMeterAndOneWithItKeepsIt)
     for (AM_ViewControl* c = rig.vm.getSkinRoot()->firstChildControl(); c; c = c->nextControl())
         panels += std::string(c->getName()) == "*mpm* Back Panel";
     EXPECT_EQ(panels, 1) << "a skin with its own meter keeps it";
+    EXPECT_FALSE(panel->isVisible(false)) << "and it waits hidden, as a saved skin's own meter does";
 }
 
 // The scripts built into the editor address only colour slots their controls declare, so

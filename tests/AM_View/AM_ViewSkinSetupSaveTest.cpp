@@ -347,6 +347,35 @@ TEST(SkinSetupSave, IncludedScriptsAndDeclaredThemesStayReferences)
     EXPECT_TRUE(played.vm.getSkinReferenceLines().empty());
 }
 
+// A skin read for playing and then again for editing (as the skin editor does) writes
+// every gradient before its elements, and the elements in the gradient's order: the
+// reader takes an element only under a gradient it already has.
+TEST(SkinSetupSave, GradientsComeBeforeTheirElementsAfterTheSkinIsReadAgain)
+{
+    const std::string skin = "COLOUR name='Fill' rgba='102030ff'\n"
+                             "COLOUR name='Sky' rgba='34404fff' rotation='90'\n"
+                             "COL_ELEMENT name='Sky Top' parent='Sky' rgba='3e4c5fff' location='0'\n"
+                             "COL_ELEMENT name='Sky Bottom' parent='Sky' rgba='20272fff' location='1'\n"
+                             "COLOUR name='Sea' rgba='20262eff' rotation='90'\n"
+                             "COL_ELEMENT name='Sea Top' parent='Sea' rgba='20262eff' location='0'\n"
+                             "COL_ELEMENT name='Sea Bottom' parent='Sea' rgba='12161bff' location='1'\n";
+    Editor editor;
+    editor.vm.parseSetupLine(skin.c_str(), static_cast<std::int32_t>(skin.size()), false);
+    editor.vm.clearSetup();
+    editor.vm.parseSetupLine(skin.c_str(), static_cast<std::int32_t>(skin.size()), true);
+    const std::string text =
+        written([&](std::FILE* f) { AM_ViewSkinSetupSave::writeSetup(editor.vm, f, false); });
+    std::size_t at = 0;
+    for (const char* name : {"name='Fill'", "name='Sky'", "name='Sky Top'", "name='Sky Bottom'", "name='Sea'",
+                             "name='Sea Top'", "name='Sea Bottom'"})
+    {
+        const std::size_t found = text.find(name);
+        ASSERT_NE(found, std::string::npos) << name << "\n" << text;
+        EXPECT_GT(found, at) << name << "\n" << text;
+        at = found;
+    }
+}
+
 TEST(SkinSetupSave, AnEditorWithoutASkinFileSavesNothing)
 {
     Editor editor;
