@@ -889,9 +889,12 @@ TEST_F(EditorOpen, RenamingAControlEditsItsNameInTheTextField)
         SCOPED_TRACE(c.typed);
         auto editor = openEditor();
         ASSERT_TRUE(editor);
+        // The edit menu is the skin editor's: its skin is read again as editable on a tick.
+        editor->viewMan().setEditMode(true);
+        for (int i = 0; i < 100 && editor->viewMan().isEditableRereadPending(); ++i)
+            editor->tick();
         AM_ViewControl* target = control(*editor, "Sarvo Main");
         ASSERT_NE(target, nullptr);
-        editor->viewMan().setEditMode(true); // the edit menu is the skin editor's
         AM_MenuEntry rename;
         rename.id = AM_ViewControl::kEditRename;
         EXPECT_TRUE(editor->viewMan().menuCommand(target, {10.0f, 10.0f}, AM_ViewControl::kEditMenuKind, 1, rename));
