@@ -207,15 +207,18 @@ void AM_ViewMan::handleTimer()
 
     inTimerTick = true;
     runtime->animations.tick();
+    // Both skin reads below replace every control; while a text field is open it still answers to one of them,
+    // so they wait until the field has closed.
+    const bool skinReadMayRun = !isTextEntryOpen();
     // A theme asked for by selectSkin: switched here, outside the call that asked.
-    if (input.timedSetupIndex >= 0)
+    if (skinReadMayRun && input.timedSetupIndex >= 0)
     {
         const std::int32_t position = input.timedSetupIndex;
         switchTheme(position);
         input.timedSetupIndex = -1;
     }
     // The skin editor asked for its skin as editable: read here, outside the call that asked.
-    if (editableRereadPending) rereadSkinForEditing();
+    if (skinReadMayRun && editableRereadPending) rereadSkinForEditing();
     if (pendingInterfaceUpdate)
     {
         const bool force = pendingInterfaceFlag;

@@ -13,6 +13,7 @@
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewDialogService.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ViewSelectSkin.h"
 #include "AM_View/AM_View_Pane.h"
@@ -320,6 +321,44 @@ TEST(Themes, EditModeOverASkinReadForPlayingReadsItAgainOnTheTick)
     EXPECT_FALSE(rig.vm.isEditableRereadPending());
     EXPECT_TRUE(rig.vm.isEditModeOn());
     EXPECT_EQ(rig.control("Main"), edited);
+}
+
+// A skin read replaces every control, among them the one an open text field answers to: the
+// read for editing and a theme switch wait for the field to close.
+TEST(Themes, SkinReadsWaitWhileATextFieldIsOpen)
+{
+    struct HeldField : AM_ViewDialogService
+    {
+        void showDialog(const std::string&, const Values& values, Done d) override
+        {
+            shown = values;
+            done = std::move(d);
+        }
+        Values shown;
+        Done done;
+    } field;
+    ThemeRig rig;
+    rig.vm.setDialogService(&field);
+    rig.vm.loadSetup((rig.scripts() / "ThemeTest.txt").wstring(), 0, nullptr);
+    AM_ViewControl* played = rig.control("Main");
+    ASSERT_NE(played, nullptr);
+    char name[32] = "Main";
+    rig.vm.startTextInputInplace(played, sizeof name, name, nullptr);
+    ASSERT_TRUE(rig.vm.isTextEntryOpen());
+
+    rig.vm.setEditMode(true);
+    AM_ViewThemes::selectSkin(rig.vm, 1);
+    for (int tick = 0; tick < 3; ++tick) rig.vm.handleTimer();
+    EXPECT_TRUE(rig.vm.isEditableRereadPending()) << "no read while the field is open";
+    EXPECT_EQ(rig.control("Main"), played);
+
+    ASSERT_TRUE(field.done);
+    field.done("OK", field.shown);
+    EXPECT_FALSE(rig.vm.isTextEntryOpen());
+    rig.vm.handleTimer();
+    EXPECT_FALSE(rig.vm.isEditableRereadPending());
+    EXPECT_EQ(rig.control("Main"), nullptr) << "the theme the user chose has replaced the skin";
+    EXPECT_NE(rig.control("Small Main"), nullptr);
 }
 
 // A skin that came from no file (a text handed in) is switched into edit mode as it is.
