@@ -7,27 +7,16 @@
 #include <xcb/xcb.h>
 
 #include "AM_View/AM_NameField.h"
+#include "AM_View/AM_Win_View/AM_WindowKeys.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "platform/agg/AM_AGG_Context.h"
 #include "platform/x11/AM_XcbConnection.h"
 
+using namespace AM_WindowKeys;
+
 namespace
 {
-constexpr std::int32_t kKeyBackspace = 8;
-constexpr std::int32_t kKeyTab = 9;
-constexpr std::int32_t kKeyReturn = 13;
-constexpr std::int32_t kKeyEscape = 27;
-constexpr std::int32_t kKeySpace = 32;
-constexpr std::int32_t kKeyEnd = 35;
-constexpr std::int32_t kKeyHome = 36;
-constexpr std::int32_t kKeyLeft = 37;
-constexpr std::int32_t kKeyUp = 38;
-constexpr std::int32_t kKeyRight = 39;
-constexpr std::int32_t kKeyDown = 40;
-constexpr std::int32_t kKeyDelete = 46;
-constexpr std::uint32_t kShift = 1u;
-constexpr std::uint32_t kControl = 4u;
 constexpr float kInset = 4.0f;
 constexpr float kBoxSize = 13.0f;
 constexpr float kScrollBarWidth = 12.0f;
@@ -57,19 +46,7 @@ std::unique_ptr<AM_DialogWindow> AM_DialogWindow::open(const AM_DialogTemplate::
     if (!self->display) return nullptr;
     const std::int32_t w = std::max(1, AM_DialogTemplate::toPixelsX(view.width));
     const std::int32_t h = std::max(1, AM_DialogTemplate::toPixelsY(view.height));
-    std::int32_t ax = options.areaX, ay = options.areaY, aw = options.areaWidth, ah = options.areaHeight;
-    if (aw <= 0 || ah <= 0)
-    {
-        ax = 0;
-        ay = 0;
-        aw = self->display->screenWidth();
-        ah = self->display->screenHeight();
-    }
-    // Centred on the editor (integer halves), kept on the screen.
-    self->placedX = ax + (aw - w) / 2;
-    self->placedY = ay + (ah - h) / 2;
-    self->placedX = std::max(0, std::min(self->placedX, self->display->screenWidth() - w));
-    self->placedY = std::max(0, std::min(self->placedY, self->display->screenHeight() - h));
+    placeCentred(options, *self->display, w, h, self->placedX, self->placedY);
     self->x11 = AM_X11Window::createDialog(*self->display, options.transientFor, self->placedX, self->placedY, w, h,
                                            self->titleText, *self, error);
     if (!self->x11) return nullptr;
@@ -142,30 +119,56 @@ bool AM_DialogWindow::pump()
     return true;
 }
 
-std::int32_t AM_DialogWindow::run(const std::function<void()>& tick, std::int32_t periodMs,
-                                  const std::function<bool()>& keepRunning)
+void AM_DialogWindow::placeCentred(const Options& options, const AM_XcbConnection& display, std::int32_t width,
+                                   std::int32_t height, std::int32_t& x, std::int32_t& y)
+{
+    std::int32_t ax = options.areaX, ay = options.areaY, aw = options.areaWidth, ah = options.areaHeight;
+    if (aw <= 0 || ah <= 0)
+    {
+        ax = 0;
+        ay = 0;
+        aw = display.screenWidth();
+        ah = display.screenHeight();
+    }
+    // Integer halves, as the dialog manager centres.
+    x = std::max(0, std::min(ax + (aw - width) / 2, display.screenWidth() - width));
+    y = std::max(0, std::min(ay + (ah - height) / 2, display.screenHeight() - height));
+}
+
+void AM_DialogWindow::runNestedLoop(AM_XcbConnection& display, std::int32_t periodMs,
+                                    const std::function<void()>& tick, const std::function<bool()>& keepRunning,
+                                    const std::function<bool()>& finished, const std::function<void()>& cancel,
+                                    const std::function<bool()>& pump)
 {
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::milliseconds(std::max(1, periodMs));
     auto nextTick = Clock::now() + period;
-    while (!done)
+    while (!finished())
     {
         if (keepRunning && !keepRunning())
         {
-            close(AM_DialogTemplate::kCancelIdentifier);
+            cancel();
             break;
         }
-        xcb_flush(display->raw());
+        xcb_flush(display.raw());
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now()).count();
-        pollfd p{xcb_get_file_descriptor(display->raw()), POLLIN, 0};
+        pollfd p{xcb_get_file_descriptor(display.raw()), POLLIN, 0};
         ::poll(&p, 1, static_cast<int>(std::clamp<long long>(wait, 0, periodMs)));
         if (!pump()) break;
         if (Clock::now() >= nextTick)
         {
             nextTick = Clock::now() + period;
-            if (tick && !done) tick();
+            if (tick && !finished()) tick();
         }
     }
+}
+
+std::int32_t AM_DialogWindow::run(const std::function<void()>& tick, std::int32_t periodMs,
+                                  const std::function<bool()>& keepRunning)
+{
+    runNestedLoop(
+        *display, periodMs, tick, keepRunning, [this] { return done; },
+        [this] { close(AM_DialogTemplate::kCancelIdentifier); }, [this] { return pump(); });
     return closedWith;
 }
 

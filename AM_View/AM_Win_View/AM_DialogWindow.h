@@ -58,6 +58,17 @@ public:
         std::int32_t iconX = 0, iconY = 0;
     };
 
+    // Where a window of that size opens: centred in the options' area (the screen when it is empty), kept on the
+    // screen.
+    static void placeCentred(const Options& options, const AM_XcbConnection& display, std::int32_t width,
+                             std::int32_t height, std::int32_t& x, std::int32_t& y);
+    // The nested loop of a modal window of ours on its own connection: waits for events up to the next tick and
+    // hands them to `pump` (false once the connection broke), calls `tick` every periodMs while `finished`
+    // answers false, and ends through `cancel` once `keepRunning` answers false.
+    static void runNestedLoop(AM_XcbConnection& display, std::int32_t periodMs, const std::function<void()>& tick,
+                              const std::function<bool()>& keepRunning, const std::function<bool()>& finished,
+                              const std::function<void()>& cancel, const std::function<bool()>& pump);
+
     // Null with the reason when the template cannot be read or the window cannot open.
     static std::unique_ptr<AM_DialogWindow> open(const AM_DialogTemplate::Builder& dialog, const Options& options,
                                                  std::string& error);

@@ -5,27 +5,15 @@
 #include <poll.h>
 #include <xcb/xcb.h>
 
+#include "AM_View/AM_Win_View/AM_WindowKeys.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "platform/agg/AM_AGG_Context.h"
 #include "platform/x11/AM_XcbConnection.h"
 
+using namespace AM_WindowKeys;
+
 namespace
 {
-constexpr std::int32_t kKeyBackspace = 8;
-constexpr std::int32_t kKeyTab = 9;
-constexpr std::int32_t kKeyReturn = 13;
-constexpr std::int32_t kKeyEscape = 27;
-constexpr std::int32_t kKeyPageUp = 33;
-constexpr std::int32_t kKeyPageDown = 34;
-constexpr std::int32_t kKeyEnd = 35;
-constexpr std::int32_t kKeyHome = 36;
-constexpr std::int32_t kKeyLeft = 37;
-constexpr std::int32_t kKeyUp = 38;
-constexpr std::int32_t kKeyRight = 39;
-constexpr std::int32_t kKeyDown = 40;
-constexpr std::int32_t kKeyDelete = 46;
-constexpr std::uint32_t kShift = 1u;
-constexpr std::uint32_t kControl = 4u;
 
 // The layout, in pixels of the fixed-size window.
 constexpr std::int32_t kMargin = 12;
@@ -82,17 +70,8 @@ std::unique_ptr<AM_FilePickerWindow> AM_FilePickerWindow::open(const AM_FileDial
     std::unique_ptr<AM_FilePickerWindow> self(new AM_FilePickerWindow(request, options));
     self->display = AM_XcbConnection::open(options.display.empty() ? nullptr : options.display.c_str(), error);
     if (!self->display) return nullptr;
-    std::int32_t ax = options.areaX, ay = options.areaY, aw = options.areaWidth, ah = options.areaHeight;
-    if (aw <= 0 || ah <= 0)
-    {
-        ax = 0;
-        ay = 0;
-        aw = self->display->screenWidth();
-        ah = self->display->screenHeight();
-    }
     // Centred on the editor, kept on the screen, as the dialogs are.
-    self->placedX = std::max(0, std::min(ax + (aw - kWidth) / 2, self->display->screenWidth() - kWidth));
-    self->placedY = std::max(0, std::min(ay + (ah - kHeight) / 2, self->display->screenHeight() - kHeight));
+    AM_DialogWindow::placeCentred(options, *self->display, kWidth, kHeight, self->placedX, self->placedY);
     self->x11 = AM_X11Window::createDialog(*self->display, options.transientFor, self->placedX, self->placedY,
                                            kWidth, kHeight, self->titleText, *self, error);
     if (!self->x11) return nullptr;
@@ -116,27 +95,9 @@ std::optional<std::filesystem::path> AM_FilePickerWindow::run(const std::functio
                                                               std::int32_t periodMs,
                                                               const std::function<bool()>& keepRunning)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto period = std::chrono::milliseconds(std::max(1, periodMs));
-    auto nextTick = Clock::now() + period;
-    while (!done)
-    {
-        if (keepRunning && !keepRunning())
-        {
-            finish(std::nullopt);
-            break;
-        }
-        xcb_flush(display->raw());
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - Clock::now()).count();
-        pollfd p{xcb_get_file_descriptor(display->raw()), POLLIN, 0};
-        ::poll(&p, 1, static_cast<int>(std::clamp<long long>(wait, 0, periodMs)));
-        if (!pump()) break;
-        if (Clock::now() >= nextTick)
-        {
-            nextTick = Clock::now() + period;
-            if (tick && !done) tick();
-        }
-    }
+    AM_DialogWindow::runNestedLoop(
+        *display, periodMs, tick, keepRunning, [this] { return done; }, [this] { finish(std::nullopt); },
+        [this] { return pump(); });
     return chosen;
 }
 

@@ -1,20 +1,11 @@
 #include "AM_View/AM_Win_View/AM_TextFieldWindow.h"
 
+#include "AM_View/AM_Win_View/AM_WindowKeys.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "platform/agg/AM_AGG_Context.h"
 #include "platform/x11/AM_XcbConnection.h"
 
-namespace
-{
-constexpr std::int32_t kKeyBackspace = 8;
-constexpr std::int32_t kKeyReturn = 13;
-constexpr std::int32_t kKeyEscape = 27;
-constexpr std::int32_t kKeyEnd = 35;
-constexpr std::int32_t kKeyHome = 36;
-constexpr std::int32_t kKeyLeft = 37;
-constexpr std::int32_t kKeyRight = 39;
-constexpr std::int32_t kKeyDelete = 46;
-} // namespace
+using namespace AM_WindowKeys;
 
 AM_TextFieldWindow::AM_TextFieldWindow(const Style& s) : style(s), context(std::make_unique<AM_AGG_Context>()) {}
 
