@@ -19,3 +19,17 @@ inline const char* const kTestVeraFolder = "/usr/share/fonts/truetype/ttf-bitstr
         AM_AGG_Context::setSharedFontFolder(kTestVeraFolder);                                                          \
         AM_AGG_Context::setSystemFontFinder([](const char*) { return std::string(); });                                \
     } while (false)
+
+// The same for one test body, without the skip: Vera is the only font while the object lives.
+class VeraFontOnlyScope
+{
+public:
+    VeraFontOnlyScope()
+    {
+        AM_AGG_Context::setSharedFontFolder(kTestVeraFolder);
+        AM_AGG_Context::setSystemFontFinder([](const char*) { return std::string(); });
+    }
+    ~VeraFontOnlyScope() { AM_AGG_Context::setSystemFontFinder(nullptr); }
+    VeraFontOnlyScope(const VeraFontOnlyScope&) = delete;
+    VeraFontOnlyScope& operator=(const VeraFontOnlyScope&) = delete;
+};

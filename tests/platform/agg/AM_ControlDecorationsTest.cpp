@@ -11,24 +11,10 @@
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "platform/agg/AM_AGG_Context.h"
 #include "support/GoldenPng.h"
+#include "support/VeraFontOnly.h"
 
 namespace
 {
-const char* const kVeraFolder = "/usr/share/fonts/truetype/ttf-bitstream-vera";
-
-std::string noSystemFont(const char*) { return {}; }
-
-// Text comes from Vera in the font folder: the system's font look-up keeps caches of its
-// own that outlive the test.
-struct VeraOnly
-{
-    VeraOnly()
-    {
-        AM_AGG_Context::setSharedFontFolder(kVeraFolder);
-        AM_AGG_Context::setSystemFontFinder(&noSystemFont);
-    }
-    ~VeraOnly() { AM_AGG_Context::setSystemFontFinder(nullptr); }
-};
 const std::int32_t kAnyKind[] = {1};
 const AM_ViewPortDefinition kOnePort[] = {{0, "Value", 1, kAnyKind}};
 
@@ -92,9 +78,9 @@ TEST(ControlDecorations, SelectedControlShowsItsRedFrameAndEightHandles)
 
 TEST(ControlDecorations, LockBadgeWithoutALockGraphicReadsLockedInOrange)
 {
-    if (!std::filesystem::exists(std::string(kVeraFolder) + "/Vera.ttf"))
+    if (!std::filesystem::exists(std::string(kTestVeraFolder) + "/Vera.ttf"))
         GTEST_SKIP() << "ttf-bitstream-vera is not installed";
-    VeraOnly fonts;
+    VeraFontOnlyScope fonts;
     LockingInterface vi;
     AM_ViewMan vm(&vi, nullptr);
     auto* root = new AM_ViewControl(&vm, {0, 0, 80, 30});

@@ -12,23 +12,10 @@
 #include "AM_View/AM_View_TreeGraph.h"
 #include "platform/agg/AM_AGG_Context.h"
 #include "support/GoldenPng.h"
+#include "support/VeraFontOnly.h"
 
 namespace
 {
-const char* const kVeraFolder = "/usr/share/fonts/truetype/ttf-bitstream-vera";
-
-std::string noSystemFont(const char*) { return {}; }
-
-struct VeraOnly
-{
-    VeraOnly()
-    {
-        AM_AGG_Context::setSharedFontFolder(kVeraFolder);
-        AM_AGG_Context::setSystemFontFinder(&noSystemFont);
-    }
-    ~VeraOnly() { AM_AGG_Context::setSystemFontFinder(nullptr); }
-};
-
 // A 16 x 16 graphic that paints a filled dot of its colour: the eye and the type icon.
 class DotGraphic : public AM_Graphic
 {
@@ -50,9 +37,9 @@ public:
 
 TEST(TreeGraphDrawing, RowsShowEyeIconPlacePictureTextsChildCountAndTheDropMarker)
 {
-    if (!std::filesystem::exists(std::string(kVeraFolder) + "/Vera.ttf"))
+    if (!std::filesystem::exists(std::string(kTestVeraFolder) + "/Vera.ttf"))
         GTEST_SKIP() << "ttf-bitstream-vera is not installed";
-    VeraOnly fonts;
+    VeraFontOnlyScope fonts;
     AM_ViewMan vm;
     vm.registerControlTypesAndColours();
     vm.addGraphic(new DotGraphic(&vm, "eye", 0x2060C0FFu));
