@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -678,11 +679,12 @@ TEST(ViewLabel, DrawingStartsTheTimerOnlyForAMetaDisplayOfAnotherHeight)
     EXPECT_FLOAT_EQ(plain->getTextHeight(), 60.0f);
     EXPECT_FALSE(plain->hasTimer());
 
-    AM_View_Label* meta = rig.make(nullptr, {0, 0, 100, 20});
+    // The rig's first label is its root; the two after it stand outside the tree, so the test owns them.
+    const std::unique_ptr<AM_View_Label> meta(rig.make(nullptr, {0, 0, 100, 20}));
     meta->setProperty("metaDisplay", 0, "yes");
     meta->draw(context);
     EXPECT_TRUE(meta->hasTimer());
-    AM_View_Label* fitting = rig.make(nullptr, {0, 0, 100, 60});
+    const std::unique_ptr<AM_View_Label> fitting(rig.make(nullptr, {0, 0, 100, 60}));
     fitting->setProperty("metaDisplay", 0, "yes");
     fitting->draw(context);
     EXPECT_FALSE(fitting->hasTimer()) << "already as high as its text";
