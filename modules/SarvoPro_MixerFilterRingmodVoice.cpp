@@ -11,6 +11,25 @@
 #include "modules/SarvoPro_MixerFilterRingmodImpl.h"
 #include "modules/SvfMath.h"
 
+// The grouped front copies the voice's ramps row by row: both lists keep one order.
+namespace
+{
+using FilterVoice = SarvoPro_MixerFilterRingmodVoice;
+constexpr bool sameRow(FilterFrontLanes::Row row, FilterVoice::Smoother smoother)
+{
+    return static_cast<int>(row) == static_cast<int>(smoother);
+}
+static_assert(sameRow(FilterFrontLanes::kNumRows, FilterVoice::kNumSmoothers));
+static_assert(sameRow(FilterFrontLanes::kOsc1, FilterVoice::kOsc1) && sameRow(FilterFrontLanes::kOsc2, FilterVoice::kOsc2) &&
+              sameRow(FilterFrontLanes::kSub, FilterVoice::kSub) && sameRow(FilterFrontLanes::kNoise, FilterVoice::kNoise) &&
+              sameRow(FilterFrontLanes::kRing, FilterVoice::kRing) &&
+              sameRow(FilterFrontLanes::kFeedback, FilterVoice::kFeedback) &&
+              sameRow(FilterFrontLanes::kCutoff, FilterVoice::kCutoff) &&
+              sameRow(FilterFrontLanes::kKeyFollow, FilterVoice::kKeyFollow) &&
+              sameRow(FilterFrontLanes::kSpread, FilterVoice::kSpread) &&
+              sameRow(FilterFrontLanes::kResonance, FilterVoice::kResonance));
+} // namespace
+
 using SvfMath::dbToGain;
 
 namespace

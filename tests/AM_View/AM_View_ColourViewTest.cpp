@@ -13,6 +13,7 @@
 #include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Palette.h"
+#include "support/MessageRecorder.h"
 
 namespace
 {
@@ -768,17 +769,7 @@ TEST(EditorSetupScript, BuildsTheColourEditorWithItsPalette)
 TEST(ColourViewSelection, PickedColoursReachTheViewAndItsPartner)
 {
     // A control that records what the colour view tells it.
-    struct Partner : AM_ViewControl
-    {
-        using AM_ViewControl::AM_ViewControl;
-        std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
-                                    void* data) override
-        {
-            if (message == AM_View_ColourView::kMsg_ColourToPartner) told.push_back({argument, data});
-            return AM_ViewControl::receiveMessage(sender, message, argument, data);
-        }
-        std::vector<std::pair<std::int32_t, void*>> told;
-    };
+    using Partner = MessageRecorder<AM_View_ColourView::kMsg_ColourToPartner>;
     Rig rig;
     AM_Colour* a = rig.colour("A", 0x111111FFu);
     AM_Colour* b = rig.colour("B", 0x222222FFu);

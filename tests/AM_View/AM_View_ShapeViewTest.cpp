@@ -14,6 +14,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ViewSkinSetupSave.h"
 #include "support/GoldenPng.h"
+#include "support/MessageRecorder.h"
 
 namespace
 {
@@ -452,17 +453,7 @@ TEST(ShapeLabColours, AColourRowPicksIntoItsSlotAndOutOfRangeIsIgnored)
 TEST(ShapeLabColours, AssigningFromTheMenusSetsTheSlotAndTheRows)
 {
     // A colour row that records what the lab sends it.
-    struct Row : AM_ViewControl
-    {
-        using AM_ViewControl::AM_ViewControl;
-        std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
-                                    void* data) override
-        {
-            if (message == AM_View_ShapeView::kMsg_ColourPicked) told.push_back({argument, data});
-            return AM_ViewControl::receiveMessage(sender, message, argument, data);
-        }
-        std::vector<std::pair<std::int32_t, void*>> told;
-    };
+    using Row = MessageRecorder<AM_View_ShapeView::kMsg_ColourPicked>;
     Rig rig;
     auto* row1 = new Row(&rig.vm, AM_Rect{0.0f, 0.0f, 10.0f, 10.0f});
     row1->setName("*i*Col_Co1");

@@ -120,6 +120,22 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    // Types the key symbols into the open field, then ticks the editor until the field has closed.
+    static void typeIntoField(AM_Editor& editor, AM_TextFieldWindow& field, const std::vector<std::uint32_t>& keysyms)
+    {
+        for (const std::uint32_t keysym : keysyms)
+        {
+            const std::uint8_t code = field.window().keycodeOf(keysym);
+            ASSERT_NE(code, 0);
+            field.window().sendKey(true, code, 0);
+            field.window().sendKey(false, code, 0);
+        }
+        for (int i = 0; i < 2000 && editor.openTextField(); ++i)
+        {
+            editor.tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
     static AM_ViewControl* control(AM_Editor& editor, const char* name)
     {
         return dynamic_cast<AM_ViewControl*>(findGuiObjectByName(editor.viewMan().getRootControl(), name));
@@ -628,18 +644,8 @@ TEST_F(EditorOpen, TheInPlaceTextFieldIsAChildOfTheEditorWindowAndFillsTheBuffer
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->parent, editor->window().id());
     std::free(tree);
-    for (const std::uint32_t keysym : {XKB_KEY_o, XKB_KEY_k, XKB_KEY_Return})
-    {
-        const std::uint8_t code = field->window().keycodeOf(keysym);
-        ASSERT_NE(code, 0);
-        field->window().sendKey(true, code, 0);
-        field->window().sendKey(false, code, 0);
-    }
-    for (int i = 0; i < 2000 && editor->openTextField(); ++i)
-    {
-        editor->tick();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    typeIntoField(*editor, *field, {XKB_KEY_o, XKB_KEY_k, XKB_KEY_Return});
+    if (HasFatalFailure()) return;
     EXPECT_EQ(editor->openTextField(), nullptr);
     EXPECT_STREQ(buffer, "ok");
     EXPECT_EQ(client.answers, std::vector<std::int32_t>{0});
@@ -902,18 +908,8 @@ TEST_F(EditorOpen, RenamingAControlEditsItsNameInTheTextField)
         ASSERT_NE(field, nullptr) << "the rename opens the field";
         EXPECT_EQ(field->text(), "Sarvo Main");
         // The field starts with its text selected: typing replaces it.
-        for (const std::uint32_t keysym : c.keys)
-        {
-            const std::uint8_t code = field->window().keycodeOf(keysym);
-            ASSERT_NE(code, 0);
-            field->window().sendKey(true, code, 0);
-            field->window().sendKey(false, code, 0);
-        }
-        for (int i = 0; i < 2000 && editor->openTextField(); ++i)
-        {
-            editor->tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        typeIntoField(*editor, *field, c.keys);
+        if (HasFatalFailure()) return;
         EXPECT_EQ(editor->openTextField(), nullptr);
         EXPECT_STREQ(target->getName(), c.expected);
         EXPECT_EQ(editor->viewMan().getTextInputCount(), 0);
