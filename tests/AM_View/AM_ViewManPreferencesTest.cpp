@@ -116,6 +116,9 @@ TEST_F(EditorPreferences, TheDefaultThemeIsOfferedFromTwoThemesOnAndListsAtMostT
 
 TEST_F(EditorPreferences, ASecondEditorWithAsManyThemesReusesTheRecordAndAnotherCountReplacesIt)
 {
+    // The record outlives its editors and is shared by the process; an editor with another count
+    // first makes sure the three-theme editor below starts a record of its own, whatever ran before.
+    ASSERT_NE(Editor(5).defaultSkinRecord(), nullptr);
     const std::string longName(40, 'L');
     Editor first(3, longName.c_str());
     const UIPreferenceRecord* record = first.defaultSkinRecord();
