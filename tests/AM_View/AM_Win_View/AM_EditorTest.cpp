@@ -872,7 +872,13 @@ TEST_F(EditorOpen, EditorsListenToTheirPreferencesUntilTheyClose)
     second.reset();
     EXPECT_EQ(listeners(), std::vector<AM_View_IPreferenceListener*>{one});
     const AM_PluginNames names = description().toPluginNames();
+    const AM_PreferenceEntry* gamma = shared->getSetupPreferences("AllViews", "Graphics Gamma", 0);
+    ASSERT_NE(gamma, nullptr);
+    const std::string before = gamma->value;
     shared->setPreference("AllViews", "Graphics Gamma", "dark", 0, 0, &names, false, true);
+    // The product's table outlives this test's editors: the later tests draw at the gamma
+    // they expect.
+    shared->setPreference("AllViews", "Graphics Gamma", before.c_str(), 0, 0, &names, false, true);
 }
 
 // Renaming a control from the edit menu opens the text field over it; what is typed

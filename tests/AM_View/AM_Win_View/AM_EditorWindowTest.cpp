@@ -12,6 +12,7 @@
 
 #include "AM_View/AM_Win_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Win_View/AM_RendererChoice.h"
+#include "ObjectLibrary/AM_PreferencesView.h"
 #include "platform/agg/AM_AGG_Context.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/support/XvfbServer.h"
@@ -109,10 +110,17 @@ TEST(EditorWheel, DirectionFollowsNaturalScrollingAndModifiers)
         {"off", false, 0, "wheel 1 mods 0"},    {"off", false, 4, "scroll 1,0 mods 4"},
         {"on", true, 0, "scroll 1,0 mods 0"},   {"off", true, 1, "scroll -1,0 mods 1"},
     };
+    // Preferences outlive the editors of a product; the row without one reads a table no
+    // other test writes.
+    AM_PreferencesView* untouched = AM_PreferencesView::instance("Wheel Without Preferences");
+    ASSERT_NE(untouched, nullptr);
     for (const auto& row : table)
     {
         RecordingViewMan vm(nullptr);
-        if (row.natural) vm.setPreference("All", "Natural Scrolling", row.natural, 0, 0, false);
+        if (row.natural)
+            vm.setPreference("All", "Natural Scrolling", row.natural, 0, 0, false);
+        else
+            vm.setPreferenceTable(untouched, nullptr);
         vm.windowWheel(row.horizontal, 120, 5.0f, 5.0f, row.mods);
         vm.windowWheel(row.horizontal, 60, 5.0f, 5.0f, row.mods);
         ASSERT_EQ(vm.input.size(), 1u) << "half a notch gives nothing";
