@@ -10,6 +10,15 @@
 namespace
 {
 constexpr std::uint32_t kMsg_ProcessorChainHead = 28;
+
+// std::fmax(lo, std::fmin(hi, v)) for a v that is a number, without the two library calls:
+// the library's fmin(x, y) gives x < y ? x : y and its fmax(x, y) gives x > y ? x : y, so a
+// bound that is not a number leaves v, and of two equal zeros the second operand is kept.
+inline float limitToRange(float lo, float hi, float v)
+{
+    const float below = hi < v ? hi : v;
+    return lo > below ? lo : below;
+}
 } // namespace
 
 AM_ParameterProcessor::AM_ParameterProcessor(AM_IAudioObjectEngine* owningEngine, const char* moduleName,
@@ -219,7 +228,7 @@ bool AM_ParameterProcessor::performSlot(AM_AudioObject* target, std::int32_t sta
     lastAmount[slotIndex] = m;
 
     float v = base + m;
-    if (keepInRange && !std::isnan(v)) v = std::fmax(lo, std::fmin(hi, v));
+    if (keepInRange && !std::isnan(v)) v = limitToRange(lo, hi, v);
     if (std::isnan(v))
     {
         // A value that is not a number would poison the module's filters and phases for

@@ -156,10 +156,10 @@ bool AM_VintageMod::applySlot(SlotRecord* record, std::int32_t stateIndex, std::
 {
     // Nothing modulates a drift modulator's own values: its slot runs directly.
     if (!record) return true;
-    Block own{};
-    std::memcpy(&own, &parameters(), sizeof(Parameters));
+    // The rest of the block stays zero from construction; only the three values change.
+    std::memcpy(&ownBlock, &parameters(), sizeof(Parameters));
     return performSlot(record->targetModule, stateIndex, record->slotIndex, sourcePosition, sources,
-                       processedBlock, own);
+                       processedBlock, ownBlock);
 }
 
 void AM_VintageMod::receiveGateFields(std::int32_t& voice, std::int32_t& kind, float&, float&,

@@ -97,4 +97,6 @@ public:
 private:
     const Parameters& parameters() const;
     Parameters ownParameters{1, -1, 0.0f}; // before the engine assigns the block
+    // The block a slot hands on: this modulator's values in its first 12 bytes, zeros after.
+    Block ownBlock{};
 };
