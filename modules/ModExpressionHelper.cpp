@@ -185,12 +185,25 @@ void ModExpressionHelper::processVoice(std::int32_t a, std::int32_t g0, std::int
         const auto value = static_cast<float>(u);
         if (isSmoothedKind(e.eventKind))
         {
-            e.ramp[a].setTarget(value, length);
-            for (std::int32_t i = 0; i < 4 * n; ++i)
+            ModExpression::Ramp& ramp = e.ramp[a];
+            ramp.setTarget(value, length);
+            if (ramp.remaining == 0)
             {
-                row[i] += e.ramp[a].next();
-                if (pressure) row[i] = std::clamp(row[i], 0.0f, 1.0f);
+                // A ramp at rest gives its value unchanged at every step.
+                const float held = ramp.current;
+                if (pressure)
+                    for (std::int32_t i = 0; i < 4 * n; ++i)
+                        row[i] = std::clamp(row[i] + held, 0.0f, 1.0f);
+                else
+                    for (std::int32_t i = 0; i < 4 * n; ++i)
+                        row[i] += held;
             }
+            else
+                for (std::int32_t i = 0; i < 4 * n; ++i)
+                {
+                    row[i] += ramp.next();
+                    if (pressure) row[i] = std::clamp(row[i], 0.0f, 1.0f);
+                }
         }
         else if (value != 0.0f)
             for (std::int32_t i = 0; i < 4 * n; ++i)
