@@ -14,7 +14,7 @@
 // panes that riders open and close. Pointing it at a control fills one row per colour slot,
 // graphic slot, port and property; a row the editor skin lacks is cloned from the row above
 // it and stays for the next control. Rows past what the control has go to layer 3, which
-// the inspector never shows.
+// the inspector never shows. Each rider then sits under the rows of the one above it.
 
 namespace
 {
@@ -151,6 +151,18 @@ std::int32_t fillPropertyRows(AM_ViewMan& vm, AM_ViewControl& control)
     }
     return n + 1;
 }
+
+// The rider goes right under the one above it, whose height covers its open pane, so a
+// long list of rows pushes the riders below down instead of running under them. Riders
+// of different parents keep their places.
+void placeUnderRider(AM_ViewMan& vm, const char* riderName, const char* aboveName)
+{
+    AM_ViewControl* rider = findControl(vm, riderName);
+    AM_ViewControl* above = findControl(vm, aboveName);
+    if (!rider || !above || rider->parentControl() != above->parentControl()) return;
+    const float top = above->getBounds().y + above->getBounds().height;
+    if (top != rider->getBounds().y) rider->moveBy(0.0f, top - rider->getBounds().y, false, false);
+}
 } // namespace
 
 void AM_ViewControl::layoutInspectorRider(AM_ViewMan& vm, const char* riderName, const char* paneName,
@@ -198,10 +210,14 @@ void AM_ViewControl::fillPropertyPanes()
         vm, *this, "*i*CtrlGraphic%d", kMaxGraphicRows, numGraphicSlots,
         [](AM_View_EditMenus& row, AM_ViewControl* c, std::int32_t a) { row.showGraphicSlot(c, a); },
         nullptr);
+    placeUnderRider(vm, "*i*GraphicsRider", "*i*ColoursRider");
     layoutInspectorRider(vm, "*i*GraphicsRider", "*i*CtrlGraphics", graphicRows);
     const std::int32_t portRows = fillSlotRows(
         vm, *this, "*i*CtrlParam%d", kMaxPortRows, numPorts,
         [](AM_View_EditMenus& row, AM_ViewControl* c, std::int32_t a) { row.showPort(c, a); }, nullptr);
+    placeUnderRider(vm, "*i*ParamsRider", "*i*GraphicsRider");
     layoutInspectorRider(vm, "*i*ParamsRider", "*i*CtrlParams", portRows);
-    layoutInspectorRider(vm, "*i*CtrlRider", "*i*CtrlProps", fillPropertyRows(vm, *this));
+    const std::int32_t propertyRows = fillPropertyRows(vm, *this);
+    placeUnderRider(vm, "*i*CtrlRider", "*i*ParamsRider");
+    layoutInspectorRider(vm, "*i*CtrlRider", "*i*CtrlProps", propertyRows);
 }

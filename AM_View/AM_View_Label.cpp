@@ -143,6 +143,15 @@ std::int32_t AM_View_Label::receiveMessage(AM_Object* sender, std::uint32_t mess
                                            void* data)
 {
     if (message == kMsg_PresetChanged && metaDisplay) updateMetaText();
+    if (message == kMsg_ShowColourSlot && argument >= 0)
+    {
+        // The inspector names colour slot `argument` of the control it shows; a slot the
+        // control lacks leaves the label empty.
+        const auto* control = dynamic_cast<const AM_ViewControl*>(sender);
+        setShortText(control && argument < control->getNumColours() ? control->getColourSlotName(argument)
+                                                                    : "");
+        return 0;
+    }
     if (message == kMsg_TextInputDone)
     {
         // An edit of the text ended: a bound label hands the text to its parameter.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,13 +18,14 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_EditMenus.h"
+#include "AM_View/AM_View_Label.h"
 #include "AM_View/AM_View_Pane.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "TableInterfaceRig.h"
-#include "support/LogCapture.h"
-#include "support/TempFolder.h"
 #include "support/FileText.h"
+#include "support/LogCapture.h"
 #include "support/ProvidedControlClass.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -32,11 +34,12 @@ namespace
 const std::int32_t kFloats[] = {kParamKind_Float};
 const AM_ViewPortDefinition kFloatPorts[] = {
     {0, "Value", 1, kFloats}, {1, "Second", 1, kFloats}, {2, "Third", 1, kFloats}, {3, "Fourth", 1, kFloats}};
-const AM_Name32 kTwoColours[] = {AM_Name32("Face"), AM_Name32("Rim")};
+const AM_Name32 kColourNames[] = {AM_Name32("Face"), AM_Name32("Rim"),  AM_Name32("Shadow"),
+                                  AM_Name32("Glow"), AM_Name32("Ring"), AM_Name32("Text")};
 const AM_Name32 kOneGraphic[] = {AM_Name32("Image")};
 
-// A control with up to four float ports, two colour slots and a graphic slot; a container
-// when asked.
+// A control with up to four float ports, two colour slots (up to six when asked) and a
+// graphic slot; a container when asked.
 class EditControl : public AM_ViewControl
 {
 public:
@@ -44,7 +47,7 @@ public:
                 std::int32_t colourSlots = 2)
         : AM_ViewControl(vm, r)
     {
-        declareResources(0, ports, kFloatPorts, 0, nullptr, colourSlots, kTwoColours, 1, kOneGraphic, false);
+        declareResources(0, ports, kFloatPorts, 0, nullptr, colourSlots, kColourNames, 1, kOneGraphic, false);
         container = isContainer;
     }
     const AM_ControlTypeEntry* getTypeName() const override { return &record; }
@@ -681,6 +684,111 @@ TEST(Inspector, RowsFollowTheControlCloningWhatTheSkinLacks)
     delete knob;
     EXPECT_EQ(second->getTarget(), nullptr);
     EXPECT_EQ(second->getShows(), AM_View_EditMenus::Shows::Nothing);
+}
+
+// The labels beside the colour rows name the slots of the control shown; those past its
+// slots go empty and hidden, and the rows' menus still answer through them.
+TEST(Inspector, ColourLabelsNameTheSlotsOfTheControlShown)
+{
+    EditRig rig;
+    Inspector inspector(rig);
+    AM_View_Label::provideControlClass();
+    // The skin's label in place of the recording one, over the row's left half.
+    inspector.label->setName("recorder");
+    auto* first = rig.add<AM_View_Label>(inspector.colours, {600, 20, 90, 20});
+    first->setName("*i*Ctrl_Co1");
+    first->setVisibleInLayers(true, 0xFFFFFFFFu, false);
+    auto* wide = rig.add(rig.root, {10, 10, 30, 30}, 1, false, 4);
+    auto* bare = rig.add(rig.root, {50, 10, 30, 30}, 1, false, 0);
+
+    wide->fillPropertyPanes();
+    const char* const names[] = {"Face", "Rim", "Shadow", "Glow"};
+    std::vector<AM_View_Label*> labels;
+    for (std::int32_t a = 0; a < 4; ++a)
+    {
+        SCOPED_TRACE(a);
+        auto* label =
+            dynamic_cast<AM_View_Label*>(inspector.find(("*i*Ctrl_Co" + std::to_string(a + 1)).c_str()));
+        ASSERT_NE(label, nullptr) << "missing labels are cloned from the one above";
+        EXPECT_STREQ(label->getText(), names[a]);
+        EXPECT_TRUE(label->isVisible(false));
+        EXPECT_FLOAT_EQ(label->getBounds().y,
+                        inspector.row(("*i*CtrlColour" + std::to_string(a)).c_str())->getBounds().y);
+        labels.push_back(label);
+    }
+    EXPECT_EQ(inspector.find("*i*Ctrl_Co5"), nullptr);
+
+    // Fewer slots: the labels past them empty and hide; the first keeps its place.
+    auto* two = rig.add(rig.root, {90, 10, 30, 30});
+    two->fillPropertyPanes();
+    EXPECT_STREQ(labels[1]->getText(), "Rim");
+    for (std::size_t a : {std::size_t{2}, std::size_t{3}})
+    {
+        EXPECT_STREQ(labels[a]->getText(), "");
+        EXPECT_FALSE(labels[a]->isVisible(false));
+        EXPECT_EQ(labels[a]->getLayerMask(), 4u);
+    }
+    bare->fillPropertyPanes();
+    EXPECT_STREQ(labels[0]->getText(), "") << "a control without colour slots names none";
+    EXPECT_FALSE(labels[0]->isVisible(false));
+
+    // A colour picked elsewhere (no slot) leaves the label as it is.
+    wide->fillPropertyPanes();
+    labels[0]->receiveMessage(wide, AM_View_Label::kMsg_ShowColourSlot, -1, nullptr);
+    EXPECT_STREQ(labels[0]->getText(), "Face");
+}
+
+// Each rider sits under the rows of the one above, so a control with many slots pushes
+// the riders below it down, and one with few brings them back up.
+TEST(Inspector, RidersStackUnderTheRowsAboveThem)
+{
+    EditRig rig;
+    Inspector inspector(rig);
+    auto rider = [&](const char* name, const char* paneName, const char* rowName, float y)
+    {
+        auto* r = rig.add<AM_ViewControl>(rig.root, {600, y, 180, 20});
+        r->setName(name);
+        r->setVisibleInLayers(true, 0xFFFFFFFFu, false);
+        auto* p = rig.add<AM_View_Pane>(rig.root, {600, y + 20, 180, 20});
+        p->setName(paneName);
+        p->setVisibleInLayers(true, 0xFFFFFFFFu, false);
+        auto* row = rig.add<AM_View_EditMenus>(p, {600, y + 20, 180, 20});
+        row->setName(rowName);
+        row->setVisibleInLayers(true, 0xFFFFFFFFu, false);
+        return r;
+    };
+    AM_ViewControl* graphics = rider("*i*GraphicsRider", "*i*CtrlGraphics", "*i*CtrlGraphic0", 60);
+    AM_ViewControl* params = rider("*i*ParamsRider", "*i*CtrlParams", "*i*CtrlParam0", 100);
+    AM_ViewControl* control = inspector.find("*i*CtrlRider");
+    auto bottom = [](const AM_ViewControl* c) { return c->getBounds().y + c->getBounds().height; };
+
+    struct Case
+    {
+        const char* what;
+        std::int32_t colourSlots;
+        std::int32_t ports;
+    };
+    const Case cases[] = {
+        {"six colour slots, four ports", 6, 4}, {"two and one", 2, 1}, {"none and one", 0, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto* shown = rig.add(rig.root, {10, 10, 30, 30}, c.ports, false, c.colourSlots);
+        shown->fillPropertyPanes();
+        const float colourRows = static_cast<float>(std::max(c.colourSlots, 1));
+        EXPECT_FLOAT_EQ(inspector.colourRider->getBounds().y, 0.0f) << "the first rider stays";
+        EXPECT_FLOAT_EQ(inspector.colourRider->getBounds().height, 20.0f + 20.0f * colourRows);
+        EXPECT_FLOAT_EQ(graphics->getBounds().y, bottom(inspector.colourRider));
+        EXPECT_FLOAT_EQ(params->getBounds().y, bottom(graphics));
+        EXPECT_FLOAT_EQ(control->getBounds().y, bottom(params));
+        EXPECT_FLOAT_EQ(inspector.props->getBounds().y, control->getBounds().y + 20.0f) << "panes follow";
+        EXPECT_FLOAT_EQ(inspector.find("*i*CtrlParam0")->getBounds().y, params->getBounds().y + 20.0f)
+            << "rows follow their pane";
+        EXPECT_LE(bottom(inspector.colours), graphics->getBounds().y) << "no rows under the next rider";
+        shown->setDisposing(true, false);
+        shown->unlink();
+        delete shown;
+    }
 }
 
 TEST(Inspector, AClickOnAColourRowChangesTheSlotAndTheRow)

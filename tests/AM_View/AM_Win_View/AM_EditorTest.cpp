@@ -14,25 +14,26 @@
 #include <vector>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
-#include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_EditMenus.h"
+#include "AM_View/AM_GuiObject.h"
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_PopupMenuPages.h"
-#include "AM_View/AM_Win_Context.h"
 #include "AM_View/AM_ViewClipboard.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewRuntime.h"
+#include "AM_View/AM_View_EditMenus.h"
+#include "AM_View/AM_View_Label.h"
+#include "AM_View/AM_Win_Context.h"
+#include "AM_View/AM_Win_View/AM_DialogWindow.h"
+#include "AM_View/AM_Win_View/AM_EditorDialogs.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_View/AM_TextFieldWindow.h"
 #include "AM_View/AM_Win_ViewMan.h"
+#include "ObjectLibrary/AM_Locale.h"
+#include "ObjectLibrary/AM_PreferencesView.h"
+#include "platform/AM_Dialogs.h"
 #include "platform/agg/AM_AGG_Graphic.h"
 #include "platform/x11/AM_X11Clipboard.h"
 #include "platform/x11/AM_XcbConnection.h"
-#include "AM_View/AM_GuiObject.h"
-#include "AM_View/AM_Menu.h"
-#include "AM_View/AM_ViewRuntime.h"
-#include "ObjectLibrary/AM_Locale.h"
-#include "ObjectLibrary/AM_PreferencesView.h"
-#include "AM_View/AM_Win_View/AM_DialogWindow.h"
-#include "AM_View/AM_Win_View/AM_EditorDialogs.h"
-#include "platform/AM_Dialogs.h"
 #include "tests/support/GoldenPng.h"
 #include "tests/support/LocaleFolder.h"
 #include "tests/support/LogCapture.h"
@@ -545,6 +546,90 @@ TEST_F(EditorOpen, AColourChangedInTheInspectorIsSavedAndShowsWhenReopened)
         }
     EXPECT_GT(inside, 1000) << "the pane shows its new colour";
     EXPECT_EQ(outside, 0);
+}
+
+// The skin-editor build under X: key x opens the transform tools, whose rows the skin root
+// and the editor bound; clicks on the rows' named halves fall through the labels to the
+// rows, and the transform then moves and scales the selected pane as the rows say. The
+// inspector's colour labels name the pane's colour slots.
+TEST_F(EditorOpen, TheTransformToolsMoveAndScaleTheSelectedControl)
+{
+    installScripts();
+    AM_ProcessDescription d = description();
+    d.defaultGraphics = 1;
+    options.rect = {0.0f, 0.0f, 1200.0f, 670.0f};
+    std::string error;
+    auto editor = AM_Editor::open(nullptr, d, parent, options, error);
+    ASSERT_TRUE(editor) << error;
+    AM_Win_ViewMan& vm = editor->viewMan();
+    tickUntilLoaded(*editor);
+    std::string pick;
+    vm.setPopupRunner(
+        [&pick](AM_PopupMenuPages&& pages) -> std::int32_t
+        {
+            for (const auto& page : pages.pages)
+                for (const AM_PopupMenuRow& row : page)
+                    if (!row.separator && row.subPage < 0 && row.label == pick) return row.entry;
+            return 0;
+        });
+
+    AM_ViewControl* tools = control(*editor, "*i*XFormTools");
+    ASSERT_NE(tools, nullptr);
+    EXPECT_FALSE(tools->isVisible(false)) << "the tools wait for their key";
+    ASSERT_TRUE(vm.handleKeyEvent('x', 0, nullptr));
+    EXPECT_TRUE(tools->isVisible(false));
+    auto* cloning = dynamic_cast<AM_View_EditMenus*>(control(*editor, "*i*CloneMode"));
+    ASSERT_NE(cloning, nullptr);
+    EXPECT_EQ(cloning->getValueText(), "empty instance") << "the editor bound its cloning row";
+
+    AM_ViewControl* oscillators = control(*editor, "Oscillators");
+    ASSERT_NE(oscillators, nullptr);
+    vm.handleMouseDown({100.0f, 100.0f}, 0);
+    vm.handleMouseUp({100.0f, 100.0f});
+    ASSERT_EQ(vm.getSelection(), oscillators);
+    const AM_Rect before = oscillators->getBounds();
+
+    // A user's click on a row's left half, where its label sits.
+    const auto choose = [&](const char* rowName, const char* value)
+    {
+        SCOPED_TRACE(rowName);
+        auto* row = dynamic_cast<AM_View_EditMenus*>(control(*editor, rowName));
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(row->getShows(), AM_View_EditMenus::Shows::Choice) << "the skin root bound the row";
+        pick = value;
+        const AM_Rect& r = row->getBounds();
+        const vec2 at{r.x + r.width * 0.25f, r.y + r.height * 0.5f};
+        vm.handleMouseDown(at, 0);
+        vm.handleMouseUp(at);
+        EXPECT_EQ(row->getValueText(), value);
+    };
+    choose("*i*TF_x", "10");
+    choose("*i*TF_y", "-5");
+    choose("*i*TF_w", "50");
+    ASSERT_EQ(vm.getSelection(), oscillators) << "the tools' clicks keep the selection";
+
+    vm.executeGuiAction(0x7866726Du, nullptr, 0); // 'xfrm', as a transform button runs it
+    const AM_Rect& after = oscillators->getBounds();
+    EXPECT_FLOAT_EQ(after.x, before.x + 10.0f);
+    EXPECT_FLOAT_EQ(after.y, before.y - 5.0f);
+    EXPECT_FLOAT_EQ(after.width, before.width * 0.5f);
+    EXPECT_FLOAT_EQ(after.height, before.height);
+    vm.undo();
+    EXPECT_FLOAT_EQ(oscillators->getBounds().x, before.x) << "one undo step takes it back";
+    EXPECT_FLOAT_EQ(oscillators->getBounds().width, before.width);
+
+    // The inspector's labels name the selected pane's colour slots.
+    ASSERT_TRUE(vm.handleKeyEvent('i', 0, nullptr));
+    oscillators->fillPropertyPanes();
+    for (std::int32_t a = 0; a < oscillators->getNumColours(); ++a)
+    {
+        SCOPED_TRACE(a);
+        const std::string name = "*i*Ctrl_Co" + std::to_string(a + 1);
+        auto* label = dynamic_cast<AM_View_Label*>(control(*editor, name.c_str()));
+        ASSERT_NE(label, nullptr);
+        EXPECT_STREQ(label->getText(), oscillators->getColourSlotName(a));
+        EXPECT_TRUE(label->isVisible(true));
+    }
 }
 
 struct SkinChoiceCase
