@@ -115,6 +115,21 @@ inline float polySine(float u)
     return {p, wraps, t};
 }
 
+// Which components a step computes: a set of the bits below known when the step is compiled,
+// or kAnyWaveform to test each component's level as the step goes. A set is only used while
+// it is exactly the components whose level is not 0, so both give the same samples.
+constexpr unsigned kSineBit = 1, kTriangleBit = 2, kSawBit = 4, kPulseBit = 8;
+constexpr unsigned kAnyWaveform = SarvoPro_OscBlep::kAnyWaveform;
+
+template <unsigned M, unsigned kBit>
+[[gnu::always_inline]] inline bool sounds(float level)
+{
+    if constexpr (M == kAnyWaveform)
+        return level != 0.0f;
+    else
+        return (M & kBit) != 0;
+}
+
 // Where each component stands in its own cycle, frac(phase + offset), at a phase (0 for a
 // component at level 0). A step needs them at its end twice, for the corrections and for
 // the waveform value, so they are found once.
@@ -125,28 +140,32 @@ enum
     kSawPosition,
     kPulsePosition
 };
+template <unsigned M = kAnyWaveform>
 [[gnu::always_inline]] inline void positionsAt(const SarvoPro_OscBlep& o, float ph, float (&u)[4])
 {
-    u[kSinePosition] = o.sine.level != 0.0f ? frac(ph + o.sine.phaseOffset) : 0.0f;
-    u[kTrianglePosition] = o.triangle.level != 0.0f ? frac(ph + o.triangle.phaseOffset) : 0.0f;
-    u[kSawPosition] = o.saw.level != 0.0f ? frac(ph + o.saw.phaseOffset) : 0.0f;
-    u[kPulsePosition] = o.pulse.level != 0.0f ? frac(ph + o.pulse.phaseOffset) : 0.0f;
+    u[kSinePosition] = sounds<M, kSineBit>(o.sine.level) ? frac(ph + o.sine.phaseOffset) : 0.0f;
+    u[kTrianglePosition] = sounds<M, kTriangleBit>(o.triangle.level) ? frac(ph + o.triangle.phaseOffset) : 0.0f;
+    u[kSawPosition] = sounds<M, kSawBit>(o.saw.level) ? frac(ph + o.saw.phaseOffset) : 0.0f;
+    u[kPulsePosition] = sounds<M, kPulseBit>(o.pulse.level) ? frac(ph + o.pulse.phaseOffset) : 0.0f;
 }
 
 // The aliasing waveform from the components' positions, inline for the same reason as the
 // phase step.
+template <unsigned M = kAnyWaveform>
 [[gnu::always_inline]] inline float naiveFrom(const SarvoPro_OscBlep& o, const float (&u)[4])
 {
     float out = 0.0f;
-    if (o.sine.level != 0.0f) out += o.sine.level * o.sine.gain * o.sine.polarity * polySine(u[kSinePosition]);
-    if (o.saw.level != 0.0f) out += o.saw.level * o.saw.gain * o.saw.polarity * (2.0f * u[kSawPosition] - 1.0f);
-    if (o.pulse.level != 0.0f)
+    if (sounds<M, kSineBit>(o.sine.level))
+        out += o.sine.level * o.sine.gain * o.sine.polarity * polySine(u[kSinePosition]);
+    if (sounds<M, kSawBit>(o.saw.level))
+        out += o.saw.level * o.saw.gain * o.saw.polarity * (2.0f * u[kSawPosition] - 1.0f);
+    if (sounds<M, kPulseBit>(o.pulse.level))
     {
         const float w = o.pulse.width;
         out += o.pulse.level * o.pulse.gain * o.pulse.polarity *
                ((w > u[kPulsePosition] ? 1.0f : -1.0f) - (2.0f * w - 1.0f));
     }
-    if (o.triangle.level != 0.0f)
+    if (sounds<M, kTriangleBit>(o.triangle.level))
     {
         const float t = u[kTrianglePosition];
         out += o.triangle.level * o.triangle.gain * o.triangle.polarity * (t < 0.5f ? 4.0f * t - 1.0f : 3.0f - 4.0f * t);
@@ -404,6 +423,7 @@ void SarvoPro_OscBlep::triangleResiduals(float u0, std::int32_t n, std::int32_t 
 
 // Most steps cross nothing: the crossings are counted here, in the step itself, and only a
 // component that crossed something goes on to add its residuals.
+template <unsigned M>
 [[gnu::always_inline]] inline void SarvoPro_OscBlep::wrapCorrections(float a, const Advance to, float c, float d,
                                                                      const float (&end)[4])
 {
@@ -412,14 +432,14 @@ void SarvoPro_OscBlep::triangleResiduals(float u0, std::int32_t n, std::int32_t 
     // Unwrapped distance of the step; every component moves by the same amount.
     const float distance = (to.phase - a) + s * static_cast<float>(to.wraps);
 
-    if (saw.level != 0.0f && speed > 0.0f)
+    if (sounds<M, kSawBit>(saw.level) && speed > 0.0f)
     {
         const float u0 = frac(a + saw.phaseOffset);
         const std::int32_t n = gridWraps(u0, end[kSawPosition], distance);
         if (n > 0) sawResiduals(u0, n, s, speed, d);
     }
 
-    if (pulse.level != 0.0f)
+    if (sounds<M, kPulseBit>(pulse.level))
     {
         const float u0 = frac(a + pulse.phaseOffset);
         const float u1 = end[kPulsePosition];
@@ -429,7 +449,7 @@ void SarvoPro_OscBlep::triangleResiduals(float u0, std::int32_t n, std::int32_t 
     }
     pulse.previousWidth = pulse.width;
 
-    if (triangle.level != 0.0f && speed > 0.0f)
+    if (sounds<M, kTriangleBit>(triangle.level) && speed > 0.0f)
     {
         const float u0 = frac(a + triangle.phaseOffset);
         const float u1 = end[kTrianglePosition];
@@ -568,12 +588,12 @@ void SarvoPro_OscBlep::notifySlaves(float t, float frequency, bool fromPrime)
 
 float SarvoPro_OscBlep::process(float frequency)
 {
-    return step<true>(frequency);
+    return step<true, kAnyWaveform>(frequency);
 }
 
 float SarvoPro_OscBlep::skip(float frequency)
 {
-    return step<false>(frequency);
+    return step<false, kAnyWaveform>(frequency);
 }
 
 void SarvoPro_OscBlep::rebuildRing()
@@ -588,7 +608,7 @@ void SarvoPro_OscBlep::rebuildRing()
         const Advance next = advanceBy(ph, increment);
         float end[4];
         positionsAt(*this, next.phase, end);
-        wrapCorrections(ph, next, increment, 0.0f, end);
+        wrapCorrections<kAnyWaveform>(ph, next, increment, 0.0f, end);
         ph = next.phase;
         ring[writeIndex] += naiveFrom(*this, end);
         ring[readIndex] = 0.0f;
@@ -596,7 +616,124 @@ void SarvoPro_OscBlep::rebuildRing()
     }
 }
 
+// The note start: kLookAhead steps at the present increment fill the ring, so the first
+// output sample already has the band-limited past of a running oscillator.
 template <bool kHeard>
+[[gnu::noinline]] void SarvoPro_OscBlep::prime(float frequency)
+{
+    pulse.previousWidth = pulse.width;
+    primePending = 0;
+    for (int i = 0; i < kLookAhead; ++i)
+    {
+        const Advance next = advanceBy(phase, increment);
+        [[maybe_unused]] float end[4];
+        if constexpr (kHeard)
+        {
+            positionsAt(*this, next.phase, end);
+            wrapCorrections<kAnyWaveform>(phase, next, increment, 0.0f, end);
+        }
+        phase = next.phase;
+        if (next.wraps > 0)
+        {
+            wrapCount += next.wraps;
+            notifySlaves(next.time, frequency, true);
+        }
+        if constexpr (kHeard)
+        {
+            ring[writeIndex] += naiveFrom(*this, end);
+            ring[readIndex] = 0.0f;
+            pushSample();
+        }
+    }
+}
+
+// The step of a sample that holds the master's sync event: up to the event, the jump (or
+// flip, reversal) with its corrections, then the rest of the sample. Leaves the phase at the
+// step's end and answers the wraps of the rest and the time of its last wrap; `end` gets the
+// components' positions at the end.
+template <bool kHeard>
+[[gnu::noinline]] SarvoPro_OscBlep::Advance SarvoPro_OscBlep::syncedStep(float (&end)[4])
+{
+    const float g = syncEvent.time;
+    const Advance first = advanceBy(phase, g * increment);
+    if constexpr (kHeard)
+    {
+        positionsAt(*this, first.phase, end);
+        wrapCorrections<kAnyWaveform>(phase, first, increment, 0.0f, end);
+    }
+    const float p1 = first.phase;
+    float start = p1;
+    const float p = computeSyncPhase(syncEvent, p1);
+    if (p >= 0.0f)
+    {
+        if (flipPending)
+        {
+            [[maybe_unused]] const float before = kHeard ? naiveOf(*this, p1) : 0.0f;
+            sine.polarity = -sine.polarity;
+            saw.polarity = -saw.polarity;
+            triangle.polarity = -triangle.polarity;
+            pulse.polarity = -pulse.polarity;
+            if constexpr (kHeard)
+            {
+                const float after = naiveOf(*this, p1);
+                addResidual(gStepTable, g, -(after - before));
+                slopeCorrections(p1, g, increment);
+            }
+            flipPending = 0;
+        }
+        else if (reversePending)
+        {
+            direction = -direction;
+            increment = -increment;
+            if constexpr (kHeard) slopeCorrections(p1, g, increment);
+            reversePending = 0;
+        }
+        else
+        {
+            if constexpr (kHeard)
+            {
+                addResidual(gStepTable, g, -(naiveOf(*this, p) - naiveOf(*this, p1)));
+                if (triangle.level != 0.0f)
+                {
+                    const float o = triangle.phaseOffset;
+                    const bool lowerBefore = frac(p1 + o) < 0.5f;
+                    const bool lowerAfter = frac(p + o) < 0.5f;
+                    if (lowerBefore != lowerAfter)
+                    {
+                        const float A = triangle.level * triangle.gain * triangle.polarity;
+                        addResidual(gRampTable, g, -(increment * (lowerAfter ? 4.0f : -4.0f) * A));
+                    }
+                }
+                if (sine.level != 0.0f)
+                {
+                    const float k = sine.level * sine.gain * sine.polarity * kTwoPi * increment;
+                    const float s0 = std::cos(kTwoPi * frac(p1 + sine.phaseOffset)) * k;
+                    const float s1 = std::cos(kTwoPi * frac(p + sine.phaseOffset)) * k;
+                    if (s0 != s1) addResidual(gRampTable, g, -0.5f * (s1 - s0));
+                }
+            }
+            start = p;
+        }
+    }
+    const Advance rest = advanceBy(start, (1.0f - g) * increment);
+    if constexpr (kHeard)
+    {
+        positionsAt(*this, rest.phase, end);
+        wrapCorrections<kAnyWaveform>(start, rest, increment, g, end);
+    }
+    Advance result = {rest.phase, 0, 0.0f};
+    if (rest.wraps > 0)
+    {
+        result.wraps = rest.wraps;
+        const float t = (1.0f - g) * rest.time + g;
+        result.time = t < 1.0f ? t : 1.0f;
+    }
+    phase = rest.phase;
+    syncPending = 0;
+    return result;
+}
+
+template <bool kHeard, unsigned M>
 float SarvoPro_OscBlep::step(float frequency)
 {
     const float f = std::fabs(frequency * freqRatio);
@@ -610,122 +747,24 @@ float SarvoPro_OscBlep::step(float frequency)
             if (!primePending) rebuildRing();
         }
 
-    if (primePending)
-    {
-        pulse.previousWidth = pulse.width;
-        primePending = 0;
-        for (int i = 0; i < kLookAhead; ++i)
-        {
-            const Advance next = advanceBy(phase, increment);
-            [[maybe_unused]] float end[4];
-            if constexpr (kHeard)
-            {
-                positionsAt(*this, next.phase, end);
-                wrapCorrections(phase, next, increment, 0.0f, end);
-            }
-            phase = next.phase;
-            if (next.wraps > 0)
-            {
-                wrapCount += next.wraps;
-                notifySlaves(next.time, frequency, true);
-            }
-            if constexpr (kHeard)
-            {
-                ring[writeIndex] += naiveFrom(*this, end);
-                ring[readIndex] = 0.0f;
-                pushSample();
-            }
-        }
-    }
+    if (primePending) prime<kHeard>(frequency);
 
     std::int32_t wraps = 0;
     float wrapTime = 0.0f;
     [[maybe_unused]] float end[4]; // the positions at the step's end, for the waveform value
     if (syncPending)
     {
-        const float g = syncEvent.time;
-        const Advance first = advanceBy(phase, g * increment);
-        if constexpr (kHeard)
-        {
-            positionsAt(*this, first.phase, end);
-            wrapCorrections(phase, first, increment, 0.0f, end);
-        }
-        const float p1 = first.phase;
-        float start = p1;
-        const float p = computeSyncPhase(syncEvent, p1);
-        if (p >= 0.0f)
-        {
-            if (flipPending)
-            {
-                [[maybe_unused]] const float before = kHeard ? naiveOf(*this, p1) : 0.0f;
-                sine.polarity = -sine.polarity;
-                saw.polarity = -saw.polarity;
-                triangle.polarity = -triangle.polarity;
-                pulse.polarity = -pulse.polarity;
-                if constexpr (kHeard)
-                {
-                    const float after = naiveOf(*this, p1);
-                    addResidual(gStepTable, g, -(after - before));
-                    slopeCorrections(p1, g, increment);
-                }
-                flipPending = 0;
-            }
-            else if (reversePending)
-            {
-                direction = -direction;
-                increment = -increment;
-                if constexpr (kHeard) slopeCorrections(p1, g, increment);
-                reversePending = 0;
-            }
-            else
-            {
-                if constexpr (kHeard)
-                {
-                    addResidual(gStepTable, g, -(naiveOf(*this, p) - naiveOf(*this, p1)));
-                    if (triangle.level != 0.0f)
-                    {
-                        const float o = triangle.phaseOffset;
-                        const bool lowerBefore = frac(p1 + o) < 0.5f;
-                        const bool lowerAfter = frac(p + o) < 0.5f;
-                        if (lowerBefore != lowerAfter)
-                        {
-                            const float A = triangle.level * triangle.gain * triangle.polarity;
-                            addResidual(gRampTable, g, -(increment * (lowerAfter ? 4.0f : -4.0f) * A));
-                        }
-                    }
-                    if (sine.level != 0.0f)
-                    {
-                        const float k = sine.level * sine.gain * sine.polarity * kTwoPi * increment;
-                        const float s0 = std::cos(kTwoPi * frac(p1 + sine.phaseOffset)) * k;
-                        const float s1 = std::cos(kTwoPi * frac(p + sine.phaseOffset)) * k;
-                        if (s0 != s1) addResidual(gRampTable, g, -0.5f * (s1 - s0));
-                    }
-                }
-                start = p;
-            }
-        }
-        const Advance rest = advanceBy(start, (1.0f - g) * increment);
-        if constexpr (kHeard)
-        {
-            positionsAt(*this, rest.phase, end);
-            wrapCorrections(start, rest, increment, g, end);
-        }
-        if (rest.wraps > 0)
-        {
-            wraps = rest.wraps;
-            const float t = (1.0f - g) * rest.time + g;
-            wrapTime = t < 1.0f ? t : 1.0f;
-        }
-        phase = rest.phase;
-        syncPending = 0;
+        const Advance synced = syncedStep<kHeard>(end);
+        wraps = synced.wraps;
+        wrapTime = synced.time;
     }
     else
     {
         const Advance next = advanceBy(phase, increment);
         if constexpr (kHeard)
         {
-            positionsAt(*this, next.phase, end);
-            wrapCorrections(phase, next, increment, 0.0f, end);
+            positionsAt<M>(*this, next.phase, end);
+            wrapCorrections<M>(phase, next, increment, 0.0f, end);
         }
         phase = next.phase;
         wraps = next.wraps;
@@ -745,9 +784,48 @@ float SarvoPro_OscBlep::step(float frequency)
         ringStale = 1;
         return 0.0f;
     }
-    ring[writeIndex] += naiveFrom(*this, end);
+    ring[writeIndex] += naiveFrom<M>(*this, end);
     const float out = ring[readIndex];
     ring[readIndex] = 0.0f;
     pushSample();
     return out;
+}
+
+template <unsigned M>
+float SarvoPro_OscBlep::heardStepOf(SarvoPro_OscBlep& o, float frequency)
+{
+    return o.step<true, M>(frequency);
+}
+
+unsigned SarvoPro_OscBlep::soundingWaveforms() const
+{
+    return (sine.level != 0.0f ? kSineBit : 0u) | (triangle.level != 0.0f ? kTriangleBit : 0u) |
+           (saw.level != 0.0f ? kSawBit : 0u) | (pulse.level != 0.0f ? kPulseBit : 0u);
+}
+
+// One waveform, or two neighbours of the morph, have a step of their own; any other set
+// takes the step that tests every level.
+SarvoPro_OscBlep::HeardStep SarvoPro_OscBlep::heardStep(unsigned waveforms)
+{
+    switch (waveforms)
+    {
+    case 0:
+        return &heardStepOf<0>;
+    case kSineBit:
+        return &heardStepOf<kSineBit>;
+    case kTriangleBit:
+        return &heardStepOf<kTriangleBit>;
+    case kSawBit:
+        return &heardStepOf<kSawBit>;
+    case kPulseBit:
+        return &heardStepOf<kPulseBit>;
+    case kSineBit | kTriangleBit:
+        return &heardStepOf<kSineBit | kTriangleBit>;
+    case kTriangleBit | kSawBit:
+        return &heardStepOf<kTriangleBit | kSawBit>;
+    case kSawBit | kPulseBit:
+        return &heardStepOf<kSawBit | kPulseBit>;
+    default:
+        return &heardStepOf<kAnyWaveform>;
+    }
 }

@@ -89,6 +89,13 @@ public:
     // oscillator sounds on as if it had never stopped (up to the residual tails of steps
     // older than the look-ahead, which the rebuild cannot know).
     float skip(float frequency);
+    // process for an oscillator whose heard components stay those of `waveforms` (as
+    // soundingWaveforms answers) until the levels next change: the step computes only them.
+    // The state of the others is kept as process keeps it, so the samples are the same.
+    static constexpr unsigned kAnyWaveform = 16;
+    using HeardStep = float (*)(SarvoPro_OscBlep&, float frequency);
+    static HeardStep heardStep(unsigned waveforms);
+    unsigned soundingWaveforms() const;
     // The new phase for a sync event, or -1 when the phase must not jump.
     float computeSyncPhase(const SyncEvent& event, float phase);
 
@@ -133,8 +140,14 @@ public:
     std::uint8_t ringStale = 0; // skip ran since the last process
 
 private:
-    template <bool kHeard>
+    template <bool kHeard, unsigned kWaveforms>
     float step(float frequency);
+    template <unsigned kWaveforms>
+    static float heardStepOf(SarvoPro_OscBlep& o, float frequency);
+    template <bool kHeard>
+    void prime(float frequency);
+    template <bool kHeard>
+    Advance syncedStep(float (&end)[4]);
     // The ring as kLookAhead steps at the present increment that end on the present phase
     // would have left it.
     void rebuildRing();
@@ -142,6 +155,7 @@ private:
     // Corrections for a step from phase a over `wraps` wraps to phase b at `speed` cycles
     // per sample, the step beginning `offset` samples into the current sample; `end` holds
     // the components' positions in their cycles at b (sine, triangle, saw, pulse).
+    template <unsigned kWaveforms>
     void wrapCorrections(float a, Advance to, float speed, float offset, const float (&end)[4]);
     void sawResiduals(float u0, std::int32_t n, float s, float speed, float offset);
     void pulseResiduals(float u0, float u1, std::int32_t n, float s, float c, float speed, float offset);

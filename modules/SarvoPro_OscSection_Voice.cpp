@@ -587,6 +587,12 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
     if (!xmMoves) xmDpt.advance();
     if (!syncMoves) sync.advance();
     sub.pulse.width = 0.5f;
+    // Levels at rest for the slice: each heard oscillator steps only its sounding components.
+    using Blep = SarvoPro_OscBlep;
+    const Blep::HeardStep step1 = Blep::heardStep(weights1Move ? Blep::kAnyWaveform : osc1.soundingWaveforms());
+    const Blep::HeardStep step2 = Blep::heardStep(weights2Move ? Blep::kAnyWaveform : osc2.soundingWaveforms());
+    const Blep::HeardStep stepSub =
+        Blep::heardStep(weightsSubMove ? Blep::kAnyWaveform : sub.soundingWaveforms());
 
     for (int i = 0; i < n; ++i)
     {
@@ -603,7 +609,7 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
             if (s == 0 && reprimeRequest[0]) osc1.reprime(f1);
             if (s == 0 && reprimeRequest[1])
                 osc2.reprime(fm ? pitchToIncrement(semis2[j], invRate) : inc2[j]);
-            const float y1 = hear1 ? osc1.process(f1) * oscGain : osc1.skip(f1);
+            const float y1 = hear1 ? step1(osc1, f1) * oscGain : osc1.skip(f1);
 
             if (xmMoves) xmDpt.advance();
             float f2;
@@ -626,7 +632,7 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
             if (syncMoves) sync.advance();
             osc2.syncAmount = clampf(sync.current, 0.0f, 1.0f);
             osc2.pulse.width = pw2;
-            const float y2 = hear2 ? osc2.process(f2) * oscGain : osc2.skip(f2);
+            const float y2 = hear2 ? step2(osc2, f2) * oscGain : osc2.skip(f2);
 
             if constexpr (N == 1)
             {
@@ -649,7 +655,7 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
             weightsSub.advance();
             setLevels(sub, weightsSub.current);
         }
-        const float ys = hearSub ? sub.process(fsub) * subGain : sub.skip(fsub);
+        const float ys = hearSub ? stepSub(sub, fsub) * subGain : sub.skip(fsub);
         if (outS) outS[i] = ys;
     }
 

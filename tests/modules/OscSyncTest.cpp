@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
 
 #include "OscTestSignals.h"
 #include "modules/SarvoPro_OscBlep.h"
@@ -245,4 +249,79 @@ TEST(OscSync, HardSyncedSawIsBandLimited)
     }
     const auto r = osc_test::aliasReport(y, fm, fs, 20000.0);
     EXPECT_LT(r.worstAliasDb, -70.0) << r.worstAliasHz;
+}
+
+// The step chosen for the sounding components gives the samples of the full step, bit for
+// bit: for each set of levels, on a master and on a slave in each sync mode, with a moving
+// pulse width, phase offsets, a muted stretch (skip) and a reprime along the way.
+TEST(OscSync, HeardStepForTheSoundingWaveformsEqualsTheFullStep)
+{
+    struct Levels
+    {
+        float sine, triangle, saw, pulse;
+    };
+    const Levels sets[] = {
+        {0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f},   {0.0f, 1.0f, 0.0f, 0.0f},
+        {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f},   {0.4f, 0.6f, 0.0f, 0.0f},
+        {0.0f, 0.3f, 0.7f, 0.0f}, {0.0f, 0.0f, 0.5f, 1e-7f}, {0.2f, 0.0f, 0.8f, 0.0f},
+        {0.1f, 0.2f, 0.3f, 0.4f},
+    };
+    const std::uint8_t modes[] = {M::kSyncNudge,  M::kSyncJump,   M::kSyncFlip,    M::kSyncDetune,
+                                  M::kSyncDivide, M::kSyncBounce, M::kSyncPolarity};
+    auto setUp = [](M& o, const Levels& l)
+    {
+        o.sine.level = l.sine;
+        o.triangle.level = l.triangle;
+        o.saw.level = l.saw;
+        o.pulse.level = l.pulse;
+        o.sine.phaseOffset = 0.75f;
+        o.triangle.phaseOffset = 0.1f;
+        o.saw.phaseOffset = 0.3f;
+        o.pulse.phaseOffset = 0.6f;
+        o.reset(false);
+    };
+    for (const Levels& l : sets)
+        for (const std::uint8_t mode : modes)
+        {
+            SCOPED_TRACE("levels " + std::to_string(l.sine) + " " + std::to_string(l.triangle) + " " +
+                         std::to_string(l.saw) + " " + std::to_string(l.pulse) + ", mode " +
+                         std::to_string(mode));
+            // Pair a runs the full step, pair b the chosen one.
+            M masterA, slaveA, masterB, slaveB;
+            for (auto [master, slave] : {std::pair{&masterA, &slaveA}, std::pair{&masterB, &slaveB}})
+            {
+                setUp(*master, l);
+                setUp(*slave, l);
+                master->slaves[0] = slave;
+                master->slaveCount = 1;
+                slave->setSyncMode(mode);
+                slave->syncAmount = 0.7f;
+                slave->rate = master->rate = 1;
+            }
+            const M::HeardStep masterStep = M::heardStep(masterB.soundingWaveforms());
+            const M::HeardStep slaveStep = M::heardStep(slaveB.soundingWaveforms());
+            int differing = 0;
+            for (int i = 0; i < 1500; ++i)
+            {
+                const float width = 0.5f + 0.45f * std::sin(0.01f * static_cast<float>(i));
+                masterA.pulse.width = masterB.pulse.width = width;
+                slaveA.pulse.width = slaveB.pulse.width = 1.0f - width;
+                const float f1 = 0.0071f + 0.00001f * static_cast<float>(i % 97);
+                const float f2 = i < 700 ? 0.0193f : 0.41f; // then several edges per step
+                if (i == 900)
+                {
+                    masterA.reprime(f1);
+                    masterB.reprime(f1);
+                }
+                const bool muted = i >= 400 && i < 450;
+                const float a1 = masterA.process(f1), b1 = masterStep(masterB, f1);
+                const float a2 = muted ? slaveA.skip(f2) : slaveA.process(f2);
+                const float b2 = muted ? slaveB.skip(f2) : slaveStep(slaveB, f2);
+                differing += std::bit_cast<std::uint32_t>(a1) != std::bit_cast<std::uint32_t>(b1);
+                differing += std::bit_cast<std::uint32_t>(a2) != std::bit_cast<std::uint32_t>(b2);
+            }
+            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(masterA.phase, masterB.phase);
+            EXPECT_EQ(slaveA.phase, slaveB.phase);
+        }
 }
