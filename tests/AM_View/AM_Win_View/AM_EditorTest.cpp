@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <thread>
@@ -630,6 +631,29 @@ TEST_F(EditorOpen, TheTransformToolsMoveAndScaleTheSelectedControl)
         EXPECT_STREQ(label->getText(), oscillators->getColourSlotName(a));
         EXPECT_TRUE(label->isVisible(true));
     }
+
+    // No shown row of the inspector lies over another: the riders stack under each other's
+    // rows and the grid rows stay above them.
+    std::vector<const AM_ViewControl*> rows;
+    const std::function<void(const AM_ViewControl*)> collect = [&](const AM_ViewControl* c)
+    {
+        for (const AM_ViewControl* child = c->firstChildControl(); child; child = child->nextControl())
+        {
+            if (!child->isVisible(false)) continue;
+            if (dynamic_cast<const AM_View_EditMenus*>(child)) rows.push_back(child);
+            collect(child);
+        }
+    };
+    collect(control(*editor, "*i*Inspector"));
+    EXPECT_GE(rows.size(), 6u);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        for (std::size_t j = i + 1; j < rows.size(); ++j)
+        {
+            const AM_Rect& a = rows[i]->getBounds();
+            const AM_Rect& b = rows[j]->getBounds();
+            EXPECT_FALSE(a.y < b.y + b.height && b.y < a.y + a.height)
+                << rows[i]->getName() << " and " << rows[j]->getName() << " overlap";
+        }
 }
 
 struct SkinChoiceCase
