@@ -1484,14 +1484,16 @@ void AM_VoiceCircuitCore::renderVoice(voiceData& v, std::int32_t start, std::int
     float bendAtFirstTick = 0.0f;
     for (std::int32_t i = 0; i < 4; ++i)
     {
-        v.controllers[i].setTarget(targets[i], smoothingTicks);
-        for (std::int32_t t = 0; t < ticks; ++t)
-        {
-            const float value = v.controllers[i].tick();
-            controllerRows[i][firstTick + t] = value;
-            if (i == 1 && t == 0) bendAtFirstTick = value;
-        }
-        v.controllerValues[i] = v.controllers[i].current;
+        Ramp& controller = v.controllers[i];
+        controller.setTarget(targets[i], smoothingTicks);
+        float* row = controllerRows[i] + firstTick;
+        if (controller.remaining == 0) // at rest: every tick gives the value it holds
+            std::fill_n(row, ticks, controller.current);
+        else
+            for (std::int32_t t = 0; t < ticks; ++t)
+                row[t] = controller.tick();
+        if (i == 1) bendAtFirstTick = row[0];
+        v.controllerValues[i] = controller.current;
     }
 
     // Per-voice modulation of the circuit's own parameters holds until the modules ran.
@@ -1553,30 +1555,48 @@ void AM_VoiceCircuitCore::renderVoice(voiceData& v, std::int32_t start, std::int
     const float offsetTerm = pitchOffsetTerm(v, bendAtFirstTick);
     const float stepA = (toA - fromA) / static_cast<float>(ticks);
     const float stepB = (toB - fromB) / static_cast<float>(ticks);
-    for (std::int32_t t = 0; t < ticks; ++t)
+    // Each row is written in a loop of its own: the rows share no state, and values that
+    // hold over the range are read once.
     {
-        const std::int32_t at = firstTick + t;
-        sourceRows[kSrcGate][at] = v.gateLevel * v.gateLevel;
-        if (v.fadeStep > 0.0f)
+        float* gate = sourceRows[kSrcGate] + firstTick;
+        float level = v.gateLevel;
+        float fade = v.fadeStep;
+        for (std::int32_t t = 0; t < ticks; ++t)
         {
-            v.gateLevel -= v.fadeStep;
-            if (v.gateLevel <= 0.0f)
+            gate[t] = level * level;
+            if (fade > 0.0f)
             {
-                v.gateLevel = 0.0f;
-                v.fadeStep = 0.0f;
+                level -= fade;
+                if (level <= 0.0f)
+                {
+                    level = 0.0f;
+                    fade = 0.0f;
+                }
             }
         }
-        sourceRows[kSrcVelocity][at] = v.velocity;
-        sourceRows[kSrcPressure][at] = v.pressure.tick();
+        v.gateLevel = level;
+        v.fadeStep = fade;
+    }
+    float* pressure = sourceRows[kSrcPressure] + firstTick;
+    if (v.pressure.remaining == 0)
+        std::fill_n(pressure, ticks, v.pressure.current);
+    else
+        for (std::int32_t t = 0; t < ticks; ++t)
+            pressure[t] = v.pressure.tick();
+    float* keyFollow = sourceRows[kSrcKeyFollow] + firstTick;
+    float* keyFollow2 = sourceRows[kSrcKeyFollow2] + firstTick;
+    for (std::int32_t t = 0; t < ticks; ++t)
+    {
         const auto k = static_cast<float>(t + 1);
         const float a = t + 1 == ticks ? toA : fromA + stepA * k;
         const float b = t + 1 == ticks ? toB : fromB + stepB * k;
-        sourceRows[kSrcKeyFollow][at] = (a - 64.0f) / 64.0f + offsetTerm;
-        sourceRows[kSrcKeyFollow2][at] = (b - 64.0f) / 64.0f + offsetTerm;
-        sourceRows[kSrcAlternate][at] = v.alternate;
-        sourceRows[kSrcRandom][at] = v.random;
-        sourceRows[kSrcStackVoice][at] = v.stackSpread;
+        keyFollow[t] = (a - 64.0f) / 64.0f + offsetTerm;
+        keyFollow2[t] = (b - 64.0f) / 64.0f + offsetTerm;
     }
+    std::fill_n(sourceRows[kSrcVelocity] + firstTick, ticks, v.velocity);
+    std::fill_n(sourceRows[kSrcAlternate] + firstTick, ticks, v.alternate);
+    std::fill_n(sourceRows[kSrcRandom] + firstTick, ticks, v.random);
+    std::fill_n(sourceRows[kSrcStackVoice] + firstTick, ticks, v.stackSpread);
 
     if (v.fadeCount < kNoFade)
     {
