@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
@@ -653,6 +654,8 @@ void Brindle_ADSR::render(std::int32_t groupOffset, std::int32_t groupCount, Cir
     float fallRiseTarget = 0.0f;
 
     std::int32_t written = 0;
+    float lastDuration = std::numeric_limits<float>::quiet_NaN(); // no group computed yet
+    float lastCoefficient = 0.0f;
     for (std::int32_t g = 0; g < groupCount; ++g)
     {
         if (S.stage != previousStage)
@@ -719,7 +722,13 @@ void Brindle_ADSR::render(std::int32_t groupOffset, std::int32_t groupCount, Cir
         if (w != 0.0f)
         {
             const float d = w * 0.01f * sampleRate;
-            G = static_cast<float>(std::exp(4.0 * std::log(0.01) / static_cast<double>(d)));
+            // A rate that holds over the groups (no rate modulation) reuses its coefficient.
+            if (d != lastDuration)
+            {
+                lastDuration = d;
+                lastCoefficient = static_cast<float>(std::exp(4.0 * std::log(0.01) / static_cast<double>(d)));
+            }
+            G = lastCoefficient;
         }
         const float scaleTarget = (L * source(P.levelModSource, g) + (F - L)) * 0.01f;
         const float u = (scaleTarget - Z) * 0.25f;
