@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -336,10 +337,30 @@ int AM_EditorDialogs::showMessageBox(const AM_MessageBoxRequest& request)
     }
 }
 
+AM_PortalFileRequest AM_EditorDialogs::portalRequest(const AM_FileDialogRequest& request, std::uint32_t parent)
+{
+    AM_PortalFileRequest r;
+    r.title = request.title;
+    if (parent != 0)
+    {
+        char id[32];
+        std::snprintf(id, sizeof id, "x11:%x", static_cast<unsigned>(parent));
+        r.parentWindow = id;
+    }
+    r.directory = request.pickFolders;
+    if (request.fileType && !request.pickFolders)
+    {
+        std::vector<std::string> patterns = portalPatterns(request.fileType->second);
+        if (!patterns.empty()) r.filters.emplace_back(request.fileType->first, std::move(patterns));
+    }
+    r.currentFolder = request.startFolder;
+    return r;
+}
+
 std::optional<std::filesystem::path> AM_EditorDialogs::showFileDialog(const AM_FileDialogRequest& request)
 {
-    // No desktop file-chooser service can be reached without a message-bus client, so the
-    // pickers are our own windows, drawn and placed as the dialogs are.
+    // The desktop's file chooser when one answers on the bus, else our own picker, drawn
+    // and placed as the dialogs are.
     const bool editorThread = !host.onEditorThread || host.onEditorThread();
     AM_X11DialogRunner::Host h = host.runner;
     if (!editorThread)
@@ -356,14 +377,35 @@ std::optional<std::filesystem::path> AM_EditorDialogs::showFileDialog(const AM_F
         options.areaWidth = 0;
         options.areaHeight = 0;
     }
+    const char* kind = request.pickFolders ? "folder" : "file";
     try
     {
+        if (!host.chooserBus || !host.chooserBus->empty())
+        {
+            const AM_PortalAnswer answer =
+                runPortalFileChooser(host.chooserBus.value_or(""), portalRequest(request, options.transientFor),
+                                     {h.tick, h.periodMs});
+            switch (answer.outcome)
+            {
+            case AM_PortalAnswer::Outcome::Chosen:
+                return answer.paths.front();
+            case AM_PortalAnswer::Outcome::Cancelled:
+                return std::nullopt;
+            case AM_PortalAnswer::Outcome::Unavailable:
+                AM_STD::logPrintf("The desktop's file chooser is not available (%s); the %s picker is ours.",
+                                  answer.reason.c_str(), kind);
+                break;
+            case AM_PortalAnswer::Outcome::Failed:
+                AM_STD::logPrintf("ERROR(%s picker): the desktop's file chooser failed (%s); the picker is ours.",
+                                  kind, answer.reason.c_str());
+                break;
+            }
+        }
         std::string error;
         std::unique_ptr<AM_FilePickerWindow> picker = AM_FilePickerWindow::open(request, options, error);
         if (!picker)
         {
-            AM_STD::logPrintf("ERROR(%s picker): the picker could not open: %s",
-                              request.pickFolders ? "folder" : "file", error.c_str());
+            AM_STD::logPrintf("ERROR(%s picker): the picker could not open: %s", kind, error.c_str());
             return std::nullopt;
         }
         if (pickerOpened) pickerOpened(*picker);
@@ -371,7 +413,7 @@ std::optional<std::filesystem::path> AM_EditorDialogs::showFileDialog(const AM_F
     }
     catch (const std::exception& e)
     {
-        AM_STD::logPrintf("ERROR(%s picker): %s", request.pickFolders ? "folder" : "file", e.what());
+        AM_STD::logPrintf("ERROR(%s picker): %s", kind, e.what());
         return std::nullopt;
     }
 }

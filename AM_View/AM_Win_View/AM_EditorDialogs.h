@@ -8,6 +8,7 @@
 #include "AM_View/AM_ViewDialogService.h"
 #include "AM_View/AM_Win_View/AM_DialogWindow.h"
 #include "AM_View/AM_Win_View/AM_FilePickerWindow.h"
+#include "platform/linux/AM_FileChooserPortal.h"
 #include "AM_View/AM_Win_View/AM_JsonDialog.h"
 #include "platform/AM_Dialogs.h"
 
@@ -82,6 +83,9 @@ public:
         std::function<AM_Locale*()> locale;
         // Whether the caller runs on the editor's thread (the timer ticks only there).
         std::function<bool()> onEditorThread;
+        // The bus on which file and folder requests first ask the desktop's file chooser: no
+        // value for the session bus, an empty text for none (our picker only).
+        std::optional<std::string> chooserBus;
     };
 
     // Installs itself as the process's dialog service until it goes; the latest editor
@@ -112,6 +116,9 @@ public:
     static AM_DialogWindow::Icon messageBoxIcon(AM_MessageBoxRequest::Icon icon);
     // The box's answer (a MessageBoxControl value) for the name of the control that closed it.
     static int messageBoxAnswer(const AM_MessageBoxRequest& request, const std::string& closingName);
+
+    // The desktop chooser's request for one of ours (parent: our window's id, or 0).
+    static AM_PortalFileRequest portalRequest(const AM_FileDialogRequest& request, std::uint32_t parent);
 
 private:
     AM_X11DialogRunner::Host runnerHost(std::uint64_t generation);

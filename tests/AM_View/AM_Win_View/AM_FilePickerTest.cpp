@@ -23,6 +23,7 @@
 #include "platform/agg/AM_AGG_Context.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/support/GoldenPng.h"
+#include "tests/support/PrivateBus.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/VeraFontOnly.h"
 #include "tests/support/XvfbServer.h"
@@ -319,11 +320,13 @@ protected:
 
     // A request through the editor's dialog service, answered by `drive` once the picker
     // window is up.
-    std::optional<fs::path> pick(const AM_FileDialogRequest& r, const std::function<void(AM_FilePickerWindow&)>& drive)
+    std::optional<fs::path> pick(const AM_FileDialogRequest& r, const std::function<void(AM_FilePickerWindow&)>& drive,
+                                 std::optional<std::string> chooserBus = std::string())
     {
         AM_EditorDialogs::Host h;
         h.runner.display = server().displayName();
         h.runner.periodMs = 5;
+        h.chooserBus = std::move(chooserBus);
         AM_EditorDialogs dialogs(h);
         bool opened = false;
         dialogs.setPickerOpened(
@@ -459,11 +462,83 @@ TEST_F(FilePickerUnderX, ClicksSelectADoubleClickActsAndTheListScrollsWithTheSel
     EXPECT_EQ(answer, f.root / "Drums/inner.wav");
 }
 
+TEST_F(FilePickerUnderX, WithNoChooserOnTheBusOurPickerListsFiltersAndAnswers)
+{
+    PrivateBus bus;
+    if (!bus.running()) GTEST_SKIP() << "dbus-daemon could not start";
+    std::vector<std::string> listed;
+    const auto answer = pick(request(f.root),
+                             [&](AM_FilePickerWindow& w) {
+                                 for (const auto& e : w.picker().entries())
+                                     listed.push_back(e.name);
+                                 type(w, {XKB_KEY_k, XKB_KEY_Return});
+                             },
+                             bus.address);
+    EXPECT_EQ(answer, f.root / "kick.wav");
+    EXPECT_EQ(listed, (std::vector<std::string>{"..", "bank.wav", "Drums", "kick.wav", "Pad 2.wav", "Pad 10.wav",
+                                                "Snare.WAV"}));
+}
+
+TEST_F(FilePickerUnderX, TheDesktopChooserAnswersInsteadOfOurPickerUnlessItFails)
+{
+    PrivateBus bus;
+    if (!bus.running()) GTEST_SKIP() << "dbus-daemon could not start";
+    std::uint32_t code = 0;
+    FakeChooser chooser(bus.address, [&](AM_DBus::Connection& b, const AM_DBus::Message& call, const std::string& handle) {
+        FakeChooser::replyHandle(b, call, handle);
+        b.send(FakeChooser::response(handle, code, code == 0 ? std::vector<std::string>{"file:///chosen/by%20desktop.wav"}
+                                                             : std::vector<std::string>{}));
+    });
+    ASSERT_TRUE(chooser.owned);
+    AM_EditorDialogs::Host h;
+    h.runner.display = server().displayName();
+    h.runner.periodMs = 5;
+    h.runner.place = [](AM_DialogWindow::Options& o) {
+        o.transientFor = 0x2a00007;
+        return true;
+    };
+    h.chooserBus = bus.address;
+    AM_EditorDialogs dialogs(h);
+    int ours = 0;
+    dialogs.setPickerOpened([&](AM_FilePickerWindow& w) {
+        ++ours;
+        settle(w);
+        type(w, {XKB_KEY_Escape});
+    });
+    const struct
+    {
+        std::uint32_t code;
+        std::optional<fs::path> answer;
+        int oursOpened;
+    } cases[] = {
+        {0, fs::path("/chosen/by desktop.wav"), 0},
+        {1, std::nullopt, 0}, // cancelled in the chooser: no second picker
+        {2, std::nullopt, 1}, // the chooser failed: ours opens (and is cancelled here)
+    };
+    for (const auto& c : cases)
+    {
+        code = c.code;
+        ours = 0;
+        EXPECT_EQ(dialogService().showFileDialog(request(f.root)), c.answer) << c.code;
+        EXPECT_EQ(ours, c.oursOpened) << c.code;
+    }
+    const std::vector<AM_DBus::Message> calls = chooser.calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0].values[0].text, "x11:2a00007");
+    EXPECT_EQ(calls[0].values[1].text, "Select a Sample");
+    const AM_DBus::Value* filters = calls[0].values[2].find("filters");
+    ASSERT_NE(filters, nullptr);
+    EXPECT_EQ(filters->items[0].items[0].text, "Sample");
+    EXPECT_EQ(filters->items[0].items[1].items[0].items[1].text, "*.[wW][aA][vV]");
+    EXPECT_EQ(calls[0].values[2].find("current_folder")->text, f.root.string() + std::string(1, '\0'));
+}
+
 TEST_F(FilePickerUnderX, ThePickerIsTitledAndCentredOnTheEditor)
 {
     AM_EditorDialogs::Host h;
     h.runner.display = server().displayName();
     h.runner.periodMs = 5;
+    h.chooserBus = std::string();
     h.runner.place = [](AM_DialogWindow::Options& o)
     {
         o.areaX = 100;
