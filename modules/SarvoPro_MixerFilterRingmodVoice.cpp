@@ -710,26 +710,30 @@ bool SarvoPro_MixerFilterRingmodVoice::sharesNetwork(const Data& p, const SarvoP
            io.sampleRate == firstIo.sampleRate;
 }
 
-void SarvoPro_MixerFilterRingmodVoice::renderNetworkPair(SarvoPro_MixerFilterRingmodVoice* const* voices,
-                                                         const Data* const* params,
-                                                         const SarvoPro_MixerFilterRingmodSlice* const* io,
-                                                         const int* members, int size, std::int32_t firstSubBlock,
-                                                         std::int32_t numSubBlocks)
+void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRingmodVoice* const* voices,
+                                                          const Data* const* params,
+                                                          const SarvoPro_MixerFilterRingmodSlice* const* io,
+                                                          const int* members, int size, std::int32_t firstSubBlock,
+                                                          std::int32_t numSubBlocks)
 {
     using NetF = SliceRun::NetF;
-    SarvoPro_MixerFilterRingmodVoice* pair[2];
-    SliceRun runs[2];
+    // Members 0 and 1 are one pair, 2 and 3 the other: each pair's networks step together
+    // as they would in a call of their own, whichever of the four voices sound.
+    SarvoPro_MixerFilterRingmodVoice* pair[kNetworkLanes];
+    SliceRun runs[kNetworkLanes];
+    int half[kNetworkLanes];
     int count = 0;
-    for (int k = 0; k < size && k < 2; ++k)
+    for (int k = 0; k < size && k < kNetworkLanes; ++k)
     {
         SarvoPro_MixerFilterRingmodVoice* voice = voices[members[k]];
         if (!voice->beginSlice(*params[members[k]], firstSubBlock, numSubBlocks, *io[members[k]], runs[count]))
             continue;
+        half[count] = k / 2;
         pair[count++] = voice;
     }
     if (count == 0) return;
-    // Each voice's sample as render makes it; the sections' solve is shared, and the two
-    // feedback clippers before it and the two output clippers after it step in register
+    // Each voice's sample as render makes it; the sections' solve is shared within a pair,
+    // and the feedback clippers before it and the output clippers after it step in register
     // lanes (lane v is voice v), each giving the bits its clipper would alone.
     ClipLanes feedbackClips, outputClips;
     for (int v = 0; v < count; ++v)
@@ -739,8 +743,11 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPair(SarvoPro_MixerFilterRin
     }
     // Voices that read the same filter FM source take the front of their samples (ramps,
     // feedback low-pass, cutoff note, mix) side by side in one register, lane v for voice
-    // v, with mixSample's operations lane by lane.
-    const bool sideBySide = count == 1 || runs[0].p->filterFmSource == runs[1].p->filterFmSource;
+    // v, with mixSample's operations lane by lane. (Both pairs come together only when all
+    // their voices read one source.)
+    bool sideBySide = true;
+    for (int v = 1; v < count; ++v)
+        sideBySide = sideBySide && runs[v].p->filterFmSource == runs[0].p->filterFmSource;
     FilterFrontLanes front;
     bool ringHeard = false;
     if (sideBySide)
@@ -749,6 +756,11 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPair(SarvoPro_MixerFilterRin
         for (int v = 0; v < count; ++v)
             ringHeard = ringHeard || !runs[v].ringSilent;
     }
+    // The voices of each pair that sound, in their order.
+    int solveOrder[2][2];
+    int inHalf[2] = {0, 0};
+    for (int v = 0; v < count; ++v)
+        solveOrder[half[v]][inHalf[half[v]]++] = v;
     const int N = runs[0].N, F = runs[0].F;
     int os = 0;
     for (int g = 0; g < N / kModStep; ++g)
@@ -764,7 +776,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPair(SarvoPro_MixerFilterRin
         }
         for (int j = 0; j < kModStep * F; ++j, ++os)
         {
-            float mix[2];
+            float mix[kNetworkLanes];
             if (sideBySide)
             {
                 stepFilterFrontSse2(front, 1, 2 * os);
@@ -796,7 +808,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPair(SarvoPro_MixerFilterRin
                     feedbackClips.setInput(v, pair[v]->newtonFeedback());
                 }
             feedbackClips.step();
-            NetF::Vec end[2], middle[2], out[2];
+            NetF::Vec end[kNetworkLanes], middle[kNetworkLanes], out[kNetworkLanes];
             for (int v = 0; v < count; ++v)
             {
                 SarvoPro_MixerFilterRingmodVoice& voice = *pair[v];
@@ -805,12 +817,16 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPair(SarvoPro_MixerFilterRin
                 front.tapMixFeedback[v] = voice.tapMixerFeedback;
                 voice.sectionInputs(runs[v], x, j, end[v], middle[v]);
             }
-            if (count == 2)
-                NetF::solvePair(pair[0]->travellerF, end[0], middle[0], out[0], pair[1]->travellerF, end[1], middle[1],
-                                out[1]);
-            else
-                out[0] = pair[0]->travellerF.solve(end[0], middle[0]);
-            float y[2];
+            for (int h = 0; h < 2; ++h)
+            {
+                const int a = solveOrder[h][0], b = solveOrder[h][1];
+                if (inHalf[h] == 2)
+                    NetF::solvePair(pair[a]->travellerF, end[a], middle[a], out[a], pair[b]->travellerF, end[b],
+                                    middle[b], out[b]);
+                else if (inHalf[h] == 1)
+                    out[a] = pair[a]->travellerF.solve(end[a], middle[a]);
+            }
+            float y[kNetworkLanes];
             for (int v = 0; v < count; ++v)
             {
                 y[v] = pair[v]->sectionOutput(out[v]) * runs[v].outGain;
@@ -855,16 +871,45 @@ void SarvoPro_MixerFilterRingmodVoice::renderGroup(SarvoPro_MixerFilterRingmodVo
             if (size < 2 &&
                 sharesNetwork(*params[base + lead], *io[base + lead], *params[base + lead], *io[base + lead]))
             {
-                // The Newton sections of two voices step together.
+                // The Newton sections of two voices step together, and the next pair (the
+                // next two such voices after them, as the loop would pair them) joins them
+                // when all four read the same filter FM source.
                 members[0] = base + lead;
                 size = 1;
                 for (int v = lead + 1; v < chunk && size < 2; ++v)
                     if (!done[v] &&
                         sharesNetwork(*params[base + v], *io[base + v], *params[base + lead], *io[base + lead]))
                         members[size++] = base + v;
+                if (size == 2)
+                {
+                    const Data& first = *params[base + lead];
+                    const auto waiting = [&](int v) { return !done[v] && base + v != members[1]; };
+                    int next = -1;
+                    for (int v = lead + 1; v < chunk && next < 0; ++v)
+                        if (waiting(v) && sharesNetwork(*params[base + v], *io[base + v], *params[base + v], *io[base + v]))
+                            next = v;
+                    int second[2];
+                    int found = 0;
+                    if (next >= 0 && sharesNetwork(*params[base + next], *io[base + next], first, *io[base + lead]))
+                        for (int v = next; v < chunk && found < 2; ++v)
+                            if (waiting(v) && sharesNetwork(*params[base + v], *io[base + v], *params[base + next],
+                                                            *io[base + next]))
+                                second[found++] = base + v;
+                    bool oneSource = found > 0;
+                    for (int k = 0; k < found; ++k)
+                        oneSource = oneSource && params[second[k]]->filterFmSource == first.filterFmSource &&
+                                    params[members[1]]->filterFmSource == first.filterFmSource;
+                    if (oneSource)
+                    {
+                        // A lone voice of the second pair keeps its own slot, so it solves alone.
+                        members[2] = second[0];
+                        size = 3;
+                        if (found == 2) members[size++] = second[1];
+                    }
+                }
                 for (int k = 0; k < size; ++k)
                     done[members[k] - base] = true;
-                renderNetworkPair(voices, params, io, members, size, firstSubBlock, numSubBlocks);
+                renderNetworkPairs(voices, params, io, members, size, firstSubBlock, numSubBlocks);
                 continue;
             }
             if (size < 2)

@@ -240,9 +240,12 @@ private:
                            const SarvoPro_MixerFilterRingmodSlice& firstIo);
     static bool sharesNetwork(const Data& p, const SarvoPro_MixerFilterRingmodSlice& io, const Data& first,
                               const SarvoPro_MixerFilterRingmodSlice& firstIo);
-    static void renderNetworkPair(SarvoPro_MixerFilterRingmodVoice* const* voices, const Data* const* params,
-                                  const SarvoPro_MixerFilterRingmodSlice* const* io, const int* members, int size,
-                                  std::int32_t firstSubBlock, std::int32_t numSubBlocks);
+    // Up to two pairs of LP+HP voices (members 0-1 and 2-3): each pair's networks solve
+    // together, and the four voices' fronts and clippers share registers.
+    static constexpr int kNetworkLanes = 4;
+    static void renderNetworkPairs(SarvoPro_MixerFilterRingmodVoice* const* voices, const Data* const* params,
+                                   const SarvoPro_MixerFilterRingmodSlice* const* io, const int* members, int size,
+                                   std::int32_t firstSubBlock, std::int32_t numSubBlocks);
     // The group's voices into the lanes of the per-sample front (lane l is voice l; the
     // lanes past the last voice read voice 0's sources), and the states it steps back.
     static void loadFront(FilterFrontLanes& front, SarvoPro_MixerFilterRingmodVoice* const* group,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -455,5 +456,114 @@ INSTANTIATE_TEST_SUITE_P(
                       GroupCase{"TwiceOversampledAt96k", 4, 96000.0f, -1, 0, -1},
                       GroupCase{"TwoStagesSwitchedOnMidNote", 4, 44100.0f, -1, 0, 20}),
     [](const ::testing::TestParamInfo<GroupCase>& info) { return std::string(info.param.name); });
+
+// LP+HP voices with one stage pair up in the group, consecutive pairs of them sharing the
+// front's registers and the clippers' lanes: every voice gets the bits of its pair rendered
+// as a group of its own, whatever voices sit between and whichever source the filter FM reads.
+struct PairCase
+{
+    const char* name;
+    int voices;
+    int bandPassVoice; // renders alone between the pairs (-1: none)
+    int otherFmVoice;  // reads the filter FM from the feedback instead (-1: none)
+    bool sse2 = false;
+};
+
+void PrintTo(const PairCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MixerFilterVoicePairs : public ::testing::TestWithParam<PairCase>
+{
+};
+
+TEST_P(MixerFilterVoicePairs, EachPairSoundsAsItsOwnGroup)
+{
+    const PairCase& c = GetParam();
+    const RegisterPathGuard path;
+    if (c.sse2) SvfCore::chooseAvx2(false);
+    std::vector<std::unique_ptr<VoiceRig>> together, apart;
+    for (int v = 0; v < c.voices; ++v)
+        for (auto* rigs : {&together, &apart})
+        {
+            auto rig = std::make_unique<VoiceRig>(48000.0f);
+            rig->p.vcfMode = v == c.bandPassVoice ? SarvoPro_MixerFilterRingmod::kModeBp
+                                                  : SarvoPro_MixerFilterRingmod::kModeLpPlusHp;
+            rig->p.stages = 1;
+            rig->p.cutoff = 50.0f + 11.0f * static_cast<float>(v);
+            rig->p.res = static_cast<float>((31 * v) % 97);
+            rig->p.filterFmDepth = 30.0f + 5.0f * static_cast<float>(v);
+            rig->p.osc2Gain = -6.0f;
+            rig->p.ringmodGain = v % 3 ? -12.0f : -100.0f;
+            rig->p.feedbackGain = v % 2 ? -8.0f : -100.0f;
+            if (v == c.otherFmVoice) rig->p.filterFmSource = 1;
+            rigs->push_back(std::move(rig));
+        }
+    // The pairs as the voices come: LP+HP voices two by two, the band-pass voice alone.
+    std::vector<std::vector<int>> parts;
+    std::vector<int> open;
+    for (int v = 0; v < c.voices; ++v)
+    {
+        if (v == c.bandPassVoice)
+        {
+            parts.push_back({v});
+            continue;
+        }
+        open.push_back(v);
+        if (open.size() == 2)
+        {
+            parts.push_back(open);
+            open.clear();
+        }
+    }
+    if (!open.empty()) parts.push_back(open);
+
+    for (int s = 0; s < 24; ++s)
+    {
+        Voice* voices[16];
+        const Data* params[16];
+        const SarvoPro_MixerFilterRingmodSlice* io[16];
+        for (int v = 0; v < c.voices; ++v)
+            for (auto* rigs : {&together, &apart})
+            {
+                VoiceRig& rig = *(*rigs)[v];
+                for (int i = 0; i < 16; ++i)
+                    rig.mod[5 * 16 + i] = std::exp(-0.03f * static_cast<float>((s % 12) * 16 + i) * (1 + v));
+                rig.fillSources(97.0 * (1 + v), 151.0 * (1 + v), 0.9f);
+            }
+        for (int v = 0; v < c.voices; ++v)
+        {
+            voices[v] = together[v]->voice.get();
+            params[v] = &together[v]->p;
+            io[v] = &together[v]->io;
+        }
+        Voice::renderGroup(voices, params, io, c.voices, 0, 4);
+        for (const std::vector<int>& part : parts)
+        {
+            for (std::size_t k = 0; k < part.size(); ++k)
+            {
+                voices[k] = apart[part[k]]->voice.get();
+                params[k] = &apart[part[k]]->p;
+                io[k] = &apart[part[k]]->io;
+            }
+            Voice::renderGroup(voices, params, io, static_cast<int>(part.size()), 0, 4);
+        }
+        for (int v = 0; v < c.voices; ++v)
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(together[v]->out[i]),
+                          std::bit_cast<std::uint32_t>(apart[v]->out[i]))
+                    << "voice " << v << " slice " << s << " sample " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MixerFilterVoicePairs,
+                         ::testing::Values(PairCase{"TwoPairs", 4, -1, -1}, PairCase{"APairAndALoneVoice", 3, -1, -1},
+                                           PairCase{"FourPairs", 8, -1, -1},
+                                           PairCase{"ABandPassVoiceBetween", 6, 1, -1},
+                                           PairCase{"ThirdVoiceReadsAnotherSource", 4, -1, 2},
+                                           PairCase{"SecondVoiceReadsAnotherSource", 5, -1, 1},
+                                           PairCase{"TwoPairsAndALoneVoiceOnSse2", 5, -1, -1, true}),
+                         [](const ::testing::TestParamInfo<PairCase>& info) { return std::string(info.param.name); });
 
 } // namespace
