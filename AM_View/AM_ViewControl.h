@@ -521,6 +521,8 @@ public:
     // The subtree's controls that are visible and meet the dirty rectangle, then with
     // `siblings` the following siblings: content, edit decorations, the lock badge.
     virtual void drawTree(AM_Context& context, const AM_Rect& dirty, bool content, bool decorations, bool siblings);
+    // Whether the class replaces drawTree with a paint step of its own.
+    virtual bool paintsItself() const { return false; }
     virtual void drawAll(AM_Context& context, bool siblings);
     // Edit mode: the frame in the selection's colour, resize handles, the name.
     virtual void drawEditDecorations(AM_Context& context);

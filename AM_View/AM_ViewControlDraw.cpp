@@ -41,8 +41,14 @@ void AM_ViewControl::drawTree(AM_Context& context, const AM_Rect& dirty, bool co
                               bool siblings)
 {
     // Iterative over the siblings: a long row of controls must not nest one call each.
+    // A sibling of a class with its own paint step paints through it.
     for (AM_ViewControl* c = this; c; c = siblings ? c->nextControl() : nullptr)
     {
+        if (c != this && c->paintsItself())
+        {
+            c->drawTree(context, dirty, content, decorations, false);
+            continue;
+        }
         if (!c->isVisible(true)) continue;
         context.setFont(nullptr);
         if (meets(c->bounds, dirty))

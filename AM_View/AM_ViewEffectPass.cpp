@@ -5,7 +5,8 @@
 #include "AM_View/AM_ViewFilters.h"
 #include "AM_View/AM_ViewPrimitive.h"
 
-void paintEffectChildren(AM_ViewControl& pane, AM_Context& offscreen, const AM_Rect& paintArea)
+void paintEffectChildren(AM_ViewControl& pane, AM_Context& offscreen, const AM_Rect& paintArea,
+                         const AM_ChildPainter& other)
 {
     AM_ViewFilterPane filterPane;
     filterPane.offscreen = &offscreen;
@@ -20,7 +21,12 @@ void paintEffectChildren(AM_ViewControl& pane, AM_Context& offscreen, const AM_R
             continue;
         }
         const bool threeD = dynamic_cast<AM_ViewLight*>(child) || dynamic_cast<AM_ViewPrimitive*>(child);
-        if (!threeD || sceneDone) continue;
+        if (!threeD)
+        {
+            if (other) other(*child, offscreen, paintArea);
+            continue;
+        }
+        if (sceneDone) continue;
         sceneDone = true;
         // The registries hold at most 32 lights and 256 primitives; the context refuses
         // the rest, so they are counted into arrays of those sizes.

@@ -602,6 +602,8 @@ public:
     bool isEditNotificationOn() const;
     void setEditNotification(bool on) { editNotification = on; }
     bool isSkinEditingAllowed() const { return skinEditingAllowed; }
+    // Opens a control's script in a script editor; there is none on this platform.
+    virtual void editScript(AM_ViewControl*) {}
     void setSkinEditingAllowed(bool on) { skinEditingAllowed = on; }
     // --- drawing and overlays (AM_ViewManDraw.cpp) ----------------------------------------
     // Position in the overlay list; -1 when absent.
@@ -622,8 +624,9 @@ public:
     // draws and empties every dirty rectangle.
     void draw(const AM_Rect* rect);
     void drawAll();
-    // The whole root area.
+    // The whole root area; a new redraw generation, so cached pictures are painted anew.
     void invalidateAll();
+    std::uintptr_t getRedrawGeneration() const { return redrawGeneration; }
     // Collects a rectangle to redraw; at most eight are kept, merged where that wastes little.
     virtual void invalidateRect(const AM_Rect& rect);
     const AM_Rect* getDirtyRects() const { return dirtyRects; }
@@ -981,6 +984,7 @@ private:
     AM_Rect clipRect{};
     AM_Rect exclusionRect{};
     std::vector<AM_ViewControl*> overlays;
+    std::uintptr_t redrawGeneration = 0;
     std::vector<std::int32_t> overlayTable;
     std::int32_t drawStartSlot = 0;
     // The GUI timer's state (AM_ViewTimer.cpp).

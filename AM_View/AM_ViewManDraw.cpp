@@ -76,6 +76,7 @@ void AM_ViewMan::setExclusionRect(const AM_Rect* rect) { exclusionRect = rect ? 
 
 void AM_ViewMan::invalidateAll()
 {
+    ++redrawGeneration;
     if (rootControl) invalidateRect(rootControl->getBounds());
 }
 

@@ -7,10 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "AM_View/AM_BlendModes.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Shape.h"
 #include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/AM_ViewMan.h"
@@ -39,6 +41,11 @@ AM_View_Pane::AM_View_Pane(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_View
     layerNames.emplace_back("Layer 1");
 }
 
+AM_View_Pane::~AM_View_Pane()
+{
+    if (viewMan) viewMan->removeOverlay(this);
+}
+
 AM_ViewControl* AM_View_Pane::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
 {
     return new AM_View_Pane(viewMan, bounds);
@@ -52,6 +59,35 @@ const char* AM_View_Pane::getLayerName(std::int32_t index) const
 void AM_View_Pane::selectLayer(std::int32_t index)
 {
     if (index < 0 || index >= layerCount) return;
+    const bool changed = index != currentLayer;
+    const bool wasCollapsed = collapsed;
+    if (collapsible)
+    {
+        // A layer named "-" folds the pane away: its parent loses the pane's height once.
+        // The 5-pixel margin keeps a repeated call from shrinking or growing it twice.
+        AM_ViewControl* parent = parentControl();
+        const AM_Rect p = parent ? parent->getBounds() : AM_Rect{};
+        const float paneBottom = bounds.y + bounds.height - 5.0f;
+        if (layerNames[static_cast<std::size_t>(index)].view() == "-")
+        {
+            if (parent && paneBottom < p.y + p.height)
+            {
+                parent->invalidate();
+                parent->resizeBy(0.0f, 0.0f, 0.0f, -bounds.height, false);
+            }
+            collapsed = true;
+        }
+        else
+        {
+            if (parent && p.y + p.height < paneBottom)
+            {
+                parent->resizeBy(0.0f, 0.0f, 0.0f, bounds.height, false);
+                parent->invalidate();
+            }
+            collapsed = false;
+        }
+    }
+    if (changed || collapsed != wasCollapsed) cacheValid = false;
     currentLayer = static_cast<std::uint8_t>(index);
     const float value = static_cast<float>(index);
     if (AM_ParameterPort* port = getPort(0))
@@ -65,6 +101,13 @@ void AM_View_Pane::selectLayer(std::int32_t index)
     invalidate();
 }
 
+void AM_View_Pane::setLayerName(std::int32_t index, const char* name)
+{
+    if (index < 0 || index >= layerCount || !name) return;
+    layerNames[static_cast<std::size_t>(index)].assign(std::string_view(name, strnlen(name, AM_Name32::kCapacity - 1)));
+    if (index == currentLayer) selectLayer(index);
+}
+
 bool AM_View_Pane::addLayer()
 {
     if (layerCount >= kMaxLayers) return false;
@@ -75,26 +118,29 @@ bool AM_View_Pane::addLayer()
     return true;
 }
 
-void AM_View_Pane::draw(AM_Context& context)
+namespace
 {
-    if (AM_Colour* background = getColour(0))
-    {
-        context.setColour(background);
-        context.fillRect(bounds);
-    }
-    if (AM_Graphic* graphic = getGraphic(0))
-        graphic->paint(context, bounds, getNumPorts() > 0 ? getPort(0)->value : 0.0f, 0.0f, 1.0f, nullptr, nullptr);
-    if (AM_Colour* frame = getColour(1))
-    {
-        context.setColour(frame);
-        context.strokeRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1.0f, bounds.height - 1.0f}, 1.0f);
-    }
-}
+const AM_Name32 kCacheModeNames[] = {AM_Name32("Don't Cache"), AM_Name32("Always Cache"), AM_Name32("Auto"),
+                                     AM_Name32("")};
+} // namespace
 
 std::int32_t AM_View_Pane::describeProperties(AM_View_Property* records)
 {
-    records[0] = integerProperty("layers", &layerCount, nullptr, 1.0f, static_cast<float>(kMaxLayers), 1.0f);
-    return 1;
+    std::int32_t n = 0;
+    records[n++] = integerProperty("layers", &layerCount, nullptr, 1.0f, static_cast<float>(kMaxLayers), 1.0f);
+    records[n++] = integerProperty("BlendMode", &BlendMode, blendModeNames, 0.0f, 14.0f, 1.0f);
+    records[n++] = floatProperty("Inset", &Inset, 0.0f, 10.0f, 0.0f, 1.0f);
+    records[n++] = floatProperty("Radius", &Radius, 0.0f, 30.0f, 12.0f, 0.1f);
+    records[n++] = floatProperty("Highlight Width", &HighlightWidth, 0.1f, 5.0f, 2.0f, 0.1f);
+    // A new pane draws its highlight above its children; only panes that do not are
+    // written.
+    records[n++] = yesNoProperty("highlightAbove", &highlightAbove, true);
+    records[n++] = yesNoProperty("useOffscreen", &useOffscreen, false);
+    records[n++] = integerProperty("keepOffscreenCached", &keepOffscreenCached, kCacheModeNames, 0.0f, 2.0f, 2.0f);
+    records[n++] = yesNoProperty("filtersOnBackground", &filtersOnBackground, true);
+    records[n++] = yesNoProperty("composite Controls", &compositeControls, false);
+    records[n++] = integerProperty("Z Layer", &drawLevel, nullptr, 0.0f, 127.0f, 0.0f);
+    return n;
 }
 
 AM_RootView::AM_RootView(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_View_Pane(viewMan, bounds) {}
@@ -230,8 +276,13 @@ bool AM_View_Pane::buildEditMenu(const vec2& point, bool topLevel)
     vm.addMenuItem(0, ownEntry(kPaneCollapsible), "collapsible", nullptr, checkMark(collapsible), nullptr);
     addSeparator(vm);
     vm.addMenuItem(0, ownEntry(kPaneSaveToFile), "save to file", nullptr, 0, nullptr);
+    vm.addMenuItem(0, ownEntry(kPaneEditScript), "edit script", nullptr, 0, nullptr);
     vm.addMenuItem(0, ownEntry(kPaneEnumerateChildren), "enumerate children", nullptr, 0, nullptr);
+    if (useOffscreen)
+        vm.addMenuItem(0, ownEntry(kPaneCacheAllAuto), "cache all auto offscreen panes", nullptr, 0, nullptr);
     vm.addMenuItem(0, ownEntry(kPaneIntegerizeChildren), "integerize children", nullptr, 0, nullptr);
+    vm.addMenuItem(0, ownEntry(kPaneResize), "resize", nullptr, 0, nullptr);
+    vm.addMenuItem(0, ownEntry(kPaneUncache), "un-cache", nullptr, 0, nullptr);
     vm.addMenuItem(0, ownEntry(kPaneInjectFile), "inject file", nullptr, 0, nullptr);
     if (topLevel) vm.showPopupMenu(0);
     return true;
@@ -245,7 +296,14 @@ bool AM_View_Pane::executeMenuCommand(const vec2& point, std::int32_t kind, std:
         static_cast<std::int32_t>(word & 0xFFFFu) == kEditReassignChildren)
         nameAfterModule(static_cast<std::int32_t>(word >> 16));
     if (!isOwnEntry(kind, entryNumber, entry)) return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
-    switch (static_cast<std::int32_t>(word >> 16))
+    const auto command = static_cast<std::int32_t>(word >> 16);
+    if (command > kPaneBlendModeBase)
+    {
+        BlendMode = command - kPaneBlendModeBase;
+        invalidate();
+        return true;
+    }
+    switch (command)
     {
     case kPaneMovable: movable = !movable; break;
     case kPaneHideOnInit: hideOnInit = !hideOnInit; break;
@@ -267,6 +325,24 @@ bool AM_View_Pane::executeMenuCommand(const vec2& point, std::int32_t kind, std:
         break;
     case kPaneSaveToFile:
         if (viewMan) viewMan->saveControlSetup(this);
+        break;
+    case kPaneEditScript:
+        if (viewMan) viewMan->editScript(this);
+        break;
+    case kPaneCacheAllAuto:
+        if (viewMan) cacheAllAutoPanes(viewMan->getRootControl());
+        break;
+    case kPaneFiltersOnBackground:
+        filtersOnBackground = !filtersOnBackground;
+        cacheValid = false;
+        break;
+    case kPaneResize:
+        updateOffScreenContext();
+        if (!offscreen) AM_STD::logPrintf("getOffScreenContext() == NULL");
+        break;
+    case kPaneUncache:
+        cacheValid = false;
+        invalidate();
         break;
     case kPaneEnumerateChildren: enumerateChildren(getName()); break;
     case kPaneIntegerizeChildren: integerizeChildren(); break;
@@ -300,10 +376,38 @@ std::int32_t AM_View_Pane::receiveMessage(AM_Object* sender, std::uint32_t messa
         control->invalidate();
         return 0;
     }
+    if (message == kMsg_ViewStateChanged && viewMan && viewMan->isEditModeOn()) cacheValid = false;
+    if (message == kMsg_HighlightByName && data) highlightByName(static_cast<const char*>(data), argument != 0);
     if (message == AM_ViewMan::kMsg_TextInputDone && currentLayer < layerNames.size() &&
         data == layerNames[currentLayer].text.data())
         invalidate();
     return AM_ViewControl::receiveMessage(sender, message, argument, data);
+}
+
+void AM_View_Pane::highlightByName(const char* name, bool on)
+{
+    std::int32_t match = -1;
+    for (std::int32_t i = 0; i < layerCount && match < 0; ++i)
+        if (layerNames[static_cast<std::size_t>(i)].view() == name) match = i;
+    if (match < 0) return;
+    if (!getColour(2))
+    {
+        // Without a highlight colour the name only chooses the layer.
+        if (on && layerCount > 1 && match != currentLayer) selectLayer(match);
+    }
+    else
+    {
+        if (!on)
+            highlight = 32;
+        else
+        {
+            highlight = static_cast<std::uint32_t>(match);
+            if (match != 0 && match != currentLayer) selectLayer(match);
+        }
+        if (visible) invalidate();
+    }
+    if (!visible)
+        if (AM_ViewControl* parent = parentControl()) parent->receiveMessage(this, kMsg_ShowMe, 0, nullptr);
 }
 
 void AM_View_Pane::nameAfterModule(std::int32_t module)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "AM_View/AM_ViewControl.h"
@@ -18,6 +19,7 @@ public:
     static constexpr std::int32_t kMaxLayers = 32;
 
     AM_View_Pane(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    ~AM_View_Pane() override;
 
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
@@ -30,10 +32,73 @@ public:
     void selectLayer(std::int32_t index) override;
     // A new layer named "Layer <n>", selected at once; false when the pane is full.
     bool addLayer() override;
+    // Names the layer (cut to 31 characters); the shown layer is selected again, so a
+    // collapsible pane folds or unfolds for its new name.
+    virtual void setLayerName(std::int32_t index, const char* name);
 
-    // Background colour, then the graphic over it, then the children.
+    // --- painting (AM_View_PaneDraw.cpp) -------------------------------------------------
+    // Children the pane composites through its offscreen context, by their object flags.
+    static constexpr std::uint32_t kSurfaceChild = 0x4000;
+    static constexpr std::uint32_t kFilterChild = 0x8000;
+    static constexpr std::uint32_t kLightChild = 0x10000;
+    static constexpr std::uint32_t kCompositedChildren = kSurfaceChild | kFilterChild | kLightChild;
+    enum CacheMode : std::int32_t
+    {
+        kDontCache = 0,
+        kAlwaysCache = 1,
+        kAutoCache = 2, // keeps the image only while the editing features are off
+    };
+    // The paint step the view manager runs for every control. A pane with a Z layer above
+    // 0 paints only in the overlay pass; one with useOffscreen (outside edit mode) paints
+    // its surface, filter and light children (or every child with compositeControls)
+    // into its offscreen context, keeps that image while its cache mode allows, and draws
+    // it at its bounds; the other children paint directly.
+    void drawTree(AM_Context& context, const AM_Rect& dirty, bool content, bool decorations, bool siblings) override;
+    bool paintsItself() const override { return true; }
+    // Nothing while collapsed; else the fill (BackHighlight at Radius 0 while highlighted,
+    // else Background when no background graphic is set), the graphic, the border where
+    // no graphic is set, and the highlight outline unless it is drawn above the children.
     void draw(AM_Context& context) override;
+    // The rounded outline in BackHighlight while highlighted with a Radius above 0.
+    virtual void drawHighlight(AM_Context& context);
+    // After the children: the highlight when it is drawn above them, and in edit mode the
+    // cache cross of an offscreen pane (green "Don't Cache" and "Auto", red "Always").
+    void drawOverlay(AM_Context& context);
+    // The overlay pass of the view manager.
+    void drawOverlay(AM_Context& context, const AM_Rect& rect) override { drawInto(context, rect); }
+    // The base's frame, handles and name, and in edit mode "<name> - Layer <n>".
+    void drawEditDecorations(AM_Context& context) override;
+    // Paints the pane even with a Z layer above 0 (the overlay pass and the drag image).
+    void drawInto(AM_Context& context, const AM_Rect& rect);
+    // Whether the pane, drawn as an overlay, hides the rectangle completely.
+    bool coversRegion(const AM_Rect& rect) override;
+    // A new offscreen context of the pane's bounds (logged and replaced when there is
+    // one); without a view manager a software context.
+    virtual void createOffScreenContext(AM_Context& context);
+    // Sizes the offscreen context to the pane at the drawing scale; a changed size loses
+    // the cache.
+    void updateOffScreenContext();
+    AM_Context* getOffScreenContext() const { return offscreen.get(); }
+    bool isCacheValid() const { return cacheValid; }
+    void invalidateCache() { cacheValid = false; }
+    // Highlight by a layer's name: below 32 while highlighted.
+    bool isHighlighted() const { return highlight < 32; }
+    void setHighlighted(bool on) { highlight = on ? 0 : 32; }
+
     std::int32_t describeProperties(AM_View_Property* records) override;
+
+    // Inspector and skin properties of the pane's painting; the Z layer is the control's
+    // drawing level.
+    std::int32_t BlendMode = 1; // 1 to 14 set on the context while the pane paints, 0 keeps it
+    float Inset = 0.0f;
+    float Radius = 12.0f;
+    float HighlightWidth = 2.0f;
+    bool highlightAbove = true;
+    bool useOffscreen = false;
+    std::int32_t keepOffscreenCached = kAutoCache;
+    bool filtersOnBackground = true;
+    bool compositeControls = false;
+    bool isCollapsed() const { return collapsed; }
 
     // The edit menu adds the pane's own entries (code kOwnEntries, the entry in the
     // high 16 bits) after the base ones: renaming the shown layer, the pane's switches,
@@ -49,9 +114,15 @@ public:
         kPaneRackMember = 5,
         kPaneCollapsible = 6,
         kPaneSaveToFile = 7,
+        kPaneEditScript = 8,
         kPaneEnumerateChildren = 9,
+        kPaneCacheAllAuto = 10,
         kPaneIntegerizeChildren = 11,
+        kPaneFiltersOnBackground = 12,
+        kPaneResize = 13,
+        kPaneUncache = 14,
         kPaneInjectFile = 16,
+        kPaneBlendModeBase = 100, // 101 and above set BlendMode to the entry minus 100
     };
     bool buildEditMenu(const vec2& point, bool topLevel) override;
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
@@ -65,6 +136,8 @@ public:
     bool isHideOnInit() const { return hideOnInit; }
     bool isRackMember() const { return rackMember; }
     bool isCollapsible() const { return collapsible; }
+    // A collapsible pane folds away while it shows a layer named "-".
+    void makeCollapsible() { collapsible = true; }
 
     // Names every descendant prefix + the first two letters of its type + a running
     // number (or letters, number and prefix when that would not fit in 31 characters).
@@ -81,15 +154,43 @@ public:
     // The sender moves into this pane, visible in the layers of the argument's mask; a
     // control never moves into itself or into one of its own descendants.
     static constexpr std::uint32_t kMsg_EmbedInto = 60;
-    // 60 embeds the sender; 68 redraws when the edited text was the shown layer's name.
+    // The view manager's state changed: in edit mode the cache is dropped.
+    static constexpr std::uint32_t kMsg_ViewStateChanged = 110;
+    // A layer is highlighted by its name (data), on or off by the argument: with a
+    // BackHighlight colour the pane shows its highlight, without one the name only
+    // selects the layer; a hidden pane asks its parents to reveal it.
+    static constexpr std::uint32_t kMsg_HighlightByName = 79;
+    // 60 embeds the sender; 68 redraws when the edited text was the shown layer's name;
+    // 110 in edit mode drops the cache.
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
 
 protected:
     // A rack member given a module by the edit menu names its first layer after it.
     void nameAfterModule(std::int32_t module);
+    void highlightByName(const char* name, bool on);
+
+    // Every pane of the tree below `top` that paints offscreen with "Auto" keeps its
+    // image from now on ("Always Cache") and is redrawn.
+    static void cacheAllAutoPanes(AM_ViewControl* top);
+    // Paints the children that go through the offscreen into it, in their order.
+    void paintIntoOffscreen();
+    bool intersectsAncestors(const AM_Rect& clip) const;
+    // The graphic that stands for the background, or none.
+    AM_Graphic* backgroundGraphic() const;
 
     std::int32_t layerCount = 1;
+    std::unique_ptr<AM_Context> offscreen;
+    std::int32_t offscreenWidth = 0; // pixel size last given to the offscreen context
+    std::int32_t offscreenHeight = 0;
+    std::int32_t cachedWidth = 0; // the offscreen's pixel size when its image was kept
+    std::int32_t cachedHeight = 0;
+    std::uintptr_t redrawGeneration = 0;
+    std::uint32_t highlight = 32;
+    std::int32_t appliedZ = 0;
+    bool cacheValid = false;
+    bool forcePaint = false;
+    bool collapsed = false;
     // Room for every layer from the start: a layer's name is edited in place.
     std::vector<AM_Name32> layerNames;
     bool movable = false;

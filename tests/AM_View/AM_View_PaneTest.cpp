@@ -100,6 +100,8 @@ public:
         inputLength = length;
         inputText = text;
     }
+    void editScript(AM_ViewControl* control) override { scriptEdited.push_back(control); }
+    std::vector<AM_ViewControl*> scriptEdited;
     AM_Object* inputClient = nullptr;
     std::int32_t inputLength = 0;
     char* inputText = nullptr;
@@ -180,25 +182,35 @@ struct PaneMenuRig
 };
 
 // After the entries every control has: renaming the shown layer, the four switches ticked
-// by their state, then the commands.
+// by their state, then the commands; the cache entry only for a pane that paints offscreen.
 TEST(PaneEditMenu, ListsTheLayerRenameTheSwitchesAndTheCommands)
 {
-    PaneMenuRig rig;
-    rig.pane->setProperty("hideOnInit", 0, "YES");
-    rig.vm.openEditMenu(rig.pane, {0, 0});
-    const std::vector<std::string> texts = rig.topLevel();
-    ASSERT_GE(texts.size(), 14u);
-    EXPECT_EQ(texts.front(), rig.pane->getName());
-    const std::vector<std::string> own(texts.end() - 12, texts.end());
-    EXPECT_EQ(own, (std::vector<std::string>{"-", "rename Layer 1", "-", "movable", "hideOnInit", "RackMember",
-                                             "collapsible", "-", "save to file", "enumerate children",
-                                             "integerize children", "inject file"}));
-    EXPECT_EQ(*(texts.end() - 13), "Rename Control") << "the control's entries come first";
-    EXPECT_FALSE(rig.ticked("movable"));
-    EXPECT_TRUE(rig.ticked("hideOnInit"));
-    EXPECT_FALSE(rig.ticked("RackMember"));
-    EXPECT_FALSE(rig.ticked("collapsible"));
-    rig.vm.finishPopupMenu(0);
+    const std::vector<std::string> head{"-", "rename Layer 1", "-", "movable", "hideOnInit", "RackMember",
+                                        "collapsible", "-", "save to file", "edit script", "enumerate children"};
+    const std::vector<std::string> tail{"integerize children", "resize", "un-cache", "inject file"};
+    for (const bool offscreen : {false, true})
+    {
+        SCOPED_TRACE(offscreen ? "offscreen" : "direct");
+        PaneMenuRig rig;
+        rig.pane->useOffscreen = offscreen;
+        rig.pane->setProperty("hideOnInit", 0, "YES");
+        rig.vm.openEditMenu(rig.pane, {0, 0});
+        std::vector<std::string> expected = head;
+        if (offscreen) expected.emplace_back("cache all auto offscreen panes");
+        expected.insert(expected.end(), tail.begin(), tail.end());
+        const std::vector<std::string> texts = rig.topLevel();
+        ASSERT_GE(texts.size(), expected.size() + 2);
+        EXPECT_EQ(texts.front(), rig.pane->getName());
+        const std::vector<std::string> own(texts.end() - static_cast<std::ptrdiff_t>(expected.size()), texts.end());
+        EXPECT_EQ(own, expected);
+        EXPECT_EQ(*(texts.end() - static_cast<std::ptrdiff_t>(expected.size()) - 1), "Rename Control")
+            << "the control's entries come first";
+        EXPECT_FALSE(rig.ticked("movable"));
+        EXPECT_TRUE(rig.ticked("hideOnInit"));
+        EXPECT_FALSE(rig.ticked("RackMember"));
+        EXPECT_FALSE(rig.ticked("collapsible"));
+        rig.vm.finishPopupMenu(0);
+    }
 }
 
 // Each switch of the menu flips its own flag and no other, and flips it back.
@@ -392,3 +404,51 @@ TEST(PaneEditMenu, EmbedToLayerMovesTheSelectionIntoTheShownLayer)
 }
 } // namespace
 
+
+// "edit script" hands the pane to the view manager's script-editor hook.
+TEST(PaneEditMenu, EditScriptCallsTheViewManagersHookWithThePane)
+{
+    PaneMenuRig rig;
+    rig.choose("edit script");
+    EXPECT_EQ(rig.vm.scriptEdited, (std::vector<AM_ViewControl*>{rig.pane}));
+}
+
+// Every offscreen pane of the tree that caches by "Auto" keeps its picture from then on;
+// panes without an offscreen context and those that never cache stay as they were.
+TEST(PaneEditMenu, CacheAllAutoPanesSwitchesOnlyAutoOffscreenPanes)
+{
+    PaneMenuRig rig;
+    rig.pane->useOffscreen = true;
+    const struct
+    {
+        bool offscreen;
+        std::int32_t mode;
+        std::int32_t after;
+    } panes[] = {
+        {true, AM_View_Pane::kAutoCache, AM_View_Pane::kAlwaysCache},
+        {true, AM_View_Pane::kDontCache, AM_View_Pane::kDontCache},
+        {false, AM_View_Pane::kAutoCache, AM_View_Pane::kAutoCache},
+    };
+    std::vector<AM_View_Pane*> made;
+    for (const auto& k : panes)
+    {
+        auto* p = new AM_View_Pane(&rig.vm, {0, 0, 20, 20});
+        p->useOffscreen = k.offscreen;
+        p->keepOffscreenCached = k.mode;
+        // Nested one deeper each time: the whole tree is searched.
+        (made.empty() ? static_cast<AM_ViewControl*>(rig.parent) : made.back())->addChildControl(p, 0xFFFFFFFFu, false);
+        made.push_back(p);
+    }
+    rig.choose("cache all auto offscreen panes");
+    for (std::size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(made[i]->keepOffscreenCached, panes[i].after) << i;
+    EXPECT_EQ(rig.pane->keepOffscreenCached, AM_View_Pane::kAlwaysCache) << "the pane itself too";
+}
+
+// "resize" without an offscreen context says so.
+TEST(PaneEditMenu, ResizeWithoutAnOffscreenContextLogsIt)
+{
+    PaneMenuRig rig;
+    rig.choose("resize");
+    EXPECT_EQ(TestLogCapture::countContaining("getOffScreenContext() == NULL"), 1);
+}
