@@ -734,7 +734,7 @@ TEST(EditorSetupScript, BuildsTheColourEditorWithItsPalette)
     ASSERT_NE(root, nullptr);
     auto* view = dynamic_cast<AM_View_ColourView*>(findGuiObjectByName(root, "*i*ColView"));
     auto* palette = dynamic_cast<AM_View_Palette*>(findGuiObjectByName(root, "*i*ColPalette"));
-    auto* pane = dynamic_cast<AM_ViewControl*>(findGuiObjectByName(root, "*i*ColourEditor"));
+    auto* pane = dynamic_cast<AM_ViewControl*>(findGuiObjectByName(root, "*i*GradientLab"));
     ASSERT_NE(view, nullptr);
     ASSERT_NE(palette, nullptr);
     ASSERT_NE(pane, nullptr);

@@ -603,7 +603,7 @@ TEST(ShapeLabEditorSetup, TheScriptBuildsTheLabWithItsColourRowsAndTheSliderTemp
     AM_ViewControl* root = vm.getRootControl();
     ASSERT_NE(root, nullptr);
     EXPECT_NE(dynamic_cast<AM_View_EditMenus*>(findGuiObjectByName(root, "*i*ColSlider_1_1")), nullptr);
-    auto* pane = dynamic_cast<AM_ViewControl*>(findGuiObjectByName(root, "*i*ShapeLab"));
+    auto* pane = dynamic_cast<AM_ViewControl*>(findGuiObjectByName(root, "editShapeLabPane"));
     auto* lab = dynamic_cast<AM_View_ShapeView*>(findGuiObjectByName(root, "*i*ShapeView"));
     ASSERT_NE(pane, nullptr);
     ASSERT_NE(lab, nullptr);

@@ -17,6 +17,8 @@
 
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_View_ColourView.h"
+#include "AM_View/AM_View_ShapeView.h"
 #include "AM_View/AM_PopupMenuPages.h"
 #include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewControl.h"
@@ -654,6 +656,123 @@ TEST_F(EditorOpen, TheTransformToolsMoveAndScaleTheSelectedControl)
             EXPECT_FALSE(a.y < b.y + b.height && b.y < a.y + a.height)
                 << rows[i]->getName() << " and " << rows[j]->getName() << " overlap";
         }
+}
+
+// The skin editor build under X: its tools wait hidden until the user asks for them. The
+// "c" key shows the colour editor with its palette, "s" the shape lab; a click on a
+// palette cell puts that colour into the colour editor, and a shape made from the lab's
+// menu and given two of the skin's colours shows in its previews. Escape leaves edit
+// mode and a second Escape comes back to the same picture.
+TEST_F(EditorOpen, TheSkinEditorShowsItsColourEditorAndShapeLabFromTheSetupScript)
+{
+    installScripts();
+    constexpr std::int32_t W = 1100;
+    constexpr std::int32_t H = 780;
+    const std::uint32_t big = host->createWindow(0, W, H);
+    AM_ProcessDescription d = description();
+    d.defaultGraphics = 1;
+    options.rect = {0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H)};
+    std::string error;
+    auto editor = AM_Editor::open(nullptr, d, big, options, error);
+    ASSERT_TRUE(editor) << error;
+    AM_Win_ViewMan& vm = editor->viewMan();
+    tickUntilLoaded(*editor);
+    ASSERT_TRUE(vm.isEditModeOn());
+
+    AM_ViewControl* colours = control(*editor, "*i*GradientLab");
+    AM_ViewControl* lab = control(*editor, "editShapeLabPane");
+    auto* view = dynamic_cast<AM_View_ColourView*>(control(*editor, "*i*ColView"));
+    auto* shapes = dynamic_cast<AM_View_ShapeView*>(control(*editor, "*i*ShapeView"));
+    ASSERT_NE(colours, nullptr);
+    ASSERT_NE(lab, nullptr);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(shapes, nullptr);
+    EXPECT_FALSE(colours->isVisible(false));
+    EXPECT_FALSE(lab->isVisible(false));
+
+    AM_X11Window& window = editor->window().window();
+    const auto tickUntil = [&](const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 2000 && !done(); ++i)
+        {
+            editor->tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    const auto press = [&](std::uint32_t keysym, const std::function<bool()>& done)
+    {
+        const std::uint8_t code = window.keycodeOf(keysym);
+        ASSERT_NE(code, 0);
+        window.sendKey(true, code, 0);
+        window.sendKey(false, code, 0);
+        tickUntil(done);
+    };
+    const auto click = [&](std::int32_t x, std::int32_t y)
+    {
+        const std::int32_t painted = editor->window().getPaintCount();
+        window.sendButton(true, 1, x, y, 0);
+        window.sendButton(false, 1, x, y, 0);
+        tickUntil([&] { return editor->window().getPaintCount() > painted; });
+    };
+    press(XKB_KEY_c, [&] { return colours->isVisible(false); });
+    EXPECT_TRUE(colours->isVisible(false)) << "the c key shows the colour editor";
+    press(XKB_KEY_s, [&] { return lab->isVisible(false); });
+    EXPECT_TRUE(lab->isVisible(false)) << "the s key shows the shape lab";
+
+    // The palette's fourth cell of its first row, a gradient.
+    AM_Colour* const scripted = view->getCurrentColour();
+    click(527, 147);
+    ASSERT_NE(view->getCurrentColour(), nullptr);
+    EXPECT_NE(view->getCurrentColour(), scripted) << "the palette's click reached the colour editor";
+    EXPECT_EQ(vm.getSelection(), nullptr) << "and selected nothing of the skin below";
+
+    // Menus answer with the row of that text instead of waiting for a click.
+    std::string pick = "Rounded Rect";
+    vm.setPopupRunner([&pick](AM_PopupMenuPages&& pages) -> std::int32_t {
+        for (const auto& page : pages.pages)
+            for (const AM_PopupMenuRow& row : page)
+                if (!row.separator && row.subPage < 0 && row.label == pick) return row.entry;
+        return 0;
+    });
+    click(100, 630); // the previews: the lab's main menu
+    AM_Shape* shape = shapes->getShape();
+    ASSERT_NE(shape, nullptr);
+    pick = "Sarvo Accent";
+    click(100, 704); // the colour bar's first cell
+    pick = "Sarvo Section Edge";
+    click(250, 704);
+    ASSERT_NE(shape->getColour(0), nullptr);
+    ASSERT_NE(shape->getColour(1), nullptr);
+    EXPECT_STREQ(shape->getColour(0)->getName(), "Sarvo Accent");
+    EXPECT_STREQ(shape->getColour(1)->getName(), "Sarvo Section Edge");
+
+    // What the skin and the two tools cover; outside them the editor's edge is drawn over
+    // what the last frame left there, so it brightens from frame to frame.
+    const auto shown = [&](GoldenPng::Image image)
+    {
+        const AM_Rect areas[] = {control(*editor, "Sarvo Main")->getBounds(), colours->getBounds(), lab->getBounds()};
+        for (std::int32_t y = 0; y < image.height; ++y)
+            for (std::int32_t x = 0; x < image.width; ++x)
+            {
+                bool inside = false;
+                for (const AM_Rect& r : areas)
+                    inside = inside || (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height);
+                if (!inside)
+                    image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                                 static_cast<std::size_t>(x)] = 0;
+            }
+        return image;
+    };
+    const GoldenPng::Image frame = shown(paintedFrame(*editor));
+    EXPECT_TRUE(GoldenPng::matches("skin_editor_tools", frame, 3));
+
+    press(XKB_KEY_Escape, [&] { return !vm.isEditModeOn(); });
+    EXPECT_FALSE(vm.isEditModeOn());
+    press(XKB_KEY_Escape, [&] { return vm.isEditModeOn(); });
+    EXPECT_TRUE(vm.isEditModeOn());
+    EXPECT_EQ(differingPixels(shown(paintedFrame(*editor)), frame), 0);
+    editor.reset();
+    host->destroyWindow(big);
 }
 
 struct SkinChoiceCase
