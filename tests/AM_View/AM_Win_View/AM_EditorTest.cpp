@@ -140,6 +140,33 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    // Ticks the host's timer until `done` answers true, two seconds at most.
+    static void tickUntil(AM_Editor& editor, const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 2000 && !done(); ++i)
+        {
+            editor.tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // A key pressed and released in the editor's window, as the X server delivers it.
+    static void pressKey(AM_Editor& editor, std::uint32_t keysym, const std::function<bool()>& done)
+    {
+        AM_X11Window& window = editor.window().window();
+        const std::uint8_t code = window.keycodeOf(keysym);
+        ASSERT_NE(code, 0);
+        window.sendKey(true, code, 0);
+        window.sendKey(false, code, 0);
+        tickUntil(editor, done);
+    }
+    // A left click in the editor's window.
+    static void clickAt(AM_Editor& editor, float x, float y, const std::function<bool()>& done)
+    {
+        AM_X11Window& window = editor.window().window();
+        window.sendButton(true, 1, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 0);
+        window.sendButton(false, 1, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 0);
+        tickUntil(editor, done);
+    }
     static AM_ViewControl* control(AM_Editor& editor, const char* name)
     {
         return dynamic_cast<AM_ViewControl*>(findGuiObjectByName(editor.viewMan().getRootControl(), name));
@@ -579,16 +606,15 @@ TEST_F(EditorOpen, TheTransformToolsMoveAndScaleTheSelectedControl)
     AM_ViewControl* tools = control(*editor, "*i*XFormTools");
     ASSERT_NE(tools, nullptr);
     EXPECT_FALSE(tools->isVisible(false)) << "the tools wait for their key";
-    ASSERT_TRUE(vm.handleKeyEvent('x', 0, nullptr));
-    EXPECT_TRUE(tools->isVisible(false));
+    pressKey(*editor, XKB_KEY_x, [&] { return tools->isVisible(false); });
+    ASSERT_TRUE(tools->isVisible(false)) << "the x key shows the tools";
     auto* cloning = dynamic_cast<AM_View_EditMenus*>(control(*editor, "*i*CloneMode"));
     ASSERT_NE(cloning, nullptr);
     EXPECT_EQ(cloning->getValueText(), "empty instance") << "the editor bound its cloning row";
 
     AM_ViewControl* oscillators = control(*editor, "Oscillators");
     ASSERT_NE(oscillators, nullptr);
-    vm.handleMouseDown({100.0f, 100.0f}, 0);
-    vm.handleMouseUp({100.0f, 100.0f});
+    clickAt(*editor, 100.0f, 100.0f, [&] { return vm.getSelection() == oscillators; });
     ASSERT_EQ(vm.getSelection(), oscillators);
     const AM_Rect before = oscillators->getBounds();
 
@@ -601,9 +627,8 @@ TEST_F(EditorOpen, TheTransformToolsMoveAndScaleTheSelectedControl)
         ASSERT_EQ(row->getShows(), AM_View_EditMenus::Shows::Choice) << "the skin root bound the row";
         pick = value;
         const AM_Rect& r = row->getBounds();
-        const vec2 at{r.x + r.width * 0.25f, r.y + r.height * 0.5f};
-        vm.handleMouseDown(at, 0);
-        vm.handleMouseUp(at);
+        clickAt(*editor, r.x + r.width * 0.25f, r.y + r.height * 0.5f,
+                [&] { return row->getValueText() == value; });
         EXPECT_EQ(row->getValueText(), value);
     };
     choose("*i*TF_x", "10");
@@ -622,7 +647,10 @@ TEST_F(EditorOpen, TheTransformToolsMoveAndScaleTheSelectedControl)
     EXPECT_FLOAT_EQ(oscillators->getBounds().width, before.width);
 
     // The inspector's labels name the selected pane's colour slots.
-    ASSERT_TRUE(vm.handleKeyEvent('i', 0, nullptr));
+    AM_ViewControl* inspector = control(*editor, "*i*Inspector");
+    ASSERT_NE(inspector, nullptr);
+    pressKey(*editor, XKB_KEY_i, [&] { return inspector->isVisible(false); });
+    ASSERT_TRUE(inspector->isVisible(false));
     oscillators->fillPropertyPanes();
     for (std::int32_t a = 0; a < oscillators->getNumColours(); ++a)
     {
@@ -646,7 +674,7 @@ TEST_F(EditorOpen, TheTransformToolsMoveAndScaleTheSelectedControl)
             collect(child);
         }
     };
-    collect(control(*editor, "*i*Inspector"));
+    collect(inspector);
     EXPECT_GE(rows.size(), 6u);
     for (std::size_t i = 0; i < rows.size(); ++i)
         for (std::size_t j = i + 1; j < rows.size(); ++j)
