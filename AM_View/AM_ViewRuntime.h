@@ -12,6 +12,7 @@
 
 #include "AM_View/AM_Animation.h"
 #include "AM_View/AM_Exec.h"
+#include "platform/AM_SignedRequest.h"
 
 class AM_Graphic;
 class AM_GraphicCursorSource;
@@ -19,10 +20,21 @@ class AM_Locale;
 class AM_ViewMan;
 struct AM_ParameterPort;
 
+// The web service the update check shares: the queue its completions wait in until the
+// editor's timer drains them, and the service itself, which the editor installs when it
+// starts the check (the view manager alone never goes on the network). The service is
+// declared last so that it stops before the queue goes.
+struct AM_ViewWebState
+{
+    AM::Web::CompletionQueue completions;
+    std::unique_ptr<AM::Web::Service> service;
+};
+
 // What one editor keeps beside its control tree for the GUI timer: the thread that
 // created it (work handed in from other threads is queued for that one), the ring of
-// deferred task slots, the editor's locale and the settings taken from the UI
-// preferences. One per view manager, created and destroyed with it.
+// deferred task slots, the web-service state of the update check, the editor's locale
+// and the settings taken from the UI preferences. One per view manager, created and
+// destroyed with it.
 struct AM_ViewRuntime
 {
     static constexpr std::uint32_t kTaskSlots = 2048;
@@ -48,6 +60,7 @@ struct AM_ViewRuntime
     bool onGuiThread() const { return std::this_thread::get_id() == guiThread; }
 
     std::thread::id guiThread;
+    AM_ViewWebState web;
     std::unique_ptr<AM_Locale> locale; // installed when the editor starts
     // The picture source of a cursor drawn from a skin graphic, kept for the editor's life
     // because cursors draw themselves again when the GUI scale changes.

@@ -326,12 +326,13 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
     // one finds them decoded through the shared pixel maps.
     loaderPending = AM_ViewMan::getViewManagerCount() == 1;
 
-    updateQueue = std::make_unique<AM::Web::CompletionQueue>();
+    // The check runs over the web-service state of the editor's runtime record.
+    AM_ViewWebState& web = v.getRuntime().web;
     AM::Web::Detail::CurlSettings curl;
     curl.caFile = options.updateCaFile;
-    auto service = std::make_unique<AM::Web::Service>(
-        std::make_unique<AM::Web::Detail::CurlServiceImpl>(*updateQueue, curl));
-    updates = std::make_unique<AM_UpdateCheck::Checker>(std::move(service), *updateQueue, options.update);
+    web.service =
+        std::make_unique<AM::Web::Service>(std::make_unique<AM::Web::Detail::CurlServiceImpl>(web.completions, curl));
+    updates = std::make_unique<AM_UpdateCheck::Checker>(web, options.update);
     const std::optional<std::string> allowed = v.getPreference("AllViews", "Update Check", 0);
     std::weak_ptr<std::string> page = announcedPage;
     updates->start(allowed ? allowed->c_str() : nullptr, product, options.productVersion,

@@ -24,10 +24,6 @@ class AM_X11ViewClipboard;
 class AM_View_Interface;
 class AM_Win_ViewMan;
 class AM_XcbConnection;
-namespace AM::Web
-{
-class CompletionQueue;
-}
 
 // One open editor in a host window: its own X connection, the view manager of the chosen
 // renderer, the child window, the background image loader and the update check. Opening
@@ -124,7 +120,6 @@ private:
     AM_PluginNames listNames;
     AM_ImageLoader loader;
     bool loaderPending = false;
-    std::unique_ptr<AM::Web::CompletionQueue> updateQueue;
     std::unique_ptr<AM_UpdateCheck::Checker> updates;
     std::shared_ptr<std::string> announcedPage = std::make_shared<std::string>();
     std::int32_t graphicsScanned = 0;

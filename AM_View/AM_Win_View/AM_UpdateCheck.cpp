@@ -106,9 +106,7 @@ void resetProcessCheckForTesting()
     processCheckStarted.store(false);
 }
 
-Checker::Checker(std::unique_ptr<AM::Web::Service> webService, AM::Web::CompletionQueue& completionQueue,
-                 Settings checkSettings)
-    : service(std::move(webService)), queue(completionQueue), settings(std::move(checkSettings))
+Checker::Checker(AM_ViewWebState& webState, Settings checkSettings) : web(webState), settings(std::move(checkSettings))
 {
 }
 
@@ -119,7 +117,7 @@ Checker::~Checker()
 
 bool Checker::start(const char* preference, std::string_view productName, std::int32_t ownVersion, Apply apply)
 {
-    if (!service || !preference || std::strcmp(preference, "On") != 0) return false;
+    if (!web.service || !preference || std::strcmp(preference, "On") != 0) return false;
     if (!claimProcessCheck()) return false;
     const std::string key = productKey(productName);
     if (key.empty())
@@ -128,7 +126,7 @@ bool Checker::start(const char* preference, std::string_view productName, std::i
         return false;
     }
     std::weak_ptr<bool> alive = open;
-    service->sendSignedRequest(settings.documentUrl(),
+    web.service->sendSignedRequest(settings.documentUrl(),
                                [alive, key, ownVersion, apply](std::uint64_t, AM::Web::ErrorCode code,
                                                                AM::Web::Document document)
                                {
@@ -143,15 +141,15 @@ bool Checker::start(const char* preference, std::string_view productName, std::i
 
 std::size_t Checker::poll()
 {
-    return *open ? queue.drain() : 0;
+    return *open ? web.completions.drain() : 0;
 }
 
 void Checker::close()
 {
     if (!*open) return;
     *open = false;
-    queue.close();
+    web.completions.close();
     // The service stops its client, so nothing completes after this.
-    service.reset();
+    web.service.reset();
 }
 } // namespace AM_UpdateCheck

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "AM_View/AM_ViewRuntime.h"
 #include "platform/AM_SignedRequest.h"
 
 // Whether a newer version of the product exists: once per process, when the user allows
@@ -50,14 +51,15 @@ Outcome evaluate(std::int32_t code, const nlohmann::json* document, const std::s
 bool claimProcessCheck();
 void resetProcessCheckForTesting();
 
-// One editor's check. The completion arrives through the web service's completion queue,
-// which the editor's timer drains; an editor that closed first closes the queue and the
-// outcome is dropped.
+// One editor's check, over the web-service state of the editor's runtime record. The
+// completion arrives through that state's completion queue, which the editor's timer
+// drains; an editor that closed first closes the queue, the service stops and the outcome
+// is dropped. The state outlives the checker.
 class Checker
 {
 public:
     using Apply = std::function<void(const Outcome&)>;
-    Checker(std::unique_ptr<AM::Web::Service> service, AM::Web::CompletionQueue& queue, Settings settings = {});
+    explicit Checker(AM_ViewWebState& web, Settings settings = {});
     ~Checker();
     Checker(const Checker&) = delete;
     Checker& operator=(const Checker&) = delete;
@@ -69,11 +71,10 @@ public:
     // Drains the completion queue (the editor timer's work).
     std::size_t poll();
     void close();
-    bool isPending() const { return service && service->pendingCount() > 0; }
+    bool isPending() const { return web.service && web.service->pendingCount() > 0; }
 
 private:
-    std::unique_ptr<AM::Web::Service> service;
-    AM::Web::CompletionQueue& queue;
+    AM_ViewWebState& web;
     Settings settings;
     std::shared_ptr<bool> open = std::make_shared<bool>(true);
 };

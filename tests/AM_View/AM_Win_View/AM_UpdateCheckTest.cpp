@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/TestTlsServer.h"
+#include "AM_View/AM_ViewMan.h"
 #include "platform/linux/AM_CurlServiceImpl.h"
 #include "tests/support/LogCapture.h"
 
@@ -115,10 +116,10 @@ protected:
         server.setRoute(std::string(Settings::kDocumentPath) + ".sig", {200, base64(signature), {}, true, false});
     }
 
-    // One editor's checker with its own completion queue.
+    // One editor's checker over the web-service state of its own runtime record.
     struct Editor
     {
-        AM::Web::CompletionQueue queue;
+        AM_ViewRuntime runtime;
         std::unique_ptr<Checker> checker;
         std::vector<Outcome> outcomes;
     };
@@ -127,9 +128,11 @@ protected:
         auto e = std::make_unique<Editor>();
         AM::Web::Detail::CurlSettings curl;
         curl.caFile = server.caFile().string();
-        auto service = std::make_unique<AM::Web::Service>(
-            std::make_unique<AM::Web::Detail::CurlServiceImpl>(e->queue, curl), AM::Web::Service::Settings{publicKey});
-        e->checker = std::make_unique<Checker>(std::move(service), e->queue, settings);
+        AM_ViewWebState& web = e->runtime.web;
+        web.service = std::make_unique<AM::Web::Service>(
+            std::make_unique<AM::Web::Detail::CurlServiceImpl>(web.completions, curl),
+            AM::Web::Service::Settings{publicKey});
+        e->checker = std::make_unique<Checker>(web, settings);
         return e;
     }
     bool start(Editor& e, const char* preference)
@@ -202,4 +205,28 @@ TEST_F(UpdateCheckServer, EditorClosedBeforeTheAnswerDropsIt)
     editor->checker->close();
     EXPECT_EQ(editor->checker->poll(), 0u);
     EXPECT_TRUE(editor->outcomes.empty());
+}
+
+// Every view manager's runtime record holds the web-service state from its construction:
+// an open completion queue and no service until an editor installs one. The checker
+// drains that queue and closes it for good when the editor closes.
+TEST(UpdateCheckState, TheViewManagersRuntimeHoldsTheStateTheCheckerUses)
+{
+    resetProcessCheckForTesting();
+    AM_ViewMan vm;
+    AM_ViewWebState& web = vm.getRuntime().web;
+    EXPECT_FALSE(web.completions.isClosed());
+    EXPECT_EQ(web.service, nullptr);
+    {
+        Checker checker(web);
+        EXPECT_FALSE(checker.start("On", "Sarvo Pro", version(1, 0, 0), {})) << "no service installed";
+        EXPECT_TRUE(claimProcessCheck()) << "a check without a service leaves the process flag";
+        bool ran = false;
+        web.completions.post([&ran] { ran = true; });
+        EXPECT_EQ(checker.poll(), 1u);
+        EXPECT_TRUE(ran);
+    }
+    EXPECT_TRUE(web.completions.isClosed()) << "late answers of a closed editor are dropped";
+    EXPECT_FALSE(web.completions.post([] {}));
+    resetProcessCheckForTesting();
 }
