@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "modules/SarvoPro_NoiseImpl.h"
 
@@ -75,14 +77,78 @@ std::atomic<std::uint32_t>& SarvoPro_Noise_Voice::whiteState()
     return state;
 }
 
+namespace
+{
+constexpr std::uint32_t kWhiteMultiplier = 1645983751u;
+constexpr std::uint32_t kWhiteIncrement = 0u - 483207709u; // the generator subtracts 483207709
+
+// The generator's step taken `steps` times at once: s -> multiplier * s + increment, all
+// modulo 2^32, so the jump gives the very states the single steps give.
+struct WhiteJump
+{
+    std::uint32_t multiplier = 1u;
+    std::uint32_t increment = 0u;
+};
+
+constexpr WhiteJump whiteJump(int steps)
+{
+    WhiteJump j;
+    for (int k = 0; k < steps; ++k)
+    {
+        j.increment = j.increment * kWhiteMultiplier + kWhiteIncrement;
+        j.multiplier *= kWhiteMultiplier;
+    }
+    return j;
+}
+
+constexpr WhiteJump kJump[5] = {whiteJump(0), whiteJump(1), whiteJump(2), whiteJump(3), whiteJump(4)};
+
+// Low 32 bits of each lane's product (SSE2 has no 32-bit lane multiply of its own).
+inline __m128i multiplyLanes(__m128i a, __m128i b)
+{
+    const __m128i even = _mm_mul_epu32(a, b);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+inline float whiteValue(std::uint32_t s)
+{
+    return std::bit_cast<float>((s & 0x7FFFFFu) | 0x40000000u) - 3.0f;
+}
+} // namespace
+
 void SarvoPro_Noise_Voice::generateWhite(float* out, std::int32_t count)
 {
     std::atomic<std::uint32_t>& shared = whiteState();
     std::uint32_t s = shared.load(std::memory_order_relaxed);
-    for (std::int32_t i = 0; i < count; ++i)
+    std::int32_t i = 0;
+    if (count >= 4)
     {
-        s = s * 1645983751u - 483207709u;
-        out[i] = std::bit_cast<float>((s & 0x7FFFFFu) | 0x40000000u) - 3.0f;
+        // Four consecutive states per register, each lane jumping four steps at a time.
+        __m128i lanes = _mm_setr_epi32(static_cast<int>(kJump[1].multiplier * s + kJump[1].increment),
+                                       static_cast<int>(kJump[2].multiplier * s + kJump[2].increment),
+                                       static_cast<int>(kJump[3].multiplier * s + kJump[3].increment),
+                                       static_cast<int>(kJump[4].multiplier * s + kJump[4].increment));
+        const __m128i multiplier = _mm_set1_epi32(static_cast<int>(kJump[4].multiplier));
+        const __m128i increment = _mm_set1_epi32(static_cast<int>(kJump[4].increment));
+        const __m128i mantissa = _mm_set1_epi32(0x7FFFFF);
+        const __m128i two = _mm_set1_epi32(0x40000000);
+        const __m128 three = _mm_set1_ps(3.0f);
+        for (;;)
+        {
+            const __m128i bits = _mm_or_si128(_mm_and_si128(lanes, mantissa), two);
+            _mm_storeu_ps(out + i, _mm_sub_ps(_mm_castsi128_ps(bits), three));
+            i += 4;
+            if (i + 4 > count) break;
+            lanes = _mm_add_epi32(multiplyLanes(lanes, multiplier), increment);
+        }
+        s = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(lanes, _MM_SHUFFLE(3, 3, 3, 3))));
+    }
+    for (; i < count; ++i)
+    {
+        s = s * kWhiteMultiplier + kWhiteIncrement;
+        out[i] = whiteValue(s);
     }
     shared.store(s, std::memory_order_relaxed);
 }

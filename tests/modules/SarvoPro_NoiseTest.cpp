@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -245,6 +247,33 @@ TEST(SarvoPro_Noise, TriggerSplitKeepsTheStream)
     for (int i = 0; i < 32; ++i)
         ASSERT_LE(std::fabs(r[i]), 0.8f * static_cast<float>(i + 1) / 32.0f + 1e-6f) << i;
     EXPECT_NEAR(ramping.voice->weights[3], 0.5f, 1e-6f);
+}
+
+TEST(SarvoPro_Noise, WhiteStreamGivesTheGeneratorsStepsForAnyLength)
+{
+    // The stream is drawn several values at a time; every value and the state left behind
+    // must be those of the generator's single steps, whatever the length and start state.
+    const auto step = [](std::uint32_t& s)
+    {
+        s = s * 1645983751u - 483207709u;
+        return std::bit_cast<float>((s & 0x7FFFFFu) | 0x40000000u) - 3.0f;
+    };
+    const std::uint32_t starts[] = {0u, 1u, 12345u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
+    const std::int32_t lengths[] = {0, 1, 3, 4, 5, 7, 8, 9, 63, 64, 65, SarvoPro_Noise_Voice::kMaxInternal};
+    for (const std::uint32_t start : starts)
+        for (const std::int32_t n : lengths)
+        {
+            std::vector<float> got(static_cast<std::size_t>(n) + 1, -7.0f);
+            SarvoPro_Noise_Voice::whiteState().store(start);
+            SarvoPro_Noise_Voice::generateWhite(got.data(), n);
+            std::uint32_t s = start;
+            for (std::int32_t i = 0; i < n; ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(got[static_cast<std::size_t>(i)]),
+                          std::bit_cast<std::uint32_t>(step(s)))
+                    << "start " << start << " length " << n << " value " << i;
+            EXPECT_EQ(got[static_cast<std::size_t>(n)], -7.0f) << "written past the end, length " << n;
+            EXPECT_EQ(SarvoPro_Noise_Voice::whiteState().load(), s) << "start " << start << " length " << n;
+        }
 }
 
 TEST(SarvoPro_Noise, MixTextAndZoneCurves)
