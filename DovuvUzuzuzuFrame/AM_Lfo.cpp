@@ -460,6 +460,10 @@ void AM_Lfo::render(std::int32_t first, std::int32_t count, CircuitModule* entry
     const float fadeStep = static_cast<float>(16.0 / ((4.0 * e * e * e + period) * sampleRate));
 
     float value = lastValue;
+    // The phase and the fade step in registers; the voice keeps them after the loop.
+    double phase = v.phase;
+    double shifted = v.shiftedPhase;
+    float fade = v.fade;
     for (std::int32_t b = first; b < first + count; ++b)
     {
         const double inc = increment(b);
@@ -467,9 +471,9 @@ void AM_Lfo::render(std::int32_t first, std::int32_t count, CircuitModule* entry
         const float gain = (1.0f - d) + d * src;
         for (std::int32_t j = 0; j < 4; ++j)
         {
-            v.phase = wrap(v.phase + inc);
-            const double a = wrap(offset + v.phase);
-            v.shiftedPhase = a;
+            phase = wrap(phase + inc);
+            const double a = wrap(offset + phase);
+            shifted = a;
             float w = 0.0f;
             switch (s->waveform)
             {
@@ -512,11 +516,14 @@ void AM_Lfo::render(std::int32_t first, std::int32_t count, CircuitModule* entry
                 break;
             }
             if (s->polarity == 1) w = (w + 1.0f) * 0.5f;
-            if (v.fade < 1.0f) v.fade = std::fmin(1.0f, v.fade + fadeStep);
-            value = w * v.fade * gain;
+            if (fade < 1.0f) fade = std::fmin(1.0f, fade + fadeStep);
+            value = w * fade * gain;
             out[4 * b + j] = value;
         }
     }
+    v.phase = phase;
+    v.shiftedPhase = shifted;
+    v.fade = fade;
 
     if (s->restartMode == kRestartGate && newGate) edge = true;
     const double endShifted = wrap(offset + v.phase);
