@@ -774,11 +774,10 @@ TEST_F(EditorOpen, TheSkinEditorShowsItsColourEditorAndShapeLabFromTheSetupScrip
     EXPECT_STREQ(shape->getColour(0)->getName(), "Sarvo Accent");
     EXPECT_STREQ(shape->getColour(1)->getName(), "Sarvo Section Edge");
 
-    // What the skin and the two tools cover; outside them the editor's edge is drawn over
-    // what the last frame left there, so it brightens from frame to frame.
+    // What the two tools cover; the skin under them has its own golden.
     const auto shown = [&](GoldenPng::Image image)
     {
-        const AM_Rect areas[] = {control(*editor, "Sarvo Main")->getBounds(), colours->getBounds(), lab->getBounds()};
+        const AM_Rect areas[] = {colours->getBounds(), lab->getBounds()};
         for (std::int32_t y = 0; y < image.height; ++y)
             for (std::int32_t x = 0; x < image.width; ++x)
             {
