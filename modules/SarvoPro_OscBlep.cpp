@@ -596,6 +596,40 @@ float SarvoPro_OscBlep::skip(float frequency)
     return step<false, kAnyWaveform>(frequency);
 }
 
+void SarvoPro_OscBlep::skipRow(const float* frequencies, int count)
+{
+    if (count <= 0) return;
+    int k = 0;
+    // A pending prime or sync event, or slaves to notify: those samples take the whole step.
+    if (slaveCount != 0)
+    {
+        for (; k < count; ++k)
+            skip(frequencies[k]);
+        return;
+    }
+    if (primePending || syncPending) skip(frequencies[k++]);
+    float ph = phase;
+    float inc = increment;
+    std::int32_t wraps = 0;
+    const float ratio = freqRatio;
+    const float limit = maxIncrement;
+    const float dir = direction;
+    for (int i = k; i < count; ++i)
+    {
+        const float f = std::fabs(frequencies[i] * ratio);
+        inc = (f < limit ? f : limit) * dir;
+        const Advance next = advanceBy(ph, inc);
+        ph = next.phase;
+        wraps += next.wraps;
+    }
+    phase = ph;
+    increment = inc;
+    wrapCount += wraps;
+    sampleCounter += static_cast<std::uint64_t>(count - k);
+    pulse.previousWidth = pulse.width;
+    ringStale = 1;
+}
+
 void SarvoPro_OscBlep::rebuildRing()
 {
     std::memset(ring, 0, sizeof ring);

@@ -96,6 +96,10 @@ public:
     using HeardStep = float (*)(SarvoPro_OscBlep&, float frequency);
     static HeardStep heardStep(unsigned waveforms);
     unsigned soundingWaveforms() const;
+    // `count` samples that nobody hears, at frequencies[0 .. count-1], for an oscillator no
+    // sync event can reach meanwhile (its master skips it): the state is left as that many
+    // skip calls leave it, from one walk of the phase.
+    void skipRow(const float* frequencies, int count);
     // The new phase for a sync event, or -1 when the phase must not jump.
     float computeSyncPhase(const SyncEvent& event, float phase);
 

@@ -591,6 +591,11 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
     using Blep = SarvoPro_OscBlep;
     const Blep::HeardStep step1 = Blep::heardStep(weights1Move ? Blep::kAnyWaveform : osc1.soundingWaveforms());
     const Blep::HeardStep step2 = Blep::heardStep(weights2Move ? Blep::kAnyWaveform : osc2.soundingWaveforms());
+    // A muted oscillator 2 that oscillator 1's wraps cannot reach in this slice (hard sync
+    // off, its amount at 0 all through; at the engine rate, no FM) walks its phase in one go
+    // after the slice, so that it sounds on from the right phase when it is turned up.
+    const bool skipRow2 = N == 1 && !hear2 && !fm && osc2.syncMode == Blep::kSyncNudge && osc2.divide == 0 &&
+                          osc2.syncAmount == 0.0f && !syncMoves && clampf(sync.current, 0.0f, 1.0f) == 0.0f;
     const Blep::HeardStep stepSub =
         Blep::heardStep(weightsSubMove ? Blep::kAnyWaveform : sub.soundingWaveforms());
 
@@ -632,7 +637,7 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
             if (syncMoves) sync.advance();
             osc2.syncAmount = clampf(sync.current, 0.0f, 1.0f);
             osc2.pulse.width = pw2;
-            const float y2 = hear2 ? step2(osc2, f2) * oscGain : osc2.skip(f2);
+            const float y2 = hear2 ? step2(osc2, f2) * oscGain : (skipRow2 ? 0.0f : osc2.skip(f2));
 
             if constexpr (N == 1)
             {
@@ -658,6 +663,8 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
         const float ys = hearSub ? stepSub(sub, fsub) * subGain : sub.skip(fsub);
         if (outS) outS[i] = ys;
     }
+
+    if (skipRow2) osc2.skipRow(inc2, nN);
 
     if constexpr (N > 1)
     {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "OscTestSignals.h"
@@ -307,6 +309,79 @@ TEST(OscBlepPhase, StepsOfSeveralCyclesCorrectEveryDiscontinuity)
             << "wave " << static_cast<int>(c.wave) << " inc " << c.increment << " dir " << c.direction;
         const double travelled = static_cast<double>(c.increment) * (n + 128);
         EXPECT_NEAR(std::abs(o.wrapCount), std::floor(travelled), 1.0);
+    }
+}
+
+// A row of unheard samples walked in one go leaves the oscillator as the same number of skip
+// calls does, and it sounds on from there alike: from a running oscillator, a pending prime
+// or sync event, a detuned ratio, a reversed direction, steps of several cycles and a NaN.
+TEST(OscBlepPhase, SkipRowLeavesTheStateOfSkipPerSample)
+{
+    struct Case
+    {
+        const char* name;
+        bool prime;
+        bool syncEvent;
+        float ratio;
+        float direction;
+        float scale; // of the frequency row
+        int count;
+    };
+    const Case cases[] = {
+        {"running", false, false, 1.0f, 1.0f, 1.0f, 64},    {"prime pending", true, false, 1.0f, 1.0f, 1.0f, 64},
+        {"sync pending", false, true, 1.0f, 1.0f, 1.0f, 48}, {"ratio", false, false, 1.6f, 1.0f, 1.0f, 64},
+        {"backwards", false, false, 1.0f, -1.0f, 1.0f, 16},  {"several cycles", false, false, 1.0f, 1.0f, 90.0f, 64},
+        {"nothing", false, false, 1.0f, 1.0f, 1.0f, 0},      {"one", true, false, 1.0f, 1.0f, 1.0f, 1},
+        {"not a number", false, false, 1.0f, 1.0f, std::nanf(""), 16},
+    };
+    float row[64];
+    for (int k = 0; k < 64; ++k)
+        row[k] = 0.013f + 0.0004f * static_cast<float>(k);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SarvoPro_OscBlep a, b;
+        for (SarvoPro_OscBlep* o : {&a, &b})
+        {
+            setWave(*o, Wave::Saw);
+            o->pulse.level = 0.3f;
+            o->maxIncrement = 3.0f;
+            o->setSyncMode(SarvoPro_OscBlep::kSyncJump);
+            o->syncAmount = 0.4f;
+            o->reset(false);
+            for (int k = 0; k < 300; ++k)
+                o->process(0.021f);
+            if (c.prime) o->reprime(0.02f);
+            if (c.syncEvent)
+            {
+                o->syncEvent = {0.25f, 0.1f, 0.01f, 3};
+                o->syncPending = 1;
+            }
+            o->freqRatio = c.ratio;
+            o->direction = c.direction;
+            o->pulse.width = 0.7f;
+        }
+        float scaled[64];
+        for (int k = 0; k < 64; ++k)
+            scaled[k] = row[k] * c.scale;
+        for (int k = 0; k < c.count; ++k)
+            a.skip(scaled[k]);
+        b.skipRow(scaled, c.count);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a.phase), std::bit_cast<std::uint32_t>(b.phase));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a.increment), std::bit_cast<std::uint32_t>(b.increment));
+        EXPECT_EQ(a.wrapCount, b.wrapCount);
+        EXPECT_EQ(a.sampleCounter, b.sampleCounter);
+        EXPECT_EQ(a.primePending, b.primePending);
+        EXPECT_EQ(a.syncPending, b.syncPending);
+        EXPECT_EQ(a.ringStale, b.ringStale);
+        EXPECT_EQ(a.pulse.previousWidth, b.pulse.previousWidth);
+        int differing = 0;
+        for (int k = 0; k < 300; ++k)
+        {
+            const float f = 0.017f + 0.0001f * static_cast<float>(k % 13);
+            differing += std::bit_cast<std::uint32_t>(a.process(f)) != std::bit_cast<std::uint32_t>(b.process(f));
+        }
+        EXPECT_EQ(differing, 0);
     }
 }
 
