@@ -717,8 +717,8 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                                                           std::int32_t numSubBlocks)
 {
     using NetF = SliceRun::NetF;
-    // Members 0 and 1 are one pair, 2 and 3 the other: each pair's networks step together
-    // as they would in a call of their own, whichever of the four voices sound.
+    // Members 2p and 2p + 1 are pair p: each pair's networks step together as they would in
+    // a call of their own, whichever of the voices sound.
     SarvoPro_MixerFilterRingmodVoice* pair[kNetworkLanes];
     SliceRun runs[kNetworkLanes];
     int half[kNetworkLanes];
@@ -743,8 +743,8 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
     }
     // Voices that read the same filter FM source take the front of their samples (ramps,
     // feedback low-pass, cutoff note, mix) side by side in one register, lane v for voice
-    // v, with mixSample's operations lane by lane. (Both pairs come together only when all
-    // their voices read one source.)
+    // v, with mixSample's operations lane by lane. (Pairs come together only when all their
+    // voices read one source.)
     bool sideBySide = true;
     for (int v = 1; v < count; ++v)
         sideBySide = sideBySide && runs[v].p->filterFmSource == runs[0].p->filterFmSource;
@@ -756,9 +756,13 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
         for (int v = 0; v < count; ++v)
             ringHeard = ringHeard || !runs[v].ringSilent;
     }
+    // More than four voices take two SSE2 registers, or one AVX register where AVX2 is in use.
+    const int registers = count > 4 ? 2 : 1;
+    const bool wide = registers == 2 && SvfCore::avx2InUse();
     // The voices of each pair that sound, in their order.
-    int solveOrder[2][2];
-    int inHalf[2] = {0, 0};
+    constexpr int kPairs = kNetworkLanes / 2;
+    int solveOrder[kPairs][2];
+    int inHalf[kPairs] = {};
     for (int v = 0; v < count; ++v)
         solveOrder[half[v]][inHalf[half[v]]++] = v;
     const int N = runs[0].N, F = runs[0].F;
@@ -779,14 +783,25 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
             float mix[kNetworkLanes];
             if (sideBySide)
             {
-                stepFilterFrontSse2(front, 1, 2 * os);
+                if (wide)
+                    stepFilterFrontAvx2(front, 2 * os);
+                else
+                    stepFilterFrontSse2(front, registers, 2 * os);
                 if (ringHeard && front.ringAlike)
-                    ringFilterFrontSse2(front, 1);
+                {
+                    if (wide)
+                        ringFilterFrontAvx2(front);
+                    else
+                        ringFilterFrontSse2(front, registers);
+                }
                 else if (ringHeard)
                     for (int v = 0; v < count; ++v)
                         front.ringOut[v] = ringSample(runs[v], front.osc1[v], front.osc2[v], front.sub[v],
                                                       front.feedbackOut[v]);
-                mixFilterFrontSse2(front, 1);
+                if (wide)
+                    mixFilterFrontAvx2(front);
+                else
+                    mixFilterFrontSse2(front, registers);
                 for (int v = 0; v < count; ++v)
                 {
                     // What mixSample leaves for the network's input and the sections' notes.
@@ -817,7 +832,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                 front.tapMixFeedback[v] = voice.tapMixerFeedback;
                 voice.sectionInputs(runs[v], x, j, end[v], middle[v]);
             }
-            for (int h = 0; h < 2; ++h)
+            for (int h = 0; h < kPairs; ++h)
             {
                 const int a = solveOrder[h][0], b = solveOrder[h][1];
                 if (inHalf[h] == 2)
@@ -863,6 +878,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderGroup(SarvoPro_MixerFilterRingmodVo
         for (int lead = 0; lead < chunk; ++lead)
         {
             if (done[lead]) continue;
+            static_assert(kNetworkLanes <= kGroupLanes);
             int members[kGroupLanes];
             int size = 0;
             for (int v = lead; v < chunk && size < kGroupLanes; ++v)
@@ -880,32 +896,37 @@ void SarvoPro_MixerFilterRingmodVoice::renderGroup(SarvoPro_MixerFilterRingmodVo
                     if (!done[v] &&
                         sharesNetwork(*params[base + v], *io[base + v], *params[base + lead], *io[base + lead]))
                         members[size++] = base + v;
-                if (size == 2)
+                // Then the next pairs (the next such voices two by two, as this loop would
+                // pair them) join them while all their voices read the same filter FM source.
+                const Data& first = *params[base + lead];
+                const auto waiting = [&](int v)
                 {
-                    const Data& first = *params[base + lead];
-                    const auto waiting = [&](int v) { return !done[v] && base + v != members[1]; };
+                    for (int k = 0; k < size; ++k)
+                        if (members[k] == base + v) return false;
+                    return !done[v];
+                };
+                bool oneSource = size == 2 && params[members[1]]->filterFmSource == first.filterFmSource;
+                while (oneSource && size + 2 <= kNetworkLanes)
+                {
                     int next = -1;
                     for (int v = lead + 1; v < chunk && next < 0; ++v)
                         if (waiting(v) && sharesNetwork(*params[base + v], *io[base + v], *params[base + v], *io[base + v]))
                             next = v;
-                    int second[2];
-                    int found = 0;
-                    if (next >= 0 && sharesNetwork(*params[base + next], *io[base + next], first, *io[base + lead]))
-                        for (int v = next; v < chunk && found < 2; ++v)
-                            if (waiting(v) && sharesNetwork(*params[base + v], *io[base + v], *params[base + next],
-                                                            *io[base + next]))
-                                second[found++] = base + v;
-                    bool oneSource = found > 0;
-                    for (int k = 0; k < found; ++k)
-                        oneSource = oneSource && params[second[k]]->filterFmSource == first.filterFmSource &&
-                                    params[members[1]]->filterFmSource == first.filterFmSource;
-                    if (oneSource)
-                    {
-                        // A lone voice of the second pair keeps its own slot, so it solves alone.
-                        members[2] = second[0];
-                        size = 3;
-                        if (found == 2) members[size++] = second[1];
-                    }
+                    if (next < 0 || !sharesNetwork(*params[base + next], *io[base + next], first, *io[base + lead]))
+                        break;
+                    int found[2];
+                    int n = 0;
+                    for (int v = next; v < chunk && n < 2; ++v)
+                        if (waiting(v) &&
+                            sharesNetwork(*params[base + v], *io[base + v], *params[base + next], *io[base + next]))
+                            found[n++] = base + v;
+                    for (int k = 0; k < n; ++k)
+                        oneSource = oneSource && params[found[k]]->filterFmSource == first.filterFmSource;
+                    if (!oneSource) break;
+                    // A lone voice of the last pair keeps its own slot, so it solves alone.
+                    for (int k = 0; k < n; ++k)
+                        members[size++] = found[k];
+                    if (n < 2) break;
                 }
                 for (int k = 0; k < size; ++k)
                     done[members[k] - base] = true;

@@ -240,9 +240,9 @@ private:
                            const SarvoPro_MixerFilterRingmodSlice& firstIo);
     static bool sharesNetwork(const Data& p, const SarvoPro_MixerFilterRingmodSlice& io, const Data& first,
                               const SarvoPro_MixerFilterRingmodSlice& firstIo);
-    // Up to two pairs of LP+HP voices (members 0-1 and 2-3): each pair's networks solve
-    // together, and the four voices' fronts and clippers share registers.
-    static constexpr int kNetworkLanes = 4;
+    // Up to four pairs of LP+HP voices (members 2p and 2p + 1): each pair's networks solve
+    // together, and the voices' fronts and clippers share registers.
+    static constexpr int kNetworkLanes = 8;
     static void renderNetworkPairs(SarvoPro_MixerFilterRingmodVoice* const* voices, const Data* const* params,
                                    const SarvoPro_MixerFilterRingmodSlice* const* io, const int* members, int size,
                                    std::int32_t firstSubBlock, std::int32_t numSubBlocks);

@@ -560,6 +560,8 @@ TEST_P(MixerFilterVoicePairs, EachPairSoundsAsItsOwnGroup)
 INSTANTIATE_TEST_SUITE_P(Cases, MixerFilterVoicePairs,
                          ::testing::Values(PairCase{"TwoPairs", 4, -1, -1}, PairCase{"APairAndALoneVoice", 3, -1, -1},
                                            PairCase{"FourPairs", 8, -1, -1},
+                                           PairCase{"FourPairsOnSse2", 8, -1, -1, true},
+                                           PairCase{"SevenPairsAndALoneVoice", 15, -1, -1},
                                            PairCase{"ABandPassVoiceBetween", 6, 1, -1},
                                            PairCase{"ThirdVoiceReadsAnotherSource", 4, -1, 2},
                                            PairCase{"SecondVoiceReadsAnotherSource", 5, -1, 1},
