@@ -155,6 +155,71 @@ bool AM_FilePickerWindow::rowRect(std::size_t index, std::int32_t& x, std::int32
     return true;
 }
 
+void AM_FilePickerWindow::scrollTrackRect(float& x, float& y, float& w, float& h) const
+{
+    std::int32_t lx = 0, ly = 0, lw = 0, lh = 0;
+    partRect(Part::List, lx, ly, lw, lh);
+    x = static_cast<float>(lx + lw - kScrollBarWidth - 1);
+    y = static_cast<float>(ly + 1);
+    w = static_cast<float>(kScrollBarWidth);
+    h = static_cast<float>(lh - 2);
+}
+
+bool AM_FilePickerWindow::scrollThumbRect(float& x, float& y, float& w, float& h) const
+{
+    float tx = 0, ty = 0, tw = 0, th = 0;
+    scrollTrackRect(tx, ty, tw, th);
+    const std::size_t count = model.entries().size();
+    if (count <= visibleRows()) return false;
+    const auto total = static_cast<float>(count);
+    x = tx + 2.0f;
+    y = ty + static_cast<float>(firstRow) / total * th;
+    w = tw - 4.0f;
+    h = std::max(8.0f, static_cast<float>(visibleRows()) / total * th);
+    return true;
+}
+
+std::size_t AM_FilePickerWindow::lastFirstRow() const
+{
+    const std::size_t count = model.entries().size();
+    return count > visibleRows() ? count - visibleRows() : 0;
+}
+
+bool AM_FilePickerWindow::scrollBarPress(float px, float py)
+{
+    float tx = 0, ty = 0, tw = 0, th = 0;
+    scrollTrackRect(tx, ty, tw, th);
+    if (px < tx || px >= tx + tw || py < ty || py >= ty + th) return false;
+    float x = 0, y = 0, w = 0, h = 0;
+    if (!scrollThumbRect(x, y, w, h)) return true; // nothing to scroll
+    if (py < y)
+        firstRow = firstRow > visibleRows() ? firstRow - visibleRows() : 0;
+    else if (py >= y + h)
+        firstRow = std::min(lastFirstRow(), firstRow + visibleRows());
+    else
+        thumbGrab = py - y;
+    return true;
+}
+
+void AM_FilePickerWindow::windowMotion(float, float y, std::uint32_t, bool buttonHeld)
+{
+    if (done || !thumbGrab) return;
+    if (!buttonHeld)
+    {
+        thumbGrab.reset();
+        return;
+    }
+    float tx = 0, ty = 0, tw = 0, th = 0;
+    scrollTrackRect(tx, ty, tw, th);
+    const auto total = static_cast<float>(model.entries().size());
+    const float top = std::max(0.0f, y - *thumbGrab - ty);
+    const auto row = static_cast<std::size_t>(top / th * total + 0.5f);
+    const std::size_t next = std::min(lastFirstRow(), row);
+    if (next == firstRow) return;
+    firstRow = next;
+    draw();
+}
+
 bool AM_FilePickerWindow::hit(Part part, float px, float py) const
 {
     std::int32_t x = 0, y = 0, w = 0, h = 0;
@@ -389,7 +454,12 @@ void AM_FilePickerWindow::windowButton(bool down, std::int32_t button, float x, 
         pressed = part;
         if (!part)
             return;
-        if (*part == Part::List)
+        if (*part == Part::List && scrollBarPress(x, y))
+        {
+            focus = Part::List;
+            pressed.reset();
+        }
+        else if (*part == Part::List)
         {
             focus = Part::List;
             const auto row = static_cast<std::size_t>(std::max(0.0f, y - static_cast<float>(kListY) - 1.0f)) /
@@ -422,6 +492,7 @@ void AM_FilePickerWindow::windowButton(bool down, std::int32_t button, float x, 
         draw();
         return;
     }
+    thumbGrab.reset();
     const std::optional<Part> was = pressed;
     pressed.reset();
     // A button counts where it was released on the one the press began on.
@@ -437,8 +508,7 @@ void AM_FilePickerWindow::windowButton(bool down, std::int32_t button, float x, 
 void AM_FilePickerWindow::windowWheel(bool horizontal, std::int32_t delta, float x, float y, std::uint32_t)
 {
     if (horizontal || done || !hit(Part::List, x, y)) return;
-    const std::size_t count = model.entries().size();
-    const std::size_t last = count > visibleRows() ? count - visibleRows() : 0;
+    const std::size_t last = lastFirstRow();
     if (delta > 0)
         firstRow = firstRow > 3 ? firstRow - 3 : 0;
     else
@@ -504,17 +574,15 @@ void AM_FilePickerWindow::drawList()
     }
     g.popClip();
     // The bar shows which part of the entries is in view.
-    const AM_Rect track{box.x + box.width - static_cast<float>(kScrollBarWidth) - 1.0f, box.y + 1.0f,
-                        static_cast<float>(kScrollBarWidth), box.height - 2.0f};
+    AM_Rect track;
+    scrollTrackRect(track.x, track.y, track.width, track.height);
     g.setColourRGBA32(0xe4e4e4ffu);
     g.fillRect(track);
-    if (entries.size() > visibleRows())
+    AM_Rect thumb;
+    if (scrollThumbRect(thumb.x, thumb.y, thumb.width, thumb.height))
     {
-        const auto total = static_cast<float>(entries.size());
-        g.setColourRGBA32(0xa0a0a0ffu);
-        g.fillRect({track.x + 2.0f, track.y + static_cast<float>(firstRow) / total * track.height,
-                    track.width - 4.0f,
-                    std::max(8.0f, static_cast<float>(visibleRows()) / total * track.height)});
+        g.setColourRGBA32(thumbGrab ? 0x808080ffu : 0xa0a0a0ffu);
+        g.fillRect(thumb);
     }
 }
 

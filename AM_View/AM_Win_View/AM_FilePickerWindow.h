@@ -67,6 +67,11 @@ public:
     void partRect(Part part, std::int32_t& x, std::int32_t& y, std::int32_t& width, std::int32_t& height) const;
     bool rowRect(std::size_t index, std::int32_t& x, std::int32_t& y, std::int32_t& width,
                  std::int32_t& height) const;
+    // The list's scroll bar: its track and the thumb in it (false when all entries are in
+    // view and there is no thumb). Dragging the thumb scrolls; a press in the track above or
+    // below it moves a page that way.
+    void scrollTrackRect(float& x, float& y, float& width, float& height) const;
+    bool scrollThumbRect(float& x, float& y, float& width, float& height) const;
 
     AM_X11Window& window() { return *x11; }
     AM_XcbConnection& connection() { return *display; }
@@ -84,7 +89,7 @@ private:
     AM_FilePickerWindow(const AM_FileDialogRequest& request, const AM_DialogWindow::Options& options);
     void windowPaint(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) override;
     void windowButton(bool down, std::int32_t button, float x, float y, std::uint32_t modifiers) override;
-    void windowMotion(float, float, std::uint32_t, bool) override {}
+    void windowMotion(float x, float y, std::uint32_t modifiers, bool buttonHeld) override;
     void windowWheel(bool horizontal, std::int32_t delta, float x, float y, std::uint32_t modifiers) override;
     void windowKey(bool down, std::int32_t virtualKey, std::uint32_t character, std::uint32_t modifiers) override;
     void windowClose() override;
@@ -92,6 +97,8 @@ private:
     std::size_t visibleRows() const;
     void select(std::size_t index);
     void scrollToSelection();
+    std::size_t lastFirstRow() const;
+    bool scrollBarPress(float x, float y);
     void afterStep(AM_FilePicker::Step step);
     void confirmField();
     void listKey(std::int32_t virtualKey, std::uint32_t character);
@@ -116,6 +123,8 @@ private:
     bool fieldSelected = false;
     Part focus = Part::List;
     std::optional<Part> pressed;
+    // While the thumb is dragged: the pointer's distance below the thumb's top.
+    std::optional<float> thumbGrab;
     std::size_t lastClickRow = 0;
     std::chrono::steady_clock::time_point lastClick{};
     std::optional<std::filesystem::path> chosen;

@@ -104,8 +104,7 @@ std::string portalRequestPath(const std::string& uniqueName, const std::string& 
 
 Message portalCall(const AM_PortalFileRequest& request, const std::string& token)
 {
-    Message m = Message::methodCall(kPortalService, kPortalPath, kPortalFileChooser,
-                                    request.save ? "SaveFile" : "OpenFile");
+    Message m = Message::methodCall(kPortalService, kPortalPath, kPortalFileChooser, "OpenFile");
     m.signature = "ssa{sv}";
     Writer w;
     w.string(request.parentWindow);
@@ -113,11 +112,8 @@ Message portalCall(const AM_PortalFileRequest& request, const std::string& token
     const std::size_t options = w.beginArray(8);
     optionString(w, "handle_token", token);
     optionBool(w, "modal", true);
-    if (!request.save)
-    {
-        optionBool(w, "multiple", request.multiple);
-        optionBool(w, "directory", request.directory);
-    }
+    optionBool(w, "multiple", request.multiple);
+    optionBool(w, "directory", request.directory);
     if (!request.filters.empty())
     {
         w.beginStruct();
@@ -139,7 +135,6 @@ Message portalCall(const AM_PortalFileRequest& request, const std::string& token
         }
         w.endArray(filters);
     }
-    if (request.save && !request.currentName.empty()) optionString(w, "current_name", request.currentName);
     if (request.currentFolder) optionBytes(w, "current_folder", request.currentFolder->string());
     w.endArray(options);
     m.body = w.take();

@@ -17,7 +17,6 @@ inline constexpr const char* kPortalRequest = "org.freedesktop.portal.Request";
 
 struct AM_PortalFileRequest
 {
-    bool save = false;          // SaveFile, else OpenFile
     std::string title;
     std::string parentWindow;   // "x11:<hex window id>", or empty
     bool multiple = false;
@@ -25,7 +24,6 @@ struct AM_PortalFileRequest
     // Each filter: its description and its glob patterns ("*.wav").
     std::vector<std::pair<std::string, std::vector<std::string>>> filters;
     std::optional<std::filesystem::path> currentFolder;
-    std::string currentName;    // save: the name proposed
 };
 
 struct AM_PortalAnswer
@@ -57,7 +55,7 @@ std::vector<std::string> portalPatterns(const std::string& patternText);
 // The object path of the request the call with that token makes for that unique name.
 std::string portalRequestPath(const std::string& uniqueName, const std::string& token);
 
-// The OpenFile or SaveFile call (parent window, title, options a{sv}).
+// The OpenFile call (parent window, title, options a{sv}).
 AM_DBus::Message portalCall(const AM_PortalFileRequest& request, const std::string& token);
 
 // The local path of a "file://" URI (host empty or "localhost", %-escapes decoded).

@@ -506,7 +506,7 @@ TEST_F(PortalOnPrivateBus, AResponseFromAnyoneButTheChooserIsIgnored)
     EXPECT_EQ(a.paths, std::vector<fs::path>{"/mine.wav"});
 }
 
-TEST_F(PortalOnPrivateBus, FoldersAndSavesAskForWhatTheyNeed)
+TEST_F(PortalOnPrivateBus, AFolderRequestAsksForFoldersWithoutFilters)
 {
     FakeChooser chooser(bus.address, [](AM_DBus::Connection& b, const Message& call, const std::string& handle) {
         FakeChooser::replyHandle(b, call, handle);
@@ -517,18 +517,11 @@ TEST_F(PortalOnPrivateBus, FoldersAndSavesAskForWhatTheyNeed)
     folder.directory = true;
     folder.filters.clear();
     EXPECT_EQ(ask(folder).paths, std::vector<fs::path>{"/tmp/out"});
-    AM_PortalFileRequest save = request();
-    save.save = true;
-    save.currentName = "Bank.wav";
-    EXPECT_EQ(ask(save).outcome, Outcome::Chosen);
 
     const std::vector<Message> calls = chooser.calls();
-    ASSERT_EQ(calls.size(), 2u);
+    ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].values[2].find("directory")->number, 1u);
     EXPECT_EQ(calls[0].values[2].find("filters"), nullptr);
-    EXPECT_EQ(calls[1].member, "SaveFile");
-    ASSERT_NE(calls[1].values[2].find("current_name"), nullptr);
-    EXPECT_EQ(calls[1].values[2].find("current_name")->text, "Bank.wav");
 }
 
 TEST_F(PortalOnPrivateBus, NoChooserOnTheBusOrNoBusAtAllMeansOurOwnPicker)

@@ -462,6 +462,58 @@ TEST_F(FilePickerUnderX, ClicksSelectADoubleClickActsAndTheListScrollsWithTheSel
     EXPECT_EQ(answer, f.root / "Drums/inner.wav");
 }
 
+TEST_F(FilePickerUnderX, TheScrollBarsThumbDragsTheListAndTheTrackPages)
+{
+    for (int i = 0; i < 30; ++i)
+        std::ofstream(f.root / ("take " + std::to_string(i) + ".wav")) << "x";
+    pick(request(f.root), [&](AM_FilePickerWindow& w) {
+        const std::size_t count = w.picker().entries().size();
+        float tx = 0, ty = 0, tw = 0, th = 0, x = 0, y = 0, width = 0, height = 0;
+        w.scrollTrackRect(tx, ty, tw, th);
+        ASSERT_TRUE(w.scrollThumbRect(x, y, width, height));
+        std::int32_t lx = 0, ly = 0, lw = 0, lh = 0;
+        w.partRect(AM_FilePickerWindow::Part::List, lx, ly, lw, lh);
+        const std::size_t visible = static_cast<std::size_t>(lh - 2) / 18;
+        const std::size_t last = count - visible;
+        const auto cx = static_cast<std::int32_t>(x + width / 2);
+        const std::size_t noneSelected = w.selectedIndex();
+        // Presses the thumb's middle, moves by `by` and lets go.
+        const auto drag = [&](std::int32_t by) {
+            ASSERT_TRUE(w.scrollThumbRect(x, y, width, height));
+            const auto grab = static_cast<std::int32_t>(y + height / 2);
+            const std::int32_t toY = grab + by;
+            w.window().sendButton(true, 1, cx, grab, 0);
+            w.window().sendMotion(cx, (grab + toY) / 2, 0x100);
+            w.window().sendMotion(cx, toY, 0x100);
+            w.window().sendButton(false, 1, cx, toY, 0x100);
+            settle(w);
+        };
+        // Half the track down shows the entries from about the middle.
+        const auto half = static_cast<std::int32_t>(th / 2);
+        drag(half);
+        EXPECT_EQ(w.firstVisibleRow(), std::min(last, static_cast<std::size_t>(0.5f * count + 0.5f)));
+        EXPECT_EQ(w.selectedIndex(), noneSelected) << "dragging the thumb selects nothing";
+        EXPECT_TRUE(w.fieldText().empty());
+        // Past either end stops at the last or the first page.
+        drag(static_cast<std::int32_t>(th) + 200);
+        EXPECT_EQ(w.firstVisibleRow(), last);
+        drag(-static_cast<std::int32_t>(th) - 200);
+        EXPECT_EQ(w.firstVisibleRow(), 0u);
+        drag(static_cast<std::int32_t>(th));
+        EXPECT_EQ(w.firstVisibleRow(), last);
+        // A press in the track above the thumb goes a page up, below it a page down.
+        ASSERT_TRUE(w.scrollThumbRect(x, y, width, height));
+        clickAt(w, cx, static_cast<std::int32_t>(ty) + 2);
+        EXPECT_EQ(w.firstVisibleRow(), last - visible);
+        clickAt(w, cx, static_cast<std::int32_t>(ty + th) - 2);
+        EXPECT_EQ(w.firstVisibleRow(), last);
+        // Moving without the button held after a release scrolls no more.
+        w.window().sendMotion(cx, static_cast<std::int32_t>(ty) + 2, 0);
+        settle(w);
+        EXPECT_EQ(w.firstVisibleRow(), last);
+    });
+}
+
 TEST_F(FilePickerUnderX, WithNoChooserOnTheBusOurPickerListsFiltersAndAnswers)
 {
     PrivateBus bus;
