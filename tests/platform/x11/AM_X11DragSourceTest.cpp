@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -9,6 +12,8 @@
 #include <vector>
 
 #include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <xcb/xcb.h>
 
 #include "ObjectLibrary/AM_STD_String.h"
@@ -287,4 +292,99 @@ TEST(X11DragSourceOwnTarget, OurDropTargetTakesOurDragThroughItsProxy)
     dropTarget.reset();
     source.reset();
     xcb_disconnect(host);
+}
+
+namespace
+{
+// Moves the shared pointer and presses keys as the person dragging would, through the
+// server's test extension (xdotool); answers whether it ran.
+bool person(const std::vector<std::string>& args)
+{
+    std::vector<std::string> words{"xdotool"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::string display = "DISPLAY=" + server().displayName();
+    char* envp[] = {display.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), envp) != 0) return false;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+// The whole drag loop with the pointer and keyboard grabbed: the person moves the pointer
+// onto the other program's window and lets go, or presses Escape there.
+TEST_F(X11DragSourceTest, TheDragLoopFollowsThePointerToTheTargetAndEndsOnReleaseOrEscape)
+{
+    if (!person({"mousemove", "20", "20"})) GTEST_SKIP() << "xdotool could not run";
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> end;
+        std::uint32_t effect;
+        const char* dropped;
+        const char* last;
+    } cases[] = {
+        {"release over the target", {"mouseup", "1"}, AM_DragDrop::kCopy, "file:///tmp/Loop.kpz\r\n", "XdndDrop"},
+        {"escape over the target", {"key", "Escape"}, AM_DragDrop::kEffectNone, "", "XdndLeave"},
+    };
+    for (const auto& c : cases)
+    {
+        target->heard.clear();
+        target->dropped.clear();
+        target->lastOffered.clear();
+        ASSERT_TRUE(person({"mousemove", "20", "20", "mousedown", "1"})) << c.name;
+        std::atomic<bool> offered{false};
+        std::atomic<bool> began{false};
+        std::atomic<bool> ended{false};
+        // The idle hook runs only inside the loop, once the pointer is grabbed.
+        source->setIdleHook([&] {
+            began = true;
+            target->serve([this] { source->selection().pump(); });
+            if (!target->lastOffered.empty()) offered = true;
+        });
+        std::thread hand([&] {
+            for (int i = 0; i < 500 && !began; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!began) return;
+            person({"mousemove", "300", "200", "mousemove", "450", "350"});
+            for (int i = 0; i < 500 && !offered; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            person(c.end);
+            // A loop that missed its end is ended by the button, so the test fails instead of hanging.
+            for (int i = 0; i < 200 && !ended; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!ended) person({"mouseup", "1"});
+        });
+        const std::uint32_t effect = source->run(fileItems({"/tmp/Loop.kpz"}), AM_DragDrop::kCopy | AM_DragDrop::kMove);
+        ended = true;
+        hand.join();
+        person({"mouseup", "1"});
+        ASSERT_TRUE(began) << c.name << ": the drag never grabbed the pointer";
+        settle();
+        EXPECT_EQ(effect, c.effect) << c.name;
+        EXPECT_EQ(target->dropped, c.dropped) << c.name;
+        ASSERT_FALSE(target->heard.empty()) << c.name;
+        EXPECT_EQ(target->heard.front(), "XdndEnter") << c.name;
+        EXPECT_EQ(target->heard.back(), c.last) << c.name;
+        // The grabs ended with the drag: another client can take the pointer and keyboard.
+        OtherProgram other(server().displayName());
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other.c)).data->root;
+        xcb_grab_pointer_reply_t* p = xcb_grab_pointer_reply(
+            other.c, xcb_grab_pointer(other.c, 0, root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                                      XCB_NONE, XCB_CURRENT_TIME), nullptr);
+        xcb_grab_keyboard_reply_t* k = xcb_grab_keyboard_reply(
+            other.c, xcb_grab_keyboard(other.c, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            nullptr);
+        EXPECT_TRUE(p && p->status == XCB_GRAB_STATUS_SUCCESS) << c.name << ": the pointer grab outlived the drag";
+        EXPECT_TRUE(k && k->status == XCB_GRAB_STATUS_SUCCESS) << c.name << ": the keyboard grab outlived the drag";
+        std::free(p);
+        std::free(k);
+        source->setIdleHook([this] { target->serve([this] { source->selection().pump(); }); });
+    }
 }
