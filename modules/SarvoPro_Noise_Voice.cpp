@@ -359,11 +359,20 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
     {
         float w = weights[3] * kColourScale[3];
         const float dw = increment[3] * kColourScale[3];
-        for (std::int32_t i = 0; i < H; ++i)
+        if (dw == 0.0f)
         {
+            // A weight at rest: after one addition of the zero step, further additions leave
+            // the weight as it is (+0 stays +0, and -0 only stays when the step is -0 too).
             w += dw;
-            accumulator[i] += w * white[i];
+            for (std::int32_t i = 0; i < H; ++i)
+                accumulator[i] += w * white[i];
         }
+        else
+            for (std::int32_t i = 0; i < H; ++i)
+            {
+                w += dw;
+                accumulator[i] += w * white[i];
+            }
     }
     if (active(4)) // violet: differentiated noise
     {
