@@ -4,11 +4,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <poll.h>
 
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "ObjectLibrary/AM_STD_String.h"
 #include "platform/x11/AM_X11Clipboard.h"
 #include "platform/x11/AM_X11DropTarget.h"
 
@@ -87,6 +90,14 @@ bool AM_X11DragSource::begin(const AM_Clipboard::Items& items, std::uint32_t all
     finished = false;
     performed = AM_DragDrop::kEffectNone;
     types.clear();
+    imageKind = 0;
+    for (const AM_Clipboard::Item& item : items.items())
+        if (const auto path = item.getPath())
+        {
+            std::error_code ec;
+            imageKind = std::filesystem::is_directory(std::filesystem::path(AM_STD::wideToUtf8(*path)), ec) ? 2 : 1;
+            break;
+        }
     if (!data->publish(items)) return false;
     const std::optional<AM_X11DataFormats::Blobs> offer = data->readOffer();
     if (offer)
@@ -105,6 +116,83 @@ bool AM_X11DragSource::begin(const AM_Clipboard::Items& items, std::uint32_t all
                         static_cast<std::uint32_t>(actions.size()), actions.data());
     xcb_flush(c);
     return !types.empty();
+}
+
+void AM_X11DragSource::showImage()
+{
+    if (imageKind == 0 || image != 0) return;
+    xcb_connection_t* c = data->raw();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (screen->root_depth != 24 && screen->root_depth != 32) return; // the glyph's colours need true colour
+    constexpr std::int32_t n = kImageSize;
+    // The glyph is the window's background, so the server paints it without us.
+    const xcb_pixmap_t picture = xcb_generate_id(c);
+    xcb_create_pixmap(c, screen->root_depth, picture, screen->root, n, n);
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, picture, 0, nullptr);
+    const auto fill = [&](std::uint32_t rgb, std::int16_t x0, std::int16_t y0, std::uint16_t w, std::uint16_t h) {
+        xcb_change_gc(c, gc, XCB_GC_FOREGROUND, &rgb);
+        const xcb_rectangle_t r{x0, y0, w, h};
+        xcb_poly_fill_rectangle(c, picture, gc, 1, &r);
+    };
+    fill(0x505050, 0, 0, n, n); // the edge
+    if (imageKind == 2)
+    {
+        // A folder: a tab over a wide yellow body.
+        fill(0xe8b84a, 1, 1, n - 2, n - 2);
+        fill(0xf4d27a, 1, 9, n - 2, n - 10);
+        fill(0xd9a536, 1, 1, 13, 7);
+    }
+    else
+    {
+        // A page with lines of text.
+        fill(0xffffff, 1, 1, n - 2, n - 2);
+        for (std::int16_t line = 8; line < n - 4; line += 5)
+            fill(0x8a8a8a, 6, line, n - 12, 2);
+    }
+    const std::uint32_t values[] = {picture, 1};
+    image = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, image, root, static_cast<std::int16_t>(x - n / 2),
+                      static_cast<std::int16_t>(y - n / 2), n, n, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_free_gc(c, gc);
+    xcb_free_pixmap(c, picture);
+    // The pointer passes through the image: its input shape is empty, so the window under
+    // it is still found and takes the drop.
+    xcb_xfixes_query_version_reply_t* version =
+        xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr);
+    const bool shapes = version != nullptr && version->major_version >= 2;
+    std::free(version);
+    if (!shapes)
+    {
+        xcb_destroy_window(c, image);
+        image = 0;
+        return;
+    }
+    const xcb_xfixes_region_t empty = xcb_generate_id(c);
+    xcb_xfixes_create_region(c, empty, 0, nullptr);
+    xcb_xfixes_set_window_shape_region(c, image, 2 /* the input shape */, 0, 0, empty);
+    xcb_xfixes_destroy_region(c, empty);
+    xcb_map_window(c, image);
+    xcb_flush(c);
+}
+
+void AM_X11DragSource::moveImage()
+{
+    if (image == 0) return;
+    xcb_connection_t* c = data->raw();
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(x - kImageSize / 2),
+                                    static_cast<std::uint32_t>(y - kImageSize / 2), XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(c, image, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_STACK_MODE, values);
+    xcb_flush(c);
+}
+
+void AM_X11DragSource::hideImage()
+{
+    if (image == 0) return;
+    xcb_destroy_window(data->raw(), image);
+    xcb_flush(data->raw());
+    image = 0;
 }
 
 void AM_X11DragSource::send(const char* type, std::uint32_t l1, std::uint32_t l2, std::uint32_t l3,
@@ -191,6 +279,7 @@ void AM_X11DragSource::moveTo(std::int32_t rootX, std::int32_t rootY, std::uint3
     y = rootY;
     keys = keyState;
     stamp = time;
+    moveImage();
     std::uint32_t to = 0;
     std::uint32_t speaks = 0;
     const std::uint32_t under = findTarget(rootX, rootY, to, speaks);
@@ -329,7 +418,12 @@ std::uint32_t AM_X11DragSource::run(const AM_Clipboard::Items& items, std::uint3
         }
     }
     if (auto at = reply(xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr)))
+    {
+        x = at->root_x;
+        y = at->root_y;
+        showImage();
         moveTo(at->root_x, at->root_y, keyStateOf(at->mask), XCB_CURRENT_TIME);
+    }
 
     // The pointer's events under the grab come through the selection's pump; motion is
     // compressed to the latest position.
@@ -397,6 +491,7 @@ std::uint32_t AM_X11DragSource::run(const AM_Clipboard::Items& items, std::uint3
         ::poll(&fd, 1, 10);
     }
     data->setOtherEventHook(nullptr);
+    hideImage();
     if (keyboard && keyboard->status == XCB_GRAB_STATUS_SUCCESS) xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
     xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
     xcb_flush(c);

@@ -58,6 +58,12 @@ public:
     std::uint32_t currentTarget() const { return target; }
     bool targetAccepts() const { return accepted; }
     std::uint32_t acceptedEffect() const { return acceptedAction; }
+    // The drag image that follows the pointer in run() while the items hold a path: the
+    // first path's glyph (a page, or a folder), centred on the pointer and transparent to it
+    // (0: none shown).
+    std::uint32_t imageWindow() const { return image; }
+    static constexpr std::int32_t kImageSize = 32;
+
     // The action suggested to the target for the keys held.
     std::uint32_t suggestedEffect(std::uint32_t keyState) const;
 
@@ -72,6 +78,9 @@ private:
     // The XdndAware window under the point, the window its messages go to and its version.
     std::uint32_t findTarget(std::int32_t rootX, std::int32_t rootY, std::uint32_t& proxy, std::uint32_t& version);
     bool waitUntil(const std::function<bool()>& done);
+    void showImage();
+    void moveImage();
+    void hideImage();
 
     std::unique_ptr<AM_X11Clipboard> data;
     std::function<void()> idle;
@@ -79,6 +88,9 @@ private:
     std::uint32_t allowedEffects = 0;
     std::vector<std::uint32_t> types;
     std::uint32_t root = 0;
+    // What the drag image shows: 0 none, 1 a file, 2 a folder.
+    int imageKind = 0;
+    std::uint32_t image = 0;
 
     std::uint32_t target = 0;
     std::uint32_t proxy = 0;

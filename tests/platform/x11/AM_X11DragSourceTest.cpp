@@ -329,9 +329,13 @@ TEST_F(X11DragSourceTest, TheDragLoopFollowsThePointerToTheTargetAndEndsOnReleas
         std::uint32_t effect;
         const char* dropped;
         const char* last;
+        const char* path;
+        std::uint32_t glyph; // a pixel near the image's corner: the page, or the folder's tab
     } cases[] = {
-        {"release over the target", {"mouseup", "1"}, AM_DragDrop::kCopy, "file:///tmp/Loop.kpz\r\n", "XdndDrop"},
-        {"escape over the target", {"key", "Escape"}, AM_DragDrop::kEffectNone, "", "XdndLeave"},
+        {"release over the target", {"mouseup", "1"}, AM_DragDrop::kCopy, "file:///tmp/Loop.kpz\r\n", "XdndDrop",
+         "/tmp/Loop.kpz", 0xffffffu},
+        {"escape over the target", {"key", "Escape"}, AM_DragDrop::kEffectNone, "", "XdndLeave", "/tmp",
+         0xd9a536u},
     };
     for (const auto& c : cases)
     {
@@ -343,10 +347,35 @@ TEST_F(X11DragSourceTest, TheDragLoopFollowsThePointerToTheTargetAndEndsOnReleas
         std::atomic<bool> began{false};
         std::atomic<bool> ended{false};
         // The idle hook runs only inside the loop, once the pointer is grabbed.
+        // The drag image as the other program sees it once the target was offered the drop.
+        xcb_window_t image = 0;
+        std::int32_t imageX = -1, imageY = -1;
+        std::uint32_t edge = 0, middle = 0;
         source->setIdleHook([&] {
             began = true;
             target->serve([this] { source->selection().pump(); });
-            if (!target->lastOffered.empty()) offered = true;
+            if (target->lastOffered.empty() || offered) return;
+            image = source->imageWindow();
+            if (xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(target->c, xcb_get_geometry(target->c, image), nullptr))
+            {
+                imageX = g->x;
+                imageY = g->y;
+                std::free(g);
+            }
+            const auto pixel = [&](std::int16_t px, std::int16_t py) {
+                std::uint32_t v = 0;
+                if (xcb_get_image_reply_t* i = xcb_get_image_reply(
+                        target->c, xcb_get_image(target->c, XCB_IMAGE_FORMAT_Z_PIXMAP, image, px, py, 1, 1, ~0u),
+                        nullptr))
+                {
+                    if (xcb_get_image_data_length(i) >= 4) std::memcpy(&v, xcb_get_image_data(i), 4);
+                    std::free(i);
+                }
+                return v & 0xffffffu;
+            };
+            edge = pixel(0, 0);
+            middle = pixel(3, 3);
+            offered = true;
         });
         std::thread hand([&] {
             for (int i = 0; i < 500 && !began; ++i)
@@ -361,7 +390,7 @@ TEST_F(X11DragSourceTest, TheDragLoopFollowsThePointerToTheTargetAndEndsOnReleas
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (!ended) person({"mouseup", "1"});
         });
-        const std::uint32_t effect = source->run(fileItems({"/tmp/Loop.kpz"}), AM_DragDrop::kCopy | AM_DragDrop::kMove);
+        const std::uint32_t effect = source->run(fileItems({c.path}), AM_DragDrop::kCopy | AM_DragDrop::kMove);
         ended = true;
         hand.join();
         person({"mouseup", "1"});
@@ -372,6 +401,16 @@ TEST_F(X11DragSourceTest, TheDragLoopFollowsThePointerToTheTargetAndEndsOnReleas
         ASSERT_FALSE(target->heard.empty()) << c.name;
         EXPECT_EQ(target->heard.front(), "XdndEnter") << c.name;
         EXPECT_EQ(target->heard.back(), c.last) << c.name;
+        // The glyph sat centred under the pointer without hiding the target from it.
+        EXPECT_NE(image, 0u) << c.name;
+        EXPECT_EQ(imageX, 450 - AM_X11DragSource::kImageSize / 2) << c.name;
+        EXPECT_EQ(imageY, 350 - AM_X11DragSource::kImageSize / 2) << c.name;
+        EXPECT_EQ(edge, 0x505050u) << c.name;
+        EXPECT_EQ(middle, c.glyph) << c.name;
+        EXPECT_EQ(source->imageWindow(), 0u) << c.name;
+        xcb_get_geometry_reply_t* gone = xcb_get_geometry_reply(target->c, xcb_get_geometry(target->c, image), nullptr);
+        EXPECT_EQ(gone, nullptr) << c.name << ": the drag image outlived the drag";
+        std::free(gone);
         // The grabs ended with the drag: another client can take the pointer and keyboard.
         OtherProgram other(server().displayName());
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other.c)).data->root;
