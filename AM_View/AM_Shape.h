@@ -36,6 +36,9 @@ public:
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* out) override;
     void writeProperties(std::FILE* file) override;
+    // Takes over, exactly, the values a shape of the same kind keeps outside its property
+    // records (its skin text rounds them); nothing for a shape of another kind.
+    virtual void takeUnrecordedValues(const AM_Shape&) {}
     // "colour" with id i stores the view manager's colour of that name in slot i.
     void readProperty(const char* name, std::int32_t id, const char* value) override;
 

@@ -256,3 +256,22 @@ void AM_CaptionRect::dragParameter(std::int32_t i, float delta)
     }
     showDraggedValue(getParameterName(i), i == 0 ? border : i == 1 ? radius : caption);
 }
+
+void AM_RoundRect::takeUnrecordedValues(const AM_Shape& other)
+{
+    if (const auto* o = dynamic_cast<const AM_RoundRect*>(&other))
+    {
+        border = o->border;
+        radius = o->radius;
+    }
+}
+
+void AM_CaptionRect::takeUnrecordedValues(const AM_Shape& other)
+{
+    if (const auto* o = dynamic_cast<const AM_CaptionRect*>(&other))
+    {
+        border = o->border;
+        radius = o->radius;
+        caption = o->caption;
+    }
+}

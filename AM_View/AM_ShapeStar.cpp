@@ -307,3 +307,16 @@ std::int32_t AM_ShapeHexaRect::rayIntersect(std::vector<vec2>& points, float p, 
     points.push_back({a, T});
     return 8;
 }
+
+void AM_ShapeStar::takeUnrecordedValues(const AM_Shape& other)
+{
+    if (const auto* o = dynamic_cast<const AM_ShapeStar*>(&other))
+    {
+        minAngle = o->minAngle;
+        maxAngle = o->maxAngle;
+        numEdges = o->numEdges;
+        cornerRadius = o->cornerRadius;
+        edgeBow = o->edgeBow;
+        outlineWidth = o->outlineWidth;
+    }
+}

@@ -20,6 +20,7 @@ public:
                const AM_Colour* colourOverride, const AM_Colour* secondColourOverride) override;
     void writeProperties(std::FILE* file) override;
     void readProperty(const char* name, std::int32_t id, const char* value) override;
+    void takeUnrecordedValues(const AM_Shape& other) override;
     std::int32_t getNumColours() const override { return 2; }
     std::int32_t getNumParameters() override { return 2; }
     const char* getParameterName(std::int32_t i) override;
@@ -41,6 +42,7 @@ public:
                const AM_Colour* colourOverride, const AM_Colour* secondColourOverride) override;
     void writeProperties(std::FILE* file) override;
     void readProperty(const char* name, std::int32_t id, const char* value) override;
+    void takeUnrecordedValues(const AM_Shape& other) override;
     std::int32_t getNumColours() const override { return 4; }
     std::int32_t getNumParameters() override { return 3; }
     const char* getParameterName(std::int32_t i) override;
@@ -139,6 +141,7 @@ public:
                const AM_Colour* colourOverride, const AM_Colour* secondColourOverride) override;
     void writeProperties(std::FILE* file) override;
     void readProperty(const char* name, std::int32_t id, const char* value) override;
+    void takeUnrecordedValues(const AM_Shape& other) override;
     std::int32_t describeProperties(AM_View_Property*) override { return 0; }
     std::int32_t getNumColours() const override { return 2; }
     std::int32_t getNumParameters() override { return 6; }

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <fmt/format.h>
 
@@ -258,6 +260,116 @@ AM_Shape* AM_View_ShapeView::createShape(std::int32_t item)
     showCaption(s);
     invalidate();
     return s;
+}
+
+namespace
+{
+// Everything an open file receives, as text.
+struct TextCapture
+{
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* file = open_memstream(&data, &size);
+    ~TextCapture()
+    {
+        if (file) std::fclose(file);
+        std::free(data);
+    }
+    std::string take()
+    {
+        if (!file) return {};
+        std::fclose(file);
+        file = nullptr;
+        return data ? std::string(data, size) : std::string();
+    }
+};
+
+// Every `attribute='from'` of the text with `to` in its place.
+void renameIn(std::string& text, const std::string& attribute, const std::string& from, const std::string& to)
+{
+    const std::string old = attribute + "='" + from + "'";
+    const std::string now = attribute + "='" + to + "'";
+    for (std::size_t at = text.find(old); at != std::string::npos; at = text.find(old, at + now.size()))
+        text.replace(at, old.size(), now);
+}
+} // namespace
+
+// The copy is read from the original's own skin text under its new name, as a saved and
+// reopened skin would make it; then the values the text rounds or leaves to the
+// constructor (property records at their default, empty colour slots, the size when the
+// output is reduced) are taken over as they are, so the copy draws exactly the same.
+AM_Shape* AM_View_ShapeView::duplicateShape()
+{
+    AM_Shape* original = getShape();
+    if (!original || !viewMan) return nullptr;
+    const std::string from = original->getName();
+    if (from.find('\'') != std::string::npos)
+    {
+        AM_STD::logPrintf("ERROR(AM_View_ShapeView::duplicateShape): a quote in the name %s", from.c_str());
+        return nullptr;
+    }
+
+    constexpr std::size_t kLongest = AM_GuiObject::kNameCapacity - 1;
+    std::string name = ("Copy of " + from).substr(0, kLongest);
+    for (std::int32_t n = 2; viewMan->findGraphic(name.c_str()); ++n)
+    {
+        const std::string number = " " + std::to_string(n);
+        name = ("Copy of " + from).substr(0, kLongest - number.size()) + number;
+    }
+
+    // A blank of the same kind, registered like a new shape of the lab, then read from the
+    // original's text under the new name.
+    AM_Shape* copy = AM_Shape::createByType(original->typeName(), viewMan, viewMan->getThemeIndex());
+    if (!copy && std::strcmp(original->typeName(), "Cell Shape") == 0)
+        copy = new AM_CellShape(viewMan, viewMan->getThemeIndex());
+    if (!copy && std::strcmp(original->typeName(), "hexarect") == 0)
+        copy = new AM_ShapeHexaRect(viewMan, viewMan->getThemeIndex());
+    TextCapture capture;
+    if (!copy || !capture.file)
+    {
+        delete copy;
+        AM_STD::logPrintf("ERROR(AM_View_ShapeView::duplicateShape): cannot copy %s", from.c_str());
+        return nullptr;
+    }
+    copy->setName(name);
+    copy->setPath(original->getPath());
+    copy->setEditFlags(true, false, false);
+    copy->setBoss(&viewMan->getObjectHost());
+    viewMan->addGraphic(copy);
+    original->writeProperties(capture.file);
+    std::string text = capture.take();
+    renameIn(text, "GRAPHIC name", from, name);
+    renameIn(text, "graphic", from, name);
+    viewMan->parseSetupLine(text.c_str(), static_cast<std::int32_t>(text.size()), true);
+
+    AM_View_Property source[iView_PropertyInterface::kMaxProperties];
+    AM_View_Property target[iView_PropertyInterface::kMaxProperties];
+    const std::int32_t n = std::min(original->describeProperties(source), copy->describeProperties(target));
+    for (std::int32_t i = 0; i < std::min(n, iView_PropertyInterface::kMaxProperties); ++i)
+    {
+        const AM_View_Property& a = source[i];
+        const AM_View_Property& b = target[i];
+        if (!a.value || !b.value || a.kind != b.kind || std::strcmp(a.name, b.name) != 0) continue;
+        switch (a.kind)
+        {
+        case AM_View_Property::kFloat:
+            *static_cast<float*>(b.value) = *static_cast<const float*>(a.value);
+            break;
+        case AM_View_Property::kInteger:
+            *static_cast<std::int32_t*>(b.value) = *static_cast<const std::int32_t*>(a.value);
+            break;
+        case AM_View_Property::kYesNo: *static_cast<bool*>(b.value) = *static_cast<const bool*>(a.value); break;
+        default: break; // texts are written whole
+        }
+    }
+    for (std::int32_t i = 0; i < std::min(original->getNumColours(), AM_Shape::kMaxColours); ++i)
+        copy->setColour(i, original->getColour(i));
+    copy->setWidth(original->getWidth());
+    copy->setHeight(original->getHeight());
+    copy->setScalable(original->isScalable());
+    copy->takeUnrecordedValues(*original);
+    selectShape(copy);
+    return copy;
 }
 
 void AM_View_ShapeView::renameShape()
@@ -663,6 +775,7 @@ bool AM_View_ShapeView::executeMenuCommand(const vec2& point, std::int32_t kind,
             supersize = !supersize;
             break;
         case kItemBenchmark: benchmark = !benchmark; break;
+        case kItemDuplicate: duplicateShape(); break;
         case kItemRename: renameShape(); break;
         case kItemBackgroundSquare:
         {

@@ -90,6 +90,10 @@ public:
     // A new shape of a "Create new" item (1 .. 10), added to the view manager's graphics
     // under "Shapes" and chosen; null for another item.
     AM_Shape* createShape(std::int32_t item);
+    // A copy of the chosen shape with everything its skin text carries, named "Copy of
+    // <name>" (numbered when that name is taken), added under the same folder and chosen;
+    // null without a shape.
+    AM_Shape* duplicateShape();
     // Puts the colour (null for none) into slot `index` of the chosen shape.
     void assignColour(AM_Colour* colour, std::int32_t index);
     // Opens the text input on the chosen shape's name; the shape takes the text when the

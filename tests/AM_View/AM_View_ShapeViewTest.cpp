@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -366,6 +368,182 @@ TEST(ShapeLabCreate, EveryCreateItemMakesItsKind)
     ASSERT_NE(star, nullptr);
     EXPECT_FLOAT_EQ(star->numEdges, 5.0f);
     EXPECT_EQ(std::string(star->getName()).rfind("Star Shape ", 0), 0u);
+}
+
+// --- duplicating shapes ---------------------------------------------------------------------
+
+namespace
+{
+// The shape painted alone at 120 x 120, position 0.6.
+std::vector<std::uint32_t> pixelsOf(AM_Shape& shape)
+{
+    AM_Context context;
+    context.resize(120, 120);
+    context.clear();
+    shape.paintDefault(context, AM_Rect{0.0f, 0.0f, 120.0f, 120.0f}, 0.6f);
+    const GoldenPng::Image image = GoldenPng::fromBuffer(context.getPixels(), 120, 120, context.getStride());
+    return image.pixels;
+}
+
+std::int64_t coveredPixels(const std::vector<std::uint32_t>& pixels)
+{
+    std::int64_t n = 0;
+    for (const std::uint32_t p : pixels)
+        n += (p >> 24) != 0 ? 1 : 0;
+    return n;
+}
+} // namespace
+
+namespace
+{
+// The values of the shape's property records, in their order.
+std::vector<float> recordedValues(AM_Shape& shape)
+{
+    AM_View_Property records[iView_PropertyInterface::kMaxProperties];
+    const std::int32_t n = shape.describeProperties(records);
+    std::vector<float> values;
+    for (std::int32_t i = 0; i < n; ++i)
+        if (records[i].value && records[i].kind == AM_View_Property::kFloat)
+            values.push_back(*static_cast<const float*>(records[i].value));
+        else if (records[i].value && records[i].kind == AM_View_Property::kInteger)
+            values.push_back(static_cast<float>(*static_cast<const std::int32_t*>(records[i].value)));
+    return values;
+}
+} // namespace
+
+// Every kind the lab makes: tuned away from its starting values (by amounts its skin text
+// rounds) and coloured, its duplicate draws the very same pixels, has a name and id of its
+// own, sits in the same folder and is the lab's choice; changing the original afterwards
+// leaves the copy as it was. The cell shape grows its own cells as it is drawn, so its copy
+// starts a fresh colony with the same settings.
+TEST(ShapeLabDuplicate, TheCopyOfEveryKindDrawsTheSamePixelsAndStaysIndependent)
+{
+    const char* const items[] = {"Circ Shape",   "Ticks",          "Rot Triangle", "Star Shape",   "Rounded Rect",
+                                 "Cell Shape",   "Captioned Rect", "Hexrect",      "AM_MiterTest", "AM_RingTest"};
+    Rig rig;
+    AM_Colour* palette[] = {rig.colour("Dup A", 0xE04020FFu), rig.colour("Dup B", 0x20A0E0FFu),
+                            rig.colour("Dup C", 0x40E040FFu), rig.colour("Dup D", 0xF0F0F0FFu)};
+    for (const char* item : items)
+    {
+        SCOPED_TRACE(item);
+        ASSERT_TRUE(rig.chooseFromMainMenu(item));
+        AM_Shape* original = rig.lab->getShape();
+        ASSERT_NE(original, nullptr);
+        for (std::int32_t i = 0; i < original->getNumParameters(); ++i)
+            original->dragParameter(i, 7.37f);
+        const std::int32_t colours = std::min(original->getNumColours(), 4);
+        for (std::int32_t i = 0; i < colours; ++i)
+            rig.lab->assignColour(palette[i], i);
+        if (colours > 1) rig.lab->assignColour(nullptr, 1); // an emptied slot stays empty
+        original->setWidth(140.0f);
+        const bool grows = std::string(item) == "Cell Shape";
+        const std::vector<std::uint32_t> before = grows ? std::vector<std::uint32_t>() : pixelsOf(*original);
+        const std::vector<float> values = recordedValues(*original);
+        const std::string name = original->getName();
+
+        ASSERT_TRUE(rig.chooseFromMainMenu("Duplicate"));
+        AM_Shape* copy = rig.lab->getShape();
+        ASSERT_NE(copy, nullptr);
+        ASSERT_NE(copy, original);
+        EXPECT_STREQ(copy->typeName(), original->typeName());
+        EXPECT_EQ(std::string(copy->getName()), ("Copy of " + name).substr(0, 31));
+        EXPECT_NE(copy->getObjectId(), original->getObjectId());
+        EXPECT_EQ(copy->getPath(), original->getPath());
+        EXPECT_TRUE(copy->isEditable());
+        EXPECT_TRUE(copy->isPersistent());
+        EXPECT_FLOAT_EQ(copy->getWidth(), 140.0f);
+        for (std::int32_t i = 0; i < original->getNumColours(); ++i)
+            EXPECT_EQ(copy->getColour(i), original->getColour(i)) << "slot " << i;
+        EXPECT_EQ(recordedValues(*copy), values);
+        if (!grows)
+        {
+            EXPECT_EQ(pixelsOf(*copy), before);
+        }
+
+        // The copy keeps its values when the original changes.
+        for (std::int32_t i = 0; i < original->getNumParameters(); ++i)
+            original->dragParameter(i, 23.0f);
+        if (colours > 0) original->setColour(0, palette[3]);
+        EXPECT_EQ(recordedValues(*copy), values);
+        if (!grows)
+        {
+            EXPECT_EQ(pixelsOf(*copy), before);
+        }
+    }
+}
+
+// The shapes the lab draws something of: a copy that drew nothing would make the
+// comparison above worthless.
+TEST(ShapeLabDuplicate, TheComparedShapesDrawSomething)
+{
+    Rig rig;
+    AM_Colour* a = rig.colour("Dup A", 0xE04020FFu);
+    for (const char* item : {"Rounded Rect", "Star Shape", "Rot Triangle", "Ticks"})
+    {
+        SCOPED_TRACE(item);
+        ASSERT_TRUE(rig.chooseFromMainMenu(item));
+        rig.lab->assignColour(a, 0);
+        ASSERT_TRUE(rig.chooseFromMainMenu("Duplicate"));
+        EXPECT_GT(coveredPixels(pixelsOf(*rig.lab->getShape())), 50);
+    }
+}
+
+// A second copy of the same shape gets a numbered name instead of taking over the first
+// copy; copies are listed under "Shapes", outlive their original and are saved.
+TEST(ShapeLabDuplicate, CopiesAreNamedApartListedAndSaved)
+{
+    Rig rig;
+    rig.probe("Anchor"); // heads the graphics list, so the original can leave it
+    ASSERT_TRUE(rig.chooseFromMainMenu("Rounded Rect"));
+    auto* original = dynamic_cast<AM_RoundRect*>(rig.lab->getShape());
+    ASSERT_NE(original, nullptr);
+    original->radius = 0.3f;
+    const std::string name = original->getName();
+    ASSERT_TRUE(rig.chooseFromMainMenu("Duplicate"));
+    AM_Shape* first = rig.lab->getShape();
+    rig.lab->selectShape(original);
+    ASSERT_TRUE(rig.chooseFromMainMenu("Duplicate"));
+    auto* second = dynamic_cast<AM_RoundRect*>(rig.lab->getShape());
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    EXPECT_EQ(std::string(first->getName()), "Copy of " + name);
+    EXPECT_EQ(std::string(second->getName()), "Copy of " + name + " 2");
+    EXPECT_FLOAT_EQ(second->radius, 0.3f);
+    EXPECT_EQ(rig.vm.getCurrentGraphic(), second) << "the copy is chosen";
+    EXPECT_EQ(rig.lab->getCaption(), second->getName());
+
+    rig.lab->buildMainMenu(vec2{0.0f, 0.0f});
+    const std::int32_t shapes = rig.subMenu("Shapes");
+    ASSERT_GT(shapes, 0);
+    EXPECT_NE(rig.findEntry(first->getName(), shapes), 0);
+    EXPECT_NE(rig.findEntry(second->getName(), shapes), 0);
+    rig.vm.clearMenu();
+
+    original->unlink();
+    rig.vm.clearLookupCaches();
+    delete original;
+    EXPECT_EQ(rig.lab->getShape(), second);
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    AM_ViewSkinSetupSave::writeSetup(rig.vm, file, false);
+    std::rewind(file);
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        text.append(buffer, n);
+    std::fclose(file);
+    EXPECT_EQ(text.find("GRAPHIC name='" + name + "'"), std::string::npos) << "the original is gone";
+    EXPECT_NE(text.find("GRAPHIC name='Copy of " + name + "' path='1' type='rounded rect'"), std::string::npos);
+    EXPECT_NE(text.find("GRAPHIC name='Copy of " + name + " 2' path='1' type='rounded rect'"), std::string::npos);
+}
+
+// Without a chosen shape the menu offers no "Duplicate" and nothing is copied.
+TEST(ShapeLabDuplicate, NothingToCopyWithoutAShape)
+{
+    Rig rig;
+    EXPECT_FALSE(rig.chooseFromMainMenu("Duplicate"));
+    EXPECT_EQ(rig.lab->duplicateShape(), nullptr);
+    EXPECT_EQ(rig.lab->getShape(), nullptr);
 }
 
 // --- display options -----------------------------------------------------------------------
