@@ -153,6 +153,20 @@ inline __m128 clampLanes(__m128 v, float lo, float hi)
     return _mm_or_ps(_mm_and_ps(below, l), _mm_andnot_ps(below, r));
 }
 
+// The engine-rate row's values under oversampled samples j .. j+3 at factor N (a power of 2,
+// at least 2; j a multiple of 4): sample j takes the row's value j / N.
+template <int N>
+inline __m128 engineRateLanes(const float* row, int j)
+{
+    if constexpr (N == 2)
+    {
+        const float a = row[j / 2], b = row[j / 2 + 1];
+        return _mm_setr_ps(a, a, b, b);
+    }
+    else
+        return _mm_set1_ps(row[j / N]);
+}
+
 // pitchToIncrement over `count` semitone values (a multiple of 4).
 inline void pitchesToIncrements(const float* semitones, float* out, int count, float invRate)
 {
@@ -544,19 +558,28 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
         }
         else
         {
-            for (int i = 0; i < n; ++i)
+            // Four oversampled samples per register: for N >= 4 they lie in one engine sample,
+            // for N = 2 in two; either way in one modulation step.
+            static_assert(kSubBlock % 4 == 0); // so N x n is a whole number of registers
+            const __m128 c64 = _mm_set1_ps(64.0f), half = _mm_set1_ps(0.5f);
+            for (int j = 0; j < nN; j += 4)
             {
-                const int q = i / kModStep;
-                for (int s = 0; s < N; ++s)
-                {
-                    const int j = i * N + s;
-                    const float tuneA = rowA[j], fineA = fine1Row[j], tuneB = rowD[j], fineB = fine2Row[j];
-                    const float base = rowC[j] * PW[q] * 0.5f + 0.5f;
-                    semis1[j] = (mod1[i] + KF[q]) * 64.0f + 64.0f + (fineA + tuneA + det[i]);
-                    semis2[j] = (mod2[i] + KF2[q]) * 64.0f + 64.0f + (fineB + tuneB + det[i]);
-                    pwBase[j] = base;
-                    width[j] = clampf(base * 0.998f + 0.001f, 0.001f, 0.999f);
-                }
+                const int q = j / (N * kModStep);
+                const __m128 base =
+                    _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_load_ps(rowC + j), _mm_set1_ps(PW[q])), half), half);
+                const __m128 d = engineRateLanes<N>(det, j);
+                const __m128 p1 = _mm_add_ps(
+                    _mm_add_ps(_mm_mul_ps(_mm_add_ps(engineRateLanes<N>(mod1, j), _mm_set1_ps(KF[q])), c64), c64),
+                    _mm_add_ps(_mm_add_ps(_mm_load_ps(fine1Row + j), _mm_load_ps(rowA + j)), d));
+                const __m128 p2 = _mm_add_ps(
+                    _mm_add_ps(_mm_mul_ps(_mm_add_ps(engineRateLanes<N>(mod2, j), _mm_set1_ps(KF2[q])), c64), c64),
+                    _mm_add_ps(_mm_add_ps(_mm_load_ps(fine2Row + j), _mm_load_ps(rowD + j)), d));
+                _mm_store_ps(semis1 + j, p1);
+                _mm_store_ps(semis2 + j, p2);
+                _mm_store_ps(pwBase + j, base);
+                _mm_store_ps(width + j, clampLanes(_mm_add_ps(_mm_mul_ps(base, _mm_set1_ps(0.998f)),
+                                                              _mm_set1_ps(0.001f)),
+                                                   0.001f, 0.999f));
             }
         }
     }
