@@ -217,7 +217,9 @@ int travellerIterateAvx2(const NetworkLaneRefs<float>& lanes, int maxIterations,
     return iterateLanes<F8, float>(lanes, maxIterations, maxStep, tolerance, nullptr);
 }
 
-void clipLanesAvx2(ClipMath::LaneArrays& a, int count)
+// Flattened as the SSE2 form is: gcc leaves the logarithm and the arc tangent as calls here,
+// and each call spills the live registers around it.
+[[gnu::flatten]] void clipLanesAvx2(ClipMath::LaneArrays& a, int count)
 {
     ClipMath::stepLanes<D4>(a, count, ADAA2::kMinStep);
 }
