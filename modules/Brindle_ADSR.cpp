@@ -656,6 +656,8 @@ void Brindle_ADSR::render(std::int32_t groupOffset, std::int32_t groupCount, Cir
     std::int32_t written = 0;
     float lastDuration = std::numeric_limits<float>::quiet_NaN(); // no group computed yet
     float lastCoefficient = 0.0f;
+    std::uint32_t lastTime = 0, lastTerm2 = 0, lastTerm1 = 0;
+    float lastRate = 0.0f;
     for (std::int32_t g = 0; g < groupCount; ++g)
     {
         if (S.stage != previousStage)
@@ -708,9 +710,20 @@ void Brindle_ADSR::render(std::int32_t groupOffset, std::int32_t groupCount, Cir
                 break;
             }
         }
-        const float t = T * 0.01f;
-        const float b = t * (t * t * 2.0f * 1000.0f);
-        float w = fastPow2(a2 * source(P.rateMod2Source, g)) * fastPow2(a1 * source(P.rateModSource, g)) * b;
+        const float e2 = a2 * source(P.rateMod2Source, g);
+        const float e1 = a1 * source(P.rateModSource, g);
+        // The same stage time and rate terms as the group before give the same rate.
+        if (std::bit_cast<std::uint32_t>(T) != lastTime || std::bit_cast<std::uint32_t>(e2) != lastTerm2 ||
+            std::bit_cast<std::uint32_t>(e1) != lastTerm1 || g == 0)
+        {
+            lastTime = std::bit_cast<std::uint32_t>(T);
+            lastTerm2 = std::bit_cast<std::uint32_t>(e2);
+            lastTerm1 = std::bit_cast<std::uint32_t>(e1);
+            const float t = T * 0.01f;
+            const float b = t * (t * t * 2.0f * 1000.0f);
+            lastRate = fastPow2(e2) * fastPow2(e1) * b;
+        }
+        float w = lastRate;
         if (P.snappy) w = w * (3.0f * fastPow2(-4.0f * X));
         if (ampEnvelope && q0 > 0.0f && S.stage == kAttack)
         {
