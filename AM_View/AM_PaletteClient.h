@@ -66,6 +66,8 @@ struct PaletteItem
     std::int32_t spanX = 0; // 1..8 cells; anything else takes the palette's default span
     std::int32_t spanY = 0;
     std::int32_t labelMode = 0; // 0 no label, else the label is drawn under the swatch
+    std::int32_t labelPosition = 0; // 0 the palette's choice, 1 top, 2 middle, 3 bottom
+    std::int32_t valueAlign = 0;    // 0 the palette's choice, 1 left, 2 centre, 3 right
     std::unique_ptr<AM_Graphic> swatch; // the cell's picture, owned by the cell
     void* object = nullptr;             // what a drag out of the cell carries
     AM_Name32 objectType;

@@ -56,6 +56,25 @@ AM_View_Property integerProperty(const char* name, std::int32_t* value, float mi
     return r;
 }
 
+// The skin's names of an override's values, by value.
+constexpr const char* kSpanNames[] = {"Default", "One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight"};
+constexpr const char* kLabelPositionNames[] = {"Default", "Top", "Middle", "Bottom"};
+constexpr const char* kValueAlignNames[] = {"Default", "Left", "Center", "Right"};
+
+template <std::size_t N>
+std::int32_t indexOfName(const char* const (&names)[N], const char* value)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (std::strcmp(names[i], value) == 0) return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+template <std::size_t N>
+const char* nameOfIndex(const char* const (&names)[N], std::int32_t i)
+{
+    return i >= 0 && static_cast<std::size_t>(i) < N ? names[i] : nullptr;
+}
+
 bool contains(const AM_Rect& r, const vec2& p)
 {
     return p.x >= r.x && p.x < r.x + r.width && p.y >= r.y && p.y < r.y + r.height;
@@ -173,7 +192,10 @@ void AM_View_Palette::rebuildOrder(iPaletteClient& client)
     }
     std::vector<PaletteItem>& items = client.getItems();
     for (PaletteItem& item : items)
+    {
         order.push_back(&item);
+        applyOverride(item);
+    }
     AM_STD::logPrintf("AM_View_Palette::setupItems() %d items in %d groups", static_cast<int>(items.size()),
                       static_cast<int>(groups.size()));
 }
@@ -186,7 +208,35 @@ void AM_View_Palette::setupItems()
         rebuildOrder(*client);
     else
         client->updateItems();
+    if (overridesChanged)
+    {
+        for (PaletteItem* item : order)
+            if (item->kind != PaletteItem::kHeader) applyOverride(*item);
+        overridesChanged = false;
+    }
     layout();
+}
+
+AM_View_Palette::ItemOverride* AM_View_Palette::findOverride(std::int32_t id, bool create)
+{
+    for (ItemOverride& o : overrides)
+        if (o.id == id) return &o;
+    if (!create) return nullptr;
+    overrides.push_back(ItemOverride{id, 0, 0, 0, 0});
+    return &overrides.back();
+}
+
+void AM_View_Palette::applyOverride(PaletteItem& item) const
+{
+    for (const ItemOverride& o : overrides)
+        if (o.id == item.id)
+        {
+            item.spanX = o.spanX;
+            item.spanY = o.spanY;
+            item.labelPosition = o.labelPosition;
+            item.valueAlign = o.valueAlign;
+            return;
+        }
 }
 
 void AM_View_Palette::refresh()
@@ -392,6 +442,33 @@ void AM_View_Palette::setProperty(const char* name, std::int32_t id, const char*
             AM_STD::logPrintf("NULL -> iPaletteClient* client = dynamic_cast<iPaletteClient*>( inClient );");
         return;
     }
+    if (name && value)
+    {
+        // A cell's override takes the index of the value's name; the next set-up applies it.
+        struct OverrideKey
+        {
+            const char* key;
+            std::int32_t ItemOverride::*field;
+            std::int32_t (*index)(const char*);
+        };
+        static const OverrideKey keys[] = {
+            {"column", &ItemOverride::spanX, [](const char* v) { return indexOfName(kSpanNames, v); }},
+            {"row", &ItemOverride::spanY, [](const char* v) { return indexOfName(kSpanNames, v); }},
+            {"showLabel", &ItemOverride::labelPosition,
+             [](const char* v) { return indexOfName(kLabelPositionNames, v); }},
+            {"valueAlign", &ItemOverride::valueAlign, [](const char* v) { return indexOfName(kValueAlignNames, v); }},
+        };
+        for (const OverrideKey& k : keys)
+            if (std::strcmp(name, k.key) == 0)
+            {
+                if (const std::int32_t index = k.index(value); index >= 0)
+                {
+                    findOverride(id, true)->*k.field = index;
+                    overridesChanged = true;
+                }
+                break;
+            }
+    }
     AM_ViewControl::setProperty(name, id, value);
     // Spans, cell sizes and margins change the layout.
     if (activeClient()) layout();
@@ -409,6 +486,23 @@ void AM_View_Palette::outputProperties(std::FILE* file)
         AM_STD::logPrintf("Name %d %s", place, control->getName());
         std::fprintf(file, "\nPROPERTY control='%s' name='client' id='%d' value='%s'", getName(), place,
                      control->getName());
+    }
+    // The cells' overrides, in display order, the fields that are not 0.
+    for (const PaletteItem* item : order)
+    {
+        if (item->kind == PaletteItem::kHeader) continue;
+        const ItemOverride* o = findOverride(item->id, false);
+        if (!o) continue;
+        const std::pair<const char*, const char*> lines[] = {
+            {"column", o->spanX ? nameOfIndex(kSpanNames, o->spanX) : nullptr},
+            {"row", o->spanY ? nameOfIndex(kSpanNames, o->spanY) : nullptr},
+            {"showLabel", o->labelPosition ? nameOfIndex(kLabelPositionNames, o->labelPosition) : nullptr},
+            {"valueAlign", o->valueAlign ? nameOfIndex(kValueAlignNames, o->valueAlign) : nullptr},
+        };
+        for (const auto& [key, text] : lines)
+            if (text)
+                std::fprintf(file, "\nPROPERTY control='%s' name='%s' id='%d' value='%s'", getName(), key,
+                             item->id, text);
     }
 }
 

@@ -64,6 +64,18 @@ public:
     const char* getGraphicsPrefix() const { return graphicsPrefix; }
     // The records in display order: the group headers, then the client's items.
     const std::vector<PaletteItem*>& getDisplayOrder() const { return order; }
+    // The layout a skin gives one cell over what its client says: spans, label position
+    // and value alignment, each 0 for the client's own. Kept by item identifier.
+    struct ItemOverride
+    {
+        std::int32_t id = 0;
+        std::int32_t spanX = 0;
+        std::int32_t spanY = 0;
+        std::int32_t labelPosition = 0;
+        std::int32_t valueAlign = 0;
+    };
+    // The override of that identifier; a new one of all 0 when asked to create, else null.
+    ItemOverride* findOverride(std::int32_t id, bool create);
     // The first shown cell (not a header) under the point, null when none.
     PaletteItem* itemAt(const vec2& point);
 
@@ -86,6 +98,7 @@ private:
         bool blockFree(std::int32_t column, std::int32_t row, std::int32_t width, std::int32_t height) const;
     };
     void rebuildOrder(iPaletteClient& client);
+    void applyOverride(PaletteItem& item) const;
     void placeInGrid(GroupGrid& grid, std::int32_t sx, std::int32_t sy, std::int32_t& column, std::int32_t& row) const;
     void layout();
     void setHover(PaletteItem* item, const vec2& point);
@@ -94,6 +107,8 @@ private:
     std::array<iPaletteClient*, kMaxClients> clients{};
     std::vector<std::unique_ptr<PaletteItem>> headers;
     std::vector<PaletteItem*> order;
+    std::vector<ItemOverride> overrides;
+    bool overridesChanged = false;
     std::uint32_t shownGroups = 0xFFFFFFFFu;
     PaletteItem* hoverItem = nullptr;
     PaletteItem* pressedItem = nullptr;
