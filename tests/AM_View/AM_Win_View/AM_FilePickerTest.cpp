@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -535,7 +536,7 @@ TEST_F(FilePickerUnderX, TheDesktopChooserAnswersInsteadOfOurPickerUnlessItFails
 {
     PrivateBus bus;
     if (!bus.running()) GTEST_SKIP() << "dbus-daemon could not start";
-    std::uint32_t code = 0;
+    std::atomic<std::uint32_t> code{0}; // read on the chooser's thread
     FakeChooser chooser(bus.address, [&](AM_DBus::Connection& b, const AM_DBus::Message& call, const std::string& handle) {
         FakeChooser::replyHandle(b, call, handle);
         b.send(FakeChooser::response(handle, code, code == 0 ? std::vector<std::string>{"file:///chosen/by%20desktop.wav"}
