@@ -217,6 +217,73 @@ void AM_View_Palette::setupItems()
     layout();
 }
 
+PaletteSatellite::PaletteSatellite(AM_View_Palette& source_, std::int32_t group_) : source(source_), group(group_)
+{
+    if (group >= 0 && static_cast<std::size_t>(group) < source.headers.size())
+        groupNames.push_back(source.headers[static_cast<std::size_t>(group)]->label.c_str());
+    else
+        groupNames.emplace_back();
+    for (const PaletteItem* from : source.order)
+    {
+        if (from->kind == PaletteItem::kHeader || from->group != group) continue;
+        PaletteItem& copy = items.emplace_back();
+        copy.id = from->id;
+        copy.group = 0;
+        copy.label = from->label;
+        copy.shown = from->shown;
+        copy.enabled = from->enabled;
+        copy.marked = from->marked;
+        copy.kind = from->kind;
+        copy.spanX = from->spanX;
+        copy.spanY = from->spanY;
+        copy.labelMode = from->labelMode;
+        copy.labelPosition = from->labelPosition;
+        copy.valueAlign = from->valueAlign;
+    }
+}
+
+void PaletteSatellite::updateItems()
+{
+    iPaletteClient* client = source.activeClient();
+    if (!client) return;
+    client->updateItems();
+    for (PaletteItem& copy : items)
+        for (const PaletteItem* from : source.order)
+            if (from->kind != PaletteItem::kHeader && from->id == copy.id)
+            {
+                copy.shown = from->shown;
+                copy.enabled = from->enabled;
+                copy.marked = from->marked;
+                break;
+            }
+}
+
+void PaletteSatellite::itemChanged(std::int32_t id, std::int32_t value)
+{
+    if (iPaletteClient* client = source.activeClient()) client->itemChanged(id, value);
+    if (AM_View_Palette* shown = getPalette()) shown->refresh();
+}
+
+PaletteSatellite* AM_View_Palette::findSatellite(std::int32_t group) const
+{
+    for (const auto& s : satellites)
+        if (s->getGroup() == group) return s.get();
+    return nullptr;
+}
+
+bool AM_View_Palette::addSatellite(std::int32_t group, AM_View_Palette* target)
+{
+    if (!target || target == this) return false;
+    if (findSatellite(group))
+    {
+        AM_STD::logPrintf("Group already satellited");
+        return false;
+    }
+    satellites.push_back(std::make_unique<PaletteSatellite>(*this, group));
+    target->connectClient(satellites.back().get(), true);
+    return true;
+}
+
 AM_View_Palette::ItemOverride* AM_View_Palette::findOverride(std::int32_t id, bool create)
 {
     for (ItemOverride& o : overrides)
@@ -442,6 +509,15 @@ void AM_View_Palette::setProperty(const char* name, std::int32_t id, const char*
             AM_STD::logPrintf("NULL -> iPaletteClient* client = dynamic_cast<iPaletteClient*>( inClient );");
         return;
     }
+    if (name && value && std::strcmp(name, "satellite") == 0)
+    {
+        AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
+        AM_GuiObject* found = root ? findGuiObjectByName(root, value) : nullptr;
+        if (auto* target = dynamic_cast<AM_View_Palette*>(found))
+            addSatellite(id, target);
+        else
+            AM_STD::logPrintf("NULL -> AM_View_Palette* satellite = dynamic_cast<AM_View_Palette*>( inSatellite )");
+    }
     if (name && value)
     {
         // A cell's override takes the index of the value's name; the next set-up applies it.
@@ -486,6 +562,14 @@ void AM_View_Palette::outputProperties(std::FILE* file)
         AM_STD::logPrintf("Name %d %s", place, control->getName());
         std::fprintf(file, "\nPROPERTY control='%s' name='client' id='%d' value='%s'", getName(), place,
                      control->getName());
+    }
+    for (const auto& satellite : satellites)
+    {
+        const AM_View_Palette* target = satellite->getPalette();
+        if (!target) continue;
+        AM_STD::logPrintf("Name %d %s", satellite->getGroup(), target->getName());
+        std::fprintf(file, "\nPROPERTY control='%s' name='satellite' id='%d' value='%s'", getName(),
+                     satellite->getGroup(), target->getName());
     }
     // The cells' overrides, in display order, the fields that are not 0.
     for (const PaletteItem* item : order)

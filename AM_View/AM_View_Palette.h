@@ -18,6 +18,8 @@
 // two-state cell is switched and a push cell sends 1; a cell that carries an object can be
 // dragged onto a control that takes palette drops. Cells jump to their places at once.
 // GUI thread only.
+class PaletteSatellite;
+
 class AM_View_Palette : public AM_ViewControl
 {
 public:
@@ -39,6 +41,12 @@ public:
     {
         return place >= 0 && place < kMaxClients ? clients[static_cast<std::size_t>(place)] : nullptr;
     }
+
+    // Shows the cells of group `group` in the palette `target` too, through a satellite
+    // client of that palette; a group shows in one other palette at most.
+    bool addSatellite(std::int32_t group, AM_View_Palette* target);
+    // The satellite that shows that group elsewhere, null when none.
+    PaletteSatellite* findSatellite(std::int32_t group) const;
 
     // Reads the active client's items and lays the shown cells out in groups and lines.
     void setupItems();
@@ -103,11 +111,13 @@ private:
     void layout();
     void setHover(PaletteItem* item, const vec2& point);
     iPaletteClient* activeClient() const { return clients[0]; }
+    friend class PaletteSatellite;
 
     std::array<iPaletteClient*, kMaxClients> clients{};
     std::vector<std::unique_ptr<PaletteItem>> headers;
     std::vector<PaletteItem*> order;
     std::vector<ItemOverride> overrides;
+    std::vector<std::unique_ptr<PaletteSatellite>> satellites;
     bool overridesChanged = false;
     std::uint32_t shownGroups = 0xFFFFFFFFu;
     PaletteItem* hoverItem = nullptr;
@@ -134,4 +144,23 @@ private:
     float marginY = 1.0f;
     float unselectedIconAlpha = 50.0f;
     char graphicsPrefix[33] = "Palette_";
+};
+
+// The client through which a palette shows one group of another palette: its cells are
+// copies of that group's cells (without the header, in group 0) under the group's title.
+// Their state follows the source's cells of the same identifiers at every refresh, and a
+// change goes to the source's active client. Never written to the skin as a client.
+class PaletteSatellite : public iPaletteClient
+{
+public:
+    PaletteSatellite(AM_View_Palette& source, std::int32_t group);
+    bool isSavedAsClient() override { return false; }
+    void updateItems() override;
+    void itemChanged(std::int32_t id, std::int32_t value) override;
+    std::int32_t getGroup() const { return group; }
+    AM_View_Palette& getSource() const { return source; }
+
+private:
+    AM_View_Palette& source;
+    std::int32_t group = 0;
 };

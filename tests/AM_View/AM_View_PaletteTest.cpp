@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "AM_View/AM_ViewMan.h"
+#include "support/LogCapture.h"
 
 namespace
 {
@@ -164,5 +166,200 @@ TEST(PaletteOverrides, WrittenLinesReadBackIntoTheSameLayout)
         EXPECT_FLOAT_EQ(a.rect.height, b.rect.height);
         EXPECT_EQ(a.labelPosition, b.labelPosition);
         EXPECT_EQ(a.valueAlign, b.valueAlign);
+    }
+}
+
+// --- satellites ------------------------------------------------------------------------------
+
+namespace
+{
+// A client with two groups: "Tools" holds cells 1 and 2, "Modes" cells 3 and 4.
+struct TwoGroups : iPaletteClient
+{
+    TwoGroups()
+    {
+        const std::pair<std::int32_t, std::int32_t> cells[] = {{1, 0}, {2, 0}, {3, 1}, {4, 1}};
+        for (const auto& [id, group] : cells)
+        {
+            PaletteItem& item = items.emplace_back();
+            item.id = id;
+            item.group = group;
+            item.label.assign("cell " + std::to_string(id));
+            item.shown = item.enabled = true;
+            item.kind = PaletteItem::kTwoState;
+        }
+        groupNames = {"Tools", "Modes"};
+    }
+    void updateItems() override { ++updates; }
+    void itemChanged(std::int32_t id, std::int32_t value) override
+    {
+        changes.emplace_back(id, value);
+        for (PaletteItem& item : items)
+            if (item.id == id) item.marked = value != 0;
+    }
+    PaletteItem& item(std::int32_t id)
+    {
+        for (PaletteItem& i : items)
+            if (i.id == id) return i;
+        return items.front();
+    }
+    int updates = 0;
+    std::vector<std::pair<std::int32_t, std::int32_t>> changes;
+};
+
+struct SatelliteRig
+{
+    AM_ViewMan vm;
+    AM_View_Palette* source = nullptr;
+    AM_View_Palette* target = nullptr;
+    TwoGroups client;
+    SatelliteRig()
+    {
+        source = new AM_View_Palette(&vm, AM_Rect{0.0f, 0.0f, 134.0f, 200.0f});
+        target = new AM_View_Palette(&vm, AM_Rect{200.0f, 0.0f, 134.0f, 200.0f});
+        for (AM_View_Palette* p : {source, target})
+        {
+            p->setEditMode(false);
+            vm.addControl(p, 0);
+        }
+        source->setName("Source");
+        target->setName("Elsewhere");
+        source->connectClient(&client, true);
+    }
+    ~SatelliteRig() { source->connectClient(&client, false); }
+    // The target's cells that are not headers.
+    std::vector<PaletteItem*> shownCells() const
+    {
+        std::vector<PaletteItem*> cells;
+        for (PaletteItem* item : target->getDisplayOrder())
+            if (item->kind != PaletteItem::kHeader) cells.push_back(item);
+        return cells;
+    }
+};
+} // namespace
+
+// The other palette shows copies of the group's cells under the group's title, in its
+// group 0; their state follows the source's cells, and a click on a copy reaches the
+// source's client.
+TEST(PaletteSatellites, TheOtherPaletteShowsTheGroupAndPassesClicksBack)
+{
+    SatelliteRig rig;
+    ASSERT_TRUE(rig.source->addSatellite(1, rig.target));
+    PaletteSatellite* satellite = rig.source->findSatellite(1);
+    ASSERT_NE(satellite, nullptr);
+    EXPECT_EQ(rig.target->getClient(0), satellite);
+    ASSERT_FALSE(rig.target->getDisplayOrder().empty());
+    const PaletteItem* header = rig.target->getDisplayOrder().front();
+    EXPECT_EQ(header->kind, PaletteItem::kHeader);
+    EXPECT_STREQ(header->label.c_str(), "Modes");
+    const std::vector<PaletteItem*> cells = rig.shownCells();
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[0]->id, 3);
+    EXPECT_EQ(cells[1]->id, 4);
+    EXPECT_STREQ(cells[1]->label.c_str(), "cell 4");
+    for (const PaletteItem* c : cells)
+    {
+        EXPECT_EQ(c->group, 0);
+        EXPECT_TRUE(c->shown);
+        EXPECT_GE(c->rect.x, 200.0f) << "laid out in the other palette";
+    }
+
+    // The source's cell changes; the copy follows at the next set-up.
+    rig.client.item(4).enabled = false;
+    rig.client.item(3).marked = true;
+    const int updates = rig.client.updates;
+    rig.target->setupItems();
+    EXPECT_GT(rig.client.updates, updates) << "the source's client was refreshed first";
+    EXPECT_FALSE(cells[1]->enabled);
+    EXPECT_TRUE(cells[0]->marked);
+
+    // A click on the copy switches the source's cell.
+    rig.target->mouseDown(vec2{cells[0]->rect.x + 2.0f, cells[0]->rect.y + 2.0f}, 0);
+    ASSERT_EQ(rig.client.changes.size(), 1u);
+    EXPECT_EQ(rig.client.changes[0], (std::pair<std::int32_t, std::int32_t>{3, 0}));
+    EXPECT_FALSE(cells[0]->marked) << "the copy shows the source's new state";
+}
+
+// A group shows in one other palette at most; a palette never takes its own group.
+TEST(PaletteSatellites, ASecondSatelliteOfAGroupIsRefused)
+{
+    SatelliteRig rig;
+    auto* third = new AM_View_Palette(&rig.vm, AM_Rect{400.0f, 0.0f, 134.0f, 200.0f});
+    rig.vm.addControl(third, 0);
+    ASSERT_TRUE(rig.source->addSatellite(0, rig.target));
+    PaletteSatellite* first = rig.source->findSatellite(0);
+    {
+        TestLogCapture log;
+        EXPECT_FALSE(rig.source->addSatellite(0, third));
+        EXPECT_EQ(log.countContaining("Group already satellited"), 1);
+    }
+    EXPECT_EQ(rig.source->findSatellite(0), first);
+    EXPECT_EQ(third->getClient(0), nullptr);
+    EXPECT_FALSE(rig.source->addSatellite(1, rig.source));
+}
+
+// The "satellite" line names the palette that shows the group; it is written back, the
+// satellite is no client line of that palette, and a name of no palette is logged.
+TEST(PaletteSatellites, SkinLinesReadAndWriteTheSatellite)
+{
+    SatelliteRig rig;
+    rig.source->setProperty("satellite", 1, "Elsewhere");
+    ASSERT_NE(rig.source->findSatellite(1), nullptr);
+    EXPECT_EQ(rig.target->getClient(0), rig.source->findSatellite(1));
+
+    const auto written = [](AM_View_Palette& p)
+    {
+        std::FILE* file = std::tmpfile();
+        if (!file) return std::string();
+        p.outputProperties(file);
+        std::rewind(file);
+        std::string text;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            text.append(buffer, n);
+        std::fclose(file);
+        return text;
+    };
+    EXPECT_NE(written(*rig.source).find("\nPROPERTY control='Source' name='satellite' id='1' value='Elsewhere'"),
+              std::string::npos);
+    EXPECT_EQ(written(*rig.target).find("name='client'"), std::string::npos);
+
+    TestLogCapture log;
+    rig.source->setProperty("satellite", 0, "Nowhere");
+    EXPECT_EQ(rig.source->findSatellite(0), nullptr);
+    EXPECT_EQ(log.countContaining("NULL -> AM_View_Palette* satellite"), 1);
+}
+
+// Either palette may go first: the other one keeps working and nothing reaches the one
+// that went.
+TEST(PaletteSatellites, EitherPaletteMayBeDeletedFirst)
+{
+    for (const bool targetFirst : {true, false})
+    {
+        SCOPED_TRACE(targetFirst ? "target first" : "source first");
+        SatelliteRig rig;
+        ASSERT_TRUE(rig.source->addSatellite(0, rig.target));
+        if (targetFirst)
+        {
+            rig.target->unlink();
+            delete rig.target;
+            rig.target = nullptr;
+            rig.source->setupItems();
+            std::FILE* file = std::tmpfile();
+            ASSERT_NE(file, nullptr);
+            rig.source->outputProperties(file); // no line for the palette that went
+            std::fclose(file);
+        }
+        else
+        {
+            rig.source->connectClient(&rig.client, false);
+            rig.source->unlink();
+            delete rig.source;
+            rig.source = new AM_View_Palette(&rig.vm, AM_Rect{0.0f, 0.0f, 10.0f, 10.0f});
+            rig.vm.addControl(rig.source, 0);
+            EXPECT_EQ(rig.target->getClient(0), nullptr) << "the satellite left with its source";
+            EXPECT_TRUE(rig.target->getDisplayOrder().empty());
+            rig.target->setupItems();
+        }
     }
 }
