@@ -462,6 +462,8 @@ public:
     void setFontsFolderPath(const std::string& path) { fontsFolderPath = path; }
     // Edit mode: bitmaps keep an alpha channel so selection marks can show through them.
     bool isEditModeOn() const { return editModeOn; }
+    // Sent to every control when the edit mode was switched (argument 1 on, 0 off).
+    static constexpr std::uint32_t kMsg_ViewStateChanged = 110;
     void setEditModeOn(bool on) { editModeOn = on; }
 
     // --- popup menus (AM_ViewManMenus.cpp) ----------------------------------------------

@@ -866,6 +866,9 @@ void AM_ViewMan::setEditMode(bool on)
             first->setEditMode(true);
         }
     }
+    // The controls learn of the changed state; pictures kept for playing are dropped on
+    // the way into edit mode, since what is edited there must show when playing again.
+    notifyBoss(AM_ViewControl::kKindControl, kMsg_ViewStateChanged, editModeOn ? 1 : 0, nullptr);
     updateTimerChain();
     if (skin) skin->invalidate();
 }

@@ -139,6 +139,12 @@ TEST(PaneOffscreenCache, LayerChangesRedrawsScaleMessagesAndUncacheRepaint)
              r.pane->receiveMessage(nullptr, AM_View_Pane::kMsg_ViewStateChanged, 0, nullptr);
              r.vm.setEditModeOn(false);
          }},
+        {"a visit to edit mode",
+         [](PaneRig& r)
+         {
+             r.vm.setEditMode(true);
+             r.vm.setEditMode(false);
+         }},
         {"un-cache",
          [](PaneRig& r)
          {
