@@ -108,6 +108,17 @@ void AM_ViewMan::draw(const AM_Rect* given)
         window->setTextAntialiasing(!entry || std::strncmp(entry->value, "YES", sizeof entry->value) == 0);
     }
     context->beginDraw();
+    // A window keeps what the last pass drew. As a window's background does, opaque black
+    // goes under the tree first, so pixels a skin leaves translucent (a scaled picture's
+    // soft edge) show the same on every pass instead of piling up over the last one.
+    const bool window = dynamic_cast<AM_Win_Context*>(context) != nullptr;
+    auto underlay = [&](const AM_Rect& r)
+    {
+        if (!window) return;
+        context->setBlendMode(AM_Context::kBlendNormal);
+        context->setColourRGBA32(0x000000ffu);
+        context->fillRect(r);
+    };
 
     const bool overlaysOn = overlaysSuspended == 0;
     auto drawOverlays = [&](const AM_Rect& r, bool withEditMode)
@@ -120,6 +131,7 @@ void AM_ViewMan::draw(const AM_Rect* given)
     {
         context->pushClip();
         context->intersectClip(band);
+        underlay(band);
         rootControl->drawTree(*context, band, true, true, true);
         if (given) drawOverlays(band, true);
         drawDropDescription(*context, band);
@@ -159,7 +171,11 @@ void AM_ViewMan::draw(const AM_Rect* given)
         if (!given) context->pushClip();
         context->setClipRect(snapped);
         context->intersectClip(snapped);
-        if (!overlaysCover(snapped)) rootControl->drawTree(*context, snapped, true, true, true);
+        if (!overlaysCover(snapped))
+        {
+            underlay(snapped);
+            rootControl->drawTree(*context, snapped, true, true, true);
+        }
         drawOverlays(snapped, given != nullptr);
         drawDropDescription(*context, snapped);
         context->present(snapped);

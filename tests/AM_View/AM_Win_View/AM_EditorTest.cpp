@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <xcb/xcb.h>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -800,6 +801,28 @@ TEST_F(EditorOpen, TheSkinEditorShowsItsColourEditorAndShapeLabFromTheSetupScrip
     EXPECT_EQ(differingPixels(shown(paintedFrame(*editor)), frame), 0);
     editor.reset();
     host->destroyWindow(big);
+}
+
+// The window keeps what a pass drew; black goes under the tree, so what a skin leaves
+// translucent (here the soft edge of the scaled panel picture, with the backdrop under it
+// hidden) looks the same on every pass instead of piling up.
+TEST_F(EditorOpen, EveryPassDrawsTheSameOpaqueFrame)
+{
+    installScripts();
+    auto editor = openEditor();
+    ASSERT_TRUE(editor);
+    tickUntilLoaded(*editor);
+    AM_ViewControl* backdrop = control(*editor, "Sarvo Backdrop");
+    ASSERT_NE(backdrop, nullptr);
+    backdrop->setVisibleInLayers(false, 0xFFFFFFFFu, false);
+    const GoldenPng::Image first = paintedFrame(*editor);
+    ASSERT_GT(first.width, 0);
+    EXPECT_EQ(differingPixels(paintedFrame(*editor), first), 0);
+    EXPECT_EQ(differingPixels(paintedFrame(*editor), first), 0);
+    // (Anti-aliased edges blended over opaque pixels may round to 254.)
+    const auto translucent =
+        std::count_if(first.pixels.begin(), first.pixels.end(), [](std::uint32_t p) { return (p >> 24) < 0xFEu; });
+    EXPECT_EQ(translucent, 0);
 }
 
 struct SkinChoiceCase
