@@ -219,12 +219,24 @@ AM_PortalAnswer runPortalFileChooser(AM_DBus::Connection& bus, const AM_PortalFi
     const std::string handle = reply->values[0].text;
     if (handle != expected && !bus.addMatch(ruleFor(handle), timeouts.callMs))
         return failed(Outcome::Failed, "the bus refused our subscription: " + bus.lastError());
+    // A chooser that leaves the bus (it crashed or quit) will never answer.
+    const bool watching =
+        !chooser.empty() && bus.addMatch("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+                                         "member='NameOwnerChanged',arg0='" + chooser + "'",
+                                         timeouts.callMs);
+    const auto left = [&](const Message& m) {
+        return watching && m.type == MessageType::Signal && m.sender == "org.freedesktop.DBus" &&
+               m.member == "NameOwnerChanged" && m.values.size() == 3 && m.values[0].text == chooser &&
+               m.values[2].text.empty();
+    };
     std::optional<Message> response = bus.wait(
         [&](const Message& m) {
-            return m.type == MessageType::Signal && m.interface == kPortalRequest && m.member == "Response" &&
-                   (m.path == expected || m.path == handle) && (chooser.empty() || m.sender == chooser);
+            return left(m) || (m.type == MessageType::Signal && m.interface == kPortalRequest &&
+                               m.member == "Response" && (m.path == expected || m.path == handle) &&
+                               (chooser.empty() || m.sender == chooser));
         },
         timeouts.responseMs, ticker);
+    if (response && left(*response)) return failed(Outcome::Failed, "the file chooser left the bus without an answer");
     if (!response)
     {
         // Tell a chooser still open that we no longer wait for it.

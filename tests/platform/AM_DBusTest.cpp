@@ -506,6 +506,29 @@ TEST_F(PortalOnPrivateBus, AResponseFromAnyoneButTheChooserIsIgnored)
     EXPECT_EQ(a.paths, std::vector<fs::path>{"/mine.wav"});
 }
 
+TEST_F(PortalOnPrivateBus, AChooserThatLeavesTheBusWithoutAnAnswerEndsTheWait)
+{
+    std::string error;
+    std::unique_ptr<AM_DBus::Connection> crashing = AM_DBus::Connection::open(bus.address, 2000, error);
+    ASSERT_NE(crashing, nullptr) << error;
+    ASSERT_EQ(crashing->requestName(kPortalService, 2000), 1);
+    std::thread chooser([&] {
+        std::optional<Message> call = crashing->wait(
+            [](const Message& m) { return m.type == MessageType::MethodCall && m.interface == kPortalFileChooser; },
+            3000);
+        if (!call) return;
+        FakeChooser::replyHandle(*crashing, *call, portalRequestPath(call->sender, call->values[2].find("handle_token")->text));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        crashing.reset(); // gone without a Response
+    });
+    AM_PortalTimeouts t;
+    t.responseMs = 5000; // without the watch the wait would last this long and say so
+    const AM_PortalAnswer a = ask(request(), t);
+    chooser.join();
+    EXPECT_EQ(a.outcome, Outcome::Failed);
+    EXPECT_NE(a.reason.find("left the bus"), std::string::npos) << a.reason;
+}
+
 TEST_F(PortalOnPrivateBus, AFolderRequestAsksForFoldersWithoutFilters)
 {
     FakeChooser chooser(bus.address, [](AM_DBus::Connection& b, const Message& call, const std::string& handle) {
