@@ -73,11 +73,18 @@ struct PaletteItem
     AM_Name32 objectType;
     std::uint8_t objectFlag = 0;
     iPaletteMouseHandler* mouseHandler = nullptr;
+    // Families: a cell flagged familyStart and the cells right after it flagged
+    // familyMember are one family; only the member flagged currentMember (the first when
+    // none is) takes a cell, and the others share its place.
+    bool familyStart = false;
+    bool familyMember = false;
+    bool currentMember = false;
 
     // The palette's own.
     AM_Rect rect{};     // where the cell is drawn
     vec2 offset{0.0f, 0.0f}; // its place inside its group
     float appear = 1.0f;
+    bool takesCell = true; // false for a family's members other than the current one
 
     PaletteItem();
     ~PaletteItem();

@@ -239,6 +239,9 @@ PaletteSatellite::PaletteSatellite(AM_View_Palette& source_, std::int32_t group_
         copy.labelMode = from->labelMode;
         copy.labelPosition = from->labelPosition;
         copy.valueAlign = from->valueAlign;
+        copy.familyStart = from->familyStart;
+        copy.familyMember = from->familyMember;
+        copy.currentMember = from->currentMember;
     }
 }
 
@@ -354,9 +357,31 @@ void AM_View_Palette::layout()
     const std::size_t groupCount = headers.size();
     std::vector<std::int32_t> counts(groupCount, 0);
     const auto groupShown = [this](std::int32_t g) { return g >= 0 && g < 32 && (shownGroups >> g & 1u) != 0; };
+    // Each family's cell: its current member, else its first; `familyOf` holds the index
+    // in the display order of every member's family cell (-1 outside families).
+    std::vector<std::int32_t> familyOf(order.size(), -1);
+    for (std::size_t i = 0; i < order.size(); ++i)
+    {
+        order[i]->takesCell = true;
+        if (!order[i]->familyStart) continue;
+        std::size_t end = i + 1;
+        while (end < order.size() && order[end]->familyMember && !order[end]->familyStart)
+            ++end;
+        std::size_t cell = i;
+        for (std::size_t m = i; m < end; ++m)
+            if (order[m]->currentMember)
+            {
+                cell = m;
+                break;
+            }
+        for (std::size_t m = i; m < end; ++m)
+            familyOf[m] = static_cast<std::int32_t>(cell);
+    }
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (familyOf[i] >= 0 && familyOf[i] != static_cast<std::int32_t>(i)) order[i]->takesCell = false;
     for (PaletteItem* item : order)
     {
-        if (item->kind == PaletteItem::kHeader) continue;
+        if (item->kind == PaletteItem::kHeader || !item->takesCell) continue;
         if (item->group < 0 || item->group >= static_cast<std::int32_t>(groupCount))
         {
             AM_STD::logPrintf("%s : g < 0 || g >= counts.size() - %d", item->label.c_str(), item->group);
@@ -384,7 +409,7 @@ void AM_View_Palette::layout()
             item->offset = vec2{0.0f, 0.0f};
             continue;
         }
-        if (!item->shown || !groupShown(item->group)) continue;
+        if (!item->takesCell || !item->shown || !groupShown(item->group)) continue;
         const std::int32_t sx = spanOf(item->spanX, defaultSpanX);
         const std::int32_t sy = spanOf(item->spanY, defaultSpanY);
         std::int32_t c = 0, r = 0;
@@ -393,6 +418,15 @@ void AM_View_Palette::layout()
         item->rect.height = (cellHeight + marginY) * static_cast<float>(sy) - marginY;
         item->offset = vec2{pitch * static_cast<float>(c), (cellHeight + marginY) * static_cast<float>(r) + h};
     }
+    // The family's cell passes its place and size on to its other members.
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (familyOf[i] >= 0 && !order[i]->takesCell)
+        {
+            const PaletteItem& cell = *order[static_cast<std::size_t>(familyOf[i])];
+            order[i]->offset = cell.offset;
+            order[i]->rect.width = cell.rect.width;
+            order[i]->rect.height = cell.rect.height;
+        }
 
     // Groups flow in lines; a group that would end beyond the width starts a new line.
     std::vector<vec2> origins(groupCount, vec2{0.0f, 0.0f});
@@ -459,7 +493,8 @@ void AM_View_Palette::layout()
 PaletteItem* AM_View_Palette::itemAt(const vec2& point)
 {
     for (PaletteItem* item : order)
-        if (item->kind != PaletteItem::kHeader && item->shown && contains(item->rect, point)) return item;
+        if (item->kind != PaletteItem::kHeader && item->shown && item->takesCell && contains(item->rect, point))
+            return item;
     return nullptr;
 }
 
@@ -599,7 +634,7 @@ void AM_View_Palette::draw(AM_Context& context)
     }
     for (PaletteItem* item : order)
     {
-        if (!item->shown) continue;
+        if (!item->shown || !item->takesCell) continue;
         if (item->kind == PaletteItem::kHeader)
         {
             if (!showHeadings) continue;

@@ -215,6 +215,8 @@ struct SatelliteRig
     TwoGroups client;
     SatelliteRig()
     {
+        // The first control is the root; the two palettes follow it, so either may leave.
+        vm.addControl(new AM_View_Palette(&vm, AM_Rect{0.0f, 0.0f, 1.0f, 1.0f}), 0);
         source = new AM_View_Palette(&vm, AM_Rect{0.0f, 0.0f, 134.0f, 200.0f});
         target = new AM_View_Palette(&vm, AM_Rect{200.0f, 0.0f, 134.0f, 200.0f});
         for (AM_View_Palette* p : {source, target})
@@ -226,7 +228,10 @@ struct SatelliteRig
         target->setName("Elsewhere");
         source->connectClient(&client, true);
     }
-    ~SatelliteRig() { source->connectClient(&client, false); }
+    ~SatelliteRig()
+    {
+        if (source) source->connectClient(&client, false);
+    }
     // The target's cells that are not headers.
     std::vector<PaletteItem*> shownCells() const
     {
@@ -355,11 +360,90 @@ TEST(PaletteSatellites, EitherPaletteMayBeDeletedFirst)
             rig.source->connectClient(&rig.client, false);
             rig.source->unlink();
             delete rig.source;
-            rig.source = new AM_View_Palette(&rig.vm, AM_Rect{0.0f, 0.0f, 10.0f, 10.0f});
-            rig.vm.addControl(rig.source, 0);
+            rig.source = nullptr;
             EXPECT_EQ(rig.target->getClient(0), nullptr) << "the satellite left with its source";
             EXPECT_TRUE(rig.target->getDisplayOrder().empty());
             rig.target->setupItems();
         }
+    }
+}
+
+// --- families --------------------------------------------------------------------------------
+
+// A family takes one cell: its current member's, or its first member's when none is
+// current. The other members share that place, are neither drawn nor hit, and the cells
+// after the family move up to the next place.
+TEST(PaletteFamilies, AFamilyTakesTheCellOfItsCurrentMember)
+{
+    struct Case
+    {
+        const char* label;
+        const char* flags;     // per cell: s family start, m member, p plain
+        std::int32_t current;  // index of the cell flagged current, -1 none
+        std::int32_t cell;     // the index that takes the first family's cell
+        std::int32_t shownCells;
+    };
+    const Case cases[] = {
+        {"third member current", "smmp", 2, 2, 2},
+        {"none current: the first", "smmp", -1, 0, 2},
+        {"start current", "smp", 0, 0, 2},
+        {"two families: the second current at its second", "smsmp", 3, 0, 3},
+        {"a member without a start is a plain cell", "mpp", -1, 0, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        struct Family : iPaletteClient
+        {
+            void updateItems() override {}
+            void itemChanged(std::int32_t, std::int32_t) override {}
+            std::vector<PaletteItem>& cells() { return items; }
+            void title() { groupNames = {"Family"}; }
+        } client;
+        client.title();
+        const std::string flags = c.flags;
+        for (std::size_t i = 0; i < flags.size(); ++i)
+        {
+            PaletteItem& item = client.cells().emplace_back();
+            item.id = static_cast<std::int32_t>(i + 1);
+            item.shown = item.enabled = true;
+            item.kind = PaletteItem::kTwoState;
+            item.familyStart = flags[i] == 's';
+            item.familyMember = flags[i] == 'm';
+            item.currentMember = static_cast<std::int32_t>(i) == c.current;
+        }
+        AM_ViewMan vm;
+        auto* palette = new AM_View_Palette(&vm, AM_Rect{0.0f, 0.0f, 134.0f, 200.0f});
+        palette->setEditMode(false);
+        vm.addControl(palette, 0);
+        palette->connectClient(&client, true);
+
+        const std::vector<PaletteItem>& cells = client.cells();
+        std::int32_t taking = 0;
+        for (const PaletteItem& item : cells)
+            taking += item.takesCell ? 1 : 0;
+        EXPECT_EQ(taking, c.shownCells);
+        const PaletteItem& cell = cells[static_cast<std::size_t>(c.cell)];
+        EXPECT_TRUE(cell.takesCell);
+        EXPECT_FLOAT_EQ(cell.rect.x, 0.0f) << "the family's cell is the group's first";
+        if (flags[0] == 's')
+            for (std::size_t i = 0; i < flags.size() && (i == 0 || flags[i] == 'm'); ++i)
+            {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(cells[i].takesCell, static_cast<std::int32_t>(i) == c.cell);
+                EXPECT_FLOAT_EQ(cells[i].rect.x, cell.rect.x) << "members share the family's place";
+                EXPECT_FLOAT_EQ(cells[i].rect.y, cell.rect.y);
+            }
+        const vec2 inside{cell.rect.x + 2.0f, cell.rect.y + 2.0f};
+        EXPECT_EQ(palette->itemAt(inside), &cell) << "the family answers with its cell";
+        // The plain cell at the end follows the cells before it without gaps.
+        EXPECT_FLOAT_EQ(cells.back().rect.x, 22.0f * static_cast<float>(c.shownCells - 1));
+        if (c.current == 3)
+        {
+            EXPECT_FALSE(cells[2].takesCell) << "the second family's first gives way to its current";
+            EXPECT_FLOAT_EQ(cells[2].rect.x, 22.0f);
+            EXPECT_FLOAT_EQ(cells[3].rect.x, 22.0f);
+        }
+        palette->connectClient(&client, false);
     }
 }
