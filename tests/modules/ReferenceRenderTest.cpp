@@ -37,6 +37,7 @@ struct ReferenceCase
 {
     std::string name;
     std::vector<Setting> settings;
+    float rate = 48000.0f; // the engine's sample rate (it sets the FM oversampling factor)
 };
 
 // Parameters print by name (a byte dump would read the padding between their fields).
@@ -111,6 +112,20 @@ std::vector<ReferenceCase> referenceCases()
                                                  {"VCO", "XMDpt", 30.0f},
                                                  {"Mix", "Noise", -12.0f},
                                                  {"Mix", "Ringm", -6.0f}})});
+    // FM at the other oversampling factors: 2 at 96 kHz, 8 at 22.05 kHz; a fast LFO 2 deep on
+    // both pitches, so the engine-rate rows vary under the oversampled samples.
+    const std::vector<Setting> fmRows = with(kAllSources, {{"VCO", "XMMode", 1.0f},
+                                                           {"VCO", "XMDpt", 40.0f},
+                                                           {"VCO", "Tune2", 7.0f},
+                                                           {"VCO", "TMSrc1", 16.0f},
+                                                           {"VCO", "TMDpt1", 30.0f},
+                                                           {"LFO2", "Rate", 5.0f},
+                                                           {"VCO", "TMSrc2", 16.0f},
+                                                           {"VCO", "TMDpt2", 20.0f},
+                                                           {"VCO", "Detune", 30.0f},
+                                                           {"VCO", "PWDpt", 30.0f}});
+    cases.push_back({"osc_saw_fm_96k", with(fmRows, {{"VCO", "Wave1", 3.0f}, {"VCO", "Wave2", 3.0f}}), 96000.0f});
+    cases.push_back({"osc_square_fm_22k", with(fmRows, {{"VCO", "Wave1", 4.0f}, {"VCO", "Wave2", 4.0f}}), 22050.0f});
     return cases;
 }
 
@@ -176,7 +191,7 @@ std::vector<float> renderCase(const ReferenceCase& c, const std::vector<Setting>
         SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
         engine.engage();
         std::vector<float> left(kBlock), right(kBlock);
-        startRendering(engine, left, right);
+        startRendering(engine, left, right, c.rate);
         auto* oscillators = dynamic_cast<SarvoPro_OscSectionImpl*>(engine.findModuleByName("VCO"));
         EXPECT_NE(oscillators, nullptr);
         if (oscillators) oscillators->skipUnheard = options.skipUnheard;
