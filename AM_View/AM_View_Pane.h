@@ -30,6 +30,13 @@ public:
     // Shows the layer; its index goes to the port (and the parameter on port 0 unless it
     // is one the engine only reports).
     void selectLayer(std::int32_t index) override;
+    // The children follow the pane, each only while its mask holds the shown layer. A
+    // hideOnInit pane does not follow its parent's layer switch (the call with siblings):
+    // it hides and stays hidden until shown directly.
+    void setVisibleInLayers(bool visible, std::uint32_t layers, bool withSiblings) override;
+    // A child added is hidden unless the pane is visible and its mask holds the shown
+    // layer.
+    void addChildControl(AM_ViewControl* child, std::uint32_t layerMask, bool offset) override;
     // A new layer named "Layer <n>", selected at once; false when the pane is full.
     bool addLayer() override;
     // Names the layer (cut to 31 characters); the shown layer is selected again, so a

@@ -452,3 +452,49 @@ TEST(PaneEditMenu, ResizeWithoutAnOffscreenContextLogsIt)
     rig.choose("resize");
     EXPECT_EQ(TestLogCapture::countContaining("getOffScreenContext() == NULL"), 1);
 }
+
+// A child shows only while the pane shows a layer in its mask; a hideOnInit pane does not
+// follow its parent's layer switch and shows only when shown directly.
+TEST(PaneLayers, ChildrenFollowTheShownLayerAndHideOnInitPanesStayHidden)
+{
+    AM_ViewMan vm;
+    vm.clearSetup();
+    auto* pane = new AM_View_Pane(&vm, {0, 0, 100, 100});
+    vm.getSkinRoot()->addChildControl(pane, 0xFFFFFFFFu, false);
+    pane->setVisibleInLayers(true, 0xFFFFFFFFu, false);
+    pane->addLayer();
+    pane->addLayer();
+    pane->selectLayer(0);
+    const struct
+    {
+        const char* name;
+        std::uint32_t mask;
+        bool hideOnInit;
+        bool shown[3]; // after selecting layer 0, 1, 2
+    } children[] = {
+        {"first only", 0x1u, false, {true, false, false}},
+        {"second only", 0x2u, false, {false, true, false}},
+        {"first and third", 0x5u, false, {true, false, true}},
+        {"every layer", 0xFFFFFFFFu, false, {true, true, true}},
+        {"hidden at start", 0xFFFFFFFFu, true, {false, false, false}},
+    };
+    std::vector<AM_ViewControl*> made;
+    for (const auto& k : children)
+    {
+        auto* c = new AM_View_Pane(&vm, {0, 0, 10, 10});
+        c->setName(k.name);
+        if (k.hideOnInit) c->setProperty("hideOnInit", 0, "YES");
+        pane->addChildControl(c, k.mask, false);
+        made.push_back(c);
+    }
+    EXPECT_FALSE(made[1]->isVisible(false)) << "added outside the shown layer";
+    for (std::int32_t layer : {1, 2, 0})
+    {
+        pane->selectLayer(layer);
+        for (std::size_t i = 0; i < made.size(); ++i)
+            EXPECT_EQ(made[i]->isVisible(false), children[i].shown[layer])
+                << children[i].name << " in layer " << layer;
+    }
+    made.back()->setVisibleInLayers(true, 0xFFFFFFFFu, false);
+    EXPECT_TRUE(made.back()->isVisible(false)) << "shown directly";
+}
