@@ -409,6 +409,8 @@ std::int32_t AM_View_Pane::receiveMessage(AM_Object* sender, std::uint32_t messa
         control->invalidate();
         return 0;
     }
+    // Once the skin is read a hideOnInit pane starts hidden; only a direct show brings it.
+    if (message == kMsg_PreferencesReloaded && hideOnInit) setVisibleInLayers(false, 0xFFFFFFFFu, false);
     if (message == kMsg_ViewStateChanged && viewMan && viewMan->isEditModeOn()) cacheValid = false;
     if (message == kMsg_HighlightByName && data) highlightByName(static_cast<const char*>(data), argument != 0);
     if (message == AM_ViewMan::kMsg_TextInputDone && currentLayer < layerNames.size() &&

@@ -497,4 +497,10 @@ TEST(PaneLayers, ChildrenFollowTheShownLayerAndHideOnInitPanesStayHidden)
     }
     made.back()->setVisibleInLayers(true, 0xFFFFFFFFu, false);
     EXPECT_TRUE(made.back()->isVisible(false)) << "shown directly";
+    // The notice of a read skin (which every control gets) hides it again; the others
+    // keep their state.
+    for (AM_ViewControl* c : made)
+        c->receiveMessage(nullptr, AM_ViewControl::kMsg_PreferencesReloaded, 0, nullptr);
+    EXPECT_FALSE(made.back()->isVisible(false)) << "hidden once the skin is read";
+    EXPECT_TRUE(made[0]->isVisible(false));
 }
