@@ -79,6 +79,11 @@ struct PaletteItem
     bool familyStart = false;
     bool familyMember = false;
     bool currentMember = false;
+    // Choice and number cells: the value, its range and (choice) the value names.
+    std::vector<AM_Name32> valueNames;
+    std::int32_t minimum = 0;
+    std::int32_t maximum = 0;
+    std::int32_t value = 0;
 
     // The palette's own.
     AM_Rect rect{};     // where the cell is drawn

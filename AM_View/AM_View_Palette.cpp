@@ -7,6 +7,7 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
 #include "AM_View/AM_Shape.h"
 #include "AM_View/AM_ViewMan.h"
@@ -240,6 +241,10 @@ PaletteSatellite::PaletteSatellite(AM_View_Palette& source_, std::int32_t group_
         copy.labelPosition = from->labelPosition;
         copy.valueAlign = from->valueAlign;
         copy.familyStart = from->familyStart;
+        copy.valueNames = from->valueNames;
+        copy.minimum = from->minimum;
+        copy.maximum = from->maximum;
+        copy.value = from->value;
         copy.familyMember = from->familyMember;
         copy.currentMember = from->currentMember;
     }
@@ -257,6 +262,7 @@ void PaletteSatellite::updateItems()
                 copy.shown = from->shown;
                 copy.enabled = from->enabled;
                 copy.marked = from->marked;
+                copy.value = from->value;
                 break;
             }
 }
@@ -694,6 +700,28 @@ bool AM_View_Palette::mouseDown(const vec2& point, std::uint32_t modifiers)
         AM_STD::logPrintf("%s", item->label.c_str());
         return false;
     }
+    // A family member offers its family on the context button or its arrow corner.
+    std::size_t first = 0, end = 0;
+    if (familyOf(*item, first, end))
+    {
+        const bool arrow = point.x >= item->rect.x + item->rect.width - arrowSize &&
+                           point.y >= item->rect.y + item->rect.height - arrowSize;
+        if ((modifiers & 2u) != 0 || arrow)
+        {
+            openFamilyMenu(point, *item);
+            return true;
+        }
+    }
+    if (item->kind == PaletteItem::kChoice && !item->valueNames.empty())
+    {
+        openChoiceMenu(point, *item);
+        return true;
+    }
+    if (item->kind == PaletteItem::kNumber)
+    {
+        numberItemId = item->id;
+        numberLastY = point.y;
+    }
     // The client may rebuild the cells; the record itself stays where it is.
     switch (item->kind)
     {
@@ -717,6 +745,16 @@ std::int32_t AM_View_Palette::mouseDrag(const vec2& point)
 {
     if (isEditMode()) return AM_ViewControl::mouseDrag(point);
     if (handlerItem && handlerItem->mouseHandler) handlerItem->mouseHandler->paletteMouseDrag(point, *handlerItem);
+    // Every 10 pixels of vertical travel step a number cell by one, upwards up.
+    if (PaletteItem* number = numberItemId ? itemById(numberItemId) : nullptr)
+    {
+        const auto steps = static_cast<std::int32_t>((numberLastY - point.y) / 10.0f);
+        if (steps != 0)
+        {
+            numberLastY -= static_cast<float>(steps) * 10.0f;
+            sendValue(*number, number->value + steps);
+        }
+    }
     return 0;
 }
 
@@ -746,6 +784,118 @@ void AM_View_Palette::mouseUp(const vec2& point)
     }
     dragging = false;
     pressedItem = nullptr;
+    numberItemId = 0;
+}
+
+void AM_View_Palette::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
+                                 bool extra)
+{
+    if (isEditMode())
+    {
+        AM_ViewControl::mouseWheel(dx, dy, modifiers, point, extra);
+        return;
+    }
+    PaletteItem* item = itemAt(point);
+    if (!item) return;
+    if (!item->enabled)
+    {
+        AM_STD::logPrintf("MouseWheel, but item not available: %s", item->label.c_str());
+        return;
+    }
+    if (item->kind == PaletteItem::kChoice || item->kind == PaletteItem::kNumber) sendValue(*item, item->value + dy);
+}
+
+// The value clamped to the cell's range (a choice's to its names); the client hears it
+// only when it changed.
+void AM_View_Palette::sendValue(PaletteItem& item, std::int32_t v)
+{
+    std::int32_t top = item.maximum;
+    if (item.kind == PaletteItem::kChoice && !item.valueNames.empty())
+        top = std::min(top, static_cast<std::int32_t>(item.valueNames.size()) - 1);
+    v = std::max(std::min(v, top), item.minimum);
+    if (v == item.value) return;
+    item.value = v;
+    if (iPaletteClient* client = activeClient()) client->itemChanged(item.id, v);
+    invalidate();
+}
+
+bool AM_View_Palette::familyOf(const PaletteItem& item, std::size_t& first, std::size_t& end) const
+{
+    const auto at = std::find(order.begin(), order.end(), &item);
+    if (at == order.end()) return false;
+    std::size_t i = static_cast<std::size_t>(at - order.begin());
+    while (i > 0 && order[i]->familyMember && !order[i]->familyStart)
+        --i;
+    if (!order[i]->familyStart) return false;
+    first = i;
+    end = i + 1;
+    while (end < order.size() && order[end]->familyMember && !order[end]->familyStart)
+        ++end;
+    return true;
+}
+
+PaletteItem* AM_View_Palette::itemById(std::int32_t id) const
+{
+    for (PaletteItem* item : order)
+        if (item->kind != PaletteItem::kHeader && item->id == id) return item;
+    return nullptr;
+}
+
+// The menus hold identifiers, not records: the client may rebuild its cells before the
+// choice arrives.
+void AM_View_Palette::openChoiceMenu(const vec2& point, const PaletteItem& item)
+{
+    if (!viewMan) return;
+    AM_Menu::Menu menu(viewMan);
+    for (std::size_t i = 0; i < item.valueNames.size(); ++i)
+    {
+        const auto index = static_cast<std::int32_t>(i);
+        AM_Menu::Action* action = menu.addAction(item.valueNames[i].c_str(), true,
+                                                 [this, id = item.id, index]
+                                                 {
+                                                     if (PaletteItem* cell = itemById(id))
+                                                     {
+                                                         sendValue(*cell, index);
+                                                         invalidate();
+                                                     }
+                                                 });
+        action->setChecked(index == item.value);
+    }
+    viewMan->showMenuAt(point, 0, menu);
+}
+
+void AM_View_Palette::openFamilyMenu(const vec2& point, const PaletteItem& item)
+{
+    std::size_t first = 0, end = 0;
+    if (!viewMan || !familyOf(item, first, end)) return;
+    AM_Menu::Menu menu(viewMan);
+    for (std::size_t m = first; m < end; ++m)
+    {
+        const PaletteItem& member = *order[m];
+        if (member.kind == PaletteItem::kSeparator)
+        {
+            menu.addSeparator();
+            continue;
+        }
+        if (!member.enabled) continue;
+        menu.addAction(member.label.c_str(), true,
+                       [this, id = member.id, familyStartId = order[first]->id]
+                       {
+                           PaletteItem* start = itemById(familyStartId);
+                           PaletteItem* chosen = itemById(id);
+                           std::size_t b = 0, e = 0;
+                           if (!start || !chosen || !familyOf(*start, b, e)) return;
+                           for (std::size_t k = b; k < e; ++k)
+                           {
+                               order[k]->currentMember = order[k] == chosen;
+                               AM_STD::logPrintf("%s", order[k]->label.c_str());
+                           }
+                           if (iPaletteClient* client = activeClient()) client->itemChanged(id, 1);
+                           setupItems();
+                           invalidate();
+                       });
+    }
+    viewMan->showMenuAt(point, 0, menu);
 }
 
 void AM_View_Palette::setHover(PaletteItem* item, const vec2& point)

@@ -95,6 +95,7 @@ public:
     void hoverMove(const vec2& previous, const vec2& point) override;
     void hoverExit(const vec2& previous, const vec2& point) override;
     bool handleKeyEvent(std::int32_t code, std::uint32_t modifiers) override;
+    void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point, bool extra) override;
 
 private:
     struct GroupGrid
@@ -110,6 +111,13 @@ private:
     void placeInGrid(GroupGrid& grid, std::int32_t sx, std::int32_t sy, std::int32_t& column, std::int32_t& row) const;
     void layout();
     void setHover(PaletteItem* item, const vec2& point);
+    // The display-order range [first, end) of the family the cell belongs to; false when
+    // it belongs to none.
+    bool familyOf(const PaletteItem& item, std::size_t& first, std::size_t& end) const;
+    PaletteItem* itemById(std::int32_t id) const;
+    void openChoiceMenu(const vec2& point, const PaletteItem& item);
+    void openFamilyMenu(const vec2& point, const PaletteItem& item);
+    void sendValue(PaletteItem& item, std::int32_t value);
     iPaletteClient* activeClient() const { return clients[0]; }
     friend class PaletteSatellite;
 
@@ -124,6 +132,8 @@ private:
     PaletteItem* pressedItem = nullptr;
     PaletteItem* handlerItem = nullptr; // the cell whose handler holds the gesture
     bool dragging = false;
+    std::int32_t numberItemId = 0; // the number cell being dragged, 0 for none
+    float numberLastY = 0.0f;      // where its last counted step was
 
     bool vertical = true;
     bool showHeadings = true;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
 #include "support/LogCapture.h"
 
@@ -446,4 +447,160 @@ TEST(PaletteFamilies, AFamilyTakesTheCellOfItsCurrentMember)
         }
         palette->connectClient(&client, false);
     }
+}
+
+// --- choice, number and family cells ---------------------------------------------------------
+
+namespace
+{
+// Cell 1 a choice of three names, cell 2 a number 0..5 at 4, then a family of cells 3..6
+// whose cell 5 is a separator and cell 6 is not available.
+struct ValueCells : iPaletteClient
+{
+    ValueCells()
+    {
+        const auto add = [this](std::int32_t id, std::int32_t kind)
+        {
+            PaletteItem& item = items.emplace_back();
+            item.id = id;
+            item.kind = kind;
+            item.shown = item.enabled = true;
+            return &item;
+        };
+        PaletteItem* choice = add(1, PaletteItem::kChoice);
+        for (const char* name : {"Saw", "Square", "Sine"})
+            choice->valueNames.emplace_back().assign(name);
+        choice->maximum = 9; // more than there are names
+        choice->value = 1;
+        PaletteItem* number = add(2, PaletteItem::kNumber);
+        number->maximum = 5;
+        number->value = 4;
+        for (std::int32_t id = 3; id <= 6; ++id)
+        {
+            PaletteItem* member = add(id, id == 5 ? PaletteItem::kSeparator : PaletteItem::kTwoState);
+            member->label.assign("member " + std::to_string(id));
+            member->familyStart = id == 3;
+            member->familyMember = id != 3;
+            member->enabled = id != 6;
+        }
+        groupNames = {"Values"};
+    }
+    void updateItems() override {}
+    void itemChanged(std::int32_t id, std::int32_t value) override { changes.emplace_back(id, value); }
+    PaletteItem& item(std::int32_t id)
+    {
+        for (PaletteItem& i : items)
+            if (i.id == id) return i;
+        return items.front();
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>> changes;
+};
+
+struct ValueRig
+{
+    AM_ViewMan vm;
+    AM_View_Palette* palette = nullptr;
+    ValueCells client;
+    ValueRig()
+    {
+        palette = new AM_View_Palette(&vm, AM_Rect{0.0f, 0.0f, 134.0f, 200.0f});
+        palette->setEditMode(false);
+        vm.addControl(palette, 0);
+        palette->connectClient(&client, true);
+    }
+    ~ValueRig() { palette->connectClient(&client, false); }
+    vec2 inside(std::int32_t id) { return vec2{client.item(id).rect.x + 2.0f, client.item(id).rect.y + 2.0f}; }
+    // The open menu's entries: text and whether it is checked; separators as "-".
+    std::vector<std::pair<std::string, bool>> menu() const
+    {
+        std::vector<std::pair<std::string, bool>> out;
+        for (std::int32_t i = 1; i <= vm.getMenuItemCount(); ++i)
+            if (const AM_MenuEntry* e = vm.getMenuEntry(i))
+                out.emplace_back(e->text ? e->text : "-", (e->flags & AM_Menu::Action::kChecked) != 0);
+        return out;
+    }
+    bool choose(const std::string& text)
+    {
+        for (std::int32_t i = 1; i <= vm.getMenuItemCount(); ++i)
+            if (const AM_MenuEntry* e = vm.getMenuEntry(i); e && e->text && text == e->text)
+            {
+                vm.finishPopupMenu(i);
+                return true;
+            }
+        return false;
+    }
+};
+} // namespace
+
+// A press on a choice cell offers its names with the current one checked; the chosen
+// name's index becomes the value and goes to the client. The wheel steps it within the
+// names.
+TEST(PaletteValueCells, AChoiceCellOffersItsNamesAndTheWheelStepsThem)
+{
+    ValueRig rig;
+    EXPECT_TRUE(rig.palette->mouseDown(rig.inside(1), 0));
+    const std::vector<std::pair<std::string, bool>> expected = {{"Saw", false}, {"Square", true}, {"Sine", false}};
+    EXPECT_EQ(rig.menu(), expected);
+    ASSERT_TRUE(rig.choose("Sine"));
+    EXPECT_EQ(rig.client.item(1).value, 2);
+    ASSERT_EQ(rig.client.changes.size(), 1u);
+    EXPECT_EQ(rig.client.changes[0], (std::pair<std::int32_t, std::int32_t>{1, 2}));
+
+    rig.palette->mouseWheel(0, 1, 0, rig.inside(1), false);
+    EXPECT_EQ(rig.client.item(1).value, 2) << "no name past the last";
+    EXPECT_EQ(rig.client.changes.size(), 1u) << "an unchanged value is not sent";
+    rig.palette->mouseWheel(0, -5, 0, rig.inside(1), false);
+    EXPECT_EQ(rig.client.item(1).value, 0);
+    EXPECT_EQ(rig.client.changes.back(), (std::pair<std::int32_t, std::int32_t>{1, 0}));
+}
+
+// Dragging a number cell 25 pixels upwards raises it by 2 (one per 10 pixels); at its
+// maximum it stays and the client is not called again.
+TEST(PaletteValueCells, ANumberCellStepsOncePerTenPixelsUpToItsMaximum)
+{
+    ValueRig rig;
+    rig.client.item(2).value = 1;
+    const vec2 at = rig.inside(2);
+    EXPECT_TRUE(rig.palette->mouseDown(at, 0));
+    rig.palette->mouseDrag(vec2{at.x, at.y - 25.0f});
+    EXPECT_EQ(rig.client.item(2).value, 3);
+    rig.palette->mouseDrag(vec2{at.x, at.y - 29.0f});
+    EXPECT_EQ(rig.client.item(2).value, 3) << "the remaining 5 pixels count on";
+    rig.palette->mouseDrag(vec2{at.x, at.y - 80.0f});
+    EXPECT_EQ(rig.client.item(2).value, 5);
+    const std::size_t calls = rig.client.changes.size();
+    rig.palette->mouseDrag(vec2{at.x, at.y - 120.0f});
+    EXPECT_EQ(rig.client.item(2).value, 5);
+    EXPECT_EQ(rig.client.changes.size(), calls);
+    rig.palette->mouseUp(vec2{at.x, at.y - 120.0f});
+    rig.palette->mouseDrag(vec2{at.x, at.y + 100.0f});
+    EXPECT_EQ(rig.client.item(2).value, 5) << "nothing after the button went up";
+}
+
+// The context button on a family cell offers its available members, a separator for a
+// separator member; the chosen member becomes current, takes the family's cell and the
+// client hears its identifier with 1.
+TEST(PaletteValueCells, TheFamilyMenuMakesTheChosenMemberCurrent)
+{
+    ValueRig rig;
+    const vec2 at = rig.inside(3);
+    EXPECT_TRUE(rig.palette->mouseDown(at, 2));
+    const std::vector<std::pair<std::string, bool>> expected = {{"member 3", false}, {"member 4", false}, {"-", false}};
+    const std::vector<std::pair<std::string, bool>> shown = rig.menu();
+    ASSERT_EQ(shown.size(), expected.size());
+    EXPECT_EQ(shown[0], expected[0]);
+    EXPECT_EQ(shown[1], expected[1]);
+    EXPECT_TRUE(rig.client.changes.empty()) << "the press itself switched nothing";
+    ASSERT_TRUE(rig.choose("member 4"));
+    EXPECT_TRUE(rig.client.item(4).currentMember);
+    EXPECT_FALSE(rig.client.item(3).currentMember);
+    EXPECT_TRUE(rig.client.item(4).takesCell);
+    EXPECT_FALSE(rig.client.item(3).takesCell);
+    EXPECT_EQ(rig.palette->itemAt(at), &rig.client.item(4));
+    ASSERT_EQ(rig.client.changes.size(), 1u);
+    EXPECT_EQ(rig.client.changes[0], (std::pair<std::int32_t, std::int32_t>{4, 1}));
+    // A primary press away from the arrow corner switches the current member as usual.
+    rig.palette->mouseDown(at, 0);
+    ASSERT_EQ(rig.client.changes.size(), 2u);
+    EXPECT_EQ(rig.client.changes[1], (std::pair<std::int32_t, std::int32_t>{4, 1}));
 }
