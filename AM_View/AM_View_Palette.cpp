@@ -24,6 +24,7 @@ const AM_Name32 kPaletteGraphics[] = {
     AM_Name32("GroupRight"),        AM_Name32("CellLeft"),        AM_Name32("CellMiddle"),
     AM_Name32("CellRight"),         AM_Name32("CellSelectLeft"),  AM_Name32("CellSelectMiddl"),
     AM_Name32("CellSelectRight"),   AM_Name32("ArrowDown")};
+constexpr std::int32_t kArrowDownGraphic = 10;
 enum ColourSlot : std::int32_t
 {
     kBackground,
@@ -676,6 +677,21 @@ void AM_View_Palette::draw(AM_Context& context)
                 }
                 context.drawText(item->label.c_str(), text, 1, 1);
             }
+        // A family's cell shows its arrow corner, where a click opens the family menu.
+        std::size_t first = 0, end = 0;
+        if ((item->familyStart || item->familyMember) && familyOf(*item, first, end))
+        {
+            const AM_Rect corner{item->rect.x + item->rect.width - arrowSize,
+                                 item->rect.y + item->rect.height - arrowSize, arrowSize, arrowSize};
+            if (AM_Graphic* arrow = getGraphic(kArrowDownGraphic))
+                arrow->paintDefault(context, corner, 0.0f);
+            else if (AM_Colour* back = getColour(kBackground))
+            {
+                context.setColour(back);
+                context.fillRect(corner);
+                context.strokeRect(corner, 1.0f);
+            }
+        }
     }
     if (AM_Colour* border = getColour(kBorder))
     {

@@ -8,8 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Context.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
+#include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -603,4 +606,56 @@ TEST(PaletteValueCells, TheFamilyMenuMakesTheChosenMemberCurrent)
     rig.palette->mouseDown(at, 0);
     ASSERT_EQ(rig.client.changes.size(), 2u);
     EXPECT_EQ(rig.client.changes[1], (std::pair<std::int32_t, std::int32_t>{4, 1}));
+}
+
+// --- drawing ---------------------------------------------------------------------------------
+
+// A marked cell, a family whose second member is current (drawn once, with its arrow
+// corner), and a cell two columns wide by its skin override, under the group's heading.
+TEST(PaletteDrawing, CellsFamiliesAndOverridesGolden)
+{
+    struct Cells : iPaletteClient
+    {
+        Cells()
+        {
+            for (std::int32_t id = 1; id <= 4; ++id)
+            {
+                PaletteItem& item = items.emplace_back();
+                item.id = id;
+                item.kind = PaletteItem::kTwoState;
+                item.shown = item.enabled = true;
+            }
+            items[0].marked = true;
+            items[1].familyStart = true;
+            items[2].familyMember = true;
+            items[2].currentMember = true;
+            items[2].marked = true;
+            groupNames = {"Cells"};
+        }
+        void updateItems() override {}
+        void itemChanged(std::int32_t, std::int32_t) override {}
+    } client;
+    AM_ViewMan vm;
+    auto* palette = new AM_View_Palette(&vm, AM_Rect{0.0f, 0.0f, 134.0f, 60.0f});
+    palette->setEditMode(false);
+    vm.addControl(palette, 0);
+    const std::pair<std::int32_t, std::uint32_t> colours[] = {
+        {0, 0x202428FFu}, {2, 0x30486CFFu}, {3, 0x5A5E66FFu}, {4, 0xE09030FFu}};
+    for (const auto& [slot, rgba] : colours)
+    {
+        auto* c = new AM_Colour(&vm, ("palette test " + std::to_string(slot)).c_str(), rgba);
+        vm.addColour(c);
+        palette->setColour(c, slot);
+    }
+    palette->setColour(nullptr, 1);
+    palette->setProperty("column", 4, "Two");
+    palette->connectClient(&client, true);
+
+    AM_Context context;
+    context.resize(134, 60);
+    context.clear();
+    palette->draw(context);
+    EXPECT_TRUE(GoldenPng::matches("palette_cells_family_override",
+                                   GoldenPng::fromBuffer(context.getPixels(), 134, 60, context.getStride()), 2));
+    palette->connectClient(&client, false);
 }
