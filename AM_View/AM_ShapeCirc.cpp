@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <utility>
 #include <cstring>
 #include <numbers>
 
@@ -207,6 +209,21 @@ void AM_ShapeCirc::readProperty(const char* propertyName, std::int32_t propertyI
 AM_ShapeTickRing::AM_ShapeTickRing(AM_ViewMan* vm, std::int32_t graphicId) : AM_Shape(vm, graphicId)
 {
     nameAfter("Tick Ring");
+}
+
+void AM_ShapeTickRing::writeProperties(std::FILE* file)
+{
+    if (!file) return;
+    AM_Shape::writeProperties(file);
+    // The record defaults of these three differ from the constructor's values: a value at
+    // its default has no record line, and reading would otherwise give the constructor's.
+    const std::pair<const char*, float> defaults[] = {{"maxAngle", maxAngle}, {"divWidth", divWidth},
+                                                       {"divLen", divLen}};
+    const float recordDefaults[] = {-150.0f, 90.0f, 50.0f};
+    for (std::size_t i = 0; i < 3; ++i)
+        if (defaults[i].second == recordDefaults[i])
+            std::fprintf(file, "\nGR_PROPERTY graphic='%s' name='%s' id='0' value='%.2f'", name, defaults[i].first,
+                         static_cast<double>(defaults[i].second));
 }
 
 std::int32_t AM_ShapeTickRing::describeProperties(AM_View_Property* r)

@@ -108,6 +108,9 @@ public:
     void paint(AM_Context& context, const AM_Rect& rect, float position, float extra, float alpha,
                const AM_Colour* colourOverride, const AM_Colour* secondColourOverride) override;
     std::int32_t describeProperties(AM_View_Property* records) override;
+    // Also writes the values the record lines leave out as defaults where a new tick ring
+    // starts elsewhere, so the skin reads back what was saved.
+    void writeProperties(std::FILE* file) override;
     std::int32_t getNumColours() const override { return 1; }
 
     float minAngle = -150.0f;

@@ -807,3 +807,32 @@ TEST(ShapeGolden, SheetOfEveryShapeAtScaleOneAndTwo)
                                        3));
     }
 }
+
+// A tick ring whose values sit at their record defaults, which differ from where a new
+// ring starts, reads back from its skin lines as it was saved.
+TEST(Shape, ATickRingAtItsRecordDefaultsReadsBackAsSaved)
+{
+    AM_ViewMan vm;
+    auto saved = make("tick ring", vm);
+    auto* s = static_cast<AM_ShapeTickRing*>(saved.get());
+    s->maxAngle = -150.0f;
+    s->divWidth = 90.0f;
+    s->divLen = 50.0f;
+    s->numTicks = 9.0f;
+    const std::string text = written(*saved);
+    auto read = make("tick ring", vm, 8);
+    auto* r = static_cast<AM_ShapeTickRing*>(read.get());
+    ASSERT_EQ(r->maxAngle, 150.0f) << "a new ring starts elsewhere";
+    readLines(*read, text);
+    EXPECT_FLOAT_EQ(r->maxAngle, -150.0f) << text;
+    EXPECT_FLOAT_EQ(r->divWidth, 90.0f);
+    EXPECT_FLOAT_EQ(r->divLen, 50.0f);
+    EXPECT_FLOAT_EQ(r->numTicks, 9.0f);
+    EXPECT_FLOAT_EQ(r->minAngle, -150.0f);
+    // Off their defaults the record lines carry them, once.
+    s->maxAngle = 120.0f;
+    const std::string moved = written(*saved);
+    const std::string line = "name='maxAngle' id='0' value='120.00'";
+    ASSERT_NE(moved.find(line), std::string::npos) << moved;
+    EXPECT_EQ(moved.find(line, moved.find(line) + 1), std::string::npos) << moved;
+}
