@@ -208,6 +208,9 @@ AM_Shape* AM_Shape::createByType(const char* type, AM_ViewMan* vm, std::int32_t 
     if (is("tick ring")) return new AM_ShapeTickRing(vm, graphicId);
     if (is("miter test")) return new AM_MiterTest(vm, graphicId);
     if (is("ring test")) return new AM_RingTest(vm, graphicId);
+    // The shape lab makes these two as well; a skin that saved one reads it back.
+    if (is("hexarect")) return new AM_ShapeHexaRect(vm, graphicId);
+    if (is("Cell Shape")) return new AM_CellShape(vm, graphicId);
     return nullptr;
 }
 

@@ -320,10 +320,6 @@ AM_Shape* AM_View_ShapeView::duplicateShape()
     // A blank of the same kind, registered like a new shape of the lab, then read from the
     // original's text under the new name.
     AM_Shape* copy = AM_Shape::createByType(original->typeName(), viewMan, viewMan->getThemeIndex());
-    if (!copy && std::strcmp(original->typeName(), "Cell Shape") == 0)
-        copy = new AM_CellShape(viewMan, viewMan->getThemeIndex());
-    if (!copy && std::strcmp(original->typeName(), "hexarect") == 0)
-        copy = new AM_ShapeHexaRect(viewMan, viewMan->getThemeIndex());
     TextCapture capture;
     if (!copy || !capture.file)
     {

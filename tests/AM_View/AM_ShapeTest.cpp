@@ -96,7 +96,7 @@ void fillAllSlots(AM_Shape& s, AM_ViewMan& vm)
 }
 } // namespace
 
-TEST(Shape, FactoryBuildsTheSkinTypesOnly)
+TEST(Shape, FactoryBuildsEveryTypeASkinCanHold)
 {
     AM_ViewMan vm;
     struct Case
@@ -113,6 +113,8 @@ TEST(Shape, FactoryBuildsTheSkinTypesOnly)
         {"tick ring", "Tick Ring 7", 1},
         {"miter test", nullptr, 2},
         {"ring test", nullptr, 2},
+        {"hexarect", nullptr, 1},
+        {"Cell Shape", nullptr, 1},
     };
     for (const Case& c : cases)
     {
@@ -133,7 +135,7 @@ TEST(Shape, FactoryBuildsTheSkinTypesOnly)
             }
         }
     }
-    for (const char* refused : {"Cell Shape", "hexarect", "Circ", "Rounded Rect", "", "no type"})
+    for (const char* refused : {"Circ", "Rounded Rect", "", "no type"})
         EXPECT_EQ(AM_Shape::createByType(refused, &vm, 1), nullptr) << refused;
     EXPECT_EQ(AM_Shape::createByType(nullptr, &vm, 1), nullptr);
 }
@@ -217,7 +219,10 @@ TEST(Shape, EverySkinTypeRoundTripsThroughItsLines)
     AM_ViewMan vm;
     colour(vm, "Fill", 0x336699ffu);
     colour(vm, "Line", 0xffffffffu);
-    for (const char* type : kFactoryTypes)
+    std::vector<const char*> types(std::begin(kFactoryTypes), std::end(kFactoryTypes));
+    // The shape lab's own two kinds, which a saved skin holds as well.
+    types.insert(types.end(), {"hexarect", "Cell Shape"});
+    for (const char* type : types)
     {
         SCOPED_TRACE(type);
         auto s = make(type, vm);
