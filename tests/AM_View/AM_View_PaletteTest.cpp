@@ -14,6 +14,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
+#include "support/WrittenText.h"
 
 namespace
 {
@@ -59,19 +60,7 @@ struct Rig
         palette->connectClient(&client, true);
     }
     ~Rig() { palette->connectClient(&client, false); }
-    std::string written()
-    {
-        std::FILE* file = std::tmpfile();
-        if (!file) return {};
-        palette->outputProperties(file);
-        std::rewind(file);
-        std::string text;
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-            text.append(buffer, n);
-        std::fclose(file);
-        return text;
-    }
+    std::string written() { return writtenText([this](std::FILE* f) { palette->outputProperties(f); }); }
 };
 } // namespace
 
@@ -317,18 +306,7 @@ TEST(PaletteSatellites, SkinLinesReadAndWriteTheSatellite)
     EXPECT_EQ(rig.target->getClient(0), rig.source->findSatellite(1));
 
     const auto written = [](AM_View_Palette& p)
-    {
-        std::FILE* file = std::tmpfile();
-        if (!file) return std::string();
-        p.outputProperties(file);
-        std::rewind(file);
-        std::string text;
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-            text.append(buffer, n);
-        std::fclose(file);
-        return text;
-    };
+    { return writtenText([&p](std::FILE* f) { p.outputProperties(f); }); };
     EXPECT_NE(written(*rig.source).find("\nPROPERTY control='Source' name='satellite' id='1' value='Elsewhere'"),
               std::string::npos);
     EXPECT_EQ(written(*rig.target).find("name='client'"), std::string::npos);
@@ -354,10 +332,9 @@ TEST(PaletteSatellites, EitherPaletteMayBeDeletedFirst)
             delete rig.target;
             rig.target = nullptr;
             rig.source->setupItems();
-            std::FILE* file = std::tmpfile();
-            ASSERT_NE(file, nullptr);
-            rig.source->outputProperties(file); // no line for the palette that went
-            std::fclose(file);
+            EXPECT_EQ(writtenText([&rig](std::FILE* f) { rig.source->outputProperties(f); }).find("name='satellite'"),
+                      std::string::npos)
+                << "no line for the palette that went";
         }
         else
         {

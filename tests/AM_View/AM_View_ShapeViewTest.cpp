@@ -17,6 +17,7 @@
 #include "AM_View/AM_ViewSkinSetupSave.h"
 #include "support/GoldenPng.h"
 #include "support/MessageRecorder.h"
+#include "support/WrittenText.h"
 
 namespace
 {
@@ -331,15 +332,8 @@ TEST(ShapeLabCreate, ANewRoundedRectIsListedUnderShapesAndSaved)
     EXPECT_GT(rig.subMenu("Textures"), 0);
     rig.vm.clearMenu();
 
-    std::FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    AM_ViewSkinSetupSave::writeSetup(rig.vm, file, false);
-    std::rewind(file);
-    std::string text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        text.append(buffer, n);
-    std::fclose(file);
+    const std::string text =
+        writtenText([&rig](std::FILE* f) { AM_ViewSkinSetupSave::writeSetup(rig.vm, f, false); });
     EXPECT_NE(text.find("GRAPHIC name='" + name + "' path='1' type='rounded rect'"), std::string::npos);
 }
 
@@ -523,15 +517,8 @@ TEST(ShapeLabDuplicate, CopiesAreNamedApartListedAndSaved)
     rig.vm.clearLookupCaches();
     delete original;
     EXPECT_EQ(rig.lab->getShape(), second);
-    std::FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    AM_ViewSkinSetupSave::writeSetup(rig.vm, file, false);
-    std::rewind(file);
-    std::string text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        text.append(buffer, n);
-    std::fclose(file);
+    const std::string text =
+        writtenText([&rig](std::FILE* f) { AM_ViewSkinSetupSave::writeSetup(rig.vm, f, false); });
     EXPECT_EQ(text.find("GRAPHIC name='" + name + "'"), std::string::npos) << "the original is gone";
     EXPECT_NE(text.find("GRAPHIC name='Copy of " + name + "' path='1' type='rounded rect'"), std::string::npos);
     EXPECT_NE(text.find("GRAPHIC name='Copy of " + name + " 2' path='1' type='rounded rect'"), std::string::npos);

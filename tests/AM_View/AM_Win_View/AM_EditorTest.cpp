@@ -168,6 +168,28 @@ protected:
         window.sendButton(false, 1, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), 0);
         tickUntil(editor, done);
     }
+    // Menus answer with the row whose text `pick` holds at the time instead of waiting for
+    // a click; no such row answers 0.
+    static void answerMenusWith(AM_Win_ViewMan& vm, const std::string& pick)
+    {
+        vm.setPopupRunner([&pick](AM_PopupMenuPages&& pages) -> std::int32_t {
+            for (const auto& page : pages.pages)
+                for (const AM_PopupMenuRow& row : page)
+                    if (!row.separator && row.subPage < 0 && row.label == pick) return row.entry;
+            return 0;
+        });
+    }
+    // The skin-editor build (default-graphics flag) over `window` at the given size.
+    std::unique_ptr<AM_Editor> openSkinEditor(std::uint32_t window, float width, float height)
+    {
+        AM_ProcessDescription d = description();
+        d.defaultGraphics = 1;
+        options.rect = {0.0f, 0.0f, width, height};
+        std::string error;
+        auto e = AM_Editor::open(nullptr, d, window, options, error);
+        EXPECT_TRUE(e) << error;
+        return e;
+    }
     static AM_ViewControl* control(AM_Editor& editor, const char* name)
     {
         return dynamic_cast<AM_ViewControl*>(findGuiObjectByName(editor.viewMan().getRootControl(), name));
@@ -503,22 +525,12 @@ TEST_F(EditorOpen, AColourChangedInTheInspectorIsSavedAndShowsWhenReopened)
         ASSERT_GT(original.width, 0);
     }
     {
-        AM_ProcessDescription d = description();
-        d.defaultGraphics = 1;
-        options.rect = {0.0f, 0.0f, 1200.0f, 670.0f};
-        std::string error;
-        auto editor = AM_Editor::open(nullptr, d, parent, options, error);
-        ASSERT_TRUE(editor) << error;
+        auto editor = openSkinEditor(parent, 1200.0f, 670.0f);
+        ASSERT_TRUE(editor);
         AM_Win_ViewMan& vm = editor->viewMan();
         tickUntilLoaded(*editor);
-        // Menus answer with the row of that text instead of waiting for a click.
         std::string pick;
-        vm.setPopupRunner([&pick](AM_PopupMenuPages&& pages) -> std::int32_t {
-            for (const auto& page : pages.pages)
-                for (const AM_PopupMenuRow& row : page)
-                    if (!row.separator && row.subPage < 0 && row.label == pick) return row.entry;
-            return 0;
-        });
+        answerMenusWith(vm, pick);
 
         ASSERT_TRUE(vm.handleKeyEvent('i', 0, nullptr));
         AM_ViewControl* inspector = control(*editor, "*i*Inspector");
@@ -586,23 +598,12 @@ TEST_F(EditorOpen, AColourChangedInTheInspectorIsSavedAndShowsWhenReopened)
 TEST_F(EditorOpen, TheTransformToolsMoveAndScaleTheSelectedControl)
 {
     installScripts();
-    AM_ProcessDescription d = description();
-    d.defaultGraphics = 1;
-    options.rect = {0.0f, 0.0f, 1200.0f, 670.0f};
-    std::string error;
-    auto editor = AM_Editor::open(nullptr, d, parent, options, error);
-    ASSERT_TRUE(editor) << error;
+    auto editor = openSkinEditor(parent, 1200.0f, 670.0f);
+    ASSERT_TRUE(editor);
     AM_Win_ViewMan& vm = editor->viewMan();
     tickUntilLoaded(*editor);
     std::string pick;
-    vm.setPopupRunner(
-        [&pick](AM_PopupMenuPages&& pages) -> std::int32_t
-        {
-            for (const auto& page : pages.pages)
-                for (const AM_PopupMenuRow& row : page)
-                    if (!row.separator && row.subPage < 0 && row.label == pick) return row.entry;
-            return 0;
-        });
+    answerMenusWith(vm, pick);
 
     AM_ViewControl* tools = control(*editor, "*i*XFormTools");
     ASSERT_NE(tools, nullptr);
@@ -698,12 +699,8 @@ TEST_F(EditorOpen, TheSkinEditorShowsItsColourEditorAndShapeLabFromTheSetupScrip
     constexpr std::int32_t W = 1100;
     constexpr std::int32_t H = 780;
     const std::uint32_t big = host->createWindow(0, W, H);
-    AM_ProcessDescription d = description();
-    d.defaultGraphics = 1;
-    options.rect = {0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H)};
-    std::string error;
-    auto editor = AM_Editor::open(nullptr, d, big, options, error);
-    ASSERT_TRUE(editor) << error;
+    auto editor = openSkinEditor(big, static_cast<float>(W), static_cast<float>(H));
+    ASSERT_TRUE(editor);
     AM_Win_ViewMan& vm = editor->viewMan();
     tickUntilLoaded(*editor);
     ASSERT_TRUE(vm.isEditModeOn());
@@ -719,29 +716,13 @@ TEST_F(EditorOpen, TheSkinEditorShowsItsColourEditorAndShapeLabFromTheSetupScrip
     EXPECT_FALSE(colours->isVisible(false));
     EXPECT_FALSE(lab->isVisible(false));
 
-    AM_X11Window& window = editor->window().window();
-    const auto tickUntil = [&](const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 2000 && !done(); ++i)
-        {
-            editor->tick();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    };
     const auto press = [&](std::uint32_t keysym, const std::function<bool()>& done)
-    {
-        const std::uint8_t code = window.keycodeOf(keysym);
-        ASSERT_NE(code, 0);
-        window.sendKey(true, code, 0);
-        window.sendKey(false, code, 0);
-        tickUntil(done);
-    };
-    const auto click = [&](std::int32_t x, std::int32_t y)
+    { pressKey(*editor, keysym, done); };
+    // A click, then the ticks until the window has painted again.
+    const auto click = [&](float x, float y)
     {
         const std::int32_t painted = editor->window().getPaintCount();
-        window.sendButton(true, 1, x, y, 0);
-        window.sendButton(false, 1, x, y, 0);
-        tickUntil([&] { return editor->window().getPaintCount() > painted; });
+        clickAt(*editor, x, y, [&] { return editor->window().getPaintCount() > painted; });
     };
     press(XKB_KEY_c, [&] { return colours->isVisible(false); });
     EXPECT_TRUE(colours->isVisible(false)) << "the c key shows the colour editor";
@@ -755,14 +736,8 @@ TEST_F(EditorOpen, TheSkinEditorShowsItsColourEditorAndShapeLabFromTheSetupScrip
     EXPECT_NE(view->getCurrentColour(), scripted) << "the palette's click reached the colour editor";
     EXPECT_EQ(vm.getSelection(), nullptr) << "and selected nothing of the skin below";
 
-    // Menus answer with the row of that text instead of waiting for a click.
     std::string pick = "Rounded Rect";
-    vm.setPopupRunner([&pick](AM_PopupMenuPages&& pages) -> std::int32_t {
-        for (const auto& page : pages.pages)
-            for (const AM_PopupMenuRow& row : page)
-                if (!row.separator && row.subPage < 0 && row.label == pick) return row.entry;
-        return 0;
-    });
+    answerMenusWith(vm, pick);
     click(100, 630); // the previews: the lab's main menu
     AM_Shape* shape = shapes->getShape();
     ASSERT_NE(shape, nullptr);
