@@ -558,7 +558,8 @@ bool decode(const std::uint8_t* data, std::size_t size, Message& m, std::string&
         case 4: m.errorName = v.text; break;
         case 5:
             m.replySerial = static_cast<std::uint32_t>(v.number);
-            haveReply = true;
+            // A reply names the call it answers by its serial, and no call has serial 0.
+            haveReply = m.replySerial != 0;
             break;
         case 6: m.destination = v.text; break;
         case 7: m.sender = v.text; break;

@@ -2,6 +2,7 @@
 #include "platform/linux/AM_FileChooserPortal.h"
 #include "tests/support/PrivateBus.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -169,6 +170,36 @@ TEST(DBusWire, MalformedMessagesAreRefusedWithAReason)
     Message m;
     std::string error;
     EXPECT_TRUE(decodes(base, m, error)) << error;
+}
+
+// No call has serial 0, so a reply or error naming it answers nothing (found by the fuzzer:
+// such a reply read, but our writer, which leaves serial 0 out, made one that did not).
+TEST(DBusWire, RepliesToSerialZeroAreRefused)
+{
+    for (const MessageType type : {MessageType::MethodReturn, MessageType::Error})
+    {
+        Message r;
+        r.type = type;
+        r.serial = 2;
+        r.replySerial = 0x01010101u;
+        if (type == MessageType::Error) r.errorName = "org.freedesktop.DBus.Error.ServiceUnknown";
+        std::vector<std::uint8_t> bytes = AM_DBus::encode(r);
+        Message m;
+        std::string error;
+        ASSERT_TRUE(decodes(bytes, m, error)) << error;
+        EXPECT_EQ(m.replySerial, 0x01010101u);
+        bool patched = false;
+        for (std::size_t i = 16; i + 7 < bytes.size() && !patched; i += 8)
+            if (bytes[i] == 5 && bytes[i + 1] == 1 && bytes[i + 2] == 'u')
+            {
+                std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(i) + 4,
+                          bytes.begin() + static_cast<std::ptrdiff_t>(i) + 8, std::uint8_t{0});
+                patched = true;
+            }
+        ASSERT_TRUE(patched);
+        EXPECT_FALSE(decodes(bytes, m, error));
+        EXPECT_NE(error.find("lacks"), std::string::npos) << error;
+    }
 }
 
 TEST(DBusWire, SignaturesAreCheckedForCompleteTypesAndDepth)
