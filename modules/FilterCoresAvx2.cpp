@@ -217,6 +217,12 @@ int travellerIterateAvx2(const NetworkLaneRefs<float>& lanes, int maxIterations,
     return iterateLanes<F8, float>(lanes, maxIterations, maxStep, tolerance, nullptr);
 }
 
+void travellerIterateSetsAvx2(const NetworkLaneRefs<float>& a, float toleranceA, const NetworkLaneRefs<float>& b,
+                              float toleranceB, int maxIterations, float maxStep, int* results)
+{
+    iterateLaneSets<F8, float>(a, toleranceA, b, toleranceB, maxIterations, maxStep, results);
+}
+
 // Flattened as the SSE2 form is: gcc leaves the logarithm and the arc tangent as calls here,
 // and each call spills the live registers around it.
 [[gnu::flatten]] void clipLanesAvx2(ClipMath::LaneArrays& a, int count)
@@ -255,6 +261,12 @@ int SvfCore::newtonStepAvx2(const SvfLaneRefs& lanes)
 int travellerIterateAvx2(const NetworkLaneRefs<float>& lanes, int maxIterations, float maxStep, float tolerance)
 {
     return iterateLanes<SvfSimd::F4x2, float>(lanes, maxIterations, maxStep, tolerance, nullptr);
+}
+
+void travellerIterateSetsAvx2(const NetworkLaneRefs<float>& a, float toleranceA, const NetworkLaneRefs<float>& b,
+                              float toleranceB, int maxIterations, float maxStep, int* results)
+{
+    iterateLaneSets<SvfSimd::F4x2, float>(a, toleranceA, b, toleranceB, maxIterations, maxStep, results);
 }
 
 void clipLanesAvx2(ClipMath::LaneArrays& a, int count)

@@ -835,7 +835,19 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
             for (int h = 0; h < kPairs; ++h)
             {
                 const int a = solveOrder[h][0], b = solveOrder[h][1];
-                if (inHalf[h] == 2)
+                if (inHalf[h] == 2 && h + 1 < kPairs && inHalf[h + 1] == 2)
+                {
+                    // Two full pairs: their iterations overlap in one loop.
+                    const int c = solveOrder[h + 1][0], d = solveOrder[h + 1][1];
+                    NetF* const nets[4] = {&pair[a]->travellerF, &pair[b]->travellerF, &pair[c]->travellerF,
+                                           &pair[d]->travellerF};
+                    const NetF::Vec* const ends[4] = {&end[a], &end[b], &end[c], &end[d]};
+                    const NetF::Vec* const middles[4] = {&middle[a], &middle[b], &middle[c], &middle[d]};
+                    NetF::Vec* const outs[4] = {&out[a], &out[b], &out[c], &out[d]};
+                    NetF::solvePairs(nets, ends, middles, outs);
+                    ++h;
+                }
+                else if (inHalf[h] == 2)
                     NetF::solvePair(pair[a]->travellerF, end[a], middle[a], out[a], pair[b]->travellerF, end[b],
                                     middle[b], out[b]);
                 else if (inHalf[h] == 1)

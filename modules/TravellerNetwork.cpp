@@ -344,84 +344,147 @@ typename TravellerNetwork<T, N>::Vec TravellerNetwork<T, N>::solve(const Vec& v,
 }
 
 template <class T, int N>
+struct TravellerNetwork<T, N>::PairLanes
+{
+    enum Field
+    {
+        kC,
+        kD,
+        kM,
+        kW,
+        kB,
+        kE,
+        kC0,
+        kF,
+        kS1,
+        kS2,
+        kS3,
+        kP1,
+        kP2,
+        kP3,
+        kU,
+        kVd,
+        kStep2,
+        kFields
+    };
+    alignas(32) T lane[kFields][2 * N];
+
+    NetworkLaneRefs<T> refs()
+    {
+        return {lane[kC],  lane[kD],  lane[kM],  lane[kW],  lane[kB],  lane[kE],  lane[kC0], lane[kF],    lane[kS1],
+                lane[kS2], lane[kS3], lane[kP1], lane[kP2], lane[kP3], lane[kU],  lane[kVd], lane[kStep2]};
+    }
+};
+
+template <class T, int N>
+void TravellerNetwork<T, N>::startPair(TravellerNetwork& first, const Vec& firstEnd, const Vec& firstMiddle,
+                                       TravellerNetwork& second, const Vec& secondEnd, const Vec& secondMiddle,
+                                       PairLanes& lanes)
+{
+    TravellerNetwork* nets[2] = {&first, &second};
+    const Vec* middle[2] = {&firstMiddle, &secondMiddle};
+    const Vec* end[2] = {&firstEnd, &secondEnd};
+    for (int h = 0; h < 2; ++h)
+    {
+        TravellerNetwork& net = *nets[h];
+        Vec c, d, p1, p2, p3;
+        net.start(*end[h], false, c, d, p1, p2, p3);
+        const Vec* from[PairLanes::kP3 + 1] = {&c,     &d,      middle[h], &net.w,  &net.B, &net.E, &net.C0,
+                                                &net.F, &net.s1, &net.s2,   &net.s3, &p1,    &p2,    &p3};
+        for (int f = 0; f <= PairLanes::kP3; ++f)
+            std::memcpy(lanes.lane[f] + N * h, from[f]->v, sizeof(Vec));
+    }
+}
+
+template <class T, int N>
+void TravellerNetwork<T, N>::finishPair(int it, const PairLanes& lanes, TravellerNetwork& first, const Vec& firstEnd,
+                                        const Vec& firstMiddle, Vec& firstOut, TravellerNetwork& second,
+                                        const Vec& secondEnd, const Vec& secondMiddle, Vec& secondOut)
+{
+    if (it > kMaxIterations)
+    {
+        // Each network takes its own path, restart and report included; nothing of the
+        // joint attempt has touched their states.
+        firstOut = first.solve(firstEnd, firstMiddle);
+        secondOut = second.solve(secondEnd, secondMiddle);
+        return;
+    }
+    TravellerNetwork* nets[2] = {&first, &second};
+    const Vec* middle[2] = {&firstMiddle, &secondMiddle};
+    Vec* out[2] = {&firstOut, &secondOut};
+    for (int h = 0; h < 2; ++h)
+    {
+        Vec p[6];
+        for (int f = 0; f < 6; ++f)
+            std::memcpy(p[f].v, lanes.lane[PairLanes::kP1 + f] + N * h, sizeof(Vec));
+        TravellerNetwork& net = *nets[h];
+        net.iterations = it;
+        net.converged = true;
+        *out[h] = net.finish(*middle[h], p[0], p[1], p[2], p[3], p[4], p[5]);
+    }
+}
+
+template <class T, int N>
 void TravellerNetwork<T, N>::solvePair(TravellerNetwork& first, const Vec& firstEnd, const Vec& firstMiddle,
                                        Vec& firstOut, TravellerNetwork& second, const Vec& secondEnd,
                                        const Vec& secondMiddle, Vec& secondOut)
 {
-    const auto alone = [&]
+    if constexpr (!std::is_same_v<T, float> || N != 4)
     {
         firstOut = first.solve(firstEnd, firstMiddle);
         secondOut = second.solve(secondEnd, secondMiddle);
-    };
-    if constexpr (!std::is_same_v<T, float> || N != 4)
-        alone();
+    }
     else
     {
-        if (first.tolerance != second.tolerance)
+        if (!pairable(first, second))
         {
-            alone();
+            firstOut = first.solve(firstEnd, firstMiddle);
+            secondOut = second.solve(secondEnd, secondMiddle);
             return;
         }
-        // Both networks' lanes side by side: 0-3 the first's, 4-7 the second's.
-        enum Field
-        {
-            kC,
-            kD,
-            kM,
-            kW,
-            kB,
-            kE,
-            kC0,
-            kF,
-            kS1,
-            kS2,
-            kS3,
-            kP1,
-            kP2,
-            kP3,
-            kU,
-            kVd,
-            kStep2,
-            kFields
-        };
-        alignas(32) float lane[kFields][8];
-        TravellerNetwork* nets[2] = {&first, &second};
-        const Vec* middle[2] = {&firstMiddle, &secondMiddle};
-        const Vec* end[2] = {&firstEnd, &secondEnd};
-        for (int h = 0; h < 2; ++h)
-        {
-            TravellerNetwork& net = *nets[h];
-            Vec c, d, p1, p2, p3;
-            net.start(*end[h], false, c, d, p1, p2, p3);
-            const Vec* from[kP3 + 1] = {&c,     &d,      middle[h], &net.w,  &net.B, &net.E, &net.C0,
-                                        &net.F, &net.s1, &net.s2,   &net.s3, &p1,    &p2,    &p3};
-            for (int f = 0; f <= kP3; ++f)
-                std::memcpy(lane[f] + 4 * h, from[f]->v, sizeof(Vec));
-        }
-        const NetworkLaneRefs<float> refs{lane[kC],  lane[kD],  lane[kM],  lane[kW],  lane[kB],    lane[kE],
-                                          lane[kC0], lane[kF],  lane[kS1], lane[kS2], lane[kS3],   lane[kP1],
-                                          lane[kP2], lane[kP3], lane[kU],  lane[kVd], lane[kStep2]};
+        PairLanes lanes;
+        startPair(first, firstEnd, firstMiddle, second, secondEnd, secondMiddle, lanes);
+        const NetworkLaneRefs<float> refs = lanes.refs();
         const int it = SvfCore::avx2InUse() ? travellerIterateAvx2(refs, kMaxIterations, kMaxStep, first.tolerance)
                                             : iterateLanes<SvfSimd::F4x2, float>(refs, kMaxIterations, kMaxStep,
                                                                                  first.tolerance, nullptr);
-        if (it > kMaxIterations)
+        finishPair(it, lanes, first, firstEnd, firstMiddle, firstOut, second, secondEnd, secondMiddle, secondOut);
+    }
+}
+
+template <class T, int N>
+void TravellerNetwork<T, N>::solvePairs(TravellerNetwork* const* nets, const Vec* const* ends,
+                                        const Vec* const* middles, Vec* const* outs)
+{
+    const auto each = [&]
+    {
+        for (int k = 0; k < 4; k += 2)
+            solvePair(*nets[k], *ends[k], *middles[k], *outs[k], *nets[k + 1], *ends[k + 1], *middles[k + 1],
+                      *outs[k + 1]);
+    };
+    if constexpr (!std::is_same_v<T, float> || N != 4)
+        each();
+    else
+    {
+        if (!pairable(*nets[0], *nets[1]) || !pairable(*nets[2], *nets[3]))
         {
-            // Each network takes its own path, restart and report included; nothing of the
-            // joint attempt has touched their states.
-            alone();
+            each();
             return;
         }
-        Vec* out[2] = {&firstOut, &secondOut};
-        for (int h = 0; h < 2; ++h)
-        {
-            Vec p[6];
-            for (int f = 0; f < 6; ++f)
-                std::memcpy(p[f].v, lane[kP1 + f] + 4 * h, sizeof(Vec));
-            TravellerNetwork& net = *nets[h];
-            net.iterations = it;
-            net.converged = true;
-            *out[h] = net.finish(*middle[h], p[0], p[1], p[2], p[3], p[4], p[5]);
-        }
+        PairLanes lanes[2];
+        for (int k = 0; k < 2; ++k)
+            startPair(*nets[2 * k], *ends[2 * k], *middles[2 * k], *nets[2 * k + 1], *ends[2 * k + 1],
+                      *middles[2 * k + 1], lanes[k]);
+        const NetworkLaneRefs<float> a = lanes[0].refs(), b = lanes[1].refs();
+        const float toleranceA = nets[0]->tolerance, toleranceB = nets[2]->tolerance;
+        int it[2];
+        if (SvfCore::avx2InUse())
+            travellerIterateSetsAvx2(a, toleranceA, b, toleranceB, kMaxIterations, kMaxStep, it);
+        else
+            iterateLaneSets<SvfSimd::F4x2, float>(a, toleranceA, b, toleranceB, kMaxIterations, kMaxStep, it);
+        for (int k = 0; k < 2; ++k)
+            finishPair(it[k], lanes[k], *nets[2 * k], *ends[2 * k], *middles[2 * k], *outs[2 * k], *nets[2 * k + 1],
+                       *ends[2 * k + 1], *middles[2 * k + 1], *outs[2 * k + 1]);
     }
 }
 

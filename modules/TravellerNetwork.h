@@ -92,6 +92,11 @@ public:
     // of either converges. Should they not converge together, each network solves alone.
     static void solvePair(TravellerNetwork& first, const Vec& firstEnd, const Vec& firstMiddle, Vec& firstOut,
                           TravellerNetwork& second, const Vec& secondEnd, const Vec& secondMiddle, Vec& secondOut);
+    // Two pairs at once (nets[0] with nets[1], nets[2] with nets[3]), each pair as solvePair
+    // gives it: the two pairs' iterations run in one loop, so their latency chains overlap,
+    // while each pair keeps its own iteration count.
+    static void solvePairs(TravellerNetwork* const* nets, const Vec* const* ends, const Vec* const* middles,
+                           Vec* const* outs);
     // Residuals F1..F3 of the node equations at (x1, x2, x3) for the current states and
     // inputs; used to check solutions.
     void residuals(const Vec& endInput, const Vec& middleInput, const Vec& p1, const Vec& p2, const Vec& p3, Vec& r1,
@@ -123,6 +128,21 @@ public:
     std::int32_t laneResets = 0;
 
 private:
+    // Two networks' lanes side by side for the joint iterations: 0-3 the first's, 4-7 the
+    // second's.
+    struct PairLanes;
+    // Whether the two can iterate together.
+    static bool pairable(const TravellerNetwork& first, const TravellerNetwork& second)
+    {
+        return first.tolerance == second.tolerance;
+    }
+    static void startPair(TravellerNetwork& first, const Vec& firstEnd, const Vec& firstMiddle,
+                          TravellerNetwork& second, const Vec& secondEnd, const Vec& secondMiddle, PairLanes& lanes);
+    // After the joint iterations (it of them): each network finishes its step, or, when
+    // they did not converge, solves alone.
+    static void finishPair(int it, const PairLanes& lanes, TravellerNetwork& first, const Vec& firstEnd,
+                           const Vec& firstMiddle, Vec& firstOut, TravellerNetwork& second, const Vec& secondEnd,
+                           const Vec& secondMiddle, Vec& secondOut);
     // The step's start: the end inputs through the tilt (c, d) and the first estimate, the
     // last solution extrapolated unless linear.
     void start(const Vec& v, bool linear, Vec& c, Vec& d, Vec& p1, Vec& p2, Vec& p3) const;

@@ -34,21 +34,26 @@ struct NetworkLaneRefs
     T* lastStep2;
 };
 
-// Newton iterations from (p1, p2, p3); answers the iteration count (maxIterations + 1
-// when it did not converge). u, vd and lastStep2 are those of the last iteration. diag
-// (when given) takes lane 0's residuals and pivot of the last allowed iteration.
+// One network's (or two side-by-side networks') Newton state in registers: the step's
+// inputs and coefficients, the estimate and the last iteration's u, vd and second step.
 template <class R, class T>
-inline int iterateLanes(const NetworkLaneRefs<T>& a, int maxIterations, T maxStep, float tolerance, float* diag)
+struct NetworkNewton
 {
-    const auto ld = [](const T* v) { return R::load(v); };
-    const R c = ld(a.c), d = ld(a.d), m = ld(a.m), W = ld(a.w), Bv = ld(a.B), Ev = ld(a.E), C0v = ld(a.C0),
-            Fv = ld(a.F);
-    const R S1 = ld(a.s1), S2 = ld(a.s2), S3 = ld(a.s3);
-    const R one(T(1)), lim(maxStep), nlim(-maxStep);
-    R p1 = ld(a.p1), p2 = ld(a.p2), p3 = ld(a.p3), u(T(0)), vd(T(0)), d2(T(0));
-    int result = maxIterations + 1;
-    for (int it = 1; it <= maxIterations; ++it)
+    R c, d, m, W, Bv, Ev, C0v, Fv, S1, S2, S3;
+    R p1, p2, p3, u, vd, d2;
+
+    explicit NetworkNewton(const NetworkLaneRefs<T>& a)
+        : c(R::load(a.c)), d(R::load(a.d)), m(R::load(a.m)), W(R::load(a.w)), Bv(R::load(a.B)), Ev(R::load(a.E)),
+          C0v(R::load(a.C0)), Fv(R::load(a.F)), S1(R::load(a.s1)), S2(R::load(a.s2)), S3(R::load(a.s3)),
+          p1(R::load(a.p1)), p2(R::load(a.p2)), p3(R::load(a.p3)), u(T(0)), vd(T(0)), d2(T(0))
     {
+    }
+
+    // One iteration; answers whether every lane's step is within the tolerance. diag (when
+    // given) takes lane 0's residuals and pivot.
+    bool step(T maxStep, float tolerance, float* diag)
+    {
+        const R one(T(1)), lim(maxStep), nlim(-maxStep);
         const R ga = W * fastExp(c - p1);
         const R i = W * fastExp(p1 - p2);
         const R o = W * fastExp(p2 - p3);
@@ -73,7 +78,7 @@ inline int iterateLanes(const NetworkLaneRefs<T>& a, int maxIterations, T maxSte
         p1 = p1 + d1;
         p2 = p2 + d2;
         p3 = p3 + d3;
-        if (diag && it == maxIterations)
+        if (diag)
         {
             alignas(32) T t1[R::kLanes], t2[R::kLanes], t3[R::kLanes], tp[R::kLanes];
             f1.store(t1);
@@ -88,21 +93,87 @@ inline int iterateLanes(const NetworkLaneRefs<T>& a, int maxIterations, T maxSte
         // A lane gone non-finite compares false and does not hold the others back; it is
         // cleared after the step.
         const R worst = max(max(abs(d1), abs(d2)), abs(d3));
-        if (!anyGreater(worst, R(T(tolerance))))
+        return !anyGreater(worst, R(T(tolerance)));
+    }
+
+    void store(const NetworkLaneRefs<T>& a) const
+    {
+        p1.store(a.p1);
+        p2.store(a.p2);
+        p3.store(a.p3);
+        u.store(a.u);
+        vd.store(a.vd);
+        d2.store(a.lastStep2);
+    }
+};
+
+// Newton iterations from (p1, p2, p3); answers the iteration count (maxIterations + 1
+// when it did not converge). u, vd and lastStep2 are those of the last iteration. diag
+// (when given) takes lane 0's residuals and pivot of the last allowed iteration.
+template <class R, class T>
+inline int iterateLanes(const NetworkLaneRefs<T>& a, int maxIterations, T maxStep, float tolerance, float* diag)
+{
+    NetworkNewton<R, T> s(a);
+    int result = maxIterations + 1;
+    for (int it = 1; it <= maxIterations; ++it)
+        if (s.step(maxStep, tolerance, diag && it == maxIterations ? diag : nullptr))
         {
             result = it;
             break;
         }
-    }
-    p1.store(a.p1);
-    p2.store(a.p2);
-    p3.store(a.p3);
-    u.store(a.u);
-    vd.store(a.vd);
-    d2.store(a.lastStep2);
+    s.store(a);
     return result;
+}
+
+// The iterations of two independent lane sets a and b in one loop, so that one set's
+// latency chain fills the other's: each set runs exactly the iterations iterateLanes would
+// give it (its own count in results[0], results[1]) and leaves the same values.
+template <class R, class T>
+inline void iterateLaneSets(const NetworkLaneRefs<T>& a, float toleranceA, const NetworkLaneRefs<T>& b,
+                            float toleranceB, int maxIterations, T maxStep, int* results)
+{
+    NetworkNewton<R, T> x(a), y(b);
+    int resultA = maxIterations + 1, resultB = maxIterations + 1;
+    int it = 1;
+    for (; it <= maxIterations; ++it)
+    {
+        const bool doneA = x.step(maxStep, toleranceA, nullptr);
+        const bool doneB = y.step(maxStep, toleranceB, nullptr);
+        if (doneA || doneB)
+        {
+            if (doneA) resultA = it;
+            if (doneB) resultB = it;
+            break;
+        }
+    }
+    // The set that has not converged goes on alone.
+    if (resultA <= maxIterations && resultB > maxIterations)
+    {
+        for (++it; it <= maxIterations; ++it)
+            if (y.step(maxStep, toleranceB, nullptr))
+            {
+                resultB = it;
+                break;
+            }
+    }
+    else if (resultB <= maxIterations && resultA > maxIterations)
+    {
+        for (++it; it <= maxIterations; ++it)
+            if (x.step(maxStep, toleranceA, nullptr))
+            {
+                resultA = it;
+                break;
+            }
+    }
+    x.store(a);
+    y.store(b);
+    results[0] = resultA;
+    results[1] = resultB;
 }
 
 // iterateLanes on one eight-lane AVX register (FilterCoresAvx2.cpp, built with AVX2); call it
 // only when SvfCore::avx2InUse() says so.
 int travellerIterateAvx2(const NetworkLaneRefs<float>& lanes, int maxIterations, float maxStep, float tolerance);
+// iterateLaneSets on two eight-lane AVX registers; the same condition.
+void travellerIterateSetsAvx2(const NetworkLaneRefs<float>& a, float toleranceA, const NetworkLaneRefs<float>& b,
+                              float toleranceB, int maxIterations, float maxStep, int* results);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "DovuvUzuzuzuFrame/AM_FrameLogCapture.h"
@@ -276,6 +277,109 @@ TEST(TravellerNetwork, TwoNetworksSolvedTogetherSolveAsEachAlone)
     }
     EXPECT_EQ(TravellerSolverEvents::failed.load(), 4); // two networks, each alone and paired
     TravellerSolverEvents::logAndReset();
+}
+
+// Two pairs solved in one loop: every network leaves exactly what solvePair on its own pair
+// leaves (outputs, states, history, iteration counts, reports), whichever pair converges
+// first, when one pair cannot converge, and when a pair cannot iterate together.
+TEST(TravellerNetwork, TwoPairsInOneLoopSolveAsEachPairAlone)
+{
+    using Net = TravellerNetwork<float, 4>;
+    struct Case
+    {
+        const char* name;
+        bool avx2;
+        double amplitude[2]; // of pair 0's and pair 1's inputs
+        float tolerance[4];  // per network
+        int nanAt;           // sample at which network 1's lane 2 state goes NaN (-1: never)
+    };
+    const Case cases[] = {
+        {"second_pair_quiet", true, {3.0, 0.05}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, -1},
+        {"second_pair_quiet_sse2", false, {3.0, 0.05}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, -1},
+        {"first_pair_quiet", true, {0.05, 3.0}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, -1},
+        {"first_pair_quiet_sse2", false, {0.05, 3.0}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, -1},
+        {"both_loud", true, {2.0, 2.5}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, -1},
+        {"second_pair_never_converges", true, {3.0, 1.0}, {2e-5f, 2e-5f, -1.0f, -1.0f}, -1},
+        {"first_pair_never_converges_sse2", false, {1.0, 3.0}, {-1.0f, -1.0f, 2e-5f, 2e-5f}, -1},
+        {"coarse_second_pair", true, {3.0, 3.0}, {2e-5f, 2e-5f, 1e-2f, 1e-2f}, -1},
+        {"second_pair_split_tolerance", true, {3.0, 1.0}, {2e-5f, 2e-5f, 2e-5f, 1e-3f}, -1},
+        {"lane_goes_non_finite", true, {3.0, 0.5}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, 300},
+    };
+    const LaneSetup setups[4][4] = {
+        {{60.0f, 0.1875f, true}, {75.0f, 0.0f, true}, {80.0f, 0.0f, false}, {64.0f, 0.375f, false}},
+        {{40.0f, 0.1875f, true}, {52.0f, 0.5f, true}, {96.0f, 0.2f, false}, {110.0f, 0.375f, false}},
+        {{70.0f, 0.1875f, true}, {70.0f, 0.3f, true}, {85.0f, 0.375f, false}, {85.0f, 0.1f, false}},
+        {{30.0f, 0.1875f, true}, {100.0f, 0.45f, true}, {58.0f, 0.375f, false}, {120.0f, 0.2f, false}}};
+    struct RegisterPathGuard
+    {
+        bool was = SvfCore::avx2InUse();
+        ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
+    } guard;
+    AM_FrameLogCapture log;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SvfCore::chooseAvx2(c.avx2);
+        TravellerSolverEvents::logAndReset();
+        Net joint[4], alone[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            joint[k].setup(kFs);
+            configure(joint[k], setups[k], 0.2f + 0.2f * k, k % 2 ? 3.0f : 0.0f);
+            joint[k].tolerance = c.tolerance[k];
+            alone[k] = joint[k];
+        }
+        int countsDiffer = 0;
+        std::int32_t jointFailed = 0, aloneFailed = 0;
+        for (int n = 0; n < 600; ++n)
+        {
+            if (n == c.nanAt) joint[1].s3[2] = alone[1].s3[2] = std::nanf("");
+            Net::Vec v[4], m[4], o[4], e[4];
+            for (int k = 0; k < 4; ++k)
+                splitInput<Net>(setups[k], c.amplitude[k / 2] * std::sin((0.013 + 0.007 * k) * n), v[k], m[k]);
+            Net* const nets[4] = {&joint[0], &joint[1], &joint[2], &joint[3]};
+            const Net::Vec* const ends[4] = {&v[0], &v[1], &v[2], &v[3]};
+            const Net::Vec* const middles[4] = {&m[0], &m[1], &m[2], &m[3]};
+            Net::Vec* const outs[4] = {&o[0], &o[1], &o[2], &o[3]};
+            Net::solvePairs(nets, ends, middles, outs);
+            jointFailed += TravellerSolverEvents::logAndReset();
+            for (int k = 0; k < 4; k += 2)
+                Net::solvePair(alone[k], v[k], m[k], e[k], alone[k + 1], v[k + 1], m[k + 1], e[k + 1]);
+            aloneFailed += TravellerSolverEvents::logAndReset();
+            countsDiffer += joint[0].iterations != joint[2].iterations;
+            for (int k = 0; k < 4; ++k)
+            {
+                const Net &a = joint[k], &b = alone[k];
+                ASSERT_EQ(a.iterations, b.iterations) << n << " " << k;
+                ASSERT_EQ(a.converged, b.converged) << n << " " << k;
+                ASSERT_EQ(a.laneResets, b.laneResets) << n << " " << k;
+                for (int l = 0; l < 4; ++l)
+                {
+                    ASSERT_EQ(std::memcmp(&o[k][l], &e[k][l], sizeof(float)), 0) << n << " " << k << " " << l;
+                    for (const auto field : {&Net::x1, &Net::x2, &Net::x3, &Net::x1p, &Net::x3pp, &Net::s1, &Net::s2,
+                                             &Net::s3})
+                        ASSERT_EQ(std::memcmp(&(a.*field)[l], &(b.*field)[l], sizeof(float)), 0)
+                            << n << " " << k << " " << l;
+                    ASSERT_EQ(std::memcmp(&a.dc.z1[l], &b.dc.z1[l], sizeof(float)), 0) << n << " " << k << " " << l;
+                }
+            }
+        }
+        EXPECT_EQ(jointFailed, aloneFailed);
+        // The table means what it says: the pairs' counts part ways, a pair that cannot
+        // converge is reported, a NaN lane restarts.
+        if (c.amplitude[0] != c.amplitude[1] || c.tolerance[0] != c.tolerance[2])
+        {
+            EXPECT_GT(countsDiffer, 0);
+        }
+        if (c.tolerance[0] < 0.0f || c.tolerance[2] < 0.0f)
+        {
+            EXPECT_EQ(jointFailed, 2 * 600);
+        }
+        if (c.nanAt >= 0)
+        {
+            EXPECT_EQ(joint[1].laneResets, 1);
+        }
+    }
 }
 
 TEST(TravellerNetwork, AFailedSolveRestartsFromTheLastSolutionAndIsReportedLater)
