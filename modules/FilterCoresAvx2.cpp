@@ -212,6 +212,11 @@ int SvfCore::newtonStepAvx2(const SvfLaneRefs& lanes)
     return svfNewtonStep<F8>(lanes, kMaxIterations, kTolerance);
 }
 
+int SvfCore::newtonStepTwoAvx2(const SvfLaneRefs& first, const SvfLaneRefs& second, int& secondIterations)
+{
+    return svfNewtonStepTwo<F8>(first, second, kMaxIterations, kTolerance, secondIterations);
+}
+
 int travellerIterateAvx2(const NetworkLaneRefs<float>& lanes, int maxIterations, float maxStep, float tolerance)
 {
     return iterateLanes<F8, float>(lanes, maxIterations, maxStep, tolerance, nullptr);
@@ -256,6 +261,11 @@ const bool SvfCore::kAvx2Built = false;
 int SvfCore::newtonStepAvx2(const SvfLaneRefs& lanes)
 {
     return svfNewtonStep<SvfSimd::F4x2>(lanes, kMaxIterations, kTolerance);
+}
+
+int SvfCore::newtonStepTwoAvx2(const SvfLaneRefs& first, const SvfLaneRefs& second, int& secondIterations)
+{
+    return svfNewtonStepTwo<SvfSimd::F4x2>(first, second, kMaxIterations, kTolerance, secondIterations);
 }
 
 int travellerIterateAvx2(const NetworkLaneRefs<float>& lanes, int maxIterations, float maxStep, float tolerance)

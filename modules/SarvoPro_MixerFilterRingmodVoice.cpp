@@ -953,82 +953,110 @@ void SarvoPro_MixerFilterRingmodVoice::renderGroup(SarvoPro_MixerFilterRingmodVo
             }
             for (int k = 0; k < size; ++k)
                 done[members[k] - base] = true;
-            renderSharedCore(voices, params, io, members, size, firstSubBlock, numSubBlocks);
+            // When the next voice waiting leads a shared-core group as well (the members this
+            // loop would give it), both groups render together.
+            int next = lead + 1;
+            while (next < chunk && done[next])
+                ++next;
+            int second[kGroupLanes];
+            int secondSize = 0;
+            for (int v = next; v < chunk && secondSize < kGroupLanes; ++v)
+                if (!done[v] && sharesCore(*params[base + v], *io[base + v], *params[base + next], *io[base + next]))
+                    second[secondSize++] = base + v;
+            if (secondSize < 2)
+            {
+                renderSharedCore(voices, params, io, members, size, firstSubBlock, numSubBlocks);
+                continue;
+            }
+            for (int k = 0; k < secondSize; ++k)
+                done[second[k] - base] = true;
+            renderSharedCores(voices, params, io, members, size, second, secondSize, firstSubBlock, numSubBlocks);
         }
     }
 }
 
-void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRingmodVoice* const* voices,
-                                                        const Data* const* params,
-                                                        const SarvoPro_MixerFilterRingmodSlice* const* io,
-                                                        const int* members, int size, std::int32_t firstSubBlock,
-                                                        std::int32_t numSubBlocks)
+// One group's slice through a shared core, in the stages a group's loop runs: the set-up,
+// the modulation of each group of kModStep host samples, the part of each oversampled
+// sample up to the cores' solve and the part after it, and the write-back. One group runs
+// alone (renderSharedCore) or two run side by side, their solves in one loop
+// (renderSharedCores).
+struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
 {
-    constexpr int kOut = CascadeBank::kOutputLane;
-    constexpr int W = SvfCore::kLanes;
+    static constexpr int kOut = CascadeBank::kOutputLane;
+    static constexpr int W = SvfCore::kLanes;
+    static constexpr int L = kGroupLanes;
+    static_assert(L == FilterFrontLanes::kLanes);
+
     SarvoPro_MixerFilterRingmodVoice* group[kGroupLanes];
     SliceRun runs[kGroupLanes];
     int lanes = 0;
-    for (int k = 0; k < size; ++k)
-    {
-        SarvoPro_MixerFilterRingmodVoice* voice = voices[members[k]];
-        if (!voice->beginSlice(*params[members[k]], firstSubBlock, numSubBlocks, *io[members[k]], runs[lanes]))
-            continue;
-        group[lanes++] = voice;
-    }
-    if (lanes == 0) return;
-
-    // Voice l sits in lane l % 4 of core l / 4: its own core's output lane, moved in for the
-    // slice and back after it; lanes without a voice stay at rest. Two cores step together
-    // once a fifth voice joins; both stay side by side in one layout for the whole slice.
-    const int cores = lanes > W ? 2 : 1;
+    int cores = 1;
+    int mixLanes = 0;
+    bool wide = false;
+    bool ringHeard = false;
     SvfCorePair core;
-    for (int l = 0; l < cores * W; ++l)
-    {
-        core.takeLane(group[l < lanes ? l : 0]->cascade.core, kOut, l);
-        if (l >= lanes) core.clearLane(l);
-    }
-
-    // The per-sample front of the voices side by side, one voice per lane as in the cores:
-    // the ramps, the feedback low-pass stages and the mix run on whole registers with the
-    // same operations per lane as mixSample, so each voice hears what it would alone. Lanes
-    // without a voice read voice 0's inputs and are never written back. Five voices or more
-    // fill one AVX register where the processor has one.
-    using SvfSimd::F4;
-    constexpr int L = kGroupLanes;
-    static_assert(L == FilterFrontLanes::kLanes);
     FilterFrontLanes front;
-    loadFront(front, group, runs, lanes);
-    // The voices' clippers step side by side in double lanes, the feedback clippers in
-    // registers of their own: a feedback held at zero keeps its registers on the clipper's
-    // linear path, whatever the mix does.
     ClipLanes clips;
-    for (int l = 0; l < lanes; ++l)
-        clips.add(group[l]->clipFeedback, 1.0f, 0.5f);
-    const int mixLanes = clips.startRegister();
-    for (int l = 0; l < lanes; ++l)
-        clips.add(group[l]->clipMain, 2.0f, 0.75f);
-
     alignas(16) float wL[L] = {}, wH[L] = {};
     alignas(16) float clippedFeedback[L] = {}, clippedMix[L] = {}, inGain[L] = {}, outGain[L] = {};
-    // The taps the filter FM may read (sources 9 and 10) stay in the lanes for the slice and
-    // go back into the voices after it; nothing else reads them while it runs. The
-    // coefficient inputs each lane's bank last saw: a bank asked again with the same ones
-    // changes nothing, so only lanes whose cutoff, resonance or mix moved are asked.
-    bool ringHeard = false;
-    for (int l = 0; l < lanes; ++l)
-    {
-        inGain[l] = runs[l].inGain;
-        outGain[l] = runs[l].outGain;
-        ringHeard = ringHeard || !runs[l].ringSilent;
-    }
-    const bool wide = cores == 2 && SvfCore::avx2InUse();
     // Every lane takes the iterations of the shared solve.
     std::int64_t sharedIterations = 0;
     std::int32_t sharedMaxIterations = 0;
-    const int N = runs[0].N, F = runs[0].F;
-    int os = 0;
-    for (int g = 0; g < N / kModStep; ++g)
+
+    // False when no member has anything to render.
+    bool begin(SarvoPro_MixerFilterRingmodVoice* const* voices, const Data* const* params,
+               const SarvoPro_MixerFilterRingmodSlice* const* io, const int* members, int size,
+               std::int32_t firstSubBlock, std::int32_t numSubBlocks)
+    {
+        for (int k = 0; k < size; ++k)
+        {
+            SarvoPro_MixerFilterRingmodVoice* voice = voices[members[k]];
+            if (!voice->beginSlice(*params[members[k]], firstSubBlock, numSubBlocks, *io[members[k]], runs[lanes]))
+                continue;
+            group[lanes++] = voice;
+        }
+        if (lanes == 0) return false;
+
+        // Voice l sits in lane l % 4 of core l / 4: its own core's output lane, moved in for the
+        // slice and back after it; lanes without a voice stay at rest. Two cores step together
+        // once a fifth voice joins; both stay side by side in one layout for the whole slice.
+        cores = lanes > W ? 2 : 1;
+        for (int l = 0; l < cores * W; ++l)
+        {
+            core.takeLane(group[l < lanes ? l : 0]->cascade.core, kOut, l);
+            if (l >= lanes) core.clearLane(l);
+        }
+
+        // The per-sample front of the voices side by side, one voice per lane as in the cores:
+        // the ramps, the feedback low-pass stages and the mix run on whole registers with the
+        // same operations per lane as mixSample, so each voice hears what it would alone. Lanes
+        // without a voice read voice 0's inputs and are never written back. Five voices or more
+        // fill one AVX register where the processor has one.
+        loadFront(front, group, runs, lanes);
+        // The voices' clippers step side by side in double lanes, the feedback clippers in
+        // registers of their own: a feedback held at zero keeps its registers on the clipper's
+        // linear path, whatever the mix does.
+        for (int l = 0; l < lanes; ++l)
+            clips.add(group[l]->clipFeedback, 1.0f, 0.5f);
+        mixLanes = clips.startRegister();
+        for (int l = 0; l < lanes; ++l)
+            clips.add(group[l]->clipMain, 2.0f, 0.75f);
+
+        // The taps the filter FM may read (sources 9 and 10) stay in the lanes for the slice and
+        // go back into the voices after it; nothing else reads them while it runs. The
+        // coefficient inputs each lane's bank last saw: a bank asked again with the same ones
+        // changes nothing, so only lanes whose cutoff, resonance or mix moved are asked.
+        for (int l = 0; l < lanes; ++l)
+        {
+            inGain[l] = runs[l].inGain;
+            outGain[l] = runs[l].outGain;
+            ringHeard = ringHeard || !runs[l].ringSilent;
+        }
+        wide = cores == 2 && SvfCore::avx2InUse();
+        return true;
+    }
+
+    void loadModulation(int g)
     {
         for (int l = 0; l < lanes; ++l)
         {
@@ -1039,89 +1067,169 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRing
             front.key[l] = run.key;
             front.env[l] = run.env;
         }
-        for (int j = 0; j < kModStep * F; ++j, ++os)
-        {
-            const int at = 2 * os;
-            // bit l: lane l's coefficient inputs moved
-            std::uint32_t changed = wide ? stepFilterFrontAvx2(front, at) : stepFilterFrontSse2(front, cores, at);
-            if (ringHeard && front.ringAlike)
-            {
-                if (wide)
-                    ringFilterFrontAvx2(front);
-                else
-                    ringFilterFrontSse2(front, cores);
-            }
-            else if (ringHeard)
-                for (int l = 0; l < lanes; ++l)
-                    front.ringOut[l] = ringSample(runs[l], front.osc1[l], front.osc2[l], front.sub[l],
-                                                  front.feedbackOut[l]);
-            if (wide)
-                mixFilterFrontAvx2(front);
-            else
-                mixFilterFrontSse2(front, cores);
+    }
 
-            clips.setInputs(0, front.feedbackIn, lanes);
-            clips.setInputs(mixLanes, front.mixOut, lanes);
-            clips.step();
-            clips.outputs(0, clippedFeedback, lanes);
-            clips.outputs(mixLanes, clippedMix, lanes);
-            for (int b = 0; b < cores * W; b += W)
-            {
-                // stateVariableInput of each lane: the clipped mix and feedback, and the taps.
-                const F4 m = F4::load(clippedMix + b);
-                const F4 x = m + F4::load(clippedFeedback + b);
-                m.store(front.tapMixFeedback + b);
-                x.store(front.tapMix + b);
-                (x * F4::load(inGain + b)).store(core.x + b);
-            }
-            if (os == 0) changed = (1u << lanes) - 1u;
-            changed &= (1u << lanes) - 1u;
-            for (; changed != 0; changed &= changed - 1u)
-            {
-                const int l = __builtin_ctz(changed);
-                front.lastN[l] = front.nOut[l];
-                front.lastRr[l] = front.rrOut[l];
-                front.lastSpread[l] = front.cur[kSpread][l];
-                CascadeBank& bank = group[l]->cascade;
-                bank.coefficients(front.nOut[l], front.rrOut[l], front.cur[kSpread][l]);
-                core.G[l] = bank.core.G[kOut];
-                core.c[l] = bank.core.c[kOut];
-                core.A[l] = bank.core.A[kOut];
-                wL[l] = bank.wL;
-                wH[l] = bank.wH;
-            }
-            core.solve(cores);
-            sharedIterations += core.lastIterations;
-            sharedMaxIterations = core.lastIterations > sharedMaxIterations ? core.lastIterations : sharedMaxIterations;
-            for (int c = 0; c < cores; ++c)
-            {
-                const F4 hL = dcStep4(core.dc[c][0], F4::load(core.LP + W * c));
-                const F4 hH = dcStep4(core.dc[c][2], F4::load(core.HP + W * c));
-                const F4 y = (F4::load(wH + W * c) * hH + F4::load(wL + W * c) * hL) * F4::load(outGain + W * c);
-                y.store(front.prevOut + W * c);
-            }
-            if (core.lastResetLanes != 0)
-                for (int l = 0; l < lanes; ++l)
-                    if (core.lastResetLanes & (1u << l)) ++group[l]->cascade.core.laneResets;
+    // Oversampled sample os up to the solve: the front, the clippers, the cores' inputs and
+    // the coefficients of the lanes whose inputs moved.
+    void beforeSolve(int os)
+    {
+        using SvfSimd::F4;
+        const int at = 2 * os;
+        // bit l: lane l's coefficient inputs moved
+        std::uint32_t changed = wide ? stepFilterFrontAvx2(front, at) : stepFilterFrontSse2(front, cores, at);
+        if (ringHeard && front.ringAlike)
+        {
+            if (wide)
+                ringFilterFrontAvx2(front);
+            else
+                ringFilterFrontSse2(front, cores);
+        }
+        else if (ringHeard)
             for (int l = 0; l < lanes; ++l)
-            {
-                runs[l].down[at] = 0.6f * front.prevOut[l];
-                runs[l].down[at + 1] = 0.0f;
-            }
+                front.ringOut[l] =
+                    ringSample(runs[l], front.osc1[l], front.osc2[l], front.sub[l], front.feedbackOut[l]);
+        if (wide)
+            mixFilterFrontAvx2(front);
+        else
+            mixFilterFrontSse2(front, cores);
+
+        clips.setInputs(0, front.feedbackIn, lanes);
+        clips.setInputs(mixLanes, front.mixOut, lanes);
+        clips.step();
+        clips.outputs(0, clippedFeedback, lanes);
+        clips.outputs(mixLanes, clippedMix, lanes);
+        for (int b = 0; b < cores * W; b += W)
+        {
+            // stateVariableInput of each lane: the clipped mix and feedback, and the taps.
+            const F4 m = F4::load(clippedMix + b);
+            const F4 x = m + F4::load(clippedFeedback + b);
+            m.store(front.tapMixFeedback + b);
+            x.store(front.tapMix + b);
+            (x * F4::load(inGain + b)).store(core.x + b);
+        }
+        if (os == 0) changed = (1u << lanes) - 1u;
+        changed &= (1u << lanes) - 1u;
+        for (; changed != 0; changed &= changed - 1u)
+        {
+            const int l = __builtin_ctz(changed);
+            front.lastN[l] = front.nOut[l];
+            front.lastRr[l] = front.rrOut[l];
+            front.lastSpread[l] = front.cur[kSpread][l];
+            CascadeBank& bank = group[l]->cascade;
+            bank.coefficients(front.nOut[l], front.rrOut[l], front.cur[kSpread][l]);
+            core.G[l] = bank.core.G[kOut];
+            core.c[l] = bank.core.c[kOut];
+            core.A[l] = bank.core.A[kOut];
+            wL[l] = bank.wL;
+            wH[l] = bank.wH;
         }
     }
-    for (int l = 0; l < lanes; ++l)
+
+    // Oversampled sample os after the solve: the DC blockers, the output and its taps.
+    void afterSolve(int os)
     {
-        SarvoPro_MixerFilterRingmodVoice& voice = *group[l];
-        voice.iterationSum += sharedIterations;
-        voice.iterationMax = sharedMaxIterations > voice.iterationMax ? sharedMaxIterations : voice.iterationMax;
-        voice.solveCount += os;
-        clips.setHistoryTo(l, voice.clipFeedback);
-        clips.setHistoryTo(mixLanes + l, voice.clipMain);
-        core.giveLane(l, voice.cascade.core, kOut);
+        using SvfSimd::F4;
+        const int at = 2 * os;
+        sharedIterations += core.lastIterations;
+        sharedMaxIterations = core.lastIterations > sharedMaxIterations ? core.lastIterations : sharedMaxIterations;
+        for (int c = 0; c < cores; ++c)
+        {
+            const F4 hL = dcStep4(core.dc[c][0], F4::load(core.LP + W * c));
+            const F4 hH = dcStep4(core.dc[c][2], F4::load(core.HP + W * c));
+            const F4 y = (F4::load(wH + W * c) * hH + F4::load(wL + W * c) * hL) * F4::load(outGain + W * c);
+            y.store(front.prevOut + W * c);
+        }
+        if (core.lastResetLanes != 0)
+            for (int l = 0; l < lanes; ++l)
+                if (core.lastResetLanes & (1u << l)) ++group[l]->cascade.core.laneResets;
+        for (int l = 0; l < lanes; ++l)
+        {
+            runs[l].down[at] = 0.6f * front.prevOut[l];
+            runs[l].down[at + 1] = 0.0f;
+        }
     }
-    storeFront(front, group, lanes);
-    endSlices(group, runs, lanes);
+
+    // The lanes back into the voices after `solves` oversampled samples, and their output.
+    void finish(int solves)
+    {
+        for (int l = 0; l < lanes; ++l)
+        {
+            SarvoPro_MixerFilterRingmodVoice& voice = *group[l];
+            voice.iterationSum += sharedIterations;
+            voice.iterationMax = sharedMaxIterations > voice.iterationMax ? sharedMaxIterations : voice.iterationMax;
+            voice.solveCount += solves;
+            clips.setHistoryTo(l, voice.clipFeedback);
+            clips.setHistoryTo(mixLanes + l, voice.clipMain);
+            core.giveLane(l, voice.cascade.core, kOut);
+        }
+        storeFront(front, group, lanes);
+        endSlices(group, runs, lanes);
+    }
+
+    // The whole slice of a begun group on its own.
+    void renderAlone()
+    {
+        const int N = runs[0].N, F = runs[0].F;
+        int os = 0;
+        for (int g = 0; g < N / kModStep; ++g)
+        {
+            loadModulation(g);
+            for (int j = 0; j < kModStep * F; ++j, ++os)
+            {
+                beforeSolve(os);
+                core.solve(cores);
+                afterSolve(os);
+            }
+        }
+        finish(os);
+    }
+};
+
+void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRingmodVoice* const* voices,
+                                                        const Data* const* params,
+                                                        const SarvoPro_MixerFilterRingmodSlice* const* io,
+                                                        const int* members, int size, std::int32_t firstSubBlock,
+                                                        std::int32_t numSubBlocks)
+{
+    SharedCoreRun run;
+    if (run.begin(voices, params, io, members, size, firstSubBlock, numSubBlocks)) run.renderAlone();
+}
+
+void SarvoPro_MixerFilterRingmodVoice::renderSharedCores(SarvoPro_MixerFilterRingmodVoice* const* voices,
+                                                         const Data* const* params,
+                                                         const SarvoPro_MixerFilterRingmodSlice* const* io,
+                                                         const int* first, int firstSize, const int* second,
+                                                         int secondSize, std::int32_t firstSubBlock,
+                                                         std::int32_t numSubBlocks)
+{
+    SharedCoreRun a, b;
+    const bool hasA = a.begin(voices, params, io, first, firstSize, firstSubBlock, numSubBlocks);
+    const bool hasB = b.begin(voices, params, io, second, secondSize, firstSubBlock, numSubBlocks);
+    // The groups share nothing, so one after the other sounds as side by side; they step in
+    // one loop when their solves have one width and their slices one length.
+    if (!hasA || !hasB || a.cores != b.cores || a.runs[0].N != b.runs[0].N || a.runs[0].F != b.runs[0].F)
+    {
+        if (hasA) a.renderAlone();
+        if (hasB) b.renderAlone();
+        return;
+    }
+    const int N = a.runs[0].N, F = a.runs[0].F;
+    int os = 0;
+    for (int g = 0; g < N / kModStep; ++g)
+    {
+        a.loadModulation(g);
+        b.loadModulation(g);
+        for (int j = 0; j < kModStep * F; ++j, ++os)
+        {
+            a.beforeSolve(os);
+            b.beforeSolve(os);
+            SvfCorePair::solveTwo(a.core, b.core, a.cores);
+            a.afterSolve(os);
+            b.afterSolve(os);
+        }
+    }
+    a.finish(os);
+    b.finish(os);
 }
 
 void SarvoPro_MixerFilterRingmodVoice::loadFront(FilterFrontLanes& front,

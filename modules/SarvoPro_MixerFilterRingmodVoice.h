@@ -254,4 +254,12 @@ private:
     static void renderSharedCore(SarvoPro_MixerFilterRingmodVoice* const* voices, const Data* const* params,
                                  const SarvoPro_MixerFilterRingmodSlice* const* io, const int* members, int size,
                                  std::int32_t firstSubBlock, std::int32_t numSubBlocks);
+    // Two shared-core groups (first and second, members of voices) over the same
+    // sub-blocks, each sounding as renderSharedCore makes it; their cores' solves run in
+    // one loop, so one group's Newton chain fills the other's latencies.
+    struct SharedCoreRun;
+    static void renderSharedCores(SarvoPro_MixerFilterRingmodVoice* const* voices, const Data* const* params,
+                                  const SarvoPro_MixerFilterRingmodSlice* const* io, const int* first, int firstSize,
+                                  const int* second, int secondSize, std::int32_t firstSubBlock,
+                                  std::int32_t numSubBlocks);
 };

@@ -215,6 +215,14 @@ int SvfCore::newtonStepLanes(const SvfLaneRefs& refs, bool eight)
     return avx2InUse() ? newtonStepAvx2(refs) : svfNewtonStep<SvfSimd::F4x2>(refs, kMaxIterations, kTolerance);
 }
 
+int SvfCore::newtonStepLanesTwo(const SvfLaneRefs& first, const SvfLaneRefs& second, bool eight,
+                                int& secondIterations)
+{
+    if (!eight) return svfNewtonStepTwo<SvfSimd::F4>(first, second, kMaxIterations, kTolerance, secondIterations);
+    return avx2InUse() ? newtonStepTwoAvx2(first, second, secondIterations)
+                       : svfNewtonStepTwo<SvfSimd::F4x2>(first, second, kMaxIterations, kTolerance, secondIterations);
+}
+
 namespace
 {
 // The pair's lane arrays beside the core's fields of the same name, in one order.
@@ -273,10 +281,28 @@ void SvfCorePair::clearLane(int l)
         d.clearLane(l % 4);
 }
 
+SvfLaneRefs SvfCorePair::refs()
+{
+    return {x, G, S, invS, K, invK, c, a, Ae, A, s1, s2, y, yPrev, sigma, HP, BP, LP};
+}
+
 void SvfCorePair::solve(int cores)
 {
-    const SvfLaneRefs refs{x, G, S, invS, K, invK, c, a, Ae, A, s1, s2, y, yPrev, sigma, HP, BP, LP};
-    lastIterations = SvfCore::newtonStepLanes(refs, cores == 2);
+    lastIterations = SvfCore::newtonStepLanes(refs(), cores == 2);
+    restartBrokenLanes(cores);
+}
+
+void SvfCorePair::solveTwo(SvfCorePair& first, SvfCorePair& second, int cores)
+{
+    int secondIterations = 0;
+    first.lastIterations = SvfCore::newtonStepLanesTwo(first.refs(), second.refs(), cores == 2, secondIterations);
+    second.lastIterations = secondIterations;
+    first.restartBrokenLanes(cores);
+    second.restartBrokenLanes(cores);
+}
+
+void SvfCorePair::restartBrokenLanes(int cores)
+{
     lastResetLanes = 0;
     using SvfSimd::F4;
     const F4 zero(0.0f);

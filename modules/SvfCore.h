@@ -151,6 +151,11 @@ public:
     // One trapezoidal step of the lanes behind refs: four (one SSE2 register) or eight (two
     // of them, or one AVX register where AVX2 is in use), as solve and solvePair step them.
     static int newtonStepLanes(const SvfLaneRefs& refs, bool eight);
+    // newtonStepLanes on two sets of lanes of one width at once (see svfNewtonStepTwo):
+    // each set's bits and iterations are those of its own step. Returns the first set's
+    // iterations; the second's go to secondIterations.
+    static int newtonStepLanesTwo(const SvfLaneRefs& first, const SvfLaneRefs& second, bool eight,
+                                  int& secondIterations);
 
 private:
     SvfLaneRefs lanes(const Vec& x);
@@ -158,6 +163,7 @@ private:
     void restartBrokenLanes(Vec& out);
     // svfNewtonStep on one eight-lane AVX register (FilterCoresAvx2.cpp, built with AVX2).
     static int newtonStepAvx2(const SvfLaneRefs& lanes);
+    static int newtonStepTwoAvx2(const SvfLaneRefs& first, const SvfLaneRefs& second, int& secondIterations);
 };
 
 // The lanes of two cores side by side (lanes 0-3 the first core's, 4-7 the second's), kept
@@ -176,6 +182,9 @@ public:
     // One step of the first core's lanes (cores 1) or of both (cores 2) on the inputs in x.
     // Lanes that went non-finite restart; their bits are in lastResetLanes.
     void solve(int cores);
+    // solve of two pairs stepping the same number of cores, in one loop: each pair's lanes,
+    // iterations and restarts come out as its own solve leaves them.
+    static void solveTwo(SvfCorePair& first, SvfCorePair& second, int cores);
 
     alignas(32) float x[kLanes] = {};
     alignas(32) float G[kLanes] = {};
@@ -199,4 +208,9 @@ public:
 
     std::int32_t lastIterations = 0;
     std::uint32_t lastResetLanes = 0;
+
+private:
+    SvfLaneRefs refs();
+    // Clears the lanes of the first `cores` cores that are no longer finite; sets lastResetLanes.
+    void restartBrokenLanes(int cores);
 };

@@ -32,20 +32,25 @@ struct SvfLaneRefs
     float* LP;
 };
 
-// Returns the Newton iterations taken: the loop runs until the slowest lane converges.
+// One core's step in registers: its inputs loaded, the Newton iterations, and the results
+// stored. svfNewtonStep runs one; svfNewtonStepTwo runs two side by side.
 template <class R>
-inline int svfNewtonStep(const SvfLaneRefs& p, int maxIterations, float tolerance)
+struct SvfNewtonChain
 {
-    const auto ld = [](const float* v) { return R::load(v); };
-    const R X = ld(p.x), G4 = ld(p.G), S4 = ld(p.S), iS = ld(p.invS), K4 = ld(p.K), iK = ld(p.invK);
-    const R S1 = ld(p.s1), S2 = ld(p.s2);
-    const R k = ld(p.c) - ld(p.a);
-    const R half(0.5f), one(1.0f);
-    R yy = R(2.0f) * ld(p.y) - ld(p.yPrev);
-
+    R X, G4, S4, iS, K4, iK, S1, S2, k, yy;
     int it = 0;
-    while (it < maxIterations)
+
+    explicit SvfNewtonChain(const SvfLaneRefs& p)
+        : X(R::load(p.x)), G4(R::load(p.G)), S4(R::load(p.S)), iS(R::load(p.invS)), K4(R::load(p.K)),
+          iK(R::load(p.invK)), S1(R::load(p.s1)), S2(R::load(p.s2)), k(R::load(p.c) - R::load(p.a)),
+          yy(R(2.0f) * R::load(p.y) - R::load(p.yPrev))
     {
+    }
+
+    // One Newton iteration; returns whether some lane has not converged yet.
+    bool iterate(float tolerance)
+    {
+        const R half(0.5f), one(1.0f);
         ++it;
         const R E = fastExp(yy * iS);
         const R iE = one / E;
@@ -57,21 +62,62 @@ inline int svfNewtonStep(const SvfLaneRefs& p, int maxIterations, float toleranc
         const R delta = F / dF;
         yy = yy - delta;
         // A NaN lane compares false here and does not hold the others back.
-        if (!anyGreater(abs(delta), R(tolerance))) break;
+        return anyGreater(abs(delta), R(tolerance));
     }
 
-    const R sh = (fastExp(yy * iS) - fastExp(-yy * iS)) * S4 * half;
-    const R T = fastTanhSvf(yy * iK);
-    const R lp0 = S2 + G4 * K4 * T;
-    (X - k * yy - sh - lp0).store(p.HP);
-    yy.store(p.BP);
-    const R sig = ld(p.sigma);
-    const R o = lp0 + ld(p.Ae) * ld(p.A) * sig;
-    (-sig).store(p.sigma);
-    ld(p.y).store(p.yPrev);
-    yy.store(p.y);
-    (R(2.0f) * yy - S1).store(p.s1);
-    (R(2.0f) * o - S2).store(p.s2);
-    o.store(p.LP);
-    return it;
+    void finish(const SvfLaneRefs& p) const
+    {
+        const R half(0.5f);
+        const R sh = (fastExp(yy * iS) - fastExp(-yy * iS)) * S4 * half;
+        const R T = fastTanhSvf(yy * iK);
+        const R lp0 = S2 + G4 * K4 * T;
+        (X - k * yy - sh - lp0).store(p.HP);
+        yy.store(p.BP);
+        const R sig = R::load(p.sigma);
+        const R o = lp0 + R::load(p.Ae) * R::load(p.A) * sig;
+        (-sig).store(p.sigma);
+        R::load(p.y).store(p.yPrev);
+        yy.store(p.y);
+        (R(2.0f) * yy - S1).store(p.s1);
+        (R(2.0f) * o - S2).store(p.s2);
+        o.store(p.LP);
+    }
+};
+
+// Returns the Newton iterations taken: the loop runs until the slowest lane converges.
+template <class R>
+inline int svfNewtonStep(const SvfLaneRefs& p, int maxIterations, float tolerance)
+{
+    SvfNewtonChain<R> chain(p);
+    while (chain.it < maxIterations)
+        if (!chain.iterate(tolerance)) break;
+    chain.finish(p);
+    return chain.it;
+}
+
+// svfNewtonStep on two sets of lanes that share nothing, in one loop: each set iterates
+// until its own slowest lane converges, exactly as alone, while the other set's
+// independent chain fills the latencies of its divisions and square roots. Returns the
+// iterations of the first set; the second's go to secondIterations.
+template <class R>
+inline int svfNewtonStepTwo(const SvfLaneRefs& p, const SvfLaneRefs& q, int maxIterations, float tolerance,
+                            int& secondIterations)
+{
+    SvfNewtonChain<R> a(p), b(q);
+    bool goA = maxIterations > 0, goB = goA;
+    while (goA && goB)
+    {
+        const bool moreA = a.iterate(tolerance);
+        const bool moreB = b.iterate(tolerance);
+        goA = moreA && a.it < maxIterations;
+        goB = moreB && b.it < maxIterations;
+    }
+    while (goA)
+        goA = a.iterate(tolerance) && a.it < maxIterations;
+    while (goB)
+        goB = b.iterate(tolerance) && b.it < maxIterations;
+    a.finish(p);
+    b.finish(q);
+    secondIterations = b.it;
+    return a.it;
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -428,6 +430,74 @@ TEST_P(SvfCorePairLayout, StepsAsTheCoresDoInEveryBit)
         for (int l = 0; l < SvfCore::kLanes; ++l)
             EXPECT_EQ(got[l], want[l]) << k << " " << l;
     }
+}
+
+// Two layouts stepped in one loop (two groups of voices) each give the bits, iterations and
+// restarts of their own solve, although one converges in fewer iterations than the other
+// and one has a lane that breaks.
+TEST_P(SvfCorePairLayout, TwoLayoutsSteppedInOneLoopStepAsEachAlone)
+{
+    const PairLayoutCase& c = GetParam();
+    struct RegisterPathGuard
+    {
+        bool was = SvfCore::avx2InUse();
+        ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
+    } guard;
+    if (SvfCore::chooseAvx2(c.avx2) != c.avx2) GTEST_SKIP() << "no AVX2 on this processor";
+    CascadeBank banks[4];
+    for (CascadeBank& b : banks)
+    {
+        b.setup(kFs);
+        b.core.setShape(1.42f, 1.0f, 2.0f);
+    }
+    // The second layout's lanes sit near self-oscillation and take more iterations.
+    banks[0].coefficients(70.0f, 0.95f, 0.3f);
+    banks[1].coefficients(110.0f, 0.2f, 0.8f);
+    banks[2].coefficients(95.0f, 0.1f, 0.5f);
+    banks[3].coefficients(60.0f, 0.05f, 0.1f);
+    banks[2].core.c[0] = 0.02f;
+    banks[3].core.c[3] = 0.04f;
+    SvfCorePair together[2], alone[2];
+    for (int p = 0; p < 2; ++p)
+        for (int l = 0; l < SvfCorePair::kLanes; ++l)
+        {
+            together[p].takeLane(banks[2 * p + l / 4].core, l % 4, l);
+            alone[p].takeLane(banks[2 * p + l / 4].core, l % 4, l);
+        }
+    const int lanes = 4 * c.cores;
+    int resets = 0, unequalIterations = 0;
+    for (int n = 0; n < 3000; ++n)
+    {
+        for (int p = 0; p < 2; ++p)
+            for (int l = 0; l < lanes; ++l)
+            {
+                const float x = p == 0 ? 1.5f * std::sin(0.013f * static_cast<float>(n * (l + 1)))
+                                       : ((n / (20 + 7 * l)) % 2 ? 2.5f : -2.5f);
+                together[p].x[l] = alone[p].x[l] = x;
+            }
+        if (n == 1700)
+            for (SvfCorePair* broken : {&together[1], &alone[1]})
+                broken->s2[lanes - 1] = std::nanf("");
+        SvfCorePair::solveTwo(together[0], together[1], c.cores);
+        alone[0].solve(c.cores);
+        alone[1].solve(c.cores);
+        unequalIterations += alone[0].lastIterations != alone[1].lastIterations;
+        for (int p = 0; p < 2; ++p)
+        {
+            const SvfCorePair& got = together[p];
+            const SvfCorePair& want = alone[p];
+            ASSERT_EQ(got.lastIterations, want.lastIterations) << n << " " << p;
+            ASSERT_EQ(got.lastResetLanes, want.lastResetLanes) << n << " " << p;
+            resets += got.lastResetLanes != 0;
+            for (int l = 0; l < lanes; ++l)
+                for (const auto row : {&SvfCorePair::LP, &SvfCorePair::HP, &SvfCorePair::BP, &SvfCorePair::s1,
+                                       &SvfCorePair::s2, &SvfCorePair::y, &SvfCorePair::yPrev, &SvfCorePair::sigma})
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>((got.*row)[l]), std::bit_cast<std::uint32_t>((want.*row)[l]))
+                        << n << " " << p << " " << l;
+        }
+    }
+    EXPECT_EQ(resets, 1);              // the broken lane restarted once, in its own layout
+    EXPECT_GT(unequalIterations, 100); // the layouts converged apart: the case shows something
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, SvfCorePairLayout,

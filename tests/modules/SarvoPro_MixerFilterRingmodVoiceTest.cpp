@@ -568,4 +568,134 @@ INSTANTIATE_TEST_SUITE_P(Cases, MixerFilterVoicePairs,
                                            PairCase{"TwoPairsAndALoneVoiceOnSse2", 5, -1, -1, true}),
                          [](const ::testing::TestParamInfo<PairCase>& info) { return std::string(info.param.name); });
 
+// Two groups of one-stage LP/HP voices (eight voices a core pair) step their solves in one
+// loop: every voice gets the bits and the Newton statistics of its group rendered on its
+// own, whether the groups have one width (8 + 8, 8 + 5) or not (8 + 4, which step one after
+// the other), whatever voices sit between and on either register path. The second group
+// runs louder and closer to self-oscillation, so it takes more iterations than the first.
+struct CoreGroupsCase
+{
+    const char* name;
+    int voices;
+    float rate;
+    int bandPassVoice; // renders alone between the groups (-1: none)
+    bool sse2 = false;
+};
+
+void PrintTo(const CoreGroupsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MixerFilterVoiceCoreGroups : public ::testing::TestWithParam<CoreGroupsCase>
+{
+};
+
+TEST_P(MixerFilterVoiceCoreGroups, TwoGroupsSoundAsEachGroupRenderedOnItsOwn)
+{
+    const CoreGroupsCase& c = GetParam();
+    const RegisterPathGuard path;
+    if (c.sse2) SvfCore::chooseAvx2(false);
+    std::vector<std::unique_ptr<VoiceRig>> together, apart;
+    for (int v = 0; v < c.voices; ++v)
+        for (auto* rigs : {&together, &apart})
+        {
+            auto rig = std::make_unique<VoiceRig>(c.rate);
+            const bool late = v >= 8;
+            rig->p.vcfMode = v == c.bandPassVoice ? SarvoPro_MixerFilterRingmod::kModeBp
+                                                  : SarvoPro_MixerFilterRingmod::kModeLpHp;
+            rig->p.cutoff = 40.0f + 9.0f * static_cast<float>(v);
+            rig->p.res = late ? 90.0f + static_cast<float>(v % 3) : static_cast<float>((19 * v) % 60);
+            rig->p.mixSpread = static_cast<float>((29 * v) % 101);
+            rig->p.osc1Gain = late ? 12.0f : 0.0f;
+            rig->p.osc2Gain = -6.0f;
+            rig->p.ringmodGain = v % 3 ? -12.0f : -100.0f;
+            rig->p.feedbackGain = v % 2 ? -8.0f : -100.0f;
+            rigs->push_back(std::move(rig));
+        }
+    // The groups as the voices come: up to eight LP/HP voices, the band-pass voice alone.
+    std::vector<std::vector<int>> parts;
+    std::vector<int> open;
+    for (int v = 0; v < c.voices; ++v)
+    {
+        if (v == c.bandPassVoice)
+        {
+            parts.push_back({v});
+            continue;
+        }
+        open.push_back(v);
+        if (open.size() == Voice::kGroupLanes)
+        {
+            parts.push_back(open);
+            open.clear();
+        }
+    }
+    if (!open.empty()) parts.push_back(open);
+
+    for (int s = 0; s < 24; ++s)
+    {
+        Voice* voices[16];
+        const Data* params[16];
+        const SarvoPro_MixerFilterRingmodSlice* io[16];
+        for (int v = 0; v < c.voices; ++v)
+            for (auto* rigs : {&together, &apart})
+            {
+                VoiceRig& rig = *(*rigs)[v];
+                if (s == 12) rig.p.cutoff += 15.0f;
+                for (int i = 0; i < 16; ++i)
+                    rig.mod[5 * 16 + i] = std::exp(-0.03f * static_cast<float>((s % 12) * 16 + i) * (1 + v));
+                rig.fillSources(89.0 * (1 + v), 143.0 * (1 + v), 0.9f);
+                rig.voice->iterationSum = 0;
+                rig.voice->iterationMax = 0;
+                rig.voice->solveCount = 0;
+            }
+        for (int v = 0; v < c.voices; ++v)
+        {
+            voices[v] = together[v]->voice.get();
+            params[v] = &together[v]->p;
+            io[v] = &together[v]->io;
+        }
+        Voice::renderGroup(voices, params, io, c.voices, 0, 4);
+        for (const std::vector<int>& part : parts)
+        {
+            for (std::size_t k = 0; k < part.size(); ++k)
+            {
+                voices[k] = apart[part[k]]->voice.get();
+                params[k] = &apart[part[k]]->p;
+                io[k] = &apart[part[k]]->io;
+            }
+            Voice::renderGroup(voices, params, io, static_cast<int>(part.size()), 0, 4);
+        }
+        for (int v = 0; v < c.voices; ++v)
+        {
+            const Voice& got = *together[v]->voice;
+            const Voice& want = *apart[v]->voice;
+            ASSERT_EQ(got.iterationSum, want.iterationSum) << "voice " << v << " slice " << s;
+            ASSERT_EQ(got.iterationMax, want.iterationMax) << "voice " << v << " slice " << s;
+            ASSERT_EQ(got.solveCount, want.solveCount) << "voice " << v << " slice " << s;
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(together[v]->out[i]),
+                          std::bit_cast<std::uint32_t>(apart[v]->out[i]))
+                    << "voice " << v << " slice " << s << " sample " << i;
+        }
+        if (c.voices > 8 && c.bandPassVoice < 0)
+        {
+            EXPECT_NE(together[0]->voice->iterationSum, together[8]->voice->iterationSum) << "slice " << s;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MixerFilterVoiceCoreGroups,
+                         ::testing::Values(CoreGroupsCase{"SixteenVoices", 16, 48000.0f, -1},
+                                           CoreGroupsCase{"SixteenVoicesOnSse2", 16, 48000.0f, -1, true},
+                                           CoreGroupsCase{"EightAndFive", 13, 48000.0f, -1},
+                                           CoreGroupsCase{"EightAndFour", 12, 44100.0f, -1},
+                                           CoreGroupsCase{"EightAndFourOnSse2", 12, 44100.0f, -1, true},
+                                           CoreGroupsCase{"EightAndTwo", 10, 48000.0f, -1},
+                                           CoreGroupsCase{"EightAndALoneVoice", 9, 48000.0f, -1},
+                                           CoreGroupsCase{"TwiceOversampledAt96k", 16, 96000.0f, -1},
+                                           CoreGroupsCase{"ABandPassVoiceBetween", 16, 48000.0f, 8}),
+                         [](const ::testing::TestParamInfo<CoreGroupsCase>& info)
+                         { return std::string(info.param.name); });
+
 } // namespace
