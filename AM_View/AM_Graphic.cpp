@@ -113,6 +113,17 @@ bool AM_Graphic::reload(bool withSiblings)
     return changed;
 }
 
+void AM_Graphic::unloadGraphics(bool withSiblings)
+{
+    for (AM_Tree* t = this; t; t = withSiblings ? t->getNext() : nullptr)
+    {
+        auto* g = dynamic_cast<AM_Graphic*>(t);
+        if (!g) continue;
+        g->unloadPixels();
+        if (auto* child = dynamic_cast<AM_Graphic*>(g->getFirstChild())) child->unloadGraphics(true);
+    }
+}
+
 bool AM_Graphic::treeQuery(bool withSiblings, std::intptr_t a, std::intptr_t b)
 {
     bool answer = false;

@@ -57,6 +57,12 @@ public:
     // Asks the first child's subtree and, withSiblings, the following siblings; true when
     // anything changed.
     virtual bool reload(bool withSiblings);
+    // Drops the decoded pixels of this graphic, its children and, withSiblings, the
+    // following graphics, so each decodes again on its next load (after the display's
+    // colour profile changed).
+    void unloadGraphics(bool withSiblings);
+    // This graphic's own part of unloadGraphics: nothing for graphics drawn from code.
+    virtual void unloadPixels() {}
     virtual bool treeQuery(bool withSiblings, std::intptr_t a, std::intptr_t b);
     virtual void setLedValue(float value);
     // position: the control's value 0..1; extra: a rotation in degrees for bitmaps.

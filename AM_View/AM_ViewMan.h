@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -750,6 +751,25 @@ public:
     // applyGuiScale runs with the current scale once that many ticks have passed.
     void setScaleCountdown(std::int32_t ticks) { scaleCountdown = ticks > 0 ? ticks : 0; }
     std::int32_t getScaleCountdown() const { return scaleCountdown; }
+    // The background image loader. The tick starts it while loading is enabled and asked for
+    // and its run flag can be claimed; after colour-profile changes it first unloads the
+    // graphics so they decode again. `start` runs the loader with the flag already claimed
+    // and answers false when it could not (the flag is then released again).
+    void setImageLoaderStart(std::function<bool()> start) { imageLoaderStart = std::move(start); }
+    void setImageLoadEnabled(bool on) { imageLoadEnabled = on; }
+    bool isImageLoadEnabled() const { return imageLoadEnabled; }
+    bool isImageLoadPending() const { return imageLoadPending; }
+    // Start-up: only the process's one editor loads in the background; a second one finds
+    // the images decoded through the shared pixel maps.
+    void requestImageLoadIfOnlyEditor()
+    {
+        if (getViewManagerCount() == 1) imageLoadPending = imageLoadEnabled;
+    }
+    // The display's colour profile changed: the graphics decode again, in the background.
+    void noteColourProfileChanged();
+    std::int32_t getColourProfileUpdates() const { return colourProfileUpdates; }
+    // Set while the loader runs; the loader clears it when it ends or is stopped.
+    std::atomic<bool>& imageLoaderRunFlag() { return imageLoaderRunning; }
 
     // --- the plug-in side ---------------------------------------------------------------
     // Attaches the editor's door to the plug-in; the interface builds its tables for this
@@ -999,6 +1019,12 @@ private:
     bool pendingInterfaceFlag = false;
     std::int32_t pendingInterfaceValue = -1;
     std::int32_t scaleCountdown = 0;
+    bool imageLoadEnabled = true;
+    bool imageLoadPending = false;
+    std::atomic<bool> imageLoaderRunning{false};
+    std::int32_t colourProfileUpdates = 0;
+    std::function<bool()> imageLoaderStart;
+    void startImageLoaderIfAsked();
     AM_ViewControl* editRootPane = nullptr;
     bool editModeAtStart = false;
 

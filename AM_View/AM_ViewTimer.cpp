@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ViewRuntime.h"
@@ -250,8 +251,30 @@ void AM_ViewMan::handleTimer()
     if (timerChain) AM_ViewControl::tickTimerChain(timerChain);
     draw(nullptr);
     if (scaleCountdown > 0 && --scaleCountdown == 0) applyGuiScale(guiScale);
+    startImageLoaderIfAsked();
     if (viewInterface) viewInterface->onEditorTick();
     inTimerTick = false;
+}
+
+void AM_ViewMan::startImageLoaderIfAsked()
+{
+    if (!imageLoadEnabled || !imageLoadPending) return;
+    bool idle = false;
+    if (!imageLoaderRunning.compare_exchange_strong(idle, true)) return;
+    if (colourProfileUpdates > 0)
+    {
+        AM_STD::logPrintf("ColorProfileUpdated %d times: unload graphics", colourProfileUpdates);
+        if (graphics) graphics->unloadGraphics(true);
+        colourProfileUpdates = 0;
+    }
+    imageLoadPending = false;
+    if (!imageLoaderStart || !imageLoaderStart()) imageLoaderRunning.store(false);
+}
+
+void AM_ViewMan::noteColourProfileChanged()
+{
+    ++colourProfileUpdates;
+    imageLoadPending = imageLoadEnabled;
 }
 
 void AM_ViewMan::requestInterfaceSync(bool force, std::int32_t value)

@@ -322,9 +322,19 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
     // The modulator switches of the skin learn which modulators are in use.
     v.requestInterfaceSync(true, 0);
 
-    // Only the first editor of the process loads images in the background: a second
-    // one finds them decoded through the shared pixel maps.
-    loaderPending = AM_ViewMan::getViewManagerCount() == 1;
+    // The view manager's tick starts the loader over this editor's graphics; it asks for
+    // that only when it is the process's one editor.
+    AM_Win_ViewMan* editorVm = vm.get();
+    loader.shareRunFlag(v.imageLoaderRunFlag());
+    loader.setFinished(
+        [editorVm]
+        {
+            if (AM_ViewControl* root = editorVm->getRootControl())
+                editorVm->invalidateRect(root->getBounds());
+        });
+    v.setImageLoaderStart([this, editorVm]
+                          { return loader.launch([editorVm] { return editorVm->getFirstGraphic(); }); });
+    v.requestImageLoadIfOnlyEditor();
 
     // The check runs over the web-service state of the editor's runtime record.
     AM_ViewWebState& web = v.getRuntime().web;
@@ -491,15 +501,6 @@ void AM_Editor::tick()
     // Other programs get our copies while the editor idles.
     if (selection) selection->pump();
     if (dropTarget) dropTarget->pump();
-    if (loaderPending)
-    {
-        loaderPending = false;
-        AM_Win_ViewMan* v = vm.get();
-        loader.setFinished([v] {
-            if (AM_ViewControl* root = v->getRootControl()) v->invalidateRect(root->getBounds());
-        });
-        loader.start([v] { return v->getFirstGraphic(); });
-    }
     loader.tick();
     if (updates) updates->poll();
 }
@@ -597,6 +598,8 @@ void AM_Editor::shutDown()
     // A late answer must find the editor gone: the queue closes, the client stops.
     if (updates) updates->close();
     loader.stop();
+    loader.useOwnRunFlag();
+    vm->setImageLoaderStart({});
     if (AM_ViewControl* root = vm->getRootControl()) root->unregisterPreferences(true);
     if (AM_ViewInstanceRecord* record = vm->getInstanceRecord())
     {

@@ -119,7 +119,6 @@ private:
     std::unique_ptr<AM_ViewManAdapter> adapter;
     AM_PluginNames listNames;
     AM_ImageLoader loader;
-    bool loaderPending = false;
     std::unique_ptr<AM_UpdateCheck::Checker> updates;
     std::shared_ptr<std::string> announcedPage = std::make_shared<std::string>();
     std::int32_t graphicsScanned = 0;

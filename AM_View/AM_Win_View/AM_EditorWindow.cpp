@@ -121,3 +121,8 @@ void AM_EditorWindow::windowKey(bool down, std::int32_t virtualKey, std::uint32_
     if (inputBlocked) return;
     viewMan.windowKey(down, virtualKey, character, modifiers);
 }
+
+void AM_EditorWindow::windowColourProfileChanged()
+{
+    viewMan.noteColourProfileChanged();
+}

@@ -46,6 +46,7 @@ public:
     void windowMotion(float x, float y, std::uint32_t modifiers, bool buttonHeld) override;
     void windowWheel(bool horizontal, std::int32_t delta, float x, float y, std::uint32_t modifiers) override;
     void windowKey(bool down, std::int32_t virtualKey, std::uint32_t character, std::uint32_t modifiers) override;
+    void windowColourProfileChanged() override;
 
     // The pointer of endless drags, in root window pixels.
     bool position(std::int32_t& x, std::int32_t& y) override;

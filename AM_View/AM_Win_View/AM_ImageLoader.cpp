@@ -17,7 +17,12 @@ AM_ImageLoader::~AM_ImageLoader()
 bool AM_ImageLoader::start(std::function<AM_Graphic*()> graphics)
 {
     bool expected = false;
-    if (!running.compare_exchange_strong(expected, true)) return false;
+    if (!running->compare_exchange_strong(expected, true)) return false;
+    return launch(std::move(graphics));
+}
+
+bool AM_ImageLoader::launch(std::function<AM_Graphic*()> graphics)
+{
     if (thread.joinable()) thread.join();
     graphicsRoot = std::move(graphics);
     {
@@ -33,7 +38,7 @@ bool AM_ImageLoader::start(std::function<AM_Graphic*()> graphics)
     catch (const std::system_error& e)
     {
         AM_STD::logPrintf("ERROR(AM_ImageLoader::start): no thread (%s); images load when drawn", e.what());
-        running.store(false);
+        running->store(false);
         return false;
     }
     return true;
@@ -126,7 +131,7 @@ void AM_ImageLoader::collect(AM_Graphic* first, std::size_t limit, std::vector<A
 
 std::size_t AM_ImageLoader::tick()
 {
-    if (!running.load()) return 0;
+    if (!running->load()) return 0;
     std::size_t count = 0;
     bool ended = false;
     {
@@ -159,7 +164,7 @@ std::size_t AM_ImageLoader::tick()
     if (ended)
     {
         if (thread.joinable()) thread.join();
-        running.store(false);
+        running->store(false);
         if (finished) finished();
     }
     return count;
@@ -178,5 +183,5 @@ void AM_ImageLoader::stop()
         thread.join();
         AM_STD::logText("ImageLoader thread killed");
     }
-    running.store(false);
+    running->store(false);
 }

@@ -40,6 +40,14 @@ public:
     // Starts the thread unless it runs; `graphics` answers the first graphic of the tree
     // to load from at each pass (the tree may change between passes). False when it ran.
     bool start(std::function<AM_Graphic*()> graphics);
+    // Starts the thread for a caller that has already switched the run flag on (the view
+    // manager's tick claims it). False, with the flag off again, when no thread started.
+    bool launch(std::function<AM_Graphic*()> graphics);
+    // The run flag lives in the view manager, which claims it before a start; only while
+    // the loader is idle.
+    void shareRunFlag(std::atomic<bool>& flag) { running = &flag; }
+    // Back to a flag of its own, before the view manager goes.
+    void useOwnRunFlag() { running = &ownRunning; }
     // The GUI timer's part: installs a decoded pass and picks the next one when the thread
     // waits for it. Answers how many graphics got their pixels now. When a pass finds
     // nothing left the thread ends and `finished` runs once.
@@ -47,7 +55,7 @@ public:
     void setFinished(std::function<void()> callback) { finished = std::move(callback); }
     // Interrupts a wait and joins; returns once the thread has ended.
     void stop();
-    bool isRunning() const { return running.load(); }
+    bool isRunning() const { return running->load(); }
     std::int32_t getPasses() const { return passes; }
     std::int64_t getInstalled() const { return installed; }
 
@@ -70,7 +78,8 @@ private:
     Timing timing;
     std::function<AM_Graphic*()> graphicsRoot;
     std::function<void()> finished;
-    std::atomic<bool> running{false};
+    std::atomic<bool> ownRunning{false};
+    std::atomic<bool>* running = &ownRunning;
     std::mutex lock;
     std::condition_variable wake;
     bool stopping = false;

@@ -242,6 +242,16 @@ bool AM_AGG_Graphic::reload(bool withSiblings)
     return AM_PngGraphic::reload(withSiblings) || failed;
 }
 
+void AM_AGG_Graphic::unloadPixels()
+{
+    if (fullPath.empty()) return;
+    releasePixmap();
+    clearRenditions();
+    loadFailed = false;
+    std::lock_guard<std::mutex> guard(handOverLock);
+    decodedByLoader.reset();
+}
+
 bool AM_AGG_Graphic::refreshTree(AM_Graphic* first, std::int32_t index)
 {
     bool failed = false;

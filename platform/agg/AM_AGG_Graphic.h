@@ -67,6 +67,9 @@ public:
     // at the view manager's gamma and tells the controls (message 55); then its children
     // and, withSiblings, the following graphics. True when something failed or changed.
     bool reload(bool withSiblings) override;
+    // A graphic read from a file gives up its pixels, renditions and any pass the loader
+    // decoded, and may be tried again after a failed load.
+    void unloadPixels() override;
 
     // The graphics refresh walk of a new gamma: every software graphic of the tree that
     // starts at `first` (its siblings and children) reloads when it had pixels. True when

@@ -119,6 +119,15 @@ std::unique_ptr<AM_X11Window> AM_X11Window::create(AM_XcbConnection& connection,
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, self->window, xembed, xembed, 32, 2, info);
     }
     self->keyboard = AM_X11Keyboard::open(c);
+    // The screen's colour profile is a property of the root window: its changes reach
+    // this connection from now on.
+    self->colourProfileAtom = internAtom(c, "_ICC_PROFILE");
+    if (self->colourProfileAtom != XCB_ATOM_NONE)
+    {
+        self->rootWindow = firstScreen(c)->root;
+        const std::uint32_t rootMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c, self->rootWindow, XCB_CW_EVENT_MASK, &rootMask);
+    }
     xcb_map_window(c, self->window);
     xcb_flush(c);
     return self;
@@ -410,6 +419,13 @@ void AM_X11Window::handle(const void* raw)
         if (e->window == window && deleteAtom && e->type == protocolsAtom && e->format == 32 &&
             e->data.data32[0] == deleteAtom)
             client.windowClose();
+        break;
+    }
+    case XCB_PROPERTY_NOTIFY:
+    {
+        const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (rootWindow && e->window == rootWindow && e->atom == colourProfileAtom)
+            client.windowColourProfileChanged();
         break;
     }
     case 0:

@@ -28,6 +28,9 @@ public:
     virtual void windowFocus(bool in) { (void)in; }
     // The window manager's close box (WM_DELETE_WINDOW) of a dialog window.
     virtual void windowClose() {}
+    // The desktop set another colour profile for the screen (the root window's
+    // _ICC_PROFILE property changed or went away); editor windows only.
+    virtual void windowColourProfileChanged() {}
 };
 
 // The editor's own window: an xcb child of the host's window, on the editor's connection,
@@ -133,6 +136,8 @@ private:
     bool focusOnMap = false;
     std::uint32_t protocolsAtom = 0;
     std::uint32_t deleteAtom = 0;
+    std::uint32_t rootWindow = 0;
+    std::uint32_t colourProfileAtom = 0;
 };
 
 // The editor's modifier bits of an X event state: Shift, Control and Alt (Mod1) keep

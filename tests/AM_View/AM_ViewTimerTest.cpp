@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ViewRuntime.h"
@@ -555,4 +556,75 @@ TEST(ViewTimerTick, AStaleWheelGestureEndsOnATick)
     EXPECT_DOUBLE_EQ(rt.currentWheelTimeout, 0.25) << "the next gesture starts with the mouse's time-out";
     vm.handleTimer();
     EXPECT_EQ(control->ends, 1);
+}
+
+// A graphic that counts the unload requests reaching it.
+class UnloadCountingGraphic : public AM_Graphic
+{
+public:
+    explicit UnloadCountingGraphic(AM_ViewMan* vm) : AM_Graphic(vm, 0) {}
+    void unloadPixels() override { ++unloads; }
+    void paint(AM_Context&, const AM_Rect&, float, float, float, const AM_Colour*, const AM_Colour*) override {}
+    std::int32_t unloads = 0;
+};
+
+struct LoaderCase
+{
+    const char* name;
+    bool enabled;
+    bool pending;
+    bool alreadyRunning;
+    bool startWorks;
+    std::int32_t profileChanges;
+    // After one tick:
+    std::int32_t starts;
+    bool runningAfter;
+    bool pendingAfter;
+    std::int32_t unloads; // of each graphic
+};
+
+// The tick starts the background loader when loading is enabled and asked for and the run
+// flag can be claimed; colour-profile changes first unload every graphic of the tree.
+TEST(ViewTimerTick, TheImageLoaderStartsOnceWhenAskedAndTheFlagIsFree)
+{
+    const LoaderCase cases[] = {
+        {"asked", true, true, false, true, 0, 1, true, false, 0},
+        {"not asked", true, false, false, true, 0, 0, false, false, 0},
+        {"disabled", false, true, false, true, 0, 0, false, false, 0},
+        {"still running: waits", true, true, true, true, 0, 0, true, true, 0},
+        {"no thread: the flag is released", true, true, false, false, 0, 1, false, false, 0},
+        {"profile changed twice", true, true, false, true, 2, 1, true, false, 1},
+        {"profile changed while running: waits", true, true, true, true, 1, 0, true, true, 0},
+    };
+    for (const LoaderCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestLogCapture log;
+        AM_ViewMan vm;
+        auto* first = new UnloadCountingGraphic(&vm);
+        auto* frame = new UnloadCountingGraphic(&vm);
+        auto* second = new UnloadCountingGraphic(&vm);
+        first->add(frame);
+        vm.addGraphic(first);
+        vm.addGraphic(second);
+        std::int32_t starts = 0;
+        vm.setImageLoaderStart([&] { ++starts; return c.startWorks; });
+        vm.setImageLoadEnabled(c.enabled);
+        for (std::int32_t i = 0; i < c.profileChanges; ++i) vm.noteColourProfileChanged();
+        if (!c.pending)
+            EXPECT_EQ(vm.isImageLoadPending(), c.profileChanges > 0);
+        else if (c.profileChanges == 0)
+            vm.requestImageLoadIfOnlyEditor();
+        vm.imageLoaderRunFlag().store(c.alreadyRunning);
+        vm.handleTimer();
+        EXPECT_EQ(starts, c.starts);
+        EXPECT_EQ(vm.imageLoaderRunFlag().load(), c.runningAfter);
+        EXPECT_EQ(vm.isImageLoadPending(), c.pendingAfter);
+        for (auto* g : {first, frame, second}) EXPECT_EQ(g->unloads, c.unloads);
+        EXPECT_EQ(TestLogCapture::countEqual("ColorProfileUpdated 2 times: unload graphics"),
+                  c.profileChanges == 2 ? 1 : 0);
+        EXPECT_EQ(vm.getColourProfileUpdates(), c.starts ? 0 : c.profileChanges) << "reset when the loader starts";
+        vm.handleTimer();
+        EXPECT_EQ(starts, c.starts) << "a second tick starts nothing more";
+    }
 }

@@ -235,6 +235,45 @@ TEST_F(EditorOpen, OpensPaintsAndLoadsImagesAfterTheFirstTicks)
     EXPECT_LE(period, 40);
 }
 
+// The desktop gives the screen another colour profile: the next tick unloads the editor's
+// graphics and the loader decodes them again in the background.
+TEST_F(EditorOpen, AColourProfileChangeDecodesTheImagesAgainInTheBackground)
+{
+    TestLogCapture log;
+    auto editor = openEditor();
+    ASSERT_TRUE(editor);
+    const auto tickUntil = [&](const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 60000 && !done(); ++i)
+        {
+            editor->tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    AM_ImageLoader& loader = editor->imageLoader();
+    tickUntil([&] { return loader.getPasses() == 1 && !loader.isRunning(); });
+    ASSERT_EQ(bitmaps(editor->viewMan()), std::make_pair(9, 9));
+
+    xcb_connection_t* c = host->raw();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const char name[] = "_ICC_PROFILE";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    ASSERT_TRUE(atom);
+    const std::uint8_t profile[] = {0, 0, 2, 0};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_CARDINAL, 8, 4, profile);
+    xcb_flush(c);
+    tickUntil([&] { return log.countContaining("ColorProfileUpdated") > 0; });
+    EXPECT_EQ(log.countEqual("ColorProfileUpdated 1 times: unload graphics"), 1);
+    EXPECT_LT(bitmaps(editor->viewMan()).second, 9) << "unloaded";
+    tickUntil([&] { return loader.getPasses() == 2 && !loader.isRunning(); });
+    EXPECT_EQ(loader.getPasses(), 2);
+    EXPECT_EQ(bitmaps(editor->viewMan()), std::make_pair(9, 9));
+    editor.reset();
+    xcb_delete_property(c, root, atom->atom);
+    xcb_flush(c);
+    std::free(atom);
+}
+
 TEST_F(EditorOpen, SecondEditorSharesTheRecord)
 {
     TestLogCapture log;

@@ -370,3 +370,39 @@ TEST_F(AGGGraphic, OpaqueBitmapsKeepAlphaInEditMode)
     EXPECT_EQ(editing.pixelView().pixels[0] >> 24, 255u) << "the pixels stay opaque";
     EXPECT_EQ(TestLogCapture::countContaining("overriding Alpha - editing"), 1);
 }
+
+// After the display's colour profile changed every graphic read from a file decodes
+// again: its pixels, renditions, a pass the loader decoded and a failed load all go.
+TEST_F(AGGGraphic, UnloadingTheTreeMakesEveryFileGraphicDecodeAgain)
+{
+    const std::string path = ramp("profile.png", 4, 4, 255);
+    auto* parent = new AM_AGG_Graphic(nullptr, path, "parent.png", 0);
+    auto* child = new AM_AGG_Graphic(nullptr, path, "child.png", 0);
+    auto* handedOver = new AM_AGG_Graphic(nullptr, path, "handed.png", 0);
+    auto* missing = new AM_AGG_Graphic(nullptr, folder.file("gone.png"), "gone.png", 0);
+    parent->add(child);
+    parent->appendSibling(handedOver);
+    parent->appendSibling(missing);
+    ASSERT_TRUE(parent->ensureLoaded());
+    ASSERT_TRUE(child->ensureLoaded());
+    handedOver->decodeForLoader();
+    ASSERT_TRUE(handedOver->hasDecodedForLoader());
+    {
+        TestLogCapture log;
+        EXPECT_FALSE(missing->ensureLoaded());
+    }
+    ASSERT_TRUE(missing->lastLoadFailed());
+    EXPECT_EQ(AM_AGG_Graphic::cachedUseCount(path, "parent"), 1);
+
+    parent->unloadGraphics(true);
+    EXPECT_FALSE(parent->isLoaded());
+    EXPECT_FALSE(child->isLoaded());
+    EXPECT_FALSE(handedOver->hasDecodedForLoader());
+    EXPECT_FALSE(missing->lastLoadFailed()) << "tried again";
+    EXPECT_EQ(AM_AGG_Graphic::cachedUseCount(path, "parent"), 0) << "the shared decode is let go";
+
+    const std::int64_t before = AM_PngDecoder::decodeCount();
+    ASSERT_TRUE(child->ensureLoaded());
+    EXPECT_EQ(AM_PngDecoder::decodeCount() - before, 1) << "decoded again, not taken from a cache";
+    delete parent; // with its child and siblings
+}

@@ -44,6 +44,7 @@ struct Recorder : AM_X11WindowClient
         events.push_back(std::string(down ? "key " : "keyup ") + std::to_string(vk) + " char " + std::to_string(ch) +
                          " mods " + std::to_string(mods));
     }
+    void windowColourProfileChanged() override { events.push_back("colour profile"); }
 };
 
 // Pumps until the recorder holds `count` events or a second passed.
@@ -368,4 +369,24 @@ TEST_F(X11WindowEvents, CursorsHideAndWarp)
     window->setPointerHidden(false);
     EXPECT_FALSE(window->isPointerHidden());
     EXPECT_TRUE(window->pump()) << "no X error from any cursor request";
+}
+
+// The desktop sets, replaces or removes the screen's colour profile on the root window;
+// other root properties change all the time and say nothing about it.
+TEST_F(X11WindowEvents, TheScreensColourProfileChangesReachTheClient)
+{
+    xcb_connection_t* c = host->raw();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_atom_t profile = atom(c, "_ICC_PROFILE");
+    const xcb_atom_t other = atom(c, "_SARVO_TEST_ROOT_NOISE");
+    const std::uint8_t bytes[] = {1, 2, 3, 4};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, other, XCB_ATOM_CARDINAL, 8, 4, bytes);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, profile, XCB_ATOM_CARDINAL, 8, 4, bytes);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, other, XCB_ATOM_CARDINAL, 8, 2, bytes);
+    xcb_delete_property(c, root, profile);
+    xcb_delete_property(c, root, other);
+    xcb_flush(c);
+    pumpFor(*window, recorder, 2);
+    for (int i = 0; i < 5; ++i) window->waitAndPump(10);
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"colour profile", "colour profile"}));
 }
