@@ -153,12 +153,14 @@ inline __m128 clampLanes(__m128 v, float lo, float hi)
     return _mm_or_ps(_mm_and_ps(below, l), _mm_andnot_ps(below, r));
 }
 
-// The engine-rate row's values under oversampled samples j .. j+3 at factor N (a power of 2,
-// at least 2; j a multiple of 4): sample j takes the row's value j / N.
+// The engine-rate row's values under samples j .. j+3 at factor N (a power of 2; j a
+// multiple of 4; the row 16-byte aligned): sample j takes the row's value j / N.
 template <int N>
 inline __m128 engineRateLanes(const float* row, int j)
 {
-    if constexpr (N == 2)
+    if constexpr (N == 1)
+        return _mm_load_ps(row + j);
+    else if constexpr (N == 2)
     {
         const float a = row[j / 2], b = row[j / 2 + 1];
         return _mm_setr_ps(a, a, b, b);
@@ -533,54 +535,27 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
         rampValues(pwDpt, rowC, nN);
         rampValues(tune2, rowD, nN);
         rampValues(fine2, fine2Row, nN);
-        if constexpr (N == 1)
+        // Four samples per register: at the engine rate one modulation step, oversampled
+        // (N >= 4) one engine sample or (N = 2) two; either way in one modulation step.
+        static_assert(kSubBlock % 4 == 0); // so N x n is a whole number of registers
+        const __m128 c64 = _mm_set1_ps(64.0f), half = _mm_set1_ps(0.5f);
+        for (int j = 0; j < nN; j += 4)
         {
-            const __m128 c64 = _mm_set1_ps(64.0f), half = _mm_set1_ps(0.5f);
-            for (int q = 0; q < n / kModStep; ++q)
-            {
-                const int i = q * kModStep;
-                const __m128 base =
-                    _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_load_ps(rowC + i), _mm_set1_ps(PW[q])), half), half);
-                const __m128 d = _mm_load_ps(det + i);
-                const __m128 p1 = _mm_add_ps(
-                    _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_load_ps(mod1 + i), _mm_set1_ps(KF[q])), c64), c64),
-                    _mm_add_ps(_mm_add_ps(_mm_load_ps(fine1Row + i), _mm_load_ps(rowA + i)), d));
-                const __m128 p2 = _mm_add_ps(
-                    _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_load_ps(mod2 + i), _mm_set1_ps(KF2[q])), c64), c64),
-                    _mm_add_ps(_mm_add_ps(_mm_load_ps(fine2Row + i), _mm_load_ps(rowD + i)), d));
-                _mm_store_ps(semis1 + i, p1);
-                _mm_store_ps(semis2 + i, p2);
-                _mm_store_ps(pwBase + i, base);
-                _mm_store_ps(width + i, clampLanes(_mm_add_ps(_mm_mul_ps(base, _mm_set1_ps(0.998f)),
-                                                              _mm_set1_ps(0.001f)),
-                                                   0.001f, 0.999f));
-            }
-        }
-        else
-        {
-            // Four oversampled samples per register: for N >= 4 they lie in one engine sample,
-            // for N = 2 in two; either way in one modulation step.
-            static_assert(kSubBlock % 4 == 0); // so N x n is a whole number of registers
-            const __m128 c64 = _mm_set1_ps(64.0f), half = _mm_set1_ps(0.5f);
-            for (int j = 0; j < nN; j += 4)
-            {
-                const int q = j / (N * kModStep);
-                const __m128 base =
-                    _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_load_ps(rowC + j), _mm_set1_ps(PW[q])), half), half);
-                const __m128 d = engineRateLanes<N>(det, j);
-                const __m128 p1 = _mm_add_ps(
-                    _mm_add_ps(_mm_mul_ps(_mm_add_ps(engineRateLanes<N>(mod1, j), _mm_set1_ps(KF[q])), c64), c64),
-                    _mm_add_ps(_mm_add_ps(_mm_load_ps(fine1Row + j), _mm_load_ps(rowA + j)), d));
-                const __m128 p2 = _mm_add_ps(
-                    _mm_add_ps(_mm_mul_ps(_mm_add_ps(engineRateLanes<N>(mod2, j), _mm_set1_ps(KF2[q])), c64), c64),
-                    _mm_add_ps(_mm_add_ps(_mm_load_ps(fine2Row + j), _mm_load_ps(rowD + j)), d));
-                _mm_store_ps(semis1 + j, p1);
-                _mm_store_ps(semis2 + j, p2);
-                _mm_store_ps(pwBase + j, base);
-                _mm_store_ps(width + j, clampLanes(_mm_add_ps(_mm_mul_ps(base, _mm_set1_ps(0.998f)),
-                                                              _mm_set1_ps(0.001f)),
-                                                   0.001f, 0.999f));
-            }
+            const int q = j / (N * kModStep);
+            const __m128 base =
+                _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_load_ps(rowC + j), _mm_set1_ps(PW[q])), half), half);
+            const __m128 d = engineRateLanes<N>(det, j);
+            const __m128 p1 = _mm_add_ps(
+                _mm_add_ps(_mm_mul_ps(_mm_add_ps(engineRateLanes<N>(mod1, j), _mm_set1_ps(KF[q])), c64), c64),
+                _mm_add_ps(_mm_add_ps(_mm_load_ps(fine1Row + j), _mm_load_ps(rowA + j)), d));
+            const __m128 p2 = _mm_add_ps(
+                _mm_add_ps(_mm_mul_ps(_mm_add_ps(engineRateLanes<N>(mod2, j), _mm_set1_ps(KF2[q])), c64), c64),
+                _mm_add_ps(_mm_add_ps(_mm_load_ps(fine2Row + j), _mm_load_ps(rowD + j)), d));
+            _mm_store_ps(semis1 + j, p1);
+            _mm_store_ps(semis2 + j, p2);
+            _mm_store_ps(pwBase + j, base);
+            _mm_store_ps(width + j, clampLanes(_mm_add_ps(_mm_mul_ps(base, _mm_set1_ps(0.998f)), _mm_set1_ps(0.001f)),
+                                               0.001f, 0.999f));
         }
     }
     pitchesToIncrements(semis1, inc1, nN, invRate);
