@@ -15,6 +15,7 @@
 #include "AM_CLAP/AM_CLAP_PresetDiscoveryProvider.h"
 #include "AM_CLAP/bundle/AM_CLAP_PresetMetaAdapter.h"
 #include "ClapTestRig.h"
+#include "support/TempFolder.h"
 
 using namespace clap_test_host;
 
@@ -79,9 +80,9 @@ struct Receiver
         [](const clap_preset_discovery_metadata_receiver_t*, const char*, const char*) {}};
 };
 
-std::string writeFile(const std::string& name, const std::string& text)
+std::string writeFile(const TempFolder& folder, const std::string& name, const std::string& text)
 {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = folder.file(name);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
@@ -127,6 +128,7 @@ TEST(ClapPresetDiscovery, FactoryListsOneProviderPerProduct)
 
 TEST(ClapPresetDiscovery, MetadataFromTheMetaHeader)
 {
+    TempFolder folder;
     PluginLibrary lib(&clap_entry, "/x/SarvoPro.clap");
     const clap_preset_discovery_factory_t* f = factory(lib);
     Indexer indexer;
@@ -151,7 +153,7 @@ TEST(ClapPresetDiscovery, MetadataFromTheMetaHeader)
     for (const auto& c : cases)
     {
         Receiver r;
-        const std::string path = writeFile(c.file, c.text);
+        const std::string path = writeFile(folder, c.file, c.text);
         ASSERT_TRUE(p->get_metadata(p, CLAP_PRESET_DISCOVERY_LOCATION_FILE, path.c_str(), &r.table))
             << c.file;
         EXPECT_EQ(r.name, AM_CLAP_PresetDiscoveryProvider::presetName(path));
@@ -222,6 +224,7 @@ TEST(ClapPresetDiscovery, PresetNamesAndParserDelegateMarks)
 // values reach the host as the library scan reads them.
 TEST(ClapPresetDiscovery, LibraryParserInTheHook)
 {
+    TempFolder folder;
     AM_CLAP_PresetParser::setParseFunction(&AM_CLAP_PresetMetaAdapter::parse);
     PluginLibrary lib(&clap_entry, "/x/SarvoPro.clap");
     const clap_preset_discovery_factory_t* f = factory(lib);
@@ -256,7 +259,7 @@ TEST(ClapPresetDiscovery, LibraryParserInTheHook)
     {
         SCOPED_TRACE(c.meta);
         Receiver r;
-        const std::string path = writeFile("Hooked.kpz", c.meta + state);
+        const std::string path = writeFile(folder, "Hooked.kpz", c.meta + state);
         ASSERT_TRUE(p->get_metadata(p, CLAP_PRESET_DISCOVERY_LOCATION_FILE, path.c_str(), &r.table));
         EXPECT_EQ(r.name, "Hooked");
         EXPECT_EQ(r.creators, c.creators);
