@@ -17,6 +17,7 @@
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
 #include "tools/clap_host/ClapTestHost.h"
 #include "tools/clap_host/ClapValidator.h"
+#include "support/TempFolder.h"
 
 using namespace clap_test_host;
 
@@ -64,9 +65,10 @@ TEST(ClapBundle, PresetLoadOfAnNksFileReachesTheEngine)
                                             std::istreambuf_iterator<char>());
     NKS_Preset preset = NKS_PresetIO::read(fixture.data(), fixture.size(), 0x764B736D);
     preset.pluginState = "#cm=VKnob\nviAmt=37.00\n";
-    const std::string path = ::testing::TempDir() + "clap_bundle_load.nksf";
+    TempFolder folder;
+    const std::string path = folder.file("clap_bundle_load.nksf");
     NKS_PresetIO::writeFile(path, preset);
-    const std::string broken = ::testing::TempDir() + "clap_bundle_broken.nksf";
+    const std::string broken = folder.file("clap_bundle_broken.nksf");
     {
         std::FILE* f = std::fopen(broken.c_str(), "wb");
         ASSERT_NE(f, nullptr);

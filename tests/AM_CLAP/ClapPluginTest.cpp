@@ -14,6 +14,7 @@
 #include "ClapTestRig.h"
 #include "DovuvUzuzuzuFrame/AM_ChunkCodec.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
+#include "support/TempFolder.h"
 
 using namespace clap_test_host;
 
@@ -509,10 +510,11 @@ TEST(ClapState, PresetLoadHandsFilesToTheEnginesLoader)
         {"clap_short.fxp", std::string(20, 'F'), false},
         {"clap_load.txt", text, false},
     };
+    TempFolder folder;
     for (const auto& c : cases)
     {
         rig.engine().setParameterValue(amount->ParamID, 5.0f, false);
-        const std::string path = ::testing::TempDir() + c.file;
+        const std::string path = folder.file(c.file);
         {
             std::FILE* f = std::fopen(path.c_str(), "wb");
             ASSERT_NE(f, nullptr);
@@ -529,7 +531,7 @@ TEST(ClapState, PresetLoadHandsFilesToTheEnginesLoader)
     EXPECT_FALSE(load->from_location(rig.instance->get(), CLAP_PRESET_DISCOVERY_LOCATION_FILE,
                                      "/nonexistent/preset.kpz", nullptr));
     // Only files on disk: another location kind does not reach the engine.
-    const std::string kpz = ::testing::TempDir() + "clap_load.kpz";
+    const std::string kpz = folder.file("clap_load.kpz");
     EXPECT_FALSE(load->from_location(rig.instance->get(), CLAP_PRESET_DISCOVERY_LOCATION_PLUGIN, kpz.c_str(),
                                      nullptr));
     EXPECT_FLOAT_EQ(value(), 5.0f);

@@ -19,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool silenced = (AM_STD::LogTesting::setDebuggerSink(&quiet), true);
     (void)silenced;
     static const std::string path = "/tmp/sarvo_fuzz_wave_" + std::to_string(::getpid()) + ".wav";
+    static const bool removedAtExit = (std::atexit([] { std::remove(path.c_str()); }), true);
+    (void)removedAtExit;
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     std::fwrite(data, 1, size, f);

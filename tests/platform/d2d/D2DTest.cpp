@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "support/TempFolder.h"
+
 using namespace d2d;
 
 namespace
@@ -274,7 +276,8 @@ TEST(D2DLayer, FontFilesAreAnalysedAndDescribed)
     EXPECT_EQ(lf.lfItalic, 0);
 
     // A file that is not a font is analysed as unsupported, not as a failure.
-    const std::string textFile = ::testing::TempDir() + "d2d_not_a_font.ttf";
+    TempFolder folder;
+    const std::string textFile = folder.file("d2d_not_a_font.ttf");
     if (std::FILE* f = std::fopen(textFile.c_str(), "w"))
     {
         std::fputs("not a font\n", f);
