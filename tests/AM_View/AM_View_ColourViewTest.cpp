@@ -14,6 +14,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Palette.h"
 #include "support/MessageRecorder.h"
+#include "support/OpenMenu.h"
 
 namespace
 {
@@ -78,16 +79,7 @@ struct Rig
         return texts;
     }
     // Chooses the first entry of that text in the open popup table; false when none.
-    bool choose(const std::string& text)
-    {
-        for (std::int32_t i = 1; i <= vm.getMenuItemCount(); ++i)
-            if (const AM_MenuEntry* e = vm.getMenuEntry(i); e && e->text && text == e->text)
-            {
-                vm.finishPopupMenu(i);
-                return true;
-            }
-        return false;
-    }
+    bool choose(const std::string& text) { return OpenMenu::choose(vm, text); }
     bool menuHas(const std::string& text) const
     {
         const std::vector<std::string> texts = menuTexts();

@@ -11,6 +11,7 @@
 #include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ColourView.h"
+#include "support/OpenMenu.h"
 
 namespace
 {
@@ -163,12 +164,7 @@ TEST(ColourSlider, CopyAndPasteThroughTheContextMenu)
     rig.vm.addColour(other);
     const auto choose = [&rig](const std::string& text)
     {
-        for (std::int32_t i = 1; i <= rig.vm.getMenuItemCount(); ++i)
-            if (const AM_MenuEntry* e = rig.vm.getMenuEntry(i); e && e->text && text == e->text)
-            {
-                rig.vm.finishPopupMenu(i);
-                return true;
-            }
+        if (OpenMenu::choose(rig.vm, text)) return true;
         rig.vm.clearMenu();
         return false;
     };

@@ -15,6 +15,7 @@
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 #include "support/WrittenText.h"
+#include "support/OpenMenu.h"
 
 namespace
 {
@@ -46,12 +47,14 @@ struct ThreeCells : iPaletteClient
 };
 
 // A palette of six columns (20 + 2 pixels each) at (0, 0) with the client connected.
-struct Rig
+// A palette connected to its client for the rig's life.
+template <class Client>
+struct PaletteRig
 {
     AM_ViewMan vm;
     AM_View_Palette* palette = nullptr;
-    ThreeCells client;
-    Rig()
+    Client client;
+    PaletteRig()
     {
         palette = new AM_View_Palette(&vm, AM_Rect{0.0f, 0.0f, 134.0f, 200.0f});
         palette->setEditMode(false);
@@ -59,9 +62,23 @@ struct Rig
         vm.addControl(palette, 0);
         palette->connectClient(&client, true);
     }
-    ~Rig() { palette->connectClient(&client, false); }
+    ~PaletteRig() { palette->connectClient(&client, false); }
+    PaletteRig(const PaletteRig&) = delete;
+    PaletteRig& operator=(const PaletteRig&) = delete;
     std::string written() { return writtenText([this](std::FILE* f) { palette->outputProperties(f); }); }
+    vec2 inside(std::int32_t id) { return vec2{client.item(id).rect.x + 2.0f, client.item(id).rect.y + 2.0f}; }
+    // The open menu's entries: text and whether it is checked; separators as "-".
+    std::vector<std::pair<std::string, bool>> menu() const
+    {
+        std::vector<std::pair<std::string, bool>> out;
+        for (std::int32_t i = 1; i <= vm.getMenuItemCount(); ++i)
+            if (const AM_MenuEntry* e = vm.getMenuEntry(i))
+                out.emplace_back(e->text ? e->text : "-", (e->flags & AM_Menu::Action::kChecked) != 0);
+        return out;
+    }
+    bool choose(const std::string& text) { return OpenMenu::choose(vm, text); }
 };
+using Rig = PaletteRig<ThreeCells>;
 } // namespace
 
 // Each skin key of a cell override sets its field by the index of the value's name; the
@@ -476,40 +493,7 @@ struct ValueCells : iPaletteClient
     std::vector<std::pair<std::int32_t, std::int32_t>> changes;
 };
 
-struct ValueRig
-{
-    AM_ViewMan vm;
-    AM_View_Palette* palette = nullptr;
-    ValueCells client;
-    ValueRig()
-    {
-        palette = new AM_View_Palette(&vm, AM_Rect{0.0f, 0.0f, 134.0f, 200.0f});
-        palette->setEditMode(false);
-        vm.addControl(palette, 0);
-        palette->connectClient(&client, true);
-    }
-    ~ValueRig() { palette->connectClient(&client, false); }
-    vec2 inside(std::int32_t id) { return vec2{client.item(id).rect.x + 2.0f, client.item(id).rect.y + 2.0f}; }
-    // The open menu's entries: text and whether it is checked; separators as "-".
-    std::vector<std::pair<std::string, bool>> menu() const
-    {
-        std::vector<std::pair<std::string, bool>> out;
-        for (std::int32_t i = 1; i <= vm.getMenuItemCount(); ++i)
-            if (const AM_MenuEntry* e = vm.getMenuEntry(i))
-                out.emplace_back(e->text ? e->text : "-", (e->flags & AM_Menu::Action::kChecked) != 0);
-        return out;
-    }
-    bool choose(const std::string& text)
-    {
-        for (std::int32_t i = 1; i <= vm.getMenuItemCount(); ++i)
-            if (const AM_MenuEntry* e = vm.getMenuEntry(i); e && e->text && text == e->text)
-            {
-                vm.finishPopupMenu(i);
-                return true;
-            }
-        return false;
-    }
-};
+using ValueRig = PaletteRig<ValueCells>;
 } // namespace
 
 // A press on a choice cell offers its names with the current one checked; the chosen

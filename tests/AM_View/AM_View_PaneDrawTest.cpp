@@ -16,6 +16,7 @@
 #include "AM_View/AM_View_Pane.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
+#include "support/OpenMenu.h"
 
 namespace
 {
@@ -149,12 +150,7 @@ TEST(PaneOffscreenCache, LayerChangesRedrawsScaleMessagesAndUncacheRepaint)
          [](PaneRig& r)
          {
              r.vm.openEditMenu(r.pane, {0, 0});
-             for (std::int32_t i = 1; i <= r.vm.getMenuItemCount(); ++i)
-                 if (const char* t = r.vm.getMenuEntry(i)->text; t && std::string(t) == "un-cache")
-                 {
-                     r.vm.finishPopupMenu(i);
-                     return;
-                 }
+             if (OpenMenu::choose(r.vm, "un-cache")) return;
              r.vm.finishPopupMenu(0);
              ADD_FAILURE() << "no un-cache entry";
          }},

@@ -18,6 +18,7 @@
 #include "support/GoldenPng.h"
 #include "support/MessageRecorder.h"
 #include "support/WrittenText.h"
+#include "support/OpenMenu.h"
 
 namespace
 {
@@ -785,12 +786,7 @@ TEST(ShapeLabEditorSetup, TheScriptBuildsTheLabWithItsColourRowsAndTheSliderTemp
     // A new rounded rect: the rows show its colours, and a colour picked in a row goes
     // back into the shape.
     lab->buildMainMenu(vec2{0.0f, 0.0f});
-    for (std::int32_t i = 1; i <= vm.getMenuItemCount(); ++i)
-        if (const AM_MenuEntry* e = vm.getMenuEntry(i); e && e->text && std::string(e->text) == "Rounded Rect")
-        {
-            vm.finishPopupMenu(i);
-            break;
-        }
+    ASSERT_TRUE(OpenMenu::choose(vm, "Rounded Rect"));
     AM_Shape* shape = lab->getShape();
     ASSERT_NE(shape, nullptr);
     lab->assignColour(fill, 0);
