@@ -288,9 +288,10 @@ const AM_ParamInfo* AM_ModMatrix::getLocalParameterInfo(std::int32_t i)
     const AM_ParamInfo& t = tables().perSlot[k];
     slotParameterInfo = t;
 
-    char shortText[16];
+    // Room for any name and number: setNames cuts them to the record's fields.
+    char shortText[sizeof t.shortName + 12];
     std::snprintf(shortText, sizeof shortText, "%s%d", t.shortName, n);
-    char longText[64];
+    char longText[16 + sizeof t.longName + 16];
     if (t.kindLow() != kParamKind_Int)
         std::snprintf(longText, sizeof longText, "%s #%d", t.longName, n);
     else
