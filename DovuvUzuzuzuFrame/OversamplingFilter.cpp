@@ -119,6 +119,57 @@ void downStage(const CoefficientSet& set, StageState& s, float* buf, int m)
     chain.save(s);
 }
 
+// The stages above for two filters that share nothing, in one loop: each filter's chain
+// runs exactly as alone, and the two recursions fill each other's latencies.
+template <int Sections>
+void upStageTwo(const CoefficientSet& set, StageState& sa, float* dstA, const float* srcA, StageState& sb,
+                float* dstB, const float* srcB, int m)
+{
+    Chain<Sections> a(set, sa), b(set, sb);
+    for (int k = 0; k < m; ++k)
+    {
+        _mm_storeu_ps(dstA + 4 * k, a.run(widen(srcA + 2 * k)));
+        _mm_storeu_ps(dstB + 4 * k, b.run(widen(srcB + 2 * k)));
+    }
+    a.save(sa);
+    b.save(sb);
+}
+
+template <int Sections>
+void upStageFromChannelsTwo(const CoefficientSet& set, StageState& sa, float* dstA, const float* leftA,
+                            const float* rightA, StageState& sb, float* dstB, const float* leftB, const float* rightB,
+                            int m)
+{
+    Chain<Sections> a(set, sa), b(set, sb);
+    for (int k = 0; k < m; ++k)
+    {
+        _mm_storeu_ps(dstA + 4 * k, a.run(_mm_setr_ps(leftA[k], rightA[k], leftA[k], rightA[k])));
+        _mm_storeu_ps(dstB + 4 * k, b.run(_mm_setr_ps(leftB[k], rightB[k], leftB[k], rightB[k])));
+    }
+    a.save(sa);
+    b.save(sb);
+}
+
+void downStageTwo(const CoefficientSet& set, StageState& sa, float* bufA, StageState& sb, float* bufB, int m)
+{
+    Chain<OversamplingFilter::kMaxSections> a(set, sa), b(set, sb);
+    __m128 carryA = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sa.carry)));
+    __m128 carryB = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sb.carry)));
+    for (int k = 0; k < m; ++k)
+    {
+        const __m128 yA = a.run(_mm_loadu_ps(bufA + 4 * k));
+        const __m128 yB = b.run(_mm_loadu_ps(bufB + 4 * k));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bufA + 2 * k), _mm_castps_si128(_mm_add_ps(yA, carryA)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bufB + 2 * k), _mm_castps_si128(_mm_add_ps(yB, carryB)));
+        carryA = _mm_movehl_ps(yA, yA);
+        carryB = _mm_movehl_ps(yB, yB);
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(sa.carry), _mm_castps_si128(carryA));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(sb.carry), _mm_castps_si128(carryB));
+    a.save(sa);
+    b.save(sb);
+}
+
 int stagesFor(int factor)
 {
     switch (factor)
@@ -217,6 +268,100 @@ void OversamplingFilter::downsample_DeInterleave(float* left, float* right, floa
     }
 }
 
+void OversamplingFilter::upsampleTwo(OversamplingFilter& a, float* outA, const float* leftA, const float* rightA,
+                                     OversamplingFilter& b, float* outB, const float* leftB, const float* rightB,
+                                     int count, int factor)
+{
+    const int stages = stagesFor(factor);
+    if (count <= 0 || stages < 0)
+    {
+        // Nothing to filter, or a factor the single call handles (and reports).
+        a.upsample_Interleave(outA, leftA, rightA, count, factor);
+        b.upsample_Interleave(outB, leftB, rightB, count, factor);
+        return;
+    }
+    // As upsample_Interleave, both filters' stages in one loop.
+    const bool longSet = factor >= 16;
+    const CoefficientSet& set = longSet ? kLongA : kShort;
+    float* const endA = outA + 2 * static_cast<long>(factor) * count;
+    float* const endB = outB + 2 * static_cast<long>(factor) * count;
+    int frames = count;
+    for (int j = 0; j < stages; ++j)
+    {
+        float* dstA = endA - 4 * static_cast<long>(frames);
+        float* dstB = endB - 4 * static_cast<long>(frames);
+        const float* srcA = endA - 2 * static_cast<long>(frames);
+        const float* srcB = endB - 2 * static_cast<long>(frames);
+        if (longSet)
+        {
+            if (j == 0)
+                upStageFromChannelsTwo<kMaxSections>(set, a.up_[j], dstA, leftA, rightA, b.up_[j], dstB, leftB,
+                                                     rightB, frames);
+            else
+                upStageTwo<kMaxSections>(set, a.up_[j], dstA, srcA, b.up_[j], dstB, srcB, frames);
+        }
+        else
+        {
+            if (j == 0)
+                upStageFromChannelsTwo<2>(set, a.up_[j], dstA, leftA, rightA, b.up_[j], dstB, leftB, rightB, frames);
+            else
+                upStageTwo<2>(set, a.up_[j], dstA, srcA, b.up_[j], dstB, srcB, frames);
+        }
+        frames *= 2;
+    }
+}
+
+void OversamplingFilter::downsampleTwo(OversamplingFilter& a, float* leftA, float* rightA, float* inA,
+                                       OversamplingFilter& b, float* leftB, float* rightB, float* inB, int count,
+                                       int factor)
+{
+    const int stages = stagesFor(factor);
+    if (count <= 0 || stages < 0)
+    {
+        a.downsample_DeInterleave(leftA, rightA, inA, count, factor);
+        b.downsample_DeInterleave(leftB, rightB, inB, count, factor);
+        return;
+    }
+    // As downsample_DeInterleave, both filters' stages in one loop.
+    const CoefficientSet& set = factor >= 16 ? kLongA : kLongB;
+    int vectors = count * factor / 2;
+    for (int j = stages - 1; j >= 0; --j)
+    {
+        downStageTwo(set, a.down_[j], inA, b.down_[j], inB, vectors);
+        vectors /= 2;
+    }
+    const float gain = 1.0f / static_cast<float>(factor);
+    for (int k = 0; k < count; ++k)
+    {
+        leftA[k] = inA[2 * k] * gain;
+        rightA[k] = inA[2 * k + 1] * gain;
+        leftB[k] = inB[2 * k] * gain;
+        rightB[k] = inB[2 * k + 1] * gain;
+    }
+}
+
+void OversamplingFilter::moveDownLanes(OversamplingFilter& from, int fromLane, OversamplingFilter& to, int toLane,
+                                       bool clear)
+{
+    // Lanes 0 and 2 hold a filter's left channel, lanes 1 and 3 its right one.
+    const auto lanes = [&](Vec4& f, Vec4& t)
+    {
+        t.v[toLane] = f.v[fromLane];
+        t.v[toLane + 2] = f.v[fromLane + 2];
+        if (clear) f.v[fromLane] = f.v[fromLane + 2] = 0.0f;
+    };
+    for (int j = 0; j < kStages; ++j)
+    {
+        StageState& f = from.down_[j];
+        StageState& t = to.down_[j];
+        lanes(f.x1, t.x1);
+        for (int i = 0; i < kMaxSections; ++i)
+            lanes(f.y[i], t.y[i]);
+        t.carry[toLane] = f.carry[fromLane];
+        if (clear) f.carry[fromLane] = 0.0f;
+    }
+}
+
 void OversamplingFilter::downsampleMonoPair(OversamplingFilter& a, float* outA, float* inA, OversamplingFilter& b,
                                             float* outB, const float* inB, int count, int factor)
 {
@@ -224,24 +369,26 @@ void OversamplingFilter::downsampleMonoPair(OversamplingFilter& a, float* outA, 
     const int frames = count * (stagesFor(factor) < 0 ? 1 : factor);
     for (int k = 0; k < frames; ++k)
         inA[2 * k + 1] = inB[2 * k];
-    // Lanes 0 and 2 hold a filter's left channel, lanes 1 and 3 its right one.
-    const auto move = [](StageState& from, int fromLane, StageState& to, int toLane, bool clear)
-    {
-        const auto lanes = [&](Vec4& f, Vec4& t)
-        {
-            t.v[toLane] = f.v[fromLane];
-            t.v[toLane + 2] = f.v[fromLane + 2];
-            if (clear) f.v[fromLane] = f.v[fromLane + 2] = 0.0f;
-        };
-        lanes(from.x1, to.x1);
-        for (int i = 0; i < kMaxSections; ++i)
-            lanes(from.y[i], to.y[i]);
-        to.carry[toLane] = from.carry[fromLane];
-        if (clear) from.carry[fromLane] = 0.0f;
-    };
-    for (int j = 0; j < kStages; ++j)
-        move(b.down_[j], 0, a.down_[j], 1, false);
+    moveDownLanes(b, 0, a, 1, false);
     a.downsample_DeInterleave(outA, outB, inA, count, factor);
-    for (int j = 0; j < kStages; ++j)
-        move(a.down_[j], 1, b.down_[j], 0, true);
+    moveDownLanes(a, 1, b, 0, true);
+}
+
+void OversamplingFilter::downsampleMonoPairs(OversamplingFilter& a, float* outA, float* inA, OversamplingFilter& b,
+                                             float* outB, const float* inB, OversamplingFilter& c, float* outC,
+                                             float* inC, OversamplingFilter& d, float* outD, const float* inD,
+                                             int count, int factor)
+{
+    if (count <= 0) return;
+    const int frames = count * (stagesFor(factor) < 0 ? 1 : factor);
+    for (int k = 0; k < frames; ++k)
+    {
+        inA[2 * k + 1] = inB[2 * k];
+        inC[2 * k + 1] = inD[2 * k];
+    }
+    moveDownLanes(b, 0, a, 1, false);
+    moveDownLanes(d, 0, c, 1, false);
+    downsampleTwo(a, outA, outB, inA, c, outC, outD, inC, count, factor);
+    moveDownLanes(a, 1, b, 0, true);
+    moveDownLanes(c, 1, d, 0, true);
 }

@@ -49,7 +49,27 @@ public:
     static void downsampleMonoPair(OversamplingFilter& a, float* outA, float* inA, OversamplingFilter& b,
                                    float* outB, const float* inB, int count, int factor);
 
+    // downsampleMonoPair of the pairs (a, b) and (c, d) in one loop; the four filters and
+    // buffers are distinct.
+    static void downsampleMonoPairs(OversamplingFilter& a, float* outA, float* inA, OversamplingFilter& b,
+                                    float* outB, const float* inB, OversamplingFilter& c, float* outC, float* inC,
+                                    OversamplingFilter& d, float* outD, const float* inD, int count, int factor);
+
+    // upsample_Interleave of two filters, and downsample_DeInterleave of two, in one loop:
+    // each filter's output and state are bit for bit those of its own call, and one
+    // filter's recursion fills the other's latencies. The two filters' buffers must not
+    // overlap.
+    static void upsampleTwo(OversamplingFilter& a, float* outA, const float* leftA, const float* rightA,
+                            OversamplingFilter& b, float* outB, const float* leftB, const float* rightB, int count,
+                            int factor);
+    static void downsampleTwo(OversamplingFilter& a, float* leftA, float* rightA, float* inA, OversamplingFilter& b,
+                              float* leftB, float* rightB, float* inB, int count, int factor);
+
 private:
+    // The down-sampling state of one channel (lanes 0 and 2: left, 1 and 3: right) of from
+    // into a channel of to; clear leaves from's channel at rest.
+    static void moveDownLanes(OversamplingFilter& from, int fromLane, OversamplingFilter& to, int toLane, bool clear);
+
     StageState up_[kStages];
     StageState down_[kStages];
 };

@@ -29,3 +29,42 @@ static void BM_OversampleRoundTrip(benchmark::State& state)
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_OversampleRoundTrip)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Arg(32);
+
+// Two voices' filters: each call on its own, or both in one loop (the group render's way).
+static void BM_OversampleTwoVoices(benchmark::State& state)
+{
+    const int factor = static_cast<int>(state.range(0));
+    const bool together = state.range(1) != 0;
+    constexpr int kFrames = 64;
+    std::vector<float> l(kFrames), r(kFrames), ol(2 * kFrames), orr(2 * kFrames);
+    std::vector<float> work[2] = {std::vector<float>(2 * factor * kFrames), std::vector<float>(2 * factor * kFrames)};
+    for (int i = 0; i < kFrames; ++i)
+    {
+        l[i] = std::sin(0.1f * i);
+        r[i] = std::cos(0.1f * i);
+    }
+    OversamplingFilter up[2], down[2];
+    for (auto _ : state)
+    {
+        if (together)
+        {
+            OversamplingFilter::upsampleTwo(up[0], work[0].data(), l.data(), r.data(), up[1], work[1].data(), r.data(),
+                                            l.data(), kFrames, factor);
+            OversamplingFilter::downsampleTwo(down[0], ol.data(), orr.data(), work[0].data(), down[1],
+                                              ol.data() + kFrames, orr.data() + kFrames, work[1].data(), kFrames,
+                                              factor);
+        }
+        else
+        {
+            up[0].upsample_Interleave(work[0].data(), l.data(), r.data(), kFrames, factor);
+            up[1].upsample_Interleave(work[1].data(), r.data(), l.data(), kFrames, factor);
+            down[0].downsample_DeInterleave(ol.data(), orr.data(), work[0].data(), kFrames, factor);
+            down[1].downsample_DeInterleave(ol.data() + kFrames, orr.data() + kFrames, work[1].data(), kFrames,
+                                            factor);
+        }
+        benchmark::DoNotOptimize(ol.data());
+    }
+    state.counters["ns_per_voice_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * 2 * kFrames,
+                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_OversampleTwoVoices)->ArgNames({"factor", "together"})->ArgsProduct({{2, 4, 8}, {0, 1}});

@@ -254,13 +254,19 @@ struct SarvoPro_MixerFilterRingmodVoice::SliceRun
     float n = 0.0f, rr = 0.0f, spreadValue = 0.0f;
     NetF::Vec fNotes, fQ, fBlend, fOffset, fGain, fTilt;
     NetD::Vec dNotes, dQ, dBlend, dOffset, dGain, dTilt;
+    // Where the slice's four input channels start, and (for an up-sampling left to the
+    // group) whether the sub oscillator and noise are up-sampled.
+    const float* const* input = nullptr;
+    int first = 0;
+    bool upsampleB = false;
     alignas(16) float upA[2 * kMaxFactor * kMaxSlice];
     alignas(16) float upB[2 * kMaxFactor * kMaxSlice];
     alignas(16) float down[2 * kMaxFactor * kMaxSlice];
 };
 
 bool SarvoPro_MixerFilterRingmodVoice::beginSlice(const Data& p, std::int32_t firstSubBlock, std::int32_t numSubBlocks,
-                                                  const SarvoPro_MixerFilterRingmodSlice& io, SliceRun& run)
+                                                  const SarvoPro_MixerFilterRingmodSlice& io, SliceRun& run,
+                                                  bool deferUpsampling)
 {
     iterationSum = 0;
     iterationMax = 0;
@@ -287,7 +293,10 @@ bool SarvoPro_MixerFilterRingmodVoice::beginSlice(const Data& p, std::int32_t fi
     const int F = oversamplingFactor(io.sampleRate);
     run.F = F;
     if (resetRequest) reset();
-    overA.upsample_Interleave(run.upA, io.input[0] + first, io.input[1] + first, N, F);
+    run.input = io.input;
+    run.first = first;
+    run.upsampleB = false;
+    if (!deferUpsampling) overA.upsample_Interleave(run.upA, io.input[0] + first, io.input[1] + first, N, F);
 
     // 4: filter objects for the oversampled rate.
     const float fs = static_cast<float>(F) * io.sampleRate;
@@ -333,6 +342,8 @@ bool SarvoPro_MixerFilterRingmodVoice::beginSlice(const Data& p, std::int32_t fi
                                                                (p.filterFmSource >= 6 && p.filterFmSource <= 8));
     if (silent(kSub) && silent(kNoise) && (run.ringSilent || !ringReadsSub) && !fmReadsSubOrNoise)
         std::fill_n(run.upB, 2 * F * N, 0.0f);
+    else if (deferUpsampling)
+        run.upsampleB = true;
     else
         overB.upsample_Interleave(run.upB, io.input[2] + first, io.input[3] + first, N, F);
 
@@ -646,9 +657,67 @@ void SarvoPro_MixerFilterRingmodVoice::endSlices(SarvoPro_MixerFilterRingmodVoic
                                                  int count)
 {
     int v = 0;
+    // Two pairs at a time: their passes run in one loop.
+    for (; v + 3 < count; v += 4)
+    {
+        SliceRun* r = runs + v;
+        if (r[1].N != r[0].N || r[2].N != r[0].N || r[3].N != r[0].N || r[1].F != r[0].F || r[2].F != r[0].F ||
+            r[3].F != r[0].F)
+        {
+            endSlices(*voices[v], r[0], *voices[v + 1], r[1]);
+            endSlices(*voices[v + 2], r[2], *voices[v + 3], r[3]);
+            continue;
+        }
+        OversamplingFilter::downsampleMonoPairs(voices[v]->overA, r[0].out, r[0].down, voices[v + 1]->overA, r[1].out,
+                                                r[1].down, voices[v + 2]->overA, r[2].out, r[2].down,
+                                                voices[v + 3]->overA, r[3].out, r[3].down, r[0].N, r[0].F);
+        for (int k = 0; k < 4; ++k)
+        {
+            voices[v + k]->jump = 0;
+            voices[v + k]->resetRequest = 0;
+        }
+    }
     for (; v + 1 < count; v += 2)
         endSlices(*voices[v], runs[v], *voices[v + 1], runs[v + 1]);
     if (v < count) voices[v]->endSlice(runs[v]);
+}
+
+void SarvoPro_MixerFilterRingmodVoice::upsampleSlices(SarvoPro_MixerFilterRingmodVoice* const* voices, SliceRun* runs,
+                                                      int count)
+{
+    // Every filter's up-sampling the voices' slices left to the group, two at a time.
+    struct Job
+    {
+        OversamplingFilter* filter;
+        float* out;
+        const float* left;
+        const float* right;
+        const SliceRun* run;
+    };
+    Job jobs[2 * kMaxGroup];
+    int n = 0;
+    for (int v = 0; v < count && v < kMaxGroup; ++v)
+    {
+        SliceRun& r = runs[v];
+        jobs[n++] = {&voices[v]->overA, r.upA, r.input[0] + r.first, r.input[1] + r.first, &r};
+        if (r.upsampleB) jobs[n++] = {&voices[v]->overB, r.upB, r.input[2] + r.first, r.input[3] + r.first, &r};
+    }
+    int k = 0;
+    for (; k + 1 < n; k += 2)
+    {
+        const Job& a = jobs[k];
+        const Job& b = jobs[k + 1];
+        if (a.run->N == b.run->N && a.run->F == b.run->F)
+            OversamplingFilter::upsampleTwo(*a.filter, a.out, a.left, a.right, *b.filter, b.out, b.left, b.right,
+                                            a.run->N, a.run->F);
+        else
+        {
+            a.filter->upsample_Interleave(a.out, a.left, a.right, a.run->N, a.run->F);
+            b.filter->upsample_Interleave(b.out, b.left, b.right, b.run->N, b.run->F);
+        }
+    }
+    if (k < n) jobs[k].filter->upsample_Interleave(jobs[k].out, jobs[k].left, jobs[k].right, jobs[k].run->N,
+                                                   jobs[k].run->F);
 }
 
 void SarvoPro_MixerFilterRingmodVoice::render(const Data& p, std::int32_t firstSubBlock, std::int32_t numSubBlocks,
@@ -1011,11 +1080,13 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
         for (int k = 0; k < size; ++k)
         {
             SarvoPro_MixerFilterRingmodVoice* voice = voices[members[k]];
-            if (!voice->beginSlice(*params[members[k]], firstSubBlock, numSubBlocks, *io[members[k]], runs[lanes]))
+            if (!voice->beginSlice(*params[members[k]], firstSubBlock, numSubBlocks, *io[members[k]], runs[lanes],
+                                   true))
                 continue;
             group[lanes++] = voice;
         }
         if (lanes == 0) return false;
+        upsampleSlices(group, runs, lanes);
 
         // Voice l sits in lane l % 4 of core l / 4: its own core's output lane, moved in for the
         // slice and back after it; lanes without a voice stay at rest. Two cores step together

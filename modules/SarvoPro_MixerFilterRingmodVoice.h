@@ -198,8 +198,11 @@ private:
     // modulation of a group of kModStep host samples, the mix of one oversampled sample, the
     // state-variable filters' input, the Newton filter's sample, its output, and the
     // down-sampling.
+    // With deferUpsampling the oscillators and noise are not up-sampled yet: upsampleSlices
+    // does it for a group's voices (before their first sample), two filters at a time.
     bool beginSlice(const Data& p, std::int32_t firstSubBlock, std::int32_t numSubBlocks,
-                    const SarvoPro_MixerFilterRingmodSlice& io, SliceRun& run);
+                    const SarvoPro_MixerFilterRingmodSlice& io, SliceRun& run, bool deferUpsampling = false);
+    static void upsampleSlices(SarvoPro_MixerFilterRingmodVoice* const* voices, SliceRun* runs, int count);
     void loadModulation(SliceRun& run, int g);
     float mixSample(SliceRun& run, int os);
     float stateVariableInput(float mix);
@@ -232,7 +235,7 @@ private:
     // endSlice of two voices of one group; their down-sampling runs as one stereo pass.
     static void endSlices(SarvoPro_MixerFilterRingmodVoice& a, SliceRun& runA, SarvoPro_MixerFilterRingmodVoice& b,
                           SliceRun& runB);
-    // endSlice of a group's voices, two at a time.
+    // endSlice of a group's voices, two at a time (two pairs in one loop).
     static void endSlices(SarvoPro_MixerFilterRingmodVoice* const* voices, SliceRun* runs, int count);
     void countSolve(int iterations);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -204,6 +205,124 @@ TEST(OversamplingFilter, AMonoPairDownSamplesAsEachFilterAlone)
             }
             EXPECT_EQ(gotA, wantA) << "factor " << factor << " call of " << n;
             EXPECT_EQ(gotB, wantB) << "factor " << factor << " call of " << n;
+        }
+    }
+}
+
+namespace
+{
+// The same floats bit for bit (a sign of zero or a NaN's payload counts).
+::testing::AssertionResult sameBits(const std::vector<float>& got, const std::vector<float>& want)
+{
+    if (got.size() != want.size()) return ::testing::AssertionFailure() << "sizes differ";
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (std::memcmp(&got[i], &want[i], sizeof(float)) != 0)
+            return ::testing::AssertionFailure() << "float " << i << ": " << got[i] << " vs " << want[i];
+    return ::testing::AssertionSuccess();
+}
+
+std::vector<float> testSignal(int n, int at, float rate, float offset)
+{
+    std::vector<float> v(n);
+    for (int k = 0; k < n; ++k)
+        v[k] = std::sin(rate * static_cast<float>(at + k)) + offset * static_cast<float>((at + k) % 7);
+    return v;
+}
+} // namespace
+
+// Filters stepped two in one loop (two voices' up-sampling, two voices' stereo or two mono
+// pairs' down-sampling) give each filter's own output and leave its state as its own call
+// would: calls in one loop and alone alternate over one run, with lengths that are not
+// multiples of anything, for every factor and one the filter does not have.
+TEST(OversamplingFilter, TwoFiltersInOneLoopGiveEachFiltersOwnBits)
+{
+    const int calls[][2] = {{64, 1}, {5, 0}, {123, 1}, {1, 1}, {32, 0}, {7, 1}, {64, 1}};
+    for (int factor : {1, 2, 4, 8, 16, 32, 3})
+    {
+        const int f = factor == 3 ? 1 : factor; // the unknown factor passes the frames through
+        OversamplingFilter alone[2], together[2];
+        OversamplingFilter downAlone[2], downTogether[2];
+        OversamplingFilter monoAlone[4], monoTogether[4];
+        int at = 0;
+        for (const auto& call : calls)
+        {
+            const int n = call[0];
+            const bool paired = call[1] != 0;
+            std::vector<float> in[4];
+            for (int c = 0; c < 4; ++c)
+                in[c] = testSignal(n, at, 0.05f + 0.11f * static_cast<float>(c), 0.01f * static_cast<float>(c));
+            at += n;
+            // Up: filters 0 and 1 up-sample (in0, in1) and (in2, in3).
+            std::vector<float> upWant[2], upGot[2];
+            for (int v = 0; v < 2; ++v)
+            {
+                upWant[v].assign(2 * f * n, 0.0f);
+                upGot[v].assign(2 * f * n, 0.0f);
+                alone[v].upsample_Interleave(upWant[v].data(), in[2 * v].data(), in[2 * v + 1].data(), n, factor);
+            }
+            if (paired)
+                OversamplingFilter::upsampleTwo(together[0], upGot[0].data(), in[0].data(), in[1].data(), together[1],
+                                                upGot[1].data(), in[2].data(), in[3].data(), n, factor);
+            else
+                for (int v = 0; v < 2; ++v)
+                    together[v].upsample_Interleave(upGot[v].data(), in[2 * v].data(), in[2 * v + 1].data(), n,
+                                                    factor);
+            for (int v = 0; v < 2; ++v)
+                EXPECT_TRUE(sameBits(upGot[v], upWant[v])) << "up, factor " << factor << " call of " << n;
+
+            // Down, stereo: filters 0 and 1 take back what was up-sampled.
+            std::vector<float> outWant[4], outGot[4];
+            for (int c = 0; c < 4; ++c)
+            {
+                outWant[c].assign(n, 0.0f);
+                outGot[c].assign(n, 0.0f);
+            }
+            std::vector<float> workWant[2] = {upWant[0], upWant[1]}, workGot[2] = {upWant[0], upWant[1]};
+            for (int v = 0; v < 2; ++v)
+                downAlone[v].downsample_DeInterleave(outWant[2 * v].data(), outWant[2 * v + 1].data(),
+                                                     workWant[v].data(), n, factor);
+            if (paired)
+                OversamplingFilter::downsampleTwo(downTogether[0], outGot[0].data(), outGot[1].data(),
+                                                  workGot[0].data(), downTogether[1], outGot[2].data(),
+                                                  outGot[3].data(), workGot[1].data(), n, factor);
+            else
+                for (int v = 0; v < 2; ++v)
+                    downTogether[v].downsample_DeInterleave(outGot[2 * v].data(), outGot[2 * v + 1].data(),
+                                                            workGot[v].data(), n, factor);
+            for (int c = 0; c < 4; ++c)
+                EXPECT_TRUE(sameBits(outGot[c], outWant[c])) << "down, factor " << factor << " call of " << n;
+
+            // Down, two mono pairs: four more filters, each with a mono signal (its right
+            // channel silent), pair up as (0, 1) and (2, 3).
+            std::vector<float> mono[4], monoWant[4], monoGot[4];
+            for (int c = 0; c < 4; ++c)
+            {
+                mono[c].assign(2 * f * n, 0.0f);
+                for (int k = 0; k < f * n; ++k)
+                    mono[c][2 * k] = 0.3f * std::sin((0.07f + 0.05f * static_cast<float>(c)) *
+                                                     static_cast<float>(at * f + k)) +
+                                     0.01f * static_cast<float>(k % (5 + c));
+                monoWant[c].assign(n, 0.0f);
+                monoGot[c].assign(n, 0.0f);
+            }
+            std::vector<float> spare(n);
+            for (int c = 0; c < 4; ++c)
+            {
+                std::vector<float> work = mono[c];
+                monoAlone[c].downsample_DeInterleave(monoWant[c].data(), spare.data(), work.data(), n, factor);
+            }
+            std::vector<float> work[4] = {mono[0], mono[1], mono[2], mono[3]};
+            if (paired)
+                OversamplingFilter::downsampleMonoPairs(monoTogether[0], monoGot[0].data(), work[0].data(),
+                                                        monoTogether[1], monoGot[1].data(), work[1].data(),
+                                                        monoTogether[2], monoGot[2].data(), work[2].data(),
+                                                        monoTogether[3], monoGot[3].data(), work[3].data(), n, factor);
+            else
+                for (int c = 0; c < 4; ++c)
+                    monoTogether[c].downsample_DeInterleave(monoGot[c].data(), spare.data(), work[c].data(), n,
+                                                            factor);
+            for (int c = 0; c < 4; ++c)
+                EXPECT_TRUE(sameBits(monoGot[c], monoWant[c])) << "mono pairs, factor " << factor << " call of " << n;
         }
     }
 }
