@@ -7,6 +7,11 @@
 
 namespace SvfSimd
 {
+static unsigned laneBits(D2 m)
+{
+    return static_cast<unsigned>(_mm_movemask_pd(m.v));
+}
+
 // ClipMath::logParts(double) on both lanes: the high words' integer work in 32-bit lanes 0
 // and 2, the low words kept as they are. It sits beside the register type, where the
 // clipper's templates look for it.

@@ -24,7 +24,7 @@ public:
         a.x2[lane] = h.x2;
         a.P[lane] = h.P;
         a.D[lane] = h.D;
-        a.c[lane] = static_cast<double>(threshold);
+        ClipMath::setThreshold(a, lane, static_cast<double>(threshold));
         up[lane] = (1.0f + threshold) / level;
         down[lane] = level / (1.0f + threshold);
         return lane;

@@ -8,8 +8,9 @@
 // so a voice clips to the same bits whether it renders alone or in a group.
 //
 // A register type V supplies +, -, *, /, V(double), abs, less, lessEqual, greater, equal,
-// select, anyLane, allLanes and logParts (the exponent split, the only integer work) next to its type,
-// where argument-dependent lookup finds them.
+// select, anyLane, allLanes, laneBits (a mask's lanes as bits, lane 0 lowest) and logParts
+// (the exponent split, the only integer work) next to its type, where argument-dependent
+// lookup finds them.
 
 #include <bit>
 #include <cmath>
@@ -172,6 +173,30 @@ V firstAntiderivative(V x, V c)
     return select(inside, linear, bent);
 }
 
+// The threshold's own terms in F2's bent branch, which the register lanes work out once per
+// clipper rather than per sample: c, c^2/2 + kF1Offset, c^3/6 and kF1Offset c.
+template <class V>
+struct ThresholdTerms
+{
+    V c, slope, cube, offset;
+};
+
+template <class V>
+ThresholdTerms<V> thresholdTerms(V c)
+{
+    return {c, V(0.5) * c * c + V(kF1Offset), c * c * c / V(6.0), V(kF1Offset) * c};
+}
+
+// F2's bent branch at u = |x| past the threshold, d = u - c, given log(d^2 + 3) and
+// atan(d / sqrt(3)); the sign of x is applied by the caller.
+template <class V>
+V bentSecondAntiderivative(V u, V d, V logTerm, V atanTerm, const ThresholdTerms<V>& t)
+{
+    const V d2 = d * d;
+    return t.c * u * u * V(0.5) + V(4.0 / 3.0) * d * logTerm + d2 * d / V(54.0) - V(8.0 / 3.0) * d +
+           V(kAtanScale) * atanTerm - t.slope * u + t.cube + t.offset;
+}
+
 template <class V>
 V secondAntiderivative(V x, V c)
 {
@@ -181,9 +206,7 @@ V secondAntiderivative(V x, V c)
     if (allLanes(inside)) return linear;
     const V d = u - c;
     const V d2 = d * d;
-    const V body = c * u * u * V(0.5) + V(4.0 / 3.0) * d * logOf(d2 + V(3.0)) + d2 * d / V(54.0) -
-                   V(8.0 / 3.0) * d + V(kAtanScale) * atanOf(d / V(kSqrt3)) - (V(0.5) * c * c + V(kF1Offset)) * u +
-                   c * c * c / V(6.0) + V(kF1Offset) * c;
+    const V body = bentSecondAntiderivative(u, d, logOf(d2 + V(3.0)), atanOf(d / V(kSqrt3)), thresholdTerms(c));
     return select(inside, linear, signOf(x) * body);
 }
 
@@ -196,10 +219,10 @@ struct History
 
 // ADAA2::step over the curve's own functions on V: the second divided difference of F2 over
 // the last three inputs, with the midpoint formulas where two inputs lie closer than kMinStep.
+// g is F2 of x.
 template <class V>
-V antialiasedStep(History<V>& h, V x, V c, double kMinStep)
+V antialiasedStepFrom(History<V>& h, V x, V g, V c, double kMinStep)
 {
-    const V g = secondAntiderivative(x, c);
     const auto close1 = less(abs(x - h.x1), V(kMinStep));
     V dn = (g - h.P) / (x - h.x1);
     // Lanes that do not take a midpoint formula ask for it at 0, on the linear path, so the
@@ -219,6 +242,12 @@ V antialiasedStep(History<V>& h, V x, V c, double kMinStep)
     return y;
 }
 
+template <class V>
+V antialiasedStep(History<V>& h, V x, V c, double kMinStep)
+{
+    return antialiasedStepFrom(h, x, secondAntiderivative(x, c), c, kMinStep);
+}
+
 // The clippers' histories, thresholds, inputs and outputs, one lane each, in the layout the
 // registers load.
 struct LaneArrays
@@ -229,6 +258,9 @@ struct LaneArrays
     alignas(32) double P[kMaxLanes] = {};
     alignas(32) double D[kMaxLanes] = {};
     alignas(32) double c[kMaxLanes] = {};
+    alignas(32) double slope[kMaxLanes] = {}; // thresholdTerms of c, lane by lane
+    alignas(32) double cube[kMaxLanes] = {};
+    alignas(32) double offset[kMaxLanes] = {};
     alignas(32) double in[kMaxLanes] = {};
     alignas(32) double out[kMaxLanes] = {};
 };
@@ -242,10 +274,84 @@ void mapLanes(int which, const double* x, double* y, int count)
         (which == 0 ? logOf(V::load(x + i)) : atanOf(V::load(x + i))).store(y + i);
 }
 
+// Sets lane `lane`'s threshold and the terms worked out from it.
+inline void setThreshold(LaneArrays& a, int lane, double c)
+{
+    const ThresholdTerms<double> t = thresholdTerms(c);
+    a.c[lane] = c;
+    a.slope[lane] = t.slope;
+    a.cube[lane] = t.cube;
+    a.offset[lane] = t.offset;
+}
+
 // One anti-aliased step of the first `count` lanes (a multiple of V's width).
+//
+// Only the lanes past their threshold need the logarithm and the arc tangent, and in a group
+// of voices few of them bend at once: their arguments are first gathered into as few registers
+// as they fill, so a register with one bending lane does not take all its lanes through both.
+// Each lane's values are worked out by the same operations as before, so the bits are the
+// same wherever a lane lands.
 template <class V>
 void stepLanes(LaneArrays& a, int count, double minStep)
 {
+    constexpr int kMax = LaneArrays::kMaxLanes;
+    alignas(32) double past[kMax];     // d = |x| - c of every lane
+    alignas(32) double packed[kMax];   // d of the bending lanes, side by side
+    alignas(32) double logs[kMax];     // log(d^2 + 3) and atan(d / sqrt(3)), first packed,
+    alignas(32) double atans[kMax];    // then lane by lane
+    alignas(32) double laneLogs[kMax];
+    alignas(32) double laneAtans[kMax];
+    int bendingLane[kMax];
+    unsigned registerBits[kMax];
+    int bending = 0, registersBending = 0;
+    for (int i = 0; i < count; i += V::kLanes)
+    {
+        const V x = V::load(a.in + i), c = V::load(a.c + i);
+        const V u = abs(x);
+        (u - c).store(past + i);
+        unsigned bits = laneBits(lessEqual(u, c)) ^ ((1u << V::kLanes) - 1u);
+        registerBits[i / V::kLanes] = bits;
+        registersBending += bits != 0;
+        for (; bits != 0; bits &= bits - 1)
+            bendingLane[bending++] = i + std::countr_zero(bits);
+    }
+    // Gathered only where that saves a register: moving the lanes costs about as much as a
+    // register's log and arc tangent where the lanes bending already fill their registers.
+    // Otherwise the registers with a bending lane take theirs where they are.
+    if ((bending + V::kLanes - 1) / V::kLanes < registersBending)
+    {
+        for (int k = 0; k < bending; ++k)
+            packed[k] = past[bendingLane[k]];
+        const int filled = (bending + V::kLanes - 1) / V::kLanes * V::kLanes;
+        for (int k = bending; k < filled; ++k)
+            packed[k] = 0.0;
+        for (int k = 0; k < filled; k += V::kLanes)
+        {
+            const V d = V::load(packed + k);
+            logOf(d * d + V(3.0)).store(logs + k);
+            atanOf(d / V(kSqrt3)).store(atans + k);
+        }
+        for (int i = 0; i < count; i += V::kLanes)
+        {
+            V(0.0).store(laneLogs + i);
+            V(0.0).store(laneAtans + i);
+        }
+        for (int k = 0; k < bending; ++k)
+        {
+            laneLogs[bendingLane[k]] = logs[k];
+            laneAtans[bendingLane[k]] = atans[k];
+        }
+    }
+    else
+    {
+        for (int i = 0; i < count; i += V::kLanes)
+        {
+            if (registerBits[i / V::kLanes] == 0) continue;
+            const V d = V::load(past + i);
+            logOf(d * d + V(3.0)).store(laneLogs + i);
+            atanOf(d / V(kSqrt3)).store(laneAtans + i);
+        }
+    }
     for (int i = 0; i < count; i += V::kLanes)
     {
         const V x = V::load(a.in + i), c = V::load(a.c + i);
@@ -266,7 +372,18 @@ void stepLanes(LaneArrays& a, int count, double minStep)
             x.store(a.x1 + i);
             continue;
         }
-        antialiasedStep(h, x, c, minStep).store(a.out + i);
+        // secondAntiderivative with the packed lanes' log and arc tangent.
+        V g = x * x * x / V(6.0);
+        const V u = abs(x);
+        const auto inside = lessEqual(u, c);
+        if (!allLanes(inside))
+        {
+            const ThresholdTerms<V> t{c, V::load(a.slope + i), V::load(a.cube + i), V::load(a.offset + i)};
+            const V body = bentSecondAntiderivative(u, V::load(past + i), V::load(laneLogs + i),
+                                                    V::load(laneAtans + i), t);
+            g = select(inside, g, signOf(x) * body);
+        }
+        antialiasedStepFrom(h, x, g, c, minStep).store(a.out + i);
         h.x1.store(a.x1 + i);
         h.x2.store(a.x2 + i);
         h.P.store(a.P + i);
