@@ -8,9 +8,9 @@
 // so a voice clips to the same bits whether it renders alone or in a group.
 //
 // A register type V supplies +, -, *, /, V(double), abs, less, lessEqual, greater, equal,
-// select, anyLane, allLanes, laneBits (a mask's lanes as bits, lane 0 lowest) and logParts
-// (the exponent split, the only integer work) next to its type, where argument-dependent
-// lookup finds them.
+// select, anyLane, allLanes, laneBits (a mask's lanes as bits, lane 0 lowest), logParts
+// (the exponent split, the only integer work) and, for stepLanes, scaledInput and
+// scaledOutput next to its type, where argument-dependent lookup finds them.
 
 #include <bit>
 #include <cmath>
@@ -263,6 +263,21 @@ struct LaneArrays
     alignas(32) double offset[kMaxLanes] = {};
     alignas(32) double in[kMaxLanes] = {};
     alignas(32) double out[kMaxLanes] = {};
+    alignas(32) double live[kMaxLanes] = {}; // all bits set in the lanes that carry a clipper
+    alignas(32) float up[kMaxLanes] = {};    // a voice's float input times up is the lane's input,
+    alignas(32) float down[kMaxLanes] = {};  // the lane's output as a float times down the voice's
+};
+
+// The voices' floats a step reads and writes in place of `in` and `out`: the lanes below
+// `second` (a multiple of every register's width) read in[0][lane] and write out[0][lane],
+// those from `second` on read in[1][lane - second] and write out[1][lane - second]. Every
+// register's worth of floats is read and written whole, so each array holds at least the
+// lanes of its registers; lanes without a clipper read as zero and write zero.
+struct FloatLanes
+{
+    const float* in[2];
+    float* out[2];
+    int second;
 };
 
 // logOf (which 0) or atanOf (which 1) of `count` values (a multiple of V's width), so the
@@ -274,17 +289,23 @@ void mapLanes(int which, const double* x, double* y, int count)
         (which == 0 ? logOf(V::load(x + i)) : atanOf(V::load(x + i))).store(y + i);
 }
 
-// Sets lane `lane`'s threshold and the terms worked out from it.
-inline void setThreshold(LaneArrays& a, int lane, double c)
+// Gives lane `lane` a clipper of threshold c: the threshold, the terms worked out from it and
+// the lane's mark as live.
+inline void takeLane(LaneArrays& a, int lane, double c)
 {
     const ThresholdTerms<double> t = thresholdTerms(c);
+    a.live[lane] = std::bit_cast<double>(~std::uint64_t{0});
     a.c[lane] = c;
     a.slope[lane] = t.slope;
     a.cube[lane] = t.cube;
     a.offset[lane] = t.offset;
 }
 
-// One anti-aliased step of the first `count` lanes (a multiple of V's width).
+// One anti-aliased step of the first `count` lanes (a multiple of V's width), from and into
+// `in` and `out`, or from and into the floats of `io` where given: those go straight into
+// the registers (scaledInput: float product, then widened, as setInput does) and out of them
+// (scaledOutput: narrowed, then the float product, as output does), so the step's loads and
+// stores meet whole registers on both sides.
 //
 // Only the lanes past their threshold need the logarithm and the arc tangent, and in a group
 // of voices few of them bend at once: their arguments are first gathered into as few registers
@@ -292,7 +313,7 @@ inline void setThreshold(LaneArrays& a, int lane, double c)
 // Each lane's values are worked out by the same operations as before, so the bits are the
 // same wherever a lane lands.
 template <class V>
-void stepLanes(LaneArrays& a, int count, double minStep)
+void stepLanes(LaneArrays& a, int count, double minStep, const FloatLanes* io = nullptr)
 {
     constexpr int kMax = LaneArrays::kMaxLanes;
     alignas(32) double past[kMax];     // d = |x| - c of every lane
@@ -306,7 +327,17 @@ void stepLanes(LaneArrays& a, int count, double minStep)
     int bending = 0, registersBending = 0;
     for (int i = 0; i < count; i += V::kLanes)
     {
-        const V x = V::load(a.in + i), c = V::load(a.c + i);
+        V x;
+        if (io)
+        {
+            const int from = i < io->second ? 0 : 1;
+            x = select(V::load(a.live + i), scaledInput(V(0.0), io->in[from] + i - from * io->second, a.up + i),
+                       V(0.0));
+            x.store(a.in + i);
+        }
+        else
+            x = V::load(a.in + i);
+        const V c = V::load(a.c + i);
         const V u = abs(x);
         (u - c).store(past + i);
         unsigned bits = laneBits(lessEqual(u, c)) ^ ((1u << V::kLanes) - 1u);
@@ -361,29 +392,38 @@ void stepLanes(LaneArrays& a, int count, double minStep)
         // reduced to what it computes there, the same operations in the same order.
         const V zero(0.0);
         const auto silent = select(select(equal(x, zero), equal(h.x1, zero), zero), equal(h.x2, zero), zero);
+        V y;
         if (minStep > 0.0 && allLanes(select(silent, lessEqual(zero, c), zero)))
         {
             const V m1 = (h.x1 + x) * V(0.5);
             const V m2 = (h.x2 + x) * V(0.5);
-            (((m2 + x) * V(0.5))).store(a.out + i);
-            (x * x * x / V(6.0)).store(a.P + i);
-            (V(0.5) * m1 * m1).store(a.D + i);
-            h.x1.store(a.x2 + i);
-            x.store(a.x1 + i);
-            continue;
+            y = (m2 + x) * V(0.5);
+            h.P = x * x * x / V(6.0);
+            h.D = V(0.5) * m1 * m1;
+            h.x2 = h.x1;
+            h.x1 = x;
         }
-        // secondAntiderivative with the packed lanes' log and arc tangent.
-        V g = x * x * x / V(6.0);
-        const V u = abs(x);
-        const auto inside = lessEqual(u, c);
-        if (!allLanes(inside))
+        else
         {
-            const ThresholdTerms<V> t{c, V::load(a.slope + i), V::load(a.cube + i), V::load(a.offset + i)};
-            const V body = bentSecondAntiderivative(u, V::load(past + i), V::load(laneLogs + i),
-                                                    V::load(laneAtans + i), t);
-            g = select(inside, g, signOf(x) * body);
+            // secondAntiderivative with the log and arc tangent worked out above.
+            V g = x * x * x / V(6.0);
+            const V u = abs(x);
+            const auto inside = lessEqual(u, c);
+            if (!allLanes(inside))
+            {
+                const ThresholdTerms<V> t{c, V::load(a.slope + i), V::load(a.cube + i), V::load(a.offset + i)};
+                const V body = bentSecondAntiderivative(u, V::load(past + i), V::load(laneLogs + i),
+                                                        V::load(laneAtans + i), t);
+                g = select(inside, g, signOf(x) * body);
+            }
+            y = antialiasedStepFrom(h, x, g, c, minStep);
         }
-        antialiasedStepFrom(h, x, g, c, minStep).store(a.out + i);
+        y.store(a.out + i);
+        if (io)
+        {
+            const int from = i < io->second ? 0 : 1;
+            scaledOutput(y, a.down + i, io->out[from] + i - from * io->second);
+        }
         h.x1.store(a.x1 + i);
         h.x2.store(a.x2 + i);
         h.P.store(a.P + i);

@@ -187,6 +187,14 @@ unsigned laneBits(D4 m)
 {
     return static_cast<unsigned>(_mm256_movemask_pd(m.v));
 }
+D4 scaledInput(D4, const float* x, const float* up)
+{
+    return D4(_mm256_cvtps_pd(_mm_mul_ps(_mm_loadu_ps(x), _mm_loadu_ps(up))));
+}
+void scaledOutput(D4 y, const float* down, float* out)
+{
+    _mm_storeu_ps(out, _mm_mul_ps(_mm256_cvtpd_ps(y.v), _mm_loadu_ps(down)));
+}
 
 ClipMath::LogParts<D4, D4> logParts(D4 x)
 {
@@ -234,9 +242,9 @@ void travellerIterateSetsAvx2(const NetworkLaneRefs<float>& a, float toleranceA,
 
 // Flattened as the SSE2 form is: gcc leaves the logarithm and the arc tangent as calls here,
 // and each call spills the live registers around it.
-[[gnu::flatten]] void clipLanesAvx2(ClipMath::LaneArrays& a, int count)
+[[gnu::flatten]] void clipLanesAvx2(ClipMath::LaneArrays& a, int count, const ClipMath::FloatLanes* io)
 {
-    ClipMath::stepLanes<D4>(a, count, ADAA2::kMinStep);
+    ClipMath::stepLanes<D4>(a, count, ADAA2::kMinStep, io);
 }
 
 void clipMapAvx2(int which, const double* x, double* y, int count)
@@ -283,9 +291,9 @@ void travellerIterateSetsAvx2(const NetworkLaneRefs<float>& a, float toleranceA,
     iterateLaneSets<SvfSimd::F4x2, float>(a, toleranceA, b, toleranceB, maxIterations, maxStep, results);
 }
 
-void clipLanesAvx2(ClipMath::LaneArrays& a, int count)
+void clipLanesAvx2(ClipMath::LaneArrays& a, int count, const ClipMath::FloatLanes* io)
 {
-    clipLanesSse2(a, count);
+    clipLanesSse2(a, count, io);
 }
 
 void clipMapAvx2(int which, const double* x, double* y, int count)
