@@ -166,4 +166,65 @@ TEST_F(RegisterPaths, LanesClipAsEachClipperAlone)
         }
     }
 }
+// The one-call step of two runs of clippers (a group's feedback and mix clippers) gives what
+// setInputs, step and outputs give, bit for bit, on both register paths and for every run
+// length, and writes zero in the lanes past each run up to the register's end, even where
+// the voices' arrays hold other values there.
+TEST_F(RegisterPaths, OneCallStepEqualsSetInputsStepAndOutputs)
+{
+    constexpr int kRun = 8;
+    for (bool avx2 : {false, true})
+    {
+        const bool wide = SvfCore::chooseAvx2(avx2);
+        for (int n : {1, 2, 3, 4, 5, 7, 8})
+        {
+            std::vector<VariClip<ADAA2>> a(2 * n), b(2 * n);
+            ClipLanes split, joined;
+            for (int l = 0; l < n; ++l)
+            {
+                split.add(a[l], 1.0f, 0.5f);
+                joined.add(b[l], 1.0f, 0.5f);
+            }
+            const int second = split.startRegister();
+            ASSERT_EQ(joined.startRegister(), second);
+            for (int l = 0; l < n; ++l)
+            {
+                split.add(a[n + l], 2.0f, 0.75f);
+                joined.add(b[n + l], 2.0f, 0.75f);
+            }
+            alignas(32) float in[2][kRun], want[2][kRun], got[2][kRun];
+            for (int i = 0; i < 2000; ++i)
+            {
+                for (int r = 0; r < 2; ++r)
+                    for (int l = 0; l < kRun; ++l)
+                    {
+                        const float t = static_cast<float>(i) * (0.02f + 0.013f * static_cast<float>(l + 3 * r));
+                        // Past the run the arrays hold stray values, which must not be read as inputs.
+                        in[r][l] = l < n ? (0.4f + 0.5f * static_cast<float>(l % 4)) * std::sin(t) : INFINITY;
+                        if (i % 150 < 6) in[r][l] = l < n ? 0.0f : in[r][l]; // rests: the silent registers
+                        want[r][l] = 0.0f;
+                        got[r][l] = -1.0f;
+                    }
+                split.setInputs(0, in[0], n);
+                split.setInputs(second, in[1], n);
+                split.step();
+                split.outputs(0, want[0], n);
+                split.outputs(second, want[1], n);
+                joined.step(in[0], in[1], got[0], got[1]);
+                const int width = wide ? 4 : 2;
+                const int written = (n + width - 1) / width * width;
+                for (int r = 0; r < 2; ++r)
+                    for (int l = 0; l < written; ++l)
+                        ASSERT_EQ(std::memcmp(&got[r][l], &want[r][l], sizeof(float)), 0)
+                            << "avx2 " << avx2 << " n " << n << " run " << r << " lane " << l << " sample " << i;
+                for (int l = 0; l < n; ++l)
+                {
+                    const float x = joined.output(l), y = joined.output(second + l);
+                    ASSERT_TRUE(std::memcmp(&x, &want[0][l], sizeof x) == 0 &&
+                                std::memcmp(&y, &want[1][l], sizeof y) == 0);
+                }
+            }
+        }
+    }
+}
 } // namespace
