@@ -1,5 +1,6 @@
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -467,6 +468,11 @@ bool AM_AudioObject::keepsModulationInRange()
     return true;
 }
 
+bool AM_AudioObject::hasFixedParameterCells()
+{
+    return false;
+}
+
 void* AM_AudioObject::setModulationList(void* list, std::uint64_t key)
 {
     if ((flags & kAM_InCircuit) != 0)
@@ -643,6 +649,16 @@ std::int64_t AM_AudioObject::computeParameterTotal()
     return total;
 }
 
+namespace
+{
+std::atomic<std::uint32_t> memoryAssignments{0};
+} // namespace
+
+std::uint32_t AM_AudioObject::memoryGeneration()
+{
+    return memoryAssignments.load(std::memory_order_acquire);
+}
+
 void AM_AudioObject::assignMemory(std::uint8_t** stateCursor, std::uint8_t** parameterCursor,
                                   AM_ProcessRecord* record)
 {
@@ -660,6 +676,7 @@ void AM_AudioObject::assignMemory(std::uint8_t** stateCursor, std::uint8_t** par
         *stateCursor += ((numVoiceCopies - 1) * a) & ~std::int64_t{3};
     }
     if (AM_AudioObject* n = nextModule()) n->assignMemory(stateCursor, parameterCursor, record);
+    memoryAssignments.fetch_add(1, std::memory_order_acq_rel);
     memoryAssigned(record);
 }
 

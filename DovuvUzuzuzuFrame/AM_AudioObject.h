@@ -293,6 +293,12 @@ public:
     virtual bool hasMeter();
     virtual float getMeterValue(std::int32_t channel, std::int32_t kind);
     virtual bool belongsToCircuit(AM_AudioObject* circuit);
+    // Whether, between two memory assignments, every cell getParameterPointer answers depends
+    // only on the local index and where the parameter block lies, getParameterBlock answers
+    // that block, and getParameterBlockSize and keepsModulationInRange do not change. A
+    // parameter processor then finds a target cell once and keeps its offset. False unless a
+    // module states it.
+    virtual bool hasFixedParameterCells();
 
     // --- non-virtual helpers --------------------------------------------------------
     static AM_AudioObject* findByLongName(AM_Tree* node, const char* text);
@@ -304,6 +310,9 @@ public:
     // module they visit.
     std::int64_t computeStateTotal();
     std::int64_t computeParameterTotal();
+    // Counts memory assignments of any module (every assignMemory adds one); a value kept
+    // from an earlier count may point into memory that has moved.
+    static std::uint32_t memoryGeneration();
 
     // One draw of the engine's shared generator, in [0, 1).
     static float drawRandom(std::int32_t* state);

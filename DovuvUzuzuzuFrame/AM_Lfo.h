@@ -104,6 +104,7 @@ public:
                                                     std::int32_t option) override;
     std::int32_t getValueNames(std::int32_t localIndex, const AM_Name32** table) override;
     void* getParameterPointer(std::int32_t localIndex) override;
+    bool hasFixedParameterCells() override { return true; }
     std::vector<std::string> getParameterShortNames() override;
     std::map<std::string, std::string> getParameterLabels() override;
     AM_ProcessKernel getProcessFunction(AM_ProcessRecord* record) override;

@@ -106,6 +106,7 @@ void AM_ParameterProcessor::assignTarget(AM_IAudioObjectEngine* owner, std::int3
     if (slotIndex < 0 || slotIndex >= kMaxSlots) return;
     SlotRecord& slot = slots[slotIndex];
     savedValuePointer[slotIndex] = nullptr;
+    targetCell[slotIndex] = TargetCell{};
     if (slot.targetModule)
     {
         slot.targetModule->setSmoothing(false);
@@ -199,16 +200,44 @@ bool AM_ParameterProcessor::performSlot(AM_AudioObject* target, std::int32_t sta
     if ((target->getFlags() & kAM_InCircuit) != 0)
         if (AM_AudioObject* circuit = target->getParentModule()) blockOwner = circuit;
 
-    const auto* cell = static_cast<const std::uint8_t*>(target->getParameterPointer(info->localIndex));
-    const auto* start = static_cast<const std::uint8_t*>(blockOwner->getParameterBlock());
-    const std::int32_t size = blockOwner->getParameterBlockSize();
-    const std::ptrdiff_t offset = cell && start ? cell - start : -1;
-    if (offset < 0 || offset + 4 > size)
+    TargetCell& known = targetCell[slotIndex];
+    const std::uint32_t generation = memoryGeneration();
+    std::ptrdiff_t offset = 0;
+    bool keepInRange = true;
+    if (known.target == target && known.owner == blockOwner && known.info == info &&
+        known.targetBlock == target->parameterBlock && known.ownerBlock == blockOwner->parameterBlock &&
+        known.generation == generation)
     {
-        AM_RealtimeLog::post("Param %d Module %s - %s is outside param data struct", info->localIndex,
-                             target->getName(), info->longName);
-        AM_RealtimeLog::post("paramSize %d, offsetInParamdata %d", size, static_cast<std::int32_t>(offset));
-        return true;
+        offset = known.offset;
+        keepInRange = known.keepInRange;
+    }
+    else
+    {
+        known.target = nullptr;
+        const auto* cell = static_cast<const std::uint8_t*>(target->getParameterPointer(info->localIndex));
+        const auto* start = static_cast<const std::uint8_t*>(blockOwner->getParameterBlock());
+        const std::int32_t size = blockOwner->getParameterBlockSize();
+        offset = cell && start ? cell - start : -1;
+        if (offset < 0 || offset + 4 > size)
+        {
+            AM_RealtimeLog::post("Param %d Module %s - %s is outside param data struct", info->localIndex,
+                                 target->getName(), info->longName);
+            AM_RealtimeLog::post("paramSize %d, offsetInParamdata %d", size,
+                                 static_cast<std::int32_t>(offset));
+            return true;
+        }
+        keepInRange = target->keepsModulationInRange();
+        if (target->hasFixedParameterCells() && blockOwner->hasFixedParameterCells())
+        {
+            known.owner = blockOwner;
+            known.info = info;
+            known.targetBlock = target->parameterBlock;
+            known.ownerBlock = blockOwner->parameterBlock;
+            known.generation = generation;
+            known.offset = static_cast<std::int32_t>(offset);
+            known.keepInRange = keepInRange;
+            known.target = target;
+        }
     }
 
     const float lo = info->minValue;
@@ -218,7 +247,6 @@ bool AM_ParameterProcessor::performSlot(AM_AudioObject* target, std::int32_t sta
 
     float* value = reinterpret_cast<float*>(static_cast<std::uint8_t*>(processedBlock) + offset);
     const float base = *value;
-    const bool keepInRange = target->keepsModulationInRange();
     const float m =
         computeModulation(target, stateIndex, slotIndex, sourcePosition, sources, value, ownBlock);
 

@@ -144,4 +144,23 @@ protected:
     // A slot that produced a value that is not a number logs once until it recovers.
     std::uint8_t reportedNan[kMaxSlots] = {};
     SlotRecord slots[kMaxSlots];
+
+private:
+    // Where a slot last found its target cell, for targets whose cells stay put between memory
+    // assignments (hasFixedParameterCells): the cell's offset in the block owner's parameter
+    // block. It holds while the target, its block owner, the parameter record, both blocks'
+    // addresses and the memory generation are the ones it was found with; otherwise the
+    // slot asks the modules again.
+    struct TargetCell
+    {
+        AM_AudioObject* target = nullptr; // null: nothing kept
+        AM_AudioObject* owner = nullptr;
+        const AM_ParamInfo* info = nullptr;
+        const std::uint8_t* targetBlock = nullptr;
+        const std::uint8_t* ownerBlock = nullptr;
+        std::uint32_t generation = 0;
+        std::int32_t offset = 0;
+        bool keepInRange = true;
+    };
+    TargetCell targetCell[kMaxSlots];
 };

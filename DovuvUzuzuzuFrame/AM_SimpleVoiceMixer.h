@@ -115,6 +115,7 @@ public:
     const AM_ParamInfo* getLocalParameterInfo(std::int32_t localIndex) override;
     std::int32_t getValueNames(std::int32_t localIndex, const AM_Name32** table) override;
     void* getParameterPointer(std::int32_t localIndex) override;
+    bool hasFixedParameterCells() override { return true; }
     void parameterChanged(AM_ParameterUpdate& change) override;
     AM_ProcessKernel getProcessFunction(AM_ProcessRecord* record) override;
     void reset() override;

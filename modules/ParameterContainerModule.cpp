@@ -38,6 +38,11 @@ void* ParameterContainerModule::getParameterPointer(std::int32_t localIndex)
     return owner ? owner->getParameterPointer(this, localIndex) : nullptr;
 }
 
+bool ParameterContainerModule::hasFixedParameterCells()
+{
+    return owner && owner->hasFixedContainerCells(this);
+}
+
 void* ParameterContainerModule::getParameterData(std::int32_t localIndex)
 {
     return owner ? owner->getParameterData(this, localIndex) : nullptr;

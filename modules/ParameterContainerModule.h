@@ -26,6 +26,9 @@ public:
     // After the parameter manager changed a value; the owner may rewrite *value.
     virtual void parameterChanged(ParameterContainerModule* container, std::int32_t* index, float* value,
                                   float extra) = 0;
+    // Whether the container's cells lie at fixed offsets in the parameter block of the module
+    // the container is a child of, moving only when memory is assigned again.
+    virtual bool hasFixedContainerCells(ParameterContainerModule*) { return false; }
 };
 
 class ParameterContainerModule : public AM_AudioObject
@@ -47,6 +50,8 @@ public:
     const AM_ParamInfo* getLocalParameterInfo(std::int32_t localIndex) override;
     std::int32_t getValueNames(std::int32_t localIndex, const AM_Name32** table) override;
     void* getParameterPointer(std::int32_t localIndex) override;
+    // The cells are the owner's; they stay put only where the owner says so.
+    bool hasFixedParameterCells() override;
     void* getParameterData(std::int32_t localIndex) override;
     void parameterChanged(AM_ParameterUpdate& change) override;
 

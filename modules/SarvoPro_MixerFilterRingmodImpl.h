@@ -46,6 +46,7 @@ public:
     const AM_ParamInfo* getLocalParameterInfo(std::int32_t localIndex) override;
     std::int32_t getValueNames(std::int32_t localIndex, const AM_Name32** table) override;
     void* getParameterPointer(std::int32_t localIndex) override;
+    bool hasFixedParameterCells() override { return true; }
     using AM_AudioObjectTmpl::getParameterData;
     using AM_AudioObjectTmpl::parameterChanged;
 
@@ -55,6 +56,11 @@ public:
     void* getParameterPointer(ParameterContainerModule* container, std::int32_t index) override;
     void* getParameterData(ParameterContainerModule*, std::int32_t) override { return nullptr; }
     void parameterChanged(ParameterContainerModule*, std::int32_t*, float*, float) override {}
+    bool hasFixedContainerCells(ParameterContainerModule* container) override
+    {
+        return container && (container == mixerChild || container == ringChild) &&
+               container->getParentModule() == this;
+    }
 
     void setDetuneSource(const float* detune) override { detuneSource = detune; }
 

@@ -35,6 +35,7 @@ public:
     std::int32_t getStateSize() override;
     void update() override; // connects the sources: default zones, "Gate", then the voices
     const AM_ParamInfo* getLocalParameterInfo(std::int32_t localIndex) override;
+    bool hasFixedParameterCells() override { return true; }
     AM_ValueToString::ValueString valueToString(std::int32_t localIndex, float value,
                                                 std::int32_t option) override;
     void setParameterComplex(std::int32_t& localIndex, const void* bytes, std::int32_t count) override;

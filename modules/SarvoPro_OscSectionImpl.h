@@ -38,6 +38,7 @@ public:
     void update() override;
 
     const AM_ParamInfo* getLocalParameterInfo(std::int32_t localIndex) override;
+    bool hasFixedParameterCells() override { return true; }
     AM_ValueToString::ValueString valueToString(std::int32_t localIndex, float value,
                                                 std::int32_t option) override;
     void parameterChanged(AM_ParameterUpdate& change) override;

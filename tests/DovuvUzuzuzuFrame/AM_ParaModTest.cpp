@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "AM_FrameLogCapture.h"
@@ -325,6 +326,120 @@ TEST(AM_ParameterProcessor, TargetOutsideTheBlockIsLoggedAndLeftAlone)
     EXPECT_EQ(log.count("paramSize 64"), 1);
     EXPECT_FALSE(rig.first.isRestorePending(0));
     EXPECT_FLOAT_EQ(rig.target.outside, 0.0f);
+}
+
+namespace
+{
+// A target whose cells lie at fixed places in its parameter block; `shift` moves every cell,
+// as a new layout after a memory assignment would.
+class FixedCellTarget : public ModTargetModule
+{
+public:
+    using ModTargetModule::ModTargetModule;
+    bool hasFixedParameterCells() override { return true; }
+    void* getParameterPointer(std::int32_t i) override
+    {
+        auto* block = reinterpret_cast<float*>(parameterBlock);
+        return block && i >= 0 && i + shift < 16 ? &block[i + shift] : nullptr;
+    }
+    std::int32_t shift = 0;
+};
+
+// A circuit member: its cells are its own block's, and that block lies inside its circuit's,
+// so a slot finds the cell by its offset from the circuit's block.
+class CircuitMember : public FixedCellTarget
+{
+public:
+    CircuitMember(AM_IAudioObjectEngine* engine, const char* name) : FixedCellTarget(engine, name)
+    {
+        flags |= kAM_InCircuit;
+    }
+};
+} // namespace
+
+TEST(AM_ParameterProcessor, AKeptCellFollowsEveryChangeOfTargetBlockAndLayout)
+{
+    ModTestEngine engine;
+    alignas(16) float arena[40] = {};
+    const auto at = [&](std::int32_t i) { return reinterpret_cast<std::uint8_t*>(arena + i); };
+    FixedCellTarget a{&engine, "VCO: A"};
+    FixedCellTarget b{&engine, "VCF: B"};
+    auto* member = new CircuitMember(&engine, "Mix: Member"); // the circuit owns it
+    engine.addModule(&a);
+    engine.addModule(&b);
+    engine.addModule(member);
+    a.add(member);
+    AM_ParaMod mod{&engine, "PMod1: ParaMod 1", nullptr};
+    engine.addModule(&mod);
+    ProcessorBlock modBlock{mod};
+    const std::int32_t a2 = engine.addParameter(&a, 2, kParamKind_Float, -1000, 1000, kParam_ModTarget, 0);
+    const std::int32_t a5 = engine.addParameter(&a, 5, kParamKind_Float, -1000, 1000, kParam_ModTarget, 0);
+    const std::int32_t b2 = engine.addParameter(&b, 2, kParamKind_Float, -1000, 1000, kParam_ModTarget, 0);
+    const std::int32_t m1 =
+        engine.addParameter(member, 1, kParamKind_Float, -1000, 1000, kParam_ModTarget, 0);
+    a.parameterBlock = at(0);
+    b.parameterBlock = at(20);
+    member->parameterBlock = at(8);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"first run", [&] { mod.setTargetParameter(a2); }},
+        {"same again", [] {}},
+        {"block moved", [&] { a.parameterBlock = at(4); }},
+        {"other parameter", [&] { mod.setTargetParameter(a5); }},
+        {"new layout, same block",
+         [&]
+         {
+             a.shift = 3;
+             std::uint8_t* cursor = a.parameterBlock;
+             std::uint8_t* state = nullptr;
+             a.assignMemory(&state, &cursor, nullptr);
+         }},
+        {"other module", [&] { mod.setTargetParameter(b2); }},
+        {"circuit member",
+         [&]
+         {
+             a.shift = 0;
+             a.parameterBlock = at(0);
+             mod.setTargetParameter(m1);
+         }},
+        {"member's block moved in its circuit", [&] { member->parameterBlock = at(12); }},
+        {"circuit's block moved under the member", [&] { a.parameterBlock = at(6); }},
+        {"member again", [] {}},
+    };
+    std::uint64_t slice = 0;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.change();
+        mod.addModValue(-1, -1, 5.0f, slice + 1);
+        engine.record.subBlockCount = 4 * ++slice;
+        mod.prepareSlots(&engine.record);
+        AM_AudioObject* target = mod.slotRecord(0).targetModule;
+        ASSERT_NE(target, nullptr);
+        AM_AudioObject* owner = target == member ? static_cast<AM_AudioObject*>(&a) : target;
+        // The block the circuit hands over is a copy of the owner's; the cell is found in it
+        // by its offset from the owner's block.
+        alignas(16) float copy[16];
+        for (std::int32_t i = 0; i < 16; ++i)
+            copy[i] = static_cast<float>(10 * i);
+        const auto* cell =
+            static_cast<std::uint8_t*>(target->getParameterPointer(mod.slotRecord(0).targetInfo->localIndex));
+        const std::ptrdiff_t expected = (cell - owner->parameterBlock) / 4;
+        ASSERT_GE(expected, 0);
+        ASSERT_LT(expected, 16);
+
+        applyModulation(*owner, copy, 0, 0, &engine.record); // a member's list is its circuit's
+        for (std::int32_t i = 0; i < 16; ++i)
+            EXPECT_EQ(copy[i], static_cast<float>(10 * i) + (i == expected ? 5.0f : 0.0f)) << i;
+        restoreAll(&mod, *target);
+        for (std::int32_t i = 0; i < 16; ++i)
+            EXPECT_EQ(copy[i], static_cast<float>(10 * i)) << i;
+    }
 }
 
 TEST(AM_ParameterProcessor, ChainRepairAndAnnouncement)

@@ -120,3 +120,40 @@ TEST(ParameterContainerModule, MixerChildrenPointIntoTheFilterBlock)
     EXPECT_EQ(ring->getValueNames(3, &table), 0);
     filter.parameterBlock = nullptr;
 }
+
+TEST(ParameterContainerModule, CellsCountAsFixedOnlyForTheFilterChildrenInsideTheFilter)
+{
+    SarvoPro_MixerFilterRingmodImpl filter(nullptr);
+    alignas(16) std::array<std::uint8_t, 2 * sizeof(SarvoPro_MixerFilterRingmodImpl::Data)> block{};
+    filter.parameterBlock = block.data();
+    filter.createChildModules(nullptr);
+    auto* mixer = dynamic_cast<ParameterContainerModule*>(filter.getFirstChild());
+    ASSERT_NE(mixer, nullptr);
+    auto* ring = dynamic_cast<ParameterContainerModule*>(mixer->getNext());
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(filter.hasFixedParameterCells());
+    EXPECT_TRUE(mixer->hasFixedParameterCells());
+    EXPECT_TRUE(ring->hasFixedParameterCells());
+
+    // Fixed means: a cell keeps its offset from the filter's block when the block moves.
+    for (ParameterContainerModule* child : {mixer, ring})
+        for (std::int32_t i = 0; i < child->numParameters; ++i)
+        {
+            const auto* before = static_cast<std::uint8_t*>(child->getParameterPointer(i));
+            filter.parameterBlock = block.data() + 16;
+            const auto* after = static_cast<std::uint8_t*>(child->getParameterPointer(i));
+            filter.parameterBlock = block.data();
+            ASSERT_NE(before, nullptr);
+            EXPECT_EQ(after - before, 16) << child->getShortName() << " " << i;
+        }
+
+    // A container the filter does not hold as its child, and one of another owner, keep asking.
+    static const std::array<AM_ParamInfo, 6> records = sixRecords();
+    ParameterContainerModule stray(nullptr, "Box: Stray", &filter, records.data(), 6);
+    EXPECT_FALSE(stray.hasFixedParameterCells());
+    RecordingOwner owner;
+    ParameterContainerModule other(nullptr, "Box: Other", &owner, records.data(), 6);
+    EXPECT_FALSE(other.hasFixedParameterCells());
+    ParameterContainerModule none(nullptr, "Box: None", nullptr, records.data(), 6);
+    EXPECT_FALSE(none.hasFixedParameterCells());
+}
