@@ -558,30 +558,55 @@ float SarvoPro_OscBlep::computeSyncPhase(const SyncEvent& event, float x)
     }
 }
 
+void SarvoPro_OscBlep::takeNotice(const Notice& notice, std::uint64_t masterRate)
+{
+    if (notice.fromPrime)
+    {
+        if (divide != 0 || (syncMode == 0 && syncAmount == 0.0f)) return;
+        syncEvent = {notice.time, notice.phase, notice.frequency, notice.wrapCount};
+    }
+    else
+    {
+        if (syncMode == 0 && syncAmount == 0.0f && divide == 0) return;
+        const std::uint64_t slaveRate = rate != 0 ? rate : 1;
+        std::uint64_t r = masterRate / slaveRate;
+        if (r < 1) r = 1;
+        float time = (static_cast<float>(notice.sample % r) + notice.time) / static_cast<float>(r);
+        if (time > 0.99999f) time = 0.99999f;
+        syncEvent = {time, notice.phase, static_cast<float>(r) * notice.frequency, notice.wrapCount};
+    }
+    syncPending = 1;
+}
+
+int SarvoPro_OscBlep::takeNotices(const WrapLog& log, int* next, std::uint64_t end)
+{
+    int taken = 0;
+    while (*next < log.count && log.notices[*next].sample < end)
+    {
+        takeNotice(log.notices[(*next)++], log.masterRate);
+        ++taken;
+    }
+    return taken;
+}
+
 void SarvoPro_OscBlep::notifySlaves(float t, float frequency, bool fromPrime)
 {
+    const Notice notice = {sampleCounter, t, phase, frequency, wrapCount, static_cast<std::uint8_t>(fromPrime)};
+    if (wrapLog)
+    {
+        WrapLog& log = *wrapLog;
+        // A prime's wraps within one sample reach a slave in the same state, so only the
+        // last of them counts.
+        if (fromPrime && log.count > 0 && log.notices[log.count - 1].fromPrime &&
+            log.notices[log.count - 1].sample == sampleCounter)
+            log.notices[log.count - 1] = notice;
+        else if (log.count < log.capacity)
+            log.notices[log.count++] = notice;
+        return;
+    }
     const std::uint64_t n = slaveCount < kMaxSlaves ? slaveCount : kMaxSlaves;
     for (std::uint64_t k = 0; k < n; ++k)
-    {
-        SarvoPro_OscBlep* s = slaves[k];
-        if (!s) continue;
-        if (fromPrime)
-        {
-            if (s->divide != 0 || (s->syncMode == 0 && s->syncAmount == 0.0f)) continue;
-            s->syncEvent = {t, phase, frequency, wrapCount};
-        }
-        else
-        {
-            if (s->syncMode == 0 && s->syncAmount == 0.0f && s->divide == 0) continue;
-            const std::uint64_t slaveRate = s->rate != 0 ? s->rate : 1;
-            std::uint64_t r = rate / slaveRate;
-            if (r < 1) r = 1;
-            float time = (static_cast<float>(sampleCounter % r) + t) / static_cast<float>(r);
-            if (time > 0.99999f) time = 0.99999f;
-            s->syncEvent = {time, phase, static_cast<float>(r) * frequency, wrapCount};
-        }
-        s->syncPending = 1;
-    }
+        if (SarvoPro_OscBlep* s = slaves[k]) s->takeNotice(notice, rate);
 }
 
 // --- per sample ---------------------------------------------------------------------------
@@ -598,34 +623,68 @@ float SarvoPro_OscBlep::skip(float frequency)
 
 void SarvoPro_OscBlep::skipRow(const float* frequencies, int count)
 {
+    skipRowFrom(frequencies, count, nullptr, nullptr, 0, 1);
+}
+
+void SarvoPro_OscBlep::skipRow(const float* frequencies, int count, const WrapLog& log, int* next,
+                               std::uint64_t first, std::uint64_t perSample)
+{
+    skipRowFrom(frequencies, count, &log, next, first, perSample);
+}
+
+void SarvoPro_OscBlep::skipRowFrom(const float* frequencies, int count, const WrapLog* log, int* next,
+                                   std::uint64_t first, std::uint64_t perSample)
+{
     if (count <= 0) return;
-    int k = 0;
-    // A pending prime or sync event, or slaves to notify: those samples take the whole step.
+    // Slaves to notify: every sample takes the whole step.
     if (slaveCount != 0)
     {
-        for (; k < count; ++k)
+        for (int k = 0; k < count; ++k)
+        {
+            if (log) takeNotices(*log, next, (first + static_cast<std::uint64_t>(k) + 1) * perSample);
             skip(frequencies[k]);
+        }
         return;
     }
-    if (primePending || syncPending) skip(frequencies[k++]);
+    // The phase walks on locally; a sample with a pending prime or sync event hands the
+    // state back and takes the whole step.
     float ph = phase;
     float inc = increment;
     std::int32_t wraps = 0;
-    const float ratio = freqRatio;
+    int runStart = 0;
+    float ratio = freqRatio;
     const float limit = maxIncrement;
-    const float dir = direction;
-    for (int i = k; i < count; ++i)
+    float dir = direction;
+    for (int i = 0; i < count; ++i)
     {
+        if (log && *next < log->count &&
+            log->notices[*next].sample < (first + static_cast<std::uint64_t>(i) + 1) * perSample)
+            takeNotices(*log, next, (first + static_cast<std::uint64_t>(i) + 1) * perSample);
+        if (primePending || syncPending)
+        {
+            phase = ph;
+            increment = inc;
+            wrapCount += wraps;
+            sampleCounter += static_cast<std::uint64_t>(i - runStart);
+            skip(frequencies[i]);
+            ph = phase;
+            inc = increment;
+            wraps = 0;
+            runStart = i + 1;
+            ratio = freqRatio;
+            dir = direction;
+            continue;
+        }
         const float f = std::fabs(frequencies[i] * ratio);
         inc = (f < limit ? f : limit) * dir;
-        const Advance next = advanceBy(ph, inc);
-        ph = next.phase;
-        wraps += next.wraps;
+        const Advance step = advanceBy(ph, inc);
+        ph = step.phase;
+        wraps += step.wraps;
     }
     phase = ph;
     increment = inc;
     wrapCount += wraps;
-    sampleCounter += static_cast<std::uint64_t>(count - k);
+    sampleCounter += static_cast<std::uint64_t>(count - runStart);
     pulse.previousWidth = pulse.width;
     ringStale = 1;
 }
@@ -768,7 +827,7 @@ template <bool kHeard>
 }
 
 template <bool kHeard, unsigned M>
-float SarvoPro_OscBlep::step(float frequency)
+[[gnu::always_inline]] inline float SarvoPro_OscBlep::step(float frequency)
 {
     const float f = std::fabs(frequency * freqRatio);
     increment = (f < maxIncrement ? f : maxIncrement) * direction;
@@ -831,6 +890,17 @@ float SarvoPro_OscBlep::heardStepOf(SarvoPro_OscBlep& o, float frequency)
     return o.step<true, M>(frequency);
 }
 
+template <unsigned M>
+void SarvoPro_OscBlep::heardRowOf(SarvoPro_OscBlep& o, const float* frequencies, const float* widths, float* out,
+                                  int count)
+{
+    for (int k = 0; k < count; ++k)
+    {
+        o.pulse.width = widths[k];
+        out[k] = o.step<true, M>(frequencies[k]);
+    }
+}
+
 unsigned SarvoPro_OscBlep::soundingWaveforms() const
 {
     return (sine.level != 0.0f ? kSineBit : 0u) | (triangle.level != 0.0f ? kTriangleBit : 0u) |
@@ -861,5 +931,30 @@ SarvoPro_OscBlep::HeardStep SarvoPro_OscBlep::heardStep(unsigned waveforms)
         return &heardStepOf<kSawBit | kPulseBit>;
     default:
         return &heardStepOf<kAnyWaveform>;
+    }
+}
+
+SarvoPro_OscBlep::HeardRow SarvoPro_OscBlep::heardRow(unsigned waveforms)
+{
+    switch (waveforms)
+    {
+    case 0:
+        return &heardRowOf<0>;
+    case kSineBit:
+        return &heardRowOf<kSineBit>;
+    case kTriangleBit:
+        return &heardRowOf<kTriangleBit>;
+    case kSawBit:
+        return &heardRowOf<kSawBit>;
+    case kPulseBit:
+        return &heardRowOf<kPulseBit>;
+    case kSineBit | kTriangleBit:
+        return &heardRowOf<kSineBit | kTriangleBit>;
+    case kTriangleBit | kSawBit:
+        return &heardRowOf<kTriangleBit | kSawBit>;
+    case kSawBit | kPulseBit:
+        return &heardRowOf<kSawBit | kPulseBit>;
+    default:
+        return &heardRowOf<kAnyWaveform>;
     }
 }

@@ -66,6 +66,26 @@ public:
         std::int32_t masterWrapCount;
     };
 
+    // What one of a master's wraps hands its slaves, kept for later: a master with a wrap
+    // log runs on its own, and each slave takes the notices of a master sample just before
+    // the sample of its own where it would have been handed them.
+    struct Notice
+    {
+        std::uint64_t sample; // the master's sample counter at the wrap
+        float time;
+        float phase;
+        float frequency;
+        std::int32_t wrapCount;
+        std::uint8_t fromPrime;
+    };
+    struct WrapLog
+    {
+        Notice* notices;
+        int capacity;
+        int count;
+        std::uint64_t masterRate;
+    };
+
     // The result of one phase step: the new phase, how many times it wrapped and when the
     // last wrap happened (a fraction of the step).
     struct Advance
@@ -100,6 +120,19 @@ public:
     // sync event can reach meanwhile (its master skips it): the state is left as that many
     // skip calls leave it, from one walk of the phase.
     void skipRow(const float* frequencies, int count);
+    // skipRow for an oscillator whose master logged its wraps: before its sample k it takes
+    // the notices `log` holds from *next on of the master's samples below (first + k + 1) x
+    // perSample, as the master's own calls would have handed them; *next moves past them.
+    void skipRow(const float* frequencies, int count, const WrapLog& log, int* next, std::uint64_t first,
+                 std::uint64_t perSample);
+    // A master's notice, handed to this oscillator as the master's wrap would hand it.
+    void takeNotice(const Notice& notice, std::uint64_t masterRate);
+    // The notices of `log` from *next on of master samples below `end`; answers how many.
+    int takeNotices(const WrapLog& log, int* next, std::uint64_t end);
+    // heardStep over a row: sample k has frequencies[k] and the pulse width widths[k].
+    using HeardRow = void (*)(SarvoPro_OscBlep&, const float* frequencies, const float* widths, float* out,
+                              int count);
+    static HeardRow heardRow(unsigned waveforms);
     // The new phase for a sync event, or -1 when the phase must not jump.
     float computeSyncPhase(const SyncEvent& event, float phase);
 
@@ -142,12 +175,19 @@ public:
     std::uint64_t rate;
     std::uint64_t sampleCounter;
     std::uint8_t ringStale = 0; // skip ran since the last process
+    // Set while this oscillator runs ahead of its slaves: its wraps go here instead of to them.
+    WrapLog* wrapLog = nullptr;
 
 private:
     template <bool kHeard, unsigned kWaveforms>
     float step(float frequency);
     template <unsigned kWaveforms>
     static float heardStepOf(SarvoPro_OscBlep& o, float frequency);
+    template <unsigned kWaveforms>
+    static void heardRowOf(SarvoPro_OscBlep& o, const float* frequencies, const float* widths, float* out,
+                           int count);
+    void skipRowFrom(const float* frequencies, int count, const WrapLog* log, int* next, std::uint64_t first,
+                     std::uint64_t perSample);
     template <bool kHeard>
     void prime(float frequency);
     template <bool kHeard>

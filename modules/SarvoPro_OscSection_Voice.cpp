@@ -589,80 +589,176 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
     using Blep = SarvoPro_OscBlep;
     const Blep::HeardStep step1 = Blep::heardStep(weights1Move ? Blep::kAnyWaveform : osc1.soundingWaveforms());
     const Blep::HeardStep step2 = Blep::heardStep(weights2Move ? Blep::kAnyWaveform : osc2.soundingWaveforms());
-    // A muted oscillator 2 that oscillator 1's wraps cannot reach in this slice (hard sync
-    // off, its amount at 0 all through; at the engine rate, no FM) walks its phase in one go
-    // after the slice, so that it sounds on from the right phase when it is turned up.
-    const bool skipRow2 = N == 1 && !hear2 && !fm && osc2.syncMode == Blep::kSyncNudge && osc2.divide == 0 &&
-                          osc2.syncAmount == 0.0f && !syncMoves && clampf(sync.current, 0.0f, 1.0f) == 0.0f;
     const Blep::HeardStep stepSub =
         Blep::heardStep(weightsSubMove ? Blep::kAnyWaveform : sub.soundingWaveforms());
+    // Oscillator 2 is out of oscillator 1's reach for the whole slice (hard sync off, its
+    // amount at 0 all through): no wrap of oscillator 1 changes what it does.
+    const bool unreachable2 = osc2.syncMode == Blep::kSyncNudge && osc2.divide == 0 && osc2.syncAmount == 0.0f &&
+                              !syncMoves && clampf(sync.current, 0.0f, 1.0f) == 0.0f;
+    const bool skipRow2 = N == 1 && !hear2 && !fm && unreachable2;
 
-    for (int i = 0; i < n; ++i)
+    // Oscillator 1 reads nothing of its slaves, so it runs the whole slice first with its
+    // wraps logged, and oscillator 2 and the sub take them before their own samples, as
+    // they would have been handed them sample by sample. A step notifies at most once, and
+    // a prime (only ever at the slice's first sample) counts once.
+    constexpr int kLogCapacity = kLen + 1;
+    Blep::Notice notices[kLogCapacity];
+    Blep::WrapLog log = {notices, kLogCapacity, 0, osc1.rate};
+    alignas(16) float y1[kLen], y2[kLen];
+    if (reprimeRequest[0]) osc1.reprime(inc1[0]);
+    if (reprimeRequest[1]) osc2.reprime(fm ? pitchToIncrement(semis2[0], invRate) : inc2[0]);
+    osc1.wrapLog = &log;
+    if (hear1 && !weights1Move)
     {
-        for (int s = 0; s < N; ++s)
+        Blep::heardRow(osc1.soundingWaveforms())(osc1, inc1, width, y1, nN);
+        for (int j = 0; j < nN; ++j)
+            y1[j] *= oscGain;
+    }
+    else
+        for (int j = 0; j < nN; ++j)
         {
-            const int j = i * N + s;
-            const float f1 = inc1[j];
             if (weights1Move)
             {
                 weights1.advance();
                 setLevels(osc1, weights1.current);
             }
             osc1.pulse.width = width[j];
-            if (s == 0 && reprimeRequest[0]) osc1.reprime(f1);
-            if (s == 0 && reprimeRequest[1])
-                osc2.reprime(fm ? pitchToIncrement(semis2[j], invRate) : inc2[j]);
-            const float y1 = hear1 ? step1(osc1, f1) * oscGain : osc1.skip(f1);
+            y1[j] = hear1 ? step1(osc1, inc1[j]) * oscGain : osc1.skip(inc1[j]);
+        }
+    osc1.wrapLog = nullptr;
 
-            if (xmMoves) xmDpt.advance();
-            float f2;
-            float pw2 = width[j];
-            if (fm)
-                f2 = pitchToIncrement(xmDpt.current * y1 * 0.36f + semis2[j], invRate);
-            else
-            {
-                f2 = inc2[j];
-                if (pwm)
-                    pw2 = clampf((pwBase[j] + xmDpt.current * 0.005f * y1) * 0.998f + 0.001f, 0.001f, 0.999f);
-            }
+    // Oscillator 1's output into oscillator 2: the pitch (FM, then its increment in place of
+    // the pitch) or the pulse width (PWM).
+    alignas(16) float xm[kLen];
+    if (xmMoves)
+        rampValues(xmDpt, xm, nN);
+    else
+        for (int j = 0; j < nN; ++j)
+            xm[j] = xmDpt.current;
+    const float* pw2 = width;
+    if (fm)
+    {
+        for (int j = 0; j < nN; j += 4)
+            _mm_store_ps(semis2 + j, _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_load_ps(xm + j), _mm_load_ps(y1 + j)),
+                                                           _mm_set1_ps(0.36f)),
+                                                _mm_load_ps(semis2 + j)));
+        pitchesToIncrements(semis2, inc2, nN, invRate);
+    }
+    else if (pwm)
+    {
+        float* const pwmWidth = rowE;
+        for (int j = 0; j < nN; j += 4)
+        {
+            const __m128 shift = _mm_mul_ps(_mm_mul_ps(_mm_load_ps(xm + j), _mm_set1_ps(0.005f)), _mm_load_ps(y1 + j));
+            const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_load_ps(pwBase + j), shift), _mm_set1_ps(0.998f)),
+                                        _mm_set1_ps(0.001f));
+            _mm_store_ps(pwmWidth + j, clampLanes(v, 0.001f, 0.999f));
+        }
+        pw2 = pwmWidth;
+    }
 
+    int next2 = 0;
+    if (skipRow2)
+    {
+        // A muted oscillator 2 out of reach (at the engine rate, no FM) walks its phase in
+        // one go, so that it sounds on from the right phase when it is turned up.
+        if (weights2Move)
+        {
+            for (int j = 0; j < nN; ++j)
+                weights2.advance();
+            setLevels(osc2, weights2.current);
+        }
+        osc2.syncAmount = clampf(sync.current, 0.0f, 1.0f);
+        osc2.pulse.width = pw2[nN - 1];
+        osc2.skipRow(inc2, nN);
+        for (int j = 0; j < nN; ++j)
+            y2[j] = 0.0f;
+    }
+    else if (hear2 && !weights2Move && unreachable2)
+    {
+        Blep::heardRow(osc2.soundingWaveforms())(osc2, inc2, pw2, y2, nN);
+        for (int j = 0; j < nN; ++j)
+            y2[j] *= oscGain;
+        osc2.syncAmount = clampf(sync.current, 0.0f, 1.0f);
+    }
+    else
+        for (int j = 0; j < nN; ++j)
+        {
+            // Handed before its sample, with the amount of the sample before: in time order
+            // oscillator 1's wrap comes first.
+            osc2.takeNotices(log, &next2, static_cast<std::uint64_t>(j) + 1);
             if (weights2Move)
             {
                 weights2.advance();
                 setLevels(osc2, weights2.current);
             }
-            // Set after oscillator 1's sample: its wrap reads the amount of the sample before.
             if (syncMoves) sync.advance();
             osc2.syncAmount = clampf(sync.current, 0.0f, 1.0f);
-            osc2.pulse.width = pw2;
-            const float y2 = hear2 ? step2(osc2, f2) * oscGain : (skipRow2 ? 0.0f : osc2.skip(f2));
-
-            if constexpr (N == 1)
-            {
-                if (out0) out0[i] = y1;
-                if (out1) out1[i] = y2;
-            }
-            else
-            {
-                stream[2 * j] = y1;
-                stream[2 * j + 1] = y2;
-            }
+            osc2.pulse.width = pw2[j];
+            y2[j] = hear2 ? step2(osc2, inc2[j]) * oscGain : osc2.skip(inc2[j]);
         }
 
+    // The sub runs at the engine rate from oscillator 1's first increment of each sample
+    // and takes the wraps of oscillator 1's N samples before its own.
+    alignas(16) float fsub[kMaxSlice];
+    for (int i = 0; i < n; ++i)
+    {
         const float firstF1 = inc1[i * N];
-        const float fsub = (firstF1 < maxInc ? firstF1 : maxInc) * static_cast<float>(N) * invD;
-        if (reprimeRequest[0]) sub.reprime(fsub);
-        reprimeRequest[0] = reprimeRequest[1] = 0;
+        fsub[i] = (firstF1 < maxInc ? firstF1 : maxInc) * static_cast<float>(N) * invD;
+    }
+    int nextSub = 0;
+    constexpr auto kPer = static_cast<std::uint64_t>(N);
+    if (!hearSub)
+    {
+        int i = 0;
+        if (reprimeRequest[0])
+        {
+            sub.takeNotices(log, &nextSub, kPer);
+            sub.reprime(fsub[0]);
+            sub.skip(fsub[0]);
+            i = 1;
+        }
+        sub.skipRow(fsub + i, n - i, log, &nextSub, static_cast<std::uint64_t>(i), kPer);
         if (weightsSubMove)
         {
-            weightsSub.advance();
+            for (int k = 0; k < n; ++k)
+                weightsSub.advance();
             setLevels(sub, weightsSub.current);
         }
-        const float ys = hearSub ? stepSub(sub, fsub) * subGain : sub.skip(fsub);
-        if (outS) outS[i] = ys;
+        if (outS)
+            for (int k = 0; k < n; ++k)
+                outS[k] = 0.0f;
     }
+    else
+        for (int i = 0; i < n; ++i)
+        {
+            sub.takeNotices(log, &nextSub, (static_cast<std::uint64_t>(i) + 1) * kPer);
+            if (i == 0 && reprimeRequest[0]) sub.reprime(fsub[0]);
+            if (weightsSubMove)
+            {
+                weightsSub.advance();
+                setLevels(sub, weightsSub.current);
+            }
+            const float ys = stepSub(sub, fsub[i]) * subGain;
+            if (outS) outS[i] = ys;
+        }
+    reprimeRequest[0] = reprimeRequest[1] = 0;
 
-    if (skipRow2) osc2.skipRow(inc2, nN);
+    if constexpr (N == 1)
+    {
+        if (out0)
+            for (int i = 0; i < n; ++i)
+                out0[i] = y1[i];
+        if (out1)
+            for (int i = 0; i < n; ++i)
+                out1[i] = y2[i];
+    }
+    else
+        for (int j = 0; j < nN; ++j)
+        {
+            stream[2 * j] = y1[j];
+            stream[2 * j + 1] = y2[j];
+        }
 
     if constexpr (N > 1)
     {

@@ -325,3 +325,160 @@ TEST(OscSync, HeardStepForTheSoundingWaveformsEqualsTheFullStep)
             EXPECT_EQ(slaveA.phase, slaveB.phase);
         }
 }
+
+// A master that logs its wraps and runs a whole slice ahead of its slaves gives the samples and
+// states of the master and slaves run sample by sample: each slave takes the logged notices
+// before its own sample, and a muted slave walks its row with them. Over the sync modes, a
+// slave at the master's rate and one at a quarter of it (whose notices of four master samples
+// fall in one of its own), a sync amount that moves every sample, a master reprime (the
+// prime's notices) and a slave reprime that drops a notice of its first sample.
+TEST(OscSync, LoggedWrapsHandedLaterEqualTheNoticesOfTheWrapsThemselves)
+{
+    struct Case
+    {
+        std::uint8_t mode;
+        std::uint64_t divide; // of the quarter-rate slave
+        float amountFrom, amountTo;
+    };
+    const Case cases[] = {
+        {M::kSyncNudge, 0, 0.0f, 0.0f},  {M::kSyncNudge, 0, 0.0f, 0.8f},  {M::kSyncJump, 0, 0.3f, 0.6f},
+        {M::kSyncFlip, 0, 0.9f, 0.2f},   {M::kSyncDetune, 0, 0.5f, 0.5f}, {M::kSyncDivide, 0, 0.2f, 1.0f},
+        {M::kSyncDivide, 4, 0.5f, 0.5f}, {M::kSyncBounce, 0, 0.7f, 0.4f}, {M::kSyncPolarity, 0, 0.6f, 0.6f},
+    };
+    constexpr int kSlice = 64, kSlices = 12, kPer = 4;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + ", divide " + std::to_string(c.divide) + ", amount " +
+                     std::to_string(c.amountFrom) + " to " + std::to_string(c.amountTo));
+        // Set a runs sample by sample with the notices handed at the wraps; set b logs them.
+        struct Set
+        {
+            M master, slave, quarter, mutedQuarter;
+        } a, b;
+        for (Set* s : {&a, &b})
+        {
+            for (M* o : {&s->master, &s->slave, &s->quarter, &s->mutedQuarter})
+            {
+                o->saw.level = 0.6f;
+                o->pulse.level = 0.4f;
+                o->triangle.level = 0.2f;
+                o->maxIncrement = 3.0f;
+                o->reset(false);
+            }
+            s->master.rate = s->slave.rate = kPer;
+            s->quarter.rate = s->mutedQuarter.rate = 1;
+            s->master.slaves[0] = &s->slave;
+            s->master.slaves[1] = &s->quarter;
+            s->master.slaves[2] = &s->mutedQuarter;
+            s->master.slaveCount = 3;
+            s->slave.setSyncMode(c.mode);
+            for (M* q : {&s->quarter, &s->mutedQuarter})
+            {
+                q->setSyncMode(c.divide != 0 ? static_cast<std::uint8_t>(M::kSyncDivide) : c.mode);
+                q->divide = c.divide;
+                q->syncAmount = c.amountFrom;
+            }
+        }
+        M::Notice notices[kSlice + 1];
+        int differing = 0;
+        for (int slice = 0; slice < kSlices; ++slice)
+        {
+            float f1[kSlice], f2[kSlice], fq[kSlice / kPer], width[kSlice], amount[kSlice];
+            for (int j = 0; j < kSlice; ++j)
+            {
+                const int t = slice * kSlice + j;
+                f1[j] = 0.011f + 0.002f * std::sin(0.05f * static_cast<float>(t));
+                f2[j] = slice < 6 ? 0.0173f : 0.6f; // later several wraps per step
+                width[j] = 0.5f + 0.4f * std::sin(0.013f * static_cast<float>(t));
+                amount[j] = c.amountFrom + (c.amountTo - c.amountFrom) * static_cast<float>(t % 200) / 200.0f;
+            }
+            for (int i = 0; i < kSlice / kPer; ++i)
+                fq[i] = 4.0f * f1[i * kPer] * 0.5f;
+            const bool reprimeMaster = slice == 3, reprimeQuarter = slice == 5;
+            for (Set* s : {&a, &b})
+                s->master.sampleCounter = s->slave.sampleCounter = s->quarter.sampleCounter =
+                    s->mutedQuarter.sampleCounter = 0;
+            float ya[kSlice], yb[kSlice], sa[kSlice], sb[kSlice], qa[kSlice / kPer], qb[kSlice / kPer];
+            // a: per sample, in the order of the voice.
+            if (reprimeMaster) a.master.reprime(f1[0]);
+            for (int i = 0; i < kSlice / kPer; ++i)
+            {
+                for (int k = 0; k < kPer; ++k)
+                {
+                    const int j = i * kPer + k;
+                    a.master.pulse.width = width[j];
+                    ya[j] = a.master.process(f1[j]);
+                    a.slave.syncAmount = amount[j];
+                    a.slave.pulse.width = 1.0f - width[j];
+                    sa[j] = a.slave.process(f2[j]);
+                }
+                if (i == 0 && reprimeQuarter)
+                {
+                    a.quarter.reprime(fq[0]);
+                    a.mutedQuarter.reprime(fq[0]);
+                }
+                qa[i] = a.quarter.process(fq[i]);
+                a.mutedQuarter.skip(fq[i]);
+            }
+            // b: the master's row first, then each slave with the log.
+            if (reprimeMaster) b.master.reprime(f1[0]);
+            M::WrapLog log = {notices, kSlice + 1, 0, b.master.rate};
+            b.master.wrapLog = &log;
+            M::heardRow(b.master.soundingWaveforms())(b.master, f1, width, yb, kSlice);
+            b.master.wrapLog = nullptr;
+            int next = 0;
+            for (int j = 0; j < kSlice; ++j)
+            {
+                b.slave.takeNotices(log, &next, static_cast<std::uint64_t>(j) + 1);
+                b.slave.syncAmount = amount[j];
+                b.slave.pulse.width = 1.0f - width[j];
+                sb[j] = b.slave.process(f2[j]);
+            }
+            next = 0;
+            for (int i = 0; i < kSlice / kPer; ++i)
+            {
+                b.quarter.takeNotices(log, &next, static_cast<std::uint64_t>(i + 1) * kPer);
+                if (i == 0 && reprimeQuarter) b.quarter.reprime(fq[0]);
+                qb[i] = b.quarter.process(fq[i]);
+            }
+            next = 0;
+            int first = 0;
+            if (reprimeQuarter)
+            {
+                b.mutedQuarter.takeNotices(log, &next, kPer);
+                b.mutedQuarter.reprime(fq[0]);
+                b.mutedQuarter.skip(fq[0]);
+                first = 1;
+            }
+            b.mutedQuarter.skipRow(fq + first, kSlice / kPer - first, log, &next, static_cast<std::uint64_t>(first),
+                                   kPer);
+            for (int j = 0; j < kSlice; ++j)
+            {
+                differing += std::bit_cast<std::uint32_t>(ya[j]) != std::bit_cast<std::uint32_t>(yb[j]);
+                differing += std::bit_cast<std::uint32_t>(sa[j]) != std::bit_cast<std::uint32_t>(sb[j]);
+            }
+            for (int i = 0; i < kSlice / kPer; ++i)
+                differing += std::bit_cast<std::uint32_t>(qa[i]) != std::bit_cast<std::uint32_t>(qb[i]);
+        }
+        EXPECT_EQ(differing, 0);
+        for (auto [x, y] : {std::pair{&a.master, &b.master}, std::pair{&a.slave, &b.slave},
+                            std::pair{&a.quarter, &b.quarter}, std::pair{&a.mutedQuarter, &b.mutedQuarter}})
+        {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(x->phase), std::bit_cast<std::uint32_t>(y->phase));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(x->increment), std::bit_cast<std::uint32_t>(y->increment));
+            EXPECT_EQ(x->wrapCount, y->wrapCount);
+            EXPECT_EQ(x->syncCounter, y->syncCounter);
+            EXPECT_EQ(x->sampleCounter, y->sampleCounter);
+            EXPECT_EQ(x->direction, y->direction);
+            EXPECT_EQ(x->freqRatio, y->freqRatio);
+            EXPECT_EQ(x->syncPending, y->syncPending);
+            EXPECT_EQ(x->saw.polarity, y->saw.polarity);
+        }
+        // The muted slaves sound on alike.
+        int after = 0;
+        for (int k = 0; k < 200; ++k)
+            after += std::bit_cast<std::uint32_t>(a.mutedQuarter.process(0.02f)) !=
+                     std::bit_cast<std::uint32_t>(b.mutedQuarter.process(0.02f));
+        EXPECT_EQ(after, 0);
+    }
+}
