@@ -1,5 +1,7 @@
 #include "DovuvUzuzuzuFrame/OversamplingFilter.h"
 
+#include "DovuvUzuzuzuFrame/OversamplingFilterAvx2.h"
+
 #include "ObjectLibrary/AM_STD_Log.h"
 
 #include <cstring>
@@ -184,6 +186,12 @@ int stagesFor(int factor)
 }
 } // namespace
 
+#if defined(__x86_64__)
+const bool OversamplingFilter::kAvx2Built = true;
+#else
+const bool OversamplingFilter::kAvx2Built = false;
+#endif
+
 void OversamplingFilter::reset()
 {
     std::memset(up_, 0, sizeof up_);
@@ -270,7 +278,7 @@ void OversamplingFilter::downsample_DeInterleave(float* left, float* right, floa
 
 void OversamplingFilter::upsampleTwo(OversamplingFilter& a, float* outA, const float* leftA, const float* rightA,
                                      OversamplingFilter& b, float* outB, const float* leftB, const float* rightB,
-                                     int count, int factor)
+                                     int count, int factor, bool avx2)
 {
     const int stages = stagesFor(factor);
     if (count <= 0 || stages < 0)
@@ -292,6 +300,18 @@ void OversamplingFilter::upsampleTwo(OversamplingFilter& a, float* outA, const f
         float* dstB = endB - 4 * static_cast<long>(frames);
         const float* srcA = endA - 2 * static_cast<long>(frames);
         const float* srcB = endB - 2 * static_cast<long>(frames);
+#if defined(__x86_64__)
+        if (avx2)
+        {
+            if (j == 0)
+                OversamplingAvx2::upStageFromChannelsTwo(set.a, set.sections, a.up_[j], dstA, leftA, rightA, b.up_[j],
+                                                         dstB, leftB, rightB, frames);
+            else
+                OversamplingAvx2::upStageTwo(set.a, set.sections, a.up_[j], dstA, srcA, b.up_[j], dstB, srcB, frames);
+            frames *= 2;
+            continue;
+        }
+#endif
         if (longSet)
         {
             if (j == 0)
@@ -313,7 +333,7 @@ void OversamplingFilter::upsampleTwo(OversamplingFilter& a, float* outA, const f
 
 void OversamplingFilter::downsampleTwo(OversamplingFilter& a, float* leftA, float* rightA, float* inA,
                                        OversamplingFilter& b, float* leftB, float* rightB, float* inB, int count,
-                                       int factor)
+                                       int factor, bool avx2)
 {
     const int stages = stagesFor(factor);
     if (count <= 0 || stages < 0)
@@ -327,7 +347,12 @@ void OversamplingFilter::downsampleTwo(OversamplingFilter& a, float* leftA, floa
     int vectors = count * factor / 2;
     for (int j = stages - 1; j >= 0; --j)
     {
-        downStageTwo(set, a.down_[j], inA, b.down_[j], inB, vectors);
+#if defined(__x86_64__)
+        if (avx2)
+            OversamplingAvx2::downStageTwo(set.a, a.down_[j], inA, b.down_[j], inB, vectors);
+        else
+#endif
+            downStageTwo(set, a.down_[j], inA, b.down_[j], inB, vectors);
         vectors /= 2;
     }
     const float gain = 1.0f / static_cast<float>(factor);
@@ -377,7 +402,7 @@ void OversamplingFilter::downsampleMonoPair(OversamplingFilter& a, float* outA, 
 void OversamplingFilter::downsampleMonoPairs(OversamplingFilter& a, float* outA, float* inA, OversamplingFilter& b,
                                              float* outB, const float* inB, OversamplingFilter& c, float* outC,
                                              float* inC, OversamplingFilter& d, float* outD, const float* inD,
-                                             int count, int factor)
+                                             int count, int factor, bool avx2)
 {
     if (count <= 0) return;
     const int frames = count * (stagesFor(factor) < 0 ? 1 : factor);
@@ -388,7 +413,7 @@ void OversamplingFilter::downsampleMonoPairs(OversamplingFilter& a, float* outA,
     }
     moveDownLanes(b, 0, a, 1, false);
     moveDownLanes(d, 0, c, 1, false);
-    downsampleTwo(a, outA, outB, inA, c, outC, outD, inC, count, factor);
+    downsampleTwo(a, outA, outB, inA, c, outC, outD, inC, count, factor, avx2);
     moveDownLanes(a, 1, b, 0, true);
     moveDownLanes(c, 1, d, 0, true);
 }

@@ -49,21 +49,25 @@ public:
     static void downsampleMonoPair(OversamplingFilter& a, float* outA, float* inA, OversamplingFilter& b,
                                    float* outB, const float* inB, int count, int factor);
 
-    // downsampleMonoPair of the pairs (a, b) and (c, d) in one loop; the four filters and
-    // buffers are distinct.
-    static void downsampleMonoPairs(OversamplingFilter& a, float* outA, float* inA, OversamplingFilter& b,
-                                    float* outB, const float* inB, OversamplingFilter& c, float* outC, float* inC,
-                                    OversamplingFilter& d, float* outD, const float* inD, int count, int factor);
-
-    // upsample_Interleave of two filters, and downsample_DeInterleave of two, in one loop:
-    // each filter's output and state are bit for bit those of its own call, and one
-    // filter's recursion fills the other's latencies. The two filters' buffers must not
-    // overlap.
+    // upsample_Interleave of two filters, and downsample_DeInterleave of two, in one pass:
+    // each filter's output and state are bit for bit those of its own call. On SSE2
+    // registers both filters' chains run in one loop, so one recursion fills the other's
+    // latencies; with avx2 one AVX register carries both (a in its low half, b in its high
+    // one). avx2 is the caller's word that the processor has AVX2 (and kAvx2Built holds).
+    // The two filters' buffers must not overlap.
+    static const bool kAvx2Built;
     static void upsampleTwo(OversamplingFilter& a, float* outA, const float* leftA, const float* rightA,
                             OversamplingFilter& b, float* outB, const float* leftB, const float* rightB, int count,
-                            int factor);
+                            int factor, bool avx2 = false);
     static void downsampleTwo(OversamplingFilter& a, float* leftA, float* rightA, float* inA, OversamplingFilter& b,
-                              float* leftB, float* rightB, float* inB, int count, int factor);
+                              float* leftB, float* rightB, float* inB, int count, int factor, bool avx2 = false);
+
+    // downsampleMonoPair of the pairs (a, b) and (c, d) in one pass (downsampleTwo); the
+    // four filters and buffers are distinct.
+    static void downsampleMonoPairs(OversamplingFilter& a, float* outA, float* inA, OversamplingFilter& b,
+                                    float* outB, const float* inB, OversamplingFilter& c, float* outC, float* inC,
+                                    OversamplingFilter& d, float* outD, const float* inD, int count, int factor,
+                                    bool avx2 = false);
 
 private:
     // The down-sampling state of one channel (lanes 0 and 2: left, 1 and 3: right) of from

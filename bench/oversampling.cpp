@@ -35,6 +35,12 @@ static void BM_OversampleTwoVoices(benchmark::State& state)
 {
     const int factor = static_cast<int>(state.range(0));
     const bool together = state.range(1) != 0;
+    const bool avx2 = state.range(2) != 0 && OversamplingFilter::kAvx2Built && __builtin_cpu_supports("avx2");
+    if (state.range(2) != 0 && !avx2)
+    {
+        state.SkipWithError("no AVX2 on this processor");
+        return;
+    }
     constexpr int kFrames = 64;
     std::vector<float> l(kFrames), r(kFrames), ol(2 * kFrames), orr(2 * kFrames);
     std::vector<float> work[2] = {std::vector<float>(2 * factor * kFrames), std::vector<float>(2 * factor * kFrames)};
@@ -49,10 +55,10 @@ static void BM_OversampleTwoVoices(benchmark::State& state)
         if (together)
         {
             OversamplingFilter::upsampleTwo(up[0], work[0].data(), l.data(), r.data(), up[1], work[1].data(), r.data(),
-                                            l.data(), kFrames, factor);
+                                            l.data(), kFrames, factor, avx2);
             OversamplingFilter::downsampleTwo(down[0], ol.data(), orr.data(), work[0].data(), down[1],
                                               ol.data() + kFrames, orr.data() + kFrames, work[1].data(), kFrames,
-                                              factor);
+                                              factor, avx2);
         }
         else
         {
@@ -67,4 +73,14 @@ static void BM_OversampleTwoVoices(benchmark::State& state)
     state.counters["ns_per_voice_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * 2 * kFrames,
                                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_OversampleTwoVoices)->ArgNames({"factor", "together"})->ArgsProduct({{2, 4, 8}, {0, 1}});
+BENCHMARK(BM_OversampleTwoVoices)
+    ->ArgNames({"factor", "together", "avx2"})
+    ->Args({2, 0, 0})
+    ->Args({4, 0, 0})
+    ->Args({8, 0, 0})
+    ->Args({2, 1, 0})
+    ->Args({4, 1, 0})
+    ->Args({8, 1, 0})
+    ->Args({2, 1, 1})
+    ->Args({4, 1, 1})
+    ->Args({8, 1, 1});

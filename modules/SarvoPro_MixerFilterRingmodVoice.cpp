@@ -670,7 +670,8 @@ void SarvoPro_MixerFilterRingmodVoice::endSlices(SarvoPro_MixerFilterRingmodVoic
         }
         OversamplingFilter::downsampleMonoPairs(voices[v]->overA, r[0].out, r[0].down, voices[v + 1]->overA, r[1].out,
                                                 r[1].down, voices[v + 2]->overA, r[2].out, r[2].down,
-                                                voices[v + 3]->overA, r[3].out, r[3].down, r[0].N, r[0].F);
+                                                voices[v + 3]->overA, r[3].out, r[3].down, r[0].N, r[0].F,
+                                                SvfCore::avx2InUse());
         for (int k = 0; k < 4; ++k)
         {
             voices[v + k]->jump = 0;
@@ -696,6 +697,7 @@ void SarvoPro_MixerFilterRingmodVoice::upsampleSlices(SarvoPro_MixerFilterRingmo
     };
     Job jobs[2 * kMaxGroup];
     int n = 0;
+    const bool wide = SvfCore::avx2InUse();
     for (int v = 0; v < count && v < kMaxGroup; ++v)
     {
         SliceRun& r = runs[v];
@@ -709,7 +711,7 @@ void SarvoPro_MixerFilterRingmodVoice::upsampleSlices(SarvoPro_MixerFilterRingmo
         const Job& b = jobs[k + 1];
         if (a.run->N == b.run->N && a.run->F == b.run->F)
             OversamplingFilter::upsampleTwo(*a.filter, a.out, a.left, a.right, *b.filter, b.out, b.left, b.right,
-                                            a.run->N, a.run->F);
+                                            a.run->N, a.run->F, wide);
         else
         {
             a.filter->upsample_Interleave(a.out, a.left, a.right, a.run->N, a.run->F);

@@ -230,12 +230,20 @@ std::vector<float> testSignal(int n, int at, float rate, float offset)
 }
 } // namespace
 
-// Filters stepped two in one loop (two voices' up-sampling, two voices' stereo or two mono
+// Filters stepped two in one pass (two voices' up-sampling, two voices' stereo or two mono
 // pairs' down-sampling) give each filter's own output and leave its state as its own call
-// would: calls in one loop and alone alternate over one run, with lengths that are not
-// multiples of anything, for every factor and one the filter does not have.
-TEST(OversamplingFilter, TwoFiltersInOneLoopGiveEachFiltersOwnBits)
+// would, on SSE2 and on AVX2 registers: calls together and alone alternate over one run,
+// with lengths that are not multiples of anything, for every factor and one the filter
+// does not have.
+class OversamplingFilterTwo : public ::testing::TestWithParam<bool>
 {
+};
+
+TEST_P(OversamplingFilterTwo, TwoFiltersInOnePassGiveEachFiltersOwnBits)
+{
+    const bool avx2 = GetParam();
+    if (avx2 && !(OversamplingFilter::kAvx2Built && __builtin_cpu_supports("avx2")))
+        GTEST_SKIP() << "no AVX2 on this processor";
     const int calls[][2] = {{64, 1}, {5, 0}, {123, 1}, {1, 1}, {32, 0}, {7, 1}, {64, 1}};
     for (int factor : {1, 2, 4, 8, 16, 32, 3})
     {
@@ -262,7 +270,7 @@ TEST(OversamplingFilter, TwoFiltersInOneLoopGiveEachFiltersOwnBits)
             }
             if (paired)
                 OversamplingFilter::upsampleTwo(together[0], upGot[0].data(), in[0].data(), in[1].data(), together[1],
-                                                upGot[1].data(), in[2].data(), in[3].data(), n, factor);
+                                                upGot[1].data(), in[2].data(), in[3].data(), n, factor, avx2);
             else
                 for (int v = 0; v < 2; ++v)
                     together[v].upsample_Interleave(upGot[v].data(), in[2 * v].data(), in[2 * v + 1].data(), n,
@@ -284,7 +292,7 @@ TEST(OversamplingFilter, TwoFiltersInOneLoopGiveEachFiltersOwnBits)
             if (paired)
                 OversamplingFilter::downsampleTwo(downTogether[0], outGot[0].data(), outGot[1].data(),
                                                   workGot[0].data(), downTogether[1], outGot[2].data(),
-                                                  outGot[3].data(), workGot[1].data(), n, factor);
+                                                  outGot[3].data(), workGot[1].data(), n, factor, avx2);
             else
                 for (int v = 0; v < 2; ++v)
                     downTogether[v].downsample_DeInterleave(outGot[2 * v].data(), outGot[2 * v + 1].data(),
@@ -316,7 +324,8 @@ TEST(OversamplingFilter, TwoFiltersInOneLoopGiveEachFiltersOwnBits)
                 OversamplingFilter::downsampleMonoPairs(monoTogether[0], monoGot[0].data(), work[0].data(),
                                                         monoTogether[1], monoGot[1].data(), work[1].data(),
                                                         monoTogether[2], monoGot[2].data(), work[2].data(),
-                                                        monoTogether[3], monoGot[3].data(), work[3].data(), n, factor);
+                                                        monoTogether[3], monoGot[3].data(), work[3].data(), n, factor,
+                                                        avx2);
             else
                 for (int c = 0; c < 4; ++c)
                     monoTogether[c].downsample_DeInterleave(monoGot[c].data(), spare.data(), work[c].data(), n,
@@ -326,3 +335,6 @@ TEST(OversamplingFilter, TwoFiltersInOneLoopGiveEachFiltersOwnBits)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Registers, OversamplingFilterTwo, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Avx2" : "Sse2"; });

@@ -1,0 +1,161 @@
+// Built with AVX2 (see DovuvUzuzuzuFrame/CMakeLists.txt). Everything here but the entry
+// points has internal linkage, so no AVX code stands in for an inline function the rest of
+// the program shares; no multiply-add is fused (no FMA flag), so every lane rounds as the
+// SSE2 stages do.
+#include "DovuvUzuzuzuFrame/OversamplingFilterAvx2.h"
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+
+namespace
+{
+using OversamplingAvx2::StageState;
+using OversamplingAvx2::Vec4;
+
+inline __m256 halves(__m128 low, __m128 high)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+}
+
+inline __m256 loadTwo(const Vec4& low, const Vec4& high)
+{
+    return halves(_mm_loadu_ps(low.v), _mm_loadu_ps(high.v));
+}
+
+inline void storeTwo(Vec4& low, Vec4& high, __m256 v)
+{
+    _mm_storeu_ps(low.v, _mm256_castps256_ps128(v));
+    _mm_storeu_ps(high.v, _mm256_extractf128_ps(v, 1));
+}
+
+// One frame (L, R) widened into (L, R, L, R), as the SSE2 stages read it.
+inline __m128 widen(const float* frame)
+{
+    const __m128 lr = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(frame)));
+    return _mm_movelh_ps(lr, lr);
+}
+
+inline __m128 twoFloats(const float* p)
+{
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
+inline void storeTwoFloats(float* p, __m128 v)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(v));
+}
+
+// The SSE2 chain's y[n] = a (x[n] - y[n-1]) + x[n-1] per section, two filters' lanes at once.
+template <int Sections>
+struct Chain
+{
+    __m256 a[Sections];
+    __m256 y[Sections];
+    __m256 x1;
+
+    Chain(const Vec4* coefficients, const StageState& sa, const StageState& sb)
+    {
+        for (int i = 0; i < Sections; ++i)
+        {
+            a[i] = loadTwo(coefficients[i], coefficients[i]);
+            y[i] = loadTwo(sa.y[i], sb.y[i]);
+        }
+        x1 = loadTwo(sa.x1, sb.x1);
+    }
+
+    void save(StageState& sa, StageState& sb) const
+    {
+        for (int i = 0; i < Sections; ++i)
+            storeTwo(sa.y[i], sb.y[i], y[i]);
+        storeTwo(sa.x1, sb.x1, x1);
+    }
+
+    __m256 run(__m256 x)
+    {
+        __m256 prevIn = x1;
+        x1 = x;
+        for (int i = 0; i < Sections; ++i)
+        {
+            const __m256 out = _mm256_add_ps(_mm256_mul_ps(a[i], _mm256_sub_ps(x, y[i])), prevIn);
+            prevIn = y[i];
+            y[i] = out;
+            x = out;
+        }
+        return x;
+    }
+};
+
+template <int Sections>
+void upTwo(const Vec4* c, StageState& sa, float* dstA, const float* srcA, StageState& sb, float* dstB,
+           const float* srcB, int m)
+{
+    Chain<Sections> chain(c, sa, sb);
+    for (int k = 0; k < m; ++k)
+    {
+        const __m256 y = chain.run(halves(widen(srcA + 2 * k), widen(srcB + 2 * k)));
+        _mm_storeu_ps(dstA + 4 * k, _mm256_castps256_ps128(y));
+        _mm_storeu_ps(dstB + 4 * k, _mm256_extractf128_ps(y, 1));
+    }
+    chain.save(sa, sb);
+}
+
+template <int Sections>
+void upFromChannelsTwo(const Vec4* c, StageState& sa, float* dstA, const float* leftA, const float* rightA,
+                       StageState& sb, float* dstB, const float* leftB, const float* rightB, int m)
+{
+    Chain<Sections> chain(c, sa, sb);
+    for (int k = 0; k < m; ++k)
+    {
+        const __m256 y = chain.run(
+            _mm256_setr_ps(leftA[k], rightA[k], leftA[k], rightA[k], leftB[k], rightB[k], leftB[k], rightB[k]));
+        _mm_storeu_ps(dstA + 4 * k, _mm256_castps256_ps128(y));
+        _mm_storeu_ps(dstB + 4 * k, _mm256_extractf128_ps(y, 1));
+    }
+    chain.save(sa, sb);
+}
+} // namespace
+
+namespace OversamplingAvx2
+{
+
+void upStageTwo(const Vec4* a, int sections, StageState& sa, float* dstA, const float* srcA, StageState& sb,
+                float* dstB, const float* srcB, int m)
+{
+    if (sections == 2)
+        upTwo<2>(a, sa, dstA, srcA, sb, dstB, srcB, m);
+    else
+        upTwo<OversamplingFilter::kMaxSections>(a, sa, dstA, srcA, sb, dstB, srcB, m);
+}
+
+void upStageFromChannelsTwo(const Vec4* a, int sections, StageState& sa, float* dstA, const float* leftA,
+                            const float* rightA, StageState& sb, float* dstB, const float* leftB, const float* rightB,
+                            int m)
+{
+    if (sections == 2)
+        upFromChannelsTwo<2>(a, sa, dstA, leftA, rightA, sb, dstB, leftB, rightB, m);
+    else
+        upFromChannelsTwo<OversamplingFilter::kMaxSections>(a, sa, dstA, leftA, rightA, sb, dstB, leftB, rightB, m);
+}
+
+void downStageTwo(const Vec4* a, StageState& sa, float* bufA, StageState& sb, float* bufB, int m)
+{
+    // Frame k of each filter: the path-0 result of its vector k plus the path-1 result of
+    // vector k - 1 (the carry, in the low two lanes of each half).
+    Chain<OversamplingFilter::kMaxSections> chain(a, sa, sb);
+    __m256 carry = halves(twoFloats(sa.carry), twoFloats(sb.carry));
+    for (int k = 0; k < m; ++k)
+    {
+        const __m256 y = chain.run(halves(_mm_loadu_ps(bufA + 4 * k), _mm_loadu_ps(bufB + 4 * k)));
+        const __m256 sum = _mm256_add_ps(y, carry);
+        storeTwoFloats(bufA + 2 * k, _mm256_castps256_ps128(sum));
+        storeTwoFloats(bufB + 2 * k, _mm256_extractf128_ps(sum, 1));
+        carry = _mm256_permute_ps(y, _MM_SHUFFLE(3, 2, 3, 2));
+    }
+    storeTwoFloats(sa.carry, _mm256_castps256_ps128(carry));
+    storeTwoFloats(sb.carry, _mm256_extractf128_ps(carry, 1));
+    chain.save(sa, sb);
+}
+} // namespace OversamplingAvx2
+#elif defined(__x86_64__)
+#error "OversamplingFilterAvx2.cpp must be built with -mavx2 on x86-64"
+#endif

@@ -1,0 +1,23 @@
+#pragma once
+
+// The two-filter stages of OversamplingFilter on AVX registers: filter a's four lanes in the
+// low half, filter b's in the high half, the same multiply, subtract and add per lane as the
+// SSE2 stages, so both paths give the same bits. OversamplingFilterAvx2.cpp alone is built
+// with AVX2; OversamplingFilter calls these only when its caller asks for AVX2 (which it
+// does only where the processor has it). `a` holds the chain's section coefficients.
+#include "DovuvUzuzuzuFrame/OversamplingFilter.h"
+
+namespace OversamplingAvx2
+{
+using Vec4 = OversamplingFilter::Vec4;
+using StageState = OversamplingFilter::StageState;
+
+// Built on x86-64 only (OversamplingFilter::kAvx2Built).
+void upStageTwo(const Vec4* a, int sections, StageState& sa, float* dstA, const float* srcA, StageState& sb,
+                float* dstB, const float* srcB, int m);
+void upStageFromChannelsTwo(const Vec4* a, int sections, StageState& sa, float* dstA, const float* leftA,
+                            const float* rightA, StageState& sb, float* dstB, const float* leftB, const float* rightB,
+                            int m);
+// The down stages always run the long chain (kMaxSections sections).
+void downStageTwo(const Vec4* a, StageState& sa, float* bufA, StageState& sb, float* bufB, int m);
+} // namespace OversamplingAvx2
