@@ -229,12 +229,26 @@ int SvfCore::newtonStepTwoAvx2(const SvfLaneRefs& first, const SvfLaneRefs& seco
     return svfNewtonStepTwo<F8>(first, second, kMaxIterations, kTolerance, secondIterations);
 }
 
-int travellerIterateAvx2(const NetworkLaneRefs<float>& lanes, int maxIterations, float maxStep, float tolerance)
+namespace
+{
+// A network's four lanes are read and written with 16-byte accesses, as they were stored.
+F8 loadHalves(const F8*, const float* lo, const float* hi)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(lo)), _mm_load_ps(hi), 1);
+}
+void storeHalves(F8 x, float* lo, float* hi)
+{
+    _mm_store_ps(lo, _mm256_castps256_ps128(x.v));
+    _mm_store_ps(hi, _mm256_extractf128_ps(x.v, 1));
+}
+} // namespace
+
+int travellerIterateAvx2(const NetworkHalfRefs<float>& lanes, int maxIterations, float maxStep, float tolerance)
 {
     return iterateLanes<F8, float>(lanes, maxIterations, maxStep, tolerance, nullptr);
 }
 
-void travellerIterateSetsAvx2(const NetworkLaneRefs<float>& a, float toleranceA, const NetworkLaneRefs<float>& b,
+void travellerIterateSetsAvx2(const NetworkHalfRefs<float>& a, float toleranceA, const NetworkHalfRefs<float>& b,
                               float toleranceB, int maxIterations, float maxStep, int* results)
 {
     iterateLaneSets<F8, float>(a, toleranceA, b, toleranceB, maxIterations, maxStep, results);
@@ -280,12 +294,12 @@ int SvfCore::newtonStepTwoAvx2(const SvfLaneRefs& first, const SvfLaneRefs& seco
     return svfNewtonStepTwo<SvfSimd::F4x2>(first, second, kMaxIterations, kTolerance, secondIterations);
 }
 
-int travellerIterateAvx2(const NetworkLaneRefs<float>& lanes, int maxIterations, float maxStep, float tolerance)
+int travellerIterateAvx2(const NetworkHalfRefs<float>& lanes, int maxIterations, float maxStep, float tolerance)
 {
     return iterateLanes<SvfSimd::F4x2, float>(lanes, maxIterations, maxStep, tolerance, nullptr);
 }
 
-void travellerIterateSetsAvx2(const NetworkLaneRefs<float>& a, float toleranceA, const NetworkLaneRefs<float>& b,
+void travellerIterateSetsAvx2(const NetworkHalfRefs<float>& a, float toleranceA, const NetworkHalfRefs<float>& b,
                               float toleranceB, int maxIterations, float maxStep, int* results)
 {
     iterateLaneSets<SvfSimd::F4x2, float>(a, toleranceA, b, toleranceB, maxIterations, maxStep, results);

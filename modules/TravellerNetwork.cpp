@@ -1,7 +1,6 @@
 #include "modules/TravellerNetwork.h"
 
 #include <cmath>
-#include <cstring>
 #include <type_traits>
 
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -346,34 +345,10 @@ typename TravellerNetwork<T, N>::Vec TravellerNetwork<T, N>::solve(const Vec& v,
 template <class T, int N>
 struct TravellerNetwork<T, N>::PairLanes
 {
-    enum Field
-    {
-        kC,
-        kD,
-        kM,
-        kW,
-        kB,
-        kE,
-        kC0,
-        kF,
-        kS1,
-        kS2,
-        kS3,
-        kP1,
-        kP2,
-        kP3,
-        kU,
-        kVd,
-        kStep2,
-        kFields
-    };
-    alignas(32) T lane[kFields][2 * N];
-
-    NetworkLaneRefs<T> refs()
-    {
-        return {lane[kC],  lane[kD],  lane[kM],  lane[kW],  lane[kB],  lane[kE],  lane[kC0], lane[kF],    lane[kS1],
-                lane[kS2], lane[kS3], lane[kP1], lane[kP2], lane[kP3], lane[kU],  lane[kVd], lane[kStep2]};
-    }
+    // Per network: the step's start and the iterations' results; the rest is read from the
+    // networks themselves.
+    Vec c[2], d[2], p1[2], p2[2], p3[2], u[2], vd[2], step2[2];
+    NetworkHalfRefs<T> refs;
 };
 
 template <class T, int N>
@@ -387,12 +362,10 @@ void TravellerNetwork<T, N>::startPair(TravellerNetwork& first, const Vec& first
     for (int h = 0; h < 2; ++h)
     {
         TravellerNetwork& net = *nets[h];
-        Vec c, d, p1, p2, p3;
-        net.start(*end[h], false, c, d, p1, p2, p3);
-        const Vec* from[PairLanes::kP3 + 1] = {&c,     &d,      middle[h], &net.w,  &net.B, &net.E, &net.C0,
-                                                &net.F, &net.s1, &net.s2,   &net.s3, &p1,    &p2,    &p3};
-        for (int f = 0; f <= PairLanes::kP3; ++f)
-            std::memcpy(lanes.lane[f] + N * h, from[f]->v, sizeof(Vec));
+        net.start(*end[h], false, lanes.c[h], lanes.d[h], lanes.p1[h], lanes.p2[h], lanes.p3[h]);
+        lanes.refs.half[h] = {lanes.c[h].v,  lanes.d[h].v,  middle[h]->v,  net.w.v,       net.B.v,      net.E.v,
+                              net.C0.v,      net.F.v,       net.s1.v,      net.s2.v,      net.s3.v,     lanes.p1[h].v,
+                              lanes.p2[h].v, lanes.p3[h].v, lanes.u[h].v,  lanes.vd[h].v, lanes.step2[h].v};
     }
 }
 
@@ -414,13 +387,11 @@ void TravellerNetwork<T, N>::finishPair(int it, const PairLanes& lanes, Travelle
     Vec* out[2] = {&firstOut, &secondOut};
     for (int h = 0; h < 2; ++h)
     {
-        Vec p[6];
-        for (int f = 0; f < 6; ++f)
-            std::memcpy(p[f].v, lanes.lane[PairLanes::kP1 + f] + N * h, sizeof(Vec));
         TravellerNetwork& net = *nets[h];
         net.iterations = it;
         net.converged = true;
-        *out[h] = net.finish(*middle[h], p[0], p[1], p[2], p[3], p[4], p[5]);
+        *out[h] = net.finish(*middle[h], lanes.p1[h], lanes.p2[h], lanes.p3[h], lanes.u[h], lanes.vd[h],
+                             lanes.step2[h]);
     }
 }
 
@@ -444,10 +415,10 @@ void TravellerNetwork<T, N>::solvePair(TravellerNetwork& first, const Vec& first
         }
         PairLanes lanes;
         startPair(first, firstEnd, firstMiddle, second, secondEnd, secondMiddle, lanes);
-        const NetworkLaneRefs<float> refs = lanes.refs();
-        const int it = SvfCore::avx2InUse() ? travellerIterateAvx2(refs, kMaxIterations, kMaxStep, first.tolerance)
-                                            : iterateLanes<SvfSimd::F4x2, float>(refs, kMaxIterations, kMaxStep,
-                                                                                 first.tolerance, nullptr);
+        const int it = SvfCore::avx2InUse()
+                           ? travellerIterateAvx2(lanes.refs, kMaxIterations, kMaxStep, first.tolerance)
+                           : iterateLanes<SvfSimd::F4x2, float>(lanes.refs, kMaxIterations, kMaxStep, first.tolerance,
+                                                                nullptr);
         finishPair(it, lanes, first, firstEnd, firstMiddle, firstOut, second, secondEnd, secondMiddle, secondOut);
     }
 }
@@ -475,7 +446,8 @@ void TravellerNetwork<T, N>::solvePairs(TravellerNetwork* const* nets, const Vec
         for (int k = 0; k < 2; ++k)
             startPair(*nets[2 * k], *ends[2 * k], *middles[2 * k], *nets[2 * k + 1], *ends[2 * k + 1],
                       *middles[2 * k + 1], lanes[k]);
-        const NetworkLaneRefs<float> a = lanes[0].refs(), b = lanes[1].refs();
+        const NetworkHalfRefs<float>& a = lanes[0].refs;
+        const NetworkHalfRefs<float>& b = lanes[1].refs;
         const float toleranceA = nets[0]->tolerance, toleranceB = nets[2]->tolerance;
         int it[2];
         if (SvfCore::avx2InUse())

@@ -34,6 +34,26 @@ struct NetworkLaneRefs
     T* lastStep2;
 };
 
+// Two networks' lanes as a pair's iterations read them: half[0] the first's (the register's
+// low lanes), half[1] the second's. Each half is R::kLanes / 2 values behind each pointer.
+template <class T>
+struct NetworkHalfRefs
+{
+    NetworkLaneRefs<T> half[2];
+};
+
+// The two halves of a pair of SSE registers; each half read and written with its own
+// 16-byte access.
+inline SvfSimd::F4x2 loadHalves(const SvfSimd::F4x2*, const float* lo, const float* hi)
+{
+    return {SvfSimd::F4::load(lo), SvfSimd::F4::load(hi)};
+}
+inline void storeHalves(SvfSimd::F4x2 x, float* lo, float* hi)
+{
+    x.lo.store(lo);
+    x.hi.store(hi);
+}
+
 // One network's (or two side-by-side networks') Newton state in registers: the step's
 // inputs and coefficients, the estimate and the last iteration's u, vd and second step.
 template <class R, class T>
@@ -51,6 +71,17 @@ struct NetworkNewton
 
     // One iteration; answers whether every lane's step is within the tolerance. diag (when
     // given) takes lane 0's residuals and pivot.
+    explicit NetworkNewton(const NetworkHalfRefs<T>& a)
+        : c(halves(a, &NetworkLaneRefs<T>::c)), d(halves(a, &NetworkLaneRefs<T>::d)),
+          m(halves(a, &NetworkLaneRefs<T>::m)), W(halves(a, &NetworkLaneRefs<T>::w)),
+          Bv(halves(a, &NetworkLaneRefs<T>::B)), Ev(halves(a, &NetworkLaneRefs<T>::E)),
+          C0v(halves(a, &NetworkLaneRefs<T>::C0)), Fv(halves(a, &NetworkLaneRefs<T>::F)),
+          S1(halves(a, &NetworkLaneRefs<T>::s1)), S2(halves(a, &NetworkLaneRefs<T>::s2)),
+          S3(halves(a, &NetworkLaneRefs<T>::s3)), p1(halves(a, &NetworkLaneRefs<T>::p1)),
+          p2(halves(a, &NetworkLaneRefs<T>::p2)), p3(halves(a, &NetworkLaneRefs<T>::p3)), u(T(0)), vd(T(0)), d2(T(0))
+    {
+    }
+
     bool step(T maxStep, float tolerance, float* diag)
     {
         const R one(T(1)), lim(maxStep), nlim(-maxStep);
@@ -105,13 +136,30 @@ struct NetworkNewton
         vd.store(a.vd);
         d2.store(a.lastStep2);
     }
+
+    void store(const NetworkHalfRefs<T>& a) const
+    {
+        storeHalves(p1, a.half[0].p1, a.half[1].p1);
+        storeHalves(p2, a.half[0].p2, a.half[1].p2);
+        storeHalves(p3, a.half[0].p3, a.half[1].p3);
+        storeHalves(u, a.half[0].u, a.half[1].u);
+        storeHalves(vd, a.half[0].vd, a.half[1].vd);
+        storeHalves(d2, a.half[0].lastStep2, a.half[1].lastStep2);
+    }
+
+private:
+    template <class P>
+    static R halves(const NetworkHalfRefs<T>& a, P field)
+    {
+        return loadHalves(static_cast<const R*>(nullptr), a.half[0].*field, a.half[1].*field);
+    }
 };
 
 // Newton iterations from (p1, p2, p3); answers the iteration count (maxIterations + 1
 // when it did not converge). u, vd and lastStep2 are those of the last iteration. diag
 // (when given) takes lane 0's residuals and pivot of the last allowed iteration.
-template <class R, class T>
-inline int iterateLanes(const NetworkLaneRefs<T>& a, int maxIterations, T maxStep, float tolerance, float* diag)
+template <class R, class T, class Refs = NetworkLaneRefs<T>>
+inline int iterateLanes(const Refs& a, int maxIterations, T maxStep, float tolerance, float* diag)
 {
     NetworkNewton<R, T> s(a);
     int result = maxIterations + 1;
@@ -128,8 +176,8 @@ inline int iterateLanes(const NetworkLaneRefs<T>& a, int maxIterations, T maxSte
 // The iterations of two independent lane sets a and b in one loop, so that one set's
 // latency chain fills the other's: each set runs exactly the iterations iterateLanes would
 // give it (its own count in results[0], results[1]) and leaves the same values.
-template <class R, class T>
-inline void iterateLaneSets(const NetworkLaneRefs<T>& a, float toleranceA, const NetworkLaneRefs<T>& b,
+template <class R, class T, class Refs>
+inline void iterateLaneSets(const Refs& a, float toleranceA, const Refs& b,
                             float toleranceB, int maxIterations, T maxStep, int* results)
 {
     NetworkNewton<R, T> x(a), y(b);
@@ -171,9 +219,9 @@ inline void iterateLaneSets(const NetworkLaneRefs<T>& a, float toleranceA, const
     results[1] = resultB;
 }
 
-// iterateLanes on one eight-lane AVX register (FilterCoresAvx2.cpp, built with AVX2); call it
+// iterateLanes on one eight-lane AVX register (two networks) (FilterCoresAvx2.cpp, built with AVX2); call it
 // only when SvfCore::avx2InUse() says so.
-int travellerIterateAvx2(const NetworkLaneRefs<float>& lanes, int maxIterations, float maxStep, float tolerance);
+int travellerIterateAvx2(const NetworkHalfRefs<float>& lanes, int maxIterations, float maxStep, float tolerance);
 // iterateLaneSets on two eight-lane AVX registers; the same condition.
-void travellerIterateSetsAvx2(const NetworkLaneRefs<float>& a, float toleranceA, const NetworkLaneRefs<float>& b,
+void travellerIterateSetsAvx2(const NetworkHalfRefs<float>& a, float toleranceA, const NetworkHalfRefs<float>& b,
                               float toleranceB, int maxIterations, float maxStep, int* results);
