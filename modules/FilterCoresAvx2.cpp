@@ -254,6 +254,14 @@ void travellerIterateSetsAvx2(const NetworkHalfRefs<float>& a, float toleranceA,
     iterateLaneSets<F8, float>(a, toleranceA, b, toleranceB, maxIterations, maxStep, results);
 }
 
+void travellerSolvePairsAvx2(int pairs, TravellerNetwork<float, 4>* const* nets,
+                             const TravellerNetwork<float, 4>::Vec* const* ends,
+                             const TravellerNetwork<float, 4>::Vec* const* middles,
+                             TravellerNetwork<float, 4>::Vec* const* outs)
+{
+    NetworkPairStep::solve<F8>(pairs, nets, ends, middles, outs);
+}
+
 // Flattened as the SSE2 form is: gcc leaves the logarithm and the arc tangent as calls here,
 // and each call spills the live registers around it.
 [[gnu::flatten]] void clipLanesAvx2(ClipMath::LaneArrays& a, int count, const ClipMath::FloatLanes* io)
@@ -303,6 +311,14 @@ void travellerIterateSetsAvx2(const NetworkHalfRefs<float>& a, float toleranceA,
                               float toleranceB, int maxIterations, float maxStep, int* results)
 {
     iterateLaneSets<SvfSimd::F4x2, float>(a, toleranceA, b, toleranceB, maxIterations, maxStep, results);
+}
+
+void travellerSolvePairsAvx2(int pairs, TravellerNetwork<float, 4>* const* nets,
+                             const TravellerNetwork<float, 4>::Vec* const* ends,
+                             const TravellerNetwork<float, 4>::Vec* const* middles,
+                             TravellerNetwork<float, 4>::Vec* const* outs)
+{
+    NetworkPairStep::solve<SvfSimd::F4x2>(pairs, nets, ends, middles, outs);
 }
 
 void clipLanesAvx2(ClipMath::LaneArrays& a, int count, const ClipMath::FloatLanes* io)

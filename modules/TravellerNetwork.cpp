@@ -253,10 +253,19 @@ typename TravellerNetwork<T, N>::Vec TravellerNetwork<T, N>::finish(const Vec& m
     const R o = q2 - two * v1 - v2;
     Vec out;
     o.store(out.v);
+    clearNonFinite(out);
+    return out;
+}
+
+template <class T, int N>
+void TravellerNetwork<T, N>::clearNonFinite(Vec& out)
+{
+    using R = typename SvfSimd::RegisterOf<T, N>::type;
+    const auto ld = [](const Vec& x) { return R::load(x.v); };
     // x * 0 is NaN exactly for infinite and NaN lanes.
     const R zero(T(0));
-    if (SvfSimd::anyUnordered(o * zero) || SvfSimd::anyUnordered(n1 * zero) || SvfSimd::anyUnordered(n2 * zero) ||
-        SvfSimd::anyUnordered(n3 * zero))
+    if (SvfSimd::anyUnordered(ld(out) * zero) || SvfSimd::anyUnordered(ld(s1) * zero) ||
+        SvfSimd::anyUnordered(ld(s2) * zero) || SvfSimd::anyUnordered(ld(s3) * zero))
         for (int l = 0; l < N; ++l)
         {
             if (!finiteT(out[l]) || !finiteT(s1[l]) || !finiteT(s2[l]) || !finiteT(s3[l]))
@@ -266,7 +275,6 @@ typename TravellerNetwork<T, N>::Vec TravellerNetwork<T, N>::finish(const Vec& m
                 ++laneResets;
             }
         }
-    return out;
 }
 
 template <class T, int N>
@@ -413,6 +421,15 @@ void TravellerNetwork<T, N>::solvePair(TravellerNetwork& first, const Vec& first
             secondOut = second.solve(secondEnd, secondMiddle);
             return;
         }
+        if (sameSwitches(first, second))
+        {
+            TravellerNetwork* const nets[2] = {&first, &second};
+            const Vec* const ends[2] = {&firstEnd, &secondEnd};
+            const Vec* const middles[2] = {&firstMiddle, &secondMiddle};
+            Vec* const outs[2] = {&firstOut, &secondOut};
+            solveWhole(1, nets, ends, middles, outs);
+            return;
+        }
         PairLanes lanes;
         startPair(first, firstEnd, firstMiddle, second, secondEnd, secondMiddle, lanes);
         const int it = SvfCore::avx2InUse()
@@ -442,6 +459,11 @@ void TravellerNetwork<T, N>::solvePairs(TravellerNetwork* const* nets, const Vec
             each();
             return;
         }
+        if (sameSwitches(*nets[0], *nets[1]) && sameSwitches(*nets[2], *nets[3]))
+        {
+            solveWhole(2, nets, ends, middles, outs);
+            return;
+        }
         PairLanes lanes[2];
         for (int k = 0; k < 2; ++k)
             startPair(*nets[2 * k], *ends[2 * k], *middles[2 * k], *nets[2 * k + 1], *ends[2 * k + 1],
@@ -458,6 +480,22 @@ void TravellerNetwork<T, N>::solvePairs(TravellerNetwork* const* nets, const Vec
             finishPair(it[k], lanes[k], *nets[2 * k], *ends[2 * k], *middles[2 * k], *outs[2 * k], *nets[2 * k + 1],
                        *ends[2 * k + 1], *middles[2 * k + 1], *outs[2 * k + 1]);
     }
+}
+
+template <class T, int N>
+void TravellerNetwork<T, N>::solveWhole(int pairs, TravellerNetwork* const* nets, const Vec* const* ends,
+                                        const Vec* const* middles, Vec* const* outs)
+{
+    if constexpr (std::is_same_v<T, float> && N == 4)
+    {
+        if (SvfCore::avx2InUse())
+            travellerSolvePairsAvx2(pairs, nets, ends, middles, outs);
+        else
+            NetworkPairStep::solve<SvfSimd::F4x2>(pairs, nets, ends, middles, outs);
+    }
+    else
+        for (int k = 0; k < 2 * pairs; ++k)
+            *outs[k] = nets[k]->solve(*ends[k], *middles[k]);
 }
 
 template class TravellerNetwork<float, 4>;

@@ -97,6 +97,9 @@ public:
     // while each pair keeps its own iteration count.
     static void solvePairs(TravellerNetwork* const* nets, const Vec* const* ends, const Vec* const* middles,
                            Vec* const* outs);
+    // After a step: a lane whose output (out) or state is not finite restarts on its own,
+    // with the output 0.
+    void clearNonFinite(Vec& out);
     // Residuals F1..F3 of the node equations at (x1, x2, x3) for the current states and
     // inputs; used to check solutions.
     void residuals(const Vec& endInput, const Vec& middleInput, const Vec& p1, const Vec& p2, const Vec& p3, Vec& r1,
@@ -136,6 +139,14 @@ private:
     {
         return first.tolerance == second.tolerance;
     }
+    // Whether their whole steps can run on one register each (NetworkPairStep).
+    static bool sameSwitches(const TravellerNetwork& first, const TravellerNetwork& second)
+    {
+        return first.prediction == second.prediction && first.correction == second.correction;
+    }
+    // The pairs' whole steps on registers: pairs (1 or 2) pairs, nets[2k] with nets[2k + 1].
+    static void solveWhole(int pairs, TravellerNetwork* const* nets, const Vec* const* ends,
+                           const Vec* const* middles, Vec* const* outs);
     static void startPair(TravellerNetwork& first, const Vec& firstEnd, const Vec& firstMiddle,
                           TravellerNetwork& second, const Vec& secondEnd, const Vec& secondMiddle, PairLanes& lanes);
     // After the joint iterations (it of them): each network finishes its step, or, when

@@ -82,6 +82,12 @@ struct NetworkNewton
     {
     }
 
+    NetworkNewton(R c_, R d_, R m_, R W_, R B_, R E_, R C0_, R F_, R S1_, R S2_, R S3_, R p1_, R p2_, R p3_)
+        : c(c_), d(d_), m(m_), W(W_), Bv(B_), Ev(E_), C0v(C0_), Fv(F_), S1(S1_), S2(S2_), S3(S3_), p1(p1_), p2(p2_),
+          p3(p3_), u(T(0)), vd(T(0)), d2(T(0))
+    {
+    }
+
     bool step(T maxStep, float tolerance, float* diag)
     {
         const R one(T(1)), lim(maxStep), nlim(-maxStep);
@@ -155,73 +161,210 @@ private:
     }
 };
 
-// Newton iterations from (p1, p2, p3); answers the iteration count (maxIterations + 1
-// when it did not converge). u, vd and lastStep2 are those of the last iteration. diag
-// (when given) takes lane 0's residuals and pivot of the last allowed iteration.
+// Newton iterations of s from its estimate; answers the iteration count (maxIterations + 1
+// when it did not converge). s keeps u, vd and the second step of the last iteration.
+// diag (when given) takes lane 0's residuals and pivot of the last allowed iteration.
+template <class R, class T>
+inline int iterateNewton(NetworkNewton<R, T>& s, int maxIterations, T maxStep, float tolerance, float* diag)
+{
+    for (int it = 1; it <= maxIterations; ++it)
+        if (s.step(maxStep, tolerance, diag && it == maxIterations ? diag : nullptr)) return it;
+    return maxIterations + 1;
+}
+
+// The iterations of two independent states x and y in one loop, so that one's latency chain
+// fills the other's: each runs exactly the iterations iterateNewton would give it (its own
+// count in results[0], results[1]) and ends with the same values.
+template <class R, class T>
+inline void iterateNewtonPair(NetworkNewton<R, T>& x, float toleranceX, NetworkNewton<R, T>& y, float toleranceY,
+                              int maxIterations, T maxStep, int* results)
+{
+    int resultX = maxIterations + 1, resultY = maxIterations + 1;
+    int it = 1;
+    for (; it <= maxIterations; ++it)
+    {
+        const bool doneX = x.step(maxStep, toleranceX, nullptr);
+        const bool doneY = y.step(maxStep, toleranceY, nullptr);
+        if (doneX || doneY)
+        {
+            if (doneX) resultX = it;
+            if (doneY) resultY = it;
+            break;
+        }
+    }
+    // The one that has not converged goes on alone.
+    if (resultX <= maxIterations && resultY > maxIterations)
+    {
+        for (++it; it <= maxIterations; ++it)
+            if (y.step(maxStep, toleranceY, nullptr))
+            {
+                resultY = it;
+                break;
+            }
+    }
+    else if (resultY <= maxIterations && resultX > maxIterations)
+    {
+        for (++it; it <= maxIterations; ++it)
+            if (x.step(maxStep, toleranceX, nullptr))
+            {
+                resultX = it;
+                break;
+            }
+    }
+    results[0] = resultX;
+    results[1] = resultY;
+}
+
+// Newton iterations from (p1, p2, p3) read from a; answers the iteration count and writes
+// the estimate, u, vd and lastStep2 of the last iteration back to a.
 template <class R, class T, class Refs = NetworkLaneRefs<T>>
 inline int iterateLanes(const Refs& a, int maxIterations, T maxStep, float tolerance, float* diag)
 {
     NetworkNewton<R, T> s(a);
-    int result = maxIterations + 1;
-    for (int it = 1; it <= maxIterations; ++it)
-        if (s.step(maxStep, tolerance, diag && it == maxIterations ? diag : nullptr))
-        {
-            result = it;
-            break;
-        }
+    const int result = iterateNewton(s, maxIterations, maxStep, tolerance, diag);
     s.store(a);
     return result;
 }
 
-// The iterations of two independent lane sets a and b in one loop, so that one set's
-// latency chain fills the other's: each set runs exactly the iterations iterateLanes would
-// give it (its own count in results[0], results[1]) and leaves the same values.
+// iterateNewtonPair on lanes read from and written back to a and b.
 template <class R, class T, class Refs>
-inline void iterateLaneSets(const Refs& a, float toleranceA, const Refs& b,
-                            float toleranceB, int maxIterations, T maxStep, int* results)
+inline void iterateLaneSets(const Refs& a, float toleranceA, const Refs& b, float toleranceB, int maxIterations,
+                            T maxStep, int* results)
 {
     NetworkNewton<R, T> x(a), y(b);
-    int resultA = maxIterations + 1, resultB = maxIterations + 1;
-    int it = 1;
-    for (; it <= maxIterations; ++it)
-    {
-        const bool doneA = x.step(maxStep, toleranceA, nullptr);
-        const bool doneB = y.step(maxStep, toleranceB, nullptr);
-        if (doneA || doneB)
-        {
-            if (doneA) resultA = it;
-            if (doneB) resultB = it;
-            break;
-        }
-    }
-    // The set that has not converged goes on alone.
-    if (resultA <= maxIterations && resultB > maxIterations)
-    {
-        for (++it; it <= maxIterations; ++it)
-            if (y.step(maxStep, toleranceB, nullptr))
-            {
-                resultB = it;
-                break;
-            }
-    }
-    else if (resultB <= maxIterations && resultA > maxIterations)
-    {
-        for (++it; it <= maxIterations; ++it)
-            if (x.step(maxStep, toleranceA, nullptr))
-            {
-                resultA = it;
-                break;
-            }
-    }
+    iterateNewtonPair(x, toleranceA, y, toleranceB, maxIterations, maxStep, results);
     x.store(a);
     y.store(b);
-    results[0] = resultA;
-    results[1] = resultB;
 }
+
+// A pair's whole step on registers R of eight lanes, lanes 0-3 the first network's and 4-7
+// the second's: each lane computes what TravellerNetwork::start, the iterations and
+// TravellerNetwork::finish compute on it. For two networks with the same prediction and
+// correction switches.
+struct NetworkPairStep
+{
+    using Net = TravellerNetwork<float, 4>;
+    using Vec = Net::Vec;
+
+    template <class R>
+    static R halves(const Net& a, const Net& b, Vec Net::*field)
+    {
+        return loadHalves(static_cast<const R*>(nullptr), (a.*field).v, (b.*field).v);
+    }
+
+    template <class R>
+    static NetworkNewton<R, float> start(const Net& a, const Vec& endA, const Vec& middleA, const Net& b,
+                                         const Vec& endB, const Vec& middleB)
+    {
+        const auto h = [&](Vec Net::*field) { return halves<R>(a, b, field); };
+        const R in = loadHalves(static_cast<const R*>(nullptr), endA.v, endB.v);
+        const R c = h(&Net::sigmaPlus) * in;
+        const R d = h(&Net::sigmaMinus) * in;
+        R q1 = h(&Net::x1), q2 = h(&Net::x2), q3 = h(&Net::x3);
+        if (a.prediction)
+        {
+            const R two(2.0f), three(3.0f);
+            const R d1 = two * q1 - three * h(&Net::x1p) + h(&Net::x1pp);
+            const R d2 = two * q2 - three * h(&Net::x2p) + h(&Net::x2pp);
+            const R d3 = two * q3 - three * h(&Net::x3p) + h(&Net::x3pp);
+            R big = abs(d1);
+            big = max(abs(d1 - d2), big);
+            big = max(abs(d2 - d3), big);
+            big = max(abs(d3), big);
+            big = max(big, R(static_cast<float>(1e-20)));
+            const R lambda = min(R(1.0f) / big, R(1.0f));
+            q1 = q1 + lambda * d1;
+            q2 = q2 + lambda * d2;
+            q3 = q3 + lambda * d3;
+        }
+        return NetworkNewton<R, float>(c, d, loadHalves(static_cast<const R*>(nullptr), middleA.v, middleB.v),
+                                       h(&Net::w), h(&Net::B), h(&Net::E), h(&Net::C0), h(&Net::F), h(&Net::s1),
+                                       h(&Net::s2), h(&Net::s3), q1, q2, q3);
+    }
+
+    template <class R>
+    static void finish(const NetworkNewton<R, float>& s, int it, Net& a, Vec& outA, Net& b, Vec& outB)
+    {
+        const auto h = [&](Vec Net::*field) { return halves<R>(a, b, field); };
+        const auto put = [&](R x, Vec Net::*field) { storeHalves(x, (a.*field).v, (b.*field).v); };
+        R uu = s.u;
+        if (a.correction) uu = uu + s.vd * s.d2;
+        for (Net* net : {&a, &b})
+        {
+            net->iterations = it;
+            net->converged = true;
+            net->x1pp = net->x1p;
+            net->x2pp = net->x2p;
+            net->x3pp = net->x3p;
+            net->x1p = net->x1;
+            net->x2p = net->x2;
+            net->x3p = net->x3;
+        }
+        const R two(2.0f);
+        put(s.p1, &Net::x1);
+        put(s.p2, &Net::x2);
+        put(s.p3, &Net::x3);
+        put(two * (s.p1 - uu) - h(&Net::s1), &Net::s1);
+        put(two * (s.p2 - s.m) - h(&Net::s2), &Net::s2);
+        put(two * (s.p3 - uu) - h(&Net::s3), &Net::s3);
+        // SvfDcBlocker::step on every lane at once.
+        const auto dc = [&](Vec SvfDcBlocker<float, 4>::*field)
+        { return loadHalves(static_cast<const R*>(nullptr), (a.dc.*field).v, (b.dc.*field).v); };
+        const R z1 = dc(&SvfDcBlocker<float, 4>::z1), z2 = dc(&SvfDcBlocker<float, 4>::z2);
+        const R a1 = dc(&SvfDcBlocker<float, 4>::a1), a2 = dc(&SvfDcBlocker<float, 4>::a2),
+                a3 = dc(&SvfDcBlocker<float, 4>::a3);
+        const R v3 = s.p2 - z2;
+        const R v1 = a1 * z1 + a2 * v3;
+        const R v2 = z2 + a2 * z1 + a3 * v3;
+        storeHalves(two * v1 - z1, a.dc.z1.v, b.dc.z1.v);
+        storeHalves(two * v2 - z2, a.dc.z2.v, b.dc.z2.v);
+        storeHalves(s.p2 - two * v1 - v2, outA.v, outB.v);
+        a.clearNonFinite(outA);
+        b.clearNonFinite(outB);
+    }
+
+    // pairs (1 or 2) pairs: nets[2k] with nets[2k + 1].
+    template <class R>
+    static void solve(int pairs, Net* const* nets, const Vec* const* ends, const Vec* const* middles,
+                      Vec* const* outs)
+    {
+        const auto begin = [&](int k)
+        {
+            return start<R>(*nets[2 * k], *ends[2 * k], *middles[2 * k], *nets[2 * k + 1], *ends[2 * k + 1],
+                            *middles[2 * k + 1]);
+        };
+        const auto end = [&](const NetworkNewton<R, float>& s, int it, int k)
+        {
+            if (it > Net::kMaxIterations)
+            {
+                // Each network takes its own path, restart and report included; nothing
+                // of the joint attempt has touched their states.
+                for (int j = 2 * k; j < 2 * k + 2; ++j)
+                    *outs[j] = nets[j]->solve(*ends[j], *middles[j]);
+                return;
+            }
+            finish(s, it, *nets[2 * k], *outs[2 * k], *nets[2 * k + 1], *outs[2 * k + 1]);
+        };
+        if (pairs == 1)
+        {
+            NetworkNewton<R, float> x = begin(0);
+            end(x, iterateNewton(x, Net::kMaxIterations, Net::kMaxStep, nets[0]->tolerance, nullptr), 0);
+            return;
+        }
+        NetworkNewton<R, float> x = begin(0), y = begin(1);
+        int it[2];
+        iterateNewtonPair(x, nets[0]->tolerance, y, nets[2]->tolerance, Net::kMaxIterations, Net::kMaxStep, it);
+        end(x, it[0], 0);
+        end(y, it[1], 1);
+    }
+};
 
 // iterateLanes on one eight-lane AVX register (two networks) (FilterCoresAvx2.cpp, built with AVX2); call it
 // only when SvfCore::avx2InUse() says so.
 int travellerIterateAvx2(const NetworkHalfRefs<float>& lanes, int maxIterations, float maxStep, float tolerance);
+// NetworkPairStep::solve on eight-lane AVX registers; the same condition.
+void travellerSolvePairsAvx2(int pairs, TravellerNetwork<float, 4>* const* nets, const TravellerNetwork<float, 4>::Vec* const* ends,
+                             const TravellerNetwork<float, 4>::Vec* const* middles, TravellerNetwork<float, 4>::Vec* const* outs);
 // iterateLaneSets on two eight-lane AVX registers; the same condition.
 void travellerIterateSetsAvx2(const NetworkHalfRefs<float>& a, float toleranceA, const NetworkHalfRefs<float>& b,
                               float toleranceB, int maxIterations, float maxStep, int* results);
