@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -378,6 +379,128 @@ TEST(TravellerNetwork, TwoPairsInOneLoopSolveAsEachPairAlone)
         if (c.nanAt >= 0)
         {
             EXPECT_EQ(joint[1].laneResets, 1);
+        }
+    }
+}
+
+// A pair's whole step on registers (start, iterations, finish of both networks in eight
+// lanes) leaves exactly what the step in parts leaves: the start per network, the joint
+// iterations on the lanes packed side by side, the finish per network. Networks whose
+// switches differ take the step in parts; a switch set to 2 acts as 1 there, which gives the
+// reference here.
+TEST(TravellerNetwork, APairsWholeStepOnRegistersEqualsTheStepInParts)
+{
+    using Net = TravellerNetwork<float, 4>;
+    struct Case
+    {
+        const char* name;
+        bool avx2;
+        int pairs;
+        std::uint8_t prediction, correction;
+        float tolerance; // of the second pair (of the pair when there is one)
+        int nanAt;       // sample at which network 0's lane 1 state goes NaN (-1: never)
+    };
+    const Case cases[] = {
+        {"one_pair", true, 1, 1, 1, 2e-5f, -1},
+        {"one_pair_sse2", false, 1, 1, 1, 2e-5f, -1},
+        {"two_pairs", true, 2, 1, 1, 2e-5f, -1},
+        {"two_pairs_sse2", false, 2, 1, 1, 2e-5f, -1},
+        {"no_prediction", true, 2, 0, 1, 2e-5f, -1},
+        {"no_prediction_sse2", false, 1, 0, 1, 2e-5f, -1},
+        {"no_correction", true, 1, 1, 0, 2e-5f, -1},
+        {"no_correction_sse2", false, 2, 1, 0, 2e-5f, -1},
+        {"second_pair_never_converges", true, 2, 1, 1, -1.0f, -1},
+        {"one_pair_never_converges_sse2", false, 1, 1, 1, -1.0f, -1},
+        {"lane_goes_non_finite", true, 2, 1, 1, 2e-5f, 200},
+        {"lane_goes_non_finite_sse2", false, 1, 1, 1, 2e-5f, 200},
+    };
+    const LaneSetup setups[4][4] = {
+        {{60.0f, 0.1875f, true}, {75.0f, 0.0f, true}, {80.0f, 0.0f, false}, {64.0f, 0.375f, false}},
+        {{40.0f, 0.1875f, true}, {52.0f, 0.5f, true}, {96.0f, 0.2f, false}, {110.0f, 0.375f, false}},
+        {{70.0f, 0.1875f, true}, {70.0f, 0.3f, true}, {85.0f, 0.375f, false}, {85.0f, 0.1f, false}},
+        {{30.0f, 0.1875f, true}, {100.0f, 0.45f, true}, {58.0f, 0.375f, false}, {120.0f, 0.2f, false}}};
+    struct RegisterPathGuard
+    {
+        bool was = SvfCore::avx2InUse();
+        ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
+    } guard;
+    AM_FrameLogCapture log;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SvfCore::chooseAvx2(c.avx2);
+        TravellerSolverEvents::logAndReset();
+        const int nets = 2 * c.pairs;
+        Net whole[4], parts[4];
+        for (int k = 0; k < nets; ++k)
+        {
+            whole[k].setup(kFs);
+            configure(whole[k], setups[k], 0.3f + 0.15f * k, k % 2 ? 2.0f : -1.0f);
+            whole[k].prediction = c.prediction;
+            whole[k].correction = c.correction;
+            if (k >= 2 || c.pairs == 1) whole[k].tolerance = c.tolerance;
+            parts[k] = whole[k];
+            // The same switches in effect, but not the same values: the step in parts.
+            if (k % 2)
+            {
+                if (c.prediction)
+                    parts[k].prediction = 2;
+                else
+                    parts[k].correction = 2;
+            }
+        }
+        std::int32_t wholeFailed = 0, partsFailed = 0;
+        for (int n = 0; n < 500; ++n)
+        {
+            if (n == c.nanAt) whole[0].s2[1] = parts[0].s2[1] = std::nanf("");
+            Net::Vec v[4], m[4], o[4], e[4];
+            for (int k = 0; k < nets; ++k)
+                splitInput<Net>(setups[k], (1.0 + k) * std::sin((0.011 + 0.005 * k) * n), v[k], m[k]);
+            if (c.pairs == 1)
+            {
+                Net::solvePair(whole[0], v[0], m[0], o[0], whole[1], v[1], m[1], o[1]);
+                wholeFailed += TravellerSolverEvents::logAndReset();
+                Net::solvePair(parts[0], v[0], m[0], e[0], parts[1], v[1], m[1], e[1]);
+            }
+            else
+            {
+                Net* const w[4] = {&whole[0], &whole[1], &whole[2], &whole[3]};
+                Net* const p[4] = {&parts[0], &parts[1], &parts[2], &parts[3]};
+                const Net::Vec* const ends[4] = {&v[0], &v[1], &v[2], &v[3]};
+                const Net::Vec* const middles[4] = {&m[0], &m[1], &m[2], &m[3]};
+                Net::Vec* const wo[4] = {&o[0], &o[1], &o[2], &o[3]};
+                Net::Vec* const po[4] = {&e[0], &e[1], &e[2], &e[3]};
+                Net::solvePairs(w, ends, middles, wo);
+                wholeFailed += TravellerSolverEvents::logAndReset();
+                Net::solvePairs(p, ends, middles, po);
+            }
+            partsFailed += TravellerSolverEvents::logAndReset();
+            for (int k = 0; k < nets; ++k)
+            {
+                const Net &a = whole[k], &b = parts[k];
+                ASSERT_EQ(a.iterations, b.iterations) << n << " " << k;
+                ASSERT_EQ(a.converged, b.converged) << n << " " << k;
+                ASSERT_EQ(a.laneResets, b.laneResets) << n << " " << k;
+                for (int l = 0; l < 4; ++l)
+                {
+                    ASSERT_EQ(std::memcmp(&o[k][l], &e[k][l], sizeof(float)), 0) << n << " " << k << " " << l;
+                    for (const auto field : {&Net::x1, &Net::x2, &Net::x3, &Net::x1p, &Net::x2p, &Net::x3p, &Net::x1pp,
+                                             &Net::x2pp, &Net::x3pp, &Net::s1, &Net::s2, &Net::s3})
+                        ASSERT_EQ(std::memcmp(&(a.*field)[l], &(b.*field)[l], sizeof(float)), 0)
+                            << n << " " << k << " " << l;
+                    ASSERT_EQ(std::memcmp(&a.dc.z1[l], &b.dc.z1[l], sizeof(float)), 0) << n << " " << k << " " << l;
+                    ASSERT_EQ(std::memcmp(&a.dc.z2[l], &b.dc.z2[l], sizeof(float)), 0) << n << " " << k << " " << l;
+                }
+            }
+        }
+        EXPECT_EQ(wholeFailed, partsFailed);
+        if (c.tolerance < 0.0f)
+        {
+            EXPECT_EQ(wholeFailed, 2 * 500);
+        }
+        if (c.nanAt >= 0)
+        {
+            EXPECT_EQ(whole[0].laneResets, 1);
         }
     }
 }
