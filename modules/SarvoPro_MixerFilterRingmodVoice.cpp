@@ -726,7 +726,9 @@ void SarvoPro_MixerFilterRingmodVoice::render(const Data& p, std::int32_t firstS
                                               const SarvoPro_MixerFilterRingmodSlice& io)
 {
     SliceRun run;
-    if (!beginSlice(p, firstSubBlock, numSubBlocks, io, run)) return;
+    if (!beginSlice(p, firstSubBlock, numSubBlocks, io, run, true)) return;
+    SarvoPro_MixerFilterRingmodVoice* self = this;
+    upsampleSlices(&self, &run, 1);
     const int mode = run.mode;
     int os = 0; // oversampled sample index within the slice
     for (int g = 0; g < run.N / kModStep; ++g)
@@ -797,12 +799,14 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
     for (int k = 0; k < size && k < kNetworkLanes; ++k)
     {
         SarvoPro_MixerFilterRingmodVoice* voice = voices[members[k]];
-        if (!voice->beginSlice(*params[members[k]], firstSubBlock, numSubBlocks, *io[members[k]], runs[count]))
+        if (!voice->beginSlice(*params[members[k]], firstSubBlock, numSubBlocks, *io[members[k]], runs[count],
+                               true))
             continue;
         half[count] = k / 2;
         pair[count++] = voice;
     }
     if (count == 0) return;
+    upsampleSlices(pair, runs, count);
     // Each voice's sample as render makes it; the sections' solve is shared within a pair,
     // and the feedback clippers before it and the output clippers after it step in register
     // lanes (lane v is voice v), each giving the bits its clipper would alone.
