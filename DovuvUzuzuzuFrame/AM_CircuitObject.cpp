@@ -553,8 +553,7 @@ void AM_CircuitObject::releaseModulationList(AM_AudioObject* module, AM_Paramete
                                              AM_ProcessRecord*)
 {
     if (!processor || !module || !module->isSmoothing() || module->isContainer()) return;
-    for (AM_ParameterProcessor* p = processor; p; p = p->getNextProcessor())
-        p->restoreTargets(module);
+    processor->restoreTargetsFromHere(module);
 }
 
 bool AM_CircuitObject::isActive(std::int32_t index)

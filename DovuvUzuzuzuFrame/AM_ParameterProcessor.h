@@ -112,7 +112,21 @@ public:
                              const Block& ownBlock);
     virtual bool applySlot(SlotRecord* record, std::int32_t stateIndex, std::int32_t sourcePosition,
                            AM_ProcessRecord* sources, void* block, std::int32_t depth);
+    // Puts back the values the slots saved in `module`'s cells. It acts only where
+    // holdsValueFor(module) is true: the chain walks skip the processors it is false for.
     virtual void restoreTargets(AM_AudioObject* module);
+    bool holdsValueFor(const AM_AudioObject* module) const
+    {
+        for (std::int32_t s = 0; s < kMaxSlots; ++s)
+            if (savedValuePointer[s] && slots[s].targetModule == module) return true;
+        return false;
+    }
+    // restoreTargets(module) of this processor and of every one after it in the chain.
+    void restoreTargetsFromHere(AM_AudioObject* module)
+    {
+        for (AM_ParameterProcessor* p = this; p; p = p->nextProcessor)
+            if (p->holdsValueFor(module)) p->restoreTargets(module);
+    }
     // Whether the slot may move its target cell while the cell holds `value` (audio thread;
     // a module that skips work on a setting asks before trusting it).
     virtual bool mayModulate(std::int32_t slot, float value);

@@ -452,8 +452,7 @@ bool AM_VoiceCircuit::beginVoiceModulation(voiceData& v, std::int32_t lastTick)
 
 void AM_VoiceCircuit::endVoiceModulation(voiceData&)
 {
-    for (AM_ParameterProcessor* p = voiceModulator; p; p = p->getNextProcessor())
-        p->restoreTargets(this);
+    if (voiceModulator) voiceModulator->restoreTargetsFromHere(this);
     voiceModulator = nullptr;
 }
 

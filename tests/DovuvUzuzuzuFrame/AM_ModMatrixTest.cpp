@@ -464,3 +464,66 @@ TEST(AM_ModMatrix, BakeValueMatchesTheRunningAmount)
     slot.curve = 4;
     EXPECT_NEAR(AM_ModMatrix::bakeValue(0.5f, 0.0f, 0.0f, slot, nullptr), 0.125f * slot.depth, 1e-4f);
 }
+
+// The chain walk after a module's run skips the processors that hold nothing for it; what it
+// puts back must be what asking every processor would, in any slot.
+TEST(AM_ModMatrix, ChainRestorePutsBackEverySlotsValueForTheModuleAndNoOther)
+{
+    ModTestEngine engine;
+    ModTargetModule a{&engine, "VCO: Oscillator"};
+    ModTargetModule b{&engine, "VCF: Filter"};
+    AM_ModMatrix m1{&engine, "MM1: ModMatrix 1", nullptr, 4};
+    AM_ModMatrix m2{&engine, "MM2: ModMatrix 2", &m1, 4};
+    AM_ModMatrix m3{&engine, "MM3: ModMatrix 3", &m2, 4};
+    ProcessorBlock blocks[3] = {ProcessorBlock{m1}, ProcessorBlock{m2}, ProcessorBlock{m3}};
+    AM_ModMatrix* matrices[3] = {&m1, &m2, &m3};
+    engine.addModule(&a);
+    engine.addModule(&b);
+    for (AM_ModMatrix* m : matrices)
+        engine.addModule(m);
+    engine.globals[5] = 1.0f;
+    struct Aim
+    {
+        std::int32_t matrix, slot;
+        ModTargetModule* module;
+        std::int32_t cell;
+    };
+    const Aim aims[] = {{0, 2, &a, 3}, {0, 1, &b, 11}, {1, 0, &b, 1},
+                        {1, 3, &a, 5}, {2, 1, &a, 7},  {2, 3, &b, 9}};
+    for (const Aim& aim : aims)
+    {
+        P::Block& block = blocks[aim.matrix].b;
+        block.v[P::kActive].i = 1;
+        block.v[P::kSource].i = 5;
+        block.v[P::kTarget + aim.slot].i =
+            engine.addParameter(aim.module, aim.cell, kParamKind_Float, -100, 100, kParam_ModTarget, 0);
+        block.v[P::kDepth + aim.slot].f = 10.0f + static_cast<float>(aim.cell);
+        block.v[P::kCurve + aim.slot].i = 2;
+    }
+    for (AM_ModMatrix* m : matrices)
+        m->prepareSlots(&engine.record);
+    for (std::int32_t i = 0; i < 16; ++i)
+        a.cells[i] = b.cells[i] = static_cast<float>(i);
+
+    applyModulation(a, a.cells, 0, 0, &engine.record);
+    applyModulation(b, b.cells, 0, 0, &engine.record);
+    for (const Aim& aim : aims)
+        ASSERT_NE(aim.module->cells[aim.cell], static_cast<float>(aim.cell)) << aim.matrix << " " << aim.slot;
+
+    m1.restoreTargetsFromHere(&a);
+    for (const Aim& aim : aims)
+    {
+        const bool restored = aim.module == &a;
+        EXPECT_EQ(aim.module->cells[aim.cell] == static_cast<float>(aim.cell), restored)
+            << aim.matrix << " " << aim.slot;
+        EXPECT_EQ(matrices[aim.matrix]->isRestorePending(aim.slot), !restored)
+            << aim.matrix << " " << aim.slot;
+        EXPECT_EQ(matrices[aim.matrix]->holdsValueFor(aim.module), !restored);
+    }
+    // From the middle of the chain the walk leaves the processors before it alone.
+    m2.restoreTargetsFromHere(&b);
+    EXPECT_EQ(b.cells[1], 1.0f);
+    EXPECT_EQ(b.cells[9], 9.0f);
+    EXPECT_NE(b.cells[11], 11.0f);
+    EXPECT_TRUE(m1.isRestorePending(1));
+}
