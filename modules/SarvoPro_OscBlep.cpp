@@ -647,7 +647,13 @@ void SarvoPro_OscBlep::skipRowFrom(const float* frequencies, int count, const Wr
         return;
     }
     // The phase walks on locally; a sample with a pending prime or sync event hands the
-    // state back and takes the whole step.
+    // state back and takes the whole step. Only a notice or a whole step changes what is
+    // pending, so the walk tests the next notice's sample and nothing else.
+    constexpr std::uint64_t kNone = ~std::uint64_t{0};
+    auto nextSample = [&] { return log && *next < log->count ? log->notices[*next].sample : kNone; };
+    std::uint64_t noticeAt = nextSample();
+    std::uint64_t end = (first + 1) * perSample; // the master samples before this one's end
+    bool pending = primePending || syncPending;
     float ph = phase;
     float inc = increment;
     std::int32_t wraps = 0;
@@ -655,12 +661,15 @@ void SarvoPro_OscBlep::skipRowFrom(const float* frequencies, int count, const Wr
     float ratio = freqRatio;
     const float limit = maxIncrement;
     float dir = direction;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i, end += perSample)
     {
-        if (log && *next < log->count &&
-            log->notices[*next].sample < (first + static_cast<std::uint64_t>(i) + 1) * perSample)
-            takeNotices(*log, next, (first + static_cast<std::uint64_t>(i) + 1) * perSample);
-        if (primePending || syncPending)
+        if (noticeAt < end)
+        {
+            takeNotices(*log, next, end);
+            noticeAt = nextSample();
+            pending = primePending || syncPending;
+        }
+        if (pending)
         {
             phase = ph;
             increment = inc;
@@ -673,6 +682,7 @@ void SarvoPro_OscBlep::skipRowFrom(const float* frequencies, int count, const Wr
             runStart = i + 1;
             ratio = freqRatio;
             dir = direction;
+            pending = primePending || syncPending;
             continue;
         }
         const float f = std::fabs(frequencies[i] * ratio);
