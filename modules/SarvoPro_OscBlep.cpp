@@ -425,7 +425,7 @@ void SarvoPro_OscBlep::triangleResiduals(float u0, std::int32_t n, std::int32_t 
 // component that crossed something goes on to add its residuals.
 template <unsigned M>
 [[gnu::always_inline]] inline void SarvoPro_OscBlep::wrapCorrections(float a, const Advance to, float c, float d,
-                                                                     const float (&end)[4])
+                                                                     const float (&end)[4], const float* from)
 {
     const float s = c > 0.0f ? 1.0f : -1.0f;
     const float speed = std::fabs(c);
@@ -434,14 +434,14 @@ template <unsigned M>
 
     if (sounds<M, kSawBit>(saw.level) && speed > 0.0f)
     {
-        const float u0 = frac(a + saw.phaseOffset);
+        const float u0 = from ? from[kSawPosition] : frac(a + saw.phaseOffset);
         const std::int32_t n = gridWraps(u0, end[kSawPosition], distance);
         if (n > 0) sawResiduals(u0, n, s, speed, d);
     }
 
     if (sounds<M, kPulseBit>(pulse.level))
     {
-        const float u0 = frac(a + pulse.phaseOffset);
+        const float u0 = from ? from[kPulsePosition] : frac(a + pulse.phaseOffset);
         const float u1 = end[kPulsePosition];
         const std::int32_t n = gridWraps(u0, u1, distance);
         // A step without a wrap or an edge (most of them) adds nothing.
@@ -451,7 +451,7 @@ template <unsigned M>
 
     if (sounds<M, kTriangleBit>(triangle.level) && speed > 0.0f)
     {
-        const float u0 = frac(a + triangle.phaseOffset);
+        const float u0 = from ? from[kTrianglePosition] : frac(a + triangle.phaseOffset);
         const float u1 = end[kTrianglePosition];
         const std::int32_t n = gridWraps(u0, u1, distance);
         // Corners lie on the half-cycle grid: even j the lower corner, odd j the upper one.
@@ -837,7 +837,7 @@ template <bool kHeard>
 }
 
 template <bool kHeard, unsigned M>
-[[gnu::always_inline]] inline float SarvoPro_OscBlep::step(float frequency)
+[[gnu::always_inline]] inline float SarvoPro_OscBlep::step(float frequency, Carry* carry)
 {
     const float f = std::fabs(frequency * freqRatio);
     increment = (f < maxIncrement ? f : maxIncrement) * direction;
@@ -850,6 +850,7 @@ template <bool kHeard, unsigned M>
             if (!primePending) rebuildRing();
         }
 
+    // A prime only ever precedes a row's first step, which has no carry.
     if (primePending) prime<kHeard>(frequency);
 
     std::int32_t wraps = 0;
@@ -867,7 +868,10 @@ template <bool kHeard, unsigned M>
         if constexpr (kHeard)
         {
             positionsAt<M>(*this, next.phase, end);
-            wrapCorrections<M>(phase, next, increment, 0.0f, end);
+            if (carry && carry->valid)
+                wrapCorrections<M>(phase, next, increment, 0.0f, end, carry->start);
+            else
+                wrapCorrections<M>(phase, next, increment, 0.0f, end);
         }
         phase = next.phase;
         wraps = next.wraps;
@@ -887,6 +891,13 @@ template <bool kHeard, unsigned M>
         ringStale = 1;
         return 0.0f;
     }
+    if (carry)
+    {
+        // The positions at this step's end are those at the next one's start.
+        for (int k = 0; k < 4; ++k)
+            carry->start[k] = end[k];
+        carry->valid = true;
+    }
     ring[writeIndex] += naiveFrom<M>(*this, end);
     const float out = ring[readIndex];
     ring[readIndex] = 0.0f;
@@ -904,10 +915,13 @@ template <unsigned M>
 void SarvoPro_OscBlep::heardRowOf(SarvoPro_OscBlep& o, const float* frequencies, const float* widths, float* out,
                                   int count)
 {
+    // Nothing but the pulse width changes between the row's steps, so each starts where the
+    // last one ended and takes its components' positions from it.
+    Carry carry = {};
     for (int k = 0; k < count; ++k)
     {
         o.pulse.width = widths[k];
-        out[k] = o.step<true, M>(frequencies[k]);
+        out[k] = o.step<true, M>(frequencies[k], &carry);
     }
 }
 

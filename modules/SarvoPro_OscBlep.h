@@ -179,8 +179,14 @@ public:
     WrapLog* wrapLog = nullptr;
 
 private:
+    // The components' positions at the end of a step, which a row's next step starts from.
+    struct Carry
+    {
+        float start[4];
+        bool valid;
+    };
     template <bool kHeard, unsigned kWaveforms>
-    float step(float frequency);
+    float step(float frequency, Carry* carry = nullptr);
     template <unsigned kWaveforms>
     static float heardStepOf(SarvoPro_OscBlep& o, float frequency);
     template <unsigned kWaveforms>
@@ -198,9 +204,11 @@ private:
     void addResidual(const ResidualTable& table, float time, float amount);
     // Corrections for a step from phase a over `wraps` wraps to phase b at `speed` cycles
     // per sample, the step beginning `offset` samples into the current sample; `end` holds
-    // the components' positions in their cycles at b (sine, triangle, saw, pulse).
+    // the components' positions in their cycles at b (sine, triangle, saw, pulse); `from`,
+    // where given, holds them at a.
     template <unsigned kWaveforms>
-    void wrapCorrections(float a, Advance to, float speed, float offset, const float (&end)[4]);
+    void wrapCorrections(float a, Advance to, float speed, float offset, const float (&end)[4],
+                         const float* from = nullptr);
     void sawResiduals(float u0, std::int32_t n, float s, float speed, float offset);
     void pulseResiduals(float u0, float u1, std::int32_t n, float s, float c, float speed, float offset);
     void triangleResiduals(float u0, std::int32_t n, std::int32_t h0, std::int32_t h1, float s, float speed,

@@ -482,3 +482,95 @@ TEST(OscSync, LoggedWrapsHandedLaterEqualTheNoticesOfTheWrapsThemselves)
         EXPECT_EQ(after, 0);
     }
 }
+
+// A row of heard steps gives the samples of the full step taken sample by sample, where each
+// step of the row starts from the positions the last one ended on: for each set of levels,
+// from a running oscillator, a pending prime, a pending sync event of each kind of jump, a
+// stale ring (after skips), steps of several cycles and a backward phase.
+TEST(OscSync, HeardRowEqualsTheFullStepSampleBySample)
+{
+    struct Levels
+    {
+        float sine, triangle, saw, pulse;
+    };
+    const Levels sets[] = {
+        {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f},
+        {0.0f, 0.3f, 0.7f, 0.0f}, {0.0f, 0.0f, 0.5f, 0.5f}, {0.4f, 0.6f, 0.0f, 0.0f}, {0.1f, 0.2f, 0.3f, 0.4f},
+    };
+    struct Start
+    {
+        const char* name;
+        bool prime, skipped;
+        std::uint8_t syncMode; // of a pending sync event; kSyncNudge with amount 0 for none
+        float frequency, direction;
+    };
+    const Start starts[] = {
+        {"running", false, false, M::kSyncNudge, 0.013f, 1.0f},
+        {"prime", true, false, M::kSyncNudge, 0.013f, 1.0f},
+        {"jump", false, false, M::kSyncJump, 0.013f, 1.0f},
+        {"bounce", false, false, M::kSyncBounce, 0.013f, 1.0f},
+        {"polarity", false, false, M::kSyncPolarity, 0.013f, 1.0f},
+        {"stale ring", false, true, M::kSyncNudge, 0.013f, 1.0f},
+        {"several cycles", false, false, M::kSyncNudge, 2.7f, 1.0f},
+        {"backwards", false, false, M::kSyncNudge, 0.021f, -1.0f},
+    };
+    for (const Levels& l : sets)
+        for (const Start& st : starts)
+        {
+            SCOPED_TRACE("levels " + std::to_string(l.sine) + " " + std::to_string(l.triangle) + " " +
+                         std::to_string(l.saw) + " " + std::to_string(l.pulse) + ", " + st.name);
+            M a, b;
+            for (M* o : {&a, &b})
+            {
+                o->sine.level = l.sine;
+                o->triangle.level = l.triangle;
+                o->saw.level = l.saw;
+                o->pulse.level = l.pulse;
+                o->sine.phaseOffset = 0.75f;
+                o->triangle.phaseOffset = 0.1f;
+                o->saw.phaseOffset = 0.3f;
+                o->pulse.phaseOffset = 0.6f;
+                o->maxIncrement = 3.0f;
+                o->reset(false);
+                o->setSyncMode(st.syncMode);
+                o->syncAmount = st.syncMode == M::kSyncNudge ? 0.0f : 0.99f;
+            }
+            const M::HeardRow row = M::heardRow(b.soundingWaveforms());
+            int differing = 0;
+            constexpr int kRow = 37;
+            for (int r = 0; r < 8; ++r)
+            {
+                float f[kRow], w[kRow], ya[kRow], yb[kRow];
+                for (int k = 0; k < kRow; ++k)
+                {
+                    f[k] = st.frequency * (1.0f + 0.01f * static_cast<float>((r * kRow + k) % 17));
+                    w[k] = 0.5f + 0.45f * std::sin(0.07f * static_cast<float>(r * kRow + k));
+                }
+                for (M* o : {&a, &b})
+                {
+                    if (r == 3 && st.prime) o->reprime(f[0]);
+                    if (r == 3 && st.skipped)
+                        for (int k = 0; k < 5; ++k)
+                            o->skip(f[0]);
+                    if (r % 2 == 1 && st.syncMode != M::kSyncNudge)
+                    {
+                        o->syncEvent = {0.4f, 0.2f, 0.01f, r};
+                        o->syncPending = 1;
+                    }
+                    if (r == 1) o->direction = st.direction;
+                }
+                for (int k = 0; k < kRow; ++k)
+                {
+                    a.pulse.width = w[k];
+                    ya[k] = a.process(f[k]);
+                }
+                row(b, f, w, yb, kRow);
+                for (int k = 0; k < kRow; ++k)
+                    differing += std::bit_cast<std::uint32_t>(ya[k]) != std::bit_cast<std::uint32_t>(yb[k]);
+            }
+            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(a.phase), std::bit_cast<std::uint32_t>(b.phase));
+            EXPECT_EQ(a.wrapCount, b.wrapCount);
+            EXPECT_EQ(a.direction, b.direction);
+        }
+}
