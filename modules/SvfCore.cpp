@@ -219,8 +219,10 @@ int SvfCore::newtonStepLanesTwo(const SvfLaneRefs& first, const SvfLaneRefs& sec
                                 int& secondIterations)
 {
     if (!eight) return svfNewtonStepTwo<SvfSimd::F4>(first, second, kMaxIterations, kTolerance, secondIterations);
-    return avx2InUse() ? newtonStepTwoAvx2(first, second, secondIterations)
-                       : svfNewtonStepTwo<SvfSimd::F4x2>(first, second, kMaxIterations, kTolerance, secondIterations);
+    if (avx2InUse()) return newtonStepTwoAvx2(first, second, secondIterations);
+    const int firstIterations = svfNewtonStep<SvfSimd::F4x2>(first, kMaxIterations, kTolerance);
+    secondIterations = svfNewtonStep<SvfSimd::F4x2>(second, kMaxIterations, kTolerance);
+    return firstIterations;
 }
 
 namespace

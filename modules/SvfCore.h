@@ -152,8 +152,10 @@ public:
     // of them, or one AVX register where AVX2 is in use), as solve and solvePair step them.
     static int newtonStepLanes(const SvfLaneRefs& refs, bool eight);
     // newtonStepLanes on two sets of lanes of one width at once (see svfNewtonStepTwo):
-    // each set's bits and iterations are those of its own step. Returns the first set's
-    // iterations; the second's go to secondIterations.
+    // each set's bits and iterations are those of its own step. Eight lanes on SSE2
+    // registers step one set after the other: each set already runs two registers' chains,
+    // and four would not fit the sixteen registers. Returns the first set's iterations;
+    // the second's go to secondIterations.
     static int newtonStepLanesTwo(const SvfLaneRefs& first, const SvfLaneRefs& second, bool eight,
                                   int& secondIterations);
 
