@@ -12,20 +12,6 @@ static unsigned laneBits(D2 m)
     return static_cast<unsigned>(_mm_movemask_pd(m.v));
 }
 
-// ClipLanes::setInput and output on both lanes: two floats at x (and up, down).
-static D2 scaledInput(D2, const float* x, const float* up)
-{
-    const __m128 xs = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(x)));
-    const __m128 ups = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(up)));
-    return D2(_mm_cvtps_pd(_mm_mul_ps(xs, ups)));
-}
-
-static void scaledOutput(D2 y, const float* down, float* out)
-{
-    const __m128 downs = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(down)));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_castps_si128(_mm_mul_ps(_mm_cvtpd_ps(y.v), downs)));
-}
-
 // ClipMath::logParts(double) on both lanes: the high words' integer work in 32-bit lanes 0
 // and 2, the low words kept as they are. It sits beside the register type, where the
 // clipper's templates look for it.
@@ -53,9 +39,9 @@ using SvfSimd::D2;
 // Flattened: with the shared register type the lane step's instantiation is no longer
 // local to this file, and gcc then left the clipper's formulas as calls (measured 12 % more
 // instructions in the lanes than with a private type).
-[[gnu::flatten]] void clipLanesSse2(ClipMath::LaneArrays& a, int count, const ClipMath::FloatLanes* io)
+[[gnu::flatten]] void clipLanesSse2(ClipMath::LaneArrays& a, int count)
 {
-    ClipMath::stepLanes<D2>(a, count, ADAA2::kMinStep, io);
+    ClipMath::stepLanes<D2>(a, count, ADAA2::kMinStep);
 }
 
 void clipMapSse2(int which, const double* x, double* y, int count)
@@ -65,14 +51,20 @@ void clipMapSse2(int which, const double* x, double* y, int count)
 
 void ClipLanes::step(const float* firstIn, const float* secondIn, float* firstOut, float* secondOut)
 {
-    const ClipMath::FloatLanes io{{firstIn, secondIn}, {firstOut, secondOut}, second};
-    const bool wide = SvfCore::avx2InUse();
-    const int width = wide ? 4 : 2;
-    const int padded = (count + width - 1) / width * width;
-    if (wide)
-        clipLanesAvx2(a, padded, &io);
-    else
-        clipLanesSse2(a, padded, &io);
+    const int secondCount = count - second;
+    if (SvfCore::avx2InUse())
+    {
+        const ClipMath::FloatLanes io{{firstIn, secondIn}, {firstOut, secondOut}, second};
+        clipLanesAvx2Floats(a, (count + 3) / 4 * 4, io);
+        return;
+    }
+    // Two lanes to a register load the floats setInputs stores whole; only four-lane loads
+    // of the inputs' two-lane stores would stall.
+    setInputs(0, firstIn, firstCount);
+    setInputs(second, secondIn, secondCount);
+    clipLanesSse2(a, (count + 1) / 2 * 2);
+    outputs(0, firstOut, (firstCount + kWidest - 1) / kWidest * kWidest);
+    outputs(second, secondOut, (secondCount + kWidest - 1) / kWidest * kWidest);
 }
 
 void ClipLanes::step()

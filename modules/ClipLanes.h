@@ -53,6 +53,7 @@ public:
     // the linear path and never ask for the bent one.
     int startRegister()
     {
+        firstCount = count;
         count = (count + kWidest - 1) / kWidest * kWidest;
         second = count;
         return count;
@@ -63,10 +64,11 @@ public:
 
     // setInputs, step and outputs in one, for clippers in two runs: the lanes before the
     // register startRegister started last read firstIn[lane] and write firstOut[lane], those
-    // from it on read and write secondIn and secondOut from index 0. The floats go straight
-    // into and out of the registers, so the step meets the voices' own stores and loads whole.
-    // Each array holds its run's lanes rounded up to kWidest; lanes without a clipper write 0.
-    // output(lane) gives the same values afterwards.
+    // from it on read and write secondIn and secondOut from index 0. On AVX registers the
+    // floats go straight into and out of the registers, so the step meets the voices' own
+    // four- and eight-lane stores and loads whole. Each array holds its run's lanes rounded up
+    // to kWidest, and each run's outputs are written that far, 0 where no clipper is; the
+    // inputs past a run are not read. output(lane) gives the same values afterwards.
     void step(const float* firstIn, const float* secondIn, float* firstOut, float* secondOut);
 
     int size() const { return count; }
@@ -74,12 +76,15 @@ public:
 private:
     ClipMath::LaneArrays a;
     int count = 0;
+    int firstCount = 0; // lanes before the register startRegister started last
     int second = kMaxLanes;
 };
 
 // stepLanes and mapLanes on SSE2 registers (ClipLanes.cpp) and on AVX registers
 // (FilterCoresAvx2.cpp); the pointers of mapLanes are aligned to 32 bytes.
-void clipLanesSse2(ClipMath::LaneArrays& a, int count, const ClipMath::FloatLanes* io = nullptr);
-void clipLanesAvx2(ClipMath::LaneArrays& a, int count, const ClipMath::FloatLanes* io = nullptr);
+void clipLanesSse2(ClipMath::LaneArrays& a, int count);
+void clipLanesAvx2(ClipMath::LaneArrays& a, int count);
+// stepLanes from and into the voices' floats on AVX registers (count a multiple of four).
+void clipLanesAvx2Floats(ClipMath::LaneArrays& a, int count, const ClipMath::FloatLanes& io);
 void clipMapSse2(int which, const double* x, double* y, int count);
 void clipMapAvx2(int which, const double* x, double* y, int count);

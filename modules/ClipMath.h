@@ -10,7 +10,7 @@
 // A register type V supplies +, -, *, /, V(double), abs, less, lessEqual, greater, equal,
 // select, anyLane, allLanes, laneBits (a mask's lanes as bits, lane 0 lowest), logParts
 // (the exponent split, the only integer work) and, for stepLanes, scaledInput and
-// scaledOutput next to its type, where argument-dependent lookup finds them.
+// scaledOutputs next to its type, where argument-dependent lookup finds them.
 
 #include <bit>
 #include <cmath>
@@ -302,17 +302,17 @@ inline void takeLane(LaneArrays& a, int lane, double c)
 }
 
 // One anti-aliased step of the first `count` lanes (a multiple of V's width), from and into
-// `in` and `out`, or from and into the floats of `io` where given: those go straight into
+// `in` and `out`, or with kFloats from and into the floats of `io`: those go straight into
 // the registers (scaledInput: float product, then widened, as setInput does) and out of them
-// (scaledOutput: narrowed, then the float product, as output does), so the step's loads and
-// stores meet whole registers on both sides.
+// (scaledOutputs, four lanes: narrowed, then the float product, as output does), so the
+// step's loads and stores meet whole registers on both sides.
 //
 // Only the lanes past their threshold need the logarithm and the arc tangent, and in a group
 // of voices few of them bend at once: their arguments are first gathered into as few registers
 // as they fill, so a register with one bending lane does not take all its lanes through both.
 // Each lane's values are worked out by the same operations as before, so the bits are the
 // same wherever a lane lands.
-template <class V>
+template <class V, bool kFloats = false>
 void stepLanes(LaneArrays& a, int count, double minStep, const FloatLanes* io = nullptr)
 {
     constexpr int kMax = LaneArrays::kMaxLanes;
@@ -328,7 +328,7 @@ void stepLanes(LaneArrays& a, int count, double minStep, const FloatLanes* io = 
     for (int i = 0; i < count; i += V::kLanes)
     {
         V x;
-        if (io)
+        if constexpr (kFloats)
         {
             const int from = i < io->second ? 0 : 1;
             x = select(V::load(a.live + i), scaledInput(V(0.0), io->in[from] + i - from * io->second, a.up + i),
@@ -419,15 +419,18 @@ void stepLanes(LaneArrays& a, int count, double minStep, const FloatLanes* io = 
             y = antialiasedStepFrom(h, x, g, c, minStep);
         }
         y.store(a.out + i);
-        if (io)
-        {
-            const int from = i < io->second ? 0 : 1;
-            scaledOutput(y, a.down + i, io->out[from] + i - from * io->second);
-        }
         h.x1.store(a.x1 + i);
         h.x2.store(a.x2 + i);
         h.P.store(a.P + i);
         h.D.store(a.D + i);
     }
+    // Four lanes at a time whatever V's width, so the floats go out in the stores of four
+    // that the voices' own loads of four meet whole.
+    if constexpr (kFloats)
+        for (int i = 0; i < count; i += 4)
+        {
+            const int from = i < io->second ? 0 : 1;
+            scaledOutputs(V(0.0), a.out + i, a.down + i, io->out[from] + i - from * io->second);
+        }
 }
 } // namespace ClipMath

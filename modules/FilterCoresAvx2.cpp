@@ -191,9 +191,9 @@ D4 scaledInput(D4, const float* x, const float* up)
 {
     return D4(_mm256_cvtps_pd(_mm_mul_ps(_mm_loadu_ps(x), _mm_loadu_ps(up))));
 }
-void scaledOutput(D4 y, const float* down, float* out)
+void scaledOutputs(D4, const double* out, const float* down, float* y)
 {
-    _mm_storeu_ps(out, _mm_mul_ps(_mm256_cvtpd_ps(y.v), _mm_loadu_ps(down)));
+    _mm_storeu_ps(y, _mm_mul_ps(_mm256_cvtpd_ps(_mm256_load_pd(out)), _mm_loadu_ps(down)));
 }
 
 ClipMath::LogParts<D4, D4> logParts(D4 x)
@@ -264,9 +264,14 @@ void travellerSolvePairsAvx2(int pairs, TravellerNetwork<float, 4>* const* nets,
 
 // Flattened as the SSE2 form is: gcc leaves the logarithm and the arc tangent as calls here,
 // and each call spills the live registers around it.
-[[gnu::flatten]] void clipLanesAvx2(ClipMath::LaneArrays& a, int count, const ClipMath::FloatLanes* io)
+[[gnu::flatten]] void clipLanesAvx2(ClipMath::LaneArrays& a, int count)
 {
-    ClipMath::stepLanes<D4>(a, count, ADAA2::kMinStep, io);
+    ClipMath::stepLanes<D4>(a, count, ADAA2::kMinStep);
+}
+
+[[gnu::flatten]] void clipLanesAvx2Floats(ClipMath::LaneArrays& a, int count, const ClipMath::FloatLanes& io)
+{
+    ClipMath::stepLanes<D4, true>(a, count, ADAA2::kMinStep, &io);
 }
 
 void clipMapAvx2(int which, const double* x, double* y, int count)
@@ -321,9 +326,26 @@ void travellerSolvePairsAvx2(int pairs, TravellerNetwork<float, 4>* const* nets,
     NetworkPairStep::solve<SvfSimd::F4x2>(pairs, nets, ends, middles, outs);
 }
 
-void clipLanesAvx2(ClipMath::LaneArrays& a, int count, const ClipMath::FloatLanes* io)
+void clipLanesAvx2(ClipMath::LaneArrays& a, int count)
 {
-    clipLanesSse2(a, count, io);
+    clipLanesSse2(a, count);
+}
+
+// The floats moved lane by lane, as ClipLanes::setInput and output do, around the SSE2 step.
+void clipLanesAvx2Floats(ClipMath::LaneArrays& a, int count, const ClipMath::FloatLanes& io)
+{
+    for (int l = 0; l < count; ++l)
+    {
+        const int from = l < io.second ? 0 : 1;
+        const bool live = std::bit_cast<std::uint64_t>(a.live[l]) != 0;
+        a.in[l] = live ? static_cast<double>(io.in[from][l - from * io.second] * a.up[l]) : 0.0;
+    }
+    clipLanesSse2(a, count);
+    for (int l = 0; l < count; ++l)
+    {
+        const int from = l < io.second ? 0 : 1;
+        io.out[from][l - from * io.second] = static_cast<float>(a.out[l]) * a.down[l];
+    }
 }
 
 void clipMapAvx2(int which, const double* x, double* y, int count)

@@ -168,14 +168,14 @@ TEST_F(RegisterPaths, LanesClipAsEachClipperAlone)
 }
 // The one-call step of two runs of clippers (a group's feedback and mix clippers) gives what
 // setInputs, step and outputs give, bit for bit, on both register paths and for every run
-// length, and writes zero in the lanes past each run up to the register's end, even where
-// the voices' arrays hold other values there.
+// length, and writes zero in the lanes past each run up to four lanes' end, even where the
+// voices' arrays hold other values there.
 TEST_F(RegisterPaths, OneCallStepEqualsSetInputsStepAndOutputs)
 {
     constexpr int kRun = 8;
     for (bool avx2 : {false, true})
     {
-        const bool wide = SvfCore::chooseAvx2(avx2);
+        SvfCore::chooseAvx2(avx2);
         for (int n : {1, 2, 3, 4, 5, 7, 8})
         {
             std::vector<VariClip<ADAA2>> a(2 * n), b(2 * n);
@@ -211,8 +211,7 @@ TEST_F(RegisterPaths, OneCallStepEqualsSetInputsStepAndOutputs)
                 split.outputs(0, want[0], n);
                 split.outputs(second, want[1], n);
                 joined.step(in[0], in[1], got[0], got[1]);
-                const int width = wide ? 4 : 2;
-                const int written = (n + width - 1) / width * width;
+                const int written = (n + 3) / 4 * 4;
                 for (int r = 0; r < 2; ++r)
                     for (int l = 0; l < written; ++l)
                         ASSERT_EQ(std::memcmp(&got[r][l], &want[r][l], sizeof(float)), 0)
