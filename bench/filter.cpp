@@ -1,8 +1,9 @@
 // Cost of the mixer, ring modulator and filter voice per voice and host sample at 44.1 kHz
 // (the filters run four times oversampled), for each filter mode and stage count at
 // several resonances and ring-modulator drives, with the Newton statistics of the run; and
-// the default one-stage LP/HP filter of 1, 4 and 16 voices rendered one by one and as a
-// group sharing filter cores lane by lane.
+// the default one-stage LP/HP filter and the two-stage LP+HP filter of 1, 4 and 16 voices
+// rendered one by one and as a group (sharing filter cores lane by lane, or solving the
+// Newton sections in pairs).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -105,10 +106,11 @@ void modes(benchmark::internal::Benchmark* b)
                     b->Args({mode, stages, res, drive});
 }
 
-// Voices of the default filter with their own cutoffs and resonances, each voice one
+// Voices of one filter mode with their own cutoffs and resonances, each voice one
 // iteration of the benchmark loop per slice; "ns_per_sample" is per voice and host sample;
-// "avx2" 1 lets the shared cores step on AVX2 registers where the processor has them.
-void BM_MixerFilterVoiceGroup(benchmark::State& state)
+// "avx2" 1 lets the shared cores (or the Newton pairs) step on AVX2 registers where the
+// processor has them.
+void renderVoiceGroup(benchmark::State& state, int mode, int stages)
 {
     const int count = static_cast<int>(state.range(0));
     const bool grouped = state.range(1) != 0;
@@ -129,6 +131,8 @@ void BM_MixerFilterVoiceGroup(benchmark::State& state)
         params[v].cutoff = 60.0f + 3.0f * static_cast<float>(v);
         params[v].res = static_cast<float>((13 * v) % 90);
         params[v].envDepth = 36.0f;
+        params[v].vcfMode = mode;
+        params[v].stages = stages;
         float* b = buffers[v].data();
         for (int c = 0; c < 4; ++c)
             io[v].input[c] = b + c * kSlice;
@@ -163,9 +167,26 @@ void BM_MixerFilterVoiceGroup(benchmark::State& state)
     SvfCore::chooseAvx2(wasAvx2);
 }
 
+// The default one-stage LP/HP filter.
+void BM_MixerFilterVoiceGroup(benchmark::State& state)
+{
+    renderVoiceGroup(state, 0, 0);
+}
+
+// The LP+HP mode with two stages (four single-precision Newton sections per voice), whose
+// voices are solved in pairs when rendered as a group.
+void BM_NewtonVoiceGroup(benchmark::State& state)
+{
+    renderVoiceGroup(state, 2, 1);
+}
+
 } // namespace
 
 BENCHMARK(BM_MixerFilterVoiceGroup)
+    ->ArgNames({"voices", "grouped", "avx2"})
+    ->ArgsProduct({{1, 4, 16}, {0, 1}, {1, 0}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NewtonVoiceGroup)
     ->ArgNames({"voices", "grouped", "avx2"})
     ->ArgsProduct({{1, 4, 16}, {0, 1}, {1, 0}})
     ->Unit(benchmark::kMicrosecond);
