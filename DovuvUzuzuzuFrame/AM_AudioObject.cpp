@@ -1,6 +1,5 @@
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -647,16 +646,6 @@ std::int64_t AM_AudioObject::computeParameterTotal()
     if (AM_AudioObject* c = firstChildModule()) total += c->computeParameterTotal();
     if (AM_AudioObject* n = nextModule()) total += n->computeParameterTotal();
     return total;
-}
-
-namespace
-{
-std::atomic<std::uint32_t> memoryAssignments{0};
-} // namespace
-
-std::uint32_t AM_AudioObject::memoryGeneration()
-{
-    return memoryAssignments.load(std::memory_order_acquire);
 }
 
 void AM_AudioObject::assignMemory(std::uint8_t** stateCursor, std::uint8_t** parameterCursor,

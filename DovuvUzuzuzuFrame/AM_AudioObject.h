@@ -69,6 +69,7 @@
 // the gate event chain (voice events of the voice circuit); it joins a chain only when
 // its kAM_MidiChainMember / kAM_GateChainMember flag is set at engage.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -312,7 +313,7 @@ public:
     std::int64_t computeParameterTotal();
     // Counts memory assignments of any module (every assignMemory adds one); a value kept
     // from an earlier count may point into memory that has moved.
-    static std::uint32_t memoryGeneration();
+    static std::uint32_t memoryGeneration() { return memoryAssignments.load(std::memory_order_acquire); }
 
     // One draw of the engine's shared generator, in [0, 1).
     static float drawRandom(std::int32_t* state);
@@ -380,6 +381,8 @@ public:
     std::int32_t infoValue = -1;
 
 private:
+    inline static std::atomic<std::uint32_t> memoryAssignments{0};
+
     bool locateParameter(std::int32_t treeIndex, AM_AudioObject*& owner, std::int32_t& localIndex);
     void setSourceBits();
     static void defaultKernel(std::int32_t* sliceStart, std::int32_t* sliceLength, CircuitModule* entry,

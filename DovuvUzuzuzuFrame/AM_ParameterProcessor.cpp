@@ -11,14 +11,6 @@ namespace
 {
 constexpr std::uint32_t kMsg_ProcessorChainHead = 28;
 
-// std::fmax(lo, std::fmin(hi, v)) for a v that is a number, without the two library calls:
-// the library's fmin(x, y) gives x < y ? x : y and its fmax(x, y) gives x > y ? x : y, so a
-// bound that is not a number leaves v, and of two equal zeros the second operand is kept.
-inline float limitToRange(float lo, float hi, float v)
-{
-    const float below = hi < v ? hi : v;
-    return lo > below ? lo : below;
-}
 } // namespace
 
 AM_ParameterProcessor::AM_ParameterProcessor(AM_IAudioObjectEngine* owningEngine, const char* moduleName,
@@ -190,89 +182,53 @@ bool AM_ParameterProcessor::performSlot(AM_AudioObject* target, std::int32_t sta
                                         AM_ProcessRecord* sources, void* processedBlock,
                                         const Block& ownBlock)
 {
-    if (slotIndex < 0 || slotIndex >= kMaxSlots) return true;
-    savedValuePointer[slotIndex] = nullptr;
-    const SlotRecord& slot = slots[slotIndex];
-    const AM_ParamInfo* info = slot.targetInfo;
-    if (!target || !info || !processedBlock) return true;
+    return runSlot(target, slotIndex, sourcePosition, processedBlock,
+                   [&](float* value) {
+                       return computeModulation(target, stateIndex, slotIndex, sourcePosition, sources, value,
+                                                ownBlock);
+                   });
+}
 
-    AM_AudioObject* blockOwner = target;
-    if ((target->getFlags() & kAM_InCircuit) != 0)
-        if (AM_AudioObject* circuit = target->getParentModule()) blockOwner = circuit;
-
+bool AM_ParameterProcessor::locateTargetCell(AM_AudioObject* target, AM_AudioObject* blockOwner,
+                                             const AM_ParamInfo* info, std::int32_t slotIndex,
+                                             std::ptrdiff_t& offset, bool& keepInRange)
+{
     TargetCell& known = targetCell[slotIndex];
-    const std::uint32_t generation = memoryGeneration();
-    std::ptrdiff_t offset = 0;
-    bool keepInRange = true;
-    if (known.target == target && known.owner == blockOwner && known.info == info &&
-        known.targetBlock == target->parameterBlock && known.ownerBlock == blockOwner->parameterBlock &&
-        known.generation == generation)
+    known.target = nullptr;
+    const auto* cell = static_cast<const std::uint8_t*>(target->getParameterPointer(info->localIndex));
+    const auto* start = static_cast<const std::uint8_t*>(blockOwner->getParameterBlock());
+    const std::int32_t size = blockOwner->getParameterBlockSize();
+    offset = cell && start ? cell - start : -1;
+    if (offset < 0 || offset + 4 > size)
     {
-        offset = known.offset;
-        keepInRange = known.keepInRange;
+        AM_RealtimeLog::post("Param %d Module %s - %s is outside param data struct", info->localIndex,
+                             target->getName(), info->longName);
+        AM_RealtimeLog::post("paramSize %d, offsetInParamdata %d", size, static_cast<std::int32_t>(offset));
+        return false;
     }
-    else
+    keepInRange = target->keepsModulationInRange();
+    if (target->hasFixedParameterCells() && blockOwner->hasFixedParameterCells())
     {
-        known.target = nullptr;
-        const auto* cell = static_cast<const std::uint8_t*>(target->getParameterPointer(info->localIndex));
-        const auto* start = static_cast<const std::uint8_t*>(blockOwner->getParameterBlock());
-        const std::int32_t size = blockOwner->getParameterBlockSize();
-        offset = cell && start ? cell - start : -1;
-        if (offset < 0 || offset + 4 > size)
-        {
-            AM_RealtimeLog::post("Param %d Module %s - %s is outside param data struct", info->localIndex,
-                                 target->getName(), info->longName);
-            AM_RealtimeLog::post("paramSize %d, offsetInParamdata %d", size,
-                                 static_cast<std::int32_t>(offset));
-            return true;
-        }
-        keepInRange = target->keepsModulationInRange();
-        if (target->hasFixedParameterCells() && blockOwner->hasFixedParameterCells())
-        {
-            known.owner = blockOwner;
-            known.info = info;
-            known.targetBlock = target->parameterBlock;
-            known.ownerBlock = blockOwner->parameterBlock;
-            known.generation = generation;
-            known.offset = static_cast<std::int32_t>(offset);
-            known.keepInRange = keepInRange;
-            known.target = target;
-        }
+        known.owner = blockOwner;
+        known.info = info;
+        known.targetBlock = target->parameterBlock;
+        known.ownerBlock = blockOwner->parameterBlock;
+        known.generation = memoryGeneration();
+        known.offset = static_cast<std::int32_t>(offset);
+        known.keepInRange = keepInRange;
+        known.target = target;
     }
-
-    const float lo = info->minValue;
-    const float hi = info->maxValue;
-    float k = (hi - lo) * 0.01f;
-    if (lo == -hi) k *= 0.5f;
-
-    float* value = reinterpret_cast<float*>(static_cast<std::uint8_t*>(processedBlock) + offset);
-    const float base = *value;
-    const float m =
-        computeModulation(target, stateIndex, slotIndex, sourcePosition, sources, value, ownBlock);
-
-    savedValuePointer[slotIndex] = value;
-    savedValue[slotIndex] = base;
-    rangeScale[slotIndex] = k;
-    lastAmount[slotIndex] = m;
-
-    float v = base + m;
-    if (keepInRange && !std::isnan(v)) v = limitToRange(lo, hi, v);
-    if (std::isnan(v))
-    {
-        // A value that is not a number would poison the module's filters and phases for
-        // good; the module runs this slice with its unmodulated value instead.
-        if (!reportedNan[slotIndex])
-            AM_RealtimeLog::post("isnan %s AM_ModMatrix::performSlot %s %s %d %d %f -> %f", getName(),
-                                 target->getName(), info->longName, slotIndex, sourcePosition,
-                                 static_cast<double>(base), static_cast<double>(v));
-        reportedNan[slotIndex] = 1;
-        lastAmount[slotIndex] = 0.0f;
-        v = base;
-    }
-    else
-        reportedNan[slotIndex] = 0;
-    *value = v;
     return true;
+}
+
+void AM_ParameterProcessor::reportNotANumber(AM_AudioObject* target, const AM_ParamInfo* info,
+                                             std::int32_t slotIndex, std::int32_t sourcePosition, float base,
+                                             float v)
+{
+    if (!reportedNan[slotIndex])
+        AM_RealtimeLog::post("isnan %s AM_ModMatrix::performSlot %s %s %d %d %f -> %f", getName(),
+                             target->getName(), info->longName, slotIndex, sourcePosition,
+                             static_cast<double>(base), static_cast<double>(v));
 }
 
 bool AM_ParameterProcessor::mayModulate(std::int32_t slot, float)

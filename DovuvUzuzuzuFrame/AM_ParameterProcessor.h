@@ -21,6 +21,8 @@
 // The block layout below is fixed: the matrix declares these values as its parameters
 // and the chain walkers (forEachActiveSlot, the editor) read them by position.
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -159,7 +161,29 @@ protected:
     std::uint8_t reportedNan[kMaxSlots] = {};
     SlotRecord slots[kMaxSlots];
 
+    // performSlot's work with the amount that `compute(value)` answers in place of the
+    // computeModulation call; a processor whose computeModulation nobody overrides runs its
+    // slots through this with its own made directly.
+    template <class Compute>
+    bool runSlot(AM_AudioObject* target, std::int32_t slotIndex, std::int32_t sourcePosition,
+                 void* processedBlock, Compute&& compute);
+
 private:
+    // The offset of the slot's target cell in its block owner's block, kept where the cells
+    // stay put; false (logged) for a cell outside that block.
+    bool locateTargetCell(AM_AudioObject* target, AM_AudioObject* blockOwner, const AM_ParamInfo* info,
+                          std::int32_t slotIndex, std::ptrdiff_t& offset, bool& keepInRange);
+    void reportNotANumber(AM_AudioObject* target, const AM_ParamInfo* info, std::int32_t slotIndex,
+                          std::int32_t sourcePosition, float base, float v);
+    // std::fmax(lo, std::fmin(hi, v)) for a v that is a number, without the two library calls:
+    // the library's fmin(x, y) gives x < y ? x : y and its fmax(x, y) gives x > y ? x : y, so a
+    // bound that is not a number leaves v, and of two equal zeros the second operand is kept.
+    static float limitToRange(float lo, float hi, float v)
+    {
+        const float below = hi < v ? hi : v;
+        return lo > below ? lo : below;
+    }
+
     // Where a slot last found its target cell, for targets whose cells stay put between memory
     // assignments (hasFixedParameterCells): the cell's offset in the block owner's parameter
     // block. It holds while the target, its block owner, the parameter record, both blocks'
@@ -178,3 +202,60 @@ private:
     };
     TargetCell targetCell[kMaxSlots];
 };
+
+template <class Compute>
+bool AM_ParameterProcessor::runSlot(AM_AudioObject* target, std::int32_t slotIndex,
+                                    std::int32_t sourcePosition, void* processedBlock, Compute&& compute)
+{
+    if (slotIndex < 0 || slotIndex >= kMaxSlots) return true;
+    savedValuePointer[slotIndex] = nullptr;
+    const AM_ParamInfo* info = slots[slotIndex].targetInfo;
+    if (!target || !info || !processedBlock) return true;
+
+    AM_AudioObject* blockOwner = target;
+    if ((target->getFlags() & kAM_InCircuit) != 0)
+        if (AM_AudioObject* circuit = target->getParentModule()) blockOwner = circuit;
+
+    const TargetCell& known = targetCell[slotIndex];
+    std::ptrdiff_t offset = 0;
+    bool keepInRange = true;
+    if (known.target == target && known.owner == blockOwner && known.info == info &&
+        known.targetBlock == target->parameterBlock && known.ownerBlock == blockOwner->parameterBlock &&
+        known.generation == memoryGeneration())
+    {
+        offset = known.offset;
+        keepInRange = known.keepInRange;
+    }
+    else if (!locateTargetCell(target, blockOwner, info, slotIndex, offset, keepInRange))
+        return true;
+
+    const float lo = info->minValue;
+    const float hi = info->maxValue;
+    float k = (hi - lo) * 0.01f;
+    if (lo == -hi) k *= 0.5f;
+
+    float* value = reinterpret_cast<float*>(static_cast<std::uint8_t*>(processedBlock) + offset);
+    const float base = *value;
+    const float m = compute(value);
+
+    savedValuePointer[slotIndex] = value;
+    savedValue[slotIndex] = base;
+    rangeScale[slotIndex] = k;
+    lastAmount[slotIndex] = m;
+
+    float v = base + m;
+    if (keepInRange && !std::isnan(v)) v = limitToRange(lo, hi, v);
+    if (std::isnan(v))
+    {
+        // A value that is not a number would poison the module's filters and phases for
+        // good; the module runs this slice with its unmodulated value instead.
+        reportNotANumber(target, info, slotIndex, sourcePosition, base, v);
+        reportedNan[slotIndex] = 1;
+        lastAmount[slotIndex] = 0.0f;
+        v = base;
+    }
+    else
+        reportedNan[slotIndex] = 0;
+    *value = v;
+    return true;
+}

@@ -158,8 +158,16 @@ bool AM_VintageMod::applySlot(SlotRecord* record, std::int32_t stateIndex, std::
     if (!record) return true;
     // The rest of the block stays zero from construction; only the three values change.
     std::memcpy(&ownBlock, &parameters(), sizeof(Parameters));
-    return performSlot(record->targetModule, stateIndex, record->slotIndex, sourcePosition, sources,
-                       processedBlock, ownBlock);
+    // What performSlot does, with the amount asked of this class's computeModulation directly
+    // (the class is final, so neither can be overridden).
+    AM_AudioObject* target = record->targetModule;
+    const std::int32_t slotIndex = record->slotIndex;
+    return runSlot(target, slotIndex, sourcePosition, processedBlock,
+                   [&](float* value)
+                   {
+                       return AM_VintageMod::computeModulation(target, stateIndex, slotIndex, sourcePosition,
+                                                               sources, value, ownBlock);
+                   });
 }
 
 void AM_VintageMod::receiveGateFields(std::int32_t& voice, std::int32_t& kind, float&, float&,

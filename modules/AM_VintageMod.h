@@ -15,7 +15,7 @@
 
 class VintageKnobImpl;
 
-class AM_VintageMod : public AM_ParameterProcessor
+class AM_VintageMod final : public AM_ParameterProcessor
 {
 public:
     static constexpr std::int32_t kVoices = 16;

@@ -93,12 +93,6 @@ const AM_ParamInfo* VintageKnobImpl::getLocalParameterInfo(std::int32_t localInd
     return localIndex >= 0 && localIndex < kNumParameters ? &table()[localIndex] : nullptr;
 }
 
-const VintageKnob_Voice* VintageKnobImpl::knobVoice(std::int32_t v) const
-{
-    if (v < 0 || v >= constructedVoices || v >= static_cast<std::int32_t>(voices.size())) return nullptr;
-    return static_cast<const VintageKnob_Voice*>(voices[static_cast<std::size_t>(v)]);
-}
-
 void VintageKnob_Voice::compute(const VintageKnobParameters& p)
 {
     amount = p.toggle == 0 ? 0.0f : p.amount * 0.01f;

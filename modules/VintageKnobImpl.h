@@ -60,5 +60,9 @@ public:
     const AM_ParamInfo* getLocalParameterInfo(std::int32_t localIndex) override;
 
     // The figures of voice v, or null when the knob has no such voice.
-    const VintageKnob_Voice* knobVoice(std::int32_t v) const;
+    const VintageKnob_Voice* knobVoice(std::int32_t v) const
+    {
+        if (v < 0 || v >= constructedVoices || v >= static_cast<std::int32_t>(voices.size())) return nullptr;
+        return static_cast<const VintageKnob_Voice*>(voices[static_cast<std::size_t>(v)]);
+    }
 };

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -177,4 +180,82 @@ TEST(AM_VintageMod, SilentCasesAndSlots)
     EXPECT_EQ(rig.mod.getNumSlots(), 1);
     EXPECT_EQ(rig.mod.getLocalParameterInfo(3), nullptr);
     EXPECT_EQ(rig.mod.getParameterPointer(3), nullptr);
+}
+
+namespace
+{
+// A module with 16 float cells in its parameter block, for slots to act on.
+class CellTarget : public AM_AudioObject
+{
+public:
+    CellTarget() : AM_AudioObject(nullptr, "VCF: Filter")
+    {
+        parameterBlock = reinterpret_cast<std::uint8_t*>(cells);
+    }
+    std::int32_t getStateSize() override { return 0; }
+    std::int32_t getParameterBlockSize() override { return static_cast<std::int32_t>(sizeof cells); }
+    void* getParameterPointer(std::int32_t i) override { return i >= 0 && i < 16 ? &cells[i] : nullptr; }
+    bool hasFixedParameterCells() override { return true; }
+    alignas(16) float cells[16] = {};
+};
+
+std::uint32_t bits(float f)
+{
+    return std::bit_cast<std::uint32_t>(f);
+}
+} // namespace
+
+// A drift slot runs through applySlot with its amount asked directly; the framework's
+// performSlot asks through the virtual call. Both must leave the same bits everywhere, for
+// bases that the limit pulls in, signed zeros and a value that is not a number.
+TEST(AM_VintageMod, DirectSlotRunEqualsTheFrameworksSlotRun)
+{
+    KnobRig knob(4);
+    CellTarget targets[2];
+    DriftRig rigs[2];
+    for (std::int32_t r = 0; r < 2; ++r)
+    {
+        rigs[r].target.localIndex = 6;
+        rigs[r].target.minValue = -10.0f;
+        rigs[r].target.maxValue = 100.0f;
+        rigs[r].mod.slotRecord(0).targetModule = &targets[r];
+        rigs[r].mod.vintageKnob = &knob.knob;
+        rigs[r].mod.knobGroup = 2;
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float bases[] = {50.0f, 0.0f, -0.0f, 150.0f, -20.0f, 100.0f, nan};
+    std::int32_t position = 0;
+    for (std::int32_t mode = 0; mode < 3; ++mode)
+        for (const float amount : {0.0f, 40.0f, 100.0f})
+        {
+            knob.set(1, amount, 2, mode);
+            for (const float base : bases)
+                for (std::int32_t voice : {0, 3})
+                {
+                    SCOPED_TRACE(testing::Message() << "mode " << mode << " amount " << amount << " base "
+                                                    << base << " voice " << voice);
+                    ++position;
+                    for (CellTarget& t : targets)
+                        t.cells[6] = base;
+                    float copies[2][16];
+                    for (std::int32_t r = 0; r < 2; ++r)
+                        std::copy(std::begin(targets[r].cells), std::end(targets[r].cells), copies[r]);
+                    rigs[0].mod.applySlot(&rigs[0].mod.slotRecord(0), voice, position, &rigs[0].record,
+                                          copies[0], 0);
+                    const AM_ParameterProcessor::Block own{};
+                    rigs[1].mod.AM_ParameterProcessor::performSlot(&targets[1], voice, 0, position,
+                                                                   &rigs[1].record, copies[1], own);
+                    for (std::int32_t i = 0; i < 16; ++i)
+                        EXPECT_EQ(bits(copies[0][i]), bits(copies[1][i])) << i;
+                    EXPECT_EQ(bits(rigs[0].mod.getSavedValue(0)), bits(rigs[1].mod.getSavedValue(0)));
+                    EXPECT_EQ(bits(rigs[0].mod.getLastAmount(0)), bits(rigs[1].mod.getLastAmount(0)));
+                    EXPECT_EQ(bits(rigs[0].mod.getRangeScale(0)), bits(rigs[1].mod.getRangeScale(0)));
+                    EXPECT_EQ(rigs[0].mod.isRestorePending(0), rigs[1].mod.isRestorePending(0));
+                    EXPECT_EQ(bits(rigs[0].mod.currentOffset[voice]), bits(rigs[1].mod.currentOffset[voice]));
+                    if (amount == 100.0f && base == 50.0f)
+                    {
+                        EXPECT_NE(bits(copies[0][6]), bits(base)); // the slot did move the cell
+                    }
+                }
+        }
 }
