@@ -149,26 +149,34 @@ template <unsigned M = kAnyWaveform>
     u[kPulsePosition] = sounds<M, kPulseBit>(o.pulse.level) ? frac(ph + o.pulse.phaseOffset) : 0.0f;
 }
 
-// The aliasing waveform from the components' positions, inline for the same reason as the
-// phase step.
-template <unsigned M = kAnyWaveform>
-[[gnu::always_inline]] inline float naiveFrom(const SarvoPro_OscBlep& o, const float (&u)[4])
+// Each component's amplitude, level x gain x polarity (sine, triangle, saw, pulse).
+[[gnu::always_inline]] inline void amplitudesOf(const SarvoPro_OscBlep& o, float (&a)[4])
 {
+    a[kSinePosition] = o.sine.level * o.sine.gain * o.sine.polarity;
+    a[kTrianglePosition] = o.triangle.level * o.triangle.gain * o.triangle.polarity;
+    a[kSawPosition] = o.saw.level * o.saw.gain * o.saw.polarity;
+    a[kPulsePosition] = o.pulse.level * o.pulse.gain * o.pulse.polarity;
+}
+
+// The aliasing waveform from the components' positions, inline for the same reason as the
+// phase step; `amplitude`, where given, holds amplitudesOf(o).
+template <unsigned M = kAnyWaveform>
+[[gnu::always_inline]] inline float naiveFrom(const SarvoPro_OscBlep& o, const float (&u)[4],
+                                              const float* amplitude = nullptr)
+{
+    auto amp = [&](int k, const auto& c) { return amplitude ? amplitude[k] : c.level * c.gain * c.polarity; };
     float out = 0.0f;
-    if (sounds<M, kSineBit>(o.sine.level))
-        out += o.sine.level * o.sine.gain * o.sine.polarity * polySine(u[kSinePosition]);
-    if (sounds<M, kSawBit>(o.saw.level))
-        out += o.saw.level * o.saw.gain * o.saw.polarity * (2.0f * u[kSawPosition] - 1.0f);
+    if (sounds<M, kSineBit>(o.sine.level)) out += amp(kSinePosition, o.sine) * polySine(u[kSinePosition]);
+    if (sounds<M, kSawBit>(o.saw.level)) out += amp(kSawPosition, o.saw) * (2.0f * u[kSawPosition] - 1.0f);
     if (sounds<M, kPulseBit>(o.pulse.level))
     {
         const float w = o.pulse.width;
-        out += o.pulse.level * o.pulse.gain * o.pulse.polarity *
-               ((w > u[kPulsePosition] ? 1.0f : -1.0f) - (2.0f * w - 1.0f));
+        out += amp(kPulsePosition, o.pulse) * ((w > u[kPulsePosition] ? 1.0f : -1.0f) - (2.0f * w - 1.0f));
     }
     if (sounds<M, kTriangleBit>(o.triangle.level))
     {
         const float t = u[kTrianglePosition];
-        out += o.triangle.level * o.triangle.gain * o.triangle.polarity * (t < 0.5f ? 4.0f * t - 1.0f : 3.0f - 4.0f * t);
+        out += amp(kTrianglePosition, o.triangle) * (t < 0.5f ? 4.0f * t - 1.0f : 3.0f - 4.0f * t);
     }
     return out;
 }
@@ -856,7 +864,8 @@ template <bool kHeard, unsigned M>
     std::int32_t wraps = 0;
     float wrapTime = 0.0f;
     [[maybe_unused]] float end[4]; // the positions at the step's end, for the waveform value
-    if (syncPending)
+    const bool syncStep = syncPending != 0;
+    if (syncStep)
     {
         const Advance synced = syncedStep<kHeard>(end);
         wraps = synced.wraps;
@@ -893,12 +902,16 @@ template <bool kHeard, unsigned M>
     }
     if (carry)
     {
-        // The positions at this step's end are those at the next one's start.
+        // The positions at this step's end are those at the next one's start; the
+        // amplitudes change only where a sync event flips the polarities.
+        if (!carry->valid || syncStep) amplitudesOf(*this, carry->amplitude);
         for (int k = 0; k < 4; ++k)
             carry->start[k] = end[k];
         carry->valid = true;
+        ring[writeIndex] += naiveFrom<M>(*this, end, carry->amplitude);
     }
-    ring[writeIndex] += naiveFrom<M>(*this, end);
+    else
+        ring[writeIndex] += naiveFrom<M>(*this, end);
     const float out = ring[readIndex];
     ring[readIndex] = 0.0f;
     pushSample();

@@ -179,10 +179,12 @@ public:
     WrapLog* wrapLog = nullptr;
 
 private:
-    // The components' positions at the end of a step, which a row's next step starts from.
+    // What a row's steps hand on: the components' positions at the end of a step, which the
+    // next one starts from, and their amplitudes, which stay while the levels do.
     struct Carry
     {
         float start[4];
+        float amplitude[4];
         bool valid;
     };
     template <bool kHeard, unsigned kWaveforms>
