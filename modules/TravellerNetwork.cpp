@@ -262,10 +262,16 @@ void TravellerNetwork<T, N>::clearNonFinite(Vec& out)
 {
     using R = typename SvfSimd::RegisterOf<T, N>::type;
     const auto ld = [](const Vec& x) { return R::load(x.v); };
-    // x * 0 is NaN exactly for infinite and NaN lanes.
+    // x * 0 is NaN exactly for infinite and NaN lanes, and ±0 otherwise; the bitwise or of
+    // such values is NaN exactly where one of them is.
     const R zero(T(0));
-    if (SvfSimd::anyUnordered(ld(out) * zero) || SvfSimd::anyUnordered(ld(s1) * zero) ||
-        SvfSimd::anyUnordered(ld(s2) * zero) || SvfSimd::anyUnordered(ld(s3) * zero))
+    const R a = ld(out) * zero, b = ld(s1) * zero, c = ld(s2) * zero, d = ld(s3) * zero;
+    R any;
+    if constexpr (std::is_same_v<T, float>)
+        any = R(_mm_or_ps(_mm_or_ps(a.v, b.v), _mm_or_ps(c.v, d.v)));
+    else
+        any = R(_mm_or_pd(_mm_or_pd(a.v, b.v), _mm_or_pd(c.v, d.v)));
+    if (SvfSimd::anyUnordered(any))
         for (int l = 0; l < N; ++l)
         {
             if (!finiteT(out[l]) || !finiteT(s1[l]) || !finiteT(s2[l]) || !finiteT(s3[l]))
