@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "AM_View/AM_Menu.h"
+#include "AM_View/AM_ViewMan.h"
+
+// The view manager's open popup table, read and answered as a user would.
+namespace OpenMenu
+{
+// The 1-based index of the first entry showing `text`, or 0 when none does.
+inline std::int32_t find(const AM_ViewMan& vm, const std::string& text)
+{
+    for (std::int32_t i = 1; i <= vm.getMenuItemCount(); ++i)
+        if (const AM_MenuEntry* e = vm.getMenuEntry(i); e && e->text && text == e->text) return i;
+    return 0;
+}
+
+// Chooses the first entry showing `text`; false, with the table left open, when none does.
+inline bool choose(AM_ViewMan& vm, const std::string& text)
+{
+    const std::int32_t i = find(vm, text);
+    if (i > 0) vm.finishPopupMenu(i);
+    return i > 0;
+}
+} // namespace OpenMenu
