@@ -729,16 +729,47 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
             for (int k = 0; k < n; ++k)
                 outS[k] = 0.0f;
     }
+    else if (!weightsSubMove)
+    {
+        // Between the samples that take a notice (and the first, where a reprime may wait)
+        // the sub runs its row in one call.
+        alignas(16) float ys[kMaxSlice], halfWidth[kMaxSlice];
+        for (int i = 0; i < n; ++i)
+            halfWidth[i] = 0.5f;
+        const Blep::HeardRow rowSub = Blep::heardRow(sub.soundingWaveforms());
+        int i = 0;
+        while (i < n)
+        {
+            const bool noticed = nextSub < log.count && log.notices[nextSub].sample < (static_cast<std::uint64_t>(i) + 1) * kPer;
+            if (noticed || (i == 0 && reprimeRequest[0]))
+            {
+                sub.takeNotices(log, &nextSub, (static_cast<std::uint64_t>(i) + 1) * kPer);
+                if (i == 0 && reprimeRequest[0]) sub.reprime(fsub[0]);
+                ys[i] = stepSub(sub, fsub[i]);
+                ++i;
+                continue;
+            }
+            // The run ends before the sample the next notice falls in.
+            int end = n;
+            if (nextSub < log.count)
+            {
+                const std::uint64_t at = log.notices[nextSub].sample / kPer;
+                end = at < static_cast<std::uint64_t>(n) ? static_cast<int>(at) : n;
+            }
+            rowSub(sub, fsub + i, halfWidth + i, ys + i, end - i);
+            i = end;
+        }
+        if (outS)
+            for (int k = 0; k < n; ++k)
+                outS[k] = ys[k] * subGain;
+    }
     else
         for (int i = 0; i < n; ++i)
         {
             sub.takeNotices(log, &nextSub, (static_cast<std::uint64_t>(i) + 1) * kPer);
             if (i == 0 && reprimeRequest[0]) sub.reprime(fsub[0]);
-            if (weightsSubMove)
-            {
-                weightsSub.advance();
-                setLevels(sub, weightsSub.current);
-            }
+            weightsSub.advance();
+            setLevels(sub, weightsSub.current);
             const float ys = stepSub(sub, fsub[i]) * subGain;
             if (outS) outS[i] = ys;
         }
