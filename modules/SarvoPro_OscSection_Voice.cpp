@@ -630,9 +630,9 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
     // Oscillator 1's output into oscillator 2: the pitch (FM, then its increment in place of
     // the pitch) or the pulse width (PWM).
     alignas(16) float xm[kLen];
-    if (xmMoves)
+    if (xmMoves) // a moving depth takes its steps even where nothing reads it
         rampValues(xmDpt, xm, nN);
-    else
+    else if (fm || pwm)
         for (int j = 0; j < nN; ++j)
             xm[j] = xmDpt.current;
     const float* pw2 = width;
