@@ -156,18 +156,11 @@ bool AM_VintageMod::applySlot(SlotRecord* record, std::int32_t stateIndex, std::
 {
     // Nothing modulates a drift modulator's own values: its slot runs directly.
     if (!record) return true;
-    // The rest of the block stays zero from construction; only the three values change.
-    std::memcpy(&ownBlock, &parameters(), sizeof(Parameters));
-    // What performSlot does, with the amount asked of this class's computeModulation directly
-    // (the class is final, so neither can be overridden).
-    AM_AudioObject* target = record->targetModule;
-    const std::int32_t slotIndex = record->slotIndex;
-    return runSlot(target, slotIndex, sourcePosition, processedBlock,
-                   [&](float* value)
-                   {
-                       return AM_VintageMod::computeModulation(target, stateIndex, slotIndex, sourcePosition,
-                                                               sources, value, ownBlock);
-                   });
+    // What performSlot does, with computeModulation's amount worked out in place (the class is
+    // final, so neither can be overridden; the amount reads none of the processor block that
+    // performSlot hands on).
+    return runSlot(record->targetModule, record->slotIndex, sourcePosition, processedBlock,
+                   [&](float* value) { return amountFor(stateIndex, sources, value); });
 }
 
 void AM_VintageMod::receiveGateFields(std::int32_t& voice, std::int32_t& kind, float&, float&,
@@ -192,6 +185,11 @@ bool AM_VintageMod::mayModulate(std::int32_t slot, float value)
 
 float AM_VintageMod::computeModulation(AM_AudioObject*, std::int32_t stateIndex, std::int32_t, std::int32_t,
                                        AM_ProcessRecord* sources, float* targetValue, const Block&)
+{
+    return amountFor(stateIndex, sources, targetValue);
+}
+
+float AM_VintageMod::amountFor(std::int32_t stateIndex, AM_ProcessRecord* sources, const float* targetValue)
 {
     const Parameters& p = parameters();
     const AM_ParamInfo* target = slots[0].targetInfo;

@@ -95,8 +95,9 @@ public:
     std::int32_t voiceOffsetIndex = 0;
 
 private:
+    // computeModulation's amount; the slot run asks it directly.
+    [[gnu::always_inline]] inline float amountFor(std::int32_t stateIndex, AM_ProcessRecord* sources,
+                                                  const float* targetValue);
     const Parameters& parameters() const;
     Parameters ownParameters{1, -1, 0.0f}; // before the engine assigns the block
-    // The block a slot hands on: this modulator's values in its first 12 bytes, zeros after.
-    Block ownBlock{};
 };
