@@ -7,11 +7,6 @@
 
 namespace SvfSimd
 {
-static unsigned laneBits(D2 m)
-{
-    return static_cast<unsigned>(_mm_movemask_pd(m.v));
-}
-
 // ClipMath::logParts(double) on both lanes: the high words' integer work in 32-bit lanes 0
 // and 2, the low words kept as they are. It sits beside the register type, where the
 // clipper's templates look for it.
@@ -47,24 +42,6 @@ using SvfSimd::D2;
 void clipMapSse2(int which, const double* x, double* y, int count)
 {
     ClipMath::mapLanes<D2>(which, x, y, count);
-}
-
-void ClipLanes::step(const float* firstIn, const float* secondIn, float* firstOut, float* secondOut)
-{
-    const int secondCount = count - second;
-    if (SvfCore::avx2InUse())
-    {
-        const ClipMath::FloatLanes io{{firstIn, secondIn}, {firstOut, secondOut}, second};
-        clipLanesAvx2Floats(a, (count + 3) / 4 * 4, io);
-        return;
-    }
-    // Two lanes to a register load the floats setInputs stores whole; only four-lane loads
-    // of the inputs' two-lane stores would stall.
-    setInputs(0, firstIn, firstCount);
-    setInputs(second, secondIn, secondCount);
-    clipLanesSse2(a, (count + 1) / 2 * 2);
-    outputs(0, firstOut, (firstCount + kWidest - 1) / kWidest * kWidest);
-    outputs(second, secondOut, (secondCount + kWidest - 1) / kWidest * kWidest);
 }
 
 void ClipLanes::step()

@@ -25,8 +25,8 @@ public:
         a.P[lane] = h.P;
         a.D[lane] = h.D;
         ClipMath::takeLane(a, lane, static_cast<double>(threshold));
-        a.up[lane] = (1.0f + threshold) / level;
-        a.down[lane] = level / (1.0f + threshold);
+        up[lane] = (1.0f + threshold) / level;
+        down[lane] = level / (1.0f + threshold);
         return lane;
     }
     void setHistoryTo(int lane, VariClip<ADAA2>& clip) const
@@ -34,8 +34,8 @@ public:
         clip.setHistory({a.x1[lane], a.x2[lane], a.P[lane], a.D[lane]});
     }
 
-    void setInput(int lane, float x) { a.in[lane] = static_cast<double>(x * a.up[lane]); }
-    float output(int lane) const { return static_cast<float>(a.out[lane]) * a.down[lane]; }
+    void setInput(int lane, float x) { a.in[lane] = static_cast<double>(x * up[lane]); }
+    float output(int lane) const { return static_cast<float>(a.out[lane]) * down[lane]; }
     // setInput and output for n lanes from `first` on, from and into consecutive floats.
     void setInputs(int first, const float* x, int n)
     {
@@ -53,38 +53,25 @@ public:
     // the linear path and never ask for the bent one.
     int startRegister()
     {
-        firstCount = count;
         count = (count + kWidest - 1) / kWidest * kWidest;
-        second = count;
         return count;
     }
 
     // Clips every lane's input.
     void step();
 
-    // setInputs, step and outputs in one, for clippers in two runs: the lanes before the
-    // register startRegister started last read firstIn[lane] and write firstOut[lane], those
-    // from it on read and write secondIn and secondOut from index 0. On AVX registers the
-    // floats go straight into and out of the registers, so the step meets the voices' own
-    // four- and eight-lane stores and loads whole. Each array holds its run's lanes rounded up
-    // to kWidest, and each run's outputs are written that far, 0 where no clipper is; the
-    // inputs past a run are not read. output(lane) gives the same values afterwards.
-    void step(const float* firstIn, const float* secondIn, float* firstOut, float* secondOut);
-
     int size() const { return count; }
 
 private:
     ClipMath::LaneArrays a;
+    float up[kMaxLanes] = {};
+    float down[kMaxLanes] = {};
     int count = 0;
-    int firstCount = 0; // lanes before the register startRegister started last
-    int second = kMaxLanes;
 };
 
 // stepLanes and mapLanes on SSE2 registers (ClipLanes.cpp) and on AVX registers
 // (FilterCoresAvx2.cpp); the pointers of mapLanes are aligned to 32 bytes.
 void clipLanesSse2(ClipMath::LaneArrays& a, int count);
 void clipLanesAvx2(ClipMath::LaneArrays& a, int count);
-// stepLanes from and into the voices' floats on AVX registers (count a multiple of four).
-void clipLanesAvx2Floats(ClipMath::LaneArrays& a, int count, const ClipMath::FloatLanes& io);
 void clipMapSse2(int which, const double* x, double* y, int count);
 void clipMapAvx2(int which, const double* x, double* y, int count);

@@ -8,9 +8,8 @@
 // so a voice clips to the same bits whether it renders alone or in a group.
 //
 // A register type V supplies +, -, *, /, V(double), abs, less, lessEqual, greater, equal,
-// select, anyLane, allLanes, laneBits (a mask's lanes as bits, lane 0 lowest), logParts
-// (the exponent split, the only integer work) and, for stepLanes, scaledInput and
-// scaledOutputs next to its type, where argument-dependent lookup finds them.
+// select, anyLane, allLanes and logParts (the exponent split, the only integer work) next to
+// its type, where argument-dependent lookup finds them.
 
 #include <bit>
 #include <cmath>
@@ -263,21 +262,6 @@ struct LaneArrays
     alignas(32) double offset[kMaxLanes] = {};
     alignas(32) double in[kMaxLanes] = {};
     alignas(32) double out[kMaxLanes] = {};
-    alignas(32) double live[kMaxLanes] = {}; // all bits set in the lanes that carry a clipper
-    alignas(32) float up[kMaxLanes] = {};    // a voice's float input times up is the lane's input,
-    alignas(32) float down[kMaxLanes] = {};  // the lane's output as a float times down the voice's
-};
-
-// The voices' floats a step reads and writes in place of `in` and `out`: the lanes below
-// `second` (a multiple of every register's width) read in[0][lane] and write out[0][lane],
-// those from `second` on read in[1][lane - second] and write out[1][lane - second]. Every
-// register's worth of floats is read and written whole, so each array holds at least the
-// lanes of its registers; lanes without a clipper read as zero and write zero.
-struct FloatLanes
-{
-    const float* in[2];
-    float* out[2];
-    int second;
 };
 
 // logOf (which 0) or atanOf (which 1) of `count` values (a multiple of V's width), so the
@@ -289,100 +273,20 @@ void mapLanes(int which, const double* x, double* y, int count)
         (which == 0 ? logOf(V::load(x + i)) : atanOf(V::load(x + i))).store(y + i);
 }
 
-// Gives lane `lane` a clipper of threshold c: the threshold, the terms worked out from it and
-// the lane's mark as live.
+// Gives lane `lane` a clipper of threshold c: the threshold and the terms worked out from it.
 inline void takeLane(LaneArrays& a, int lane, double c)
 {
     const ThresholdTerms<double> t = thresholdTerms(c);
-    a.live[lane] = std::bit_cast<double>(~std::uint64_t{0});
     a.c[lane] = c;
     a.slope[lane] = t.slope;
     a.cube[lane] = t.cube;
     a.offset[lane] = t.offset;
 }
 
-// One anti-aliased step of the first `count` lanes (a multiple of V's width), from and into
-// `in` and `out`, or with kFloats from and into the floats of `io`: those go straight into
-// the registers (scaledInput: float product, then widened, as setInput does) and out of them
-// (scaledOutputs, four lanes: narrowed, then the float product, as output does), so the
-// step's loads and stores meet whole registers on both sides.
-//
-// Only the lanes past their threshold need the logarithm and the arc tangent, and in a group
-// of voices few of them bend at once: their arguments are first gathered into as few registers
-// as they fill, so a register with one bending lane does not take all its lanes through both.
-// Each lane's values are worked out by the same operations as before, so the bits are the
-// same wherever a lane lands.
-template <class V, bool kFloats = false>
-void stepLanes(LaneArrays& a, int count, double minStep, const FloatLanes* io = nullptr)
+// One anti-aliased step of the first `count` lanes (a multiple of V's width).
+template <class V>
+void stepLanes(LaneArrays& a, int count, double minStep)
 {
-    constexpr int kMax = LaneArrays::kMaxLanes;
-    alignas(32) double past[kMax];     // d = |x| - c of every lane
-    alignas(32) double packed[kMax];   // d of the bending lanes, side by side
-    alignas(32) double logs[kMax];     // log(d^2 + 3) and atan(d / sqrt(3)), first packed,
-    alignas(32) double atans[kMax];    // then lane by lane
-    alignas(32) double laneLogs[kMax];
-    alignas(32) double laneAtans[kMax];
-    int bendingLane[kMax];
-    unsigned registerBits[kMax];
-    int bending = 0, registersBending = 0;
-    for (int i = 0; i < count; i += V::kLanes)
-    {
-        V x;
-        if constexpr (kFloats)
-        {
-            const int from = i < io->second ? 0 : 1;
-            x = select(V::load(a.live + i), scaledInput(V(0.0), io->in[from] + i - from * io->second, a.up + i),
-                       V(0.0));
-            x.store(a.in + i);
-        }
-        else
-            x = V::load(a.in + i);
-        const V c = V::load(a.c + i);
-        const V u = abs(x);
-        (u - c).store(past + i);
-        unsigned bits = laneBits(lessEqual(u, c)) ^ ((1u << V::kLanes) - 1u);
-        registerBits[i / V::kLanes] = bits;
-        registersBending += bits != 0;
-        for (; bits != 0; bits &= bits - 1)
-            bendingLane[bending++] = i + std::countr_zero(bits);
-    }
-    // Gathered only where that saves a register: moving the lanes costs about as much as a
-    // register's log and arc tangent where the lanes bending already fill their registers.
-    // Otherwise the registers with a bending lane take theirs where they are.
-    if ((bending + V::kLanes - 1) / V::kLanes < registersBending)
-    {
-        for (int k = 0; k < bending; ++k)
-            packed[k] = past[bendingLane[k]];
-        const int filled = (bending + V::kLanes - 1) / V::kLanes * V::kLanes;
-        for (int k = bending; k < filled; ++k)
-            packed[k] = 0.0;
-        for (int k = 0; k < filled; k += V::kLanes)
-        {
-            const V d = V::load(packed + k);
-            logOf(d * d + V(3.0)).store(logs + k);
-            atanOf(d / V(kSqrt3)).store(atans + k);
-        }
-        for (int i = 0; i < count; i += V::kLanes)
-        {
-            V(0.0).store(laneLogs + i);
-            V(0.0).store(laneAtans + i);
-        }
-        for (int k = 0; k < bending; ++k)
-        {
-            laneLogs[bendingLane[k]] = logs[k];
-            laneAtans[bendingLane[k]] = atans[k];
-        }
-    }
-    else
-    {
-        for (int i = 0; i < count; i += V::kLanes)
-        {
-            if (registerBits[i / V::kLanes] == 0) continue;
-            const V d = V::load(past + i);
-            logOf(d * d + V(3.0)).store(laneLogs + i);
-            atanOf(d / V(kSqrt3)).store(laneAtans + i);
-        }
-    }
     for (int i = 0; i < count; i += V::kLanes)
     {
         const V x = V::load(a.in + i), c = V::load(a.c + i);
@@ -392,45 +296,33 @@ void stepLanes(LaneArrays& a, int count, double minStep, const FloatLanes* io = 
         // reduced to what it computes there, the same operations in the same order.
         const V zero(0.0);
         const auto silent = select(select(equal(x, zero), equal(h.x1, zero), zero), equal(h.x2, zero), zero);
-        V y;
         if (minStep > 0.0 && allLanes(select(silent, lessEqual(zero, c), zero)))
         {
             const V m1 = (h.x1 + x) * V(0.5);
             const V m2 = (h.x2 + x) * V(0.5);
-            y = (m2 + x) * V(0.5);
-            h.P = x * x * x / V(6.0);
-            h.D = V(0.5) * m1 * m1;
-            h.x2 = h.x1;
-            h.x1 = x;
+            (((m2 + x) * V(0.5))).store(a.out + i);
+            (x * x * x / V(6.0)).store(a.P + i);
+            (V(0.5) * m1 * m1).store(a.D + i);
+            h.x1.store(a.x2 + i);
+            x.store(a.x1 + i);
+            continue;
         }
-        else
+        // secondAntiderivative, with the threshold's terms taken from the lanes.
+        V g = x * x * x / V(6.0);
+        const V u = abs(x);
+        const auto inside = lessEqual(u, c);
+        if (!allLanes(inside))
         {
-            // secondAntiderivative with the log and arc tangent worked out above.
-            V g = x * x * x / V(6.0);
-            const V u = abs(x);
-            const auto inside = lessEqual(u, c);
-            if (!allLanes(inside))
-            {
-                const ThresholdTerms<V> t{c, V::load(a.slope + i), V::load(a.cube + i), V::load(a.offset + i)};
-                const V body = bentSecondAntiderivative(u, V::load(past + i), V::load(laneLogs + i),
-                                                        V::load(laneAtans + i), t);
-                g = select(inside, g, signOf(x) * body);
-            }
-            y = antialiasedStepFrom(h, x, g, c, minStep);
+            const V d = u - c;
+            const ThresholdTerms<V> t{c, V::load(a.slope + i), V::load(a.cube + i), V::load(a.offset + i)};
+            const V body = bentSecondAntiderivative(u, d, logOf(d * d + V(3.0)), atanOf(d / V(kSqrt3)), t);
+            g = select(inside, g, signOf(x) * body);
         }
-        y.store(a.out + i);
+        antialiasedStepFrom(h, x, g, c, minStep).store(a.out + i);
         h.x1.store(a.x1 + i);
         h.x2.store(a.x2 + i);
         h.P.store(a.P + i);
         h.D.store(a.D + i);
     }
-    // Four lanes at a time whatever V's width, so the floats go out in the stores of four
-    // that the voices' own loads of four meet whole.
-    if constexpr (kFloats)
-        for (int i = 0; i < count; i += 4)
-        {
-            const int from = i < io->second ? 0 : 1;
-            scaledOutputs(V(0.0), a.out + i, a.down + i, io->out[from] + i - from * io->second);
-        }
 }
 } // namespace ClipMath

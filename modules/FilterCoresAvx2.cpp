@@ -183,18 +183,6 @@ bool allLanes(D4 m)
 {
     return _mm256_movemask_pd(m.v) == 15;
 }
-unsigned laneBits(D4 m)
-{
-    return static_cast<unsigned>(_mm256_movemask_pd(m.v));
-}
-D4 scaledInput(D4, const float* x, const float* up)
-{
-    return D4(_mm256_cvtps_pd(_mm_mul_ps(_mm_loadu_ps(x), _mm_loadu_ps(up))));
-}
-void scaledOutputs(D4, const double* out, const float* down, float* y)
-{
-    _mm_storeu_ps(y, _mm_mul_ps(_mm256_cvtpd_ps(_mm256_load_pd(out)), _mm_loadu_ps(down)));
-}
 
 ClipMath::LogParts<D4, D4> logParts(D4 x)
 {
@@ -269,11 +257,6 @@ void travellerSolvePairsAvx2(int pairs, TravellerNetwork<float, 4>* const* nets,
     ClipMath::stepLanes<D4>(a, count, ADAA2::kMinStep);
 }
 
-[[gnu::flatten]] void clipLanesAvx2Floats(ClipMath::LaneArrays& a, int count, const ClipMath::FloatLanes& io)
-{
-    ClipMath::stepLanes<D4, true>(a, count, ADAA2::kMinStep, &io);
-}
-
 void clipMapAvx2(int which, const double* x, double* y, int count)
 {
     ClipMath::mapLanes<D4>(which, x, y, count);
@@ -329,23 +312,6 @@ void travellerSolvePairsAvx2(int pairs, TravellerNetwork<float, 4>* const* nets,
 void clipLanesAvx2(ClipMath::LaneArrays& a, int count)
 {
     clipLanesSse2(a, count);
-}
-
-// The floats moved lane by lane, as ClipLanes::setInput and output do, around the SSE2 step.
-void clipLanesAvx2Floats(ClipMath::LaneArrays& a, int count, const ClipMath::FloatLanes& io)
-{
-    for (int l = 0; l < count; ++l)
-    {
-        const int from = l < io.second ? 0 : 1;
-        const bool live = std::bit_cast<std::uint64_t>(a.live[l]) != 0;
-        a.in[l] = live ? static_cast<double>(io.in[from][l - from * io.second] * a.up[l]) : 0.0;
-    }
-    clipLanesSse2(a, count);
-    for (int l = 0; l < count; ++l)
-    {
-        const int from = l < io.second ? 0 : 1;
-        io.out[from][l - from * io.second] = static_cast<float>(a.out[l]) * a.down[l];
-    }
 }
 
 void clipMapAvx2(int which, const double* x, double* y, int count)

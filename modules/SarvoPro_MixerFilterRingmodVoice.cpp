@@ -1170,7 +1170,11 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
         else
             mixFilterFrontSse2(front, cores);
 
-        clips.step(front.feedbackIn, front.mixOut, clippedFeedback, clippedMix);
+        clips.setInputs(0, front.feedbackIn, lanes);
+        clips.setInputs(mixLanes, front.mixOut, lanes);
+        clips.step();
+        clips.outputs(0, clippedFeedback, lanes);
+        clips.outputs(mixLanes, clippedMix, lanes);
         for (int b = 0; b < cores * W; b += W)
         {
             // stateVariableInput of each lane: the clipped mix and feedback, and the taps.
