@@ -553,7 +553,7 @@ void AM_CircuitObject::releaseModulationList(AM_AudioObject* module, AM_Paramete
                                              AM_ProcessRecord*)
 {
     if (!processor || !module || !module->isSmoothing() || module->isContainer()) return;
-    processor->restoreTargetsFromHere(module);
+    processor->restoreChainTargets(module);
 }
 
 bool AM_CircuitObject::isActive(std::int32_t index)

@@ -123,10 +123,16 @@ public:
             if (savedValuePointer[s] && slots[s].targetModule == module) return true;
         return false;
     }
-    // restoreTargets(module) of this processor and of every one after it in the chain.
-    void restoreTargetsFromHere(AM_AudioObject* module)
+    // restoreTargets(module) of every processor of this one's chain that holds a value for it,
+    // from the last back to the first: where two slots saved the same cell, the earlier one
+    // saved the value nobody had modulated, and it is written last.
+    void restoreChainTargets(AM_AudioObject* module)
     {
-        for (AM_ParameterProcessor* p = this; p; p = p->nextProcessor)
+        AM_ParameterProcessor* last = this;
+        // The chain is acyclic by construction; the bound guards a corrupted one.
+        for (std::int32_t n = 0; last->nextProcessor && n < 100000; ++n)
+            last = last->nextProcessor;
+        for (AM_ParameterProcessor* p = last; p; p = p->previousProcessor)
             if (p->holdsValueFor(module)) p->restoreTargets(module);
     }
     // Whether the slot may move its target cell while the cell holds `value` (audio thread;

@@ -510,7 +510,7 @@ TEST(AM_ModMatrix, ChainRestorePutsBackEverySlotsValueForTheModuleAndNoOther)
     for (const Aim& aim : aims)
         ASSERT_NE(aim.module->cells[aim.cell], static_cast<float>(aim.cell)) << aim.matrix << " " << aim.slot;
 
-    m1.restoreTargetsFromHere(&a);
+    m2.restoreChainTargets(&a); // from the middle: the whole chain
     for (const Aim& aim : aims)
     {
         const bool restored = aim.module == &a;
@@ -520,10 +520,47 @@ TEST(AM_ModMatrix, ChainRestorePutsBackEverySlotsValueForTheModuleAndNoOther)
             << aim.matrix << " " << aim.slot;
         EXPECT_EQ(matrices[aim.matrix]->holdsValueFor(aim.module), !restored);
     }
-    // From the middle of the chain the walk leaves the processors before it alone.
-    m2.restoreTargetsFromHere(&b);
-    EXPECT_EQ(b.cells[1], 1.0f);
-    EXPECT_EQ(b.cells[9], 9.0f);
-    EXPECT_NE(b.cells[11], 11.0f);
-    EXPECT_TRUE(m1.isRestorePending(1));
+    m3.restoreChainTargets(&b);
+    for (const std::int32_t cell : {1, 9, 11})
+        EXPECT_EQ(b.cells[cell], static_cast<float>(cell)) << cell;
+    EXPECT_FALSE(m1.isRestorePending(1));
+}
+
+// Where two slots modulate the same cell of a module that runs without a copy, the value
+// left after the restore is the one before either slot acted.
+TEST(AM_ModMatrix, ChainRestoreOfOneCellLeavesTheUnmodulatedValue)
+{
+    ModTestEngine engine;
+    ModTargetModule a{&engine, "VCC: Voices"};
+    AM_ModMatrix m1{&engine, "MM1: ModMatrix 1", nullptr, 2};
+    AM_ModMatrix m2{&engine, "MM2: ModMatrix 2", &m1, 2};
+    AM_ModMatrix m3{&engine, "MM3: ModMatrix 3", &m2, 2};
+    ProcessorBlock blocks[3] = {ProcessorBlock{m1}, ProcessorBlock{m2}, ProcessorBlock{m3}};
+    engine.addModule(&a);
+    for (AM_ModMatrix* m : {&m1, &m2, &m3})
+        engine.addModule(m);
+    engine.globals[5] = 1.0f;
+    const std::int32_t cell = engine.addParameter(&a, 4, kParamKind_Float, -100, 100, kParam_ModTarget, 0);
+    for (std::int32_t k : {0, 2})
+    {
+        P::Block& block = blocks[k].b;
+        block.v[P::kActive].i = 1;
+        block.v[P::kSource].i = 5;
+        block.v[P::kTarget + 1].i = cell;
+        block.v[P::kDepth + 1].f = 10.0f * static_cast<float>(k + 1);
+        block.v[P::kCurve + 1].i = 2;
+    }
+    a.cells[4] = 7.0f;
+    for (std::uint64_t slice = 1; slice <= 3; ++slice)
+    {
+        engine.record.subBlockCount = 4 * slice;
+        for (AM_ModMatrix* m : {&m1, &m2, &m3})
+            m->prepareSlots(&engine.record);
+        applyModulation(a, a.cells, 0, 0, &engine.record);
+        EXPECT_NE(a.cells[4], 7.0f);
+        auto* latest = static_cast<P::SlotRecord*>(a.getLatestModulationList());
+        ASSERT_NE(latest, nullptr);
+        latest->owner->restoreChainTargets(&a);
+        EXPECT_EQ(a.cells[4], 7.0f) << slice;
+    }
 }

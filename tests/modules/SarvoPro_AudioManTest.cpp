@@ -464,3 +464,42 @@ TEST(SarvoPro_AudioMan, ModulesFindTheirSourcesWhereTheTreeOffersThem)
     }
     AM_InstanceRecs::resetForTesting();
 }
+
+// Two drift modulators on one voice-circuit setting: the circuit modulates its live block for
+// the voices' run, so after every run the setting must be back at its own value.
+TEST(SarvoPro_AudioMan, TwoModulatorsOnTheVoiceCircuitLeaveItsSettingAsItWas)
+{
+    AM_InstanceRecs::resetForTesting();
+    {
+        SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
+        engine.engage();
+        std::vector<float> left(512), right(512);
+        startRendering(engine, left, right);
+        auto id = [&](const char* module, const char* parameter)
+        {
+            const AM_ParamInfo* info = engine.findParameter(module, parameter);
+            return info ? info->ParamID : -1;
+        };
+        const AM_ParamInfo* porta = engine.findParameter("VCC", "Porta");
+        AM_AudioObject* circuit = engine.findModuleByName("VCC");
+        ASSERT_NE(porta, nullptr);
+        ASSERT_NE(circuit, nullptr);
+        engine.setParameterValue(porta->ParamID, 0.5f * (porta->minValue + porta->maxValue), false);
+        engine.setParameterValue(id("ViMod38", "Dest"), static_cast<float>(porta->ParamID), false);
+        engine.setParameterValue(id("ViMod38", "Range"), 20.0f, false);
+        engine.setParameterValue(id("VKnob", "viTog"), 1.0f, false);
+        engine.setParameterValue(id("VKnob", "ViAmt"), 100.0f, false);
+        engine.setParameterValue(id("VKnob", "viMod"), 0.0f, false);
+        for (int v = 0; v < 4; ++v)
+            engine.queueMidiEvent(AMET_Note, 0, static_cast<float>(48 + 5 * v), 100.0f, 0);
+        engine.render();
+        const float own = *static_cast<const float*>(circuit->getParameterPointer(porta->localIndex));
+        for (int b = 0; b < 20; ++b)
+        {
+            engine.render();
+            ASSERT_EQ(*static_cast<const float*>(circuit->getParameterPointer(porta->localIndex)), own) << b;
+        }
+    }
+    AM_InstanceRecs::destroyPreferences();
+    AM_InstanceRecs::resetForTesting();
+}
