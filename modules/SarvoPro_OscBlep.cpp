@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include "DovuvUzuzuzuFrame/AM_CubicSpline.h"
@@ -944,54 +945,43 @@ unsigned SarvoPro_OscBlep::soundingWaveforms() const
            (saw.level != 0.0f ? kSawBit : 0u) | (pulse.level != 0.0f ? kPulseBit : 0u);
 }
 
-// One waveform, or two neighbours of the morph, have a step of their own; any other set
-// takes the step that tests every level.
-SarvoPro_OscBlep::HeardStep SarvoPro_OscBlep::heardStep(unsigned waveforms)
+namespace
+{
+// One waveform, or two neighbours of the morph, have code of their own; any other set takes
+// the code that tests every level. `pick` is called with that set as a compile-time constant.
+template <class Pick>
+auto forSoundingWaveforms(unsigned waveforms, Pick pick)
 {
     switch (waveforms)
     {
     case 0:
-        return &heardStepOf<0>;
+        return pick(std::integral_constant<unsigned, 0>{});
     case kSineBit:
-        return &heardStepOf<kSineBit>;
+        return pick(std::integral_constant<unsigned, kSineBit>{});
     case kTriangleBit:
-        return &heardStepOf<kTriangleBit>;
+        return pick(std::integral_constant<unsigned, kTriangleBit>{});
     case kSawBit:
-        return &heardStepOf<kSawBit>;
+        return pick(std::integral_constant<unsigned, kSawBit>{});
     case kPulseBit:
-        return &heardStepOf<kPulseBit>;
+        return pick(std::integral_constant<unsigned, kPulseBit>{});
     case kSineBit | kTriangleBit:
-        return &heardStepOf<kSineBit | kTriangleBit>;
+        return pick(std::integral_constant<unsigned, kSineBit | kTriangleBit>{});
     case kTriangleBit | kSawBit:
-        return &heardStepOf<kTriangleBit | kSawBit>;
+        return pick(std::integral_constant<unsigned, kTriangleBit | kSawBit>{});
     case kSawBit | kPulseBit:
-        return &heardStepOf<kSawBit | kPulseBit>;
+        return pick(std::integral_constant<unsigned, kSawBit | kPulseBit>{});
     default:
-        return &heardStepOf<kAnyWaveform>;
+        return pick(std::integral_constant<unsigned, SarvoPro_OscBlep::kAnyWaveform>{});
     }
+}
+} // namespace
+
+SarvoPro_OscBlep::HeardStep SarvoPro_OscBlep::heardStep(unsigned waveforms)
+{
+    return forSoundingWaveforms(waveforms, [](auto set) -> HeardStep { return &heardStepOf<decltype(set)::value>; });
 }
 
 SarvoPro_OscBlep::HeardRow SarvoPro_OscBlep::heardRow(unsigned waveforms)
 {
-    switch (waveforms)
-    {
-    case 0:
-        return &heardRowOf<0>;
-    case kSineBit:
-        return &heardRowOf<kSineBit>;
-    case kTriangleBit:
-        return &heardRowOf<kTriangleBit>;
-    case kSawBit:
-        return &heardRowOf<kSawBit>;
-    case kPulseBit:
-        return &heardRowOf<kPulseBit>;
-    case kSineBit | kTriangleBit:
-        return &heardRowOf<kSineBit | kTriangleBit>;
-    case kTriangleBit | kSawBit:
-        return &heardRowOf<kTriangleBit | kSawBit>;
-    case kSawBit | kPulseBit:
-        return &heardRowOf<kSawBit | kPulseBit>;
-    default:
-        return &heardRowOf<kAnyWaveform>;
-    }
+    return forSoundingWaveforms(waveforms, [](auto set) -> HeardRow { return &heardRowOf<decltype(set)::value>; });
 }
