@@ -68,13 +68,15 @@ TEST(ParaManThreads, AutomationAndEditorSetsDuringRampStepsKeepTheRampsWhole)
         EXPECT_EQ(rig.osc->cellFloat(static_cast<std::int32_t>(k)), pm.getParamValue(id))
             << "every ramp ends on its last target";
     }
-    // Later sets still ramp normally.
-    pm.setParam(rig.smooth[0], 50.0f, 0.0f, false);
+    // Later sets still ramp normally. The target differs from wherever the threads left the
+    // value, or there would be nothing to ramp.
+    const float target = pm.getParamValue(rig.smooth[0]) < 50.0f ? 75.0f : 25.0f;
+    pm.setParam(rig.smooth[0], target, 0.0f, false);
     for (int k = 0; k < 49; ++k)
         pm.rampStep();
-    EXPECT_NE(rig.osc->cellFloat(0), 50.0f);
+    EXPECT_NE(rig.osc->cellFloat(0), target);
     pm.rampStep();
-    EXPECT_EQ(rig.osc->cellFloat(0), 50.0f);
+    EXPECT_EQ(rig.osc->cellFloat(0), target);
 }
 
 TEST(ParaManThreads, PlainSetsOnBothThreadsWhileValuesAreReadKeepWholeValues)
