@@ -141,8 +141,9 @@ enum
     kSawPosition,
     kPulsePosition
 };
-template <unsigned M = kAnyWaveform>
-[[gnu::always_inline]] inline void positionsAt(const SarvoPro_OscBlep& o, float ph, float (&u)[4])
+// `o` is the oscillator or a row's copy of its components (anything with its component members).
+template <unsigned M = kAnyWaveform, class O>
+[[gnu::always_inline]] inline void positionsAt(const O& o, float ph, float (&u)[4])
 {
     u[kSinePosition] = sounds<M, kSineBit>(o.sine.level) ? frac(ph + o.sine.phaseOffset) : 0.0f;
     u[kTrianglePosition] = sounds<M, kTriangleBit>(o.triangle.level) ? frac(ph + o.triangle.phaseOffset) : 0.0f;
@@ -161,9 +162,8 @@ template <unsigned M = kAnyWaveform>
 
 // The aliasing waveform from the components' positions, inline for the same reason as the
 // phase step; `amplitude`, where given, holds amplitudesOf(o).
-template <unsigned M = kAnyWaveform>
-[[gnu::always_inline]] inline float naiveFrom(const SarvoPro_OscBlep& o, const float (&u)[4],
-                                              const float* amplitude = nullptr)
+template <unsigned M = kAnyWaveform, class O>
+[[gnu::always_inline]] inline float naiveFrom(const O& o, const float (&u)[4], const float* amplitude = nullptr)
 {
     auto amp = [&](int k, const auto& c) { return amplitude ? amplitude[k] : c.level * c.gain * c.polarity; };
     float out = 0.0f;
@@ -436,38 +436,61 @@ template <unsigned M>
 [[gnu::always_inline]] inline void SarvoPro_OscBlep::wrapCorrections(float a, const Advance to, float c, float d,
                                                                      const float (&end)[4], const float* from)
 {
+    correctionsIn<M>(*this, a, to, c, d, end, from, [] {});
+}
+
+// wrapCorrections reading the levels and pulse widths from `h` (the oscillator, or a row's
+// copy of its components); `spill` runs before any residual is added, to hand the residual
+// code whatever the caller keeps apart from the members.
+template <unsigned M, class Hot, class Spill>
+[[gnu::always_inline]] inline void SarvoPro_OscBlep::correctionsIn(Hot& h, float a, const Advance to, float c,
+                                                                   float d, const float (&end)[4],
+                                                                   const float* from, Spill spill)
+{
     const float s = c > 0.0f ? 1.0f : -1.0f;
     const float speed = std::fabs(c);
     // Unwrapped distance of the step; every component moves by the same amount.
     const float distance = (to.phase - a) + s * static_cast<float>(to.wraps);
 
-    if (sounds<M, kSawBit>(saw.level) && speed > 0.0f)
+    if (sounds<M, kSawBit>(h.saw.level) && speed > 0.0f)
     {
-        const float u0 = from ? from[kSawPosition] : frac(a + saw.phaseOffset);
+        const float u0 = from ? from[kSawPosition] : frac(a + h.saw.phaseOffset);
         const std::int32_t n = gridWraps(u0, end[kSawPosition], distance);
-        if (n > 0) sawResiduals(u0, n, s, speed, d);
+        if (n > 0)
+        {
+            spill();
+            sawResiduals(u0, n, s, speed, d);
+        }
     }
 
-    if (sounds<M, kPulseBit>(pulse.level))
+    if (sounds<M, kPulseBit>(h.pulse.level))
     {
-        const float u0 = from ? from[kPulsePosition] : frac(a + pulse.phaseOffset);
+        const float u0 = from ? from[kPulsePosition] : frac(a + h.pulse.phaseOffset);
         const float u1 = end[kPulsePosition];
         const std::int32_t n = gridWraps(u0, u1, distance);
         // A step without a wrap or an edge (most of them) adds nothing.
-        if (n > 0 || (pulse.previousWidth > u0) != (pulse.width > u1)) pulseResiduals(u0, u1, n, s, c, speed, d);
+        if (n > 0 || (h.pulse.previousWidth > u0) != (h.pulse.width > u1))
+        {
+            spill();
+            pulseResiduals(u0, u1, n, s, c, speed, d);
+        }
     }
-    pulse.previousWidth = pulse.width;
+    h.pulse.previousWidth = h.pulse.width;
 
-    if (sounds<M, kTriangleBit>(triangle.level) && speed > 0.0f)
+    if (sounds<M, kTriangleBit>(h.triangle.level) && speed > 0.0f)
     {
-        const float u0 = from ? from[kTrianglePosition] : frac(a + triangle.phaseOffset);
+        const float u0 = from ? from[kTrianglePosition] : frac(a + h.triangle.phaseOffset);
         const float u1 = end[kTrianglePosition];
         const std::int32_t n = gridWraps(u0, u1, distance);
         // Corners lie on the half-cycle grid: even j the lower corner, odd j the upper one.
         const auto h0 = static_cast<std::int32_t>(2.0f * u0); // u0, u1 lie in [0, 1)
         const auto h1 = static_cast<std::int32_t>(2.0f * u1);
         const bool corners = s > 0.0f ? h0 + 1 <= 2 * n + h1 : h0 >= h1 + 1 - 2 * n;
-        if (corners) triangleResiduals(u0, n, h0, h1, s, speed, d);
+        if (corners)
+        {
+            spill();
+            triangleResiduals(u0, n, h0, h1, s, speed, d);
+        }
     }
 }
 
@@ -930,13 +953,97 @@ void SarvoPro_OscBlep::heardRowOf(SarvoPro_OscBlep& o, const float* frequencies,
                                   int count)
 {
     // Nothing but the pulse width changes between the row's steps, so each starts where the
-    // last one ended and takes its components' positions from it.
+    // last one ended and takes its components' positions from it. Only a row's first step
+    // can meet a pending prime, a stale ring or a sync event (nothing hands this oscillator
+    // a notice while the row runs); once past them the row goes on in heardRun.
     Carry carry = {};
-    for (int k = 0; k < count; ++k)
+    int k = 0;
+    for (; k < count && (!carry.valid || o.primePending || o.syncPending || o.ringStale); ++k)
     {
         o.pulse.width = widths[k];
         out[k] = o.step<true, M>(frequencies[k], &carry);
     }
+    if (k < count) o.heardRun<M>(frequencies + k, widths + k, out + k, count - k, carry);
+}
+
+namespace
+{
+// A row's copy of the components: the steps read the levels and offsets and write the pulse
+// widths here, where no store into the ring or the output can reach them.
+struct RowComponents
+{
+    SarvoPro_OscBlep::Component sine, saw, triangle;
+    SarvoPro_OscBlep::PulseComponent pulse;
+};
+} // namespace
+
+// The steps of a row past its first: step<true, M> with a carry, for an oscillator with no
+// pending prime, sync event or stale ring. The state the steps change lives in locals and
+// goes back into the members where code outside the loop reads it (a slave's notice, a
+// residual) and at the end, so every sample and every member ends as the steps leave them.
+template <unsigned M>
+[[gnu::always_inline]] inline void SarvoPro_OscBlep::heardRun(const float* frequencies, const float* widths,
+                                                              float* out, int count, const Carry& carry)
+{
+    RowComponents h = {sine, saw, triangle, pulse};
+    float start[4], amplitude[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        start[k] = carry.start[k];
+        amplitude[k] = carry.amplitude[k];
+    }
+    const float ratio = freqRatio;
+    const float limit = maxIncrement;
+    const float dir = direction;
+    float ph = phase;
+    float inc = increment;
+    std::int32_t wraps = wrapCount;
+    std::uint64_t counter = sampleCounter;
+    std::uint32_t w = writeIndex;
+    std::uint32_t r = readIndex;
+    float* const rg = ring;
+    // The residuals read the read slot and the pulse widths from the members.
+    auto spill = [&]
+    {
+        readIndex = r;
+        pulse.width = h.pulse.width;
+        pulse.previousWidth = h.pulse.previousWidth;
+    };
+    for (int k = 0; k < count; ++k)
+    {
+        h.pulse.width = widths[k];
+        const float f = std::fabs(frequencies[k] * ratio);
+        inc = (f < limit ? f : limit) * dir;
+        const Advance next = advanceBy(ph, inc);
+        float end[4];
+        positionsAt<M>(h, next.phase, end);
+        correctionsIn<M>(h, ph, next, inc, 0.0f, end, start, spill);
+        ph = next.phase;
+        if (next.wraps > 0)
+        {
+            wraps += next.wraps;
+            phase = ph;
+            wrapCount = wraps;
+            sampleCounter = counter;
+            notifySlaves(next.time, frequencies[k], false);
+        }
+        ++counter;
+        for (int c = 0; c < 4; ++c)
+            start[c] = end[c];
+        rg[w] += naiveFrom<M>(h, end, amplitude);
+        out[k] = rg[r];
+        rg[r] = 0.0f;
+        w = (w + 1) & (kRingSize - 1);
+        r = (w - kLookAhead) & (kRingSize - 1);
+    }
+    phase = ph;
+    increment = inc;
+    wrapCount = wraps;
+    sampleCounter = counter;
+    writeIndex = w;
+    readIndex = r;
+    pulse.width = h.pulse.width;
+    pulse.previousWidth = h.pulse.previousWidth;
 }
 
 unsigned SarvoPro_OscBlep::soundingWaveforms() const

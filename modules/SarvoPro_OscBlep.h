@@ -192,6 +192,8 @@ private:
     template <unsigned kWaveforms>
     static float heardStepOf(SarvoPro_OscBlep& o, float frequency);
     template <unsigned kWaveforms>
+    void heardRun(const float* frequencies, const float* widths, float* out, int count, const Carry& carry);
+    template <unsigned kWaveforms>
     static void heardRowOf(SarvoPro_OscBlep& o, const float* frequencies, const float* widths, float* out,
                            int count);
     void skipRowFrom(const float* frequencies, int count, const WrapLog* log, int* next, std::uint64_t first,
@@ -211,6 +213,9 @@ private:
     template <unsigned kWaveforms>
     void wrapCorrections(float a, Advance to, float speed, float offset, const float (&end)[4],
                          const float* from = nullptr);
+    template <unsigned kWaveforms, class Hot, class Spill>
+    void correctionsIn(Hot& h, float a, Advance to, float speed, float offset, const float (&end)[4],
+                       const float* from, Spill spill);
     void sawResiduals(float u0, std::int32_t n, float s, float speed, float offset);
     void pulseResiduals(float u0, float u1, std::int32_t n, float s, float c, float speed, float offset);
     void triangleResiduals(float u0, std::int32_t n, std::int32_t h0, std::int32_t h1, float s, float speed,
