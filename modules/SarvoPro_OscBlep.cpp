@@ -33,6 +33,9 @@ inline float floorf_(float y)
 
 inline float frac(float y)
 {
+    // A phase plus an offset lies in [0, 2), where the whole part is 0 or 1 and the
+    // subtraction is exact: the same answer as the general case below, with no conversions.
+    if (y >= 0.0f && y < 2.0f) return y >= 1.0f ? y - 1.0f : y;
     const float r = y - floorf_(y);
     return r < 1.0f ? r : 0.0f; // y a hair below an integer can round up to 1
 }
@@ -986,10 +989,11 @@ template <unsigned M>
                                                               float* out, int count, const Carry& carry)
 {
     RowComponents h = {sine, saw, triangle, pulse};
-    float start[4], amplitude[4];
+    // The positions at one step's end are the next one's start: two sets used in turn.
+    float at[2][4], amplitude[4];
     for (int k = 0; k < 4; ++k)
     {
-        start[k] = carry.start[k];
+        at[0][k] = carry.start[k];
         amplitude[k] = carry.amplitude[k];
     }
     const float ratio = freqRatio;
@@ -1009,13 +1013,12 @@ template <unsigned M>
         pulse.width = h.pulse.width;
         pulse.previousWidth = h.pulse.previousWidth;
     };
-    for (int k = 0; k < count; ++k)
+    auto stepAt = [&](int k, const float(&start)[4], float(&end)[4]) __attribute__((always_inline))
     {
         h.pulse.width = widths[k];
         const float f = std::fabs(frequencies[k] * ratio);
         inc = (f < limit ? f : limit) * dir;
         const Advance next = advanceBy(ph, inc);
-        float end[4];
         positionsAt<M>(h, next.phase, end);
         correctionsIn<M>(h, ph, next, inc, 0.0f, end, start, spill);
         ph = next.phase;
@@ -1028,14 +1031,19 @@ template <unsigned M>
             notifySlaves(next.time, frequencies[k], false);
         }
         ++counter;
-        for (int c = 0; c < 4; ++c)
-            start[c] = end[c];
         rg[w] += naiveFrom<M>(h, end, amplitude);
         out[k] = rg[r];
         rg[r] = 0.0f;
         w = (w + 1) & (kRingSize - 1);
         r = (w - kLookAhead) & (kRingSize - 1);
+    };
+    int k = 0;
+    for (; k + 1 < count; k += 2)
+    {
+        stepAt(k, at[0], at[1]);
+        stepAt(k + 1, at[1], at[0]);
     }
+    if (k < count) stepAt(k, at[0], at[1]);
     phase = ph;
     increment = inc;
     wrapCount = wraps;

@@ -486,7 +486,8 @@ TEST(OscSync, LoggedWrapsHandedLaterEqualTheNoticesOfTheWrapsThemselves)
 // A row of heard steps gives the samples of the full step taken sample by sample, where each
 // step of the row starts from the positions the last one ended on: for each set of levels,
 // from a running oscillator, a pending prime, a pending sync event of each kind of jump, a
-// stale ring (after skips), steps of several cycles and a backward phase.
+// stale ring (after skips), steps of several cycles and a backward phase. The wraps hand
+// the same notices, the state ends the same, and the ring sounds on the same afterwards.
 TEST(OscSync, HeardRowEqualsTheFullStepSampleBySample)
 {
     struct Levels
@@ -559,18 +560,53 @@ TEST(OscSync, HeardRowEqualsTheFullStepSampleBySample)
                     }
                     if (r == 1) o->direction = st.direction;
                 }
+                // The wraps' notices, as a master's slaves would be handed them.
+                M::Notice na[kRow + 2], nb[kRow + 2];
+                M::WrapLog la = {na, kRow + 2, 0, a.rate}, lb = {nb, kRow + 2, 0, b.rate};
+                a.wrapLog = &la;
+                b.wrapLog = &lb;
                 for (int k = 0; k < kRow; ++k)
                 {
                     a.pulse.width = w[k];
                     ya[k] = a.process(f[k]);
                 }
                 row(b, f, w, yb, kRow);
+                a.wrapLog = b.wrapLog = nullptr;
                 for (int k = 0; k < kRow; ++k)
                     differing += std::bit_cast<std::uint32_t>(ya[k]) != std::bit_cast<std::uint32_t>(yb[k]);
+                ASSERT_EQ(la.count, lb.count) << "row " << r;
+                for (int k = 0; k < la.count; ++k)
+                {
+                    SCOPED_TRACE("row " + std::to_string(r) + ", notice " + std::to_string(k));
+                    EXPECT_EQ(na[k].sample, nb[k].sample);
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(na[k].time), std::bit_cast<std::uint32_t>(nb[k].time));
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(na[k].phase), std::bit_cast<std::uint32_t>(nb[k].phase));
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(na[k].frequency),
+                              std::bit_cast<std::uint32_t>(nb[k].frequency));
+                    EXPECT_EQ(na[k].wrapCount, nb[k].wrapCount);
+                    EXPECT_EQ(na[k].fromPrime, nb[k].fromPrime);
+                }
             }
             EXPECT_EQ(differing, 0);
             EXPECT_EQ(std::bit_cast<std::uint32_t>(a.phase), std::bit_cast<std::uint32_t>(b.phase));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(a.increment), std::bit_cast<std::uint32_t>(b.increment));
             EXPECT_EQ(a.wrapCount, b.wrapCount);
+            EXPECT_EQ(a.sampleCounter, b.sampleCounter);
+            EXPECT_EQ(a.writeIndex, b.writeIndex);
+            EXPECT_EQ(a.readIndex, b.readIndex);
+            EXPECT_EQ(a.pulse.width, b.pulse.width);
+            EXPECT_EQ(a.pulse.previousWidth, b.pulse.previousWidth);
             EXPECT_EQ(a.direction, b.direction);
+            // The ring goes on from where the row left it: later plain steps agree as well,
+            // the pulse width moving on from the row's last.
+            int after = 0;
+            for (int k = 0; k < 2 * M::kRingSize; ++k)
+            {
+                const float width = 0.3f + 0.2f * std::sin(0.05f * static_cast<float>(k));
+                a.pulse.width = b.pulse.width = width;
+                after += std::bit_cast<std::uint32_t>(a.process(st.frequency)) !=
+                         std::bit_cast<std::uint32_t>(b.process(st.frequency));
+            }
+            EXPECT_EQ(after, 0);
         }
 }
