@@ -23,9 +23,35 @@ AM_ParameterProcessor::AM_ParameterProcessor(AM_IAudioObjectEngine* owningEngine
         slots[s].slotIndex = s;
     }
     if (previous && !previous->nextProcessor) previous->nextProcessor = this;
+    noteTargetChange();
 }
 
-AM_ParameterProcessor::~AM_ParameterProcessor() = default;
+AM_ParameterProcessor::~AM_ParameterProcessor()
+{
+    noteTargetChange();
+}
+
+void AM_ParameterProcessor::ChainRestore::keep(AM_ParameterProcessor* member, const AM_AudioObject* module)
+{
+    // The count is read first: a change while the chain is walked makes the next run look again.
+    generation = targetGeneration();
+    keptFor = module;
+    count = 0;
+    AM_ParameterProcessor* last = member;
+    for (std::int32_t n = 0; last->nextProcessor && n < 100000; ++n)
+        last = last->nextProcessor;
+    for (AM_ParameterProcessor* p = last; p; p = p->previousProcessor)
+        for (std::int32_t s = kMaxSlots - 1; s >= 0; --s)
+            if (p->slots[s].targetModule == module)
+            {
+                if (count == kMaxKept)
+                {
+                    count = -1;
+                    return;
+                }
+                kept[count++] = {p, s};
+            }
+}
 
 std::int32_t AM_ParameterProcessor::getStateSize()
 {
@@ -41,6 +67,7 @@ void AM_ParameterProcessor::reset()
 {
     if (!nextProcessor && previousProcessor && previousProcessor->nextProcessor != this)
     {
+        noteTargetChange();
         // Processors were added after this one was linked in, or the chain was cut:
         // walk forward from the predecessor and append this processor at the end.
         AM_ParameterProcessor* p = previousProcessor;
@@ -99,6 +126,7 @@ void AM_ParameterProcessor::assignTarget(AM_IAudioObjectEngine* owner, std::int3
     SlotRecord& slot = slots[slotIndex];
     savedValuePointer[slotIndex] = nullptr;
     targetCell[slotIndex] = TargetCell{};
+    noteTargetChange();
     if (slot.targetModule)
     {
         slot.targetModule->setSmoothing(false);

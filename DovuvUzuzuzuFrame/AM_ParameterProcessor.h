@@ -21,6 +21,7 @@
 // The block layout below is fixed: the matrix declares these values as its parameters
 // and the chain walkers (forEachActiveSlot, the editor) read them by position.
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -135,6 +136,50 @@ public:
         for (AM_ParameterProcessor* p = last; p; p = p->previousProcessor)
             if (p->holdsValueFor(module)) p->restoreTargets(module);
     }
+    // restoreChainTargets(module) for a caller that asks for one module again and again: it
+    // keeps the chain's slots aimed at the module, in the order the walk visits them (last
+    // processor back to the first, each one's slots from the last down), and visits only those.
+    // What it keeps is worked out again whenever a processor's target or the chain's links
+    // changed (targetGeneration). The processors that modulate one module share one chain.
+    class ChainRestore
+    {
+    public:
+        void run(AM_ParameterProcessor* member, AM_AudioObject* module)
+        {
+            if (!member) return;
+            if (module != keptFor || generation != targetGeneration()) keep(member, module);
+            if (count < 0)
+            {
+                member->restoreChainTargets(module);
+                return;
+            }
+            for (std::int32_t k = 0; k < count; ++k)
+            {
+                AM_ParameterProcessor* p = kept[k].processor;
+                const std::int32_t s = kept[k].slot;
+                if (p->savedValuePointer[s] && p->slots[s].targetModule == module)
+                {
+                    *p->savedValuePointer[s] = p->savedValue[s];
+                    p->savedValuePointer[s] = nullptr;
+                }
+            }
+        }
+
+    private:
+        static constexpr std::int32_t kMaxKept = 32;
+        struct Kept
+        {
+            AM_ParameterProcessor* processor;
+            std::int32_t slot;
+        };
+        void keep(AM_ParameterProcessor* member, const AM_AudioObject* module);
+        Kept kept[kMaxKept] = {};
+        std::int32_t count = 0; // below 0: more slots than kept; the whole chain is walked
+        std::uint32_t generation = 0;
+        const AM_AudioObject* keptFor = nullptr; // null: nothing kept yet
+    };
+    // Counts the changes of any processor's targets and of the chains' links, process-wide.
+    static std::uint32_t targetGeneration() { return targetChanges.load(std::memory_order_acquire); }
     // Whether the slot may move its target cell while the cell holds `value` (audio thread;
     // a module that skips work on a setting asks before trusting it).
     virtual bool mayModulate(std::int32_t slot, float value);
@@ -166,6 +211,8 @@ protected:
     // A slot that produced a value that is not a number logs once until it recovers.
     std::uint8_t reportedNan[kMaxSlots] = {};
     SlotRecord slots[kMaxSlots];
+    inline static std::atomic<std::uint32_t> targetChanges{0};
+    static void noteTargetChange() { targetChanges.fetch_add(1, std::memory_order_acq_rel); }
 
     // performSlot's work with the amount that `compute(value)` answers in place of the
     // computeModulation call; a processor whose computeModulation nobody overrides runs its

@@ -452,7 +452,7 @@ bool AM_VoiceCircuit::beginVoiceModulation(voiceData& v, std::int32_t lastTick)
 
 void AM_VoiceCircuit::endVoiceModulation(voiceData&)
 {
-    if (voiceModulator) voiceModulator->restoreChainTargets(this);
+    voiceRestore.run(voiceModulator, this);
     voiceModulator = nullptr;
 }
 

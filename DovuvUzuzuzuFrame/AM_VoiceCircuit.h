@@ -148,6 +148,8 @@ private:
     // set-up: the audio thread reaches it for every voice that ends.
     AM_AudioMan* owningAudioMan = nullptr;
     AM_ParameterProcessor* voiceModulator = nullptr;
+    // The processors' slots aimed at the circuit, for the restore after each voice's run.
+    AM_ParameterProcessor::ChainRestore voiceRestore;
     AM_ProcessRecord* record = nullptr;
     float internalModWheel = 0.0f;
     float internalPitchWheel = 0.0f;

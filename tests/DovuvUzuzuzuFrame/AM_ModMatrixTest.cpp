@@ -3,7 +3,10 @@
 #include "ObjectLibrary/AM_RealtimeLog.h"
 
 #include <cmath>
+#include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "AM_FrameLogCapture.h"
 #include "AM_ParaModTestRig.h"
@@ -562,5 +565,117 @@ TEST(AM_ModMatrix, ChainRestoreOfOneCellLeavesTheUnmodulatedValue)
         ASSERT_NE(latest, nullptr);
         latest->owner->restoreChainTargets(&a);
         EXPECT_EQ(a.cells[4], 7.0f) << slice;
+    }
+}
+
+// The restore that keeps the slots aimed at one module must leave what the whole chain walk
+// leaves while slots change aim, processors join the chain and more slots aim at the module
+// than it keeps.
+TEST(AM_ModMatrix, KeptChainRestoreFollowsEveryChangeOfAimAndChain)
+{
+    ModTestEngine engine;
+    ModTargetModule a{&engine, "VCC: Voices"};
+    ModTargetModule b{&engine, "VCF: Filter"};
+    engine.addModule(&a);
+    engine.addModule(&b);
+    engine.globals[5] = 1.0f;
+    std::vector<std::unique_ptr<AM_ModMatrix>> matrices;
+    std::vector<std::unique_ptr<ProcessorBlock>> blocks;
+    std::int32_t ids[2][16];
+    for (std::int32_t cell = 0; cell < 16; ++cell)
+    {
+        ids[0][cell] = engine.addParameter(&a, cell, kParamKind_Float, -1000, 1000, kParam_ModTarget, 0);
+        ids[1][cell] = engine.addParameter(&b, cell, kParamKind_Float, -1000, 1000, kParam_ModTarget, 0);
+    }
+    struct Aim
+    {
+        std::int32_t matrix, slot;
+        bool atA;
+        std::int32_t cell;
+    };
+    struct Step
+    {
+        const char* what;
+        std::int32_t matrices;
+        std::vector<Aim> aims;
+    };
+    const std::vector<Aim> first = {{0, 2, true, 3}, {0, 1, false, 11}, {1, 0, false, 1},
+                                    {1, 3, true, 5}, {2, 1, true, 7},  {2, 3, false, 9}};
+    std::vector<Aim> all;
+    for (std::int32_t m = 0; m < 10; ++m)
+        for (std::int32_t s = 0; s < 4; ++s)
+            all.push_back({m, s, true, (m * 4 + s) % 16});
+    const Step steps[] = {
+        {"first aims", 3, first},
+        {"the same again", 3, first},
+        {"a slot turns from b to a", 3,
+         {{0, 2, true, 3}, {0, 1, true, 11}, {1, 0, false, 1}, {1, 3, true, 5}, {2, 1, true, 7}, {2, 3, false, 9}}},
+        {"a slot turns from a to b", 3,
+         {{0, 2, true, 3}, {0, 1, true, 11}, {1, 0, false, 1}, {1, 3, false, 5}, {2, 1, true, 7}, {2, 3, false, 9}}},
+        {"a new processor on a cell already aimed at", 4,
+         {{0, 2, true, 3}, {0, 1, true, 11}, {1, 3, false, 5}, {2, 1, true, 7}, {3, 0, true, 3}, {3, 2, false, 3}}},
+        {"two slots of one processor on one cell", 4,
+         {{2, 0, true, 12}, {2, 2, true, 12}, {2, 3, true, 4}, {1, 1, false, 4}, {3, 3, true, 4}}},
+        {"more slots on a than are kept", 10, all},
+        {"back to a few", 10, {{9, 3, true, 2}, {4, 1, true, 2}, {0, 0, false, 2}, {7, 2, true, 8}}},
+    };
+
+    AM_ParameterProcessor::ChainRestore restore;
+    std::uint64_t key = 0;
+    for (const Step& step : steps)
+    {
+        while (static_cast<std::int32_t>(matrices.size()) < step.matrices)
+        {
+            AM_ModMatrix* previous = matrices.empty() ? nullptr : matrices.back().get();
+            const std::string name = "MM" + std::to_string(matrices.size() + 1) + ": ModMatrix";
+            matrices.push_back(std::make_unique<AM_ModMatrix>(&engine, name.c_str(), previous, 4));
+            blocks.push_back(std::make_unique<ProcessorBlock>(*matrices.back()));
+            engine.addModule(matrices.back().get());
+        }
+        for (std::size_t m = 0; m < matrices.size(); ++m)
+        {
+            P::Block& block = blocks[m]->b;
+            block.v[P::kActive].i = 1;
+            block.v[P::kSource].i = 5;
+            for (std::int32_t s = 0; s < 4; ++s)
+                block.v[P::kTarget + s].i = 0;
+        }
+        for (const Aim& aim : step.aims)
+        {
+            P::Block& block = blocks[static_cast<std::size_t>(aim.matrix)]->b;
+            block.v[P::kTarget + aim.slot].i = ids[aim.atA ? 0 : 1][aim.cell];
+            block.v[P::kDepth + aim.slot].f = 3.0f + static_cast<float>(aim.matrix * 4 + aim.slot);
+            block.v[P::kCurve + aim.slot].i = 2;
+        }
+        engine.record.subBlockCount = ++key;
+        for (auto& m : matrices)
+            m->prepareSlots(&engine.record);
+        for (std::int32_t i = 0; i < 16; ++i)
+        {
+            a.cells[i] = static_cast<float>(i);
+            b.cells[i] = 100.0f + static_cast<float>(i);
+        }
+        applyModulation(a, a.cells, 0, 0, &engine.record);
+        // As the circuits do: a module nothing aims at any more keeps its last list but is
+        // not modulated.
+        if (b.isSmoothing()) applyModulation(b, b.cells, 0, 0, &engine.record);
+        auto* latest = static_cast<P::SlotRecord*>(a.getLatestModulationList());
+        ASSERT_NE(latest, nullptr) << step.what;
+        restore.run(latest->owner, &a);
+
+        for (std::int32_t i = 0; i < 16; ++i)
+            EXPECT_EQ(a.cells[i], static_cast<float>(i)) << step.what << ", cell " << i;
+        for (const Aim& aim : step.aims)
+        {
+            const AM_ModMatrix& m = *matrices[static_cast<std::size_t>(aim.matrix)];
+            EXPECT_EQ(m.isRestorePending(aim.slot), !aim.atA)
+                << step.what << ", matrix " << aim.matrix << " slot " << aim.slot;
+            if (!aim.atA)
+            {
+                EXPECT_NE(b.cells[aim.cell], 100.0f + static_cast<float>(aim.cell)) << step.what;
+            }
+        }
+        for (auto& m : matrices)
+            m->restoreTargets(&b);
     }
 }
