@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <mutex>
 #include <type_traits>
 #include <vector>
@@ -978,6 +979,58 @@ struct RowComponents
     SarvoPro_OscBlep::Component sine, saw, triangle;
     SarvoPro_OscBlep::PulseComponent pulse;
 };
+
+// Four lanes of the scalar helpers above, each lane the same operations in the same order,
+// so every lane gives the scalar answer bit for bit.
+inline __m128 selectLanes(__m128 mask, __m128 a, __m128 b) // mask ? a : b
+{
+    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+}
+
+// frac(phase + offset) of four phases; a lane outside [0, 2) takes the scalar frac.
+inline __m128 fracLanes(__m128 y)
+{
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 inside = _mm_and_ps(_mm_cmpge_ps(y, _mm_setzero_ps()), _mm_cmplt_ps(y, _mm_set1_ps(2.0f)));
+    const __m128 r = selectLanes(_mm_cmpge_ps(y, one), _mm_sub_ps(y, one), y);
+    if (_mm_movemask_ps(inside) == 0xF) return r;
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, y);
+    for (float& v : lanes)
+        v = frac(v);
+    return _mm_load_ps(lanes);
+}
+
+inline __m128 polySineLanes(__m128 u)
+{
+    const __m128 x = selectLanes(_mm_cmpge_ps(u, _mm_set1_ps(0.5f)), _mm_sub_ps(u, _mm_set1_ps(1.0f)), u);
+    __m128 r = _mm_mul_ps(_mm_set1_ps(kTwoPi), x);
+    const __m128 above = _mm_cmpgt_ps(r, _mm_set1_ps(kHalfPi));
+    const __m128 below = _mm_cmplt_ps(r, _mm_set1_ps(-kHalfPi));
+    r = selectLanes(above, _mm_sub_ps(_mm_set1_ps(kPi), r),
+                    selectLanes(below, _mm_sub_ps(_mm_set1_ps(-kPi), r), r));
+    const __m128 r2 = _mm_mul_ps(r, r);
+    __m128 q = _mm_sub_ps(_mm_set1_ps(0.0001984127f), _mm_mul_ps(r2, _mm_set1_ps(2.7557319e-6f)));
+    q = _mm_sub_ps(_mm_set1_ps(0.008333334f), _mm_mul_ps(r2, q));
+    q = _mm_sub_ps(_mm_set1_ps(0.16666667f), _mm_mul_ps(r2, q));
+    q = _mm_sub_ps(_mm_set1_ps(1.0f), _mm_mul_ps(r2, q));
+    return _mm_mul_ps(r, q);
+}
+
+inline __m128i gridWrapsLanes(__m128 u0, __m128 u1, __m128 distance)
+{
+    const __m128 ahead = _mm_sub_ps(_mm_add_ps(u0, distance), u1);
+    const __m128 behind = _mm_sub_ps(u1, _mm_add_ps(u0, distance));
+    const __m128 k = selectLanes(_mm_cmpge_ps(distance, _mm_setzero_ps()), ahead, behind);
+    const __m128i n = _mm_cvttps_epi32(_mm_add_ps(k, _mm_set1_ps(0.5f)));
+    return _mm_and_si128(n, _mm_cmpgt_epi32(n, _mm_setzero_si128()));
+}
+
+// The lanes [carried, e0, e1, e2]: each step starts where the one before it ended.
+inline __m128 startsOf(__m128 ends, float carried)
+{
+    return _mm_move_ss(_mm_shuffle_ps(ends, ends, _MM_SHUFFLE(2, 1, 0, 3)), _mm_set_ss(carried));
+}
 } // namespace
 
 // The steps of a row past its first: step<true, M> with a carry, for an oscillator with no
@@ -1037,7 +1090,140 @@ template <unsigned M>
         w = (w + 1) & (kRingSize - 1);
         r = (w - kLookAhead) & (kRingSize - 1);
     };
+    // Four steps at a time: their phases one after the other (each depends on the last), then
+    // their positions, which steps cross something and their waveform values in four lanes,
+    // then, in order, the corrections of the steps that crossed something and the ring.
+    constexpr bool kSine = M == kAnyWaveform || (M & kSineBit) != 0;
+    constexpr bool kTriangle = M == kAnyWaveform || (M & kTriangleBit) != 0;
+    constexpr bool kSaw = M == kAnyWaveform || (M & kSawBit) != 0;
+    constexpr bool kPulse = M == kAnyWaveform || (M & kPulseBit) != 0;
+    const bool sineOn = kSine && sounds<M, kSineBit>(h.sine.level);
+    const bool triangleOn = kTriangle && sounds<M, kTriangleBit>(h.triangle.level);
+    const bool sawOn = kSaw && sounds<M, kSawBit>(h.saw.level);
+    const bool pulseOn = kPulse && sounds<M, kPulseBit>(h.pulse.level);
+    const bool on[4] = {sineOn, triangleOn, sawOn, pulseOn}; // in position order
     int k = 0;
+    for (; k + 4 <= count; k += 4)
+    {
+        alignas(16) float from[4], to[4], incs[4];
+        alignas(16) std::int32_t turns[4];
+        for (int j = 0; j < 4; ++j)
+        {
+            const float f = std::fabs(frequencies[k + j] * ratio);
+            inc = (f < limit ? f : limit) * dir;
+            const Advance next = advanceBy(ph, inc);
+            from[j] = ph;
+            to[j] = next.phase;
+            incs[j] = inc;
+            turns[j] = next.wraps;
+            ph = next.phase;
+            if (next.wraps > 0)
+            {
+                wraps += next.wraps;
+                phase = ph;
+                wrapCount = wraps;
+                sampleCounter = counter + static_cast<std::uint64_t>(j);
+                notifySlaves(next.time, frequencies[k + j], false);
+            }
+        }
+        counter += 4;
+        const __m128 a = _mm_load_ps(from);
+        const __m128 b = _mm_load_ps(to);
+        const __m128 c = _mm_load_ps(incs);
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 forward = _mm_cmpgt_ps(c, zero);
+        const __m128 sign = selectLanes(forward, _mm_set1_ps(1.0f), _mm_set1_ps(-1.0f));
+        const __m128 moving = _mm_cmpgt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), c), zero);
+        const __m128 distance =
+            _mm_add_ps(_mm_sub_ps(b, a), _mm_mul_ps(sign, _mm_cvtepi32_ps(_mm_load_si128(
+                                                                 reinterpret_cast<const __m128i*>(turns)))));
+        const __m128 w4 = _mm_loadu_ps(widths + k);
+        alignas(16) float ends[4][4], starts[4][4];
+        __m128 value = zero, crossed = zero;
+        if (sineOn)
+        {
+            const __m128 u = fracLanes(_mm_add_ps(b, _mm_set1_ps(h.sine.phaseOffset)));
+            _mm_store_ps(ends[kSinePosition], u);
+            _mm_store_ps(starts[kSinePosition], startsOf(u, at[0][kSinePosition]));
+            value = _mm_add_ps(value, _mm_mul_ps(_mm_set1_ps(amplitude[kSinePosition]), polySineLanes(u)));
+        }
+        if (sawOn)
+        {
+            const __m128 u = fracLanes(_mm_add_ps(b, _mm_set1_ps(h.saw.phaseOffset)));
+            const __m128 u0 = startsOf(u, at[0][kSawPosition]);
+            _mm_store_ps(ends[kSawPosition], u);
+            _mm_store_ps(starts[kSawPosition], u0);
+            const __m128i n = gridWrapsLanes(u0, u, distance);
+            crossed = _mm_or_ps(crossed, _mm_and_ps(moving, _mm_castsi128_ps(
+                                                                 _mm_cmpgt_epi32(n, _mm_setzero_si128()))));
+            value = _mm_add_ps(value, _mm_mul_ps(_mm_set1_ps(amplitude[kSawPosition]),
+                                                 _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), u), _mm_set1_ps(1.0f))));
+        }
+        if (pulseOn)
+        {
+            const __m128 u = fracLanes(_mm_add_ps(b, _mm_set1_ps(h.pulse.phaseOffset)));
+            const __m128 u0 = startsOf(u, at[0][kPulsePosition]);
+            _mm_store_ps(ends[kPulsePosition], u);
+            _mm_store_ps(starts[kPulsePosition], u0);
+            const __m128i n = gridWrapsLanes(u0, u, distance);
+            const __m128 before = startsOf(w4, h.pulse.previousWidth);
+            const __m128 edge = _mm_xor_ps(_mm_cmpgt_ps(before, u0), _mm_cmpgt_ps(w4, u));
+            crossed = _mm_or_ps(crossed,
+                                _mm_or_ps(edge, _mm_castsi128_ps(_mm_cmpgt_epi32(n, _mm_setzero_si128()))));
+            const __m128 level = selectLanes(_mm_cmpgt_ps(w4, u), _mm_set1_ps(1.0f), _mm_set1_ps(-1.0f));
+            const __m128 shift = _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), w4), _mm_set1_ps(1.0f));
+            value = _mm_add_ps(value, _mm_mul_ps(_mm_set1_ps(amplitude[kPulsePosition]), _mm_sub_ps(level, shift)));
+        }
+        if (triangleOn)
+        {
+            const __m128 u = fracLanes(_mm_add_ps(b, _mm_set1_ps(h.triangle.phaseOffset)));
+            const __m128 u0 = startsOf(u, at[0][kTrianglePosition]);
+            _mm_store_ps(ends[kTrianglePosition], u);
+            _mm_store_ps(starts[kTrianglePosition], u0);
+            const __m128i n = gridWrapsLanes(u0, u, distance);
+            const __m128i h0 = _mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(2.0f), u0));
+            const __m128i h1 = _mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(2.0f), u));
+            const __m128i n2 = _mm_add_epi32(n, n);
+            const __m128i one = _mm_set1_epi32(1);
+            // forward: h0 + 1 <= 2n + h1; backward: h0 >= h1 + 1 - 2n
+            const __m128i up = _mm_cmpgt_epi32(_mm_add_epi32(h0, one), _mm_add_epi32(n2, h1));
+            const __m128i down = _mm_cmpgt_epi32(_mm_sub_epi32(_mm_add_epi32(h1, one), n2), h0);
+            const __m128 corners =
+                _mm_andnot_ps(selectLanes(forward, _mm_castsi128_ps(up), _mm_castsi128_ps(down)), moving);
+            crossed = _mm_or_ps(crossed, corners);
+            const __m128 low = _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(4.0f), u), _mm_set1_ps(1.0f));
+            const __m128 high = _mm_sub_ps(_mm_set1_ps(3.0f), _mm_mul_ps(_mm_set1_ps(4.0f), u));
+            value = _mm_add_ps(value, _mm_mul_ps(_mm_set1_ps(amplitude[kTrianglePosition]),
+                                                 selectLanes(_mm_cmplt_ps(u, _mm_set1_ps(0.5f)), low, high)));
+        }
+        alignas(16) float values[4];
+        _mm_store_ps(values, value);
+        const int corrections = _mm_movemask_ps(crossed);
+        for (int j = 0; j < 4; ++j)
+        {
+            if (corrections & (1 << j))
+            {
+                float end[4] = {}, start[4] = {};
+                for (int q = 0; q < 4; ++q)
+                    if (on[q])
+                    {
+                        end[q] = ends[q][j];
+                        start[q] = starts[q][j];
+                    }
+                h.pulse.previousWidth = j == 0 ? h.pulse.previousWidth : widths[k + j - 1];
+                h.pulse.width = widths[k + j];
+                correctionsIn<M>(h, from[j], Advance{to[j], turns[j], 0.0f}, incs[j], 0.0f, end, start, spill);
+            }
+            rg[w] += values[j];
+            out[k + j] = rg[r];
+            rg[r] = 0.0f;
+            w = (w + 1) & (kRingSize - 1);
+            r = (w - kLookAhead) & (kRingSize - 1);
+        }
+        h.pulse.previousWidth = h.pulse.width = widths[k + 3];
+        for (int q = 0; q < 4; ++q)
+            if (on[q]) at[0][q] = ends[q][3];
+    }
     for (; k + 1 < count; k += 2)
     {
         stepAt(k, at[0], at[1]);
