@@ -10,6 +10,7 @@
 #include "modules/FilterFrontLanes.h"
 #include "modules/SarvoPro_MixerFilterRingmodImpl.h"
 #include "modules/SvfMath.h"
+#include "modules/SvfSimd.h"
 
 // The grouped front copies the voice's ramps row by row: both lists keep one order.
 namespace
@@ -516,48 +517,40 @@ float SarvoPro_MixerFilterRingmodVoice::newtonInput(SliceRun& run, float mix, fl
 void SarvoPro_MixerFilterRingmodVoice::sectionInputs(SliceRun& run, float x, int j, TravellerNetwork<float, 4>::Vec& v,
                                                      TravellerNetwork<float, 4>::Vec& m)
 {
-    using NetF = SliceRun::NetF;
     const int stages = run.stages;
     const NewtonNotes notes = newtonNotes(run, j);
+    // The notes, the q values and the two inputs are put together in registers and stored
+    // whole: the network reads each as one 16-byte load, which a store of single lanes
+    // before it could not forward.
     if (notes.update)
     {
-        NetF::Vec& fNotes = run.fNotes;
-        NetF::Vec& fQ = run.fQ;
         const float n = run.n;
         if (stages == 1)
         {
-            fNotes[0] = fNotes[1] = notes.h;
-            fNotes[2] = fNotes[3] = n;
-            fQ[0] = 0.1875f;
-            fQ[1] = notes.qH;
-            fQ[2] = 0.375f;
-            fQ[3] = notes.qL;
+            _mm_store_ps(run.fNotes.v, _mm_setr_ps(notes.h, notes.h, n, n));
+            _mm_store_ps(run.fQ.v, _mm_setr_ps(0.1875f, notes.qH, 0.375f, notes.qL));
         }
         else
         {
-            fNotes[0] = fNotes[1] = fNotes[2] = notes.h;
-            fNotes[3] = n;
-            fQ[0] = fQ[1] = 0.1875f;
-            fQ[2] = notes.qH;
-            fQ[3] = 0.375f;
+            _mm_store_ps(run.fNotes.v, _mm_setr_ps(notes.h, notes.h, notes.h, n));
+            _mm_store_ps(run.fQ.v, _mm_setr_ps(0.1875f, 0.1875f, notes.qH, 0.375f));
         }
-        travellerF.coefficients(fNotes, fQ, run.fBlend, run.fOffset, run.fGain, run.fTilt);
+        travellerF.coefficients(run.fNotes, run.fQ, run.fBlend, run.fOffset, run.fGain, run.fTilt);
     }
-    // High-pass sections take their input at the middle node, low-pass ones at both ends.
-    const float in[4] = {x, prevF[0], prevF[1], prevF[2]};
-    for (int l = 0; l < 4; ++l)
-    {
-        const bool hp = stages == 1 ? l < 2 : l < 3;
-        v[l] = hp ? 0.0f : in[l];
-        m[l] = hp ? in[l] : 0.0f;
-    }
+    // High-pass sections take their input at the middle node, low-pass ones at both ends:
+    // lane l's input is x for the first section and the previous output of section l - 1
+    // for the others.
+    const __m128 previous = _mm_loadu_ps(prevF);
+    const __m128 in = _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(previous), 4)), _mm_set_ss(x));
+    const __m128 hp = _mm_castsi128_ps(stages == 1 ? _mm_setr_epi32(-1, -1, 0, 0) : _mm_setr_epi32(-1, -1, -1, 0));
+    _mm_store_ps(v.v, _mm_andnot_ps(hp, in));
+    _mm_store_ps(m.v, _mm_and_ps(hp, in));
 }
 
 float SarvoPro_MixerFilterRingmodVoice::sectionOutput(const TravellerNetwork<float, 4>::Vec& o)
 {
     countSolve(travellerF.iterations);
-    for (int l = 0; l < 4; ++l)
-        prevF[l] = o[l];
+    _mm_storeu_ps(prevF, _mm_load_ps(o.v));
     return o[3];
 }
 
