@@ -229,6 +229,19 @@ void storeHalves(F8 x, float* lo, float* hi)
     _mm_store_ps(lo, _mm256_castps256_ps128(x.v));
     _mm_store_ps(hi, _mm256_extractf128_ps(x.v, 1));
 }
+// TravellerNewton.h's non-finite test on eight lanes.
+bool anyNonFinite(F8 a, F8 b, F8 c, F8 d)
+{
+    const F8 zero(0.0f);
+    const __m256 any = _mm256_or_ps(_mm256_or_ps((a * zero).v, (b * zero).v), _mm256_or_ps((c * zero).v, (d * zero).v));
+    return _mm256_movemask_ps(_mm256_cmp_ps(any, any, _CMP_UNORD_Q)) != 0;
+}
+// The SSE2 form's exponent scaling (TravellerNewton.h) on eight lanes.
+F8 addExponent(F8 p, F8 sum, F8 magic)
+{
+    const __m256i n = _mm256_sub_epi32(_mm256_castps_si256(sum.v), _mm256_castps_si256(magic.v));
+    return _mm256_castsi256_ps(_mm256_add_epi32(_mm256_castps_si256(p.v), _mm256_slli_epi32(n, 23)));
+}
 } // namespace
 
 int travellerIterateAvx2(const NetworkHalfRefs<float>& lanes, int maxIterations, float maxStep, float tolerance)
@@ -248,6 +261,12 @@ void travellerSolvePairsAvx2(int pairs, TravellerNetwork<float, 4>* const* nets,
                              TravellerNetwork<float, 4>::Vec* const* outs)
 {
     NetworkPairStep::solve<F8>(pairs, nets, ends, middles, outs);
+}
+
+void travellerTuneAvx2(TravellerNetwork<float, 4>* const* nets, const TravellerNetwork<float, 4>::Vec* const* notes,
+                       int count)
+{
+    NetworkTuning::tune<F8>(nets, notes, count);
 }
 
 // Flattened as the SSE2 form is: gcc leaves the logarithm and the arc tangent as calls here,
@@ -307,6 +326,12 @@ void travellerSolvePairsAvx2(int pairs, TravellerNetwork<float, 4>* const* nets,
                              TravellerNetwork<float, 4>::Vec* const* outs)
 {
     NetworkPairStep::solve<SvfSimd::F4x2>(pairs, nets, ends, middles, outs);
+}
+
+void travellerTuneAvx2(TravellerNetwork<float, 4>* const* nets, const TravellerNetwork<float, 4>::Vec* const* notes,
+                       int count)
+{
+    NetworkTuning::tune<SvfSimd::F4x2>(nets, notes, count);
 }
 
 void clipLanesAvx2(ClipMath::LaneArrays& a, int count)

@@ -514,14 +514,13 @@ float SarvoPro_MixerFilterRingmodVoice::newtonInput(SliceRun& run, float mix, fl
     return (mix + fb) * run.inGain;
 }
 
-void SarvoPro_MixerFilterRingmodVoice::sectionInputs(SliceRun& run, float x, int j, TravellerNetwork<float, 4>::Vec& v,
-                                                     TravellerNetwork<float, 4>::Vec& m)
+bool SarvoPro_MixerFilterRingmodVoice::sectionNotes(SliceRun& run, int j, bool tuneLater)
 {
     const int stages = run.stages;
     const NewtonNotes notes = newtonNotes(run, j);
-    // The notes, the q values and the two inputs are put together in registers and stored
-    // whole: the network reads each as one 16-byte load, which a store of single lanes
-    // before it could not forward.
+    // The notes and the q values are put together in registers and stored whole: the
+    // network reads each as one 16-byte load, which a store of single lanes before it could
+    // not forward.
     if (notes.update)
     {
         const float n = run.n;
@@ -535,11 +534,19 @@ void SarvoPro_MixerFilterRingmodVoice::sectionInputs(SliceRun& run, float x, int
             _mm_store_ps(run.fNotes.v, _mm_setr_ps(notes.h, notes.h, notes.h, n));
             _mm_store_ps(run.fQ.v, _mm_setr_ps(0.1875f, 0.1875f, notes.qH, 0.375f));
         }
-        travellerF.coefficients(run.fNotes, run.fQ, run.fBlend, run.fOffset, run.fGain, run.fTilt);
+        travellerF.setSections(run.fQ, run.fBlend, run.fOffset, run.fGain, run.fTilt);
+        if (!tuneLater) travellerF.tune(run.fNotes);
     }
+    return notes.update && tuneLater;
+}
+
+void SarvoPro_MixerFilterRingmodVoice::sectionInputs(SliceRun& run, float x, TravellerNetwork<float, 4>::Vec& v,
+                                                     TravellerNetwork<float, 4>::Vec& m)
+{
+    const int stages = run.stages;
     // High-pass sections take their input at the middle node, low-pass ones at both ends:
     // lane l's input is x for the first section and the previous output of section l - 1
-    // for the others.
+    // for the others, put together in a register and stored whole as the notes are.
     const __m128 previous = _mm_loadu_ps(prevF);
     const __m128 in = _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(previous), 4)), _mm_set_ss(x));
     const __m128 hp = _mm_castsi128_ps(stages == 1 ? _mm_setr_epi32(-1, -1, 0, 0) : _mm_setr_epi32(-1, -1, -1, 0));
@@ -564,7 +571,8 @@ float SarvoPro_MixerFilterRingmodVoice::newtonSample(SliceRun& run, float mix, i
     if (stages == 1 || stages == 2)
     {
         NetF::Vec v, m;
-        sectionInputs(run, x, j, v, m);
+        sectionNotes(run, j, false);
+        sectionInputs(run, x, v, m);
         y = sectionOutput(travellerF.solve(v, m));
     }
     if (stages == 0 || stages == 2)
@@ -890,6 +898,18 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                     mix[v] = pair[v]->mixSample(runs[v], os);
                     feedbackClips.setInput(v, pair[v]->newtonFeedback());
                 }
+            // The sections' coefficients need only the notes: the networks whose notes moved
+            // are tuned together before the feedback clippers, whose chain their chains overlap.
+            NetF* tuned[kNetworkLanes];
+            const NetF::Vec* notes[kNetworkLanes];
+            int retune = 0;
+            for (int v = 0; v < count; ++v)
+                if (pair[v]->sectionNotes(runs[v], j, true))
+                {
+                    tuned[retune] = &pair[v]->travellerF;
+                    notes[retune++] = &runs[v].fNotes;
+                }
+            NetF::tuneAll(tuned, notes, retune);
             feedbackClips.step();
             NetF::Vec end[kNetworkLanes], middle[kNetworkLanes], out[kNetworkLanes];
             for (int v = 0; v < count; ++v)
@@ -898,7 +918,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                 const float x = voice.newtonInput(runs[v], mix[v], feedbackClips.output(v));
                 front.tapMix[v] = voice.tapMixer;
                 front.tapMixFeedback[v] = voice.tapMixerFeedback;
-                voice.sectionInputs(runs[v], x, j, end[v], middle[v]);
+                voice.sectionInputs(runs[v], x, end[v], middle[v]);
             }
             for (int h = 0; h < kPairs; ++h)
             {

@@ -227,8 +227,12 @@ private:
     // the feedback before its clipper, and the input from the mix and the clipped feedback.
     float newtonFeedback() const;
     float newtonInput(SliceRun& run, float mix, float clippedFeedback);
-    void sectionInputs(SliceRun& run, float x, int j, TravellerNetwork<float, 4>::Vec& v,
-                       TravellerNetwork<float, 4>::Vec& m);
+    // The single-precision sections' coefficients of sample j where its notes moved; with
+    // tuneLater the network's tuning to run.fNotes is left to the caller, and the answer says
+    // whether it is due.
+    bool sectionNotes(SliceRun& run, int j, bool tuneLater);
+    // Their inputs, x for the first section (after sectionNotes).
+    void sectionInputs(SliceRun& run, float x, TravellerNetwork<float, 4>::Vec& v, TravellerNetwork<float, 4>::Vec& m);
     float sectionOutput(const TravellerNetwork<float, 4>::Vec& o);
     void endSample(SliceRun& run, int os, float y, float result);
     void endSlice(SliceRun& run);

@@ -59,26 +59,6 @@ inline T clampT(T v, T lo, T hi)
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
-// SvfMath::exp2Cubic and SvfMath::tanApprox on four lanes, the same operations per lane.
-inline SvfSimd::F4 exp2Cubic4(SvfSimd::F4 x)
-{
-    using SvfSimd::F4;
-    const __m128 magic = _mm_set1_ps(SvfMath::kRoundMagic);
-    const __m128 sum = _mm_add_ps(_mm_sub_ps(x.v, _mm_set1_ps(0.5f)), magic);
-    const __m128i n = _mm_sub_epi32(_mm_castps_si128(sum), _mm_castps_si128(magic));
-    const F4 f = x - F4(_mm_sub_ps(sum, magic));
-    const F4 p = ((F4(0.0794402361f) * f + F4(0.224494338f)) * f + F4(0.696065664f)) * f + F4(1.0f);
-    return _mm_castsi128_ps(_mm_add_epi32(_mm_castps_si128(p.v), _mm_slli_epi32(n, 23)));
-}
-
-inline SvfSimd::F4 tanApprox4(SvfSimd::F4 x)
-{
-    using SvfSimd::F4;
-    // The constants as the template forms them: double literals converted to float.
-    const auto k = [](double v) { return F4(static_cast<float>(v)); };
-    return k(0.719752312) * x * (x + k(3.48281765)) * (x - k(3.15879965)) * (x - k(16.5881672)) /
-           ((x + k(9.96000099)) * (x + k(1.57661855)) * (x - k(1.57079697)) * (x - k(5.32510662)));
-}
 template <class T>
 inline bool finiteT(T v)
 {
@@ -133,6 +113,14 @@ template <class T, int N>
 void TravellerNetwork<T, N>::coefficients(const Vec& notes, const Vec& q, const Vec& blend, const Vec& offset,
                                           const Vec& gainDb, const Vec& tiltDb)
 {
+    setSections(q, blend, offset, gainDb, tiltDb);
+    tune(notes);
+}
+
+template <class T, int N>
+void TravellerNetwork<T, N>::setSections(const Vec& q, const Vec& blend, const Vec& offset, const Vec& gainDb,
+                                         const Vec& tiltDb)
+{
     bool changed = false;
     if constexpr (std::is_same_v<T, float> && N == 4)
     {
@@ -164,17 +152,18 @@ void TravellerNetwork<T, N>::coefficients(const Vec& notes, const Vec& q, const 
             F[l] = SvfMath::fastTanhNet(offset[l]) * E[l];
         }
     }
+}
+
+template <class T, int N>
+void TravellerNetwork<T, N>::tune(const Vec& notes)
+{
     if constexpr (std::is_same_v<T, float> && N == 4)
     {
         // The loop below on one register: the note changes every sample under filter FM.
         using SvfSimd::F4;
-        const F4 note = SvfSimd::clamp(F4::load(notes.v), F4(0.0f), F4(150.0f));
-        note.store(lastNote.v);
-        const F4 f = F4(110.0f) * exp2Cubic4((note - F4(69.0f)) * F4(1.0f / 12.0f)) * F4(4.0f);
-        const F4 omega =
-            SvfSimd::clamp(SvfSimd::clamp(f, F4(0.0f), F4(30000.0f)) / F4(fs), F4(0.0f), F4(static_cast<float>(0.4))) *
-            F4(static_cast<float>(3.141592653589793));
-        tanApprox4(omega).store(w.v);
+        F4 clamped;
+        NetworkTuning::wOf(F4::load(notes.v), fs, clamped).store(w.v);
+        clamped.store(lastNote.v);
         return;
     }
     for (int l = 0; l < N; ++l)
@@ -186,6 +175,21 @@ void TravellerNetwork<T, N>::coefficients(const Vec& notes, const Vec& q, const 
         const T omega = clampT(T(clampT(f, 0.0f, 30000.0f)) / T(fs), T(0), T(0.4)) * T(3.141592653589793);
         w[l] = SvfMath::tanApprox<T>(omega);
     }
+}
+
+template <class T, int N>
+void TravellerNetwork<T, N>::tuneAll(TravellerNetwork* const* nets, const Vec* const* notes, int count)
+{
+    if constexpr (std::is_same_v<T, float> && N == 4)
+    {
+        if (SvfCore::avx2InUse())
+            travellerTuneAvx2(nets, notes, count);
+        else
+            NetworkTuning::tune<SvfSimd::F4x2>(nets, notes, count);
+    }
+    else
+        for (int k = 0; k < count; ++k)
+            nets[k]->tune(*notes[k]);
 }
 
 template <class T, int N>

@@ -82,6 +82,12 @@ public:
     // Per lane: cutoff note, q, blend, tanh offset, tanh input gain (dB), input tilt (dB).
     void coefficients(const Vec& notes, const Vec& q, const Vec& blend, const Vec& offset, const Vec& gainDb,
                       const Vec& tiltDb);
+    // coefficients in two parts: what follows from the per-section values (looked at again
+    // only when one of them moved), and the tuning, w from the cutoff notes.
+    void setSections(const Vec& q, const Vec& blend, const Vec& offset, const Vec& gainDb, const Vec& tiltDb);
+    void tune(const Vec& notes);
+    // nets[k]->tune(*notes[k]) for k < count, the networks' chains side by side.
+    static void tuneAll(TravellerNetwork* const* nets, const Vec* const* notes, int count);
 
     // One sample: end input v (scaled by the tilt at the two ends) and middle input m.
     Vec solve(const Vec& endInput, const Vec& middleInput, bool linear = false, bool verbose = false);

@@ -8,6 +8,8 @@
 // arithmetic operators, and (found by argument-dependent lookup) fastExp, fastTanhNet,
 // clamp, max, abs and anyGreater, each equal to SvfSimd's forms lane by lane.
 
+#include "modules/SvfMath.h"
+#include "modules/SvfSimd.h"
 #include "modules/TravellerNetwork.h"
 
 // Where the Newton iterations read and write their lanes: R::kLanes values behind each
@@ -52,6 +54,20 @@ inline void storeHalves(SvfSimd::F4x2 x, float* lo, float* hi)
 {
     x.lo.store(lo);
     x.hi.store(hi);
+}
+
+// Whether any lane of a, b, c or d is infinite or NaN: x * 0 is NaN exactly for those lanes
+// and ±0 otherwise, and the bitwise or of such values is NaN exactly where one of them is.
+inline bool anyNonFinite(SvfSimd::F4x2 a, SvfSimd::F4x2 b, SvfSimd::F4x2 c, SvfSimd::F4x2 d)
+{
+    const SvfSimd::F4x2 zero(0.0f);
+    a = a * zero;
+    b = b * zero;
+    c = c * zero;
+    d = d * zero;
+    const __m128 lo = _mm_or_ps(_mm_or_ps(a.lo.v, b.lo.v), _mm_or_ps(c.lo.v, d.lo.v));
+    const __m128 hi = _mm_or_ps(_mm_or_ps(a.hi.v, b.hi.v), _mm_or_ps(c.hi.v, d.hi.v));
+    return SvfSimd::anyUnordered(SvfSimd::F4(_mm_or_ps(lo, hi)));
 }
 
 // One network's (or two side-by-side networks') Newton state in registers: the step's
@@ -304,9 +320,12 @@ struct NetworkPairStep
         put(s.p1, &Net::x1);
         put(s.p2, &Net::x2);
         put(s.p3, &Net::x3);
-        put(two * (s.p1 - uu) - h(&Net::s1), &Net::s1);
-        put(two * (s.p2 - s.m) - h(&Net::s2), &Net::s2);
-        put(two * (s.p3 - uu) - h(&Net::s3), &Net::s3);
+        const R s1 = two * (s.p1 - uu) - h(&Net::s1);
+        const R s2 = two * (s.p2 - s.m) - h(&Net::s2);
+        const R s3 = two * (s.p3 - uu) - h(&Net::s3);
+        put(s1, &Net::s1);
+        put(s2, &Net::s2);
+        put(s3, &Net::s3);
         // SvfDcBlocker::step on every lane at once.
         const auto dc = [&](Vec SvfDcBlocker<float, 4>::*field)
         { return loadHalves(static_cast<const R*>(nullptr), (a.dc.*field).v, (b.dc.*field).v); };
@@ -318,9 +337,15 @@ struct NetworkPairStep
         const R v2 = z2 + a2 * z1 + a3 * v3;
         storeHalves(two * v1 - z1, a.dc.z1.v, b.dc.z1.v);
         storeHalves(two * v2 - z2, a.dc.z2.v, b.dc.z2.v);
-        storeHalves(s.p2 - two * v1 - v2, outA.v, outB.v);
-        a.clearNonFinite(outA);
-        b.clearNonFinite(outB);
+        const R out = s.p2 - two * v1 - v2;
+        storeHalves(out, outA.v, outB.v);
+        // clearNonFinite's test on the registers at hand; it runs (and finds the lanes) only
+        // when a lane of either network went non-finite.
+        if (anyNonFinite(out, s1, s2, s3))
+        {
+            a.clearNonFinite(outA);
+            b.clearNonFinite(outB);
+        }
     }
 
     // pairs (1 or 2) pairs: nets[2k] with nets[2k + 1].
@@ -359,6 +384,84 @@ struct NetworkPairStep
     }
 };
 
+// exp2Cubic's scaling by the rounded exponent, lane by lane: the bits of p plus those of
+// sum less those of magic, shifted into the exponent field.
+inline SvfSimd::F4 addExponent(SvfSimd::F4 p, SvfSimd::F4 sum, SvfSimd::F4 magic)
+{
+    const __m128i n = _mm_sub_epi32(_mm_castps_si128(sum.v), _mm_castps_si128(magic.v));
+    return _mm_castsi128_ps(_mm_add_epi32(_mm_castps_si128(p.v), _mm_slli_epi32(n, 23)));
+}
+inline SvfSimd::F4x2 addExponent(SvfSimd::F4x2 p, SvfSimd::F4x2 sum, SvfSimd::F4x2 magic)
+{
+    return {addExponent(p.lo, sum.lo, magic.lo), addExponent(p.hi, sum.hi, magic.hi)};
+}
+
+// The tuning of single-precision networks: each lane's cutoff note to its w through
+// SvfMath::exp2Cubic and SvfMath::tanApprox, the same operations lane by lane, on registers R
+// of one network (four lanes) or two (eight lanes, 0-3 the first network's). Under filter
+// FM every voice's networks are tuned every sample; tuning all of a group's networks in one
+// pass, two per register, keeps their long chains of dependent operations in flight
+// together.
+struct NetworkTuning
+{
+    using Net = TravellerNetwork<float, 4>;
+    using Vec = Net::Vec;
+
+    template <class R>
+    static R exp2Cubic(R x)
+    {
+        const R magic(SvfMath::kRoundMagic);
+        const R sum = (x - R(0.5f)) + magic;
+        const R f = x - (sum - magic);
+        const R p = ((R(0.0794402361f) * f + R(0.224494338f)) * f + R(0.696065664f)) * f + R(1.0f);
+        return addExponent(p, sum, magic);
+    }
+
+    template <class R>
+    static R tanApprox(R x)
+    {
+        // The constants as the template forms them: double literals converted to float.
+        const auto k = [](double v) { return R(static_cast<float>(v)); };
+        return k(0.719752312) * x * (x + k(3.48281765)) * (x - k(3.15879965)) * (x - k(16.5881672)) /
+               ((x + k(9.96000099)) * (x + k(1.57661855)) * (x - k(1.57079697)) * (x - k(5.32510662)));
+    }
+
+    // w of the lanes' notes at the rate fs; clamped takes the notes as the sections use them.
+    template <class R>
+    static R wOf(R notes, float fs, R& clamped)
+    {
+        clamped = clamp(notes, R(0.0f), R(150.0f));
+        const R f = R(110.0f) * exp2Cubic((clamped - R(69.0f)) * R(1.0f / 12.0f)) * R(4.0f);
+        const R omega = clamp(clamp(f, R(0.0f), R(30000.0f)) / R(fs), R(0.0f), R(static_cast<float>(0.4))) *
+                        R(static_cast<float>(3.141592653589793));
+        return tanApprox(omega);
+    }
+
+    // Tunes nets[k] to *notes[k] for k < count, as each network's tune would, two networks
+    // to a register of eight lanes.
+    template <class R>
+    static void tune(Net* const* nets, const Vec* const* notes, int count)
+    {
+        int k = 0;
+        for (; k + 1 < count; k += 2)
+        {
+            Net& a = *nets[k];
+            Net& b = *nets[k + 1];
+            if (a.fs != b.fs)
+            {
+                a.tune(*notes[k]);
+                b.tune(*notes[k + 1]);
+                continue;
+            }
+            R clamped;
+            const R w = wOf(loadHalves(static_cast<const R*>(nullptr), notes[k]->v, notes[k + 1]->v), a.fs, clamped);
+            storeHalves(clamped, a.lastNote.v, b.lastNote.v);
+            storeHalves(w, a.w.v, b.w.v);
+        }
+        if (k < count) nets[k]->tune(*notes[k]);
+    }
+};
+
 // iterateLanes on one eight-lane AVX register (two networks) (FilterCoresAvx2.cpp, built with AVX2); call it
 // only when SvfCore::avx2InUse() says so.
 int travellerIterateAvx2(const NetworkHalfRefs<float>& lanes, int maxIterations, float maxStep, float tolerance);
@@ -368,3 +471,6 @@ void travellerSolvePairsAvx2(int pairs, TravellerNetwork<float, 4>* const* nets,
 // iterateLaneSets on two eight-lane AVX registers; the same condition.
 void travellerIterateSetsAvx2(const NetworkHalfRefs<float>& a, float toleranceA, const NetworkHalfRefs<float>& b,
                               float toleranceB, int maxIterations, float maxStep, int* results);
+// NetworkTuning::tune on eight-lane AVX registers; the same condition.
+void travellerTuneAvx2(TravellerNetwork<float, 4>* const* nets, const TravellerNetwork<float, 4>::Vec* const* notes,
+                       int count);

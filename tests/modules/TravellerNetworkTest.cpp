@@ -505,6 +505,82 @@ TEST(TravellerNetwork, APairsWholeStepOnRegistersEqualsTheStepInParts)
     }
 }
 
+// The tuning of a group's networks together, two to a register, gives each network the w
+// and clamped notes its own tune gives, and both equal the one-lane formula (exp2Cubic, the
+// clamps, tanApprox), whatever the count, the rates and the notes (out of range and NaN
+// included).
+TEST(TravellerNetwork, NetworksTunedTogetherAsEachAlone)
+{
+    using Net = TravellerNetwork<float, 4>;
+    struct Case
+    {
+        const char* name;
+        bool avx2;
+        int count;
+        int otherRateAt; // network that runs at 44.1 kHz (-1: none)
+    };
+    const Case cases[] = {
+        {"one", true, 1, -1},          {"one_sse2", false, 1, -1},        {"two", true, 2, -1},
+        {"three_sse2", false, 3, -1},  {"five", true, 5, -1},             {"eight", true, 8, -1},
+        {"eight_sse2", false, 8, -1},  {"pair_rates_differ", true, 4, 1}, {"pair_rates_differ_sse2", false, 4, 2},
+        {"last_alone_other_rate", true, 7, 6},
+    };
+    const auto reference = [](float note, float fs, float& clamped)
+    {
+        clamped = note < 0.0f ? 0.0f : (note > 150.0f ? 150.0f : note);
+        const float f = 110.0f * SvfMath::exp2Cubic((clamped - 69.0f) * (1.0f / 12.0f)) * 4.0f;
+        const float limited = f < 0.0f ? 0.0f : (f > 30000.0f ? 30000.0f : f);
+        const float ratio = limited / fs;
+        const float omega = (ratio < 0.0f ? 0.0f : (ratio > 0.4f ? 0.4f : ratio)) * 3.14159265f;
+        return SvfMath::tanApprox(omega);
+    };
+    const auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; };
+    struct RegisterPathGuard
+    {
+        bool was = SvfCore::avx2InUse();
+        ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
+    } guard;
+    const float edges[] = {-20.0f, 0.0f, 69.0f, 150.0f, 151.5f, std::nanf(""), 12.25f, 143.0f};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SvfCore::chooseAvx2(c.avx2);
+        Net together[8], alone[8];
+        for (int k = 0; k < c.count; ++k)
+        {
+            together[k].setup(k == c.otherRateAt ? 44100.0f : kFs);
+            alone[k] = together[k];
+        }
+        for (int n = 0; n < 300; ++n)
+        {
+            Net::Vec notes[8];
+            for (int k = 0; k < c.count; ++k)
+                for (int l = 0; l < 4; ++l)
+                    notes[k][l] = n < 8 ? edges[(n + k + l) % 8]
+                                        : 75.0f + 80.0f * static_cast<float>(std::sin(0.05 * n + 0.7 * k + 1.9 * l));
+            Net* nets[8];
+            const Net::Vec* noteRefs[8];
+            for (int k = 0; k < c.count; ++k)
+            {
+                nets[k] = &together[k];
+                noteRefs[k] = &notes[k];
+                alone[k].tune(notes[k]);
+            }
+            Net::tuneAll(nets, noteRefs, c.count);
+            for (int k = 0; k < c.count; ++k)
+                for (int l = 0; l < 4; ++l)
+                {
+                    float clamped;
+                    const float w = reference(notes[k][l], together[k].fs, clamped);
+                    ASSERT_TRUE(same(together[k].w[l], alone[k].w[l])) << n << " " << k << " " << l;
+                    ASSERT_TRUE(same(together[k].lastNote[l], alone[k].lastNote[l])) << n << " " << k << " " << l;
+                    ASSERT_TRUE(same(alone[k].w[l], w)) << n << " " << k << " " << l << " " << alone[k].w[l] << " " << w;
+                    ASSERT_TRUE(same(alone[k].lastNote[l], clamped)) << n << " " << k << " " << l;
+                }
+        }
+    }
+}
+
 TEST(TravellerNetwork, AFailedSolveRestartsFromTheLastSolutionAndIsReportedLater)
 {
     using Net = TravellerNetwork<float, 4>;
