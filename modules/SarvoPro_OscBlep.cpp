@@ -697,7 +697,8 @@ void SarvoPro_OscBlep::skipRowFrom(const float* frequencies, int count, const Wr
     float ratio = freqRatio;
     const float limit = maxIncrement;
     float dir = direction;
-    for (int i = 0; i < count; ++i, end += perSample)
+    int i = 0;
+    while (i < count)
     {
         if (noticeAt < end)
         {
@@ -719,13 +720,53 @@ void SarvoPro_OscBlep::skipRowFrom(const float* frequencies, int count, const Wr
             ratio = freqRatio;
             dir = direction;
             pending = primePending || syncPending;
+            ++i;
+            end += perSample;
             continue;
         }
-        const float f = std::fabs(frequencies[i] * ratio);
-        inc = (f < limit ? f : limit) * dir;
-        const Advance step = advanceBy(ph, inc);
-        ph = step.phase;
-        wraps += step.wraps;
+        // Nothing is pending up to the sample the next notice falls in: the increments of
+        // that run four at a time, then the phase walk over them.
+        int stop = count;
+        if (noticeAt != kNone)
+        {
+            const std::uint64_t at = noticeAt / perSample - first; // the notice's sample, > i
+            stop = at < static_cast<std::uint64_t>(count) ? static_cast<int>(at) : count;
+        }
+        const __m128 r4 = _mm_set1_ps(ratio), l4 = _mm_set1_ps(limit), d4 = _mm_set1_ps(dir);
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        while (i < stop)
+        {
+            constexpr int kRun = 64;
+            const int m = stop - i < kRun ? stop - i : kRun;
+            alignas(16) float incs[kRun];
+            int j = 0;
+            for (; j + 4 <= m; j += 4)
+            {
+                // min(f, limit) answers f < limit ? f : limit, as the plain step does.
+                const __m128 f = _mm_and_ps(_mm_mul_ps(_mm_loadu_ps(frequencies + i + j), r4), magnitude);
+                _mm_store_ps(incs + j, _mm_mul_ps(_mm_min_ps(f, l4), d4));
+            }
+            for (; j < m; ++j)
+            {
+                const float f = std::fabs(frequencies[i + j] * ratio);
+                incs[j] = (f < limit ? f : limit) * dir;
+            }
+            for (j = 0; j < m; ++j)
+            {
+                const float c = ph + incs[j];
+                if (c >= 0.0f && c < 1.0f)
+                    ph = c;
+                else
+                {
+                    const Advance step = advanceBy(ph, incs[j]);
+                    ph = step.phase;
+                    wraps += step.wraps;
+                }
+            }
+            inc = incs[m - 1];
+            i += m;
+            end += static_cast<std::uint64_t>(m) * perSample;
+        }
     }
     phase = ph;
     increment = inc;

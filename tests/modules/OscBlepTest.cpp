@@ -314,7 +314,8 @@ TEST(OscBlepPhase, StepsOfSeveralCyclesCorrectEveryDiscontinuity)
 
 // A row of unheard samples walked in one go leaves the oscillator as the same number of skip
 // calls does, and it sounds on from there alike: from a running oscillator, a pending prime
-// or sync event, a detuned ratio, a reversed direction, steps of several cycles and a NaN.
+// or sync event, a detuned ratio, a reversed direction, steps of several cycles, a NaN and
+// rows that are no whole number of registers.
 TEST(OscBlepPhase, SkipRowLeavesTheStateOfSkipPerSample)
 {
     struct Case
@@ -333,6 +334,8 @@ TEST(OscBlepPhase, SkipRowLeavesTheStateOfSkipPerSample)
         {"backwards", false, false, 1.0f, -1.0f, 1.0f, 16},  {"several cycles", false, false, 1.0f, 1.0f, 90.0f, 64},
         {"nothing", false, false, 1.0f, 1.0f, 1.0f, 0},      {"one", true, false, 1.0f, 1.0f, 1.0f, 1},
         {"not a number", false, false, 1.0f, 1.0f, std::nanf(""), 16},
+        {"beyond the limit, uneven row after a sync event", false, true, 1.0f, 1.0f, 200.0f, 47},
+        {"uneven row", false, false, 1.3f, -1.0f, 1.0f, 61},
     };
     float row[64];
     for (int k = 0; k < 64; ++k)
