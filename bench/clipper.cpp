@@ -39,12 +39,14 @@ void BM_VariClip(benchmark::State& state)
 // registers, 0 keeps SSE2. "bending" 100 has every lane bend together most of the time; 20
 // gives each lane its own phase and a peak just past its threshold, so about one sample in
 // five bends, at different times in different lanes (as a chord's voices do).
-// "ns_per_sample" is per clipped sample of one lane.
+// "ahead" 1 steps sample by sample; 16 gives stepAhead sixteen samples at a time, as a
+// shared-core group's mix does. "ns_per_sample" is per clipped sample of one lane.
 void BM_ClipLanes(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     state.counters["avx2_used"] = SvfCore::chooseAvx2(state.range(1) != 0) ? 1.0 : 0.0;
     const bool together = state.range(2) == 100;
+    const int ahead = static_cast<int>(state.range(3));
     constexpr int kSamples = 256;
     std::vector<VariClip<ADAA2>> clips(count);
     ClipLanes lanes;
@@ -63,15 +65,24 @@ void BM_ClipLanes(benchmark::State& state)
                          : 1.0515f * bendsAt * std::sin(0.049f * t + 0.9f * static_cast<float>(l));
         }
     float sum = 0.0f;
+    std::vector<float> out(in.size());
     for (auto _ : state)
     {
-        for (int i = 0; i < kSamples; ++i)
-        {
-            for (int l = 0; l < count; ++l)
-                lanes.setInput(l, in[static_cast<std::size_t>(i * count + l)]);
-            lanes.step();
-            sum += lanes.output(0);
-        }
+        if (ahead > 1)
+            for (int i = 0; i < kSamples; i += ahead)
+            {
+                const std::size_t at = static_cast<std::size_t>(i * count);
+                lanes.stepAhead(in.data() + at, out.data() + at, count, ahead);
+                sum += out[at];
+            }
+        else
+            for (int i = 0; i < kSamples; ++i)
+            {
+                for (int l = 0; l < count; ++l)
+                    lanes.setInput(l, in[static_cast<std::size_t>(i * count + l)]);
+                lanes.step();
+                sum += lanes.output(0);
+            }
         benchmark::DoNotOptimize(sum);
     }
     SvfCore::chooseAvx2(true);
@@ -82,4 +93,6 @@ void BM_ClipLanes(benchmark::State& state)
 
 // Peak input as a percentage of the level: 30 stays linear, 100 and 300 bend.
 BENCHMARK(BM_VariClip)->ArgNames({"peak", "feedback"})->ArgsProduct({{30, 100, 300}, {0, 1}});
-BENCHMARK(BM_ClipLanes)->ArgNames({"lanes", "avx2", "bending"})->ArgsProduct({{2, 16}, {1, 0}, {100, 20}});
+BENCHMARK(BM_ClipLanes)
+    ->ArgNames({"lanes", "avx2", "bending", "ahead"})
+    ->ArgsProduct({{2, 8, 16}, {1, 0}, {100, 20}, {1, 16}});

@@ -39,6 +39,11 @@ using SvfSimd::D2;
     ClipMath::stepLanes<D2>(a, count, ADAA2::kMinStep);
 }
 
+[[gnu::flatten]] void clipAheadSse2(ClipMath::LaneArrays& a, const double* x, double* y, int samples, int count)
+{
+    ClipMath::stepLanesAhead<D2>(a, x, y, samples, count, ADAA2::kMinStep);
+}
+
 void clipMapSse2(int which, const double* x, double* y, int count)
 {
     ClipMath::mapLanes<D2>(which, x, y, count);
@@ -53,4 +58,27 @@ void ClipLanes::step()
         clipLanesAvx2(a, padded);
     else
         clipLanesSse2(a, padded);
+}
+
+void ClipLanes::stepAhead(const float* in, float* out, int stride, int samples)
+{
+    constexpr int S = kMaxLanes;
+    const bool wide = SvfCore::avx2InUse();
+    const int width = wide ? 4 : 2;
+    const int padded = (count + width - 1) / width * width;
+    alignas(32) double x[kMaxAhead * S], y[kMaxAhead * S];
+    for (int j = 0; j < samples; ++j)
+    {
+        for (int l = 0; l < count; ++l)
+            x[j * S + l] = static_cast<double>(in[j * stride + l] * up[l]);
+        for (int l = count; l < padded; ++l)
+            x[j * S + l] = a.in[l]; // the spare lanes keep what they hold, as in step
+    }
+    if (wide)
+        clipAheadAvx2(a, x, y, samples, padded);
+    else
+        clipAheadSse2(a, x, y, samples, padded);
+    for (int j = 0; j < samples; ++j)
+        for (int l = 0; l < count; ++l)
+            out[j * stride + l] = static_cast<float>(y[j * S + l]) * down[l];
 }

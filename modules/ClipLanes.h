@@ -60,6 +60,12 @@ public:
     // Clips every lane's input.
     void step();
 
+    // `samples` (up to kMaxAhead) rounds of setInputs(0, …), step and outputs(0, …) over
+    // every lane at once, for inputs known beforehand: in and out hold `stride` floats per
+    // sample. The lanes' own in and out are left as they were.
+    static constexpr int kMaxAhead = ClipMath::kMaxAhead;
+    void stepAhead(const float* in, float* out, int stride, int samples);
+
     int size() const { return count; }
 
 private:
@@ -74,4 +80,7 @@ private:
 void clipLanesSse2(ClipMath::LaneArrays& a, int count);
 void clipLanesAvx2(ClipMath::LaneArrays& a, int count);
 void clipMapSse2(int which, const double* x, double* y, int count);
+// stepLanesAhead on SSE2 and on AVX registers (x and y aligned to 32 bytes).
+void clipAheadSse2(ClipMath::LaneArrays& a, const double* x, double* y, int samples, int count);
+void clipAheadAvx2(ClipMath::LaneArrays& a, const double* x, double* y, int samples, int count);
 void clipMapAvx2(int which, const double* x, double* y, int count);

@@ -325,4 +325,91 @@ void stepLanes(LaneArrays& a, int count, double minStep)
         h.D.store(a.D + i);
     }
 }
+
+// stepLanes over up to kMaxAhead samples whose inputs are all known beforehand: x and y hold
+// kMaxLanes doubles per sample, `count` lanes from 0 (a multiple of V's width). F2's bent
+// branch depends on the input and the threshold alone, so it runs first for every sample's
+// bending lanes, packed into as few registers as they fill (a lane bends now and then, seldom
+// with its neighbours); each register's history then steps through the samples with F2
+// given. Every lane takes the operations stepLanes gives it, in the same order.
+constexpr int kMaxAhead = 16;
+
+template <class V>
+void stepLanesAhead(LaneArrays& a, const double* x, double* y, int samples, int count, double minStep)
+{
+    constexpr int S = LaneArrays::kMaxLanes;
+    constexpr int W = V::kLanes;
+    constexpr int kMost = kMaxAhead * S;
+    alignas(32) double g[kMost];
+    // Where each bending lane sits (sample j, lane l at j S + l), without a branch per lane:
+    // a lane is bending about one time in five, and each on its own.
+    int from[kMost];
+    int n = 0;
+    for (int j = 0; j < samples; ++j)
+        for (int i = 0; i < count; i += W)
+        {
+            const int at = j * S + i;
+            const V xs = V::load(x + at);
+            (xs * xs * xs / V(6.0)).store(g + at);
+            for (int q = 0; q < W; ++q)
+            {
+                from[n] = at + q;
+                n += !(abs(x[at + q]) <= a.c[i + q]); // NaN bends too, as in the register test
+            }
+        }
+    // Their inputs and threshold terms side by side; the last register's spare lanes take zero
+    // input and threshold, and what they give is dropped.
+    alignas(32) double px[kMost + W], pc[kMost + W], pSlope[kMost + W], pCube[kMost + W], pOffset[kMost + W],
+        pg[kMost + W];
+    for (int k = 0; k < n; ++k)
+    {
+        const int l = from[k] % S;
+        px[k] = x[from[k]];
+        pc[k] = a.c[l];
+        pSlope[k] = a.slope[l];
+        pCube[k] = a.cube[l];
+        pOffset[k] = a.offset[l];
+    }
+    for (int k = n; k % W != 0; ++k)
+        px[k] = pc[k] = pSlope[k] = pCube[k] = pOffset[k] = 0.0;
+    for (int k = 0; k < n; k += W)
+    {
+        const V xs = V::load(px + k), c = V::load(pc + k);
+        const V u = abs(xs);
+        const V d = u - c;
+        const ThresholdTerms<V> t{c, V::load(pSlope + k), V::load(pCube + k), V::load(pOffset + k)};
+        (signOf(xs) * bentSecondAntiderivative(u, d, logOf(d * d + V(3.0)), atanOf(d / V(kSqrt3)), t)).store(pg + k);
+    }
+    for (int k = 0; k < n; ++k)
+        g[from[k]] = pg[k];
+
+    for (int i = 0; i < count; i += W)
+    {
+        const V c = V::load(a.c + i), zero(0.0);
+        History<V> h{V::load(a.x1 + i), V::load(a.x2 + i), V::load(a.P + i), V::load(a.D + i)};
+        for (int j = 0; j < samples; ++j)
+        {
+            const int at = j * S + i;
+            const V xs = V::load(x + at);
+            // The silent register's shortcut of stepLanes.
+            const auto silent = select(select(equal(xs, zero), equal(h.x1, zero), zero), equal(h.x2, zero), zero);
+            if (minStep > 0.0 && allLanes(select(silent, lessEqual(zero, c), zero)))
+            {
+                const V m1 = (h.x1 + xs) * V(0.5);
+                const V m2 = (h.x2 + xs) * V(0.5);
+                ((m2 + xs) * V(0.5)).store(y + at);
+                h.P = xs * xs * xs / V(6.0);
+                h.D = V(0.5) * m1 * m1;
+                h.x2 = h.x1;
+                h.x1 = xs;
+                continue;
+            }
+            antialiasedStepFrom(h, xs, V::load(g + at), c, minStep).store(y + at);
+        }
+        h.x1.store(a.x1 + i);
+        h.x2.store(a.x2 + i);
+        h.P.store(a.P + i);
+        h.D.store(a.D + i);
+    }
+}
 } // namespace ClipMath

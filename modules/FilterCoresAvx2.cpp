@@ -276,6 +276,11 @@ void travellerTuneAvx2(TravellerNetwork<float, 4>* const* nets, const TravellerN
     ClipMath::stepLanes<D4>(a, count, ADAA2::kMinStep);
 }
 
+[[gnu::flatten]] void clipAheadAvx2(ClipMath::LaneArrays& a, const double* x, double* y, int samples, int count)
+{
+    ClipMath::stepLanesAhead<D4>(a, x, y, samples, count, ADAA2::kMinStep);
+}
+
 void clipMapAvx2(int which, const double* x, double* y, int count)
 {
     ClipMath::mapLanes<D4>(which, x, y, count);
@@ -294,6 +299,18 @@ void ringFilterFrontAvx2(FilterFrontLanes& a)
 void mixFilterFrontAvx2(FilterFrontLanes& a)
 {
     mixFilterFront<F8>(a, 0);
+}
+
+void mixAheadAvx2(FilterFrontLanes& a, int at, bool ring, float* mix)
+{
+    stepFilterSources<F8>(a, 0, at);
+    if (ring) ringFilterFront<F8>(a, 0);
+    sourceMix<F8>(a, 0).store(mix);
+}
+
+std::uint32_t stepFilterFeedbackAvx2(FilterFrontLanes& a, int at)
+{
+    return stepFilterFeedback<F8>(a, 0, at);
 }
 #else
 // Built without AVX2 (another processor family): the pair of SSE registers serves.
@@ -339,6 +356,11 @@ void clipLanesAvx2(ClipMath::LaneArrays& a, int count)
     clipLanesSse2(a, count);
 }
 
+void clipAheadAvx2(ClipMath::LaneArrays& a, const double* x, double* y, int samples, int count)
+{
+    clipAheadSse2(a, x, y, samples, count);
+}
+
 void clipMapAvx2(int which, const double* x, double* y, int count)
 {
     clipMapSse2(which, x, y, count);
@@ -357,5 +379,15 @@ void ringFilterFrontAvx2(FilterFrontLanes& a)
 void mixFilterFrontAvx2(FilterFrontLanes& a)
 {
     mixFilterFrontSse2(a, 2);
+}
+
+void mixAheadAvx2(FilterFrontLanes& a, int at, bool ring, float* mix)
+{
+    mixAheadSse2(a, 2, at, ring, mix);
+}
+
+std::uint32_t stepFilterFeedbackAvx2(FilterFrontLanes& a, int at)
+{
+    return stepFilterFeedbackSse2(a, 2, at);
 }
 #endif

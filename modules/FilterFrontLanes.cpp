@@ -46,3 +46,21 @@ void mixFilterFrontSse2(FilterFrontLanes& a, int registers)
     for (int r = 0; r < registers; ++r)
         mixFilterFront<SvfSimd::F4>(a, 4 * r);
 }
+
+void mixAheadSse2(FilterFrontLanes& a, int registers, int at, bool ring, float* mix)
+{
+    for (int r = 0; r < registers; ++r)
+    {
+        stepFilterSources<SvfSimd::F4>(a, 4 * r, at);
+        if (ring) ringFilterFront<SvfSimd::F4>(a, 4 * r);
+        sourceMix<SvfSimd::F4>(a, 4 * r).store(mix + 4 * r);
+    }
+}
+
+std::uint32_t stepFilterFeedbackSse2(FilterFrontLanes& a, int registers, int at)
+{
+    std::uint32_t changed = 0;
+    for (int r = 0; r < registers; ++r)
+        changed |= stepFilterFeedback<SvfSimd::F4>(a, 4 * r, at);
+    return changed;
+}

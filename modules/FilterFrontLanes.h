@@ -99,6 +99,9 @@ struct FilterFrontLanes
     // The rows some lane moves in this slice; the others are not stepped.
     int moving[kNumRows] = {};
     int numMoving = 0;
+    // The first numMovingMix of them are the mix's rows (the sources' and the ring's levels):
+    // moving holds the rows in their order, and the mix's come before the feedback's.
+    int numMovingMix = 0;
 
     // One filter FM source and one mode for the whole group.
     int fmSource = 0;
@@ -265,16 +268,94 @@ void ringFilterFront(FilterFrontLanes& a, int b)
     selectGreater(V::load(a.ringHeard + b), zero, ring, zero).store(a.ringOut + b);
 }
 
+// The mix of the sources and the ring modulator of the lanes from `b` on.
+template <class V>
+V sourceMix(const FilterFrontLanes& a, int b)
+{
+    using F = FilterFrontLanes;
+    return V::load(a.cur[F::kOsc1] + b) * V::load(a.osc1 + b) + V::load(a.cur[F::kOsc2] + b) * V::load(a.osc2 + b) +
+           V::load(a.cur[F::kSub] + b) * V::load(a.sub + b) + V::load(a.cur[F::kNoise] + b) * V::load(a.noise + b) +
+           V::load(a.cur[F::kRing] + b) * V::load(a.ringOut + b);
+}
+
 // The mix and the feedback of the lanes from `b` on, from a step's results and ringOut.
 template <class V>
 void mixFilterFront(FilterFrontLanes& a, int b)
 {
     using F = FilterFrontLanes;
-    (V::load(a.cur[F::kOsc1] + b) * V::load(a.osc1 + b) + V::load(a.cur[F::kOsc2] + b) * V::load(a.osc2 + b) +
-     V::load(a.cur[F::kSub] + b) * V::load(a.sub + b) + V::load(a.cur[F::kNoise] + b) * V::load(a.noise + b) +
-     V::load(a.cur[F::kRing] + b) * V::load(a.ringOut + b))
-        .store(a.mixOut + b);
+    sourceMix<V>(a, b).store(a.mixOut + b);
     (V::load(a.cur[F::kFeedback] + b) * V::load(a.feedbackOut + b)).store(a.feedbackIn + b);
+}
+
+// stepFilterFront in two halves, for a group whose mix does not hear the feedback (no ring
+// modulator fed by it): the mix half of any number of samples can run ahead of the
+// feedback half, which is all that waits on the filter's last output.
+//
+// The mix half of oversampled frame `at`: steps the mix's moving ramps and reads the
+// sources into osc1, osc2, sub and noise (ringFilterFront and sourceMix take it from there).
+template <class V>
+void stepFilterSources(FilterFrontLanes& a, int b, int at)
+{
+    for (int m = 0; m < a.numMovingMix; ++m)
+    {
+        const int k = a.moving[m];
+        (V::load(a.cur[k] + b) + V::load(a.inc[k] + b)).store(a.cur[k] + b);
+    }
+    V::gather(a.upA + b, at).store(a.osc1 + b);
+    V::gather(a.upA + b, at + 1).store(a.osc2 + b);
+    V::gather(a.upB + b, at).store(a.sub + b);
+    V::gather(a.upB + b, at + 1).store(a.noise + b);
+}
+
+// The feedback half of frame `at`: the other moving ramps, the feedback low-pass, the FM
+// input, the cutoff note and feedbackIn, as stepFilterFront and mixFilterFront give them.
+// Returns the lanes whose note, resonance or spread moved.
+template <class V>
+std::uint32_t stepFilterFeedback(FilterFrontLanes& a, int b, int at)
+{
+    using F = FilterFrontLanes;
+    for (int m = a.numMovingMix; m < a.numMoving; ++m)
+    {
+        const int k = a.moving[m];
+        (V::load(a.cur[k] + b) + V::load(a.inc[k] + b)).store(a.cur[k] + b);
+    }
+    const V rr = V::load(a.cur[F::kResonance] + b);
+    V ff = V::load(a.prevOut + b);
+    for (auto& st : a.low)
+    {
+        const V s1 = V::load(st[F::kS1] + b), s2 = V::load(st[F::kS2] + b);
+        const V a2 = V::load(st[F::kA2] + b), two(2.0f);
+        const V u3 = ff - s2;
+        const V u1 = V::load(st[F::kA1] + b) * s1 + a2 * u3;
+        const V u2 = s2 + a2 * s1 + V::load(st[F::kA3] + b) * u3;
+        (two * u1 - s1).store(st[F::kS1] + b);
+        (two * u2 - s2).store(st[F::kS2] + b);
+        ff = V::load(st[F::kM0] + b) * ff + V::load(st[F::kM1] + b) * u1 + V::load(st[F::kM2] + b) * u2;
+    }
+    ff.store(a.feedbackOut + b);
+    (V::load(a.cur[F::kFeedback] + b) * ff).store(a.feedbackIn + b);
+
+    const int source = a.fmSource;
+    V fm(0.0f);
+    if (source == 1)
+        fm = ff;
+    else if (source == 9 || source == 10)
+        fm = source == 9 ? V::load(a.tapMix + b) : V::load(a.tapMixFeedback + b);
+    else if (source >= 0 && source <= 8)
+        fm = filterFmInput(source, V::gather(a.upA + b, at), V::gather(a.upA + b, at + 1), V::gather(a.upB + b, at),
+                           V::gather(a.upB + b, at + 1), ff, V(0.0f), V(0.0f));
+    const V depth = V::load(a.fmDepth + b);
+    const V fmScale = source == 1 ? depth * (V(2.0f) - rr) : depth;
+    V n = cutoffNote(V::load(a.fm1Depth + b), V::load(a.m1 + b), V::load(a.cur[F::kCutoff] + b),
+                     V::load(a.fm2Depth + b), V::load(a.m2 + b), V::load(a.key + b), V::load(a.cur[F::kKeyFollow] + b),
+                     V::load(a.envDepth + b), V::load(a.env + b), fm, fmScale, V(a.cutoffOffset));
+    const V bend = (rr - V(a.bendThreshold)) / V(a.bendSpan) * V(a.bendAmount);
+    n = clamp(n + bendWhere(V::load(a.stabilized + b), rr, V(a.bendThreshold), bend), V(10.0f), V(160.0f));
+    n.store(a.nOut + b);
+    rr.store(a.rrOut + b);
+    return movedLanes(n, V::load(a.lastN + b), rr, V::load(a.lastRr + b), V::load(a.cur[F::kSpread] + b),
+                      V::load(a.lastSpread + b))
+           << b;
 }
 
 // stepFilterFront, ringFilterFront and mixFilterFront over the first 4 x `registers` lanes on SSE2
@@ -286,3 +367,8 @@ void mixFilterFrontSse2(FilterFrontLanes& a, int registers);
 std::uint32_t stepFilterFrontAvx2(FilterFrontLanes& a, int at);
 void ringFilterFrontAvx2(FilterFrontLanes& a);
 void mixFilterFrontAvx2(FilterFrontLanes& a);
+// The two halves on the same registers; the mix half writes sourceMix into `mix`.
+void mixAheadSse2(FilterFrontLanes& a, int registers, int at, bool ring, float* mix);
+std::uint32_t stepFilterFeedbackSse2(FilterFrontLanes& a, int registers, int at);
+void mixAheadAvx2(FilterFrontLanes& a, int at, bool ring, float* mix);
+std::uint32_t stepFilterFeedbackAvx2(FilterFrontLanes& a, int at);

@@ -1,6 +1,7 @@
 #include "modules/SarvoPro_MixerFilterRingmodVoice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "DovuvUzuzuzuFrame/AM_ModMatrix.h"
@@ -1063,6 +1064,11 @@ void SarvoPro_MixerFilterRingmodVoice::renderGroup(SarvoPro_MixerFilterRingmodVo
     }
 }
 
+namespace
+{
+std::atomic<bool> mixAheadChosen{true};
+} // namespace
+
 // One group's slice through a shared core, in the stages a group's loop runs: the set-up,
 // the modulation of each group of kModStep host samples, the part of each oversampled
 // sample up to the cores' solve and the part after it, and the write-back. One group runs
@@ -1082,11 +1088,21 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
     int mixLanes = 0;
     bool wide = false;
     bool ringHeard = false;
+    // The mix runs ahead of the feedback by one modulation step where it does not hear the
+    // feedback (see stepFilterSources); mixClips then clips the mix and clips the feedback
+    // alone. Otherwise clips takes both, the mix from lane mixLanes on.
+    bool ahead = false;
     SvfCorePair core;
     FilterFrontLanes front;
-    ClipLanes clips;
+    ClipLanes clips, mixClips;
     alignas(16) float wL[L] = {}, wH[L] = {};
     alignas(16) float clippedFeedback[L] = {}, clippedMix[L] = {}, inGain[L] = {}, outGain[L] = {};
+    // The mix and the clipped mix of each oversampled sample of the modulation step, when it
+    // runs ahead.
+    static constexpr int kAhead = kModStep * kMaxFactor;
+    static_assert(kAhead <= ClipLanes::kMaxAhead);
+    alignas(32) float mixAheadIn[kAhead][L] = {};
+    alignas(32) float clippedAhead[kAhead][L] = {};
     // Every lane takes the iterations of the shared solve.
     std::int64_t sharedIterations = 0;
     std::int32_t sharedMaxIterations = 0;
@@ -1123,14 +1139,6 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
         // without a voice read voice 0's inputs and are never written back. Five voices or more
         // fill one AVX register where the processor has one.
         loadFront(front, group, runs, lanes);
-        // The voices' clippers step side by side in double lanes, the feedback clippers in
-        // registers of their own: a feedback held at zero keeps its registers on the clipper's
-        // linear path, whatever the mix does.
-        for (int l = 0; l < lanes; ++l)
-            clips.add(group[l]->clipFeedback, 1.0f, 0.5f);
-        mixLanes = clips.startRegister();
-        for (int l = 0; l < lanes; ++l)
-            clips.add(group[l]->clipMain, 2.0f, 0.75f);
 
         // The taps the filter FM may read (sources 9 and 10) stay in the lanes for the slice and
         // go back into the voices after it; nothing else reads them while it runs. The
@@ -1142,6 +1150,19 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
             outGain[l] = runs[l].outGain;
             ringHeard = ringHeard || !runs[l].ringSilent;
         }
+
+        // The voices' clippers step side by side in double lanes, the feedback clippers in
+        // registers of their own: a feedback held at zero keeps its registers on the clipper's
+        // linear path, whatever the mix does. Only a ring modulator fed by the feedback (or
+        // rings that differ from lane to lane) keeps the mix in step with the feedback.
+        ahead = (!ringHeard || (front.ringAlike && front.ringIn1 != 5)) &&
+                mixAheadChosen.load(std::memory_order_relaxed);
+        for (int l = 0; l < lanes; ++l)
+            clips.add(group[l]->clipFeedback, 1.0f, 0.5f);
+        ClipLanes& mixes = ahead ? mixClips : clips;
+        mixLanes = ahead ? 0 : clips.startRegister();
+        for (int l = 0; l < lanes; ++l)
+            mixes.add(group[l]->clipMain, 2.0f, 0.75f);
         wide = cores == 2 && SvfCore::avx2InUse();
         return true;
     }
@@ -1159,39 +1180,68 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
         }
     }
 
-    // Oversampled sample os up to the solve: the front, the clippers, the cores' inputs and
-    // the coefficients of the lanes whose inputs moved.
-    void beforeSolve(int os)
+    // The mix and its clippers for the `count` oversampled samples from os on, when the mix
+    // runs ahead: nothing in them waits on the filter, so they step at the processor's pace
+    // rather than at the feedback's.
+    void mixAhead(int os, int count)
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            const int at = 2 * (os + j);
+            if (wide)
+                mixAheadAvx2(front, at, ringHeard, mixAheadIn[j]);
+            else
+                mixAheadSse2(front, cores, at, ringHeard, mixAheadIn[j]);
+        }
+        mixClips.stepAhead(mixAheadIn[0], clippedAhead[0], L, count);
+    }
+
+    // Oversampled sample os (sample j of its modulation step) up to the solve: the front, the
+    // clippers, the cores' inputs and the coefficients of the lanes whose inputs moved.
+    void beforeSolve(int os, int j)
     {
         using SvfSimd::F4;
         const int at = 2 * os;
         // bit l: lane l's coefficient inputs moved
-        std::uint32_t changed = wide ? stepFilterFrontAvx2(front, at) : stepFilterFrontSse2(front, cores, at);
-        if (ringHeard && front.ringAlike)
+        std::uint32_t changed;
+        const float* mixed = clippedMix;
+        if (ahead)
         {
-            if (wide)
-                ringFilterFrontAvx2(front);
-            else
-                ringFilterFrontSse2(front, cores);
+            changed = wide ? stepFilterFeedbackAvx2(front, at) : stepFilterFeedbackSse2(front, cores, at);
+            clips.setInputs(0, front.feedbackIn, lanes);
+            clips.step();
+            clips.outputs(0, clippedFeedback, lanes);
+            mixed = clippedAhead[j];
         }
-        else if (ringHeard)
-            for (int l = 0; l < lanes; ++l)
-                front.ringOut[l] =
-                    ringSample(runs[l], front.osc1[l], front.osc2[l], front.sub[l], front.feedbackOut[l]);
-        if (wide)
-            mixFilterFrontAvx2(front);
         else
-            mixFilterFrontSse2(front, cores);
+        {
+            changed = wide ? stepFilterFrontAvx2(front, at) : stepFilterFrontSse2(front, cores, at);
+            if (ringHeard && front.ringAlike)
+            {
+                if (wide)
+                    ringFilterFrontAvx2(front);
+                else
+                    ringFilterFrontSse2(front, cores);
+            }
+            else if (ringHeard)
+                for (int l = 0; l < lanes; ++l)
+                    front.ringOut[l] =
+                        ringSample(runs[l], front.osc1[l], front.osc2[l], front.sub[l], front.feedbackOut[l]);
+            if (wide)
+                mixFilterFrontAvx2(front);
+            else
+                mixFilterFrontSse2(front, cores);
 
-        clips.setInputs(0, front.feedbackIn, lanes);
-        clips.setInputs(mixLanes, front.mixOut, lanes);
-        clips.step();
-        clips.outputs(0, clippedFeedback, lanes);
-        clips.outputs(mixLanes, clippedMix, lanes);
+            clips.setInputs(0, front.feedbackIn, lanes);
+            clips.setInputs(mixLanes, front.mixOut, lanes);
+            clips.step();
+            clips.outputs(0, clippedFeedback, lanes);
+            clips.outputs(mixLanes, clippedMix, lanes);
+        }
         for (int b = 0; b < cores * W; b += W)
         {
             // stateVariableInput of each lane: the clipped mix and feedback, and the taps.
-            const F4 m = F4::load(clippedMix + b);
+            const F4 m = F4::load(mixed + b);
             const F4 x = m + F4::load(clippedFeedback + b);
             m.store(front.tapMixFeedback + b);
             x.store(front.tapMix + b);
@@ -1249,7 +1299,7 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
             voice.iterationMax = sharedMaxIterations > voice.iterationMax ? sharedMaxIterations : voice.iterationMax;
             voice.solveCount += solves;
             clips.setHistoryTo(l, voice.clipFeedback);
-            clips.setHistoryTo(mixLanes + l, voice.clipMain);
+            (ahead ? mixClips : clips).setHistoryTo(mixLanes + l, voice.clipMain);
             core.giveLane(l, voice.cascade.core, kOut);
         }
         storeFront(front, group, lanes);
@@ -1264,9 +1314,10 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
         for (int g = 0; g < N / kModStep; ++g)
         {
             loadModulation(g);
+            if (ahead) mixAhead(os, kModStep * F);
             for (int j = 0; j < kModStep * F; ++j, ++os)
             {
-                beforeSolve(os);
+                beforeSolve(os, j);
                 core.solve(cores);
                 afterSolve(os);
             }
@@ -1274,6 +1325,11 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
         finish(os);
     }
 };
+
+bool SarvoPro_MixerFilterRingmodVoice::chooseMixAhead(bool on)
+{
+    return mixAheadChosen.exchange(on, std::memory_order_relaxed);
+}
 
 void SarvoPro_MixerFilterRingmodVoice::renderSharedCore(SarvoPro_MixerFilterRingmodVoice* const* voices,
                                                         const Data* const* params,
@@ -1309,10 +1365,12 @@ void SarvoPro_MixerFilterRingmodVoice::renderSharedCores(SarvoPro_MixerFilterRin
     {
         a.loadModulation(g);
         b.loadModulation(g);
+        if (a.ahead) a.mixAhead(os, kModStep * F);
+        if (b.ahead) b.mixAhead(os, kModStep * F);
         for (int j = 0; j < kModStep * F; ++j, ++os)
         {
-            a.beforeSolve(os);
-            b.beforeSolve(os);
+            a.beforeSolve(os, j);
+            b.beforeSolve(os, j);
             SvfCorePair::solveTwo(a.core, b.core, a.cores);
             a.afterSolve(os);
             b.afterSolve(os);
@@ -1366,12 +1424,14 @@ void SarvoPro_MixerFilterRingmodVoice::loadFront(FilterFrontLanes& front,
     }
     // A ramp at rest adds nothing: only the rows where some lane moves are stepped.
     front.numMoving = 0;
+    front.numMovingMix = 0;
     for (int k = 0; k < kNumSmoothers; ++k)
     {
         bool any = false;
         for (int l = 0; l < lanes; ++l)
             any = any || front.inc[k][l] != 0.0f;
         if (any) front.moving[front.numMoving++] = k;
+        if (any && k < kFeedback) front.numMovingMix = front.numMoving;
     }
     const ModeConstants& mc = *runs[0].mc; // one mode for the whole group
     front.fmSource = runs[0].p->filterFmSource;

@@ -125,6 +125,12 @@ public:
                             const SarvoPro_MixerFilterRingmodSlice* const* io, std::int32_t count,
                             std::int32_t firstSubBlock, std::int32_t numSubBlocks);
 
+    // A shared-core group whose mix does not hear the feedback works its mix and the mix's
+    // clippers out a modulation step ahead of the feedback (on by default); off, the mix
+    // steps with the feedback sample by sample. Both give the same bits; tests compare them.
+    // Returns the previous choice.
+    static bool chooseMixAhead(bool on);
+
     static int oversamplingFactor(float hostRate) { return hostRate < 64000.0f ? 4 : 2; }
     // v > 0: +v/2 dB; below: linear towards silence at -100.
     static float mixerGain(float v);

@@ -568,6 +568,129 @@ INSTANTIATE_TEST_SUITE_P(Cases, MixerFilterVoicePairs,
                                            PairCase{"TwoPairsAndALoneVoiceOnSse2", 5, -1, -1, true}),
                          [](const ::testing::TestParamInfo<PairCase>& info) { return std::string(info.param.name); });
 
+// A shared-core group's mix and its clippers worked out a modulation step ahead of the
+// feedback give every voice the bits and the Newton statistics of the mix stepped with the
+// feedback, sample by sample: for one core or two, one group or two, on either register
+// path, at both oversampling factors, with a loud mix that bends the clippers, ramps of the
+// mix's and the feedback's levels moving mid-note, the ring modulator heard (digital and
+// analog, one kind for all or not) and the filter FM reading the sources, the feedback or
+// the taps. Where the ring modulator hears the feedback the mix stays in step either way.
+struct MixAheadCase
+{
+    const char* name;
+    int voices;
+    float rate = 48000.0f;
+    bool sse2 = false;
+    int ringIn1 = -1; // the ring modulator's first input (-1: not heard)
+    int ringMode = 0;
+    bool ringsDiffer = false; // the fourth voice's ring takes another first input
+    int fmSource = 0;
+    float fmDepth = 0.0f;
+};
+
+void PrintTo(const MixAheadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MixerFilterVoiceMixAhead : public ::testing::TestWithParam<MixAheadCase>
+{
+};
+
+TEST_P(MixerFilterVoiceMixAhead, GivesTheBitsOfTheMixSteppedWithTheFeedback)
+{
+    const MixAheadCase& c = GetParam();
+    const RegisterPathGuard path;
+    if (c.sse2) SvfCore::chooseAvx2(false);
+    struct Restore
+    {
+        ~Restore() { Voice::chooseMixAhead(true); }
+    } restore;
+    std::vector<std::unique_ptr<VoiceRig>> ahead, inStep;
+    for (int v = 0; v < c.voices; ++v)
+        for (auto* rigs : {&ahead, &inStep})
+        {
+            auto rig = std::make_unique<VoiceRig>(c.rate);
+            rig->p.vcfMode = SarvoPro_MixerFilterRingmod::kModeLpHp;
+            rig->p.cutoff = 45.0f + 7.0f * static_cast<float>(v);
+            rig->p.res = static_cast<float>((31 * v) % 95);
+            rig->p.mixSpread = static_cast<float>((17 * v) % 101);
+            rig->p.osc1Gain = v % 3 ? 12.0f : 0.0f; // loud enough to bend the mix's clippers
+            rig->p.osc2Gain = -6.0f;
+            rig->p.noiseGain = -20.0f;
+            rig->p.feedbackGain = v % 2 ? -6.0f : -100.0f;
+            if (c.ringIn1 >= 0)
+            {
+                rig->p.ringmodGain = v % 4 == 1 ? -100.0f : -3.0f;
+                rig->p.ringModMode = c.ringMode;
+                rig->p.ringModIn1 = c.ringsDiffer && v == 3 ? (c.ringIn1 + 1) % 5 : c.ringIn1;
+            }
+            rig->p.filterFmSource = c.fmSource;
+            rig->p.filterFmDepth = c.fmDepth;
+            rigs->push_back(std::move(rig));
+        }
+    std::int64_t bends = 0;
+    for (int s = 0; s < 24; ++s)
+    {
+        for (auto* rigs : {&ahead, &inStep})
+        {
+            Voice* voices[16];
+            const Data* params[16];
+            const SarvoPro_MixerFilterRingmodSlice* io[16];
+            for (int v = 0; v < c.voices; ++v)
+            {
+                VoiceRig& rig = *(*rigs)[v];
+                if (s == 8) rig.p.osc2Gain = 3.0f;       // the mix's ramps move
+                if (s == 14) rig.p.feedbackGain = -2.0f; // and the feedback's
+                if (s == 12) rig.p.cutoff += 15.0f;
+                for (int i = 0; i < 16; ++i)
+                    rig.mod[5 * 16 + i] = std::exp(-0.03f * static_cast<float>((s % 12) * 16 + i) * (1 + v));
+                rig.fillSources(97.0 * (1 + v), 151.0 * (1 + v), 0.9f);
+                rig.voice->iterationSum = 0;
+                rig.voice->iterationMax = 0;
+                rig.voice->solveCount = 0;
+                voices[v] = rig.voice.get();
+                params[v] = &rig.p;
+                io[v] = &rig.io;
+            }
+            Voice::chooseMixAhead(rigs == &ahead);
+            Voice::renderGroup(voices, params, io, c.voices, 0, 4);
+        }
+        for (int v = 0; v < c.voices; ++v)
+        {
+            const Voice& got = *ahead[v]->voice;
+            const Voice& want = *inStep[v]->voice;
+            ASSERT_EQ(got.iterationSum, want.iterationSum) << "voice " << v << " slice " << s;
+            ASSERT_EQ(got.iterationMax, want.iterationMax) << "voice " << v << " slice " << s;
+            ASSERT_EQ(got.solveCount, want.solveCount) << "voice " << v << " slice " << s;
+            for (int i = 0; i < 64; ++i)
+            {
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(ahead[v]->out[i]), std::bit_cast<std::uint32_t>(inStep[v]->out[i]))
+                    << "voice " << v << " slice " << s << " sample " << i;
+                bends += std::fabs(ahead[v]->out[i]) > 0.25f;
+            }
+        }
+    }
+    EXPECT_GT(bends, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MixerFilterVoiceMixAhead,
+    ::testing::Values(MixAheadCase{"SixteenVoices", 16}, MixAheadCase{"SixteenVoicesOnSse2", 16, 48000.0f, true},
+                      MixAheadCase{"EightAndFive", 13}, MixAheadCase{"EightAndFiveOnSse2", 13, 48000.0f, true},
+                      MixAheadCase{"OneCore", 4}, MixAheadCase{"ThreeVoicesOnSse2", 3, 48000.0f, true},
+                      MixAheadCase{"TwiceOversampledAt96k", 16, 96000.0f},
+                      MixAheadCase{"DigitalRing", 16, 44100.0f, false, 3, 0},
+                      MixAheadCase{"AnalogRingOnSse2", 16, 44100.0f, true, 1, 1},
+                      MixAheadCase{"RingsDiffer", 8, 48000.0f, false, 2, 0, true},
+                      MixAheadCase{"RingHearsTheFeedback", 16, 48000.0f, false, 5, 1},
+                      MixAheadCase{"FilterFmFromTheSources", 16, 48000.0f, false, -1, 0, false, 8, 50.0f},
+                      MixAheadCase{"FilterFmFromTheFeedback", 16, 48000.0f, false, -1, 0, false, 1, 50.0f},
+                      MixAheadCase{"FilterFmFromTheMixTap", 16, 48000.0f, false, -1, 0, false, 9, 50.0f},
+                      MixAheadCase{"FilterFmFromTheMixAndFeedbackTapOnSse2", 16, 48000.0f, true, -1, 0, false, 10,
+                                   50.0f}),
+    [](const ::testing::TestParamInfo<MixAheadCase>& info) { return std::string(info.param.name); });
+
 // Two groups of one-stage LP/HP voices (eight voices a core pair) step their solves in one
 // loop: every voice gets the bits and the Newton statistics of its group rendered on its
 // own, whether the groups have one width (8 + 8, 8 + 5) or not (8 + 4, which step one after
