@@ -330,8 +330,9 @@ void stepLanes(LaneArrays& a, int count, double minStep)
 // kMaxLanes doubles per sample, `count` lanes from 0 (a multiple of V's width). F2's bent
 // branch depends on the input and the threshold alone, so it runs first for every sample's
 // bending lanes, packed into as few registers as they fill (a lane bends now and then, seldom
-// with its neighbours); each register's history then steps through the samples with F2
-// given. Every lane takes the operations stepLanes gives it, in the same order.
+// with its neighbours), or in place where most lanes of the bending registers bend; each
+// register's history then steps through the samples with F2 given. Every lane takes the
+// operations stepLanes gives it, in the same order.
 constexpr int kMaxAhead = 16;
 
 template <class V>
@@ -341,22 +342,41 @@ void stepLanesAhead(LaneArrays& a, const double* x, double* y, int samples, int 
     constexpr int W = V::kLanes;
     constexpr int kMost = kMaxAhead * S;
     alignas(32) double g[kMost];
-    // Where each bending lane sits (sample j, lane l at j S + l), without a branch per lane:
-    // a lane is bending about one time in five, and each on its own.
-    int from[kMost];
-    int n = 0;
+    // Where each bending lane sits (sample j, lane l at j S + l), and each register with a
+    // bending lane, without a branch per lane: a lane is bending about one time in five.
+    int from[kMost], bending[kMost / W];
+    int n = 0, registers = 0;
     for (int j = 0; j < samples; ++j)
         for (int i = 0; i < count; i += W)
         {
             const int at = j * S + i;
             const V xs = V::load(x + at);
             (xs * xs * xs / V(6.0)).store(g + at);
+            const int before = n;
             for (int q = 0; q < W; ++q)
             {
                 from[n] = at + q;
                 n += !(abs(x[at + q]) <= a.c[i + q]); // NaN bends too, as in the register test
             }
+            bending[registers] = at;
+            registers += n != before;
         }
+    // Where most lanes of the bending registers bend, packing them saves too little to pay
+    // for moving them: those registers take the branch in place, as stepLanes does.
+    if (n * (20 + W) >= 20 * W * registers)
+    {
+        for (int r = 0; r < registers; ++r)
+        {
+            const int at = bending[r], i = at % S;
+            const V xs = V::load(x + at), c = V::load(a.c + i);
+            const V u = abs(xs);
+            const V d = u - c;
+            const ThresholdTerms<V> t{c, V::load(a.slope + i), V::load(a.cube + i), V::load(a.offset + i)};
+            const V body = bentSecondAntiderivative(u, d, logOf(d * d + V(3.0)), atanOf(d / V(kSqrt3)), t);
+            select(lessEqual(u, c), V::load(g + at), signOf(xs) * body).store(g + at);
+        }
+        n = 0;
+    }
     // Their inputs and threshold terms side by side; the last register's spare lanes take zero
     // input and threshold, and what they give is dropped.
     alignas(32) double px[kMost + W], pc[kMost + W], pSlope[kMost + W], pCube[kMost + W], pOffset[kMost + W],
