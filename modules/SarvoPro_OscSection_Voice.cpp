@@ -169,17 +169,13 @@ inline __m128 engineRateLanes(const float* row, int j)
         return _mm_set1_ps(row[j / N]);
 }
 
-// pitchToIncrement over `count` semitone values (a multiple of 4).
-inline void pitchesToIncrements(const float* semitones, float* out, int count, float invRate)
+// pitchToIncrement of four semitone values.
+inline __m128 incrementLanes(__m128 semitones, __m128 inv)
 {
-    const __m128 inv = _mm_set1_ps(invRate);
-    for (int k = 0; k < count; k += 4)
-    {
-        const __m128 x = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(semitones + k), _mm_set1_ps(69.0f)),
-                                    _mm_set1_ps(1.0f / 12.0f));
-        _mm_storeu_ps(out + k, _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(440.0f), exp2CubicLanes(x)), inv));
-    }
+    const __m128 x = _mm_mul_ps(_mm_sub_ps(semitones, _mm_set1_ps(69.0f)), _mm_set1_ps(1.0f / 12.0f));
+    return _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(440.0f), exp2CubicLanes(x)), inv);
 }
+
 
 // The ramp's values after each of `count` advances, leaving it as those advances would.
 // A ramp at rest gives its value after one (adding zero again changes nothing).
@@ -220,6 +216,27 @@ void SarvoPro_OscSection_Voice::exp2CubicRow(const float* x, float* out, int cou
         _mm_storeu_ps(out + k, exp2CubicLanes(_mm_loadu_ps(x + k)));
     for (; k < count; ++k)
         out[k] = exp2Cubic(x[k]);
+}
+
+void SarvoPro_OscSection_Voice::pitchesToIncrements(const float* semitones, float* out, int count, float invRate)
+{
+    if (count <= 0) return;
+    const __m128 inv = _mm_set1_ps(invRate);
+    // A row of one pitch (a held note that nothing bends) is converted once; a moving one
+    // mostly shows it by its last register already.
+    const __m128 first = _mm_set1_ps(semitones[0]);
+    __m128 differs = _mm_cmpneq_ps(_mm_loadu_ps(semitones + count - 4), first);
+    for (int k = 0; k < count && _mm_movemask_ps(differs) == 0; k += 4)
+        differs = _mm_or_ps(differs, _mm_cmpneq_ps(_mm_loadu_ps(semitones + k), first));
+    if (_mm_movemask_ps(differs) == 0)
+    {
+        const __m128 v = incrementLanes(first, inv);
+        for (int k = 0; k < count; k += 4)
+            _mm_storeu_ps(out + k, v);
+        return;
+    }
+    for (int k = 0; k < count; k += 4)
+        _mm_storeu_ps(out + k, incrementLanes(_mm_loadu_ps(semitones + k), inv));
 }
 
 float SarvoPro_OscSection_Voice::exp2Quartic(float x)
@@ -507,16 +524,23 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
             _mm_store_ps(det + i, _mm_mul_ps(_mm_load_ps(detD + i), _mm_set1_ps(SV[q])));
             _mm_store_ps(mod1 + i, _mm_add_ps(_mm_mul_ps(_mm_load_ps(tm1 + i), _mm_set1_ps(T1[q])), vib));
             _mm_store_ps(mod2 + i, _mm_add_ps(_mm_mul_ps(_mm_load_ps(tm2 + i), _mm_set1_ps(T2[q])), vib));
+        }
+        // The modulated pitch of each oscillator at the first modulation step (a retune
+        // that moves it restarts the oscillator) and at the last (the next slice's reference).
+        auto modPitch = [&](const PitchRecord& pr, const float* depth, int q)
+        {
+            const int i = q * kModStep;
             const float vib0 = vibD[i] * LF[q];
-            const float depth[2] = {tm1[i], tm2[i]};
-            for (int r = 0; r < 2; ++r)
-            {
-                PitchRecord& pr = pitch[r];
-                const float m = (pr.tuneMod[q] * depth[r] + pr.keyFollow[q] + vib0) * 64.0f + 64.0f;
-                if (retunePending && !restart && i == 0 && std::fabs(pr.lastModPitch - m) > 0.1f)
-                    reprimeRequest[r] = 1;
-                pr.lastModPitch = m;
-            }
+            return (pr.tuneMod[q] * depth[i] + pr.keyFollow[q] + vib0) * 64.0f + 64.0f;
+        };
+        const int steps = n / kModStep;
+        for (int r = 0; r < 2 && steps > 0; ++r)
+        {
+            PitchRecord& pr = pitch[r];
+            const float* depth = r == 0 ? tm1 : tm2;
+            if (retunePending && !restart && std::fabs(pr.lastModPitch - modPitch(pr, depth, 0)) > 0.1f)
+                reprimeRequest[r] = 1;
+            pr.lastModPitch = modPitch(pr, depth, steps - 1);
         }
         pitch[0].tuneModDepth = tm1[n - 1];
         pitch[1].tuneModDepth = tm2[n - 1];

@@ -103,6 +103,9 @@ public:
     static float exp2Quartic(float x);
     // exp2Cubic of each of `count` values, four at a time, bit for bit as the single calls.
     static void exp2CubicRow(const float* x, float* out, int count);
+    // The phase increment (cycles per sample at 1 / invRate samples per second) of each of
+    // `count` semitone pitches (a multiple of 4), bit for bit as one conversion per value.
+    static void pitchesToIncrements(const float* semitones, float* out, int count, float invRate);
 
     // --- state, in the order the voice keeps it -------------------------------------
     SarvoPro_OscBlep osc1;

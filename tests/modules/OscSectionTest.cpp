@@ -426,6 +426,42 @@ TEST(OscSectionVoice, Exp2CubicRowMatchesTheSingleCallsBitForBit)
     }
 }
 
+// The increments of a row of pitches equal the single conversions bit for bit, whether the
+// row holds one pitch throughout (converted once) or one value anywhere in it differs.
+TEST(OscSectionVoice, PitchRowToIncrementsMatchesTheSingleConversions)
+{
+    struct Case
+    {
+        const char* name;
+        int at;      // the entry that differs, or -1
+        float other; // its value
+    };
+    const Case cases[] = {
+        {"one pitch", -1, 0.0f},        {"first entry", 0, 61.0f},      {"second entry", 1, 60.5f},
+        {"inside the row", 37, 60.001f}, {"last entry", 63, 59.0f},     {"signed zero", 20, -0.0f},
+        {"not a number", 50, std::nanf("")},
+    };
+    const float invRate = 1.0f / 48000.0f;
+    for (const float pitch : {60.0f, 0.0f})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + ", pitch " + std::to_string(pitch));
+            alignas(16) float semitones[64], row[64];
+            for (float& v : semitones)
+                v = pitch;
+            if (c.at >= 0) semitones[c.at] = c.other;
+            Voice::pitchesToIncrements(semitones, row, 64, invRate);
+            for (int k = 0; k < 64; ++k)
+            {
+                const float single = 440.0f * Voice::exp2Cubic((semitones[k] - 69.0f) * (1.0f / 12.0f)) * invRate;
+                std::uint32_t a, b;
+                std::memcpy(&a, &row[k], 4);
+                std::memcpy(&b, &single, 4);
+                EXPECT_EQ(a, b) << "entry " << k;
+            }
+        }
+}
+
 TEST(OscSectionVoice, OversamplingFactorPerSampleRate)
 {
     struct Case
