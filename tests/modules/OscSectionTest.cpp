@@ -689,6 +689,8 @@ TEST(OscSectionVoice, SubOscillatorFollowsOscillatorOneBelowItsLimit)
 
 // A retrigger with a pitch jump reprimes the look-ahead, so the new pitch sounds from the
 // slice's first sample; without it the old pitch plays on for the 128 look-ahead samples.
+// The jump is measured from the pitch the last slice ended on: one that reached the new
+// pitch at its last modulation step already has no jump left.
 TEST(OscSectionVoice, RetriggerReprimesOnPitchJumps)
 {
     struct Case
@@ -696,20 +698,25 @@ TEST(OscSectionVoice, RetriggerReprimesOnPitchJumps)
         bool retrigger;
         float newNote;
         double osc1Cycles, subCycles; // expected in the first 100 samples after the change
+        bool reachedBefore = false;   // the slice before ends on the new note
     };
-    const Case cases[] = {
-        {true, 81.0f, 880.0, 440.0}, {false, 81.0f, 440.0, 220.0}, {true, 69.05f, 440.0, 220.0}};
+    const Case cases[] = {{true, 81.0f, 880.0, 440.0},
+                          {false, 81.0f, 440.0, 220.0},
+                          {true, 69.05f, 440.0, 220.0},
+                          {true, 81.0f, 440.0, 220.0, true}};
     for (const Case& c : cases)
     {
         SectionRig rig(48000.0f);
         rig.params.Wave1 = rig.params.subWav = 1.0f;
-        rig.slices(20);
+        rig.slices(19);
+        if (c.reachedBefore) rig.rows[kRowKeyFollow][15] = (c.newNote - 64.0f) / 64.0f;
+        rig.slice();
         rig.clear();
         rig.setNote(c.newNote, false);
         if (c.retrigger) rig.gate(kGate_StartedContinuing);
         rig.slices(2);
         EXPECT_NEAR(sineCyclesPerSample(rig.channel[0], 0, 100) * 48000.0, c.osc1Cycles, 3.0)
-            << c.retrigger << " " << c.newNote;
+            << c.retrigger << " " << c.newNote << " " << c.reachedBefore;
         EXPECT_NEAR(sineCyclesPerSample(rig.channel[2], 0, 100) * 48000.0, c.subCycles, 3.0);
         EXPECT_EQ(rig.voice().retunePending, 0);
     }
