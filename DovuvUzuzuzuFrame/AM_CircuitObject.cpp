@@ -539,12 +539,8 @@ AM_ParameterProcessor* AM_CircuitObject::runModulationList(std::int32_t sliceSta
     if (!record) record = processRecord;
     if (!module || !module->isSmoothing() || module->isContainer()) return nullptr;
     const std::int32_t lastTick = sliceLength > 0 ? 4 * (sliceStart + sliceLength) - 1 : 0;
-    bool changed = false;
-    auto* r = static_cast<AM_ParameterProcessor::SlotRecord*>(module->getModulationList());
-    for (std::int32_t n = 0; r && r->targetModule && n < AM_ParameterProcessor::kMaxListRecords;
-         ++n, r = r->nextInList)
-        if (r->owner && r->owner->applySlot(r, voice, lastTick, record, parameterBlock, 0)) changed = true;
-    if (!changed) return nullptr;
+    auto* list = static_cast<AM_ParameterProcessor::SlotRecord*>(module->getModulationList());
+    if (!AM_ParameterProcessor::applyList(list, voice, lastTick, record, parameterBlock)) return nullptr;
     auto* latest = static_cast<AM_ParameterProcessor::SlotRecord*>(module->getLatestModulationList());
     return latest ? latest->owner : nullptr;
 }

@@ -115,6 +115,43 @@ public:
                              const Block& ownBlock);
     virtual bool applySlot(SlotRecord* record, std::int32_t stateIndex, std::int32_t sourcePosition,
                            AM_ProcessRecord* sources, void* block, std::int32_t depth);
+    // The walk over a module's modulation list before its run: applySlot (depth 0) for each
+    // record with a target, at most kMaxListRecords of them, skipping those without an owner;
+    // whether any of them applied. Each owner runs its record, and those after it that it can
+    // run in one go, through applyRecords.
+    static bool applyList(SlotRecord* first, std::int32_t stateIndex, std::int32_t sourcePosition,
+                          AM_ProcessRecord* sources, void* block)
+    {
+        bool changed = false;
+        std::int32_t applied = 0;
+        SlotRecord* r = first;
+        while (r && r->targetModule && applied < kMaxListRecords)
+        {
+            if (!r->owner)
+            {
+                ++applied;
+                r = r->nextInList;
+                continue;
+            }
+            r = r->owner->applyRecords(r, applied, stateIndex, sourcePosition, sources, block, changed);
+        }
+        return changed;
+    }
+    // Applies `record` (owned by this processor) as applySlot does, counts it in `applied`, sets
+    // `changed` where applySlot answered true and returns the next record. A processor may go on
+    // with the records after it that it runs the same way (the same recordRunner), with the same
+    // checks as applyList's, and return the first one it left.
+    virtual SlotRecord* applyRecords(SlotRecord* record, std::int32_t& applied, std::int32_t stateIndex,
+                                     std::int32_t sourcePosition, AM_ProcessRecord* sources, void* block,
+                                     bool& changed)
+    {
+        if (applySlot(record, stateIndex, sourcePosition, sources, block, 0)) changed = true;
+        ++applied;
+        return record->nextInList;
+    }
+    // Who runs this processor's records in applyRecords: processors of one class that run each
+    // other's records there share a tag; null for the others.
+    const void* recordRunner() const { return runnerTag; }
     // Puts back the values the slots saved in `module`'s cells. It acts only where
     // holdsValueFor(module) is true: the chain walks skip the processors it is false for.
     virtual void restoreTargets(AM_AudioObject* module);
@@ -211,6 +248,7 @@ protected:
     // A slot that produced a value that is not a number logs once until it recovers.
     std::uint8_t reportedNan[kMaxSlots] = {};
     SlotRecord slots[kMaxSlots];
+    const void* runnerTag = nullptr;
     inline static std::atomic<std::uint32_t> targetChanges{0};
     static void noteTargetChange() { targetChanges.fetch_add(1, std::memory_order_acq_rel); }
 

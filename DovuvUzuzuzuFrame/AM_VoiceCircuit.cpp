@@ -438,13 +438,9 @@ bool AM_VoiceCircuit::beginVoiceModulation(voiceData& v, std::int32_t lastTick)
     voiceModulator = nullptr;
     void* list = getModulationList();
     if (!list || !isSmoothing()) return false;
-    bool applied = false;
-    auto* r = static_cast<AM_ParameterProcessor::SlotRecord*>(list);
-    for (std::int32_t n = 0; r && r->targetModule && n < AM_ParameterProcessor::kMaxListRecords;
-         ++n, r = r->nextInList)
-        if (r->owner && r->owner->applySlot(r, v.index, lastTick, record, getParameterBlock(), 0))
-            applied = true;
-    if (!applied) return false;
+    if (!AM_ParameterProcessor::applyList(static_cast<AM_ParameterProcessor::SlotRecord*>(list), v.index, lastTick,
+                                          record, getParameterBlock()))
+        return false;
     auto* latest = static_cast<AM_ParameterProcessor::SlotRecord*>(getLatestModulationList());
     voiceModulator = latest ? latest->owner : nullptr;
     return voiceModulator != nullptr;

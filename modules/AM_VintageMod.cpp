@@ -46,6 +46,7 @@ AM_VintageMod::AM_VintageMod(AM_IAudioObjectEngine* owningEngine, const char* mo
     numParameters = 3;
     numChannels = 2;
     flags |= 0x40002u;
+    runnerTag = &kRunner;
     for (bool& due : newValueDue)
         due = true;
     seedFromString(noteRandom.state, moduleName ? moduleName : "");
@@ -161,6 +162,26 @@ bool AM_VintageMod::applySlot(SlotRecord* record, std::int32_t stateIndex, std::
     // performSlot hands on).
     return runSlot(record->targetModule, record->slotIndex, sourcePosition, processedBlock,
                    [&](float* value) { return amountFor(stateIndex, sources, value); });
+}
+
+AM_ParameterProcessor::SlotRecord* AM_VintageMod::applyRecords(SlotRecord* record, std::int32_t& applied,
+                                                                std::int32_t stateIndex, std::int32_t sourcePosition,
+                                                                AM_ProcessRecord* sources, void* processedBlock,
+                                                                bool& changed)
+{
+    // The drift modulators' records mostly follow each other in a list: each one's slot runs
+    // here as its applySlot would run it, without a call per record.
+    SlotRecord* r = record;
+    do
+    {
+        auto* mod = static_cast<AM_VintageMod*>(r->owner);
+        if (mod->runSlot(r->targetModule, r->slotIndex, sourcePosition, processedBlock,
+                         [&](float* value) { return mod->amountFor(stateIndex, sources, value); }))
+            changed = true;
+        ++applied;
+        r = r->nextInList;
+    } while (r && r->targetModule && applied < kMaxListRecords && r->owner && r->owner->recordRunner() == &kRunner);
+    return r;
 }
 
 void AM_VintageMod::receiveGateFields(std::int32_t& voice, std::int32_t& kind, float&, float&,

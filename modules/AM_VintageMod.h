@@ -69,6 +69,9 @@ public:
                             const Block& ownBlock) override;
     bool applySlot(SlotRecord* record, std::int32_t stateIndex, std::int32_t sourcePosition,
                    AM_ProcessRecord* sources, void* block, std::int32_t depth) override;
+    SlotRecord* applyRecords(SlotRecord* record, std::int32_t& applied, std::int32_t stateIndex,
+                             std::int32_t sourcePosition, AM_ProcessRecord* sources, void* block,
+                             bool& changed) override;
     void receiveGateFields(std::int32_t& voice, std::int32_t& kind, float& velocity, float& pitch,
                            AM_ProcessRecord* record) override;
 
@@ -95,6 +98,8 @@ public:
     std::int32_t voiceOffsetIndex = 0;
 
 private:
+    // The tag of the processors whose records applyRecords runs (every drift modulator).
+    static constexpr char kRunner = 0;
     // computeModulation's amount; the slot run asks it directly.
     [[gnu::always_inline]] inline float amountFor(std::int32_t stateIndex, AM_ProcessRecord* sources,
                                                   const float* targetValue);

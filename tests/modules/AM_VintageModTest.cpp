@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
@@ -257,5 +258,129 @@ TEST(AM_VintageMod, DirectSlotRunEqualsTheFrameworksSlotRun)
                         EXPECT_NE(bits(copies[0][6]), bits(base)); // the slot did move the cell
                     }
                 }
+        }
+}
+
+namespace
+{
+// A processor of another kind in a modulation list: adds 7 to its cell and notes the value it
+// found there, so that the order of the slots' runs shows.
+class OtherProcessor : public AM_ParameterProcessor
+{
+public:
+    OtherProcessor() : AM_ParameterProcessor(nullptr, "MM1: ModMatrix 1", nullptr) {}
+    std::int32_t getSlotTarget(std::int32_t) override { return -1; }
+    std::int32_t getNumSlots() override { return kMaxSlots; }
+    float computeModulation(AM_AudioObject*, std::int32_t, std::int32_t, std::int32_t, AM_ProcessRecord*,
+                            float* targetValue, const Block&) override
+    {
+        seen.push_back(*targetValue);
+        return 7.0f;
+    }
+    std::vector<float> seen;
+};
+
+// One modulation list over the cells of a target: 'd' a drift modulator's record (each its
+// own modulator), 'o' another processor's, '-' a record without an owner, '0' a drift
+// modulator's record without a target (the list ends there for the walk).
+struct ListRig
+{
+    explicit ListRig(const char* shape, KnobRig& knob)
+    {
+        std::int32_t drift = 0, other = 0, spare = 0;
+        AM_ParameterProcessor::SlotRecord* previous = nullptr;
+        for (const char* c = shape; *c; ++c)
+        {
+            const std::int32_t cell = static_cast<std::int32_t>(c - shape) % 5;
+            AM_ParameterProcessor::SlotRecord* r = nullptr;
+            if (*c == 'd' || *c == '0')
+            {
+                const std::string name = "ViMod" + std::to_string(drift + 1) + ": VintageMod";
+                mods.push_back(std::make_unique<AM_VintageMod>(nullptr, name.c_str(), nullptr));
+                AM_VintageMod& mod = *mods.back();
+                infos[drift] = {};
+                AM_ParamInfo::init(infos[drift], "Cutoff", "Cutoff", kParamKind_Float, -10, 100, 50, kUnit_Generic);
+                infos[drift].localIndex = cell;
+                mod.vintageKnob = &knob.knob;
+                mod.knobGroup = 1;
+                *static_cast<float*>(mod.getParameterPointer(AM_VintageMod::kRange)) = 30.0f + 5.0f * drift;
+                r = &mod.slotRecord(0);
+                r->targetInfo = &infos[drift++];
+            }
+            else if (*c == 'o')
+            {
+                infosOther[other] = {};
+                AM_ParamInfo::init(infosOther[other], "Res", "Res", kParamKind_Float, -10, 100, 0, kUnit_Generic);
+                infosOther[other].localIndex = cell;
+                r = &others.slotRecord(other);
+                r->targetInfo = &infosOther[other++];
+            }
+            else
+                r = &loose[spare++];
+            r->targetModule = *c == '0' ? nullptr : &target;
+            if (*c == '-') r->owner = nullptr;
+            if (!first) first = r;
+            if (previous) previous->nextInList = r;
+            r->nextInList = nullptr;
+            previous = r;
+        }
+        for (std::int32_t i = 0; i < 16; ++i)
+            target.cells[i] = 10.0f + static_cast<float>(i);
+        record.sampleRate = 48000.0f;
+    }
+    CellTarget target;
+    std::vector<std::unique_ptr<AM_VintageMod>> mods;
+    AM_ParamInfo infos[48] = {};
+    AM_ParamInfo infosOther[4] = {};
+    OtherProcessor others;
+    AM_ParameterProcessor::SlotRecord loose[8];
+    AM_ParameterProcessor::SlotRecord* first = nullptr;
+    AM_ProcessRecord record{};
+};
+} // namespace
+
+// The list walk lets a drift modulator run the drift records after its own in one go; what it
+// leaves must be what applying every record through applySlot leaves, in the same order: the
+// cells, each slot's saved value, amount and pending restore, each modulator's walk, and the
+// other processors' runs, with records of other kinds, without owner or target in between and
+// lists longer than a walk takes.
+TEST(AM_VintageMod, ListWalkEqualsApplyingEachRecord)
+{
+    const char* shapes[] = {"ddddd", "ddoddod", "odddd", "dd-ddo-d", "ddd0ddd", "dodo", "d",
+                            "dddddddddddddddddddddddddddddddddddddddd", "ddddddddddddddddddddddddddddddoddddd"};
+    for (const char* shape : shapes)
+        for (std::int32_t mode : {VintageKnobImpl::kDrift, VintageKnobImpl::kVoiceOffsets})
+        {
+            SCOPED_TRACE(testing::Message() << shape << " mode " << mode);
+            KnobRig knob(4);
+            knob.set(1, 80.0f, 2, mode);
+            ListRig walked(shape, knob), each(shape, knob);
+            for (std::int32_t position = 0; position < 6; ++position)
+            {
+                const std::int32_t voice = position % 3;
+                const bool changed = AM_ParameterProcessor::applyList(walked.first, voice, position, &walked.record,
+                                                                      walked.target.cells);
+                bool expected = false;
+                auto* r = each.first;
+                for (std::int32_t n = 0; r && r->targetModule && n < AM_ParameterProcessor::kMaxListRecords;
+                     ++n, r = r->nextInList)
+                    if (r->owner && r->owner->applySlot(r, voice, position, &each.record, each.target.cells, 0))
+                        expected = true;
+                EXPECT_EQ(changed, expected);
+                for (std::int32_t i = 0; i < 16; ++i)
+                    EXPECT_EQ(bits(walked.target.cells[i]), bits(each.target.cells[i])) << "cell " << i;
+                for (std::size_t m = 0; m < walked.mods.size(); ++m)
+                {
+                    const AM_VintageMod& a = *walked.mods[m];
+                    const AM_VintageMod& b = *each.mods[m];
+                    EXPECT_EQ(bits(a.getSavedValue(0)), bits(b.getSavedValue(0))) << "modulator " << m;
+                    EXPECT_EQ(bits(a.getLastAmount(0)), bits(b.getLastAmount(0))) << "modulator " << m;
+                    EXPECT_EQ(a.isRestorePending(0), b.isRestorePending(0)) << "modulator " << m;
+                    EXPECT_EQ(bits(a.walkPhase[voice]), bits(b.walkPhase[voice])) << "modulator " << m;
+                    EXPECT_EQ(bits(a.currentOffset[voice]), bits(b.currentOffset[voice])) << "modulator " << m;
+                }
+                EXPECT_EQ(walked.others.seen, each.others.seen);
+            }
+            EXPECT_NE(bits(walked.target.cells[0]), bits(10.0f)); // the walk did move the cells
         }
 }
