@@ -30,21 +30,33 @@ inline void store(T& cell, T value)
     std::atomic_ref<T>(cell).store(value, std::memory_order_relaxed);
 }
 
-// Copies a block of cells word by word; each word is read whole, the block is not read as
-// one. Both ends are word-aligned; a tail shorter than a word is read byte by byte.
+// Copies a block of cells; each word is read whole, the block is not read as one. Both ends
+// are word-aligned; where both are also 8-byte aligned the words are read in pairs, each pair
+// whole (so each of its words whole too), and a tail shorter than a word is read byte by byte.
 inline void copyBlock(void* to, const void* from, std::size_t bytes)
 {
     // The words alias the floats and ints of the block.
+    using Pair = std::uint64_t __attribute__((may_alias));
     using Word = std::uint32_t __attribute__((may_alias));
     using Byte = std::uint8_t __attribute__((may_alias));
-    auto* out = static_cast<Word*>(to);
-    const auto* in = static_cast<const Word*>(from);
-    const std::size_t words = bytes / sizeof(Word);
+    std::size_t done = 0;
+    if (((reinterpret_cast<std::uintptr_t>(to) | reinterpret_cast<std::uintptr_t>(from)) & 7u) == 0)
+    {
+        auto* out = static_cast<Pair*>(to);
+        const auto* in = static_cast<const Pair*>(from);
+        const std::size_t pairs = bytes / sizeof(Pair);
+        for (std::size_t k = 0; k < pairs; ++k)
+            out[k] = __atomic_load_n(in + k, __ATOMIC_RELAXED);
+        done = pairs * sizeof(Pair);
+    }
+    auto* out = reinterpret_cast<Word*>(static_cast<Byte*>(to) + done);
+    const auto* in = reinterpret_cast<const Word*>(static_cast<const Byte*>(from) + done);
+    const std::size_t words = (bytes - done) / sizeof(Word);
     for (std::size_t k = 0; k < words; ++k)
         out[k] = __atomic_load_n(in + k, __ATOMIC_RELAXED);
     auto* outTail = reinterpret_cast<Byte*>(out + words);
     const auto* inTail = reinterpret_cast<const Byte*>(in + words);
-    for (std::size_t k = 0; k < bytes % sizeof(Word); ++k)
+    for (std::size_t k = 0; k < (bytes - done) % sizeof(Word); ++k)
         outTail[k] = __atomic_load_n(inTail + k, __ATOMIC_RELAXED);
 }
 
@@ -53,7 +65,8 @@ template <class Block>
 inline Block snapshot(const Block& block)
 {
     static_assert(std::is_trivially_copyable_v<Block> && sizeof(Block) % 4 == 0 && alignof(Block) >= 4);
-    struct Words
+    // Aligned for copyBlock's pairs where that leaves the size as it is.
+    struct alignas(sizeof(Block) % 8 == 0 ? 8 : 4) Words
     {
         std::uint32_t w[sizeof(Block) / 4];
     } words;
