@@ -890,8 +890,17 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                     voice.filteredFeedback = front.feedbackOut[v];
                     voice.smoothers[kFeedback].current = front.cur[kFeedback][v];
                     mix[v] = front.mixOut[v];
-                    feedbackClips.setInput(v, voice.newtonFeedback());
                 }
+                // newtonFeedback of every voice, four lanes to a register.
+                alignas(16) float feedback[kNetworkLanes];
+                for (int v = 0; v < count; v += 4)
+                {
+                    using SvfSimd::F4;
+                    const F4 g6 = F4::load(front.cur[kFeedback] + v);
+                    const F4 t = SvfSimd::fastTanhNet(F4(2.0f) * F4::load(front.feedbackOut + v));
+                    (F4(0.707f) * g6 * t).store(feedback + v);
+                }
+                feedbackClips.setInputs(0, feedback, count);
             }
             else
                 for (int v = 0; v < count; ++v)
