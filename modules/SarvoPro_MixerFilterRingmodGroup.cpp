@@ -22,9 +22,10 @@ bool SarvoPro_MixerFilterRingmodVoice::keepSlice(const Data& p, std::int32_t fir
                                                  AM_ProcessRecord* record)
 {
     // Only the modes whose filters renderGroup steps together gain from waiting: the
-    // one-stage LP/HP cores and the LP+HP mode's single-precision sections.
+    // one-stage LP/HP cores and the LP+HP mode's single-precision sections (two and three
+    // stages).
     const bool groupable = (p.vcfMode == SarvoPro_MixerFilterRingmod::kModeLpHp && p.stages <= 0) ||
-                           (p.vcfMode == SarvoPro_MixerFilterRingmod::kModeLpPlusHp && p.stages == 1);
+                           (p.vcfMode == SarvoPro_MixerFilterRingmod::kModeLpPlusHp && p.stages >= 1);
     kept.pending = groupable && firstSubBlock >= 0 && numSubBlocks >= 1 &&
                    firstSubBlock + numSubBlocks <= kMaxSubBlocks && record && record->scratch;
     if (!kept.pending) return false;

@@ -565,7 +565,6 @@ float SarvoPro_MixerFilterRingmodVoice::sectionOutput(const TravellerNetwork<flo
 float SarvoPro_MixerFilterRingmodVoice::newtonSample(SliceRun& run, float mix, int j)
 {
     using NetF = SliceRun::NetF;
-    using NetD = SliceRun::NetD;
     const int stages = run.stages;
     const float x = newtonInput(run, mix);
     float y = 0.0f;
@@ -576,48 +575,52 @@ float SarvoPro_MixerFilterRingmodVoice::newtonSample(SliceRun& run, float mix, i
         sectionInputs(run, x, v, m);
         y = sectionOutput(travellerF.solve(v, m));
     }
-    if (stages == 0 || stages == 2)
+    if (stages == 0 || stages == 2) y = doubleSections(run, x, j);
+    return y * run.outGain;
+}
+
+float SarvoPro_MixerFilterRingmodVoice::doubleSections(SliceRun& run, float x, int j)
+{
+    using NetD = SliceRun::NetD;
+    const int stages = run.stages;
+    const NewtonNotes notes = newtonNotes(run, j);
+    const float n = run.n;
+    NetD::Vec& dNotes = run.dNotes;
+    NetD::Vec& dQ = run.dQ;
+    if (notes.update)
     {
-        const NewtonNotes notes = newtonNotes(run, j);
-        const float n = run.n;
-        NetD::Vec& dNotes = run.dNotes;
-        NetD::Vec& dQ = run.dQ;
-        if (notes.update)
-        {
-            if (stages == 0)
-            {
-                dNotes[0] = notes.h;
-                dQ[0] = notes.qH;
-            }
-            else
-            {
-                dNotes[0] = n;
-                dQ[0] = 0.375;
-            }
-            dNotes[1] = n;
-            dQ[1] = notes.qL;
-            travellerD.coefficients(dNotes, dQ, run.dBlend, run.dOffset, run.dGain, run.dTilt);
-        }
-        NetD::Vec v, m;
         if (stages == 0)
         {
-            v[0] = 0.0;
-            m[0] = x;
+            dNotes[0] = notes.h;
+            dQ[0] = notes.qH;
         }
         else
         {
-            v[0] = prevF[3];
-            m[0] = 0.0;
+            dNotes[0] = n;
+            dQ[0] = 0.375;
         }
-        v[1] = prevD[0];
-        m[1] = 0.0;
-        const NetD::Vec o = travellerD.solve(v, m);
-        countSolve(travellerD.iterations);
-        prevD[0] = o[0];
-        prevD[1] = o[1];
-        y = static_cast<float>(o[1]);
+        dNotes[1] = n;
+        dQ[1] = notes.qL;
+        travellerD.coefficients(dNotes, dQ, run.dBlend, run.dOffset, run.dGain, run.dTilt);
     }
-    return y * run.outGain;
+    NetD::Vec v, m;
+    if (stages == 0)
+    {
+        v[0] = 0.0;
+        m[0] = x;
+    }
+    else
+    {
+        v[0] = prevF[3];
+        m[0] = 0.0;
+    }
+    v[1] = prevD[0];
+    m[1] = 0.0;
+    const NetD::Vec o = travellerD.solve(v, m);
+    countSolve(travellerD.iterations);
+    prevD[0] = o[0];
+    prevD[1] = o[1];
+    return static_cast<float>(o[1]);
 }
 
 void SarvoPro_MixerFilterRingmodVoice::endSample(SliceRun& run, int os, float y, float result)
@@ -779,9 +782,12 @@ bool SarvoPro_MixerFilterRingmodVoice::sharesCore(const Data& p, const SarvoPro_
 bool SarvoPro_MixerFilterRingmodVoice::sharesNetwork(const Data& p, const SarvoPro_MixerFilterRingmodSlice& io,
                                                      const Data& first, const SarvoPro_MixerFilterRingmodSlice& firstIo)
 {
-    // One stage: the voice's four single-precision sections and no double-precision ones.
-    return p.vcfMode == SarvoPro_MixerFilterRingmod::kModeLpPlusHp && p.stages == 1 &&
-           first.vcfMode == SarvoPro_MixerFilterRingmod::kModeLpPlusHp && first.stages == 1 &&
+    // Two or three stages, the same for both: the voices' four single-precision sections
+    // pair up (three stages add two double-precision sections, which each voice solves
+    // after its pair).
+    const auto stagesOf = [](const Data& d) { return d.stages < 0 ? 0 : (d.stages > 2 ? 2 : d.stages); };
+    return p.vcfMode == SarvoPro_MixerFilterRingmod::kModeLpPlusHp && stagesOf(p) >= 1 &&
+           first.vcfMode == SarvoPro_MixerFilterRingmod::kModeLpPlusHp && stagesOf(first) == stagesOf(p) &&
            io.sampleRate == firstIo.sampleRate;
 }
 
@@ -954,7 +960,9 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
             float y[kNetworkLanes];
             for (int v = 0; v < count; ++v)
             {
-                y[v] = pair[v]->sectionOutput(out[v]) * runs[v].outGain;
+                // Three stages: the double-precision sections follow each voice's pair.
+                const float f = pair[v]->sectionOutput(out[v]);
+                y[v] = (runs[v].stages == 2 ? pair[v]->doubleSections(runs[v], 0.0f, j) : f) * runs[v].outGain;
                 outputClips.setInput(v, y[v]);
             }
             outputClips.step();

@@ -240,6 +240,9 @@ private:
     // Their inputs, x for the first section (after sectionNotes).
     void sectionInputs(SliceRun& run, float x, TravellerNetwork<float, 4>::Vec& v, TravellerNetwork<float, 4>::Vec& m);
     float sectionOutput(const TravellerNetwork<float, 4>::Vec& o);
+    // The double-precision sections of one and three stages after the single-precision ones
+    // (x is the input of one stage's first section); answers their output.
+    float doubleSections(SliceRun& run, float x, int j);
     void endSample(SliceRun& run, int os, float y, float result);
     void endSlice(SliceRun& run);
     // endSlice of two voices of one group; their down-sampling runs as one stereo pass.

@@ -346,6 +346,7 @@ struct GroupCase
     int stagesSwitchAt;  // from this slice all voices run two stages, alone (-1: never)
     bool sse2 = false;   // the cores step on SSE2 registers even where AVX2 is there
     bool newton = false; // the LP+HP mode with one stage (voices pair up) and filter FM
+    int newtonStages = 1; // the Newton voices' stages setting (-1: 1 and 2 by turns)
 };
 
 // By name: a byte dump would read the padding between the fields.
@@ -386,7 +387,7 @@ TEST_P(MixerFilterVoiceGroup, SoundsAsEachVoiceRenderedAlone)
             if (c.newton)
             {
                 rig->p.vcfMode = SarvoPro_MixerFilterRingmod::kModeLpPlusHp;
-                rig->p.stages = 1;
+                rig->p.stages = c.newtonStages >= 0 ? c.newtonStages : 1 + v % 2;
                 rig->p.filterFmDepth = 40.0f;
             }
             if (v == c.bandPassVoice) rig->p.vcfMode = SarvoPro_MixerFilterRingmod::kModeBp;
@@ -451,6 +452,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // histories back to the voices, which render alone between.
                       GroupCase{"NewtonPairsAndAloneSlicesAlternate", 4, 44100.0f, -1, 3, -1, false, true},
                       GroupCase{"NewtonPairsOnSse2Registers", 4, 48000.0f, -1, 0, -1, true, true},
+                      // Three stages: the pairs' double-precision sections follow per voice.
+                      GroupCase{"NewtonPairsOfThreeStages", 5, 48000.0f, -1, 0, -1, false, true, 2},
+                      GroupCase{"NewtonPairsOfThreeStagesOnSse2", 4, 44100.0f, -1, 0, -1, true, true, 2},
+                      GroupCase{"NewtonVoicesOfTwoAndThreeStagesByTurns", 6, 48000.0f, -1, 0, -1, false, true, -1},
                       GroupCase{"ABandPassVoiceRendersAlone", 4, 44100.0f, 1, 0, -1},
                       GroupCase{"GroupedAndAloneSlicesAlternate", 4, 44100.0f, -1, 3, -1},
                       GroupCase{"TwiceOversampledAt96k", 4, 96000.0f, -1, 0, -1},
@@ -467,6 +472,7 @@ struct PairCase
     int bandPassVoice; // renders alone between the pairs (-1: none)
     int otherFmVoice;  // reads the filter FM from the feedback instead (-1: none)
     bool sse2 = false;
+    int stages = 1; // the LP+HP voices' stages setting (2: three stages)
 };
 
 void PrintTo(const PairCase& c, std::ostream* os)
@@ -490,7 +496,7 @@ TEST_P(MixerFilterVoicePairs, EachPairSoundsAsItsOwnGroup)
             auto rig = std::make_unique<VoiceRig>(48000.0f);
             rig->p.vcfMode = v == c.bandPassVoice ? SarvoPro_MixerFilterRingmod::kModeBp
                                                   : SarvoPro_MixerFilterRingmod::kModeLpPlusHp;
-            rig->p.stages = 1;
+            rig->p.stages = c.stages;
             rig->p.cutoff = 50.0f + 11.0f * static_cast<float>(v);
             rig->p.res = static_cast<float>((31 * v) % 97);
             rig->p.filterFmDepth = 30.0f + 5.0f * static_cast<float>(v);
@@ -565,7 +571,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, MixerFilterVoicePairs,
                                            PairCase{"ABandPassVoiceBetween", 6, 1, -1},
                                            PairCase{"ThirdVoiceReadsAnotherSource", 4, -1, 2},
                                            PairCase{"SecondVoiceReadsAnotherSource", 5, -1, 1},
-                                           PairCase{"TwoPairsAndALoneVoiceOnSse2", 5, -1, -1, true}),
+                                           PairCase{"TwoPairsAndALoneVoiceOnSse2", 5, -1, -1, true},
+                                           PairCase{"FourPairsOfThreeStages", 8, -1, -1, false, 2},
+                                           PairCase{"PairsOfThreeStagesAndABandPassVoiceOnSse2", 5, 2, -1, true, 2}),
                          [](const ::testing::TestParamInfo<PairCase>& info) { return std::string(info.param.name); });
 
 // A shared-core group's mix and its clippers worked out a modulation step ahead of the
