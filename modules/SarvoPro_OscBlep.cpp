@@ -10,6 +10,7 @@
 
 #include "DovuvUzuzuzuFrame/AM_CubicSpline.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "modules/SvfCore.h"
 
 namespace
 {
@@ -355,6 +356,12 @@ void SarvoPro_OscBlep::addResidual(const ResidualTable& table, float time, float
     // The ring is walked from the read slot in two straight runs so the loops vectorise.
     const int start = static_cast<int>(readIndex);
     const int firstRun = kRingSize - start;
+    if (SvfCore::avx2InUse())
+    {
+        addResidualRunAvx2(ring + start, t0, t1, a0, a1, firstRun);
+        addResidualRunAvx2(ring, t0 + firstRun, t1 + firstRun, a0, a1, start);
+        return;
+    }
     float* __restrict r = ring + start;
     for (int k = 0; k < firstRun; ++k)
         r[k] += a0 * t0[k] + a1 * t1[k];

@@ -206,6 +206,8 @@ private:
     // would have left it.
     void rebuildRing();
     void addResidual(const ResidualTable& table, float time, float amount);
+    // ring[k] += a0 x t0[k] + a1 x t1[k] over `count` slots, on AVX registers (in its own file).
+    static void addResidualRunAvx2(float* ring, const float* t0, const float* t1, float a0, float a1, int count);
     // Corrections for a step from phase a over `wraps` wraps to phase b at `speed` cycles
     // per sample, the step beginning `offset` samples into the current sample; `end` holds
     // the components' positions in their cycles at b (sine, triangle, saw, pulse); `from`,

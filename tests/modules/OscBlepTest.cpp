@@ -7,6 +7,7 @@
 
 #include "OscTestSignals.h"
 #include "modules/SarvoPro_OscBlep.h"
+#include "modules/SvfCore.h"
 
 using osc_test::aliasReport;
 
@@ -422,4 +423,60 @@ TEST(OscBlepControls, PhaseInvertAndModeLeavingRestoreState)
     o.setSyncMode(SarvoPro_OscBlep::kSyncJump);
     EXPECT_EQ(o.direction, 1.0f);
     EXPECT_EQ(o.reversePending, 0);
+}
+
+// The residuals added on AVX registers give the bits of the SSE2 loop: every waveform's
+// corrections, from every read slot of the ring (both of its straight runs), with sync jumps
+// and moving pulse widths adding residuals of every sub-sample position.
+TEST(OscBlepResidual, AvxRegistersGiveTheBitsOfTheSseLoop)
+{
+    struct RegisterPathGuard
+    {
+        bool was = SvfCore::avx2InUse();
+        ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
+    } guard;
+    if (!SvfCore::chooseAvx2(true)) GTEST_SKIP() << "no AVX2 on this processor";
+    struct Case
+    {
+        const char* name;
+        Wave wave;
+        float increment;
+        bool sync;
+    };
+    const Case cases[] = {
+        {"saw", Wave::Saw, 0.013f, false},          {"square", Wave::Square, 0.029f, false},
+        {"triangle", Wave::Triangle, 0.041f, false}, {"sine with sync jumps", Wave::Sine, 0.011f, true},
+        {"saw, fast, sync jumps", Wave::Saw, 0.37f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SarvoPro_OscBlep wide, narrow;
+        std::vector<float> out[2];
+        for (int path = 0; path < 2; ++path)
+        {
+            SarvoPro_OscBlep& o = path == 0 ? wide : narrow;
+            SvfCore::chooseAvx2(path == 0);
+            setWave(o, c.wave);
+            o.pulse.level += 0.5f;
+            o.setSyncMode(SarvoPro_OscBlep::kSyncJump);
+            o.syncAmount = 0.3f;
+            o.maxIncrement = 3.0f;
+            o.reset(false);
+            for (int k = 0; k < 3 * SarvoPro_OscBlep::kRingSize; ++k)
+            {
+                if (c.sync && k % 37 == 5)
+                {
+                    o.syncEvent = {0.1f + 0.013f * static_cast<float>(k % 61), 0.2f, 0.01f, k};
+                    o.syncPending = 1;
+                }
+                o.pulse.width = 0.5f + 0.4f * std::sin(0.031f * static_cast<float>(k));
+                out[path].push_back(o.process(c.increment));
+            }
+        }
+        int differing = 0;
+        for (std::size_t k = 0; k < out[0].size(); ++k)
+            differing += std::bit_cast<std::uint32_t>(out[0][k]) != std::bit_cast<std::uint32_t>(out[1][k]);
+        EXPECT_EQ(differing, 0);
+    }
 }
