@@ -603,19 +603,12 @@ float SarvoPro_MixerFilterRingmodVoice::doubleSections(SliceRun& run, float x, i
         dQ[1] = notes.qL;
         travellerD.coefficients(dNotes, dQ, run.dBlend, run.dOffset, run.dGain, run.dTilt);
     }
+    // The inputs stored whole, as the single-precision sections' are: one stage's first
+    // section takes x at its middle node, three stages' takes the last single-precision
+    // output at its ends; the second takes the first's previous output.
     NetD::Vec v, m;
-    if (stages == 0)
-    {
-        v[0] = 0.0;
-        m[0] = x;
-    }
-    else
-    {
-        v[0] = prevF[3];
-        m[0] = 0.0;
-    }
-    v[1] = prevD[0];
-    m[1] = 0.0;
+    _mm_store_pd(v.v, _mm_setr_pd(stages == 0 ? 0.0 : static_cast<double>(prevF[3]), prevD[0]));
+    _mm_store_pd(m.v, _mm_setr_pd(stages == 0 ? static_cast<double>(x) : 0.0, 0.0));
     const NetD::Vec o = travellerD.solve(v, m);
     countSolve(travellerD.iterations);
     prevD[0] = o[0];
