@@ -308,18 +308,16 @@ void SvfCorePair::restartBrokenLanes(int cores)
     lastResetLanes = 0;
     using SvfSimd::F4;
     const F4 zero(0.0f);
-    for (int h = 0; h < cores; ++h)
-    {
-        // x * 0 is NaN exactly for infinite and NaN lanes.
-        const int b = 4 * h;
-        if (!SvfSimd::anyUnordered(F4::load(LP + b) * zero) && !SvfSimd::anyUnordered(F4::load(s1 + b) * zero) &&
-            !SvfSimd::anyUnordered(F4::load(s2 + b) * zero))
-            continue;
-        for (int l = b; l < b + 4; ++l)
-            if (!std::isfinite(LP[l]) || !std::isfinite(s1[l]) || !std::isfinite(s2[l]))
-            {
-                clearLane(l);
-                lastResetLanes |= 1u << l;
-            }
-    }
+    // x * 0 is NaN exactly for infinite and NaN lanes, and a sum with a NaN is NaN: one test
+    // for every lane of the cores, and the lanes one by one only when some lane failed it.
+    F4 sum = zero;
+    for (int b = 0; b < 4 * cores; b += 4)
+        sum = sum + (F4::load(LP + b) * zero + F4::load(s1 + b) * zero + F4::load(s2 + b) * zero);
+    if (!SvfSimd::anyUnordered(sum)) return;
+    for (int l = 0; l < 4 * cores; ++l)
+        if (!std::isfinite(LP[l]) || !std::isfinite(s1[l]) || !std::isfinite(s2[l]))
+        {
+            clearLane(l);
+            lastResetLanes |= 1u << l;
+        }
 }
