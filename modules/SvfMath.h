@@ -54,10 +54,13 @@ inline double fastExpD(double z)
 inline float exp2Cubic(float x)
 {
     const float sum = (x - 0.5f) + kRoundMagic;
-    const std::int32_t n = std::bit_cast<std::int32_t>(sum) - std::bit_cast<std::int32_t>(kRoundMagic);
+    // The exponent is added in unsigned (wrapping) arithmetic, as the register forms'
+    // integer lanes add it: for a NaN or far out-of-range x, n * 2^23 does not fit a signed
+    // 32-bit integer.
+    const std::uint32_t n = std::bit_cast<std::uint32_t>(sum) - std::bit_cast<std::uint32_t>(kRoundMagic);
     const float f = x - (sum - kRoundMagic);
     const float p = ((0.0794402361f * f + 0.224494338f) * f + 0.696065664f) * f + 1.0f;
-    return std::bit_cast<float>(std::bit_cast<std::int32_t>(p) + n * (1 << 23));
+    return std::bit_cast<float>(std::bit_cast<std::uint32_t>(p) + (n << 23));
 }
 
 // Decibels to a linear gain; silence below -120 dB.
