@@ -1175,16 +1175,18 @@ template <unsigned M>
             }
         }
         counter += 4;
-        const __m128 a = _mm_load_ps(from);
-        const __m128 b = _mm_load_ps(to);
-        const __m128 c = _mm_load_ps(incs);
+        // Gathered from the registers rather than loaded back: four single stores read as one
+        // register would wait for the stores to land.
+        const __m128 a = _mm_setr_ps(from[0], from[1], from[2], from[3]);
+        const __m128 b = _mm_setr_ps(to[0], to[1], to[2], to[3]);
+        const __m128 c = _mm_setr_ps(incs[0], incs[1], incs[2], incs[3]);
         const __m128 zero = _mm_setzero_ps();
         const __m128 forward = _mm_cmpgt_ps(c, zero);
         const __m128 sign = selectLanes(forward, _mm_set1_ps(1.0f), _mm_set1_ps(-1.0f));
         const __m128 moving = _mm_cmpgt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), c), zero);
         const __m128 distance =
-            _mm_add_ps(_mm_sub_ps(b, a), _mm_mul_ps(sign, _mm_cvtepi32_ps(_mm_load_si128(
-                                                                 reinterpret_cast<const __m128i*>(turns)))));
+            _mm_add_ps(_mm_sub_ps(b, a), _mm_mul_ps(sign, _mm_cvtepi32_ps(_mm_setr_epi32(turns[0], turns[1],
+                                                                                         turns[2], turns[3]))));
         const __m128 w4 = _mm_loadu_ps(widths + k);
         alignas(16) float ends[4][4], starts[4][4];
         __m128 value = zero, crossed = zero;
