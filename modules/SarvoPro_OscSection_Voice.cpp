@@ -705,6 +705,30 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
             y2[j] *= oscGain;
         osc2.syncAmount = clampf(sync.current, 0.0f, 1.0f);
     }
+    else if (hear2 && !weights2Move && !syncMoves)
+    {
+        // Within sync's reach with its levels and amount at rest: a row from each sample that
+        // takes a notice (handed before it, with the amount of the sample before, as below) up
+        // to the next such sample.
+        const Blep::HeardRow row2 = Blep::heardRow(osc2.soundingWaveforms());
+        const float amount = clampf(sync.current, 0.0f, 1.0f);
+        int j = 0;
+        while (j < nN)
+        {
+            osc2.takeNotices(log, &next2, static_cast<std::uint64_t>(j) + 1);
+            osc2.syncAmount = amount;
+            int end = nN;
+            if (next2 < log.count)
+            {
+                const std::uint64_t at = log.notices[next2].sample; // > j: taken before sample `at`
+                end = at < static_cast<std::uint64_t>(nN) ? static_cast<int>(at) : nN;
+            }
+            row2(osc2, inc2 + j, pw2 + j, y2 + j, end - j);
+            j = end;
+        }
+        for (int k = 0; k < nN; ++k)
+            y2[k] *= oscGain;
+    }
     else
         for (int j = 0; j < nN; ++j)
         {
