@@ -2,6 +2,9 @@
 
 #include <emmintrin.h>
 
+#include <bit>
+#include <cstdint>
+
 #include "modules/SvfCore.h"
 #include "modules/SvfSimd.h"
 
@@ -47,6 +50,59 @@ using SvfSimd::D2;
 void clipMapSse2(int which, const double* x, double* y, int count)
 {
     ClipMath::mapLanes<D2>(which, x, y, count);
+}
+
+// At rest with zero inputs, the shortcut's (x2 + x) / 2, (m2 + x) / 2 is -0 exactly where x2
+// and x are both -0 (the AND of their bits), x^3/6 is x, and 0.5 m1 m1 is +0; the output
+// keeps its sign through the float rounding and the positive level.
+bool ClipLanes::stepAtRest(const float* in, float* out)
+{
+    constexpr int kMostQuads = kMaxLanes / 4;
+    const int quads = count / 4;
+    // setInput's float products, four lanes at a time (zero exactly where their doubles are).
+    __m128 v[kMostQuads];
+    __m128 moved = _mm_setzero_ps();
+    for (int q = 0; q < quads; ++q)
+    {
+        v[q] = _mm_mul_ps(_mm_loadu_ps(in + 4 * q), _mm_loadu_ps(up + 4 * q));
+        moved = _mm_or_ps(moved, _mm_cmpneq_ps(v[q], _mm_setzero_ps()));
+    }
+    __m128d moving = _mm_setzero_pd();
+    for (int l = 0; l < 4 * quads; l += 2)
+        moving = _mm_or_pd(moving, _mm_or_pd(_mm_cmpneq_pd(_mm_load_pd(a.x1 + l), _mm_setzero_pd()),
+                                             _mm_cmpneq_pd(_mm_load_pd(a.x2 + l), _mm_setzero_pd())));
+    bool still = canRest && (_mm_movemask_ps(moved) | _mm_movemask_pd(moving)) == 0;
+    for (int l = 4 * quads; l < count; ++l)
+        still = still && in[l] * up[l] == 0.0f && a.x1[l] == 0.0 && a.x2[l] == 0.0;
+    if (!still) return false;
+    for (int q = 0; q < quads; ++q)
+    {
+        const int l = 4 * q;
+        const __m128d x[2] = {_mm_cvtps_pd(v[q]), _mm_cvtps_pd(_mm_movehl_ps(v[q], v[q]))};
+        __m128 y[2];
+        for (int h = 0; h < 2; ++h)
+        {
+            double* x1 = a.x1 + l + 2 * h;
+            double* x2 = a.x2 + l + 2 * h;
+            y[h] = _mm_cvtpd_ps(_mm_and_pd(_mm_load_pd(x2), x[h]));
+            _mm_store_pd(x2, _mm_load_pd(x1));
+            _mm_store_pd(x1, x[h]);
+            _mm_store_pd(a.P + l + 2 * h, x[h]);
+            _mm_store_pd(a.D + l + 2 * h, _mm_setzero_pd());
+        }
+        _mm_storeu_ps(out + l, _mm_mul_ps(_mm_movelh_ps(y[0], y[1]), _mm_loadu_ps(down + l)));
+    }
+    for (int l = 4 * quads; l < count; ++l)
+    {
+        const double x = static_cast<double>(in[l] * up[l]);
+        const double y = std::bit_cast<double>(std::bit_cast<std::uint64_t>(a.x2[l]) & std::bit_cast<std::uint64_t>(x));
+        out[l] = static_cast<float>(y) * down[l];
+        a.x2[l] = a.x1[l];
+        a.x1[l] = x;
+        a.P[l] = x;
+        a.D[l] = 0.0;
+    }
+    return true;
 }
 
 void ClipLanes::step()

@@ -25,6 +25,7 @@ public:
         a.P[lane] = h.P;
         a.D[lane] = h.D;
         ClipMath::takeLane(a, lane, static_cast<double>(threshold));
+        canRest = canRest && 0.0 <= a.c[lane];
         up[lane] = (1.0f + threshold) / level;
         down[lane] = level / (1.0f + threshold);
         return lane;
@@ -60,6 +61,14 @@ public:
     // Clips every lane's input.
     void step();
 
+    // Lanes at rest (their last two inputs zero, of either sign, and their thresholds at or
+    // above zero) whose inputs are all zero take step's silent shortcut in every register,
+    // which then only moves the zeros' signs along. When every lane is at rest and every
+    // input (in, one float per lane) gives zero, this does what setInputs(0, in, size()),
+    // step and outputs(0, out, size()) would and returns true; otherwise it changes nothing
+    // and returns false.
+    bool stepAtRest(const float* in, float* out);
+
     // `samples` (up to kMaxAhead) rounds of setInputs(0, …), step and outputs(0, …) over
     // every lane at once, for inputs known beforehand: in and out hold `stride` floats per
     // sample. The lanes' own in and out are left as they were.
@@ -73,6 +82,7 @@ private:
     float up[kMaxLanes] = {};
     float down[kMaxLanes] = {};
     int count = 0;
+    bool canRest = true; // every threshold at or above zero
 };
 
 // stepLanes and mapLanes on SSE2 registers (ClipLanes.cpp) and on AVX registers

@@ -1218,9 +1218,14 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
         if (ahead)
         {
             changed = wide ? stepFilterFeedbackAvx2(front, at) : stepFilterFeedbackSse2(front, cores, at);
-            clips.setInputs(0, front.feedbackIn, lanes);
-            clips.step();
-            clips.outputs(0, clippedFeedback, lanes);
+            // A feedback held at zero leaves its clippers at rest; they then only pass the
+            // zeros' signs along.
+            if (!clips.stepAtRest(front.feedbackIn, clippedFeedback))
+            {
+                clips.setInputs(0, front.feedbackIn, lanes);
+                clips.step();
+                clips.outputs(0, clippedFeedback, lanes);
+            }
             mixed = clippedAhead[j];
         }
         else

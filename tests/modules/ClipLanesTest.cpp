@@ -239,4 +239,67 @@ TEST_F(RegisterPaths, LanesSteppedAheadClipAsSampleBySample)
             }
     }
 }
+// Lanes at rest fed zeros of either sign (a feedback held at zero) step to the bits step gives
+// them, histories included; any lane fed something else (a NaN included), or not at rest
+// for the two samples after, sends the step back to step. Both register paths, every count
+// of lanes.
+TEST_F(RegisterPaths, LanesAtRestStepAsStepDoes)
+{
+    for (bool avx2 : {false, true})
+    {
+        SvfCore::chooseAvx2(avx2);
+        for (int count : {1, 2, 3, 4, 5, 8, 11, 16})
+        {
+            std::vector<VariClip<ADAA2>> clips(count);
+            ClipLanes plain, rest;
+            for (int l = 0; l < count; ++l)
+            {
+                plain.add(clips[l], l % 2 ? 2.0f : 1.0f, l % 2 ? 0.75f : 0.5f);
+                rest.add(clips[l], l % 2 ? 2.0f : 1.0f, l % 2 ? 0.75f : 0.5f);
+            }
+            std::mt19937 random(static_cast<unsigned>(count));
+            int atRest = 0, refused = 0;
+            for (int i = 0; i < 4000; ++i)
+            {
+                float in[ClipLanes::kMaxLanes], want[ClipLanes::kMaxLanes], got[ClipLanes::kMaxLanes];
+                for (int l = 0; l < count; ++l)
+                {
+                    in[l] = random() % 2 ? -0.0f : 0.0f;
+                    if (i % 300 == 7 && l == i % count) in[l] = 0.4f;   // a lane wakes up
+                    if (i % 700 == 9 && l == count - 1) in[l] = 1e-30f; // tiny, still not zero
+                    if (i == 2222 && l == 0) in[l] = NAN;
+                }
+                plain.setInputs(0, in, count);
+                plain.step();
+                plain.outputs(0, want, count);
+                const bool fast = rest.stepAtRest(in, got);
+                ++(fast ? atRest : refused);
+                if (!fast)
+                {
+                    rest.setInputs(0, in, count);
+                    rest.step();
+                    rest.outputs(0, got, count);
+                }
+                for (int l = 0; l < count; ++l)
+                    ASSERT_TRUE(std::memcmp(&got[l], &want[l], sizeof got[l]) == 0 ||
+                                (std::isnan(got[l]) && std::isnan(want[l])))
+                        << "avx2 " << avx2 << " count " << count << " lane " << l << " sample " << i << " " << got[l]
+                        << " " << want[l];
+                for (int l = 0; l < count; ++l)
+                {
+                    VariClip<ADAA2> a, b;
+                    plain.setHistoryTo(l, a);
+                    rest.setHistoryTo(l, b);
+                    const ClipMath::History<double> ha = a.history(), hb = b.history();
+                    ASSERT_TRUE(std::memcmp(&ha.x1, &hb.x1, sizeof ha.x1) == 0 &&
+                                std::memcmp(&ha.x2, &hb.x2, sizeof ha.x2) == 0 &&
+                                std::memcmp(&ha.P, &hb.P, sizeof ha.P) == 0 && sameBits(ha.D, hb.D))
+                        << "avx2 " << avx2 << " count " << count << " lane " << l << " sample " << i;
+                }
+            }
+            EXPECT_GT(atRest, 3000) << count;
+            EXPECT_GT(refused, 10) << count;
+        }
+    }
+}
 } // namespace

@@ -594,6 +594,7 @@ struct MixAheadCase
     bool ringsDiffer = false; // the fourth voice's ring takes another first input
     int fmSource = 0;
     float fmDepth = 0.0f;
+    bool feedbackOff = false; // every voice's feedback held at zero until it opens mid-note
 };
 
 void PrintTo(const MixAheadCase& c, std::ostream* os)
@@ -626,7 +627,7 @@ TEST_P(MixerFilterVoiceMixAhead, GivesTheBitsOfTheMixSteppedWithTheFeedback)
             rig->p.osc1Gain = v % 3 ? 12.0f : 0.0f; // loud enough to bend the mix's clippers
             rig->p.osc2Gain = -6.0f;
             rig->p.noiseGain = -20.0f;
-            rig->p.feedbackGain = v % 2 ? -6.0f : -100.0f;
+            rig->p.feedbackGain = v % 2 && !c.feedbackOff ? -6.0f : -100.0f;
             if (c.ringIn1 >= 0)
             {
                 rig->p.ringmodGain = v % 4 == 1 ? -100.0f : -3.0f;
@@ -696,7 +697,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MixAheadCase{"FilterFmFromTheFeedback", 16, 48000.0f, false, -1, 0, false, 1, 50.0f},
                       MixAheadCase{"FilterFmFromTheMixTap", 16, 48000.0f, false, -1, 0, false, 9, 50.0f},
                       MixAheadCase{"FilterFmFromTheMixAndFeedbackTapOnSse2", 16, 48000.0f, true, -1, 0, false, 10,
-                                   50.0f}),
+                                   50.0f},
+                      MixAheadCase{"FeedbackHeldAtZero", 16, 48000.0f, false, -1, 0, false, 0, 0.0f, true},
+                      MixAheadCase{"FeedbackHeldAtZeroOnSse2", 13, 48000.0f, true, -1, 0, false, 0, 0.0f, true},
+                      MixAheadCase{"FeedbackHeldAtZeroWithTapFm", 8, 96000.0f, false, -1, 0, false, 9, 40.0f, true}),
     [](const ::testing::TestParamInfo<MixAheadCase>& info) { return std::string(info.param.name); });
 
 // Two groups of one-stage LP/HP voices (eight voices a core pair) step their solves in one
