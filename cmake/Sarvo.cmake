@@ -20,6 +20,12 @@ if(NOT SARVO_SANITIZE AND NOT SARVO_FUZZ)
   endif()
 endif()
 
+# Nothing here reads errno after a math function or the floating-point exception flags.
+# Without saying so, every math call counts as a write to errno (so square roots keep a
+# library call behind them and calls are neither merged nor moved), and float branches
+# cannot become selects. Neither flag changes a result.
+add_compile_options(-fno-math-errno -fno-trapping-math)
+
 if(SARVO_TSAN)
   add_compile_options(-fsanitize=thread)
   add_link_options(-fsanitize=thread)
