@@ -160,22 +160,23 @@ T cutoffNote(T fm1Depth, T m1, T cutoff, T fm2Depth, T m2, T key, T keyFollow, T
            envDepth * env + fm * fmScale + offset;
 }
 
-// One oversampled sample of the lanes from `b` on (V::kLanes of them), oversampled frame
-// `at` of the sources: steps the moving ramps and the feedback low-pass, and writes
-// feedbackOut, nOut, rrOut and the sources. Returns the lanes (bit l for lane l) whose
-// note, resonance or spread differ from lastN, lastRr and lastSpread.
+// Steps the moving ramps moving[from] … moving[to - 1] of the lanes from `b` on.
 template <class V>
-std::uint32_t stepFilterFront(FilterFrontLanes& a, int b, int at)
+[[gnu::always_inline]] inline void stepFrontRamps(FilterFrontLanes& a, int b, int from, int to)
 {
-    using F = FilterFrontLanes;
-    for (int m = 0; m < a.numMoving; ++m)
+    for (int m = from; m < to; ++m)
     {
         const int k = a.moving[m];
         (V::load(a.cur[k] + b) + V::load(a.inc[k] + b)).store(a.cur[k] + b);
     }
-    const V rr = V::load(a.cur[F::kResonance] + b);
+}
 
-    // The three feedback low-pass stages, WaveScriptFilter::step lane by lane.
+// The three feedback low-pass stages, WaveScriptFilter::step lane by lane, from the filter's
+// last output; stores and returns the feedback.
+template <class V>
+[[gnu::always_inline]] inline V stepFeedbackLowPass(FilterFrontLanes& a, int b)
+{
+    using F = FilterFrontLanes;
     V ff = V::load(a.prevOut + b);
     for (auto& st : a.low)
     {
@@ -189,15 +190,17 @@ std::uint32_t stepFilterFront(FilterFrontLanes& a, int b, int at)
         ff = V::load(st[F::kM0] + b) * ff + V::load(st[F::kM1] + b) * u1 + V::load(st[F::kM2] + b) * u2;
     }
     ff.store(a.feedbackOut + b);
+    return ff;
+}
 
-    const V osc1 = V::gather(a.upA + b, at), osc2 = V::gather(a.upA + b, at + 1);
-    const V sub = V::gather(a.upB + b, at), noise = V::gather(a.upB + b, at + 1);
-    const int source = a.fmSource;
-    const V fm = source == 9 || source == 10 ? filterFmInput(source, osc1, osc2, sub, noise, ff, V::load(a.tapMix + b),
-                                                             V::load(a.tapMixFeedback + b))
-                                             : filterFmInput(source, osc1, osc2, sub, noise, ff, V(0.0f), V(0.0f));
+// The cutoff note of the lanes from `b` on, from the resonance and the FM input, stored with
+// the resonance. Returns the lanes whose note, resonance or spread moved.
+template <class V>
+[[gnu::always_inline]] inline std::uint32_t storeFrontNote(FilterFrontLanes& a, int b, V rr, V fm)
+{
+    using F = FilterFrontLanes;
     const V depth = V::load(a.fmDepth + b);
-    const V fmScale = source == 1 ? depth * (V(2.0f) - rr) : depth;
+    const V fmScale = a.fmSource == 1 ? depth * (V(2.0f) - rr) : depth;
     V n = cutoffNote(V::load(a.fm1Depth + b), V::load(a.m1 + b), V::load(a.cur[F::kCutoff] + b),
                      V::load(a.fm2Depth + b), V::load(a.m2 + b), V::load(a.key + b), V::load(a.cur[F::kKeyFollow] + b),
                      V::load(a.envDepth + b), V::load(a.env + b), fm, fmScale, V(a.cutoffOffset));
@@ -206,13 +209,34 @@ std::uint32_t stepFilterFront(FilterFrontLanes& a, int b, int at)
     n = clamp(n + bendWhere(V::load(a.stabilized + b), rr, V(a.bendThreshold), bend), V(10.0f), V(160.0f));
     n.store(a.nOut + b);
     rr.store(a.rrOut + b);
+    return movedLanes(n, V::load(a.lastN + b), rr, V::load(a.lastRr + b), V::load(a.cur[F::kSpread] + b),
+                      V::load(a.lastSpread + b))
+           << b;
+}
+
+// One oversampled sample of the lanes from `b` on (V::kLanes of them), oversampled frame
+// `at` of the sources: steps the moving ramps and the feedback low-pass, and writes
+// feedbackOut, nOut, rrOut and the sources. Returns the lanes (bit l for lane l) whose
+// note, resonance or spread differ from lastN, lastRr and lastSpread.
+template <class V>
+std::uint32_t stepFilterFront(FilterFrontLanes& a, int b, int at)
+{
+    using F = FilterFrontLanes;
+    stepFrontRamps<V>(a, b, 0, a.numMoving);
+    const V rr = V::load(a.cur[F::kResonance] + b);
+    const V ff = stepFeedbackLowPass<V>(a, b);
+
+    const V osc1 = V::gather(a.upA + b, at), osc2 = V::gather(a.upA + b, at + 1);
+    const V sub = V::gather(a.upB + b, at), noise = V::gather(a.upB + b, at + 1);
+    const int source = a.fmSource;
+    const V fm = source == 9 || source == 10 ? filterFmInput(source, osc1, osc2, sub, noise, ff, V::load(a.tapMix + b),
+                                                             V::load(a.tapMixFeedback + b))
+                                             : filterFmInput(source, osc1, osc2, sub, noise, ff, V(0.0f), V(0.0f));
     osc1.store(a.osc1 + b);
     osc2.store(a.osc2 + b);
     sub.store(a.sub + b);
     noise.store(a.noise + b);
-    return movedLanes(n, V::load(a.lastN + b), rr, V::load(a.lastRr + b), V::load(a.cur[F::kSpread] + b),
-                      V::load(a.lastSpread + b))
-           << b;
+    return storeFrontNote(a, b, rr, fm);
 }
 
 // The ring modulator of the lanes from `b` on into ringOut, from a step's sources and
@@ -296,11 +320,7 @@ void mixFilterFront(FilterFrontLanes& a, int b)
 template <class V>
 void stepFilterSources(FilterFrontLanes& a, int b, int at)
 {
-    for (int m = 0; m < a.numMovingMix; ++m)
-    {
-        const int k = a.moving[m];
-        (V::load(a.cur[k] + b) + V::load(a.inc[k] + b)).store(a.cur[k] + b);
-    }
+    stepFrontRamps<V>(a, b, 0, a.numMovingMix);
     V::gather(a.upA + b, at).store(a.osc1 + b);
     V::gather(a.upA + b, at + 1).store(a.osc2 + b);
     V::gather(a.upB + b, at).store(a.sub + b);
@@ -314,25 +334,9 @@ template <class V>
 std::uint32_t stepFilterFeedback(FilterFrontLanes& a, int b, int at)
 {
     using F = FilterFrontLanes;
-    for (int m = a.numMovingMix; m < a.numMoving; ++m)
-    {
-        const int k = a.moving[m];
-        (V::load(a.cur[k] + b) + V::load(a.inc[k] + b)).store(a.cur[k] + b);
-    }
+    stepFrontRamps<V>(a, b, a.numMovingMix, a.numMoving);
     const V rr = V::load(a.cur[F::kResonance] + b);
-    V ff = V::load(a.prevOut + b);
-    for (auto& st : a.low)
-    {
-        const V s1 = V::load(st[F::kS1] + b), s2 = V::load(st[F::kS2] + b);
-        const V a2 = V::load(st[F::kA2] + b), two(2.0f);
-        const V u3 = ff - s2;
-        const V u1 = V::load(st[F::kA1] + b) * s1 + a2 * u3;
-        const V u2 = s2 + a2 * s1 + V::load(st[F::kA3] + b) * u3;
-        (two * u1 - s1).store(st[F::kS1] + b);
-        (two * u2 - s2).store(st[F::kS2] + b);
-        ff = V::load(st[F::kM0] + b) * ff + V::load(st[F::kM1] + b) * u1 + V::load(st[F::kM2] + b) * u2;
-    }
-    ff.store(a.feedbackOut + b);
+    const V ff = stepFeedbackLowPass<V>(a, b);
     (V::load(a.cur[F::kFeedback] + b) * ff).store(a.feedbackIn + b);
 
     const int source = a.fmSource;
@@ -344,18 +348,7 @@ std::uint32_t stepFilterFeedback(FilterFrontLanes& a, int b, int at)
     else if (source >= 0 && source <= 8)
         fm = filterFmInput(source, V::gather(a.upA + b, at), V::gather(a.upA + b, at + 1), V::gather(a.upB + b, at),
                            V::gather(a.upB + b, at + 1), ff, V(0.0f), V(0.0f));
-    const V depth = V::load(a.fmDepth + b);
-    const V fmScale = source == 1 ? depth * (V(2.0f) - rr) : depth;
-    V n = cutoffNote(V::load(a.fm1Depth + b), V::load(a.m1 + b), V::load(a.cur[F::kCutoff] + b),
-                     V::load(a.fm2Depth + b), V::load(a.m2 + b), V::load(a.key + b), V::load(a.cur[F::kKeyFollow] + b),
-                     V::load(a.envDepth + b), V::load(a.env + b), fm, fmScale, V(a.cutoffOffset));
-    const V bend = (rr - V(a.bendThreshold)) / V(a.bendSpan) * V(a.bendAmount);
-    n = clamp(n + bendWhere(V::load(a.stabilized + b), rr, V(a.bendThreshold), bend), V(10.0f), V(160.0f));
-    n.store(a.nOut + b);
-    rr.store(a.rrOut + b);
-    return movedLanes(n, V::load(a.lastN + b), rr, V::load(a.lastRr + b), V::load(a.cur[F::kSpread] + b),
-                      V::load(a.lastSpread + b))
-           << b;
+    return storeFrontNote(a, b, rr, fm);
 }
 
 // stepFilterFront, ringFilterFront and mixFilterFront over the first 4 x `registers` lanes on SSE2
