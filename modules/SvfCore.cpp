@@ -220,9 +220,7 @@ int SvfCore::newtonStepLanesTwo(const SvfLaneRefs& first, const SvfLaneRefs& sec
 {
     if (!eight) return svfNewtonStepTwo<SvfSimd::F4>(first, second, kMaxIterations, kTolerance, secondIterations);
     if (avx2InUse()) return newtonStepTwoAvx2(first, second, secondIterations);
-    const int firstIterations = svfNewtonStep<SvfSimd::F4x2>(first, kMaxIterations, kTolerance);
-    secondIterations = svfNewtonStep<SvfSimd::F4x2>(second, kMaxIterations, kTolerance);
-    return firstIterations;
+    return svfNewtonStepTwo<SvfSimd::F4x2>(first, second, kMaxIterations, kTolerance, secondIterations);
 }
 
 namespace

@@ -153,9 +153,10 @@ public:
     static int newtonStepLanes(const SvfLaneRefs& refs, bool eight);
     // newtonStepLanes on two sets of lanes of one width at once (see svfNewtonStepTwo):
     // each set's bits and iterations are those of its own step. Eight lanes on SSE2
-    // registers step one set after the other: each set already runs two registers' chains,
-    // and four would not fit the sixteen registers. Returns the first set's iterations;
-    // the second's go to secondIterations.
+    // registers run four registers' chains in one loop: their constants no longer fit the
+    // sixteen registers, but the spilled ones are read as memory operands while the chains'
+    // divisions overlap. Returns the first set's iterations; the second's go to
+    // secondIterations.
     static int newtonStepLanesTwo(const SvfLaneRefs& first, const SvfLaneRefs& second, bool eight,
                                   int& secondIterations);
 
