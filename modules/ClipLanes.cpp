@@ -54,7 +54,8 @@ void clipMapSse2(int which, const double* x, double* y, int count)
 
 // At rest with zero inputs, the shortcut's (x2 + x) / 2, (m2 + x) / 2 is -0 exactly where x2
 // and x are both -0 (the AND of their bits), x^3/6 is x, and 0.5 m1 m1 is +0; the output
-// keeps its sign through the float rounding and the positive level.
+// keeps its sign through the float rounding and the positive level. The zeros convert
+// between float and double exactly, so the histories of resting lanes stay floats.
 bool ClipLanes::stepAtRest(const float* in, float* out)
 {
     constexpr int kMostQuads = kMaxLanes / 4;
@@ -67,46 +68,68 @@ bool ClipLanes::stepAtRest(const float* in, float* out)
         v[q] = _mm_mul_ps(_mm_loadu_ps(in + 4 * q), _mm_loadu_ps(up + 4 * q));
         moved = _mm_or_ps(moved, _mm_cmpneq_ps(v[q], _mm_setzero_ps()));
     }
-    __m128d moving = _mm_setzero_pd();
-    for (int l = 0; l < 4 * quads; l += 2)
-        moving = _mm_or_pd(moving, _mm_or_pd(_mm_cmpneq_pd(_mm_load_pd(a.x1 + l), _mm_setzero_pd()),
-                                             _mm_cmpneq_pd(_mm_load_pd(a.x2 + l), _mm_setzero_pd())));
-    bool still = canRest && (_mm_movemask_ps(moved) | _mm_movemask_pd(moving)) == 0;
+    bool still = canRest && _mm_movemask_ps(moved) == 0;
     for (int l = 4 * quads; l < count; ++l)
-        still = still && in[l] * up[l] == 0.0f && a.x1[l] == 0.0 && a.x2[l] == 0.0;
-    if (!still) return false;
+        still = still && in[l] * up[l] == 0.0f;
+    if (still && !resting)
+    {
+        // The lanes come to rest once their last two inputs are zeros.
+        __m128d moving = _mm_setzero_pd();
+        for (int l = 0; l < 4 * quads; l += 2)
+            moving = _mm_or_pd(moving, _mm_or_pd(_mm_cmpneq_pd(_mm_load_pd(a.x1 + l), _mm_setzero_pd()),
+                                                 _mm_cmpneq_pd(_mm_load_pd(a.x2 + l), _mm_setzero_pd())));
+        still = _mm_movemask_pd(moving) == 0;
+        for (int l = 4 * quads; l < count; ++l)
+            still = still && a.x1[l] == 0.0 && a.x2[l] == 0.0;
+        if (!still) return false;
+        for (int l = 0; l < count; ++l)
+        {
+            restX1[l] = static_cast<float>(a.x1[l]);
+            restX2[l] = static_cast<float>(a.x2[l]);
+        }
+        resting = true;
+    }
+    if (!still)
+    {
+        settle();
+        return false;
+    }
     for (int q = 0; q < quads; ++q)
     {
         const int l = 4 * q;
-        const __m128d x[2] = {_mm_cvtps_pd(v[q]), _mm_cvtps_pd(_mm_movehl_ps(v[q], v[q]))};
-        __m128 y[2];
-        for (int h = 0; h < 2; ++h)
-        {
-            double* x1 = a.x1 + l + 2 * h;
-            double* x2 = a.x2 + l + 2 * h;
-            y[h] = _mm_cvtpd_ps(_mm_and_pd(_mm_load_pd(x2), x[h]));
-            _mm_store_pd(x2, _mm_load_pd(x1));
-            _mm_store_pd(x1, x[h]);
-            _mm_store_pd(a.P + l + 2 * h, x[h]);
-            _mm_store_pd(a.D + l + 2 * h, _mm_setzero_pd());
-        }
-        _mm_storeu_ps(out + l, _mm_mul_ps(_mm_movelh_ps(y[0], y[1]), _mm_loadu_ps(down + l)));
+        const __m128 x1 = _mm_load_ps(restX1 + l);
+        _mm_storeu_ps(out + l, _mm_mul_ps(_mm_and_ps(_mm_load_ps(restX2 + l), v[q]), _mm_loadu_ps(down + l)));
+        _mm_store_ps(restX2 + l, x1);
+        _mm_store_ps(restX1 + l, v[q]);
     }
     for (int l = 4 * quads; l < count; ++l)
     {
-        const double x = static_cast<double>(in[l] * up[l]);
-        const double y = std::bit_cast<double>(std::bit_cast<std::uint64_t>(a.x2[l]) & std::bit_cast<std::uint64_t>(x));
-        out[l] = static_cast<float>(y) * down[l];
-        a.x2[l] = a.x1[l];
-        a.x1[l] = x;
-        a.P[l] = x;
-        a.D[l] = 0.0;
+        const float x = in[l] * up[l];
+        const float y = std::bit_cast<float>(std::bit_cast<std::uint32_t>(restX2[l]) & std::bit_cast<std::uint32_t>(x));
+        out[l] = y * down[l];
+        restX2[l] = restX1[l];
+        restX1[l] = x;
     }
     return true;
 }
 
+void ClipLanes::settle()
+{
+    if (!resting) return;
+    resting = false;
+    for (int l = 0; l < count; ++l)
+    {
+        const double x1 = static_cast<double>(restX1[l]);
+        a.x1[l] = x1;
+        a.x2[l] = static_cast<double>(restX2[l]);
+        a.P[l] = x1;
+        a.D[l] = 0.0;
+    }
+}
+
 void ClipLanes::step()
 {
+    settle();
     const bool wide = SvfCore::avx2InUse();
     const int width = wide ? 4 : 2;
     const int padded = (count + width - 1) / width * width;
@@ -118,6 +141,7 @@ void ClipLanes::step()
 
 void ClipLanes::stepAhead(const float* in, float* out, int stride, int samples)
 {
+    settle();
     constexpr int S = kMaxLanes;
     const bool wide = SvfCore::avx2InUse();
     const int width = wide ? 4 : 2;

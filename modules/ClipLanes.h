@@ -18,6 +18,7 @@ public:
     // scaledClip is called with; returns the lane.
     int add(const VariClip<ADAA2>& clip, float level, float threshold)
     {
+        settle();
         const int lane = count++;
         const ClipMath::History<double> h = clip.history();
         a.x1[lane] = h.x1;
@@ -32,7 +33,13 @@ public:
     }
     void setHistoryTo(int lane, VariClip<ADAA2>& clip) const
     {
-        clip.setHistory({a.x1[lane], a.x2[lane], a.P[lane], a.D[lane]});
+        if (resting && lane < count)
+        {
+            const double x1 = static_cast<double>(restX1[lane]);
+            clip.setHistory({x1, static_cast<double>(restX2[lane]), x1, 0.0});
+        }
+        else
+            clip.setHistory({a.x1[lane], a.x2[lane], a.P[lane], a.D[lane]});
     }
 
     void setInput(int lane, float x) { a.in[lane] = static_cast<double>(x * up[lane]); }
@@ -78,11 +85,20 @@ public:
     int size() const { return count; }
 
 private:
+    // Writes the resting lanes' histories back into their doubles.
+    void settle();
+
     ClipMath::LaneArrays a;
     float up[kMaxLanes] = {};
     float down[kMaxLanes] = {};
+    // While every lane rests (the last stepAtRest took the shortcut), its history is held as
+    // the floats of its last two inputs, zeros of either sign: x1 and P are restX1, x2 is
+    // restX2 and D is zero. Until settle, the lanes' doubles are out of date.
+    alignas(16) float restX1[kMaxLanes] = {};
+    alignas(16) float restX2[kMaxLanes] = {};
     int count = 0;
     bool canRest = true; // every threshold at or above zero
+    bool resting = false;
 };
 
 // stepLanes and mapLanes on SSE2 registers (ClipLanes.cpp) and on AVX registers
