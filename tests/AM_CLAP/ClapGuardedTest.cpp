@@ -31,6 +31,7 @@ void acts(bool fail)
 
 TEST(ClapGuarded, ExceptionsStopAtTheBoundaryAndTheCallAnswersNothing)
 {
+    calls = 0;
     static_assert(noexcept(Guarded<&refuses>::call(0)));
     EXPECT_TRUE(Guarded<&refuses>::call(1));
     EXPECT_FALSE(Guarded<&refuses>::call(-1));

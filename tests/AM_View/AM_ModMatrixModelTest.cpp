@@ -247,9 +247,13 @@ TEST(ModMatrixModel, DeleteListenersAreKeptPerOwnerInOrder)
 
 TEST(ModMatrixModel, SourcesAreNamedByTheProductsMenuFirst)
 {
-    static const bool registered = AM_NamedValueLists::add(
-        {"ModulationMenu", "Matrix Test", {{0, "none"}, {-1, "-"}, {3, "Control A"}, {1, "Mod Wheel"}}});
-    ASSERT_TRUE(registered);
+    // Other tests empty the process's lists, so the product's menu is added whenever it is missing.
+    const AM_NamedValueList* menu = AM_NamedValueLists::find("Matrix Test", "ModulationMenu");
+    if (!menu || menu->group != "Matrix Test")
+    {
+        ASSERT_TRUE(AM_NamedValueLists::add(
+            {"ModulationMenu", "Matrix Test", {{0, "none"}, {-1, "-"}, {3, "Control A"}, {1, "Mod Wheel"}}}));
+    }
     Matrix m;
     AM_ProcessDescription d{};
     std::snprintf(d.pluginName, sizeof d.pluginName, "%s", "Matrix Test");

@@ -10,6 +10,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "ControlTreeRig.h"
+#include "FreshPreferenceTable.h"
 #include "support/LogCapture.h"
 #include "support/ViewGraphics.h"
 
@@ -525,12 +526,14 @@ AM_ControlTypeEntry PreferringControl::record = []
     return e;
 }();
 
-struct PreferenceTree : ControlTree
+// The first base ends after the tree's editor, taking the product's table with it, so the
+// defaults are stored anew on every run.
+struct PreferenceTree : FreshPreferenceTable, ControlTree
 {
-    PreferenceTree()
+    PreferenceTree() : FreshPreferenceTable("Control Prefs Test")
     {
         AM_ProcessDescription d{};
-        std::snprintf(d.pluginName, sizeof d.pluginName, "%s", "Control Prefs Test");
+        std::snprintf(d.pluginName, sizeof d.pluginName, "%s", product.c_str());
         viewMan.setPluginDescription(d);
     }
 };

@@ -13,6 +13,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
+#include "FreshPreferenceTable.h"
 #include "ObjectLibrary/PreferencesTestSupport.h"
 #include "TableInterfaceRig.h"
 
@@ -161,6 +162,7 @@ struct Interface : TableInterface
 class Input : public prefs_test::SupportFolderTest
 {
 protected:
+    FreshPreferenceTable table; // ahead of the editor, so it ends after it
     Interface vi;
     AM_ViewMan vm{&vi, nullptr};
     AM_ViewControl* root = nullptr;
@@ -170,7 +172,8 @@ protected:
     {
         SupportFolderTest::SetUp();
         static int serial = 0;
-        vm.setPluginDescription(describeTestProduct("Input Test " + std::to_string(++serial)));
+        table.product = "Input Test " + std::to_string(++serial);
+        vm.setPluginDescription(describeTestProduct(table.product));
         vm.setClipboard(&clipboard);
         root = new AM_ViewControl(&vm, {0, 0, 400, 300});
         root->setFlags(0);

@@ -9,6 +9,7 @@
 #include "AM_View/AM_UIPreferences.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
+#include "FreshPreferenceTable.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "ObjectLibrary/PreferencesTestSupport.h"
 #include "TableInterfaceRig.h"
@@ -84,7 +85,9 @@ protected:
         SupportFolderTest::SetUp();
         static int serial = 0;
         gProduct = "Prefs Test " + std::to_string(++serial);
+        table.product = gProduct;
     }
+    FreshPreferenceTable table; // the test's editors are gone when the fixture ends
 };
 
 TEST_F(EditorPreferences, TheDefaultThemeIsOfferedFromTwoThemesOnAndListsAtMostTwenty)

@@ -17,6 +17,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
+#include "FreshPreferenceTable.h"
 #include "platform/AM_Cursor.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -465,10 +466,11 @@ TEST(SkinSetupSave, CursorsSectionKeepsTheGraphicCursorsTheControlsUse)
 
 TEST(SkinSetupSave, OnlySystemCursorsWriteTheBannerAloneAndNoDefaultsNoBanner)
 {
-    Editor editor;
     // DEFAULT lines live in the product's preference table, which outlives its editors: a
-    // table of this test's own keeps what other tests read out of it.
-    editor.vm.setPreferenceTable(AM_PreferencesView::instance("Skin Save Defaults Test"), nullptr);
+    // table of this test's own keeps what other tests read out of it, and goes with the test.
+    FreshPreferenceTable table("Skin Save Defaults Test");
+    Editor editor;
+    editor.vm.setPreferenceTable(AM_PreferencesView::instance(table.product.c_str()), nullptr);
     editor.read(control("Knob", "A"));
     const std::string text = written([&](std::FILE* f) { AM_ViewSkinSetupSave::writeSetup(editor.vm, f, false); });
     EXPECT_EQ(between(text, "*                       Cursors                         *", "\n\n/***"),
