@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -15,9 +16,11 @@
 #include "AM_Files/NKS_PresetIO.h"
 
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
+#include "tools/clap_host/ClapEditorCheck.h"
 #include "tools/clap_host/ClapTestHost.h"
 #include "tools/clap_host/ClapValidator.h"
 #include "support/TempFolder.h"
+#include "support/XvfbServer.h"
 
 using namespace clap_test_host;
 
@@ -55,6 +58,42 @@ TEST(ClapBundle, ValidatorChecksPass)
     const std::vector<std::string> failures = validate(lib, "com.ostra.sarvopro");
     for (const std::string& f : failures)
         ADD_FAILURE() << f;
+}
+
+// Hosts unload a plug-in and load it again in one process (a rescan, one session closed and
+// the next opened). The bundle stays mapped, so all it keeps for the process (preference
+// tables, the controls' registry, X, font and glib state) meets a second start: the second
+// load plays and its editor opens, draws and closes as the first one's did.
+TEST(ClapBundle, UnloadedAndLoadedAgainItPlaysAndItsEditorDrawsAsBefore)
+{
+    XvfbServer server;
+    SARVO_REQUIRE_XVFB(server);
+    // The plug-in's editor opens the display a host's user has: $DISPLAY.
+    const char* const before = std::getenv("DISPLAY");
+    const std::string kept = before ? before : "";
+    setenv("DISPLAY", server.displayName().c_str(), 1);
+    struct Restore
+    {
+        const char* value;
+        ~Restore() { value ? setenv("DISPLAY", value, 1) : unsetenv("DISPLAY"); }
+    } restore{before ? kept.c_str() : nullptr};
+    for (int load = 1; load <= 2; ++load)
+    {
+        PluginLibrary lib(SARVO_CLAP_BUNDLE);
+        ASSERT_TRUE(lib.ok()) << lib.error();
+        {
+            Host host;
+            Instance instance(lib, host, "com.ostra.sarvopro");
+            ASSERT_TRUE(instance.created() && instance.init() && instance.activate(48000.0, 1, 512) &&
+                        instance.startProcessing())
+                << "load " << load;
+            renderPhrase(instance, 48000.0, 24000, 512);
+            EXPECT_GT(peak(instance.left), 0.01) << "load " << load;
+        }
+        std::string summary;
+        for (const std::string& failure : checkEditor(lib, "com.ostra.sarvopro", server.displayName().c_str(), summary))
+            ADD_FAILURE() << "load " << load << ": " << failure;
+    }
 }
 
 TEST(ClapBundle, PresetLoadOfAnNksFileReachesTheEngine)
