@@ -460,6 +460,21 @@ float SarvoPro_MixerFilterRingmodVoice::ringSample(const SliceRun& run, float os
     return run.analogRing ? ringAnalog(a, b, run.drive) : b * a;
 }
 
+void SarvoPro_MixerFilterRingmodVoice::ringFront(FilterFrontLanes& front, const SliceRun* runs, int count,
+                                                  int registers, bool wide)
+{
+    if (front.ringAlike)
+    {
+        if (wide)
+            ringFilterFrontAvx2(front);
+        else
+            ringFilterFrontSse2(front, registers);
+        return;
+    }
+    for (int v = 0; v < count; ++v)
+        front.ringOut[v] = ringSample(runs[v], front.osc1[v], front.osc2[v], front.sub[v], front.feedbackOut[v]);
+}
+
 float SarvoPro_MixerFilterRingmodVoice::stateVariableInput(float mix)
 {
     return stateVariableInput(mix, smoothers[kFeedback].current * filteredFeedback);
@@ -863,17 +878,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                     stepFilterFrontAvx2(front, 2 * os);
                 else
                     stepFilterFrontSse2(front, registers, 2 * os);
-                if (ringHeard && front.ringAlike)
-                {
-                    if (wide)
-                        ringFilterFrontAvx2(front);
-                    else
-                        ringFilterFrontSse2(front, registers);
-                }
-                else if (ringHeard)
-                    for (int v = 0; v < count; ++v)
-                        front.ringOut[v] = ringSample(runs[v], front.osc1[v], front.osc2[v], front.sub[v],
-                                                      front.feedbackOut[v]);
+                if (ringHeard) ringFront(front, runs, count, registers, wide);
                 if (wide)
                     mixFilterFrontAvx2(front);
                 else
@@ -1231,17 +1236,7 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
         else
         {
             changed = wide ? stepFilterFrontAvx2(front, at) : stepFilterFrontSse2(front, cores, at);
-            if (ringHeard && front.ringAlike)
-            {
-                if (wide)
-                    ringFilterFrontAvx2(front);
-                else
-                    ringFilterFrontSse2(front, cores);
-            }
-            else if (ringHeard)
-                for (int l = 0; l < lanes; ++l)
-                    front.ringOut[l] =
-                        ringSample(runs[l], front.osc1[l], front.osc2[l], front.sub[l], front.feedbackOut[l]);
+            if (ringHeard) ringFront(front, runs, lanes, cores, wide);
             if (wide)
                 mixFilterFrontAvx2(front);
             else

@@ -218,6 +218,10 @@ private:
     float stateVariableInput(const ClipLanes& clips, int feedbackLane, int mixLane);
     // The ring modulator's sample (0 while its level is held at silence).
     static float ringSample(const SliceRun& run, float osc1, float osc2, float sub, float feedback);
+    // The ring modulator of the front's first `count` lanes (runs[v] is lane v's): on
+    // `registers` SSE2 registers, or one AVX register where wide, when every lane takes the
+    // same inputs; otherwise voice by voice.
+    static void ringFront(FilterFrontLanes& front, const SliceRun* runs, int count, int registers, bool wide);
     float newtonSample(SliceRun& run, float mix, int j);
     // newtonSample's parts: the notes and q of the sections and whether their coefficients
     // are due, the filter input (the feedback through its clipper joined to the mix), the
