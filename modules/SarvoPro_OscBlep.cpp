@@ -1150,43 +1150,64 @@ template <unsigned M>
     const bool sawOn = kSaw && sounds<M, kSawBit>(h.saw.level);
     const bool pulseOn = kPulse && sounds<M, kPulseBit>(h.pulse.level);
     const bool on[4] = {sineOn, triangleOn, sawOn, pulseOn}; // in position order
+    const __m128 ratio4 = _mm_set1_ps(ratio), limit4 = _mm_set1_ps(limit), dir4 = _mm_set1_ps(dir);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     int k = 0;
     for (; k + 4 <= count; k += 4)
     {
         alignas(16) float from[4], to[4], incs[4];
         alignas(16) std::int32_t turns[4];
-        for (int j = 0; j < 4; ++j)
+        // The increments do not depend on the phase: four at once (min(f, limit) answers
+        // f < limit ? f : limit, as the plain step does).
+        const __m128 f4 = _mm_and_ps(_mm_mul_ps(_mm_loadu_ps(frequencies + k), ratio4), magnitude);
+        const __m128 c = _mm_mul_ps(_mm_min_ps(f4, limit4), dir4);
+        _mm_store_ps(incs, c);
+        // Most blocks wrap nowhere: the four sums one after the other, as the steps add them,
+        // and one test that each lies in [0, 1), where the step answers the sum itself.
+        const float c0 = ph + incs[0], c1 = c0 + incs[1], c2 = c1 + incs[2], c3 = c2 + incs[3];
+        __m128 b = _mm_setr_ps(c0, c1, c2, c3);
+        const __m128 inside =
+            _mm_and_ps(_mm_cmpge_ps(b, _mm_setzero_ps()), _mm_cmplt_ps(b, _mm_set1_ps(1.0f)));
+        __m128 a;
+        __m128i turns4 = _mm_setzero_si128();
+        const bool still = _mm_movemask_ps(inside) == 0xF;
+        if (still)
         {
-            const float f = std::fabs(frequencies[k + j] * ratio);
-            inc = (f < limit ? f : limit) * dir;
-            const Advance next = advanceBy(ph, inc);
-            from[j] = ph;
-            to[j] = next.phase;
-            incs[j] = inc;
-            turns[j] = next.wraps;
-            ph = next.phase;
-            if (next.wraps > 0)
+            a = startsOf(b, ph);
+            ph = c3;
+            inc = incs[3];
+        }
+        else
+        {
+            for (int j = 0; j < 4; ++j)
             {
-                wraps += next.wraps;
-                phase = ph;
-                wrapCount = wraps;
-                sampleCounter = counter + static_cast<std::uint64_t>(j);
-                notifySlaves(next.time, frequencies[k + j], false);
+                inc = incs[j];
+                const Advance next = advanceBy(ph, inc);
+                from[j] = ph;
+                to[j] = next.phase;
+                turns[j] = next.wraps;
+                ph = next.phase;
+                if (next.wraps > 0)
+                {
+                    wraps += next.wraps;
+                    phase = ph;
+                    wrapCount = wraps;
+                    sampleCounter = counter + static_cast<std::uint64_t>(j);
+                    notifySlaves(next.time, frequencies[k + j], false);
+                }
             }
+            // Gathered from the registers rather than loaded back: four single stores read as
+            // one register would wait for the stores to land.
+            b = _mm_setr_ps(to[0], to[1], to[2], to[3]);
+            a = startsOf(b, from[0]);
+            turns4 = _mm_setr_epi32(turns[0], turns[1], turns[2], turns[3]);
         }
         counter += 4;
-        // Gathered from the registers rather than loaded back: four single stores read as one
-        // register would wait for the stores to land.
-        const __m128 a = _mm_setr_ps(from[0], from[1], from[2], from[3]);
-        const __m128 b = _mm_setr_ps(to[0], to[1], to[2], to[3]);
-        const __m128 c = _mm_setr_ps(incs[0], incs[1], incs[2], incs[3]);
         const __m128 zero = _mm_setzero_ps();
         const __m128 forward = _mm_cmpgt_ps(c, zero);
         const __m128 sign = selectLanes(forward, _mm_set1_ps(1.0f), _mm_set1_ps(-1.0f));
         const __m128 moving = _mm_cmpgt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), c), zero);
-        const __m128 distance =
-            _mm_add_ps(_mm_sub_ps(b, a), _mm_mul_ps(sign, _mm_cvtepi32_ps(_mm_setr_epi32(turns[0], turns[1],
-                                                                                         turns[2], turns[3]))));
+        const __m128 distance = _mm_add_ps(_mm_sub_ps(b, a), _mm_mul_ps(sign, _mm_cvtepi32_ps(turns4)));
         const __m128 w4 = _mm_loadu_ps(widths + k);
         alignas(16) float ends[4][4], starts[4][4];
         __m128 value = zero, crossed = zero;
@@ -1246,9 +1267,30 @@ template <unsigned M>
             value = _mm_add_ps(value, _mm_mul_ps(_mm_set1_ps(amplitude[kTrianglePosition]),
                                                  selectLanes(_mm_cmplt_ps(u, _mm_set1_ps(0.5f)), low, high)));
         }
+        const int corrections = _mm_movemask_ps(crossed);
+        // Nothing crossed and neither run of four slots wraps around the ring: the four
+        // samples' slots in three register operations. The write slots and the read slots of
+        // the four steps are apart (they lie kLookAhead apart), so the order does not matter.
+        if (corrections == 0 && w <= kRingSize - 4 && r <= kRingSize - 4)
+        {
+            _mm_storeu_ps(rg + w, _mm_add_ps(_mm_loadu_ps(rg + w), value));
+            _mm_storeu_ps(out + k, _mm_loadu_ps(rg + r));
+            _mm_storeu_ps(rg + r, zero);
+            w = (w + 4) & (kRingSize - 1);
+            r = (w - kLookAhead) & (kRingSize - 1);
+            h.pulse.previousWidth = h.pulse.width = widths[k + 3];
+            for (int q = 0; q < 4; ++q)
+                if (on[q]) at[0][q] = ends[q][3];
+            continue;
+        }
         alignas(16) float values[4];
         _mm_store_ps(values, value);
-        const int corrections = _mm_movemask_ps(crossed);
+        if (still)
+        {
+            _mm_store_ps(from, a);
+            _mm_store_ps(to, b);
+            _mm_store_si128(reinterpret_cast<__m128i*>(turns), turns4);
+        }
         for (int j = 0; j < 4; ++j)
         {
             if (corrections & (1 << j))
