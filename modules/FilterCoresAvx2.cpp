@@ -301,16 +301,16 @@ void mixFilterFrontAvx2(FilterFrontLanes& a)
     mixFilterFront<F8>(a, 0);
 }
 
-void mixAheadAvx2(FilterFrontLanes& a, int at, bool ring, float* mix)
+void mixAheadAvx2(FilterFrontLanes& a, int at, bool ring, float* mix, float* fm)
 {
-    stepFilterSources<F8>(a, 0, at);
+    stepFilterSources<F8>(a, 0, at, fm);
     if (ring) ringFilterFront<F8>(a, 0);
     sourceMix<F8>(a, 0).store(mix);
 }
 
-std::uint32_t stepFilterFeedbackAvx2(FilterFrontLanes& a, int at)
+std::uint32_t stepFilterFeedbackAvx2(FilterFrontLanes& a, const float* fm)
 {
-    return stepFilterFeedback<F8>(a, 0, at);
+    return stepFilterFeedback<F8>(a, 0, fm);
 }
 #else
 // Built without AVX2 (another processor family): the pair of SSE registers serves.
@@ -381,13 +381,13 @@ void mixFilterFrontAvx2(FilterFrontLanes& a)
     mixFilterFrontSse2(a, 2);
 }
 
-void mixAheadAvx2(FilterFrontLanes& a, int at, bool ring, float* mix)
+void mixAheadAvx2(FilterFrontLanes& a, int at, bool ring, float* mix, float* fm)
 {
-    mixAheadSse2(a, 2, at, ring, mix);
+    mixAheadSse2(a, 2, at, ring, mix, fm);
 }
 
-std::uint32_t stepFilterFeedbackAvx2(FilterFrontLanes& a, int at)
+std::uint32_t stepFilterFeedbackAvx2(FilterFrontLanes& a, const float* fm)
 {
-    return stepFilterFeedbackSse2(a, 2, at);
+    return stepFilterFeedbackSse2(a, 2, fm);
 }
 #endif

@@ -47,20 +47,20 @@ void mixFilterFrontSse2(FilterFrontLanes& a, int registers)
         mixFilterFront<SvfSimd::F4>(a, 4 * r);
 }
 
-void mixAheadSse2(FilterFrontLanes& a, int registers, int at, bool ring, float* mix)
+void mixAheadSse2(FilterFrontLanes& a, int registers, int at, bool ring, float* mix, float* fm)
 {
     for (int r = 0; r < registers; ++r)
     {
-        stepFilterSources<SvfSimd::F4>(a, 4 * r, at);
+        stepFilterSources<SvfSimd::F4>(a, 4 * r, at, fm);
         if (ring) ringFilterFront<SvfSimd::F4>(a, 4 * r);
         sourceMix<SvfSimd::F4>(a, 4 * r).store(mix + 4 * r);
     }
 }
 
-std::uint32_t stepFilterFeedbackSse2(FilterFrontLanes& a, int registers, int at)
+std::uint32_t stepFilterFeedbackSse2(FilterFrontLanes& a, int registers, const float* fm)
 {
     std::uint32_t changed = 0;
     for (int r = 0; r < registers; ++r)
-        changed |= stepFilterFeedback<SvfSimd::F4>(a, 4 * r, at);
+        changed |= stepFilterFeedback<SvfSimd::F4>(a, 4 * r, fm);
     return changed;
 }

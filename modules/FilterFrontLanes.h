@@ -315,23 +315,35 @@ void mixFilterFront(FilterFrontLanes& a, int b)
 // modulator fed by it): the mix half of any number of samples can run ahead of the
 // feedback half, which is all that waits on the filter's last output.
 //
+// Whether the FM input of `source` is made of the sources alone, so the mix half can read it.
+inline bool fmFromSources(int source)
+{
+    return source == 0 || (source >= 2 && source <= 8);
+}
+
 // The mix half of oversampled frame `at`: steps the mix's moving ramps and reads the
-// sources into osc1, osc2, sub and noise (ringFilterFront and sourceMix take it from there).
+// sources into osc1, osc2, sub and noise (ringFilterFront and sourceMix take it from there),
+// and where fmFromSources, the FM input into `fm`.
 template <class V>
-void stepFilterSources(FilterFrontLanes& a, int b, int at)
+void stepFilterSources(FilterFrontLanes& a, int b, int at, float* fm)
 {
     stepFrontRamps<V>(a, b, 0, a.numMovingMix);
-    V::gather(a.upA + b, at).store(a.osc1 + b);
-    V::gather(a.upA + b, at + 1).store(a.osc2 + b);
-    V::gather(a.upB + b, at).store(a.sub + b);
-    V::gather(a.upB + b, at + 1).store(a.noise + b);
+    const V osc1 = V::gather(a.upA + b, at), osc2 = V::gather(a.upA + b, at + 1);
+    const V sub = V::gather(a.upB + b, at), noise = V::gather(a.upB + b, at + 1);
+    osc1.store(a.osc1 + b);
+    osc2.store(a.osc2 + b);
+    sub.store(a.sub + b);
+    noise.store(a.noise + b);
+    if (fmFromSources(a.fmSource))
+        filterFmInput(a.fmSource, osc1, osc2, sub, noise, V(0.0f), V(0.0f), V(0.0f)).store(fm + b);
 }
 
 // The feedback half of frame `at`: the other moving ramps, the feedback low-pass, the FM
-// input, the cutoff note and feedbackIn, as stepFilterFront and mixFilterFront give them.
-// Returns the lanes whose note, resonance or spread moved.
+// input (the mix half's `fm` where fmFromSources), the cutoff note and feedbackIn, as
+// stepFilterFront and mixFilterFront give them. Returns the lanes whose note, resonance or
+// spread moved.
 template <class V>
-std::uint32_t stepFilterFeedback(FilterFrontLanes& a, int b, int at)
+std::uint32_t stepFilterFeedback(FilterFrontLanes& a, int b, const float* fmIn)
 {
     using F = FilterFrontLanes;
     stepFrontRamps<V>(a, b, a.numMovingMix, a.numMoving);
@@ -345,9 +357,8 @@ std::uint32_t stepFilterFeedback(FilterFrontLanes& a, int b, int at)
         fm = ff;
     else if (source == 9 || source == 10)
         fm = source == 9 ? V::load(a.tapMix + b) : V::load(a.tapMixFeedback + b);
-    else if (source >= 0 && source <= 8)
-        fm = filterFmInput(source, V::gather(a.upA + b, at), V::gather(a.upA + b, at + 1), V::gather(a.upB + b, at),
-                           V::gather(a.upB + b, at + 1), ff, V(0.0f), V(0.0f));
+    else if (fmFromSources(source))
+        fm = V::load(fmIn + b);
     return storeFrontNote(a, b, rr, fm);
 }
 
@@ -360,8 +371,9 @@ void mixFilterFrontSse2(FilterFrontLanes& a, int registers);
 std::uint32_t stepFilterFrontAvx2(FilterFrontLanes& a, int at);
 void ringFilterFrontAvx2(FilterFrontLanes& a);
 void mixFilterFrontAvx2(FilterFrontLanes& a);
-// The two halves on the same registers; the mix half writes sourceMix into `mix`.
-void mixAheadSse2(FilterFrontLanes& a, int registers, int at, bool ring, float* mix);
-std::uint32_t stepFilterFeedbackSse2(FilterFrontLanes& a, int registers, int at);
-void mixAheadAvx2(FilterFrontLanes& a, int at, bool ring, float* mix);
-std::uint32_t stepFilterFeedbackAvx2(FilterFrontLanes& a, int at);
+// The two halves on the same registers; the mix half writes sourceMix into `mix` and the
+// FM input it reads into `fm` (aligned to 32 bytes), for the feedback half of that frame.
+void mixAheadSse2(FilterFrontLanes& a, int registers, int at, bool ring, float* mix, float* fm);
+std::uint32_t stepFilterFeedbackSse2(FilterFrontLanes& a, int registers, const float* fm);
+void mixAheadAvx2(FilterFrontLanes& a, int at, bool ring, float* mix, float* fm);
+std::uint32_t stepFilterFeedbackAvx2(FilterFrontLanes& a, const float* fm);

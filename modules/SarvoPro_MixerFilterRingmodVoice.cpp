@@ -1118,6 +1118,7 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
     static_assert(kAhead <= ClipLanes::kMaxAhead);
     alignas(32) float mixAheadIn[kAhead][L] = {};
     alignas(32) float clippedAhead[kAhead][L] = {};
+    alignas(32) float fmAhead[kAhead][L] = {}; // the FM input, where it is read from the sources
     // Every lane takes the iterations of the shared solve.
     std::int64_t sharedIterations = 0;
     std::int32_t sharedMaxIterations = 0;
@@ -1204,9 +1205,9 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
         {
             const int at = 2 * (os + j);
             if (wide)
-                mixAheadAvx2(front, at, ringHeard, mixAheadIn[j]);
+                mixAheadAvx2(front, at, ringHeard, mixAheadIn[j], fmAhead[j]);
             else
-                mixAheadSse2(front, cores, at, ringHeard, mixAheadIn[j]);
+                mixAheadSse2(front, cores, at, ringHeard, mixAheadIn[j], fmAhead[j]);
         }
         mixClips.stepAhead(mixAheadIn[0], clippedAhead[0], L, count);
     }
@@ -1222,7 +1223,7 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
         const float* mixed = clippedMix;
         if (ahead)
         {
-            changed = wide ? stepFilterFeedbackAvx2(front, at) : stepFilterFeedbackSse2(front, cores, at);
+            changed = wide ? stepFilterFeedbackAvx2(front, fmAhead[j]) : stepFilterFeedbackSse2(front, cores, fmAhead[j]);
             // A feedback held at zero leaves its clippers at rest; they then only pass the
             // zeros' signs along.
             if (!clips.stepAtRest(front.feedbackIn, clippedFeedback))
