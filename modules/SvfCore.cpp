@@ -281,21 +281,20 @@ void SvfCorePair::clearLane(int l)
         d.clearLane(l % 4);
 }
 
-SvfLaneRefs SvfCorePair::refs()
+SvfCorePair::SvfCorePair() : refs{x, G, S, invS, K, invK, c, a, Ae, A, s1, s2, y, yPrev, sigma, HP, BP, LP}
 {
-    return {x, G, S, invS, K, invK, c, a, Ae, A, s1, s2, y, yPrev, sigma, HP, BP, LP};
 }
 
 void SvfCorePair::solve(int cores)
 {
-    lastIterations = SvfCore::newtonStepLanes(refs(), cores == 2);
+    lastIterations = SvfCore::newtonStepLanes(refs, cores == 2);
     restartBrokenLanes(cores);
 }
 
 void SvfCorePair::solveTwo(SvfCorePair& first, SvfCorePair& second, int cores)
 {
     int secondIterations = 0;
-    first.lastIterations = SvfCore::newtonStepLanesTwo(first.refs(), second.refs(), cores == 2, secondIterations);
+    first.lastIterations = SvfCore::newtonStepLanesTwo(first.refs, second.refs, cores == 2, secondIterations);
     second.lastIterations = secondIterations;
     first.restartBrokenLanes(cores);
     second.restartBrokenLanes(cores);

@@ -177,6 +177,11 @@ class SvfCorePair
 public:
     static constexpr int kLanes = 2 * SvfCore::kLanes;
 
+    SvfCorePair();
+    // The step's pointers point into this pair; a copy would step the original's lanes.
+    SvfCorePair(const SvfCorePair&) = delete;
+    SvfCorePair& operator=(const SvfCorePair&) = delete;
+
     // Every per-lane value of lane fromLane of from into lane `lane` and back, as copyLane.
     void takeLane(const SvfCore& from, int fromLane, int lane);
     void giveLane(int lane, SvfCore& to, int toLane) const;
@@ -213,7 +218,8 @@ public:
     std::uint32_t lastResetLanes = 0;
 
 private:
-    SvfLaneRefs refs();
+    // Where the step finds the lanes, worked out once rather than at every step.
+    SvfLaneRefs refs;
     // Clears the lanes of the first `cores` cores that are no longer finite; sets lastResetLanes.
     void restartBrokenLanes(int cores);
 };
