@@ -107,11 +107,14 @@ struct NetworkNewton
     bool step(T maxStep, float tolerance, float* diag)
     {
         const R one(T(1)), lim(maxStep), nlim(-maxStep);
+        // The tanh leads: its chain (square root, division, then vd, the determinant and its
+        // division) is the iteration's longest, and the processor's out-of-order window takes
+        // operations in program order, so the exponentials, which have time to spare, follow.
+        const R t = fastTanhNet(Bv * p2 + C0v);
         const R ga = W * fastExp(c - p1);
         const R i = W * fastExp(p1 - p2);
         const R o = W * fastExp(p2 - p3);
         const R qq = W * fastExp(p3 - d);
-        const R t = fastTanhNet(Bv * p2 + C0v);
         u = Ev * t - Fv;
         vd = (one - t * t) * Ev * Bv;
         const R f1 = ga - i - p1 + S1 + u;
