@@ -8,7 +8,7 @@
 // so a voice clips to the same bits whether it renders alone or in a group.
 //
 // A register type V supplies +, -, *, /, V(double), abs, less, lessEqual, greater, equal,
-// select, anyLane, allLanes and logParts (the exponent split, the only integer work) next to
+// select, anyLane, allLanes, laneBits (bit q set where lane q of a comparison holds) and logParts (the exponent split, the only integer work) next to
 // its type, where argument-dependent lookup finds them.
 
 #include <bit>
@@ -345,6 +345,19 @@ void stepLanesAhead(LaneArrays& a, const double* x, double* y, int samples, int 
     // Where each bending lane sits (sample j, lane l at j S + l), and each register with a
     // bending lane, without a branch per lane: a lane is bending about one time in five.
     int from[kMost], bending[kMost / W];
+    // For each set of bending lanes of a register: the lanes in order, and how many.
+    static_assert(W <= 4);
+    constexpr struct Packing
+    {
+        int lane[1 << W][W] = {};
+        int count[1 << W] = {};
+        constexpr Packing()
+        {
+            for (int m = 0; m < 1 << W; ++m)
+                for (int q = 0; q < W; ++q)
+                    if (m & (1 << q)) lane[m][count[m]++] = q;
+        }
+    } kPacking;
     int n = 0, registers = 0;
     for (int j = 0; j < samples; ++j)
         for (int i = 0; i < count; i += W)
@@ -352,14 +365,13 @@ void stepLanesAhead(LaneArrays& a, const double* x, double* y, int samples, int 
             const int at = j * S + i;
             const V xs = V::load(x + at);
             (xs * xs * xs / V(6.0)).store(g + at);
-            const int before = n;
+            // NaN bends too, as in the register test.
+            const int bends = ~laneBits(lessEqual(abs(xs), V::load(a.c + i))) & ((1 << W) - 1);
             for (int q = 0; q < W; ++q)
-            {
-                from[n] = at + q;
-                n += !(abs(x[at + q]) <= a.c[i + q]); // NaN bends too, as in the register test
-            }
+                from[n + q] = at + kPacking.lane[bends][q];
+            n += kPacking.count[bends];
             bending[registers] = at;
-            registers += n != before;
+            registers += bends != 0;
         }
     // Where most lanes of the bending registers bend, packing them saves too little to pay
     // for moving them: those registers take the branch in place, as stepLanes does.

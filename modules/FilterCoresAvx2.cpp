@@ -183,6 +183,10 @@ bool allLanes(D4 m)
 {
     return _mm256_movemask_pd(m.v) == 15;
 }
+int laneBits(D4 m)
+{
+    return _mm256_movemask_pd(m.v);
+}
 
 ClipMath::LogParts<D4, D4> logParts(D4 x)
 {

@@ -273,6 +273,10 @@ inline bool allLanes(D2 m)
 {
     return _mm_movemask_pd(m.v) == 3;
 }
+inline int laneBits(D2 m)
+{
+    return _mm_movemask_pd(m.v);
+}
 
 inline D2 fastExp(D2 z)
 {
