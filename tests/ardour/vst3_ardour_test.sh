@@ -157,35 +157,24 @@ cat >"$HOME/.config/ardour7/config" <<'XML'
 XML
 session="$SARVO_SESSION_DIR/$SARVO_SESSION_NAME.ardour"
 python3 "$here/ardour_editor.py" open "$session" >"$work/log" 2>&1 || fail "the session could not be prepared"
-# Now and then (about one start in ten here, more under load) Ardour restores the session
-# and our editor draws into the window it was given, yet Ardour never maps or names the
-# plug-in's window. The start is tried once more then, and the first try's windows and the
-# editor's last log lines are shown, so the case stays visible in the log.
+# Xvfb keeps its screen in a file that the check reads; it picks a free display itself.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -fbdir "$work/screen" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+[[ -s "$work/display" ]] || fail "Xvfb did not start ($(tail -3 "$work/xvfb.log"))"
+export DISPLAY=":$(head -1 "$work/display")"
+SARVO_LOG_CONSOLE=1 ardour -n -a "$session" >"$work/log" 2>&1 &
+pids+=($!)
+# xdotool's search walks the whole window tree and quits on the X error it gets when a
+# window it is looking at goes away meanwhile; Ardour and the editor make and drop windows
+# while they start, so a waiting search (--sync) ends empty now and then (about one start
+# in forty-five here) although the plug-in's window comes moments later. The search is
+# asked again every half second instead, for two minutes at most.
 window=""
-for attempt in 1 2; do
-    # Xvfb keeps its screen in a file that the check reads; it picks a free display itself.
-    rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 1600x1000x24 -fbdir "$work/screen" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb=$!
-    pids+=($xvfb)
-    for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-    [[ -s "$work/display" ]] || fail "Xvfb did not start ($(tail -3 "$work/xvfb.log"))"
-    export DISPLAY=":$(head -1 "$work/display")"
-    SARVO_LOG_CONSOLE=1 ardour -n -a "$session" >"$work/log" 2>&1 &
-    host=$!
-    pids+=($host)
-    window="$(timeout 120 xdotool search --sync --onlyvisible --name 'Sarvo Pro.*VST3' 2>/dev/null | head -1 || true)"
-    [[ -n "$window" || "$attempt" == 2 ]] && break
-    echo "Ardour opened no window of the plug-in on the first start; its windows:" \
-        "$(xdotool search --name '.' getwindowname %@ 2>/dev/null | sort | uniq -c | tr '\n' ';' || true)" >&2
-    grep -v 'can exceed number of ModSources' "$work/log" | tail -5 >&2 || true
-    for pid in "$host" "$xvfb"; do
-        kill "$pid" 2>/dev/null || true
-        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        kill -KILL "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    python3 "$here/ardour_editor.py" open "$session" >"$work/log" 2>&1 || fail "the session could not be prepared"
+for _ in $(seq 240); do
+    window="$(xdotool search --onlyvisible --name 'Sarvo Pro.*VST3' 2>/dev/null | head -1 || true)"
+    [[ -n "$window" ]] && break
+    sleep 0.5
 done
 [[ -n "$window" ]] || fail "Ardour opened no window of the plug-in"
 echo "window: $(xdotool getwindowname "$window")"
