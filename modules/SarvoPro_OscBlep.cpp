@@ -1152,8 +1152,7 @@ template <unsigned M>
     const bool on[4] = {sineOn, triangleOn, sawOn, pulseOn}; // in position order
     const __m128 ratio4 = _mm_set1_ps(ratio), limit4 = _mm_set1_ps(limit), dir4 = _mm_set1_ps(dir);
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    int k = 0;
-    for (; k + 4 <= count; k += 4)
+    auto fourSteps = [&](int k) __attribute__((always_inline))
     {
         alignas(16) float from[4], to[4], incs[4];
         alignas(16) std::int32_t turns[4];
@@ -1281,7 +1280,7 @@ template <unsigned M>
             h.pulse.previousWidth = h.pulse.width = widths[k + 3];
             for (int q = 0; q < 4; ++q)
                 if (on[q]) at[0][q] = ends[q][3];
-            continue;
+            return;
         }
         alignas(16) float values[4];
         _mm_store_ps(values, value);
@@ -1315,7 +1314,54 @@ template <unsigned M>
         h.pulse.previousWidth = h.pulse.width = widths[k + 3];
         for (int q = 0; q < 4; ++q)
             if (on[q]) at[0][q] = ends[q][3];
+    };
+    int k = 0;
+    // On AVX registers, eight steps at a time for as long as they wrap nowhere, cross nothing
+    // and keep inside the ring; the eight steps after such a stop go as two blocks of four.
+    if (count >= 8 && SvfCore::avx2InUse())
+    {
+        FastRun run;
+        run.ratio = ratio;
+        run.limit = limit;
+        run.direction = dir;
+        run.offset[kSinePosition] = h.sine.phaseOffset;
+        run.offset[kTrianglePosition] = h.triangle.phaseOffset;
+        run.offset[kSawPosition] = h.saw.phaseOffset;
+        run.offset[kPulsePosition] = h.pulse.phaseOffset;
+        for (int q = 0; q < 4; ++q)
+        {
+            run.amplitude[q] = amplitude[q];
+            run.on[q] = on[q];
+        }
+        while (k + 8 <= count)
+        {
+            run.phase = ph;
+            run.writeIndex = w;
+            run.previousWidth = h.pulse.previousWidth;
+            run.increment = inc;
+            for (int q = 0; q < 4; ++q)
+                run.start[q] = at[0][q];
+            const int done = fastRunAvx2(run, rg, frequencies + k, widths + k, out + k, count - k);
+            if (done > 0)
+            {
+                ph = run.phase;
+                inc = run.increment;
+                w = run.writeIndex;
+                r = (w - kLookAhead) & (kRingSize - 1);
+                h.pulse.previousWidth = h.pulse.width = run.previousWidth;
+                for (int q = 0; q < 4; ++q)
+                    if (on[q]) at[0][q] = run.start[q];
+                counter += static_cast<std::uint64_t>(done);
+                k += done;
+            }
+            if (k + 8 > count) break;
+            fourSteps(k);
+            fourSteps(k + 4);
+            k += 8;
+        }
     }
+    for (; k + 4 <= count; k += 4)
+        fourSteps(k);
     for (; k + 1 < count; k += 2)
     {
         stepAt(k, at[0], at[1]);

@@ -208,6 +208,26 @@ private:
     void addResidual(const ResidualTable& table, float time, float amount);
     // ring[k] += a0 x t0[k] + a1 x t1[k] over `count` slots, on AVX registers (in its own file).
     static void addResidualRunAvx2(float* ring, const float* t0, const float* t1, float a0, float a1, int count);
+    // A row's steps on AVX registers, eight at a time, for as long as a block of eight wraps
+    // nowhere, crosses nothing and keeps its ring slots clear of the ring's end: answers how
+    // many steps it took (a multiple of 8) and leaves `run`, the ring and `out` as those steps
+    // of the row's four-step blocks would (in its own file).
+    struct FastRun
+    {
+        // the state carried from step to step
+        float phase;
+        float increment;
+        std::uint32_t writeIndex;
+        float previousWidth;
+        float start[4]; // the positions at the last step's end (sine, triangle, saw, pulse)
+        // constant over the row
+        float ratio, limit, direction;
+        float offset[4];
+        float amplitude[4];
+        bool on[4];
+    };
+    static int fastRunAvx2(FastRun& run, float* ring, const float* frequencies, const float* widths,
+                           float* out, int count);
     // Corrections for a step from phase a over `wraps` wraps to phase b at `speed` cycles
     // per sample, the step beginning `offset` samples into the current sample; `end` holds
     // the components' positions in their cycles at b (sine, triangle, saw, pulse); `from`,

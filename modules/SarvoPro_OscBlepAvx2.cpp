@@ -1,10 +1,13 @@
-// The band-limited oscillator's residual adds eight ring slots at a time on one AVX register.
+// The band-limited oscillator's residual adds eight ring slots at a time on one AVX register,
+// and a row's steps go eight at a time while they wrap nowhere and cross nothing.
 // This file alone is built with AVX2 (see modules/CMakeLists.txt); the oscillator calls it only
 // while the AVX2 path is in use. Each slot takes the operations of the SSE2 loop in the same
 // order (no fused multiply-add), so both paths give the same bits.
 #include "modules/SarvoPro_OscBlep.h"
 
 #if defined(__AVX2__)
+#include <cmath>
+#include <cstdint>
 #include <immintrin.h>
 
 void SarvoPro_OscBlep::addResidualRunAvx2(float* ring, const float* t0, const float* t1, float a0, float a1,
@@ -22,6 +25,199 @@ void SarvoPro_OscBlep::addResidualRunAvx2(float* ring, const float* t0, const fl
     for (; k < count; ++k)
         ring[k] += a0 * t0[k] + a1 * t1[k];
 }
+
+namespace
+{
+// The scalar frac of the oscillator, for lanes outside [0, 2): the same operations.
+inline float floorOf(float y)
+{
+    if (!(std::fabs(y) < 8388608.0f)) return y;
+    const float t = static_cast<float>(static_cast<std::int32_t>(y));
+    return t > y ? t - 1.0f : t;
+}
+
+inline float fracOf(float y)
+{
+    if (y >= 0.0f && y < 2.0f) return y >= 1.0f ? y - 1.0f : y;
+    const float r = y - floorOf(y);
+    return r < 1.0f ? r : 0.0f;
+}
+
+inline __m256 selectLanes(__m256 mask, __m256 a, __m256 b) // mask ? a : b
+{
+    return _mm256_or_ps(_mm256_and_ps(mask, a), _mm256_andnot_ps(mask, b));
+}
+
+inline __m256 fracLanes(__m256 y)
+{
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(y, _mm256_setzero_ps(), _CMP_GE_OQ),
+                                        _mm256_cmp_ps(y, _mm256_set1_ps(2.0f), _CMP_LT_OQ));
+    const __m256 r = selectLanes(_mm256_cmp_ps(y, one, _CMP_GE_OQ), _mm256_sub_ps(y, one), y);
+    if (_mm256_movemask_ps(inside) == 0xFF) return r;
+    alignas(32) float lanes[8];
+    _mm256_store_ps(lanes, y);
+    for (float& v : lanes)
+        v = fracOf(v);
+    return _mm256_load_ps(lanes);
+}
+
+inline __m256 polySineLanes(__m256 u)
+{
+    constexpr float kTwoPi = 6.2831855f, kHalfPi = 1.5707964f, kPi = 3.1415927f;
+    const __m256 x = selectLanes(_mm256_cmp_ps(u, _mm256_set1_ps(0.5f), _CMP_GE_OQ),
+                                 _mm256_sub_ps(u, _mm256_set1_ps(1.0f)), u);
+    __m256 r = _mm256_mul_ps(_mm256_set1_ps(kTwoPi), x);
+    const __m256 above = _mm256_cmp_ps(r, _mm256_set1_ps(kHalfPi), _CMP_GT_OQ);
+    const __m256 below = _mm256_cmp_ps(r, _mm256_set1_ps(-kHalfPi), _CMP_LT_OQ);
+    r = selectLanes(above, _mm256_sub_ps(_mm256_set1_ps(kPi), r),
+                    selectLanes(below, _mm256_sub_ps(_mm256_set1_ps(-kPi), r), r));
+    const __m256 r2 = _mm256_mul_ps(r, r);
+    __m256 q = _mm256_sub_ps(_mm256_set1_ps(0.0001984127f), _mm256_mul_ps(r2, _mm256_set1_ps(2.7557319e-6f)));
+    q = _mm256_sub_ps(_mm256_set1_ps(0.008333334f), _mm256_mul_ps(r2, q));
+    q = _mm256_sub_ps(_mm256_set1_ps(0.16666667f), _mm256_mul_ps(r2, q));
+    q = _mm256_sub_ps(_mm256_set1_ps(1.0f), _mm256_mul_ps(r2, q));
+    return _mm256_mul_ps(r, q);
+}
+
+inline __m256i gridWrapsLanes(__m256 u0, __m256 u1, __m256 distance)
+{
+    const __m256 ahead = _mm256_sub_ps(_mm256_add_ps(u0, distance), u1);
+    const __m256 behind = _mm256_sub_ps(u1, _mm256_add_ps(u0, distance));
+    const __m256 k = selectLanes(_mm256_cmp_ps(distance, _mm256_setzero_ps(), _CMP_GE_OQ), ahead, behind);
+    const __m256i n = _mm256_cvttps_epi32(_mm256_add_ps(k, _mm256_set1_ps(0.5f)));
+    return _mm256_and_si256(n, _mm256_cmpgt_epi32(n, _mm256_setzero_si256()));
+}
+
+// The lanes [carried, e0, ..., e6]: each step starts where the one before it ended.
+inline __m256 startsOf(__m256 ends, float carried)
+{
+    const __m256 shifted = _mm256_permutevar8x32_ps(ends, _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6));
+    return _mm256_blend_ps(shifted, _mm256_set1_ps(carried), 1);
+}
+} // namespace
+
+int SarvoPro_OscBlep::fastRunAvx2(FastRun& run, float* ring, const float* frequencies, const float* widths,
+                                  float* out, int count)
+{
+    enum
+    {
+        kSine,
+        kTriangle,
+        kSaw,
+        kPulse
+    };
+    constexpr std::uint32_t kLast = kRingSize - 8;
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 one = _mm256_set1_ps(1.0f), minusOne = _mm256_set1_ps(-1.0f), two = _mm256_set1_ps(2.0f);
+    const __m256 ratio = _mm256_set1_ps(run.ratio), limit = _mm256_set1_ps(run.limit);
+    const __m256 direction = _mm256_set1_ps(run.direction);
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256i zeroI = _mm256_setzero_si256();
+    float ph = run.phase;
+    std::uint32_t w = run.writeIndex;
+    int k = 0;
+    for (; k + 8 <= count; k += 8)
+    {
+        const std::uint32_t r = (w - kLookAhead) & (kRingSize - 1);
+        if (w > kLast || r > kLast) break;
+        const __m256 f = _mm256_and_ps(_mm256_mul_ps(_mm256_loadu_ps(frequencies + k), ratio), magnitude);
+        const __m256 c = _mm256_mul_ps(_mm256_min_ps(f, limit), direction);
+        // The phases one after the other, as the steps add them.
+        alignas(32) float incs[8];
+        _mm256_store_ps(incs, c);
+        const float c0 = ph + incs[0], c1 = c0 + incs[1], c2 = c1 + incs[2], c3 = c2 + incs[3];
+        const float c4 = c3 + incs[4], c5 = c4 + incs[5], c6 = c5 + incs[6], c7 = c6 + incs[7];
+        const __m256 b = _mm256_setr_ps(c0, c1, c2, c3, c4, c5, c6, c7);
+        const __m256 inside =
+            _mm256_and_ps(_mm256_cmp_ps(b, zero, _CMP_GE_OQ), _mm256_cmp_ps(b, one, _CMP_LT_OQ));
+        if (_mm256_movemask_ps(inside) != 0xFF) break;
+        const __m256 a = startsOf(b, ph);
+        const __m256 forward = _mm256_cmp_ps(c, zero, _CMP_GT_OQ);
+        const __m256 sign = selectLanes(forward, one, minusOne);
+        const __m256 moving = _mm256_cmp_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), c), zero, _CMP_GT_OQ);
+        // No step wraps: the wraps' term is sign x 0, added as the blocks of four add it.
+        const __m256 distance =
+            _mm256_add_ps(_mm256_sub_ps(b, a), _mm256_mul_ps(sign, _mm256_cvtepi32_ps(zeroI)));
+        const __m256 w8 = _mm256_loadu_ps(widths + k);
+        __m256 value = zero, crossed = zero;
+        __m256 ends[4] = {zero, zero, zero, zero};
+        if (run.on[kSine])
+        {
+            const __m256 u = fracLanes(_mm256_add_ps(b, _mm256_set1_ps(run.offset[kSine])));
+            ends[kSine] = u;
+            value =
+                _mm256_add_ps(value, _mm256_mul_ps(_mm256_set1_ps(run.amplitude[kSine]), polySineLanes(u)));
+        }
+        if (run.on[kSaw])
+        {
+            const __m256 u = fracLanes(_mm256_add_ps(b, _mm256_set1_ps(run.offset[kSaw])));
+            const __m256 u0 = startsOf(u, run.start[kSaw]);
+            ends[kSaw] = u;
+            const __m256i n = gridWrapsLanes(u0, u, distance);
+            crossed = _mm256_or_ps(crossed,
+                                   _mm256_and_ps(moving, _mm256_castsi256_ps(_mm256_cmpgt_epi32(n, zeroI))));
+            value = _mm256_add_ps(value, _mm256_mul_ps(_mm256_set1_ps(run.amplitude[kSaw]),
+                                                       _mm256_sub_ps(_mm256_mul_ps(two, u), one)));
+        }
+        if (run.on[kPulse])
+        {
+            const __m256 u = fracLanes(_mm256_add_ps(b, _mm256_set1_ps(run.offset[kPulse])));
+            const __m256 u0 = startsOf(u, run.start[kPulse]);
+            ends[kPulse] = u;
+            const __m256i n = gridWrapsLanes(u0, u, distance);
+            const __m256 before = startsOf(w8, run.previousWidth);
+            const __m256 edge =
+                _mm256_xor_ps(_mm256_cmp_ps(before, u0, _CMP_GT_OQ), _mm256_cmp_ps(w8, u, _CMP_GT_OQ));
+            crossed =
+                _mm256_or_ps(crossed, _mm256_or_ps(edge, _mm256_castsi256_ps(_mm256_cmpgt_epi32(n, zeroI))));
+            const __m256 level = selectLanes(_mm256_cmp_ps(w8, u, _CMP_GT_OQ), one, minusOne);
+            const __m256 shift = _mm256_sub_ps(_mm256_mul_ps(two, w8), one);
+            value = _mm256_add_ps(
+                value, _mm256_mul_ps(_mm256_set1_ps(run.amplitude[kPulse]), _mm256_sub_ps(level, shift)));
+        }
+        if (run.on[kTriangle])
+        {
+            const __m256 u = fracLanes(_mm256_add_ps(b, _mm256_set1_ps(run.offset[kTriangle])));
+            const __m256 u0 = startsOf(u, run.start[kTriangle]);
+            ends[kTriangle] = u;
+            const __m256i n = gridWrapsLanes(u0, u, distance);
+            const __m256i h0 = _mm256_cvttps_epi32(_mm256_mul_ps(two, u0));
+            const __m256i h1 = _mm256_cvttps_epi32(_mm256_mul_ps(two, u));
+            const __m256i n2 = _mm256_add_epi32(n, n);
+            const __m256i oneI = _mm256_set1_epi32(1);
+            // forward: h0 + 1 <= 2n + h1; backward: h0 >= h1 + 1 - 2n
+            const __m256i up = _mm256_cmpgt_epi32(_mm256_add_epi32(h0, oneI), _mm256_add_epi32(n2, h1));
+            const __m256i down = _mm256_cmpgt_epi32(_mm256_sub_epi32(_mm256_add_epi32(h1, oneI), n2), h0);
+            const __m256 corners = _mm256_andnot_ps(
+                selectLanes(forward, _mm256_castsi256_ps(up), _mm256_castsi256_ps(down)), moving);
+            crossed = _mm256_or_ps(crossed, corners);
+            const __m256 four = _mm256_set1_ps(4.0f);
+            const __m256 low = _mm256_sub_ps(_mm256_mul_ps(four, u), one);
+            const __m256 high = _mm256_sub_ps(_mm256_set1_ps(3.0f), _mm256_mul_ps(four, u));
+            value = _mm256_add_ps(
+                value,
+                _mm256_mul_ps(_mm256_set1_ps(run.amplitude[kTriangle]),
+                              selectLanes(_mm256_cmp_ps(u, _mm256_set1_ps(0.5f), _CMP_LT_OQ), low, high)));
+        }
+        // A step that crosses something takes its corrections first: the blocks of four do it.
+        if (_mm256_movemask_ps(crossed) != 0) break;
+        // The write slots and the read slots of the eight steps are apart (kLookAhead).
+        _mm256_storeu_ps(ring + w, _mm256_add_ps(_mm256_loadu_ps(ring + w), value));
+        _mm256_storeu_ps(out + k, _mm256_loadu_ps(ring + r));
+        _mm256_storeu_ps(ring + r, zero);
+        w = (w + 8) & (kRingSize - 1);
+        ph = c7;
+        run.increment = incs[7];
+        run.previousWidth = widths[k + 7];
+        const __m256i last = _mm256_set1_epi32(7);
+        for (int q = 0; q < 4; ++q)
+            if (run.on[q]) run.start[q] = _mm256_cvtss_f32(_mm256_permutevar8x32_ps(ends[q], last));
+    }
+    run.phase = ph;
+    run.writeIndex = w;
+    return k;
+}
 #else
 // Built without AVX2 (another processor family): the plain loop serves.
 void SarvoPro_OscBlep::addResidualRunAvx2(float* ring, const float* t0, const float* t1, float a0, float a1,
@@ -29,5 +225,12 @@ void SarvoPro_OscBlep::addResidualRunAvx2(float* ring, const float* t0, const fl
 {
     for (int k = 0; k < count; ++k)
         ring[k] += a0 * t0[k] + a1 * t1[k];
+}
+
+// Only the x86-64 build compiles this file with AVX2, and only there can the AVX2 path be
+// chosen: elsewhere no step is taken here and the blocks of four take them all.
+int SarvoPro_OscBlep::fastRunAvx2(FastRun&, float*, const float*, const float*, float*, int)
+{
+    return 0;
 }
 #endif

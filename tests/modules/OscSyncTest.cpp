@@ -8,6 +8,7 @@
 
 #include "OscTestSignals.h"
 #include "modules/SarvoPro_OscBlep.h"
+#include "modules/SvfCore.h"
 
 using M = SarvoPro_OscBlep;
 
@@ -616,40 +617,50 @@ TEST(OscSync, HeardRowEqualsTheFullStepSampleBySample)
 }
 
 // Long rows of a slow oscillator, where most runs of samples cross nothing, begun at each
-// slot of the ring modulo four: every sample and the ring left behind are those of the full
-// step, wherever a run of the row's slots meets the end of the ring.
+// slot of the ring modulo eight, on SSE2 and (where the processor has it) AVX2 registers:
+// every sample and the ring left behind are those of the full step, wherever a run of the
+// row's slots meets the end of the ring.
 TEST(OscSync, LongHeardRowsAtEveryRingAlignmentEqualTheFullStep)
 {
-    for (int shift = 0; shift < 4; ++shift)
+    const bool wasAvx2 = SvfCore::avx2InUse();
+    for (const bool avx2 : {false, true})
     {
-        SCOPED_TRACE("shift " + std::to_string(shift));
-        M a, b;
-        for (M* o : {&a, &b})
+        if (SvfCore::chooseAvx2(avx2) != avx2) continue; // no AVX2 on this processor
+        for (int shift = 0; shift < 8; ++shift)
         {
-            o->sine.level = 0.5f;
-            o->saw.level = 0.5f;
-            o->sine.phaseOffset = 0.75f;
-            o->reset(false);
-            for (int k = 0; k < shift + 1; ++k)
-                o->process(0.002f);
+            SCOPED_TRACE(std::string(avx2 ? "AVX2" : "SSE2") + ", shift " + std::to_string(shift));
+            M a, b;
+            for (M* o : {&a, &b})
+            {
+                o->sine.level = 0.5f;
+                o->saw.level = 0.5f;
+                o->sine.phaseOffset = 0.75f;
+                o->reset(false);
+                for (int k = 0; k < shift + 1; ++k)
+                    o->process(0.002f);
+            }
+            const M::HeardRow row = M::heardRow(b.soundingWaveforms());
+            constexpr int kRow = 3 * M::kRingSize + 7;
+            float f[kRow], w[kRow], ya[kRow], yb[kRow];
+            for (int k = 0; k < kRow; ++k)
+            {
+                f[k] = 0.002f + 0.0005f * std::sin(0.01f * static_cast<float>(k));
+                w[k] = 0.5f;
+            }
+            for (int k = 0; k < kRow; ++k)
+                ya[k] = a.process(f[k]);
+            row(b, f, w, yb, kRow);
+            int differing = 0;
+            for (int k = 0; k < kRow; ++k)
+                differing += std::bit_cast<std::uint32_t>(ya[k]) != std::bit_cast<std::uint32_t>(yb[k]);
+            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(a.writeIndex, b.writeIndex);
+            int ringDiffering = 0;
+            for (int k = 0; k < M::kRingSize; ++k)
+                ringDiffering +=
+                    std::bit_cast<std::uint32_t>(a.ring[k]) != std::bit_cast<std::uint32_t>(b.ring[k]);
+            EXPECT_EQ(ringDiffering, 0);
         }
-        const M::HeardRow row = M::heardRow(b.soundingWaveforms());
-        constexpr int kRow = 3 * M::kRingSize + 7;
-        float f[kRow], w[kRow], ya[kRow], yb[kRow];
-        for (int k = 0; k < kRow; ++k)
-        {
-            f[k] = 0.002f + 0.0005f * std::sin(0.01f * static_cast<float>(k));
-            w[k] = 0.5f;
-        }
-        for (int k = 0; k < kRow; ++k)
-            ya[k] = a.process(f[k]);
-        row(b, f, w, yb, kRow);
-        int differing = 0;
-        for (int k = 0; k < kRow; ++k)
-            differing += std::bit_cast<std::uint32_t>(ya[k]) != std::bit_cast<std::uint32_t>(yb[k]);
-        EXPECT_EQ(differing, 0);
-        EXPECT_EQ(a.writeIndex, b.writeIndex);
-        for (int k = 0; k < M::kRingSize; ++k)
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(a.ring[k]), std::bit_cast<std::uint32_t>(b.ring[k])) << k;
     }
+    SvfCore::chooseAvx2(wasAvx2);
 }
