@@ -273,6 +273,11 @@ void travellerTuneAvx2(TravellerNetwork<float, 4>* const* nets, const TravellerN
     NetworkTuning::tune<F8>(nets, notes, count);
 }
 
+void travellerTuneLanesAvx2(const float* notes, float fs, float* w, float* clamped, int count)
+{
+    NetworkTuning::tuneLanes<F8>(notes, fs, w, clamped, count);
+}
+
 // Flattened as the SSE2 form is: gcc leaves the logarithm and the arc tangent as calls here,
 // and each call spills the live registers around it.
 [[gnu::flatten]] void clipLanesAvx2(ClipMath::LaneArrays& a, int count)
@@ -353,6 +358,11 @@ void travellerTuneAvx2(TravellerNetwork<float, 4>* const* nets, const TravellerN
                        int count)
 {
     NetworkTuning::tune<SvfSimd::F4x2>(nets, notes, count);
+}
+
+void travellerTuneLanesAvx2(const float* notes, float fs, float* w, float* clamped, int count)
+{
+    NetworkTuning::tuneLanes<SvfSimd::F4x2>(notes, fs, w, clamped, count);
 }
 
 void clipLanesAvx2(ClipMath::LaneArrays& a, int count)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 
 #include "DovuvUzuzuzuFrame/AM_ModMatrix.h"
@@ -530,30 +531,70 @@ float SarvoPro_MixerFilterRingmodVoice::newtonInput(SliceRun& run, float mix, fl
     return (mix + fb) * run.inGain;
 }
 
-bool SarvoPro_MixerFilterRingmodVoice::sectionNotes(SliceRun& run, int j, bool tuneLater)
+namespace
 {
-    const int stages = run.stages;
+// The sections' notes and q of one voice as its network takes them: two stages' lanes are two
+// high-pass sections and two low-pass ones, three stages' (the single-precision part) three
+// high-pass and one low-pass.
+inline void storeSectionLanes(int stages, float h, float n, float* notes)
+{
+    _mm_store_ps(notes, stages == 1 ? _mm_setr_ps(h, h, n, n) : _mm_setr_ps(h, h, h, n));
+}
+inline void storeSectionQ(int stages, float qH, float qL, float* q)
+{
+    _mm_store_ps(q, stages == 1 ? _mm_setr_ps(0.1875f, qH, 0.375f, qL) : _mm_setr_ps(0.1875f, 0.1875f, qH, 0.375f));
+}
+} // namespace
+
+void SarvoPro_MixerFilterRingmodVoice::sectionNotes(SliceRun& run, int j)
+{
     const NewtonNotes notes = newtonNotes(run, j);
     // The notes and the q values are put together in registers and stored whole: the
     // network reads each as one 16-byte load, which a store of single lanes before it could
     // not forward.
     if (notes.update)
     {
-        const float n = run.n;
-        if (stages == 1)
-        {
-            _mm_store_ps(run.fNotes.v, _mm_setr_ps(notes.h, notes.h, n, n));
-            _mm_store_ps(run.fQ.v, _mm_setr_ps(0.1875f, notes.qH, 0.375f, notes.qL));
-        }
-        else
-        {
-            _mm_store_ps(run.fNotes.v, _mm_setr_ps(notes.h, notes.h, notes.h, n));
-            _mm_store_ps(run.fQ.v, _mm_setr_ps(0.1875f, 0.1875f, notes.qH, 0.375f));
-        }
+        storeSectionLanes(run.stages, notes.h, run.n, run.fNotes.v);
+        storeSectionQ(run.stages, notes.qH, notes.qL, run.fQ.v);
         travellerF.setSections(run.fQ, run.fBlend, run.fOffset, run.fGain, run.fTilt);
-        if (!tuneLater) travellerF.tune(run.fNotes);
+        travellerF.tune(run.fNotes);
     }
-    return notes.update && tuneLater;
+}
+
+void SarvoPro_MixerFilterRingmodVoice::groupSectionNotes(SarvoPro_MixerFilterRingmodVoice* const* voices,
+                                                         SliceRun* runs, int count, int j, bool first, float* lastRr)
+{
+    using NetF = SliceRun::NetF;
+    // Voice v's high-pass note at v, its cutoff note at count + v.
+    alignas(32) float notes[2 * kNetworkLanes] = {};
+    alignas(32) float w[2 * kNetworkLanes], clamped[2 * kNetworkLanes];
+    std::uint32_t due = 0;
+    for (int v = 0; v < count; ++v)
+    {
+        SliceRun& run = runs[v];
+        const NewtonNotes n = newtonNotes(run, j);
+        if (!n.update) continue;
+        due |= 1u << v;
+        notes[v] = n.h;
+        notes[count + v] = run.n;
+        // q follows from the resonance alone, and the other per-section values stay for the
+        // slice: the same resonance (bit for bit) finds nothing changed.
+        if (first || std::bit_cast<std::uint32_t>(run.rr) != std::bit_cast<std::uint32_t>(lastRr[v]))
+        {
+            storeSectionQ(run.stages, n.qH, n.qL, run.fQ.v);
+            voices[v]->travellerF.setSections(run.fQ, run.fBlend, run.fOffset, run.fGain, run.fTilt);
+            lastRr[v] = run.rr;
+        }
+    }
+    if (due == 0) return;
+    NetF::tuneLanes(notes, voices[0]->travellerF.fs, w, clamped, 2 * count);
+    for (; due != 0; due &= due - 1u)
+    {
+        const int v = __builtin_ctz(due);
+        NetF& net = voices[v]->travellerF;
+        storeSectionLanes(runs[v].stages, w[v], w[count + v], net.w.v);
+        storeSectionLanes(runs[v].stages, clamped[v], clamped[count + v], net.lastNote.v);
+    }
 }
 
 void SarvoPro_MixerFilterRingmodVoice::sectionInputs(SliceRun& run, float x, TravellerNetwork<float, 4>::Vec& v,
@@ -586,7 +627,7 @@ float SarvoPro_MixerFilterRingmodVoice::newtonSample(SliceRun& run, float mix, i
     if (stages == 1 || stages == 2)
     {
         NetF::Vec v, m;
-        sectionNotes(run, j, false);
+        sectionNotes(run, j);
         sectionInputs(run, x, v, m);
         y = sectionOutput(travellerF.solve(v, m));
     }
@@ -856,6 +897,11 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
     int inHalf[kPairs] = {};
     for (int v = 0; v < count; ++v)
         solveOrder[half[v]][inHalf[half[v]]++] = v;
+    // The networks of one rate tune together.
+    bool oneRate = true;
+    for (int v = 1; v < count; ++v)
+        oneRate = oneRate && pair[v]->travellerF.fs == pair[0]->travellerF.fs;
+    alignas(16) float lastRr[kNetworkLanes] = {};
     const int N = runs[0].N, F = runs[0].F;
     int os = 0;
     for (int g = 0; g < N / kModStep; ++g)
@@ -914,16 +960,11 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                 }
             // The sections' coefficients need only the notes: the networks whose notes moved
             // are tuned together before the feedback clippers, whose chain their chains overlap.
-            NetF* tuned[kNetworkLanes];
-            const NetF::Vec* notes[kNetworkLanes];
-            int retune = 0;
-            for (int v = 0; v < count; ++v)
-                if (pair[v]->sectionNotes(runs[v], j, true))
-                {
-                    tuned[retune] = &pair[v]->travellerF;
-                    notes[retune++] = &runs[v].fNotes;
-                }
-            NetF::tuneAll(tuned, notes, retune);
+            if (oneRate)
+                groupSectionNotes(pair, runs, count, j, os == 0, lastRr);
+            else
+                for (int v = 0; v < count; ++v)
+                    pair[v]->sectionNotes(runs[v], j);
             feedbackClips.step();
             NetF::Vec end[kNetworkLanes], middle[kNetworkLanes], out[kNetworkLanes];
             for (int v = 0; v < count; ++v)

@@ -237,10 +237,15 @@ private:
     // the feedback before its clipper, and the input from the mix and the clipped feedback.
     float newtonFeedback() const;
     float newtonInput(SliceRun& run, float mix, float clippedFeedback);
-    // The single-precision sections' coefficients of sample j where its notes moved; with
-    // tuneLater the network's tuning to run.fNotes is left to the caller, and the answer says
-    // whether it is due.
-    bool sectionNotes(SliceRun& run, int j, bool tuneLater);
+    // The single-precision sections' coefficients of sample j where its notes moved.
+    void sectionNotes(SliceRun& run, int j);
+    // sectionNotes of a Newton group's voices: each voice's sections take two notes (the
+    // high-pass sections' and the cutoff), and those of all the voices whose notes moved are
+    // tuned in one pass, each note once. The per-section values are looked at again only
+    // where the resonance moved since the voice's last look in the slice (lastRr; every voice
+    // looks when first).
+    static void groupSectionNotes(SarvoPro_MixerFilterRingmodVoice* const* voices, SliceRun* runs, int count, int j,
+                                  bool first, float* lastRr);
     // Their inputs, x for the first section (after sectionNotes).
     void sectionInputs(SliceRun& run, float x, TravellerNetwork<float, 4>::Vec& v, TravellerNetwork<float, 4>::Vec& m);
     float sectionOutput(const TravellerNetwork<float, 4>::Vec& o);

@@ -193,6 +193,15 @@ void TravellerNetwork<T, N>::tuneAll(TravellerNetwork* const* nets, const Vec* c
 }
 
 template <class T, int N>
+void TravellerNetwork<T, N>::tuneLanes(const float* notes, float rate, float* wOut, float* clamped, int count)
+{
+    if (SvfCore::avx2InUse())
+        travellerTuneLanesAvx2(notes, rate, wOut, clamped, count);
+    else
+        NetworkTuning::tuneLanes<SvfSimd::F4x2>(notes, rate, wOut, clamped, count);
+}
+
+template <class T, int N>
 void TravellerNetwork<T, N>::residuals(const Vec& v, const Vec& m, const Vec& p1, const Vec& p2, const Vec& p3, Vec& r1,
                                        Vec& r2, Vec& r3) const
 {

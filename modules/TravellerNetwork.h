@@ -88,6 +88,10 @@ public:
     void tune(const Vec& notes);
     // nets[k]->tune(*notes[k]) for k < count, the networks' chains side by side.
     static void tuneAll(TravellerNetwork* const* nets, const Vec* const* notes, int count);
+    // The w and clamped note tune gives each of count notes at the rate fs, lane by lane, for
+    // networks whose lanes share notes: each distinct note is worked out once. The arrays
+    // are 32-byte aligned and hold count rounded up to eight values.
+    static void tuneLanes(const float* notes, float fs, float* w, float* clamped, int count);
 
     // One sample: end input v (scaled by the tilt at the two ends) and middle input m.
     Vec solve(const Vec& endInput, const Vec& middleInput, bool linear = false, bool verbose = false);

@@ -440,6 +440,20 @@ struct NetworkTuning
         return tanApprox(omega);
     }
 
+    // w and the clamped note of each of count notes at the rate fs, as a network's tune
+    // gives them lane by lane; the arrays are aligned for R and hold count rounded up to
+    // R::kLanes values (the lanes past count are worked out and not used).
+    template <class R>
+    static void tuneLanes(const float* notes, float fs, float* w, float* clamped, int count)
+    {
+        for (int k = 0; k < count; k += R::kLanes)
+        {
+            R c;
+            wOf(R::load(notes + k), fs, c).store(w + k);
+            c.store(clamped + k);
+        }
+    }
+
     // Tunes nets[k] to *notes[k] for k < count, as each network's tune would, two networks
     // to a register of eight lanes.
     template <class R>
@@ -474,6 +488,8 @@ void travellerSolvePairsAvx2(int pairs, TravellerNetwork<float, 4>* const* nets,
 // iterateLaneSets on two eight-lane AVX registers; the same condition.
 void travellerIterateSetsAvx2(const NetworkHalfRefs<float>& a, float toleranceA, const NetworkHalfRefs<float>& b,
                               float toleranceB, int maxIterations, float maxStep, int* results);
+// NetworkTuning::tuneLanes on eight-lane AVX registers; the same condition.
+void travellerTuneLanesAvx2(const float* notes, float fs, float* w, float* clamped, int count);
 // NetworkTuning::tune on eight-lane AVX registers; the same condition.
 void travellerTuneAvx2(TravellerNetwork<float, 4>* const* nets, const TravellerNetwork<float, 4>::Vec* const* notes,
                        int count);

@@ -347,6 +347,7 @@ struct GroupCase
     bool sse2 = false;   // the cores step on SSE2 registers even where AVX2 is there
     bool newton = false; // the LP+HP mode with one stage (voices pair up) and filter FM
     int newtonStages = 1; // the Newton voices' stages setting (-1: 1 and 2 by turns)
+    bool resonanceMoves = false; // each slice asks for another resonance (it ramps within the slice)
 };
 
 // By name: a byte dump would read the padding between the fields.
@@ -405,6 +406,8 @@ TEST_P(MixerFilterVoiceGroup, SoundsAsEachVoiceRenderedAlone)
             {
                 VoiceRig& rig = *(*rigs)[v];
                 if (s == c.stagesSwitchAt) rig.p.stages = 1;
+                if (c.resonanceMoves)
+                    rig.p.res = 50.0f + 45.0f * static_cast<float>(std::sin(0.9 * s + v));
                 for (int i = 0; i < 16; ++i)
                     rig.mod[5 * 16 + i] = std::exp(-0.02f * static_cast<float>((s % 24) * 16 + i) * (1 + v));
                 rig.fillSources(110.0 * (1 + v), 171.0 * (1 + v), 0.8f);
@@ -456,6 +459,9 @@ INSTANTIATE_TEST_SUITE_P(
                       GroupCase{"NewtonPairsOfThreeStages", 5, 48000.0f, -1, 0, -1, false, true, 2},
                       GroupCase{"NewtonPairsOfThreeStagesOnSse2", 4, 44100.0f, -1, 0, -1, true, true, 2},
                       GroupCase{"NewtonVoicesOfTwoAndThreeStagesByTurns", 6, 48000.0f, -1, 0, -1, false, true, -1},
+                      // The sections' values follow the resonance's ramp sample by sample.
+                      GroupCase{"NewtonPairsWhileTheResonanceMoves", 6, 48000.0f, -1, 0, -1, false, true, -1, true},
+                      GroupCase{"NewtonPairsWhileTheResonanceMovesOnSse2", 4, 44100.0f, -1, 0, -1, true, true, 1, true},
                       GroupCase{"ABandPassVoiceRendersAlone", 4, 44100.0f, 1, 0, -1},
                       GroupCase{"GroupedAndAloneSlicesAlternate", 4, 44100.0f, -1, 3, -1},
                       GroupCase{"TwiceOversampledAt96k", 4, 96000.0f, -1, 0, -1},

@@ -508,7 +508,8 @@ TEST(TravellerNetwork, APairsWholeStepOnRegistersEqualsTheStepInParts)
 // The tuning of a group's networks together, two to a register, gives each network the w
 // and clamped notes its own tune gives, and both equal the one-lane formula (exp2Cubic, the
 // clamps, tanApprox), whatever the count, the rates and the notes (out of range and NaN
-// included).
+// included). So does the tuning of the notes laid out flat (tuneLanes), one rate for all,
+// whatever lane of a register a note falls in and however many registers' worth there are.
 TEST(TravellerNetwork, NetworksTunedTogetherAsEachAlone)
 {
     using Net = TravellerNetwork<float, 4>;
@@ -567,6 +568,13 @@ TEST(TravellerNetwork, NetworksTunedTogetherAsEachAlone)
                 alone[k].tune(notes[k]);
             }
             Net::tuneAll(nets, noteRefs, c.count);
+            // Each network's notes flat after the one before's: with an odd count the last
+            // register is half full.
+            alignas(32) float flat[32] = {}, flatW[32], flatClamped[32];
+            for (int k = 0; k < c.count; ++k)
+                for (int l = 0; l < 4; ++l)
+                    flat[4 * k + l] = notes[k][l];
+            if (c.otherRateAt < 0) Net::tuneLanes(flat, kFs, flatW, flatClamped, 4 * c.count);
             for (int k = 0; k < c.count; ++k)
                 for (int l = 0; l < 4; ++l)
                 {
@@ -576,6 +584,9 @@ TEST(TravellerNetwork, NetworksTunedTogetherAsEachAlone)
                     ASSERT_TRUE(same(together[k].lastNote[l], alone[k].lastNote[l])) << n << " " << k << " " << l;
                     ASSERT_TRUE(same(alone[k].w[l], w)) << n << " " << k << " " << l << " " << alone[k].w[l] << " " << w;
                     ASSERT_TRUE(same(alone[k].lastNote[l], clamped)) << n << " " << k << " " << l;
+                    if (c.otherRateAt >= 0) continue;
+                    ASSERT_TRUE(same(flatW[4 * k + l], w)) << n << " " << k << " " << l;
+                    ASSERT_TRUE(same(flatClamped[4 * k + l], clamped)) << n << " " << k << " " << l;
                 }
         }
     }
