@@ -321,9 +321,27 @@ std::uint32_t stepFilterFeedbackAvx2(FilterFrontLanes& a, const float* fm)
 {
     return stepFilterFeedback<F8>(a, 0, fm);
 }
+
+void SvfCorePair::blockedOutputAvx2(SvfCorePair& p, const float* wL, const float* wH, const float* gain, float* out)
+{
+    const F8 hL = dcStepLanes(p.dc[0], 0, F8::load(p.LP));
+    const F8 hH = dcStepLanes(p.dc[2], 0, F8::load(p.HP));
+    ((F8::load(wH) * hH + F8::load(wL) * hL) * F8::load(gain)).store(out);
+}
 #else
 // Built without AVX2 (another processor family): the pair of SSE registers serves.
 const bool SvfCore::kAvx2Built = false;
+
+void SvfCorePair::blockedOutputAvx2(SvfCorePair& p, const float* wL, const float* wH, const float* gain, float* out)
+{
+    using SvfSimd::F4;
+    for (int b = 0; b < 8; b += 4)
+    {
+        const F4 hL = dcStepLanes(p.dc[0], b, F4::load(p.LP + b));
+        const F4 hH = dcStepLanes(p.dc[2], b, F4::load(p.HP + b));
+        ((F4::load(wH + b) * hH + F4::load(wL + b) * hL) * F4::load(gain + b)).store(out + b);
+    }
+}
 
 int SvfCore::newtonStepAvx2(const SvfLaneRefs& lanes)
 {

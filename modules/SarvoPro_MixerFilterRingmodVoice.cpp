@@ -1324,13 +1324,7 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
         const int at = 2 * os;
         sharedIterations += core.lastIterations;
         sharedMaxIterations = core.lastIterations > sharedMaxIterations ? core.lastIterations : sharedMaxIterations;
-        for (int c = 0; c < cores; ++c)
-        {
-            const F4 hL = dcStep4(core.dc[c][0], F4::load(core.LP + W * c));
-            const F4 hH = dcStep4(core.dc[c][2], F4::load(core.HP + W * c));
-            const F4 y = (F4::load(wH + W * c) * hH + F4::load(wL + W * c) * hL) * F4::load(outGain + W * c);
-            y.store(front.prevOut + W * c);
-        }
+        core.blockedOutput(cores, wL, wH, outGain, front.prevOut);
         if (core.lastResetLanes != 0)
             for (int l = 0; l < lanes; ++l)
                 if (core.lastResetLanes & (1u << l)) ++group[l]->cascade.core.laneResets;

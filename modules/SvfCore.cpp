@@ -252,6 +252,10 @@ auto pairFields(Pair& p, Core& core)
 
 using Dc = SvfDcBlocker<float, 4>;
 constexpr SvfLanes<float, 4> Dc::*kDcFields[] = {&Dc::g, &Dc::a1, &Dc::a2, &Dc::a3, &Dc::k, &Dc::z1, &Dc::z2};
+using Dc8 = SvfDcBlocker<float, 8>;
+constexpr SvfLanes<float, 8> Dc8::*kPairDcFields[] = {&Dc8::g, &Dc8::a1, &Dc8::a2, &Dc8::a3,
+                                                      &Dc8::k, &Dc8::z1, &Dc8::z2};
+static_assert(std::size(kDcFields) == std::size(kPairDcFields));
 } // namespace
 
 void SvfCorePair::takeLane(const SvfCore& from, int f, int lane)
@@ -259,8 +263,8 @@ void SvfCorePair::takeLane(const SvfCore& from, int f, int lane)
     for (const auto& [mine, theirs] : pairFields(*this, from))
         mine[lane] = (*theirs)[f];
     for (int d = 0; d < 3; ++d)
-        for (auto v : kDcFields)
-            (dc[lane / 4][d].*v)[lane % 4] = (from.dc[d].*v)[f];
+        for (std::size_t k = 0; k < std::size(kDcFields); ++k)
+            (dc[d].*kPairDcFields[k])[lane] = (from.dc[d].*kDcFields[k])[f];
 }
 
 void SvfCorePair::giveLane(int lane, SvfCore& to, int t) const
@@ -268,8 +272,8 @@ void SvfCorePair::giveLane(int lane, SvfCore& to, int t) const
     for (const auto& [mine, theirs] : pairFields(*this, to))
         (*theirs)[t] = mine[lane];
     for (int d = 0; d < 3; ++d)
-        for (auto v : kDcFields)
-            (to.dc[d].*v)[t] = (dc[lane / 4][d].*v)[lane % 4];
+        for (std::size_t k = 0; k < std::size(kDcFields); ++k)
+            (to.dc[d].*kDcFields[k])[t] = (dc[d].*kPairDcFields[k])[lane];
 }
 
 void SvfCorePair::clearLane(int l)
@@ -277,9 +281,10 @@ void SvfCorePair::clearLane(int l)
     s1[l] = s2[l] = 0.0f;
     y[l] = yPrev[l] = 0.0f;
     LP[l] = HP[l] = BP[l] = 0.0f;
-    for (auto& d : dc[l / 4])
-        d.clearLane(l % 4);
+    for (auto& d : dc)
+        d.clearLane(l);
 }
+
 
 SvfCorePair::SvfCorePair() : refs{x, G, S, invS, K, invK, c, a, Ae, A, s1, s2, y, yPrev, sigma, HP, BP, LP}
 {

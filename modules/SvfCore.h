@@ -25,7 +25,7 @@
 #include "modules/SvfSimd.h"
 
 template <class T, int N>
-struct alignas(16) SvfLanes
+struct alignas(N * sizeof(T) >= 32 ? 32 : 16) SvfLanes
 {
     T v[N];
     T& operator[](int i) { return v[i]; }
@@ -82,6 +82,21 @@ inline SvfSimd::F4 dcStep4(SvfDcBlocker<float, 4>& d, SvfSimd::F4 v0)
     const F4 v2 = z2 + a2 * z1 + a3 * v3;
     (two * v1 - z1).store(d.z1.v);
     (two * v2 - z2).store(d.z2.v);
+    return v0 - two * v1 - v2;
+}
+
+// SvfDcBlocker<float, 8>::step on the four or eight lanes (one register of V) from lane b, as
+// dcStep4 steps four.
+template <class V>
+inline V dcStepLanes(SvfDcBlocker<float, 8>& d, int b, V v0)
+{
+    const V z1 = V::load(d.z1.v + b), z2 = V::load(d.z2.v + b);
+    const V a1 = V::load(d.a1.v + b), a2 = V::load(d.a2.v + b), a3 = V::load(d.a3.v + b), two(2.0f);
+    const V v3 = v0 - z2;
+    const V v1 = a1 * z1 + a2 * v3;
+    const V v2 = z2 + a2 * z1 + a3 * v3;
+    (two * v1 - z1).store(d.z1.v + b);
+    (two * v2 - z2).store(d.z2.v + b);
     return v0 - two * v1 - v2;
 }
 
@@ -194,6 +209,26 @@ public:
     // iterations and restarts come out as its own solve leaves them.
     static void solveTwo(SvfCorePair& first, SvfCorePair& second, int cores);
 
+    // The last step's low-pass and high-pass outputs through their DC blockers (dc[0] and
+    // dc[2]), mixed as wL LP + wH HP and scaled by gain, into out: the lanes of the first
+    // `cores` cores, four at a time, or all eight in one AVX register where AVX2 is in use,
+    // with the same operations per lane either way.
+    void blockedOutput(int cores, const float* wL, const float* wH, const float* gain, float* out)
+    {
+        if (cores == 2 && SvfCore::avx2InUse())
+        {
+            blockedOutputAvx2(*this, wL, wH, gain, out);
+            return;
+        }
+        using SvfSimd::F4;
+        for (int b = 0; b < 4 * cores; b += 4)
+        {
+            const F4 hL = dcStepLanes(dc[0], b, F4::load(LP + b));
+            const F4 hH = dcStepLanes(dc[2], b, F4::load(HP + b));
+            ((F4::load(wH + b) * hH + F4::load(wL + b) * hL) * F4::load(gain + b)).store(out + b);
+        }
+    }
+
     alignas(32) float x[kLanes] = {};
     alignas(32) float G[kLanes] = {};
     alignas(32) float S[kLanes] = {};
@@ -212,10 +247,13 @@ public:
     alignas(32) float HP[kLanes] = {};
     alignas(32) float BP[kLanes] = {};
     alignas(32) float LP[kLanes] = {};
-    SvfDcBlocker<float, 4> dc[2][3];
+    SvfDcBlocker<float, 8> dc[3];
 
     std::int32_t lastIterations = 0;
     std::uint32_t lastResetLanes = 0;
+
+    // blockedOutput of both cores on one AVX register (FilterCoresAvx2.cpp).
+    static void blockedOutputAvx2(SvfCorePair& pair, const float* wL, const float* wH, const float* gain, float* out);
 
 private:
     // Where the step finds the lanes, worked out once rather than at every step.
