@@ -58,6 +58,26 @@ void clipMapSse2(int which, const double* x, double* y, int count)
 // between float and double exactly, so the histories of resting lanes stay floats.
 bool ClipLanes::stepAtRest(const float* in, float* out)
 {
+    if (resting && count == 8)
+    {
+        // A full group at rest, the common case, in straight lines.
+        const __m128 v0 = _mm_mul_ps(_mm_loadu_ps(in), _mm_loadu_ps(up));
+        const __m128 v1 = _mm_mul_ps(_mm_loadu_ps(in + 4), _mm_loadu_ps(up + 4));
+        const __m128 zero = _mm_setzero_ps();
+        if (_mm_movemask_ps(_mm_or_ps(_mm_cmpneq_ps(v0, zero), _mm_cmpneq_ps(v1, zero))) != 0)
+        {
+            settle();
+            return false;
+        }
+        const __m128 x10 = _mm_load_ps(restX1), x11 = _mm_load_ps(restX1 + 4);
+        _mm_storeu_ps(out, _mm_mul_ps(_mm_and_ps(_mm_load_ps(restX2), v0), _mm_loadu_ps(down)));
+        _mm_storeu_ps(out + 4, _mm_mul_ps(_mm_and_ps(_mm_load_ps(restX2 + 4), v1), _mm_loadu_ps(down + 4)));
+        _mm_store_ps(restX2, x10);
+        _mm_store_ps(restX2 + 4, x11);
+        _mm_store_ps(restX1, v0);
+        _mm_store_ps(restX1 + 4, v1);
+        return true;
+    }
     constexpr int kMostQuads = kMaxLanes / 4;
     const int quads = count / 4;
     // setInput's float products, four lanes at a time (zero exactly where their doubles are).
