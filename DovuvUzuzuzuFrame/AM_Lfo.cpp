@@ -464,62 +464,76 @@ void AM_Lfo::render(std::int32_t first, std::int32_t count, CircuitModule* entry
     double phase = v.phase;
     double shifted = v.shiftedPhase;
     float fade = v.fade;
-    for (std::int32_t b = first; b < first + count; ++b)
+    // The waveform and the polarity hold for the whole call: the loop is built once per
+    // waveform, with the shape's operations as the per-step choice made them.
+    const bool unipolar = s->polarity == 1;
+    const auto run = [&](auto shape)
     {
-        const double inc = increment(b);
-        const float src = sectionValue(record, s->depthModSource, 4 * b + 3);
-        const float gain = (1.0f - d) + d * src;
-        for (std::int32_t j = 0; j < 4; ++j)
+        for (std::int32_t b = first; b < first + count; ++b)
         {
-            phase = wrap(phase + inc);
-            const double a = wrap(offset + phase);
-            shifted = a;
-            float w = 0.0f;
-            switch (s->waveform)
+            const double inc = increment(b);
+            const float src = sectionValue(record, s->depthModSource, 4 * b + 3);
+            const float gain = (1.0f - d) + d * src;
+            for (std::int32_t j = 0; j < 4; ++j)
             {
-            case kSine:
-                w = static_cast<float>(std::sin(kTwoPi * a));
-                break;
-            case kTriangle:
-                w = static_cast<float>(1.0 - 4.0 * std::fabs(a - 0.5));
-                break;
-            case kSawUp:
-                w = static_cast<float>(2.0 * a - 1.0);
-                break;
-            case kSawDown:
-                w = static_cast<float>(1.0 - 2.0 * a);
-                break;
-            case kSquareHiLo:
-                w = a <= 0.5 ? 1.0f : -1.0f;
-                break;
-            case kSquareLoHi:
-                w = a <= 0.5 ? -1.0f : 1.0f;
-                break;
-            case kRandomHold:
-            case kRandomGlide:
-            {
-                const std::int32_t half = a > 0.5 ? 1 : 0;
-                if (half != v.randomHalf)
-                {
-                    v.prevRandom = v.nextRandom;
-                    v.nextRandom = bipolarRandom();
-                    v.randomHalf = half;
-                }
-                if (s->waveform == kRandomHold)
-                    w = v.prevRandom;
-                else
-                    w = v.prevRandom +
-                        (v.nextRandom - v.prevRandom) * 2.0f * static_cast<float>(a - (half ? 0.5 : 0.0));
-                break;
+                phase = wrap(phase + inc);
+                const double a = wrap(offset + phase);
+                shifted = a;
+                float w = shape(a);
+                if (unipolar) w = (w + 1.0f) * 0.5f;
+                if (fade < 1.0f) fade = std::fmin(1.0f, fade + fadeStep);
+                value = w * fade * gain;
+                out[4 * b + j] = value;
             }
-            default:
-                break;
-            }
-            if (s->polarity == 1) w = (w + 1.0f) * 0.5f;
-            if (fade < 1.0f) fade = std::fmin(1.0f, fade + fadeStep);
-            value = w * fade * gain;
-            out[4 * b + j] = value;
         }
+    };
+    // The random shapes draw a new value as the phase crosses into the other half.
+    const auto nextHalf = [&](double a)
+    {
+        const std::int32_t half = a > 0.5 ? 1 : 0;
+        if (half != v.randomHalf)
+        {
+            v.prevRandom = v.nextRandom;
+            v.nextRandom = bipolarRandom();
+            v.randomHalf = half;
+        }
+        return half;
+    };
+    switch (s->waveform)
+    {
+    case kSine:
+        run([](double a) { return static_cast<float>(std::sin(kTwoPi * a)); });
+        break;
+    case kTriangle:
+        run([](double a) { return static_cast<float>(1.0 - 4.0 * std::fabs(a - 0.5)); });
+        break;
+    case kSawUp:
+        run([](double a) { return static_cast<float>(2.0 * a - 1.0); });
+        break;
+    case kSawDown:
+        run([](double a) { return static_cast<float>(1.0 - 2.0 * a); });
+        break;
+    case kSquareHiLo:
+        run([](double a) { return a <= 0.5 ? 1.0f : -1.0f; });
+        break;
+    case kSquareLoHi:
+        run([](double a) { return a <= 0.5 ? -1.0f : 1.0f; });
+        break;
+    case kRandomHold:
+        run([&](double a) {
+            nextHalf(a);
+            return v.prevRandom;
+        });
+        break;
+    case kRandomGlide:
+        run([&](double a) {
+            const std::int32_t half = nextHalf(a);
+            return v.prevRandom + (v.nextRandom - v.prevRandom) * 2.0f * static_cast<float>(a - (half ? 0.5 : 0.0));
+        });
+        break;
+    default:
+        run([](double) { return 0.0f; });
+        break;
     }
     v.phase = phase;
     v.shiftedPhase = shifted;
