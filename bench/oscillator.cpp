@@ -1,8 +1,9 @@
 // Cost of the oscillator section per voice and engine sample at 48 kHz: one voice renders
 // oscillator 1, oscillator 2 and the sub-oscillator (all three on the same waveform) in
-// 64-sample slices, for each waveform, with hard sync of oscillator 2 and with FM (which
-// runs oscillators 1 and 2 four times oversampled). A single oscillator core is measured
-// beside it. The counter "per_sample" is the time per voice (or oscillator) per sample.
+// 64-sample slices, for each waveform, with hard sync of oscillator 2 (also to an oscillator
+// 1 nobody hears) and with FM (which runs oscillators 1 and 2 four times oversampled). A
+// single oscillator core is measured beside it. The counter "per_sample" is the time per
+// voice (or oscillator) per sample.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -20,7 +21,8 @@ enum Variant
 {
     kPlain,
     kSync,
-    kFm
+    kFm,
+    kSyncToMuted // hard sync to an oscillator 1 that is not heard
 };
 
 const char* kWaveNames[5] = {"", "sine", "triangle", "saw", "square"};
@@ -35,7 +37,7 @@ void BM_OscSectionVoice(benchmark::State& state)
     auto p = SarvoPro_OscSection::defaultData();
     p.Wave1 = p.Wave2 = p.subWav = wave;
     p.Tune2 = 7.02f;
-    if (variant == kSync)
+    if (variant == kSync || variant == kSyncToMuted)
     {
         p.syncMd = SarvoPro_OscBlep::kSyncNudge;
         p.Sync = 100.0f;
@@ -62,6 +64,7 @@ void BM_OscSectionVoice(benchmark::State& state)
     for (int c = 0; c < 3; ++c)
         io.output[c] = out[c];
     io.sampleRate = kRate;
+    if (variant == kSyncToMuted) io.unheard = 1;
     p.VibDpt = 20.0f;
 
     voice->render(p, 0, 4, io);
@@ -76,7 +79,9 @@ void BM_OscSectionVoice(benchmark::State& state)
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel(std::string(kWaveNames[static_cast<int>(wave)]) + (variant == kSync ? " + sync"
                                                                       : variant == kFm ? " + FM (4x)"
-                                                                                       : ""));
+                                                                      : variant == kSyncToMuted
+                                                                          ? " + sync to a muted osc 1"
+                                                                          : ""));
 }
 
 void BM_OscBlepCore(benchmark::State& state)
@@ -102,5 +107,5 @@ void BM_OscBlepCore(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_OscSectionVoice)->ArgsProduct({{1, 2, 3, 4}, {kPlain, kSync, kFm}});
+BENCHMARK(BM_OscSectionVoice)->ArgsProduct({{1, 2, 3, 4}, {kPlain, kSync, kFm, kSyncToMuted}});
 BENCHMARK(BM_OscBlepCore)->DenseRange(1, 4);

@@ -679,8 +679,10 @@ void SarvoPro_OscBlep::skipRowFrom(const float* frequencies, int count, const Wr
                                    std::uint64_t first, std::uint64_t perSample)
 {
     if (count <= 0) return;
-    // Slaves to notify: every sample takes the whole step.
-    if (slaveCount != 0)
+    // Slaves handed each wrap at once: every sample takes the whole step. A master that logs
+    // its wraps walks on and logs them as it goes.
+    const bool logging = slaveCount != 0 && wrapLog != nullptr;
+    if (slaveCount != 0 && !logging)
     {
         for (int k = 0; k < count; ++k)
         {
@@ -758,16 +760,46 @@ void SarvoPro_OscBlep::skipRowFrom(const float* frequencies, int count, const Wr
                 const float f = std::fabs(frequencies[i + j] * ratio);
                 incs[j] = (f < limit ? f : limit) * dir;
             }
-            for (j = 0; j < m; ++j)
+            if (!logging)
             {
-                const float c = ph + incs[j];
-                if (c >= 0.0f && c < 1.0f)
-                    ph = c;
-                else
+                for (j = 0; j < m; ++j)
                 {
-                    const Advance step = advanceBy(ph, incs[j]);
-                    ph = step.phase;
-                    wraps += step.wraps;
+                    const float c = ph + incs[j];
+                    if (c >= 0.0f && c < 1.0f)
+                        ph = c;
+                    else
+                    {
+                        const Advance step = advanceBy(ph, incs[j]);
+                        ph = step.phase;
+                        wraps += step.wraps;
+                    }
+                }
+            }
+            else
+            {
+                for (j = 0; j < m; ++j)
+                {
+                    const float c = ph + incs[j];
+                    if (c >= 0.0f && c < 1.0f)
+                        ph = c;
+                    else
+                    {
+                        const Advance step = advanceBy(ph, incs[j]);
+                        ph = step.phase;
+                        wraps += step.wraps;
+                        if (step.wraps > 0)
+                        {
+                            // The notice reads the state as the whole step leaves it: the walk's
+                            // wraps and samples so far go into the members first.
+                            const int at = i + j;
+                            phase = ph;
+                            wrapCount += wraps;
+                            wraps = 0;
+                            sampleCounter += static_cast<std::uint64_t>(at - runStart);
+                            runStart = at;
+                            notifySlaves(step.time, frequencies[at], false);
+                        }
+                    }
                 }
             }
             inc = incs[m - 1];

@@ -638,6 +638,21 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
         for (int j = 0; j < nN; ++j)
             y1[j] *= oscGain;
     }
+    else if (!hear1)
+    {
+        // Muted: its phase walks on in one go, its wraps logged for the slaves. Nothing of a
+        // skipped step reads the levels or the width, so they take their last values.
+        if (weights1Move)
+        {
+            for (int j = 0; j < nN; ++j)
+                weights1.advance();
+            setLevels(osc1, weights1.current);
+        }
+        osc1.pulse.width = width[nN - 1];
+        osc1.skipRow(inc1, nN);
+        for (int j = 0; j < nN; ++j)
+            y1[j] = 0.0f;
+    }
     else
         for (int j = 0; j < nN; ++j)
         {

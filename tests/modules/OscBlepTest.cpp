@@ -316,7 +316,8 @@ TEST(OscBlepPhase, StepsOfSeveralCyclesCorrectEveryDiscontinuity)
 // A row of unheard samples walked in one go leaves the oscillator as the same number of skip
 // calls does, and it sounds on from there alike: from a running oscillator, a pending prime
 // or sync event, a detuned ratio, a reversed direction, steps of several cycles, a NaN and
-// rows that are no whole number of registers.
+// rows that are no whole number of registers; a master that logs its wraps logs the same
+// notices.
 TEST(OscBlepPhase, SkipRowLeavesTheStateOfSkipPerSample)
 {
     struct Case
@@ -328,6 +329,7 @@ TEST(OscBlepPhase, SkipRowLeavesTheStateOfSkipPerSample)
         float direction;
         float scale; // of the frequency row
         int count;
+        bool master = false; // with a slave, its wraps logged
     };
     const Case cases[] = {
         {"running", false, false, 1.0f, 1.0f, 1.0f, 64},    {"prime pending", true, false, 1.0f, 1.0f, 1.0f, 64},
@@ -337,6 +339,9 @@ TEST(OscBlepPhase, SkipRowLeavesTheStateOfSkipPerSample)
         {"not a number", false, false, 1.0f, 1.0f, std::nanf(""), 16},
         {"beyond the limit, uneven row after a sync event", false, true, 1.0f, 1.0f, 200.0f, 47},
         {"uneven row", false, false, 1.3f, -1.0f, 1.0f, 61},
+        {"master", false, false, 1.0f, 1.0f, 1.0f, 64, true},
+        {"master, prime pending", true, false, 1.0f, 1.0f, 1.0f, 64, true},
+        {"master, several cycles, backwards", false, false, 1.0f, -1.0f, 90.0f, 61, true},
     };
     float row[64];
     for (int k = 0; k < 64; ++k)
@@ -365,12 +370,39 @@ TEST(OscBlepPhase, SkipRowLeavesTheStateOfSkipPerSample)
             o->direction = c.direction;
             o->pulse.width = 0.7f;
         }
+        SarvoPro_OscBlep slaveA, slaveB;
+        SarvoPro_OscBlep::Notice na[80], nb[80];
+        SarvoPro_OscBlep::WrapLog la = {na, 80, 0, a.rate}, lb = {nb, 80, 0, b.rate};
+        if (c.master)
+        {
+            a.slaves[0] = &slaveA;
+            b.slaves[0] = &slaveB;
+            a.slaveCount = b.slaveCount = 1;
+            a.wrapLog = &la;
+            b.wrapLog = &lb;
+        }
         float scaled[64];
         for (int k = 0; k < 64; ++k)
             scaled[k] = row[k] * c.scale;
         for (int k = 0; k < c.count; ++k)
             a.skip(scaled[k]);
         b.skipRow(scaled, c.count);
+        a.wrapLog = b.wrapLog = nullptr;
+        ASSERT_EQ(la.count, lb.count);
+        for (int k = 0; k < la.count; ++k)
+        {
+            SCOPED_TRACE("notice " + std::to_string(k));
+            EXPECT_EQ(na[k].sample, nb[k].sample);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(na[k].time), std::bit_cast<std::uint32_t>(nb[k].time));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(na[k].phase), std::bit_cast<std::uint32_t>(nb[k].phase));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(na[k].frequency), std::bit_cast<std::uint32_t>(nb[k].frequency));
+            EXPECT_EQ(na[k].wrapCount, nb[k].wrapCount);
+            EXPECT_EQ(na[k].fromPrime, nb[k].fromPrime);
+        }
+        if (c.master)
+        {
+            EXPECT_GT(la.count, 0);
+        }
         EXPECT_EQ(std::bit_cast<std::uint32_t>(a.phase), std::bit_cast<std::uint32_t>(b.phase));
         EXPECT_EQ(std::bit_cast<std::uint32_t>(a.increment), std::bit_cast<std::uint32_t>(b.increment));
         EXPECT_EQ(a.wrapCount, b.wrapCount);
