@@ -8,6 +8,8 @@
 // arithmetic operators, and (found by argument-dependent lookup) fastExp, fastTanhNet,
 // clamp, max, abs and anyGreater, each equal to SvfSimd's forms lane by lane.
 
+#include <type_traits>
+
 #include "modules/SvfMath.h"
 #include "modules/SvfSimd.h"
 #include "modules/TravellerNetwork.h"
@@ -104,17 +106,45 @@ struct NetworkNewton
     {
     }
 
-    bool step(T maxStep, float tolerance, float* diag)
+    // An iteration in two parts: the transcendental functions of the estimate, then the
+    // rest. Two networks' iterations side by side take both first parts before either
+    // second part, so the second network's longest chain starts as early as the first's.
+    struct Partial
     {
-        const R one(T(1)), lim(maxStep), nlim(-maxStep);
+        R t, ga, i, o, qq;
+    };
+    Partial first() const
+    {
+        Partial a;
         // The tanh leads: its chain (square root, division, then vd, the determinant and its
         // division) is the iteration's longest, and the processor's out-of-order window takes
         // operations in program order, so the exponentials, which have time to spare, follow.
-        const R t = fastTanhNet(Bv * p2 + C0v);
-        const R ga = W * fastExp(c - p1);
-        const R i = W * fastExp(p1 - p2);
-        const R o = W * fastExp(p2 - p3);
-        const R qq = W * fastExp(p3 - d);
+        a.t = fastTanhNet(Bv * p2 + C0v);
+        a.ga = W * fastExp(c - p1);
+        a.i = W * fastExp(p1 - p2);
+        a.o = W * fastExp(p2 - p3);
+        a.qq = W * fastExp(p3 - d);
+        return a;
+    }
+
+    bool step(T maxStep, float tolerance, float* diag)
+    {
+        if constexpr (std::is_same_v<R, SvfSimd::F4x2>)
+            return stepApart(maxStep, tolerance, diag);
+        else
+            return second(first(), maxStep, tolerance, diag);
+    }
+    // On a pair of SSE2 registers an iteration is a call of its own: inlined into the loops,
+    // its values spill (measured slower).
+    [[gnu::noinline]] bool stepApart(T maxStep, float tolerance, float* diag)
+    {
+        return second(first(), maxStep, tolerance, diag);
+    }
+
+    bool second(const Partial& a, T maxStep, float tolerance, float* diag)
+    {
+        const R one(T(1)), lim(maxStep), nlim(-maxStep);
+        const R t = a.t, ga = a.ga, i = a.i, o = a.o, qq = a.qq;
         u = Ev * t - Fv;
         vd = (one - t * t) * Ev * Bv;
         const R f1 = ga - i - p1 + S1 + u;
@@ -202,8 +232,22 @@ inline void iterateNewtonPair(NetworkNewton<R, T>& x, float toleranceX, NetworkN
     int it = 1;
     for (; it <= maxIterations; ++it)
     {
-        const bool doneX = x.step(maxStep, toleranceX, nullptr);
-        const bool doneY = y.step(maxStep, toleranceY, nullptr);
+        bool doneX, doneY;
+        if constexpr (alignof(R) >= 32)
+        {
+            // One register per quantity: both first parts, then both second parts.
+            const auto partX = x.first();
+            const auto partY = y.first();
+            doneX = x.second(partX, maxStep, toleranceX, nullptr);
+            doneY = y.second(partY, maxStep, toleranceY, nullptr);
+        }
+        else
+        {
+            // On pairs of registers (SSE2) one iteration already fills the window, and the
+            // parts' values kept across the other network's part cost more than they save.
+            doneX = x.step(maxStep, toleranceX, nullptr);
+            doneY = y.step(maxStep, toleranceY, nullptr);
+        }
         if (doneX || doneY)
         {
             if (doneX) resultX = it;
