@@ -310,6 +310,11 @@ void mixFilterFrontAvx2(FilterFrontLanes& a)
     mixFilterFront<F8>(a, 0);
 }
 
+void holdFrontNoteAvx2(FilterFrontLanes& a)
+{
+    holdFrontNote<F8>(a, 0);
+}
+
 void mixAheadAvx2(FilterFrontLanes& a, int at, bool ring, float* mix, float* fm)
 {
     stepFilterSources<F8>(a, 0, at, fm);
@@ -411,6 +416,11 @@ void ringFilterFrontAvx2(FilterFrontLanes& a)
 void mixFilterFrontAvx2(FilterFrontLanes& a)
 {
     mixFilterFrontSse2(a, 2);
+}
+
+void holdFrontNoteAvx2(FilterFrontLanes& a)
+{
+    holdFrontNoteSse2(a, 2);
 }
 
 void mixAheadAvx2(FilterFrontLanes& a, int at, bool ring, float* mix, float* fm)

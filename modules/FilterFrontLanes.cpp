@@ -35,6 +35,12 @@ std::uint32_t stepFilterFrontSse2(FilterFrontLanes& a, int registers, int at)
     return changed;
 }
 
+void holdFrontNoteSse2(FilterFrontLanes& a, int registers)
+{
+    for (int r = 0; r < registers; ++r)
+        holdFrontNote<SvfSimd::F4>(a, 4 * r);
+}
+
 void ringFilterFrontSse2(FilterFrontLanes& a, int registers)
 {
     for (int r = 0; r < registers; ++r)

@@ -68,6 +68,13 @@ struct FilterFrontLanes
     // The taps the filter FM sources 9 and 10 read.
     alignas(32) float tapMix[kLanes] = {};
     alignas(32) float tapMixFeedback[kLanes] = {};
+    // Where the cutoff, key follow and resonance rows stand still for the slice (noteHeld),
+    // the cutoff note's sum up to the FM term, the FM scale and the resonance bend are the
+    // same for every sample of a modulation step: holdFrontNote works them out once.
+    bool noteHeld = false;
+    alignas(32) float heldNote[kLanes] = {};
+    alignas(32) float heldFmScale[kLanes] = {};
+    alignas(32) float heldBend[kLanes] = {};
     // The coefficient inputs each lane's bank last saw.
     alignas(32) float lastN[kLanes] = {};
     alignas(32) float lastRr[kLanes] = {};
@@ -193,20 +200,59 @@ template <class V>
     return ff;
 }
 
+// The parts of the cutoff note of the lanes from `b` on that do not read the FM input, from
+// the resonance rr: the FM scale, and the bend added after the sum (an exact 0 where a lane
+// does not bend, which leaves its note as it was).
+template <class V>
+[[gnu::always_inline]] inline V frontFmScale(const FilterFrontLanes& a, int b, V rr)
+{
+    const V depth = V::load(a.fmDepth + b);
+    return a.fmSource == 1 ? depth * (V(2.0f) - rr) : depth;
+}
+template <class V>
+[[gnu::always_inline]] inline V frontBend(const FilterFrontLanes& a, int b, V rr)
+{
+    const V bend = (rr - V(a.bendThreshold)) / V(a.bendSpan) * V(a.bendAmount);
+    return bendWhere(V::load(a.stabilized + b), rr, V(a.bendThreshold), bend);
+}
+
+// The held parts of the cutoff note of the lanes from `b` on for the present modulation step
+// (see noteHeld): cutoffNote's sum up to its FM term, left to right as it sums, the FM scale
+// and the bend.
+template <class V>
+void holdFrontNote(FilterFrontLanes& a, int b)
+{
+    using F = FilterFrontLanes;
+    const V rr = V::load(a.cur[F::kResonance] + b);
+    const V keyFollow = V::load(a.cur[F::kKeyFollow] + b);
+    const V sum = V::load(a.fm1Depth + b) * V::load(a.m1 + b) + (V::load(a.cur[F::kCutoff] + b) - V(12.0f)) +
+                  V::load(a.fm2Depth + b) * V::load(a.m2 + b) +
+                  (V::load(a.key + b) + V(1.0f) - V(0.9375f)) * keyFollow + V::load(a.envDepth + b) * V::load(a.env + b);
+    sum.store(a.heldNote + b);
+    frontFmScale(a, b, rr).store(a.heldFmScale + b);
+    frontBend(a, b, rr).store(a.heldBend + b);
+}
+
 // The cutoff note of the lanes from `b` on, from the resonance and the FM input, stored with
 // the resonance. Returns the lanes whose note, resonance or spread moved.
 template <class V>
 [[gnu::always_inline]] inline std::uint32_t storeFrontNote(FilterFrontLanes& a, int b, V rr, V fm)
 {
     using F = FilterFrontLanes;
-    const V depth = V::load(a.fmDepth + b);
-    const V fmScale = a.fmSource == 1 ? depth * (V(2.0f) - rr) : depth;
-    V n = cutoffNote(V::load(a.fm1Depth + b), V::load(a.m1 + b), V::load(a.cur[F::kCutoff] + b),
-                     V::load(a.fm2Depth + b), V::load(a.m2 + b), V::load(a.key + b), V::load(a.cur[F::kKeyFollow] + b),
-                     V::load(a.envDepth + b), V::load(a.env + b), fm, fmScale, V(a.cutoffOffset));
-    // Adding an exact 0 where a lane does not bend leaves its note as it was.
-    const V bend = (rr - V(a.bendThreshold)) / V(a.bendSpan) * V(a.bendAmount);
-    n = clamp(n + bendWhere(V::load(a.stabilized + b), rr, V(a.bendThreshold), bend), V(10.0f), V(160.0f));
+    V n;
+    if (a.noteHeld)
+        n = clamp(V::load(a.heldNote + b) + fm * V::load(a.heldFmScale + b) + V(a.cutoffOffset) +
+                      V::load(a.heldBend + b),
+                  V(10.0f), V(160.0f));
+    else
+    {
+        const V fmScale = frontFmScale(a, b, rr);
+        n = cutoffNote(V::load(a.fm1Depth + b), V::load(a.m1 + b), V::load(a.cur[F::kCutoff] + b),
+                       V::load(a.fm2Depth + b), V::load(a.m2 + b), V::load(a.key + b),
+                       V::load(a.cur[F::kKeyFollow] + b), V::load(a.envDepth + b), V::load(a.env + b), fm, fmScale,
+                       V(a.cutoffOffset));
+        n = clamp(n + frontBend(a, b, rr), V(10.0f), V(160.0f));
+    }
     n.store(a.nOut + b);
     rr.store(a.rrOut + b);
     return movedLanes(n, V::load(a.lastN + b), rr, V::load(a.lastRr + b), V::load(a.cur[F::kSpread] + b),
@@ -367,6 +413,9 @@ std::uint32_t stepFilterFeedback(FilterFrontLanes& a, int b, const float* fmIn)
 // (FilterCoresAvx2.cpp; two SSE2 registers where the build has no AVX2).
 std::uint32_t stepFilterFrontSse2(FilterFrontLanes& a, int registers, int at);
 void ringFilterFrontSse2(FilterFrontLanes& a, int registers);
+// holdFrontNote over the first 4 x `registers` lanes, and over all eight in one AVX register.
+void holdFrontNoteSse2(FilterFrontLanes& a, int registers);
+void holdFrontNoteAvx2(FilterFrontLanes& a);
 void mixFilterFrontSse2(FilterFrontLanes& a, int registers);
 std::uint32_t stepFilterFrontAvx2(FilterFrontLanes& a, int at);
 void ringFilterFrontAvx2(FilterFrontLanes& a);

@@ -1221,6 +1221,10 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
         for (int l = 0; l < lanes; ++l)
             mixes.add(group[l]->clipMain, 2.0f, 0.75f);
         wide = cores == 2 && SvfCore::avx2InUse();
+        front.noteHeld = true;
+        for (int m = 0; m < front.numMoving; ++m)
+            front.noteHeld = front.noteHeld && front.moving[m] != kCutoff && front.moving[m] != kKeyFollow &&
+                             front.moving[m] != kResonance;
         return true;
     }
 
@@ -1234,6 +1238,13 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
             front.m2[l] = run.m2;
             front.key[l] = run.key;
             front.env[l] = run.env;
+        }
+        if (front.noteHeld)
+        {
+            if (wide)
+                holdFrontNoteAvx2(front);
+            else
+                holdFrontNoteSse2(front, cores);
         }
     }
 
