@@ -1,9 +1,9 @@
 // Cost of the oscillator section per voice and engine sample at 48 kHz: one voice renders
 // oscillator 1, oscillator 2 and the sub-oscillator (all three on the same waveform) in
 // 64-sample slices, for each waveform, with hard sync of oscillator 2 (also to an oscillator
-// 1 nobody hears) and with FM (which runs oscillators 1 and 2 four times oversampled). A
-// single oscillator core is measured beside it. The counter "per_sample" is the time per
-// voice (or oscillator) per sample.
+// 1 nobody hears, and with its amount moving in every slice) and with FM (which runs
+// oscillators 1 and 2 four times oversampled). A single oscillator core is measured beside
+// it. The counter "per_sample" is the time per voice (or oscillator) per sample.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -22,7 +22,8 @@ enum Variant
     kPlain,
     kSync,
     kFm,
-    kSyncToMuted // hard sync to an oscillator 1 that is not heard
+    kSyncToMuted, // hard sync to an oscillator 1 that is not heard
+    kSyncMoving   // hard sync, its amount moving in every slice
 };
 
 const char* kWaveNames[5] = {"", "sine", "triangle", "saw", "square"};
@@ -37,7 +38,7 @@ void BM_OscSectionVoice(benchmark::State& state)
     auto p = SarvoPro_OscSection::defaultData();
     p.Wave1 = p.Wave2 = p.subWav = wave;
     p.Tune2 = 7.02f;
-    if (variant == kSync || variant == kSyncToMuted)
+    if (variant == kSync || variant == kSyncToMuted || variant == kSyncMoving)
     {
         p.syncMd = SarvoPro_OscBlep::kSyncNudge;
         p.Sync = 100.0f;
@@ -68,8 +69,10 @@ void BM_OscSectionVoice(benchmark::State& state)
     p.VibDpt = 20.0f;
 
     voice->render(p, 0, 4, io);
+    bool up = false;
     for (auto _ : state)
     {
+        if (variant == kSyncMoving) p.Sync = (up = !up) ? 80.0f : 20.0f;
         voice->render(p, 0, 4, io);
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
@@ -77,11 +80,12 @@ void BM_OscSectionVoice(benchmark::State& state)
     state.counters["per_sample"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kSlice,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.SetLabel(std::string(kWaveNames[static_cast<int>(wave)]) + (variant == kSync ? " + sync"
-                                                                      : variant == kFm ? " + FM (4x)"
-                                                                      : variant == kSyncToMuted
-                                                                          ? " + sync to a muted osc 1"
-                                                                          : ""));
+    state.SetLabel(std::string(kWaveNames[static_cast<int>(wave)]) +
+                   (variant == kSync          ? " + sync"
+                    : variant == kFm          ? " + FM (4x)"
+                    : variant == kSyncToMuted ? " + sync to a muted osc 1"
+                    : variant == kSyncMoving  ? " + sync, moving"
+                                              : ""));
 }
 
 void BM_OscBlepCore(benchmark::State& state)
@@ -107,5 +111,5 @@ void BM_OscBlepCore(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_OscSectionVoice)->ArgsProduct({{1, 2, 3, 4}, {kPlain, kSync, kFm, kSyncToMuted}});
+BENCHMARK(BM_OscSectionVoice)->ArgsProduct({{1, 2, 3, 4}, {kPlain, kSync, kFm, kSyncToMuted, kSyncMoving}});
 BENCHMARK(BM_OscBlepCore)->DenseRange(1, 4);

@@ -720,18 +720,26 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
             y2[j] *= oscGain;
         osc2.syncAmount = clampf(sync.current, 0.0f, 1.0f);
     }
-    else if (hear2 && !weights2Move && !syncMoves)
+    else if (hear2 && !weights2Move)
     {
-        // Within sync's reach with its levels and amount at rest: a row from each sample that
-        // takes a notice (handed before it, with the amount of the sample before, as below) up
-        // to the next such sample.
+        // Within sync's reach with its levels at rest: a row from each sample that takes a
+        // notice (handed before it, with the amount of the sample before, as below) up to the
+        // next such sample. Only a row's first step can meet a sync event, so a moving amount
+        // is set to its sample's value there and to the last sample's value after the row.
         const Blep::HeardRow row2 = Blep::heardRow(osc2.soundingWaveforms());
+        alignas(16) float amounts[kLen];
+        if (syncMoves)
+            for (int j = 0; j < nN; ++j)
+            {
+                sync.advance();
+                amounts[j] = clampf(sync.current, 0.0f, 1.0f);
+            }
         const float amount = clampf(sync.current, 0.0f, 1.0f);
         int j = 0;
         while (j < nN)
         {
             osc2.takeNotices(log, &next2, static_cast<std::uint64_t>(j) + 1);
-            osc2.syncAmount = amount;
+            osc2.syncAmount = syncMoves ? amounts[j] : amount;
             int end = nN;
             if (next2 < log.count)
             {
@@ -739,6 +747,7 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
                 end = at < static_cast<std::uint64_t>(nN) ? static_cast<int>(at) : nN;
             }
             row2(osc2, inc2 + j, pw2 + j, y2 + j, end - j);
+            if (syncMoves) osc2.syncAmount = amounts[end - 1];
             j = end;
         }
         for (int k = 0; k < nN; ++k)

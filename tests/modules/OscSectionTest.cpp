@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -589,6 +590,39 @@ TEST(OscSectionVoice, SliceLengthsDoNotChangeTheSound)
                 ASSERT_EQ(pieces.channel[c][static_cast<std::size_t>(i)],
                           whole.channel[c][static_cast<std::size_t>(i)])
                     << "mode " << mode << " channel " << c << " sample " << i;
+    }
+}
+
+// A sync amount moving from slice to slice reaches each of oscillator 2's sync events with its
+// own sample's value: with oscillator 2's levels at rest it sounds as with its levels moving
+// by a hair, where every sample takes its own step.
+TEST(OscSectionVoice, MovingSyncAmountSoundsAsWithStepsPerSample)
+{
+    for (const std::int32_t mode :
+         {std::int32_t{SarvoPro_OscBlep::kSyncJump}, std::int32_t{SarvoPro_OscBlep::kSyncNudge}})
+    {
+        SectionRig atRest(48000.0f), moving(48000.0f);
+        for (SectionRig* r : {&atRest, &moving})
+        {
+            r->params.syncMd = mode;
+            r->params.Sync = 20.0f;
+            r->params.Wave2 = 3.0f;
+            r->params.Tune2 = 7.02f;
+            r->slices(2);
+        }
+        for (int s = 0; s < 40; ++s)
+        {
+            // The nudge goes in and out of reach: at 0 it takes no sync event.
+            const float low = mode == SarvoPro_OscBlep::kSyncNudge ? 0.0f : 20.0f;
+            atRest.params.Sync = moving.params.Sync = s % 2 == 0 ? 80.0f : low;
+            moving.params.Wave2 = s % 2 == 0 ? 3.000001f : 3.0f;
+            atRest.slice();
+            moving.slice();
+        }
+        float worst = 0.0f;
+        for (std::size_t i = 0; i < atRest.channel[1].size(); ++i)
+            worst = std::max(worst, std::fabs(atRest.channel[1][i] - moving.channel[1][i]));
+        EXPECT_LT(worst, 1e-4f) << "sync mode " << mode;
     }
 }
 
