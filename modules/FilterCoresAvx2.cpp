@@ -327,6 +327,14 @@ std::uint32_t stepFilterFeedbackAvx2(FilterFrontLanes& a, const float* fm)
     return stepFilterFeedback<F8>(a, 0, fm);
 }
 
+bool SvfCorePair::anyBrokenTwoAvx2(const SvfCorePair& p, const SvfCorePair& q)
+{
+    const F8 zero(0.0f);
+    const F8 sum = (F8::load(p.LP) * zero + F8::load(p.s1) * zero + F8::load(p.s2) * zero) +
+                   (F8::load(q.LP) * zero + F8::load(q.s1) * zero + F8::load(q.s2) * zero);
+    return _mm256_movemask_ps(_mm256_cmp_ps(sum.v, sum.v, _CMP_UNORD_Q)) != 0;
+}
+
 void SvfCorePair::blockedOutputAvx2(SvfCorePair& p, const float* wL, const float* wH, const float* gain, float* out)
 {
     const F8 hL = dcStepLanes(p.dc[0], 0, F8::load(p.LP));
@@ -336,6 +344,11 @@ void SvfCorePair::blockedOutputAvx2(SvfCorePair& p, const float* wL, const float
 #else
 // Built without AVX2 (another processor family): the pair of SSE registers serves.
 const bool SvfCore::kAvx2Built = false;
+
+bool SvfCorePair::anyBrokenTwoAvx2(const SvfCorePair& p, const SvfCorePair& q)
+{
+    return p.anyBroken(2) || q.anyBroken(2);
+}
 
 void SvfCorePair::blockedOutputAvx2(SvfCorePair& p, const float* wL, const float* wH, const float* gain, float* out)
 {

@@ -301,21 +301,34 @@ void SvfCorePair::solveTwo(SvfCorePair& first, SvfCorePair& second, int cores)
     int secondIterations = 0;
     first.lastIterations = SvfCore::newtonStepLanesTwo(first.refs, second.refs, cores == 2, secondIterations);
     second.lastIterations = secondIterations;
+    // Both pairs' lanes in one test first (see restartBrokenLanes).
+    const bool broken = cores == 2 && SvfCore::avx2InUse() ? anyBrokenTwoAvx2(first, second)
+                                                           : first.anyBroken(cores) || second.anyBroken(cores);
+    if (!broken)
+    {
+        first.lastResetLanes = second.lastResetLanes = 0;
+        return;
+    }
     first.restartBrokenLanes(cores);
     second.restartBrokenLanes(cores);
+}
+
+bool SvfCorePair::anyBroken(int cores) const
+{
+    using SvfSimd::F4;
+    const F4 zero(0.0f);
+    F4 sum = zero;
+    for (int b = 0; b < 4 * cores; b += 4)
+        sum = sum + (F4::load(LP + b) * zero + F4::load(s1 + b) * zero + F4::load(s2 + b) * zero);
+    return SvfSimd::anyUnordered(sum);
 }
 
 void SvfCorePair::restartBrokenLanes(int cores)
 {
     lastResetLanes = 0;
-    using SvfSimd::F4;
-    const F4 zero(0.0f);
     // x * 0 is NaN exactly for infinite and NaN lanes, and a sum with a NaN is NaN: one test
     // for every lane of the cores, and the lanes one by one only when some lane failed it.
-    F4 sum = zero;
-    for (int b = 0; b < 4 * cores; b += 4)
-        sum = sum + (F4::load(LP + b) * zero + F4::load(s1 + b) * zero + F4::load(s2 + b) * zero);
-    if (!SvfSimd::anyUnordered(sum)) return;
+    if (!anyBroken(cores)) return;
     for (int l = 0; l < 4 * cores; ++l)
         if (!std::isfinite(LP[l]) || !std::isfinite(s1[l]) || !std::isfinite(s2[l]))
         {

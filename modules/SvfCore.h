@@ -252,6 +252,11 @@ public:
     std::int32_t lastIterations = 0;
     std::uint32_t lastResetLanes = 0;
 
+    // Whether some lane of the first `cores` cores is no longer finite (restartBrokenLanes'
+    // test); anyBrokenTwoAvx2 asks it of both cores of two pairs on AVX registers.
+    bool anyBroken(int cores) const;
+    static bool anyBrokenTwoAvx2(const SvfCorePair& first, const SvfCorePair& second);
+
     // blockedOutput of both cores on one AVX register (FilterCoresAvx2.cpp).
     static void blockedOutputAvx2(SvfCorePair& pair, const float* wL, const float* wH, const float* gain, float* out);
 
