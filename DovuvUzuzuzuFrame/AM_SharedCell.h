@@ -45,6 +45,9 @@ inline void copyBlock(void* to, const void* from, std::size_t bytes)
         auto* out = static_cast<Pair*>(to);
         const auto* in = static_cast<const Pair*>(from);
         const std::size_t pairs = bytes / sizeof(Pair);
+        // The render copies a few hundred bytes of parameters per module and slice: four
+        // pairs a round keep the loop's own count and test off most of the copy.
+#pragma GCC unroll 4
         for (std::size_t k = 0; k < pairs; ++k)
             out[k] = __atomic_load_n(in + k, __ATOMIC_RELAXED);
         done = pairs * sizeof(Pair);
