@@ -54,13 +54,27 @@ send({0x90, 60, 100})
 sleep(0.3)
 send({0x80, 60, 0})
 sleep(0.3)
-Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
-sleep(0.5)
+-- Recording ends while the transport still rolls, so that the engine's process thread
+-- alone finishes the take. A take still open when the transport stops is finished by the
+-- process thread and the butler at once, which crashed the session script now and then.
 Session:disable_record(false, false)
+for _ = 1, 50 do
+  if not Session:actively_recording() then break end
+  sleep(0.1)
+end
+sleep(0.2)
+Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
 track:rec_enable_control():set_value(0, PBD.GroupControlDisposition.NoGroup)
 
+-- The butler makes the take's region once the transport has stopped.
 local region = nil
-for r in track:playlist():region_list():iter() do region = r end
+for _ = 1, 100 do
+  if not Session:transport_rolling() then
+    for r in track:playlist():region_list():iter() do region = r end
+  end
+  if region then break end
+  sleep(0.1)
+end
 assert(region, "nothing was recorded")
 local model = region:to_midiregion():midi_source(0):model()
 local command = model:new_note_diff_command("exact notes")
