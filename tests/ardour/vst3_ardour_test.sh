@@ -167,9 +167,9 @@ SARVO_LOG_CONSOLE=1 ardour -n -a "$session" >"$work/log" 2>&1 &
 pids+=($!)
 # xdotool's search walks the whole window tree and quits on the X error it gets when a
 # window it is looking at goes away meanwhile; Ardour and the editor make and drop windows
-# while they start, so a waiting search (--sync) ends empty now and then (about one start
-# in forty-five here) although the plug-in's window comes moments later. The search is
-# asked again every half second instead, for two minutes at most.
+# while they start, so a waiting search (--sync) ended empty now and then (one start in 45
+# to 150 here, more often under load) although the plug-in's window came moments later.
+# The search is asked again every half second instead, for two minutes at most.
 window=""
 for _ in $(seq 240); do
     window="$(xdotool search --onlyvisible --name 'Sarvo Pro.*VST3' 2>/dev/null | head -1 || true)"
