@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -130,3 +132,59 @@ TEST(Vst3Module, OwnInterfaceDeclarationsKeepTheirIdentifiersAndSlots)
 }
 
 } // namespace
+
+// Hosts unload a plug-in and load it again in one process (a rescan, one session closed and
+// the next opened). The bundle stays mapped, so the second load meets all the first one
+// left for the process: each load's instrument must start, play a note and stop as the
+// first one did.
+TEST(Vst3Module, UnloadedAndLoadedAgainItStartsAndPlaysAsBefore)
+{
+    for (int load = 1; load <= 2; ++load)
+    {
+        SCOPED_TRACE("load " + std::to_string(load));
+        LoadedModule module;
+        ASSERT_NE(module.handle, nullptr) << dlerror();
+        auto entry = module.symbol<ModuleEntryFunc>("ModuleEntry");
+        auto exitFn = module.symbol<ModuleExitFunc>("ModuleExit");
+        auto getFactory = module.symbol<GetFactoryProc>("GetPluginFactory");
+        ASSERT_TRUE(entry && exitFn && getFactory);
+        ASSERT_TRUE(entry(module.handle));
+        IPluginFactory* factory = getFactory();
+        ASSERT_NE(factory, nullptr);
+        PClassInfo info{};
+        ASSERT_EQ(factory->getClassInfo(0, &info), kResultOk);
+        void* object = nullptr;
+        ASSERT_EQ(factory->createInstance(info.cid, Vst::IComponent::iid, &object), kResultOk);
+        auto* component = static_cast<Vst::IComponent*>(object);
+        vst3test::HostApplication host;
+        ASSERT_EQ(component->initialize(&host), kResultOk);
+        void* audio = nullptr;
+        ASSERT_EQ(component->queryInterface(Vst::IAudioProcessor::iid, &audio), kResultOk);
+        auto* processor = static_cast<Vst::IAudioProcessor*>(audio);
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 256, 48000.0};
+        ASSERT_EQ(processor->setupProcessing(setup), kResultOk);
+        ASSERT_EQ(component->setActive(true), kResultOk);
+        processor->setProcessing(true);
+
+        vst3test::EventList notes;
+        notes.noteOn(0, 60, 0.8f);
+        vst3test::AudioBlock block(256);
+        float peak = 0.0f;
+        for (int b = 0; b < 40; ++b)
+        {
+            block.data.inputEvents = b == 0 ? &notes : nullptr;
+            ASSERT_EQ(processor->process(block.data), kResultOk);
+            for (float s : block.samples[0])
+                peak = std::max(peak, std::abs(s));
+        }
+        EXPECT_GT(peak, 0.01f);
+
+        processor->setProcessing(false);
+        EXPECT_EQ(component->setActive(false), kResultOk);
+        EXPECT_EQ(component->terminate(), kResultOk);
+        processor->release();
+        EXPECT_EQ(component->release(), 0u);
+        EXPECT_EQ(factory->release(), 0u);
+        EXPECT_TRUE(exitFn());
+    }
+}
