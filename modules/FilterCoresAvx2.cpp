@@ -315,9 +315,49 @@ void holdFrontNoteAvx2(FilterFrontLanes& a)
     holdFrontNote<F8>(a, 0);
 }
 
-void mixAheadAvx2(FilterFrontLanes& a, int at, bool ring, float* mix, float* fm)
+void turnFrontSourcesAvx2(const FilterFrontLanes& a, int at, int frames, float* sources)
 {
-    stepFilterSources<F8>(a, 0, at, fm);
+    using F = FilterFrontLanes;
+    // Eight lanes by four frames of one buffer at a time: each lane's four frames of its two
+    // interleaved sources are one register, and an 8 x 8 turn gives the frames' rows.
+    const auto turn = [](const float* const* up, int from, float* to, int row)
+    {
+        __m256 r[8];
+        for (int l = 0; l < 8; ++l)
+            r[l] = _mm256_loadu_ps(up[l] + from);
+        __m256 t[8], u[8];
+        for (int k = 0; k < 4; ++k)
+        {
+            t[2 * k] = _mm256_unpacklo_ps(r[2 * k], r[2 * k + 1]);
+            t[2 * k + 1] = _mm256_unpackhi_ps(r[2 * k], r[2 * k + 1]);
+        }
+        for (int k = 0; k < 2; ++k)
+        {
+            u[4 * k] = _mm256_shuffle_ps(t[4 * k], t[4 * k + 2], 0x44);
+            u[4 * k + 1] = _mm256_shuffle_ps(t[4 * k], t[4 * k + 2], 0xEE);
+            u[4 * k + 2] = _mm256_shuffle_ps(t[4 * k + 1], t[4 * k + 3], 0x44);
+            u[4 * k + 3] = _mm256_shuffle_ps(t[4 * k + 1], t[4 * k + 3], 0xEE);
+        }
+        // Value e of the lanes' registers (frame e / 2, source e % 2) is row e of the turn.
+        for (int e = 0; e < 4; ++e)
+        {
+            const __m256 low = _mm256_permute2f128_ps(u[e], u[4 + e], 0x20);
+            const __m256 high = _mm256_permute2f128_ps(u[e], u[4 + e], 0x31);
+            _mm256_store_ps(to + (4 * (e / 2) + row + e % 2) * F::kLanes, low);
+            _mm256_store_ps(to + (4 * (2 + e / 2) + row + e % 2) * F::kLanes, high);
+        }
+    };
+    for (int j = 0; j < frames; j += 4)
+    {
+        float* to = sources + 4 * j * F::kLanes;
+        turn(a.upA, at + 2 * j, to, F::kOsc1);
+        turn(a.upB, at + 2 * j, to, F::kSub);
+    }
+}
+
+void mixAheadAvx2(FilterFrontLanes& a, const float* sources, bool ring, float* mix, float* fm)
+{
+    stepFilterSources<F8>(a, 0, sources, fm);
     if (ring) ringFilterFront<F8>(a, 0);
     sourceMix<F8>(a, 0).store(mix);
 }
@@ -436,9 +476,14 @@ void holdFrontNoteAvx2(FilterFrontLanes& a)
     holdFrontNoteSse2(a, 2);
 }
 
-void mixAheadAvx2(FilterFrontLanes& a, int at, bool ring, float* mix, float* fm)
+void turnFrontSourcesAvx2(const FilterFrontLanes& a, int at, int frames, float* sources)
 {
-    mixAheadSse2(a, 2, at, ring, mix, fm);
+    turnFrontSources(a, 2, at, frames, sources);
+}
+
+void mixAheadAvx2(FilterFrontLanes& a, const float* sources, bool ring, float* mix, float* fm)
+{
+    mixAheadSse2(a, 2, sources, ring, mix, fm);
 }
 
 std::uint32_t stepFilterFeedbackAvx2(FilterFrontLanes& a, const float* fm)

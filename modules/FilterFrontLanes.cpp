@@ -53,11 +53,46 @@ void mixFilterFrontSse2(FilterFrontLanes& a, int registers)
         mixFilterFront<SvfSimd::F4>(a, 4 * r);
 }
 
-void mixAheadSse2(FilterFrontLanes& a, int registers, int at, bool ring, float* mix, float* fm)
+void turnFrontSources(const FilterFrontLanes& a, int registers, int at, int frames, float* sources)
+{
+    using F = FilterFrontLanes;
+    static_assert(F::kOsc2 == F::kOsc1 + 1 && F::kNoise == F::kSub + 1);
+    // Four lanes by two frames of one buffer at a time: each lane's two frames of its two
+    // interleaved sources are one register, and a 4 x 4 turn gives the frames' rows.
+    const auto turn = [](const float* const* up, float* first, int row)
+    {
+        __m128 r0 = _mm_loadu_ps(up[0]), r1 = _mm_loadu_ps(up[1]), r2 = _mm_loadu_ps(up[2]), r3 = _mm_loadu_ps(up[3]);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        float* second = first + 4 * F::kLanes;
+        _mm_store_ps(first + row * F::kLanes, r0);
+        _mm_store_ps(first + (row + 1) * F::kLanes, r1);
+        _mm_store_ps(second + row * F::kLanes, r2);
+        _mm_store_ps(second + (row + 1) * F::kLanes, r3);
+    };
+    for (int r = 0; r < registers; ++r)
+    {
+        const int b = 4 * r;
+        const float* upA[4] = {a.upA[b] + at, a.upA[b + 1] + at, a.upA[b + 2] + at, a.upA[b + 3] + at};
+        const float* upB[4] = {a.upB[b] + at, a.upB[b + 1] + at, a.upB[b + 2] + at, a.upB[b + 3] + at};
+        float* to = sources + b;
+        for (int j = 0; j < frames; j += 2, to += 8 * F::kLanes)
+        {
+            turn(upA, to, F::kOsc1);
+            turn(upB, to, F::kSub);
+            for (int q = 0; q < 4; ++q)
+            {
+                upA[q] += 4;
+                upB[q] += 4;
+            }
+        }
+    }
+}
+
+void mixAheadSse2(FilterFrontLanes& a, int registers, const float* sources, bool ring, float* mix, float* fm)
 {
     for (int r = 0; r < registers; ++r)
     {
-        stepFilterSources<SvfSimd::F4>(a, 4 * r, at, fm);
+        stepFilterSources<SvfSimd::F4>(a, 4 * r, sources, fm);
         if (ring) ringFilterFront<SvfSimd::F4>(a, 4 * r);
         sourceMix<SvfSimd::F4>(a, 4 * r).store(mix + 4 * r);
     }

@@ -367,15 +367,16 @@ inline bool fmFromSources(int source)
     return source == 0 || (source >= 2 && source <= 8);
 }
 
-// The mix half of oversampled frame `at`: steps the mix's moving ramps and reads the
-// sources into osc1, osc2, sub and noise (ringFilterFront and sourceMix take it from there),
-// and where fmFromSources, the FM input into `fm`.
+// The mix half of one oversampled frame: steps the mix's moving ramps and takes the frame's
+// sources (from turnFrontSources) into osc1, osc2, sub and noise (ringFilterFront and
+// sourceMix take it from there), and where fmFromSources, the FM input into `fm`.
 template <class V>
-void stepFilterSources(FilterFrontLanes& a, int b, int at, float* fm)
+void stepFilterSources(FilterFrontLanes& a, int b, const float* sources, float* fm)
 {
+    using F = FilterFrontLanes;
     stepFrontRamps<V>(a, b, 0, a.numMovingMix);
-    const V osc1 = V::gather(a.upA + b, at), osc2 = V::gather(a.upA + b, at + 1);
-    const V sub = V::gather(a.upB + b, at), noise = V::gather(a.upB + b, at + 1);
+    const V osc1 = V::load(sources + F::kOsc1 * F::kLanes + b), osc2 = V::load(sources + F::kOsc2 * F::kLanes + b);
+    const V sub = V::load(sources + F::kSub * F::kLanes + b), noise = V::load(sources + F::kNoise * F::kLanes + b);
     osc1.store(a.osc1 + b);
     osc2.store(a.osc2 + b);
     sub.store(a.sub + b);
@@ -420,9 +421,17 @@ void mixFilterFrontSse2(FilterFrontLanes& a, int registers);
 std::uint32_t stepFilterFrontAvx2(FilterFrontLanes& a, int at);
 void ringFilterFrontAvx2(FilterFrontLanes& a);
 void mixFilterFrontAvx2(FilterFrontLanes& a);
-// The two halves on the same registers; the mix half writes sourceMix into `mix` and the
-// FM input it reads into `fm` (aligned to 32 bytes), for the feedback half of that frame.
-void mixAheadSse2(FilterFrontLanes& a, int registers, int at, bool ring, float* mix, float* fm);
+// The sources of `frames` oversampled frames from frame `at` on (an even count), turned from
+// each lane's buffers into rows of lanes, for the mix half: frame j's osc1, osc2, sub and
+// noise (rows kOsc1 to kNoise) of lane l at sources[(4 j + row) kLanes + l], for the first
+// 4 x `registers` lanes. The values are those V::gather reads.
+void turnFrontSources(const FilterFrontLanes& a, int registers, int at, int frames, float* sources);
+// turnFrontSources of all eight lanes on AVX registers (frames a multiple of four).
+void turnFrontSourcesAvx2(const FilterFrontLanes& a, int at, int frames, float* sources);
+// The two halves on the same registers; the mix half takes one frame's turned sources and
+// writes sourceMix into `mix` and the FM input it reads into `fm` (aligned to 32 bytes),
+// for the feedback half of that frame.
+void mixAheadSse2(FilterFrontLanes& a, int registers, const float* sources, bool ring, float* mix, float* fm);
 std::uint32_t stepFilterFeedbackSse2(FilterFrontLanes& a, int registers, const float* fm);
-void mixAheadAvx2(FilterFrontLanes& a, int at, bool ring, float* mix, float* fm);
+void mixAheadAvx2(FilterFrontLanes& a, const float* sources, bool ring, float* mix, float* fm);
 std::uint32_t stepFilterFeedbackAvx2(FilterFrontLanes& a, const float* fm);

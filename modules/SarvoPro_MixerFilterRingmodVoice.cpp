@@ -1160,6 +1160,8 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
     alignas(32) float mixAheadIn[kAhead][L] = {};
     alignas(32) float clippedAhead[kAhead][L] = {};
     alignas(32) float fmAhead[kAhead][L] = {}; // the FM input, where it is read from the sources
+    // The sources of each oversampled sample of the modulation step, rows of lanes.
+    alignas(32) float sourcesAhead[kAhead][4][L] = {};
     // Every lane takes the iterations of the shared solve.
     std::int64_t sharedIterations = 0;
     std::int32_t sharedMaxIterations = 0;
@@ -1253,13 +1255,17 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
     // rather than at the feedback's.
     void mixAhead(int os, int count)
     {
+        static_assert(FilterFrontLanes::kNoise < 4);
+        if (wide)
+            turnFrontSourcesAvx2(front, 2 * os, count, sourcesAhead[0][0]);
+        else
+            turnFrontSources(front, cores, 2 * os, count, sourcesAhead[0][0]);
         for (int j = 0; j < count; ++j)
         {
-            const int at = 2 * (os + j);
             if (wide)
-                mixAheadAvx2(front, at, ringHeard, mixAheadIn[j], fmAhead[j]);
+                mixAheadAvx2(front, sourcesAhead[j][0], ringHeard, mixAheadIn[j], fmAhead[j]);
             else
-                mixAheadSse2(front, cores, at, ringHeard, mixAheadIn[j], fmAhead[j]);
+                mixAheadSse2(front, cores, sourcesAhead[j][0], ringHeard, mixAheadIn[j], fmAhead[j]);
         }
         mixClips.stepAhead(mixAheadIn[0], clippedAhead[0], L, count);
     }
