@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -233,5 +234,85 @@ TEST(FilterFrontLanes, RingModulatorLanesGiveTheVoicesBits)
                         ASSERT_EQ(gotWide, want) << in1 << " " << in2 << " " << analog << " " << trial << " lane " << l;
                     }
                 }
+}
+// The mix half's sources, turned from each lane's buffers into rows of lanes for a whole
+// modulation step, are the values a gather of each frame reads, on both register paths, for
+// one and two registers of lanes and the step lengths of every oversampling factor.
+TEST(FilterFrontLanes, TurnedSourcesAreTheFramesOfEachLane)
+{
+    using F = FilterFrontLanes;
+    std::vector<float> upA[kLanes], upB[kLanes];
+    FilterFrontLanes a;
+    fill(a, upA, upB, 0);
+    struct RegisterPathGuard
+    {
+        bool was = SvfCore::avx2InUse();
+        ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
+    } guard;
+    const bool haveAvx2 = SvfCore::chooseAvx2(true);
+    for (int frames : {4, 8, 16})
+        for (int at : {0, 32, 2 * kFrames - 2 * frames})
+            for (int path = 0; path < 3; ++path)
+            {
+                if (path == 2 && !haveAvx2) continue;
+                const int registers = path == 0 ? 1 : 2;
+                std::vector<float> turned(4 * frames * kLanes + 8, -1.0f);
+                // 32-byte rows, as the group's buffer holds them
+                float* rows = turned.data() + (8 - reinterpret_cast<std::uintptr_t>(turned.data()) / 4 % 8) % 8;
+                if (path == 2)
+                    turnFrontSourcesAvx2(a, at, frames, rows);
+                else
+                    turnFrontSources(a, registers, at, frames, rows);
+                for (int j = 0; j < frames; ++j)
+                    for (int l = 0; l < 4 * registers; ++l)
+                    {
+                        const float want[4] = {upA[l][at + 2 * j], upA[l][at + 2 * j + 1], upB[l][at + 2 * j],
+                                               upB[l][at + 2 * j + 1]};
+                        const int row[4] = {F::kOsc1, F::kOsc2, F::kSub, F::kNoise};
+                        for (int k = 0; k < 4; ++k)
+                            ASSERT_EQ(rows[(4 * j + row[k]) * kLanes + l], want[k])
+                                << "path " << path << " frames " << frames << " at " << at << " frame " << j
+                                << " lane " << l << " source " << k;
+                    }
+            }
+}
+
+// A note held for the modulation step (cutoff, key follow and resonance standing still) gives
+// the bits of the full sum worked out at every sample, a NaN resonance lane and bending lanes
+// included, for every kind of FM source.
+TEST(FilterFrontLanes, AHeldNoteGivesTheBitsOfTheFullSum)
+{
+    using F = FilterFrontLanes;
+    for (int source : {0, 1, 5, 9, 10, 12})
+    {
+        std::vector<float> upA[kLanes], upB[kLanes];
+        FilterFrontLanes full;
+        fill(full, upA, upB, source);
+        full.numMoving = 0;
+        for (int k : {F::kOsc1, F::kFeedback, F::kSpread})
+            full.moving[full.numMoving++] = k;
+        full.cur[F::kResonance][5] = NAN;
+        FilterFrontLanes held = full;
+        held.noteHeld = true;
+        for (int i = 0; i < 64; ++i)
+        {
+            if (i % 16 == 0)
+                for (int l = 0; l < kLanes; ++l)
+                {
+                    // a new modulation step: new modulation values, held again
+                    full.env[l] = held.env[l] = 0.8f - 0.05f * static_cast<float>(i / 16 + l);
+                    full.m1[l] = held.m1[l] = 0.3f + 0.01f * static_cast<float>(i);
+                    holdFrontNoteSse2(held, 2);
+                }
+            const float fm[kLanes] alignas(32) = {0.1f, -0.2f, 0.3f, 0.0f, -0.0f, 0.5f, 1.5f, -2.5f};
+            const std::uint32_t movedFull = stepFilterFeedbackSse2(full, 2, fm);
+            const std::uint32_t movedHeld = stepFilterFeedbackSse2(held, 2, fm);
+            ASSERT_EQ(movedHeld, movedFull) << source << " " << i;
+            ASSERT_EQ(std::memcmp(held.nOut, full.nOut, sizeof full.nOut), 0) << source << " " << i;
+            ASSERT_EQ(std::memcmp(held.feedbackIn, full.feedbackIn, sizeof full.feedbackIn), 0) << source << " " << i;
+            for (int l = 0; l < kLanes; ++l)
+                full.prevOut[l] = held.prevOut[l] = 0.3f * full.feedbackOut[l] + 0.01f * static_cast<float>(i);
+        }
+    }
 }
 } // namespace
