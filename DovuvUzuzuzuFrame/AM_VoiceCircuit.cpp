@@ -38,9 +38,9 @@ AM_VoiceCircuit::AM_VoiceCircuit(AM_IAudioObjectEngine* owner, std::int32_t chan
     scratchArea =
         static_cast<float*>(AM_MemoryRecord::alloc(kScratchFloats * sizeof(float), "AM_VoiceCircuit", 40));
     savedRows = static_cast<float*>(
-        AM_MemoryRecord::alloc((kVoices + 1) * kSavedRowFloats * sizeof(float), "AM_VoiceCircuit", 41));
+        AM_MemoryRecord::alloc(kVoices * kSavedRowFloats * sizeof(float), "AM_VoiceCircuit", 41));
     savedValues = static_cast<float*>(
-        AM_MemoryRecord::alloc((kVoices + 1) * kMaxModBuffers * sizeof(float), "AM_VoiceCircuit", 42));
+        AM_MemoryRecord::alloc(kVoices * kMaxModBuffers * sizeof(float), "AM_VoiceCircuit", 42));
 }
 
 AM_VoiceCircuit::~AM_VoiceCircuit()
@@ -613,6 +613,12 @@ void AM_VoiceCircuit::loadRows(std::int32_t slot, std::int32_t count)
                 sizeof(float) * static_cast<std::size_t>(count));
 }
 
+void AM_VoiceCircuit::aimRowsAt(std::int32_t slot)
+{
+    record->modSourceBuffer = savedRows + static_cast<std::ptrdiff_t>(slot) * kSavedRowFloats;
+    record->modSourceValues = savedValues + static_cast<std::ptrdiff_t>(slot) * kMaxModBuffers;
+}
+
 void AM_VoiceCircuit::finishDeferredVoices(const std::int32_t* voices, std::int32_t count, bool* ended,
                                            bool keepLastRows)
 {
@@ -622,7 +628,6 @@ void AM_VoiceCircuit::finishDeferredVoices(const std::int32_t* voices, std::int3
         ended[k] = false;
     if (!b || !r || count <= 0) return;
     const std::int32_t rows = std::min(r->modSourceValueCount, static_cast<std::int32_t>(kMaxModBuffers));
-    if (keepLastRows) saveRows(kVoices, rows);
 
     // Each run of voices that stopped at the same module over the same range renders as one
     // group, in the order the voices came.
@@ -658,13 +663,18 @@ void AM_VoiceCircuit::finishDeferredVoices(const std::int32_t* voices, std::int3
 
     // The second pass: each voice's rows as its first pass left them, its modulation of
     // the circuit's own parameters again, its channels as the grouping module's own
-    // process would have left them, then the modules after it.
+    // process would have left them, then the modules after it. Every row the modules may
+    // read lies in the voice's own copy (the record has no more rows than a copy holds), so
+    // the record points at that copy for the voice's run instead of taking it in: the
+    // record's own rows stay as the slice's last render left them.
+    float* const ownRows = r->modSourceBuffer;
+    float* const ownValues = r->modSourceValues;
     for (std::int32_t k = 0; k < count; ++k)
     {
         voiceData& v = voice(voices[k]);
         const DeferredVoice& d = deferred[v.index];
         const std::int32_t lastTick = 4 * (d.start + d.length) - 1;
-        loadRows(v.index, rows);
+        aimRowsAt(v.index);
         const bool modulated = beginVoiceModulation(v, lastTick);
         const std::int32_t index = b->runOrder[d.slot];
         if (index >= 0 && index < entries && b->entries[index].module)
@@ -682,5 +692,9 @@ void AM_VoiceCircuit::finishDeferredVoices(const std::int32_t* voices, std::int3
         endModules(v, lastTick, rows, voiceEnded);
         ended[k] = voiceEnded;
     }
-    if (keepLastRows) loadRows(kVoices, rows);
+    r->modSourceBuffer = ownRows;
+    r->modSourceValues = ownValues;
+    // Unless the slice's last render is to stay, the record ends with the last voice's rows,
+    // as it would had every voice run on the record itself.
+    if (!keepLastRows) loadRows(voices[count - 1], rows);
 }

@@ -138,10 +138,11 @@ private:
                           bool idleRender, bool mayDefer, bool& ended);
     void placeVoice(CircuitModule& e, const voiceData& v);
     void endModules(voiceData& v, std::int32_t lastTick, std::int32_t count, bool ended);
-    // The record's modulation rows and current values to and from copy `slot` (a voice, or
-    // kVoices for the rows the slice's last render left).
+    // The record's modulation rows and current values to and from voice `slot`'s copy;
+    // aimRowsAt points the record at that copy (the caller puts the record's own back).
     void saveRows(std::int32_t slot, std::int32_t count);
     void loadRows(std::int32_t slot, std::int32_t count);
+    void aimRowsAt(std::int32_t slot);
 
     std::unique_ptr<AM_TuningClient> tuning;
     // The engine as the framework's AudioMan (null under another engine), found once at
@@ -158,8 +159,8 @@ private:
     std::uint32_t endedFlags[kVoices][kMaxEntries] = {};
     float* scratchArea = nullptr;
     DeferredVoice deferred[kVoices] = {};
-    // Per voice and one more: the rows and current values of the modulation sources, kept
-    // between the two passes of a grouped render (allocated with the circuit).
+    // Per voice: the rows and current values of the modulation sources, kept between the
+    // two passes of a grouped render (allocated with the circuit).
     float* savedRows = nullptr;
     float* savedValues = nullptr;
 };
