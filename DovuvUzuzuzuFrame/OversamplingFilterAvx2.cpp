@@ -85,17 +85,41 @@ struct Chain
     }
 };
 
+// Two frames of each filter, (L, R, L', R') in each half, as the chain's two inputs:
+// (L, R, L, R) and (L', R', L', R').
+inline __m256 earlierFrames(__m256 v)
+{
+    return _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(v), _mm256_castps_pd(v)));
+}
+
+inline __m256 laterFrames(__m256 v)
+{
+    return _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(v), _mm256_castps_pd(v)));
+}
+
+inline void storeFrames(float* dstA, float* dstB, __m256 y)
+{
+    _mm_storeu_ps(dstA, _mm256_castps256_ps128(y));
+    _mm_storeu_ps(dstB, _mm256_extractf128_ps(y, 1));
+}
+
+// Two input frames a step: both are read before either output vector is written, which
+// keeps the in-place use (outputs ending where the inputs end) safe.
 template <int Sections>
 void upTwo(const Vec4* c, StageState& sa, float* dstA, const float* srcA, StageState& sb, float* dstB,
            const float* srcB, int m)
 {
     Chain<Sections> chain(c, sa, sb);
-    for (int k = 0; k < m; ++k)
+    int k = 0;
+    for (; k + 1 < m; k += 2)
     {
-        const __m256 y = chain.run(halves(widen(srcA + 2 * k), widen(srcB + 2 * k)));
-        _mm_storeu_ps(dstA + 4 * k, _mm256_castps256_ps128(y));
-        _mm_storeu_ps(dstB + 4 * k, _mm256_extractf128_ps(y, 1));
+        const __m256 frames = halves(_mm_loadu_ps(srcA + 2 * k), _mm_loadu_ps(srcB + 2 * k));
+        const __m256 y0 = chain.run(earlierFrames(frames));
+        storeFrames(dstA + 4 * k, dstB + 4 * k, y0);
+        const __m256 y1 = chain.run(laterFrames(frames));
+        storeFrames(dstA + 4 * k + 4, dstB + 4 * k + 4, y1);
     }
+    if (k < m) storeFrames(dstA + 4 * k, dstB + 4 * k, chain.run(halves(widen(srcA + 2 * k), widen(srcB + 2 * k))));
     chain.save(sa, sb);
 }
 
@@ -104,7 +128,15 @@ void upFromChannelsTwo(const Vec4* c, StageState& sa, float* dstA, const float* 
                        StageState& sb, float* dstB, const float* leftB, const float* rightB, int m)
 {
     Chain<Sections> chain(c, sa, sb);
-    for (int k = 0; k < m; ++k)
+    int k = 0;
+    for (; k + 1 < m; k += 2)
+    {
+        const __m256 frames = halves(_mm_unpacklo_ps(twoFloats(leftA + k), twoFloats(rightA + k)),
+                                     _mm_unpacklo_ps(twoFloats(leftB + k), twoFloats(rightB + k)));
+        storeFrames(dstA + 4 * k, dstB + 4 * k, chain.run(earlierFrames(frames)));
+        storeFrames(dstA + 4 * k + 4, dstB + 4 * k + 4, chain.run(laterFrames(frames)));
+    }
+    if (k < m)
     {
         const __m256 y = chain.run(
             _mm256_setr_ps(leftA[k], rightA[k], leftA[k], rightA[k], leftB[k], rightB[k], leftB[k], rightB[k]));
@@ -140,10 +172,24 @@ void upStageFromChannelsTwo(const Vec4* a, int sections, StageState& sa, float* 
 void downStageTwo(const Vec4* a, StageState& sa, float* bufA, StageState& sb, float* bufB, int m)
 {
     // Frame k of each filter: the path-0 result of its vector k plus the path-1 result of
-    // vector k - 1 (the carry, in the low two lanes of each half).
+    // vector k - 1 (the carry). Two vectors a step give two frames in one addition:
+    // (path 0 of k, path 0 of k + 1) plus (carry, path 1 of k), with `last` holding the
+    // carry in the high two lanes of each half as the vector it came from had it; a last
+    // odd vector takes the carry in the low two lanes.
     Chain<OversamplingFilter::kMaxSections> chain(a, sa, sb);
-    __m256 carry = halves(twoFloats(sa.carry), twoFloats(sb.carry));
-    for (int k = 0; k < m; ++k)
+    __m256 last = earlierFrames(halves(twoFloats(sa.carry), twoFloats(sb.carry)));
+    int k = 0;
+    for (; k + 1 < m; k += 2)
+    {
+        const __m256 y0 = chain.run(halves(_mm_loadu_ps(bufA + 4 * k), _mm_loadu_ps(bufB + 4 * k)));
+        const __m256 y1 = chain.run(halves(_mm_loadu_ps(bufA + 4 * k + 4), _mm_loadu_ps(bufB + 4 * k + 4)));
+        const __m256 sum = _mm256_add_ps(_mm256_shuffle_ps(y0, y1, _MM_SHUFFLE(1, 0, 1, 0)),
+                                         _mm256_shuffle_ps(last, y0, _MM_SHUFFLE(3, 2, 3, 2)));
+        storeFrames(bufA + 2 * k, bufB + 2 * k, sum);
+        last = y1;
+    }
+    __m256 carry = _mm256_permute_ps(last, _MM_SHUFFLE(3, 2, 3, 2));
+    if (k < m)
     {
         const __m256 y = chain.run(halves(_mm_loadu_ps(bufA + 4 * k), _mm_loadu_ps(bufB + 4 * k)));
         const __m256 sum = _mm256_add_ps(y, carry);
