@@ -72,6 +72,83 @@ inline bool anyNonFinite(SvfSimd::F4x2 a, SvfSimd::F4x2 b, SvfSimd::F4x2 c, SvfS
     return SvfSimd::anyUnordered(SvfSimd::F4(_mm_or_ps(lo, hi)));
 }
 
+// The constants of the Newton step on pairs of SSE registers, each stored in all four lanes.
+// The step's arithmetic takes them straight from memory as operands; written as broadcasts
+// they compile to a scalar load and a shuffle each, and the step is bound by its instruction
+// count on SSE2.
+struct alignas(16) NewtonPairConstants
+{
+    float log2e[4], expLow[4], expHigh[4], half[4], magic[4];
+    float exp4[4], exp3[4], exp2[4], exp1[4], one[4];
+    float tanh0[4], tanh1[4], tanh2[4], tanh3[4];
+};
+
+inline constexpr NewtonPairConstants kNewtonPair = {
+    {1.44269502f, 1.44269502f, 1.44269502f, 1.44269502f},
+    {-126.0f, -126.0f, -126.0f, -126.0f},
+    {127.0f, 127.0f, 127.0f, 127.0f},
+    {0.5f, 0.5f, 0.5f, 0.5f},
+    {12582912.0f, 12582912.0f, 12582912.0f, 12582912.0f},
+    {0.0136962803f, 0.0136962803f, 0.0136962803f, 0.0136962803f},
+    {0.0517539121f, 0.0517539121f, 0.0517539121f, 0.0517539121f},
+    {0.241545498f, 0.241545498f, 0.241545498f, 0.241545498f},
+    {0.69300431f, 0.69300431f, 0.69300431f, 0.69300431f},
+    {1.0f, 1.0f, 1.0f, 1.0f},
+    {0.99997288f, 0.99997288f, 0.99997288f, 0.99997288f},
+    {0.166796193f, 0.166796193f, 0.166796193f, 0.166796193f},
+    {0.00820550136f, 0.00820550136f, 0.00820550136f, 0.00820550136f},
+    {0.000234439343f, 0.000234439343f, 0.000234439343f, 0.000234439343f},
+};
+
+// SvfSimd's fastExp and fastTanhNet on a pair of registers, the same operations in the same
+// order lane by lane, with their constants from kNewtonPair.
+namespace NewtonPairMath
+{
+inline SvfSimd::F4 k(const float (&c)[4])
+{
+    return _mm_load_ps(c);
+}
+
+// kNewtonPair behind a pointer whose target the compiler cannot see: with the values known
+// it folds the loads back into broadcasts.
+inline const NewtonPairConstants& constants()
+{
+    const NewtonPairConstants* c = &kNewtonPair;
+    asm("" : "+r"(c));
+    return *c;
+}
+
+inline SvfSimd::F4 exp(SvfSimd::F4 z)
+{
+    using SvfSimd::F4;
+    const NewtonPairConstants& c = constants();
+    const F4 w = clamp(z * k(c.log2e), k(c.expLow), k(c.expHigh));
+    const __m128 sum = _mm_add_ps(_mm_sub_ps(w.v, k(c.half).v), k(c.magic).v);
+    const __m128i n = _mm_sub_epi32(_mm_castps_si128(sum), _mm_castps_si128(k(c.magic).v));
+    const F4 f = w - F4(_mm_sub_ps(sum, k(c.magic).v));
+    const F4 p = (((k(c.exp4) * f + k(c.exp3)) * f + k(c.exp2)) * f + k(c.exp1)) * f + k(c.one);
+    return _mm_castsi128_ps(_mm_add_epi32(_mm_castps_si128(p.v), _mm_slli_epi32(n, 23)));
+}
+
+inline SvfSimd::F4 tanh(SvfSimd::F4 v)
+{
+    using SvfSimd::F4;
+    const NewtonPairConstants& c = constants();
+    const F4 v2 = v * v;
+    const F4 q = v * (k(c.tanh0) + v2 * (k(c.tanh1) + v2 * (k(c.tanh2) + v2 * k(c.tanh3))));
+    return q / sqrt(q * q + k(c.one));
+}
+
+inline SvfSimd::F4x2 exp(SvfSimd::F4x2 z)
+{
+    return {exp(z.lo), exp(z.hi)};
+}
+inline SvfSimd::F4x2 tanh(SvfSimd::F4x2 v)
+{
+    return {tanh(v.lo), tanh(v.hi)};
+}
+} // namespace NewtonPairMath
+
 // One network's (or two side-by-side networks') Newton state in registers: the step's
 // inputs and coefficients, the estimate and the last iteration's u, vd and second step.
 template <class R, class T>
@@ -119,11 +196,22 @@ struct NetworkNewton
         // The tanh leads: its chain (square root, division, then vd, the determinant and its
         // division) is the iteration's longest, and the processor's out-of-order window takes
         // operations in program order, so the exponentials, which have time to spare, follow.
-        a.t = fastTanhNet(Bv * p2 + C0v);
-        a.ga = W * fastExp(c - p1);
-        a.i = W * fastExp(p1 - p2);
-        a.o = W * fastExp(p2 - p3);
-        a.qq = W * fastExp(p3 - d);
+        if constexpr (std::is_same_v<R, SvfSimd::F4x2>)
+        {
+            a.t = NewtonPairMath::tanh(Bv * p2 + C0v);
+            a.ga = W * NewtonPairMath::exp(c - p1);
+            a.i = W * NewtonPairMath::exp(p1 - p2);
+            a.o = W * NewtonPairMath::exp(p2 - p3);
+            a.qq = W * NewtonPairMath::exp(p3 - d);
+        }
+        else
+        {
+            a.t = fastTanhNet(Bv * p2 + C0v);
+            a.ga = W * fastExp(c - p1);
+            a.i = W * fastExp(p1 - p2);
+            a.o = W * fastExp(p2 - p3);
+            a.qq = W * fastExp(p3 - d);
+        }
         return a;
     }
 

@@ -10,6 +10,7 @@
 #include "FilterTestSignals.h"
 #include "modules/SvfMath.h"
 #include "modules/TravellerNetwork.h"
+#include "modules/TravellerNewton.h"
 
 namespace
 {
@@ -672,6 +673,45 @@ TEST(TravellerNetwork, ANonFiniteLaneRestartsAlone)
         EXPECT_TRUE(std::isfinite(net.solve(v, m)[1]));
     }
     TravellerSolverEvents::logAndReset();
+}
+
+// The Newton step's own exp and tanh on pairs of registers (constants read from memory) give
+// the bits of SvfSimd's fastExp and fastTanhNet in every lane: over the working range, past
+// the exponent's clamps, at zero of both signs, at the infinities and NaN.
+TEST(TravellerNetwork, TheNewtonStepsExpAndTanhGiveSvfSimdsBits)
+{
+    std::vector<float> xs = {0.0f, -0.0f, 1e-30f, -1e-30f, 200.0f, -200.0f, 1e30f, -1e30f,
+                             INFINITY, -INFINITY, std::nanf("")};
+    for (int n = 0; n <= 4000; ++n)
+        xs.push_back(-100.0f + 0.05f * static_cast<float>(n) + 1e-4f * static_cast<float>(n % 7));
+    while (xs.size() % 8 != 0)
+        xs.push_back(0.5f);
+    const auto bits = [](float x)
+    {
+        std::uint32_t b;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    for (std::size_t k = 0; k < xs.size(); k += 8)
+    {
+        alignas(16) float in[8], got[8], want[8];
+        std::copy(xs.begin() + static_cast<std::ptrdiff_t>(k), xs.begin() + static_cast<std::ptrdiff_t>(k + 8), in);
+        const SvfSimd::F4x2 x = SvfSimd::F4x2::load(in);
+        struct Form
+        {
+            const char* name;
+            SvfSimd::F4x2 got, want;
+        };
+        const Form forms[] = {{"exp", NewtonPairMath::exp(x), SvfSimd::fastExp(x)},
+                              {"tanh", NewtonPairMath::tanh(x), SvfSimd::fastTanhNet(x)}};
+        for (const Form& f : forms)
+        {
+            f.got.store(got);
+            f.want.store(want);
+            for (int l = 0; l < 8; ++l)
+                ASSERT_EQ(bits(got[l]), bits(want[l])) << f.name << " of " << in[l];
+        }
+    }
 }
 
 } // namespace
