@@ -303,6 +303,18 @@ void OversamplingFilter::upsampleTwo(OversamplingFilter& a, float* outA, const f
 #if defined(__x86_64__)
         if (avx2)
         {
+            if (j == 0 && !longSet && stages >= 2)
+            {
+                // The first two stages in one pass; a third stage reads where the second
+                // stage's frames end.
+                float* const firstA = endA - 8 * static_cast<long>(frames);
+                float* const firstB = endB - 8 * static_cast<long>(frames);
+                OversamplingAvx2::upTwoStagesFromChannelsTwo(set.a, a.up_[0], a.up_[1], firstA, leftA, rightA, b.up_[0],
+                                                             b.up_[1], firstB, leftB, rightB, frames);
+                frames *= 4;
+                ++j;
+                continue;
+            }
             if (j == 0)
                 OversamplingAvx2::upStageFromChannelsTwo(set.a, set.sections, a.up_[j], dstA, leftA, rightA, b.up_[j],
                                                          dstB, leftB, rightB, frames);

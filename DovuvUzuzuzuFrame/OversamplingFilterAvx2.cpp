@@ -149,6 +149,40 @@ void upFromChannelsTwo(const Vec4* c, StageState& sa, float* dstA, const float* 
 
 namespace OversamplingAvx2
 {
+// The first two up stages of the short chain in one loop: each vector the first stage
+// gives (two frames) goes straight through the second stage, so the second stage's
+// recursion runs beside the first's instead of after it, and the first stage's frames
+// never go through memory. Each chain sees the frames in the order of the two stages run
+// one after the other.
+void upTwoStagesFromChannelsTwo(const Vec4* c, StageState& sa0, StageState& sa1, float* dstA, const float* leftA,
+                                const float* rightA, StageState& sb0, StageState& sb1, float* dstB,
+                                const float* leftB, const float* rightB, int m)
+{
+    Chain<2> first(c, sa0, sb0);
+    Chain<2> second(c, sa1, sb1);
+    int k = 0;
+    for (; k + 1 < m; k += 2)
+    {
+        const __m256 frames = halves(_mm_unpacklo_ps(twoFloats(leftA + k), twoFloats(rightA + k)),
+                                     _mm_unpacklo_ps(twoFloats(leftB + k), twoFloats(rightB + k)));
+        const __m256 y0 = first.run(earlierFrames(frames));
+        const __m256 y1 = first.run(laterFrames(frames));
+        storeFrames(dstA + 8 * k, dstB + 8 * k, second.run(earlierFrames(y0)));
+        storeFrames(dstA + 8 * k + 4, dstB + 8 * k + 4, second.run(laterFrames(y0)));
+        storeFrames(dstA + 8 * k + 8, dstB + 8 * k + 8, second.run(earlierFrames(y1)));
+        storeFrames(dstA + 8 * k + 12, dstB + 8 * k + 12, second.run(laterFrames(y1)));
+    }
+    if (k < m)
+    {
+        const __m256 y = first.run(
+            _mm256_setr_ps(leftA[k], rightA[k], leftA[k], rightA[k], leftB[k], rightB[k], leftB[k], rightB[k]));
+        storeFrames(dstA + 8 * k, dstB + 8 * k, second.run(earlierFrames(y)));
+        storeFrames(dstA + 8 * k + 4, dstB + 8 * k + 4, second.run(laterFrames(y)));
+    }
+    first.save(sa0, sb0);
+    second.save(sa1, sb1);
+}
+
 
 void upStageTwo(const Vec4* a, int sections, StageState& sa, float* dstA, const float* srcA, StageState& sb,
                 float* dstB, const float* srcB, int m)

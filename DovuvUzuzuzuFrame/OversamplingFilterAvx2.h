@@ -18,6 +18,11 @@ void upStageTwo(const Vec4* a, int sections, StageState& sa, float* dstA, const 
 void upStageFromChannelsTwo(const Vec4* a, int sections, StageState& sa, float* dstA, const float* leftA,
                             const float* rightA, StageState& sb, float* dstB, const float* leftB, const float* rightB,
                             int m);
+// The first two stages of the short chain (two sections) in one pass: m frames from the
+// channels become 4m frames at dst, as upStageFromChannelsTwo then upStageTwo give them.
+void upTwoStagesFromChannelsTwo(const Vec4* a, StageState& sa0, StageState& sa1, float* dstA, const float* leftA,
+                                const float* rightA, StageState& sb0, StageState& sb1, float* dstB,
+                                const float* leftB, const float* rightB, int m);
 // The down stages always run the long chain (kMaxSections sections).
 void downStageTwo(const Vec4* a, StageState& sa, float* bufA, StageState& sb, float* bufB, int m);
 } // namespace OversamplingAvx2
