@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "DovuvUzuzuzuFrame/AM_SharedCell.h"
@@ -222,21 +223,21 @@ void SarvoPro_OscSection_Voice::pitchesToIncrements(const float* semitones, floa
 {
     if (count <= 0) return;
     const __m128 inv = _mm_set1_ps(invRate);
-    // A row of one pitch (a held note that nothing bends) is converted once; a moving one
-    // mostly shows it by its last register already.
-    const __m128 first = _mm_set1_ps(semitones[0]);
-    __m128 differs = _mm_cmpneq_ps(_mm_loadu_ps(semitones + count - 4), first);
-    for (int k = 0; k < count && _mm_movemask_ps(differs) == 0; k += 4)
-        differs = _mm_or_ps(differs, _mm_cmpneq_ps(_mm_loadu_ps(semitones + k), first));
-    if (_mm_movemask_ps(differs) == 0)
+    // Pitches come in runs (a held note, or one modulation value over several oversampled
+    // steps): a register equal to the one before takes its increments again.
+    __m128 last = _mm_loadu_ps(semitones);
+    __m128 inc = incrementLanes(last, inv);
+    _mm_storeu_ps(out, inc);
+    for (int k = 4; k < count; k += 4)
     {
-        const __m128 v = incrementLanes(first, inv);
-        for (int k = 0; k < count; k += 4)
-            _mm_storeu_ps(out + k, v);
-        return;
+        const __m128 s = _mm_loadu_ps(semitones + k);
+        if (_mm_movemask_ps(_mm_cmpneq_ps(s, last)) != 0) // a NaN lane is never equal
+        {
+            last = s;
+            inc = incrementLanes(s, inv);
+        }
+        _mm_storeu_ps(out + k, inc);
     }
-    for (int k = 0; k < count; k += 4)
-        _mm_storeu_ps(out + k, incrementLanes(_mm_loadu_ps(semitones + k), inv));
 }
 
 float SarvoPro_OscSection_Voice::exp2Quartic(float x)
@@ -552,35 +553,67 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
     float* const inc1 = rowA;
     float* const inc2 = rowD;
     {
+        // Ramps at rest (the usual case) enter as one register each instead of a filled row.
+        const bool rowsRest = tune1.increment == 0.0f && fine1.increment == 0.0f && pwDpt.increment == 0.0f &&
+                              tune2.increment == 0.0f && fine2.increment == 0.0f;
         float* fine1Row = rowB;
         float* fine2Row = rowE;
-        rampValues(tune1, rowA, nN);
-        rampValues(fine1, fine1Row, nN);
-        rampValues(pwDpt, rowC, nN);
-        rampValues(tune2, rowD, nN);
-        rampValues(fine2, fine2Row, nN);
-        // Four samples per register: at the engine rate one modulation step, oversampled
-        // (N >= 4) one engine sample or (N = 2) two; either way in one modulation step.
-        static_assert(kSubBlock % 4 == 0); // so N x n is a whole number of registers
-        const __m128 c64 = _mm_set1_ps(64.0f), half = _mm_set1_ps(0.5f);
-        for (int j = 0; j < nN; j += 4)
+        auto pitchRows = [&](auto rest)
         {
-            const int q = j / (N * kModStep);
-            const __m128 base =
-                _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_load_ps(rowC + j), _mm_set1_ps(PW[q])), half), half);
-            const __m128 d = engineRateLanes<N>(det, j);
-            const __m128 p1 = _mm_add_ps(
-                _mm_add_ps(_mm_mul_ps(_mm_add_ps(engineRateLanes<N>(mod1, j), _mm_set1_ps(KF[q])), c64), c64),
-                _mm_add_ps(_mm_add_ps(_mm_load_ps(fine1Row + j), _mm_load_ps(rowA + j)), d));
-            const __m128 p2 = _mm_add_ps(
-                _mm_add_ps(_mm_mul_ps(_mm_add_ps(engineRateLanes<N>(mod2, j), _mm_set1_ps(KF2[q])), c64), c64),
-                _mm_add_ps(_mm_add_ps(_mm_load_ps(fine2Row + j), _mm_load_ps(rowD + j)), d));
-            _mm_store_ps(semis1 + j, p1);
-            _mm_store_ps(semis2 + j, p2);
-            _mm_store_ps(pwBase + j, base);
-            _mm_store_ps(width + j, clampLanes(_mm_add_ps(_mm_mul_ps(base, _mm_set1_ps(0.998f)), _mm_set1_ps(0.001f)),
-                                               0.001f, 0.999f));
-        }
+            constexpr bool kRest = decltype(rest)::value;
+            __m128 tune1At = _mm_setzero_ps(), fine1At = tune1At, pwDptAt = tune1At, tune2At = tune1At,
+                   fine2At = tune1At;
+            if constexpr (kRest)
+            {
+                tune1At = _mm_set1_ps(tune1.advance());
+                fine1At = _mm_set1_ps(fine1.advance());
+                pwDptAt = _mm_set1_ps(pwDpt.advance());
+                tune2At = _mm_set1_ps(tune2.advance());
+                fine2At = _mm_set1_ps(fine2.advance());
+            }
+            else
+            {
+                rampValues(tune1, rowA, nN);
+                rampValues(fine1, fine1Row, nN);
+                rampValues(pwDpt, rowC, nN);
+                rampValues(tune2, rowD, nN);
+                rampValues(fine2, fine2Row, nN);
+            }
+            auto at = [&](const __m128& held, const float* r, int j)
+            {
+                if constexpr (kRest)
+                    return held;
+                else
+                    return _mm_load_ps(r + j);
+            };
+            // Four samples per register: at the engine rate one modulation step, oversampled
+            // (N >= 4) one engine sample or (N = 2) two; either way in one modulation step.
+            static_assert(kSubBlock % 4 == 0); // so N x n is a whole number of registers
+            const __m128 c64 = _mm_set1_ps(64.0f), half = _mm_set1_ps(0.5f);
+            for (int j = 0; j < nN; j += 4)
+            {
+                const int q = j / (N * kModStep);
+                const __m128 base =
+                    _mm_add_ps(_mm_mul_ps(_mm_mul_ps(at(pwDptAt, rowC, j), _mm_set1_ps(PW[q])), half), half);
+                const __m128 d = engineRateLanes<N>(det, j);
+                const __m128 p1 = _mm_add_ps(
+                    _mm_add_ps(_mm_mul_ps(_mm_add_ps(engineRateLanes<N>(mod1, j), _mm_set1_ps(KF[q])), c64), c64),
+                    _mm_add_ps(_mm_add_ps(at(fine1At, fine1Row, j), at(tune1At, rowA, j)), d));
+                const __m128 p2 = _mm_add_ps(
+                    _mm_add_ps(_mm_mul_ps(_mm_add_ps(engineRateLanes<N>(mod2, j), _mm_set1_ps(KF2[q])), c64), c64),
+                    _mm_add_ps(_mm_add_ps(at(fine2At, fine2Row, j), at(tune2At, rowD, j)), d));
+                _mm_store_ps(semis1 + j, p1);
+                _mm_store_ps(semis2 + j, p2);
+                _mm_store_ps(pwBase + j, base);
+                _mm_store_ps(width + j,
+                             clampLanes(_mm_add_ps(_mm_mul_ps(base, _mm_set1_ps(0.998f)), _mm_set1_ps(0.001f)),
+                                        0.001f, 0.999f));
+            }
+        };
+        if (rowsRest)
+            pitchRows(std::true_type{});
+        else
+            pitchRows(std::false_type{});
     }
     pitchesToIncrements(semis1, inc1, nN, invRate);
     if (!fm) pitchesToIncrements(semis2, inc2, nN, invRate);
@@ -671,24 +704,26 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
     alignas(16) float xm[kLen];
     if (xmMoves) // a moving depth takes its steps even where nothing reads it
         rampValues(xmDpt, xm, nN);
-    else if (fm || pwm)
-        for (int j = 0; j < nN; ++j)
-            xm[j] = xmDpt.current;
+    const __m128 xmHeld = _mm_set1_ps(xmDpt.current);
+    auto depthAt = [&](int j) { return xmMoves ? _mm_load_ps(xm + j) : xmHeld; };
     const float* pw2 = width;
     if (fm)
     {
+        // The modulated pitch changes at every step: converted straight away.
+        const __m128 inv = _mm_set1_ps(invRate);
         for (int j = 0; j < nN; j += 4)
-            _mm_store_ps(semis2 + j, _mm_add_ps(_mm_mul_ps(_mm_mul_ps(_mm_load_ps(xm + j), _mm_load_ps(y1 + j)),
-                                                           _mm_set1_ps(0.36f)),
-                                                _mm_load_ps(semis2 + j)));
-        pitchesToIncrements(semis2, inc2, nN, invRate);
+            _mm_store_ps(inc2 + j,
+                         incrementLanes(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(depthAt(j), _mm_load_ps(y1 + j)),
+                                                              _mm_set1_ps(0.36f)),
+                                                   _mm_load_ps(semis2 + j)),
+                                        inv));
     }
     else if (pwm)
     {
         float* const pwmWidth = rowE;
         for (int j = 0; j < nN; j += 4)
         {
-            const __m128 shift = _mm_mul_ps(_mm_mul_ps(_mm_load_ps(xm + j), _mm_set1_ps(0.005f)), _mm_load_ps(y1 + j));
+            const __m128 shift = _mm_mul_ps(_mm_mul_ps(depthAt(j), _mm_set1_ps(0.005f)), _mm_load_ps(y1 + j));
             const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_load_ps(pwBase + j), shift), _mm_set1_ps(0.998f)),
                                         _mm_set1_ps(0.001f));
             _mm_store_ps(pwmWidth + j, clampLanes(v, 0.001f, 0.999f));

@@ -428,7 +428,8 @@ TEST(OscSectionVoice, Exp2CubicRowMatchesTheSingleCallsBitForBit)
 }
 
 // The increments of a row of pitches equal the single conversions bit for bit, whether the
-// row holds one pitch throughout (converted once) or one value anywhere in it differs.
+// row holds one pitch throughout (converted once) or one value anywhere in it differs (the
+// registers after it hold the first pitch again, so a stale reuse shows).
 TEST(OscSectionVoice, PitchRowToIncrementsMatchesTheSingleConversions)
 {
     struct Case
