@@ -123,8 +123,18 @@ first="$(ls "$work"/out/first*.wav 2>/dev/null | head -1 || true)"
 [[ -n "$first" ]] || fail "the export script wrote no WAV"
 
 echo "== export in a fresh process"
-timeout 300 ardour7-export -b float -o "$work/out/second.wav" "$SARVO_SESSION_DIR" "$SARVO_SESSION_NAME" \
-    >"$work/log" 2>&1 || true
+# Now and then (one run in 150 to 550 here) ardour7-export never finishes: its main thread
+# waits in Session::start_audio_export for the butler, the butler waits in its transport
+# work, and no thread is in the plug-in. A run still going after two minutes (a few seconds
+# is usual) is ended and started once more.
+for attempt in 1 2; do
+    rm -f "$work/out/second.wav"
+    status=0
+    timeout -k 10 120 ardour7-export -b float -o "$work/out/second.wav" "$SARVO_SESSION_DIR" "$SARVO_SESSION_NAME" \
+        >"$work/log" 2>&1 || status=$?
+    [[ "$status" != 124 && "$status" != 137 ]] && break
+    echo "ardour7-export did not finish in two minutes (attempt $attempt)" >&2
+done
 [[ -f "$work/out/second.wav" ]] || fail "ardour7-export wrote no WAV"
 
 echo "== compare"
