@@ -152,6 +152,30 @@ void upStageFromChannelsTwo(const CoefficientSet& set, StageState& sa, float* ds
     b.save(sb);
 }
 
+// The short chain's first two up stages of both filters in one loop: each vector the first
+// stage gives (two frames) goes straight through the second stage, whose recursion then
+// runs beside the first's; every chain sees the frames in the order of the stages run one
+// after the other.
+void upTwoStagesFromChannelsTwo(const CoefficientSet& set, StageState& sa0, StageState& sa1, float* dstA,
+                                const float* leftA, const float* rightA, StageState& sb0, StageState& sb1,
+                                float* dstB, const float* leftB, const float* rightB, int m)
+{
+    Chain<2> a0(set, sa0), a1(set, sa1), b0(set, sb0), b1(set, sb1);
+    for (int k = 0; k < m; ++k)
+    {
+        const __m128 yA = a0.run(_mm_setr_ps(leftA[k], rightA[k], leftA[k], rightA[k]));
+        const __m128 yB = b0.run(_mm_setr_ps(leftB[k], rightB[k], leftB[k], rightB[k]));
+        _mm_storeu_ps(dstA + 8 * k, a1.run(_mm_movelh_ps(yA, yA)));
+        _mm_storeu_ps(dstB + 8 * k, b1.run(_mm_movelh_ps(yB, yB)));
+        _mm_storeu_ps(dstA + 8 * k + 4, a1.run(_mm_movehl_ps(yA, yA)));
+        _mm_storeu_ps(dstB + 8 * k + 4, b1.run(_mm_movehl_ps(yB, yB)));
+    }
+    a0.save(sa0);
+    a1.save(sa1);
+    b0.save(sb0);
+    b1.save(sb1);
+}
+
 void downStageTwo(const CoefficientSet& set, StageState& sa, float* bufA, StageState& sb, float* bufB, int m)
 {
     Chain<OversamplingFilter::kMaxSections> a(set, sa), b(set, sb);
@@ -331,6 +355,14 @@ void OversamplingFilter::upsampleTwo(OversamplingFilter& a, float* outA, const f
                                                      rightB, frames);
             else
                 upStageTwo<kMaxSections>(set, a.up_[j], dstA, srcA, b.up_[j], dstB, srcB, frames);
+        }
+        else if (j == 0 && stages >= 2)
+        {
+            upTwoStagesFromChannelsTwo(set, a.up_[0], a.up_[1], endA - 8 * static_cast<long>(frames), leftA, rightA,
+                                       b.up_[0], b.up_[1], endB - 8 * static_cast<long>(frames), leftB, rightB, frames);
+            frames *= 4;
+            ++j;
+            continue;
         }
         else
         {
