@@ -162,6 +162,8 @@ void ClipLanes::step()
 void ClipLanes::stepAhead(const float* in, float* out, int stride, int samples)
 {
     settle();
+    // No samples leave every lane as it is; returning here also tells the compiler x is filled.
+    if (samples <= 0) return;
     constexpr int S = kMaxLanes;
     const bool wide = SvfCore::avx2InUse();
     const int width = wide ? 4 : 2;

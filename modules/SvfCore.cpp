@@ -127,20 +127,15 @@ bool processorHasAvx2()
     return false;
 #endif
 }
-
-std::atomic<bool> avx2Chosen{processorHasAvx2()};
 } // namespace
+
+std::atomic<bool> SvfCore::avx2Chosen{processorHasAvx2()};
 
 bool SvfCore::chooseAvx2(bool wanted)
 {
     const bool on = wanted && processorHasAvx2();
     avx2Chosen.store(on, std::memory_order_relaxed);
     return on;
-}
-
-bool SvfCore::avx2InUse()
-{
-    return avx2Chosen.load(std::memory_order_relaxed);
 }
 
 void SvfCore::solvePair(SvfCore& first, const Vec& firstInput, SvfCore& second, const Vec& secondInput)

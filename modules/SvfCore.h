@@ -19,6 +19,7 @@
 //
 // Audio thread only; the object lives inside the voice and allocates nothing.
 
+#include <atomic>
 #include <cstdint>
 
 #include "modules/SvfNewton.h"
@@ -134,7 +135,7 @@ public:
     // and this build carries the path; chooseAvx2(false) keeps the SSE2 registers (tests
     // and benchmarks compare both). Returns whether AVX2 is now in use.
     static bool chooseAvx2(bool wanted);
-    static bool avx2InUse();
+    static bool avx2InUse() { return avx2Chosen.load(std::memory_order_relaxed); }
     static const bool kAvx2Built;
 
     // Damping offset, sinh and tanh scales; set per slice by the voice.
@@ -182,6 +183,8 @@ private:
     // svfNewtonStep on one eight-lane AVX register (FilterCoresAvx2.cpp, built with AVX2).
     static int newtonStepAvx2(const SvfLaneRefs& lanes);
     static int newtonStepTwoAvx2(const SvfLaneRefs& first, const SvfLaneRefs& second, int& secondIterations);
+    // Set once during static initialisation from the processor, then only by chooseAvx2.
+    static std::atomic<bool> avx2Chosen;
 };
 
 // The lanes of two cores side by side (lanes 0-3 the first core's, 4-7 the second's), kept
