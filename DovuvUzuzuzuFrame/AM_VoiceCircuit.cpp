@@ -26,6 +26,16 @@ constexpr SourceDescriptor kSourceNames[AM_VoiceCircuitCore::kSources] = {
     {"KeyFollow2", 0x9}, {"Alternate", 0x1},    {"Random", 0xa0002},   {"StackVoice", 0x1}};
 
 constexpr std::size_t kScratchFloats = 16 * 1536;
+
+// A voice's row ticks; a whole slice (the usual case) is one fixed-size copy the compiler
+// writes out in place of a library call.
+inline void copyTicks(float* dst, const float* src, std::int32_t ticks)
+{
+    if (ticks == AM_VoiceCircuitCore::kTicksPerSlice)
+        std::memcpy(dst, src, sizeof(float) * AM_VoiceCircuitCore::kTicksPerSlice);
+    else
+        std::memcpy(dst, src, sizeof(float) * static_cast<std::size_t>(ticks));
+}
 } // namespace
 
 AM_VoiceCircuit::AM_VoiceCircuit(AM_IAudioObjectEngine* owner, std::int32_t channels, std::int32_t base)
@@ -499,7 +509,7 @@ AM_VoiceCircuit::ModulesRun AM_VoiceCircuit::startVoiceModules(voiceData& v, std
         {
             const std::int32_t buffer = firstModSourceValue + s;
             if (buffer < 0 || buffer >= r->modSourceValueCount) continue;
-            std::memcpy(rows + 16 * buffer + firstTick, sourceRow(s) + firstTick, sizeof(float) * ticks);
+            copyTicks(rows + 16 * buffer + firstTick, sourceRow(s) + firstTick, ticks);
             if (current) current[buffer] = sourceRow(s)[lastTick];
         }
         const std::int32_t wheel = parameters().modWheelBuffer;
@@ -507,7 +517,7 @@ AM_VoiceCircuit::ModulesRun AM_VoiceCircuit::startVoiceModules(voiceData& v, std
         {
             const std::int32_t buffer = wheel + c;
             if (wheel <= 0 || buffer >= r->modSourceValueCount) continue;
-            std::memcpy(rows + 16 * buffer + firstTick, controllerRow(c) + firstTick, sizeof(float) * ticks);
+            copyTicks(rows + 16 * buffer + firstTick, controllerRow(c) + firstTick, ticks);
             if (current) current[buffer] = controllerRow(c)[lastTick];
         }
         // The modules' sources start from this voice's own last values.
