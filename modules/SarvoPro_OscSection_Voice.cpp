@@ -610,13 +610,54 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
                                         0.001f, 0.999f));
             }
         };
-        if (rowsRest)
-            pitchRows(std::true_type{});
+        // Oversampled four times or more with the ramps at rest, each engine sample's steps
+        // share every value: a register holds four engine samples, its increments are
+        // converted there, and each lane is spread over its sample's steps.
+        auto heldPitchRows = [&]
+        {
+            const __m128 tune1At = _mm_set1_ps(tune1.advance()), fine1At = _mm_set1_ps(fine1.advance()),
+                         pwDptAt = _mm_set1_ps(pwDpt.advance()), tune2At = _mm_set1_ps(tune2.advance()),
+                         fine2At = _mm_set1_ps(fine2.advance());
+            const __m128 c64 = _mm_set1_ps(64.0f), half = _mm_set1_ps(0.5f), inv = _mm_set1_ps(invRate);
+            auto spread = [&](float* r, int i, __m128 v)
+            {
+                const __m128 lanes[4] = {_mm_shuffle_ps(v, v, 0x00), _mm_shuffle_ps(v, v, 0x55),
+                                         _mm_shuffle_ps(v, v, 0xAA), _mm_shuffle_ps(v, v, 0xFF)};
+                for (int l = 0; l < 4; ++l)
+                    for (int k = 0; k < N; k += 4)
+                        _mm_store_ps(r + (i + l) * N + k, lanes[l]);
+            };
+            for (int i = 0; i < n; i += kModStep) // one modulation step: q = i / 4 for all four
+            {
+                const int q = i / kModStep;
+                const __m128 base = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(pwDptAt, _mm_set1_ps(PW[q])), half), half);
+                const __m128 d = _mm_load_ps(det + i);
+                const __m128 p1 = _mm_add_ps(
+                    _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_load_ps(mod1 + i), _mm_set1_ps(KF[q])), c64), c64),
+                    _mm_add_ps(_mm_add_ps(fine1At, tune1At), d));
+                const __m128 p2 = _mm_add_ps(
+                    _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_load_ps(mod2 + i), _mm_set1_ps(KF2[q])), c64), c64),
+                    _mm_add_ps(_mm_add_ps(fine2At, tune2At), d));
+                spread(inc1, i, incrementLanes(p1, inv));
+                spread(semis2, i, fm ? p2 : incrementLanes(p2, inv)); // FM adds to the pitch first
+                if (pwm) spread(pwBase, i, base); // only PWM reads it
+                spread(width, i,
+                       clampLanes(_mm_add_ps(_mm_mul_ps(base, _mm_set1_ps(0.998f)), _mm_set1_ps(0.001f)), 0.001f,
+                                  0.999f));
+            }
+        };
+        if (N >= 4 && rowsRest)
+            heldPitchRows();
         else
-            pitchRows(std::false_type{});
+        {
+            if (rowsRest)
+                pitchRows(std::true_type{});
+            else
+                pitchRows(std::false_type{});
+            pitchesToIncrements(semis1, inc1, nN, invRate);
+            if (!fm) pitchesToIncrements(semis2, inc2, nN, invRate);
+        }
     }
-    pitchesToIncrements(semis1, inc1, nN, invRate);
-    if (!fm) pitchesToIncrements(semis2, inc2, nN, invRate);
 
     // Ramps at rest take their one advance here and set their oscillator once.
     const bool weights1Move = moves(weights1);
@@ -732,6 +773,7 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
     }
 
     int next2 = 0;
+    bool y2Ungained = false; // a row's output takes the gain as it leaves, in the output pass
     if (skipRow2)
     {
         // A muted oscillator 2 out of reach (at the engine rate, no FM) walks its phase in
@@ -751,8 +793,7 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
     else if (hear2 && !weights2Move && unreachable2)
     {
         Blep::heardRow(osc2.soundingWaveforms())(osc2, inc2, pw2, y2, nN);
-        for (int j = 0; j < nN; ++j)
-            y2[j] *= oscGain;
+        y2Ungained = true;
         osc2.syncAmount = clampf(sync.current, 0.0f, 1.0f);
     }
     else if (hear2 && !weights2Move)
@@ -785,8 +826,7 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
             if (syncMoves) osc2.syncAmount = amounts[end - 1];
             j = end;
         }
-        for (int k = 0; k < nN; ++k)
-            y2[k] *= oscGain;
+        y2Ungained = true;
     }
     else
         for (int j = 0; j < nN; ++j)
@@ -887,16 +927,25 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
         if (out0)
             for (int i = 0; i < n; ++i)
                 out0[i] = y1[i];
-        if (out1)
+        if (out1 && y2Ungained)
+            for (int i = 0; i < n; ++i)
+                out1[i] = y2[i] * oscGain;
+        else if (out1)
             for (int i = 0; i < n; ++i)
                 out1[i] = y2[i];
     }
     else
-        for (int j = 0; j < nN; ++j)
+    {
+        const __m128 gain2 = _mm_set1_ps(oscGain);
+        for (int j = 0; j < nN; j += 4)
         {
-            stream[2 * j] = y1[j];
-            stream[2 * j + 1] = y2[j];
+            const __m128 a = _mm_load_ps(y1 + j);
+            __m128 b = _mm_load_ps(y2 + j);
+            if (y2Ungained) b = _mm_mul_ps(b, gain2);
+            _mm_store_ps(stream + 2 * j, _mm_unpacklo_ps(a, b));
+            _mm_store_ps(stream + 2 * j + 4, _mm_unpackhi_ps(a, b));
         }
+    }
 
     if constexpr (N > 1)
     {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -624,6 +625,48 @@ TEST(OscSectionVoice, MovingSyncAmountSoundsAsWithStepsPerSample)
         for (std::size_t i = 0; i < atRest.channel[1].size(); ++i)
             worst = std::max(worst, std::fabs(atRest.channel[1][i] - moving.channel[1][i]));
         EXPECT_LT(worst, 1e-4f) << "sync mode " << mode;
+    }
+}
+
+// Oversampled for FM, a slice whose tune, fine and width ramps rest gives every step of an
+// engine sample the same pitch. Detune and tune-modulation depths moving under it make each
+// engine sample differ from the next: the sines (which never read the width) sound the same
+// bits as in a twin whose moving width depth keeps it on the general row form.
+TEST(OscSectionVoice, HeldPitchRowsSoundAsTheGeneralRowsWhenOversampled)
+{
+    for (const float rate : {48000.0f, 22050.0f}) // four and eight steps per sample
+    {
+        SCOPED_TRACE(rate);
+        SectionRig held(rate), general(rate);
+        for (SectionRig* r : {&held, &general})
+        {
+            r->params.XMMode = kXModFM;
+            r->params.XMDpt = 40.0f;
+            r->params.Wave1 = 1.0f;
+            r->params.Wave2 = 1.0f;
+            r->params.Tune2 = 7.0f;
+            r->params.TMSrc1 = kRowHalf;
+            r->params.TMSrc2 = kRowLfo1;
+            for (int q = 0; q < 16; ++q)
+            {
+                r->rows[kRowStackVoice][q] = 0.7f;
+                r->rows[kRowLfo1][q] = 0.1f * static_cast<float>(q % 5) - 0.2f;
+            }
+        }
+        for (int s = 0; s < 12; ++s)
+        {
+            held.params.Detune = general.params.Detune = s % 2 == 0 ? 40.0f : 0.0f;
+            held.params.TMDpt1 = general.params.TMDpt1 = s % 3 == 0 ? 20.0f : -10.0f;
+            held.params.TMDpt2 = general.params.TMDpt2 = s % 2 == 0 ? 0.0f : 30.0f;
+            general.params.PWDpt = s % 2 == 0 ? 50.0f : 0.0f;
+            held.slice();
+            general.slice();
+        }
+        for (int c = 0; c < 3; ++c)
+            for (std::size_t i = 0; i < held.channel[c].size(); ++i)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(held.channel[c][i]),
+                          std::bit_cast<std::uint32_t>(general.channel[c][i]))
+                    << "channel " << c << ", sample " << i;
     }
 }
 
