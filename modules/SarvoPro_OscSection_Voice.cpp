@@ -14,6 +14,7 @@
 #include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/SarvoPro_OscSectionImpl.h"
+#include "modules/SvfCore.h"
 
 using namespace SarvoPro_OscSection;
 
@@ -752,7 +753,10 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
     {
         // The modulated pitch changes at every step: converted straight away.
         const __m128 inv = _mm_set1_ps(invRate);
-        for (int j = 0; j < nN; j += 4)
+        const int wide = SvfCore::avx2InUse()
+                             ? Blep::fmIncrementsAvx2(semis2, xmMoves ? xm : nullptr, xmDpt.current, y1, inc2, nN, invRate)
+                             : 0;
+        for (int j = wide; j < nN; j += 4)
             _mm_store_ps(inc2 + j,
                          incrementLanes(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(depthAt(j), _mm_load_ps(y1 + j)),
                                                               _mm_set1_ps(0.36f)),

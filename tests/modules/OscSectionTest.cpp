@@ -15,6 +15,7 @@
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "OscTestSignals.h"
 #include "modules/SarvoPro_OscSectionImpl.h"
+#include "modules/SvfCore.h"
 
 using namespace SarvoPro_OscSection;
 using Voice = SarvoPro_OscSection_Voice;
@@ -463,6 +464,48 @@ TEST(OscSectionVoice, PitchRowToIncrementsMatchesTheSingleConversions)
                 EXPECT_EQ(a, b) << "entry " << k;
             }
         }
+}
+
+// Oscillator 2's increments under FM on AVX registers equal the single conversions bit for
+// bit, with the depth moving or held, where the exponent is bounded and for NaN; a row that
+// is not a multiple of eight leaves its tail to the caller.
+TEST(OscSectionVoice, FmIncrementsOnAvxMatchTheSingleConversions)
+{
+    if (!SvfCore::chooseAvx2(true)) GTEST_SKIP() << "no AVX2 here";
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> pitch = {60.0f, -2000.0f, 2000.0f, std::nanf(""), inf, -inf, 69.0f, 1e-30f, -0.0f, 57.5f};
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> range(-40.0f, 160.0f), unit(-1.0f, 1.0f);
+    while (pitch.size() < 37)
+        pitch.push_back(range(rng));
+    const int count = static_cast<int>(pitch.size());
+    std::vector<float> depth(pitch.size()), source(pitch.size());
+    for (std::size_t k = 0; k < pitch.size(); ++k)
+    {
+        depth[k] = 100.0f * unit(rng);
+        source[k] = unit(rng);
+    }
+    const float invRate = 1.0f / 192000.0f, held = 37.5f;
+    for (const bool moving : {true, false})
+    {
+        SCOPED_TRACE(moving ? "depth moving" : "depth held");
+        std::vector<float> out(pitch.size(), -1.0f);
+        const int done = SarvoPro_OscBlep::fmIncrementsAvx2(pitch.data(), moving ? depth.data() : nullptr, held,
+                                                            source.data(), out.data(), count, invRate);
+        ASSERT_EQ(done, count / 8 * 8);
+        for (int k = 0; k < count; ++k)
+        {
+            if (k >= done)
+            {
+                EXPECT_EQ(out[k], -1.0f) << "entry " << k << " is the caller's";
+                continue;
+            }
+            const float semitones = (moving ? depth[k] : held) * source[k] * 0.36f + pitch[k];
+            const float single = 440.0f * Voice::exp2Cubic((semitones - 69.0f) * (1.0f / 12.0f)) * invRate;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(out[k]), std::bit_cast<std::uint32_t>(single))
+                << "entry " << k << ", pitch " << pitch[k];
+        }
+    }
 }
 
 TEST(OscSectionVoice, OversamplingFactorPerSampleRate)
