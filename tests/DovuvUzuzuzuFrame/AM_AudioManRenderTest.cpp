@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -34,6 +35,15 @@ struct KernelProbe
     AM_AudioMan* engine = nullptr;
     // A debug-log call in the render path, as a careless module would make one.
     bool logs = false;
+    // When set, the kernel plays the events it was given as steps: from an event's time in
+    // the slice on, both channels hold its field2.
+    std::vector<struct StepEvent>* steps = nullptr;
+    float stepLevel = 0.0f;
+};
+struct StepEvent
+{
+    std::uint32_t time;
+    float level;
 };
 KernelProbe* gProbe = nullptr;
 
@@ -48,6 +58,18 @@ void probeKernel(std::int32_t*, std::int32_t* count, CircuitModule*, AM_ProcessR
     p.csrSeen = _mm_getcsr();
     if (p.logs) AM_STD::logPrintf("kernel: %d sub-blocks", *count);
     if (p.engine && p.engine->isSettingState) p.kernelsDuringLoad.fetch_add(1);
+    if (p.steps)
+    {
+        const std::int32_t length = 16 * record->subBlocksInSlice;
+        std::size_t next = 0;
+        for (std::int32_t j = 0; j < length; ++j)
+        {
+            for (; next < p.steps->size() && (*p.steps)[next].time <= static_cast<std::uint32_t>(j); ++next)
+                p.stepLevel = (*p.steps)[next].level;
+            record->scratch[j] = record->scratch[64 + j] = p.stepLevel;
+        }
+        p.steps->clear();
+    }
     if (p.writeValue)
         for (int c = 0; c < 2; ++c)
             for (int j = 0; j < 64; ++j)
@@ -81,9 +103,11 @@ struct EventRecorder : AM_MidiEventChain
     bool receiveEvent(AM_MidiEvent& e, std::uint32_t& time) override
     {
         seen.push_back({e.type, e.key, e.field2, time, e.timestamp});
+        if (steps) steps->push_back({time, e.field2});
         return true;
     }
     std::vector<Seen> seen;
+    std::vector<StepEvent>* steps = nullptr;
 };
 
 class AM_AudioManRender : public ::testing::Test
@@ -187,6 +211,110 @@ TEST_F(AM_AudioManRender, BaseLatencyDelaysByExactly16AtAnyBlockSizeAndRestoresT
         EXPECT_GE(s, 16);
         EXPECT_LE(s, 64);
         EXPECT_EQ(s % 16, 0);
+    }
+}
+
+// A host may split its blocks anywhere: sizes that are no multiple of 16, single samples,
+// empty blocks that still carry events, a split right at an event. With the 16-sample
+// buffer on, every event must sound at the same sample of the output as it does with
+// even 1024-sample blocks.
+TEST_F(AM_AudioManRender, EventsSoundAtTheSameSampleHoweverTheHostSplitsItsBlocks)
+{
+    const std::int32_t total = 8192;
+    // Sample positions of the events, each with its own level: several in one sub-block,
+    // one at 0, one right at a 1024 boundary, pairs one sample apart.
+    std::vector<std::pair<std::int32_t, float>> events;
+    std::mt19937 random(20261229);
+    for (std::int32_t at : {0, 1, 15, 16, 17, 100, 101, 1023, 1024, 1025, 2047, 3000, 3000, 5000})
+        events.push_back({at, 0.0f});
+    for (int i = 0; i < 40; ++i)
+        events.push_back({static_cast<std::int32_t>(random() % (total - 200)), 0.0f});
+    std::stable_sort(events.begin(), events.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < events.size(); ++i)
+        events[i].second = static_cast<float>(i + 1) / 64.0f;
+
+    std::vector<StepEvent> steps;
+    auto renderWith = [&](const std::vector<std::int32_t>& blocks)
+    {
+        setBaseLatency(true);
+        probe.stepLevel = 0.0f;
+        probe.steps = &steps;
+        recorder.steps = &steps;
+        steps.clear();
+        std::vector<float> output;
+        std::vector<float> out0(4096), out1(4096);
+        std::int32_t position = 0;
+        std::size_t next = 0;
+        for (std::int32_t n : blocks)
+        {
+            // An empty block takes the events at its position; the block after it has none there.
+            for (; next < events.size() && (events[next].first < position + n ||
+                                            (n == 0 && events[next].first == position));
+                 ++next)
+                engine.queueMidiEvent(AMET_Controller, 0, 7.0f, events[next].second,
+                                      static_cast<std::uint32_t>(events[next].first - position));
+            renderBlock(nullptr, out0.data(), out1.data(), n);
+            EXPECT_TRUE(std::equal(out0.begin(), out0.begin() + n, out1.begin()));
+            output.insert(output.end(), out0.begin(), out0.begin() + n);
+            position += n;
+        }
+        probe.steps = nullptr;
+        recorder.steps = nullptr;
+        return output;
+    };
+    auto fill = [&](std::vector<std::int32_t> head, auto&& nextSize)
+    {
+        std::int32_t sum = 0;
+        for (std::int32_t n : head)
+            sum += n;
+        while (sum < total)
+        {
+            const std::int32_t n = std::min(nextSize(), total - sum);
+            head.push_back(n);
+            sum += n;
+        }
+        return head;
+    };
+
+    attachRecorder();
+    const std::vector<float> reference = renderWith(fill({}, [] { return 1024; }));
+    ASSERT_EQ(reference.size(), static_cast<std::size_t>(total));
+    // The reference itself: each level starts 16 + 7 samples after its event (the buffer
+    // and the MIDI offset).
+    auto levelAt = [&](std::int32_t t)
+    {
+        float level = 0.0f;
+        for (const auto& e : events)
+            if (e.first + 23 <= t) level = e.second;
+        return level;
+    };
+    for (std::int32_t t = 0; t < total; ++t)
+        ASSERT_EQ(reference[t], levelAt(t)) << "sample " << t;
+
+    std::mt19937 sizes(7);
+    struct Split
+    {
+        const char* name;
+        std::vector<std::int32_t> blocks;
+    };
+    const Split splits[] = {
+        {"single samples", fill({}, [] { return 1; })},
+        {"7 then 1024s", fill({7}, [] { return 1024; })},
+        {"random up to 700", fill({}, [&] { return 1 + static_cast<std::int32_t>(sizes() % 700); })},
+        {"random up to 40 with empties",
+         fill({}, [&] { return static_cast<std::int32_t>(sizes() % 41); })},
+        {"split at each event", fill({1, 14, 1, 1, 83, 1, 922, 1, 1, 1021}, [] { return 333; })},
+        {"empty blocks at events", fill({0, 1, 14, 0, 1, 0, 1, 83, 0, 1, 0, 922, 0, 1}, [] { return 48; })},
+        {"16s offset by 9", fill({9}, [] { return 16; })},
+        {"4096 and 3", fill({}, [n = 0]() mutable { return ++n % 2 ? 4096 : 3; })},
+    };
+    for (const Split& split : splits)
+    {
+        const std::vector<float> output = renderWith(split.blocks);
+        ASSERT_EQ(output.size(), reference.size()) << split.name;
+        for (std::int32_t t = 0; t < total; ++t)
+            ASSERT_EQ(output[t], reference[t]) << split.name << ", sample " << t;
     }
 }
 
