@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <random>
 #include <vector>
 
 #include "Vst3TestHost.h"
@@ -114,6 +117,114 @@ TEST(Vst3Sound, RestoredStateRendersTheSameSamples)
     for (std::size_t i = 0; i < first.size(); ++i)
         diff = std::max(diff, double(std::fabs(first[i] - second[i])));
     EXPECT_LT(diff, 1e-6);
+}
+
+// A host may split its process calls anywhere (an offline export splits them where its
+// disk thread lets it): the notes sound at the same samples, the same samples come out,
+// and the reported latency stays the buffer's 16 samples throughout.
+TEST(Vst3Sound, TheOutputDoesNotDependOnHowTheHostSplitsItsBlocks)
+{
+    struct Note
+    {
+        int32 at;
+        int16 pitch;
+        bool on;
+    };
+    const Note notes[] = {{0, 48, true},      {1000, 60, true},   {1000, 64, true},   {1001, 67, true},
+                          {4097, 60, false},  {4113, 72, true},   {9000, 64, false},  {9000, 76, true},
+                          {12345, 48, false}, {15000, 67, false}, {15000, 72, false}, {15000, 76, false}};
+    const int32 total = 20000;
+    std::vector<int32> latencies;
+    auto renderWith = [&](std::vector<int32> blocks)
+    {
+        Plugin plugin;
+        AM_VST3_Processor& p = *plugin.processor;
+        latencies.push_back(static_cast<int32>(p.getLatencySamples()));
+        p.setActive(true);
+        p.setProcessing(true);
+        latencies.push_back(static_cast<int32>(p.getLatencySamples()));
+        std::vector<float> out;
+        int32 position = 0;
+        std::size_t next = 0;
+        for (int32 n : blocks)
+        {
+            EventList events;
+            // An empty block takes the notes at its position; the block after it has none there.
+            for (; next < std::size(notes) &&
+                   (notes[next].at < position + n || (n == 0 && notes[next].at == position));
+                 ++next)
+            {
+                if (notes[next].on)
+                    events.noteOn(0, notes[next].pitch, 0.8f, notes[next].at - position);
+                else
+                    events.noteOff(0, notes[next].pitch, notes[next].at - position);
+            }
+            AudioBlock block(n);
+            block.data.inputEvents = &events;
+            p.process(block.data);
+            if (n > 0) out.insert(out.end(), block.samples[0].begin(), block.samples[0].end());
+            position += n;
+        }
+        latencies.push_back(static_cast<int32>(p.getLatencySamples()));
+        p.setProcessing(false);
+        p.setActive(false);
+        return out;
+    };
+    auto fill = [&](std::vector<int32> head, auto&& nextSize)
+    {
+        int32 sum = 0;
+        for (int32 n : head)
+            sum += n;
+        while (sum < total)
+        {
+            const int32 n = std::min(nextSize(), total - sum);
+            head.push_back(n);
+            sum += n;
+        }
+        return head;
+    };
+
+    const std::vector<float> reference = renderWith(fill({}, [] { return 1024; }));
+    ASSERT_GT(rms(reference, 1000), 1e-3);
+    std::mt19937 sizes(31);
+    struct Split
+    {
+        const char* name;
+        std::vector<int32> blocks;
+        // Splits that keep the 64-sample slices where the reference has them give the same
+        // bits; the others cut shorter slices, whose control steps round differently.
+        bool sameSlices;
+    };
+    const Split splits[] = {
+        {"256s", fill({}, [] { return 256; }), true},
+        {"64s", fill({}, [] { return 64; }), true},
+        {"random multiples of 64", fill({}, [&] { return 64 * (1 + static_cast<int32>(sizes() % 16)); }),
+         true},
+        {"7 then 1024s", fill({7}, [] { return 1024; }), false},
+        {"random up to 1024", fill({}, [&] { return 1 + static_cast<int32>(sizes() % 1024); }), false},
+        {"random up to 40 with empties", fill({}, [&] { return static_cast<int32>(sizes() % 41); }), false},
+        {"single samples", fill({}, [] { return 1; }), false},
+        {"split at the notes", fill({0, 1, 999, 0, 1, 3096, 0, 16, 0, 1000}, [] { return 1000; }), false},
+    };
+    for (const Split& split : splits)
+    {
+        const std::vector<float> output = renderWith(split.blocks);
+        ASSERT_EQ(output.size(), reference.size()) << split.name;
+        if (split.sameSlices)
+        {
+            for (std::size_t t = 0; t < output.size(); ++t)
+                ASSERT_EQ(output[t], reference[t]) << split.name << ", sample " << t;
+            continue;
+        }
+        // A note a sample early or late, or the whole output shifted, leaves a difference
+        // near the signal's own level; rounding stays more than 80 dB below it.
+        std::vector<float> difference(output.size());
+        for (std::size_t t = 0; t < output.size(); ++t)
+            difference[t] = output[t] - reference[t];
+        EXPECT_LT(rms(difference, 0), 1e-4 * rms(reference, 0)) << split.name;
+    }
+    for (int32 latency : latencies)
+        EXPECT_EQ(latency, 16);
 }
 
 } // namespace

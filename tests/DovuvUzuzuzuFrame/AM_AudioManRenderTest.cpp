@@ -249,8 +249,8 @@ TEST_F(AM_AudioManRender, EventsSoundAtTheSameSampleHoweverTheHostSplitsItsBlock
         for (std::int32_t n : blocks)
         {
             // An empty block takes the events at its position; the block after it has none there.
-            for (; next < events.size() && (events[next].first < position + n ||
-                                            (n == 0 && events[next].first == position));
+            for (; next < events.size() &&
+                   (events[next].first < position + n || (n == 0 && events[next].first == position));
                  ++next)
                 engine.queueMidiEvent(AMET_Controller, 0, 7.0f, events[next].second,
                                       static_cast<std::uint32_t>(events[next].first - position));
@@ -302,8 +302,7 @@ TEST_F(AM_AudioManRender, EventsSoundAtTheSameSampleHoweverTheHostSplitsItsBlock
         {"single samples", fill({}, [] { return 1; })},
         {"7 then 1024s", fill({7}, [] { return 1024; })},
         {"random up to 700", fill({}, [&] { return 1 + static_cast<std::int32_t>(sizes() % 700); })},
-        {"random up to 40 with empties",
-         fill({}, [&] { return static_cast<std::int32_t>(sizes() % 41); })},
+        {"random up to 40 with empties", fill({}, [&] { return static_cast<std::int32_t>(sizes() % 41); })},
         {"split at each event", fill({1, 14, 1, 1, 83, 1, 922, 1, 1, 1021}, [] { return 333; })},
         {"empty blocks at events", fill({0, 1, 14, 0, 1, 0, 1, 83, 0, 1, 0, 922, 0, 1}, [] { return 48; })},
         {"16s offset by 9", fill({9}, [] { return 16; })},
