@@ -1041,6 +1041,14 @@ void SarvoPro_OscBlep::heardRowOf(SarvoPro_OscBlep& o, const float* frequencies,
     // can meet a pending prime, a stale ring or a sync event (nothing hands this oscillator
     // a notice while the row runs); once past them the row goes on in heardRun.
     Carry carry = {};
+    if (!o.primePending && !o.syncPending && !o.ringStale)
+    {
+        // Nothing waits: the first step starts from the positions at the present phase (the
+        // ones it would find itself), so the whole row goes to heardRun.
+        positionsAt<M>(o, o.phase, carry.start);
+        amplitudesOf(o, carry.amplitude);
+        carry.valid = true;
+    }
     int k = 0;
     for (; k < count && (!carry.valid || o.primePending || o.syncPending || o.ringStale); ++k)
     {
@@ -1348,8 +1356,8 @@ template <unsigned M>
             if (on[q]) at[0][q] = ends[q][3];
     };
     int k = 0;
-    // On AVX registers, eight steps at a time for as long as they wrap nowhere, cross nothing
-    // and keep inside the ring; the eight steps after such a stop go as two blocks of four.
+    // On AVX registers, eight steps at a time for as long as they wrap nowhere and cross
+    // nothing; the eight steps after such a stop go as two blocks of four.
     if (count >= 8 && SvfCore::avx2InUse())
     {
         FastRun run;

@@ -215,7 +215,7 @@ private:
     // ring[k] += a0 x t0[k] + a1 x t1[k] over `count` slots, on AVX registers (in its own file).
     static void addResidualRunAvx2(float* ring, const float* t0, const float* t1, float a0, float a1, int count);
     // A row's steps on AVX registers, eight at a time, for as long as a block of eight wraps
-    // nowhere, crosses nothing and keeps its ring slots clear of the ring's end: answers how
+    // nowhere and crosses nothing: answers how
     // many steps it took (a multiple of 8) and leaves `run`, the ring and `out` as those steps
     // of the row's four-step blocks would (in its own file).
     struct FastRun

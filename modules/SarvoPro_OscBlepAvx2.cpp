@@ -149,7 +149,6 @@ int SarvoPro_OscBlep::fastRunAvx2(FastRun& run, float* ring, const float* freque
     for (; k + 8 <= count; k += 8)
     {
         const std::uint32_t r = (w - kLookAhead) & (kRingSize - 1);
-        if (w > kLast || r > kLast) break;
         const __m256 f = _mm256_and_ps(_mm256_mul_ps(_mm256_loadu_ps(frequencies + k), ratio), magnitude);
         const __m256 c = _mm256_mul_ps(_mm256_min_ps(f, limit), direction);
         // The phases one after the other, as the steps add them.
@@ -231,10 +230,26 @@ int SarvoPro_OscBlep::fastRunAvx2(FastRun& run, float* ring, const float* freque
         }
         // A step that crosses something takes its corrections first: the blocks of four do it.
         if (_mm256_movemask_ps(crossed) != 0) break;
-        // The write slots and the read slots of the eight steps are apart (kLookAhead).
-        _mm256_storeu_ps(ring + w, _mm256_add_ps(_mm256_loadu_ps(ring + w), value));
-        _mm256_storeu_ps(out + k, _mm256_loadu_ps(ring + r));
-        _mm256_storeu_ps(ring + r, zero);
+        // The write slots and the read slots of the eight steps are apart (kLookAhead), so
+        // the order of the slots does not matter.
+        if (w <= kLast && r <= kLast)
+        {
+            _mm256_storeu_ps(ring + w, _mm256_add_ps(_mm256_loadu_ps(ring + w), value));
+            _mm256_storeu_ps(out + k, _mm256_loadu_ps(ring + r));
+            _mm256_storeu_ps(ring + r, zero);
+        }
+        else
+        {
+            // One run of eight slots passes the ring's end: slot by slot.
+            alignas(32) float values[8];
+            _mm256_store_ps(values, value);
+            for (std::uint32_t j = 0; j < 8; ++j)
+            {
+                ring[(w + j) & (kRingSize - 1)] += values[j];
+                out[k + static_cast<int>(j)] = ring[(r + j) & (kRingSize - 1)];
+                ring[(r + j) & (kRingSize - 1)] = 0.0f;
+            }
+        }
         w = (w + 8) & (kRingSize - 1);
         ph = c7;
         run.increment = incs[7];
