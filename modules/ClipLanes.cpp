@@ -169,18 +169,48 @@ void ClipLanes::stepAhead(const float* in, float* out, int stride, int samples)
     const int width = wide ? 4 : 2;
     const int padded = (count + width - 1) / width * width;
     alignas(32) double x[kMaxAhead * S], y[kMaxAhead * S];
-    for (int j = 0; j < samples; ++j)
+    // A full group of eight, the common case, four lanes to a register in straight lines: the
+    // same float products and conversions as the plain float and double.
+    const bool eight = count == 8;
+    if (eight)
     {
-        for (int l = 0; l < count; ++l)
-            x[j * S + l] = static_cast<double>(in[j * stride + l] * up[l]);
-        for (int l = count; l < padded; ++l)
-            x[j * S + l] = a.in[l]; // the spare lanes keep what they hold, as in step
+        const __m128 up0 = _mm_loadu_ps(up), up1 = _mm_loadu_ps(up + 4);
+        for (int j = 0; j < samples; ++j)
+        {
+            const __m128 v0 = _mm_mul_ps(_mm_loadu_ps(in + j * stride), up0);
+            const __m128 v1 = _mm_mul_ps(_mm_loadu_ps(in + j * stride + 4), up1);
+            _mm_store_pd(x + j * S, _mm_cvtps_pd(v0));
+            _mm_store_pd(x + j * S + 2, _mm_cvtps_pd(_mm_movehl_ps(v0, v0)));
+            _mm_store_pd(x + j * S + 4, _mm_cvtps_pd(v1));
+            _mm_store_pd(x + j * S + 6, _mm_cvtps_pd(_mm_movehl_ps(v1, v1)));
+        }
     }
+    else
+        for (int j = 0; j < samples; ++j)
+        {
+            for (int l = 0; l < count; ++l)
+                x[j * S + l] = static_cast<double>(in[j * stride + l] * up[l]);
+            for (int l = count; l < padded; ++l)
+                x[j * S + l] = a.in[l]; // the spare lanes keep what they hold, as in step
+        }
     if (wide)
         clipAheadAvx2(a, x, y, samples, padded);
     else
         clipAheadSse2(a, x, y, samples, padded);
-    for (int j = 0; j < samples; ++j)
-        for (int l = 0; l < count; ++l)
-            out[j * stride + l] = static_cast<float>(y[j * S + l]) * down[l];
+    if (eight)
+    {
+        const __m128 down0 = _mm_loadu_ps(down), down1 = _mm_loadu_ps(down + 4);
+        for (int j = 0; j < samples; ++j)
+        {
+            const double* from = y + j * S;
+            const __m128 v0 = _mm_movelh_ps(_mm_cvtpd_ps(_mm_load_pd(from)), _mm_cvtpd_ps(_mm_load_pd(from + 2)));
+            const __m128 v1 = _mm_movelh_ps(_mm_cvtpd_ps(_mm_load_pd(from + 4)), _mm_cvtpd_ps(_mm_load_pd(from + 6)));
+            _mm_storeu_ps(out + j * stride, _mm_mul_ps(v0, down0));
+            _mm_storeu_ps(out + j * stride + 4, _mm_mul_ps(v1, down1));
+        }
+    }
+    else
+        for (int j = 0; j < samples; ++j)
+            for (int l = 0; l < count; ++l)
+                out[j * stride + l] = static_cast<float>(y[j * S + l]) * down[l];
 }
