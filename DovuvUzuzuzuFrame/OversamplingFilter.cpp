@@ -270,7 +270,8 @@ void OversamplingFilter::upsample_Interleave(float* out, const float* left, cons
     }
 }
 
-void OversamplingFilter::downsample_DeInterleave(float* left, float* right, float* in, int count, int factor)
+void OversamplingFilter::downsample_DeInterleave(float* left, float* right, float* in, int count, int factor,
+                                                 bool avx2)
 {
     if (count <= 0)
         return;
@@ -288,7 +289,12 @@ void OversamplingFilter::downsample_DeInterleave(float* left, float* right, floa
         int vectors = count * factor / 2;
         for (int j = stages - 1; j >= 0; --j)
         {
-            downStage(set, down_[j], in, vectors);
+#if defined(__x86_64__)
+            if (avx2)
+                OversamplingAvx2::downStage(set.a, down_[j], in, vectors);
+            else
+#endif
+                downStage(set, down_[j], in, vectors);
             vectors /= 2;
         }
         gain = 1.0f / static_cast<float>(factor);

@@ -37,8 +37,10 @@ public:
     void upsample_Interleave(float* out, const float* left, const float* right, int count, int factor);
 
     // Reads factor x count interleaved frames from `in` (overwritten as the work area) and
-    // writes `count` frames to the two outputs.
-    void downsample_DeInterleave(float* left, float* right, float* in, int count, int factor);
+    // writes `count` frames to the two outputs. avx2 (the caller's word that the processor
+    // has AVX2, as for the two-filter passes below) runs the same operations in AVX's
+    // three-operand forms: the same bits.
+    void downsample_DeInterleave(float* left, float* right, float* in, int count, int factor, bool avx2 = false);
 
     // Two mono signals down-sampled in one pass: each filter's left channel carries its
     // signal and its right channel stays silent, so `b`'s frames and its left lanes' state

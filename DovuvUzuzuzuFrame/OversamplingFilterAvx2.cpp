@@ -203,6 +203,57 @@ void upStageFromChannelsTwo(const Vec4* a, int sections, StageState& sa, float* 
         upFromChannelsTwo<OversamplingFilter::kMaxSections>(a, sa, dstA, leftA, rightA, sb, dstB, leftB, rightB, m);
 }
 
+void downStage(const Vec4* a, StageState& s, float* buf, int m)
+{
+    // The SSE2 stage's operations on 128-bit registers, two vectors a step: frame k is the
+    // path-0 result of vector k plus the path-1 result of vector k - 1, so vectors k and
+    // k + 1 give frames k and k + 1 in one addition, (path 0 of k, path 0 of k + 1) plus
+    // (carry, path 1 of k), with `last` holding the carry in its high two lanes. Both
+    // vectors are read before the two frames are written, below them.
+    __m128 y[OversamplingFilter::kMaxSections];
+    __m128 c[OversamplingFilter::kMaxSections];
+    for (int i = 0; i < OversamplingFilter::kMaxSections; ++i)
+    {
+        c[i] = _mm_loadu_ps(a[i].v);
+        y[i] = _mm_loadu_ps(s.y[i].v);
+    }
+    __m128 x1 = _mm_loadu_ps(s.x1.v);
+    const auto run = [&](__m128 x)
+    {
+        __m128 prevIn = x1;
+        x1 = x;
+        for (int i = 0; i < OversamplingFilter::kMaxSections; ++i)
+        {
+            const __m128 out = _mm_add_ps(_mm_mul_ps(c[i], _mm_sub_ps(x, y[i])), prevIn);
+            prevIn = y[i];
+            y[i] = out;
+            x = out;
+        }
+        return x;
+    };
+    __m128 last = _mm_movelh_ps(twoFloats(s.carry), twoFloats(s.carry));
+    int k = 0;
+    for (; k + 1 < m; k += 2)
+    {
+        const __m128 y0 = run(_mm_loadu_ps(buf + 4 * k));
+        const __m128 y1 = run(_mm_loadu_ps(buf + 4 * k + 4));
+        _mm_storeu_ps(buf + 2 * k, _mm_add_ps(_mm_shuffle_ps(y0, y1, _MM_SHUFFLE(1, 0, 1, 0)),
+                                              _mm_shuffle_ps(last, y0, _MM_SHUFFLE(3, 2, 3, 2))));
+        last = y1;
+    }
+    __m128 carry = _mm_movehl_ps(last, last);
+    if (k < m)
+    {
+        const __m128 yk = run(_mm_loadu_ps(buf + 4 * k));
+        storeTwoFloats(buf + 2 * k, _mm_add_ps(yk, carry));
+        carry = _mm_movehl_ps(yk, yk);
+    }
+    storeTwoFloats(s.carry, carry);
+    for (int i = 0; i < OversamplingFilter::kMaxSections; ++i)
+        _mm_storeu_ps(s.y[i].v, y[i]);
+    _mm_storeu_ps(s.x1.v, x1);
+}
+
 void downStageTwo(const Vec4* a, StageState& sa, float* bufA, StageState& sb, float* bufB, int m)
 {
     // Frame k of each filter: the path-0 result of its vector k plus the path-1 result of

@@ -23,6 +23,9 @@ void upStageFromChannelsTwo(const Vec4* a, int sections, StageState& sa, float* 
 void upTwoStagesFromChannelsTwo(const Vec4* a, StageState& sa0, StageState& sa1, float* dstA, const float* leftA,
                                 const float* rightA, StageState& sb0, StageState& sb1, float* dstB,
                                 const float* leftB, const float* rightB, int m);
-// The down stages always run the long chain (kMaxSections sections).
+// The down stages always run the long chain (kMaxSections sections). downStage is one
+// filter's stage on 128-bit registers: the SSE2 stage's operations in the three-operand
+// forms, which need no register copies.
+void downStage(const Vec4* a, StageState& s, float* buf, int m);
 void downStageTwo(const Vec4* a, StageState& sa, float* bufA, StageState& sb, float* bufB, int m);
 } // namespace OversamplingAvx2

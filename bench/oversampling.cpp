@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -84,3 +85,37 @@ BENCHMARK(BM_OversampleTwoVoices)
     ->Args({2, 1, 1})
     ->Args({4, 1, 1})
     ->Args({8, 1, 1});
+
+// One filter's down-sampling alone (an oscillator section's decimator), on SSE2 or AVX2
+// registers. The work area is refilled from the same frames before every call.
+static void BM_DecimateOne(benchmark::State& state)
+{
+    const int factor = static_cast<int>(state.range(0));
+    const bool avx2 = state.range(1) != 0 && OversamplingFilter::kAvx2Built && __builtin_cpu_supports("avx2");
+    if (state.range(1) != 0 && !avx2)
+    {
+        state.SkipWithError("no AVX2 on this processor");
+        return;
+    }
+    constexpr int kFrames = 64;
+    std::vector<float> frames(2 * factor * kFrames), work(frames.size()), ol(kFrames), orr(kFrames);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        frames[i] = std::sin(0.037f * static_cast<float>(i));
+    OversamplingFilter down;
+    for (auto _ : state)
+    {
+        std::copy(frames.begin(), frames.end(), work.begin());
+        down.downsample_DeInterleave(ol.data(), orr.data(), work.data(), kFrames, factor, avx2);
+        benchmark::DoNotOptimize(ol.data());
+    }
+    state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFrames,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DecimateOne)
+    ->ArgNames({"factor", "avx2"})
+    ->Args({2, 0})
+    ->Args({4, 0})
+    ->Args({8, 0})
+    ->Args({2, 1})
+    ->Args({4, 1})
+    ->Args({8, 1});

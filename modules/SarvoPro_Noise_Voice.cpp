@@ -9,6 +9,7 @@
 
 #include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "modules/SarvoPro_NoiseImpl.h"
+#include "modules/SvfCore.h"
 
 namespace
 {
@@ -443,7 +444,7 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
             pairs[2 * i] = accumulator[i];
             pairs[2 * i + 1] = 0.0f;
         }
-        oversampler.downsample_DeInterleave(output, white, pairs, count, static_cast<int>(d));
+        oversampler.downsample_DeInterleave(output, white, pairs, count, static_cast<int>(d), SvfCore::avx2InUse());
     }
     else if (d < 1.0f)
     {

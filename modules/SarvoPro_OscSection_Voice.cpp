@@ -955,6 +955,7 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
     {
         // Decimate even when a channel is not bound, so the decimator state stays continuous.
         float discard0[kMaxSlice], discard1[kMaxSlice];
-        decimator.downsample_DeInterleave(out0 ? out0 : discard0, out1 ? out1 : discard1, stream, n, N);
+        decimator.downsample_DeInterleave(out0 ? out0 : discard0, out1 ? out1 : discard1, stream, n, N,
+                                          SvfCore::avx2InUse());
     }
 }

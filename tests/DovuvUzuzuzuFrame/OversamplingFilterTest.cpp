@@ -232,7 +232,8 @@ std::vector<float> testSignal(int n, int at, float rate, float offset)
 
 // Filters stepped two in one pass (two voices' up-sampling, two voices' stereo or two mono
 // pairs' down-sampling) give each filter's own output and leave its state as its own call
-// would, on SSE2 and on AVX2 registers: calls together and alone alternate over one run,
+// would, on SSE2 and on AVX2 registers (the single filters' down-sampling between the
+// paired calls takes the same registers): calls together and alone alternate over one run,
 // with lengths that are not multiples of anything, for every factor and one the filter
 // does not have.
 class OversamplingFilterTwo : public ::testing::TestWithParam<bool>
@@ -296,7 +297,7 @@ TEST_P(OversamplingFilterTwo, TwoFiltersInOnePassGiveEachFiltersOwnBits)
             else
                 for (int v = 0; v < 2; ++v)
                     downTogether[v].downsample_DeInterleave(outGot[2 * v].data(), outGot[2 * v + 1].data(),
-                                                            workGot[v].data(), n, factor);
+                                                            workGot[v].data(), n, factor, avx2);
             for (int c = 0; c < 4; ++c)
                 EXPECT_TRUE(sameBits(outGot[c], outWant[c])) << "down, factor " << factor << " call of " << n;
 
@@ -329,7 +330,7 @@ TEST_P(OversamplingFilterTwo, TwoFiltersInOnePassGiveEachFiltersOwnBits)
             else
                 for (int c = 0; c < 4; ++c)
                     monoTogether[c].downsample_DeInterleave(monoGot[c].data(), spare.data(), work[c].data(), n,
-                                                            factor);
+                                                            factor, avx2);
             for (int c = 0; c < 4; ++c)
                 EXPECT_TRUE(sameBits(monoGot[c], monoWant[c])) << "mono pairs, factor " << factor << " call of " << n;
         }
