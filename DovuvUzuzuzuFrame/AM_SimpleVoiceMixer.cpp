@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <xmmintrin.h>
+
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "ObjectLibrary/AM_Name32.h"
@@ -430,30 +432,78 @@ void AM_SimpleVoiceMixer::render(std::int32_t* sliceStart, std::int32_t* sliceLe
     float level = st->level;
     float attack = st->attack;
     float depth = st->modDepth;
-    for (std::int32_t g = 0; g < groups; ++g)
+    const std::int32_t samples = 4 * groups;
+    if (attack < 1.0f)
     {
-        depth += depthStep;
-        const float target = (depth * mod[g] + 1.0f) * env[g];
-        const float levelStep = 0.25f * (target - level);
-        for (std::int32_t k = 4 * g; k < 4 * g + 4; ++k)
+        for (std::int32_t g = 0; g < groups; ++g)
         {
-            level += levelStep;
-            gainLeft += stepLeft;
-            gainRight += stepRight;
-            float a = level;
-            if (attack < 1.0f)
+            depth += depthStep;
+            const float target = (depth * mod[g] + 1.0f) * env[g];
+            const float levelStep = 0.25f * (target - level);
+            for (std::int32_t k = 4 * g; k < 4 * g + 4; ++k)
             {
-                attack = std::min(1.0f, attack + 1.0f / 64.0f);
-                a *= attack;
+                level += levelStep;
+                gainLeft += stepLeft;
+                gainRight += stepRight;
+                float a = level;
+                if (attack < 1.0f)
+                {
+                    attack = std::min(1.0f, attack + 1.0f / 64.0f);
+                    a *= attack;
+                }
+                // The input is taken and cleared before the sum is added, so an output pair that
+                // shares a channel with the input still receives the voice.
+                const float x0 = in0[k];
+                const float x1 = in1[k];
+                in0[k] = 0.0f;
+                in1[k] = 0.0f;
+                outL[k] += gainLeft * a * x0;
+                outR[k] += gainRight * a * x1;
             }
-            // The input is taken and cleared before the sum is added, so an output pair that
-            // shares a channel with the input still receives the voice.
-            const float x0 = in0[k];
-            const float x1 = in1[k];
-            in0[k] = 0.0f;
-            in1[k] = 0.0f;
-            outL[k] += gainLeft * a * x0;
-            outR[k] += gainRight * a * x1;
+        }
+    }
+    else
+    {
+        // Past the attack ramp: the level and the two gains ramp sample by sample as above (the
+        // level in every lane of one register, the gains side by side in another), their
+        // products go to a row, left and right of each sample in turn, and the row meets the
+        // signal four samples to a register. The channels are whole 64-sample rows at the same
+        // offset, so a sample only ever meets the same sample of a shared channel, and each one
+        // sees the steps above in their order.
+        alignas(16) float amps[128];
+        __m128 levels = _mm_set1_ps(level);
+        __m128 gains = _mm_setr_ps(gainLeft, gainRight, 0.0f, 0.0f);
+        const __m128 gainSteps = _mm_setr_ps(stepLeft, stepRight, 0.0f, 0.0f);
+        for (std::int32_t g = 0; g < groups; ++g)
+        {
+            depth += depthStep;
+            const float target = (depth * mod[g] + 1.0f) * env[g];
+            const __m128 levelStep = _mm_set1_ps(0.25f * (target - _mm_cvtss_f32(levels)));
+            float* at = amps + 8 * g;
+#pragma GCC unroll 4
+            for (std::int32_t j = 0; j < 4; ++j)
+            {
+                levels = _mm_add_ps(levels, levelStep);
+                gains = _mm_add_ps(gains, gainSteps);
+                _mm_storel_pi(reinterpret_cast<__m64*>(at + 2 * j), _mm_mul_ps(gains, levels));
+            }
+        }
+        level = _mm_cvtss_f32(levels);
+        gainLeft = _mm_cvtss_f32(gains);
+        gainRight = _mm_cvtss_f32(_mm_shuffle_ps(gains, gains, _MM_SHUFFLE(1, 1, 1, 1)));
+        const __m128 zero = _mm_setzero_ps();
+        for (std::int32_t k = 0; k < samples; k += 4)
+        {
+            const __m128 first = _mm_load_ps(amps + 2 * k);
+            const __m128 second = _mm_load_ps(amps + 2 * k + 4);
+            const __m128 ampLeft = _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 ampRight = _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1));
+            const __m128 x0 = _mm_loadu_ps(in0 + k);
+            const __m128 x1 = Inputs == 2 ? _mm_loadu_ps(in1 + k) : x0;
+            _mm_storeu_ps(in0 + k, zero);
+            if (Inputs == 2) _mm_storeu_ps(in1 + k, zero);
+            _mm_storeu_ps(outL + k, _mm_add_ps(_mm_loadu_ps(outL + k), _mm_mul_ps(ampLeft, x0)));
+            _mm_storeu_ps(outR + k, _mm_add_ps(_mm_loadu_ps(outR + k), _mm_mul_ps(ampRight, x1)));
         }
     }
     st->gainLeft = gainLeft;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
@@ -16,7 +17,7 @@ using Mixer = AM_SimpleVoiceMixer;
 class MixerRig
 {
 public:
-    MixerRig()
+    explicit MixerRig(std::int32_t mode = 1) : mixer(nullptr, "VCA: Amplifier", mode)
     {
         std::memset(&record, 0, sizeof record);
         record.sampleRate = 48000.0f;
@@ -64,7 +65,7 @@ public:
     AM_ProcessRecord record;
     std::vector<float> scratch = std::vector<float>(64 * 8, 0.0f);
     std::vector<float> sources = std::vector<float>(16 * 4, 0.0f);
-    Mixer mixer{nullptr, "VCA: Amplifier"};
+    Mixer mixer;
     Mixer::VoiceState state{};
     Mixer::ParameterBlock params{};
     CircuitModule entry{};
@@ -153,6 +154,65 @@ TEST(AM_SimpleVoiceMixer, OutputOnTheInputChannelKeepsTheVoice)
     rig.slice();
     EXPECT_NEAR(rig.scratch[63], 0.3f, 1e-5f);
     EXPECT_NEAR(rig.scratch[64 + 63], 0.0f, 1e-6f);
+}
+
+// Past the attack ramp the mixer runs its blocked loop; with the attack a hair below 1 it runs
+// the per-sample loop, which then differs only by a factor of exactly 1 on the first sample.
+// Both must give the same bits in every channel and the same state, with moving gains,
+// envelope and modulation, for any part of a slice, one or two inputs, and outputs that share
+// a channel with an input.
+TEST(AM_SimpleVoiceMixer, BlockedLoopGivesThePerSampleLoopsBits)
+{
+    struct Case
+    {
+        std::int32_t mode;
+        std::int32_t start;
+        std::int32_t length;
+        std::int32_t outputChannel;
+    };
+    const Case cases[] = {{1, 0, 4, 2}, {2, 0, 4, 2}, {1, 1, 2, 2}, {2, 3, 1, 2},
+                          {1, 0, 4, 0}, {2, 0, 4, 1}, {2, 1, 3, 0}};
+    for (const Case& c : cases)
+    {
+        MixerRig blocked(c.mode);
+        MixerRig perSample(c.mode);
+        for (MixerRig* rig : {&blocked, &perSample})
+        {
+            rig->params.outputChannel = c.outputChannel;
+            rig->params.modDepth = 40.0f;
+        }
+        for (std::int32_t slice = 0; slice < 6; ++slice)
+        {
+            for (MixerRig* rig : {&blocked, &perSample})
+            {
+                rig->params.pan = -60.0f + 25.0f * static_cast<float>(slice);
+                rig->params.volume = 30.0f + 7.0f * static_cast<float>(slice % 3);
+                rig->params.modDepth = 40.0f - 15.0f * static_cast<float>(slice);
+                for (std::int32_t i = 0; i < 16; ++i)
+                {
+                    rig->sources[16 + i] = 0.5f + 0.4f * std::sin(0.3f * static_cast<float>(i + 16 * slice));
+                    rig->sources[32 + i] = std::cos(0.7f * static_cast<float>(i + 16 * slice));
+                }
+                for (std::size_t i = 0; i < rig->scratch.size(); ++i)
+                    rig->scratch[i] = std::sin(0.013f * static_cast<float>(i) + static_cast<float>(slice));
+                std::int32_t start = c.start;
+                std::int32_t length = c.length;
+                if (rig == &perSample) rig->state.attack = std::nextafter(1.0f, 0.0f);
+                rig->entry.kernel(&start, &length, &rig->entry, &rig->record);
+                rig->record.subBlockCount += 4;
+            }
+            const std::string where = "mode " + std::to_string(c.mode) + " start " + std::to_string(c.start) +
+                                      " output " + std::to_string(c.outputChannel) + " slice " +
+                                      std::to_string(slice);
+            ASSERT_EQ(std::memcmp(blocked.scratch.data(), perSample.scratch.data(), sizeof(float) * blocked.scratch.size()),
+                      0)
+                << where;
+            EXPECT_EQ(blocked.state.gainLeft, perSample.state.gainLeft) << where;
+            EXPECT_EQ(blocked.state.gainRight, perSample.state.gainRight) << where;
+            EXPECT_EQ(blocked.state.level, perSample.state.level) << where;
+            EXPECT_EQ(blocked.state.modDepth, perSample.state.modDepth) << where;
+        }
+    }
 }
 
 TEST(AM_SimpleVoiceMixer, EnvelopeAndModulationScaleTheLevel)
