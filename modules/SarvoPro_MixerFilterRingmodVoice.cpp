@@ -562,38 +562,75 @@ void SarvoPro_MixerFilterRingmodVoice::sectionNotes(SliceRun& run, int j)
 }
 
 void SarvoPro_MixerFilterRingmodVoice::groupSectionNotes(SarvoPro_MixerFilterRingmodVoice* const* voices,
-                                                         SliceRun* runs, int count, int j, bool first, float* lastRr)
+                                                         SliceRun* runs, int count, std::uint32_t due,
+                                                         const float* n, const float* rr, const float* spread,
+                                                         bool first, float* lastRr)
 {
     using NetF = SliceRun::NetF;
-    // Voice v's high-pass note at v, its cutoff note at count + v.
-    alignas(32) float notes[2 * kNetworkLanes] = {};
-    alignas(32) float w[2 * kNetworkLanes], clamped[2 * kNetworkLanes];
-    std::uint32_t due = 0;
-    for (int v = 0; v < count; ++v)
-    {
-        SliceRun& run = runs[v];
-        const NewtonNotes n = newtonNotes(run, j);
-        if (!n.update) continue;
-        due |= 1u << v;
-        notes[v] = n.h;
-        notes[count + v] = run.n;
-        // q follows from the resonance alone, and the other per-section values stay for the
-        // slice: the same resonance (bit for bit) finds nothing changed.
-        if (first || std::bit_cast<std::uint32_t>(run.rr) != std::bit_cast<std::uint32_t>(lastRr[v]))
-        {
-            storeSectionQ(run.stages, n.qH, n.qL, run.fQ.v);
-            voices[v]->travellerF.setSections(run.fQ, run.fBlend, run.fOffset, run.fGain, run.fTilt);
-            lastRr[v] = run.rr;
-        }
-    }
     if (due == 0) return;
-    NetF::tuneLanes(notes, voices[0]->travellerF.fs, w, clamped, 2 * count);
-    for (; due != 0; due &= due - 1u)
+    // The voices in whole registers of four: the lanes past the last voice are worked out
+    // and not used. Voice v's high-pass note at v, its cutoff note at S + v.
+    const int S = (count + 3) & ~3;
+    alignas(32) float notes[2 * kNetworkLanes] = {}, w[2 * kNetworkLanes], clamped[2 * kNetworkLanes];
+    // q follows from the resonance alone, and the other per-section values stay for the
+    // slice: the same resonance (bit for bit) finds nothing changed.
+    std::uint32_t resonant = 0;
+    for (int v = 0; v < S; v += 4)
     {
-        const int v = __builtin_ctz(due);
-        NetF& net = voices[v]->travellerF;
-        storeSectionLanes(runs[v].stages, w[v], w[count + v], net.w.v);
-        storeSectionLanes(runs[v].stages, clamped[v], clamped[count + v], net.lastNote.v);
+        const __m128 note = _mm_load_ps(n + v);
+        // newtonNotes' high-pass note, 18 + (n - 30) spread.
+        _mm_store_ps(notes + v, _mm_add_ps(_mm_set1_ps(18.0f),
+                                           _mm_mul_ps(_mm_sub_ps(note, _mm_set1_ps(30.0f)), _mm_load_ps(spread + v))));
+        _mm_store_ps(notes + S + v, note);
+        const __m128i same = _mm_cmpeq_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(rr + v)),
+                                             _mm_load_si128(reinterpret_cast<const __m128i*>(lastRr + v)));
+        resonant |= static_cast<std::uint32_t>(~_mm_movemask_ps(_mm_castsi128_ps(same)) & 15) << v;
+    }
+    for (std::uint32_t moved = (first ? ~0u : resonant) & due; moved != 0; moved &= moved - 1u)
+    {
+        const int v = __builtin_ctz(moved);
+        SliceRun& run = runs[v];
+        storeSectionQ(run.stages, 0.5f * rr[v] + 0.1875f, 0.75f * rr[v], run.fQ.v);
+        voices[v]->travellerF.setSections(run.fQ, run.fBlend, run.fOffset, run.fGain, run.fTilt);
+        lastRr[v] = rr[v];
+    }
+    NetF::tuneLanes(notes, voices[0]->travellerF.fs, w, clamped, 2 * S);
+    // Each voice's lanes, as storeSectionLanes puts them: two stages' (h, h, n, n), three
+    // stages' (h, h, h, n); the group's voices have one stages setting.
+    const bool two = runs[0].stages == 1;
+    const auto spreadLanes = [two](const float* high, const float* cut, __m128* lanes)
+    {
+        const __m128 h = _mm_load_ps(high), c = _mm_load_ps(cut);
+        const __m128 lo = _mm_unpacklo_ps(h, c), hi = _mm_unpackhi_ps(h, c); // h0 c0 h1 c1, h2 c2 h3 c3
+        if (two)
+        {
+            lanes[0] = _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(1, 1, 0, 0));
+            lanes[1] = _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(3, 3, 2, 2));
+            lanes[2] = _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(1, 1, 0, 0));
+            lanes[3] = _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(3, 3, 2, 2));
+        }
+        else
+        {
+            lanes[0] = _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(1, 0, 0, 0));
+            lanes[1] = _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(3, 2, 2, 2));
+            lanes[2] = _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(1, 0, 0, 0));
+            lanes[3] = _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(3, 2, 2, 2));
+        }
+    };
+    for (int v = 0; v < S; v += 4)
+    {
+        const std::uint32_t here = (due >> v) & 15u;
+        if (here == 0) continue;
+        __m128 wLanes[4], noteLanes[4];
+        spreadLanes(w + v, w + S + v, wLanes);
+        spreadLanes(clamped + v, clamped + S + v, noteLanes);
+        for (int k = 0; k < 4; ++k)
+        {
+            if (!(here & (1u << k))) continue;
+            NetF& net = voices[v + k]->travellerF;
+            _mm_store_ps(net.w.v, wLanes[k]);
+            _mm_store_ps(net.lastNote.v, noteLanes[k]);
+        }
     }
 }
 
@@ -901,7 +938,38 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
     bool oneRate = true;
     for (int v = 1; v < count; ++v)
         oneRate = oneRate && pair[v]->travellerF.fs == pair[0]->travellerF.fs;
-    alignas(16) float lastRr[kNetworkLanes] = {};
+    // The lanes' values in whole registers of four (the lanes past the last voice hold
+    // zeros, or what the front works out of them, and are never written back).
+    constexpr int L = kNetworkLanes;
+    const int S = (count + 3) & ~3;
+    // The voices share one stages setting (sharesNetwork); the tuning of the notes in one
+    // pass relies on it.
+    const int stages = runs[0].stages;
+    bool oneStages = true;
+    for (int v = 1; v < count; ++v)
+        oneStages = oneStages && runs[v].stages == stages;
+    const bool tuneTogether = oneRate && oneStages;
+    alignas(16) float inGain[L] = {}, outGain[L] = {};
+    // The sections' input lanes that take the middle node's input (the high-pass ones).
+    __m128 highPass[L];
+    std::uint32_t fmLanes = 0; // bit v: voice v's notes move every sample (filter FM)
+    const std::uint32_t allLanes = (1u << count) - 1u;
+    // Each voice's sections' last output, its prevF, kept here for the slice; the
+    // iterations its solves took.
+    NetF::Vec end[L], middle[L], out[L];
+    std::int32_t iterations[L] = {}, mostIterations[L] = {};
+    for (int v = 0; v < count; ++v)
+    {
+        inGain[v] = runs[v].inGain;
+        outGain[v] = runs[v].outGain;
+        highPass[v] = _mm_castsi128_ps(runs[v].stages == 1 ? _mm_setr_epi32(-1, -1, 0, 0)
+                                                           : _mm_setr_epi32(-1, -1, -1, 0));
+        if (runs[v].fmDepth != 0.0f) fmLanes |= 1u << v;
+        _mm_store_ps(out[v].v, _mm_loadu_ps(pair[v]->prevF));
+    }
+    alignas(16) float lastRr[L] = {};
+    // The voices' notes, resonances, spreads and mixes where the front does not hold them.
+    alignas(16) float ownN[L] = {}, ownRr[L] = {}, ownSpread[L] = {}, ownMix[L] = {};
     const int N = runs[0].N, F = runs[0].F;
     int os = 0;
     for (int g = 0; g < N / kModStep; ++g)
@@ -917,7 +985,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
         }
         for (int j = 0; j < kModStep * F; ++j, ++os)
         {
-            float mix[kNetworkLanes];
+            const float *mix = ownMix, *n = ownN, *rr = ownRr, *spread = ownSpread;
             if (sideBySide)
             {
                 if (wide)
@@ -929,18 +997,19 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                     mixFilterFrontAvx2(front);
                 else
                     mixFilterFrontSse2(front, registers);
-                for (int v = 0; v < count; ++v)
-                {
-                    // What mixSample leaves for the network's input and the sections' notes.
-                    SliceRun& run = runs[v];
-                    SarvoPro_MixerFilterRingmodVoice& voice = *pair[v];
-                    run.rr = front.rrOut[v];
-                    run.spreadValue = front.cur[kSpread][v];
-                    run.n = front.nOut[v];
-                    voice.filteredFeedback = front.feedbackOut[v];
-                    voice.smoothers[kFeedback].current = front.cur[kFeedback][v];
-                    mix[v] = front.mixOut[v];
-                }
+                // The voices' feedback, filtered feedback and ramps stay in the front until
+                // storeFront; what mixSample leaves for the sections' notes is read from it.
+                mix = front.mixOut;
+                n = front.nOut;
+                rr = front.rrOut;
+                spread = front.cur[kSpread];
+                if (!tuneTogether || stages == 2)
+                    for (int v = 0; v < count; ++v)
+                    {
+                        runs[v].rr = rr[v];
+                        runs[v].spreadValue = spread[v];
+                        runs[v].n = n[v];
+                    }
                 // newtonFeedback of every voice, four lanes to a register.
                 alignas(16) float feedback[kNetworkLanes];
                 for (int v = 0; v < count; v += 4)
@@ -955,25 +1024,44 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
             else
                 for (int v = 0; v < count; ++v)
                 {
-                    mix[v] = pair[v]->mixSample(runs[v], os);
+                    SliceRun& run = runs[v];
+                    ownMix[v] = pair[v]->mixSample(run, os);
+                    ownN[v] = run.n;
+                    ownRr[v] = run.rr;
+                    ownSpread[v] = run.spreadValue;
                     feedbackClips.setInput(v, pair[v]->newtonFeedback());
                 }
             // The sections' coefficients need only the notes: the networks whose notes moved
             // are tuned together before the feedback clippers, whose chain their chains overlap.
-            if (oneRate)
-                groupSectionNotes(pair, runs, count, j, os == 0, lastRr);
+            if (tuneTogether)
+                groupSectionNotes(pair, runs, count, (j & 3) == 0 ? allLanes : fmLanes, n, rr, spread, os == 0,
+                                  lastRr);
             else
                 for (int v = 0; v < count; ++v)
                     pair[v]->sectionNotes(runs[v], j);
             feedbackClips.step();
-            NetF::Vec end[kNetworkLanes], middle[kNetworkLanes], out[kNetworkLanes];
+            // newtonInput of every voice: the taps, and the input from the mix and the
+            // clipped feedback.
+            alignas(16) float clippedFeedback[L] = {}, x[L];
+            feedbackClips.outputs(0, clippedFeedback, count);
+            for (int b = 0; b < S; b += 4)
+            {
+                const __m128 m = _mm_load_ps(mix + b);
+                const __m128 sum = _mm_add_ps(m, _mm_load_ps(clippedFeedback + b));
+                _mm_store_ps(front.tapMixFeedback + b, m);
+                _mm_store_ps(front.tapMix + b, sum);
+                _mm_store_ps(x + b, _mm_mul_ps(sum, _mm_load_ps(inGain + b)));
+            }
+            // sectionInputs of every voice: lane l's input is x for the first section and
+            // the previous output of section l - 1 for the others; high-pass sections take it
+            // at the middle node, low-pass ones at both ends.
             for (int v = 0; v < count; ++v)
             {
-                SarvoPro_MixerFilterRingmodVoice& voice = *pair[v];
-                const float x = voice.newtonInput(runs[v], mix[v], feedbackClips.output(v));
-                front.tapMix[v] = voice.tapMixer;
-                front.tapMixFeedback[v] = voice.tapMixerFeedback;
-                voice.sectionInputs(runs[v], x, end[v], middle[v]);
+                const __m128 previous = _mm_load_ps(out[v].v);
+                const __m128 in =
+                    _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(previous), 4)), _mm_set_ss(x[v]));
+                _mm_store_ps(end[v].v, _mm_andnot_ps(highPass[v], in));
+                _mm_store_ps(middle[v].v, _mm_and_ps(highPass[v], in));
             }
             for (int h = 0; h < kPairs; ++h)
             {
@@ -996,26 +1084,63 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                 else if (inHalf[h] == 1)
                     out[a] = pair[a]->travellerF.solve(end[a], middle[a]);
             }
-            float y[kNetworkLanes];
+            // sectionOutput of every voice (its count of the solve, and the last section's
+            // output), then the output gain; three stages' double-precision sections follow
+            // each voice's pair.
+            alignas(16) float y[L] = {}, clippedOut[L] = {};
             for (int v = 0; v < count; ++v)
             {
-                // Three stages: the double-precision sections follow each voice's pair.
-                const float f = pair[v]->sectionOutput(out[v]);
-                y[v] = (runs[v].stages == 2 ? pair[v]->doubleSections(runs[v], 0.0f, j) : f) * runs[v].outGain;
-                outputClips.setInput(v, y[v]);
+                const std::int32_t it = pair[v]->travellerF.iterations;
+                iterations[v] += it;
+                mostIterations[v] = it > mostIterations[v] ? it : mostIterations[v];
+                y[v] = out[v][3];
             }
+            if (stages == 2 || !oneStages)
+                for (int v = 0; v < count; ++v)
+                {
+                    if (runs[v].stages != 2) continue;
+                    _mm_storeu_ps(pair[v]->prevF, _mm_load_ps(out[v].v));
+                    y[v] = pair[v]->doubleSections(runs[v], 0.0f, j);
+                }
+            for (int b = 0; b < S; b += 4)
+                _mm_store_ps(y + b, _mm_mul_ps(_mm_load_ps(y + b), _mm_load_ps(outGain + b)));
+            outputClips.setInputs(0, y, count);
             outputClips.step();
-            for (int v = 0; v < count; ++v)
+            outputClips.outputs(0, clippedOut, count);
+            // endSample of every voice: the output goes into the left channel of its
+            // down-sampler's input, the right channel stays silent.
+            const int at = 2 * os;
+            for (int b = 0; b < S; b += 4)
             {
-                pair[v]->endSample(runs[v], os, y[v], 0.6f * outputClips.output(v));
-                front.prevOut[v] = y[v];
+                _mm_store_ps(front.prevOut + b, _mm_load_ps(y + b));
+                const __m128 result = _mm_mul_ps(_mm_set1_ps(0.6f), _mm_load_ps(clippedOut + b));
+                const __m128 lo = _mm_unpacklo_ps(result, _mm_setzero_ps());
+                const __m128 hi = _mm_unpackhi_ps(result, _mm_setzero_ps());
+                _mm_storel_pi(reinterpret_cast<__m64*>(runs[b].down + at), lo);
+                if (b + 1 < count) _mm_storeh_pi(reinterpret_cast<__m64*>(runs[b + 1].down + at), lo);
+                if (b + 2 < count) _mm_storel_pi(reinterpret_cast<__m64*>(runs[b + 2].down + at), hi);
+                if (b + 3 < count) _mm_storeh_pi(reinterpret_cast<__m64*>(runs[b + 3].down + at), hi);
             }
+            if (!sideBySide)
+                for (int v = 0; v < count; ++v)
+                {
+                    // mixSample reads the taps and the output back in the next sample.
+                    SarvoPro_MixerFilterRingmodVoice& voice = *pair[v];
+                    voice.tapMixerFeedback = front.tapMixFeedback[v];
+                    voice.tapMixer = front.tapMix[v];
+                    voice.prevFilterOut = y[v];
+                }
         }
     }
     for (int v = 0; v < count; ++v)
     {
-        feedbackClips.setHistoryTo(v, pair[v]->clipFeedback);
-        outputClips.setHistoryTo(v, pair[v]->clipMain);
+        SarvoPro_MixerFilterRingmodVoice& voice = *pair[v];
+        voice.iterationSum += iterations[v];
+        voice.iterationMax = mostIterations[v] > voice.iterationMax ? mostIterations[v] : voice.iterationMax;
+        voice.solveCount += os;
+        _mm_storeu_ps(voice.prevF, _mm_load_ps(out[v].v));
+        feedbackClips.setHistoryTo(v, voice.clipFeedback);
+        outputClips.setHistoryTo(v, voice.clipMain);
     }
     if (sideBySide) storeFront(front, pair, count);
     endSlices(pair, runs, count);

@@ -239,13 +239,16 @@ private:
     float newtonInput(SliceRun& run, float mix, float clippedFeedback);
     // The single-precision sections' coefficients of sample j where its notes moved.
     void sectionNotes(SliceRun& run, int j);
-    // sectionNotes of a Newton group's voices: each voice's sections take two notes (the
-    // high-pass sections' and the cutoff), and those of all the voices whose notes moved are
-    // tuned in one pass, each note once. The per-section values are looked at again only
-    // where the resonance moved since the voice's last look in the slice (lastRr; every voice
-    // looks when first).
-    static void groupSectionNotes(SarvoPro_MixerFilterRingmodVoice* const* voices, SliceRun* runs, int count, int j,
-                                  bool first, float* lastRr);
+    // sectionNotes of a Newton group's voices (of one stages setting and one rate), for the
+    // voices whose notes are due (bit v: voice v): each voice's sections take two notes (the
+    // high-pass sections' and the cutoff), and those of all of them are tuned in one pass,
+    // each note once. The cutoff notes, resonances and spreads come in lanes (lane v is voice
+    // v), 16-byte aligned arrays of count rounded up to four values. The per-section values
+    // are looked at again only where the resonance moved since the voice's last look in the
+    // slice (lastRr, aligned likewise; every voice looks when first).
+    static void groupSectionNotes(SarvoPro_MixerFilterRingmodVoice* const* voices, SliceRun* runs, int count,
+                                  std::uint32_t due, const float* n, const float* rr, const float* spread, bool first,
+                                  float* lastRr);
     // Their inputs, x for the first section (after sectionNotes).
     void sectionInputs(SliceRun& run, float x, TravellerNetwork<float, 4>::Vec& v, TravellerNetwork<float, 4>::Vec& m);
     float sectionOutput(const TravellerNetwork<float, 4>::Vec& o);
