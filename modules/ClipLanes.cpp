@@ -30,6 +30,19 @@ static ClipMath::LogParts<D2, D2> logParts(D2 x)
     const __m128d kd = _mm_cvtepi32_pd(_mm_shuffle_epi32(k, _MM_SHUFFLE(3, 1, 2, 0)));
     return {D2(_mm_castsi128_pd(scaled)) - D2(1.0), D2(kd), D2(_mm_castsi128_pd(edge))};
 }
+
+// The silent shortcut's bit tests: every lane of a, b and c is a zero of either sign.
+static bool allZeros(D2 a, D2 b, D2 c)
+{
+    const __m128i bits = _mm_castpd_si128(_mm_or_pd(_mm_or_pd(a.v, b.v), c.v));
+    const __m128i magnitude = _mm_slli_epi64(bits, 1); // the sign shifted out
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(magnitude, _mm_setzero_si128())) == 0xffff;
+}
+
+static D2 andBits(D2 a, D2 b)
+{
+    return _mm_and_pd(a.v, b.v);
+}
 } // namespace SvfSimd
 
 using SvfSimd::D2;

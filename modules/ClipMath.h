@@ -9,7 +9,9 @@
 //
 // A register type V supplies +, -, *, /, V(double), abs, less, lessEqual, greater, equal,
 // select, anyLane, allLanes, laneBits (bit q set where lane q of a comparison holds) and logParts (the exponent split, the only integer work) next to
-// its type, where argument-dependent lookup finds them.
+// its type, where argument-dependent lookup finds them. The register lanes' silent shortcut
+// also takes allZeros (every lane of three registers a zero of either sign) and andBits (the
+// bitwise AND of two registers).
 
 #include <bit>
 #include <cmath>
@@ -294,15 +296,14 @@ void stepLanes(LaneArrays& a, int count, double minStep)
         // A register whose input and last two inputs are all zero (a clipper fed silence,
         // or lanes at rest) takes both midpoint formulas on the linear path: antialiasedStep
         // reduced to what it computes there, the same operations in the same order.
+        // With zeros of either sign in, (x2 + x)/2, (m2 + x)/2 is -0 exactly where x2 and x
+        // both are (the AND of their bits), x^3/6 is x and 0.5 m1 m1 is +0.
         const V zero(0.0);
-        const auto silent = select(select(equal(x, zero), equal(h.x1, zero), zero), equal(h.x2, zero), zero);
-        if (minStep > 0.0 && allLanes(select(silent, lessEqual(zero, c), zero)))
+        if (minStep > 0.0 && allZeros(x, h.x1, h.x2) && allLanes(lessEqual(zero, c)))
         {
-            const V m1 = (h.x1 + x) * V(0.5);
-            const V m2 = (h.x2 + x) * V(0.5);
-            (((m2 + x) * V(0.5))).store(a.out + i);
-            (x * x * x / V(6.0)).store(a.P + i);
-            (V(0.5) * m1 * m1).store(a.D + i);
+            andBits(h.x2, x).store(a.out + i);
+            x.store(a.P + i);
+            zero.store(a.D + i);
             h.x1.store(a.x2 + i);
             x.store(a.x1 + i);
             continue;
@@ -418,20 +419,18 @@ void stepLanesAhead(LaneArrays& a, const double* x, double* y, int samples, int 
     for (int i = 0; i < count; i += W)
     {
         const V c = V::load(a.c + i), zero(0.0);
+        const bool canRest = minStep > 0.0 && allLanes(lessEqual(zero, c));
         History<V> h{V::load(a.x1 + i), V::load(a.x2 + i), V::load(a.P + i), V::load(a.D + i)};
         for (int j = 0; j < samples; ++j)
         {
             const int at = j * S + i;
             const V xs = V::load(x + at);
             // The silent register's shortcut of stepLanes.
-            const auto silent = select(select(equal(xs, zero), equal(h.x1, zero), zero), equal(h.x2, zero), zero);
-            if (minStep > 0.0 && allLanes(select(silent, lessEqual(zero, c), zero)))
+            if (canRest && allZeros(xs, h.x1, h.x2))
             {
-                const V m1 = (h.x1 + xs) * V(0.5);
-                const V m2 = (h.x2 + xs) * V(0.5);
-                ((m2 + xs) * V(0.5)).store(y + at);
-                h.P = xs * xs * xs / V(6.0);
-                h.D = V(0.5) * m1 * m1;
+                andBits(h.x2, xs).store(y + at);
+                h.P = xs;
+                h.D = zero;
                 h.x2 = h.x1;
                 h.x1 = xs;
                 continue;

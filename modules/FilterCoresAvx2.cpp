@@ -187,6 +187,16 @@ int laneBits(D4 m)
 {
     return _mm256_movemask_pd(m.v);
 }
+// Every lane of a, b and c a zero of either sign: no bit but the signs set.
+bool allZeros(D4 a, D4 b, D4 c)
+{
+    const __m256i bits = _mm256_castpd_si256(_mm256_or_pd(_mm256_or_pd(a.v, b.v), c.v));
+    return _mm256_testz_si256(bits, _mm256_set1_epi64x(0x7fffffffffffffffLL)) != 0;
+}
+D4 andBits(D4 a, D4 b)
+{
+    return _mm256_and_pd(a.v, b.v);
+}
 
 ClipMath::LogParts<D4, D4> logParts(D4 x)
 {

@@ -125,7 +125,8 @@ TEST_F(RegisterPaths, LanesClipAsEachClipperAlone)
         const float t = static_cast<float>(i);
         const float amplitude = 0.3f + 0.7f * static_cast<float>(lane % 5);
         if (lane == 2 && i > 1500) return 0.0f;                   // silent beside the others
-        if (i % 97 < 9) return 0.25f * static_cast<float>(lane); // held: the midpoint formulas
+        // held: the midpoint formulas; lane 0 holds zeros of either sign (the silent shortcut)
+        if (i % 97 < 9) return lane == 0 && i % 2 ? -0.0f : 0.25f * static_cast<float>(lane);
         if (i % 211 == 0) return lane % 2 ? 40.0f : -40.0f;     // a jump far into the bend
         return amplitude * std::sin(0.031f * t * static_cast<float>(1 + lane % 3)) + 0.01f * std::sin(1.7f * t);
     };
@@ -177,7 +178,7 @@ TEST_F(RegisterPaths, LanesSteppedAheadClipAsSampleBySample)
     {
         const float t = static_cast<float>(i);
         if (lane == 2 && i > 1500) return 0.0f;
-        if (i % 97 < 9) return 0.25f * static_cast<float>(lane);
+        if (i % 97 < 9) return lane == 0 && i % 2 ? -0.0f : 0.25f * static_cast<float>(lane);
         if (i % 211 == 0) return lane % 2 ? 40.0f : -40.0f;
         if (lane == 1 && i == 2500) return INFINITY;
         if (lane == 4 && i == 2600) return NAN;
