@@ -111,7 +111,20 @@ void downStage(const CoefficientSet& set, StageState& s, float* buf, int m)
 {
     Chain<OversamplingFilter::kMaxSections> chain(set, s);
     __m128 carry = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s.carry)));
-    for (int k = 0; k < m; ++k)
+    // Two vectors a step: frames k and k + 1 are (path 0 of k, path 0 of k + 1) plus
+    // (carry, path 1 of k), added and stored at once below the vectors already read.
+    __m128 last = _mm_movelh_ps(carry, carry);
+    int k = 0;
+    for (; k + 1 < m; k += 2)
+    {
+        const __m128 y0 = chain.run(_mm_loadu_ps(buf + 4 * k));
+        const __m128 y1 = chain.run(_mm_loadu_ps(buf + 4 * k + 4));
+        _mm_storeu_ps(buf + 2 * k, _mm_add_ps(_mm_shuffle_ps(y0, y1, _MM_SHUFFLE(1, 0, 1, 0)),
+                                              _mm_shuffle_ps(last, y0, _MM_SHUFFLE(3, 2, 3, 2))));
+        last = y1;
+    }
+    carry = _mm_movehl_ps(last, last);
+    for (; k < m; ++k)
     {
         const __m128 y = chain.run(_mm_loadu_ps(buf + 4 * k));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(buf + 2 * k), _mm_castps_si128(_mm_add_ps(y, carry)));
