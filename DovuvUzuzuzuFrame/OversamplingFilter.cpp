@@ -75,6 +75,11 @@ struct Chain
     }
 };
 
+inline __m128 twoFloats(const float* p)
+{
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
 // One frame (L, R) widened into a vector (L, R, L, R).
 inline __m128 widen(const float* frame)
 {
@@ -174,7 +179,26 @@ void upTwoStagesFromChannelsTwo(const CoefficientSet& set, StageState& sa0, Stag
                                 float* dstB, const float* leftB, const float* rightB, int m)
 {
     Chain<2> a0(set, sa0), a1(set, sa1), b0(set, sb0), b1(set, sb1);
-    for (int k = 0; k < m; ++k)
+    // Two frames of each filter a step, read from two-float loads of the channels.
+    int k = 0;
+    for (; k + 1 < m; k += 2)
+    {
+        const __m128 framesA = _mm_unpacklo_ps(twoFloats(leftA + k), twoFloats(rightA + k));
+        const __m128 framesB = _mm_unpacklo_ps(twoFloats(leftB + k), twoFloats(rightB + k));
+        const __m128 yA0 = a0.run(_mm_movelh_ps(framesA, framesA));
+        const __m128 yB0 = b0.run(_mm_movelh_ps(framesB, framesB));
+        _mm_storeu_ps(dstA + 8 * k, a1.run(_mm_movelh_ps(yA0, yA0)));
+        _mm_storeu_ps(dstB + 8 * k, b1.run(_mm_movelh_ps(yB0, yB0)));
+        _mm_storeu_ps(dstA + 8 * k + 4, a1.run(_mm_movehl_ps(yA0, yA0)));
+        _mm_storeu_ps(dstB + 8 * k + 4, b1.run(_mm_movehl_ps(yB0, yB0)));
+        const __m128 yA1 = a0.run(_mm_movehl_ps(framesA, framesA));
+        const __m128 yB1 = b0.run(_mm_movehl_ps(framesB, framesB));
+        _mm_storeu_ps(dstA + 8 * k + 8, a1.run(_mm_movelh_ps(yA1, yA1)));
+        _mm_storeu_ps(dstB + 8 * k + 8, b1.run(_mm_movelh_ps(yB1, yB1)));
+        _mm_storeu_ps(dstA + 8 * k + 12, a1.run(_mm_movehl_ps(yA1, yA1)));
+        _mm_storeu_ps(dstB + 8 * k + 12, b1.run(_mm_movehl_ps(yB1, yB1)));
+    }
+    for (; k < m; ++k)
     {
         const __m128 yA = a0.run(_mm_setr_ps(leftA[k], rightA[k], leftA[k], rightA[k]));
         const __m128 yB = b0.run(_mm_setr_ps(leftB[k], rightB[k], leftB[k], rightB[k]));
@@ -194,7 +218,25 @@ void downStageTwo(const CoefficientSet& set, StageState& sa, float* bufA, StageS
     Chain<OversamplingFilter::kMaxSections> a(set, sa), b(set, sb);
     __m128 carryA = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sa.carry)));
     __m128 carryB = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sb.carry)));
-    for (int k = 0; k < m; ++k)
+    // Two vectors of each filter a step, as downStage takes them.
+    __m128 lastA = _mm_movelh_ps(carryA, carryA), lastB = _mm_movelh_ps(carryB, carryB);
+    int k = 0;
+    for (; k + 1 < m; k += 2)
+    {
+        const __m128 yA0 = a.run(_mm_loadu_ps(bufA + 4 * k));
+        const __m128 yB0 = b.run(_mm_loadu_ps(bufB + 4 * k));
+        const __m128 yA1 = a.run(_mm_loadu_ps(bufA + 4 * k + 4));
+        const __m128 yB1 = b.run(_mm_loadu_ps(bufB + 4 * k + 4));
+        _mm_storeu_ps(bufA + 2 * k, _mm_add_ps(_mm_shuffle_ps(yA0, yA1, _MM_SHUFFLE(1, 0, 1, 0)),
+                                               _mm_shuffle_ps(lastA, yA0, _MM_SHUFFLE(3, 2, 3, 2))));
+        _mm_storeu_ps(bufB + 2 * k, _mm_add_ps(_mm_shuffle_ps(yB0, yB1, _MM_SHUFFLE(1, 0, 1, 0)),
+                                               _mm_shuffle_ps(lastB, yB0, _MM_SHUFFLE(3, 2, 3, 2))));
+        lastA = yA1;
+        lastB = yB1;
+    }
+    carryA = _mm_movehl_ps(lastA, lastA);
+    carryB = _mm_movehl_ps(lastB, lastB);
+    for (; k < m; ++k)
     {
         const __m128 yA = a.run(_mm_loadu_ps(bufA + 4 * k));
         const __m128 yB = b.run(_mm_loadu_ps(bufB + 4 * k));
