@@ -359,7 +359,14 @@ void stepLanesAhead(LaneArrays& a, const double* x, double* y, int samples, int 
                     if (m & (1 << q)) lane[m][count[m]++] = q;
         }
     } kPacking;
-    int n = 0, registers = 0;
+    // The lanes whose threshold is not lane 0's (bit q of register r for lane r W + q): while
+    // none of them bends, the bending lanes share one set of threshold terms (the clippers of
+    // a group mostly take the same threshold), and only their inputs are packed.
+    int odd[S / W] = {};
+    const auto firstThreshold = std::bit_cast<std::uint64_t>(a.c[0]);
+    for (int l = 1; l < count; ++l)
+        odd[l / W] |= (std::bit_cast<std::uint64_t>(a.c[l]) != firstThreshold) << (l % W);
+    int n = 0, registers = 0, oddBending = 0;
     for (int j = 0; j < samples; ++j)
         for (int i = 0; i < count; i += W)
         {
@@ -373,6 +380,7 @@ void stepLanesAhead(LaneArrays& a, const double* x, double* y, int samples, int 
             n += kPacking.count[bends];
             bending[registers] = at;
             registers += bends != 0;
+            oddBending |= bends & odd[i / W];
         }
     // Where most lanes of the bending registers bend, packing them saves too little to pay
     // for moving them: those registers take the branch in place, as stepLanes does.
@@ -391,27 +399,43 @@ void stepLanesAhead(LaneArrays& a, const double* x, double* y, int samples, int 
         n = 0;
     }
     // Their inputs and threshold terms side by side; the last register's spare lanes take zero
-    // input and threshold, and what they give is dropped.
+    // input (and zero threshold, or the shared one), and what they give is dropped.
     alignas(32) double px[kMost + W], pc[kMost + W], pSlope[kMost + W], pCube[kMost + W], pOffset[kMost + W],
         pg[kMost + W];
-    for (int k = 0; k < n; ++k)
+    const auto bent = [](V xs, const ThresholdTerms<V>& t)
     {
-        const int l = from[k] % S;
-        px[k] = x[from[k]];
-        pc[k] = a.c[l];
-        pSlope[k] = a.slope[l];
-        pCube[k] = a.cube[l];
-        pOffset[k] = a.offset[l];
-    }
-    for (int k = n; k % W != 0; ++k)
-        px[k] = pc[k] = pSlope[k] = pCube[k] = pOffset[k] = 0.0;
-    for (int k = 0; k < n; k += W)
-    {
-        const V xs = V::load(px + k), c = V::load(pc + k);
         const V u = abs(xs);
-        const V d = u - c;
-        const ThresholdTerms<V> t{c, V::load(pSlope + k), V::load(pCube + k), V::load(pOffset + k)};
-        (signOf(xs) * bentSecondAntiderivative(u, d, logOf(d * d + V(3.0)), atanOf(d / V(kSqrt3)), t)).store(pg + k);
+        const V d = u - t.c;
+        return signOf(xs) * bentSecondAntiderivative(u, d, logOf(d * d + V(3.0)), atanOf(d / V(kSqrt3)), t);
+    };
+    if (oddBending == 0)
+    {
+        for (int k = 0; k < n; ++k)
+            px[k] = x[from[k]];
+        for (int k = n; k % W != 0; ++k)
+            px[k] = 0.0;
+        const ThresholdTerms<V> t{V(a.c[0]), V(a.slope[0]), V(a.cube[0]), V(a.offset[0])};
+        for (int k = 0; k < n; k += W)
+            bent(V::load(px + k), t).store(pg + k);
+    }
+    else
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            const int l = from[k] % S;
+            px[k] = x[from[k]];
+            pc[k] = a.c[l];
+            pSlope[k] = a.slope[l];
+            pCube[k] = a.cube[l];
+            pOffset[k] = a.offset[l];
+        }
+        for (int k = n; k % W != 0; ++k)
+            px[k] = pc[k] = pSlope[k] = pCube[k] = pOffset[k] = 0.0;
+        for (int k = 0; k < n; k += W)
+        {
+            const ThresholdTerms<V> t{V::load(pc + k), V::load(pSlope + k), V::load(pCube + k), V::load(pOffset + k)};
+            bent(V::load(px + k), t).store(pg + k);
+        }
     }
     for (int k = 0; k < n; ++k)
         g[from[k]] = pg[k];

@@ -169,9 +169,9 @@ TEST_F(RegisterPaths, LanesClipAsEachClipperAlone)
 }
 // Clippers stepped many samples at a time (stepAhead, the bending lanes of all the samples
 // packed together) give the bits of the same clippers stepped one sample at a time, on both
-// register paths, for every count of lanes, a register started part way, runs of any length,
-// and inputs that bend in one lane at a time or in all, hold still, jump, sit at zero, and
-// turn infinite or NaN.
+// register paths, for every count of lanes, a register started part way or one threshold for
+// every lane, runs of any length, and inputs that bend in one lane at a time or in all, hold
+// still, jump, sit at zero, and turn infinite or NaN.
 TEST_F(RegisterPaths, LanesSteppedAheadClipAsSampleBySample)
 {
     const auto signal = [](int lane, int i)
@@ -193,51 +193,56 @@ TEST_F(RegisterPaths, LanesSteppedAheadClipAsSampleBySample)
         SvfCore::chooseAvx2(avx2);
         for (int count : {1, 2, 3, 5, 8, 13, 16})
             for (int run : {1, 3, 4, 16})
-            {
-                std::vector<VariClip<ADAA2>> clips(count);
-                ClipLanes plain, ahead;
-                for (int l = 0; l < count; ++l)
+                // Alternating thresholds with a register started part way, or one threshold for
+                // every lane (a group's clippers, whose bending lanes share their terms).
+                for (bool oneThreshold : {false, true})
                 {
-                    if (count <= 8 && l == (count + 1) / 2)
+                    std::vector<VariClip<ADAA2>> clips(count);
+                    ClipLanes plain, ahead;
+                    for (int l = 0; l < count; ++l)
                     {
-                        plain.startRegister();
-                        ahead.startRegister();
+                        if (!oneThreshold && count <= 8 && l == (count + 1) / 2)
+                        {
+                            plain.startRegister();
+                            ahead.startRegister();
+                        }
+                        const bool second = !oneThreshold && l % 2;
+                        const float level = second ? 2.0f : 1.0f, threshold = second ? 0.75f : 0.5f;
+                        plain.add(clips[l], level, threshold);
+                        ahead.add(clips[l], level, threshold);
                     }
-                    const float level = l % 2 ? 2.0f : 1.0f, threshold = l % 2 ? 0.75f : 0.5f;
-                    plain.add(clips[l], level, threshold);
-                    ahead.add(clips[l], level, threshold);
-                }
-                const int size = plain.size();
-                float in[ClipLanes::kMaxAhead][kStride] = {}, want[ClipLanes::kMaxAhead][kStride] = {},
-                      got[ClipLanes::kMaxAhead][kStride] = {};
-                for (int i = 0; i + run <= 3000; i += run)
-                {
-                    for (int j = 0; j < run; ++j)
+                    const int size = plain.size();
+                    float in[ClipLanes::kMaxAhead][kStride] = {}, want[ClipLanes::kMaxAhead][kStride] = {},
+                          got[ClipLanes::kMaxAhead][kStride] = {};
+                    for (int i = 0; i + run <= 3000; i += run)
                     {
-                        for (int l = 0; l < size; ++l)
-                            in[j][l] = signal(l, i + j);
-                        plain.setInputs(0, in[j], size);
-                        plain.step();
-                        plain.outputs(0, want[j], size);
+                        for (int j = 0; j < run; ++j)
+                        {
+                            for (int l = 0; l < size; ++l)
+                                in[j][l] = signal(l, i + j);
+                            plain.setInputs(0, in[j], size);
+                            plain.step();
+                            plain.outputs(0, want[j], size);
+                        }
+                        ahead.stepAhead(in[0], got[0], kStride, run);
+                        for (int j = 0; j < run; ++j)
+                            for (int l = 0; l < size; ++l)
+                                ASSERT_TRUE(sameBits(got[j][l], want[j][l]))
+                                    << "avx2 " << avx2 << " count " << count << " run " << run << " one threshold "
+                                    << oneThreshold << " lane " << l << " sample " << i + j << " " << got[j][l]
+                                    << " " << want[j][l];
                     }
-                    ahead.stepAhead(in[0], got[0], kStride, run);
-                    for (int j = 0; j < run; ++j)
-                        for (int l = 0; l < size; ++l)
-                            ASSERT_TRUE(sameBits(got[j][l], want[j][l]))
-                                << "avx2 " << avx2 << " count " << count << " run " << run << " lane " << l
-                                << " sample " << i + j << " " << got[j][l] << " " << want[j][l];
+                    for (int l = 0; l < size; ++l)
+                    {
+                        VariClip<ADAA2> a, b;
+                        plain.setHistoryTo(l, a);
+                        ahead.setHistoryTo(l, b);
+                        const ClipMath::History<double> ha = a.history(), hb = b.history();
+                        EXPECT_TRUE(sameBits(ha.x1, hb.x1) && sameBits(ha.x2, hb.x2) && sameBits(ha.P, hb.P) &&
+                                    sameBits(ha.D, hb.D))
+                            << avx2 << " " << count << " " << run << " " << oneThreshold << " " << l;
+                    }
                 }
-                for (int l = 0; l < size; ++l)
-                {
-                    VariClip<ADAA2> a, b;
-                    plain.setHistoryTo(l, a);
-                    ahead.setHistoryTo(l, b);
-                    const ClipMath::History<double> ha = a.history(), hb = b.history();
-                    EXPECT_TRUE(sameBits(ha.x1, hb.x1) && sameBits(ha.x2, hb.x2) && sameBits(ha.P, hb.P) &&
-                                sameBits(ha.D, hb.D))
-                        << avx2 << " " << count << " " << run << " " << l;
-                }
-            }
     }
 }
 // Lanes at rest fed zeros of either sign (a feedback held at zero) step to the bits step gives
