@@ -250,11 +250,26 @@ bool anyNonFinite(F8 a, F8 b, F8 c, F8 d)
     const __m256 any = _mm256_or_ps(_mm256_or_ps((a * zero).v, (b * zero).v), _mm256_or_ps((c * zero).v, (d * zero).v));
     return _mm256_movemask_ps(_mm256_cmp_ps(any, any, _CMP_UNORD_Q)) != 0;
 }
-// The SSE2 form's exponent scaling (TravellerNewton.h) on eight lanes.
-F8 addExponent(F8 p, F8 sum, F8 magic)
+// The SSE2 form's exponent scaling (TravellerNewton.h, roundedExponent) on eight lanes:
+// sum's bits shifted are those of sum less magic shifted.
+__m256i roundedExponent(__m256 sum)
 {
-    const __m256i n = _mm256_sub_epi32(_mm256_castps_si256(sum.v), _mm256_castps_si256(magic.v));
-    return _mm256_castsi256_ps(_mm256_add_epi32(_mm256_castps_si256(p.v), _mm256_slli_epi32(n, 23)));
+    return _mm256_slli_epi32(_mm256_castps_si256(sum), 23);
+}
+F8 addExponent(F8 p, F8 sum, F8)
+{
+    return _mm256_castsi256_ps(_mm256_add_epi32(_mm256_castps_si256(p.v), roundedExponent(sum.v)));
+}
+// fastExp with that scaling, for the network's iterations: the same value in every lane.
+F8 networkExp(F8 z)
+{
+    const __m256 magic = _mm256_set1_ps(SvfMath::kRoundMagic);
+    const F8 w = clamp(z * F8(1.44269502f), F8(-126.0f), F8(127.0f));
+    const __m256 sum = _mm256_add_ps(_mm256_sub_ps(w.v, _mm256_set1_ps(0.5f)), magic);
+    const F8 f = w - F8(_mm256_sub_ps(sum, magic));
+    const F8 p =
+        (((F8(0.0136962803f) * f + F8(0.0517539121f)) * f + F8(0.241545498f)) * f + F8(0.69300431f)) * f + F8(1.0f);
+    return _mm256_castsi256_ps(_mm256_add_epi32(_mm256_castps_si256(p.v), roundedExponent(sum)));
 }
 } // namespace
 

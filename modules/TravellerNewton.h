@@ -8,6 +8,8 @@
 // arithmetic operators, and (found by argument-dependent lookup) fastExp, fastTanhNet,
 // clamp, max, abs and anyGreater, each equal to SvfSimd's forms lane by lane.
 
+#include <bit>
+#include <cstdint>
 #include <type_traits>
 
 #include "modules/SvfMath.h"
@@ -100,6 +102,17 @@ inline constexpr NewtonPairConstants kNewtonPair = {
     {0.000234439343f, 0.000234439343f, 0.000234439343f, 0.000234439343f},
 };
 
+// The rounded exponent n of exp2's sum = (w - 0.5) + magic, moved into a float's exponent
+// field: the bits of sum less those of magic are n, and n << 23 is the field. magic's low
+// nine bits are zero, so they drop out of the shift: sum's bits shifted give the same word
+// with one operation less.
+static_assert((std::bit_cast<std::uint32_t>(SvfMath::kRoundMagic) & 0x1ffu) == 0);
+static_assert(kNewtonPair.magic[0] == SvfMath::kRoundMagic);
+inline __m128i roundedExponent(__m128 sum)
+{
+    return _mm_slli_epi32(_mm_castps_si128(sum), 23);
+}
+
 // SvfSimd's fastExp and fastTanhNet on a pair of registers, the same operations in the same
 // order lane by lane, with their constants from kNewtonPair.
 namespace NewtonPairMath
@@ -124,10 +137,9 @@ inline SvfSimd::F4 exp(SvfSimd::F4 z)
     const NewtonPairConstants& c = constants();
     const F4 w = clamp(z * k(c.log2e), k(c.expLow), k(c.expHigh));
     const __m128 sum = _mm_add_ps(_mm_sub_ps(w.v, k(c.half).v), k(c.magic).v);
-    const __m128i n = _mm_sub_epi32(_mm_castps_si128(sum), _mm_castps_si128(k(c.magic).v));
     const F4 f = w - F4(_mm_sub_ps(sum, k(c.magic).v));
     const F4 p = (((k(c.exp4) * f + k(c.exp3)) * f + k(c.exp2)) * f + k(c.exp1)) * f + k(c.one);
-    return _mm_castsi128_ps(_mm_add_epi32(_mm_castps_si128(p.v), _mm_slli_epi32(n, 23)));
+    return _mm_castsi128_ps(_mm_add_epi32(_mm_castps_si128(p.v), roundedExponent(sum)));
 }
 
 inline SvfSimd::F4 tanh(SvfSimd::F4 v)
@@ -203,6 +215,16 @@ struct NetworkNewton
             a.i = W * NewtonPairMath::exp(p1 - p2);
             a.o = W * NewtonPairMath::exp(p2 - p3);
             a.qq = W * NewtonPairMath::exp(p3 - d);
+        }
+        else if constexpr (requires(R r) { networkExp(r); })
+        {
+            // Registers with an exp of the network's own (eight lanes on AVX): fastExp's
+            // operations with the exponent's shorter scaling (roundedExponent).
+            a.t = fastTanhNet(Bv * p2 + C0v);
+            a.ga = W * networkExp(c - p1);
+            a.i = W * networkExp(p1 - p2);
+            a.o = W * networkExp(p2 - p3);
+            a.qq = W * networkExp(p3 - d);
         }
         else
         {
@@ -520,11 +542,10 @@ struct NetworkPairStep
 };
 
 // exp2Cubic's scaling by the rounded exponent, lane by lane: the bits of p plus those of
-// sum less those of magic, shifted into the exponent field.
-inline SvfSimd::F4 addExponent(SvfSimd::F4 p, SvfSimd::F4 sum, SvfSimd::F4 magic)
+// sum less those of magic, shifted into the exponent field (roundedExponent).
+inline SvfSimd::F4 addExponent(SvfSimd::F4 p, SvfSimd::F4 sum, SvfSimd::F4)
 {
-    const __m128i n = _mm_sub_epi32(_mm_castps_si128(sum.v), _mm_castps_si128(magic.v));
-    return _mm_castsi128_ps(_mm_add_epi32(_mm_castps_si128(p.v), _mm_slli_epi32(n, 23)));
+    return _mm_castsi128_ps(_mm_add_epi32(_mm_castps_si128(p.v), roundedExponent(sum.v)));
 }
 inline SvfSimd::F4x2 addExponent(SvfSimd::F4x2 p, SvfSimd::F4x2 sum, SvfSimd::F4x2 magic)
 {
