@@ -333,10 +333,12 @@ inline int iterateNewton(NetworkNewton<R, T>& s, int maxIterations, T maxStep, f
 
 // The iterations of two independent states x and y in one loop, so that one's latency chain
 // fills the other's: each runs exactly the iterations iterateNewton would give it (its own
-// count in results[0], results[1]) and ends with the same values.
+// count in results[0], results[1]) and ends with the same values. Inlined into its callers:
+// as a call of its own it took both states through memory, the caller storing them and the
+// loop copying them to its own frame.
 template <class R, class T>
-inline void iterateNewtonPair(NetworkNewton<R, T>& x, float toleranceX, NetworkNewton<R, T>& y, float toleranceY,
-                              int maxIterations, T maxStep, int* results)
+[[gnu::always_inline]] inline void iterateNewtonPair(NetworkNewton<R, T>& x, float toleranceX, NetworkNewton<R, T>& y,
+                                                     float toleranceY, int maxIterations, T maxStep, int* results)
 {
     int resultX = maxIterations + 1, resultY = maxIterations + 1;
     int it = 1;
