@@ -170,17 +170,30 @@ AM_ParameterProcessor::SlotRecord* AM_VintageMod::applyRecords(SlotRecord* recor
                                                                 bool& changed)
 {
     // The drift modulators' records mostly follow each other in a list: each one's slot runs
-    // here as its applySlot would run it, without a call per record.
+    // here as its applySlot would run it, without a call per record. The voice is the same for
+    // every record, and so, mostly, is the knob: its voice is looked up again only where a
+    // record's modulator answers to another knob.
+    const std::int32_t v = clampVoice(stateIndex);
+    const VintageKnobImpl* knobOwner = nullptr;
+    const VintageKnob_Voice* knob = nullptr;
+    std::int32_t count = applied;
     SlotRecord* r = record;
     do
     {
         auto* mod = static_cast<AM_VintageMod*>(r->owner);
-        if (mod->runSlot(r->targetModule, r->slotIndex, sourcePosition, processedBlock,
-                         [&](float* value) { return mod->amountFor(stateIndex, sources, value); }))
-            changed = true;
-        ++applied;
+        if (mod->vintageKnob != knobOwner)
+        {
+            knobOwner = mod->vintageKnob;
+            knob = knobOwner ? knobOwner->knobVoice(v) : nullptr;
+        }
+        // runSlot answers true whatever it did.
+        mod->runSlot(r->targetModule, r->slotIndex, sourcePosition, processedBlock,
+                     [&](float* value) { return mod->amountAt(v, knob, sources, value); });
+        ++count;
         r = r->nextInList;
-    } while (r && r->targetModule && applied < kMaxListRecords && r->owner && r->owner->recordRunner() == &kRunner);
+    } while (r && r->targetModule && count < kMaxListRecords && r->owner && r->owner->recordRunner() == &kRunner);
+    applied = count;
+    changed = true;
     return r;
 }
 
@@ -212,14 +225,19 @@ float AM_VintageMod::computeModulation(AM_AudioObject*, std::int32_t stateIndex,
 
 float AM_VintageMod::amountFor(std::int32_t stateIndex, AM_ProcessRecord* sources, const float* targetValue)
 {
+    const std::int32_t v = clampVoice(stateIndex);
+    return amountAt(v, vintageKnob ? vintageKnob->knobVoice(v) : nullptr, sources, targetValue);
+}
+
+float AM_VintageMod::amountAt(std::int32_t v, const VintageKnob_Voice* knob, AM_ProcessRecord* sources,
+                              const float* targetValue)
+{
     const Parameters& p = parameters();
     const AM_ParamInfo* target = slots[0].targetInfo;
     if (p.active == 0 || !target) return 0.0f;
     if (skipAtMinimum && targetValue && *targetValue == target->minValue) return 0.0f;
-    const std::int32_t v = clampVoice(stateIndex);
     const float span = (target->maxValue - target->minValue) * std::clamp(p.range, 0.0f, 100.0f) * 0.01f;
 
-    const VintageKnob_Voice* knob = vintageKnob ? vintageKnob->knobVoice(v) : nullptr;
     const std::int32_t mode = vintageKnob ? (knob ? knob->mode : 1) : 1;
     if (mode == 0)
         currentOffset[v] = span * voiceOffset[v];

@@ -14,6 +14,7 @@
 #include "DovuvUzuzuzuFrame/AM_ParameterProcessor.h"
 
 class VintageKnobImpl;
+class VintageKnob_Voice;
 
 class AM_VintageMod final : public AM_ParameterProcessor
 {
@@ -103,6 +104,10 @@ private:
     // computeModulation's amount; the slot run asks it directly.
     [[gnu::always_inline]] inline float amountFor(std::int32_t stateIndex, AM_ProcessRecord* sources,
                                                   const float* targetValue);
+    // The amount for voice v (already clamped), with the knob's figures of that voice (null
+    // where the knob has none).
+    [[gnu::always_inline]] inline float amountAt(std::int32_t v, const VintageKnob_Voice* knob,
+                                                 AM_ProcessRecord* sources, const float* targetValue);
     const Parameters& parameters() const;
     Parameters ownParameters{1, -1, 0.0f}; // before the engine assigns the block
 };

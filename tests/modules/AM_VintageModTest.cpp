@@ -350,37 +350,54 @@ TEST(AM_VintageMod, ListWalkEqualsApplyingEachRecord)
                             "dddddddddddddddddddddddddddddddddddddddd", "ddddddddddddddddddddddddddddddoddddd"};
     for (const char* shape : shapes)
         for (std::int32_t mode : {VintageKnobImpl::kDrift, VintageKnobImpl::kVoiceOffsets})
-        {
-            SCOPED_TRACE(testing::Message() << shape << " mode " << mode);
-            KnobRig knob(4);
-            knob.set(1, 80.0f, 2, mode);
-            ListRig walked(shape, knob), each(shape, knob);
-            for (std::int32_t position = 0; position < 6; ++position)
+            for (bool mixedKnobs : {false, true})
             {
-                const std::int32_t voice = position % 3;
-                const bool changed = AM_ParameterProcessor::applyList(walked.first, voice, position, &walked.record,
-                                                                      walked.target.cells);
-                bool expected = false;
-                auto* r = each.first;
-                for (std::int32_t n = 0; r && r->targetModule && n < AM_ParameterProcessor::kMaxListRecords;
-                     ++n, r = r->nextInList)
-                    if (r->owner && r->owner->applySlot(r, voice, position, &each.record, each.target.cells, 0))
-                        expected = true;
-                EXPECT_EQ(changed, expected);
-                for (std::int32_t i = 0; i < 16; ++i)
-                    EXPECT_EQ(bits(walked.target.cells[i]), bits(each.target.cells[i])) << "cell " << i;
-                for (std::size_t m = 0; m < walked.mods.size(); ++m)
+                SCOPED_TRACE(testing::Message()
+                             << shape << " mode " << mode << " mixed knobs " << mixedKnobs);
+                KnobRig knob(4);
+                knob.set(1, 80.0f, 2, mode);
+                // Mixed: the modulators answer in turn to this knob, to none and to a knob in the
+                // other mode with three voices (the fourth voice has no figures there).
+                KnobRig otherKnob(3);
+                otherKnob.set(1, 60.0f, 1,
+                              mode == VintageKnobImpl::kDrift ? VintageKnobImpl::kVoiceOffsets
+                                                              : VintageKnobImpl::kDrift);
+                ListRig walked(shape, knob), each(shape, knob);
+                if (mixedKnobs)
+                    for (ListRig* rig : {&walked, &each})
+                        for (std::size_t m = 0; m < rig->mods.size(); ++m)
+                            rig->mods[m]->vintageKnob = m % 3 == 0   ? &knob.knob
+                                                        : m % 3 == 1 ? nullptr
+                                                                     : &otherKnob.knob;
+                for (std::int32_t position = 0; position < 8; ++position)
                 {
-                    const AM_VintageMod& a = *walked.mods[m];
-                    const AM_VintageMod& b = *each.mods[m];
-                    EXPECT_EQ(bits(a.getSavedValue(0)), bits(b.getSavedValue(0))) << "modulator " << m;
-                    EXPECT_EQ(bits(a.getLastAmount(0)), bits(b.getLastAmount(0))) << "modulator " << m;
-                    EXPECT_EQ(a.isRestorePending(0), b.isRestorePending(0)) << "modulator " << m;
-                    EXPECT_EQ(bits(a.walkPhase[voice]), bits(b.walkPhase[voice])) << "modulator " << m;
-                    EXPECT_EQ(bits(a.currentOffset[voice]), bits(b.currentOffset[voice])) << "modulator " << m;
+                    const std::int32_t voice = position % 4;
+                    const bool changed = AM_ParameterProcessor::applyList(
+                        walked.first, voice, position, &walked.record, walked.target.cells);
+                    bool expected = false;
+                    auto* r = each.first;
+                    for (std::int32_t n = 0;
+                         r && r->targetModule && n < AM_ParameterProcessor::kMaxListRecords;
+                         ++n, r = r->nextInList)
+                        if (r->owner &&
+                            r->owner->applySlot(r, voice, position, &each.record, each.target.cells, 0))
+                            expected = true;
+                    EXPECT_EQ(changed, expected);
+                    for (std::int32_t i = 0; i < 16; ++i)
+                        EXPECT_EQ(bits(walked.target.cells[i]), bits(each.target.cells[i])) << "cell " << i;
+                    for (std::size_t m = 0; m < walked.mods.size(); ++m)
+                    {
+                        const AM_VintageMod& a = *walked.mods[m];
+                        const AM_VintageMod& b = *each.mods[m];
+                        EXPECT_EQ(bits(a.getSavedValue(0)), bits(b.getSavedValue(0))) << "modulator " << m;
+                        EXPECT_EQ(bits(a.getLastAmount(0)), bits(b.getLastAmount(0))) << "modulator " << m;
+                        EXPECT_EQ(a.isRestorePending(0), b.isRestorePending(0)) << "modulator " << m;
+                        EXPECT_EQ(bits(a.walkPhase[voice]), bits(b.walkPhase[voice])) << "modulator " << m;
+                        EXPECT_EQ(bits(a.currentOffset[voice]), bits(b.currentOffset[voice]))
+                            << "modulator " << m;
+                    }
+                    EXPECT_EQ(walked.others.seen, each.others.seen);
                 }
-                EXPECT_EQ(walked.others.seen, each.others.seen);
+                EXPECT_NE(bits(walked.target.cells[0]), bits(10.0f)); // the walk did move the cells
             }
-            EXPECT_NE(bits(walked.target.cells[0]), bits(10.0f)); // the walk did move the cells
-        }
 }
