@@ -1381,7 +1381,7 @@ template <unsigned M>
             run.increment = inc;
             for (int q = 0; q < 4; ++q)
                 run.start[q] = at[0][q];
-            const int done = fastRunAvx2(run, rg, frequencies + k, widths + k, out + k, count - k);
+            const int done = fastRunAvx2<M>(run, rg, frequencies + k, widths + k, out + k, count - k);
             if (done > 0)
             {
                 ph = run.phase;

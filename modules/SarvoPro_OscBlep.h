@@ -232,6 +232,8 @@ private:
         float amplitude[4];
         bool on[4];
     };
+    // kWaveforms: the components it computes, as heardRun's (kAnyWaveform: those `run.on` names).
+    template <unsigned kWaveforms>
     static int fastRunAvx2(FastRun& run, float* ring, const float* frequencies, const float* widths,
                            float* out, int count);
     // Corrections for a step from phase a over `wraps` wraps to phase b at `speed` cycles

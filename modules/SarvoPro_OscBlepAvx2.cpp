@@ -126,6 +126,7 @@ inline __m256 startsOf(__m256 ends, float carried)
 }
 } // namespace
 
+template <unsigned M>
 int SarvoPro_OscBlep::fastRunAvx2(FastRun& run, float* ring, const float* frequencies, const float* widths,
                                   float* out, int count)
 {
@@ -136,6 +137,9 @@ int SarvoPro_OscBlep::fastRunAvx2(FastRun& run, float* ring, const float* freque
         kSaw,
         kPulse
     };
+    // A component's bit in the set is 1 << its position; the set of any components tests the
+    // levels the caller found.
+    auto on = [&](int q) { return M == kAnyWaveform ? run.on[q] : ((M >> q) & 1u) != 0; };
     constexpr std::uint32_t kLast = kRingSize - 8;
     const __m256 zero = _mm256_setzero_ps();
     const __m256 one = _mm256_set1_ps(1.0f), minusOne = _mm256_set1_ps(-1.0f), two = _mm256_set1_ps(2.0f);
@@ -143,8 +147,17 @@ int SarvoPro_OscBlep::fastRunAvx2(FastRun& run, float* ring, const float* freque
     const __m256 direction = _mm256_set1_ps(run.direction);
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
     const __m256i zeroI = _mm256_setzero_si256();
+    const __m256i later = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
     float ph = run.phase;
     std::uint32_t w = run.writeIndex;
+    // Each component's positions and the widths of the last block kept, one lane on
+    // ([e7, e0, ..., e6]): lane 0 is where the next block's first step starts.
+    __m256 turned[4];
+    for (int q = 0; q < 4; ++q)
+        turned[q] = _mm256_set1_ps(run.start[q]);
+    __m256 turnedWidths = _mm256_set1_ps(run.previousWidth);
+    // The lanes [previous e7, e0, ..., e6] from this block's ends, turned one lane on.
+    auto startsFrom = [](__m256 turnedEnds, __m256 previous) { return _mm256_blend_ps(turnedEnds, previous, 1); };
     int k = 0;
     for (; k + 8 <= count; k += 8)
     {
@@ -170,31 +183,33 @@ int SarvoPro_OscBlep::fastRunAvx2(FastRun& run, float* ring, const float* freque
         const __m256 w8 = _mm256_loadu_ps(widths + k);
         __m256 value = zero, crossed = zero;
         __m256 ends[4] = {zero, zero, zero, zero};
-        if (run.on[kSine])
+        if (on(kSine))
         {
             const __m256 u = fracLanes(_mm256_add_ps(b, _mm256_set1_ps(run.offset[kSine])));
-            ends[kSine] = u;
+            ends[kSine] = _mm256_permutevar8x32_ps(u, later);
             value =
                 _mm256_add_ps(value, _mm256_mul_ps(_mm256_set1_ps(run.amplitude[kSine]), polySineLanes(u)));
         }
-        if (run.on[kSaw])
+        if (on(kSaw))
         {
             const __m256 u = fracLanes(_mm256_add_ps(b, _mm256_set1_ps(run.offset[kSaw])));
-            const __m256 u0 = startsOf(u, run.start[kSaw]);
-            ends[kSaw] = u;
+            ends[kSaw] = _mm256_permutevar8x32_ps(u, later);
+            const __m256 u0 = startsFrom(ends[kSaw], turned[kSaw]);
             const __m256i n = gridWrapsLanes(u0, u, distance);
             crossed = _mm256_or_ps(crossed,
                                    _mm256_and_ps(moving, _mm256_castsi256_ps(_mm256_cmpgt_epi32(n, zeroI))));
             value = _mm256_add_ps(value, _mm256_mul_ps(_mm256_set1_ps(run.amplitude[kSaw]),
                                                        _mm256_sub_ps(_mm256_mul_ps(two, u), one)));
         }
-        if (run.on[kPulse])
+        __m256 widthsTurned = zero;
+        if (on(kPulse))
         {
             const __m256 u = fracLanes(_mm256_add_ps(b, _mm256_set1_ps(run.offset[kPulse])));
-            const __m256 u0 = startsOf(u, run.start[kPulse]);
-            ends[kPulse] = u;
+            ends[kPulse] = _mm256_permutevar8x32_ps(u, later);
+            const __m256 u0 = startsFrom(ends[kPulse], turned[kPulse]);
             const __m256i n = gridWrapsLanes(u0, u, distance);
-            const __m256 before = startsOf(w8, run.previousWidth);
+            widthsTurned = _mm256_permutevar8x32_ps(w8, later);
+            const __m256 before = startsFrom(widthsTurned, turnedWidths);
             const __m256 edge =
                 _mm256_xor_ps(_mm256_cmp_ps(before, u0, _CMP_GT_OQ), _mm256_cmp_ps(w8, u, _CMP_GT_OQ));
             crossed =
@@ -204,11 +219,11 @@ int SarvoPro_OscBlep::fastRunAvx2(FastRun& run, float* ring, const float* freque
             value = _mm256_add_ps(
                 value, _mm256_mul_ps(_mm256_set1_ps(run.amplitude[kPulse]), _mm256_sub_ps(level, shift)));
         }
-        if (run.on[kTriangle])
+        if (on(kTriangle))
         {
             const __m256 u = fracLanes(_mm256_add_ps(b, _mm256_set1_ps(run.offset[kTriangle])));
-            const __m256 u0 = startsOf(u, run.start[kTriangle]);
-            ends[kTriangle] = u;
+            ends[kTriangle] = _mm256_permutevar8x32_ps(u, later);
+            const __m256 u0 = startsFrom(ends[kTriangle], turned[kTriangle]);
             const __m256i n = gridWrapsLanes(u0, u, distance);
             const __m256i h0 = _mm256_cvttps_epi32(_mm256_mul_ps(two, u0));
             const __m256i h1 = _mm256_cvttps_epi32(_mm256_mul_ps(two, u));
@@ -253,11 +268,16 @@ int SarvoPro_OscBlep::fastRunAvx2(FastRun& run, float* ring, const float* freque
         w = (w + 8) & (kRingSize - 1);
         ph = c7;
         run.increment = incs[7];
-        run.previousWidth = widths[k + 7];
-        const __m256i last = _mm256_set1_epi32(7);
         for (int q = 0; q < 4; ++q)
-            if (run.on[q]) run.start[q] = _mm256_cvtss_f32(_mm256_permutevar8x32_ps(ends[q], last));
+            if (on(q)) turned[q] = ends[q];
+        if (on(kPulse))
+            turnedWidths = widthsTurned;
+        else
+            run.previousWidth = widths[k + 7];
     }
+    for (int q = 0; q < 4; ++q)
+        if (on(q)) run.start[q] = _mm256_cvtss_f32(turned[q]);
+    if (on(kPulse)) run.previousWidth = _mm256_cvtss_f32(turnedWidths);
     run.phase = ph;
     run.writeIndex = w;
     return k;
@@ -278,8 +298,21 @@ int SarvoPro_OscBlep::fmIncrementsAvx2(const float*, const float*, float, const 
 
 // Only the x86-64 build compiles this file with AVX2, and only there can the AVX2 path be
 // chosen: elsewhere no step is taken here and the blocks of four take them all.
+template <unsigned M>
 int SarvoPro_OscBlep::fastRunAvx2(FastRun&, float*, const float*, const float*, float*, int)
 {
     return 0;
 }
 #endif
+
+// The sets of components the rows have code for (see forSoundingWaveforms).
+template int SarvoPro_OscBlep::fastRunAvx2<0>(FastRun&, float*, const float*, const float*, float*, int);
+template int SarvoPro_OscBlep::fastRunAvx2<1>(FastRun&, float*, const float*, const float*, float*, int);
+template int SarvoPro_OscBlep::fastRunAvx2<2>(FastRun&, float*, const float*, const float*, float*, int);
+template int SarvoPro_OscBlep::fastRunAvx2<4>(FastRun&, float*, const float*, const float*, float*, int);
+template int SarvoPro_OscBlep::fastRunAvx2<8>(FastRun&, float*, const float*, const float*, float*, int);
+template int SarvoPro_OscBlep::fastRunAvx2<3>(FastRun&, float*, const float*, const float*, float*, int);
+template int SarvoPro_OscBlep::fastRunAvx2<6>(FastRun&, float*, const float*, const float*, float*, int);
+template int SarvoPro_OscBlep::fastRunAvx2<12>(FastRun&, float*, const float*, const float*, float*, int);
+template int SarvoPro_OscBlep::fastRunAvx2<SarvoPro_OscBlep::kAnyWaveform>(FastRun&, float*, const float*,
+                                                                             const float*, float*, int);
