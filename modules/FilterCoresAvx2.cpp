@@ -28,6 +28,23 @@ struct F8
         return _mm256_setr_ps(lanes[0][at], lanes[1][at], lanes[2][at], lanes[3][at], lanes[4][at], lanes[5][at],
                               lanes[6][at], lanes[7][at]);
     }
+    // SvfSimd::F4::gatherPairs on eight lanes: lanes 0, 1, 4, 5 and 2, 3, 6, 7 in two
+    // registers, whose shuffles sort both halves at once. (Its own loads: SvfSimd's inline
+    // helper must not be compiled here.)
+    static void gatherPairs(const float* const* lanes, int at, F8& first, F8& second)
+    {
+        const auto pairs = [at](const float* p, const float* q)
+        {
+            return _mm_loadh_pi(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p + at))),
+                                reinterpret_cast<const __m64*>(q + at));
+        };
+        const __m256 l0145 =
+            _mm256_insertf128_ps(_mm256_castps128_ps256(pairs(lanes[0], lanes[1])), pairs(lanes[4], lanes[5]), 1);
+        const __m256 l2367 =
+            _mm256_insertf128_ps(_mm256_castps128_ps256(pairs(lanes[2], lanes[3])), pairs(lanes[6], lanes[7]), 1);
+        first = _mm256_shuffle_ps(l0145, l2367, _MM_SHUFFLE(2, 0, 2, 0));
+        second = _mm256_shuffle_ps(l0145, l2367, _MM_SHUFFLE(3, 1, 3, 1));
+    }
     void store(float* p) const { _mm256_store_ps(p, v); }
 };
 

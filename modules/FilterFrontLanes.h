@@ -9,7 +9,8 @@
 // The body is written once over a register type V: four floats in an SSE2 register
 // (FilterFrontLanes.cpp) or eight in an AVX register (FilterCoresAvx2.cpp, for groups of
 // five to eight voices where the processor has AVX2). V supplies load/store, gather (one
-// float from each lane's buffer), the arithmetic operators, clamp, and next to its type
+// float from each lane's buffer) and gatherPairs (two neighbouring floats from each lane's
+// buffer, as two gathers read them), the arithmetic operators, clamp, and next to its type
 // bendWhere (the bend where a lane is stabilised and at or above the threshold, +0
 // elsewhere), selectGreater(a, b, x, y) (x where a > b, else y; NaN gives y), min (the
 // second operand where either is NaN), abs, and movedLanes (the lanes where any of three pairs differ, NaN counting as
@@ -272,8 +273,9 @@ std::uint32_t stepFilterFront(FilterFrontLanes& a, int b, int at)
     const V rr = V::load(a.cur[F::kResonance] + b);
     const V ff = stepFeedbackLowPass<V>(a, b);
 
-    const V osc1 = V::gather(a.upA + b, at), osc2 = V::gather(a.upA + b, at + 1);
-    const V sub = V::gather(a.upB + b, at), noise = V::gather(a.upB + b, at + 1);
+    V osc1, osc2, sub, noise;
+    V::gatherPairs(a.upA + b, at, osc1, osc2);
+    V::gatherPairs(a.upB + b, at, sub, noise);
     const int source = a.fmSource;
     const V fm = source == 9 || source == 10 ? filterFmInput(source, osc1, osc2, sub, noise, ff, V::load(a.tapMix + b),
                                                              V::load(a.tapMixFeedback + b))

@@ -27,6 +27,20 @@ struct F4
     {
         return _mm_setr_ps(lanes[0][at], lanes[1][at], lanes[2][at], lanes[3][at]);
     }
+    // gather(lanes, at) into first and gather(lanes, at + 1) into second: each lane's two
+    // neighbouring floats in one 64-bit load, sorted into the two registers by shuffles.
+    static void gatherPairs(const float* const* lanes, int at, F4& first, F4& second)
+    {
+        const __m128 l01 = pairsOf(lanes[0] + at, lanes[1] + at), l23 = pairsOf(lanes[2] + at, lanes[3] + at);
+        first = _mm_shuffle_ps(l01, l23, _MM_SHUFFLE(2, 0, 2, 0));
+        second = _mm_shuffle_ps(l01, l23, _MM_SHUFFLE(3, 1, 3, 1));
+    }
+    // p[0], p[1], q[0], q[1].
+    static __m128 pairsOf(const float* p, const float* q)
+    {
+        return _mm_loadh_pi(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))),
+                            reinterpret_cast<const __m64*>(q));
+    }
     void store(float* p) const { _mm_store_ps(p, v); }
 };
 

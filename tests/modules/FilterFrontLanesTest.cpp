@@ -117,6 +117,10 @@ TEST_P(FilterFrontPaths, EightLanesInOneRegisterGiveTheBitsOfTwo)
         ASSERT_EQ(movedWide, movedNarrow) << i;
         for (int l = 0; l < kLanes; ++l)
         {
+            // Each lane's sources are its own buffers' values of this frame.
+            const float sources[4] = {upA[l][2 * i], upA[l][2 * i + 1], upB[l][2 * i], upB[l][2 * i + 1]};
+            const float read[4] = {narrow.osc1[l], narrow.osc2[l], narrow.sub[l], narrow.noise[l]};
+            ASSERT_EQ(std::memcmp(read, sources, sizeof sources), 0) << "sample " << i << " lane " << l;
             narrow.ringOut[l] = wide.ringOut[l] = 0.1f * narrow.osc1[l] * narrow.sub[l];
             // Lanes whose inputs were seen stay unmoved until they change again; NaN always moves.
             if (i % 2 == 0)
