@@ -65,10 +65,13 @@ constexpr ModeConstants kModes[3] = {
     {2.0f, -6.49f, 0.8806f, 0.119400024f, -0.5f},
 };
 
-inline float modValue(const SarvoPro_MixerFilterRingmodSlice& io, std::int32_t source, int index)
+// A source's row of 16 values in the slice's modulation, or a row of zeros where the
+// source does not exist.
+alignas(16) constexpr float kNoModulation[16] = {};
+inline const float* modRow(const SarvoPro_MixerFilterRingmodSlice& io, std::int32_t source)
 {
-    if (!io.modulation || source < 0 || source >= io.numModSources) return 0.0f;
-    return io.modulation[source * 16 + index];
+    if (!io.modulation || source < 0 || source >= io.numModSources) return kNoModulation;
+    return io.modulation + source * 16;
 }
 } // namespace
 
@@ -250,7 +253,9 @@ struct SarvoPro_MixerFilterRingmodVoice::SliceRun
     float outGain = 1.0f;
     const SarvoPro_MixerFilterRingmodSlice* io = nullptr;
     std::int32_t envSource = 0;
-    int modBase = 0;
+    // The rows of the filter FM 1 and 2, envelope and key sources from the slice's first
+    // value on.
+    const float* modRows[4] = {};
     // Modulation of the present group of kModStep host samples.
     float m1 = 0.0f, m2 = 0.0f, env = 0.0f, key = 0.0f;
     // Of the present oversampled sample: cutoff note, curved resonance, spread.
@@ -367,7 +372,11 @@ bool SarvoPro_MixerFilterRingmodVoice::beginSlice(const Data& p, std::int32_t fi
 
     // 8: modulation sources.
     run.envSource = io.envelopeSource[p.envSource == 0 ? 0 : 1];
-    run.modBase = 4 * firstSubBlock;
+    const int modBase = 4 * firstSubBlock;
+    run.modRows[0] = modRow(io, p.fm1Source) + modBase;
+    run.modRows[1] = modRow(io, p.fm2Source) + modBase;
+    run.modRows[2] = modRow(io, run.envSource) + modBase;
+    run.modRows[3] = modRow(io, p.keySource) + modBase;
     for (int l = 0; l < 4; ++l)
     {
         run.fBlend[l] = blend;
@@ -387,11 +396,10 @@ bool SarvoPro_MixerFilterRingmodVoice::beginSlice(const Data& p, std::int32_t fi
 
 void SarvoPro_MixerFilterRingmodVoice::loadModulation(SliceRun& run, int g)
 {
-    const SarvoPro_MixerFilterRingmodSlice& io = *run.io;
-    run.m1 = modValue(io, run.p->fm1Source, run.modBase + g);
-    run.m2 = modValue(io, run.p->fm2Source, run.modBase + g);
-    run.env = modValue(io, run.envSource, run.modBase + g);
-    run.key = modValue(io, run.p->keySource, run.modBase + g);
+    run.m1 = run.modRows[0][g];
+    run.m2 = run.modRows[1][g];
+    run.env = run.modRows[2][g];
+    run.key = run.modRows[3][g];
 }
 
 float SarvoPro_MixerFilterRingmodVoice::mixSample(SliceRun& run, int os)
@@ -633,6 +641,16 @@ void SarvoPro_MixerFilterRingmodVoice::groupSectionNotes(SarvoPro_MixerFilterRin
         }
     }
 }
+
+namespace
+{
+// The outputs of clipper lanes first to first + 3 in a register, 0 past the last of count.
+inline __m128 clipOutputs(const ClipLanes& clips, int first, int count)
+{
+    const auto lane = [&](int k) { return first + k < count ? clips.output(first + k) : 0.0f; };
+    return _mm_setr_ps(lane(0), lane(1), lane(2), lane(3));
+}
+} // namespace
 
 void SarvoPro_MixerFilterRingmodVoice::sectionInputs(SliceRun& run, float x, TravellerNetwork<float, 4>::Vec& v,
                                                      TravellerNetwork<float, 4>::Vec& m)
@@ -956,16 +974,48 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
     const std::uint32_t allLanes = (1u << count) - 1u;
     // Each voice's sections' last output, its prevF, kept here for the slice; the
     // iterations its solves took.
-    NetF::Vec end[L], middle[L], out[L];
-    std::int32_t iterations[L] = {}, mostIterations[L] = {};
+    NetF::Vec end[L], middle[L], out[L] = {};
+    alignas(16) std::int32_t iterations[L] = {}, mostIterations[L] = {};
+    const std::int32_t* iterationsOf[L];
     for (int v = 0; v < count; ++v)
     {
+        iterationsOf[v] = &pair[v]->travellerF.iterations;
         inGain[v] = runs[v].inGain;
         outGain[v] = runs[v].outGain;
         highPass[v] = _mm_castsi128_ps(runs[v].stages == 1 ? _mm_setr_epi32(-1, -1, 0, 0)
                                                            : _mm_setr_epi32(-1, -1, -1, 0));
         if (runs[v].fmDepth != 0.0f) fmLanes |= 1u << v;
         _mm_store_ps(out[v].v, _mm_loadu_ps(pair[v]->prevF));
+    }
+    for (int v = count; v < S; ++v)
+        iterationsOf[v] = iterationsOf[0]; // read and not used
+    // The solves of a sample, in the pairs' order: two full pairs in one loop, a full pair,
+    // or a lone voice.
+    struct Solve
+    {
+        int pairs; // 2, 1, or 0 for a lone voice
+        NetF* nets[4];
+        const NetF::Vec* ends[4];
+        const NetF::Vec* middles[4];
+        NetF::Vec* outs[4];
+    };
+    Solve solves[kPairs];
+    int numSolves = 0;
+    for (int h = 0; h < kPairs; ++h)
+    {
+        const int taken = inHalf[h] == 2 && h + 1 < kPairs && inHalf[h + 1] == 2 ? 4 : inHalf[h];
+        if (taken == 0) continue;
+        Solve& solve = solves[numSolves++];
+        solve.pairs = taken / 2;
+        for (int k = 0; k < taken; ++k)
+        {
+            const int v = solveOrder[h + k / 2][k % 2];
+            solve.nets[k] = &pair[v]->travellerF;
+            solve.ends[k] = &end[v];
+            solve.middles[k] = &middle[v];
+            solve.outs[k] = &out[v];
+        }
+        if (taken == 4) ++h;
     }
     alignas(16) float lastRr[L] = {};
     // The voices' notes, resonances, spreads and mixes where the front does not hold them.
@@ -1040,60 +1090,59 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                 for (int v = 0; v < count; ++v)
                     pair[v]->sectionNotes(runs[v], j);
             feedbackClips.step();
-            // newtonInput of every voice: the taps, and the input from the mix and the
-            // clipped feedback.
-            alignas(16) float clippedFeedback[L] = {}, x[L];
-            feedbackClips.outputs(0, clippedFeedback, count);
             for (int b = 0; b < S; b += 4)
             {
+                // newtonInput of four voices: the taps, and the input from the mix and the
+                // clipped feedback.
                 const __m128 m = _mm_load_ps(mix + b);
-                const __m128 sum = _mm_add_ps(m, _mm_load_ps(clippedFeedback + b));
+                const __m128 sum = _mm_add_ps(m, clipOutputs(feedbackClips, b, count));
                 _mm_store_ps(front.tapMixFeedback + b, m);
                 _mm_store_ps(front.tapMix + b, sum);
-                _mm_store_ps(x + b, _mm_mul_ps(sum, _mm_load_ps(inGain + b)));
-            }
-            // sectionInputs of every voice: lane l's input is x for the first section and
-            // the previous output of section l - 1 for the others; high-pass sections take it
-            // at the middle node, low-pass ones at both ends.
-            for (int v = 0; v < count; ++v)
-            {
-                const __m128 previous = _mm_load_ps(out[v].v);
-                const __m128 in =
-                    _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(previous), 4)), _mm_set_ss(x[v]));
-                _mm_store_ps(end[v].v, _mm_andnot_ps(highPass[v], in));
-                _mm_store_ps(middle[v].v, _mm_and_ps(highPass[v], in));
-            }
-            for (int h = 0; h < kPairs; ++h)
-            {
-                const int a = solveOrder[h][0], b = solveOrder[h][1];
-                if (inHalf[h] == 2 && h + 1 < kPairs && inHalf[h + 1] == 2)
+                const __m128 x = _mm_mul_ps(sum, _mm_load_ps(inGain + b));
+                // Their sectionInputs: lane l's input is x for the first section and the
+                // previous output of section l - 1 for the others; high-pass sections take it
+                // at the middle node, low-pass ones at both ends.
+                const auto inputs = [&](int v, __m128 xv)
                 {
-                    // Two full pairs: their iterations overlap in one loop.
-                    const int c = solveOrder[h + 1][0], d = solveOrder[h + 1][1];
-                    NetF* const nets[4] = {&pair[a]->travellerF, &pair[b]->travellerF, &pair[c]->travellerF,
-                                           &pair[d]->travellerF};
-                    const NetF::Vec* const ends[4] = {&end[a], &end[b], &end[c], &end[d]};
-                    const NetF::Vec* const middles[4] = {&middle[a], &middle[b], &middle[c], &middle[d]};
-                    NetF::Vec* const outs[4] = {&out[a], &out[b], &out[c], &out[d]};
-                    NetF::solvePairs(nets, ends, middles, outs);
-                    ++h;
-                }
-                else if (inHalf[h] == 2)
-                    NetF::solvePair(pair[a]->travellerF, end[a], middle[a], out[a], pair[b]->travellerF, end[b],
-                                    middle[b], out[b]);
-                else if (inHalf[h] == 1)
-                    out[a] = pair[a]->travellerF.solve(end[a], middle[a]);
+                    const __m128 previous = _mm_load_ps(out[v].v);
+                    const __m128 in = _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(previous), 4)), xv);
+                    _mm_store_ps(end[v].v, _mm_andnot_ps(highPass[v], in));
+                    _mm_store_ps(middle[v].v, _mm_and_ps(highPass[v], in));
+                };
+                inputs(b, x);
+                if (b + 1 < count) inputs(b + 1, _mm_shuffle_ps(x, x, _MM_SHUFFLE(1, 1, 1, 1)));
+                if (b + 2 < count) inputs(b + 2, _mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 2, 2, 2)));
+                if (b + 3 < count) inputs(b + 3, _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 3, 3, 3)));
+            }
+            for (int k = 0; k < numSolves; ++k)
+            {
+                const Solve& solve = solves[k];
+                if (solve.pairs == 2)
+                    NetF::solvePairs(solve.nets, solve.ends, solve.middles, solve.outs); // in one loop
+                else if (solve.pairs == 1)
+                    NetF::solvePair(*solve.nets[0], *solve.ends[0], *solve.middles[0], *solve.outs[0], *solve.nets[1],
+                                    *solve.ends[1], *solve.middles[1], *solve.outs[1]);
+                else
+                    *solve.outs[0] = solve.nets[0]->solve(*solve.ends[0], *solve.middles[0]);
             }
             // sectionOutput of every voice (its count of the solve, and the last section's
             // output), then the output gain; three stages' double-precision sections follow
             // each voice's pair.
-            alignas(16) float y[L] = {}, clippedOut[L] = {};
-            for (int v = 0; v < count; ++v)
+            alignas(16) float y[L];
+            for (int b = 0; b < S; b += 4)
             {
-                const std::int32_t it = pair[v]->travellerF.iterations;
-                iterations[v] += it;
-                mostIterations[v] = it > mostIterations[v] ? it : mostIterations[v];
-                y[v] = out[v][3];
+                const __m128i it = _mm_setr_epi32(*iterationsOf[b], *iterationsOf[b + 1], *iterationsOf[b + 2],
+                                                  *iterationsOf[b + 3]);
+                auto* sum = reinterpret_cast<__m128i*>(iterations + b);
+                auto* most = reinterpret_cast<__m128i*>(mostIterations + b);
+                _mm_store_si128(sum, _mm_add_epi32(_mm_load_si128(sum), it));
+                const __m128i m = _mm_load_si128(most);
+                const __m128i more = _mm_cmpgt_epi32(it, m);
+                _mm_store_si128(most, _mm_or_si128(_mm_and_si128(more, it), _mm_andnot_si128(more, m)));
+                // The last section's outputs of the four voices.
+                const __m128 o01 = _mm_unpackhi_ps(_mm_load_ps(out[b].v), _mm_load_ps(out[b + 1].v));
+                const __m128 o23 = _mm_unpackhi_ps(_mm_load_ps(out[b + 2].v), _mm_load_ps(out[b + 3].v));
+                _mm_store_ps(y + b, _mm_movehl_ps(o23, o01));
             }
             if (stages == 2 || !oneStages)
                 for (int v = 0; v < count; ++v)
@@ -1106,14 +1155,13 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                 _mm_store_ps(y + b, _mm_mul_ps(_mm_load_ps(y + b), _mm_load_ps(outGain + b)));
             outputClips.setInputs(0, y, count);
             outputClips.step();
-            outputClips.outputs(0, clippedOut, count);
             // endSample of every voice: the output goes into the left channel of its
             // down-sampler's input, the right channel stays silent.
             const int at = 2 * os;
             for (int b = 0; b < S; b += 4)
             {
                 _mm_store_ps(front.prevOut + b, _mm_load_ps(y + b));
-                const __m128 result = _mm_mul_ps(_mm_set1_ps(0.6f), _mm_load_ps(clippedOut + b));
+                const __m128 result = _mm_mul_ps(_mm_set1_ps(0.6f), clipOutputs(outputClips, b, count));
                 const __m128 lo = _mm_unpacklo_ps(result, _mm_setzero_ps());
                 const __m128 hi = _mm_unpackhi_ps(result, _mm_setzero_ps());
                 _mm_storel_pi(reinterpret_cast<__m64*>(runs[b].down + at), lo);
@@ -1470,10 +1518,17 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
         if (core.lastResetLanes != 0)
             for (int l = 0; l < lanes; ++l)
                 if (core.lastResetLanes & (1u << l)) ++group[l]->cascade.core.laneResets;
-        for (int l = 0; l < lanes; ++l)
+        // The output into the left channel of each voice's down-sampler input, the right
+        // channel silent: a register of four voices gives their pairs.
+        for (int b = 0; b < lanes; b += 4)
         {
-            runs[l].down[at] = 0.6f * front.prevOut[l];
-            runs[l].down[at + 1] = 0.0f;
+            const __m128 result = _mm_mul_ps(_mm_set1_ps(0.6f), _mm_load_ps(front.prevOut + b));
+            const __m128 lo = _mm_unpacklo_ps(result, _mm_setzero_ps());
+            const __m128 hi = _mm_unpackhi_ps(result, _mm_setzero_ps());
+            _mm_storel_pi(reinterpret_cast<__m64*>(runs[b].down + at), lo);
+            if (b + 1 < lanes) _mm_storeh_pi(reinterpret_cast<__m64*>(runs[b + 1].down + at), lo);
+            if (b + 2 < lanes) _mm_storel_pi(reinterpret_cast<__m64*>(runs[b + 2].down + at), hi);
+            if (b + 3 < lanes) _mm_storeh_pi(reinterpret_cast<__m64*>(runs[b + 3].down + at), hi);
         }
     }
 
