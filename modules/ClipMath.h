@@ -83,20 +83,16 @@ inline LogParts<double, bool> logParts(double x)
 // The natural logarithm within one unit in the last place of a correctly rounded one:
 // log(1 + f) = 2s + s R(s^2) with s = f / (2 + f), R a polynomial of degree 7 in s^2 (error
 // below 2^-58.45), and k ln 2 split in a high part exact to 33 bits and a low part added last.
-// Zero, negative, subnormal and non-finite inputs give what std::log gives.
-template <class V>
-V logOf(V x)
+// logFromParts does this for x = 2^k (1 + f) split by logParts.
+template <class V, class M>
+V logFromParts(const LogParts<V, M>& parts, V k)
 {
     constexpr double kLn2High = 6.93147180369123816490e-01;
     constexpr double kLn2Low = 1.90821492927058770002e-10;
     constexpr double kLg[] = {6.666666666666735130e-01, 3.999999999940941908e-01, 2.857142874366239149e-01,
                               2.222219843214978396e-01, 1.818357216161805012e-01, 1.531383769920937332e-01,
                               1.479819860511658591e-01};
-    constexpr double kSmallestNormal = 2.2250738585072014e-308;
-    const auto subnormal = less(x, V(kSmallestNormal));
-    const auto parts = logParts(select(subnormal, x * V(18014398509481984.0), x)); // 2^54
     const V f = parts.f;
-    const V k = parts.k - select(subnormal, V(54.0), V(0.0));
     const V s = f / (V(2.0) + f);
     const V z = s * s;
     const V w = z * z;
@@ -106,10 +102,29 @@ V logOf(V x)
     const V halfSquare = V(0.5) * f * f;
     const V edge = k * V(kLn2High) - ((halfSquare - (s * (halfSquare + r) + k * V(kLn2Low))) - f);
     const V inner = k * V(kLn2High) - ((s * (f - r) - k * V(kLn2Low)) - f);
-    V y = select(parts.nearEdge, edge, inner);
+    return select(parts.nearEdge, edge, inner);
+}
+
+// Zero, negative, subnormal and non-finite inputs give what std::log gives.
+template <class V>
+V logOf(V x)
+{
+    constexpr double kSmallestNormal = 2.2250738585072014e-308;
+    const auto subnormal = less(x, V(kSmallestNormal));
+    const auto parts = logParts(select(subnormal, x * V(18014398509481984.0), x)); // 2^54
+    V y = logFromParts(parts, parts.k - select(subnormal, V(54.0), V(0.0)));
     y = select(equal(x, V(0.0)), V(-INFINITY), y);
     y = select(less(x, V(0.0)), V(NAN), y);
     return select(less(x, V(INFINITY)), y, x); // +inf and NaN come back as they are
+}
+
+// logOf where the clipper takes it, at d^2 + 3: x at or above 3, +inf or NaN. Such inputs take
+// none of logOf's other cases (and k - 0 is k), so this gives logOf's bits without its tests.
+template <class V>
+V logOfAtLeastThree(V x)
+{
+    const auto parts = logParts(x);
+    return select(less(x, V(INFINITY)), logFromParts(parts, parts.k), x);
 }
 
 // The arc tangent of x >= 0 (or a NaN), within one unit in the last place of std::atan.
@@ -170,7 +185,8 @@ V firstAntiderivative(V x, V c)
     const V b = signOf(x) * c;
     const V d = x - b;
     const V d2 = d * d;
-    const V bent = (V(24.0) * logOf(d2 + V(3.0)) + d2) / V(18.0) + b * x - V(kF1Offset) - V(0.5) * c * c;
+    const V bent =
+        (V(24.0) * logOfAtLeastThree(d2 + V(3.0)) + d2) / V(18.0) + b * x - V(kF1Offset) - V(0.5) * c * c;
     return select(inside, linear, bent);
 }
 
@@ -207,7 +223,8 @@ V secondAntiderivative(V x, V c)
     if (allLanes(inside)) return linear;
     const V d = u - c;
     const V d2 = d * d;
-    const V body = bentSecondAntiderivative(u, d, logOf(d2 + V(3.0)), atanOf(d / V(kSqrt3)), thresholdTerms(c));
+    const V body = bentSecondAntiderivative(u, d, logOfAtLeastThree(d2 + V(3.0)), atanOf(d / V(kSqrt3)),
+                                            thresholdTerms(c));
     return select(inside, linear, signOf(x) * body);
 }
 
@@ -316,7 +333,8 @@ void stepLanes(LaneArrays& a, int count, double minStep)
         {
             const V d = u - c;
             const ThresholdTerms<V> t{c, V::load(a.slope + i), V::load(a.cube + i), V::load(a.offset + i)};
-            const V body = bentSecondAntiderivative(u, d, logOf(d * d + V(3.0)), atanOf(d / V(kSqrt3)), t);
+            const V body =
+                bentSecondAntiderivative(u, d, logOfAtLeastThree(d * d + V(3.0)), atanOf(d / V(kSqrt3)), t);
             g = select(inside, g, signOf(x) * body);
         }
         antialiasedStepFrom(h, x, g, c, minStep).store(a.out + i);
@@ -393,7 +411,8 @@ void stepLanesAhead(LaneArrays& a, const double* x, double* y, int samples, int 
             const V u = abs(xs);
             const V d = u - c;
             const ThresholdTerms<V> t{c, V::load(a.slope + i), V::load(a.cube + i), V::load(a.offset + i)};
-            const V body = bentSecondAntiderivative(u, d, logOf(d * d + V(3.0)), atanOf(d / V(kSqrt3)), t);
+            const V body =
+                bentSecondAntiderivative(u, d, logOfAtLeastThree(d * d + V(3.0)), atanOf(d / V(kSqrt3)), t);
             select(lessEqual(u, c), V::load(g + at), signOf(xs) * body).store(g + at);
         }
         n = 0;
@@ -406,7 +425,8 @@ void stepLanesAhead(LaneArrays& a, const double* x, double* y, int samples, int 
     {
         const V u = abs(xs);
         const V d = u - t.c;
-        return signOf(xs) * bentSecondAntiderivative(u, d, logOf(d * d + V(3.0)), atanOf(d / V(kSqrt3)), t);
+        return signOf(xs) *
+               bentSecondAntiderivative(u, d, logOfAtLeastThree(d * d + V(3.0)), atanOf(d / V(kSqrt3)), t);
     };
     if (oddBending == 0)
     {
@@ -433,7 +453,8 @@ void stepLanesAhead(LaneArrays& a, const double* x, double* y, int samples, int 
             px[k] = pc[k] = pSlope[k] = pCube[k] = pOffset[k] = 0.0;
         for (int k = 0; k < n; k += W)
         {
-            const ThresholdTerms<V> t{V::load(pc + k), V::load(pSlope + k), V::load(pCube + k), V::load(pOffset + k)};
+            const ThresholdTerms<V> t{V::load(pc + k), V::load(pSlope + k), V::load(pCube + k),
+                                      V::load(pOffset + k)};
             bent(V::load(px + k), t).store(pg + k);
         }
     }

@@ -75,6 +75,24 @@ TEST(ClipMath, LogarithmIsWithinOneUnitInTheLastPlace)
         EXPECT_TRUE(std::isnan(clipLog(x))) << x;
 }
 
+// The clipper's logarithm of d^2 + 3 skips logOf's tests for zero, negative and subnormal
+// inputs: from 3 up (across the reduction's edges and powers of two), at +inf and at NaN it
+// gives logOf's bits.
+TEST(ClipMath, LogarithmFromThreeUpEqualsTheFullOne)
+{
+    std::vector<double> values = {3.0, std::nextafter(3.0, 4.0), 4.0, std::nextafter(4.0, 3.0), 5.656854249492381,
+                                  5.7, 8.0, 1e300, DBL_MAX, INFINITY, NAN};
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> d(0.0, 40.0);
+    while (values.size() < 20000)
+    {
+        const double v = d(random);
+        values.push_back(v * v + 3.0);
+    }
+    for (double x : values)
+        ASSERT_TRUE(sameBits(ClipMath::logOfAtLeastThree(x), clipLog(x))) << x;
+}
+
 // The register forms of the logarithm and the arc tangent give the plain double's bits in
 // every lane on both paths, edge values included.
 TEST_F(RegisterPaths, LogarithmAndArcTangentLanesEqualThePlainDouble)
