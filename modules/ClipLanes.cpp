@@ -91,6 +91,13 @@ bool ClipLanes::stepAtRest(const float* in, float* out)
         _mm_store_ps(restX1 + 4, v1);
         return true;
     }
+    return stepAtRestAnyCount(in, out);
+}
+
+// stepAtRest for any count of lanes and for the lanes' first rest, apart so the full group's
+// straight lines above save no registers for it.
+bool ClipLanes::stepAtRestAnyCount(const float* in, float* out)
+{
     constexpr int kMostQuads = kMaxLanes / 4;
     const int quads = count / 4;
     // setInput's float products, four lanes at a time (zero exactly where their doubles are).

@@ -87,6 +87,7 @@ public:
 private:
     // Writes the resting lanes' histories back into their doubles.
     void settle();
+    [[gnu::noinline]] bool stepAtRestAnyCount(const float* in, float* out);
 
     ClipMath::LaneArrays a;
     float up[kMaxLanes] = {};
