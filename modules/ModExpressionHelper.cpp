@@ -3,10 +3,35 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <xmmintrin.h>
+
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/AM_MPE_GlobalChannelProcessor.h"
+
+namespace
+{
+// row[i] + amount for `count` values (whole fours), clamped to [0, 1] where `unit` asks, four
+// to a register: the same sums and std::clamp's answers (a sum below 0 gives 0, above 1 gives
+// 1, any other, -0 and NaN among them, stays).
+void addToRow(float* row, std::int32_t count, float amount, bool unit)
+{
+    const __m128 add = _mm_set1_ps(amount);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    if (unit)
+        for (std::int32_t i = 0; i < count; i += 4)
+        {
+            const __m128 sum = _mm_add_ps(_mm_loadu_ps(row + i), add);
+            // _mm_min_ps(a, b) answers a < b ? a : b and _mm_max_ps(a, b) a > b ? a : b.
+            _mm_storeu_ps(row + i, _mm_max_ps(zero, _mm_min_ps(one, sum)));
+        }
+    else
+        for (std::int32_t i = 0; i < count; i += 4)
+            _mm_storeu_ps(row + i, _mm_add_ps(_mm_loadu_ps(row + i), add));
+}
+} // namespace
 
 void ModExpression::resetState()
 {
@@ -188,16 +213,8 @@ void ModExpressionHelper::processVoice(std::int32_t a, std::int32_t g0, std::int
             ModExpression::Ramp& ramp = e.ramp[a];
             ramp.setTarget(value, length);
             if (ramp.remaining == 0)
-            {
                 // A ramp at rest gives its value unchanged at every step.
-                const float held = ramp.current;
-                if (pressure)
-                    for (std::int32_t i = 0; i < 4 * n; ++i)
-                        row[i] = std::clamp(row[i] + held, 0.0f, 1.0f);
-                else
-                    for (std::int32_t i = 0; i < 4 * n; ++i)
-                        row[i] += held;
-            }
+                addToRow(row, 4 * n, ramp.current, pressure);
             else
                 for (std::int32_t i = 0; i < 4 * n; ++i)
                 {
@@ -206,10 +223,6 @@ void ModExpressionHelper::processVoice(std::int32_t a, std::int32_t g0, std::int
                 }
         }
         else if (value != 0.0f)
-            for (std::int32_t i = 0; i < 4 * n; ++i)
-            {
-                row[i] += value;
-                if (pressure) row[i] = std::clamp(row[i], 0.0f, 1.0f);
-            }
+            addToRow(row, 4 * n, value, pressure);
     }
 }

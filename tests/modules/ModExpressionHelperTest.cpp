@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <limits>
 
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "modules/ModExpressionHelper.h"
@@ -133,6 +136,45 @@ TEST(ModExpressionHelper, ChangesAfterTheNoteStartRampAtControllerSpeed)
     for (std::int32_t i = 0; i < 23; ++i)
         run();
     EXPECT_FLOAT_EQ(rig.row(RowRig::kPressure)[15], 1.0f);
+}
+
+// A value at rest is added to every row value of the run as one sum each, and pressure keeps
+// the sum within [0, 1] as std::clamp does: -0, NaN, tiny and huge values included, for a
+// smoothed kind with and without the clamp and for a kind taken as it comes.
+TEST(ModExpressionHelper, ValuesAtRestAddToEachRowValueAsSingleSums)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[16] = {-0.0f, 0.0f, nan, -0.3f, 1.7f, 0.25f, 1e30f, -1e30f,
+                              -1e-40f, 0.7f, 0.6999f, -0.2999f, 1.0f, -1.0f, 0.5f, 3.0f};
+    struct Case
+    {
+        std::int32_t kind;
+        bool clamped;
+        std::int32_t first, count;
+    };
+    const Case cases[] = {{AMET_MPE_Pressure, true, 0, 4},
+                          {AMET_MPE_Pressure, true, 1, 2},
+                          {AMET_MPE_PitchBend, false, 0, 4},
+                          {AMET_NoteExpression_Vibrato, false, 3, 1}};
+    for (const Case& c : cases)
+    {
+        RowRig rig;
+        rig.add("Expr", c.kind, RowRig::kPressure, 0);
+        rig.gate(0, kGate_Started, 60, 0);
+        rig.event(c.kind, 0, 60, 0.3);
+        std::copy(values, values + 16, rig.row(RowRig::kPressure));
+        rig.modx.processVoice(0, c.first, c.count, &rig.record);
+        const float u = static_cast<float>(0.3);
+        for (std::int32_t i = 0; i < 16; ++i)
+        {
+            const bool inRun = i >= 4 * c.first && i < 4 * (c.first + c.count);
+            const float sum = values[i] + u;
+            const float expected = !inRun ? values[i] : c.clamped ? std::clamp(sum, 0.0f, 1.0f) : sum;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(rig.row(RowRig::kPressure)[i]),
+                      std::bit_cast<std::uint32_t>(expected))
+                << "kind " << c.kind << " value " << i;
+        }
+    }
 }
 
 TEST(ModExpressionHelper, TuningFollowsTheMpeRange)
