@@ -260,17 +260,24 @@ struct NetworkNewton
         const R f1 = ga - i - p1 + S1 + u;
         const R f2 = i - o - p2 + S2 + m;
         const R f3 = o - qq - p3 + S3 + u;
-        const R j11 = -ga - i - one, j12 = i + vd;
-        const R j21 = i, j22 = -i - o - one, j23 = o;
-        const R j32 = o + vd, j33 = -o - qq - one;
-        const R r1 = -f1, r2 = -f2, r3 = -f3;
-        const R minor = j22 * j33 - j23 * j32;
-        const R det = j11 * minor - j12 * j21 * j33;
+        // The Jacobian's diagonal is j11 = -ga - i - 1, j22 = -i - o - 1, j33 = -o - qq - 1,
+        // the rest j12 = i + vd, j21 = i, j23 = o, j32 = o + vd; the step solves J d = -f.
+        // ga, i, o and qq are w (positive) times exponentials (never negative), so each
+        // diagonal is exactly the negative of its sum g (no sum cancels to a zero of the other
+        // sign). The negatives are taken into the products (-a * b is -(a * b), a - -b is
+        // a + b): every term below is bit for bit the one the diagonal and -f give.
+        const R g11 = ga + i + one, g22 = i + o + one, g33 = o + qq + one;
+        const R j12 = i + vd, j21 = i, j23 = o, j32 = o + vd;
+        const R r1 = -f1;
+        const R minor = g22 * g33 - j23 * j32;                 // j22 j33 - j23 j32
+        const R det = j12 * j21 * g33 - g11 * minor;           // j11 minor - j12 j21 j33
         const R inv = one / det;
-        const R mid = r2 * j33 - j23 * r3;
+        const R mid = f2 * g33 + j23 * f3;                     // r2 j33 - j23 r3
+        const R r1j21 = r1 * j21;
         const R d1 = clamp((r1 * minor - j12 * mid) * inv, nlim, lim);
-        d2 = clamp((j11 * mid - r1 * j21 * j33) * inv, nlim, lim);
-        const R d3 = clamp((j11 * (j22 * r3 - r2 * j32) - j12 * j21 * r3 + r1 * j21 * j32) * inv, nlim, lim);
+        d2 = clamp((r1j21 * g33 - g11 * mid) * inv, nlim, lim); // j11 mid - r1 j21 j33
+        // j11 (j22 r3 - r2 j32) - j12 j21 r3 + r1 j21 j32
+        const R d3 = clamp((j12 * j21 * f3 - g11 * (g22 * f3 + f2 * j32) + r1j21 * j32) * inv, nlim, lim);
         p1 = p1 + d1;
         p2 = p2 + d2;
         p3 = p3 + d3;
@@ -280,6 +287,7 @@ struct NetworkNewton
             f1.store(t1);
             f2.store(t2);
             f3.store(t3);
+            const R j11 = -g11, j22 = -g22, j33 = -g33;
             (j22 - j21 * j12 / j11 - j23 * j32 / j33).store(tp);
             diag[TravellerSolverEvents::kF1] = static_cast<float>(t1[0]);
             diag[TravellerSolverEvents::kF2] = static_cast<float>(t2[0]);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -678,6 +679,123 @@ TEST(TravellerNetwork, ANonFiniteLaneRestartsAlone)
 // The Newton step's own exp and tanh on pairs of registers (constants read from memory) give
 // the bits of SvfSimd's fastExp and fastTanhNet in every lane: over the working range, past
 // the exponent's clamps, at zero of both signs, at the infinities and NaN.
+// One Newton iteration against the Jacobian solve written out plainly (the diagonal and -f
+// as they are, the solve by cofactors), lane by lane in scalar floats: the register form
+// must give its bits, zeros' signs included, for states at rest, states whose residuals
+// cancel exactly (to zeros of either sign) and random states.
+TEST(TravellerNetwork, ANewtonIterationGivesThePlainJacobianSolvesBits)
+{
+    using SvfSimd::F4;
+    enum Field
+    {
+        kC, kD, kM, kW, kB, kE, kC0, kF, kS1, kS2, kS3, kP1, kP2, kP3, kFields
+    };
+    const auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
+    const auto minT = [](float a, float b) { return a < b ? a : b; }; // minps and maxps
+    const auto maxT = [](float a, float b) { return a > b ? a : b; };
+    const float maxStep = 2.0f, tolerance = 2e-5f;
+    std::uint32_t seed = 12345;
+    const auto uniform = [&](float lo, float hi)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    struct Case
+    {
+        const char* name;
+        int states;
+        float spread;  // of the inputs, states and estimate
+        int cancel;    // 1: residuals cancel to +0, 2: states of -0, 0: neither
+    };
+    const Case cases[] = {
+        {"random", 4000, 3.0f, 0}, {"small", 1000, 1e-3f, 0}, {"at_rest", 4, 0.0f, 0},
+        {"residuals_cancel", 1000, 2.0f, 1}, {"negative_zeros", 4, 0.0f, 2},
+    };
+    for (const Case& cs : cases)
+        for (int n = 0; n < cs.states; ++n)
+        {
+            alignas(16) float v[kFields][4];
+            for (int l = 0; l < 4; ++l)
+            {
+                for (int f : {kC, kD, kM, kS1, kS2, kS3, kP1, kP2, kP3})
+                    v[f][l] = cs.cancel == 2 ? -0.0f : uniform(-cs.spread, cs.spread);
+                v[kW][l] = uniform(1e-4f, 1.3f);
+                v[kB][l] = uniform(0.3f, 3.0f);
+                v[kE][l] = uniform(0.0f, 1.5f);
+                v[kC0][l] = uniform(-0.1f, 0.1f);
+                v[kF][l] = v[kE][l] * uniform(-0.2f, 0.2f);
+            }
+            const auto state = [&]
+            {
+                const auto r = [&](int f) { return F4::load(v[f]); };
+                return NetworkNewton<F4, float>(r(kC), r(kD), r(kM), r(kW), r(kB), r(kE), r(kC0), r(kF), r(kS1),
+                                                r(kS2), r(kS3), r(kP1), r(kP2), r(kP3));
+            };
+            NetworkNewton<F4, float> s = state();
+            auto part = s.first();
+            alignas(16) float t[4], ga[4], i[4], o[4], qq[4];
+            part.t.store(t);
+            part.ga.store(ga);
+            part.i.store(i);
+            part.o.store(o);
+            part.qq.store(qq);
+            if (cs.cancel == 1)
+            {
+                // s1..s3 and F that make u and the three residuals exactly +0.
+                for (int l = 0; l < 4; ++l)
+                {
+                    v[kF][l] = v[kE][l] * t[l];
+                    v[kS1][l] = -(ga[l] - i[l] - v[kP1][l]);
+                    v[kS3][l] = -(o[l] - qq[l] - v[kP3][l]);
+                    v[kM][l] = 0.0f;
+                    v[kS2][l] = -(i[l] - o[l] - v[kP2][l]);
+                }
+                s = state();
+                part = s.first();
+            }
+            const bool done = s.second(part, maxStep, tolerance, nullptr);
+            alignas(16) float got[6][4];
+            s.p1.store(got[0]);
+            s.p2.store(got[1]);
+            s.p3.store(got[2]);
+            s.u.store(got[3]);
+            s.vd.store(got[4]);
+            s.d2.store(got[5]);
+            bool wantDone = true;
+            for (int l = 0; l < 4; ++l)
+            {
+                const float one = 1.0f;
+                const float u = v[kE][l] * t[l] - v[kF][l];
+                const float vd = (one - t[l] * t[l]) * v[kE][l] * v[kB][l];
+                const float p1 = v[kP1][l], p2 = v[kP2][l], p3 = v[kP3][l];
+                const float f1 = ga[l] - i[l] - p1 + v[kS1][l] + u;
+                const float f2 = i[l] - o[l] - p2 + v[kS2][l] + v[kM][l];
+                const float f3 = o[l] - qq[l] - p3 + v[kS3][l] + u;
+                const float j11 = -ga[l] - i[l] - one, j12 = i[l] + vd;
+                const float j21 = i[l], j22 = -i[l] - o[l] - one, j23 = o[l];
+                const float j32 = o[l] + vd, j33 = -o[l] - qq[l] - one;
+                const float r1 = -f1, r2 = -f2, r3 = -f3;
+                const float minor = j22 * j33 - j23 * j32;
+                const float det = j11 * minor - j12 * j21 * j33;
+                const float inv = one / det;
+                const float mid = r2 * j33 - j23 * r3;
+                const auto clampStep = [&](float x) { return maxT(-maxStep, minT(maxStep, x)); };
+                const float d1 = clampStep((r1 * minor - j12 * mid) * inv);
+                const float d2 = clampStep((j11 * mid - r1 * j21 * j33) * inv);
+                const float d3 =
+                    clampStep((j11 * (j22 * r3 - r2 * j32) - j12 * j21 * r3 + r1 * j21 * j32) * inv);
+                const float want[6] = {p1 + d1, p2 + d2, p3 + d3, u, vd, d2};
+                for (int k = 0; k < 6; ++k)
+                    ASSERT_EQ(bits(got[k][l]), bits(want[k]))
+                        << cs.name << " state " << n << " lane " << l << " value " << k << ": " << got[k][l]
+                        << " against " << want[k];
+                const float worst = maxT(maxT(std::fabs(d1), std::fabs(d2)), std::fabs(d3));
+                wantDone = wantDone && !(worst > tolerance);
+            }
+            ASSERT_EQ(done, wantDone) << cs.name << " state " << n;
+        }
+}
+
 TEST(TravellerNetwork, TheNewtonStepsExpAndTanhGiveSvfSimdsBits)
 {
     std::vector<float> xs = {0.0f, -0.0f, 1e-30f, -1e-30f, 200.0f, -200.0f, 1e30f, -1e30f,
