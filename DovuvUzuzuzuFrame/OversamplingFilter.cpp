@@ -4,6 +4,7 @@
 
 #include "ObjectLibrary/AM_STD_Log.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <emmintrin.h>
@@ -251,6 +252,27 @@ void downStageTwo(const CoefficientSet& set, StageState& sa, float* bufA, StageS
     b.save(sb);
 }
 
+// Frames n of `in` de-interleaved into the two channels, each value times gain; four
+// frames a step, each lane's product as the plain loop's. Both registers are read before
+// either channel is written, so `left` may be `in` itself.
+void deinterleave(float* left, float* right, const float* in, int n, float gain)
+{
+    const __m128 g = _mm_set1_ps(gain);
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        const __m128 v0 = _mm_loadu_ps(in + 2 * k);
+        const __m128 v1 = _mm_loadu_ps(in + 2 * k + 4);
+        _mm_storeu_ps(left + k, _mm_mul_ps(_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(2, 0, 2, 0)), g));
+        _mm_storeu_ps(right + k, _mm_mul_ps(_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(3, 1, 3, 1)), g));
+    }
+    for (; k < n; ++k)
+    {
+        left[k] = in[2 * k] * gain;
+        right[k] = in[2 * k + 1] * gain;
+    }
+}
+
 int stagesFor(int factor)
 {
     switch (factor)
@@ -354,11 +376,7 @@ void OversamplingFilter::downsample_DeInterleave(float* left, float* right, floa
         }
         gain = 1.0f / static_cast<float>(factor);
     }
-    for (int k = 0; k < count; ++k)
-    {
-        left[k] = in[2 * k] * gain;
-        right[k] = in[2 * k + 1] * gain;
-    }
+    deinterleave(left, right, in, count, gain);
 }
 
 void OversamplingFilter::upsampleTwo(OversamplingFilter& a, float* outA, const float* leftA, const float* rightA,
@@ -461,17 +479,12 @@ void OversamplingFilter::downsampleTwo(OversamplingFilter& a, float* leftA, floa
         vectors /= 2;
     }
     const float gain = 1.0f / static_cast<float>(factor);
-    for (int k = 0; k < count; ++k)
-    {
-        leftA[k] = inA[2 * k] * gain;
-        rightA[k] = inA[2 * k + 1] * gain;
-        leftB[k] = inB[2 * k] * gain;
-        rightB[k] = inB[2 * k + 1] * gain;
-    }
+    deinterleave(leftA, rightA, inA, count, gain);
+    deinterleave(leftB, rightB, inB, count, gain);
 }
 
 void OversamplingFilter::moveDownLanes(OversamplingFilter& from, int fromLane, OversamplingFilter& to, int toLane,
-                                       bool clear)
+                                       bool clear, int stages)
 {
     // Lanes 0 and 2 hold a filter's left channel, lanes 1 and 3 its right one.
     const auto lanes = [&](Vec4& f, Vec4& t)
@@ -480,7 +493,7 @@ void OversamplingFilter::moveDownLanes(OversamplingFilter& from, int fromLane, O
         t.v[toLane + 2] = f.v[fromLane + 2];
         if (clear) f.v[fromLane] = f.v[fromLane + 2] = 0.0f;
     };
-    for (int j = 0; j < kStages; ++j)
+    for (int j = 0; j < stages; ++j)
     {
         StageState& f = from.down_[j];
         StageState& t = to.down_[j];
@@ -496,12 +509,13 @@ void OversamplingFilter::downsampleMonoPair(OversamplingFilter& a, float* outA, 
                                             float* outB, const float* inB, int count, int factor)
 {
     if (count <= 0) return;
-    const int frames = count * (stagesFor(factor) < 0 ? 1 : factor);
+    const int stages = std::max(stagesFor(factor), 0);
+    const int frames = count * (stages == 0 ? 1 : factor);
     for (int k = 0; k < frames; ++k)
         inA[2 * k + 1] = inB[2 * k];
-    moveDownLanes(b, 0, a, 1, false);
+    moveDownLanes(b, 0, a, 1, false, stages);
     a.downsample_DeInterleave(outA, outB, inA, count, factor);
-    moveDownLanes(a, 1, b, 0, true);
+    moveDownLanes(a, 1, b, 0, true, stages);
 }
 
 void OversamplingFilter::downsampleMonoPairs(OversamplingFilter& a, float* outA, float* inA, OversamplingFilter& b,
@@ -510,15 +524,16 @@ void OversamplingFilter::downsampleMonoPairs(OversamplingFilter& a, float* outA,
                                              int count, int factor, bool avx2)
 {
     if (count <= 0) return;
-    const int frames = count * (stagesFor(factor) < 0 ? 1 : factor);
+    const int stages = std::max(stagesFor(factor), 0);
+    const int frames = count * (stages == 0 ? 1 : factor);
     for (int k = 0; k < frames; ++k)
     {
         inA[2 * k + 1] = inB[2 * k];
         inC[2 * k + 1] = inD[2 * k];
     }
-    moveDownLanes(b, 0, a, 1, false);
-    moveDownLanes(d, 0, c, 1, false);
+    moveDownLanes(b, 0, a, 1, false, stages);
+    moveDownLanes(d, 0, c, 1, false, stages);
     downsampleTwo(a, outA, outB, inA, c, outC, outD, inC, count, factor, avx2);
-    moveDownLanes(a, 1, b, 0, true);
-    moveDownLanes(c, 1, d, 0, true);
+    moveDownLanes(a, 1, b, 0, true, stages);
+    moveDownLanes(c, 1, d, 0, true, stages);
 }

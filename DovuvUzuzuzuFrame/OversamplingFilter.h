@@ -73,8 +73,10 @@ public:
 
 private:
     // The down-sampling state of one channel (lanes 0 and 2: left, 1 and 3: right) of from
-    // into a channel of to; clear leaves from's channel at rest.
-    static void moveDownLanes(OversamplingFilter& from, int fromLane, OversamplingFilter& to, int toLane, bool clear);
+    // into a channel of to, in the first `stages` stages (those a factor uses; the others
+    // stay where they are, the silent channels' at rest); clear leaves from's channel at rest.
+    static void moveDownLanes(OversamplingFilter& from, int fromLane, OversamplingFilter& to, int toLane, bool clear,
+                              int stages);
 
     StageState up_[kStages];
     StageState down_[kStages];
