@@ -340,19 +340,41 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
         float w = weights[2] * kColourScale[2];
         const float dw = increment[2] * kColourScale[2];
         float P = g.rows[0], Q = g.rows[1];
-        for (std::int32_t i = 0; i < H; ++i)
+        if (dw == 0.0f)
         {
+            // A weight at rest (see white below): its product with the scale is the same
+            // for every sample.
             w += dw;
-            const float x = white[i];
-            P = P - Q + x;
-            const std::uint8_t r = g.ruler[g.counter & 255u];
-            ++g.counter;
-            P = P - g.rows[r];
-            g.rows[r] = x;
-            accumulator[i] += 0.125f * w * P;
-            P = 0.99f * P;
-            Q = x;
+            const float scaled = 0.125f * w;
+            std::uint32_t counter = g.counter;
+            for (std::int32_t i = 0; i < H; ++i)
+            {
+                const float x = white[i];
+                P = P - Q + x;
+                const std::uint8_t r = g.ruler[counter & 255u];
+                ++counter;
+                P = P - g.rows[r];
+                g.rows[r] = x;
+                accumulator[i] += scaled * P;
+                P = 0.99f * P;
+                Q = x;
+            }
+            g.counter = counter;
         }
+        else
+            for (std::int32_t i = 0; i < H; ++i)
+            {
+                w += dw;
+                const float x = white[i];
+                P = P - Q + x;
+                const std::uint8_t r = g.ruler[g.counter & 255u];
+                ++g.counter;
+                P = P - g.rows[r];
+                g.rows[r] = x;
+                accumulator[i] += 0.125f * w * P;
+                P = 0.99f * P;
+                Q = x;
+            }
         g.rows[0] = P;
         g.rows[1] = Q;
     }
@@ -380,7 +402,25 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
         Generator& g = generators[4];
         float w = weights[4] * kColourScale[4];
         const float dw = increment[4] * kColourScale[4];
-        for (std::int32_t i = 0; i < H; ++i)
+        std::int32_t i = 0;
+        if (dw == 0.0f)
+        {
+            // A weight at rest (see white above): four samples a register, each lane's
+            // product less the product before it (the last of the previous register, or
+            // the state) added to its accumulator.
+            w += dw;
+            const __m128 weight = _mm_set1_ps(w);
+            __m128 previous = _mm_set1_ps(g.violetPrev);
+            for (; i + 4 <= H; i += 4)
+            {
+                const __m128 r = _mm_mul_ps(weight, _mm_loadu_ps(white + i));
+                const __m128 before = _mm_move_ss(_mm_shuffle_ps(r, r, _MM_SHUFFLE(2, 1, 0, 3)), previous);
+                _mm_storeu_ps(accumulator + i, _mm_add_ps(_mm_loadu_ps(accumulator + i), _mm_sub_ps(r, before)));
+                previous = _mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 3, 3, 3));
+            }
+            g.violetPrev = _mm_cvtss_f32(previous);
+        }
+        for (; i < H; ++i)
         {
             w += dw;
             const float r = w * white[i];
