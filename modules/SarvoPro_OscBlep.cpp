@@ -1089,6 +1089,14 @@ inline __m128 fracLanes(__m128 y)
     return _mm_load_ps(lanes);
 }
 
+// fracLanes of b + offset for steps that wrap nowhere (b in [0, 1)) and an offset in [0, 1):
+// the sum lies in [0, 2) (it cannot round up to 2), where fracLanes takes this select.
+inline __m128 fracInsideLanes(__m128 y)
+{
+    const __m128 one = _mm_set1_ps(1.0f);
+    return selectLanes(_mm_cmpge_ps(y, one), _mm_sub_ps(y, one), y);
+}
+
 inline __m128 polySineLanes(__m128 u)
 {
     const __m128 x = selectLanes(_mm_cmpge_ps(u, _mm_set1_ps(0.5f)), _mm_sub_ps(u, _mm_set1_ps(1.0f)), u);
@@ -1191,6 +1199,16 @@ template <unsigned M>
     const bool pulseOn = kPulse && sounds<M, kPulseBit>(h.pulse.level);
     const bool on[4] = {sineOn, triangleOn, sawOn, pulseOn}; // in position order
     const __m128 ratio4 = _mm_set1_ps(ratio), limit4 = _mm_set1_ps(limit), dir4 = _mm_set1_ps(dir);
+    // A block whose steps wrap nowhere finds its positions by fracInsideLanes where the
+    // component's offset lies in [0, 1).
+    auto inCycle = [](float offset) { return offset >= 0.0f && offset < 1.0f; };
+    const bool sineInCycle = inCycle(h.sine.phaseOffset), triangleInCycle = inCycle(h.triangle.phaseOffset),
+               sawInCycle = inCycle(h.saw.phaseOffset), pulseInCycle = inCycle(h.pulse.phaseOffset);
+    auto position = [&](__m128 b, float offset, bool plain, bool still)
+    {
+        const __m128 y = _mm_add_ps(b, _mm_set1_ps(offset));
+        return plain && still ? fracInsideLanes(y) : fracLanes(y);
+    };
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     auto fourSteps = [&](int k) __attribute__((always_inline))
     {
@@ -1248,21 +1266,23 @@ template <unsigned M>
         const __m128 moving = _mm_cmpgt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), c), zero);
         const __m128 distance = _mm_add_ps(_mm_sub_ps(b, a), _mm_mul_ps(sign, _mm_cvtepi32_ps(turns4)));
         const __m128 w4 = _mm_loadu_ps(widths + k);
-        alignas(16) float ends[4][4], starts[4][4];
+        // The components' positions at the steps' ends and starts, written out only for a
+        // block with corrections to add.
+        __m128 endLanes[4] = {zero, zero, zero, zero}, startLanes[4] = {zero, zero, zero, zero};
         __m128 value = zero, crossed = zero;
         if (sineOn)
         {
-            const __m128 u = fracLanes(_mm_add_ps(b, _mm_set1_ps(h.sine.phaseOffset)));
-            _mm_store_ps(ends[kSinePosition], u);
-            _mm_store_ps(starts[kSinePosition], startsOf(u, at[0][kSinePosition]));
+            const __m128 u = position(b, h.sine.phaseOffset, sineInCycle, still);
+            endLanes[kSinePosition] = u;
+            startLanes[kSinePosition] = startsOf(u, at[0][kSinePosition]);
             value = _mm_add_ps(value, _mm_mul_ps(_mm_set1_ps(amplitude[kSinePosition]), polySineLanes(u)));
         }
         if (sawOn)
         {
-            const __m128 u = fracLanes(_mm_add_ps(b, _mm_set1_ps(h.saw.phaseOffset)));
+            const __m128 u = position(b, h.saw.phaseOffset, sawInCycle, still);
             const __m128 u0 = startsOf(u, at[0][kSawPosition]);
-            _mm_store_ps(ends[kSawPosition], u);
-            _mm_store_ps(starts[kSawPosition], u0);
+            endLanes[kSawPosition] = u;
+            startLanes[kSawPosition] = u0;
             const __m128i n = gridWrapsLanes(u0, u, distance);
             crossed = _mm_or_ps(crossed, _mm_and_ps(moving, _mm_castsi128_ps(
                                                                  _mm_cmpgt_epi32(n, _mm_setzero_si128()))));
@@ -1271,10 +1291,10 @@ template <unsigned M>
         }
         if (pulseOn)
         {
-            const __m128 u = fracLanes(_mm_add_ps(b, _mm_set1_ps(h.pulse.phaseOffset)));
+            const __m128 u = position(b, h.pulse.phaseOffset, pulseInCycle, still);
             const __m128 u0 = startsOf(u, at[0][kPulsePosition]);
-            _mm_store_ps(ends[kPulsePosition], u);
-            _mm_store_ps(starts[kPulsePosition], u0);
+            endLanes[kPulsePosition] = u;
+            startLanes[kPulsePosition] = u0;
             const __m128i n = gridWrapsLanes(u0, u, distance);
             const __m128 before = startsOf(w4, h.pulse.previousWidth);
             const __m128 edge = _mm_xor_ps(_mm_cmpgt_ps(before, u0), _mm_cmpgt_ps(w4, u));
@@ -1286,10 +1306,10 @@ template <unsigned M>
         }
         if (triangleOn)
         {
-            const __m128 u = fracLanes(_mm_add_ps(b, _mm_set1_ps(h.triangle.phaseOffset)));
+            const __m128 u = position(b, h.triangle.phaseOffset, triangleInCycle, still);
             const __m128 u0 = startsOf(u, at[0][kTrianglePosition]);
-            _mm_store_ps(ends[kTrianglePosition], u);
-            _mm_store_ps(starts[kTrianglePosition], u0);
+            endLanes[kTrianglePosition] = u;
+            startLanes[kTrianglePosition] = u0;
             const __m128i n = gridWrapsLanes(u0, u, distance);
             const __m128i h0 = _mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(2.0f), u0));
             const __m128i h1 = _mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(2.0f), u));
@@ -1319,9 +1339,16 @@ template <unsigned M>
             r = (w - kLookAhead) & (kRingSize - 1);
             h.pulse.previousWidth = h.pulse.width = widths[k + 3];
             for (int q = 0; q < 4; ++q)
-                if (on[q]) at[0][q] = ends[q][3];
+                if (on[q]) at[0][q] = _mm_cvtss_f32(_mm_shuffle_ps(endLanes[q], endLanes[q], _MM_SHUFFLE(3, 3, 3, 3)));
             return;
         }
+        alignas(16) float ends[4][4], starts[4][4];
+        for (int q = 0; q < 4; ++q)
+            if (on[q])
+            {
+                _mm_store_ps(ends[q], endLanes[q]);
+                _mm_store_ps(starts[q], startLanes[q]);
+            }
         alignas(16) float values[4];
         _mm_store_ps(values, value);
         if (still)

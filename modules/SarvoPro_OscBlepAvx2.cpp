@@ -91,6 +91,14 @@ inline __m256 fracLanes(__m256 y)
     return _mm256_load_ps(lanes);
 }
 
+// fracLanes of b + offset for steps that wrap nowhere (b in [0, 1)) and an offset in [0, 1):
+// the sum lies in [0, 2) (it cannot round up to 2), where fracLanes takes this select.
+inline __m256 fracInsideLanes(__m256 y)
+{
+    const __m256 one = _mm256_set1_ps(1.0f);
+    return selectLanes(_mm256_cmp_ps(y, one, _CMP_GE_OQ), _mm256_sub_ps(y, one), y);
+}
+
 inline __m256 polySineLanes(__m256 u)
 {
     constexpr float kTwoPi = 6.2831855f, kHalfPi = 1.5707964f, kPi = 3.1415927f;
@@ -158,6 +166,15 @@ int SarvoPro_OscBlep::fastRunAvx2(FastRun& run, float* ring, const float* freque
     __m256 turnedWidths = _mm256_set1_ps(run.previousWidth);
     // The lanes [previous e7, e0, ..., e6] from this block's ends, turned one lane on.
     auto startsFrom = [](__m256 turnedEnds, __m256 previous) { return _mm256_blend_ps(turnedEnds, previous, 1); };
+    // Each component's position at the blocks' step ends.
+    bool inCycle[4];
+    for (int q = 0; q < 4; ++q)
+        inCycle[q] = run.offset[q] >= 0.0f && run.offset[q] < 1.0f;
+    auto position = [&](__m256 b, int q)
+    {
+        const __m256 y = _mm256_add_ps(b, _mm256_set1_ps(run.offset[q]));
+        return inCycle[q] ? fracInsideLanes(y) : fracLanes(y);
+    };
     int k = 0;
     for (; k + 8 <= count; k += 8)
     {
@@ -185,14 +202,14 @@ int SarvoPro_OscBlep::fastRunAvx2(FastRun& run, float* ring, const float* freque
         __m256 ends[4] = {zero, zero, zero, zero};
         if (on(kSine))
         {
-            const __m256 u = fracLanes(_mm256_add_ps(b, _mm256_set1_ps(run.offset[kSine])));
+            const __m256 u = position(b, kSine);
             ends[kSine] = _mm256_permutevar8x32_ps(u, later);
             value =
                 _mm256_add_ps(value, _mm256_mul_ps(_mm256_set1_ps(run.amplitude[kSine]), polySineLanes(u)));
         }
         if (on(kSaw))
         {
-            const __m256 u = fracLanes(_mm256_add_ps(b, _mm256_set1_ps(run.offset[kSaw])));
+            const __m256 u = position(b, kSaw);
             ends[kSaw] = _mm256_permutevar8x32_ps(u, later);
             const __m256 u0 = startsFrom(ends[kSaw], turned[kSaw]);
             const __m256i n = gridWrapsLanes(u0, u, distance);
@@ -204,7 +221,7 @@ int SarvoPro_OscBlep::fastRunAvx2(FastRun& run, float* ring, const float* freque
         __m256 widthsTurned = zero;
         if (on(kPulse))
         {
-            const __m256 u = fracLanes(_mm256_add_ps(b, _mm256_set1_ps(run.offset[kPulse])));
+            const __m256 u = position(b, kPulse);
             ends[kPulse] = _mm256_permutevar8x32_ps(u, later);
             const __m256 u0 = startsFrom(ends[kPulse], turned[kPulse]);
             const __m256i n = gridWrapsLanes(u0, u, distance);
@@ -221,7 +238,7 @@ int SarvoPro_OscBlep::fastRunAvx2(FastRun& run, float* ring, const float* freque
         }
         if (on(kTriangle))
         {
-            const __m256 u = fracLanes(_mm256_add_ps(b, _mm256_set1_ps(run.offset[kTriangle])));
+            const __m256 u = position(b, kTriangle);
             ends[kTriangle] = _mm256_permutevar8x32_ps(u, later);
             const __m256 u0 = startsFrom(ends[kTriangle], turned[kTriangle]);
             const __m256i n = gridWrapsLanes(u0, u, distance);
