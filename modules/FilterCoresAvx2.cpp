@@ -104,6 +104,11 @@ F8 selectGreater(F8 a, F8 b, F8 x, F8 y)
     return _mm256_blendv_ps(y.v, x.v, _mm256_cmp_ps(a.v, b.v, _CMP_GT_OQ));
 }
 
+F8 keepGreater(F8 a, F8 b, F8 x)
+{
+    return _mm256_and_ps(_mm256_cmp_ps(a.v, b.v, _CMP_GT_OQ), x.v);
+}
+
 std::uint32_t movedLanes(F8 a, F8 lastA, F8 b, F8 lastB, F8 c, F8 lastC)
 {
     const __m256 moved = _mm256_or_ps(

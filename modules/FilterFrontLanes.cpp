@@ -19,6 +19,11 @@ static F4 selectGreater(F4 a, F4 b, F4 x, F4 y)
     return _mm_or_ps(_mm_and_ps(m, x.v), _mm_andnot_ps(m, y.v));
 }
 
+static F4 keepGreater(F4 a, F4 b, F4 x)
+{
+    return _mm_and_ps(_mm_cmpgt_ps(a.v, b.v), x.v);
+}
+
 static std::uint32_t movedLanes(F4 a, F4 lastA, F4 b, F4 lastB, F4 c, F4 lastC)
 {
     const __m128 moved = _mm_or_ps(_mm_or_ps(_mm_cmpneq_ps(a.v, lastA.v), _mm_cmpneq_ps(b.v, lastB.v)),

@@ -12,7 +12,8 @@
 // float from each lane's buffer) and gatherPairs (two neighbouring floats from each lane's
 // buffer, as two gathers read them), the arithmetic operators, clamp, and next to its type
 // bendWhere (the bend where a lane is stabilised and at or above the threshold, +0
-// elsewhere), selectGreater(a, b, x, y) (x where a > b, else y; NaN gives y), min (the
+// elsewhere), selectGreater(a, b, x, y) (x where a > b, else y; NaN gives y), keepGreater(a,
+// b, x) (selectGreater(a, b, x, +0) in one mask), min (the
 // second operand where either is NaN), abs, and movedLanes (the lanes where any of three pairs differ, NaN counting as
 // differing).
 //
@@ -128,7 +129,7 @@ struct FilterFrontLanes
 // The filter FM input "FFMSrc" selects: T is float for one voice, a register for the
 // lanes of a group (the same sums in the same order).
 template <class T>
-T filterFmInput(int source, T osc1, T osc2, T sub, T noise, T feedback, T tapMixer, T tapMixerFeedback)
+[[gnu::always_inline]] inline T filterFmInput(int source, T osc1, T osc2, T sub, T noise, T feedback, T tapMixer, T tapMixerFeedback)
 {
     switch (source)
     {
@@ -325,7 +326,7 @@ void ringFilterFront(FilterFrontLanes& a, int b)
         const auto branch = [&](V v)
         {
             const V over = abs(v) - V(a.ringThreshold);
-            const V q = selectGreater(over, zero, V(2.0f) * over, zero);
+            const V q = keepGreater(over, zero, V(2.0f) * over);
             return selectGreater(v, zero, one, minusOne) * q * q;
         };
         const V x = (V(24.0f) * (drive * drive) + one) * V(a.ringCurvature) *
@@ -337,7 +338,7 @@ void ringFilterFront(FilterFrontLanes& a, int b)
     }
     else
         ring = in1 * in2;
-    selectGreater(V::load(a.ringHeard + b), zero, ring, zero).store(a.ringOut + b);
+    keepGreater(V::load(a.ringHeard + b), zero, ring).store(a.ringOut + b);
 }
 
 // The mix of the sources and the ring modulator of the lanes from `b` on.
