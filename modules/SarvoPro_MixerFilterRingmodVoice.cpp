@@ -569,7 +569,7 @@ void SarvoPro_MixerFilterRingmodVoice::sectionNotes(SliceRun& run, int j)
     }
 }
 
-void SarvoPro_MixerFilterRingmodVoice::groupSectionNotes(SarvoPro_MixerFilterRingmodVoice* const* voices,
+[[gnu::always_inline]] inline void SarvoPro_MixerFilterRingmodVoice::groupSectionNotes(SarvoPro_MixerFilterRingmodVoice* const* voices,
                                                          SliceRun* runs, int count, std::uint32_t due,
                                                          const float* n, const float* rr, const float* spread,
                                                          bool first, float* lastRr)
@@ -634,7 +634,7 @@ void SarvoPro_MixerFilterRingmodVoice::groupSectionNotes(SarvoPro_MixerFilterRin
         spreadLanes(clamped + v, clamped + S + v, noteLanes);
         for (int k = 0; k < 4; ++k)
         {
-            if (!(here & (1u << k))) continue;
+            if (here != 15u && !(here & (1u << k))) continue;
             NetF& net = voices[v + k]->travellerF;
             _mm_store_ps(net.w.v, wLanes[k]);
             _mm_store_ps(net.lastNote.v, noteLanes[k]);
@@ -647,6 +647,9 @@ namespace
 // The outputs of clipper lanes first to first + 3 in a register, 0 past the last of count.
 inline __m128 clipOutputs(const ClipLanes& clips, int first, int count)
 {
+    if (first + 4 <= count)
+        return _mm_setr_ps(clips.output(first), clips.output(first + 1), clips.output(first + 2),
+                           clips.output(first + 3));
     const auto lane = [&](int k) { return first + k < count ? clips.output(first + k) : 0.0f; };
     return _mm_setr_ps(lane(0), lane(1), lane(2), lane(3));
 }
