@@ -325,17 +325,21 @@ void stepLanes(LaneArrays& a, int count, double minStep)
             x.store(a.x1 + i);
             continue;
         }
-        // secondAntiderivative, with the threshold's terms taken from the lanes.
-        V g = x * x * x / V(6.0);
+        // secondAntiderivative, with the threshold's terms taken from the lanes; a register
+        // bending in every lane needs no cube.
+        V g;
         const V u = abs(x);
         const auto inside = lessEqual(u, c);
-        if (!allLanes(inside))
+        if (allLanes(inside))
+            g = x * x * x / V(6.0);
+        else
         {
             const V d = u - c;
             const ThresholdTerms<V> t{c, V::load(a.slope + i), V::load(a.cube + i), V::load(a.offset + i)};
             const V body =
                 bentSecondAntiderivative(u, d, logOfAtLeastThree(d * d + V(3.0)), atanOf(d / V(kSqrt3)), t);
-            g = select(inside, g, signOf(x) * body);
+            g = signOf(x) * body;
+            if (anyLane(inside)) g = select(inside, x * x * x / V(6.0), g);
         }
         antialiasedStepFrom(h, x, g, c, minStep).store(a.out + i);
         h.x1.store(a.x1 + i);
