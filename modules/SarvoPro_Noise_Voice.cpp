@@ -347,7 +347,33 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
             w += dw;
             const float scaled = 0.125f * w;
             std::uint32_t counter = g.counter;
-            for (std::int32_t i = 0; i < H; ++i)
+            std::int32_t i = 0;
+            if ((counter & 1u) == 0)
+            {
+                // Two samples a step from an even count: the ruler gives the first of them
+                // row 2 (and the second a higher row), so row 2 stays in a register.
+                float row2 = g.rows[2];
+                for (; i + 2 <= H; i += 2)
+                {
+                    const float x0 = white[i];
+                    P = P - Q + x0;
+                    P = P - row2;
+                    row2 = x0;
+                    accumulator[i] += scaled * P;
+                    P = 0.99f * P;
+                    const float x1 = white[i + 1];
+                    P = P - x0 + x1;
+                    const std::uint8_t r = g.ruler[(counter + 1u) & 255u];
+                    counter += 2u;
+                    P = P - g.rows[r];
+                    g.rows[r] = x1;
+                    accumulator[i + 1] += scaled * P;
+                    P = 0.99f * P;
+                    Q = x1;
+                }
+                g.rows[2] = row2;
+            }
+            for (; i < H; ++i)
             {
                 const float x = white[i];
                 P = P - Q + x;
