@@ -463,6 +463,32 @@ template <class T, int N>
 void TravellerNetwork<T, N>::solvePairs(TravellerNetwork* const* nets, const Vec* const* ends,
                                         const Vec* const* middles, Vec* const* outs)
 {
+    // The usual case first, on its own: it needs no frame here, and the AVX2 step is a jump.
+    if constexpr (std::is_same_v<T, float> && N == 4)
+        if (pairable(*nets[0], *nets[1]) && pairable(*nets[2], *nets[3]) && sameSwitches(*nets[0], *nets[1]) &&
+            sameSwitches(*nets[2], *nets[3]))
+        {
+            if (SvfCore::avx2InUse())
+                travellerSolvePairsAvx2(2, nets, ends, middles, outs);
+            else
+                solvePairsOnSse2(nets, ends, middles, outs);
+            return;
+        }
+    solvePairsApart(nets, ends, middles, outs);
+}
+
+template <class T, int N>
+void TravellerNetwork<T, N>::solvePairsOnSse2(TravellerNetwork* const* nets, const Vec* const* ends,
+                                              const Vec* const* middles, Vec* const* outs)
+{
+    if constexpr (std::is_same_v<T, float> && N == 4)
+        NetworkPairStep::solve<SvfSimd::F4x2>(2, nets, ends, middles, outs);
+}
+
+template <class T, int N>
+void TravellerNetwork<T, N>::solvePairsApart(TravellerNetwork* const* nets, const Vec* const* ends,
+                                             const Vec* const* middles, Vec* const* outs)
+{
     const auto each = [&]
     {
         for (int k = 0; k < 4; k += 2)

@@ -154,6 +154,13 @@ private:
     {
         return first.prediction == second.prediction && first.correction == second.correction;
     }
+    // solvePairs past its usual case (pairable networks with the same switches, solved whole
+    // on registers): kept out of line, with its frame.
+    [[gnu::noinline]] static void solvePairsApart(TravellerNetwork* const* nets, const Vec* const* ends,
+                                                  const Vec* const* middles, Vec* const* outs);
+    // The usual case's two pairs on SSE2 registers (NetworkPairStep::solve).
+    [[gnu::noinline]] static void solvePairsOnSse2(TravellerNetwork* const* nets, const Vec* const* ends,
+                                                   const Vec* const* middles, Vec* const* outs);
     // The pairs' whole steps on registers: pairs (1 or 2) pairs, nets[2k] with nets[2k + 1].
     static void solveWhole(int pairs, TravellerNetwork* const* nets, const Vec* const* ends,
                            const Vec* const* middles, Vec* const* outs);
