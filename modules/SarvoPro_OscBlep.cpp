@@ -760,48 +760,62 @@ void SarvoPro_OscBlep::skipRowFrom(const float* frequencies, int count, const Wr
                 const float f = std::fabs(frequencies[i + j] * ratio);
                 incs[j] = (f < limit ? f : limit) * dir;
             }
-            if (!logging)
+            // The increments of a run share the direction's sign, so the sums move one way:
+            // four of them lie in [0, 1) when the first and the last do, and the four steps
+            // then answer the sums themselves. Four that wrap take the steps one by one.
+            auto walk = [&](auto&& wrapping)
             {
-                for (j = 0; j < m; ++j)
+                for (j = 0; j < m;)
                 {
-                    const float c = ph + incs[j];
-                    if (c >= 0.0f && c < 1.0f)
-                        ph = c;
-                    else
+                    if (j + 4 <= m)
                     {
-                        const Advance step = advanceBy(ph, incs[j]);
-                        ph = step.phase;
-                        wraps += step.wraps;
+                        const float c0 = ph + incs[j], c1 = c0 + incs[j + 1], c2 = c1 + incs[j + 2],
+                                    c3 = c2 + incs[j + 3];
+                        if (c0 >= 0.0f && c0 < 1.0f && c3 >= 0.0f && c3 < 1.0f)
+                        {
+                            ph = c3;
+                            j += 4;
+                            continue;
+                        }
+                    }
+                    for (const int stop = j + 4 < m ? j + 4 : m; j < stop; ++j)
+                    {
+                        const float c = ph + incs[j];
+                        if (c >= 0.0f && c < 1.0f)
+                            ph = c;
+                        else
+                            wrapping(j);
                     }
                 }
-            }
-            else
-            {
-                for (j = 0; j < m; ++j)
-                {
-                    const float c = ph + incs[j];
-                    if (c >= 0.0f && c < 1.0f)
-                        ph = c;
-                    else
+            };
+            if (!logging)
+                walk(
+                    [&](int at)
                     {
-                        const Advance step = advanceBy(ph, incs[j]);
+                        const Advance step = advanceBy(ph, incs[at]);
+                        ph = step.phase;
+                        wraps += step.wraps;
+                    });
+            else
+                walk(
+                    [&](int at)
+                    {
+                        const Advance step = advanceBy(ph, incs[at]);
                         ph = step.phase;
                         wraps += step.wraps;
                         if (step.wraps > 0)
                         {
                             // The notice reads the state as the whole step leaves it: the walk's
                             // wraps and samples so far go into the members first.
-                            const int at = i + j;
+                            const int sample = i + at;
                             phase = ph;
                             wrapCount += wraps;
                             wraps = 0;
-                            sampleCounter += static_cast<std::uint64_t>(at - runStart);
-                            runStart = at;
-                            notifySlaves(step.time, frequencies[at], false);
+                            sampleCounter += static_cast<std::uint64_t>(sample - runStart);
+                            runStart = sample;
+                            notifySlaves(step.time, frequencies[sample], false);
                         }
-                    }
-                }
-            }
+                    });
             inc = incs[m - 1];
             i += m;
             end += static_cast<std::uint64_t>(m) * perSample;
