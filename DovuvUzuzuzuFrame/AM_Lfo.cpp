@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "DovuvUzuzuzuFrame/AM_TempoSync.h"
@@ -428,12 +430,21 @@ void AM_Lfo::render(std::int32_t first, std::int32_t count, CircuitModule* entry
     const double base = baseFrequency(s->syncIndex, record->tempo);
     // The increment per 4-sample step of a sub-block, with the rate modulation read at
     // that sub-block's last step.
+    // The increment depends on nothing else that changes within the call, so a sub-block whose
+    // modulation value has the bits of the one before takes the increment worked out for it.
+    bool knownIncrement = false;
+    std::uint32_t knownModulation = 0;
+    double knownInc = 0.0;
     const auto increment = [&](std::int32_t subBlock)
     {
         const float m = sectionValue(record, s->freqModSource, 4 * subBlock + 3);
+        if (knownIncrement && std::bit_cast<std::uint32_t>(m) == knownModulation) return knownInc;
         const float g = s->rate + s->freqModDepth * m;
         const double inc = static_cast<double>(fastExp2(g)) * base * 4.0 * period;
-        return inc > 0.1 ? 0.1 : (inc > 0.0 ? inc : 0.0);
+        knownIncrement = true;
+        knownModulation = std::bit_cast<std::uint32_t>(m);
+        knownInc = inc > 0.1 ? 0.1 : (inc > 0.0 ? inc : 0.0);
+        return knownInc;
     };
 
     if (v.resyncPending)
@@ -487,6 +498,51 @@ void AM_Lfo::render(std::int32_t first, std::int32_t count, CircuitModule* entry
             }
         }
     };
+    // The same steps for a shape with a register form: the phases run one by one, and from
+    // them the four shifted phases, the shape, the polarity and the gain go two or four to a
+    // register, with each value's own operations in the same order (the shifted phase's wrap
+    // subtracts 1 or 0, which leaves any other value as it was). A sub-block with the fade
+    // still rising takes the steps one by one.
+    const auto runBlocked = [&](auto shape, auto shapeLanes)
+    {
+        const __m128d offsets = _mm_set1_pd(offset);
+        const __m128d ones = _mm_set1_pd(1.0);
+        const auto wrapLanes = [&](__m128d x) { return _mm_sub_pd(x, _mm_and_pd(_mm_cmpgt_pd(x, ones), ones)); };
+        for (std::int32_t b = first; b < first + count; ++b)
+        {
+            const double inc = increment(b);
+            const float src = sectionValue(record, s->depthModSource, 4 * b + 3);
+            const float gain = (1.0f - d) + d * src;
+            if (fade < 1.0f)
+            {
+                for (std::int32_t j = 0; j < 4; ++j)
+                {
+                    phase = wrap(phase + inc);
+                    const double a = wrap(offset + phase);
+                    shifted = a;
+                    float w = shape(a);
+                    if (unipolar) w = (w + 1.0f) * 0.5f;
+                    if (fade < 1.0f) fade = std::fmin(1.0f, fade + fadeStep);
+                    value = w * fade * gain;
+                    out[4 * b + j] = value;
+                }
+                continue;
+            }
+            const double p0 = wrap(phase + inc);
+            const double p1 = wrap(p0 + inc);
+            const double p2 = wrap(p1 + inc);
+            const double p3 = wrap(p2 + inc);
+            phase = p3;
+            const __m128d a01 = wrapLanes(_mm_add_pd(offsets, _mm_set_pd(p1, p0)));
+            const __m128d a23 = wrapLanes(_mm_add_pd(offsets, _mm_set_pd(p3, p2)));
+            shifted = _mm_cvtsd_f64(_mm_unpackhi_pd(a23, a23));
+            __m128 w = _mm_movelh_ps(shapeLanes(a01), shapeLanes(a23));
+            if (unipolar) w = _mm_mul_ps(_mm_add_ps(w, _mm_set1_ps(1.0f)), _mm_set1_ps(0.5f));
+            const __m128 values = _mm_mul_ps(_mm_mul_ps(w, _mm_set1_ps(fade)), _mm_set1_ps(gain));
+            _mm_storeu_ps(out + 4 * b, values);
+            value = _mm_cvtss_f32(_mm_shuffle_ps(values, values, _MM_SHUFFLE(3, 3, 3, 3)));
+        }
+    };
     // The random shapes draw a new value as the phase crosses into the other half.
     const auto nextHalf = [&](double a)
     {
@@ -505,13 +561,22 @@ void AM_Lfo::render(std::int32_t first, std::int32_t count, CircuitModule* entry
         run([](double a) { return static_cast<float>(std::sin(kTwoPi * a)); });
         break;
     case kTriangle:
-        run([](double a) { return static_cast<float>(1.0 - 4.0 * std::fabs(a - 0.5)); });
+        runBlocked([](double a) { return static_cast<float>(1.0 - 4.0 * std::fabs(a - 0.5)); },
+                   [](__m128d a)
+                   {
+                       const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), _mm_sub_pd(a, _mm_set1_pd(0.5)));
+                       return _mm_cvtpd_ps(_mm_sub_pd(_mm_set1_pd(1.0), _mm_mul_pd(_mm_set1_pd(4.0), magnitude)));
+                   });
         break;
     case kSawUp:
-        run([](double a) { return static_cast<float>(2.0 * a - 1.0); });
+        runBlocked([](double a) { return static_cast<float>(2.0 * a - 1.0); },
+                   [](__m128d a)
+                   { return _mm_cvtpd_ps(_mm_sub_pd(_mm_mul_pd(_mm_set1_pd(2.0), a), _mm_set1_pd(1.0))); });
         break;
     case kSawDown:
-        run([](double a) { return static_cast<float>(1.0 - 2.0 * a); });
+        runBlocked([](double a) { return static_cast<float>(1.0 - 2.0 * a); },
+                   [](__m128d a)
+                   { return _mm_cvtpd_ps(_mm_sub_pd(_mm_set1_pd(1.0), _mm_mul_pd(_mm_set1_pd(2.0), a))); });
         break;
     case kSquareHiLo:
         run([](double a) { return a <= 0.5 ? 1.0f : -1.0f; });

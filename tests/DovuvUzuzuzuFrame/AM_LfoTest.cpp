@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -351,6 +353,49 @@ TEST(AM_Lfo, SingleModeSharesOneOscillator)
     ASSERT_FALSE(rig.host.messages.empty());
     for (const auto& m : rig.host.messages)
         EXPECT_EQ(m.second, -1);
+}
+
+// With 1/16 cycle a step, phases and offsets are exact, so every output step must carry the
+// bits of its shape worked out one step at a time in the shape's own operations: the value
+// as a float, the positive polarity's (w + 1) x 0.5, and the offset phase wrapped past 1.
+TEST(AM_Lfo, StepsCarryTheirShapesBits)
+{
+    struct Case
+    {
+        std::int32_t waveform;
+        float (*shape)(double);
+    };
+    const Case cases[] = {
+        {AM_Lfo::kTriangle, [](double a) { return static_cast<float>(1.0 - 4.0 * std::fabs(a - 0.5)); }},
+        {AM_Lfo::kSawUp, [](double a) { return static_cast<float>(2.0 * a - 1.0); }},
+        {AM_Lfo::kSawDown, [](double a) { return static_cast<float>(1.0 - 2.0 * a); }},
+    };
+    for (const Case& c : cases)
+        for (std::int32_t polarity : {0, 1})
+            for (float phaseOffset : {0.0f, 37.5f})
+            {
+                LfoRig rig(64.0f);
+                rig.settings.waveform = c.waveform;
+                rig.settings.polarity = polarity;
+                rig.settings.phaseOffset = phaseOffset;
+                rig.gate(0);
+                for (std::int32_t slice = 0; slice < 3; ++slice)
+                {
+                    rig.run(0, 0, 4);
+                    rig.advance(4);
+                    for (std::int32_t k = 0; k < 16; ++k)
+                    {
+                        const double phase = ((16 * slice + k) % 16 + 1) / 16.0; // 1/16 .. 1: the wrap takes only what passes 1
+                        double a = phaseOffset * 0.01 + phase;
+                        if (a > 1.0) a -= 1.0;
+                        float w = c.shape(a);
+                        if (polarity == 1) w = (w + 1.0f) * 0.5f;
+                        EXPECT_EQ(std::bit_cast<std::uint32_t>(rig.out(k)), std::bit_cast<std::uint32_t>(w))
+                            << "waveform " << c.waveform << " polarity " << polarity << " offset " << phaseOffset
+                            << " slice " << slice << " step " << k;
+                    }
+                }
+            }
 }
 
 TEST(AM_Lfo, DelayFadesIn)
