@@ -469,8 +469,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<GroupCase>& info) { return std::string(info.param.name); });
 
 // LP+HP voices with one stage pair up in the group, consecutive pairs of them sharing the
-// front's registers and the clippers' lanes: every voice gets the bits of its pair rendered
-// as a group of its own, whatever voices sit between and whichever source the filter FM reads.
+// front's registers and the clippers' lanes: every voice gets the bits and the Newton
+// statistics of its pair rendered as a group of its own, whatever voices sit between and
+// whichever source the filter FM reads.
 struct PairCase
 {
     const char* name;
@@ -562,10 +563,21 @@ TEST_P(MixerFilterVoicePairs, EachPairSoundsAsItsOwnGroup)
             Voice::renderGroup(voices, params, io, static_cast<int>(part.size()), 0, 4);
         }
         for (int v = 0; v < c.voices; ++v)
+        {
+            // The Newton statistics each voice keeps of the slice's solves as well: one solve
+            // per oversampled sample (64 samples four times over), three stages' two.
+            const Voice& got = *together[v]->voice;
+            const Voice& want = *apart[v]->voice;
+            const int solvesPerSample = v != c.bandPassVoice && c.stages == 2 ? 2 : 1;
+            ASSERT_EQ(want.solveCount, 64 * 4 * solvesPerSample) << "voice " << v << " slice " << s;
+            ASSERT_EQ(got.iterationSum, want.iterationSum) << "voice " << v << " slice " << s;
+            ASSERT_EQ(got.iterationMax, want.iterationMax) << "voice " << v << " slice " << s;
+            ASSERT_EQ(got.solveCount, want.solveCount) << "voice " << v << " slice " << s;
             for (int i = 0; i < 64; ++i)
                 ASSERT_EQ(std::bit_cast<std::uint32_t>(together[v]->out[i]),
                           std::bit_cast<std::uint32_t>(apart[v]->out[i]))
                     << "voice " << v << " slice " << s << " sample " << i;
+        }
     }
 }
 
