@@ -80,29 +80,9 @@ std::atomic<std::uint32_t>& SarvoPro_Noise_Voice::whiteState()
 
 namespace
 {
-constexpr std::uint32_t kWhiteMultiplier = 1645983751u;
-constexpr std::uint32_t kWhiteIncrement = 0u - 483207709u; // the generator subtracts 483207709
-
-// The generator's step taken `steps` times at once: s -> multiplier * s + increment, all
-// modulo 2^32, so the jump gives the very states the single steps give.
-struct WhiteJump
-{
-    std::uint32_t multiplier = 1u;
-    std::uint32_t increment = 0u;
-};
-
-constexpr WhiteJump whiteJump(int steps)
-{
-    WhiteJump j;
-    for (int k = 0; k < steps; ++k)
-    {
-        j.increment = j.increment * kWhiteMultiplier + kWhiteIncrement;
-        j.multiplier *= kWhiteMultiplier;
-    }
-    return j;
-}
-
-constexpr WhiteJump kJump[5] = {whiteJump(0), whiteJump(1), whiteJump(2), whiteJump(3), whiteJump(4)};
+using Noise = SarvoPro_Noise_Voice;
+constexpr Noise::WhiteJump kJump[5] = {Noise::whiteJump(0), Noise::whiteJump(1), Noise::whiteJump(2),
+                                       Noise::whiteJump(3), Noise::whiteJump(4)};
 
 // Low 32 bits of each lane's product (SSE2 has no 32-bit lane multiply of its own).
 inline __m128i multiplyLanes(__m128i a, __m128i b)
@@ -123,6 +103,20 @@ void SarvoPro_Noise_Voice::generateWhite(float* out, std::int32_t count)
 {
     std::atomic<std::uint32_t>& shared = whiteState();
     std::uint32_t s = shared.load(std::memory_order_relaxed);
+#if defined(__x86_64__)
+    if (count >= 8 && SvfCore::avx2InUse())
+    {
+        const std::int32_t eights = count & ~7;
+        s = whiteEightsAvx2(out, eights, s);
+        for (std::int32_t i = eights; i < count; ++i)
+        {
+            s = s * kWhiteMultiplier + kWhiteIncrement;
+            out[i] = whiteValue(s);
+        }
+        shared.store(s, std::memory_order_relaxed);
+        return;
+    }
+#endif
     std::int32_t i = 0;
     if (count >= 4)
     {
@@ -441,7 +435,8 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
             {
                 const __m128 r = _mm_mul_ps(weight, _mm_loadu_ps(white + i));
                 const __m128 before = _mm_move_ss(_mm_shuffle_ps(r, r, _MM_SHUFFLE(2, 1, 0, 3)), previous);
-                _mm_storeu_ps(accumulator + i, _mm_add_ps(_mm_loadu_ps(accumulator + i), _mm_sub_ps(r, before)));
+                _mm_storeu_ps(accumulator + i,
+                              _mm_add_ps(_mm_loadu_ps(accumulator + i), _mm_sub_ps(r, before)));
                 previous = _mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 3, 3, 3));
             }
             g.violetPrev = _mm_cvtss_f32(previous);
@@ -510,7 +505,8 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
             pairs[2 * i] = accumulator[i];
             pairs[2 * i + 1] = 0.0f;
         }
-        oversampler.downsample_DeInterleave(output, white, pairs, count, static_cast<int>(d), SvfCore::avx2InUse());
+        oversampler.downsample_DeInterleave(output, white, pairs, count, static_cast<int>(d),
+                                            SvfCore::avx2InUse());
     }
     else if (d < 1.0f)
     {

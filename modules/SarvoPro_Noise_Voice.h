@@ -100,8 +100,32 @@ public:
     static float rateFactor(float engineRate);
     // One value of a key or velocity curve (positions word, levels word) at x (0..127).
     static float curveValue(std::uint32_t positions, std::uint32_t levels, std::uint32_t x);
-    // The process-wide white stream: `count` samples into out.
+    // The process-wide white stream: `count` samples into out (eight states to an AVX
+    // register where AVX2 is in use, SvfCore::avx2InUse; the same values either way).
     static void generateWhite(float* out, std::int32_t count);
+    // The white generator's step, s -> kWhiteMultiplier * s + kWhiteIncrement modulo 2^32
+    // (it subtracts 483207709), and that step taken `steps` times at once: the jump gives
+    // the very states the single steps give.
+    static constexpr std::uint32_t kWhiteMultiplier = 1645983751u;
+    static constexpr std::uint32_t kWhiteIncrement = 0u - 483207709u;
+    struct WhiteJump
+    {
+        std::uint32_t multiplier = 1u;
+        std::uint32_t increment = 0u;
+    };
+    static constexpr WhiteJump whiteJump(int steps)
+    {
+        WhiteJump j;
+        for (int k = 0; k < steps; ++k)
+        {
+            j.increment = j.increment * kWhiteMultiplier + kWhiteIncrement;
+            j.multiplier *= kWhiteMultiplier;
+        }
+        return j;
+    }
+    // The `count` values (a positive multiple of eight) after state s on AVX2 registers;
+    // returns the state of the last. In SarvoPro_NoiseAvx2.cpp, built on x86-64 only.
+    static std::uint32_t whiteEightsAvx2(float* out, std::int32_t count, std::uint32_t s);
     static std::atomic<std::uint32_t>& whiteState();
 
     Generator generators[kNumColours];

@@ -11,6 +11,7 @@
 #include "DovuvUzuzuzuFrame/AM_FFT.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "modules/SarvoPro_NoiseImpl.h"
+#include "modules/SvfCore.h"
 
 namespace
 {
@@ -251,29 +252,42 @@ TEST(SarvoPro_Noise, TriggerSplitKeepsTheStream)
 
 TEST(SarvoPro_Noise, WhiteStreamGivesTheGeneratorsStepsForAnyLength)
 {
-    // The stream is drawn several values at a time; every value and the state left behind
-    // must be those of the generator's single steps, whatever the length and start state.
+    // The stream is drawn several values at a time (eight to an AVX register where AVX2 is
+    // in use, four to an SSE2 one otherwise, the rest one by one); every value and the
+    // state left behind must be those of the generator's single steps, whatever the length
+    // and start state, on either register path.
     const auto step = [](std::uint32_t& s)
     {
         s = s * 1645983751u - 483207709u;
         return std::bit_cast<float>((s & 0x7FFFFFu) | 0x40000000u) - 3.0f;
     };
     const std::uint32_t starts[] = {0u, 1u, 12345u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
-    const std::int32_t lengths[] = {0, 1, 3, 4, 5, 7, 8, 9, 63, 64, 65, SarvoPro_Noise_Voice::kMaxInternal};
-    for (const std::uint32_t start : starts)
-        for (const std::int32_t n : lengths)
-        {
-            std::vector<float> got(static_cast<std::size_t>(n) + 1, -7.0f);
-            SarvoPro_Noise_Voice::whiteState().store(start);
-            SarvoPro_Noise_Voice::generateWhite(got.data(), n);
-            std::uint32_t s = start;
-            for (std::int32_t i = 0; i < n; ++i)
-                ASSERT_EQ(std::bit_cast<std::uint32_t>(got[static_cast<std::size_t>(i)]),
-                          std::bit_cast<std::uint32_t>(step(s)))
-                    << "start " << start << " length " << n << " value " << i;
-            EXPECT_EQ(got[static_cast<std::size_t>(n)], -7.0f) << "written past the end, length " << n;
-            EXPECT_EQ(SarvoPro_Noise_Voice::whiteState().load(), s) << "start " << start << " length " << n;
-        }
+    const std::int32_t lengths[] = {
+        0, 1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 63, 64, 65, SarvoPro_Noise_Voice::kMaxInternal};
+    struct KeepRegisters // the register path in use before, back even after a failed assertion
+    {
+        bool avx2 = SvfCore::avx2InUse();
+        ~KeepRegisters() { SvfCore::chooseAvx2(avx2); }
+    } keep;
+    for (const bool avx2 : {false, true})
+    {
+        if (SvfCore::chooseAvx2(avx2) != avx2) continue; // no AVX2 on this processor
+        for (const std::uint32_t start : starts)
+            for (const std::int32_t n : lengths)
+            {
+                std::vector<float> got(static_cast<std::size_t>(n) + 1, -7.0f);
+                SarvoPro_Noise_Voice::whiteState().store(start);
+                SarvoPro_Noise_Voice::generateWhite(got.data(), n);
+                std::uint32_t s = start;
+                for (std::int32_t i = 0; i < n; ++i)
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(got[static_cast<std::size_t>(i)]),
+                              std::bit_cast<std::uint32_t>(step(s)))
+                        << "start " << start << " length " << n << " value " << i << " avx2 " << avx2;
+                EXPECT_EQ(got[static_cast<std::size_t>(n)], -7.0f) << "written past the end, length " << n;
+                EXPECT_EQ(SarvoPro_Noise_Voice::whiteState().load(), s)
+                    << "start " << start << " length " << n;
+            }
+    }
 }
 
 TEST(SarvoPro_Noise, MixTextAndZoneCurves)
