@@ -237,23 +237,35 @@ struct NetworkNewton
         return a;
     }
 
-    bool step(T maxStep, float tolerance, float* diag)
+    // The bounds of a step and the tolerance in every lane.
+    struct Limits
+    {
+        R lim, nlim, tol;
+    };
+    static Limits limits(T maxStep, float tolerance) { return {R(maxStep), R(-maxStep), R(T(tolerance))}; }
+
+    // l filled where the iterations start (its values do not change) and read from memory by
+    // the SSE2 call: spread from scalars there, each took a load and a shuffle an iteration.
+    bool step(const Limits& l, float* diag)
     {
         if constexpr (std::is_same_v<R, SvfSimd::F4x2>)
-            return stepApart(maxStep, tolerance, diag);
+            return stepApart(l, diag);
         else
-            return second(first(), maxStep, tolerance, diag);
+            return second(first(), l, diag);
     }
+    bool step(T maxStep, float tolerance, float* diag) { return step(limits(maxStep, tolerance), diag); }
     // On a pair of SSE2 registers an iteration is a call of its own: inlined into the loops,
     // its values spill (measured slower).
-    [[gnu::noinline]] bool stepApart(T maxStep, float tolerance, float* diag)
-    {
-        return second(first(), maxStep, tolerance, diag);
-    }
+    [[gnu::noinline]] bool stepApart(const Limits& l, float* diag) { return second(first(), l, diag); }
 
     bool second(const Partial& a, T maxStep, float tolerance, float* diag)
     {
-        const R one(T(1)), lim(maxStep), nlim(-maxStep);
+        return second(a, limits(maxStep, tolerance), diag);
+    }
+
+    bool second(const Partial& a, const Limits& l, float* diag)
+    {
+        const R one(T(1)), lim = l.lim, nlim = l.nlim;
         const R t = a.t, ga = a.ga, i = a.i, o = a.o, qq = a.qq;
         u = Ev * t - Fv;
         vd = (one - t * t) * Ev * Bv;
@@ -297,7 +309,7 @@ struct NetworkNewton
         // A lane gone non-finite compares false and does not hold the others back; it is
         // cleared after the step.
         const R worst = max(max(abs(d1), abs(d2)), abs(d3));
-        return !anyGreater(worst, R(T(tolerance)));
+        return !anyGreater(worst, l.tol);
     }
 
     void store(const NetworkLaneRefs<T>& a) const
@@ -334,8 +346,9 @@ private:
 template <class R, class T>
 inline int iterateNewton(NetworkNewton<R, T>& s, int maxIterations, T maxStep, float tolerance, float* diag)
 {
+    const auto limits = NetworkNewton<R, T>::limits(maxStep, tolerance);
     for (int it = 1; it <= maxIterations; ++it)
-        if (s.step(maxStep, tolerance, diag && it == maxIterations ? diag : nullptr)) return it;
+        if (s.step(limits, diag && it == maxIterations ? diag : nullptr)) return it;
     return maxIterations + 1;
 }
 
@@ -349,6 +362,8 @@ template <class R, class T>
                                                      float toleranceY, int maxIterations, T maxStep, int* results)
 {
     int resultX = maxIterations + 1, resultY = maxIterations + 1;
+    const auto limitsX = NetworkNewton<R, T>::limits(maxStep, toleranceX);
+    const auto limitsY = NetworkNewton<R, T>::limits(maxStep, toleranceY);
     int it = 1;
     for (; it <= maxIterations; ++it)
     {
@@ -358,15 +373,15 @@ template <class R, class T>
             // One register per quantity: both first parts, then both second parts.
             const auto partX = x.first();
             const auto partY = y.first();
-            doneX = x.second(partX, maxStep, toleranceX, nullptr);
-            doneY = y.second(partY, maxStep, toleranceY, nullptr);
+            doneX = x.second(partX, limitsX, nullptr);
+            doneY = y.second(partY, limitsY, nullptr);
         }
         else
         {
             // On pairs of registers (SSE2) one iteration already fills the window, and the
             // parts' values kept across the other network's part cost more than they save.
-            doneX = x.step(maxStep, toleranceX, nullptr);
-            doneY = y.step(maxStep, toleranceY, nullptr);
+            doneX = x.step(limitsX, nullptr);
+            doneY = y.step(limitsY, nullptr);
         }
         if (doneX || doneY)
         {
@@ -379,7 +394,7 @@ template <class R, class T>
     if (resultX <= maxIterations && resultY > maxIterations)
     {
         for (++it; it <= maxIterations; ++it)
-            if (y.step(maxStep, toleranceY, nullptr))
+            if (y.step(limitsY, nullptr))
             {
                 resultY = it;
                 break;
@@ -388,7 +403,7 @@ template <class R, class T>
     else if (resultY <= maxIterations && resultX > maxIterations)
     {
         for (++it; it <= maxIterations; ++it)
-            if (x.step(maxStep, toleranceX, nullptr))
+            if (x.step(limitsX, nullptr))
             {
                 resultX = it;
                 break;
