@@ -404,9 +404,7 @@ void turnFrontSourcesAvx2(const FilterFrontLanes& a, int at, int frames, float* 
 
 void mixAheadAvx2(FilterFrontLanes& a, const float* sources, bool ring, float* mix, float* fm)
 {
-    stepFilterSources<F8>(a, 0, sources, fm);
-    if (ring) ringFilterFront<F8>(a, 0);
-    sourceMix<F8>(a, 0).store(mix);
+    stepFilterSources<F8>(a, 0, sources, ring, fm).store(mix);
 }
 
 std::uint32_t stepFilterFeedbackAvx2(FilterFrontLanes& a, const float* fm)

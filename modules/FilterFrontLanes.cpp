@@ -97,9 +97,7 @@ void mixAheadSse2(FilterFrontLanes& a, int registers, const float* sources, bool
 {
     for (int r = 0; r < registers; ++r)
     {
-        stepFilterSources<SvfSimd::F4>(a, 4 * r, sources, fm);
-        if (ring) ringFilterFront<SvfSimd::F4>(a, 4 * r);
-        sourceMix<SvfSimd::F4>(a, 4 * r).store(mix + 4 * r);
+        stepFilterSources<SvfSimd::F4>(a, 4 * r, sources, ring, fm).store(mix + 4 * r);
     }
 }
 

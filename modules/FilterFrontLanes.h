@@ -341,14 +341,20 @@ void ringFilterFront(FilterFrontLanes& a, int b)
     keepGreater(V::load(a.ringHeard + b), zero, ring).store(a.ringOut + b);
 }
 
-// The mix of the sources and the ring modulator of the lanes from `b` on.
+// The mix of the sources given and the ring modulator of the lanes from `b` on.
+template <class V>
+[[gnu::always_inline]] inline V sourceMixOf(const FilterFrontLanes& a, int b, V osc1, V osc2, V sub, V noise)
+{
+    using F = FilterFrontLanes;
+    return V::load(a.cur[F::kOsc1] + b) * osc1 + V::load(a.cur[F::kOsc2] + b) * osc2 + V::load(a.cur[F::kSub] + b) * sub +
+           V::load(a.cur[F::kNoise] + b) * noise + V::load(a.cur[F::kRing] + b) * V::load(a.ringOut + b);
+}
+
+// The mix of a step's sources and the ring modulator of the lanes from `b` on.
 template <class V>
 V sourceMix(const FilterFrontLanes& a, int b)
 {
-    using F = FilterFrontLanes;
-    return V::load(a.cur[F::kOsc1] + b) * V::load(a.osc1 + b) + V::load(a.cur[F::kOsc2] + b) * V::load(a.osc2 + b) +
-           V::load(a.cur[F::kSub] + b) * V::load(a.sub + b) + V::load(a.cur[F::kNoise] + b) * V::load(a.noise + b) +
-           V::load(a.cur[F::kRing] + b) * V::load(a.ringOut + b);
+    return sourceMixOf(a, b, V::load(a.osc1 + b), V::load(a.osc2 + b), V::load(a.sub + b), V::load(a.noise + b));
 }
 
 // The mix and the feedback of the lanes from `b` on, from a step's results and ringOut.
@@ -370,22 +376,27 @@ inline bool fmFromSources(int source)
     return source == 0 || (source >= 2 && source <= 8);
 }
 
-// The mix half of one oversampled frame: steps the mix's moving ramps and takes the frame's
-// sources (from turnFrontSources) into osc1, osc2, sub and noise (ringFilterFront and
-// sourceMix take it from there), and where fmFromSources, the FM input into `fm`.
+// The mix half of one oversampled frame: steps the mix's moving ramps, takes the frame's
+// sources (from turnFrontSources), where fmFromSources writes the FM input into `fm`, and
+// returns the mix. Where the ring modulator is heard, the sources go into osc1, osc2, sub
+// and noise for ringFilterFront and the mix reads them back, as sourceMix does; where it is
+// not, the mix takes them from the registers.
 template <class V>
-void stepFilterSources(FilterFrontLanes& a, int b, const float* sources, float* fm)
+[[gnu::always_inline]] inline V stepFilterSources(FilterFrontLanes& a, int b, const float* sources, bool ring, float* fm)
 {
     using F = FilterFrontLanes;
     stepFrontRamps<V>(a, b, 0, a.numMovingMix);
     const V osc1 = V::load(sources + F::kOsc1 * F::kLanes + b), osc2 = V::load(sources + F::kOsc2 * F::kLanes + b);
     const V sub = V::load(sources + F::kSub * F::kLanes + b), noise = V::load(sources + F::kNoise * F::kLanes + b);
+    if (fmFromSources(a.fmSource))
+        filterFmInput(a.fmSource, osc1, osc2, sub, noise, V(0.0f), V(0.0f), V(0.0f)).store(fm + b);
+    if (!ring) return sourceMixOf(a, b, osc1, osc2, sub, noise);
     osc1.store(a.osc1 + b);
     osc2.store(a.osc2 + b);
     sub.store(a.sub + b);
     noise.store(a.noise + b);
-    if (fmFromSources(a.fmSource))
-        filterFmInput(a.fmSource, osc1, osc2, sub, noise, V(0.0f), V(0.0f), V(0.0f)).store(fm + b);
+    ringFilterFront<V>(a, b);
+    return sourceMix<V>(a, b);
 }
 
 // The feedback half of frame `at`: the other moving ramps, the feedback low-pass, the FM
