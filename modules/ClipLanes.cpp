@@ -153,9 +153,8 @@ bool ClipLanes::stepAtRestAnyCount(const float* in, float* out)
     return true;
 }
 
-void ClipLanes::settle()
+void ClipLanes::settleLanes()
 {
-    if (!resting) return;
     resting = false;
     for (int l = 0; l < count; ++l)
     {
@@ -172,7 +171,7 @@ void ClipLanes::step()
     settle();
     const bool wide = SvfCore::avx2InUse();
     const int width = wide ? 4 : 2;
-    const int padded = (count + width - 1) / width * width;
+    const int padded = (count + width - 1) & -width;
     if (wide)
         clipLanesAvx2(a, padded);
     else
@@ -187,7 +186,7 @@ void ClipLanes::stepAhead(const float* in, float* out, int stride, int samples)
     constexpr int S = kMaxLanes;
     const bool wide = SvfCore::avx2InUse();
     const int width = wide ? 4 : 2;
-    const int padded = (count + width - 1) / width * width;
+    const int padded = (count + width - 1) & -width;
     alignas(32) double x[kMaxAhead * S], y[kMaxAhead * S];
     // A full group of eight, the common case, four lanes to a register in straight lines: the
     // same float products and conversions as the plain float and double.

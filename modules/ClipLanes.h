@@ -85,8 +85,13 @@ public:
     int size() const { return count; }
 
 private:
-    // Writes the resting lanes' histories back into their doubles.
-    void settle();
+    // Writes the resting lanes' histories back into their doubles (out of line: the steps
+    // seldom need it).
+    void settle()
+    {
+        if (resting) settleLanes();
+    }
+    [[gnu::noinline]] void settleLanes();
     [[gnu::noinline]] bool stepAtRestAnyCount(const float* in, float* out);
 
     ClipMath::LaneArrays a;
