@@ -1136,6 +1136,16 @@ inline __m128i gridWrapsLanes(__m128 u0, __m128 u1, __m128 distance)
     return _mm_and_si128(n, _mm_cmpgt_epi32(n, _mm_setzero_si128()));
 }
 
+// The lanes where gridWrapsLanes answers more than 0: its count before the clamp is above 0.
+inline __m128 gridCrossesLanes(__m128 u0, __m128 u1, __m128 distance)
+{
+    const __m128 ahead = _mm_sub_ps(_mm_add_ps(u0, distance), u1);
+    const __m128 behind = _mm_sub_ps(u1, _mm_add_ps(u0, distance));
+    const __m128 k = selectLanes(_mm_cmpge_ps(distance, _mm_setzero_ps()), ahead, behind);
+    const __m128i n = _mm_cvttps_epi32(_mm_add_ps(k, _mm_set1_ps(0.5f)));
+    return _mm_castsi128_ps(_mm_cmpgt_epi32(n, _mm_setzero_si128()));
+}
+
 // The lanes [carried, e0, e1, e2]: each step starts where the one before it ended.
 inline __m128 startsOf(__m128 ends, float carried)
 {
@@ -1297,9 +1307,7 @@ template <unsigned M>
             const __m128 u0 = startsOf(u, at[0][kSawPosition]);
             endLanes[kSawPosition] = u;
             startLanes[kSawPosition] = u0;
-            const __m128i n = gridWrapsLanes(u0, u, distance);
-            crossed = _mm_or_ps(crossed, _mm_and_ps(moving, _mm_castsi128_ps(
-                                                                 _mm_cmpgt_epi32(n, _mm_setzero_si128()))));
+            crossed = _mm_or_ps(crossed, _mm_and_ps(moving, gridCrossesLanes(u0, u, distance)));
             value = _mm_add_ps(value, _mm_mul_ps(_mm_set1_ps(amplitude[kSawPosition]),
                                                  _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), u), _mm_set1_ps(1.0f))));
         }
@@ -1309,11 +1317,11 @@ template <unsigned M>
             const __m128 u0 = startsOf(u, at[0][kPulsePosition]);
             endLanes[kPulsePosition] = u;
             startLanes[kPulsePosition] = u0;
-            const __m128i n = gridWrapsLanes(u0, u, distance);
+            const __m128 wraps = gridCrossesLanes(u0, u, distance);
             const __m128 before = startsOf(w4, h.pulse.previousWidth);
             const __m128 edge = _mm_xor_ps(_mm_cmpgt_ps(before, u0), _mm_cmpgt_ps(w4, u));
             crossed = _mm_or_ps(crossed,
-                                _mm_or_ps(edge, _mm_castsi128_ps(_mm_cmpgt_epi32(n, _mm_setzero_si128()))));
+                                _mm_or_ps(edge, wraps));
             const __m128 level = selectLanes(_mm_cmpgt_ps(w4, u), _mm_set1_ps(1.0f), _mm_set1_ps(-1.0f));
             const __m128 shift = _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), w4), _mm_set1_ps(1.0f));
             value = _mm_add_ps(value, _mm_mul_ps(_mm_set1_ps(amplitude[kPulsePosition]), _mm_sub_ps(level, shift)));

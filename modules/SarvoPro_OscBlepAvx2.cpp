@@ -126,6 +126,16 @@ inline __m256i gridWrapsLanes(__m256 u0, __m256 u1, __m256 distance)
     return _mm256_and_si256(n, _mm256_cmpgt_epi32(n, _mm256_setzero_si256()));
 }
 
+// The lanes where gridWrapsLanes answers more than 0: its count before the clamp is above 0.
+inline __m256 gridCrossesLanes(__m256 u0, __m256 u1, __m256 distance)
+{
+    const __m256 ahead = _mm256_sub_ps(_mm256_add_ps(u0, distance), u1);
+    const __m256 behind = _mm256_sub_ps(u1, _mm256_add_ps(u0, distance));
+    const __m256 k = selectLanes(_mm256_cmp_ps(distance, _mm256_setzero_ps(), _CMP_GE_OQ), ahead, behind);
+    const __m256i n = _mm256_cvttps_epi32(_mm256_add_ps(k, _mm256_set1_ps(0.5f)));
+    return _mm256_castsi256_ps(_mm256_cmpgt_epi32(n, _mm256_setzero_si256()));
+}
+
 // The lanes [carried, e0, ..., e6]: each step starts where the one before it ended.
 inline __m256 startsOf(__m256 ends, float carried)
 {
@@ -212,9 +222,7 @@ int SarvoPro_OscBlep::fastRunAvx2(FastRun& run, float* ring, const float* freque
             const __m256 u = position(b, kSaw);
             ends[kSaw] = _mm256_permutevar8x32_ps(u, later);
             const __m256 u0 = startsFrom(ends[kSaw], turned[kSaw]);
-            const __m256i n = gridWrapsLanes(u0, u, distance);
-            crossed = _mm256_or_ps(crossed,
-                                   _mm256_and_ps(moving, _mm256_castsi256_ps(_mm256_cmpgt_epi32(n, zeroI))));
+            crossed = _mm256_or_ps(crossed, _mm256_and_ps(moving, gridCrossesLanes(u0, u, distance)));
             value = _mm256_add_ps(value, _mm256_mul_ps(_mm256_set1_ps(run.amplitude[kSaw]),
                                                        _mm256_sub_ps(_mm256_mul_ps(two, u), one)));
         }
@@ -224,13 +232,13 @@ int SarvoPro_OscBlep::fastRunAvx2(FastRun& run, float* ring, const float* freque
             const __m256 u = position(b, kPulse);
             ends[kPulse] = _mm256_permutevar8x32_ps(u, later);
             const __m256 u0 = startsFrom(ends[kPulse], turned[kPulse]);
-            const __m256i n = gridWrapsLanes(u0, u, distance);
+            const __m256 wraps = gridCrossesLanes(u0, u, distance);
             widthsTurned = _mm256_permutevar8x32_ps(w8, later);
             const __m256 before = startsFrom(widthsTurned, turnedWidths);
             const __m256 edge =
                 _mm256_xor_ps(_mm256_cmp_ps(before, u0, _CMP_GT_OQ), _mm256_cmp_ps(w8, u, _CMP_GT_OQ));
             crossed =
-                _mm256_or_ps(crossed, _mm256_or_ps(edge, _mm256_castsi256_ps(_mm256_cmpgt_epi32(n, zeroI))));
+                _mm256_or_ps(crossed, _mm256_or_ps(edge, wraps));
             const __m256 level = selectLanes(_mm256_cmp_ps(w8, u, _CMP_GT_OQ), one, minusOne);
             const __m256 shift = _mm256_sub_ps(_mm256_mul_ps(two, w8), one);
             value = _mm256_add_ps(
