@@ -121,6 +121,18 @@ void downStage(const CoefficientSet& set, StageState& s, float* buf, int m)
     // (carry, path 1 of k), added and stored at once below the vectors already read.
     __m128 last = _mm_movelh_ps(carry, carry);
     int k = 0;
+    for (; k + 3 < m; k += 4)
+    {
+        const __m128 y0 = chain.run(_mm_loadu_ps(buf + 4 * k));
+        const __m128 y1 = chain.run(_mm_loadu_ps(buf + 4 * k + 4));
+        const __m128 y2 = chain.run(_mm_loadu_ps(buf + 4 * k + 8));
+        const __m128 y3 = chain.run(_mm_loadu_ps(buf + 4 * k + 12));
+        _mm_storeu_ps(buf + 2 * k, _mm_add_ps(_mm_shuffle_ps(y0, y1, _MM_SHUFFLE(1, 0, 1, 0)),
+                                              _mm_shuffle_ps(last, y0, _MM_SHUFFLE(3, 2, 3, 2))));
+        _mm_storeu_ps(buf + 2 * k + 4, _mm_add_ps(_mm_shuffle_ps(y2, y3, _MM_SHUFFLE(1, 0, 1, 0)),
+                                                  _mm_shuffle_ps(y1, y2, _MM_SHUFFLE(3, 2, 3, 2))));
+        last = y3;
+    }
     for (; k + 1 < m; k += 2)
     {
         const __m128 y0 = chain.run(_mm_loadu_ps(buf + 4 * k));
