@@ -32,7 +32,7 @@ static std::uint32_t movedLanes(F4 a, F4 lastA, F4 b, F4 lastB, F4 c, F4 lastC)
 }
 } // namespace SvfSimd
 
-std::uint32_t stepFilterFrontSse2(FilterFrontLanes& a, int registers, int at)
+[[gnu::flatten]] std::uint32_t stepFilterFrontSse2(FilterFrontLanes& a, int registers, int at)
 {
     std::uint32_t changed = 0;
     for (int r = 0; r < registers; ++r)
@@ -46,13 +46,13 @@ void holdFrontNoteSse2(FilterFrontLanes& a, int registers)
         holdFrontNote<SvfSimd::F4>(a, 4 * r);
 }
 
-void ringFilterFrontSse2(FilterFrontLanes& a, int registers)
+[[gnu::flatten]] void ringFilterFrontSse2(FilterFrontLanes& a, int registers)
 {
     for (int r = 0; r < registers; ++r)
         ringFilterFront<SvfSimd::F4>(a, 4 * r);
 }
 
-void mixFilterFrontSse2(FilterFrontLanes& a, int registers)
+[[gnu::flatten]] void mixFilterFrontSse2(FilterFrontLanes& a, int registers)
 {
     for (int r = 0; r < registers; ++r)
         mixFilterFront<SvfSimd::F4>(a, 4 * r);
@@ -101,7 +101,7 @@ void mixAheadSse2(FilterFrontLanes& a, int registers, const float* sources, bool
     }
 }
 
-std::uint32_t stepFilterFeedbackSse2(FilterFrontLanes& a, int registers, const float* fm)
+[[gnu::flatten]] std::uint32_t stepFilterFeedbackSse2(FilterFrontLanes& a, int registers, const float* fm)
 {
     std::uint32_t changed = 0;
     for (int r = 0; r < registers; ++r)
