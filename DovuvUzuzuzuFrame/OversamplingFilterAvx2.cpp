@@ -276,6 +276,20 @@ void downStageTwo(const Vec4* a, StageState& sa, float* bufA, StageState& sb, fl
     Chain<OversamplingFilter::kMaxSections> chain(a, sa, sb);
     __m256 last = earlierFrames(halves(twoFloats(sa.carry), twoFloats(sb.carry)));
     int k = 0;
+    for (; k + 3 < m; k += 4)
+    {
+        const __m256 y0 = chain.run(halves(_mm_loadu_ps(bufA + 4 * k), _mm_loadu_ps(bufB + 4 * k)));
+        const __m256 y1 = chain.run(halves(_mm_loadu_ps(bufA + 4 * k + 4), _mm_loadu_ps(bufB + 4 * k + 4)));
+        const __m256 y2 = chain.run(halves(_mm_loadu_ps(bufA + 4 * k + 8), _mm_loadu_ps(bufB + 4 * k + 8)));
+        const __m256 y3 = chain.run(halves(_mm_loadu_ps(bufA + 4 * k + 12), _mm_loadu_ps(bufB + 4 * k + 12)));
+        storeFrames(bufA + 2 * k, bufB + 2 * k,
+                    _mm256_add_ps(_mm256_shuffle_ps(y0, y1, _MM_SHUFFLE(1, 0, 1, 0)),
+                                  _mm256_shuffle_ps(last, y0, _MM_SHUFFLE(3, 2, 3, 2))));
+        storeFrames(bufA + 2 * k + 4, bufB + 2 * k + 4,
+                    _mm256_add_ps(_mm256_shuffle_ps(y2, y3, _MM_SHUFFLE(1, 0, 1, 0)),
+                                  _mm256_shuffle_ps(y1, y2, _MM_SHUFFLE(3, 2, 3, 2))));
+        last = y3;
+    }
     for (; k + 1 < m; k += 2)
     {
         const __m256 y0 = chain.run(halves(_mm_loadu_ps(bufA + 4 * k), _mm_loadu_ps(bufB + 4 * k)));
