@@ -157,6 +157,15 @@ bool AM_AudioMan::loadHostState(const char* text, std::int32_t length, std::int3
     std::int32_t savedLength = 0;
     const char* savedText = getStateInfo(&savedLength, 1, nullptr);
     const std::vector<char> saved(savedText, savedText + (savedText && savedLength > 0 ? savedLength : 0));
+    // A state of this product ends in a chunk section whenever the engine writes one: without
+    // it the text was cut at the end of a settings line.
+    if (AM_StateTextCheck::hasChunkSection(saved.data(), static_cast<std::int64_t>(saved.size())) &&
+        !AM_StateTextCheck::hasChunkSection(text, length))
+    {
+        AM_STD::logPrintf("ERROR: host state of %d bytes refused: it ends before its chunk section (cut off)",
+                          length);
+        return false;
+    }
     try
     {
         setStateInfo(text, length, mode);

@@ -59,3 +59,12 @@ bool AM_StateTextCheck::readsWhole(const char* text, std::int64_t length, std::s
     }
     return true;
 }
+
+bool AM_StateTextCheck::hasChunkSection(const char* text, std::int64_t length)
+{
+    if (!text || length <= 0) return false;
+    const std::string_view all(text, strnlen(text, static_cast<std::size_t>(length)));
+    for (std::size_t at = all.find("$$$$"); at != std::string_view::npos; at = all.find("$$$$", at + 1))
+        if (at == 0 || all[at - 1] == '\n') return true;
+    return false;
+}

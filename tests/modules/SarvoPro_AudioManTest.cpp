@@ -409,6 +409,44 @@ TEST(SarvoPro_AudioMan, TheDefaultStateWrittenBackLoadsIntoAFreshEngineWithTheSa
     AM_InstanceRecs::resetForTesting();
 }
 
+// A host state cut at the end of any settings line, before its chunk section, reads as a
+// shorter text; it is refused as a whole and leaves the engine's values as they were.
+TEST(SarvoPro_AudioMan, AHostStateCutAtALineEndIsRefusedAndChangesNothing)
+{
+    AM_InstanceRecs::resetForTesting();
+    {
+        SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
+        engine.engage();
+        engine.setParameterValue(engine.getParameterId("Mix", "osc2"), -3.0f, false);
+        std::int32_t length = 0;
+        const char* text = engine.getHostStateInfo(&length, nullptr);
+        ASSERT_NE(text, nullptr);
+        const std::string whole(text, static_cast<std::size_t>(length));
+        const std::size_t chunk = whole.find("\n$$$$");
+        ASSERT_NE(chunk, std::string::npos) << "the product's state has a chunk section";
+
+        // Every line end from the first module section to the chunk section, and the
+        // text just before the chunk's size line.
+        std::vector<std::size_t> cuts;
+        for (std::size_t at = whole.find("\n#cm="); at != std::string::npos && at <= chunk; at = whole.find('\n', at + 1))
+            cuts.push_back(at + 1);
+        ASSERT_GT(cuts.size(), 400u);
+        for (std::size_t cut : cuts)
+        {
+            const std::string part = whole.substr(0, cut);
+            EXPECT_FALSE(engine.loadHostState(part.data(), static_cast<std::int32_t>(part.size()), 0))
+                << "cut after " << cut << " of " << whole.size() << " bytes";
+        }
+        length = 0;
+        text = engine.getHostStateInfo(&length, nullptr);
+        EXPECT_EQ(std::string(text, static_cast<std::size_t>(length)), whole);
+        // The whole text still loads.
+        EXPECT_TRUE(engine.loadHostState(whole.data(), static_cast<std::int32_t>(whole.size()), 0));
+    }
+    AM_InstanceRecs::destroyPreferences();
+    AM_InstanceRecs::resetForTesting();
+}
+
 // The filter and the envelopes look their sources up through the engine's table. The
 // indices are the ones their own walks of the module tree found before, and each names a
 // source of the module that offers it under that name.

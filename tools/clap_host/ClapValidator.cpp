@@ -87,6 +87,10 @@ void checkStatesThatCannotBeReadWhole(Instance& i, std::mt19937& rng, Check& che
     for (auto& c : randomText)
         c = static_cast<std::uint8_t>(kAlphabet[rng() % (sizeof kAlphabet - 1)]);
     const std::size_t headerEnd = static_cast<std::size_t>(std::find(good.begin(), good.end(), '\n') - good.begin()) + 1;
+    // Cut just after a settings line: the text reads as a shorter state, so only the missing
+    // chunk section can tell it from a whole one.
+    const auto lineEnd = std::find(good.rbegin() + static_cast<std::ptrdiff_t>(good.size() - textEnd / 2), good.rend(), '\n');
+    const std::size_t halfAtLineEnd = static_cast<std::size_t>(good.rend() - lineEnd);
     const struct
     {
         const char* what;
@@ -95,6 +99,7 @@ void checkStatesThatCannotBeReadWhole(Instance& i, std::mt19937& rng, Check& che
         {"a 10-byte prefix", prefix(10)},
         {"the header line alone", prefix(headerEnd)},
         {"half a state", prefix(textEnd / 2)},
+        {"half a state cut at a line end", prefix(halfAtLineEnd)},
         {"1 MB of random text", randomText},
         {"a state whose chunk fails its checksum", damaged},
     };
