@@ -478,6 +478,21 @@ void AM_Lfo::render(std::int32_t first, std::int32_t count, CircuitModule* entry
     // The waveform and the polarity hold for the whole call: the loop is built once per
     // waveform, with the shape's operations as the per-step choice made them.
     const bool unipolar = s->polarity == 1;
+    // One sub-block's four steps, one by one.
+    const auto stepFour = [&](auto shape, std::int32_t b, double inc, float gain)
+    {
+        for (std::int32_t j = 0; j < 4; ++j)
+        {
+            phase = wrap(phase + inc);
+            const double a = wrap(offset + phase);
+            shifted = a;
+            float w = shape(a);
+            if (unipolar) w = (w + 1.0f) * 0.5f;
+            if (fade < 1.0f) fade = std::fmin(1.0f, fade + fadeStep);
+            value = w * fade * gain;
+            out[4 * b + j] = value;
+        }
+    };
     const auto run = [&](auto shape)
     {
         for (std::int32_t b = first; b < first + count; ++b)
@@ -485,17 +500,7 @@ void AM_Lfo::render(std::int32_t first, std::int32_t count, CircuitModule* entry
             const double inc = increment(b);
             const float src = sectionValue(record, s->depthModSource, 4 * b + 3);
             const float gain = (1.0f - d) + d * src;
-            for (std::int32_t j = 0; j < 4; ++j)
-            {
-                phase = wrap(phase + inc);
-                const double a = wrap(offset + phase);
-                shifted = a;
-                float w = shape(a);
-                if (unipolar) w = (w + 1.0f) * 0.5f;
-                if (fade < 1.0f) fade = std::fmin(1.0f, fade + fadeStep);
-                value = w * fade * gain;
-                out[4 * b + j] = value;
-            }
+            stepFour(shape, b, inc, gain);
         }
     };
     // The same steps for a shape with a register form: the phases run one by one, and from
@@ -515,17 +520,7 @@ void AM_Lfo::render(std::int32_t first, std::int32_t count, CircuitModule* entry
             const float gain = (1.0f - d) + d * src;
             if (fade < 1.0f)
             {
-                for (std::int32_t j = 0; j < 4; ++j)
-                {
-                    phase = wrap(phase + inc);
-                    const double a = wrap(offset + phase);
-                    shifted = a;
-                    float w = shape(a);
-                    if (unipolar) w = (w + 1.0f) * 0.5f;
-                    if (fade < 1.0f) fade = std::fmin(1.0f, fade + fadeStep);
-                    value = w * fade * gain;
-                    out[4 * b + j] = value;
-                }
+                stepFour(shape, b, inc, gain);
                 continue;
             }
             const double p0 = wrap(phase + inc);
