@@ -77,6 +77,10 @@ public:
     void reset() override;
     void getModulationSourceName(std::int32_t source, AM_ModSourceName* out) override;
     std::int32_t getParameterBlockSize() override;
+    // The voice parameters lie at a fixed place behind the plain circuit's block from one
+    // memory assignment to the next, so a slot aimed at one of them finds its cell once. The
+    // few values the circuit keeps in its own fields lie outside the block and are never kept.
+    bool hasFixedParameterCells() override { return true; }
     void memoryAssigned(AM_ProcessRecord* record) override;
 
     // --- event chains ------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -377,5 +379,49 @@ TEST(AM_VoiceCircuit, InternalNoteAndActivityMessages)
     EXPECT_FALSE(c.keyPressedBit(62));
     rig.slice();
     EXPECT_EQ(c.voice(0).state, AM_VoiceCircuitCore::released);
+}
+
+// The circuit states that its cells stay put between memory assignments, so a slot keeps the
+// offset it found: every parameter held in the block must lie at the same offset in any block
+// the circuit is given, and those the circuit keeps in its own fields never inside one.
+TEST(AM_VoiceCircuit, ParameterCellsKeepTheirOffsetInTheBlock)
+{
+    CircuitRig rig;
+    AM_VoiceCircuit& c = *rig.circuit;
+    ASSERT_TRUE(c.hasFixedParameterCells());
+    const std::int32_t base = c.ownParameterBase();
+    const std::int32_t size = c.getParameterBlockSize();
+    auto offsetOf = [&](std::int32_t i)
+    {
+        const auto* cell = static_cast<const std::uint8_t*>(c.getParameterPointer(base + i));
+        return cell - static_cast<const std::uint8_t*>(c.getParameterBlock());
+    };
+    std::vector<std::ptrdiff_t> before;
+    for (std::int32_t i = 0; i < AM_VoiceCircuitParams::kCount; ++i)
+        before.push_back(offsetOf(i));
+
+    std::vector<std::uint8_t> stateMemory(rig.stateMemory.size(), 0);
+    std::vector<std::uint8_t> paramMemory(rig.paramMemory.size() + 64, 0);
+    std::uint8_t* s = CircuitRig::align(stateMemory.data());
+    std::uint8_t* p = CircuitRig::align(paramMemory.data()) + 32;
+    c.assignMemory(&s, &p, &rig.record);
+    ASSERT_EQ(c.getParameterBlockSize(), size);
+    const std::int32_t inFields[] = {AM_VoiceCircuitParams::kInternalModWheel, AM_VoiceCircuitParams::kModWheelMeter,
+                                     AM_VoiceCircuitParams::kInternalPitchWheel,
+                                     AM_VoiceCircuitParams::kPitchWheelMeter};
+    for (std::int32_t i = 0; i < AM_VoiceCircuitParams::kCount; ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "parameter " << i);
+        const std::ptrdiff_t now = offsetOf(i);
+        const bool field = std::find(std::begin(inFields), std::end(inFields), i) != std::end(inFields);
+        if (field)
+        {
+            EXPECT_TRUE(now < 0 || now + 4 > size);
+            continue;
+        }
+        EXPECT_EQ(now, before[static_cast<std::size_t>(i)]);
+        EXPECT_GE(now, 0);
+        EXPECT_LE(now + 4, size);
+    }
 }
 } // namespace
