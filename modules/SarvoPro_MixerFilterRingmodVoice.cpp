@@ -653,6 +653,20 @@ inline __m128 clipOutputs(const ClipLanes& clips, int first, int count)
     const auto lane = [&](int k) { return first + k < count ? clips.output(first + k) : 0.0f; };
     return _mm_setr_ps(lane(0), lane(1), lane(2), lane(3));
 }
+
+// Four voices' outputs (result, lane k for voice first + k) into the left channel of each
+// one's down-sampler input at `at`, the right channel silent; lanes from count on are not
+// stored. Run is the voice's slice run.
+template <class Run>
+inline void storeDownLanes(Run* runs, int first, int count, int at, __m128 result)
+{
+    const __m128 lo = _mm_unpacklo_ps(result, _mm_setzero_ps());
+    const __m128 hi = _mm_unpackhi_ps(result, _mm_setzero_ps());
+    _mm_storel_pi(reinterpret_cast<__m64*>(runs[first].down + at), lo);
+    if (first + 1 < count) _mm_storeh_pi(reinterpret_cast<__m64*>(runs[first + 1].down + at), lo);
+    if (first + 2 < count) _mm_storel_pi(reinterpret_cast<__m64*>(runs[first + 2].down + at), hi);
+    if (first + 3 < count) _mm_storeh_pi(reinterpret_cast<__m64*>(runs[first + 3].down + at), hi);
+}
 } // namespace
 
 void SarvoPro_MixerFilterRingmodVoice::sectionInputs(SliceRun& run, float x, TravellerNetwork<float, 4>::Vec& v,
@@ -1023,6 +1037,13 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
     alignas(16) float lastRr[L] = {};
     // The voices' notes, resonances, spreads and mixes where the front does not hold them.
     alignas(16) float ownN[L] = {}, ownRr[L] = {}, ownSpread[L] = {}, ownMix[L] = {};
+    // The outputs of a modulation step's samples before and after their clippers, lane v for
+    // voice v (the clippers step once the step's samples are done: their outputs do not
+    // feed back). The lanes past the last voice are read and never stored.
+    constexpr int kAhead = kModStep * kMaxFactor;
+    static_assert(kAhead <= ClipLanes::kMaxAhead);
+    alignas(32) float outAhead[kAhead][L] = {};
+    alignas(32) float clippedAhead[kAhead][L] = {};
     const int N = runs[0].N, F = runs[0].F;
     int os = 0;
     for (int g = 0; g < N / kModStep; ++g)
@@ -1154,23 +1175,14 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                     _mm_storeu_ps(pair[v]->prevF, _mm_load_ps(out[v].v));
                     y[v] = pair[v]->doubleSections(runs[v], 0.0f, j);
                 }
-            for (int b = 0; b < S; b += 4)
-                _mm_store_ps(y + b, _mm_mul_ps(_mm_load_ps(y + b), _mm_load_ps(outGain + b)));
-            outputClips.setInputs(0, y, count);
-            outputClips.step();
-            // endSample of every voice: the output goes into the left channel of its
-            // down-sampler's input, the right channel stays silent.
-            const int at = 2 * os;
+            // The output after its gain feeds back unclipped; its clipper waits for the
+            // modulation step's last sample.
             for (int b = 0; b < S; b += 4)
             {
-                _mm_store_ps(front.prevOut + b, _mm_load_ps(y + b));
-                const __m128 result = _mm_mul_ps(_mm_set1_ps(0.6f), clipOutputs(outputClips, b, count));
-                const __m128 lo = _mm_unpacklo_ps(result, _mm_setzero_ps());
-                const __m128 hi = _mm_unpackhi_ps(result, _mm_setzero_ps());
-                _mm_storel_pi(reinterpret_cast<__m64*>(runs[b].down + at), lo);
-                if (b + 1 < count) _mm_storeh_pi(reinterpret_cast<__m64*>(runs[b + 1].down + at), lo);
-                if (b + 2 < count) _mm_storel_pi(reinterpret_cast<__m64*>(runs[b + 2].down + at), hi);
-                if (b + 3 < count) _mm_storeh_pi(reinterpret_cast<__m64*>(runs[b + 3].down + at), hi);
+                const __m128 gained = _mm_mul_ps(_mm_load_ps(y + b), _mm_load_ps(outGain + b));
+                _mm_store_ps(y + b, gained);
+                _mm_store_ps(front.prevOut + b, gained);
+                _mm_store_ps(outAhead[j] + b, gained);
             }
             if (!sideBySide)
                 for (int v = 0; v < count; ++v)
@@ -1182,6 +1194,15 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                     voice.prevFilterOut = y[v];
                 }
         }
+        // The output clippers of the modulation step's samples, and endSample of every voice:
+        // the output goes into the left channel of its down-sampler's input, the right
+        // channel stays silent.
+        const int samples = kModStep * F;
+        outputClips.stepAhead(outAhead[0], clippedAhead[0], L, samples);
+        for (int j = 0; j < samples; ++j)
+            for (int b = 0; b < S; b += 4)
+                storeDownLanes(runs, b, count, 2 * (os - samples + j),
+                               _mm_mul_ps(_mm_set1_ps(0.6f), _mm_load_ps(clippedAhead[j] + b)));
     }
     for (int v = 0; v < count; ++v)
     {
@@ -1524,15 +1545,7 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
         // The output into the left channel of each voice's down-sampler input, the right
         // channel silent: a register of four voices gives their pairs.
         for (int b = 0; b < lanes; b += 4)
-        {
-            const __m128 result = _mm_mul_ps(_mm_set1_ps(0.6f), _mm_load_ps(front.prevOut + b));
-            const __m128 lo = _mm_unpacklo_ps(result, _mm_setzero_ps());
-            const __m128 hi = _mm_unpackhi_ps(result, _mm_setzero_ps());
-            _mm_storel_pi(reinterpret_cast<__m64*>(runs[b].down + at), lo);
-            if (b + 1 < lanes) _mm_storeh_pi(reinterpret_cast<__m64*>(runs[b + 1].down + at), lo);
-            if (b + 2 < lanes) _mm_storel_pi(reinterpret_cast<__m64*>(runs[b + 2].down + at), hi);
-            if (b + 3 < lanes) _mm_storeh_pi(reinterpret_cast<__m64*>(runs[b + 3].down + at), hi);
-        }
+            storeDownLanes(runs, b, lanes, at, _mm_mul_ps(_mm_set1_ps(0.6f), _mm_load_ps(front.prevOut + b)));
     }
 
     // The lanes back into the voices after `solves` oversampled samples, and their output.

@@ -348,6 +348,7 @@ struct GroupCase
     bool newton = false; // the LP+HP mode with one stage (voices pair up) and filter FM
     int newtonStages = 1; // the Newton voices' stages setting (-1: 1 and 2 by turns)
     bool resonanceMoves = false; // each slice asks for another resonance (it ramps within the slice)
+    int subBlocks = 4;           // the sub-blocks of every slice
 };
 
 // By name: a byte dump would read the padding between the fields.
@@ -414,16 +415,16 @@ TEST_P(MixerFilterVoiceGroup, SoundsAsEachVoiceRenderedAlone)
             }
         for (int v = 0; v < c.voices; ++v)
         {
-            alone[v]->render();
+            alone[v]->render(c.subBlocks);
             voices[v] = grouped[v]->voice.get();
             params[v] = &grouped[v]->p;
             io[v] = &grouped[v]->io;
         }
         if (c.aloneEvery > 0 && s % c.aloneEvery == 0)
             for (int v = 0; v < c.voices; ++v)
-                grouped[v]->render();
+                grouped[v]->render(c.subBlocks);
         else
-            Voice::renderGroup(voices, params, io, c.voices, 0, 4);
+            Voice::renderGroup(voices, params, io, c.voices, 0, c.subBlocks);
         for (int v = 0; v < c.voices; ++v)
             for (int i = 0; i < 64; ++i)
             {
@@ -462,6 +463,13 @@ INSTANTIATE_TEST_SUITE_P(
                       // The sections' values follow the resonance's ramp sample by sample.
                       GroupCase{"NewtonPairsWhileTheResonanceMoves", 6, 48000.0f, -1, 0, -1, false, true, -1, true},
                       GroupCase{"NewtonPairsWhileTheResonanceMovesOnSse2", 4, 44100.0f, -1, 0, -1, true, true, 1, true},
+                      // The pairs' output clippers step a modulation step at a time: eight
+                      // oversampled samples at twice the rate, and slices shorter than four
+                      // sub-blocks.
+                      GroupCase{"NewtonPairsTwiceOversampledAt96k", 8, 96000.0f, -1, 0, -1, false, true},
+                      GroupCase{"NewtonPairsAt96kOnSse2", 5, 96000.0f, -1, 0, -1, true, true},
+                      GroupCase{"NewtonPairsInSlicesOfThreeSubBlocks", 6, 48000.0f, -1, 0, -1, false, true, 1, false, 3},
+                      GroupCase{"NewtonPairsInOneSubBlockSlicesOnSse2", 4, 44100.0f, -1, 0, -1, true, true, 2, false, 1},
                       GroupCase{"ABandPassVoiceRendersAlone", 4, 44100.0f, 1, 0, -1},
                       GroupCase{"GroupedAndAloneSlicesAlternate", 4, 44100.0f, -1, 3, -1},
                       GroupCase{"TwiceOversampledAt96k", 4, 96000.0f, -1, 0, -1},
