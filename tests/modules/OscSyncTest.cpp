@@ -505,6 +505,7 @@ TEST(OscSync, HeardRowEqualsTheFullStepSampleBySample)
         bool prime, skipped;
         std::uint8_t syncMode; // of a pending sync event; kSyncNudge with amount 0 for none
         float frequency, direction;
+        bool outside = false; // a row begun from a phase set just below the cycle
     };
     const Start starts[] = {
         {"running", false, false, M::kSyncNudge, 0.013f, 1.0f},
@@ -515,105 +516,116 @@ TEST(OscSync, HeardRowEqualsTheFullStepSampleBySample)
         {"stale ring", false, true, M::kSyncNudge, 0.013f, 1.0f},
         {"several cycles", false, false, M::kSyncNudge, 2.7f, 1.0f},
         {"backwards", false, false, M::kSyncNudge, 0.021f, -1.0f},
+        {"phase below the cycle", false, false, M::kSyncNudge, 0.013f, 1.0f, true},
     };
-    // Phase offsets (sine, triangle, saw, pulse): within a cycle, and past one as the sub's are.
-    const Levels offsets[] = {{0.75f, 0.1f, 0.3f, 0.6f}, {1.9f, 1.25f, 1.6f, 1.05f}};
-    for (const Levels& off : offsets)
-        for (const Levels& l : sets)
-            for (const Start& st : starts)
-            {
-                SCOPED_TRACE("levels " + std::to_string(l.sine) + " " + std::to_string(l.triangle) + " " +
-                             std::to_string(l.saw) + " " + std::to_string(l.pulse) + ", " + st.name +
-                             ", offset " + std::to_string(off.sine));
-                M a, b;
-                for (M* o : {&a, &b})
+    // Phase offsets (sine, triangle, saw, pulse): within a cycle, at its start, and past one
+    // as the sub's are.
+    const Levels offsets[] = {{0.75f, 0.1f, 0.3f, 0.6f}, {0.0f, 0.0f, 0.0f, 0.0f}, {1.9f, 1.25f, 1.6f, 1.05f}};
+    const bool wasAvx2 = SvfCore::avx2InUse();
+    for (const bool avx2 : {false, true})
+    {
+        if (SvfCore::chooseAvx2(avx2) != avx2) continue; // no AVX2 on this processor
+        for (const Levels& off : offsets)
+            for (const Levels& l : sets)
+                for (const Start& st : starts)
                 {
-                    o->sine.level = l.sine;
-                    o->triangle.level = l.triangle;
-                    o->saw.level = l.saw;
-                    o->pulse.level = l.pulse;
-                    o->sine.phaseOffset = off.sine;
-                    o->triangle.phaseOffset = off.triangle;
-                    o->saw.phaseOffset = off.saw;
-                    o->pulse.phaseOffset = off.pulse;
-                    o->maxIncrement = 3.0f;
-                    o->reset(false);
-                    o->setSyncMode(st.syncMode);
-                    o->syncAmount = st.syncMode == M::kSyncNudge ? 0.0f : 0.99f;
-                }
-                const M::HeardRow row = M::heardRow(b.soundingWaveforms());
-                int differing = 0;
-                constexpr int kRow = 37;
-                for (int r = 0; r < 8; ++r)
-                {
-                    float f[kRow], w[kRow], ya[kRow], yb[kRow];
-                    for (int k = 0; k < kRow; ++k)
-                    {
-                        f[k] = st.frequency * (1.0f + 0.01f * static_cast<float>((r * kRow + k) % 17));
-                        w[k] = 0.5f + 0.45f * std::sin(0.07f * static_cast<float>(r * kRow + k));
-                    }
+                    SCOPED_TRACE(std::string(avx2 ? "AVX2" : "SSE2") + ", levels " + std::to_string(l.sine) + " " +
+                                 std::to_string(l.triangle) + " " + std::to_string(l.saw) + " " +
+                                 std::to_string(l.pulse) + ", " + st.name + ", offset " + std::to_string(off.sine));
+                    M a, b;
                     for (M* o : {&a, &b})
                     {
-                        if (r == 3 && st.prime) o->reprime(f[0]);
-                        if (r == 3 && st.skipped)
-                            for (int k = 0; k < 5; ++k)
-                                o->skip(f[0]);
-                        if (r % 2 == 1 && st.syncMode != M::kSyncNudge)
+                        o->sine.level = l.sine;
+                        o->triangle.level = l.triangle;
+                        o->saw.level = l.saw;
+                        o->pulse.level = l.pulse;
+                        o->sine.phaseOffset = off.sine;
+                        o->triangle.phaseOffset = off.triangle;
+                        o->saw.phaseOffset = off.saw;
+                        o->pulse.phaseOffset = off.pulse;
+                        o->maxIncrement = 3.0f;
+                        o->reset(false);
+                        o->setSyncMode(st.syncMode);
+                        o->syncAmount = st.syncMode == M::kSyncNudge ? 0.0f : 0.99f;
+                    }
+                    const M::HeardRow row = M::heardRow(b.soundingWaveforms());
+                    int differing = 0;
+                    constexpr int kRow = 37;
+                    for (int r = 0; r < 8; ++r)
+                    {
+                        float f[kRow], w[kRow], ya[kRow], yb[kRow];
+                        for (int k = 0; k < kRow; ++k)
                         {
-                            o->syncEvent = {0.4f, 0.2f, 0.01f, r};
-                            o->syncPending = 1;
+                            f[k] = st.frequency * (1.0f + 0.01f * static_cast<float>((r * kRow + k) % 17));
+                            w[k] = 0.5f + 0.45f * std::sin(0.07f * static_cast<float>(r * kRow + k));
                         }
-                        if (r == 1) o->direction = st.direction;
+                        for (M* o : {&a, &b})
+                        {
+                            if (r == 3 && st.prime) o->reprime(f[0]);
+                            if (r == 3 && st.skipped)
+                                for (int k = 0; k < 5; ++k)
+                                    o->skip(f[0]);
+                            if (r % 2 == 1 && st.syncMode != M::kSyncNudge)
+                            {
+                                o->syncEvent = {0.4f, 0.2f, 0.01f, r};
+                                o->syncPending = 1;
+                            }
+                            if (r == 1) o->direction = st.direction;
+                            if (r == 2 && st.outside) o->phase = -0.005f;
+                        }
+                        // The wraps' notices, as a master's slaves would be handed them.
+                        M::Notice na[kRow + 2], nb[kRow + 2];
+                        M::WrapLog la = {na, kRow + 2, 0, a.rate}, lb = {nb, kRow + 2, 0, b.rate};
+                        a.wrapLog = &la;
+                        b.wrapLog = &lb;
+                        for (int k = 0; k < kRow; ++k)
+                        {
+                            a.pulse.width = w[k];
+                            ya[k] = a.process(f[k]);
+                        }
+                        row(b, f, w, yb, kRow);
+                        a.wrapLog = b.wrapLog = nullptr;
+                        for (int k = 0; k < kRow; ++k)
+                            differing += std::bit_cast<std::uint32_t>(ya[k]) != std::bit_cast<std::uint32_t>(yb[k]);
+                        ASSERT_EQ(la.count, lb.count) << "row " << r;
+                        for (int k = 0; k < la.count; ++k)
+                        {
+                            SCOPED_TRACE("row " + std::to_string(r) + ", notice " + std::to_string(k));
+                            EXPECT_EQ(na[k].sample, nb[k].sample);
+                            EXPECT_EQ(std::bit_cast<std::uint32_t>(na[k].time),
+                                      std::bit_cast<std::uint32_t>(nb[k].time));
+                            EXPECT_EQ(std::bit_cast<std::uint32_t>(na[k].phase),
+                                      std::bit_cast<std::uint32_t>(nb[k].phase));
+                            EXPECT_EQ(std::bit_cast<std::uint32_t>(na[k].frequency),
+                                      std::bit_cast<std::uint32_t>(nb[k].frequency));
+                            EXPECT_EQ(na[k].wrapCount, nb[k].wrapCount);
+                            EXPECT_EQ(na[k].fromPrime, nb[k].fromPrime);
+                        }
                     }
-                    // The wraps' notices, as a master's slaves would be handed them.
-                    M::Notice na[kRow + 2], nb[kRow + 2];
-                    M::WrapLog la = {na, kRow + 2, 0, a.rate}, lb = {nb, kRow + 2, 0, b.rate};
-                    a.wrapLog = &la;
-                    b.wrapLog = &lb;
-                    for (int k = 0; k < kRow; ++k)
+                    EXPECT_EQ(differing, 0);
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(a.phase), std::bit_cast<std::uint32_t>(b.phase));
+                    EXPECT_EQ(std::bit_cast<std::uint32_t>(a.increment), std::bit_cast<std::uint32_t>(b.increment));
+                    EXPECT_EQ(a.wrapCount, b.wrapCount);
+                    EXPECT_EQ(a.sampleCounter, b.sampleCounter);
+                    EXPECT_EQ(a.writeIndex, b.writeIndex);
+                    EXPECT_EQ(a.readIndex, b.readIndex);
+                    EXPECT_EQ(a.pulse.width, b.pulse.width);
+                    EXPECT_EQ(a.pulse.previousWidth, b.pulse.previousWidth);
+                    EXPECT_EQ(a.direction, b.direction);
+                    // The ring goes on from where the row left it: later plain steps agree as well,
+                    // the pulse width moving on from the row's last.
+                    int after = 0;
+                    for (int k = 0; k < 2 * M::kRingSize; ++k)
                     {
-                        a.pulse.width = w[k];
-                        ya[k] = a.process(f[k]);
+                        const float width = 0.3f + 0.2f * std::sin(0.05f * static_cast<float>(k));
+                        a.pulse.width = b.pulse.width = width;
+                        after += std::bit_cast<std::uint32_t>(a.process(st.frequency)) !=
+                                 std::bit_cast<std::uint32_t>(b.process(st.frequency));
                     }
-                    row(b, f, w, yb, kRow);
-                    a.wrapLog = b.wrapLog = nullptr;
-                    for (int k = 0; k < kRow; ++k)
-                        differing += std::bit_cast<std::uint32_t>(ya[k]) != std::bit_cast<std::uint32_t>(yb[k]);
-                    ASSERT_EQ(la.count, lb.count) << "row " << r;
-                    for (int k = 0; k < la.count; ++k)
-                    {
-                        SCOPED_TRACE("row " + std::to_string(r) + ", notice " + std::to_string(k));
-                        EXPECT_EQ(na[k].sample, nb[k].sample);
-                        EXPECT_EQ(std::bit_cast<std::uint32_t>(na[k].time), std::bit_cast<std::uint32_t>(nb[k].time));
-                        EXPECT_EQ(std::bit_cast<std::uint32_t>(na[k].phase), std::bit_cast<std::uint32_t>(nb[k].phase));
-                        EXPECT_EQ(std::bit_cast<std::uint32_t>(na[k].frequency),
-                                  std::bit_cast<std::uint32_t>(nb[k].frequency));
-                        EXPECT_EQ(na[k].wrapCount, nb[k].wrapCount);
-                        EXPECT_EQ(na[k].fromPrime, nb[k].fromPrime);
-                    }
+                    EXPECT_EQ(after, 0);
                 }
-                EXPECT_EQ(differing, 0);
-                EXPECT_EQ(std::bit_cast<std::uint32_t>(a.phase), std::bit_cast<std::uint32_t>(b.phase));
-                EXPECT_EQ(std::bit_cast<std::uint32_t>(a.increment), std::bit_cast<std::uint32_t>(b.increment));
-                EXPECT_EQ(a.wrapCount, b.wrapCount);
-                EXPECT_EQ(a.sampleCounter, b.sampleCounter);
-                EXPECT_EQ(a.writeIndex, b.writeIndex);
-                EXPECT_EQ(a.readIndex, b.readIndex);
-                EXPECT_EQ(a.pulse.width, b.pulse.width);
-                EXPECT_EQ(a.pulse.previousWidth, b.pulse.previousWidth);
-                EXPECT_EQ(a.direction, b.direction);
-                // The ring goes on from where the row left it: later plain steps agree as well,
-                // the pulse width moving on from the row's last.
-                int after = 0;
-                for (int k = 0; k < 2 * M::kRingSize; ++k)
-                {
-                    const float width = 0.3f + 0.2f * std::sin(0.05f * static_cast<float>(k));
-                    a.pulse.width = b.pulse.width = width;
-                    after += std::bit_cast<std::uint32_t>(a.process(st.frequency)) !=
-                             std::bit_cast<std::uint32_t>(b.process(st.frequency));
-                }
-                EXPECT_EQ(after, 0);
-            }
+    }
+    SvfCore::chooseAvx2(wasAvx2);
 }
 
 // Long rows of a slow oscillator, where most runs of samples cross nothing, begun at each
