@@ -203,7 +203,10 @@ void upStageFromChannelsTwo(const Vec4* a, int sections, StageState& sa, float* 
         upFromChannelsTwo<OversamplingFilter::kMaxSections>(a, sa, dstA, leftA, rightA, sb, dstB, leftB, rightB, m);
 }
 
-void downStage(const Vec4* a, StageState& s, float* buf, int m)
+namespace
+{
+// The plain order: every vector through the six sections before the next one.
+void downStageInOrder(const Vec4* a, StageState& s, float* buf, int m)
 {
     // The SSE2 stage's operations on 128-bit registers, two vectors a step: frame k is the
     // path-0 result of vector k plus the path-1 result of vector k - 1, so vectors k and
@@ -264,6 +267,172 @@ void downStage(const Vec4* a, StageState& s, float* buf, int m)
     for (int i = 0; i < OversamplingFilter::kMaxSections; ++i)
         _mm_storeu_ps(s.y[i].v, y[i]);
     _mm_storeu_ps(s.x1.v, x1);
+}
+} // namespace
+
+namespace
+{
+inline __m128 lowHalf(__m256 v) { return _mm256_castps256_ps128(v); }
+inline __m128 highHalf(__m256 v) { return _mm256_extractf128_ps(v, 1); }
+
+// One section's y[n] = a (x[n] - y[n-1]) + x[n-1] on both halves of a register.
+inline __m256 section(__m256 a, __m256 x, __m256 y, __m256 previousIn)
+{
+    return _mm256_add_ps(_mm256_mul_ps(a, _mm256_sub_ps(x, y)), previousIn);
+}
+} // namespace
+
+void downStage(const Vec4* a, StageState& s, float* buf, int m)
+{
+    // The six sections staggered in time over three AVX registers: A holds sections 0 and
+    // 3, B sections 1 and 4, C sections 2 and 5, and in step t section i takes vector
+    // t - kLag[i]. Each section's input is then a result of an earlier step (the previous
+    // one, or for section 3 the one before it, which keeps the copy across the register's
+    // halves off the recursions' path), so the three registers' updates in a step depend
+    // only on the step before: three subtractions, multiplications and additions on eight
+    // lanes where the vector-by-vector order takes six of each on four. Every section still
+    // sees its vectors in order through the same operations, so the bits stay those of the
+    // in-order stage. Where the stagger fills and drains, the first and last kFill vectors
+    // go section by section.
+    constexpr int kSections = OversamplingFilter::kMaxSections;
+    constexpr int kLag[kSections] = {0, 1, 2, 4, 5, 6};
+    constexpr int kFill = kLag[kSections - 1];
+    if (m < 2 * kFill + 4)
+    {
+        downStageInOrder(a, s, buf, m);
+        return;
+    }
+    __m128 c[kSections], y[kSections], in[kSections];
+    for (int i = 0; i < kSections; ++i)
+    {
+        c[i] = _mm_loadu_ps(a[i].v);
+        y[i] = _mm_loadu_ps(s.y[i].v);
+    }
+    // in[i]: section i's previous input.
+    in[0] = _mm_loadu_ps(s.x1.v);
+    for (int i = 1; i < kSections; ++i)
+        in[i] = y[i - 1];
+    const auto run = [&](int i, __m128 x)
+    {
+        const __m128 out = _mm_add_ps(_mm_mul_ps(c[i], _mm_sub_ps(x, y[i])), in[i]);
+        in[i] = x;
+        y[i] = out;
+        return out;
+    };
+
+    // Fill: section i takes vectors 0 .. kFill - kLag[i] - 1, each section's results
+    // replacing its inputs in v. Section 3's first input in the stagger is section 2's
+    // result for vector kFill - kLag[3], one older than section 2's last.
+    __m128 v[kFill];
+    for (int k = 0; k < kFill; ++k)
+        v[k] = _mm_loadu_ps(buf + 4 * k);
+    __m128 olderOfTwo = y[2];
+    for (int i = 0; i < kSections; ++i)
+    {
+        for (int k = 0; k < kFill - kLag[i]; ++k)
+            v[k] = run(i, v[k]);
+        if (i == 2) olderOfTwo = v[kFill - kLag[3]];
+    }
+
+    const __m256 cA = halves(c[0], c[3]), cB = halves(c[1], c[4]), cC = halves(c[2], c[5]);
+    __m256 yA = halves(y[0], y[3]), yB = halves(y[1], y[4]), yC = halves(y[2], y[5]);
+    __m256 pA = halves(in[0], in[3]), pB = halves(in[1], in[4]), pC = halves(in[2], in[5]);
+    // C of two steps back; only its low half (section 2) is read.
+    __m256 yCBefore = _mm256_castps128_ps256(olderOfTwo);
+
+    // Steps t and t + 1: section 5 gives its results for vectors t - kFill and t - kFill + 1
+    // in the high halves, which make frames t - kFill and t - kFill + 1 with `last`'s high
+    // half (section 5's result for the vector before, whose path-1 lanes carry).
+    const auto twoSteps = [&](int t, __m256 last)
+    {
+        const __m256 vectors = _mm256_loadu_ps(buf + 4 * t);
+        const __m256 xA0 = _mm256_permute2f128_ps(vectors, yCBefore, 0x20);
+        const __m256 yA0 = section(cA, xA0, yA, pA);
+        const __m256 yB0 = section(cB, yA, yB, pB);
+        const __m256 yC0 = section(cC, yB, yC, pC);
+        const __m256 xA1 = _mm256_permute2f128_ps(vectors, yC, 0x21);
+        const __m256 yA1 = section(cA, xA1, yA0, xA0);
+        const __m256 yB1 = section(cB, yA0, yB0, yA);
+        const __m256 yC1 = section(cC, yB0, yC0, yB);
+        const __m256 sum = _mm256_add_ps(_mm256_shuffle_ps(yC0, yC1, _MM_SHUFFLE(1, 0, 1, 0)),
+                                         _mm256_shuffle_ps(last, yC0, _MM_SHUFFLE(3, 2, 3, 2)));
+        _mm_storeu_ps(buf + 2 * (t - kFill), highHalf(sum));
+        pA = xA1;
+        pB = yA0;
+        pC = yB0;
+        yA = yA1;
+        yB = yB1;
+        yCBefore = yC0;
+        yC = yC1;
+    };
+    const __m128 carry = twoFloats(s.carry);
+    twoSteps(kFill, halves(carry, _mm_movelh_ps(carry, carry)));
+    int t = kFill + 2;
+    for (; t + 3 < m; t += 4)
+    {
+        twoSteps(t, yC);
+        twoSteps(t + 2, yC);
+    }
+    if (t + 1 < m)
+    {
+        twoSteps(t, yC);
+        t += 2;
+    }
+    if (t < m)
+    {
+        const __m256 xA0 = halves(_mm_loadu_ps(buf + 4 * t), lowHalf(yCBefore));
+        const __m256 yA0 = section(cA, xA0, yA, pA);
+        const __m256 yB0 = section(cB, yA, yB, pB);
+        const __m256 yC0 = section(cC, yB, yC, pC);
+        const __m128 before = highHalf(yC);
+        storeTwoFloats(buf + 2 * (t - kFill), _mm_add_ps(highHalf(yC0), _mm_movehl_ps(before, before)));
+        pA = xA0;
+        pB = yA;
+        pC = yB;
+        yA = yA0;
+        yB = yB0;
+        yCBefore = yC;
+        yC = yC0;
+    }
+
+    // Drain: v[j] becomes vector m - kFill + j. Section i still has vectors m - kLag[i] ..
+    // m - 1 to take; below them in v goes its last result from the stagger (and, for
+    // section 2, the one before it), which are section i + 1's first inputs here.
+    y[0] = lowHalf(yA);
+    y[3] = highHalf(yA);
+    y[1] = lowHalf(yB);
+    y[4] = highHalf(yB);
+    y[2] = lowHalf(yC);
+    y[5] = highHalf(yC);
+    in[0] = lowHalf(pA);
+    in[3] = highHalf(pA);
+    in[1] = lowHalf(pB);
+    in[4] = highHalf(pB);
+    in[2] = lowHalf(pC);
+    in[5] = highHalf(pC);
+    v[kFill - 1] = y[0];
+    __m128 before = y[kSections - 1];
+    for (int i = 1; i < kSections; ++i)
+    {
+        const __m128 latest = y[i];
+        for (int k = kFill - kLag[i]; k < kFill; ++k)
+            v[k] = run(i, v[k]);
+        if (i == kSections - 1)
+            before = latest;
+        else
+            v[kFill - 1 - kLag[i]] = latest;
+        if (i == 2) v[kFill - 2 - kLag[i]] = lowHalf(yCBefore);
+    }
+    for (int k = 0; k < kFill; k += 2)
+    {
+        _mm_storeu_ps(buf + 2 * (m - kFill + k), _mm_add_ps(_mm_shuffle_ps(v[k], v[k + 1], _MM_SHUFFLE(1, 0, 1, 0)),
+                                                            _mm_shuffle_ps(before, v[k], _MM_SHUFFLE(3, 2, 3, 2))));
+        before = v[k + 1];
+    }
+    storeTwoFloats(s.carry, _mm_movehl_ps(v[kFill - 1], v[kFill - 1]));
+    for (int i = 0; i < kSections; ++i)
+        _mm_storeu_ps(s.y[i].v, y[i]);
+    _mm_storeu_ps(s.x1.v, in[0]);
 }
 
 void downStageTwo(const Vec4* a, StageState& sa, float* bufA, StageState& sb, float* bufB, int m)

@@ -24,8 +24,9 @@ void upTwoStagesFromChannelsTwo(const Vec4* a, StageState& sa0, StageState& sa1,
                                 const float* rightA, StageState& sb0, StageState& sb1, float* dstB,
                                 const float* leftB, const float* rightB, int m);
 // The down stages always run the long chain (kMaxSections sections). downStage is one
-// filter's stage on 128-bit registers: the SSE2 stage's operations in the three-operand
-// forms, which need no register copies.
+// filter's stage: on a long enough call its sections run staggered in time, two of them to
+// an AVX register; a short call takes the SSE2 stage's operations in the three-operand
+// forms on 128-bit registers.
 void downStage(const Vec4* a, StageState& s, float* buf, int m);
 void downStageTwo(const Vec4* a, StageState& sa, float* bufA, StageState& sb, float* bufB, int m);
 } // namespace OversamplingAvx2

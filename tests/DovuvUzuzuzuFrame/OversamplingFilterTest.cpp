@@ -339,3 +339,32 @@ TEST_P(OversamplingFilterTwo, TwoFiltersInOnePassGiveEachFiltersOwnBits)
 
 INSTANTIATE_TEST_SUITE_P(Registers, OversamplingFilterTwo, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Avx2" : "Sse2"; });
+
+// One filter's down-sampling on AVX2 registers staggers its sections over the vectors of a
+// long enough call and goes vector by vector in a short one: every length, around the
+// point where one becomes the other and on both sides of an odd step, gives the SSE2
+// stage's bits and hands the same state on to the next call.
+TEST(OversamplingFilter, OneFilterDownSamplesOnAvx2AsOnSse2AtEveryCallLength)
+{
+    if (!(OversamplingFilter::kAvx2Built && __builtin_cpu_supports("avx2"))) GTEST_SKIP() << "no AVX2 on this processor";
+    const int counts[] = {1, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 31, 64, 3, 123, 2, 33};
+    for (int factor : {2, 4, 8, 16, 32})
+    {
+        OversamplingFilter sse2, avx2;
+        int at = 0;
+        for (int n : counts)
+        {
+            std::vector<float> frames(2 * factor * n);
+            for (std::size_t k = 0; k < frames.size(); ++k)
+                frames[k] = std::sin(0.031f * static_cast<float>(at + static_cast<int>(k))) +
+                            0.05f * static_cast<float>((at + static_cast<int>(k)) % 9) - 0.2f;
+            at += static_cast<int>(frames.size());
+            std::vector<float> work = frames, wantL(n), wantR(n), gotL(n), gotR(n);
+            sse2.downsample_DeInterleave(wantL.data(), wantR.data(), work.data(), n, factor, false);
+            work = frames;
+            avx2.downsample_DeInterleave(gotL.data(), gotR.data(), work.data(), n, factor, true);
+            EXPECT_TRUE(sameBits(gotL, wantL)) << "factor " << factor << ", call of " << n;
+            EXPECT_TRUE(sameBits(gotR, wantR)) << "factor " << factor << ", call of " << n;
+        }
+    }
+}
