@@ -258,6 +258,15 @@ protected:
     template <class Compute>
     bool runSlot(AM_AudioObject* target, std::int32_t slotIndex, std::int32_t sourcePosition,
                  void* processedBlock, Compute&& compute);
+    // runSlot's work for slot 0 of a target that is there, on a block that is there, where the
+    // slot's kept target cell still holds (the usual case in a list walk): the same stores and
+    // the same arithmetic, without the slot's bounds and the null checks the caller made. False,
+    // with nothing done, where the slot has no target record or the kept cell does not hold:
+    // the caller runs runSlot then. `compute(info, value)` answers the amount, with the slot's
+    // target record at hand.
+    template <class Compute>
+    bool runKnownFirstSlot(AM_AudioObject* target, std::int32_t sourcePosition, void* processedBlock,
+                           Compute&& compute);
 
 private:
     // The offset of the slot's target cell in its block owner's block, kept where the cells
@@ -347,6 +356,53 @@ bool AM_ParameterProcessor::runSlot(AM_AudioObject* target, std::int32_t slotInd
     }
     else
         reportedNan[slotIndex] = 0;
+    *value = v;
+    return true;
+}
+
+template <class Compute>
+bool AM_ParameterProcessor::runKnownFirstSlot(AM_AudioObject* target, std::int32_t sourcePosition,
+                                              void* processedBlock, Compute&& compute)
+{
+    const AM_ParamInfo* info = slots[0].targetInfo;
+    if (!info) return false;
+    AM_AudioObject* blockOwner = target;
+    if ((target->getFlags() & kAM_InCircuit) != 0)
+        if (AM_AudioObject* circuit = target->getParentModule()) blockOwner = circuit;
+    const TargetCell& known = targetCell[0];
+    if (known.target != target || known.owner != blockOwner || known.info != info ||
+        known.targetBlock != target->parameterBlock || known.ownerBlock != blockOwner->parameterBlock ||
+        known.generation != memoryGeneration())
+        return false;
+
+    // runSlot clears the pending restore first for its ways out; on this way the slot always
+    // saves, and nothing the amount reads looks at it.
+    const float lo = info->minValue;
+    const float hi = info->maxValue;
+    float k = (hi - lo) * 0.01f;
+    if (lo == -hi) k *= 0.5f;
+
+    float* value = reinterpret_cast<float*>(static_cast<std::uint8_t*>(processedBlock) + known.offset);
+    const bool keepInRange = known.keepInRange;
+    const float base = *value;
+    const float m = compute(info, value);
+
+    savedValuePointer[0] = value;
+    savedValue[0] = base;
+    rangeScale[0] = k;
+    lastAmount[0] = m;
+
+    float v = base + m;
+    if (keepInRange && !std::isnan(v)) v = limitToRange(lo, hi, v);
+    if (std::isnan(v))
+    {
+        reportNotANumber(target, info, 0, sourcePosition, base, v);
+        reportedNan[0] = 1;
+        lastAmount[0] = 0.0f;
+        v = base;
+    }
+    else
+        reportedNan[0] = 0;
     *value = v;
     return true;
 }

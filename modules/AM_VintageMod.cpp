@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #include "DovuvUzuzuzuFrame/AM_CubicSpline.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
@@ -178,23 +179,43 @@ AM_ParameterProcessor::SlotRecord* AM_VintageMod::applyRecords(SlotRecord* recor
     const VintageKnob_Voice* knob = nullptr;
     std::int32_t count = applied;
     SlotRecord* r = record;
-    do
+    // Two copies of the walk, with a block to act on (always, in the render) and without one.
+    const auto walk = [&](auto withBlock)
     {
-        auto* mod = static_cast<AM_VintageMod*>(r->owner);
-        if (mod->vintageKnob != knobOwner)
+        do
         {
-            knobOwner = mod->vintageKnob;
-            knob = knobOwner ? knobOwner->knobVoice(v) : nullptr;
-        }
-        // runSlot answers true whatever it did.
-        mod->runSlot(r->targetModule, r->slotIndex, sourcePosition, processedBlock,
-                     [&](float* value) { return mod->amountAt(v, knob, sources, value); });
-        ++count;
-        r = r->nextInList;
-    } while (r && r->targetModule && count < kMaxListRecords && r->owner && r->owner->recordRunner() == &kRunner);
+            auto* mod = static_cast<AM_VintageMod*>(r->owner);
+            if (mod->vintageKnob != knobOwner)
+            {
+                knobOwner = mod->vintageKnob;
+                knob = knobOwner ? knobOwner->knobVoice(v) : nullptr;
+            }
+            // runSlot answers true whatever it did. A drift modulator links only its slot 0 into
+            // lists; the kept target cell mostly holds.
+            const auto amount = [&](const AM_ParamInfo* target, float* value)
+            { return mod->amountAt(v, knob, sources, target, value); };
+            if (!decltype(withBlock)::value || r->slotIndex != 0 ||
+                !mod->runKnownFirstSlot(r->targetModule, sourcePosition, processedBlock, amount))
+                mod->runSlotFully(r, v, knob, sourcePosition, sources, processedBlock);
+            ++count;
+            r = r->nextInList;
+        } while (r && r->targetModule && count < kMaxListRecords && r->owner &&
+                 r->owner->recordRunner() == &kRunner);
+    };
+    if (processedBlock)
+        walk(std::true_type{});
+    else
+        walk(std::false_type{});
     applied = count;
     changed = true;
     return r;
+}
+
+void AM_VintageMod::runSlotFully(SlotRecord* r, std::int32_t v, const VintageKnob_Voice* knob,
+                                 std::int32_t sourcePosition, AM_ProcessRecord* sources, void* processedBlock)
+{
+    runSlot(r->targetModule, r->slotIndex, sourcePosition, processedBlock,
+            [&](float* value) { return amountAt(v, knob, sources, slots[0].targetInfo, value); });
 }
 
 void AM_VintageMod::receiveGateFields(std::int32_t& voice, std::int32_t& kind, float&, float&,
@@ -226,19 +247,20 @@ float AM_VintageMod::computeModulation(AM_AudioObject*, std::int32_t stateIndex,
 float AM_VintageMod::amountFor(std::int32_t stateIndex, AM_ProcessRecord* sources, const float* targetValue)
 {
     const std::int32_t v = clampVoice(stateIndex);
-    return amountAt(v, vintageKnob ? vintageKnob->knobVoice(v) : nullptr, sources, targetValue);
+    return amountAt(v, vintageKnob ? vintageKnob->knobVoice(v) : nullptr, sources, slots[0].targetInfo,
+                    targetValue);
 }
 
 float AM_VintageMod::amountAt(std::int32_t v, const VintageKnob_Voice* knob, AM_ProcessRecord* sources,
-                              const float* targetValue)
+                              const AM_ParamInfo* target, const float* targetValue)
 {
     const Parameters& p = parameters();
-    const AM_ParamInfo* target = slots[0].targetInfo;
     if (p.active == 0 || !target) return 0.0f;
     if (skipAtMinimum && targetValue && *targetValue == target->minValue) return 0.0f;
     const float span = (target->maxValue - target->minValue) * std::clamp(p.range, 0.0f, 100.0f) * 0.01f;
 
-    const std::int32_t mode = vintageKnob ? (knob ? knob->mode : 1) : 1;
+    // The knob's figures are there only where the modulator answers to a knob.
+    const std::int32_t mode = knob ? knob->mode : 1;
     if (mode == 0)
         currentOffset[v] = span * voiceOffset[v];
     else if (mode == 2)
@@ -262,7 +284,7 @@ float AM_VintageMod::amountAt(std::int32_t v, const VintageKnob_Voice* knob, AM_
         currentOffset[v] = (2.0f * u - 1.0f) * span;
     }
 
-    if (vintageKnob && knob && knobGroup >= 0 && knobGroup < kVintageKnobGroups)
+    if (knob && knobGroup >= 0 && knobGroup < kVintageKnobGroups)
         return currentOffset[v] * knob->groupAmount[knobGroup];
     return currentOffset[v];
 }

@@ -105,9 +105,16 @@ private:
     [[gnu::always_inline]] inline float amountFor(std::int32_t stateIndex, AM_ProcessRecord* sources,
                                                   const float* targetValue);
     // The amount for voice v (already clamped), with the knob's figures of that voice (null
-    // where the knob has none).
+    // where the knob has none, and always where the modulator answers to no knob), and the
+    // slot's target record (slots[0].targetInfo).
     [[gnu::always_inline]] inline float amountAt(std::int32_t v, const VintageKnob_Voice* knob,
-                                                 AM_ProcessRecord* sources, const float* targetValue);
+                                                 AM_ProcessRecord* sources, const AM_ParamInfo* target,
+                                                 const float* targetValue);
+    // The record's slot run the whole way (runSlot), for the cases the list walk's short way
+    // leaves; out of line, so that the walk's loop stays small.
+    [[gnu::noinline]] void runSlotFully(SlotRecord* r, std::int32_t v, const VintageKnob_Voice* knob,
+                                        std::int32_t sourcePosition, AM_ProcessRecord* sources,
+                                        void* processedBlock);
     const Parameters& parameters() const;
     Parameters ownParameters{1, -1, 0.0f}; // before the engine assigns the block
 };

@@ -189,20 +189,29 @@ namespace
 class CellTarget : public AM_AudioObject
 {
 public:
-    CellTarget() : AM_AudioObject(nullptr, "VCF: Filter")
+    explicit CellTarget(bool fixedCells = true) : AM_AudioObject(nullptr, "VCF: Filter"), fixed(fixedCells)
     {
         parameterBlock = reinterpret_cast<std::uint8_t*>(cells);
     }
     std::int32_t getStateSize() override { return 0; }
     std::int32_t getParameterBlockSize() override { return static_cast<std::int32_t>(sizeof cells); }
     void* getParameterPointer(std::int32_t i) override { return i >= 0 && i < 16 ? &cells[i] : nullptr; }
-    bool hasFixedParameterCells() override { return true; }
+    bool hasFixedParameterCells() override { return fixed; }
     alignas(16) float cells[16] = {};
+    bool fixed;
 };
 
 std::uint32_t bits(float f)
 {
     return std::bit_cast<std::uint32_t>(f);
+}
+
+std::vector<std::uint32_t> bitsOf(const std::vector<float>& values)
+{
+    std::vector<std::uint32_t> out;
+    for (const float f : values)
+        out.push_back(bits(f));
+    return out;
 }
 } // namespace
 
@@ -282,10 +291,13 @@ public:
 
 // One modulation list over the cells of a target: 'd' a drift modulator's record (each its
 // own modulator), 'o' another processor's, '-' a record without an owner, '0' a drift
-// modulator's record without a target (the list ends there for the walk).
+// modulator's record without a target (the list ends there for the walk). The modulators
+// differ: a range symmetric about zero, a target held at its minimum skipped, switched off;
+// the cells start with a value that is not a number, one above the range, the minimum and a
+// negative zero.
 struct ListRig
 {
-    explicit ListRig(const char* shape, KnobRig& knob)
+    ListRig(const char* shape, KnobRig& knob, bool fixedCells = true) : target(fixedCells)
     {
         std::int32_t drift = 0, other = 0, spare = 0;
         AM_ParameterProcessor::SlotRecord* previous = nullptr;
@@ -299,10 +311,15 @@ struct ListRig
                 mods.push_back(std::make_unique<AM_VintageMod>(nullptr, name.c_str(), nullptr));
                 AM_VintageMod& mod = *mods.back();
                 infos[drift] = {};
-                AM_ParamInfo::init(infos[drift], "Cutoff", "Cutoff", kParamKind_Float, -10, 100, 50, kUnit_Generic);
+                const bool symmetric = drift % 3 == 2;
+                AM_ParamInfo::init(infos[drift], "Cutoff", "Cutoff", kParamKind_Float, symmetric ? -50 : -10,
+                                   symmetric ? 50 : 100, 0, kUnit_Generic);
                 infos[drift].localIndex = cell;
                 mod.vintageKnob = &knob.knob;
                 mod.knobGroup = 1;
+                mod.skipAtMinimum = drift % 4 == 1;
+                if (drift % 5 == 3)
+                    *static_cast<std::int32_t*>(mod.getParameterPointer(AM_VintageMod::kActive)) = 0;
                 *static_cast<float*>(mod.getParameterPointer(AM_VintageMod::kRange)) = 30.0f + 5.0f * drift;
                 r = &mod.slotRecord(0);
                 r->targetInfo = &infos[drift++];
@@ -326,6 +343,10 @@ struct ListRig
         }
         for (std::int32_t i = 0; i < 16; ++i)
             target.cells[i] = 10.0f + static_cast<float>(i);
+        target.cells[1] = std::numeric_limits<float>::quiet_NaN();
+        target.cells[2] = 150.0f;
+        target.cells[3] = -10.0f;
+        target.cells[4] = -0.0f;
         record.sampleRate = 48000.0f;
     }
     CellTarget target;
@@ -342,8 +363,8 @@ struct ListRig
 // The list walk lets a drift modulator run the drift records after its own in one go; what it
 // leaves must be what applying every record through applySlot leaves, in the same order: the
 // cells, each slot's saved value, amount and pending restore, each modulator's walk, and the
-// other processors' runs, with records of other kinds, without owner or target in between and
-// lists longer than a walk takes.
+// other processors' runs, with records of other kinds, without owner or target in between,
+// lists longer than a walk takes, and targets whose cells are kept or looked up on every run.
 TEST(AM_VintageMod, ListWalkEqualsApplyingEachRecord)
 {
     const char* shapes[] = {"ddddd", "ddoddod", "odddd", "dd-ddo-d", "ddd0ddd", "dodo", "d",
@@ -351,53 +372,60 @@ TEST(AM_VintageMod, ListWalkEqualsApplyingEachRecord)
     for (const char* shape : shapes)
         for (std::int32_t mode : {VintageKnobImpl::kDrift, VintageKnobImpl::kVoiceOffsets})
             for (bool mixedKnobs : {false, true})
-            {
-                SCOPED_TRACE(testing::Message()
-                             << shape << " mode " << mode << " mixed knobs " << mixedKnobs);
-                KnobRig knob(4);
-                knob.set(1, 80.0f, 2, mode);
-                // Mixed: the modulators answer in turn to this knob, to none and to a knob in the
-                // other mode with three voices (the fourth voice has no figures there).
-                KnobRig otherKnob(3);
-                otherKnob.set(1, 60.0f, 1,
-                              mode == VintageKnobImpl::kDrift ? VintageKnobImpl::kVoiceOffsets
-                                                              : VintageKnobImpl::kDrift);
-                ListRig walked(shape, knob), each(shape, knob);
-                if (mixedKnobs)
-                    for (ListRig* rig : {&walked, &each})
-                        for (std::size_t m = 0; m < rig->mods.size(); ++m)
-                            rig->mods[m]->vintageKnob = m % 3 == 0   ? &knob.knob
-                                                        : m % 3 == 1 ? nullptr
-                                                                     : &otherKnob.knob;
-                for (std::int32_t position = 0; position < 8; ++position)
+                for (bool fixedCells : {true, false})
                 {
-                    const std::int32_t voice = position % 4;
-                    const bool changed = AM_ParameterProcessor::applyList(
-                        walked.first, voice, position, &walked.record, walked.target.cells);
-                    bool expected = false;
-                    auto* r = each.first;
-                    for (std::int32_t n = 0;
-                         r && r->targetModule && n < AM_ParameterProcessor::kMaxListRecords;
-                         ++n, r = r->nextInList)
-                        if (r->owner &&
-                            r->owner->applySlot(r, voice, position, &each.record, each.target.cells, 0))
-                            expected = true;
-                    EXPECT_EQ(changed, expected);
-                    for (std::int32_t i = 0; i < 16; ++i)
-                        EXPECT_EQ(bits(walked.target.cells[i]), bits(each.target.cells[i])) << "cell " << i;
-                    for (std::size_t m = 0; m < walked.mods.size(); ++m)
+                    SCOPED_TRACE(testing::Message() << shape << " mode " << mode << " mixed knobs "
+                                                    << mixedKnobs << " fixed cells " << fixedCells);
+                    KnobRig knob(4);
+                    knob.set(1, 80.0f, 2, mode);
+                    // Mixed: the modulators answer in turn to this knob, to none and to a knob in the
+                    // other mode with three voices (the fourth voice has no figures there).
+                    KnobRig otherKnob(3);
+                    otherKnob.set(1, 60.0f, 1,
+                                  mode == VintageKnobImpl::kDrift ? VintageKnobImpl::kVoiceOffsets
+                                                                  : VintageKnobImpl::kDrift);
+                    ListRig walked(shape, knob, fixedCells), each(shape, knob, fixedCells);
+                    if (mixedKnobs)
+                        for (ListRig* rig : {&walked, &each})
+                            for (std::size_t m = 0; m < rig->mods.size(); ++m)
+                                rig->mods[m]->vintageKnob = m % 3 == 0   ? &knob.knob
+                                                            : m % 3 == 1 ? nullptr
+                                                                         : &otherKnob.knob;
+                    for (std::int32_t position = 0; position < 8; ++position)
                     {
-                        const AM_VintageMod& a = *walked.mods[m];
-                        const AM_VintageMod& b = *each.mods[m];
-                        EXPECT_EQ(bits(a.getSavedValue(0)), bits(b.getSavedValue(0))) << "modulator " << m;
-                        EXPECT_EQ(bits(a.getLastAmount(0)), bits(b.getLastAmount(0))) << "modulator " << m;
-                        EXPECT_EQ(a.isRestorePending(0), b.isRestorePending(0)) << "modulator " << m;
-                        EXPECT_EQ(bits(a.walkPhase[voice]), bits(b.walkPhase[voice])) << "modulator " << m;
-                        EXPECT_EQ(bits(a.currentOffset[voice]), bits(b.currentOffset[voice]))
-                            << "modulator " << m;
+                        const std::int32_t voice = position % 4;
+                        const bool changed = AM_ParameterProcessor::applyList(
+                            walked.first, voice, position, &walked.record, walked.target.cells);
+                        bool expected = false;
+                        auto* r = each.first;
+                        for (std::int32_t n = 0;
+                             r && r->targetModule && n < AM_ParameterProcessor::kMaxListRecords;
+                             ++n, r = r->nextInList)
+                            if (r->owner &&
+                                r->owner->applySlot(r, voice, position, &each.record, each.target.cells, 0))
+                                expected = true;
+                        EXPECT_EQ(changed, expected);
+                        for (std::int32_t i = 0; i < 16; ++i)
+                            EXPECT_EQ(bits(walked.target.cells[i]), bits(each.target.cells[i]))
+                                << "cell " << i;
+                        for (std::size_t m = 0; m < walked.mods.size(); ++m)
+                        {
+                            const AM_VintageMod& a = *walked.mods[m];
+                            const AM_VintageMod& b = *each.mods[m];
+                            EXPECT_EQ(bits(a.getSavedValue(0)), bits(b.getSavedValue(0)))
+                                << "modulator " << m;
+                            EXPECT_EQ(bits(a.getLastAmount(0)), bits(b.getLastAmount(0)))
+                                << "modulator " << m;
+                            EXPECT_EQ(bits(a.getRangeScale(0)), bits(b.getRangeScale(0)))
+                                << "modulator " << m;
+                            EXPECT_EQ(a.isRestorePending(0), b.isRestorePending(0)) << "modulator " << m;
+                            EXPECT_EQ(bits(a.walkPhase[voice]), bits(b.walkPhase[voice]))
+                                << "modulator " << m;
+                            EXPECT_EQ(bits(a.currentOffset[voice]), bits(b.currentOffset[voice]))
+                                << "modulator " << m;
+                        }
+                        EXPECT_EQ(bitsOf(walked.others.seen), bitsOf(each.others.seen));
                     }
-                    EXPECT_EQ(walked.others.seen, each.others.seen);
+                    EXPECT_NE(bits(walked.target.cells[0]), bits(10.0f)); // the walk did move the cells
                 }
-                EXPECT_NE(bits(walked.target.cells[0]), bits(10.0f)); // the walk did move the cells
-            }
 }
