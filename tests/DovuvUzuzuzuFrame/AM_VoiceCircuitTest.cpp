@@ -406,9 +406,9 @@ TEST(AM_VoiceCircuit, ParameterCellsKeepTheirOffsetInTheBlock)
     std::uint8_t* p = CircuitRig::align(paramMemory.data()) + 32;
     c.assignMemory(&s, &p, &rig.record);
     ASSERT_EQ(c.getParameterBlockSize(), size);
-    const std::int32_t inFields[] = {AM_VoiceCircuitParams::kInternalModWheel, AM_VoiceCircuitParams::kModWheelMeter,
-                                     AM_VoiceCircuitParams::kInternalPitchWheel,
-                                     AM_VoiceCircuitParams::kPitchWheelMeter};
+    const std::int32_t inFields[] = {
+        AM_VoiceCircuitParams::kInternalModWheel, AM_VoiceCircuitParams::kModWheelMeter,
+        AM_VoiceCircuitParams::kInternalPitchWheel, AM_VoiceCircuitParams::kPitchWheelMeter};
     for (std::int32_t i = 0; i < AM_VoiceCircuitParams::kCount; ++i)
     {
         SCOPED_TRACE(testing::Message() << "parameter " << i);
