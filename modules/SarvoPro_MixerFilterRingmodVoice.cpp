@@ -644,16 +644,6 @@ void SarvoPro_MixerFilterRingmodVoice::sectionNotes(SliceRun& run, int j)
 
 namespace
 {
-// The outputs of clipper lanes first to first + 3 in a register, 0 past the last of count.
-inline __m128 clipOutputs(const ClipLanes& clips, int first, int count)
-{
-    if (first + 4 <= count)
-        return _mm_setr_ps(clips.output(first), clips.output(first + 1), clips.output(first + 2),
-                           clips.output(first + 3));
-    const auto lane = [&](int k) { return first + k < count ? clips.output(first + k) : 0.0f; };
-    return _mm_setr_ps(lane(0), lane(1), lane(2), lane(3));
-}
-
 // Four voices' outputs (result, lane k for voice first + k) into the left channel of each
 // one's down-sampler input at `at`, the right channel silent; lanes from count on are not
 // stored. Run is the voice's slice run.
@@ -1044,6 +1034,8 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
     static_assert(kAhead <= ClipLanes::kMaxAhead);
     alignas(32) float outAhead[kAhead][L] = {};
     alignas(32) float clippedAhead[kAhead][L] = {};
+    // The clipped feedback of the present sample (0 in the lanes past the last voice).
+    alignas(16) float clippedFeedback[L] = {};
     const int N = runs[0].N, F = runs[0].F;
     int os = 0;
     for (int g = 0; g < N / kModStep; ++g)
@@ -1060,6 +1052,8 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
         for (int j = 0; j < kModStep * F; ++j, ++os)
         {
             const float *mix = ownMix, *n = ownN, *rr = ownRr, *spread = ownSpread;
+            // newtonFeedback of every voice, before its clipper.
+            alignas(16) float feedback[kNetworkLanes];
             if (sideBySide)
             {
                 if (wide)
@@ -1084,8 +1078,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                         runs[v].spreadValue = spread[v];
                         runs[v].n = n[v];
                     }
-                // newtonFeedback of every voice, four lanes to a register.
-                alignas(16) float feedback[kNetworkLanes];
+                // Four lanes to a register.
                 for (int v = 0; v < count; v += 4)
                 {
                     using SvfSimd::F4;
@@ -1093,7 +1086,6 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                     const F4 t = SvfSimd::fastTanhNet(F4(2.0f) * F4::load(front.feedbackOut + v));
                     (F4(0.707f) * g6 * t).store(feedback + v);
                 }
-                feedbackClips.setInputs(0, feedback, count);
             }
             else
                 for (int v = 0; v < count; ++v)
@@ -1103,7 +1095,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                     ownN[v] = run.n;
                     ownRr[v] = run.rr;
                     ownSpread[v] = run.spreadValue;
-                    feedbackClips.setInput(v, pair[v]->newtonFeedback());
+                    feedback[v] = pair[v]->newtonFeedback();
                 }
             // The sections' coefficients need only the notes: the networks whose notes moved
             // are tuned together before the feedback clippers, whose chain their chains overlap.
@@ -1113,13 +1105,20 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
             else
                 for (int v = 0; v < count; ++v)
                     pair[v]->sectionNotes(runs[v], j);
-            feedbackClips.step();
+            // A feedback held at zero leaves its clippers at rest; they then only pass the
+            // zeros' signs along.
+            if (!feedbackClips.stepAtRest(feedback, clippedFeedback))
+            {
+                feedbackClips.setInputs(0, feedback, count);
+                feedbackClips.step();
+                feedbackClips.outputs(0, clippedFeedback, count);
+            }
             for (int b = 0; b < S; b += 4)
             {
                 // newtonInput of four voices: the taps, and the input from the mix and the
                 // clipped feedback.
                 const __m128 m = _mm_load_ps(mix + b);
-                const __m128 sum = _mm_add_ps(m, clipOutputs(feedbackClips, b, count));
+                const __m128 sum = _mm_add_ps(m, _mm_load_ps(clippedFeedback + b));
                 _mm_store_ps(front.tapMixFeedback + b, m);
                 _mm_store_ps(front.tapMix + b, sum);
                 const __m128 x = _mm_mul_ps(sum, _mm_load_ps(inGain + b));

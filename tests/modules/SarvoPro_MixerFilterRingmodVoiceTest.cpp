@@ -349,6 +349,10 @@ struct GroupCase
     int newtonStages = 1; // the Newton voices' stages setting (-1: 1 and 2 by turns)
     bool resonanceMoves = false; // each slice asks for another resonance (it ramps within the slice)
     int subBlocks = 4;           // the sub-blocks of every slice
+    // The odd voices hear their feedback from slice feedbackFrom on until feedbackUntil;
+    // outside, every voice's feedback is held at zero.
+    int feedbackFrom = 0;
+    int feedbackUntil = 1 << 30;
 };
 
 // By name: a byte dump would read the padding between the fields.
@@ -385,7 +389,6 @@ TEST_P(MixerFilterVoiceGroup, SoundsAsEachVoiceRenderedAlone)
             rig->p.envDepth = 30.0f - 9.0f * static_cast<float>(v);
             rig->p.osc2Gain = -6.0f;
             rig->p.noiseGain = -20.0f;
-            rig->p.feedbackGain = v % 2 ? -10.0f : -100.0f;
             if (c.newton)
             {
                 rig->p.vcfMode = SarvoPro_MixerFilterRingmod::kModeLpPlusHp;
@@ -407,6 +410,7 @@ TEST_P(MixerFilterVoiceGroup, SoundsAsEachVoiceRenderedAlone)
             {
                 VoiceRig& rig = *(*rigs)[v];
                 if (s == c.stagesSwitchAt) rig.p.stages = 1;
+                rig.p.feedbackGain = v % 2 && s >= c.feedbackFrom && s < c.feedbackUntil ? -10.0f : -100.0f;
                 if (c.resonanceMoves)
                     rig.p.res = 50.0f + 45.0f * static_cast<float>(std::sin(0.9 * s + v));
                 for (int i = 0; i < 16; ++i)
@@ -470,6 +474,12 @@ INSTANTIATE_TEST_SUITE_P(
                       GroupCase{"NewtonPairsAt96kOnSse2", 5, 96000.0f, -1, 0, -1, true, true},
                       GroupCase{"NewtonPairsInSlicesOfThreeSubBlocks", 6, 48000.0f, -1, 0, -1, false, true, 1, false, 3},
                       GroupCase{"NewtonPairsInOneSubBlockSlicesOnSse2", 4, 44100.0f, -1, 0, -1, true, true, 2, false, 1},
+                      // Feedback held at zero leaves the pairs' feedback clippers at rest
+                      // until it starts, and they come to rest again after it stops.
+                      GroupCase{"NewtonPairsWhoseFeedbackStartsAndStops", 8, 48000.0f, -1, 0, -1, false, true, 1,
+                                false, 4, 12, 30},
+                      GroupCase{"NewtonPairsWhoseFeedbackStartsAndStopsOnSse2", 5, 44100.0f, -1, 0, -1, true, true, 2,
+                                false, 4, 12, 30},
                       GroupCase{"ABandPassVoiceRendersAlone", 4, 44100.0f, 1, 0, -1},
                       GroupCase{"GroupedAndAloneSlicesAlternate", 4, 44100.0f, -1, 3, -1},
                       GroupCase{"TwiceOversampledAt96k", 4, 96000.0f, -1, 0, -1},
