@@ -1105,15 +1105,15 @@ inline __m128 fracLanes(__m128 y)
 
 // fracLanes of b + offset for steps that wrap nowhere (b in [0, 1)) and an offset in [0, 1):
 // the sum lies in [0, 2) (it cannot round up to 2), where fracLanes takes this select.
+// y - 1 from 1 on is the select: y - 0 is y itself.
 inline __m128 fracInsideLanes(__m128 y)
 {
-    const __m128 one = _mm_set1_ps(1.0f);
-    return selectLanes(_mm_cmpge_ps(y, one), _mm_sub_ps(y, one), y);
+    return _mm_sub_ps(y, _mm_and_ps(_mm_cmpge_ps(y, _mm_set1_ps(1.0f)), _mm_set1_ps(1.0f)));
 }
 
 inline __m128 polySineLanes(__m128 u)
 {
-    const __m128 x = selectLanes(_mm_cmpge_ps(u, _mm_set1_ps(0.5f)), _mm_sub_ps(u, _mm_set1_ps(1.0f)), u);
+    const __m128 x = _mm_sub_ps(u, _mm_and_ps(_mm_cmpge_ps(u, _mm_set1_ps(0.5f)), _mm_set1_ps(1.0f)));
     __m128 r = _mm_mul_ps(_mm_set1_ps(kTwoPi), x);
     const __m128 above = _mm_cmpgt_ps(r, _mm_set1_ps(kHalfPi));
     const __m128 below = _mm_cmplt_ps(r, _mm_set1_ps(-kHalfPi));
@@ -1234,6 +1234,9 @@ template <unsigned M>
         return plain && still ? fracInsideLanes(y) : fracLanes(y);
     };
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    // Whether the phase a block starts from lies in [0, 1): every step leaves it there (or at
+    // a NaN, whose blocks are never still), so only the row's first phase is in question.
+    bool fromCycle = ph >= 0.0f && ph < 1.0f;
     auto fourSteps = [&](int k) __attribute__((always_inline))
     {
         alignas(16) float from[4], to[4], incs[4];
@@ -1285,10 +1288,24 @@ template <unsigned M>
         }
         counter += 4;
         const __m128 zero = _mm_setzero_ps();
-        const __m128 forward = _mm_cmpgt_ps(c, zero);
-        const __m128 sign = selectLanes(forward, _mm_set1_ps(1.0f), _mm_set1_ps(-1.0f));
-        const __m128 moving = _mm_cmpgt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), c), zero);
-        const __m128 distance = _mm_add_ps(_mm_sub_ps(b, a), _mm_mul_ps(sign, _mm_cvtepi32_ps(turns4)));
+        // A still block from a phase in [0, 1) finds the crossings of a component whose offset
+        // lies in [0, 1) from where y = phase + offset (in [0, 2)) stands at both ends of each
+        // step: the saw's and the pulse's wrap where 1 lies between them, the triangle's
+        // corners where floor(2 y) changes. The counts the corrections take come out as 1 or
+        // 0 there (up to rounding far below a half), so the same steps take corrections.
+        const bool plain = still && fromCycle;
+        fromCycle = true;
+        const bool plainSaw = plain && sawInCycle, plainPulse = plain && pulseInCycle,
+                   plainTriangle = plain && triangleInCycle;
+        __m128 forward = zero, moving = zero, distance = zero;
+        if ((sawOn && !plainSaw) || (pulseOn && !plainPulse) || (triangleOn && !plainTriangle))
+        {
+            forward = _mm_cmpgt_ps(c, zero);
+            const __m128 sign = selectLanes(forward, _mm_set1_ps(1.0f), _mm_set1_ps(-1.0f));
+            moving = _mm_cmpgt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), c), zero);
+            distance = _mm_add_ps(_mm_sub_ps(b, a), _mm_mul_ps(sign, _mm_cvtepi32_ps(turns4)));
+        }
+        const __m128 one = _mm_set1_ps(1.0f);
         const __m128 w4 = _mm_loadu_ps(widths + k);
         // The components' positions at the steps' ends and starts, written out only for a
         // block with corrections to add.
@@ -1303,46 +1320,71 @@ template <unsigned M>
         }
         if (sawOn)
         {
-            const __m128 u = position(b, h.saw.phaseOffset, sawInCycle, still);
+            const __m128 offset = _mm_set1_ps(h.saw.phaseOffset);
+            const __m128 y = _mm_add_ps(b, offset);
+            const __m128 above = _mm_cmpge_ps(y, one);
+            const __m128 u = plainSaw ? _mm_sub_ps(y, _mm_and_ps(above, one)) : fracLanes(y);
             const __m128 u0 = startsOf(u, at[0][kSawPosition]);
             endLanes[kSawPosition] = u;
             startLanes[kSawPosition] = u0;
-            crossed = _mm_or_ps(crossed, _mm_and_ps(moving, gridCrossesLanes(u0, u, distance)));
+            if (plainSaw)
+                crossed = _mm_or_ps(crossed, _mm_xor_ps(above, _mm_cmpge_ps(_mm_add_ps(a, offset), one)));
+            else
+                crossed = _mm_or_ps(crossed, _mm_and_ps(moving, gridCrossesLanes(u0, u, distance)));
             value = _mm_add_ps(value, _mm_mul_ps(_mm_set1_ps(amplitude[kSawPosition]),
                                                  _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), u), _mm_set1_ps(1.0f))));
         }
         if (pulseOn)
         {
-            const __m128 u = position(b, h.pulse.phaseOffset, pulseInCycle, still);
+            const __m128 offset = _mm_set1_ps(h.pulse.phaseOffset);
+            const __m128 y = _mm_add_ps(b, offset);
+            const __m128 above = _mm_cmpge_ps(y, one);
+            const __m128 u = plainPulse ? _mm_sub_ps(y, _mm_and_ps(above, one)) : fracLanes(y);
             const __m128 u0 = startsOf(u, at[0][kPulsePosition]);
             endLanes[kPulsePosition] = u;
             startLanes[kPulsePosition] = u0;
-            const __m128 wraps = gridCrossesLanes(u0, u, distance);
+            const __m128 wraps = plainPulse ? _mm_xor_ps(above, _mm_cmpge_ps(_mm_add_ps(a, offset), one))
+                                            : gridCrossesLanes(u0, u, distance);
             const __m128 before = startsOf(w4, h.pulse.previousWidth);
-            const __m128 edge = _mm_xor_ps(_mm_cmpgt_ps(before, u0), _mm_cmpgt_ps(w4, u));
-            crossed = _mm_or_ps(crossed,
-                                _mm_or_ps(edge, wraps));
-            const __m128 level = selectLanes(_mm_cmpgt_ps(w4, u), _mm_set1_ps(1.0f), _mm_set1_ps(-1.0f));
+            const __m128 high = _mm_cmpgt_ps(w4, u);
+            const __m128 edge = _mm_xor_ps(_mm_cmpgt_ps(before, u0), high);
+            crossed = _mm_or_ps(crossed, _mm_or_ps(edge, wraps));
+            // +1 where high, -1 elsewhere: the two differ in the sign bit alone.
+            const __m128 level = _mm_xor_ps(_mm_set1_ps(-1.0f), _mm_and_ps(high, _mm_set1_ps(-0.0f)));
             const __m128 shift = _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), w4), _mm_set1_ps(1.0f));
             value = _mm_add_ps(value, _mm_mul_ps(_mm_set1_ps(amplitude[kPulsePosition]), _mm_sub_ps(level, shift)));
         }
         if (triangleOn)
         {
-            const __m128 u = position(b, h.triangle.phaseOffset, triangleInCycle, still);
+            const __m128 offset = _mm_set1_ps(h.triangle.phaseOffset);
+            const __m128 y = _mm_add_ps(b, offset);
+            const __m128 u = plainTriangle ? _mm_sub_ps(y, _mm_and_ps(_mm_cmpge_ps(y, one), one)) : fracLanes(y);
             const __m128 u0 = startsOf(u, at[0][kTrianglePosition]);
             endLanes[kTrianglePosition] = u;
             startLanes[kTrianglePosition] = u0;
-            const __m128i n = gridWrapsLanes(u0, u, distance);
-            const __m128i h0 = _mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(2.0f), u0));
-            const __m128i h1 = _mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(2.0f), u));
-            const __m128i n2 = _mm_add_epi32(n, n);
-            const __m128i one = _mm_set1_epi32(1);
-            // forward: h0 + 1 <= 2n + h1; backward: h0 >= h1 + 1 - 2n
-            const __m128i up = _mm_cmpgt_epi32(_mm_add_epi32(h0, one), _mm_add_epi32(n2, h1));
-            const __m128i down = _mm_cmpgt_epi32(_mm_sub_epi32(_mm_add_epi32(h1, one), n2), h0);
-            const __m128 corners =
-                _mm_andnot_ps(selectLanes(forward, _mm_castsi128_ps(up), _mm_castsi128_ps(down)), moving);
-            crossed = _mm_or_ps(crossed, corners);
+            if (plainTriangle)
+            {
+                // floor(2 y) at both ends (2 y is exact and lies in [0, 4)).
+                const __m128 y0 = _mm_add_ps(a, offset);
+                const __m128i same =
+                    _mm_cmpeq_epi32(_mm_cvttps_epi32(_mm_add_ps(y0, y0)), _mm_cvttps_epi32(_mm_add_ps(y, y)));
+                crossed =
+                    _mm_or_ps(crossed, _mm_andnot_ps(_mm_castsi128_ps(same), _mm_castsi128_ps(_mm_set1_epi32(-1))));
+            }
+            else
+            {
+                const __m128i n = gridWrapsLanes(u0, u, distance);
+                const __m128i h0 = _mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(2.0f), u0));
+                const __m128i h1 = _mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(2.0f), u));
+                const __m128i n2 = _mm_add_epi32(n, n);
+                const __m128i oneI = _mm_set1_epi32(1);
+                // forward: h0 + 1 <= 2n + h1; backward: h0 >= h1 + 1 - 2n
+                const __m128i up = _mm_cmpgt_epi32(_mm_add_epi32(h0, oneI), _mm_add_epi32(n2, h1));
+                const __m128i down = _mm_cmpgt_epi32(_mm_sub_epi32(_mm_add_epi32(h1, oneI), n2), h0);
+                const __m128 corners =
+                    _mm_andnot_ps(selectLanes(forward, _mm_castsi128_ps(up), _mm_castsi128_ps(down)), moving);
+                crossed = _mm_or_ps(crossed, corners);
+            }
             const __m128 low = _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(4.0f), u), _mm_set1_ps(1.0f));
             const __m128 high = _mm_sub_ps(_mm_set1_ps(3.0f), _mm_mul_ps(_mm_set1_ps(4.0f), u));
             value = _mm_add_ps(value, _mm_mul_ps(_mm_set1_ps(amplitude[kTrianglePosition]),
