@@ -158,6 +158,7 @@ void Brindle_ADSR::resetVoices()
         {
             v->stage = kIdle;
             v->triggerSequence = 0;
+            v->coefficientKept = false;
         }
     triggerCounter.exchange(0);
     displayedTrigger.exchange(0);
@@ -310,6 +311,8 @@ void Brindle_ADSR::memoryAssigned(AM_ProcessRecord* record)
     AM_AudioObject::memoryAssigned(record);
     if (EnvelopeParams* p = params()) p->ownRow = firstModSource;
     if (EnvelopeVoice* v = voiceState(0)) v->stage = kIdle;
+    for (std::int32_t k = 0; k < copyCount; ++k)
+        if (EnvelopeVoice* v = voiceState(k)) v->coefficientKept = false;
 }
 
 // --- gate events -----------------------------------------------------------------------
@@ -735,11 +738,21 @@ void Brindle_ADSR::render(std::int32_t groupOffset, std::int32_t groupCount, Cir
         if (w != 0.0f)
         {
             const float d = w * 0.01f * sampleRate;
-            // A rate that holds over the groups (no rate modulation) reuses its coefficient.
+            // A rate that holds over the groups (no rate modulation) reuses its coefficient, and
+            // so does one that holds from the voice's render before (the same duration bits).
             if (d != lastDuration)
             {
                 lastDuration = d;
-                lastCoefficient = static_cast<float>(std::exp(4.0 * std::log(0.01) / static_cast<double>(d)));
+                if (S.coefficientKept && std::bit_cast<std::uint32_t>(d) == S.keptDuration)
+                    lastCoefficient = S.keptCoefficient;
+                else
+                {
+                    lastCoefficient =
+                        static_cast<float>(std::exp(4.0 * std::log(0.01) / static_cast<double>(d)));
+                    S.keptDuration = std::bit_cast<std::uint32_t>(d);
+                    S.keptCoefficient = lastCoefficient;
+                    S.coefficientKept = true;
+                }
             }
             G = lastCoefficient;
         }

@@ -61,6 +61,11 @@ struct EnvelopeVoice
     float sourceVelocity;
     std::int32_t sourceGateSeen;
     bool resetScale;
+    // The stage coefficient last worked out for this voice and the duration it came from
+    // (bits); a render whose rate holds from the call before takes it again.
+    bool coefficientKept;
+    std::uint32_t keptDuration;
+    float keptCoefficient;
     std::uint64_t triggerSequence;
 };
 

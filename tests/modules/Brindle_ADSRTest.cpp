@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -359,4 +360,70 @@ TEST(Brindle_ADSR, ExternalGateFollowsItsSourceModuleOnly)
     rig.env.receiveMessage(lfo, Brindle_ADSR::kMsgGateOff, 0, nullptr);
     rig.run(0);
     EXPECT_EQ(rig.env.voiceState(0)->stage, Brindle_ADSR::kRelease);
+}
+
+// A voice keeps its stage coefficient from one render to the next and takes it again while the
+// duration behind it holds. Against renders that always work it out afresh, the output must
+// keep every bit: for two voices of one module with different rates, a rate modulation that
+// holds for a while and then moves, the soft attack (a new duration every group), stage and
+// parameter changes, a new sample rate, and calls of one sub-block and of four.
+TEST(Brindle_ADSR, AKeptCoefficientGivesTheBitsOfAFreshOne)
+{
+    Rig kept(true, "ENV1: Envelope 1"), fresh(true, "ENV1: Envelope 1");
+    for (Rig* rig : {&kept, &fresh})
+    {
+        rig->set(Brindle_ADSR::kAtk, 12.0f);
+        rig->set(Brindle_ADSR::kDec, 40.0f);
+        rig->set(Brindle_ADSR::kSus, 50.0f);
+        rig->set(Brindle_ADSR::kRel, 30.0f);
+        rig->set(Brindle_ADSR::kRMod, 30.0f);
+        rig->set(Brindle_ADSR::kRMSrc, 2.0f);
+        rig->gate(0, 1, 1.0f);
+        rig->gate(1, 1, 0.5f);
+    }
+    auto render = [](Rig& rig, std::int32_t voice, bool slice, bool forget)
+    {
+        if (forget) rig.env.voiceState(voice)->coefficientKept = false;
+        if (!slice) return rig.run(voice);
+        CircuitModule entry{};
+        entry.state = rig.env.voiceState(voice);
+        entry.parameters = rig.block.data();
+        entry.module = &rig.env;
+        entry.voice = static_cast<std::uint8_t>(voice);
+        std::int32_t start = 0, length = 4;
+        rig.env.getProcessFunction(rig.record.get())(&start, &length, &entry, rig.record.get());
+        const float* row = rig.rows + 16 * rig.env.params()->ownRow;
+        return std::vector<float>(row, row + 16);
+    };
+    for (std::int32_t step = 0; step < 400; ++step)
+    {
+        for (Rig* rig : {&kept, &fresh})
+        {
+            if (step == 150) rig->set(Brindle_ADSR::kSus, 70.0f);
+            if (step == 200) rig->record->sampleRate = 44100.0f;
+            if (step == 300)
+            {
+                rig->gate(0, 0);
+                rig->gate(1, 0);
+            }
+        }
+        for (std::int32_t voice = 0; voice < 2; ++voice)
+        {
+            SCOPED_TRACE(testing::Message() << "step " << step << " voice " << voice);
+            const float modulation = 0.25f * static_cast<float>((step / 9 + voice) % 4) - 0.3f;
+            for (Rig* rig : {&kept, &fresh})
+                for (std::int32_t i = 0; i < 16; ++i)
+                    rig->rows[16 * 2 + i] = modulation;
+            const bool slice = step % 3 == 1;
+            const std::vector<float> a = render(kept, voice, slice, false);
+            const std::vector<float> b = render(fresh, voice, slice, true);
+            ASSERT_EQ(a.size(), b.size());
+            for (std::size_t i = 0; i < a.size(); ++i)
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(a[i]), std::bit_cast<std::uint32_t>(b[i])) << i;
+            EXPECT_EQ(kept.env.voiceState(voice)->stage, fresh.env.voiceState(voice)->stage);
+        }
+        kept.advance();
+        fresh.advance();
+    }
+    EXPECT_NE(kept.env.voiceState(0)->stage, Brindle_ADSR::kAttack); // the contour went on
 }
