@@ -253,6 +253,16 @@ int SvfCore::newtonStepTwoAvx2(const SvfLaneRefs& first, const SvfLaneRefs& seco
     return svfNewtonStepTwo<F8>(first, second, kMaxIterations, kTolerance, secondIterations);
 }
 
+int SvfCorePair::stepAvx2(SvfCorePair& pair)
+{
+    return svfNewtonStep<F8>(pair, SvfCore::kMaxIterations, SvfCore::kTolerance);
+}
+
+int SvfCorePair::stepTwoAvx2(SvfCorePair& first, SvfCorePair& second, int& secondIterations)
+{
+    return svfNewtonStepTwo<F8>(first, second, SvfCore::kMaxIterations, SvfCore::kTolerance, secondIterations);
+}
+
 namespace
 {
 // A network's four lanes are read and written with 16-byte accesses, as they were stored.
@@ -454,6 +464,17 @@ int SvfCore::newtonStepAvx2(const SvfLaneRefs& lanes)
 int SvfCore::newtonStepTwoAvx2(const SvfLaneRefs& first, const SvfLaneRefs& second, int& secondIterations)
 {
     return svfNewtonStepTwo<SvfSimd::F4x2>(first, second, kMaxIterations, kTolerance, secondIterations);
+}
+
+int SvfCorePair::stepAvx2(SvfCorePair& pair)
+{
+    return svfNewtonStep<SvfSimd::F4x2>(pair, SvfCore::kMaxIterations, SvfCore::kTolerance);
+}
+
+int SvfCorePair::stepTwoAvx2(SvfCorePair& first, SvfCorePair& second, int& secondIterations)
+{
+    return svfNewtonStepTwo<SvfSimd::F4x2>(first, second, SvfCore::kMaxIterations, SvfCore::kTolerance,
+                                           secondIterations);
 }
 
 int travellerIterateAvx2(const NetworkHalfRefs<float>& lanes, int maxIterations, float maxStep, float tolerance)

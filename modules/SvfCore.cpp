@@ -90,7 +90,8 @@ SvfLaneRefs SvfCore::lanes(const Vec& x)
 
 SvfCore::Vec SvfCore::solve(const Vec& x)
 {
-    lastIterations = svfNewtonStep<SvfSimd::F4>(lanes(x), kMaxIterations, kTolerance);
+    const SvfLaneRefs refs = lanes(x);
+    lastIterations = svfNewtonStep<SvfSimd::F4>(refs, kMaxIterations, kTolerance);
     Vec out = LP;
     restartBrokenLanes(out);
     return out;
@@ -281,20 +282,32 @@ void SvfCorePair::clearLane(int l)
 }
 
 
-SvfCorePair::SvfCorePair() : refs{x, G, S, invS, K, invK, c, a, Ae, A, s1, s2, y, yPrev, sigma, HP, BP, LP}
-{
-}
+SvfCorePair::SvfCorePair() = default;
 
+// The pair's lanes are stepped where they lie: the step reads its arrays at fixed offsets
+// from the pair, as SvfCore::newtonStepLanes steps the lanes behind its pointers.
 void SvfCorePair::solve(int cores)
 {
-    lastIterations = SvfCore::newtonStepLanes(refs, cores == 2);
+    constexpr int n = SvfCore::kMaxIterations;
+    constexpr float tolerance = SvfCore::kTolerance;
+    if (cores != 2)
+        lastIterations = svfNewtonStep<SvfSimd::F4>(*this, n, tolerance);
+    else
+        lastIterations = SvfCore::avx2InUse() ? stepAvx2(*this) : svfNewtonStep<SvfSimd::F4x2>(*this, n, tolerance);
     restartBrokenLanes(cores);
 }
 
 void SvfCorePair::solveTwo(SvfCorePair& first, SvfCorePair& second, int cores)
 {
+    constexpr int n = SvfCore::kMaxIterations;
+    constexpr float tolerance = SvfCore::kTolerance;
     int secondIterations = 0;
-    first.lastIterations = SvfCore::newtonStepLanesTwo(first.refs, second.refs, cores == 2, secondIterations);
+    if (cores != 2)
+        first.lastIterations = svfNewtonStepTwo<SvfSimd::F4>(first, second, n, tolerance, secondIterations);
+    else if (SvfCore::avx2InUse())
+        first.lastIterations = stepTwoAvx2(first, second, secondIterations);
+    else
+        first.lastIterations = svfNewtonStepTwo<SvfSimd::F4x2>(first, second, n, tolerance, secondIterations);
     second.lastIterations = secondIterations;
     // Both pairs' lanes in one test first (see restartBrokenLanes).
     const bool broken = cores == 2 && SvfCore::avx2InUse() ? anyBrokenTwoAvx2(first, second)

@@ -196,9 +196,6 @@ public:
     static constexpr int kLanes = 2 * SvfCore::kLanes;
 
     SvfCorePair();
-    // The step's pointers point into this pair; a copy would step the original's lanes.
-    SvfCorePair(const SvfCorePair&) = delete;
-    SvfCorePair& operator=(const SvfCorePair&) = delete;
 
     // Every per-lane value of lane fromLane of from into lane `lane` and back, as copyLane.
     void takeLane(const SvfCore& from, int fromLane, int lane);
@@ -264,8 +261,10 @@ public:
     static void blockedOutputAvx2(SvfCorePair& pair, const float* wL, const float* wH, const float* gain, float* out);
 
 private:
-    // Where the step finds the lanes, worked out once rather than at every step.
-    SvfLaneRefs refs;
+    // The step of both cores of one pair, or of two pairs in one loop, on one AVX register per
+    // pair (FilterCoresAvx2.cpp, built with AVX2), reading and writing the pairs' arrays in place.
+    static int stepAvx2(SvfCorePair& pair);
+    static int stepTwoAvx2(SvfCorePair& first, SvfCorePair& second, int& secondIterations);
     // Clears the lanes of the first `cores` cores that are no longer finite; sets lastResetLanes.
     void restartBrokenLanes(int cores);
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <type_traits>
+
 // The state-variable core's trapezoidal step on lanes held in registers of type R: four
 // lanes in one SSE register, eight in a pair of them, or eight in one AVX register. One
 // core and two cores stepped side by side run this same body, so every lane computes the
@@ -9,7 +11,9 @@
 // argument-dependent lookup) fastExp, fastTanhSvf, abs and anyGreater, each equal to
 // SvfSimd's forms lane by lane.
 
-// Where the step reads and writes its lanes: R::kLanes floats behind each pointer.
+// Where the step reads and writes its lanes: R::kLanes floats behind each pointer. The step
+// takes any lanes P with these members (pointers or arrays of floats): a core pair steps
+// its own arrays, found at fixed offsets from the pair, with no pointers to load.
 struct SvfLaneRefs
 {
     const float* x;
@@ -34,64 +38,100 @@ struct SvfLaneRefs
 
 // One core's step in registers: its inputs loaded, the Newton iterations, and the results
 // stored. svfNewtonStep runs one; svfNewtonStepTwo runs two side by side.
-template <class R>
+template <class R, class P>
 struct SvfNewtonChain
 {
-    R X, G4, S4, iS, K4, iK, S1, S2, k, yy;
+    // The step's inputs, which no iteration changes.
+    struct Inputs
+    {
+        R X, G4, S4, iS, K4, iK, S1, S2;
+        explicit Inputs(const P& p)
+            : X(R::load(p.x)), G4(R::load(p.G)), S4(R::load(p.S)), iS(R::load(p.invS)), K4(R::load(p.K)),
+              iK(R::load(p.invK)), S1(R::load(p.s1)), S2(R::load(p.s2))
+        {
+        }
+    };
+
+    // Lanes in arrays of their own are read where they lie at every iteration: the inputs of
+    // two chains do not fit the registers, and held ones would be copied to the stack first,
+    // while a read in place is an operand of the arithmetic. The empty asm hides where the
+    // lanes are from one iteration to the next, so the reads are not hoisted out of the loop.
+    // Lanes behind pointers are loaded once (a read in place would load the pointer too).
+    static constexpr bool kInPlace = std::is_array_v<decltype(P::x)>;
+
+    P& lanes;
+    Inputs held;
+    // What every iteration reads besides the inputs. G4 K4 T and -k G4 - 1 group left to
+    // right, so gk and c0 are the iterations' own first steps, worked out once.
+    R k, gk, gg, c0, yy;
     int it = 0;
 
-    explicit SvfNewtonChain(const SvfLaneRefs& p)
-        : X(R::load(p.x)), G4(R::load(p.G)), S4(R::load(p.S)), iS(R::load(p.invS)), K4(R::load(p.K)),
-          iK(R::load(p.invK)), S1(R::load(p.s1)), S2(R::load(p.s2)), k(R::load(p.c) - R::load(p.a)),
-          yy(R(2.0f) * R::load(p.y) - R::load(p.yPrev))
+    explicit SvfNewtonChain(P& p)
+        : lanes(p), held(p), k(R::load(p.c) - R::load(p.a)), gk(held.G4 * held.K4), gg(held.G4 * held.G4),
+          c0(-k * held.G4 - R(1.0f)), yy(R(2.0f) * R::load(p.y) - R::load(p.yPrev))
     {
     }
 
-    // One Newton iteration; returns whether some lane has not converged yet.
-    bool iterate(float tolerance)
+    [[gnu::always_inline]] Inputs inputs() const
     {
+        if constexpr (!kInPlace)
+            return held;
+        else
+        {
+            P* p = &lanes;
+            __asm__("" : "+r"(p));
+            return Inputs(*p);
+        }
+    }
+
+    // One Newton iteration; returns whether some lane has not converged yet.
+    [[gnu::always_inline]] bool iterate(float tolerance)
+    {
+        const Inputs in = inputs();
         const R half(0.5f), one(1.0f);
         ++it;
-        const R E = fastExp(yy * iS);
+        const R E = fastExp(yy * in.iS);
         const R iE = one / E;
-        const R sh = (E - iE) * S4 * half;
+        const R sh = (E - iE) * in.S4 * half;
         const R ch = (E + iE) * half;
-        const R T = fastTanhSvf(yy * iK);
-        const R F = G4 * (X - k * yy - sh - (G4 * K4 * T + S2)) - yy + S1;
-        const R dF = -k * G4 - one - G4 * ch - G4 * G4 * (one - T * T);
+        const R T = fastTanhSvf(yy * in.iK);
+        const R F = in.G4 * (in.X - k * yy - sh - (gk * T + in.S2)) - yy + in.S1;
+        const R dF = c0 - in.G4 * ch - gg * (one - T * T);
         const R delta = F / dF;
         yy = yy - delta;
         // A NaN lane compares false here and does not hold the others back.
         return anyGreater(abs(delta), R(tolerance));
     }
 
-    void finish(const SvfLaneRefs& p) const
+    [[gnu::always_inline]] void finish() const
     {
+        const Inputs in = inputs();
+        P& p = lanes;
         const R half(0.5f);
-        const R sh = (fastExp(yy * iS) - fastExp(-yy * iS)) * S4 * half;
-        const R T = fastTanhSvf(yy * iK);
-        const R lp0 = S2 + G4 * K4 * T;
-        (X - k * yy - sh - lp0).store(p.HP);
+        const R sh = (fastExp(yy * in.iS) - fastExp(-yy * in.iS)) * in.S4 * half;
+        const R T = fastTanhSvf(yy * in.iK);
+        const R lp0 = in.S2 + gk * T;
+        (in.X - k * yy - sh - lp0).store(p.HP);
         yy.store(p.BP);
         const R sig = R::load(p.sigma);
         const R o = lp0 + R::load(p.Ae) * R::load(p.A) * sig;
         (-sig).store(p.sigma);
         R::load(p.y).store(p.yPrev);
         yy.store(p.y);
-        (R(2.0f) * yy - S1).store(p.s1);
-        (R(2.0f) * o - S2).store(p.s2);
+        (R(2.0f) * yy - in.S1).store(p.s1);
+        (R(2.0f) * o - in.S2).store(p.s2);
         o.store(p.LP);
     }
 };
 
 // Returns the Newton iterations taken: the loop runs until the slowest lane converges.
-template <class R>
-inline int svfNewtonStep(const SvfLaneRefs& p, int maxIterations, float tolerance)
+template <class R, class P>
+[[gnu::always_inline]] inline int svfNewtonStep(P& p, int maxIterations, float tolerance)
 {
-    SvfNewtonChain<R> chain(p);
+    SvfNewtonChain<R, P> chain(p);
     while (chain.it < maxIterations)
         if (!chain.iterate(tolerance)) break;
-    chain.finish(p);
+    chain.finish();
     return chain.it;
 }
 
@@ -99,11 +139,10 @@ inline int svfNewtonStep(const SvfLaneRefs& p, int maxIterations, float toleranc
 // until its own slowest lane converges, exactly as alone, while the other set's
 // independent chain fills the latencies of its divisions and square roots. Returns the
 // iterations of the first set; the second's go to secondIterations.
-template <class R>
-inline int svfNewtonStepTwo(const SvfLaneRefs& p, const SvfLaneRefs& q, int maxIterations, float tolerance,
-                            int& secondIterations)
+template <class R, class P>
+[[gnu::always_inline]] inline int svfNewtonStepTwo(P& p, P& q, int maxIterations, float tolerance, int& secondIterations)
 {
-    SvfNewtonChain<R> a(p), b(q);
+    SvfNewtonChain<R, P> a(p), b(q);
     bool goA = maxIterations > 0, goB = goA;
     while (goA && goB)
     {
@@ -116,8 +155,8 @@ inline int svfNewtonStepTwo(const SvfLaneRefs& p, const SvfLaneRefs& q, int maxI
         goA = a.iterate(tolerance) && a.it < maxIterations;
     while (goB)
         goB = b.iterate(tolerance) && b.it < maxIterations;
-    a.finish(p);
-    b.finish(q);
+    a.finish();
+    b.finish();
     secondIterations = b.it;
     return a.it;
 }
