@@ -10,6 +10,12 @@
 
 namespace SvfSimd
 {
+// ClipMath's constants as memory operands (see kConstantRows).
+static D2 constantOf(ClipMath::K::Index i, const D2*)
+{
+    return _mm_load_pd(ClipMath::kConstantRows.row[i]);
+}
+
 // ClipMath::logParts(double) on both lanes: the high words' integer work in 32-bit lanes 0
 // and 2, the low words kept as they are. It sits beside the register type, where the
 // clipper's templates look for it.
@@ -28,7 +34,7 @@ static ClipMath::LogParts<D2, D2> logParts(D2 x)
         _mm_or_si128(_mm_sub_epi32(mantissa, _mm_set1_epi32(0x6147a)), _mm_sub_epi32(_mm_set1_epi32(0x6b851), mantissa));
     const __m128i edge = _mm_shuffle_epi32(_mm_cmpgt_epi32(edgeWords, _mm_setzero_si128()), _MM_SHUFFLE(2, 2, 0, 0));
     const __m128d kd = _mm_cvtepi32_pd(_mm_shuffle_epi32(k, _MM_SHUFFLE(3, 1, 2, 0)));
-    return {D2(_mm_castsi128_pd(scaled)) - D2(1.0), D2(kd), D2(_mm_castsi128_pd(edge))};
+    return {D2(_mm_castsi128_pd(scaled)) - constantOf(ClipMath::K::one, nullptr), D2(kd), D2(_mm_castsi128_pd(edge))};
 }
 
 // The silent shortcut's bit tests: every lane of a, b and c is a zero of either sign.

@@ -8,8 +8,9 @@
 // so a voice clips to the same bits whether it renders alone or in a group.
 //
 // A register type V supplies +, -, *, /, V(double), abs, less, lessEqual, greater, equal,
-// select, anyLane, allLanes, laneBits (bit q set where lane q of a comparison holds) and logParts (the exponent split, the only integer work) next to
-// its type, where argument-dependent lookup finds them. The register lanes' silent shortcut
+// select, anyLane, allLanes, laneBits (bit q set where lane q of a comparison holds),
+// constantOf (a named constant's row, see K) and logParts (the exponent split, the only
+// integer work) next to its type, where argument-dependent lookup finds them. The register lanes' silent shortcut
 // also takes allZeros (every lane of three registers a zero of either sign) and andBits (the
 // bitwise AND of two registers).
 
@@ -23,6 +24,139 @@ namespace ClipMath
 constexpr double kF1Offset = 1.464816384890813;
 constexpr double kAtanScale = 4.618802153517006;
 constexpr double kSqrt3 = 1.7320508075688772;
+
+// Every other constant of the functions below, by name. The plain double takes the values
+// themselves; a register type loads them from kConstantRows, a row of four copies each
+// (constantOf next to the type). The rows are defined in VariClip.cpp, out of sight of the
+// register code, so the compiler takes each as an operand in memory: where it sees the value,
+// it builds the register by broadcasting one double before every use, an instruction more
+// each time on AVX and two on SSE2.
+namespace K
+{
+// clang-format off
+enum Index : int
+{
+    half, one, minusOne, two, three, six, nine, eighteen, twentyFour, twentySeven, fiftyFour,
+    fourThirds, eightThirds, f1Offset, atanScale, sqrt3,
+    infinity, minusInfinity, notANumber, smallestNormal, two54,
+    lg0, lg1, lg2, lg3, lg4, lg5, lg6, ln2High, ln2Low,
+    tan3PiOver8, point66, halfPi, quarterPi, halfPiLow, quarterPiLow,
+    p0, p1, p2, p3, p4, q0, q1, q2, q3, q4,
+    count
+};
+// clang-format on
+
+// The natural logarithm's polynomial R, and ln 2 in a high part exact to 33 bits and a low part.
+constexpr double kLg[] = {6.666666666666735130e-01, 3.999999999940941908e-01, 2.857142874366239149e-01,
+                          2.222219843214978396e-01, 1.818357216161805012e-01, 1.531383769920937332e-01,
+                          1.479819860511658591e-01};
+constexpr double kLn2High = 6.93147180369123816490e-01;
+constexpr double kLn2Low = 1.90821492927058770002e-10;
+// The arc tangent's reductions and its rational function's p and q (q after a leading 1).
+constexpr double kTan3PiOver8 = 2.41421356237309504880;
+constexpr double kHalfPi = 1.57079632679489661923;
+constexpr double kQuarterPi = 0.78539816339744830962;
+constexpr double kHalfPiLow = 6.123233995736765886130e-17;
+constexpr double kP[] = {-8.750608600031904122785e-1, -1.615753718733365076637e1, -7.500855792314704667340e1,
+                         -1.228866684490136173410e2, -6.485021904942025371773e1};
+constexpr double kQ[] = {2.485846490142306297962e1, 1.650270098316988542046e2, 4.328810604912902668951e2,
+                         4.853903996359136964868e2, 1.945506571482613964425e2};
+
+struct Values
+{
+    double of[count] = {};
+    constexpr Values()
+    {
+        of[half] = 0.5;
+        of[one] = 1.0;
+        of[minusOne] = -1.0;
+        of[two] = 2.0;
+        of[three] = 3.0;
+        of[six] = 6.0;
+        of[nine] = 9.0;
+        of[eighteen] = 18.0;
+        of[twentyFour] = 24.0;
+        of[twentySeven] = 27.0;
+        of[fiftyFour] = 54.0;
+        of[fourThirds] = 4.0 / 3.0;
+        of[eightThirds] = 8.0 / 3.0;
+        of[f1Offset] = kF1Offset;
+        of[atanScale] = kAtanScale;
+        of[sqrt3] = kSqrt3;
+        of[infinity] = INFINITY;
+        of[minusInfinity] = -INFINITY;
+        of[notANumber] = NAN;
+        of[smallestNormal] = 2.2250738585072014e-308;
+        of[two54] = 18014398509481984.0;
+        for (int i = 0; i < 7; ++i)
+            of[lg0 + i] = kLg[i];
+        of[ln2High] = kLn2High;
+        of[ln2Low] = kLn2Low;
+        of[tan3PiOver8] = kTan3PiOver8;
+        of[point66] = 0.66;
+        of[halfPi] = kHalfPi;
+        of[quarterPi] = kQuarterPi;
+        of[halfPiLow] = kHalfPiLow;
+        of[quarterPiLow] = 0.5 * kHalfPiLow;
+        for (int i = 0; i < 5; ++i)
+        {
+            of[p0 + i] = kP[i];
+            of[q0 + i] = kQ[i];
+        }
+    }
+};
+constexpr Values kValues;
+} // namespace K
+
+// The register forms' integer constants, as 32-bit words: logParts' masks and offsets for the
+// high words (the same in every word), the mask of the low words, and the magnitude bits of a
+// double (the silent shortcut's zero test).
+namespace Words
+{
+// clang-format off
+enum Index : int
+{
+    mantissa, halfOffset, halfBit, bias, oneHigh, edgeFrom, edgeTo, lowWords, magnitude,
+    count
+};
+// Each row's low and high words.
+constexpr std::int32_t kPair[count][2] = {
+    {0x000fffff, 0x000fffff}, {0x95f64, 0x95f64}, {0x100000, 0x100000}, {1023, 1023}, {0x3ff00000, 0x3ff00000},
+    {0x6147a, 0x6147a}, {0x6b851, 0x6b851}, {-1, 0}, {-1, 0x7fffffff}};
+// clang-format on
+} // namespace Words
+
+struct ConstantRows
+{
+    static constexpr int kWidth = 4;
+    alignas(32) double row[K::count][kWidth];
+    alignas(32) std::int32_t words[Words::count][2 * kWidth]; // low word, high word, ...
+    constexpr ConstantRows() : row{}, words{}
+    {
+        for (int i = 0; i < K::count; ++i)
+            for (int q = 0; q < kWidth; ++q)
+                row[i][q] = K::kValues.of[i];
+        for (int i = 0; i < Words::count; ++i)
+            for (int q = 0; q < kWidth; ++q)
+            {
+                words[i][2 * q] = Words::kPair[i][0];
+                words[i][2 * q + 1] = Words::kPair[i][1];
+            }
+    }
+};
+extern const ConstantRows kConstantRows;
+
+inline double constantOf(K::Index i, const double*)
+{
+    return K::kValues.of[i];
+}
+
+// Constant i on V: its value for the double, a row of kConstantRows for a register.
+template <class V>
+V constant(K::Index i)
+{
+    return constantOf(i, static_cast<const V*>(nullptr));
+}
 
 inline double abs(double x)
 {
@@ -87,21 +221,18 @@ inline LogParts<double, bool> logParts(double x)
 template <class V, class M>
 V logFromParts(const LogParts<V, M>& parts, V k)
 {
-    constexpr double kLn2High = 6.93147180369123816490e-01;
-    constexpr double kLn2Low = 1.90821492927058770002e-10;
-    constexpr double kLg[] = {6.666666666666735130e-01, 3.999999999940941908e-01, 2.857142874366239149e-01,
-                              2.222219843214978396e-01, 1.818357216161805012e-01, 1.531383769920937332e-01,
-                              1.479819860511658591e-01};
     const V f = parts.f;
-    const V s = f / (V(2.0) + f);
+    const V s = f / (constant<V>(K::two) + f);
     const V z = s * s;
     const V w = z * z;
-    const V t1 = w * (V(kLg[1]) + w * (V(kLg[3]) + w * V(kLg[5])));
-    const V t2 = z * (V(kLg[0]) + w * (V(kLg[2]) + w * (V(kLg[4]) + w * V(kLg[6]))));
+    const V t1 = w * (constant<V>(K::lg1) + w * (constant<V>(K::lg3) + w * constant<V>(K::lg5)));
+    const V t2 =
+        z * (constant<V>(K::lg0) + w * (constant<V>(K::lg2) + w * (constant<V>(K::lg4) + w * constant<V>(K::lg6))));
     const V r = t2 + t1;
-    const V halfSquare = V(0.5) * f * f;
-    const V edge = k * V(kLn2High) - ((halfSquare - (s * (halfSquare + r) + k * V(kLn2Low))) - f);
-    const V inner = k * V(kLn2High) - ((s * (f - r) - k * V(kLn2Low)) - f);
+    const V halfSquare = constant<V>(K::half) * f * f;
+    const V edge =
+        k * constant<V>(K::ln2High) - ((halfSquare - (s * (halfSquare + r) + k * constant<V>(K::ln2Low))) - f);
+    const V inner = k * constant<V>(K::ln2High) - ((s * (f - r) - k * constant<V>(K::ln2Low)) - f);
     return select(parts.nearEdge, edge, inner);
 }
 
@@ -109,13 +240,12 @@ V logFromParts(const LogParts<V, M>& parts, V k)
 template <class V>
 V logOf(V x)
 {
-    constexpr double kSmallestNormal = 2.2250738585072014e-308;
-    const auto subnormal = less(x, V(kSmallestNormal));
-    const auto parts = logParts(select(subnormal, x * V(18014398509481984.0), x)); // 2^54
-    V y = logFromParts(parts, parts.k - select(subnormal, V(54.0), V(0.0)));
-    y = select(equal(x, V(0.0)), V(-INFINITY), y);
-    y = select(less(x, V(0.0)), V(NAN), y);
-    return select(less(x, V(INFINITY)), y, x); // +inf and NaN come back as they are
+    const auto subnormal = less(x, constant<V>(K::smallestNormal));
+    const auto parts = logParts(select(subnormal, x * constant<V>(K::two54), x)); // 2^54
+    V y = logFromParts(parts, parts.k - select(subnormal, constant<V>(K::fiftyFour), V(0.0)));
+    y = select(equal(x, V(0.0)), constant<V>(K::minusInfinity), y);
+    y = select(less(x, V(0.0)), constant<V>(K::notANumber), y);
+    return select(less(x, constant<V>(K::infinity)), y, x); // +inf and NaN come back as they are
 }
 
 // logOf where the clipper takes it, at d^2 + 3: x at or above 3, +inf or NaN. Such inputs take
@@ -124,7 +254,7 @@ template <class V>
 V logOfAtLeastThree(V x)
 {
     const auto parts = logParts(x);
-    return select(less(x, V(INFINITY)), logFromParts(parts, parts.k), x);
+    return select(less(x, constant<V>(K::infinity)), logFromParts(parts, parts.k), x);
 }
 
 // The arc tangent of x >= 0 (or a NaN), within one unit in the last place of std::atan.
@@ -135,27 +265,21 @@ V logOfAtLeastThree(V x)
 template <class V>
 V atanOf(V x)
 {
-    constexpr double kTan3PiOver8 = 2.41421356237309504880;
-    constexpr double kHalfPi = 1.57079632679489661923;
-    constexpr double kQuarterPi = 0.78539816339744830962;
-    constexpr double kHalfPiLow = 6.123233995736765886130e-17;
-    constexpr double kP[] = {-8.750608600031904122785e-1, -1.615753718733365076637e1, -7.500855792314704667340e1,
-                             -1.228866684490136173410e2, -6.485021904942025371773e1};
-    constexpr double kQ[] = {2.485846490142306297962e1, 1.650270098316988542046e2, 4.328810604912902668951e2,
-                             4.853903996359136964868e2, 1.945506571482613964425e2}; // after a leading 1
-    const auto large = greater(x, V(kTan3PiOver8));
-    const auto middle = greater(x, V(0.66));
-    const V base = select(large, V(kHalfPi), select(middle, V(kQuarterPi), V(0.0)));
-    const V low = select(large, V(kHalfPiLow), select(middle, V(0.5 * kHalfPiLow), V(0.0)));
+    // p and q, K::kP and K::kQ, as constants p0..p4 and q0..q4.
+    const auto large = greater(x, constant<V>(K::tan3PiOver8));
+    const auto middle = greater(x, constant<V>(K::point66));
+    const V base = select(large, constant<V>(K::halfPi), select(middle, constant<V>(K::quarterPi), V(0.0)));
+    const V low = select(large, constant<V>(K::halfPiLow), select(middle, constant<V>(K::quarterPiLow), V(0.0)));
     // One division serves both reductions: -1/x above tan(3 pi/8), (x - 1)/(x + 1) below.
-    const V reduced = select(large, V(-1.0), x - V(1.0)) / select(large, x, x + V(1.0));
+    const V reduced =
+        select(large, constant<V>(K::minusOne), x - constant<V>(K::one)) / select(large, x, x + constant<V>(K::one));
     const V t = select(middle, reduced, x);
     const V z = t * t;
-    V p = V(kP[0]), q = z + V(kQ[0]);
+    V p = constant<V>(K::p0), q = z + constant<V>(K::q0);
     for (int i = 1; i < 5; ++i)
     {
-        p = p * z + V(kP[i]);
-        q = q * z + V(kQ[i]);
+        p = p * z + constant<V>(static_cast<K::Index>(K::p0 + i));
+        q = q * z + constant<V>(static_cast<K::Index>(K::q0 + i));
     }
     return base + (t * (z * p / q) + t + low);
 }
@@ -163,7 +287,7 @@ V atanOf(V x)
 template <class V>
 V signOf(V x)
 {
-    return select(greater(x, V(0.0)), V(1.0), select(less(x, V(0.0)), V(-1.0), V(0.0)));
+    return select(greater(x, V(0.0)), constant<V>(K::one), select(less(x, V(0.0)), constant<V>(K::minusOne), V(0.0)));
 }
 
 // The curve: linear up to the threshold c, then bending smoothly towards a slope of 1/9.
@@ -173,20 +297,23 @@ V curve(V x, V c)
     const V b = signOf(x) * c;
     const V d = x - b;
     const V d2 = d * d;
-    return select(lessEqual(abs(x), c), x, b + d * (d2 + V(27.0)) / (V(9.0) * d2 + V(27.0)));
+    return select(lessEqual(abs(x), c), x,
+                  b + d * (d2 + constant<V>(K::twentySeven)) /
+                          (constant<V>(K::nine) * d2 + constant<V>(K::twentySeven)));
 }
 
 template <class V>
 V firstAntiderivative(V x, V c)
 {
-    const V linear = V(0.5) * x * x;
+    const V linear = constant<V>(K::half) * x * x;
     const auto inside = lessEqual(abs(x), c);
     if (allLanes(inside)) return linear; // no lane needs the logarithm
     const V b = signOf(x) * c;
     const V d = x - b;
     const V d2 = d * d;
     const V bent =
-        (V(24.0) * logOfAtLeastThree(d2 + V(3.0)) + d2) / V(18.0) + b * x - V(kF1Offset) - V(0.5) * c * c;
+        (constant<V>(K::twentyFour) * logOfAtLeastThree(d2 + constant<V>(K::three)) + d2) / constant<V>(K::eighteen) +
+        b * x - constant<V>(K::f1Offset) - constant<V>(K::half) * c * c;
     return select(inside, linear, bent);
 }
 
@@ -201,7 +328,8 @@ struct ThresholdTerms
 template <class V>
 ThresholdTerms<V> thresholdTerms(V c)
 {
-    return {c, V(0.5) * c * c + V(kF1Offset), c * c * c / V(6.0), V(kF1Offset) * c};
+    return {c, constant<V>(K::half) * c * c + constant<V>(K::f1Offset), c * c * c / constant<V>(K::six),
+            constant<V>(K::f1Offset) * c};
 }
 
 // F2's bent branch at u = |x| past the threshold, d = u - c, given log(d^2 + 3) and
@@ -210,21 +338,22 @@ template <class V>
 V bentSecondAntiderivative(V u, V d, V logTerm, V atanTerm, const ThresholdTerms<V>& t)
 {
     const V d2 = d * d;
-    return t.c * u * u * V(0.5) + V(4.0 / 3.0) * d * logTerm + d2 * d / V(54.0) - V(8.0 / 3.0) * d +
-           V(kAtanScale) * atanTerm - t.slope * u + t.cube + t.offset;
+    return t.c * u * u * constant<V>(K::half) + constant<V>(K::fourThirds) * d * logTerm +
+           d2 * d / constant<V>(K::fiftyFour) - constant<V>(K::eightThirds) * d + constant<V>(K::atanScale) * atanTerm -
+           t.slope * u + t.cube + t.offset;
 }
 
 template <class V>
 V secondAntiderivative(V x, V c)
 {
-    const V linear = x * x * x / V(6.0);
+    const V linear = x * x * x / constant<V>(K::six);
     const V u = abs(x);
     const auto inside = lessEqual(u, c);
     if (allLanes(inside)) return linear;
     const V d = u - c;
     const V d2 = d * d;
-    const V body = bentSecondAntiderivative(u, d, logOfAtLeastThree(d2 + V(3.0)), atanOf(d / V(kSqrt3)),
-                                            thresholdTerms(c));
+    const V body = bentSecondAntiderivative(u, d, logOfAtLeastThree(d2 + constant<V>(K::three)),
+                                            atanOf(d / constant<V>(K::sqrt3)), thresholdTerms(c));
     return select(inside, linear, signOf(x) * body);
 }
 
@@ -245,14 +374,15 @@ V antialiasedStepFrom(History<V>& h, V x, V g, V c, double kMinStep)
     V dn = (g - h.P) / (x - h.x1);
     // Lanes that do not take a midpoint formula ask for it at 0, on the linear path, so the
     // bent one is computed only where a lane needs it.
-    if (anyLane(close1)) dn = select(close1, firstAntiderivative(select(close1, (h.x1 + x) * V(0.5), V(0.0)), c), dn);
+    if (anyLane(close1))
+        dn = select(close1, firstAntiderivative(select(close1, (h.x1 + x) * constant<V>(K::half), V(0.0)), c), dn);
     h.P = g;
     const auto close2 = less(abs(x - h.x2), V(kMinStep));
-    V y = V(2.0) / (x - h.x2) * (dn - h.D);
+    V y = constant<V>(K::two) / (x - h.x2) * (dn - h.D);
     if (anyLane(close2))
     {
-        const V m = (h.x2 + x) * V(0.5);
-        y = select(close2, curve(select(close2, (m + x) * V(0.5), V(0.0)), c), y);
+        const V m = (h.x2 + x) * constant<V>(K::half);
+        y = select(close2, curve(select(close2, (m + x) * constant<V>(K::half), V(0.0)), c), y);
     }
     h.x2 = h.x1;
     h.x1 = x;
@@ -331,15 +461,15 @@ void stepLanes(LaneArrays& a, int count, double minStep)
         const V u = abs(x);
         const auto inside = lessEqual(u, c);
         if (allLanes(inside))
-            g = x * x * x / V(6.0);
+            g = x * x * x / constant<V>(K::six);
         else
         {
             const V d = u - c;
             const ThresholdTerms<V> t{c, V::load(a.slope + i), V::load(a.cube + i), V::load(a.offset + i)};
-            const V body =
-                bentSecondAntiderivative(u, d, logOfAtLeastThree(d * d + V(3.0)), atanOf(d / V(kSqrt3)), t);
+            const V body = bentSecondAntiderivative(u, d, logOfAtLeastThree(d * d + constant<V>(K::three)),
+                                                    atanOf(d / constant<V>(K::sqrt3)), t);
             g = signOf(x) * body;
-            if (anyLane(inside)) g = select(inside, x * x * x / V(6.0), g);
+            if (anyLane(inside)) g = select(inside, x * x * x / constant<V>(K::six), g);
         }
         antialiasedStepFrom(h, x, g, c, minStep).store(a.out + i);
         h.x1.store(a.x1 + i);
@@ -370,7 +500,8 @@ void stepLanesAhead(LaneArrays& a, const double* x, double* y, int samples, int 
     int from[kMost], bending[kMost / W];
     // For each set of bending lanes of a register: the lanes in order, and how many.
     static_assert(W <= 4);
-    constexpr struct Packing
+    // Static: as a plain constant it was built on the stack at every call.
+    static constexpr struct Packing
     {
         int lane[1 << W][W] = {};
         int count[1 << W] = {};
@@ -394,7 +525,7 @@ void stepLanesAhead(LaneArrays& a, const double* x, double* y, int samples, int 
         {
             const int at = j * S + i;
             const V xs = V::load(x + at);
-            (xs * xs * xs / V(6.0)).store(g + at);
+            (xs * xs * xs / constant<V>(K::six)).store(g + at);
             // NaN bends too, as in the register test.
             const int bends = ~laneBits(lessEqual(abs(xs), V::load(a.c + i))) & ((1 << W) - 1);
             for (int q = 0; q < W; ++q)
@@ -415,8 +546,8 @@ void stepLanesAhead(LaneArrays& a, const double* x, double* y, int samples, int 
             const V u = abs(xs);
             const V d = u - c;
             const ThresholdTerms<V> t{c, V::load(a.slope + i), V::load(a.cube + i), V::load(a.offset + i)};
-            const V body =
-                bentSecondAntiderivative(u, d, logOfAtLeastThree(d * d + V(3.0)), atanOf(d / V(kSqrt3)), t);
+            const V body = bentSecondAntiderivative(u, d, logOfAtLeastThree(d * d + constant<V>(K::three)),
+                                                    atanOf(d / constant<V>(K::sqrt3)), t);
             select(lessEqual(u, c), V::load(g + at), signOf(xs) * body).store(g + at);
         }
         n = 0;
@@ -429,8 +560,8 @@ void stepLanesAhead(LaneArrays& a, const double* x, double* y, int samples, int 
     {
         const V u = abs(xs);
         const V d = u - t.c;
-        return signOf(xs) *
-               bentSecondAntiderivative(u, d, logOfAtLeastThree(d * d + V(3.0)), atanOf(d / V(kSqrt3)), t);
+        return signOf(xs) * bentSecondAntiderivative(u, d, logOfAtLeastThree(d * d + constant<V>(K::three)),
+                                                     atanOf(d / constant<V>(K::sqrt3)), t);
     };
     if (oddBending == 0)
     {

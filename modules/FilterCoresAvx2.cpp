@@ -209,11 +209,20 @@ int laneBits(D4 m)
 {
     return _mm256_movemask_pd(m.v);
 }
+// ClipMath's constants as memory operands (see kConstantRows).
+D4 constantOf(ClipMath::K::Index i, const D4*)
+{
+    return _mm256_load_pd(ClipMath::kConstantRows.row[i]);
+}
+__m256i words(ClipMath::Words::Index i)
+{
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(ClipMath::kConstantRows.words[i]));
+}
 // Every lane of a, b and c a zero of either sign: no bit but the signs set.
 bool allZeros(D4 a, D4 b, D4 c)
 {
     const __m256i bits = _mm256_castpd_si256(_mm256_or_pd(_mm256_or_pd(a.v, b.v), c.v));
-    return _mm256_testz_si256(bits, _mm256_set1_epi64x(0x7fffffffffffffffLL)) != 0;
+    return _mm256_testz_si256(bits, words(ClipMath::Words::magnitude)) != 0;
 }
 D4 andBits(D4 a, D4 b)
 {
@@ -222,22 +231,23 @@ D4 andBits(D4 a, D4 b)
 
 ClipMath::LogParts<D4, D4> logParts(D4 x)
 {
+    namespace Words = ClipMath::Words;
     const __m256i bits = _mm256_castpd_si256(x.v);
     const __m256i high = _mm256_srli_epi64(bits, 32);
-    const __m256i mantissa = _mm256_and_si256(high, _mm256_set1_epi32(0x000fffff));
-    const __m256i half =
-        _mm256_and_si256(_mm256_add_epi32(mantissa, _mm256_set1_epi32(0x95f64)), _mm256_set1_epi32(0x100000));
-    const __m256i k = _mm256_add_epi32(_mm256_sub_epi32(_mm256_srai_epi32(high, 20), _mm256_set1_epi32(1023)),
+    const __m256i mantissa = _mm256_and_si256(high, words(Words::mantissa));
+    const __m256i half = _mm256_and_si256(_mm256_add_epi32(mantissa, words(Words::halfOffset)), words(Words::halfBit));
+    const __m256i k = _mm256_add_epi32(_mm256_sub_epi32(_mm256_srai_epi32(high, 20), words(Words::bias)),
                                        _mm256_srli_epi32(half, 20));
-    const __m256i scaledHigh = _mm256_or_si256(mantissa, _mm256_xor_si256(half, _mm256_set1_epi32(0x3ff00000)));
-    const __m256i scaled = _mm256_or_si256(_mm256_slli_epi64(scaledHigh, 32),
-                                           _mm256_and_si256(bits, _mm256_set1_epi64x(0xffffffffLL)));
-    const __m256i edgeWords = _mm256_or_si256(_mm256_sub_epi32(mantissa, _mm256_set1_epi32(0x6147a)),
-                                              _mm256_sub_epi32(_mm256_set1_epi32(0x6b851), mantissa));
+    const __m256i scaledHigh = _mm256_or_si256(mantissa, _mm256_xor_si256(half, words(Words::oneHigh)));
+    const __m256i scaled =
+        _mm256_or_si256(_mm256_slli_epi64(scaledHigh, 32), _mm256_and_si256(bits, words(Words::lowWords)));
+    const __m256i edgeWords = _mm256_or_si256(_mm256_sub_epi32(mantissa, words(Words::edgeFrom)),
+                                              _mm256_sub_epi32(words(Words::edgeTo), mantissa));
     const __m256i edge =
         _mm256_shuffle_epi32(_mm256_cmpgt_epi32(edgeWords, _mm256_setzero_si256()), _MM_SHUFFLE(2, 2, 0, 0));
     const __m128i k4 = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(k, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
-    return {D4(_mm256_castsi256_pd(scaled)) - D4(1.0), D4(_mm256_cvtepi32_pd(k4)), D4(_mm256_castsi256_pd(edge))};
+    return {D4(_mm256_castsi256_pd(scaled)) - constantOf(ClipMath::K::one, nullptr), D4(_mm256_cvtepi32_pd(k4)),
+            D4(_mm256_castsi256_pd(edge))};
 }
 } // namespace
 

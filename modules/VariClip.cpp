@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+// Here, apart from the register lanes' code (ClipLanes.cpp, FilterCoresAvx2.cpp), so that
+// code reads the rows as memory.
+constinit const ClipMath::ConstantRows ClipMath::kConstantRows{};
+
 void ADAA2::reset()
 {
     x1 = 0.0;
