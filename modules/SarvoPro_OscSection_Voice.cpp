@@ -614,7 +614,7 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
         // Oversampled four times or more with the ramps at rest, each engine sample's steps
         // share every value: a register holds four engine samples, its increments are
         // converted there, and each lane is spread over its sample's steps.
-        auto heldPitchRows = [&]
+        auto heldPitchRows = [&]() __attribute__((always_inline))
         {
             const __m128 tune1At = _mm_set1_ps(tune1.advance()), fine1At = _mm_set1_ps(fine1.advance()),
                          pwDptAt = _mm_set1_ps(pwDpt.advance()), tune2At = _mm_set1_ps(tune2.advance()),
@@ -627,6 +627,12 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
                 for (int l = 0; l < 4; ++l)
                     for (int k = 0; k < N; k += 4)
                         _mm_store_ps(r + (i + l) * N + k, lanes[l]);
+            };
+            // A register whose four lanes hold one value already is each lane spread.
+            auto fill = [&](float* r, int i, __m128 v)
+            {
+                for (int k = 0; k < 4 * N; k += 4)
+                    _mm_store_ps(r + i * N + k, v);
             };
             for (int i = 0; i < n; i += kModStep) // one modulation step: q = i / 4 for all four
             {
@@ -641,10 +647,11 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
                     _mm_add_ps(_mm_add_ps(fine2At, tune2At), d));
                 spread(inc1, i, incrementLanes(p1, inv));
                 spread(semis2, i, fm ? p2 : incrementLanes(p2, inv)); // FM adds to the pitch first
-                if (pwm) spread(pwBase, i, base); // only PWM reads it
-                spread(width, i,
-                       clampLanes(_mm_add_ps(_mm_mul_ps(base, _mm_set1_ps(0.998f)), _mm_set1_ps(0.001f)), 0.001f,
-                                  0.999f));
+                // The width's inputs are held over the modulation step: one value in all lanes.
+                if (pwm) fill(pwBase, i, base); // only PWM reads it
+                fill(width, i,
+                     clampLanes(_mm_add_ps(_mm_mul_ps(base, _mm_set1_ps(0.998f)), _mm_set1_ps(0.001f)), 0.001f,
+                                0.999f));
             }
         };
         if (N >= 4 && rowsRest)
