@@ -537,6 +537,32 @@ void OversamplingFilter::downsampleMonoPairs(OversamplingFilter& a, float* outA,
 {
     if (count <= 0) return;
     const int stages = std::max(stagesFor(factor), 0);
+#if defined(__x86_64__)
+    if (avx2 && stages > 0)
+    {
+        // As downsampleTwo of (a, c), the first stage reading b's and d's frames straight
+        // from their buffers as the right channels.
+        moveDownLanes(b, 0, a, 1, false, stages);
+        moveDownLanes(d, 0, c, 1, false, stages);
+        const CoefficientSet& set = factor >= 16 ? kLongA : kLongB;
+        int vectors = count * factor / 2;
+        OversamplingAvx2::downStageTwoMono(set.a, a.down_[stages - 1], inA, inB, c.down_[stages - 1], inC, inD,
+                                           vectors);
+        for (int j = stages - 2; j >= 0; --j)
+        {
+            vectors /= 2;
+            OversamplingAvx2::downStageTwo(set.a, a.down_[j], inA, c.down_[j], inC, vectors);
+        }
+        const float gain = 1.0f / static_cast<float>(factor);
+        deinterleave(outA, outB, inA, count, gain);
+        deinterleave(outC, outD, inC, count, gain);
+        moveDownLanes(a, 1, b, 0, true, stages);
+        moveDownLanes(c, 1, d, 0, true, stages);
+        return;
+    }
+#endif
+    // On SSE2 registers the two-filter loop has no registers to spare for the merge, so
+    // b's and d's frames are copied into the right channels first.
     const int frames = count * (stages == 0 ? 1 : factor);
     for (int k = 0; k < frames; ++k)
     {

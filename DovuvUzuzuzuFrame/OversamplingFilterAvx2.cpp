@@ -435,7 +435,11 @@ void downStage(const Vec4* a, StageState& s, float* buf, int m)
     _mm_storeu_ps(s.x1.v, in[0]);
 }
 
-void downStageTwo(const Vec4* a, StageState& sa, float* bufA, StageState& sb, float* bufB, int m)
+namespace
+{
+// `load(k)` gives vector k of both filters (a's in the low half).
+template <class Load>
+void downStageTwoFrom(const Vec4* a, StageState& sa, float* bufA, StageState& sb, float* bufB, int m, Load load)
 {
     // Frame k of each filter: the path-0 result of its vector k plus the path-1 result of
     // vector k - 1 (the carry). Two vectors a step give two frames in one addition:
@@ -447,10 +451,10 @@ void downStageTwo(const Vec4* a, StageState& sa, float* bufA, StageState& sb, fl
     int k = 0;
     for (; k + 3 < m; k += 4)
     {
-        const __m256 y0 = chain.run(halves(_mm_loadu_ps(bufA + 4 * k), _mm_loadu_ps(bufB + 4 * k)));
-        const __m256 y1 = chain.run(halves(_mm_loadu_ps(bufA + 4 * k + 4), _mm_loadu_ps(bufB + 4 * k + 4)));
-        const __m256 y2 = chain.run(halves(_mm_loadu_ps(bufA + 4 * k + 8), _mm_loadu_ps(bufB + 4 * k + 8)));
-        const __m256 y3 = chain.run(halves(_mm_loadu_ps(bufA + 4 * k + 12), _mm_loadu_ps(bufB + 4 * k + 12)));
+        const __m256 y0 = chain.run(load(k));
+        const __m256 y1 = chain.run(load(k + 1));
+        const __m256 y2 = chain.run(load(k + 2));
+        const __m256 y3 = chain.run(load(k + 3));
         storeFrames(bufA + 2 * k, bufB + 2 * k,
                     _mm256_add_ps(_mm256_shuffle_ps(y0, y1, _MM_SHUFFLE(1, 0, 1, 0)),
                                   _mm256_shuffle_ps(last, y0, _MM_SHUFFLE(3, 2, 3, 2))));
@@ -461,8 +465,8 @@ void downStageTwo(const Vec4* a, StageState& sa, float* bufA, StageState& sb, fl
     }
     for (; k + 1 < m; k += 2)
     {
-        const __m256 y0 = chain.run(halves(_mm_loadu_ps(bufA + 4 * k), _mm_loadu_ps(bufB + 4 * k)));
-        const __m256 y1 = chain.run(halves(_mm_loadu_ps(bufA + 4 * k + 4), _mm_loadu_ps(bufB + 4 * k + 4)));
+        const __m256 y0 = chain.run(load(k));
+        const __m256 y1 = chain.run(load(k + 1));
         const __m256 sum = _mm256_add_ps(_mm256_shuffle_ps(y0, y1, _MM_SHUFFLE(1, 0, 1, 0)),
                                          _mm256_shuffle_ps(last, y0, _MM_SHUFFLE(3, 2, 3, 2)));
         storeFrames(bufA + 2 * k, bufB + 2 * k, sum);
@@ -471,7 +475,7 @@ void downStageTwo(const Vec4* a, StageState& sa, float* bufA, StageState& sb, fl
     __m256 carry = _mm256_permute_ps(last, _MM_SHUFFLE(3, 2, 3, 2));
     if (k < m)
     {
-        const __m256 y = chain.run(halves(_mm_loadu_ps(bufA + 4 * k), _mm_loadu_ps(bufB + 4 * k)));
+        const __m256 y = chain.run(load(k));
         const __m256 sum = _mm256_add_ps(y, carry);
         storeTwoFloats(bufA + 2 * k, _mm256_castps256_ps128(sum));
         storeTwoFloats(bufB + 2 * k, _mm256_extractf128_ps(sum, 1));
@@ -480,6 +484,27 @@ void downStageTwo(const Vec4* a, StageState& sa, float* bufA, StageState& sb, fl
     storeTwoFloats(sa.carry, _mm256_castps256_ps128(carry));
     storeTwoFloats(sb.carry, _mm256_extractf128_ps(carry, 1));
     chain.save(sa, sb);
+}
+} // namespace
+
+void downStageTwo(const Vec4* a, StageState& sa, float* bufA, StageState& sb, float* bufB, int m)
+{
+    downStageTwoFrom(a, sa, bufA, sb, bufB, m,
+                     [&](int k) { return halves(_mm_loadu_ps(bufA + 4 * k), _mm_loadu_ps(bufB + 4 * k)); });
+}
+
+void downStageTwoMono(const Vec4* a, StageState& sa, float* bufA, const float* rightA, StageState& sb, float* bufB,
+                      const float* rightB, int m)
+{
+    // Vector k of each filter: frames 2k and 2k + 1 of its own left channel, with the right
+    // channel's frames in lanes 1 and 3.
+    downStageTwoFrom(a, sa, bufA, sb, bufB, m,
+                     [&](int k)
+                     {
+                         const __m256 left = halves(_mm_loadu_ps(bufA + 4 * k), _mm_loadu_ps(bufB + 4 * k));
+                         const __m256 right = halves(_mm_loadu_ps(rightA + 4 * k), _mm_loadu_ps(rightB + 4 * k));
+                         return _mm256_blend_ps(left, _mm256_permute_ps(right, _MM_SHUFFLE(2, 2, 0, 0)), 0xAA);
+                     });
 }
 } // namespace OversamplingAvx2
 #elif defined(__x86_64__)

@@ -29,4 +29,10 @@ void upTwoStagesFromChannelsTwo(const Vec4* a, StageState& sa0, StageState& sa1,
 // forms on 128-bit registers.
 void downStage(const Vec4* a, StageState& s, float* buf, int m);
 void downStageTwo(const Vec4* a, StageState& sa, float* bufA, StageState& sb, float* bufB, int m);
+// downStageTwo with each filter's right channel taken from elsewhere: its vector k is
+// (buf[4k], right[4k], buf[4k + 2], right[4k + 2]), buf's odd floats and right's odd ones
+// unused (the first stage of two mono pairs, each filter's right channel carrying its
+// partner's signal).
+void downStageTwoMono(const Vec4* a, StageState& sa, float* bufA, const float* rightA, StageState& sb, float* bufB,
+                      const float* rightB, int m);
 } // namespace OversamplingAvx2

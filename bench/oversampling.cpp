@@ -119,3 +119,46 @@ BENCHMARK(BM_DecimateOne)
     ->Args({2, 1})
     ->Args({4, 1})
     ->Args({8, 1});
+
+// Four voices' mono outputs down-sampled as two pairs in one pass (the filter group's way),
+// on SSE2 or AVX2 registers. The work areas are refilled before every call.
+static void BM_DecimateMonoPairs(benchmark::State& state)
+{
+    const int factor = static_cast<int>(state.range(0));
+    const bool avx2 = state.range(1) != 0 && OversamplingFilter::kAvx2Built && __builtin_cpu_supports("avx2");
+    if (state.range(1) != 0 && !avx2)
+    {
+        state.SkipWithError("no AVX2 on this processor");
+        return;
+    }
+    constexpr int kFrames = 64;
+    std::vector<float> frames[4], work[4], out[4];
+    for (int v = 0; v < 4; ++v)
+    {
+        frames[v].assign(2 * factor * kFrames, 0.0f);
+        for (int k = 0; k < factor * kFrames; ++k)
+            frames[v][2 * k] = std::sin((0.031f + 0.01f * static_cast<float>(v)) * static_cast<float>(k));
+        work[v] = frames[v];
+        out[v].assign(kFrames, 0.0f);
+    }
+    OversamplingFilter down[4];
+    for (auto _ : state)
+    {
+        for (int v = 0; v < 4; ++v)
+            std::copy(frames[v].begin(), frames[v].end(), work[v].begin());
+        OversamplingFilter::downsampleMonoPairs(down[0], out[0].data(), work[0].data(), down[1], out[1].data(),
+                                                work[1].data(), down[2], out[2].data(), work[2].data(), down[3],
+                                                out[3].data(), work[3].data(), kFrames, factor, avx2);
+        benchmark::DoNotOptimize(out[0].data());
+    }
+    state.counters["ns_per_voice_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * 4 * kFrames,
+                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DecimateMonoPairs)
+    ->ArgNames({"factor", "avx2"})
+    ->Args({2, 0})
+    ->Args({4, 0})
+    ->Args({8, 0})
+    ->Args({2, 1})
+    ->Args({4, 1})
+    ->Args({8, 1});
