@@ -536,8 +536,15 @@ AM_ParameterProcessor* AM_CircuitObject::runModulationList(std::int32_t sliceSta
                                                            AM_AudioObject* module, void* parameterBlock,
                                                            std::int32_t voice, AM_ProcessRecord* record)
 {
-    if (!record) record = processRecord;
     if (!module || !module->isSmoothing() || module->isContainer()) return nullptr;
+    return applyModulationList(sliceStart, sliceLength, module, parameterBlock, voice, record);
+}
+
+AM_ParameterProcessor* AM_CircuitObject::applyModulationList(std::int32_t sliceStart, std::int32_t sliceLength,
+                                                             AM_AudioObject* module, void* parameterBlock,
+                                                             std::int32_t voice, AM_ProcessRecord* record)
+{
+    if (!record) record = processRecord;
     const std::int32_t lastTick = sliceLength > 0 ? 4 * (sliceStart + sliceLength) - 1 : 0;
     auto* list = static_cast<AM_ParameterProcessor::SlotRecord*>(module->getModulationList());
     if (!AM_ParameterProcessor::applyList(list, voice, lastTick, record, parameterBlock)) return nullptr;
@@ -724,7 +731,6 @@ void AM_CircuitObject::runModule(AM_CircuitObject* circuit, std::int32_t* sliceS
     AM_AudioObject* m = entry ? entry->module : nullptr;
     if (!m || !circuit) return;
     void* live = entry->parameters;
-    const bool wantsCopy = m->wantsParameterCopy();
     alignas(16) std::uint8_t snapshot[kSnapshotSize];
     bool snapped = false;
     AM_ParameterProcessor* processor = nullptr;
@@ -732,7 +738,9 @@ void AM_CircuitObject::runModule(AM_CircuitObject* circuit, std::int32_t* sliceS
     if ((entry->flags & kEntryActive) != 0 && m->isSmoothing())
     {
         void* target = live;
-        if (!m->isContainer() && wantsCopy)
+        // A container's modules take their lists in their own runs.
+        const bool container = m->isContainer();
+        if (!container && m->wantsParameterCopy())
         {
             const std::int32_t size = m->getParameterBlockSize();
             if (size > kSnapshotSize)
@@ -747,7 +755,9 @@ void AM_CircuitObject::runModule(AM_CircuitObject* circuit, std::int32_t* sliceS
                 snapped = true;
             }
         }
-        processor = circuit->runModulationList(*sliceStart, *sliceLength, m, target, entry->voice, record);
+        // What runModulationList does once it has found the module smoothing and no container.
+        if (!container)
+            processor = circuit->applyModulationList(*sliceStart, *sliceLength, m, target, entry->voice, record);
     }
 
     if (entry->fading)

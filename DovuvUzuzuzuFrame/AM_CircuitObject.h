@@ -197,6 +197,10 @@ public:
 protected:
     // The "Active" record a circuit declares before its table is built.
     static const AM_ParamInfo& activeTemplate();
+    // runModulationList's work for a module already found smoothing and no container.
+    AM_ParameterProcessor* applyModulationList(std::int32_t sliceStart, std::int32_t sliceLength,
+                                               AM_AudioObject* module, void* parameterBlock, std::int32_t voice,
+                                               AM_ProcessRecord* record);
     // Switches entry `e` on or off; `withReset` calls the module's reset on switch-on.
     void switchEntry(CircuitModule& e, bool on, bool withReset);
 

@@ -5,6 +5,7 @@
 #include "AM_CircuitTestRig.h"
 #include "AM_FrameLogCapture.h"
 #include "DovuvUzuzuzuFrame/AM_CircuitObject.h"
+#include "DovuvUzuzuzuFrame/AM_ParameterProcessor.h"
 
 namespace
 {
@@ -373,4 +374,78 @@ TEST(AM_CircuitObject, TimedLoadsArePublishedAfterTwoSecondsOfSubBlocks)
     EXPECT_EQ(module->timedSubBlocks, 0u);
     EXPECT_GE(module->averageLoad, 0.0f);
     EXPECT_GE(module->peakLoad, module->averageLoad);
+}
+
+namespace
+{
+// A gain module whose gain a slot can reach, that may refuse the parameter copy or say it is a
+// container.
+class ListedGainModule : public AM_GainTestModule
+{
+public:
+    using AM_GainTestModule::AM_GainTestModule;
+    void* getParameterPointer(std::int32_t i) override { return i == 0 ? &params()->gain : nullptr; }
+    bool wantsParameterCopy() override { return copy; }
+    bool isContainer() override { return container; }
+    bool copy = true;
+    bool container = false;
+};
+
+// A processor whose one slot adds 3 to its target's value.
+class AddingProcessor : public AM_ParameterProcessor
+{
+public:
+    AddingProcessor() : AM_ParameterProcessor(nullptr, "MM1: Adder", nullptr) {}
+    std::int32_t getSlotTarget(std::int32_t) override { return -1; }
+    std::int32_t getNumSlots() override { return 1; }
+    float computeModulation(AM_AudioObject*, std::int32_t, std::int32_t, std::int32_t, AM_ProcessRecord*, float*,
+                            const Block&) override
+    {
+        return 3.0f;
+    }
+};
+} // namespace
+
+// A module's modulation list acts for its run only: on the parameter copy where the module
+// takes one, on its live block (put back after the run) where it does not, and not at all on
+// a container, whose modules take their own lists.
+TEST(AM_CircuitObject, AModulationListActsForTheModulesRunOnly)
+{
+    struct Case
+    {
+        bool copy;
+        bool container;
+        float heardGain;
+    };
+    const Case cases[] = {{true, false, 5.0f}, {false, false, 5.0f}, {true, true, 2.0f}, {false, true, 2.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "copy " << c.copy << " container " << c.container);
+        AM_CircuitTestEngine engine;
+        AM_CircuitObject circuit(&engine, "sub: Sub", 2, 0);
+        auto* module = new ListedGainModule(&engine, "A: a");
+        circuit.add(module);
+        engine.layout(circuit);
+        module->params()->gain = 2.0f;
+        module->copy = c.copy;
+        module->container = c.container;
+        AM_ParamInfo info{};
+        AM_ParamInfo::init(info, "Gain", "Gain", kParamKind_Float, 0, 10, 1, kUnit_Generic);
+        info.localIndex = 0;
+        AddingProcessor adder;
+        AM_ParameterProcessor::SlotRecord& slot = adder.slotRecord(0);
+        slot.targetModule = module;
+        slot.targetInfo = &info;
+        module->setSmoothing(true);
+        for (std::int32_t run = 0; run < 3; ++run)
+        {
+            module->setModulationList(&slot, engine.record.subBlockCount);
+            engine.fill(0, 1.0f);
+            engine.fill(1, 1.0f);
+            engine.run(circuit);
+            EXPECT_EQ(engine.channel(0)[0], c.heardGain) << run;
+            EXPECT_EQ(module->params()->gain, 2.0f) << run;
+            EXPECT_EQ(circuit.entryAt(0)->parameters, module->getParameterBlock()) << run;
+        }
+    }
 }
