@@ -285,12 +285,13 @@ void storeHalves(F8 x, float* lo, float* hi)
     _mm_store_ps(lo, _mm256_castps256_ps128(x.v));
     _mm_store_ps(hi, _mm256_extractf128_ps(x.v, 1));
 }
-// TravellerNewton.h's non-finite test on eight lanes.
+// TravellerNewton.h's non-finite test on eight lanes (a yes also where a sum of finite
+// values overflows; the per-lane test that follows finds nothing to clear then).
 bool anyNonFinite(F8 a, F8 b, F8 c, F8 d)
 {
-    const F8 zero(0.0f);
-    const __m256 any = _mm256_or_ps(_mm256_or_ps((a * zero).v, (b * zero).v), _mm256_or_ps((c * zero).v, (d * zero).v));
-    return _mm256_movemask_ps(_mm256_cmp_ps(any, any, _CMP_UNORD_Q)) != 0;
+    const F8 sum = (a + b) + (c + d);
+    const F8 x = sum - sum;
+    return _mm256_movemask_ps(_mm256_cmp_ps(x.v, x.v, _CMP_UNORD_Q)) != 0;
 }
 // The SSE2 form's exponent scaling (TravellerNewton.h, roundedExponent) on eight lanes:
 // sum's bits shifted are those of sum less magic shifted.

@@ -60,18 +60,17 @@ inline void storeHalves(SvfSimd::F4x2 x, float* lo, float* hi)
     x.hi.store(hi);
 }
 
-// Whether any lane of a, b, c or d is infinite or NaN: x * 0 is NaN exactly for those lanes
-// and ±0 otherwise, and the bitwise or of such values is NaN exactly where one of them is.
+// Whether any lane of a, b, c or d may be infinite or NaN: their sum is NaN or infinite in
+// every lane where one of them is (NaN and inf - inf give NaN, inf plus anything else inf),
+// and x - x is NaN exactly where x is not finite. A sum of finite values can overflow too;
+// the answer is then yes with no lane to clear, and the precise per-lane test that follows
+// a yes finds none. Three sums and a difference where the products by zero took four
+// products and three ors.
 inline bool anyNonFinite(SvfSimd::F4x2 a, SvfSimd::F4x2 b, SvfSimd::F4x2 c, SvfSimd::F4x2 d)
 {
-    const SvfSimd::F4x2 zero(0.0f);
-    a = a * zero;
-    b = b * zero;
-    c = c * zero;
-    d = d * zero;
-    const __m128 lo = _mm_or_ps(_mm_or_ps(a.lo.v, b.lo.v), _mm_or_ps(c.lo.v, d.lo.v));
-    const __m128 hi = _mm_or_ps(_mm_or_ps(a.hi.v, b.hi.v), _mm_or_ps(c.hi.v, d.hi.v));
-    return SvfSimd::anyUnordered(SvfSimd::F4(_mm_or_ps(lo, hi)));
+    const SvfSimd::F4x2 sum = (a + b) + (c + d);
+    const SvfSimd::F4x2 x = sum - sum;
+    return SvfSimd::anyUnordered(SvfSimd::F4(_mm_or_ps(x.lo.v, x.hi.v)));
 }
 
 // The constants of the Newton step on pairs of SSE registers, each stored in all four lanes.
@@ -502,9 +501,19 @@ struct NetworkPairStep
         put(s.p1, &Net::x1);
         put(s.p2, &Net::x2);
         put(s.p3, &Net::x3);
-        const R s1 = two * (s.p1 - uu) - h(&Net::s1);
-        const R s2 = two * (s.p2 - s.m) - h(&Net::s2);
-        const R s3 = two * (s.p3 - uu) - h(&Net::s3);
+        // On eight-lane registers the states as the iterations read them (s.S1 to s.S3 hold
+        // the networks' s1 to s3): read again from the networks, each took a load and an
+        // insert. The SSE2 pair reads its halves straight from the networks.
+        R S1 = s.S1, S2 = s.S2, S3 = s.S3;
+        if constexpr (alignof(R) < 32)
+        {
+            S1 = h(&Net::s1);
+            S2 = h(&Net::s2);
+            S3 = h(&Net::s3);
+        }
+        const R s1 = two * (s.p1 - uu) - S1;
+        const R s2 = two * (s.p2 - s.m) - S2;
+        const R s3 = two * (s.p3 - uu) - S3;
         put(s1, &Net::s1);
         put(s2, &Net::s2);
         put(s3, &Net::s3);

@@ -400,7 +400,8 @@ TEST(TravellerNetwork, APairsWholeStepOnRegistersEqualsTheStepInParts)
         int pairs;
         std::uint8_t prediction, correction;
         float tolerance; // of the second pair (of the pair when there is one)
-        int nanAt;       // sample at which network 0's lane 1 state goes NaN (-1: never)
+        int nanAt;       // sample at which network 0's lane 1 state goes bad (-1: never)
+        float bad = std::nanf(""); // what it becomes
     };
     const Case cases[] = {
         {"one_pair", true, 1, 1, 1, 2e-5f, -1},
@@ -415,6 +416,8 @@ TEST(TravellerNetwork, APairsWholeStepOnRegistersEqualsTheStepInParts)
         {"one_pair_never_converges_sse2", false, 1, 1, 1, -1.0f, -1},
         {"lane_goes_non_finite", true, 2, 1, 1, 2e-5f, 200},
         {"lane_goes_non_finite_sse2", false, 1, 1, 1, 2e-5f, 200},
+        {"lane_goes_infinite", true, 2, 1, 1, 2e-5f, 200, INFINITY},
+        {"lane_goes_infinite_sse2", false, 2, 1, 1, 2e-5f, 200, -INFINITY},
     };
     const LaneSetup setups[4][4] = {
         {{60.0f, 0.1875f, true}, {75.0f, 0.0f, true}, {80.0f, 0.0f, false}, {64.0f, 0.375f, false}},
@@ -454,7 +457,7 @@ TEST(TravellerNetwork, APairsWholeStepOnRegistersEqualsTheStepInParts)
         std::int32_t wholeFailed = 0, partsFailed = 0;
         for (int n = 0; n < 500; ++n)
         {
-            if (n == c.nanAt) whole[0].s2[1] = parts[0].s2[1] = std::nanf("");
+            if (n == c.nanAt) whole[0].s2[1] = parts[0].s2[1] = c.bad;
             Net::Vec v[4], m[4], o[4], e[4];
             for (int k = 0; k < nets; ++k)
                 splitInput<Net>(setups[k], (1.0 + k) * std::sin((0.011 + 0.005 * k) * n), v[k], m[k]);
@@ -674,6 +677,44 @@ TEST(TravellerNetwork, ANonFiniteLaneRestartsAlone)
         EXPECT_TRUE(std::isfinite(net.solve(v, m)[1]));
     }
     TravellerSolverEvents::logAndReset();
+}
+
+// The pair step's test for lanes to clear misses none: an infinity of either sign or a NaN
+// in any lane of any of the four registers it looks at is seen, also next to the opposite
+// infinity in the same lane or with huge finite values around it; finite values whose sum
+// stays finite (zeros of both signs, the smallest and large magnitudes) are not.
+TEST(TravellerNetwork, TheNonFiniteTestOfAPairsStepMissesNoLane)
+{
+    using SvfSimd::F4x2;
+    const float big = 1e37f, tiny = 1e-45f;
+    const float finite[][8] = {{0.0f, -0.0f, 1.0f, -1.0f, tiny, -tiny, big, -big},
+                               {big, big, -big, 3.0f, -2.5f, 0.0f, 1e-30f, 7.0f}};
+    const auto reg = [](const float* lanes)
+    {
+        alignas(16) float lo[4], hi[4];
+        std::memcpy(lo, lanes, sizeof lo);
+        std::memcpy(hi, lanes + 4, sizeof hi);
+        return F4x2{SvfSimd::F4::load(lo), SvfSimd::F4::load(hi)};
+    };
+    for (const auto& base : finite)
+    {
+        EXPECT_FALSE(anyNonFinite(reg(base), reg(base), reg(base), reg(finite[0])));
+        for (const float bad : {INFINITY, -INFINITY, std::nanf("")})
+            for (int arg = 0; arg < 4; ++arg)
+                for (int lane = 0; lane < 8; ++lane)
+                {
+                    float regs[4][8];
+                    for (auto& r : regs)
+                        std::memcpy(r, base, sizeof r);
+                    regs[arg][lane] = bad;
+                    if (std::isinf(bad)) regs[(arg + 1) % 4][lane] = -bad; // inf - inf in one lane
+                    EXPECT_TRUE(anyNonFinite(reg(regs[0]), reg(regs[1]), reg(regs[2]), reg(regs[3])))
+                        << bad << " " << arg << " " << lane;
+                    regs[(arg + 1) % 4][lane] = base[lane];
+                    EXPECT_TRUE(anyNonFinite(reg(regs[0]), reg(regs[1]), reg(regs[2]), reg(regs[3])))
+                        << bad << " " << arg << " " << lane;
+                }
+    }
 }
 
 // The Newton step's own exp and tanh on pairs of registers (constants read from memory) give
