@@ -513,39 +513,76 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
         float* tm2 = rowB;
         float* vibD = rowC;
         float* detD = rowD;
-        rampValues(tmDpt1, tm1, n);
-        rampValues(tmDpt2, tm2, n);
-        rampValues(vibDpt, vibD, n);
-        rampValues(detune, detD, n);
-        // One modulation value per four samples: a register of samples per value.
-        static_assert(kModStep == 4);
-        for (int q = 0; q < n / kModStep; ++q)
+        // Depths at rest (the usual case) enter as their one value instead of a filled row.
+        const bool depthsRest = tmDpt1.increment == 0.0f && tmDpt2.increment == 0.0f &&
+                                vibDpt.increment == 0.0f && detune.increment == 0.0f;
+        auto modRows = [&](auto rest) __attribute__((always_inline))
         {
-            const int i = q * kModStep;
-            const __m128 vib = _mm_mul_ps(_mm_load_ps(vibD + i), _mm_set1_ps(LF[q]));
-            _mm_store_ps(det + i, _mm_mul_ps(_mm_load_ps(detD + i), _mm_set1_ps(SV[q])));
-            _mm_store_ps(mod1 + i, _mm_add_ps(_mm_mul_ps(_mm_load_ps(tm1 + i), _mm_set1_ps(T1[q])), vib));
-            _mm_store_ps(mod2 + i, _mm_add_ps(_mm_mul_ps(_mm_load_ps(tm2 + i), _mm_set1_ps(T2[q])), vib));
-        }
-        // The modulated pitch of each oscillator at the first modulation step (a retune
-        // that moves it restarts the oscillator) and at the last (the next slice's reference).
-        auto modPitch = [&](const PitchRecord& pr, const float* depth, int q)
-        {
-            const int i = q * kModStep;
-            const float vib0 = vibD[i] * LF[q];
-            return (pr.tuneMod[q] * depth[i] + pr.keyFollow[q] + vib0) * 64.0f + 64.0f;
+            constexpr bool kRest = decltype(rest)::value;
+            float held[4] = {};
+            if constexpr (kRest)
+            {
+                // A ramp at rest gives its value after one advance (see rampValues).
+                held[0] = tmDpt1.advance();
+                held[1] = tmDpt2.advance();
+                held[2] = vibDpt.advance();
+                held[3] = detune.advance();
+            }
+            else
+            {
+                rampValues(tmDpt1, tm1, n);
+                rampValues(tmDpt2, tm2, n);
+                rampValues(vibDpt, vibD, n);
+                rampValues(detune, detD, n);
+            }
+            const float* const rows[4] = {tm1, tm2, vibD, detD};
+            auto value = [&](int d, int i)
+            {
+                if constexpr (kRest)
+                    return held[d];
+                else
+                    return rows[d][i];
+            };
+            auto lanes = [&](int d, int i)
+            {
+                if constexpr (kRest)
+                    return _mm_set1_ps(held[d]);
+                else
+                    return _mm_load_ps(rows[d] + i);
+            };
+            // One modulation value per four samples: a register of samples per value.
+            static_assert(kModStep == 4);
+            for (int q = 0; q < n / kModStep; ++q)
+            {
+                const int i = q * kModStep;
+                const __m128 vib = _mm_mul_ps(lanes(2, i), _mm_set1_ps(LF[q]));
+                _mm_store_ps(det + i, _mm_mul_ps(lanes(3, i), _mm_set1_ps(SV[q])));
+                _mm_store_ps(mod1 + i, _mm_add_ps(_mm_mul_ps(lanes(0, i), _mm_set1_ps(T1[q])), vib));
+                _mm_store_ps(mod2 + i, _mm_add_ps(_mm_mul_ps(lanes(1, i), _mm_set1_ps(T2[q])), vib));
+            }
+            // The modulated pitch of each oscillator at the first modulation step (a retune
+            // that moves it restarts the oscillator) and at the last (the next slice's reference).
+            auto modPitch = [&](const PitchRecord& pr, int depth, int q)
+            {
+                const int i = q * kModStep;
+                const float vib0 = value(2, i) * LF[q];
+                return (pr.tuneMod[q] * value(depth, i) + pr.keyFollow[q] + vib0) * 64.0f + 64.0f;
+            };
+            const int steps = n / kModStep;
+            for (int r = 0; r < 2 && steps > 0; ++r)
+            {
+                PitchRecord& pr = pitch[r];
+                if (retunePending && !restart && std::fabs(pr.lastModPitch - modPitch(pr, r, 0)) > 0.1f)
+                    reprimeRequest[r] = 1;
+                pr.lastModPitch = modPitch(pr, r, steps - 1);
+            }
+            pitch[0].tuneModDepth = value(0, n - 1);
+            pitch[1].tuneModDepth = value(1, n - 1);
         };
-        const int steps = n / kModStep;
-        for (int r = 0; r < 2 && steps > 0; ++r)
-        {
-            PitchRecord& pr = pitch[r];
-            const float* depth = r == 0 ? tm1 : tm2;
-            if (retunePending && !restart && std::fabs(pr.lastModPitch - modPitch(pr, depth, 0)) > 0.1f)
-                reprimeRequest[r] = 1;
-            pr.lastModPitch = modPitch(pr, depth, steps - 1);
-        }
-        pitch[0].tuneModDepth = tm1[n - 1];
-        pitch[1].tuneModDepth = tm2[n - 1];
+        if (depthsRest)
+            modRows(std::true_type{});
+        else
+            modRows(std::false_type{});
     }
     float* const semis1 = rowA; // tune 1, then the pitch of oscillator 1, then its increment
     float* const width = rowB;  // fine 1, then the pulse width
