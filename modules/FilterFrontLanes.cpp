@@ -30,10 +30,37 @@ static std::uint32_t movedLanes(F4 a, F4 lastA, F4 b, F4 lastB, F4 c, F4 lastC)
                                    _mm_cmpneq_ps(c.v, lastC.v));
     return static_cast<std::uint32_t>(_mm_movemask_ps(moved));
 }
+
+// The same helpers on a pair of registers, half by half, for the eight lanes of two cores:
+// the front's steps then run once over both halves, and their choices of rows, sources and
+// modes are made once.
+static F4x2 bendWhere(F4x2 stabilized, F4x2 rr, F4x2 threshold, F4x2 bend)
+{
+    return {bendWhere(stabilized.lo, rr.lo, threshold.lo, bend.lo), bendWhere(stabilized.hi, rr.hi, threshold.hi, bend.hi)};
+}
+
+static F4x2 selectGreater(F4x2 a, F4x2 b, F4x2 x, F4x2 y)
+{
+    return {selectGreater(a.lo, b.lo, x.lo, y.lo), selectGreater(a.hi, b.hi, x.hi, y.hi)};
+}
+
+static F4x2 keepGreater(F4x2 a, F4x2 b, F4x2 x)
+{
+    return {keepGreater(a.lo, b.lo, x.lo), keepGreater(a.hi, b.hi, x.hi)};
+}
+
+static std::uint32_t movedLanes(F4x2 a, F4x2 lastA, F4x2 b, F4x2 lastB, F4x2 c, F4x2 lastC)
+{
+    return movedLanes(a.lo, lastA.lo, b.lo, lastB.lo, c.lo, lastC.lo) |
+           movedLanes(a.hi, lastA.hi, b.hi, lastB.hi, c.hi, lastC.hi) << 4;
+}
 } // namespace SvfSimd
 
+// Two registers (the lanes of two cores) step as one pair of registers, F4's operations
+// half by half.
 [[gnu::flatten]] std::uint32_t stepFilterFrontSse2(FilterFrontLanes& a, int registers, int at)
 {
+    if (registers == 2) return stepFilterFront<SvfSimd::F4x2>(a, 0, at);
     std::uint32_t changed = 0;
     for (int r = 0; r < registers; ++r)
         changed |= stepFilterFront<SvfSimd::F4>(a, 4 * r, at);
@@ -42,18 +69,33 @@ static std::uint32_t movedLanes(F4 a, F4 lastA, F4 b, F4 lastB, F4 c, F4 lastC)
 
 void holdFrontNoteSse2(FilterFrontLanes& a, int registers)
 {
+    if (registers == 2)
+    {
+        holdFrontNote<SvfSimd::F4x2>(a, 0);
+        return;
+    }
     for (int r = 0; r < registers; ++r)
         holdFrontNote<SvfSimd::F4>(a, 4 * r);
 }
 
 [[gnu::flatten]] void ringFilterFrontSse2(FilterFrontLanes& a, int registers)
 {
+    if (registers == 2)
+    {
+        ringFilterFront<SvfSimd::F4x2>(a, 0);
+        return;
+    }
     for (int r = 0; r < registers; ++r)
         ringFilterFront<SvfSimd::F4>(a, 4 * r);
 }
 
 [[gnu::flatten]] void mixFilterFrontSse2(FilterFrontLanes& a, int registers)
 {
+    if (registers == 2)
+    {
+        mixFilterFront<SvfSimd::F4x2>(a, 0);
+        return;
+    }
     for (int r = 0; r < registers; ++r)
         mixFilterFront<SvfSimd::F4>(a, 4 * r);
 }
@@ -93,8 +135,14 @@ void turnFrontSources(const FilterFrontLanes& a, int registers, int at, int fram
     }
 }
 
-void mixAheadSse2(FilterFrontLanes& a, int registers, const float* sources, bool ring, float* mix, float* fm)
+[[gnu::flatten]] void mixAheadSse2(FilterFrontLanes& a, int registers, const float* sources, bool ring, float* mix,
+                                   float* fm)
 {
+    if (registers == 2)
+    {
+        stepFilterSources<SvfSimd::F4x2>(a, 0, sources, ring, fm).store(mix);
+        return;
+    }
     for (int r = 0; r < registers; ++r)
     {
         stepFilterSources<SvfSimd::F4>(a, 4 * r, sources, ring, fm).store(mix + 4 * r);
@@ -103,6 +151,7 @@ void mixAheadSse2(FilterFrontLanes& a, int registers, const float* sources, bool
 
 [[gnu::flatten]] std::uint32_t stepFilterFeedbackSse2(FilterFrontLanes& a, int registers, const float* fm)
 {
+    if (registers == 2) return stepFilterFeedback<SvfSimd::F4x2>(a, 0, fm);
     std::uint32_t changed = 0;
     for (int r = 0; r < registers; ++r)
         changed |= stepFilterFeedback<SvfSimd::F4>(a, 4 * r, fm);

@@ -135,6 +135,12 @@ struct F4x2
     F4x2(F4 l, F4 h) : lo(l), hi(h) {}
     explicit F4x2(float s) : lo(s), hi(s) {}
     static F4x2 load(const float* p) { return {F4::load(p), F4::load(p + 4)}; }
+    // F4::gatherPairs on the four lanes of each half.
+    static void gatherPairs(const float* const* lanes, int at, F4x2& first, F4x2& second)
+    {
+        F4::gatherPairs(lanes, at, first.lo, second.lo);
+        F4::gatherPairs(lanes + 4, at, first.hi, second.hi);
+    }
     void store(float* p) const
     {
         lo.store(p);
