@@ -447,6 +447,42 @@ void SvfCorePair::blockedOutputAvx2(SvfCorePair& p, const float* wL, const float
     const F8 hH = dcStepLanes(p.dc[2], 0, F8::load(p.HP));
     ((F8::load(wH) * hH + F8::load(wL) * hL) * F8::load(gain)).store(out);
 }
+
+// Eight LP+HP voices' feedback before its clippers, 0.707 g tanh(2 f), in one register.
+void networkFeedbackAvx2(const float* level, const float* filtered, float* feedback)
+{
+    const F8 t = fastTanhNet(F8(2.0f) * F8::load(filtered));
+    (F8(0.707f) * F8::load(level) * t).store(feedback);
+}
+
+// Eight LP+HP voices' filter inputs, (mix + clipped feedback) times the input gain, with the
+// taps; then each voice's section inputs, lane l the input for section l (x for the first,
+// section l - 1's previous output for the others), kept where highPass is set (the middle
+// node) and cleared there (the ends). previous, ends and middles hold four floats per voice,
+// highPass four masks per voice; two voices share a register, one in each half.
+void networkInputsAvx2(const float* mix, const float* clipped, const float* gain, float* tapMixFeedback,
+                       float* tapMix, const float* highPass, const float* previous, float* ends,
+                       float* middles)
+{
+    const F8 m = F8::load(mix);
+    const F8 sum = m + F8::load(clipped);
+    m.store(tapMixFeedback);
+    sum.store(tapMix);
+    const __m256 x = (sum * F8::load(gain)).v;
+    const auto pair = [&](int p, __m256i pick)
+    {
+        const __m256 last = _mm256_load_ps(previous + 8 * p);
+        const __m256 shifted = _mm256_castsi256_ps(_mm256_slli_si256(_mm256_castps_si256(last), 4));
+        const __m256 in = _mm256_blend_ps(shifted, _mm256_permutevar8x32_ps(x, pick), 0x11);
+        const __m256 hp = _mm256_load_ps(highPass + 8 * p);
+        _mm256_store_ps(ends + 8 * p, _mm256_andnot_ps(hp, in));
+        _mm256_store_ps(middles + 8 * p, _mm256_and_ps(hp, in));
+    };
+    pair(0, _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+    pair(1, _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3));
+    pair(2, _mm256_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5));
+    pair(3, _mm256_setr_epi32(6, 6, 6, 6, 7, 7, 7, 7));
+}
 #else
 // Built without AVX2 (another processor family): the pair of SSE registers serves.
 const bool SvfCore::kAvx2Built = false;
@@ -566,5 +602,37 @@ void mixAheadAvx2(FilterFrontLanes& a, const float* sources, bool ring, float* m
 std::uint32_t stepFilterFeedbackAvx2(FilterFrontLanes& a, const float* fm)
 {
     return stepFilterFeedbackSse2(a, 2, fm);
+}
+
+void networkFeedbackAvx2(const float* level, const float* filtered, float* feedback)
+{
+    using SvfSimd::F4;
+    for (int b = 0; b < 8; b += 4)
+        (F4(0.707f) * F4::load(level + b) * SvfSimd::fastTanhNet(F4(2.0f) * F4::load(filtered + b)))
+            .store(feedback + b);
+}
+
+void networkInputsAvx2(const float* mix, const float* clipped, const float* gain, float* tapMixFeedback,
+                       float* tapMix, const float* highPass, const float* previous, float* ends,
+                       float* middles)
+{
+    for (int b = 0; b < 8; b += 4)
+    {
+        const __m128 m = _mm_load_ps(mix + b);
+        const __m128 sum = _mm_add_ps(m, _mm_load_ps(clipped + b));
+        _mm_store_ps(tapMixFeedback + b, m);
+        _mm_store_ps(tapMix + b, sum);
+        alignas(16) float x[4];
+        _mm_store_ps(x, _mm_mul_ps(sum, _mm_load_ps(gain + b)));
+        for (int v = b; v < b + 4; ++v)
+        {
+            const __m128 last = _mm_load_ps(previous + 4 * v);
+            const __m128 in = _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(last), 4)),
+                                          _mm_set_ss(x[v - b]));
+            const __m128 hp = _mm_load_ps(highPass + 4 * v);
+            _mm_store_ps(ends + 4 * v, _mm_andnot_ps(hp, in));
+            _mm_store_ps(middles + 4 * v, _mm_and_ps(hp, in));
+        }
+    }
 }
 #endif

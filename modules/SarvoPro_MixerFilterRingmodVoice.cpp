@@ -35,6 +35,12 @@ static_assert(sameRow(FilterFrontLanes::kOsc1, FilterVoice::kOsc1) && sameRow(Fi
 
 using SvfMath::dbToGain;
 
+// The LP+HP pairs' feedback and filter inputs of eight voices in AVX registers
+// (FilterCoresAvx2.cpp), for renderNetworkPairs: lane by lane what its SSE2 registers give.
+void networkFeedbackAvx2(const float* level, const float* filtered, float* feedback);
+void networkInputsAvx2(const float* mix, const float* clipped, const float* gain, float* tapMixFeedback,
+                       float* tapMix, const float* highPass, const float* previous, float* ends, float* middles);
+
 namespace
 {
 inline float clampf(float v, float lo, float hi)
@@ -974,14 +980,14 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
     for (int v = 1; v < count; ++v)
         oneStages = oneStages && runs[v].stages == stages;
     const bool tuneTogether = oneRate && oneStages;
-    alignas(16) float inGain[L] = {}, outGain[L] = {};
+    alignas(32) float inGain[L] = {}, outGain[L] = {};
     // The sections' input lanes that take the middle node's input (the high-pass ones).
-    __m128 highPass[L];
+    alignas(32) __m128 highPass[L];
     std::uint32_t fmLanes = 0; // bit v: voice v's notes move every sample (filter FM)
     const std::uint32_t allLanes = (1u << count) - 1u;
     // Each voice's sections' last output, its prevF, kept here for the slice; the
     // iterations its solves took.
-    NetF::Vec end[L], middle[L], out[L] = {};
+    alignas(32) NetF::Vec end[L], middle[L], out[L] = {};
     alignas(16) std::int32_t iterations[L] = {}, mostIterations[L] = {};
     const std::int32_t* iterationsOf[L];
     for (int v = 0; v < count; ++v)
@@ -1026,7 +1032,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
     }
     alignas(16) float lastRr[L] = {};
     // The voices' notes, resonances, spreads and mixes where the front does not hold them.
-    alignas(16) float ownN[L] = {}, ownRr[L] = {}, ownSpread[L] = {}, ownMix[L] = {};
+    alignas(32) float ownN[L] = {}, ownRr[L] = {}, ownSpread[L] = {}, ownMix[L] = {};
     // The outputs of a modulation step's samples before and after their clippers, lane v for
     // voice v (the clippers step once the step's samples are done: their outputs do not
     // feed back). The lanes past the last voice are read and never stored.
@@ -1035,7 +1041,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
     alignas(32) float outAhead[kAhead][L] = {};
     alignas(32) float clippedAhead[kAhead][L] = {};
     // The clipped feedback of the present sample (0 in the lanes past the last voice).
-    alignas(16) float clippedFeedback[L] = {};
+    alignas(32) float clippedFeedback[L] = {};
     const int N = runs[0].N, F = runs[0].F;
     int os = 0;
     for (int g = 0; g < N / kModStep; ++g)
@@ -1053,7 +1059,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
         {
             const float *mix = ownMix, *n = ownN, *rr = ownRr, *spread = ownSpread;
             // newtonFeedback of every voice, before its clipper.
-            alignas(16) float feedback[kNetworkLanes];
+            alignas(32) float feedback[kNetworkLanes];
             if (sideBySide)
             {
                 if (wide)
@@ -1078,14 +1084,17 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                         runs[v].spreadValue = spread[v];
                         runs[v].n = n[v];
                     }
-                // Four lanes to a register.
-                for (int v = 0; v < count; v += 4)
-                {
-                    using SvfSimd::F4;
-                    const F4 g6 = F4::load(front.cur[kFeedback] + v);
-                    const F4 t = SvfSimd::fastTanhNet(F4(2.0f) * F4::load(front.feedbackOut + v));
-                    (F4(0.707f) * g6 * t).store(feedback + v);
-                }
+                // Four lanes to a register, or eight in one AVX register.
+                if (wide)
+                    networkFeedbackAvx2(front.cur[kFeedback], front.feedbackOut, feedback);
+                else
+                    for (int v = 0; v < count; v += 4)
+                    {
+                        using SvfSimd::F4;
+                        const F4 g6 = F4::load(front.cur[kFeedback] + v);
+                        const F4 t = SvfSimd::fastTanhNet(F4(2.0f) * F4::load(front.feedbackOut + v));
+                        (F4(0.707f) * g6 * t).store(feedback + v);
+                    }
             }
             else
                 for (int v = 0; v < count; ++v)
@@ -1113,29 +1122,36 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                 feedbackClips.step();
                 feedbackClips.outputs(0, clippedFeedback, count);
             }
-            for (int b = 0; b < S; b += 4)
+            if (wide && count == L)
+                networkInputsAvx2(mix, clippedFeedback, inGain, front.tapMixFeedback, front.tapMix,
+                                  reinterpret_cast<const float*>(highPass), out[0].v, end[0].v, middle[0].v);
+            else
             {
-                // newtonInput of four voices: the taps, and the input from the mix and the
-                // clipped feedback.
-                const __m128 m = _mm_load_ps(mix + b);
-                const __m128 sum = _mm_add_ps(m, _mm_load_ps(clippedFeedback + b));
-                _mm_store_ps(front.tapMixFeedback + b, m);
-                _mm_store_ps(front.tapMix + b, sum);
-                const __m128 x = _mm_mul_ps(sum, _mm_load_ps(inGain + b));
-                // Their sectionInputs: lane l's input is x for the first section and the
-                // previous output of section l - 1 for the others; high-pass sections take it
-                // at the middle node, low-pass ones at both ends.
-                const auto inputs = [&](int v, __m128 xv)
+                for (int b = 0; b < S; b += 4)
                 {
-                    const __m128 previous = _mm_load_ps(out[v].v);
-                    const __m128 in = _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(previous), 4)), xv);
-                    _mm_store_ps(end[v].v, _mm_andnot_ps(highPass[v], in));
-                    _mm_store_ps(middle[v].v, _mm_and_ps(highPass[v], in));
-                };
-                inputs(b, x);
-                if (b + 1 < count) inputs(b + 1, _mm_shuffle_ps(x, x, _MM_SHUFFLE(1, 1, 1, 1)));
-                if (b + 2 < count) inputs(b + 2, _mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 2, 2, 2)));
-                if (b + 3 < count) inputs(b + 3, _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 3, 3, 3)));
+                    // newtonInput of four voices: the taps, and the input from the mix and the
+                    // clipped feedback.
+                    const __m128 m = _mm_load_ps(mix + b);
+                    const __m128 sum = _mm_add_ps(m, _mm_load_ps(clippedFeedback + b));
+                    _mm_store_ps(front.tapMixFeedback + b, m);
+                    _mm_store_ps(front.tapMix + b, sum);
+                    const __m128 x = _mm_mul_ps(sum, _mm_load_ps(inGain + b));
+                    // Their sectionInputs: lane l's input is x for the first section and the
+                    // previous output of section l - 1 for the others; high-pass sections take it
+                    // at the middle node, low-pass ones at both ends.
+                    const auto inputs = [&](int v, __m128 xv)
+                    {
+                        const __m128 previous = _mm_load_ps(out[v].v);
+                        const __m128 in =
+                            _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(previous), 4)), xv);
+                        _mm_store_ps(end[v].v, _mm_andnot_ps(highPass[v], in));
+                        _mm_store_ps(middle[v].v, _mm_and_ps(highPass[v], in));
+                    };
+                    inputs(b, x);
+                    if (b + 1 < count) inputs(b + 1, _mm_shuffle_ps(x, x, _MM_SHUFFLE(1, 1, 1, 1)));
+                    if (b + 2 < count) inputs(b + 2, _mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 2, 2, 2)));
+                    if (b + 3 < count) inputs(b + 3, _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 3, 3, 3)));
+                }
             }
             for (int k = 0; k < numSolves; ++k)
             {
