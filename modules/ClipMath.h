@@ -190,6 +190,10 @@ inline bool allLanes(bool m)
 {
     return m;
 }
+inline int laneBits(bool m)
+{
+    return m;
+}
 
 // x = 2^k (1 + f) with 1 + f in [sqrt(2)/2, sqrt(2)); `nearEdge` marks mantissas whose f is
 // best taken through f^2/2 (the reduction's upper end). x must be a positive normal number.
@@ -364,26 +368,41 @@ struct History
     V x1, x2, P, D;
 };
 
+// Whether any lane of x takes a midpoint formula in antialiasedStepFrom: both tests, and one
+// branch for them (most steps take neither).
+template <class V>
+bool anyMidpoint(const History<V>& h, V x, double kMinStep)
+{
+    return (laneBits(less(abs(x - h.x1), V(kMinStep))) | laneBits(less(abs(x - h.x2), V(kMinStep)))) != 0;
+}
+
 // ADAA2::step over the curve's own functions on V: the second divided difference of F2 over
 // the last three inputs, with the midpoint formulas where two inputs lie closer than kMinStep.
 // g is F2 of x.
 template <class V>
 V antialiasedStepFrom(History<V>& h, V x, V g, V c, double kMinStep)
 {
-    const auto close1 = less(abs(x - h.x1), V(kMinStep));
     V dn = (g - h.P) / (x - h.x1);
-    // Lanes that do not take a midpoint formula ask for it at 0, on the linear path, so the
-    // bent one is computed only where a lane needs it.
-    if (anyLane(close1))
-        dn = select(close1, firstAntiderivative(select(close1, (h.x1 + x) * constant<V>(K::half), V(0.0)), c), dn);
-    h.P = g;
-    const auto close2 = less(abs(x - h.x2), V(kMinStep));
-    V y = constant<V>(K::two) / (x - h.x2) * (dn - h.D);
-    if (anyLane(close2))
+    V y;
+    if (!anyMidpoint(h, x, kMinStep))
+        y = constant<V>(K::two) / (x - h.x2) * (dn - h.D);
+    else
     {
-        const V m = (h.x2 + x) * constant<V>(K::half);
-        y = select(close2, curve(select(close2, (m + x) * constant<V>(K::half), V(0.0)), c), y);
+        // Lanes that do not take a midpoint formula ask for it at 0, on the linear path, so the
+        // bent one is computed only where a lane needs it.
+        const auto close1 = less(abs(x - h.x1), V(kMinStep));
+        if (anyLane(close1))
+            dn = select(close1, firstAntiderivative(select(close1, (h.x1 + x) * constant<V>(K::half), V(0.0)), c),
+                        dn);
+        const auto close2 = less(abs(x - h.x2), V(kMinStep));
+        y = constant<V>(K::two) / (x - h.x2) * (dn - h.D);
+        if (anyLane(close2))
+        {
+            const V m = (h.x2 + x) * constant<V>(K::half);
+            y = select(close2, curve(select(close2, (m + x) * constant<V>(K::half), V(0.0)), c), y);
+        }
     }
+    h.P = g;
     h.x2 = h.x1;
     h.x1 = x;
     h.D = dn;
@@ -495,11 +514,13 @@ void stepLanesAhead(LaneArrays& a, const double* x, double* y, int samples, int 
     constexpr int W = V::kLanes;
     constexpr int kMost = kMaxAhead * S;
     alignas(32) double g[kMost];
-    // Where each bending lane sits (sample j, lane l at j S + l), and each register with a
-    // bending lane, without a branch per lane: a lane is bending about one time in five.
-    int from[kMost], bending[kMost / W];
+    // Where each bending lane sits (sample j, lane l at j S + l), without a branch per lane: a
+    // lane is bending about one time in five. A register bending in every lane gains nothing
+    // from packing: it takes the branch in place, as stepLanes does, and is listed apart.
+    int from[kMost], whole[kMost / W];
     // For each set of bending lanes of a register: the lanes in order, and how many.
     static_assert(W <= 4);
+    constexpr int kAll = (1 << W) - 1;
     // Static: as a plain constant it was built on the stack at every call.
     static constexpr struct Packing
     {
@@ -507,19 +528,24 @@ void stepLanesAhead(LaneArrays& a, const double* x, double* y, int samples, int 
         int count[1 << W] = {};
         constexpr Packing()
         {
-            for (int m = 0; m < 1 << W; ++m)
+            for (int m = 0; m < kAll; ++m) // kAll packs nothing
                 for (int q = 0; q < W; ++q)
                     if (m & (1 << q)) lane[m][count[m]++] = q;
         }
     } kPacking;
     // The lanes whose threshold is not lane 0's (bit q of register r for lane r W + q): while
-    // none of them bends, the bending lanes share one set of threshold terms (the clippers of
-    // a group mostly take the same threshold), and only their inputs are packed.
+    // none of them is packed, the packed lanes share one set of threshold terms (the clippers
+    // of a group mostly take the same threshold), and only their inputs are packed.
     int odd[S / W] = {};
     const auto firstThreshold = std::bit_cast<std::uint64_t>(a.c[0]);
+    int anyOdd = 0;
     for (int l = 1; l < count; ++l)
-        odd[l / W] |= (std::bit_cast<std::uint64_t>(a.c[l]) != firstThreshold) << (l % W);
-    int n = 0, registers = 0, oddBending = 0;
+    {
+        const int differs = std::bit_cast<std::uint64_t>(a.c[l]) != firstThreshold;
+        odd[l / W] |= differs << (l % W);
+        anyOdd |= differs;
+    }
+    int n = 0, wholes = 0, oddBending = 0;
     for (int j = 0; j < samples; ++j)
         for (int i = 0; i < count; i += W)
         {
@@ -527,30 +553,25 @@ void stepLanesAhead(LaneArrays& a, const double* x, double* y, int samples, int 
             const V xs = V::load(x + at);
             (xs * xs * xs / constant<V>(K::six)).store(g + at);
             // NaN bends too, as in the register test.
-            const int bends = ~laneBits(lessEqual(abs(xs), V::load(a.c + i))) & ((1 << W) - 1);
+            const int bends = ~laneBits(lessEqual(abs(xs), V::load(a.c + i))) & kAll;
             for (int q = 0; q < W; ++q)
                 from[n + q] = at + kPacking.lane[bends][q];
             n += kPacking.count[bends];
-            bending[registers] = at;
-            registers += bends != 0;
-            oddBending |= bends & odd[i / W];
+            whole[wholes] = at;
+            wholes += bends == kAll;
+            if (anyOdd) oddBending |= bends & odd[i / W] & -(bends != kAll);
         }
-    // Where most lanes of the bending registers bend, packing them saves too little to pay
-    // for moving them: those registers take the branch in place, as stepLanes does.
-    if (n * (20 + W) >= 20 * W * registers)
+    for (int r = 0; r < wholes; ++r)
     {
-        for (int r = 0; r < registers; ++r)
-        {
-            const int at = bending[r], i = at % S;
-            const V xs = V::load(x + at), c = V::load(a.c + i);
-            const V u = abs(xs);
-            const V d = u - c;
-            const ThresholdTerms<V> t{c, V::load(a.slope + i), V::load(a.cube + i), V::load(a.offset + i)};
-            const V body = bentSecondAntiderivative(u, d, logOfAtLeastThree(d * d + constant<V>(K::three)),
-                                                    atanOf(d / constant<V>(K::sqrt3)), t);
-            select(lessEqual(u, c), V::load(g + at), signOf(xs) * body).store(g + at);
-        }
-        n = 0;
+        // Every lane bends, so every lane takes the bent branch.
+        const int at = whole[r], i = at % S;
+        const V xs = V::load(x + at), c = V::load(a.c + i);
+        const V u = abs(xs);
+        const V d = u - c;
+        const ThresholdTerms<V> t{c, V::load(a.slope + i), V::load(a.cube + i), V::load(a.offset + i)};
+        const V body = bentSecondAntiderivative(u, d, logOfAtLeastThree(d * d + constant<V>(K::three)),
+                                                atanOf(d / constant<V>(K::sqrt3)), t);
+        (signOf(xs) * body).store(g + at);
     }
     // Their inputs and threshold terms side by side; the last register's spare lanes take zero
     // input (and zero threshold, or the shared one), and what they give is dropped.
@@ -605,8 +626,9 @@ void stepLanesAhead(LaneArrays& a, const double* x, double* y, int samples, int 
         {
             const int at = j * S + i;
             const V xs = V::load(x + at);
-            // The silent register's shortcut of stepLanes.
-            if (canRest && allZeros(xs, h.x1, h.x2))
+            // The silent register's shortcut of stepLanes. Its input and last two inputs, all
+            // zero, pass both midpoint tests in every lane: it is looked for only where they pass.
+            if (anyMidpoint(h, xs, minStep) && canRest && allZeros(xs, h.x1, h.x2))
             {
                 andBits(h.x2, xs).store(y + at);
                 h.P = xs;
