@@ -337,7 +337,8 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
         if (dw == 0.0f)
         {
             // A weight at rest (see white below): its product with the scale is the same
-            // for every sample.
+            // for every sample, so the recursion only records its values (in `pairs`, free
+            // until the rate conversion) and one pass adds their products afterwards.
             w += dw;
             const float scaled = 0.125f * w;
             std::uint32_t counter = g.counter;
@@ -345,15 +346,17 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
             if ((counter & 1u) == 0)
             {
                 // Two samples a step from an even count: the ruler gives the first of them
-                // row 2 (and the second a higher row), so row 2 stays in a register.
+                // row 2 (and the second a higher row), so row 2 stays in a register. From a
+                // count that four divides, four samples a step take rows 2, 3, 2 and one
+                // above 3, so row 3 stays in a register too.
                 float row2 = g.rows[2];
-                for (; i + 2 <= H; i += 2)
+                const auto twoSamples = [&]
                 {
                     const float x0 = white[i];
                     P = P - Q + x0;
                     P = P - row2;
                     row2 = x0;
-                    accumulator[i] += scaled * P;
+                    pairs[i] = P;
                     P = 0.99f * P;
                     const float x1 = white[i + 1];
                     P = P - x0 + x1;
@@ -361,10 +364,45 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
                     counter += 2u;
                     P = P - g.rows[r];
                     g.rows[r] = x1;
-                    accumulator[i + 1] += scaled * P;
+                    pairs[i + 1] = P;
                     P = 0.99f * P;
                     Q = x1;
+                    i += 2;
+                };
+                if ((counter & 2u) != 0 && i + 2 <= H) twoSamples();
+                float row3 = g.rows[3];
+                for (; i + 4 <= H; i += 4)
+                {
+                    const float x0 = white[i];
+                    P = P - Q + x0;
+                    P = P - row2;
+                    pairs[i] = P;
+                    P = 0.99f * P;
+                    const float x1 = white[i + 1];
+                    P = P - x0 + x1;
+                    P = P - row3;
+                    row3 = x1;
+                    pairs[i + 1] = P;
+                    P = 0.99f * P;
+                    const float x2 = white[i + 2];
+                    P = P - x1 + x2;
+                    P = P - x0;
+                    row2 = x2;
+                    pairs[i + 2] = P;
+                    P = 0.99f * P;
+                    const float x3 = white[i + 3];
+                    P = P - x2 + x3;
+                    const std::uint8_t r = g.ruler[(counter + 3u) & 255u];
+                    counter += 4u;
+                    P = P - g.rows[r];
+                    g.rows[r] = x3;
+                    pairs[i + 3] = P;
+                    P = 0.99f * P;
+                    Q = x3;
                 }
+                g.rows[3] = row3;
+                while (i + 2 <= H)
+                    twoSamples();
                 g.rows[2] = row2;
             }
             for (; i < H; ++i)
@@ -375,11 +413,13 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
                 ++counter;
                 P = P - g.rows[r];
                 g.rows[r] = x;
-                accumulator[i] += scaled * P;
+                pairs[i] = P;
                 P = 0.99f * P;
                 Q = x;
             }
             g.counter = counter;
+            for (i = 0; i < H; ++i)
+                accumulator[i] += scaled * pairs[i];
         }
         else
             for (std::int32_t i = 0; i < H; ++i)

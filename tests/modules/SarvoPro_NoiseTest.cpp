@@ -372,3 +372,33 @@ TEST(SarvoPro_Noise, ConnectingWritesDefaultZonesAndBuildsVoices)
     EXPECT_EQ(module->getGateSource(), -1); // no module of this lone tree offers "Gate"
     module.reset();                         // voices are destroyed while their memory lives
 }
+
+TEST(SarvoPro_Noise, PinkAtRestGivesTheSameSamplesInCallsOfAnyLength)
+{
+    // Pink's rows are picked by a running count, and a weight at rest steps through it two
+    // or four samples at a time from suitable counts (one by one otherwise): renders of
+    // any lengths, starting the steps at every count, must give the samples of one long
+    // render from the same stream.
+    const std::int32_t pieces[] = {1, 2, 6, 1, 3, 9, 4, 11, 2, 2, 5, 64, 7, 13, 3, 1, 17, 8, 90};
+    std::int32_t total = 0;
+    for (const std::int32_t n : pieces)
+        total += n;
+    const auto run = [](bool split, std::int32_t length, const std::int32_t* lengths, std::size_t count)
+    {
+        NoiseRig rig(3.0f);
+        SarvoPro_Noise_Voice::whiteState().store(4242u);
+        rig.render(64); // the first slice sets the weights at their targets
+        std::vector<float> out(static_cast<std::size_t>(length), 0.0f);
+        if (!split)
+            rig.voice->render(length, out.data());
+        else
+            for (std::size_t k = 0, at = 0; k < count; at += static_cast<std::size_t>(lengths[k]), ++k)
+                rig.voice->render(lengths[k], out.data() + at);
+        return out;
+    };
+    const std::vector<float> whole = run(false, total, pieces, std::size(pieces));
+    const std::vector<float> split = run(true, total, pieces, std::size(pieces));
+    for (std::int32_t i = 0; i < total; ++i)
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(split[i]), std::bit_cast<std::uint32_t>(whole[i])) << "sample " << i;
+    EXPECT_GT(rms(whole, 0), 0.01);
+}
