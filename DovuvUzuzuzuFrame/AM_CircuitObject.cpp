@@ -696,7 +696,7 @@ void AM_CircuitObject::fileTiming(AM_AudioObject* m, std::int64_t elapsed, std::
     }
 }
 
-void AM_CircuitObject::collectModSources(AM_AudioObject* m, std::int32_t sliceStart, std::int32_t sliceLength,
+void AM_CircuitObject::publishModSources(AM_AudioObject* m, std::int32_t sliceStart, std::int32_t sliceLength,
                                          AM_ProcessRecord* record)
 {
     if (!record || !record->modSourceBuffer || !record->modSourceValues) return;

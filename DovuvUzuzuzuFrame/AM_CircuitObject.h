@@ -172,8 +172,16 @@ public:
     // so a call that rendered several voices at once counts each sub-block's share.
     static void fileTiming(AM_AudioObject* module, std::int64_t elapsed, std::int32_t subBlocks,
                            std::int32_t spread, AM_ProcessRecord* record);
-    // Publishes the last value of each of the module's source sections.
+    // Publishes the last value of each of the module's source sections. Most modules have
+    // none and publish nothing: they are told apart here, without a call.
     static void collectModSources(AM_AudioObject* module, std::int32_t sliceStart, std::int32_t sliceLength,
+                                  AM_ProcessRecord* record)
+    {
+        if (module->numModSources > 0 || (module->getFlags() & kAM_NoModSourceCopy) != 0)
+            publishModSources(module, sliceStart, sliceLength, record);
+    }
+    // collectModSources' work for a module with sources or one that copies them all.
+    static void publishModSources(AM_AudioObject* module, std::int32_t sliceStart, std::int32_t sliceLength,
                                   AM_ProcessRecord* record);
     // The circuit's parameter routes for the slice: on before its modules, off after.
     static void applyRoutes(std::int32_t circuitIndex, std::int32_t sliceStart, std::int32_t sliceLength,

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "AM_CircuitTestRig.h"
 #include "AM_FrameLogCapture.h"
@@ -354,6 +356,51 @@ TEST(AM_CircuitObject, SourcesArePublishedAndAMismatchCountsAsZero)
     engine.run(circuit);
     EXPECT_FLOAT_EQ(engine.current[2], 0.0f);
     EXPECT_EQ(log.count("ALERT! ModSource value <-> buffer section mismatch SRC: Source 2"), 1);
+}
+
+// Which current values a module's run publishes: its own sources' last values, every source's
+// where it copies them all (even with none of its own), none where it has neither.
+TEST(AM_CircuitObject, ARunPublishesItsOwnSourcesOrAllOfThem)
+{
+    struct Case
+    {
+        std::int32_t sources;
+        bool copyAll;
+        std::vector<std::int32_t> published;
+    };
+    const Case cases[] = {{0, false, {}},
+                          {1, false, {3}},
+                          {2, false, {3, 4}},
+                          {0, true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+                          {1, true, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.sources << " sources, copy all " << c.copyAll);
+        AM_CircuitTestEngine engine;
+        engine.record.modSourceCount = AM_CircuitTestEngine::kSourceValues;
+        AM_CircuitObject circuit(&engine, "sub: Sub", 2, 0);
+        auto* module = new AM_GainTestModule(&engine, "SRC: Source");
+        module->numModSources = c.sources;
+        module->firstModSource = 3;
+        if (c.copyAll) module->addFlags(kAM_NoModSourceCopy);
+        circuit.add(module);
+        engine.layout(circuit);
+        module->sourceValue = 0.5f;
+        for (std::int32_t s = 0; s < AM_CircuitTestEngine::kSourceValues; ++s)
+        {
+            for (std::int32_t t = 0; t < 16; ++t)
+                engine.sections[static_cast<std::size_t>(16 * s + t)] = 10.0f + static_cast<float>(s);
+            engine.current[static_cast<std::size_t>(s)] = -1.0f;
+        }
+        engine.run(circuit);
+        for (std::int32_t s = 0; s < AM_CircuitTestEngine::kSourceValues; ++s)
+        {
+            const bool published = std::find(c.published.begin(), c.published.end(), s) != c.published.end();
+            const bool own = s >= 3 && s < 3 + c.sources;
+            const float expected = !published ? -1.0f : own ? 0.5f : 10.0f + static_cast<float>(s);
+            EXPECT_EQ(engine.current[static_cast<std::size_t>(s)], expected) << "source " << s;
+        }
+    }
 }
 
 TEST(AM_CircuitObject, TimedLoadsArePublishedAfterTwoSecondsOfSubBlocks)
