@@ -659,6 +659,14 @@ inline void storeDownLanes(Run* runs, int first, int count, int at, __m128 resul
     const __m128 lo = _mm_unpacklo_ps(result, _mm_setzero_ps());
     const __m128 hi = _mm_unpackhi_ps(result, _mm_setzero_ps());
     _mm_storel_pi(reinterpret_cast<__m64*>(runs[first].down + at), lo);
+    if (first + 4 <= count)
+    {
+        // Four voices, the common case, without a test per voice.
+        _mm_storeh_pi(reinterpret_cast<__m64*>(runs[first + 1].down + at), lo);
+        _mm_storel_pi(reinterpret_cast<__m64*>(runs[first + 2].down + at), hi);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(runs[first + 3].down + at), hi);
+        return;
+    }
     if (first + 1 < count) _mm_storeh_pi(reinterpret_cast<__m64*>(runs[first + 1].down + at), lo);
     if (first + 2 < count) _mm_storel_pi(reinterpret_cast<__m64*>(runs[first + 2].down + at), hi);
     if (first + 3 < count) _mm_storeh_pi(reinterpret_cast<__m64*>(runs[first + 3].down + at), hi);
@@ -1519,7 +1527,8 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
             clips.outputs(0, clippedFeedback, lanes);
             clips.outputs(mixLanes, clippedMix, lanes);
         }
-        for (int b = 0; b < cores * W; b += W)
+        const int width = cores * W;
+        for (int b = 0; b < width; b += W)
         {
             // stateVariableInput of each lane: the clipped mix and feedback, and the taps.
             const F4 m = F4::load(mixed + b);
