@@ -657,20 +657,34 @@ void AM_CircuitObject::processCircuit(std::int32_t* sliceStart, std::int32_t* sl
     undoRoutes(b->circuitIndex, record);
 }
 
+namespace
+{
+// The kernel `kernel` of the entry, timed, with its time filed into the module's load figures.
+[[gnu::noinline]] void runTimedKernel(AM_ProcessKernel kernel, std::int32_t* sliceStart, std::int32_t* sliceLength,
+                                      CircuitModule* entry, AM_ProcessRecord* record)
+{
+    const std::int64_t before = AM_StopWatch::now();
+    kernel(sliceStart, sliceLength, entry, record);
+    AM_CircuitObject::fileTiming(entry->module, AM_StopWatch::now() - before, *sliceLength, *sliceLength, record);
+}
+
+// runKernel's work, written out where a module runs: the timing is the rare case.
+[[gnu::always_inline]] inline void callKernel(std::int32_t* sliceStart, std::int32_t* sliceLength,
+                                              CircuitModule* entry, AM_ProcessRecord* record)
+{
+    const AM_ProcessKernel kernel = AM_SharedCell::load(entry->kernel);
+    if (!kernel) return;
+    if (!entry->module->timingEnabled || !record)
+        kernel(sliceStart, sliceLength, entry, record);
+    else
+        runTimedKernel(kernel, sliceStart, sliceLength, entry, record);
+}
+} // namespace
+
 void AM_CircuitObject::runKernel(std::int32_t* sliceStart, std::int32_t* sliceLength, CircuitModule* entry,
                                  AM_ProcessRecord* record)
 {
-    AM_AudioObject* m = entry->module;
-    const AM_ProcessKernel kernel = AM_SharedCell::load(entry->kernel);
-    if (!kernel) return;
-    if (!m->timingEnabled || !record)
-    {
-        kernel(sliceStart, sliceLength, entry, record);
-        return;
-    }
-    const std::int64_t before = AM_StopWatch::now();
-    kernel(sliceStart, sliceLength, entry, record);
-    fileTiming(m, AM_StopWatch::now() - before, *sliceLength, *sliceLength, record);
+    callKernel(sliceStart, sliceLength, entry, record);
 }
 
 void AM_CircuitObject::fileTiming(AM_AudioObject* m, std::int64_t elapsed, std::int32_t subBlocks,
@@ -763,7 +777,7 @@ void AM_CircuitObject::runModule(AM_CircuitObject* circuit, std::int32_t* sliceS
     if (entry->fading)
         circuit->runCrossfade(sliceStart, sliceLength, entry, record);
     else if ((entry->flags & kEntryActive) != 0)
-        runKernel(sliceStart, sliceLength, entry, record);
+        callKernel(sliceStart, sliceLength, entry, record);
 
     collectModSources(m, *sliceStart, *sliceLength, record);
 
