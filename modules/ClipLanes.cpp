@@ -191,12 +191,17 @@ void ClipLanes::stepAhead(const float* in, float* out, int stride, int samples)
     if (samples <= 0) return;
     constexpr int S = kMaxLanes;
     const bool wide = SvfCore::avx2InUse();
+    // A full group of eight, the common case, in straight lines: the same float products and
+    // conversions as the plain float and double, eight lanes to a register on AVX.
+    const bool eight = count == 8;
+    if (eight && wide)
+    {
+        clipAheadEightAvx2(a, in, out, stride, samples, up, down);
+        return;
+    }
     const int width = wide ? 4 : 2;
     const int padded = (count + width - 1) & -width;
     alignas(32) double x[kMaxAhead * S], y[kMaxAhead * S];
-    // A full group of eight, the common case, four lanes to a register in straight lines: the
-    // same float products and conversions as the plain float and double.
-    const bool eight = count == 8;
     if (eight)
     {
         const __m128 up0 = _mm_loadu_ps(up), up1 = _mm_loadu_ps(up + 4);

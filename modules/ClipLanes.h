@@ -116,3 +116,7 @@ void clipMapSse2(int which, const double* x, double* y, int count);
 void clipAheadSse2(ClipMath::LaneArrays& a, const double* x, double* y, int samples, int count);
 void clipAheadAvx2(ClipMath::LaneArrays& a, const double* x, double* y, int samples, int count);
 void clipMapAvx2(int which, const double* x, double* y, int count);
+// ClipLanes::stepAhead of a full group of eight lanes on AVX registers, float inputs and outputs
+// included (up and down are the lanes' factors).
+void clipAheadEightAvx2(ClipMath::LaneArrays& a, const float* in, float* out, int stride, int samples,
+                        const float* up, const float* down);

@@ -195,6 +195,18 @@ inline int laneBits(bool m)
     return m;
 }
 
+// a where m holds, +0 elsewhere: select(m, a, 0), which for a register is the AND of its mask
+// (compilers turn the select into that AND only after testing each mask lane's sign again).
+inline double keepWhere(bool m, double a)
+{
+    return m ? a : 0.0;
+}
+template <class V>
+V keepWhere(V m, V a)
+{
+    return andBits(m, a);
+}
+
 // x = 2^k (1 + f) with 1 + f in [sqrt(2)/2, sqrt(2)); `nearEdge` marks mantissas whose f is
 // best taken through f^2/2 (the reduction's upper end). x must be a positive normal number.
 template <class V, class M>
@@ -272,8 +284,8 @@ V atanOf(V x)
     // p and q, K::kP and K::kQ, as constants p0..p4 and q0..q4.
     const auto large = greater(x, constant<V>(K::tan3PiOver8));
     const auto middle = greater(x, constant<V>(K::point66));
-    const V base = select(large, constant<V>(K::halfPi), select(middle, constant<V>(K::quarterPi), V(0.0)));
-    const V low = select(large, constant<V>(K::halfPiLow), select(middle, constant<V>(K::quarterPiLow), V(0.0)));
+    const V base = select(large, constant<V>(K::halfPi), keepWhere(middle, constant<V>(K::quarterPi)));
+    const V low = select(large, constant<V>(K::halfPiLow), keepWhere(middle, constant<V>(K::quarterPiLow)));
     // One division serves both reductions: -1/x above tan(3 pi/8), (x - 1)/(x + 1) below.
     const V reduced =
         select(large, constant<V>(K::minusOne), x - constant<V>(K::one)) / select(large, x, x + constant<V>(K::one));
@@ -291,7 +303,7 @@ V atanOf(V x)
 template <class V>
 V signOf(V x)
 {
-    return select(greater(x, V(0.0)), constant<V>(K::one), select(less(x, V(0.0)), constant<V>(K::minusOne), V(0.0)));
+    return select(greater(x, V(0.0)), constant<V>(K::one), keepWhere(less(x, V(0.0)), constant<V>(K::minusOne)));
 }
 
 // The curve: linear up to the threshold c, then bending smoothly towards a slope of 1/9.

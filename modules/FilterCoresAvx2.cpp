@@ -363,6 +363,29 @@ void clipMapAvx2(int which, const double* x, double* y, int count)
     ClipMath::mapLanes<D4>(which, x, y, count);
 }
 
+// A full group of eight: setInput's float products and conversions, eight lanes to a register,
+// then stepLanesAhead and output's conversions and products, as ClipLanes::stepAhead does them.
+[[gnu::flatten]] void clipAheadEightAvx2(ClipMath::LaneArrays& a, const float* in, float* out, int stride,
+                                         int samples, const float* up, const float* down)
+{
+    constexpr int S = ClipMath::LaneArrays::kMaxLanes;
+    alignas(32) double x[ClipMath::kMaxAhead * S], y[ClipMath::kMaxAhead * S];
+    const __m256 scaleUp = _mm256_loadu_ps(up), scaleDown = _mm256_loadu_ps(down);
+    for (int j = 0; j < samples; ++j)
+    {
+        const __m256 v = _mm256_mul_ps(_mm256_loadu_ps(in + j * stride), scaleUp);
+        _mm256_store_pd(x + j * S, _mm256_cvtps_pd(_mm256_castps256_ps128(v)));
+        _mm256_store_pd(x + j * S + 4, _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)));
+    }
+    ClipMath::stepLanesAhead<D4>(a, x, y, samples, 8, ADAA2::kMinStep);
+    for (int j = 0; j < samples; ++j)
+    {
+        const __m128 low = _mm256_cvtpd_ps(_mm256_load_pd(y + j * S));
+        const __m128 high = _mm256_cvtpd_ps(_mm256_load_pd(y + j * S + 4));
+        _mm256_storeu_ps(out + j * stride, _mm256_mul_ps(_mm256_set_m128(high, low), scaleDown));
+    }
+}
+
 std::uint32_t stepFilterFrontAvx2(FilterFrontLanes& a, int at)
 {
     return stepFilterFront<F8>(a, 0, at);
@@ -567,6 +590,20 @@ void clipAheadAvx2(ClipMath::LaneArrays& a, const double* x, double* y, int samp
 void clipMapAvx2(int which, const double* x, double* y, int count)
 {
     clipMapSse2(which, x, y, count);
+}
+
+void clipAheadEightAvx2(ClipMath::LaneArrays& a, const float* in, float* out, int stride, int samples,
+                        const float* up, const float* down)
+{
+    constexpr int S = ClipMath::LaneArrays::kMaxLanes;
+    alignas(32) double x[ClipMath::kMaxAhead * S], y[ClipMath::kMaxAhead * S];
+    for (int j = 0; j < samples; ++j)
+        for (int l = 0; l < 8; ++l)
+            x[j * S + l] = static_cast<double>(in[j * stride + l] * up[l]);
+    clipAheadSse2(a, x, y, samples, 8);
+    for (int j = 0; j < samples; ++j)
+        for (int l = 0; l < 8; ++l)
+            out[j * stride + l] = static_cast<float>(y[j * S + l]) * down[l];
 }
 
 std::uint32_t stepFilterFrontAvx2(FilterFrontLanes& a, int at)
