@@ -761,12 +761,38 @@ void SarvoPro_OscBlep::skipRowFrom(const float* frequencies, int count, const Wr
                 incs[j] = (f < limit ? f : limit) * dir;
             }
             // The increments of a run share the direction's sign, so the sums move one way:
-            // four of them lie in [0, 1) when the first and the last do, and the four steps
-            // then answer the sums themselves. Four that wrap take the steps one by one.
+            // eight or four of them lie in [0, 1) when the first and the last do, and the
+            // steps then answer the sums themselves. Four that wrap take the steps one by one.
             auto walk = [&](auto&& wrapping)
             {
                 for (j = 0; j < m;)
                 {
+                    if (j + 16 <= m)
+                    {
+                        const float* const e = incs + j;
+                        float c = ph + e[0];
+                        const float first = c;
+                        for (int t = 1; t < 16; ++t)
+                            c += e[t];
+                        if (first >= 0.0f && first < 1.0f && c >= 0.0f && c < 1.0f)
+                        {
+                            ph = c;
+                            j += 16;
+                            continue;
+                        }
+                    }
+                    if (j + 8 <= m)
+                    {
+                        const float* const e = incs + j;
+                        const float c0 = ph + e[0], c1 = c0 + e[1], c2 = c1 + e[2], c3 = c2 + e[3],
+                                    c4 = c3 + e[4], c5 = c4 + e[5], c6 = c5 + e[6], c7 = c6 + e[7];
+                        if (c0 >= 0.0f && c0 < 1.0f && c7 >= 0.0f && c7 < 1.0f)
+                        {
+                            ph = c7;
+                            j += 8;
+                            continue;
+                        }
+                    }
                     if (j + 4 <= m)
                     {
                         const float c0 = ph + incs[j], c1 = c0 + incs[j + 1], c2 = c1 + incs[j + 2],
