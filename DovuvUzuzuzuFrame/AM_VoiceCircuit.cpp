@@ -36,6 +36,17 @@ inline void copyTicks(float* dst, const float* src, std::int32_t ticks)
     else
         std::memcpy(dst, src, sizeof(float) * static_cast<std::size_t>(ticks));
 }
+
+// A voice's row ticks set to one value, the whole slice again in one fixed-size run.
+inline void fillTicks(float* dst, float value, std::int32_t ticks)
+{
+    if (ticks == AM_VoiceCircuitCore::kTicksPerSlice)
+        for (std::int32_t t = 0; t < AM_VoiceCircuitCore::kTicksPerSlice; ++t)
+            dst[t] = value;
+    else
+        for (std::int32_t t = 0; t < ticks; ++t)
+            dst[t] = value;
+}
 } // namespace
 
 AM_VoiceCircuit::AM_VoiceCircuit(AM_IAudioObjectEngine* owner, std::int32_t channels, std::int32_t base)
@@ -530,10 +541,9 @@ AM_VoiceCircuit::ModulesRun AM_VoiceCircuit::startVoiceModules(voiceData& v, std
                 active = (inUse[0] >> (buffer - 1)) & 1u;
             else if (buffer >= 24 && buffer <= 46)
                 active = (inUse[1] >> (buffer - 24)) & 1u;
-            if (active)
-                for (std::int32_t t = firstTick; t <= lastTick; ++t)
-                    rows[16 * buffer + t] = v.modValues[buffer];
-            if (current) current[buffer] = v.modValues[buffer];
+            const float value = v.modValues[buffer];
+            if (active) fillTicks(rows + 16 * buffer + firstTick, value, ticks);
+            if (current) current[buffer] = value;
         }
     }
 

@@ -66,6 +66,9 @@ public:
             *static_cast<std::uint8_t*>(e->state) = 1;
         else if (self->recording)
             self->runs.push_back({e->voice, e->state, *start, *length});
+        if (self->watchRows)
+            self->rowsSeen.emplace_back(r->modSourceBuffer + 16 * self->firstWatchedRow,
+                                        r->modSourceBuffer + 16 * (self->firstWatchedRow + 3));
         const float gate = r->modSourceBuffer[16 * self->gateBuffer + 4 * (*start + *length) - 1];
         if (gate == 0.0f) e->flags |= AM_VoiceCircuit::kEndedFlag;
     }
@@ -74,6 +77,10 @@ public:
     std::vector<std::int32_t> groups;
     std::int32_t restored = 0;
     std::int32_t gateBuffer = 1;
+    // Watching: each kernel call keeps the three rows from firstWatchedRow as it found them.
+    bool watchRows = false;
+    std::int32_t firstWatchedRow = 10;
+    std::vector<std::vector<float>> rowsSeen;
     bool recording = true;
     bool grouping = false;
 };
@@ -151,6 +158,45 @@ public:
     ProbeModule* probe;
     CircuitModule entry{};
 };
+
+// The modules' sources in use start each voice's run from that voice's own last values, over
+// the ticks of the slice (a whole one, or one begun at a later sub-block); the ticks before it
+// and the rows of sources not in use are left as they are.
+TEST(AM_VoiceCircuit, SourcesInUseStartFromTheVoicesOwnValues)
+{
+    CircuitRig rig;
+    rig.circuit->parameters().modWheelBuffer = 0; // buffers 9 to 12 hold only module sources
+    rig.engine.inUse[0] = (1u << (10 - 1)) | (1u << (12 - 1));
+    rig.event(AMET_Note, 0, 60.0f, 100.0f);
+    rig.event(AMET_Note, 0, 64.0f, 100.0f);
+    rig.slice(); // the voices start (and clear their values)
+    const float own[2][3] = {{0.75f, 0.3f, -0.5f}, {-0.25f, 0.6f, 2.0f}};
+    for (const std::int32_t first : {0, 1})
+    {
+        for (std::int32_t v = 0; v < 2; ++v)
+            for (std::int32_t k = 0; k < 3; ++k)
+                rig.circuit->voice(v).modValues[10 + k] = own[v][k];
+        std::fill(rig.rows.begin() + 16 * 10, rig.rows.begin() + 16 * 13, 9.0f);
+        rig.probe->rowsSeen.clear();
+        rig.probe->watchRows = true;
+        std::int32_t start = first, length = 4 - first;
+        rig.entry.kernel(&start, &length, &rig.entry, &rig.record);
+        rig.record.subBlockCount += 4;
+        rig.probe->watchRows = false;
+        ASSERT_EQ(rig.probe->rowsSeen.size(), 2u);
+        for (std::int32_t v = 0; v < 2; ++v)
+            for (std::int32_t k = 0; k < 3; ++k)
+                for (std::int32_t t = 0; t < 16; ++t)
+                {
+                    SCOPED_TRACE(testing::Message() << "first sub-block " << first << " voice " << v << " row "
+                                                    << 10 + k << " tick " << t);
+                    const float seen =
+                        rig.probe->rowsSeen[static_cast<std::size_t>(v)][static_cast<std::size_t>(16 * k + t)];
+                    EXPECT_EQ(seen, k == 1 || t < 4 * first ? 9.0f : own[v][k]);
+                }
+        EXPECT_EQ(rig.values[12], own[1][2]);
+    }
+}
 
 TEST(AM_VoiceCircuit, ModulesRunOncePerSoundingVoiceWithTheirOwnStateCopy)
 {
