@@ -35,8 +35,8 @@ void ExpressionHandler::store(std::int32_t key, std::int32_t channel, std::int32
     entries[count++] = {key, channel, noteId, value, now};
 }
 
-ExpressionHandler::Entry* ExpressionHandler::lookup(std::int32_t channel, std::int32_t key,
-                                                    std::int32_t noteId, std::uint64_t now)
+ExpressionHandler::Entry* ExpressionHandler::find(std::int32_t channel, std::int32_t key,
+                                                  std::int32_t noteId, std::uint64_t now)
 {
     for (std::int32_t i = count - 1; i >= 0; --i)
     {

@@ -25,8 +25,12 @@ public:
     void clear() { count = 0; }
     void store(std::int32_t key, std::int32_t channel, std::int32_t noteId, double value, std::uint64_t now);
     // The newest entry that applies to a voice playing (channel, key, noteId), or null;
-    // a found entry counts as used at `now`.
-    Entry* lookup(std::int32_t channel, std::int32_t key, std::int32_t noteId, std::uint64_t now);
+    // a found entry counts as used at `now`. An empty store (the usual case while no note
+    // expression arrives) answers without a call.
+    Entry* lookup(std::int32_t channel, std::int32_t key, std::int32_t noteId, std::uint64_t now)
+    {
+        return count > 0 ? find(channel, key, noteId, now) : nullptr;
+    }
     // Removes entries of exactly this note written kMaxAge or more sub-blocks ago.
     std::int32_t purge(std::int32_t key, std::int32_t channel, std::int32_t noteId, std::uint64_t now);
 
@@ -36,6 +40,8 @@ public:
     static std::uint64_t age(const Entry& e, std::uint64_t now) { return now > e.time ? now - e.time : 0; }
 
 private:
+    // lookup's search over the entries.
+    Entry* find(std::int32_t channel, std::int32_t key, std::int32_t noteId, std::uint64_t now);
     template <class Drop>
     void removeIf(Drop drop);
 
