@@ -1,6 +1,7 @@
 // Built with AVX2 (see modules/CMakeLists.txt); the noise voice calls this only where AVX2
 // is in use. Integer steps and one exact subtraction per value: the same values as the
-// SSE2 and scalar forms of the white stream.
+// SSE2 and scalar forms of the white stream. The weighted sums multiply and add apart (no
+// FMA flag), as the plain loop does.
 #include "modules/SarvoPro_Noise_Voice.h"
 
 #if defined(__AVX2__)
@@ -27,6 +28,17 @@ std::uint32_t SarvoPro_Noise_Voice::whiteEightsAvx2(float* out, std::int32_t cou
         lanes = _mm256_add_epi32(_mm256_mullo_epi32(lanes, multiplier), increment);
     }
     return static_cast<std::uint32_t>(_mm256_extract_epi32(lanes, 7));
+}
+
+void SarvoPro_Noise_Voice::addScaledAvx2(float* accumulator, const float* x, float w, std::int32_t count)
+{
+    const __m256 weight = _mm256_set1_ps(w);
+    std::int32_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        _mm256_storeu_ps(accumulator + i, _mm256_add_ps(_mm256_loadu_ps(accumulator + i),
+                                                        _mm256_mul_ps(weight, _mm256_loadu_ps(x + i))));
+    for (; i < count; ++i)
+        accumulator[i] += w * x[i];
 }
 #elif defined(__x86_64__)
 #error "SarvoPro_NoiseAvx2.cpp must be built with -mavx2 on x86-64"

@@ -418,8 +418,13 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
                 Q = x;
             }
             g.counter = counter;
-            for (i = 0; i < H; ++i)
-                accumulator[i] += scaled * pairs[i];
+#if defined(__x86_64__)
+            if (SvfCore::avx2InUse())
+                addScaledAvx2(accumulator, pairs, scaled, H);
+            else
+#endif
+                for (i = 0; i < H; ++i)
+                    accumulator[i] += scaled * pairs[i];
         }
         else
             for (std::int32_t i = 0; i < H; ++i)
@@ -447,8 +452,13 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
             // A weight at rest: after one addition of the zero step, further additions leave
             // the weight as it is (+0 stays +0, and -0 only stays when the step is -0 too).
             w += dw;
-            for (std::int32_t i = 0; i < H; ++i)
-                accumulator[i] += w * white[i];
+#if defined(__x86_64__)
+            if (SvfCore::avx2InUse())
+                addScaledAvx2(accumulator, white, w, H);
+            else
+#endif
+                for (std::int32_t i = 0; i < H; ++i)
+                    accumulator[i] += w * white[i];
         }
         else
             for (std::int32_t i = 0; i < H; ++i)

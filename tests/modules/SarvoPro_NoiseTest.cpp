@@ -402,3 +402,38 @@ TEST(SarvoPro_Noise, PinkAtRestGivesTheSameSamplesInCallsOfAnyLength)
         ASSERT_EQ(std::bit_cast<std::uint32_t>(split[i]), std::bit_cast<std::uint32_t>(whole[i])) << "sample " << i;
     EXPECT_GT(rms(whole, 0), 0.01);
 }
+
+TEST(SarvoPro_Noise, ColoursAtRestGiveTheSameBitsOnEitherRegisterPath)
+{
+    // The weighted sums of the colours at rest run eight lanes at a time on AVX2 registers:
+    // pink, white and both together, in renders of lengths that eight does not divide,
+    // give the bits of the plain path.
+    struct KeepRegisters
+    {
+        bool avx2 = SvfCore::avx2InUse();
+        ~KeepRegisters() { SvfCore::chooseAvx2(avx2); }
+    } keep;
+    if (!SvfCore::chooseAvx2(true)) GTEST_SKIP() << "no AVX2 on this processor";
+    const std::int32_t lengths[] = {64, 13, 7, 1, 40, 9, 100, 3};
+    for (const float mix : {3.0f, 4.0f, 3.5f})
+    {
+        std::vector<float> out[2];
+        for (const bool avx2 : {false, true})
+        {
+            SvfCore::chooseAvx2(avx2);
+            NoiseRig rig(mix);
+            SarvoPro_Noise_Voice::whiteState().store(99u);
+            rig.render(64);
+            for (const std::int32_t n : lengths)
+            {
+                std::vector<float> part(static_cast<std::size_t>(n));
+                rig.voice->render(n, part.data());
+                out[avx2].insert(out[avx2].end(), part.begin(), part.end());
+            }
+        }
+        ASSERT_EQ(out[0].size(), out[1].size());
+        for (std::size_t i = 0; i < out[0].size(); ++i)
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(out[1][i]), std::bit_cast<std::uint32_t>(out[0][i]))
+                << "mix " << mix << ", sample " << i;
+    }
+}
