@@ -45,6 +45,11 @@ static bool allZeros(D2 a, D2 b, D2 c)
     return _mm_movemask_epi8(_mm_cmpeq_epi32(magnitude, _mm_setzero_si128())) == 0xffff;
 }
 
+static D2 gatherOf(const double* base, const int* index, const D2*)
+{
+    return _mm_loadh_pd(_mm_load_sd(base + index[0]), base + index[1]);
+}
+
 static D2 andBits(D2 a, D2 b)
 {
     return _mm_and_pd(a.v, b.v);

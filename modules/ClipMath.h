@@ -9,8 +9,9 @@
 //
 // A register type V supplies +, -, *, /, V(double), abs, less, lessEqual, greater, equal,
 // select, anyLane, allLanes, laneBits (bit q set where lane q of a comparison holds),
-// constantOf (a named constant's row, see K) and logParts (the exponent split, the only
-// integer work) next to its type, where argument-dependent lookup finds them. The register lanes' silent shortcut
+// constantOf (a named constant's row, see K), gatherOf (lanes loaded from listed places) and
+// logParts (the exponent split, the only integer work) next to its type, where
+// argument-dependent lookup finds them. The register lanes' silent shortcut
 // also takes allZeros (every lane of three registers a zero of either sign) and andBits (the
 // bitwise AND of two registers).
 
@@ -529,7 +530,7 @@ void stepLanesAhead(LaneArrays& a, const double* x, double* y, int samples, int 
     // Where each bending lane sits (sample j, lane l at j S + l), without a branch per lane: a
     // lane is bending about one time in five. A register bending in every lane gains nothing
     // from packing: it takes the branch in place, as stepLanes does, and is listed apart.
-    int from[kMost], whole[kMost / W];
+    int from[kMost + W], whole[kMost / W];
     // For each set of bending lanes of a register: the lanes in order, and how many.
     static_assert(W <= 4);
     constexpr int kAll = (1 << W) - 1;
@@ -598,13 +599,13 @@ void stepLanesAhead(LaneArrays& a, const double* x, double* y, int samples, int 
     };
     if (oddBending == 0)
     {
-        for (int k = 0; k < n; ++k)
-            px[k] = x[from[k]];
+        // The inputs gathered straight into the registers; the last one's spare lanes take the
+        // last bending lane's input again.
         for (int k = n; k % W != 0; ++k)
-            px[k] = 0.0;
+            from[k] = from[n - 1];
         const ThresholdTerms<V> t{V(a.c[0]), V(a.slope[0]), V(a.cube[0]), V(a.offset[0])};
         for (int k = 0; k < n; k += W)
-            bent(V::load(px + k), t).store(pg + k);
+            bent(gatherOf(x, from + k, static_cast<const V*>(nullptr)), t).store(pg + k);
     }
     else
     {

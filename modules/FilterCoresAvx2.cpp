@@ -214,6 +214,13 @@ D4 constantOf(ClipMath::K::Index i, const D4*)
 {
     return _mm256_load_pd(ClipMath::kConstantRows.row[i]);
 }
+D4 gatherOf(const double* base, const int* index, const D4*)
+{
+    // The masked form with every lane on: gcc's plain one reads an unset register.
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), base, _mm_loadu_si128(reinterpret_cast<const __m128i*>(index)),
+                                    all, 8);
+}
 __m256i words(ClipMath::Words::Index i)
 {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(ClipMath::kConstantRows.words[i]));
