@@ -341,6 +341,33 @@ SarvoPro_OscBlep::Advance SarvoPro_OscBlep::advancePhase(float ph, float inc)
 
 // --- corrections --------------------------------------------------------------------------
 
+namespace
+{
+// ring[k] += a0 x t0[k] + a1 x t1[k] over `count` slots, eight a turn on two registers.
+inline void addResidualRun(float* ring, const float* t0, const float* t1, float a0, float a1, int count)
+{
+    const __m128 w0 = _mm_set1_ps(a0), w1 = _mm_set1_ps(a1);
+    auto four = [&](int k)
+    {
+        const __m128 add = _mm_add_ps(_mm_mul_ps(w0, _mm_loadu_ps(t0 + k)), _mm_mul_ps(w1, _mm_loadu_ps(t1 + k)));
+        _mm_storeu_ps(ring + k, _mm_add_ps(_mm_loadu_ps(ring + k), add));
+    };
+    int k = 0;
+    for (; k + 8 <= count; k += 8)
+    {
+        four(k);
+        four(k + 4);
+    }
+    if (k + 4 <= count)
+    {
+        four(k);
+        k += 4;
+    }
+    for (; k < count; ++k)
+        ring[k] += a0 * t0[k] + a1 * t1[k];
+}
+} // namespace
+
 void SarvoPro_OscBlep::addResidual(const ResidualTable& table, float time, float amount)
 {
     float f = 1.0f - time;
@@ -362,14 +389,8 @@ void SarvoPro_OscBlep::addResidual(const ResidualTable& table, float time, float
         addResidualRunAvx2(ring, t0 + firstRun, t1 + firstRun, a0, a1, start);
         return;
     }
-    float* __restrict r = ring + start;
-    for (int k = 0; k < firstRun; ++k)
-        r[k] += a0 * t0[k] + a1 * t1[k];
-    float* __restrict r2 = ring;
-    const float* __restrict u0 = t0 + firstRun;
-    const float* __restrict u1 = t1 + firstRun;
-    for (int k = 0; k < start; ++k)
-        r2[k] += a0 * u0[k] + a1 * u1[k];
+    addResidualRun(ring + start, t0, t1, a0, a1, firstRun);
+    addResidualRun(ring, t0 + firstRun, t1 + firstRun, a0, a1, start);
 }
 
 // The residuals of the saw's n wraps in a step that began at u0.
