@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <bit>
+#include <cfloat>
 #include <cstdint>
 
 #include "modules/SvfCore.h"
@@ -82,9 +83,10 @@ void clipMapSse2(int which, const double* x, double* y, int count)
 // between float and double exactly, so the histories of resting lanes stay floats.
 bool ClipLanes::stepAtRest(const float* in, float* out)
 {
-    if (resting && count == 8)
+    if (restEight)
     {
-        // A full group at rest, the common case, in straight lines.
+        // A full group at rest, the common case, in straight lines. Its outputs' factors are
+        // positive and finite, so the zeros come out as they are.
         const __m128 v0 = _mm_mul_ps(_mm_loadu_ps(in), _mm_loadu_ps(up));
         const __m128 v1 = _mm_mul_ps(_mm_loadu_ps(in + 4), _mm_loadu_ps(up + 4));
         const __m128 zero = _mm_setzero_ps();
@@ -94,8 +96,8 @@ bool ClipLanes::stepAtRest(const float* in, float* out)
             return false;
         }
         const __m128 x10 = _mm_load_ps(restX1), x11 = _mm_load_ps(restX1 + 4);
-        _mm_storeu_ps(out, _mm_mul_ps(_mm_and_ps(_mm_load_ps(restX2), v0), _mm_loadu_ps(down)));
-        _mm_storeu_ps(out + 4, _mm_mul_ps(_mm_and_ps(_mm_load_ps(restX2 + 4), v1), _mm_loadu_ps(down + 4)));
+        _mm_storeu_ps(out, _mm_and_ps(_mm_load_ps(restX2), v0));
+        _mm_storeu_ps(out + 4, _mm_and_ps(_mm_load_ps(restX2 + 4), v1));
         _mm_store_ps(restX2, x10);
         _mm_store_ps(restX2 + 4, x11);
         _mm_store_ps(restX1, v0);
@@ -139,6 +141,10 @@ bool ClipLanes::stepAtRestAnyCount(const float* in, float* out)
             restX2[l] = static_cast<float>(a.x2[l]);
         }
         resting = true;
+        bool keepZeros = count == 8;
+        for (int l = 0; l < count; ++l)
+            keepZeros = keepZeros && down[l] > 0.0f && down[l] <= FLT_MAX;
+        restEight = keepZeros;
     }
     if (!still)
     {
@@ -167,6 +173,7 @@ bool ClipLanes::stepAtRestAnyCount(const float* in, float* out)
 void ClipLanes::settleLanes()
 {
     resting = false;
+    restEight = false;
     for (int l = 0; l < count; ++l)
     {
         const double x1 = static_cast<double>(restX1[l]);

@@ -105,6 +105,9 @@ private:
     int count = 0;
     bool canRest = true; // every threshold at or above zero
     bool resting = false;
+    // Resting with a full group of eight whose outputs' factors (down) are all positive and
+    // finite: stepAtRest's straight lines, which pass the zeros out without the factors.
+    bool restEight = false;
 };
 
 // stepLanes and mapLanes on SSE2 registers (ClipLanes.cpp) and on AVX registers

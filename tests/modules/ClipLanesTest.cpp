@@ -266,10 +266,11 @@ TEST_F(RegisterPaths, LanesSteppedAheadClipAsSampleBySample)
 // Lanes at rest fed zeros of either sign (a feedback held at zero) step to the bits step gives
 // them, histories included; any lane fed something else (a NaN included), or not at rest
 // for the two samples after, sends the step back to step. Both register paths, every count
-// of lanes.
+// of lanes, and a lane whose negative level turns its zeros' signs over on the way out.
 TEST_F(RegisterPaths, LanesAtRestStepAsStepDoes)
 {
     for (bool avx2 : {false, true})
+        for (bool negativeLevel : {false, true})
     {
         SvfCore::chooseAvx2(avx2);
         for (int count : {1, 2, 3, 4, 5, 8, 11, 16})
@@ -278,8 +279,9 @@ TEST_F(RegisterPaths, LanesAtRestStepAsStepDoes)
             ClipLanes plain, rest;
             for (int l = 0; l < count; ++l)
             {
-                plain.add(clips[l], l % 2 ? 2.0f : 1.0f, l % 2 ? 0.75f : 0.5f);
-                rest.add(clips[l], l % 2 ? 2.0f : 1.0f, l % 2 ? 0.75f : 0.5f);
+                const float level = (l % 2 ? 2.0f : 1.0f) * (negativeLevel && l == count / 2 ? -1.0f : 1.0f);
+                plain.add(clips[l], level, l % 2 ? 0.75f : 0.5f);
+                rest.add(clips[l], level, l % 2 ? 0.75f : 0.5f);
             }
             std::mt19937 random(static_cast<unsigned>(count));
             int atRest = 0, refused = 0;
