@@ -133,12 +133,12 @@ public:
     using HeardRow = void (*)(SarvoPro_OscBlep&, const float* frequencies, const float* widths, float* out,
                               int count);
     static HeardRow heardRow(unsigned waveforms);
-    // Increments of the pitches pitch[k] + depth[k] x source[k] x 0.36 (depth held where
-    // `depth` is null) at 1 / invRate samples per second, eight to an AVX register: the
-    // oscillator section's conversion, operation for operation. Answers how many it took (a
-    // multiple of 8; none where AVX2 is not built).
+    // Increments of the pitches pitch[k] + depth[k] x (source[k] x sourceGain) x 0.36 (depth
+    // held where `depth` is null) at 1 / invRate samples per second, eight to an AVX register:
+    // the oscillator section's conversion, operation for operation. Answers how many it took
+    // (a multiple of 8; none where AVX2 is not built).
     static int fmIncrementsAvx2(const float* pitch, const float* depth, float heldDepth, const float* source,
-                                float* out, int count, float invRate);
+                                float sourceGain, float* out, int count, float invRate);
     // The new phase for a sync event, or -1 when the phase must not jump.
     float computeSyncPhase(const SyncEvent& event, float phase);
 

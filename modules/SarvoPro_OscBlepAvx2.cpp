@@ -45,14 +45,15 @@ void SarvoPro_OscBlep::addResidualRunAvx2(float* ring, const float* t0, const fl
 }
 
 int SarvoPro_OscBlep::fmIncrementsAvx2(const float* pitch, const float* depth, float heldDepth, const float* source,
-                                       float* out, int count, float invRate)
+                                       float sourceGain, float* out, int count, float invRate)
 {
     const __m256 inv = _mm256_set1_ps(invRate), held = _mm256_set1_ps(heldDepth);
+    const __m256 gain = _mm256_set1_ps(sourceGain);
     int k = 0;
     for (; k + 8 <= count; k += 8)
     {
         const __m256 d = depth ? _mm256_loadu_ps(depth + k) : held;
-        const __m256 s = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(d, _mm256_loadu_ps(source + k)),
+        const __m256 s = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(d, _mm256_mul_ps(_mm256_loadu_ps(source + k), gain)),
                                                      _mm256_set1_ps(0.36f)),
                                        _mm256_loadu_ps(pitch + k));
         const __m256 x = _mm256_mul_ps(_mm256_sub_ps(s, _mm256_set1_ps(69.0f)), _mm256_set1_ps(1.0f / 12.0f));
@@ -419,7 +420,7 @@ void SarvoPro_OscBlep::addResidualRunAvx2(float* ring, const float* t0, const fl
         ring[k] += a0 * t0[k] + a1 * t1[k];
 }
 
-int SarvoPro_OscBlep::fmIncrementsAvx2(const float*, const float*, float, const float*, float*, int, float)
+int SarvoPro_OscBlep::fmIncrementsAvx2(const float*, const float*, float, const float*, float, float*, int, float)
 {
     return 0;
 }

@@ -748,14 +748,15 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
     Blep::Notice notices[kLogCapacity];
     Blep::WrapLog log = {notices, kLogCapacity, 0, osc1.rate};
     alignas(16) float y1[kLen], y2[kLen];
+    // A row's output takes its gain where it is read (x 1 is exact for the samples that have it).
+    float gain1 = 1.0f;
     if (reprimeRequest[0]) osc1.reprime(inc1[0]);
     if (reprimeRequest[1]) osc2.reprime(fm ? pitchToIncrement(semis2[0], invRate) : inc2[0]);
     osc1.wrapLog = &log;
     if (hear1 && !weights1Move)
     {
         Blep::heardRow(osc1.soundingWaveforms())(osc1, inc1, width, y1, nN);
-        for (int j = 0; j < nN; ++j)
-            y1[j] *= oscGain;
+        gain1 = oscGain;
     }
     else if (!hear1)
     {
@@ -797,22 +798,27 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
     {
         // The modulated pitch changes at every step: converted straight away.
         const __m128 inv = _mm_set1_ps(invRate);
-        const int wide = SvfCore::avx2InUse()
-                             ? Blep::fmIncrementsAvx2(semis2, xmMoves ? xm : nullptr, xmDpt.current, y1, inc2, nN, invRate)
-                             : 0;
+        const int wide = SvfCore::avx2InUse() ? Blep::fmIncrementsAvx2(semis2, xmMoves ? xm : nullptr, xmDpt.current,
+                                                                       y1, gain1, inc2, nN, invRate)
+                                              : 0;
+        const __m128 g1 = _mm_set1_ps(gain1);
         for (int j = wide; j < nN; j += 4)
-            _mm_store_ps(inc2 + j,
-                         incrementLanes(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(depthAt(j), _mm_load_ps(y1 + j)),
-                                                              _mm_set1_ps(0.36f)),
-                                                   _mm_load_ps(semis2 + j)),
-                                        inv));
+        {
+            const __m128 source = _mm_mul_ps(_mm_load_ps(y1 + j), g1);
+            _mm_store_ps(inc2 + j, incrementLanes(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(depthAt(j), source),
+                                                                        _mm_set1_ps(0.36f)),
+                                                             _mm_load_ps(semis2 + j)),
+                                                  inv));
+        }
     }
     else if (pwm)
     {
         float* const pwmWidth = rowE;
+        const __m128 g1 = _mm_set1_ps(gain1);
         for (int j = 0; j < nN; j += 4)
         {
-            const __m128 shift = _mm_mul_ps(_mm_mul_ps(depthAt(j), _mm_set1_ps(0.005f)), _mm_load_ps(y1 + j));
+            const __m128 shift =
+                _mm_mul_ps(_mm_mul_ps(depthAt(j), _mm_set1_ps(0.005f)), _mm_mul_ps(_mm_load_ps(y1 + j), g1));
             const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_load_ps(pwBase + j), shift), _mm_set1_ps(0.998f)),
                                         _mm_set1_ps(0.001f));
             _mm_store_ps(pwmWidth + j, clampLanes(v, 0.001f, 0.999f));
@@ -974,7 +980,7 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
     {
         if (out0)
             for (int i = 0; i < n; ++i)
-                out0[i] = y1[i];
+                out0[i] = y1[i] * gain1;
         if (out1 && y2Ungained)
             for (int i = 0; i < n; ++i)
                 out1[i] = y2[i] * oscGain;
@@ -987,7 +993,7 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
         const __m128 gain2 = _mm_set1_ps(oscGain);
         for (int j = 0; j < nN; j += 4)
         {
-            const __m128 a = _mm_load_ps(y1 + j);
+            const __m128 a = _mm_mul_ps(_mm_load_ps(y1 + j), _mm_set1_ps(gain1));
             __m128 b = _mm_load_ps(y2 + j);
             if (y2Ungained) b = _mm_mul_ps(b, gain2);
             _mm_store_ps(stream + 2 * j, _mm_unpacklo_ps(a, b));

@@ -486,26 +486,28 @@ TEST(OscSectionVoice, FmIncrementsOnAvxMatchTheSingleConversions)
         source[k] = unit(rng);
     }
     const float invRate = 1.0f / 192000.0f, held = 37.5f;
-    for (const bool moving : {true, false})
-    {
-        SCOPED_TRACE(moving ? "depth moving" : "depth held");
-        std::vector<float> out(pitch.size(), -1.0f);
-        const int done = SarvoPro_OscBlep::fmIncrementsAvx2(pitch.data(), moving ? depth.data() : nullptr, held,
-                                                            source.data(), out.data(), count, invRate);
-        ASSERT_EQ(done, count / 8 * 8);
-        for (int k = 0; k < count; ++k)
+    // The source's gain: an oscillator's level (its products inexact), and 1.
+    for (const float gain : {Voice::exp2Quartic(0.09135f), 1.0f})
+        for (const bool moving : {true, false})
         {
-            if (k >= done)
+            SCOPED_TRACE(std::string(moving ? "depth moving" : "depth held") + ", gain " + std::to_string(gain));
+            std::vector<float> out(pitch.size(), -1.0f);
+            const int done = SarvoPro_OscBlep::fmIncrementsAvx2(pitch.data(), moving ? depth.data() : nullptr, held,
+                                                                source.data(), gain, out.data(), count, invRate);
+            ASSERT_EQ(done, count / 8 * 8);
+            for (int k = 0; k < count; ++k)
             {
-                EXPECT_EQ(out[k], -1.0f) << "entry " << k << " is the caller's";
-                continue;
+                if (k >= done)
+                {
+                    EXPECT_EQ(out[k], -1.0f) << "entry " << k << " is the caller's";
+                    continue;
+                }
+                const float semitones = (moving ? depth[k] : held) * (source[k] * gain) * 0.36f + pitch[k];
+                const float single = 440.0f * Voice::exp2Cubic((semitones - 69.0f) * (1.0f / 12.0f)) * invRate;
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(out[k]), std::bit_cast<std::uint32_t>(single))
+                    << "entry " << k << ", pitch " << pitch[k];
             }
-            const float semitones = (moving ? depth[k] : held) * source[k] * 0.36f + pitch[k];
-            const float single = 440.0f * Voice::exp2Cubic((semitones - 69.0f) * (1.0f / 12.0f)) * invRate;
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(out[k]), std::bit_cast<std::uint32_t>(single))
-                << "entry " << k << ", pitch " << pitch[k];
         }
-    }
 }
 
 TEST(OscSectionVoice, OversamplingFactorPerSampleRate)
