@@ -51,6 +51,12 @@ static D2 gatherOf(const double* base, const int* index, const D2*)
     return _mm_loadh_pd(_mm_load_sd(base + index[0]), base + index[1]);
 }
 
+static void scatterOf(double* base, const int* index, D2 x)
+{
+    _mm_storel_pd(base + index[0], x.v);
+    _mm_storeh_pd(base + index[1], x.v);
+}
+
 static D2 andBits(D2 a, D2 b)
 {
     return _mm_and_pd(a.v, b.v);

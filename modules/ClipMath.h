@@ -9,8 +9,8 @@
 //
 // A register type V supplies +, -, *, /, V(double), abs, less, lessEqual, greater, equal,
 // select, anyLane, allLanes, laneBits (bit q set where lane q of a comparison holds),
-// constantOf (a named constant's row, see K), gatherOf (lanes loaded from listed places) and
-// logParts (the exponent split, the only integer work) next to its type, where
+// constantOf (a named constant's row, see K), gatherOf and scatterOf (lanes loaded from and
+// stored to listed places) and logParts (the exponent split, the only integer work) next to its type, where
 // argument-dependent lookup finds them. The register lanes' silent shortcut
 // also takes allZeros (every lane of three registers a zero of either sign) and andBits (the
 // bitwise AND of two registers).
@@ -599,13 +599,14 @@ void stepLanesAhead(LaneArrays& a, const double* x, double* y, int samples, int 
     };
     if (oddBending == 0)
     {
-        // The inputs gathered straight into the registers; the last one's spare lanes take the
-        // last bending lane's input again.
+        // The inputs gathered straight into the registers and F2 scattered straight back; the
+        // last one's spare lanes take the last bending lane's input again, so what they give
+        // (the same bits, from the same input and terms) may land on that lane's place too.
         for (int k = n; k % W != 0; ++k)
             from[k] = from[n - 1];
         const ThresholdTerms<V> t{V(a.c[0]), V(a.slope[0]), V(a.cube[0]), V(a.offset[0])};
         for (int k = 0; k < n; k += W)
-            bent(gatherOf(x, from + k, static_cast<const V*>(nullptr)), t).store(pg + k);
+            scatterOf(g, from + k, bent(gatherOf(x, from + k, static_cast<const V*>(nullptr)), t));
     }
     else
     {
@@ -626,9 +627,9 @@ void stepLanesAhead(LaneArrays& a, const double* x, double* y, int samples, int 
                                       V::load(pOffset + k)};
             bent(V::load(px + k), t).store(pg + k);
         }
+        for (int k = 0; k < n; ++k)
+            g[from[k]] = pg[k];
     }
-    for (int k = 0; k < n; ++k)
-        g[from[k]] = pg[k];
 
     for (int i = 0; i < count; i += W)
     {

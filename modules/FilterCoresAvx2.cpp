@@ -221,6 +221,14 @@ D4 gatherOf(const double* base, const int* index, const D4*)
     return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), base, _mm_loadu_si128(reinterpret_cast<const __m128i*>(index)),
                                     all, 8);
 }
+void scatterOf(double* base, const int* index, D4 x)
+{
+    const __m128d low = _mm256_castpd256_pd128(x.v), high = _mm256_extractf128_pd(x.v, 1);
+    _mm_storel_pd(base + index[0], low);
+    _mm_storeh_pd(base + index[1], low);
+    _mm_storel_pd(base + index[2], high);
+    _mm_storeh_pd(base + index[3], high);
+}
 __m256i words(ClipMath::Words::Index i)
 {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(ClipMath::kConstantRows.words[i]));

@@ -269,9 +269,9 @@ TEST_F(RegisterPaths, LanesSteppedAheadClipAsSampleBySample)
 // of lanes, and a lane whose negative level turns its zeros' signs over on the way out.
 TEST_F(RegisterPaths, LanesAtRestStepAsStepDoes)
 {
-    for (bool avx2 : {false, true})
-        for (bool negativeLevel : {false, true})
+    for (int run = 0; run < 4; ++run)
     {
+        const bool avx2 = run % 2 != 0, negativeLevel = run >= 2;
         SvfCore::chooseAvx2(avx2);
         for (int count : {1, 2, 3, 4, 5, 8, 11, 16})
         {
