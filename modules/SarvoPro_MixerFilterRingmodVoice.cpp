@@ -958,15 +958,21 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
         sideBySide = sideBySide && runs[v].p->filterFmSource == runs[0].p->filterFmSource;
     FilterFrontLanes front;
     bool ringHeard = false;
+    // More than four voices take two SSE2 registers, or one AVX register where AVX2 is in use.
+    const int registers = count > 4 ? 2 : 1;
+    const bool wide = registers == 2 && SvfCore::avx2InUse();
     if (sideBySide)
     {
         loadFront(front, pair, runs, count);
         for (int v = 0; v < count; ++v)
             ringHeard = ringHeard || !runs[v].ringSilent;
+        // With the cutoff, key follow and resonance at rest for the slice, the cutoff note
+        // save its FM term is one value per modulation step (holdFrontNote below).
+        front.noteHeld = true;
+        for (int m = 0; m < front.numMoving; ++m)
+            front.noteHeld = front.noteHeld && front.moving[m] != kCutoff && front.moving[m] != kKeyFollow &&
+                             front.moving[m] != kResonance;
     }
-    // More than four voices take two SSE2 registers, or one AVX register where AVX2 is in use.
-    const int registers = count > 4 ? 2 : 1;
-    const bool wide = registers == 2 && SvfCore::avx2InUse();
     // The voices of each pair that sound, in their order.
     constexpr int kPairs = kNetworkLanes / 2;
     int solveOrder[kPairs][2];
@@ -1062,6 +1068,13 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
             front.m2[v] = run.m2;
             front.key[v] = run.key;
             front.env[v] = run.env;
+        }
+        if (front.noteHeld)
+        {
+            if (wide)
+                holdFrontNoteAvx2(front);
+            else
+                holdFrontNoteSse2(front, registers);
         }
         for (int j = 0; j < kModStep * F; ++j, ++os)
         {

@@ -353,6 +353,9 @@ struct GroupCase
     // outside, every voice's feedback is held at zero.
     int feedbackFrom = 0;
     int feedbackUntil = 1 << 30;
+    // Every third slice asks for another cutoff, the one after it for another key follow
+    // (each ramps within its slice); the third slice holds both.
+    bool noteMoves = false;
 };
 
 // By name: a byte dump would read the padding between the fields.
@@ -413,6 +416,10 @@ TEST_P(MixerFilterVoiceGroup, SoundsAsEachVoiceRenderedAlone)
                 rig.p.feedbackGain = v % 2 && s >= c.feedbackFrom && s < c.feedbackUntil ? -10.0f : -100.0f;
                 if (c.resonanceMoves)
                     rig.p.res = 50.0f + 45.0f * static_cast<float>(std::sin(0.9 * s + v));
+                if (c.noteMoves && s % 3 == 0)
+                    rig.p.cutoff = 60.0f + 25.0f * static_cast<float>(std::sin(0.7 * s + v));
+                if (c.noteMoves && s % 3 == 1)
+                    rig.p.keyFollow = 50.0f + 40.0f * static_cast<float>(std::sin(1.3 * s + v));
                 for (int i = 0; i < 16; ++i)
                     rig.mod[5 * 16 + i] = std::exp(-0.02f * static_cast<float>((s % 24) * 16 + i) * (1 + v));
                 rig.fillSources(110.0 * (1 + v), 171.0 * (1 + v), 0.8f);
@@ -480,6 +487,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 false, 4, 12, 30},
                       GroupCase{"NewtonPairsWhoseFeedbackStartsAndStopsOnSse2", 5, 44100.0f, -1, 0, -1, true, true, 2,
                                 false, 4, 12, 30},
+                      // The pairs hold the cutoff note's parts for a modulation step only
+                      // while the cutoff, key follow and resonance stay put for the slice.
+                      GroupCase{"NewtonPairsWhileTheCutoffOrKeyFollowMoves", 8, 48000.0f, -1, 0, -1, false, true, 1,
+                                false, 4, 0, 1 << 30, true},
+                      GroupCase{"NewtonPairsWhileTheCutoffOrKeyFollowMovesOnSse2", 5, 44100.0f, -1, 0, -1, true, true,
+                                2, false, 4, 0, 1 << 30, true},
                       GroupCase{"ABandPassVoiceRendersAlone", 4, 44100.0f, 1, 0, -1},
                       GroupCase{"GroupedAndAloneSlicesAlternate", 4, 44100.0f, -1, 3, -1},
                       GroupCase{"TwiceOversampledAt96k", 4, 96000.0f, -1, 0, -1},
