@@ -8,6 +8,16 @@
 #include <cmath>
 #include <vector>
 
+// Whether the case asks for AVX2 registers (its argument `arg` is not 0). A case asking for them
+// on a processor without AVX2 is skipped with an error; it then returns false as well.
+static bool wantsAvx2(benchmark::State& state, int arg)
+{
+    if (state.range(arg) == 0) return false;
+    if (OversamplingFilter::kAvx2Built && __builtin_cpu_supports("avx2")) return true;
+    state.SkipWithError("no AVX2 on this processor");
+    return false;
+}
+
 static void BM_OversampleRoundTrip(benchmark::State& state)
 {
     const int factor = static_cast<int>(state.range(0));
@@ -36,12 +46,8 @@ static void BM_OversampleTwoVoices(benchmark::State& state)
 {
     const int factor = static_cast<int>(state.range(0));
     const bool together = state.range(1) != 0;
-    const bool avx2 = state.range(2) != 0 && OversamplingFilter::kAvx2Built && __builtin_cpu_supports("avx2");
-    if (state.range(2) != 0 && !avx2)
-    {
-        state.SkipWithError("no AVX2 on this processor");
-        return;
-    }
+    const bool avx2 = wantsAvx2(state, 2);
+    if (state.error_occurred()) return;
     constexpr int kFrames = 64;
     std::vector<float> l(kFrames), r(kFrames), ol(2 * kFrames), orr(2 * kFrames);
     std::vector<float> work[2] = {std::vector<float>(2 * factor * kFrames), std::vector<float>(2 * factor * kFrames)};
@@ -91,12 +97,8 @@ BENCHMARK(BM_OversampleTwoVoices)
 static void BM_DecimateOne(benchmark::State& state)
 {
     const int factor = static_cast<int>(state.range(0));
-    const bool avx2 = state.range(1) != 0 && OversamplingFilter::kAvx2Built && __builtin_cpu_supports("avx2");
-    if (state.range(1) != 0 && !avx2)
-    {
-        state.SkipWithError("no AVX2 on this processor");
-        return;
-    }
+    const bool avx2 = wantsAvx2(state, 1);
+    if (state.error_occurred()) return;
     constexpr int kFrames = 64;
     std::vector<float> frames(2 * factor * kFrames), work(frames.size()), ol(kFrames), orr(kFrames);
     for (std::size_t i = 0; i < frames.size(); ++i)
@@ -125,12 +127,8 @@ BENCHMARK(BM_DecimateOne)
 static void BM_DecimateMonoPairs(benchmark::State& state)
 {
     const int factor = static_cast<int>(state.range(0));
-    const bool avx2 = state.range(1) != 0 && OversamplingFilter::kAvx2Built && __builtin_cpu_supports("avx2");
-    if (state.range(1) != 0 && !avx2)
-    {
-        state.SkipWithError("no AVX2 on this processor");
-        return;
-    }
+    const bool avx2 = wantsAvx2(state, 1);
+    if (state.error_occurred()) return;
     constexpr int kFrames = 64;
     std::vector<float> frames[4], work[4], out[4];
     for (int v = 0; v < 4; ++v)
