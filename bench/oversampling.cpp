@@ -92,6 +92,15 @@ BENCHMARK(BM_OversampleTwoVoices)
     ->Args({4, 1, 1})
     ->Args({8, 1, 1});
 
+// The down-sampling cases: factors 2, 4 and 8, each on SSE2 and on AVX2 registers.
+static void factorsOnBothPaths(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"factor", "avx2"});
+    for (int avx2 = 0; avx2 < 2; ++avx2)
+        for (int factor : {2, 4, 8})
+            b->Args({factor, avx2});
+}
+
 // One filter's down-sampling alone (an oscillator section's decimator), on SSE2 or AVX2
 // registers. The work area is refilled from the same frames before every call.
 static void BM_DecimateOne(benchmark::State& state)
@@ -113,14 +122,7 @@ static void BM_DecimateOne(benchmark::State& state)
     state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFrames,
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_DecimateOne)
-    ->ArgNames({"factor", "avx2"})
-    ->Args({2, 0})
-    ->Args({4, 0})
-    ->Args({8, 0})
-    ->Args({2, 1})
-    ->Args({4, 1})
-    ->Args({8, 1});
+BENCHMARK(BM_DecimateOne)->Apply(factorsOnBothPaths);
 
 // Four voices' mono outputs down-sampled as two pairs in one pass (the filter group's way),
 // on SSE2 or AVX2 registers. The work areas are refilled before every call.
@@ -152,11 +154,4 @@ static void BM_DecimateMonoPairs(benchmark::State& state)
     state.counters["ns_per_voice_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * 4 * kFrames,
                                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_DecimateMonoPairs)
-    ->ArgNames({"factor", "avx2"})
-    ->Args({2, 0})
-    ->Args({4, 0})
-    ->Args({8, 0})
-    ->Args({2, 1})
-    ->Args({4, 1})
-    ->Args({8, 1});
+BENCHMARK(BM_DecimateMonoPairs)->Apply(factorsOnBothPaths);
