@@ -301,6 +301,28 @@ private:
         bool keepInRange = true;
     };
     TargetCell targetCell[kMaxSlots];
+
+    // The module whose block holds the target's cells: its circuit for a module in one.
+    static AM_AudioObject* blockOwnerOf(AM_AudioObject* target)
+    {
+        if ((target->getFlags() & kAM_InCircuit) != 0)
+            if (AM_AudioObject* circuit = target->getParentModule()) return circuit;
+        return target;
+    }
+    // Whether the kept cell is still the one of this target, owner and record in their blocks.
+    bool cellHolds(const TargetCell& known, const AM_AudioObject* target, const AM_AudioObject* blockOwner,
+                   const AM_ParamInfo* info) const
+    {
+        return known.target == target && known.owner == blockOwner && known.info == info &&
+               known.targetBlock == target->parameterBlock && known.ownerBlock == blockOwner->parameterBlock &&
+               known.generation == memoryGeneration();
+    }
+    // A slot's modulation of the cell at `value`: saves the base for the restore, adds the
+    // amount that `amount()` answers, keeps the sum in range where the cell asks for it and
+    // falls back to the base (reported) for a sum that is not a number.
+    template <class Amount>
+    void modulateCell(std::int32_t slotIndex, AM_AudioObject* target, const AM_ParamInfo* info, float* value,
+                      bool keepInRange, std::int32_t sourcePosition, Amount&& amount);
 };
 
 template <class Compute>
@@ -312,16 +334,11 @@ bool AM_ParameterProcessor::runSlot(AM_AudioObject* target, std::int32_t slotInd
     const AM_ParamInfo* info = slots[slotIndex].targetInfo;
     if (!target || !info || !processedBlock) return true;
 
-    AM_AudioObject* blockOwner = target;
-    if ((target->getFlags() & kAM_InCircuit) != 0)
-        if (AM_AudioObject* circuit = target->getParentModule()) blockOwner = circuit;
-
+    AM_AudioObject* blockOwner = blockOwnerOf(target);
     const TargetCell& known = targetCell[slotIndex];
     std::ptrdiff_t offset = 0;
     bool keepInRange = true;
-    if (known.target == target && known.owner == blockOwner && known.info == info &&
-        known.targetBlock == target->parameterBlock && known.ownerBlock == blockOwner->parameterBlock &&
-        known.generation == memoryGeneration())
+    if (cellHolds(known, target, blockOwner, info))
     {
         offset = known.offset;
         keepInRange = known.keepInRange;
@@ -329,14 +346,40 @@ bool AM_ParameterProcessor::runSlot(AM_AudioObject* target, std::int32_t slotInd
     else if (!locateTargetCell(target, blockOwner, info, slotIndex, offset, keepInRange))
         return true;
 
+    float* value = reinterpret_cast<float*>(static_cast<std::uint8_t*>(processedBlock) + offset);
+    modulateCell(slotIndex, target, info, value, keepInRange, sourcePosition, [&] { return compute(value); });
+    return true;
+}
+
+template <class Compute>
+bool AM_ParameterProcessor::runKnownFirstSlot(AM_AudioObject* target, std::int32_t sourcePosition,
+                                              void* processedBlock, Compute&& compute)
+{
+    const AM_ParamInfo* info = slots[0].targetInfo;
+    if (!info) return false;
+    AM_AudioObject* blockOwner = blockOwnerOf(target);
+    const TargetCell& known = targetCell[0];
+    if (!cellHolds(known, target, blockOwner, info)) return false;
+
+    // runSlot clears the pending restore first for its ways out; on this way the slot always
+    // saves, and nothing the amount reads looks at it.
+    float* value = reinterpret_cast<float*>(static_cast<std::uint8_t*>(processedBlock) + known.offset);
+    modulateCell(0, target, info, value, known.keepInRange, sourcePosition, [&] { return compute(info, value); });
+    return true;
+}
+
+template <class Amount>
+inline void AM_ParameterProcessor::modulateCell(std::int32_t slotIndex, AM_AudioObject* target,
+                                                const AM_ParamInfo* info, float* value, bool keepInRange,
+                                                std::int32_t sourcePosition, Amount&& amount)
+{
     const float lo = info->minValue;
     const float hi = info->maxValue;
     float k = (hi - lo) * 0.01f;
     if (lo == -hi) k *= 0.5f;
 
-    float* value = reinterpret_cast<float*>(static_cast<std::uint8_t*>(processedBlock) + offset);
     const float base = *value;
-    const float m = compute(value);
+    const float m = amount();
 
     savedValuePointer[slotIndex] = value;
     savedValue[slotIndex] = base;
@@ -357,52 +400,4 @@ bool AM_ParameterProcessor::runSlot(AM_AudioObject* target, std::int32_t slotInd
     else
         reportedNan[slotIndex] = 0;
     *value = v;
-    return true;
-}
-
-template <class Compute>
-bool AM_ParameterProcessor::runKnownFirstSlot(AM_AudioObject* target, std::int32_t sourcePosition,
-                                              void* processedBlock, Compute&& compute)
-{
-    const AM_ParamInfo* info = slots[0].targetInfo;
-    if (!info) return false;
-    AM_AudioObject* blockOwner = target;
-    if ((target->getFlags() & kAM_InCircuit) != 0)
-        if (AM_AudioObject* circuit = target->getParentModule()) blockOwner = circuit;
-    const TargetCell& known = targetCell[0];
-    if (known.target != target || known.owner != blockOwner || known.info != info ||
-        known.targetBlock != target->parameterBlock || known.ownerBlock != blockOwner->parameterBlock ||
-        known.generation != memoryGeneration())
-        return false;
-
-    // runSlot clears the pending restore first for its ways out; on this way the slot always
-    // saves, and nothing the amount reads looks at it.
-    const float lo = info->minValue;
-    const float hi = info->maxValue;
-    float k = (hi - lo) * 0.01f;
-    if (lo == -hi) k *= 0.5f;
-
-    float* value = reinterpret_cast<float*>(static_cast<std::uint8_t*>(processedBlock) + known.offset);
-    const bool keepInRange = known.keepInRange;
-    const float base = *value;
-    const float m = compute(info, value);
-
-    savedValuePointer[0] = value;
-    savedValue[0] = base;
-    rangeScale[0] = k;
-    lastAmount[0] = m;
-
-    float v = base + m;
-    if (keepInRange && !std::isnan(v)) v = limitToRange(lo, hi, v);
-    if (std::isnan(v))
-    {
-        reportNotANumber(target, info, 0, sourcePosition, base, v);
-        reportedNan[0] = 1;
-        lastAmount[0] = 0.0f;
-        v = base;
-    }
-    else
-        reportedNan[0] = 0;
-    *value = v;
-    return true;
 }
