@@ -4,9 +4,10 @@
 // the pitch), and of the heavy voice with chorus, delay and reverb on. Counters:
 // "per_voice_sample", the time per voice and output sample; "core_pct_48k", the share of
 // one core; "sounding", the voices the note counter sees. The build targets plain x86-64
-// (SSE2); "avx2" 1 lets the filter cores step on AVX2 registers where the processor has
-// them (the counter "avx2_used" says whether it did), 0 keeps every path on SSE2. The
-// effects alone are measured in effects.cpp.
+// (SSE2); "registers" 1 lets the filter cores step on AVX2 registers where the processor
+// has them, 2 also lets the section network's two pairs iterate in one AVX-512 register
+// (the counters "avx2_used" and "avx512_used" say whether they did), 0 keeps every path on
+// SSE2. The effects alone are measured in effects.cpp.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -43,6 +44,7 @@ void render(benchmark::State& state)
     const auto preset = static_cast<Preset>(state.range(1));
     const bool wasAvx2 = SvfCore::avx2InUse();
     const bool avx2 = SvfCore::chooseAvx2(state.range(2) != 0);
+    const bool avx512 = SvfCore::chooseAvx512(state.range(2) == 2) && avx2;
     AM_InstanceRecs::resetForTesting();
     {
         SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
@@ -90,6 +92,7 @@ void render(benchmark::State& state)
         AM_MultiChannelMIDI_NoteCount* sink = engine.getEventSink();
         state.counters["sounding"] = sink ? sink->countSoundingNotes(-1, -1) : -1;
         state.counters["avx2_used"] = avx2 ? 1 : 0;
+        state.counters["avx512_used"] = avx512 ? 1 : 0;
         const double blocks = static_cast<double>(state.iterations());
         state.counters["per_voice_sample"] = benchmark::Counter(
             blocks * kBlock * voices, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -99,10 +102,11 @@ void render(benchmark::State& state)
     AM_InstanceRecs::destroyPreferences();
     AM_InstanceRecs::resetForTesting();
     SvfCore::chooseAvx2(wasAvx2);
+    SvfCore::chooseAvx512(true);
 }
 } // namespace
 
 BENCHMARK(render)
-    ->ArgNames({"voices", "preset", "avx2"})
-    ->ArgsProduct({{1, 8, 16}, {kDefault, kHeavy, kHeavyWithEffects}, {1, 0}})
+    ->ArgNames({"voices", "preset", "registers"})
+    ->ArgsProduct({{1, 8, 16}, {kDefault, kHeavy, kHeavyWithEffects}, {2, 1, 0}})
     ->Unit(benchmark::kMicrosecond);

@@ -108,14 +108,16 @@ void modes(benchmark::internal::Benchmark* b)
 
 // Voices of one filter mode with their own cutoffs and resonances, each voice one
 // iteration of the benchmark loop per slice; "ns_per_sample" is per voice and host sample;
-// "avx2" 1 lets the shared cores (or the Newton pairs) step on AVX2 registers where the
-// processor has them.
+// "avx2" (or "registers") 1 lets the shared cores (or the Newton pairs) step on AVX2
+// registers where the processor has them; "registers" 2 also lets two pairs of Newton
+// sections iterate in one AVX-512 register.
 void renderVoiceGroup(benchmark::State& state, int mode, int stages)
 {
     const int count = static_cast<int>(state.range(0));
     const bool grouped = state.range(1) != 0;
     const bool wasAvx2 = SvfCore::avx2InUse();
     state.counters["avx2_used"] = SvfCore::chooseAvx2(state.range(2) != 0) ? 1 : 0;
+    state.counters["avx512_used"] = SvfCore::chooseAvx512(state.range(2) == 2) && SvfCore::avx2InUse() ? 1 : 0;
     using Voice = SarvoPro_MixerFilterRingmodVoice;
     std::vector<std::unique_ptr<Voice>> voices;
     std::vector<SarvoPro_MixerFilterRingmod::Data> params(count, SarvoPro_MixerFilterRingmod::defaultData());
@@ -165,6 +167,7 @@ void renderVoiceGroup(benchmark::State& state, int mode, int stages)
         benchmark::Counter(static_cast<double>(state.iterations()) * kSlice * count,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     SvfCore::chooseAvx2(wasAvx2);
+    SvfCore::chooseAvx512(true);
 }
 
 // The default one-stage LP/HP filter.
@@ -187,7 +190,7 @@ BENCHMARK(BM_MixerFilterVoiceGroup)
     ->ArgsProduct({{1, 4, 16}, {0, 1}, {1, 0}})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NewtonVoiceGroup)
-    ->ArgNames({"voices", "grouped", "avx2"})
-    ->ArgsProduct({{1, 4, 16}, {0, 1}, {1, 0}})
+    ->ArgNames({"voices", "grouped", "registers"})
+    ->ArgsProduct({{1, 4, 16}, {0, 1}, {2, 1, 0}})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MixerFilterVoice)->Apply(modes)->Unit(benchmark::kMicrosecond);

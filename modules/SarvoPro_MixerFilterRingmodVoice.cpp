@@ -1044,6 +1044,21 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
         }
         if (taken == 4) ++h;
     }
+    // A full group: its two solves of two pairs each in one call (one loop on AVX-512).
+    const bool twoQuads = numSolves == 2 && solves[0].pairs == 2 && solves[1].pairs == 2;
+    NetF* quadNets[8];
+    const NetF::Vec* quadEnds[8];
+    const NetF::Vec* quadMiddles[8];
+    NetF::Vec* quadOuts[8];
+    if (twoQuads)
+        for (int k = 0; k < 8; ++k)
+        {
+            const Solve& solve = solves[k / 4];
+            quadNets[k] = solve.nets[k % 4];
+            quadEnds[k] = solve.ends[k % 4];
+            quadMiddles[k] = solve.middles[k % 4];
+            quadOuts[k] = solve.outs[k % 4];
+        }
     alignas(16) float lastRr[L] = {};
     // The voices' notes, resonances, spreads and mixes where the front does not hold them.
     alignas(32) float ownN[L] = {}, ownRr[L] = {}, ownSpread[L] = {}, ownMix[L] = {};
@@ -1174,7 +1189,8 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                     if (b + 3 < count) inputs(b + 3, _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 3, 3, 3)));
                 }
             }
-            for (int k = 0; k < numSolves; ++k)
+            if (twoQuads) NetF::solvePairsTwice(quadNets, quadEnds, quadMiddles, quadOuts);
+            for (int k = twoQuads ? numSolves : 0; k < numSolves; ++k)
             {
                 const Solve& solve = solves[k];
                 if (solve.pairs == 2)

@@ -128,9 +128,27 @@ bool processorHasAvx2()
     return false;
 #endif
 }
+
+bool processorHasAvx512()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    return SvfCore::kAvx512Built && __builtin_cpu_supports("avx512f") && processorHasAvx2();
+#else
+    return false;
+#endif
+}
 } // namespace
 
 std::atomic<bool> SvfCore::avx2Chosen{processorHasAvx2()};
+std::atomic<bool> SvfCore::avx512Chosen{processorHasAvx512()};
+
+bool SvfCore::chooseAvx512(bool wanted)
+{
+    const bool on = wanted && processorHasAvx512();
+    avx512Chosen.store(on, std::memory_order_relaxed);
+    return on;
+}
 
 bool SvfCore::chooseAvx2(bool wanted)
 {

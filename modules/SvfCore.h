@@ -137,6 +137,13 @@ public:
     static bool chooseAvx2(bool wanted);
     static bool avx2InUse() { return avx2Chosen.load(std::memory_order_relaxed); }
     static const bool kAvx2Built;
+    // Whether the section network's two pairs iterate in one sixteen-lane AVX-512 register
+    // (FilterCoresAvx512.cpp): only with the AVX2 registers in use, on by default where the
+    // processor has AVX-512 and this build carries the path; chooseAvx512(false) keeps the
+    // AVX2 registers. Returns whether the path would now be in use with AVX2 chosen.
+    static bool chooseAvx512(bool wanted);
+    static bool avx512InUse() { return avx512Chosen.load(std::memory_order_relaxed) && avx2InUse(); }
+    static const bool kAvx512Built;
 
     // Damping offset, sinh and tanh scales; set per slice by the voice.
     void setShape(float dampingOffset, float sinhScale, float tanhScale);
@@ -183,8 +190,10 @@ private:
     // svfNewtonStep on one eight-lane AVX register (FilterCoresAvx2.cpp, built with AVX2).
     static int newtonStepAvx2(const SvfLaneRefs& lanes);
     static int newtonStepTwoAvx2(const SvfLaneRefs& first, const SvfLaneRefs& second, int& secondIterations);
-    // Set once during static initialisation from the processor, then only by chooseAvx2.
+    // Set once during static initialisation from the processor, then only by chooseAvx2
+    // and chooseAvx512.
     static std::atomic<bool> avx2Chosen;
+    static std::atomic<bool> avx512Chosen;
 };
 
 // The lanes of two cores side by side (lanes 0-3 the first core's, 4-7 the second's), kept

@@ -465,16 +465,31 @@ void TravellerNetwork<T, N>::solvePairs(TravellerNetwork* const* nets, const Vec
 {
     // The usual case first, on its own: it needs no frame here, and the AVX2 step is a jump.
     if constexpr (std::is_same_v<T, float> && N == 4)
-        if (pairable(*nets[0], *nets[1]) && pairable(*nets[2], *nets[3]) && sameSwitches(*nets[0], *nets[1]) &&
-            sameSwitches(*nets[2], *nets[3]))
+        if (usualPairs(nets))
         {
-            if (SvfCore::avx2InUse())
+            if (SvfCore::avx512InUse())
+                travellerSolveQuadsAvx512(1, nets, ends, middles, outs);
+            else if (SvfCore::avx2InUse())
                 travellerSolvePairsAvx2(2, nets, ends, middles, outs);
             else
                 solvePairsOnSse2(nets, ends, middles, outs);
             return;
         }
     solvePairsApart(nets, ends, middles, outs);
+}
+
+template <class T, int N>
+void TravellerNetwork<T, N>::solvePairsTwice(TravellerNetwork* const* nets, const Vec* const* ends,
+                                             const Vec* const* middles, Vec* const* outs)
+{
+    if constexpr (std::is_same_v<T, float> && N == 4)
+        if (SvfCore::avx512InUse() && usualPairs(nets) && usualPairs(nets + 4))
+        {
+            travellerSolveQuadsAvx512(2, nets, ends, middles, outs);
+            return;
+        }
+    solvePairs(nets, ends, middles, outs);
+    solvePairs(nets + 4, ends + 4, middles + 4, outs + 4);
 }
 
 template <class T, int N>
@@ -533,7 +548,9 @@ void TravellerNetwork<T, N>::solveWhole(int pairs, TravellerNetwork* const* nets
 {
     if constexpr (std::is_same_v<T, float> && N == 4)
     {
-        if (SvfCore::avx2InUse())
+        if (pairs == 2 && SvfCore::avx512InUse())
+            travellerSolveQuadsAvx512(1, nets, ends, middles, outs);
+        else if (SvfCore::avx2InUse())
             travellerSolvePairsAvx2(pairs, nets, ends, middles, outs);
         else
             NetworkPairStep::solve<SvfSimd::F4x2>(pairs, nets, ends, middles, outs);

@@ -107,6 +107,11 @@ public:
     // while each pair keeps its own iteration count.
     static void solvePairs(TravellerNetwork* const* nets, const Vec* const* ends, const Vec* const* middles,
                            Vec* const* outs);
+    // Four pairs at once (nets[2k] with nets[2k + 1]), as solvePairs on nets[0..3] and on
+    // nets[4..7] gives them: on AVX-512 the two halves' sixteen lanes each fill a register,
+    // and both registers' iterations run in one loop.
+    static void solvePairsTwice(TravellerNetwork* const* nets, const Vec* const* ends, const Vec* const* middles,
+                                Vec* const* outs);
     // After a step: a lane whose output (out) or state is not finite restarts on its own,
     // with the output 0.
     void clearNonFinite(Vec& out);
@@ -158,6 +163,12 @@ private:
     // on registers): kept out of line, with its frame.
     [[gnu::noinline]] static void solvePairsApart(TravellerNetwork* const* nets, const Vec* const* ends,
                                                   const Vec* const* middles, Vec* const* outs);
+    // Whether solvePairs on nets[0..3] takes its usual case.
+    static bool usualPairs(TravellerNetwork* const* nets)
+    {
+        return pairable(*nets[0], *nets[1]) && pairable(*nets[2], *nets[3]) && sameSwitches(*nets[0], *nets[1]) &&
+               sameSwitches(*nets[2], *nets[3]);
+    }
     // The usual case's two pairs on SSE2 registers (NetworkPairStep::solve).
     [[gnu::noinline]] static void solvePairsOnSse2(TravellerNetwork* const* nets, const Vec* const* ends,
                                                    const Vec* const* middles, Vec* const* outs);

@@ -262,7 +262,12 @@ struct NetworkNewton
         return second(a, limits(maxStep, tolerance), diag);
     }
 
-    bool second(const Partial& a, const Limits& l, float* diag)
+    bool second(const Partial& a, const Limits& l, float* diag) { return !anyGreater(advance(a, l, diag), l.tol); }
+
+    // second's step without the test: answers each lane's largest step (a lane gone
+    // non-finite compares false against the tolerance and does not hold the others back; it
+    // is cleared after the step).
+    R advance(const Partial& a, const Limits& l, float* diag)
     {
         const R one(T(1)), lim = l.lim, nlim = l.nlim;
         const R t = a.t, ga = a.ga, i = a.i, o = a.o, qq = a.qq;
@@ -294,7 +299,7 @@ struct NetworkNewton
         p3 = p3 + d3;
         if (diag)
         {
-            alignas(32) T t1[R::kLanes], t2[R::kLanes], t3[R::kLanes], tp[R::kLanes];
+            alignas(R) T t1[R::kLanes], t2[R::kLanes], t3[R::kLanes], tp[R::kLanes];
             f1.store(t1);
             f2.store(t2);
             f3.store(t3);
@@ -305,10 +310,7 @@ struct NetworkNewton
             diag[TravellerSolverEvents::kF3] = static_cast<float>(t3[0]);
             diag[TravellerSolverEvents::kPivot] = static_cast<float>(tp[0]);
         }
-        // A lane gone non-finite compares false and does not hold the others back; it is
-        // cleared after the step.
-        const R worst = max(max(abs(d1), abs(d2)), abs(d3));
-        return !anyGreater(worst, l.tol);
+        return max(max(abs(d1), abs(d2)), abs(d3));
     }
 
     void store(const NetworkLaneRefs<T>& a) const
@@ -539,39 +541,49 @@ struct NetworkPairStep
         }
     }
 
+    // The joint state of nets[2k] and nets[2k + 1] at the start of their iterations.
+    template <class R>
+    static NetworkNewton<R, float> startPair(int k, Net* const* nets, const Vec* const* ends,
+                                             const Vec* const* middles)
+    {
+        return start<R>(*nets[2 * k], *ends[2 * k], *middles[2 * k], *nets[2 * k + 1], *ends[2 * k + 1],
+                        *middles[2 * k + 1]);
+    }
+
+    // nets[2k] and nets[2k + 1] after it iterations of s (more than the networks allow: s
+    // did not converge).
+    template <class R>
+    static void endPair(const NetworkNewton<R, float>& s, int it, int k, Net* const* nets, const Vec* const* ends,
+                        const Vec* const* middles, Vec* const* outs)
+    {
+        if (it > Net::kMaxIterations)
+        {
+            // Each network takes its own path, restart and report included; nothing of the
+            // joint attempt has touched their states.
+            for (int j = 2 * k; j < 2 * k + 2; ++j)
+                *outs[j] = nets[j]->solve(*ends[j], *middles[j]);
+            return;
+        }
+        finish(s, it, *nets[2 * k], *outs[2 * k], *nets[2 * k + 1], *outs[2 * k + 1]);
+    }
+
     // pairs (1 or 2) pairs: nets[2k] with nets[2k + 1].
     template <class R>
     static void solve(int pairs, Net* const* nets, const Vec* const* ends, const Vec* const* middles,
                       Vec* const* outs)
     {
-        const auto begin = [&](int k)
-        {
-            return start<R>(*nets[2 * k], *ends[2 * k], *middles[2 * k], *nets[2 * k + 1], *ends[2 * k + 1],
-                            *middles[2 * k + 1]);
-        };
-        const auto end = [&](const NetworkNewton<R, float>& s, int it, int k)
-        {
-            if (it > Net::kMaxIterations)
-            {
-                // Each network takes its own path, restart and report included; nothing
-                // of the joint attempt has touched their states.
-                for (int j = 2 * k; j < 2 * k + 2; ++j)
-                    *outs[j] = nets[j]->solve(*ends[j], *middles[j]);
-                return;
-            }
-            finish(s, it, *nets[2 * k], *outs[2 * k], *nets[2 * k + 1], *outs[2 * k + 1]);
-        };
         if (pairs == 1)
         {
-            NetworkNewton<R, float> x = begin(0);
-            end(x, iterateNewton(x, Net::kMaxIterations, Net::kMaxStep, nets[0]->tolerance, nullptr), 0);
+            NetworkNewton<R, float> x = startPair<R>(0, nets, ends, middles);
+            const int it = iterateNewton(x, Net::kMaxIterations, Net::kMaxStep, nets[0]->tolerance, nullptr);
+            endPair(x, it, 0, nets, ends, middles, outs);
             return;
         }
-        NetworkNewton<R, float> x = begin(0), y = begin(1);
+        NetworkNewton<R, float> x = startPair<R>(0, nets, ends, middles), y = startPair<R>(1, nets, ends, middles);
         int it[2];
         iterateNewtonPair(x, nets[0]->tolerance, y, nets[2]->tolerance, Net::kMaxIterations, Net::kMaxStep, it);
-        end(x, it[0], 0);
-        end(y, it[1], 1);
+        endPair(x, it[0], 0, nets, ends, middles, outs);
+        endPair(y, it[1], 1, nets, ends, middles, outs);
     }
 };
 
@@ -672,6 +684,13 @@ int travellerIterateAvx2(const NetworkHalfRefs<float>& lanes, int maxIterations,
 // NetworkPairStep::solve on eight-lane AVX registers; the same condition.
 void travellerSolvePairsAvx2(int pairs, TravellerNetwork<float, 4>* const* nets, const TravellerNetwork<float, 4>::Vec* const* ends,
                              const TravellerNetwork<float, 4>::Vec* const* middles, TravellerNetwork<float, 4>::Vec* const* outs);
+// NetworkPairStep::solve of two pairs on each of quads (1 or 2) sixteen-lane AVX-512
+// registers, nets[4q..4q + 3] in register q, both registers' iterations in one loop
+// (FilterCoresAvx512.cpp); call it only when SvfCore::avx512InUse() says so.
+void travellerSolveQuadsAvx512(int quads, TravellerNetwork<float, 4>* const* nets,
+                               const TravellerNetwork<float, 4>::Vec* const* ends,
+                               const TravellerNetwork<float, 4>::Vec* const* middles,
+                               TravellerNetwork<float, 4>::Vec* const* outs);
 // iterateLaneSets on two eight-lane AVX registers; the same condition.
 void travellerIterateSetsAvx2(const NetworkHalfRefs<float>& a, float toleranceA, const NetworkHalfRefs<float>& b,
                               float toleranceB, int maxIterations, float maxStep, int* results);

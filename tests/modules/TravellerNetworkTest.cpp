@@ -53,6 +53,33 @@ void splitInput(const LaneSetup* lanes, double x, typename Net::Vec& v, typename
     }
 }
 
+// The register paths of the networks' iterations: SSE2, AVX2, and AVX2 with the two pairs'
+// sixteen lanes in one AVX-512 register. choose answers whether the processor has the path.
+enum class Registers
+{
+    sse2,
+    avx2,
+    avx512
+};
+
+bool choose(Registers r)
+{
+    const bool avx2 = SvfCore::chooseAvx2(r != Registers::sse2);
+    const bool avx512 = SvfCore::chooseAvx512(r == Registers::avx512);
+    return r == Registers::sse2 || (avx2 && (r == Registers::avx2 || avx512));
+}
+
+// Puts the register paths back to what the processor gives by default.
+struct DefaultRegisters
+{
+    bool avx2 = SvfCore::avx2InUse();
+    ~DefaultRegisters()
+    {
+        SvfCore::chooseAvx2(avx2);
+        SvfCore::chooseAvx512(true);
+    }
+};
+
 const LaneSetup kLanes4[4] = {
     {60.0f, 0.1875f, true}, {75.0f, 0.0f, true}, {80.0f, 0.0f, false}, {64.0f, 0.375f, false}};
 const LaneSetup kLanes2[2] = {{40.0f, 0.1875f, true}, {90.0f, 0.0f, false}};
@@ -282,54 +309,71 @@ TEST(TravellerNetwork, TwoNetworksSolvedTogetherSolveAsEachAlone)
     TravellerSolverEvents::logAndReset();
 }
 
-// Two pairs solved in one loop: every network leaves exactly what solvePair on its own pair
-// leaves (outputs, states, history, iteration counts, reports), whichever pair converges
-// first, when one pair cannot converge, and when a pair cannot iterate together.
+// Two pairs solved in one loop (solvePairs), or four (solvePairsTwice, the second two with
+// the first two's inputs and tolerances swapped): every network leaves exactly what
+// solvePair on its own pair leaves (outputs, states, history, iteration counts, reports),
+// whichever pair converges first, when one pair cannot converge, and when a pair cannot
+// iterate together.
 TEST(TravellerNetwork, TwoPairsInOneLoopSolveAsEachPairAlone)
 {
     using Net = TravellerNetwork<float, 4>;
     struct Case
     {
         const char* name;
-        bool avx2;
+        Registers registers;
         double amplitude[2]; // of pair 0's and pair 1's inputs
         float tolerance[4];  // per network
         int nanAt;           // sample at which network 1's lane 2 state goes NaN (-1: never)
+        int pairs = 2;       // solved in one call
     };
+    using enum Registers;
     const Case cases[] = {
-        {"second_pair_quiet", true, {3.0, 0.05}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, -1},
-        {"second_pair_quiet_sse2", false, {3.0, 0.05}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, -1},
-        {"first_pair_quiet", true, {0.05, 3.0}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, -1},
-        {"first_pair_quiet_sse2", false, {0.05, 3.0}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, -1},
-        {"both_loud", true, {2.0, 2.5}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, -1},
-        {"second_pair_never_converges", true, {3.0, 1.0}, {2e-5f, 2e-5f, -1.0f, -1.0f}, -1},
-        {"first_pair_never_converges_sse2", false, {1.0, 3.0}, {-1.0f, -1.0f, 2e-5f, 2e-5f}, -1},
-        {"coarse_second_pair", true, {3.0, 3.0}, {2e-5f, 2e-5f, 1e-2f, 1e-2f}, -1},
-        {"second_pair_split_tolerance", true, {3.0, 1.0}, {2e-5f, 2e-5f, 2e-5f, 1e-3f}, -1},
-        {"lane_goes_non_finite", true, {3.0, 0.5}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, 300},
+        {"second_pair_quiet", avx512, {3.0, 0.05}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, -1},
+        {"second_pair_quiet_avx2", avx2, {3.0, 0.05}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, -1},
+        {"second_pair_quiet_sse2", sse2, {3.0, 0.05}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, -1},
+        {"first_pair_quiet", avx512, {0.05, 3.0}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, -1},
+        {"first_pair_quiet_avx2", avx2, {0.05, 3.0}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, -1},
+        {"first_pair_quiet_sse2", sse2, {0.05, 3.0}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, -1},
+        {"both_loud", avx512, {2.0, 2.5}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, -1},
+        {"both_loud_avx2", avx2, {2.0, 2.5}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, -1},
+        {"second_pair_never_converges", avx512, {3.0, 1.0}, {2e-5f, 2e-5f, -1.0f, -1.0f}, -1},
+        {"second_pair_never_converges_avx2", avx2, {3.0, 1.0}, {2e-5f, 2e-5f, -1.0f, -1.0f}, -1},
+        {"first_pair_never_converges", avx512, {1.0, 3.0}, {-1.0f, -1.0f, 2e-5f, 2e-5f}, -1},
+        {"first_pair_never_converges_sse2", sse2, {1.0, 3.0}, {-1.0f, -1.0f, 2e-5f, 2e-5f}, -1},
+        {"coarse_second_pair", avx512, {3.0, 3.0}, {2e-5f, 2e-5f, 1e-2f, 1e-2f}, -1},
+        {"coarse_second_pair_avx2", avx2, {3.0, 3.0}, {2e-5f, 2e-5f, 1e-2f, 1e-2f}, -1},
+        {"second_pair_split_tolerance", avx512, {3.0, 1.0}, {2e-5f, 2e-5f, 2e-5f, 1e-3f}, -1},
+        {"second_pair_split_tolerance_avx2", avx2, {3.0, 1.0}, {2e-5f, 2e-5f, 2e-5f, 1e-3f}, -1},
+        {"lane_goes_non_finite", avx512, {3.0, 0.5}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, 300},
+        {"lane_goes_non_finite_avx2", avx2, {3.0, 0.5}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, 300},
+        {"four_pairs", avx512, {3.0, 0.05}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, -1, 4},
+        {"four_pairs_avx2", avx2, {3.0, 0.05}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, -1, 4},
+        {"four_pairs_sse2", sse2, {0.05, 3.0}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, -1, 4},
+        {"four_pairs_split_tolerance", avx512, {3.0, 1.0}, {2e-5f, 2e-5f, 2e-5f, 1e-3f}, -1, 4},
+        {"four_pairs_one_never_converges", avx512, {3.0, 1.0}, {2e-5f, 2e-5f, -1.0f, -1.0f}, -1, 4},
+        {"four_pairs_lane_goes_non_finite", avx512, {3.0, 0.5}, {2e-5f, 2e-5f, 2e-5f, 2e-5f}, 300, 4},
     };
     const LaneSetup setups[4][4] = {
         {{60.0f, 0.1875f, true}, {75.0f, 0.0f, true}, {80.0f, 0.0f, false}, {64.0f, 0.375f, false}},
         {{40.0f, 0.1875f, true}, {52.0f, 0.5f, true}, {96.0f, 0.2f, false}, {110.0f, 0.375f, false}},
         {{70.0f, 0.1875f, true}, {70.0f, 0.3f, true}, {85.0f, 0.375f, false}, {85.0f, 0.1f, false}},
         {{30.0f, 0.1875f, true}, {100.0f, 0.45f, true}, {58.0f, 0.375f, false}, {120.0f, 0.2f, false}}};
-    struct RegisterPathGuard
-    {
-        bool was = SvfCore::avx2InUse();
-        ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
-    } guard;
+    DefaultRegisters guard;
     AM_FrameLogCapture log;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        SvfCore::chooseAvx2(c.avx2);
+        if (!choose(c.registers)) continue; // a path this processor does not have
         TravellerSolverEvents::logAndReset();
-        Net joint[4], alone[4];
-        for (int k = 0; k < 4; ++k)
+        const int count = 2 * c.pairs;
+        // Network k's pair of the table (the second four swap the table's two pairs).
+        const auto table = [](int k) { return k < 4 ? k : (k + 2) % 4; };
+        Net joint[8], alone[8];
+        for (int k = 0; k < count; ++k)
         {
             joint[k].setup(kFs);
-            configure(joint[k], setups[k], 0.2f + 0.2f * k, k % 2 ? 3.0f : 0.0f);
-            joint[k].tolerance = c.tolerance[k];
+            configure(joint[k], setups[k % 4], 0.2f + 0.2f * (k % 4), k % 2 ? 3.0f : 0.0f);
+            joint[k].tolerance = c.tolerance[table(k)];
             alone[k] = joint[k];
         }
         int countsDiffer = 0;
@@ -337,20 +381,30 @@ TEST(TravellerNetwork, TwoPairsInOneLoopSolveAsEachPairAlone)
         for (int n = 0; n < 600; ++n)
         {
             if (n == c.nanAt) joint[1].s3[2] = alone[1].s3[2] = std::nanf("");
-            Net::Vec v[4], m[4], o[4], e[4];
-            for (int k = 0; k < 4; ++k)
-                splitInput<Net>(setups[k], c.amplitude[k / 2] * std::sin((0.013 + 0.007 * k) * n), v[k], m[k]);
-            Net* const nets[4] = {&joint[0], &joint[1], &joint[2], &joint[3]};
-            const Net::Vec* const ends[4] = {&v[0], &v[1], &v[2], &v[3]};
-            const Net::Vec* const middles[4] = {&m[0], &m[1], &m[2], &m[3]};
-            Net::Vec* const outs[4] = {&o[0], &o[1], &o[2], &o[3]};
-            Net::solvePairs(nets, ends, middles, outs);
+            Net::Vec v[8], m[8], o[8], e[8];
+            Net* nets[8];
+            const Net::Vec* ends[8];
+            const Net::Vec* middles[8];
+            Net::Vec* outs[8];
+            for (int k = 0; k < count; ++k)
+            {
+                splitInput<Net>(setups[k % 4],
+                                c.amplitude[table(k) / 2] * std::sin((0.013 + 0.007 * (k % 4)) * n), v[k], m[k]);
+                nets[k] = &joint[k];
+                ends[k] = &v[k];
+                middles[k] = &m[k];
+                outs[k] = &o[k];
+            }
+            if (c.pairs == 4)
+                Net::solvePairsTwice(nets, ends, middles, outs);
+            else
+                Net::solvePairs(nets, ends, middles, outs);
             jointFailed += TravellerSolverEvents::logAndReset();
-            for (int k = 0; k < 4; k += 2)
+            for (int k = 0; k < count; k += 2)
                 Net::solvePair(alone[k], v[k], m[k], e[k], alone[k + 1], v[k + 1], m[k + 1], e[k + 1]);
             aloneFailed += TravellerSolverEvents::logAndReset();
             countsDiffer += joint[0].iterations != joint[2].iterations;
-            for (int k = 0; k < 4; ++k)
+            for (int k = 0; k < count; ++k)
             {
                 const Net &a = joint[k], &b = alone[k];
                 ASSERT_EQ(a.iterations, b.iterations) << n << " " << k;
@@ -376,7 +430,7 @@ TEST(TravellerNetwork, TwoPairsInOneLoopSolveAsEachPairAlone)
         }
         if (c.tolerance[0] < 0.0f || c.tolerance[2] < 0.0f)
         {
-            EXPECT_EQ(jointFailed, 2 * 600);
+            EXPECT_EQ(jointFailed, count / 2 * 600);
         }
         if (c.nanAt >= 0)
         {
@@ -396,44 +450,47 @@ TEST(TravellerNetwork, APairsWholeStepOnRegistersEqualsTheStepInParts)
     struct Case
     {
         const char* name;
-        bool avx2;
+        Registers registers;
         int pairs;
         std::uint8_t prediction, correction;
         float tolerance; // of the second pair (of the pair when there is one)
         int nanAt;       // sample at which network 0's lane 1 state goes bad (-1: never)
         float bad = std::nanf(""); // what it becomes
     };
+    using enum Registers;
     const Case cases[] = {
-        {"one_pair", true, 1, 1, 1, 2e-5f, -1},
-        {"one_pair_sse2", false, 1, 1, 1, 2e-5f, -1},
-        {"two_pairs", true, 2, 1, 1, 2e-5f, -1},
-        {"two_pairs_sse2", false, 2, 1, 1, 2e-5f, -1},
-        {"no_prediction", true, 2, 0, 1, 2e-5f, -1},
-        {"no_prediction_sse2", false, 1, 0, 1, 2e-5f, -1},
-        {"no_correction", true, 1, 1, 0, 2e-5f, -1},
-        {"no_correction_sse2", false, 2, 1, 0, 2e-5f, -1},
-        {"second_pair_never_converges", true, 2, 1, 1, -1.0f, -1},
-        {"one_pair_never_converges_sse2", false, 1, 1, 1, -1.0f, -1},
-        {"lane_goes_non_finite", true, 2, 1, 1, 2e-5f, 200},
-        {"lane_goes_non_finite_sse2", false, 1, 1, 1, 2e-5f, 200},
-        {"lane_goes_infinite", true, 2, 1, 1, 2e-5f, 200, INFINITY},
-        {"lane_goes_infinite_sse2", false, 2, 1, 1, 2e-5f, 200, -INFINITY},
+        {"one_pair", avx2, 1, 1, 1, 2e-5f, -1},
+        {"one_pair_sse2", sse2, 1, 1, 1, 2e-5f, -1},
+        {"two_pairs", avx512, 2, 1, 1, 2e-5f, -1},
+        {"two_pairs_avx2", avx2, 2, 1, 1, 2e-5f, -1},
+        {"two_pairs_sse2", sse2, 2, 1, 1, 2e-5f, -1},
+        {"no_prediction", avx512, 2, 0, 1, 2e-5f, -1},
+        {"no_prediction_avx2", avx2, 2, 0, 1, 2e-5f, -1},
+        {"no_prediction_sse2", sse2, 1, 0, 1, 2e-5f, -1},
+        {"no_correction", avx2, 1, 1, 0, 2e-5f, -1},
+        {"no_correction_avx512", avx512, 2, 1, 0, 2e-5f, -1},
+        {"no_correction_sse2", sse2, 2, 1, 0, 2e-5f, -1},
+        {"second_pair_never_converges", avx512, 2, 1, 1, -1.0f, -1},
+        {"second_pair_never_converges_avx2", avx2, 2, 1, 1, -1.0f, -1},
+        {"one_pair_never_converges_sse2", sse2, 1, 1, 1, -1.0f, -1},
+        {"lane_goes_non_finite", avx512, 2, 1, 1, 2e-5f, 200},
+        {"lane_goes_non_finite_avx2", avx2, 2, 1, 1, 2e-5f, 200},
+        {"lane_goes_non_finite_sse2", sse2, 1, 1, 1, 2e-5f, 200},
+        {"lane_goes_infinite", avx512, 2, 1, 1, 2e-5f, 200, INFINITY},
+        {"lane_goes_infinite_avx2", avx2, 2, 1, 1, 2e-5f, 200, INFINITY},
+        {"lane_goes_infinite_sse2", sse2, 2, 1, 1, 2e-5f, 200, -INFINITY},
     };
     const LaneSetup setups[4][4] = {
         {{60.0f, 0.1875f, true}, {75.0f, 0.0f, true}, {80.0f, 0.0f, false}, {64.0f, 0.375f, false}},
         {{40.0f, 0.1875f, true}, {52.0f, 0.5f, true}, {96.0f, 0.2f, false}, {110.0f, 0.375f, false}},
         {{70.0f, 0.1875f, true}, {70.0f, 0.3f, true}, {85.0f, 0.375f, false}, {85.0f, 0.1f, false}},
         {{30.0f, 0.1875f, true}, {100.0f, 0.45f, true}, {58.0f, 0.375f, false}, {120.0f, 0.2f, false}}};
-    struct RegisterPathGuard
-    {
-        bool was = SvfCore::avx2InUse();
-        ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
-    } guard;
+    DefaultRegisters guard;
     AM_FrameLogCapture log;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        SvfCore::chooseAvx2(c.avx2);
+        if (!choose(c.registers)) continue; // a path this processor does not have
         TravellerSolverEvents::logAndReset();
         const int nets = 2 * c.pairs;
         Net whole[4], parts[4];

@@ -1,0 +1,263 @@
+// The LP+HP section network's two pairs in one sixteen-lane AVX-512 register: lanes 0-7 the
+// first pair's (as its AVX2 register holds them), 8-15 the second's. The iterations are
+// bound by how many floating-point operations the processor issues, and one register of
+// sixteen lanes does the work of the AVX2 path's two registers of eight. This file alone is
+// built with AVX-512F (see modules/CMakeLists.txt); the network calls it only when
+// SvfCore::avx512InUse() says so. Every operation matches SvfSimd's SSE2 form lane by lane
+// (no fused multiply-add, IEEE division and square root), and each pair takes exactly the
+// iterations it takes on the other paths, so all three give the same bits. Everything here
+// but the entry point has internal linkage.
+#include "modules/SvfCore.h"
+#include "modules/TravellerNewton.h"
+
+#if defined(__AVX512F__)
+// gcc 12's AVX-512 intrinsics start their "undefined" registers from themselves, which its
+// flow analysis reports as uninitialized once they are inlined (fixed in gcc 13).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+
+#include "modules/LanesAvx2.h"
+
+namespace
+{
+struct F16
+{
+    static constexpr int kLanes = 16;
+    __m512 v;
+
+    F16() = default;
+    F16(__m512 x) : v(x) {}
+    explicit F16(float s) : v(_mm512_set1_ps(s)) {}
+    // lo in lanes 0-7, hi in lanes 8-15.
+    F16(F8 lo, F8 hi)
+        : v(_mm512_castpd_ps(
+              _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(lo.v)), _mm256_castps_pd(hi.v), 1)))
+    {
+    }
+    F8 low() const { return _mm512_castps512_ps256(v); }
+    F8 high() const { return _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(v), 1)); }
+    void store(float* p) const { _mm512_storeu_ps(p, v); }
+};
+
+// AVX-512F has the bit operations on integer lanes only.
+__m512i bitsOf(__m512 x)
+{
+    return _mm512_castps_si512(x);
+}
+
+F16 operator+(F16 a, F16 b)
+{
+    return _mm512_add_ps(a.v, b.v);
+}
+F16 operator-(F16 a, F16 b)
+{
+    return _mm512_sub_ps(a.v, b.v);
+}
+F16 operator*(F16 a, F16 b)
+{
+    return _mm512_mul_ps(a.v, b.v);
+}
+F16 operator/(F16 a, F16 b)
+{
+    return _mm512_div_ps(a.v, b.v);
+}
+F16 operator-(F16 a)
+{
+    return _mm512_castsi512_ps(_mm512_xor_si512(bitsOf(a.v), bitsOf(_mm512_set1_ps(-0.0f))));
+}
+F16 abs(F16 a)
+{
+    return _mm512_castsi512_ps(_mm512_andnot_si512(bitsOf(_mm512_set1_ps(-0.0f)), bitsOf(a.v)));
+}
+// NaN stays NaN as with minps/maxps: the operand order decides.
+F16 min(F16 a, F16 b)
+{
+    return _mm512_min_ps(a.v, b.v);
+}
+F16 max(F16 a, F16 b)
+{
+    return _mm512_max_ps(a.v, b.v);
+}
+F16 clamp(F16 x, F16 lo, F16 hi)
+{
+    return max(lo, min(hi, x));
+}
+
+F16 fastTanhNet(F16 v)
+{
+    const F16 v2 = v * v;
+    const F16 q = v * (F16(0.99997288f) +
+                       v2 * (F16(0.166796193f) + v2 * (F16(0.00820550136f) + v2 * F16(0.000234439343f))));
+    return q / F16(_mm512_sqrt_ps((q * q + F16(1.0f)).v));
+}
+
+// LanesAvx2.h's networkExp on sixteen lanes.
+F16 networkExp(F16 z)
+{
+    const __m512 magic = _mm512_set1_ps(SvfMath::kRoundMagic);
+    const F16 w = clamp(z * F16(1.44269502f), F16(-126.0f), F16(127.0f));
+    const __m512 sum = _mm512_add_ps(_mm512_sub_ps(w.v, _mm512_set1_ps(0.5f)), magic);
+    const F16 f = w - F16(_mm512_sub_ps(sum, magic));
+    const F16 p =
+        (((F16(0.0136962803f) * f + F16(0.0517539121f)) * f + F16(0.241545498f)) * f + F16(0.69300431f)) * f +
+        F16(1.0f);
+    return _mm512_castsi512_ps(
+        _mm512_add_epi32(_mm512_castps_si512(p.v), _mm512_slli_epi32(bitsOf(sum), 23)));
+}
+
+using Pair = NetworkNewton<F8, float>;
+using Both = NetworkNewton<F16, float>;
+
+// What an iteration changes in the state, kept for a pair that converged while the other
+// went on.
+struct Estimate
+{
+    F16 p1, p2, p3, u, vd, d2;
+    explicit Estimate(const Both& s) : p1(s.p1), p2(s.p2), p3(s.p3), u(s.u), vd(s.vd), d2(s.d2) {}
+};
+
+// Back into x the lanes 0-7 of e, into y the lanes 8-15 of f.
+void split(const Estimate& e, Pair& x, const Estimate& f, Pair& y)
+{
+    x.p1 = e.p1.low();
+    x.p2 = e.p2.low();
+    x.p3 = e.p3.low();
+    x.u = e.u.low();
+    x.vd = e.vd.low();
+    x.d2 = e.d2.low();
+    y.p1 = f.p1.high();
+    y.p2 = f.p2.high();
+    y.p3 = f.p3.high();
+    y.u = f.u.high();
+    y.vd = f.vd.high();
+    y.d2 = f.d2.high();
+}
+
+F16 joined(F8 lo, F8 hi)
+{
+    return F16(lo, hi);
+}
+
+// Two pairs x and y in one register, with iterateNewtonPair's account of them: each pair
+// runs exactly the iterations it would there (its count in result) and ends with the same
+// values. A pair that converges first is kept as it stands while the other's lanes go on.
+struct Quad
+{
+    Both s;
+    Both::Limits limits;
+    Estimate kept;
+    int result[2];
+    int ahead = -1; // the pair that converged while the other went on
+    bool open = true;
+
+    Quad(const Pair& x, float toleranceX, const Pair& y, float toleranceY, int maxIterations, float maxStep)
+        : s(joined(x.c, y.c), joined(x.d, y.d), joined(x.m, y.m), joined(x.W, y.W), joined(x.Bv, y.Bv),
+            joined(x.Ev, y.Ev), joined(x.C0v, y.C0v), joined(x.Fv, y.Fv), joined(x.S1, y.S1),
+            joined(x.S2, y.S2), joined(x.S3, y.S3), joined(x.p1, y.p1), joined(x.p2, y.p2),
+            joined(x.p3, y.p3)),
+          limits{F16(maxStep), F16(-maxStep), F16(F8(toleranceX), F8(toleranceY))},
+          kept(s), result{maxIterations + 1, maxIterations + 1}
+    {
+    }
+
+    // After iteration it, whose largest steps are worst (a lane gone non-finite compares
+    // false and does not hold the others back).
+    void settle(F16 worst, int it, int maxIterations)
+    {
+        const unsigned above = _mm512_cmp_ps_mask(worst.v, limits.tol.v, _CMP_GT_OQ);
+        const bool doneX = result[0] > maxIterations && (above & 0xffu) == 0;
+        const bool doneY = result[1] > maxIterations && (above >> 8) == 0;
+        if (doneX) result[0] = it;
+        if (doneY) result[1] = it;
+        if (result[0] <= maxIterations && result[1] <= maxIterations)
+            open = false;
+        else if (doneX || doneY)
+        {
+            ahead = doneX ? 0 : 1;
+            kept = Estimate(s);
+        }
+    }
+
+    void step(int it, int maxIterations) { settle(s.advance(s.first(), limits, nullptr), it, maxIterations); }
+
+    // The pairs' lanes back into x and y.
+    void end(Pair& x, Pair& y) const
+    {
+        const Estimate last(s);
+        split(ahead == 0 ? kept : last, x, ahead == 1 ? kept : last, y);
+    }
+};
+
+// The iterations of one quad, or of two in one loop so that one's latency chain fills the
+// other's: both first parts, then both second parts, while both are open.
+void iterate(Quad& a, Quad* b, int maxIterations)
+{
+    for (int it = 1; it <= maxIterations; ++it)
+    {
+        if (a.open && b && b->open)
+        {
+            const auto partA = a.s.first();
+            const auto partB = b->s.first();
+            const F16 worstA = a.s.advance(partA, a.limits, nullptr);
+            const F16 worstB = b->s.advance(partB, b->limits, nullptr);
+            a.settle(worstA, it, maxIterations);
+            b->settle(worstB, it, maxIterations);
+        }
+        else if (a.open)
+            a.step(it, maxIterations);
+        else if (b && b->open)
+            b->step(it, maxIterations);
+        else
+            break;
+    }
+}
+} // namespace
+
+const bool SvfCore::kAvx512Built = true;
+
+void travellerSolveQuadsAvx512(int quads, TravellerNetwork<float, 4>* const* nets,
+                               const TravellerNetwork<float, 4>::Vec* const* ends,
+                               const TravellerNetwork<float, 4>::Vec* const* middles,
+                               TravellerNetwork<float, 4>::Vec* const* outs)
+{
+    using Net = TravellerNetwork<float, 4>;
+    constexpr int kMax = Net::kMaxIterations;
+    const auto start = [&](int k) { return NetworkPairStep::startPair<F8>(k, nets, ends, middles); };
+    const auto end = [&](const Pair& x, int it, int k)
+    { NetworkPairStep::endPair(x, it, k, nets, ends, middles, outs); };
+    Pair x = start(0), y = start(1);
+    Quad first(x, nets[0]->tolerance, y, nets[2]->tolerance, kMax, Net::kMaxStep);
+    if (quads == 1)
+    {
+        iterate(first, nullptr, kMax);
+        first.end(x, y);
+        end(x, first.result[0], 0);
+        end(y, first.result[1], 1);
+        return;
+    }
+    Pair z = start(2), w = start(3);
+    Quad second(z, nets[4]->tolerance, w, nets[6]->tolerance, kMax, Net::kMaxStep);
+    iterate(first, &second, kMax);
+    first.end(x, y);
+    second.end(z, w);
+    end(x, first.result[0], 0);
+    end(y, first.result[1], 1);
+    end(z, second.result[0], 2);
+    end(w, second.result[1], 3);
+}
+#else
+// Built without AVX-512: the AVX2 registers serve (this path is never chosen then).
+const bool SvfCore::kAvx512Built = false;
+
+void travellerSolveQuadsAvx512(int quads, TravellerNetwork<float, 4>* const* nets,
+                               const TravellerNetwork<float, 4>::Vec* const* ends,
+                               const TravellerNetwork<float, 4>::Vec* const* middles,
+                               TravellerNetwork<float, 4>::Vec* const* outs)
+{
+    for (int q = 0; q < quads; ++q)
+        travellerSolvePairsAvx2(2, nets + 4 * q, ends + 4 * q, middles + 4 * q, outs + 4 * q);
+}
+#endif
