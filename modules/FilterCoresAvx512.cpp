@@ -1,8 +1,9 @@
 // The LP+HP section network's two pairs in one sixteen-lane AVX-512 register: lanes 0-7 the
-// first pair's (as its AVX2 register holds them), 8-15 the second's. The iterations are
-// bound by how many floating-point operations the processor issues, and one register of
-// sixteen lanes does the work of the AVX2 path's two registers of eight. This file alone is
-// built with AVX-512F (see modules/CMakeLists.txt); the network calls it only when
+// first pair's (as its AVX2 register holds them), 8-15 the second's. One register of sixteen
+// lanes does the work of the AVX2 path's two registers of eight with half the instructions;
+// its iterations are one long chain of dependent operations, so a full group's two such
+// registers iterate in one loop, each filling the other's latencies. This file alone is built
+// with AVX-512F (see modules/CMakeLists.txt); the network calls it only when
 // SvfCore::avx512InUse() says so. Every operation matches SvfSimd's SSE2 form lane by lane
 // (no fused multiply-add, IEEE division and square root), and each pair takes exactly the
 // iterations it takes on the other paths, so all three give the same bits. Everything here
