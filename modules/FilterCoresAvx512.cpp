@@ -120,26 +120,16 @@ struct Estimate
     explicit Estimate(const Both& s) : p1(s.p1), p2(s.p2), p3(s.p3), u(s.u), vd(s.vd), d2(s.d2) {}
 };
 
-// Back into x the lanes 0-7 of e, into y the lanes 8-15 of f.
-void split(const Estimate& e, Pair& x, const Estimate& f, Pair& y)
+// Back into x the lanes of half (0: lanes 0-7, 1: lanes 8-15) of e.
+void split(const Estimate& e, int half, Pair& x)
 {
-    x.p1 = e.p1.low();
-    x.p2 = e.p2.low();
-    x.p3 = e.p3.low();
-    x.u = e.u.low();
-    x.vd = e.vd.low();
-    x.d2 = e.d2.low();
-    y.p1 = f.p1.high();
-    y.p2 = f.p2.high();
-    y.p3 = f.p3.high();
-    y.u = f.u.high();
-    y.vd = f.vd.high();
-    y.d2 = f.d2.high();
-}
-
-F16 joined(F8 lo, F8 hi)
-{
-    return F16(lo, hi);
+    const auto take = [half](F16 v) { return half == 0 ? v.low() : v.high(); };
+    x.p1 = take(e.p1);
+    x.p2 = take(e.p2);
+    x.p3 = take(e.p3);
+    x.u = take(e.u);
+    x.vd = take(e.vd);
+    x.d2 = take(e.d2);
 }
 
 // Two pairs x and y in one register, with iterateNewtonPair's account of them: each pair
@@ -155,10 +145,9 @@ struct Quad
     bool open = true;
 
     Quad(const Pair& x, float toleranceX, const Pair& y, float toleranceY, int maxIterations, float maxStep)
-        : s(joined(x.c, y.c), joined(x.d, y.d), joined(x.m, y.m), joined(x.W, y.W), joined(x.Bv, y.Bv),
-            joined(x.Ev, y.Ev), joined(x.C0v, y.C0v), joined(x.Fv, y.Fv), joined(x.S1, y.S1),
-            joined(x.S2, y.S2), joined(x.S3, y.S3), joined(x.p1, y.p1), joined(x.p2, y.p2),
-            joined(x.p3, y.p3)),
+        : s(F16(x.c, y.c), F16(x.d, y.d), F16(x.m, y.m), F16(x.W, y.W), F16(x.Bv, y.Bv), F16(x.Ev, y.Ev),
+            F16(x.C0v, y.C0v), F16(x.Fv, y.Fv), F16(x.S1, y.S1), F16(x.S2, y.S2), F16(x.S3, y.S3),
+            F16(x.p1, y.p1), F16(x.p2, y.p2), F16(x.p3, y.p3)),
           limits{F16(maxStep), F16(-maxStep), F16(F8(toleranceX), F8(toleranceY))},
           kept(s), result{maxIterations + 1, maxIterations + 1}
     {
@@ -188,7 +177,8 @@ struct Quad
     void end(Pair& x, Pair& y) const
     {
         const Estimate last(s);
-        split(ahead == 0 ? kept : last, x, ahead == 1 ? kept : last, y);
+        split(ahead == 0 ? kept : last, 0, x);
+        split(ahead == 1 ? kept : last, 1, y);
     }
 };
 
