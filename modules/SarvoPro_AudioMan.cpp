@@ -248,6 +248,7 @@ void SarvoPro_AudioMan::createModules()
     auto* filter = new SarvoPro_MixerFilterRingmodImpl(this, "VCF: Filter");
     filter->createChildModules(this);
     oscillator->listener = filter;
+    noise->listener = filter;
     filter->addFlags(0x40050);
     voices->add(filter);
     filter->setTag(1, false, false);

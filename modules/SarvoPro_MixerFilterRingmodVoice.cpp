@@ -110,7 +110,7 @@ float SarvoPro_MixerFilterRingmodVoice::ringAnalog(float a, float b, float drive
 
 std::uint32_t SarvoPro_MixerFilterRingmodVoice::claimUnheardChannels(const Data& p)
 {
-    constexpr std::uint32_t kOsc1Bit = 1u, kOsc2Bit = 2u, kSubBit = 4u;
+    constexpr std::uint32_t kOsc1Bit = 1u, kOsc2Bit = 2u, kSubBit = 4u, kNoiseBit = SarvoPro_OscSection::kNoiseChannel;
     // A level held at silence for the whole slice: its ramp starts there or the note jumps.
     const auto held = [this](int k, float level)
     { return mixerGain(level) == 0.0f && (smoothers[k].current == 0.0f || jump || resetRequest); };
@@ -118,6 +118,7 @@ std::uint32_t SarvoPro_MixerFilterRingmodVoice::claimUnheardChannels(const Data&
     if (!held(kOsc1, p.osc1Gain)) read |= kOsc1Bit;
     if (!held(kOsc2, p.osc2Gain)) read |= kOsc2Bit;
     if (!held(kSub, p.subOscGain)) read |= kSubBit;
+    if (!held(kNoise, p.noiseGain)) read |= kNoiseBit;
     if (!held(kRing, p.ringmodGain))
     {
         constexpr std::uint32_t kIn1[6] = {kOsc1Bit, kOsc2Bit, kSubBit, kOsc1Bit | kOsc2Bit, kOsc1Bit | kSubBit, 0};
@@ -136,8 +137,9 @@ std::uint32_t SarvoPro_MixerFilterRingmodVoice::claimUnheardChannels(const Data&
                                           kOsc2Bit | kSubBit,
                                           kOsc1Bit | kOsc2Bit | kSubBit};
         if (p.filterFmSource >= 0 && p.filterFmSource <= 8) read |= kFm[p.filterFmSource];
+        if (p.filterFmSource == 2) read |= kNoiseBit;
     }
-    claimedUnheard = ~read & (kOsc1Bit | kOsc2Bit | kSubBit);
+    claimedUnheard = ~read & (kOsc1Bit | kOsc2Bit | kSubBit | kNoiseBit);
     return claimedUnheard;
 }
 
@@ -333,7 +335,7 @@ bool SarvoPro_MixerFilterRingmodVoice::beginSlice(const Data& p, std::int32_t fi
     smoothers[kOsc1].setTarget((unheard & 1u) ? 0.0f : mixerGain(p.osc1Gain), L);
     smoothers[kOsc2].setTarget((unheard & 2u) ? 0.0f : mixerGain(p.osc2Gain), L);
     smoothers[kSub].setTarget((unheard & 4u) ? 0.0f : mixerGain(p.subOscGain), L);
-    smoothers[kNoise].setTarget(mixerGain(p.noiseGain), L);
+    smoothers[kNoise].setTarget((unheard & SarvoPro_OscSection::kNoiseChannel) ? 0.0f : mixerGain(p.noiseGain), L);
     smoothers[kRing].setTarget(mixerGain(p.ringmodGain), L);
     smoothers[kFeedback].setTarget(mixerGain(p.feedbackGain), L);
     smoothers[kCutoff].setTarget(p.cutoff, L);

@@ -140,10 +140,10 @@ public:
     static float ringDiode(float a, float b, float driveSquared);
     static float ringAnalog(float a, float b, float drive);
 
-    // The oscillator channels (bit 0 oscillator 1, 1 oscillator 2, 2 sub) the next slice
-    // rendered with p will not read: the channel's level is held at silence and neither the
-    // ring modulator nor the filter FM takes it. The answer is kept and holds for that slice
-    // (see render).
+    // The source channels (bit 0 oscillator 1, 1 oscillator 2, 2 sub, 3 noise) the next
+    // slice rendered with p will not read: the channel's level is held at silence and neither
+    // the ring modulator nor the filter FM takes it. The answer is kept and holds for that
+    // slice (see render).
     std::uint32_t claimUnheardChannels(const Data& p);
 
     // --- state, in the order the voice keeps it -------------------------------------

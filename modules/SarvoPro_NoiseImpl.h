@@ -8,6 +8,7 @@
 
 #include "DovuvUzuzuzuFrame/AM_SimpleAudioObject.h"
 #include "modules/SarvoPro_Noise_Voice.h"
+#include "modules/SarvoPro_OscSection.h"
 
 struct AM_Name32;
 
@@ -50,6 +51,11 @@ public:
 
     static void setSliceBinder(SarvoPro_NoiseSliceBinder binder);
     static SarvoPro_NoiseSliceBinder sliceBinder();
+
+    // The mixer that reads channel 3; null: it is always heard.
+    SarvoPro_OscSection::ChannelListener* listener = nullptr;
+    // Off, unheard slices are rendered all the same (to compare renders).
+    bool skipUnheard = true;
 
 private:
     std::int32_t findSource(const char* sourceName);

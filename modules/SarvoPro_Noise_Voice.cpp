@@ -99,6 +99,26 @@ inline float whiteValue(std::uint32_t s)
 }
 } // namespace
 
+SarvoPro_Noise_Voice::WhiteJump SarvoPro_Noise_Voice::whiteJumpBy(std::uint32_t steps)
+{
+    WhiteJump total, power{kWhiteMultiplier, kWhiteIncrement};
+    for (; steps != 0; steps >>= 1)
+    {
+        if (steps & 1u)
+            total = {total.multiplier * power.multiplier, total.increment * power.multiplier + power.increment};
+        power = {power.multiplier * power.multiplier, power.increment * power.multiplier + power.increment};
+    }
+    return total;
+}
+
+void SarvoPro_Noise_Voice::skipWhite(std::int32_t count)
+{
+    if (count <= 0) return;
+    std::atomic<std::uint32_t>& shared = whiteState();
+    const WhiteJump j = whiteJumpBy(static_cast<std::uint32_t>(count));
+    shared.store(j.multiplier * shared.load(std::memory_order_relaxed) + j.increment, std::memory_order_relaxed);
+}
+
 void SarvoPro_Noise_Voice::generateWhite(float* out, std::int32_t count)
 {
     std::atomic<std::uint32_t>& shared = whiteState();
@@ -213,6 +233,8 @@ void SarvoPro_Noise_Voice::process(std::int32_t* sliceStart, std::int32_t* slice
     SarvoPro_NoiseSlice io;
     if (!bind(record, entry, p.trigger, *sliceStart, io)) return;
     io.triggerIsGate = p.trigger == module->getGateSource();
+    io.unheard = module->listener && module->skipUnheard &&
+                 (module->listener->claimUnheardChannels(entry->voice) & SarvoPro_OscSection::kNoiseChannel) != 0;
     processSlice(*sliceLength, p, io);
 }
 
@@ -225,6 +247,7 @@ void SarvoPro_Noise_Voice::processSlice(std::int32_t blocks, const SarvoPro_Nois
     engineRate = io.sampleRate;
     noteKey = io.key;
     noteVelocity = io.velocity;
+    unheardSlice = io.unheard;
     triggerValues = io.trigger;
     if (io.triggerBipolar)
     {
@@ -307,6 +330,18 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
         }
         else
             increment[k] = (target[k] - weights[k]) / static_cast<float>(H);
+    }
+    if (unheardSlice)
+    {
+        // The render's draws of the white stream (the rumble takes a second row) without
+        // the colours, which keep their state; the weights end where the ramps would.
+        const bool rumble = weights[0] > 0.0f || increment[0] > 0.0f;
+        skipWhite(rumble ? 2 * H : H);
+        std::memset(output, 0, static_cast<std::size_t>(count) * sizeof(float));
+        restartRender = false;
+        for (int k = 0; k < kNumColours; ++k)
+            weights[k] = target[k];
+        return;
     }
     std::memset(accumulator, 0, static_cast<std::size_t>(H) * sizeof(float));
     generateWhite(white, H);

@@ -5,7 +5,10 @@
 // The colours run at an internal rate near 48 kHz (the engine rate times a power of two), so
 // every filter constant means the same at any engine rate and high engine rates cost no more;
 // the framework's oversampler converts the result to the engine rate. A colour whose weight
-// and ramp are both zero costs nothing; with Volume 0 the voice writes zeros.
+// and ramp are both zero costs nothing; with Volume 0 the voice writes zeros. So does a slice
+// the mixer will not read (SarvoPro_NoiseSlice::unheard): the colours then keep their state
+// for when the mixer's level comes up again, and the white stream moves on as far as the
+// render would have taken it.
 //
 // The white stream's state is one word shared by every noise voice of every engine in the
 // process. Each render loads it once and stores it once (relaxed atomics): engines on
@@ -43,6 +46,8 @@ struct SarvoPro_NoiseSlice
     std::int32_t key = 60;
     std::int32_t velocity = 100;
     float sampleRate = 48000.0f;
+    // Nothing reads channel 3 in this slice: the voice writes zeros (see above).
+    bool unheard = false;
 };
 
 class SarvoPro_Noise_Voice : public AM_SimpleAudioObject::Voice
@@ -123,6 +128,10 @@ public:
         }
         return j;
     }
+    // whiteJump of any number of steps, by squaring (the steps commute).
+    static WhiteJump whiteJumpBy(std::uint32_t steps);
+    // Moves the process-wide white stream on by `count` values without drawing them.
+    static void skipWhite(std::int32_t count);
     // The `count` values (a positive multiple of eight) after state s on AVX2 registers;
     // returns the state of the last. In SarvoPro_NoiseAvx2.cpp, built on x86-64 only.
     static std::uint32_t whiteEightsAvx2(float* out, std::int32_t count, std::uint32_t s);
@@ -143,6 +152,7 @@ public:
     bool open = false;
     bool falling = false;
     bool firstSlice = true;
+    bool unheardSlice = false; // the mixer will not read this slice
     // What the current render reads.
     const SarvoPro_NoiseParameters* params = nullptr;
     float engineRate = 48000.0f;

@@ -130,7 +130,10 @@ struct Slice
 
 // Whoever reads the section's channels: asked once per voice and slice, before the section
 // renders, which channels it will not read in that slice (bit c for channel c). A channel
-// it names must stay unread for the whole slice, whatever its parameters do meanwhile.
+// it names must stay unread for the whole slice, whatever its parameters do meanwhile. The
+// noise voice asks it too, of kNoiseChannel (the voice's channel 3), after the section; both
+// get the same answer, which holds for the slice.
+inline constexpr std::uint32_t kNoiseChannel = 1u << 3;
 class ChannelListener
 {
 public:

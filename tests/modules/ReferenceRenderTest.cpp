@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "DovuvUzuzuzuFrame/AM_VoiceCircuit.h"
+#include "modules/SarvoPro_NoiseImpl.h"
 #include "modules/SarvoPro_Noise_Voice.h"
 #include "modules/SarvoPro_OscSectionImpl.h"
 #include "modules/SvfCore.h"
@@ -172,8 +173,9 @@ struct Note
 struct RenderOptions
 {
     std::vector<Note> notes = {{kKey}};
-    // Off renders unheard oscillators all the same.
+    // Off renders unheard oscillators all the same, and unheard noise.
     bool skipUnheard = true;
+    bool skipUnheardNoise = true;
     // On renders every voice's modules in one go, none of them grouped with other voices.
     bool skipGrouping = false;
 };
@@ -195,6 +197,9 @@ std::vector<float> renderCase(const ReferenceCase& c, const std::vector<Setting>
         auto* oscillators = dynamic_cast<SarvoPro_OscSectionImpl*>(engine.findModuleByName("VCO"));
         EXPECT_NE(oscillators, nullptr);
         if (oscillators) oscillators->skipUnheard = options.skipUnheard;
+        auto* noise = dynamic_cast<SarvoPro_NoiseImpl*>(engine.findModuleByName("NSE"));
+        EXPECT_NE(noise, nullptr);
+        if (noise) noise->skipUnheard = options.skipUnheardNoise;
         auto* voices = dynamic_cast<AM_VoiceCircuit*>(engine.findModuleByName("VCC"));
         EXPECT_NE(voices, nullptr);
         if (voices) voices->skipGrouping = options.skipGrouping;
@@ -309,6 +314,47 @@ TEST_P(UnheardSource, TurnedUpMidNoteSoundsAsIfItHadRunAllAlong)
 
 INSTANTIATE_TEST_SUITE_P(Engine, UnheardSource, ::testing::ValuesIn(wakeCases()),
                          [](const ::testing::TestParamInfo<WakeCase>& info) { return info.param.name; });
+
+// The noise is unheard while the mixer holds its level at the minimum: its voices write
+// zeros, keep their colours' state and move the process-wide white stream on as far as
+// their renders would have, so a chord of them leaves the stream where rendering would (any
+// other engine draws the same values). Turned up mid-note it sounds on at its own level
+// (not in the same values: the colours stood still meanwhile).
+TEST(UnheardNoise, MovesTheWhiteStreamOnAndSoundsOnAtItsLevel)
+{
+    const std::vector<Setting> start = {{"Mix", "osc1", -100.0f}, {"NSE", "Mix", 2.5f}}; // red and pink
+    const ReferenceCase chord{"noise", start};
+    const RenderOptions three{.notes = {{kKey}, {kKey + 4.0f, 1, 17}, {kKey + 7.0f, 2, 101}}};
+    RenderOptions threeFull = three;
+    threeFull.skipUnheardNoise = false;
+    const std::vector<Setting> up = {{"Mix", "Noise", 0.0f}};
+    const std::vector<float> full = renderCase(chord, up, threeFull);
+    const std::uint32_t fullState = SarvoPro_Noise_Voice::whiteState().load();
+    const std::vector<float> skipped = renderCase(chord, up, three);
+    EXPECT_EQ(SarvoPro_Noise_Voice::whiteState().load(), fullState);
+    ASSERT_EQ(full.size(), skipped.size());
+    // Silent alike until the level comes up; then at one level.
+    const std::size_t upAt = 3 * kBlock;
+    for (std::size_t i = 0; i < upAt; ++i)
+        ASSERT_EQ(full[i], skipped[i]) << i;
+    const auto level = [upAt](const std::vector<float>& x)
+    {
+        double e = 0.0;
+        for (std::size_t i = upAt + kBlock; i < x.size(); ++i)
+            e += static_cast<double>(x[i]) * x[i];
+        return 10.0 * std::log10(e / static_cast<double>(x.size() - upAt - kBlock) + 1e-30);
+    };
+    EXPECT_GT(level(full), -60.0);
+    EXPECT_NEAR(level(skipped), level(full), 3.0);
+    EXPECT_NE(full, skipped) << "the noise rendered while unheard";
+
+    // Held unheard all along, under a chord of saws, the noise changes no bit of it.
+    const ReferenceCase saws{"saws", {{"NSE", "Mix", 2.5f}, {"VCO", "Wave1", 3.0f}}};
+    const std::vector<float> heldFull = renderCase(saws, {}, threeFull);
+    const std::uint32_t heldState = SarvoPro_Noise_Voice::whiteState().load();
+    EXPECT_EQ(renderCase(saws, {}, three), heldFull);
+    EXPECT_EQ(SarvoPro_Noise_Voice::whiteState().load(), heldState);
+}
 
 namespace
 {

@@ -263,7 +263,8 @@ TEST(SarvoPro_Noise, WhiteStreamGivesTheGeneratorsStepsForAnyLength)
     };
     const std::uint32_t starts[] = {0u, 1u, 12345u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
     const std::int32_t lengths[] = {
-        0, 1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 63, 64, 65, SarvoPro_Noise_Voice::kMaxInternal};
+        0, 1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 63, 64, 65, SarvoPro_Noise_Voice::kMaxInternal,
+        2 * SarvoPro_Noise_Voice::kMaxInternal - 1};
     struct KeepRegisters // the register path in use before, back even after a failed assertion
     {
         bool avx2 = SvfCore::avx2InUse();
@@ -286,8 +287,64 @@ TEST(SarvoPro_Noise, WhiteStreamGivesTheGeneratorsStepsForAnyLength)
                 EXPECT_EQ(got[static_cast<std::size_t>(n)], -7.0f) << "written past the end, length " << n;
                 EXPECT_EQ(SarvoPro_Noise_Voice::whiteState().load(), s)
                     << "start " << start << " length " << n;
+                // An unheard voice moves the stream on without drawing: the same state.
+                SarvoPro_Noise_Voice::whiteState().store(start);
+                SarvoPro_Noise_Voice::skipWhite(n);
+                EXPECT_EQ(SarvoPro_Noise_Voice::whiteState().load(), s)
+                    << "skipped from " << start << " length " << n;
             }
     }
+}
+
+// A slice the mixer will not read: zeros out, the colours' state kept for when it is heard
+// again, and the white stream where the render would have left it (the rumble draws a
+// second row), so every other voice draws the values it would. Rates with an internal rate
+// above, at and below the engine's.
+TEST(SarvoPro_Noise, AnUnheardSliceWritesZerosKeepsTheColoursAndMovesTheStreamOn)
+{
+    for (const float rate : {24000.0f, 48000.0f, 96000.0f})
+        for (const float mix : {1.4f, 3.0f, 5.6f}) // rumble and red; pink; violet and static
+        {
+            NoiseRig heard(mix, 50.0f, rate), unheard(mix, 50.0f, rate);
+            SarvoPro_Noise_Voice::whiteState().store(99u);
+            heard.render(256);
+            SarvoPro_Noise_Voice::whiteState().store(99u);
+            unheard.render(256);
+            unheard.p.volume = heard.p.volume = 30.0f; // a ramp due in the unheard slices
+
+            SarvoPro_Noise_Voice::Generator kept[SarvoPro_Noise_Voice::kNumColours];
+            std::copy(std::begin(unheard.voice->generators), std::end(unheard.voice->generators), kept);
+            SarvoPro_Noise_Voice::whiteState().store(4242u);
+            heard.render(192);
+            const std::uint32_t after = SarvoPro_Noise_Voice::whiteState().load();
+            SarvoPro_Noise_Voice::whiteState().store(4242u);
+            std::vector<float> out(192, 1.0f);
+            SarvoPro_NoiseSlice io;
+            io.sampleRate = rate;
+            io.unheard = true;
+            for (int pos = 0; pos < 192; pos += 64)
+            {
+                io.output = out.data() + pos;
+                unheard.voice->processSlice(4, unheard.p, io);
+            }
+            EXPECT_EQ(SarvoPro_Noise_Voice::whiteState().load(), after) << rate << " " << mix;
+            for (float v : out)
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(v), 0u) << rate << " " << mix;
+            for (int k = 0; k < SarvoPro_Noise_Voice::kNumColours; ++k)
+            {
+                EXPECT_EQ(unheard.voice->weights[k], heard.voice->weights[k]) << k;
+                const SarvoPro_Noise_Voice::Generator &g = unheard.voice->generators[k], &was = kept[k];
+                EXPECT_EQ(g.redOut, was.redOut) << k;
+                EXPECT_EQ(g.counter, was.counter) << k;
+                EXPECT_EQ(g.z, was.z) << k;
+                EXPECT_EQ(g.hpOut, was.hpOut) << k;
+            }
+
+            // Heard again, it goes on from where it stood, at the level the heard voice has (a
+            // wide margin: the low colours wander over any stretch of this length).
+            const std::vector<float> a = heard.render(32768), b = unheard.render(32768);
+            EXPECT_NEAR(20.0 * std::log10(rms(b, 0) / rms(a, 0)), 0.0, 3.0) << rate << " " << mix;
+        }
 }
 
 TEST(SarvoPro_Noise, MixTextAndZoneCurves)
