@@ -307,8 +307,8 @@ const SarvoPro_MixerFilterRingmodImpl::Data& SarvoPro_MixerFilterRingmodImpl::cl
         float* cell;
         float audible;
     };
-    const Cell cells[] = {{&view.osc1Gain, 0.0f},    {&view.osc2Gain, 0.0f},      {&view.subOscGain, 0.0f},
-                          {&view.noiseGain, 0.0f},   {&view.ringmodGain, 0.0f}, {&view.filterFmDepth, 1.0f}};
+    const Cell cells[] = {{&view.osc1Gain, 0.0f},  {&view.osc2Gain, 0.0f},    {&view.subOscGain, 0.0f},
+                          {&view.noiseGain, 0.0f}, {&view.ringmodGain, 0.0f}, {&view.filterFmDepth, 1.0f}};
     const auto* live = reinterpret_cast<const std::uint8_t*>(getData());
     const auto* copy = reinterpret_cast<const std::uint8_t*>(&view);
     for (AM_ParameterProcessor* m = modulators; m; m = m->getPreviousProcessor())

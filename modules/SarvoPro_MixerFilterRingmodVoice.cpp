@@ -110,7 +110,8 @@ float SarvoPro_MixerFilterRingmodVoice::ringAnalog(float a, float b, float drive
 
 std::uint32_t SarvoPro_MixerFilterRingmodVoice::claimUnheardChannels(const Data& p)
 {
-    constexpr std::uint32_t kOsc1Bit = 1u, kOsc2Bit = 2u, kSubBit = 4u, kNoiseBit = SarvoPro_OscSection::kNoiseChannel;
+    constexpr std::uint32_t kOsc1Bit = 1u, kOsc2Bit = 2u, kSubBit = 4u;
+    constexpr std::uint32_t kNoiseBit = SarvoPro_OscSection::kNoiseChannel;
     // A level held at silence for the whole slice: its ramp starts there or the note jumps.
     const auto held = [this](int k, float level)
     { return mixerGain(level) == 0.0f && (smoothers[k].current == 0.0f || jump || resetRequest); };
@@ -335,7 +336,7 @@ bool SarvoPro_MixerFilterRingmodVoice::beginSlice(const Data& p, std::int32_t fi
     smoothers[kOsc1].setTarget((unheard & 1u) ? 0.0f : mixerGain(p.osc1Gain), L);
     smoothers[kOsc2].setTarget((unheard & 2u) ? 0.0f : mixerGain(p.osc2Gain), L);
     smoothers[kSub].setTarget((unheard & 4u) ? 0.0f : mixerGain(p.subOscGain), L);
-    smoothers[kNoise].setTarget((unheard & SarvoPro_OscSection::kNoiseChannel) ? 0.0f : mixerGain(p.noiseGain), L);
+    smoothers[kNoise].setTarget((unheard & 8u) ? 0.0f : mixerGain(p.noiseGain), L);
     smoothers[kRing].setTarget(mixerGain(p.ringmodGain), L);
     smoothers[kFeedback].setTarget(mixerGain(p.feedbackGain), L);
     smoothers[kCutoff].setTarget(p.cutoff, L);

@@ -105,7 +105,8 @@ SarvoPro_Noise_Voice::WhiteJump SarvoPro_Noise_Voice::whiteJumpBy(std::uint32_t 
     for (; steps != 0; steps >>= 1)
     {
         if (steps & 1u)
-            total = {total.multiplier * power.multiplier, total.increment * power.multiplier + power.increment};
+            total = {total.multiplier * power.multiplier,
+                     total.increment * power.multiplier + power.increment};
         power = {power.multiplier * power.multiplier, power.increment * power.multiplier + power.increment};
     }
     return total;
@@ -116,7 +117,8 @@ void SarvoPro_Noise_Voice::skipWhite(std::int32_t count)
     if (count <= 0) return;
     std::atomic<std::uint32_t>& shared = whiteState();
     const WhiteJump j = whiteJumpBy(static_cast<std::uint32_t>(count));
-    shared.store(j.multiplier * shared.load(std::memory_order_relaxed) + j.increment, std::memory_order_relaxed);
+    shared.store(j.multiplier * shared.load(std::memory_order_relaxed) + j.increment,
+                 std::memory_order_relaxed);
 }
 
 void SarvoPro_Noise_Voice::generateWhite(float* out, std::int32_t count)
@@ -233,8 +235,9 @@ void SarvoPro_Noise_Voice::process(std::int32_t* sliceStart, std::int32_t* slice
     SarvoPro_NoiseSlice io;
     if (!bind(record, entry, p.trigger, *sliceStart, io)) return;
     io.triggerIsGate = p.trigger == module->getGateSource();
-    io.unheard = module->listener && module->skipUnheard &&
-                 (module->listener->claimUnheardChannels(entry->voice) & SarvoPro_OscSection::kNoiseChannel) != 0;
+    io.unheard =
+        module->listener && module->skipUnheard &&
+        (module->listener->claimUnheardChannels(entry->voice) & SarvoPro_OscSection::kNoiseChannel) != 0;
     processSlice(*sliceLength, p, io);
 }
 
