@@ -130,7 +130,7 @@ std::uint32_t SarvoPro_MixerFilterRingmodVoice::claimUnheardChannels(const Data&
     {
         constexpr std::uint32_t kFm[9] = {kOsc1Bit,
                                           0,
-                                          0,
+                                          kNoiseBit,
                                           kOsc2Bit,
                                           kSubBit,
                                           kOsc1Bit | kOsc2Bit,
@@ -138,7 +138,6 @@ std::uint32_t SarvoPro_MixerFilterRingmodVoice::claimUnheardChannels(const Data&
                                           kOsc2Bit | kSubBit,
                                           kOsc1Bit | kOsc2Bit | kSubBit};
         if (p.filterFmSource >= 0 && p.filterFmSource <= 8) read |= kFm[p.filterFmSource];
-        if (p.filterFmSource == 2) read |= kNoiseBit;
     }
     claimedUnheard = ~read & (kOsc1Bit | kOsc2Bit | kSubBit | kNoiseBit);
     return claimedUnheard;

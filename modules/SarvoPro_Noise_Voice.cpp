@@ -99,24 +99,11 @@ inline float whiteValue(std::uint32_t s)
 }
 } // namespace
 
-SarvoPro_Noise_Voice::WhiteJump SarvoPro_Noise_Voice::whiteJumpBy(std::uint32_t steps)
-{
-    WhiteJump total, power{kWhiteMultiplier, kWhiteIncrement};
-    for (; steps != 0; steps >>= 1)
-    {
-        if (steps & 1u)
-            total = {total.multiplier * power.multiplier,
-                     total.increment * power.multiplier + power.increment};
-        power = {power.multiplier * power.multiplier, power.increment * power.multiplier + power.increment};
-    }
-    return total;
-}
-
 void SarvoPro_Noise_Voice::skipWhite(std::int32_t count)
 {
     if (count <= 0) return;
     std::atomic<std::uint32_t>& shared = whiteState();
-    const WhiteJump j = whiteJumpBy(static_cast<std::uint32_t>(count));
+    const WhiteJump j = whiteJump(static_cast<std::uint32_t>(count));
     shared.store(j.multiplier * shared.load(std::memory_order_relaxed) + j.increment,
                  std::memory_order_relaxed);
 }

@@ -110,7 +110,8 @@ public:
     static void generateWhite(float* out, std::int32_t count);
     // The white generator's step, s -> kWhiteMultiplier * s + kWhiteIncrement modulo 2^32
     // (it subtracts 483207709), and that step taken `steps` times at once: the jump gives
-    // the very states the single steps give.
+    // the very states the single steps give. The jump is built by squaring (the steps
+    // commute), so a long one costs a few products.
     static constexpr std::uint32_t kWhiteMultiplier = 1645983751u;
     static constexpr std::uint32_t kWhiteIncrement = 0u - 483207709u;
     struct WhiteJump
@@ -118,18 +119,19 @@ public:
         std::uint32_t multiplier = 1u;
         std::uint32_t increment = 0u;
     };
-    static constexpr WhiteJump whiteJump(int steps)
+    static constexpr WhiteJump whiteJump(std::uint32_t steps)
     {
-        WhiteJump j;
-        for (int k = 0; k < steps; ++k)
+        WhiteJump total, power{kWhiteMultiplier, kWhiteIncrement};
+        for (; steps != 0; steps >>= 1)
         {
-            j.increment = j.increment * kWhiteMultiplier + kWhiteIncrement;
-            j.multiplier *= kWhiteMultiplier;
+            if (steps & 1u)
+                total = {total.multiplier * power.multiplier,
+                         total.increment * power.multiplier + power.increment};
+            power = {power.multiplier * power.multiplier,
+                     power.increment * power.multiplier + power.increment};
         }
-        return j;
+        return total;
     }
-    // whiteJump of any number of steps, by squaring (the steps commute).
-    static WhiteJump whiteJumpBy(std::uint32_t steps);
     // Moves the process-wide white stream on by `count` values without drawing them.
     static void skipWhite(std::int32_t count);
     // The `count` values (a positive multiple of eight) after state s on AVX2 registers;
