@@ -112,6 +112,11 @@ struct FilterFrontLanes
     // moving holds the rows in their order, and the mix's come before the feedback's.
     int numMovingMix = 0;
 
+    // Set where nobody hears the feedback (its gain held at zero, and neither the filter FM
+    // nor the ring modulator reads the low-pass): the steps then leave the low-pass alone,
+    // and feedbackIn and feedbackOut keep what they hold.
+    bool feedbackUnheard = false;
+
     // One filter FM source and one mode for the whole group.
     int fmSource = 0;
     int ringIn1 = 0;
@@ -263,8 +268,8 @@ template <class V>
 }
 
 // One oversampled sample of the lanes from `b` on (V::kLanes of them), oversampled frame
-// `at` of the sources: steps the moving ramps and the feedback low-pass, and writes
-// feedbackOut, nOut, rrOut and the sources. Returns the lanes (bit l for lane l) whose
+// `at` of the sources: steps the moving ramps and the feedback low-pass (where it is heard),
+// and writes feedbackOut, nOut, rrOut and the sources. Returns the lanes (bit l for lane l) whose
 // note, resonance or spread differ from lastN, lastRr and lastSpread.
 template <class V>
 std::uint32_t stepFilterFront(FilterFrontLanes& a, int b, int at)
@@ -272,7 +277,7 @@ std::uint32_t stepFilterFront(FilterFrontLanes& a, int b, int at)
     using F = FilterFrontLanes;
     stepFrontRamps<V>(a, b, 0, a.numMoving);
     const V rr = V::load(a.cur[F::kResonance] + b);
-    const V ff = stepFeedbackLowPass<V>(a, b);
+    const V ff = a.feedbackUnheard ? V::load(a.feedbackOut + b) : stepFeedbackLowPass<V>(a, b);
 
     V osc1, osc2, sub, noise;
     V::gatherPairs(a.upA + b, at, osc1, osc2);
@@ -401,16 +406,20 @@ template <class V>
 
 // The feedback half of frame `at`: the other moving ramps, the feedback low-pass, the FM
 // input (the mix half's `fm` where fmFromSources), the cutoff note and feedbackIn, as
-// stepFilterFront and mixFilterFront give them. Returns the lanes whose note, resonance or
-// spread moved.
+// stepFilterFront and mixFilterFront give them (the low-pass and feedbackIn only where the
+// feedback is heard). Returns the lanes whose note, resonance or spread moved.
 template <class V>
 std::uint32_t stepFilterFeedback(FilterFrontLanes& a, int b, const float* fmIn)
 {
     using F = FilterFrontLanes;
     stepFrontRamps<V>(a, b, a.numMovingMix, a.numMoving);
     const V rr = V::load(a.cur[F::kResonance] + b);
-    const V ff = stepFeedbackLowPass<V>(a, b);
-    (V::load(a.cur[F::kFeedback] + b) * ff).store(a.feedbackIn + b);
+    V ff(0.0f);
+    if (!a.feedbackUnheard)
+    {
+        ff = stepFeedbackLowPass<V>(a, b);
+        (V::load(a.cur[F::kFeedback] + b) * ff).store(a.feedbackIn + b);
+    }
 
     const int source = a.fmSource;
     V fm(0.0f);

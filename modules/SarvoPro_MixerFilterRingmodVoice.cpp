@@ -252,6 +252,13 @@ struct SarvoPro_MixerFilterRingmodVoice::SliceRun
     int stages = 0;
     const ModeConstants* mc = nullptr;
     bool ringSilent = false;
+    // A feedback nobody hears in this slice (its level held at 0, and neither the filter FM
+    // nor the ring modulator reading its low-pass): the low-pass steps only from oversampled
+    // sample lowPassFrom on (0: every sample), and a clipper resting at zero is not stepped
+    // (it would give zeros: the filter input takes +0 in their place).
+    bool feedbackUnheard = false;
+    bool feedbackClipRests = false;
+    int lowPassFrom = 0;
     std::uint32_t movingSmoothers = 0; // bit k: smoother k ramps in this slice
     bool stabilized = false;
     bool analogRing = false;
@@ -278,6 +285,41 @@ struct SarvoPro_MixerFilterRingmodVoice::SliceRun
     alignas(16) float upA[2 * kMaxFactor * kMaxSlice];
     alignas(16) float upB[2 * kMaxFactor * kMaxSlice];
     alignas(16) float down[2 * kMaxFactor * kMaxSlice];
+};
+
+namespace
+{
+std::atomic<bool> quietFeedbackChosen{true};
+} // namespace
+
+bool SarvoPro_MixerFilterRingmodVoice::chooseQuietFeedback(bool on)
+{
+    return quietFeedbackChosen.exchange(on, std::memory_order_relaxed);
+}
+
+// What voices stepped side by side do with the feedbacks nobody hears (see SliceRun): where
+// every lane's is unheard, the front's low-pass steps from lowPassFrom on (the lanes render
+// one slice length), and the feedback clippers are not stepped where every one of them rests.
+// Otherwise every lane steps them, as it would with all of them heard.
+struct SarvoPro_MixerFilterRingmodVoice::QuietFeedback
+{
+    int lowPassFrom = 0;
+    bool allRest = false;
+
+    QuietFeedback() = default;
+    QuietFeedback(const SliceRun* runs, int count)
+    {
+        bool allWait = count > 0;
+        allRest = count > 0;
+        for (int l = 0; l < count; ++l)
+        {
+            allWait = allWait && runs[l].lowPassFrom > 0;
+            allRest = allRest && runs[l].feedbackClipRests;
+        }
+        lowPassFrom = allWait ? runs[0].lowPassFrom : 0;
+    }
+    // Before the front of oversampled sample os.
+    void beforeFront(FilterFrontLanes& front, int os) const { front.feedbackUnheard = os < lowPassFrom; }
 };
 
 bool SarvoPro_MixerFilterRingmodVoice::beginSlice(const Data& p, std::int32_t firstSubBlock, std::int32_t numSubBlocks,
@@ -353,6 +395,16 @@ bool SarvoPro_MixerFilterRingmodVoice::beginSlice(const Data& p, std::int32_t fi
     // filter FM may still read the sub oscillator and the noise.
     const auto silent = [this](int k) { return smoothers[k].current == 0.0f && smoothers[k].increment == 0.0f; };
     run.ringSilent = silent(kRing);
+    // The low-pass forgets where it started within kLowPassMemory samples (a start state off
+    // by the whole signal is off by about 1e-12 of it there, far below the floats' rounding),
+    // so an unheard one steps over the slice's last kLowPassMemory samples only, from the
+    // state it was left in, and comes out of the slice within rounding of where stepping all
+    // of them would have left it.
+    run.feedbackUnheard = silent(kFeedback) && p.filterFmSource != 1 && (run.ringSilent || p.ringModIn1 != 5) &&
+                          quietFeedbackChosen.load(std::memory_order_relaxed);
+    run.lowPassFrom = run.feedbackUnheard && F * N > kLowPassMemory ? F * N - kLowPassMemory : 0;
+    const ClipMath::History<double> h = clipFeedback.history();
+    run.feedbackClipRests = run.feedbackUnheard && h.x1 == 0.0 && h.x2 == 0.0 && h.P == 0.0 && h.D == 0.0;
     const bool ringReadsSub = p.ringModIn1 == 2 || p.ringModIn1 == 4 || p.ringModIn2 == 2;
     const bool fmReadsSubOrNoise = p.filterFmDepth != 0.0f && (p.filterFmSource == 2 || p.filterFmSource == 4 ||
                                                                (p.filterFmSource >= 6 && p.filterFmSource <= 8));
@@ -424,8 +476,10 @@ float SarvoPro_MixerFilterRingmodVoice::mixSample(SliceRun& run, int os)
     run.rr = rr;
     run.spreadValue = smoothers[kSpread].current;
 
-    // 2: feedback low-pass of the previous filter output.
-    filteredFeedback = feedbackLowpass[2].step(feedbackLowpass[1].step(feedbackLowpass[0].step(prevFilterOut)));
+    // 2: feedback low-pass of the previous filter output (where it is heard, or where it must
+    // come out of the slice as it would have).
+    if (os >= run.lowPassFrom)
+        filteredFeedback = feedbackLowpass[2].step(feedbackLowpass[1].step(feedbackLowpass[0].step(prevFilterOut)));
 
     // 10 (of the slice set-up): filter FM input.
     const float fm =
@@ -492,24 +546,22 @@ void SarvoPro_MixerFilterRingmodVoice::ringFront(FilterFrontLanes& front, const 
         front.ringOut[v] = ringSample(runs[v], front.osc1[v], front.osc2[v], front.sub[v], front.feedbackOut[v]);
 }
 
-float SarvoPro_MixerFilterRingmodVoice::stateVariableInput(float mix)
+float SarvoPro_MixerFilterRingmodVoice::stateVariableInput(const SliceRun& run, float mix)
 {
-    return stateVariableInput(mix, smoothers[kFeedback].current * filteredFeedback);
+    // A resting clipper the slice does not step gives +0.
+    const float fb = run.feedbackClipRests
+                         ? 0.0f
+                         : clipFeedback.scaledClip(smoothers[kFeedback].current * filteredFeedback, 1.0f, 0.5f);
+    const float m = clipMain.scaledClip(mix, 2.0f, 0.75f);
+    tapMixerFeedback = m;
+    tapMixer = m + fb;
+    return m + fb;
 }
 
 float SarvoPro_MixerFilterRingmodVoice::stateVariableInput(const ClipLanes& clips, int feedbackLane, int mixLane)
 {
     const float fb = clips.output(feedbackLane);
     const float m = clips.output(mixLane);
-    tapMixerFeedback = m;
-    tapMixer = m + fb;
-    return m + fb;
-}
-
-float SarvoPro_MixerFilterRingmodVoice::stateVariableInput(float mix, float feedback)
-{
-    const float fb = clipFeedback.scaledClip(feedback, 1.0f, 0.5f);
-    const float m = clipMain.scaledClip(mix, 2.0f, 0.75f);
     tapMixerFeedback = m;
     tapMixer = m + fb;
     return m + fb;
@@ -531,7 +583,7 @@ SarvoPro_MixerFilterRingmodVoice::NewtonNotes SarvoPro_MixerFilterRingmodVoice::
 
 float SarvoPro_MixerFilterRingmodVoice::newtonInput(SliceRun& run, float mix)
 {
-    return newtonInput(run, mix, clipFeedback.scaledClip(newtonFeedback(), 1.0f, 0.5f));
+    return newtonInput(run, mix, run.feedbackClipRests ? 0.0f : clipFeedback.scaledClip(newtonFeedback(), 1.0f, 0.5f));
 }
 
 float SarvoPro_MixerFilterRingmodVoice::newtonFeedback() const
@@ -873,7 +925,7 @@ void SarvoPro_MixerFilterRingmodVoice::render(const Data& p, std::int32_t firstS
             float y, result;
             if (mode == SarvoPro_MixerFilterRingmod::kModeLpHp)
             {
-                const float x = stateVariableInput(mix);
+                const float x = stateVariableInput(run, mix);
                 cascade.coefficients(run.n, run.rr, run.spreadValue);
                 y = cascade.step(x * run.inGain) * run.outGain;
                 countSolve(cascade.core.lastIterations);
@@ -881,7 +933,7 @@ void SarvoPro_MixerFilterRingmodVoice::render(const Data& p, std::int32_t firstS
             }
             else if (mode == SarvoPro_MixerFilterRingmod::kModeBp)
             {
-                const float x = stateVariableInput(mix);
+                const float x = stateVariableInput(run, mix);
                 y = spread.process(run.n, run.rr, run.spreadValue, x, run.inGain);
                 countSolve(spread.core.lastIterations);
                 result = 0.6f * y;
@@ -1073,6 +1125,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
     alignas(32) float clippedAhead[kAhead][L] = {};
     // The clipped feedback of the present sample (0 in the lanes past the last voice).
     alignas(32) float clippedFeedback[L] = {};
+    const QuietFeedback quiet(runs, count);
     const int N = runs[0].N, F = runs[0].F;
     int os = 0;
     for (int g = 0; g < N / kModStep; ++g)
@@ -1100,6 +1153,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
             alignas(32) float feedback[kNetworkLanes];
             if (sideBySide)
             {
+                quiet.beforeFront(front, os);
                 if (wide)
                     stepFilterFrontAvx2(front, 2 * os);
                 else
@@ -1122,10 +1176,11 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                         runs[v].spreadValue = spread[v];
                         runs[v].n = n[v];
                     }
-                // Four lanes to a register, or eight in one AVX register.
-                if (wide)
+                // Four lanes to a register, or eight in one AVX register (nobody reads them
+                // where every clipper rests).
+                if (!quiet.allRest && wide)
                     networkFeedbackAvx2(front.cur[kFeedback], front.feedbackOut, feedback);
-                else
+                else if (!quiet.allRest)
                     for (int v = 0; v < count; v += 4)
                     {
                         using SvfSimd::F4;
@@ -1153,8 +1208,8 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                 for (int v = 0; v < count; ++v)
                     pair[v]->sectionNotes(runs[v], j);
             // A feedback held at zero leaves its clippers at rest; they then only pass the
-            // zeros' signs along.
-            if (!feedbackClips.stepAtRest(feedback, clippedFeedback))
+            // zeros' signs along (clippedFeedback keeps its +0 where none of them steps).
+            if (!quiet.allRest && !feedbackClips.stepAtRest(feedback, clippedFeedback))
             {
                 feedbackClips.setInputs(0, feedback, count);
                 feedbackClips.step();
@@ -1413,6 +1468,8 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
     alignas(32) float fmAhead[kAhead][L] = {}; // the FM input, where it is read from the sources
     // The sources of each oversampled sample of the modulation step, rows of lanes.
     alignas(32) float sourcesAhead[kAhead][4][L] = {};
+    // The feedbacks nobody hears (set up in begin).
+    QuietFeedback quiet;
     // Every lane takes the iterations of the shared solve.
     std::int64_t sharedIterations = 0;
     std::int32_t sharedMaxIterations = 0;
@@ -1478,6 +1535,8 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
         for (int m = 0; m < front.numMoving; ++m)
             front.noteHeld = front.noteHeld && front.moving[m] != kCutoff && front.moving[m] != kKeyFollow &&
                              front.moving[m] != kResonance;
+
+        quiet = QuietFeedback(runs, lanes);
         return true;
     }
 
@@ -1523,19 +1582,20 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
 
     // Oversampled sample os (sample j of its modulation step) up to the solve: the front, the
     // clippers, the cores' inputs and the coefficients of the lanes whose inputs moved.
-    void beforeSolve(int os, int j)
+    [[gnu::always_inline]] void beforeSolve(int os, int j)
     {
         using SvfSimd::F4;
         const int at = 2 * os;
         // bit l: lane l's coefficient inputs moved
         std::uint32_t changed;
         const float* mixed = clippedMix;
+        quiet.beforeFront(front, os);
         if (ahead)
         {
             changed = wide ? stepFilterFeedbackAvx2(front, fmAhead[j]) : stepFilterFeedbackSse2(front, cores, fmAhead[j]);
             // A feedback held at zero leaves its clippers at rest; they then only pass the
-            // zeros' signs along.
-            if (!clips.stepAtRest(front.feedbackIn, clippedFeedback))
+            // zeros' signs along (clippedFeedback keeps its +0 where none of them steps).
+            if (!quiet.allRest && !clips.stepAtRest(front.feedbackIn, clippedFeedback))
             {
                 clips.setInputs(0, front.feedbackIn, lanes);
                 clips.step();

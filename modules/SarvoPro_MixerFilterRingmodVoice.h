@@ -56,6 +56,8 @@ public:
     static constexpr int kMaxSlice = kSubBlock * kMaxSubBlocks;
     static constexpr int kMaxFactor = 4;
     static constexpr int kModStep = 4; // host samples per modulation value
+    // Oversampled samples over which an unheard feedback's low-pass steps at a slice's end.
+    static constexpr int kLowPassMemory = 128;
     static constexpr float kRingThreshold = 0.666666687f;
     static constexpr float kRingCurvature = 0.0432476588f;
 
@@ -130,6 +132,13 @@ public:
     // steps with the feedback sample by sample. Both give the same bits; tests compare them.
     // Returns the previous choice.
     static bool chooseMixAhead(bool on);
+    // A feedback nobody hears in a slice (its level held at 0, and neither the filter FM nor
+    // the ring modulator reading it) is not clipped, and its low-pass steps only over the
+    // slice's last kLowPassMemory oversampled samples (on by default). The output is the same
+    // either way while it stays unheard; the low-pass comes out of each slice within the
+    // floats' rounding of where stepping every sample leaves it. Tests compare the two.
+    // Returns the previous choice.
+    static bool chooseQuietFeedback(bool on);
 
     static int oversamplingFactor(float hostRate) { return hostRate < 64000.0f ? 4 : 2; }
     // v > 0: +v/2 dB; below: linear towards silence at -100.
@@ -198,6 +207,7 @@ public:
 
 private:
     struct SliceRun;
+    struct QuietFeedback;
 
     void setupRate(float fs);
     // The stages of render: set-up of the slice (false: nothing more to render), the
@@ -211,9 +221,7 @@ private:
     static void upsampleSlices(SarvoPro_MixerFilterRingmodVoice* const* voices, SliceRun* runs, int count);
     void loadModulation(SliceRun& run, int g);
     float mixSample(SliceRun& run, int os);
-    float stateVariableInput(float mix);
-    // The same from the feedback level times the filtered feedback, as a group computes it.
-    float stateVariableInput(float mix, float feedback);
+    float stateVariableInput(const SliceRun& run, float mix);
     // The same from the clippers' outputs, as a group's register lanes give them.
     float stateVariableInput(const ClipLanes& clips, int feedbackLane, int mixLane);
     // The ring modulator's sample (0 while its level is held at silence).

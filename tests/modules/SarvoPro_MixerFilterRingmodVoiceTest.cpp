@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FilterTestSignals.h"
@@ -881,5 +882,125 @@ INSTANTIATE_TEST_SUITE_P(Cases, MixerFilterVoiceCoreGroups,
                                            CoreGroupsCase{"ABandPassVoiceBetween", 16, 48000.0f, 8}),
                          [](const ::testing::TestParamInfo<CoreGroupsCase>& info)
                          { return std::string(info.param.name); });
+
+// A feedback nobody hears is neither clipped nor low-passed but over each slice's last
+// samples. Against the voices stepping it at every sample: the same bits for as long as no
+// feedback has opened, the low-pass states after every slice within the floats' rounding of
+// theirs, and, once a feedback opens (and again after it closed and opened), the sound of the
+// full steps to within rounding noise: for voices rendered alone in every mode, for shared
+// cores and Newton pairs side by side, for groups where only some voices' feedback is unheard,
+// on either register path, at both oversampling factors and in shorter slices.
+struct QuietFeedbackCase
+{
+    const char* name;
+    int voices;
+    int mode = SarvoPro_MixerFilterRingmod::kModeLpHp;
+    int stages = 0;
+    float rate = 48000.0f;
+    bool sse2 = false;
+    int subBlocks = 4;
+    bool someHeard = false; // the odd voices' feedback is heard all along
+    int fmSource = 0;
+};
+
+void PrintTo(const QuietFeedbackCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MixerFilterVoiceQuietFeedback : public ::testing::TestWithParam<QuietFeedbackCase>
+{
+};
+
+TEST_P(MixerFilterVoiceQuietFeedback, SoundsAsTheFeedbackSteppedAtEverySample)
+{
+    const QuietFeedbackCase& c = GetParam();
+    const RegisterPathGuard path;
+    if (c.sse2) SvfCore::chooseAvx2(false);
+    struct Restore
+    {
+        ~Restore() { Voice::chooseQuietFeedback(true); }
+    } restore;
+    std::vector<std::unique_ptr<VoiceRig>> quiet, full;
+    for (int v = 0; v < c.voices; ++v)
+        for (auto* rigs : {&quiet, &full})
+        {
+            auto rig = std::make_unique<VoiceRig>(c.rate);
+            rig->p.vcfMode = c.mode;
+            rig->p.stages = c.stages;
+            rig->p.cutoff = 50.0f + 6.0f * static_cast<float>(v);
+            rig->p.res = 40.0f + static_cast<float>((23 * v) % 50);
+            rig->p.osc1Gain = 0.0f;
+            rig->p.osc2Gain = -8.0f;
+            rig->p.filterFmSource = c.fmSource;
+            rig->p.filterFmDepth = c.fmSource == 0 ? 0.0f : 30.0f;
+            rigs->push_back(std::move(rig));
+        }
+    const auto opened = [](int s) { return (s >= 9 && s < 14) || s >= 20; };
+    double signal = 0.0, error = 0.0;
+    bool anyOpened = false;
+    for (int s = 0; s < 28; ++s)
+    {
+        anyOpened = anyOpened || opened(s);
+        for (auto* rigs : {&quiet, &full})
+        {
+            Voice* voices[16];
+            const Data* params[16];
+            const SarvoPro_MixerFilterRingmodSlice* io[16];
+            for (int v = 0; v < c.voices; ++v)
+            {
+                VoiceRig& rig = *(*rigs)[v];
+                rig.p.feedbackGain = opened(s) || (c.someHeard && v % 2) ? -4.0f : -100.0f;
+                rig.fillSources(103.0 * (1 + v), 157.0 * (1 + v), 0.8f);
+                voices[v] = rig.voice.get();
+                params[v] = &rig.p;
+                io[v] = &rig.io;
+            }
+            Voice::chooseQuietFeedback(rigs == &quiet);
+            if (c.voices == 1)
+                (*rigs)[0]->render(c.subBlocks);
+            else
+                Voice::renderGroup(voices, params, io, c.voices, 0, c.subBlocks);
+        }
+        for (int v = 0; v < c.voices; ++v)
+        {
+            const VoiceRig& q = *quiet[v];
+            const VoiceRig& f = *full[v];
+            // Once a feedback opened the voices go their own ways by rounding noise, as any two
+            // renders that differ in the last bit do; until then the states differ by rounding.
+            for (int st = 0; st < 3 && !anyOpened; ++st)
+                for (const auto& [a, b] : {std::pair{q.voice->feedbackLowpass[st].s1, f.voice->feedbackLowpass[st].s1},
+                                           std::pair{q.voice->feedbackLowpass[st].s2, f.voice->feedbackLowpass[st].s2}})
+                    ASSERT_NEAR(a, b, 1e-6f * (1.0f + std::fabs(b)))
+                        << "voice " << v << " slice " << s << " stage " << st;
+            for (int i = 0; i < 16 * c.subBlocks; ++i)
+            {
+                // Where some voices hear theirs, every voice of the group steps its low-pass.
+                if (!anyOpened || c.someHeard)
+                {
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(q.out[i]), std::bit_cast<std::uint32_t>(f.out[i]))
+                        << "voice " << v << " slice " << s << " sample " << i;
+                }
+                signal += static_cast<double>(f.out[i]) * f.out[i];
+                error += (static_cast<double>(q.out[i]) - f.out[i]) * (static_cast<double>(q.out[i]) - f.out[i]);
+            }
+        }
+    }
+    ASSERT_GT(signal, 0.0);
+    EXPECT_LT(10.0 * std::log10(error / signal + 1e-30), -90.0) << "error to signal, dB";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MixerFilterVoiceQuietFeedback,
+    ::testing::Values(QuietFeedbackCase{"LpHpAlone", 1}, QuietFeedbackCase{"BandPassAlone", 1, SarvoPro_MixerFilterRingmod::kModeBp},
+                      QuietFeedbackCase{"NewtonAlone", 1, SarvoPro_MixerFilterRingmod::kModeLpPlusHp},
+                      QuietFeedbackCase{"SharedCores", 16}, QuietFeedbackCase{"SharedCoresOnSse2", 13, SarvoPro_MixerFilterRingmod::kModeLpHp, 0, 48000.0f, true},
+                      QuietFeedbackCase{"SharedCoresSomeHeard", 16, SarvoPro_MixerFilterRingmod::kModeLpHp, 0, 48000.0f, false, 4, true},
+                      QuietFeedbackCase{"SharedCoresAt96k", 16, SarvoPro_MixerFilterRingmod::kModeLpHp, 0, 96000.0f},
+                      QuietFeedbackCase{"SharedCoresInThreeSubBlocks", 16, SarvoPro_MixerFilterRingmod::kModeLpHp, 0, 44100.0f, false, 3},
+                      QuietFeedbackCase{"SharedCoresFmFromTheMixTap", 8, SarvoPro_MixerFilterRingmod::kModeLpHp, 0, 48000.0f, false, 4, false, 9},
+                      QuietFeedbackCase{"NewtonPairs", 8, SarvoPro_MixerFilterRingmod::kModeLpPlusHp, 1},
+                      QuietFeedbackCase{"NewtonPairsSomeHeardOnSse2", 6, SarvoPro_MixerFilterRingmod::kModeLpPlusHp, 2, 48000.0f, true, 4, true}),
+    [](const ::testing::TestParamInfo<QuietFeedbackCase>& info) { return std::string(info.param.name); });
 
 } // namespace
