@@ -92,7 +92,9 @@ struct SvfNewtonChain
         ++it;
         const R E = fastExp(yy * in.iS);
         const R iE = one / E;
-        const R sh = (E - iE) * in.S4 * half;
+        // A halving is exact (short of overflow and subnormals), so halving the scale first
+        // gives the same bits one multiply earlier in the chain each iteration waits on.
+        const R sh = (E - iE) * (in.S4 * half);
         const R ch = (E + iE) * half;
         const R T = fastTanhSvf(yy * in.iK);
         const R F = in.G4 * (in.X - k * yy - sh - (gk * T + in.S2)) - yy + in.S1;
