@@ -400,7 +400,8 @@ bool SarvoPro_MixerFilterRingmodVoice::beginSlice(const Data& p, std::int32_t fi
     // so an unheard one steps over the slice's last kLowPassMemory samples only, from the
     // state it was left in, and comes out of the slice within rounding of where stepping all
     // of them would have left it.
-    run.feedbackUnheard = silent(kFeedback) && p.filterFmSource != 1 && (run.ringSilent || p.ringModIn1 != 5) &&
+    run.feedbackUnheard = silent(kFeedback) && p.filterFmSource != 1 &&
+                          (run.ringSilent || p.ringModIn1 != 5) &&
                           quietFeedbackChosen.load(std::memory_order_relaxed);
     run.lowPassFrom = run.feedbackUnheard && F * N > kLowPassMemory ? F * N - kLowPassMemory : 0;
     const ClipMath::History<double> h = clipFeedback.history();
@@ -479,7 +480,8 @@ float SarvoPro_MixerFilterRingmodVoice::mixSample(SliceRun& run, int os)
     // 2: feedback low-pass of the previous filter output (where it is heard, or where it must
     // come out of the slice as it would have).
     if (os >= run.lowPassFrom)
-        filteredFeedback = feedbackLowpass[2].step(feedbackLowpass[1].step(feedbackLowpass[0].step(prevFilterOut)));
+        filteredFeedback =
+            feedbackLowpass[2].step(feedbackLowpass[1].step(feedbackLowpass[0].step(prevFilterOut)));
 
     // 10 (of the slice set-up): filter FM input.
     const float fm =
@@ -549,16 +551,18 @@ void SarvoPro_MixerFilterRingmodVoice::ringFront(FilterFrontLanes& front, const 
 float SarvoPro_MixerFilterRingmodVoice::stateVariableInput(const SliceRun& run, float mix)
 {
     // A resting clipper the slice does not step gives +0.
-    const float fb = run.feedbackClipRests
-                         ? 0.0f
-                         : clipFeedback.scaledClip(smoothers[kFeedback].current * filteredFeedback, 1.0f, 0.5f);
+    const float fb =
+        run.feedbackClipRests
+            ? 0.0f
+            : clipFeedback.scaledClip(smoothers[kFeedback].current * filteredFeedback, 1.0f, 0.5f);
     const float m = clipMain.scaledClip(mix, 2.0f, 0.75f);
     tapMixerFeedback = m;
     tapMixer = m + fb;
     return m + fb;
 }
 
-float SarvoPro_MixerFilterRingmodVoice::stateVariableInput(const ClipLanes& clips, int feedbackLane, int mixLane)
+float SarvoPro_MixerFilterRingmodVoice::stateVariableInput(const ClipLanes& clips, int feedbackLane,
+                                                           int mixLane)
 {
     const float fb = clips.output(feedbackLane);
     const float m = clips.output(mixLane);
@@ -583,7 +587,8 @@ SarvoPro_MixerFilterRingmodVoice::NewtonNotes SarvoPro_MixerFilterRingmodVoice::
 
 float SarvoPro_MixerFilterRingmodVoice::newtonInput(SliceRun& run, float mix)
 {
-    return newtonInput(run, mix, run.feedbackClipRests ? 0.0f : clipFeedback.scaledClip(newtonFeedback(), 1.0f, 0.5f));
+    return newtonInput(run, mix,
+                       run.feedbackClipRests ? 0.0f : clipFeedback.scaledClip(newtonFeedback(), 1.0f, 0.5f));
 }
 
 float SarvoPro_MixerFilterRingmodVoice::newtonFeedback() const

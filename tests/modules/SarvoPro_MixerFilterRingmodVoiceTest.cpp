@@ -969,8 +969,9 @@ TEST_P(MixerFilterVoiceQuietFeedback, SoundsAsTheFeedbackSteppedAtEverySample)
             // Once a feedback opened the voices go their own ways by rounding noise, as any two
             // renders that differ in the last bit do; until then the states differ by rounding.
             for (int st = 0; st < 3 && !anyOpened; ++st)
-                for (const auto& [a, b] : {std::pair{q.voice->feedbackLowpass[st].s1, f.voice->feedbackLowpass[st].s1},
-                                           std::pair{q.voice->feedbackLowpass[st].s2, f.voice->feedbackLowpass[st].s2}})
+                for (const auto& [a, b] :
+                     {std::pair{q.voice->feedbackLowpass[st].s1, f.voice->feedbackLowpass[st].s1},
+                      std::pair{q.voice->feedbackLowpass[st].s2, f.voice->feedbackLowpass[st].s2}})
                     ASSERT_NEAR(a, b, 1e-6f * (1.0f + std::fabs(b)))
                         << "voice " << v << " slice " << s << " stage " << st;
             for (int i = 0; i < 16 * c.subBlocks; ++i)
@@ -982,7 +983,8 @@ TEST_P(MixerFilterVoiceQuietFeedback, SoundsAsTheFeedbackSteppedAtEverySample)
                         << "voice " << v << " slice " << s << " sample " << i;
                 }
                 signal += static_cast<double>(f.out[i]) * f.out[i];
-                error += (static_cast<double>(q.out[i]) - f.out[i]) * (static_cast<double>(q.out[i]) - f.out[i]);
+                error +=
+                    (static_cast<double>(q.out[i]) - f.out[i]) * (static_cast<double>(q.out[i]) - f.out[i]);
             }
         }
     }
@@ -990,17 +992,22 @@ TEST_P(MixerFilterVoiceQuietFeedback, SoundsAsTheFeedbackSteppedAtEverySample)
     EXPECT_LT(10.0 * std::log10(error / signal + 1e-30), -90.0) << "error to signal, dB";
 }
 
+constexpr int kLpHp = SarvoPro_MixerFilterRingmod::kModeLpHp;
+constexpr int kBp = SarvoPro_MixerFilterRingmod::kModeBp;
+constexpr int kNewton = SarvoPro_MixerFilterRingmod::kModeLpPlusHp;
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, MixerFilterVoiceQuietFeedback,
-    ::testing::Values(QuietFeedbackCase{"LpHpAlone", 1}, QuietFeedbackCase{"BandPassAlone", 1, SarvoPro_MixerFilterRingmod::kModeBp},
-                      QuietFeedbackCase{"NewtonAlone", 1, SarvoPro_MixerFilterRingmod::kModeLpPlusHp},
-                      QuietFeedbackCase{"SharedCores", 16}, QuietFeedbackCase{"SharedCoresOnSse2", 13, SarvoPro_MixerFilterRingmod::kModeLpHp, 0, 48000.0f, true},
-                      QuietFeedbackCase{"SharedCoresSomeHeard", 16, SarvoPro_MixerFilterRingmod::kModeLpHp, 0, 48000.0f, false, 4, true},
-                      QuietFeedbackCase{"SharedCoresAt96k", 16, SarvoPro_MixerFilterRingmod::kModeLpHp, 0, 96000.0f},
-                      QuietFeedbackCase{"SharedCoresInThreeSubBlocks", 16, SarvoPro_MixerFilterRingmod::kModeLpHp, 0, 44100.0f, false, 3},
-                      QuietFeedbackCase{"SharedCoresFmFromTheMixTap", 8, SarvoPro_MixerFilterRingmod::kModeLpHp, 0, 48000.0f, false, 4, false, 9},
-                      QuietFeedbackCase{"NewtonPairs", 8, SarvoPro_MixerFilterRingmod::kModeLpPlusHp, 1},
-                      QuietFeedbackCase{"NewtonPairsSomeHeardOnSse2", 6, SarvoPro_MixerFilterRingmod::kModeLpPlusHp, 2, 48000.0f, true, 4, true}),
+    ::testing::Values(
+        QuietFeedbackCase{"LpHpAlone", 1}, QuietFeedbackCase{"BandPassAlone", 1, kBp},
+        QuietFeedbackCase{"NewtonAlone", 1, kNewton}, QuietFeedbackCase{"SharedCores", 16},
+        QuietFeedbackCase{"SharedCoresOnSse2", 13, kLpHp, 0, 48000.0f, true},
+        QuietFeedbackCase{"SharedCoresSomeHeard", 16, kLpHp, 0, 48000.0f, false, 4, true},
+        QuietFeedbackCase{"SharedCoresAt96k", 16, kLpHp, 0, 96000.0f},
+        QuietFeedbackCase{"SharedCoresInThreeSubBlocks", 16, kLpHp, 0, 44100.0f, false, 3},
+        QuietFeedbackCase{"SharedCoresFmFromTheMixTap", 8, kLpHp, 0, 48000.0f, false, 4, false, 9},
+        QuietFeedbackCase{"NewtonPairs", 8, kNewton, 1},
+        QuietFeedbackCase{"NewtonPairsSomeHeardOnSse2", 6, kNewton, 2, 48000.0f, true, 4, true}),
     [](const ::testing::TestParamInfo<QuietFeedbackCase>& info) { return std::string(info.param.name); });
 
 } // namespace
