@@ -256,7 +256,6 @@ struct SarvoPro_MixerFilterRingmodVoice::SliceRun
     // nor the ring modulator reading its low-pass): the low-pass steps only from oversampled
     // sample lowPassFrom on (0: every sample), and a clipper resting at zero is not stepped
     // (it would give zeros: the filter input takes +0 in their place).
-    bool feedbackUnheard = false;
     bool feedbackClipRests = false;
     int lowPassFrom = 0;
     std::uint32_t movingSmoothers = 0; // bit k: smoother k ramps in this slice
@@ -400,12 +399,12 @@ bool SarvoPro_MixerFilterRingmodVoice::beginSlice(const Data& p, std::int32_t fi
     // so an unheard one steps over the slice's last kLowPassMemory samples only, from the
     // state it was left in, and comes out of the slice within rounding of where stepping all
     // of them would have left it.
-    run.feedbackUnheard = silent(kFeedback) && p.filterFmSource != 1 &&
-                          (run.ringSilent || p.ringModIn1 != 5) &&
-                          quietFeedbackChosen.load(std::memory_order_relaxed);
-    run.lowPassFrom = run.feedbackUnheard && F * N > kLowPassMemory ? F * N - kLowPassMemory : 0;
+    const bool feedbackUnheard = silent(kFeedback) && p.filterFmSource != 1 &&
+                                 (run.ringSilent || p.ringModIn1 != 5) &&
+                                 quietFeedbackChosen.load(std::memory_order_relaxed);
+    run.lowPassFrom = feedbackUnheard && F * N > kLowPassMemory ? F * N - kLowPassMemory : 0;
     const ClipMath::History<double> h = clipFeedback.history();
-    run.feedbackClipRests = run.feedbackUnheard && h.x1 == 0.0 && h.x2 == 0.0 && h.P == 0.0 && h.D == 0.0;
+    run.feedbackClipRests = feedbackUnheard && h.x1 == 0.0 && h.x2 == 0.0 && h.P == 0.0 && h.D == 0.0;
     const bool ringReadsSub = p.ringModIn1 == 2 || p.ringModIn1 == 4 || p.ringModIn2 == 2;
     const bool fmReadsSubOrNoise = p.filterFmDepth != 0.0f && (p.filterFmSource == 2 || p.filterFmSource == 4 ||
                                                                (p.filterFmSource >= 6 && p.filterFmSource <= 8));
@@ -556,16 +555,6 @@ float SarvoPro_MixerFilterRingmodVoice::stateVariableInput(const SliceRun& run, 
             ? 0.0f
             : clipFeedback.scaledClip(smoothers[kFeedback].current * filteredFeedback, 1.0f, 0.5f);
     const float m = clipMain.scaledClip(mix, 2.0f, 0.75f);
-    tapMixerFeedback = m;
-    tapMixer = m + fb;
-    return m + fb;
-}
-
-float SarvoPro_MixerFilterRingmodVoice::stateVariableInput(const ClipLanes& clips, int feedbackLane,
-                                                           int mixLane)
-{
-    const float fb = clips.output(feedbackLane);
-    const float m = clips.output(mixLane);
     tapMixerFeedback = m;
     tapMixer = m + fb;
     return m + fb;
@@ -1183,16 +1172,19 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                     }
                 // Four lanes to a register, or eight in one AVX register (nobody reads them
                 // where every clipper rests).
-                if (!quiet.allRest && wide)
-                    networkFeedbackAvx2(front.cur[kFeedback], front.feedbackOut, feedback);
-                else if (!quiet.allRest)
-                    for (int v = 0; v < count; v += 4)
-                    {
-                        using SvfSimd::F4;
-                        const F4 g6 = F4::load(front.cur[kFeedback] + v);
-                        const F4 t = SvfSimd::fastTanhNet(F4(2.0f) * F4::load(front.feedbackOut + v));
-                        (F4(0.707f) * g6 * t).store(feedback + v);
-                    }
+                if (!quiet.allRest)
+                {
+                    if (wide)
+                        networkFeedbackAvx2(front.cur[kFeedback], front.feedbackOut, feedback);
+                    else
+                        for (int v = 0; v < count; v += 4)
+                        {
+                            using SvfSimd::F4;
+                            const F4 g6 = F4::load(front.cur[kFeedback] + v);
+                            const F4 t = SvfSimd::fastTanhNet(F4(2.0f) * F4::load(front.feedbackOut + v));
+                            (F4(0.707f) * g6 * t).store(feedback + v);
+                        }
+                }
             }
             else
                 for (int v = 0; v < count; ++v)

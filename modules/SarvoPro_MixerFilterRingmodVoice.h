@@ -222,8 +222,6 @@ private:
     void loadModulation(SliceRun& run, int g);
     float mixSample(SliceRun& run, int os);
     float stateVariableInput(const SliceRun& run, float mix);
-    // The same from the clippers' outputs, as a group's register lanes give them.
-    float stateVariableInput(const ClipLanes& clips, int feedbackLane, int mixLane);
     // The ring modulator's sample (0 while its level is held at silence).
     static float ringSample(const SliceRun& run, float osc1, float osc2, float sub, float feedback);
     // The ring modulator of the front's first `count` lanes (runs[v] is lane v's): on
