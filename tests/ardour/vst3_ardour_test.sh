@@ -105,8 +105,35 @@ XML
 export SARVO_SESSION_DIR="$work/session" SARVO_SESSION_NAME=sarvo SARVO_EXPORT_DIR="$work/out"
 export SARVO_EXPORT_NAME=first SARVO_EXPORT_PRESET="$preset"
 
+# Ardour 7 crashes now and then on its own: glibc finds its heap corrupted ("munmap_chunk():
+# invalid pointer", "double free or corruption", "corrupted size vs. prev_size") or a
+# segmentation fault ends it, mostly in Session::~Session (the destructors of the export
+# profile, its port channels and the ports) and at times while the session loads. A session
+# with Ardour's own ACE Reasonable Synth in place of the plug-in does the same: the export
+# step, four runs at a time, died 13 times in 200 with that synth and 5 in 200 with ours.
+# Under valgrind neither crashes and memcheck reports no error in either session; it runs
+# one thread at a time, which points to a race in Ardour. So a script that Ardour ends with
+# SIGABRT or SIGSEGV is run again from the start, three times at most, each crash reported;
+# a script that stops in any other way is judged at once by the checks after it. The line a
+# script prints and flushes before it closes the session tells whether its work was done.
+lua_step() {
+    local script="$1" done="$2" clear="$3"
+    shift 3
+    local attempt status
+    for attempt in 1 2 3; do
+        "$clear"
+        status=0
+        env "$@" timeout 300 ardour7-lua "$here/$script" >"$work/log" 2>&1 || status=$?
+        grep -q "^$done" "$work/log" && return 0
+        [[ "$status" == 134 || "$status" == 139 ]] || return 0
+        echo "Ardour crashed in $script (status $status, attempt $attempt): $(tail -1 "$work/log")" >&2
+    done
+}
+clear_session() { rm -rf "$SARVO_SESSION_DIR"; }
+clear_export() { rm -f "$work"/out/first*.wav; }
+
 echo "== session"
-timeout 300 ardour7-lua "$here/vst3_render.lua" >"$work/log" 2>&1 || true
+lua_step vst3_render.lua SARVO-VST3-SESSION-DONE clear_session
 grep -q '^SARVO-VST3-SESSION-DONE' "$work/log" || fail "the session script did not finish"
 grep '^PLUGIN \|^NOTE \|^PARAM \|^OSC2GAIN ' "$work/log"
 grep -Eq '^OSC2GAIN -100(\.0*)?$' "$work/log" ||
@@ -114,7 +141,7 @@ grep -Eq '^OSC2GAIN -100(\.0*)?$' "$work/log" ||
 
 echo "== reload and render"
 # The plug-in's own log lines (its state load) are read from the console here.
-SARVO_LOG_CONSOLE=1 timeout 300 ardour7-lua "$here/vst3_export.lua" >"$work/log" 2>&1 || true
+lua_step vst3_export.lua SARVO-VST3-EXPORT-DONE clear_export SARVO_LOG_CONSOLE=1
 grep -q '^SARVO-VST3-EXPORT-DONE' "$work/log" || fail "the export script did not finish"
 grep -q 'setState called on processor' "$work/log" || fail "the reloaded plug-in got no state"
 grep -Eq '^PARAM 50(\.0*)?$' "$work/log" || fail "the reloaded plug-in lost its parameter ($(grep '^PARAM' "$work/log"))"

@@ -21,5 +21,9 @@ export:set_name(os.getenv("SARVO_EXPORT_NAME"))
 export:set_folder(os.getenv("SARVO_EXPORT_DIR"))
 export:set_range(0, seconds * rate)
 assert(export:run_export(), "the export failed")
+-- Ardour now and then crashes on its own, mostly while it closes the session (see
+-- vst3_ardour_test.sh): this line, flushed before the close, shows how far the script got.
+print("SARVO-VST3-EXPORTED")
+io.stdout:flush()
 close_session()
 print("SARVO-VST3-EXPORT-DONE")
