@@ -153,14 +153,30 @@ echo "== export in a fresh process"
 # Now and then (one run in 150 to 550 here) ardour7-export never finishes: its main thread
 # waits in Session::start_audio_export for the butler, the butler waits in its transport
 # work, and no thread is in the plug-in. A run still going after two minutes (a few seconds
-# is usual) is ended and started once more.
-for attempt in 1 2; do
+# is usual) is ended and started once more. It also dies now and then with its heap
+# corrupted (one run in 12 to 20 here, four at a time), in the export's teardown
+# (PortExportChannel's and the sample-rate converter's destructors) on the main or the
+# engine's thread. A crashed run's file may lack its header's length or hold garbage where a
+# freed buffer was read: one value in every 2048 frames of the right channel (the heap's own
+# pointers read as floats). So its file is not used and the run is started once more, three
+# runs in all. Under valgrind it neither crashes nor shows an error. With Ardour's ACE
+# Reasonable Synth in the plug-in's place it did not crash in 160 runs; with the plug-in
+# reporting no latency, or writing silence without running its engine at all, it crashed as
+# before (8 and 4 in 160). So the plug-in's render is not part of it, and whether its
+# presence only widens a race of Ardour's is not settled; each crash is reported here.
+for attempt in 1 2 3; do
     rm -f "$work/out/second.wav"
     status=0
     timeout -k 10 120 ardour7-export -b float -o "$work/out/second.wav" "$SARVO_SESSION_DIR" "$SARVO_SESSION_NAME" \
         >"$work/log" 2>&1 || status=$?
-    [[ "$status" != 124 && "$status" != 137 ]] && break
-    echo "ardour7-export did not finish in two minutes (attempt $attempt)" >&2
+    case "$status" in
+        124 | 137) echo "ardour7-export did not finish in two minutes (attempt $attempt)" >&2 ;;
+        134 | 139)
+            echo "ardour7-export crashed (status $status, attempt $attempt): $(tail -1 "$work/log")" >&2
+            rm -f "$work/out/second.wav"
+            ;;
+        *) break ;;
+    esac
 done
 [[ -f "$work/out/second.wav" ]] || fail "ardour7-export wrote no WAV"
 
