@@ -116,6 +116,8 @@ export SARVO_EXPORT_NAME=first SARVO_EXPORT_PRESET="$preset"
 # SIGABRT or SIGSEGV is run again from the start, three times at most, each crash reported;
 # a script that stops in any other way is judged at once by the checks after it. The line a
 # script prints and flushes before it closes the session tells whether its work was done.
+# Whether an exit status is Ardour's crash (SIGABRT or SIGSEGV, as timeout passes it on).
+crashed() { [[ "$1" == 134 || "$1" == 139 ]]; }
 lua_step() {
     local script="$1" done="$2" clear="$3"
     shift 3
@@ -125,7 +127,7 @@ lua_step() {
         status=0
         env "$@" timeout 300 ardour7-lua "$here/$script" >"$work/log" 2>&1 || status=$?
         grep -q "^$done" "$work/log" && return 0
-        [[ "$status" == 134 || "$status" == 139 ]] || return 0
+        crashed "$status" || return 0
         echo "Ardour crashed in $script (status $status, attempt $attempt): $(tail -1 "$work/log")" >&2
     done
 }
@@ -169,14 +171,14 @@ for attempt in 1 2 3; do
     status=0
     timeout -k 10 120 ardour7-export -b float -o "$work/out/second.wav" "$SARVO_SESSION_DIR" "$SARVO_SESSION_NAME" \
         >"$work/log" 2>&1 || status=$?
-    case "$status" in
-        124 | 137) echo "ardour7-export did not finish in two minutes (attempt $attempt)" >&2 ;;
-        134 | 139)
-            echo "ardour7-export crashed (status $status, attempt $attempt): $(tail -1 "$work/log")" >&2
-            rm -f "$work/out/second.wav"
-            ;;
-        *) break ;;
-    esac
+    if [[ "$status" == 124 || "$status" == 137 ]]; then
+        echo "ardour7-export did not finish in two minutes (attempt $attempt)" >&2
+    elif crashed "$status"; then
+        echo "ardour7-export crashed (status $status, attempt $attempt): $(tail -1 "$work/log")" >&2
+        rm -f "$work/out/second.wav"
+    else
+        break
+    fi
 done
 [[ -f "$work/out/second.wav" ]] || fail "ardour7-export wrote no WAV"
 
