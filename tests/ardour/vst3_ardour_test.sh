@@ -105,17 +105,23 @@ XML
 export SARVO_SESSION_DIR="$work/session" SARVO_SESSION_NAME=sarvo SARVO_EXPORT_DIR="$work/out"
 export SARVO_EXPORT_NAME=first SARVO_EXPORT_PRESET="$preset"
 
-# Ardour 7 crashes now and then on its own: glibc finds its heap corrupted ("munmap_chunk():
-# invalid pointer", "double free or corruption", "corrupted size vs. prev_size") or a
-# segmentation fault ends it, mostly in Session::~Session (the destructors of the export
-# profile, its port channels and the ports) and at times while the session loads. A session
-# with Ardour's own ACE Reasonable Synth in place of the plug-in does the same: the export
-# step, four runs at a time, died 13 times in 200 with that synth and 5 in 200 with ours.
-# Under valgrind neither crashes and memcheck reports no error in either session; it runs
-# one thread at a time, which points to a race in Ardour. So a script that Ardour ends with
-# SIGABRT or SIGSEGV is run again from the start, three times at most, each crash reported;
-# a script that stops in any other way is judged at once by the checks after it. The line a
-# script prints and flushes before it closes the session tells whether its work was done.
+# Ardour 7 crashes now and then on its own, in any session. Here it dies at exit, in
+# ARDOUR::cleanup, when liblrdf frees the class closure it built from the LADSPA RDF schema
+# (lrdf_free_closure_hash: "free(): invalid pointer", a node's link overwritten). Exports of
+# the same session, fourteen at a time, died so 8 times in 300 with the plug-in, 10 in 300 with
+# the plug-in taken out of the session and 28 in 300 with Ardour's ACE Reasonable Synth in its
+# place; the export script died so 3 times in 300. With LADSPA_RDF_PATH on an empty folder
+# Ardour reads no RDF, and none of 600 exports and 300 export scripts crashed. No LADSPA
+# plug-in takes part in these checks, so every Ardour process here reads none.
+# Elsewhere glibc found Ardour's heap corrupted in Session::~Session (the export profile's,
+# its port channels' and the ports' destructors) and at times while the session loaded, with
+# Ardour's own synth as often as with the plug-in, and valgrind (one thread at a time) saw
+# neither a crash nor an error. So a script that Ardour ends with SIGABRT or SIGSEGV is run
+# again from the start, three times at most, each crash reported; a script that stops in any
+# other way is judged at once by the checks after it. The line a script prints and flushes
+# before it closes the session tells whether its work was done.
+mkdir -p "$work/ladspa-rdf"
+export LADSPA_RDF_PATH="$work/ladspa-rdf"
 # Whether an exit status is Ardour's crash (SIGABRT or SIGSEGV, as timeout passes it on).
 crashed() { [[ "$1" == 134 || "$1" == 139 ]]; }
 lua_step() {
@@ -154,18 +160,12 @@ first="$(ls "$work"/out/first*.wav 2>/dev/null | head -1 || true)"
 echo "== export in a fresh process"
 # Now and then (one run in 150 to 550 here) ardour7-export never finishes: its main thread
 # waits in Session::start_audio_export for the butler, the butler waits in its transport
-# work, and no thread is in the plug-in. A run still going after two minutes (a few seconds
-# is usual) is ended and started once more. It also dies now and then with its heap
-# corrupted (one run in 12 to 20 here, four at a time), in the export's teardown
-# (PortExportChannel's and the sample-rate converter's destructors) on the main or the
-# engine's thread. A crashed run's file may lack its header's length or hold garbage where a
-# freed buffer was read: one value in every 2048 frames of the right channel (the heap's own
-# pointers read as floats). So its file is not used and the run is started once more, three
-# runs in all. Under valgrind it neither crashes nor shows an error. With Ardour's ACE
-# Reasonable Synth in the plug-in's place it did not crash in 160 runs; with the plug-in
-# reporting no latency, or writing silence without running its engine at all, it crashed as
-# before (8 and 4 in 160). So the plug-in's render is not part of it, and whether its
-# presence only widens a race of Ardour's is not settled; each crash is reported here.
+# work, and no thread is in the plug-in; it did so with the plug-in taken out of the session
+# too (2 runs in 300 with it and without it). A run still going after two minutes (a few seconds is usual) is ended and
+# started once more. A run may also crash (see above); a crashed run's file may lack its
+# header's length or hold garbage where a freed buffer was read (one value in every 2048
+# frames of the right channel, the heap's own pointers read as floats), so it is not used and
+# the run is started once more, three runs in all, each crash reported.
 for attempt in 1 2 3; do
     rm -f "$work/out/second.wav"
     status=0
