@@ -161,11 +161,12 @@ echo "== export in a fresh process"
 # Now and then (one run in 150 to 550 here) ardour7-export never finishes: its main thread
 # waits in Session::start_audio_export for the butler, the butler waits in its transport
 # work, and no thread is in the plug-in; it did so with the plug-in taken out of the session
-# too (2 runs in 300 with it and without it). A run still going after two minutes (a few seconds is usual) is ended and
-# started once more. A run may also crash (see above); a crashed run's file may lack its
-# header's length or hold garbage where a freed buffer was read (one value in every 2048
-# frames of the right channel, the heap's own pointers read as floats), so it is not used and
-# the run is started once more, three runs in all, each crash reported.
+# too (2 runs in 300 with it and without it). A run still going after two minutes (a few
+# seconds is usual) is ended and started once more. A run may also crash (see above); a
+# crashed run's file may lack its header's length or hold garbage where a freed buffer was
+# read (one value in every 2048 frames of the right channel, the heap's own pointers read as
+# floats), so it is not used and the run is started once more, three runs in all, each crash
+# reported.
 for attempt in 1 2 3; do
     rm -f "$work/out/second.wav"
     status=0

@@ -21,7 +21,7 @@ export:set_name(os.getenv("SARVO_EXPORT_NAME"))
 export:set_folder(os.getenv("SARVO_EXPORT_DIR"))
 export:set_range(0, seconds * rate)
 assert(export:run_export(), "the export failed")
--- Ardour now and then crashes on its own, mostly while it closes the session (see
+-- Ardour now and then crashes on its own as it closes the session or exits (see
 -- vst3_ardour_test.sh): this line, flushed before the close, shows how far the script got.
 print("SARVO-VST3-EXPORTED")
 io.stdout:flush()

@@ -96,7 +96,7 @@ assert(ARDOUR.LuaAPI.set_processor_param(synth, 0, 50), "cannot set the paramete
 print("PARAM " .. ARDOUR.LuaAPI.get_processor_param(synth, 0))
 
 Session:save_state("", false, false, false, false, false)
--- Ardour now and then crashes on its own, mostly while it closes the session (see
+-- Ardour now and then crashes on its own as it closes the session or exits (see
 -- vst3_ardour_test.sh): this line, flushed before the close, shows how far the script got.
 print("SARVO-VST3-SESSION-SAVED")
 io.stdout:flush()
