@@ -1,8 +1,9 @@
-// The filter cores' eight-lane steps on one AVX register: the state-variable core's and the
-// LP+HP section network's Newton iterations, and the voices' clippers four doubles at a time. This file alone is built with AVX2 (see
+// The filter voices' eight-lane work on one AVX register besides the Newton iterations
+// (FilterNewtonAvx2.cpp): the front lanes, the cores' outputs, the network's tuning and inputs,
+// and the voices' clippers four doubles at a time. This file is built with AVX2 (see
 // modules/CMakeLists.txt); the cores call it only when the processor reports AVX2. Every operation matches SvfSimd's
 // SSE2 form lane by lane (no fused multiply-add, IEEE division and square root), so both paths give the same bits.
-// Everything here but the one entry point has internal linkage, so no AVX code can stand in for an inline function the
+// Everything here but the entry points has internal linkage, so no AVX code can stand in for an inline function the
 // rest of the program shares.
 #include "modules/ClipLanes.h"
 #include "modules/FilterFrontLanes.h"
@@ -41,26 +42,6 @@ std::uint32_t movedLanes(F8 a, F8 lastA, F8 b, F8 lastB, F8 c, F8 lastC)
         _mm256_or_ps(_mm256_cmp_ps(a.v, lastA.v, _CMP_NEQ_UQ), _mm256_cmp_ps(b.v, lastB.v, _CMP_NEQ_UQ)),
         _mm256_cmp_ps(c.v, lastC.v, _CMP_NEQ_UQ));
     return static_cast<std::uint32_t>(_mm256_movemask_ps(moved));
-}
-
-// SvfSimd::fastExp: the clamp keeps NaN as minps/maxps do (the operand order decides).
-F8 fastExp(F8 z)
-{
-    const __m256 magic = _mm256_set1_ps(12582912.0f);
-    const F8 w = clamp(z * F8(1.44269502f), F8(-126.0f), F8(127.0f));
-    const __m256 sum = _mm256_add_ps(_mm256_sub_ps(w.v, _mm256_set1_ps(0.5f)), magic);
-    const __m256i n = _mm256_sub_epi32(_mm256_castps_si256(sum), _mm256_castps_si256(magic));
-    const F8 f = w - F8(_mm256_sub_ps(sum, magic));
-    const F8 p =
-        (((F8(0.0136962803f) * f + F8(0.0517539121f)) * f + F8(0.241545498f)) * f + F8(0.69300431f)) * f + F8(1.0f);
-    return _mm256_castsi256_ps(_mm256_add_epi32(_mm256_castps_si256(p.v), _mm256_slli_epi32(n, 23)));
-}
-
-F8 fastTanhSvf(F8 v)
-{
-    const F8 v2 = v * v;
-    const F8 q = v * (F8(1.0f) + v2 * (F8(0.16489087f) + v2 * F8(0.00985467993f)));
-    return q / F8(_mm256_sqrt_ps((q * q + F8(1.0f)).v));
 }
 
 // Four doubles: ClipLanes.cpp's SSE2 pair of lanes, doubled.
@@ -186,45 +167,6 @@ ClipMath::LogParts<D4, D4> logParts(D4 x)
 } // namespace
 
 const bool SvfCore::kAvx2Built = true;
-
-int SvfCore::newtonStepAvx2(const SvfLaneRefs& lanes)
-{
-    return svfNewtonStep<F8>(lanes, kMaxIterations, kTolerance);
-}
-
-int SvfCore::newtonStepTwoAvx2(const SvfLaneRefs& first, const SvfLaneRefs& second, int& secondIterations)
-{
-    return svfNewtonStepTwo<F8>(first, second, kMaxIterations, kTolerance, secondIterations);
-}
-
-int SvfCorePair::stepAvx2(SvfCorePair& pair)
-{
-    return svfNewtonStep<F8>(pair, SvfCore::kMaxIterations, SvfCore::kTolerance);
-}
-
-int SvfCorePair::stepTwoAvx2(SvfCorePair& first, SvfCorePair& second, int& secondIterations)
-{
-    return svfNewtonStepTwo<F8>(first, second, SvfCore::kMaxIterations, SvfCore::kTolerance, secondIterations);
-}
-
-int travellerIterateAvx2(const NetworkHalfRefs<float>& lanes, int maxIterations, float maxStep, float tolerance)
-{
-    return iterateLanes<F8, float>(lanes, maxIterations, maxStep, tolerance, nullptr);
-}
-
-void travellerIterateSetsAvx2(const NetworkHalfRefs<float>& a, float toleranceA, const NetworkHalfRefs<float>& b,
-                              float toleranceB, int maxIterations, float maxStep, int* results)
-{
-    iterateLaneSets<F8, float>(a, toleranceA, b, toleranceB, maxIterations, maxStep, results);
-}
-
-void travellerSolvePairsAvx2(int pairs, TravellerNetwork<float, 4>* const* nets,
-                             const TravellerNetwork<float, 4>::Vec* const* ends,
-                             const TravellerNetwork<float, 4>::Vec* const* middles,
-                             TravellerNetwork<float, 4>::Vec* const* outs)
-{
-    NetworkPairStep::solve<F8>(pairs, nets, ends, middles, outs);
-}
 
 void travellerTuneAvx2(TravellerNetwork<float, 4>* const* nets, const TravellerNetwork<float, 4>::Vec* const* notes,
                        int count)
@@ -415,46 +357,6 @@ void SvfCorePair::blockedOutputAvx2(SvfCorePair& p, const float* wL, const float
         const F4 hH = dcStepLanes(p.dc[2], b, F4::load(p.HP + b));
         ((F4::load(wH + b) * hH + F4::load(wL + b) * hL) * F4::load(gain + b)).store(out + b);
     }
-}
-
-int SvfCore::newtonStepAvx2(const SvfLaneRefs& lanes)
-{
-    return svfNewtonStep<SvfSimd::F4x2>(lanes, kMaxIterations, kTolerance);
-}
-
-int SvfCore::newtonStepTwoAvx2(const SvfLaneRefs& first, const SvfLaneRefs& second, int& secondIterations)
-{
-    return svfNewtonStepTwo<SvfSimd::F4x2>(first, second, kMaxIterations, kTolerance, secondIterations);
-}
-
-int SvfCorePair::stepAvx2(SvfCorePair& pair)
-{
-    return svfNewtonStep<SvfSimd::F4x2>(pair, SvfCore::kMaxIterations, SvfCore::kTolerance);
-}
-
-int SvfCorePair::stepTwoAvx2(SvfCorePair& first, SvfCorePair& second, int& secondIterations)
-{
-    return svfNewtonStepTwo<SvfSimd::F4x2>(first, second, SvfCore::kMaxIterations, SvfCore::kTolerance,
-                                           secondIterations);
-}
-
-int travellerIterateAvx2(const NetworkHalfRefs<float>& lanes, int maxIterations, float maxStep, float tolerance)
-{
-    return iterateLanes<SvfSimd::F4x2, float>(lanes, maxIterations, maxStep, tolerance, nullptr);
-}
-
-void travellerIterateSetsAvx2(const NetworkHalfRefs<float>& a, float toleranceA, const NetworkHalfRefs<float>& b,
-                              float toleranceB, int maxIterations, float maxStep, int* results)
-{
-    iterateLaneSets<SvfSimd::F4x2, float>(a, toleranceA, b, toleranceB, maxIterations, maxStep, results);
-}
-
-void travellerSolvePairsAvx2(int pairs, TravellerNetwork<float, 4>* const* nets,
-                             const TravellerNetwork<float, 4>::Vec* const* ends,
-                             const TravellerNetwork<float, 4>::Vec* const* middles,
-                             TravellerNetwork<float, 4>::Vec* const* outs)
-{
-    NetworkPairStep::solve<SvfSimd::F4x2>(pairs, nets, ends, middles, outs);
 }
 
 void travellerTuneAvx2(TravellerNetwork<float, 4>* const* nets, const TravellerNetwork<float, 4>::Vec* const* notes,

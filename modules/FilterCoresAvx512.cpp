@@ -4,9 +4,9 @@
 // its iterations are one long chain of dependent operations, so a full group's two such
 // registers iterate in one loop, each filling the other's latencies. This file alone is built
 // with AVX-512F (see modules/CMakeLists.txt); the network calls it only when
-// SvfCore::avx512InUse() says so. Every operation matches SvfSimd's SSE2 form lane by lane
-// (no fused multiply-add, IEEE division and square root), and each pair takes exactly the
-// iterations it takes on the other paths, so all three give the same bits. Everything here
+// SvfCore::avx512InUse() says so. Every operation matches the AVX2 path's lane by lane (its
+// fused multiply-adds where it has them, IEEE division and square root), and each pair takes
+// exactly the iterations it takes there, so both give the same bits. Everything here
 // but the entry point has internal linkage.
 #include "modules/SvfCore.h"
 #include "modules/TravellerNewton.h"
@@ -87,12 +87,27 @@ F16 clamp(F16 x, F16 lo, F16 hi)
     return max(lo, min(hi, x));
 }
 
+// LanesAvx2.h's fused products and sums on sixteen lanes.
+F16 mulAdd(F16 a, F16 b, F16 c)
+{
+    return _mm512_fmadd_ps(a.v, b.v, c.v);
+}
+F16 mulSub(F16 a, F16 b, F16 c)
+{
+    return _mm512_fmsub_ps(a.v, b.v, c.v);
+}
+F16 negMulAdd(F16 a, F16 b, F16 c)
+{
+    return _mm512_fnmadd_ps(a.v, b.v, c.v);
+}
+
 F16 fastTanhNet(F16 v)
 {
     const F16 v2 = v * v;
-    const F16 q = v * (F16(0.99997288f) +
-                       v2 * (F16(0.166796193f) + v2 * (F16(0.00820550136f) + v2 * F16(0.000234439343f))));
-    return q / F16(_mm512_sqrt_ps((q * q + F16(1.0f)).v));
+    const F16 q =
+        v * mulAdd(v2, mulAdd(v2, mulAdd(v2, F16(0.000234439343f), F16(0.00820550136f)), F16(0.166796193f)),
+                   F16(0.99997288f));
+    return q / F16(_mm512_sqrt_ps(mulAdd(q, q, F16(1.0f)).v));
 }
 
 // LanesAvx2.h's networkExp on sixteen lanes.
@@ -102,9 +117,9 @@ F16 networkExp(F16 z)
     const F16 w = clamp(z * F16(1.44269502f), F16(-126.0f), F16(127.0f));
     const __m512 sum = _mm512_add_ps(_mm512_sub_ps(w.v, _mm512_set1_ps(0.5f)), magic);
     const F16 f = w - F16(_mm512_sub_ps(sum, magic));
-    const F16 p =
-        (((F16(0.0136962803f) * f + F16(0.0517539121f)) * f + F16(0.241545498f)) * f + F16(0.69300431f)) * f +
-        F16(1.0f);
+    const F16 p = mulAdd(mulAdd(mulAdd(mulAdd(F16(0.0136962803f), f, F16(0.0517539121f)), f, F16(0.241545498f)), f,
+                                F16(0.69300431f)),
+                         f, F16(1.0f));
     return _mm512_castsi512_ps(
         _mm512_add_epi32(_mm512_castps_si512(p.v), _mm512_slli_epi32(bitsOf(sum), 23)));
 }

@@ -2,10 +2,12 @@
 
 // Eight floats in one AVX register, with the operations the filter cores' lane loops and the
 // section network's Newton iterations need, each equal to SvfSimd's SSE2 form lane by lane
-// (no fused multiply-add, IEEE division and square root). For the files built with AVX2 or
-// more (FilterCoresAvx2.cpp, FilterCoresAvx512.cpp) and no other: everything here has
-// internal linkage, so no AVX code can stand in for an inline function the rest of the
-// program shares.
+// (IEEE division and square root) but for mulAdd, mulSub and negMulAdd: in a file built with
+// fused multiply-adds (FilterNewtonAvx2.cpp, FilterCoresAvx512.cpp) they fuse and round once,
+// elsewhere they round twice as the SSE2 form does. No other operation fuses (those files are
+// built without contraction), so a lane's bits depend only on what the code says. For the
+// files built with AVX2 or more and no other: everything here has internal linkage, so no AVX
+// code can stand in for an inline function the rest of the program shares.
 
 #if !defined(__AVX2__)
 #error "included only where the file is built with AVX2"
@@ -93,12 +95,28 @@ inline F8 clamp(F8 x, F8 lo, F8 hi)
     return max(lo, min(hi, x));
 }
 
+#if defined(__FMA__)
+inline F8 mulAdd(F8 a, F8 b, F8 c)
+{
+    return _mm256_fmadd_ps(a.v, b.v, c.v);
+}
+inline F8 mulSub(F8 a, F8 b, F8 c)
+{
+    return _mm256_fmsub_ps(a.v, b.v, c.v);
+}
+inline F8 negMulAdd(F8 a, F8 b, F8 c)
+{
+    return _mm256_fnmadd_ps(a.v, b.v, c.v);
+}
+#endif
+
 inline F8 fastTanhNet(F8 v)
 {
     const F8 v2 = v * v;
-    const F8 q = v * (F8(0.99997288f) +
-                      v2 * (F8(0.166796193f) + v2 * (F8(0.00820550136f) + v2 * F8(0.000234439343f))));
-    return q / F8(_mm256_sqrt_ps((q * q + F8(1.0f)).v));
+    const F8 q =
+        v * mulAdd(v2, mulAdd(v2, mulAdd(v2, F8(0.000234439343f), F8(0.00820550136f)), F8(0.166796193f)),
+                   F8(0.99997288f));
+    return q / F8(_mm256_sqrt_ps(mulAdd(q, q, F8(1.0f)).v));
 }
 
 // A network's four lanes are read and written with 16-byte accesses, as they were stored.
@@ -136,9 +154,9 @@ inline F8 networkExp(F8 z)
     const F8 w = clamp(z * F8(1.44269502f), F8(-126.0f), F8(127.0f));
     const __m256 sum = _mm256_add_ps(_mm256_sub_ps(w.v, _mm256_set1_ps(0.5f)), magic);
     const F8 f = w - F8(_mm256_sub_ps(sum, magic));
-    const F8 p =
-        (((F8(0.0136962803f) * f + F8(0.0517539121f)) * f + F8(0.241545498f)) * f + F8(0.69300431f)) * f +
-        F8(1.0f);
+    const F8 p = mulAdd(
+        mulAdd(mulAdd(mulAdd(F8(0.0136962803f), f, F8(0.0517539121f)), f, F8(0.241545498f)), f, F8(0.69300431f)), f,
+        F8(1.0f));
     return _mm256_castsi256_ps(_mm256_add_epi32(_mm256_castps_si256(p.v), roundedExponent(sum)));
 }
 } // namespace

@@ -123,7 +123,9 @@ bool processorHasAvx2()
 {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init(); // this runs during static initialisation
-    return SvfCore::kAvx2Built && __builtin_cpu_supports("avx2");
+    // The Newton iterations' eight-lane path uses fused multiply-adds as well
+    // (FilterNewtonAvx2.cpp); every processor with AVX2 known to us has them.
+    return SvfCore::kAvx2Built && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 #else
     return false;
 #endif

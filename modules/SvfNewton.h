@@ -2,6 +2,8 @@
 
 #include <type_traits>
 
+#include "modules/SvfMath.h"
+
 // The state-variable core's trapezoidal step on lanes held in registers of type R: four
 // lanes in one SSE register, eight in a pair of them, or eight in one AVX register. One
 // core and two cores stepped side by side run this same body, so every lane computes the
@@ -9,7 +11,9 @@
 //
 // R provides load/store of R::kLanes floats, the arithmetic operators, and (found by
 // argument-dependent lookup) fastExp, fastTanhSvf, abs and anyGreater, each equal to
-// SvfSimd's forms lane by lane.
+// SvfSimd's forms lane by lane. The iteration's products and sums go through mulAdd, mulSub
+// and negMulAdd (SvfMath.h): they round as the plain expression does but on a register that
+// fuses them (LanesAvx2.h), where they round once and the lanes differ in the last bits.
 
 // Where the step reads and writes its lanes: R::kLanes floats behind each pointer. The step
 // takes any lanes P with these members (pointers or arrays of floats): a core pair steps
@@ -97,8 +101,8 @@ struct SvfNewtonChain
         const R sh = (E - iE) * (in.S4 * half);
         const R ch = (E + iE) * half;
         const R T = fastTanhSvf(yy * in.iK);
-        const R F = in.G4 * (in.X - k * yy - sh - (gk * T + in.S2)) - yy + in.S1;
-        const R dF = c0 - in.G4 * ch - gg * (one - T * T);
+        const R F = mulSub(in.G4, negMulAdd(k, yy, in.X) - sh - mulAdd(gk, T, in.S2), yy) + in.S1;
+        const R dF = negMulAdd(gg, negMulAdd(T, T, one), negMulAdd(in.G4, ch, c0));
         const R delta = F / dF;
         yy = yy - delta;
         // A NaN lane compares false here and does not hold the others back.

@@ -6,7 +6,10 @@
 // Every form runs this same body, so each lane computes the same operations in the same
 // order whatever register carries it. R provides load/store of R::kLanes values, the
 // arithmetic operators, and (found by argument-dependent lookup) fastExp, fastTanhNet,
-// clamp, max, abs and anyGreater, each equal to SvfSimd's forms lane by lane.
+// clamp, max, abs and anyGreater, each equal to SvfSimd's forms lane by lane. The
+// iterations' products and sums go through mulAdd, mulSub and negMulAdd (SvfMath.h), which
+// round as the plain expression does but on a register that fuses them (LanesAvx2.h): there
+// they round once, and the lanes differ from the SSE2 forms' in the last bits.
 
 #include <bit>
 #include <cstdint>
@@ -219,7 +222,7 @@ struct NetworkNewton
         {
             // Registers with an exp of the network's own (eight lanes on AVX): fastExp's
             // operations with the exponent's shorter scaling (roundedExponent).
-            a.t = fastTanhNet(Bv * p2 + C0v);
+            a.t = fastTanhNet(mulAdd(Bv, p2, C0v));
             a.ga = W * networkExp(c - p1);
             a.i = W * networkExp(p1 - p2);
             a.o = W * networkExp(p2 - p3);
@@ -271,8 +274,8 @@ struct NetworkNewton
     {
         const R one(T(1)), lim = l.lim, nlim = l.nlim;
         const R t = a.t, ga = a.ga, i = a.i, o = a.o, qq = a.qq;
-        u = Ev * t - Fv;
-        vd = (one - t * t) * Ev * Bv;
+        u = mulSub(Ev, t, Fv);
+        vd = negMulAdd(t, t, one) * Ev * Bv;
         const R f1 = ga - i - p1 + S1 + u;
         const R f2 = i - o - p2 + S2 + m;
         const R f3 = o - qq - p3 + S3 + u;
@@ -285,15 +288,16 @@ struct NetworkNewton
         const R g11 = ga + i + one, g22 = i + o + one, g33 = o + qq + one;
         const R j12 = i + vd, j21 = i, j23 = o, j32 = o + vd;
         const R r1 = -f1;
-        const R minor = g22 * g33 - j23 * j32;                 // j22 j33 - j23 j32
-        const R det = j12 * j21 * g33 - g11 * minor;           // j11 minor - j12 j21 j33
+        const R minor = mulSub(g22, g33, j23 * j32);             // j22 j33 - j23 j32
+        const R det = negMulAdd(g11, minor, j12 * j21 * g33);    // j11 minor - j12 j21 j33
         const R inv = one / det;
-        const R mid = f2 * g33 + j23 * f3;                     // r2 j33 - j23 r3
+        const R mid = mulAdd(f2, g33, j23 * f3);                 // r2 j33 - j23 r3
         const R r1j21 = r1 * j21;
-        const R d1 = clamp((r1 * minor - j12 * mid) * inv, nlim, lim);
-        d2 = clamp((r1j21 * g33 - g11 * mid) * inv, nlim, lim); // j11 mid - r1 j21 j33
+        const R d1 = clamp(negMulAdd(j12, mid, r1 * minor) * inv, nlim, lim);
+        d2 = clamp(negMulAdd(g11, mid, r1j21 * g33) * inv, nlim, lim); // j11 mid - r1 j21 j33
         // j11 (j22 r3 - r2 j32) - j12 j21 r3 + r1 j21 j32
-        const R d3 = clamp((j12 * j21 * f3 - g11 * (g22 * f3 + f2 * j32) + r1j21 * j32) * inv, nlim, lim);
+        const R d3 =
+            clamp(mulAdd(r1j21, j32, negMulAdd(g11, mulAdd(g22, f3, f2 * j32), j12 * j21 * f3)) * inv, nlim, lim);
         p1 = p1 + d1;
         p2 = p2 + d2;
         p3 = p3 + d3;

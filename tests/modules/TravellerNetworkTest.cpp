@@ -252,14 +252,16 @@ TEST(TravellerNetwork, TwoNetworksSolvedTogetherSolveAsEachAlone)
     configure(first, kLanes4, 0.5f, 0.0f);
     configure(second, other, 0.2f, 3.0f);
     Net firstAlone = first, secondAlone = second, firstSse2 = first, secondSse2 = second;
-    // Whichever register path the processor takes gives the same bits.
+    // Whichever register path the processor takes, the networks sound alike: the AVX2
+    // iterations fuse products and sums, so their lanes part from the SSE2 path's in the last
+    // bits and stay as close as the tolerance keeps them.
     struct RegisterPathGuard
     {
         bool was = SvfCore::avx2InUse();
         ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
     } guard;
     const bool haveAvx2 = SvfCore::chooseAvx2(true);
-    double largest = 0.0;
+    double largest = 0.0, largestApart = 0.0;
     for (int n = 0; n < 5000; ++n)
     {
         Net::Vec v1, m1, v2, m2, o1, o2, r1, r2, r3;
@@ -273,10 +275,8 @@ TEST(TravellerNetwork, TwoNetworksSolvedTogetherSolveAsEachAlone)
         Net::solvePair(firstSse2, v1, m1, e1, secondSse2, v2, m2, e2);
         SvfCore::chooseAvx2(haveAvx2);
         for (int l = 0; l < 4; ++l)
-        {
-            ASSERT_EQ(e1[l], o1[l]) << n << " " << l;
-            ASSERT_EQ(e2[l], o2[l]) << n << " " << l;
-        }
+            largestApart = std::max({largestApart, std::fabs(static_cast<double>(e1[l]) - o1[l]),
+                                     std::fabs(static_cast<double>(e2[l]) - o2[l])});
         before.residuals(v2, m2, second.x1, second.x2, second.x3, r1, r2, r3);
         const Net::Vec a1 = firstAlone.solve(v1, m1), a2 = secondAlone.solve(v2, m2);
         for (int l = 0; l < 4; ++l)
@@ -287,6 +287,7 @@ TEST(TravellerNetwork, TwoNetworksSolvedTogetherSolveAsEachAlone)
         }
     }
     EXPECT_LT(largest, 1e-3);
+    EXPECT_LT(largestApart, 1e-4);
     EXPECT_EQ(TravellerSolverEvents::failed.load(), 0);
 
     // A tolerance no step can meet: each network restarts alone and is reported.

@@ -1,0 +1,122 @@
+// The filter cores' Newton iterations on eight-lane AVX registers: the state-variable core's
+// and the LP+HP section network's. Built with AVX2 and fused multiply-adds (see
+// modules/CMakeLists.txt), and called only where the processor reports both. The iterations
+// are chains of dependent products and sums whose latency sets the filters' cost, and a fused
+// multiply-add is one step of such a chain where a product and a sum are two; it rounds once
+// where they round twice, so these lanes differ from the SSE2 path's in the last bits. Every
+// iteration still stops at the same tolerance, and a render differs from the SSE2 path's far
+// below hearing. Everything here but the entry points has internal linkage, as in
+// FilterCoresAvx2.cpp.
+#include "modules/SvfCore.h"
+#include "modules/TravellerNewton.h"
+
+#if defined(__AVX2__) && defined(__FMA__)
+#include <immintrin.h>
+
+#include "modules/LanesAvx2.h"
+
+namespace
+{
+// SvfSimd::fastExp and fastTanhSvf with their polynomials' steps fused. fastExp's clamp keeps NaN as minps/maxps do (the operand order decides).
+F8 fastExp(F8 z)
+{
+    const __m256 magic = _mm256_set1_ps(12582912.0f);
+    const F8 w = clamp(z * F8(1.44269502f), F8(-126.0f), F8(127.0f));
+    const __m256 sum = _mm256_add_ps(_mm256_sub_ps(w.v, _mm256_set1_ps(0.5f)), magic);
+    const __m256i n = _mm256_sub_epi32(_mm256_castps_si256(sum), _mm256_castps_si256(magic));
+    const F8 f = w - F8(_mm256_sub_ps(sum, magic));
+    const F8 p = mulAdd(
+        mulAdd(mulAdd(mulAdd(F8(0.0136962803f), f, F8(0.0517539121f)), f, F8(0.241545498f)), f, F8(0.69300431f)), f,
+        F8(1.0f));
+    return _mm256_castsi256_ps(_mm256_add_epi32(_mm256_castps_si256(p.v), _mm256_slli_epi32(n, 23)));
+}
+
+F8 fastTanhSvf(F8 v)
+{
+    const F8 v2 = v * v;
+    const F8 q = v * mulAdd(v2, mulAdd(v2, F8(0.00985467993f), F8(0.16489087f)), F8(1.0f));
+    return q / F8(_mm256_sqrt_ps(mulAdd(q, q, F8(1.0f)).v));
+}
+} // namespace
+
+int SvfCore::newtonStepAvx2(const SvfLaneRefs& lanes)
+{
+    return svfNewtonStep<F8>(lanes, kMaxIterations, kTolerance);
+}
+
+int SvfCore::newtonStepTwoAvx2(const SvfLaneRefs& first, const SvfLaneRefs& second, int& secondIterations)
+{
+    return svfNewtonStepTwo<F8>(first, second, kMaxIterations, kTolerance, secondIterations);
+}
+
+int SvfCorePair::stepAvx2(SvfCorePair& pair)
+{
+    return svfNewtonStep<F8>(pair, SvfCore::kMaxIterations, SvfCore::kTolerance);
+}
+
+int SvfCorePair::stepTwoAvx2(SvfCorePair& first, SvfCorePair& second, int& secondIterations)
+{
+    return svfNewtonStepTwo<F8>(first, second, SvfCore::kMaxIterations, SvfCore::kTolerance, secondIterations);
+}
+
+int travellerIterateAvx2(const NetworkHalfRefs<float>& lanes, int maxIterations, float maxStep, float tolerance)
+{
+    return iterateLanes<F8, float>(lanes, maxIterations, maxStep, tolerance, nullptr);
+}
+
+void travellerIterateSetsAvx2(const NetworkHalfRefs<float>& a, float toleranceA, const NetworkHalfRefs<float>& b,
+                              float toleranceB, int maxIterations, float maxStep, int* results)
+{
+    iterateLaneSets<F8, float>(a, toleranceA, b, toleranceB, maxIterations, maxStep, results);
+}
+
+void travellerSolvePairsAvx2(int pairs, TravellerNetwork<float, 4>* const* nets,
+                             const TravellerNetwork<float, 4>::Vec* const* ends,
+                             const TravellerNetwork<float, 4>::Vec* const* middles,
+                             TravellerNetwork<float, 4>::Vec* const* outs)
+{
+    NetworkPairStep::solve<F8>(pairs, nets, ends, middles, outs);
+}
+#else
+// Built without AVX2 (another processor family): the pair of SSE registers serves.
+
+int SvfCore::newtonStepAvx2(const SvfLaneRefs& lanes)
+{
+    return svfNewtonStep<SvfSimd::F4x2>(lanes, kMaxIterations, kTolerance);
+}
+
+int SvfCore::newtonStepTwoAvx2(const SvfLaneRefs& first, const SvfLaneRefs& second, int& secondIterations)
+{
+    return svfNewtonStepTwo<SvfSimd::F4x2>(first, second, kMaxIterations, kTolerance, secondIterations);
+}
+
+int SvfCorePair::stepAvx2(SvfCorePair& pair)
+{
+    return svfNewtonStep<SvfSimd::F4x2>(pair, SvfCore::kMaxIterations, SvfCore::kTolerance);
+}
+
+int SvfCorePair::stepTwoAvx2(SvfCorePair& first, SvfCorePair& second, int& secondIterations)
+{
+    return svfNewtonStepTwo<SvfSimd::F4x2>(first, second, SvfCore::kMaxIterations, SvfCore::kTolerance,
+                                           secondIterations);
+}
+
+int travellerIterateAvx2(const NetworkHalfRefs<float>& lanes, int maxIterations, float maxStep, float tolerance)
+{
+    return iterateLanes<SvfSimd::F4x2, float>(lanes, maxIterations, maxStep, tolerance, nullptr);
+}
+
+void travellerIterateSetsAvx2(const NetworkHalfRefs<float>& a, float toleranceA, const NetworkHalfRefs<float>& b,
+                              float toleranceB, int maxIterations, float maxStep, int* results)
+{
+    iterateLaneSets<SvfSimd::F4x2, float>(a, toleranceA, b, toleranceB, maxIterations, maxStep, results);
+}
+
+void travellerSolvePairsAvx2(int pairs, TravellerNetwork<float, 4>* const* nets,
+                             const TravellerNetwork<float, 4>::Vec* const* ends,
+                             const TravellerNetwork<float, 4>::Vec* const* middles,
+                             TravellerNetwork<float, 4>::Vec* const* outs)
+{
+    NetworkPairStep::solve<SvfSimd::F4x2>(pairs, nets, ends, middles, outs);
+}
+#endif
