@@ -97,11 +97,12 @@ struct SvfNewtonChain
         const R E = fastExp(yy * in.iS);
         const R iE = one / E;
         // A halving is exact (short of overflow and subnormals), so halving the scale first
-        // gives the same bits one multiply earlier in the chain each iteration waits on.
-        const R sh = (E - iE) * (in.S4 * half);
+        // gives the same bits one multiply earlier in the chain each iteration waits on. The
+        // sinh term S sinh is (E - 1/E) times that half scale, taken off in the same step.
         const R ch = (E + iE) * half;
         const R T = fastTanhSvf(yy * in.iK);
-        const R F = mulSub(in.G4, negMulAdd(k, yy, in.X) - sh - mulAdd(gk, T, in.S2), yy) + in.S1;
+        const R F =
+            mulSub(in.G4, negMulAdd(E - iE, in.S4 * half, negMulAdd(k, yy, in.X)) - mulAdd(gk, T, in.S2), yy) + in.S1;
         const R dF = negMulAdd(gg, negMulAdd(T, T, one), negMulAdd(in.G4, ch, c0));
         const R delta = F / dF;
         yy = yy - delta;
