@@ -17,7 +17,8 @@
 
 namespace
 {
-// SvfSimd::fastExp and fastTanhSvf with their polynomials' steps fused. fastExp's clamp keeps NaN as minps/maxps do (the operand order decides).
+// SvfSimd::fastExp and fastTanhSvf with their polynomials' steps fused. fastExp's clamp keeps
+// NaN as minps/maxps do (the operand order decides).
 F8 fastExp(F8 z)
 {
     const F8 w = clamp(z * F8(1.44269502f), F8(-126.0f), F8(127.0f));
@@ -81,7 +82,6 @@ void travellerSolvePairsAvx2(int pairs, TravellerNetwork<float, 4>* const* nets,
 }
 #else
 // Built without AVX2 (another processor family): the pair of SSE registers serves.
-
 int SvfCore::newtonStepAvx2(const SvfLaneRefs& lanes)
 {
     return svfNewtonStep<SvfSimd::F4x2>(lanes, kMaxIterations, kTolerance);
