@@ -17,6 +17,9 @@
 
 namespace
 {
+// The registers the entry points below iterate on.
+using Lanes8 = F8;
+
 // SvfSimd::fastExp and fastTanhSvf with their polynomials' steps fused. fastExp's clamp keeps
 // NaN as minps/maxps do (the operand order decides).
 F8 fastExp(F8 z)
@@ -41,77 +44,43 @@ F8 fastTanhSvf(F8 v)
     return q / F8(_mm256_sqrt_ps(mulAdd(q, q, F8(1.0f)).v));
 }
 } // namespace
-
-int SvfCore::newtonStepAvx2(const SvfLaneRefs& lanes)
-{
-    return svfNewtonStep<F8>(lanes, kMaxIterations, kTolerance);
-}
-
-int SvfCore::newtonStepTwoAvx2(const SvfLaneRefs& first, const SvfLaneRefs& second, int& secondIterations)
-{
-    return svfNewtonStepTwo<F8>(first, second, kMaxIterations, kTolerance, secondIterations);
-}
-
-int SvfCorePair::stepAvx2(SvfCorePair& pair)
-{
-    return svfNewtonStep<F8>(pair, SvfCore::kMaxIterations, SvfCore::kTolerance);
-}
-
-int SvfCorePair::stepTwoAvx2(SvfCorePair& first, SvfCorePair& second, int& secondIterations)
-{
-    return svfNewtonStepTwo<F8>(first, second, SvfCore::kMaxIterations, SvfCore::kTolerance, secondIterations);
-}
-
-int travellerIterateAvx2(const NetworkHalfRefs<float>& lanes, int maxIterations, float maxStep, float tolerance)
-{
-    return iterateLanes<F8, float>(lanes, maxIterations, maxStep, tolerance, nullptr);
-}
-
-void travellerIterateSetsAvx2(const NetworkHalfRefs<float>& a, float toleranceA, const NetworkHalfRefs<float>& b,
-                              float toleranceB, int maxIterations, float maxStep, int* results)
-{
-    iterateLaneSets<F8, float>(a, toleranceA, b, toleranceB, maxIterations, maxStep, results);
-}
-
-void travellerSolvePairsAvx2(int pairs, TravellerNetwork<float, 4>* const* nets,
-                             const TravellerNetwork<float, 4>::Vec* const* ends,
-                             const TravellerNetwork<float, 4>::Vec* const* middles,
-                             TravellerNetwork<float, 4>::Vec* const* outs)
-{
-    NetworkPairStep::solve<F8>(pairs, nets, ends, middles, outs);
-}
 #else
 // Built without AVX2 (another processor family): the pair of SSE registers serves.
+namespace
+{
+using Lanes8 = SvfSimd::F4x2;
+} // namespace
+#endif
+
 int SvfCore::newtonStepAvx2(const SvfLaneRefs& lanes)
 {
-    return svfNewtonStep<SvfSimd::F4x2>(lanes, kMaxIterations, kTolerance);
+    return svfNewtonStep<Lanes8>(lanes, kMaxIterations, kTolerance);
 }
 
 int SvfCore::newtonStepTwoAvx2(const SvfLaneRefs& first, const SvfLaneRefs& second, int& secondIterations)
 {
-    return svfNewtonStepTwo<SvfSimd::F4x2>(first, second, kMaxIterations, kTolerance, secondIterations);
+    return svfNewtonStepTwo<Lanes8>(first, second, kMaxIterations, kTolerance, secondIterations);
 }
 
 int SvfCorePair::stepAvx2(SvfCorePair& pair)
 {
-    return svfNewtonStep<SvfSimd::F4x2>(pair, SvfCore::kMaxIterations, SvfCore::kTolerance);
+    return svfNewtonStep<Lanes8>(pair, SvfCore::kMaxIterations, SvfCore::kTolerance);
 }
 
 int SvfCorePair::stepTwoAvx2(SvfCorePair& first, SvfCorePair& second, int& secondIterations)
 {
-    return svfNewtonStepTwo<SvfSimd::F4x2>(first, second, SvfCore::kMaxIterations, SvfCore::kTolerance,
-                                           secondIterations);
+    return svfNewtonStepTwo<Lanes8>(first, second, SvfCore::kMaxIterations, SvfCore::kTolerance, secondIterations);
 }
 
 int travellerIterateAvx2(const NetworkHalfRefs<float>& lanes, int maxIterations, float maxStep, float tolerance)
 {
-    return iterateLanes<SvfSimd::F4x2, float>(lanes, maxIterations, maxStep, tolerance, nullptr);
+    return iterateLanes<Lanes8, float>(lanes, maxIterations, maxStep, tolerance, nullptr);
 }
 
 void travellerIterateSetsAvx2(const NetworkHalfRefs<float>& a, float toleranceA, const NetworkHalfRefs<float>& b,
                               float toleranceB, int maxIterations, float maxStep, int* results)
 {
-    iterateLaneSets<SvfSimd::F4x2, float>(a, toleranceA, b, toleranceB, maxIterations, maxStep, results);
+    iterateLaneSets<Lanes8, float>(a, toleranceA, b, toleranceB, maxIterations, maxStep, results);
 }
 
 void travellerSolvePairsAvx2(int pairs, TravellerNetwork<float, 4>* const* nets,
@@ -119,6 +88,5 @@ void travellerSolvePairsAvx2(int pairs, TravellerNetwork<float, 4>* const* nets,
                              const TravellerNetwork<float, 4>::Vec* const* middles,
                              TravellerNetwork<float, 4>::Vec* const* outs)
 {
-    NetworkPairStep::solve<SvfSimd::F4x2>(pairs, nets, ends, middles, outs);
+    NetworkPairStep::solve<Lanes8>(pairs, nets, ends, middles, outs);
 }
-#endif
