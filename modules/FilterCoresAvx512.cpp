@@ -110,8 +110,8 @@ F16 fastTanhNet(F16 v)
     return q / F16(_mm512_sqrt_ps(mulAdd(q, q, F16(1.0f)).v));
 }
 
-// LanesAvx2.h's networkExp on sixteen lanes.
-F16 networkExp(F16 z)
+// LanesAvx2.h's fastExp on sixteen lanes.
+F16 fastExp(F16 z)
 {
     const __m512 magic = _mm512_set1_ps(SvfMath::kRoundMagic);
     const F16 w = clamp(z * F16(1.44269502f), F16(-126.0f), F16(127.0f));

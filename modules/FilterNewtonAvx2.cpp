@@ -20,23 +20,7 @@ namespace
 // The registers the entry points below iterate on.
 using Lanes8 = F8;
 
-// SvfSimd::fastExp and fastTanhSvf with their polynomials' steps fused. fastExp's clamp keeps
-// NaN as minps/maxps do (the operand order decides).
-F8 fastExp(F8 z)
-{
-    const F8 w = clamp(z * F8(1.44269502f), F8(-126.0f), F8(127.0f));
-    // w - 1/2 rounded to the nearest integer, ties to even, as adding and taking off
-    // SvfMath::kRoundMagic rounds it (w lies well inside its range), in one step of the chain.
-    const __m256 rounded = _mm256_round_ps(_mm256_sub_ps(w.v, _mm256_set1_ps(0.5f)),
-                                           _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    const __m256i n = _mm256_cvtps_epi32(rounded);
-    const F8 f = w - F8(rounded);
-    const F8 p = mulAdd(
-        mulAdd(mulAdd(mulAdd(F8(0.0136962803f), f, F8(0.0517539121f)), f, F8(0.241545498f)), f, F8(0.69300431f)), f,
-        F8(1.0f));
-    return _mm256_castsi256_ps(_mm256_add_epi32(_mm256_castps_si256(p.v), _mm256_slli_epi32(n, 23)));
-}
-
+// SvfSimd::fastTanhSvf with its polynomial's steps fused (LanesAvx2.h's fastExp fuses its own).
 F8 fastTanhSvf(F8 v)
 {
     const F8 v2 = v * v;

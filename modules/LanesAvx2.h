@@ -147,8 +147,11 @@ inline F8 addExponent(F8 p, F8 sum, F8)
 {
     return _mm256_castsi256_ps(_mm256_add_epi32(_mm256_castps_si256(p.v), roundedExponent(sum.v)));
 }
-// fastExp with that scaling, for the network's iterations: the same value in every lane.
-inline F8 networkExp(F8 z)
+// SvfSimd::fastExp on eight lanes with the exponent's shorter scaling (roundedExponent): the
+// same operations, so the same bits in every lane, NaN included, but where a file built with
+// fused multiply-adds fuses the polynomial's steps. The clamp keeps NaN as minps/maxps do (the
+// operand order decides).
+inline F8 fastExp(F8 z)
 {
     const __m256 magic = _mm256_set1_ps(SvfMath::kRoundMagic);
     const F8 w = clamp(z * F8(1.44269502f), F8(-126.0f), F8(127.0f));

@@ -218,19 +218,9 @@ struct NetworkNewton
             a.o = W * NewtonPairMath::exp(p2 - p3);
             a.qq = W * NewtonPairMath::exp(p3 - d);
         }
-        else if constexpr (requires(R r) { networkExp(r); })
-        {
-            // Registers with an exp of the network's own (eight lanes on AVX): fastExp's
-            // operations with the exponent's shorter scaling (roundedExponent).
-            a.t = fastTanhNet(mulAdd(Bv, p2, C0v));
-            a.ga = W * networkExp(c - p1);
-            a.i = W * networkExp(p1 - p2);
-            a.o = W * networkExp(p2 - p3);
-            a.qq = W * networkExp(p3 - d);
-        }
         else
         {
-            a.t = fastTanhNet(Bv * p2 + C0v);
+            a.t = fastTanhNet(mulAdd(Bv, p2, C0v));
             a.ga = W * fastExp(c - p1);
             a.i = W * fastExp(p1 - p2);
             a.o = W * fastExp(p2 - p3);
