@@ -158,6 +158,15 @@ bool AM_VintageMod::applySlot(SlotRecord* record, std::int32_t stateIndex, std::
 {
     // Nothing modulates a drift modulator's own values: its slot runs directly.
     if (!record) return true;
+    if (processedBlock && record->slotIndex == 0)
+    {
+        const std::int32_t v = clampVoice(stateIndex);
+        if (silentFor(vintageKnob ? vintageKnob->knobVoice(v) : nullptr))
+        {
+            leaveCell(v);
+            return true;
+        }
+    }
     // What performSlot does, with computeModulation's amount worked out in place (the class is
     // final, so neither can be overridden; the amount reads none of the processor block that
     // performSlot hands on).
@@ -194,8 +203,10 @@ AM_ParameterProcessor::SlotRecord* AM_VintageMod::applyRecords(SlotRecord* recor
             // lists; the kept target cell mostly holds.
             const auto amount = [&](const AM_ParamInfo* target, float* value)
             { return mod->amountAt(v, knob, sources, target, value); };
-            if (!decltype(withBlock)::value || r->slotIndex != 0 ||
-                !mod->runKnownFirstSlot(r->targetModule, sourcePosition, processedBlock, amount))
+            if (decltype(withBlock)::value && r->slotIndex == 0 && mod->silentFor(knob))
+                mod->leaveCell(v);
+            else if (!decltype(withBlock)::value || r->slotIndex != 0 ||
+                     !mod->runKnownFirstSlot(r->targetModule, sourcePosition, processedBlock, amount))
                 mod->runSlotFully(r, v, knob, sourcePosition, sources, processedBlock);
             ++count;
             r = r->nextInList;
@@ -209,6 +220,19 @@ AM_ParameterProcessor::SlotRecord* AM_VintageMod::applyRecords(SlotRecord* recor
     applied = count;
     changed = true;
     return r;
+}
+
+bool AM_VintageMod::silentFor(const VintageKnob_Voice* knob) const
+{
+    return knob && knob->mode == VintageKnobImpl::kVoiceOffsets && knobGroup >= 0 &&
+           knobGroup < kVintageKnobGroups && knob->groupAmount[knobGroup] == 0.0f;
+}
+
+void AM_VintageMod::leaveCell(std::int32_t v)
+{
+    savedValuePointer[0] = nullptr;
+    lastAmount[0] = 0.0f;
+    offsetPending[v] = true;
 }
 
 void AM_VintageMod::runSlotFully(SlotRecord* r, std::int32_t v, const VintageKnob_Voice* knob,
@@ -261,8 +285,12 @@ float AM_VintageMod::amountAt(std::int32_t v, const VintageKnob_Voice* knob, AM_
 
     // The knob's figures are there only where the modulator answers to a knob.
     const std::int32_t mode = knob ? knob->mode : 1;
-    if (mode == 0)
+    if (mode == 0 || (mode != 2 && offsetPending[v] && !newValueDue[v]))
+    {
+        // The Random mode holds what the voice last had, here the offset its silent runs skipped.
         currentOffset[v] = span * voiceOffset[v];
+        offsetPending[v] = false;
+    }
     else if (mode == 2)
     {
         const float rate = sources && sources->sampleRate > 0.0f ? sources->sampleRate : 44100.0f;
@@ -276,10 +304,12 @@ float AM_VintageMod::amountAt(std::int32_t v, const VintageKnob_Voice* knob, AM_
             walkTo[v] = convert(walkState[v]);
         }
         currentOffset[v] = ((walkTo[v] - walkFrom[v]) * walkPhase[v] + walkFrom[v]) * span;
+        offsetPending[v] = false;
     }
     else if (newValueDue[v])
     {
         newValueDue[v] = false;
+        offsetPending[v] = false;
         const float u = static_cast<float>(noteRandom.step()) * noteRandom.scale;
         currentOffset[v] = (2.0f * u - 1.0f) * span;
     }

@@ -90,6 +90,9 @@ public:
     std::uint32_t walkState[kVoices] = {};
     std::uint32_t walkStep[kVoices] = {};
     bool newValueDue[kVoices] = {};
+    // Voice Offsets runs of the voice were silent (see silentFor), so currentOffset does not
+    // hold the voice's offset yet; the Random mode's held value works it out when it reads it.
+    bool offsetPending[kVoices] = {};
     bool retrigger = true;
     bool skipAtMinimum = false;
     VintageKnobImpl* vintageKnob = nullptr;
@@ -110,6 +113,12 @@ private:
     [[gnu::always_inline]] inline float amountAt(std::int32_t v, const VintageKnob_Voice* knob,
                                                  AM_ProcessRecord* sources, const AM_ParamInfo* target,
                                                  const float* targetValue);
+    // Voice v's slot adds nothing and moves none of the modulator's state: its knob is in Voice
+    // Offsets mode and scales the modulator's group by zero. The slot then leaves its target's
+    // cell as it is, with nothing to restore (leaveCell), so a knob at zero costs the render
+    // only this test per record.
+    [[gnu::always_inline]] inline bool silentFor(const VintageKnob_Voice* knob) const;
+    void leaveCell(std::int32_t v);
     // The record's slot run the whole way (runSlot), for the cases the list walk's short way
     // leaves; out of line, so that the walk's loop stays small.
     [[gnu::noinline]] void runSlotFully(SlotRecord* r, std::int32_t v, const VintageKnob_Voice* knob,

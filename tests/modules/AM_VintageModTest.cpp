@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
@@ -217,7 +218,9 @@ std::vector<std::uint32_t> bitsOf(const std::vector<float>& values)
 
 // A drift slot runs through applySlot with its amount asked directly; the framework's
 // performSlot asks through the virtual call. Both must leave the same bits everywhere, for
-// bases that the limit pulls in, signed zeros and a value that is not a number.
+// bases that the limit pulls in, signed zeros and a value that is not a number. The exception
+// is a knob at zero in Voice Offsets mode: the slot is silent and leaves every cell as it was,
+// with nothing to restore.
 TEST(AM_VintageMod, DirectSlotRunEqualsTheFrameworksSlotRun)
 {
     KnobRig knob(4);
@@ -252,6 +255,14 @@ TEST(AM_VintageMod, DirectSlotRunEqualsTheFrameworksSlotRun)
                         std::copy(std::begin(targets[r].cells), std::end(targets[r].cells), copies[r]);
                     rigs[0].mod.applySlot(&rigs[0].mod.slotRecord(0), voice, position, &rigs[0].record,
                                           copies[0], 0);
+                    if (mode == VintageKnobImpl::kVoiceOffsets && amount == 0.0f)
+                    {
+                        for (std::int32_t i = 0; i < 16; ++i)
+                            EXPECT_EQ(bits(copies[0][i]), bits(targets[0].cells[i])) << i;
+                        EXPECT_FALSE(rigs[0].mod.isRestorePending(0));
+                        EXPECT_EQ(bits(rigs[0].mod.getLastAmount(0)), bits(0.0f));
+                        continue;
+                    }
                     const AM_ParameterProcessor::Block own{};
                     rigs[1].mod.AM_ParameterProcessor::performSlot(&targets[1], voice, 0, position,
                                                                    &rigs[1].record, copies[1], own);
@@ -370,14 +381,18 @@ TEST(AM_VintageMod, ListWalkEqualsApplyingEachRecord)
     const char* shapes[] = {"ddddd", "ddoddod", "odddd", "dd-ddo-d", "ddd0ddd", "dodo", "d",
                             "dddddddddddddddddddddddddddddddddddddddd", "ddddddddddddddddddddddddddddddoddddd"};
     for (const char* shape : shapes)
-        for (std::int32_t mode : {VintageKnobImpl::kDrift, VintageKnobImpl::kVoiceOffsets})
+        for (const auto& [mode, amount] : {std::pair{VintageKnobImpl::kDrift, 80.0f},
+                                           {VintageKnobImpl::kVoiceOffsets, 80.0f},
+                                           {VintageKnobImpl::kDrift, 0.0f},
+                                           {VintageKnobImpl::kVoiceOffsets, 0.0f}})
             for (bool mixedKnobs : {false, true})
                 for (bool fixedCells : {true, false})
                 {
-                    SCOPED_TRACE(testing::Message() << shape << " mode " << mode << " mixed knobs "
-                                                    << mixedKnobs << " fixed cells " << fixedCells);
+                    SCOPED_TRACE(testing::Message() << shape << " mode " << mode << " amount " << amount
+                                                    << " mixed knobs " << mixedKnobs << " fixed cells "
+                                                    << fixedCells);
                     KnobRig knob(4);
-                    knob.set(1, 80.0f, 2, mode);
+                    knob.set(1, amount, 2, mode);
                     // Mixed: the modulators answer in turn to this knob, to none and to a knob in the
                     // other mode with three voices (the fourth voice has no figures there).
                     KnobRig otherKnob(3);
@@ -426,6 +441,67 @@ TEST(AM_VintageMod, ListWalkEqualsApplyingEachRecord)
                         }
                         EXPECT_EQ(bitsOf(walked.others.seen), bitsOf(each.others.seen));
                     }
-                    EXPECT_NE(bits(walked.target.cells[0]), bits(10.0f)); // the walk did move the cells
+                    if (amount != 0.0f)
+                    {
+                        EXPECT_NE(bits(walked.target.cells[0]), bits(10.0f)); // the walk did move the cells
+                    }
                 }
+}
+
+// A knob at zero in Voice Offsets mode silences its modulators: their cells stay as they were.
+// It does not move their state either. Once the knob is turned up, or switched back to Random in
+// the middle of a note (where the voice holds the offset it last had), each modulator sounds as
+// one that ran all along.
+TEST(AM_VintageMod, AKnobAtZeroSilencesItsModulatorsAndTurningItUpSoundsAsBefore)
+{
+    for (const std::int32_t lastMode : {VintageKnobImpl::kVoiceOffsets, VintageKnobImpl::kRandom})
+    {
+        SCOPED_TRACE(testing::Message() << "last mode " << lastMode);
+        KnobRig silentKnob(4), liveKnob(4);
+        ListRig silent("ddddd", silentKnob), live("ddddd", liveKnob), untouched("ddddd", liveKnob);
+        // One run of every voice, with the cells put back afterwards as the framework does.
+        const auto run = [](ListRig& rig)
+        {
+            for (std::int32_t voice = 0; voice < 4; ++voice)
+            {
+                AM_ParameterProcessor::applyList(rig.first, voice, voice, &rig.record, rig.target.cells);
+                for (auto m = rig.mods.rbegin(); m != rig.mods.rend(); ++m)
+                    (*m)->restoreTargets(&rig.target);
+            }
+        };
+        // The notes start in Random mode, which draws each voice's value.
+        silentKnob.set(1, 100.0f, 2, VintageKnobImpl::kRandom);
+        liveKnob.set(1, 100.0f, 2, VintageKnobImpl::kRandom);
+        run(silent);
+        run(live);
+        // Voice Offsets: at zero for one rig, at full scale for the other.
+        silentKnob.set(1, 0.0f, 2, VintageKnobImpl::kVoiceOffsets);
+        liveKnob.set(1, 100.0f, 2, VintageKnobImpl::kVoiceOffsets);
+        for (std::int32_t voice = 0; voice < 4; ++voice)
+        {
+            AM_ParameterProcessor::applyList(silent.first, voice, voice, &silent.record, silent.target.cells);
+            for (std::int32_t i = 0; i < 16; ++i)
+                EXPECT_EQ(bits(silent.target.cells[i]), bits(untouched.target.cells[i])) << "cell " << i;
+            for (const auto& mod : silent.mods)
+                EXPECT_FALSE(mod->isRestorePending(0));
+        }
+        run(live);
+        // Both knobs up again.
+        silentKnob.set(1, 100.0f, 2, lastMode);
+        liveKnob.set(1, 100.0f, 2, lastMode);
+        for (std::int32_t voice = 0; voice < 4; ++voice)
+        {
+            AM_ParameterProcessor::applyList(silent.first, voice, voice, &silent.record, silent.target.cells);
+            AM_ParameterProcessor::applyList(live.first, voice, voice, &live.record, live.target.cells);
+            for (std::int32_t i = 0; i < 16; ++i)
+                EXPECT_EQ(bits(silent.target.cells[i]), bits(live.target.cells[i])) << "cell " << i;
+            for (std::size_t m = 0; m < silent.mods.size(); ++m)
+                EXPECT_EQ(bits(silent.mods[m]->currentOffset[voice]), bits(live.mods[m]->currentOffset[voice]))
+                    << "modulator " << m;
+            for (ListRig* rig : {&silent, &live})
+                for (auto m = rig->mods.rbegin(); m != rig->mods.rend(); ++m)
+                    (*m)->restoreTargets(&rig->target);
+        }
+        EXPECT_NE(silent.mods[0]->getLastAmount(0), 0.0f); // the modulators are heard again
+    }
 }
