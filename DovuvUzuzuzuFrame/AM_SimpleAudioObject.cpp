@@ -163,7 +163,11 @@ void AM_SimpleAudioObject::prepareVoice(std::int32_t*, std::int32_t*, CircuitMod
     voice->processRecord = record;
     voice->owner = this;
 
-    if (box->resetPending.exchange(0, std::memory_order_acquire) != 0) voice->reset();
+    // A reset is rare. The flag is read first and taken with the exchange (a locked operation,
+    // a fence on the render's every hand-over otherwise) only when it is set.
+    if (box->resetPending.load(std::memory_order_relaxed) != 0 &&
+        box->resetPending.exchange(0, std::memory_order_acquire) != 0)
+        voice->reset();
     if (box->pendingGate >= 0)
     {
         const std::int32_t code = box->pendingGate;
