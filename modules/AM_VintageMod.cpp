@@ -158,20 +158,16 @@ bool AM_VintageMod::applySlot(SlotRecord* record, std::int32_t stateIndex, std::
 {
     // Nothing modulates a drift modulator's own values: its slot runs directly.
     if (!record) return true;
-    if (processedBlock && record->slotIndex == 0)
-    {
-        const std::int32_t v = clampVoice(stateIndex);
-        if (silentFor(vintageKnob ? vintageKnob->knobVoice(v) : nullptr))
-        {
-            leaveCell(v);
-            return true;
-        }
-    }
     // What performSlot does, with computeModulation's amount worked out in place (the class is
     // final, so neither can be overridden; the amount reads none of the processor block that
-    // performSlot hands on).
-    return runSlot(record->targetModule, record->slotIndex, sourcePosition, processedBlock,
-                   [&](float* value) { return amountFor(stateIndex, sources, value); });
+    // performSlot hands on). runSlot answers true whatever it did.
+    const std::int32_t v = clampVoice(stateIndex);
+    const VintageKnob_Voice* knob = knobFor(v);
+    if (processedBlock && record->slotIndex == 0 && silentFor(knob))
+        leaveCell(v);
+    else
+        runSlotFully(record, v, knob, sourcePosition, sources, processedBlock);
+    return true;
 }
 
 AM_ParameterProcessor::SlotRecord* AM_VintageMod::applyRecords(SlotRecord* record, std::int32_t& applied,
@@ -222,10 +218,20 @@ AM_ParameterProcessor::SlotRecord* AM_VintageMod::applyRecords(SlotRecord* recor
     return r;
 }
 
+const VintageKnob_Voice* AM_VintageMod::knobFor(std::int32_t v) const
+{
+    return vintageKnob ? vintageKnob->knobVoice(v) : nullptr;
+}
+
+const float* AM_VintageMod::groupAmountOf(const VintageKnob_Voice* knob) const
+{
+    return knob && knobGroup >= 0 && knobGroup < kVintageKnobGroups ? &knob->groupAmount[knobGroup] : nullptr;
+}
+
 bool AM_VintageMod::silentFor(const VintageKnob_Voice* knob) const
 {
-    return knob && knob->mode == VintageKnobImpl::kVoiceOffsets && knobGroup >= 0 &&
-           knobGroup < kVintageKnobGroups && knob->groupAmount[knobGroup] == 0.0f;
+    const float* scale = groupAmountOf(knob);
+    return scale && knob->mode == VintageKnobImpl::kVoiceOffsets && *scale == 0.0f;
 }
 
 void AM_VintageMod::leaveCell(std::int32_t v)
@@ -265,14 +271,8 @@ bool AM_VintageMod::mayModulate(std::int32_t slot, float value)
 float AM_VintageMod::computeModulation(AM_AudioObject*, std::int32_t stateIndex, std::int32_t, std::int32_t,
                                        AM_ProcessRecord* sources, float* targetValue, const Block&)
 {
-    return amountFor(stateIndex, sources, targetValue);
-}
-
-float AM_VintageMod::amountFor(std::int32_t stateIndex, AM_ProcessRecord* sources, const float* targetValue)
-{
     const std::int32_t v = clampVoice(stateIndex);
-    return amountAt(v, vintageKnob ? vintageKnob->knobVoice(v) : nullptr, sources, slots[0].targetInfo,
-                    targetValue);
+    return amountAt(v, knobFor(v), sources, slots[0].targetInfo, targetValue);
 }
 
 float AM_VintageMod::amountAt(std::int32_t v, const VintageKnob_Voice* knob, AM_ProcessRecord* sources,
@@ -285,12 +285,9 @@ float AM_VintageMod::amountAt(std::int32_t v, const VintageKnob_Voice* knob, AM_
 
     // The knob's figures are there only where the modulator answers to a knob.
     const std::int32_t mode = knob ? knob->mode : 1;
+    // The Random mode holds what the voice last had, here the offset its silent runs skipped.
     if (mode == 0 || (mode != 2 && offsetPending[v] && !newValueDue[v]))
-    {
-        // The Random mode holds what the voice last had, here the offset its silent runs skipped.
         currentOffset[v] = span * voiceOffset[v];
-        offsetPending[v] = false;
-    }
     else if (mode == 2)
     {
         const float rate = sources && sources->sampleRate > 0.0f ? sources->sampleRate : 44100.0f;
@@ -304,17 +301,16 @@ float AM_VintageMod::amountAt(std::int32_t v, const VintageKnob_Voice* knob, AM_
             walkTo[v] = convert(walkState[v]);
         }
         currentOffset[v] = ((walkTo[v] - walkFrom[v]) * walkPhase[v] + walkFrom[v]) * span;
-        offsetPending[v] = false;
     }
     else if (newValueDue[v])
     {
         newValueDue[v] = false;
-        offsetPending[v] = false;
         const float u = static_cast<float>(noteRandom.step()) * noteRandom.scale;
         currentOffset[v] = (2.0f * u - 1.0f) * span;
     }
+    // Every way through above leaves the voice's offset in currentOffset (the held one included).
+    offsetPending[v] = false;
 
-    if (knob && knobGroup >= 0 && knobGroup < kVintageKnobGroups)
-        return currentOffset[v] * knob->groupAmount[knobGroup];
+    if (const float* scale = groupAmountOf(knob)) return currentOffset[v] * *scale;
     return currentOffset[v];
 }

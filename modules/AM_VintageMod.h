@@ -104,9 +104,6 @@ public:
 private:
     // The tag of the processors whose records applyRecords runs (every drift modulator).
     static constexpr char kRunner = 0;
-    // computeModulation's amount; the slot run asks it directly.
-    [[gnu::always_inline]] inline float amountFor(std::int32_t stateIndex, AM_ProcessRecord* sources,
-                                                  const float* targetValue);
     // The amount for voice v (already clamped), with the knob's figures of that voice (null
     // where the knob has none, and always where the modulator answers to no knob), and the
     // slot's target record (slots[0].targetInfo).
@@ -118,6 +115,10 @@ private:
     // cell as it is, with nothing to restore (leaveCell), so a knob at zero costs the render
     // only this test per record.
     [[gnu::always_inline]] inline bool silentFor(const VintageKnob_Voice* knob) const;
+    // The knob's figures for voice v (null where there are none), and the scale of this
+    // modulator's group among them (null where the modulator answers to no group).
+    [[gnu::always_inline]] inline const VintageKnob_Voice* knobFor(std::int32_t v) const;
+    [[gnu::always_inline]] inline const float* groupAmountOf(const VintageKnob_Voice* knob) const;
     void leaveCell(std::int32_t v);
     // The record's slot run the whole way (runSlot), for the cases the list walk's short way
     // leaves; out of line, so that the walk's loop stays small.
