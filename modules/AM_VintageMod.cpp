@@ -163,9 +163,7 @@ bool AM_VintageMod::applySlot(SlotRecord* record, std::int32_t stateIndex, std::
     // performSlot hands on). runSlot answers true whatever it did.
     const std::int32_t v = clampVoice(stateIndex);
     const VintageKnob_Voice* knob = knobFor(v);
-    if (processedBlock && record->slotIndex == 0 && silentFor(knob))
-        leaveCell(v);
-    else
+    if (!leaveIfSilent(*record, v, knob, processedBlock))
         runSlotFully(record, v, knob, sourcePosition, sources, processedBlock);
     return true;
 }
@@ -199,10 +197,9 @@ AM_ParameterProcessor::SlotRecord* AM_VintageMod::applyRecords(SlotRecord* recor
             // lists; the kept target cell mostly holds.
             const auto amount = [&](const AM_ParamInfo* target, float* value)
             { return mod->amountAt(v, knob, sources, target, value); };
-            if (decltype(withBlock)::value && r->slotIndex == 0 && mod->silentFor(knob))
-                mod->leaveCell(v);
-            else if (!decltype(withBlock)::value || r->slotIndex != 0 ||
-                     !mod->runKnownFirstSlot(r->targetModule, sourcePosition, processedBlock, amount))
+            if (!mod->leaveIfSilent(*r, v, knob, processedBlock) &&
+                (!decltype(withBlock)::value || r->slotIndex != 0 ||
+                 !mod->runKnownFirstSlot(r->targetModule, sourcePosition, processedBlock, amount)))
                 mod->runSlotFully(r, v, knob, sourcePosition, sources, processedBlock);
             ++count;
             r = r->nextInList;
@@ -228,17 +225,17 @@ const float* AM_VintageMod::groupAmountOf(const VintageKnob_Voice* knob) const
     return knob && knobGroup >= 0 && knobGroup < kVintageKnobGroups ? &knob->groupAmount[knobGroup] : nullptr;
 }
 
-bool AM_VintageMod::silentFor(const VintageKnob_Voice* knob) const
+bool AM_VintageMod::leaveIfSilent(const SlotRecord& r, std::int32_t v, const VintageKnob_Voice* knob,
+                                  const void* processedBlock)
 {
     const float* scale = groupAmountOf(knob);
-    return scale && knob->mode == VintageKnobImpl::kVoiceOffsets && *scale == 0.0f;
-}
-
-void AM_VintageMod::leaveCell(std::int32_t v)
-{
+    if (!processedBlock || r.slotIndex != 0 || !scale || knob->mode != VintageKnobImpl::kVoiceOffsets ||
+        *scale != 0.0f)
+        return false;
     savedValuePointer[0] = nullptr;
     lastAmount[0] = 0.0f;
     offsetPending[v] = true;
+    return true;
 }
 
 void AM_VintageMod::runSlotFully(SlotRecord* r, std::int32_t v, const VintageKnob_Voice* knob,
@@ -284,11 +281,12 @@ float AM_VintageMod::amountAt(std::int32_t v, const VintageKnob_Voice* knob, AM_
     const float span = (target->maxValue - target->minValue) * std::clamp(p.range, 0.0f, 100.0f) * 0.01f;
 
     // The knob's figures are there only where the modulator answers to a knob.
-    const std::int32_t mode = knob ? knob->mode : 1;
+    const std::int32_t mode = knob ? knob->mode : VintageKnobImpl::kRandom;
     // The Random mode holds what the voice last had, here the offset its silent runs skipped.
-    if (mode == 0 || (mode != 2 && offsetPending[v] && !newValueDue[v]))
+    if (mode == VintageKnobImpl::kVoiceOffsets ||
+        (mode != VintageKnobImpl::kDrift && offsetPending[v] && !newValueDue[v]))
         currentOffset[v] = span * voiceOffset[v];
-    else if (mode == 2)
+    else if (mode == VintageKnobImpl::kDrift)
     {
         const float rate = sources && sources->sampleRate > 0.0f ? sources->sampleRate : 44100.0f;
         walkPhase[v] += 8.0f / rate;

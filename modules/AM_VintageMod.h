@@ -90,7 +90,7 @@ public:
     std::uint32_t walkState[kVoices] = {};
     std::uint32_t walkStep[kVoices] = {};
     bool newValueDue[kVoices] = {};
-    // Voice Offsets runs of the voice were silent (see silentFor), so currentOffset does not
+    // Voice Offsets runs of the voice were silent (see leaveIfSilent), so currentOffset does not
     // hold the voice's offset yet; the Random mode's held value works it out when it reads it.
     bool offsetPending[kVoices] = {};
     bool retrigger = true;
@@ -110,16 +110,17 @@ private:
     [[gnu::always_inline]] inline float amountAt(std::int32_t v, const VintageKnob_Voice* knob,
                                                  AM_ProcessRecord* sources, const AM_ParamInfo* target,
                                                  const float* targetValue);
-    // Voice v's slot adds nothing and moves none of the modulator's state: its knob is in Voice
-    // Offsets mode and scales the modulator's group by zero. The slot then leaves its target's
-    // cell as it is, with nothing to restore (leaveCell), so a knob at zero costs the render
-    // only this test per record.
-    [[gnu::always_inline]] inline bool silentFor(const VintageKnob_Voice* knob) const;
+    // Voice v's run of slot 0 on a block adds nothing and moves none of the modulator's state
+    // where its knob is in Voice Offsets mode and scales the modulator's group by zero. Such a
+    // run leaves its target's cell as it is, with nothing to restore, and marks the voice's
+    // offset as pending; answers whether it did, so a knob at zero costs the render only this
+    // test per record.
+    [[gnu::always_inline]] inline bool leaveIfSilent(const SlotRecord& r, std::int32_t v,
+                                                     const VintageKnob_Voice* knob, const void* processedBlock);
     // The knob's figures for voice v (null where there are none), and the scale of this
     // modulator's group among them (null where the modulator answers to no group).
     [[gnu::always_inline]] inline const VintageKnob_Voice* knobFor(std::int32_t v) const;
     [[gnu::always_inline]] inline const float* groupAmountOf(const VintageKnob_Voice* knob) const;
-    void leaveCell(std::int32_t v);
     // The record's slot run the whole way (runSlot), for the cases the list walk's short way
     // leaves; out of line, so that the walk's loop stays small.
     [[gnu::noinline]] void runSlotFully(SlotRecord* r, std::int32_t v, const VintageKnob_Voice* knob,
