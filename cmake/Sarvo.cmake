@@ -109,10 +109,13 @@ function(sarvo_add_library name)
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
-# sarvo_add_test_dir(NAME [LIBS target ...] [SOURCES extra ...])
-# One GoogleTest binary from every .cpp of the current tests folder.
+# sarvo_add_test_dir(NAME [SHARDS n] [LIBS target ...] [SOURCES extra ...])
+# One GoogleTest binary from every .cpp of the current tests folder. With SHARDS, CTest
+# runs the binary as n tests NAME_shard0 ... at once, each a process of its own with every
+# n-th case (GoogleTest's sharding), so a long binary does not hold up the end of a run;
+# CTest starts them first. Each process starts its own X server where it needs one.
 function(sarvo_add_test_dir name)
-  cmake_parse_arguments(A "" "" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "" "SHARDS" "LIBS;SOURCES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -122,8 +125,17 @@ function(sarvo_add_test_dir name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE SARVO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} TIMEOUT 1200)
+  if(NOT A_SHARDS OR A_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} TIMEOUT 1200)
+    return()
+  endif()
+  math(EXPR last "${A_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${name}_shard${i} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name}_shard${i} PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} TIMEOUT 1200
+                         ENVIRONMENT "GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i}" COST 1000)
+  endforeach()
 endfunction()
 
 # sarvo_add_fuzzer(NAME SOURCE LIBS ...): a libFuzzer target, only in fuzz builds.

@@ -4,9 +4,12 @@
 #   scripts/test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
 #   scripts/test.sh --tsan       ThreadSanitizer build in build-tsan/, the threaded tests only
 #   scripts/test.sh --fuzz N     clang libFuzzer build in build-fuzz/, each fuzzer run for N seconds
+# Each step prints its wall time (scripts/steps.sh), each ctest run its ten slowest tests.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$root/scripts/setup.sh"
+source "$root/scripts/steps.sh"
+trap step_exit EXIT
+step setup "$root/scripts/setup.sh"
 jobs=$(nproc)
 werror=${SARVO_WERROR:-OFF}
 mode=${1:-}
@@ -15,11 +18,12 @@ case "$mode" in
     # Warnings are held to -Werror in the release build; with the sanitizers' instrumentation
     # gcc raises flow-analysis warnings (maybe-uninitialized, format-truncation) that the
     # release build does not, so this build reports them without failing.
-    cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSARVO_SANITIZE=ON -DSARVO_WERROR=OFF >/dev/null
-    cmake --build "$root/build-asan" -j "$jobs"
+    step "asan configure" cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSARVO_SANITIZE=ON -DSARVO_WERROR=OFF >/dev/null
+    step "asan build" cmake --build "$root/build-asan" -j "$jobs"
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     export LSAN_OPTIONS=suppressions="$root/tests/lsan.supp"
-    ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure
+    step "asan tests" ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure --output-junit "$root/build-asan/ctest.xml"
+    slowest_tests "$root/build-asan/ctest.xml" build-asan
     ;;
   --tsan)
     # The tests where two threads meet: the parameter manager's threads, the FFT on new
@@ -27,10 +31,11 @@ case "$mode" in
     # VST3 real-time, processing and state tests, the archive tasks, the sound-set packing and
     # drop-receiver workers, the image loader's hand-over (the graphic's and the editor's), the
     # message-bus tests (a fake bus server and a fake file chooser on threads of their own).
-    cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVO_TSAN=ON -DSARVO_WERROR=OFF >/dev/null
-    cmake --build "$root/build-tsan" -j "$jobs" --target test_DovuvUzuzuzuFrame test_modules test_AM_CLAP test_AM_VST3 test_AM_Files test_AM_AGG test_AM_SoundSets test_AM_Win_View test_platform
+    step "tsan configure" cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVO_TSAN=ON -DSARVO_WERROR=OFF >/dev/null
+    step "tsan build" cmake --build "$root/build-tsan" -j "$jobs" --target test_DovuvUzuzuzuFrame test_modules test_AM_CLAP test_AM_VST3 test_AM_Files test_AM_AGG test_AM_SoundSets test_AM_Win_View test_platform
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
     t="$root/build-tsan/tests"
+    step_begin "tsan tests"
     (cd "$t/DovuvUzuzuzuFrame" && ./test_DovuvUzuzuzuFrame --gtest_brief=1 --gtest_filter='ParaManThreads.*:FFT.*')
     (cd "$t/modules" && ./test_modules --gtest_brief=1 --gtest_filter='SarvoPro_AudioManThreads.*')
     (cd "$t/AM_CLAP" && ./test_AM_CLAP --gtest_brief=1 --gtest_filter='ClapRealtime.*:ClapPlugin*:*State*')
@@ -40,28 +45,63 @@ case "$mode" in
     (cd "$t/platform" && ./test_platform --gtest_brief=1 --gtest_filter='DBusConnection.*:PortalOnPrivateBus.*')
     (cd "$t/platform/agg" && ./test_AM_AGG --gtest_brief=1 --gtest_filter='AGGGraphic.LoaderThread*')
     (cd "$t/AM_View/AM_Win_View" && ./test_AM_Win_View --gtest_brief=1 --gtest_filter='ImageLoader.*:EditorOpen.OpensPaints*:EditorOpen.ClosingDuring*')
+    step_end
     ;;
   --fuzz)
     secs=${2:-20}
-    CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVO_FUZZ=ON -DSARVO_TESTS=ON -DSARVO_BENCH=OFF >/dev/null
-    cmake --build "$root/build-fuzz" -j "$jobs" --target sarvo_fuzzers
+    step "fuzz configure" env CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVO_FUZZ=ON -DSARVO_TESTS=ON -DSARVO_BENCH=OFF >/dev/null
+    step "fuzz build" cmake --build "$root/build-fuzz" -j "$jobs" --target sarvo_fuzzers
     shopt -s nullglob
     # Any sanitizer report ends the run and fails CI.
     export ASAN_OPTIONS=halt_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    for f in "$root"/build-fuzz/tests/fuzz/fuzz_*; do
-      [ -x "$f" ] || continue
+    # One fuzzer a core, all of them at once, each for the full time. libFuzzer runs every
+    # input of the corpus folders before it mutates any, so the seeds still run whole; the
+    # time counts from the fuzzer's start, as it did when they ran one after another.
+    fuzz_one() {
+      local f="$1" name corpus seeds
       name=$(basename "$f")
       corpus="$root/build-fuzz/corpus/$name"
       mkdir -p "$corpus"
       seeds="$root/tests/fuzz/seeds/${name#fuzz_}"
       [ -d "$seeds" ] || seeds=""
-      echo "fuzzing $name for ${secs}s"
-      "$f" -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 "$corpus" $seeds >"$corpus.log" 2>&1 || { tail -50 "$corpus.log"; exit 1; }
-    done
+      "$f" -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 "$corpus" $seeds >"$corpus.log" 2>&1
+    }
+    fuzz_all() {
+      local -A running=()
+      local f pid status=0 failed=()
+      for f in "$root"/build-fuzz/tests/fuzz/fuzz_*; do
+        [ -x "$f" ] || continue
+        while [ ${#running[@]} -ge "$jobs" ]; do fuzz_reap; done
+        fuzz_one "$f" &
+        running[$!]=$(basename "$f")
+      done
+      while [ ${#running[@]} -gt 0 ]; do fuzz_reap; done
+      for f in "${failed[@]}"; do
+        echo "FAIL: $f (log: $root/build-fuzz/corpus/$f.log)"
+        tail -50 "$root/build-fuzz/corpus/$f.log"
+      done
+      return $status
+    }
+    # Waits for one fuzzer of fuzz_all's and tells how it ended, with its count of runs.
+    fuzz_reap() {
+      local rc=0
+      wait -n -p pid "${!running[@]}" || rc=$?
+      local name=${running[$pid]} log="$root/build-fuzz/corpus/${running[$pid]}.log"
+      unset "running[$pid]"
+      if [ $rc -eq 0 ]; then
+        echo "fuzzed $name for ${secs}s: $(grep -o '^Done [0-9]* runs in [0-9]* second(s)' "$log" || tail -1 "$log")"
+      else
+        echo "fuzzing $name failed ($rc)"
+        failed+=("$name")
+        status=1
+      fi
+    }
+    step "fuzzing ($secs s a fuzzer)" fuzz_all
     ;;
   *)
-    cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVO_WERROR="$werror" >/dev/null
-    cmake --build "$root/build" -j "$jobs"
-    ctest --test-dir "$root/build" -j "$jobs" --output-on-failure
+    step "release configure" cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVO_WERROR="$werror" >/dev/null
+    step "release build" cmake --build "$root/build" -j "$jobs"
+    step "release tests" ctest --test-dir "$root/build" -j "$jobs" --output-on-failure --output-junit "$root/build/ctest.xml"
+    slowest_tests "$root/build/ctest.xml" build
     ;;
 esac

@@ -12,10 +12,11 @@
 # their pitches. Last, Ardour's GUI opens the session on its own X server (Xvfb) with the
 # plug-in's window marked open, and a look at the server's screen must find the editor's
 # skin drawn in that window. Ardour's exit codes are unreliable, so each step is judged by
-# the line it prints last.
+# the line it prints last. Each step's time goes to the table of scripts/steps.sh.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
+source "$root/scripts/steps.sh"
 bundle="$root/build/SarvoPro.vst3"
 sound=""
 for arg in "$@"; do
@@ -33,6 +34,7 @@ work="$(mktemp -d /tmp/sarvo-ardour-XXXXXX)"
 # The GUI step's X server and Ardour, ended by their own ids.
 pids=()
 cleanup() {
+    step_exit || true
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${pids[@]}"; do
         for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -51,7 +53,7 @@ find "$HOME/.vst3/SarvoPro.vst3" -exec touch -d '2020-01-01 00:00:00' {} +
 
 fail() { echo "FAIL: $*" >&2; [[ -f "$work/log" ]] && tail -40 "$work/log" >&2; exit 1; }
 
-echo "== scan"
+step_begin "ardour: scan"
 LD_LIBRARY_PATH=/usr/lib/ardour7 timeout 120 /usr/lib/ardour7/ardour-vst3-scanner -v \
     "$HOME/.vst3/SarvoPro.vst3" >"$work/log" 2>&1 || true
 cache="$(ls "$HOME"/.cache/ardour7/vst/*.v3i 2>/dev/null | head -1 || true)"
@@ -124,6 +126,38 @@ mkdir -p "$work/ladspa-rdf"
 export LADSPA_RDF_PATH="$work/ladspa-rdf"
 # Whether an exit status is Ardour's crash (SIGABRT or SIGSEGV, as timeout passes it on).
 crashed() { [[ "$1" == 134 || "$1" == 139 ]]; }
+# Every failed run is reported with its cause and counted, and the closing lines list them.
+# Two failed runs in a row of one step are far beyond the rates above, so they point at a
+# fault of ours: a step that needs its third run fails, whatever that run shows (it still
+# runs, so the log tells a lasting fault from a passing one).
+retries=()
+retry() {
+    local what="$1" attempt="$2" cause="$3"
+    retries+=("$what, run $attempt: $cause")
+    echo "RETRY: $what, run $attempt of 3 $([[ $attempt -lt 3 ]] && echo "(run again)" || echo "(the last)"): $cause" >&2
+    tail -5 "$work/log" | sed 's/^/RETRY:   /' >&2
+}
+crash_cause() {
+    local signal="signal $(($1 - 128))"
+    [[ "$1" == 134 ]] && signal=SIGABRT
+    [[ "$1" == 139 ]] && signal=SIGSEGV
+    local said
+    said="$(grep -m1 -E 'free\(\)|corrupted|double free|malloc|Assertion|terminate called' "$work/log" || tail -1 "$work/log")"
+    echo "crashed with $signal (status $1): $said"
+}
+# After a step's runs: fails the step when it needed all three.
+judge_attempts() {
+    local what="$1" attempt="$2"
+    [[ "$attempt" -lt 3 ]] || fail "$what needed all three runs (see RETRY above)"
+}
+retry_summary() {
+    if [[ ${#retries[@]} -eq 0 ]]; then
+        echo "no step was run again"
+        return
+    fi
+    echo "failed runs, each run again: ${#retries[@]}"
+    printf '  %s\n' "${retries[@]}"
+}
 lua_step() {
     local script="$1" done="$2" clear="$3"
     shift 3
@@ -132,22 +166,27 @@ lua_step() {
         "$clear"
         status=0
         env "$@" timeout 300 ardour7-lua "$here/$script" >"$work/log" 2>&1 || status=$?
-        grep -q "^$done" "$work/log" && return 0
-        crashed "$status" || return 0
-        echo "Ardour crashed in $script (status $status, attempt $attempt): $(tail -1 "$work/log")" >&2
+        if grep -q "^$done" "$work/log" || ! crashed "$status"; then
+            judge_attempts "$script" "$attempt"
+            return 0
+        fi
+        retry "Ardour ran $script" "$attempt" "$(crash_cause "$status")"
     done
+    fail "Ardour crashed in all three runs of $script"
 }
 clear_session() { rm -rf "$SARVO_SESSION_DIR"; }
 clear_export() { rm -f "$work"/out/first*.wav; }
 
-echo "== session"
+step_end
+step_begin "ardour: session"
 lua_step vst3_render.lua SARVO-VST3-SESSION-DONE clear_session
 grep -q '^SARVO-VST3-SESSION-DONE' "$work/log" || fail "the session script did not finish"
 grep '^PLUGIN \|^NOTE \|^PARAM \|^OSC2GAIN ' "$work/log"
 grep -Eq '^OSC2GAIN -100(\.0*)?$' "$work/log" ||
     fail "Ardour shows the table's default instead of the start-up preset's value ($(grep '^OSC2GAIN' "$work/log"))"
 
-echo "== reload and render"
+step_end
+step_begin "ardour: reload and render"
 # The plug-in's own log lines (its state load) are read from the console here.
 lua_step vst3_export.lua SARVO-VST3-EXPORT-DONE clear_export SARVO_LOG_CONSOLE=1
 grep -q '^SARVO-VST3-EXPORT-DONE' "$work/log" || fail "the export script did not finish"
@@ -157,7 +196,8 @@ grep '^PLUGIN \|^PARAM ' "$work/log"
 first="$(ls "$work"/out/first*.wav 2>/dev/null | head -1 || true)"
 [[ -n "$first" ]] || fail "the export script wrote no WAV"
 
-echo "== export in a fresh process"
+step_end
+step_begin "ardour: export in a fresh process"
 # Now and then (one run in 150 to 550 here) ardour7-export never finishes: its main thread
 # waits in Session::start_audio_export for the butler, the butler waits in its transport
 # work, and no thread is in the plug-in; it did so with the plug-in taken out of the session
@@ -167,28 +207,34 @@ echo "== export in a fresh process"
 # read (one value in every 2048 frames of the right channel, the heap's own pointers read as
 # floats), so it is not used and the run is started once more, three runs in all, each crash
 # reported.
+export_done=""
 for attempt in 1 2 3; do
     rm -f "$work/out/second.wav"
     status=0
     timeout -k 10 120 ardour7-export -b float -o "$work/out/second.wav" "$SARVO_SESSION_DIR" "$SARVO_SESSION_NAME" \
         >"$work/log" 2>&1 || status=$?
     if [[ "$status" == 124 || "$status" == 137 ]]; then
-        echo "ardour7-export did not finish in two minutes (attempt $attempt)" >&2
+        retry "ardour7-export" "$attempt" "did not finish in two minutes (status $status)"
     elif crashed "$status"; then
-        echo "ardour7-export crashed (status $status, attempt $attempt): $(tail -1 "$work/log")" >&2
+        retry "ardour7-export" "$attempt" "$(crash_cause "$status")"
         rm -f "$work/out/second.wav"
     else
+        export_done=1
         break
     fi
 done
+[[ -n "$export_done" ]] || fail "ardour7-export failed in all three runs"
+judge_attempts ardour7-export "$attempt"
 [[ -f "$work/out/second.wav" ]] || fail "ardour7-export wrote no WAV"
 
-echo "== compare"
+step_end
+step_begin "ardour: compare"
 python3 "$here/check_vst3_render.py" "$first" "$work/out/second.wav" $sound >"$work/log" 2>&1 || true
 cat "$work/log"
 grep -q '^SARVO-VST3-CHECK-OK' "$work/log" || fail "the renders do not pass"
 
-echo "== editor in Ardour's window"
+step_end
+step_begin "ardour: editor in Ardour's window"
 # No first-run wizard (the been-here marker) and no audio set-up dialog: the dummy backend,
 # shown and started at once.
 mkdir -p "$HOME/.config/ardour7" "$work/screen"
@@ -245,4 +291,6 @@ for _ in $(seq 20); do
 done
 cat "$work/shot"
 grep -q '^SARVO-EDITOR-OK' "$work/shot" || fail "Ardour's window does not show the editor's skin"
+step_end
+retry_summary
 echo "SARVO-VST3-ARDOUR-OK"

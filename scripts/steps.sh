@@ -1,0 +1,71 @@
+# Step timing for scripts/test.sh, .ci/run and the host checks (sourced, not run).
+#
+#   step NAME COMMAND ...   runs COMMAND, prints its wall time and keeps it for the table
+#   step_begin NAME         the same around a run of lines: from here ...
+#   step_end                ... to here (a step still open when the script exits counts
+#                           as failed, with the time it had taken)
+#   step_table              every kept step's time, in the order they ran
+#   slowest_tests FILE      the ten slowest tests of a ctest --output-junit FILE
+#
+# Times go to the file named by SARVO_STEP_TIMES, so the scripts that .ci/run calls add to
+# its table; without it (a script run by hand) each script keeps a table of its own.
+if [[ -z "${SARVO_STEP_TIMES:-}" ]]; then
+    SARVO_STEP_TIMES="$(mktemp /tmp/sarvo-steps-XXXXXX)"
+    export SARVO_STEP_TIMES
+fi
+_step_name=""
+_step_start=""
+# The step lines go where the script's output went, even from a step whose output is sent
+# elsewhere (step NAME cmake ... >/dev/null).
+exec {_step_out}>&1
+
+step_begin() {
+    _step_name="$1"
+    _step_start="$EPOCHREALTIME"
+    echo "== $_step_name" >&$_step_out
+}
+
+step_end() {
+    local status="${1:-0}"
+    [[ -n "$_step_name" ]] || return 0
+    local secs verdict=ok
+    secs="$(awk -v a="$_step_start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')"
+    [[ "$status" == 0 ]] || verdict="FAILED ($status)"
+    printf '%s\t%s\t%s\n' "$secs" "$_step_name" "$verdict" >>"$SARVO_STEP_TIMES"
+    echo "== $_step_name: $secs s, $verdict" >&$_step_out
+    _step_name=""
+}
+
+# A failing COMMAND still has its time printed and kept; its status is step's.
+step() {
+    local status=0
+    step_begin "$1"
+    shift
+    "$@" || status=$?
+    step_end "$status"
+    return "$status"
+}
+
+# For an EXIT trap: closes a step that a failing line left open.
+step_exit() {
+    local status=$?
+    step_end "$((status == 0 ? 1 : status))"
+    return "$status"
+}
+
+step_table() {
+    [[ -s "$SARVO_STEP_TIMES" ]] || return 0
+    echo "== step times (wall seconds, nproc $(nproc))"
+    awk -F '\t' '{ printf "%8s  %-36s %s\n", $1, $2, $3 }' "$SARVO_STEP_TIMES"
+}
+
+slowest_tests() {
+    [[ -f "$1" ]] || return 0
+    echo "== slowest tests of $2"
+    python3 - "$1" <<'PY'
+import sys, xml.etree.ElementTree as ET
+cases = [(float(c.get("time") or 0), c.get("name"), c.get("status", "")) for c in ET.parse(sys.argv[1]).iter("testcase")]
+for secs, name, status in sorted(cases, reverse=True)[:10]:
+    print(f"{secs:8.1f}  {name}" + ("" if status in ("run", "") else f"  ({status})"))
+PY
+}
