@@ -5,7 +5,8 @@
 #   step_end                ... to here (a step still open when the script exits counts
 #                           as failed, with the time it had taken)
 #   step_table              every kept step's time, in the order they ran
-#   slowest_tests FILE      the ten slowest tests of a ctest --output-junit FILE
+#   ctest_step NAME DIR ... ctest of the build tree DIR as a step (further arguments go to
+#                           ctest), then its ten slowest tests, passed or failed
 #
 # Times go to the file named by SARVO_STEP_TIMES, so the scripts that .ci/run calls add to
 # its table; without it (a script run by hand) each script keeps a table of its own.
@@ -59,13 +60,17 @@ step_table() {
     awk -F '\t' '{ printf "%8s  %-36s %s\n", $1, $2, $3 }' "$SARVO_STEP_TIMES"
 }
 
-slowest_tests() {
-    [[ -f "$1" ]] || return 0
-    echo "== slowest tests of $2"
-    python3 - "$1" <<'PY'
+ctest_step() {
+    local name="$1" dir status=0
+    dir="$(cd "$2" && pwd)"
+    shift 2
+    step "$name" ctest --test-dir "$dir" --output-junit "$dir/ctest.xml" "$@" || status=$?
+    [[ -f "$dir/ctest.xml" ]] && python3 - "$dir/ctest.xml" "$name" <<'PY'
 import sys, xml.etree.ElementTree as ET
 cases = [(float(c.get("time") or 0), c.get("name"), c.get("status", "")) for c in ET.parse(sys.argv[1]).iter("testcase")]
+print(f"== slowest of {sys.argv[2]}")
 for secs, name, status in sorted(cases, reverse=True)[:10]:
     print(f"{secs:8.1f}  {name}" + ("" if status in ("run", "") else f"  ({status})"))
 PY
+    return "$status"
 }

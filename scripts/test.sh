@@ -22,8 +22,7 @@ case "$mode" in
     step "asan build" cmake --build "$root/build-asan" -j "$jobs"
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     export LSAN_OPTIONS=suppressions="$root/tests/lsan.supp"
-    step "asan tests" ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure --output-junit "$root/build-asan/ctest.xml"
-    slowest_tests "$root/build-asan/ctest.xml" build-asan
+    ctest_step "asan tests" "$root/build-asan" -j "$jobs" --output-on-failure
     ;;
   --tsan)
     # The tests where two threads meet: the parameter manager's threads, the FFT on new
@@ -101,7 +100,6 @@ case "$mode" in
   *)
     step "release configure" cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVO_WERROR="$werror" >/dev/null
     step "release build" cmake --build "$root/build" -j "$jobs"
-    step "release tests" ctest --test-dir "$root/build" -j "$jobs" --output-on-failure --output-junit "$root/build/ctest.xml"
-    slowest_tests "$root/build/ctest.xml" build
+    ctest_step "release tests" "$root/build" -j "$jobs" --output-on-failure
     ;;
 esac
