@@ -109,13 +109,15 @@ function(sarvo_add_library name)
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
-# sarvo_add_test_dir(NAME [SHARDS n] [LIBS target ...] [SOURCES extra ...])
+# sarvo_add_test_dir(NAME [SHARDS n [COST c]] [LIBS target ...] [SOURCES extra ...])
 # One GoogleTest binary from every .cpp of the current tests folder. With SHARDS, CTest
 # runs the binary as n tests NAME_shard0 ... at once, each a process of its own with every
-# n-th case (GoogleTest's sharding), so a long binary does not hold up the end of a run;
-# CTest starts them first. Each process starts its own X server where it needs one.
+# n-th case (GoogleTest's sharding), so a long binary does not hold up the end of a run.
+# CTest starts shards before other tests, and among shards those of the highest COST
+# first (default 1000; a binary with one case far longer than the rest says more, so
+# that case starts at once). Each process starts its own X server where it needs one.
 function(sarvo_add_test_dir name)
-  cmake_parse_arguments(A "" "SHARDS" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "" "SHARDS;COST" "LIBS;SOURCES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -130,11 +132,14 @@ function(sarvo_add_test_dir name)
     set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} TIMEOUT 1200)
     return()
   endif()
+  if(NOT A_COST)
+    set(A_COST 1000)
+  endif()
   math(EXPR last "${A_SHARDS} - 1")
   foreach(i RANGE ${last})
     add_test(NAME ${name}_shard${i} COMMAND ${name} --gtest_brief=1)
     set_tests_properties(${name}_shard${i} PROPERTIES WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} TIMEOUT 1200
-                         ENVIRONMENT "GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i}" COST 1000)
+                         ENVIRONMENT "GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i}" COST ${A_COST})
   endforeach()
 endfunction()
 

@@ -8,12 +8,9 @@
 #   ctest_step NAME DIR ... ctest of the build tree DIR as a step (further arguments go to
 #                           ctest), then its ten slowest tests, passed or failed
 #
-# Times go to the file named by SARVO_STEP_TIMES, so the scripts that .ci/run calls add to
-# its table; without it (a script run by hand) each script keeps a table of its own.
-if [[ -z "${SARVO_STEP_TIMES:-}" ]]; then
-    SARVO_STEP_TIMES="$(mktemp /tmp/sarvo-steps-XXXXXX)"
-    export SARVO_STEP_TIMES
-fi
+# Times are kept in the file that SARVO_STEP_TIMES names (.ci/run's, so the scripts it
+# calls add to its table); without it (a script run by hand) they are only printed.
+: "${SARVO_STEP_TIMES:=/dev/null}"
 _step_name=""
 _step_start=""
 # The step lines go where the script's output went, even from a step whose output is sent
@@ -55,7 +52,7 @@ step_exit() {
 }
 
 step_table() {
-    [[ -s "$SARVO_STEP_TIMES" ]] || return 0
+    [[ -f "$SARVO_STEP_TIMES" && -s "$SARVO_STEP_TIMES" ]] || return 0
     echo "== step times (wall seconds, nproc $(nproc))"
     awk -F '\t' '{ printf "%8s  %-36s %s\n", $1, $2, $3 }' "$SARVO_STEP_TIMES"
 }
