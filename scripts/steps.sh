@@ -1,9 +1,9 @@
 # Step timing for scripts/test.sh, .ci/run and the host checks (sourced, not run).
 #
 #   step NAME COMMAND ...   runs COMMAND, prints its wall time and keeps it for the table
-#   step_begin NAME         the same around a run of lines: from here ...
-#   step_end                ... to here (a step still open when the script exits counts
-#                           as failed, with the time it had taken)
+#   step_begin NAME         the same around a run of lines: from here to the next
+#                           step_begin, step_end or the script's exit (step_exit in its
+#                           EXIT trap), which judges the step by the script's status
 #   step_table              every kept step's time, in the order they ran
 #   ctest_step NAME DIR ... ctest of the build tree DIR as a step (further arguments go to
 #                           ctest), then its ten slowest tests, passed or failed
@@ -18,6 +18,7 @@ _step_start=""
 exec {_step_out}>&1
 
 step_begin() {
+    step_end
     _step_name="$1"
     _step_start="$EPOCHREALTIME"
     echo "== $_step_name" >&$_step_out
@@ -44,10 +45,10 @@ step() {
     return "$status"
 }
 
-# For an EXIT trap: closes a step that a failing line left open.
+# For an EXIT trap: closes the step still open, passed or failed as the script ends.
 step_exit() {
     local status=$?
-    step_end "$((status == 0 ? 1 : status))"
+    step_end "$status"
     return "$status"
 }
 

@@ -25,13 +25,16 @@ case "$mode" in
     ctest_step "asan tests" "$root/build-asan" -j "$jobs" --output-on-failure
     ;;
   --tsan)
+    # Tests join this block often, so its steps are marked by lines of their own: each
+    # step_begin closes the step before it, and the script's exit closes the last.
+    step_begin "tsan configure and build"
     # The tests where two threads meet: the parameter manager's threads, the FFT on new
     # threads, the product engine rendering while the editor sets parameters, the CLAP and
     # VST3 real-time, processing and state tests, the archive tasks, the sound-set packing and
     # drop-receiver workers, the image loader's hand-over (the graphic's and the editor's), the
     # message-bus tests (a fake bus server and a fake file chooser on threads of their own).
-    step "tsan configure" cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVO_TSAN=ON -DSARVO_WERROR=OFF >/dev/null
-    step "tsan build" cmake --build "$root/build-tsan" -j "$jobs" --target test_DovuvUzuzuzuFrame test_modules test_AM_CLAP test_AM_VST3 test_AM_Files test_AM_AGG test_AM_SoundSets test_AM_Win_View test_platform
+    cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVO_TSAN=ON -DSARVO_WERROR=OFF >/dev/null
+    cmake --build "$root/build-tsan" -j "$jobs" --target test_DovuvUzuzuzuFrame test_modules test_AM_CLAP test_AM_VST3 test_AM_Files test_AM_AGG test_AM_SoundSets test_AM_Win_View test_platform
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
     t="$root/build-tsan/tests"
     step_begin "tsan tests"
@@ -44,7 +47,6 @@ case "$mode" in
     (cd "$t/platform" && ./test_platform --gtest_brief=1 --gtest_filter='DBusConnection.*:PortalOnPrivateBus.*')
     (cd "$t/platform/agg" && ./test_AM_AGG --gtest_brief=1 --gtest_filter='AGGGraphic.LoaderThread*')
     (cd "$t/AM_View/AM_Win_View" && ./test_AM_Win_View --gtest_brief=1 --gtest_filter='ImageLoader.*:EditorOpen.OpensPaints*:EditorOpen.ClosingDuring*')
-    step_end
     ;;
   --fuzz)
     secs=${2:-20}
