@@ -115,7 +115,8 @@ endfunction()
 # n-th case (GoogleTest's sharding), so a long binary does not hold up the end of a run.
 # CTest starts shards before other tests, and among shards those of the highest COST
 # first (default 1000; a binary with one case far longer than the rest says more, so
-# that case starts at once). Each process starts its own X server where it needs one.
+# that case starts at once). Each process starts its own X server where it needs one. A
+# shard by hand: GTEST_TOTAL_SHARDS=n GTEST_SHARD_INDEX=i ./NAME (ctest -V shows both).
 function(sarvo_add_test_dir name)
   cmake_parse_arguments(A "" "SHARDS;COST" "LIBS;SOURCES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
