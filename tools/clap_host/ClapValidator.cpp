@@ -112,38 +112,65 @@ void checkStatesThatCannotBeReadWhole(Instance& i, std::mt19937& rng, Check& che
     }
 }
 // Every list entry's text reads back to that entry, and a sweep of each continuous range
-// reads back within half a step of the sweep: what a host shows is what it sets.
+// reads back within half a step of what the text shows: a text stands for the stretch of
+// values that show it (a rounded number, a morph's marker), and reading it lands at most
+// half that stretch from any of them. What a host shows is what it sets.
 void checkValueTextValueRoundTrips(PluginLibrary& library, Host& host, const char* pluginId, Check& check)
 {
     Instance i(library, host, pluginId);
     if (!i.created() || !i.init()) return check.expect(false, "could not create for the value text check");
     const auto* params = i.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
     const std::uint32_t count = params ? params->count(i.get()) : 0;
-    constexpr int kSweepSteps = 200;
+    constexpr int kGrid = 2048;     // where the stretches are measured
+    constexpr int kSweepEvery = 16; // grid points between two swept values
     int wrong = 0;
+    const auto report = [&](const clap_param_info_t& p, double v, const char* text, bool read, double back)
+    {
+        if (++wrong <= 10)
+            check.expect(false, std::string("parameter '") + p.name + "': " + std::to_string(v) + " -> '" + text +
+                                    (read ? "' -> " + std::to_string(back) : "' does not read back"));
+    };
     for (std::uint32_t k = 0; k < count; ++k)
     {
         clap_param_info_t p{};
         params->get_info(i.get(), k, &p);
-        const bool stepped = (p.flags & CLAP_PARAM_IS_STEPPED) != 0;
-        const double range = p.max_value - p.min_value;
-        std::vector<double> values;
-        if (stepped)
-            for (double v = p.min_value; v <= p.max_value; v += 1.0)
-                values.push_back(v);
-        else
-            for (int s = 0; s <= kSweepSteps; ++s)
-                values.push_back(p.min_value + range * s / kSweepSteps);
-        const double tolerance = stepped ? 1e-9 : 0.5 * std::fabs(range) / kSweepSteps;
-        for (const double v : values)
+        const auto textOf = [&](double v)
         {
             char text[256] = {};
+            return params->value_to_text(i.get(), p.id, v, text, sizeof text) ? std::string(text) : std::string();
+        };
+        const auto readBack = [&](const std::string& text, double& back)
+        { return params->text_to_value(i.get(), p.id, text.c_str(), &back); };
+        if (p.flags & CLAP_PARAM_IS_STEPPED)
+        {
+            for (double v = p.min_value; v <= p.max_value; v += 1.0)
+            {
+                const std::string text = textOf(v);
+                double back = 0.0;
+                const bool read = !text.empty() && readBack(text, back);
+                if (!text.empty() && (!read || back != v)) report(p, v, text.c_str(), read, back);
+            }
+            continue;
+        }
+        const double range = p.max_value - p.min_value;
+        std::vector<std::string> grid(kGrid + 1);
+        for (int g = 0; g <= kGrid; ++g)
+            grid[static_cast<std::size_t>(g)] = textOf(p.min_value + range * g / kGrid);
+        for (int g = 0; g <= kGrid; g += kSweepEvery)
+        {
+            const std::string& text = grid[static_cast<std::size_t>(g)];
+            if (text.empty()) continue;
+            int a = g, b = g;
+            while (a > 0 && grid[static_cast<std::size_t>(a - 1)] == text)
+                --a;
+            while (b < kGrid && grid[static_cast<std::size_t>(b + 1)] == text)
+                ++b;
+            const double v = p.min_value + range * g / kGrid;
+            const double halfStretch = 0.5 * (b - a + 1) * std::fabs(range) / kGrid;
             double back = 0.0;
-            if (!params->value_to_text(i.get(), p.id, v, text, sizeof text)) continue;
-            const bool read = params->text_to_value(i.get(), p.id, text, &back);
-            if ((!read || !(std::fabs(back - v) <= tolerance)) && ++wrong <= 10)
-                check.expect(false, std::string("parameter '") + p.name + "': " + std::to_string(v) + " -> '" + text +
-                                        (read ? "' -> " + std::to_string(back) : "' does not read back"));
+            const bool read = readBack(text, back);
+            if (!read || !(std::fabs(back - v) <= halfStretch + std::fabs(range) / kGrid))
+                report(p, v, text.c_str(), read, back);
         }
     }
     if (wrong > 10) check.expect(false, std::to_string(wrong) + " values in all do not come back from their text");
