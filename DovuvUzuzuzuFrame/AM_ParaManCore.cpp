@@ -630,7 +630,8 @@ std::int32_t AM_ParaMan::getValueNamesById(std::int32_t id, const AM_Name32** ta
     }
     else if (info->kindLow() == kParamKind_Int && !own)
     {
-        if (AM_AudioObject* m = moduleOf(*info); m && m != this) count = m->getValueNames(info->localIndex, &out);
+        if (AM_AudioObject* m = moduleOf(*info); m && m != this)
+            count = m->getValueNames(info->localIndex, &out);
     }
     if (count > 0 && out) out = distinctNames(out, count);
     if (table) *table = count > 0 ? out : nullptr;

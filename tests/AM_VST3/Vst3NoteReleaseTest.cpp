@@ -165,8 +165,8 @@ TEST(Vst3NoteRelease, NoteOffsFindTheirNoteByIdAndOffsetsPastTheBlockKeepTheirOr
 // detunes the voice, however far, and the note-off's own tuning names nothing.
 TEST(Vst3NoteRelease, NoteOffsWithoutAnIdEndTheirNoteWhateverItsTuning)
 {
-    const float tunings[] = {-1200.0f, -700.0f, -150.0f, -100.0f, -51.0f, -50.0f, -49.0f, -1.0f,
-                             0.0f,     1.0f,    49.0f,   50.0f,   51.0f,  100.0f, 150.0f, 700.0f, 1200.0f};
+    const float tunings[] = {-1200.0f, -700.0f, -150.0f, -100.0f, -51.0f, -50.0f, -49.0f, -1.0f,  0.0f,
+                             1.0f,     49.0f,   50.0f,   51.0f,   100.0f, 150.0f, 700.0f, 1200.0f};
     for (const float cents : tunings)
         for (const bool offTuned : {false, true})
         {

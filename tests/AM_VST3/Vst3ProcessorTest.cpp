@@ -408,11 +408,18 @@ TEST(Vst3Processor, SetupProcessingRefusesWhatTheEngineCannotRun)
         int32 maxBlock;
         tresult expected;
     } cases[] = {
-        {0.0, 512, kResultFalse},      {-48000.0, 512, kResultFalse}, {std::nan(""), 512, kResultFalse},
-        {INFINITY, 512, kResultFalse}, {48000.0, 0, kResultFalse},    {48000.0, -1, kResultFalse},
-        {1.0, 512, kResultFalse},      {1234.5678, 512, kResultFalse}, {4900.0, 512, kResultFalse},
+        {0.0, 512, kResultFalse},
+        {-48000.0, 512, kResultFalse},
+        {std::nan(""), 512, kResultFalse},
+        {INFINITY, 512, kResultFalse},
+        {48000.0, 0, kResultFalse},
+        {48000.0, -1, kResultFalse},
+        {1.0, 512, kResultFalse},
+        {1234.5678, 512, kResultFalse},
+        {4900.0, 512, kResultFalse},
         {AM_AudioMan::kLowestSampleRate - 1.0, 512, kResultFalse},
-        {AM_AudioMan::kLowestSampleRate, 1, kResultOk}, {384000.0, 4096, kResultOk},
+        {AM_AudioMan::kLowestSampleRate, 1, kResultOk},
+        {384000.0, 4096, kResultOk},
     };
     for (const auto& c : cases)
     {

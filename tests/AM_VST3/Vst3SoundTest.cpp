@@ -130,8 +130,8 @@ std::optional<double> firstBlocksPeak(double rate, int startBlock)
 TEST(Vst3Sound, EveryRateIsRefusedOrPeaksWithin6dBOfItsPeakAt48kHzFromTheFirstBlock)
 {
     const double lowest = AM_AudioMan::kLowestSampleRate;
-    const double rates[] = {1.0,    1234.5678, 4000.0, 4900.0, lowest - 1.0, lowest,
-                            11025,  22050,     44100,  88200,  96000,        192000};
+    const double rates[] = {1.0,   1234.5678, 4000.0, 4900.0, lowest - 1.0, lowest,
+                            11025, 22050,     44100,  88200,  96000,        192000};
     for (const int startBlock : {0, 1})
     {
         const std::optional<double> reference = firstBlocksPeak(48000.0, startBlock);

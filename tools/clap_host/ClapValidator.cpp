@@ -127,8 +127,8 @@ void checkValueTextValueRoundTrips(PluginLibrary& library, Host& host, const cha
     const auto report = [&](const clap_param_info_t& p, double v, const char* text, bool read, double back)
     {
         if (++wrong <= 10)
-            check.expect(false, std::string("parameter '") + p.name + "': " + std::to_string(v) + " -> '" + text +
-                                    (read ? "' -> " + std::to_string(back) : "' does not read back"));
+            check.expect(false, std::string("parameter '") + p.name + "': " + std::to_string(v) + " -> '" +
+                                    text + (read ? "' -> " + std::to_string(back) : "' does not read back"));
     };
     for (std::uint32_t k = 0; k < count; ++k)
     {
@@ -137,7 +137,8 @@ void checkValueTextValueRoundTrips(PluginLibrary& library, Host& host, const cha
         const auto textOf = [&](double v)
         {
             char text[256] = {};
-            return params->value_to_text(i.get(), p.id, v, text, sizeof text) ? std::string(text) : std::string();
+            return params->value_to_text(i.get(), p.id, v, text, sizeof text) ? std::string(text)
+                                                                              : std::string();
         };
         const auto readBack = [&](const std::string& text, double& back)
         { return params->text_to_value(i.get(), p.id, text.c_str(), &back); };
@@ -173,7 +174,8 @@ void checkValueTextValueRoundTrips(PluginLibrary& library, Host& host, const cha
                 report(p, v, text.c_str(), read, back);
         }
     }
-    if (wrong > 10) check.expect(false, std::to_string(wrong) + " values in all do not come back from their text");
+    if (wrong > 10)
+        check.expect(false, std::to_string(wrong) + " values in all do not come back from their text");
 }
 
 // A rate is either refused or runs: one note started in the first or the second block
@@ -198,7 +200,7 @@ void checkRatesAreRefusedOrRunFromTheFirstBlock(PluginLibrary& library, Host& ho
         if (!allFinite(i.left) || !allFinite(i.right)) return static_cast<double>(INFINITY);
         return std::max(peak(i.left), peak(i.right));
     };
-    static constexpr double kRates[] = {1.0,   1234.5678, 2000,  4000,  4900,  8000,  11025,
+    static constexpr double kRates[] = {1.0,   1234.5678, 2000,  4000,  4900,   8000,  11025,
                                         22050, 44100,     88200, 96000, 176400, 192000};
     for (const int startBlock : {0, 1})
     {
