@@ -381,6 +381,12 @@ public:
         double value = 0.0;
         bool valid = false;
     };
+    // The text a host shows for a value (`shown`, of getValueString or getDisplayValueString):
+    // where it holds no number (a morph's marker between two names) and the continuous
+    // value lies between whole values, the value follows it ("Sin <       Tri 1.07"), as
+    // the text alone stands for a stretch too wide to set a value by. parseValueText
+    // reads it back.
+    std::string hostValueText(std::int32_t index, float value, bool published, std::string shown);
     // Never throws: text that is no value gives an invalid result. `displayed`: the text
     // is of getDisplayValueString (the alternative kind the preference may select),
     // otherwise of getValueString.
