@@ -1262,7 +1262,8 @@ std::optional<double> readHostValueText(std::string_view text, double low, doubl
     // The printed value is rounded: the text may belong to a value up to half its last
     // digit away (a marker that moves at the rounded place).
     const std::size_t point = tail.find('.');
-    const double half = 0.4999 * std::pow(10.0, -static_cast<double>(point == std::string::npos ? 0 : tail.size() - point - 1));
+    const std::size_t decimals = point == std::string::npos ? 0 : tail.size() - point - 1;
+    const double half = 0.4999 * std::pow(10.0, -static_cast<double>(decimals));
     for (const double x : {v, v - half, v + half})
         if (x >= low && x <= high && showsHead(x)) return x;
     return std::nullopt;

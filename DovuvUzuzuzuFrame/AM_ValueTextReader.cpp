@@ -76,8 +76,9 @@ std::optional<double> AM_ValueTextReader::read(std::string_view rawText, double 
     const std::optional<Number> number = readNumber(text);
 
     // The middle of the stretch of values around v that show the text, its ends found by
-    // bisection: a display may show one number over a wide stretch (a rate through a
-    // curve), and its middle is at most half the stretch from any value that showed it.
+    // bisection: a text stands for a stretch of values (a morph's marker, a rounded number,
+    // a rate through a curve), and its middle is at most half the stretch from any value
+    // that showed it.
     const auto middleOfStretch = [&](double v)
     {
         if (whole) return v;
@@ -114,18 +115,11 @@ std::optional<double> AM_ValueTextReader::read(std::string_view rawText, double 
                 if (shows(show(v), text)) return v;
         if (!whole)
         {
-            // The middle of the values that show the text: a text stands for a stretch of
-            // values (a morph's marker, a rounded number), and its middle is at most half
-            // the stretch from any value that showed it.
             constexpr int kSteps = 1024;
-            const auto at = [&](int k) { return lo + span * k / kSteps; };
             for (int k = 0; k <= kSteps; ++k)
             {
-                if (!shows(show(at(k)), text)) continue;
-                int last = k;
-                while (last < kSteps && shows(show(at(last + 1)), text))
-                    ++last;
-                return 0.5 * (at(k) + at(last));
+                const double v = lo + span * k / kSteps;
+                if (shows(show(v), text)) return middleOfStretch(v);
             }
         }
         return std::nullopt;
