@@ -484,7 +484,7 @@ const AM_Name32* AM_ParaMan::distinctNames(const AM_Name32* names, std::int32_t 
     if (count > static_cast<std::int32_t>(distinct.size())) return names;
     bool repeats = false;
     for (std::int32_t k = 1; k < count && !repeats; ++k)
-        repeats = listHolds(names, k, names[k].view());
+        repeats = !names[k].view().empty() && listHolds(names, k, names[k].view());
     if (!repeats) return names;
     for (std::int32_t k = 0; k < count; ++k)
     {
