@@ -111,10 +111,11 @@ void checkStatesThatCannotBeReadWhole(Instance& i, std::mt19937& rng, Check& che
                      std::string("the instance changed after refusing ") + c.what);
     }
 }
+
 // Every list entry's text reads back to that entry, and a sweep of each continuous range
-// reads back within half a step of what the text shows: a text stands for the stretch of
-// values that show it (a rounded number, a morph's marker), and reading it lands at most
-// half that stretch from any of them. What a host shows is what it sets.
+// reads back within half a step: half the stretch of values that show the text (a
+// rounded number, a morph's marker), and half a step of a hundred-step sweep of the
+// range. What a host shows is what it sets.
 void checkValueTextValueRoundTrips(PluginLibrary& library, Host& host, const char* pluginId, Check& check)
 {
     Instance i(library, host, pluginId);
@@ -170,7 +171,9 @@ void checkValueTextValueRoundTrips(PluginLibrary& library, Host& host, const cha
             const double halfStretch = 0.5 * (b - a + 1) * std::fabs(range) / kGrid;
             double back = 0.0;
             const bool read = readBack(text, back);
-            if (!read || !(std::fabs(back - v) <= halfStretch + std::fabs(range) / kGrid))
+            const double error = std::fabs(back - v);
+            const bool near = error <= halfStretch + std::fabs(range) / kGrid && error <= 0.005 * std::fabs(range);
+            if (!read || !near)
                 report(p, v, text.c_str(), read, back);
         }
     }
