@@ -108,7 +108,8 @@ bool AM_CLAP_Plugin::paramsValueToText(clap_id id, double value, char* buffer, s
     {
         const AM_ValueToString::ValueString s =
             engine->getValueString(static_cast<std::int32_t>(id), static_cast<float>(value), true);
-        std::string text(s.text());
+        std::string text = engine->hostValueText(static_cast<std::int32_t>(id), static_cast<float>(value), true,
+                                                 std::string(s.text()));
         const std::string unit(s.unitText());
         if (!unit.empty()) text += " " + unit;
         std::snprintf(buffer, size, "%s", text.c_str());

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -1228,6 +1229,67 @@ float AM_AudioMan::getValueForValueString(std::int32_t index, const char* text, 
     return 0.0f;
 }
 
+namespace
+{
+bool holdsDigit(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A text of hostValueText: the display's text without a number, a blank and the value,
+// which the display shows as that text.
+std::optional<double> readHostValueText(std::string_view text, double low, double high,
+                                        const AM_ValueTextReader::Display& show)
+{
+    const std::size_t blank = text.find_last_of(' ');
+    if (blank == std::string_view::npos) return std::nullopt;
+    const std::string tail(text.substr(blank + 1));
+    char* end = nullptr;
+    const double v = std::strtod(tail.c_str(), &end);
+    if (tail.empty() || end != tail.c_str() + tail.size() || !std::isfinite(v) || v < low || v > high)
+        return std::nullopt;
+    std::string_view head = text.substr(0, blank);
+    while (!head.empty() && head.back() == ' ')
+        head.remove_suffix(1);
+    if (head.empty() || holdsDigit(head)) return std::nullopt;
+    const auto showsHead = [&](double x)
+    {
+        std::string shown = show(x).value;
+        while (!shown.empty() && shown.back() == ' ')
+            shown.pop_back();
+        return shown == head;
+    };
+    // The printed value is rounded: the text may belong to a value up to half its last
+    // digit away (a marker that moves at the rounded place).
+    const std::size_t point = tail.find('.');
+    const std::size_t decimals = point == std::string::npos ? 0 : tail.size() - point - 1;
+    const double half = 0.4999 * std::pow(10.0, -static_cast<double>(decimals));
+    for (const double x : {v, v - half, v + half})
+        if (x >= low && x <= high && showsHead(x)) return x;
+    return std::nullopt;
+}
+
+// Decimals that set a value to a two-hundredth of its range or finer.
+int hostDecimals(double range)
+{
+    const double wanted = std::log10(200.0 / std::max(std::fabs(range), 1e-6));
+    return std::clamp(static_cast<int>(std::ceil(wanted)), 2, 6);
+}
+} // namespace
+
+std::string AM_AudioMan::hostValueText(std::int32_t index, float value, bool published, std::string shown)
+{
+    const std::int32_t internal = toInternal(index, published);
+    const AM_ParamInfo* info = internal >= 0 ? paraMan->getParamInfo(internal) : nullptr;
+    if (!info || info->kindLow() != kParamKind_Float || shown.empty() || holdsDigit(shown) ||
+        std::floor(value) == value)
+        return shown;
+    char number[32];
+    std::snprintf(number, sizeof number, " %.*f", hostDecimals(info->maxValue - info->minValue),
+                  static_cast<double>(value));
+    return shown + number;
+}
+
 AM_AudioMan::ParsedValue AM_AudioMan::parseValueText(std::int32_t index, const char* text, bool published,
                                                      bool normalized, bool displayed)
 {
@@ -1304,7 +1366,10 @@ AM_AudioMan::ParsedValue AM_AudioMan::parseValueText(std::int32_t index, const c
     }
     else if (kind == kParamKind_Float || kind == kParamKind_XYAxis)
     {
-        const std::optional<double> read = readText(low, high, false);
+        std::optional<double> read = readText(low, high, false);
+        if (!read)
+            read = alternative ? readHostValueText(text, low, high, displayShow)
+                               : readHostValueText(text, low, high, plainShow);
         if (!read) return result;
         value = *read;
     }

@@ -309,8 +309,14 @@ public:
     virtual void setEventSink(AM_MultiChannelMIDI_NoteCount* sink) { eventSink = sink; }
     virtual AM_MultiChannelMIDI_NoteCount* getEventSink() { return eventSink; }
 
+    // The lowest host rate the engine runs at. Measured with one note at full filter
+    // envelope and resonance: below about 4.9 kHz the filters blow up (+60 dB and more from
+    // the first block), and up to about 7.7 kHz the band-pass still peaks more than 6 dB
+    // below its peak at 48 kHz; from 8 kHz, the lowest rate in common use, every mode
+    // stays within 6 dB.
+    static constexpr double kLowestSampleRate = 8000.0;
     // Whether the engine can run at this rate with blocks of up to `maxBlock` samples:
-    // a rate that is not a positive finite number, or no room for a single sample, can
+    // a rate below the lowest or not a finite number, or no room for a single sample, can
     // only end in silence or a blow-up, so the host's setup call answers failure.
     static bool canRender(double sampleRate, std::int64_t maxBlock);
 
@@ -375,6 +381,12 @@ public:
         double value = 0.0;
         bool valid = false;
     };
+    // The text a host shows for a value (`shown`, of getValueString or getDisplayValueString):
+    // where it holds no number (a morph's marker between two names) and the continuous
+    // value lies between whole values, the value follows it ("Sin <       Tri 1.07"), as
+    // the text alone stands for a stretch too wide to set a value by. parseValueText
+    // reads it back.
+    std::string hostValueText(std::int32_t index, float value, bool published, std::string shown);
     // Never throws: text that is no value gives an invalid result. `displayed`: the text
     // is of getDisplayValueString (the alternative kind the preference may select),
     // otherwise of getValueString.

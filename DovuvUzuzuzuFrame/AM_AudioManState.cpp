@@ -117,7 +117,7 @@ void AM_AudioMan::setStateInfo(const char* text, std::int32_t length, std::int32
 
 bool AM_AudioMan::canRender(double sampleRate, std::int64_t maxBlock)
 {
-    return std::isfinite(sampleRate) && sampleRate > 0.0 && maxBlock >= 1;
+    return std::isfinite(sampleRate) && sampleRate >= kLowestSampleRate && maxBlock >= 1;
 }
 
 namespace

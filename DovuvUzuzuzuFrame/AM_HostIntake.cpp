@@ -65,6 +65,7 @@ void AM_HostIntake::engage(AM_AudioMan& engine)
     resetOnStart = MidiControlReset::byLabel("YES");
     playing = false;
     expressionsSeen = false;
+    tunedNotes.fill(TunedNote{});
     parameterReports.count = endedVoices.count = 0;
 }
 
@@ -189,7 +190,48 @@ void AM_HostIntake::noteOn(const AM_HostNote& n) noexcept
     // A key's expressions belong to its previous note: the new one starts from neutral.
     if (expressionsSeen) resetExpressions(channel, key, n.noteId, offset);
     const float tuning = std::isfinite(n.tuning) ? n.tuning : 0.0f;
-    note(channel, static_cast<float>(key) + tuning, velocity, offset, n.noteId);
+    const float pitch = static_cast<float>(key) + tuning;
+    if (std::floor(pitch + 0.5f) != static_cast<float>(key)) rememberTunedNote(channel, key, n.noteId, pitch);
+    note(channel, pitch, velocity, offset, n.noteId);
+}
+
+void AM_HostIntake::rememberTunedNote(std::int32_t channel, std::int32_t key, std::int32_t noteId,
+                                      float pitch) noexcept
+{
+    TunedNote* slot = &tunedNotes[0];
+    for (TunedNote& t : tunedNotes)
+    {
+        if (t.channel < 0)
+        {
+            slot = &t;
+            break;
+        }
+        if (t.order < slot->order) slot = &t;
+    }
+    *slot = {channel, key, noteId, pitch, tunedOrder++};
+}
+
+float AM_HostIntake::takeTunedPitch(std::int32_t channel, std::int32_t key, std::int32_t noteId) noexcept
+{
+    TunedNote* found = nullptr;
+    for (TunedNote& t : tunedNotes)
+    {
+        if (t.channel < 0) continue;
+        // An id names its note wherever the host says it is; without one the oldest note
+        // at the key goes first, as the engine releases a key's notes.
+        const bool named = noteId >= 0 ? t.noteId == noteId : t.channel == channel && t.key == key;
+        if (named && (!found || t.order < found->order)) found = &t;
+    }
+    if (!found) return static_cast<float>(key);
+    const float pitch = found->pitch;
+    found->channel = -1;
+    return pitch;
+}
+
+void AM_HostIntake::forgetTunedNotes(std::int32_t channel) noexcept
+{
+    for (TunedNote& t : tunedNotes)
+        if (t.channel == channel) t.channel = -1;
 }
 
 void AM_HostIntake::noteOff(const AM_HostNote& n) noexcept
@@ -200,6 +242,7 @@ void AM_HostIntake::noteOff(const AM_HostNote& n) noexcept
     // host put beside it.
     if (n.noteId >= 0 && (n.key == kAny || n.channel == kAny))
     {
+        takeTunedPitch(kAny, kAny, n.noteId);
         note(n.channel == kAny ? kAny : clampChannel(n.channel), n.key == kAny ? -1.0f : clampKey(n.key),
              0.0f, offset, n.noteId);
         return;
@@ -208,9 +251,12 @@ void AM_HostIntake::noteOff(const AM_HostNote& n) noexcept
                    [&](std::int32_t c)
                    {
                        if (n.key == kAny)
+                       {
+                           forgetTunedNotes(c);
                            queue(AMET_AllNotesOff, c, 0.0f, 0.0f, offset);
+                       }
                        else
-                           note(c, static_cast<float>(clampKey(n.key)), 0.0f, offset, n.noteId);
+                           note(c, takeTunedPitch(c, clampKey(n.key), n.noteId), 0.0f, offset, n.noteId);
                    });
 }
 
@@ -226,7 +272,12 @@ void AM_HostIntake::noteChoke(const AM_HostNote& n) noexcept
     if (n.noteId >= 0 && (n.key == kAny || n.channel == kAny))
         return choke(n.channel == kAny ? kAny : clampChannel(n.channel),
                      n.key == kAny ? -1.0f : static_cast<float>(clampKey(n.key)));
-    forEachChannel(n.channel, [&](std::int32_t c) { choke(c, n.key == kAny ? -1.0f : clampKey(n.key)); });
+    forEachChannel(n.channel,
+                   [&](std::int32_t c)
+                   {
+                       if (n.key == kAny) forgetTunedNotes(c);
+                       choke(c, n.key == kAny ? -1.0f : clampKey(n.key));
+                   });
 }
 
 void AM_HostIntake::polyPressure(std::int32_t channel, std::int32_t key, float pressure,

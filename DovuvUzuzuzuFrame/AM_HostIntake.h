@@ -58,7 +58,7 @@ struct AM_HostNote
     std::int32_t key = 0;     // 0..127; off and choke: -1 for every key
     std::int32_t noteId = -1; // off and choke with an id: that note alone
     double velocity = 0.0;    // 0..1; a note on sounds with at least 1 of 127
-    float tuning = 0.0f;      // semitones added to the key (VST3 note tuning)
+    float tuning = 0.0f;      // semitones added to the key (VST3 note tuning); the key alone names the note
     std::int32_t offset = 0;
 };
 
@@ -207,6 +207,25 @@ private:
     void deliverExpression(std::int32_t type, std::int32_t channel, std::int32_t key, std::int32_t noteId,
                            double value, std::int32_t offset) noexcept;
 
+    // Notes whose tuning moved them to another key. The engine knows a note by the key it
+    // sounds at, a host by the key it named: a note-off without an id names the host's key
+    // and takes the pitch of the oldest tuned note there. The oldest entry gives way when
+    // more tuned notes are held than there is room for.
+    struct TunedNote
+    {
+        std::int32_t channel = -1; // -1: free
+        std::int32_t key = 0;
+        std::int32_t noteId = -1;
+        float pitch = 0.0f;
+        std::uint32_t order = 0;
+    };
+    static constexpr std::int32_t kTunedNotes = 128;
+    void rememberTunedNote(std::int32_t channel, std::int32_t key, std::int32_t noteId, float pitch) noexcept;
+    // The pitch a note-off names: that of the note the host's key and id name, which is
+    // forgotten; the key itself for a note that was not tuned away from it.
+    float takeTunedPitch(std::int32_t channel, std::int32_t key, std::int32_t noteId) noexcept;
+    void forgetTunedNotes(std::int32_t channel) noexcept;
+
     AM_AudioMan* target = nullptr;
     std::vector<const AM_ParamInfo*> byHost; // index: host identifier
     // "ResetMidiCtrls" as the preferences keep it, found at engage: a start reads the
@@ -215,6 +234,8 @@ private:
     const AudioPrefEnum* resetOnStart = nullptr; // its "YES"
     bool playing = false;
     bool expressionsSeen = false;
+    std::array<TunedNote, kTunedNotes> tunedNotes{};
+    std::uint32_t tunedOrder = 0;
     ReportQueue<ParameterReport> parameterReports;
     ReportQueue<AM_EndedVoice> endedVoices;
     std::atomic<Observer> observer{nullptr};

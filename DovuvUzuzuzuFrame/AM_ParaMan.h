@@ -270,6 +270,9 @@ public:
 
     // Value names by global id (32-byte slots); answers their count.
     std::int32_t getValueNamesById(std::int32_t id, const AM_Name32** table);
+    // The list as given, or a copy whose repeated names carry a number (per thread, valid
+    // until the thread's next call).
+    static const AM_Name32* distinctNames(const AM_Name32* names, std::int32_t count);
     const AM_ParamInfo* getParamInfo(std::int32_t id) const;
     AM_ParamInfo* getParamInfoMutable(std::int32_t id);
     std::int32_t getNumParams() const { return numParams; }

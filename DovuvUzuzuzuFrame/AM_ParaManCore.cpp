@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
 #include "DovuvUzuzuzuFrame/AM_TempoSync.h"
@@ -462,6 +464,48 @@ void* AM_ParaMan::getParameterData(std::int32_t local)
 
 // --- value names ----------------------------------------------------------------------------
 
+namespace
+{
+bool listHolds(const AM_Name32* names, std::int32_t count, std::string_view name)
+{
+    for (std::int32_t k = 0; k < count; ++k)
+        if (names[k].view() == name) return true;
+    return false;
+}
+} // namespace
+
+// Entries that repeat an earlier entry's name (sources of one name in several slots, the
+// values between a selector's allowed ones) are told apart by a number after the name,
+// " 2" for the second: a host or a preset that names an entry then names that entry
+// alone, and the first keeps its name. Lists without repeats are answered as they are.
+const AM_Name32* AM_ParaMan::distinctNames(const AM_Name32* names, std::int32_t count)
+{
+    thread_local std::array<AM_Name32, 129> distinct{};
+    if (count > static_cast<std::int32_t>(distinct.size())) return names;
+    bool repeats = false;
+    for (std::int32_t k = 1; k < count && !repeats; ++k)
+        repeats = !names[k].view().empty() && listHolds(names, k, names[k].view());
+    if (!repeats) return names;
+    for (std::int32_t k = 0; k < count; ++k)
+    {
+        const AM_Name32& name = names[k];
+        AM_Name32 unique = name;
+        const auto taken = [&]
+        {
+            return listHolds(distinct.data(), k, unique.view()) ||
+                   (!(unique == name) && listHolds(names, count, unique.view()));
+        };
+        for (std::int32_t n = 2; !name.view().empty() && taken(); ++n)
+        {
+            const std::string suffix = " " + std::to_string(n);
+            const std::size_t room = AM_Name32::kCapacity - 1 - suffix.size();
+            unique.assign(std::string(name.view().substr(0, room)) + suffix);
+        }
+        distinct[static_cast<std::size_t>(k)] = unique;
+    }
+    return distinct.data();
+}
+
 std::int32_t AM_ParaMan::getValueNames(std::int32_t localIndex, const AM_Name32** table)
 {
     return getValueNamesById(parameterOffset + localIndex, table);
@@ -587,8 +631,9 @@ std::int32_t AM_ParaMan::getValueNamesById(std::int32_t id, const AM_Name32** ta
     else if (info->kindLow() == kParamKind_Int && !own)
     {
         if (AM_AudioObject* m = moduleOf(*info); m && m != this)
-            return m->getValueNames(info->localIndex, table);
+            count = m->getValueNames(info->localIndex, &out);
     }
+    if (count > 0 && out) out = distinctNames(out, count);
     if (table) *table = count > 0 ? out : nullptr;
     return count > 0 ? count : 0;
 }

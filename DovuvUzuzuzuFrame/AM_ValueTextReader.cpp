@@ -75,13 +75,34 @@ std::optional<double> AM_ValueTextReader::read(std::string_view rawText, double 
     const auto fit = [&](double v) { return std::clamp(whole ? std::round(v) : v, lo, hi); };
     const std::optional<Number> number = readNumber(text);
 
+    // The middle of the stretch of values around v that show the text, its ends found by
+    // bisection: a text stands for a stretch of values (a morph's marker, a rounded number,
+    // a rate through a curve), and its middle is at most half the stretch from any value
+    // that showed it.
+    const auto middleOfStretch = [&](double v)
+    {
+        if (whole) return v;
+        const auto end = [&](double towards)
+        {
+            if (shows(show(towards), text)) return towards;
+            double in = v, out = towards;
+            for (int i = 0; i < 48; ++i)
+            {
+                const double m = 0.5 * (in + out);
+                (shows(show(m), text) ? in : out) = m;
+            }
+            return in;
+        };
+        return fit(0.5 * (end(lo) + end(hi)));
+    };
+
     // A number the display shows as it is.
     if (number)
     {
         const double plain = fit(number->value);
-        if (shows(show(plain), text)) return plain;
+        if (shows(show(plain), text)) return middleOfStretch(plain);
         const double scaled = fit(number->value * unitScale(number->unit));
-        if (shows(show(scaled), text)) return scaled;
+        if (shows(show(scaled), text)) return middleOfStretch(scaled);
     }
 
     // A text of the display: look for a value that shows it.
@@ -98,7 +119,7 @@ std::optional<double> AM_ValueTextReader::read(std::string_view rawText, double 
             for (int k = 0; k <= kSteps; ++k)
             {
                 const double v = lo + span * k / kSteps;
-                if (shows(show(v), text)) return v;
+                if (shows(show(v), text)) return middleOfStretch(v);
             }
         }
         return std::nullopt;
@@ -126,8 +147,10 @@ std::optional<double> AM_ValueTextReader::read(std::string_view rawText, double 
 
     const auto solve = [&](double wanted) -> std::optional<double>
     {
-        if (rising ? wanted <= *ga : wanted >= *ga) return fit(a);
-        if (rising ? wanted >= *gb : wanted <= *gb) return fit(b);
+        // At or past an end: the stretch at that end when it shows the text.
+        const auto atEnd = [&](double e) { return shows(show(e), text) ? middleOfStretch(e) : fit(e); };
+        if (rising ? wanted <= *ga : wanted >= *ga) return atEnd(a);
+        if (rising ? wanted >= *gb : wanted <= *gb) return atEnd(b);
         // The first value that reaches the number, and the first that passes it: the
         // middle of the two shows the number and keeps showing it after a rounding.
         const auto firstWhere = [&](double from, double to, bool passing) -> std::optional<double>

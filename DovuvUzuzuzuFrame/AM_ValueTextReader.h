@@ -7,7 +7,8 @@
 // units that switch (Hz to kHz). Rather than one inverse per display, the reader asks
 // the display itself: a text it shows is found among the values, and a number is found
 // by bisection over the displayed numbers, which rise or fall with the value. So every
-// text the display shows reads back to a value that shows the same text. Main thread.
+// text the display shows reads back to a value that shows the same text: the middle of
+// the stretch of values that show it, at most half a step from any of them. Main thread.
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,6 @@
 // Notes end as a host ends them: after a flood of events queued between two blocks, by
-// the note id whatever key or tuning the note-off names, and when an event's offset lies
-// past its block.
+// the note id whatever key or tuning the note-off names, by channel and pitch whatever
+// tuning a note without an id carries, and when an event's offset lies past its block.
 
 #include <gtest/gtest.h>
 
@@ -159,6 +159,32 @@ TEST(Vst3NoteRelease, NoteOffsFindTheirNoteByIdAndOffsetsPastTheBlockKeepTheirOr
         render(p, &off);
         EXPECT_LT(tailPeak(p), 1e-4f);
     }
+}
+
+// Without a note id the note-off names its note by channel and pitch: the tuning only
+// detunes the voice, however far, and the note-off's own tuning names nothing.
+TEST(Vst3NoteRelease, NoteOffsWithoutAnIdEndTheirNoteWhateverItsTuning)
+{
+    const float tunings[] = {-1200.0f, -700.0f, -150.0f, -100.0f, -51.0f, -50.0f, -49.0f, -1.0f,  0.0f,
+                             1.0f,     49.0f,   50.0f,   51.0f,   100.0f, 150.0f, 700.0f, 1200.0f};
+    for (const float cents : tunings)
+        for (const bool offTuned : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << cents << " cents, note-off tuned " << offTuned);
+            Plugin plugin;
+            AM_VST3_Processor& p = *plugin.processor;
+            EventList on;
+            on.noteOn(0, 60, 0.8f, 0, cents);
+            render(p, &on);
+            float sounding = 0.0f;
+            for (int b = 0; b < 20; ++b)
+                sounding = std::max(sounding, render(p));
+            ASSERT_GT(sounding, 1e-3f);
+            EventList off;
+            off.noteOff(0, 60, 10, offTuned ? cents : 0.0f);
+            render(p, &off);
+            EXPECT_LT(tailPeak(p), 1e-4f);
+        }
 }
 
 } // namespace

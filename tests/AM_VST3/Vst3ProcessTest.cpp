@@ -309,7 +309,7 @@ TEST(Vst3Process, NoteEventsReachTheEngineWithChannelPitchAndVelocity)
     list.noteOn(20, 60, 0.5f, 7);                // channel out of range: 0
     list.noteOn(3, 60, 1.0f, 9, 50.0f);          // +50 cents: 60.5
     list.noteOn(3, 200, 1.0f, 0, std::nanf("")); // pitch clamped, no tuning
-    list.noteOff(3, 60, 11);                     // release velocity not passed
+    list.noteOff(3, 60, 11);                     // the tuned note at key 60; no release velocity
     Vst::Event pressure{};
     pressure.type = Vst::Event::kPolyPressureEvent;
     pressure.sampleOffset = 12;
@@ -334,7 +334,7 @@ TEST(Vst3Process, NoteEventsReachTheEngineWithChannelPitchAndVelocity)
         std::uint32_t time;
     } expected[] = {
         {AMET_Note, 0, 60.0f, 63.5f, 7},      {AMET_Note, 3, 60.5f, 127.0f, 9},
-        {AMET_Note, 3, 127.0f, 127.0f, 0},    {AMET_Note, 3, 60.0f, 0.0f, 11},
+        {AMET_Note, 3, 127.0f, 127.0f, 0},    {AMET_Note, 3, 60.5f, 0.0f, 11},
         {AMET_Pressure, 5, 64.0f, 0.25f, 12}, {AMET_Note, 3, 61.0f, 0.0f, 63},
     };
     ASSERT_EQ(pool.size(), 6);

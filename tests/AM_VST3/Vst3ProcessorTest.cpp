@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "AM_VST3/OstraParameter.h"
@@ -335,6 +336,67 @@ TEST(Vst3Processor, EveryParameterTextReadsBack)
     EXPECT_EQ(wrong, 0);
 }
 
+// Value -> text -> value comes back: every list entry to itself (entries that share a
+// name are told apart), and a sweep of each continuous range to within half the stretch
+// of values that show the same text.
+TEST(Vst3Processor, EveryListEntryAndSweptValueComesBackFromItsText)
+{
+    Plugin plugin;
+    P& p = *plugin.processor;
+    constexpr int kGrid = 2048, kSweepEvery = 16;
+    const auto textOf = [&](Vst::ParamID id, double n)
+    {
+        Vst::String128 shown{};
+        return p.getParamStringByValue(id, n, shown) == kResultOk ? text(shown) : std::string();
+    };
+    const auto readBack = [&](Vst::ParamID id, const std::string& shown) -> std::optional<double>
+    {
+        auto wide = AM_VST3_Text::toUtf16(shown);
+        Vst::ParamValue back = -1.0;
+        if (p.getParamValueByString(id, wide.data(), back) != kResultOk) return std::nullopt;
+        return back;
+    };
+    int wrong = 0, entries = 0;
+    for (int32 k = 0; k < p.getParameterCount(); ++k)
+    {
+        Vst::ParameterInfo info{};
+        ASSERT_EQ(p.getParameterInfo(k, info), kResultOk);
+        const std::string title = AM_VST3_Text::toUtf8(info.title, 128);
+        if (info.stepCount > 0)
+        {
+            for (int32 i = 0; i <= info.stepCount; ++i, ++entries)
+            {
+                const double n = double(i) / info.stepCount;
+                const std::string shown = textOf(info.id, n);
+                const std::optional<double> back = readBack(info.id, shown);
+                if ((!back || std::lround(*back * info.stepCount) != i) && ++wrong <= 10)
+                    ADD_FAILURE() << title << ": entry " << i << " '" << shown << "' reads back as "
+                                  << (back ? std::to_string(*back * info.stepCount) : "(refused)");
+            }
+            continue;
+        }
+        std::vector<std::string> grid(kGrid + 1);
+        for (int g = 0; g <= kGrid; ++g)
+            grid[static_cast<std::size_t>(g)] = textOf(info.id, double(g) / kGrid);
+        for (int g = 0; g <= kGrid; g += kSweepEvery)
+        {
+            const std::string& shown = grid[static_cast<std::size_t>(g)];
+            int a = g, b = g;
+            while (a > 0 && grid[static_cast<std::size_t>(a - 1)] == shown)
+                --a;
+            while (b < kGrid && grid[static_cast<std::size_t>(b + 1)] == shown)
+                ++b;
+            const std::optional<double> back = readBack(info.id, shown);
+            const double n = double(g) / kGrid;
+            if ((!back || std::fabs(*back - n) > (0.5 * (b - a + 1) + 1.0) / kGrid) && ++wrong <= 10)
+                ADD_FAILURE() << title << ": " << n << " '" << shown << "' reads back as "
+                              << (back ? std::to_string(*back) : "(refused)");
+        }
+    }
+    EXPECT_GT(entries, 1000);
+    EXPECT_EQ(wrong, 0);
+}
+
 // Rates and block sizes the engine cannot run are refused, and the setup before stays.
 TEST(Vst3Processor, SetupProcessingRefusesWhatTheEngineCannotRun)
 {
@@ -346,9 +408,18 @@ TEST(Vst3Processor, SetupProcessingRefusesWhatTheEngineCannotRun)
         int32 maxBlock;
         tresult expected;
     } cases[] = {
-        {0.0, 512, kResultFalse},      {-48000.0, 512, kResultFalse}, {std::nan(""), 512, kResultFalse},
-        {INFINITY, 512, kResultFalse}, {48000.0, 0, kResultFalse},    {48000.0, -1, kResultFalse},
-        {8000.0, 1, kResultOk},        {384000.0, 4096, kResultOk},
+        {0.0, 512, kResultFalse},
+        {-48000.0, 512, kResultFalse},
+        {std::nan(""), 512, kResultFalse},
+        {INFINITY, 512, kResultFalse},
+        {48000.0, 0, kResultFalse},
+        {48000.0, -1, kResultFalse},
+        {1.0, 512, kResultFalse},
+        {1234.5678, 512, kResultFalse},
+        {4900.0, 512, kResultFalse},
+        {AM_AudioMan::kLowestSampleRate - 1.0, 512, kResultFalse},
+        {AM_AudioMan::kLowestSampleRate, 1, kResultOk},
+        {384000.0, 4096, kResultOk},
     };
     for (const auto& c : cases)
     {

@@ -1,14 +1,17 @@
-// Notes played through the VST3 processor sound at their pitches, and a state saved and
-// restored renders the same samples.
+// Notes played through the VST3 processor sound at their pitches, at about the same level
+// at every rate the processor accepts, and a state saved and restored renders the same
+// samples.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <vector>
 
+#include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "Vst3TestHost.h"
 
 namespace
@@ -93,6 +96,55 @@ TEST(Vst3Sound, NotesPlayAtTheirPitches)
         const double f = fundamental(x, 16000, c.hz / 1.5, c.hz * 1.5);
         // Within 10 cents.
         EXPECT_NEAR(1200.0 * std::log2(f / c.hz), 0.0, 10.0) << "note " << c.pitch;
+    }
+}
+
+// The peak of a third of a second at `rate`, set up just before, with one note started
+// in the block `startBlock` after activation; nothing when the rate is refused.
+std::optional<double> firstBlocksPeak(double rate, int startBlock)
+{
+    Plugin plugin;
+    AM_VST3_Processor& p = *plugin.processor;
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 256, rate};
+    if (p.setupProcessing(setup) != kResultOk) return std::nullopt;
+    p.setActive(true);
+    double peak = 0.0;
+    const int blocks = static_cast<int>(rate / 3.0 / 256.0) + 2;
+    for (int b = 0; b < blocks; ++b)
+    {
+        EventList events;
+        if (b == startBlock) events.noteOn(0, 60, 0.8f, 17);
+        AudioBlock block(256);
+        block.data.inputEvents = &events;
+        p.process(block.data);
+        for (const auto& channel : block.samples)
+            for (const float x : channel)
+                peak = std::max(peak, std::isfinite(x) ? static_cast<double>(std::fabs(x)) : INFINITY);
+    }
+    p.setActive(false);
+    return peak;
+}
+
+// A rate is either refused or runs: a note started in the first blocks after activation
+// peaks within 6 dB of its peak at 48 kHz.
+TEST(Vst3Sound, EveryRateIsRefusedOrPeaksWithin6dBOfItsPeakAt48kHzFromTheFirstBlock)
+{
+    const double lowest = AM_AudioMan::kLowestSampleRate;
+    const double rates[] = {1.0,   1234.5678, 4000.0, 4900.0, lowest - 1.0, lowest,
+                            11025, 22050,     44100,  88200,  96000,        192000};
+    for (const int startBlock : {0, 1})
+    {
+        const std::optional<double> reference = firstBlocksPeak(48000.0, startBlock);
+        ASSERT_TRUE(reference && *reference > 1e-3);
+        for (const double rate : rates)
+        {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, note in block " << startBlock);
+            const std::optional<double> peak = firstBlocksPeak(rate, startBlock);
+            EXPECT_EQ(!peak, rate < lowest);
+            if (!peak) continue;
+            const double db = 20.0 * std::log10(*peak / *reference);
+            EXPECT_TRUE(std::isfinite(db) && std::fabs(db) <= 6.0) << db << " dB from 48 kHz";
+        }
     }
 }
 

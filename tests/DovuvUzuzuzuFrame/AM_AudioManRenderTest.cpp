@@ -918,3 +918,51 @@ TEST_F(AM_AudioManRender, ScheduledNotesAreCountedByTheEventSink)
     EXPECT_EQ(r->activeNotes, 1);
     engine.setEventSink(nullptr);
 }
+
+// The id table keeps a held note's id while many more notes than it has room for come
+// and go, so a note-off naming the id alone, or the id beside another key, still finds
+// the note; a table that hands out its places in turn forgets the held note instead.
+TEST_F(AM_AudioManRender, AHeldNoteKeepsItsIdWhileHundredsOfOthersComeAndGo)
+{
+    const struct
+    {
+        const char* name;
+        float offKey; // -1: the id alone
+        std::int32_t others;
+    } cases[] = {
+        {"id beside another key, no others", 67.0f, 0},
+        {"id beside another key, 600 others", 67.0f, 600},
+        {"id alone, 600 others", -1.0f, 600},
+    };
+    attachRecorder();
+    setBaseLatency(false);
+    std::vector<float> out(512);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        engine.queueNoteEvent(0, 60.0f, 100.0f, 0, 9);
+        renderBlock(nullptr, out.data(), nullptr, 512);
+        for (std::int32_t k = 0; k < c.others; k += 16)
+        {
+            for (std::int32_t n = 0; n < 16; ++n)
+            {
+                engine.queueNoteEvent(0, static_cast<float>(72 + n), 100.0f, 20 * n, 100 + k + n);
+                engine.queueNoteEvent(0, static_cast<float>(72 + n), 0.0f, 20 * n + 10, 100 + k + n);
+            }
+            renderBlock(nullptr, out.data(), nullptr, 512);
+        }
+        std::int32_t channel = -1;
+        float key = -1.0f;
+        ASSERT_TRUE(engine.noteOfId(9, channel, key));
+        EXPECT_EQ(channel, 0);
+        EXPECT_EQ(key, 60.0f);
+        recorder.seen.clear();
+        engine.queueNoteEvent(c.offKey < 0.0f ? -1 : 0, c.offKey, 0.0f, 0, 9);
+        renderBlock(nullptr, out.data(), nullptr, 512);
+        ASSERT_EQ(recorder.seen.size(), 1u);
+        EXPECT_EQ(recorder.seen[0].type, AMET_Note);
+        EXPECT_EQ(recorder.seen[0].key, 60);
+        EXPECT_EQ(recorder.seen[0].velocity, 0.0f);
+        EXPECT_FALSE(engine.noteOfId(9, channel, key));
+    }
+}

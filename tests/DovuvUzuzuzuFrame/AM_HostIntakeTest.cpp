@@ -120,6 +120,51 @@ TEST(AM_HostIntake, EachHostRecordBecomesItsEngineCalls)
          },
          {{"note", -1, 0, 60.25f, 127, 0}}},
         {"note off", [](AM_HostIntake& i) { i.noteOff(kNote); }, {{"note", 7, 3, 60, 0, 12}}},
+        // Without an id a note-off names the host's key: the oldest note its tuning moved
+        // from there ends at its pitch, whatever tuning the note-off gives.
+        {"tuned notes end by key, oldest first",
+         [](AM_HostIntake& i)
+         {
+             i.noteOn({0, 60, -1, 1.0, 0.5f, 0});
+             i.noteOn({0, 60, -1, 1.0, -1.0f, 1});
+             i.noteOff({0, 60, -1, 0.0, 0.0f, 2});
+             i.noteOff({0, 60, -1, 0.0, -1.0f, 3});
+             i.noteOff({0, 60, -1, 0.0, 0.0f, 4});
+         },
+         {{"note", -1, 0, 60.5f, 127, 0},
+          {"note", -1, 0, 59.0f, 127, 1},
+          {"note", -1, 0, 60.5f, 0, 2},
+          {"note", -1, 0, 59.0f, 0, 3},
+          {"note", -1, 0, 60.0f, 0, 4}}},
+        {"a tuning within half a key leaves the key to name the note",
+         [](AM_HostIntake& i)
+         {
+             i.noteOn({0, 60, -1, 1.0, 0.25f, 0});
+             i.noteOff({0, 60, -1, 0.0, 0.0f, 1});
+         },
+         {{"note", -1, 0, 60.25f, 127, 0}, {"note", -1, 0, 60.0f, 0, 1}}},
+        {"a note-off by id takes its own tuned note only",
+         [](AM_HostIntake& i)
+         {
+             i.noteOn({0, 60, 5, 1.0, 2.0f, 0});
+             i.noteOn({0, 60, -1, 1.0, 1.0f, 1});
+             i.noteOff({0, 60, 5, 0.0, 0.0f, 2});
+             i.noteOff({0, 60, -1, 0.0, 0.0f, 3});
+         },
+         {{"note", 5, 0, 62.0f, 127, 0},
+          {"note", -1, 0, 61.0f, 127, 1},
+          {"note", 5, 0, 62.0f, 0, 2},
+          {"note", -1, 0, 61.0f, 0, 3}}},
+        {"all keys off forgets the channel's tuned notes",
+         [](AM_HostIntake& i)
+         {
+             i.noteOn({1, 60, -1, 1.0, 1.0f, 0});
+             i.noteOff({1, -1, -1, 0.0, 0.0f, 1});
+             i.noteOff({1, 60, -1, 0.0, 0.0f, 2});
+         },
+         {{"note", -1, 1, 61.0f, 127, 0},
+          {"queue", AMET_AllNotesOff, 1, 0, 0, 1},
+          {"note", -1, 1, 60.0f, 0, 2}}},
         {"all keys off",
          [](AM_HostIntake& i) {
              i.noteOff({5, -1, -1, 0.0, 0.0f, 1});

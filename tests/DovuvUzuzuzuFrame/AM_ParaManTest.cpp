@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "AM_FrameLogCapture.h"
 #include "AM_ParaManTestEngine.h"
@@ -350,4 +351,34 @@ TEST(ParaManCommands, LockAndUnlock)
     rig.pm().runCommand("lock Parameter", "x");
     rig.pm().runCommand("lock Parameter", "-1");
     EXPECT_EQ(log.count("locked"), 2);
+}
+
+// Entries of a list that repeat an earlier name carry the lowest number after it that
+// no entry holds, so every entry's name names that entry alone; the first keeps its name.
+TEST(AM_ParaMan, RepeatedValueNamesAreToldApartByANumber)
+{
+    const struct
+    {
+        std::vector<std::string> names, expected;
+    } cases[] = {
+        {{"none", "Gate", "Pressure"}, {"none", "Gate", "Pressure"}},
+        {{"Pressure", "Pressure", "Random", "Random", "Random"},
+         {"Pressure", "Pressure 2", "Random", "Random 2", "Random 3"}},
+        {{"LFO1", "LFO1", "LFO1 2"}, {"LFO1", "LFO1 3", "LFO1 2"}},
+        {{"", "", "x"}, {"", "", "x"}},
+        {{std::string(31, 'a'), std::string(31, 'a')}, {std::string(31, 'a'), std::string(29, 'a') + " 2"}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<AM_Name32> names(c.names.begin(), c.names.end());
+        const AM_Name32* out = AM_ParaMan::distinctNames(names.data(), static_cast<std::int32_t>(names.size()));
+        std::vector<std::string> got;
+        for (std::size_t k = 0; k < names.size(); ++k)
+            got.emplace_back(out[k].view());
+        EXPECT_EQ(got, c.expected);
+        if (c.names == c.expected)
+        {
+            EXPECT_EQ(out, names.data()); // a list without repeats as it is
+        }
+    }
 }

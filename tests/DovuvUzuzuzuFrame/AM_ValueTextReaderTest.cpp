@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -66,6 +67,39 @@ TEST(AM_ValueTextReader, EveryShownTextReadsBackToAValueShowingIt)
                 EXPECT_EQ(d.show(static_cast<float>(*back)).value, s.value) << d.name << ": '" << text << "'";
             }
         }
+}
+
+// A text stands for the stretch of values that show it, and reads back to its middle:
+// at most half the stretch from any value that showed it, not at its start.
+TEST(AM_ValueTextReader, AShownTextReadsBackToTheMiddleOfItsStretch)
+{
+    const struct
+    {
+        const char* name;
+        AM_ValueTextReader::Display show;
+        double lo, hi, v;
+    } cases[] = {
+        {"between two shapes", shapes, 1, 4, 1.9},
+        {"a curve's number at the bottom", curve, 0, 1, 0.003},
+        {"a rounded number", plain, -100, 100, 12.504},
+        {"a number at the top", offOrLevel, 0, 24, 23.99},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string text = c.show(c.v).value;
+        constexpr int kGrid = 1 << 16;
+        double first = c.hi, last = c.lo;
+        for (int g = 0; g <= kGrid; ++g)
+        {
+            const double x = c.lo + (c.hi - c.lo) * g / kGrid;
+            if (c.show(x).value != text) continue;
+            first = std::min(first, x);
+            last = std::max(last, x);
+        }
+        const auto back = AM_ValueTextReader::read(text, c.lo, c.hi, false, c.show);
+        ASSERT_TRUE(back.has_value()) << c.name;
+        EXPECT_NEAR(*back, 0.5 * (first + last), 2.0 * (c.hi - c.lo) / kGrid) << c.name << ": '" << text << "'";
+    }
 }
 
 TEST(AM_ValueTextReader, TypedNumbersAndTextsThatAreNoValue)

@@ -26,7 +26,8 @@ struct RatePreset
 const RatePreset kPresets[] = {{"default", -1.0f, -1.0f, -1.0f},
                                {"LP/HP full envelope and resonance", 90.0f, 100.0f, 100.0f, 0.0f},
                                {"BP full envelope and resonance", 40.0f, 100.0f, 100.0f, 1.0f}};
-const double kRates[] = {8000, 11025, 16000, 22050, 32000, 44100, 48000, 96000, 192000, 384000};
+const double kRates[] = {
+    AM_AudioMan::kLowestSampleRate, 11025, 16000, 22050, 32000, 44100, 48000, 96000, 192000, 384000};
 
 void set(SarvoPro_AudioMan& engine, const char* module, const char* parameter, float value)
 {

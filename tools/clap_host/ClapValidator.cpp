@@ -111,6 +111,119 @@ void checkStatesThatCannotBeReadWhole(Instance& i, std::mt19937& rng, Check& che
                      std::string("the instance changed after refusing ") + c.what);
     }
 }
+
+// Every list entry's text reads back to that entry, and a sweep of each continuous range
+// reads back within half a step: half the stretch of values that show the text (a
+// rounded number, a morph's marker), and half a step of a hundred-step sweep of the
+// range. What a host shows is what it sets.
+void checkValueTextValueRoundTrips(PluginLibrary& library, Host& host, const char* pluginId, Check& check)
+{
+    Instance i(library, host, pluginId);
+    if (!i.created() || !i.init()) return check.expect(false, "could not create for the value text check");
+    const auto* params = i.extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
+    const std::uint32_t count = params ? params->count(i.get()) : 0;
+    constexpr int kGrid = 2048;     // where the stretches are measured
+    constexpr int kSweepEvery = 16; // grid points between two swept values
+    int wrong = 0;
+    const auto report = [&](const clap_param_info_t& p, double v, const char* text, bool read, double back)
+    {
+        if (++wrong <= 10)
+            check.expect(false, std::string("parameter '") + p.name + "': " + std::to_string(v) + " -> '" +
+                                    text + (read ? "' -> " + std::to_string(back) : "' does not read back"));
+    };
+    for (std::uint32_t k = 0; k < count; ++k)
+    {
+        clap_param_info_t p{};
+        params->get_info(i.get(), k, &p);
+        const auto textOf = [&](double v)
+        {
+            char text[256] = {};
+            return params->value_to_text(i.get(), p.id, v, text, sizeof text) ? std::string(text)
+                                                                              : std::string();
+        };
+        const auto readBack = [&](const std::string& text, double& back)
+        { return params->text_to_value(i.get(), p.id, text.c_str(), &back); };
+        if (p.flags & CLAP_PARAM_IS_STEPPED)
+        {
+            for (double v = p.min_value; v <= p.max_value; v += 1.0)
+            {
+                const std::string text = textOf(v);
+                double back = 0.0;
+                const bool read = !text.empty() && readBack(text, back);
+                if (!text.empty() && (!read || back != v)) report(p, v, text.c_str(), read, back);
+            }
+            continue;
+        }
+        const double range = p.max_value - p.min_value;
+        std::vector<std::string> grid(kGrid + 1);
+        for (int g = 0; g <= kGrid; ++g)
+            grid[static_cast<std::size_t>(g)] = textOf(p.min_value + range * g / kGrid);
+        for (int g = 0; g <= kGrid; g += kSweepEvery)
+        {
+            const std::string& text = grid[static_cast<std::size_t>(g)];
+            if (text.empty()) continue;
+            int a = g, b = g;
+            while (a > 0 && grid[static_cast<std::size_t>(a - 1)] == text)
+                --a;
+            while (b < kGrid && grid[static_cast<std::size_t>(b + 1)] == text)
+                ++b;
+            const double v = p.min_value + range * g / kGrid;
+            const double halfStretch = 0.5 * (b - a + 1) * std::fabs(range) / kGrid;
+            double back = 0.0;
+            const bool read = readBack(text, back);
+            const double error = std::fabs(back - v);
+            const bool near = error <= halfStretch + std::fabs(range) / kGrid && error <= 0.005 * std::fabs(range);
+            if (!read || !near)
+                report(p, v, text.c_str(), read, back);
+        }
+    }
+    if (wrong > 10)
+        check.expect(false, std::to_string(wrong) + " values in all do not come back from their text");
+}
+
+// A rate is either refused or runs: one note started in the first or the second block
+// after activation peaks within 6 dB of its peak at 48 kHz. The rates below 5 kHz
+// include the one a common VST3 validator uses.
+void checkRatesAreRefusedOrRunFromTheFirstBlock(PluginLibrary& library, Host& host, const char* pluginId,
+                                                Check& check)
+{
+    // The peak of a third of a second; a negative value when the rate is refused.
+    const auto notePeak = [&](double rate, int startBlock)
+    {
+        Instance i(library, host, pluginId);
+        if (!start(i, rate, 256)) return -1.0;
+        EventList events;
+        const int blocks = static_cast<int>(rate / 3.0 / 256.0) + 2;
+        for (int b = 0; b < blocks; ++b)
+        {
+            events.clear();
+            if (b == startBlock) events.noteOn(17, 60, 0.8);
+            i.process(256, &events);
+        }
+        if (!allFinite(i.left) || !allFinite(i.right)) return static_cast<double>(INFINITY);
+        return std::max(peak(i.left), peak(i.right));
+    };
+    static constexpr double kRates[] = {1.0,   1234.5678, 2000,  4000,  4900,   8000,  11025,
+                                        22050, 44100,     88200, 96000, 176400, 192000};
+    for (const int startBlock : {0, 1})
+    {
+        const double reference = notePeak(48000.0, startBlock);
+        if (!(reference > 1e-3))
+        {
+            check.expect(false, "no note at 48000 Hz for the rate check");
+            continue;
+        }
+        for (const double rate : kRates)
+        {
+            const double p = notePeak(rate, startBlock);
+            if (p < 0.0) continue;
+            const double db = 20.0 * std::log10(p / reference);
+            check.expect(std::isfinite(db) && std::fabs(db) <= 6.0,
+                         "a note in block " + std::to_string(startBlock) + " at " + std::to_string(rate) +
+                             " Hz peaks " + std::to_string(db) + " dB from its peak at 48000 Hz");
+        }
+    }
+}
 } // namespace
 
 std::vector<std::string> validate(PluginLibrary& library, const char* pluginId,
@@ -385,6 +498,8 @@ std::vector<std::string> validate(PluginLibrary& library, const char* pluginId,
         else
             check.expect(false, "could not start for the reactivation check");
     }
+    checkValueTextValueRoundTrips(library, host, pluginId, check);
+    checkRatesAreRefusedOrRunFromTheFirstBlock(library, host, pluginId, check);
     checkConformance(library, pluginId, failures);
     return failures;
 }
