@@ -7,6 +7,7 @@
 #include "AM_Files/AM_FileArchiveReader.h"
 #include "PresetListsTestSupport.h"
 #include "support/LogCapture.h"
+#include "support/Unprivileged.h"
 
 namespace fs = std::filesystem;
 
@@ -231,14 +232,15 @@ TEST_F(FileFolders, ExportWritesAZipThatReadsBack)
 
 TEST_F(FileFolders, UnreadableRootIsLoggedAndTheOthersStillShow)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every directory";
-    CountingList list(viewMan, prefs);
-    fs::permissions(factoryA, fs::perms::none);
-    TestLogCapture log;
-    PresetMergedFSFolder* local = attachMerged(list);
-    fs::permissions(factoryA, fs::perms::owner_all);
-    EXPECT_GE(TestLogCapture::countContaining("Warning: Can't access merged preset folder '"), 1);
-    EXPECT_EQ(childNames(*local), (std::vector<std::string>{"Keys", "Pads"}));
+    unprivileged::run({disk.path}, [&] {
+        CountingList list(viewMan, prefs);
+        fs::permissions(factoryA, fs::perms::none);
+        TestLogCapture log;
+        PresetMergedFSFolder* local = attachMerged(list);
+        fs::permissions(factoryA, fs::perms::owner_all);
+        EXPECT_GE(TestLogCapture::countContaining("Warning: Can't access merged preset folder '"), 1);
+        EXPECT_EQ(childNames(*local), (std::vector<std::string>{"Keys", "Pads"}));
+    });
 }
 
 // A list whose clipboard side reports a scripted finding about the dragged items.
