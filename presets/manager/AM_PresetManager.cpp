@@ -356,6 +356,8 @@ void AM_PresetManagerImpl::setupDomainFolders(ModulePresetList& list, std::int32
         // library goes on with what its opening got done.
         AM_STD::logFormatted("ERROR: opening the preset library {} failed: {}", libraryFile.string(), e.what());
     }
+    // What other programs save, copy or delete there reaches the lists without a rescan.
+    impl.watchFolders();
 
     list.setLibrary(library);
     list.stateChanged(*library, impl.lastReportedStatus(), 0);
