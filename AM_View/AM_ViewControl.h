@@ -228,6 +228,7 @@ public:
         kCmdWheelRaster = 34,
     };
     // The parameters of the first twenty ports by port index, null where a port has none.
+    // The control's scratch list menuParameters, made afresh for each menu.
     std::vector<AM_ParamInfo*> collectMenuParameters() const;
     static bool isLearnable(const AM_ParamInfo& parameter);
     static bool isLockable(const AM_ParamInfo& parameter);
@@ -571,9 +572,9 @@ public:
     virtual bool takesClick(const vec2&, std::uint32_t) { return true; }
     // The pointer entered, moved over or left the control; entering answers whether the
     // control follows the moves.
-    virtual bool hoverEnter(const vec2&, const vec2&) { return false; }
-    virtual void hoverMove(const vec2&, const vec2&) {}
-    virtual void hoverExit(const vec2&, const vec2&) {}
+    virtual bool mouseEnter(const vec2&, const vec2&) { return false; }
+    virtual void mouseMoved(const vec2&, const vec2&) {}
+    virtual void mouseExited(const vec2&, const vec2&) {}
     // The wheel: the control that keeps the gesture (this one when it takes the wheel).
     virtual AM_ViewControl* getWheelTarget() { return takesMouseWheel ? this : nullptr; }
     virtual void beginWheelGesture();
@@ -676,7 +677,7 @@ protected:
     };
     std::vector<Listening> listening;
     bool enabled = true;
-    std::vector<Handler> handlers;
+    std::vector<Handler> handlers; // messageHandlers
     std::vector<std::vector<PortExec>> portExecs; // by port, grown on first use
     bool focusMarkerDrawn = false;
     // Input state (AM_ViewControlInput.cpp).

@@ -305,7 +305,7 @@ void AM_ViewControl::setPortsLocked(bool lock)
         else
         {
             AM_STD::logPrintf("LOCKING %s", p->longName);
-            vi->setParameterLock(p, lock);
+            vi->lockParameter(p, lock);
         }
     }
     invalidate();

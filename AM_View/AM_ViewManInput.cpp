@@ -301,19 +301,19 @@ void AM_ViewMan::handleMouseHover(const vec2& point)
         if (hovered == hit)
         {
             input.currentInputEvent = kEventHoverSame;
-            if (input.hoverAccepted) hovered->hoverMove(previous, p);
+            if (input.hoverAccepted) hovered->mouseMoved(previous, p);
             input.currentInputEvent = 0;
             return;
         }
         input.currentInputEvent = kEventHoverLeave;
-        if (input.hoverAccepted) hovered->hoverExit(previous, p);
+        if (input.hoverAccepted) hovered->mouseExited(previous, p);
         if (viewInterface) viewInterface->setHoveredParameter(-1);
         input.hoverControl = nullptr;
     }
     if (hit)
     {
         input.currentInputEvent = kEventHoverEnter;
-        input.hoverAccepted = hit->hoverEnter(previous, p);
+        input.hoverAccepted = hit->mouseEnter(previous, p);
         input.hoverControl = hit;
         std::int32_t hostParameter = -1;
         if (const AM_ParamInfo* info = hit->getParamInfo(0)) hostParameter = info->ParamID;

@@ -473,13 +473,13 @@ void AM_View_ColourView::mouseUp(const vec2& point)
     }
 }
 
-bool AM_View_ColourView::hoverEnter(const vec2& previous, const vec2& point)
+bool AM_View_ColourView::mouseEnter(const vec2& previous, const vec2& point)
 {
-    hoverMove(previous, point);
+    mouseMoved(previous, point);
     return true;
 }
 
-void AM_View_ColourView::hoverMove(const vec2&, const vec2& point)
+void AM_View_ColourView::mouseMoved(const vec2&, const vec2& point)
 {
     mousePoint = point;
     if (!mouseInside)
@@ -499,7 +499,7 @@ void AM_View_ColourView::hoverMove(const vec2&, const vec2& point)
     }
 }
 
-void AM_View_ColourView::hoverExit(const vec2&, const vec2&)
+void AM_View_ColourView::mouseExited(const vec2&, const vec2&)
 {
     mouseInside = false;
     invalidate();

@@ -158,9 +158,9 @@ public:
     std::int32_t mouseDrag(const vec2& point) override;
     void mouseUp(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point, bool extra) override;
-    bool hoverEnter(const vec2& previous, const vec2& point) override;
-    void hoverMove(const vec2& previous, const vec2& point) override;
-    void hoverExit(const vec2& previous, const vec2& point) override;
+    bool mouseEnter(const vec2& previous, const vec2& point) override;
+    void mouseMoved(const vec2& previous, const vec2& point) override;
+    void mouseExited(const vec2& previous, const vec2& point) override;
     void timerTick() override;
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
                             const AM_MenuEntry& entry) override;

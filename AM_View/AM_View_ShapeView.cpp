@@ -578,13 +578,13 @@ void AM_View_ShapeView::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t,
     }
 }
 
-bool AM_View_ShapeView::hoverEnter(const vec2& previous, const vec2& point)
+bool AM_View_ShapeView::mouseEnter(const vec2& previous, const vec2& point)
 {
-    hoverMove(previous, point);
+    mouseMoved(previous, point);
     return true;
 }
 
-void AM_View_ShapeView::hoverMove(const vec2&, const vec2& point)
+void AM_View_ShapeView::mouseMoved(const vec2&, const vec2& point)
 {
     const std::int32_t cell = hitColourBar(point);
     if (cell != hoveredColour)
@@ -594,7 +594,7 @@ void AM_View_ShapeView::hoverMove(const vec2&, const vec2& point)
     }
 }
 
-void AM_View_ShapeView::hoverExit(const vec2&, const vec2&)
+void AM_View_ShapeView::mouseExited(const vec2&, const vec2&)
 {
     if (hoveredColour >= 0)
     {

@@ -91,7 +91,7 @@ void ModulePresetList::folderTreeChangedOnDisk(PresetFileFolder* parentFolder)
     if (parentFolder)
         parentFolder->rescan();
     else
-        rebuildFolderLists();
+        rebuildFolderTree();
     if (PresetFolder* shown = getCurrentFileFolder()) setItems(shown->getPresets());
     forwardFolderStructureChanged(false);
 }

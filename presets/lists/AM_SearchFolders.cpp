@@ -86,7 +86,7 @@ AM_DragDrop::DropQuery PresetSearchFolder::queryDrop(AM_DragDrop::Session& drag)
     const std::vector<PresetSearchItemFolder*> entries = draggedHistoryEntries(drag, *list);
     if (entries.size() != 1 || drag.items.items().size() != 1) return offer;
     offer.count = 1;
-    drag.dropEffect = offer.effect = (drag.allowedEffects & 0x10) ? 0x10u : 0u;
+    drag.chosenEffect = offer.effect = (drag.allowedEffects & 0x10) ? 0x10u : 0u;
     offer.text = AM_SpecialFolderText::localised(*list, "Save Search '{searchType}'");
     offer.argumentName = "searchType";
     offer.argumentValue = entries.front()->getExportName();

@@ -299,7 +299,7 @@ public:
     std::optional<std::string> getNewChildLabel() const override;
     std::vector<std::u16string> getValueNames() const override { return pendingPresetPaths; }
     bool hasContent() const override { return true; }
-    const std::string& getSuggestedName() const { return suggestedName; }
+    const std::string& getSuggestedName() const { return suggestedBankName; }
     // False, after the "Invalid Characters" box, for a name with '/' or '\'.
     static bool checkFolderNameCharacters(const std::string& name, iAM_ViewMan* viewMan);
 
@@ -323,7 +323,7 @@ public:
 
 private:
     std::int32_t metaKind;
-    std::string suggestedName;
+    std::string suggestedBankName;
     std::vector<std::u16string> pendingPresetPaths;
 };
 

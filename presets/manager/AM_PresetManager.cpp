@@ -304,7 +304,7 @@ void AM_PresetManagerImpl::setupDomainFolders(ModulePresetList& list, std::int32
     else if (kind == 2)
         type = displayName.find('/', 1) != std::string::npos ? 1 : 2;
 
-    PresetRootFolder& root = list.createRootFolder();
+    PresetRootFolder& root = list.newRootFolder();
     std::unique_ptr<PresetDBFolder> local = scanPresetFolders(type, 1, "Local", d, displayName);
     std::unique_ptr<PresetDBFolder> user = scanPresetFolders(type, 0, "User", d, displayName);
 
@@ -363,7 +363,7 @@ void AM_PresetManagerImpl::setupDomainFolders(ModulePresetList& list, std::int32
     list.stateChanged(*library, impl.lastReportedStatus(), 0);
     if (iAM_ViewMan* viewMan = list.viewMan()) viewMan->registerClient(&impl);
     const bool cacheLoaded = !impl.browserTree().root.children.empty();
-    if (cacheLoaded) list.rebuildFolderLists();
+    if (cacheLoaded) list.rebuildFolderTree();
 
     buildSpecialFolders(list, *library);
 
@@ -412,41 +412,50 @@ void AM_PresetManagerImpl::buildSpecialFolders(ModulePresetList& list, AM_Preset
     root.addChild(std::make_unique<PresetDoubleNameFolder>("Duplicate Names"));
 }
 
+std::optional<fs::path> AM_PresetManagerImpl::moduleLibraryDirectory(const std::string& displayName,
+                                                                     const AM_ProcessDescription& d)
+{
+    const std::optional<fs::path> modules =
+        SFindDirectory(2, 1, nameField(d.maker), nameField(d.productName), nameField(d.pluginName), 0);
+    if (!modules) return std::nullopt;
+    return *modules / displayName;
+}
+
+void AM_PresetManagerImpl::addModuleRootFolder(ModulePresetList& list, std::unique_ptr<PresetFolder> folder)
+{
+    if (auto* files = dynamic_cast<PresetFileFolder*>(folder.get()))
+    {
+        const fs::path directory(AM_STD::wideToUtf8(files->getDirectory()));
+        std::error_code ec;
+        if (!fs::exists(directory, ec)) fs::create_directories(directory, ec);
+        if (ec) AM_STD::logFormatted("ERROR: could not create {}: {}", directory.string(), ec.message());
+    }
+    PresetFolder* added = list.getRoot().addChild(std::move(folder));
+    if (auto* files = dynamic_cast<PresetFileFolder*>(added)) files->rescan();
+    PresetFolder* shown = added;
+    if (!added->getChildren().empty() && !added->hasPresets())
+        for (const auto& child : added->getChildren())
+            if (child->hasPresets())
+            {
+                shown = child.get();
+                break;
+            }
+    list.showFolder(shown, true);
+}
+
 void AM_PresetManagerImpl::setupModuleRoots(ModulePresetList& list, std::int32_t kind, const std::string& displayName,
                                             const AM_ProcessDescription& d)
 {
-    PresetRootFolder& root = list.createRootFolder();
-    const std::string maker = nameField(d.maker), product = nameField(d.productName), sub = nameField(d.pluginName);
-    std::unique_ptr<PresetFolder> folder;
-    std::optional<fs::path> main = kind == 4 ? SFindDirectory(5, 1, maker, product, sub, 0)
-                                             : SFindDirectory(2, 1, maker, product, sub, 0);
-    if (main && kind != 4) main = *main / displayName;
-    fs::path userDirectory;
+    list.newRootFolder();
+    const std::optional<fs::path> main =
+        kind == 4 ? SFindDirectory(5, 1, nameField(d.maker), nameField(d.productName), nameField(d.pluginName), 0)
+                  : moduleLibraryDirectory(displayName, d);
     if (main)
     {
-        userDirectory = *main / "User";
-        folder = kind == 4 ? AM_PresetFolderBuilders::makeTuneRootFolder(AM_STD::utf8ToWideLenient(userDirectory.string()),
-                                                                        AM_STD::utf8ToWideLenient(main->string()))
-                           : AM_PresetFolderBuilders::makeModuleRootFolder(
-                                 AM_STD::utf8ToWideLenient(userDirectory.string()),
-                                 AM_STD::utf8ToWideLenient(main->string()));
-    }
-    if (folder)
-    {
-        std::error_code ec;
-        if (!fs::exists(userDirectory, ec)) fs::create_directories(userDirectory, ec);
-        if (ec) AM_STD::logFormatted("ERROR: could not create {}: {}", userDirectory.string(), ec.message());
-        PresetFolder* added = root.addChild(std::move(folder));
-        if (auto* files = dynamic_cast<PresetFileFolder*>(added)) files->rescan();
-        PresetFolder* shown = added;
-        if (!added->getChildren().empty() && !added->hasPresets())
-            for (const auto& child : added->getChildren())
-                if (child->hasPresets())
-                {
-                    shown = child.get();
-                    break;
-                }
-        list.showFolder(shown, true);
+        const std::u16string user = AM_STD::utf8ToWideLenient((*main / "User").string());
+        const std::u16string shared = AM_STD::utf8ToWideLenient(main->string());
+        addModuleRootFolder(list, kind == 4 ? AM_PresetFolderBuilders::makeTuneRootFolder(user, shared)
+                                            : AM_PresetFolderBuilders::makeModuleRootFolder(user, shared));
     }
     list.applyFolderExpansionLevel();
 }
