@@ -55,10 +55,6 @@ public:
     static constexpr std::uint32_t kMsg_ColourForMenu = 58;
     static constexpr std::uint32_t kMsg_ColourPicked = 108;
     static constexpr std::uint32_t kMsg_ColourToPartner = 109;
-    static constexpr std::int32_t kCmdControlSpecific = 5;
-    static constexpr std::int32_t kCmdAssignColour = 18;
-    static constexpr std::int32_t kMenuTypeControl = 0;
-    static constexpr std::int32_t kMenuTypeEdit = 0x7fffffff;
     static constexpr std::int32_t kColourCells = 256;
     static constexpr std::int32_t kFirstColourCell = 100;
     static constexpr std::int32_t kBlinkTicks = 100;

@@ -31,11 +31,6 @@ class AM_Shape;
 class AM_View_ShapeView : public AM_ViewControl
 {
 public:
-    static constexpr std::int32_t kCmdControlSpecific = 5;
-    static constexpr std::int32_t kCmdSelectShape = 17;
-    static constexpr std::int32_t kCmdAssignColour = 18;
-    static constexpr std::int32_t kMenuTypeControl = 0;
-    static constexpr std::int32_t kMenuTypeEdit = 0x7fffffff;
     static constexpr std::uint32_t kMsg_ShapeChanged = 55;
     static constexpr std::uint32_t kMsg_ColourForMenu = 58;
     static constexpr std::uint32_t kMsg_GraphicForMenu = 59;

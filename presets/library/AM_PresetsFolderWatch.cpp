@@ -51,17 +51,18 @@ void Database::Impl::applyFolderChanges(const std::vector<AM_FolderWatch::Change
         case Kind::Renamed:
         {
             const std::u16string oldPath = wide(change.oldPath);
-            if (!change.isDirectory)
+            if (!change.isDirectory && !getPresetIDForFile(oldPath))
             {
-                // A file renamed over a preset replaces it; a file the library did not
-                // hold (a temporary name) is a new one.
-                if (getPresetIDForFile(path)) removed(path, 0);
-                if (!getPresetIDForFile(oldPath))
-                {
+                // A file the library did not hold (a temporary name) saved over a preset
+                // is that preset edited, its row and marks kept; else it is a new one.
+                if (getPresetIDForFile(path))
+                    modified(path, 0);
+                else
                     created(path, 0);
-                    break;
-                }
+                break;
             }
+            // A preset renamed over another replaces it.
+            if (!change.isDirectory && getPresetIDForFile(path)) removed(path, 0);
             if (change.oldPath.parent_path() == change.path.parent_path())
             {
                 nameChanged(oldPath, path, isDirectory);

@@ -21,7 +21,15 @@ using AM_SpecialFolderText::utf8Paths;
 constexpr std::uint32_t kAssignEffect = 0x10;
 const char* const kFolderEmpty = "Folder empty - Nothing to Do";
 
-
+// The entries of a name dialog's request: the text a field starts with, the length it takes.
+std::pair<std::string, std::string> makeTextEntry(const std::string& prefix, const std::string& text)
+{
+    return {prefix + "Text", text};
+}
+std::pair<std::string, std::string> makeSizeEntry(const std::string& prefix, std::int32_t size)
+{
+    return {prefix + "Size", std::to_string(size)};
+}
 
 bool isNativeFile(const std::u16string& path)
 {
@@ -248,21 +256,30 @@ std::vector<std::string> PresetMetaParentFolder::performDrop(AM_DragDrop::Sessio
     if (!pendingPresetPaths.empty() && list->viewMan())
     {
         iAM_ViewMan::DialogValues request;
-        if (metaKind == 7) request["NameText"] = suggestedBankName;
-        request["NameSize"] = metaKind == 7 ? "64" : "256";
+        if (metaKind == 7) request.insert(makeTextEntry("Name", suggestedBankName));
+        request.insert(makeSizeEntry("Name", metaKind == 7 ? 64 : 256));
         // The dialog may end after the tree was rebuilt: it holds the list and the paths,
         // never this folder.
-        const std::int32_t kind = metaKind;
         const std::vector<std::u16string> paths = pendingPresetPaths;
-        list->viewMan()->showDialog(metaKind == 7 ? "AM_PresetFolder.newBank" : "AM_PresetFolder.newAuthor", request,
-                                    [list, kind, paths](const std::string& button, const iAM_ViewMan::DialogValues& results)
-                                    {
-                                        if (button != "Create") return;
-                                        const auto text = results.find("NameText");
-                                        if (text != results.end()) list->setMetaData(kind, paths, text->second, false);
-                                    });
+        if (metaKind == 7)
+            list->viewMan()->showDialog("AM_PresetFolder.newBank", request,
+                                        [list, paths](const std::string& button, const iAM_ViewMan::DialogValues& results)
+                                        { PresetBankParentFolder::onNewBankDialog(*list, paths, button, results); });
+        else
+            list->viewMan()->showDialog("AM_PresetFolder.newAuthor", request,
+                                        [list, paths](const std::string& button, const iAM_ViewMan::DialogValues& results)
+                                        { PresetAuthorParentFolder::onNewAuthorDialog(*list, paths, button, results); });
     }
     return utf8Paths(pendingPresetPaths);
+}
+
+void PresetMetaParentFolder::applyNameDialog(std::int32_t kind, ModulePresetList& list,
+                                             const std::vector<std::u16string>& paths, const std::string& button,
+                                             const iAM_ViewMan::DialogValues& results)
+{
+    if (button != "Create") return;
+    const auto text = results.find("NameText");
+    if (text != results.end()) list.setMetaData(kind, paths, text->second, false);
 }
 
 void PresetMetaParentFolder::performAction(const std::string& label, void* texts)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "AM_Files/AM_FilesystemSupport.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
 #include "DovuvUzuzuzuFrame/iAM_View_Interface.h"
 #include "ObjectLibrary/AM_Locale.h"
@@ -120,7 +121,7 @@ std::unique_ptr<PresetFolder> makeTagGroupFolder(AM_Presets::Database& library, 
     else
         folder = std::make_unique<PresetTagGroupFolder>(group->displayName, draggable);
     for (const AM_Tags::Tag& tag : group->tags)
-        if (tag.id != excludedTag) folder->addChild(std::make_unique<PresetTagFolder>(tag.displayName(), tag.id));
+        if (tag.id != excludedTag) folder->addChild(std::make_unique<PresetTagFolder>(tag, true));
     return folder;
 }
 
@@ -143,7 +144,7 @@ std::unique_ptr<PresetFolder> makeCategoryFolder(AM_Presets::Database& library, 
         {
             for (const AM_Tags::Tag& tag : group->tags)
                 if (tag.id != excludedTag)
-                    folder->addChild(std::make_unique<PresetTagFolder>(tag.displayName(), tag.id));
+                    folder->addChild(std::make_unique<PresetTagFolder>(tag, true));
         }
     }
     return folder;
@@ -264,8 +265,8 @@ void AM_PresetManagerImpl::setup(std::unique_ptr<ModulePresetList>& out, const M
         const std::optional<fs::path> data = host.viewMan ? host.viewMan->getFolderPath(3) : std::nullopt;
         if (data)
         {
-            std::error_code ec;
-            fs::create_directories(*data, ec);
+            // Its answer is not needed: a folder that cannot be made shows as no domains.
+            AM_FilesystemSupport::ensureWritableDirectory(*data);
             setupDomainFolders(list, kind, display, description, *data);
         }
     }

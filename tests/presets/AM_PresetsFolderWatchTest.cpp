@@ -117,4 +117,25 @@ TEST_F(FolderWatchLibrary, LostEventsHaveTheFolderReadAgain)
     EXPECT_GE(listener.folders, 1);
 }
 
+TEST_F(FolderWatchLibrary, RenamesOverAPresetKeepTheRowTheUserMeans)
+{
+    using Kind = AM_FolderWatch::Kind;
+    const fs::path bank = folder.path / "Local" / "Bank";
+    write("Local/Bank/Pad.kpz", preset("Bob"));
+    write("Local/Bank/Lead.kpz", preset("Cy"));
+    add(1, "Pad", "\\Local\\Bank");
+    add(2, "Lead", "\\Local\\Bank");
+    tag(1, 3);
+
+    // A save through a temporary file that reached the watch in its own batch: the preset
+    // is edited, not replaced, so its mark stays.
+    impl().applyFolderChanges({{Kind::Renamed, bank / "Pad.kpz", bank / ".Pad.tmp", false}});
+    EXPECT_EQ(column("SELECT presetID || ' ' || author FROM presets ORDER BY presetID;"),
+              (std::vector<std::string>{"1 Bob", "2 "}));
+    EXPECT_EQ(column("SELECT presetID || ' ' || tagID FROM tagMap;"), std::vector<std::string>{"1 3"});
+
+    // One preset renamed over another takes its place.
+    impl().applyFolderChanges({{Kind::Renamed, bank / "Pad.kpz", bank / "Lead.kpz", false}});
+    EXPECT_EQ(rows(), std::vector<std::string>{"2 Pad \\Local\\Bank"});
+}
 } // namespace
