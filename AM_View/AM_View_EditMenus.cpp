@@ -148,8 +148,8 @@ void AM_View_EditMenus::editInteger(AM_ViewControl* owner, const char* title, st
     label = title ? title : "";
     choiceValue = value;
     choiceNames = std::move(names);
-    choiceFirst = first;
-    choiceLast = last;
+    valueMin = first;
+    valueMax = last;
 }
 
 std::string AM_View_EditMenus::getLabelText() const
@@ -218,7 +218,7 @@ std::string AM_View_EditMenus::getValueText() const
     case k_EditmenuMode_Integer:
     {
         if (!choiceValue) return {};
-        const std::int32_t i = *choiceValue - choiceFirst;
+        const std::int32_t i = *choiceValue - valueMin;
         return i >= 0 && i < static_cast<std::int32_t>(choiceNames.size())
                    ? choiceNames[static_cast<std::size_t>(i)]
                    : std::to_string(*choiceValue);
@@ -310,9 +310,9 @@ bool AM_View_EditMenus::playMouseDown(const vec2& where, std::uint32_t modifiers
     {
         if (!choiceValue) return false;
         vm.beginPopupMenu(this, where, kChoiceMenuKind);
-        for (std::int32_t v = choiceFirst; v <= choiceLast; ++v)
+        for (std::int32_t v = valueMin; v <= valueMax; ++v)
         {
-            const std::int32_t i = v - choiceFirst;
+            const std::int32_t i = v - valueMin;
             const std::string text = i < static_cast<std::int32_t>(choiceNames.size())
                                          ? choiceNames[static_cast<std::size_t>(i)]
                                          : std::to_string(v);
@@ -360,8 +360,8 @@ bool AM_View_EditMenus::executeMenuCommand(const vec2& where, std::int32_t kind,
         return AM_ViewControl::executeMenuCommand(where, kind, entryNumber, entry);
     if (!choiceValue) return true;
     const std::int32_t value =
-        choiceFirst + static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.id) >> 16);
-    if (value <= choiceLast) *choiceValue = value;
+        valueMin + static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.id) >> 16);
+    if (value <= valueMax) *choiceValue = value;
     if (choiceOwner) choiceOwner->invalidate();
     invalidate();
     return true;

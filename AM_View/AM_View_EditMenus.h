@@ -95,6 +95,8 @@ public:
     // The component of the bound colour (degrees for hue, else 0 .. 1).
     float readComponent() const;
     // Clamps the working value, writes it into the colour and tells who shows the colour.
+    // The other modes keep no working value (they write through at once), so this is the
+    // whole of commitValue here.
     void commitComponent();
 
     EditmenuMode getShows() const { return shows; }
@@ -134,8 +136,8 @@ private:
     AM_ViewControl* choiceOwner = nullptr;
     std::int32_t* choiceValue = nullptr;
     std::vector<std::string> choiceNames;
-    std::int32_t choiceFirst = 0;
-    std::int32_t choiceLast = 0;
+    std::int32_t valueMin = 0;
+    std::int32_t valueMax = 0;
     char editText[64] = {};
     // The colour slider.
     AM_View_ColourView* colourView = nullptr;
