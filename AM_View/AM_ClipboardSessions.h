@@ -73,7 +73,8 @@ private:
 namespace AM::Paste
 {
 
-// Read access to a clipboard; a derived session refills it from the system first.
+// Read access to a clipboard; a derived session refills it from the system first (that
+// derived session is the system's PasteSession, here the X clipboard's).
 class Session
 {
 public:

@@ -85,7 +85,7 @@ void AM_Colour_ChangeUndo::copyColourState(AM_Colour& destination, const AM_Colo
     destination.setHsv(source.getHue(), source.getSaturation(), source.getValue());
 }
 
-bool AM_Colour_ChangeUndo::captureAfter()
+bool AM_Colour_ChangeUndo::recordEnd()
 {
     if (!subject) return false;
     copyColourState(after, *subject);

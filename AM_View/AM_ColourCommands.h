@@ -25,7 +25,7 @@ public:
 
     const char* getTypeName() const override { return "ColourChangeUndo"; }
     // Only the components, the name and the edit flags count as a change.
-    bool captureAfter() override;
+    bool recordEnd() override;
     void undo() override;
     void redo() override;
     void* getSubject() const override { return subject; }

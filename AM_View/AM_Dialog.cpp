@@ -607,18 +607,18 @@ Rect measureControl(const Control& c, Delegate& delegate)
 
 void measureLeaves(Control& control, Delegate& delegate)
 {
-    measurePass(control, delegate, delegate.layoutDefaults(),
+    measurePass(control, delegate, delegate.layoutMetrics(),
                 [](const Control& c) { return !isStack(c); });
 }
 
 void measureStacks(Control& control, Delegate& delegate)
 {
-    measurePass(control, delegate, delegate.layoutDefaults(), isStack);
+    measurePass(control, delegate, delegate.layoutMetrics(), isStack);
 }
 
 void layoutDescription(Description& d, Delegate& delegate)
 {
-    const LayoutDefaults defaults = delegate.layoutDefaults();
+    const LayoutDefaults defaults = delegate.layoutMetrics();
     float width = d.width ? static_cast<float>(*d.width) * defaults.scale : 0.0f;
     float height = d.height ? static_cast<float>(*d.height) * defaults.scale : 0.0f;
     const Rect area = delegate.area();

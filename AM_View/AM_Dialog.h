@@ -119,7 +119,7 @@ public:
     virtual Rect sizeOfTextInput(const std::string& text) = 0;
     virtual Rect sizeOfMultilineTextInput(const std::string& text) = 0;
     virtual Rect sizeOfScrollableText(const std::string& text) = 0;
-    virtual LayoutDefaults layoutDefaults() = 0;
+    virtual LayoutDefaults layoutMetrics() = 0;
     virtual Rect area() = 0;
 };
 

@@ -47,7 +47,7 @@ Item::Item(AM_ViewMan* viewMan, std::string t, bool noTranslate, AM_Graphic* i)
 
 void Separator::build(AM_ViewMan& viewMan, std::int32_t parent, std::int32_t, std::int32_t&)
 {
-    viewMan.addMenuItem(parent, 0, "-", nullptr, Action::kSeparator, nullptr);
+    viewMan.addPopupItem(parent, 0, "-", nullptr, Action::kSeparator, nullptr);
 }
 
 Action::Action(AM_ViewMan* viewMan, std::string t, bool noTranslate, AM_Graphic* i, Callback c)
@@ -85,7 +85,7 @@ void Action::build(AM_ViewMan& viewMan, std::int32_t parent, std::int32_t comman
     const std::int32_t n = counter++;
     id = static_cast<std::int32_t>((static_cast<std::uint32_t>(n) << kIdShift) |
                                    (static_cast<std::uint32_t>(command) & 0xFFFFu));
-    viewMan.addMenuItem(parent, id, text.c_str(), icon, flags, nullptr);
+    viewMan.addPopupItem(parent, id, text.c_str(), icon, flags, nullptr);
     if (alternative) alternative->build(viewMan, parent, command, counter);
 }
 

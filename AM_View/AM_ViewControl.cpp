@@ -450,7 +450,7 @@ bool AM_ViewControl::updateSelection(AM_ViewControl**& tail, AM_ViewControl* cli
     {
         controlFlags |= kSelected;
         invalidate();
-        fillPropertyPanes();
+        fillInspector();
     }
     if (inside)
     {

@@ -15,6 +15,20 @@ class AM_Colour;
 class AM_Context;
 class AM_Graphic;
 struct AM_MenuEntry;
+
+// The pop-up table's menu types (a control's own menus, and the edit-mode menus a control
+// opens for itself or for its target) and the command kinds, the low 16 bits of an entry's
+// identifier, that the edit-mode menus share.
+inline constexpr std::int32_t AM_MenuType_ControlMenu = 0;
+inline constexpr std::int32_t AM_MenuType_EditMenu = 0x7fffffff;
+inline constexpr std::int32_t AM_EditMenuCmd_SetGraphic = 4;
+inline constexpr std::int32_t AM_EditMenuCmd_ControlSpecific = 5;
+inline constexpr std::int32_t AM_EditMenuCmd_ConnectParameter = 6;
+inline constexpr std::int32_t AM_EditMenuCmd_SelectModule = 7;
+inline constexpr std::int32_t AM_EditMenuCmd_SelectShape = 17;
+inline constexpr std::int32_t AM_EditMenuCmd_AssignColour = 18;
+inline constexpr std::int32_t AM_EditMenuCmd_ValueName = 27;
+
 class AM_ViewControl;
 class AM_View_Pane;
 struct AM_ControlTypeEntry;
@@ -200,7 +214,7 @@ public:
     void applyColourAndRemember(AM_Colour* colour, std::int32_t index);
     // Points the skin editor's inspector rows at this control: its colours, graphics,
     // ports, name and properties, one row each, cloning rows the editor skin lacks.
-    virtual void fillPropertyPanes();
+    virtual void fillInspector();
     // Sizes the inspector pane to `rows` rows below its rider, which opens and closes it
     // (a pane whose current layer is named "-" is closed).
     static void layoutInspectorRider(AM_ViewMan& viewMan, const char* rider, const char* pane, std::int32_t rows);
@@ -228,6 +242,7 @@ public:
         kCmdWheelRaster = 34,
     };
     // The parameters of the first twenty ports by port index, null where a port has none.
+    // The control's scratch list menuParameters, made afresh for each menu.
     std::vector<AM_ParamInfo*> collectMenuParameters() const;
     static bool isLearnable(const AM_ParamInfo& parameter);
     static bool isLockable(const AM_ParamInfo& parameter);
@@ -571,9 +586,9 @@ public:
     virtual bool takesClick(const vec2&, std::uint32_t) { return true; }
     // The pointer entered, moved over or left the control; entering answers whether the
     // control follows the moves.
-    virtual bool hoverEnter(const vec2&, const vec2&) { return false; }
-    virtual void hoverMove(const vec2&, const vec2&) {}
-    virtual void hoverExit(const vec2&, const vec2&) {}
+    virtual bool mouseEnter(const vec2&, const vec2&) { return false; }
+    virtual void mouseMoved(const vec2&, const vec2&) {}
+    virtual void mouseExited(const vec2&, const vec2&) {}
     // The wheel: the control that keeps the gesture (this one when it takes the wheel).
     virtual AM_ViewControl* getWheelTarget() { return takesMouseWheel ? this : nullptr; }
     virtual void beginWheelGesture();
@@ -676,7 +691,7 @@ protected:
     };
     std::vector<Listening> listening;
     bool enabled = true;
-    std::vector<Handler> handlers;
+    std::vector<Handler> handlers; // messageHandlers
     std::vector<std::vector<PortExec>> portExecs; // by port, grown on first use
     bool focusMarkerDrawn = false;
     // Input state (AM_ViewControlInput.cpp).

@@ -47,7 +47,7 @@ std::uint32_t checkedIf(bool on)
 
 void separator(AM_ViewMan& vm, std::int32_t menu)
 {
-    vm.addMenuItem(menu, 0, "-", nullptr, kSeparator, nullptr);
+    vm.addPopupItem(menu, 0, "-", nullptr, kSeparator, nullptr);
 }
 
 std::int32_t& editorSelectedModule()
@@ -105,7 +105,7 @@ void addPortParameters(AM_ViewMan& vm, AM_View_Interface& vi, const AM_Parameter
         if (p->ownerIndex < 0 || p->ownerIndex >= static_cast<std::int32_t>(moduleMenus.size())) continue;
         const std::int32_t menu = moduleMenus[static_cast<std::size_t>(p->ownerIndex)];
         if (menu <= 0) continue;
-        vm.addMenuItem(menu, word(portIndex, AM_ViewControl::kEditParameter), p->longName, nullptr,
+        vm.addPopupItem(menu, word(portIndex, AM_ViewControl::kEditParameter), p->longName, nullptr,
                        p->ParamID == port.parameter ? (kCheckable | kChecked) : 0,
                        const_cast<AM_ParamInfo*>(p));
     }
@@ -146,8 +146,8 @@ bool AM_ViewControl::buildEditMenu(const vec2& point, bool topLevel)
     AM_ViewMan& vm = *viewMan;
     if (topLevel)
     {
-        vm.beginMenu(this, point, kEditMenuKind);
-        vm.addMenuItem(0, 0, getName(), nullptr, kCopied, nullptr);
+        vm.beginPopupMenu(this, point, kEditMenuKind);
+        vm.addPopupItem(0, 0, getName(), nullptr, kCopied, nullptr);
     }
     if (!vm.isEditModeOn()) return true;
 
@@ -165,7 +165,7 @@ bool AM_ViewControl::buildEditMenu(const vec2& point, bool topLevel)
         {
             for (const AM_ControlTypeEntry* t = first; t; t = t->next)
                 if (t->category == category)
-                    vm.addMenuItem(menu, kEditCreateControl, t->typeName, nullptr, 0,
+                    vm.addPopupItem(menu, kEditCreateControl, t->typeName, nullptr, 0,
                                    const_cast<AM_ControlTypeEntry*>(t));
         };
         addTypes(create, 0);
@@ -188,13 +188,13 @@ bool AM_ViewControl::buildEditMenu(const vec2& point, bool topLevel)
         const std::int32_t module = vm.addSubMenu(create, "module", nullptr, false);
         for (std::int32_t i = 0; i < moduleCount; ++i)
             if (modules[static_cast<std::size_t>(i)])
-                vm.addMenuItem(module, word(i, kEditControlsForModule),
+                vm.addPopupItem(module, word(i, kEditControlsForModule),
                                moduleTitle(*modules[static_cast<std::size_t>(i)]), nullptr, 0, nullptr);
         separator(vm, create);
         const std::int32_t reassign = vm.addSubMenu(create, "reassign children", nullptr, false);
         for (std::int32_t i = 0; i < moduleCount; ++i)
             if (modules[static_cast<std::size_t>(i)])
-                vm.addMenuItem(reassign, word(i, kEditReassignChildren),
+                vm.addPopupItem(reassign, word(i, kEditReassignChildren),
                                moduleTitle(*modules[static_cast<std::size_t>(i)]), nullptr, 0, nullptr);
     }
 
@@ -233,47 +233,47 @@ bool AM_ViewControl::buildEditMenu(const vec2& point, bool topLevel)
         const char* layerName = parent ? parent->getLayerName(i) : nullptr;
         char fallback[16];
         std::snprintf(fallback, sizeof fallback, "Layer %d", i + 1);
-        vm.addMenuItem(layerMenu, word(i, kEditLayerMask), layerName ? layerName : fallback, nullptr,
+        vm.addPopupItem(layerMenu, word(i, kEditLayerMask), layerName ? layerName : fallback, nullptr,
                        kCopied | checkedIf((layerMask >> i) & 1u), nullptr);
     }
     separator(vm, layerMenu);
-    vm.addMenuItem(layerMenu, word(kMaxLayerBits, kEditLayerMask), "all layers", nullptr, 0, nullptr);
+    vm.addPopupItem(layerMenu, word(kMaxLayerBits, kEditLayerMask), "all layers", nullptr, 0, nullptr);
 
     if (numLayers > 0)
     {
         separator(vm, 0);
         const std::int32_t layers = vm.addSubMenu(0, "Layers", nullptr, false);
-        vm.addMenuItem(layers, kEditNewLayer, "Create New", nullptr, 0, nullptr);
+        vm.addPopupItem(layers, kEditNewLayer, "Create New", nullptr, 0, nullptr);
         separator(vm, layers);
         for (std::int32_t j = 0; j < numLayers; ++j)
             if (const char* layerName = getLayerName(j))
-                vm.addMenuItem(layers, word(j, kEditSelectLayer), layerName, nullptr, kCopied, nullptr);
+                vm.addPopupItem(layers, word(j, kEditSelectLayer), layerName, nullptr, kCopied, nullptr);
     }
 
     if (std::any_of(graphics.begin(), graphics.end(), [](const AM_Graphic* g) { return g != nullptr; }))
     {
         const std::int32_t fit = vm.addSubMenu(0, "size to fit", nullptr, false);
         for (AM_Graphic* g : graphics)
-            if (g) vm.addMenuItem(fit, kEditSizeToFit, g->getName(), nullptr, 0, g);
+            if (g) vm.addPopupItem(fit, kEditSizeToFit, g->getName(), nullptr, 0, g);
     }
 
     separator(vm, 0);
-    vm.addMenuItem(0, kEditMarkTemplate, "mark as template", nullptr, 0, this);
+    vm.addPopupItem(0, kEditMarkTemplate, "mark as template", nullptr, 0, this);
     if (AM_ViewControl* model = vm.getTemplateControl())
     {
         char text[64];
         std::snprintf(text, sizeof text, "style from %s", model->getName());
-        vm.addMenuItem(0, kEditStyleFromTemplate, text, nullptr, kCopied | kAllSelected, model);
+        vm.addPopupItem(0, kEditStyleFromTemplate, text, nullptr, kCopied | kAllSelected, model);
         std::snprintf(text, sizeof text, "size from %s", model->getName());
-        vm.addMenuItem(0, kEditSizeFromTemplate, text, nullptr, kCopied | kAllSelected, model);
+        vm.addPopupItem(0, kEditSizeFromTemplate, text, nullptr, kCopied | kAllSelected, model);
     }
     separator(vm, 0);
-    vm.addMenuItem(0, kEditOrder, "bring to front", nullptr, 0, nullptr);
-    vm.addMenuItem(0, word(1, kEditOrder), "send to back", nullptr, 0, nullptr);
+    vm.addPopupItem(0, kEditOrder, "bring to front", nullptr, 0, nullptr);
+    vm.addPopupItem(0, word(1, kEditOrder), "send to back", nullptr, 0, nullptr);
     if (!(controlFlags & kNoHandles))
-        vm.addMenuItem(0, kEditLocked, "locked", nullptr, checkedIf(controlFlags & kFixed), nullptr);
-    vm.addMenuItem(0, kEditRename, "Rename Control", nullptr, 0, nullptr);
-    if (firstChildControl()) vm.addMenuItem(0, kEditSelectChildren, "Select Children", nullptr, 0, nullptr);
+        vm.addPopupItem(0, kEditLocked, "locked", nullptr, checkedIf(controlFlags & kFixed), nullptr);
+    vm.addPopupItem(0, kEditRename, "Rename Control", nullptr, 0, nullptr);
+    if (firstChildControl()) vm.addPopupItem(0, kEditSelectChildren, "Select Children", nullptr, 0, nullptr);
 
     if (topLevel) vm.showPopupMenu(0);
     return true;
@@ -301,7 +301,7 @@ void AM_ViewControl::addParameterMenus(std::int32_t moduleCount,
             const std::vector<std::int32_t> counts = countMatches(vi, port);
             if (total(counts) == 0)
             {
-                vm.addMenuItem(parameters, 0, portName, nullptr, kDisabled, nullptr);
+                vm.addPopupItem(parameters, 0, portName, nullptr, kDisabled, nullptr);
                 continue;
             }
             const std::int32_t portMenu = vm.addSubMenu(parameters, portName, nullptr, true);
@@ -327,7 +327,7 @@ void AM_ViewControl::addParameterMenus(std::int32_t moduleCount,
     char title[64];
     const AM_ModuleTableEntry* current = modules.empty() ? nullptr : modules[static_cast<std::size_t>(shown)];
     std::snprintf(title, sizeof title, "Module: %s", current ? moduleTitle(*current) : "");
-    vm.addMenuItem(parameters, kEditNothing, title, nullptr, kCopied, nullptr);
+    vm.addPopupItem(parameters, kEditNothing, title, nullptr, kCopied, nullptr);
     for (std::int32_t j = 0; j < numPorts; ++j)
     {
         const AM_ParameterPort& port = ports[static_cast<std::size_t>(j)];
@@ -335,7 +335,7 @@ void AM_ViewControl::addParameterMenus(std::int32_t moduleCount,
         const std::vector<std::int32_t> counts = countMatches(vi, port);
         if (shown >= static_cast<std::int32_t>(counts.size()) || counts[static_cast<std::size_t>(shown)] == 0)
         {
-            vm.addMenuItem(parameters, 0, portName, nullptr, kDisabled, nullptr);
+            vm.addPopupItem(parameters, 0, portName, nullptr, kDisabled, nullptr);
             continue;
         }
         std::vector<std::int32_t> moduleMenus(static_cast<std::size_t>(moduleCount), 0);
@@ -346,7 +346,7 @@ void AM_ViewControl::addParameterMenus(std::int32_t moduleCount,
     const std::int32_t select = vm.addSubMenu(parameters, "Select Module", nullptr, false);
     for (std::int32_t i = 0; i < moduleCount; ++i)
         if (selectable(i))
-            vm.addMenuItem(select, word(i, kEditSelectModule),
+            vm.addPopupItem(select, word(i, kEditSelectModule),
                            moduleTitle(*modules[static_cast<std::size_t>(i)]), nullptr,
                            i == shown ? (kCheckable | kChecked) : 0, nullptr);
 }
@@ -371,11 +371,11 @@ void AM_ViewControl::addColourChoices(std::int32_t menu, std::int32_t slot)
                      { return strcasecmp(a->getName(), b->getName()) < 0; });
 
     const std::int32_t command = word(slot, kEditColour);
-    vm.addMenuItem(menu, command, "None", nullptr, 0, nullptr);
+    vm.addPopupItem(menu, command, "None", nullptr, 0, nullptr);
     separator(vm, menu);
     if (AM_Colour* current = vm.getCurrentColour())
     {
-        vm.addMenuItem(menu, command, current->getName(), nullptr, 0, current);
+        vm.addPopupItem(menu, command, current->getName(), nullptr, 0, current);
         separator(vm, menu);
     }
     const std::int32_t standard = vm.addSubMenu(menu, "Standard", nullptr, false);
@@ -389,7 +389,7 @@ void AM_ViewControl::addColourChoices(std::int32_t menu, std::int32_t slot)
                                         ? defaults
                                     : !c->hasFlags(AM_GuiObject::kFlagTransient) ? menu
                                                                                  : standard;
-        vm.addMenuItem(target, command, name, nullptr, c == inSlot ? (kCheckable | kChecked) : 0, c);
+        vm.addPopupItem(target, command, name, nullptr, c == inSlot ? (kCheckable | kChecked) : 0, c);
     }
 }
 
@@ -398,11 +398,11 @@ void AM_ViewControl::addGraphicChoices(std::int32_t menu, std::int32_t slot)
     if (!viewMan) return;
     AM_ViewMan& vm = *viewMan;
     const std::int32_t command = word(slot, kEditGraphic);
-    vm.addMenuItem(menu, command, "None", nullptr, 0, nullptr);
+    vm.addPopupItem(menu, command, "None", nullptr, 0, nullptr);
     separator(vm, menu);
     if (AM_Graphic* current = vm.getCurrentGraphic())
     {
-        vm.addMenuItem(menu, command, current->getName(), nullptr, 0, current);
+        vm.addPopupItem(menu, command, current->getName(), nullptr, 0, current);
         separator(vm, menu);
     }
     vm.addGraphicsToMenu(menu, command);
@@ -552,7 +552,7 @@ void AM_ViewControl::resizeWithUndo(const char* text, float width, float height)
 void AM_ViewControl::applyColourAndRemember(AM_Colour* colour, std::int32_t index)
 {
     setColour(colour, index);
-    fillPropertyPanes();
+    fillInspector();
     if (viewMan) viewMan->setCurrentColour(colour);
 }
 

@@ -141,7 +141,7 @@ std::int32_t fillPropertyRows(AM_ViewMan& vm, AM_ViewControl& control)
         }
         placeInLayers(*row, kShownRow);
         if (auto* editRow = dynamic_cast<AM_View_EditMenus*>(row))
-            editRow->showProperty(&control, records[l]);
+            editRow->editProperty(&control, records[l]);
     }
     for (std::int32_t l = n; l < kMaxPropertyRows; ++l)
     {
@@ -197,24 +197,24 @@ void AM_ViewControl::layoutInspectorRider(AM_ViewMan& vm, const char* riderName,
     pane->moveBy(0.0f, rider->getBounds().y + kRowHeight - pane->getBounds().y, false, false);
 }
 
-void AM_ViewControl::fillPropertyPanes()
+void AM_ViewControl::fillInspector()
 {
     if (!viewMan || !viewMan->getRootControl()) return;
     AM_ViewMan& vm = *viewMan;
     const std::int32_t colourRows = fillSlotRows(
         vm, *this, "*i*CtrlColour%d", kMaxColourRows, numColours,
-        [](AM_View_EditMenus& row, AM_ViewControl* c, std::int32_t a) { row.showColourSlot(c, a); },
+        [](AM_View_EditMenus& row, AM_ViewControl* c, std::int32_t a) { row.editColourSlot(c, a); },
         "*i*Ctrl_Co%d");
     layoutInspectorRider(vm, "*i*ColoursRider", "*i*CtrlColours", colourRows);
     const std::int32_t graphicRows = fillSlotRows(
         vm, *this, "*i*CtrlGraphic%d", kMaxGraphicRows, numGraphicSlots,
-        [](AM_View_EditMenus& row, AM_ViewControl* c, std::int32_t a) { row.showGraphicSlot(c, a); },
+        [](AM_View_EditMenus& row, AM_ViewControl* c, std::int32_t a) { row.editGraphicSlot(c, a); },
         nullptr);
     placeUnderRider(vm, "*i*GraphicsRider", "*i*ColoursRider");
     layoutInspectorRider(vm, "*i*GraphicsRider", "*i*CtrlGraphics", graphicRows);
     const std::int32_t portRows = fillSlotRows(
         vm, *this, "*i*CtrlParam%d", kMaxPortRows, numPorts,
-        [](AM_View_EditMenus& row, AM_ViewControl* c, std::int32_t a) { row.showPort(c, a); }, nullptr);
+        [](AM_View_EditMenus& row, AM_ViewControl* c, std::int32_t a) { row.editParameterPort(c, a); }, nullptr);
     placeUnderRider(vm, "*i*ParamsRider", "*i*GraphicsRider");
     layoutInspectorRider(vm, "*i*ParamsRider", "*i*CtrlParams", portRows);
     const std::int32_t propertyRows = fillPropertyRows(vm, *this);

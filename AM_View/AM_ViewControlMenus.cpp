@@ -75,16 +75,16 @@ void addLearnItems(AM_ViewMan& vm, std::int32_t parent, const std::vector<std::p
     if (list.size() == 1)
     {
         const auto [index, p] = list.front();
-        vm.addMenuItem(parent, command(index, AM_ViewControl::kCmdMidiLearn), "MidiLearn", nullptr, 0, p);
-        vm.addMenuItem(parent, command(index, AM_ViewControl::kCmdMidiUnlearn), "MidiUnLearn", nullptr, 0, p);
+        vm.addPopupItem(parent, command(index, AM_ViewControl::kCmdMidiLearn), "MidiLearn", nullptr, 0, p);
+        vm.addPopupItem(parent, command(index, AM_ViewControl::kCmdMidiUnlearn), "MidiUnLearn", nullptr, 0, p);
         return;
     }
     const std::int32_t learn = vm.addSubMenu(parent, "MidiLearn", nullptr, false);
     const std::int32_t unlearn = vm.addSubMenu(parent, "MidiUnLearn", nullptr, false);
     for (const auto& [index, p] : list)
     {
-        vm.addMenuItem(learn, command(index, AM_ViewControl::kCmdMidiLearn), p->longName, nullptr, 0, p);
-        vm.addMenuItem(unlearn, command(index, AM_ViewControl::kCmdMidiUnlearn), p->longName, nullptr, 0, p);
+        vm.addPopupItem(learn, command(index, AM_ViewControl::kCmdMidiLearn), p->longName, nullptr, 0, p);
+        vm.addPopupItem(unlearn, command(index, AM_ViewControl::kCmdMidiUnlearn), p->longName, nullptr, 0, p);
     }
 }
 
@@ -141,14 +141,14 @@ void AM_ViewControl::addMidiLearnMenuItems(std::int32_t parent, AM_ViewMan& vm, 
 {
     const LockState lock = lockState(parameters, count);
     if (lock.any)
-        vm.addMenuItem(parent, kCmdLock, lock.locked ? "Locked" : "Lock", nullptr,
+        vm.addPopupItem(parent, kCmdLock, lock.locked ? "Locked" : "Lock", nullptr,
                        lock.locked ? (kCheckable | kChecked) : kCheckable, nullptr);
     const auto list = learnable(parameters, count);
     if (hasLearnPane(vm) || list.empty()) return;
-    if (lock.any) vm.addMenuItem(parent, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+    if (lock.any) vm.addPopupItem(parent, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
     addLearnItems(vm, parent, list);
-    if (list.size() > 1 || lock.any) vm.addMenuItem(parent, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
-    vm.addMenuItem(parent, kWheelCommand, "MouseWheel is rastered", nullptr,
+    if (list.size() > 1 || lock.any) vm.addPopupItem(parent, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+    vm.addPopupItem(parent, kWheelCommand, "MouseWheel is rastered", nullptr,
                    isWheelRastered(vm) ? (kCheckable | kChecked) : kCheckable, nullptr);
 }
 
@@ -283,10 +283,10 @@ void AM_ViewControl::addControlTypeMenu(AM_ViewControl* control, const char* tit
     const AM_ParameterPort* port = control->getPort(0);
     const AM_ValueToString::Converter* current = port ? port->converter : nullptr;
     const std::int32_t sub = vm->addSubMenu(0, title ? title : "", nullptr, true);
-    vm->addMenuItem(sub, code, "None", nullptr, kCopied | kCheckable | (current ? 0 : kChecked), nullptr);
+    vm->addPopupItem(sub, code, "None", nullptr, kCopied | kCheckable | (current ? 0 : kChecked), nullptr);
     if (!vm->getRegistrar()) return;
     for (const AM_ValueToString::Converter* c : vm->getRegistrar()->listConverters())
-        vm->addMenuItem(sub, command(1, kCmdChooseContainer), c->name().c_str(), nullptr,
+        vm->addPopupItem(sub, command(1, kCmdChooseContainer), c->name().c_str(), nullptr,
                         kCopied | (c == current ? (kCheckable | kChecked) : 0),
                         const_cast<AM_ValueToString::Converter*>(c));
 }
@@ -305,7 +305,7 @@ void AM_ViewControl::setPortsLocked(bool lock)
         else
         {
             AM_STD::logPrintf("LOCKING %s", p->longName);
-            vi->setParameterLock(p, lock);
+            vi->lockParameter(p, lock);
         }
     }
     invalidate();

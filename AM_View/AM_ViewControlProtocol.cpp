@@ -176,7 +176,7 @@ std::int32_t AM_ViewControl::receiveMessage(AM_Object* sender, std::uint32_t mes
         return 0;
     case kMsg_SetColourSlot:
         setColour(static_cast<AM_Colour*>(data), argument);
-        fillPropertyPanes();
+        fillInspector();
         return 0;
     case kMsg_NameEdited:
         if (isEditMode()) finishNameEdit(data);
@@ -206,7 +206,7 @@ void AM_ViewControl::addMenuEntryForQuery(AM_Object* sender, std::uint32_t messa
     case kMsg_MenuLayeredContainer:
     case kMsg_MenuContainer:
         if (disposing || !container || (message == kMsg_MenuLayeredContainer && numLayers < 2)) return;
-        viewMan->addMenuItem(subMenu, kCmdChooseContainer, getName(), nullptr, data == this ? kCheckedEntry : 0, this);
+        viewMan->addPopupItem(subMenu, kCmdChooseContainer, getName(), nullptr, data == this ? kCheckedEntry : 0, this);
         return;
     case kMsg_MenuSameType:
     {
@@ -214,7 +214,7 @@ void AM_ViewControl::addMenuEntryForQuery(AM_Object* sender, std::uint32_t messa
         const AM_ControlTypeEntry* type = getTypeName();
         if (disposing || !query || !query->typeName || !type || std::strcmp(type->typeName, query->typeName) != 0)
             return;
-        viewMan->addMenuItem(subMenu, query->command, getName(), nullptr, query->current == this ? kCheckedEntry : 0,
+        viewMan->addPopupItem(subMenu, query->command, getName(), nullptr, query->current == this ? kCheckedEntry : 0,
                              this);
         return;
     }
@@ -227,7 +227,7 @@ void AM_ViewControl::addMenuEntryForQuery(AM_Object* sender, std::uint32_t messa
         const bool isDefault = std::strncmp(colour->getName(), "default", 7) == 0;
         const std::int32_t target = query->subMenuBase + (mutableColour && isDefault ? 2 : 0) + (mutableColour ? 0 : 1);
         const std::int32_t command = (query->slot << 16) | kCmdChooseColour;
-        viewMan->addMenuItem(target, command, colour->getName(), nullptr,
+        viewMan->addPopupItem(target, command, colour->getName(), nullptr,
                              getColour(query->slot) == colour ? kCheckedEntry : 0x20000u, colour);
         return;
     }
@@ -249,7 +249,7 @@ void AM_ViewControl::addMenuEntryForQuery(AM_Object* sender, std::uint32_t messa
                     accepts = wanted->types[i] == d->types[k];
             if (!accepts) continue;
             if (ownMenu < 0) ownMenu = viewMan->addSubMenu(parentMenu, getName(), nullptr, true);
-            viewMan->addMenuItem(ownMenu, (subMenu << 16) | kCmdLinkListener, d->name, nullptr, 0, &port);
+            viewMan->addPopupItem(ownMenu, (subMenu << 16) | kCmdLinkListener, d->name, nullptr, 0, &port);
         }
         return;
     }

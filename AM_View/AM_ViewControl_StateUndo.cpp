@@ -9,7 +9,7 @@ AM_ViewControl_StateUndo::AM_ViewControl_StateUndo(State b, Capture c, Restore r
     alwaysRecord = 1;
 }
 
-bool AM_ViewControl_StateUndo::captureAfter()
+bool AM_ViewControl_StateUndo::recordEnd()
 {
     if (capture) after = capture();
     return true;

@@ -21,8 +21,8 @@ public:
 
     const char* getTypeName() const override { return "State Undo"; }
     // Loading several presets in one gesture keeps the state from before the first.
-    bool canMerge() const override { return true; }
-    bool captureAfter() override;
+    bool isMergeable() const override { return true; }
+    bool recordEnd() override;
     void undo() override { apply(before); }
     void redo() override { apply(after); }
 

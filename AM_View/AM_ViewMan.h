@@ -311,6 +311,7 @@ public:
     // The editor's builder wires the parts that live above this library: switching to
     // a theme by its index in the theme list, and starting the update check.
     void setThemeSelector(std::function<void(std::int32_t)> select) { themeSelector = std::move(select); }
+    // The starter is startUpdateCheck: the check lives with the editor, above this library.
     void setUpdateCheckStarter(std::function<void()> start) { updateCheckStarter = std::move(start); }
     // Reads the product's MIDI assignments into the shared preference view's map (made on
     // first use); false, with a log line, when the file cannot be read.
@@ -475,15 +476,17 @@ public:
     static constexpr std::int32_t kMaxSubMenus = 255;
     static constexpr std::int32_t kMenuObjectCommand = 37;
     static constexpr std::uint32_t kMsg_MenuAboutToShow = 37;
-    void beginMenu(AM_ViewControl* owner, const vec2& point, std::int32_t kind);
+    void beginPopupMenu(AM_ViewControl* owner, const vec2& point, std::int32_t kind);
     // The entry's index; 0 for a separator that would follow a separator or open the menu.
-    std::int32_t addMenuItem(std::int32_t subMenu, std::int32_t command, const char* text, void* value,
+    std::int32_t addPopupItem(std::int32_t subMenu, std::int32_t command, const char* text, void* value,
                              std::uint32_t flags, void* payload);
-    // The new sub-menu's number (from 1; the last number is reused past 255).
+    // The new sub-menu's number (from 1; the last number is reused past 255). It is
+    // addPopupSubMenu; the name stays the one the menu objects' own sub-menus share.
     std::int32_t addSubMenu(std::int32_t parent, const char* title, void* value, bool copyTitle);
     void clearMenu();
     // The platform shows the table and calls finishPopupMenu with the entry chosen; the
-    // base shows nothing and leaves the menu open.
+    // base shows nothing and leaves the menu open. Showing and finishing together are
+    // trackPopupMenu: X menus end in a later event, not inside one call.
     virtual void showPopupMenu(std::uint32_t mode) { (void)mode; }
     // The chosen entry (0 for none) goes to menuCommand, then the table is cleared.
     void finishPopupMenu(std::int32_t chosen);

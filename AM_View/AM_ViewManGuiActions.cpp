@@ -83,7 +83,7 @@ const std::vector<AM_ViewMan::GuiAction>& AM_ViewMan::getGuiActions()
 void AM_ViewMan::addGuiActionsToMenu(std::int32_t subMenu, std::int32_t command)
 {
     for (const GuiAction& action : getGuiActions())
-        addMenuItem(subMenu, command, action.name, nullptr, 0, const_cast<GuiAction*>(&action));
+        addPopupItem(subMenu, command, action.name, nullptr, 0, const_cast<GuiAction*>(&action));
 }
 
 namespace

@@ -183,7 +183,7 @@ bool AM_ViewMan::handleMouseDown(const vec2& point, std::uint32_t modifiers)
             control->setFlags(control->getFlags() ^ AM_ViewControl::kSelected);
             control->invalidate();
             updateSelection(nullptr, false);
-            if (!wasSelected) control->fillPropertyPanes();
+            if (!wasSelected) control->fillInspector();
             input.dragSelectSets = !wasSelected;
             input.dragSelecting = true;
             return finish(true);
@@ -301,19 +301,19 @@ void AM_ViewMan::handleMouseHover(const vec2& point)
         if (hovered == hit)
         {
             input.currentInputEvent = kEventHoverSame;
-            if (input.hoverAccepted) hovered->hoverMove(previous, p);
+            if (input.hoverAccepted) hovered->mouseMoved(previous, p);
             input.currentInputEvent = 0;
             return;
         }
         input.currentInputEvent = kEventHoverLeave;
-        if (input.hoverAccepted) hovered->hoverExit(previous, p);
+        if (input.hoverAccepted) hovered->mouseExited(previous, p);
         if (viewInterface) viewInterface->setHoveredParameter(-1);
         input.hoverControl = nullptr;
     }
     if (hit)
     {
         input.currentInputEvent = kEventHoverEnter;
-        input.hoverAccepted = hit->hoverEnter(previous, p);
+        input.hoverAccepted = hit->mouseEnter(previous, p);
         input.hoverControl = hit;
         std::int32_t hostParameter = -1;
         if (const AM_ParamInfo* info = hit->getParamInfo(0)) hostParameter = info->ParamID;
@@ -686,7 +686,7 @@ bool AM_ViewMan::handleSkinEditorKey(std::int32_t key, std::uint32_t modifiers, 
         {
             selectControl(current, false, 0);
             selectControl(next, true, 0);
-            next->fillPropertyPanes();
+            next->fillInspector();
         }
         handled = true;
         return true;
@@ -743,7 +743,7 @@ bool AM_ViewMan::handleSkinEditorKey(std::int32_t key, std::uint32_t modifiers, 
             std::vector<std::string> names;
             for (std::int32_t mode = 0; mode < kNumCloningModes; ++mode)
                 names.emplace_back(getCloningModeName(mode));
-            row->bindChoice(skin, nullptr, &input.cloningMode, std::move(names), 0, kNumCloningModes - 1);
+            row->editInteger(skin, nullptr, &input.cloningMode, std::move(names), 0, kNumCloningModes - 1);
         }
         paneKey("*i*XFormTools", nullptr, "no XForms tool available", false);
         if (handled && skin)

@@ -38,7 +38,7 @@ void storeText(AM_MenuEntry& entry, const char* text, bool copy)
 }
 } // namespace
 
-void AM_ViewMan::beginMenu(AM_ViewControl* owner, const vec2& point, std::int32_t kind)
+void AM_ViewMan::beginPopupMenu(AM_ViewControl* owner, const vec2& point, std::int32_t kind)
 {
     // The table is large and most editors never open a menu: it is made on first use.
     if (menuEntries.empty()) menuEntries.resize(kMaxMenuEntries);
@@ -68,7 +68,7 @@ std::int32_t AM_ViewMan::nextMenuEntry()
     return menuItemCount;
 }
 
-std::int32_t AM_ViewMan::addMenuItem(std::int32_t subMenu, std::int32_t command, const char* text, void* value,
+std::int32_t AM_ViewMan::addPopupItem(std::int32_t subMenu, std::int32_t command, const char* text, void* value,
                                      std::uint32_t flags, void* payload)
 {
     const bool separator = (flags & AM_MenuEntry::kSeparator) != 0;
@@ -177,7 +177,7 @@ void AM_ViewMan::showMenuObject(AM_Menu::Menu& menu, std::uint32_t mode)
 
 void AM_ViewMan::showMenuAt(const vec2& point, std::uint32_t mode, AM_Menu::Menu& menu)
 {
-    beginMenu(nullptr, point, 0);
+    beginPopupMenu(nullptr, point, 0);
     showMenuObject(menu, mode);
 }
 
@@ -232,7 +232,7 @@ void AM_ViewMan::addGraphicsToMenu(std::int32_t subMenu, std::int32_t command)
         // The value is read back as the entry's icon graphic, so it must be one.
         AM_Tree* first = g->getFirstChild();
         auto* icon = first ? dynamic_cast<AM_Graphic*>(first) : nullptr;
-        addMenuItem(target, command, g->getName(), icon ? icon : g, 0, g);
+        addPopupItem(target, command, g->getName(), icon ? icon : g, 0, g);
     }
 }
 

@@ -473,13 +473,13 @@ void AM_View_ColourView::mouseUp(const vec2& point)
     }
 }
 
-bool AM_View_ColourView::hoverEnter(const vec2& previous, const vec2& point)
+bool AM_View_ColourView::mouseEnter(const vec2& previous, const vec2& point)
 {
-    hoverMove(previous, point);
+    mouseMoved(previous, point);
     return true;
 }
 
-void AM_View_ColourView::hoverMove(const vec2&, const vec2& point)
+void AM_View_ColourView::mouseMoved(const vec2&, const vec2& point)
 {
     mousePoint = point;
     if (!mouseInside)
@@ -499,7 +499,7 @@ void AM_View_ColourView::hoverMove(const vec2&, const vec2& point)
     }
 }
 
-void AM_View_ColourView::hoverExit(const vec2&, const vec2&)
+void AM_View_ColourView::mouseExited(const vec2&, const vec2&)
 {
     mouseInside = false;
     invalidate();
@@ -592,7 +592,7 @@ std::int32_t AM_View_ColourView::receiveMessage(AM_Object* sender, std::uint32_t
         {
             AM_STD::logPrintf("Mutable!");
             const std::int32_t subMenu = *static_cast<const std::int32_t*>(data);
-            viewMan->addMenuItem(subMenu, kCmdAssignColour, c->getName(), nullptr, 0, c);
+            viewMan->addPopupItem(subMenu, AM_EditMenuCmd_AssignColour, c->getName(), nullptr, 0, c);
         }
         break;
     }
@@ -661,12 +661,12 @@ bool AM_View_ColourView::buildEditMenu(const vec2& point, bool openMenu)
     if (!viewMan) return false;
     if (openMenu)
     {
-        viewMan->beginMenu(this, point, kMenuTypeEdit);
-        viewMan->addMenuItem(0, 0, getName(), nullptr, 0, nullptr);
+        viewMan->beginPopupMenu(this, point, AM_MenuType_EditMenu);
+        viewMan->addPopupItem(0, 0, getName(), nullptr, 0, nullptr);
     }
     AM_ViewControl::buildEditMenu(point, false);
-    viewMan->addMenuItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
-    viewMan->addMenuItem(0, kCmdControlSpecific | (1 << 16), "MainEditor", nullptr,
+    viewMan->addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+    viewMan->addPopupItem(0, AM_EditMenuCmd_ControlSpecific | (1 << 16), "MainEditor", nullptr,
                          mainEditor ? 0x60000u : 0x20000u, nullptr);
     if (openMenu) viewMan->showPopupMenu(0);
     return true;
@@ -686,9 +686,9 @@ bool AM_View_ColourView::executeMenuCommand(const vec2& point, std::int32_t kind
     const auto word = static_cast<std::uint32_t>(entry.id);
     const auto command = static_cast<std::int32_t>(word & 0xFFFFu);
     const auto item = static_cast<std::int32_t>(word >> 16);
-    if (kind == kMenuTypeEdit && command == kCmdControlSpecific && item == 1)
+    if (kind == AM_MenuType_EditMenu && command == AM_EditMenuCmd_ControlSpecific && item == 1)
         mainEditor = !mainEditor;
-    else if (kind == kMenuTypeControl && command == kCmdAssignColour)
+    else if (kind == AM_MenuType_ControlMenu && command == AM_EditMenuCmd_AssignColour)
     {
         assignColour(static_cast<AM_Colour*>(entry.payload), item);
         return true;

@@ -55,10 +55,6 @@ public:
     static constexpr std::uint32_t kMsg_ColourForMenu = 58;
     static constexpr std::uint32_t kMsg_ColourPicked = 108;
     static constexpr std::uint32_t kMsg_ColourToPartner = 109;
-    static constexpr std::int32_t kCmdControlSpecific = 5;
-    static constexpr std::int32_t kCmdAssignColour = 18;
-    static constexpr std::int32_t kMenuTypeControl = 0;
-    static constexpr std::int32_t kMenuTypeEdit = 0x7fffffff;
     static constexpr std::int32_t kColourCells = 256;
     static constexpr std::int32_t kFirstColourCell = 100;
     static constexpr std::int32_t kBlinkTicks = 100;
@@ -158,9 +154,9 @@ public:
     std::int32_t mouseDrag(const vec2& point) override;
     void mouseUp(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point, bool extra) override;
-    bool hoverEnter(const vec2& previous, const vec2& point) override;
-    void hoverMove(const vec2& previous, const vec2& point) override;
-    void hoverExit(const vec2& previous, const vec2& point) override;
+    bool mouseEnter(const vec2& previous, const vec2& point) override;
+    void mouseMoved(const vec2& previous, const vec2& point) override;
+    void mouseExited(const vec2& previous, const vec2& point) override;
     void timerTick() override;
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
                             const AM_MenuEntry& entry) override;

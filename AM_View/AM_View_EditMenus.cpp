@@ -75,7 +75,7 @@ void AM_View_EditMenus::forgetControl(AM_ViewControl* control)
         target = nullptr;
         colourView = nullptr;
         componentColour = nullptr;
-        shows = Shows::Nothing;
+        shows = k_EditmenuMode_Nothing;
     }
     // A bound integer lives in its owner (the skin root's grid, say): a new skin deletes
     // the old root, and the row must not edit what went with it.
@@ -83,7 +83,7 @@ void AM_View_EditMenus::forgetControl(AM_ViewControl* control)
     {
         choiceOwner = nullptr;
         choiceValue = nullptr;
-        if (shows == Shows::Choice) shows = Shows::Nothing;
+        if (shows == k_EditmenuMode_Integer) shows = k_EditmenuMode_Nothing;
     }
     // A row inside the control that goes goes with it: nothing of it is drawn again.
     for (const AM_Tree* up = getParent(); up; up = up->getParent())
@@ -96,9 +96,9 @@ AM_ViewControl* AM_View_EditMenus::create(AM_ViewMan* viewMan, const AM_Rect& bo
     return new AM_View_EditMenus(viewMan, bounds);
 }
 
-void AM_View_EditMenus::point(Shows what, AM_ViewControl* control, std::int32_t slot)
+void AM_View_EditMenus::point(EditmenuMode what, AM_ViewControl* control, std::int32_t slot)
 {
-    if (what != Shows::ColourComponent)
+    if (what != k_EditmenuMode_ColourComponent)
     {
         colourView = nullptr;
         componentColour = nullptr;
@@ -110,19 +110,19 @@ void AM_View_EditMenus::point(Shows what, AM_ViewControl* control, std::int32_t 
     invalidate();
 }
 
-void AM_View_EditMenus::showColourSlot(AM_ViewControl* control, std::int32_t slot)
+void AM_View_EditMenus::editColourSlot(AM_ViewControl* control, std::int32_t slot)
 {
-    point(Shows::ColourSlot, control, slot);
+    point(k_EditmenuMode_ColourSlot, control, slot);
 }
 
-void AM_View_EditMenus::showGraphicSlot(AM_ViewControl* control, std::int32_t slot)
+void AM_View_EditMenus::editGraphicSlot(AM_ViewControl* control, std::int32_t slot)
 {
-    point(Shows::GraphicSlot, control, slot);
+    point(k_EditmenuMode_GraphicSlot, control, slot);
 }
 
-void AM_View_EditMenus::showPort(AM_ViewControl* control, std::int32_t port)
+void AM_View_EditMenus::editParameterPort(AM_ViewControl* control, std::int32_t port)
 {
-    point(Shows::Port, control, port);
+    point(k_EditmenuMode_ParameterPort, control, port);
 }
 
 void AM_View_EditMenus::showName(AM_ViewControl* control, const char* text, std::int32_t length,
@@ -131,54 +131,54 @@ void AM_View_EditMenus::showName(AM_ViewControl* control, const char* text, std:
     nameText = text ? text : "";
     maxLength = length;
     label = title ? title : "";
-    point(Shows::Name, control, 0);
+    point(k_EditmenuMode_Text, control, 0);
 }
 
-void AM_View_EditMenus::showProperty(AM_ViewControl* control, const AM_View_Property& property)
+void AM_View_EditMenus::editProperty(AM_ViewControl* control, const AM_View_Property& property)
 {
     record = property;
-    point(Shows::Property, control, 0);
+    point(k_EditmenuMode_Property, control, 0);
 }
 
-void AM_View_EditMenus::bindChoice(AM_ViewControl* owner, const char* title, std::int32_t* value,
+void AM_View_EditMenus::editInteger(AM_ViewControl* owner, const char* title, std::int32_t* value,
                                    std::vector<std::string> names, std::int32_t first, std::int32_t last)
 {
-    point(Shows::Choice, nullptr, 0);
+    point(k_EditmenuMode_Integer, nullptr, 0);
     choiceOwner = owner;
     label = title ? title : "";
     choiceValue = value;
     choiceNames = std::move(names);
-    choiceFirst = first;
-    choiceLast = last;
+    valueMin = first;
+    valueMax = last;
 }
 
 std::string AM_View_EditMenus::getLabelText() const
 {
     switch (shows)
     {
-    case Shows::ColourSlot:
+    case k_EditmenuMode_ColourSlot:
         if (!target) return "no colour object";
         return index < target->getNumColours() ? target->getColourSlotName(index) : "n/a";
-    case Shows::GraphicSlot:
+    case k_EditmenuMode_GraphicSlot:
         if (!target) return "no graphic object";
         return index < target->getNumGraphics() ? target->getGraphicSlotName(index) : "n/a";
-    case Shows::Port:
+    case k_EditmenuMode_ParameterPort:
     {
         if (!target) return "no parameters";
         AM_ParameterPort* port = target->getPort(index);
         return port && port->definition ? port->definition->name : "n/a";
     }
-    case Shows::Name:
-    case Shows::Choice:
+    case k_EditmenuMode_Text:
+    case k_EditmenuMode_Integer:
         return label;
-    case Shows::Property:
+    case k_EditmenuMode_Property:
         return record.name;
-    case Shows::ColourComponent:
+    case k_EditmenuMode_ColourComponent:
     {
         static const char* const kNames[] = {"Red", "Green", "Blue", "Alpha", "Location", "Hue", "Saturation", "Value"};
         return kNames[component >= kRed && component <= kValue ? component : kRed];
     }
-    case Shows::Nothing:
+    case k_EditmenuMode_Nothing:
         break;
     }
     return {};
@@ -188,44 +188,44 @@ std::string AM_View_EditMenus::getValueText() const
 {
     switch (shows)
     {
-    case Shows::ColourSlot:
+    case k_EditmenuMode_ColourSlot:
     {
         if (!target || index >= target->getNumColours()) return {};
         const AM_Colour* c = target->getColour(index);
         return c ? c->getName() : "none";
     }
-    case Shows::GraphicSlot:
+    case k_EditmenuMode_GraphicSlot:
     {
         if (!target || index >= target->getNumGraphics()) return {};
         const AM_Graphic* g = target->getGraphic(index);
         return g ? g->getName() : "none";
     }
-    case Shows::Port:
+    case k_EditmenuMode_ParameterPort:
     {
         if (!target || !target->getPort(index)) return {};
         const AM_ParamInfo* p = target->getParamInfo(index);
         return p ? p->longName : "none";
     }
-    case Shows::Name:
+    case k_EditmenuMode_Text:
         return target ? target->getName() : nameText;
-    case Shows::Property:
+    case k_EditmenuMode_Property:
     {
         if (!target) return {};
         char text[64];
         formatPropertyValue(record, text, sizeof text);
         return text;
     }
-    case Shows::Choice:
+    case k_EditmenuMode_Integer:
     {
         if (!choiceValue) return {};
-        const std::int32_t i = *choiceValue - choiceFirst;
+        const std::int32_t i = *choiceValue - valueMin;
         return i >= 0 && i < static_cast<std::int32_t>(choiceNames.size())
                    ? choiceNames[static_cast<std::size_t>(i)]
                    : std::to_string(*choiceValue);
     }
-    case Shows::ColourComponent:
+    case k_EditmenuMode_ColourComponent:
         return std::to_string(componentValue);
-    case Shows::Nothing:
+    case k_EditmenuMode_Nothing:
         break;
     }
     return {};
@@ -240,9 +240,9 @@ void AM_View_EditMenus::draw(AM_Context& context)
     }
     if (AM_Colour* text = getColour(0))
         context.setColour(text);
-    else if (shows == Shows::ColourComponent)
+    else if (shows == k_EditmenuMode_ColourComponent)
         context.setColourRGBA32(0x000000FFu);
-    if (shows == Shows::ColourComponent)
+    if (shows == k_EditmenuMode_ColourComponent)
     {
         drawComponent(context);
         return;
@@ -251,7 +251,7 @@ void AM_View_EditMenus::draw(AM_Context& context)
     const std::string left = getLabelText();
     const std::string right = getValueText();
     context.drawText(left.c_str(), {bounds.x + 2.0f, bounds.y, half - 4.0f, bounds.height}, 0, 1);
-    if (shows == Shows::ColourSlot && target && index < target->getNumColours())
+    if (shows == k_EditmenuMode_ColourSlot && target && index < target->getNumColours())
         if (AM_Colour* shown = target->getColour(index))
         {
             // A swatch of the slot's colour before its name.
@@ -269,30 +269,30 @@ bool AM_View_EditMenus::playMouseDown(const vec2& where, std::uint32_t modifiers
     AM_ViewMan& vm = *viewMan;
     switch (shows)
     {
-    case Shows::ColourSlot:
-    case Shows::GraphicSlot:
-    case Shows::Port:
+    case k_EditmenuMode_ColourSlot:
+    case k_EditmenuMode_GraphicSlot:
+    case k_EditmenuMode_ParameterPort:
     {
         if (!target) return false;
-        const bool exists = shows == Shows::ColourSlot    ? index < target->getNumColours()
-                            : shows == Shows::GraphicSlot ? index < target->getNumGraphics()
+        const bool exists = shows == k_EditmenuMode_ColourSlot    ? index < target->getNumColours()
+                            : shows == k_EditmenuMode_GraphicSlot ? index < target->getNumGraphics()
                                                           : target->getPort(index) != nullptr;
         if (!exists) return false;
         // The edited control owns the menu, so its edit commands carry the choice out.
-        vm.beginMenu(target, where, kEditMenuKind);
-        if (shows == Shows::ColourSlot)
+        vm.beginPopupMenu(target, where, kEditMenuKind);
+        if (shows == k_EditmenuMode_ColourSlot)
             target->addColourChoices(0, index);
-        else if (shows == Shows::GraphicSlot)
+        else if (shows == k_EditmenuMode_GraphicSlot)
             target->addGraphicChoices(0, index);
         else
             target->addPortChoices(0, index);
         vm.showPopupMenu(0);
         return false;
     }
-    case Shows::Name:
+    case k_EditmenuMode_Text:
         if (target) target->startRename();
         return false;
-    case Shows::Property:
+    case k_EditmenuMode_Property:
         if (!target || !record.value) return false;
         if (record.kind == AM_View_Property::kYesNo)
         {
@@ -306,17 +306,17 @@ bool AM_View_EditMenus::playMouseDown(const vec2& where, std::uint32_t modifiers
         formatPropertyValue(record, editText, sizeof editText);
         vm.startTextInput(this, static_cast<std::int32_t>(sizeof editText) - 1, editText, editText);
         return false;
-    case Shows::Choice:
+    case k_EditmenuMode_Integer:
     {
         if (!choiceValue) return false;
-        vm.beginMenu(this, where, kChoiceMenuKind);
-        for (std::int32_t v = choiceFirst; v <= choiceLast; ++v)
+        vm.beginPopupMenu(this, where, kChoiceMenuKind);
+        for (std::int32_t v = valueMin; v <= valueMax; ++v)
         {
-            const std::int32_t i = v - choiceFirst;
+            const std::int32_t i = v - valueMin;
             const std::string text = i < static_cast<std::int32_t>(choiceNames.size())
                                          ? choiceNames[static_cast<std::size_t>(i)]
                                          : std::to_string(v);
-            vm.addMenuItem(0, (i << 16) | 1, text.c_str(), nullptr,
+            vm.addPopupItem(0, (i << 16) | 1, text.c_str(), nullptr,
                            AM_MenuEntry::kOwnedText | AM_Menu::Action::kCheckable |
                                (v == *choiceValue ? AM_Menu::Action::kChecked : 0u),
                            nullptr);
@@ -324,7 +324,7 @@ bool AM_View_EditMenus::playMouseDown(const vec2& where, std::uint32_t modifiers
         vm.showPopupMenu(0);
         return false;
     }
-    case Shows::ColourComponent:
+    case k_EditmenuMode_ColourComponent:
     {
         AM_Colour* c = getComponentColour();
         if (!c) return false;
@@ -332,10 +332,10 @@ bool AM_View_EditMenus::playMouseDown(const vec2& where, std::uint32_t modifiers
         syncComponentValue();
         if (modifiers & kContextClick)
         {
-            vm.beginMenu(this, where, kComponentMenuKind);
-            vm.addMenuItem(0, kCmdControlSpecific | (1 << 16), "copy", nullptr, 0, nullptr);
+            vm.beginPopupMenu(this, where, kComponentMenuKind);
+            vm.addPopupItem(0, AM_EditMenuCmd_ControlSpecific | (1 << 16), "copy", nullptr, 0, nullptr);
             if (componentClipboard().filled)
-                vm.addMenuItem(0, kCmdControlSpecific | (2 << 16), "paste", nullptr, 0, nullptr);
+                vm.addPopupItem(0, AM_EditMenuCmd_ControlSpecific | (2 << 16), "paste", nullptr, 0, nullptr);
             vm.showPopupMenu(0);
             return false;
         }
@@ -343,7 +343,7 @@ bool AM_View_EditMenus::playMouseDown(const vec2& where, std::uint32_t modifiers
         lastMousePos = where;
         return true;
     }
-    case Shows::Nothing:
+    case k_EditmenuMode_Nothing:
         break;
     }
     return false;
@@ -352,16 +352,16 @@ bool AM_View_EditMenus::playMouseDown(const vec2& where, std::uint32_t modifiers
 bool AM_View_EditMenus::executeMenuCommand(const vec2& where, std::int32_t kind, std::int32_t entryNumber,
                                            const AM_MenuEntry& entry)
 {
-    if (kind == kComponentMenuKind && entryNumber != 0 && shows == Shows::ColourComponent &&
-        (static_cast<std::uint32_t>(entry.id) & 0xFFFFu) == kCmdControlSpecific &&
+    if (kind == kComponentMenuKind && entryNumber != 0 && shows == k_EditmenuMode_ColourComponent &&
+        (static_cast<std::uint32_t>(entry.id) & 0xFFFFu) == AM_EditMenuCmd_ControlSpecific &&
         componentMenuCommand(static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.id) >> 16)))
         return true;
     if (kind != kChoiceMenuKind || entryNumber == 0)
         return AM_ViewControl::executeMenuCommand(where, kind, entryNumber, entry);
     if (!choiceValue) return true;
     const std::int32_t value =
-        choiceFirst + static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.id) >> 16);
-    if (value <= choiceLast) *choiceValue = value;
+        valueMin + static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.id) >> 16);
+    if (value <= valueMax) *choiceValue = value;
     if (choiceOwner) choiceOwner->invalidate();
     invalidate();
     return true;
@@ -369,7 +369,7 @@ bool AM_View_EditMenus::executeMenuCommand(const vec2& where, std::int32_t kind,
 
 void AM_View_EditMenus::finishPropertyEdit()
 {
-    if (!target || shows != Shows::Property) return;
+    if (!target || shows != k_EditmenuMode_Property) return;
     Property_string(target, record.name, editText);
     target->propertyChanged(record.name);
     target->invalidate();
@@ -380,7 +380,7 @@ std::int32_t AM_View_EditMenus::receiveMessage(AM_Object* sender, std::uint32_t 
                                                std::int32_t argument, void* data)
 {
     if (message == kMsg_ControlDeleted) forgetControl(dynamic_cast<AM_ViewControl*>(sender));
-    if (message == kMsg_ColourChanged && shows == Shows::ColourComponent && componentColour &&
+    if (message == kMsg_ColourChanged && shows == k_EditmenuMode_ColourComponent && componentColour &&
         data == static_cast<void*>(componentColour) && sender != static_cast<AM_Object*>(this))
     {
         syncComponentValue();
@@ -400,7 +400,7 @@ std::int32_t AM_View_EditMenus::receiveMessage(AM_Object* sender, std::uint32_t 
 void AM_View_EditMenus::editColourComponent(AM_View_ColourView* view, AM_Colour* colour, std::int32_t kind,
                                             bool highlight)
 {
-    point(Shows::ColourComponent, view, 0);
+    point(k_EditmenuMode_ColourComponent, view, 0);
     colourView = view;
     componentColour = colour;
     component = kind >= kRed && kind <= kValue ? kind : kRed;
@@ -528,7 +528,7 @@ bool AM_View_EditMenus::componentMenuCommand(std::int32_t item)
 
 std::int32_t AM_View_EditMenus::playMouseDrag(const vec2& where)
 {
-    if (shows != Shows::ColourComponent || !getComponentColour()) return 0;
+    if (shows != k_EditmenuMode_ColourComponent || !getComponentColour()) return 0;
     const float moved = std::trunc(where.x - lastMousePos.x);
     if (std::isfinite(moved)) componentValue += static_cast<std::int32_t>(std::clamp(moved, -1000.0f, 1000.0f));
     lastMousePos = where;
@@ -539,7 +539,7 @@ std::int32_t AM_View_EditMenus::playMouseDrag(const vec2& where)
 void AM_View_EditMenus::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& where,
                                    bool extra)
 {
-    if (shows != Shows::ColourComponent || isEditMode())
+    if (shows != k_EditmenuMode_ColourComponent || isEditMode())
     {
         AM_ViewControl::mouseWheel(dx, dy, modifiers, where, extra);
         return;

@@ -9,7 +9,7 @@
 #include "AM_View/AM_View_ColourView.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
-// One row of the skin editor's inspector. The inspector (AM_ViewControl::fillPropertyPanes)
+// One row of the skin editor's inspector. The inspector (AM_ViewControl::fillInspector)
 // points each row at one thing of the control being edited: a colour slot, a graphic slot,
 // a port, its name or one of its properties. A row can also show an integer of the editor
 // (the cloning mode, the grid of the skin root) as one of a list of named choices.
@@ -30,16 +30,18 @@
 class AM_View_EditMenus : public AM_ViewControl, public iColourComponentEditor
 {
 public:
-    enum class Shows
+    // What the row edits. Nothing is the row before anything was bound, or after its
+    // control went; a layer mode is not built.
+    enum EditmenuMode : std::int32_t
     {
-        Nothing,
-        ColourSlot,
-        GraphicSlot,
-        Port,
-        Name,
-        Property,
-        Choice,
-        ColourComponent,
+        k_EditmenuMode_Nothing = -1,
+        k_EditmenuMode_Integer = 0,
+        k_EditmenuMode_ColourSlot = 1,
+        k_EditmenuMode_GraphicSlot = 2,
+        k_EditmenuMode_ParameterPort = 3,
+        k_EditmenuMode_Text = 4,
+        k_EditmenuMode_ColourComponent = 6,
+        k_EditmenuMode_Property = 8,
     };
     // Component kinds of a colour slider.
     enum Component : std::int32_t
@@ -54,7 +56,6 @@ public:
         kValue = 7,
     };
     static constexpr std::int32_t kComponentMenuKind = 0;
-    static constexpr std::int32_t kCmdControlSpecific = 5;
     static constexpr std::uint32_t kMsg_ColourChanged = 57;
     // The modifier bits of a context click and of Alt.
     static constexpr std::uint32_t kContextClick = 2;
@@ -70,15 +71,15 @@ public:
 
     // Colour slot `index` of the control: "no colour object" without a control, "n/a"
     // for a slot the control does not have.
-    void showColourSlot(AM_ViewControl* control, std::int32_t index);
-    void showGraphicSlot(AM_ViewControl* control, std::int32_t index);
-    void showPort(AM_ViewControl* control, std::int32_t index);
+    void editColourSlot(AM_ViewControl* control, std::int32_t index);
+    void editGraphicSlot(AM_ViewControl* control, std::int32_t index);
+    void editParameterPort(AM_ViewControl* control, std::int32_t index);
     // The control's name, editable up to maxLength characters, under the label.
     void showName(AM_ViewControl* control, const char* text, std::int32_t maxLength, const char* label);
-    void showProperty(AM_ViewControl* control, const AM_View_Property& record);
+    void editProperty(AM_ViewControl* control, const AM_View_Property& record);
     // The integer at `value` as one of `names` (the value `first` is the first name,
     // values run up to `last`); the owner is redrawn after a change.
-    void bindChoice(AM_ViewControl* owner, const char* label, std::int32_t* value,
+    void editInteger(AM_ViewControl* owner, const char* label, std::int32_t* value,
                     std::vector<std::string> names, std::int32_t first, std::int32_t last);
 
     // One component of the colour for the colour view (null for none: the slider is
@@ -86,7 +87,7 @@ public:
     // gradient element under the pointer.
     void editColourComponent(AM_View_ColourView* view, AM_Colour* colour, std::int32_t component,
                              bool highlighted) override;
-    AM_Colour* getComponentColour() const { return shows == Shows::ColourComponent ? componentColour : nullptr; }
+    AM_Colour* getComponentColour() const { return shows == k_EditmenuMode_ColourComponent ? componentColour : nullptr; }
     std::int32_t getComponent() const { return component; }
     std::int32_t getComponentValue() const { return componentValue; }
     std::int32_t getComponentMax() const { return component == kHue ? 360 : 255; }
@@ -94,9 +95,11 @@ public:
     // The component of the bound colour (degrees for hue, else 0 .. 1).
     float readComponent() const;
     // Clamps the working value, writes it into the colour and tells who shows the colour.
+    // The other modes keep no working value (they write through at once), so this is the
+    // whole of commitValue here.
     void commitComponent();
 
-    Shows getShows() const { return shows; }
+    EditmenuMode getShows() const { return shows; }
     AM_ViewControl* getTarget() const { return target; }
     std::int32_t getIndex() const { return index; }
     // The texts the row shows now.
@@ -116,14 +119,14 @@ public:
                                                  nullptr,     0,      1};
 
 private:
-    void point(Shows what, AM_ViewControl* control, std::int32_t slot);
+    void point(EditmenuMode what, AM_ViewControl* control, std::int32_t slot);
     // A finished text input of a text or number property.
     void finishPropertyEdit();
     void syncComponentValue();
     bool componentMenuCommand(std::int32_t item);
     void drawComponent(AM_Context& context);
 
-    Shows shows = Shows::Nothing;
+    EditmenuMode shows = k_EditmenuMode_Nothing;
     AM_ViewControl* target = nullptr;
     std::int32_t index = 0;
     AM_View_Property record{};
@@ -133,8 +136,8 @@ private:
     AM_ViewControl* choiceOwner = nullptr;
     std::int32_t* choiceValue = nullptr;
     std::vector<std::string> choiceNames;
-    std::int32_t choiceFirst = 0;
-    std::int32_t choiceLast = 0;
+    std::int32_t valueMin = 0;
+    std::int32_t valueMax = 0;
     char editText[64] = {};
     // The colour slider.
     AM_View_ColourView* colourView = nullptr;

@@ -693,7 +693,7 @@ std::vector<std::pair<AM_ViewControl*, AM_ParameterPort*>> AM_View_Interface::ge
 
 // --- locking and value names ----------------------------------------------------------
 
-void AM_View_Interface::setParameterLock(AM_ParamInfo* parameter, bool lock)
+void AM_View_Interface::lockParameter(AM_ParamInfo* parameter, bool lock)
 {
     if (!parameter) return;
     const bool locked = (parameter->flags & kParam_Locked) != 0;

@@ -160,7 +160,7 @@ public:
     virtual const char* getNextMetaParameterName();
     virtual void assignModTarget(std::int32_t row, std::int32_t parameter, std::int32_t column);
     virtual std::int32_t getModTarget(std::int32_t row, std::int32_t column);
-    virtual void setParameterLock(AM_ParamInfo* parameter, bool lock);
+    virtual void lockParameter(AM_ParamInfo* parameter, bool lock);
     // Value texts of minimum .. maximum and one empty slot after them.
     virtual std::vector<AM_Name32> createValueNameList(const AM_ParamInfo& parameter);
     virtual void createModulatorList();
@@ -174,6 +174,8 @@ public:
     virtual void selectPage(std::int32_t page);
     virtual void nativePresetChanged() {}
     void presentPresetChanged() override;
+    // The module state hand-over (getModuleState / setModuleState): the engine and every
+    // format's interface share these names, so they keep them.
     std::vector<char>& getStateInfo(std::vector<char>& out, const char* moduleLongName) override;
     void setStateInfo(const char*, std::int32_t, const char*, std::int32_t) override {}
     virtual void clearMidiLearnSelection(std::int32_t value);

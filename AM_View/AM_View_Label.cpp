@@ -576,19 +576,19 @@ bool AM_View_Label::buildEditMenu(const vec2& point, bool topLevel)
     AM_ViewMan& vm = *viewMan;
     if (topLevel)
     {
-        vm.beginMenu(this, point, kEditMenuKind);
-        vm.addMenuItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
+        vm.beginPopupMenu(this, point, kEditMenuKind);
+        vm.addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
     }
     AM_FontControl::buildEditMenu(point, false);
-    vm.addMenuItem(0, ownEntry(kEntryParentClickThrough), "parentClickThrough", nullptr, checkMark(parentHoldsMouse),
+    vm.addPopupItem(0, ownEntry(kEntryParentClickThrough), "parentClickThrough", nullptr, checkMark(parentHoldsMouse),
                    nullptr);
-    vm.addMenuItem(0, ownEntry(kEntryMetaDisplay), "metaDisplay", nullptr, checkMark(metaDisplay), nullptr);
-    vm.addMenuItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+    vm.addPopupItem(0, ownEntry(kEntryMetaDisplay), "metaDisplay", nullptr, checkMark(metaDisplay), nullptr);
+    vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
     const std::int32_t alignment = getFontAlignment();
-    vm.addMenuItem(0, ownEntry(kEntryAlignLeft), "align left", nullptr, checkMark(alignment == 0), nullptr);
-    vm.addMenuItem(0, ownEntry(kEntryAlignCenter), "align center", nullptr, checkMark(alignment == 1), nullptr);
-    vm.addMenuItem(0, ownEntry(kEntryAlignRight), "align right", nullptr, checkMark(alignment == 2), nullptr);
-    vm.addMenuItem(0, ownEntry(kEntryHasShadow), "hasShadow", nullptr, checkMark(hasShadow), nullptr);
+    vm.addPopupItem(0, ownEntry(kEntryAlignLeft), "align left", nullptr, checkMark(alignment == 0), nullptr);
+    vm.addPopupItem(0, ownEntry(kEntryAlignCenter), "align center", nullptr, checkMark(alignment == 1), nullptr);
+    vm.addPopupItem(0, ownEntry(kEntryAlignRight), "align right", nullptr, checkMark(alignment == 2), nullptr);
+    vm.addPopupItem(0, ownEntry(kEntryHasShadow), "hasShadow", nullptr, checkMark(hasShadow), nullptr);
     if (topLevel) vm.showPopupMenu(0);
     return true;
 }

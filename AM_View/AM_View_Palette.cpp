@@ -923,18 +923,18 @@ void AM_View_Palette::setHover(PaletteItem* item, const vec2& point)
     invalidate();
 }
 
-bool AM_View_Palette::hoverEnter(const vec2&, const vec2& point)
+bool AM_View_Palette::mouseEnter(const vec2&, const vec2& point)
 {
     setHover(itemAt(point), point);
     return true;
 }
 
-void AM_View_Palette::hoverMove(const vec2&, const vec2& point)
+void AM_View_Palette::mouseMoved(const vec2&, const vec2& point)
 {
     setHover(itemAt(point), point);
 }
 
-void AM_View_Palette::hoverExit(const vec2&, const vec2& point)
+void AM_View_Palette::mouseExited(const vec2&, const vec2& point)
 {
     setHover(nullptr, point);
 }

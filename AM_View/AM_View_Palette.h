@@ -91,9 +91,9 @@ public:
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
     std::int32_t mouseDrag(const vec2& point) override;
     void mouseUp(const vec2& point) override;
-    bool hoverEnter(const vec2& previous, const vec2& point) override;
-    void hoverMove(const vec2& previous, const vec2& point) override;
-    void hoverExit(const vec2& previous, const vec2& point) override;
+    bool mouseEnter(const vec2& previous, const vec2& point) override;
+    void mouseMoved(const vec2& previous, const vec2& point) override;
+    void mouseExited(const vec2& previous, const vec2& point) override;
     bool handleKeyEvent(std::int32_t code, std::uint32_t modifiers) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point, bool extra) override;
 

@@ -210,7 +210,7 @@ void AM_RootView::bindEditorRows()
     };
     for (const Row& r : rows)
         if (auto* row = dynamic_cast<AM_View_EditMenus*>(top->findByName(r.name)))
-            row->bindChoice(this, r.label, r.value, r.names, r.first, r.last);
+            row->editInteger(this, r.label, r.value, r.names, r.first, r.last);
 }
 
 AM_ViewControl* AM_RootView::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
@@ -273,7 +273,7 @@ bool isOwnEntry(std::int32_t kind, std::int32_t entryNumber, const AM_MenuEntry&
            (static_cast<std::uint32_t>(entry.id) & 0xFFFFu) == static_cast<std::uint32_t>(AM_View_Pane::kOwnEntries);
 }
 
-void addSeparator(AM_ViewMan& vm) { vm.addMenuItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr); }
+void addSeparator(AM_ViewMan& vm) { vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr); }
 
 std::uint32_t checkMark(bool on)
 {
@@ -287,36 +287,36 @@ bool AM_View_Pane::buildEditMenu(const vec2& point, bool topLevel)
     AM_ViewMan& vm = *viewMan;
     if (topLevel)
     {
-        vm.beginMenu(this, point, kEditMenuKind);
-        vm.addMenuItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
+        vm.beginPopupMenu(this, point, kEditMenuKind);
+        vm.addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
     }
     AM_ViewControl::buildEditMenu(point, false);
     if (vm.getSelection())
     {
         addSeparator(vm);
         const std::int32_t selection = vm.addSubMenu(0, "Selection", nullptr, false);
-        vm.addMenuItem(selection, ownEntry(kPaneEmbedToLayer), "embed to Layer", nullptr, 0, nullptr);
+        vm.addPopupItem(selection, ownEntry(kPaneEmbedToLayer), "embed to Layer", nullptr, 0, nullptr);
     }
     addSeparator(vm);
     char rename[64];
     const char* layer = getLayerName(currentLayer);
     std::snprintf(rename, sizeof rename, "rename %s", layer ? layer : "");
-    vm.addMenuItem(0, ownEntry(kPaneRenameLayer), rename, nullptr, AM_MenuEntry::kOwnedText, nullptr);
+    vm.addPopupItem(0, ownEntry(kPaneRenameLayer), rename, nullptr, AM_MenuEntry::kOwnedText, nullptr);
     addSeparator(vm);
-    vm.addMenuItem(0, ownEntry(kPaneMovable), "movable", nullptr, checkMark(movable), nullptr);
-    vm.addMenuItem(0, ownEntry(kPaneHideOnInit), "hideOnInit", nullptr, checkMark(hideOnInit), nullptr);
-    vm.addMenuItem(0, ownEntry(kPaneRackMember), "RackMember", nullptr, checkMark(rackMember), nullptr);
-    vm.addMenuItem(0, ownEntry(kPaneCollapsible), "collapsible", nullptr, checkMark(collapsible), nullptr);
+    vm.addPopupItem(0, ownEntry(kPaneMovable), "movable", nullptr, checkMark(movable), nullptr);
+    vm.addPopupItem(0, ownEntry(kPaneHideOnInit), "hideOnInit", nullptr, checkMark(hideOnInit), nullptr);
+    vm.addPopupItem(0, ownEntry(kPaneRackMember), "RackMember", nullptr, checkMark(rackMember), nullptr);
+    vm.addPopupItem(0, ownEntry(kPaneCollapsible), "collapsible", nullptr, checkMark(collapsible), nullptr);
     addSeparator(vm);
-    vm.addMenuItem(0, ownEntry(kPaneSaveToFile), "save to file", nullptr, 0, nullptr);
-    vm.addMenuItem(0, ownEntry(kPaneEditScript), "edit script", nullptr, 0, nullptr);
-    vm.addMenuItem(0, ownEntry(kPaneEnumerateChildren), "enumerate children", nullptr, 0, nullptr);
+    vm.addPopupItem(0, ownEntry(kPaneSaveToFile), "save to file", nullptr, 0, nullptr);
+    vm.addPopupItem(0, ownEntry(kPaneEditScript), "edit script", nullptr, 0, nullptr);
+    vm.addPopupItem(0, ownEntry(kPaneEnumerateChildren), "enumerate children", nullptr, 0, nullptr);
     if (useOffscreen)
-        vm.addMenuItem(0, ownEntry(kPaneCacheAllAuto), "cache all auto offscreen panes", nullptr, 0, nullptr);
-    vm.addMenuItem(0, ownEntry(kPaneIntegerizeChildren), "integerize children", nullptr, 0, nullptr);
-    vm.addMenuItem(0, ownEntry(kPaneResize), "resize", nullptr, 0, nullptr);
-    vm.addMenuItem(0, ownEntry(kPaneUncache), "un-cache", nullptr, 0, nullptr);
-    vm.addMenuItem(0, ownEntry(kPaneInjectFile), "inject file", nullptr, 0, nullptr);
+        vm.addPopupItem(0, ownEntry(kPaneCacheAllAuto), "cache all auto offscreen panes", nullptr, 0, nullptr);
+    vm.addPopupItem(0, ownEntry(kPaneIntegerizeChildren), "integerize children", nullptr, 0, nullptr);
+    vm.addPopupItem(0, ownEntry(kPaneResize), "resize", nullptr, 0, nullptr);
+    vm.addPopupItem(0, ownEntry(kPaneUncache), "un-cache", nullptr, 0, nullptr);
+    vm.addPopupItem(0, ownEntry(kPaneInjectFile), "inject file", nullptr, 0, nullptr);
     if (topLevel) vm.showPopupMenu(0);
     return true;
 }
@@ -546,43 +546,43 @@ bool AM_RootView::buildEditMenu(const vec2& point, bool topLevel)
     AM_ViewMan& vm = *viewMan;
     if (topLevel)
     {
-        vm.beginMenu(this, point, kEditMenuKind);
-        vm.addMenuItem(0, 0, "root", nullptr, 0, nullptr);
+        vm.beginPopupMenu(this, point, kEditMenuKind);
+        vm.addPopupItem(0, 0, "root", nullptr, 0, nullptr);
     }
     AM_ViewControl::buildEditMenu(point, false);
     addSeparator(vm);
-    vm.addMenuItem(0, ownEntry(kRootShowGrid), "show Grid", nullptr, checkMark(gridShown), nullptr);
+    vm.addPopupItem(0, ownEntry(kRootShowGrid), "show Grid", nullptr, checkMark(gridShown), nullptr);
     const std::int32_t spacing = vm.addSubMenu(0, "Grid Spacing", nullptr, false);
     for (std::int32_t px = kMinGridSpacing; px <= kMaxGridSpacing; ++px)
     {
         char text[16];
         std::snprintf(text, sizeof text, "%dpx", px);
         // The pitch rides in the entry's data.
-        vm.addMenuItem(spacing, ownEntry(kRootGridSpacing), text, nullptr,
+        vm.addPopupItem(spacing, ownEntry(kRootGridSpacing), text, nullptr,
                        AM_MenuEntry::kOwnedText | checkMark(px == gridSpacing),
                        reinterpret_cast<void*>(static_cast<std::intptr_t>(px)));
     }
     const AM_ViewInputState& input = vm.getInputState();
-    vm.addMenuItem(0, ownEntry(kRootConstructionHistory), "Construction History", nullptr,
+    vm.addPopupItem(0, ownEntry(kRootConstructionHistory), "Construction History", nullptr,
                    checkMark(input.propagateResize), nullptr);
-    vm.addMenuItem(0, ownEntry(kRootLiveScale), "Live Scale", nullptr, checkMark(vm.isLiveScale()), nullptr);
-    vm.addMenuItem(0, ownEntry(kRootFirstClick), "First Click", nullptr, checkMark(vm.getFirstClickSelectsOnly()),
+    vm.addPopupItem(0, ownEntry(kRootLiveScale), "Live Scale", nullptr, checkMark(vm.isLiveScale()), nullptr);
+    vm.addPopupItem(0, ownEntry(kRootFirstClick), "First Click", nullptr, checkMark(vm.getFirstClickSelectsOnly()),
                    nullptr);
     addSeparator(vm);
     const std::int32_t cloning = vm.addSubMenu(0, "Cloning", nullptr, false);
     for (std::int32_t mode = 0; mode < AM_ViewMan::kNumCloningModes; ++mode)
-        vm.addMenuItem(cloning, ownEntry(kRootCloning), AM_ViewMan::getCloningModeName(mode), nullptr,
+        vm.addPopupItem(cloning, ownEntry(kRootCloning), AM_ViewMan::getCloningModeName(mode), nullptr,
                        checkMark(mode == vm.getCloningMode()), nullptr);
     addSeparator(vm);
     if (vm.isEditModeOn())
     {
-        vm.addMenuItem(0, ownEntry(kRootSaveChanges), "save changes", nullptr, 0, nullptr);
-        vm.addMenuItem(0, ownEntry(kRootSaveOptimised), "save optimised", nullptr, 0, nullptr);
+        vm.addPopupItem(0, ownEntry(kRootSaveChanges), "save changes", nullptr, 0, nullptr);
+        vm.addPopupItem(0, ownEntry(kRootSaveOptimised), "save optimised", nullptr, 0, nullptr);
         addSeparator(vm);
-        vm.addMenuItem(0, ownEntry(kRootEditMode), "check out", nullptr, 0, nullptr);
+        vm.addPopupItem(0, ownEntry(kRootEditMode), "check out", nullptr, 0, nullptr);
     }
     else
-        vm.addMenuItem(0, ownEntry(kRootEditMode), "back to edit", nullptr, 0, nullptr);
+        vm.addPopupItem(0, ownEntry(kRootEditMode), "back to edit", nullptr, 0, nullptr);
     // The skin editor's keys, typed through the view manager as if pressed.
     static const struct
     {
@@ -593,10 +593,10 @@ bool AM_RootView::buildEditMenu(const vec2& point, bool topLevel)
       kEdits[] = {{"Undo", "@u"}, {"Redo", "@r"}, {"Delete Selection", "\b"}, {"+", "+"}, {"-", "-"}};
     addSeparator(vm);
     for (const auto& k : kPanes)
-        vm.addMenuItem(0, ownEntry(kRootKey), k.text, nullptr, 0, const_cast<char*>(k.keys));
+        vm.addPopupItem(0, ownEntry(kRootKey), k.text, nullptr, 0, const_cast<char*>(k.keys));
     addSeparator(vm);
     for (const auto& k : kEdits)
-        vm.addMenuItem(0, ownEntry(kRootKey), k.text, nullptr, 0, const_cast<char*>(k.keys));
+        vm.addPopupItem(0, ownEntry(kRootKey), k.text, nullptr, 0, const_cast<char*>(k.keys));
     if (topLevel) vm.showPopupMenu(0);
     return true;
 }

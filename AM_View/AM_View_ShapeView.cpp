@@ -578,13 +578,13 @@ void AM_View_ShapeView::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t,
     }
 }
 
-bool AM_View_ShapeView::hoverEnter(const vec2& previous, const vec2& point)
+bool AM_View_ShapeView::mouseEnter(const vec2& previous, const vec2& point)
 {
-    hoverMove(previous, point);
+    mouseMoved(previous, point);
     return true;
 }
 
-void AM_View_ShapeView::hoverMove(const vec2&, const vec2& point)
+void AM_View_ShapeView::mouseMoved(const vec2&, const vec2& point)
 {
     const std::int32_t cell = hitColourBar(point);
     if (cell != hoveredColour)
@@ -594,7 +594,7 @@ void AM_View_ShapeView::hoverMove(const vec2&, const vec2& point)
     }
 }
 
-void AM_View_ShapeView::hoverExit(const vec2&, const vec2&)
+void AM_View_ShapeView::mouseExited(const vec2&, const vec2&)
 {
     if (hoveredColour >= 0)
     {
@@ -635,7 +635,7 @@ void AM_View_ShapeView::buildMainMenu(const vec2& point)
     AM_ViewMan& vm = *viewMan;
     const auto command = [](std::int32_t kind, std::int32_t item) { return kind | (item << 16); };
     constexpr std::uint32_t kCheckable = 0x20000u, kChecked = 0x60000u;
-    vm.beginMenu(this, point, kMenuTypeControl);
+    vm.beginPopupMenu(this, point, AM_MenuType_ControlMenu);
 
     struct Creatable
     {
@@ -649,15 +649,15 @@ void AM_View_ShapeView::buildMainMenu(const vec2& point)
                                            {"AM_MiterTest", kItemMiterTest},     {"AM_RingTest", kItemRingTest}};
     const std::int32_t createMenu = vm.addSubMenu(0, "Create new", nullptr, false);
     for (const Creatable& c : kCreatable)
-        vm.addMenuItem(createMenu, command(kCmdControlSpecific, c.item), c.text, nullptr, 0, nullptr);
-    vm.addMenuItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+        vm.addPopupItem(createMenu, command(AM_EditMenuCmd_ControlSpecific, c.item), c.text, nullptr, 0, nullptr);
+    vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
 
     AM_Shape* s = getShape();
     if (s)
     {
-        vm.addMenuItem(0, command(kCmdControlSpecific, kItemDuplicate), "Duplicate", nullptr, 0, nullptr);
-        vm.addMenuItem(0, command(kCmdControlSpecific, kItemRename), "Rename", nullptr, 0, nullptr);
-        vm.addMenuItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+        vm.addPopupItem(0, command(AM_EditMenuCmd_ControlSpecific, kItemDuplicate), "Duplicate", nullptr, 0, nullptr);
+        vm.addPopupItem(0, command(AM_EditMenuCmd_ControlSpecific, kItemRename), "Rename", nullptr, 0, nullptr);
+        vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
     }
     const std::int32_t colourCount = s ? std::min(s->getNumColours(), AM_Shape::kMaxColours) : 0;
     if (colourCount > 0)
@@ -669,12 +669,12 @@ void AM_View_ShapeView::buildMainMenu(const vec2& point)
             char title[32] = {};
             s->getColourName(i, title, sizeof title);
             const std::int32_t slotMenu = vm.addSubMenu(0, title, nullptr, true);
-            vm.addMenuItem(slotMenu, command(kCmdAssignColour, i), "None", nullptr, 0, nullptr);
-            vm.addMenuItem(slotMenu, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+            vm.addPopupItem(slotMenu, command(AM_EditMenuCmd_AssignColour, i), "None", nullptr, 0, nullptr);
+            vm.addPopupItem(slotMenu, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
             if (last)
             {
-                vm.addMenuItem(slotMenu, command(kCmdAssignColour, i), last->getName(), nullptr, 0, last);
-                vm.addMenuItem(slotMenu, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+                vm.addPopupItem(slotMenu, command(AM_EditMenuCmd_AssignColour, i), last->getName(), nullptr, 0, last);
+                vm.addPopupItem(slotMenu, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
             }
             const std::int32_t standard = vm.addSubMenu(slotMenu, "Standard", nullptr, false);
             const std::int32_t defaults = vm.addSubMenu(slotMenu, "Default", nullptr, false);
@@ -682,19 +682,19 @@ void AM_View_ShapeView::buildMainMenu(const vec2& point)
             {
                 const std::int32_t into =
                     isDefaultName(c->getName()) ? defaults : !c->isPersistent() ? standard : slotMenu;
-                vm.addMenuItem(into, command(kCmdAssignColour, i), c->getName(), nullptr,
+                vm.addPopupItem(into, command(AM_EditMenuCmd_AssignColour, i), c->getName(), nullptr,
                                c == s->getColour(i) ? kChecked : kCheckable, c);
             }
         }
-        vm.addMenuItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+        vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
     }
 
     auto* current = dynamic_cast<AM_Shape*>(vm.getCurrentGraphic());
     if (current && current->getKind() == AM_Shape::kShapeKind && current->isEditable() && current->isPersistent() &&
         findLiveGraphic(current->getObjectId()) == current)
     {
-        vm.addMenuItem(0, kCmdSelectShape, current->getName(), nullptr, 0, current);
-        vm.addMenuItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+        vm.addPopupItem(0, AM_EditMenuCmd_SelectShape, current->getName(), nullptr, 0, current);
+        vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
     }
 
     std::int32_t folderMenu[AM_ViewMan::kNumGraphicFolders] = {};
@@ -704,9 +704,9 @@ void AM_View_ShapeView::buildMainMenu(const vec2& point)
     {
         const std::int32_t path = shape->getPath();
         const std::int32_t into = path > 0 && path < AM_ViewMan::kNumGraphicFolders ? folderMenu[path] : 0;
-        vm.addMenuItem(into, kCmdSelectShape, shape->getName(), nullptr, 0, shape);
+        vm.addPopupItem(into, AM_EditMenuCmd_SelectShape, shape->getName(), nullptr, 0, shape);
     }
-    vm.addMenuItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+    vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
 
     std::vector<AM_Graphic*> squares;
     for (AM_Graphic* g : liveGraphics())
@@ -716,23 +716,23 @@ void AM_View_ShapeView::buildMainMenu(const vec2& point)
     if (!squares.empty())
     {
         const std::int32_t squaresMenu = vm.addSubMenu(0, "Background Squares", nullptr, false);
-        vm.addMenuItem(squaresMenu, command(kCmdControlSpecific, kItemBackgroundSquare), "None", nullptr, 0,
+        vm.addPopupItem(squaresMenu, command(AM_EditMenuCmd_ControlSpecific, kItemBackgroundSquare), "None", nullptr, 0,
                        nullptr);
-        vm.addMenuItem(squaresMenu, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+        vm.addPopupItem(squaresMenu, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
         for (AM_Graphic* g : squares)
-            vm.addMenuItem(squaresMenu, command(kCmdControlSpecific, kItemBackgroundSquare), g->getName(), nullptr, 0,
+            vm.addPopupItem(squaresMenu, command(AM_EditMenuCmd_ControlSpecific, kItemBackgroundSquare), g->getName(), nullptr, 0,
                            g);
     }
 
-    vm.addMenuItem(0, command(kCmdControlSpecific, kItemNativeDrawing), "Prefer native drawing", nullptr,
+    vm.addPopupItem(0, command(AM_EditMenuCmd_ControlSpecific, kItemNativeDrawing), "Prefer native drawing", nullptr,
                    preferNativeDrawing ? kChecked : kCheckable, nullptr);
-    vm.addMenuItem(0, command(kCmdControlSpecific, kItemSupersize), "Supersize", nullptr,
+    vm.addPopupItem(0, command(AM_EditMenuCmd_ControlSpecific, kItemSupersize), "Supersize", nullptr,
                    supersize ? kChecked : kCheckable, nullptr);
-    vm.addMenuItem(0, command(kCmdControlSpecific, kItemBenchmark), "Benchmark", nullptr,
+    vm.addPopupItem(0, command(AM_EditMenuCmd_ControlSpecific, kItemBenchmark), "Benchmark", nullptr,
                    benchmark ? kChecked : kCheckable, nullptr);
     const std::int32_t toleranceMenu = vm.addSubMenu(0, "Optimize Tolerance", nullptr, false);
     for (std::int32_t i = 0; i < kToleranceChoices; ++i)
-        vm.addMenuItem(toleranceMenu, command(kCmdControlSpecific, kItemToleranceOff + i), kToleranceNames[i],
+        vm.addPopupItem(toleranceMenu, command(AM_EditMenuCmd_ControlSpecific, kItemToleranceOff + i), kToleranceNames[i],
                        nullptr, i == toleranceChoice ? kChecked : kCheckable, nullptr);
     vm.showPopupMenu(0);
 }
@@ -741,13 +741,13 @@ bool AM_View_ShapeView::executeMenuCommand(const vec2& point, std::int32_t kind,
                                            const AM_MenuEntry& entry)
 {
     if (entryNumber == 0) return true;
-    if (kind != kMenuTypeControl) return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
+    if (kind != AM_MenuType_ControlMenu) return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
     const auto word = static_cast<std::uint32_t>(entry.id);
     const auto command = static_cast<std::int32_t>(word & 0xFFFFu);
     const auto item = static_cast<std::int32_t>(word >> 16);
     switch (command)
     {
-    case kCmdControlSpecific:
+    case AM_EditMenuCmd_ControlSpecific:
         if (item >= kItemCircShape && item <= kItemRingTest)
         {
             createShape(item);
@@ -783,13 +783,13 @@ bool AM_View_ShapeView::executeMenuCommand(const vec2& point, std::int32_t kind,
         }
         invalidate();
         return true;
-    case kCmdSelectShape:
+    case AM_EditMenuCmd_SelectShape:
     {
         // The entry holds the shape as it was when the menu was built; it may have gone since.
         selectShape(dynamic_cast<AM_Shape*>(liveGraphicAt(entry.payload)));
         return true;
     }
-    case kCmdAssignColour: assignColour(static_cast<AM_Colour*>(entry.payload), item); return true;
+    case AM_EditMenuCmd_AssignColour: assignColour(static_cast<AM_Colour*>(entry.payload), item); return true;
     default: return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
     }
 }
@@ -799,8 +799,8 @@ bool AM_View_ShapeView::buildEditMenu(const vec2& point, bool openMenu)
     if (!viewMan) return false;
     if (openMenu)
     {
-        viewMan->beginMenu(this, point, kMenuTypeEdit);
-        viewMan->addMenuItem(0, 0, getName(), nullptr, 0, nullptr);
+        viewMan->beginPopupMenu(this, point, AM_MenuType_EditMenu);
+        viewMan->addPopupItem(0, 0, getName(), nullptr, 0, nullptr);
     }
     AM_ViewControl::buildEditMenu(point, false);
     if (openMenu) viewMan->showPopupMenu(0);
@@ -823,12 +823,12 @@ std::int32_t AM_View_ShapeView::receiveMessage(AM_Object* sender, std::uint32_t 
         {
             const std::int32_t first = *static_cast<const std::int32_t*>(data);
             for (std::int32_t i = 0, n = std::min(s->getNumColours(), AM_Shape::kMaxColours); i < n; ++i)
-                viewMan->addMenuItem(first + i, kCmdAssignColour | (i << 16), c->getName(), nullptr, 0, c);
+                viewMan->addPopupItem(first + i, AM_EditMenuCmd_AssignColour | (i << 16), c->getName(), nullptr, 0, c);
         }
         break;
     case kMsg_GraphicForMenu:
         if (auto* g = dynamic_cast<AM_Shape*>(sender); g && data && viewMan && g->getKind() == AM_Shape::kShapeKind)
-            viewMan->addMenuItem(*static_cast<const std::int32_t*>(data), kCmdSelectShape, g->getName(), nullptr, 0,
+            viewMan->addPopupItem(*static_cast<const std::int32_t*>(data), AM_EditMenuCmd_SelectShape, g->getName(), nullptr, 0,
                                  g);
         break;
     case AM_ViewMan::kMsg_TextInputDone:

@@ -168,7 +168,7 @@ void AM_View_TreeGraph::selectWithColours(AM_ViewControl* control)
 {
     if (!viewMan || !control) return;
     viewMan->selectControl(control, true, 0);
-    if (control->isSelected()) control->fillPropertyPanes();
+    if (control->isSelected()) control->fillInspector();
 }
 
 bool AM_View_TreeGraph::mouseDown(const vec2& point, std::uint32_t modifiers)

@@ -142,7 +142,7 @@ void BakeModulation_Undo::setValues(const Values& list) const
         vi->view_setParameter(parameter, &value);
 }
 
-bool BakeModulation_Undo::captureAfter()
+bool BakeModulation_Undo::recordEnd()
 {
     takeSnapshot(after);
     return true;

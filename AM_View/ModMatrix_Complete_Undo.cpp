@@ -61,7 +61,7 @@ void ModMatrix_Complete_Undo::applySnapshot(const Snapshot& list) const
     if (viewMan) viewMan->modulatorParameterChanged(-1);
 }
 
-bool ModMatrix_Complete_Undo::captureAfter()
+bool ModMatrix_Complete_Undo::recordEnd()
 {
     takeSnapshot(after);
     if (before.empty()) return false;

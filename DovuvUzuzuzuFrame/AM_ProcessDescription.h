@@ -8,6 +8,8 @@
 // What the wrappers, the preferences and the folder look-ups know about the plug-in: its
 // names and its bus layout. Embedded in the engine and zeroed at construction. The four
 // names share the layout of AM_PluginNames, which keys the preferences and MIDI files.
+// The preset manager knows it as ProcessDescription; the engine's prefixed name stays, since
+// the module kernels' own per-module process context goes by the bare name there.
 struct AM_ProcessDescription
 {
     char displayName[32]; // product name and version once the product engine wrote it

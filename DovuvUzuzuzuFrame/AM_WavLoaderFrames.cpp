@@ -101,19 +101,19 @@ double filterFunction(AM_WavLoader* loader, int response, double input, double c
     WaveScriptFilter::process(filter, response, pitch, q, gain);
     return filter.step(static_cast<float>(input));
 }
-double lowpassFunction(void* c, double i, double f, double r)
+double scriptLowpass(void* c, double i, double f, double r)
 {
     return filterFunction(static_cast<AM_WavLoader*>(c), WaveScriptFilter::kLowpass, i, f, r);
 }
-double bandpassFunction(void* c, double i, double f, double r)
+double scriptBandpass(void* c, double i, double f, double r)
 {
     return filterFunction(static_cast<AM_WavLoader*>(c), WaveScriptFilter::kBandpass, i, f, r);
 }
-double highpassFunction(void* c, double i, double f, double r)
+double scriptHighpass(void* c, double i, double f, double r)
 {
     return filterFunction(static_cast<AM_WavLoader*>(c), WaveScriptFilter::kHighpass, i, f, r);
 }
-double curveFunction(void* c, double, double x)
+double readCurve(void* c, double, double x)
 {
     const auto* loader = static_cast<const AM_WavLoader*>(c);
     if (loader->curves.size() != 1) return 0.0;
@@ -432,16 +432,16 @@ std::int32_t AM_WavLoader::generateFrames(const char* formulaText, std::int32_t 
         ExprSymbol::makeVariable("randf", &v.randf),
         ExprSymbol::makeVariable("rands", &v.rands),
         ExprSymbol::makeContextFunction("env", &envelopeFunction, this),
-        ExprSymbol::makeContextFunction("lowpass", &lowpassFunction, this),
-        ExprSymbol::makeContextFunction("bandpass", &bandpassFunction, this),
-        ExprSymbol::makeContextFunction("highpass", &highpassFunction, this),
+        ExprSymbol::makeContextFunction("lowpass", &scriptLowpass, this),
+        ExprSymbol::makeContextFunction("bandpass", &scriptBandpass, this),
+        ExprSymbol::makeContextFunction("highpass", &scriptHighpass, this),
         ExprSymbol::makeContextFunction("main_fi", &readFrameSample, &mainCtx),
         ExprSymbol::makeContextFunction("aux1_fi", &readFrameSample, &aux1Ctx),
         ExprSymbol::makeContextFunction("aux2_fi", &readFrameSample, &aux2Ctx),
         ExprSymbol::makeContextFunction("main_fp", &readFramePosition, &mainCtx),
         ExprSymbol::makeContextFunction("aux1_fp", &readFramePosition, &aux1Ctx),
         ExprSymbol::makeContextFunction("aux2_fp", &readFramePosition, &aux2Ctx),
-        ExprSymbol::makeContextFunction("curve", &curveFunction, this),
+        ExprSymbol::makeContextFunction("curve", &readCurve, this),
     };
     std::int32_t errorPosition = 0;
     ExprTree tree = compileExpression(formulaText ? formulaText : "", symbols,

@@ -41,6 +41,9 @@ static_assert(sizeof(Point) == 36);
 // "Crossfade", "Point By Point", "Closest X", "Closest XY", "Peaks And Valleys".
 extern const char* const kMorphTypeNames[5];
 
+// The flat curve record. The wave script's curve commands know the same record as
+// AM_CurveData; one type serves the spline editor and the loader, so a curve copied between
+// them never changes its bytes.
 struct Array
 {
     static constexpr std::uint32_t kTag = 0x553A3A41;

@@ -33,7 +33,8 @@ public:
     virtual const AM_ParamInfo* findParameter(const char* moduleName, const char* name) = 0;
 
     virtual float getParameterValue(std::int32_t position, bool automatable) = 0;
-    // The engine's data of a complex parameter (a text parameter's buffer), else null.
+    // The engine's data of a complex parameter (a text parameter's buffer), else null: the
+    // editor's getComplexData, named like the other parameter reads of this interface.
     virtual void* getParameterValueComplex(std::int32_t position, bool automatable) = 0;
     // Sets a text parameter to a terminated copy of `text`, cut to fit its capacity.
     virtual void setParameterString(const AM_ParamInfo& parameter, const char* text) = 0;

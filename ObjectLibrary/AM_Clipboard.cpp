@@ -274,7 +274,7 @@ std::vector<WidePath> Items::collectPaths(const KeyQuery& query, const SourceLis
     return paths;
 }
 
-std::vector<WidePath> Items::pathsForList(const SourceList& list,
+std::vector<WidePath> Items::collectData(const SourceList& list,
                                           const std::optional<std::vector<std::int32_t>>& keys) const
 {
     const std::vector<std::int32_t> formats = keys ? *keys : list.clipboardTypes();

@@ -146,7 +146,7 @@ public:
     std::vector<WidePath> collectPaths(const KeyQuery& query, const SourceList* list) const;
     // One path per item the list accepts, under the first of the keys the item has a path for.
     std::vector<WidePath>
-    pathsForList(const SourceList& list,
+    collectData(const SourceList& list,
                  const std::optional<std::vector<std::int32_t>>& keys = std::nullopt) const;
     std::optional<std::string> getText(std::int32_t key) const;
     std::optional<WidePath> getPath(std::int32_t key) const;

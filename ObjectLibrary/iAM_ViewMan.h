@@ -74,6 +74,7 @@ public:
         Warning,
         Error,
     };
+    // The modal box of askWithButtons: one to three buttons, their texts as given.
     virtual std::optional<std::size_t> showChoiceBox(const std::string& message, const std::string& caption,
                                                      const std::vector<std::string>& buttons, Icon icon) = 0;
 

@@ -40,8 +40,8 @@ struct ValueRecord : AM_UndoObject
     float& target;
     float before = 0.0f, after = 0.0f;
     explicit ValueRecord(float& t) : AM_UndoObject("Change Parameter"), target(t) {}
-    void captureBefore() override { before = target; }
-    bool captureAfter() override
+    void recordStart() override { before = target; }
+    bool recordEnd() override
     {
         after = target;
         return after != before;

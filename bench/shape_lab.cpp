@@ -46,11 +46,11 @@ struct Lab
         lab->listenerPortChanged(2, &full);
         lab->listenerPortChanged(0, &half);
         AM_MenuEntry entry;
-        entry.id = AM_View_ShapeView::kCmdControlSpecific | (AM_View_ShapeView::kItemBenchmark << 16);
-        lab->executeMenuCommand(vec2{0.0f, 0.0f}, AM_View_ShapeView::kMenuTypeControl, 1, entry);
-        entry.id = AM_View_ShapeView::kCmdControlSpecific |
+        entry.id = AM_EditMenuCmd_ControlSpecific | (AM_View_ShapeView::kItemBenchmark << 16);
+        lab->executeMenuCommand(vec2{0.0f, 0.0f}, AM_MenuType_ControlMenu, 1, entry);
+        entry.id = AM_EditMenuCmd_ControlSpecific |
                    ((AM_View_ShapeView::kItemToleranceOff + toleranceChoice) << 16);
-        lab->executeMenuCommand(vec2{0.0f, 0.0f}, AM_View_ShapeView::kMenuTypeControl, 1, entry);
+        lab->executeMenuCommand(vec2{0.0f, 0.0f}, AM_MenuType_ControlMenu, 1, entry);
     }
 };
 

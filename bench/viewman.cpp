@@ -32,7 +32,7 @@ public:
         declareResources(0, 1, kPort, 0, nullptr, 0, nullptr, 0, nullptr, false);
         setFlags(0);
     }
-    bool hoverEnter(const vec2&, const vec2&) override { return true; }
+    bool mouseEnter(const vec2&, const vec2&) override { return true; }
 };
 
 class EngineInterface : public AM_View_Interface

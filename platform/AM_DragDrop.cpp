@@ -24,7 +24,7 @@ std::uint32_t chooseDropEffect(DropQuery& answer, Session& drag, std::uint32_t a
     for (std::size_t i = 0; i < std::size(kCopyFirst) && chosen == kEffectNone; ++i)
         chosen = possible & order[i];
     answer.effect = chosen;
-    drag.dropEffect = chosen;
+    drag.chosenEffect = chosen;
     return chosen;
 }
 

@@ -158,7 +158,7 @@ void AM_ArchiveReceiver::dropVerdict(DropQuery& query, Session& session)
 {
     query.text = "Not Allowed";
     query.effect = AM_DragDrop::kEffectNone;
-    session.dropEffect = AM_DragDrop::kEffectNone;
+    session.chosenEffect = AM_DragDrop::kEffectNone;
     if (taskRunning() || (links_.otherTaskRunning && links_.otherTaskRunning())) return;
     if (links_.library && links_.library->isBusy())
     {

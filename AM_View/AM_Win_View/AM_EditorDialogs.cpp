@@ -113,7 +113,7 @@ AM_Dialog::Rect AM_X11DialogRunner::sizeOfScrollableText(const std::string&)
     return {};
 }
 
-AM_Dialog::LayoutDefaults AM_X11DialogRunner::layoutDefaults()
+AM_Dialog::LayoutDefaults AM_X11DialogRunner::layoutMetrics()
 {
     AM_Dialog::LayoutDefaults d;
     d.padding = {2.0f, 2.0f, 2.0f, 2.0f};

@@ -54,7 +54,7 @@ public:
     AM_Dialog::Rect sizeOfTextInput(const std::string& text) override;
     AM_Dialog::Rect sizeOfMultilineTextInput(const std::string& text) override;
     AM_Dialog::Rect sizeOfScrollableText(const std::string& text) override;
-    AM_Dialog::LayoutDefaults layoutDefaults() override;
+    AM_Dialog::LayoutDefaults layoutMetrics() override;
     AM_Dialog::Rect area() override;
 
     bool run(const AM_DialogTemplate::Builder& dialog, const std::map<std::int32_t, bool>& checks, Outcome& outcome,

@@ -52,6 +52,7 @@ public:
     bool position(std::int32_t& x, std::int32_t& y) override;
     void warp(std::int32_t x, std::int32_t y) override;
     void setHidden(bool hidden) override;
+    // getMonitorWorkAreaSize on X: the desktop's work area (_NET_WORKAREA) around the window.
     bool workArea(AM_Rect& area) override;
     bool windowToScreen(float x, float y, std::int32_t& sx, std::int32_t& sy) override;
 

@@ -20,7 +20,8 @@ class AM_Graphic;
 // controls anything, so it cannot meet a draw or a tree change halfway.
 //
 // The first pass waits 500 ms, the next ones 10 ms after the previous one; every wait
-// ends at once when the loader is stopped.
+// ends at once when the loader is stopped. The view manager's imageLoaderThread and its
+// redrawAfterImages request live here, as the loader's thread and its `finished` call.
 class AM_ImageLoader
 {
 public:

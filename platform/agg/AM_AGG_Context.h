@@ -84,6 +84,8 @@ public:
     static void setSystemFontFinder(SystemFontFinder finder);
     static std::string findSystemFont(const char* fileName);
     // "l_10646.ttf" among the system fonts, else "Vera.ttf" in the font folder, else "".
+    // The fallback font face of the system view manager (findFallbackFontFace): here a
+    // file, since the software renderer loads faces from files, not by family name.
     static std::string findTextFontFile(const std::string& fontFolder);
     // The process-wide text size that the last setFontSize of any software context set.
     static float getSharedFontSize();

@@ -15,7 +15,11 @@
 // and for drag and drop alike: format keys become MIME types (the X targets), files go as
 // a "text/uri-list" of file URIs, and what another client offers is read back into items.
 // No X calls here, so the mapping is the same for every transfer and testable without a
-// server.
+// server. This is X's form of the clipboard format table and its readers (targetsOfKey,
+// keyOfTarget and isByteKey stand for clipboardFormatTable and clipboardReaders), of adding
+// blobs to a data object (offerOf) and of the clipboard's promise folder
+// (freshPromiseFolder for getClipboardPromiseFolder): X transfers named targets, not
+// registered formats in a data object.
 namespace AM_X11DataFormats
 {
 

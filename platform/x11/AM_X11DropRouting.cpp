@@ -30,7 +30,7 @@ bool AM_X11DropRouting::drop(const AM_Clipboard::Items& items, std::int32_t x, s
         routed.session.items = items;
     }
     place(x, y);
-    routed.session.dropEffect = effect;
+    routed.session.chosenEffect = effect;
     const bool taken = effect != AM_DragDrop::kEffectNone;
     if (taken) route.dropOn(routed);
     route.dropDone(routed);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ObjectLibrary/iAM_ViewMan.h"
+#include "platform/AM_FolderWatch.h"
 #include "presets/library/AM_FileLock.h"
 #include "presets/library/AM_FilesystemObserver.h"
 #include "presets/library/AM_PresetsDatabase.h"
@@ -32,7 +33,8 @@
 // runs on a thread of its own on the same connection (SQLite serializes it) and holds the
 // library mutex for its long steps; the folder-tree loads take the same mutex. Instances of
 // the plug-in coordinate only through the lock file, the scan state and the change counter
-// dbcc of main.globals.
+// dbcc of main.globals. What other programs do in the root folders is read by the folder
+// watch's thread (watchFolders); its settled batches become event batches on the timer.
 namespace AM_Presets
 {
 
@@ -226,6 +228,19 @@ public:
     void beginEvents() override;
     void endEvents(bool inconclusive) override;
 
+    // Watches the roots' folders (the lock holder only: the others follow it through dbcc)
+    // until the library closes. The timer takes the watch's settled changes and delivers
+    // them as one event batch each.
+    void watchFolders(std::chrono::milliseconds quiet = std::chrono::milliseconds(100));
+    AM_FolderWatch* folderWatch() { return watch.get(); }
+    // The events a batch of folder changes means: a file that appeared is created or, with a
+    // row already, modified; a rename keeps the preset's row; lost events have their folder
+    // read again.
+    void applyFolderChanges(const std::vector<AM_FolderWatch::Change>& changes);
+    // Inside an event batch: every row below the folder whose file is gone is removed, every
+    // file there is scanned again or added.
+    void rescanFolder(const std::u16string& directory);
+
     void addListener(DatabaseUpdatesDelegate* listener);
     void removeListener(DatabaseUpdatesDelegate* listener);
     const std::vector<DatabaseUpdatesDelegate*>& getListeners() const { return listeners; }
@@ -363,6 +378,8 @@ private:
     bool rescanNeeded = false;
     bool blockedByScan = false;
     std::chrono::steady_clock::time_point openBegan = std::chrono::steady_clock::now();
+    // Last, so its thread stops before anything else goes.
+    std::unique_ptr<AM_FolderWatch> watch;
 };
 
 // Rebuilds the tree below root from main.dirCache; false (with the nodes read so far kept)

@@ -51,6 +51,8 @@ void Database::Impl::logCount(const std::string& prefix, const std::string& labe
 
 bool Database::Impl::onTimer()
 {
+    if (watch)
+        if (const auto changes = watch->takeBatch(); !changes.empty()) applyFolderChanges(changes);
     if (!(scanner && scanner->scanning()))
     {
         // Follows the scan state of whichever instance holds the lock, in this process or not.

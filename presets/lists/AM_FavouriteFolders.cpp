@@ -46,7 +46,7 @@ constexpr const char* kPromisedPathKey = "PromisedPath";
 // The favourites file of the item. A promised one (dragged from a favourites folder) is
 // written once per drag into a private temporary folder; that folder stays for the rest of
 // the drag and goes when the next uncached item is resolved (or the editor's process ends).
-std::u16string favouritesFilePath(AM_Clipboard::Item& item)
+std::u16string favouritesFilePathOfItem(AM_Clipboard::Item& item)
 {
     if (const std::string* cached = item.userData<std::string>(kPromisedPathKey))
     {
@@ -72,7 +72,7 @@ std::u16string favouritesFilePath(AM_Clipboard::Item& item)
 // The dropped favourites file, read.
 struct DroppedFavourites
 {
-    explicit DroppedFavourites(AM_Clipboard::Item& item) : path(favouritesFilePath(item))
+    explicit DroppedFavourites(AM_Clipboard::Item& item) : path(favouritesFilePathOfItem(item))
     {
         if (path.empty())
             info.error = "no favourites file";
@@ -91,7 +91,7 @@ struct DroppedFavourites
 };
 
 // What a favourites file dropped on the folder of `target` (none: "Favourites") offers.
-void offerFavouritesFile(const ModulePresetList& list, AM_Clipboard::Item& item,
+void updateItemAndInfo(const ModulePresetList& list, AM_Clipboard::Item& item,
                          std::optional<std::int32_t> target, AM_DragDrop::Session& drag, AM_DragDrop::DropQuery& offer)
 {
     const DroppedFavourites dropped(item);
@@ -99,7 +99,7 @@ void offerFavouritesFile(const ModulePresetList& list, AM_Clipboard::Item& item,
     const std::optional<std::int32_t> only = dropped.onlyMark();
     if (target ? !only : (only && *only == 0)) return;
     offer.count = 1;
-    drag.dropEffect = offer.effect = (drag.allowedEffects & kImportEffect) ? kImportEffect : 0u;
+    drag.chosenEffect = offer.effect = (drag.allowedEffects & kImportEffect) ? kImportEffect : 0u;
     if (!target)
         offer.text = localised(list, "Import Favourites");
     else if (*only == *target)
@@ -208,7 +208,7 @@ AM_DragDrop::DropQuery PresetFavouriteFolder::queryDrop(AM_DragDrop::Session& dr
     if (!list) return offer;
     if (AM_Clipboard::Item* file = favouritesItem(drag))
     {
-        offerFavouritesFile(*list, *file, mark, drag, offer);
+        updateItemAndInfo(*list, *file, mark, drag, offer);
         return offer;
     }
     const auto& dragged = drag.items.items();
@@ -243,7 +243,7 @@ std::vector<std::string> PresetFavouriteFolder::performDrop(AM_DragDrop::Session
         return {};
     }
     const std::vector<std::u16string> paths = collectDroppedPresetPaths(drag, *list, true);
-    if (!paths.empty()) list->setFavouriteForPaths(paths, mark);
+    if (!paths.empty()) list->markFavourites(paths, mark);
     return utf8Paths(paths);
 }
 
@@ -270,7 +270,7 @@ AM_DragDrop::DropQuery PresetFavouriteParentFolder::queryDrop(AM_DragDrop::Sessi
     AM_DragDrop::DropQuery offer;
     ModulePresetList* list = getPresetList();
     if (!list) return offer;
-    if (AM_Clipboard::Item* file = favouritesItem(drag)) offerFavouritesFile(*list, *file, std::nullopt, drag, offer);
+    if (AM_Clipboard::Item* file = favouritesItem(drag)) updateItemAndInfo(*list, *file, std::nullopt, drag, offer);
     return offer;
 }
 
@@ -317,5 +317,5 @@ void PresetFavouriteFolder::addTrashAction(PresetFolderMenu* menu)
 void PresetFavouriteFolder::performAction(const std::string& label, void*)
 {
     ModulePresetList* list = getPresetList();
-    if (list && label == getTrashLabel()) list->setFavouriteForPaths(getPresetPaths(), -1);
+    if (list && label == getTrashLabel()) list->markFavourites(getPresetPaths(), -1);
 }

@@ -240,7 +240,7 @@ std::vector<std::string> PresetFileFolder::performDrop(AM_DragDrop::Session& dra
 {
     ModulePresetList* list = getPresetList();
     if (!list) return {};
-    switch (drag.dropEffect)
+    switch (drag.chosenEffect)
     {
     case AM_DragDrop::kUnpack:
     case AM_DragDrop::kCopy: return list->pasteItems(drag, *this);

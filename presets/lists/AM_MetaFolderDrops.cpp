@@ -21,7 +21,15 @@ using AM_SpecialFolderText::utf8Paths;
 constexpr std::uint32_t kAssignEffect = 0x10;
 const char* const kFolderEmpty = "Folder empty - Nothing to Do";
 
-
+// The entries of a name dialog's request: the text a field starts with, the length it takes.
+std::pair<std::string, std::string> makeTextEntry(const std::string& prefix, const std::string& text)
+{
+    return {prefix + "Text", text};
+}
+std::pair<std::string, std::string> makeSizeEntry(const std::string& prefix, std::int32_t size)
+{
+    return {prefix + "Size", std::to_string(size)};
+}
 
 bool isNativeFile(const std::u16string& path)
 {
@@ -126,7 +134,7 @@ std::vector<std::string> PresetMetaDataFolder::performDrop(AM_DragDrop::Session&
     const std::string value = isPlaceholder() ? std::string() : getName();
     // The folder may be rebuilt away by the change: show it through the list afterwards.
     const std::u16string treePath = getPath();
-    if (list->assignMetaValue(metaKind, paths, value, true) && merge)
+    if (list->setMetaData(metaKind, paths, value, true) && merge)
         if (PresetFolder* again = list->folderAt(treePath)) list->showFolder(again, true);
     return utf8Paths(paths);
 }
@@ -151,7 +159,7 @@ void PresetMetaDataFolder::performAction(const std::string& label, void*)
 {
     ModulePresetList* list = getPresetList();
     if (!list || !canMoveToTrash() || label != getTrashLabel()) return;
-    list->setMetaField(getPresetPaths(), metaKind, std::string());
+    list->removeMetaData(getPresetPaths(), metaKind, std::string());
 }
 
 bool PresetMetaDataFolder::rename(void* context, const std::string& newName)
@@ -159,7 +167,7 @@ bool PresetMetaDataFolder::rename(void* context, const std::string& newName)
     (void)context;
     ModulePresetList* list = getPresetList();
     if (!list || !PresetMetaParentFolder::checkFolderNameCharacters(newName, list->viewMan())) return false;
-    return list->renameMetaValue(metaKind, getName(), newName);
+    return list->renameMetaData(metaKind, getName(), newName);
 }
 
 AM_Graphic* PresetMetaDataFolder::getIcon(iAM_ViewMan* viewMan, bool wanted)
@@ -188,7 +196,7 @@ std::optional<std::string> PresetMetaParentFolder::getNewChildLabel() const
 AM_DragDrop::DropQuery PresetMetaParentFolder::queryDrop(AM_DragDrop::Session& drag)
 {
     AM_DragDrop::DropQuery offer;
-    suggestedName.clear();
+    suggestedBankName.clear();
     ModulePresetList* list = getPresetList();
     if (!list) return offer;
     const std::vector<Dropped> entries = droppedEntries(drag, *list);
@@ -206,7 +214,7 @@ AM_DragDrop::DropQuery PresetMetaParentFolder::queryDrop(AM_DragDrop::Session& d
             }
             ++offer.count;
             foldersSeen = true;
-            if (suggestedName.empty()) suggestedName = entry.folder->getExportName();
+            if (suggestedBankName.empty()) suggestedBankName = entry.folder->getExportName();
         }
         else if (entry.directory)
         {
@@ -217,15 +225,15 @@ AM_DragDrop::DropQuery PresetMetaParentFolder::queryDrop(AM_DragDrop::Session& d
             }
             ++offer.count;
             foldersSeen = true;
-            if (suggestedName.empty()) suggestedName = fs::path(AM_STD::wideToUtf8(entry.path)).filename().string();
+            if (suggestedBankName.empty()) suggestedBankName = fs::path(AM_STD::wideToUtf8(entry.path)).filename().string();
         }
         else
         {
             ++offer.count;
             presetsSeen = true;
             const fs::path file(AM_STD::wideToUtf8(entry.path));
-            if (suggestedName.empty())
-                suggestedName = several ? file.parent_path().filename().string() : file.stem().string();
+            if (suggestedBankName.empty())
+                suggestedBankName = several ? file.parent_path().filename().string() : file.stem().string();
         }
     }
     if (offer.count == 0) return offer;
@@ -248,21 +256,30 @@ std::vector<std::string> PresetMetaParentFolder::performDrop(AM_DragDrop::Sessio
     if (!pendingPresetPaths.empty() && list->viewMan())
     {
         iAM_ViewMan::DialogValues request;
-        if (metaKind == 7) request["NameText"] = suggestedName;
-        request["NameSize"] = metaKind == 7 ? "64" : "256";
+        if (metaKind == 7) request.insert(makeTextEntry("Name", suggestedBankName));
+        request.insert(makeSizeEntry("Name", metaKind == 7 ? 64 : 256));
         // The dialog may end after the tree was rebuilt: it holds the list and the paths,
         // never this folder.
-        const std::int32_t kind = metaKind;
         const std::vector<std::u16string> paths = pendingPresetPaths;
-        list->viewMan()->showDialog(metaKind == 7 ? "AM_PresetFolder.newBank" : "AM_PresetFolder.newAuthor", request,
-                                    [list, kind, paths](const std::string& button, const iAM_ViewMan::DialogValues& results)
-                                    {
-                                        if (button != "Create") return;
-                                        const auto text = results.find("NameText");
-                                        if (text != results.end()) list->assignMetaValue(kind, paths, text->second, false);
-                                    });
+        if (metaKind == 7)
+            list->viewMan()->showDialog("AM_PresetFolder.newBank", request,
+                                        [list, paths](const std::string& button, const iAM_ViewMan::DialogValues& results)
+                                        { PresetBankParentFolder::onNewBankDialog(*list, paths, button, results); });
+        else
+            list->viewMan()->showDialog("AM_PresetFolder.newAuthor", request,
+                                        [list, paths](const std::string& button, const iAM_ViewMan::DialogValues& results)
+                                        { PresetAuthorParentFolder::onNewAuthorDialog(*list, paths, button, results); });
     }
     return utf8Paths(pendingPresetPaths);
+}
+
+void PresetMetaParentFolder::applyNameDialog(std::int32_t kind, ModulePresetList& list,
+                                             const std::vector<std::u16string>& paths, const std::string& button,
+                                             const iAM_ViewMan::DialogValues& results)
+{
+    if (button != "Create") return;
+    const auto text = results.find("NameText");
+    if (text != results.end()) list.setMetaData(kind, paths, text->second, false);
 }
 
 void PresetMetaParentFolder::performAction(const std::string& label, void* texts)
@@ -271,5 +288,5 @@ void PresetMetaParentFolder::performAction(const std::string& label, void* texts
     const auto* values = static_cast<const std::vector<std::string>*>(texts);
     if (!list || label != getNewChildLabel() || !values || values->size() != 1) return;
     if (!checkFolderNameCharacters(values->front(), list->viewMan())) return;
-    list->assignMetaValue(metaKind, pendingPresetPaths, values->front(), false);
+    list->setMetaData(metaKind, pendingPresetPaths, values->front(), false);
 }

@@ -122,7 +122,7 @@ bool copyModulePreset(ModulePresetList& list, const std::optional<std::string>& 
     std::string text(state.begin(), state.end());
     AM_Clipboard::Item item;
     item.setString(text, kModulePreset);
-    AM_Presets::stampFromList(item, list);
+    AM_Presets::fromList(item, list);
     item.setString(list.getKey(), kShortModuleName);
     if (presetName && !presetName->empty()) item.setString(*presetName, kPresetName);
     item.setString(std::move(text), kText);

@@ -60,7 +60,7 @@ ModulePresetList::~ModulePresetList()
 
 // --- folder tree ------------------------------------------------------------------------
 
-PresetRootFolder& ModulePresetList::createRootFolder()
+PresetRootFolder& ModulePresetList::newRootFolder()
 {
     setItems({});
     selection.clear();
@@ -84,7 +84,7 @@ void ModulePresetList::buildDomainFolders()
         if (name.empty() || rootFolder->findFolderByName(AM_STD::wideToUtf8(name), false)) continue;
         rootFolder->addChild(std::make_unique<PresetDBFolder>(AM_STD::wideToUtf8(name), r.rootDirectory));
     }
-    rebuildFolderLists();
+    rebuildFolderTree();
 }
 
 void ModulePresetList::applyFolderExpansionLevel()
@@ -333,7 +333,7 @@ void ModulePresetList::onFolderContentsChanged()
 
 void ModulePresetList::onFolderStructureChanged(bool rebuild)
 {
-    if (rebuild) rebuildFolderLists();
+    if (rebuild) rebuildFolderTree();
     selectDefaultFolder(false);
     notifyFolders([](PresetFolder& f) { f.onPresetsChanged(); });
     postWithName(kMsgStructureChanged);
@@ -421,7 +421,7 @@ void ModulePresetList::endEvents(bool inconclusive)
             db->impl->rescanDirectory();
         else if (filesystemObserver)
             filesystemObserver->endEvents(inconclusive);
-        rebuildFolderLists();
+        rebuildFolderTree();
         forwardFolderStructureChanged(true);
     }
     if (fsItemsChanged) forwardFolderContentsChanged();
@@ -971,7 +971,7 @@ bool makeDomainDirectory(const PresetFileFolder& folder)
 }
 } // namespace
 
-void ModulePresetList::rebuildFolderLists()
+void ModulePresetList::rebuildFolderTree()
 {
     std::vector<std::u16string> expanded;
     notifyFolders(
@@ -1036,7 +1036,7 @@ void ModulePresetList::databaseReady(AM_Presets::Database& db, bool flag)
     if (needsLibraryRefresh)
     {
         const auto began = std::chrono::steady_clock::now();
-        rebuildFolderLists();
+        rebuildFolderTree();
         const std::u16string shownBefore = shownFolderPath;
         needsLibraryRefresh = false;
         applyFolderExpansionLevel();
@@ -1082,7 +1082,7 @@ void ModulePresetList::refreshFolders()
 {
     folderVanished = false;
     const auto began = std::chrono::steady_clock::now();
-    rebuildFolderLists();
+    rebuildFolderTree();
     AM_STD::logPrintf("update folder list in %.3f sec.\n", secondsSince(began));
     if (library && library->impl)
         library->impl->startScan(options[PresetBrowserPrefs::kProfilePresetScan].get(),
@@ -1128,7 +1128,7 @@ void ModulePresetList::checkForOtherChanges()
     impl.reloadFolderTrees();
     folderVanished = false;
     const auto began = std::chrono::steady_clock::now();
-    rebuildFolderLists();
+    rebuildFolderTree();
     AM_STD::logPrintf("update folder list in %.3f sec.\n", secondsSince(began));
     forwardFolderStructureChanged(true);
     forwardFolderContentsChanged();

@@ -112,7 +112,7 @@ public:
     // --- folder tree ---------------------------------------------------------------------
     PresetRootFolder& getRoot() { return *rootFolder; }
     // A new, empty root replaces the tree; listed folder and display root become the root.
-    PresetRootFolder& createRootFolder();
+    PresetRootFolder& newRootFolder();
     // The library's domains ("Local", "User") as directory folders from its cache.
     void buildDomainFolders();
     // Expands every folder down to the level the preferences ask for.
@@ -238,7 +238,7 @@ public:
     bool checkPathExists(const std::u16string& directory);
     bool needsRefresh() const { return folderVanished; }
     void clearRefresh() { folderVanished = false; }
-    void rebuildFolderLists();
+    void rebuildFolderTree();
     std::vector<PresetFileFolder*> getDomainFileFolders() const;
     void databaseReady(AM_Presets::Database& db, bool flag);
     void refreshFolders();
@@ -328,28 +328,28 @@ public:
     // A refusal at level 2 is shown in a box.
     bool setTag(std::int64_t id, std::int64_t tagID, std::int32_t level);
     // The native presets among the paths that the library holds; one box for all refusals.
-    std::int32_t setTagForPaths(const std::vector<std::u16string>& paths, std::int64_t tagID);
-    void sendMetaForTag(std::int64_t tagID);
-    void sendCategoriesToAudioMan();
-    void sendFeaturesToAudioMan();
-    void sendCharacterToAudioMan();
-    void sendAuthorToAudioMan();
+    std::int32_t addTagToPresets(const std::vector<std::u16string>& paths, std::int64_t tagID);
+    void setFeatureTags(std::int64_t tagID);
+    void sendCategoriesToEngine();
+    void sendFeaturesToEngine();
+    void sendCharacterToEngine();
+    void updateAuthorParameter();
     void sendBankToAudioMan();
     // All five from the library's row of the current preset.
     void sendMetaParameters();
     void clearMetaParameters();
     // The mark (-1 none) becomes the presets' only favourite mark.
     void setFavouriteForItems(const std::vector<PresetListItem*>& chosen, std::int32_t favouriteTag);
-    std::int32_t setFavouriteForPaths(const std::vector<std::u16string>& paths, std::int32_t favouriteTag);
+    std::int32_t markFavourites(const std::vector<std::u16string>& paths, std::int32_t favouriteTag);
     void importFavouritesFile(const std::u16string& file, bool replace, std::optional<std::int32_t> fromSlot,
                               std::optional<std::int32_t> toSlot);
     // Dropped paths that a folder of the tree holds: a directory by itself, a file the filter
     // accepts by its parent directory.
-    std::int32_t countFoldersForPaths(const std::vector<std::u16string>& paths,
+    std::int32_t countPathsInTree(const std::vector<std::u16string>& paths,
                                       const std::function<bool(const std::u16string&)>& accept) const;
-    bool anyFolderForPath(const std::optional<std::u16string>& path,
+    bool isPathInTree(const std::optional<std::u16string>& path,
                           const std::function<bool(const std::u16string&)>& accept) const;
-    static bool directoryContainsMatch(const std::u16string& directory,
+    static bool folderContainsPresets(const std::u16string& directory,
                                        const std::function<bool(const std::u16string&)>& accept);
     // Writes a PCore text parameter; nothing without it.
     void writePCoreText(const char* parameterName, const std::string& text);
@@ -374,12 +374,12 @@ public:
 
     // --- authors, banks and meta blocks (AM_ModulePresetListMeta.cpp) -----------------------
     // Meta kinds 1 author and 7 bank.
-    std::int32_t setMetaField(const std::vector<std::u16string>& paths, std::int32_t kind, const std::string& value);
-    bool renameMetaValue(std::int32_t kind, const std::string& oldValue, const std::string& newValue);
-    bool assignMetaValue(std::int32_t kind, const std::vector<std::u16string>& paths, const std::string& value,
+    std::int32_t removeMetaData(const std::vector<std::u16string>& paths, std::int32_t kind, const std::string& value);
+    bool renameMetaData(std::int32_t kind, const std::string& oldValue, const std::string& newValue);
+    bool setMetaData(std::int32_t kind, const std::vector<std::u16string>& paths, const std::string& value,
                          bool skipQuestion);
     void writeMetaForPreset(std::int64_t id);
-    void writeMetaForItems(const std::vector<PresetListItem*>& chosen);
+    void rewriteMetaHeaders(const std::vector<PresetListItem*>& chosen);
     void writeMetaForPaths(const std::vector<std::u16string>& paths);
     // "Consolidate Presets": every native preset in the folders and below gets its meta block
     // rewritten from the library.

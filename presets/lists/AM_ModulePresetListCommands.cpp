@@ -91,7 +91,7 @@ void ModulePresetList::folderTreeChangedOnDisk(PresetFileFolder* parentFolder)
     if (parentFolder)
         parentFolder->rescan();
     else
-        rebuildFolderLists();
+        rebuildFolderTree();
     if (PresetFolder* shown = getCurrentFileFolder()) setItems(shown->getPresets());
     forwardFolderStructureChanged(false);
 }
@@ -270,7 +270,7 @@ void ModulePresetList::getClipboardItem(const std::vector<std::u16string>& paths
         if (moduleKind == kKindPresets) type = fileTypeForPath(toPath(path), kPatch).value_or(kPatch);
         AM_Clipboard::Item item;
         item.addEntry({AM_Clipboard::kPathEntry, type, false, AM_Clipboard::WidePath(path)});
-        AM_Presets::stampFromList(item, *this);
+        AM_Presets::fromList(item, *this);
         items.add(std::move(item));
     }
 }

@@ -71,7 +71,7 @@ void ModulePresetList::writeMetaForPreset(std::int64_t id)
     }
 }
 
-void ModulePresetList::writeMetaForItems(const std::vector<PresetListItem*>& chosen)
+void ModulePresetList::rewriteMetaHeaders(const std::vector<PresetListItem*>& chosen)
 {
     AM_Presets::Database* db = getDatabase(0);
     if (!db) return;
@@ -85,7 +85,7 @@ void ModulePresetList::writeMetaForItems(const std::vector<PresetListItem*>& cho
         }
         catch (const std::exception& e)
         {
-            AM_STD::logFormatted("ERROR(writeMetaForItems): {}", std::string(e.what()));
+            AM_STD::logFormatted("ERROR(rewriteMetaHeaders): {}", std::string(e.what()));
         }
     }
 }
@@ -158,7 +158,7 @@ bool ModulePresetList::askMetaQuestion(const char* title, const char* text, std:
     return answer && *answer == 1;
 }
 
-std::int32_t ModulePresetList::setMetaField(const std::vector<std::u16string>& paths, std::int32_t kind,
+std::int32_t ModulePresetList::removeMetaData(const std::vector<std::u16string>& paths, std::int32_t kind,
                                             const std::string& value)
 {
     AM_Presets::Database* db = getDatabase(1);
@@ -179,7 +179,7 @@ std::int32_t ModulePresetList::setMetaField(const std::vector<std::u16string>& p
     return count;
 }
 
-bool ModulePresetList::renameMetaValue(std::int32_t kind, const std::string& oldValue, const std::string& newValue)
+bool ModulePresetList::renameMetaData(std::int32_t kind, const std::string& oldValue, const std::string& newValue)
 {
     if (!getDatabase(1) || !metaKind(kind)) return false;
     try
@@ -194,7 +194,7 @@ bool ModulePresetList::renameMetaValue(std::int32_t kind, const std::string& old
     }
     catch (const std::exception& e)
     {
-        AM_STD::logFormatted("ERROR(renameMetaValue): {}", std::string(e.what()));
+        AM_STD::logFormatted("ERROR(renameMetaData): {}", std::string(e.what()));
         return false;
     }
     const std::u16string oldWide = AM_STD::utf8ToWideLenient(oldValue);
@@ -206,7 +206,7 @@ bool ModulePresetList::renameMetaValue(std::int32_t kind, const std::string& old
     return true;
 }
 
-bool ModulePresetList::assignMetaValue(std::int32_t kind, const std::vector<std::u16string>& paths,
+bool ModulePresetList::setMetaData(std::int32_t kind, const std::vector<std::u16string>& paths,
                                        const std::string& value, bool skipQuestion)
 {
     if (!getDatabase(1) || !metaKind(kind)) return false;
@@ -244,7 +244,7 @@ bool ModulePresetList::assignMetaValue(std::int32_t kind, const std::vector<std:
     }
     catch (const std::exception& e)
     {
-        AM_STD::logFormatted("ERROR(assignMetaValue): {}", std::string(e.what()));
+        AM_STD::logFormatted("ERROR(setMetaData): {}", std::string(e.what()));
         return false;
     }
     sendMetaParameters();

@@ -339,7 +339,7 @@ bool ModulePresetList::saveModulePreset(const std::string& name)
         return false;
     }
     const fs::path directory = toPath(folder->getDirectory());
-    if (!pathExists(directory) && !AM_FilesystemSupport::ensureDirectory(directory))
+    if (!pathExists(directory) && !AM_FilesystemSupport::ensureWritableDirectory(directory))
     {
         AM_STD::logFormatted("ERROR: could not create the module preset folder '{}'.", directory.string());
         showErrorBox("Saving module preset failed!", localised(kSorryText));

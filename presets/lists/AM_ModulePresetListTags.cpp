@@ -67,7 +67,7 @@ bool ModulePresetList::addTagAndUpdate(std::int64_t id, std::int64_t tagID, std:
     if (level >= 1) writeMetaForPreset(id);
     if (level >= 2)
     {
-        sendMetaForTag(tagID);
+        setFeatureTags(tagID);
         db->impl->notifyTagsChanged();
     }
     return true;
@@ -112,7 +112,7 @@ bool ModulePresetList::setTag(std::int64_t id, std::int64_t tagID, std::int32_t 
     return false;
 }
 
-std::int32_t ModulePresetList::setTagForPaths(const std::vector<std::u16string>& paths, std::int64_t tagID)
+std::int32_t ModulePresetList::addTagToPresets(const std::vector<std::u16string>& paths, std::int64_t tagID)
 {
     std::int32_t handled = 0;
     std::int32_t failures = 0;
@@ -128,7 +128,7 @@ std::int32_t ModulePresetList::setTagForPaths(const std::vector<std::u16string>&
             if (!setTag(*id, tagID, 1)) ++failures;
             if (presetID == id) current = true;
         }
-    if (current) sendMetaForTag(tagID);
+    if (current) setFeatureTags(tagID);
     if (library && library->impl) library->impl->notifyTagsChanged();
     if (failures > 0)
         showErrorBox(kTagRefusedTitle, localised(failures == 1 ? "Preset exceeded maximum number of category tags."
@@ -166,7 +166,7 @@ std::unique_ptr<AM_Presets::PresetMetaData> currentMeta(AM_Presets::Database* db
 }
 } // namespace
 
-void ModulePresetList::sendMetaForTag(std::int64_t tagID)
+void ModulePresetList::setFeatureTags(std::int64_t tagID)
 {
     AM_Presets::Database* db = getDatabase(0);
     if (!db || !presetID) return;
@@ -177,14 +177,14 @@ void ModulePresetList::sendMetaForTag(std::int64_t tagID)
         for (const auto& g : tags.groups)
             if (g->id == *group->parentID) group = g.get();
     if (group->name == "Categories")
-        sendCategoriesToAudioMan();
+        sendCategoriesToEngine();
     else if (group->name == "Features")
-        sendFeaturesToAudioMan();
+        sendFeaturesToEngine();
     else if (group->name == "Character")
-        sendCharacterToAudioMan();
+        sendCharacterToEngine();
 }
 
-void ModulePresetList::sendCategoriesToAudioMan()
+void ModulePresetList::sendCategoriesToEngine()
 {
     AM_Presets::Database* db = getDatabase(0);
     const auto meta = currentMeta(db, presetID);
@@ -203,9 +203,9 @@ void ModulePresetList::sendCategoriesToAudioMan()
     writePCoreText("MetaCat", text);
 }
 
-void ModulePresetList::sendFeaturesToAudioMan() { sendGroupTagsToAudioMan("Features", "MetaF"); }
+void ModulePresetList::sendFeaturesToEngine() { sendGroupTagsToAudioMan("Features", "MetaF"); }
 
-void ModulePresetList::sendCharacterToAudioMan() { sendGroupTagsToAudioMan("Character", "MetaCha"); }
+void ModulePresetList::sendCharacterToEngine() { sendGroupTagsToAudioMan("Character", "MetaCha"); }
 
 void ModulePresetList::sendGroupTagsToAudioMan(const char* groupName, const char* parameterName)
 {
@@ -216,7 +216,7 @@ void ModulePresetList::sendGroupTagsToAudioMan(const char* groupName, const char
     if (const AM_Tags::TagGroup* g = tags.findGroupByName(groupName)) writePCoreText(parameterName, tagTexts(tags, *meta, *g));
 }
 
-void ModulePresetList::sendAuthorToAudioMan()
+void ModulePresetList::updateAuthorParameter()
 {
     if (const auto meta = currentMeta(getDatabase(0), presetID)) writePCoreText("MetaA", meta->author);
 }
@@ -228,10 +228,10 @@ void ModulePresetList::sendBankToAudioMan()
 
 void ModulePresetList::sendMetaParameters()
 {
-    sendCategoriesToAudioMan();
-    sendFeaturesToAudioMan();
-    sendCharacterToAudioMan();
-    sendAuthorToAudioMan();
+    sendCategoriesToEngine();
+    sendFeaturesToEngine();
+    sendCharacterToEngine();
+    updateAuthorParameter();
     sendBankToAudioMan();
 }
 
@@ -259,7 +259,7 @@ void ModulePresetList::setFavouriteForItems(const std::vector<PresetListItem*>& 
     db->impl->notifyTagsChanged();
 }
 
-std::int32_t ModulePresetList::setFavouriteForPaths(const std::vector<std::u16string>& paths, std::int32_t favouriteTag)
+std::int32_t ModulePresetList::markFavourites(const std::vector<std::u16string>& paths, std::int32_t favouriteTag)
 {
     AM_Presets::Database* db = getDatabase(1);
     if (!db) return 0;
@@ -305,7 +305,7 @@ void ModulePresetList::importFavouritesFile(const std::u16string& file, bool rep
 
 // --- folders for dropped paths -----------------------------------------------------------
 
-std::int32_t ModulePresetList::countFoldersForPaths(const std::vector<std::u16string>& paths,
+std::int32_t ModulePresetList::countPathsInTree(const std::vector<std::u16string>& paths,
                                                     const std::function<bool(const std::u16string&)>& accept) const
 {
     std::int32_t count = 0;
@@ -323,13 +323,13 @@ std::int32_t ModulePresetList::countFoldersForPaths(const std::vector<std::u16st
     return count;
 }
 
-bool ModulePresetList::anyFolderForPath(const std::optional<std::u16string>& path,
+bool ModulePresetList::isPathInTree(const std::optional<std::u16string>& path,
                                         const std::function<bool(const std::u16string&)>& accept) const
 {
-    return path && countFoldersForPaths({*path}, accept) > 0;
+    return path && countPathsInTree({*path}, accept) > 0;
 }
 
-bool ModulePresetList::directoryContainsMatch(const std::u16string& directory,
+bool ModulePresetList::folderContainsPresets(const std::u16string& directory,
                                               const std::function<bool(const std::u16string&)>& accept)
 {
     std::error_code ec;

@@ -138,6 +138,8 @@ public:
     // The folder's icon in the browser; null without one or when the caller wants none.
     virtual AM_Graphic* getIcon(iAM_ViewMan*, bool) { return nullptr; }
     // The skin's graphic of an icon name: name.svg, then name.SVG, then the bare name.
+    // Looked up on every call, never kept in the folder (no cachedIcon): a theme change
+    // replaces the skin's graphics under the folders, and a kept pointer would dangle.
     static AM_Graphic* findIconGraphic(iAM_ViewMan* viewMan, bool wanted, const std::string& iconName);
     virtual bool isFolder() const { return true; }
     virtual bool isFileSystemBacked() const { return false; }

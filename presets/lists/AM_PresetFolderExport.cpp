@@ -111,7 +111,7 @@ void PresetFolder::stampWithListOrigin(AM_Clipboard::Item& item) const
     if (!list) return;
     try
     {
-        AM_Presets::stampFromList(item, *list);
+        AM_Presets::fromList(item, *list);
     }
     catch (const std::exception& e)
     {

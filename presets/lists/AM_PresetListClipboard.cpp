@@ -71,7 +71,7 @@ std::string listProductName(const ModulePresetList& list)
     return list.viewMan() ? list.viewMan()->productName() : std::string();
 }
 
-void stampFromList(AM_Clipboard::Item& item, const ModulePresetList& list)
+void fromList(AM_Clipboard::Item& item, const ModulePresetList& list)
 {
     item.addSourceTexts(ModulePresetListSource(list));
 }

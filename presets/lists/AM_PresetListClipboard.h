@@ -43,7 +43,7 @@ std::string listProductName(const ModulePresetList& list);
 
 // Stamps the item with the list's origin (module type, and product texts when the list's
 // content is product bound). A list of an unsupported kind raises std::runtime_error.
-void stampFromList(AM_Clipboard::Item& item, const ModulePresetList& list);
+void fromList(AM_Clipboard::Item& item, const ModulePresetList& list);
 
 // The item's own origin against the list: 0 fits, 1 another product, 2 another module, 3
 // the item carries no origin.

@@ -28,26 +28,26 @@ AM_Presets::Database* readyLibrary(const PresetFolder& folder)
 
 PresetSearchFolder::PresetSearchFolder(std::string n, std::shared_ptr<AM_Presets::SearchList> list, std::int32_t kind)
     : PresetVirtualFolder(std::move(n), std::string(kind == 1 ? "BrowserIcon-SearchFolder" : "BrowserIcon-SavedSearch")),
-      searches(std::move(list)), searchKind(kind)
+      searchList(std::move(list)), searchKind(kind)
 {
     draggable = false;
-    if (searches) actionLabels = searches->getActionLabels();
+    if (searchList) actionLabels = searchList->getActionLabels();
 }
 
 void PresetSearchFolder::rebuildChildren()
 {
     children.clear();
-    if (!searches) return;
-    for (const auto& item : searches->items)
+    if (!searchList) return;
+    for (const auto& item : searchList->items)
         if (item) addChild(std::make_unique<PresetSearchItemFolder>(item));
 }
 
 std::uint32_t PresetSearchFolder::getPresetCount()
 {
-    return searches ? static_cast<std::uint32_t>(searches->items.size()) : 0;
+    return searchList ? static_cast<std::uint32_t>(searchList->items.size()) : 0;
 }
 
-bool PresetSearchFolder::hasContent() const { return searches && !searches->items.empty(); }
+bool PresetSearchFolder::hasContent() const { return searchList && !searchList->items.empty(); }
 
 bool PresetSearchFolder::isHidden() const
 {
@@ -86,7 +86,7 @@ AM_DragDrop::DropQuery PresetSearchFolder::queryDrop(AM_DragDrop::Session& drag)
     const std::vector<PresetSearchItemFolder*> entries = draggedHistoryEntries(drag, *list);
     if (entries.size() != 1 || drag.items.items().size() != 1) return offer;
     offer.count = 1;
-    drag.dropEffect = offer.effect = (drag.allowedEffects & 0x10) ? 0x10u : 0u;
+    drag.chosenEffect = offer.effect = (drag.allowedEffects & 0x10) ? 0x10u : 0u;
     offer.text = AM_SpecialFolderText::localised(*list, "Save Search '{searchType}'");
     offer.argumentName = "searchType";
     offer.argumentValue = entries.front()->getExportName();
@@ -115,8 +115,8 @@ const std::vector<std::string>& PresetSearchFolder::getActionLabels() const { re
 
 void PresetSearchFolder::performAction(const std::string& label, void*)
 {
-    if (label != kClear || !searches || searchKind != 1) return;
-    searches->clearAll();
+    if (label != kClear || !searchList || searchKind != 1) return;
+    searchList->clearAll();
     rebuildChildren();
 }
 

@@ -107,6 +107,11 @@ PresetTagFolder::PresetTagFolder(std::string n, std::int64_t tag, bool isReadOnl
 {
 }
 
+PresetTagFolder::PresetTagFolder(const AM_Tags::Tag& tag, bool useAlternativeName)
+    : PresetTagFolder(useAlternativeName ? tag.displayName() : tag.name, tag.id)
+{
+}
+
 std::vector<PresetFolder*> PresetTagFolder::getShownChildren() const
 {
     std::vector<PresetFolder*> shown;
@@ -182,6 +187,19 @@ std::string PresetFavouriteFolder::favouriteTypeName(std::int32_t favouriteMark)
     if (favouriteMark == -1) return "None";
     if (favouriteMark < 1 || favouriteMark > 98) return "?";
     return "Favourite " + std::to_string(favouriteMark);
+}
+
+std::string PresetFavouriteFolder::favouriteIconName(std::int32_t favouriteMark)
+{
+    if (favouriteMark == 0) return "JunkIcon";
+    if (favouriteMark == -1) return "FavIcon-None";
+    if (favouriteMark < 1 || favouriteMark > 98) return {};
+    return "FavIcon-" + std::to_string(favouriteMark);
+}
+
+AM_Graphic* PresetFavouriteFolder::favouriteIconGraphic(std::int32_t favouriteMark, iAM_ViewMan* viewMan)
+{
+    return findIconGraphic(viewMan, true, favouriteIconName(favouriteMark));
 }
 
 AM_Graphic* PresetFavouriteFolder::getIcon(iAM_ViewMan* viewMan, bool wanted)

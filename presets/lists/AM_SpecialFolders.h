@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ObjectLibrary/iAM_ViewMan.h"
+#include "presets/tags/AM_TagsDescription.h"
 #include "presets/lists/AM_PresetBrowserOptions.h"
 #include "presets/lists/AM_PresetFolder.h"
 
@@ -70,6 +72,9 @@ class PresetTagFolder : public PresetQueryFolder
 {
 public:
     PresetTagFolder(std::string name, std::int64_t tag, bool readOnly = false);
+    // Named after the tag's first alternative name when it has one and useAlternativeName
+    // is set, else after its name.
+    PresetTagFolder(const AM_Tags::Tag& tag, bool useAlternativeName);
 
     // Presets dropped here get the tag: "Add Tag" keeps their other tags, "Change Tag To"
     // first clears the tags of the tag's group (all sub-groups of a category).
@@ -185,6 +190,13 @@ public:
 
     // "Junk" for 0, "Favourite 3" for 3, "None" for -1, "?" past the marks a name can have.
     static std::string favouriteTypeName(std::int32_t mark);
+    // The icon that shows a preset's mark: "JunkIcon" for 0, "FavIcon-None" for -1,
+    // "FavIcon-3" for 3; empty past the marks a name can have.
+    static std::string favouriteIconName(std::int32_t mark);
+    // That icon among the skin's graphics; null when the skin has none or the mark no name.
+    static AM_Graphic* favouriteIconGraphic(std::int32_t mark, iAM_ViewMan* viewMan);
+    // favouriteTypeFromName, the way back from a mark's name, is the library's
+    // AM_Presets::favouriteMarkFromName: favourites files are read below the folders.
 
     // Presets dropped here get this mark in place of any other; a favourite folder dropped
     // here moves its presets' marks to this one; a favourites file of one mark is imported
@@ -199,6 +211,7 @@ public:
     std::int32_t getDragEffects(std::int32_t dragMode) const override { return dragMode != 0 ? 0x05 : 0x34; }
     // "Remove All Favourite 2 Marks": the folder's presets lose their mark.
     bool canMoveToTrash() const override { return true; }
+    // Built afresh from the mark and the language each time, so no trashLabel copy is kept.
     std::string getTrashLabel() const override;
     void addTrashAction(PresetFolderMenu* menu) override;
     void performAction(const std::string& label, void*) override;
@@ -299,7 +312,7 @@ public:
     std::optional<std::string> getNewChildLabel() const override;
     std::vector<std::u16string> getValueNames() const override { return pendingPresetPaths; }
     bool hasContent() const override { return true; }
-    const std::string& getSuggestedName() const { return suggestedName; }
+    const std::string& getSuggestedName() const { return suggestedBankName; }
     // False, after the "Invalid Characters" box, for a name with '/' or '\'.
     static bool checkFolderNameCharacters(const std::string& name, iAM_ViewMan* viewMan);
 
@@ -321,9 +334,14 @@ public:
     void setHidden(bool value) override;
     std::int32_t getMetaKind() const { return metaKind; }
 
+protected:
+    // A name dialog's end: "Create" gives the presets the typed value.
+    static void applyNameDialog(std::int32_t kind, ModulePresetList& list, const std::vector<std::u16string>& paths,
+                                const std::string& button, const iAM_ViewMan::DialogValues& results);
+
 private:
     std::int32_t metaKind;
-    std::string suggestedName;
+    std::string suggestedBankName;
     std::vector<std::u16string> pendingPresetPaths;
 };
 
@@ -331,12 +349,22 @@ class PresetAuthorParentFolder : public PresetMetaParentFolder
 {
 public:
     explicit PresetAuthorParentFolder(std::string name) : PresetMetaParentFolder(std::move(name), 1) {}
+    static void onNewAuthorDialog(ModulePresetList& list, const std::vector<std::u16string>& paths,
+                                  const std::string& button, const iAM_ViewMan::DialogValues& results)
+    {
+        applyNameDialog(1, list, paths, button, results);
+    }
 };
 
 class PresetBankParentFolder : public PresetMetaParentFolder
 {
 public:
     explicit PresetBankParentFolder(std::string name) : PresetMetaParentFolder(std::move(name), 7) {}
+    static void onNewBankDialog(ModulePresetList& list, const std::vector<std::u16string>& paths,
+                                const std::string& button, const iAM_ViewMan::DialogValues& results)
+    {
+        applyNameDialog(7, list, paths, button, results);
+    }
 };
 
 // ---------------------------------------------------------------------------------------
@@ -401,10 +429,10 @@ public:
     bool isHidden() const override;
     void setHidden(bool value) override;
     std::int32_t getKind() const { return searchKind; }
-    const std::shared_ptr<AM_Presets::SearchList>& getSearches() const { return searches; }
+    const std::shared_ptr<AM_Presets::SearchList>& getSearches() const { return searchList; }
 
 private:
-    std::shared_ptr<AM_Presets::SearchList> searches;
+    std::shared_ptr<AM_Presets::SearchList> searchList;
     std::int32_t searchKind;
     std::vector<std::string> actionLabels;
 };

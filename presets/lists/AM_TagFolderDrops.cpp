@@ -46,7 +46,7 @@ AM_DragDrop::DropQuery PresetTagFolder::queryDrop(AM_DragDrop::Session& drag)
     offer.argumentValue = getExportName();
     if (tagged == paths.size())
     {
-        drag.dropEffect = offer.effect = AM_DragDrop::kEffectNone;
+        drag.chosenEffect = offer.effect = AM_DragDrop::kEffectNone;
         offer.text = localised(*list, paths.size() == 1 ? "Preset has already Tag {tagName}"
                                                            : "Presets have already Tag {tagName}");
         return offer;
@@ -60,7 +60,7 @@ AM_DragDrop::DropQuery PresetTagFolder::queryDrop(AM_DragDrop::Session& drag)
         // Some presets have the tag already: changing would take it from them and give it
         // back, so only adding is offered.
         effect = (drag.allowedEffects & kAddEffect) ? kAddEffect : 0u;
-        drag.dropEffect = offer.effect = effect;
+        drag.chosenEffect = offer.effect = effect;
     }
     if (effect == kChangeEffect)
         offer.text = localised(*list, "Change Tag To {tagName}");
@@ -111,12 +111,12 @@ std::vector<std::string> PresetTagFolder::performDrop(AM_DragDrop::Session& drag
     const std::vector<std::u16string> paths = collectDroppedPresetPaths(drag, *list, false);
     if (paths.empty()) return {};
     AM_Presets::Database* db = list->getDatabase(1);
-    if (drag.dropEffect == kChangeEffect && db)
+    if (drag.chosenEffect == kChangeEffect && db)
         if (const auto range = changeRange(db->impl->tagsDescription(), tagID))
             for (const std::u16string& path : paths)
                 if (const auto id = db->impl->getPresetIDForFile(path))
                     db->impl->deletePresetTagsInRange(*id, range->first, range->second);
-    list->setTagForPaths(paths, tagID);
+    list->addTagToPresets(paths, tagID);
     return utf8Paths(paths);
 }
 
@@ -140,8 +140,8 @@ void PresetTagFolder::removeItems(const std::vector<PresetListItem*>& chosen)
         db.impl->deletePresetTag(id, tagID);
         if (list->getPresetID() == id) current = true;
     }
-    list->writeMetaForItems(chosen);
-    if (current) list->sendMetaForTag(tagID);
+    list->rewriteMetaHeaders(chosen);
+    if (current) list->setFeatureTags(tagID);
     db.notifyTagsChanged();
 }
 
@@ -160,7 +160,7 @@ AM_DragDrop::DropQuery PresetUntaggedFolder::queryDrop(AM_DragDrop::Session& dra
         if (const auto id = db->impl->getPresetIDForFile(path); id && db->impl->countPresetTags(*id) > 0) ++withTags;
     if (withTags == 0) return offer;
     offer.count += withTags;
-    drag.dropEffect = offer.effect = (drag.allowedEffects & kChangeEffect) ? kChangeEffect : 0u;
+    drag.chosenEffect = offer.effect = (drag.allowedEffects & kChangeEffect) ? kChangeEffect : 0u;
     offer.text = localised(*list, "Remove All Tags");
     return offer;
 }
@@ -195,9 +195,9 @@ std::vector<std::string> PresetUntaggedFolder::performDrop(AM_DragDrop::Session&
     }
     if (current)
     {
-        list->sendCategoriesToAudioMan();
-        list->sendFeaturesToAudioMan();
-        list->sendCharacterToAudioMan();
+        list->sendCategoriesToEngine();
+        list->sendFeaturesToEngine();
+        list->sendCharacterToEngine();
     }
     db.notifyTagsChanged();
     return utf8Paths(paths);

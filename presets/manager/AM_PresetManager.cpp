@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "AM_Files/AM_FilesystemSupport.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
 #include "DovuvUzuzuzuFrame/iAM_View_Interface.h"
 #include "ObjectLibrary/AM_Locale.h"
@@ -120,7 +121,7 @@ std::unique_ptr<PresetFolder> makeTagGroupFolder(AM_Presets::Database& library, 
     else
         folder = std::make_unique<PresetTagGroupFolder>(group->displayName, draggable);
     for (const AM_Tags::Tag& tag : group->tags)
-        if (tag.id != excludedTag) folder->addChild(std::make_unique<PresetTagFolder>(tag.displayName(), tag.id));
+        if (tag.id != excludedTag) folder->addChild(std::make_unique<PresetTagFolder>(tag, true));
     return folder;
 }
 
@@ -143,7 +144,7 @@ std::unique_ptr<PresetFolder> makeCategoryFolder(AM_Presets::Database& library, 
         {
             for (const AM_Tags::Tag& tag : group->tags)
                 if (tag.id != excludedTag)
-                    folder->addChild(std::make_unique<PresetTagFolder>(tag.displayName(), tag.id));
+                    folder->addChild(std::make_unique<PresetTagFolder>(tag, true));
         }
     }
     return folder;
@@ -264,8 +265,8 @@ void AM_PresetManagerImpl::setup(std::unique_ptr<ModulePresetList>& out, const M
         const std::optional<fs::path> data = host.viewMan ? host.viewMan->getFolderPath(3) : std::nullopt;
         if (data)
         {
-            std::error_code ec;
-            fs::create_directories(*data, ec);
+            // Its answer is not needed: a folder that cannot be made shows as no domains.
+            AM_FilesystemSupport::ensureWritableDirectory(*data);
             setupDomainFolders(list, kind, display, description, *data);
         }
     }
@@ -304,7 +305,7 @@ void AM_PresetManagerImpl::setupDomainFolders(ModulePresetList& list, std::int32
     else if (kind == 2)
         type = displayName.find('/', 1) != std::string::npos ? 1 : 2;
 
-    PresetRootFolder& root = list.createRootFolder();
+    PresetRootFolder& root = list.newRootFolder();
     std::unique_ptr<PresetDBFolder> local = scanPresetFolders(type, 1, "Local", d, displayName);
     std::unique_ptr<PresetDBFolder> user = scanPresetFolders(type, 0, "User", d, displayName);
 
@@ -356,12 +357,14 @@ void AM_PresetManagerImpl::setupDomainFolders(ModulePresetList& list, std::int32
         // library goes on with what its opening got done.
         AM_STD::logFormatted("ERROR: opening the preset library {} failed: {}", libraryFile.string(), e.what());
     }
+    // What other programs save, copy or delete there reaches the lists without a rescan.
+    impl.watchFolders();
 
     list.setLibrary(library);
     list.stateChanged(*library, impl.lastReportedStatus(), 0);
     if (iAM_ViewMan* viewMan = list.viewMan()) viewMan->registerClient(&impl);
     const bool cacheLoaded = !impl.browserTree().root.children.empty();
-    if (cacheLoaded) list.rebuildFolderLists();
+    if (cacheLoaded) list.rebuildFolderTree();
 
     buildSpecialFolders(list, *library);
 
@@ -410,41 +413,50 @@ void AM_PresetManagerImpl::buildSpecialFolders(ModulePresetList& list, AM_Preset
     root.addChild(std::make_unique<PresetDoubleNameFolder>("Duplicate Names"));
 }
 
+std::optional<fs::path> AM_PresetManagerImpl::moduleLibraryDirectory(const std::string& displayName,
+                                                                     const AM_ProcessDescription& d)
+{
+    const std::optional<fs::path> modules =
+        SFindDirectory(2, 1, nameField(d.maker), nameField(d.productName), nameField(d.pluginName), 0);
+    if (!modules) return std::nullopt;
+    return *modules / displayName;
+}
+
+void AM_PresetManagerImpl::addModuleRootFolder(ModulePresetList& list, std::unique_ptr<PresetFolder> folder)
+{
+    if (auto* files = dynamic_cast<PresetFileFolder*>(folder.get()))
+    {
+        const fs::path directory(AM_STD::wideToUtf8(files->getDirectory()));
+        std::error_code ec;
+        if (!fs::exists(directory, ec)) fs::create_directories(directory, ec);
+        if (ec) AM_STD::logFormatted("ERROR: could not create {}: {}", directory.string(), ec.message());
+    }
+    PresetFolder* added = list.getRoot().addChild(std::move(folder));
+    if (auto* files = dynamic_cast<PresetFileFolder*>(added)) files->rescan();
+    PresetFolder* shown = added;
+    if (!added->getChildren().empty() && !added->hasPresets())
+        for (const auto& child : added->getChildren())
+            if (child->hasPresets())
+            {
+                shown = child.get();
+                break;
+            }
+    list.showFolder(shown, true);
+}
+
 void AM_PresetManagerImpl::setupModuleRoots(ModulePresetList& list, std::int32_t kind, const std::string& displayName,
                                             const AM_ProcessDescription& d)
 {
-    PresetRootFolder& root = list.createRootFolder();
-    const std::string maker = nameField(d.maker), product = nameField(d.productName), sub = nameField(d.pluginName);
-    std::unique_ptr<PresetFolder> folder;
-    std::optional<fs::path> main = kind == 4 ? SFindDirectory(5, 1, maker, product, sub, 0)
-                                             : SFindDirectory(2, 1, maker, product, sub, 0);
-    if (main && kind != 4) main = *main / displayName;
-    fs::path userDirectory;
+    list.newRootFolder();
+    const std::optional<fs::path> main =
+        kind == 4 ? SFindDirectory(5, 1, nameField(d.maker), nameField(d.productName), nameField(d.pluginName), 0)
+                  : moduleLibraryDirectory(displayName, d);
     if (main)
     {
-        userDirectory = *main / "User";
-        folder = kind == 4 ? AM_PresetFolderBuilders::makeTuneRootFolder(AM_STD::utf8ToWideLenient(userDirectory.string()),
-                                                                        AM_STD::utf8ToWideLenient(main->string()))
-                           : AM_PresetFolderBuilders::makeModuleRootFolder(
-                                 AM_STD::utf8ToWideLenient(userDirectory.string()),
-                                 AM_STD::utf8ToWideLenient(main->string()));
-    }
-    if (folder)
-    {
-        std::error_code ec;
-        if (!fs::exists(userDirectory, ec)) fs::create_directories(userDirectory, ec);
-        if (ec) AM_STD::logFormatted("ERROR: could not create {}: {}", userDirectory.string(), ec.message());
-        PresetFolder* added = root.addChild(std::move(folder));
-        if (auto* files = dynamic_cast<PresetFileFolder*>(added)) files->rescan();
-        PresetFolder* shown = added;
-        if (!added->getChildren().empty() && !added->hasPresets())
-            for (const auto& child : added->getChildren())
-                if (child->hasPresets())
-                {
-                    shown = child.get();
-                    break;
-                }
-        list.showFolder(shown, true);
+        const std::u16string user = AM_STD::utf8ToWideLenient((*main / "User").string());
+        const std::u16string shared = AM_STD::utf8ToWideLenient(main->string());
+        addModuleRootFolder(list, kind == 4 ? AM_PresetFolderBuilders::makeTuneRootFolder(user, shared)
+                                            : AM_PresetFolderBuilders::makeModuleRootFolder(user, shared));
     }
     list.applyFolderExpansionLevel();
 }

@@ -80,6 +80,12 @@ public:
                             const AM_ProcessDescription& description, const std::filesystem::path& dataFolder);
     void setupModuleRoots(ModulePresetList& list, std::int32_t kind, const std::string& displayName,
                           const AM_ProcessDescription& description);
+    // The shared folder of a module's presets: the display name below the "Modules" folder.
+    static std::optional<std::filesystem::path> moduleLibraryDirectory(const std::string& displayName,
+                                                                       const AM_ProcessDescription& description);
+    // Appends the folder to the list's root (its directory made when missing) and shows it,
+    // or its first child with presets when it holds none itself.
+    static void addModuleRootFolder(ModulePresetList& list, std::unique_ptr<PresetFolder> folder);
 
     static std::unique_ptr<PresetDBFolder> scanPresetFolders(std::int32_t directoryType, std::int32_t domain,
                                                              const char* folderName,

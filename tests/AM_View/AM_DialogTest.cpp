@@ -31,7 +31,7 @@ public:
     Rect sizeOfTextInput(const std::string& t) override { return sized(t, 22); }
     Rect sizeOfMultilineTextInput(const std::string& t) override { return sized(t, 40); }
     Rect sizeOfScrollableText(const std::string& t) override { return sized(t, 40); }
-    AM_Dialog::LayoutDefaults layoutDefaults() override
+    AM_Dialog::LayoutDefaults layoutMetrics() override
     {
         AM_Dialog::LayoutDefaults d;
         d.scale = scale;

@@ -72,7 +72,7 @@ TEST(MenuModel, BuildNumbersActionsDepthFirstWithTheCommandCode)
     Action* last = menu.addAction("Last", true, [] {});
     last->setAlternative(std::make_unique<Action>(&vm, "Last (all)", true, nullptr, [] {}));
 
-    vm.beginMenu(nullptr, {0, 0}, 0);
+    vm.beginPopupMenu(nullptr, {0, 0}, 0);
     std::int32_t counter = 0;
     for (const auto& item : menu.getItems())
         item->build(vm, 0, AM_ViewMan::kMenuObjectCommand, counter);
@@ -109,7 +109,7 @@ TEST(MenuModel, ChoosingRunsTheCallbackAfterTheCheckMarkToggles)
     a = menu.addAction("Toggle", true, [&] { seen.push_back(a->isChecked()); });
     a->setChecked(true);
     std::int32_t counter = 0;
-    vm.beginMenu(nullptr, {0, 0}, 0);
+    vm.beginPopupMenu(nullptr, {0, 0}, 0);
     menu.build(vm, 0, 37, counter);
 
     EXPECT_TRUE(menu.dispatch(a->getId()));
@@ -231,13 +231,13 @@ TEST(PopupTable, LeadingAndDoubledSeparatorsVanishAndATrailingOneStays)
 TEST(PopupTable, TheEntryPastTheLastOverwritesItWithAWarning)
 {
     AM_ViewMan vm;
-    vm.beginMenu(nullptr, {0, 0}, 0);
+    vm.beginPopupMenu(nullptr, {0, 0}, 0);
     testing::internal::CaptureStdout();
     for (std::int32_t i = 1; i < AM_ViewMan::kMaxMenuEntries; ++i)
-        vm.addMenuItem(0, i, "item", nullptr, 0, nullptr);
+        vm.addPopupItem(0, i, "item", nullptr, 0, nullptr);
     const std::string quiet = testing::internal::GetCapturedStdout();
     testing::internal::CaptureStdout();
-    const std::int32_t index = vm.addMenuItem(0, 99999, "extra", nullptr, 0, nullptr);
+    const std::int32_t index = vm.addPopupItem(0, 99999, "extra", nullptr, 0, nullptr);
     const std::int32_t sub = vm.addSubMenu(0, "late", nullptr, false);
     const std::string warned = testing::internal::GetCapturedStdout();
 
@@ -253,7 +253,7 @@ TEST(PopupTable, TheEntryPastTheLastOverwritesItWithAWarning)
 TEST(PopupTable, SubMenuNumbersStopAtTheLastWithAWarningAndCopiedTitlesAreCut)
 {
     AM_ViewMan vm;
-    vm.beginMenu(nullptr, {0, 0}, 0);
+    vm.beginPopupMenu(nullptr, {0, 0}, 0);
     testing::internal::CaptureStdout();
     std::int32_t last = 0;
     for (std::int32_t i = 0; i < 256; ++i)
@@ -263,7 +263,7 @@ TEST(PopupTable, SubMenuNumbersStopAtTheLastWithAWarningAndCopiedTitlesAreCut)
     EXPECT_EQ(warned, "WARNING: more than max SubMenus!\n");
 
     std::string longText(100, 'x');
-    const std::int32_t index = vm.addMenuItem(0, 1, longText.c_str(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
+    const std::int32_t index = vm.addPopupItem(0, 1, longText.c_str(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
     longText.assign(100, 'y'); // the table keeps its own copy
     EXPECT_EQ(std::string(vm.getMenuEntry(index)->text), std::string(63, 'x'));
     vm.clearMenu();
@@ -329,7 +329,7 @@ TEST(PopupTable, GraphicsAreListedByFolderSortedWithoutRegardToCase)
     hidden->clearFlags(AM_GuiObject::kFlagEditable);
     vm.addGraphic(hidden);
 
-    vm.beginMenu(nullptr, {0, 0}, 0);
+    vm.beginPopupMenu(nullptr, {0, 0}, 0);
     vm.addGraphicsToMenu(0, 50);
     std::vector<std::string> lines;
     for (std::int32_t i = 1; i <= vm.getMenuItemCount(); ++i)
@@ -431,7 +431,7 @@ TEST(EditMenuQueries, ControlsAddTheirOwnEntriesWhenTheyQualify)
         return lines;
     };
 
-    vm.beginMenu(nullptr, {0, 0}, 0);
+    vm.beginPopupMenu(nullptr, {0, 0}, 0);
     for (AM_ViewControl* c : {static_cast<AM_ViewControl*>(layered), static_cast<AM_ViewControl*>(flat)})
         c->receiveMessage(nullptr, AM_ViewControl::kMsg_MenuLayeredContainer, 3, layered);
     for (AM_ViewControl* c : {static_cast<AM_ViewControl*>(layered), static_cast<AM_ViewControl*>(flat)})
@@ -439,7 +439,7 @@ TEST(EditMenuQueries, ControlsAddTheirOwnEntriesWhenTheyQualify)
     EXPECT_EQ(entries(), (std::vector<std::string>{"Layered@3 16 checked", "Layered@4 16", "Flat@4 16"}));
     vm.clearMenu();
 
-    vm.beginMenu(nullptr, {0, 0}, 0);
+    vm.beginPopupMenu(nullptr, {0, 0}, 0);
     std::int32_t parentMenu = 7;
     for (AM_ViewControl* c : {static_cast<AM_ViewControl*>(target), static_cast<AM_ViewControl*>(plainName)})
         c->receiveMessage(listener, AM_ViewControl::kMsg_MenuListenerTargets, 0, &parentMenu);

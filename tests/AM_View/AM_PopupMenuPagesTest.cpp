@@ -18,15 +18,15 @@ struct MenuTable
 {
     MenuTable()
     {
-        vm.beginMenu(nullptr, vec2{0.0f, 0.0f}, 0);
-        copy = vm.addMenuItem(0, 1, "Copy", nullptr, 0, nullptr);
-        vm.addMenuItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
-        paste = vm.addMenuItem(0, 2, "Paste", nullptr, AM_MenuEntry::kDisabled, nullptr);
+        vm.beginPopupMenu(nullptr, vec2{0.0f, 0.0f}, 0);
+        copy = vm.addPopupItem(0, 1, "Copy", nullptr, 0, nullptr);
+        vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+        paste = vm.addPopupItem(0, 2, "Paste", nullptr, AM_MenuEntry::kDisabled, nullptr);
         more = vm.addSubMenu(0, "More", nullptr, false);
-        deep = vm.addMenuItem(more, 3, "Deep", nullptr, 0, nullptr);
-        deeper = vm.addMenuItem(more, 4, "Deeper", nullptr, kChecked, nullptr);
-        alt = vm.addMenuItem(0, 5, "Alt", nullptr, AM_MenuEntry::kIsAlternative, nullptr);
-        plain = vm.addMenuItem(0, 6, "Plain", nullptr, AM_MenuEntry::kHasAlternative, nullptr);
+        deep = vm.addPopupItem(more, 3, "Deep", nullptr, 0, nullptr);
+        deeper = vm.addPopupItem(more, 4, "Deeper", nullptr, kChecked, nullptr);
+        alt = vm.addPopupItem(0, 5, "Alt", nullptr, AM_MenuEntry::kIsAlternative, nullptr);
+        plain = vm.addPopupItem(0, 6, "Plain", nullptr, AM_MenuEntry::kHasAlternative, nullptr);
     }
     AM_ViewMan vm;
     std::int32_t copy, paste, more, deep, deeper, alt, plain;

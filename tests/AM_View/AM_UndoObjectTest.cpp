@@ -21,13 +21,13 @@ struct ValueUndo : AM_UndoObject
     {
     }
     const char* getTypeName() const override { return type; }
-    bool canMerge() const override { return mergeable; }
-    void captureBefore() override
+    bool isMergeable() const override { return mergeable; }
+    void recordStart() override
     {
         before = target;
         trace.push_back(std::string("before ") + getName());
     }
-    bool captureAfter() override
+    bool recordEnd() override
     {
         after = target;
         trace.push_back(std::string("after ") + getName());

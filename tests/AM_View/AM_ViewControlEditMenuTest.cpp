@@ -638,7 +638,7 @@ TEST(Inspector, RowsFollowTheControlCloningWhatTheSkinLacks)
     rig.viewMan.addColour(red);
     knob->setColour(red, 1);
 
-    knob->fillPropertyPanes();
+    knob->fillInspector();
     AM_View_EditMenus* first = inspector.row("*i*CtrlColour0");
     AM_View_EditMenus* second = inspector.row("*i*CtrlColour1");
     ASSERT_NE(second, nullptr) << "the missing row is cloned";
@@ -667,7 +667,7 @@ TEST(Inspector, RowsFollowTheControlCloningWhatTheSkinLacks)
 
     // A control without colour slots keeps the first row, hides the others and shrinks the pane.
     auto* bare = rig.add(rig.root, {50, 10, 30, 30}, 1, false, 0);
-    bare->fillPropertyPanes();
+    bare->fillInspector();
     EXPECT_EQ(first->getLayerMask(), 1u);
     EXPECT_TRUE(first->isVisible(false));
     EXPECT_EQ(first->getLabelText(), "no colour object");
@@ -678,12 +678,12 @@ TEST(Inspector, RowsFollowTheControlCloningWhatTheSkinLacks)
     EXPECT_EQ(TestLogCapture::countContaining("creating clone for props!"), 2) << "cloned rows are kept";
 
     // Rows forget a control that goes.
-    knob->fillPropertyPanes();
+    knob->fillInspector();
     knob->setDisposing(true, false);
     knob->unlink();
     delete knob;
     EXPECT_EQ(second->getTarget(), nullptr);
-    EXPECT_EQ(second->getShows(), AM_View_EditMenus::Shows::Nothing);
+    EXPECT_EQ(second->getShows(), AM_View_EditMenus::k_EditmenuMode_Nothing);
 }
 
 // The labels beside the colour rows name the slots of the control shown; those past its
@@ -701,7 +701,7 @@ TEST(Inspector, ColourLabelsNameTheSlotsOfTheControlShown)
     auto* wide = rig.add(rig.root, {10, 10, 30, 30}, 1, false, 4);
     auto* bare = rig.add(rig.root, {50, 10, 30, 30}, 1, false, 0);
 
-    wide->fillPropertyPanes();
+    wide->fillInspector();
     const char* const names[] = {"Face", "Rim", "Shadow", "Glow"};
     std::vector<AM_View_Label*> labels;
     for (std::int32_t a = 0; a < 4; ++a)
@@ -720,7 +720,7 @@ TEST(Inspector, ColourLabelsNameTheSlotsOfTheControlShown)
 
     // Fewer slots: the labels past them empty and hide; the first keeps its place.
     auto* two = rig.add(rig.root, {90, 10, 30, 30});
-    two->fillPropertyPanes();
+    two->fillInspector();
     EXPECT_STREQ(labels[1]->getText(), "Rim");
     for (std::size_t a : {std::size_t{2}, std::size_t{3}})
     {
@@ -728,12 +728,12 @@ TEST(Inspector, ColourLabelsNameTheSlotsOfTheControlShown)
         EXPECT_FALSE(labels[a]->isVisible(false));
         EXPECT_EQ(labels[a]->getLayerMask(), 4u);
     }
-    bare->fillPropertyPanes();
+    bare->fillInspector();
     EXPECT_STREQ(labels[0]->getText(), "") << "a control without colour slots names none";
     EXPECT_FALSE(labels[0]->isVisible(false));
 
     // A colour picked elsewhere (no slot) leaves the label as it is.
-    wide->fillPropertyPanes();
+    wide->fillInspector();
     labels[0]->receiveMessage(wide, AM_View_Label::kMsg_ShowColourSlot, -1, nullptr);
     EXPECT_STREQ(labels[0]->getText(), "Face");
 }
@@ -774,7 +774,7 @@ TEST(Inspector, RidersStackUnderTheRowsAboveThem)
     {
         SCOPED_TRACE(c.what);
         auto* shown = rig.add(rig.root, {10, 10, 30, 30}, c.ports, false, c.colourSlots);
-        shown->fillPropertyPanes();
+        shown->fillInspector();
         const float colourRows = static_cast<float>(std::max(c.colourSlots, 1));
         EXPECT_FLOAT_EQ(inspector.colourRider->getBounds().y, 0.0f) << "the first rider stays";
         EXPECT_FLOAT_EQ(inspector.colourRider->getBounds().height, 20.0f + 20.0f * colourRows);
@@ -797,7 +797,7 @@ TEST(Inspector, AClickOnAColourRowChangesTheSlotAndTheRow)
     Inspector inspector(rig);
     auto* knob = rig.add(rig.root, {10, 10, 30, 30});
     rig.viewMan.addColour(new AM_Colour(&rig.viewMan, "teal", 0x008080FFu));
-    knob->fillPropertyPanes();
+    knob->fillInspector();
     AM_View_EditMenus* rim = inspector.row("*i*CtrlColour1");
     ASSERT_NE(rim, nullptr);
 
@@ -827,7 +827,7 @@ TEST(Inspector, ChoiceRowEditsTheBoundInteger)
     EditRig rig;
     auto* row = rig.add<AM_View_EditMenus>(rig.root, {0, 0, 180, 20});
     std::int32_t value = 2;
-    row->bindChoice(rig.root, "Grid", &value, {"off", "on", "both"}, 0, 2);
+    row->editInteger(rig.root, "Grid", &value, {"off", "on", "both"}, 0, 2);
     EXPECT_EQ(row->getValueText(), "both");
     row->playMouseDown({5, 5}, 0);
     ASSERT_TRUE(rig.viewMan.isMenuOpen());
@@ -864,7 +864,7 @@ TEST(Inspector, TheSkinRootBindsItsRowsAndTheyForgetItWhenItGoes)
         auto* row = rig.add<AM_View_EditMenus>(rig.root, {500, 0, 180, 20});
         row->setName(c.row);
         skin->receiveMessage(&rig.viewMan, AM_ViewControl::kMsg_PreferencesReloaded, 0, nullptr);
-        EXPECT_EQ(row->getShows(), AM_View_EditMenus::Shows::Choice);
+        EXPECT_EQ(row->getShows(), AM_View_EditMenus::k_EditmenuMode_Integer);
         EXPECT_EQ(row->getLabelText(), c.label);
         EXPECT_EQ(row->getValueText(), c.shown);
         row->playMouseDown({505, 5}, 0);
@@ -875,7 +875,7 @@ TEST(Inspector, TheSkinRootBindsItsRowsAndTheyForgetItWhenItGoes)
         // As a new skin replaces the old: taken out and deleted, with no notices.
         skin->unlink();
         delete skin;
-        EXPECT_EQ(row->getShows(), AM_View_EditMenus::Shows::Nothing);
+        EXPECT_EQ(row->getShows(), AM_View_EditMenus::k_EditmenuMode_Nothing);
         EXPECT_EQ(row->getValueText(), "");
         row->playMouseDown({505, 5}, 0);
         EXPECT_FALSE(rig.viewMan.isMenuOpen()) << "nothing left to choose for";
@@ -890,10 +890,10 @@ class CountingControl : public EditControl
 {
 public:
     using EditControl::EditControl;
-    void fillPropertyPanes() override
+    void fillInspector() override
     {
         ++fills;
-        EditControl::fillPropertyPanes();
+        EditControl::fillInspector();
     }
     std::int32_t fills = 0;
 };
@@ -962,7 +962,7 @@ TEST(Inspector, TheTransformKeyBindsTheCloneModeRow)
 
     EXPECT_TRUE(rig.viewMan.handleKeyEvent('x', 0, nullptr));
     EXPECT_TRUE(tools->isVisible(false)) << "the tools open";
-    ASSERT_EQ(row->getShows(), AM_View_EditMenus::Shows::Choice);
+    ASSERT_EQ(row->getShows(), AM_View_EditMenus::k_EditmenuMode_Integer);
     EXPECT_EQ(row->getValueText(), "next Module");
     row->playMouseDown({5, 5}, 0);
     rig.viewMan.finishPopupMenu(entryIndex(rig.viewMan, 0, "Param +2"));

@@ -73,7 +73,7 @@ struct MenuRig
     // The flat entries of the control's learn menu as "text@parent cmd flags".
     std::vector<std::string> learnMenu()
     {
-        viewMan.beginMenu(control, {0, 0}, 0);
+        viewMan.beginPopupMenu(control, {0, 0}, 0);
         control->addMidiLearnItems(0);
         std::vector<std::string> lines;
         for (std::int32_t i = 1; i <= viewMan.getMenuItemCount(); ++i)
@@ -154,7 +154,7 @@ TEST(ControlContextMenu, TheLockCommandLocksAndTheMenuObjectOffersUnlock)
     EXPECT_EQ(locked->getText(), "Locked");
     EXPECT_TRUE(locked->isChecked());
     std::int32_t counter = 0;
-    rig.viewMan.beginMenu(nullptr, {0, 0}, 0);
+    rig.viewMan.beginPopupMenu(nullptr, {0, 0}, 0);
     menu.build(rig.viewMan, 0, 37, counter);
     menu.dispatch(locked->getId());
     EXPECT_FALSE(rig.vi.parameter(rig.vi.learnable).flags & kParam_Locked);
@@ -184,7 +184,7 @@ TEST(ControlContextMenu, AContinuousAssignablePortOffersEveryMetaParameterChecke
     EXPECT_TRUE(two->isChecked());
 
     std::int32_t counter = 0;
-    rig.viewMan.beginMenu(nullptr, {0, 0}, 0);
+    rig.viewMan.beginPopupMenu(nullptr, {0, 0}, 0);
     menu.build(rig.viewMan, 0, 37, counter);
     menu.dispatch(one->getId());
     rig.viewMan.clearMenu();
@@ -235,7 +235,7 @@ TEST(ControlContextMenu, TheGraphicChooserListsEveryFolderSorted)
     EXPECT_TRUE(knobAction->isChecked()) << "the current graphic";
 
     std::int32_t counter = 0;
-    vm.beginMenu(nullptr, {0, 0}, 0);
+    vm.beginPopupMenu(nullptr, {0, 0}, 0);
     menu.build(vm, 0, 37, counter);
     menu.dispatch(knobAction->getId());
     EXPECT_EQ(chosen, knob);
@@ -319,7 +319,7 @@ void choose(AM_ViewMan& vm, AM_Menu::Menu& menu, AM_Menu::Action* action)
 {
     ASSERT_NE(action, nullptr);
     std::int32_t counter = 0;
-    vm.beginMenu(nullptr, {0, 0}, 0);
+    vm.beginPopupMenu(nullptr, {0, 0}, 0);
     menu.build(vm, 0, 37, counter);
     EXPECT_TRUE(menu.dispatch(action->getId()));
     vm.clearMenu();
@@ -373,7 +373,7 @@ TEST(ControlContextMenu, ControlTypeMenuListsNoneAndTheConvertersInTheFlatTable)
         const AM_ValueToString::Converter* current = withConverter ? rig.viewMan.findConverter(names[1].c_str()) : nullptr;
         rig.control->getPort(0)->converter = current;
         std::string title = "Value Text";
-        rig.viewMan.beginMenu(rig.control, {0, 0}, 0);
+        rig.viewMan.beginPopupMenu(rig.control, {0, 0}, 0);
         AM_ViewControl::addControlTypeMenu(rig.control, title.c_str(), 77);
         title = "changed"; // the title is copied
 
@@ -435,7 +435,7 @@ TEST(GuiActionMenu, ListsTheNamedActionsWithTheirRecords)
     EXPECT_STREQ(actions[24].name, "submit to ostra");
 
     AM_ViewMan vm;
-    vm.beginMenu(nullptr, {0, 0}, 0);
+    vm.beginPopupMenu(nullptr, {0, 0}, 0);
     const std::int32_t sub = vm.addSubMenu(0, "Actions", nullptr, false);
     vm.addGuiActionsToMenu(sub, 0x10005);
     ASSERT_EQ(vm.getMenuItemCount(), 26);

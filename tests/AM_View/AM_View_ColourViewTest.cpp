@@ -616,12 +616,12 @@ TEST(ColourPalette, HoveringACellBlinksItsColourAndLeavingRestoresIt)
     ASSERT_TRUE(cell->shown);
     const vec2 inside{cell->rect.x + 2.0f, cell->rect.y + 2.0f};
     EXPECT_EQ(rig.palette->itemAt(inside), cell);
-    rig.palette->hoverEnter(inside, inside);
+    rig.palette->mouseEnter(inside, inside);
     EXPECT_EQ(rig.view->getBlinkColour(), c);
     for (int i = 0; i < 10; ++i)
         rig.view->timerTick();
     EXPECT_NE(c->getRGBA32(), 0x00C0FFFFu);
-    rig.palette->hoverExit(inside, vec2{-5.0f, -5.0f});
+    rig.palette->mouseExited(inside, vec2{-5.0f, -5.0f});
     EXPECT_EQ(rig.view->getBlinkColour(), nullptr);
     EXPECT_EQ(c->getRGBA32(), 0x00C0FFFFu);
 

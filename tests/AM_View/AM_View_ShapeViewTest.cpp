@@ -578,7 +578,7 @@ TEST(ShapeLabColours, HoveringACellShowsOnlyThatSlotAndLeavingRestoresAll)
     s->setColour(1, blue);
     rig.lab->selectShape(s);
     const AM_Rect& bar = rig.lab->getColourBarRect();
-    rig.lab->hoverEnter(vec2{0.0f, 0.0f}, vec2{bar.x + bar.width * 0.75f, bar.y + 2.0f});
+    rig.lab->mouseEnter(vec2{0.0f, 0.0f}, vec2{bar.x + bar.width * 0.75f, bar.y + 2.0f});
     EXPECT_EQ(rig.lab->getHoveredColour(), 1);
     AM_Context context;
     context.resize(400, 200);
@@ -591,7 +591,7 @@ TEST(ShapeLabColours, HoveringACellShowsOnlyThatSlotAndLeavingRestoresAll)
     }
     EXPECT_EQ(s->getColour(0), red); // put back after the paint
 
-    rig.lab->hoverExit(vec2{0.0f, 0.0f}, vec2{0.0f, 0.0f});
+    rig.lab->mouseExited(vec2{0.0f, 0.0f}, vec2{0.0f, 0.0f});
     EXPECT_EQ(rig.lab->getHoveredColour(), -1);
     s->painted.clear();
     rig.lab->draw(context);

@@ -139,6 +139,16 @@ INSTANTIATE_TEST_SUITE_P(
                        // The 17th call has no filter and gives 0; a settled low-pass passes 1.
                        EXPECT_NEAR(l.aux1Buffer[0], 1.0f, 1e-3);
                        EXPECT_NEAR(at(l, 0, 0), 16.0f, 0.02);
+                   }},
+        // Settled on a constant, the high-pass and the band-pass pass nothing of it, the
+        // low-pass all of it: each name runs its own response.
+        ScriptCase{"Wave Value=highpass(1,0.5,0)\nWave Target=Aux1 Value=bandpass(1,0.5,0)\n"
+                   "Wave Target=Aux2 Value=lowpass(1,0.5,0)",
+                   1, 0,
+                   [](const AM_WavLoader& l) {
+                       EXPECT_NEAR(at(l, 0, 0), 0.0f, 1e-3);
+                       EXPECT_NEAR(l.aux1Buffer[0], 0.0f, 1e-3);
+                       EXPECT_NEAR(l.aux2Buffer[0], 1.0f, 1e-3);
                    }}));
 
 TEST(WaveScript, SameSeedSameFrames)

@@ -363,8 +363,8 @@ TEST(ClipboardSource, CheckSourceAndPathsForList)
     list.add(folder);
     list.add(Item(bare));
 
-    EXPECT_EQ(list.pathsForList(mainList), (std::vector<WidePath>{wide("/one.kpz"), wide("/inside.kpz")}));
-    EXPECT_EQ(list.pathsForList(mainList, std::vector<std::int32_t>{kFolder, kKPZPreset}),
+    EXPECT_EQ(list.collectData(mainList), (std::vector<WidePath>{wide("/one.kpz"), wide("/inside.kpz")}));
+    EXPECT_EQ(list.collectData(mainList, std::vector<std::int32_t>{kFolder, kKPZPreset}),
               (std::vector<WidePath>{wide("/one.kpz"), wide("/folder")}));
     EXPECT_EQ(list.collectPaths(KeyQuery{kPathEntry, true, {kKPZPreset}, false, false}, &mainList),
               (std::vector<WidePath>{wide("/one.kpz"), wide("/inside.kpz")}));

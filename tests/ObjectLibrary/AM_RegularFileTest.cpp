@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/Unprivileged.h"
+
 namespace fs = std::filesystem;
 
 namespace
@@ -87,20 +89,11 @@ TEST_F(RegularFileTest, AnUnreadableFileIsRefusedWithTheSystemsReason)
     std::ofstream(p) << "text";
     fs::permissions(p, fs::perms::none);
     fs::permissions(root, fs::perms::all);
-    // Permission bits do not stop the super-user: the read runs as nobody in a child.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
-    {
-        if (::geteuid() == 0 && ::setuid(65534) != 0) ::_exit(77);
+    unprivileged::run({root}, [&] {
         std::string bytes, reason;
-        const bool read = AM_RegularFile::read(p, 100, bytes, reason);
-        ::_exit(!read && bytes.empty() && reason.find("Permission denied") != std::string::npos ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot drop the super-user's rights here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "an unreadable file was read or refused without the reason";
+        EXPECT_FALSE(AM_RegularFile::read(p, 100, bytes, reason));
+        EXPECT_TRUE(bytes.empty());
+        EXPECT_NE(reason.find("Permission denied"), std::string::npos) << reason;
+    });
 }
 } // namespace

@@ -31,11 +31,11 @@ TEST(DragDrop, ChoosesTheFirstEffectBothSidesAllow)
     {
         Session drag;
         drag.allowedEffects = c.allowed;
-        drag.dropEffect = kLink; // an earlier answer is replaced, also by none
+        drag.chosenEffect = kLink; // an earlier answer is replaced, also by none
         DropQuery answer;
         EXPECT_EQ(chooseDropEffect(answer, drag, c.accepted, c.preferCopy), c.chosen) << c.what;
         EXPECT_EQ(answer.effect, c.chosen) << c.what;
-        EXPECT_EQ(drag.dropEffect, c.chosen) << c.what;
+        EXPECT_EQ(drag.chosenEffect, c.chosen) << c.what;
     }
 }
 

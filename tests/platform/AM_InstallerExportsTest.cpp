@@ -1,6 +1,7 @@
 #include "platform/AM_InstallerExports.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "PlatformTestSupport.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -116,10 +117,13 @@ TEST_F(InstallerExportsTest, TheSystemCheckSeesAReadOnlyFolder)
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77)
-        GTEST_SKIP() << "running as root without a private read-only mount; the walk is covered with an "
-                        "injected check";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "a read-only folder was reported writable";
+    EXPECT_NE(WEXITSTATUS(status), 1) << "a read-only folder was reported writable";
+    if (WEXITSTATUS(status) != 77) return;
+    // No private mount here: the permission bits bind a user without the super-user's rights.
+    unprivileged::run({root}, [&] {
+        fs::permissions(root / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_EQ(checkWritePermissions(wide(root / "ro" / "new").c_str()), 0);
+    });
 }
 
 TEST_F(InstallerExportsTest, ResolveShortcut)

@@ -1,6 +1,7 @@
 #include "platform/AM_Trash.h"
 
 #include "PlatformTestSupport.h"
+#include "support/Unprivileged.h"
 
 #include <cerrno>
 #include <ctime>
@@ -111,11 +112,12 @@ TEST_F(TrashTest, AnUnwritableTrashRefusesAndLeavesTheItem)
     fs::remove(trash());
     fs::create_directories(trash() / "files");
     fs::create_directories(trash() / "info");
-    if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser";
-    fs::permissions(trash() / "files", fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(AM_Trash::moveToTrash(root / "item"), EACCES);
-    EXPECT_EQ(readBytes(root / "item"), "keep");
-    EXPECT_TRUE(fs::is_empty(trash() / "info")); // no record of an item that is not there
+    unprivileged::run({root}, [&] {
+        fs::permissions(trash() / "files", fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_EQ(AM_Trash::moveToTrash(root / "item"), EACCES);
+        EXPECT_EQ(readBytes(root / "item"), "keep");
+        EXPECT_TRUE(fs::is_empty(trash() / "info")); // no record of an item that is not there
+    });
 }
 
 TEST_F(TrashTest, AnItemOnAnotherVolumeGoesToTheTrashOfThatVolume)

@@ -7,6 +7,7 @@
 #include "AM_Files/AM_FileArchiveReader.h"
 #include "PresetListsTestSupport.h"
 #include "support/LogCapture.h"
+#include "support/Unprivileged.h"
 
 namespace fs = std::filesystem;
 
@@ -231,14 +232,15 @@ TEST_F(FileFolders, ExportWritesAZipThatReadsBack)
 
 TEST_F(FileFolders, UnreadableRootIsLoggedAndTheOthersStillShow)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every directory";
-    CountingList list(viewMan, prefs);
-    fs::permissions(factoryA, fs::perms::none);
-    TestLogCapture log;
-    PresetMergedFSFolder* local = attachMerged(list);
-    fs::permissions(factoryA, fs::perms::owner_all);
-    EXPECT_GE(TestLogCapture::countContaining("Warning: Can't access merged preset folder '"), 1);
-    EXPECT_EQ(childNames(*local), (std::vector<std::string>{"Keys", "Pads"}));
+    unprivileged::run({disk.path}, [&] {
+        CountingList list(viewMan, prefs);
+        fs::permissions(factoryA, fs::perms::none);
+        TestLogCapture log;
+        PresetMergedFSFolder* local = attachMerged(list);
+        fs::permissions(factoryA, fs::perms::owner_all);
+        EXPECT_GE(TestLogCapture::countContaining("Warning: Can't access merged preset folder '"), 1);
+        EXPECT_EQ(childNames(*local), (std::vector<std::string>{"Keys", "Pads"}));
+    });
 }
 
 // A list whose clipboard side reports a scripted finding about the dragged items.
@@ -283,7 +285,7 @@ TEST_P(FileFolderDrops, OfferTheEffectTheItemsAllow)
     drag.keyState = c.modifiers;
     const auto answer = pads->queryDrop(drag);
     EXPECT_EQ(answer.effect, c.effect) << c.what;
-    EXPECT_EQ(drag.dropEffect, c.effect) << c.what;
+    EXPECT_EQ(drag.chosenEffect, c.effect) << c.what;
     EXPECT_EQ(answer.count, c.count) << c.what;
     EXPECT_EQ(answer.text, c.text) << c.what;
     const bool named = std::string(c.text).find("{folder}") != std::string::npos;
@@ -323,9 +325,9 @@ TEST_F(FileFolders, DropsWithoutItemsAreRefused)
     drag.allowedEffects = 7;
     EXPECT_EQ(local->queryDrop(drag).text, "Not Allowed");
     EXPECT_EQ(list.getRoot().queryDrop(drag).text, "Not Allowed");
-    drag.dropEffect = 4;
+    drag.chosenEffect = 4;
     EXPECT_TRUE(local->performDrop(drag).empty());
-    drag.dropEffect = 2;
+    drag.chosenEffect = 2;
     EXPECT_TRUE(local->performDrop(drag).empty());
     EXPECT_EQ(childNames(*local), (std::vector<std::string>{"Keys", "Pads"}));
 }

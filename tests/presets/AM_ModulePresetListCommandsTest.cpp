@@ -282,7 +282,7 @@ TEST_F(DiskCommands, MoveTakesFilesAndFoldersAndShowsAMovedFolder)
 {
     auto* lead = static_cast<PresetFileFolder*>(at(u"\\Local\\Lead"));
     AM_DragDrop::Session q = dropOf({"Outside/New.kpz"});
-    q.dropEffect = AM_DragDrop::kMove;
+    q.chosenEffect = AM_DragDrop::kMove;
     EXPECT_EQ(lead->performDrop(q), std::vector<std::string>{(disk.path / "Local/Lead/New.kpz").string()});
     EXPECT_FALSE(fs::exists(disk.path / "Outside/New.kpz"));
 

@@ -233,7 +233,7 @@ TEST_F(ListFolders, ReadyLibraryRebuildsTheDomainsKeepingTheListedFolder)
 {
     list.showFolder(at(u"\\Local\\Bass\\Sub"), false);
     at(u"\\Local\\Lead")->setExpanded(true);
-    list.rebuildFolderLists();
+    list.rebuildFolderTree();
     EXPECT_TRUE(at(u"\\Local\\Lead")->isExpanded()) << "expanded folders stay expanded over a rebuild";
 
     fs::create_directories(lib.folder.path / "Local/Keys");

@@ -35,7 +35,7 @@ TEST_F(MetaValues, RenamingABankToOneInUseAsksAndMerges)
     const std::int64_t sub = id("Local/Bass/Sub.kpz");
 
     viewMan.script = {"Cancel"};
-    EXPECT_FALSE(list.renameMetaValue(AM_Presets::kMetaBank, "Pads", "Keys"));
+    EXPECT_FALSE(list.renameMetaData(AM_Presets::kMetaBank, "Pads", "Keys"));
     ASSERT_EQ(viewMan.dialogs.size(), 1u);
     EXPECT_EQ(viewMan.dialogs[0].caption, "Same Bank");
     EXPECT_EQ(viewMan.dialogs[0].message, "There is already a Bank named 'Keys'");
@@ -46,7 +46,7 @@ TEST_F(MetaValues, RenamingABankToOneInUseAsksAndMerges)
     RecordingListener listener;
     lib.impl().addListener(&listener);
     viewMan.script = {"Merge"};
-    ASSERT_TRUE(list.renameMetaValue(AM_Presets::kMetaBank, "Pads", "Keys"));
+    ASSERT_TRUE(list.renameMetaData(AM_Presets::kMetaBank, "Pads", "Keys"));
     lib.impl().removeListener(&listener);
     for (const std::int64_t p : {low, saw})
         EXPECT_EQ(authorAndBank(p), "|Keys") << p;
@@ -60,11 +60,11 @@ TEST_F(MetaValues, RenamingABankToOneInUseAsksAndMerges)
 
     // A new name nobody uses needs no question.
     viewMan.dialogs.clear();
-    EXPECT_TRUE(list.renameMetaValue(AM_Presets::kMetaAuthor, "Bob", "Robert"));
+    EXPECT_TRUE(list.renameMetaData(AM_Presets::kMetaAuthor, "Bob", "Robert"));
     EXPECT_TRUE(viewMan.dialogs.empty());
     EXPECT_EQ(authorAndBank(sub), "Robert|Keys");
     EXPECT_EQ(text("Local/Bass/Sub.kpz"), preset("Bank:\n'Keys'\n\nAuthor:\n'Robert'\n\n"));
-    EXPECT_FALSE(list.renameMetaValue(AM_Presets::kMetaDescription, "a", "b")) << "authors and banks only";
+    EXPECT_FALSE(list.renameMetaData(AM_Presets::kMetaDescription, "a", "b")) << "authors and banks only";
 }
 
 TEST_F(MetaValues, AssigningABankToNestedFoldersTouchesOnlyNativePresets)
@@ -74,14 +74,14 @@ TEST_F(MetaValues, AssigningABankToNestedFoldersTouchesOnlyNativePresets)
     const std::string oldRow = authorAndBank(old);
 
     viewMan.script = {"Cancel"};
-    EXPECT_FALSE(list.assignMetaValue(AM_Presets::kMetaBank, {wide("Local/Bass")}, "Keys", false));
+    EXPECT_FALSE(list.setMetaData(AM_Presets::kMetaBank, {wide("Local/Bass")}, "Keys", false));
     ASSERT_EQ(viewMan.dialogs.size(), 1u);
     EXPECT_EQ(viewMan.dialogs[0].caption, "Bank already exists");
     EXPECT_EQ(viewMan.dialogs[0].message, "A Bank named 'Keys' already exists");
     EXPECT_EQ(authorAndBank(id("Local/Bass/Pad.kpz")), "Ann|Pads");
 
     viewMan.dialogs.clear();
-    ASSERT_TRUE(list.assignMetaValue(AM_Presets::kMetaBank, {wide("Local/Bass")}, "Vault", false));
+    ASSERT_TRUE(list.setMetaData(AM_Presets::kMetaBank, {wide("Local/Bass")}, "Vault", false));
     EXPECT_TRUE(viewMan.dialogs.empty()) << "a new bank needs no question";
     EXPECT_EQ(authorAndBank(id("Local/Bass/Pad.kpz")), "Ann|Vault");
     EXPECT_EQ(authorAndBank(id("Local/Bass/Sub.kpz")), "Bob|Vault");
@@ -92,7 +92,7 @@ TEST_F(MetaValues, AssigningABankToNestedFoldersTouchesOnlyNativePresets)
     EXPECT_EQ(authorAndBank(old), oldRow);
 
     // Asked once, assigned without asking again.
-    EXPECT_TRUE(list.assignMetaValue(AM_Presets::kMetaBank, {wide("Local/Lead/Saw.kpz")}, "Vault", true));
+    EXPECT_TRUE(list.setMetaData(AM_Presets::kMetaBank, {wide("Local/Lead/Saw.kpz")}, "Vault", true));
     EXPECT_TRUE(viewMan.dialogs.empty());
     EXPECT_EQ(authorAndBank(id("Local/Lead/Saw.kpz")), "|Vault");
 }
@@ -101,7 +101,7 @@ TEST_F(MetaValues, ClearingAnAuthorEmptiesRowAndFile)
 {
     makeCurrent(u"\\Local\\Bass", "Local/Bass/Pad.kpz");
     rig.plugIn.setParameterString(*rig.plugIn.findParameter("PCore", "MetaA"), "Ann");
-    EXPECT_EQ(list.setMetaField({wide("Local/Bass/Pad.kpz"), wide("Local/Bass/Old.fxp"), wide("Local/None.kpz")},
+    EXPECT_EQ(list.removeMetaData({wide("Local/Bass/Pad.kpz"), wide("Local/Bass/Old.fxp"), wide("Local/None.kpz")},
                                 AM_Presets::kMetaAuthor, ""),
               1);
     EXPECT_EQ(authorAndBank(id("Local/Bass/Pad.kpz")), "|Pads");

@@ -17,6 +17,7 @@
 #include "PresetListsTestSupport.h"
 #include "presets/lists/AM_PresetSaving.h"
 #include "support/LogCapture.h"
+#include "support/Unprivileged.h"
 #include "tests/presets/EngineViewInterface.h"
 #include "tests/presets/TagVocabulary.h"
 #include "support/FileText.h"
@@ -58,16 +59,17 @@ TEST(PresetSavingFiles, WritesBesideAndRenamesOverSoAFailureKeepsTheOldFile)
 
 TEST(PresetSavingFiles, AReadOnlyFolderRefusesTheSaveAndKeepsTheOldFile)
 {
-    if (geteuid() == 0) GTEST_SKIP() << "the super-user writes into read-only folders";
     TempFolder dir;
     const fs::path folder = dir.path / "ro";
     fs::create_directory(folder);
     std::ofstream(folder / "Pad.kpz", std::ios::binary) << "old";
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(AM_PresetSaving::canWriteFile(folder / "New.kpz"));
-    EXPECT_FALSE(AM_PresetSaving::writeStateFile(folder / "Pad.kpz", {'x'}));
-    EXPECT_EQ(fileText(folder / "Pad.kpz"), "old");
-    fs::permissions(folder, fs::perms::owner_all);
+    unprivileged::run({dir.path}, [&] {
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_FALSE(AM_PresetSaving::canWriteFile(folder / "New.kpz"));
+        EXPECT_FALSE(AM_PresetSaving::writeStateFile(folder / "Pad.kpz", {'x'}));
+        EXPECT_EQ(fileText(folder / "Pad.kpz"), "old");
+        fs::permissions(folder, fs::perms::owner_all);
+    });
 }
 
 TEST(PresetSavingFiles, OverwriteQuestionMapsItsButtons)

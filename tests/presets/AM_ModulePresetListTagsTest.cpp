@@ -92,7 +92,7 @@ TEST_F(Tagging, RefusalsGiveOneBox)
         std::vector<std::u16string> paths;
         for (const std::string& f : c.files)
             paths.push_back(wide(f));
-        EXPECT_EQ(list.setTagForPaths(paths, kSaw), c.handled) << c.name;
+        EXPECT_EQ(list.addTagToPresets(paths, kSaw), c.handled) << c.name;
         ASSERT_EQ(viewMan.dialogs.size(), 1u) << c.name;
         EXPECT_EQ(viewMan.dialogs[0].message, c.box);
         EXPECT_EQ(viewMan.dialogs[0].caption, "Tag could not be set!");
@@ -125,7 +125,7 @@ TEST_F(Tagging, MetaParametersReachTheEngine)
     ASSERT_TRUE(list.setTag(pad, kBass, 2));
     EXPECT_EQ(rig.plugIn.coreText("MetaCat"), "Bass, Lead:Saw");
     // Through the paths, too.
-    EXPECT_EQ(list.setTagForPaths({wide("Local/Bass/Pad.kpz")}, kBright), 1);
+    EXPECT_EQ(list.addTagToPresets({wide("Local/Bass/Pad.kpz")}, kBright), 1);
     EXPECT_EQ(rig.plugIn.coreText("MetaCha"), "Bright, Cold");
 
     list.clearMetaParameters();
@@ -147,7 +147,7 @@ TEST_F(Tagging, FavouritesOnANestedFolderMarkEachFileOnce)
     const std::vector<std::u16string> paths = {wide("Local/Bass"), wide("Local/Bass/Deep"), wide("Local/Bass/Pad.kpz"),
                                                wide("Local/Nowhere.kpz")};
     // Pad, Sub, Old.fxp and Deep/Low, each once.
-    EXPECT_EQ(list.setFavouriteForPaths(paths, 2), 4);
+    EXPECT_EQ(list.markFavourites(paths, 2), 4);
     EXPECT_EQ(listener.tags, 1);
     for (const char* f : {"Local/Bass/Pad.kpz", "Local/Bass/Sub.kpz", "Local/Bass/Old.fxp", "Local/Bass/Deep/Low.kpz"})
         EXPECT_EQ(lib.impl().getPresetTagInRange(id(f)), 2) << f;
@@ -155,9 +155,9 @@ TEST_F(Tagging, FavouritesOnANestedFolderMarkEachFileOnce)
     for (PresetListItem* i : list.getItemList())
         EXPECT_EQ(i->entry->favourite, 2) << i->entry->name;
 
-    EXPECT_EQ(list.setFavouriteForPaths({wide("Local/Bass/Pad.kpz")}, -1), 1);
+    EXPECT_EQ(list.markFavourites({wide("Local/Bass/Pad.kpz")}, -1), 1);
     EXPECT_EQ(lib.impl().getPresetTagInRange(id("Local/Bass/Pad.kpz")), std::nullopt);
-    EXPECT_EQ(list.setFavouriteForPaths({wide("Local/Nowhere")}, 3), 0);
+    EXPECT_EQ(list.markFavourites({wide("Local/Nowhere")}, 3), 0);
     EXPECT_EQ(listener.tags, 2) << "nothing marked, nothing told";
 
     list.setFavouriteForItems(list.getItemList(), 4);
@@ -205,16 +205,16 @@ TEST_F(Tagging, TagInspectorNeedsMoreThanOneGroup)
 TEST_F(Tagging, DroppedPathsCountByTheirFolders)
 {
     const auto native = [](const std::u16string& p) { return AM_Presets::isNativePresetPath(AM_STD::wideToUtf8(p)); };
-    EXPECT_EQ(list.countFoldersForPaths({wide("Local/Bass"), wide("Local/Bass/Pad.kpz"), wide("Local/Bass/Old.fxp"),
+    EXPECT_EQ(list.countPathsInTree({wide("Local/Bass"), wide("Local/Bass/Pad.kpz"), wide("Local/Bass/Old.fxp"),
                                          wide("Elsewhere/Pad.kpz"), wide("trash")},
                                         native),
               2);
-    EXPECT_TRUE(list.anyFolderForPath(wide("Local/Lead/New.kpz"), native));
-    EXPECT_FALSE(list.anyFolderForPath(std::nullopt, native));
-    EXPECT_TRUE(ModulePresetList::directoryContainsMatch(wide("Local"), [](const std::u16string& p) {
+    EXPECT_TRUE(list.isPathInTree(wide("Local/Lead/New.kpz"), native));
+    EXPECT_FALSE(list.isPathInTree(std::nullopt, native));
+    EXPECT_TRUE(ModulePresetList::folderContainsPresets(wide("Local"), [](const std::u16string& p) {
         return p.ends_with(u"Low.kpz");
     }));
-    EXPECT_FALSE(ModulePresetList::directoryContainsMatch(wide("Local/Lead"), [](const std::u16string& p) {
+    EXPECT_FALSE(ModulePresetList::folderContainsPresets(wide("Local/Lead"), [](const std::u16string& p) {
         return p.ends_with(u".fxp");
     }));
 }

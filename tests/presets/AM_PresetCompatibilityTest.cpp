@@ -170,14 +170,14 @@ TEST_F(ClipboardCompatibility, StampedItemsAreJudgedByTheirOrigin)
     // A stamped item is judged by its origin even when its path says otherwise.
     const auto mainFile = write("Pad.kpz", header("SarvoPro", "PCore"));
     AM_Clipboard::Item fromOsc;
-    stampFromList(fromOsc, oscList);
+    fromList(fromOsc, oscList);
     EXPECT_EQ(fromOsc.getText(kShortModuleType), "Osc");
     EXPECT_EQ(fromOsc.getText(kSubProduct), "SarvoPro");
     EXPECT_EQ(checkClipboardCompatibility(fromOsc, oscList, mainFile), 0);
     EXPECT_EQ(checkClipboardCompatibility(fromOsc, mainList, mainFile), 2);
 
     AM_Clipboard::Item fromMain;
-    stampFromList(fromMain, mainList);
+    fromList(fromMain, mainList);
     EXPECT_EQ(checkClipboardCompatibility(fromMain, mainList, {}), 0);
 
     FakeViewMan quintView;
@@ -188,15 +188,15 @@ TEST_F(ClipboardCompatibility, StampedItemsAreJudgedByTheirOrigin)
     CountingList quint2List{quint2View, prefs};
     CountingList quint2Osc{quint2View, prefs, ModulePresetList::kKindModulePresets, nullptr, "Osc 1", "Osc1"};
     AM_Clipboard::Item fromQuint2, fromQuint2Osc;
-    stampFromList(fromQuint2, quint2List);
-    stampFromList(fromQuint2Osc, quint2Osc);
+    fromList(fromQuint2, quint2List);
+    fromList(fromQuint2Osc, quint2Osc);
     EXPECT_EQ(checkClipboardCompatibility(fromQuint2, quintList, {}), 0);
     EXPECT_EQ(checkClipboardCompatibility(fromQuint2, mainList, {}), 1);
     EXPECT_EQ(checkClipboardCompatibility(fromQuint2Osc, oscList, {}), 2);
 
     // Tunings carry no product and go into any product's tuning list.
     AM_Clipboard::Item tuning;
-    stampFromList(tuning, tuningList);
+    fromList(tuning, tuningList);
     EXPECT_FALSE(tuning.getText(kSubProduct));
     CountingList quintTunings{quintView, prefs, ModulePresetList::kKindTunings, nullptr, "Tuning", "Tuning"};
     EXPECT_EQ(checkClipboardCompatibility(tuning, quintTunings, {}), 0);
@@ -213,5 +213,5 @@ TEST_F(ClipboardCompatibility, StampedItemsAreJudgedByTheirOrigin)
 
     CountingList foreign{viewMan, prefs, ModulePresetList::kKindForeignPresets};
     AM_Clipboard::Item item;
-    EXPECT_THROW(stampFromList(item, foreign), std::runtime_error);
+    EXPECT_THROW(fromList(item, foreign), std::runtime_error);
 }

@@ -185,6 +185,29 @@ TEST_F(TagFolders, FavouriteMarksByDropAndAFolderDroppedOnAnother)
     EXPECT_EQ(PresetFavouriteFolder::favouriteTypeName(99), "?");
 }
 
+TEST(FavouriteIcons, EachMarkHasItsIconNameAndGraphic)
+{
+    const struct
+    {
+        std::int32_t mark;
+        const char* name;
+    } cases[] = {{0, "JunkIcon"}, {-1, "FavIcon-None"}, {1, "FavIcon-1"}, {98, "FavIcon-98"}, {99, ""}, {-2, ""}};
+    int picture = 0;
+    auto* graphic = reinterpret_cast<AM_Graphic*>(&picture);
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(PresetFavouriteFolder::favouriteIconName(c.mark), c.name) << c.mark;
+        FakeViewMan viewMan;
+        viewMan.graphics[std::string(c.name) + ".SVG"] = graphic;
+        EXPECT_EQ(PresetFavouriteFolder::favouriteIconGraphic(c.mark, &viewMan), *c.name ? graphic : nullptr) << c.mark;
+        if (!*c.name)
+        {
+            EXPECT_TRUE(viewMan.graphicLookups.empty()) << "a mark without a name looks nothing up";
+        }
+    }
+    EXPECT_EQ(PresetFavouriteFolder::favouriteIconGraphic(1, nullptr), nullptr);
+}
+
 TEST_F(TagFolders, FavouritesFilesOutAndBackIn)
 {
     PresetRootFolder& root = t.list.getRoot();
@@ -478,3 +501,20 @@ TEST_F(MetaDrops, NoBankClearsAndNamesWithSlashesAreRefused)
 }
 
 } // namespace
+
+TEST(TagFolderNames, TheFirstAlternativeNameWhenAskedAndThere)
+{
+    const struct
+    {
+        std::vector<std::string> alternatives;
+        bool useAlternativeName;
+        const char* name;
+    } cases[] = {{{"Low", "Deep"}, true, "Low"}, {{"Low"}, false, "Bass"}, {{}, true, "Bass"}};
+    for (const auto& c : cases)
+    {
+        const AM_Tags::Tag tag{20001, "Bass", c.alternatives};
+        const PresetTagFolder folder(tag, c.useAlternativeName);
+        EXPECT_EQ(folder.getName(), c.name);
+        EXPECT_EQ(folder.getTagID(), std::optional<std::int64_t>(20001));
+    }
+}

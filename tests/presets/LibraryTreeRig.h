@@ -33,7 +33,7 @@ public:
     LibraryTreeRig()
     {
         list.setLibrary(std::shared_ptr<AM_Presets::Database>(&lib.library, [](AM_Presets::Database*) {}));
-        PresetRootFolder& root = list.createRootFolder();
+        PresetRootFolder& root = list.newRootFolder();
         local = root.addChild(std::make_unique<PresetDBFolder>("Local", lib.folder.wide("Local")));
         root.addChild(std::make_unique<PresetDBFolder>("User", lib.folder.wide("User")));
     }

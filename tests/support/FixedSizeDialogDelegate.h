@@ -15,7 +15,7 @@ public:
     AM_Dialog::Rect sizeOfTextInput(const std::string& t) override { return sized(t); }
     AM_Dialog::Rect sizeOfMultilineTextInput(const std::string& t) override { return sized(t); }
     AM_Dialog::Rect sizeOfScrollableText(const std::string& t) override { return sized(t); }
-    AM_Dialog::LayoutDefaults layoutDefaults() override
+    AM_Dialog::LayoutDefaults layoutMetrics() override
     {
         AM_Dialog::LayoutDefaults d;
         d.padding = {2, 2, 2, 2};

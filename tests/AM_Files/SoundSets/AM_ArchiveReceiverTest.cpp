@@ -156,7 +156,7 @@ TEST_P(Verdict, LabelNameAndEffect)
     EXPECT_EQ(query.argumentValue, c.itemName);
     EXPECT_EQ(AM_DragDrop::shownText(query), c.shown);
     EXPECT_EQ(query.effect, c.effect);
-    EXPECT_EQ(session.dropEffect, c.effect);
+    EXPECT_EQ(session.chosenEffect, c.effect);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -665,7 +665,7 @@ TEST_F(EditorOpen, TheTransformToolsMoveAndScaleTheSelectedControl)
         SCOPED_TRACE(rowName);
         auto* row = dynamic_cast<AM_View_EditMenus*>(control(*editor, rowName));
         ASSERT_NE(row, nullptr);
-        ASSERT_EQ(row->getShows(), AM_View_EditMenus::Shows::Choice) << "the skin root bound the row";
+        ASSERT_EQ(row->getShows(), AM_View_EditMenus::k_EditmenuMode_Integer) << "the skin root bound the row";
         pick = value;
         const AM_Rect& r = row->getBounds();
         clickAt(*editor, r.x + r.width * 0.25f, r.y + r.height * 0.5f,
@@ -692,7 +692,7 @@ TEST_F(EditorOpen, TheTransformToolsMoveAndScaleTheSelectedControl)
     ASSERT_NE(inspector, nullptr);
     pressKey(*editor, XKB_KEY_i, [&] { return inspector->isVisible(false); });
     ASSERT_TRUE(inspector->isVisible(false));
-    oscillators->fillPropertyPanes();
+    oscillators->fillInspector();
     for (std::int32_t a = 0; a < oscillators->getNumColours(); ++a)
     {
         SCOPED_TRACE(a);

@@ -26,6 +26,7 @@
 #include "tests/support/GoldenPng.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Unprivileged.h"
 #include "tests/support/VeraFontOnly.h"
 #include "tests/support/XvfbServer.h"
 
@@ -225,16 +226,15 @@ TEST(FilePicker, AFolderThatCannotBeReadLeavesThePickerWhereItWasWithALine)
     EXPECT_EQ(picker.activate(0), AM_FilePicker::Step::Entered);
     EXPECT_EQ(picker.folder(), f.root.parent_path());
     EXPECT_TRUE(picker.problem().empty());
-    if (::geteuid() != 0)
-    {
-        fs::create_directory(f.root / "Locked");
+    fs::create_directory(f.root / "Locked");
+    unprivileged::run({f.root}, [&] {
         fs::permissions(f.root / "Locked", fs::perms::none);
         AM_FilePicker locked(request(f.root));
         EXPECT_EQ(locked.confirm("Locked"), AM_FilePicker::Step::Stayed);
         EXPECT_EQ(locked.folder(), f.root);
         EXPECT_NE(locked.problem().find("Cannot open the folder"), std::string::npos);
         fs::permissions(f.root / "Locked", fs::perms::owner_all);
-    }
+    });
 }
 
 TEST(FilePicker, NamesThatAreNotUtf8AreShownReplacedAndChosenByTheirRealPath)

@@ -67,7 +67,7 @@ TEST(PresetBrowserMenus, AFoldersEntriesBecomeActionsInOrderAndRunTheirCallbacks
 
     // The view manager lays the menu out and hands back the chosen entry's id.
     std::int32_t counter = 0;
-    vm.beginMenu(nullptr, {0, 0}, 0);
+    vm.beginPopupMenu(nullptr, {0, 0}, 0);
     menu.build(vm, 0, 37, counter);
     EXPECT_TRUE(menu.dispatch(rebuild->getId()));
     EXPECT_EQ(folder.chosen, (std::vector<std::string>{"Rebuild 3"}));

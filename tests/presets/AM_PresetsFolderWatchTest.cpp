@@ -1,0 +1,141 @@
+// What other programs do in the library's folders, seen through the folder watch and the
+// library's timer, found by the browser's search.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/inotify.h>
+#include <thread>
+
+#include "LibraryFixture.h"
+#include "presets/search/AM_PresetsSearchItem.h"
+#include "support/LogCapture.h"
+
+using namespace AM_Presets;
+namespace fs = std::filesystem;
+
+namespace
+{
+std::string preset(const std::string& author)
+{
+    return "/*@Meta\nAuthor:\n'" + author + "'\n*/\n#AM=SarvoPro\n#cm=PCore\n";
+}
+
+class FolderWatchLibrary : public testing::Test, protected OpenLibrary
+{
+protected:
+    FolderWatchLibrary() : OpenLibrary("SarvoPro_Presets.presetsdb")
+    {
+        installScan();
+        fs::create_directories(folder.path / "Local" / "Bank");
+        impl().addListener(&listener);
+    }
+    ~FolderWatchLibrary() override { impl().removeListener(&listener); }
+
+    // The names the browser's search for the text lists.
+    std::vector<std::string> search(const std::string& text)
+    {
+        SearchItem item;
+        item.searchString = text;
+        const SearchStatement s = item.listSql(impl().tagsDescription(), std::nullopt, u"\\", true);
+        std::vector<std::string> names;
+        for (const auto& p : impl().queryPresetsWithParams(s.sql, s.params))
+            names.push_back(p.name);
+        return names;
+    }
+    // Runs the library's timer until the search lists exactly `names`, for a second at most.
+    std::vector<std::string> searchSettlingOn(const std::string& text, const std::vector<std::string>& names)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        std::vector<std::string> found;
+        do
+        {
+            impl().onTimer();
+            found = search(text);
+            if (found == names) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } while (std::chrono::steady_clock::now() < until);
+        return found;
+    }
+    // Another process runs the shell commands in the library's folder.
+    void otherProgram(const std::string& commands)
+    {
+        ASSERT_EQ(std::system(("cd '" + folder.path.string() + "/Local/Bank' && " + commands).c_str()), 0);
+    }
+
+    RecordingListener listener;
+};
+
+TEST_F(FolderWatchLibrary, PresetsAnotherProgramSavesEditsAndDeletesReachTheSearchWithinASecond)
+{
+    impl().watchFolders(std::chrono::milliseconds(50));
+    ASSERT_TRUE(impl().folderWatch() && impl().folderWatch()->watching());
+
+    // Written in three steps, it arrives once, complete.
+    otherProgram("printf '/*@Meta\\nAuthor:\\n' > Pad.kpz; printf \"'Ann'\\n*/\\n\" >> Pad.kpz; "
+                 "printf '#AM=SarvoPro\\n#cm=PCore\\n' >> Pad.kpz");
+    EXPECT_EQ(searchSettlingOn("author:Ann", {"Pad"}), std::vector<std::string>{"Pad"});
+    EXPECT_EQ(column("SELECT COUNT(*) FROM presets;"), std::vector<std::string>{"1"});
+    EXPECT_GE(listener.presets, 1);
+
+    // Saved over through a temporary file, as editors do: the same row, the new author.
+    const auto id = column("SELECT presetID FROM presets;");
+    otherProgram("printf \"" + std::string("/*@Meta\\nAuthor:\\n'Bob'\\n*/\\n#AM=SarvoPro\\n#cm=PCore\\n") +
+                 "\" > .Pad.tmp && mv .Pad.tmp Pad.kpz");
+    EXPECT_EQ(searchSettlingOn("author:Bob", {"Pad"}), std::vector<std::string>{"Pad"});
+    EXPECT_TRUE(search("author:Ann").empty());
+    EXPECT_EQ(column("SELECT presetID FROM presets;"), id);
+
+    otherProgram("mv Pad.kpz Lead.kpz");
+    EXPECT_EQ(searchSettlingOn("author:Bob", {"Lead"}), std::vector<std::string>{"Lead"});
+    EXPECT_EQ(column("SELECT presetID FROM presets;"), id);
+
+    otherProgram("rm Lead.kpz");
+    EXPECT_EQ(searchSettlingOn("author:Bob", {}), std::vector<std::string>{});
+    EXPECT_EQ(column("SELECT COUNT(*) FROM presets;"), std::vector<std::string>{"0"});
+}
+
+TEST_F(FolderWatchLibrary, LostEventsHaveTheFolderReadAgain)
+{
+    write("Local/Bank/Kept.kpz", preset("Bob"));  // its row still names no author
+    write("Local/Bank/Fresh.kpz", preset("Ann")); // no row yet
+    add(1, "Kept", "\\Local\\Bank");
+    add(2, "Gone", "\\Local\\Bank"); // no file any more
+    impl().watchFolders(std::chrono::milliseconds(20));
+    ASSERT_TRUE(impl().folderWatch());
+
+    // The system's event queue overflowed: the watch cannot say for which folder, so every
+    // root is read again.
+    TestLogCapture log;
+    inotify_event overflow{};
+    overflow.wd = -1;
+    overflow.mask = IN_Q_OVERFLOW;
+    impl().folderWatch()->feed(reinterpret_cast<const char*>(&overflow), sizeof overflow);
+    EXPECT_EQ(searchSettlingOn("author:Ann OR author:Bob", {"Fresh", "Kept"}),
+              (std::vector<std::string>{"Fresh", "Kept"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1 Kept \\Local\\Bank", "2 Fresh \\Local\\Bank"}));
+    EXPECT_EQ(log.countContaining("NOTE: file system events lost, reading '"), 2);
+    EXPECT_GE(listener.folders, 1);
+}
+
+TEST_F(FolderWatchLibrary, RenamesOverAPresetKeepTheRowTheUserMeans)
+{
+    using Kind = AM_FolderWatch::Kind;
+    const fs::path bank = folder.path / "Local" / "Bank";
+    write("Local/Bank/Pad.kpz", preset("Bob"));
+    write("Local/Bank/Lead.kpz", preset("Cy"));
+    add(1, "Pad", "\\Local\\Bank");
+    add(2, "Lead", "\\Local\\Bank");
+    tag(1, 3);
+
+    // A save through a temporary file that reached the watch in its own batch: the preset
+    // is edited, not replaced, so its mark stays.
+    impl().applyFolderChanges({{Kind::Renamed, bank / "Pad.kpz", bank / ".Pad.tmp", false}});
+    EXPECT_EQ(column("SELECT presetID || ' ' || author FROM presets ORDER BY presetID;"),
+              (std::vector<std::string>{"1 Bob", "2 "}));
+    EXPECT_EQ(column("SELECT presetID || ' ' || tagID FROM tagMap;"), std::vector<std::string>{"1 3"});
+
+    // One preset renamed over another takes its place.
+    impl().applyFolderChanges({{Kind::Renamed, bank / "Pad.kpz", bank / "Lead.kpz", false}});
+    EXPECT_EQ(rows(), std::vector<std::string>{"2 Pad \\Local\\Bank"});
+}
+} // namespace
