@@ -254,7 +254,8 @@ public:
     virtual void createMidiBank(const std::vector<std::filesystem::path>& paths, std::int32_t bank,
                                 std::vector<AM_MidiProgram>& entries);
     // Loads a ".kpz", ".fxp", ".nksf" or ".nksfx" file; false (logged) when it could not be
-    // read, and for any other extension.
+    // read, when the state inside an ".fxp" or NKS file does not read whole (nothing is
+    // changed then), and for any other extension.
     virtual bool loadPreset(const std::wstring& path);
 
     // Reads the plug-in state out of an NKS file image; installed by the plug-in library,
