@@ -201,7 +201,8 @@ bool AM_CLAP_Plugin::presetLoadFromLocation(std::uint32_t locationKind, const ch
         if (path.extension() == ".kpz" &&
             !AM_StateTextCheck::readsWhole(bytes.data(), static_cast<std::int64_t>(bytes.size()), &why))
         {
-            AM_STD::logFormatted("AM_CLAP_Plugin::presetLoadFromLocation: '{}' is no preset: {}", location, why);
+            AM_STD::logFormatted("AM_CLAP_Plugin::presetLoadFromLocation: '{}' is no preset: {}", location,
+                                 why);
             return refuse(0, "the file is not a preset");
         }
         {

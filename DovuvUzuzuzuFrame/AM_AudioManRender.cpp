@@ -1000,7 +1000,8 @@ AM_AudioMan::NoteIdEntry* AM_AudioMan::takeNoteIdEntry()
     // Released notes give way first: their voices are ending, a held note's is not.
     NoteIdEntry* oldest = &noteIdEntries[0];
     for (NoteIdEntry& entry : noteIdEntries)
-        if (std::pair(!entry.released, entry.order) < std::pair(!oldest->released, oldest->order)) oldest = &entry;
+        if (std::pair(!entry.released, entry.order) < std::pair(!oldest->released, oldest->order))
+            oldest = &entry;
     return oldest;
 }
 

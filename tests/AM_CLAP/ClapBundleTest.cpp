@@ -145,8 +145,8 @@ TEST(ClapBundle, PresetLoadOfAnNksFileReachesTheEngine)
         {
             host.presetErrors.clear();
             host.presetsLoaded.clear();
-            EXPECT_FALSE(
-                load->from_location(instance.get(), CLAP_PRESET_DISCOVERY_LOCATION_FILE, file.c_str(), nullptr))
+            EXPECT_FALSE(load->from_location(instance.get(), CLAP_PRESET_DISCOVERY_LOCATION_FILE,
+                                             file.c_str(), nullptr))
                 << file;
             instance.onMainThread();
             EXPECT_EQ(host.presetErrors, std::vector<std::string>{file});

@@ -220,18 +220,19 @@ TEST(ClapStateConverter, ConvertStateCopiesAStateAndRefusesTheRest)
         std::int64_t readChunk, writeChunk;
         bool ok;
     } cases[] = {
-        {State, 40000, 0, 0, true},       {State, 40000, 1000, 7, true},
-        {State, 0, 0, 0, false},          {State, 100, -1, 0, false},
-        {State, 100, 0, -1, false},       {State, 100, 0, std::int64_t{1} << 41, false},
-        {Random, 40000, 0, 0, false},     {NoAssignment, 400, 0, 0, false},
-        {ShapeOnly, 40000, 0, 0, false},  {CutInALine, 400, 0, 0, false},
+        {State, 40000, 0, 0, true},      {State, 40000, 1000, 7, true},
+        {State, 0, 0, 0, false},         {State, 100, -1, 0, false},
+        {State, 100, 0, -1, false},      {State, 100, 0, std::int64_t{1} << 41, false},
+        {Random, 40000, 0, 0, false},    {NoAssignment, 400, 0, 0, false},
+        {ShapeOnly, 40000, 0, 0, false}, {CutInALine, 400, 0, 0, false},
     };
     for (const auto& c : cases)
     {
         Streams s;
-        const std::string head = c.source == State || c.source == CutInALine ? "#pgm=Kept\n#AM=Sarvo Pro\n#cm=OSC1\n"
-                                 : c.source == NoAssignment               ? "#pgm=Kept\n#cm=OSC1\n"
-                                                                          : "";
+        const std::string head = c.source == State || c.source == CutInALine
+                                     ? "#pgm=Kept\n#AM=Sarvo Pro\n#cm=OSC1\n"
+                                 : c.source == NoAssignment ? "#pgm=Kept\n#cm=OSC1\n"
+                                                            : "";
         const std::string line = c.source == NoAssignment ? "just some words\n" : "Tune=-3.50\n";
         std::string text = c.size > 0 ? head : "";
         while (text.size() < c.size)

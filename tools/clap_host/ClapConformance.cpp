@@ -373,6 +373,20 @@ void checkNotes(PluginLibrary& library, Host& host, const char* pluginId, Check&
         checkNoteCase(library, host, pluginId, c, check);
 }
 
+// A released note keeps its id until its voice has ended: a choke by the id alone while
+// the note releases still finds it and cuts it short.
+void checkReleasingNotesKeepTheirIds(PluginLibrary& library, Host& host, const char* pluginId, Check& check)
+{
+    constexpr std::uint16_t On = CLAP_EVENT_NOTE_ON, Off = CLAP_EVENT_NOTE_OFF, Choke = CLAP_EVENT_NOTE_CHOKE;
+    const NoteCase releasing{"choke by id alone of a releasing note",
+                             {{On, 60, 0, 76}, {On, 67, 0, 77}},
+                             {{Off, 60, 0, 76}, {Choke, -1, -1, 76}},
+                             {{76, 60, 0}},
+                             true,
+                             true};
+    checkNoteCase(library, host, pluginId, releasing, check);
+}
+
 // Where a per-note event is sent: a note id, a key and a channel, -1 for any.
 struct NoteAddress
 {
@@ -756,7 +770,8 @@ void checkStateConvertersReadTheState(PluginLibrary& library, const char* plugin
                  {damaged, "a state whose chunk fails its checksum"}};
     Host host;
     Instance i(library, host, pluginId);
-    if (!i.created() || !i.init()) return check.expect(false, "state converters: could not create an instance");
+    if (!i.created() || !i.init())
+        return check.expect(false, "state converters: could not create an instance");
     for (const auto& c : cases)
     {
         check.expect(!i.loadState(std::vector<std::uint8_t>(c.in.begin(), c.in.end())),
@@ -769,9 +784,10 @@ void checkStateConvertersReadTheState(PluginLibrary& library, const char* plugin
             Streams s;
             s.in = c.in;
             char error[256] = {};
-            const bool ok = converter->convert_state(converter, &s.source, &s.destination, error, sizeof error);
-            check.expect(!ok && s.out.empty(), std::string("state converter ") + d->id + ": " + c.what +
-                                                   " converted with success");
+            const bool ok =
+                converter->convert_state(converter, &s.source, &s.destination, error, sizeof error);
+            check.expect(!ok && s.out.empty(),
+                         std::string("state converter ") + d->id + ": " + c.what + " converted with success");
             converter->destroy(converter);
         }
     }
@@ -785,7 +801,8 @@ void checkPresetContainersWithoutState(PluginLibrary& library, const char* plugi
 {
     Host host;
     Instance i(library, host, pluginId);
-    if (!i.created() || !i.init()) return check.expect(false, "fxp preset load: could not create an instance");
+    if (!i.created() || !i.init())
+        return check.expect(false, "fxp preset load: could not create an instance");
     const auto* load = i.extension<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
     if (!load) return;
     const std::string header(60, 'F');
@@ -805,14 +822,16 @@ void checkPresetContainersWithoutState(PluginLibrary& library, const char* plugi
         i.saveState(before);
         host.presetErrors.clear();
         host.presetsLoaded.clear();
-        const bool ok = load->from_location(i.get(), CLAP_PRESET_DISCOVERY_LOCATION_FILE, path.c_str(), nullptr);
+        const bool ok =
+            load->from_location(i.get(), CLAP_PRESET_DISCOVERY_LOCATION_FILE, path.c_str(), nullptr);
         i.onMainThread();
         i.saveState(after);
         const std::string at = std::string("fxp preset load: ") + c.file + " ";
         if (c.loads)
         {
             check.expect(ok && host.presetErrors.empty(), at + "was refused");
-            check.expect(parameterValue(i, edited.parameter) == edited.value, at + "did not reach the engine");
+            check.expect(parameterValue(i, edited.parameter) == edited.value,
+                         at + "did not reach the engine");
             continue;
         }
         check.expect(!ok, at + "loaded with success");
@@ -831,6 +850,7 @@ void checkConformance(PluginLibrary& library, const char* pluginId, std::vector<
         checkPorts(library, host, pluginId, check);
         checkNewAudioThread(library, host, pluginId, check);
         checkNotes(library, host, pluginId, check);
+        checkReleasingNotesKeepTheirIds(library, host, pluginId, check);
         checkNoteModulation(library, host, pluginId, check);
         checkNoteExpressions(library, host, pluginId, check);
     }
