@@ -741,6 +741,7 @@ void checkStateConverters(PluginLibrary& library, const std::vector<std::uint8_t
         c->destroy(c);
     }
 }
+
 // A converter takes what the plug-in's own state load takes and nothing else: a text
 // shaped like settings, a state cut inside a line and one whose chunk fails its checksum
 // are refused by both, and nothing of them is copied.
