@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 
 #include "AM_CLAP/AM_CLAP_Plugin.h"
-#include "AM_CLAP/AM_CLAP_StateText.h"
+#include "DovuvUzuzuzuFrame/AM_StateTextCheck.h"
 #include "ObjectLibrary/AM_RegularFile.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/SarvoPro_AudioMan.h"
@@ -135,12 +135,7 @@ bool CLAP::parseProgramNameHeader(AM_CLAP_Plugin& plugin, const clap_istream_t* 
         else
             start = size > 0 && strnlen(buffer.data(), size) > 4 ? 0 : 4;
         if (start > size) return false;
-        if (!AM_CLAP_StateText::looksLikeState(buffer.data() + start, size - start))
-        {
-            AM_STD::logPrintf("CLAP::parseProgramNameHeader: the state is no preset text, %d bytes refused",
-                              static_cast<int>(size));
-            return false;
-        }
+        // The engine reads the text only once it reads whole (and logs why it does not).
         // A complete state replaces every value: a merge would keep values of the
         // previous sound that the saved text does not mention.
         if (!engine->loadHostState(buffer.data() + start, static_cast<std::int32_t>(size - start), 0))
@@ -199,11 +194,15 @@ bool AM_CLAP_Plugin::presetLoadFromLocation(std::uint32_t locationKind, const ch
                                  reason);
             return refuse(error, "the preset file cannot be read");
         }
-        // The engine's reader takes any text, so a file that is no preset text is
-        // refused here, before the sound changes.
-        if (path.extension() == ".kpz" && !AM_CLAP_StateText::looksLikeState(bytes.data(), bytes.size()))
+        // The engine's reader takes any text, so a file that does not read whole as a
+        // preset text is refused here, before the sound changes. The engine's loader checks
+        // the text inside the other formats' containers the same way.
+        std::string why;
+        if (path.extension() == ".kpz" &&
+            !AM_StateTextCheck::readsWhole(bytes.data(), static_cast<std::int64_t>(bytes.size()), &why))
         {
-            AM_STD::logFormatted("AM_CLAP_Plugin::presetLoadFromLocation: '{}' is no preset", location);
+            AM_STD::logFormatted("AM_CLAP_Plugin::presetLoadFromLocation: '{}' is no preset: {}", location,
+                                 why);
             return refuse(0, "the file is not a preset");
         }
         {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "AM_CLAP/AM_CLAP_Product.h"
-#include "AM_CLAP/AM_CLAP_StateText.h"
+#include "DovuvUzuzuzuFrame/AM_StateTextCheck.h"
 
 namespace
 {
@@ -129,9 +129,12 @@ bool AM_CLAP_StateConverter::convertState(const clap_istream_t* source, const cl
         }
         state.insert(state.end(), buffer, buffer + got);
     }
-    if (!AM_CLAP_StateText::looksLikeState(state.data(), state.size()))
+    // The engine's own reading of a host state decides, so a conversion succeeds exactly
+    // for what the plug-in's state load would take.
+    std::string why;
+    if (!AM_StateTextCheck::readsWhole(state.data(), static_cast<std::int64_t>(state.size()), &why))
     {
-        error = "the source is not a state of this plug-in";
+        error = "the source is not a state of this plug-in: " + why;
         return false;
     }
     std::size_t written = 0;

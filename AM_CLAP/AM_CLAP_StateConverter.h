@@ -2,9 +2,9 @@
 
 // State converters from the product's VST2 and VST3 identities to its CLAP identity.
 // The formats store the same state stream, so a conversion copies the bytes (once they
-// read as a state) and maps every parameter to itself. The list is built by the entry's
-// first init and freed by its last deinit; converters belong to the list (their destroy
-// does nothing).
+// read whole as a state, as the plug-in's state load reads one) and maps every parameter
+// to itself. The list is built by the entry's first init and freed by its last deinit;
+// converters belong to the list (their destroy does nothing).
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
 #pragma once
 
-// What a plug-in state and a preset file must look like before anything hands them on:
-// the engine's preset text, optionally behind the "#pgm=" program-name line. The reader
-// itself is lenient (it skips what it does not know), so a foreign blob or random bytes
-// would "load" as an empty change; callers that must answer failure for such input ask
-// here first.
+// Whether a file found under a preset's name holds preset text, for indexing: the
+// engine's preset text, optionally behind the "#pgm=" program-name line. This is a look
+// at the text's shape, enough to keep stray files out of a host's preset list; whatever
+// is loaded (a state, a preset file, a conversion) is checked by the engine's own
+// reading of a whole state (AM_StateTextCheck) instead.
 
 #include <cstddef>
 

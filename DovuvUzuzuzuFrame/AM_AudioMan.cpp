@@ -372,6 +372,7 @@ std::intptr_t AM_AudioMan::callHost(std::int32_t opcode, std::intptr_t value)
 
 std::intptr_t AM_AudioMan::callHost(std::int32_t opcode, std::intptr_t value, std::intptr_t extra)
 {
+    if (opcode == kHost_NoteEnded && extra > 0) forgetEndedNoteId(static_cast<std::int32_t>(extra - 1));
     if (!hostCallback || engageState != 2) return 0;
     return hostCallback(opcode, value, hostContext, extra);
 }

@@ -145,6 +145,7 @@ public:
         kHost_AllParametersChanged = 2,
         kHost_LatencyChanged = 3,
         kHost_MidiAssignmentsChanged = 8,
+        kHost_NoteEnded = 9, // value: channel x 65536 + key; extra: the note id + 1, 0 for none
         kHost_TimerTick = 11,
     };
 
@@ -254,7 +255,8 @@ public:
     virtual void createMidiBank(const std::vector<std::filesystem::path>& paths, std::int32_t bank,
                                 std::vector<AM_MidiProgram>& entries);
     // Loads a ".kpz", ".fxp", ".nksf" or ".nksfx" file; false (logged) when it could not be
-    // read, and for any other extension.
+    // read, when the state inside an ".fxp" or NKS file does not read whole (nothing is
+    // changed then), and for any other extension.
     virtual bool loadPreset(const std::wstring& path);
 
     // Reads the plug-in state out of an NKS file image; installed by the plug-in library,
@@ -647,13 +649,17 @@ protected:
     std::atomic<std::uint32_t> stateLoadGeneration{0};
     // Sounding notes by host note id, filled and read while scheduling (audio thread).
     // Entries fill from the front into the first free one, and the count of those in use
-    // ends every search early: a walk seldom goes past the few notes held.
+    // ends every search early: a walk seldom goes past the few notes held. A released
+    // note keeps its entry until its voice has ended (the note-end report), so what the
+    // host sends for the note while it releases (a choke, a note expression) still finds
+    // it.
     struct NoteIdEntry
     {
         std::int32_t noteId = -1; // -1: free
         std::int32_t channel = 0;
         float key = 0.0f;
         std::uint32_t order = 0; // the oldest gives way when every entry is in use
+        bool released = false;   // a note-off or choke came; the voice may still sound
     };
     static constexpr std::int32_t kNoteIdEntries = 256;
     NoteIdEntry noteIdEntries[kNoteIdEntries];
@@ -661,6 +667,8 @@ protected:
     std::uint32_t noteIdOrder = 0;
     NoteIdEntry* findNoteIdEntry(std::int32_t noteId);
     NoteIdEntry* takeNoteIdEntry();
+    // The note's voice has ended: a released note's entry is free again.
+    void forgetEndedNoteId(std::int32_t noteId);
     // A note-on learns its id; a note-off with a known id takes the key and channel of
     // the note-on, which is how the voices and the note counter know the note.
     void matchNoteId(AM_MidiEvent& event);

@@ -12,6 +12,7 @@
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
+#include "DovuvUzuzuzuFrame/AM_StateTextCheck.h"
 #include "ObjectLibrary/AM_DirectoryFinderHook.h"
 #include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_RegularFile.h"
@@ -46,6 +47,16 @@ bool isPresetExtension(const std::string& extension)
     for (const char* e : kList)
         if (extension == e) return true;
     return false;
+}
+
+// The text inside an ".fxp" or NKS container is checked as a host's state is: the
+// reader skips what it does not know, so an empty or foreign body would otherwise
+// "load" without changing a value and be reported as loaded.
+void requireWholeState(const char* text, std::int64_t length)
+{
+    std::string reason;
+    if (!AM_StateTextCheck::readsWhole(text, length, &reason))
+        throw std::runtime_error("the preset holds no state: " + reason);
 }
 } // namespace
 
@@ -215,6 +226,7 @@ bool AM_AudioMan::loadPreset(const std::wstring& path)
         else if (extension == ".fxp")
         {
             if (size < kFxpHeaderSize) throw std::runtime_error("FXP file shorter than its header");
+            requireWholeState(data + kFxpHeaderSize, size - kFxpHeaderSize);
             setStateInfo(data + kFxpHeaderSize, static_cast<std::int32_t>(size - kFxpHeaderSize), 0);
             loaded = true;
         }
@@ -225,6 +237,7 @@ bool AM_AudioMan::loadPreset(const std::wstring& path)
             if (!nksStateReader(reinterpret_cast<const std::uint8_t*>(data), static_cast<std::size_t>(size),
                                 static_cast<std::int32_t>(pluginId), state, error))
                 throw std::runtime_error(error);
+            requireWholeState(state.data(), static_cast<std::int64_t>(state.size()));
             setStateInfo(state.data(), static_cast<std::int32_t>(state.size()), 0);
             loaded = true;
         }

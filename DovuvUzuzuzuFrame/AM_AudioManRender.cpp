@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <xmmintrin.h>
 
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
@@ -97,6 +98,14 @@ inline bool isReleasing(const AM_MidiEvent& e)
     return AM_EventPool::isReleasing(e);
 }
 
+// Events of one note for the duplicate filter: the same channel and pitch, and the same
+// host note id (none on both counts as the same). Notes the host told apart by their ids
+// are two notes, however close.
+bool sameNote(const AM_MidiEvent& a, const AM_MidiEvent& b)
+{
+    return b.type == AMET_Note && b.id == a.id && b.field1 == a.field1 && b.noteId == a.noteId;
+}
+
 // Marks repeated note-ons and note-offs of one key as removed: a note-on followed within
 // 128 samples by at least one more note-on and at least two note-offs of the same
 // channel and pitch is a stutter of the host's event conversion.
@@ -117,7 +126,7 @@ void removeDuplicateNotes(AM_MidiEvent* begin, AM_MidiEvent* end)
         std::int32_t offs = 0;
         for (AM_MidiEvent* f = e + 1; f < end; ++f)
         {
-            if (f->type == AMET_Note && f->id == e->id && f->field1 == e->field1)
+            if (sameNote(*e, *f))
             {
                 if (f->field2 > 0.0f)
                     ++ons;
@@ -133,7 +142,7 @@ void removeDuplicateNotes(AM_MidiEvent* begin, AM_MidiEvent* end)
         std::int32_t removeOffs = n;
         for (AM_MidiEvent* f = e + 1; f < end && (removeOns > 0 || removeOffs > 0); ++f)
         {
-            if (f->type != AMET_Note || f->id != e->id || f->field1 != e->field1) continue;
+            if (!sameNote(*e, *f)) continue;
             if (f->field2 > 0.0f && removeOns > 0)
             {
                 f->type = AMET_Removed;
@@ -988,10 +997,21 @@ AM_AudioMan::NoteIdEntry* AM_AudioMan::takeNoteIdEntry()
                 ++noteIdsInUse;
                 return &entry;
             }
+    // Released notes give way first: their voices are ending, a held note's is not.
     NoteIdEntry* oldest = &noteIdEntries[0];
     for (NoteIdEntry& entry : noteIdEntries)
-        if (entry.order < oldest->order) oldest = &entry;
+        if (std::pair(!entry.released, entry.order) < std::pair(!oldest->released, oldest->order))
+            oldest = &entry;
     return oldest;
+}
+
+void AM_AudioMan::forgetEndedNoteId(std::int32_t noteId)
+{
+    NoteIdEntry* entry = findNoteIdEntry(noteId);
+    if (!entry || !entry->released) return;
+    entry->noteId = -1;
+    entry->released = false;
+    --noteIdsInUse;
 }
 
 void AM_AudioMan::queueNoteChoke(std::int32_t channel, float key, std::uint32_t timestamp,
@@ -1012,11 +1032,11 @@ void AM_AudioMan::matchNoteId(AM_MidiEvent& event)
     NoteIdEntry* known = findNoteIdEntry(event.noteId);
     if (event.type != AMET_NoteChoke && !isNoteOff(event))
     {
-        // A host may reuse an id once its note has ended; the newest note-on owns it. The
-        // oldest entry gives way only when more notes are held than the table has room
-        // for: a note held while hundreds of others come and go keeps its id.
+        // A host may reuse an id once its note has ended; the newest note-on owns it. An
+        // entry gives way only when the table is full, a released note's before a held
+        // one's: a note held while hundreds of others come and go keeps its id.
         if (!known) known = takeNoteIdEntry();
-        *known = {event.noteId, event.id, event.field1, noteIdOrder++};
+        *known = {event.noteId, event.id, event.field1, noteIdOrder++, false};
         return;
     }
     if (!known)
@@ -1030,8 +1050,7 @@ void AM_AudioMan::matchNoteId(AM_MidiEvent& event)
     event.id = event.channel = known->channel;
     event.field1 = known->key;
     event.key = static_cast<std::int32_t>(std::floor(known->key + 0.5f));
-    known->noteId = -1;
-    --noteIdsInUse;
+    known->released = true;
 }
 
 bool AM_AudioMan::receiveEvent(AM_MidiEvent& event, std::uint32_t& time)

@@ -1324,7 +1324,12 @@ void AM_VoiceCircuitCore::processVoices(std::int32_t start, std::int32_t length)
             order[count++] = i;
     }
     if (latest >= 0) order[count++] = latest;
-    if (count == 0) diagnostic("no current Voice %d", currentVoice);
+    // Nothing to render without a current voice is the circuit at rest (a host processing
+    // silence), not worth a line per slice; a current voice the circuit does not have is
+    // reported once for each such value.
+    if (count == 0 && currentVoice != -1 && currentVoice != reportedMissingVoice)
+        diagnostic("no current Voice %d", currentVoice);
+    reportedMissingVoice = count == 0 ? currentVoice : -1;
     std::int32_t rendering = 0;
     for (std::int32_t n = 0; n < count; ++n)
     {

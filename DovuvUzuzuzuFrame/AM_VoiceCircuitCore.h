@@ -450,6 +450,7 @@ protected:
     bool sustainAny = false;
     std::int32_t soundingVoices = 0;
     std::int32_t currentVoice = -1;
+    std::int32_t reportedMissingVoice = -1; // the current voice last found missing, -1: none
     std::int32_t openGateBits = 0;
     std::atomic<const char*> lastDiagnostic{nullptr};
     std::atomic<std::uint32_t> diagnosticCount{0};

@@ -139,7 +139,9 @@ void closingReport()
     AM_STD::logPrintf("AM_MemoryRecord closing down with %d allocations vs %d freed", allocations, releases);
 }
 
-AM_MemoryRecord gMemoryRecord;
+// Registered before every static object of default priority and so destroyed after all
+// of them: the closing report counts the blocks still live once they have released theirs.
+__attribute__((init_priority(101))) AM_MemoryRecord gMemoryRecord;
 } // namespace
 
 void* AM_MemoryRecord::alloc(std::uint64_t size, const char* sourceFile, std::int32_t line)

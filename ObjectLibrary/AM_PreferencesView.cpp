@@ -15,6 +15,23 @@ AM_PreferencesView* gRegistry[AM_PreferencesView::kMaxViews] = {};
 std::int32_t gViewCount = 0;
 char gAuthor[128] = {};
 
+// The tables outlive every editor of the process, so the library's unload ends them:
+// their blocks are released before the allocator's closing report counts what is live.
+struct RegistryEnd
+{
+    RegistryEnd() = default;
+    RegistryEnd(const RegistryEnd&) = delete;
+    RegistryEnd& operator=(const RegistryEnd&) = delete;
+    ~RegistryEnd()
+    {
+        for (AM_PreferencesView*& slot : gRegistry)
+        {
+            delete slot;
+            slot = nullptr;
+        }
+    }
+} gRegistryEnd;
+
 void copyField(char (&field)[32], const char* text)
 {
     std::memset(field, 0, sizeof(field));

@@ -31,6 +31,7 @@ constexpr int kPieceLength = 250;
 constexpr int kLineCapacity = 256 + 64;
 const char* const kLogFileName = "SarvoPro.log";
 const char* const kLogFolderName = "ostra-log";
+const char* const kCapNotice = "The log has reached its limit of messages; later messages are dropped";
 
 // Plain atomics and arrays only: messages may still arrive while static objects of
 // the library are being destroyed (the allocator's closing report, late frees).
@@ -106,27 +107,6 @@ std::FILE* findLogFile()
     file = openLogFile(folder, path, true);
     if (file) toConsole(("Logging into ostra-log directory " + folder + " on Desktop at " + path + "\n").c_str());
     return file;
-}
-
-// Counts the message; false when the process has used up its messages.
-bool admitMessage()
-{
-    std::int32_t n = gMessageCount.load(std::memory_order_relaxed);
-    do
-    {
-        if (n > kMaxMessages) return false;
-    } while (!gMessageCount.compare_exchange_weak(n, n + 1, std::memory_order_relaxed));
-
-    if (gFirstMessage.load(std::memory_order_acquire))
-    {
-        std::lock_guard<std::mutex> lock(gSearchMutex);
-        if (gFirstMessage.load(std::memory_order_relaxed))
-        {
-            gLogFile.store(findLogFile(), std::memory_order_release);
-            gFirstMessage.store(false, std::memory_order_release);
-        }
-    }
-    return true;
 }
 
 // One message's line buffer. Pieces leave it at each line end of the message's own
@@ -251,6 +231,32 @@ private:
     char buf_[kLineCapacity + 1];
     int n_ = 0;
 };
+// Counts the message; false when the process has used up its messages. The first
+// message past the cap is replaced by one line that says so: a log that stops says why
+// rather than ending at whatever came last.
+bool admitMessage()
+{
+    std::int32_t n = gMessageCount.load(std::memory_order_relaxed);
+    do
+    {
+        if (n > kMaxMessages + 1) return false;
+    } while (!gMessageCount.compare_exchange_weak(n, n + 1, std::memory_order_relaxed));
+
+    if (gFirstMessage.load(std::memory_order_acquire))
+    {
+        std::lock_guard<std::mutex> lock(gSearchMutex);
+        if (gFirstMessage.load(std::memory_order_relaxed))
+        {
+            gLogFile.store(findLogFile(), std::memory_order_release);
+            gFirstMessage.store(false, std::memory_order_release);
+        }
+    }
+    if (n <= kMaxMessages) return true;
+    LineSink sink;
+    sink.text(kCapNotice);
+    sink.finish();
+    return false;
+}
 } // namespace
 
 std::FILE* openLogFile(const std::string& folder, std::string& path, bool write)

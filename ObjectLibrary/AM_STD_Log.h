@@ -18,8 +18,9 @@
 // the user created that file, else into ostra-log/SarvoPro.log if the user created an
 // "ostra-log" folder there; otherwise to the debugger output (standard error here).
 // The first message of a process decides; the file then stays open. A process writes
-// at most 100,001 messages. The log never raises to its caller except when a format
-// holds more conversions than arguments (the formatter's own exceptions).
+// at most 100,001 messages, then one line saying that later messages are dropped. The
+// log never raises to its caller except when a format holds more conversions than
+// arguments (the formatter's own exceptions).
 namespace AM_STD
 {
 

@@ -107,7 +107,16 @@ TEST(ClapBundle, PresetLoadOfAnNksFileReachesTheEngine)
     TempFolder folder;
     const std::string path = folder.file("clap_bundle_load.nksf");
     NKS_PresetIO::writeFile(path, preset);
+    // NKS files whose plug-in state is empty or sets nothing: refused like a broken file.
+    std::vector<std::string> refused;
+    for (const char* body : {"", "no settings here\n"})
+    {
+        preset.pluginState = body;
+        refused.push_back(folder.file("clap_bundle_body" + std::to_string(refused.size()) + ".nksf"));
+        NKS_PresetIO::writeFile(refused.back(), preset);
+    }
     const std::string broken = folder.file("clap_bundle_broken.nksf");
+    refused.push_back(broken);
     {
         std::FILE* f = std::fopen(broken.c_str(), "wb");
         ASSERT_NE(f, nullptr);
@@ -132,9 +141,18 @@ TEST(ClapBundle, PresetLoadOfAnNksFileReachesTheEngine)
             return std::string(state.begin(), state.end()).find("Amt=37.00\n") != std::string::npos;
         };
         ASSERT_FALSE(amountInState());
-        EXPECT_FALSE(load->from_location(instance.get(), CLAP_PRESET_DISCOVERY_LOCATION_FILE, broken.c_str(),
-                                         nullptr));
-        EXPECT_FALSE(amountInState());
+        for (const std::string& file : refused)
+        {
+            host.presetErrors.clear();
+            host.presetsLoaded.clear();
+            EXPECT_FALSE(load->from_location(instance.get(), CLAP_PRESET_DISCOVERY_LOCATION_FILE,
+                                             file.c_str(), nullptr))
+                << file;
+            instance.onMainThread();
+            EXPECT_EQ(host.presetErrors, std::vector<std::string>{file});
+            EXPECT_TRUE(host.presetsLoaded.empty()) << file;
+            EXPECT_FALSE(amountInState());
+        }
         EXPECT_TRUE(
             load->from_location(instance.get(), CLAP_PRESET_DISCOVERY_LOCATION_FILE, path.c_str(), nullptr));
         EXPECT_TRUE(amountInState());

@@ -208,7 +208,10 @@ TEST(ClapStateConverter, ConvertStateCopiesAStateAndRefusesTheRest)
     {
         State,
         Random,
-        NoAssignment
+        NoAssignment,
+        // Settings lines without the header a state opens with: the shape of a state only.
+        ShapeOnly,
+        CutInALine
     };
     const struct
     {
@@ -217,18 +220,27 @@ TEST(ClapStateConverter, ConvertStateCopiesAStateAndRefusesTheRest)
         std::int64_t readChunk, writeChunk;
         bool ok;
     } cases[] = {
-        {State, 40000, 0, 0, true},   {State, 40000, 1000, 7, true},
-        {State, 0, 0, 0, false},      {State, 100, -1, 0, false},
-        {State, 100, 0, -1, false},   {State, 100, 0, std::int64_t{1} << 41, false},
-        {Random, 40000, 0, 0, false}, {NoAssignment, 400, 0, 0, false},
+        {State, 40000, 0, 0, true},      {State, 40000, 1000, 7, true},
+        {State, 0, 0, 0, false},         {State, 100, -1, 0, false},
+        {State, 100, 0, -1, false},      {State, 100, 0, std::int64_t{1} << 41, false},
+        {Random, 40000, 0, 0, false},    {NoAssignment, 400, 0, 0, false},
+        {ShapeOnly, 40000, 0, 0, false}, {CutInALine, 400, 0, 0, false},
     };
     for (const auto& c : cases)
     {
         Streams s;
+        const std::string head = c.source == State || c.source == CutInALine
+                                     ? "#pgm=Kept\n#AM=Sarvo Pro\n#cm=OSC1\n"
+                                 : c.source == NoAssignment ? "#pgm=Kept\n#cm=OSC1\n"
+                                                            : "";
         const std::string line = c.source == NoAssignment ? "just some words\n" : "Tune=-3.50\n";
-        for (std::size_t i = 0; s.source.size() < c.size; ++i)
+        std::string text = c.size > 0 ? head : "";
+        while (text.size() < c.size)
+            text += line;
+        if (c.source == CutInALine) text.resize(text.size() - 3);
+        for (std::size_t i = 0; i < text.size(); ++i)
             s.source.push_back(c.source == Random ? static_cast<std::uint8_t>(i * 31 + 7)
-                                                  : static_cast<std::uint8_t>(line[i % line.size()]));
+                                                  : static_cast<std::uint8_t>(text[i]));
         s.readChunk = c.readChunk;
         s.writeChunk = c.writeChunk;
         std::string error;
@@ -244,7 +256,7 @@ TEST(ClapStateConverter, ConvertStateCopiesAStateAndRefusesTheRest)
         }
         if (c.source != State)
         {
-            EXPECT_TRUE(s.sink.empty()); // nothing of garbage is copied
+            EXPECT_TRUE(s.sink.empty()) << c.source; // nothing of garbage is copied
         }
     }
 }

@@ -508,6 +508,9 @@ TEST(ClapState, PresetLoadHandsFilesToTheEnginesLoader)
         // A ".fxp" carries the text behind its 60-byte header.
         {"clap_load.fxp", std::string(60, 'F') + text, true},
         {"clap_short.fxp", std::string(20, 'F'), false},
+        // Its body is checked as a state is: empty, or text that sets nothing, is no preset.
+        {"clap_empty.fxp", std::string(60, 'F'), false},
+        {"clap_words.fxp", std::string(60, 'F') + "no settings here\n", false},
         {"clap_load.txt", text, false},
     };
     TempFolder folder;
@@ -521,11 +524,15 @@ TEST(ClapState, PresetLoadHandsFilesToTheEnginesLoader)
             std::fwrite(c.content.data(), 1, c.content.size(), f);
             std::fclose(f);
         }
+        rig.host.presetErrors.clear();
+        rig.host.presetsLoaded.clear();
         EXPECT_EQ(load->from_location(rig.instance->get(), CLAP_PRESET_DISCOVERY_LOCATION_FILE, path.c_str(),
                                       nullptr),
                   c.loads)
             << c.file;
         EXPECT_FLOAT_EQ(value(), c.loads ? 37.0f : 5.0f) << c.file;
+        EXPECT_EQ(rig.host.presetErrors.size(), c.loads ? 0u : 1u) << c.file;
+        EXPECT_EQ(rig.host.presetsLoaded.size(), c.loads ? 1u : 0u) << c.file;
     }
     rig.engine().setParameterValue(amount->ParamID, 5.0f, false);
     EXPECT_FALSE(load->from_location(rig.instance->get(), CLAP_PRESET_DISCOVERY_LOCATION_FILE,

@@ -390,3 +390,47 @@ TEST(ClapProcess, HostParameterValuesAndModulation)
     EXPECT_DOUBLE_EQ(got[1].value, 0.125);
     EXPECT_EQ(got[1].sampleOffset, 2);
 }
+
+// A note keeps its id while it releases: a note expression addressed by the id alone
+// reaches the releasing voice's key, until the voice has ended and its NOTE_END is out.
+TEST(ClapProcess, ANoteExpressionByIdReachesTheReleasingNoteUntilItsEnd)
+{
+    ProcessRig rig;
+    const auto byId = [&]
+    {
+        EventList events;
+        clap_event_note_expression_t x{{sizeof x, 4, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_NOTE_EXPRESSION, 0},
+                                       CLAP_NOTE_EXPRESSION_TUNING,
+                                       7,
+                                       0,
+                                       -1,
+                                       -1,
+                                       0.5};
+        events.add(x.header);
+        return rig.run(events, 64);
+    };
+    EventList on;
+    on.noteOn(0, 60, 0.8, 3, 7);
+    rig.run(on);
+    EventList off;
+    off.noteOff(0, 60, 3, 7);
+    rig.run(off);
+    rig.instance->outputEvents.clear();
+
+    const std::vector<Delivered> releasing = byId();
+    ASSERT_EQ(releasing.size(), 1u);
+    EXPECT_EQ(releasing[0].kind, AMET_NoteExpression_Tuning);
+    EXPECT_EQ(releasing[0].key, 60.0f);
+    EXPECT_EQ(releasing[0].channel, 3);
+
+    EventList none;
+    bool ended = false;
+    for (int block = 0; block < 10 * 48000 / 512 && !ended; ++block)
+    {
+        rig.run(none);
+        for (const OutputEvent& e : ofType(*rig.instance, CLAP_EVENT_NOTE_END))
+            ended = ended || e.as<clap_event_note_t>().note_id == 7;
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(byId().empty());
+}

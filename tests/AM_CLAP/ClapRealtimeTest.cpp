@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -12,6 +15,8 @@
 #include "DovuvUzuzuzuFrame/AM_AllocationCounter.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_RealtimeLog.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+#include "tests/support/TempFolder.h"
 
 using namespace clap_test_host;
 
@@ -119,4 +124,38 @@ TEST(ClapRealtime, ProcessAllocatesNothing)
     EXPECT_EQ(AM_RealtimeLog::debugLogCalls() - logCalls, 0u) << "debug-log calls on the audio thread";
     EXPECT_GT(pushed, 0);
     rig.host.audioThread = {};
+}
+
+// A host processing silence is the engine at rest: with the user's log file present, a
+// minute of it writes no line per block (the log would reach its cap within minutes).
+TEST(ClapRealtime, AMinuteOfSilenceWritesNoLinePerBlock)
+{
+    TempFolder desktop;
+    const std::string logFile = desktop.file("SarvoPro.log");
+    std::ofstream(logFile).close();
+    AM_STD::LogTesting::reset(desktop.path.string());
+    const auto lines = [&]
+    {
+        AM_RealtimeLog::flush();
+        std::ifstream in(logFile);
+        return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
+    };
+    {
+        ClapRig rig;
+        rig.start(48000, 512);
+        for (int b = 0; b < 100; ++b)
+            rig.instance->process(512);
+        const auto before = lines();
+        constexpr int kBlocks = 48000 * 60 / 512;
+        for (int b = 0; b < kBlocks; ++b)
+        {
+            rig.instance->process(512);
+            rig.instance->left.clear();
+            rig.instance->right.clear();
+            // The main thread hands the render's lines to the log about this often.
+            if (b % 8 == 0) AM_RealtimeLog::flush();
+        }
+        EXPECT_LT(lines() - before, 10) << "lines written in a minute of silence";
+    }
+    AM_STD::LogTesting::resetToUserDesktop();
 }

@@ -563,6 +563,7 @@ TEST_F(AM_AudioManRender, DuplicateNotesWithin128SamplesAreRemoved)
     {
         std::uint32_t time;
         float velocity;
+        std::int32_t noteId = -1;
     };
     struct Case
     {
@@ -570,6 +571,10 @@ TEST_F(AM_AudioManRender, DuplicateNotesWithin128SamplesAreRemoved)
         std::vector<std::uint32_t> delivered; // time stamps of the notes that remain
     };
     const Case cases[] = {
+        // Notes the host told apart by their ids are two notes, however close.
+        {{{0, 100, 1}, {10, 0, 1}, {20, 100, 2}, {30, 0, 2}}, {0, 10, 20, 30}},
+        {{{0, 100, 1}, {10, 0, 2}, {20, 100, 2}, {30, 0, 1}}, {0, 10, 20, 30}},
+        {{{0, 100, 4}, {10, 0, 4}, {20, 100, 4}, {30, 0, 4}}, {0, 30}},
         {{{0, 100}, {10, 0}, {20, 100}, {30, 0}}, {0, 30}},
         {{{0, 100}, {20, 100}, {300, 0}}, {0, 20, 300}},
         // The scan ends with the first event past 128 samples, and that event still counts.
@@ -586,7 +591,7 @@ TEST_F(AM_AudioManRender, DuplicateNotesWithin128SamplesAreRemoved)
     {
         recorder.seen.clear();
         for (const Note& n : c.notes)
-            engine.queueMidiEvent(AMET_Note, 0, 60.0f, n.velocity, n.time);
+            engine.queueNoteEvent(0, 60.0f, n.velocity, n.time, n.noteId);
         engine.queueMidiEvent(AMET_Note, 1, 60.0f, 0.0f, 15); // other channel: untouched
         renderBlock(nullptr, out.data(), nullptr, 512);
         std::vector<std::uint32_t> stamps;
@@ -963,6 +968,44 @@ TEST_F(AM_AudioManRender, AHeldNoteKeepsItsIdWhileHundredsOfOthersComeAndGo)
         EXPECT_EQ(recorder.seen[0].type, AMET_Note);
         EXPECT_EQ(recorder.seen[0].key, 60);
         EXPECT_EQ(recorder.seen[0].velocity, 0.0f);
+        // Released, the id stays until the voice's end is reported.
+        EXPECT_TRUE(engine.noteOfId(9, channel, key));
+        engine.callHost(AM_AudioMan::kHost_NoteEnded, 0 * 65536 + 60, 9 + 1);
         EXPECT_FALSE(engine.noteOfId(9, channel, key));
     }
+}
+
+// A released note keeps its id while its voice may still sound: a choke by that id alone
+// finds the note, until the note-end report frees the id.
+TEST_F(AM_AudioManRender, AReleasedNoteKeepsItsIdUntilItsVoiceHasEnded)
+{
+    attachRecorder();
+    setBaseLatency(false);
+    std::vector<float> out(64);
+    const auto block = [&](auto&&... queue)
+    {
+        recorder.seen.clear();
+        (queue(), ...);
+        renderBlock(nullptr, out.data(), nullptr, 64);
+        return recorder.seen;
+    };
+    block([&] { engine.queueNoteEvent(2, 60.0f, 100.0f, 0, 7); },
+          [&] { engine.queueNoteEvent(2, 60.0f, 90.0f, 1, 8); });
+    block([&] { engine.queueNoteEvent(2, 60.0f, 0.0f, 0, 7); });
+
+    std::int32_t channel = -1;
+    float key = -1.0f;
+    ASSERT_TRUE(engine.noteOfId(7, channel, key));
+    EXPECT_EQ(channel, 2);
+    EXPECT_EQ(key, 60.0f);
+    const auto choke = block([&] { engine.queueNoteChoke(-1, -1.0f, 0, 7); });
+    ASSERT_EQ(choke.size(), 1u);
+    EXPECT_EQ(choke[0].type, AMET_NoteChoke);
+    EXPECT_EQ(choke[0].key, 60);
+
+    engine.callHost(AM_AudioMan::kHost_NoteEnded, 2 * 65536 + 60, 7 + 1);
+    EXPECT_FALSE(engine.noteOfId(7, channel, key));
+    EXPECT_TRUE(engine.noteOfId(8, channel, key)); // still held: its note-end frees nothing
+    engine.callHost(AM_AudioMan::kHost_NoteEnded, 2 * 65536 + 60, 8 + 1);
+    EXPECT_TRUE(engine.noteOfId(8, channel, key));
 }

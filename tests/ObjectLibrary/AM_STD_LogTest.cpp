@@ -157,14 +157,17 @@ TEST_F(AM_STD_Log, RunsOfNumbersNeverOverrunTheLineBuffer)
     EXPECT_EQ(joined, expected + "\n");
 }
 
-TEST_F(AM_STD_Log, MessageCountIsCappedAfterTheHundredThousandAndFirst)
+// A log that stops says so, once: the first message past the cap becomes that line.
+TEST_F(AM_STD_Log, MessageCountIsCappedAfterTheHundredThousandAndFirstWithOneLineSayingSo)
 {
-    for (int i = 0; i < 100002; ++i)
+    const std::string notice = "The log has reached its limit of messages; later messages are dropped\n";
+    for (int i = 0; i < 100003; ++i)
         AM_STD::logPrintf("m%d", i);
-    ASSERT_EQ(pieces.size(), 100001u);
-    EXPECT_EQ(pieces.back(), "m100000\n");
+    ASSERT_EQ(pieces.size(), 100002u);
+    EXPECT_EQ(pieces[100000], "m100000\n");
+    EXPECT_EQ(pieces.back(), notice);
     AM_STD::logText("still silent");
-    EXPECT_EQ(pieces.size(), 100001u);
+    EXPECT_EQ(pieces.size(), 100002u);
 
     // The same through the file, with the counter moved on by the test hook.
     AM_STD::LogTesting::reset(desktop.string());
@@ -173,7 +176,8 @@ TEST_F(AM_STD_Log, MessageCountIsCappedAfterTheHundredThousandAndFirst)
     AM_STD::logPrintf("100000");
     AM_STD::logPrintf("100001");
     AM_STD::logPrintf("100002");
-    EXPECT_EQ(fileText(logFile()), "100000\n100001\n");
+    AM_STD::logPrintf("100003");
+    EXPECT_EQ(fileText(logFile()), "100000\n100001\n" + notice);
 }
 
 TEST_F(AM_STD_Log, FinishedTextsAreWrittenVerbatim)

@@ -373,6 +373,20 @@ void checkNotes(PluginLibrary& library, Host& host, const char* pluginId, Check&
         checkNoteCase(library, host, pluginId, c, check);
 }
 
+// A released note keeps its id until its voice has ended: a choke by the id alone while
+// the note releases still finds it and cuts it short.
+void checkReleasingNotesKeepTheirIds(PluginLibrary& library, Host& host, const char* pluginId, Check& check)
+{
+    constexpr std::uint16_t On = CLAP_EVENT_NOTE_ON, Off = CLAP_EVENT_NOTE_OFF, Choke = CLAP_EVENT_NOTE_CHOKE;
+    const NoteCase releasing{"choke by id alone of a releasing note",
+                             {{On, 60, 0, 76}, {On, 67, 0, 77}},
+                             {{Off, 60, 0, 76}, {Choke, -1, -1, 76}},
+                             {{76, 60, 0}},
+                             true,
+                             true};
+    checkNoteCase(library, host, pluginId, releasing, check);
+}
+
 // Where a per-note event is sent: a note id, a key and a channel, -1 for any.
 struct NoteAddress
 {
@@ -727,6 +741,106 @@ void checkStateConverters(PluginLibrary& library, const std::vector<std::uint8_t
         c->destroy(c);
     }
 }
+
+// A converter takes what the plug-in's own state load takes and nothing else: a text
+// shaped like settings, a state cut inside a line and one whose chunk fails its checksum
+// are refused by both, and nothing of them is copied.
+void checkStateConvertersReadTheState(PluginLibrary& library, const char* pluginId,
+                                      const std::vector<std::uint8_t>& state, Check& check)
+{
+    const auto* factory = static_cast<const clap_plugin_state_converter_factory_t*>(
+        library.factory(CLAP_PLUGIN_STATE_CONVERTER_FACTORY_ID));
+    if (!factory) return;
+    const std::string whole = text(state);
+    const std::string body = whole.substr(0, whole.find('\0'));
+    std::string damaged = whole;
+    const std::size_t sum = body.rfind('=');
+    if (sum != std::string::npos && sum + 1 < body.size())
+        damaged[sum + 1] = damaged[sum + 1] == '1' ? '2' : '1';
+    // Cut just before a line end, where the line holds something: the text ends inside it.
+    std::size_t cut = body.find('\n', body.size() / 2);
+    while (cut != std::string::npos && body[cut - 1] == '\n')
+        cut = body.find('\n', cut + 1);
+    const std::string cutInLine = body.substr(0, cut);
+    const struct
+    {
+        std::string in;
+        const char* what;
+    } cases[] = {{"#pgm=Shaped\nTune=-3.50\nCutoff=120.00\nMix=1.00\n", "a text shaped like settings"},
+                 {cutInLine, "a state cut inside a line"},
+                 {damaged, "a state whose chunk fails its checksum"}};
+    Host host;
+    Instance i(library, host, pluginId);
+    if (!i.created() || !i.init())
+        return check.expect(false, "state converters: could not create an instance");
+    for (const auto& c : cases)
+    {
+        check.expect(!i.loadState(std::vector<std::uint8_t>(c.in.begin(), c.in.end())),
+                     std::string("state load: ") + c.what + " was accepted as state");
+        for (std::uint32_t k = 0; k < factory->count(factory); ++k)
+        {
+            const clap_plugin_state_converter_descriptor_t* d = factory->get_descriptor(factory, k);
+            clap_plugin_state_converter_t* converter = d ? factory->create(factory, d->id) : nullptr;
+            if (!converter) continue;
+            Streams s;
+            s.in = c.in;
+            char error[256] = {};
+            const bool ok =
+                converter->convert_state(converter, &s.source, &s.destination, error, sizeof error);
+            check.expect(!ok && s.out.empty(),
+                         std::string("state converter ") + d->id + ": " + c.what + " converted with success");
+            converter->destroy(converter);
+        }
+    }
+}
+
+// An ".fxp" is the engine's state behind a header: one whose body is empty or no state is
+// refused and reported through on_error like any other file that is no preset, and the
+// sound stays as it was.
+void checkPresetContainersWithoutState(PluginLibrary& library, const char* pluginId, const Edited& edited,
+                                       const TempFolder& folder, Check& check)
+{
+    Host host;
+    Instance i(library, host, pluginId);
+    if (!i.created() || !i.init())
+        return check.expect(false, "fxp preset load: could not create an instance");
+    const auto* load = i.extension<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
+    if (!load) return;
+    const std::string header(60, 'F');
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+        bool loads;
+    } cases[] = {{"validator empty.fxp", header, false},
+                 {"validator words.fxp", header + "these are no settings\nnor=these\n", false},
+                 {"validator good.fxp", header + presetText(edited.state), true}};
+    for (const auto& c : cases)
+    {
+        const std::filesystem::path path = folder.path / c.file;
+        if (!writeFile(path, c.bytes)) return check.expect(false, "fxp preset load: cannot write the files");
+        std::vector<std::uint8_t> before, after;
+        i.saveState(before);
+        host.presetErrors.clear();
+        host.presetsLoaded.clear();
+        const bool ok =
+            load->from_location(i.get(), CLAP_PRESET_DISCOVERY_LOCATION_FILE, path.c_str(), nullptr);
+        i.onMainThread();
+        i.saveState(after);
+        const std::string at = std::string("fxp preset load: ") + c.file + " ";
+        if (c.loads)
+        {
+            check.expect(ok && host.presetErrors.empty(), at + "was refused");
+            check.expect(parameterValue(i, edited.parameter) == edited.value,
+                         at + "did not reach the engine");
+            continue;
+        }
+        check.expect(!ok, at + "loaded with success");
+        check.expect(host.presetErrors.size() == 1, at + "was not reported with on_error");
+        check.expect(host.presetsLoaded.empty(), at + "was reported as loaded");
+        check.expect(after == before, at + "changed the instance");
+    }
+}
 } // namespace
 
 void checkConformance(PluginLibrary& library, const char* pluginId, std::vector<std::string>& failures)
@@ -737,6 +851,7 @@ void checkConformance(PluginLibrary& library, const char* pluginId, std::vector<
         checkPorts(library, host, pluginId, check);
         checkNewAudioThread(library, host, pluginId, check);
         checkNotes(library, host, pluginId, check);
+        checkReleasingNotesKeepTheirIds(library, host, pluginId, check);
         checkNoteModulation(library, host, pluginId, check);
         checkNoteExpressions(library, host, pluginId, check);
     }
@@ -753,5 +868,7 @@ void checkConformance(PluginLibrary& library, const char* pluginId, std::vector<
     checkPresetLoad(library, pluginId, edited, folder, check);
     checkPresetDiscovery(library, state, folder, check);
     checkStateConverters(library, state, check);
+    checkStateConvertersReadTheState(library, pluginId, state, check);
+    checkPresetContainersWithoutState(library, pluginId, edited, folder, check);
 }
 } // namespace clap_test_host
