@@ -102,6 +102,8 @@ public:
 
     // --- processing (audio thread) -------------------------------------------------------
     clap_process_status process(const clap_process_t* process);
+    // A block while a load holds the engine: silence, the events kept for the next block.
+    clap_process_status processHeld(const clap_process_t* process);
     void handleClapTimingEvent(const clap_event_transport_t& transport);
     static AM_HostTransport translateTransport(const clap_event_transport_t& transport);
     void handleInputEvent(const clap_event_header_t* event, const clap_output_events_t* out,

@@ -321,7 +321,10 @@ protected:
     std::vector<Bus>* busList(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir);
 
     // Processing steps (audio thread).
-    void processInputParameterChanges(Steinberg::Vst::ProcessData& data);
+    // `entered`: false for a block a load holds off (AM_HostIntake::enterBlock); its values
+    // wait in the intake and it changes nothing of the engine.
+    void processInputParameterChanges(Steinberg::Vst::ProcessData& data, bool entered);
+    void silenceOutputs(Steinberg::Vst::ProcessData& data);
     void processInputEvents(Steinberg::Vst::ProcessData& data);
     void processContext(Steinberg::Vst::ProcessData& data);
     void processAudio(Steinberg::Vst::ProcessData& data);

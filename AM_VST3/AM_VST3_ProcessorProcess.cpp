@@ -26,12 +26,20 @@ tresult AM_VST3_Processor::process(Vst::ProcessData& data)
 try
 {
     const AM_RealtimeLog::Scope realtime;
+    if (!engine) return kResultOk;
+    // A load on the main thread holds the engine: the block's transport, values and events
+    // wait in the intake for the next block, and the block sounds silence (the load mutes
+    // the output anyway).
+    const AM_HostIntake::BlockScope block(engine->getHostIntake());
     // The transport first, as the other formats do: a reset it asks for must not wipe the
     // block's controllers.
     processContext(data);
-    processInputParameterChanges(data);
+    processInputParameterChanges(data, block.entered);
     processInputEvents(data);
-    processAudio(data);
+    if (block.entered)
+        processAudio(data);
+    else
+        silenceOutputs(data);
     return kResultOk;
 }
 catch (...)
@@ -77,7 +85,19 @@ void AM_VST3_Processor::voiceEnded(const AM_EndedVoice&) noexcept
     // VST3 has no event for a voice the plug-in ended: the host tracks its notes on its own.
 }
 
-void AM_VST3_Processor::processInputParameterChanges(Vst::ProcessData& data)
+void AM_VST3_Processor::silenceOutputs(Vst::ProcessData& data)
+{
+    if (data.numSamples <= 0 || !data.outputs) return;
+    for (int32 bus = 0; bus < data.numOutputs; ++bus)
+    {
+        Vst::AudioBusBuffers& b = data.outputs[bus];
+        for (int32 c = 0; b.channelBuffers32 && c < b.numChannels; ++c)
+            if (b.channelBuffers32[c]) std::fill(b.channelBuffers32[c], b.channelBuffers32[c] + data.numSamples, 0.0f);
+        b.silenceFlags = b.numChannels >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << b.numChannels) - 1;
+    }
+}
+
+void AM_VST3_Processor::processInputParameterChanges(Vst::ProcessData& data, bool entered)
 {
     Vst::IParameterChanges* changes = data.inputParameterChanges;
     if (!changes || !engine) return;
@@ -137,7 +157,8 @@ void AM_VST3_Processor::processInputParameterChanges(Vst::ProcessData& data)
         else if (id == kBypassId)
         {
             const bool on = n > 0.5;
-            if (on != (engine->hostBypass != 0))
+            // A held block leaves the switch to the next block's own value.
+            if (entered && on != (engine->hostBypass != 0))
             {
                 if (const AM_ParamInfo* bypass = engine->bypassParameter)
                 {
@@ -150,7 +171,8 @@ void AM_VST3_Processor::processInputParameterChanges(Vst::ProcessData& data)
         else if (id == kProgramId && programChangeSupport)
         {
             const auto p = static_cast<std::int32_t>(std::floor(127.0f * static_cast<float>(n) + 0.5f));
-            if (p != currentProgram)
+            // A held block leaves the change to a block that enters (the host sends it again).
+            if (p != currentProgram && (timer || entered))
             {
                 AM_RealtimeLog::post("Program %d -> %d", currentProgram, p);
                 // Loading a program is main-thread work: it waits for the engine tick, which

@@ -758,7 +758,7 @@ void AM_AudioMan::applyPresetFade()
 
 void AM_AudioMan::resetRenderBuffers()
 {
-    processingStarted = 1;
+    processingStarted.store(1, std::memory_order_release);
     if (renderNesting++ != 0) return;
     const std::int32_t lanes = std::clamp(processDescription.numOutputs, 2, kLanes);
     if (baseLatencyBuffers)

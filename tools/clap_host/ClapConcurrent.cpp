@@ -1,0 +1,329 @@
+#include "tools/clap_host/ClapConcurrent.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "tools/clap_host/ClapAllocationProbe.h"
+
+namespace clap_test_host
+{
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr std::uint32_t kBlock = 256;
+constexpr int kVariants = 8;    // blocks the audio thread cycles through
+constexpr int kWarmBlocks = 16; // first touches (thread-locals, lazily sized tables) not counted
+
+// The host parameters the blocks automate: those whose change hooks rebuild module state
+// (trigger modes, delay times, stereo links, module switches) and a few plain ones.
+std::vector<clap_param_info_t> automatedParameters(const clap_plugin_t* plugin)
+{
+    const auto* params = static_cast<const clap_plugin_params_t*>(plugin->get_extension(plugin, CLAP_EXT_PARAMS));
+    std::vector<clap_param_info_t> hooked, plain;
+    if (!params) return hooked;
+    const std::uint32_t n = params->count(plugin);
+    for (std::uint32_t k = 0; k < n; ++k)
+    {
+        clap_param_info_t info{};
+        if (!params->get_info(plugin, k, &info) || !(info.flags & CLAP_PARAM_IS_AUTOMATABLE)) continue;
+        if (info.max_value <= info.min_value) continue;
+        const bool hookName = std::strstr(info.name, "Trigger") || std::strstr(info.name, "Delay") ||
+                              std::strstr(info.name, "Link") || std::strstr(info.name, "Active");
+        if (hookName && hooked.size() < 12)
+            hooked.push_back(info);
+        else if (!hookName && plain.size() < 4 && (info.flags & CLAP_PARAM_IS_STEPPED) == 0)
+            plain.push_back(info);
+    }
+    hooked.insert(hooked.end(), plain.begin(), plain.end());
+    return hooked;
+}
+
+struct Block
+{
+    EventList events;
+    clap_event_transport_t transport{};
+};
+
+clap_event_transport_t transportOf(int variant)
+{
+    clap_event_transport_t t{};
+    t.header = {sizeof t, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_TRANSPORT, 0};
+    t.flags = CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_TIME_SIGNATURE | CLAP_TRANSPORT_HAS_BEATS_TIMELINE;
+    if (variant % 4 < 2) t.flags |= CLAP_TRANSPORT_IS_PLAYING;
+    t.tempo = 100.0 + 10.0 * variant;
+    t.tsig_num = variant % 3 == 0 ? 3 : 4;
+    t.tsig_denom = 4;
+    t.song_pos_beats = static_cast<clap_beattime>(variant) << 31;
+    return t;
+}
+
+// Block `variant` of the loop; a quiet block keeps notes and the transport but changes no
+// parameter, so the state saved at the end is the state loaded.
+void buildBlock(Block& b, int variant, const std::vector<clap_param_info_t>& automated, bool quiet)
+{
+    b.transport = transportOf(quiet ? 0 : variant);
+    const auto key = static_cast<std::int16_t>(48 + variant * 3);
+    if (!quiet) b.events.transport(0, b.transport);
+    b.events.noteOn(1, key, 0.7, 0, variant);
+    if (!quiet)
+    {
+        std::uint32_t time = 8;
+        for (const clap_param_info_t& p : automated)
+        {
+            const double value = (variant + time) % 2 == 0 ? p.min_value : p.max_value;
+            b.events.paramValue(time, p.id, value);
+            time += 4;
+        }
+        b.events.midi(150, 0xB0, 1, static_cast<std::uint8_t>(variant * 15));
+        b.events.midi(160, 0xB0, 20, static_cast<std::uint8_t>(variant * 15));
+        b.events.midi(170, 0xE0, 0, static_cast<std::uint8_t>(variant * 16));
+    }
+    b.events.noteOff(kBlock - 8, key, 0, variant);
+}
+
+// The audio thread: processes blocks until told to stop, without allocating anything itself.
+class AudioThread
+{
+public:
+    AudioThread(const clap_plugin_t* p, Host& h, const std::vector<clap_param_info_t>& automated) : plugin(p), host(h)
+    {
+        for (int v = 0; v < kVariants; ++v)
+        {
+            buildBlock(loud[v], v, automated, false);
+            buildBlock(still[v], v, automated, true);
+        }
+        for (int c = 0; c < 2; ++c)
+        {
+            buffers[c].assign(kBlock, 0.0f);
+            channels[c] = buffers[c].data();
+        }
+    }
+
+    void start()
+    {
+        thread = std::thread([this] { run(); });
+        host.audioThread = thread.get_id();
+        released.store(true, std::memory_order_release);
+    }
+    void stop()
+    {
+        stopping.store(true, std::memory_order_release);
+        if (thread.joinable()) thread.join();
+    }
+    long blocks() const { return done.load(std::memory_order_acquire); }
+    void setQuiet(bool q) { quiet.store(q, std::memory_order_release); }
+    // Returns once `n` more blocks have been processed (false when the thread stopped).
+    bool waitBlocks(long n) const
+    {
+        const long until = blocks() + n;
+        while (blocks() < until)
+        {
+            if (finished.load(std::memory_order_acquire)) return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return true;
+    }
+
+    bool started = false;
+    long allocations = 0, locks = 0;
+    long pushed = 0;
+
+private:
+    void run()
+    {
+        while (!released.load(std::memory_order_acquire))
+            std::this_thread::yield();
+        started = plugin->start_processing(plugin);
+        clap_audio_buffer_t out{};
+        out.data32 = channels;
+        out.channel_count = 2;
+        clap_output_events_t outEvents{this, [](const clap_output_events_t* l, const clap_event_header_t*)
+                                       {
+                                           ++static_cast<AudioThread*>(l->ctx)->pushed;
+                                           return true;
+                                       }};
+        std::int64_t steady = 0;
+        for (long block = 0; started && !stopping.load(std::memory_order_acquire); ++block)
+        {
+            const Block& b = (quiet.load(std::memory_order_acquire) ? still : loud)[block % kVariants];
+            clap_process_t p{};
+            p.steady_time = steady;
+            p.frames_count = kBlock;
+            p.transport = &b.transport;
+            p.audio_outputs = &out;
+            p.audio_outputs_count = 1;
+            p.in_events = b.events.input();
+            p.out_events = &outEvents;
+            const bool counting = block >= kWarmBlocks && allocationProbeAvailable();
+            if (counting) startCountingAllocations();
+            plugin->process(plugin, &p);
+            if (counting)
+            {
+                locks += countedLocks();
+                allocations += stopCountingAllocations();
+            }
+            steady += kBlock;
+            done.store(block + 1, std::memory_order_release);
+        }
+        if (started) plugin->stop_processing(plugin);
+        finished.store(true, std::memory_order_release);
+    }
+
+    const clap_plugin_t* plugin;
+    Host& host;
+    Block loud[kVariants], still[kVariants];
+    std::vector<float> buffers[2];
+    float* channels[2] = {};
+    std::thread thread;
+    std::atomic<bool> released{false}, stopping{false}, quiet{false}, finished{false};
+    std::atomic<long> done{0};
+};
+
+// Small preset files, each a merge of a few values (hooked ones among them).
+std::vector<std::string> writePresets(const std::string& folder)
+{
+    std::vector<std::string> paths;
+    std::filesystem::create_directories(folder);
+    static const char* const kTexts[] = {
+        "#cm=VKnob\nviAmt=37.00\n#cm=Dly\nMDelay=3\nLink=1\n",
+        "#cm=VKnob\nviAmt=5.00\n#cm=ENV1\nTrig=1\n",
+        "#cm=ENV1\nTrig=0\n#cm=Dly\nMDelay=9\nLink=0\n#cm=VKnob\nviAmt=80.00\n",
+    };
+    int n = 0;
+    for (const char* text : kTexts)
+    {
+        const std::string path = folder + "/concurrent_" + std::to_string(n++) + ".kpz";
+        std::ofstream(path, std::ios::binary) << text;
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+std::string firstDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
+{
+    std::size_t k = 0;
+    while (k < a.size() && k < b.size() && a[k] == b[k])
+        ++k;
+    const auto line = [k](const std::vector<std::uint8_t>& s)
+    {
+        std::size_t from = k, to = k;
+        while (from > 0 && s[from - 1] != '\n')
+            --from;
+        while (to < s.size() && s[to] != '\n')
+            ++to;
+        return std::string(s.begin() + static_cast<long>(std::min(from, s.size())),
+                           s.begin() + static_cast<long>(std::min(to, s.size())));
+    };
+    return "at byte " + std::to_string(k) + ": '" + line(a) + "' against '" + line(b) + "'";
+}
+} // namespace
+
+ConcurrentResult runConcurrent(PluginLibrary& library, const char* pluginId, const ConcurrentOptions& options)
+{
+    ConcurrentResult result;
+    auto fail = [&](std::string text) { result.failures.push_back(std::move(text)); };
+    Host host("sarvo_clap_host");
+    Instance instance(library, host, pluginId);
+    if (!instance.created() || !instance.init() || !instance.activate(kRate, 1, kBlock))
+    {
+        fail("the plug-in did not create, init or activate");
+        return result;
+    }
+    const clap_plugin_t* plugin = instance.get();
+    const auto* presetLoad =
+        static_cast<const clap_plugin_preset_load_t*>(plugin->get_extension(plugin, CLAP_EXT_PRESET_LOAD));
+    const auto* params = static_cast<const clap_plugin_params_t*>(plugin->get_extension(plugin, CLAP_EXT_PARAMS));
+    const std::vector<clap_param_info_t> automated = automatedParameters(plugin);
+    if (automated.empty()) fail("no automatable parameter found");
+
+    // The states the main thread loads: the default and one per preset, made before the
+    // audio thread runs.
+    const std::vector<std::string> presets = writePresets(options.folder);
+    std::vector<std::vector<std::uint8_t>> states(1);
+    if (!instance.saveState(states[0])) fail("the first state save failed");
+    for (const std::string& path : presets)
+    {
+        if (!presetLoad || !presetLoad->from_location(plugin, CLAP_PRESET_DISCOVERY_LOCATION_FILE, path.c_str(), nullptr))
+        {
+            fail("preset " + path + " did not load before processing");
+            continue;
+        }
+        states.emplace_back();
+        if (!instance.saveState(states.back())) fail("a state save failed");
+    }
+    if (!result.failures.empty()) return result;
+
+    AudioThread audio(plugin, host, automated);
+    audio.start();
+    audio.waitBlocks(kWarmBlocks);
+    for (int i = 0; i < options.loads; ++i)
+    {
+        if (i % 2 == 0)
+        {
+            ++result.stateLoads;
+            if (!instance.loadState(states[static_cast<std::size_t>(i / 2) % states.size()]))
+                fail("state load " + std::to_string(i) + " failed");
+        }
+        else
+        {
+            ++result.presetLoads;
+            const std::string& path = presets[static_cast<std::size_t>(i / 2) % presets.size()];
+            if (!presetLoad->from_location(plugin, CLAP_PRESET_DISCOVERY_LOCATION_FILE, path.c_str(), nullptr))
+                fail("preset load " + std::to_string(i) + " failed");
+        }
+        if (i % 8 == 0)
+        {
+            instance.runTimers();
+            instance.onMainThread();
+            double value = 0.0;
+            for (const clap_param_info_t& p : automated)
+                params->get_value(plugin, p.id, &value);
+        }
+    }
+
+    // The last load with processing still running lands whole.
+    audio.setQuiet(true);
+    audio.waitBlocks(2);
+    const std::vector<std::uint8_t>& last = states.back();
+    if (!instance.loadState(last)) fail("the last state load failed");
+    audio.waitBlocks(4);
+    std::vector<std::uint8_t> saved;
+    if (!instance.saveState(saved))
+        fail("the state save while processing failed");
+    else if (saved != last)
+        fail("the state saved while processing is not the state loaded last, " + firstDifference(saved, last));
+    result.blocks = audio.blocks();
+    audio.stop();
+    if (!audio.started) fail("start_processing failed");
+    saved.clear();
+    if (!instance.saveState(saved) || saved != last)
+        fail("the state saved after processing is not the state loaded last");
+    if (static_cast<long>(host.presetsLoaded.size()) != result.presetLoads + static_cast<long>(presets.size()))
+        fail("the host heard of " + std::to_string(host.presetsLoaded.size()) + " preset loads");
+    result.counted = allocationProbeAvailable();
+    result.allocations = audio.allocations;
+    result.locks = audio.locks;
+    if (result.allocations != 0)
+        fail("the audio thread allocated " + std::to_string(result.allocations) + " times inside process");
+    if (result.locks != 0) fail("the audio thread locked " + std::to_string(result.locks) + " times inside process");
+    if (result.blocks < 100) fail("only " + std::to_string(result.blocks) + " blocks were processed");
+    return result;
+}
+
+std::string describe(const ConcurrentResult& r)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, "%ld blocks beside %d state and %d preset loads, %s", r.blocks, r.stateLoads,
+                  r.presetLoads,
+                  r.counted ? (std::to_string(r.allocations) + " allocations and " + std::to_string(r.locks) +
+                               " locks on the audio thread")
+                                  .c_str()
+                            : "allocations not counted (sanitizer build)");
+    return text;
+}
+} // namespace clap_test_host

@@ -1,0 +1,40 @@
+#pragma once
+
+// The concurrent mode of the test host: the way hosts really drive a plug-in. An audio
+// thread calls process() back to back (notes, parameter values of parameters whose change
+// hooks rebuild module state, MIDI controllers, transport that starts, stops and changes
+// tempo) while the main thread loads states and preset files, runs the plug-in's timers
+// and its main-thread callback, and reads parameter values. Under ThreadSanitizer every
+// unsynchronised access between the two threads is reported; in a plain build the audio
+// thread's allocations and locks are counted.
+//
+// At the end the host loads one state more with processing still running, lets a few
+// blocks pass without automation, and checks that the state saved is the state loaded:
+// no load was lost or half-applied on its way to the audio thread.
+
+#include <string>
+#include <vector>
+
+#include "tools/clap_host/ClapTestHost.h"
+
+namespace clap_test_host
+{
+struct ConcurrentOptions
+{
+    int loads = 1000;
+    // Where the run writes its preset files (created when missing).
+    std::string folder = "/tmp";
+};
+
+struct ConcurrentResult
+{
+    std::vector<std::string> failures;
+    long blocks = 0;
+    int stateLoads = 0, presetLoads = 0;
+    long allocations = 0, locks = 0; // on the audio thread, inside process()
+    bool counted = false;            // false in sanitizer builds, where the probe is off
+};
+
+ConcurrentResult runConcurrent(PluginLibrary& library, const char* pluginId, const ConcurrentOptions& options);
+std::string describe(const ConcurrentResult& result);
+} // namespace clap_test_host
