@@ -18,6 +18,7 @@ constexpr double kRate = 48000.0;
 constexpr std::uint32_t kBlock = 256;
 constexpr int kVariants = 8;    // blocks the audio thread cycles through
 constexpr int kWarmBlocks = 16; // first touches (thread-locals, lazily sized tables) not counted
+constexpr int kBlocksBetweenLoads = 8;
 
 // The host parameters the blocks automate: those whose change hooks rebuild module state
 // (trigger modes, delay times, stereo links, module switches) and a few plain ones.
@@ -75,7 +76,10 @@ void buildBlock(Block& b, int variant, const std::vector<clap_param_info_t>& aut
         std::uint32_t time = 8;
         for (const clap_param_info_t& p : automated)
         {
-            const double value = (variant + time) % 2 == 0 ? p.min_value : p.max_value;
+            // A module switch is set on again and again (its hook runs on every set): switched
+            // off, the module would silence the blocks that show the engine rendered.
+            const bool moduleSwitch = std::strstr(p.name, "Active") != nullptr;
+            const double value = moduleSwitch || (variant + time) % 2 != 0 ? p.max_value : p.min_value;
             b.events.paramValue(time, p.id, value);
             time += 4;
         }
@@ -131,6 +135,7 @@ public:
 
     bool started = false;
     long allocations = 0, locks = 0;
+    long sounded = 0; // blocks the engine rendered sound into (not held off by a load)
     long pushed = 0;
 
 private:
@@ -167,6 +172,10 @@ private:
                 locks += countedLocks();
                 allocations += stopCountingAllocations();
             }
+            bool sounding = false;
+            for (std::uint32_t i = 0; i < kBlock && !sounding; ++i)
+                sounding = buffers[0][i] != 0.0f;
+            if (sounding) ++sounded;
             steady += kBlock;
             done.store(block + 1, std::memory_order_release);
         }
@@ -276,6 +285,10 @@ ConcurrentResult runConcurrent(PluginLibrary& library, const char* pluginId, con
             if (!presetLoad->from_location(plugin, CLAP_PRESET_DISCOVERY_LOCATION_FILE, path.c_str(), nullptr))
                 fail("preset load " + std::to_string(i) + " failed");
         }
+        // The audio thread renders between the loads too, long enough for the fade-in after
+        // the load to sound: the timers, reads and the next load's reading and checking run
+        // beside blocks that are inside the engine.
+        audio.waitBlocks(kBlocksBetweenLoads);
         if (i % 8 == 0)
         {
             instance.runTimers();
@@ -299,6 +312,9 @@ ConcurrentResult runConcurrent(PluginLibrary& library, const char* pluginId, con
         fail("the state saved while processing is not the state loaded last, " + firstDifference(saved, last));
     result.blocks = audio.blocks();
     audio.stop();
+    result.sounded = audio.sounded;
+    if (result.sounded < options.loads / 4)
+        fail("only " + std::to_string(result.sounded) + " blocks sounded: the loads held the engine off nearly always");
     if (!audio.started) fail("start_processing failed");
     saved.clear();
     if (!instance.saveState(saved) || saved != last)
@@ -318,8 +334,8 @@ ConcurrentResult runConcurrent(PluginLibrary& library, const char* pluginId, con
 std::string describe(const ConcurrentResult& r)
 {
     char text[256];
-    std::snprintf(text, sizeof text, "%ld blocks beside %d state and %d preset loads, %s", r.blocks, r.stateLoads,
-                  r.presetLoads,
+    std::snprintf(text, sizeof text, "%ld blocks (%ld sounding) beside %d state and %d preset loads, %s", r.blocks,
+                  r.sounded, r.stateLoads, r.presetLoads,
                   r.counted ? (std::to_string(r.allocations) + " allocations and " + std::to_string(r.locks) +
                                " locks on the audio thread")
                                   .c_str()

@@ -29,7 +29,7 @@ struct ConcurrentOptions
 struct ConcurrentResult
 {
     std::vector<std::string> failures;
-    long blocks = 0;
+    long blocks = 0, sounded = 0;
     int stateLoads = 0, presetLoads = 0;
     long allocations = 0, locks = 0; // on the audio thread, inside process()
     bool counted = false;            // false in sanitizer builds, where the probe is off

@@ -13,6 +13,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -33,6 +34,7 @@ namespace
 constexpr int32 kBlock = 256;
 constexpr int kVariants = 8;
 constexpr int kWarmBlocks = 16;
+constexpr int kBlocksBetweenLoads = 8;
 // The processor's own identifiers of the MIDI controller parameters (channel 1, CC 1 and 20).
 constexpr Vst::ParamID kMidiIdBase = AM_VST3_Processor::kMidiIdBase;
 
@@ -116,6 +118,7 @@ public:
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     long allocations = 0, locks = 0;
+    long sounded = 0; // blocks the engine rendered sound into (not held off by a load)
 
 private:
     void run()
@@ -137,6 +140,8 @@ private:
                 locks += clap_test_host::countedLocks();
                 allocations += clap_test_host::stopCountingAllocations();
             }
+            const std::vector<float>& left = audio.samples[0];
+            if (std::any_of(left.begin(), left.end(), [](float x) { return x != 0.0f; })) ++sounded;
             done.store(block + 1, std::memory_order_release);
         }
         processor->setProcessing(false);
@@ -153,7 +158,7 @@ private:
 struct Result
 {
     std::vector<std::string> failures;
-    long blocks = 0, allocations = 0, locks = 0;
+    long blocks = 0, sounded = 0, allocations = 0, locks = 0;
     int loads = 0, sets = 0;
 };
 
@@ -258,6 +263,8 @@ Result runConcurrent(const char* path, int loads)
             const Vst::ParamID id = automated[static_cast<std::size_t>(i) % automated.size()];
             controller->setParamNormalized(id, (i % 2) ? 1.0 : 0.0);
             ++r.sets;
+            // Blocks inside the engine between the loads, long enough for the fade-in.
+            audio.waitBlocks(kBlocksBetweenLoads);
             if (i % 8 == 0)
             {
                 for (const auto& [timer, ms] : std::vector(loop.timers))
@@ -281,10 +288,13 @@ Result runConcurrent(const char* path, int loads)
             fail("the state saved after processing is not the state loaded last");
         r.allocations = audio.allocations;
         r.locks = audio.locks;
+        r.sounded = audio.sounded;
     }
     if (r.allocations != 0) fail("the audio thread allocated " + std::to_string(r.allocations) + " times in process");
     if (r.locks != 0) fail("the audio thread locked " + std::to_string(r.locks) + " times in process");
     if (r.blocks < 100) fail("only " + std::to_string(r.blocks) + " blocks were processed");
+    if (r.sounded < loads / 4)
+        fail("only " + std::to_string(r.sounded) + " blocks sounded: the loads held the engine off nearly always");
 
     component->setActive(false);
     component->terminate();
@@ -317,7 +327,8 @@ int main(int argc, char** argv)
     const Result r = runConcurrent(args[1].c_str(), loads);
     for (const std::string& f : r.failures)
         std::printf("FAIL: %s\n", f.c_str());
-    std::printf("%ld blocks beside %d state loads and %d controller sets, %s\n", r.blocks, r.loads, r.sets,
+    std::printf("%ld blocks (%ld sounding) beside %d state loads and %d controller sets, %s\n", r.blocks, r.sounded,
+                r.loads, r.sets,
                 clap_test_host::allocationProbeAvailable()
                     ? (std::to_string(r.allocations) + " allocations and " + std::to_string(r.locks) +
                        " locks on the audio thread")
