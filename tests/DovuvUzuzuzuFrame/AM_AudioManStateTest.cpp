@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DovuvUzuzuzuFrame/AM_AudioManTestEngine.h"
@@ -158,4 +161,56 @@ TEST_F(AM_AudioManState, BrokenTextsLeaveTheEngineLoadable)
         },
         std::runtime_error);
     engine.parameterInterface = engine.paraMan;
+}
+
+// A load beside a running block: it waits for the block inside to leave, blocks that
+// come while it holds the engine stay out, and the block's own thread never waits.
+TEST_F(AM_AudioManState, ALoadWaitsForTheBlockInsideAndHoldsLaterBlocksOff)
+{
+    std::atomic<bool> inside{false}, leave{false}, held{false}, release{false};
+    std::thread audio(
+        [&]
+        {
+            if (!engine.enterHostBlock()) return;
+            // A load from inside the block (the render's own thread) owns the engine already.
+            {
+                const AM_AudioMan::RenderHold own(engine);
+                EXPECT_TRUE(own.held());
+                EXPECT_FALSE(engine.loading());
+            }
+            inside = true;
+            while (!leave)
+                std::this_thread::yield();
+            engine.leaveHostBlock();
+        });
+    while (!inside)
+        std::this_thread::yield();
+    std::thread loader(
+        [&]
+        {
+            const AM_AudioMan::RenderHold load(engine);
+            const AM_AudioMan::RenderHold nested(engine);
+            held = load.held() && nested.held();
+            while (!release)
+                std::this_thread::yield();
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(held) << "the load went in beside the block";
+    leave = true;
+    audio.join();
+    while (!held)
+        std::this_thread::yield();
+    EXPECT_TRUE(engine.loading());
+    EXPECT_TRUE(engine.mustHandToAudioThread()) << "another thread's hooked sets go to the audio thread";
+    EXPECT_FALSE(engine.enterHostBlock()) << "a block entered while the load holds the engine";
+    release = true;
+    loader.join();
+    EXPECT_FALSE(engine.loading());
+    EXPECT_TRUE(engine.enterHostBlock());
+    engine.leaveHostBlock();
+    // With no block running a load goes in at once.
+    engine.hostBlocksStopped();
+    EXPECT_FALSE(engine.mustHandToAudioThread());
+    const AM_AudioMan::RenderHold now(engine);
+    EXPECT_TRUE(now.held());
 }

@@ -1,7 +1,6 @@
 #include "tools/clap_host/ClapAllocationProbe.h"
 
 #include <cstddef>
-#include <pthread.h>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define SARVO_PROBE_OFF 1
@@ -16,7 +15,6 @@ namespace
 // Thread-locals of the program itself live in its static TLS: touching them allocates nothing.
 thread_local bool tlCounting = false;
 thread_local long tlCount = 0;
-thread_local long tlLocks = 0;
 } // namespace
 
 #ifndef SARVO_PROBE_OFF
@@ -41,38 +39,6 @@ extern "C"
         if (tlCounting) ++tlCount;
         return __libc_realloc(p, n);
     }
-
-    // The C library's own entry points under their versioned names; the public names are
-    // this program's (exported to the plug-in, see CMakeLists.txt).
-    int realMutexLock(pthread_mutex_t*);
-    int realMutexTrylock(pthread_mutex_t*);
-    int realRwlockRdlock(pthread_rwlock_t*);
-    int realRwlockWrlock(pthread_rwlock_t*);
-    __asm__(".symver realMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
-    __asm__(".symver realMutexTrylock, __pthread_mutex_trylock@GLIBC_2.2.5");
-    __asm__(".symver realRwlockRdlock, __pthread_rwlock_rdlock@GLIBC_2.2.5");
-    __asm__(".symver realRwlockWrlock, __pthread_rwlock_wrlock@GLIBC_2.2.5");
-
-    int pthread_mutex_lock(pthread_mutex_t* m)
-    {
-        if (tlCounting) ++tlLocks;
-        return realMutexLock(m);
-    }
-    int pthread_mutex_trylock(pthread_mutex_t* m)
-    {
-        if (tlCounting) ++tlLocks;
-        return realMutexTrylock(m);
-    }
-    int pthread_rwlock_rdlock(pthread_rwlock_t* l)
-    {
-        if (tlCounting) ++tlLocks;
-        return realRwlockRdlock(l);
-    }
-    int pthread_rwlock_wrlock(pthread_rwlock_t* l)
-    {
-        if (tlCounting) ++tlLocks;
-        return realRwlockWrlock(l);
-    }
 }
 #endif
 
@@ -90,7 +56,6 @@ bool allocationProbeAvailable()
 void startCountingAllocations()
 {
     tlCount = 0;
-    tlLocks = 0;
     tlCounting = true;
 }
 
@@ -98,11 +63,6 @@ long stopCountingAllocations()
 {
     tlCounting = false;
     return tlCount;
-}
-
-long countedLocks()
-{
-    return tlLocks;
 }
 
 NotCounted::NotCounted() : was(tlCounting)

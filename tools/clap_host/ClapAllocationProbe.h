@@ -1,7 +1,7 @@
 #pragma once
 
-// Counts heap allocations (malloc, calloc, realloc) and lock calls (pthread mutex lock and
-// trylock, read-write locks) made on the calling thread while counting is on, the plug-in library's included: a library the host loads resolves
+// Counts heap allocations (malloc, calloc, realloc) made on the calling thread while
+// counting is on, the plug-in library's included: a library the host loads resolves
 // malloc to this program's. Allocations glibc makes for a library's thread-locals on a
 // thread's first touch are counted too, which operator-new counters never see.
 // Sanitizer builds own malloc themselves; there the probe is not available.
@@ -11,8 +11,6 @@ namespace clap_test_host
 bool allocationProbeAvailable();
 void startCountingAllocations();
 long stopCountingAllocations();
-// Lock calls since counting started (read before stopCountingAllocations).
-long countedLocks();
 
 // The host's own allocations inside a counted call (copying the plug-in's output
 // events) are not the plug-in's.

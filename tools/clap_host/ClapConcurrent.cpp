@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/DovuvUzuzuzuFrame/AM_AllocationCounter.h"
 #include "tools/clap_host/ClapAllocationProbe.h"
 
 namespace clap_test_host
@@ -166,10 +167,12 @@ private:
             p.out_events = &outEvents;
             const bool counting = block >= kWarmBlocks && allocationProbeAvailable();
             if (counting) startCountingAllocations();
+            AM_AllocationCounter::begin();
             plugin->process(plugin, &p);
+            AM_AllocationCounter::end();
             if (counting)
             {
-                locks += countedLocks();
+                locks += AM_AllocationCounter::locks();
                 allocations += stopCountingAllocations();
             }
             bool sounding = false;
@@ -266,6 +269,18 @@ ConcurrentResult runConcurrent(PluginLibrary& library, const char* pluginId, con
         if (!instance.saveState(states.back())) fail("a state save failed");
     }
     if (!result.failures.empty()) return result;
+
+    // The probes see the plug-in's work: a load on this thread allocates and locks.
+    if (allocationProbeAvailable())
+    {
+        startCountingAllocations();
+        AM_AllocationCounter::begin();
+        instance.loadState(states.front());
+        AM_AllocationCounter::end();
+        if (stopCountingAllocations() == 0) fail("the allocation probe does not see the plug-in's allocations");
+        if (AM_AllocationCounter::countsLocks() && AM_AllocationCounter::locks() == 0)
+            fail("the lock probe does not see the plug-in's locks");
+    }
 
     AudioThread audio(plugin, host, automated);
     audio.start();

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tests/AM_VST3/Vst3TestHost.h"
+#include "tests/DovuvUzuzuzuFrame/AM_AllocationCounter.h"
 #include "tools/clap_host/ClapAllocationProbe.h"
 
 using namespace Steinberg;
@@ -134,10 +135,12 @@ private:
             data.processContext = &b.context;
             const bool counting = block >= kWarmBlocks && clap_test_host::allocationProbeAvailable();
             if (counting) clap_test_host::startCountingAllocations();
+            AM_AllocationCounter::begin();
             processor->process(data);
+            AM_AllocationCounter::end();
             if (counting)
             {
-                locks += clap_test_host::countedLocks();
+                locks += AM_AllocationCounter::locks();
                 allocations += clap_test_host::stopCountingAllocations();
             }
             const std::vector<float>& left = audio.samples[0];
@@ -250,6 +253,18 @@ Result runConcurrent(const char* path, int loads)
     }
     if (!r.failures.empty()) return r;
 
+    // The probes see the plug-in's work: a load on this thread allocates and locks.
+    if (clap_test_host::allocationProbeAvailable())
+    {
+        clap_test_host::startCountingAllocations();
+        AM_AllocationCounter::begin();
+        loadState(component, states.front());
+        AM_AllocationCounter::end();
+        if (clap_test_host::stopCountingAllocations() == 0)
+            fail("the allocation probe does not see the plug-in's allocations");
+        if (AM_AllocationCounter::countsLocks() && AM_AllocationCounter::locks() == 0)
+            fail("the lock probe does not see the plug-in's locks");
+    }
     {
         AudioThread audio(processor, automated);
         audio.start();
