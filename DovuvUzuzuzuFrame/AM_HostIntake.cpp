@@ -66,6 +66,10 @@ void AM_HostIntake::engage(AM_AudioMan& engine)
     playing = false;
     expressionsSeen = false;
     parameterReports.count = endedVoices.count = 0;
+    blockHeld = blockEntered = false;
+    heldCount = 0;
+    heldLost = 0;
+    heldTransport = {};
 }
 
 void AM_HostIntake::release() noexcept

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -13,6 +14,12 @@
 #include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
+
+namespace
+{
+// How long a set of another thread waits for room in a full hand-over ring.
+constexpr std::chrono::milliseconds kHandOverPatience{200};
+} // namespace
 
 namespace
 {
@@ -377,9 +384,16 @@ void AM_ParaMan::setParam(std::int32_t id, float value, float extra, bool immedi
             const float stored = k == kParamKind_Int || k == kParamKind_ParamRef ? std::floor(value + 0.5f) : value;
             AM_SharedCell::store(values[id], stored);
         }
-        while (!pushHandOver({id, value, extra, immediate}))
+        // A ring that stays full has no block draining it (a host that stopped processing
+        // without saying so): after a while the set runs here, as it would without blocks.
+        const auto until = std::chrono::steady_clock::now() + kHandOverPatience;
+        bool handed = pushHandOver({id, value, extra, immediate});
+        while (!handed && std::chrono::steady_clock::now() < until)
+        {
             std::this_thread::yield();
-        return;
+            handed = pushHandOver({id, value, extra, immediate});
+        }
+        if (handed) return;
     }
     if (plain)
     {
