@@ -324,7 +324,8 @@ protected:
     // `entered`: false for a block a load holds off (AM_HostIntake::enterBlock); its values
     // wait in the intake and it changes nothing of the engine.
     void processInputParameterChanges(Steinberg::Vst::ProcessData& data, bool entered);
-    void silenceOutputs(Steinberg::Vst::ProcessData& data);
+    // A held block's output: the main bus continues the load's mute, other buses are silent.
+    void renderHeldOutputs(Steinberg::Vst::ProcessData& data);
     void processInputEvents(Steinberg::Vst::ProcessData& data);
     void processContext(Steinberg::Vst::ProcessData& data);
     void processAudio(Steinberg::Vst::ProcessData& data);

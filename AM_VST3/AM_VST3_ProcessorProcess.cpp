@@ -10,6 +10,7 @@
 
 #include "AM_VST3/AM_VST3_Processor.h"
 #include "AM_VST3/OstraParameter.h"
+#include "DovuvUzuzuzuFrame/AM_HeldBlock.h"
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
 #include "DovuvUzuzuzuFrame/AM_MusicalTime.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
@@ -28,8 +29,7 @@ try
     const AM_RealtimeLog::Scope realtime;
     if (!engine) return kResultOk;
     // A load on the main thread holds the engine: the block's transport, values and events
-    // wait in the intake for the next block, and the block sounds silence (the load mutes
-    // the output anyway).
+    // wait in the intake for the next block, and the block continues the load's mute.
     const AM_HostIntake::BlockScope block(engine->getHostIntake());
     // The transport first, as the other formats do: a reset it asks for must not wipe the
     // block's controllers.
@@ -39,7 +39,7 @@ try
     if (block.entered)
         processAudio(data);
     else
-        silenceOutputs(data);
+        renderHeldOutputs(data);
     return kResultOk;
 }
 catch (...)
@@ -85,13 +85,20 @@ void AM_VST3_Processor::voiceEnded(const AM_EndedVoice&) noexcept
     // VST3 has no event for a voice the plug-in ended: the host tracks its notes on its own.
 }
 
-void AM_VST3_Processor::silenceOutputs(Vst::ProcessData& data)
+void AM_VST3_Processor::renderHeldOutputs(Vst::ProcessData& data)
 {
     if (data.numSamples <= 0 || !data.outputs) return;
     for (int32 bus = 0; bus < data.numOutputs; ++bus)
     {
         Vst::AudioBusBuffers& b = data.outputs[bus];
-        for (int32 c = 0; b.channelBuffers32 && c < b.numChannels; ++c)
+        if (!b.channelBuffers32) continue;
+        if (bus == 0)
+        {
+            AM_HeldBlock::render(*engine, b.channelBuffers32, b.numChannels, data.numSamples);
+            b.silenceFlags = 0;
+            continue;
+        }
+        for (int32 c = 0; c < b.numChannels; ++c)
             if (b.channelBuffers32[c]) std::fill(b.channelBuffers32[c], b.channelBuffers32[c] + data.numSamples, 0.0f);
         b.silenceFlags = b.numChannels >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << b.numChannels) - 1;
     }

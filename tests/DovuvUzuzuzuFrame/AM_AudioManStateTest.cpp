@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "DovuvUzuzuzuFrame/AM_AudioManTestEngine.h"
 #include "DovuvUzuzuzuFrame/AM_FrameLogCapture.h"
+#include "DovuvUzuzuzuFrame/AM_HeldBlock.h"
 
 namespace
 {
@@ -213,4 +215,30 @@ TEST_F(AM_AudioManState, ALoadWaitsForTheBlockInsideAndHoldsLaterBlocksOff)
     EXPECT_FALSE(engine.mustHandToAudioThread());
     const AM_AudioMan::RenderHold now(engine);
     EXPECT_TRUE(now.held());
+}
+
+// A block held off by a load continues the load's mute: each channel's last sample dies
+// away as in a muted render, with no jump to zero, and a hold without a mute leaves the
+// fade alone.
+TEST_F(AM_AudioManState, AHeldBlockLetsTheLastSamplesDieAway)
+{
+    for (const bool muted : {true, false})
+    {
+        engine.fadeHoldActive = 0;
+        engine.lastOutputSamples[0] = 0.5f;
+        engine.lastOutputSamples[1] = -0.25f;
+        engine.presetFadeGain.store(muted ? 0.0f : 1.0f);
+        float left[64], right[64];
+        float* outputs[2] = {left, right};
+        AM_HeldBlock::render(engine, outputs, 2, 64);
+        EXPECT_FLOAT_EQ(left[0], 0.5f * 0.99f) << muted;
+        EXPECT_FLOAT_EQ(right[0], -0.25f * 0.99f) << muted;
+        for (int j = 1; j < 64; ++j)
+            EXPECT_FLOAT_EQ(left[j], left[j - 1] * 0.99f) << muted << " sample " << j;
+        EXPECT_EQ(engine.fadeHoldActive, muted ? 1 : 0);
+        // The next held block goes on from where this one ended.
+        AM_HeldBlock::render(engine, outputs, 2, 64);
+        EXPECT_NEAR(left[0], 0.5f * std::pow(0.99f, 65.0f), 1e-6f) << muted;
+    }
+    engine.presetFadeGain.store(1.0f);
 }
