@@ -175,10 +175,7 @@ private:
                 locks += AM_AllocationCounter::locks();
                 allocations += stopCountingAllocations();
             }
-            bool sounding = false;
-            for (std::uint32_t i = 0; i < kBlock && !sounding; ++i)
-                sounding = buffers[0][i] != 0.0f;
-            if (sounding) ++sounded;
+            if (sounding(buffers[0])) ++sounded;
             steady += kBlock;
             done.store(block + 1, std::memory_order_release);
         }
@@ -234,6 +231,14 @@ std::string firstDifference(const std::vector<std::uint8_t>& a, const std::vecto
     return "at byte " + std::to_string(k) + ": '" + line(a) + "' against '" + line(b) + "'";
 }
 } // namespace
+
+bool sounding(const std::vector<float>& samples)
+{
+    // A held or muted block only lets its last sample die away, by 1 % a sample.
+    for (std::size_t j = 1; j < samples.size(); ++j)
+        if (samples[j] != samples[j - 1] * 0.99f) return true;
+    return false;
+}
 
 ConcurrentResult runConcurrent(PluginLibrary& library, const char* pluginId, const ConcurrentOptions& options)
 {

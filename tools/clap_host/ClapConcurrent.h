@@ -35,6 +35,9 @@ struct ConcurrentResult
     bool counted = false;            // false in sanitizer builds, where the probe is off
 };
 
+// Whether a block holds rendered sound rather than a mute's dying last sample.
+bool sounding(const std::vector<float>& samples);
+
 ConcurrentResult runConcurrent(PluginLibrary& library, const char* pluginId, const ConcurrentOptions& options);
 std::string describe(const ConcurrentResult& result);
 } // namespace clap_test_host

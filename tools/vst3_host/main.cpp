@@ -13,7 +13,6 @@
 
 #include <dlfcn.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +25,7 @@
 #include "tests/AM_VST3/Vst3TestHost.h"
 #include "tests/DovuvUzuzuzuFrame/AM_AllocationCounter.h"
 #include "tools/clap_host/ClapAllocationProbe.h"
+#include "tools/clap_host/ClapConcurrent.h"
 
 using namespace Steinberg;
 using namespace vst3test;
@@ -143,8 +143,7 @@ private:
                 locks += AM_AllocationCounter::locks();
                 allocations += clap_test_host::stopCountingAllocations();
             }
-            const std::vector<float>& left = audio.samples[0];
-            if (std::any_of(left.begin(), left.end(), [](float x) { return x != 0.0f; })) ++sounded;
+            if (clap_test_host::sounding(audio.samples[0])) ++sounded;
             done.store(block + 1, std::memory_order_release);
         }
         processor->setProcessing(false);
