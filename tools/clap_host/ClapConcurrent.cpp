@@ -18,7 +18,6 @@ namespace
 constexpr double kRate = 48000.0;
 constexpr std::uint32_t kBlock = 256;
 constexpr int kVariants = 8;    // blocks the audio thread cycles through
-constexpr int kWarmBlocks = 16; // first touches (thread-locals, lazily sized tables) not counted
 constexpr int kBlocksBetweenLoads = 8;
 
 // The host parameters the blocks automate: those whose change hooks rebuild module state
@@ -91,7 +90,7 @@ void buildBlock(Block& b, int variant, const std::vector<clap_param_info_t>& aut
     b.events.noteOff(kBlock - 8, key, 0, variant);
 }
 
-// The audio thread: processes blocks until told to stop, without allocating anything itself.
+// The CLAP side of the audio thread: prepared blocks and buffers, handed to the loop.
 class AudioThread
 {
 public:
@@ -107,80 +106,33 @@ public:
             buffers[c].assign(kBlock, 0.0f);
             channels[c] = buffers[c].data();
         }
+        out.data32 = channels;
+        out.channel_count = 2;
     }
 
     void start()
     {
-        thread = std::thread([this] { run(); });
-        host.audioThread = thread.get_id();
-        released.store(true, std::memory_order_release);
+        loop.start({[this] { return plugin->start_processing(plugin); },
+                    [this](long block, bool quiet) -> const std::vector<float>& { return process(block, quiet); },
+                    [this] { plugin->stop_processing(plugin); }},
+                   [this](std::thread::id id) { host.audioThread = id; });
     }
-    void stop()
-    {
-        stopping.store(true, std::memory_order_release);
-        if (thread.joinable()) thread.join();
-    }
-    long blocks() const { return done.load(std::memory_order_acquire); }
-    void setQuiet(bool q) { quiet.store(q, std::memory_order_release); }
-    // Returns once `n` more blocks have been processed (false when the thread stopped).
-    bool waitBlocks(long n) const
-    {
-        const long until = blocks() + n;
-        while (blocks() < until)
-        {
-            if (finished.load(std::memory_order_acquire)) return false;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
-    }
-
-    bool started = false;
-    long allocations = 0, locks = 0;
-    long sounded = 0; // blocks the engine rendered sound into (not held off by a load)
-    long pushed = 0;
+    AudioLoop loop;
 
 private:
-    void run()
+    const std::vector<float>& process(long block, bool quiet)
     {
-        while (!released.load(std::memory_order_acquire))
-            std::this_thread::yield();
-        started = plugin->start_processing(plugin);
-        clap_audio_buffer_t out{};
-        out.data32 = channels;
-        out.channel_count = 2;
-        clap_output_events_t outEvents{this, [](const clap_output_events_t* l, const clap_event_header_t*)
-                                       {
-                                           ++static_cast<AudioThread*>(l->ctx)->pushed;
-                                           return true;
-                                       }};
-        std::int64_t steady = 0;
-        for (long block = 0; started && !stopping.load(std::memory_order_acquire); ++block)
-        {
-            const Block& b = (quiet.load(std::memory_order_acquire) ? still : loud)[block % kVariants];
-            clap_process_t p{};
-            p.steady_time = steady;
-            p.frames_count = kBlock;
-            p.transport = &b.transport;
-            p.audio_outputs = &out;
-            p.audio_outputs_count = 1;
-            p.in_events = b.events.input();
-            p.out_events = &outEvents;
-            const bool counting = block >= kWarmBlocks && allocationProbeAvailable();
-            if (counting) startCountingAllocations();
-            AM_AllocationCounter::begin();
-            plugin->process(plugin, &p);
-            AM_AllocationCounter::end();
-            if (counting)
-            {
-                locks += AM_AllocationCounter::locks();
-                allocations += stopCountingAllocations();
-            }
-            if (sounding(buffers[0])) ++sounded;
-            steady += kBlock;
-            done.store(block + 1, std::memory_order_release);
-        }
-        if (started) plugin->stop_processing(plugin);
-        finished.store(true, std::memory_order_release);
+        const Block& b = (quiet ? still : loud)[block % kVariants];
+        clap_process_t p{};
+        p.steady_time = block * kBlock;
+        p.frames_count = kBlock;
+        p.transport = &b.transport;
+        p.audio_outputs = &out;
+        p.audio_outputs_count = 1;
+        p.in_events = b.events.input();
+        p.out_events = &outEvents;
+        plugin->process(plugin, &p);
+        return buffers[0];
     }
 
     const clap_plugin_t* plugin;
@@ -188,9 +140,8 @@ private:
     Block loud[kVariants], still[kVariants];
     std::vector<float> buffers[2];
     float* channels[2] = {};
-    std::thread thread;
-    std::atomic<bool> released{false}, stopping{false}, quiet{false}, finished{false};
-    std::atomic<long> done{0};
+    clap_audio_buffer_t out{};
+    clap_output_events_t outEvents{nullptr, [](const clap_output_events_t*, const clap_event_header_t*) { return true; }};
 };
 
 // Small preset files, each a merge of a few values (hooked ones among them).
@@ -231,6 +182,55 @@ std::string firstDifference(const std::vector<std::uint8_t>& a, const std::vecto
     return "at byte " + std::to_string(k) + ": '" + line(a) + "' against '" + line(b) + "'";
 }
 } // namespace
+
+void AudioLoop::start(Calls c, const std::function<void(std::thread::id)>& announce)
+{
+    calls = std::move(c);
+    thread = std::thread([this] { run(); });
+    if (announce) announce(thread.get_id());
+    released.store(true, std::memory_order_release);
+}
+
+void AudioLoop::stop()
+{
+    stopping.store(true, std::memory_order_release);
+    if (thread.joinable()) thread.join();
+}
+
+bool AudioLoop::waitBlocks(long n) const
+{
+    const long until = blocks() + n;
+    while (blocks() < until)
+    {
+        if (finished.load(std::memory_order_acquire)) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+void AudioLoop::run()
+{
+    while (!released.load(std::memory_order_acquire))
+        std::this_thread::yield();
+    began = calls.begin();
+    for (long block = 0; began && !stopping.load(std::memory_order_acquire); ++block)
+    {
+        const bool counting = block >= kWarmBlocks && allocationProbeAvailable();
+        if (counting) startCountingAllocations();
+        AM_AllocationCounter::begin();
+        const std::vector<float>& out = calls.process(block, quiet.load(std::memory_order_acquire));
+        AM_AllocationCounter::end();
+        if (counting)
+        {
+            locks += AM_AllocationCounter::locks();
+            allocations += stopCountingAllocations();
+        }
+        if (sounding(out)) ++sounded;
+        done.store(block + 1, std::memory_order_release);
+    }
+    if (began) calls.end();
+    finished.store(true, std::memory_order_release);
+}
 
 bool sounding(const std::vector<float>& samples)
 {
@@ -289,7 +289,7 @@ ConcurrentResult runConcurrent(PluginLibrary& library, const char* pluginId, con
 
     AudioThread audio(plugin, host, automated);
     audio.start();
-    audio.waitBlocks(kWarmBlocks);
+    audio.loop.waitBlocks(AudioLoop::kWarmBlocks);
     for (int i = 0; i < options.loads; ++i)
     {
         if (i % 2 == 0)
@@ -308,7 +308,7 @@ ConcurrentResult runConcurrent(PluginLibrary& library, const char* pluginId, con
         // The audio thread renders between the loads too, long enough for the fade-in after
         // the load to sound: the timers, reads and the next load's reading and checking run
         // beside blocks that are inside the engine.
-        audio.waitBlocks(kBlocksBetweenLoads);
+        audio.loop.waitBlocks(kBlocksBetweenLoads);
         if (i % 8 == 0)
         {
             instance.runTimers();
@@ -320,30 +320,30 @@ ConcurrentResult runConcurrent(PluginLibrary& library, const char* pluginId, con
     }
 
     // The last load with processing still running lands whole.
-    audio.setQuiet(true);
-    audio.waitBlocks(2);
+    audio.loop.setQuiet(true);
+    audio.loop.waitBlocks(2);
     const std::vector<std::uint8_t>& last = states.back();
     if (!instance.loadState(last)) fail("the last state load failed");
-    audio.waitBlocks(4);
+    audio.loop.waitBlocks(4);
     std::vector<std::uint8_t> saved;
     if (!instance.saveState(saved))
         fail("the state save while processing failed");
     else if (saved != last)
         fail("the state saved while processing is not the state loaded last, " + firstDifference(saved, last));
-    result.blocks = audio.blocks();
-    audio.stop();
-    result.sounded = audio.sounded;
+    result.blocks = audio.loop.blocks();
+    audio.loop.stop();
+    result.sounded = audio.loop.sounded;
     if (result.sounded < options.loads / 4)
         fail("only " + std::to_string(result.sounded) + " blocks sounded: the loads held the engine off nearly always");
-    if (!audio.started) fail("start_processing failed");
+    if (!audio.loop.began) fail("start_processing failed");
     saved.clear();
     if (!instance.saveState(saved) || saved != last)
         fail("the state saved after processing is not the state loaded last");
     if (static_cast<long>(host.presetsLoaded.size()) != result.presetLoads + static_cast<long>(presets.size()))
         fail("the host heard of " + std::to_string(host.presetsLoaded.size()) + " preset loads");
     result.counted = allocationProbeAvailable();
-    result.allocations = audio.allocations;
-    result.locks = audio.locks;
+    result.allocations = audio.loop.allocations;
+    result.locks = audio.loop.locks;
     if (result.allocations != 0)
         fail("the audio thread allocated " + std::to_string(result.allocations) + " times inside process");
     if (result.locks != 0) fail("the audio thread locked " + std::to_string(result.locks) + " times inside process");

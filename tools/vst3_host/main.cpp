@@ -34,7 +34,6 @@ namespace
 {
 constexpr int32 kBlock = 256;
 constexpr int kVariants = 8;
-constexpr int kWarmBlocks = 16;
 constexpr int kBlocksBetweenLoads = 8;
 // The processor's own identifiers of the MIDI controller parameters (channel 1, CC 1 and 20).
 constexpr Vst::ParamID kMidiIdBase = AM_VST3_Processor::kMidiIdBase;
@@ -93,6 +92,7 @@ void buildBlock(Block& b, int variant, const std::vector<Vst::ParamID>& automate
     b.changes.set(kMidiIdBase + 16 * 20, variant / 8.0, 160);
 }
 
+// The VST3 side of the audio thread: prepared blocks and buffers, handed to the loop.
 class AudioThread
 {
 public:
@@ -104,57 +104,34 @@ public:
             buildBlock(still[v], v, automated, true);
         }
     }
-    void start() { thread = std::thread([this] { run(); }); }
-    void stop()
+    void start()
     {
-        stopping.store(true, std::memory_order_release);
-        if (thread.joinable()) thread.join();
+        loop.start({[this]
+                    {
+                        processor->setProcessing(true); // the processor answers "not implemented"
+                        return true;
+                    },
+                    [this](long block, bool quiet) -> const std::vector<float>& { return process(block, quiet); },
+                    [this] { processor->setProcessing(false); }});
     }
-    long blocks() const { return done.load(std::memory_order_acquire); }
-    void setQuiet(bool q) { quiet.store(q, std::memory_order_release); }
-    void waitBlocks(long n) const
-    {
-        const long until = blocks() + n;
-        while (blocks() < until)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    long allocations = 0, locks = 0;
-    long sounded = 0; // blocks the engine rendered sound into (not held off by a load)
+    clap_test_host::AudioLoop loop;
 
 private:
-    void run()
+    const std::vector<float>& process(long block, bool quiet)
     {
-        processor->setProcessing(true);
-        for (long block = 0; !stopping.load(std::memory_order_acquire); ++block)
-        {
-            Block& b = (quiet.load(std::memory_order_acquire) ? still : loud)[block % kVariants];
-            Vst::ProcessData& data = audio.data;
-            data.inputParameterChanges = &b.changes;
-            data.outputParameterChanges = nullptr;
-            data.inputEvents = &b.events;
-            data.processContext = &b.context;
-            const bool counting = block >= kWarmBlocks && clap_test_host::allocationProbeAvailable();
-            if (counting) clap_test_host::startCountingAllocations();
-            AM_AllocationCounter::begin();
-            processor->process(data);
-            AM_AllocationCounter::end();
-            if (counting)
-            {
-                locks += AM_AllocationCounter::locks();
-                allocations += clap_test_host::stopCountingAllocations();
-            }
-            if (clap_test_host::sounding(audio.samples[0])) ++sounded;
-            done.store(block + 1, std::memory_order_release);
-        }
-        processor->setProcessing(false);
+        Block& b = (quiet ? still : loud)[block % kVariants];
+        Vst::ProcessData& data = audio.data;
+        data.inputParameterChanges = &b.changes;
+        data.outputParameterChanges = nullptr;
+        data.inputEvents = &b.events;
+        data.processContext = &b.context;
+        processor->process(data);
+        return audio.samples[0];
     }
 
     Vst::IAudioProcessor* processor;
     Block loud[kVariants], still[kVariants];
     AudioBlock audio{kBlock};
-    std::thread thread;
-    std::atomic<bool> stopping{false}, quiet{false};
-    std::atomic<long> done{0};
 };
 
 struct Result
@@ -267,7 +244,7 @@ Result runConcurrent(const char* path, int loads)
     {
         AudioThread audio(processor, automated);
         audio.start();
-        audio.waitBlocks(kWarmBlocks);
+        audio.loop.waitBlocks(clap_test_host::AudioLoop::kWarmBlocks);
         for (int i = 0; i < loads; ++i)
         {
             ++r.loads;
@@ -278,7 +255,7 @@ Result runConcurrent(const char* path, int loads)
             controller->setParamNormalized(id, (i % 2) ? 1.0 : 0.0);
             ++r.sets;
             // Blocks inside the engine between the loads, long enough for the fade-in.
-            audio.waitBlocks(kBlocksBetweenLoads);
+            audio.loop.waitBlocks(kBlocksBetweenLoads);
             if (i % 8 == 0)
             {
                 for (const auto& [timer, ms] : std::vector(loop.timers))
@@ -287,22 +264,22 @@ Result runConcurrent(const char* path, int loads)
                     (void)controller->getParamNormalized(a);
             }
         }
-        audio.setQuiet(true);
-        audio.waitBlocks(2);
+        audio.loop.setQuiet(true);
+        audio.loop.waitBlocks(2);
         const std::string& last = states.back();
         if (!loadState(component, last)) fail("the last state load failed");
-        audio.waitBlocks(4);
+        audio.loop.waitBlocks(4);
         std::string saved;
         if (!saveState(component, saved) || saved != last)
             fail("the state saved while processing is not the state loaded last");
-        r.blocks = audio.blocks();
-        audio.stop();
+        r.blocks = audio.loop.blocks();
+        audio.loop.stop();
         saved.clear();
         if (!saveState(component, saved) || saved != last)
             fail("the state saved after processing is not the state loaded last");
-        r.allocations = audio.allocations;
-        r.locks = audio.locks;
-        r.sounded = audio.sounded;
+        r.allocations = audio.loop.allocations;
+        r.locks = audio.loop.locks;
+        r.sounded = audio.loop.sounded;
     }
     if (r.allocations != 0) fail("the audio thread allocated " + std::to_string(r.allocations) + " times in process");
     if (r.locks != 0) fail("the audio thread locked " + std::to_string(r.locks) + " times in process");
