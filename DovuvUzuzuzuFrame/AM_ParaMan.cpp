@@ -19,10 +19,7 @@ namespace
 {
 // How long a set of another thread waits for room in a full hand-over ring.
 constexpr std::chrono::milliseconds kHandOverPatience{200};
-} // namespace
 
-namespace
-{
 constexpr std::int32_t align16(std::int32_t n)
 {
     return (n + 15) & ~15;
