@@ -197,8 +197,7 @@ std::int32_t AM_AudioMan::setLearnTarget(std::int32_t parameter)
     for (std::atomic<std::int32_t>& t : learnTargets)
         t.store(-1, std::memory_order_relaxed);
     if (parameter < 0) return 0;
-    learnTargets[0].store(parameter, std::memory_order_relaxed);
-    learnTargetCount.store(1, std::memory_order_release);
+    addLearnTarget(parameter);
     return 1;
 }
 
@@ -206,6 +205,14 @@ void AM_AudioMan::addLearnTarget(std::int32_t parameter)
 {
     const std::int32_t n = learnTargetCount.load(std::memory_order_acquire);
     if (parameter < 0 || n >= kMaxLearnTargets) return;
+    // The map a learned controller goes into exists before the target does: the audio
+    // thread, which learns, must not allocate it, and no block reads the pointer while it
+    // is set.
+    if (!getMidiAssignMap(false))
+    {
+        const RenderHold hold(*this);
+        getMidiAssignMap(true);
+    }
     learnTargets[n].store(parameter, std::memory_order_relaxed);
     learnTargetCount.store(n + 1, std::memory_order_release);
 }
@@ -297,7 +304,7 @@ void AM_AudioMan::learnController(std::int32_t channel, std::int32_t controller)
     if (targetCount <= 0) return;
     const AM_ParamInfo* modeInfo = findParameterQuiet("PCore", "MidiL");
     const AM_ParamInfo* typeInfo = findParameterQuiet("PCore", "MidiT");
-    AM_MIDIAssign* map = getMidiAssignMap(true);
+    AM_MIDIAssign* map = getMidiAssignMap(false); // made when the target was set
     if (!map) return;
     bool learned = false;
     {
