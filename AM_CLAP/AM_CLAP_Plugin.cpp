@@ -121,6 +121,7 @@ struct AM_CLAP_PluginGlue
             s->logHook("Host called clap_plugin.stop_processing() while not processing");
             return;
         }
+        if (SarvoPro_AudioMan* engine = s->getEngine()) engine->hostBlocksStopped();
         s->stage = AM_CLAP_Plugin::Stage::Active;
     }
     static void reset(const clap_plugin_t* p)
@@ -485,6 +486,7 @@ bool AM_CLAP_Plugin::setSampleRate(double sampleRate, std::uint32_t, std::uint32
 
 void AM_CLAP_Plugin::deactivate()
 {
+    if (engine) engine->hostBlocksStopped();
     if (timerRegistered)
     {
         if (hostExt.timerSupport && hostExt.timerSupport->unregister_timer)

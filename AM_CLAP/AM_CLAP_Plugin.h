@@ -11,6 +11,11 @@
 //                 values out to the host) and the audio-thread host-message ring, then
 //                 lets the engine pull the block's host events through the event queue,
 //                 renders, and reports engine-side parameter changes and ended voices.
+//                 While a state or preset load on the main thread holds the engine
+//                 (AM_AudioMan::RenderHold), a block touches nothing of it: it outputs
+//                 silence and hands its events to the intake, which keeps them for the
+//                 next block; the rings wait. state.load and preset-load return once the
+//                 load is in, having waited at most for the block inside to end.
 //   any thread    the engine's host callback: each message runs at once when the caller
 //                 is already on the thread that may handle it, otherwise it goes through
 //                 the ring of that thread. The audio thread is the thread that runs
@@ -102,6 +107,8 @@ public:
 
     // --- processing (audio thread) -------------------------------------------------------
     clap_process_status process(const clap_process_t* process);
+    // A block while a load holds the engine: silence, the events kept for the next block.
+    clap_process_status processHeld(const clap_process_t* process);
     void handleClapTimingEvent(const clap_event_transport_t& transport);
     static AM_HostTransport translateTransport(const clap_event_transport_t& transport);
     void handleInputEvent(const clap_event_header_t* event, const clap_output_events_t* out,

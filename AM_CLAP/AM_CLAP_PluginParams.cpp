@@ -134,9 +134,12 @@ void AM_CLAP_Plugin::paramsFlush(const clap_input_events_t* in, const clap_outpu
         report("AM_CLAP_Plugin::paramsFlush failed because AudioMan is NULL");
         return;
     }
+    // A flush from the audio thread is a block without audio: it waits for a load that
+    // holds the engine as a block does, its values kept in the intake.
+    const AM_HostIntake::BlockScope block(intake());
     // A flush from the main thread (an inactive plug-in) leaves the ring to the next block:
     // the ring has one consumer, the audio thread.
-    if (out && onAudioThread()) processOutputQueue(out);
+    if (out && block.entered && onAudioThread()) processOutputQueue(out);
     if (!in) return;
     const std::uint32_t n = in->size(in);
     for (std::uint32_t i = 0; i < n; ++i)

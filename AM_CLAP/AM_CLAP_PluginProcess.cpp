@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "AM_CLAP/AM_CLAP_Plugin.h"
+#include "DovuvUzuzuzuFrame/AM_HeldBlock.h"
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
@@ -40,6 +41,10 @@ clap_process_status AM_CLAP_Plugin::process(const clap_process_t* p)
         return CLAP_PROCESS_ERROR;
     }
     audioThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    // A load on the main thread holds the engine: this block keeps its events in the intake
+    // and continues the load's mute (the last samples die away), the tree untouched.
+    const AM_HostIntake::BlockScope block(intake());
+    if (!block.entered) return processHeld(p);
     AM_ProcessRecord* record = engine->getProcessRecord();
     currentOutput = p->out_events;
     outputEventTime = 0;
@@ -125,6 +130,34 @@ clap_process_status AM_CLAP_Plugin::process(const clap_process_t* p)
     outputEventTime = frames - 1;
     reportTime = frames - 1;
     intake().endBlock(*this);
+    currentOutput = nullptr;
+    return CLAP_PROCESS_CONTINUE;
+}
+
+clap_process_status AM_CLAP_Plugin::processHeld(const clap_process_t* p)
+{
+    for (std::uint32_t port = 0; port < p->audio_outputs_count; ++port)
+    {
+        const clap_audio_buffer_t& out = p->audio_outputs[port];
+        if (!out.data32) continue;
+        const std::uint32_t channels = std::min(out.channel_count, currentConfig.main_output_channel_count);
+        if (port == 0)
+            AM_HeldBlock::render(*engine, out.data32, static_cast<std::int32_t>(channels),
+                                 static_cast<std::int32_t>(p->frames_count));
+        for (std::uint32_t c = port == 0 ? channels : 0; c < out.channel_count; ++c)
+            if (out.data32[c]) std::fill(out.data32[c], out.data32[c] + p->frames_count, 0.0f);
+    }
+    currentOutput = p->out_events;
+    if (p->transport) handleClapTimingEvent(*p->transport);
+    // Every event of the block goes to the intake, which keeps it; the editor ring and the
+    // host messages wait in their rings for the next block.
+    eventQueue.inputEvents = p->in_events;
+    eventQueue.outputEvents = p->out_events;
+    eventQueue.nextIndex = 0;
+    eventQueue.owner = this;
+    eventQueue.blockLength = static_cast<std::int32_t>(p->frames_count);
+    eventQueue.deliverEvents(0, 0);
+    eventQueue.inputEvents = nullptr;
     currentOutput = nullptr;
     return CLAP_PROCESS_CONTINUE;
 }

@@ -136,6 +136,10 @@ bool CLAP::parseProgramNameHeader(AM_CLAP_Plugin& plugin, const clap_istream_t* 
             start = size > 0 && strnlen(buffer.data(), size) > 4 ? 0 : 4;
         if (start > size) return false;
         // The engine reads the text only once it reads whole (and logs why it does not).
+        // From here the engine is held (the name below belongs to the same state, so a
+        // block never sees one without the other).
+        const SarvoPro_AudioMan::RenderHold hold(*engine);
+        if (!hold.held()) return false;
         // A complete state replaces every value: a merge would keep values of the
         // previous sound that the saved text does not mention.
         if (!engine->loadHostState(buffer.data() + start, static_cast<std::int32_t>(size - start), 0))
@@ -207,6 +211,8 @@ bool AM_CLAP_Plugin::presetLoadFromLocation(std::uint32_t locationKind, const ch
         }
         {
             const HostStartedLoad hostLoad(hostStartedLoad);
+            const SarvoPro_AudioMan::RenderHold hold(*engine);
+            if (!hold.held()) return refuse(0, "the audio thread did not let the preset in");
             if (!engine->loadPreset(path.wstring())) return refuse(0, "the preset could not be loaded");
             engine->setPresetFileName(path.filename().string().c_str());
         }

@@ -276,6 +276,7 @@ try
     if (state && componentHandler)
         if (const std::uint32_t flags = pendingRestartFlags.exchange(0); flags != 0)
             componentHandler->restartComponent(static_cast<int32>(flags));
+    if (!state && engine) engine->hostBlocksStopped();
     return kResultOk;
 }
 catch (...)

@@ -321,7 +321,11 @@ protected:
     std::vector<Bus>* busList(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir);
 
     // Processing steps (audio thread).
-    void processInputParameterChanges(Steinberg::Vst::ProcessData& data);
+    // `entered`: false for a block a load holds off (AM_HostIntake::enterBlock); its values
+    // wait in the intake and it changes nothing of the engine.
+    void processInputParameterChanges(Steinberg::Vst::ProcessData& data, bool entered);
+    // A held block's output: the main bus continues the load's mute, other buses are silent.
+    void renderHeldOutputs(Steinberg::Vst::ProcessData& data);
     void processInputEvents(Steinberg::Vst::ProcessData& data);
     void processContext(Steinberg::Vst::ProcessData& data);
     void processAudio(Steinberg::Vst::ProcessData& data);

@@ -10,6 +10,7 @@
 
 #include "AM_VST3/AM_VST3_Processor.h"
 #include "AM_VST3/OstraParameter.h"
+#include "DovuvUzuzuzuFrame/AM_HeldBlock.h"
 #include "DovuvUzuzuzuFrame/AM_MidiEvent.h"
 #include "DovuvUzuzuzuFrame/AM_MusicalTime.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
@@ -26,12 +27,19 @@ tresult AM_VST3_Processor::process(Vst::ProcessData& data)
 try
 {
     const AM_RealtimeLog::Scope realtime;
+    if (!engine) return kResultOk;
+    // A load on the main thread holds the engine: the block's transport, values and events
+    // wait in the intake for the next block, and the block continues the load's mute.
+    const AM_HostIntake::BlockScope block(engine->getHostIntake());
     // The transport first, as the other formats do: a reset it asks for must not wipe the
     // block's controllers.
     processContext(data);
-    processInputParameterChanges(data);
+    processInputParameterChanges(data, block.entered);
     processInputEvents(data);
-    processAudio(data);
+    if (block.entered)
+        processAudio(data);
+    else
+        renderHeldOutputs(data);
     return kResultOk;
 }
 catch (...)
@@ -77,7 +85,26 @@ void AM_VST3_Processor::voiceEnded(const AM_EndedVoice&) noexcept
     // VST3 has no event for a voice the plug-in ended: the host tracks its notes on its own.
 }
 
-void AM_VST3_Processor::processInputParameterChanges(Vst::ProcessData& data)
+void AM_VST3_Processor::renderHeldOutputs(Vst::ProcessData& data)
+{
+    if (data.numSamples <= 0 || !data.outputs) return;
+    for (int32 bus = 0; bus < data.numOutputs; ++bus)
+    {
+        Vst::AudioBusBuffers& b = data.outputs[bus];
+        if (!b.channelBuffers32) continue;
+        if (bus == 0)
+        {
+            AM_HeldBlock::render(*engine, b.channelBuffers32, b.numChannels, data.numSamples);
+            b.silenceFlags = 0;
+            continue;
+        }
+        for (int32 c = 0; c < b.numChannels; ++c)
+            if (b.channelBuffers32[c]) std::fill(b.channelBuffers32[c], b.channelBuffers32[c] + data.numSamples, 0.0f);
+        b.silenceFlags = b.numChannels >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << b.numChannels) - 1;
+    }
+}
+
+void AM_VST3_Processor::processInputParameterChanges(Vst::ProcessData& data, bool entered)
 {
     Vst::IParameterChanges* changes = data.inputParameterChanges;
     if (!changes || !engine) return;
@@ -137,7 +164,8 @@ void AM_VST3_Processor::processInputParameterChanges(Vst::ProcessData& data)
         else if (id == kBypassId)
         {
             const bool on = n > 0.5;
-            if (on != (engine->hostBypass != 0))
+            // A held block leaves the switch to the next block's own value.
+            if (entered && on != (engine->hostBypass != 0))
             {
                 if (const AM_ParamInfo* bypass = engine->bypassParameter)
                 {
@@ -150,7 +178,8 @@ void AM_VST3_Processor::processInputParameterChanges(Vst::ProcessData& data)
         else if (id == kProgramId && programChangeSupport)
         {
             const auto p = static_cast<std::int32_t>(std::floor(127.0f * static_cast<float>(n) + 0.5f));
-            if (p != currentProgram)
+            // A held block leaves the change to a block that enters (the host sends it again).
+            if (p != currentProgram && (timer || entered))
             {
                 AM_RealtimeLog::post("Program %d -> %d", currentProgram, p);
                 // Loading a program is main-thread work: it waits for the engine tick, which

@@ -232,6 +232,11 @@ try
             }
     }
 
+    // Read and located above, off the audio thread; from here the engine is held, so a block
+    // that runs meanwhile sees neither half a state nor the old state under the new name.
+    // setState returns once the state is in.
+    const SarvoPro_AudioMan::RenderHold hold(*engine);
+    if (!hold.held()) return kResultFalse;
     try
     {
         if (!loadEngineState(buffer.data() + s, static_cast<std::int32_t>(length - s), inSong))

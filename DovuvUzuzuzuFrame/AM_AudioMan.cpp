@@ -680,16 +680,10 @@ void AM_AudioMan::timerTick(bool active)
         idleCountdown = 20;
         if (idlePolicy & kIdle_EverySecond) idle();
     }
-    if (processingStarted)
-    {
-        processingStarted = 0;
+    if (processingStarted.exchange(0, std::memory_order_acq_rel))
         if (idlePolicy & kIdle_ProcessingStarted) idle();
-    }
-    if (transportChanged)
-    {
-        transportChanged = 0;
+    if (transportChanged.exchange(0, std::memory_order_acq_rel))
         if (idlePolicy & kIdle_TransportChanged) idle();
-    }
 
     const std::int64_t now = AM_EngineTimer::nowNanoseconds();
     if (stopWatch && gWatchdogArmed && stopWatch->isMeasuring() && stopWatch->elapsed(now) > kWatchdogLimitNs)

@@ -60,6 +60,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
@@ -284,6 +285,42 @@ public:
     // The format adapters' one audio-thread door into the engine; ready after engage.
     AM_HostIntake& getHostIntake() { return hostIntake; }
 
+    // --- loads beside a running audio thread --------------------------------------------
+    // A host block enters the engine through the intake (AM_HostIntake::enterBlock), which
+    // asks here. A thread that changes the module tree while blocks may run (a state or
+    // preset load, a program change, MIDI learn's map rewrite) takes a RenderHold first:
+    // it closes the window, waits until the block inside (if any) has left, and owns the
+    // engine until it ends. Blocks that find the window closed touch nothing of the engine:
+    // the adapter outputs silence and the intake keeps their events for the next block. So
+    // the audio thread never waits; the holding thread waits at most one block (bounded by
+    // the render watchdog's limit, after which the hold fails and the load is refused).
+    // With no block running the hold is taken at once, so loads apply at once as before.
+    // audio thread:
+    bool enterHostBlock() noexcept;
+    void leaveHostBlock() noexcept;
+    // The adapter's processing stopped (deactivate, stop processing): until the next block
+    // enters, no hand-over waits for the audio thread.
+    void hostBlocksStopped() noexcept { hostBlocksRunning.store(false, std::memory_order_release); }
+    // True on a thread other than the audio thread while blocks run and it holds no
+    // RenderHold: a change that would touch module state must go to the audio thread.
+    bool mustHandToAudioThread() const noexcept override;
+    class RenderHold
+    {
+    public:
+        explicit RenderHold(AM_AudioMan& engine);
+        ~RenderHold();
+        RenderHold(const RenderHold&) = delete;
+        RenderHold& operator=(const RenderHold&) = delete;
+        // False when the audio thread did not leave its block within the bound.
+        bool held() const { return ok; }
+
+    private:
+        AM_AudioMan& engine;
+        bool ok = false;
+        bool locked = false; // took holdMutex (not on the block's own thread)
+        bool outer = false;
+    };
+
     // --- event intake (any thread appends; replay and scheduling on the audio thread) ---
     virtual void queueMidiEvent(std::int32_t type, std::int32_t id, float field1, float field2,
                                 std::uint32_t timestamp);
@@ -327,6 +364,8 @@ public:
     virtual std::int32_t prepareStateInfo(const char* option);
     virtual const char* fetchStateInfo(std::int32_t* lengthOut);
     virtual void setStateInfo(const char* text, std::int32_t length, std::int32_t mode);
+    // setStateInfo's work; false when the hold could not be taken (nothing was read).
+    bool applyStateInfo(const char* text, std::int32_t length, std::int32_t mode);
     // A state a host hands over: read only when it reads whole, so a cut-off, damaged or
     // foreign state answers false (and a log line) and leaves the instance as it was. A
     // load that fails while reading puts the previous state back.
@@ -536,8 +575,10 @@ public:
     void* idleArgument = nullptr;
     std::uint32_t idlePolicy = kIdle_EveryTick;
     std::int32_t idleCountdown = 0;
-    std::uint8_t processingStarted = 0;
-    std::uint8_t transportChanged = 0;
+    // Set by the audio thread (a reset of the render buffers, a transport change in the
+    // intake), taken by the main thread's timer tick: atomics.
+    std::atomic<std::uint8_t> processingStarted{0};
+    std::atomic<std::uint8_t> transportChanged{0};
     AM_HostIntake hostIntake;
     std::uint8_t latencyPending = 0;
     std::int32_t latencySetting = 0;
@@ -621,8 +662,11 @@ public:
 
     // MIDI learn and controller pages.
     std::int32_t currentPage = -1;
-    std::int32_t learnTargets[kMaxLearnTargets] = {-1, -1, -1, -1, -1, -1, -1, -1};
-    std::int32_t learnTargetCount = 0;
+    // Set by the editor or a parameter command (main thread), taken by the controller
+    // handling (audio thread): atomics. A target is published before the count that
+    // includes it.
+    std::atomic<std::int32_t> learnTargets[kMaxLearnTargets] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    std::atomic<std::int32_t> learnTargetCount{0};
     float lastLearnTime = -1.0f;
     AM_MIDIAssign::Assignment lastLearned{};
     std::int32_t midiBank = 0;
@@ -646,6 +690,16 @@ protected:
     void leaveTreeWindow() { renderInTree.store(false, std::memory_order_seq_cst); }
     std::atomic<bool> stateLoading{false};
     std::atomic<bool> renderInTree{false};
+    // The host block's window (enterHostBlock) and the thread inside it.
+    std::atomic<bool> hostBlockInside{false};
+    std::atomic<std::thread::id> hostBlockThread{};
+    std::atomic<bool> hostBlocksRunning{false};
+    // RenderHold's side: threads other than the audio thread take turns; depth, outcome and
+    // holder are written only under the mutex (the holder reads its own).
+    std::recursive_mutex holdMutex;
+    std::int32_t holdDepth = 0;
+    bool holdSucceeded = false;
+    std::atomic<std::thread::id> holdThread{};
     std::atomic<std::uint32_t> stateLoadGeneration{0};
     // Sounding notes by host note id, filled and read while scheduling (audio thread).
     // Entries fill from the front into the first free one, and the count of those in use

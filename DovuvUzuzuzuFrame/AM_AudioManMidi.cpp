@@ -193,18 +193,28 @@ const AM_MIDIAssign::Page* AM_AudioMan::findPage(std::int32_t page)
 
 std::int32_t AM_AudioMan::setLearnTarget(std::int32_t parameter)
 {
-    for (std::int32_t& t : learnTargets)
-        t = -1;
-    learnTargetCount = 0;
+    learnTargetCount.store(0, std::memory_order_release);
+    for (std::atomic<std::int32_t>& t : learnTargets)
+        t.store(-1, std::memory_order_relaxed);
     if (parameter < 0) return 0;
-    learnTargets[0] = parameter;
-    learnTargetCount = 1;
+    addLearnTarget(parameter);
     return 1;
 }
 
 void AM_AudioMan::addLearnTarget(std::int32_t parameter)
 {
-    if (parameter >= 0 && learnTargetCount < kMaxLearnTargets) learnTargets[learnTargetCount++] = parameter;
+    const std::int32_t n = learnTargetCount.load(std::memory_order_acquire);
+    if (parameter < 0 || n >= kMaxLearnTargets) return;
+    // The map a learned controller goes into exists before the target does: the audio
+    // thread, which learns, must not allocate it, and no block reads the pointer while it
+    // is set.
+    if (!getMidiAssignMap(false))
+    {
+        const RenderHold hold(*this);
+        getMidiAssignMap(true);
+    }
+    learnTargets[n].store(parameter, std::memory_order_relaxed);
+    learnTargetCount.store(n + 1, std::memory_order_release);
 }
 
 void AM_AudioMan::startMidiLearn(std::int32_t id)
@@ -290,10 +300,11 @@ void AM_AudioMan::midiController(std::int32_t channel, std::int32_t controller, 
 
 void AM_AudioMan::learnController(std::int32_t channel, std::int32_t controller)
 {
-    if (learnTargetCount <= 0) return;
+    const std::int32_t targetCount = learnTargetCount.load(std::memory_order_acquire);
+    if (targetCount <= 0) return;
     const AM_ParamInfo* modeInfo = findParameterQuiet("PCore", "MidiL");
     const AM_ParamInfo* typeInfo = findParameterQuiet("PCore", "MidiT");
-    AM_MIDIAssign* map = getMidiAssignMap(true);
+    AM_MIDIAssign* map = getMidiAssignMap(false); // made when the target was set
     if (!map) return;
     bool learned = false;
     {
@@ -301,9 +312,9 @@ void AM_AudioMan::learnController(std::int32_t channel, std::int32_t controller)
         // changing this moment keeps the targets waiting for the next message instead.
         std::unique_lock lock(map->mutex, std::try_to_lock);
         if (!lock.owns_lock()) return;
-        for (std::int32_t k = 0; k < learnTargetCount && k < kMaxLearnTargets; ++k)
+        for (std::int32_t k = 0; k < targetCount && k < kMaxLearnTargets; ++k)
         {
-            const std::int32_t target = learnTargets[k];
+            const std::int32_t target = learnTargets[k].load(std::memory_order_relaxed);
             if (target < 0) continue;
             AM_RealtimeLog::post("Midi Learning %d", target);
             const std::int32_t mode = modeInfo ? static_cast<std::int32_t>(getParameterValue(modeInfo->ParamID, false)) : 0;
@@ -342,9 +353,9 @@ void AM_AudioMan::learnController(std::int32_t channel, std::int32_t controller)
                 // A full map takes no more: the new entry is not counted, and nothing is logged.
             }
             learned = true;
-            learnTargets[k] = -1;
+            learnTargets[k].store(-1, std::memory_order_relaxed);
         }
-        learnTargetCount = 0;
+        learnTargetCount.store(0, std::memory_order_release);
     }
     if (learned) requestMidiSettingsSave();
 }
@@ -385,7 +396,11 @@ void AM_AudioMan::refreshMidiAssignments()
     const std::int32_t count = map ? std::min(map->assignmentCount, kMaxCountedAssignments) : 0;
     const std::size_t bytes = sizeof(AM_MIDIAssign::Assignment) * static_cast<std::size_t>(count);
     if (count == t.count && (count == 0 || std::memcmp(t.entries, map->assignments, bytes) == 0)) return;
-    // A sequence lock: the audio thread retries a read that overlapped this copy.
+    // The table changes seldom (a learn, an edit of the map): the copy holds the blocks off,
+    // so the controller handling never reads it half-written. The sequence count stays for
+    // renders that run without the host block's window.
+    const RenderHold hold(*this);
+    if (!hold.held()) return;
     t.sequence.fetch_add(1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
     if (count > 0) std::memcpy(t.entries, map->assignments, bytes);

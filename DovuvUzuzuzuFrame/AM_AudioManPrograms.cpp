@@ -95,6 +95,9 @@ bool AM_AudioMan::setMidiProgram(std::int32_t program, char* outText)
 
 void AM_AudioMan::applyMidiProgram(const AM_MidiProgram& entry)
 {
+    // From the timer while blocks may run, or from inside a block (no wait there).
+    const RenderHold hold(*this);
+    if (!hold.held()) return;
     presetFadeGain = 0.0f;
     PresetFadeStage = 0;
     if (paraMan)
@@ -220,15 +223,13 @@ bool AM_AudioMan::loadPreset(const std::wstring& path)
         const std::string extension = file.extension().string();
         if (extension == ".kpz")
         {
-            setStateInfo(data, static_cast<std::int32_t>(size), 0);
-            loaded = true;
+            loaded = applyStateInfo(data, static_cast<std::int32_t>(size), 0);
         }
         else if (extension == ".fxp")
         {
             if (size < kFxpHeaderSize) throw std::runtime_error("FXP file shorter than its header");
             requireWholeState(data + kFxpHeaderSize, size - kFxpHeaderSize);
-            setStateInfo(data + kFxpHeaderSize, static_cast<std::int32_t>(size - kFxpHeaderSize), 0);
-            loaded = true;
+            loaded = applyStateInfo(data + kFxpHeaderSize, static_cast<std::int32_t>(size - kFxpHeaderSize), 0);
         }
         else if (extension == ".nksf" || extension == ".nksfx")
         {
@@ -238,8 +239,7 @@ bool AM_AudioMan::loadPreset(const std::wstring& path)
                                 static_cast<std::int32_t>(pluginId), state, error))
                 throw std::runtime_error(error);
             requireWholeState(state.data(), static_cast<std::int64_t>(state.size()));
-            setStateInfo(state.data(), static_cast<std::int32_t>(state.size()), 0);
-            loaded = true;
+            loaded = applyStateInfo(state.data(), static_cast<std::int32_t>(state.size()), 0);
         }
     }
     catch (const std::exception& e)

@@ -17,10 +17,13 @@
 // floating-point control word is switched to flush-to-zero and denormals-are-zero for
 // the block and restored on every way out.
 //
-// State loads run on the main thread while blocks render. A slice touches the module
-// tree (events and kernel) only inside the tree window (enterTreeWindow), which
-// setStateInfo closes and waits for before it changes the tree; events of slices that
-// found it closed wait for the next block instead of being lost.
+// State loads run on the main thread while blocks render. The adapters enter each host
+// block through the intake (enterHostBlock), and a load holds the engine (RenderHold) only
+// once no block is inside, so the whole block, its event intake included, is apart from the
+// load. A slice also touches the module tree (events and kernel) only inside the tree
+// window (enterTreeWindow), which the hold closes as well, for renders called without the
+// intake; events of slices that found it closed wait for the next block instead of being
+// lost.
 
 #include <algorithm>
 #include <cmath>
@@ -767,7 +770,7 @@ void AM_AudioMan::applyPresetFade()
 
 void AM_AudioMan::resetRenderBuffers()
 {
-    processingStarted = 1;
+    processingStarted.store(1, std::memory_order_release);
     if (renderNesting++ != 0) return;
     const std::int32_t lanes = std::clamp(processDescription.numOutputs, 2, kLanes);
     if (baseLatencyBuffers)

@@ -3,15 +3,19 @@
 // setStateInfo runs on the main thread while the audio thread may be rendering. The
 // exclusion, in this order:
 //   1. mute: fade gain 0, fade stage 0 (the render stops calling the kernel);
-//   2. close the tree window (`stateLoading`) and wait until no slice is inside it; a
-//      slice is inside only while it delivers its events and runs the kernel, so the wait
-//      is at most one slice. Slices that find the window closed render nothing and keep
+//   2. take a RenderHold: close the window (`stateLoading`) and wait until neither a host
+//      block (enterHostBlock, the adapter's whole process call) nor a slice (the tree
+//      window of a render called without the intake) is inside; the wait is at most one
+//      block. Blocks that find the window closed touch nothing of the engine and the
+//      intake keeps their events; slices that find it closed render nothing and keep
 //      their events for the next block;
 //   3. mute again: a fade write-back that raced step 1 happened inside the window, so it
 //      is over now and cannot undo the mute afterwards;
 //   4. read the text into the tree; re-send the sustain pedals;
 //   5. arm the fade-in (stage 1), then open the window.
-// The render therefore never sees half a state, and the audio thread never waits.
+// The render therefore never sees half a state, and the audio thread never waits. Loads
+// that do more than read a text (a preset file, a host state with its program name) take
+// the hold around all of it; holds nest.
 
 #include <cmath>
 #include <cstring>
@@ -22,6 +26,7 @@
 #include <vector>
 
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
+#include "DovuvUzuzuzuFrame/AM_EngineTimer.h"
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
 #include "DovuvUzuzuzuFrame/AM_StateTextCheck.h"
 #include "ObjectLibrary/AM_Alloc.h"
@@ -70,33 +75,123 @@ const char* AM_AudioMan::fetchStateInfo(std::int32_t* lengthOut)
     return nullptr;
 }
 
+// --- the host block's window and the hold ---------------------------------------------------
+
+bool AM_AudioMan::enterHostBlock() noexcept
+{
+    hostBlockThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    hostBlockInside.store(true, std::memory_order_seq_cst);
+    if (!stateLoading.load(std::memory_order_seq_cst))
+    {
+        hostBlocksRunning.store(true, std::memory_order_release);
+        return true;
+    }
+    hostBlockInside.store(false, std::memory_order_seq_cst);
+    return false;
+}
+
+void AM_AudioMan::leaveHostBlock() noexcept
+{
+    hostBlockInside.store(false, std::memory_order_seq_cst);
+}
+
+bool AM_AudioMan::mustHandToAudioThread() const noexcept
+{
+    if (!hostBlocksRunning.load(std::memory_order_acquire)) return false;
+    const std::thread::id me = std::this_thread::get_id();
+    if (hostBlockThread.load(std::memory_order_relaxed) == me) return false;
+    return holdThread.load(std::memory_order_relaxed) != me;
+}
+
+AM_AudioMan::RenderHold::RenderHold(AM_AudioMan& e) : engine(e)
+{
+    const std::thread::id me = std::this_thread::get_id();
+    // A load from inside the block (the render's own thread) already owns the engine.
+    if (engine.hostBlockInside.load(std::memory_order_seq_cst) &&
+        engine.hostBlockThread.load(std::memory_order_relaxed) == me)
+    {
+        ok = true;
+        return;
+    }
+    engine.holdMutex.lock();
+    locked = true;
+    outer = engine.holdDepth++ == 0;
+    if (!outer)
+    {
+        ok = engine.holdSucceeded;
+        return;
+    }
+    engine.stateLoading.store(true, std::memory_order_seq_cst);
+    engine.stateLoadGeneration.fetch_add(1, std::memory_order_relaxed);
+    const std::int64_t start = AM_EngineTimer::nowNanoseconds();
+    bool left = true;
+    while (engine.hostBlockInside.load(std::memory_order_seq_cst) ||
+           engine.renderInTree.load(std::memory_order_seq_cst))
+    {
+        if (AM_EngineTimer::nowNanoseconds() - start > kWatchdogLimitNs)
+        {
+            left = false;
+            break;
+        }
+        std::this_thread::yield();
+    }
+    if (!left)
+    {
+        AM_STD::logPrintf("ERROR: the audio thread did not leave its block within 2 s; the load is refused");
+        engine.stateLoading.store(false, std::memory_order_seq_cst);
+    }
+    else
+        engine.holdThread.store(me, std::memory_order_relaxed);
+    engine.holdSucceeded = ok = left;
+}
+
+AM_AudioMan::RenderHold::~RenderHold()
+{
+    if (!locked) return;
+    if (outer && ok)
+    {
+        engine.holdThread.store(std::thread::id(), std::memory_order_relaxed);
+        engine.stateLoading.store(false, std::memory_order_seq_cst);
+    }
+    if (outer) engine.holdSucceeded = false;
+    --engine.holdDepth;
+    engine.holdMutex.unlock();
+}
+
+// --- loading ---------------------------------------------------------------------------------
+
 void AM_AudioMan::setStateInfo(const char* text, std::int32_t length, std::int32_t mode)
+{
+    applyStateInfo(text, length, mode);
+}
+
+bool AM_AudioMan::applyStateInfo(const char* text, std::int32_t length, std::int32_t mode)
 {
     presetFadeGain.store(0.0f, std::memory_order_seq_cst);
     PresetFadeStage.store(0, std::memory_order_seq_cst);
-    const bool outerLoad = !stateLoading.exchange(true, std::memory_order_seq_cst);
-    stateLoadGeneration.fetch_add(1, std::memory_order_relaxed);
-    while (renderInTree.load(std::memory_order_seq_cst))
-        std::this_thread::yield();
+    const RenderHold hold(*this);
+    if (!hold.held())
+    {
+        PresetFadeStage.store(1, std::memory_order_seq_cst);
+        return false;
+    }
     presetFadeGain.store(0.0f, std::memory_order_seq_cst);
     PresetFadeStage.store(0, std::memory_order_seq_cst);
 
     if (isSettingState) AM_STD::logPrintf("ALERT: setStateInfo interrupts setStateInfo");
     isSettingState = 1;
 
-    // Whatever happens while the text is read, the load ends: the fade-in is armed and
-    // the tree window opens again, so a broken state never leaves the engine muted.
+    // Whatever happens while the text is read, the load ends: the fade-in is armed (and the
+    // hold then opens the window), so a broken state never leaves the engine muted.
     struct Finish
     {
         AM_AudioMan& engine;
-        bool outer;
         ~Finish()
         {
             engine.isSettingState = 0;
             engine.PresetFadeStage.store(1, std::memory_order_seq_cst);
-            if (outer) engine.stateLoading.store(false, std::memory_order_seq_cst);
         }
-    } finish{*this, outerLoad};
+    } finish{*this};
 
     const std::int32_t size = text && length > 0 ? length : 0;
     std::vector<char> copy(static_cast<std::size_t>(size) + 1, '\0');
@@ -113,6 +208,7 @@ void AM_AudioMan::setStateInfo(const char* text, std::int32_t length, std::int32
     if (!sustainResendQueued.exchange(true, std::memory_order_relaxed))
         for (std::int32_t channel = 0; channel < 16; ++channel)
             queueMidiEvent(AMET_Sustain, channel, 64.0f, sustainHeld[channel] ? 127.0f : 0.0f, 0);
+    return true;
 }
 
 bool AM_AudioMan::canRender(double sampleRate, std::int64_t maxBlock)
@@ -153,6 +249,8 @@ bool AM_AudioMan::loadHostState(const char* text, std::int32_t length, std::int3
         AM_STD::logPrintf("ERROR: host state of %d bytes refused: %s", length, reason.c_str());
         return false;
     }
+    const RenderHold hold(*this);
+    if (!hold.held()) return false;
     const HostStateIO hostIO(paraMan);
     std::int32_t savedLength = 0;
     const char* savedText = getStateInfo(&savedLength, 1, nullptr);
@@ -168,8 +266,7 @@ bool AM_AudioMan::loadHostState(const char* text, std::int32_t length, std::int3
     }
     try
     {
-        setStateInfo(text, length, mode);
-        return true;
+        if (applyStateInfo(text, length, mode)) return true;
     }
     catch (const std::exception& e)
     {
@@ -192,6 +289,8 @@ bool AM_AudioMan::loadHostState(const char* text, std::int32_t length, std::int3
 
 void AM_AudioMan::reloadState()
 {
+    const RenderHold hold(*this);
+    if (!hold.held()) return;
     std::int32_t length = 0;
     const char* text = getStateInfo(&length, 1, nullptr);
     // The text lives in the parameter manager's buffer, which reading may reuse.

@@ -67,6 +67,10 @@ void AM_HostIntake::engage(AM_AudioMan& engine)
     expressionsSeen = false;
     tunedNotes.fill(TunedNote{});
     parameterReports.count = endedVoices.count = 0;
+    blockHeld = blockEntered = false;
+    heldCount = 0;
+    heldLost = 0;
+    heldTransport = {};
 }
 
 void AM_HostIntake::release() noexcept
@@ -94,24 +98,136 @@ void AM_HostIntake::observe(const AM_IntakeEvent& event) noexcept
         fn(observerContext.load(std::memory_order_acquire), event);
 }
 
+// --- the block's window ------------------------------------------------------------------------
+
+bool AM_HostIntake::enterBlock() noexcept
+{
+    blockEntered = target && target->enterHostBlock();
+    blockHeld = target && !blockEntered;
+    if (blockEntered && (heldCount > 0 || heldTransport.flags != 0)) replayHeldEvents();
+    return blockEntered;
+}
+
+void AM_HostIntake::leaveBlock() noexcept
+{
+    if (blockEntered && target) target->leaveHostBlock();
+    blockEntered = blockHeld = false;
+}
+
+namespace
+{
+bool isReleasingMidi(const std::uint8_t bytes[3])
+{
+    const std::int32_t status = bytes[0] & 0xF0;
+    const std::int32_t data1 = bytes[1] & 0x7F, data2 = bytes[2] & 0x7F;
+    return status == 0x80 || (status == 0x90 && data2 == 0) ||
+           (status == 0xB0 && ((data1 == 64 && data2 < 64) || data1 == 120 || data1 == 123));
+}
+bool isReleasingController(std::int32_t controller, std::int32_t value)
+{
+    return (controller == 64 && value < 64) || controller == 120 || controller == 123;
+}
+} // namespace
+
+bool AM_HostIntake::holdEvent(const HeldEvent& event, bool releasing) noexcept
+{
+    if (!blockHeld) return false;
+    const std::int32_t room = releasing ? kHeldEvents : kHeldEvents - kHeldReleaseRoom;
+    if (heldCount < room)
+        heldEvents[static_cast<std::size_t>(heldCount++)] = event;
+    else
+        ++heldLost;
+    return true;
+}
+
+void AM_HostIntake::replayHeldEvents() noexcept
+{
+    if (heldTransport.flags != 0) applyTransport(heldTransport);
+    heldTransport = {};
+    // Held events play at the start of the block, in the order they came.
+    for (std::int32_t k = 0; k < heldCount; ++k)
+    {
+        const HeldEvent& e = heldEvents[static_cast<std::size_t>(k)];
+        switch (e.kind)
+        {
+        case HeldEvent::NoteOn:
+            noteOn(e.note);
+            break;
+        case HeldEvent::NoteOff:
+            noteOff(e.note);
+            break;
+        case HeldEvent::NoteChoke:
+            noteChoke(e.note);
+            break;
+        case HeldEvent::PolyPressure:
+            polyPressure(e.channel, e.number, static_cast<float>(e.value), 0);
+            break;
+        case HeldEvent::Expression:
+            expression(e.expression);
+            break;
+        case HeldEvent::Midi:
+            midi(e.bytes, 0);
+            break;
+        case HeldEvent::Controller:
+            controller(e.channel, e.number, static_cast<std::int32_t>(e.value), 0);
+            break;
+        case HeldEvent::ChannelPressure:
+            channelPressure(e.channel, static_cast<float>(e.value), 0);
+            break;
+        case HeldEvent::PitchBend:
+            pitchBend(e.channel, static_cast<float>(e.value), 0);
+            break;
+        case HeldEvent::Parameter:
+            if (e.parameter) parameterValue(*e.parameter, e.value, 0);
+            break;
+        }
+    }
+    heldCount = 0;
+    if (heldLost > 0)
+    {
+        AM_RealtimeLog::post("AM_HostIntake: %u events lost while a load held the engine", heldLost);
+        heldLost = 0;
+    }
+}
+
 // --- transport ---------------------------------------------------------------------------------
 
 void AM_HostIntake::beginBlock(const AM_HostTransport& transport, std::int32_t frames) noexcept
 {
     if (!target) return;
-    if (AM_ProcessRecord* r = target->getProcessRecord()) r->numSamples = std::max(frames, 0);
+    if (!blockHeld)
+        if (AM_ProcessRecord* r = target->getProcessRecord()) r->numSamples = std::max(frames, 0);
     applyTransport(transport);
 }
 
 void AM_HostIntake::applyTransport(const AM_HostTransport& t) noexcept
 {
     if (!target) return;
+    if (blockHeld)
+    {
+        // The latest value of each part reaches the engine when the next block enters.
+        AM_HostTransport& h = heldTransport;
+        if (t.flags & AM_HostTransport::kHasPlayState) h.playing = t.playing;
+        if (t.flags & AM_HostTransport::kHasTempo) h.tempo = t.tempo;
+        if (t.flags & AM_HostTransport::kHasSignature)
+        {
+            h.numerator = t.numerator;
+            h.denominator = t.denominator;
+        }
+        if (t.flags & AM_HostTransport::kHasPosition)
+        {
+            h.quarters = t.quarters;
+            h.barStart = t.barStart;
+        }
+        h.flags |= t.flags;
+        return;
+    }
     AM_ProcessRecord* r = target->getProcessRecord();
     if (!r) return;
     if ((t.flags & AM_HostTransport::kHasPlayState) && t.playing != playing)
     {
         playing = t.playing;
-        target->transportChanged = 1;
+        target->transportChanged.store(1, std::memory_order_release);
         // The preference's options are "NO" and "YES": its mere presence is no request.
         if (playing && resetPreference && resetPreference->load(std::memory_order_acquire) == resetOnStart)
         {
@@ -182,6 +298,7 @@ void AM_HostIntake::resetExpressions(std::int32_t channel, std::int32_t key, std
 void AM_HostIntake::noteOn(const AM_HostNote& n) noexcept
 {
     if (!target) return;
+    if (blockHeld && holdEvent({HeldEvent::NoteOn, {n.channel, n.key, n.noteId, n.velocity, n.tuning, 0}}, false)) return;
     const std::int32_t channel = clampChannel(n.channel);
     const std::int32_t key = clampKey(n.key);
     const std::int32_t offset = offsetOf(n.offset);
@@ -237,6 +354,7 @@ void AM_HostIntake::forgetTunedNotes(std::int32_t channel) noexcept
 void AM_HostIntake::noteOff(const AM_HostNote& n) noexcept
 {
     if (!target) return;
+    if (blockHeld && holdEvent({HeldEvent::NoteOff, {n.channel, n.key, n.noteId, n.velocity, n.tuning, 0}}, true)) return;
     const std::int32_t offset = offsetOf(n.offset);
     // An id names one note: the engine finds its key and channel, whatever wildcards the
     // host put beside it.
@@ -263,6 +381,7 @@ void AM_HostIntake::noteOff(const AM_HostNote& n) noexcept
 void AM_HostIntake::noteChoke(const AM_HostNote& n) noexcept
 {
     if (!target) return;
+    if (blockHeld && holdEvent({HeldEvent::NoteChoke, {n.channel, n.key, n.noteId, n.velocity, n.tuning, 0}}, true)) return;
     const std::int32_t offset = offsetOf(n.offset);
     auto choke = [&](std::int32_t channel, float key)
     {
@@ -284,6 +403,7 @@ void AM_HostIntake::polyPressure(std::int32_t channel, std::int32_t key, float p
                                  std::int32_t offset) noexcept
 {
     if (!target) return;
+    if (blockHeld && holdEvent({HeldEvent::PolyPressure, {}, {}, nullptr, pressure, channel, key}, false)) return;
     queue(AMET_Pressure, clampChannel(channel), static_cast<float>(clampKey(key)), pressure,
           offsetOf(offset));
 }
@@ -291,6 +411,7 @@ void AM_HostIntake::polyPressure(std::int32_t channel, std::int32_t key, float p
 void AM_HostIntake::expression(const AM_HostExpression& x) noexcept
 {
     if (!target) return;
+    if (blockHeld && holdEvent({HeldEvent::Expression, {}, {x.kind, x.channel, x.key, x.noteId, x.value, 0}}, false)) return;
     expressionsSeen = true;
     std::int32_t channel = clampChannel(x.channel);
     std::int32_t key = clampKey(x.key);
@@ -338,6 +459,13 @@ void AM_HostIntake::expression(const AM_HostExpression& x) noexcept
 void AM_HostIntake::midi(const std::uint8_t bytes[3], std::int32_t offset) noexcept
 {
     if (!target || !bytes) return;
+    if (blockHeld)
+    {
+        HeldEvent e{HeldEvent::Midi};
+        std::memcpy(e.bytes, bytes, sizeof e.bytes);
+        holdEvent(e, isReleasingMidi(bytes));
+        return;
+    }
     const std::int32_t status = bytes[0] & 0xF0;
     const std::int32_t channel = bytes[0] & 0x0F;
     const std::uint8_t data1 = bytes[1] & 0x7F, data2 = bytes[2] & 0x7F;
@@ -376,6 +504,9 @@ void AM_HostIntake::controller(std::int32_t channel, std::int32_t controller, st
                                std::int32_t offset) noexcept
 {
     if (!target) return;
+    if (blockHeld && holdEvent({HeldEvent::Controller, {}, {}, nullptr, static_cast<double>(value), channel, controller},
+                  isReleasingController(controller, value)))
+        return;
     channel = clampChannel(channel);
     observe({AM_IntakeEvent::kController, channel, static_cast<float>(controller), static_cast<double>(value),
              offsetOf(offset), -1});
@@ -385,12 +516,14 @@ void AM_HostIntake::controller(std::int32_t channel, std::int32_t controller, st
 void AM_HostIntake::channelPressure(std::int32_t channel, float pressure, std::int32_t offset) noexcept
 {
     if (!target) return;
+    if (blockHeld && holdEvent({HeldEvent::ChannelPressure, {}, {}, nullptr, pressure, channel}, false)) return;
     queue(AMET_Pressure, clampChannel(channel), -1.0f, pressure, offsetOf(offset));
 }
 
 void AM_HostIntake::pitchBend(std::int32_t channel, float bend, std::int32_t offset) noexcept
 {
     if (!target) return;
+    if (blockHeld && holdEvent({HeldEvent::PitchBend, {}, {}, nullptr, bend, channel}, false)) return;
     queue(AMET_PitchBend, clampChannel(channel), 0.0f, std::clamp(bend, -1.0f, 1.0f), offsetOf(offset));
 }
 
@@ -405,6 +538,7 @@ bool AM_HostIntake::parameterValue(std::uint32_t hostId, double value, std::int3
 bool AM_HostIntake::parameterValue(const AM_ParamInfo& info, double value, std::int32_t offset) noexcept
 {
     if (!target) return false;
+    if (blockHeld && holdEvent({HeldEvent::Parameter, {}, {}, &info, value}, false)) return true;
     observe({AM_IntakeEvent::kParameter, info.ParamID, 0.0f, value, offsetOf(offset), -1});
     target->applyParameterValue(info, static_cast<float>(value));
     return true;
@@ -414,6 +548,8 @@ bool AM_HostIntake::modulatePerNote(const AM_HostNoteModulation& m) noexcept
 {
     const AM_ParamInfo* info = byHostId(m.hostId);
     if (!target || !info) return false;
+    // Modulation is a continuous value: the next block that enters brings its own.
+    if (blockHeld) return true;
     observe({AM_IntakeEvent::kNoteModulation, info->ParamID, static_cast<float>(m.key + 128 * m.channel),
              m.amount, m.offset, m.noteId});
     target->modulateParameterPerNote(info->ParamID, static_cast<float>(m.amount), 0,

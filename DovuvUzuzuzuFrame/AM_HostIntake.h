@@ -22,6 +22,17 @@
 // The CLAP adapter calls the event operations from inside the render, where the engine
 // pulls the host's events slice by slice; VST3 and AAX call them before the render. Either
 // way the engine schedules them at their offsets.
+//
+// Loads beside the running block (main thread)
+// --------------------------------------------
+// The adapter's block begins with enterBlock and ends with leaveBlock. While a thread
+// holds the engine for a load (AM_AudioMan::RenderHold), enterBlock answers false: the
+// adapter then touches nothing of the engine and outputs silence, and the operations
+// below, which it still calls for the block's events, keep them here (notes, releases,
+// MIDI, parameter values, the latest transport) instead of handing them to the engine.
+// The next block that enters replays them at its start, releases first whenever room ran
+// short, so no note hangs and no host value is lost to a load. Everything the hand-over
+// uses is a fixed array of this object.
 
 #include <array>
 #include <atomic>
@@ -145,6 +156,25 @@ public:
     const AM_ParamInfo* byHostId(std::uint32_t hostId) const noexcept;
 
     // --- the block (audio thread) ---------------------------------------------------------
+    // False: a load holds the engine; the block keeps its events here (see the top).
+    // leaveBlock ends a held block as well as an entered one. A call outside the two (a
+    // renderer that does not bracket its blocks) reaches the engine directly, as before.
+    bool enterBlock() noexcept;
+    void leaveBlock() noexcept;
+    class BlockScope
+    {
+    public:
+        explicit BlockScope(AM_HostIntake& i) noexcept : intake(i), entered(i.enterBlock()) {}
+        ~BlockScope() { intake.leaveBlock(); }
+        BlockScope(const BlockScope&) = delete;
+        BlockScope& operator=(const BlockScope&) = delete;
+        AM_HostIntake& intake;
+        const bool entered;
+    };
+    static constexpr std::int32_t kHeldEvents = 2048;
+    // Of the room, this much is kept for events that end something (note-offs, chokes,
+    // sustain up, all notes off).
+    static constexpr std::int32_t kHeldReleaseRoom = 256;
     void beginBlock(const AM_HostTransport& transport, std::int32_t frames) noexcept;
     // A transport inside the block (CLAP transport events).
     void applyTransport(const AM_HostTransport& transport) noexcept;
@@ -198,6 +228,34 @@ private:
         float value;
     };
 
+    // One event of a held block, replayed by the next block that enters.
+    struct HeldEvent
+    {
+        enum Kind : std::uint8_t
+        {
+            NoteOn,
+            NoteOff,
+            NoteChoke,
+            PolyPressure,
+            Expression,
+            Midi,
+            Controller,
+            ChannelPressure,
+            PitchBend,
+            Parameter,
+        };
+        Kind kind = NoteOn;
+        AM_HostNote note{};
+        AM_HostExpression expression{};
+        const AM_ParamInfo* parameter = nullptr;
+        double value = 0.0;
+        std::int32_t channel = 0, number = 0;
+        std::uint8_t bytes[3] = {};
+    };
+    // True (the event kept) while the block is held.
+    bool holdEvent(const HeldEvent& event, bool releasing) noexcept;
+    void replayHeldEvents() noexcept;
+
     void observe(const AM_IntakeEvent& event) noexcept;
     void queue(std::int32_t type, std::int32_t channel, float key, float value, std::int32_t offset) noexcept;
     void note(std::int32_t channel, float key, float velocity, std::int32_t offset,
@@ -236,6 +294,13 @@ private:
     bool expressionsSeen = false;
     std::array<TunedNote, kTunedNotes> tunedNotes{};
     std::uint32_t tunedOrder = 0;
+    // Audio thread only: whether the current block is held, and what it kept.
+    bool blockHeld = false;
+    bool blockEntered = false;
+    std::array<HeldEvent, kHeldEvents> heldEvents{};
+    std::int32_t heldCount = 0;
+    std::uint32_t heldLost = 0;
+    AM_HostTransport heldTransport{}; // the latest of each part a held block saw
     ReportQueue<ParameterReport> parameterReports;
     ReportQueue<AM_EndedVoice> endedVoices;
     std::atomic<Observer> observer{nullptr};

@@ -112,6 +112,10 @@ public:
     virtual void finishParameterSetup() = 0;
 
     virtual void notifyHost(std::int32_t code, std::int32_t value) = 0;
+    // True on a thread other than the audio thread while host blocks run and it does not
+    // hold the engine off: a set whose hook changes module state is handed to the audio
+    // thread instead of running its hook here.
+    virtual bool mustHandToAudioThread() const noexcept { return false; }
     // Stores the row's target in the process record and marks the matrix changed.
     virtual void setMatrixTarget(std::int32_t row, std::int32_t target) = 0;
     virtual void startMidiLearn(std::int32_t id) = 0;

@@ -4,6 +4,7 @@
 
 #include "DovuvUzuzuzuFrame/AM_IParaManEngine.h"
 #include "DovuvUzuzuzuFrame/AM_PreferencesAudio.h"
+#include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "ObjectLibrary/AM_Alloc.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
@@ -75,7 +76,9 @@ void* AM_InterComObject::getParameterData(std::int32_t localIndex)
 void AM_InterComObject::queueMessage(const char* addressee, const char* subject, const char* body)
 {
     std::lock_guard lock(interComMutex());
-    if (queued < static_cast<float>(capacity - 1))
+    // The count is the "MSGqd" meter's cell, which the render's meter reads: shared-cell
+    // accesses (the queue itself is the mutex holder's alone).
+    if (AM_SharedCell::load(queued) < static_cast<float>(capacity - 1))
     {
         writeIndex = writeIndex >= capacity - 1 ? 0 : writeIndex + 1;
         char* slot = ringBuffer + static_cast<std::ptrdiff_t>(writeIndex) * slotSize;
@@ -92,7 +95,7 @@ void AM_InterComObject::queueMessage(const char* addressee, const char* subject,
         append(subject);
         append("\\+");
         append(body);
-        queued += 1.0f;
+        AM_SharedCell::store(queued, AM_SharedCell::load(queued) + 1.0f);
     }
     else
         AM_STD::logPrintf("Too many messages queued");
@@ -100,9 +103,10 @@ void AM_InterComObject::queueMessage(const char* addressee, const char* subject,
 
 const char* AM_InterComObject::nextMessage()
 {
-    if (!(queued > 0.5f)) return nullptr;
+    const float count = AM_SharedCell::load(queued);
+    if (!(count > 0.5f)) return nullptr;
     readIndex = readIndex + 1 >= capacity ? 0 : readIndex + 1;
-    queued = queued - 1.0f < 0.0f ? 0.0f : queued - 1.0f;
+    AM_SharedCell::store(queued, count - 1.0f < 0.0f ? 0.0f : count - 1.0f);
     return ringBuffer + static_cast<std::ptrdiff_t>(readIndex) * slotSize;
 }
 

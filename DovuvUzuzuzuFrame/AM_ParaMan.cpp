@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -16,6 +17,9 @@
 
 namespace
 {
+// How long a set of another thread waits for room in a full hand-over ring.
+constexpr std::chrono::milliseconds kHandOverPatience{200};
+
 constexpr std::int32_t align16(std::int32_t n)
 {
     return (n + 15) & ~15;
@@ -311,7 +315,12 @@ void AM_ParaMan::drainHandOver()
         const HandOver h = ring[tail % kHandOverCapacity];
         ++tail;
         if (AM_ParamInfo* info = getParamInfoMutable(h.id))
-            setParamOwned(h.id, h.value, h.extra, h.immediate, *info);
+        {
+            if (!(info->flags & kParam_Smoothed) || rampIndex[h.id] < 0)
+                plainSet(h.id, *info, h.value, h.extra, false);
+            else
+                setParamOwned(h.id, h.value, h.extra, h.immediate, *info);
+        }
     }
     ringTail.store(tail, std::memory_order_release);
 }
@@ -360,14 +369,35 @@ void AM_ParaMan::setParam(std::int32_t id, float value, float extra, bool immedi
         value = info.minValue;
     }
 
-    if (!(info.flags & kParam_Smoothed) || rampIndex[id] < 0)
+    // The audio thread is the one that ran the latest ramp step of this manager.
+    const bool audio = std::this_thread::get_id() == audioThread.load(std::memory_order_relaxed);
+    const bool plain = !(info.flags & kParam_Smoothed) || rampIndex[id] < 0;
+    if (!audio && paraEngine && setTouchesModules(id, info) && paraEngine->mustHandToAudioThread())
+    {
+        if (plain)
+        {
+            // Readers on this thread see the value now; the hook follows on the audio thread.
+            const std::uint32_t k = info.kindLow();
+            const float stored = k == kParamKind_Int || k == kParamKind_ParamRef ? std::floor(value + 0.5f) : value;
+            AM_SharedCell::store(values[id], stored);
+        }
+        // A ring that stays full has no block draining it (a host that stopped processing
+        // without saying so): after a while the set runs here, as it would without blocks.
+        const auto until = std::chrono::steady_clock::now() + kHandOverPatience;
+        bool handed = pushHandOver({id, value, extra, immediate});
+        while (!handed && std::chrono::steady_clock::now() < until)
+        {
+            std::this_thread::yield();
+            handed = pushHandOver({id, value, extra, immediate});
+        }
+        if (handed) return;
+    }
+    if (plain)
     {
         plainSet(id, info, value, extra, false);
         return;
     }
 
-    // The audio thread is the one that ran the latest ramp step of this manager.
-    const bool audio = std::this_thread::get_id() == audioThread.load(std::memory_order_relaxed);
     if (const Take taken = acquireRamps(audio ? kOwnerAudio : kOwnerMain); taken != Take::No)
     {
         setParamOwned(id, value, extra, immediate, info);
@@ -391,19 +421,7 @@ void AM_ParaMan::setParam(std::int32_t id, float value, float extra, bool immedi
     }
     for (;;)
     {
-        // Threads other than the audio thread take turns at the producer end of the ring;
-        // the audio thread never touches this flag.
-        while (ringProducer.test_and_set(std::memory_order_acquire))
-            std::this_thread::yield();
-        const std::uint32_t head = ringHead.load(std::memory_order_relaxed);
-        if (head - ringTail.load(std::memory_order_acquire) < static_cast<std::uint32_t>(kHandOverCapacity))
-        {
-            ring[head % kHandOverCapacity] = {id, value, extra, immediate};
-            ringHead.store(head + 1, std::memory_order_release);
-            ringProducer.clear(std::memory_order_release);
-            return;
-        }
-        ringProducer.clear(std::memory_order_release);
+        if (pushHandOver({id, value, extra, immediate})) return;
         if (acquireRamps(kOwnerMain) == Take::Fresh)
         {
             setParamOwned(id, value, extra, immediate, info);
@@ -412,6 +430,28 @@ void AM_ParaMan::setParam(std::int32_t id, float value, float extra, bool immedi
         }
         std::this_thread::yield();
     }
+}
+
+bool AM_ParaMan::setTouchesModules(std::int32_t id, const AM_ParamInfo& info) const
+{
+    return (info.flags & (kParam_AlwaysCallHook | kParam_NotifyModule | kParam_ModSourceSelector)) || !cells[id];
+}
+
+bool AM_ParaMan::pushHandOver(const HandOver& set)
+{
+    // Threads other than the audio thread take turns at the producer end of the ring; the
+    // audio thread never touches this flag.
+    while (ringProducer.test_and_set(std::memory_order_acquire))
+        std::this_thread::yield();
+    const std::uint32_t head = ringHead.load(std::memory_order_relaxed);
+    const bool room = head - ringTail.load(std::memory_order_acquire) < static_cast<std::uint32_t>(kHandOverCapacity);
+    if (room)
+    {
+        ring[head % kHandOverCapacity] = set;
+        ringHead.store(head + 1, std::memory_order_release);
+    }
+    ringProducer.clear(std::memory_order_release);
+    return room;
 }
 
 void AM_ParaMan::setParamOwned(std::int32_t id, float value, float extra, bool immediate, AM_ParamInfo& info)

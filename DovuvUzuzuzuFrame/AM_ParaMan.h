@@ -45,6 +45,12 @@
 //     thread take turns at the ring's producer end, and only a full ring (4096 sets inside
 //     one slice) makes them yield until it drains.
 // "The audio thread" is the thread that ran this manager's latest ramp step.
+// A set whose hook changes module state (kParam_AlwaysCallHook, a parameter without a
+// cell, a module notice, a modulation-source selector) made on another thread while host
+// blocks run goes into the ring whole, smoothed or not, so its hook runs on the audio
+// thread at the next slice, where the render sees it consistently (the plain value and
+// cell are stored at once as well, so reads on the setting thread see the new value).
+// Loads hold the blocks off (AM_AudioMan::RenderHold) and set directly.
 // Set-up, snapshots and preset loads run on the main thread with rendering held off, so
 // they find the ramps free.
 //
@@ -428,6 +434,12 @@ private:
     Take acquireRamps(RampOwner who);
     void releaseRamps();
     void drainHandOver();
+    // Whether a set of this parameter does more than store its cell (a change hook, a
+    // module notice, the source usage): that part must run where the render sees it.
+    bool setTouchesModules(std::int32_t id, const AM_ParamInfo& info) const;
+    // Into the ring the ramp step drains (threads other than the audio thread); false when
+    // the ring is full.
+    bool pushHandOver(const HandOver& set);
     void layoutSharedBlock();
     void buildCoreRecords();
     const AM_ParamInfo* coreRecord(std::int32_t localIndex);

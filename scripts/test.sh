@@ -47,6 +47,11 @@ case "$mode" in
     (cd "$t/platform" && ./test_platform --gtest_brief=1 --gtest_filter='DBusConnection.*:PortalOnPrivateBus.*')
     (cd "$t/platform/agg" && ./test_AM_AGG --gtest_brief=1 --gtest_filter='AGGGraphic.LoaderThread*')
     (cd "$t/AM_View/AM_Win_View" && ./test_AM_Win_View --gtest_brief=1 --gtest_filter='ImageLoader.*:EditorOpen.OpensPaints*:EditorOpen.ClosingDuring*')
+    # Hosts that load states and presets on the main thread beside a running process(), over the built bundles.
+    (cd "$t/DovuvUzuzuzuFrame" && ./test_DovuvUzuzuzuFrame --gtest_brief=1 --gtest_filter='AM_AudioManState.ALoadWaits*:AM_HostIntake.AHeld*:MidiEngineTest.LearnBeside*')
+    cmake --build "$root/build-tsan" -j "$jobs" --target SarvoPro_clap sarvo_clap_host sarvo_vst3_host
+    "$root/build-tsan/tools/clap_host/sarvo_clap_host" concurrent "$root/build-tsan/SarvoPro.clap" --loads 1000
+    "$root/build-tsan/tools/vst3_host/sarvo_vst3_host" concurrent "$root/build-tsan/SarvoPro.vst3/Contents/x86_64-linux/SarvoPro.so" --loads 1000
     ;;
   --fuzz)
     secs=${2:-20}

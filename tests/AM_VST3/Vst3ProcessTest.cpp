@@ -268,7 +268,7 @@ struct EventStep : AM_VST3_Processor
 {
     using AM_VST3_Processor::AM_VST3_Processor;
     void events(Vst::ProcessData& data) { processInputEvents(data); }
-    void parameters(Vst::ProcessData& data) { processInputParameterChanges(data); }
+    void parameters(Vst::ProcessData& data) { processInputParameterChanges(data, true); }
 };
 
 TEST(Vst3Process, AutomatedControllerIsNotSentAgainWhenTheHostEchoesIt)

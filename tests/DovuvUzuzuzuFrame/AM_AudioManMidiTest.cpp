@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 #include "AM_AudioManTestEngine.h"
@@ -168,6 +170,52 @@ TEST_F(MidiEngineTest, LearnsOneAssignmentPerControllerAndSavesOnTheTimer)
         return names;
     }();
     EXPECT_NE(fileText(file).find("VCA:Level"), std::string::npos) << fileText(file);
+}
+
+// MIDI learn while host blocks run: the editor's learn target is set on the main thread and
+// the timer rewrites the controller table there, while the controller that is learned comes
+// through the intake on the audio thread. The one assignment lands, and the controller then
+// moves its parameter.
+TEST_F(MidiEngineTest, LearnBesideRunningBlocksLandsOnce)
+{
+    ASSERT_GE(level, 0);
+    // The fixture's recording callback is for one thread; both call the host here.
+    engine->setHostCallback(nullptr, nullptr);
+    AM_HostIntake& intake = engine->getHostIntake();
+    std::atomic<bool> stop{false};
+    std::atomic<long> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            for (std::int32_t k = 0; !stop; ++k)
+            {
+                const AM_HostIntake::BlockScope block(intake);
+                intake.controller(0, 20, 1 + k % 100, 0);
+                if (block.entered)
+                {
+                    engine->processRecord->numSamples = 64;
+                    engine->render();
+                }
+                ++blocks;
+            }
+        });
+    for (int i = 0; i < 200; ++i)
+    {
+        engine->setLearnTarget(level);
+        engine->timerTick(true);
+        for (const long until = blocks + 2; blocks < until;)
+            std::this_thread::yield();
+    }
+    stop = true;
+    audio.join();
+    engine->timerTick(true);
+    ASSERT_EQ(map().assignmentCount, 1);
+    EXPECT_EQ(map().assignments[0].controller, 20);
+    EXPECT_EQ(map().assignments[0].parameter, level);
+    engine->hostBlocksStopped();
+    engine->setLearnTarget(-1);
+    engine->midiController(0, 20, 127, 0);
+    EXPECT_FLOAT_EQ(value(level), 12.0f);
 }
 
 TEST_F(MidiEngineTest, AFullMapKeepsNoFurtherLearnedAssignmentAndSaysNothing)

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DovuvUzuzuzuFrame/AM_AudioManTestEngine.h"
 #include "DovuvUzuzuzuFrame/AM_FrameLogCapture.h"
+#include "DovuvUzuzuzuFrame/AM_HeldBlock.h"
 
 namespace
 {
@@ -158,4 +163,82 @@ TEST_F(AM_AudioManState, BrokenTextsLeaveTheEngineLoadable)
         },
         std::runtime_error);
     engine.parameterInterface = engine.paraMan;
+}
+
+// A load beside a running block: it waits for the block inside to leave, blocks that
+// come while it holds the engine stay out, and the block's own thread never waits.
+TEST_F(AM_AudioManState, ALoadWaitsForTheBlockInsideAndHoldsLaterBlocksOff)
+{
+    std::atomic<bool> inside{false}, leave{false}, held{false}, release{false};
+    std::thread audio(
+        [&]
+        {
+            if (!engine.enterHostBlock()) return;
+            // A load from inside the block (the render's own thread) owns the engine already.
+            {
+                const AM_AudioMan::RenderHold own(engine);
+                EXPECT_TRUE(own.held());
+                EXPECT_FALSE(engine.loading());
+            }
+            inside = true;
+            while (!leave)
+                std::this_thread::yield();
+            engine.leaveHostBlock();
+        });
+    while (!inside)
+        std::this_thread::yield();
+    std::thread loader(
+        [&]
+        {
+            const AM_AudioMan::RenderHold load(engine);
+            const AM_AudioMan::RenderHold nested(engine);
+            held = load.held() && nested.held();
+            while (!release)
+                std::this_thread::yield();
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(held) << "the load went in beside the block";
+    leave = true;
+    audio.join();
+    while (!held)
+        std::this_thread::yield();
+    EXPECT_TRUE(engine.loading());
+    EXPECT_TRUE(engine.mustHandToAudioThread()) << "another thread's hooked sets go to the audio thread";
+    EXPECT_FALSE(engine.enterHostBlock()) << "a block entered while the load holds the engine";
+    release = true;
+    loader.join();
+    EXPECT_FALSE(engine.loading());
+    EXPECT_TRUE(engine.enterHostBlock());
+    engine.leaveHostBlock();
+    // With no block running a load goes in at once.
+    engine.hostBlocksStopped();
+    EXPECT_FALSE(engine.mustHandToAudioThread());
+    const AM_AudioMan::RenderHold now(engine);
+    EXPECT_TRUE(now.held());
+}
+
+// A block held off by a load continues the load's mute: each channel's last sample dies
+// away as in a muted render, with no jump to zero, and a hold without a mute leaves the
+// fade alone.
+TEST_F(AM_AudioManState, AHeldBlockLetsTheLastSamplesDieAway)
+{
+    for (const bool muted : {true, false})
+    {
+        engine.fadeHoldActive = 0;
+        engine.lastOutputSamples[0] = 0.5f;
+        engine.lastOutputSamples[1] = -0.25f;
+        engine.presetFadeGain.store(muted ? 0.0f : 1.0f);
+        float left[64], right[64];
+        float* outputs[2] = {left, right};
+        AM_HeldBlock::render(engine, outputs, 2, 64);
+        EXPECT_FLOAT_EQ(left[0], 0.5f * 0.99f) << muted;
+        EXPECT_FLOAT_EQ(right[0], -0.25f * 0.99f) << muted;
+        for (int j = 1; j < 64; ++j)
+            EXPECT_FLOAT_EQ(left[j], left[j - 1] * 0.99f) << muted << " sample " << j;
+        EXPECT_EQ(engine.fadeHoldActive, muted ? 1 : 0);
+        // The next held block goes on from where this one ended.
+        AM_HeldBlock::render(engine, outputs, 2, 64);
+        EXPECT_NEAR(left[0], 0.5f * std::pow(0.99f, 65.0f), 1e-6f) << muted;
+    }
+    engine.presetFadeGain.store(1.0f);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -89,20 +90,22 @@ struct IntakeRig
 };
 
 const AM_HostNote kNote{3, 60, 7, 0.5, 0.0f, 12};
-} // namespace
 
-TEST(AM_HostIntake, EachHostRecordBecomesItsEngineCalls)
+struct RecordCase
 {
-    const std::uint8_t noteOnBytes[3] = {0x92, 0x40, 0x64}, zeroVelocity[3] = {0x92, 0x40, 0x00},
+    const char* name;
+    std::function<void(AM_HostIntake&)> input;
+    std::vector<EngineCall> expected;
+};
+
+// Every kind of host record and the engine calls it makes (offsets as given).
+std::vector<RecordCase> recordCases()
+{
+    static const std::uint8_t noteOnBytes[3] = {0x92, 0x40, 0x64}, zeroVelocity[3] = {0x92, 0x40, 0x00},
                        polyBytes[3] = {0xA1, 0x3C, 0x7F}, ccBytes[3] = {0xB4, 0x01, 0xFF},
                        programBytes[3] = {0xC0, 0x05, 0x00}, bendBytes[3] = {0xE1, 0x7F, 0x7F},
                        clockByte[3] = {0xF8, 0, 0}, pressureBytes[3] = {0xD3, 0x7F, 0x00};
-    const struct
-    {
-        const char* name;
-        std::function<void(AM_HostIntake&)> input;
-        std::vector<EngineCall> expected;
-    } cases[] = {
+    return {
         {"note on", [](AM_HostIntake& i) { i.noteOn(kNote); }, {{"note", 7, 3, 60, 63.5, 12}}},
         {"silent note on sounds",
          [](AM_HostIntake& i) {
@@ -190,25 +193,25 @@ TEST(AM_HostIntake, EachHostRecordBecomesItsEngineCalls)
          },
          {{"queue", AMET_Pressure, 3, 60, 0.25, 12}}},
         {"note on bytes",
-         [&](AM_HostIntake& i) { i.midi(noteOnBytes, 5); },
+         [](AM_HostIntake& i) { i.midi(noteOnBytes, 5); },
          {{"queue", AMET_Note, 2, 64, 100, 5}}},
         {"zero-velocity bytes end the note",
-         [&](AM_HostIntake& i) { i.midi(zeroVelocity, 5); },
+         [](AM_HostIntake& i) { i.midi(zeroVelocity, 5); },
          {{"queue", AMET_Note, 2, 64, 0, 5}}},
         {"poly pressure bytes",
-         [&](AM_HostIntake& i) { i.midi(polyBytes, 0); },
+         [](AM_HostIntake& i) { i.midi(polyBytes, 0); },
          {{"queue", AMET_Pressure, 1, 60, 1, 0}}},
         {"controller bytes drop the top bit",
-         [&](AM_HostIntake& i) { i.midi(ccBytes, 3); },
+         [](AM_HostIntake& i) { i.midi(ccBytes, 3); },
          {{"controller", 1, 4, 0, 127, 3}}},
-        {"program bytes", [&](AM_HostIntake& i) { i.midi(programBytes, 3); }, {{"program", 5, 0, 0, 0, 0}}},
+        {"program bytes", [](AM_HostIntake& i) { i.midi(programBytes, 3); }, {{"program", 5, 0, 0, 0, 0}}},
         {"bend bytes",
-         [&](AM_HostIntake& i) { i.midi(bendBytes, 2); },
+         [](AM_HostIntake& i) { i.midi(bendBytes, 2); },
          {{"queue", AMET_PitchBend, 1, 0, 8191.0f / 8192.0f, 2}}},
         {"channel pressure bytes",
-         [&](AM_HostIntake& i) { i.midi(pressureBytes, 2); },
+         [](AM_HostIntake& i) { i.midi(pressureBytes, 2); },
          {{"queue", AMET_Pressure, 3, -1, 1, 2}}},
-        {"system bytes do nothing", [&](AM_HostIntake& i) { i.midi(clockByte, 2); }, {}},
+        {"system bytes do nothing", [](AM_HostIntake& i) { i.midi(clockByte, 2); }, {}},
         {"controller",
          [](AM_HostIntake& i) { i.controller(1, 64, 127, 8); },
          {{"controller", 64, 1, 0, 127, 8}}},
@@ -223,7 +226,22 @@ TEST(AM_HostIntake, EachHostRecordBecomesItsEngineCalls)
          },
          {}},
     };
-    for (const auto& c : cases)
+}
+
+// The calls a record makes once the block that held it has ended: the same, at the next
+// block's start; per-note modulation is a continuous value the next block brings itself.
+std::vector<EngineCall> replayedAtBlockStart(std::vector<EngineCall> calls)
+{
+    std::erase_if(calls, [](const EngineCall& c) { return c.op == "modulate"; });
+    for (EngineCall& c : calls)
+        c.offset = 0;
+    return calls;
+}
+} // namespace
+
+TEST(AM_HostIntake, EachHostRecordBecomesItsEngineCalls)
+{
+    for (const auto& c : recordCases())
     {
         IntakeRig rig;
         std::vector<EngineCall> expected = c.expected;
@@ -371,4 +389,67 @@ TEST(AM_HostIntake, ReportsBeyondOneBlockWaitForTheNextBlocks)
     EXPECT_EQ(second.voices.back().noteId, n - 1);
     EXPECT_EQ(second.parameters.size(), 44u);
     EXPECT_EQ(rig.intake.waitingParameterChanges(), 0);
+}
+
+// A load holds the engine: the block's records stay in the intake and reach the engine,
+// whole and in order, when the next block enters.
+TEST(AM_HostIntake, AHeldBlockKeepsEveryRecordForTheNextBlockThatEnters)
+{
+    for (const auto& c : recordCases())
+    {
+        IntakeRig rig;
+        std::vector<EngineCall> expected = replayedAtBlockStart(c.expected);
+        {
+            const AM_AudioMan::RenderHold load(rig.engine);
+            ASSERT_TRUE(load.held());
+            ASSERT_FALSE(rig.intake.enterBlock());
+            c.input(rig.intake);
+            rig.intake.leaveBlock();
+            EXPECT_TRUE(rig.engine.calls.empty()) << c.name;
+        }
+        ASSERT_TRUE(rig.intake.enterBlock());
+        EXPECT_EQ(rig.engine.calls, expected) << c.name;
+        rig.intake.leaveBlock();
+        // Replayed once only.
+        rig.engine.calls.clear();
+        ASSERT_TRUE(rig.intake.enterBlock());
+        rig.intake.leaveBlock();
+        EXPECT_TRUE(rig.engine.calls.empty()) << c.name;
+    }
+}
+
+TEST(AM_HostIntake, AHeldBlockKeepsTheLatestTransportAndReleasesWhenRoomRunsShort)
+{
+    IntakeRig rig;
+    AM_ProcessRecord& r = *rig.engine.getProcessRecord();
+    r.tempo = 120.0;
+    {
+        const AM_AudioMan::RenderHold load(rig.engine);
+        ASSERT_FALSE(rig.intake.enterBlock());
+        AM_HostTransport t;
+        t.flags = AM_HostTransport::kHasTempo | AM_HostTransport::kHasSignature;
+        t.tempo = 90.0;
+        t.numerator = 3;
+        rig.intake.beginBlock(t, 64);
+        t.flags = AM_HostTransport::kHasTempo;
+        t.tempo = 140.0;
+        rig.intake.applyTransport(t);
+        // More note-ons than the room keeps, then the note-offs, which are kept.
+        const std::int32_t ons = AM_HostIntake::kHeldEvents;
+        for (std::int32_t k = 0; k < ons; ++k)
+            rig.intake.noteOn({0, k % 128, -1, 0.5, 0.0f, 0});
+        for (std::int32_t k = 0; k < 128; ++k)
+            rig.intake.noteOff({0, k, -1, 0.0, 0.0f, 0});
+        rig.intake.leaveBlock();
+        EXPECT_DOUBLE_EQ(r.tempo, 120.0); // the engine untouched while held
+    }
+    ASSERT_TRUE(rig.intake.enterBlock());
+    rig.intake.leaveBlock();
+    EXPECT_DOUBLE_EQ(r.tempo, 140.0);
+    EXPECT_FLOAT_EQ(r.quartersPerBar, 3.0f);
+    const auto offs = std::count_if(rig.engine.calls.begin(), rig.engine.calls.end(),
+                                    [](const EngineCall& c) { return c.op == "note" && c.value == 0.0; });
+    EXPECT_EQ(offs, 128);
+    EXPECT_EQ(static_cast<std::int32_t>(rig.engine.calls.size()),
+              AM_HostIntake::kHeldEvents - AM_HostIntake::kHeldReleaseRoom + 128);
 }

@@ -5,6 +5,8 @@
 //   sarvo_clap_host validate PLUGIN.clap                   the validator checks
 //   sarvo_clap_host discover PLUGIN.clap PRESET...         preset discovery's metadata of files
 //   sarvo_clap_host editor PLUGIN.clap                     the editor embedded in a window on $DISPLAY
+//   sarvo_clap_host concurrent PLUGIN.clap [--loads N]     loads on the main thread beside a running
+//                                                          audio thread (ClapConcurrent.h)
 //
 // The plug-in id is the library's first descriptor unless --id ID is given.
 
@@ -13,9 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "tools/clap_host/ClapConcurrent.h"
 #include "tools/clap_host/ClapEditorCheck.h"
 #include "tools/clap_host/ClapPresetDiscovery.h"
 #include "tools/clap_host/ClapTestHost.h"
@@ -28,8 +33,8 @@ namespace
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: sarvo_clap_host render|check|validate|discover|editor PLUGIN.clap [OUT.wav [seconds] | PRESET...] "
-                 "[--id ID]\n");
+                 "usage: sarvo_clap_host render|check|validate|discover|editor|concurrent PLUGIN.clap "
+                 "[OUT.wav [seconds] | PRESET...] [--id ID] [--loads N]\n");
     return 2;
 }
 
@@ -51,10 +56,13 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> args;
     std::string id;
+    int loads = 1000;
     for (int k = 1; k < argc; ++k)
     {
         if (std::strcmp(argv[k], "--id") == 0 && k + 1 < argc)
             id = argv[++k];
+        else if (std::strcmp(argv[k], "--loads") == 0 && k + 1 < argc)
+            loads = std::atoi(argv[++k]);
         else
             args.emplace_back(argv[k]);
     }
@@ -138,6 +146,19 @@ int main(int argc, char** argv)
             std::printf("FAIL: %s\n", f.c_str());
         std::printf("%s: %s\n", id.c_str(), failures.empty() ? summary.c_str() : "editor checks failed");
         return failures.empty() ? 0 : 1;
+    }
+    if (command == "concurrent")
+    {
+        ConcurrentOptions options;
+        options.loads = loads;
+        options.folder = (std::filesystem::temp_directory_path() / ("sarvo_concurrent_" + std::to_string(getpid()))).string();
+        const ConcurrentResult result = runConcurrent(lib, id.c_str(), options);
+        std::error_code ignored;
+        std::filesystem::remove_all(options.folder, ignored);
+        for (const std::string& f : result.failures)
+            std::printf("FAIL: %s\n", f.c_str());
+        std::printf("%s: %s\n", id.c_str(), describe(result).c_str());
+        return result.failures.empty() ? 0 : 1;
     }
     if (command == "discover")
     {

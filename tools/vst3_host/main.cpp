@@ -1,0 +1,329 @@
+// sarvo_vst3_host: drives the built VST3 bundle the way a host does, from the command line.
+//
+//   sarvo_vst3_host concurrent MODULE.so [--loads N]
+//
+// The concurrent mode: an audio thread calls process() back to back (notes, host values of
+// parameters whose change hooks rebuild module state, MIDI controllers through their
+// parameters, a transport that starts, stops and changes tempo) while the main thread loads
+// states with setState, sets parameters through the edit controller, runs the plug-in's
+// run-loop timer and reads values. Run under ThreadSanitizer it reports every unsynchronised
+// access between the two threads; in a plain build the audio thread's allocations and locks
+// inside process() are counted and must be zero. At the end one more state is loaded with
+// processing running, and the state the plug-in then saves must be that state.
+
+#include <dlfcn.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/AM_VST3/Vst3TestHost.h"
+#include "tests/DovuvUzuzuzuFrame/AM_AllocationCounter.h"
+#include "tools/clap_host/ClapAllocationProbe.h"
+#include "tools/clap_host/ClapConcurrent.h"
+
+using namespace Steinberg;
+using namespace vst3test;
+
+namespace
+{
+constexpr int32 kBlock = 256;
+constexpr int kVariants = 8;
+constexpr int kBlocksBetweenLoads = 8;
+// The processor's own identifiers of the MIDI controller parameters (channel 1, CC 1 and 20).
+constexpr Vst::ParamID kMidiIdBase = AM_VST3_Processor::kMidiIdBase;
+
+struct Module
+{
+    explicit Module(const char* path) : handle(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {}
+    ~Module()
+    {
+        if (handle) dlclose(handle);
+    }
+    template <class Fn>
+    Fn symbol(const char* name) const
+    {
+        return reinterpret_cast<Fn>(dlsym(handle, name));
+    }
+    void* handle;
+};
+
+std::string titleOf(const Vst::ParameterInfo& info)
+{
+    std::string text;
+    for (const Vst::TChar* c = info.title; *c && text.size() < 127; ++c)
+        text += *c < 128 ? static_cast<char>(*c) : '?';
+    return text;
+}
+
+// One prepared block: everything the audio thread hands over is built before it starts.
+struct Block
+{
+    ParameterChanges changes;
+    EventList events;
+    Vst::ProcessContext context{};
+};
+
+void buildBlock(Block& b, int variant, const std::vector<Vst::ParamID>& automated, bool quiet)
+{
+    b.context.state = Vst::ProcessContext::kTempoValid | Vst::ProcessContext::kTimeSigValid |
+                      Vst::ProcessContext::kProjectTimeMusicValid;
+    if (!quiet && variant % 4 < 2) b.context.state |= Vst::ProcessContext::kPlaying;
+    b.context.tempo = quiet ? 120.0 : 100.0 + 10.0 * variant;
+    b.context.timeSigNumerator = !quiet && variant % 3 == 0 ? 3 : 4;
+    b.context.timeSigDenominator = 4;
+    b.context.projectTimeMusic = variant;
+    const auto key = static_cast<int16>(48 + variant * 3);
+    b.events.noteOn(0, key, 0.7f, 1);
+    b.events.noteOff(0, key, kBlock - 8);
+    if (quiet) return;
+    int32 offset = 8;
+    for (const Vst::ParamID id : automated)
+    {
+        b.changes.set(id, (variant + offset) % 2 == 0 ? 0.0 : 1.0, offset);
+        offset += 4;
+    }
+    b.changes.set(kMidiIdBase + 16 * 1, variant / 8.0, 150);
+    b.changes.set(kMidiIdBase + 16 * 20, variant / 8.0, 160);
+}
+
+// The VST3 side of the audio thread: prepared blocks and buffers, handed to the loop.
+class AudioThread
+{
+public:
+    AudioThread(Vst::IAudioProcessor* p, const std::vector<Vst::ParamID>& automated) : processor(p)
+    {
+        for (int v = 0; v < kVariants; ++v)
+        {
+            buildBlock(loud[v], v, automated, false);
+            buildBlock(still[v], v, automated, true);
+        }
+    }
+    void start()
+    {
+        loop.start({[this]
+                    {
+                        processor->setProcessing(true); // the processor answers "not implemented"
+                        return true;
+                    },
+                    [this](long block, bool quiet) -> const std::vector<float>& { return process(block, quiet); },
+                    [this] { processor->setProcessing(false); }});
+    }
+    clap_test_host::AudioLoop loop;
+
+private:
+    const std::vector<float>& process(long block, bool quiet)
+    {
+        Block& b = (quiet ? still : loud)[block % kVariants];
+        Vst::ProcessData& data = audio.data;
+        data.inputParameterChanges = &b.changes;
+        data.outputParameterChanges = nullptr;
+        data.inputEvents = &b.events;
+        data.processContext = &b.context;
+        processor->process(data);
+        return audio.samples[0];
+    }
+
+    Vst::IAudioProcessor* processor;
+    Block loud[kVariants], still[kVariants];
+    AudioBlock audio{kBlock};
+};
+
+struct Result
+{
+    std::vector<std::string> failures;
+    long blocks = 0, sounded = 0, allocations = 0, locks = 0;
+    int loads = 0, sets = 0;
+};
+
+bool saveState(Vst::IComponent* component, std::string& out)
+{
+    MemoryStream stream;
+    if (component->getState(&stream) != kResultOk) return false;
+    out = stream.bytes;
+    return true;
+}
+
+bool loadState(Vst::IComponent* component, const std::string& state)
+{
+    MemoryStream stream(state);
+    return component->setState(&stream) == kResultOk;
+}
+
+Result runConcurrent(const char* path, int loads)
+{
+    Result r;
+    auto fail = [&](std::string text) { r.failures.push_back(std::move(text)); };
+    Module module(path);
+    auto entry = module.symbol<ModuleEntryFunc>("ModuleEntry");
+    auto exitFn = module.symbol<ModuleExitFunc>("ModuleExit");
+    auto getFactory = module.symbol<GetFactoryProc>("GetPluginFactory");
+    if (!module.handle || !entry || !exitFn || !getFactory || !entry(module.handle))
+    {
+        fail(std::string("cannot load ") + path + ": " + (module.handle ? "no entry" : dlerror()));
+        return r;
+    }
+    IPluginFactory* factory = getFactory();
+    PClassInfo info{};
+    void* object = nullptr;
+    if (!factory || factory->getClassInfo(0, &info) != kResultOk ||
+        factory->createInstance(info.cid, Vst::IComponent::iid, &object) != kResultOk || !object)
+    {
+        fail("the factory did not create the component");
+        return r;
+    }
+    auto* component = static_cast<Vst::IComponent*>(object);
+    void* p = nullptr;
+    void* c = nullptr;
+    component->queryInterface(Vst::IAudioProcessor::iid, &p);
+    component->queryInterface(Vst::IEditController::iid, &c);
+    auto* processor = static_cast<Vst::IAudioProcessor*>(p);
+    auto* controller = static_cast<Vst::IEditController*>(c);
+    RunLoop loop;
+    HostApplication host("sarvo_vst3_host");
+    host.runLoop = &loop;
+    ComponentHandler handler;
+    if (!processor || !controller || component->initialize(&host) != kResultOk)
+    {
+        fail("the component has no processor or controller, or did not initialise");
+        return r;
+    }
+    controller->setComponentHandler(&handler);
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, 48000.0};
+    processor->setupProcessing(setup);
+    component->setActive(true);
+
+    // Parameters whose hooks rebuild module state, and a few plain ones.
+    std::vector<Vst::ParamID> automated, plain;
+    for (int32 k = 0; k < controller->getParameterCount(); ++k)
+    {
+        Vst::ParameterInfo p{};
+        if (controller->getParameterInfo(k, p) != kResultOk || !(p.flags & Vst::ParameterInfo::kCanAutomate))
+            continue;
+        if (p.id >= AM_VST3_Processor::kHiddenIdBase) continue;
+        const std::string title = titleOf(p);
+        const bool hook = title.find("Trigger") != std::string::npos || title.find("Delay") != std::string::npos ||
+                          title.find("Link") != std::string::npos || title.find("Active") != std::string::npos;
+        if (hook && automated.size() < 12)
+            automated.push_back(p.id);
+        else if (!hook && plain.size() < 4 && p.stepCount == 0)
+            plain.push_back(p.id);
+    }
+    automated.insert(automated.end(), plain.begin(), plain.end());
+    if (automated.empty()) fail("no automatable parameter found");
+
+    // States to load: the default and three others made by setting values, before processing.
+    std::vector<std::string> states(1);
+    if (!saveState(component, states[0])) fail("the first state save failed");
+    for (int s = 1; s < 4; ++s)
+    {
+        for (std::size_t k = 0; k < automated.size(); ++k)
+            controller->setParamNormalized(automated[k], ((k + s) % 3) / 2.0);
+        states.emplace_back();
+        if (!saveState(component, states.back())) fail("a state save failed");
+    }
+    if (!r.failures.empty()) return r;
+
+    // The probes see the plug-in's work: a load on this thread allocates and locks.
+    if (clap_test_host::allocationProbeAvailable())
+    {
+        clap_test_host::startCountingAllocations();
+        AM_AllocationCounter::begin();
+        loadState(component, states.front());
+        AM_AllocationCounter::end();
+        if (clap_test_host::stopCountingAllocations() == 0)
+            fail("the allocation probe does not see the plug-in's allocations");
+        if (AM_AllocationCounter::countsLocks() && AM_AllocationCounter::locks() == 0)
+            fail("the lock probe does not see the plug-in's locks");
+    }
+    {
+        AudioThread audio(processor, automated);
+        audio.start();
+        audio.loop.waitBlocks(clap_test_host::AudioLoop::kWarmBlocks);
+        for (int i = 0; i < loads; ++i)
+        {
+            ++r.loads;
+            if (!loadState(component, states[static_cast<std::size_t>(i) % states.size()]))
+                fail("state load " + std::to_string(i) + " failed");
+            // The controller's own changes (a host's editor or automation lane on the main thread).
+            const Vst::ParamID id = automated[static_cast<std::size_t>(i) % automated.size()];
+            controller->setParamNormalized(id, (i % 2) ? 1.0 : 0.0);
+            ++r.sets;
+            // Blocks inside the engine between the loads, long enough for the fade-in.
+            audio.loop.waitBlocks(kBlocksBetweenLoads);
+            if (i % 8 == 0)
+            {
+                for (const auto& [timer, ms] : std::vector(loop.timers))
+                    timer->onTimer();
+                for (const Vst::ParamID a : automated)
+                    (void)controller->getParamNormalized(a);
+            }
+        }
+        audio.loop.setQuiet(true);
+        audio.loop.waitBlocks(2);
+        const std::string& last = states.back();
+        if (!loadState(component, last)) fail("the last state load failed");
+        audio.loop.waitBlocks(4);
+        std::string saved;
+        if (!saveState(component, saved) || saved != last)
+            fail("the state saved while processing is not the state loaded last");
+        r.blocks = audio.loop.blocks();
+        audio.loop.stop();
+        saved.clear();
+        if (!saveState(component, saved) || saved != last)
+            fail("the state saved after processing is not the state loaded last");
+        r.allocations = audio.loop.allocations;
+        r.locks = audio.loop.locks;
+        r.sounded = audio.loop.sounded;
+    }
+    if (r.allocations != 0) fail("the audio thread allocated " + std::to_string(r.allocations) + " times in process");
+    if (r.locks != 0) fail("the audio thread locked " + std::to_string(r.locks) + " times in process");
+    if (r.blocks < 100) fail("only " + std::to_string(r.blocks) + " blocks were processed");
+    if (r.sounded < loads / 4)
+        fail("only " + std::to_string(r.sounded) + " blocks sounded: the loads held the engine off nearly always");
+
+    component->setActive(false);
+    component->terminate();
+    controller->setComponentHandler(nullptr);
+    controller->release();
+    processor->release();
+    component->release();
+    factory->release();
+    exitFn();
+    return r;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args;
+    int loads = 1000;
+    for (int k = 1; k < argc; ++k)
+    {
+        if (std::strcmp(argv[k], "--loads") == 0 && k + 1 < argc)
+            loads = std::atoi(argv[++k]);
+        else
+            args.emplace_back(argv[k]);
+    }
+    if (args.size() != 2 || args[0] != "concurrent")
+    {
+        std::fprintf(stderr, "usage: sarvo_vst3_host concurrent MODULE.so [--loads N]\n");
+        return 2;
+    }
+    const Result r = runConcurrent(args[1].c_str(), loads);
+    for (const std::string& f : r.failures)
+        std::printf("FAIL: %s\n", f.c_str());
+    std::printf("%ld blocks (%ld sounding) beside %d state loads and %d controller sets, %s\n", r.blocks, r.sounded,
+                r.loads, r.sets,
+                clap_test_host::allocationProbeAvailable()
+                    ? (std::to_string(r.allocations) + " allocations and " + std::to_string(r.locks) +
+                       " locks on the audio thread")
+                          .c_str()
+                    : "allocations not counted (sanitizer build)");
+    return r.failures.empty() ? 0 : 1;
+}
