@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +40,14 @@ struct ScannedPresetFile
     std::int64_t last = 0; // modification time, seconds since 1970
     std::string author, description, usage, bank;
     std::vector<std::int64_t> tagIDs;
+};
+
+// A file with a preset's extension whose text is no preset (no product line, a meta block
+// without its end, a quote left open): the scan leaves it out of the library.
+class NotAPreset : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // Time as the slow scan sees it; tests replace it so that no test waits a minute.
@@ -119,7 +128,8 @@ public:
     // Author, description, usage, bank and tags of a native preset from its meta block, its
     // tags resolved through the library's tags database, then its tags description; tags no
     // group holds are counted into droppedTags. Other kinds of file are left as they are. A
-    // block the reader refuses throws, and the scan logs it against the file.
+    // block the reader refuses throws, and the scan logs it against the file; a text that is
+    // no preset throws NotAPreset, and the scan leaves the file out.
     static void readNativeMetaBlock(Database::Impl& library, std::string_view text, ScannedPresetFile& entry,
                                     std::map<std::string, std::int32_t>& droppedTags);
 

@@ -175,7 +175,15 @@ std::string quoted(std::string_view text);
 class transaction
 {
 public:
-    explicit transaction(const database& db);
+    // Deferred takes the write lock at the first write; immediate at once (waiting out
+    // another connection's writer), for a write that reads first and must not find its
+    // snapshot overtaken by another connection's commit when it comes to write.
+    enum class Kind
+    {
+        deferred,
+        immediate,
+    };
+    explicit transaction(const database& db, Kind kind = Kind::deferred);
     ~transaction();
     transaction(const transaction&) = delete;
     transaction& operator=(const transaction&) = delete;
