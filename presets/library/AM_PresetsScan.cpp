@@ -287,27 +287,47 @@ bool LibraryScan::scanLibrary(std::int32_t resultKind, bool verbose, bool slow, 
     }
     AM_STD::logPrintf("preset scan completed in %.3f seconds.", secondsBetween(started, clock.now()));
     if (verbose) logStatistics();
-    try
-    {
-        AM_Sqlite::exec(library.scanConnection(),
-                        "UPDATE main.globals SET tagCreate = (SELECT creation FROM tagsDB.tagGlobals);");
-    }
-    catch (const std::runtime_error& e)
-    {
-        // The next opening then sees the tags out of sync and scans again, which is safe.
-        AM_STD::logPrintf("sqlite error:%s\n", e.what());
-    }
-    library.bumpChangeCountOn(library.scanConnection());
+    writeScanEnd(0, true);
     progressFraction.store(1);
     library.setStatus(kStatusReady);
-    library.setScanStateOn(library.scanConnection(), 0);
     scanningFlag.store(false);
     return true;
 }
 
+void LibraryScan::writeScanEnd(std::int32_t state, bool written)
+{
+    // One immediate transaction: an autocommit write whose snapshot an edit of the main
+    // thread overtook would fail at once instead of waiting its turn.
+    const AM_Sqlite::database& db = library.scanConnection();
+    try
+    {
+        AM_Sqlite::transaction end(db, AM_Sqlite::transaction::Kind::immediate);
+        if (written)
+        {
+            try
+            {
+                AM_Sqlite::exec(db, "UPDATE main.globals SET tagCreate = (SELECT creation FROM tagsDB.tagGlobals);");
+            }
+            catch (const std::runtime_error& e)
+            {
+                // The next opening then sees the tags out of sync and scans again, which is safe.
+                AM_STD::logPrintf("sqlite error:%s\n", e.what());
+            }
+            library.bumpChangeCountOn(db);
+        }
+        library.setScanStateOn(db, state);
+        end.commit();
+    }
+    catch (const std::runtime_error& e)
+    {
+        // The scan state stays as it was, and the next opening scans again.
+        AM_STD::logPrintf("sqlite error:%s\n", e.what());
+    }
+}
+
 bool LibraryScan::abortPath()
 {
-    library.setScanStateOn(library.scanConnection(), 3);
+    writeScanEnd(3, false);
     scanningFlag.store(false);
     library.setStatus(kStatusReady);
     return false;

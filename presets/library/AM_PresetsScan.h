@@ -145,6 +145,9 @@ private:
     void logStatistics() const;
     void logLibraryCounts();
     bool abortPath();
+    // The scan state at the scan's end, after a committed write also the tag stamp and the
+    // change counter; failures are logged.
+    void writeScanEnd(std::int32_t state, bool written);
     std::optional<std::int64_t> presetIDOf(const ScannedPresetFile& entry);
     // The entry of a file that passes the size, name and format checks, or none (logged).
     std::optional<ScannedPresetFile> checkedEntry(const std::filesystem::path& file, const LibraryRoot& root,
