@@ -223,7 +223,6 @@ TEST_F(CollectionScan, SearchesDuringARescanSeeTheOldOrTheNewLibraryAndReturnPro
     first.join();
     second.join();
 
-    if (!ended) for (auto& l : TestLogCapture::snapshot()) if (l.find("error: tag")==std::string::npos && l.find("is not a preset")==std::string::npos && l.find("WARNING: meta")==std::string::npos) printf("LOG %s\n", l.c_str());
     ASSERT_TRUE(ended);
     EXPECT_EQ(presetCount(impl), after);
     for (const std::int64_t count : seen)
@@ -242,6 +241,7 @@ struct DamagedLibrary
     const char* label;
     // Makes the damage at the library's path; the first setup (a real library) has run.
     void (*damage)(const fs::path& file);
+    friend void PrintTo(const DamagedLibrary& d, std::ostream* out) { *out << d.label; }
 };
 
 void overwriteWithText(const fs::path& file)
