@@ -95,6 +95,7 @@ protected:
     {
         rig.installTagList();
         writeCollection(0, kPresets);
+        writeBytes(domain / "Odd names" / "Broken name \xff.kpz", presetText(0));
         for (int copy = 0; copy < kBrokenCopies; ++copy)
             for (const auto& broken : brokenFiles())
                 writeBytes(domain / ("Broken " + std::to_string(copy)) / (std::string(broken.name) + ".kpz"),
@@ -154,6 +155,9 @@ TEST_F(CollectionScan, BrokenFilesAreLeftOutAndLoggedOnceByNameAndEveryStoredTex
             EXPECT_EQ(TestLogCapture::countContaining(file), 1) << file;
         }
     }
+    // A name that is no UTF-8 could be stored only as it is: the file stays out, named once.
+    EXPECT_EQ(TestLogCapture::countContaining("Broken name"), 1);
+    EXPECT_TRUE(textColumn(impl.database(), "SELECT name FROM presets WHERE name LIKE 'Broken name%';").empty());
     EXPECT_EQ(presetCount(impl), kPresets + indexedBroken);
     // No line carries a preset's body (an unclosed block once logged all of it).
     EXPECT_EQ(TestLogCapture::countContaining("CcOp=2"), 0);
