@@ -108,13 +108,21 @@ void coldFullScan(benchmark::State& state)
 }
 BENCHMARK(coldFullScan)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// A library in the work folder over the presets, scanned once.
+std::unique_ptr<Library> scannedLibrary(const PresetTree& presets, const TempFolder& work)
+{
+    writeTagsDatabase(work.file("t.tagsdb"), 0);
+    auto library = std::make_unique<Library>(presets, work.path / "lib.presetsdb");
+    library->scan->scanLibrary(AM_Presets::kGlobalsCreated, false, false, 0);
+    return library;
+}
+
 void rescanWithMarks(benchmark::State& state)
 {
     const PresetTree& presets = tree(30000);
     TempFolder work;
-    writeTagsDatabase(work.file("t.tagsdb"), 0);
-    Library library(presets, work.path / "lib.presetsdb");
-    library.scan->scanLibrary(AM_Presets::kGlobalsCreated, false, false, 0);
+    const auto owned = scannedLibrary(presets, work);
+    Library& library = *owned;
     AM_Sqlite::exec(
         library.handle.impl->database(),
         "INSERT INTO tagMap SELECT presetID, 1 + presetID % 9 FROM presets WHERE presetID % 10 = 0;");
@@ -137,9 +145,8 @@ void searchesDuringRescan(benchmark::State& state)
 {
     const PresetTree& presets = tree(30000);
     TempFolder work;
-    writeTagsDatabase(work.file("t.tagsdb"), 0);
-    Library library(presets, work.path / "lib.presetsdb");
-    library.scan->scanLibrary(AM_Presets::kGlobalsCreated, false, false, 0);
+    const auto owned = scannedLibrary(presets, work);
+    Library& library = *owned;
     // One preset more for the rescan, so that the new library's count differs from the old.
     const fs::path extra = presets.root / "Folder 0" / "Extra.kpz";
     std::ofstream(extra) << "/*@Meta\nAuthor:\n'Extra'\n*/\n#AM=SarvoPro\n#cm=PCore\n";
