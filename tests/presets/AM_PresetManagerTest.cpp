@@ -231,8 +231,10 @@ TEST(PresetManagerSqliteLog, RoutineNoticesAreDropped)
     TestLogCapture log;
     AM_PresetManager::sqliteLog(nullptr, 283, "recovered frames");
     AM_PresetManager::sqliteLog(nullptr, 284, "automatic index");
+    AM_PresetManager::sqliteLog(nullptr, 17, "statement aborts at 14: database schema has changed");
     AM_PresetManager::sqliteLog(nullptr, 11, "database disk image is malformed");
     EXPECT_FALSE(logHas("recovered frames"));
     EXPECT_FALSE(logHas("automatic index"));
+    EXPECT_FALSE(logHas("schema has changed"));
     EXPECT_TRUE(logHas("sqlite log: (11) database disk image is malformed"));
 }
