@@ -19,10 +19,13 @@
 //
 // It runs on a thread of its own ("ostra preset scan") and holds the library mutex from start
 // to end: it walks every root into the scan folder tree, collecting each preset file, writes
-// the directory cache, reads the meta block of every native preset and writes all rows and
-// tags in one transaction. The host's main thread keeps reading the library meanwhile over
-// the same connection; it sees the scan only through the atomics below (status, progress,
-// the scanning flag), each read without the mutex and allowed to be one step old.
+// the directory cache, reads the meta block of every native preset (a file whose text is no
+// preset is left out, named once in the log) and writes all rows and tags in one
+// transaction, all on the library's scan connection. The host's main thread keeps reading
+// the library meanwhile over the main connection, which in WAL mode shows it the rows of the
+// last commit without waiting; it sees the scan itself only through the atomics below
+// (status, progress, the scanning flag), each read without the mutex and allowed to be one
+// step old.
 //
 // A scan that does not reach a committed write (aborted, a root that failed, a write that
 // failed and was rolled back) leaves the scan state non-zero, so the next instance that
