@@ -21,7 +21,7 @@ const std::vector<std::string> kFullRoot = {"Search History", "Discover", "Showc
 
 bool logHas(const std::string& piece)
 {
-    const auto lines = TestLogCapture::lines();
+    const auto lines = TestLogCapture::snapshot();
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(piece) != std::string::npos; });
 }
 
