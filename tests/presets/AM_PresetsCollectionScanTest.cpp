@@ -84,6 +84,14 @@ const std::vector<BrokenFile>& brokenFiles()
     return files;
 }
 
+// A search waits less than this for the writer. Under a sanitizer every step runs ten times
+// slower or more; the bound then only says that no search waits for the whole write.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr std::chrono::milliseconds kSearchBound{500};
+#else
+constexpr std::chrono::milliseconds kSearchBound{50};
+#endif
+
 constexpr int kPresets = 3000;
 constexpr int kFolders = 30;
 constexpr int kBrokenCopies = 4;
@@ -233,7 +241,7 @@ TEST_F(CollectionScan, SearchesDuringARescanSeeTheOldOrTheNewLibraryAndReturnPro
         EXPECT_TRUE(count == before || count == after) << count << " of " << before << " / " << after;
     EXPECT_TRUE(seen.count(after));
     EXPECT_GT(searchesAtEnd - searchesBefore, 10) << "the searches stalled during the scan";
-    EXPECT_LT(longest, std::chrono::milliseconds(50));
+    EXPECT_LT(longest, kSearchBound);
     EXPECT_LT(scanTook, std::chrono::seconds(30));
 }
 
