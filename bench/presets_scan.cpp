@@ -1,17 +1,24 @@
 // Time and peak resident memory of the library scan over generated native presets, each
 // with a meta block and tags, spread over 100 folders: a cold full scan into a new library
 // file, and a full rescan of a library whose presets carry favourite marks (dumped before,
-// put back inside the write). The peak resident size is the process's, so the larger tree
-// runs last in each family.
+// put back inside the write), and the searches of two threads that search back to back on
+// the library's connection while such a rescan runs. The peak resident size is the
+// process's, so the larger tree runs last in each family.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "presets/library/AM_PresetsDatabaseImpl.h"
 #include "presets/library/AM_PresetsScan.h"
@@ -101,13 +108,21 @@ void coldFullScan(benchmark::State& state)
 }
 BENCHMARK(coldFullScan)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// A library in the work folder over the presets, scanned once.
+std::unique_ptr<Library> scannedLibrary(const PresetTree& presets, const TempFolder& work)
+{
+    writeTagsDatabase(work.file("t.tagsdb"), 0);
+    auto library = std::make_unique<Library>(presets, work.path / "lib.presetsdb");
+    library->scan->scanLibrary(AM_Presets::kGlobalsCreated, false, false, 0);
+    return library;
+}
+
 void rescanWithMarks(benchmark::State& state)
 {
     const PresetTree& presets = tree(30000);
     TempFolder work;
-    writeTagsDatabase(work.file("t.tagsdb"), 0);
-    Library library(presets, work.path / "lib.presetsdb");
-    library.scan->scanLibrary(AM_Presets::kGlobalsCreated, false, false, 0);
+    const auto owned = scannedLibrary(presets, work);
+    Library& library = *owned;
     AM_Sqlite::exec(
         library.handle.impl->database(),
         "INSERT INTO tagMap SELECT presetID, 1 + presetID % 9 FROM presets WHERE presetID % 10 = 0;");
@@ -122,4 +137,58 @@ void rescanWithMarks(benchmark::State& state)
     state.counters["peak_MiB"] = peakResidentMiB();
 }
 BENCHMARK(rescanWithMarks)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The longest search while a full rescan of 30,000 presets runs, how many searches ran during
+// it, and how many preset counts they saw (2 when they see only the old and the new library;
+// more when half-written rows show).
+void searchesDuringRescan(benchmark::State& state)
+{
+    const PresetTree& presets = tree(30000);
+    TempFolder work;
+    const auto owned = scannedLibrary(presets, work);
+    Library& library = *owned;
+    // One preset more for the rescan, so that the new library's count differs from the old.
+    const fs::path extra = presets.root / "Folder 0" / "Extra.kpz";
+    std::ofstream(extra) << "/*@Meta\nAuthor:\n'Extra'\n*/\n#AM=SarvoPro\n#cm=PCore\n";
+    const AM_Sqlite::database& db = library.handle.impl->database();
+    double longest = 0;
+    std::int64_t searches = 0;
+    std::size_t counts = 0;
+    for (auto _ : state)
+    {
+        std::atomic<bool> stop{false};
+        std::mutex lock;
+        std::set<std::int64_t> seen;
+        const auto search = [&]
+        {
+            while (!stop.load())
+            {
+                const auto began = std::chrono::steady_clock::now();
+                AM_Sqlite::statement found(db, "SELECT presetID, name FROM presets WHERE name LIKE '%Preset 1%';");
+                while (found.step())
+                {
+                }
+                const std::int64_t count = AM_Sqlite::query_int64(db, "SELECT COUNT(*) FROM presets;");
+                const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+                std::lock_guard<std::mutex> hold(lock);
+                seen.insert(count);
+                longest = std::max(longest, took);
+                ++searches;
+            }
+        };
+        std::thread first(search), second(search);
+        library.handle.impl->dumpFavourites(false);
+        if (!library.scan->scanLibrary(AM_Presets::kGlobalsCurrent, false, false, 0))
+            state.SkipWithError("the rescan did not complete");
+        stop.store(true);
+        first.join();
+        second.join();
+        counts = std::max(counts, seen.size());
+    }
+    fs::remove(extra);
+    state.counters["longest_search_ms"] = longest;
+    state.counters["searches"] = static_cast<double>(searches);
+    state.counters["counts_seen"] = static_cast<double>(counts);
+}
+BENCHMARK(searchesDuringRescan)->Unit(benchmark::kMillisecond)->Iterations(2);
 } // namespace

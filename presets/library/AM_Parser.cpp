@@ -111,6 +111,9 @@ bool Reader::run()
         pos = 7;
     else if (delegate.requiresMetaHeader())
         return false;
+    // Without its end the whole preset would be read as meta data.
+    if (headerKind != kNoHeader && text.find("*/", pos) == npos && !delegate.malformed("meta block not closed"))
+        return false;
 
     while (pos < text.size())
     {
@@ -124,6 +127,7 @@ bool Reader::run()
         if (c == '*' && pos + 1 < text.size() && text[pos + 1] == '/')
         {
             if (headerKind == kNoHeader) return false;
+            if (quoteOpen && !delegate.malformed("quote not closed")) return false;
             delegate.end();
             return true;
         }
@@ -152,6 +156,9 @@ bool Reader::run()
             completeTag();
         else if (c == '\'' && section != Section::key && atLineEdge(pos))
             quote(pos);
+        else if (c == '\'' && atLineEdge(pos) && !delegate.malformed("quote not closed"))
+            // A value's closing quote outside any value: an earlier value lacked its own.
+            return false;
         else if (c == '/')
         {
             if (pos > 0 && text[pos - 1] == '/' && lastSlash == pos - 1)

@@ -50,10 +50,15 @@ public:
     // Called with false for the key "CategoriesHidden".
     virtual void displaysGroups(bool shown) = 0;
     virtual std::optional<std::int32_t> favouritesCount() { return std::nullopt; }
+    // A block that cannot be read as written: a block without its closing "*/", or a quote
+    // left open (its value would swallow the keys after it). True reads on as far as the
+    // text allows; false stops the parse, which then gives false without calling end.
+    virtual bool malformed(std::string_view) { return true; }
 };
 
-// False when the delegate requires the marker and the text lacks it, or when "*/" stands
-// in a text without the marker (end is not called then); true otherwise, after end.
+// False when the delegate requires the marker and the text lacks it, when "*/" stands in a
+// text without the marker, or when the delegate stops at a malformed block (end is not
+// called then); true otherwise, after end.
 bool parseMeta(std::string_view text, Delegate& delegate);
 
 } // namespace AM_Parser

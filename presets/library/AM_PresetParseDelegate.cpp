@@ -1,7 +1,10 @@
 #include "presets/library/AM_PresetParseDelegate.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
+
+#include <utf8.h>
 
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
@@ -10,13 +13,24 @@
 namespace AM_Presets
 {
 
-namespace
+std::string PresetParseDelegate::metaText(std::string_view text, std::int32_t headerKind)
 {
-std::string metaText(std::string_view text, std::int32_t headerKind)
-{
-    return AM_STD::unescapeString(AM_STD::toUtf8(text, headerKind));
+    std::string converted = AM_STD::unescapeString(AM_STD::toUtf8(text, headerKind));
+    if (utf8::is_valid(converted.begin(), converted.end())) return converted;
+    if (!invalidTextLogged)
+        AM_STD::logFormatted("WARNING: meta data of '{}' is not valid UTF-8; the invalid bytes were replaced.",
+                             target.fileName);
+    invalidTextLogged = true;
+    std::string clean;
+    utf8::replace_invalid(converted.begin(), converted.end(), std::back_inserter(clean));
+    return clean;
 }
-} // namespace
+
+bool PresetParseDelegate::malformed(std::string_view what)
+{
+    target.fault = what;
+    return false;
+}
 
 void PresetParseDelegate::favourites(std::int32_t)
 {

@@ -25,6 +25,9 @@ struct ScannedPreset
     // For messages only.
     std::string fileName;
     std::string storedFolder;
+    // Why the block cannot be read as written; empty when it can. A scan leaves such a file
+    // out of the library.
+    std::string fault;
 };
 
 // Tags a batch parse found in no tag group, with how often. Each scan owns one; the lock
@@ -73,6 +76,8 @@ public:
     bool categoriesAreTags() override { return false; }
     bool requiresMetaHeader() override { return true; }
     void displaysGroups(bool) override {}
+    // Recorded in the preset's fault; stops the parse.
+    bool malformed(std::string_view what) override;
 
 private:
     enum KeyKind : std::int32_t
@@ -86,6 +91,9 @@ private:
     };
 
     void addTag(std::string_view key, std::string_view category, std::string_view text);
+    // The text of a value as UTF-8, unescaped; invalid bytes become U+FFFD, logged once per
+    // file, so that the library never holds text that is not UTF-8.
+    std::string metaText(std::string_view text, std::int32_t headerKind);
 
     const AM_Sqlite::database& connection;
     const AM_Tags::Description& description;
@@ -94,6 +102,7 @@ private:
     KeyKind keyKind = kNone;
     std::optional<std::int64_t> groupID;
     std::optional<std::int64_t> subGroupID;
+    bool invalidTextLogged = false;
 };
 
 } // namespace AM_Presets

@@ -57,6 +57,11 @@ const IndexDefinition kIndexes[] = {
     {"idf", "CREATE INDEX IF NOT EXISTS idf ON presets(path);"},
 };
 
+// How long a write waits for another connection's: the main thread no longer than a
+// rescan's one write of all rows takes, the scan as long as an edit or another instance may.
+constexpr int kMainBusyMilliseconds = 2000;
+constexpr int kScanBusyMilliseconds = 10000;
+
 std::string nowSeconds()
 {
     return std::to_string(static_cast<long long>(std::time(nullptr)));
@@ -88,7 +93,29 @@ Database::Impl::Impl(Database& owner, const std::u16string& path)
 {
     AM_Sqlite::exec(db, "PRAGMA foreign_keys=OFF");
     AM_Sqlite::exec(db, "PRAGMA synchronous=" + std::to_string(3));
+    // An edit made while the scan writes waits for the scan's commit rather than failing.
+    AM_Sqlite::exec(db, "PRAGMA busy_timeout=" + std::to_string(kMainBusyMilliseconds));
     if (AM_Sqlite::get_journal_mode(db) != 6) AM_Sqlite::exec(db, "PRAGMA journal_mode = WAL");
+}
+
+void Database::Impl::openScanConnection()
+{
+    if (libraryPath == u":memory:" || scanDb) return;
+    try
+    {
+        AM_Sqlite::database scan = AM_Sqlite::open_database(AM_STD::wideToUtf8(libraryPath));
+        AM_Sqlite::exec(scan, "PRAGMA foreign_keys=OFF");
+        AM_Sqlite::exec(scan, "PRAGMA synchronous=" + std::to_string(3));
+        // The scan waits out the main thread's edits (and other instances' writes).
+        AM_Sqlite::exec(scan, "PRAGMA busy_timeout=" + std::to_string(kScanBusyMilliseconds));
+        const std::string tagsFile = AM_Sqlite::database_filename(db, "tagsDB");
+        if (!tagsFile.empty()) AM_Sqlite::attach_database(scan, AM_STD::utf8ToWideLenient(tagsFile), "tagsDB");
+        scanDb = std::move(scan);
+    }
+    catch (const std::runtime_error& e)
+    {
+        AM_STD::logFormatted("ERROR: the preset scan shares the library's connection: {}", e.what());
+    }
 }
 
 Database::Impl::~Impl()
@@ -136,6 +163,7 @@ bool Database::Impl::open(const std::u16string& tagListPath, const std::u16strin
     const std::u16string tagsDbPath = tagListPath + u"db";
     if (hooks.buildTagsDatabase) hooks.buildTagsDatabase(*this, tagListPath, tagsDbPath, nksMapPath);
     AM_Sqlite::attach_database(db, tagsDbPath, "tagsDB");
+    openScanConnection();
     if (hooks.loadTagsDescription) hooks.loadTagsDescription(*this);
     if (hooks.createSearchLists) hooks.createSearchLists(*this);
 
@@ -365,19 +393,19 @@ std::int32_t Database::Impl::getScanState()
     }
 }
 
-void Database::Impl::setScanState(std::int32_t value)
+void Database::Impl::setScanStateOn(const AM_Sqlite::database& on, std::int32_t value)
 {
     if (value < 0 || value > 3) return;
-    AM_Sqlite::exec(db, "UPDATE main.globals SET scan=" + std::to_string(value) + ";");
+    AM_Sqlite::exec(on, "UPDATE main.globals SET scan=" + std::to_string(value) + ";");
 }
 
-void Database::Impl::bumpChangeCount()
+void Database::Impl::bumpChangeCountOn(const AM_Sqlite::database& on)
 {
     for (int attempt = 0; attempt < 10; ++attempt)
     {
         try
         {
-            AM_Sqlite::exec(db, "UPDATE main.globals SET dbcc = dbcc + 1;");
+            AM_Sqlite::exec(on, "UPDATE main.globals SET dbcc = dbcc + 1;");
             ++localChanges;
             return;
         }

@@ -30,11 +30,16 @@
 // last process died while scanning, 3 that an instance was closed while scanning.
 //
 // Threads: open, the edits and the notifications run on the host's main thread. The scan
-// runs on a thread of its own on the same connection (SQLite serializes it) and holds the
-// library mutex for its long steps; the folder-tree loads take the same mutex. Instances of
-// the plug-in coordinate only through the lock file, the scan state and the change counter
-// dbcc of main.globals. What other programs do in the root folders is read by the folder
-// watch's thread (watchFolders); its settled batches become event batches on the timer.
+// runs on a thread of its own and holds the library mutex for its long steps; the
+// folder-tree loads take the same mutex. A library file has two connections in WAL mode:
+// the main one for the readers and the edits, and the scan's own, on which the scan reads
+// tags and writes its rows. Readers thus never wait for the scan, and see the library as the
+// scan's last commit left it: a rescan replaces all rows in one transaction, so a reader
+// sees the old library or the new one, never part of either. A library in memory has the
+// one connection, which the scan shares. Instances of the plug-in coordinate only through
+// the lock file, the scan state and the change counter dbcc of main.globals. What other
+// programs do in the root folders is read by the folder watch's thread (watchFolders); its
+// settled batches become event batches on the timer.
 namespace AM_Presets
 {
 
@@ -191,9 +196,13 @@ public:
 
     // Scan state of main.globals: 0 done, 1 full scan started, 2 rescan started, 3 aborted.
     std::int32_t getScanState();
-    void setScanState(std::int32_t value);
+    void setScanState(std::int32_t value) { setScanStateOn(db, value); }
     // Never throws: retried ten times, 10 ms apart, then given up.
-    void bumpChangeCount();
+    void bumpChangeCount() { bumpChangeCountOn(db); }
+    // The same on a connection of the caller's: the scan thread writes on its own, since a
+    // write on the main connection could meet a reader's older snapshot there.
+    void setScanStateOn(const AM_Sqlite::database& on, std::int32_t value);
+    void bumpChangeCountOn(const AM_Sqlite::database& on);
     std::int64_t getChangeCount();
     // "%s%s:%d" with the count the SQL gives; a failure is logged instead.
     static void logCount(const std::string& prefix, const std::string& label, const std::string& sql,
@@ -282,7 +291,7 @@ public:
     // under a new presetID, would lose them: they are copied into main.favDump by folder,
     // name and format before the scan and put back on the presets found again inside the
     // scan's transaction. dumpFavourites holds the library mutex; the others run inside the
-    // scan, which holds it already.
+    // scan, which holds it already, on the scan's connection.
     bool dumpFavourites(bool logTimes);
     void cleanFavouritesDump(bool logTimes);
     void restoreFavourites(bool logTimes);
@@ -308,6 +317,8 @@ public:
     void logTiming(const char* label, std::chrono::steady_clock::time_point since) const;
 
     const AM_Sqlite::database& database() const { return db; }
+    // The scan's connection once the opening made it, the main one before or without it.
+    const AM_Sqlite::database& scanConnection() const { return scanDb ? scanDb : db; }
     Database& owner() { return owning; }
     std::int32_t status() const { return currentStatus.load(); }
     void setStatus(std::int32_t s) { currentStatus.store(s); }
@@ -333,6 +344,9 @@ public:
 
 private:
     void ensureIndexes();
+    // The scan's connection on a library file, the tags database attached; without it (in
+    // memory, or when it cannot be opened, logged) the scan uses the main connection.
+    void openScanConnection();
     // Logs why a current file must be scanned again, if it must.
     bool decideRecoveryScan(bool& tagResync);
     // Opens or closes an event batch for the library and its scan's folder-cache rebuild.
@@ -349,6 +363,7 @@ private:
     std::vector<std::int64_t> presetTagIDs(std::int64_t presetID);
 
     AM_Sqlite::database db;
+    AM_Sqlite::database scanDb;
     std::u16string libraryPath;
     std::vector<LibraryRoot> rootList;
     std::unique_ptr<AM_Tags::Description> tags;

@@ -141,7 +141,8 @@ void Database::Impl::updateDirCache(const DirectoryNode& root, const AM_Sqlite::
 {
     const auto begin = std::chrono::steady_clock::now();
     // A failure part-way rolls back, so the old cache stays whole rather than a cut tree.
-    AM_Sqlite::transaction frame(target);
+    // Immediate: the scan writes it on its own connection, beside the main one's edits.
+    AM_Sqlite::transaction frame(target, AM_Sqlite::transaction::Kind::immediate);
     if (AM_Sqlite::table_exists(target, "dirCache"))
         AM_Sqlite::exec(target, "DELETE FROM dirCache;");
     else

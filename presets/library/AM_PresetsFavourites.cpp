@@ -66,7 +66,7 @@ void Database::Impl::cleanFavouritesDump(bool log)
     const auto begin = std::chrono::steady_clock::now();
     try
     {
-        AM_Sqlite::exec(db, "DELETE FROM main.favDump");
+        AM_Sqlite::exec(scanConnection(), "DELETE FROM main.favDump");
     }
     catch (const std::runtime_error& e)
     {
@@ -77,16 +77,17 @@ void Database::Impl::cleanFavouritesDump(bool log)
 
 void Database::Impl::restoreFavourites(bool log)
 {
-    if (!AM_Sqlite::table_exists(db, "main.favDump")) return;
+    const AM_Sqlite::database& target = scanConnection();
+    if (!AM_Sqlite::table_exists(target, "main.favDump")) return;
     const auto begin = std::chrono::steady_clock::now();
     try
     {
         const auto* favourites = tags && !tags->groups.empty() ? tags->groups.front().get() : nullptr;
         const std::int64_t markCount = favourites ? static_cast<std::int64_t>(favourites->tags.size()) : 0;
-        AM_Sqlite::statement rows(db, "SELECT path, name, format, tagID FROM main.favDump;");
-        AM_Sqlite::statement find(db,
+        AM_Sqlite::statement rows(target, "SELECT path, name, format, tagID FROM main.favDump;");
+        AM_Sqlite::statement find(target,
                                   "SELECT presetID FROM main.presets WHERE path=? AND name=? and format=?;");
-        AM_Sqlite::statement insert(db, "INSERT INTO main.tagMap(presetID, tagID) VALUES(?, ?);");
+        AM_Sqlite::statement insert(target, "INSERT INTO main.tagMap(presetID, tagID) VALUES(?, ?);");
         while (rows.step())
         {
             const std::int64_t tagID = rows.column_int64_or(3, 0);

@@ -49,6 +49,14 @@ ScanClock defaultClock()
 {
     return {[] { return std::chrono::steady_clock::now(); }, nullptr};
 }
+
+// Every state text the engine writes names its product on a line of its own ("#AM=", or
+// "M=" in the predecessor's); random bytes and other text do not.
+bool hasProductLine(std::string_view text)
+{
+    return text.starts_with("#AM=") || text.find("\n#AM=") != std::string_view::npos ||
+           text.find("\nM=") != std::string_view::npos;
+}
 } // namespace
 
 LibraryScan::LibraryScan(Database::Impl& owner) : clock(defaultClock()), library(owner) {}
@@ -161,7 +169,7 @@ void LibraryScan::logLibraryCounts()
         std::int64_t n = 0;
         try
         {
-            n = AM_Sqlite::query_int64(library.database(), c.sql);
+            n = AM_Sqlite::query_int64(library.scanConnection(), c.sql);
         }
         catch (const std::runtime_error&)
         {
@@ -216,7 +224,7 @@ bool LibraryScan::scanLibrary(std::int32_t resultKind, bool verbose, bool slow, 
     tree.valid.store(true);
     try
     {
-        library.updateDirCache(tree.root, library.database(), verbose);
+        library.updateDirCache(tree.root, library.scanConnection(), verbose);
     }
     catch (const std::runtime_error& e)
     {
@@ -279,27 +287,47 @@ bool LibraryScan::scanLibrary(std::int32_t resultKind, bool verbose, bool slow, 
     }
     AM_STD::logPrintf("preset scan completed in %.3f seconds.", secondsBetween(started, clock.now()));
     if (verbose) logStatistics();
-    try
-    {
-        AM_Sqlite::exec(library.database(),
-                        "UPDATE main.globals SET tagCreate = (SELECT creation FROM tagsDB.tagGlobals);");
-    }
-    catch (const std::runtime_error& e)
-    {
-        // The next opening then sees the tags out of sync and scans again, which is safe.
-        AM_STD::logPrintf("sqlite error:%s\n", e.what());
-    }
-    library.bumpChangeCount();
+    writeScanEnd(0, true);
     progressFraction.store(1);
     library.setStatus(kStatusReady);
-    library.setScanState(0);
     scanningFlag.store(false);
     return true;
 }
 
+void LibraryScan::writeScanEnd(std::int32_t state, bool written)
+{
+    // One immediate transaction: an autocommit write whose snapshot an edit of the main
+    // thread overtook would fail at once instead of waiting its turn.
+    const AM_Sqlite::database& db = library.scanConnection();
+    try
+    {
+        AM_Sqlite::transaction end(db, AM_Sqlite::transaction::Kind::immediate);
+        if (written)
+        {
+            try
+            {
+                AM_Sqlite::exec(db, "UPDATE main.globals SET tagCreate = (SELECT creation FROM tagsDB.tagGlobals);");
+            }
+            catch (const std::runtime_error& e)
+            {
+                // The next opening then sees the tags out of sync and scans again, which is safe.
+                AM_STD::logPrintf("sqlite error:%s\n", e.what());
+            }
+            library.bumpChangeCountOn(db);
+        }
+        library.setScanStateOn(db, state);
+        end.commit();
+    }
+    catch (const std::runtime_error& e)
+    {
+        // The scan state stays as it was, and the next opening scans again.
+        AM_STD::logPrintf("sqlite error:%s\n", e.what());
+    }
+}
+
 bool LibraryScan::abortPath()
 {
-    library.setScanState(3);
+    writeScanEnd(3, false);
     scanningFlag.store(false);
     library.setStatus(kStatusReady);
     return false;
@@ -571,6 +599,12 @@ void LibraryScan::parseScannedPresets(bool verbose)
                                   ("scan kpz preset '" + utf8(path) + "'").c_str(), d, l, p);
             addSample(d, l, p);
         }
+        catch (const NotAPreset& e)
+        {
+            AM_STD::logFormatted("ERROR: '{}' is not a preset and is left out of the library - {}",
+                                 AM_STD::wideToUtf8(entry.file), e.what());
+            entry.format = 0;
+        }
         catch (const std::exception& e)
         {
             AM_STD::logFormatted("ERROR: file not found during scan '{}' - {}",
@@ -601,8 +635,9 @@ std::optional<std::int64_t> LibraryScan::presetIDOf(const ScannedPresetFile& ent
 
 bool LibraryScan::insertPresets(bool verbose, std::int32_t mode)
 {
-    const AM_Sqlite::database& db = library.database();
-    AM_Sqlite::transaction write(db);
+    // On the scan's own connection: until the commit, readers see the library as it was.
+    const AM_Sqlite::database& db = library.scanConnection();
+    AM_Sqlite::transaction write(db, AM_Sqlite::transaction::Kind::immediate);
     const auto begin = std::chrono::steady_clock::now();
     std::int64_t firstID = 0;
     if (mode == kReplaceAll)
@@ -751,12 +786,14 @@ void LibraryScan::readNativeMetaBlock(Database::Impl& library, std::string_view 
                                       std::map<std::string, std::int32_t>& droppedTags)
 {
     if (entry.format != 1) return;
+    if (!hasProductLine(text)) throw NotAPreset("no preset header");
     ScannedPreset meta;
     meta.fileName = AM_STD::wideToUtf8(entry.file);
     meta.storedFolder = AM_STD::wideToUtf8(entry.storedFolder);
     DroppedTagTally tally;
-    PresetParseDelegate delegate(library.database(), library.tagsDescription(), meta, tally);
+    PresetParseDelegate delegate(library.scanConnection(), library.tagsDescription(), meta, tally);
     AM_Parser::parseMeta(text, delegate);
+    if (!meta.fault.empty()) throw NotAPreset(meta.fault);
     entry.author = std::move(meta.author);
     entry.description = std::move(meta.description);
     entry.usage = std::move(meta.usage);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,10 +19,13 @@
 //
 // It runs on a thread of its own ("ostra preset scan") and holds the library mutex from start
 // to end: it walks every root into the scan folder tree, collecting each preset file, writes
-// the directory cache, reads the meta block of every native preset and writes all rows and
-// tags in one transaction. The host's main thread keeps reading the library meanwhile over
-// the same connection; it sees the scan only through the atomics below (status, progress,
-// the scanning flag), each read without the mutex and allowed to be one step old.
+// the directory cache, reads the meta block of every native preset (a file whose text is no
+// preset is left out, named once in the log) and writes all rows and tags in one
+// transaction, all on the library's scan connection. The host's main thread keeps reading
+// the library meanwhile over the main connection, which in WAL mode shows it the rows of the
+// last commit without waiting; it sees the scan itself only through the atomics below
+// (status, progress, the scanning flag), each read without the mutex and allowed to be one
+// step old.
 //
 // A scan that does not reach a committed write (aborted, a root that failed, a write that
 // failed and was rolled back) leaves the scan state non-zero, so the next instance that
@@ -39,6 +43,14 @@ struct ScannedPresetFile
     std::int64_t last = 0; // modification time, seconds since 1970
     std::string author, description, usage, bank;
     std::vector<std::int64_t> tagIDs;
+};
+
+// A file with a preset's extension whose text is no preset (no product line, a meta block
+// without its end, a quote left open): the scan leaves it out of the library.
+class NotAPreset : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // Time as the slow scan sees it; tests replace it so that no test waits a minute.
@@ -119,7 +131,8 @@ public:
     // Author, description, usage, bank and tags of a native preset from its meta block, its
     // tags resolved through the library's tags database, then its tags description; tags no
     // group holds are counted into droppedTags. Other kinds of file are left as they are. A
-    // block the reader refuses throws, and the scan logs it against the file.
+    // block the reader refuses throws, and the scan logs it against the file; a text that is
+    // no preset throws NotAPreset, and the scan leaves the file out.
     static void readNativeMetaBlock(Database::Impl& library, std::string_view text, ScannedPresetFile& entry,
                                     std::map<std::string, std::int32_t>& droppedTags);
 
@@ -135,6 +148,9 @@ private:
     void logStatistics() const;
     void logLibraryCounts();
     bool abortPath();
+    // The scan state at the scan's end, after a committed write also the tag stamp and the
+    // change counter; failures are logged.
+    void writeScanEnd(std::int32_t state, bool written);
     std::optional<std::int64_t> presetIDOf(const ScannedPresetFile& entry);
     // The entry of a file that passes the size, name and format checks, or none (logged).
     std::optional<ScannedPresetFile> checkedEntry(const std::filesystem::path& file, const LibraryRoot& root,

@@ -37,6 +37,51 @@ std::map<std::string, std::string>& shortNames()
     return registry;
 }
 
+void fillNamed(std::string& text, const std::string& key, const std::string& value)
+{
+    if (const auto at = text.find(key); at != std::string::npos) text.replace(at, key.size(), value);
+}
+
+// Whether SQLite can read the whole file as a database: "ok", or a damaged file throws
+// (SQLite's corrupt or not-a-database error). A quick check reads every page once but
+// compares no index with its table, so it stays a small part of an editor's first open.
+void checkLibraryFile(const AM_Presets::Database& library)
+{
+    AM_Sqlite::statement check(library.impl->database(), "PRAGMA quick_check(1);");
+    const std::string verdict = check.step() ? check.column_text(0) : std::string("no answer");
+    if (verdict != "ok") throw AM_Sqlite::exceptions::corrupt(verdict);
+}
+
+// The first free name beside the file ("<name>.damaged", then "<name>.damaged-2" ...).
+fs::path damagedName(const fs::path& file)
+{
+    fs::path aside = file;
+    aside += ".damaged";
+    for (int n = 2; fs::exists(aside) && n < 1000; ++n)
+    {
+        aside = file;
+        aside += ".damaged-" + std::to_string(n);
+    }
+    return aside;
+}
+
+// Moves a damaged library (and the write-ahead log that belongs to it, which must not be
+// replayed into the new file) aside, where it is kept. The path it moved to; a failure to
+// move throws.
+fs::path moveDamagedAside(const fs::path& file)
+{
+    const fs::path aside = damagedName(file);
+    fs::rename(file, aside);
+    std::error_code ec;
+    fs::path wal = file, walAside = aside, shm = file;
+    wal += "-wal";
+    walAside += "-wal";
+    shm += "-shm";
+    if (fs::exists(wal, ec)) fs::rename(wal, walAside, ec);
+    fs::remove(shm, ec);
+    return aside;
+}
+
 } // namespace
 
 // --- process-wide helpers ---------------------------------------------------------------
@@ -52,9 +97,11 @@ AM_PresetManagerImpl& instance()
 
 void sqliteLog(void*, int code, const char* text)
 {
-    // A recovered write-ahead log after a host crash and SQLite's automatic indexes are
-    // routine; logging them would bury the messages that matter.
-    if (code == SQLITE_NOTICE_RECOVER_WAL || code == SQLITE_WARNING_AUTOINDEX) return;
+    // A recovered write-ahead log after a host crash, SQLite's automatic indexes and the
+    // statements it prepares again after the other connection of the same library (the
+    // scan's) changed a table are routine; logging them would bury the messages that
+    // matter. A statement that cannot be prepared again fails with its own error.
+    if (code == SQLITE_NOTICE_RECOVER_WAL || code == SQLITE_WARNING_AUTOINDEX || code == SQLITE_SCHEMA) return;
     AM_STD::logPrintf("sqlite log: (%d) %s\n", code, text ? text : "");
 }
 
@@ -223,7 +270,20 @@ std::shared_ptr<AM_Presets::Database> AM_PresetManagerImpl::openLibrary(const fs
     std::shared_ptr<AM_Presets::Database> library;
     try
     {
-        library = makeLibrary(AM_STD::utf8ToWideLenient(path.string()));
+        try
+        {
+            library = makeLibrary(AM_STD::utf8ToWideLenient(path.string()));
+            checkLibraryFile(*library);
+        }
+        catch (const AM_Sqlite::sqlite_exception& e)
+        {
+            // Damage is SQLite's to tell; any other failure (a permission, a full disk) is not.
+            if (!dynamic_cast<const AM_Sqlite::exceptions::corrupt*>(&e) &&
+                !dynamic_cast<const AM_Sqlite::exceptions::notadb*>(&e))
+                throw;
+            library.reset();
+            library = rebuildDamagedLibrary(path, e.what(), list);
+        }
     }
     catch (const std::exception& e)
     {
@@ -233,17 +293,35 @@ std::shared_ptr<AM_Presets::Database> AM_PresetManagerImpl::openLibrary(const fs
         {
             std::string text = AM_Locale::getString(
                 host->locale(), "Please fix permission, then restart. Path: '{path}' Error: '{message}'");
-            auto fill = [&text](const std::string& key, const std::string& value)
-            {
-                if (const auto at = text.find(key); at != std::string::npos) text.replace(at, key.size(), value);
-            };
-            fill("{path}", path.string());
-            fill("{message}", e.what());
+            fillNamed(text, "{path}", path.string());
+            fillNamed(text, "{message}", e.what());
             host->showChoiceBox(text, "Preset Database not accessible", {"OK"}, iAM_ViewMan::Icon::Error);
         }
         library = openInMemoryLibrary();
     }
     libraries.push_back(library);
+    return library;
+}
+
+std::shared_ptr<AM_Presets::Database> AM_PresetManagerImpl::rebuildDamagedLibrary(const fs::path& path,
+                                                                                 const std::string& cause,
+                                                                                 ModulePresetList& list)
+{
+    const fs::path aside = moveDamagedAside(path);
+    AM_STD::logFormatted("ERROR: the preset database {} is damaged ({}).", path.string(), cause);
+    AM_STD::logFormatted("       It was kept as {}; a new one is built by scanning the preset folders.",
+                         aside.string());
+    auto library = makeLibrary(AM_STD::utf8ToWideLenient(path.string()));
+    if (iAM_ViewMan* host = list.viewMan())
+    {
+        std::string text = AM_Locale::getString(
+            host->locale(), "The preset database was damaged and is built anew from the preset folders; "
+                            "presets missing from the browser appear again when the scan ends. The damaged "
+                            "file was kept as '{path}'. Error: '{message}'");
+        fillNamed(text, "{path}", aside.string());
+        fillNamed(text, "{message}", cause);
+        host->showChoiceBox(text, "Preset Database damaged", {"OK"}, iAM_ViewMan::Icon::Warning);
+    }
     return library;
 }
 

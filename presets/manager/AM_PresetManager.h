@@ -73,8 +73,10 @@ public:
                const std::string& moduleName, const std::string& shortName, std::int32_t kind,
                std::uint64_t maxNameLength) override;
 
-    // The library already open on that file, else a new one; a file that cannot be opened
-    // is reported to the user and replaced by an empty library in memory. Never null.
+    // The library already open on that file, else a new one. A file SQLite finds damaged is
+    // moved aside (kept, its new name logged and shown) and a new library is built in its
+    // place by the opening's full scan; a file that cannot be opened otherwise is reported
+    // to the user and replaced by an empty library in memory. Never null.
     std::shared_ptr<AM_Presets::Database> openLibrary(const std::filesystem::path& path, ModulePresetList& list);
     void setupDomainFolders(ModulePresetList& list, std::int32_t kind, const std::string& displayName,
                             const AM_ProcessDescription& description, const std::filesystem::path& dataFolder);
@@ -100,6 +102,9 @@ public:
 
 private:
     void buildSpecialFolders(ModulePresetList& list, AM_Presets::Database& library);
+    // Moves the damaged file aside and makes a new library on its path; failures throw.
+    std::shared_ptr<AM_Presets::Database> rebuildDamagedLibrary(const std::filesystem::path& path,
+                                                                const std::string& cause, ModulePresetList& list);
 
     std::vector<std::shared_ptr<AM_Presets::Database>> libraries;
 };

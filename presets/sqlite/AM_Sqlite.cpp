@@ -347,10 +347,11 @@ std::string glob_escape(std::string_view text)
     return out;
 }
 
-transaction::transaction(const database& d) : db(d)
+transaction::transaction(const database& d, Kind kind) : db(d)
 {
     char* text = nullptr;
-    const int rc = sqlite3_exec(db.get(), "BEGIN TRANSACTION", nullptr, nullptr, &text);
+    const int rc = sqlite3_exec(db.get(), kind == Kind::immediate ? "BEGIN IMMEDIATE TRANSACTION" : "BEGIN TRANSACTION",
+                                nullptr, nullptr, &text);
     if (rc != SQLITE_OK)
     {
         AM_STD::logFormatted("SQLlite error in BEGIN TRANSACTION: #{}-{}", rc, text ? text : "");

@@ -18,8 +18,9 @@ struct sqlite3_stmt;
 // result code; all of them are standard runtime errors, so an operation's entry catches
 // std::runtime_error, logs and returns its neutral value. Nothing in here catches.
 //
-// Connections are serialized (FULLMUTEX) with a private cache: the scan thread and the
-// host's main thread share one connection, each statement is used by one thread at a time.
+// Connections are serialized (FULLMUTEX) with a private cache: a connection may serve more
+// than one thread (the preset scan reads tags on its own connection from the main thread
+// too), each statement is used by one thread at a time.
 // SQLite itself is linked statically with its symbols kept inside the plug-in, so a host's
 // own SQLite and ours never meet.
 namespace AM_Sqlite
@@ -175,7 +176,15 @@ std::string quoted(std::string_view text);
 class transaction
 {
 public:
-    explicit transaction(const database& db);
+    // Deferred takes the write lock at the first write; immediate at once (waiting out
+    // another connection's writer), for a write that reads first and must not find its
+    // snapshot overtaken by another connection's commit when it comes to write.
+    enum class Kind
+    {
+        deferred,
+        immediate,
+    };
+    explicit transaction(const database& db, Kind kind = Kind::deferred);
     ~transaction();
     transaction(const transaction&) = delete;
     transaction& operator=(const transaction&) = delete;

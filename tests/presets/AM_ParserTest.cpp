@@ -137,6 +137,50 @@ INSTANTIATE_TEST_SUITE_P(Grammar, ParseMeta, ::testing::ValuesIn(kParseCases),
                              return n;
                          });
 
+// A delegate that stops at a malformed block (as the library's scan does) hears why, once,
+// and the parse gives false without an end; what was read before the fault was reported.
+class StoppingDelegate : public TraceDelegate
+{
+public:
+    StoppingDelegate() : TraceDelegate(true, false) {}
+    bool malformed(std::string_view what) override
+    {
+        trace += "M(" + std::string(what) + ")";
+        return false;
+    }
+};
+
+struct FaultCase
+{
+    const char* label;
+    std::string text;
+    bool result;
+    const char* trace;
+};
+
+const FaultCase kFaultCases[] = {
+    {"well formed", "/*@Meta\nAuthor:\n'Ann'\nMood:\n'Dark'\n*/\n#AM=x\n", true,
+     "K(Author)V(Author,,Ann,3)K(Mood)V(Mood,,Dark,3)E"},
+    // Nothing of the body is read as meta data.
+    {"block never closed", "/*@Meta\nAuthor:\n'Ann'\n#AM=x\nTgt=ENV1:Att\nWave='Tri'\n", false,
+     "M(meta block not closed)"},
+    {"quote left open before the next key", "/*@Meta\nAuthor:\n'Ann\n\nBank:\n'Factory A'\n*/", false,
+     "K(Author)V(Author,,Ann\n\nBank:,3)M(quote not closed)"},
+    {"last value left open", "/*@Meta\nMood:\n'Dark\n*/", false, "K(Mood)M(quote not closed)"},
+    {"apostrophes inside values are no fault", "/*@Meta\nAuthor:\n'Bob's'\nMood:\n'Rock'n'Roll'\n*/", true,
+     "K(Author)V(Author,,Bob's,3)K(Mood)V(Mood,,Rock'n'Roll,3)E"},
+};
+
+TEST(ParseMetaFaults, AStoppingDelegateHearsWhyTheBlockCannotBeRead)
+{
+    for (const FaultCase& c : kFaultCases)
+    {
+        StoppingDelegate d;
+        EXPECT_EQ(AM_Parser::parseMeta(c.text, d), c.result) << c.label;
+        EXPECT_EQ(d.trace, c.trace) << c.label;
+    }
+}
+
 // The parser reads only inside its view: a prefix of a longer buffer gives what the same
 // bytes give alone, so the bytes after the cut (the rest of the block) are never seen.
 TEST(ParseMetaBounds, ReadsOnlyItsView)

@@ -21,7 +21,7 @@ const std::vector<std::string> kFullRoot = {"Search History", "Discover", "Showc
 
 bool logHas(const std::string& piece)
 {
-    const auto lines = TestLogCapture::lines();
+    const auto lines = TestLogCapture::snapshot();
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(piece) != std::string::npos; });
 }
 
@@ -231,8 +231,10 @@ TEST(PresetManagerSqliteLog, RoutineNoticesAreDropped)
     TestLogCapture log;
     AM_PresetManager::sqliteLog(nullptr, 283, "recovered frames");
     AM_PresetManager::sqliteLog(nullptr, 284, "automatic index");
+    AM_PresetManager::sqliteLog(nullptr, 17, "statement aborts at 14: database schema has changed");
     AM_PresetManager::sqliteLog(nullptr, 11, "database disk image is malformed");
     EXPECT_FALSE(logHas("recovered frames"));
     EXPECT_FALSE(logHas("automatic index"));
+    EXPECT_FALSE(logHas("schema has changed"));
     EXPECT_TRUE(logHas("sqlite log: (11) database disk image is malformed"));
 }
