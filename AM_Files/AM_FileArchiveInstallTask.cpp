@@ -141,6 +141,21 @@ bool installSoundsets(const std::vector<std::unique_ptr<Reader>>& readers, AM_Di
             planned.push_back({reader.get(), name, std::move(plan)});
         }
 
+        std::vector<BudgetedArchive> budgets;
+        for (const Planned& set : planned)
+            budgets.push_back({set.name, set.reader->packedSize(), set.reader->limits().installRatio, &set.plan});
+        if (const auto problem = writeBudgetProblem(budgets, freeSpaceOf))
+        {
+            const std::string text = fmt::format("install refused before writing - {}", *problem);
+            logFormatted("ERROR: {}", text);
+            ++context.errorCount;
+            if (context.firstError.empty()) context.firstError = text;
+            context.installedSoundsets.clear(); // nothing of them is installed
+            context.moduleNames.clear();
+            progress.setText("could not install soundset");
+            return false;
+        }
+
         if (conflicts > 0)
         {
             context.hadConflicts = true;
