@@ -86,8 +86,8 @@ std::optional<fs::path> stagingOf(const PlanEntry& entry)
 }
 
 // Clears the way for a file that existed when planned, in a mode that replaces it.
-void clearExisting(const PlanEntry& entry, const fs::path& destination, const std::optional<fs::path>& backupFolder,
-                   OverwriteMode mode)
+void clearExisting(const PlanEntry& entry, const fs::path& destination,
+                   const std::optional<fs::path>& backupFolder, OverwriteMode mode)
 {
     if (mode == OverwriteMode::Delete)
     {
@@ -102,15 +102,16 @@ void clearExisting(const PlanEntry& entry, const fs::path& destination, const st
     }
     const auto backup = joinInside(*backupFolder, entry.source);
     if (!backup)
-        throw std::runtime_error(
-            fmt::format("ERROR: backup of '{}' would leave the backup folder.", entry.source.generic_string()));
+        throw std::runtime_error(fmt::format("ERROR: backup of '{}' would leave the backup folder.",
+                                             entry.source.generic_string()));
     fs::create_directories(backup->parent_path());
     if (!AM_FilesystemSupport::move(destination, *backup))
         throw std::runtime_error(
             fmt::format("ERROR: could not move '{}' to '{}'.", destination.string(), backup->string()));
 }
 
-bool extractCounted(Reader& reader, const PlanEntry& entry, const fs::path& target, InstallThreadContext& context)
+bool extractCounted(Reader& reader, const PlanEntry& entry, const fs::path& target,
+                    InstallThreadContext& context)
 {
     if (reader.extractFile(entry.source, target)) return true;
     countError(context, reader.lastError());
@@ -119,8 +120,9 @@ bool extractCounted(Reader& reader, const PlanEntry& entry, const fs::path& targ
 
 // Replaces an existing file: the new one is extracted beside it first, so a failed entry
 // leaves the old file where it was, and a preset counts as replaced only once it is.
-void replaceFile(const PlanEntry& entry, const fs::path& destination, const std::optional<fs::path>& backupFolder,
-                 Reader& reader, OverwriteMode mode, InstallThreadContext& context)
+void replaceFile(const PlanEntry& entry, const fs::path& destination,
+                 const std::optional<fs::path>& backupFolder, Reader& reader, OverwriteMode mode,
+                 InstallThreadContext& context)
 {
     if (mode == OverwriteMode::Skip) return;
     if (mode != OverwriteMode::Delete && mode != OverwriteMode::Replace)
@@ -135,7 +137,8 @@ void replaceFile(const PlanEntry& entry, const fs::path& destination, const std:
     }
     const auto staged = stagingOf(entry);
     if (!staged)
-        throw std::runtime_error(fmt::format("ERROR: '{}' cannot be replaced inside its folder.", destination.string()));
+        throw std::runtime_error(
+            fmt::format("ERROR: '{}' cannot be replaced inside its folder.", destination.string()));
     std::error_code ec;
     fs::remove(*staged, ec); // left by an install that was cut off
     if (!extractCounted(reader, entry, *staged, context)) return;
@@ -152,8 +155,9 @@ void replaceFile(const PlanEntry& entry, const fs::path& destination, const std:
     if (firstComponent(entry.source) == kPresetsFolder) context.replacedPresets.push_back(destination);
 }
 
-void placeFile(const PlanEntry& entry, const fs::path& destination, const std::optional<fs::path>& backupFolder,
-               Reader& reader, OverwriteMode mode, InstallThreadContext& context)
+void placeFile(const PlanEntry& entry, const fs::path& destination,
+               const std::optional<fs::path>& backupFolder, Reader& reader, OverwriteMode mode,
+               InstallThreadContext& context)
 {
     const fs::path parent = destination.parent_path();
     std::error_code ec;
@@ -173,7 +177,8 @@ void placeFile(const PlanEntry& entry, const fs::path& destination, const std::o
     AM_FilesystemSupport::fixPermissions(parent);
     if (entry.exists)
         replaceFile(entry, destination, backupFolder, reader, mode, context);
-    else if (extractCounted(reader, entry, destination, context) && firstComponent(entry.source) == kPresetsFolder)
+    else if (extractCounted(reader, entry, destination, context) &&
+             firstComponent(entry.source) == kPresetsFolder)
         context.newPresets.push_back(destination);
 }
 
@@ -211,8 +216,8 @@ InstallPlan planInstall(const Reader& reader, const FolderMap& map, const Unchan
             if (++part != entry.name.end()) moduleNames.insert(part->string());
         }
 
-        PlanEntry planned{entry.name, target->destinationFolder, target->relativePath, entry.folder, false, false,
-                          entry.folder ? 0 : entry.size};
+        PlanEntry planned{entry.name, target->destinationFolder,    target->relativePath, entry.folder, false,
+                          false,      entry.folder ? 0 : entry.size};
         const auto destination = destinationOf(planned);
         if (!destination || (!entry.folder && target->relativePath.empty()))
         {
@@ -298,8 +303,12 @@ std::optional<FreeSpace> freeSpaceOf(const fs::path& folder)
         if (existing == existing.parent_path()) return std::nullopt;
         existing = existing.parent_path();
     }
-    struct stat st{};
-    struct statvfs vfs{};
+    struct stat st
+    {
+    };
+    struct statvfs vfs
+    {
+    };
     if (existing.empty() || ::stat(existing.c_str(), &st) != 0 || ::statvfs(existing.c_str(), &vfs) != 0)
         return std::nullopt;
     return FreeSpace{static_cast<std::uint64_t>(st.st_dev),
@@ -323,9 +332,10 @@ std::optional<std::string> writeBudgetProblem(const std::vector<BudgetedArchive>
         const bool bounded = archive.packedSize && archive.installRatio > 0 &&
                              *archive.packedSize <= UINT64_MAX / archive.installRatio;
         if (bounded && total > *archive.packedSize * archive.installRatio)
-            return fmt::format("sound set '{}' would write {} bytes from an archive of {} bytes, more than {} times "
-                               "its size",
-                               archive.name, total, *archive.packedSize, archive.installRatio);
+            return fmt::format(
+                "sound set '{}' would write {} bytes from an archive of {} bytes, more than {} times "
+                "its size",
+                archive.name, total, *archive.packedSize, archive.installRatio);
         for (const PlanEntry& entry : archive.plan->entries)
         {
             if (entry.isDirectory || entry.identical) continue;

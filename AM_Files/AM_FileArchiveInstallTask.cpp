@@ -143,7 +143,8 @@ bool installSoundsets(const std::vector<std::unique_ptr<Reader>>& readers, AM_Di
 
         std::vector<BudgetedArchive> budgets;
         for (const Planned& set : planned)
-            budgets.push_back({set.name, set.reader->packedSize(), set.reader->limits().installRatio, &set.plan});
+            budgets.push_back(
+                {set.name, set.reader->packedSize(), set.reader->limits().installRatio, &set.plan});
         if (const auto problem = writeBudgetProblem(budgets, freeSpaceOf))
         {
             const std::string text = fmt::format("install refused before writing - {}", *problem);

@@ -154,24 +154,25 @@ bool Reader::extractFile(const fs::path& name, const fs::path& destination)
         logFormatted("ERROR: Could not open file for writing at '{}' - {}", destination.string(), lastError_);
         return false;
     }
-    const bool streamed = streamFile(name,
-                                     [this, &temporary](const std::uint8_t* data, std::size_t size)
-                                     {
-                                         if (writeAll(temporary.fd(), data, size)) return true;
-                                         lastError_ = fmt::format("Could not write file '{}' - {}",
-                                                                  temporary.destination().string(),
-                                                                  std::strerror(errno));
-                                         return false;
-                                     });
+    const bool streamed =
+        streamFile(name,
+                   [this, &temporary](const std::uint8_t* data, std::size_t size)
+                   {
+                       if (writeAll(temporary.fd(), data, size)) return true;
+                       lastError_ = fmt::format("Could not write file '{}' - {}",
+                                                temporary.destination().string(), std::strerror(errno));
+                       return false;
+                   });
     if (!streamed)
     {
-        logFormatted("ERROR: Could not extract '{}' to '{}' - {}", name.generic_string(), destination.string(),
-                     lastError_);
+        logFormatted("ERROR: Could not extract '{}' to '{}' - {}", name.generic_string(),
+                     destination.string(), lastError_);
         return false;
     }
     if (!temporary.place())
     {
-        lastError_ = fmt::format("Could not write file '{}' - {}", destination.string(), std::strerror(errno));
+        lastError_ =
+            fmt::format("Could not write file '{}' - {}", destination.string(), std::strerror(errno));
         logFormatted("ERROR: {}", lastError_);
         return false;
     }

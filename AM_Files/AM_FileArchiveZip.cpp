@@ -169,7 +169,8 @@ bool Reader::streamFile(const fs::path& name, const ByteSink& sink)
     const auto index = indexOf(name);
     if (!index || !archive_)
     {
-        lastError_ = fmt::format("entry '{}' is not in zip archive '{}'", name.generic_string(), path_.string());
+        lastError_ =
+            fmt::format("entry '{}' is not in zip archive '{}'", name.generic_string(), path_.string());
         return false;
     }
     const Entry& entry = entries_[*index];
@@ -180,7 +181,8 @@ bool Reader::streamFile(const fs::path& name, const ByteSink& sink)
                                  path_.string(), zip_error_strerror(zip_get_error(archive_)));
         return false;
     }
-    std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min<std::uint64_t>(kStreamPiece, entry.size + 1)));
+    std::vector<std::uint8_t> piece(
+        static_cast<std::size_t>(std::min<std::uint64_t>(kStreamPiece, entry.size + 1)));
     std::uint64_t got = 0;
     bool readFailed = false;
     bool sinkStopped = false;
@@ -203,22 +205,21 @@ bool Reader::streamFile(const fs::path& name, const ByteSink& sink)
     {
         zip_error_t* error = zip_file_get_error(file);
         if (zip_error_code_zip(error) == ZIP_ER_CRC)
-            lastError_ = fmt::format("checksum mismatch in entry '{}' of zip archive '{}'", name.generic_string(),
-                                     path_.string());
+            lastError_ = fmt::format("checksum mismatch in entry '{}' of zip archive '{}'",
+                                     name.generic_string(), path_.string());
         else
             lastError_ = fmt::format("entry '{}' of zip archive '{}' could not be read - {}",
-                                     name.generic_string(), path_.string(),
-                                     zip_error_strerror(error));
+                                     name.generic_string(), path_.string(), zip_error_strerror(error));
     }
     else if (!sinkStopped && got != entry.size)
     {
         lastError_ = fmt::format("entry '{}' of zip archive '{}' is {} than its declared {} bytes",
-                                 name.generic_string(), path_.string(), got > entry.size ? "longer" : "shorter",
-                                 entry.size);
+                                 name.generic_string(), path_.string(),
+                                 got > entry.size ? "longer" : "shorter", entry.size);
     }
     if (const int code = zip_fclose(file); code != 0 && !readFailed)
-        logFormatted("ERROR: while closing file {} in zip archive `{}': {}.", name.generic_string(), path_.string(),
-                     errorText(code));
+        logFormatted("ERROR: while closing file {} in zip archive `{}': {}.", name.generic_string(),
+                     path_.string(), errorText(code));
     return !readFailed && !sinkStopped && got == entry.size;
 }
 
@@ -236,8 +237,8 @@ std::optional<AM_FileView::Buffer> Reader::loadFile(const fs::path& name)
                                    });
     if (!loaded)
     {
-        logFormatted("ERROR: while loading file {} in zip archive `{}' - {}.", name.generic_string(), path_.string(),
-                     lastError_);
+        logFormatted("ERROR: while loading file {} in zip archive `{}' - {}.", name.generic_string(),
+                     path_.string(), lastError_);
         return std::nullopt;
     }
     const std::size_t count = bytes.size();
