@@ -63,6 +63,29 @@ struct AM_WaveFormatHeader
 static_assert(sizeof(AM_WaveFormatHeader) == 16);
 static_assert(offsetof(AM_WaveFormatHeader, blockAlign) == 12);
 
+// What one use of readWave may read. A header can claim gigabytes that a wavetable has no
+// use for, so a file past any bound is refused from its header, before a sample is read.
+// A rate below 1 Hz counts as 44100 Hz for the seconds, as the wave import takes it.
+struct AM_WaveReadLimits
+{
+    std::int64_t maxFrames = 0;
+    std::int32_t maxChannels = 0;
+    double maxSeconds = 0.0;
+    const char* use = ""; // names the use in the refusal
+
+    // The editor's wave import and the wave script's Import: a recording or a wavetable
+    // to cut into frames (256 frames of 2048 samples are 12 s at 44.1 kHz).
+    static constexpr AM_WaveReadLimits wavetableImport()
+    {
+        return {std::int64_t(1) << 22, 8, 120.0, "a wavetable import"};
+    }
+    // A WAV file dropped on a data graph's sample path: a sample the engine plays.
+    static constexpr AM_WaveReadLimits dataGraphDrop()
+    {
+        return {std::int64_t(1) << 25, 8, 600.0, "a data graph's sample"};
+    }
+};
+
 // Four-character codes of the wave script's choice arguments (Replace is 0).
 constexpr std::int32_t waveScriptCode(const char (&c)[5])
 {
@@ -195,9 +218,11 @@ public:
     };
     FormulaState formula;
 
-
-    // UTF-8 path. True when the file was read and `audio` holds its samples.
-    bool readWave(const char* path);
+    // UTF-8 path. True when the file was read and `audio` holds its samples; a file whose
+    // header passes the limits is refused (logged, readError says why) before it is read.
+    bool readWave(const char* path, const AM_WaveReadLimits& limits = AM_WaveReadLimits::wavetableImport());
+    // Why the last readWave failed, when it says more than its log lines.
+    std::string readError;
 
     // `samples` holds frameCount * samplesPerFrame floats. True when the complete file is
     // in place; false (logged) leaves whatever was at the path untouched.
