@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class AM_WaveScriptBudget;
+
 // WAV files in and out of the wavetable editor and the wave script.
 //
 // readWave turns a RIFF "WAVE" file into de-interleaved float channels plus the wavetable
@@ -116,13 +118,16 @@ public:
     static constexpr std::int32_t kParseFailed = 8;
 
     // Runs a zero-terminated script with room for maxFrames frames (frameSize must be
-    // 2048). 0 on success, 8 when a line does not parse, else the failed command's code;
-    // on failure infoText holds "Error in Line ..." . progress, when given, is written
-    // before every line.
+    // 2048). 0 on success, 8 when a line does not parse, 15 when the budget's work or time
+    // is spent, 16 when it was cancelled, else the failed command's code; on failure
+    // infoText holds "Error in Line ..." . progress, when given, is written before every
+    // line. Without a budget the run takes one of the default limits for itself.
     std::int32_t runScript(std::int32_t maxFrames, std::int32_t frameSize, const char* text, std::int32_t length,
                            float* progress = nullptr);
     void seedRandom(std::int32_t seed);
     float nextRandom();
+    // What the run (and the scripts it imports) may spend; see AM_WaveScriptTask.h.
+    std::shared_ptr<AM_WaveScriptBudget> budget;
 
     // Commands (the settings below are their arguments).
     std::int32_t generateFrames(const char* formula, std::int32_t mode);
@@ -157,6 +162,7 @@ public:
         std::int32_t nestingDepth = 0;
         std::unique_ptr<AM_WavLoader> wave;   // its wave part reads WAV files
         std::unique_ptr<AM_WavLoader> nested; // runs an imported script
+        std::shared_ptr<AM_WaveScriptBudget> budget; // the importing run's, handed on
         char message[kTextCapacity] = {};
         std::string path;
 
