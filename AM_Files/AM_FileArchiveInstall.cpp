@@ -152,6 +152,7 @@ void replaceFile(const PlanEntry& entry, const fs::path& destination,
         fs::remove(*staged, ec);
         throw;
     }
+    context.placedFiles.push_back(entry.source.generic_string());
     if (firstComponent(entry.source) == kPresetsFolder) context.replacedPresets.push_back(destination);
 }
 
@@ -177,9 +178,11 @@ void placeFile(const PlanEntry& entry, const fs::path& destination,
     AM_FilesystemSupport::fixPermissions(parent);
     if (entry.exists)
         replaceFile(entry, destination, backupFolder, reader, mode, context);
-    else if (extractCounted(reader, entry, destination, context) &&
-             firstComponent(entry.source) == kPresetsFolder)
-        context.newPresets.push_back(destination);
+    else if (extractCounted(reader, entry, destination, context))
+    {
+        context.placedFiles.push_back(entry.source.generic_string());
+        if (firstComponent(entry.source) == kPresetsFolder) context.newPresets.push_back(destination);
+    }
 }
 
 } // namespace

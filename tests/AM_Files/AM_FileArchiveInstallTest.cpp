@@ -490,6 +490,34 @@ TEST_F(InstallTask, FreshInstallWritesFilesReceiptAndHandsNewPresetsOn)
     EXPECT_EQ((*receipt)["revision"], 0);
     EXPECT_GE((*receipt)["LastInstallDateStarted"].get<std::int64_t>(), before);
     EXPECT_GE((*receipt)["LastInstallDateFinished"], (*receipt)["LastInstallDateStarted"]);
+    EXPECT_EQ((*receipt)["placed_files"], nlohmann::json({"Documentation/Manual.pdf", "Modules/Vocoder/x.kpz",
+                                                          "Presets/SarvoPro/Bass/Deep.kpz"}));
+}
+
+// An entry that cannot be written whole is no preset for the library and no file of the
+// receipt; what was placed is both.
+TEST_F(InstallTask, FailedEntryIsLeftOutOfTheReceiptAndTheNewPresets)
+{
+    write(set / "Presets/SarvoPro/Bass/Deep.kpz", std::string(std::size_t(3) << 20, 'd'));
+    std::vector<std::u16string> added;
+    const auto rescan = rescanInstalledPresets(
+        [&](const std::vector<std::u16string>&, const std::vector<std::u16string>& newFiles,
+            const std::function<void(std::int32_t, std::int32_t)>&)
+        {
+            added = newFiles;
+            return true;
+        });
+    {
+        archive_test::FileSizeLimit full(std::size_t(1) << 20);
+        ASSERT_TRUE(run({set}, rescan));
+    }
+    EXPECT_EQ(task->errorCount, 1);
+    EXPECT_FALSE(fs::exists(deep));
+    EXPECT_TRUE(added.empty());
+    const auto receipt = readInstallReceipt("ostra", "SarvoPro", "Dark Pads");
+    ASSERT_TRUE(receipt);
+    EXPECT_EQ((*receipt)["placed_files"],
+              nlohmann::json({"Documentation/Manual.pdf", "Modules/Vocoder/x.kpz"}));
 }
 
 TEST_F(InstallTask, UnchangedSetIsAlreadyInstalled)
