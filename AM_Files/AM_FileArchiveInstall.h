@@ -3,7 +3,9 @@
 // Installing one sound-set archive in two passes: the plan decides for every entry whether
 // it is new, identical or in conflict with the file already installed, so that one question
 // can cover the conflicts of every archive before anything is written; execute then carries
-// the plan out in the context's overwrite mode, moving or deleting what it replaces.
+// the plan out in the context's overwrite mode, moving or deleting what it replaces. A file
+// that replaces another is extracted beside it first and takes its place only when whole,
+// so a failed entry leaves the old file, or nothing, and counts as no placed file or preset.
 //
 // Both passes run on the install task's worker thread. Every path they write, move or
 // delete is joined by joinInside, so an entry, a backup or a "_delete" rename can never

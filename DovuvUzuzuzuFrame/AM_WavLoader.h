@@ -29,7 +29,9 @@ class AM_WaveScriptBudget;
 // destroys the wavetable that had the name before.
 //
 // RIFF structure goes through libgig's RIFF classes; decoding, scaling and logging are
-// ours. Runs on the caller's thread (editor or script); a loader is never shared.
+// ours. Runs on the caller's thread (editor or script); a loader is never shared. A script
+// run and the scripts it imports draw on one AM_WaveScriptBudget, and AM_WaveScriptTask
+// runs a script on a worker that can be cancelled (AM_WaveScriptTask.h).
 
 // What the caller knows of a wavetable it exports; callers zero it before filling it.
 struct AM_WavetableInfo
