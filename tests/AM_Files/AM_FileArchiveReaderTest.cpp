@@ -2,6 +2,7 @@
 #include "AM_Files/AM_FileArchiveWriter.h"
 #include "ArchiveTestSupport.h"
 #include "support/LogCapture.h"
+#include "support/Sanitized.h"
 
 #include <gtest/gtest.h>
 
@@ -336,6 +337,7 @@ TEST(ZipReader, FailedExtractionSaysWhyAndLeavesNothing)
 // A child process does the extraction, so its peak resident size is the extraction's alone.
 TEST(ZipReader, ExtractionHoldsOnlyAPieceOfALargeEntry)
 {
+    if (kSanitized) GTEST_SKIP() << "sanitizers keep freed memory and shadow it, which the peak would count";
     constexpr std::uint32_t kEntry = 192u << 20;
     TempDir dir("zipbig");
     const fs::path path = dir.path() / "big.zip";

@@ -1,6 +1,7 @@
 #include "DovuvUzuzuzuFrame/AM_WavLoader.h"
 
 #include "DovuvUzuzuzuFrame/AM_FrameLogCapture.h"
+#include "support/Sanitized.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -364,18 +365,6 @@ TEST_F(WavLoader, BrokenFilesFailWithTheirLogLineAndKeepTheBuffer)
         EXPECT_EQ(loader.audio.channel(0)[2], static_cast<float>(3 / 32768.5));
     }
 }
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // Caps the address space of the process while it lives.
 class AddressSpaceCap
