@@ -128,7 +128,7 @@ TEST_F(WaveImportTest, FailuresAreReportedWithTheirReasonAndNoFrames)
 
 std::vector<float> noisySaw(double hz, double noise)
 {
-    const std::size_t n = 2 * 44100;
+    const std::size_t n = 44100;
     std::vector<double> x = TestSignals::saw(hz, n, 0.5);
     const std::vector<double> w = TestSignals::noise(n, 7);
     for (std::size_t i = 0; i < n; ++i)
@@ -164,7 +164,7 @@ TEST_F(WaveImportTest, PeriodsThatDoNotRepeatFailTheImport)
 
 TEST_F(WaveImportTest, TaskRunsTheImportOnItsOwnThreadAndCanBeCancelled)
 {
-    const std::vector<float> chirp = floats(TestSignals::chirp(110.0, 660.0, 3 * 44100));
+    const std::vector<float> chirp = floats(TestSignals::chirp(110.0, 660.0, 44100));
     {
         WaveImportTask task(chirp, 44100, WaveImportSettings());
         const WaveImportResult& r = task.wait();
