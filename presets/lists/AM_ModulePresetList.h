@@ -443,7 +443,7 @@ private:
     // The one box at the end of a conversion: the rescan notice for NKS with the number
     // saved, and every preset not saved with its reason.
     void reportConversion(std::int32_t format, const std::string& extension, std::int32_t saved,
-                          const std::vector<std::string>& notSaved) const;
+                          std::int32_t failed, const std::vector<std::string>& notSaved) const;
     std::string localised(const char* key) const;
     void forwardMetaDataChanged(std::int32_t fieldKind);
     // The current preset's tags of one top-level group into one PCore text parameter.

@@ -656,7 +656,7 @@ bool ModulePresetList::duplicatePresets(const std::vector<PresetListItem*>& sele
 }
 
 void ModulePresetList::reportConversion(std::int32_t format, const std::string& extension, std::int32_t saved,
-                                        const std::vector<std::string>& notSaved) const
+                                        std::int32_t failed, const std::vector<std::string>& notSaved) const
 {
     for (const std::string& line : notSaved)
         AM_STD::logFormatted("ERROR: preset conversion: {}", line);
@@ -678,9 +678,9 @@ void ModulePresetList::reportConversion(std::int32_t format, const std::string& 
     if (!notSaved.empty())
     {
         if (!text.empty()) text += "\n\n";
-        text += notSaved.size() == 1 ? localised("A preset was not saved:")
-                                     : fill(localised("{presetCount} presets were not saved:"),
-                                            {{"presetCount", std::to_string(notSaved.size())}});
+        text += failed == 1 ? localised("A preset was not saved:")
+                            : fill(localised("{presetCount} presets were not saved:"),
+                                   {{"presetCount", std::to_string(failed)}});
         // A box has room for a screenful; the log holds them all.
         constexpr std::size_t kShown = 20;
         for (std::size_t i = 0; i < notSaved.size() && i < kShown; ++i)
@@ -782,7 +782,8 @@ bool ModulePresetList::convertPresets(const std::vector<PresetListItem*>& select
     // A name the file system refuses is never loaded or saved; every preset that is not
     // saved, and why, goes into the one report at the end.
     std::int32_t saved = 0;
-    std::vector<std::string> notSaved;
+    std::int32_t failed = 0;
+    std::vector<std::string> notSaved; // a line for each reason
     for (const std::u16string& p : work)
     {
         const PresetListItem* item = findItemByPath(p);
@@ -792,6 +793,7 @@ bool ModulePresetList::convertPresets(const std::vector<PresetListItem*>& select
         if (!AM_STD::findInvalidNameCharacter(name))
         {
             notSaved.push_back(fill(localised(kInvalidNameText), {{"filename", name}}));
+            ++failed;
             continue;
         }
         loadPath(p);
@@ -805,6 +807,7 @@ bool ModulePresetList::convertPresets(const std::vector<PresetListItem*>& select
             ++saved;
             continue;
         }
+        ++failed;
         if (errors.empty()) errors.push_back(localised(kSorryText));
         for (const std::string& error : errors)
             notSaved.push_back(fmt::format("'{}': {}", name, error));
@@ -824,7 +827,7 @@ bool ModulePresetList::convertPresets(const std::vector<PresetListItem*>& select
     postWithName(kMsgContentsChanged);
     postWithName(kMsgPresetsChanged);
 
-    reportConversion(format, extension, saved, notSaved);
+    reportConversion(format, extension, saved, failed, notSaved);
     forwardFolderContentsChanged();
     setDisplayRootFolder(folderAt(displayRootPath));
     return true;
