@@ -53,6 +53,9 @@ struct Limits
     std::uint64_t maxEntries = 200000;
     std::uint64_t maxEntrySize = std::uint64_t(1) << 30;
     std::uint64_t maxTotalSize = std::uint64_t(16) << 30;
+    // An install writes at most this many bytes per byte of a zip archive. Presets and
+    // wavetables pack by well under this; deflate's own ceiling is about a thousand.
+    std::uint64_t installRatio = 200;
 };
 // The limits every reader starts with; tests and fuzzers lower them for the process.
 Limits defaultLimits();

@@ -335,7 +335,8 @@ std::optional<fs::path> installReceiptPath(const std::string& manufacturer, cons
 
 bool writeInstallReceipt(const std::string& manufacturer, const std::string& mainProduct,
                          const std::string& subProduct, std::uint32_t packedVersion, const std::string& title,
-                         std::int32_t revision, const InstallTimes& times)
+                         std::int32_t revision, const InstallTimes& times,
+                         const std::vector<std::string>* placedFiles)
 {
     json receipt;
     receipt["LastInstallDateStarted"] = times.started;
@@ -346,6 +347,7 @@ bool writeInstallReceipt(const std::string& manufacturer, const std::string& mai
     receipt["title"] = title;
     receipt["min_product_version"] = packedVersion;
     receipt["revision"] = revision;
+    if (placedFiles) receipt["placed_files"] = *placedFiles;
     const auto path = installReceiptPath(manufacturer, mainProduct, title);
     if (!path) return false;
     std::string text;

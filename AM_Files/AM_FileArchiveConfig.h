@@ -52,9 +52,13 @@ struct InstallTimes
 // created when missing. None when there is no such folder.
 std::optional<std::filesystem::path>
 installReceiptPath(const std::string& manufacturer, const std::string& mainProduct, const std::string& title);
+// With placedFiles the receipt also lists, under "placed_files", the entries the install
+// wrote (an entry that failed is not among them); readers look keys up by name, so older
+// ones pass it by.
 bool writeInstallReceipt(const std::string& manufacturer, const std::string& mainProduct,
                          const std::string& subProduct, std::uint32_t packedVersion, const std::string& title,
-                         std::int32_t revision, const InstallTimes& times);
+                         std::int32_t revision, const InstallTimes& times,
+                         const std::vector<std::string>* placedFiles = nullptr);
 // None when there is no receipt; throws nlohmann::json::exception for one that does not parse.
 std::optional<nlohmann::json> readInstallReceipt(const std::string& manufacturer,
                                                  const std::string& mainProduct, const std::string& title);

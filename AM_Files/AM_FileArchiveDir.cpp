@@ -4,8 +4,13 @@
 
 #include <zlib.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <system_error>
+#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -103,19 +108,36 @@ std::optional<AM_FileView::Buffer> Reader::loadFile(const fs::path& name)
     return AM_FileView::createFileMapView(*file);
 }
 
-bool Reader::extractFile(const fs::path& name, const fs::path& destination)
+bool Reader::streamFile(const fs::path& name, const ByteSink& sink)
 {
-    const fs::path source = base_ / name;
-    std::error_code ec;
-    if (!joinInside(base_, name) || !fs::copy_file(source, destination, fs::copy_options::none, ec))
+    const auto file = joinInside(base_, name);
+    if (!file)
     {
-        if (!ec) ec = std::make_error_code(std::errc::invalid_argument);
-        lastError_ = ec.message();
-        logFormatted("ERROR: Could not copy file {} to {} - {}", source.string(), destination.string(),
-                     lastError_);
+        lastError_ = fmt::format("'{}' is not inside folder '{}'", name.generic_string(), base_.string());
         return false;
     }
-    return true;
+    const int fd = ::open(file->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+    {
+        lastError_ = fmt::format("Could not read file '{}' - {}", file->string(), std::strerror(errno));
+        return false;
+    }
+    std::vector<std::uint8_t> piece(kStreamPiece);
+    bool ok = true;
+    while (ok)
+    {
+        const ssize_t n = ::read(fd, piece.data(), piece.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+        {
+            lastError_ = fmt::format("Could not read file '{}' - {}", file->string(), std::strerror(errno));
+            ok = false;
+        }
+        if (n <= 0) break;
+        ok = sink(piece.data(), static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return ok;
 }
 
 } // namespace AM_FileArchive::DIR

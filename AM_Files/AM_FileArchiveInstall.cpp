@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <ctime>
+#include <map>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -74,16 +76,20 @@ void placeFolder(const fs::path& destination, InstallThreadContext& context)
     }
 }
 
-// Clears the way for a file that existed when planned; false leaves the old file in place.
-bool clearExisting(const PlanEntry& entry, const fs::path& destination,
-                   const std::optional<fs::path>& backupFolder, OverwriteMode mode, InstallThreadContext& context)
+// The name an existing file's replacement is extracted to first, so the old file is only
+// touched once the new one is complete.
+std::optional<fs::path> stagingOf(const PlanEntry& entry)
 {
-    const bool isPreset = firstComponent(entry.source) == kPresetsFolder;
-    switch (mode)
-    {
-    case OverwriteMode::Skip:
-        return false;
-    case OverwriteMode::Delete:
+    fs::path staged = entry.relativePath;
+    staged += ".install-new";
+    return joinInside(entry.destinationFolder, staged);
+}
+
+// Clears the way for a file that existed when planned, in a mode that replaces it.
+void clearExisting(const PlanEntry& entry, const fs::path& destination,
+                   const std::optional<fs::path>& backupFolder, OverwriteMode mode)
+{
+    if (mode == OverwriteMode::Delete)
     {
         fs::path doomedName = entry.relativePath;
         doomedName += "_delete";
@@ -92,40 +98,68 @@ bool clearExisting(const PlanEntry& entry, const fs::path& destination,
                                                           destination.string()));
         fs::rename(destination, *doomed); // replaces an older "_delete" file
         fs::remove(*doomed);
-        if (isPreset) context.replacedPresets.push_back(destination);
-        return true;
+        return;
     }
-    case OverwriteMode::Replace:
-    {
-        if (!backupFolder) return true; // the extraction below fails and is counted
-        const auto backup = joinInside(*backupFolder, entry.source);
-        if (!backup)
-            throw std::runtime_error(
-                fmt::format("ERROR: backup of '{}' would leave the backup folder.", entry.source.generic_string()));
-        fs::create_directories(backup->parent_path());
-        if (!AM_FilesystemSupport::move(destination, *backup))
-            throw std::runtime_error(fmt::format("ERROR: could not move '{}' to '{}'.", destination.string(),
-                                                 backup->string()));
-        if (isPreset) context.replacedPresets.push_back(destination);
-        return true;
-    }
-    default:
-        throw std::runtime_error("ERROR: overwrite mode invalid.");
-    }
+    const auto backup = joinInside(*backupFolder, entry.source);
+    if (!backup)
+        throw std::runtime_error(fmt::format("ERROR: backup of '{}' would leave the backup folder.",
+                                             entry.source.generic_string()));
+    fs::create_directories(backup->parent_path());
+    if (!AM_FilesystemSupport::move(destination, *backup))
+        throw std::runtime_error(
+            fmt::format("ERROR: could not move '{}' to '{}'.", destination.string(), backup->string()));
 }
 
-void placeFile(const PlanEntry& entry, const fs::path& destination, const std::optional<fs::path>& backupFolder,
-               Reader& reader, OverwriteMode mode, InstallThreadContext& context)
+bool extractCounted(Reader& reader, const PlanEntry& entry, const fs::path& target,
+                    InstallThreadContext& context)
 {
-    if (entry.exists)
-    {
-        if (!clearExisting(entry, destination, backupFolder, mode, context)) return;
-    }
-    else if (firstComponent(entry.source) == kPresetsFolder)
-    {
-        context.newPresets.push_back(destination);
-    }
+    if (reader.extractFile(entry.source, target)) return true;
+    countError(context, reader.lastError());
+    return false;
+}
 
+// Replaces an existing file: the new one is extracted beside it first, so a failed entry
+// leaves the old file where it was, and a preset counts as replaced only once it is.
+void replaceFile(const PlanEntry& entry, const fs::path& destination,
+                 const std::optional<fs::path>& backupFolder, Reader& reader, OverwriteMode mode,
+                 InstallThreadContext& context)
+{
+    if (mode == OverwriteMode::Skip) return;
+    if (mode != OverwriteMode::Delete && mode != OverwriteMode::Replace)
+        throw std::runtime_error("ERROR: overwrite mode invalid.");
+    if (mode == OverwriteMode::Replace && !backupFolder)
+    {
+        const std::string text =
+            fmt::format("'{}' was left as it was: there is no backup folder for it", destination.string());
+        countError(context, text);
+        logFormatted("Error: {}", text);
+        return;
+    }
+    const auto staged = stagingOf(entry);
+    if (!staged)
+        throw std::runtime_error(
+            fmt::format("ERROR: '{}' cannot be replaced inside its folder.", destination.string()));
+    std::error_code ec;
+    fs::remove(*staged, ec); // left by an install that was cut off
+    if (!extractCounted(reader, entry, *staged, context)) return;
+    try
+    {
+        clearExisting(entry, destination, backupFolder, mode);
+        fs::rename(*staged, destination);
+    }
+    catch (...)
+    {
+        fs::remove(*staged, ec);
+        throw;
+    }
+    context.placedFiles.push_back(entry.source.generic_string());
+    if (firstComponent(entry.source) == kPresetsFolder) context.replacedPresets.push_back(destination);
+}
+
+void placeFile(const PlanEntry& entry, const fs::path& destination,
+               const std::optional<fs::path>& backupFolder, Reader& reader, OverwriteMode mode,
+               InstallThreadContext& context)
+{
     const fs::path parent = destination.parent_path();
     std::error_code ec;
     if (!fs::exists(parent, ec))
@@ -142,7 +176,13 @@ void placeFile(const PlanEntry& entry, const fs::path& destination, const std::o
         }
     }
     AM_FilesystemSupport::fixPermissions(parent);
-    if (!reader.extractFile(entry.source, destination)) countError(context, reader.lastError());
+    if (entry.exists)
+        replaceFile(entry, destination, backupFolder, reader, mode, context);
+    else if (extractCounted(reader, entry, destination, context))
+    {
+        context.placedFiles.push_back(entry.source.generic_string());
+        if (firstComponent(entry.source) == kPresetsFolder) context.newPresets.push_back(destination);
+    }
 }
 
 } // namespace
@@ -179,7 +219,8 @@ InstallPlan planInstall(const Reader& reader, const FolderMap& map, const Unchan
             if (++part != entry.name.end()) moduleNames.insert(part->string());
         }
 
-        PlanEntry planned{entry.name, target->destinationFolder, target->relativePath, entry.folder, false, false};
+        PlanEntry planned{entry.name, target->destinationFolder,    target->relativePath, entry.folder, false,
+                          false,      entry.folder ? 0 : entry.size};
         const auto destination = destinationOf(planned);
         if (!destination || (!entry.folder && target->relativePath.empty()))
         {
@@ -246,6 +287,77 @@ void InstallPlan::execute(const std::optional<fs::path>& backupFolder, Reader& r
         }
         progress.setProgress(n == 1 ? 100.0f : static_cast<float>(i) * 100.0f / static_cast<float>(n - 1));
     }
+}
+
+std::uint64_t InstallPlan::bytesToWrite() const
+{
+    std::uint64_t total = 0;
+    for (const PlanEntry& entry : entries)
+        if (!entry.isDirectory && !entry.identical) total += entry.size;
+    return total;
+}
+
+std::optional<FreeSpace> freeSpaceOf(const fs::path& folder)
+{
+    std::error_code ec;
+    fs::path existing = folder;
+    while (!existing.empty() && !fs::exists(existing, ec))
+    {
+        if (existing == existing.parent_path()) return std::nullopt;
+        existing = existing.parent_path();
+    }
+    struct stat st
+    {
+    };
+    struct statvfs vfs
+    {
+    };
+    if (existing.empty() || ::stat(existing.c_str(), &st) != 0 || ::statvfs(existing.c_str(), &vfs) != 0)
+        return std::nullopt;
+    return FreeSpace{static_cast<std::uint64_t>(st.st_dev),
+                     static_cast<std::uint64_t>(vfs.f_bavail) * static_cast<std::uint64_t>(vfs.f_frsize)};
+}
+
+std::optional<std::string> writeBudgetProblem(const std::vector<BudgetedArchive>& archives,
+                                              const FreeSpaceProbe& probe)
+{
+    struct Device
+    {
+        std::uint64_t available = 0;
+        std::uint64_t needed = 0;
+        fs::path example;
+    };
+    std::map<std::uint64_t, Device> devices;
+    std::map<fs::path, std::optional<FreeSpace>> probed;
+    for (const BudgetedArchive& archive : archives)
+    {
+        const std::uint64_t total = archive.plan->bytesToWrite();
+        const bool bounded = archive.packedSize && archive.installRatio > 0 &&
+                             *archive.packedSize <= UINT64_MAX / archive.installRatio;
+        if (bounded && total > *archive.packedSize * archive.installRatio)
+            return fmt::format(
+                "sound set '{}' would write {} bytes from an archive of {} bytes, more than {} times "
+                "its size",
+                archive.name, total, *archive.packedSize, archive.installRatio);
+        for (const PlanEntry& entry : archive.plan->entries)
+        {
+            if (entry.isDirectory || entry.identical) continue;
+            auto found = probed.find(entry.destinationFolder);
+            if (found == probed.end())
+                found = probed.emplace(entry.destinationFolder, probe(entry.destinationFolder)).first;
+            const std::optional<FreeSpace>& space = found->second;
+            if (!space) continue;
+            Device& device = devices[space->device];
+            device.available = space->available;
+            device.needed += entry.size;
+            if (device.example.empty()) device.example = entry.destinationFolder;
+        }
+    }
+    for (const auto& [id, device] : devices)
+        if (device.needed > device.available)
+            return fmt::format("the install needs {} bytes on the disk of '{}', which has {} bytes free",
+                               device.needed, device.example.string(), device.available);
+    return std::nullopt;
 }
 
 std::optional<fs::path> makeBackupFolder(const fs::path& base, const std::string& kind, const std::string& name)

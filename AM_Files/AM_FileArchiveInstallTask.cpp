@@ -11,6 +11,7 @@
 #include <boost/any.hpp>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <system_error>
@@ -141,6 +142,22 @@ bool installSoundsets(const std::vector<std::unique_ptr<Reader>>& readers, AM_Di
             planned.push_back({reader.get(), name, std::move(plan)});
         }
 
+        std::vector<BudgetedArchive> budgets;
+        for (const Planned& set : planned)
+            budgets.push_back(
+                {set.name, set.reader->packedSize(), set.reader->limits().installRatio, &set.plan});
+        if (const auto problem = writeBudgetProblem(budgets, freeSpaceOf))
+        {
+            const std::string text = fmt::format("install refused before writing - {}", *problem);
+            logFormatted("ERROR: {}", text);
+            ++context.errorCount;
+            if (context.firstError.empty()) context.firstError = text;
+            context.installedSoundsets.clear(); // nothing of them is installed
+            context.moduleNames.clear();
+            progress.setText("could not install soundset");
+            return false;
+        }
+
         if (conflicts > 0)
         {
             context.hadConflicts = true;
@@ -170,12 +187,14 @@ bool installSoundsets(const std::vector<std::unique_ptr<Reader>>& readers, AM_Di
             const auto backup = backups && context.mode == OverwriteMode::Replace && conflicts > 0
                                     ? makeBackupFolder(*backups, "install", set.name)
                                     : std::nullopt;
+            context.placedFiles.clear();
             set.plan.execute(backup, *set.reader, context.mode, context, progress);
             times.finished = secondsNow();
+            std::sort(context.placedFiles.begin(), context.placedFiles.end());
             const auto* version = set.reader->userData<std::uint32_t>(ConfigKey::kMinProductVersion);
             const auto* revision = set.reader->userData<std::int32_t>(ConfigKey::kRevision);
             writeInstallReceipt(info.manufacturer, info.mainProduct, info.subProduct, version ? *version : 0,
-                                set.name, revision ? *revision : 0, times);
+                                set.name, revision ? *revision : 0, times, &context.placedFiles);
             progress.setText(fmt::format("'{}' installed", set.name));
         }
         progress.setCount(0);

@@ -4,7 +4,9 @@
 #include "ObjectLibrary/AM_STD_Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <system_error>
@@ -33,6 +35,64 @@ bool writeAll(int fd, const std::uint8_t* data, std::uint64_t size)
     }
     return true;
 }
+
+// A file beside the destination that takes the destination's name once complete; removed
+// unless placed. Exclusive and without following a link, so nothing that appeared beside
+// the destination is overwritten or written through, and the destination itself is never
+// replaced: a file that took the name meanwhile makes the placement fail.
+class TemporaryFile
+{
+public:
+    explicit TemporaryFile(fs::path destination) : destination_(std::move(destination))
+    {
+        static std::atomic<std::uint32_t> counter{0};
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt)
+        {
+            path_ = destination_.parent_path() /
+                    fmt::format(".{}.{}-{}.part", destination_.filename().string(), ::getpid(), counter++);
+            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd_ < 0 && errno != EEXIST) break;
+        }
+        created_ = fd_ >= 0;
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        if (created_ && !placed_) ::unlink(path_.c_str());
+    }
+
+    bool opened() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    const fs::path& destination() const { return destination_; }
+
+    // Closes the file (a failed close can be a write that failed late) and renames it.
+    bool place()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) return false;
+        if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination_.c_str(), RENAME_NOREPLACE) == 0)
+        {
+            placed_ = true;
+            return true;
+        }
+        if (errno != EINVAL && errno != ENOSYS) return false;
+        // File systems without an exclusive rename still refuse a link over an existing name.
+        if (::link(path_.c_str(), destination_.c_str()) != 0) return false;
+        placed_ = true;
+        ::unlink(path_.c_str());
+        return true;
+    }
+
+private:
+    fs::path destination_;
+    fs::path path_;
+    int fd_ = -1;
+    bool created_ = false;
+    bool placed_ = false;
+};
 
 } // namespace
 
@@ -82,27 +142,38 @@ bool Reader::extractFile(const fs::path& name, const fs::path& destination)
                                  destination.parent_path().string());
         return false;
     }
-    const auto view = loadFile(name);
-    if (!view || (!view->data() && view->size() != 0))
+    if (!findEntry(name))
     {
         lastError_ = fmt::format("Could not read file '{}' from archive.", name.string());
         return false;
     }
-    // Exclusive and without following a link: nothing that appeared since the test above is
-    // overwritten or written through.
-    const int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
+    TemporaryFile temporary(destination);
+    if (!temporary.opened())
     {
         lastError_ = std::strerror(errno);
         logFormatted("ERROR: Could not open file for writing at '{}' - {}", destination.string(), lastError_);
         return false;
     }
-    const bool written = writeAll(fd, view->data(), view->size());
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed)
+    const bool streamed =
+        streamFile(name,
+                   [this, &temporary](const std::uint8_t* data, std::size_t size)
+                   {
+                       if (writeAll(temporary.fd(), data, size)) return true;
+                       lastError_ = fmt::format("Could not write file '{}' - {}",
+                                                temporary.destination().string(), std::strerror(errno));
+                       return false;
+                   });
+    if (!streamed)
     {
-        lastError_ = std::strerror(errno);
-        logFormatted("ERROR: Could not write file at '{}' - {}", destination.string(), lastError_);
+        logFormatted("ERROR: Could not extract '{}' to '{}' - {}", name.generic_string(),
+                     destination.string(), lastError_);
+        return false;
+    }
+    if (!temporary.place())
+    {
+        lastError_ =
+            fmt::format("Could not write file '{}' - {}", destination.string(), std::strerror(errno));
+        logFormatted("ERROR: {}", lastError_);
         return false;
     }
     return true;

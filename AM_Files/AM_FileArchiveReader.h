@@ -9,6 +9,11 @@
 // with a log line, a zip whose declared counts or sizes pass the reader's limits is refused
 // before any member is read, and a load never reads past an entry's declared size.
 //
+// Extraction streams an entry in pieces of a fixed size into a temporary file beside its
+// destination and gives it the destination's name only once every byte is written and the
+// checksum held, so a large entry never sits whole in memory and a damaged entry or a full
+// disk leaves nothing behind.
+//
 // A reader belongs to one thread at a time; nothing is locked.
 
 #include "AM_Files/AM_FileArchive.h"
@@ -47,11 +52,15 @@ public:
     virtual const Entry* findEntry(const std::filesystem::path& name) const;
     virtual std::optional<AM_FileView::Buffer> loadFile(const std::filesystem::path& name) = 0;
     // Writes the entry's bytes to a new file; refuses an existing destination or a missing
-    // parent folder. Failures leave their text in lastError.
-    virtual bool extractFile(const std::filesystem::path& name, const std::filesystem::path& destination);
+    // parent folder. Failures leave their text in lastError and no file at the destination.
+    bool extractFile(const std::filesystem::path& name, const std::filesystem::path& destination);
+    // The archive file's own size, which bounds what an install may write; none for a folder,
+    // whose files are their own size.
+    virtual std::optional<std::uint64_t> packedSize() const { return std::nullopt; }
 
     const std::string& lastError() const { return lastError_; }
     void setLimits(const Limits& limits) { limits_ = limits; }
+    const Limits& limits() const { return limits_; }
 
     bool readConfig();
     std::string title() const;
@@ -59,6 +68,14 @@ public:
     bool isNksPreviewsArchive(const std::string& productName) const;
 
 protected:
+    // Takes one piece of an entry; false stops the stream.
+    using ByteSink = std::function<bool(const std::uint8_t* data, std::size_t size)>;
+    // Hands the entry's bytes to the sink in order, in pieces of at most kStreamPiece bytes.
+    // False, with the text in lastError, when the entry cannot be read whole or the sink
+    // stops; the sink may have taken part of the bytes by then.
+    virtual bool streamFile(const std::filesystem::path& name, const ByteSink& sink) = 0;
+    static constexpr std::size_t kStreamPiece = std::size_t(1) << 20;
+
     // Clears the listing and the name index.
     void resetListing();
     void addEntry(Entry entry);
@@ -96,6 +113,10 @@ public:
     bool open(const std::filesystem::path& path, bool includeRoot, const Filter& filter) override;
     bool close() override;
     std::optional<AM_FileView::Buffer> loadFile(const std::filesystem::path& name) override;
+    std::optional<std::uint64_t> packedSize() const override;
+
+protected:
+    bool streamFile(const std::filesystem::path& name, const ByteSink& sink) override;
 
 private:
     bool list(const Filter& filter);
@@ -117,7 +138,9 @@ public:
     bool close() override { return true; }
     // Always a view; an empty one when the file cannot be mapped.
     std::optional<AM_FileView::Buffer> loadFile(const std::filesystem::path& name) override;
-    bool extractFile(const std::filesystem::path& name, const std::filesystem::path& destination) override;
+
+protected:
+    bool streamFile(const std::filesystem::path& name, const ByteSink& sink) override;
 
 private:
     std::filesystem::path base_;

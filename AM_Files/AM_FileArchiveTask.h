@@ -138,6 +138,8 @@ public:
     OverwriteMode mode = OverwriteMode::Stop;
     std::vector<std::filesystem::path> replacedPresets;
     std::vector<std::filesystem::path> newPresets;
+    // The entries (archive names) placed by the archive being installed, for its receipt.
+    std::vector<std::string> placedFiles;
     std::set<std::string> moduleNames;
     std::vector<std::string> installedSoundsets;
     std::function<void()> onFinished;

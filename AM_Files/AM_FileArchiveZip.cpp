@@ -5,6 +5,8 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -151,52 +153,94 @@ bool Reader::close()
     return true;
 }
 
-std::optional<AM_FileView::Buffer> Reader::loadFile(const fs::path& name)
+std::optional<std::uint64_t> Reader::packedSize() const
+{
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(path_, ec);
+    if (ec) return std::nullopt;
+    return static_cast<std::uint64_t>(size);
+}
+
+// libzip checks the member's checksum as its last bytes arrive, so a damaged member fails
+// on the read that reaches its end; the probe for one byte past the declared size is that
+// read for a member that is exactly as long as it says.
+bool Reader::streamFile(const fs::path& name, const ByteSink& sink)
 {
     const auto index = indexOf(name);
-    if (!index || !archive_) return std::nullopt;
+    if (!index || !archive_)
+    {
+        lastError_ =
+            fmt::format("entry '{}' is not in zip archive '{}'", name.generic_string(), path_.string());
+        return false;
+    }
     const Entry& entry = entries_[*index];
     zip_file_t* file = zip_fopen_index(archive_, members_[*index], 0);
     if (!file)
     {
-        logFormatted("ERROR: Can't open file {} in zip archive `{}'", name.string(), path_.string());
-        return std::nullopt;
+        lastError_ = fmt::format("Can't open file {} in zip archive `{}' - {}", name.generic_string(),
+                                 path_.string(), zip_error_strerror(zip_get_error(archive_)));
+        return false;
     }
-    // The declared size was checked against the limits at open. The buffer grows with what
-    // really arrives, so a member that declares much and holds little costs little, and one
-    // byte past the declared size is asked for and must not come.
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint8_t> piece(
+        static_cast<std::size_t>(std::min<std::uint64_t>(kStreamPiece, entry.size + 1)));
     std::uint64_t got = 0;
-    bool failed = false;
-    constexpr std::uint64_t kPiece = std::uint64_t(1) << 20;
-    while (got < entry.size)
+    bool readFailed = false;
+    bool sinkStopped = false;
+    while (got <= entry.size)
     {
-        const std::uint64_t want = std::min(kPiece, entry.size - got);
-        bytes.resize(static_cast<std::size_t>(got + want));
-        const zip_int64_t n = zip_fread(file, bytes.data() + got, want);
-        if (n < 0) failed = true;
+        // One byte more than is left is asked for at the end: it must not come.
+        const std::uint64_t want = std::min<std::uint64_t>(piece.size(), entry.size - got + 1);
+        const zip_int64_t n = zip_fread(file, piece.data(), want);
+        if (n < 0) readFailed = true;
         if (n <= 0) break;
+        const std::uint64_t taken = std::min<std::uint64_t>(static_cast<std::uint64_t>(n), entry.size - got);
         got += static_cast<std::uint64_t>(n);
+        if (taken > 0 && !sink(piece.data(), static_cast<std::size_t>(taken)))
+        {
+            sinkStopped = true;
+            break;
+        }
     }
-    bytes.resize(static_cast<std::size_t>(got));
-    std::uint8_t probe = 0;
-    if (!failed && got == entry.size)
+    if (readFailed)
     {
-        const zip_int64_t extra = zip_fread(file, &probe, 1);
-        if (extra < 0) failed = true;
-        if (extra > 0) ++got;
+        zip_error_t* error = zip_file_get_error(file);
+        if (zip_error_code_zip(error) == ZIP_ER_CRC)
+            lastError_ = fmt::format("checksum mismatch in entry '{}' of zip archive '{}'",
+                                     name.generic_string(), path_.string());
+        else
+            lastError_ = fmt::format("entry '{}' of zip archive '{}' could not be read - {}",
+                                     name.generic_string(), path_.string(), zip_error_strerror(error));
     }
-    if (failed || got != entry.size)
+    else if (!sinkStopped && got != entry.size)
     {
-        logFormatted(
-            "ERROR: while loading file {} in zip archive `{}'. Decompressed lenght is {} but expected {}.",
-            name.string(), path_.string(), got, entry.size);
-        zip_fclose(file);
+        lastError_ = fmt::format("entry '{}' of zip archive '{}' is {} than its declared {} bytes",
+                                 name.generic_string(), path_.string(),
+                                 got > entry.size ? "longer" : "shorter", entry.size);
+    }
+    if (const int code = zip_fclose(file); code != 0 && !readFailed)
+        logFormatted("ERROR: while closing file {} in zip archive `{}': {}.", name.generic_string(),
+                     path_.string(), errorText(code));
+    return !readFailed && !sinkStopped && got == entry.size;
+}
+
+std::optional<AM_FileView::Buffer> Reader::loadFile(const fs::path& name)
+{
+    if (!indexOf(name) || !archive_) return std::nullopt;
+    // The declared size was checked against the limits at open. The buffer grows with what
+    // really arrives, so a member that declares much and holds little costs little.
+    std::vector<std::uint8_t> bytes;
+    const bool loaded = streamFile(name,
+                                   [&bytes](const std::uint8_t* data, std::size_t size)
+                                   {
+                                       bytes.insert(bytes.end(), data, data + size);
+                                       return true;
+                                   });
+    if (!loaded)
+    {
+        logFormatted("ERROR: while loading file {} in zip archive `{}' - {}.", name.generic_string(),
+                     path_.string(), lastError_);
         return std::nullopt;
     }
-    if (const int code = zip_fclose(file); code != 0)
-        logFormatted("ERROR: while closing file {} in zip archive `{}': {}.", name.string(), path_.string(),
-                     errorText(code));
     const std::size_t count = bytes.size();
     return AM_FileView::createBufferedView(std::move(bytes), count);
 }

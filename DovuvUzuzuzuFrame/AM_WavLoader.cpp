@@ -273,8 +273,27 @@ bool chunkListFitsFile(const char* path)
 // fixed text before it, so the chunk keeps its 48 bytes.
 const char AM_WavLoader::kMarkerText[49] = "<!>2048 00000000 wavetable (wavetables.ostra.io)";
 
-bool AM_WavLoader::readWave(const char* path)
+namespace
 {
+// Why a file of these dimensions is more than the use reads; empty when it is not.
+std::string limitProblem(const AM_WaveReadLimits& limits, std::uint64_t frames, std::uint32_t channels,
+                         std::uint32_t sampleRate)
+{
+    const double rate = sampleRate < 1 ? 44100.0 : static_cast<double>(sampleRate);
+    const double seconds = static_cast<double>(frames) / rate;
+    if (channels > static_cast<std::uint32_t>(limits.maxChannels))
+        return fmt::format("{} channels, more than the {} of {}", channels, limits.maxChannels, limits.use);
+    if (frames > static_cast<std::uint64_t>(limits.maxFrames) || seconds > limits.maxSeconds)
+        return fmt::format("{} frames ({:.1f} s at {} Hz), more than the {} frames or {:.0f} s of {}", frames,
+                           seconds, static_cast<std::uint32_t>(rate), limits.maxFrames, limits.maxSeconds,
+                           limits.use);
+    return {};
+}
+} // namespace
+
+bool AM_WavLoader::readWave(const char* path, const AM_WaveReadLimits& limits)
+{
+    readError.clear();
     if (!path || !isRegularFile(path) || !chunkListFitsFile(path)) return false;
     RawBlock raw;
     try
@@ -322,6 +341,14 @@ bool AM_WavLoader::readWave(const char* path)
         }
         const std::uint64_t claimed = data->GetSize();
         const std::uint64_t present = bytesPresent(file, *data);
+        if (const std::string problem =
+                limitProblem(limits, present / blockSize, header.channels, header.sampleRate);
+            !problem.empty())
+        {
+            readError = fmt::format("'{}' holds {}", path, problem);
+            logFormatted("ERROR(readWave): refused - {}", readError);
+            return false;
+        }
         std::uint64_t got = 0;
         if (present > 0)
         {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class AM_WaveScriptBudget;
+
 // WAV files in and out of the wavetable editor and the wave script.
 //
 // readWave turns a RIFF "WAVE" file into de-interleaved float channels plus the wavetable
@@ -27,7 +29,9 @@
 // destroys the wavetable that had the name before.
 //
 // RIFF structure goes through libgig's RIFF classes; decoding, scaling and logging are
-// ours. Runs on the caller's thread (editor or script); a loader is never shared.
+// ours. Runs on the caller's thread (editor or script); a loader is never shared. A script
+// run and the scripts it imports draw on one AM_WaveScriptBudget, and AM_WaveScriptTask
+// runs a script on a worker that can be cancelled (AM_WaveScriptTask.h).
 
 // What the caller knows of a wavetable it exports; callers zero it before filling it.
 struct AM_WavetableInfo
@@ -63,6 +67,29 @@ struct AM_WaveFormatHeader
 static_assert(sizeof(AM_WaveFormatHeader) == 16);
 static_assert(offsetof(AM_WaveFormatHeader, blockAlign) == 12);
 
+// What one use of readWave may read. A header can claim gigabytes that a wavetable has no
+// use for, so a file past any bound is refused from its header, before a sample is read.
+// A rate below 1 Hz counts as 44100 Hz for the seconds, as the wave import takes it.
+struct AM_WaveReadLimits
+{
+    std::int64_t maxFrames = 0;
+    std::int32_t maxChannels = 0;
+    double maxSeconds = 0.0;
+    const char* use = ""; // names the use in the refusal
+
+    // The editor's wave import and the wave script's Import: a recording or a wavetable
+    // to cut into frames (256 frames of 2048 samples are 12 s at 44.1 kHz).
+    static constexpr AM_WaveReadLimits wavetableImport()
+    {
+        return {std::int64_t(1) << 22, 8, 120.0, "a wavetable import"};
+    }
+    // A WAV file dropped on a data graph's sample path: a sample the engine plays.
+    static constexpr AM_WaveReadLimits dataGraphDrop()
+    {
+        return {std::int64_t(1) << 25, 8, 600.0, "a data graph's sample"};
+    }
+};
+
 // Four-character codes of the wave script's choice arguments (Replace is 0).
 constexpr std::int32_t waveScriptCode(const char (&c)[5])
 {
@@ -93,13 +120,16 @@ public:
     static constexpr std::int32_t kParseFailed = 8;
 
     // Runs a zero-terminated script with room for maxFrames frames (frameSize must be
-    // 2048). 0 on success, 8 when a line does not parse, else the failed command's code;
-    // on failure infoText holds "Error in Line ..." . progress, when given, is written
-    // before every line.
+    // 2048). 0 on success, 8 when a line does not parse, 15 when the budget's work or time
+    // is spent, 16 when it was cancelled, else the failed command's code; on failure
+    // infoText holds "Error in Line ..." . progress, when given, is written before every
+    // line. Without a budget the run takes one of the default limits for itself.
     std::int32_t runScript(std::int32_t maxFrames, std::int32_t frameSize, const char* text, std::int32_t length,
                            float* progress = nullptr);
     void seedRandom(std::int32_t seed);
     float nextRandom();
+    // What the run (and the scripts it imports) may spend; see AM_WaveScriptTask.h.
+    std::shared_ptr<AM_WaveScriptBudget> budget;
 
     // Commands (the settings below are their arguments).
     std::int32_t generateFrames(const char* formula, std::int32_t mode);
@@ -134,6 +164,7 @@ public:
         std::int32_t nestingDepth = 0;
         std::unique_ptr<AM_WavLoader> wave;   // its wave part reads WAV files
         std::unique_ptr<AM_WavLoader> nested; // runs an imported script
+        std::shared_ptr<AM_WaveScriptBudget> budget; // the importing run's, handed on
         char message[kTextCapacity] = {};
         std::string path;
 
@@ -195,9 +226,11 @@ public:
     };
     FormulaState formula;
 
-
-    // UTF-8 path. True when the file was read and `audio` holds its samples.
-    bool readWave(const char* path);
+    // UTF-8 path. True when the file was read and `audio` holds its samples; a file whose
+    // header passes the limits is refused (logged, readError says why) before it is read.
+    bool readWave(const char* path, const AM_WaveReadLimits& limits = AM_WaveReadLimits::wavetableImport());
+    // Why the last readWave failed, when it says more than its log lines.
+    std::string readError;
 
     // `samples` holds frameCount * samplesPerFrame floats. True when the complete file is
     // in place; false (logged) leaves whatever was at the path untouched.

@@ -115,6 +115,7 @@ std::int32_t AM_WavLoader::ImportSource::load(AM_WavetableInfo& description, con
         AM_STD::logPrintf("Loading osm file %s", file.c_str());
         nested = std::make_unique<AM_WavLoader>();
         nested->importDepth = nestingDepth;
+        nested->budget = budget;
         copyBounded(nested->scriptName, sizeof nested->scriptName, fs::path(file).filename().string().c_str());
         if (nested->runScriptFile(file.c_str()))
         {
@@ -190,6 +191,7 @@ std::int32_t AM_WavLoader::importFrames()
     if (file.empty()) return kImportFailed;
     ImportSource source_;
     source_.nestingDepth = importDepth + 1;
+    source_.budget = budget;
     AM_WavetableInfo description;
     const std::int32_t loaded = source_.load(description, file);
     if (loaded != 0)

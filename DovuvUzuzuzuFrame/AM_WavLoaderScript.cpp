@@ -1,5 +1,6 @@
 #include "DovuvUzuzuzuFrame/AM_WavLoader.h"
 #include "DovuvUzuzuzuFrame/AM_WavLoaderText.h"
+#include "DovuvUzuzuzuFrame/AM_WaveScriptTask.h"
 #include "DovuvUzuzuzuFrame/os_CLP.h"
 
 #include "ObjectLibrary/AM_Alloc.h"
@@ -52,6 +53,27 @@ enum Command : std::uint32_t
     kLoopRegion,
     kFitCurve,
 };
+
+// Commands whose work grows with the frames: each is charged the script's frame count.
+bool touchesFrames(std::uint32_t code)
+{
+    switch (code)
+    {
+    case kWave:
+    case kSpectrum:
+    case kPhase:
+    case kScriptify:
+    case kExport:
+    case kImport:
+    case kMove:
+    case kInterpolate:
+    case kNormalize:
+    case kFitCurve:
+        return true;
+    default:
+        return false;
+    }
+}
 
 const os_CLP::ListChoice kBlendChoices[] = {
     {"Replace", WaveBlend::kReplace},     {"Add", WaveBlend::kAdd},       {"Sub", WaveBlend::kSub},
@@ -161,6 +183,28 @@ std::int32_t AM_WavLoader::runScript(std::int32_t maxFrames, std::int32_t frameS
         return kParseFailed;
     }
     maxFrames = std::min(maxFrames, kMaxFrames);
+
+    // A run without a budget (not imported, not started by a task) takes its own for itself.
+    struct OwnBudget
+    {
+        std::shared_ptr<AM_WaveScriptBudget>& budget;
+        const bool own;
+        explicit OwnBudget(std::shared_ptr<AM_WaveScriptBudget>& b) : budget(b), own(!b)
+        {
+            if (own) budget = std::make_shared<AM_WaveScriptBudget>();
+        }
+        ~OwnBudget()
+        {
+            if (own) budget.reset();
+        }
+    } ownBudget(budget);
+    // Each run costs its buffers, so imports that multiply cost even when they are empty.
+    if (!budget->charge(maxFrames))
+    {
+        formatBounded(infoText, sizeof infoText, "Error in Line %d: %s (%s)", 0, budget->stopReason().c_str(),
+                      scriptName);
+        return budget->stopCode();
+    }
 
     // 1. Buffers (a second run on the same loader gets fresh ones).
     releaseBuffers();
@@ -339,12 +383,19 @@ std::int32_t AM_WavLoader::runScript(std::int32_t maxFrames, std::int32_t frameS
     auto fail = [&](const char* what) {
         formatBounded(infoText, sizeof infoText, "Error in Line %d: %s (%s)", reader.line, what, scriptName);
     };
+    auto stopForBudget = [&]
+    {
+        fail(budget->stopReason().c_str());
+        return budget->stopCode();
+    };
     while (reader.nextLine(line, 1023) != 0)
     {
         // The reader counts a lone carriage return as a line of its own, so the count of
         // line feeds can fall short: the progress stops at its end instead of running over.
-        if (progress)
-            *progress = std::min(static_cast<float>(reader.line) / static_cast<float>(lineCount), 1.0f) * 0.6f + 0.2f;
+        const float done =
+            std::min(static_cast<float>(reader.line) / static_cast<float>(lineCount), 1.0f) * 0.6f + 0.2f;
+        if (progress) *progress = done;
+        if (importDepth == 0) budget->setProgress(done);
         if (std::strcmp(line, "?") == 0)
         {
             for (const auto* u : usage)
@@ -364,6 +415,7 @@ std::int32_t AM_WavLoader::runScript(std::int32_t maxFrames, std::int32_t frameS
         start = std::clamp(start, 0, frameCount - 1);
         end = std::clamp(end, 0, frameCount - 1);
         from = std::clamp(from, 0, frameCount - 1);
+        if (!budget->charge(touchesFrames(code) ? frameCount : 1)) return stopForBudget();
 
         std::int32_t result = 0;
         const char* failText = "";
@@ -428,6 +480,8 @@ std::int32_t AM_WavLoader::runScript(std::int32_t maxFrames, std::int32_t frameS
         }
         if (result != 0)
         {
+            // An import that ran out of the shared budget reports the budget, not itself.
+            if (budget->stopped()) return stopForBudget();
             fail(failText);
             return result;
         }

@@ -1,5 +1,7 @@
 #include "wavetable/WaveFrameSelection.h"
 
+#include "wavetable/WaveAnalysisControl.h"
+
 #include <algorithm>
 #include <deque>
 #include <numeric>
@@ -39,9 +41,14 @@ void forEachColumnPair(Eigen::Index m, Eigen::Index rows, Pair&& pair)
     const Eigen::Index tile = std::max<Eigen::Index>(1, (256 * 1024) / std::max<Eigen::Index>(1, 8 * rows));
     for (Eigen::Index i0 = 0; i0 < m; i0 += tile)
         for (Eigen::Index j0 = i0; j0 < m; j0 += tile)
+        {
+            // The pairs left lie in the triangle below row i0.
+            const double left = static_cast<double>(m - i0) / static_cast<double>(m);
+            checkpoint(0.6f, 1.0f, 1.0 - left * left);
             for (Eigen::Index i = i0; i < std::min(i0 + tile, m); ++i)
                 for (Eigen::Index j = std::max(j0, i + 1); j < std::min(j0 + tile, m); ++j)
                     pair(i, j);
+        }
 }
 
 // D of column pairs, for strategies that sum over nested ranges. With `cached` every pair is
@@ -79,12 +86,15 @@ void rangeSums(const PairDissimilarities& D, Eigen::Index first, Eigen::Index en
 {
     sums.segment(first, std::max<Eigen::Index>(end - first, 0)).setZero();
     for (Eigen::Index i = first; i < end; ++i)
+    {
+        checkpoint();
         for (Eigen::Index j = i + 1; j < end; ++j)
         {
             const double d = D(i, j);
             sums[i] += d;
             sums[j] += d;
         }
+    }
 }
 
 void requireColumns(const Matrix& S, std::uint64_t count)

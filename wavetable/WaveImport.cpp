@@ -5,9 +5,47 @@
 #include "DovuvUzuzuzuFrame/AM_AudioBuffer.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
+
+namespace
+{
+// The mean correlation of each picked period with the stretch of its length after it (before
+// it, for a period at the end); periods with neither are left out. 0 when none is left.
+double periodStrength(const WaveAnalyzer& analyzer, const WaveAnalysis::Selection& picks)
+{
+    const WaveAnalysis::Vector& signal = analyzer.signal();
+    double sum = 0.0;
+    int measured = 0;
+    for (const std::uint64_t i : picks)
+    {
+        const auto [start, end] = analyzer.periods().at(i);
+        const auto length = static_cast<Eigen::Index>(end - start);
+        auto next = static_cast<Eigen::Index>(end);
+        if (next + length > signal.size()) next = static_cast<Eigen::Index>(start) - length;
+        if (length < 2 || next < 0 || static_cast<Eigen::Index>(end) > signal.size()) continue;
+        WaveAnalysis::Vector a = signal.segment(static_cast<Eigen::Index>(start), length);
+        WaveAnalysis::Vector b = signal.segment(next, length);
+        a.array() -= a.mean();
+        b.array() -= b.mean();
+        const double norms = a.norm() * b.norm();
+        sum += norms > 0.0 ? a.dot(b) / norms : 0.0;
+        ++measured;
+    }
+    return measured > 0 ? sum / measured : 0.0;
+}
+
+double meanLength(const WaveAnalyzer& analyzer, const WaveAnalysis::Selection& picks)
+{
+    double total = 0.0;
+    for (const std::uint64_t i : picks)
+        total += static_cast<double>(analyzer.periods().at(i).second - analyzer.periods().at(i).first);
+    return picks.empty() ? 0.0 : total / static_cast<double>(picks.size());
+}
+} // namespace
 
 std::uint64_t WaveImport::frameCount(int maxFrames)
 {
@@ -72,6 +110,18 @@ WaveImportResult WaveImport::run(const std::vector<float>& samples, std::int32_t
         const WaveAnalysis::Selection picks = analyzer.get_FrameSelection(
             frameCount(settings.maxFrames), fftLength(settings.precision), settings.pitchOrAll,
             static_cast<DissimilarityMode>(mode(settings.dissimilarity)));
+        const double strength = periodStrength(analyzer, picks);
+        if (strength < kMinPeriodStrength)
+        {
+            const double length = meanLength(analyzer, picks);
+            result.error = fmt::format(
+                "{}: the periods found do not repeat (strength {:.2f}, at least {:.2f} "
+                "needed; about {:.1f} Hz), so they are no cycle of this wave",
+                kNotConvertible, strength, kMinPeriodStrength, length > 0.0 ? rate / length : 0.0);
+            result.periodStrength = strength;
+            AM_STD::logFormatted("ERROR(WaveImport): {}", result.error);
+            return result;
+        }
         std::vector<std::vector<double>> frames = analyzer.get_Frames(picks);
         const std::vector<float> positions = analyzer.get_FramePositions(picks);
         for (std::size_t k = 0; k < frames.size(); ++k)
@@ -85,6 +135,13 @@ WaveImportResult WaveImport::run(const std::vector<float>& samples, std::int32_t
                          { return a.position < b.position; });
         result.analysed = true;
         result.ok = true;
+        result.periodStrength = strength;
+    }
+    catch (const WaveAnalysis::Cancelled&)
+    {
+        result = WaveImportResult();
+        result.cancelled = true;
+        result.error = WaveAnalysis::Cancelled::kText;
     }
     catch (const std::exception& e)
     {
@@ -99,4 +156,31 @@ WaveImportResult WaveImport::run(const std::vector<float>& samples, std::int32_t
         AM_STD::logFormatted("ERROR(WaveImport): {}", result.error);
     }
     return result;
+}
+
+WaveImportTask::WaveImportTask(std::vector<float> samples, std::int32_t sampleRate,
+                               WaveImportSettings settings)
+{
+    worker_ = std::thread(
+        [this, samples = std::move(samples), sampleRate, settings]
+        {
+            {
+                const WaveAnalysis::ControlScope scope(control_);
+                result_ = WaveImport::run(samples, sampleRate, settings);
+            }
+            control_.progress.store(1.0f, std::memory_order_relaxed);
+            finished_.store(true, std::memory_order_release);
+        });
+}
+
+WaveImportTask::~WaveImportTask()
+{
+    cancel();
+    if (worker_.joinable()) worker_.join();
+}
+
+const WaveImportResult& WaveImportTask::wait()
+{
+    if (worker_.joinable()) worker_.join();
+    return result_;
 }

@@ -1,5 +1,6 @@
 #include "wavetable/WavePeriods.h"
 
+#include "wavetable/WaveAnalysisControl.h"
 #include "wavetable/WavePitch.h"
 
 #include <algorithm>
@@ -95,6 +96,7 @@ private:
     {
         while (roomForWindow())
         {
+            checkpoint(0.0f, 0.4f, static_cast<double>(g_) / static_cast<double>(N_));
             detect();
             const std::uint64_t r1 = rnd(P_);
             const std::uint64_t r2 = rnd(2.0 * P_);

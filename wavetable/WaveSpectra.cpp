@@ -1,5 +1,7 @@
 #include "wavetable/WaveSpectra.h"
 
+#include "wavetable/WaveAnalysisControl.h"
+
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -80,6 +82,7 @@ Matrix periodSpectra(WaveFFT& fft, const Vector& signal, const std::vector<Perio
     Vector frame(frameLength);
     for (std::size_t i = 0; i < periods.size(); ++i)
     {
+        checkpoint(0.4f, 0.6f, static_cast<double>(i) / static_cast<double>(periods.size()));
         const auto [start, end] = periods[i];
         // Checked: a boundary past the signal ends the analysis here, not in memory beyond it.
         const Vector p =

@@ -440,6 +440,10 @@ private:
     void setItems(std::vector<PresetListItem> newItems);
     void checkForOtherChanges();
     void showErrorBox(const std::string& title, const std::string& text) const;
+    // The one box at the end of a conversion: the rescan notice for NKS with the number
+    // saved, and every preset not saved with its reason.
+    void reportConversion(std::int32_t format, const std::string& extension, std::int32_t saved,
+                          std::int32_t failed, const std::vector<std::string>& notSaved) const;
     std::string localised(const char* key) const;
     void forwardMetaDataChanged(std::int32_t fieldKind);
     // The current preset's tags of one top-level group into one PCore text parameter.
@@ -484,6 +488,9 @@ private:
     std::size_t countedInLastStep = 0;
     bool showingFolder = false;
     bool applyingFromEngine = false;
+    // While a batch runs, the error boxes of its presets gather here to be shown as one at
+    // its end instead of one box per preset in its middle.
+    std::vector<std::string>* batchErrors = nullptr;
     bool fsItemsChanged = false;
     bool fsPresetsChanged = false;
     bool fsStructureChanged = false;

@@ -99,6 +99,11 @@ void ModulePresetList::folderTreeChangedOnDisk(PresetFileFolder* parentFolder)
 void ModulePresetList::showErrorBox(const std::string& title, const std::string& text) const
 {
     AM_STD::logFormatted("{}: {}", title, text);
+    if (batchErrors)
+    {
+        batchErrors->push_back(text);
+        return;
+    }
     if (viewManager)
         viewManager->showChoiceBox(text, AM_Locale::getString(viewManager->locale(), title.c_str()), {"OK"},
                                    iAM_ViewMan::Icon::Error);

@@ -655,6 +655,46 @@ bool ModulePresetList::duplicatePresets(const std::vector<PresetListItem*>& sele
     return true;
 }
 
+void ModulePresetList::reportConversion(std::int32_t format, const std::string& extension, std::int32_t saved,
+                                        std::int32_t failed, const std::vector<std::string>& notSaved) const
+{
+    for (const std::string& line : notSaved)
+        AM_STD::logFormatted("ERROR: preset conversion: {}", line);
+    const bool rescanNotice = format == 3 && saved > 0;
+    if (!viewManager || (!rescanNotice && notSaved.empty())) return;
+    std::string text;
+    if (rescanNotice)
+        text = saved == 1
+                   ? fill(localised(
+                              "A preset was saved as {presetType}. Please go to preferences page in your NKS "
+                              "host and rescan the {pluginName} factory preset directory."),
+                          {{"presetType", extension}, {"pluginName", viewManager->plugInName()}})
+                   : fill(localised(
+                              "{presetCount} presets were saved as {presetType}. Please go to preferences "
+                              "page in your NKS host and rescan the {pluginName} factory preset directory."),
+                          {{"presetCount", std::to_string(saved)},
+                           {"presetType", extension},
+                           {"pluginName", viewManager->plugInName()}});
+    if (!notSaved.empty())
+    {
+        if (!text.empty()) text += "\n\n";
+        text += failed == 1 ? localised("A preset was not saved:")
+                            : fill(localised("{presetCount} presets were not saved:"),
+                                   {{"presetCount", std::to_string(failed)}});
+        // A box has room for a screenful; the log holds them all.
+        constexpr std::size_t kShown = 20;
+        for (std::size_t i = 0; i < notSaved.size() && i < kShown; ++i)
+            text += "\n" + notSaved[i];
+        if (notSaved.size() > kShown)
+            text += "\n" + fill(localised("... and {count} more (see the log)."),
+                                {{"count", std::to_string(notSaved.size() - kShown)}});
+    }
+    if (rescanNotice)
+        viewManager->showChoiceBox(text, localised("Preset Conversion"), {"OK"}, iAM_ViewMan::Icon::None);
+    else
+        viewManager->showChoiceBox(text, localised(kSaveFailedTitle), {"OK"}, iAM_ViewMan::Icon::Error);
+}
+
 bool ModulePresetList::convertPresets(const std::vector<PresetListItem*>& selected)
 {
     if (selected.empty() || !plugInInterface) return false;
@@ -739,18 +779,38 @@ bool ModulePresetList::convertPresets(const std::vector<PresetListItem*>& select
                           { return std::find(conflicts.begin(), conflicts.end(), p) != conflicts.end(); });
     }
 
-    std::int32_t processed = 0;
+    // A name the file system refuses is never loaded or saved; every preset that is not
+    // saved, and why, goes into the one report at the end.
     std::int32_t saved = 0;
+    std::int32_t failed = 0;
+    std::vector<std::string> notSaved; // a line for each reason
     for (const std::u16string& p : work)
     {
         const PresetListItem* item = findItemByPath(p);
         if (!item) continue;
         const std::string name = item->entry->name;
         const std::u16string treePath = item->entry->treePath;
-        ++processed;
+        if (!AM_STD::findInvalidNameCharacter(name))
+        {
+            notSaved.push_back(fill(localised(kInvalidNameText), {{"filename", name}}));
+            ++failed;
+            continue;
+        }
         loadPath(p);
+        std::vector<std::string> errors;
+        batchErrors = &errors;
         // The folder is looked up again each time: a save may rebuild the tree.
-        if (savePresetToFolder(name, true, rootFolder->findFolderByPath(treePath, true))) ++saved;
+        const bool ok = savePresetToFolder(name, true, rootFolder->findFolderByPath(treePath, true));
+        batchErrors = nullptr;
+        if (ok)
+        {
+            ++saved;
+            continue;
+        }
+        ++failed;
+        if (errors.empty()) errors.push_back(localised(kSorryText));
+        for (const std::string& error : errors)
+            notSaved.push_back(fmt::format("'{}': {}", name, error));
     }
 
     plugInInterface->setStateInfo(stateBefore.data(), static_cast<std::int32_t>(stateBefore.size()),
@@ -767,22 +827,7 @@ bool ModulePresetList::convertPresets(const std::vector<PresetListItem*>& select
     postWithName(kMsgContentsChanged);
     postWithName(kMsgPresetsChanged);
 
-    if (format == 3 && saved > 0 && viewManager)
-    {
-        const std::string text =
-            processed == 1
-                ? fill(localised(
-                           "A preset was saved as {presetType}. Please go to preferences page in your NKS "
-                           "host and rescan the {pluginName} factory preset directory."),
-                       {{"presetType", extension}, {"pluginName", viewManager->plugInName()}})
-                : fill(localised(
-                           "{presetCount} presets were saved as {presetType}. Please go to preferences "
-                           "page in your NKS host and rescan the {pluginName} factory preset directory."),
-                       {{"presetCount", std::to_string(processed)},
-                        {"presetType", extension},
-                        {"pluginName", viewManager->plugInName()}});
-        viewManager->showChoiceBox(text, localised("Preset Conversion"), {"OK"}, iAM_ViewMan::Icon::None);
-    }
+    reportConversion(format, extension, saved, failed, notSaved);
     forwardFolderContentsChanged();
     setDisplayRootFolder(folderAt(displayRootPath));
     return true;

@@ -1,11 +1,12 @@
 #include "AM_Files/AM_FileArchiveInstall.h"
 #include "AM_Files/AM_FileArchiveConfig.h"
 #include "AM_Files/AM_FileArchiveInstallTask.h"
+#include "ArchiveTestSupport.h"
 #include "ObjectLibrary/AM_STD_String.h"
-#include "support/FakeViewMan.h"
 #include "ProductFolderSupport.h"
-#include "support/LogCapture.h"
+#include "support/FakeViewMan.h"
 #include "support/FileText.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -247,6 +248,98 @@ INSTANTIATE_TEST_SUITE_P(Modes, InstallConflict,
                                                     false, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct FailedEntryCase
+{
+    const char* name;
+    bool existing;
+    OverwriteMode mode;
+};
+
+class InstallFailedEntry : public Install, public ::testing::WithParamInterface<FailedEntryCase>
+{
+};
+
+// The set's preset cannot be written whole (the disk fills): nothing of it is left, an old
+// file stays as it was, and the library hears of no new or replaced preset.
+TEST_P(InstallFailedEntry, LeavesNothingAndCountsNoPreset)
+{
+    const FailedEntryCase& c = GetParam();
+    if (c.existing)
+    {
+        installFresh();
+        write(deep, "old");
+    }
+    write(set / "Presets/SarvoPro/Bass/Deep.kpz", std::string(std::size_t(3) << 20, 'd'));
+    DIR::Reader reader;
+    open(reader);
+    const InstallPlan p = plan(reader);
+    const auto backup = makeBackupFolder(data / "Backups", "install", "Dark Pads");
+    RecordingProgress progress;
+    {
+        archive_test::FileSizeLimit full(std::size_t(1) << 20);
+        p.execute(backup, reader, c.mode, context, progress);
+    }
+    EXPECT_EQ(context.errorCount, 1);
+    EXPECT_NE(context.firstError.find("File too large"), std::string::npos) << context.firstError;
+    EXPECT_TRUE(context.newPresets.empty());
+    EXPECT_TRUE(context.replacedPresets.empty());
+    std::vector<std::string> left;
+    for (const auto& item : fs::directory_iterator(deep.parent_path()))
+        left.push_back(item.path().filename().string());
+    EXPECT_EQ(left, c.existing ? std::vector<std::string>{"Deep.kpz"} : std::vector<std::string>{});
+    if (c.existing)
+    {
+        EXPECT_EQ(fileText(deep), "old");
+    }
+    EXPECT_EQ(fileText(data / "Documentation/Manual.pdf"), "manual"); // the rest is placed
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InstallFailedEntry,
+                         ::testing::Values(FailedEntryCase{"fresh", false, OverwriteMode::Replace},
+                                           FailedEntryCase{"replace", true, OverwriteMode::Replace},
+                                           FailedEntryCase{"delete", true, OverwriteMode::Delete}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct BudgetCase
+{
+    const char* name;
+    std::optional<std::uint64_t> packedSize;
+    std::uint64_t freeBytes;
+    const char* problem; // none: fits
+};
+
+// Two files of 600 bytes each on one file system: together they count against its space.
+TEST(WriteBudget, BoundsByPackedSizeAndFreeSpaceOfEachDisk)
+{
+    InstallPlan plan;
+    plan.entries.push_back({"Presets/a.kpz", "/p", "a.kpz", false, false, false, 600});
+    plan.entries.push_back({"Documentation/b.pdf", "/d", "b.pdf", false, false, false, 600});
+    plan.entries.push_back({"Presets/same.kpz", "/p", "same.kpz", false, true, true, 5000});
+    plan.entries.push_back({"Wavetables", "/w", "", true, false, false, 0});
+    const std::vector<BudgetCase> cases = {
+        {"fits", 10, 1200, nullptr},
+        {"folder without a packed size", std::nullopt, 1200, nullptr},
+        {"more than the ratio allows", 5, 1 << 20,
+         "would write 1200 bytes from an archive of 5 bytes, more than 200 times its size"},
+        {"more than the disk has free", 100, 1199,
+         "needs 1200 bytes on the disk of '/p', which has 1199 bytes free"},
+    };
+    for (const BudgetCase& c : cases)
+    {
+        const auto problem = writeBudgetProblem({{"Pads", c.packedSize, 200, &plan}},
+                                                [&c](const fs::path&) {
+                                                    return FreeSpace{7, c.freeBytes};
+                                                });
+        if (!c.problem)
+        {
+            EXPECT_FALSE(problem) << c.name << ": " << problem.value_or("");
+            continue;
+        }
+        EXPECT_NE(problem.value_or("").find(c.problem), std::string::npos)
+            << c.name << ": " << problem.value_or("");
+    }
+}
+
 TEST_F(Install, ModeWithoutAnswerEndsTheInstallAtTheConflict)
 {
     installFresh();
@@ -397,6 +490,34 @@ TEST_F(InstallTask, FreshInstallWritesFilesReceiptAndHandsNewPresetsOn)
     EXPECT_EQ((*receipt)["revision"], 0);
     EXPECT_GE((*receipt)["LastInstallDateStarted"].get<std::int64_t>(), before);
     EXPECT_GE((*receipt)["LastInstallDateFinished"], (*receipt)["LastInstallDateStarted"]);
+    EXPECT_EQ((*receipt)["placed_files"], nlohmann::json({"Documentation/Manual.pdf", "Modules/Vocoder/x.kpz",
+                                                          "Presets/SarvoPro/Bass/Deep.kpz"}));
+}
+
+// An entry that cannot be written whole is no preset for the library and no file of the
+// receipt; what was placed is both.
+TEST_F(InstallTask, FailedEntryIsLeftOutOfTheReceiptAndTheNewPresets)
+{
+    write(set / "Presets/SarvoPro/Bass/Deep.kpz", std::string(std::size_t(3) << 20, 'd'));
+    std::vector<std::u16string> added;
+    const auto rescan = rescanInstalledPresets(
+        [&](const std::vector<std::u16string>&, const std::vector<std::u16string>& newFiles,
+            const std::function<void(std::int32_t, std::int32_t)>&)
+        {
+            added = newFiles;
+            return true;
+        });
+    {
+        archive_test::FileSizeLimit full(std::size_t(1) << 20);
+        ASSERT_TRUE(run({set}, rescan));
+    }
+    EXPECT_EQ(task->errorCount, 1);
+    EXPECT_FALSE(fs::exists(deep));
+    EXPECT_TRUE(added.empty());
+    const auto receipt = readInstallReceipt("ostra", "SarvoPro", "Dark Pads");
+    ASSERT_TRUE(receipt);
+    EXPECT_EQ((*receipt)["placed_files"],
+              nlohmann::json({"Documentation/Manual.pdf", "Modules/Vocoder/x.kpz"}));
 }
 
 TEST_F(InstallTask, UnchangedSetIsAlreadyInstalled)
@@ -495,6 +616,28 @@ TEST_F(InstallTask, ArchiveWithoutReaderEndsBeforeAnything)
     EXPECT_FALSE(completed);
     EXPECT_FALSE(fs::exists(deep));
     EXPECT_EQ(log.countContaining("ERROR: install failed"), 1);
+}
+
+// A small archive that inflates far past its size is refused whole, before any file of it
+// is written, and says why.
+TEST_F(InstallTask, ArchiveThatWouldWriteFarMoreThanItsSizeIsRefusedBeforeWriting)
+{
+    const fs::path zip = root / "Bomb.ostra-soundset";
+    archive_test::writeFile(
+        zip,
+        archive_test::rawZip(
+            {{"config.json", R"({"type": "ostra-soundset", "title": "Bomb", "sub_product": ["SarvoPro"]})"},
+             {"Presets/SarvoPro/Small.kpz", "small"},
+             archive_test::deflatedZeros("Presets/SarvoPro/Big.kpz", 16u << 20)}));
+    TestLogCapture log;
+    EXPECT_TRUE(run({zip}));
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(task->errorCount, 1);
+    EXPECT_NE(task->firstError.find("more than 200 times its size"), std::string::npos) << task->firstError;
+    EXPECT_FALSE(fs::exists(data / "UserPresets/SarvoPro/Small.kpz"));
+    EXPECT_FALSE(fs::exists(data / "UserPresets/SarvoPro/Big.kpz"));
+    EXPECT_FALSE(readInstallReceipt("ostra", "SarvoPro", "Bomb"));
+    EXPECT_EQ(log.countContaining("ERROR: install refused before writing"), 1);
 }
 
 } // namespace

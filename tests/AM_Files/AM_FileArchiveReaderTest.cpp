@@ -2,11 +2,16 @@
 #include "AM_Files/AM_FileArchiveWriter.h"
 #include "ArchiveTestSupport.h"
 #include "support/LogCapture.h"
+#include "support/Sanitized.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <tuple>
+#include <unistd.h>
 
 using namespace archive_test;
 using AM_FileArchive::Entry;
@@ -261,3 +266,100 @@ TEST(ZipReader, MissingOrBrokenFileFailsToOpen)
 }
 
 } // namespace
+
+namespace
+{
+
+std::vector<std::string> namesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(folder))
+        names.push_back(item.path().filename().string());
+    return names;
+}
+
+struct FailedExtractCase
+{
+    const char* name;
+    RawMember member;
+    std::uint64_t fileSizeLimit; // 0: none
+    const char* error;
+};
+
+} // namespace
+
+// The checksum is only known once the last byte has arrived, and a disk fills at any byte:
+// either way the destination must not be left holding part of an entry.
+TEST(ZipReader, FailedExtractionSaysWhyAndLeavesNothing)
+{
+    const std::vector<FailedExtractCase> cases = {
+        {"damaged checksum",
+         {"Presets/a.kpz", std::string(3000, 'p'), std::nullopt, 0, 0x12345678u},
+         0,
+         "checksum mismatch in entry 'Presets/a.kpz'"},
+        {"damaged deflated checksum",
+         []
+         {
+             auto m = deflatedZeros("Presets/a.kpz", 3u << 20);
+             m.crc = 1;
+             return m;
+         }(),
+         0, "checksum mismatch in entry 'Presets/a.kpz'"},
+        {"full disk", deflatedZeros("Presets/a.kpz", 4u << 20), 1u << 20, "File too large"},
+    };
+    TempDir dir("zipfail");
+    for (const FailedExtractCase& c : cases)
+    {
+        const fs::path path = dir.path() / "f.zip";
+        const fs::path out = dir.path() / "out";
+        fs::remove_all(out);
+        fs::create_directories(out);
+        writeFile(path, rawZip({c.member}));
+        TestLogCapture log;
+        AM_FileArchive::ZIP::Reader reader;
+        ASSERT_TRUE(reader.open(path, false, AM_FileArchive::keepEverything)) << c.name;
+        bool extracted = true;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.fileSizeLimit) limit.emplace(c.fileSizeLimit);
+            extracted = reader.extractFile("Presets/a.kpz", out / "a.kpz");
+        }
+        EXPECT_FALSE(extracted) << c.name;
+        EXPECT_NE(reader.lastError().find(c.error), std::string::npos)
+            << c.name << ": " << reader.lastError();
+        EXPECT_EQ(reader.lastError().find("lenght"), std::string::npos) << c.name;
+        EXPECT_EQ(namesIn(out), std::vector<std::string>{}) << c.name;
+        EXPECT_FALSE(reader.loadFile("Presets/a.kpz") && c.fileSizeLimit == 0) << c.name;
+        EXPECT_TRUE(reader.close()) << c.name;
+    }
+}
+
+// A child process does the extraction, so its peak resident size is the extraction's alone.
+TEST(ZipReader, ExtractionHoldsOnlyAPieceOfALargeEntry)
+{
+    if (kSanitized) GTEST_SKIP() << "sanitizers keep freed memory and shadow it, which the peak would count";
+    constexpr std::uint32_t kEntry = 192u << 20;
+    TempDir dir("zipbig");
+    const fs::path path = dir.path() / "big.zip";
+    writeFile(path, rawZip({deflatedZeros("Wavetables/big.wav", kEntry)}));
+    ASSERT_LT(fs::file_size(path), kEntry / 500);
+    const fs::path target = dir.path() / "big.wav";
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        AM_FileArchive::ZIP::Reader reader;
+        const bool ok = reader.open(path, false, AM_FileArchive::keepEverything) &&
+                        reader.extractFile("Wavetables/big.wav", target);
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(fs::file_size(target), kEntry);
+    const std::uint64_t peakBytes = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+    EXPECT_LT(peakBytes, kEntry / 3) << "peak resident size " << (peakBytes >> 20) << " MiB";
+}

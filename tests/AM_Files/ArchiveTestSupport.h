@@ -1,6 +1,10 @@
 #pragma once
 
+#include <sys/resource.h>
 #include <zlib.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <cstdint>
 #include <filesystem>
@@ -19,16 +23,49 @@ namespace fs = std::filesystem;
 struct RawMember
 {
     RawMember(std::string n = {}, std::string d = {}, std::optional<std::uint32_t> declared = std::nullopt,
-              std::uint16_t m = 0)
-        : name(std::move(n)), data(std::move(d)), declaredSize(declared), method(m)
+              std::uint16_t m = 0, std::optional<std::uint32_t> c = std::nullopt)
+        : name(std::move(n)), data(std::move(d)), declaredSize(declared), method(m), crc(c)
     {
     }
     std::string name;
     std::string data;
     // Declared in both headers instead of the data's own size.
     std::optional<std::uint32_t> declaredSize;
-    std::uint16_t method; // 0 stored; 8 claims deflate (the bytes are never inflated)
+    std::uint16_t method;             // 0 stored; 8 deflated data (declaredSize then its inflated size)
+    std::optional<std::uint32_t> crc; // in place of the data's own checksum
 };
+
+// A deflated member of `size` zero bytes, a few bytes per kilobyte: a large entry from a
+// small archive. Made in pieces, so the test never holds the entry whole either.
+inline RawMember deflatedZeros(std::string name, std::uint32_t size)
+{
+    const std::vector<unsigned char> zeros(1 << 20, 0);
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::string out;
+    std::vector<unsigned char> buffer(1 << 16);
+    uLong crc = crc32(0, nullptr, 0);
+    std::uint32_t left = size;
+    int flush = Z_NO_FLUSH;
+    do
+    {
+        const std::uint32_t n = std::min<std::uint32_t>(left, static_cast<std::uint32_t>(zeros.size()));
+        crc = crc32(crc, zeros.data(), n);
+        z.next_in = const_cast<unsigned char*>(zeros.data());
+        z.avail_in = n;
+        left -= n;
+        flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do
+        {
+            z.next_out = buffer.data();
+            z.avail_out = static_cast<uInt>(buffer.size());
+            deflate(&z, flush);
+            out.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&z);
+    return RawMember(std::move(name), std::move(out), size, 8, static_cast<std::uint32_t>(crc));
+}
 
 inline void put16(std::string& out, std::uint32_t v)
 {
@@ -51,8 +88,8 @@ inline std::string rawZip(const std::vector<RawMember>& members)
     std::string out, central;
     for (const RawMember& m : members)
     {
-        const std::uint32_t crc = static_cast<std::uint32_t>(
-            crc32(0, reinterpret_cast<const Bytef*>(m.data.data()), uInt(m.data.size())));
+        const std::uint32_t crc = m.crc.value_or(static_cast<std::uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(m.data.data()), uInt(m.data.size()))));
         const std::uint32_t stored = static_cast<std::uint32_t>(m.data.size());
         const std::uint32_t declared = m.declaredSize.value_or(stored);
         const std::uint32_t compressed = m.method == 0 ? declared : stored;
@@ -129,6 +166,32 @@ inline std::string readFile(const fs::path& path)
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// Files this process writes stop growing at `bytes` while the guard lives, as on a full
+// disk: a write past it fails (EFBIG) instead of raising the signal.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(std::uint64_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = old_;
+        lowered.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit old_{};
+    void (*previous_)(int) = SIG_DFL;
+};
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempDir

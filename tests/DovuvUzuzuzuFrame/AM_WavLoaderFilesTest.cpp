@@ -1,15 +1,18 @@
 #include "DovuvUzuzuzuFrame/AM_WavLoader.h"
 
 #include "DovuvUzuzuzuFrame/AM_FrameLogCapture.h"
+#include "DovuvUzuzuzuFrame/AM_WaveScriptTask.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -131,6 +134,69 @@ TEST_F(WaveScriptFiles, SelfImportStopsAtTheSeventhLevel)
     EXPECT_EQ(log.count("Loading osm file"), 6);
     EXPECT_STREQ(loader->infoText, "Error in Line 1: Import error ()");
     EXPECT_EQ(log.count("osm_parseError message: Error in Line 1: Import error (self.osm)"), 6);
+}
+
+// Six levels, each importing the next three times: 364 runs in all, far more work than
+// any of the short files shows. The shared budget stops the whole tree, the top script
+// reporting the bound, long before the tree is through.
+TEST_F(WaveScriptFiles, MultiplyingImportsStopAtTheirSharedWorkBound)
+{
+    for (int level = 0; level < 5; ++level)
+    {
+        std::string text;
+        for (int i = 0; i < 3; ++i)
+            text += "Import Start=0 End=0 Value=level" + std::to_string(level + 1) + ".osm\n";
+        writeScript("level" + std::to_string(level) + ".osm", text);
+    }
+    writeScript("level5.osm", "Wave Value=sin(2*pi*phase)\nWave Value=0.5 Blend=Add\n");
+    loader = std::make_unique<AM_WavLoader>();
+    loader->budget =
+        std::make_shared<AM_WaveScriptBudget>(AM_WaveScriptLimits{20000, std::chrono::minutes(10)});
+    EXPECT_FALSE(loader->runScriptFile(folder.file("level0.osm").c_str()));
+    EXPECT_STREQ(loader->infoText,
+                 "Error in Line 1: work limit of 20000 frame operations reached, imports included ()");
+    EXPECT_EQ(loader->budget->stopCode(), AM_WaveScriptBudget::kWorkLimitReached);
+    EXPECT_LE(loader->budget->spent(), 20000 + AM_WavLoader::kMaxFrames);
+    EXPECT_LT(log.count("Loading osm file"), 40);
+}
+
+struct StopCase
+{
+    const char* name;
+    AM_WaveScriptLimits limits;
+    bool cancel;
+    const char* reason;
+};
+
+// A script that would run for the better part of an hour: the worker stops it when told
+// to, or at its time limit, and says which.
+TEST_F(WaveScriptFiles, ScriptTaskStopsWhenCancelledOrOutOfTime)
+{
+    std::string text;
+    for (int i = 0; i < 100000; ++i)
+        text += "Wave Value=sin(2*pi*phase)\n";
+    const std::string path = writeScript("long.osm", text);
+    const StopCase cases[] = {
+        {"cancelled", {std::int64_t(1) << 40, std::chrono::minutes(10)}, true, ": cancelled ()"},
+        {"out of time",
+         {std::int64_t(1) << 40, std::chrono::milliseconds(50)},
+         false,
+         ": time limit of 0.05 s reached ()"},
+    };
+    for (const StopCase& c : cases)
+    {
+        AM_WaveScriptTask task(path, c.limits);
+        if (c.cancel)
+        {
+            while (task.progress() == 0.0f && !task.finished())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            task.cancel();
+        }
+        EXPECT_FALSE(task.wait()) << c.name;
+        EXPECT_TRUE(task.finished()) << c.name;
+        EXPECT_NE(std::string(task.loader().infoText).find(c.reason), std::string::npos)
+            << c.name << ": " << task.loader().infoText;
+    }
 }
 
 TEST_F(WaveScriptFiles, ExportWritesNextToTheScript)

@@ -1,6 +1,7 @@
 #include "DovuvUzuzuzuFrame/AM_WavLoader.h"
 
 #include "DovuvUzuzuzuFrame/AM_FrameLogCapture.h"
+#include "support/Sanitized.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,7 @@ struct Format
     std::uint16_t channels = 1;
     std::uint16_t bits = 16;
     std::uint16_t blockAlign = 0; // 0: the correct one
+    std::uint32_t rate = 48000;
 };
 
 Bytes fmtBody(const Format& f)
@@ -61,8 +63,8 @@ Bytes fmtBody(const Format& f)
         f.blockAlign ? f.blockAlign : static_cast<std::uint16_t>((f.bits + 7) / 8 * f.channels);
     put16(b, f.tag);
     put16(b, f.channels);
-    put32(b, 48000);
-    put32(b, 48000u * align);
+    put32(b, f.rate);
+    put32(b, f.rate * align);
     put16(b, align);
     put16(b, f.bits);
     return b;
@@ -364,18 +366,6 @@ TEST_F(WavLoader, BrokenFilesFailWithTheirLogLineAndKeepTheBuffer)
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // Caps the address space of the process while it lives.
 class AddressSpaceCap
 {
@@ -417,6 +407,62 @@ TEST_F(WavLoader, HugeDataClaimReadsOnlyWhatTheFileHolds)
     EXPECT_EQ(loader.audio.getFrames(), 500);
     EXPECT_EQ(loader.audio.channel(0)[499], static_cast<float>(static_cast<std::int16_t>(0xE7E6) / 32768.5));
     EXPECT_EQ(log.count("Actual chunk differs in size: 1000 <-> 4294967280"), 1);
+}
+
+struct LimitCase
+{
+    const char* what;
+    Format format;
+    std::uint64_t dataBytes; // zeros, a hole in the file
+    AM_WaveReadLimits limits;
+    const char* refusal; // none: read
+};
+
+// The header alone decides: a file past its use's bound is refused before its samples are
+// read (the address-space cap would not leave room for them), and the loader keeps its
+// buffer.
+TEST_F(WavLoader, FilesPastTheirUsesBoundAreRefusedFromTheHeader)
+{
+    if (kSanitized) GTEST_SKIP() << "sanitizers reserve the address space themselves";
+    const auto table = AM_WaveReadLimits::wavetableImport();
+    const auto drop = AM_WaveReadLimits::dataGraphDrop();
+    const std::vector<LimitCase> cases = {
+        {"2 GiB of 16-bit stereo",
+         {1, 2, 16},
+         (std::uint64_t(2) << 30) - 64,
+         table,
+         "536870896 frames (11184.8 s at 48000 Hz), more than the 4194304 frames or 120 s of a wavetable "
+         "import"},
+        {"2 GiB dropped on a data graph",
+         {1, 2, 16},
+         (std::uint64_t(2) << 30) - 64,
+         drop,
+         "of a data graph's sample"},
+        {"nine channels", {1, 9, 8}, 9 * 100, table, "9 channels, more than the 8 of a wavetable import"},
+        {"three minutes at 8 kHz", {1, 1, 8, 0, 8000}, 8000 * 180, table, "(180.0 s at 8000 Hz)"},
+        {"three minutes at 8 kHz dropped on a data graph", {1, 1, 8, 0, 8000}, 8000 * 180, drop, nullptr},
+    };
+    ASSERT_TRUE(loader.readWave(write("good.wav", wave({1, 1, 16}, {1, 0, 2, 0, 3, 0})).c_str()));
+    for (const LimitCase& c : cases)
+    {
+        Bytes head = riff({{"fmt ", fmtBody(c.format)}});
+        chunk(head, "data", {}, static_cast<std::uint32_t>(c.dataBytes));
+        const std::uint32_t riffSize = static_cast<std::uint32_t>(head.size() - 8 + c.dataBytes);
+        std::memcpy(head.data() + 4, &riffSize, 4);
+        const std::string path = write("limit.wav", head);
+        fs::resize_file(path, head.size() + c.dataBytes);
+        const int refusals = log.count("ERROR(readWave): refused - ");
+        bool ok = false;
+        {
+            AddressSpaceCap cap(256u << 20);
+            ok = loader.readWave(path.c_str(), c.limits);
+        }
+        EXPECT_EQ(ok, c.refusal == nullptr) << c.what;
+        if (!c.refusal) continue;
+        EXPECT_NE(loader.readError.find(c.refusal), std::string::npos) << c.what << ": " << loader.readError;
+        EXPECT_EQ(log.count("ERROR(readWave): refused - "), refusals + 1) << c.what;
+        EXPECT_EQ(loader.audio.getFrames(), 3) << c.what;
+    }
 }
 
 TEST_F(WavLoader, ExportedWavetableHasItsChunksInOrderAndReadsBack)

@@ -684,6 +684,56 @@ TEST_F(ListSaving, ConvertToNksTellsTheUserToRescan)
     EXPECT_EQ(rig.plugIn.stateLoads, loads);
 }
 
+struct ConversionReportCase
+{
+    const char* what;
+    std::vector<std::string> names;
+    const char* caption;
+    std::string message;
+};
+
+// Names the file system refuses are left out of the batch; the user hears once, at the end,
+// how many were saved and which were not, and why.
+TEST_F(ListSaving, ConvertToNksReportsWhatWasSavedAndWhatWasNotInOneBox)
+{
+    NksHome home;
+    rig.plugIn.presetFormat = 3;
+    writePreset("Lead=2", "Local/Bass", 40.0f);
+    writePreset("Pad?", "Local/Bass", 50.0f);
+    lib.library.addPresetsInFolder(lib.folder.wide("Local"));
+    ASSERT_TRUE(lib.impl().rebuildFolderCache());
+    lib.impl().reloadFolderTrees();
+    const std::string refused = "The name 'Lead=2' contains characters that are not allowed.\n"
+                                "The name 'Pad?' contains characters that are not allowed.";
+    const std::vector<ConversionReportCase> cases = {
+        {"two saved, two refused",
+         {"A", "Lead=2", "B", "Pad?"},
+         "Preset Conversion",
+         "2 presets were saved as .nksf. Please go to preferences page in your NKS host and rescan the " +
+             viewMan.plugInName() + " factory preset directory.\n\n2 presets were not saved:\n" + refused},
+        {"one saved", {"C"}, "Preset Conversion", "A preset was saved as .nksf."},
+        {"none saved", {"Lead=2", "Pad?"}, "Saving preset failed!", "2 presets were not saved:\n" + refused},
+    };
+    for (const ConversionReportCase& c : cases)
+    {
+        list.showFolder(bass(), false);
+        std::vector<PresetListItem*> selected;
+        for (const std::string& name : c.names)
+        {
+            selected.push_back(list.findItemByPath(lib.folder.wide("Local/Bass/" + name + ".kpz")));
+            ASSERT_TRUE(selected.back()) << c.what << ": " << name;
+        }
+        viewMan.dialogs.clear();
+        ASSERT_TRUE(list.convertPresets(selected)) << c.what;
+        ASSERT_EQ(viewMan.dialogs.size(), 1u) << c.what;
+        EXPECT_EQ(viewMan.dialogs.back().caption, c.caption) << c.what;
+        EXPECT_EQ(viewMan.dialogs.back().message.substr(0, c.message.size()), c.message) << c.what;
+    }
+    EXPECT_TRUE(fs::exists(NksHome::folder() / "A.nksf"));
+    EXPECT_FALSE(fs::exists(NksHome::folder() / "Lead=2.nksf"));
+    EXPECT_FALSE(fs::exists(NksHome::folder() / "Lead 2.nksf"));
+}
+
 // --- module presets ---------------------------------------------------------------------------
 
 TEST(ModulePresetSaving, AVanishedFolderIsMadeAgain)

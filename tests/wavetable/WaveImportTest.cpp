@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -122,6 +124,69 @@ TEST_F(WaveImportTest, FailuresAreReportedWithTheirReasonAndNoFrames)
         EXPECT_TRUE(r.frames.empty());
         EXPECT_NE(r.error.find(c.reason), std::string::npos) << r.error;
     }
+}
+
+std::vector<float> noisySaw(double hz, double noise)
+{
+    const std::size_t n = 44100;
+    std::vector<double> x = TestSignals::saw(hz, n, 0.5);
+    const std::vector<double> w = TestSignals::noise(n, 7);
+    for (std::size_t i = 0; i < n; ++i)
+        x[i] += noise * w[i];
+    return std::vector<float>(x.begin(), x.end());
+}
+
+// With enough noise the analysis still finds "periods", thousands of samples long and of no
+// use as a cycle; those fail, while a tone the noise leaves recognisable passes.
+TEST_F(WaveImportTest, PeriodsThatDoNotRepeatFailTheImport)
+{
+    struct Case
+    {
+        double hz;
+        double noise;
+        bool ok;
+    };
+    for (const Case c :
+         {Case{110.0, 0.2, true}, Case{440.0, 0.05, true}, Case{110.0, 0.5, false}, Case{440.0, 0.5, false}})
+    {
+        const WaveImportResult r = WaveImport::run(noisySaw(c.hz, c.noise), 44100, WaveImportSettings());
+        EXPECT_EQ(r.ok, c.ok) << c.hz << " Hz, noise " << c.noise << ": " << r.error;
+        if (c.ok)
+        {
+            EXPECT_GE(r.periodStrength, WaveImport::kMinPeriodStrength) << c.hz;
+            continue;
+        }
+        EXPECT_TRUE(r.frames.empty());
+        EXPECT_LT(r.periodStrength, WaveImport::kMinPeriodStrength) << c.hz;
+        EXPECT_NE(r.error.find("the periods found do not repeat"), std::string::npos) << r.error;
+    }
+}
+
+TEST_F(WaveImportTest, TaskRunsTheImportOnItsOwnThreadAndCanBeCancelled)
+{
+    const std::vector<float> chirp = floats(TestSignals::chirp(110.0, 660.0, 44100));
+    {
+        WaveImportTask task(chirp, 44100, WaveImportSettings());
+        const WaveImportResult& r = task.wait();
+        const WaveImportResult direct = WaveImport::run(chirp, 44100, WaveImportSettings());
+        ASSERT_TRUE(r.ok) << r.error;
+        ASSERT_EQ(r.frames.size(), direct.frames.size());
+        for (std::size_t k = 0; k < r.frames.size(); ++k)
+            EXPECT_EQ(r.frames[k].samples, direct.frames[k].samples) << k;
+        EXPECT_TRUE(task.finished());
+        EXPECT_EQ(task.progress(), 1.0f);
+    }
+    // Half a minute of a dense tone: seconds of analysis, stopped as soon as it has begun.
+    const std::vector<float> dense = floats(TestSignals::sine(440.0, 30 * 44100));
+    WaveImportTask task(dense, 44100, WaveImportSettings());
+    while (task.progress() == 0.0f && !task.finished())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    task.cancel();
+    const WaveImportResult& r = task.wait();
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.frames.empty());
+    EXPECT_EQ(r.error, WaveAnalysis::Cancelled::kText);
 }
 
 TEST(WaveImportSettingsMapping, ClampsTheEditorsSettings)
