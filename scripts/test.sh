@@ -33,10 +33,11 @@ case "$mode" in
     # VST3 real-time, processing and state tests, the archive tasks, the sound-set packing and
     # drop-receiver workers, the image loader's hand-over (the graphic's and the editor's), the
     # message-bus tests (a fake bus server and a fake file chooser on threads of their own),
-    # the preset library's scan beside searching threads and its folder watch, and the CLAP
-    # and VST3 hosts that load beside a running process().
+    # the preset library's scan beside searching threads and its folder watch, the wave-script
+    # and wave-import worker tasks, and the CLAP and VST3 hosts that load beside a running
+    # process().
     cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVO_TSAN=ON -DSARVO_WERROR=OFF >/dev/null
-    cmake --build "$root/build-tsan" -j "$jobs" --target test_DovuvUzuzuzuFrame test_modules test_AM_CLAP test_AM_VST3 test_AM_Files test_AM_AGG test_AM_SoundSets test_AM_Win_View test_platform test_presets SarvoPro_clap sarvo_clap_host sarvo_vst3_host
+    cmake --build "$root/build-tsan" -j "$jobs" --target test_DovuvUzuzuzuFrame test_modules test_AM_CLAP test_AM_VST3 test_AM_Files test_AM_AGG test_AM_SoundSets test_AM_Win_View test_platform test_presets test_wavetable SarvoPro_clap sarvo_clap_host sarvo_vst3_host
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
     t="$root/build-tsan/tests"
     step_begin "tsan tests"
@@ -49,15 +50,16 @@ case "$mode" in
     "$root/build-tsan/tools/vst3_host/sarvo_vst3_host" concurrent "$root/build-tsan/SarvoPro.vst3/Contents/x86_64-linux/SarvoPro.so" --loads 1000 \
       >"$root/build-tsan/concurrent-vst3.log" 2>&1 &
     concurrent+=("$!:$root/build-tsan/concurrent-vst3.log")
-    (cd "$t/DovuvUzuzuzuFrame" && ./test_DovuvUzuzuzuFrame --gtest_brief=1 --gtest_filter='ParaManThreads.*:FFT.*:AM_AudioManState.ALoadWaits*:AM_HostIntake.AHeld*:MidiEngineTest.LearnBeside*')
+    (cd "$t/DovuvUzuzuzuFrame" && ./test_DovuvUzuzuzuFrame --gtest_brief=1 --gtest_filter='ParaManThreads.*:FFT.*:AM_AudioManState.ALoadWaits*:AM_HostIntake.AHeld*:MidiEngineTest.LearnBeside*:WaveScriptFiles.ScriptTask*')
     (cd "$t/modules" && ./test_modules --gtest_brief=1 --gtest_filter='SarvoPro_AudioManThreads.*')
     (cd "$t/AM_CLAP" && ./test_AM_CLAP --gtest_brief=1 --gtest_filter='ClapRealtime.*:ClapPlugin*:*State*')
     (cd "$t/AM_VST3" && ./test_AM_VST3 --gtest_brief=1 --gtest_filter='Vst3State*:Vst3Process*')
     (cd "$t/AM_Files" && ./test_AM_Files --gtest_brief=1 --gtest_filter='TaskFramework.*:Unpacking.*:InstallTask.*:*/InstallAnswer.*')
     (cd "$t/AM_Files/SoundSets" && ./test_AM_SoundSets --gtest_brief=1 --gtest_filter='Packing.*:Receiving.*:Slot.*')
-    (cd "$t/platform" && ./test_platform --gtest_brief=1 --gtest_filter='DBusConnection.*:PortalOnPrivateBus.*:FolderWatch*')
+    (cd "$t/platform" && ./test_platform --gtest_brief=1 --gtest_filter='DBusConnection.*:PortalOnPrivateBus.*:*FolderWatch*')
     (cd "$t/platform/agg" && ./test_AM_AGG --gtest_brief=1 --gtest_filter='AGGGraphic.LoaderThread*')
     (cd "$t/AM_View/AM_Win_View" && ./test_AM_Win_View --gtest_brief=1 --gtest_filter='ImageLoader.*:EditorOpen.OpensPaints*:EditorOpen.ClosingDuring*')
+    (cd "$t/wavetable" && ./test_wavetable --gtest_brief=1 --gtest_filter='WaveImportTest.Task*')
     (cd "$t/presets" && ./test_presets --gtest_brief=1 --gtest_filter='CollectionScan.*:FolderWatchLibrary.*:*DamagedLibraryFile*')
     step_begin "tsan concurrent hosts"
     for job in "${concurrent[@]}"; do
