@@ -17,6 +17,7 @@
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_StackGraphic.h"
 #include "ObjectLibrary/AM_PropertyLine.h"
+#include "ObjectLibrary/AM_RegularFile.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_Format.h"
 #include "ObjectLibrary/AM_STD_String.h"
@@ -645,11 +646,9 @@ void AM_ViewMan::loadSetup(const std::wstring& givenPath, std::int32_t editable,
     if (!placeholderParent && (scriptsBeingRead.empty() || readingDefaultThemeFile())) currentSetupPath = path;
 
     std::string text;
-    {
-        std::ifstream in(std::filesystem::path(narrow), std::ios::binary);
-        if (in && !std::filesystem::is_directory(std::filesystem::path(narrow), error))
-            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string reason;
+    if (!AM_RegularFile::read(std::filesystem::path(narrow), AM_RegularFile::kSkinScriptBound, text, reason))
+        AM_STD::logPrintf("ERROR(AM_ViewMan::loadSetup): can't read '%s': %s", narrow.c_str(), reason.c_str());
     if (text.empty())
     {
         AM_STD::logPrintf("ALERT Installation Issue: No GUI resources");

@@ -26,6 +26,7 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Font.h"
 #include "ObjectLibrary/AM_Alloc.h"
+#include "ObjectLibrary/AM_RegularFile.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "platform/agg/AM_AGG_Graphic.h"
@@ -53,12 +54,18 @@ float sharedFontSize = 9.0f;
 std::string fontconfigFinder(const char* fileName);
 AM_AGG_Context::SystemFontFinder systemFontFinder = &fontconfigFinder;
 
+// A font file FreeType may open: a regular file within the font bound, so a pipe or a
+// device in the fonts folder never stalls or floods the text engine.
 bool fileExists(const std::string& path)
 {
-    if (std::FILE* f = std::fopen(path.c_str(), "rb"))
+    std::string reason;
+    if (AM_RegularFile::check(path, AM_RegularFile::kFontBound, reason)) return true;
+    // Once per file: the text engine asks again at every draw while no face is loaded.
+    static std::string lastRefused;
+    if (reason.find("No such file") == std::string::npos && path != lastRefused)
     {
-        std::fclose(f);
-        return true;
+        lastRefused = path;
+        AM_STD::logPrintf("ERROR(AM_AGG_Context): font '%s' is not read: %s", path.c_str(), reason.c_str());
     }
     return false;
 }
@@ -662,7 +669,7 @@ bool AM_AGG_Context::loadTextFont(std::int32_t mode)
         (found.size() == 8 || found[found.size() - 9] == '/'))
         AM_STD::logText("using VERA!");
     const char* file = font && font->getRendererPath() ? font->getRendererPath() : found.c_str();
-    fontLoaded = file[0] != 0 && agg->engine.load_font(file, 0, static_cast<agg::glyph_rendering>(mode));
+    fontLoaded = file[0] != 0 && fileExists(file) && agg->engine.load_font(file, 0, static_cast<agg::glyph_rendering>(mode));
     ++fontLoads;
     return fontLoaded;
 }

@@ -81,7 +81,8 @@ TEST_F(AGGGraphic, BrokenAndMissingFilesLeaveNoPixelsAndRetry)
     AM_AGG_Graphic missing(nullptr, folder.file("none.png"), "none.png", 0);
     EXPECT_FALSE(missing.ensureLoaded());
     EXPECT_FALSE(missing.ensureLoaded());
-    EXPECT_EQ(TestLogCapture::countEqual("Can't open '" + folder.file("none.png") + "'"), 2) << "each use retries";
+    EXPECT_EQ(TestLogCapture::countContaining("Can't open '" + folder.file("none.png") + "': No such file"), 2)
+        << "each use retries";
     // A folder where the file should be is refused the same way.
     AM_AGG_Graphic folderGraphic(nullptr, folder.path.string(), "x.png", 0);
     EXPECT_FALSE(folderGraphic.ensureLoaded());
