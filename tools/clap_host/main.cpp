@@ -4,7 +4,8 @@
 //   sarvo_clap_host check PLUGIN.clap                      load, play, save, restore, save, compare
 //   sarvo_clap_host validate PLUGIN.clap                   the validator checks
 //   sarvo_clap_host discover PLUGIN.clap PRESET...         preset discovery's metadata of files
-//   sarvo_clap_host editor PLUGIN.clap                     the editor embedded in a window on $DISPLAY
+//   sarvo_clap_host editor PLUGIN.clap [--scale S]         the editor embedded in a window on $DISPLAY,
+//                                                          again at host scale S when given
 //
 // The plug-in id is the library's first descriptor unless --id ID is given.
 
@@ -29,7 +30,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: sarvo_clap_host render|check|validate|discover|editor PLUGIN.clap [OUT.wav [seconds] | PRESET...] "
-                 "[--id ID]\n");
+                 "[--id ID] [--scale S]\n");
     return 2;
 }
 
@@ -51,10 +52,13 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> args;
     std::string id;
+    double scale = 1.0;
     for (int k = 1; k < argc; ++k)
     {
         if (std::strcmp(argv[k], "--id") == 0 && k + 1 < argc)
             id = argv[++k];
+        else if (std::strcmp(argv[k], "--scale") == 0 && k + 1 < argc)
+            scale = std::atof(argv[++k]);
         else
             args.emplace_back(argv[k]);
     }
@@ -133,7 +137,7 @@ int main(int argc, char** argv)
     if (command == "editor")
     {
         std::string summary;
-        const std::vector<std::string> failures = checkEditor(lib, id.c_str(), nullptr, summary);
+        const std::vector<std::string> failures = checkEditor(lib, id.c_str(), nullptr, summary, scale);
         for (const std::string& f : failures)
             std::printf("FAIL: %s\n", f.c_str());
         std::printf("%s: %s\n", id.c_str(), failures.empty() ? summary.c_str() : "editor checks failed");
