@@ -176,7 +176,9 @@ bool registerPrivateFont(const std::string& path)
     std::string reason;
     if (!AM_RegularFile::check(path, AM_RegularFile::kFontBound, reason))
     {
-        AM_STD::logPrintf("ERROR(DX2D): font '%s' is not read: %s", path.c_str(), reason.c_str());
+        // A missing file falls back to the default family without a word, as before.
+        if (reason.find("No such file") == std::string::npos)
+            AM_STD::logPrintf("ERROR(DX2D): font '%s' is not read: %s", path.c_str(), reason.c_str());
         return false;
     }
     if (!AddPrivateFontFile(path))

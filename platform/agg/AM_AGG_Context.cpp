@@ -9,6 +9,7 @@
 #include <agg_conv_curve.h>
 #include <agg_font_cache_manager.h>
 #include <agg_font_freetype.h>
+#include <agg_image_accessors.h>
 #include <agg_pixfmt_rgba.h>
 #include <agg_rasterizer_scanline_aa.h>
 #include <agg_renderer_base.h>
@@ -387,11 +388,13 @@ void AM_AGG_Context::drawImagePixels(const AM_PixelView& image, bool hasAlpha, c
     if (w <= 0.0 || h <= 0.0) return;
     const double m[6] = {image.width / w, 0.0, 0.0, image.height / h, -x * image.width / w, -y * image.height / h};
     const double area[4] = {x, y, x + w, y + h};
-    fillImageSpans(image, false, m, area, 0x00FFFFFFu);
+    // A stretched image ends at its own edge pixels: blending in a colour from beyond
+    // them would light or darken a band along every edge.
+    fillImageSpans(image, false, m, area, 0x00FFFFFFu, true);
 }
 
 void AM_AGG_Context::fillImageSpans(const AM_PixelView& image, bool premultiplied, const double m[6],
-                                    const double area[4], std::uint32_t background)
+                                    const double area[4], std::uint32_t background, bool padEdges)
 {
     std::int32_t box[4];
     clipBox(box);
@@ -419,6 +422,17 @@ void AM_AGG_Context::fillImageSpans(const AM_PixelView& image, bool premultiplie
         return;
     }
     PixfmtStraight format(source);
+    if (padEdges)
+    {
+        using Edges = agg::image_accessor_clone<PixfmtStraight>;
+        Edges edges(format);
+        using Padded = agg::span_image_filter_rgba_bilinear<Edges, agg::span_interpolator_linear<>>;
+        Padded filter(edges, interpolator);
+        Premultiply premultiply;
+        agg::span_converter<Padded, Premultiply> spans(filter, premultiply);
+        agg::render_scanlines_aa(agg->rasterizer, agg->scanline, agg->renderer, agg->spans, spans);
+        return;
+    }
     using Filter = agg::span_image_filter_rgba_bilinear_clip<PixfmtStraight, agg::span_interpolator_linear<>>;
     Filter filter(format, fromWord(background), interpolator);
     Premultiply premultiply;

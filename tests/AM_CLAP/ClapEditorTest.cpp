@@ -417,6 +417,28 @@ TEST_F(ClapEditorUnderX, EachRendererDrawsTheProductSkin)
         gui(rig).destroy(p);
     }
     ASSERT_EQ(frames.size(), 3u);
+    // Region by region as the skin script says, and the same on every renderer: the
+    // header's graded fill (its top stop 3e4c5f, one pixel in), its 1-pixel border in
+    // 0b0d10, the grain at the window's left and right edges and between the panes.
+    const struct
+    {
+        const char* region;
+        int x, y;
+        std::uint32_t rgb; // 0: only the renderers' agreement counts
+    } regions[] = {{"header top", 600, 1, 0x3d4b5eu},   {"header bottom", 600, 58, 0x20272fu},
+                   {"header border", 600, 0, 0x0b0d10u}, {"header border", 600, 59, 0x0b0d10u},
+                   {"left edge", 2, 300, 0},            {"left edge", 5, 200, 0},
+                   {"right edge", 1197, 300, 0},        {"right edge", 1194, 500, 0},
+                   {"between panes", 600, 365, 0},      {"between panes", 598, 200, 0}};
+    for (const auto& region : regions)
+        for (std::size_t r = 0; r < frames.size(); ++r)
+        {
+            const std::uint32_t got = frames[r][region.y * 1200 + region.x];
+            const std::uint32_t want = region.rgb ? region.rgb : frames[0][region.y * 1200 + region.x];
+            EXPECT_TRUE(closeColour(got, want, 4))
+                << region.region << " at " << region.x << "," << region.y << ": " << std::hex << got << " against "
+                << want << " (" << requestedName(static_cast<std::int32_t>(r)) << ")";
+        }
     for (std::size_t r = 1; r < frames.size(); ++r)
     {
         std::int64_t apart = 0;

@@ -143,8 +143,9 @@ TEST(ConfigRead, TheShippedLocaleArchiveHoldsEveryRequiredKey)
     fs::copy(shipped, folder / "en.ostra-locale", fs::copy_options::recursive);
     std::unique_ptr<AM_FileArchive::Reader> reader = AM_FileArchive::openArchive(folder / "en.ostra-locale");
     ASSERT_NE(reader, nullptr);
-    ASSERT_TRUE(reader->open(folder / "en.ostra-locale", false, {}));
+    ASSERT_TRUE(reader->open(folder / "en.ostra-locale", false, [](const fs::path&) { return true; }));
     EXPECT_TRUE(reader->readConfig());
+    ASSERT_NE(reader->userData<std::string>(Key::kLanguage), nullptr);
     EXPECT_EQ(*reader->userData<std::string>(Key::kLanguage), "en");
     EXPECT_TRUE(reader->userData<std::int32_t>(Key::kRevision));
     EXPECT_EQ(TestLogCapture::countContaining("missed key"), 0);

@@ -204,6 +204,29 @@ TEST(DXPrimitives, TextIsPlacedByAlignmentInsideItsBox)
     }
 }
 
+// A gradient whose own colour and first element share location 0: the colour's own
+// evaluation takes the gradient's colour just above 0, and the device stops must too.
+TEST(DXPrimitives, StopsAtOneLocationGiveWhatTheColourItselfGives)
+{
+    AM_Colour gradient = solid(0x102030FFu);
+    auto* top = new AM_Colour();
+    top->setRGBA32(0xF0E0D0FFu);
+    top->setLocation(0.0f);
+    gradient.add(top);
+    auto* end = new AM_Colour();
+    end->setRGBA32(0x000000FFu);
+    end->setLocation(1.0f);
+    gradient.add(end);
+    AM_Colour evaluated;
+    evaluated.blendFrom(&gradient, 0.01f, 1.0f);
+    const auto stops = AM_DXGradientStops(gradient);
+    ASSERT_EQ(stops.size(), 3u);
+    // A stop list takes the last stop at a position for what lies above it.
+    EXPECT_NEAR(stops[1].color.r, evaluated.getRed(), 0.02f);
+    EXPECT_NEAR(stops[1].color.g, evaluated.getGreen(), 0.02f);
+    EXPECT_EQ(stops[2].position, 1.0f);
+}
+
 TEST(DXPrimitives, GradientFillsAndSingleStops)
 {
     AM_Colour gradient = solid(0x000000FFu);

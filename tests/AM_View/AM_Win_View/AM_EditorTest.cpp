@@ -375,6 +375,13 @@ TEST_F(EditorOpen, ShowsTheProductSkinAsItsGoldenAndOnScreen)
     EXPECT_EQ(log.countContaining("AM_ViewMan::initialize after loadSetup"), 1);
     EXPECT_EQ(log.countContaining("Controls: "), 1);
     EXPECT_EQ(log.countContaining("showErrorMessage"), 0);
+    // The meter panel's labels sit in buttons of a type not made yet: they go with them,
+    // and nothing is placed on the root in their stead.
+    EXPECT_EQ(log.countContaining("CONSISTENCY ERROR"), 0);
+    EXPECT_EQ(control(*editor, "*mpm* Run Stop Label"), nullptr);
+    EXPECT_EQ(control(*editor, "*MPM* Close Label"), nullptr);
+    EXPECT_EQ(log.countContaining("missed key"), 0) << "the shipped locale holds every key";
+    EXPECT_EQ(log.countContaining("hasn't required key"), 0);
     // Every control of the tree added its size once, as the start-up's own count has it.
     int bytes = -1;
     int count = -1;
