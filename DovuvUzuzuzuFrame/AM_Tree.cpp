@@ -6,12 +6,13 @@
 AM_Tree::~AM_Tree()
 {
     // Each node's destructor takes its own children; the chains are cut and freed here
-    // one by one.
+    // one by one, each node alone when its destructor runs.
     for (AM_Tree* chain : {firstChild, next})
         while (chain)
         {
             AM_Tree* following = chain->next;
             chain->next = nullptr;
+            chain->previous = nullptr;
             delete chain;
             chain = following;
         }
