@@ -6,6 +6,8 @@
 #include <cstring>
 #include <thread>
 
+#include <xcb/xcb.h>
+
 #include "AM_CLAP/AM_CLAP_View_Interface.h"
 #include "AM_View/AM_FxpProgram.h"
 #include "AM_View/AM_Context.h"
@@ -351,6 +353,39 @@ TEST_F(ClapEditorUnderX, AtScaleTwoTheSizeReportedAskedForAndDrawnAgree)
     EXPECT_EQ(ww, 1200);
     EXPECT_EQ(wh, 670);
     EXPECT_EQ(editor().viewMan().getContext()->getPixelWidth(), 1200);
+}
+
+// Without a host scale the desktop's decides: at Xft.dpi 192 the editor answers, opens
+// at and draws 2400 x 1340.
+TEST_F(ClapEditorUnderX, WithoutAHostScaleTheDesktopDpiSetsTheSize)
+{
+    std::string error;
+    const std::unique_ptr<AM_XcbConnection> desktop = AM_XcbConnection::open(server().displayName().c_str(), error);
+    ASSERT_TRUE(desktop) << error;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(desktop->raw())).data->root;
+    const auto setResources = [&](const std::string& text)
+    {
+        xcb_change_property(desktop->raw(), XCB_PROP_MODE_REPLACE, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING,
+                            8, static_cast<std::uint32_t>(text.size()), text.data());
+        desktop->sync();
+    };
+    setResources("Xft.dpi:\t192\n");
+    rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
+    std::uint32_t width = 0, height = 0;
+    ASSERT_TRUE(gui(rig).get_size(p, &width, &height));
+    EXPECT_EQ(width, 2400u);
+    EXPECT_EQ(height, 1340u);
+    second = x->createWindow(2400, 1340);
+    const clap_window_t big = x11Window(second);
+    ASSERT_TRUE(gui(rig).set_parent(p, &big));
+    setResources("");
+    ASSERT_FALSE(rig.host.resizeRequests.empty());
+    EXPECT_EQ(rig.host.resizeRequests.back(), std::make_pair(2400u, 1340u));
+    EXPECT_EQ(editor().viewMan().getContext()->getPixelWidth(), 2400);
+    std::int32_t ww = 0, wh = 0;
+    ASSERT_TRUE(x->windowSize(rig.plugin().getHostedEditor()->windowId(), ww, wh));
+    EXPECT_EQ(ww, 2400);
+    EXPECT_EQ(wh, 1340);
 }
 
 TEST_F(ClapEditorUnderX, ScaleGivenFirstStartsTheViewManagerWithIt)

@@ -151,8 +151,7 @@ struct Display
 };
 } // namespace
 
-// With RENDER the editor gets the renderer it asks for (native without a preference);
-// without RENDER the software renderer with the runtime's reason.
+// GDK_SCALE names a whole window scale; anything else is no scale.
 TEST(RendererChoice, GdkScaleIsAWholeFactor)
 {
     const struct
@@ -172,6 +171,8 @@ TEST(RendererChoice, GdkScaleIsAWholeFactor)
     }
 }
 
+// With RENDER the editor gets the renderer it asks for (native without a preference);
+// without RENDER the software renderer with the runtime's reason.
 TEST(RendererChoiceWindow, TheXServerDecidesWhetherTheDeviceRenderersRun)
 {
     const struct
