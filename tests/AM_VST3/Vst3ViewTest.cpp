@@ -583,6 +583,17 @@ TEST_F(Vst3ViewUnderX, AttachedAsksForTheEditorsSizeAndUsesTheRunLoop)
     }
     EXPECT_GT(e.window().getPaintCount(), 0);
 
+    // A new scale while open resizes through the frame, and the view answers the new size.
+    ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scale)), kResultOk);
+    ASSERT_EQ(scale->setContentScaleFactor(1.0f), kResultOk);
+    scale->release();
+    ASSERT_EQ(frame.resizes.size(), 2u);
+    EXPECT_EQ(frame.resizes[1].right - frame.resizes[1].left, 1200);
+    EXPECT_EQ(frame.resizes[1].bottom - frame.resizes[1].top, 670);
+    ASSERT_EQ(view->getSize(&answered), kResultOk);
+    EXPECT_EQ(answered.right - answered.left, 1200);
+    EXPECT_EQ(e.viewMan().getContext()->getPixelWidth(), 1200);
+
     ASSERT_EQ(view->removed(), kResultOk);
     host.connection().sync();
     EXPECT_FALSE(editor->isOpen());
