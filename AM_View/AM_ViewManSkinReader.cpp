@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_ColourMisses.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Shape.h"
 #include "AM_View/AM_ViewControl.h"
@@ -158,7 +159,11 @@ public:
     SkinReader(AM_ViewMan& viewMan, AM_ViewControl* root, bool editable)
         : vm(viewMan), root(root), editable(editable)
     {
+        AM_ColourMisses::begin(&vm);
     }
+    ~SkinReader() { AM_ColourMisses::end(&vm); }
+    SkinReader(const SkinReader&) = delete;
+    SkinReader& operator=(const SkinReader&) = delete;
 
     void read(const char* text, std::int32_t length);
 
@@ -266,6 +271,7 @@ void SkinReader::forgetIndexes()
 {
     controlsByName.reset();
     coloursByName.reset();
+    AM_ColourMisses::forget(&vm);
 }
 
 void SkinReader::read(const char* text, std::int32_t length)
@@ -600,6 +606,7 @@ void SkinReader::colour(PropertyLine& line)
         vm.addColour(c);
         if (!editable) c->setEditFlags(true, true, false);
         coloursByName->emplace(c->getName(), c);
+        AM_ColourMisses::forget(&vm);
     }
     if (line.getAttribute(kColourLocation, count) && count > 0) c->setLocation(line.floats[0]);
     c->setRotation(intAttribute(line, kColourRotation));
@@ -626,6 +633,7 @@ void SkinReader::colourElement(PropertyLine& line)
             gradient->add(element);
             if (!editable) element->setEditFlags(true, true, false);
             coloursByName->emplace(element->getName(), element);
+            AM_ColourMisses::forget(&vm);
         }
     }
     if (element && line.getAttribute(kElementLocation, count) && count > 0) element->setLocation(line.floats[0]);

@@ -580,8 +580,9 @@ TEST(SkinReader, DeepAndWideScriptsAreBoundedAndReadInLinearTime)
             stops += "COL_ELEMENT name='E" + n + "' parent='Wide Gradient' rgba='405060ff' location='0.5'\n";
         }
         SkinRig rig;
-        rig.read(panes);
+        // The stops first: every pane made after them looks its default colours up.
         rig.read(stops);
+        rig.read(panes);
         rig.vm.getSkinRoot()->setVisibleInLayers(true, 0xFFFFFFFFu, true);
         EXPECT_EQ(rig.vm.getSkinRoot()->getNumChildren(), 40000u);
         EXPECT_EQ(rig.vm.findColour("Wide Gradient")->getNumChildren(), 4000u);
