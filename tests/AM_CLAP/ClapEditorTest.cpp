@@ -190,6 +190,21 @@ protected:
         }
     }
     AM_Editor& editor() { return *rig.plugin().getHostedEditor()->getEditor(); }
+    // The host as it meets an editor of twice the skin's size: get size first, then a
+    // window of that size as the parent.
+    void openAtTwiceTheSize()
+    {
+        std::uint32_t width = 0, height = 0;
+        ASSERT_TRUE(gui(rig).get_size(p, &width, &height));
+        EXPECT_EQ(width, 2400u);
+        EXPECT_EQ(height, 1340u);
+        second = x->createWindow(2400, 1340);
+        const clap_window_t big = x11Window(second);
+        rig.host.resizeRequests.clear();
+        ASSERT_TRUE(gui(rig).set_parent(p, &big));
+        ASSERT_FALSE(rig.host.resizeRequests.empty());
+        EXPECT_EQ(rig.host.resizeRequests.back(), std::make_pair(2400u, 1340u));
+    }
     // Our loop serves the plug-in until the editor has painted.
     void serveUntilPainted()
     {
@@ -314,16 +329,8 @@ TEST_F(ClapEditorUnderX, AtScaleTwoTheSizeReportedAskedForAndDrawnAgree)
     options.forceSoftware = true;
     options.dataFolder = data.path;
     ASSERT_TRUE(gui(rig).set_scale(p, 2.0));
+    openAtTwiceTheSize();
     std::uint32_t width = 0, height = 0;
-    ASSERT_TRUE(gui(rig).get_size(p, &width, &height));
-    EXPECT_EQ(width, 2400u);
-    EXPECT_EQ(height, 1340u);
-    second = x->createWindow(2400, 1340);
-    const clap_window_t big = x11Window(second);
-    rig.host.resizeRequests.clear();
-    ASSERT_TRUE(gui(rig).set_parent(p, &big));
-    ASSERT_FALSE(rig.host.resizeRequests.empty());
-    EXPECT_EQ(rig.host.resizeRequests.back(), std::make_pair(2400u, 1340u));
     ASSERT_TRUE(gui(rig).get_size(p, &width, &height));
     EXPECT_EQ(width, 2400u);
     EXPECT_EQ(height, 1340u);
@@ -371,16 +378,8 @@ TEST_F(ClapEditorUnderX, WithoutAHostScaleTheDesktopDpiSetsTheSize)
     };
     setResources("Xft.dpi:\t192\n");
     rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
-    std::uint32_t width = 0, height = 0;
-    ASSERT_TRUE(gui(rig).get_size(p, &width, &height));
-    EXPECT_EQ(width, 2400u);
-    EXPECT_EQ(height, 1340u);
-    second = x->createWindow(2400, 1340);
-    const clap_window_t big = x11Window(second);
-    ASSERT_TRUE(gui(rig).set_parent(p, &big));
+    openAtTwiceTheSize();
     setResources("");
-    ASSERT_FALSE(rig.host.resizeRequests.empty());
-    EXPECT_EQ(rig.host.resizeRequests.back(), std::make_pair(2400u, 1340u));
     EXPECT_EQ(editor().viewMan().getContext()->getPixelWidth(), 2400);
     std::int32_t ww = 0, wh = 0;
     ASSERT_TRUE(x->windowSize(rig.plugin().getHostedEditor()->windowId(), ww, wh));

@@ -16,6 +16,15 @@ AM_Colour solid(std::uint32_t rgba)
     c.setRGBA32(rgba);
     return c;
 }
+
+// A gradient element of the colour and location, the gradient's last.
+void addElement(AM_Colour& gradient, std::uint32_t rgba, float location)
+{
+    auto* e = new AM_Colour();
+    e->setRGBA32(rgba);
+    e->setLocation(location);
+    gradient.add(e);
+}
 } // namespace
 
 TEST(DXPrimitives, PathOfSeparatorsDrawsNothingAndAnswersYes)
@@ -209,14 +218,8 @@ TEST(DXPrimitives, TextIsPlacedByAlignmentInsideItsBox)
 TEST(DXPrimitives, StopsAtOneLocationGiveWhatTheColourItselfGives)
 {
     AM_Colour gradient = solid(0x102030FFu);
-    auto* top = new AM_Colour();
-    top->setRGBA32(0xF0E0D0FFu);
-    top->setLocation(0.0f);
-    gradient.add(top);
-    auto* end = new AM_Colour();
-    end->setRGBA32(0x000000FFu);
-    end->setLocation(1.0f);
-    gradient.add(end);
+    addElement(gradient, 0xF0E0D0FFu, 0.0f);
+    addElement(gradient, 0x000000FFu, 1.0f);
     AM_Colour evaluated;
     evaluated.blendFrom(&gradient, 0.01f, 1.0f);
     const auto stops = AM_DXGradientStops(gradient);
@@ -230,10 +233,7 @@ TEST(DXPrimitives, StopsAtOneLocationGiveWhatTheColourItselfGives)
 TEST(DXPrimitives, GradientFillsAndSingleStops)
 {
     AM_Colour gradient = solid(0x000000FFu);
-    auto* end = new AM_Colour();
-    end->setRGBA32(0xFFFFFFFFu);
-    end->setLocation(1.0f);
-    gradient.add(end);
+    addElement(gradient, 0xFFFFFFFFu, 1.0f);
     const auto stops = AM_DXGradientStops(gradient);
     ASSERT_EQ(stops.size(), 2u);
     EXPECT_EQ(stops[0].position, 0.0f);
