@@ -428,22 +428,38 @@ void AM_ViewControl::getVisibleBounds(AM_Rect& out) const
 
 void AM_ViewControl::getEnclosingBounds(AM_Rect& out, bool accumulate) const
 {
-    if (!accumulate)
-        out = bounds;
+    // Chains of siblings are walked in a loop, children through a list of their own: a
+    // skin may hold many thousands of controls side by side.
+    std::vector<const AM_ViewControl*> chains;
+    const auto children = [&chains](const AM_ViewControl* c)
+    {
+        if (c->isEditMode() && c->visible)
+            if (const AM_ViewControl* child = c->firstChildControl()) chains.push_back(child);
+    };
+    if (accumulate)
+        chains.push_back(this);
     else
     {
-        if (isVisible(true))
-        {
-            const float left = std::min(out.x, bounds.x);
-            const float top = std::min(out.y, bounds.y);
-            const float right = std::max(out.x + out.width, bounds.x + bounds.width);
-            const float bottom = std::max(out.y + out.height, bounds.y + bounds.height);
-            out = {left, top, right - left, bottom - top};
-        }
-        if (const AM_ViewControl* n = nextControl()) n->getEnclosingBounds(out, true);
+        out = bounds;
+        children(this);
     }
-    if (isEditMode() && visible)
-        if (const AM_ViewControl* child = firstChildControl()) child->getEnclosingBounds(out, true);
+    while (!chains.empty())
+    {
+        const AM_ViewControl* first = chains.back();
+        chains.pop_back();
+        for (const AM_ViewControl* c = first; c; c = c->nextControl())
+        {
+            if (c->isVisible(true))
+            {
+                const float left = std::min(out.x, c->bounds.x);
+                const float top = std::min(out.y, c->bounds.y);
+                const float right = std::max(out.x + out.width, c->bounds.x + c->bounds.width);
+                const float bottom = std::max(out.y + out.height, c->bounds.y + c->bounds.height);
+                out = {left, top, right - left, bottom - top};
+            }
+            children(c);
+        }
+    }
 }
 
 float AM_ViewControl::getRelativeX() const
