@@ -83,7 +83,6 @@ try
     if (!engine) return kResultFalse;
     const auto window = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(parent));
     if (editor->isOpen()) removed();
-    rect = ViewRect{0, 0, static_cast<int32>(AM_HostedEditor::kWidth), static_cast<int32>(AM_HostedEditor::kHeight)};
     std::string error;
     open = true;
     if (!editor->attach(this, *engine->getProcessDescription(), window, error))
@@ -111,9 +110,9 @@ try
     }
     if (frame)
     {
-        ViewRect wanted = rect;
+        ViewRect wanted{};
+        getSize(&wanted);
         frame->resizeView(this, &wanted);
-        sizeWindow(rect.right - rect.left, rect.bottom - rect.top);
     }
     return kResultOk;
 }
@@ -218,15 +217,28 @@ tresult AM_VST3_ViewInterface::onKeyUp(char16 key, int16 keyCode, int16)
 tresult AM_VST3_ViewInterface::getSize(ViewRect* size)
 {
     if (!size) return kInvalidArgument;
-    *size = rect;
+    std::uint32_t width = 0, height = 0;
+    editor->getSize(width, height);
+    *size = ViewRect{0, 0, static_cast<int32>(width), static_cast<int32>(height)};
+    return kResultOk;
+}
+
+tresult AM_VST3_ViewInterface::checkSizeConstraint(ViewRect* proposed)
+{
+    if (!proposed) return kInvalidArgument;
+    ViewRect own{};
+    getSize(&own);
+    proposed->right = proposed->left + own.right;
+    proposed->bottom = proposed->top + own.bottom;
     return kResultOk;
 }
 
 tresult AM_VST3_ViewInterface::onSize(ViewRect* newSize)
 {
     if (!newSize) return kInvalidArgument;
-    rect = *newSize;
-    sizeWindow(rect.right - rect.left, rect.bottom - rect.top);
+    const std::int32_t width = newSize->right - newSize->left;
+    const std::int32_t height = newSize->bottom - newSize->top;
+    if (width > 0 && height > 0) editor->setSize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
     return kResultOk;
 }
 

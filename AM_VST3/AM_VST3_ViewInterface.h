@@ -48,7 +48,8 @@ public:
     tresult onFocus(Steinberg::TBool) override { return Steinberg::kResultOk; }
     tresult setFrame(Steinberg::IPlugFrame* frame) override;
     tresult canResize() override { return Steinberg::kResultFalse; }
-    tresult checkSizeConstraint(Steinberg::ViewRect*) override { return Steinberg::kResultOk; }
+    // The editor has one size at its scale; a proposal is answered with it.
+    tresult checkSizeConstraint(Steinberg::ViewRect* rect) override;
     tresult setContentScaleFactor(ScaleFactor factor) override;
 
     // --- the run loop ---------------------------------------------------------------------
@@ -109,7 +110,6 @@ private:
     Steinberg::Linux::IRunLoop* runLoop = nullptr;
     bool fdRegistered = false;
     bool timerRegistered = false;
-    Steinberg::ViewRect rect{0, 0, 1200, 670};
     bool open = false;
     std::unique_ptr<AM_HostedEditor> editor;
     std::unordered_set<std::int32_t> heldKeys;

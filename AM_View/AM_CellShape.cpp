@@ -15,6 +15,14 @@ float limited(float v, float low, float high, float fallback)
 {
     return std::isfinite(v) ? std::clamp(v, low, high) : fallback;
 }
+// Squares drawn along a side of that many pixels: a cell each while cells are a pixel or
+// more, else one per whole pixel.
+std::int32_t blocksAcross(float pixels)
+{
+    if (!std::isfinite(pixels) || pixels >= static_cast<float>(AM_CellShape::kGridSize))
+        return AM_CellShape::kGridSize;
+    return std::max(1, static_cast<std::int32_t>(pixels));
+}
 } // namespace
 
 std::int32_t& AM_CellShape::sharedCountdown()
@@ -147,12 +155,26 @@ void AM_CellShape::paint(AM_Context& context, const AM_Rect& rect, float, float,
         generation();
         countdown = 5;
     }
-    const float cw = rect.width / kGridSize, ch = rect.height / kGridSize;
-    for (std::int32_t r = 0; r < kGridSize; ++r)
-        for (std::int32_t c = 0; c < kGridSize; ++c)
+    // Below a pixel per cell a cell's square is thinner than the path simplification's
+    // tolerance and vanishes; the grid is then drawn as one square per pixel, each the
+    // mean of the cells it covers.
+    const float scale = context.getScale() > 0.0f ? context.getScale() : 1.0f;
+    const std::int32_t columns = blocksAcross(rect.width * scale);
+    const std::int32_t rows = blocksAcross(rect.height * scale);
+    const float cw = rect.width / static_cast<float>(columns), ch = rect.height / static_cast<float>(rows);
+    for (std::int32_t r = 0; r < rows; ++r)
+    {
+        const std::int32_t r0 = r * kGridSize / rows, r1 = (r + 1) * kGridSize / rows;
+        for (std::int32_t c = 0; c < columns; ++c)
         {
-            const float v = grid[r][c];
+            const std::int32_t c0 = c * kGridSize / columns, c1 = (c + 1) * kGridSize / columns;
+            float sum = 0.0f;
+            for (std::int32_t gr = r0; gr < r1; ++gr)
+                for (std::int32_t gc = c0; gc < c1; ++gc)
+                    sum += grid[gr][gc];
+            const float v = sum / static_cast<float>((r1 - r0) * (c1 - c0));
             context.setColourRGBAf(v, v, v, 1.0f);
-            context.fillRect({rect.x + c * cw, rect.y + r * ch, cw, ch});
+            context.fillRect({rect.x + static_cast<float>(c) * cw, rect.y + static_cast<float>(r) * ch, cw, ch});
         }
+    }
 }

@@ -131,6 +131,9 @@ void AM_Context::drawLine(const vec2& a, const vec2& b, float width)
 
 void AM_Context::strokeRect(const AM_Rect& r, float width)
 {
+    // A frame is at least one pixel wide, as the device renderer draws it: a thinner one
+    // would show its colour mixed with what lies below, not the colour the skin names.
+    if (scale > 0.0f) width = std::max(width, 1.0f / scale);
     if (r.width < width || r.height < width)
     {
         const float g = width / 2.0f;

@@ -5,6 +5,7 @@
 #include <boost/filesystem.hpp>
 
 #include "ObjectLibrary/AM_Alloc.h"
+#include "ObjectLibrary/AM_RegularFile.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 AM_Font::AM_Font(AM_ViewMan* vm, const std::string& filePath) : AM_GuiObject(vm), path(filePath)
@@ -61,8 +62,16 @@ void walk(const boost::filesystem::path& folder, std::int32_t depth)
         {
             if (depth < 8) walk(it->path(), depth + 1);
         }
-        else if (boost::filesystem::is_regular_file(status) && it->path().extension() == ".ttf")
-            appendFont(it->path());
+        else if (it->path().extension() == ".ttf")
+        {
+            // Faces are opened by the text engines by name: only a file they can read whole.
+            std::string reason;
+            if (AM_RegularFile::check(it->path().string(), AM_RegularFile::kFontBound, reason))
+                appendFont(it->path());
+            else
+                AM_STD::logPrintf("ERROR(AM_FontList): '%s' is not read: %s", it->path().string().c_str(),
+                                  reason.c_str());
+        }
     }
 }
 } // namespace

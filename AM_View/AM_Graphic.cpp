@@ -159,6 +159,25 @@ void AM_Graphic::writeProperties(std::FILE* file)
     writePropertyLines(file, this, name, 0);
 }
 
+void AM_Graphic::paintFill(AM_Context& context, const AM_Rect& rect, float position, const AM_Colour* colourOverride,
+                           const AM_Colour* secondColourOverride)
+{
+    const float w = isScalable() ? 0.0f : getWidth();
+    const float h = isScalable() ? 0.0f : getHeight();
+    // A tile smaller than a pixel would take a paint per pixel; such a graphic stretches.
+    if (!(w >= 1.0f) || !(h >= 1.0f) || (w >= rect.width && h >= rect.height))
+    {
+        paint(context, rect, position, 0.0f, 1.0f, colourOverride, secondColourOverride);
+        return;
+    }
+    context.pushClip();
+    context.intersectClip(rect);
+    for (float y = rect.y; y < rect.y + rect.height; y += h)
+        for (float x = rect.x; x < rect.x + rect.width; x += w)
+            paint(context, {x, y, w, h}, position, 0.0f, 1.0f, colourOverride, secondColourOverride);
+    context.popClip();
+}
+
 void AM_Graphic::readProperty(const char* propertyName, std::int32_t, const char* value)
 {
     if (!propertyName || !value) return;
@@ -234,6 +253,15 @@ std::int32_t AM_PngGraphic::receiveMessage(AM_Object* sender, std::uint32_t mess
                                            void* out)
 {
     if (message == kMsg_WriteSkin && userCount == 0) return 0;
+    // A bitmap has no GRAPHIC line, but a skin that repeats it as a fill must say so again
+    // when it is saved (with styles too: the line is the fill, not the image's size).
+    if (message == kMsg_WriteElements)
+    {
+        if (out && userCount > 0 && isPersistent() && !scalable)
+            std::fprintf(static_cast<std::FILE*>(out), "\nGR_PROPERTY graphic='%s' name='scalable' id='0' value='no'",
+                         name);
+        return 0;
+    }
     if (message == kMsg_LoadPending && out && userCount > 0 && filePath[0] != 0 && !isLoaded())
     {
         auto& loadedThisPass = *static_cast<std::int32_t*>(out);

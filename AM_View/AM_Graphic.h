@@ -69,6 +69,12 @@ public:
     virtual void paint(AM_Context& context, const AM_Rect& rect, float position, float extra, float alpha,
                        const AM_Colour* colourOverride, const AM_Colour* secondColourOverride) = 0;
     virtual void paintDefault(AM_Context& context, const AM_Rect& rect, float position);
+    // A control's background fill of rect, as the skin's "scalable" line asks: a
+    // scalable graphic is stretched over it, any other one repeated at its own size (in
+    // skin units, so at every GUI scale alike) from the rectangle's corner and cut at its
+    // far edges.
+    void paintFill(AM_Context& context, const AM_Rect& rect, float position, const AM_Colour* colourOverride,
+                   const AM_Colour* secondColourOverride);
     virtual void writeProperties(std::FILE* file);
     virtual void writeElements(std::FILE*) {}
     virtual void readProperty(const char* name, std::int32_t id, const char* value);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
@@ -263,17 +264,37 @@ void AM_ViewControl::copyAppearanceFrom(AM_ViewControl* other)
 
 void AM_ViewControl::setVisibleInLayers(bool on, std::uint32_t layers, bool withSiblings)
 {
-    if (layers & layerMask)
+    struct Step
     {
-        if (visible && !on) invalidate();
-        controlFlags &= ~kSelected;
-        visible = on;
-        for (AM_ViewControl* c = firstChildControl(); c; c = c->nextControl())
-            c->setVisibleInLayers(on, 0xFFFFFFFFu, false);
+        AM_ViewControl* control;
+        bool on;
+        std::uint32_t layers;
+        bool withSiblings;
+        bool inChain; // told as one of a chain of siblings, where hidesOnInit holds
+    };
+    std::vector<Step> pending{{this, on, layers, withSiblings, withSiblings}};
+    while (!pending.empty())
+    {
+        const Step step = pending.back();
+        pending.pop_back();
+        AM_ViewControl* c = step.control;
+        if (step.withSiblings)
+            if (AM_ViewControl* n = c->nextControl()) pending.push_back({n, step.on, step.layers, true, true});
+        const bool shown = step.on && !(step.inChain && c->hidesOnInit());
+        if (step.layers & c->layerMask)
+        {
+            if (c->visible && !shown) c->invalidate();
+            c->controlFlags &= ~kSelected;
+            c->visible = shown;
+            const ChildVisibility follow = c->childVisibility();
+            for (AM_ViewControl* child = c->firstChildControl(); child; child = child->nextControl())
+                if (child->layerMask & follow.shown)
+                    pending.push_back({child, shown, follow.shown, false, follow.chainHidesOnInit});
+                else if (child->layerMask & ~follow.shown)
+                    pending.push_back({child, false, ~follow.shown, false, follow.chainHidesOnInit});
+        }
+        c->invalidate();
     }
-    if (withSiblings)
-        if (AM_ViewControl* n = nextControl()) n->setVisibleInLayers(on, layers, true);
-    invalidate();
 }
 
 bool AM_ViewControl::isVisible(bool forHitTest) const
@@ -407,22 +428,38 @@ void AM_ViewControl::getVisibleBounds(AM_Rect& out) const
 
 void AM_ViewControl::getEnclosingBounds(AM_Rect& out, bool accumulate) const
 {
-    if (!accumulate)
-        out = bounds;
+    // Chains of siblings are walked in a loop, children through a list of their own: a
+    // skin may hold many thousands of controls side by side.
+    std::vector<const AM_ViewControl*> chains;
+    const auto children = [&chains](const AM_ViewControl* c)
+    {
+        if (c->isEditMode() && c->visible)
+            if (const AM_ViewControl* child = c->firstChildControl()) chains.push_back(child);
+    };
+    if (accumulate)
+        chains.push_back(this);
     else
     {
-        if (isVisible(true))
-        {
-            const float left = std::min(out.x, bounds.x);
-            const float top = std::min(out.y, bounds.y);
-            const float right = std::max(out.x + out.width, bounds.x + bounds.width);
-            const float bottom = std::max(out.y + out.height, bounds.y + bounds.height);
-            out = {left, top, right - left, bottom - top};
-        }
-        if (const AM_ViewControl* n = nextControl()) n->getEnclosingBounds(out, true);
+        out = bounds;
+        children(this);
     }
-    if (isEditMode() && visible)
-        if (const AM_ViewControl* child = firstChildControl()) child->getEnclosingBounds(out, true);
+    while (!chains.empty())
+    {
+        const AM_ViewControl* first = chains.back();
+        chains.pop_back();
+        for (const AM_ViewControl* c = first; c; c = c->nextControl())
+        {
+            if (c->isVisible(true))
+            {
+                const float left = std::min(out.x, c->bounds.x);
+                const float top = std::min(out.y, c->bounds.y);
+                const float right = std::max(out.x + out.width, c->bounds.x + c->bounds.width);
+                const float bottom = std::max(out.y + out.height, c->bounds.y + c->bounds.height);
+                out = {left, top, right - left, bottom - top};
+            }
+            children(c);
+        }
+    }
 }
 
 float AM_ViewControl::getRelativeX() const

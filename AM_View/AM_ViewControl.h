@@ -411,7 +411,21 @@ public:
     virtual void copyAppearanceFrom(AM_ViewControl* other);
 
     // --- visibility and layers --------------------------------------------------------
-    virtual void setVisibleInLayers(bool visible, std::uint32_t layers, bool withSiblings);
+    // Shows or hides the control when its mask meets `layers`, its children following
+    // (as childVisibility says), and with `withSiblings` the controls after it too. The
+    // tree is walked with a list of its own, not the stack: a skin may nest deep and list
+    // many siblings.
+    void setVisibleInLayers(bool visible, std::uint32_t layers, bool withSiblings);
+    // How the children follow this control's visibility: each child whose mask meets
+    // `shown` takes it, a child whose mask meets only other layers hides. With
+    // `chainHidesOnInit` a child that hides on init (hidesOnInit) hides whatever it is told.
+    struct ChildVisibility
+    {
+        std::uint32_t shown = 0xFFFFFFFFu;
+        bool chainHidesOnInit = false;
+    };
+    virtual ChildVisibility childVisibility() const { return {}; }
+    virtual bool hidesOnInit() const { return false; }
     // Suppressed controls count as invisible for hit tests.
     virtual bool isVisible(bool forHitTest) const;
     virtual void requestVisible();

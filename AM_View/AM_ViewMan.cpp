@@ -1,4 +1,5 @@
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_ColourMisses.h"
 #include "AM_View/AM_ClipboardSessions.h"
 #include "AM_View/AM_ModulationColours.h"
 #include "AM_View/AM_View_ColourView.h"
@@ -12,6 +13,9 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "AM_View/AM_Colour.h"
@@ -186,6 +190,7 @@ void AM_ViewMan::construct(void*)
 
 AM_ViewMan::~AM_ViewMan()
 {
+    AM_ColourMisses::drop(this);
     ProcessViews& views = processViews();
     views.destructing = true;
     closing = true;
@@ -352,12 +357,79 @@ const AM_ValueToString::Converter* AM_ViewMan::findConverter(const char* name) c
 
 // --- colours and graphics -------------------------------------------------------------
 
+namespace
+{
+struct ColourMissMemory
+{
+    std::int32_t readers = 0;
+    std::int32_t colourCounter = 0; // the colours made when the names were noted
+    std::unordered_set<std::string> names;
+};
+
+std::unordered_map<const AM_ViewMan*, ColourMissMemory>& colourMisses()
+{
+    static std::unordered_map<const AM_ViewMan*, ColourMissMemory> memories;
+    return memories;
+}
+} // namespace
+
+void AM_ColourMisses::begin(const AM_ViewMan* viewMan)
+{
+    ++colourMisses()[viewMan].readers;
+}
+
+void AM_ColourMisses::end(const AM_ViewMan* viewMan)
+{
+    const auto found = colourMisses().find(viewMan);
+    if (found != colourMisses().end() && --found->second.readers <= 0) colourMisses().erase(found);
+}
+
+void AM_ColourMisses::drop(const AM_ViewMan* viewMan)
+{
+    colourMisses().erase(viewMan);
+}
+
+void AM_ColourMisses::forget(const AM_ViewMan* viewMan)
+{
+    const auto found = colourMisses().find(viewMan);
+    if (found != colourMisses().end()) found->second.names.clear();
+}
+
+bool AM_ColourMisses::missing(const AM_ViewMan* viewMan, const char* name)
+{
+    const auto found = colourMisses().find(viewMan);
+    if (found == colourMisses().end()) return false;
+    ColourMissMemory& memory = found->second;
+    if (memory.colourCounter != AM_Colour::colourCounter())
+    {
+        memory.names.clear();
+        memory.colourCounter = AM_Colour::colourCounter();
+    }
+    return memory.names.count(name) != 0;
+}
+
+void AM_ColourMisses::note(const AM_ViewMan* viewMan, const char* name)
+{
+    const auto found = colourMisses().find(viewMan);
+    if (found == colourMisses().end()) return;
+    if (found->second.colourCounter != AM_Colour::colourCounter())
+    {
+        found->second.names.clear();
+        found->second.colourCounter = AM_Colour::colourCounter();
+    }
+    found->second.names.insert(name);
+}
+
 AM_Colour* AM_ViewMan::findColour(const char* name)
 {
     if (!name) return colours;
     if (AM_Colour* cached = colourCache.find(name, false)) return cached;
+    if (AM_ColourMisses::missing(this, name)) return nullptr;
     auto* found = dynamic_cast<AM_Colour*>(findGuiObjectByName(colours, name));
-    if (found) colourCache.add(found);
+    if (found)
+        colourCache.add(found);
+    else
+        AM_ColourMisses::note(this, name);
     return found;
 }
 

@@ -6,10 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_ColourMisses.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Shape.h"
 #include "AM_View/AM_ViewControl.h"
@@ -17,6 +21,7 @@
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_StackGraphic.h"
 #include "ObjectLibrary/AM_PropertyLine.h"
+#include "ObjectLibrary/AM_RegularFile.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_Format.h"
 #include "ObjectLibrary/AM_STD_String.h"
@@ -154,7 +159,11 @@ public:
     SkinReader(AM_ViewMan& viewMan, AM_ViewControl* root, bool editable)
         : vm(viewMan), root(root), editable(editable)
     {
+        AM_ColourMisses::begin(&vm);
     }
+    ~SkinReader() { AM_ColourMisses::end(&vm); }
+    SkinReader(const SkinReader&) = delete;
+    SkinReader& operator=(const SkinReader&) = delete;
 
     void read(const char* text, std::int32_t length);
 
@@ -176,11 +185,94 @@ private:
     void listener(PropertyLine& line);
     void theme(PropertyLine& line);
 
+    // Name look-ups that cost the same however many controls and colours the script
+    // made: the indexes are built at the first need, kept up as this reader adds, and
+    // dropped when a line reads other scripts into the tree.
+    AM_ViewControl* indexedControl(const char* name);
+    AM_Colour* indexedColour(const char* name);
+    void forgetIndexes();
+    bool refused(const char* name) const { return name && refusedControls.count(name) != 0; }
+
     AM_ViewMan& vm;
     AM_ViewControl* root;
     bool editable;
     std::vector<Style> styles;
+    std::optional<std::unordered_map<std::string, AM_ViewControl*>> controlsByName;
+    std::optional<std::unordered_map<std::string, AM_Colour*>> coloursByName;
+    // Controls this script named but that were not made; what names them as parent is
+    // refused with them.
+    std::unordered_set<std::string> refusedControls;
+    std::int32_t controlsMade = 0;
+    std::int32_t elementsMade = 0;
 };
+
+// True while `made` is below `bound`; the first time it is not, one line says so.
+bool withinBound(std::int32_t made, std::int32_t bound, const char* what)
+{
+    if (made < bound) return true;
+    if (made == bound)
+        AM_STD::logPrintf("ERROR(AM_ViewMan::loadSetup): the script makes more than %d %s; the rest is refused.",
+                          bound, what);
+    return false;
+}
+
+// Nesting past this depth is refused: no skin of ours nests more than a few levels, and
+// each level is a pane drawn inside another.
+constexpr std::int32_t kMaxControlDepth = 64;
+// Controls and gradient elements one script may make: every object registers with the
+// editor's object host, which holds 100,000, and a skin of ours has some hundreds of
+// controls and tens of gradient stops. Each new control looks its default colours up
+// in the whole colour tree, so the stops are held lower.
+constexpr std::int32_t kMaxScriptControls = 40000;
+constexpr std::int32_t kMaxScriptElements = 4000;
+
+AM_ViewControl* SkinReader::indexedControl(const char* name)
+{
+    if (!name) return nullptr;
+    if (!controlsByName)
+    {
+        controlsByName.emplace();
+        std::vector<AM_ViewControl*> pending{root};
+        while (!pending.empty())
+        {
+            AM_ViewControl* c = pending.back();
+            pending.pop_back();
+            controlsByName->emplace(c->getName(), c);
+            for (AM_ViewControl* child = c->firstChildControl(); child; child = child->nextControl())
+                pending.push_back(child);
+        }
+    }
+    const auto found = controlsByName->find(name);
+    return found == controlsByName->end() ? nullptr : found->second;
+}
+
+AM_Colour* SkinReader::indexedColour(const char* name)
+{
+    if (!name) return nullptr;
+    if (!coloursByName)
+    {
+        coloursByName.emplace();
+        std::vector<AM_Tree*> pending;
+        if (AM_Colour* first = vm.findColour(nullptr)) pending.push_back(first);
+        while (!pending.empty())
+        {
+            AM_Tree* t = pending.back();
+            pending.pop_back();
+            if (t->getNext()) pending.push_back(t->getNext());
+            if (t->getFirstChild()) pending.push_back(t->getFirstChild());
+            if (auto* c = dynamic_cast<AM_Colour*>(t)) coloursByName->emplace(c->getName(), c);
+        }
+    }
+    const auto found = coloursByName->find(name);
+    return found == coloursByName->end() ? nullptr : found->second;
+}
+
+void SkinReader::forgetIndexes()
+{
+    controlsByName.reset();
+    coloursByName.reset();
+    AM_ColourMisses::forget(&vm);
+}
 
 void SkinReader::read(const char* text, std::int32_t length)
 {
@@ -250,6 +342,7 @@ void SkinReader::apply(PropertyLine& line)
         {
             vm.noteSkinReference(editable, std::string("\n\nINCLUDE filename='") + file + "'");
             vm.loadSkin(AM_STD::utf8ToWString(file));
+            forgetIndexes();
         }
     }
     else if (keyword == "ALTERNATIVE")
@@ -260,6 +353,7 @@ void SkinReader::apply(PropertyLine& line)
         {
             vm.noteSkinReference(editable, std::string("\n\nALTERNATIVE filename='") + file + "' name='" + name + "'");
             vm.addTheme(AM_STD::utf8ToWString(file), name, 0, false);
+            forgetIndexes();
         }
     }
     else if (keyword == "THEME")
@@ -267,6 +361,7 @@ void SkinReader::apply(PropertyLine& line)
         if (const char* name = line.getAttribute(kThemeName, count))
             vm.noteSkinReference(editable, std::string("\n\nTHEME name='") + name + "'");
         theme(line);
+        forgetIndexes();
     }
 }
 
@@ -279,10 +374,10 @@ AM_ViewControl* SkinReader::lookUpControl(const char* name)
         found = child;
     else if (AM_ViewControl* next = currentControl ? currentControl->nextControl() : nullptr; named(next, name))
         found = next;
-    else if (AM_ViewControl* below = findControl(currentParent, name))
-        found = below;
+    else if (refused(name))
+        return nullptr;
     else
-        found = findControl(root, name);
+        found = indexedControl(name);
     if (!found) return nullptr;
     currentControl = found;
     currentParent = found;
@@ -356,7 +451,7 @@ void SkinReader::parameter(PropertyLine& line)
     const char* module = line.getAttribute(kParameterModule, count);
     const char* name = line.getAttribute(kParameterName, count);
     if (!controlName || !port || !module || !name) return;
-    AM_ViewControl* target = named(currentControl, controlName) ? currentControl : findControl(root, controlName);
+    AM_ViewControl* target = named(currentControl, controlName) ? currentControl : indexedControl(controlName);
     if (!target) return;
     const char* converter = line.getAttribute(kParameterValueString, count);
     if (converter && std::strcmp(converter, "generic") == 0) converter = nullptr;
@@ -368,11 +463,61 @@ void SkinReader::control(PropertyLine& line)
     std::int32_t count = 0;
     const char* type = line.getAttribute(kControlType, count);
     if (!type) return;
+    const char* name = line.getAttribute(kControlName, count);
+    const char* parentName = line.getAttribute(kControlParent, count);
+    // A control inside one that was refused goes with it: placed anywhere else it would
+    // show where the skin never put it. The refusal of the outermost was logged.
+    if (refused(parentName))
+    {
+        if (name) refusedControls.insert(name);
+        return;
+    }
+    AM_ViewControl* parent = nullptr;
+    if (parentName)
+    {
+        for (AM_ViewControl* c = currentControl; c && !parent; c = c->parentControl())
+            if (named(c, parentName)) parent = c;
+        if (!parent) parent = indexedControl(parentName);
+        if (parent && parent->getViewMan() != &vm)
+            AM_STD::logPrintf("NOT SAME VIEWMAN - newParent->getViewMan() != this");
+    }
+    auto refuse = [&](const char* why)
+    {
+        AM_STD::logPrintf("ERROR(AM_ViewMan::loadSetup): control '%s' (%s) is refused, with what it holds: %s",
+                          name ? name : "", type, why);
+        if (name) refusedControls.insert(name);
+    };
+    if (parentName && !parent)
+    {
+        refuse((std::string("its parent '") + parentName + "' is missing").c_str());
+        return;
+    }
+    if (!parent)
+    {
+        AM_STD::logPrintf("CONSISTENCY ERROR: Control %s wants parent %s, but couldn't find it", name ? name : "",
+                          "(null)");
+        parent = root;
+    }
+    if (parent->depth() - root->depth() >= kMaxControlDepth)
+    {
+        refuse("it nests too deep");
+        return;
+    }
+    if (!withinBound(controlsMade++, kMaxScriptControls, "controls"))
+    {
+        if (name) refusedControls.insert(name);
+        return;
+    }
+
     AM_Rect bounds;
     const bool hasBounds = line.getAttribute(kControlBounds, count) != nullptr;
     if (hasBounds) bounds = {line.floats[0], line.floats[1], line.floats[2], line.floats[3]};
     AM_ViewControl* made = vm.createControl(type, hasBounds ? &bounds : nullptr);
-    if (!made) return;
+    if (!made)
+    {
+        refuse("its type is not known");
+        return;
+    }
     if (editable)
         made->setFlags(made->getFlags() | AM_ViewControl::kEditMode);
     else
@@ -380,28 +525,13 @@ void SkinReader::control(PropertyLine& line)
         made->setEditFlags(false, true, false);
         made->setFlags(made->getFlags() & ~AM_ViewControl::kEditMode);
     }
-    const char* name = line.getAttribute(kControlName, count);
     if (name) made->setName(name);
     std::uint32_t mask = 0xFFFFFFFFu;
     if (line.getAttribute(kControlLayerMask, count)) mask = count > 0 ? line.hexValues[0] : 0u;
 
-    AM_ViewControl* parent = nullptr;
-    const char* parentName = line.getAttribute(kControlParent, count);
-    if (parentName)
-    {
-        for (AM_ViewControl* c = currentControl; c && !parent; c = c->parentControl())
-            if (named(c, parentName)) parent = c;
-        if (!parent) parent = findControl(root, parentName);
-        if (parent && parent->getViewMan() != &vm)
-            AM_STD::logPrintf("NOT SAME VIEWMAN - newParent->getViewMan() != this");
-    }
-    if (!parent)
-    {
-        AM_STD::logPrintf("CONSISTENCY ERROR: Control %s wants parent %s, but couldn't find it", made->getName(),
-                          parentName ? parentName : "(null)");
-        parent = root;
-    }
     parent->addChildControl(made, mask, true);
+    if (controlsByName) controlsByName->emplace(made->getName(), made);
+    if (name) refusedControls.erase(name);
     currentControl = made;
     if (parent->isContainer()) currentParent = parent;
 }
@@ -462,8 +592,8 @@ void SkinReader::colour(PropertyLine& line)
     const std::uint32_t rgba = line.getAttribute(kColourRgba, count) && count > 0 ? line.hexValues[0] : 0u;
     // A fully transparent black cannot be defined by a line: rgba 0 means "no value".
     if (!name || rgba == 0) return;
-    AM_Colour* c = vm.findColour(name);
-    if (c && std::strcmp(c->getName(), name) == 0)
+    AM_Colour* c = indexedColour(name);
+    if (c)
     {
         c->setRGBA32(rgba);
         // An editable text that defines the colour again makes it part of the skin being
@@ -475,6 +605,8 @@ void SkinReader::colour(PropertyLine& line)
         c = new AM_Colour(&vm, name, rgba);
         vm.addColour(c);
         if (!editable) c->setEditFlags(true, true, false);
+        coloursByName->emplace(c->getName(), c);
+        AM_ColourMisses::forget(&vm);
     }
     if (line.getAttribute(kColourLocation, count) && count > 0) c->setLocation(line.floats[0]);
     c->setRotation(intAttribute(line, kColourRotation));
@@ -484,21 +616,24 @@ void SkinReader::colourElement(PropertyLine& line)
 {
     std::int32_t count = 0;
     const char* parentName = line.getAttribute(kElementParent, count);
-    AM_Colour* gradient = parentName ? vm.findColour(parentName) : nullptr;
-    if (!gradient || std::strcmp(gradient->getName(), parentName) != 0) return;
+    AM_Colour* gradient = indexedColour(parentName);
+    if (!gradient) return;
     const char* name = line.getAttribute(kElementName, count);
     const std::uint32_t rgba = line.getAttribute(kElementRgba, count) && count > 0 ? line.hexValues[0] : 0u;
     AM_Colour* element = nullptr;
     if (name && rgba != 0)
     {
-        element = vm.findColour(name);
-        if (element && std::strcmp(element->getName(), name) == 0)
+        element = indexedColour(name);
+        if (element)
             element->setRGBA32(rgba);
         else
         {
+            if (!withinBound(elementsMade++, kMaxScriptElements, "gradient elements")) return;
             element = new AM_Colour(&vm, name, rgba);
             gradient->add(element);
             if (!editable) element->setEditFlags(true, true, false);
+            coloursByName->emplace(element->getName(), element);
+            AM_ColourMisses::forget(&vm);
         }
     }
     if (element && line.getAttribute(kElementLocation, count) && count > 0) element->setLocation(line.floats[0]);
@@ -645,11 +780,9 @@ void AM_ViewMan::loadSetup(const std::wstring& givenPath, std::int32_t editable,
     if (!placeholderParent && (scriptsBeingRead.empty() || readingDefaultThemeFile())) currentSetupPath = path;
 
     std::string text;
-    {
-        std::ifstream in(std::filesystem::path(narrow), std::ios::binary);
-        if (in && !std::filesystem::is_directory(std::filesystem::path(narrow), error))
-            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string reason;
+    if (!AM_RegularFile::read(std::filesystem::path(narrow), AM_RegularFile::kSkinScriptBound, text, reason))
+        AM_STD::logPrintf("ERROR(AM_ViewMan::loadSetup): can't read '%s': %s", narrow.c_str(), reason.c_str());
     if (text.empty())
     {
         AM_STD::logPrintf("ALERT Installation Issue: No GUI resources");

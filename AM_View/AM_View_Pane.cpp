@@ -108,31 +108,6 @@ void AM_View_Pane::setLayerName(std::int32_t index, const char* name)
     if (index == currentLayer) selectLayer(index);
 }
 
-void AM_View_Pane::setVisibleInLayers(bool on, std::uint32_t layers, bool withSiblings)
-{
-    if (hideOnInit && withSiblings)
-    {
-        AM_View_Pane::setVisibleInLayers(false, layers, false);
-        if (AM_ViewControl* next = nextControl()) next->setVisibleInLayers(on, layers, true);
-        return;
-    }
-    if (layers & layerMask)
-    {
-        if (visible && !on) invalidate();
-        controlFlags &= ~kSelected;
-        visible = on;
-        if (AM_ViewControl* first = firstChildControl())
-        {
-            const std::uint32_t shown = 1u << currentLayer;
-            first->setVisibleInLayers(false, ~shown, true);
-            first->setVisibleInLayers(visible, shown, true);
-        }
-    }
-    if (withSiblings)
-        if (AM_ViewControl* next = nextControl()) next->setVisibleInLayers(on, layers, true);
-    invalidate();
-}
-
 void AM_View_Pane::addChildControl(AM_ViewControl* child, std::uint32_t mask, bool offset)
 {
     if (!child) return;

@@ -33,7 +33,8 @@ public:
     // The children follow the pane, each only while its mask holds the shown layer. A
     // hideOnInit pane does not follow its parent's layer switch (the call with siblings):
     // it hides and stays hidden until shown directly.
-    void setVisibleInLayers(bool visible, std::uint32_t layers, bool withSiblings) override;
+    ChildVisibility childVisibility() const override { return {1u << currentLayer, true}; }
+    bool hidesOnInit() const override { return hideOnInit; }
     // A child added is hidden unless the pane is visible and its mask holds the shown
     // layer.
     void addChildControl(AM_ViewControl* child, std::uint32_t layerMask, bool offset) override;

@@ -89,12 +89,12 @@ void AM_View_Pane::draw(AM_Context& context)
             // drawn at offscreen coordinates with the origin cleared around it.
             const vec2 origin = context.getOrigin();
             context.setOrigin(0.0f, 0.0f);
-            graphic->paint(context, {r.x + origin.x, r.y + origin.y, r.width, r.height}, position, 0.0f, 1.0f,
-                           background, border);
+            graphic->paintFill(context, {r.x + origin.x, r.y + origin.y, r.width, r.height}, position, background,
+                               border);
             context.setOrigin(origin.x, origin.y);
         }
         else
-            graphic->paint(context, r, position, 0.0f, 1.0f, background, border);
+            graphic->paintFill(context, r, position, background, border);
     }
     else if (border)
     {

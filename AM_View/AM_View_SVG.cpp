@@ -7,6 +7,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "DovuvUzuzuzuFrame/UnoSpline.h"
 #include "ObjectLibrary/AM_Preferences.h"
+#include "ObjectLibrary/AM_RegularFile.h"
 #include "ObjectLibrary/AM_STD_Format.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
@@ -94,31 +95,6 @@ void appendOutline(SplineArray& out, const std::vector<vec2>& points, std::size_
     out.push_back(breakSegment());
 }
 
-std::string readWholeFile(const char* path, std::string& error)
-{
-    std::FILE* f = AM_STD::fopenUtf8(path, "rb");
-    if (!f)
-    {
-        error = "cannot open";
-        return {};
-    }
-    std::string data;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-    {
-        data.append(buffer, n);
-        if (data.size() > kMaxSvgBytes) break;
-    }
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed)
-    {
-        error = "cannot read";
-        return {};
-    }
-    return data;
-}
 } // namespace
 
 SvgLayer::SvgLayer() = default;
@@ -131,11 +107,11 @@ AM_View_SVG::AM_View_SVG(AM_ViewMan* vm, std::int32_t graphicId, const char* fil
 {
     const std::string fileName = std::filesystem::path(sourcePath).filename().string();
     AM_NameField::copy(name, sizeof name, fileName.c_str());
+    std::string text;
     std::string error;
-    const std::string text = readWholeFile(sourcePath.c_str(), error);
-    if (!error.empty())
+    if (!AM_RegularFile::read(std::filesystem::u8path(sourcePath), kMaxSvgBytes, text, error))
     {
-        AM_STD::logPrintf("ERROR(AM_View_SVG): %s: %s", error.c_str(), sourcePath.c_str());
+        AM_STD::logPrintf("ERROR(AM_View_SVG): cannot open '%s': %s", sourcePath.c_str(), error.c_str());
         return;
     }
     rebuildFromText(text, sourcePath.c_str());

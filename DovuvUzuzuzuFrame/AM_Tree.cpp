@@ -1,13 +1,23 @@
 #include "DovuvUzuzuzuFrame/AM_Tree.h"
 
 #include <cstring>
+#include <initializer_list>
 
 AM_Tree::~AM_Tree()
 {
-    // The child's destructor takes its own sibling chain with it.
-    delete firstChild;
+    // Each node's destructor takes its own children; the chains are cut and freed here
+    // one by one, each node alone when its destructor runs.
+    for (AM_Tree* chain : {firstChild, next})
+        while (chain)
+        {
+            AM_Tree* following = chain->next;
+            chain->next = nullptr;
+            chain->previous = nullptr;
+            delete chain;
+            chain = following;
+        }
     firstChild = nullptr;
-    delete next;
+    lastChild = nullptr;
     next = nullptr;
     previous = nullptr;
     parent = nullptr;
@@ -28,12 +38,23 @@ const char* AM_Tree::getName() const
 
 void AM_Tree::appendSibling(AM_Tree* object)
 {
-    AM_Tree* last = this;
+    AM_Tree* last = parent && parent->lastChild ? parent->lastChild : this;
     while (last->next)
         last = last->next;
     last->next = object;
     object->previous = last;
     object->parent = last->parent;
+    if (object->parent)
+    {
+        // The object may bring siblings of its own.
+        AM_Tree* end = object;
+        while (end->next)
+        {
+            end = end->next;
+            end->parent = object->parent;
+        }
+        object->parent->lastChild = end;
+    }
     if (last->boss) object->setBoss(last->boss);
 }
 
@@ -45,6 +66,9 @@ void AM_Tree::add(AM_Tree* child)
         return;
     }
     firstChild = child;
+    lastChild = child;
+    while (lastChild->next)
+        lastChild = lastChild->next;
     child->parent = this;
     if (boss) child->setBoss(boss);
 }
@@ -86,6 +110,7 @@ AM_Tree* AM_Tree::findByNamePrefix(const char* text, std::int32_t length)
 
 void AM_Tree::unlink()
 {
+    if (parent && parent->lastChild == this) parent->lastChild = previous;
     if (previous)
     {
         previous->next = next;

@@ -9,7 +9,8 @@ class AM_AudioObject;
 // An object with tree links. Modules, circuits and editor objects are trees.
 //
 // A node owns its first child and its next sibling: destroying a node destroys its
-// whole subtree and every sibling behind it. To destroy a single node, unlink it first.
+// whole subtree and every sibling behind it (the siblings in a loop, so a long chain
+// does not run out of stack). To destroy a single node, unlink it first.
 // Registration follows the tree: setBoss moves a node, its subtree and the siblings
 // behind it to the new host together, and add/appendSibling register a new node with
 // the host of the node it joins.
@@ -46,4 +47,9 @@ protected:
     AM_Tree* next = nullptr;
     AM_Tree* parent = nullptr;
     AM_Tree* firstChild = nullptr;
+
+private:
+    // The end of the children, so a reader adding many children in turn does not walk
+    // them all for each one.
+    AM_Tree* lastChild = nullptr;
 };

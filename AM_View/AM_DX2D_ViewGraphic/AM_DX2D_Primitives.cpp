@@ -122,6 +122,16 @@ std::vector<D2D1_GRADIENT_STOP> AM_DXGradientStops(const AM_Colour& colour)
     }
     std::stable_sort(stops.begin(), stops.end(),
                      [](const D2D1_GRADIENT_STOP& a, const D2D1_GRADIENT_STOP& b) { return a.position < b.position; });
+    // Where elements share a location the colour's own evaluation takes the first of them
+    // above it and the last below it; a stop list takes the last above and the first
+    // below, so each such run goes in reverse.
+    for (auto run = stops.begin(); run != stops.end();)
+    {
+        const auto end = std::find_if(run, stops.end(), [&](const D2D1_GRADIENT_STOP& s)
+                                      { return s.position != run->position; });
+        std::reverse(run, end);
+        run = end;
+    }
     return stops;
 }
 

@@ -64,7 +64,8 @@ struct AM_DXPaintRecord
 };
 
 // The stops of a gradient colour: element 0 and its elements, positions clamped to
-// 0..1, sorted stably by position.
+// 0..1, sorted by position; elements at one position in reverse order, so the stops give
+// the colour the software renderer's evaluation of the gradient gives.
 std::vector<d2d::D2D1_GRADIENT_STOP> AM_DXGradientStops(const AM_Colour& colour);
 
 bool drawPaintRecord(AM_DXPrimitiveHost& host, const AM_DXPaintRecord& record);

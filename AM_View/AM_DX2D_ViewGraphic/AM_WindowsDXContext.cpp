@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "ObjectLibrary/AM_RegularFile.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "platform/x11/AM_XcbConnection.h"
 
@@ -160,9 +161,9 @@ std::string fallbackFontFile(const std::string& folder)
 {
     if (folder.empty())
         return {};
-    std::error_code ec;
+    std::string reason;
     const std::filesystem::path vera = std::filesystem::path(folder) / "Vera.ttf";
-    return std::filesystem::is_regular_file(vera, ec) ? vera.string() : std::string();
+    return AM_RegularFile::check(vera, AM_RegularFile::kFontBound, reason) ? vera.string() : std::string();
 }
 } // namespace
 
@@ -171,6 +172,15 @@ bool registerPrivateFont(const std::string& path)
     const std::uint64_t key = pathKey(path);
     if (privateFonts().count(key))
         return true;
+    // fontconfig opens the file itself: a pipe or a device there would stall or flood it.
+    std::string reason;
+    if (!AM_RegularFile::check(path, AM_RegularFile::kFontBound, reason))
+    {
+        // A missing file falls back to the default family without a word, as before.
+        if (reason.find("No such file") == std::string::npos)
+            AM_STD::logPrintf("ERROR(DX2D): font '%s' is not read: %s", path.c_str(), reason.c_str());
+        return false;
+    }
     if (!AddPrivateFontFile(path))
         return false;
     privateFonts().insert(key);

@@ -92,6 +92,11 @@ std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface, con
         else
             AM_STD::logPrintf("ERROR(AM_Editor): no system clipboard: %s", clipboardError.c_str());
         self->startUp(description, options);
+        // The start-up took its scale (the desktop's DPI, the user's size step) before the
+        // skin had a root view, so the drawing context has not been sized by it yet.
+        self->vm->getScaleState().setSuppressHostResize(true);
+        self->vm->applyGuiScale(self->vm->getGuiScale());
+        self->vm->getScaleState().setSuppressHostResize(false);
         const float fittedScale = self->vm->getGuiScale();
         if (options.dpiScale > 0.0f)
         {
@@ -438,6 +443,13 @@ void AM_Editor::loadMainSkin(bool creatorSetSkin)
     // skin decides the editor's size.
     std::int32_t messageShown = 0;
     v.receiveMessage(nullptr, AM_ViewMan::kMsg_QueryErrorShown, 0, &messageShown);
+    // The editor's size is in pixels from here on, as a fitted skin gives it.
+    if (messageShown)
+    {
+        const float scale = v.getGuiScale() > 0.0f ? v.getGuiScale() : 1.0f;
+        rect.width *= scale;
+        rect.height *= scale;
+    }
     if (!messageShown && v.fitEditorToSkin(rect))
         if (AM_Win_Context* context = v.getWinContext())
         {

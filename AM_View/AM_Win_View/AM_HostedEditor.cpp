@@ -2,12 +2,14 @@
 
 #include <xcb/xcb.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_Win_Context.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
+#include "AM_View/AM_Win_View/AM_RendererChoice.h"
 #include "AM_View/AM_Win_ViewMan.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "platform/x11/AM_XcbConnection.h"
@@ -36,11 +38,49 @@ AM_HostedEditor::~AM_HostedEditor()
 
 bool AM_HostedEditor::setScale(double s)
 {
-    if (!(s > 0.0)) return false;
+    if (!(s > 0.0) || !std::isfinite(s)) return false;
     scaleGiven = true;
     scale = s;
-    if (editor) editor->viewMan().setDpiScale(static_cast<float>(s));
+    // The view manager resizes the window and asks the host for the new size itself.
+    if (editor)
+        editor->viewMan().setDpiScale(static_cast<float>(s));
+    else
+        hostSized = false;
     return true;
+}
+
+double AM_HostedEditor::effectiveScale() const
+{
+    if (editor)
+    {
+        const float s = editor->viewMan().getGuiScale();
+        return s > 0.0f ? s : 1.0;
+    }
+    if (scaleGiven) return scale;
+    if (!(desktopScale > 0.0f) || desktopScaleDisplay != options.display)
+    {
+        desktopScaleDisplay = options.display;
+        std::string error;
+        const std::unique_ptr<AM_XcbConnection> display =
+            AM_XcbConnection::open(options.display.empty() ? nullptr : options.display.c_str(), error);
+        desktopScale = display ? AM_RendererChoice::queryDisplayDpi(display->raw()).scale : 1.0f;
+        if (!(desktopScale > 0.0f)) desktopScale = 1.0f;
+    }
+    return desktopScale;
+}
+
+std::uint32_t AM_HostedEditor::requestedWidth() const
+{
+    std::uint32_t w = 0, h = 0;
+    getSize(w, h);
+    return w;
+}
+
+std::uint32_t AM_HostedEditor::requestedHeight() const
+{
+    std::uint32_t w = 0, h = 0;
+    getSize(w, h);
+    return h;
 }
 
 bool AM_HostedEditor::attach(AM_View_Interface* viewInterface, const AM_ProcessDescription& description,
@@ -58,10 +98,14 @@ bool AM_HostedEditor::attach(AM_View_Interface* viewInterface, const AM_ProcessD
     if (!editor) return false;
     parent = newParent;
     AM_EditorWindow& w = editor->window();
-    // A host that asked for another size before the window existed gets it now.
-    if (requested[0] != static_cast<std::uint32_t>(w.window().width()) ||
-        requested[1] != static_cast<std::uint32_t>(w.window().height()))
+    // A host that set another size at this scale before the window existed gets it now;
+    // otherwise the window keeps the size the editor took at its scale.
+    if (hostSized && (requested[0] != static_cast<std::uint32_t>(w.window().width()) ||
+                      requested[1] != static_cast<std::uint32_t>(w.window().height())))
+    {
         w.window().resize(static_cast<std::int32_t>(requested[0]), static_cast<std::int32_t>(requested[1]));
+        relayout(requested[0], requested[1]);
+    }
     editor->connection().sync();
     return true;
 }
@@ -96,12 +140,14 @@ void AM_HostedEditor::close()
     parent = 0;
     requested[0] = kWidth;
     requested[1] = kHeight;
+    hostSized = false;
 }
 
 void AM_HostedEditor::setSize(std::uint32_t width, std::uint32_t height)
 {
     requested[0] = width;
     requested[1] = height;
+    hostSized = true;
     if (editor)
     {
         editor->window().window().resize(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
@@ -147,8 +193,15 @@ void AM_HostedEditor::getSize(std::uint32_t& width, std::uint32_t& height) const
             return;
         }
     }
-    width = requested[0];
-    height = requested[1];
+    if (hostSized)
+    {
+        width = requested[0];
+        height = requested[1];
+        return;
+    }
+    const double s = effectiveScale();
+    width = static_cast<std::uint32_t>(std::lround(kWidth * s));
+    height = static_cast<std::uint32_t>(std::lround(kHeight * s));
 }
 
 int AM_HostedEditor::fileDescriptor() const

@@ -25,7 +25,8 @@ public:
     AM_HostedEditor& operator=(const AM_HostedEditor&) = delete;
 
     // A scale of 0 or less is refused. Given before the editor opens, the editor starts
-    // with it; given later, the open editor takes it at once.
+    // with it (and a size the host set before no longer holds); given later, the open
+    // editor takes it at once and asks the host for its new size.
     bool setScale(double scale);
     bool hasScale() const { return scaleGiven; }
     double getScale() const { return scale; }
@@ -42,10 +43,15 @@ public:
 
     // The host's size: stored, and given to the window when it exists.
     void setSize(std::uint32_t width, std::uint32_t height);
-    // The window's size while it exists, the requested size before.
+    // Every format's answer to "what size is the editor": the window's size while it
+    // exists; before, the size the host set at this scale, else the skin's size at the
+    // scale the editor will take (the host's, else the desktop's from Xft.dpi or
+    // GDK_SCALE). The editor has this one size: a host's proposal is answered with it.
     void getSize(std::uint32_t& width, std::uint32_t& height) const;
-    std::uint32_t requestedWidth() const { return requested[0]; }
-    std::uint32_t requestedHeight() const { return requested[1]; }
+    std::uint32_t requestedWidth() const;
+    std::uint32_t requestedHeight() const;
+    // The scale the editor draws at: the open editor's, else the one it will open with.
+    double effectiveScale() const;
 
     // The connection's descriptor for the host to watch; -1 while closed.
     int fileDescriptor() const;
@@ -68,6 +74,10 @@ private:
     AM_Editor::Options options;
     std::unique_ptr<AM_Editor> editor;
     std::uint32_t requested[2] = {kWidth, kHeight};
+    bool hostSized = false; // requested holds a size the host set, not the natural one
+    // Asked of the display once (per display name), before the editor opens.
+    mutable float desktopScale = 0.0f;
+    mutable std::string desktopScaleDisplay;
     bool scaleGiven = false;
     double scale = 1.0;
     std::uint32_t parent = 0;

@@ -9,6 +9,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_SVG.h"
 #include "AM_View/AM_Win_View/AM_GraphicFactory.h"
+#include "ObjectLibrary/AM_RegularFile.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 namespace
@@ -85,6 +86,15 @@ void scanFolder(Scan& scan, const std::filesystem::path& folder, std::int32_t le
             continue;
         }
         if (name.size() < 5) continue;
+        // A pipe, device or socket with an image's name is no image (opening one could wait
+        // for a writer or read without end), and nothing larger than an image can be.
+        std::string reason;
+        if (!AM_RegularFile::check(entry.path(), AM_RegularFile::kImageBound, reason))
+        {
+            AM_STD::logPrintf("ERROR(addImageFolder): '%s' is not read: %s", entry.path().string().c_str(),
+                              reason.c_str());
+            continue;
+        }
         AM_Graphic* g = graphicFor(scan, entry.path());
         if (!g) continue;
         g->setPath(pathNumber);

@@ -107,6 +107,15 @@ std::optional<float> parseXftDpi(const std::string& resources)
     return std::nullopt;
 }
 
+std::optional<float> parseGdkScale(const char* text)
+{
+    if (!text || !*text) return std::nullopt;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*end != 0 || value < 1 || value > 8) return std::nullopt;
+    return static_cast<float>(value);
+}
+
 namespace
 {
 // The physical size of the RandR monitor the desktop calls primary (the first listed
@@ -184,6 +193,13 @@ AM_WindowDpiInfo queryDisplayDpi(xcb_connection_t* c)
                        screen->height_in_millimeters))
         info.dpiSource = "screen size";
     info.scale = std::max(1.0f, float(std::max(info.dpiX, info.dpiY)) / 96.0f);
+    // A desktop that scales its windows by a whole factor says so in GDK_SCALE; it
+    // stands for the window scale where the X resources only give the text's DPI.
+    if (const std::optional<float> windowScale = parseGdkScale(std::getenv("GDK_SCALE")))
+    {
+        info.scale = *windowScale;
+        info.dpiSource = "GDK_SCALE";
+    }
     return info;
 }
 

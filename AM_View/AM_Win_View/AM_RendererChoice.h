@@ -53,8 +53,10 @@ std::string deviceRuntimeProblem(xcb_connection_t* connection, std::uint32_t win
 
 // "Xft.dpi" of an X resource text; nothing when it holds no positive value.
 std::optional<float> parseXftDpi(const std::string& resources);
+// GDK_SCALE's whole factor, 1 to 8; nothing for anything else.
+std::optional<float> parseGdkScale(const char* text);
 // The display's DPI: Xft.dpi of the X resources, else the screen's physical size, else
-// 96; the scale is the larger DPI over 96, never below 1.
+// 96; the scale is the larger DPI over 96, never below 1, or GDK_SCALE where it is set.
 AM_WindowDpiInfo queryDisplayDpi(xcb_connection_t* connection);
 
 struct Decision

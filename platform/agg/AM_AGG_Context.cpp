@@ -9,6 +9,7 @@
 #include <agg_conv_curve.h>
 #include <agg_font_cache_manager.h>
 #include <agg_font_freetype.h>
+#include <agg_image_accessors.h>
 #include <agg_pixfmt_rgba.h>
 #include <agg_rasterizer_scanline_aa.h>
 #include <agg_renderer_base.h>
@@ -26,6 +27,7 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Font.h"
 #include "ObjectLibrary/AM_Alloc.h"
+#include "ObjectLibrary/AM_RegularFile.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "platform/agg/AM_AGG_Graphic.h"
@@ -53,12 +55,18 @@ float sharedFontSize = 9.0f;
 std::string fontconfigFinder(const char* fileName);
 AM_AGG_Context::SystemFontFinder systemFontFinder = &fontconfigFinder;
 
+// A font file FreeType may open: a regular file within the font bound, so a pipe or a
+// device in the fonts folder never stalls or floods the text engine.
 bool fileExists(const std::string& path)
 {
-    if (std::FILE* f = std::fopen(path.c_str(), "rb"))
+    std::string reason;
+    if (AM_RegularFile::check(path, AM_RegularFile::kFontBound, reason)) return true;
+    // Once per file: the text engine asks again at every draw while no face is loaded.
+    static std::string lastRefused;
+    if (reason.find("No such file") == std::string::npos && path != lastRefused)
     {
-        std::fclose(f);
-        return true;
+        lastRefused = path;
+        AM_STD::logPrintf("ERROR(AM_AGG_Context): font '%s' is not read: %s", path.c_str(), reason.c_str());
     }
     return false;
 }
@@ -380,11 +388,13 @@ void AM_AGG_Context::drawImagePixels(const AM_PixelView& image, bool hasAlpha, c
     if (w <= 0.0 || h <= 0.0) return;
     const double m[6] = {image.width / w, 0.0, 0.0, image.height / h, -x * image.width / w, -y * image.height / h};
     const double area[4] = {x, y, x + w, y + h};
-    fillImageSpans(image, false, m, area, 0x00FFFFFFu);
+    // A stretched image ends at its own edge pixels: blending in a colour from beyond
+    // them would light or darken a band along every edge.
+    fillImageSpans(image, false, m, area, 0x00FFFFFFu, true);
 }
 
 void AM_AGG_Context::fillImageSpans(const AM_PixelView& image, bool premultiplied, const double m[6],
-                                    const double area[4], std::uint32_t background)
+                                    const double area[4], std::uint32_t background, bool padEdges)
 {
     std::int32_t box[4];
     clipBox(box);
@@ -412,6 +422,17 @@ void AM_AGG_Context::fillImageSpans(const AM_PixelView& image, bool premultiplie
         return;
     }
     PixfmtStraight format(source);
+    if (padEdges)
+    {
+        using Edges = agg::image_accessor_clone<PixfmtStraight>;
+        Edges edges(format);
+        using Padded = agg::span_image_filter_rgba_bilinear<Edges, agg::span_interpolator_linear<>>;
+        Padded filter(edges, interpolator);
+        Premultiply premultiply;
+        agg::span_converter<Padded, Premultiply> spans(filter, premultiply);
+        agg::render_scanlines_aa(agg->rasterizer, agg->scanline, agg->renderer, agg->spans, spans);
+        return;
+    }
     using Filter = agg::span_image_filter_rgba_bilinear_clip<PixfmtStraight, agg::span_interpolator_linear<>>;
     Filter filter(format, fromWord(background), interpolator);
     Premultiply premultiply;
@@ -662,7 +683,7 @@ bool AM_AGG_Context::loadTextFont(std::int32_t mode)
         (found.size() == 8 || found[found.size() - 9] == '/'))
         AM_STD::logText("using VERA!");
     const char* file = font && font->getRendererPath() ? font->getRendererPath() : found.c_str();
-    fontLoaded = file[0] != 0 && agg->engine.load_font(file, 0, static_cast<agg::glyph_rendering>(mode));
+    fontLoaded = file[0] != 0 && fileExists(file) && agg->engine.load_font(file, 0, static_cast<agg::glyph_rendering>(mode));
     ++fontLoads;
     return fontLoaded;
 }

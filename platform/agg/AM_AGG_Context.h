@@ -117,8 +117,10 @@ private:
     double advanceOf(const char* text);
     void replicate(AM_AGG_Graphic* graphic, const AM_Rect& rect, std::int32_t numerator, std::int32_t denominator,
                    const char* label);
+    // Outside the image the filter reads `background`, or with padEdges the nearest edge
+    // pixel (as the device renderer's bitmaps extend).
     void fillImageSpans(const AM_PixelView& image, bool premultiplied, const double matrix[6], const double area[4],
-                        std::uint32_t background);
+                        std::uint32_t background, bool padEdges = false);
     void copyImage(const AM_PixelView& image, bool blend, const AM_Rect& rect);
     void areaInClip(double x, double y, double w, double h, double out[4]) const;
 

@@ -2,10 +2,13 @@
 
 #include <atomic>
 #include <csetjmp>
-#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
 
 #include <png.h>
 
+#include "ObjectLibrary/AM_RegularFile.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 namespace
@@ -20,13 +23,22 @@ struct ReadState
 {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    std::FILE* file = nullptr;
+    // The whole file, read through the data folder's checks before libpng sees a byte.
+    std::string bytes;
+    std::size_t offset = 0;
     ~ReadState()
     {
         if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-        if (file) std::fclose(file);
     }
 };
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t length)
+{
+    auto* st = static_cast<ReadState*>(png_get_io_ptr(png));
+    if (length > st->bytes.size() - st->offset) png_error(png, "truncated");
+    std::memcpy(out, st->bytes.data() + st->offset, length);
+    st->offset += length;
+}
 
 // libpng's errors long-jump back to decodeInto, where the file's name is logged; its
 // own texts and warnings would go to standard error.
@@ -42,7 +54,7 @@ bool decodeInto(ReadState& st, double screenGamma, std::vector<std::uint8_t>& ou
                 std::vector<png_bytep>& rows)
 {
     if (setjmp(png_jmpbuf(st.png))) return false;
-    png_init_io(st.png, st.file);
+    png_set_read_fn(st.png, &st, readFromMemory);
     png_read_info(st.png, st.info);
     int depth = 0;
     int colourType = 0;
@@ -97,10 +109,10 @@ bool decodePngFile(const std::string& path, double screenGamma, std::vector<std:
     out.clear();
     width = height = strideBytes = 0;
     ReadState st;
-    st.file = std::fopen(path.c_str(), "rb");
-    if (!st.file)
+    std::string reason;
+    if (!AM_RegularFile::read(std::filesystem::u8path(path), AM_RegularFile::kImageBound, st.bytes, reason))
     {
-        AM_STD::logPrintf("Can't open '%s'", path.c_str());
+        AM_STD::logPrintf("Can't open '%s': %s", path.c_str(), reason.c_str());
         return false;
     }
     st.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, jumpBack, ignoreWarning);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <thread>
 
+#include <xcb/xcb.h>
+
 #include "AM_CLAP/AM_CLAP_View_Interface.h"
 #include "AM_View/AM_FxpProgram.h"
 #include "AM_View/AM_Context.h"
@@ -29,9 +31,10 @@ using namespace clap_test_host;
 
 namespace
 {
+// Large enough to hold the editor whole at scale 2 (2400 x 1340), so it can be read back.
 XvfbServer& server()
 {
-    static XvfbServer s;
+    static XvfbServer s("-screen 0 2560x1440x24");
     return s;
 }
 
@@ -124,16 +127,29 @@ TEST(ClapGui, SizeAndScaleBeforeTheWindowExists)
     EXPECT_FALSE(gui(rig).set_scale(p, 0.0));
     EXPECT_FALSE(gui(rig).set_scale(p, -2.0));
     EXPECT_TRUE(gui(rig).set_scale(p, 1.5));
-    // The host's proposal is answered with the editor's one size.
+    // The size at the host's scale, the one size the editor has: the host's proposal is
+    // answered with it, and the editor cannot be resized.
+    EXPECT_TRUE(gui(rig).get_size(p, &w, &h));
+    EXPECT_EQ(w, 1800u);
+    EXPECT_EQ(h, 1005u);
     w = 300, h = 200;
     EXPECT_TRUE(gui(rig).adjust_size(p, &w, &h));
-    EXPECT_EQ(w, 1200u);
+    EXPECT_EQ(w, 1800u);
+    EXPECT_EQ(h, 1005u);
+    EXPECT_FALSE(gui(rig).can_resize(p));
     EXPECT_TRUE(gui(rig).set_size(p, 1000, 600));
     EXPECT_TRUE(gui(rig).get_size(p, &w, &h));
     EXPECT_EQ(w, 1000u);
+    // A new scale makes an earlier host size void.
+    EXPECT_TRUE(gui(rig).set_scale(p, 2.0));
+    EXPECT_TRUE(gui(rig).get_size(p, &w, &h));
+    EXPECT_EQ(w, 2400u);
+    EXPECT_EQ(h, 1340u);
+    EXPECT_TRUE(gui(rig).set_scale(p, 1.0));
     EXPECT_EQ(log.countEqual("CLAP GUI lifecycle create requested=1200x670"), 1);
+    EXPECT_EQ(log.countEqual("CLAP GUI lifecycle getSize result=1200x670 windowSet=0"), 1);
     // get size, and adjust size, which answers the same.
-    EXPECT_EQ(log.countEqual("CLAP GUI lifecycle getSize result=1200x670 windowSet=0"), 2);
+    EXPECT_EQ(log.countEqual("CLAP GUI lifecycle getSize result=1800x1005 windowSet=0"), 2);
     // A new create starts from the natural size again, and replaces the interface.
     AM_CLAP_View_Interface* first = rig.plugin().getViewInterface();
     ASSERT_TRUE(gui(rig).create(p, CLAP_WINDOW_API_X11, false));
@@ -174,6 +190,21 @@ protected:
         }
     }
     AM_Editor& editor() { return *rig.plugin().getHostedEditor()->getEditor(); }
+    // The host as it meets an editor of twice the skin's size: get size first, then a
+    // window of that size as the parent.
+    void openAtTwiceTheSize()
+    {
+        std::uint32_t width = 0, height = 0;
+        ASSERT_TRUE(gui(rig).get_size(p, &width, &height));
+        EXPECT_EQ(width, 2400u);
+        EXPECT_EQ(height, 1340u);
+        second = x->createWindow(2400, 1340);
+        const clap_window_t big = x11Window(second);
+        rig.host.resizeRequests.clear();
+        ASSERT_TRUE(gui(rig).set_parent(p, &big));
+        ASSERT_FALSE(rig.host.resizeRequests.empty());
+        EXPECT_EQ(rig.host.resizeRequests.back(), std::make_pair(2400u, 1340u));
+    }
     // Our loop serves the plug-in until the editor has painted.
     void serveUntilPainted()
     {
@@ -279,6 +310,83 @@ TEST_F(ClapEditorUnderX, SetSizeLaysTheEditorOutToTheNewSize)
     }
 }
 
+// The host's scale 2 before the window exists: the editor answers, asks for and draws
+// 2400 x 1340, and that frame is the whole skin, the frame at scale 1 taken up. A scale
+// change while open resizes through the host.
+TEST_F(ClapEditorUnderX, AtScaleTwoTheSizeReportedAskedForAndDrawnAgree)
+{
+    // The frame at scale 1 first.
+    const clap_window_t w = x11Window(first);
+    ASSERT_TRUE(gui(rig).set_parent(p, &w));
+    serveUntilPainted();
+    const std::vector<std::uint32_t> base = x->screenshot(rig.plugin().getHostedEditor()->windowId(), 1200, 670);
+    ASSERT_EQ(base.size(), 1200u * 670u);
+    gui(rig).destroy(p);
+
+    ASSERT_TRUE(gui(rig).create(p, CLAP_WINDOW_API_X11, false));
+    AM_Editor::Options& options = rig.plugin().getHostedEditor()->editorOptions();
+    options.display = server().displayName();
+    options.forceSoftware = true;
+    options.dataFolder = data.path;
+    ASSERT_TRUE(gui(rig).set_scale(p, 2.0));
+    openAtTwiceTheSize();
+    std::uint32_t width = 0, height = 0;
+    ASSERT_TRUE(gui(rig).get_size(p, &width, &height));
+    EXPECT_EQ(width, 2400u);
+    EXPECT_EQ(height, 1340u);
+    serveUntilPainted();
+    AM_Context* context = editor().viewMan().getContext();
+    EXPECT_EQ(context->getPixelWidth(), 2400);
+    EXPECT_EQ(context->getPixelHeight(), 1340);
+    const std::uint32_t child = rig.plugin().getHostedEditor()->windowId();
+    std::int32_t ww = 0, wh = 0;
+    ASSERT_TRUE(x->windowSize(child, ww, wh));
+    EXPECT_EQ(ww, 2400);
+    EXPECT_EQ(wh, 1340);
+    const std::vector<std::uint32_t> shot = x->screenshot(child, 2400, 1340);
+    ASSERT_EQ(shot.size(), 2400u * 1340u);
+    std::int64_t apart = 0;
+    for (std::uint32_t y = 0; y < 1340; ++y)
+        for (std::uint32_t xx = 0; xx < 2400; ++xx)
+            apart += !closeColour(shot[y * 2400 + xx], base[(y / 2) * 1200 + xx / 2], 24);
+    EXPECT_LT(apart, static_cast<std::int64_t>(shot.size() / 50)) << "the whole skin at twice its size";
+
+    rig.host.resizeRequests.clear();
+    ASSERT_TRUE(gui(rig).set_scale(p, 1.0));
+    ASSERT_FALSE(rig.host.resizeRequests.empty());
+    EXPECT_EQ(rig.host.resizeRequests.back(), std::make_pair(1200u, 670u));
+    x->run(rig.host, p, 50);
+    ASSERT_TRUE(x->windowSize(child, ww, wh));
+    EXPECT_EQ(ww, 1200);
+    EXPECT_EQ(wh, 670);
+    EXPECT_EQ(editor().viewMan().getContext()->getPixelWidth(), 1200);
+}
+
+// Without a host scale the desktop's decides: at Xft.dpi 192 the editor answers, opens
+// at and draws 2400 x 1340.
+TEST_F(ClapEditorUnderX, WithoutAHostScaleTheDesktopDpiSetsTheSize)
+{
+    std::string error;
+    const std::unique_ptr<AM_XcbConnection> desktop = AM_XcbConnection::open(server().displayName().c_str(), error);
+    ASSERT_TRUE(desktop) << error;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(desktop->raw())).data->root;
+    const auto setResources = [&](const std::string& text)
+    {
+        xcb_change_property(desktop->raw(), XCB_PROP_MODE_REPLACE, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING,
+                            8, static_cast<std::uint32_t>(text.size()), text.data());
+        desktop->sync();
+    };
+    setResources("Xft.dpi:\t192\n");
+    rig.plugin().getHostedEditor()->editorOptions().dataFolder = SARVO_CLAP_DATA;
+    openAtTwiceTheSize();
+    setResources("");
+    EXPECT_EQ(editor().viewMan().getContext()->getPixelWidth(), 2400);
+    std::int32_t ww = 0, wh = 0;
+    ASSERT_TRUE(x->windowSize(rig.plugin().getHostedEditor()->windowId(), ww, wh));
+    EXPECT_EQ(ww, 2400);
+    EXPECT_EQ(wh, 1340);
+}
+
 TEST_F(ClapEditorUnderX, ScaleGivenFirstStartsTheViewManagerWithIt)
 {
     ASSERT_TRUE(gui(rig).set_scale(p, 1.5));
@@ -343,6 +451,28 @@ TEST_F(ClapEditorUnderX, EachRendererDrawsTheProductSkin)
         gui(rig).destroy(p);
     }
     ASSERT_EQ(frames.size(), 3u);
+    // Region by region as the skin script says, and the same on every renderer: the
+    // header's graded fill (its top stop 3e4c5f, one pixel in), its 1-pixel border in
+    // 0b0d10, the grain at the window's left and right edges and between the panes.
+    const struct
+    {
+        const char* region;
+        int x, y;
+        std::uint32_t rgb; // 0: only the renderers' agreement counts
+    } regions[] = {{"header top", 600, 1, 0x3d4b5eu},   {"header bottom", 600, 58, 0x20272fu},
+                   {"header border", 600, 0, 0x0b0d10u}, {"header border", 600, 59, 0x0b0d10u},
+                   {"left edge", 2, 300, 0},            {"left edge", 5, 200, 0},
+                   {"right edge", 1197, 300, 0},        {"right edge", 1194, 500, 0},
+                   {"between panes", 600, 365, 0},      {"between panes", 598, 200, 0}};
+    for (const auto& region : regions)
+        for (std::size_t r = 0; r < frames.size(); ++r)
+        {
+            const std::uint32_t got = frames[r][region.y * 1200 + region.x];
+            const std::uint32_t want = region.rgb ? region.rgb : frames[0][region.y * 1200 + region.x];
+            EXPECT_TRUE(closeColour(got, want, 4))
+                << region.region << " at " << region.x << "," << region.y << ": " << std::hex << got << " against "
+                << want << " (" << requestedName(static_cast<std::int32_t>(r)) << ")";
+        }
     for (std::size_t r = 1; r < frames.size(); ++r)
     {
         std::int64_t apart = 0;

@@ -1,7 +1,8 @@
 #!/bin/sh
-# Runs our host's editor mode on the bundle under an Xvfb of its own: load, editor open
-# and close, unload. The user's log file sits on a Desktop of the run's own, so the
-# allocator's report at unload lands there and must count every block released.
+# Runs our host's editor mode on the bundle under an Xvfb of its own, at scale 1 and at
+# host scale 2 (the screen holds the 2400 x 1340 editor whole): load, editor open and close,
+# unload. The user's log file sits on a Desktop of the run's own, so the allocator's report
+# at unload lands there and must count every block released.
 # Skips (77) without Xvfb outside CI; under CI a missing server fails.
 host="$1"
 bundle="$2"
@@ -14,7 +15,7 @@ fifo=$(mktemp -u)
 mkfifo "$fifo" || exit 1
 home=$(mktemp -d) || exit 1
 mkdir "$home/Desktop" && : >"$home/Desktop/SarvoPro.log" || exit 1
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1080x24 3>"$fifo" 2>/dev/null &
+Xvfb -displayfd 3 -nolisten tcp -screen 0 2560x1440x24 3>"$fifo" 2>/dev/null &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -f "$fifo"; rm -rf "$home"' EXIT
 read -r number <"$fifo"
@@ -23,7 +24,7 @@ if [ -z "$number" ]; then
     exit 1
 fi
 env -u XDG_DESKTOP_DIR HOME="$home" XDG_CONFIG_HOME="$home/.config" DISPLAY=":$number" \
-    "$host" editor "$bundle" || exit 1
+    "$host" editor "$bundle" --scale 2 || exit 1
 report=$(grep "AM_MemoryRecord closing down with" "$home/Desktop/SarvoPro.log")
 counts=$(echo "$report" | sed -n 's/.* with \([0-9]*\) allocations vs \([0-9]*\) freed.*/\1 \2/p')
 set -- $counts

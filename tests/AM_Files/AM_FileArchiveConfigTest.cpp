@@ -1,4 +1,5 @@
 #include "AM_Files/AM_FileArchiveConfig.h"
+#include "AM_Files/AM_FileArchiveReader.h"
 #include "ProductFolderSupport.h"
 #include "support/LogCapture.h"
 
@@ -128,6 +129,30 @@ TEST(ConfigRead, TitleFallsBackToFileNameWithExtension)
     EXPECT_EQ(AM_FileArchive::titleOf(values, kArchive), "Dark Pads.ostra-soundset");
     values.setUserData(Key::kTitle, std::string("Pads"));
     EXPECT_EQ(AM_FileArchive::titleOf(values, kArchive), "Pads");
+}
+
+// The locale the product ships, read as the editor reads it at every open: a locale
+// archive, with every key its reader asks for.
+TEST(ConfigRead, TheShippedLocaleArchiveHoldsEveryRequiredKey)
+{
+    TestLogCapture log;
+    const fs::path shipped = fs::path(SARVO_TEST_DATA) / ".." / ".." / "resources" / "Locale" / "en";
+    const fs::path folder = fs::temp_directory_path() / ("sarvo-locale-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy(shipped, folder / "en.ostra-locale", fs::copy_options::recursive);
+    std::unique_ptr<AM_FileArchive::Reader> reader = AM_FileArchive::openArchive(folder / "en.ostra-locale");
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(reader->open(folder / "en.ostra-locale", false, [](const fs::path&) { return true; }));
+    EXPECT_TRUE(reader->readConfig());
+    ASSERT_NE(reader->userData<std::string>(Key::kLanguage), nullptr);
+    EXPECT_EQ(*reader->userData<std::string>(Key::kLanguage), "en");
+    EXPECT_TRUE(reader->userData<std::int32_t>(Key::kRevision));
+    EXPECT_EQ(TestLogCapture::countContaining("missed key"), 0);
+    EXPECT_EQ(TestLogCapture::countContaining("hasn't required key"), 0);
+    EXPECT_EQ(TestLogCapture::countContaining("Error"), 0);
+    reader.reset();
+    fs::remove_all(folder);
 }
 
 struct CheckCase

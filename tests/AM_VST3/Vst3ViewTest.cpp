@@ -557,9 +557,19 @@ TEST_F(Vst3ViewUnderX, AttachedAsksForTheEditorsSizeAndUsesTheRunLoop)
                              kPlatformTypeX11EmbedWindowID),
               kResultOk);
     EXPECT_TRUE(editor->isOpen());
+    // The size at the host's scale, asked for, answered and drawn alike.
     ASSERT_EQ(frame.resizes.size(), 1u);
-    EXPECT_EQ(frame.resizes[0].right - frame.resizes[0].left, 1200);
-    EXPECT_EQ(frame.resizes[0].bottom - frame.resizes[0].top, 670);
+    EXPECT_EQ(frame.resizes[0].right - frame.resizes[0].left, 1800);
+    EXPECT_EQ(frame.resizes[0].bottom - frame.resizes[0].top, 1005);
+    ViewRect answered{};
+    ASSERT_EQ(view->getSize(&answered), kResultOk);
+    EXPECT_EQ(answered.right - answered.left, 1800);
+    EXPECT_EQ(answered.bottom - answered.top, 1005);
+    ViewRect proposed{0, 0, 640, 480};
+    ASSERT_EQ(view->checkSizeConstraint(&proposed), kResultOk);
+    EXPECT_EQ(proposed.right, 1800) << "a proposal is answered with the one size";
+    EXPECT_EQ(proposed.bottom, 1005);
+    EXPECT_EQ(editor->hostedEditor().getEditor()->viewMan().getContext()->getPixelWidth(), 1800);
     ASSERT_EQ(frame.handlers.size(), 1u);
     EXPECT_EQ(frame.handlers[0].second, editor->hostedEditor().fileDescriptor());
     ASSERT_EQ(frame.timers.size(), 1u);
@@ -572,6 +582,17 @@ TEST_F(Vst3ViewUnderX, AttachedAsksForTheEditorsSizeAndUsesTheRunLoop)
         e.window().window().waitAndPump(5);
     }
     EXPECT_GT(e.window().getPaintCount(), 0);
+
+    // A new scale while open resizes through the frame, and the view answers the new size.
+    ASSERT_EQ(view->queryInterface(IPlugViewContentScaleSupport::iid, reinterpret_cast<void**>(&scale)), kResultOk);
+    ASSERT_EQ(scale->setContentScaleFactor(1.0f), kResultOk);
+    scale->release();
+    ASSERT_EQ(frame.resizes.size(), 2u);
+    EXPECT_EQ(frame.resizes[1].right - frame.resizes[1].left, 1200);
+    EXPECT_EQ(frame.resizes[1].bottom - frame.resizes[1].top, 670);
+    ASSERT_EQ(view->getSize(&answered), kResultOk);
+    EXPECT_EQ(answered.right - answered.left, 1200);
+    EXPECT_EQ(e.viewMan().getContext()->getPixelWidth(), 1200);
 
     ASSERT_EQ(view->removed(), kResultOk);
     host.connection().sync();

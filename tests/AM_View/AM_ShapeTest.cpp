@@ -747,6 +747,44 @@ TEST(CellShape, AnEmptyGridStaysEmpty)
     EXPECT_EQ(s.cell(0, 0), 1.0f);
 }
 
+// A grid smaller than its cells drawn at a pixel each still shows: every pixel of the
+// rectangle is painted, and the picture's brightness is the grid's, at scale 1 and 2.
+TEST(CellShape, AGridOfCellsBelowAPixelFillsItsRectangleAtEveryScale)
+{
+    for (const float scale : {1.0f, 2.0f})
+    {
+        SCOPED_TRACE(scale);
+        AM_ViewMan vm;
+        AM_CellShape s(&vm, 1);
+        s.restart = s.seedMark;
+        AM_CellShape::sharedCountdown() = 100; // no generation step during the paint
+        double gridMean = 0.0;
+        for (std::int32_t r = 0; r < AM_CellShape::kGridSize; ++r)
+            for (std::int32_t c = 0; c < AM_CellShape::kGridSize; ++c)
+            {
+                s.cell(c, r) = (r / 4 + c / 4) % 3 == 0 ? 1.0f : 0.0f;
+                gridMean += s.cell(c, r);
+            }
+        gridMean /= AM_CellShape::kGridSize * AM_CellShape::kGridSize;
+        Canvas canvas(64, 64, scale);
+        s.paint(canvas.c, {4, 4, 56, 56}, 0, 0, 1, nullptr, nullptr);
+        const auto inside = static_cast<std::int32_t>(56 * scale);
+        const auto from = static_cast<std::int32_t>(4 * scale);
+        double mean = 0.0;
+        std::int32_t opaque = 0;
+        for (std::int32_t y = from; y < from + inside; ++y)
+            for (std::int32_t x = from; x < from + inside; ++x)
+            {
+                const std::uint32_t p = canvas.c.getPixel(x, y);
+                opaque += (p >> 24) == 255u;
+                mean += (p & 0xffu) / 255.0;
+            }
+        mean /= inside * inside;
+        EXPECT_EQ(opaque, inside * inside);
+        EXPECT_NEAR(mean, gridMean, 0.03);
+    }
+}
+
 // Every shape with its defaults (and the colours a skin would give it) on one sheet.
 TEST(ShapeGolden, SheetOfEveryShapeAtScaleOneAndTwo)
 {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Graphic.h"
@@ -485,4 +486,109 @@ TEST(SkinReader, CursorLinesDrawTheirGraphicIntoTheCursorsPicture)
     EXPECT_EQ(rig.log.countContaining("cursor not found"), 0);
 
     EXPECT_EQ(rig.vm.getCursor("Unplaced"), nullptr) << "a line without a hot spot makes nothing";
+}
+
+// What lies in the data folder where the skin script belongs: nothing but a regular file
+// within the script bound is read, and every other kind opens the message skin at once.
+TEST(SkinLoading, AScriptThatIsNoFileOrTooLargeShowsTheInstallationError)
+{
+    struct Case
+    {
+        const char* kind;
+        std::function<void(const std::string&)> plant;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "a named pipe"},
+        {"dev-zero", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }, "a device"},
+        {"sparse-3-GB",
+         [](const std::string& p)
+         {
+             std::ofstream(p, std::ios::binary).put('C');
+             std::filesystem::resize_file(p, 3ull << 30);
+         },
+         "larger than"},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptFiles files;
+        c.plant(files.folder.file("SarvoPro.txt"));
+        SkinRig rig;
+        rig.vm.loadSetup(files.wide("SarvoPro.txt"), 1, nullptr);
+        EXPECT_EQ(TestLogCapture::countContaining("ALERT Installation Issue: No GUI resources"), 1) << c.kind;
+        EXPECT_EQ(TestLogCapture::countContaining(std::string("SarvoPro.txt': ") + c.reason), 1) << c.kind;
+    }
+}
+
+// A control that cannot be made takes what it holds with it: nothing of it lands on
+// the root, and the refusal is one line.
+TEST(SkinReader, ControlsInsideARefusedControlAreRefusedWithIt)
+{
+    SkinRig rig;
+    rig.read("CONTROL type='Pane' name='Panel' bounds='10 10 100 100' parent='root'\n"
+             "CONTROL type='Button On-Off' name='Run' bounds='5 5 20 20' parent='Panel'\n"
+             "CONTROL type='Knob' name='Run Label' bounds='0 0 20 20' parent='Run'\n"
+             "PROPERTY control='Run Label' name='caption' id='0' value='Run/Stop'\n"
+             "CONTROL type='Knob' name='Run Label Dot' bounds='0 0 2 2' parent='Run Label'\n"
+             "CONTROL type='Knob' name='Stray' bounds='0 0 20 20' parent='Nowhere'\n"
+             "CONTROL type='Knob' name='Kept' bounds='1 1 20 20' parent='Panel'\n");
+    for (const char* gone : {"Run", "Run Label", "Run Label Dot", "Stray"})
+        EXPECT_EQ(rig.control(gone), nullptr) << gone;
+    ASSERT_NE(rig.control("Kept"), nullptr);
+    EXPECT_EQ(rig.control("Kept")->parentControl(), rig.control("Panel"));
+    for (AM_ViewControl* c = rig.vm.getSkinRoot()->firstChildControl(); c; c = c->nextControl())
+        EXPECT_STREQ(c->getName(), "Panel") << "only the panel sits on the root";
+    EXPECT_EQ(TestLogCapture::countContaining("CONSISTENCY ERROR"), 0);
+    EXPECT_EQ(TestLogCapture::countContaining("control 'Run' (Button On-Off) is refused"), 1);
+    EXPECT_EQ(TestLogCapture::countContaining("control 'Stray' (Knob) is refused"), 1);
+    EXPECT_EQ(TestLogCapture::countContaining("is refused"), 2) << "the controls inside go without a line each";
+}
+
+std::string paneChain(std::int32_t depth)
+{
+    std::string s;
+    for (std::int32_t i = 0; i < depth; ++i)
+        s += "CONTROL type='Pane' name='P" + std::to_string(i) + "' bounds='0 0 10 10' parent='" +
+             (i ? "P" + std::to_string(i - 1) : std::string("root")) + "'\n";
+    return s;
+}
+
+// Nesting is bounded, and neither showing the tree nor destroying it walks the stack
+// once per level or per sibling: a hostile skin is read in about the time of its lines.
+TEST(SkinReader, DeepAndWideScriptsAreBoundedAndReadInLinearTime)
+{
+    {
+        SkinRig rig;
+        rig.read(paneChain(100000));
+        rig.vm.getSkinRoot()->setVisibleInLayers(true, 0xFFFFFFFFu, false);
+        EXPECT_NE(rig.control("P63"), nullptr);
+        EXPECT_TRUE(rig.control("P63")->isVisible(false));
+        EXPECT_EQ(rig.control("P64"), nullptr);
+        EXPECT_EQ(TestLogCapture::countContaining("control 'P64' (Pane) is refused, with what it holds: it nests too deep"),
+                  1);
+        EXPECT_EQ(TestLogCapture::countContaining("is refused"), 1);
+    }
+    {
+        // More than a script may make: the first ones are read, the rest refused with a line.
+        constexpr std::int32_t kWide = 600000;
+        std::string panes;
+        std::string stops = "COLOUR name='Wide Gradient' rgba='102030ff'\n";
+        for (std::int32_t i = 0; i < kWide; ++i)
+        {
+            const std::string n = std::to_string(i);
+            panes += "CONTROL type='Pane' name='W" + n + "' bounds='0 0 10 10' parent='root'\n";
+            stops += "COL_ELEMENT name='E" + n + "' parent='Wide Gradient' rgba='405060ff' location='0.5'\n";
+        }
+        SkinRig rig;
+        // The stops first: every pane made after them looks its default colours up.
+        rig.read(stops);
+        rig.read(panes);
+        rig.vm.getSkinRoot()->setVisibleInLayers(true, 0xFFFFFFFFu, true);
+        EXPECT_EQ(rig.vm.getSkinRoot()->getNumChildren(), 40000u);
+        EXPECT_EQ(rig.vm.findColour("Wide Gradient")->getNumChildren(), 4000u);
+        EXPECT_EQ(TestLogCapture::countContaining("the script makes more than 40000 controls"), 1);
+        EXPECT_EQ(TestLogCapture::countContaining("the script makes more than 4000 gradient elements"), 1);
+        EXPECT_EQ(TestLogCapture::countContaining("is full"), 0) << "the object host keeps room";
+        rig.vm.clearSetup();
+    }
 }

@@ -74,6 +74,10 @@ TEST_F(RegularFileTest, OnlyARegularFileWithinItsBoundIsRead)
         EXPECT_EQ(AM_RegularFile::read(p, kBound, bytes, reason), c.read) << c.name;
         EXPECT_NE(reason.find(c.reason), std::string::npos) << c.name << ": " << reason;
         EXPECT_TRUE(c.read || bytes.empty()) << c.name;
+        // The check alone, for files a library opens by name, answers the same.
+        std::string checked;
+        EXPECT_EQ(AM_RegularFile::check(p, kBound, checked), c.read) << c.name;
+        EXPECT_EQ(checked, reason) << c.name;
     }
     std::string bytes, reason;
     ASSERT_TRUE(AM_RegularFile::read(root / "link-to-plain", kBound, bytes, reason));

@@ -4,7 +4,8 @@
 //   sarvo_clap_host check PLUGIN.clap                      load, play, save, restore, save, compare
 //   sarvo_clap_host validate PLUGIN.clap                   the validator checks
 //   sarvo_clap_host discover PLUGIN.clap PRESET...         preset discovery's metadata of files
-//   sarvo_clap_host editor PLUGIN.clap                     the editor embedded in a window on $DISPLAY
+//   sarvo_clap_host editor PLUGIN.clap [--scale S]         the editor embedded in a window on $DISPLAY,
+//                                                          again at host scale S when given
 //   sarvo_clap_host concurrent PLUGIN.clap [--loads N]     loads on the main thread beside a running
 //                                                          audio thread (ClapConcurrent.h)
 //
@@ -34,7 +35,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: sarvo_clap_host render|check|validate|discover|editor|concurrent PLUGIN.clap "
-                 "[OUT.wav [seconds] | PRESET...] [--id ID] [--loads N]\n");
+                 "[OUT.wav [seconds] | PRESET...] [--id ID] [--loads N] [--scale S]\n");
     return 2;
 }
 
@@ -57,12 +58,15 @@ int main(int argc, char** argv)
     std::vector<std::string> args;
     std::string id;
     int loads = 1000;
+    double scale = 1.0;
     for (int k = 1; k < argc; ++k)
     {
         if (std::strcmp(argv[k], "--id") == 0 && k + 1 < argc)
             id = argv[++k];
         else if (std::strcmp(argv[k], "--loads") == 0 && k + 1 < argc)
             loads = std::atoi(argv[++k]);
+        else if (std::strcmp(argv[k], "--scale") == 0 && k + 1 < argc)
+            scale = std::atof(argv[++k]);
         else
             args.emplace_back(argv[k]);
     }
@@ -141,7 +145,7 @@ int main(int argc, char** argv)
     if (command == "editor")
     {
         std::string summary;
-        const std::vector<std::string> failures = checkEditor(lib, id.c_str(), nullptr, summary);
+        const std::vector<std::string> failures = checkEditor(lib, id.c_str(), nullptr, summary, scale);
         for (const std::string& f : failures)
             std::printf("FAIL: %s\n", f.c_str());
         std::printf("%s: %s\n", id.c_str(), failures.empty() ? summary.c_str() : "editor checks failed");

@@ -16,6 +16,15 @@ AM_Colour solid(std::uint32_t rgba)
     c.setRGBA32(rgba);
     return c;
 }
+
+// A gradient element of the colour and location, the gradient's last.
+void addElement(AM_Colour& gradient, std::uint32_t rgba, float location)
+{
+    auto* e = new AM_Colour();
+    e->setRGBA32(rgba);
+    e->setLocation(location);
+    gradient.add(e);
+}
 } // namespace
 
 TEST(DXPrimitives, PathOfSeparatorsDrawsNothingAndAnswersYes)
@@ -204,13 +213,27 @@ TEST(DXPrimitives, TextIsPlacedByAlignmentInsideItsBox)
     }
 }
 
+// A gradient whose own colour and first element share location 0: the colour's own
+// evaluation takes the gradient's colour just above 0, and the device stops must too.
+TEST(DXPrimitives, StopsAtOneLocationGiveWhatTheColourItselfGives)
+{
+    AM_Colour gradient = solid(0x102030FFu);
+    addElement(gradient, 0xF0E0D0FFu, 0.0f);
+    addElement(gradient, 0x000000FFu, 1.0f);
+    AM_Colour evaluated;
+    evaluated.blendFrom(&gradient, 0.01f, 1.0f);
+    const auto stops = AM_DXGradientStops(gradient);
+    ASSERT_EQ(stops.size(), 3u);
+    // A stop list takes the last stop at a position for what lies above it.
+    EXPECT_NEAR(stops[1].color.r, evaluated.getRed(), 0.02f);
+    EXPECT_NEAR(stops[1].color.g, evaluated.getGreen(), 0.02f);
+    EXPECT_EQ(stops[2].position, 1.0f);
+}
+
 TEST(DXPrimitives, GradientFillsAndSingleStops)
 {
     AM_Colour gradient = solid(0x000000FFu);
-    auto* end = new AM_Colour();
-    end->setRGBA32(0xFFFFFFFFu);
-    end->setLocation(1.0f);
-    gradient.add(end);
+    addElement(gradient, 0xFFFFFFFFu, 1.0f);
     const auto stops = AM_DXGradientStops(gradient);
     ASSERT_EQ(stops.size(), 2u);
     EXPECT_EQ(stops[0].position, 0.0f);

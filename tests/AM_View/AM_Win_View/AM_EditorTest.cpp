@@ -14,6 +14,7 @@
 #include <optional>
 #include <thread>
 #include <vector>
+#include <sys/stat.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include "AM_View/AM_GuiObject.h"
@@ -374,6 +375,13 @@ TEST_F(EditorOpen, ShowsTheProductSkinAsItsGoldenAndOnScreen)
     EXPECT_EQ(log.countContaining("AM_ViewMan::initialize after loadSetup"), 1);
     EXPECT_EQ(log.countContaining("Controls: "), 1);
     EXPECT_EQ(log.countContaining("showErrorMessage"), 0);
+    // The meter panel's labels sit in buttons of a type not made yet: they go with them,
+    // and nothing is placed on the root in their stead.
+    EXPECT_EQ(log.countContaining("CONSISTENCY ERROR"), 0);
+    EXPECT_EQ(control(*editor, "*mpm* Run Stop Label"), nullptr);
+    EXPECT_EQ(control(*editor, "*MPM* Close Label"), nullptr);
+    EXPECT_EQ(log.countContaining("missed key"), 0) << "the shipped locale holds every key";
+    EXPECT_EQ(log.countContaining("hasn't required key"), 0);
     // Every control of the tree added its size once, as the start-up's own count has it.
     int bytes = -1;
     int count = -1;
@@ -902,6 +910,69 @@ TEST_F(EditorOpen, WithoutScriptsTheMessageSkinShows)
     EXPECT_EQ(editor->editorRect().height, 670.0f);
     EXPECT_EQ(message->getBounds().x, 300.0f) << "the message in the middle";
     EXPECT_EQ(message->getBounds().y, 135.0f);
+}
+
+// Whatever lies in the data folder where the skin script, the logo or the font belongs,
+// the editor opens at once: with the message skin when the script cannot be read, else
+// the skin without that image or font, and the reason in the log.
+TEST_F(EditorOpen, SpecialFilesInTheDataFolderNeverStallTheOpen)
+{
+    struct Kind
+    {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> plant;
+        const char* reason;
+    };
+    const Kind kinds[] = {
+        {"fifo", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "a named pipe"},
+        {"dev-zero", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "a device"},
+        {"sparse-3-GB",
+         [](const std::filesystem::path& p)
+         {
+             std::ofstream(p, std::ios::binary).put('x');
+             std::filesystem::resize_file(p, 3ull << 30);
+         },
+         "larger than"},
+    };
+    const char* places[] = {"Scripts/SarvoPro.txt", "Images/SarvoLogo.svg", "Fonts/Vera.ttf"};
+    for (const Kind& kind : kinds)
+        for (const char* place : places)
+        {
+            SCOPED_TRACE(std::string(kind.name) + " at " + place);
+            std::filesystem::remove_all(data.path / "Scripts");
+            installScripts();
+            std::filesystem::create_directories(data.path / "Fonts");
+            const std::filesystem::path planted = data.path / place;
+            std::filesystem::remove(planted);
+            kind.plant(planted);
+            TestLogCapture log;
+            const auto started = std::chrono::steady_clock::now();
+            auto editor = openEditor();
+            ASSERT_TRUE(editor);
+            for (int i = 0; i < 50; ++i)
+                editor->tick();
+            editor->viewMan().invalidateAll();
+            for (int i = 0; i < 50; ++i)
+                editor->tick();
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            EXPECT_LT(seconds, 10.0) << "a generous bound: the open takes some 0.2 s";
+            const bool script = std::strcmp(place, "Scripts/SarvoPro.txt") == 0;
+            EXPECT_EQ(control(*editor, "MsgPane") != nullptr, script);
+            EXPECT_EQ(control(*editor, "Sarvo Main") != nullptr, !script);
+            if (std::strcmp(place, "Images/SarvoLogo.svg") == 0)
+            {
+                EXPECT_EQ(editor->viewMan().findGraphic("SarvoLogo.svg"), nullptr);
+            }
+            // A font is asked for when text is drawn; the product skin draws none yet.
+            if (std::strcmp(place, "Fonts/Vera.ttf") != 0)
+            {
+                EXPECT_GE(log.countContaining(kind.reason), 1) << "the reason is logged";
+            }
+            editor.reset();
+            std::filesystem::remove(planted);
+        }
 }
 
 namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -150,6 +151,26 @@ struct Display
 };
 } // namespace
 
+// GDK_SCALE names a whole window scale; anything else is no scale.
+TEST(RendererChoice, GdkScaleIsAWholeFactor)
+{
+    const struct
+    {
+        const char* text;
+        float scale; // 0: none
+    } table[] = {{"2", 2.0f}, {"1", 1.0f}, {"8", 8.0f}, {"0", 0.0f}, {"9", 0.0f}, {"1.5", 0.0f},
+                 {"two", 0.0f}, {"", 0.0f}, {nullptr, 0.0f}};
+    for (const auto& t : table)
+    {
+        const std::optional<float> got = parseGdkScale(t.text);
+        EXPECT_EQ(got.has_value(), t.scale > 0.0f) << (t.text ? t.text : "(unset)");
+        if (got)
+        {
+            EXPECT_FLOAT_EQ(*got, t.scale);
+        }
+    }
+}
+
 // With RENDER the editor gets the renderer it asks for (native without a preference);
 // without RENDER the software renderer with the runtime's reason.
 TEST(RendererChoiceWindow, TheXServerDecidesWhetherTheDeviceRenderersRun)
@@ -204,6 +225,13 @@ TEST(RendererChoiceWindow, DisplayDpiSetsTheScale)
         auto vm = build(decide(kSoftware, true), nullptr, nullptr, display.connection.get(), display.root());
         EXPECT_FLOAT_EQ(vm->getDpiScale(), t.scale);
     }
+    // A whole window scale of the desktop stands above the text DPI.
+    display.setResources("Xft.dpi:\t96\n");
+    ::setenv("GDK_SCALE", "2", 1);
+    const AM_WindowDpiInfo gdk = queryDisplayDpi(display.raw());
+    ::unsetenv("GDK_SCALE");
+    EXPECT_EQ(gdk.dpiSource, "GDK_SCALE");
+    EXPECT_FLOAT_EQ(gdk.scale, 2.0f);
     display.setResources("Xft.antialias:\t1\n");
     const AM_WindowDpiInfo fromScreen = queryDisplayDpi(display.raw());
     EXPECT_EQ(fromScreen.dpiSource, "monitor size");

@@ -81,7 +81,8 @@ TEST_F(AGGGraphic, BrokenAndMissingFilesLeaveNoPixelsAndRetry)
     AM_AGG_Graphic missing(nullptr, folder.file("none.png"), "none.png", 0);
     EXPECT_FALSE(missing.ensureLoaded());
     EXPECT_FALSE(missing.ensureLoaded());
-    EXPECT_EQ(TestLogCapture::countEqual("Can't open '" + folder.file("none.png") + "'"), 2) << "each use retries";
+    EXPECT_EQ(TestLogCapture::countContaining("Can't open '" + folder.file("none.png") + "': No such file"), 2)
+        << "each use retries";
     // A folder where the file should be is refused the same way.
     AM_AGG_Graphic folderGraphic(nullptr, folder.path.string(), "x.png", 0);
     EXPECT_FALSE(folderGraphic.ensureLoaded());
@@ -219,6 +220,54 @@ TEST_F(AGGGraphic, PaintTurnsOrFadesThroughTheTransform)
     TestLogCapture log;
     g.paint(base, {0.0f, 0.0f, 4.0f, 4.0f}, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
     EXPECT_EQ(TestLogCapture::countContaining("needs a software context"), 1);
+}
+
+// A fill that is not scalable repeats the bitmap at its own size from the rectangle's
+// corner, cut at the far edges; a scalable one stretches, and its edge pixels end where
+// the image ends instead of fading towards another colour. At scale 1 and 2 alike.
+TEST_F(AGGGraphic, FillsTileOrStretchAsTheSkinSaysAtEveryScale)
+{
+    AM_AGG_Graphic g(nullptr, ramp("tile.png", 8, 4, 255), "tile.png", 0);
+    ASSERT_TRUE(g.ensureLoaded());
+    const std::uint32_t* image = g.pixelView().pixels;
+    for (const float scale : {1.0f, 2.0f})
+    {
+        SCOPED_TRACE(scale);
+        const auto s = static_cast<std::int32_t>(scale);
+        g.setScalable(false);
+        AM_AGG_Context tiled(20 * s, 10 * s);
+        tiled.setScale(scale, 20 * s, 10 * s);
+        g.paintFill(tiled, {0.0f, 0.0f, 20.0f, 10.0f}, 0.0f, nullptr, nullptr);
+        // Each skin unit shows its tile's pixel there: exactly at scale 1, within the
+        // quarter step of the ramp that doubling it with a filter blends in at scale 2.
+        const int tolerance = s == 1 ? 0 : 6;
+        for (std::int32_t y = 0; y < 10; ++y)
+            for (std::int32_t x = 0; x < 20; ++x)
+            {
+                const std::uint32_t got = tiled.getPixel(x * s + s / 2, y * s + s / 2);
+                const std::uint32_t want = image[(y % 4) * 8 + x % 8];
+                for (int shift : {0, 8, 16})
+                    EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFFu), static_cast<int>((want >> shift) & 0xFFu),
+                                tolerance)
+                        << x << "," << y << std::hex << ": " << got << " against " << want;
+            }
+
+        g.setScalable(true);
+        AM_AGG_Context stretched(40 * s, 8 * s);
+        stretched.setScale(scale, 40 * s, 8 * s);
+        g.paintFill(stretched, {0.0f, 0.0f, 40.0f, 8.0f}, 0.0f, nullptr, nullptr);
+        // The corners show the image's corner pixels, not a blend with what lies beyond.
+        const std::uint32_t corners[][2] = {{0, 0}, {7, 0}, {0, 24}, {7, 24}};
+        const std::int32_t at[][2] = {{0, 0}, {40 * s - 1, 0}, {0, 8 * s - 1}, {40 * s - 1, 8 * s - 1}};
+        for (int k = 0; k < 4; ++k)
+        {
+            const std::uint32_t want = image[corners[k][1] + corners[k][0]];
+            const std::uint32_t got = stretched.getPixel(at[k][0], at[k][1]);
+            for (int shift : {0, 8, 16, 24})
+                EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFFu), static_cast<int>((want >> shift) & 0xFFu), 2)
+                    << "corner " << k << std::hex << ": " << got << " against " << want;
+        }
+    }
 }
 
 TEST_F(AGGGraphic, LoaderThreadDecodesAndTheGuiThreadTakesThePixels)
