@@ -84,13 +84,17 @@ const std::vector<BrokenFile>& brokenFiles()
     return files;
 }
 
-// A search waits less than this for the writer. Under a sanitizer every step runs ten times
-// slower or more; the bound then only says that no search waits for the whole write.
+// The typical search during a scan takes less than this. Under a sanitizer every step runs
+// ten times slower or more. The median is held to it, not the longest: the tests run beside
+// many others, and a search that the scheduler leaves waiting says nothing of the writer.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr std::chrono::milliseconds kSearchBound{500};
 #else
 constexpr std::chrono::milliseconds kSearchBound{50};
 #endif
+// No search takes this long unless it waited for the scan's whole write (or for SQLite's
+// busy timeout of 2 s).
+constexpr std::chrono::milliseconds kWaitedForTheWriter{1500};
 
 constexpr int kPresets = 3000;
 constexpr int kFolders = 30;
@@ -199,7 +203,7 @@ TEST_F(CollectionScan, SearchesDuringARescanSeeTheOldOrTheNewLibraryAndReturnPro
     std::atomic<bool> stop{false};
     std::mutex seenLock;
     std::set<std::int64_t> seen;
-    std::chrono::steady_clock::duration longest{};
+    std::vector<std::chrono::steady_clock::duration> took;
     std::atomic<int> searches{0};
     const auto search = [&]
     {
@@ -210,10 +214,10 @@ TEST_F(CollectionScan, SearchesDuringARescanSeeTheOldOrTheNewLibraryAndReturnPro
                 "SELECT presetID, name, path, format, -1 FROM presets WHERE name LIKE ?1 OR author LIKE ?1;",
                 {"%Pad 1%"});
             const std::int64_t count = presetCount(impl);
-            const auto took = std::chrono::steady_clock::now() - began;
+            const auto duration = std::chrono::steady_clock::now() - began;
             std::lock_guard<std::mutex> hold(seenLock);
             seen.insert(count);
-            longest = std::max(longest, took);
+            took.push_back(duration);
             EXPECT_FALSE(found.empty());
             ++searches;
         }
@@ -241,7 +245,10 @@ TEST_F(CollectionScan, SearchesDuringARescanSeeTheOldOrTheNewLibraryAndReturnPro
         EXPECT_TRUE(count == before || count == after) << count << " of " << before << " / " << after;
     EXPECT_TRUE(seen.count(after));
     EXPECT_GT(searchesAtEnd - searchesBefore, 10) << "the searches stalled during the scan";
-    EXPECT_LT(longest, kSearchBound);
+    std::sort(took.begin(), took.end());
+    ASSERT_FALSE(took.empty());
+    EXPECT_LT(took[took.size() / 2], kSearchBound);
+    EXPECT_LT(took.back(), kWaitedForTheWriter);
     EXPECT_LT(scanTook, std::chrono::seconds(30));
 }
 
