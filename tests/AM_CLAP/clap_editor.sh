@@ -15,7 +15,9 @@ fifo=$(mktemp -u)
 mkfifo "$fifo" || exit 1
 home=$(mktemp -d) || exit 1
 mkdir "$home/Desktop" && : >"$home/Desktop/SarvoPro.log" || exit 1
-Xvfb -displayfd 3 -nolisten tcp -screen 0 2560x1440x24 3>"$fifo" 2>/dev/null &
+# -noreset: the host's two passes leave the server without a client between them, and a
+# server that resets then refuses a connection made while it does.
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 2560x1440x24 3>"$fifo" 2>/dev/null &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -f "$fifo"; rm -rf "$home"' EXIT
 read -r number <"$fifo"
