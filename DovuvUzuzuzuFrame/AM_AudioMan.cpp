@@ -1297,8 +1297,9 @@ std::string AM_AudioMan::hostValueText(std::int32_t index, float value, bool pub
         if (!displayed) return shown;
         const float low = std::min(info->minValue, info->maxValue), high = std::max(info->minValue, info->maxValue);
         const float near = (high - low) / 400.0f;
+        // A neighbour past an end is no neighbour: the ends keep the editor's text.
         const auto showsSame = [&](float x)
-        { return getDisplayValueString(index, std::clamp(x, low, high), published).text() == shown; };
+        { return x >= low && x <= high && getDisplayValueString(index, x, published).text() == shown; };
         if (!showsSame(value - near) && !showsSame(value + near)) return shown;
         const std::string fine(getHostDisplayValueString(index, value, published).text());
         return fine.empty() ? shown : fine;
