@@ -1204,7 +1204,8 @@ AM_ValueToString::ValueString AM_AudioMan::getHostDisplayValueString(std::int32_
     AM_AudioObject* m = !kinds.empty() && displaysAlternativeKinds() ? ownerModule(*info) : nullptr;
     if (!m) return getDisplayValueString(index, value, published);
     AM_ValueToString::ValueString s = m->valueToHostUnitString(info->localIndex, value, *kinds.begin());
-    if (*kinds.begin() == kUnit_Custom && s.value[0] == '\0') s = m->valueToString(info->localIndex, value, 0);
+    if (*kinds.begin() == kUnit_Custom && s.value[0] == '\0')
+        s = m->valueToString(info->localIndex, value, 0);
     return s;
 }
 
@@ -1295,7 +1296,8 @@ std::string AM_AudioMan::hostValueText(std::int32_t index, float value, bool pub
     if (holdsDigit(shown))
     {
         if (!displayed) return shown;
-        const float low = std::min(info->minValue, info->maxValue), high = std::max(info->minValue, info->maxValue);
+        const float low = std::min(info->minValue, info->maxValue),
+                    high = std::max(info->minValue, info->maxValue);
         const float near = (high - low) / 400.0f;
         // A neighbour past an end is no neighbour: the ends keep the editor's text.
         const auto showsSame = [&](float x)

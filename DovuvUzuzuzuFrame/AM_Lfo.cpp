@@ -188,7 +188,8 @@ double AM_Lfo::rateHz(float value)
     const Settings* s = settings();
     const AM_ProcessRecord* record = engine ? engine->getProcessRecord() : nullptr;
     const double tempo = record && record->tempo > 0.0 ? record->tempo : 120.0;
-    return std::exp2(static_cast<double>(value)) * baseFrequency(s ? AM_SharedCell::load(s->syncIndex) : 2, tempo);
+    return std::exp2(static_cast<double>(value)) *
+           baseFrequency(s ? AM_SharedCell::load(s->syncIndex) : 2, tempo);
 }
 
 std::int32_t AM_Lfo::getValueNames(std::int32_t i, const AM_Name32** out)
