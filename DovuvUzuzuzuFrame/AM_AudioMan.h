@@ -430,7 +430,7 @@ public:
     // and the continuous value lies between whole values, the value follows it ("Sin <
     // Tri 1.07"), as the text alone stands for a stretch too wide to set a value by; where
     // its number is rounded so coarsely that a value a four-hundredth of the range away
-    // shows the same, the module's host text with more digits takes its place ("0.0234" for
+    // shows the same, the module's host text with more digits takes its place ("0.02344" for
     // "0.02"). parseValueText reads it back.
     std::string hostValueText(std::int32_t index, float value, bool published, std::string shown,
                               bool displayed = false);
