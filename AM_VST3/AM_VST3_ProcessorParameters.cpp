@@ -197,7 +197,8 @@ try
         const double m = record->minValue, M = record->maxValue;
         const auto plain = static_cast<float>(m + (M - m) * n);
         const AM_ValueToString::ValueString shown = engine->getDisplayValueString(index, plain, true);
-        AM_VST3_Text::copyTo(string, 128, engine->hostValueText(index, plain, true, std::string(shown.text())));
+        AM_VST3_Text::copyTo(string, 128,
+                             engine->hostValueText(index, plain, true, std::string(shown.text()), true));
         return kResultOk;
     }
     if (valueTexts && text)

@@ -1194,6 +1194,21 @@ AM_ValueToString::ValueString AM_AudioMan::getDisplayValueString(std::int32_t in
     return getValueString(index, value, published);
 }
 
+AM_ValueToString::ValueString AM_AudioMan::getHostDisplayValueString(std::int32_t index, float value,
+                                                                     bool published)
+{
+    const std::int32_t internal = toInternal(index, published);
+    const AM_ParamInfo* info = internal >= 0 ? paraMan->getParamInfo(internal) : nullptr;
+    if (!info) return emptyValueString();
+    const auto kinds = getAlternativeDisplayKinds(*info);
+    AM_AudioObject* m = !kinds.empty() && displaysAlternativeKinds() ? ownerModule(*info) : nullptr;
+    if (!m) return getDisplayValueString(index, value, published);
+    AM_ValueToString::ValueString s = m->valueToHostUnitString(info->localIndex, value, *kinds.begin());
+    if (*kinds.begin() == kUnit_Custom && s.value[0] == '\0')
+        s = m->valueToString(info->localIndex, value, 0);
+    return s;
+}
+
 std::string AM_AudioMan::getValueName(std::int32_t index, bool published)
 {
     const std::int32_t internal = toInternal(index, published);
@@ -1272,13 +1287,26 @@ int hostDecimals(double range)
 }
 } // namespace
 
-std::string AM_AudioMan::hostValueText(std::int32_t index, float value, bool published, std::string shown)
+std::string AM_AudioMan::hostValueText(std::int32_t index, float value, bool published, std::string shown,
+                                       bool displayed)
 {
     const std::int32_t internal = toInternal(index, published);
     const AM_ParamInfo* info = internal >= 0 ? paraMan->getParamInfo(internal) : nullptr;
-    if (!info || info->kindLow() != kParamKind_Float || shown.empty() || holdsDigit(shown) ||
-        std::floor(value) == value)
-        return shown;
+    if (!info || info->kindLow() != kParamKind_Float || shown.empty()) return shown;
+    if (holdsDigit(shown))
+    {
+        if (!displayed) return shown;
+        const float low = std::min(info->minValue, info->maxValue),
+                    high = std::max(info->minValue, info->maxValue);
+        const float near = (high - low) / 400.0f;
+        // A neighbour past an end is no neighbour: the ends keep the editor's text.
+        const auto showsSame = [&](float x)
+        { return x >= low && x <= high && getDisplayValueString(index, x, published).text() == shown; };
+        if (!showsSame(value - near) && !showsSame(value + near)) return shown;
+        const std::string fine(getHostDisplayValueString(index, value, published).text());
+        return fine.empty() ? shown : fine;
+    }
+    if (std::floor(value) == value) return shown;
     char number[32];
     std::snprintf(number, sizeof number, " %.*f", hostDecimals(info->maxValue - info->minValue),
                   static_cast<double>(value));
@@ -1361,7 +1389,21 @@ AM_AudioMan::ParsedValue AM_AudioMan::parseValueText(std::int32_t index, const c
     }
     else if (kind == kParamKind_Float || kind == kParamKind_XYAxis)
     {
-        std::optional<double> read = readText(low, high, false);
+        std::optional<double> read;
+        // A host's text with more digits than the editor shows is read by the display that
+        // printed it; any other text is the editor's.
+        if (alternative && holdsDigit(text))
+        {
+            const auto hostShow = [&](double v)
+            {
+                const AM_ValueToString::ValueString shown =
+                    getHostDisplayValueString(internal, static_cast<float>(v), false);
+                return AM_ValueTextReader::Shown{std::string(shown.text()), std::string(shown.unitText())};
+            };
+            read = AM_ValueTextReader::read(text, low, high, false, hostShow);
+            if (read && !AM_ValueTextReader::shows(hostShow(*read), text)) read.reset();
+        }
+        if (!read) read = readText(low, high, false);
         if (!read)
             read = alternative ? readHostValueText(text, low, high, displayShow)
                                : readHostValueText(text, low, high, plainShow);

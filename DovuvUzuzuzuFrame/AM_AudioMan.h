@@ -410,6 +410,9 @@ public:
                                                                bool published) override;
     AM_ValueToString::ValueString getDisplayValueString(std::int32_t index, bool published);
     AM_ValueToString::ValueString getDisplayValueString(std::int32_t index, float value, bool published);
+    // getDisplayValueString as a host shows it: where the module rounds for the editor,
+    // with digits enough to set the value back from the text.
+    AM_ValueToString::ValueString getHostDisplayValueString(std::int32_t index, float value, bool published);
 
     virtual void setParameterValueNormalized(std::int32_t index, float x, bool published);
     virtual std::string getValueName(std::int32_t index, bool published);
@@ -422,12 +425,15 @@ public:
         double value = 0.0;
         bool valid = false;
     };
-    // The text a host shows for a value (`shown`, of getValueString or getDisplayValueString):
-    // where it holds no number (a morph's marker between two names) and the continuous
-    // value lies between whole values, the value follows it ("Sin <       Tri 1.07"), as
-    // the text alone stands for a stretch too wide to set a value by. parseValueText
-    // reads it back.
-    std::string hostValueText(std::int32_t index, float value, bool published, std::string shown);
+    // The text a host shows for a value (`shown`, of getValueString or, when `displayed`,
+    // getDisplayValueString): where it holds no number (a morph's marker between two names)
+    // and the continuous value lies between whole values, the value follows it ("Sin <
+    // Tri 1.07"), as the text alone stands for a stretch too wide to set a value by; where
+    // its number is rounded so coarsely that a value a four-hundredth of the range away
+    // shows the same, the module's host text with more digits takes its place ("0.02344" for
+    // "0.02"). parseValueText reads it back.
+    std::string hostValueText(std::int32_t index, float value, bool published, std::string shown,
+                              bool displayed = false);
     // Never throws: text that is no value gives an invalid result. `displayed`: the text
     // is of getDisplayValueString (the alternative kind the preference may select),
     // otherwise of getValueString.

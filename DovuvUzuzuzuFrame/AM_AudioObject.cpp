@@ -296,6 +296,12 @@ AM_ValueToString::ValueString AM_AudioObject::valueToUnitString(std::int32_t loc
     return AM_AudioObject::valueToString(localIndex, value, option);
 }
 
+AM_ValueToString::ValueString AM_AudioObject::valueToHostUnitString(std::int32_t localIndex, float value,
+                                                                    std::int32_t option)
+{
+    return valueToUnitString(localIndex, value, option);
+}
+
 std::int32_t AM_AudioObject::getValueNames(std::int32_t, const AM_Name32** table)
 {
     if (table) *table = nullptr;

@@ -202,6 +202,10 @@ public:
                                                         std::int32_t option);
     virtual AM_ValueToString::ValueString valueToUnitString(std::int32_t localIndex, float value,
                                                             std::int32_t option);
+    // The unit text a host shows: digits enough to set the value back from the text, where
+    // the editor's rounding leaves too few. The editor's text unless a module knows better.
+    virtual AM_ValueToString::ValueString valueToHostUnitString(std::int32_t localIndex, float value,
+                                                                std::int32_t option);
     virtual std::int32_t getValueNames(std::int32_t localIndex, const AM_Name32** table);
     virtual void* getParameterPointer(std::int32_t localIndex);
     virtual float getParameterFloat(std::int32_t localIndex);

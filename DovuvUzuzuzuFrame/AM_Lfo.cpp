@@ -1,7 +1,9 @@
 #include "DovuvUzuzuzuFrame/AM_Lfo.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include <emmintrin.h>
@@ -159,14 +161,35 @@ AM_ValueToString::ValueString AM_Lfo::valueToUnitString(std::int32_t i, float va
     const AM_ParamInfo* info = getLocalParameterInfo(i);
     if (!info || std::strcmp(info->shortName, "Rate") != 0)
         return AM_AudioObject::valueToUnitString(i, value, option);
+    AM_ValueToString::ValueString out;
+    AM_ValueToString::HertzConverter().convertFloat(out, rateHz(value), static_cast<std::uint32_t>(option));
+    return out;
+}
+
+// The editor rounds slow rates to two decimals ("0.02" for a fifteenth of the range); a
+// host gets four significant digits, in the unit the editor shows.
+AM_ValueToString::ValueString AM_Lfo::valueToHostUnitString(std::int32_t i, float value, std::int32_t option)
+{
+    const AM_ParamInfo* info = getLocalParameterInfo(i);
+    if (!info || std::strcmp(info->shortName, "Rate") != 0)
+        return AM_AudioObject::valueToHostUnitString(i, value, option);
+    const AM_ValueToString::ValueString shown = valueToUnitString(i, value, option);
+    const double hz = rateHz(value);
+    const double number = shown.unitText() == "kHz" ? hz / 1000.0 : hz;
+    const double magnitude = std::floor(std::log10(std::max(std::fabs(number), 1e-9)));
+    const int decimals = std::clamp(3 - static_cast<int>(magnitude), 0, 9);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, number);
+    return AM_ValueToString::ValueString(text, shown.unitText(), AM_ValueToString::kTemplate);
+}
+
+double AM_Lfo::rateHz(float value)
+{
     const Settings* s = settings();
     const AM_ProcessRecord* record = engine ? engine->getProcessRecord() : nullptr;
     const double tempo = record && record->tempo > 0.0 ? record->tempo : 120.0;
-    const double hz = std::exp2(static_cast<double>(value)) *
-                      baseFrequency(s ? AM_SharedCell::load(s->syncIndex) : 2, tempo);
-    AM_ValueToString::ValueString out;
-    AM_ValueToString::HertzConverter().convertFloat(out, hz, static_cast<std::uint32_t>(option));
-    return out;
+    return std::exp2(static_cast<double>(value)) *
+           baseFrequency(s ? AM_SharedCell::load(s->syncIndex) : 2, tempo);
 }
 
 std::int32_t AM_Lfo::getValueNames(std::int32_t i, const AM_Name32** out)

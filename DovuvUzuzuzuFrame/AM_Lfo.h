@@ -102,6 +102,8 @@ public:
     const AM_ParamInfo* getLocalParameterInfo(std::int32_t localIndex) override;
     AM_ValueToString::ValueString valueToUnitString(std::int32_t localIndex, float value,
                                                     std::int32_t option) override;
+    AM_ValueToString::ValueString valueToHostUnitString(std::int32_t localIndex, float value,
+                                                        std::int32_t option) override;
     std::int32_t getValueNames(std::int32_t localIndex, const AM_Name32** table) override;
     void* getParameterPointer(std::int32_t localIndex) override;
     bool hasFixedParameterCells() override { return true; }
@@ -130,6 +132,8 @@ public:
     VoiceState* voiceState(std::int32_t k);
 
 private:
+    // The rate's cycles per second at the current sync and tempo.
+    double rateHz(float value);
     static void kernel(std::int32_t* sliceStart, std::int32_t* sliceLength, CircuitModule* entry,
                        AM_ProcessRecord* record);
     void render(std::int32_t first, std::int32_t count, CircuitModule* entry, AM_ProcessRecord* record);

@@ -24,8 +24,11 @@ bool equalNoCase(std::string_view a, std::string_view b)
            });
 }
 
-bool shows(const AM_ValueTextReader::Shown& s, std::string_view text)
+} // namespace
+
+bool AM_ValueTextReader::shows(const Shown& s, std::string_view rawText)
 {
+    const std::string_view text = trim(rawText);
     const std::string_view value = trim(s.value);
     const std::string_view unit = trim(s.unit);
     if (equalNoCase(value, text)) return true;
@@ -33,6 +36,9 @@ bool shows(const AM_ValueTextReader::Shown& s, std::string_view text)
     const std::string spaced = std::string(value) + " " + std::string(unit);
     return equalNoCase(spaced, text) || equalNoCase(std::string(value) + std::string(unit), text);
 }
+
+namespace
+{
 
 // Factors to the base unit of the units whose prefix a display may switch.
 double unitScale(std::string_view unit)

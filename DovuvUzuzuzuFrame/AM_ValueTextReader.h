@@ -24,6 +24,10 @@ struct Shown
 };
 using Display = std::function<Shown(double)>;
 
+// Whether `text` is what `s` shows: its value alone or with its unit, blanks around and
+// case aside.
+bool shows(const Shown& s, std::string_view text);
+
 // The value in [lo, hi] (a whole number when `whole`) that `text` stands for; nothing
 // when the text is no value of this display.
 std::optional<double> read(std::string_view text, double lo, double hi, bool whole, const Display& show);

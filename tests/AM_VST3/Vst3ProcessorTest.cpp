@@ -337,13 +337,16 @@ TEST(Vst3Processor, EveryParameterTextReadsBack)
 }
 
 // Value -> text -> value comes back: every list entry to itself (entries that share a
-// name are told apart), and a sweep of each continuous range to within half the stretch
-// of values that show the same text.
+// name are told apart), and a sweep of each continuous range to within half a percent of
+// the range.
 TEST(Vst3Processor, EveryListEntryAndSweptValueComesBackFromItsText)
 {
     Plugin plugin;
     P& p = *plugin.processor;
     constexpr int kGrid = 2048, kSweepEvery = 16;
+    // A value typed back from its host text lands within half a percent of the range,
+    // however coarsely the editor rounds it.
+    constexpr double kWithin = 0.005;
     const auto textOf = [&](Vst::ParamID id, double n)
     {
         Vst::String128 shown{};
@@ -375,20 +378,12 @@ TEST(Vst3Processor, EveryListEntryAndSweptValueComesBackFromItsText)
             }
             continue;
         }
-        std::vector<std::string> grid(kGrid + 1);
-        for (int g = 0; g <= kGrid; ++g)
-            grid[static_cast<std::size_t>(g)] = textOf(info.id, double(g) / kGrid);
         for (int g = 0; g <= kGrid; g += kSweepEvery)
         {
-            const std::string& shown = grid[static_cast<std::size_t>(g)];
-            int a = g, b = g;
-            while (a > 0 && grid[static_cast<std::size_t>(a - 1)] == shown)
-                --a;
-            while (b < kGrid && grid[static_cast<std::size_t>(b + 1)] == shown)
-                ++b;
+            const std::string shown = textOf(info.id, double(g) / kGrid);
             const std::optional<double> back = readBack(info.id, shown);
             const double n = double(g) / kGrid;
-            if ((!back || std::fabs(*back - n) > (0.5 * (b - a + 1) + 1.0) / kGrid) && ++wrong <= 10)
+            if ((!back || std::fabs(*back - n) > kWithin) && ++wrong <= 10)
                 ADD_FAILURE() << title << ": " << n << " '" << shown << "' reads back as "
                               << (back ? std::to_string(*back) : "(refused)");
         }

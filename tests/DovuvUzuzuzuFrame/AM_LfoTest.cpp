@@ -549,3 +549,34 @@ TEST(AM_Lfo, ParametersNamesAndSource)
     EXPECT_EQ(first.getParameterPointer(AM_Lfo::kSwing), &settings.swing);
     first.parameterBlock = nullptr;
 }
+
+// A host's text of the rate keeps four significant digits where the editor's rounds slow
+// rates to two decimals, in the unit the editor shows; the editor's text stays.
+TEST(AM_Lfo, HostRateTextsKeepFourDigitsAndTheEditorsUnit)
+{
+    LfoRig rig; // free rate: 1 Hz at 0
+    const struct
+    {
+        float value;
+        const char* editor;
+        const char* host;
+        const char* unit;
+    } cases[] = {
+        {-5.5f, "0.02", "0.02210", "Hz"},
+        {-2.0f, "0.25", "0.2500", "Hz"},
+        {3.0f, "8.00", "8.000", "Hz"},
+        {10.0f, "1.02", "1.024", "kHz"},
+    };
+    for (const auto& c : cases)
+    {
+        const auto editor = rig.lfo.valueToUnitString(AM_Lfo::kRate, c.value, kUnit_Hertz);
+        const auto host = rig.lfo.valueToHostUnitString(AM_Lfo::kRate, c.value, kUnit_Hertz);
+        EXPECT_EQ(editor.text(), c.editor) << c.value;
+        EXPECT_EQ(host.text(), c.host) << c.value;
+        EXPECT_EQ(host.unitText(), c.unit) << c.value;
+        EXPECT_EQ(editor.unitText(), host.unitText()) << c.value;
+    }
+    // Other parameters give the host the editor's text.
+    const auto swing = rig.lfo.valueToHostUnitString(AM_Lfo::kSwing, 0.25f, 0);
+    EXPECT_EQ(swing.text(), rig.lfo.valueToUnitString(AM_Lfo::kSwing, 0.25f, 0).text());
+}
