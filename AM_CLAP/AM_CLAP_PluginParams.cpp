@@ -1,5 +1,6 @@
 // Parameters, remote controls and the editor-to-audio parameter ring of AM_CLAP_Plugin.
 
+#include <optional>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -135,11 +136,12 @@ void AM_CLAP_Plugin::paramsFlush(const clap_input_events_t* in, const clap_outpu
         return;
     }
     // A flush from the audio thread is a block without audio: it waits for a load that
-    // holds the engine as a block does, its values kept in the intake.
-    const AM_HostIntake::BlockScope block(intake());
-    // A flush from the main thread (an inactive plug-in) leaves the ring to the next block:
-    // the ring has one consumer, the audio thread.
-    if (out && block.entered && onAudioThread()) processOutputQueue(out);
+    // holds the engine as a block does, its values kept in the intake. A flush from the main
+    // thread (an inactive plug-in) opens no block, so it never marks blocks as running, and
+    // leaves the ring to the next block: the ring has one consumer, the audio thread.
+    std::optional<AM_HostIntake::BlockScope> block;
+    if (onAudioThread()) block.emplace(intake());
+    if (out && block && block->entered) processOutputQueue(out);
     if (!in) return;
     const std::uint32_t n = in->size(in);
     for (std::uint32_t i = 0; i < n; ++i)

@@ -116,16 +116,15 @@ void AM_HostIntake::leaveBlock() noexcept
 
 namespace
 {
+bool isReleasingController(std::int32_t controller, std::int32_t value)
+{
+    return (controller == 64 && value < 64) || controller == 120 || controller == 123;
+}
 bool isReleasingMidi(const std::uint8_t bytes[3])
 {
     const std::int32_t status = bytes[0] & 0xF0;
     const std::int32_t data1 = bytes[1] & 0x7F, data2 = bytes[2] & 0x7F;
-    return status == 0x80 || (status == 0x90 && data2 == 0) ||
-           (status == 0xB0 && ((data1 == 64 && data2 < 64) || data1 == 120 || data1 == 123));
-}
-bool isReleasingController(std::int32_t controller, std::int32_t value)
-{
-    return (controller == 64 && value < 64) || controller == 120 || controller == 123;
+    return status == 0x80 || (status == 0x90 && data2 == 0) || (status == 0xB0 && isReleasingController(data1, data2));
 }
 } // namespace
 

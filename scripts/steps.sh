@@ -62,8 +62,12 @@ ctest_step() {
     local name="$1" dir status=0
     dir="$(cd "$2" && pwd)"
     shift 2
+    # A report left by an earlier run must not stand for this one's.
+    rm -f "$dir/ctest.xml"
     step "$name" ctest --test-dir "$dir" --output-junit "$dir/ctest.xml" "$@" || status=$?
-    [[ -f "$dir/ctest.xml" ]] && python3 - "$dir/ctest.xml" "$name" <<'PY'
+    # The list is for reading only: an unreadable report (a ctest that died while writing it)
+    # says so and leaves the step's verdict to ctest's status.
+    [[ -f "$dir/ctest.xml" ]] && python3 - "$dir/ctest.xml" "$name" <<'PY' || echo "== slowest of $name: no readable ctest report"
 import sys, xml.etree.ElementTree as ET
 cases = [(float(c.get("time") or 0), c.get("name"), c.get("status", "")) for c in ET.parse(sys.argv[1]).iter("testcase")]
 print(f"== slowest of {sys.argv[2]}")

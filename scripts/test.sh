@@ -50,6 +50,8 @@ case "$mode" in
     "$root/build-tsan/tools/vst3_host/sarvo_vst3_host" concurrent "$root/build-tsan/SarvoPro.vst3/Contents/x86_64-linux/SarvoPro.so" --loads 1000 \
       >"$root/build-tsan/concurrent-vst3.log" 2>&1 &
     concurrent+=("$!:$root/build-tsan/concurrent-vst3.log")
+    # A test that fails ends the script: the hosts end with it instead of running on alone.
+    trap 's=$?; for job in "${concurrent[@]}"; do kill "${job%%:*}" 2>/dev/null || true; done; step_end "$s"' EXIT
     (cd "$t/DovuvUzuzuzuFrame" && ./test_DovuvUzuzuzuFrame --gtest_brief=1 --gtest_filter='ParaManThreads.*:FFT.*:AM_AudioManState.ALoadWaits*:AM_HostIntake.AHeld*:MidiEngineTest.LearnBeside*:WaveScriptFiles.ScriptTask*')
     (cd "$t/modules" && ./test_modules --gtest_brief=1 --gtest_filter='SarvoPro_AudioManThreads.*')
     (cd "$t/AM_CLAP" && ./test_AM_CLAP --gtest_brief=1 --gtest_filter='ClapRealtime.*:ClapPlugin*:*State*')

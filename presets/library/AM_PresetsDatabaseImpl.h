@@ -376,7 +376,7 @@ private:
     AM_Sqlite::query presetInfo;
     AM_Sqlite::query presetMeta;
     AM_Sqlite::query presetTags;
-    std::int64_t localChanges = 0;
+    std::atomic<std::int64_t> localChanges{0}; // counted by the scan thread too, read on the main thread
     std::int64_t version = 0;
     FolderTree browser;
     FolderTree scanned;
