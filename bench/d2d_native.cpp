@@ -10,7 +10,7 @@
 
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_Context.h"
-#include "platform/agg/AM_AGG_Context.h"
+#include "AM_View/AM_AGG/AM_AGG_Context.h"
 
 #include "FixtureSkin.h"
 

@@ -11,7 +11,7 @@
 #include "AM_View/AM_Win_View/AM_Editor.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_ViewMan.h"
-#include "platform/agg/AM_AGG_Context.h"
+#include "AM_View/AM_AGG/AM_AGG_Context.h"
 #include "platform/x11/AM_XcbConnection.h"
 
 namespace

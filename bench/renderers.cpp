@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "AM_View/AM_Win_View/AM_RendererChoice.h"
-#include "platform/agg/AM_AGG_Context.h"
+#include "AM_View/AM_AGG/AM_AGG_Context.h"
 
 #include "FixtureSkin.h"
 

@@ -5,7 +5,7 @@
 // Peak memory is the process's high-water mark, reset before each benchmark.
 #include "AM_Files/AM_DisplayInfo.h"
 #include "AM_Files/AM_FileArchivePack.h"
-#include "AM_Files/SoundSets/AM_SoundSetVerify.h"
+#include "presets/SoundSets/AM_SoundSetVerify.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 #include "PeakResident.h"

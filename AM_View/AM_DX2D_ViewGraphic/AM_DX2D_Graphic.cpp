@@ -2,7 +2,7 @@
 
 #include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_Context.h"
 #include "AM_View/AM_ViewMan.h"
-#include "platform/agg/AM_PngDecoder.h"
+#include "AM_View/AM_AGG/AM_PngDecoder.h"
 
 using namespace d2d;
 

@@ -9,7 +9,7 @@
 #include "AM_View/AM_Font.h"
 #include "AM_View/AM_PathGeometry.h"
 #include "ObjectLibrary/AM_STD_Log.h"
-#include "platform/agg/AM_AGG_Graphic.h"
+#include "AM_View/AM_AGG/AM_AGG_Graphic.h"
 #include "platform/x11/AM_XcbConnection.h"
 
 using namespace d2d;

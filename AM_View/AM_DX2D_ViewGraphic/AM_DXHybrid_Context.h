@@ -7,7 +7,7 @@
 
 #include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_Primitives.h"
 #include "AM_View/AM_DX2D_ViewGraphic/AM_WindowsDXContext.h"
-#include "platform/agg/AM_AGG_Context.h"
+#include "AM_View/AM_AGG/AM_AGG_Context.h"
 
 struct xcb_connection_t;
 

@@ -1,6 +1,6 @@
 #include "AM_View/AM_Win_View/AM_AGG_ViewMan.h"
 
-#include "platform/agg/AM_AGG_Context.h"
+#include "AM_View/AM_AGG/AM_AGG_Context.h"
 
 AM_AGG_ViewMan::AM_AGG_ViewMan(AM_View_Interface* viewInterface, void* owner, AM_XcbConnection* display,
                                std::uint32_t parent)

@@ -10,7 +10,7 @@
 #include "AM_View/AM_Win_View/AM_WindowKeys.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
-#include "platform/agg/AM_AGG_Context.h"
+#include "AM_View/AM_AGG/AM_AGG_Context.h"
 #include "platform/x11/AM_XcbConnection.h"
 
 using namespace AM_WindowKeys;

@@ -8,7 +8,7 @@
 
 #include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_STD_Log.h"
-#include "platform/agg/AM_AGG_Context.h"
+#include "AM_View/AM_AGG/AM_AGG_Context.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_Graphic.h"
 #include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_ViewMan.h"
-#include "platform/agg/AM_AGG_Graphic.h"
+#include "AM_View/AM_AGG/AM_AGG_Graphic.h"
 
 AM_Graphic* AM_MakePngGraphic(AM_ViewMan& viewMan, const std::string& path, const char* name, std::int32_t id)
 {

@@ -2,7 +2,7 @@
 
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "platform/AM_ThreadName.h"
-#include "platform/agg/AM_AGG_Graphic.h"
+#include "AM_View/AM_AGG/AM_AGG_Graphic.h"
 
 AM_ImageLoader::AM_ImageLoader(Timing loaderTiming) : timing(loaderTiming)
 {

@@ -6,7 +6,7 @@
 #include <poll.h>
 #include <xcb/xcb.h>
 
-#include "platform/agg/AM_AGG_Context.h"
+#include "AM_View/AM_AGG/AM_AGG_Context.h"
 #include "platform/x11/AM_XcbConnection.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_Context.h"
-#include "tests/platform/agg/PngFixtures.h"
+#include "tests/AM_View/AM_AGG/PngFixtures.h"
 #include "tests/support/TempFolder.h"
 
 namespace

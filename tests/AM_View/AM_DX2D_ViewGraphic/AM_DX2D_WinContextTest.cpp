@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "AM_View/AM_Font.h"
-#include "platform/agg/AM_AGG_Context.h"
+#include "AM_View/AM_AGG/AM_AGG_Context.h"
 
 namespace
 {

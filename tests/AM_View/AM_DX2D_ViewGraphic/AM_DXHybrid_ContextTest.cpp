@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/agg/AM_AGG_Graphic.h"
-#include "tests/platform/agg/PngFixtures.h"
+#include "AM_View/AM_AGG/AM_AGG_Graphic.h"
+#include "tests/AM_View/AM_AGG/PngFixtures.h"
 #include "tests/support/TempFolder.h"
 
 namespace

@@ -17,7 +17,7 @@
 #include "AM_View/AM_Win_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_View/AM_PopupMenuWindow.h"
-#include "platform/agg/AM_AGG_Context.h"
+#include "AM_View/AM_AGG/AM_AGG_Context.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/AM_View/TableInterfaceRig.h"
 #include "tests/support/GoldenPng.h"

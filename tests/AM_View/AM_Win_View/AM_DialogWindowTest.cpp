@@ -21,7 +21,7 @@
 
 #include "AM_View/AM_Win_View/AM_EditorDialogs.h"
 #include "AM_View/AM_Win_View/AM_JsonDialog.h"
-#include "platform/agg/AM_AGG_Context.h"
+#include "AM_View/AM_AGG/AM_AGG_Context.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/support/GoldenPng.h"
 #include "tests/support/LogCapture.h"

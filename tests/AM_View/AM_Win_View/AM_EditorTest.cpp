@@ -36,7 +36,7 @@
 #include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "platform/AM_Dialogs.h"
-#include "platform/agg/AM_AGG_Graphic.h"
+#include "AM_View/AM_AGG/AM_AGG_Graphic.h"
 #include "platform/x11/AM_X11Clipboard.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/support/GoldenPng.h"

@@ -13,7 +13,7 @@
 #include "AM_View/AM_Win_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Win_View/AM_RendererChoice.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
-#include "platform/agg/AM_AGG_Context.h"
+#include "AM_View/AM_AGG/AM_AGG_Context.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/support/XvfbServer.h"
 

@@ -21,7 +21,7 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include "AM_View/AM_Win_View/AM_EditorDialogs.h"
-#include "platform/agg/AM_AGG_Context.h"
+#include "AM_View/AM_AGG/AM_AGG_Context.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/support/GoldenPng.h"
 #include "tests/support/PrivateBus.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "AM_View/AM_ViewMan.h"
-#include "platform/agg/AM_AGG_Graphic.h"
+#include "AM_View/AM_AGG/AM_AGG_Graphic.h"
 #include "tests/support/TempFolder.h"
 
 namespace
