@@ -381,18 +381,58 @@ void SarvoPro_OscSection_Voice::render(const Data& p, std::int32_t firstSubBlock
     retunePending = 0;
 }
 
-template <int N>
-void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock, std::int32_t numSubBlocks,
-                                       const Slice& io)
-{
-    const int n = kSubBlock * numSubBlocks;
-    const int L = restart ? 0 : n;
-    const int LN = restart ? 0 : N * n;
-    const float fs = io.sampleRate > 0.0f ? io.sampleRate : 44100.0f;
-    const bool fm = p.XMMode == kXModFM;
-    const bool pwm = p.XMMode == kXModPWM;
+// --- the steps of a slice -------------------------------------------------------------------
+//
+// kernel() takes them in the order of their numbers; each is inlined into it, so the slice
+// still compiles as one function. What they hand on lives in the slice's frame.
 
-    // 1. Ramp targets.
+struct SarvoPro_OscSection_Voice::SliceFrame
+{
+    int n = 0;  // engine samples of this part of the slice
+    int nN = 0; // samples of oscillators 1 and 2 (N x n)
+    int L = 0;  // ramp lengths at the engine rate and at the oscillators' (0 on a note start)
+    int LN = 0;
+    bool fm = false;
+    bool pwm = false;
+    // Source rows of this part of the slice.
+    const float* KF = nullptr;
+    const float* KF2 = nullptr;
+    const float* SV = nullptr;
+    const float* LF = nullptr;
+    const float* T1 = nullptr;
+    const float* T2 = nullptr;
+    const float* PW = nullptr;
+    float invRate = 0.0f; // seconds per sample of oscillators 1 and 2
+    float maxInc = 0.0f;  // their increment limit
+    float invD = 0.0f;    // 1 / the sub's divisor
+    bool hear1 = true;
+    bool hear2 = true;
+    bool hearSub = true;
+    // The kernel's five rows of the slice and the first pass's engine-rate modulation.
+    float* rowA = nullptr;
+    float* rowB = nullptr;
+    float* rowC = nullptr;
+    float* rowD = nullptr;
+    float* rowE = nullptr;
+    float* mod1 = nullptr;
+    float* mod2 = nullptr;
+    float* det = nullptr;
+    // Which ramps move over the slice, and the steps of the oscillators whose levels rest.
+    bool weights1Move = false;
+    bool weights2Move = false;
+    bool weightsSubMove = false;
+    bool xmMoves = false;
+    bool syncMoves = false;
+    bool unreachable2 = false; // oscillator 2 out of oscillator 1's reach all slice long
+    SarvoPro_OscBlep::HeardStep step1 = nullptr;
+    SarvoPro_OscBlep::HeardStep step2 = nullptr;
+    SarvoPro_OscBlep::HeardStep stepSub = nullptr;
+};
+
+// 1. Ramp targets.
+inline void SarvoPro_OscSection_Voice::setRampTargets(const Data& p, const SliceFrame& f)
+{
+    const int L = f.L, LN = f.LN;
     fine1.setTarget(p.Fine1 / 100.0f, LN);
     fine2.setTarget(p.Fine2 / 100.0f, LN);
     tune1.setTarget(p.Tune1, LN);
@@ -404,14 +444,22 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
     vibDpt.setTarget(p.VibDpt * 0.07f / 64.0f, L);
     pwDpt.setTarget(p.PWDpt / 100.0f, LN);
     detune.setTarget(p.Detune / 100.0f, L);
+}
 
-    // 2. Clocks.
+// 2. Clocks.
+template <int N>
+inline void SarvoPro_OscSection_Voice::setClocks()
+{
     osc1.rate = N;
     osc2.rate = N;
     sub.rate = 1;
     osc1.sampleCounter = osc2.sampleCounter = sub.sampleCounter = 0;
+}
 
-    // 3. Source rows of this part of the slice.
+// 3. Source rows of this part of the slice.
+inline void SarvoPro_OscSection_Voice::readSourceRows(const Data& p, const Slice& io,
+                                                      std::int32_t firstSubBlock, SliceFrame& f)
+{
     const int base = firstSubBlock * (kSubBlock / kModStep);
     auto row = [&](std::int32_t s) -> const float*
     {
@@ -419,20 +467,24 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
             return io.modulation + s * Slice::kValuesPerRow + base;
         return kZeros;
     };
-    const float* KF = row(io.source[kSrcKeyFollow]);
-    const float* KF2 = row(io.source[kSrcKeyFollow2]);
-    const float* SV = row(io.source[kSrcStackVoice]);
-    const float* LF = row(io.source[kSrcLfo1]);
-    const float* T1 = row(p.TMSrc1);
-    const float* T2 = row(p.TMSrc2);
-    const float* PW = p.PWSrc == 0 ? kOnes : row(p.PWSrc);
-    pitch[0].keyFollow = KF;
-    pitch[0].tuneMod = T1;
-    pitch[1].keyFollow = KF2;
-    pitch[1].tuneMod = T2;
+    f.KF = row(io.source[kSrcKeyFollow]);
+    f.KF2 = row(io.source[kSrcKeyFollow2]);
+    f.SV = row(io.source[kSrcStackVoice]);
+    f.LF = row(io.source[kSrcLfo1]);
+    f.T1 = row(p.TMSrc1);
+    f.T2 = row(p.TMSrc2);
+    f.PW = p.PWSrc == 0 ? kOnes : row(p.PWSrc);
+    pitch[0].keyFollow = f.KF;
+    pitch[0].tuneMod = f.T1;
+    pitch[1].keyFollow = f.KF2;
+    pitch[1].tuneMod = f.T2;
+}
 
     // 4. Note start or a switch into PWM: oscillators restart; they keep running from note
     // to note unless a hard-sync mode would make the restart audible.
+inline void SarvoPro_OscSection_Voice::restartOscillators(const Data& p, const SliceFrame& f)
+{
+    const bool pwm = f.pwm;
     const bool pwmSwitch = pwm && lastXMode != kXModPWM;
     if (restart || pwmSwitch)
     {
@@ -445,8 +497,12 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
         osc2.reset(keepPhase);
         sub.reset(!pwmSwitch);
     }
+}
 
-    // 5. Waveform morphs.
+// 5. Waveform morphs.
+inline void SarvoPro_OscSection_Voice::setWaveformTargets(const Data& p, const SliceFrame& f)
+{
+    const int L = f.L, LN = f.LN;
     float w[4];
     waveformWeights(p.Wave1, w);
     weights1.setTarget(w, LN);
@@ -454,304 +510,330 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
     weights2.setTarget(w, LN);
     waveformWeights(p.subWav, w);
     weightsSub.setTarget(w, L);
+}
 
-    // 6, 7. Sync mode and frequency limits.
+// 6, 7. Sync mode and frequency limits.
+template <int N>
+inline void SarvoPro_OscSection_Voice::setLimits(const Data& p, float fs, SliceFrame& f)
+{
+    const bool fm = f.fm;
     osc2.setSyncMode(static_cast<std::uint8_t>(p.syncMd));
-    const float invRate = 1.0f / (static_cast<float>(N) * fs);
-    const float maxInc = maxFrequency(static_cast<float>(N) * fs) * invRate;
-    osc1.maxIncrement = clampf(maxInc, 0.0f, 3.0f);
-    osc2.maxIncrement = clampf(fm ? 3.0f : maxInc, 0.0f, 3.0f);
+    f.invRate = 1.0f / (static_cast<float>(N) * fs);
+    f.maxInc = maxFrequency(static_cast<float>(N) * fs) * f.invRate;
+    osc1.maxIncrement = clampf(f.maxInc, 0.0f, 3.0f);
+    osc2.maxIncrement = clampf(fm ? 3.0f : f.maxInc, 0.0f, 3.0f);
     sub.maxIncrement = clampf(maxFrequency(fs) / fs, 0.0f, 3.0f);
+}
 
-    // 8. Sub-oscillator divisor.
+// 8. Sub-oscillator divisor.
+inline void SarvoPro_OscSection_Voice::setSubDivisor(const Data& p, SliceFrame& f)
+{
     int octaves = std::abs(p.subOct);
     octaves = octaves > 6 ? 6 : octaves;
     const std::uint64_t D = 1ull << octaves;
-    const float invD = 1.0f / static_cast<float>(D);
+    f.invD = 1.0f / static_cast<float>(D);
     sub.divide = D;
-    if (restart) sub.phase = osc1.phase * invD;
+    if (restart) sub.phase = osc1.phase * f.invD;
+}
 
-    // 9, 10. Phase inversion and offsets.
+// 9, 10. Phase inversion and offsets.
+inline void SarvoPro_OscSection_Voice::setPhases(const Data& p)
+{
     osc1.setPhaseInvert(p.saw1Fa != 0);
     osc2.setPhaseInvert(p.saw2Fa != 0);
     setOffsets(osc1, p.ph1Sin + 0.75f, p.ph1Tri, p.ph1Rmp, p.ph1Sqr);
     setOffsets(osc2, p.ph2Sin + 0.75f, p.ph2Tri, p.ph2Rmp, p.ph2Sqr);
     setOffsets(sub, p.ph1Sin + 1.0f, p.ph1Tri + 0.25f, p.ph1Rmp + 0.25f, p.ph1Sqr + 0.25f);
+}
 
-    // 11. Pitch records on a note start.
+// 11. Pitch records on a note start.
+inline void SarvoPro_OscSection_Voice::recordStartPitches(const SliceFrame& f)
+{
+    const float *KF = f.KF, *KF2 = f.KF2, *LF = f.LF, *T1 = f.T1, *T2 = f.T2;
     if (restart)
     {
         pitch[0].lastModPitch = (T1[0] * tmDpt1.current + KF[0] + vibDpt.current * LF[0]) * 64.0f + 64.0f;
         pitch[1].lastModPitch = (T2[0] * tmDpt2.current + KF2[0] + vibDpt.current * LF[0]) * 64.0f + 64.0f;
     }
+}
 
-    const int offset = firstSubBlock * kSubBlock;
-    float* out0 = io.output[0] ? io.output[0] + offset : nullptr;
-    float* out1 = io.output[1] ? io.output[1] + offset : nullptr;
-    float* outS = io.output[2] ? io.output[2] + offset : nullptr;
-    alignas(16) float stream[N > 1 ? 2 * N * kMaxSlice : 2];
-
-    // Oscillators nobody hears only keep their phases running. Oscillator 1 still sounds
-    // where it frequency-modulates oscillator 2 (even an unheard one: its phase follows the
-    // modulation) or modulates the width of a heard oscillator 2.
-    const bool hear2 = (io.unheard & 2u) == 0;
-    const bool hearSub = (io.unheard & 4u) == 0;
-    const bool hear1 = (io.unheard & 1u) == 0 || fm || (pwm && hear2);
-
-    // The slice is laid out in two passes. The first computes every pitch and pulse width
-    // of the slice from the ramps and the modulation rows, and converts the pitches to
-    // phase increments four at a time; the second runs the oscillators over them, where
-    // each sample depends on the last.
-    constexpr int kLen = N * kMaxSlice;
-    const int nN = N * n;
-    // Five rows of the slice, reused in place as the passes go: the ramps' values become
-    // the semitone pitches, the widths and the increments.
-    alignas(16) float rowA[kLen], rowB[kLen], rowC[kLen], rowD[kLen], rowE[kLen];
-    alignas(16) float mod1[kMaxSlice], mod2[kMaxSlice], det[kMaxSlice];
+// 12. The first pass's modulation: per engine sample the pitch modulation of each
+// oscillator and the detune, from the depth ramps and the modulation rows; the pitch
+// records' modulated pitches.
+inline void SarvoPro_OscSection_Voice::modulationRows(const SliceFrame& f)
+{
+    const int n = f.n;
+    const float *SV = f.SV, *LF = f.LF, *T1 = f.T1, *T2 = f.T2;
+    float* const mod1 = f.mod1;
+    float* const mod2 = f.mod2;
+    float* const det = f.det;
+    float* const rowA = f.rowA;
+    float* const rowB = f.rowB;
+    float* const rowC = f.rowC;
+    float* const rowD = f.rowD;
+    float* tm1 = rowA;
+    float* tm2 = rowB;
+    float* vibD = rowC;
+    float* detD = rowD;
+    // Depths at rest (the usual case) enter as their one value instead of a filled row.
+    const bool depthsRest = tmDpt1.increment == 0.0f && tmDpt2.increment == 0.0f &&
+                            vibDpt.increment == 0.0f && detune.increment == 0.0f;
+    auto modRows = [&](auto rest) __attribute__((always_inline))
     {
-        float* tm1 = rowA;
-        float* tm2 = rowB;
-        float* vibD = rowC;
-        float* detD = rowD;
-        // Depths at rest (the usual case) enter as their one value instead of a filled row.
-        const bool depthsRest = tmDpt1.increment == 0.0f && tmDpt2.increment == 0.0f &&
-                                vibDpt.increment == 0.0f && detune.increment == 0.0f;
-        auto modRows = [&](auto rest) __attribute__((always_inline))
+        constexpr bool kRest = decltype(rest)::value;
+        float held[4] = {};
+        if constexpr (kRest)
         {
-            constexpr bool kRest = decltype(rest)::value;
-            float held[4] = {};
-            if constexpr (kRest)
-            {
-                // A ramp at rest gives its value after one advance (see rampValues).
-                held[0] = tmDpt1.advance();
-                held[1] = tmDpt2.advance();
-                held[2] = vibDpt.advance();
-                held[3] = detune.advance();
-            }
-            else
-            {
-                rampValues(tmDpt1, tm1, n);
-                rampValues(tmDpt2, tm2, n);
-                rampValues(vibDpt, vibD, n);
-                rampValues(detune, detD, n);
-            }
-            const float* const rows[4] = {tm1, tm2, vibD, detD};
-            auto value = [&](int d, int i)
-            {
-                if constexpr (kRest)
-                    return held[d];
-                else
-                    return rows[d][i];
-            };
-            auto lanes = [&](int d, int i)
-            {
-                if constexpr (kRest)
-                    return _mm_set1_ps(held[d]);
-                else
-                    return _mm_load_ps(rows[d] + i);
-            };
-            // One modulation value per four samples: a register of samples per value.
-            static_assert(kModStep == 4);
-            for (int q = 0; q < n / kModStep; ++q)
-            {
-                const int i = q * kModStep;
-                const __m128 vib = _mm_mul_ps(lanes(2, i), _mm_set1_ps(LF[q]));
-                _mm_store_ps(det + i, _mm_mul_ps(lanes(3, i), _mm_set1_ps(SV[q])));
-                _mm_store_ps(mod1 + i, _mm_add_ps(_mm_mul_ps(lanes(0, i), _mm_set1_ps(T1[q])), vib));
-                _mm_store_ps(mod2 + i, _mm_add_ps(_mm_mul_ps(lanes(1, i), _mm_set1_ps(T2[q])), vib));
-            }
-            // The modulated pitch of each oscillator at the first modulation step (a retune
-            // that moves it restarts the oscillator) and at the last (the next slice's reference).
-            auto modPitch = [&](const PitchRecord& pr, int depth, int q)
-            {
-                const int i = q * kModStep;
-                const float vib0 = value(2, i) * LF[q];
-                return (pr.tuneMod[q] * value(depth, i) + pr.keyFollow[q] + vib0) * 64.0f + 64.0f;
-            };
-            const int steps = n / kModStep;
-            for (int r = 0; r < 2 && steps > 0; ++r)
-            {
-                PitchRecord& pr = pitch[r];
-                if (retunePending && !restart && std::fabs(pr.lastModPitch - modPitch(pr, r, 0)) > 0.1f)
-                    reprimeRequest[r] = 1;
-                pr.lastModPitch = modPitch(pr, r, steps - 1);
-            }
-            pitch[0].tuneModDepth = value(0, n - 1);
-            pitch[1].tuneModDepth = value(1, n - 1);
-        };
-        if (depthsRest)
-            modRows(std::true_type{});
+            // A ramp at rest gives its value after one advance (see rampValues).
+            held[0] = tmDpt1.advance();
+            held[1] = tmDpt2.advance();
+            held[2] = vibDpt.advance();
+            held[3] = detune.advance();
+        }
         else
-            modRows(std::false_type{});
-    }
+        {
+            rampValues(tmDpt1, tm1, n);
+            rampValues(tmDpt2, tm2, n);
+            rampValues(vibDpt, vibD, n);
+            rampValues(detune, detD, n);
+        }
+        const float* const rows[4] = {tm1, tm2, vibD, detD};
+        auto value = [&](int d, int i)
+        {
+            if constexpr (kRest)
+                return held[d];
+            else
+                return rows[d][i];
+        };
+        auto lanes = [&](int d, int i)
+        {
+            if constexpr (kRest)
+                return _mm_set1_ps(held[d]);
+            else
+                return _mm_load_ps(rows[d] + i);
+        };
+        // One modulation value per four samples: a register of samples per value.
+        static_assert(kModStep == 4);
+        for (int q = 0; q < n / kModStep; ++q)
+        {
+            const int i = q * kModStep;
+            const __m128 vib = _mm_mul_ps(lanes(2, i), _mm_set1_ps(LF[q]));
+            _mm_store_ps(det + i, _mm_mul_ps(lanes(3, i), _mm_set1_ps(SV[q])));
+            _mm_store_ps(mod1 + i, _mm_add_ps(_mm_mul_ps(lanes(0, i), _mm_set1_ps(T1[q])), vib));
+            _mm_store_ps(mod2 + i, _mm_add_ps(_mm_mul_ps(lanes(1, i), _mm_set1_ps(T2[q])), vib));
+        }
+        // The modulated pitch of each oscillator at the first modulation step (a retune
+        // that moves it restarts the oscillator) and at the last (the next slice's reference).
+        auto modPitch = [&](const PitchRecord& pr, int depth, int q)
+        {
+            const int i = q * kModStep;
+            const float vib0 = value(2, i) * LF[q];
+            return (pr.tuneMod[q] * value(depth, i) + pr.keyFollow[q] + vib0) * 64.0f + 64.0f;
+        };
+        const int steps = n / kModStep;
+        for (int r = 0; r < 2 && steps > 0; ++r)
+        {
+            PitchRecord& pr = pitch[r];
+            if (retunePending && !restart && std::fabs(pr.lastModPitch - modPitch(pr, r, 0)) > 0.1f)
+                reprimeRequest[r] = 1;
+            pr.lastModPitch = modPitch(pr, r, steps - 1);
+        }
+        pitch[0].tuneModDepth = value(0, n - 1);
+        pitch[1].tuneModDepth = value(1, n - 1);
+    };
+    if (depthsRest)
+        modRows(std::true_type{});
+    else
+        modRows(std::false_type{});
+}
+
+// 13. The first pass's pitches: every pitch and pulse width of the slice, the pitches
+// converted to phase increments four at a time.
+template <int N>
+inline void SarvoPro_OscSection_Voice::pitchRows(const SliceFrame& f)
+{
+    const int n = f.n, nN = f.nN;
+    const bool fm = f.fm, pwm = f.pwm;
+    const float invRate = f.invRate;
+    const float *KF = f.KF, *KF2 = f.KF2, *PW = f.PW;
+    const float* const mod1 = f.mod1;
+    const float* const mod2 = f.mod2;
+    const float* const det = f.det;
+    float* const rowA = f.rowA;
+    float* const rowB = f.rowB;
+    float* const rowC = f.rowC;
+    float* const rowD = f.rowD;
+    float* const rowE = f.rowE;
     float* const semis1 = rowA; // tune 1, then the pitch of oscillator 1, then its increment
     float* const width = rowB;  // fine 1, then the pulse width
     float* const pwBase = rowC; // the PWM depth ramp, then the width before its scaling
     float* const semis2 = rowD; // tune 2, then the pitch of oscillator 2 (without FM: its increment)
     float* const inc1 = rowA;
     float* const inc2 = rowD;
+    // Ramps at rest (the usual case) enter as one register each instead of a filled row.
+    const bool rowsRest = tune1.increment == 0.0f && fine1.increment == 0.0f && pwDpt.increment == 0.0f &&
+                          tune2.increment == 0.0f && fine2.increment == 0.0f;
+    float* fine1Row = rowB;
+    float* fine2Row = rowE;
+    auto pitchRows = [&](auto rest)
     {
-        // Ramps at rest (the usual case) enter as one register each instead of a filled row.
-        const bool rowsRest = tune1.increment == 0.0f && fine1.increment == 0.0f && pwDpt.increment == 0.0f &&
-                              tune2.increment == 0.0f && fine2.increment == 0.0f;
-        float* fine1Row = rowB;
-        float* fine2Row = rowE;
-        auto pitchRows = [&](auto rest)
+        constexpr bool kRest = decltype(rest)::value;
+        __m128 tune1At = _mm_setzero_ps(), fine1At = tune1At, pwDptAt = tune1At, tune2At = tune1At,
+               fine2At = tune1At;
+        if constexpr (kRest)
         {
-            constexpr bool kRest = decltype(rest)::value;
-            __m128 tune1At = _mm_setzero_ps(), fine1At = tune1At, pwDptAt = tune1At, tune2At = tune1At,
-                   fine2At = tune1At;
-            if constexpr (kRest)
-            {
-                tune1At = _mm_set1_ps(tune1.advance());
-                fine1At = _mm_set1_ps(fine1.advance());
-                pwDptAt = _mm_set1_ps(pwDpt.advance());
-                tune2At = _mm_set1_ps(tune2.advance());
-                fine2At = _mm_set1_ps(fine2.advance());
-            }
-            else
-            {
-                rampValues(tune1, rowA, nN);
-                rampValues(fine1, fine1Row, nN);
-                rampValues(pwDpt, rowC, nN);
-                rampValues(tune2, rowD, nN);
-                rampValues(fine2, fine2Row, nN);
-            }
-            auto at = [&](const __m128& held, const float* r, int j)
-            {
-                if constexpr (kRest)
-                    return held;
-                else
-                    return _mm_load_ps(r + j);
-            };
-            // Four samples per register: at the engine rate one modulation step, oversampled
-            // (N >= 4) one engine sample or (N = 2) two; either way in one modulation step.
-            static_assert(kSubBlock % 4 == 0); // so N x n is a whole number of registers
-            const __m128 c64 = _mm_set1_ps(64.0f), half = _mm_set1_ps(0.5f);
-            for (int j = 0; j < nN; j += 4)
-            {
-                const int q = j / (N * kModStep);
-                const __m128 base =
-                    _mm_add_ps(_mm_mul_ps(_mm_mul_ps(at(pwDptAt, rowC, j), _mm_set1_ps(PW[q])), half), half);
-                const __m128 d = engineRateLanes<N>(det, j);
-                const __m128 p1 = _mm_add_ps(
-                    _mm_add_ps(_mm_mul_ps(_mm_add_ps(engineRateLanes<N>(mod1, j), _mm_set1_ps(KF[q])), c64), c64),
-                    _mm_add_ps(_mm_add_ps(at(fine1At, fine1Row, j), at(tune1At, rowA, j)), d));
-                const __m128 p2 = _mm_add_ps(
-                    _mm_add_ps(_mm_mul_ps(_mm_add_ps(engineRateLanes<N>(mod2, j), _mm_set1_ps(KF2[q])), c64), c64),
-                    _mm_add_ps(_mm_add_ps(at(fine2At, fine2Row, j), at(tune2At, rowD, j)), d));
-                _mm_store_ps(semis1 + j, p1);
-                _mm_store_ps(semis2 + j, p2);
-                _mm_store_ps(pwBase + j, base);
-                _mm_store_ps(width + j,
-                             clampLanes(_mm_add_ps(_mm_mul_ps(base, _mm_set1_ps(0.998f)), _mm_set1_ps(0.001f)),
-                                        0.001f, 0.999f));
-            }
-        };
-        // Oversampled four times or more with the ramps at rest, each engine sample's steps
-        // share every value: a register holds four engine samples, its increments are
-        // converted there, and each lane is spread over its sample's steps.
-        auto heldPitchRows = [&]() __attribute__((always_inline))
-        {
-            const __m128 tune1At = _mm_set1_ps(tune1.advance()), fine1At = _mm_set1_ps(fine1.advance()),
-                         pwDptAt = _mm_set1_ps(pwDpt.advance()), tune2At = _mm_set1_ps(tune2.advance()),
-                         fine2At = _mm_set1_ps(fine2.advance());
-            const __m128 c64 = _mm_set1_ps(64.0f), half = _mm_set1_ps(0.5f), inv = _mm_set1_ps(invRate);
-            auto spread = [&](float* r, int i, __m128 v)
-            {
-                const __m128 lanes[4] = {_mm_shuffle_ps(v, v, 0x00), _mm_shuffle_ps(v, v, 0x55),
-                                         _mm_shuffle_ps(v, v, 0xAA), _mm_shuffle_ps(v, v, 0xFF)};
-                for (int l = 0; l < 4; ++l)
-                    for (int k = 0; k < N; k += 4)
-                        _mm_store_ps(r + (i + l) * N + k, lanes[l]);
-            };
-            // A register whose four lanes hold one value already is each lane spread.
-            auto fill = [&](float* r, int i, __m128 v)
-            {
-                for (int k = 0; k < 4 * N; k += 4)
-                    _mm_store_ps(r + i * N + k, v);
-            };
-            for (int i = 0; i < n; i += kModStep) // one modulation step: q = i / 4 for all four
-            {
-                const int q = i / kModStep;
-                const __m128 base = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(pwDptAt, _mm_set1_ps(PW[q])), half), half);
-                const __m128 d = _mm_load_ps(det + i);
-                const __m128 p1 = _mm_add_ps(
-                    _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_load_ps(mod1 + i), _mm_set1_ps(KF[q])), c64), c64),
-                    _mm_add_ps(_mm_add_ps(fine1At, tune1At), d));
-                const __m128 p2 = _mm_add_ps(
-                    _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_load_ps(mod2 + i), _mm_set1_ps(KF2[q])), c64), c64),
-                    _mm_add_ps(_mm_add_ps(fine2At, tune2At), d));
-                spread(inc1, i, incrementLanes(p1, inv));
-                spread(semis2, i, fm ? p2 : incrementLanes(p2, inv)); // FM adds to the pitch first
-                // The width's inputs are held over the modulation step: one value in all lanes.
-                if (pwm) fill(pwBase, i, base); // only PWM reads it
-                fill(width, i,
-                     clampLanes(_mm_add_ps(_mm_mul_ps(base, _mm_set1_ps(0.998f)), _mm_set1_ps(0.001f)), 0.001f,
-                                0.999f));
-            }
-        };
-        if (N >= 4 && rowsRest)
-            heldPitchRows();
+            tune1At = _mm_set1_ps(tune1.advance());
+            fine1At = _mm_set1_ps(fine1.advance());
+            pwDptAt = _mm_set1_ps(pwDpt.advance());
+            tune2At = _mm_set1_ps(tune2.advance());
+            fine2At = _mm_set1_ps(fine2.advance());
+        }
         else
         {
-            if (rowsRest)
-                pitchRows(std::true_type{});
-            else
-                pitchRows(std::false_type{});
-            pitchesToIncrements(semis1, inc1, nN, invRate);
-            if (!fm) pitchesToIncrements(semis2, inc2, nN, invRate);
+            rampValues(tune1, rowA, nN);
+            rampValues(fine1, fine1Row, nN);
+            rampValues(pwDpt, rowC, nN);
+            rampValues(tune2, rowD, nN);
+            rampValues(fine2, fine2Row, nN);
         }
+        auto at = [&](const __m128& held, const float* r, int j)
+        {
+            if constexpr (kRest)
+                return held;
+            else
+                return _mm_load_ps(r + j);
+        };
+        // Four samples per register: at the engine rate one modulation step, oversampled
+        // (N >= 4) one engine sample or (N = 2) two; either way in one modulation step.
+        static_assert(kSubBlock % 4 == 0); // so N x n is a whole number of registers
+        const __m128 c64 = _mm_set1_ps(64.0f), half = _mm_set1_ps(0.5f);
+        for (int j = 0; j < nN; j += 4)
+        {
+            const int q = j / (N * kModStep);
+            const __m128 base =
+                _mm_add_ps(_mm_mul_ps(_mm_mul_ps(at(pwDptAt, rowC, j), _mm_set1_ps(PW[q])), half), half);
+            const __m128 d = engineRateLanes<N>(det, j);
+            const __m128 p1 = _mm_add_ps(
+                _mm_add_ps(_mm_mul_ps(_mm_add_ps(engineRateLanes<N>(mod1, j), _mm_set1_ps(KF[q])), c64), c64),
+                _mm_add_ps(_mm_add_ps(at(fine1At, fine1Row, j), at(tune1At, rowA, j)), d));
+            const __m128 p2 = _mm_add_ps(
+                _mm_add_ps(_mm_mul_ps(_mm_add_ps(engineRateLanes<N>(mod2, j), _mm_set1_ps(KF2[q])), c64), c64),
+                _mm_add_ps(_mm_add_ps(at(fine2At, fine2Row, j), at(tune2At, rowD, j)), d));
+            _mm_store_ps(semis1 + j, p1);
+            _mm_store_ps(semis2 + j, p2);
+            _mm_store_ps(pwBase + j, base);
+            _mm_store_ps(width + j,
+                         clampLanes(_mm_add_ps(_mm_mul_ps(base, _mm_set1_ps(0.998f)), _mm_set1_ps(0.001f)),
+                                    0.001f, 0.999f));
+        }
+    };
+    // Oversampled four times or more with the ramps at rest, each engine sample's steps
+    // share every value: a register holds four engine samples, its increments are
+    // converted there, and each lane is spread over its sample's steps.
+    auto heldPitchRows = [&]() __attribute__((always_inline))
+    {
+        const __m128 tune1At = _mm_set1_ps(tune1.advance()), fine1At = _mm_set1_ps(fine1.advance()),
+                     pwDptAt = _mm_set1_ps(pwDpt.advance()), tune2At = _mm_set1_ps(tune2.advance()),
+                     fine2At = _mm_set1_ps(fine2.advance());
+        const __m128 c64 = _mm_set1_ps(64.0f), half = _mm_set1_ps(0.5f), inv = _mm_set1_ps(invRate);
+        auto spread = [&](float* r, int i, __m128 v)
+        {
+            const __m128 lanes[4] = {_mm_shuffle_ps(v, v, 0x00), _mm_shuffle_ps(v, v, 0x55),
+                                     _mm_shuffle_ps(v, v, 0xAA), _mm_shuffle_ps(v, v, 0xFF)};
+            for (int l = 0; l < 4; ++l)
+                for (int k = 0; k < N; k += 4)
+                    _mm_store_ps(r + (i + l) * N + k, lanes[l]);
+        };
+        // A register whose four lanes hold one value already is each lane spread.
+        auto fill = [&](float* r, int i, __m128 v)
+        {
+            for (int k = 0; k < 4 * N; k += 4)
+                _mm_store_ps(r + i * N + k, v);
+        };
+        for (int i = 0; i < n; i += kModStep) // one modulation step: q = i / 4 for all four
+        {
+            const int q = i / kModStep;
+            const __m128 base = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(pwDptAt, _mm_set1_ps(PW[q])), half), half);
+            const __m128 d = _mm_load_ps(det + i);
+            const __m128 p1 = _mm_add_ps(
+                _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_load_ps(mod1 + i), _mm_set1_ps(KF[q])), c64), c64),
+                _mm_add_ps(_mm_add_ps(fine1At, tune1At), d));
+            const __m128 p2 = _mm_add_ps(
+                _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_load_ps(mod2 + i), _mm_set1_ps(KF2[q])), c64), c64),
+                _mm_add_ps(_mm_add_ps(fine2At, tune2At), d));
+            spread(inc1, i, incrementLanes(p1, inv));
+            spread(semis2, i, fm ? p2 : incrementLanes(p2, inv)); // FM adds to the pitch first
+            // The width's inputs are held over the modulation step: one value in all lanes.
+            if (pwm) fill(pwBase, i, base); // only PWM reads it
+            fill(width, i,
+                 clampLanes(_mm_add_ps(_mm_mul_ps(base, _mm_set1_ps(0.998f)), _mm_set1_ps(0.001f)), 0.001f,
+                            0.999f));
+        }
+    };
+    if (N >= 4 && rowsRest)
+        heldPitchRows();
+    else
+    {
+        if (rowsRest)
+            pitchRows(std::true_type{});
+        else
+            pitchRows(std::false_type{});
+        pitchesToIncrements(semis1, inc1, nN, invRate);
+        if (!fm) pitchesToIncrements(semis2, inc2, nN, invRate);
     }
+}
 
-    // Ramps at rest take their one advance here and set their oscillator once.
-    const bool weights1Move = moves(weights1);
-    const bool weights2Move = moves(weights2);
-    const bool weightsSubMove = moves(weightsSub);
-    const bool xmMoves = xmDpt.increment != 0.0f;
-    const bool syncMoves = sync.increment != 0.0f;
-    if (!weights1Move)
+// 14. Ramps at rest take their one advance here and set their oscillator once.
+inline void SarvoPro_OscSection_Voice::holdRestingRamps(SliceFrame& f)
+{
+    f.weights1Move = moves(weights1);
+    f.weights2Move = moves(weights2);
+    f.weightsSubMove = moves(weightsSub);
+    f.xmMoves = xmDpt.increment != 0.0f;
+    f.syncMoves = sync.increment != 0.0f;
+    if (!f.weights1Move)
     {
         weights1.advance();
         setLevels(osc1, weights1.current);
     }
-    if (!weights2Move)
+    if (!f.weights2Move)
     {
         weights2.advance();
         setLevels(osc2, weights2.current);
     }
-    if (!weightsSubMove)
+    if (!f.weightsSubMove)
     {
         weightsSub.advance();
         setLevels(sub, weightsSub.current);
     }
-    if (!xmMoves) xmDpt.advance();
-    if (!syncMoves) sync.advance();
+    if (!f.xmMoves) xmDpt.advance();
+    if (!f.syncMoves) sync.advance();
     sub.pulse.width = 0.5f;
     // Levels at rest for the slice: each heard oscillator steps only its sounding components.
     using Blep = SarvoPro_OscBlep;
-    const Blep::HeardStep step1 = Blep::heardStep(weights1Move ? Blep::kAnyWaveform : osc1.soundingWaveforms());
-    const Blep::HeardStep step2 = Blep::heardStep(weights2Move ? Blep::kAnyWaveform : osc2.soundingWaveforms());
-    const Blep::HeardStep stepSub =
-        Blep::heardStep(weightsSubMove ? Blep::kAnyWaveform : sub.soundingWaveforms());
+    f.step1 = Blep::heardStep(f.weights1Move ? Blep::kAnyWaveform : osc1.soundingWaveforms());
+    f.step2 = Blep::heardStep(f.weights2Move ? Blep::kAnyWaveform : osc2.soundingWaveforms());
+    f.stepSub = Blep::heardStep(f.weightsSubMove ? Blep::kAnyWaveform : sub.soundingWaveforms());
     // Oscillator 2 is out of oscillator 1's reach for the whole slice (hard sync off, its
     // amount at 0 all through): no wrap of oscillator 1 changes what it does.
-    const bool unreachable2 = osc2.syncMode == Blep::kSyncNudge && osc2.divide == 0 && osc2.syncAmount == 0.0f &&
-                              !syncMoves && clampf(sync.current, 0.0f, 1.0f) == 0.0f;
-    const bool skipRow2 = N == 1 && !hear2 && !fm && unreachable2;
+    f.unreachable2 = osc2.syncMode == Blep::kSyncNudge && osc2.divide == 0 && osc2.syncAmount == 0.0f &&
+                              !f.syncMoves && clampf(sync.current, 0.0f, 1.0f) == 0.0f;
+}
 
-    // Oscillator 1 reads nothing of its slaves, so it runs the whole slice first with its
-    // wraps logged, and oscillator 2 and the sub take them before their own samples, as
-    // they would have been handed them sample by sample. A step notifies at most once, and
-    // a prime (only ever at the slice's first sample) counts once.
-    constexpr int kLogCapacity = kLen + 1;
-    Blep::Notice notices[kLogCapacity];
-    Blep::WrapLog log = {notices, kLogCapacity, 0, osc1.rate};
-    alignas(16) float y1[kLen], y2[kLen];
+// 15. Oscillator 1 over the whole slice, its wraps logged for its slaves; the gain its row
+// still has to take.
+template <int N>
+inline float SarvoPro_OscSection_Voice::runOscillator1(const SliceFrame& f, SarvoPro_OscBlep::WrapLog& log,
+                                                       float* y1)
+{
+    using Blep = SarvoPro_OscBlep;
+    const int nN = f.nN;
+    const bool hear1 = f.hear1, weights1Move = f.weights1Move;
+    const Blep::HeardStep step1 = f.step1;
+    float* const inc1 = f.rowA;
+    const float* const width = f.rowB;
     // A row's output takes its gain where it is read (x 1 is exact for the samples that have it).
     float gain1 = 1.0f;
-    if (reprimeRequest[0]) osc1.reprime(inc1[0]);
-    if (reprimeRequest[1]) osc2.reprime(fm ? pitchToIncrement(semis2[0], invRate) : inc2[0]);
     osc1.wrapLog = &log;
     if (hear1 && !weights1Move)
     {
@@ -785,47 +867,23 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
             y1[j] = hear1 ? step1(osc1, inc1[j]) * oscGain : osc1.skip(inc1[j]);
         }
     osc1.wrapLog = nullptr;
+    return gain1;
+}
 
-    // Oscillator 1's output into oscillator 2: the pitch (FM, then its increment in place of
-    // the pitch) or the pulse width (PWM).
-    alignas(16) float xm[kLen];
-    if (xmMoves) // a moving depth takes its steps even where nothing reads it
-        rampValues(xmDpt, xm, nN);
-    const __m128 xmHeld = _mm_set1_ps(xmDpt.current);
-    auto depthAt = [&](int j) { return xmMoves ? _mm_load_ps(xm + j) : xmHeld; };
-    const float* pw2 = width;
-    if (fm)
-    {
-        // The modulated pitch changes at every step: converted straight away.
-        const __m128 inv = _mm_set1_ps(invRate);
-        const int wide = SvfCore::avx2InUse() ? Blep::fmIncrementsAvx2(semis2, xmMoves ? xm : nullptr, xmDpt.current,
-                                                                       y1, gain1, inc2, nN, invRate)
-                                              : 0;
-        const __m128 g1 = _mm_set1_ps(gain1);
-        for (int j = wide; j < nN; j += 4)
-        {
-            const __m128 source = _mm_mul_ps(_mm_load_ps(y1 + j), g1);
-            _mm_store_ps(inc2 + j, incrementLanes(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(depthAt(j), source),
-                                                                        _mm_set1_ps(0.36f)),
-                                                             _mm_load_ps(semis2 + j)),
-                                                  inv));
-        }
-    }
-    else if (pwm)
-    {
-        float* const pwmWidth = rowE;
-        const __m128 g1 = _mm_set1_ps(gain1);
-        for (int j = 0; j < nN; j += 4)
-        {
-            const __m128 shift =
-                _mm_mul_ps(_mm_mul_ps(depthAt(j), _mm_set1_ps(0.005f)), _mm_mul_ps(_mm_load_ps(y1 + j), g1));
-            const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_load_ps(pwBase + j), shift), _mm_set1_ps(0.998f)),
-                                        _mm_set1_ps(0.001f));
-            _mm_store_ps(pwmWidth + j, clampLanes(v, 0.001f, 0.999f));
-        }
-        pw2 = pwmWidth;
-    }
-
+// 17. Oscillator 2, taking oscillator 1's wraps before its own samples; whether its row
+// still has to take its gain.
+template <int N>
+inline bool SarvoPro_OscSection_Voice::runOscillator2(const SliceFrame& f, SarvoPro_OscBlep::WrapLog& log,
+                                                      const float* pw2, float* y2)
+{
+    using Blep = SarvoPro_OscBlep;
+    constexpr int kLen = N * kMaxSlice;
+    const int nN = f.nN;
+    const bool hear2 = f.hear2, fm = f.fm, weights2Move = f.weights2Move, syncMoves = f.syncMoves,
+               unreachable2 = f.unreachable2;
+    const Blep::HeardStep step2 = f.step2;
+    float* const inc2 = f.rowD;
+    const bool skipRow2 = N == 1 && !hear2 && !fm && unreachable2;
     int next2 = 0;
     bool y2Ungained = false; // a row's output takes the gain as it leaves, in the output pass
     if (skipRow2)
@@ -898,7 +956,20 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
             osc2.pulse.width = pw2[j];
             y2[j] = hear2 ? step2(osc2, inc2[j]) * oscGain : osc2.skip(inc2[j]);
         }
+    return y2Ungained;
+}
 
+// 18. The sub, at the engine rate.
+template <int N>
+inline void SarvoPro_OscSection_Voice::runSub(const SliceFrame& f, SarvoPro_OscBlep::WrapLog& log,
+                                              float* outS)
+{
+    using Blep = SarvoPro_OscBlep;
+    const int n = f.n;
+    const float maxInc = f.maxInc, invD = f.invD;
+    const bool hearSub = f.hearSub, weightsSubMove = f.weightsSubMove;
+    const Blep::HeardStep stepSub = f.stepSub;
+    const float* const inc1 = f.rowA;
     // The sub runs at the engine rate from oscillator 1's first increment of each sample
     // and takes the wraps of oscillator 1's N samples before its own.
     alignas(16) float fsub[kMaxSlice];
@@ -974,8 +1045,17 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
             const float ys = stepSub(sub, fsub[i]) * subGain;
             if (outS) outS[i] = ys;
         }
-    reprimeRequest[0] = reprimeRequest[1] = 0;
+}
 
+// 19. Oscillators 1 and 2 into their channels (at the engine rate) or into the stream the
+// decimator takes (oversampled), each with its gain.
+template <int N>
+inline void SarvoPro_OscSection_Voice::writeChannels(const SliceFrame& f, const float* y1, float gain1,
+                                                     const float* y2, bool y2Ungained, float* out0,
+                                                     float* out1, [[maybe_unused]] float* stream)
+{
+    [[maybe_unused]] const int n = f.n;
+    [[maybe_unused]] const int nN = f.nN;
     if constexpr (N == 1)
     {
         if (out0)
@@ -1000,7 +1080,138 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
             _mm_store_ps(stream + 2 * j + 4, _mm_unpackhi_ps(a, b));
         }
     }
+}
 
+template <int N>
+void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock, std::int32_t numSubBlocks,
+                                       const Slice& io)
+{
+    const int n = kSubBlock * numSubBlocks;
+    const int L = restart ? 0 : n;
+    const int LN = restart ? 0 : N * n;
+    const float fs = io.sampleRate > 0.0f ? io.sampleRate : 44100.0f;
+    const bool fm = p.XMMode == kXModFM;
+    const bool pwm = p.XMMode == kXModPWM;
+    constexpr int kLen = N * kMaxSlice;
+    const int nN = N * n;
+    SliceFrame f;
+    f.n = n;
+    f.nN = nN;
+    f.L = L;
+    f.LN = LN;
+    f.fm = fm;
+    f.pwm = pwm;
+
+    setRampTargets(p, f);
+    setClocks<N>();
+    readSourceRows(p, io, firstSubBlock, f);
+    restartOscillators(p, f);
+    setWaveformTargets(p, f);
+    setLimits<N>(p, fs, f);
+    setSubDivisor(p, f);
+    setPhases(p);
+    recordStartPitches(f);
+    const float invRate = f.invRate;
+    using Blep = SarvoPro_OscBlep;
+
+    const int offset = firstSubBlock * kSubBlock;
+    float* out0 = io.output[0] ? io.output[0] + offset : nullptr;
+    float* out1 = io.output[1] ? io.output[1] + offset : nullptr;
+    float* outS = io.output[2] ? io.output[2] + offset : nullptr;
+    alignas(16) float stream[N > 1 ? 2 * N * kMaxSlice : 2];
+
+    // Oscillators nobody hears only keep their phases running. Oscillator 1 still sounds
+    // where it frequency-modulates oscillator 2 (even an unheard one: its phase follows the
+    // modulation) or modulates the width of a heard oscillator 2.
+    f.hear2 = (io.unheard & 2u) == 0;
+    f.hearSub = (io.unheard & 4u) == 0;
+    f.hear1 = (io.unheard & 1u) == 0 || fm || (pwm && f.hear2);
+
+    // The slice is laid out in two passes. The first computes every pitch and pulse width
+    // of the slice from the ramps and the modulation rows, and converts the pitches to
+    // phase increments four at a time; the second runs the oscillators over them, where
+    // each sample depends on the last.
+    // Five rows of the slice, reused in place as the passes go: the ramps' values become
+    // the semitone pitches, the widths and the increments.
+    alignas(16) float rowA[kLen], rowB[kLen], rowC[kLen], rowD[kLen], rowE[kLen];
+    alignas(16) float mod1[kMaxSlice], mod2[kMaxSlice], det[kMaxSlice];
+    f.rowA = rowA;
+    f.rowB = rowB;
+    f.rowC = rowC;
+    f.rowD = rowD;
+    f.rowE = rowE;
+    f.mod1 = mod1;
+    f.mod2 = mod2;
+    f.det = det;
+    modulationRows(f);
+    pitchRows<N>(f);
+    // What the rows hold now (see pitchRows).
+    float* const width = rowB;
+    float* const pwBase = rowC;
+    float* const semis2 = rowD;
+    float* const inc1 = rowA;
+    float* const inc2 = rowD;
+    holdRestingRamps(f);
+    const bool xmMoves = f.xmMoves;
+
+    // Oscillator 1 reads nothing of its slaves, so it runs the whole slice first with its
+    // wraps logged, and oscillator 2 and the sub take them before their own samples, as
+    // they would have been handed them sample by sample. A step notifies at most once, and
+    // a prime (only ever at the slice's first sample) counts once.
+    constexpr int kLogCapacity = kLen + 1;
+    Blep::Notice notices[kLogCapacity];
+    Blep::WrapLog log = {notices, kLogCapacity, 0, osc1.rate};
+    alignas(16) float y1[kLen], y2[kLen];
+    if (reprimeRequest[0]) osc1.reprime(inc1[0]);
+    if (reprimeRequest[1]) osc2.reprime(fm ? pitchToIncrement(semis2[0], invRate) : inc2[0]);
+    const float gain1 = runOscillator1<N>(f, log, y1);
+
+    // 16. Cross modulation: the step that asks which register path runs, as the decimation does.
+    // Oscillator 1's output into oscillator 2: the pitch (FM, then its increment in place of
+    // the pitch) or the pulse width (PWM).
+    alignas(16) float xm[kLen];
+    if (xmMoves) // a moving depth takes its steps even where nothing reads it
+        rampValues(xmDpt, xm, nN);
+    const __m128 xmHeld = _mm_set1_ps(xmDpt.current);
+    auto depthAt = [&](int j) { return xmMoves ? _mm_load_ps(xm + j) : xmHeld; };
+    const float* pw2 = width;
+    if (fm)
+    {
+        // The modulated pitch changes at every step: converted straight away.
+        const __m128 inv = _mm_set1_ps(invRate);
+        const int wide = SvfCore::avx2InUse() ? Blep::fmIncrementsAvx2(semis2, xmMoves ? xm : nullptr, xmDpt.current,
+                                                                       y1, gain1, inc2, nN, invRate)
+                                              : 0;
+        const __m128 g1 = _mm_set1_ps(gain1);
+        for (int j = wide; j < nN; j += 4)
+        {
+            const __m128 source = _mm_mul_ps(_mm_load_ps(y1 + j), g1);
+            _mm_store_ps(inc2 + j, incrementLanes(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(depthAt(j), source),
+                                                                        _mm_set1_ps(0.36f)),
+                                                             _mm_load_ps(semis2 + j)),
+                                                  inv));
+        }
+    }
+    else if (pwm)
+    {
+        float* const pwmWidth = rowE;
+        const __m128 g1 = _mm_set1_ps(gain1);
+        for (int j = 0; j < nN; j += 4)
+        {
+            const __m128 shift =
+                _mm_mul_ps(_mm_mul_ps(depthAt(j), _mm_set1_ps(0.005f)), _mm_mul_ps(_mm_load_ps(y1 + j), g1));
+            const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_load_ps(pwBase + j), shift), _mm_set1_ps(0.998f)),
+                                        _mm_set1_ps(0.001f));
+            _mm_store_ps(pwmWidth + j, clampLanes(v, 0.001f, 0.999f));
+        }
+        pw2 = pwmWidth;
+    }
+
+    const bool y2Ungained = runOscillator2<N>(f, log, pw2, y2);
+    runSub<N>(f, log, outS);
+    reprimeRequest[0] = reprimeRequest[1] = 0;
+
+    writeChannels<N>(f, y1, gain1, y2, y2Ungained, out0, out1, stream);
     if constexpr (N > 1)
     {
         // Decimate even when a channel is not bound, so the decimator state stays continuous.

@@ -129,4 +129,36 @@ public:
 private:
     template <int N>
     void kernel(const Data& p, std::int32_t firstSubBlock, std::int32_t numSubBlocks, const Slice& io);
+
+    // The steps of kernel(), in the order it takes them; each is inlined into it.
+    struct SliceFrame;
+    [[gnu::always_inline]] inline void setRampTargets(const Data& p, const SliceFrame& f);
+    template <int N>
+    [[gnu::always_inline]] inline void setClocks();
+    [[gnu::always_inline]] inline void readSourceRows(const Data& p, const Slice& io,
+                                                      std::int32_t firstSubBlock, SliceFrame& f);
+    [[gnu::always_inline]] inline void restartOscillators(const Data& p, const SliceFrame& f);
+    [[gnu::always_inline]] inline void setWaveformTargets(const Data& p, const SliceFrame& f);
+    template <int N>
+    [[gnu::always_inline]] inline void setLimits(const Data& p, float fs, SliceFrame& f);
+    [[gnu::always_inline]] inline void setSubDivisor(const Data& p, SliceFrame& f);
+    [[gnu::always_inline]] inline void setPhases(const Data& p);
+    [[gnu::always_inline]] inline void recordStartPitches(const SliceFrame& f);
+    [[gnu::always_inline]] inline void modulationRows(const SliceFrame& f);
+    template <int N>
+    [[gnu::always_inline]] inline void pitchRows(const SliceFrame& f);
+    [[gnu::always_inline]] inline void holdRestingRamps(SliceFrame& f);
+    template <int N>
+    [[gnu::always_inline]] inline float runOscillator1(const SliceFrame& f, SarvoPro_OscBlep::WrapLog& log,
+                                                       float* y1);
+    template <int N>
+    [[gnu::always_inline]] inline bool runOscillator2(const SliceFrame& f, SarvoPro_OscBlep::WrapLog& log,
+                                                      const float* pw2, float* y2);
+    template <int N>
+    [[gnu::always_inline]] inline void runSub(const SliceFrame& f, SarvoPro_OscBlep::WrapLog& log,
+                                              float* outS);
+    template <int N>
+    [[gnu::always_inline]] inline void writeChannels(const SliceFrame& f, const float* y1, float gain1,
+                                                     const float* y2, bool y2Ungained, float* out0,
+                                                     float* out1, float* stream);
 };
