@@ -406,6 +406,27 @@ public:
     float axisCells[8] = {};
 
 private:
+    // The steps of readSetting, in the order it takes them (AM_ParaMan_Reader.cpp): the meta
+    // block, the preset adapter, the chunk section, the lines (module, parameter and other
+    // "key=value" lines, overrides, embedded scripts) and the end of reading (defaults of
+    // what the text left out, the adapter's rules, the chunk guard).
+    struct SettingRead;
+    void readMetaBlock(SettingRead& r);
+    void findPresetAdapter(SettingRead& r);
+    void readChunkSection(SettingRead& r);
+    void readLines(SettingRead& r);
+    void readSettingLine(SettingRead& r, char* key, char* value);
+    void readModuleLine(SettingRead& r, const char* rawValue);
+    bool readParameterLine(SettingRead& r, const char* rawKey, char* value);
+    void applyOverride(const char* key, const char* value);
+    void endReading(SettingRead& r);
+    AM_PresetAdapter* lookupPresetAdapter(const char* product);
+    AM_AudioObject* moduleAt(std::int32_t index);
+    bool moduleNamed(std::int32_t index, const char* name);
+    std::int32_t findModuleNamed(const char* name);
+    // A value read from the text, set where it differs and reported to the host.
+    void setReadValue(std::int32_t id, float v);
+
     struct HandOver
     {
         std::int32_t id;

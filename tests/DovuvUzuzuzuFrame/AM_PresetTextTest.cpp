@@ -292,6 +292,31 @@ TEST(PresetTextReader, Tolerance)
     }
 }
 
+// Whether a stored preset names the patch: every read starts from "yes", the last
+// "#patchname" line with a known answer holds.
+TEST(PresetTextReader, PatchNameLine)
+{
+    struct Case
+    {
+        const char* text;
+        std::int32_t named;
+    };
+    const Case cases[] = {
+        {"#cm=OSC1\nTune=1.00\n", 1},
+        {"#patchname=no\n#cm=OSC1\nTune=1.00\n", 0},
+        {"#patchname=no\n#patchname=yes\n", 1},
+        {"#patchname=no\n#patchname=maybe\n", 0},
+        {"#patchname=no\n$$$$12\n#patchname=yes\n", 0},
+    };
+    for (const Case& c : cases)
+    {
+        Rig rig;
+        rig.pm().patchNamed = 0;
+        rig.read(c.text);
+        EXPECT_EQ(rig.pm().patchNamed, c.named) << c.text;
+    }
+}
+
 TEST(PresetTextReader, OverridesOnlyWhenAllowed)
 {
     Rig rig;
