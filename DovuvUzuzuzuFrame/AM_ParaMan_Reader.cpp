@@ -215,6 +215,19 @@ struct ChunkSection
 
 // The "$$$$<size>" sections whose code text walks cleanly, in order. Throws before
 // anything is read when together they would expand past the bound of one text.
+// The count of a "#nm" or "#nv" line, limited to what a text may store.
+std::int32_t storedCount(const char* value, const char* what)
+{
+    std::int32_t n = 0;
+    AM_STD::SScanf(value, "%d", &n);
+    if (n < 0 || n > kMaxStoredSources)
+    {
+        AM_STD::logPrintf("ERROR(readSetting): %d %s", n, what);
+        n = std::clamp(n, 0, kMaxStoredSources);
+    }
+    return n;
+}
+
 std::vector<ChunkSection> findChunkSections(const char* text, std::int64_t textEnd)
 {
     std::vector<ChunkSection> found;
@@ -288,6 +301,16 @@ struct AM_ParaMan::SettingRead
     bool stop = false;
 
     void markAll(std::uint8_t v) { std::fill(pendingDefault.begin(), pendingDefault.end(), v); }
+    // An adapter found for the text's product starts; one that wants no defaults turns them off.
+    void beginAdapter()
+    {
+        adapter->begin();
+        if (!adapter->wantsDefaults())
+        {
+            AM_STD::logPrintf("no defaults");
+            defaults = kOff;
+        }
+    }
 };
 
 void AM_ParaMan::readSetting(const char* input, std::int32_t inputLength, std::int32_t mode)
@@ -492,14 +515,7 @@ void AM_ParaMan::findPresetAdapter(SettingRead& r)
                     if (r.selected != 0)
                         AM_STD::logPrintf("using PresetAdapter for Module Preset");
                     else
-                    {
-                        r.adapter->begin();
-                        if (!r.adapter->wantsDefaults())
-                        {
-                            AM_STD::logPrintf("no defaults");
-                            r.defaults = kOff;
-                        }
-                    }
+                        r.beginAdapter();
                 }
             }
         }
@@ -887,13 +903,7 @@ void AM_ParaMan::readSettingLine(SettingRead& r, char* key, char* value)
     }
     else if (std::strcmp(key, "#nm") == 0)
     {
-        std::int32_t n = 0;
-        AM_STD::SScanf(value, "%d", &n);
-        if (n < 0 || n > kMaxStoredSources)
-        {
-            AM_STD::logPrintf("ERROR(readSetting): %d modulation sources", n);
-            n = std::clamp(n, 0, kMaxStoredSources);
-        }
+        const std::int32_t n = storedCount(value, "modulation sources");
         r.storedSources = n;
         r.sourcesRead = 0;
         r.sourceMap.assign(static_cast<std::size_t>(n), 0);
@@ -903,24 +913,13 @@ void AM_ParaMan::readSettingLine(SettingRead& r, char* key, char* value)
             if ((r.adapter = lookupPresetAdapter("Pellick")))
             {
                 AM_STD::logPrintf("FOUND IT");
-                r.adapter->begin();
-                if (!r.adapter->wantsDefaults())
-                {
-                    AM_STD::logPrintf("no defaults");
-                    r.defaults = kOff;
-                }
+                r.beginAdapter();
             }
         }
     }
     else if (std::strcmp(key, "#nv") == 0)
     {
-        std::int32_t n = 0;
-        AM_STD::SScanf(value, "%d", &n);
-        if (n < 0 || n > kMaxStoredSources)
-        {
-            AM_STD::logPrintf("ERROR(readSetting): %d VCA sources", n);
-            n = std::clamp(n, 0, kMaxStoredSources);
-        }
+        const std::int32_t n = storedCount(value, "VCA sources");
         r.storedVca = n;
         r.vcaRead = 0;
         r.vcaMap.assign(static_cast<std::size_t>(n), 0);
