@@ -2,7 +2,8 @@
 // its editor first asks for the preset list: connection and PRAGMAs, the globals check, the
 // index check, the directory cache into the browser tree, the tags database attached, the lock
 // taken and the scan decision (no scan: the library is in sync). Each iteration constructs,
-// opens and destroys the library, so the lock file is taken and released every time.
+// opens and destroys the library, so the lock file is taken and released every time. Beside
+// it, the preset manager's damage check of the same file, as it runs before that opening.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

@@ -33,13 +33,15 @@
 // runs on a thread of its own and holds the library mutex for its long steps; the
 // folder-tree loads take the same mutex. A library file has two connections in WAL mode:
 // the main one for the readers and the edits, and the scan's own, on which the scan reads
-// tags and writes its rows. Readers thus never wait for the scan, and see the library as the
-// scan's last commit left it: a rescan replaces all rows in one transaction, so a reader
-// sees the old library or the new one, never part of either. A library in memory has the
-// one connection, which the scan shares. Instances of the plug-in coordinate only through
-// the lock file, the scan state and the change counter dbcc of main.globals. What other
-// programs do in the root folders is read by the folder watch's thread (watchFolders); its
-// settled batches become event batches on the timer.
+// tags and writes its rows. An operation keeps to one of them and hands it to the steps it
+// calls: an edit or a folder event (a single file scanned for it included) the main one, the
+// scan its own, whichever thread runs it. Readers thus never wait for the scan, and see the
+// library as the scan's last commit left it: a rescan replaces all rows in one transaction,
+// so a reader sees the old library or the new one, never part of either. A library in
+// memory has the one connection, which the scan shares. Instances of the plug-in coordinate
+// only through the lock file, the scan state and the change counter dbcc of main.globals.
+// What other programs do in the root folders is read by the folder watch's thread
+// (watchFolders); its settled batches become event batches on the timer.
 namespace AM_Presets
 {
 
