@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -108,6 +109,8 @@ std::optional<AM_FileView::Buffer> Reader::loadFile(const fs::path& name)
     return AM_FileView::createFileMapView(*file);
 }
 
+// The listing's size is what the install's budget and the verification counted, so the
+// stream ends there: a file that grew or shrank since is no longer the entry listed.
 bool Reader::streamFile(const fs::path& name, const ByteSink& sink)
 {
     const auto file = joinInside(base_, name);
@@ -116,25 +119,58 @@ bool Reader::streamFile(const fs::path& name, const ByteSink& sink)
         lastError_ = fmt::format("'{}' is not inside folder '{}'", name.generic_string(), base_.string());
         return false;
     }
+    const Entry* entry = findEntry(name);
+    if (!entry || entry->folder)
+    {
+        lastError_ =
+            fmt::format("'{}' is no file listed in folder '{}'", name.generic_string(), base_.string());
+        return false;
+    }
     const int fd = ::open(file->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
     {
         lastError_ = fmt::format("Could not read file '{}' - {}", file->string(), std::strerror(errno));
         return false;
     }
-    std::vector<std::uint8_t> piece(kStreamPiece);
-    bool ok = true;
-    while (ok)
+    const auto readSome = [fd](std::uint8_t* into, std::size_t size)
     {
-        const ssize_t n = ::read(fd, piece.data(), piece.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0)
+        ssize_t n;
+        do
+            n = ::read(fd, into, size);
+        while (n < 0 && errno == EINTR);
+        return n;
+    };
+    std::vector<std::uint8_t> piece(kStreamPiece);
+    std::uint64_t left = entry->size;
+    bool ok = true;
+    while (ok && left > 0)
+    {
+        const ssize_t n =
+            readSome(piece.data(), static_cast<std::size_t>(std::min<std::uint64_t>(left, piece.size())));
+        if (n <= 0)
         {
-            lastError_ = fmt::format("Could not read file '{}' - {}", file->string(), std::strerror(errno));
+            lastError_ =
+                n < 0 ? fmt::format("Could not read file '{}' - {}", file->string(), std::strerror(errno))
+                      : fmt::format("File '{}' shrank to {} bytes since the folder was listed with {}",
+                                    file->string(), entry->size - left, entry->size);
+            ok = false;
+            break;
+        }
+        left -= static_cast<std::uint64_t>(n);
+        ok = sink(piece.data(), static_cast<std::size_t>(n));
+    }
+    if (ok)
+    {
+        std::uint8_t more = 0;
+        const ssize_t n = readSome(&more, 1);
+        if (n != 0)
+        {
+            lastError_ =
+                n < 0 ? fmt::format("Could not read file '{}' - {}", file->string(), std::strerror(errno))
+                      : fmt::format("File '{}' grew beyond the {} bytes the folder was listed with",
+                                    file->string(), entry->size);
             ok = false;
         }
-        if (n <= 0) break;
-        ok = sink(piece.data(), static_cast<std::size_t>(n));
     }
     ::close(fd);
     return ok;

@@ -1,100 +1,17 @@
 #include "AM_Files/AM_FileArchiveReader.h"
 
 #include "AM_Files/AM_FileArchiveConfig.h"
+#include "ObjectLibrary/AM_ReplacingFile.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace AM_FileArchive
 {
-namespace
-{
-
-bool writeAll(int fd, const std::uint8_t* data, std::uint64_t size)
-{
-    while (size > 0)
-    {
-        const ssize_t n =
-            ::write(fd, data, static_cast<std::size_t>(std::min<std::uint64_t>(size, 1u << 20)));
-        if (n < 0)
-        {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::uint64_t>(n);
-    }
-    return true;
-}
-
-// A file beside the destination that takes the destination's name once complete; removed
-// unless placed. Exclusive and without following a link, so nothing that appeared beside
-// the destination is overwritten or written through, and the destination itself is never
-// replaced: a file that took the name meanwhile makes the placement fail.
-class TemporaryFile
-{
-public:
-    explicit TemporaryFile(fs::path destination) : destination_(std::move(destination))
-    {
-        static std::atomic<std::uint32_t> counter{0};
-        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt)
-        {
-            path_ = destination_.parent_path() /
-                    fmt::format(".{}.{}-{}.part", destination_.filename().string(), ::getpid(), counter++);
-            fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (fd_ < 0 && errno != EEXIST) break;
-        }
-        created_ = fd_ >= 0;
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile()
-    {
-        if (fd_ >= 0) ::close(fd_);
-        if (created_ && !placed_) ::unlink(path_.c_str());
-    }
-
-    bool opened() const { return fd_ >= 0; }
-    int fd() const { return fd_; }
-    const fs::path& destination() const { return destination_; }
-
-    // Closes the file (a failed close can be a write that failed late) and renames it.
-    bool place()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) return false;
-        if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination_.c_str(), RENAME_NOREPLACE) == 0)
-        {
-            placed_ = true;
-            return true;
-        }
-        if (errno != EINVAL && errno != ENOSYS) return false;
-        // File systems without an exclusive rename still refuse a link over an existing name.
-        if (::link(path_.c_str(), destination_.c_str()) != 0) return false;
-        placed_ = true;
-        ::unlink(path_.c_str());
-        return true;
-    }
-
-private:
-    fs::path destination_;
-    fs::path path_;
-    int fd_ = -1;
-    bool created_ = false;
-    bool placed_ = false;
-};
-
-} // namespace
 
 bool keepEverything(const fs::path&)
 {
@@ -147,8 +64,10 @@ bool Reader::extractFile(const fs::path& name, const fs::path& destination)
         lastError_ = fmt::format("Could not read file '{}' from archive.", name.string());
         return false;
     }
-    TemporaryFile temporary(destination);
-    if (!temporary.opened())
+    // Written beside the destination and given its name once complete, never over a file
+    // that took the name meanwhile: a failed entry leaves nothing.
+    AM_ReplacingFile temporary(destination, AM_ReplacingFile::Placement::newFileOnly);
+    if (!temporary.isOpen())
     {
         lastError_ = std::strerror(errno);
         logFormatted("ERROR: Could not open file for writing at '{}' - {}", destination.string(), lastError_);
@@ -156,11 +75,11 @@ bool Reader::extractFile(const fs::path& name, const fs::path& destination)
     }
     const bool streamed =
         streamFile(name,
-                   [this, &temporary](const std::uint8_t* data, std::size_t size)
+                   [this, &temporary, &destination](const std::uint8_t* data, std::size_t size)
                    {
-                       if (writeAll(temporary.fd(), data, size)) return true;
-                       lastError_ = fmt::format("Could not write file '{}' - {}",
-                                                temporary.destination().string(), std::strerror(errno));
+                       if (temporary.write(data, size) == size) return true;
+                       lastError_ = fmt::format("Could not write file '{}' - {}", destination.string(),
+                                                std::strerror(errno));
                        return false;
                    });
     if (!streamed)
@@ -169,7 +88,7 @@ bool Reader::extractFile(const fs::path& name, const fs::path& destination)
                      destination.string(), lastError_);
         return false;
     }
-    if (!temporary.place())
+    if (!temporary.commit())
     {
         lastError_ =
             fmt::format("Could not write file '{}' - {}", destination.string(), std::strerror(errno));

@@ -2,13 +2,16 @@
 // its editor first asks for the preset list: connection and PRAGMAs, the globals check, the
 // index check, the directory cache into the browser tree, the tags database attached, the lock
 // taken and the scan decision (no scan: the library is in sync). Each iteration constructs,
-// opens and destroys the library, so the lock file is taken and released every time.
+// opens and destroys the library, so the lock file is taken and released every time. Beside
+// it, the preset manager's damage check of the same file, as it runs before that opening.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string>
 
 #include "ObjectLibrary/AM_STD_String.h"
 #include "presets/library/AM_PresetsDatabaseImpl.h"
+#include "presets/manager/AM_PresetManager.h"
 #include "presets/sqlite/AM_Sqlite.h"
 #include "tests/presets/PresetsTestSupport.h"
 
@@ -81,4 +84,18 @@ void openCurrentLibrary(benchmark::State& state)
     }
 }
 BENCHMARK(openCurrentLibrary)->Unit(benchmark::kMillisecond);
+
+// The preset manager's damage check of that library at its opening: what every opening reads
+// (argument 0), and every page as well, for a file its last owner left open (argument 1).
+void checkLibraryAtOpening(benchmark::State& state)
+{
+    static const LibraryOnDisk files;
+    AM_Presets::Database library(files.library16());
+    files.open(*library.impl);
+    const bool leftOpen = state.range(0) != 0;
+    const std::filesystem::path file(AM_STD::wideToUtf8(files.library16()));
+    for (auto _ : state)
+        AM_PresetManager::checkLibraryFile(library, file, leftOpen);
+}
+BENCHMARK(checkLibraryAtOpening)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -33,13 +33,15 @@
 // runs on a thread of its own and holds the library mutex for its long steps; the
 // folder-tree loads take the same mutex. A library file has two connections in WAL mode:
 // the main one for the readers and the edits, and the scan's own, on which the scan reads
-// tags and writes its rows. Readers thus never wait for the scan, and see the library as the
-// scan's last commit left it: a rescan replaces all rows in one transaction, so a reader
-// sees the old library or the new one, never part of either. A library in memory has the
-// one connection, which the scan shares. Instances of the plug-in coordinate only through
-// the lock file, the scan state and the change counter dbcc of main.globals. What other
-// programs do in the root folders is read by the folder watch's thread (watchFolders); its
-// settled batches become event batches on the timer.
+// tags and writes its rows. An operation keeps to one of them and hands it to the steps it
+// calls: an edit or a folder event (a single file scanned for it included) the main one, the
+// scan its own, whichever thread runs it. Readers thus never wait for the scan, and see the
+// library as the scan's last commit left it: a rescan replaces all rows in one transaction,
+// so a reader sees the old library or the new one, never part of either. A library in
+// memory has the one connection, which the scan shares. Instances of the plug-in coordinate
+// only through the lock file, the scan state and the change counter dbcc of main.globals.
+// What other programs do in the root folders is read by the folder watch's thread
+// (watchFolders); its settled batches become event batches on the timer.
 namespace AM_Presets
 {
 
@@ -284,20 +286,27 @@ public:
     bool deletePresetTag(std::int64_t presetID, std::int64_t tagID);
     bool deletePresetTagsInRange(std::int64_t presetID, std::int64_t lowest, std::int64_t highest);
     std::int64_t countPresetTags(std::int64_t presetID);
-    void setPresetTagInRange(std::int64_t presetID, std::int32_t markIndex);
+    void setPresetTagInRange(std::int64_t presetID, std::int32_t markIndex)
+    {
+        setPresetTagInRangeOn(db, presetID, markIndex);
+    }
+    // The same on the connection of the caller's operation (the scan's, for the older marks).
+    void setPresetTagInRangeOn(const AM_Sqlite::database& on, std::int64_t presetID, std::int32_t markIndex);
     std::optional<std::int32_t> getPresetTagInRange(std::int64_t presetID);
 
     // Favourite marks live only in the library, so a full scan, which inserts every preset
     // under a new presetID, would lose them: they are copied into main.favDump by folder,
     // name and format before the scan and put back on the presets found again inside the
-    // scan's transaction. dumpFavourites holds the library mutex; the others run inside the
-    // scan, which holds it already, on the scan's connection.
+    // scan's transaction. dumpFavourites holds the library mutex and replaces the old dump in
+    // one transaction on the main connection (it runs on the main thread); the others run
+    // inside the scan, which holds the mutex already, on the connection `on` it hands them.
     bool dumpFavourites(bool logTimes);
-    void cleanFavouritesDump(bool logTimes);
-    void restoreFavourites(bool logTimes);
+    void cleanFavouritesDump(const AM_Sqlite::database& on, bool logTimes);
+    void restoreFavourites(const AM_Sqlite::database& on, bool logTimes);
     // Applies one mark to every preset a mark list of the older product names; SQLite
     // failures leave as exceptions, which the scan logs.
-    void restoreOldFavourites(const std::u16string& listFile, std::int32_t markIndex, bool logTimes);
+    void restoreOldFavourites(const AM_Sqlite::database& on, const std::u16string& listFile,
+                              std::int32_t markIndex, bool logTimes);
 
     // Favourites files. Export writes the given mark, or every numbered mark (never Junk
     // unasked), and logs its failures; import applies a file's marks to the presets it names
@@ -358,8 +367,8 @@ private:
     void moveFolderRows(const std::u16string& oldPath, const std::u16string& newPath);
     // startScan for the timer and the event batches, its failures logged.
     void startScanLogged(bool incremental);
-    bool markRowOf(std::int64_t presetID, std::int64_t& first, std::int64_t& last,
-                   std::optional<std::int64_t>& old);
+    bool markRowOf(const AM_Sqlite::database& on, std::int64_t presetID, std::int64_t& first,
+                   std::int64_t& last, std::optional<std::int64_t>& old);
     std::vector<std::int64_t> presetTagIDs(std::int64_t presetID);
 
     AM_Sqlite::database db;

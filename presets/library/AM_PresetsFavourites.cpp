@@ -34,25 +34,21 @@ bool Database::Impl::dumpFavourites(bool log)
 {
     std::lock_guard<std::mutex> hold(libraryMutex);
     const auto begin = std::chrono::steady_clock::now();
-    bool existed = false;
     try
     {
-        existed = AM_Sqlite::table_exists(db, "main.favDump");
-        if (existed) cleanFavouritesDump(log);
-    }
-    catch (const std::runtime_error& e)
-    {
-        // Either form below fails safely when it does not fit the file.
-        AM_STD::logPrintf("sqlite error:%s\n", e.what());
-    }
-    try
-    {
+        // The old dump goes only with the new one written: a dump that fails keeps the marks
+        // the last one saved.
+        AM_Sqlite::transaction frame(db, AM_Sqlite::transaction::Kind::immediate);
+        const bool existed = AM_Sqlite::table_exists(db, "main.favDump");
+        if (existed) AM_Sqlite::exec(db, "DELETE FROM main.favDump");
         const char* label = existed ? "dump favourites" : "create & dump favourites";
         AM_Sqlite::statement dump(
             db, std::string(existed ? "INSERT INTO main.favDump " : "CREATE TABLE main.favDump AS ") +
                     kDumpSelect);
+        if (dump.step()) return false;
+        frame.commit();
         if (log) logTiming(label, begin);
-        return !dump.step();
+        return true;
     }
     catch (const std::runtime_error& e)
     {
@@ -61,12 +57,12 @@ bool Database::Impl::dumpFavourites(bool log)
     }
 }
 
-void Database::Impl::cleanFavouritesDump(bool log)
+void Database::Impl::cleanFavouritesDump(const AM_Sqlite::database& on, bool log)
 {
     const auto begin = std::chrono::steady_clock::now();
     try
     {
-        AM_Sqlite::exec(scanConnection(), "DELETE FROM main.favDump");
+        AM_Sqlite::exec(on, "DELETE FROM main.favDump");
     }
     catch (const std::runtime_error& e)
     {
@@ -75,9 +71,8 @@ void Database::Impl::cleanFavouritesDump(bool log)
     if (log) logTiming("clean favourites", begin);
 }
 
-void Database::Impl::restoreFavourites(bool log)
+void Database::Impl::restoreFavourites(const AM_Sqlite::database& target, bool log)
 {
-    const AM_Sqlite::database& target = scanConnection();
     if (!AM_Sqlite::table_exists(target, "main.favDump")) return;
     const auto begin = std::chrono::steady_clock::now();
     try
@@ -115,7 +110,8 @@ void Database::Impl::restoreFavourites(bool log)
     if (log) logTiming("favourites restore", begin);
 }
 
-void Database::Impl::restoreOldFavourites(const std::u16string& listFile, std::int32_t markIndex, bool log)
+void Database::Impl::restoreOldFavourites(const AM_Sqlite::database& on, const std::u16string& listFile,
+                                          std::int32_t markIndex, bool log)
 {
     const std::filesystem::path path(listFile);
     std::error_code ec;
@@ -126,7 +122,7 @@ void Database::Impl::restoreOldFavourites(const std::u16string& listFile, std::i
                                          ? AM_FileView::Buffer()
                                          : AM_FileView::createFileMapView(path);
     const std::string_view bytes = view.text();
-    AM_Sqlite::statement find(db, "SELECT presetID FROM main.presets WHERE path=? AND name=? AND format=?;");
+    AM_Sqlite::statement find(on, "SELECT presetID FROM main.presets WHERE path=? AND name=? AND format=?;");
     std::string local, user;
 
     const auto lookUp = [&](const std::string& folder,
@@ -152,7 +148,7 @@ void Database::Impl::restoreOldFavourites(const std::u16string& listFile, std::i
         const std::filesystem::path file(token);
         auto presetID = lookUp(local, file);
         if (!presetID) presetID = lookUp(user, file);
-        if (presetID) setPresetTagInRange(*presetID, markIndex);
+        if (presetID) setPresetTagInRangeOn(on, *presetID, markIndex);
         if (log)
             AM_STD::logPrintf("old favourite file: '%s' %s", token.c_str(), presetID ? "found" : "not found");
     };

@@ -11,6 +11,7 @@
 #include "platform/AM_ThreadName.h"
 #include "presets/library/AM_PresetFormat.h"
 #include "presets/library/AM_PresetParseDelegate.h"
+#include "presets/manager/AM_PresetFileType.h"
 
 namespace AM_Presets
 {
@@ -48,14 +49,6 @@ std::int64_t secondsSince1970(const fs::path& file)
 ScanClock defaultClock()
 {
     return {[] { return std::chrono::steady_clock::now(); }, nullptr};
-}
-
-// Every state text the engine writes names its product on a line of its own ("#AM=", or
-// "M=" in the predecessor's); random bytes and other text do not.
-bool hasProductLine(std::string_view text)
-{
-    return text.starts_with("#AM=") || text.find("\n#AM=") != std::string_view::npos ||
-           text.find("\nM=") != std::string_view::npos;
 }
 } // namespace
 
@@ -142,7 +135,7 @@ void LibraryScan::stop()
     list.shrink_to_fit();
 }
 
-void LibraryScan::logLibraryCounts()
+void LibraryScan::logLibraryCounts(const AM_Sqlite::database& on)
 {
     AM_STD::logPrintf("preset library stats");
     static const struct
@@ -169,7 +162,7 @@ void LibraryScan::logLibraryCounts()
         std::int64_t n = 0;
         try
         {
-            n = AM_Sqlite::query_int64(library.scanConnection(), c.sql);
+            n = AM_Sqlite::query_int64(on, c.sql);
         }
         catch (const std::runtime_error&)
         {
@@ -182,7 +175,8 @@ void LibraryScan::logLibraryCounts()
 bool LibraryScan::scanLibrary(std::int32_t resultKind, bool verbose, bool slow, std::int32_t mode)
 {
     std::unique_lock<std::mutex> hold(library.mutex());
-    if (verbose) logLibraryCounts();
+    const AM_Sqlite::database& on = library.scanConnection();
+    if (verbose) logLibraryCounts(on);
 
     scanningFlag.store(true);
     resetStatistics();
@@ -218,13 +212,13 @@ bool LibraryScan::scanLibrary(std::int32_t resultKind, bool verbose, bool slow, 
             library.setStatus(kStatusReady);
             return false;
         }
-        if (abortFlag.load()) return abortPath();
+        if (abortFlag.load()) return abortPath(on);
     }
 
     tree.valid.store(true);
     try
     {
-        library.updateDirCache(tree.root, library.scanConnection(), verbose);
+        library.updateDirCache(tree.root, on, verbose);
     }
     catch (const std::runtime_error& e)
     {
@@ -235,10 +229,10 @@ bool LibraryScan::scanLibrary(std::int32_t resultKind, bool verbose, bool slow, 
 
     if (mode == kAppend)
         for (auto& entry : list)
-            if (presetIDOf(entry)) entry.format = 0;
+            if (presetIDOf(on, entry)) entry.format = 0;
 
-    parseScannedPresets(verbose);
-    if (abortFlag.load()) return abortPath();
+    parseScannedPresets(on, verbose);
+    if (abortFlag.load()) return abortPath(on);
 
     if (slow)
     {
@@ -255,11 +249,11 @@ bool LibraryScan::scanLibrary(std::int32_t resultKind, bool verbose, bool slow, 
                 wake.wait_for(sleeping, wait, woken);
             }
         }
-        if (abortFlag.load()) return abortPath();
+        if (abortFlag.load()) return abortPath(on);
     }
 
     library.setStatus(kStatusFullScan);
-    const bool written = insertPresets(verbose, mode);
+    const bool written = insertPresets(on, verbose, mode);
     list.clear();
     list.shrink_to_fit();
     if (!written)
@@ -277,8 +271,8 @@ bool LibraryScan::scanLibrary(std::int32_t resultKind, bool verbose, bool slow, 
         const fs::path first(library.roots().front().rootDirectory);
         try
         {
-            library.restoreOldFavourites((first / "Junk.db.txt").u16string(), 0, verbose);
-            library.restoreOldFavourites((first / "Favourites.db.txt").u16string(), 1, verbose);
+            library.restoreOldFavourites(on, (first / "Junk.db.txt").u16string(), 0, verbose);
+            library.restoreOldFavourites(on, (first / "Favourites.db.txt").u16string(), 1, verbose);
         }
         catch (const std::exception& e)
         {
@@ -287,18 +281,17 @@ bool LibraryScan::scanLibrary(std::int32_t resultKind, bool verbose, bool slow, 
     }
     AM_STD::logPrintf("preset scan completed in %.3f seconds.", secondsBetween(started, clock.now()));
     if (verbose) logStatistics();
-    writeScanEnd(0, true);
+    writeScanEnd(on, 0, true);
     progressFraction.store(1);
     library.setStatus(kStatusReady);
     scanningFlag.store(false);
     return true;
 }
 
-void LibraryScan::writeScanEnd(std::int32_t state, bool written)
+void LibraryScan::writeScanEnd(const AM_Sqlite::database& db, std::int32_t state, bool written)
 {
     // One immediate transaction: an autocommit write whose snapshot an edit of the main
     // thread overtook would fail at once instead of waiting its turn.
-    const AM_Sqlite::database& db = library.scanConnection();
     try
     {
         AM_Sqlite::transaction end(db, AM_Sqlite::transaction::Kind::immediate);
@@ -325,9 +318,9 @@ void LibraryScan::writeScanEnd(std::int32_t state, bool written)
     }
 }
 
-bool LibraryScan::abortPath()
+bool LibraryScan::abortPath(const AM_Sqlite::database& on)
 {
-    writeScanEnd(3, false);
+    writeScanEnd(on, 3, false);
     scanningFlag.store(false);
     library.setStatus(kStatusReady);
     return false;
@@ -435,7 +428,7 @@ std::optional<std::int64_t> LibraryScan::scanPresetFile(const fs::path& file, co
             AM_FileView::Buffer view = AM_FileView::createFileMapView(file);
             if (view.empty()) throw std::runtime_error("cannot map the file");
             std::map<std::string, std::int32_t> dropped;
-            if (parseMetaBlock) parseMetaBlock(library, view.text(), *entry, dropped);
+            if (parseMetaBlock) parseMetaBlock(library, library.database(), view.text(), *entry, dropped);
         }
         const std::int64_t id =
             insertPreset(file.stem().string(), entry->format, AM_STD::wideToUtf8(entry->storedFolder),
@@ -572,7 +565,7 @@ bool LibraryScan::isScannedFolder(const fs::path& path) const
     return search(library.scanTree().root);
 }
 
-void LibraryScan::parseScannedPresets(bool verbose)
+void LibraryScan::parseScannedPresets(const AM_Sqlite::database& on, bool verbose)
 {
     std::map<std::string, std::int32_t> dropped;
     const std::size_t n = list.size();
@@ -588,7 +581,7 @@ void LibraryScan::parseScannedPresets(bool verbose)
             AM_FileView::Buffer view = AM_FileView::createFileMapView(path);
             if (view.empty()) throw std::runtime_error("cannot map the file");
             const auto parseStart = clock.now();
-            if (parseMetaBlock) parseMetaBlock(library, view.text(), entry, dropped);
+            if (parseMetaBlock) parseMetaBlock(library, on, view.text(), entry, dropped);
             const auto done = clock.now();
             const double p = secondsBetween(parseStart, done);
             const double l = secondsBetween(begin, loadStart);
@@ -622,10 +615,10 @@ void LibraryScan::parseScannedPresets(bool verbose)
         AM_STD::logPrintf("Dropping tag '%s' %d times.\n", tag.c_str(), count);
 }
 
-std::optional<std::int64_t> LibraryScan::presetIDOf(const ScannedPresetFile& entry)
+std::optional<std::int64_t> LibraryScan::presetIDOf(const AM_Sqlite::database& on,
+                                                    const ScannedPresetFile& entry)
 {
-    AM_Sqlite::statement find(library.database(),
-                              "SELECT presetID FROM main.presets WHERE path=? AND name=? AND format=?;");
+    AM_Sqlite::statement find(on, "SELECT presetID FROM main.presets WHERE path=? AND name=? AND format=?;");
     find.bind_text(1, AM_STD::wideToUtf8(entry.storedFolder));
     find.bind_text(2, fs::path(entry.file).stem().string());
     find.bind_int64(3, entry.format);
@@ -633,10 +626,9 @@ std::optional<std::int64_t> LibraryScan::presetIDOf(const ScannedPresetFile& ent
     return std::nullopt;
 }
 
-bool LibraryScan::insertPresets(bool verbose, std::int32_t mode)
+bool LibraryScan::insertPresets(const AM_Sqlite::database& db, bool verbose, std::int32_t mode)
 {
     // On the scan's own connection: until the commit, readers see the library as it was.
-    const AM_Sqlite::database& db = library.scanConnection();
     AM_Sqlite::transaction write(db, AM_Sqlite::transaction::Kind::immediate);
     const auto begin = std::chrono::steady_clock::now();
     std::int64_t firstID = 0;
@@ -732,8 +724,8 @@ bool LibraryScan::insertPresets(bool verbose, std::int32_t mode)
 
     if (mode == kReplaceAll)
     {
-        library.restoreFavourites(verbose);
-        library.cleanFavouritesDump(verbose);
+        library.restoreFavourites(db, verbose);
+        library.cleanFavouritesDump(db, verbose);
     }
     const auto commit = std::chrono::steady_clock::now();
     write.commit();
@@ -782,16 +774,20 @@ void LibraryScan::logStatistics() const
                       parseTime.sum / count, parseTime.maximum, parseTime.sum, 100.0 * parseTime.sum / total);
 }
 
-void LibraryScan::readNativeMetaBlock(Database::Impl& library, std::string_view text, ScannedPresetFile& entry,
+void LibraryScan::readNativeMetaBlock(Database::Impl& library, const AM_Sqlite::database& on,
+                                      std::string_view text, ScannedPresetFile& entry,
                                       std::map<std::string, std::int32_t>& droppedTags)
 {
     if (entry.format != 1) return;
-    if (!hasProductLine(text)) throw NotAPreset("no preset header");
+    // Every state text the engine writes names its product ("#AM=", or "M=" in the
+    // predecessor's); random bytes and other text do not.
+    std::string module, product;
+    if (!AM_Parser::scanHeaderKeys(text, module, product)) throw NotAPreset("no preset header");
     ScannedPreset meta;
     meta.fileName = AM_STD::wideToUtf8(entry.file);
     meta.storedFolder = AM_STD::wideToUtf8(entry.storedFolder);
     DroppedTagTally tally;
-    PresetParseDelegate delegate(library.scanConnection(), library.tagsDescription(), meta, tally);
+    PresetParseDelegate delegate(on, library.tagsDescription(), meta, tally);
     AM_Parser::parseMeta(text, delegate);
     if (!meta.fault.empty()) throw NotAPreset(meta.fault);
     entry.author = std::move(meta.author);

@@ -21,7 +21,8 @@
 // to end: it walks every root into the scan folder tree, collecting each preset file, writes
 // the directory cache, reads the meta block of every native preset (a file whose text is no
 // preset is left out, named once in the log) and writes all rows and tags in one
-// transaction, all on the library's scan connection. The host's main thread keeps reading
+// transaction, all on the library's scan connection (also when a directory rescan runs the
+// scan on the main thread: one operation, one connection). The host's main thread keeps reading
 // the library meanwhile over the main connection, which in WAL mode shows it the rows of the
 // last commit without waiting; it sees the scan itself only through the atomics below
 // (status, progress, the scanning flag), each read without the mutex and allowed to be one
@@ -92,12 +93,15 @@ public:
                        const LibraryRoot& root, bool collect, const DirectoryNode& treeRoot);
     void collectPresetFile(const std::filesystem::path& file, const LibraryRoot& root,
                            const std::filesystem::path& rootDirectory);
-    void parseScannedPresets(bool verbose);
+    // The scan's steps on its connection `on`, which the whole scan uses.
+    void parseScannedPresets(const AM_Sqlite::database& on, bool verbose);
     // All rows and tags in one transaction; any failure rolls it back whole and gives false.
-    bool insertPresets(bool verbose, std::int32_t mode);
+    bool insertPresets(const AM_Sqlite::database& on, bool verbose, std::int32_t mode);
 
     // One file scanned and written at once, under the given ID when there is one; the new
     // presetID, or none (with a log line) for a file that is skipped or fails. Never throws.
+    // Edits and folder events call it on the main thread, inside their own transactions on the
+    // main connection, so it reads and writes there only.
     std::optional<std::int64_t> scanPresetFile(const std::filesystem::path& file, const LibraryRoot& root,
                                                std::optional<std::int64_t> presetID);
     // One row; -1 (with a log line) when its step fails, as for an ID that exists.
@@ -123,17 +127,19 @@ public:
     std::int64_t nextPresetID() const { return nextID; }
 
     ScanClock clock;
-    // The parse of one native preset's text into its entry: readNativeMetaBlock once the scan
-    // is installed; tests put stand-ins here. Without one, entries keep empty texts and no tags.
-    std::function<void(Database::Impl&, std::string_view text, ScannedPresetFile& entry,
-                       std::map<std::string, std::int32_t>& droppedTags)>
+    // The parse of one native preset's text into its entry, reading the tags on `on` (the
+    // connection of the operation that parses): readNativeMetaBlock once the scan is
+    // installed; tests put stand-ins here. Without one, entries keep empty texts and no tags.
+    std::function<void(Database::Impl&, const AM_Sqlite::database& on, std::string_view text,
+                       ScannedPresetFile& entry, std::map<std::string, std::int32_t>& droppedTags)>
         parseMetaBlock;
     // Author, description, usage, bank and tags of a native preset from its meta block, its
     // tags resolved through the library's tags database, then its tags description; tags no
     // group holds are counted into droppedTags. Other kinds of file are left as they are. A
     // block the reader refuses throws, and the scan logs it against the file; a text that is
     // no preset throws NotAPreset, and the scan leaves the file out.
-    static void readNativeMetaBlock(Database::Impl& library, std::string_view text, ScannedPresetFile& entry,
+    static void readNativeMetaBlock(Database::Impl& library, const AM_Sqlite::database& on,
+                                    std::string_view text, ScannedPresetFile& entry,
                                     std::map<std::string, std::int32_t>& droppedTags);
 
 private:
@@ -146,12 +152,12 @@ private:
     void resetStatistics();
     void addSample(double d, double l, double p);
     void logStatistics() const;
-    void logLibraryCounts();
-    bool abortPath();
+    void logLibraryCounts(const AM_Sqlite::database& on);
     // The scan state at the scan's end, after a committed write also the tag stamp and the
     // change counter; failures are logged.
-    void writeScanEnd(std::int32_t state, bool written);
-    std::optional<std::int64_t> presetIDOf(const ScannedPresetFile& entry);
+    void writeScanEnd(const AM_Sqlite::database& on, std::int32_t state, bool written);
+    bool abortPath(const AM_Sqlite::database& on);
+    std::optional<std::int64_t> presetIDOf(const AM_Sqlite::database& on, const ScannedPresetFile& entry);
     // The entry of a file that passes the size, name and format checks, or none (logged).
     std::optional<ScannedPresetFile> checkedEntry(const std::filesystem::path& file, const LibraryRoot& root,
                                                   const std::filesystem::path& rootDirectory);

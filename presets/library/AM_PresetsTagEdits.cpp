@@ -153,14 +153,14 @@ std::int64_t Database::Impl::countPresetTags(std::int64_t presetID)
 
 // The favourites group's ID range and the preset's mark in it, if it has one; false when the
 // description has no "Favourites" group.
-bool Database::Impl::markRowOf(std::int64_t presetID, std::int64_t& first, std::int64_t& last,
-                               std::optional<std::int64_t>& old)
+bool Database::Impl::markRowOf(const AM_Sqlite::database& on, std::int64_t presetID, std::int64_t& first,
+                               std::int64_t& last, std::optional<std::int64_t>& old)
 {
     const auto* favourites = tags->findGroupByName("Favourites");
     if (!favourites || favourites->tags.empty()) return false;
     first = favourites->tags.front().id;
     last = favourites->tags.back().id;
-    AM_Sqlite::statement s(db,
+    AM_Sqlite::statement s(on,
                            "select tagID FROM main.tagMap WHERE presetID = ? AND tagID >= ? AND tagID <= ?;");
     s.bind_int64(1, presetID);
     s.bind_int64(2, first);
@@ -170,7 +170,8 @@ bool Database::Impl::markRowOf(std::int64_t presetID, std::int64_t& first, std::
     return true;
 }
 
-void Database::Impl::setPresetTagInRange(std::int64_t presetID, std::int32_t markIndex)
+void Database::Impl::setPresetTagInRangeOn(const AM_Sqlite::database& on, std::int64_t presetID,
+                                           std::int32_t markIndex)
 {
     try
     {
@@ -184,20 +185,20 @@ void Database::Impl::setPresetTagInRange(std::int64_t presetID, std::int32_t mar
                 "ERROR[AM_Presets::Database::Impl::setPresetTagInRange]: no favourite mark %d\n", markIndex);
             return;
         }
-        if (!markRowOf(presetID, first, last, old)) return;
+        if (!markRowOf(on, presetID, first, last, old)) return;
         if (old)
         {
             if (markIndex == -1)
-                runOnce(db, "DELETE FROM main.tagMap WHERE presetID=? AND tagID=?;", presetID, *old);
+                runOnce(on, "DELETE FROM main.tagMap WHERE presetID=? AND tagID=?;", presetID, *old);
             else
-                runOnce(db, "UPDATE main.tagMap SET tagID=? WHERE presetID=? AND tagID=?;",
+                runOnce(on, "UPDATE main.tagMap SET tagID=? WHERE presetID=? AND tagID=?;",
                         favourites->tags[static_cast<std::size_t>(markIndex)].id, presetID, *old);
-            bumpChangeCount();
+            bumpChangeCountOn(on);
         }
         else if (markIndex != -1)
         {
-            runOnce(db, kInsertTagSQL, presetID, favourites->tags[static_cast<std::size_t>(markIndex)].id);
-            bumpChangeCount();
+            runOnce(on, kInsertTagSQL, presetID, favourites->tags[static_cast<std::size_t>(markIndex)].id);
+            bumpChangeCountOn(on);
         }
     }
     catch (const std::runtime_error& e)
@@ -212,7 +213,7 @@ std::optional<std::int32_t> Database::Impl::getPresetTagInRange(std::int64_t pre
     {
         std::int64_t first = 0, last = 0;
         std::optional<std::int64_t> old;
-        if (!markRowOf(presetID, first, last, old) || !old) return std::nullopt;
+        if (!markRowOf(db, presetID, first, last, old) || !old) return std::nullopt;
         return static_cast<std::int32_t>(*old);
     }
     catch (const std::runtime_error& e)

@@ -42,16 +42,6 @@ void fillNamed(std::string& text, const std::string& key, const std::string& val
     if (const auto at = text.find(key); at != std::string::npos) text.replace(at, key.size(), value);
 }
 
-// Whether SQLite can read the whole file as a database: "ok", or a damaged file throws
-// (SQLite's corrupt or not-a-database error). A quick check reads every page once but
-// compares no index with its table, so it stays a small part of an editor's first open.
-void checkLibraryFile(const AM_Presets::Database& library)
-{
-    AM_Sqlite::statement check(library.impl->database(), "PRAGMA quick_check(1);");
-    const std::string verdict = check.step() ? check.column_text(0) : std::string("no answer");
-    if (verdict != "ok") throw AM_Sqlite::exceptions::corrupt(verdict);
-}
-
 // The first free name beside the file ("<name>.damaged", then "<name>.damaged-2" ...).
 fs::path damagedName(const fs::path& file)
 {
@@ -119,6 +109,46 @@ bool installSqliteLog()
         return true;
     }();
     return installed;
+}
+
+bool libraryLeftOpen(const fs::path& file)
+{
+    std::error_code ec;
+    fs::path lock = file, wal = file;
+    lock += ".lock";
+    wal += "-wal";
+    if (fs::exists(lock, ec)) return true;
+    const auto walSize = fs::file_size(wal, ec);
+    return !ec && walSize > 0;
+}
+
+void checkLibraryFile(const AM_Presets::Database& library, const fs::path& file, bool leftOpen)
+{
+    const AM_Sqlite::database& db = library.impl->database();
+    // What every opening reads first: a damaged page among them fails here, not halfway
+    // through the opening.
+    if (AM_Sqlite::table_exists(db, "main.globals"))
+        AM_Sqlite::query_int64(db, "SELECT version + scan + dbcc FROM main.globals;");
+    // A file cut short (a copy or a disk that stopped early) lacks pages its header counts.
+    // Pages in a write-ahead log are not in the file yet, so the length only tells without one.
+    std::error_code ec;
+    fs::path wal = file;
+    wal += "-wal";
+    const auto walSize = fs::file_size(wal, ec);
+    if (ec || walSize == 0)
+    {
+        const std::int64_t pages = AM_Sqlite::query_int64(db, "PRAGMA page_count;");
+        const std::int64_t pageSize = AM_Sqlite::query_int64(db, "PRAGMA page_size;");
+        const auto length = fs::file_size(file, ec);
+        if (!ec && static_cast<std::int64_t>(length) < pages * pageSize)
+            throw AM_Sqlite::exceptions::corrupt("the file holds " + std::to_string(length / pageSize) +
+                                                 " of its " + std::to_string(pages) + " pages");
+    }
+    if (!leftOpen) return;
+    // A quick check reads every page once but compares no index with its table.
+    AM_Sqlite::statement check(db, "PRAGMA quick_check(1);");
+    const std::string verdict = check.step() ? check.column_text(0) : std::string("no answer");
+    if (verdict != "ok") throw AM_Sqlite::exceptions::corrupt(verdict);
 }
 
 std::string moduleBaseName(const std::string& name)
@@ -272,8 +302,9 @@ std::shared_ptr<AM_Presets::Database> AM_PresetManagerImpl::openLibrary(const fs
     {
         try
         {
+            const bool leftOpen = AM_PresetManager::libraryLeftOpen(path);
             library = makeLibrary(AM_STD::utf8ToWideLenient(path.string()));
-            checkLibraryFile(*library);
+            AM_PresetManager::checkLibraryFile(*library, path, leftOpen);
         }
         catch (const AM_Sqlite::sqlite_exception& e)
         {

@@ -52,6 +52,16 @@ void sqliteLog(void* userData, int code, const char* text);
 // once a connection was opened before.
 bool installSqliteLog();
 
+// Whether the last owner of a library file left it open: its lock file or a write-ahead log
+// with frames is still there (a process that died, or one that has it open now). Asked
+// before the file is opened here.
+bool libraryLeftOpen(const std::filesystem::path& file);
+// Throws SQLite's corrupt or not-a-database error for a library file that reads as damaged.
+// The header, the schema and the globals row the opening reads are read always, and the
+// file's length is held against the pages its header counts; every page is read only when
+// the file was left open, since that reading costs tens of milliseconds for a large library.
+void checkLibraryFile(const AM_Presets::Database& library, const std::filesystem::path& file, bool leftOpen);
+
 // The text before the first '/', or all of it.
 std::string moduleBaseName(const std::string& name);
 // Display name -> short name, for the sound-set code; the first entry for a name stays.

@@ -19,8 +19,8 @@ struct sqlite3_stmt;
 // std::runtime_error, logs and returns its neutral value. Nothing in here catches.
 //
 // Connections are serialized (FULLMUTEX) with a private cache: a connection may serve more
-// than one thread (the preset scan reads tags on its own connection from the main thread
-// too), each statement is used by one thread at a time.
+// than one thread in turn (a directory rescan runs the preset scan on the main thread, on
+// the scan's connection), each statement is used by one thread at a time.
 // SQLite itself is linked statically with its symbols kept inside the plug-in, so a host's
 // own SQLite and ours never meet.
 namespace AM_Sqlite

@@ -334,6 +334,37 @@ TEST(ZipReader, FailedExtractionSaysWhyAndLeavesNothing)
     }
 }
 
+// A folder's listing is what an install's budget and its verification counted: a file that
+// changed size after it was listed is no longer that entry, so it is refused, and nothing of
+// it is left.
+TEST_F(BothReaders, FolderFileThatChangedSizeSinceItsListingIsRefused)
+{
+    const struct
+    {
+        const char* label;
+        std::string now;
+        const char* error;
+    } cases[] = {
+        {"grown", "preset bytes and a great many more", "grew beyond the 12 bytes"},
+        {"shrunk", "preset", "shrank to 6 bytes"},
+    };
+    const fs::path preset = folder / "Presets" / "SarvoPro" / "Deep.kpz";
+    for (const auto& c : cases)
+    {
+        writeFile(preset, "preset bytes");
+        AM_FileArchive::DIR::Reader reader;
+        ASSERT_TRUE(reader.open(folder, false, AM_FileArchive::keepEverything));
+        writeFile(preset, c.now);
+        const fs::path out = dir.path() / c.label;
+        fs::create_directories(out);
+        TestLogCapture log;
+        EXPECT_FALSE(reader.extractFile("Presets/SarvoPro/Deep.kpz", out / "Deep.kpz")) << c.label;
+        EXPECT_NE(reader.lastError().find(c.error), std::string::npos)
+            << c.label << ": " << reader.lastError();
+        EXPECT_EQ(namesIn(out), std::vector<std::string>{}) << c.label;
+    }
+}
+
 // A child process does the extraction, so its peak resident size is the extraction's alone.
 TEST(ZipReader, ExtractionHoldsOnlyAPieceOfALargeEntry)
 {

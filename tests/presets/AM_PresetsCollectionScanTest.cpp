@@ -281,6 +281,20 @@ void clobberPages(const fs::path& file)
     bytes.write(noise.data(), static_cast<std::streamsize>(noise.size()));
 }
 
+// A page the opening's first statements never read is found only by reading every page,
+// which the opening does when the last owner left the file open: its lock is still there.
+void clobberTheLastPageLeftOpen(const fs::path& file)
+{
+    const auto size = fs::file_size(file);
+    std::fstream bytes(file, std::ios::binary | std::ios::in | std::ios::out);
+    bytes.seekp(static_cast<std::streamoff>(size - 4096));
+    const std::string noise = randomBytes(4096);
+    bytes.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+    fs::path lock = file;
+    lock += ".lock";
+    writeBytes(lock, "");
+}
+
 class DamagedLibraryFile : public ::testing::TestWithParam<DamagedLibrary>
 {
 protected:
@@ -330,7 +344,8 @@ TEST_P(DamagedLibraryFile, IsMovedAsideKeptAndRebuiltByAScan)
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedLibraryFile,
                          ::testing::Values(DamagedLibrary{"text", overwriteWithText},
                                            DamagedLibrary{"truncated", truncateToAQuarter},
-                                           DamagedLibrary{"clobbered", clobberPages}),
+                                           DamagedLibrary{"clobbered", clobberPages},
+                                           DamagedLibrary{"lastPageLeftOpen", clobberTheLastPageLeftOpen}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // What is no damage keeps the message it had: a folder where the file should be cannot be

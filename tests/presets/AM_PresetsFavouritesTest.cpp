@@ -83,8 +83,8 @@ TEST_F(Favourites, MarksComeBackOnlyForTheSameFolderNameAndFormat)
     preset(15, "Renamed2", 4, "\\Local");
     preset(16, "case", 1, "\\Local");
     preset(17, "Kept", 1, "\\Local\\Bass");
-    impl().restoreFavourites(false);
-    impl().cleanFavouritesDump(false);
+    impl().restoreFavourites(db(), false);
+    impl().cleanFavouritesDump(db(), false);
 
     EXPECT_EQ(marks(), (std::vector<std::string>{"Kept:4", "Lead:0", "Pad:2", "Pad:3"}));
     EXPECT_EQ(textColumn(db(), "SELECT presetID FROM tagMap WHERE tagID=2"), std::vector<std::string>{"12"});
@@ -96,6 +96,25 @@ TEST_F(Favourites, MarksComeBackOnlyForTheSameFolderNameAndFormat)
     EXPECT_EQ(textColumn(db(), "SELECT count(*) FROM favDump WHERE path='\\Gone'"),
               std::vector<std::string>{"0"});
     EXPECT_EQ(textColumn(db(), "SELECT count(*) FROM favDump"), std::vector<std::string>{"4"});
+}
+
+// The dump runs on the main thread and so on the main connection alone: a read the scan's
+// connection holds open (a snapshot older than the last edit) neither refuses the dump's
+// clean-up nor leaves the old rows beside the new ones.
+TEST_F(Favourites, ADumpReplacesTheOldOneWhileTheScanConnectionReads)
+{
+    preset(1, "Pad", 1, "\\Local");
+    mark(1, 2);
+    ASSERT_TRUE(impl().dumpFavourites(false));
+    AM_Sqlite::statement reading(impl().scanConnection(), "SELECT name FROM presets;");
+    ASSERT_TRUE(reading.step());
+    preset(2, "Lead", 1, "\\Local");
+    mark(2, 3);
+    TestLogCapture log;
+    EXPECT_TRUE(impl().dumpFavourites(false));
+    EXPECT_EQ(textColumn(db(), "SELECT name || ':' || tagID FROM favDump ORDER BY name;"),
+              (std::vector<std::string>{"Lead:3", "Pad:2"}));
+    EXPECT_EQ(log.countContaining("sqlite error:"), 0);
 }
 
 TEST_F(Favourites, DumpFailureIsLoggedAndFalse)
@@ -144,7 +163,7 @@ TEST_F(Favourites, OldMarkListsApplyByTokens)
         const auto list = folder.path / "Favourites.db.txt";
         std::ofstream(list, std::ios::binary) << c.bytes;
         TestLogCapture log;
-        impl().restoreOldFavourites(list.u16string(), 1, true);
+        impl().restoreOldFavourites(db(), list.u16string(), 1, true);
         EXPECT_EQ(marks(), c.marked) << c.label;
         for (const auto& line : c.logged)
             EXPECT_EQ(log.countEqual(line), 1) << c.label << ": " << line;
@@ -153,14 +172,14 @@ TEST_F(Favourites, OldMarkListsApplyByTokens)
     // Which preset a found name marks, where two share name and format in other folders.
     AM_Sqlite::exec(db(), "DELETE FROM tagMap;");
     std::ofstream(folder.path / "Junk.db.txt", std::ios::binary) << "\\Keys\\\nPad.kpz\n";
-    impl().restoreOldFavourites((folder.path / "Junk.db.txt").u16string(), 0, false);
+    impl().restoreOldFavourites(db(), (folder.path / "Junk.db.txt").u16string(), 0, false);
     EXPECT_EQ(textColumn(db(), "SELECT presetID || ':' || tagID FROM tagMap"),
               std::vector<std::string>{"2:0"});
 
     // Not a regular file: nothing happens.
     std::filesystem::create_directory(folder.path / "Dir.db.txt");
-    impl().restoreOldFavourites((folder.path / "Dir.db.txt").u16string(), 0, false);
-    impl().restoreOldFavourites((folder.path / "missing.txt").u16string(), 0, false);
+    impl().restoreOldFavourites(db(), (folder.path / "Dir.db.txt").u16string(), 0, false);
+    impl().restoreOldFavourites(db(), (folder.path / "missing.txt").u16string(), 0, false);
 }
 
 } // namespace

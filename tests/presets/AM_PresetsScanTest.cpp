@@ -54,8 +54,8 @@ protected:
         impl().tagsDescription().groups.push_back(std::move(favourites));
         installedReader = scan->parseMetaBlock;
         // Stand-in for the meta-block reader: one tag per native preset, by name.
-        scan->parseMetaBlock =
-            [](Database::Impl&, std::string_view text, AM_Presets::ScannedPresetFile& entry, auto&)
+        scan->parseMetaBlock = [](Database::Impl&, const AM_Sqlite::database&, std::string_view text,
+                                  AM_Presets::ScannedPresetFile& entry, auto&)
         {
             if (text.find("Ann") != std::string_view::npos) entry.author = "Ann";
             if (entry.format == 1) entry.tagIDs.push_back(10000 + static_cast<std::int64_t>(text.size()));
@@ -87,14 +87,18 @@ protected:
     decltype(LibraryScan::parseMetaBlock) installedReader;
 };
 
+// The tags database's vocabulary of "Character": Bright (30000) and Warm (30001).
+const char* const kCharacterTagsSQL =
+    "CREATE TABLE tagsDB.tagGroups(tagGroupID INTEGER PRIMARY KEY NOT NULL,name TEXT NOT NULL,"
+    "mode INTEGER NOT NULL,parentID INTEGER,alt TEXT);"
+    "CREATE TABLE tagsDB.tags(tagID INTEGER PRIMARY KEY NOT NULL,name TEXT NOT NULL,"
+    "tagGroupID INTEGER NOT NULL,alt TEXT);"
+    "INSERT INTO tagsDB.tagGroups VALUES(3,'Character',1,NULL,NULL);"
+    "INSERT INTO tagsDB.tags VALUES(30000,'Bright',3,NULL),(30001,'Warm',3,NULL);";
+
 TEST_F(Scan, TheInstalledReaderTakesTextsAndTagsFromNativeMetaBlocks)
 {
-    AM_Sqlite::exec(db(), "CREATE TABLE tagsDB.tagGroups(tagGroupID INTEGER PRIMARY KEY NOT NULL,name TEXT NOT NULL,"
-                          "mode INTEGER NOT NULL,parentID INTEGER,alt TEXT);"
-                          "CREATE TABLE tagsDB.tags(tagID INTEGER PRIMARY KEY NOT NULL,name TEXT NOT NULL,"
-                          "tagGroupID INTEGER NOT NULL,alt TEXT);"
-                          "INSERT INTO tagsDB.tagGroups VALUES(3,'Character',1,NULL,NULL);"
-                          "INSERT INTO tagsDB.tags VALUES(30000,'Bright',3,NULL),(30001,'Warm',3,NULL);");
+    AM_Sqlite::exec(db(), kCharacterTagsSQL);
     writeFile(root / "m.kpz", "/*@Meta\nAuthor:\n'Bo'\nDescription:\n'Low'\nUsage:\n'Wheel'\nBank:\n'Factory'\n"
                               "Character:\n'Warm, Fizzy'\n*/\n#AM=SarvoPro\n#cm=PCore\n");
     // A meta block in a file of another kind is not the native reader's to take.
@@ -181,13 +185,30 @@ TEST_F(Scan, ReplaceAllRestoresDumpedMarksAndAppliesOldListsOnceForANewLibrary)
         << "junk first, then the favourites list; b named before any folder is not found";
 }
 
+// A single file is scanned inside the edit or event batch that asked for it, on the main
+// thread: its tags are read on the main connection, which sees what that transaction holds
+// and the scan's connection does not yet.
+TEST_F(Scan, ASingleFileReadsItsTagsOnTheConnectionOfItsEdit)
+{
+    writeFile(root / "m.kpz", "/*@Meta\nCharacter:\n'Warm'\n*/\n#AM=SarvoPro\n#cm=PCore\n");
+    scan->parseMetaBlock = installedReader;
+    AM_Sqlite::transaction edit(db());
+    AM_Sqlite::exec(db(), kCharacterTagsSQL);
+    TestLogCapture log;
+    const auto id = scan->scanPresetFile(root / "m.kpz", {u"\\Local", root.u16string()}, std::nullopt);
+    ASSERT_TRUE(id.has_value());
+    EXPECT_EQ(tagRows(), std::vector<std::string>{"m:30001"});
+    EXPECT_EQ(log.countContaining("ERROR"), 0);
+}
+
 TEST_F(Scan, AbortDuringTheParseLeavesRowsAndStateThree)
 {
     ASSERT_TRUE(scan->scanLibrary(AM_Presets::kGlobalsCurrent, false, false, LibraryScan::kReplaceAll));
     const auto before = rows();
     const auto tagsBefore = tagRows();
     fs::remove(root / "b.fxp");
-    scan->parseMetaBlock = [this](Database::Impl&, std::string_view, auto&, auto&) { scan->requestAbort(); };
+    scan->parseMetaBlock = [this](Database::Impl&, const AM_Sqlite::database&, std::string_view, auto&, auto&)
+    { scan->requestAbort(); };
     TestLogCapture log;
     EXPECT_FALSE(scan->scanLibrary(AM_Presets::kGlobalsCurrent, false, false, LibraryScan::kReplaceAll));
     EXPECT_EQ(log.countEqual("terminate during scan presets detected."), 1);
@@ -226,7 +247,8 @@ TEST_F(Scan, SlowScanWaitsOutItsMinuteOnTheClock)
     {
         waits.clear();
         bool advanced = false;
-        scan->parseMetaBlock = [&](Database::Impl&, std::string_view, auto&, auto&)
+        scan->parseMetaBlock =
+            [&](Database::Impl&, const AM_Sqlite::database&, std::string_view, auto&, auto&)
         {
             if (!advanced) now += c.parseTakes;
             advanced = true;
