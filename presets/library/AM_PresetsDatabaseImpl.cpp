@@ -1,6 +1,7 @@
 #include "presets/library/AM_PresetsDatabaseImpl.h"
 
 #include <atomic>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 
@@ -85,6 +86,14 @@ std::u16string lockPathFor(const std::u16string& libraryPath)
 }
 } // namespace
 
+std::atomic<std::uint64_t>& damageReports()
+{
+    static std::atomic<std::uint64_t> reports{0};
+    return reports;
+}
+
+std::u16string damageMarkPath(const std::u16string& libraryPath) { return libraryPath + u".check"; }
+
 Database::Impl::Impl(Database& owner, const std::u16string& path)
     : db(AM_Sqlite::open_database(AM_STD::wideToUtf8(path))), libraryPath(path),
       tags(std::make_unique<AM_Tags::Description>()), lockFile(lockPathFor(path)),
@@ -127,6 +136,18 @@ Database::Impl::~Impl()
     catch (const std::exception& e)
     {
         AM_STD::logFormatted("ERROR[AM_Presets::Database::Impl::~Impl]: {}", e.what());
+    }
+    // Damage met during the session, in a page the opening's checks never read, is found
+    // by the next opening only if something says to look. The report does not tell which
+    // file it was, so every library open meanwhile is marked; a clean check clears the mark.
+    if (libraryPath != u":memory:" && damageReports().load(std::memory_order_relaxed) != damageReportsAtOpen)
+    {
+        const std::filesystem::path mark(AM_STD::wideToUtf8(damageMarkPath(libraryPath)));
+        if (std::FILE* file = std::fopen(mark.c_str(), "wb"))
+            std::fclose(file);
+        else
+            AM_STD::logFormatted("ERROR: cannot mark the preset database for a check at its next opening: {}",
+                                 mark.string());
     }
 }
 

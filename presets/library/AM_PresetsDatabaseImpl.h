@@ -47,6 +47,14 @@ namespace AM_Presets
 
 class DatabaseUpdatesDelegate;
 class LibraryScan;
+
+// How often SQLite has reported damage (a corrupt page, a file that is no database) on any
+// connection of this process; the preset manager's log callback counts. A library closed
+// after such a report leaves its damage mark (damageMarkPath) beside the file, so that its
+// next opening reads every page instead of trusting a clean close.
+std::atomic<std::uint64_t>& damageReports();
+std::u16string damageMarkPath(const std::u16string& libraryPath);
+
 struct PresetMetaData;
 struct FavouritesFileInfo;
 struct FavouritesImportResult;
@@ -374,6 +382,7 @@ private:
     AM_Sqlite::database db;
     AM_Sqlite::database scanDb;
     std::u16string libraryPath;
+    std::uint64_t damageReportsAtOpen = damageReports().load(std::memory_order_relaxed);
     std::vector<LibraryRoot> rootList;
     std::unique_ptr<AM_Tags::Description> tags;
     AM_FileLock lockFile;

@@ -69,6 +69,7 @@ fs::path moveDamagedAside(const fs::path& file)
     shm += "-shm";
     if (fs::exists(wal, ec)) fs::rename(wal, walAside, ec);
     fs::remove(shm, ec);
+    fs::remove(AM_PresetManager::damageMark(file), ec);
     return aside;
 }
 
@@ -92,6 +93,8 @@ void sqliteLog(void*, int code, const char* text)
     // scan's) changed a table are routine; logging them would bury the messages that
     // matter. A statement that cannot be prepared again fails with its own error.
     if (code == SQLITE_NOTICE_RECOVER_WAL || code == SQLITE_WARNING_AUTOINDEX || code == SQLITE_SCHEMA) return;
+    if ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB)
+        AM_Presets::damageReports().fetch_add(1, std::memory_order_relaxed);
     AM_STD::logPrintf("sqlite log: (%d) %s\n", code, text ? text : "");
 }
 
@@ -111,6 +114,11 @@ bool installSqliteLog()
     return installed;
 }
 
+fs::path damageMark(const fs::path& file)
+{
+    return fs::path(AM_STD::wideToUtf8(AM_Presets::damageMarkPath(AM_STD::utf8ToWideLenient(file.string()))));
+}
+
 bool libraryLeftOpen(const fs::path& file)
 {
     std::error_code ec;
@@ -118,6 +126,7 @@ bool libraryLeftOpen(const fs::path& file)
     lock += ".lock";
     wal += "-wal";
     if (fs::exists(lock, ec)) return true;
+    if (fs::exists(damageMark(file), ec)) return true;
     const auto walSize = fs::file_size(wal, ec);
     return !ec && walSize > 0;
 }
@@ -149,6 +158,7 @@ void checkLibraryFile(const AM_Presets::Database& library, const fs::path& file,
     AM_Sqlite::statement check(db, "PRAGMA quick_check(1);");
     const std::string verdict = check.step() ? check.column_text(0) : std::string("no answer");
     if (verdict != "ok") throw AM_Sqlite::exceptions::corrupt(verdict);
+    fs::remove(damageMark(file), ec);
 }
 
 std::string moduleBaseName(const std::string& name)

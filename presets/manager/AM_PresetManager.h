@@ -52,9 +52,11 @@ void sqliteLog(void* userData, int code, const char* text);
 // once a connection was opened before.
 bool installSqliteLog();
 
+// The mark a library leaves when SQLite reported damage while it was open.
+std::filesystem::path damageMark(const std::filesystem::path& file);
 // Whether the last owner of a library file left it open: its lock file or a write-ahead log
-// with frames is still there (a process that died, or one that has it open now). Asked
-// before the file is opened here.
+// with frames is still there (a process that died, or one that has it open now), or it
+// left the damage mark. Asked before the file is opened here.
 bool libraryLeftOpen(const std::filesystem::path& file);
 // Throws SQLite's corrupt or not-a-database error for a library file that reads as damaged.
 // The header, the schema and the globals row the opening reads are read always, and the

@@ -2,6 +2,7 @@
 // preset, with broken files among them, scanned through the preset manager on the scan's own
 // thread while other threads search; and a library file that is damaged when it is opened.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <utf8.h>
 
@@ -281,15 +282,20 @@ void clobberPages(const fs::path& file)
     bytes.write(noise.data(), static_cast<std::streamsize>(noise.size()));
 }
 
-// A page the opening's first statements never read is found only by reading every page,
-// which the opening does when the last owner left the file open: its lock is still there.
-void clobberTheLastPageLeftOpen(const fs::path& file)
+void clobberTheLastPage(const fs::path& file)
 {
     const auto size = fs::file_size(file);
     std::fstream bytes(file, std::ios::binary | std::ios::in | std::ios::out);
     bytes.seekp(static_cast<std::streamoff>(size - 4096));
     const std::string noise = randomBytes(4096);
     bytes.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+}
+
+// A page the opening's first statements never read is found only by reading every page,
+// which the opening does when the last owner left the file open: its lock is still there.
+void clobberTheLastPageLeftOpen(const fs::path& file)
+{
+    clobberTheLastPage(file);
     fs::path lock = file;
     lock += ".lock";
     writeBytes(lock, "");
@@ -347,6 +353,41 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DamagedLibraryFile,
                                            DamagedLibrary{"clobbered", clobberPages},
                                            DamagedLibrary{"lastPageLeftOpen", clobberTheLastPageLeftOpen}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// Damage SQLite meets during a session, in a page no opening reads, is found by the next
+// opening although the file was closed cleanly: the closing leaves a mark, and a clean
+// check takes it away again.
+TEST(DamagedLibraryFileInASession, IsFoundAtTheNextOpening)
+{
+    TestLogCapture log;
+    PresetManagerRig rig;
+    rig.installTagList();
+    for (int i = 0; i < 40; ++i)
+        rig.writePreset("Presets/SarvoPro/Pad " + std::to_string(i) + ".kpz", "Author:\n'Ann'\n\n");
+    const fs::path file = rig.libraryFile();
+    fs::path mark = file;
+    mark += ".check";
+    for (const bool damageReported : {false, true})
+    {
+        {
+            AM_PresetManagerImpl first;
+            auto list = rig.setup(first);
+            ASSERT_TRUE(rig.waitReady(*list));
+            if (damageReported) sqlite3_log(SQLITE_CORRUPT, "a page of the test read as damaged");
+        }
+        EXPECT_EQ(fs::exists(mark), damageReported);
+    }
+    clobberTheLastPage(file);
+
+    AM_PresetManagerImpl manager;
+    auto list = rig.setup(manager);
+    ASSERT_TRUE(rig.waitReady(*list));
+    fs::path aside = file;
+    aside += ".damaged";
+    EXPECT_TRUE(fs::is_regular_file(aside));
+    EXPECT_EQ(AM_Sqlite::query_int64(list->getDatabase(1)->impl->database(), "SELECT COUNT(*) FROM presets;"), 40);
+    EXPECT_FALSE(fs::exists(mark));
+}
 
 // What is no damage keeps the message it had: a folder where the file should be cannot be
 // opened, and nothing is moved.
