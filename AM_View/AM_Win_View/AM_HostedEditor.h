@@ -50,7 +50,8 @@ public:
     void getSize(std::uint32_t& width, std::uint32_t& height) const;
     std::uint32_t requestedWidth() const;
     std::uint32_t requestedHeight() const;
-    // The scale the editor draws at: the open editor's, else the one it will open with.
+    // The scale the editor draws at: the open editor's, else the display's part of the one
+    // it will open with (AM_Editor::displayScale: the host's, else the desktop's).
     double effectiveScale() const;
 
     // The connection's descriptor for the host to watch; -1 while closed.
@@ -68,6 +69,8 @@ public:
     std::uint32_t parentWindow() const { return parent; }
 
 private:
+    // The options the next open passes to the editor: the host's scale among them.
+    AM_Editor::Options startOptions() const;
     void moveTo(std::uint32_t newParent);
     void relayout(std::uint32_t width, std::uint32_t height);
 
