@@ -329,7 +329,7 @@ check_editor() {
     grep -q '^SARVO-EDITOR-OK' "$work/shot"
 }
 open_editor "Ardour's GUI"
-# The check's arguments: the editor's pixels are kept for the one at UI scale 2.
+# The editor's pixels are kept for the check at UI scale 2.
 check_editor check "$work/editor-at-1" ||
     fail "Ardour's window does not show the editor's skin"
 stop_ardour
