@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewStartScale.h"
 #include "AM_View/AM_Win_Context.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_ViewMan.h"
@@ -55,10 +56,11 @@ double AM_HostedEditor::effectiveScale() const
         const float s = editor->viewMan().getGuiScale();
         return s > 0.0f ? s : 1.0;
     }
-    // What the editor will open with, by its own rule; the desktop is asked once (per
+    // What the editor will open with, by its own rules; the desktop is asked once (per
     // display name).
+    const double own = AM_ReadInstanceScale(instance).factor;
     const AM_Editor::Options o = startOptions();
-    if (o.dpiScale > 0.0f) return AM_Editor::displayScale(o, nullptr);
+    if (o.dpiScale > 0.0f) return AM_Editor::displayScale(o, nullptr) * own;
     if (!(desktopScale > 0.0f) || desktopScaleDisplay != options.display)
     {
         desktopScaleDisplay = options.display;
@@ -67,7 +69,7 @@ double AM_HostedEditor::effectiveScale() const
             AM_XcbConnection::open(options.display.empty() ? nullptr : options.display.c_str(), error);
         desktopScale = AM_Editor::displayScale(o, display ? display->raw() : nullptr);
     }
-    return desktopScale;
+    return desktopScale * own;
 }
 
 AM_Editor::Options AM_HostedEditor::startOptions() const
