@@ -29,6 +29,7 @@ bool AM_CLAP_Plugin::guiCreate(const char* api, bool floating)
     AM_STD::logPrintf("CLAP GUI lifecycle create requested=%ux%u", hostedEditor->requestedWidth(),
                       hostedEditor->requestedHeight());
     view = std::make_unique<AM_CLAP_View_Interface>(*this);
+    hostedEditor->setViewInterface(view.get());
     return true;
 }
 
@@ -141,5 +142,6 @@ void AM_CLAP_Plugin::guiDestroy()
         if (view) view->resetModulePresetLists();
         hostedEditor->close();
     }
+    if (hostedEditor) hostedEditor->setViewInterface(nullptr);
     view.reset();
 }

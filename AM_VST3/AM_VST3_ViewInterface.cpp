@@ -28,6 +28,7 @@ constexpr std::int32_t kModuleListKind = 2; // a module preset list: its presets
 
 AM_VST3_ViewInterface::AM_VST3_ViewInterface(AM_VST3_Processor& p) : processor(p), editor(std::make_unique<AM_HostedEditor>())
 {
+    editor->setViewInterface(this);
 }
 
 AM_VST3_ViewInterface::~AM_VST3_ViewInterface()

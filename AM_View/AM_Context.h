@@ -244,6 +244,11 @@ public:
     void setName(const char* text) { name = text ? text : ""; }
 
 protected:
+    // A stroke is at least one device pixel wide, as the device renderers draw it: a
+    // thinner one would show its colour mixed with what lies below (a 0.3-wide line at
+    // a third of its colour), not the colour the skin names. In logical units; a width of
+    // 0 (a shape's outline set to none) stays 0 and draws nothing.
+    float widthOfAtLeastOnePixel(float width) const;
     bool bufferUsable() const;
     // Creates the buffer at the current size when it is missing; the clip stays.
     void ensureBuffer();

@@ -91,9 +91,15 @@ void AM_Context::fillPath(std::vector<vec2>& points)
     softwareFillPath(*rasterizer, prepared);
 }
 
+float AM_Context::widthOfAtLeastOnePixel(float width) const
+{
+    return scale > 0.0f && width > 0.0f ? std::max(width, 1.0f / scale) : width;
+}
+
 void AM_Context::strokePath(std::vector<vec2>& points, float width, bool closed)
 {
     if (points.size() < 2) return;
+    width = widthOfAtLeastOnePixel(width);
     std::int32_t write = 0;
     simplifyPolyline(points, tolerance, 0, static_cast<std::int32_t>(points.size()) - 1, write);
     const std::size_t kept = static_cast<std::size_t>(write) + 1;
@@ -131,9 +137,7 @@ void AM_Context::drawLine(const vec2& a, const vec2& b, float width)
 
 void AM_Context::strokeRect(const AM_Rect& r, float width)
 {
-    // A frame is at least one pixel wide, as the device renderer draws it: a thinner one
-    // would show its colour mixed with what lies below, not the colour the skin names.
-    if (scale > 0.0f) width = std::max(width, 1.0f / scale);
+    width = widthOfAtLeastOnePixel(width);
     if (r.width < width || r.height < width)
     {
         const float g = width / 2.0f;

@@ -114,6 +114,7 @@ AM_View_SVG::AM_View_SVG(AM_ViewMan* vm, std::int32_t graphicId, const char* fil
         AM_STD::logPrintf("ERROR(AM_View_SVG): cannot open '%s': %s", sourcePath.c_str(), error.c_str());
         return;
     }
+    fileRead = true;
     rebuildFromText(text, sourcePath.c_str());
 }
 

@@ -60,6 +60,8 @@ public:
 
     const char* typeName() const override { return "scalable vector graphic"; }
     std::string getSourcePath() const { return sourcePath; }
+    // False when the file constructor could not read its file (the reason is logged).
+    bool isFileRead() const { return fileRead; }
     bool reload(bool withSiblings) override;
     void paint(AM_Context& context, const AM_Rect& rect, float position, float extra, float alpha,
                const AM_Colour* colourOverride, const AM_Colour* secondColourOverride) override;
@@ -113,6 +115,7 @@ private:
     float paintAlpha = 1.0f;
     std::int32_t soloLayer = -1;
     std::string sourcePath;
+    bool fileRead = false;
     // Layer colours must not be temporary colours (the context would not paint their
     // gradients); a graphic without a view manager owns one for them.
     std::unique_ptr<AM_ViewMan> ownViewMan;

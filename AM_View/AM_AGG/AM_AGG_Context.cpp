@@ -678,6 +678,13 @@ void AM_AGG_Context::setTextAntialiasing(bool on)
 bool AM_AGG_Context::loadTextFont(std::int32_t mode)
 {
     loadedAntialiasing = textAntialiasing;
+    // The text engine asks at every draw while no face is loaded: a face refused once (no
+    // file, a pipe or device in its place, a file FreeType cannot read) stays refused until
+    // the font or the font folder changes, without another look-up or file check.
+    std::string key = font && font->getRendererPath() ? font->getRendererPath() : "";
+    key += '\n';
+    key += fontFolder();
+    if (fontRefused && key == refusedFont) return fontLoaded = false;
     const std::string found = findTextFontFile(fontFolder());
     if (!found.empty() && found.size() >= 8 && found.compare(found.size() - 8, 8, "Vera.ttf") == 0 &&
         (found.size() == 8 || found[found.size() - 9] == '/'))
@@ -685,6 +692,8 @@ bool AM_AGG_Context::loadTextFont(std::int32_t mode)
     const char* file = font && font->getRendererPath() ? font->getRendererPath() : found.c_str();
     fontLoaded = file[0] != 0 && fileExists(file) && agg->engine.load_font(file, 0, static_cast<agg::glyph_rendering>(mode));
     ++fontLoads;
+    fontRefused = !fontLoaded;
+    refusedFont = fontRefused ? std::move(key) : std::string();
     return fontLoaded;
 }
 

@@ -129,6 +129,9 @@ private:
     std::unique_ptr<Agg> agg;
     bool textAntialiasing = true;
     bool fontLoaded = false;
+    // The last load found no face for this font and font folder (see loadTextFont).
+    bool fontRefused = false;
+    std::string refusedFont;
     bool loadedAntialiasing = true;
     std::int32_t fontLoads = 0;
     double contourFactor = 0.9;

@@ -169,6 +169,8 @@ bool drawPaintRecord(AM_DXPrimitiveHost& host, const AM_DXPaintRecord& r)
     }
     if (r.kind == AM_DXPaintRecord::kLine)
     {
+        if (!(r.width > 0.0f))
+            return true;
         ID2D1SolidColorBrush* brush = getSolidBrush(st, target, colourOf(r.colour));
         if (!brush)
             return false;
@@ -341,7 +343,9 @@ bool detectRoundedRectangle(const std::vector<D2D1_POINT_2F>& f, D2D1_ROUNDED_RE
 bool drawPath(AM_DXPrimitiveHost& host, const vec2* points, std::size_t count, float width, bool closed, bool fill,
               const AM_Colour* colour)
 {
-    if (!points || count == 0)
+    // A stroke of no width (an outline set to none) draws nothing, as in the software path;
+    // a thinner one than a pixel draws one pixel wide.
+    if (!points || count == 0 || (!fill && !(width > 0.0f)))
         return true;
     ID2D1RenderTarget* target = colour ? openTarget(host) : nullptr;
     if (!target)

@@ -59,6 +59,13 @@ std::wstring widePath(const std::filesystem::path& p)
 
 AM_Editor::AM_Editor(const Options& options) : loader(options.loaderTiming) {}
 
+float AM_Editor::displayScale(const Options& options, xcb_connection_t* display)
+{
+    if (options.dpiScale > 0.0f) return options.dpiScale;
+    const float desktop = display ? AM_RendererChoice::queryDisplayDpi(display).scale : 1.0f;
+    return desktop > 0.0f ? desktop : 1.0f;
+}
+
 std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface, const AM_ProcessDescription& description,
                                            std::uint32_t parentWindow, const Options& options, std::string& error)
 {
@@ -98,12 +105,13 @@ std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface, con
         self->vm->applyGuiScale(self->vm->getGuiScale());
         self->vm->getScaleState().setSuppressHostResize(false);
         const float fittedScale = self->vm->getGuiScale();
-        if (options.dpiScale > 0.0f)
+        // The view manager started with the desktop's factor; a host's scale takes its
+        // place. The host asks for the editor's size once it attached the window, so no
+        // resize request goes back to it now.
+        if (const float factor = displayScale(options, self->display->raw()); factor != self->vm->getDpiScale())
         {
-            // The host gave this scale and asks for the editor's size once it attached
-            // the window, so no resize request goes back to it now.
             self->vm->getScaleState().setSuppressHostResize(true);
-            self->vm->setDpiScale(options.dpiScale);
+            self->vm->setDpiScale(factor);
             self->vm->getScaleState().setSuppressHostResize(false);
         }
         // The editor was fitted to its skin at the scale before the host's.

@@ -24,6 +24,7 @@ class AM_X11ViewClipboard;
 class AM_View_Interface;
 class AM_Win_ViewMan;
 class AM_XcbConnection;
+struct xcb_connection_t;
 
 // One open editor in a host window: its own X connection, the view manager of the chosen
 // renderer, the child window, the background image loader and the update check. Opening
@@ -54,6 +55,11 @@ public:
         std::string stateSkinName; // the theme the plug-in state names ("GFile"); empty: none
     };
 
+    // The display's part of the scale an editor opening with `options` on `display` takes
+    // (the user's size step multiplies it): the host's scale when the options give one,
+    // else the desktop's (Xft.dpi, the monitor's size, GDK_SCALE; 1 without a display).
+    // One rule for the editor's start-up and for the size a host is told before it opens.
+    static float displayScale(const Options& options, xcb_connection_t* display);
     // Null with the reason when no editor can open (no display, no window).
     static std::unique_ptr<AM_Editor> open(AM_View_Interface* viewInterface, const AM_ProcessDescription& description,
                                            std::uint32_t parentWindow, const Options& options, std::string& error);

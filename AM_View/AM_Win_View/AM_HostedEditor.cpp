@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_ViewStartScale.h"
 #include "AM_View/AM_Win_Context.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
-#include "AM_View/AM_Win_View/AM_RendererChoice.h"
 #include "AM_View/AM_Win_ViewMan.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "platform/x11/AM_XcbConnection.h"
@@ -56,17 +56,28 @@ double AM_HostedEditor::effectiveScale() const
         const float s = editor->viewMan().getGuiScale();
         return s > 0.0f ? s : 1.0;
     }
-    if (scaleGiven) return scale;
+    // What the editor will open with, by its own rules; the desktop is asked once (per
+    // display name).
+    const double own = AM_ReadInstanceScale(instance).factor;
+    const AM_Editor::Options o = startOptions();
+    if (o.dpiScale > 0.0f) return AM_Editor::displayScale(o, nullptr) * own;
     if (!(desktopScale > 0.0f) || desktopScaleDisplay != options.display)
     {
         desktopScaleDisplay = options.display;
         std::string error;
         const std::unique_ptr<AM_XcbConnection> display =
             AM_XcbConnection::open(options.display.empty() ? nullptr : options.display.c_str(), error);
-        desktopScale = display ? AM_RendererChoice::queryDisplayDpi(display->raw()).scale : 1.0f;
-        if (!(desktopScale > 0.0f)) desktopScale = 1.0f;
+        desktopScale = AM_Editor::displayScale(o, display ? display->raw() : nullptr);
     }
-    return desktopScale;
+    return desktopScale * own;
+}
+
+AM_Editor::Options AM_HostedEditor::startOptions() const
+{
+    AM_Editor::Options o = options;
+    o.rect = AM_Rect{0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight)};
+    o.dpiScale = scaleGiven ? static_cast<float>(scale) : 0.0f;
+    return o;
 }
 
 std::uint32_t AM_HostedEditor::requestedWidth() const
@@ -91,10 +102,7 @@ bool AM_HostedEditor::attach(AM_View_Interface* viewInterface, const AM_ProcessD
         moveTo(newParent);
         return true;
     }
-    AM_Editor::Options o = options;
-    o.rect = AM_Rect{0.0f, 0.0f, static_cast<float>(kWidth), static_cast<float>(kHeight)};
-    o.dpiScale = scaleGiven ? static_cast<float>(scale) : 0.0f;
-    editor = AM_Editor::open(viewInterface, description, newParent, o, error);
+    editor = AM_Editor::open(viewInterface, description, newParent, startOptions(), error);
     if (!editor) return false;
     parent = newParent;
     AM_EditorWindow& w = editor->window();

@@ -50,8 +50,14 @@ public:
     void getSize(std::uint32_t& width, std::uint32_t& height) const;
     std::uint32_t requestedWidth() const;
     std::uint32_t requestedHeight() const;
-    // The scale the editor draws at: the open editor's, else the one it will open with.
+    // The scale the editor draws at: the open editor's, else the one it will open with:
+    // the display's part (AM_Editor::displayScale: the host's, else the desktop's) times
+    // the instance's own size step when the user chose one for it. (The user's default
+    // size from the preferences is known only once an editor read them.)
     double effectiveScale() const;
+    // The interface of the instance the editor shows, for its own size step before the
+    // window exists; null: none.
+    void setViewInterface(AM_View_Interface* viewInterface) { instance = viewInterface; }
 
     // The connection's descriptor for the host to watch; -1 while closed.
     int fileDescriptor() const;
@@ -68,6 +74,8 @@ public:
     std::uint32_t parentWindow() const { return parent; }
 
 private:
+    // The options the next open passes to the editor: the host's scale among them.
+    AM_Editor::Options startOptions() const;
     void moveTo(std::uint32_t newParent);
     void relayout(std::uint32_t width, std::uint32_t height);
 
@@ -81,4 +89,5 @@ private:
     bool scaleGiven = false;
     double scale = 1.0;
     std::uint32_t parent = 0;
+    AM_View_Interface* instance = nullptr;
 };

@@ -9,7 +9,6 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_SVG.h"
 #include "AM_View/AM_Win_View/AM_GraphicFactory.h"
-#include "ObjectLibrary/AM_RegularFile.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 namespace
@@ -34,8 +33,21 @@ AM_Graphic* graphicFor(Scan& scan, const std::filesystem::path& file)
     const std::string ext = lowerExtension(file);
     const std::string name = file.filename().string();
     AM_Graphic* g = nullptr;
+    // Both kinds read their file through the regular-file reader, which refuses a pipe,
+    // a device or a socket with an image's name (opening one could wait for a writer or
+    // read without end) and anything larger than an image can be. The vector graphic
+    // reads at once, so one it could not read is no graphic; a bitmap is read when it is
+    // first drawn and then draws nothing.
     if (ext == ".svg")
-        g = new AM_View_SVG(&scan.viewMan, scan.viewMan.nextObjectId(), file.string().c_str());
+    {
+        auto* svg = new AM_View_SVG(&scan.viewMan, scan.viewMan.nextObjectId(), file.string().c_str());
+        if (!svg->isFileRead())
+        {
+            delete svg;
+            return nullptr;
+        }
+        g = svg;
+    }
     else if (ext == ".png")
         g = AM_MakePngGraphic(scan.viewMan, file.string(), name.c_str(), scan.viewMan.nextObjectId());
     if (g)
@@ -86,15 +98,6 @@ void scanFolder(Scan& scan, const std::filesystem::path& folder, std::int32_t le
             continue;
         }
         if (name.size() < 5) continue;
-        // A pipe, device or socket with an image's name is no image (opening one could wait
-        // for a writer or read without end), and nothing larger than an image can be.
-        std::string reason;
-        if (!AM_RegularFile::check(entry.path(), AM_RegularFile::kImageBound, reason))
-        {
-            AM_STD::logPrintf("ERROR(addImageFolder): '%s' is not read: %s", entry.path().string().c_str(),
-                              reason.c_str());
-            continue;
-        }
         AM_Graphic* g = graphicFor(scan, entry.path());
         if (!g) continue;
         g->setPath(pathNumber);

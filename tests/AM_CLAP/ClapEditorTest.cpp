@@ -362,6 +362,32 @@ TEST_F(ClapEditorUnderX, AtScaleTwoTheSizeReportedAskedForAndDrawnAgree)
     EXPECT_EQ(editor().viewMan().getContext()->getPixelWidth(), 1200);
 }
 
+// The size step the user chose for this instance (150 %) is in the size answered before
+// the window exists as it is in the window that opens.
+TEST_F(ClapEditorUnderX, TheInstancesOwnSizeStepIsInTheSizeAnsweredBeforeTheWindowExists)
+{
+    SarvoPro_AudioMan* engine = rig.plugin().getEngine();
+    ASSERT_NE(engine, nullptr);
+    const AM_ParamInfo* chosen = engine->findParameter("PCore", "GScSet");
+    const AM_ParamInfo* offset = engine->findParameter("PCore", "GScale");
+    ASSERT_NE(chosen, nullptr);
+    ASSERT_NE(offset, nullptr);
+    engine->setParameterValue(chosen->ParamID, 1.0f, false);
+    engine->setParameterValue(offset->ParamID, 5.0f, false);
+    std::uint32_t width = 0, height = 0;
+    ASSERT_TRUE(gui(rig).get_size(p, &width, &height));
+    EXPECT_EQ(width, 1800u);
+    EXPECT_EQ(height, 1005u);
+    second = x->createWindow(1800, 1005);
+    const clap_window_t window = x11Window(second);
+    ASSERT_TRUE(gui(rig).set_parent(p, &window));
+    std::int32_t ww = 0, wh = 0;
+    ASSERT_TRUE(x->windowSize(rig.plugin().getHostedEditor()->windowId(), ww, wh));
+    EXPECT_EQ(ww, 1800);
+    EXPECT_EQ(wh, 1005);
+    EXPECT_EQ(editor().viewMan().getContext()->getPixelWidth(), 1800);
+}
+
 // Without a host scale the desktop's decides: at Xft.dpi 192 the editor answers, opens
 // at and draws 2400 x 1340.
 TEST_F(ClapEditorUnderX, WithoutAHostScaleTheDesktopDpiSetsTheSize)

@@ -209,6 +209,73 @@ TEST(ContextPaths, StrokeShapesCoverTheirAreas)
     EXPECT_EQ(v.alpha(10, 20), 0u);
 }
 
+// Strokes thinner than a device pixel are drawn one pixel wide, as the device renderers
+// draw them, at scale 1 and below: at their own width they would show a fraction of their
+// colour. Wider strokes keep their width. The straight ones lie on pixel centres, so their
+// pixels are covered whole.
+TEST(ContextPaths, ThinStrokesAreAtLeastOnePixelWide)
+{
+    struct Case
+    {
+        const char* what;
+        float scale;
+        std::function<void(AM_Context&)> draw;
+        double area;         // device pixels
+        double share = 0.05; // of the area: partial pixels weigh a little more
+    } cases[] = {
+        {"line 0.3", 1.0f,
+         [](AM_Context& c) {
+             c.drawLine({5, 20.5f}, {35, 20.5f}, 0.3f);
+         },
+         30.0},
+        {"line 1 at scale 0.5", 0.5f,
+         [](AM_Context& c) {
+             c.drawLine({10, 41}, {70, 41}, 1.0f);
+         },
+         30.0},
+        {"open polyline 0.25", 1.0f,
+         [](AM_Context& c)
+         {
+             const vec2 p[3] = {{5, 10.5f}, {35.5f, 10.5f}, {35.5f, 30}};
+             c.strokePoints(p, 3, 0.25f, false);
+         },
+         31.0 + 19.0},
+        {"curve 0.4", 1.0f,
+         [](AM_Context& c)
+         {
+             std::vector<BezierSegment> s(1);
+             s[0].p0 = {5, 20.5f};
+             s[0].p1 = {15, 20.5f};
+             s[0].p2 = {25, 20.5f};
+             s[0].p3 = {35, 20.5f};
+             c.strokeCurve(s, 0.4f, false);
+         },
+         30.0},
+        {"frame 0.5 at scale 0.5", 0.5f,
+         [](AM_Context& c) {
+             c.strokeRect({21, 21, 40, 20}, 0.5f);
+         },
+         21.0 * 11.0 - 19.0 * 9.0},
+        // every pixel of a one-pixel ring is a partial one
+        {"ring 0.2", 1.0f,
+         [](AM_Context& c) {
+             c.strokeCircle({20, 20}, 10, 0.2f);
+         },
+         2 * 3.14159 * 10, 0.3},
+        {"line 4 at scale 0.5", 0.5f,
+         [](AM_Context& c) {
+             c.drawLine({10, 40}, {70, 40}, 4.0f);
+         },
+         60.0},
+    };
+    for (const Case& k : cases)
+    {
+        Canvas v(40, 40, k.scale);
+        k.draw(v.c);
+        EXPECT_NEAR(v.area(), k.area, k.area * k.share + 1.0) << k.what;
+    }
+}
+
 TEST(ContextPaths, CurvesDrawUnlessPlainlyTransparent)
 {
     AM_ViewMan vm;

@@ -11,8 +11,9 @@
 # must have the same samples. With --sound the first render must also play its notes at
 # their pitches. Last, Ardour's GUI opens the session on its own X server (Xvfb) with the
 # plug-in's window marked open, and a look at the server's screen must find the editor's
-# skin drawn in that window. Ardour's exit codes are unreliable, so each step is judged by
-# the line it prints last. Each step's time goes to the table of scripts/steps.sh.
+# skin drawn in that window; once more at Ardour's UI scale of 200 %, where the window must
+# hold the whole skin at twice its size. Ardour's exit codes are unreliable, so each step is
+# judged by the line it prints last. Each step's time goes to the table of scripts/steps.sh.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -259,38 +260,94 @@ cat >"$HOME/.config/ardour7/config" <<'XML'
 XML
 session="$SARVO_SESSION_DIR/$SARVO_SESSION_NAME.ardour"
 python3 "$here/ardour_editor.py" open "$session" >"$work/log" 2>&1 || fail "the session could not be prepared"
-# Xvfb keeps its screen in a file that the check reads; it picks a free display itself.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -fbdir "$work/screen" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# Xvfb keeps its screen in a file that the check reads; it picks a free display itself. The
+# screen holds Ardour's plug-in window at UI scale 2 whole. It serves both of Ardour's runs
+# (-noreset: between them it has no client, and a server that resets then refuses a
+# connection made while it does).
+Xvfb -displayfd 3 -screen 0 2560x1600x24 -fbdir "$work/screen" -nolisten tcp -noreset 3>"$work/display" \
+    2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
 [[ -s "$work/display" ]] || fail "Xvfb did not start ($(tail -3 "$work/xvfb.log"))"
 export DISPLAY=":$(head -1 "$work/display")"
-SARVO_LOG_CONSOLE=1 ardour -n -a "$session" >"$work/log" 2>&1 &
-pids+=($!)
+# Starts Ardour's GUI on the session and waits for the plug-in's window: its id in $window,
+# Ardour's process in $ardour. An Ardour that crashes before the window shows (see above)
+# is started again, three runs at most.
 # xdotool's search walks the whole window tree and quits on the X error it gets when a
 # window it is looking at goes away meanwhile; Ardour and the editor make and drop windows
 # while they start, so a waiting search (--sync) ended empty now and then (one start in 45
 # to 150 here, more often under load) although the plug-in's window came moments later.
 # The search is asked again every half second instead, for two minutes at most.
-window=""
-for _ in $(seq 240); do
-    window="$(xdotool search --onlyvisible --name 'Sarvo Pro.*VST3' 2>/dev/null | head -1 || true)"
-    [[ -n "$window" ]] && break
-    sleep 0.5
-done
-[[ -n "$window" ]] || fail "Ardour opened no window of the plug-in"
-echo "window: $(xdotool getwindowname "$window")"
-grep -q 'AM_VST3_ViewInterface::attached failed' "$work/log" && fail "the editor did not attach"
-# Drawn within ten seconds of the window's showing.
-for _ in $(seq 20); do
-    X=0 Y=0 WIDTH=0 HEIGHT=0
-    eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)"
-    python3 "$here/ardour_editor.py" check "$work/screen/Xvfb_screen0" "$X" "$Y" "$WIDTH" "$HEIGHT" \
-        >"$work/shot" 2>&1 && break
-    sleep 0.5
-done
-cat "$work/shot"
-grep -q '^SARVO-EDITOR-OK' "$work/shot" || fail "Ardour's window does not show the editor's skin"
+ardour=""
+open_editor() {
+    local what="$1" attempt status
+    for attempt in 1 2 3; do
+        SARVO_LOG_CONSOLE=1 ardour -n -a "$session" >"$work/log" 2>&1 &
+        ardour=$!
+        pids+=("$ardour")
+        window=""
+        for _ in $(seq 240); do
+            window="$(xdotool search --onlyvisible --name 'Sarvo Pro.*VST3' 2>/dev/null | head -1 || true)"
+            [[ -n "$window" ]] && break
+            kill -0 "$ardour" 2>/dev/null || break
+            sleep 0.5
+        done
+        if [[ -n "$window" ]]; then
+            judge_attempts "$what" "$attempt"
+            echo "window: $(xdotool getwindowname "$window")"
+            grep -q 'AM_VST3_ViewInterface::attached failed' "$work/log" && fail "the editor did not attach"
+            # The pointer away from the editor: nothing of it hovers, and the cursor that the
+            # server draws into its screen stays out of the check.
+            xdotool mousemove 2559 1599 2>/dev/null || true
+            return 0
+        fi
+        status=0
+        if kill -0 "$ardour" 2>/dev/null; then stop_ardour; fail "Ardour opened no window of the plug-in"; fi
+        wait "$ardour" || status=$?
+        crashed "$status" || fail "Ardour ended (status $status) before it opened a window of the plug-in"
+        retry "$what" "$attempt" "$(crash_cause "$status")"
+    done
+    fail "Ardour crashed in all three runs of $what"
+}
+stop_ardour() {
+    kill "$ardour" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$ardour" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$ardour" 2>/dev/null || true
+    wait "$ardour" 2>/dev/null || true
+}
+# Checks the editor in the plug-in's window, drawn within ten seconds of the window's
+# showing: ardour_editor.py with its arguments before the window's place and size.
+check_editor() {
+    for _ in $(seq 20); do
+        X=0 Y=0 WIDTH=0 HEIGHT=0
+        eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null)"
+        python3 "$here/ardour_editor.py" "$@" "$work/screen/Xvfb_screen0" "$X" "$Y" "$WIDTH" "$HEIGHT" \
+            >"$work/shot" 2>&1 && break
+        sleep 0.5
+    done
+    cat "$work/shot"
+    grep -q '^SARVO-EDITOR-OK' "$work/shot"
+}
+open_editor "Ardour's GUI"
+# The editor's pixels are kept for the check at UI scale 2.
+check_editor check "$work/editor-at-1" ||
+    fail "Ardour's window does not show the editor's skin"
+stop_ardour
+
+step_begin "ardour: editor at 200 % UI scale"
+# Ardour gives its UI scale (the preferences' font scale, 1024 a per cent) to the view as its
+# content scale: the editor is 2400 x 1340 and shows the whole skin at twice its size.
+cat >"$HOME/.config/ardour7/ui_config" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <UI>
+    <Option name="font-scale" value="204800"/>
+  </UI>
+</Ardour>
+XML
+open_editor "Ardour's GUI at 200 %"
+check_editor scaled 2 "$work/editor-at-1" ||
+    fail "Ardour's window at 200 % does not show the editor's whole skin at twice its size"
 step_end
 retry_summary
 echo "SARVO-VST3-ARDOUR-OK"

@@ -275,17 +275,7 @@ ConcurrentResult runConcurrent(PluginLibrary& library, const char* pluginId, con
     }
     if (!result.failures.empty()) return result;
 
-    // The probes see the plug-in's work: a load on this thread allocates and locks.
-    if (allocationProbeAvailable())
-    {
-        startCountingAllocations();
-        AM_AllocationCounter::begin();
-        instance.loadState(states.front());
-        AM_AllocationCounter::end();
-        if (stopCountingAllocations() == 0) fail("the allocation probe does not see the plug-in's allocations");
-        if (AM_AllocationCounter::countsLocks() && AM_AllocationCounter::locks() == 0)
-            fail("the lock probe does not see the plug-in's locks");
-    }
+    checkProbesSeeWork([&] { instance.loadState(states.front()); }, result.failures);
 
     AudioThread audio(plugin, host, automated);
     audio.start();
@@ -333,8 +323,7 @@ ConcurrentResult runConcurrent(PluginLibrary& library, const char* pluginId, con
     result.blocks = audio.loop.blocks();
     audio.loop.stop();
     result.sounded = audio.loop.sounded;
-    if (result.sounded < options.loads / 4)
-        fail("only " + std::to_string(result.sounded) + " blocks sounded: the loads held the engine off nearly always");
+    checkRunEnd(audio.loop, options.loads, result.failures);
     if (!audio.loop.began) fail("start_processing failed");
     saved.clear();
     if (!instance.saveState(saved) || saved != last)
@@ -344,22 +333,51 @@ ConcurrentResult runConcurrent(PluginLibrary& library, const char* pluginId, con
     result.counted = allocationProbeAvailable();
     result.allocations = audio.loop.allocations;
     result.locks = audio.loop.locks;
-    if (result.allocations != 0)
-        fail("the audio thread allocated " + std::to_string(result.allocations) + " times inside process");
-    if (result.locks != 0) fail("the audio thread locked " + std::to_string(result.locks) + " times inside process");
-    if (result.blocks < 100) fail("only " + std::to_string(result.blocks) + " blocks were processed");
     return result;
+}
+
+void checkProbesSeeWork(const std::function<void()>& work, std::vector<std::string>& failures)
+{
+    if (!allocationProbeAvailable()) return;
+    startCountingAllocations();
+    AM_AllocationCounter::begin();
+    work();
+    AM_AllocationCounter::end();
+    if (stopCountingAllocations() == 0)
+        failures.push_back("the allocation probe does not see the plug-in's allocations");
+    if (AM_AllocationCounter::countsLocks() && AM_AllocationCounter::locks() == 0)
+        failures.push_back("the lock probe does not see the plug-in's locks");
+}
+
+void checkRunEnd(const AudioLoop& loop, long loads, std::vector<std::string>& failures)
+{
+    if (loop.sounded < loads / 4)
+        failures.push_back("only " + std::to_string(loop.sounded) +
+                           " blocks sounded: the loads held the engine off nearly always");
+    if (loop.allocations != 0)
+        failures.push_back("the audio thread allocated " + std::to_string(loop.allocations) +
+                           " times inside process");
+    if (loop.locks != 0)
+        failures.push_back("the audio thread locked " + std::to_string(loop.locks) + " times inside process");
+    if (loop.blocks() < 100)
+        failures.push_back("only " + std::to_string(loop.blocks()) + " blocks were processed");
+}
+
+std::string describeRun(long blocks, long sounded, const std::string& beside, bool counted, long allocations,
+                        long locks)
+{
+    return std::to_string(blocks) + " blocks (" + std::to_string(sounded) + " sounding) beside " + beside +
+           ", " +
+           (counted ? std::to_string(allocations) + " allocations and " + std::to_string(locks) +
+                          " locks on the audio thread"
+                    : std::string("allocations not counted (sanitizer build)"));
 }
 
 std::string describe(const ConcurrentResult& r)
 {
-    char text[256];
-    std::snprintf(text, sizeof text, "%ld blocks (%ld sounding) beside %d state and %d preset loads, %s", r.blocks,
-                  r.sounded, r.stateLoads, r.presetLoads,
-                  r.counted ? (std::to_string(r.allocations) + " allocations and " + std::to_string(r.locks) +
-                               " locks on the audio thread")
-                                  .c_str()
-                            : "allocations not counted (sanitizer build)");
-    return text;
+    return describeRun(r.blocks, r.sounded,
+                       std::to_string(r.stateLoads) + " state and " + std::to_string(r.presetLoads) +
+                           " preset loads",
+                       r.counted, r.allocations, r.locks);
 }
 } // namespace clap_test_host

@@ -74,6 +74,18 @@ private:
     std::atomic<long> done{0};
 };
 
+// What both formats' concurrent runs check and print alike.
+// The probes see the plug-in's work: `work` (a state load on this thread) must count
+// allocations and, where locks are counted, locks. Nothing is checked where the probe is
+// off (sanitizer builds).
+void checkProbesSeeWork(const std::function<void()>& work, std::vector<std::string>& failures);
+// At the end of a run: no allocation or lock inside process, at least 100 blocks, and at
+// least one sounding block for every four loads (the loads did not hold the engine off).
+void checkRunEnd(const AudioLoop& loop, long loads, std::vector<std::string>& failures);
+// "N blocks (S sounding) beside <beside>, A allocations and L locks on the audio thread".
+std::string describeRun(long blocks, long sounded, const std::string& beside, bool counted, long allocations,
+                        long locks);
+
 ConcurrentResult runConcurrent(PluginLibrary& library, const char* pluginId, const ConcurrentOptions& options);
 std::string describe(const ConcurrentResult& result);
 } // namespace clap_test_host

@@ -112,6 +112,12 @@ void checkStatesThatCannotBeReadWhole(Instance& i, std::mt19937& rng, Check& che
     }
 }
 
+// A value the plug-in gives no text for: the host would show nothing for it.
+std::string noTextFailure(const clap_param_info_t& p, double v)
+{
+    return std::string("parameter '") + p.name + "': " + std::to_string(v) + " has no text";
+}
+
 // Every list entry's text reads back to that entry, and a sweep of each continuous range
 // reads back within half a step: half the stretch of values that show the text (a
 // rounded number, a morph's marker), and half a step of a hundred-step sweep of the
@@ -131,6 +137,10 @@ void checkValueTextValueRoundTrips(PluginLibrary& library, Host& host, const cha
             check.expect(false, std::string("parameter '") + p.name + "': " + std::to_string(v) + " -> '" +
                                     text + (read ? "' -> " + std::to_string(back) : "' does not read back"));
     };
+    const auto noText = [&](const clap_param_info_t& p, double v)
+    {
+        if (++wrong <= 10) check.expect(false, noTextFailure(p, v));
+    };
     for (std::uint32_t k = 0; k < count; ++k)
     {
         clap_param_info_t p{};
@@ -149,8 +159,13 @@ void checkValueTextValueRoundTrips(PluginLibrary& library, Host& host, const cha
             {
                 const std::string text = textOf(v);
                 double back = 0.0;
-                const bool read = !text.empty() && readBack(text, back);
-                if (!text.empty() && (!read || back != v)) report(p, v, text.c_str(), read, back);
+                if (text.empty())
+                {
+                    noText(p, v);
+                    continue;
+                }
+                const bool read = readBack(text, back);
+                if (!read || back != v) report(p, v, text.c_str(), read, back);
             }
             continue;
         }
@@ -161,7 +176,11 @@ void checkValueTextValueRoundTrips(PluginLibrary& library, Host& host, const cha
         for (int g = 0; g <= kGrid; g += kSweepEvery)
         {
             const std::string& text = grid[static_cast<std::size_t>(g)];
-            if (text.empty()) continue;
+            if (text.empty())
+            {
+                noText(p, p.min_value + range * g / kGrid);
+                continue;
+            }
             int a = g, b = g;
             while (a > 0 && grid[static_cast<std::size_t>(a - 1)] == text)
                 --a;
@@ -337,7 +356,11 @@ std::vector<std::string> validate(PluginLibrary& library, const char* pluginId,
                 {
                     char text[256] = {}, again[256] = {};
                     double back = 0.0;
-                    if (!params->value_to_text(i.get(), p.id, v, text, sizeof text)) continue;
+                    if (!params->value_to_text(i.get(), p.id, v, text, sizeof text) || !text[0])
+                    {
+                        if (++wrong <= 10) check.expect(false, noTextFailure(p, v));
+                        continue;
+                    }
                     const bool read = params->text_to_value(i.get(), p.id, text, &back);
                     if (read) params->value_to_text(i.get(), p.id, back, again, sizeof again);
                     if ((!read || std::string(text) != again) && ++wrong <= 10)

@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "tests/AM_VST3/Vst3TestHost.h"
-#include "tests/DovuvUzuzuzuFrame/AM_AllocationCounter.h"
 #include "tools/clap_host/ClapAllocationProbe.h"
 #include "tools/clap_host/ClapConcurrent.h"
 
@@ -229,18 +228,7 @@ Result runConcurrent(const char* path, int loads)
     }
     if (!r.failures.empty()) return r;
 
-    // The probes see the plug-in's work: a load on this thread allocates and locks.
-    if (clap_test_host::allocationProbeAvailable())
-    {
-        clap_test_host::startCountingAllocations();
-        AM_AllocationCounter::begin();
-        loadState(component, states.front());
-        AM_AllocationCounter::end();
-        if (clap_test_host::stopCountingAllocations() == 0)
-            fail("the allocation probe does not see the plug-in's allocations");
-        if (AM_AllocationCounter::countsLocks() && AM_AllocationCounter::locks() == 0)
-            fail("the lock probe does not see the plug-in's locks");
-    }
+    clap_test_host::checkProbesSeeWork([&] { loadState(component, states.front()); }, r.failures);
     {
         AudioThread audio(processor, automated);
         audio.start();
@@ -280,12 +268,8 @@ Result runConcurrent(const char* path, int loads)
         r.allocations = audio.loop.allocations;
         r.locks = audio.loop.locks;
         r.sounded = audio.loop.sounded;
+        clap_test_host::checkRunEnd(audio.loop, loads, r.failures);
     }
-    if (r.allocations != 0) fail("the audio thread allocated " + std::to_string(r.allocations) + " times in process");
-    if (r.locks != 0) fail("the audio thread locked " + std::to_string(r.locks) + " times in process");
-    if (r.blocks < 100) fail("only " + std::to_string(r.blocks) + " blocks were processed");
-    if (r.sounded < loads / 4)
-        fail("only " + std::to_string(r.sounded) + " blocks sounded: the loads held the engine off nearly always");
 
     component->setActive(false);
     component->terminate();
@@ -318,12 +302,11 @@ int main(int argc, char** argv)
     const Result r = runConcurrent(args[1].c_str(), loads);
     for (const std::string& f : r.failures)
         std::printf("FAIL: %s\n", f.c_str());
-    std::printf("%ld blocks (%ld sounding) beside %d state loads and %d controller sets, %s\n", r.blocks, r.sounded,
-                r.loads, r.sets,
-                clap_test_host::allocationProbeAvailable()
-                    ? (std::to_string(r.allocations) + " allocations and " + std::to_string(r.locks) +
-                       " locks on the audio thread")
-                          .c_str()
-                    : "allocations not counted (sanitizer build)");
+    const std::string beside =
+        std::to_string(r.loads) + " state loads and " + std::to_string(r.sets) + " controller sets";
+    std::printf("%s\n", clap_test_host::describeRun(r.blocks, r.sounded, beside,
+                                                    clap_test_host::allocationProbeAvailable(), r.allocations,
+                                                    r.locks)
+                            .c_str());
     return r.failures.empty() ? 0 : 1;
 }

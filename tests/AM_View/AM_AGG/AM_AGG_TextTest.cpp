@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "AM_View/AM_Font.h"
 #include "AM_View/AM_AGG/AM_AGG_Context.h"
 #include "support/GoldenPng.h"
@@ -25,6 +27,18 @@ std::string& systemFontPath()
 
 std::string fakeSystemFont(const char*)
 {
+    return systemFontPath();
+}
+
+std::int32_t& systemFontLookups()
+{
+    static std::int32_t n = 0;
+    return n;
+}
+
+std::string countedSystemFont(const char*)
+{
+    ++systemFontLookups();
     return systemFontPath();
 }
 
@@ -142,6 +156,35 @@ TEST_F(AGGText, AlignmentPlacesTheInk)
     const auto width = static_cast<std::int32_t>(c.measureText("Right").width);
     EXPECT_GE(leftmost, 200 - width - 1);
     EXPECT_LE(rightmost, 199);
+}
+
+// A named pipe where the system font should be and no Vera in the font folder: the refusal
+// is logged once and remembered, so later draws neither look the font up again nor check
+// the file; another font folder is looked at anew.
+TEST_F(AGGText, ARefusedFontIsNotLookedUpAgainAtEveryDraw)
+{
+    TempFolder folder;
+    const std::string pipe = (folder.path / "l_10646.ttf").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    systemFontPath() = pipe;
+    systemFontLookups() = 0;
+    AM_AGG_Context::setSystemFontFinder(&countedSystemFont);
+    AM_AGG_Context::setSharedFontFolder(folder.path.string());
+    TestLogCapture log;
+    AM_AGG_Context c(100, 20);
+    c.setFontSize(12.0f);
+    c.setColourRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    for (int i = 0; i < 3; ++i)
+        c.drawText("Label", {0.0f, 0.0f, 100.0f, 20.0f}, 0, 1);
+    EXPECT_FALSE(c.isFontLoaded());
+    EXPECT_EQ(inkedPixels(c), 0);
+    EXPECT_EQ(systemFontLookups(), 1);
+    EXPECT_EQ(c.getFontLoadCount(), 1);
+    EXPECT_EQ(log.countContaining("a named pipe"), 1);
+    AM_AGG_Context::setSharedFontFolder(kVeraFolder);
+    c.drawText("Label", {0.0f, 0.0f, 100.0f, 20.0f}, 0, 1);
+    EXPECT_TRUE(c.isFontLoaded());
+    EXPECT_GT(inkedPixels(c), 0);
 }
 
 TEST_F(AGGText, AntialiasingSwitchReloadsTheFontOnlyOnChange)
