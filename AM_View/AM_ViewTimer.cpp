@@ -271,7 +271,7 @@ void AM_ViewMan::startImageLoaderIfAsked()
     if (!imageLoaderStart || !imageLoaderStart())
         imageLoaderRunning.store(false);
     else
-        redrawAfterImages.store(true); // the editor was drawn before the images were there
+        requestRedrawAfterImages(); // the editor was drawn before the images were there
 }
 
 void AM_ViewMan::noteColourProfileChanged()
