@@ -42,7 +42,7 @@ std::string_view trimBlanks(std::string_view s)
     return s;
 }
 
-// Only the edit flags of the object itself: setEditFlags would also mark the elements of
+// Only the edit flags of the object itself: setMutability would also mark the elements of
 // a gradient, which have records of their own.
 void setOwnEditFlags(AM_Colour& colour, bool editable, bool transient)
 {

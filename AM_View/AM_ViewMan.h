@@ -42,6 +42,11 @@ class AM_View_ControlsRegistrar;
 class AM_ViewClipboard;
 class AM_ClipboardSessions;
 class AM_ModulationColours;
+class PresetFolder;
+namespace AM_Dialog
+{
+class Delegate;
+}
 namespace AM::Copy
 {
 class Session;
@@ -311,7 +316,7 @@ public:
     // The editor's builder wires the parts that live above this library: switching to
     // a theme by its index in the theme list, and starting the update check.
     void setThemeSelector(std::function<void(std::int32_t)> select) { themeSelector = std::move(select); }
-    // The starter is startUpdateCheck: the check lives with the editor, above this library.
+    // The check lives with the editor, above this library (startUpdateCheck runs it).
     void setUpdateCheckStarter(std::function<void()> start) { updateCheckStarter = std::move(start); }
     // Reads the product's MIDI assignments into the shared preference view's map (made on
     // first use); false, with a log line, when the file cannot be read.
@@ -773,6 +778,12 @@ public:
     std::int32_t getColourProfileUpdates() const { return colourProfileUpdates; }
     // Set while the loader runs; the loader clears it when it ends or is stopped.
     std::atomic<bool>& imageLoaderRunFlag() { return imageLoaderRunning; }
+    // Whether the editor must be drawn again once the loader ends (set by a start); the
+    // loader's end takes it. The loader's thread itself (imageLoaderThread) is the editor's,
+    // beside its loader: it decodes the software renderer's bitmaps, which this library
+    // does not see.
+    void requestRedrawAfterImages() { redrawAfterImages.store(true); }
+    bool takeRedrawAfterImages() { return redrawAfterImages.exchange(false); }
 
     // --- the plug-in side ---------------------------------------------------------------
     // Attaches the editor's door to the plug-in; the interface builds its tables for this
@@ -878,6 +889,52 @@ public:
     // Broadcasts the highlighted modulation source to the controls (message 79).
     void setHighlightedModSource(const char* name, AM_ViewControl* object);
     const std::string& getHighlightedModSource() const { return highlightedModSource; }
+
+    // --- presets, archives, dialogs and the blocker pane (AM_ViewManShared.cpp) -----------
+    // The root folder of the interface's "Presets" list (through its list access); null
+    // without the list.
+    PresetFolder* getPresetsFolder();
+    // False while the "Presets" list's library is ready; true while it scans or installs,
+    // and without the list or its library. Drops that write into the library read true as
+    // "not now".
+    bool isPresetsFolderEditable();
+    // True while the whole-editor drop receiver still runs the task a drop started (the
+    // sound-set receiver installing).
+    bool isArchiveOperationRunning() const;
+    // What the product's preset reader makes of a file: its file type (0: none of ours) and
+    // the two texts it found (the product and the module it was made for). The editor's
+    // builder sets it: the reader lives with the preset lists, above this library.
+    struct PresetFileType
+    {
+        std::int32_t type = 0;
+        std::string first;
+        std::string second;
+    };
+    using PresetFileTyper = std::function<PresetFileType(const std::filesystem::path&)>;
+    void setPresetFileTyper(PresetFileTyper typer) { presetFileTyper = std::move(typer); }
+    // Drag items for preset files: one per path the typer knows, carrying the path under its
+    // file type, an empty "DropSource" and the two texts (format keys 29 and 30) where
+    // found. Answers how many it appended; none without a typer.
+    static constexpr std::int32_t kFirstTypeTextKey = 29;
+    static constexpr std::int32_t kSecondTypeTextKey = 30;
+    std::int32_t makePresetDragItems(const std::vector<std::u16string>& paths, AM_Clipboard::Items& items);
+    // The layout delegate of the dialog open now. A dialog that opens takes the place of the
+    // one before, whose delegate goes; one that ends lets its own go. Shared, not owned
+    // alone: on X a replaced dialog's modal loop is still unwinding on the stack when the
+    // next one opens, and its delegate must last until the loop returns.
+    void setDialogDelegate(std::shared_ptr<AM_Dialog::Delegate> delegate);
+    void releaseDialogDelegate();
+    AM_Dialog::Delegate* getDialogDelegate() const { return dialogDelegate.get(); }
+    // "ModalMessageBlockerPane": a translucent pane over the skin, drawn above it in every
+    // layer, that no edit selects; made on first use below the root and hidden until shown.
+    // Null while the root has no skin to cover.
+    AM_ViewControl* getModalBlockerPane();
+    // Starts the update check (the editor's builder provides it); the editor's start-up and
+    // "Update Check" switched "On" call it, and the check itself asks at most once.
+    void startUpdateCheck()
+    {
+        if (updateCheckStarter) updateCheckStarter();
+    }
 
     // Titles of the buttons of a flag set: 1 "OK", 2 "Cancel", 4 "Yes", 8 "No", in this order.
     static std::vector<std::string> messageBoxButtonTitles(std::int32_t buttons);
@@ -1025,6 +1082,7 @@ private:
     bool imageLoadEnabled = true;
     bool imageLoadPending = false;
     std::atomic<bool> imageLoaderRunning{false};
+    std::atomic<bool> redrawAfterImages{false};
     std::int32_t colourProfileUpdates = 0;
     std::function<bool()> imageLoaderStart;
     void startImageLoaderIfAsked();
@@ -1096,6 +1154,8 @@ private:
     void forgetInputControl(const AM_ViewControl* control);
     std::function<void(std::int32_t)> themeSelector;
     std::function<void()> updateCheckStarter;
+    PresetFileTyper presetFileTyper;
+    std::shared_ptr<AM_Dialog::Delegate> dialogDelegate;
     AM_ViewControl* templateControl = nullptr;
     AM_Graphic* currentGraphic = nullptr;
     AM_Colour* currentColour = nullptr;

@@ -193,7 +193,7 @@ void AM_ViewMan::preferenceChanged(const char* name, const char* value)
         matchWheelOption(*runtime, v);
     else if (std::strcmp(name, "Update Check") == 0)
     {
-        if (std::strcmp(v, "On") == 0 && updateCheckStarter) updateCheckStarter();
+        if (std::strcmp(v, "On") == 0) startUpdateCheck();
     }
     else
     {

@@ -16,6 +16,7 @@
 #include "DovuvUzuzuzuFrame/AM_MidiAssignProvider.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
+#include "ObjectLibrary/AM_DialogEntries.h"
 #include "ObjectLibrary/AM_MidiAssign.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -220,8 +221,8 @@ void AM_ViewMan::startTextInputInplace(AM_Object* client, std::int32_t size, cha
     }
     textEntryMode = 1;
     AM_ViewDialogService::Values values;
-    values["NameText"] = std::string(buffer, strnlen(buffer, static_cast<std::size_t>(size)));
-    values["NameSize"] = std::to_string(size);
+    values.insert(makeTextEntry("Name", std::string(buffer, strnlen(buffer, static_cast<std::size_t>(size)))));
+    values.insert(makeSizeEntry("Name", static_cast<std::uint32_t>(size)));
     std::weak_ptr<bool> editorAlive = alive;
     dialogService->showDialog(
         "AM_View.TextInput", values,

@@ -268,7 +268,10 @@ void AM_ViewMan::startImageLoaderIfAsked()
         colourProfileUpdates = 0;
     }
     imageLoadPending = false;
-    if (!imageLoaderStart || !imageLoaderStart()) imageLoaderRunning.store(false);
+    if (!imageLoaderStart || !imageLoaderStart())
+        imageLoaderRunning.store(false);
+    else
+        requestRedrawAfterImages(); // the editor was drawn before the images were there
 }
 
 void AM_ViewMan::noteColourProfileChanged()

@@ -125,7 +125,7 @@ void AM_View_ColourView::assignColour(AM_Colour* c, std::int32_t)
         if (!viewMan) return;
         c = new AM_Colour(viewMan, "Colour", 0x000000FFu);
         c->makeUniqueName(viewMan, "Colour");
-        c->setEditFlags(true, false, false);
+        c->setMutability(true, false, false);
         viewMan->addColour(c);
     }
     setCurrentColour(c);
@@ -251,7 +251,7 @@ void AM_View_ColourView::openPalette(float x, float y, float width, float height
         palette->setProperty(key, 0, value);
     palette->connectClient(this, true);
     // Made by code: never written to the skin.
-    palette->setEditFlags(isEditable(), true, false);
+    palette->setMutability(isEditable(), true, false);
 }
 
 // --- the bar and its handles ---------------------------------------------------------------

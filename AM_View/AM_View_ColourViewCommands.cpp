@@ -26,7 +26,7 @@ AM_Colour* makeEditorColour(AM_ViewMan* viewMan, const char* base, std::uint32_t
 {
     auto* c = new AM_Colour(viewMan, base, rgba);
     c->makeUniqueName(viewMan, base);
-    c->setEditFlags(true, false, false);
+    c->setMutability(true, false, false);
     return c;
 }
 
@@ -186,7 +186,7 @@ void AM_View_ColourView::duplicateColour()
     if (!colour || !viewMan) return;
     auto* copy = new AM_Colour(*colour, viewMan);
     copy->setName(fmt::format("Copy of {}", colour->getName()));
-    copy->setEditFlags(true, false, false);
+    copy->setMutability(true, false, false);
     colour = copy;
     viewMan->addColour(copy);
     rgbToHsvWithElements(copy);

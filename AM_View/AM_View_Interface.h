@@ -213,6 +213,9 @@ public:
         std::function<void(ModulePresetList&)> toggleShowJunk;
         std::function<void(ModulePresetList&)> hideEmptyFolders;
         std::function<void(ModulePresetList&)> toggleTagInspector;
+        // The list's root folder, and whether its library is ready (none scans or installs).
+        std::function<PresetFolder*(ModulePresetList&)> rootFolder;
+        std::function<bool(ModulePresetList&)> libraryReady;
     };
     const PresetListAccess& getPresetListAccess() const { return presetListAccess; }
     void setPresetListAccess(PresetListAccess access) { presetListAccess = std::move(access); }

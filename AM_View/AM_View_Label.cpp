@@ -15,6 +15,7 @@
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "ObjectLibrary/AM_DialogEntries.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_STD_Format.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -389,9 +390,9 @@ void AM_View_Label::doubleClick(const vec2&, std::uint32_t)
     AM_ViewDialogService* service = viewMan ? viewMan->getDialogService() : nullptr;
     if (!service) return;
     AM_ViewDialogService::Values values;
-    values["TitleText"] = title;
-    values["NameText"] = std::string(edited, strnlen(edited, static_cast<std::size_t>(size)));
-    values["NameSize"] = std::to_string(size);
+    values.insert(makeTextEntry("Title", title));
+    values.insert(makeTextEntry("Name", std::string(edited, strnlen(edited, static_cast<std::size_t>(size)))));
+    values.insert(makeSizeEntry("Name", static_cast<std::uint32_t>(size)));
     std::weak_ptr<bool> labelAlive = alive;
     service->showDialog(size > kLongTextThreshold ? "AM_View_Label.editLong" : "AM_View_Label.edit", values,
                         [this, labelAlive, edited, size](const std::string& button,

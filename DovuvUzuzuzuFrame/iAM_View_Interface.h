@@ -16,6 +16,7 @@ struct AM_ProcessDescription;
 struct AM_ParaManPluginInfo;
 class AM_AudioMan;
 class ModulePresetList;
+class PresetFolder;
 
 class iAM_View_Interface
 {

@@ -78,6 +78,8 @@ public:
     virtual bool drop(Session& session) = 0;
     // The drag left the editor without a drop.
     virtual void leave(Session&) {}
+    // A task the receiver started on a drop still runs (a sound set being installed).
+    virtual bool taskRunning() const { return false; }
 };
 
 } // namespace AM_DragDrop

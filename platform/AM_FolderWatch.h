@@ -10,9 +10,11 @@
 // deleted, renamed or moved, folders made or removed. Folders made below a root are watched
 // as they appear.
 //
-// Data flow and threads: a thread of the watcher reads the system's events and turns them
-// into changes, kept until the trees have been quiet for a moment; whoever owns the watcher
-// takes the settled changes on its own thread with takeBatch and acts on them there. A file
+// Data flow and threads: a thread of the watcher walks the trees to watch every folder,
+// then reads the system's events and turns them into changes, kept until the trees have
+// been quiet for a moment; whoever owns the watcher takes the settled changes on its own
+// thread with takeBatch and acts on them there. That thread never waits for a walk: while
+// one runs, takeBatch answers nothing and the batch comes with a later call. A file
 // counts once it is closed after writing (or moved in), so one that another program writes
 // in several steps arrives once, complete; a file written to a temporary name and renamed
 // over the real one arrives as the real one. When the system drops events (its queue
@@ -39,7 +41,7 @@ public:
 
     // quiet: how long the trees must stay still before a batch is taken; a batch waits no
     // longer than ten times that while changes keep coming. Roots that cannot be watched are
-    // logged and left out.
+    // logged and left out; so is the whole watch when the system gives no thread for it.
     explicit AM_FolderWatch(const std::vector<std::filesystem::path>& roots,
                             std::chrono::milliseconds quiet = std::chrono::milliseconds(100));
     ~AM_FolderWatch();
@@ -48,6 +50,9 @@ public:
 
     // False when the system gave no watch at all.
     bool watching() const;
+    // True once the thread's first walk has put a watch on every folder of the trees; what
+    // happens below a root before that may go unseen.
+    bool ready() const;
     // The settled changes in the order they happened; empty while none are, or while the
     // trees are still changing.
     std::vector<Change> takeBatch();

@@ -152,6 +152,7 @@ std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface, con
         dialogHost.runner.periodMs = self->timerPeriodMs();
         dialogHost.locale = [editor] { return editor->vm->getRuntime().locale.get(); };
         dialogHost.onEditorThread = [editor] { return editor->vm->getRuntime().onGuiThread(); };
+        dialogHost.viewMan = self->vm.get();
         self->dialogService = std::make_unique<AM_EditorDialogs>(std::move(dialogHost));
         self->vm->setDialogService(self->dialogService.get());
         // Menus open where the pointer is, on a connection of their own.
@@ -342,8 +343,8 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
     loader.setFinished(
         [editorVm]
         {
-            if (AM_ViewControl* root = editorVm->getRootControl())
-                editorVm->invalidateRect(root->getBounds());
+            if (!editorVm->takeRedrawAfterImages()) return;
+            if (AM_ViewControl* root = editorVm->getRootControl()) editorVm->invalidateRect(root->getBounds());
         });
     v.setImageLoaderStart([this, editorVm]
                           { return loader.launch([editorVm] { return editorVm->getFirstGraphic(); }); });
@@ -356,13 +357,19 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
     web.service =
         std::make_unique<AM::Web::Service>(std::make_unique<AM::Web::Detail::CurlServiceImpl>(web.completions, curl));
     updates = std::make_unique<AM_UpdateCheck::Checker>(web, options.update);
-    const std::optional<std::string> allowed = v.getPreference("AllViews", "Update Check", 0);
-    std::weak_ptr<std::string> page = announcedPage;
-    updates->start(allowed ? allowed->c_str() : nullptr, product, options.productVersion,
-                   [page](const AM_UpdateCheck::Outcome& outcome)
-                   {
-                       if (const auto p = page.lock(); p && outcome.newer) *p = outcome.page;
-                   });
+    // Now, and again whenever the user switches the check on; the checker asks once.
+    v.setUpdateCheckStarter(
+        [this, product, version = options.productVersion]
+        {
+            const std::optional<std::string> allowed = vm->getPreference("AllViews", "Update Check", 0);
+            std::weak_ptr<std::string> page = announcedPage;
+            updates->start(allowed ? allowed->c_str() : nullptr, product, version,
+                           [page](const AM_UpdateCheck::Outcome& outcome)
+                           {
+                               if (const auto p = page.lock(); p && outcome.newer) *p = outcome.page;
+                           });
+        });
+    v.startUpdateCheck();
 
     v.setEditMode(v.isEditModeAtStart());
 
@@ -543,11 +550,20 @@ std::int32_t AM_Editor::timerPeriodMs() const
 void AM_Editor::connectLists(const AM_ProcessDescription& description, std::int32_t productVersion)
 {
     const std::string product = nameOf(description.productName, sizeof description.productName);
+    // Files from other programs and preset files dragged out are typed by their contents.
+    const auto typeOf = [product](const std::filesystem::path& path)
+    { return AM_Parser::determinteTypeFromFile(path, product); };
     AM_X11DataFormats::setFileTyper(
-        [product](const std::filesystem::path& path)
+        [typeOf](const std::filesystem::path& path)
         {
-            const AM_Parser::TypeScanResult found = AM_Parser::determinteTypeFromFile(path, product);
+            const AM_Parser::TypeScanResult found = typeOf(path);
             return AM_X11DataFormats::FileGuess{found.type, found.product, found.module};
+        });
+    vm->setPresetFileTyper(
+        [typeOf](const std::filesystem::path& path)
+        {
+            const AM_Parser::TypeScanResult found = typeOf(path);
+            return AM_ViewMan::PresetFileType{found.type, found.product, found.module};
         });
     viewInterface = vm->getViewInterface();
     if (!viewInterface) return;
@@ -615,6 +631,9 @@ void AM_Editor::shutDown()
     dialogService.reset();
     vm->setTextFieldKeys({});
     AM_STD::logText("AM_ViewMan::beforeDelete()");
+    vm->setUpdateCheckStarter({});
+    vm->setPresetFileTyper({});
+    vm->releaseDialogDelegate();
     // A late answer must find the editor gone: the queue closes, the client stops.
     if (updates) updates->close();
     loader.stop();

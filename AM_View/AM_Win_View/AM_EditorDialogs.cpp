@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "AM_View/AM_ViewMan.h"
 #include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "AM_View/AM_AGG/AM_AGG_Context.h"
@@ -185,6 +186,18 @@ AM_X11DialogRunner::Host AM_EditorDialogs::runnerHost(std::uint64_t mine)
     return h;
 }
 
+std::shared_ptr<AM_X11DialogRunner> AM_EditorDialogs::openRunner(std::uint64_t mine)
+{
+    auto runner = std::make_shared<AM_X11DialogRunner>(runnerHost(mine));
+    if (host.viewMan) host.viewMan->setDialogDelegate(runner);
+    return runner;
+}
+
+void AM_EditorDialogs::closeRunner(const std::shared_ptr<AM_X11DialogRunner>& runner)
+{
+    if (host.viewMan && host.viewMan->getDialogDelegate() == runner.get()) host.viewMan->releaseDialogDelegate();
+}
+
 void AM_EditorDialogs::showDialog(const std::string& name, const Values& values, Done done)
 {
     AM_Locale* locale = host.locale ? host.locale() : nullptr;
@@ -196,7 +209,7 @@ void AM_EditorDialogs::showDialog(const std::string& name, const Values& values,
     std::unique_ptr<AM_Locale::Reader> reader = locale->getReader();
     if (!reader) return;
     const std::uint64_t mine = ++generation;
-    AM_X11DialogRunner runner(runnerHost(mine));
+    const std::shared_ptr<AM_X11DialogRunner> runner = openRunner(mine);
     const std::vector<std::string>& languages = locale->languageList();
     const std::int32_t index = locale->selectedIndex();
     const std::string location =
@@ -204,14 +217,16 @@ void AM_EditorDialogs::showDialog(const std::string& name, const Values& values,
                                                                           : std::string();
     AM_JsonDialog::showDialog(
         reader.get(), location, name, done, values,
-        [locale](const std::string& key) { return AM_Locale::getString(locale, key); }, runner);
+        [locale](const std::string& key) { return AM_Locale::getString(locale, key); }, *runner);
+    closeRunner(runner);
 }
 
 void AM_EditorDialogs::showDescription(AM_Dialog::Description description, const std::string& name, Done done)
 {
     const std::uint64_t mine = ++generation;
-    AM_X11DialogRunner runner(runnerHost(mine));
-    AM_JsonDialog::showDescription(description, name, runner, done);
+    const std::shared_ptr<AM_X11DialogRunner> runner = openRunner(mine);
+    AM_JsonDialog::showDescription(description, name, *runner, done);
+    closeRunner(runner);
 }
 
 AM_DialogTemplate::Builder AM_EditorDialogs::messageBoxTemplate(const AM_MessageBoxRequest& request)

@@ -13,6 +13,7 @@
 #include "platform/AM_Dialogs.h"
 
 class AM_AGG_Context;
+class AM_ViewMan;
 class AM_Locale;
 
 // The software renderer's measures and the X dialog window behind the JSON dialogs: texts
@@ -86,6 +87,8 @@ public:
         // The bus on which file and folder requests first ask the desktop's file chooser: no
         // value for the session bus, an empty text for none (our picker only).
         std::optional<std::string> chooserBus;
+        // Holds the open JSON dialog's delegate while it runs; null: none does.
+        AM_ViewMan* viewMan = nullptr;
     };
 
     // Installs itself as the process's dialog service until it goes; the latest editor
@@ -122,6 +125,10 @@ public:
 
 private:
     AM_X11DialogRunner::Host runnerHost(std::uint64_t generation);
+    // The runner of a dialog about to open, given to the view manager as its dialog
+    // delegate; the delegate goes when its dialog ends, or when a later one replaces it.
+    std::shared_ptr<AM_X11DialogRunner> openRunner(std::uint64_t generation);
+    void closeRunner(const std::shared_ptr<AM_X11DialogRunner>& runner);
 
     Host host;
     std::function<void(AM_FilePickerWindow&)> pickerOpened;

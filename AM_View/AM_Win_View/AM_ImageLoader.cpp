@@ -23,7 +23,7 @@ bool AM_ImageLoader::start(std::function<AM_Graphic*()> graphics)
 
 bool AM_ImageLoader::launch(std::function<AM_Graphic*()> graphics)
 {
-    if (thread.joinable()) thread.join();
+    if (imageLoaderThread.joinable()) imageLoaderThread.join();
     graphicsRoot = std::move(graphics);
     {
         std::lock_guard<std::mutex> hold(lock);
@@ -33,7 +33,7 @@ bool AM_ImageLoader::launch(std::function<AM_Graphic*()> graphics)
     }
     try
     {
-        thread = std::thread([this] { run(); });
+        imageLoaderThread = std::thread([this] { run(); });
     }
     catch (const std::system_error& e)
     {
@@ -163,7 +163,7 @@ std::size_t AM_ImageLoader::tick()
     wake.notify_all();
     if (ended)
     {
-        if (thread.joinable()) thread.join();
+        if (imageLoaderThread.joinable()) imageLoaderThread.join();
         running->store(false);
         if (finished) finished();
     }
@@ -177,10 +177,10 @@ void AM_ImageLoader::stop()
         stopping = true;
     }
     wake.notify_all();
-    if (thread.joinable())
+    if (imageLoaderThread.joinable())
     {
         AM_STD::logText("killing ImageLoader thread");
-        thread.join();
+        imageLoaderThread.join();
         AM_STD::logText("ImageLoader thread killed");
     }
     running->store(false);

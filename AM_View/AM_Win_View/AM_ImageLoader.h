@@ -20,8 +20,10 @@ class AM_Graphic;
 // controls anything, so it cannot meet a draw or a tree change halfway.
 //
 // The first pass waits 500 ms, the next ones 10 ms after the previous one; every wait
-// ends at once when the loader is stopped. The view manager's imageLoaderThread and its
-// redrawAfterImages request live here, as the loader's thread and its `finished` call.
+// ends at once when the loader is stopped. The view manager keeps the run flag and the
+// redrawAfterImages request, which `finished` takes; the thread is imageLoaderThread here,
+// beside the loader that owns it, since the view manager's library does not see the
+// software renderer's bitmaps.
 class AM_ImageLoader
 {
 public:
@@ -86,7 +88,7 @@ private:
     bool stopping = false;
     Phase phase = Phase::Done;
     std::vector<AM_AGG_Graphic*> pass;
-    std::thread thread;
+    std::thread imageLoaderThread;
     std::int32_t passes = 0;
     std::int64_t installed = 0;
 };

@@ -60,6 +60,8 @@ void connectPresetLists(AM_View_Interface& viewInterface, iAM_ViewMan& viewMan, 
     };
     access.hideEmptyFolders = [](ModulePresetList& list) { list.hideEmptyFolders(); };
     access.toggleTagInspector = [](ModulePresetList& list) { list.toggleShowTagInspector(); };
+    access.rootFolder = [](ModulePresetList& list) -> PresetFolder* { return &list.getRoot(); };
+    access.libraryReady = [](ModulePresetList& list) { return list.getDatabase(1) != nullptr; };
     viewInterface.setPresetListAccess(std::move(access));
 }
 

@@ -1,11 +1,14 @@
 #include "platform/AM_FolderWatch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <system_error>
 #include <thread>
 
 #include <fcntl.h>
@@ -35,16 +38,37 @@ bool inside(const fs::path& path, const fs::path& folder)
 
 struct AM_FolderWatch::State
 {
+    using Clock = std::chrono::steady_clock;
+
     std::vector<fs::path> roots;
     std::chrono::milliseconds quiet;
     int descriptor = -1;
     int stopPipe[2] = {-1, -1};
     std::thread reader;
+    // Read without the lock, so that the owner's thread never waits for a walk.
+    std::atomic<std::size_t> watchCount{0};
+    std::atomic<bool> walked{false};
 
+    // Held while records become changes, through every walk of a tree that they cause.
+    // takeBatch only tries it: a walk means the trees are still changing anyway.
     std::mutex lock;
     std::map<int, fs::path> folders; // watch descriptor to folder
     std::vector<Change> pending;
-    std::chrono::steady_clock::time_point first, last;
+    std::set<fs::path> appearedFiles, appearedFolders; // the Appeared entries of pending
+    Clock::time_point first, last;
+    // The first half of a move waits for its second, which may come with the next read:
+    // the kernel queues both halves together, but a read can end between them. When the
+    // trees have been quiet for a moment without it, the path was moved out.
+    struct Move
+    {
+        std::uint32_t cookie = 0;
+        fs::path from;
+        bool isDirectory = false;
+        Clock::time_point since;
+    };
+    std::optional<Move> moving;
+
+    void countWatches() { watchCount.store(folders.size()); }
 
     // Watches the folder and every folder below it; with files, the regular files found
     // there are reported as appeared: they may have been written before the watch was in place.
@@ -94,73 +118,81 @@ struct AM_FolderWatch::State
                 folder = to / folder.lexically_relative(from);
     }
 
+    // Something happened at `when`: the quiet time starts again.
+    void touch(Clock::time_point when)
+    {
+        if (pending.empty() && !moving) first = when;
+        if (when > last) last = when;
+    }
+
     // Keeps the batch small and final: a file written again counts once, a file that
     // vanishes needs no earlier appearance, and a temporary file renamed over its target
-    // appears as the target.
-    void add(Change change)
+    // appears as the target. The sets spare a search of the batch for every change (a
+    // folder moved in may bring thousands).
+    void add(Change change, Clock::time_point when = Clock::now())
     {
-        const auto now = std::chrono::steady_clock::now();
-        if (pending.empty()) first = now;
-        last = now;
-        auto appearedAt = [&](const fs::path& p)
+        touch(when);
+        auto dropAppeared = [&](const fs::path& p)
         {
-            return std::find_if(pending.begin(), pending.end(), [&](const Change& c)
-                                { return c.kind == Kind::Appeared && c.path == p && !c.isDirectory; });
+            if (!appearedFiles.erase(p)) return false;
+            pending.erase(std::find_if(pending.begin(), pending.end(), [&](const Change& c)
+                                       { return c.kind == Kind::Appeared && c.path == p && !c.isDirectory; }));
+            return true;
         };
         if (change.isDirectory && change.kind == Kind::Appeared)
         {
             // A new folder is seen both by its parent's watch and by the walk of the folder
             // above it that was made at the same time.
-            const auto same = std::find(pending.begin(), pending.end(), change);
-            if (same != pending.end()) return;
+            if (!appearedFolders.insert(change.path).second) return;
         }
         else if (!change.isDirectory && (change.kind == Kind::Appeared || change.kind == Kind::Vanished))
+            dropAppeared(change.path);
+        else if (!change.isDirectory && change.kind == Kind::Renamed && dropAppeared(change.oldPath))
         {
-            if (auto earlier = appearedAt(change.path); earlier != pending.end()) pending.erase(earlier);
+            change = {Kind::Appeared, change.path, {}, false};
+            dropAppeared(change.path);
         }
-        else if (!change.isDirectory && change.kind == Kind::Renamed)
-        {
-            if (auto earlier = appearedAt(change.oldPath); earlier != pending.end())
-            {
-                pending.erase(earlier);
-                change = {Kind::Appeared, change.path, {}, false};
-                if (auto target = appearedAt(change.path); target != pending.end()) pending.erase(target);
-            }
-        }
+        if (!change.isDirectory && change.kind == Kind::Appeared) appearedFiles.insert(change.path);
         pending.push_back(std::move(change));
+    }
+
+    std::vector<Change> takePending()
+    {
+        appearedFiles.clear();
+        appearedFolders.clear();
+        return std::exchange(pending, {});
+    }
+
+    // The waiting half of a move never found its other half: the path left the trees.
+    void movedOut()
+    {
+        if (!moving) return;
+        const Move move = std::move(*moving);
+        moving.reset();
+        if (move.isDirectory) forgetTree(move.from);
+        add({Kind::Vanished, move.from, {}, move.isDirectory}, move.since);
     }
 
     void overflow(const fs::path& folder)
     {
         // Folders made while events were lost have no watch yet.
-        std::vector<fs::path> watched;
+        std::set<fs::path> watched;
         for (const auto& [wd, f] : folders)
-            watched.push_back(f);
+            watched.insert(f);
         std::error_code ec;
         for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-            if (it->is_directory(ec) && !it->is_symlink(ec) &&
-                std::find(watched.begin(), watched.end(), it->path()) == watched.end())
+            if (it->is_directory(ec) && !it->is_symlink(ec) && !watched.count(it->path()))
+            {
+                // The walk watches everything below it too.
                 watchTree(it->path(), false);
+                it.disable_recursion_pending();
+            }
         add({Kind::Overflow, folder, {}, true});
     }
 
     void feed(const char* records, std::size_t size)
     {
         std::lock_guard hold(lock);
-        struct Move
-        {
-            std::uint32_t cookie;
-            fs::path from;
-            bool isDirectory;
-        };
-        std::optional<Move> moving;
-        auto movedOut = [&]
-        {
-            if (!moving) return;
-            if (moving->isDirectory) forgetTree(moving->from);
-            add({Kind::Vanished, moving->from, {}, moving->isDirectory});
-            moving.reset();
-        };
         for (std::size_t at = 0; at + sizeof(inotify_event) <= size;)
         {
             inotify_event header;
@@ -195,14 +227,19 @@ struct AM_FolderWatch::State
             if (moving && !((header.mask & IN_MOVED_TO) && header.cookie == moving->cookie)) movedOut();
 
             if (header.mask & IN_MOVED_FROM)
-                moving = Move{header.cookie, path, isDirectory};
+            {
+                const auto now = Clock::now();
+                touch(now);
+                moving = Move{header.cookie, path, isDirectory, now};
+            }
             else if (header.mask & IN_MOVED_TO)
             {
                 if (moving)
                 {
                     if (isDirectory) renameTree(moving->from, path);
-                    add({Kind::Renamed, path, moving->from, isDirectory});
+                    const fs::path from = std::move(moving->from);
                     moving.reset();
+                    add({Kind::Renamed, path, from, isDirectory});
                 }
                 else
                 {
@@ -220,13 +257,35 @@ struct AM_FolderWatch::State
             else if (header.mask & IN_DELETE)
                 add({Kind::Vanished, path, {}, isDirectory});
         }
-        // The kernel puts both halves of a move inside the trees next to each other.
-        movedOut();
+        countWatches();
+    }
+
+    std::vector<Change> takeSettled()
+    {
+        std::unique_lock hold(lock, std::try_to_lock);
+        if (!hold.owns_lock() || (pending.empty() && !moving)) return {};
+        const auto now = Clock::now();
+        if (now - last < quiet && now - first < 10 * quiet) return {};
+        if (moving)
+        {
+            movedOut();
+            countWatches();
+        }
+        return takePending();
     }
 
     void read()
     {
         setThreadName("folder watch");
+        {
+            // The roots themselves are watched already; the folders below them are walked
+            // here, off the owner's thread.
+            std::lock_guard hold(lock);
+            for (const auto& root : roots)
+                watchTree(root, false);
+            countWatches();
+        }
+        walked.store(true);
         alignas(inotify_event) char buffer[64 * 1024];
         pollfd waits[2] = {{descriptor, POLLIN, 0}, {stopPipe[0], POLLIN, 0}};
         for (;;)
@@ -242,6 +301,18 @@ struct AM_FolderWatch::State
             if (got > 0) feed(buffer, static_cast<std::size_t>(got));
         }
     }
+
+    void closeAll()
+    {
+        for (int* fd : {&stopPipe[0], &stopPipe[1], &descriptor})
+            if (*fd >= 0)
+            {
+                ::close(*fd);
+                *fd = -1;
+            }
+        folders.clear();
+        countWatches();
+    }
 };
 
 AM_FolderWatch::AM_FolderWatch(const std::vector<fs::path>& roots, std::chrono::milliseconds quiet)
@@ -250,22 +321,29 @@ AM_FolderWatch::AM_FolderWatch(const std::vector<fs::path>& roots, std::chrono::
     state->roots = roots;
     state->quiet = quiet;
     state->descriptor = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (state->descriptor < 0)
+    if (state->descriptor < 0 || ::pipe2(state->stopPipe, O_CLOEXEC) != 0)
     {
-        AM_STD::logFormatted("cannot watch preset folders: {}", std::strerror(errno));
+        AM_STD::logFormatted("cannot watch folders: {}", std::strerror(errno));
+        state->closeAll();
         return;
     }
+    // Only the roots here, so that changes right beside them count from now on; the
+    // thread walks the trees below.
+    for (const auto& root : roots)
+        if (const int wd = ::inotify_add_watch(state->descriptor, root.c_str(), kWatchMask); wd >= 0)
+            state->folders[wd] = root;
+        else if (errno != ENOENT && errno != ENOTDIR)
+            AM_STD::logFormatted("cannot watch folder '{}': {}", root.string(), std::strerror(errno));
+    state->countWatches();
+    try
     {
-        std::lock_guard hold(state->lock);
-        for (const auto& root : roots)
-            state->watchTree(root, false);
+        state->reader = std::thread([s = state.get()] { s->read(); });
     }
-    if (::pipe2(state->stopPipe, O_CLOEXEC) != 0)
+    catch (const std::system_error& e)
     {
-        AM_STD::logFormatted("cannot watch preset folders: {}", std::strerror(errno));
-        return;
+        AM_STD::logFormatted("cannot watch folders: {}", e.what());
+        state->closeAll();
     }
-    state->reader = std::thread([s = state.get()] { s->read(); });
 }
 
 AM_FolderWatch::~AM_FolderWatch()
@@ -276,23 +354,22 @@ AM_FolderWatch::~AM_FolderWatch()
         (void)!::write(state->stopPipe[1], &stop, 1);
         state->reader.join();
     }
-    for (int fd : {state->stopPipe[0], state->stopPipe[1], state->descriptor})
-        if (fd >= 0) ::close(fd);
+    state->closeAll();
 }
 
 bool AM_FolderWatch::watching() const
 {
-    std::lock_guard hold(state->lock);
-    return !state->folders.empty();
+    return state->watchCount.load() > 0;
+}
+
+bool AM_FolderWatch::ready() const
+{
+    return state->walked.load();
 }
 
 std::vector<AM_FolderWatch::Change> AM_FolderWatch::takeBatch()
 {
-    std::lock_guard hold(state->lock);
-    if (state->pending.empty()) return {};
-    const auto now = std::chrono::steady_clock::now();
-    if (now - state->last < state->quiet && now - state->first < 10 * state->quiet) return {};
-    return std::exchange(state->pending, {});
+    return state->takeSettled();
 }
 
 void AM_FolderWatch::feed(const char* records, std::size_t size)

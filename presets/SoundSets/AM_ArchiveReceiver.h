@@ -96,7 +96,7 @@ public:
     bool install(const std::vector<std::filesystem::path>& archives);
 
     // True while this receiver's task has not ended.
-    bool taskRunning() const { return watch_ && watch_->running(); }
+    bool taskRunning() const override { return watch_ && watch_->running(); }
     // A task (this receiver's or another's) runs, or the library is busy.
     bool blocked() const;
 

@@ -257,7 +257,8 @@ public:
     // read again.
     void applyFolderChanges(const std::vector<AM_FolderWatch::Change>& changes);
     // Inside an event batch: every row below the folder whose file is gone is removed, every
-    // file there is scanned again or added.
+    // file there is scanned again or added. While a scan runs it is blocked like any other
+    // event, and the full rescan after the scan reads the folder.
     void rescanFolder(const std::u16string& directory);
 
     void addListener(DatabaseUpdatesDelegate* listener);

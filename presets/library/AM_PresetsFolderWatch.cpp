@@ -82,7 +82,10 @@ void Database::Impl::applyFolderChanges(const std::vector<AM_FolderWatch::Change
 
 void Database::Impl::rescanFolder(const std::u16string& directory)
 {
-    if (!lockFile.held() || status() != kStatusReady) return;
+    // Lost during a scan, the events are lost for the scan too: the full rescan after it
+    // reads everything.
+    if (!acceptEvent([&] { AM_STD::logFormatted("-rescan of '{}' blocked.", AM_STD::wideToUtf8(directory)); }))
+        return;
     AM_STD::logFormatted("NOTE: file system events lost, reading '{}' again.", AM_STD::wideToUtf8(directory));
     std::u16string stored = toStoredPath(directory);
     while (stored.size() > 1 && stored.back() == u'\\')

@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "ObjectLibrary/AM_DialogEntries.h"
 #include "ObjectLibrary/AM_FileTypes.h"
 #include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_STD_String.h"
@@ -20,16 +21,6 @@ using AM_SpecialFolderText::utf8Paths;
 
 constexpr std::uint32_t kAssignEffect = 0x10;
 const char* const kFolderEmpty = "Folder empty - Nothing to Do";
-
-// The entries of a name dialog's request: the text a field starts with, the length it takes.
-std::pair<std::string, std::string> makeTextEntry(const std::string& prefix, const std::string& text)
-{
-    return {prefix + "Text", text};
-}
-std::pair<std::string, std::string> makeSizeEntry(const std::string& prefix, std::int32_t size)
-{
-    return {prefix + "Size", std::to_string(size)};
-}
 
 bool isNativeFile(const std::u16string& path)
 {

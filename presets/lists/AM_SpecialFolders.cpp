@@ -202,12 +202,11 @@ AM_Graphic* PresetFavouriteFolder::favouriteIconGraphic(std::int32_t favouriteMa
     return findIconGraphic(viewMan, true, favouriteIconName(favouriteMark));
 }
 
-AM_Graphic* PresetFavouriteFolder::getIcon(iAM_ViewMan* viewMan, bool wanted)
+AM_Graphic* PresetFavouriteFolder::getIcon(iAM_ViewMan* viewMan, bool)
 {
-    if (mark == 0) return findIconGraphic(viewMan, wanted, "BrowserIcon-JunkFolder");
-    if (AM_Graphic* own = findIconGraphic(viewMan, wanted, "BrowserIcon-Favourite" + std::to_string(mark)))
-        return own;
-    return findIconGraphic(viewMan, wanted, "BrowserIcon-FavouritesFolder");
+    // The folder shows the icon of its mark, the one the presets with that mark show, even
+    // where the tree asks for no icon: the mark is what tells the folders apart.
+    return favouriteIconGraphic(mark, viewMan);
 }
 
 bool PresetFavouriteFolder::isHidden() const

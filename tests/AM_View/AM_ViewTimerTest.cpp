@@ -620,6 +620,8 @@ TEST(ViewTimerTick, TheImageLoaderStartsOnceWhenAskedAndTheFlagIsFree)
         EXPECT_EQ(starts, c.starts);
         EXPECT_EQ(vm.imageLoaderRunFlag().load(), c.runningAfter);
         EXPECT_EQ(vm.isImageLoadPending(), c.pendingAfter);
+        EXPECT_EQ(vm.takeRedrawAfterImages(), c.starts > 0 && c.startWorks) << "a loader that ran redraws";
+        EXPECT_FALSE(vm.takeRedrawAfterImages());
         for (auto* g : {first, frame, second}) EXPECT_EQ(g->unloads, c.unloads);
         EXPECT_EQ(TestLogCapture::countEqual("ColorProfileUpdated 2 times: unload graphics"),
                   c.profileChanges == 2 ? 1 : 0);

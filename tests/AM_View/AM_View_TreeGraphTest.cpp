@@ -61,7 +61,7 @@ protected:
     {
         auto* c = new AM_ViewControl(&vm, r);
         c->setName(name);
-        c->setEditFlags(true, false, false);
+        c->setMutability(true, false, false);
         parent->addChildControl(c, 0xFFFFFFFFu, false);
         c->setVisibleInLayers(true, 0xFFFFFFFFu, false);
         return c;

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <cstring>
 #include <fstream>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <thread>
 
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -25,6 +29,44 @@ std::vector<Change> nextBatch(AM_FolderWatch& watch)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return {};
+}
+
+// Waits (two seconds at most) for the watch thread's first walk of the trees.
+bool ready(const AM_FolderWatch& watch)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!watch.ready() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return watch.ready();
+}
+
+// The watches the process's inotify descriptors hold, as the kernel lists them: a view of
+// the watch thread's progress that takes none of its locks.
+std::size_t kernelWatches()
+{
+    std::size_t count = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc/self/fdinfo", ec), end; !ec && it != end; it.increment(ec))
+    {
+        std::ifstream info(it->path());
+        for (std::string line; std::getline(info, line);)
+            if (line.starts_with("inotify wd:")) ++count;
+    }
+    return count;
+}
+
+// One event record as the kernel writes it: the header, then the name padded with zeros.
+void appendRecord(std::string& records, int wd, std::uint32_t mask, std::uint32_t cookie, const std::string& name)
+{
+    inotify_event header{};
+    header.wd = wd;
+    header.mask = mask;
+    header.cookie = cookie;
+    header.len = static_cast<std::uint32_t>((name.size() / 16 + 1) * 16);
+    records.append(reinterpret_cast<const char*>(&header), sizeof header);
+    std::string padded = name;
+    padded.resize(header.len, '\0');
+    records += padded;
 }
 
 std::string describe(const std::vector<Change>& changes, const fs::path& root)
@@ -64,6 +106,7 @@ TEST_P(FolderWatchCases, ReportsWhatAnotherProgramDid)
     ASSERT_EQ(std::system((cd + c.before).c_str()), 0);
     AM_FolderWatch watch({root}, std::chrono::milliseconds(300));
     ASSERT_TRUE(watch.watching());
+    ASSERT_TRUE(ready(watch));
     EXPECT_TRUE(watch.takeBatch().empty());
     ASSERT_EQ(std::system((cd + c.action).c_str()), 0);
     EXPECT_EQ(describe(nextBatch(watch), root), c.expected);
@@ -93,6 +136,7 @@ TEST(FolderWatch, FoldersThatAppearOrMoveAreWatchedUnderTheirNewPath)
     const fs::path root = temp.path / "root";
     fs::create_directories(root / "Old");
     AM_FolderWatch watch({root}, std::chrono::milliseconds(50));
+    ASSERT_TRUE(ready(watch));
     fs::create_directories(root / "Made");
     EXPECT_EQ(describe(nextBatch(watch), root), "appeared Made/; ");
     fs::rename(root / "Old", root / "Renamed");
@@ -109,6 +153,7 @@ TEST(FolderWatch, ALostQueueAsksForEveryRootToBeReadAgain)
     fs::create_directories(a);
     fs::create_directories(b);
     AM_FolderWatch watch({a, b}, std::chrono::milliseconds(50));
+    ASSERT_TRUE(ready(watch));
     // The system reports an overflow with no watch of its own.
     inotify_event overflow{};
     overflow.wd = -1;
@@ -120,5 +165,108 @@ TEST(FolderWatch, ALostQueueAsksForEveryRootToBeReadAgain)
     watch.feed(reinterpret_cast<const char*>(&overflow), sizeof overflow - 1);
     std::ofstream(b / "p.kpz") << "p";
     EXPECT_EQ(describe(nextBatch(watch), temp.path), "appeared b/p.kpz; ");
+}
+
+// A walk of a large tree (the first one, or one of a folder moved in) runs on the watch
+// thread, and the owner's takeBatch answers at once meanwhile instead of waiting for it.
+TEST(FolderWatch, TheOwnersThreadNeverWaitsForAWalk)
+{
+    // Thousands of folders: in memory where the system has such a place.
+    std::error_code ec;
+    TempFolder temp(fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path());
+    const fs::path root = temp.path / "root", outside = temp.path / "outside";
+    constexpr int kFolders = 3000;
+    for (const fs::path& top : {root / "Old", outside / "Big"})
+        for (int i = 0; i < kFolders; ++i)
+            fs::create_directories(top / std::to_string(i));
+    const std::size_t before = kernelWatches();
+    const std::size_t watchedOld = before + 2 + kFolders;
+
+    AM_FolderWatch watch({root}, std::chrono::milliseconds(20));
+    EXPECT_LT(kernelWatches(), watchedOld) << "the first walk ran on the constructing thread";
+    ASSERT_TRUE(ready(watch));
+    ASSERT_EQ(kernelWatches(), watchedOld);
+
+    fs::rename(outside / "Big", root / "Big");
+    const std::size_t all = watchedOld + 1 + kFolders;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (kernelWatches() < watchedOld + 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    ASSERT_GE(kernelWatches(), watchedOld + 2) << "the walk of the folder moved in never began";
+    EXPECT_TRUE(watch.takeBatch().empty());
+    EXPECT_LT(kernelWatches(), all) << "takeBatch waited for the walk to end";
+
+    std::vector<Change> batch;
+    while (batch.empty() && std::chrono::steady_clock::now() < until)
+        batch = nextBatch(watch);
+    ASSERT_FALSE(batch.empty());
+    EXPECT_EQ(batch.front(), (Change{Kind::Appeared, root / "Big", {}, true}));
+    EXPECT_EQ(batch.size(), 1u + kFolders);
+    EXPECT_EQ(kernelWatches(), all);
+}
+
+// The kernel queues both halves of a move together, but one read may end between them.
+struct SplitMove
+{
+    const char* name;
+    bool secondHalf; // the next read brings IN_MOVED_TO with the same cookie
+    const char* expected;
+};
+
+class FolderWatchSplitMoves : public ::testing::TestWithParam<SplitMove>
+{
+};
+
+TEST_P(FolderWatchSplitMoves, PairAcrossReads)
+{
+    const SplitMove& c = GetParam();
+    TempFolder temp;
+    AM_FolderWatch watch({temp.path}, std::chrono::milliseconds(30));
+    ASSERT_TRUE(ready(watch));
+    // The root is the first watch of its descriptor.
+    std::string first, second;
+    appendRecord(first, 1, IN_CLOSE_WRITE, 0, "Other.kpz");
+    appendRecord(first, 1, IN_MOVED_FROM, 77, "A.kpz");
+    watch.feed(first.data(), first.size());
+    if (c.secondHalf)
+    {
+        appendRecord(second, 1, IN_MOVED_TO, 77, "B.kpz");
+        watch.feed(second.data(), second.size());
+    }
+    EXPECT_EQ(describe(nextBatch(watch), temp.path), std::string("appeared Other.kpz; ") + c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, FolderWatchSplitMoves,
+                         ::testing::Values(SplitMove{"RenameInTwoReads", true, "renamed A.kpz -> B.kpz; "},
+                                           SplitMove{"MovedOutAtTheEndOfARead", false, "vanished A.kpz; "}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Without the descriptors a watch needs (here: the process may open no more files), nothing
+// is left watching without a thread to read it, and the log says why.
+TEST(FolderWatch, NoDescriptorsNoWatch)
+{
+    TempFolder temp;
+    TestLogCapture log;
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // One descriptor more than the lowest free one: the inotify descriptor gets it, the
+    // stop pipe's two do not fit.
+    const int lowest = ::dup(0);
+    ASSERT_GE(lowest, 0);
+    ::close(lowest);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowest + 1);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    std::optional<AM_FolderWatch> watch;
+    watch.emplace(std::vector<fs::path>{temp.path});
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_FALSE(watch->watching());
+    EXPECT_FALSE(watch->ready());
+    EXPECT_TRUE(watch->takeBatch().empty());
+    EXPECT_EQ(log.countContaining("cannot watch folders: "), 1);
+    watch.reset();
+    const int after = ::dup(0);
+    EXPECT_EQ(after, lowest) << "a descriptor of the failed watch stayed open";
+    ::close(after);
 }
 } // namespace

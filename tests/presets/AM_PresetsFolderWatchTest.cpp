@@ -56,6 +56,16 @@ protected:
         } while (std::chrono::steady_clock::now() < until);
         return found;
     }
+    // Starts the library's watch and waits (two seconds at most) until every folder is watched.
+    void watch(std::chrono::milliseconds quiet)
+    {
+        impl().watchFolders(quiet);
+        ASSERT_TRUE(impl().folderWatch() && impl().folderWatch()->watching());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!impl().folderWatch()->ready() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(impl().folderWatch()->ready());
+    }
     // Another process runs the shell commands in the library's folder.
     void otherProgram(const std::string& commands)
     {
@@ -67,8 +77,7 @@ protected:
 
 TEST_F(FolderWatchLibrary, PresetsAnotherProgramSavesEditsAndDeletesReachTheSearchWithinASecond)
 {
-    impl().watchFolders(std::chrono::milliseconds(50));
-    ASSERT_TRUE(impl().folderWatch() && impl().folderWatch()->watching());
+    watch(std::chrono::milliseconds(50));
 
     // Written in three steps, it arrives once, complete.
     otherProgram("printf '/*@Meta\\nAuthor:\\n' > Pad.kpz; printf \"'Ann'\\n*/\\n\" >> Pad.kpz; "
@@ -100,8 +109,7 @@ TEST_F(FolderWatchLibrary, LostEventsHaveTheFolderReadAgain)
     write("Local/Bank/Fresh.kpz", preset("Ann")); // no row yet
     add(1, "Kept", "\\Local\\Bank");
     add(2, "Gone", "\\Local\\Bank"); // no file any more
-    impl().watchFolders(std::chrono::milliseconds(20));
-    ASSERT_TRUE(impl().folderWatch());
+    watch(std::chrono::milliseconds(20));
 
     // The system's event queue overflowed: the watch cannot say for which folder, so every
     // root is read again.
@@ -137,5 +145,23 @@ TEST_F(FolderWatchLibrary, RenamesOverAPresetKeepTheRowTheUserMeans)
     // One preset renamed over another takes its place.
     impl().applyFolderChanges({{Kind::Renamed, bank / "Pad.kpz", bank / "Lead.kpz", false}});
     EXPECT_EQ(rows(), std::vector<std::string>{"2 Pad \\Local\\Bank"});
+}
+
+// Events lost while a scan runs cannot wait for it: the scan may have passed the folder
+// already. The full rescan that follows any blocked event reads the folder again.
+TEST_F(FolderWatchLibrary, LostEventsDuringAScanLeadToTheRescanAfterIt)
+{
+    write("Local/Bank/Fresh.kpz", preset("Ann"));
+    TestLogCapture log;
+    impl().setScanState(2);
+    impl().setStatus(kStatusRescanning);
+    const fs::path bank = folder.path / "Local" / "Bank";
+    impl().applyFolderChanges({{AM_FolderWatch::Kind::Overflow, bank, {}, true}});
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(log.countEqual("-rescan of '" + bank.string() + "' blocked."), 1);
+    EXPECT_EQ(log.countEqual("NOTE: file system changes blocked by database scan."), 1);
+
+    impl().setScanState(0);
+    EXPECT_EQ(searchSettlingOn("author:Ann", {"Fresh"}), std::vector<std::string>{"Fresh"});
 }
 } // namespace

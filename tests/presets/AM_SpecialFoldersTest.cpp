@@ -204,6 +204,9 @@ TEST(FavouriteIcons, EachMarkHasItsIconNameAndGraphic)
         {
             EXPECT_TRUE(viewMan.graphicLookups.empty()) << "a mark without a name looks nothing up";
         }
+        // The folder of a mark shows the mark's icon, even where the tree wants none.
+        PresetFavouriteFolder folder("Marked", c.mark);
+        EXPECT_EQ(folder.getIcon(&viewMan, false), *c.name ? graphic : nullptr) << c.mark;
     }
     EXPECT_EQ(PresetFavouriteFolder::favouriteIconGraphic(1, nullptr), nullptr);
 }

@@ -10,13 +10,14 @@
 
 #include "ObjectLibrary/AM_STD_String.h"
 
-// A fresh folder under the system's temporary directory, removed with everything in it.
+// A fresh folder under the system's temporary directory (or another base), removed with
+// everything in it.
 class TempFolder
 {
 public:
-    TempFolder()
+    explicit TempFolder(const std::filesystem::path& base = std::filesystem::temp_directory_path())
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sarvo-test-XXXXXX").string();
+        std::string pattern = (base / "sarvo-test-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path = pattern;
     }

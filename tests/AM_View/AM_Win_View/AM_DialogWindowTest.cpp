@@ -19,6 +19,7 @@
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_Win_View/AM_EditorDialogs.h"
 #include "AM_View/AM_Win_View/AM_JsonDialog.h"
 #include "AM_View/AM_AGG/AM_AGG_Context.h"
@@ -618,9 +619,14 @@ TEST_F(DialogUnderX, ASecondDialogReplacesTheOpenOne)
     AM_EditorDialogs* service = nullptr;
     std::vector<std::string> heard;
     int ticks = 0;
+    // The view manager holds the open dialog's delegate.
+    AM_ViewMan vm;
+    std::vector<AM_Dialog::Delegate*> delegates;
     AM_EditorDialogs::Host host = boxHost({});
+    host.viewMan = &vm;
     host.runner.opened = [&](AM_DialogWindow& d)
     {
+        delegates.push_back(vm.getDialogDelegate());
         // The second dialog is answered at once; the first waits for the timer.
         if (d.title() == "Second") d.command(AM_DialogTemplate::kOkIdentifier);
     };
@@ -654,6 +660,11 @@ TEST_F(DialogUnderX, ASecondDialogReplacesTheOpenOne)
                             [&](const std::string& action, const AM_ViewDialogService::Values&)
                             { heard.push_back("first " + action); });
     EXPECT_EQ(heard, std::vector<std::string>{"second OK"}) << "the replaced dialog's caller hears nothing";
+    ASSERT_EQ(delegates.size(), 2u);
+    EXPECT_NE(delegates[0], nullptr);
+    EXPECT_NE(delegates[1], nullptr);
+    EXPECT_NE(delegates[0], delegates[1]) << "the second dialog's delegate took the first one's place";
+    EXPECT_EQ(vm.getDialogDelegate(), nullptr) << "ended dialogs keep no delegate";
 }
 
 TEST_F(DialogUnderX, TheEnterTextDialogOfTheLocaleKeepsTheFieldSizeLessOne)

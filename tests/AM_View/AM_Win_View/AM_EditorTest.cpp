@@ -32,11 +32,13 @@
 #include "AM_View/AM_Win_View/AM_EditorDialogs.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_View/AM_TextFieldWindow.h"
+#include "AM_View/AM_Win_View/AM_UpdateCheck.h"
 #include "AM_View/AM_Win_ViewMan.h"
 #include "ObjectLibrary/AM_Locale.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "platform/AM_Dialogs.h"
 #include "AM_View/AM_AGG/AM_AGG_Graphic.h"
+#include "platform/TestTlsServer.h"
 #include "platform/x11/AM_X11Clipboard.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include "tests/support/GoldenPng.h"
@@ -1244,6 +1246,37 @@ TEST_F(EditorOpen, EditorsListenToTheirPreferencesUntilTheyClose)
     // The product's table outlives this test's editors: the later tests draw at the gamma
     // they expect.
     shared->setPreference("AllViews", "Graphics Gamma", before.c_str(), 0, 0, &names, false, true);
+}
+
+// The editor asks the update server when it opens with the check allowed, or once the user
+// switches the check on; the process asks once.
+TEST_F(EditorOpen, SwitchingTheUpdateCheckOnAsksTheServerOnce)
+{
+    AM_UpdateCheck::resetProcessCheckForTesting();
+    sarvo_test::TlsServer server;
+    server.setRoute(AM_UpdateCheck::Settings::kDocumentPath, {200, "{}", {}, true, false});
+    options.update.updateHost = server.url("");
+    options.updateCaFile = server.caFile().string();
+    const auto documentRequests = [&]
+    {
+        const std::vector<std::string> seen = server.requests();
+        return std::count(seen.begin(), seen.end(), std::string(AM_UpdateCheck::Settings::kDocumentPath));
+    };
+    auto editor = openEditor();
+    ASSERT_TRUE(editor);
+    AM_Win_ViewMan& vm = editor->viewMan();
+    ASSERT_NE(vm.getPreference("AllViews", "Update Check", 0), std::optional<std::string>("On"));
+    EXPECT_FALSE(editor->isUpdateCheckPending()) << "the check is off until the user allows it";
+
+    for (const char* value : {"On", "Off", "On"})
+    {
+        vm.setPreference("AllViews", "Update Check", value, 0, 1, false);
+        tickUntil(*editor, [&] { return documentRequests() > 0 && !editor->isUpdateCheckPending(); });
+    }
+    EXPECT_EQ(documentRequests(), 1);
+    // The product's table outlives this test's editor.
+    vm.setPreference("AllViews", "Update Check", "Off", 0, 1, false);
+    AM_UpdateCheck::resetProcessCheckForTesting();
 }
 
 // Renaming a control from the edit menu opens the text field over it; what is typed
