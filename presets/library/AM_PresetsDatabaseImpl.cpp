@@ -86,12 +86,6 @@ std::u16string lockPathFor(const std::u16string& libraryPath)
 }
 } // namespace
 
-std::atomic<std::uint64_t>& damageReports()
-{
-    static std::atomic<std::uint64_t> reports{0};
-    return reports;
-}
-
 std::u16string damageMarkPath(const std::u16string& libraryPath) { return libraryPath + u".check"; }
 
 Database::Impl::Impl(Database& owner, const std::u16string& path)
@@ -140,7 +134,7 @@ Database::Impl::~Impl()
     // Damage met during the session, in a page the opening's checks never read, is found
     // by the next opening only if something says to look. The report does not tell which
     // file it was, so every library open meanwhile is marked; a clean check clears the mark.
-    if (libraryPath != u":memory:" && damageReports().load(std::memory_order_relaxed) != damageReportsAtOpen)
+    if (libraryPath != u":memory:" && AM_Sqlite::damage_reports().load(std::memory_order_relaxed) != damageReportsAtOpen)
     {
         const std::filesystem::path mark(AM_STD::wideToUtf8(damageMarkPath(libraryPath)));
         if (std::FILE* file = std::fopen(mark.c_str(), "wb"))

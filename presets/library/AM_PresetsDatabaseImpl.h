@@ -48,11 +48,9 @@ namespace AM_Presets
 class DatabaseUpdatesDelegate;
 class LibraryScan;
 
-// How often SQLite has reported damage (a corrupt page, a file that is no database) on any
-// connection of this process; the preset manager's log callback counts. A library closed
-// after such a report leaves its damage mark (damageMarkPath) beside the file, so that its
-// next opening reads every page instead of trusting a clean close.
-std::atomic<std::uint64_t>& damageReports();
+// A library closed after SQLite reported damage during its session (AM_Sqlite::damage_reports)
+// leaves this mark beside its file, so that its next opening reads every page instead of
+// trusting a clean close.
 std::u16string damageMarkPath(const std::u16string& libraryPath);
 
 struct PresetMetaData;
@@ -383,7 +381,7 @@ private:
     AM_Sqlite::database db;
     AM_Sqlite::database scanDb;
     std::u16string libraryPath;
-    std::uint64_t damageReportsAtOpen = damageReports().load(std::memory_order_relaxed);
+    std::uint64_t damageReportsAtOpen = AM_Sqlite::damage_reports().load(std::memory_order_relaxed);
     std::vector<LibraryRoot> rootList;
     std::unique_ptr<AM_Tags::Description> tags;
     AM_FileLock lockFile;

@@ -94,7 +94,7 @@ void sqliteLog(void*, int code, const char* text)
     // matter. A statement that cannot be prepared again fails with its own error.
     if (code == SQLITE_NOTICE_RECOVER_WAL || code == SQLITE_WARNING_AUTOINDEX || code == SQLITE_SCHEMA) return;
     if ((code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB)
-        AM_Presets::damageReports().fetch_add(1, std::memory_order_relaxed);
+        AM_Sqlite::damage_reports().fetch_add(1, std::memory_order_relaxed);
     AM_STD::logPrintf("sqlite log: (%d) %s\n", code, text ? text : "");
 }
 

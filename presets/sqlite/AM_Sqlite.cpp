@@ -79,8 +79,16 @@ database open_database(const std::string& path)
     return database(handle, sqlite3_close_v2);
 }
 
+std::atomic<std::uint64_t>& damage_reports()
+{
+    static std::atomic<std::uint64_t> reports{0};
+    return reports;
+}
+
 void throw_error(sqlite3* db, int resultCode)
 {
+    if ((resultCode & 0xff) == SQLITE_CORRUPT || (resultCode & 0xff) == SQLITE_NOTADB)
+        damage_reports().fetch_add(1, std::memory_order_relaxed);
     std::string message = sqlite3_errstr(resultCode);
     message += " (rc=" + std::to_string(resultCode) + ", ext=";
     message += std::to_string(db ? sqlite3_extended_errcode(db) : resultCode);

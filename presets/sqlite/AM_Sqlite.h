@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -73,6 +74,11 @@ AM_SQLITE_EXCEPTION(notadb)
 #undef AM_SQLITE_EXCEPTION
 } // namespace exceptions
 
+// How often this process met a file that read as damaged (a corrupt page, a file that is no
+// database): throw_error counts each such error, in any connection, and the preset manager's
+// log callback what SQLite met on its own. Compared across a session, since it cannot tell
+// which file it was.
+std::atomic<std::uint64_t>& damage_reports();
 // READWRITE | CREATE | FULLMUTEX | PRIVATECACHE; path in UTF-8.
 database open_database(const std::string& path);
 // Throws the class of the result code (compared whole: extended codes and the step results

@@ -2,7 +2,6 @@
 // preset, with broken files among them, scanned through the preset manager on the scan's own
 // thread while other threads search; and a library file that is damaged when it is opened.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <utf8.h>
 
@@ -373,7 +372,14 @@ TEST(DamagedLibraryFileInASession, IsFoundAtTheNextOpening)
             AM_PresetManagerImpl first;
             auto list = rig.setup(first);
             ASSERT_TRUE(rig.waitReady(*list));
-            if (damageReported) sqlite3_log(SQLITE_CORRUPT, "a page of the test read as damaged");
+            if (damageReported)
+            {
+                // Damage met in another file counts as well: SQLite's error names none.
+                writeBytes(rig.data / "junk.db", std::string(8192, 'x'));
+                const AM_Sqlite::database junk = AM_Sqlite::open_database((rig.data / "junk.db").string());
+                EXPECT_THROW(AM_Sqlite::query_int64(junk, "SELECT COUNT(*) FROM sqlite_master;"),
+                             AM_Sqlite::exceptions::notadb);
+            }
         }
         EXPECT_EQ(fs::exists(mark), damageReported);
     }
