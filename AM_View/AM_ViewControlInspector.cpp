@@ -122,7 +122,7 @@ std::int32_t fillPropertyRows(AM_ViewMan& vm, AM_ViewControl& control)
     if (!nameRow) return 0;
     const AM_ControlTypeEntry* type = control.getTypeName();
     if (auto* row = dynamic_cast<AM_View_EditMenus*>(nameRow))
-        row->showName(&control, control.getName(), 32, type ? type->typeName : "");
+        row->editText(&control, control.getName(), 32, type ? type->typeName : "");
     placeInLayers(*nameRow, kShownRow);
 
     AM_View_Property records[iView_PropertyInterface::kMaxProperties];
@@ -214,7 +214,8 @@ void AM_ViewControl::fillInspector()
     layoutInspectorRider(vm, "*i*GraphicsRider", "*i*CtrlGraphics", graphicRows);
     const std::int32_t portRows = fillSlotRows(
         vm, *this, "*i*CtrlParam%d", kMaxPortRows, numPorts,
-        [](AM_View_EditMenus& row, AM_ViewControl* c, std::int32_t a) { row.editParameterPort(c, a); }, nullptr);
+        [](AM_View_EditMenus& row, AM_ViewControl* c, std::int32_t a) { row.editParameterPort(c, a); },
+        nullptr);
     placeUnderRider(vm, "*i*ParamsRider", "*i*GraphicsRider");
     layoutInspectorRider(vm, "*i*ParamsRider", "*i*CtrlParams", portRows);
     const std::int32_t propertyRows = fillPropertyRows(vm, *this);

@@ -2,7 +2,8 @@
 
 #include <utility>
 
-AM_ViewControl_StateUndo::AM_ViewControl_StateUndo(State b, Capture c, Restore r, std::function<void()> changed)
+AM_ViewControl_StateUndo::AM_ViewControl_StateUndo(State b, Capture c, Restore r,
+                                                   std::function<void()> changed)
     : AM_UndoObject("preset"), before(std::move(b)), capture(std::move(c)), restore(std::move(r)),
       presetChanged(std::move(changed))
 {
@@ -11,7 +12,7 @@ AM_ViewControl_StateUndo::AM_ViewControl_StateUndo(State b, Capture c, Restore r
 
 bool AM_ViewControl_StateUndo::recordEnd()
 {
-    if (capture) after = capture();
+    if (capture) after = captureState();
     return true;
 }
 

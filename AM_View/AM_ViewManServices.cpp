@@ -8,14 +8,16 @@
 #include <vector>
 
 #include "AM_View/AM_ClipboardSessions.h"
+#include "AM_View/AM_LayoutClient.h"
 #include "AM_View/AM_ModulationColours.h"
+#include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewDialogService.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_MidiAssignProvider.h"
-#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_MidiAssign.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -29,7 +31,10 @@ AM_ViewInstanceRecord*& instanceRecords()
     return first;
 }
 
-std::string nameOf(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
+std::string nameOf(const char* field, std::size_t size)
+{
+    return std::string(field, strnlen(field, size));
+}
 } // namespace
 
 void AM_ViewMan::releaseInstanceRecords()
@@ -84,7 +89,8 @@ const void* AM_ViewMan::getRecent(std::int32_t age) const
 {
     if (age < 0 || age >= kRecentPointers) return nullptr;
     // The entry written `age` writes before the last one.
-    const std::uint32_t slot = (recentCount + kRecentPointers - 1 - static_cast<std::uint32_t>(age)) % kRecentPointers;
+    const std::uint32_t slot =
+        (recentCount + kRecentPointers - 1 - static_cast<std::uint32_t>(age)) % kRecentPointers;
     return recentPointers[slot];
 }
 
@@ -138,7 +144,8 @@ void AM_ViewMan::storePreference(const char* section, const char* name, const ch
         return;
     }
     const AM_PluginNames names = pluginDescription.toPluginNames();
-    view->setPreference(section, name, value, id, kind, &names, write && !AM_Preferences::isLoading(), notify);
+    view->setPreference(section, name, value, id, kind, &names, write && !AM_Preferences::isLoading(),
+                        notify);
 }
 
 std::optional<std::string> AM_ViewMan::getPreference(const char* section, const char* name, std::int32_t id)
@@ -196,7 +203,8 @@ bool AM_ViewMan::loadMidiAssignFile()
 const AM_NamedValueList* AM_ViewMan::getStringFromName(const char* group) const
 {
     if (!group) return nullptr;
-    return AM_NamedValueLists::find(nameOf(pluginDescription.pluginName, sizeof pluginDescription.pluginName), group);
+    return AM_NamedValueLists::find(nameOf(pluginDescription.pluginName, sizeof pluginDescription.pluginName),
+                                    group);
 }
 
 // --- text input -------------------------------------------------------------------------
@@ -223,32 +231,34 @@ void AM_ViewMan::startTextInputInplace(AM_Object* client, std::int32_t size, cha
     values["NameText"] = std::string(buffer, strnlen(buffer, static_cast<std::size_t>(size)));
     values["NameSize"] = std::to_string(size);
     std::weak_ptr<bool> editorAlive = alive;
-    dialogService->showDialog(
-        "AM_View.TextInput", values,
-        [this, editorAlive, client, size, buffer, value](const std::string& button,
-                                                         const AM_ViewDialogService::Values& result)
-        {
-            // A dialog may outlive the editor that opened it.
-            if (editorAlive.expired()) return;
-            textEntryMode = 0;
-            const auto text = result.find("NameText");
-            if (text == result.end()) return;
-            const bool ok = button == "OK";
-            if (ok)
-            {
-                const std::size_t n = std::min(text->second.size(), static_cast<std::size_t>(size - 1));
-                std::memcpy(buffer, text->second.data(), n);
-                buffer[n] = 0;
-            }
-            if (client) client->receiveMessage(this, kMsg_TextInputDone, ok ? 0 : 1, value);
-        });
+    dialogService->showDialog("AM_View.TextInput", values,
+                              [this, editorAlive, client, size, buffer,
+                               value](const std::string& button, const AM_ViewDialogService::Values& result)
+                              {
+                                  // A dialog may outlive the editor that opened it.
+                                  if (editorAlive.expired()) return;
+                                  textEntryMode = 0;
+                                  const auto text = result.find("NameText");
+                                  if (text == result.end()) return;
+                                  const bool ok = button == "OK";
+                                  if (ok)
+                                  {
+                                      const std::size_t n =
+                                          std::min(text->second.size(), static_cast<std::size_t>(size - 1));
+                                      std::memcpy(buffer, text->second.data(), n);
+                                      buffer[n] = 0;
+                                  }
+                                  if (client)
+                                      client->receiveMessage(this, kMsg_TextInputDone, ok ? 0 : 1, value);
+                              });
 }
 
 void AM_ViewMan::abortTextInput(bool cancelled)
 {
     textEntryMode = 0;
     AM_STD::logPrintf("AM_ViewMan::abortTextInput()");
-    if (textInputClient) textInputClient->receiveMessage(this, kMsg_TextInputDone, cancelled ? 1 : 0, textInputData);
+    if (textInputClient)
+        textInputClient->receiveMessage(this, kMsg_TextInputDone, cancelled ? 1 : 0, textInputData);
     textInputClient = nullptr;
     textInputLength = 0;
     textInputText = nullptr;
@@ -256,6 +266,28 @@ void AM_ViewMan::abortTextInput(bool cancelled)
     inputBusy = false;
     if (textInputCount > 0) --textInputCount;
     AM_STD::logPrintf("AM_ViewMan::abortTextInput called");
+}
+
+// --- layout clients ----------------------------------------------------------------------------
+
+void AM_ViewMan::addListener(AM_LayoutClient* client)
+{
+    if (client && std::find(listeners.begin(), listeners.end(), client) == listeners.end())
+        listeners.push_back(client);
+}
+
+void AM_ViewMan::removeListener(AM_LayoutClient* client)
+{
+    listeners.erase(std::remove(listeners.begin(), listeners.end(), client), listeners.end());
+}
+
+void AM_ViewMan::runLayoutClients()
+{
+    // A client's work may delete controls, and with them other clients: each is looked up
+    // again before it is called.
+    const std::vector<AM_LayoutClient*> due = listeners;
+    for (AM_LayoutClient* client : due)
+        if (std::find(listeners.begin(), listeners.end(), client) != listeners.end()) client->updateLayout();
 }
 
 // --- the module clipboard and modulation colours ------------------------------------------
@@ -281,7 +313,21 @@ std::shared_ptr<AM::Copy::Session> AM_ViewMan::getCopySession()
 std::shared_ptr<AM::Paste::Session> AM_ViewMan::getPasteSession()
 {
     getModuleClipboard();
-    return clipboardSessions->getPasteSession();
+    std::shared_ptr<AM::Paste::Session> session = clipboardSessions->getPasteSession();
+    // Someone copied since the editor last looked (another program, or our own copy that the
+    // clipboard now holds): the module clipboard takes the system's items.
+    if (clipboard && (!clipboardSequence || clipboard->sequenceNumber() != *clipboardSequence))
+    {
+        session->readFromPlatform();
+        noteClipboardSequence();
+    }
+    return session;
+}
+
+std::uint64_t AM_ViewMan::noteClipboardSequence()
+{
+    clipboardSequence = clipboard ? clipboard->sequenceNumber() : 0;
+    return *clipboardSequence;
 }
 
 std::vector<std::int32_t> AM_ViewMan::collectClipboardFormats() const
@@ -293,7 +339,8 @@ AM_Colour* AM_ViewMan::getModulationColour(std::int32_t parameter, float value, 
 {
     if (!viewInterface) return nullptr;
     if (!modulationColours)
-        modulationColours = std::make_unique<AM_ModulationColours>([this](const char* name) { return findColour(name); });
+        modulationColours =
+            std::make_unique<AM_ModulationColours>([this](const char* name) { return findColour(name); });
     AM_View_Interface::ValueString shown;
     viewInterface->getParameterDisplayForValue(shown, parameter, value, 0);
     return modulationColours->lookup(prefix, std::string(shown.text()));

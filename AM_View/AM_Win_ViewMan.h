@@ -47,7 +47,8 @@ public:
     // counts, truncated to whole pixels), owned by the caller.
     std::unique_ptr<AM_Context> createOffscreenContext(const AM_Rect& rect) override = 0;
     // The graphic drawn into a size x size icon; null for no graphic or a size below 1.
-    virtual std::unique_ptr<AM_MenuIconBitmap> createMenuIconBitmap(AM_Graphic* graphic, std::int32_t size) = 0;
+    virtual std::unique_ptr<AM_MenuIconBitmap> createMenuIconBitmap(AM_Graphic* graphic,
+                                                                    std::int32_t size) = 0;
 
     // --- the editor window (AM_Win_ViewManInput.cpp) -------------------------------------
     // The editor's own child window exists (0: it went): the context draws into it.
@@ -72,14 +73,16 @@ public:
     // A press or release of buttons 1 to 3 of the window: a second press at the same point
     // within the double-click time is a double click; the right button's press carries
     // modifier bit 2, as it does on the other platforms while that button is down.
-    void windowButton(bool down, std::int32_t button, float x, float y, std::uint32_t modifiers, std::int64_t nowMs);
+    void windowButton(bool down, std::int32_t button, float x, float y, std::uint32_t modifiers,
+                      std::int64_t nowMs);
     // Pointer moves: drags while a button is held, else hovers.
     void windowMotion(float x, float y, bool buttonHeld);
     // Wheel turns and sideways scrolls, handed to the view manager's wheel dispatch.
     virtual void handleMouseWheel(float x, float y, std::uint32_t modifiers, float amount);
     virtual void handleScroll(float x, float y, std::uint32_t modifiers, float horizontal, float vertical);
-    // One editor timer tick; a nested tick does nothing. The countdown asks for a full
-    // redraw on the tick that takes it from 2 to 1; then the base tick runs.
+    // One editor timer tick; a nested tick does nothing. The layout clients run first;
+    // the countdown asks for a full redraw on the tick that takes it from 2 to 1; then the
+    // base tick runs.
     void handleTimer() override;
     void setRedrawCountdown(std::int32_t ticks) { redrawCountdown = ticks; }
     std::int32_t getRedrawCountdown() const { return redrawCountdown; }
@@ -96,6 +99,15 @@ public:
     // The window's pointer for endless drags (not owned); none leaves drags plain.
     void setEndlessPointer(AM_EndlessDrag::Pointer* pointer) { endlessPointer = pointer; }
     const AM_EndlessDrag& getEndlessDrag() const { return endless; }
+    // The width and height of the work area of the monitor showing the editor, as the
+    // window's pointer knows it (on X the desktop's _NET_WORKAREA around the window);
+    // false without a window or when the desktop does not tell.
+    bool getMonitorWorkAreaSize(float& width, float& height);
+    // The editor must fit that work area when the GUI scale grows.
+    bool getSafeViewSize(float& width, float& height) override
+    {
+        return getMonitorWorkAreaSize(width, height);
+    }
 
     // --- popup menus (AM_Win_ViewManInput.cpp) --------------------------------------------
     // Shows the pages of a menu and answers the chosen table entry (0 for none); the
@@ -162,7 +174,7 @@ private:
     TextFieldOpener textFieldOpener;
     TextFieldCloser textFieldCloser;
     TextFieldKeys textFieldKeys;
-    std::string sharedText; // the one buffer every entry's text passes through
+    std::string sharedText;      // the one buffer every entry's text passes through
     char* fieldBuffer = nullptr; // the open field's caller's buffer
     std::int32_t fieldLength = 0;
     bool textFieldOpen = false;

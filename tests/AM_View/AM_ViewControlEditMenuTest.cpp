@@ -645,7 +645,7 @@ TEST(Inspector, RowsFollowTheControlCloningWhatTheSkinLacks)
     EXPECT_FLOAT_EQ(second->getBounds().y, first->getBounds().y + 20.0f);
     EXPECT_EQ(second->getLabelText(), "Rim");
     EXPECT_EQ(second->getValueText(), "red");
-    EXPECT_EQ(first->getValueText(), "none");
+    EXPECT_EQ(first->getValueText(), " . ") << "an empty slot";
     EXPECT_FLOAT_EQ(inspector.colours->getBounds().height, 40.0f) << "two rows";
     EXPECT_FLOAT_EQ(inspector.colours->getBounds().y, inspector.colourRider->getBounds().y + 20.0f);
     EXPECT_FLOAT_EQ(inspector.colourRider->getBounds().height, 60.0f) << "open: the rows and its own";
@@ -683,7 +683,7 @@ TEST(Inspector, RowsFollowTheControlCloningWhatTheSkinLacks)
     knob->unlink();
     delete knob;
     EXPECT_EQ(second->getTarget(), nullptr);
-    EXPECT_EQ(second->getShows(), AM_View_EditMenus::k_EditmenuMode_Nothing);
+    EXPECT_EQ(second->getMenuMode(), AM_View_EditMenus::k_EditmenuMode_Nothing);
 }
 
 // The labels beside the colour rows name the slots of the control shown; those past its
@@ -836,6 +836,83 @@ TEST(Inspector, ChoiceRowEditsTheBoundInteger)
     EXPECT_EQ(row->getValueText(), "on");
 }
 
+TEST(Inspector, ASlotRowsCaptionFollowsTheSlotOnTheTimer)
+{
+    EditRig rig;
+    auto* knob = rig.add(rig.root, {10, 10, 30, 30});
+    auto* red = new AM_Colour(&rig.viewMan, "red", 0xFF0000FFu);
+    auto* blue = new AM_Colour(&rig.viewMan, "blue", 0x0000FFFFu);
+    rig.viewMan.addColour(red);
+    rig.viewMan.addColour(blue);
+    knob->setColour(red, 1);
+    auto* row = rig.add<AM_View_EditMenus>(rig.root, {0, 0, 180, 20});
+    row->editColourSlot(knob, 1);
+    EXPECT_EQ(row->getCaption(), "red");
+
+    knob->setColour(blue, 1);
+    EXPECT_EQ(row->getCaption(), "red") << "until the next tick";
+    row->timerTick();
+    EXPECT_EQ(row->getCaption(), "blue");
+    knob->setColour(nullptr, 1);
+    row->timerTick();
+    EXPECT_EQ(row->getCaption(), " . ") << "an empty slot";
+    row->editColourSlot(knob, 40);
+    EXPECT_EQ(row->getCaption(), " . ") << "a slot the control lacks";
+    EXPECT_EQ(row->getLabelText(), "n/a");
+}
+
+namespace
+{
+// Three named layers; records the layer chosen.
+struct LayeredControl : AM_ViewControl
+{
+    using AM_ViewControl::AM_ViewControl;
+    const char* getLayerName(std::int32_t i) const override
+    {
+        static const char* const kNames[] = {"Main", "Second", "Third"};
+        return i >= 0 && i < 3 ? kNames[i] : nullptr;
+    }
+    void selectLayer(std::int32_t i) override { selected = i; }
+    std::int32_t selected = -1;
+};
+} // namespace
+
+TEST(Inspector, ALayerRowShowsTheLayersNameAndAClickSelectsIt)
+{
+    EditRig rig;
+    auto* pane = rig.add<LayeredControl>(rig.root, {10, 10, 100, 100});
+    auto* row = rig.add<AM_View_EditMenus>(rig.root, {0, 0, 180, 20});
+    row->editLayer(pane, 0);
+    EXPECT_EQ(row->getMenuMode(), AM_View_EditMenus::k_EditmenuMode_Layer);
+    EXPECT_EQ(row->getValueText(), "* Main") << "the current layer is marked";
+    row->editLayer(pane, 2);
+    EXPECT_EQ(row->getValueText(), "Third");
+    EXPECT_FALSE(row->playMouseDown({5, 5}, 0));
+    EXPECT_EQ(pane->selected, 2);
+    row->editLayer(pane, 7);
+    EXPECT_EQ(row->getValueText(), "") << "no name, no text";
+}
+
+TEST(Inspector, AClonedRowKeepsItsTextSettings)
+{
+    EditRig rig;
+    auto* row = rig.add<AM_View_EditMenus>(rig.root, {0, 0, 180, 20});
+    auto* copy = rig.add<AM_View_EditMenus>(rig.root, {0, 20, 180, 20});
+    EXPECT_EQ(copy->textAlign, 1);
+    EXPECT_EQ(copy->textFlags, 1);
+    EXPECT_FLOAT_EQ(copy->fontSize, 9.0f);
+    EXPECT_FLOAT_EQ(copy->textOffsetY, -2.0f);
+    row->textAlign = 2;
+    row->textFlags = 0;
+    row->fontSize = 12.0f;
+    row->textOffsetY = 1.0f;
+    row->cloned(copy);
+    EXPECT_EQ(copy->textAlign, 2);
+    EXPECT_EQ(copy->textFlags, 0);
+    EXPECT_FLOAT_EQ(copy->fontSize, 12.0f);
+    EXPECT_FLOAT_EQ(copy->textOffsetY, 1.0f);
+}
+
 // The skin root binds the editor's grid, transform and array rows when the skin is built
 // (message 75); a row whose root goes with its skin edits nothing of it afterwards.
 TEST(Inspector, TheSkinRootBindsItsRowsAndTheyForgetItWhenItGoes)
@@ -850,7 +927,8 @@ TEST(Inspector, TheSkinRootBindsItsRowsAndTheyForgetItWhenItGoes)
         std::int32_t expected;
     };
     const Case cases[] = {
-        {"*i*GridSwitch", "show Grid", "off", "on", [](const AM_RootView& r) { return r.isGridShown() ? 1 : 0; }, 1},
+        {"*i*GridSwitch", "show Grid", "off", "on",
+         [](const AM_RootView& r) { return r.isGridShown() ? 1 : 0; }, 1},
         {"*i*GridMenu", "Grid px", "8", "20", [](const AM_RootView& r) { return r.getGridSpacing(); }, 20},
         {"*i*TF_w", "", "100", "25", [](const AM_RootView& r) { return r.getTransformW(); }, 25},
         {"*i*CloneArray", "", "8", "16", [](const AM_RootView& r) { return r.getCloneArrayCount(); }, 16},
@@ -864,7 +942,7 @@ TEST(Inspector, TheSkinRootBindsItsRowsAndTheyForgetItWhenItGoes)
         auto* row = rig.add<AM_View_EditMenus>(rig.root, {500, 0, 180, 20});
         row->setName(c.row);
         skin->receiveMessage(&rig.viewMan, AM_ViewControl::kMsg_PreferencesReloaded, 0, nullptr);
-        EXPECT_EQ(row->getShows(), AM_View_EditMenus::k_EditmenuMode_Integer);
+        EXPECT_EQ(row->getMenuMode(), AM_View_EditMenus::k_EditmenuMode_Integer);
         EXPECT_EQ(row->getLabelText(), c.label);
         EXPECT_EQ(row->getValueText(), c.shown);
         row->playMouseDown({505, 5}, 0);
@@ -875,7 +953,7 @@ TEST(Inspector, TheSkinRootBindsItsRowsAndTheyForgetItWhenItGoes)
         // As a new skin replaces the old: taken out and deleted, with no notices.
         skin->unlink();
         delete skin;
-        EXPECT_EQ(row->getShows(), AM_View_EditMenus::k_EditmenuMode_Nothing);
+        EXPECT_EQ(row->getMenuMode(), AM_View_EditMenus::k_EditmenuMode_Nothing);
         EXPECT_EQ(row->getValueText(), "");
         row->playMouseDown({505, 5}, 0);
         EXPECT_FALSE(rig.viewMan.isMenuOpen()) << "nothing left to choose for";
@@ -962,7 +1040,7 @@ TEST(Inspector, TheTransformKeyBindsTheCloneModeRow)
 
     EXPECT_TRUE(rig.viewMan.handleKeyEvent('x', 0, nullptr));
     EXPECT_TRUE(tools->isVisible(false)) << "the tools open";
-    ASSERT_EQ(row->getShows(), AM_View_EditMenus::k_EditmenuMode_Integer);
+    ASSERT_EQ(row->getMenuMode(), AM_View_EditMenus::k_EditmenuMode_Integer);
     EXPECT_EQ(row->getValueText(), "next Module");
     row->playMouseDown({5, 5}, 0);
     rig.viewMan.finishPopupMenu(entryIndex(rig.viewMan, 0, "Param +2"));

@@ -65,7 +65,10 @@ struct Interface : TableInterface
 // Measures 6 units a character and keeps the texts it draws.
 struct TextContext : AM_Context
 {
-    AM_TextSize measureText(const char* text) override { return {6.0f * static_cast<float>(std::strlen(text)), 11.0f}; }
+    AM_TextSize measureText(const char* text) override
+    {
+        return {6.0f * static_cast<float>(std::strlen(text)), 11.0f};
+    }
     void drawText(const char* text, const AM_Rect& r, std::int32_t, std::int32_t) override
     {
         drawn.push_back(text);
@@ -108,7 +111,8 @@ protected:
         right = place(root, new DropProbe(&vm, {200, 0, 100, 100}, "right", journal));
         plain = place(root, new AM_ViewControl(&vm, {0, 200, 100, 50}));
     }
-    template <class T> T* place(AM_ViewControl* root, T* c)
+    template <class T>
+    T* place(AM_ViewControl* root, T* c)
     {
         c->setFlags(0);
         root->addChildControl(c, 0xFFFFFFFFu, false);
@@ -139,8 +143,8 @@ TEST_F(DropRouting, AHoverEntersATargetOnceAndMovingOnLeavesItForTheNext)
     drop.x = 210;
     EXPECT_EQ(vm.dragOver(drop), AM_DragDrop::kMove);
     EXPECT_EQ(vm.getActiveControl(), right);
-    EXPECT_EQ(journal, (std::vector<std::string>{"left enter", "left over", "left over", "left leave", "right enter",
-                                                 "right over"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"left enter", "left over", "left over", "left leave",
+                                                 "right enter", "right over"}));
 }
 
 TEST_F(DropRouting, OverAPlainControlOrNothingTheAnswerIsResetAndNoDropIsOffered)
@@ -221,6 +225,48 @@ TEST_F(DropRouting, AnInstalledWholeEditorReceiverTakesEveryQueryBeforeAnyContro
     EXPECT_EQ(vm.dragOver(drop), AM_DragDrop::kCopy);
 }
 
+TEST_F(DropRouting, EachDragThatEntersAsksTheSessionHookOnceWhetherItsReceiverTakesIt)
+{
+    WholeEditorReceiver receiver;
+    std::vector<std::string> asked;
+    vm.setDropSessionHook(
+        [&](AM_DragDrop::Session& session) -> AM_DragDrop::Receiver*
+        {
+            const std::string what = session.items.getText(0).value_or("-");
+            asked.push_back(what);
+            return what == "set.nksfx" ? &receiver : nullptr;
+        });
+    auto drag = [](const char* text, float x)
+    {
+        RoutedDrop d = at(x, 50);
+        AM_Clipboard::Item item;
+        item.setString(text, 0);
+        d.session.items.add(std::move(item));
+        return d;
+    };
+
+    RoutedDrop archive = drag("set.nksfx", 50);
+    vm.dragOver(archive);
+    archive.x = 250;
+    vm.dragOver(archive);
+    vm.dropOn(archive);
+    vm.dropDone(archive);
+    EXPECT_EQ(receiver.verdicts, 2);
+    EXPECT_EQ(receiver.drops, 1);
+    EXPECT_TRUE(journal.empty()) << "the receiver's drag passes no control";
+
+    // The next drag does not qualify: the receiver of the last one is gone, the controls
+    // take it again.
+    RoutedDrop file = drag("a.nksf", 50);
+    vm.dragOver(file);
+    vm.dragLeave(file);
+    vm.dropDone(file);
+    EXPECT_EQ(vm.getGlobalDropReceiver(), nullptr);
+    EXPECT_EQ(receiver.verdicts, 2);
+    EXPECT_EQ(journal, (std::vector<std::string>{"left enter", "left over", "left leave"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"set.nksfx", "a.nksf"})) << "once per drag, at its enter";
+}
+
 TEST_F(DropRouting, TheDropDescriptionFollowsThePointerAndTheAnswerAndGoesWithTheDrag)
 {
     vm.context.resize(400, 300);
@@ -265,7 +311,8 @@ TEST_F(DropRouting, TheDropDescriptionFollowsThePointerAndTheAnswerAndGoesWithTh
     EXPECT_TRUE(vm.getDropDescription().empty()) << "a leave takes the label away";
     vm.context.drawn.clear();
     vm.drawAll();
-    EXPECT_TRUE(std::find(vm.context.drawn.begin(), vm.context.drawn.end(), "Copy to right") == vm.context.drawn.end());
+    EXPECT_TRUE(std::find(vm.context.drawn.begin(), vm.context.drawn.end(), "Copy to right") ==
+                vm.context.drawn.end());
 
     drop = at(10, 10);
     vm.dragOver(drop);

@@ -76,7 +76,7 @@ TEST(ColourSlider, BindingReadsTheComponentAsAWholeNumber)
     {
         SCOPED_TRACE(c.component);
         rig.slider->editColourComponent(rig.view, rig.colour, c.component, false);
-        EXPECT_EQ(rig.slider->getShows(), AM_View_EditMenus::k_EditmenuMode_ColourComponent);
+        EXPECT_EQ(rig.slider->getMenuMode(), AM_View_EditMenus::k_EditmenuMode_ColourComponent);
         EXPECT_EQ(rig.slider->getComponentValue(), c.value);
         EXPECT_EQ(rig.slider->getComponentMax(), c.max);
         EXPECT_EQ(rig.slider->getColour(0), rig.vm.findColour(c.textColour));
@@ -217,7 +217,7 @@ TEST(ColourSlider, DrawsAStripWithItsMarkerOrABar)
     EXPECT_TRUE(black);
     EXPECT_GT(redOf(at(52, 6)), 90u); // the strip around the marker is red at about 50 %
     EXPECT_LT(redOf(at(52, 6)), 130u);
-    EXPECT_EQ(at(0, 0), 0u);                              // a pixel border stays clear
+    EXPECT_EQ(at(0, 0), 0u); // a pixel border stays clear
 
     // Alpha at 255 fills the bar across the whole inner width.
     rig.slider->editColourComponent(rig.view, rig.colour, AM_View_EditMenus::kAlpha, false);
@@ -247,7 +247,8 @@ TEST(ColourSlider, TheColourViewBindsItsSlidersByName)
         for (std::int32_t column = 1; column <= 5; ++column)
         {
             const std::string name = "*i*ColSlider_" + std::to_string(row) + "_" + std::to_string(column);
-            auto* s = dynamic_cast<AM_View_EditMenus*>(findGuiObjectByName(rig.vm.getRootControl(), name.c_str()));
+            auto* s =
+                dynamic_cast<AM_View_EditMenus*>(findGuiObjectByName(rig.vm.getRootControl(), name.c_str()));
             ASSERT_NE(s, nullptr) << name;
             EXPECT_EQ(s->getComponentColour(), gradient->getElement(row - 1)) << name;
             EXPECT_EQ(s->getComponent(), column - 1) << name;

@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include "AM_View/AM_LayoutClient.h"
 #include "AM_View/AM_Win_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Win_View/AM_RendererChoice.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
@@ -57,7 +58,10 @@ public:
     void handleMouseUp(const vec2& p) override { input.push_back("up " + point(p)); }
     void handleMouseDrag(const vec2& p) override { input.push_back("drag " + point(p)); }
     void handleMouseHover(const vec2& p) override { input.push_back("hover " + point(p)); }
-    static std::string point(const vec2& p) { return std::to_string(int(p.x)) + "," + std::to_string(int(p.y)); }
+    static std::string point(const vec2& p)
+    {
+        return std::to_string(int(p.x)) + "," + std::to_string(int(p.y));
+    }
 };
 
 // The scene the tests draw: opaque panes, a gradient of rectangles and a translucent one.
@@ -83,8 +87,13 @@ TEST(EditorWheel, NotchesAccumulate)
         std::vector<std::int32_t> notches;
         std::int32_t left;
     } table[] = {
-        {{60, 60}, {0, 1}, 0},       {{600}, {3}, 0},          {{-250}, {-2}, -10},  {{119, 1, -1}, {0, 1, 0}, -1},
-        {{-120, 240}, {-1, 2}, 0},   {{-500, 20}, {-3, 0}, 0}, {{0}, {0}, 0},
+        {{60, 60}, {0, 1}, 0},
+        {{600}, {3}, 0},
+        {{-250}, {-2}, -10},
+        {{119, 1, -1}, {0, 1, 0}, -1},
+        {{-120, 240}, {-1, 2}, 0},
+        {{-500, 20}, {-3, 0}, 0},
+        {{0}, {0}, 0},
     };
     for (const auto& row : table)
     {
@@ -134,11 +143,12 @@ TEST(EditorKeys, CharactersFirstThenVirtualKeys)
     EXPECT_TRUE(vm.windowKey(true, 'A', 'a', 0));
     EXPECT_TRUE(vm.windowKey(true, 8, 127, 0)) << "delete typed as 127 arrives as Backspace";
     EXPECT_TRUE(vm.windowKey(true, 8, 8, 8));
-    EXPECT_TRUE(vm.windowKey(true, 37, 0, 4)) << "the left arrow's virtual key arrives as the left-arrow code";
+    EXPECT_TRUE(vm.windowKey(true, 37, 0, 4))
+        << "the left arrow's virtual key arrives as the left-arrow code";
     EXPECT_FALSE(vm.windowKey(false, 'A', 'a', 0)) << "a key-up carries no code";
     EXPECT_FALSE(vm.windowKey(true, 0, 0, 1));
-    const std::vector<std::string> expected = {"key 97 mods 0",  "key 8 mods 0", "key 8 mods 8",
-                                               "key 28 mods 4",  "key 0 mods 0", "key 0 mods 1"};
+    const std::vector<std::string> expected = {"key 97 mods 0", "key 8 mods 0", "key 8 mods 8",
+                                               "key 28 mods 4", "key 0 mods 0", "key 0 mods 1"};
     EXPECT_EQ(vm.input, expected);
 }
 
@@ -154,6 +164,82 @@ TEST(EditorTimer, CountdownRedrawsOnceFromTwoToOne)
         vm.handleTimer();
     EXPECT_EQ(vm.getFullRedrawCount(), 1);
     EXPECT_EQ(vm.getRedrawCountdown(), 0);
+}
+
+namespace
+{
+// Writes its name into the journal on every call; may remove another client meanwhile.
+struct JournalClient : AM_LayoutClient
+{
+    JournalClient(std::string name, std::vector<std::string>& journal)
+        : name(std::move(name)), journal(journal)
+    {
+    }
+    void updateLayout() override
+    {
+        journal.push_back(name);
+        if (removes) removes->vm->removeListener(removes);
+    }
+    std::string name;
+    std::vector<std::string>& journal;
+    JournalClient* removes = nullptr;
+    AM_ViewMan* vm = nullptr;
+};
+} // namespace
+
+TEST(EditorTimer, EveryTickCallsTheLayoutClientsInTheirOrder)
+{
+    RecordingViewMan vm(nullptr);
+    std::vector<std::string> journal;
+    JournalClient a("a", journal), b("b", journal), c("c", journal);
+    for (JournalClient* client : {&a, &b, &c, &a})
+    {
+        client->vm = &vm;
+        vm.addListener(client);
+    }
+    vm.handleTimer();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a", "b", "c"})) << "a client added twice runs once";
+
+    // A client whose work removes a later one: the removed one is not called any more.
+    journal.clear();
+    a.removes = &c;
+    vm.handleTimer();
+    vm.removeListener(&b);
+    vm.handleTimer();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a", "b", "a"}));
+}
+
+namespace
+{
+struct FixedPointer : AM_EndlessDrag::Pointer
+{
+    bool position(std::int32_t&, std::int32_t&) override { return false; }
+    void warp(std::int32_t, std::int32_t) override {}
+    void setHidden(bool) override {}
+    bool workArea(AM_Rect& area) override
+    {
+        if (!known) return false;
+        area = {100.0f, 30.0f, 1600.0f, 870.0f};
+        return true;
+    }
+    bool windowToScreen(float, float, std::int32_t&, std::int32_t&) override { return false; }
+    bool known = true;
+};
+} // namespace
+
+TEST(EditorMonitor, TheSafeViewSizeIsTheWorkAreaOfTheWindowsMonitor)
+{
+    RecordingViewMan vm(nullptr);
+    float w = 0.0f, h = 0.0f;
+    EXPECT_FALSE(vm.getSafeViewSize(w, h)) << "no window yet";
+    FixedPointer pointer;
+    vm.setEndlessPointer(&pointer);
+    ASSERT_TRUE(vm.getMonitorWorkAreaSize(w, h));
+    EXPECT_EQ(w, 1600.0f);
+    EXPECT_EQ(h, 870.0f);
+    pointer.known = false;
+    EXPECT_FALSE(vm.getSafeViewSize(w, h));
+    vm.setEndlessPointer(nullptr);
 }
 
 TEST(EditorClicks, DoubleClicksWithinTheTimeAtTheSamePoint)
@@ -252,7 +338,7 @@ TEST_F(EditorWindowUnderX, WheelButtonsAndKeysReachTheEditor)
     x.sendKey(false, x.keycodeOf(XKB_KEY_z), 0);
     for (int i = 0; i < 100 && vm.input.size() < 6; ++i)
         x.waitAndPump(10);
-    const std::vector<std::string> expected = {"wheel 1 mods 0",    "wheel -1 mods 0", "wheel -1 mods 0",
+    const std::vector<std::string> expected = {"wheel 1 mods 0",     "wheel -1 mods 0", "wheel -1 mods 0",
                                                "scroll -1,0 mods 0", "key 122 mods 0",  "key 0 mods 0"};
     EXPECT_EQ(vm.input, expected);
 }
@@ -305,8 +391,9 @@ TEST_F(EditorWindowUnderX, ButtonsAndMotionReachTheEditor)
     x.sendButton(false, 1, 10, 12, 0);
     x.sendButton(true, 2, 50, 50, 0);
     x.sendButton(false, 2, 50, 50, 0);
-    const std::vector<std::string> expected = {"down 30,40 mods 2", "up 30,40",  "down 10,12 mods 1", "up 10,12",
-                                               "double 10,12 mods 0", "up 10,12", "down 50,50 mods 0", "up 50,50"};
+    const std::vector<std::string> expected = {
+        "down 30,40 mods 2",   "up 30,40", "down 10,12 mods 1", "up 10,12",
+        "double 10,12 mods 0", "up 10,12", "down 50,50 mods 0", "up 50,50"};
     for (int i = 0; i < 100 && vm.input.size() < expected.size(); ++i)
         x.waitAndPump(10);
     std::vector<std::string> presses;
@@ -385,12 +472,15 @@ TEST(EditorText, EnteredTextBackIntoTheCallersBuffer)
         std::int32_t length;
         const char* stored;
     } table[] = {
-        {"abcdefghij", 8, "abcdefg"},          // eight bytes keep seven letters and the zero
+        {"abcdefghij", 8, "abcdefg"}, // eight bytes keep seven letters and the zero
         {"abc", 8, "abc"},
-        {"one\r\ntwo", 16, "one\ntwo"},        {"one\n\rtwo", 16, "one\ntwo"},
-        {"a\rb\nc", 16, "a\nb\nc"},            {"a\r\n\r\nb", 16, "a\n\nb"},
+        {"one\r\ntwo", 16, "one\ntwo"},
+        {"one\n\rtwo", 16, "one\ntwo"},
+        {"a\rb\nc", 16, "a\nb\nc"},
+        {"a\r\n\r\nb", 16, "a\n\nb"},
         {"gr\xc3\xbc\xc3\x9f", 6, "gr\xc3\xbc"}, // a two-byte letter that does not fit is left out whole
-        {"", 4, ""},                           {"x", 1, ""},
+        {"", 4, ""},
+        {"x", 1, ""},
     };
     for (const auto& row : table)
     {
