@@ -214,8 +214,7 @@ void AM_ViewControl::fillInspector()
     layoutInspectorRider(vm, "*i*GraphicsRider", "*i*CtrlGraphics", graphicRows);
     const std::int32_t portRows = fillSlotRows(
         vm, *this, "*i*CtrlParam%d", kMaxPortRows, numPorts,
-        [](AM_View_EditMenus& row, AM_ViewControl* c, std::int32_t a) { row.editParameterPort(c, a); },
-        nullptr);
+        [](AM_View_EditMenus& row, AM_ViewControl* c, std::int32_t a) { row.editParameterPort(c, a); }, nullptr);
     placeUnderRider(vm, "*i*ParamsRider", "*i*GraphicsRider");
     layoutInspectorRider(vm, "*i*ParamsRider", "*i*CtrlParams", portRows);
     const std::int32_t propertyRows = fillPropertyRows(vm, *this);

@@ -2,8 +2,7 @@
 
 #include <utility>
 
-AM_ViewControl_StateUndo::AM_ViewControl_StateUndo(State b, Capture c, Restore r,
-                                                   std::function<void()> changed)
+AM_ViewControl_StateUndo::AM_ViewControl_StateUndo(State b, Capture c, Restore r, std::function<void()> changed)
     : AM_UndoObject("preset"), before(std::move(b)), capture(std::move(c)), restore(std::move(r)),
       presetChanged(std::move(changed))
 {

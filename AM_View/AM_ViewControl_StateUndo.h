@@ -17,8 +17,7 @@ public:
     using Capture = std::function<State()>;
     using Restore = std::function<void(const State&)>;
 
-    AM_ViewControl_StateUndo(State before, Capture capture, Restore restore,
-                             std::function<void()> presetChanged);
+    AM_ViewControl_StateUndo(State before, Capture capture, Restore restore, std::function<void()> presetChanged);
 
     const char* getTypeName() const override { return "State Undo"; }
     // Loading several presets in one gesture keeps the state from before the first.

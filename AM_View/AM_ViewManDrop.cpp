@@ -131,8 +131,7 @@ void AM_ViewMan::showDropDescription(const AM_DragDrop::RoutedDrop& drop)
         context->setFontSize(kLabelFontSize);
         width = context->measureTextWidth(text);
     }
-    AM_Rect box{p.x + kLabelOffset, p.y + kLabelOffset, std::ceil(width) + 2.0f * kLabelPadding,
-                kLabelHeight};
+    AM_Rect box{p.x + kLabelOffset, p.y + kLabelOffset, std::ceil(width) + 2.0f * kLabelPadding, kLabelHeight};
     // Kept inside the editor: near its right or bottom edge the label goes left or up.
     if (rootControl)
     {
@@ -167,8 +166,8 @@ void AM_ViewMan::drawDropDescription(AM_Context& context, const AM_Rect& dirty)
     context.strokeRect(dropLabel.box, 1.0f);
     context.setFont(nullptr);
     context.setFontSize(kLabelFontSize);
-    const AM_Rect inner{dropLabel.box.x + kLabelPadding, dropLabel.box.y,
-                        dropLabel.box.width - 2.0f * kLabelPadding, dropLabel.box.height};
+    const AM_Rect inner{dropLabel.box.x + kLabelPadding, dropLabel.box.y, dropLabel.box.width - 2.0f * kLabelPadding,
+                        dropLabel.box.height};
     context.drawText(dropLabel.text.c_str(), inner, 0, 1);
 }
 

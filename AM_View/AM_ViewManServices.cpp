@@ -16,8 +16,8 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_MidiAssignProvider.h"
-#include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "ObjectLibrary/AM_MidiAssign.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -31,10 +31,7 @@ AM_ViewInstanceRecord*& instanceRecords()
     return first;
 }
 
-std::string nameOf(const char* field, std::size_t size)
-{
-    return std::string(field, strnlen(field, size));
-}
+std::string nameOf(const char* field, std::size_t size) { return std::string(field, strnlen(field, size)); }
 } // namespace
 
 void AM_ViewMan::releaseInstanceRecords()
@@ -89,8 +86,7 @@ const void* AM_ViewMan::getRecent(std::int32_t age) const
 {
     if (age < 0 || age >= kRecentPointers) return nullptr;
     // The entry written `age` writes before the last one.
-    const std::uint32_t slot =
-        (recentCount + kRecentPointers - 1 - static_cast<std::uint32_t>(age)) % kRecentPointers;
+    const std::uint32_t slot = (recentCount + kRecentPointers - 1 - static_cast<std::uint32_t>(age)) % kRecentPointers;
     return recentPointers[slot];
 }
 
@@ -144,8 +140,7 @@ void AM_ViewMan::storePreference(const char* section, const char* name, const ch
         return;
     }
     const AM_PluginNames names = pluginDescription.toPluginNames();
-    view->setPreference(section, name, value, id, kind, &names, write && !AM_Preferences::isLoading(),
-                        notify);
+    view->setPreference(section, name, value, id, kind, &names, write && !AM_Preferences::isLoading(), notify);
 }
 
 std::optional<std::string> AM_ViewMan::getPreference(const char* section, const char* name, std::int32_t id)
@@ -203,8 +198,7 @@ bool AM_ViewMan::loadMidiAssignFile()
 const AM_NamedValueList* AM_ViewMan::getStringFromName(const char* group) const
 {
     if (!group) return nullptr;
-    return AM_NamedValueLists::find(nameOf(pluginDescription.pluginName, sizeof pluginDescription.pluginName),
-                                    group);
+    return AM_NamedValueLists::find(nameOf(pluginDescription.pluginName, sizeof pluginDescription.pluginName), group);
 }
 
 // --- text input -------------------------------------------------------------------------
@@ -231,34 +225,32 @@ void AM_ViewMan::startTextInputInplace(AM_Object* client, std::int32_t size, cha
     values["NameText"] = std::string(buffer, strnlen(buffer, static_cast<std::size_t>(size)));
     values["NameSize"] = std::to_string(size);
     std::weak_ptr<bool> editorAlive = alive;
-    dialogService->showDialog("AM_View.TextInput", values,
-                              [this, editorAlive, client, size, buffer,
-                               value](const std::string& button, const AM_ViewDialogService::Values& result)
-                              {
-                                  // A dialog may outlive the editor that opened it.
-                                  if (editorAlive.expired()) return;
-                                  textEntryMode = 0;
-                                  const auto text = result.find("NameText");
-                                  if (text == result.end()) return;
-                                  const bool ok = button == "OK";
-                                  if (ok)
-                                  {
-                                      const std::size_t n =
-                                          std::min(text->second.size(), static_cast<std::size_t>(size - 1));
-                                      std::memcpy(buffer, text->second.data(), n);
-                                      buffer[n] = 0;
-                                  }
-                                  if (client)
-                                      client->receiveMessage(this, kMsg_TextInputDone, ok ? 0 : 1, value);
-                              });
+    dialogService->showDialog(
+        "AM_View.TextInput", values,
+        [this, editorAlive, client, size, buffer, value](const std::string& button,
+                                                         const AM_ViewDialogService::Values& result)
+        {
+            // A dialog may outlive the editor that opened it.
+            if (editorAlive.expired()) return;
+            textEntryMode = 0;
+            const auto text = result.find("NameText");
+            if (text == result.end()) return;
+            const bool ok = button == "OK";
+            if (ok)
+            {
+                const std::size_t n = std::min(text->second.size(), static_cast<std::size_t>(size - 1));
+                std::memcpy(buffer, text->second.data(), n);
+                buffer[n] = 0;
+            }
+            if (client) client->receiveMessage(this, kMsg_TextInputDone, ok ? 0 : 1, value);
+        });
 }
 
 void AM_ViewMan::abortTextInput(bool cancelled)
 {
     textEntryMode = 0;
     AM_STD::logPrintf("AM_ViewMan::abortTextInput()");
-    if (textInputClient)
-        textInputClient->receiveMessage(this, kMsg_TextInputDone, cancelled ? 1 : 0, textInputData);
+    if (textInputClient) textInputClient->receiveMessage(this, kMsg_TextInputDone, cancelled ? 1 : 0, textInputData);
     textInputClient = nullptr;
     textInputLength = 0;
     textInputText = nullptr;
@@ -339,8 +331,7 @@ AM_Colour* AM_ViewMan::getModulationColour(std::int32_t parameter, float value, 
 {
     if (!viewInterface) return nullptr;
     if (!modulationColours)
-        modulationColours =
-            std::make_unique<AM_ModulationColours>([this](const char* name) { return findColour(name); });
+        modulationColours = std::make_unique<AM_ModulationColours>([this](const char* name) { return findColour(name); });
     AM_View_Interface::ValueString shown;
     viewInterface->getParameterDisplayForValue(shown, parameter, value, 0);
     return modulationColours->lookup(prefix, std::string(shown.text()));

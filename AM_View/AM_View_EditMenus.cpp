@@ -96,7 +96,7 @@ void AM_View_EditMenus::forgetControl(AM_ViewControl* control)
     if (choiceOwner == control)
     {
         choiceOwner = nullptr;
-        choiceValue = nullptr;
+        intValue = nullptr;
         if (menuMode == k_EditmenuMode_Integer) menuMode = k_EditmenuMode_Nothing;
     }
     // A row inside the control that goes goes with it: nothing of it is drawn again.
@@ -120,7 +120,7 @@ void AM_View_EditMenus::point(EditmenuMode what, AM_ViewControl* control, std::i
     menuMode = what;
     target = control;
     slotIndex = slot;
-    choiceValue = nullptr;
+    intValue = nullptr;
     if (what == k_EditmenuMode_ColourSlot || what == k_EditmenuMode_GraphicSlot ||
         what == k_EditmenuMode_ParameterPort || what == k_EditmenuMode_Text)
     {
@@ -198,9 +198,9 @@ void AM_View_EditMenus::timerTick()
         }
         return;
     case k_EditmenuMode_Integer:
-        if (choiceValue && *choiceValue != lastSeenValue)
+        if (intValue && *intValue != lastSeenValue)
         {
-            lastSeenValue = *choiceValue;
+            lastSeenValue = *intValue;
             invalidate();
         }
         return;
@@ -219,10 +219,40 @@ void AM_View_EditMenus::timerTick()
 
 void AM_View_EditMenus::copySettingsTo(AM_View_EditMenus& other) const
 {
+    other.iterate = iterate;
     other.textAlign = textAlign;
     other.textFlags = textFlags;
     other.fontSize = fontSize;
     other.textOffsetY = textOffsetY;
+}
+
+bool AM_View_EditMenus::acceptsPaletteDrop(const vec2&, const char* type)
+{
+    return menuMode == k_EditmenuMode_ColourSlot && type && std::strcmp(type, "Colour") == 0;
+}
+
+void AM_View_EditMenus::dropPaletteItem(const vec2& where, void* payload, const char* type)
+{
+    if (!target || !acceptsPaletteDrop(where, type)) return;
+    auto* colour = static_cast<AM_Colour*>(payload);
+    referencePointer = colour;
+    if (slotIndex >= 0 && slotIndex < target->getNumColours()) target->setColour(colour, slotIndex);
+    AM_ViewControl* shown = target;
+    shown->fillInspector();
+    updateCaption();
+    invalidate();
+}
+
+void AM_View_EditMenus::setProperty(const char* name, std::int32_t id, const char* value)
+{
+    AM_ViewControl::setProperty(name, id, value);
+    if (name && std::strcmp(name, "iterate") == 0) iterate = true;
+}
+
+void AM_View_EditMenus::outputProperties(std::FILE* file)
+{
+    AM_ViewControl::outputProperties(file);
+    if (iterate) std::fprintf(file, "\nPROPERTY control='%s' name='iterate' id='1' value='yes'", getName());
 }
 
 void AM_View_EditMenus::cloned(AM_ViewControl* copy)
@@ -249,7 +279,7 @@ void AM_View_EditMenus::editText(AM_ViewControl* control, const char* text, std:
                                  const char* title)
 {
     nameText = text ? text : "";
-    maxLength = capacity;
+    textCapacity = capacity;
     if (title) setAttachedLabelText(title);
     point(k_EditmenuMode_Text, control, 0);
 }
@@ -271,9 +301,9 @@ void AM_View_EditMenus::editInteger(AM_ViewControl* owner, const char* title, st
     point(k_EditmenuMode_Integer, nullptr, 0);
     choiceOwner = owner;
     if (title) setAttachedLabelText(title);
-    choiceValue = value;
+    intValue = value;
     if (value) lastSeenValue = *value;
-    choiceNames = std::move(names);
+    valueNames = std::move(names);
     valueMin = first;
     valueMax = last;
 }
@@ -336,11 +366,11 @@ std::string AM_View_EditMenus::getValueText() const
     }
     case k_EditmenuMode_Integer:
     {
-        if (!choiceValue) return {};
-        const std::int32_t i = *choiceValue - valueMin;
-        return i >= 0 && i < static_cast<std::int32_t>(choiceNames.size())
-                   ? choiceNames[static_cast<std::size_t>(i)]
-                   : std::to_string(*choiceValue);
+        if (!intValue) return {};
+        const std::int32_t i = *intValue - valueMin;
+        return i >= 0 && i < static_cast<std::int32_t>(valueNames.size())
+                   ? valueNames[static_cast<std::size_t>(i)]
+                   : std::to_string(*intValue);
     }
     case k_EditmenuMode_ColourComponent:
         return std::to_string(componentValue);
@@ -428,12 +458,13 @@ bool AM_View_EditMenus::playMouseDown(const vec2& where, std::uint32_t modifiers
             return false;
         }
         formatPropertyValue(propertyRecord, propertyText, sizeof propertyText);
+        // The view manager's beginTextInput: its text entry for a control is startTextInput.
         vm.startTextInput(this, static_cast<std::int32_t>(sizeof propertyText) - 1, propertyText,
                           propertyText);
         return false;
     case k_EditmenuMode_Integer:
     {
-        if (!choiceValue) return false;
+        if (!intValue) return false;
         vm.beginPopupMenu(this, where, kChoiceMenuKind);
         addValueNameItems();
         vm.showPopupMenu(0);
@@ -478,10 +509,10 @@ bool AM_View_EditMenus::executeMenuCommand(const vec2& where, std::int32_t kind,
         return true;
     if (kind != kChoiceMenuKind || entryNumber == 0)
         return AM_ViewControl::executeMenuCommand(where, kind, entryNumber, entry);
-    if (!choiceValue) return true;
+    if (!intValue) return true;
     const std::int32_t value =
         valueMin + static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.id) >> 16);
-    if (value <= valueMax) *choiceValue = value;
+    if (value <= valueMax) *intValue = value;
     if (choiceOwner) choiceOwner->invalidate();
     invalidate();
     return true;
@@ -489,19 +520,19 @@ bool AM_View_EditMenus::executeMenuCommand(const vec2& where, std::int32_t kind,
 
 std::int32_t AM_View_EditMenus::addValueNameItems()
 {
-    if (!viewMan || !choiceValue) return 0;
+    if (!viewMan || !intValue) return 0;
     std::int32_t checked = 0;
     for (std::int32_t v = valueMin; v <= valueMax; ++v)
     {
         const std::int32_t i = v - valueMin;
         // A value without a name shows its number.
-        const std::string text = i < static_cast<std::int32_t>(choiceNames.size())
-                                     ? choiceNames[static_cast<std::size_t>(i)]
+        const std::string text = i < static_cast<std::int32_t>(valueNames.size())
+                                     ? valueNames[static_cast<std::size_t>(i)]
                                      : std::to_string(v);
-        if (v == *choiceValue) checked = i + 1;
+        if (v == *intValue) checked = i + 1;
         viewMan->addPopupItem(0, (i << 16) | 1, text.c_str(), nullptr,
                               AM_MenuEntry::kOwnedText | AM_Menu::Action::kCheckable |
-                                  (v == *choiceValue ? AM_Menu::Action::kChecked : 0u),
+                                  (v == *intValue ? AM_Menu::Action::kChecked : 0u),
                               nullptr);
     }
     return checked;

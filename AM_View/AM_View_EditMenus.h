@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AM_View/AM_GuiObject.h"
+#include "AM_View/AM_PaletteClient.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ColourView.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -27,7 +28,7 @@
 //
 // The edited control may go while the inspector still shows it; the row then forgets it.
 // GUI thread only.
-class AM_View_EditMenus : public AM_ViewControl, public iColourComponentEditor
+class AM_View_EditMenus : public AM_ViewControl, public iColourComponentEditor, public iInternalPaletteDrag
 {
 public:
     // What the row edits. Nothing is the row before anything was bound, or after its
@@ -124,6 +125,13 @@ public:
     // Follows what the row shows: another colour, graphic or parameter in the target's
     // slot, or another value of the bound integer or component, redraws the row.
     void timerTick() override;
+    // A colour dragged out of a palette onto a colour-slot row goes into the slot.
+    bool acceptsPaletteDrop(const vec2& point, const char* type) override;
+    void dropPaletteItem(const vec2& point, void* payload, const char* type) override;
+    // The skin property "iterate" (any value sets it); written back only when set.
+    void setProperty(const char* name, std::int32_t id, const char* value) override;
+    void outputProperties(std::FILE* file) override;
+    bool iterate = false;
     std::int32_t textAlign = 1;
     std::int32_t textFlags = 1;
     float fontSize = 9.0f;
@@ -170,10 +178,10 @@ private:
     bool inTextEndGuard = false;
     std::string label;
     std::string nameText;
-    std::int32_t maxLength = 32;
+    std::int32_t textCapacity = 32;
     AM_ViewControl* choiceOwner = nullptr;
-    std::int32_t* choiceValue = nullptr;
-    std::vector<std::string> choiceNames;
+    std::int32_t* intValue = nullptr;
+    std::vector<std::string> valueNames;
     std::int32_t valueMin = 0;
     std::int32_t valueMax = 0;
     char propertyText[64] = {};

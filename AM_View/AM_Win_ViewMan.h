@@ -47,8 +47,7 @@ public:
     // counts, truncated to whole pixels), owned by the caller.
     std::unique_ptr<AM_Context> createOffscreenContext(const AM_Rect& rect) override = 0;
     // The graphic drawn into a size x size icon; null for no graphic or a size below 1.
-    virtual std::unique_ptr<AM_MenuIconBitmap> createMenuIconBitmap(AM_Graphic* graphic,
-                                                                    std::int32_t size) = 0;
+    virtual std::unique_ptr<AM_MenuIconBitmap> createMenuIconBitmap(AM_Graphic* graphic, std::int32_t size) = 0;
 
     // --- the editor window (AM_Win_ViewManInput.cpp) -------------------------------------
     // The editor's own child window exists (0: it went): the context draws into it.
@@ -73,8 +72,7 @@ public:
     // A press or release of buttons 1 to 3 of the window: a second press at the same point
     // within the double-click time is a double click; the right button's press carries
     // modifier bit 2, as it does on the other platforms while that button is down.
-    void windowButton(bool down, std::int32_t button, float x, float y, std::uint32_t modifiers,
-                      std::int64_t nowMs);
+    void windowButton(bool down, std::int32_t button, float x, float y, std::uint32_t modifiers, std::int64_t nowMs);
     // Pointer moves: drags while a button is held, else hovers.
     void windowMotion(float x, float y, bool buttonHeld);
     // Wheel turns and sideways scrolls, handed to the view manager's wheel dispatch.
@@ -174,7 +172,7 @@ private:
     TextFieldOpener textFieldOpener;
     TextFieldCloser textFieldCloser;
     TextFieldKeys textFieldKeys;
-    std::string sharedText;      // the one buffer every entry's text passes through
+    std::string sharedText; // the one buffer every entry's text passes through
     char* fieldBuffer = nullptr; // the open field's caller's buffer
     std::int32_t fieldLength = 0;
     bool textFieldOpen = false;

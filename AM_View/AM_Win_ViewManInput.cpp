@@ -33,8 +33,7 @@ bool AM_Win_ViewMan::isNaturalScrolling()
     return !(value && *value == "off");
 }
 
-void AM_Win_ViewMan::windowWheel(bool horizontal, std::int32_t delta, float x, float y,
-                                 std::uint32_t modifiers)
+void AM_Win_ViewMan::windowWheel(bool horizontal, std::int32_t delta, float x, float y, std::uint32_t modifiers)
 {
     const std::int32_t notches = accumulateWheelNotches(wheelAccumulator(horizontal), delta);
     if (notches == 0) return;
@@ -55,8 +54,7 @@ void AM_Win_ViewMan::windowWheel(bool horizontal, std::int32_t delta, float x, f
     handleScroll(x, y, modifiers, amount, 0.0f);
 }
 
-bool AM_Win_ViewMan::windowKey(bool down, std::int32_t virtualKey, std::uint32_t character,
-                               std::uint32_t modifiers)
+bool AM_Win_ViewMan::windowKey(bool down, std::int32_t virtualKey, std::uint32_t character, std::uint32_t modifiers)
 {
     // While the in-place field is open the keys are the field's, never the skin's.
     if (textFieldOpen && getTextEntryMode() == 1)
@@ -137,8 +135,8 @@ void AM_Win_ViewMan::windowMotion(float x, float y, bool buttonHeld)
 
 bool AM_Win_ViewMan::isDoubleClick(float x, float y, std::int64_t nowMs)
 {
-    const bool twice = lastPressMs >= 0 && nowMs - lastPressMs <= doubleClickMs &&
-                       std::fabs(x - lastPressX) < 0.5f && std::fabs(y - lastPressY) < 0.5f;
+    const bool twice = lastPressMs >= 0 && nowMs - lastPressMs <= doubleClickMs && std::fabs(x - lastPressX) < 0.5f &&
+                       std::fabs(y - lastPressY) < 0.5f;
     // A double click does not restart the interval, so a third quick press is one too.
     if (!twice)
     {
@@ -187,8 +185,7 @@ void AM_Win_ViewMan::showPopupMenu(std::uint32_t mode)
     for (auto& page : pages.pages)
         for (AM_PopupMenuRow& row : page)
             if (row.graphic)
-                if (auto icon = createMenuIconBitmap(const_cast<AM_Graphic*>(row.graphic),
-                                                     AM_PopupMenuRow::kIconSize))
+                if (auto icon = createMenuIconBitmap(const_cast<AM_Graphic*>(row.graphic), AM_PopupMenuRow::kIconSize))
                     row.icon = std::move(icon->pixels);
     const std::int32_t chosen = popupRunner(std::move(pages));
     finishPopupMenu(chosen);

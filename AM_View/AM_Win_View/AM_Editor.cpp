@@ -13,9 +13,11 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ViewManAdapter.h"
 #include "AM_View/AM_ViewRuntime.h"
-#include "AM_View/AM_ViewStartScale.h"
-#include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/PresetBrowser/AM_EditorPresetLists.h"
+#include "AM_View/AM_ViewStartScale.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_Win_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Win_View/AM_EditorDialogs.h"
 #include "AM_View/AM_Win_View/AM_EditorLocale.h"
@@ -26,7 +28,6 @@
 #include "AM_View/AM_Win_View/AM_TextFieldWindow.h"
 #include "AM_View/AM_Win_View/AM_X11ViewClipboard.h"
 #include "AM_View/AM_Win_ViewMan.h"
-#include "AM_View/PresetBrowser/AM_EditorPresetLists.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -58,24 +59,20 @@ std::wstring widePath(const std::filesystem::path& p)
 
 AM_Editor::AM_Editor(const Options& options) : loader(options.loaderTiming) {}
 
-std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface,
-                                           const AM_ProcessDescription& description,
-                                           std::uint32_t parentWindow, const Options& options,
-                                           std::string& error)
+std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface, const AM_ProcessDescription& description,
+                                           std::uint32_t parentWindow, const Options& options, std::string& error)
 {
     try
     {
         std::unique_ptr<AM_Editor> self(new AM_Editor(options));
-        self->display =
-            AM_XcbConnection::open(options.display.empty() ? nullptr : options.display.c_str(), error);
+        self->display = AM_XcbConnection::open(options.display.empty() ? nullptr : options.display.c_str(), error);
         if (!self->display) return nullptr;
         if (options.forceSoftware)
-            self->vm =
-                AM_RendererChoice::build(AM_RendererChoice::decide(AM_RendererChoice::kSoftware, false),
-                                         viewInterface, nullptr, self->display.get(), parentWindow);
+            self->vm = AM_RendererChoice::build(AM_RendererChoice::decide(AM_RendererChoice::kSoftware, false),
+                                                viewInterface, nullptr, self->display.get(), parentWindow);
         else if (options.renderer >= 0)
-            self->vm = AM_RendererChoice::buildRequested(options.renderer, viewInterface, nullptr,
-                                                         self->display.get(), parentWindow);
+            self->vm = AM_RendererChoice::buildRequested(options.renderer, viewInterface, nullptr, self->display.get(),
+                                                         parentWindow);
         else
             self->vm = CreateWindowsViewMan(viewInterface, nullptr, self->display.get(), parentWindow);
         if (!self->vm)
@@ -118,16 +115,14 @@ std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface,
         }
         const auto width = static_cast<std::int32_t>(self->rect.width);
         const auto height = static_cast<std::int32_t>(self->rect.height);
-        self->editorWindow =
-            AM_EditorWindow::open(*self->vm, *self->display, parentWindow, width, height, error);
+        self->editorWindow = AM_EditorWindow::open(*self->vm, *self->display, parentWindow, width, height, error);
         if (!self->editorWindow) return nullptr; // the destructor shuts the view manager down
         AM_EditorWindow* window = self->editorWindow.get();
         self->dropRouter = std::make_unique<AM_X11DropRouting>(
             *self->vm, [window] { return window->window().getModifierState(); });
         std::string dropError;
-        self->dropTarget =
-            AM_X11DropTarget::attach(options.display.empty() ? nullptr : options.display.c_str(),
-                                     self->editorWindow->id(), *self->dropRouter, dropError);
+        self->dropTarget = AM_X11DropTarget::attach(options.display.empty() ? nullptr : options.display.c_str(),
+                                                    self->editorWindow->id(), *self->dropRouter, dropError);
         if (!self->dropTarget) AM_STD::logPrintf("ERROR(AM_Editor): drops are off: %s", dropError.c_str());
         self->openDrags(options.display);
         AM_Editor* editor = self.get();
@@ -145,9 +140,8 @@ std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface,
             o.transientFor = AM_X11Window::topLevelOf(editor->connection(), w.id());
             return true;
         };
-        dialogHost.runner.area = [editor] {
-            return AM_Dialog::Rect{0.0f, 0.0f, editor->rect.width, editor->rect.height};
-        };
+        dialogHost.runner.area = [editor]
+        { return AM_Dialog::Rect{0.0f, 0.0f, editor->rect.width, editor->rect.height}; };
         dialogHost.runner.tick = [editor] { editor->modalTick(); };
         dialogHost.runner.periodMs = self->timerPeriodMs();
         dialogHost.locale = [editor] { return editor->vm->getRuntime().locale.get(); };
@@ -236,8 +230,7 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
     localeHost.mousePresses = [&v] { return static_cast<std::int64_t>(v.getInputState().mouseDownCount); };
     localeHost.dialog = [&v](const std::string& name, const std::map<std::string, std::string>& values)
     {
-        if (AM_ViewDialogService* dialogs = v.getDialogService())
-            dialogs->showDialog(name, values, {});
+        if (AM_ViewDialogService* dialogs = v.getDialogService()) dialogs->showDialog(name, values, {});
         else
             AM_STD::logPrintf("ERROR(AM_Locale): no dialogs to show '%s' in.", name.c_str());
     };
@@ -276,11 +269,9 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
     if (description.defaultGraphics && vi)
     {
         if (const AM_ParamInfo* h = vi->findParameter("PCore", "EditorH"))
-            rect.height =
-                static_cast<float>(static_cast<std::int32_t>(vi->getParameterValue(h->ParamID, false)));
+            rect.height = static_cast<float>(static_cast<std::int32_t>(vi->getParameterValue(h->ParamID, false)));
         if (const AM_ParamInfo* w = vi->findParameter("PCore", "EditorW"))
-            rect.width =
-                static_cast<float>(static_cast<std::int32_t>(vi->getParameterValue(w->ParamID, false)));
+            rect.width = static_cast<float>(static_cast<std::int32_t>(vi->getParameterValue(w->ParamID, false)));
     }
     AM_ViewControl* editRoot = v.createEditRootPane(rect);
     if (description.defaultGraphics)
@@ -294,8 +285,7 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
                 v.setPath(7, widePath(std::filesystem::path(*scripts) / "EditorSetup.txt"));
         if (const auto setup = v.getPath(7)) v.loadSetup(*setup, 0, nullptr);
         editRoot->setVisibleInLayers(true, 0xFFFFFFFFu, true);
-        if (AM_ViewControl* first = editRoot->firstChildControl())
-            first->setVisibleInLayers(false, 0xFFFFFFFFu, true);
+        if (AM_ViewControl* first = editRoot->firstChildControl()) first->setVisibleInLayers(false, 0xFFFFFFFFu, true);
     }
 
     // The scripts default to the product's own in the scripts folder; a main skin the
@@ -318,9 +308,8 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
     v.setStateSkinName(options.stateSkinName);
     loadMainSkin(creatorSetSkin);
     if (!v.isEditModeAtStart())
-        AM_STD::logPrintf(
-            "AM_ViewMan::initialize after loadSetup %f",
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        AM_STD::logPrintf("AM_ViewMan::initialize after loadSetup %f",
+                          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
     // The process's only editor reads the preference files again now that its skin is
     // up, and the UI preference records are registered once more.
     if (AM_ViewMan::getViewManagerCount() == 1) v.loadPreferences();
@@ -358,8 +347,8 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
     AM_ViewWebState& web = v.getRuntime().web;
     AM::Web::Detail::CurlSettings curl;
     curl.caFile = options.updateCaFile;
-    web.service = std::make_unique<AM::Web::Service>(
-        std::make_unique<AM::Web::Detail::CurlServiceImpl>(web.completions, curl));
+    web.service =
+        std::make_unique<AM::Web::Service>(std::make_unique<AM::Web::Detail::CurlServiceImpl>(web.completions, curl));
     updates = std::make_unique<AM_UpdateCheck::Checker>(web, options.update);
     const std::optional<std::string> allowed = v.getPreference("AllViews", "Update Check", 0);
     std::weak_ptr<std::string> page = announcedPage;
@@ -394,8 +383,7 @@ void AM_Editor::scanThemes(const std::filesystem::path& folder, const std::strin
         const bool editorSetup = std::filesystem::exists(theme / "EditorSetup.txt", error);
         vm->addTheme(widePath(script), theme.filename().string().c_str(), index, editorSetup);
         const AM_ProcessDescription& d = vm->getPluginDescription();
-        graphicsScanned +=
-            AM_ScanImageFolder(*vm, theme / "Images", index, nameOf(d.productName, sizeof d.productName));
+        graphicsScanned += AM_ScanImageFolder(*vm, theme / "Images", index, nameOf(d.productName, sizeof d.productName));
         ++index;
     }
 }
@@ -502,8 +490,7 @@ void AM_Editor::logControlCount()
         if (!c) continue;
         ++count;
         const AM_ControlTypeEntry* type = c->getTypeName();
-        const AM_ControlTypeEntry* entry =
-            registrar && type ? registrar->findTypeEntry(type->typeName) : nullptr;
+        const AM_ControlTypeEntry* entry = registrar && type ? registrar->findTypeEntry(type->typeName) : nullptr;
         bytes += entry ? entry->instanceSize : 0;
         stack.push_back(c->nextControl());
         stack.push_back(c->firstChildControl());

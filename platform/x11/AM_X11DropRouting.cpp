@@ -32,8 +32,7 @@ std::uint32_t AM_X11DropRouting::dragOver(const AM_Clipboard::Items& items, std:
     return (effect & offered) == effect ? effect : AM_DragDrop::kEffectNone;
 }
 
-bool AM_X11DropRouting::drop(const AM_Clipboard::Items& items, std::int32_t x, std::int32_t y,
-                             std::uint32_t effect)
+bool AM_X11DropRouting::drop(const AM_Clipboard::Items& items, std::int32_t x, std::int32_t y, std::uint32_t effect)
 {
     if (!inDrag)
     {

@@ -28,8 +28,7 @@ public:
     // An effect the source does not offer is refused: XDND cannot carry it out.
     std::uint32_t dragOver(const AM_Clipboard::Items& items, std::int32_t x, std::int32_t y,
                            std::uint32_t offered) override;
-    bool drop(const AM_Clipboard::Items& items, std::int32_t x, std::int32_t y,
-              std::uint32_t effect) override;
+    bool drop(const AM_Clipboard::Items& items, std::int32_t x, std::int32_t y, std::uint32_t effect) override;
     void dragLeave() override;
 
     // The drag in progress (its answer shows what the target said last).

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include <xcb/render.h>
 #include <xcb/xcb.h>
+#include <xcb/render.h>
 #include <xcb/xcb_cursor.h>
 
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -18,8 +18,8 @@ namespace
 {
 xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
 {
-    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
     if (!r) return XCB_ATOM_NONE;
     const xcb_atom_t atom = r->atom;
     std::free(r);
@@ -49,9 +49,9 @@ xcb_render_pictformat_t argbFormat(xcb_connection_t* c)
     {
         const xcb_render_pictforminfo_t& f = *it.data;
         const xcb_render_directformat_t& d = f.direct;
-        if (f.type == XCB_RENDER_PICT_TYPE_DIRECT && f.depth == 32 && d.alpha_shift == 24 &&
-            d.alpha_mask == 0xFF && d.red_shift == 16 && d.red_mask == 0xFF && d.green_shift == 8 &&
-            d.green_mask == 0xFF && d.blue_shift == 0 && d.blue_mask == 0xFF)
+        if (f.type == XCB_RENDER_PICT_TYPE_DIRECT && f.depth == 32 && d.alpha_shift == 24 && d.alpha_mask == 0xFF &&
+            d.red_shift == 16 && d.red_mask == 0xFF && d.green_shift == 8 && d.green_mask == 0xFF &&
+            d.blue_shift == 0 && d.blue_mask == 0xFF)
             found = f.id;
     }
     std::free(formats);
@@ -59,8 +59,8 @@ xcb_render_pictformat_t argbFormat(xcb_connection_t* c)
 }
 
 // A full-colour cursor through RENDER: the pixels premultiplied once into a 32-bit pixmap.
-xcb_cursor_t renderCursor(xcb_connection_t* c, xcb_window_t window, const std::uint32_t* pixels,
-                          std::int32_t size, std::int32_t hotX, std::int32_t hotY)
+xcb_cursor_t renderCursor(xcb_connection_t* c, xcb_window_t window, const std::uint32_t* pixels, std::int32_t size,
+                          std::int32_t hotX, std::int32_t hotY)
 {
     const xcb_render_pictformat_t format = argbFormat(c);
     if (!format) return 0;
@@ -84,8 +84,7 @@ xcb_cursor_t renderCursor(xcb_connection_t* c, xcb_window_t window, const std::u
     const xcb_render_picture_t picture = xcb_generate_id(c);
     xcb_render_create_picture(c, picture, pixmap, format, 0, nullptr);
     const xcb_cursor_t cursor = xcb_generate_id(c);
-    xcb_render_create_cursor(c, cursor, picture, static_cast<std::uint16_t>(hotX),
-                             static_cast<std::uint16_t>(hotY));
+    xcb_render_create_cursor(c, cursor, picture, static_cast<std::uint16_t>(hotX), static_cast<std::uint16_t>(hotY));
     xcb_render_free_picture(c, picture);
     xcb_free_gc(c, gc);
     xcb_free_pixmap(c, pixmap);
@@ -134,10 +133,9 @@ std::unique_ptr<AM_X11Window> AM_X11Window::create(AM_XcbConnection& connection,
     return self;
 }
 
-std::unique_ptr<AM_X11Window> AM_X11Window::make(AM_XcbConnection& connection, std::uint32_t parent,
-                                                 std::int32_t x, std::int32_t y, std::int32_t width,
-                                                 std::int32_t height, bool overrideRedirect,
-                                                 AM_X11WindowClient& client, std::string& error)
+std::unique_ptr<AM_X11Window> AM_X11Window::make(AM_XcbConnection& connection, std::uint32_t parent, std::int32_t x,
+                                                 std::int32_t y, std::int32_t width, std::int32_t height,
+                                                 bool overrideRedirect, AM_X11WindowClient& client, std::string& error)
 {
     if (width < 1 || height < 1 || width > 32767 || height > 32767)
     {
@@ -147,20 +145,20 @@ std::unique_ptr<AM_X11Window> AM_X11Window::make(AM_XcbConnection& connection, s
     xcb_connection_t* c = connection.raw();
     std::unique_ptr<AM_X11Window> self(new AM_X11Window(connection, client));
     self->window = xcb_generate_id(c);
-    const std::uint32_t mask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS |
-                               XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
-                               XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
-                               XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    const std::uint32_t mask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                               XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_KEY_PRESS |
+                               XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE |
+                               XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     // No background: the server would clear exposed parts before we paint them. Values
     // go in the order of their mask bits.
     const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, overrideRedirect ? 1u : 0u, mask};
     const xcb_window_t under = parent ? parent : firstScreen(c)->root;
     xcb_generic_error_t* e = xcb_request_check(
-        c, xcb_create_window_checked(
-               c, XCB_COPY_FROM_PARENT, self->window, under, static_cast<std::int16_t>(x),
-               static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
-               static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-               XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values));
+        c, xcb_create_window_checked(c, XCB_COPY_FROM_PARENT, self->window, under, static_cast<std::int16_t>(x),
+                                     static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
+                                     static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                                     XCB_COPY_FROM_PARENT,
+                                     XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values));
     if (e)
     {
         error = "the X server refused the editor window (X error " + std::to_string(e->error_code) + ")";
@@ -174,9 +172,8 @@ std::unique_ptr<AM_X11Window> AM_X11Window::make(AM_XcbConnection& connection, s
 }
 
 std::unique_ptr<AM_X11Window> AM_X11Window::createPopup(AM_XcbConnection& connection, std::int32_t rootX,
-                                                        std::int32_t rootY, std::int32_t width,
-                                                        std::int32_t height, AM_X11WindowClient& client,
-                                                        std::string& error)
+                                                        std::int32_t rootY, std::int32_t width, std::int32_t height,
+                                                        AM_X11WindowClient& client, std::string& error)
 {
     auto self = make(connection, 0, rootX, rootY, width, height, true, client, error);
     if (!self) return nullptr;
@@ -187,9 +184,8 @@ std::unique_ptr<AM_X11Window> AM_X11Window::createPopup(AM_XcbConnection& connec
     return self;
 }
 
-std::unique_ptr<AM_X11Window> AM_X11Window::createDialog(AM_XcbConnection& connection,
-                                                         std::uint32_t transientFor, std::int32_t rootX,
-                                                         std::int32_t rootY, std::int32_t width,
+std::unique_ptr<AM_X11Window> AM_X11Window::createDialog(AM_XcbConnection& connection, std::uint32_t transientFor,
+                                                         std::int32_t rootX, std::int32_t rootY, std::int32_t width,
                                                          std::int32_t height, const std::string& title,
                                                          AM_X11WindowClient& client, std::string& error)
 {
@@ -199,13 +195,12 @@ std::unique_ptr<AM_X11Window> AM_X11Window::createDialog(AM_XcbConnection& conne
     const xcb_window_t w = self->window;
     const auto textProperty = [c, w](xcb_atom_t property, xcb_atom_t type, const std::string& text)
     {
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, property, type, 8,
-                            static_cast<std::uint32_t>(text.size()), text.data());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, property, type, 8, static_cast<std::uint32_t>(text.size()),
+                            text.data());
     };
     const xcb_atom_t utf8 = internAtom(c, "UTF8_STRING");
     textProperty(XCB_ATOM_WM_NAME, XCB_ATOM_STRING, title);
-    if (const xcb_atom_t netName = internAtom(c, "_NET_WM_NAME"); netName && utf8)
-        textProperty(netName, utf8, title);
+    if (const xcb_atom_t netName = internAtom(c, "_NET_WM_NAME"); netName && utf8) textProperty(netName, utf8, title);
     // Instance and class, each with its terminator.
     const std::string wmClass("sarvopro-dialog\0SarvoPro\0", 25);
     textProperty(XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, wmClass);
@@ -233,8 +228,7 @@ std::unique_ptr<AM_X11Window> AM_X11Window::createDialog(AM_XcbConnection& conne
     hints[4] = static_cast<std::uint32_t>(height);
     hints[5] = hints[7] = static_cast<std::uint32_t>(width);
     hints[6] = hints[8] = static_cast<std::uint32_t>(height);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
-                        hints);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
     self->keyboard = AM_X11Keyboard::open(c);
     self->focusOnMap = true;
     xcb_map_window(c, w);
@@ -283,9 +277,8 @@ void AM_X11Window::grabInput()
     xcb_discard_reply(c, xcb_grab_pointer(c, 1, window, pointerMask, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
                                           XCB_NONE, XCB_NONE, XCB_CURRENT_TIME)
                              .sequence);
-    xcb_discard_reply(
-        c,
-        xcb_grab_keyboard(c, 1, window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC).sequence);
+    xcb_discard_reply(c,
+                      xcb_grab_keyboard(c, 1, window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC).sequence);
     grabbing = true;
     xcb_flush(c);
 }
@@ -490,18 +483,16 @@ bool AM_X11Window::setArgbCursor(const std::uint32_t* pixels, std::int32_t size,
     for (std::int32_t y = 0; y < size; ++y)
         for (std::int32_t x = 0; x < size; ++x)
             if ((pixels[static_cast<std::size_t>(y) * size + x] >> 24) >= 128)
-                shape[static_cast<std::size_t>(y) * rowBytes + x / 8] |=
-                    static_cast<std::uint8_t>(1u << (x % 8));
+                shape[static_cast<std::size_t>(y) * rowBytes + x / 8] |= static_cast<std::uint8_t>(1u << (x % 8));
     const xcb_pixmap_t bits = xcb_generate_id(c);
     xcb_create_pixmap(c, 1, bits, window, static_cast<std::uint16_t>(size), static_cast<std::uint16_t>(size));
     const xcb_gcontext_t gc = xcb_generate_id(c);
     xcb_create_gc(c, gc, bits, 0, nullptr);
     xcb_put_image(c, XCB_IMAGE_FORMAT_XY_BITMAP, bits, gc, static_cast<std::uint16_t>(size),
-                  static_cast<std::uint16_t>(size), 0, 0, 0, 1, static_cast<std::uint32_t>(shape.size()),
-                  shape.data());
+                  static_cast<std::uint16_t>(size), 0, 0, 0, 1, static_cast<std::uint32_t>(shape.size()), shape.data());
     const xcb_cursor_t cursor = xcb_generate_id(c);
-    xcb_create_cursor(c, cursor, bits, bits, 0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF,
-                      static_cast<std::uint16_t>(hotX), static_cast<std::uint16_t>(hotY));
+    xcb_create_cursor(c, cursor, bits, bits, 0, 0, 0, 0xFFFF, 0xFFFF, 0xFFFF, static_cast<std::uint16_t>(hotX),
+                      static_cast<std::uint16_t>(hotY));
     xcb_free_gc(c, gc);
     xcb_free_pixmap(c, bits);
     useOwnedCursor(cursor);
@@ -602,11 +593,9 @@ void AM_X11Window::sendInputEvent(std::uint8_t type, std::uint8_t detail, std::i
     xcb_flush(display.raw());
 }
 
-void AM_X11Window::sendButton(bool down, std::int32_t button, std::int32_t x, std::int32_t y,
-                              std::uint16_t state)
+void AM_X11Window::sendButton(bool down, std::int32_t button, std::int32_t x, std::int32_t y, std::uint16_t state)
 {
-    sendInputEvent(down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, static_cast<xcb_button_t>(button), x, y,
-                   state);
+    sendInputEvent(down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, static_cast<xcb_button_t>(button), x, y, state);
 }
 
 void AM_X11Window::sendMotion(std::int32_t x, std::int32_t y, std::uint16_t state)

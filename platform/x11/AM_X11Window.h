@@ -21,12 +21,10 @@ public:
     virtual void windowMotion(float x, float y, std::uint32_t modifiers, bool buttonHeld) = 0;
     // One wheel step of a vertical (buttons 4 and 5) or horizontal (6 and 7) wheel as a
     // delta of +-120: up and right are positive.
-    virtual void windowWheel(bool horizontal, std::int32_t delta, float x, float y,
-                             std::uint32_t modifiers) = 0;
+    virtual void windowWheel(bool horizontal, std::int32_t delta, float x, float y, std::uint32_t modifiers) = 0;
     // virtualKey is the key's virtual-key number (0 for a key without one); character is
     // the text the key types (0 for none).
-    virtual void windowKey(bool down, std::int32_t virtualKey, std::uint32_t character,
-                           std::uint32_t modifiers) = 0;
+    virtual void windowKey(bool down, std::int32_t virtualKey, std::uint32_t character, std::uint32_t modifiers) = 0;
     virtual void windowFocus(bool in) { (void)in; }
     // The window manager's close box (WM_DELETE_WINDOW) of a dialog window.
     virtual void windowClose() {}
@@ -50,23 +48,20 @@ public:
 
     // A mapped child of `parent` (0: the root window) at (0, 0); null and a reason when
     // the server refuses it.
-    static std::unique_ptr<AM_X11Window> create(AM_XcbConnection& connection, std::uint32_t parent,
-                                                std::int32_t width, std::int32_t height,
-                                                AM_X11WindowClient& client, std::string& error);
+    static std::unique_ptr<AM_X11Window> create(AM_XcbConnection& connection, std::uint32_t parent, std::int32_t width,
+                                                std::int32_t height, AM_X11WindowClient& client, std::string& error);
 
     // A popup of ours (a menu, a text field): a top-level window at a root position that
     // the window manager leaves alone, with the pointer and keyboard grabbed while it lives.
     static std::unique_ptr<AM_X11Window> createPopup(AM_XcbConnection& connection, std::int32_t rootX,
-                                                     std::int32_t rootY, std::int32_t width,
-                                                     std::int32_t height, AM_X11WindowClient& client,
-                                                     std::string& error);
+                                                     std::int32_t rootY, std::int32_t width, std::int32_t height,
+                                                     AM_X11WindowClient& client, std::string& error);
 
     // A dialog of ours: a top-level window at a root position, transient for another
     // top-level (0: none), titled, of fixed size, that takes the keyboard focus once it
     // shows and reports the window manager's close box.
-    static std::unique_ptr<AM_X11Window> createDialog(AM_XcbConnection& connection,
-                                                      std::uint32_t transientFor, std::int32_t rootX,
-                                                      std::int32_t rootY, std::int32_t width,
+    static std::unique_ptr<AM_X11Window> createDialog(AM_XcbConnection& connection, std::uint32_t transientFor,
+                                                      std::int32_t rootX, std::int32_t rootY, std::int32_t width,
                                                       std::int32_t height, const std::string& title,
                                                       AM_X11WindowClient& client, std::string& error);
     // The top-level window (the root's child) that holds a window; the window itself when
@@ -124,12 +119,10 @@ public:
 
 private:
     AM_X11Window(AM_XcbConnection& connection, AM_X11WindowClient& client);
-    void sendInputEvent(std::uint8_t type, std::uint8_t detail, std::int32_t x, std::int32_t y,
-                        std::uint16_t state);
-    static std::unique_ptr<AM_X11Window> make(AM_XcbConnection& connection, std::uint32_t parent,
-                                              std::int32_t x, std::int32_t y, std::int32_t width,
-                                              std::int32_t height, bool overrideRedirect,
-                                              AM_X11WindowClient& client, std::string& error);
+    void sendInputEvent(std::uint8_t type, std::uint8_t detail, std::int32_t x, std::int32_t y, std::uint16_t state);
+    static std::unique_ptr<AM_X11Window> make(AM_XcbConnection& connection, std::uint32_t parent, std::int32_t x,
+                                              std::int32_t y, std::int32_t width, std::int32_t height,
+                                              bool overrideRedirect, AM_X11WindowClient& client, std::string& error);
     void handle(const void* event);
     // Shows a cursor this window made and frees the one it replaces.
     void useOwnedCursor(std::uint32_t cursor);

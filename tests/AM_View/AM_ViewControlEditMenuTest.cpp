@@ -893,6 +893,49 @@ TEST(Inspector, ALayerRowShowsTheLayersNameAndAClickSelectsIt)
     EXPECT_EQ(row->getValueText(), "") << "no name, no text";
 }
 
+TEST(Inspector, AColourFromAPaletteDropsOnlyOntoAColourSlotRow)
+{
+    EditRig rig;
+    auto* knob = rig.add(rig.root, {10, 10, 30, 30});
+    auto* blue = new AM_Colour(&rig.viewMan, "blue", 0x0000FFFFu);
+    rig.viewMan.addColour(blue);
+    auto* row = rig.add<AM_View_EditMenus>(rig.root, {0, 0, 180, 20});
+    std::int32_t value = 0;
+    row->editInteger(rig.root, "Grid", &value, {"off", "on"}, 0, 1);
+    EXPECT_FALSE(row->acceptsPaletteDrop({5, 5}, "Colour")) << "not a colour-slot row";
+
+    row->editColourSlot(knob, 1);
+    EXPECT_FALSE(row->acceptsPaletteDrop({5, 5}, "Graphic"));
+    row->dropPaletteItem({5, 5}, blue, "Graphic");
+    EXPECT_EQ(knob->getColour(1), nullptr);
+    ASSERT_TRUE(row->acceptsPaletteDrop({5, 5}, "Colour"));
+    row->dropPaletteItem({5, 5}, blue, "Colour");
+    EXPECT_EQ(knob->getColour(1), blue);
+    EXPECT_EQ(row->getCaption(), "blue");
+}
+
+TEST(Inspector, TheIterateFlagIsSetByAnyValueAndWrittenOnlyWhenSet)
+{
+    EditRig rig;
+    auto* row = rig.add<AM_View_EditMenus>(rig.root, {0, 0, 180, 20});
+    row->setName("row");
+    auto written = [&]
+    {
+        std::FILE* f = std::tmpfile();
+        row->outputProperties(f);
+        std::rewind(f);
+        std::string text;
+        for (int c; (c = std::fgetc(f)) != EOF;)
+            text.push_back(static_cast<char>(c));
+        std::fclose(f);
+        return text;
+    };
+    EXPECT_EQ(written().find("iterate"), std::string::npos);
+    row->setProperty("iterate", 1, "no");
+    EXPECT_TRUE(row->iterate);
+    EXPECT_NE(written().find("\nPROPERTY control='row' name='iterate' id='1' value='yes'"), std::string::npos);
+}
+
 TEST(Inspector, AClonedRowKeepsItsTextSettings)
 {
     EditRig rig;
@@ -906,7 +949,9 @@ TEST(Inspector, AClonedRowKeepsItsTextSettings)
     row->textFlags = 0;
     row->fontSize = 12.0f;
     row->textOffsetY = 1.0f;
+    row->iterate = true;
     row->cloned(copy);
+    EXPECT_TRUE(copy->iterate);
     EXPECT_EQ(copy->textAlign, 2);
     EXPECT_EQ(copy->textFlags, 0);
     EXPECT_FLOAT_EQ(copy->fontSize, 12.0f);
@@ -927,8 +972,7 @@ TEST(Inspector, TheSkinRootBindsItsRowsAndTheyForgetItWhenItGoes)
         std::int32_t expected;
     };
     const Case cases[] = {
-        {"*i*GridSwitch", "show Grid", "off", "on",
-         [](const AM_RootView& r) { return r.isGridShown() ? 1 : 0; }, 1},
+        {"*i*GridSwitch", "show Grid", "off", "on", [](const AM_RootView& r) { return r.isGridShown() ? 1 : 0; }, 1},
         {"*i*GridMenu", "Grid px", "8", "20", [](const AM_RootView& r) { return r.getGridSpacing(); }, 20},
         {"*i*TF_w", "", "100", "25", [](const AM_RootView& r) { return r.getTransformW(); }, 25},
         {"*i*CloneArray", "", "8", "16", [](const AM_RootView& r) { return r.getCloneArrayCount(); }, 16},

@@ -65,10 +65,7 @@ struct Interface : TableInterface
 // Measures 6 units a character and keeps the texts it draws.
 struct TextContext : AM_Context
 {
-    AM_TextSize measureText(const char* text) override
-    {
-        return {6.0f * static_cast<float>(std::strlen(text)), 11.0f};
-    }
+    AM_TextSize measureText(const char* text) override { return {6.0f * static_cast<float>(std::strlen(text)), 11.0f}; }
     void drawText(const char* text, const AM_Rect& r, std::int32_t, std::int32_t) override
     {
         drawn.push_back(text);
@@ -111,8 +108,7 @@ protected:
         right = place(root, new DropProbe(&vm, {200, 0, 100, 100}, "right", journal));
         plain = place(root, new AM_ViewControl(&vm, {0, 200, 100, 50}));
     }
-    template <class T>
-    T* place(AM_ViewControl* root, T* c)
+    template <class T> T* place(AM_ViewControl* root, T* c)
     {
         c->setFlags(0);
         root->addChildControl(c, 0xFFFFFFFFu, false);
@@ -143,8 +139,8 @@ TEST_F(DropRouting, AHoverEntersATargetOnceAndMovingOnLeavesItForTheNext)
     drop.x = 210;
     EXPECT_EQ(vm.dragOver(drop), AM_DragDrop::kMove);
     EXPECT_EQ(vm.getActiveControl(), right);
-    EXPECT_EQ(journal, (std::vector<std::string>{"left enter", "left over", "left over", "left leave",
-                                                 "right enter", "right over"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"left enter", "left over", "left over", "left leave", "right enter",
+                                                 "right over"}));
 }
 
 TEST_F(DropRouting, OverAPlainControlOrNothingTheAnswerIsResetAndNoDropIsOffered)
@@ -311,8 +307,7 @@ TEST_F(DropRouting, TheDropDescriptionFollowsThePointerAndTheAnswerAndGoesWithTh
     EXPECT_TRUE(vm.getDropDescription().empty()) << "a leave takes the label away";
     vm.context.drawn.clear();
     vm.drawAll();
-    EXPECT_TRUE(std::find(vm.context.drawn.begin(), vm.context.drawn.end(), "Copy to right") ==
-                vm.context.drawn.end());
+    EXPECT_TRUE(std::find(vm.context.drawn.begin(), vm.context.drawn.end(), "Copy to right") == vm.context.drawn.end());
 
     drop = at(10, 10);
     vm.dragOver(drop);

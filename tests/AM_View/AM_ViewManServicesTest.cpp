@@ -150,10 +150,9 @@ TEST(ViewManState, FoldersRecentParametersAndTheBackPanel)
 
 TEST_F(ViewManPreferences, EditorsOfOneProductShareTheirPreferencesAndLoadThemFromItsFiles)
 {
-    prefs_test::writeBytes(
-        prefs_test::gSupport / "com.ostra.Shared Test.Preferences.txt",
-        "V_PROPERTY name='Author' id='0' value='someone'\n"
-        "V_PROPERTY name='Preference' id='0' value='AllViews:Parameter Values:scaled only'\n");
+    prefs_test::writeBytes(prefs_test::gSupport / "com.ostra.Shared Test.Preferences.txt",
+                           "V_PROPERTY name='Author' id='0' value='someone'\n"
+                           "V_PROPERTY name='Preference' id='0' value='AllViews:Parameter Values:scaled only'\n");
     prefs_test::writeBytes(prefs_test::gSupport / "com.ostra.Shared Test.UIprefs.txt",
                            "V_PROPERTY name='Preference' id='0' value='AllViews:Animations:Fast'\n");
     {
@@ -221,8 +220,7 @@ TEST(ViewManTextInput, TheInPlaceEntryEditsTheBufferOnOkOnly)
         const char* expected;
         std::int32_t argument;
     };
-    const Case cases[] = {
-        {"OK", "renamed!", "renamed", 0}, {"Cancel", "other", "renamed", 1}, {"OK", "", "", 0}};
+    const Case cases[] = {{"OK", "renamed!", "renamed", 0}, {"Cancel", "other", "renamed", 1}, {"OK", "", "", 0}};
     for (const Case& c : cases)
     {
         client.replies.clear();

@@ -217,7 +217,7 @@ TEST(ColourSlider, DrawsAStripWithItsMarkerOrABar)
     EXPECT_TRUE(black);
     EXPECT_GT(redOf(at(52, 6)), 90u); // the strip around the marker is red at about 50 %
     EXPECT_LT(redOf(at(52, 6)), 130u);
-    EXPECT_EQ(at(0, 0), 0u); // a pixel border stays clear
+    EXPECT_EQ(at(0, 0), 0u);                              // a pixel border stays clear
 
     // Alpha at 255 fills the bar across the whole inner width.
     rig.slider->editColourComponent(rig.view, rig.colour, AM_View_EditMenus::kAlpha, false);
@@ -247,8 +247,7 @@ TEST(ColourSlider, TheColourViewBindsItsSlidersByName)
         for (std::int32_t column = 1; column <= 5; ++column)
         {
             const std::string name = "*i*ColSlider_" + std::to_string(row) + "_" + std::to_string(column);
-            auto* s =
-                dynamic_cast<AM_View_EditMenus*>(findGuiObjectByName(rig.vm.getRootControl(), name.c_str()));
+            auto* s = dynamic_cast<AM_View_EditMenus*>(findGuiObjectByName(rig.vm.getRootControl(), name.c_str()));
             ASSERT_NE(s, nullptr) << name;
             EXPECT_EQ(s->getComponentColour(), gradient->getElement(row - 1)) << name;
             EXPECT_EQ(s->getComponent(), column - 1) << name;

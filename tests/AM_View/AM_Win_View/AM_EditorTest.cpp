@@ -2,31 +2,31 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <xcb/xcb.h>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
-#include <sys/stat.h>
 #include <thread>
 #include <vector>
-#include <xcb/xcb.h>
+#include <sys/stat.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_View_ColourView.h"
+#include "AM_View/AM_View_ShapeView.h"
 #include "AM_View/AM_PopupMenuPages.h"
 #include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewRuntime.h"
-#include "AM_View/AM_View_ColourView.h"
 #include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/AM_View_Label.h"
-#include "AM_View/AM_View_ShapeView.h"
 #include "AM_View/AM_Win_Context.h"
 #include "AM_View/AM_Win_View/AM_DialogWindow.h"
 #include "AM_View/AM_Win_View/AM_EditorDialogs.h"
@@ -118,9 +118,8 @@ protected:
     // and the loader finished its passes.
     static void tickUntilLoaded(AM_Editor& editor)
     {
-        for (int i = 0;
-             i < 60000 && (editor.window().getPaintCount() == 0 || editor.imageLoader().isRunning() ||
-                           editor.imageLoader().getPasses() == 0);
+        for (int i = 0; i < 60000 && (editor.window().getPaintCount() == 0 || editor.imageLoader().isRunning() ||
+                                      editor.imageLoader().getPasses() == 0);
              ++i)
         {
             editor.tick();
@@ -128,8 +127,7 @@ protected:
         }
     }
     // Types the key symbols into the open field, then ticks the editor until the field has closed.
-    static void typeIntoField(AM_Editor& editor, AM_TextFieldWindow& field,
-                              const std::vector<std::uint32_t>& keysyms)
+    static void typeIntoField(AM_Editor& editor, AM_TextFieldWindow& field, const std::vector<std::uint32_t>& keysyms)
     {
         for (const std::uint32_t keysym : keysyms)
         {
@@ -175,14 +173,12 @@ protected:
     // a click; no such row answers 0.
     static void answerMenusWith(AM_Win_ViewMan& vm, const std::string& pick)
     {
-        vm.setPopupRunner(
-            [&pick](AM_PopupMenuPages&& pages) -> std::int32_t
-            {
-                for (const auto& page : pages.pages)
-                    for (const AM_PopupMenuRow& row : page)
-                        if (!row.separator && row.subPage < 0 && row.label == pick) return row.entry;
-                return 0;
-            });
+        vm.setPopupRunner([&pick](AM_PopupMenuPages&& pages) -> std::int32_t {
+            for (const auto& page : pages.pages)
+                for (const AM_PopupMenuRow& row : page)
+                    if (!row.separator && row.subPage < 0 && row.label == pick) return row.entry;
+            return 0;
+        });
     }
     // The skin-editor build (default-graphics flag) over `window` at the given size.
     std::unique_ptr<AM_Editor> openSkinEditor(std::uint32_t window, float width, float height)
@@ -225,9 +221,8 @@ TEST_F(EditorOpen, OpensPaintsAndLoadsImagesAfterTheFirstTicks)
     EXPECT_EQ(editor->graphicsFound(), 11);
     EXPECT_EQ(bitmaps(editor->viewMan()), std::make_pair(9, 0)) << "nothing decoded while opening";
     // The host's timer, every millisecond for a minute at most.
-    for (int i = 0;
-         i < 60000 && (editor->window().getPaintCount() == 0 || editor->imageLoader().isRunning() ||
-                       editor->imageLoader().getPasses() == 0);
+    for (int i = 0; i < 60000 && (editor->window().getPaintCount() == 0 || editor->imageLoader().isRunning() ||
+                                  editor->imageLoader().getPasses() == 0);
          ++i)
     {
         editor->tick();
@@ -263,8 +258,7 @@ TEST_F(EditorOpen, AColourProfileChangeDecodesTheImagesAgainInTheBackground)
     xcb_connection_t* c = host->raw();
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const char name[] = "_ICC_PROFILE";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
     ASSERT_TRUE(atom);
     const std::uint8_t profile[] = {0, 0, 2, 0};
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_CARDINAL, 8, 4, profile);
@@ -289,8 +283,7 @@ TEST_F(EditorOpen, SecondEditorSharesTheRecord)
     ASSERT_TRUE(first && second);
     EXPECT_EQ(log.countEqual("numInstances 2"), 1);
     second->tick();
-    EXPECT_FALSE(second->imageLoader().isRunning())
-        << "only the process's first editor loads in the background";
+    EXPECT_FALSE(second->imageLoader().isRunning()) << "only the process's first editor loads in the background";
     second.reset();
     EXPECT_EQ(log.countEqual("Records Still existing: 1"), 1);
     first.reset();
@@ -322,18 +315,15 @@ TEST_F(EditorOpen, TheEditorWindowAnnouncesDropsThroughItsProxy)
     auto editor = openEditor();
     ASSERT_TRUE(editor);
     xcb_connection_t* c = host->raw();
-    const auto atomOf = [c](const char* name)
-    {
-        auto* r = xcb_intern_atom_reply(
-            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const auto atomOf = [c](const char* name) {
+        auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+                                        nullptr);
         const xcb_atom_t a = r ? r->atom : 0;
         std::free(r);
         return a;
     };
-    const auto value = [&](xcb_window_t w, const char* name)
-    {
-        auto* r =
-            xcb_get_property_reply(c, xcb_get_property(c, 0, w, atomOf(name), XCB_ATOM_ANY, 0, 1), nullptr);
+    const auto value = [&](xcb_window_t w, const char* name) {
+        auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, atomOf(name), XCB_ATOM_ANY, 0, 1), nullptr);
         std::uint32_t v = 0;
         if (r && xcb_get_property_value_length(r) == 4) std::memcpy(&v, xcb_get_property_value(r), 4);
         std::free(r);
@@ -555,12 +545,10 @@ TEST_F(EditorOpen, EnteringTheSkinEditorReadsTheSkinAgainSoASaveKeepsIt)
     }
     std::ifstream in(skin, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const char* line :
-         {"\n\nCOLOUR name='Sarvo Back' rgba='1c2128ff'", "\n\nGRAPHIC name='Sarvo Star'",
-          "\n\nCONTROL type='Pane' name='Favourite'", "name='colours' id='0' value='Sarvo Accent'"})
+    for (const char* line : {"\n\nCOLOUR name='Sarvo Back' rgba='1c2128ff'", "\n\nGRAPHIC name='Sarvo Star'",
+                             "\n\nCONTROL type='Pane' name='Favourite'", "name='colours' id='0' value='Sarvo Accent'"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
-    EXPECT_EQ(text.find("*mpm* Back Panel"), std::string::npos)
-        << "the editor's own panel is no part of the skin";
+    EXPECT_EQ(text.find("*mpm* Back Panel"), std::string::npos) << "the editor's own panel is no part of the skin";
 
     auto editor = openEditor();
     ASSERT_TRUE(editor);
@@ -622,8 +610,7 @@ TEST_F(EditorOpen, AColourChangedInTheInspectorIsSavedAndShowsWhenReopened)
 
         pick = "save changes";
         vm.openEditMenu(vm.getSkinRoot(), {5.0f, 5.0f});
-        EXPECT_TRUE(std::filesystem::exists(data.path / "Scripts" / "SarvoPro.txt.bak"))
-            << "saved over a backup";
+        EXPECT_TRUE(std::filesystem::exists(data.path / "Scripts" / "SarvoPro.txt.bak")) << "saved over a backup";
     }
     auto editor = openEditor();
     ASSERT_TRUE(editor);
@@ -686,8 +673,7 @@ TEST_F(EditorOpen, TheTransformToolsMoveAndScaleTheSelectedControl)
         SCOPED_TRACE(rowName);
         auto* row = dynamic_cast<AM_View_EditMenus*>(control(*editor, rowName));
         ASSERT_NE(row, nullptr);
-        ASSERT_EQ(row->getMenuMode(), AM_View_EditMenus::k_EditmenuMode_Integer)
-            << "the skin root bound the row";
+        ASSERT_EQ(row->getMenuMode(), AM_View_EditMenus::k_EditmenuMode_Integer) << "the skin root bound the row";
         pick = value;
         const AM_Rect& r = row->getBounds();
         clickAt(*editor, r.x + r.width * 0.25f, r.y + r.height * 0.5f,
@@ -856,8 +842,8 @@ TEST_F(EditorOpen, EveryPassDrawsTheSameOpaqueFrame)
     EXPECT_EQ(differingPixels(paintedFrame(*editor), first), 0);
     EXPECT_EQ(differingPixels(paintedFrame(*editor), first), 0);
     // (Anti-aliased edges blended over opaque pixels may round to 254.)
-    const auto translucent = std::count_if(first.pixels.begin(), first.pixels.end(),
-                                           [](std::uint32_t p) { return (p >> 24) < 0xFEu; });
+    const auto translucent =
+        std::count_if(first.pixels.begin(), first.pixels.end(), [](std::uint32_t p) { return (p >> 24) < 0xFEu; });
     EXPECT_EQ(translucent, 0);
 }
 
@@ -883,10 +869,7 @@ const SkinChoiceCase kSkinChoiceCases[] = {
 class EditorSkinChoice : public EditorOpen, public ::testing::WithParamInterface<SkinChoiceCase>
 {
 };
-void PrintTo(const SkinChoiceCase& c, std::ostream* out)
-{
-    *out << c.label;
-}
+void PrintTo(const SkinChoiceCase& c, std::ostream* out) { *out << c.label; }
 
 TEST_P(EditorSkinChoice, OpensWithTheChosenThemeAtItsSize)
 {
@@ -905,8 +888,7 @@ TEST_P(EditorSkinChoice, OpensWithTheChosenThemeAtItsSize)
     std::vector<std::string> scanned;
     for (const AM_ViewMan::Theme& t : editor->viewMan().getThemes())
         if (t.index != 0) scanned.push_back(t.name + " " + std::to_string(t.index));
-    EXPECT_EQ(scanned, std::vector<std::string>{"Night 1"})
-        << "a folder without the product's script is no theme";
+    EXPECT_EQ(scanned, std::vector<std::string>{"Night 1"}) << "a folder without the product's script is no theme";
     EXPECT_FALSE(std::filesystem::exists(data.path / "Themes" / "Not a theme" / "Scripts"))
         << "scanning the themes only reads the folders";
     EXPECT_NE(control(*editor, c.shown), nullptr);
@@ -942,8 +924,7 @@ TEST_F(EditorOpen, SpecialFilesInTheDataFolderNeverStallTheOpen)
         const char* reason;
     };
     const Kind kinds[] = {
-        {"fifo", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
-         "a named pipe"},
+        {"fifo", [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "a named pipe"},
         {"dev-zero", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); },
          "a device"},
         {"sparse-3-GB",
@@ -1199,8 +1180,7 @@ TEST_F(EditorOpen, TheLocaleIsReadFromTheDataFolder)
     EXPECT_EQ(AM_Locale::getString(locale, "AM_View.TextInput.title"), "Enter Text");
     std::unique_ptr<AM_Locale::Reader> reader = locale->getReader();
     ASSERT_TRUE(reader);
-    EXPECT_TRUE(reader->getFile("dialogs/AM_View.TextInput.json"))
-        << "the text dialog is found beside the texts";
+    EXPECT_TRUE(reader->getFile("dialogs/AM_View.TextInput.json")) << "the text dialog is found beside the texts";
     for (int i = 0; i < 20; ++i)
         editor->tick();
     EXPECT_EQ(log.countContaining("Installation Error!"), 0);
@@ -1292,8 +1272,7 @@ TEST_F(EditorOpen, RenamingAControlEditsItsNameInTheTextField)
         ASSERT_NE(target, nullptr);
         AM_MenuEntry rename;
         rename.id = AM_ViewControl::kEditRename;
-        EXPECT_TRUE(
-            editor->viewMan().menuCommand(target, {10.0f, 10.0f}, AM_ViewControl::kEditMenuKind, 1, rename));
+        EXPECT_TRUE(editor->viewMan().menuCommand(target, {10.0f, 10.0f}, AM_ViewControl::kEditMenuKind, 1, rename));
         AM_TextFieldWindow* field = editor->openTextField();
         ASSERT_NE(field, nullptr) << "the rename opens the field";
         EXPECT_EQ(field->text(), "Sarvo Main");

@@ -58,10 +58,7 @@ public:
     void handleMouseUp(const vec2& p) override { input.push_back("up " + point(p)); }
     void handleMouseDrag(const vec2& p) override { input.push_back("drag " + point(p)); }
     void handleMouseHover(const vec2& p) override { input.push_back("hover " + point(p)); }
-    static std::string point(const vec2& p)
-    {
-        return std::to_string(int(p.x)) + "," + std::to_string(int(p.y));
-    }
+    static std::string point(const vec2& p) { return std::to_string(int(p.x)) + "," + std::to_string(int(p.y)); }
 };
 
 // The scene the tests draw: opaque panes, a gradient of rectangles and a translucent one.
@@ -87,13 +84,8 @@ TEST(EditorWheel, NotchesAccumulate)
         std::vector<std::int32_t> notches;
         std::int32_t left;
     } table[] = {
-        {{60, 60}, {0, 1}, 0},
-        {{600}, {3}, 0},
-        {{-250}, {-2}, -10},
-        {{119, 1, -1}, {0, 1, 0}, -1},
-        {{-120, 240}, {-1, 2}, 0},
-        {{-500, 20}, {-3, 0}, 0},
-        {{0}, {0}, 0},
+        {{60, 60}, {0, 1}, 0},       {{600}, {3}, 0},          {{-250}, {-2}, -10},  {{119, 1, -1}, {0, 1, 0}, -1},
+        {{-120, 240}, {-1, 2}, 0},   {{-500, 20}, {-3, 0}, 0}, {{0}, {0}, 0},
     };
     for (const auto& row : table)
     {
@@ -143,12 +135,11 @@ TEST(EditorKeys, CharactersFirstThenVirtualKeys)
     EXPECT_TRUE(vm.windowKey(true, 'A', 'a', 0));
     EXPECT_TRUE(vm.windowKey(true, 8, 127, 0)) << "delete typed as 127 arrives as Backspace";
     EXPECT_TRUE(vm.windowKey(true, 8, 8, 8));
-    EXPECT_TRUE(vm.windowKey(true, 37, 0, 4))
-        << "the left arrow's virtual key arrives as the left-arrow code";
+    EXPECT_TRUE(vm.windowKey(true, 37, 0, 4)) << "the left arrow's virtual key arrives as the left-arrow code";
     EXPECT_FALSE(vm.windowKey(false, 'A', 'a', 0)) << "a key-up carries no code";
     EXPECT_FALSE(vm.windowKey(true, 0, 0, 1));
-    const std::vector<std::string> expected = {"key 97 mods 0", "key 8 mods 0", "key 8 mods 8",
-                                               "key 28 mods 4", "key 0 mods 0", "key 0 mods 1"};
+    const std::vector<std::string> expected = {"key 97 mods 0",  "key 8 mods 0", "key 8 mods 8",
+                                               "key 28 mods 4",  "key 0 mods 0", "key 0 mods 1"};
     EXPECT_EQ(vm.input, expected);
 }
 
@@ -338,7 +329,7 @@ TEST_F(EditorWindowUnderX, WheelButtonsAndKeysReachTheEditor)
     x.sendKey(false, x.keycodeOf(XKB_KEY_z), 0);
     for (int i = 0; i < 100 && vm.input.size() < 6; ++i)
         x.waitAndPump(10);
-    const std::vector<std::string> expected = {"wheel 1 mods 0",     "wheel -1 mods 0", "wheel -1 mods 0",
+    const std::vector<std::string> expected = {"wheel 1 mods 0",    "wheel -1 mods 0", "wheel -1 mods 0",
                                                "scroll -1,0 mods 0", "key 122 mods 0",  "key 0 mods 0"};
     EXPECT_EQ(vm.input, expected);
 }
@@ -391,9 +382,8 @@ TEST_F(EditorWindowUnderX, ButtonsAndMotionReachTheEditor)
     x.sendButton(false, 1, 10, 12, 0);
     x.sendButton(true, 2, 50, 50, 0);
     x.sendButton(false, 2, 50, 50, 0);
-    const std::vector<std::string> expected = {
-        "down 30,40 mods 2",   "up 30,40", "down 10,12 mods 1", "up 10,12",
-        "double 10,12 mods 0", "up 10,12", "down 50,50 mods 0", "up 50,50"};
+    const std::vector<std::string> expected = {"down 30,40 mods 2", "up 30,40",  "down 10,12 mods 1", "up 10,12",
+                                               "double 10,12 mods 0", "up 10,12", "down 50,50 mods 0", "up 50,50"};
     for (int i = 0; i < 100 && vm.input.size() < expected.size(); ++i)
         x.waitAndPump(10);
     std::vector<std::string> presses;
@@ -472,15 +462,12 @@ TEST(EditorText, EnteredTextBackIntoTheCallersBuffer)
         std::int32_t length;
         const char* stored;
     } table[] = {
-        {"abcdefghij", 8, "abcdefg"}, // eight bytes keep seven letters and the zero
+        {"abcdefghij", 8, "abcdefg"},          // eight bytes keep seven letters and the zero
         {"abc", 8, "abc"},
-        {"one\r\ntwo", 16, "one\ntwo"},
-        {"one\n\rtwo", 16, "one\ntwo"},
-        {"a\rb\nc", 16, "a\nb\nc"},
-        {"a\r\n\r\nb", 16, "a\n\nb"},
+        {"one\r\ntwo", 16, "one\ntwo"},        {"one\n\rtwo", 16, "one\ntwo"},
+        {"a\rb\nc", 16, "a\nb\nc"},            {"a\r\n\r\nb", 16, "a\n\nb"},
         {"gr\xc3\xbc\xc3\x9f", 6, "gr\xc3\xbc"}, // a two-byte letter that does not fit is left out whole
-        {"", 4, ""},
-        {"x", 1, ""},
+        {"", 4, ""},                           {"x", 1, ""},
     };
     for (const auto& row : table)
     {

@@ -15,9 +15,8 @@ struct RouteJournal : AM_DragDrop::DropRoute
     std::uint32_t dragOver(RoutedDrop& d) override
     {
         keys.push_back(d.session.keyState);
-        calls.push_back("over " + std::to_string(static_cast<int>(d.x)) + "," +
-                        std::to_string(static_cast<int>(d.y)) + " " +
-                        d.session.items.getText(0).value_or("-"));
+        calls.push_back("over " + std::to_string(static_cast<int>(d.x)) + "," + std::to_string(static_cast<int>(d.y)) +
+                        " " + d.session.items.getText(0).value_or("-"));
         d.targetPresetList = "Presets";
         return answer;
     }
