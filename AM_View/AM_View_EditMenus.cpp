@@ -465,6 +465,12 @@ bool AM_View_EditMenus::playMouseDown(const vec2& where, std::uint32_t modifiers
     case k_EditmenuMode_Integer:
     {
         if (!intValue) return false;
+        // A yes/no row flips with every click and never opens a menu.
+        if (valueMin == 0 && valueMax == 1)
+        {
+            writeInteger(*intValue == 0 ? 1 : 0);
+            return false;
+        }
         vm.beginPopupMenu(this, where, kChoiceMenuKind);
         addValueNameItems();
         vm.showPopupMenu(0);
@@ -512,10 +518,17 @@ bool AM_View_EditMenus::executeMenuCommand(const vec2& where, std::int32_t kind,
     if (!intValue) return true;
     const std::int32_t value =
         valueMin + static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.id) >> 16);
-    if (value <= valueMax) *intValue = value;
+    if (value <= valueMax) writeInteger(value);
+    return true;
+}
+
+void AM_View_EditMenus::writeInteger(std::int32_t value)
+{
+    if (!intValue) return;
+    *intValue = std::clamp(value, valueMin, std::max(valueMin, valueMax));
+    lastSeenValue = *intValue;
     if (choiceOwner) choiceOwner->invalidate();
     invalidate();
-    return true;
 }
 
 std::int32_t AM_View_EditMenus::addValueNameItems()
@@ -743,6 +756,13 @@ std::int32_t AM_View_EditMenus::playMouseDrag(const vec2& where)
 void AM_View_EditMenus::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers,
                                    const vec2& where, bool extra)
 {
+    if (menuMode == k_EditmenuMode_Integer && intValue && !isEditMode())
+    {
+        // Far turns saturate at the range's ends.
+        writeInteger(static_cast<std::int32_t>(
+            std::clamp(static_cast<std::int64_t>(*intValue) + dy, std::int64_t{INT32_MIN}, std::int64_t{INT32_MAX})));
+        return;
+    }
     if (menuMode != k_EditmenuMode_ColourComponent || isEditMode())
     {
         AM_ViewControl::mouseWheel(dx, dy, modifiers, where, extra);

@@ -160,6 +160,8 @@ private:
     void syncComponentValue();
     bool componentMenuCommand(std::int32_t item);
     void drawComponent(AM_Context& context);
+    // The bound integer takes the value, kept within valueMin .. valueMax; its owner redraws.
+    void writeInteger(std::int32_t value);
     // One checkable item per value name, the current value's checked; the checked item's
     // position in the menu (0 for none).
     std::int32_t addValueNameItems();

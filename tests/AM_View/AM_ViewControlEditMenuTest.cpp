@@ -834,6 +834,33 @@ TEST(Inspector, ChoiceRowEditsTheBoundInteger)
     rig.viewMan.finishPopupMenu(entryIndex(rig.viewMan, 0, "on"));
     EXPECT_EQ(value, 1);
     EXPECT_EQ(row->getValueText(), "on");
+
+    // The wheel steps the value and stops at the range's ends.
+    row->setEditMode(false);
+    row->mouseWheel(0, 1, 0, {5, 5}, false);
+    EXPECT_EQ(value, 2);
+    row->mouseWheel(0, 5, 0, {5, 5}, false);
+    EXPECT_EQ(value, 2);
+    row->mouseWheel(0, -9, 0, {5, 5}, false);
+    EXPECT_EQ(value, 0);
+}
+
+TEST(Inspector, AYesNoRowFlipsAtEveryClickWithoutAMenu)
+{
+    EditRig rig;
+    auto* row = rig.add<AM_View_EditMenus>(rig.root, {0, 0, 180, 20});
+    std::int32_t value = 0;
+    row->editInteger(rig.root, "show Grid", &value, {"off", "on"}, 0, 1);
+    const std::int32_t expected[] = {1, 0, 1};
+    for (const std::int32_t v : expected)
+    {
+        row->playMouseDown({5, 5}, 0);
+        EXPECT_FALSE(rig.viewMan.isMenuOpen());
+        EXPECT_EQ(value, v);
+    }
+    value = 7; // out of range: a click brings it back into it
+    row->playMouseDown({5, 5}, 0);
+    EXPECT_EQ(value, 0);
 }
 
 TEST(Inspector, ASlotRowsCaptionFollowsTheSlotOnTheTimer)
@@ -972,7 +999,7 @@ TEST(Inspector, TheSkinRootBindsItsRowsAndTheyForgetItWhenItGoes)
         std::int32_t expected;
     };
     const Case cases[] = {
-        {"*i*GridSwitch", "show Grid", "off", "on", [](const AM_RootView& r) { return r.isGridShown() ? 1 : 0; }, 1},
+        {"*i*GridSwitch", "show Grid", "off", nullptr, [](const AM_RootView& r) { return r.isGridShown() ? 1 : 0; }, 1},
         {"*i*GridMenu", "Grid px", "8", "20", [](const AM_RootView& r) { return r.getGridSpacing(); }, 20},
         {"*i*TF_w", "", "100", "25", [](const AM_RootView& r) { return r.getTransformW(); }, 25},
         {"*i*CloneArray", "", "8", "16", [](const AM_RootView& r) { return r.getCloneArrayCount(); }, 16},
@@ -990,8 +1017,13 @@ TEST(Inspector, TheSkinRootBindsItsRowsAndTheyForgetItWhenItGoes)
         EXPECT_EQ(row->getLabelText(), c.label);
         EXPECT_EQ(row->getValueText(), c.shown);
         row->playMouseDown({505, 5}, 0);
-        ASSERT_TRUE(rig.viewMan.isMenuOpen());
-        rig.viewMan.finishPopupMenu(entryIndex(rig.viewMan, 0, c.chosen));
+        if (c.chosen)
+        {
+            ASSERT_TRUE(rig.viewMan.isMenuOpen());
+            rig.viewMan.finishPopupMenu(entryIndex(rig.viewMan, 0, c.chosen));
+        }
+        else
+            EXPECT_FALSE(rig.viewMan.isMenuOpen()) << "a yes/no row flips at the click";
         EXPECT_EQ(c.read(*skin), c.expected);
 
         // As a new skin replaces the old: taken out and deleted, with no notices.
