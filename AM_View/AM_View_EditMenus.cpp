@@ -471,6 +471,12 @@ bool AM_View_EditMenus::playMouseDown(const vec2& where, std::uint32_t modifiers
             writeInteger(*intValue == 0 ? 1 : 0);
             return false;
         }
+        // A number without names follows the drag (playMouseDrag).
+        if (valueNames.empty())
+        {
+            lastMousePos = where;
+            return true;
+        }
         vm.beginPopupMenu(this, where, kChoiceMenuKind);
         addValueNameItems();
         vm.showPopupMenu(0);
@@ -744,6 +750,19 @@ bool AM_View_EditMenus::componentMenuCommand(std::int32_t item)
 
 std::int32_t AM_View_EditMenus::playMouseDrag(const vec2& where)
 {
+    if (menuMode == k_EditmenuMode_Integer && intValue)
+    {
+        // One step per 5 units upwards; the rest of a move that made a step is dropped, so
+        // the reference point moves only with a step.
+        const float moved = std::trunc((lastMousePos.y - where.y) / 5.0f);
+        if (std::isfinite(moved) && moved != 0.0f)
+        {
+            lastMousePos = where;
+            writeInteger(static_cast<std::int32_t>(std::clamp(static_cast<double>(*intValue) + moved,
+                                                              double{INT32_MIN}, double{INT32_MAX})));
+        }
+        return 0;
+    }
     if (menuMode != k_EditmenuMode_ColourComponent || !getComponentColour()) return 0;
     const float moved = std::trunc(where.x - lastMousePos.x);
     if (std::isfinite(moved))

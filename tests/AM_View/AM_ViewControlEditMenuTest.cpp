@@ -845,6 +845,26 @@ TEST(Inspector, ChoiceRowEditsTheBoundInteger)
     EXPECT_EQ(value, 0);
 }
 
+TEST(Inspector, ANumberWithoutNamesStepsOncePerFiveUnitsOfUpwardDrag)
+{
+    EditRig rig;
+    auto* row = rig.add<AM_View_EditMenus>(rig.root, {0, 0, 180, 100});
+    std::int32_t value = 3;
+    row->editInteger(rig.root, "Count", &value, {}, 0, 16);
+    ASSERT_TRUE(row->playMouseDown({5, 50}, 0)) << "the press starts a drag";
+    EXPECT_FALSE(rig.viewMan.isMenuOpen());
+    row->playMouseDrag({5, 47});
+    EXPECT_EQ(value, 3) << "below one step the reference point stays";
+    row->playMouseDrag({5, 45});
+    EXPECT_EQ(value, 4);
+    row->playMouseDrag({5, 33});
+    EXPECT_EQ(value, 6) << "12 units make two steps; the other 2 are dropped";
+    row->playMouseDrag({5, 30});
+    EXPECT_EQ(value, 6);
+    row->playMouseDrag({5, 200});
+    EXPECT_EQ(value, 0) << "clamped at the range's low end";
+}
+
 TEST(Inspector, AYesNoRowFlipsAtEveryClickWithoutAMenu)
 {
     EditRig rig;
@@ -994,15 +1014,17 @@ TEST(Inspector, TheSkinRootBindsItsRowsAndTheyForgetItWhenItGoes)
         const char* row;
         std::string label;
         std::string shown;
-        const char* chosen;
+        const char* chosen; // a menu's choice; none: a yes/no row, or a number dragged upwards
+        float dragUp;
         std::int32_t (*read)(const AM_RootView&);
         std::int32_t expected;
     };
     const Case cases[] = {
-        {"*i*GridSwitch", "show Grid", "off", nullptr, [](const AM_RootView& r) { return r.isGridShown() ? 1 : 0; }, 1},
-        {"*i*GridMenu", "Grid px", "8", "20", [](const AM_RootView& r) { return r.getGridSpacing(); }, 20},
-        {"*i*TF_w", "", "100", "25", [](const AM_RootView& r) { return r.getTransformW(); }, 25},
-        {"*i*CloneArray", "", "8", "16", [](const AM_RootView& r) { return r.getCloneArrayCount(); }, 16},
+        {"*i*GridSwitch", "show Grid", "off", nullptr, 0.0f, [](const AM_RootView& r) { return r.isGridShown() ? 1 : 0; },
+         1},
+        {"*i*GridMenu", "Grid px", "8", nullptr, 60.0f, [](const AM_RootView& r) { return r.getGridSpacing(); }, 20},
+        {"*i*TF_w", "", "100", nullptr, -375.0f, [](const AM_RootView& r) { return r.getTransformW(); }, 25},
+        {"*i*CloneArray", "", "8", nullptr, 40.0f, [](const AM_RootView& r) { return r.getCloneArrayCount(); }, 16},
     };
     for (const Case& c : cases)
     {
@@ -1016,14 +1038,18 @@ TEST(Inspector, TheSkinRootBindsItsRowsAndTheyForgetItWhenItGoes)
         EXPECT_EQ(row->getMenuMode(), AM_View_EditMenus::k_EditmenuMode_Integer);
         EXPECT_EQ(row->getLabelText(), c.label);
         EXPECT_EQ(row->getValueText(), c.shown);
-        row->playMouseDown({505, 5}, 0);
+        const bool drags = row->playMouseDown({505, 5}, 0);
         if (c.chosen)
         {
             ASSERT_TRUE(rig.viewMan.isMenuOpen());
             rig.viewMan.finishPopupMenu(entryIndex(rig.viewMan, 0, c.chosen));
         }
         else
-            EXPECT_FALSE(rig.viewMan.isMenuOpen()) << "a yes/no row flips at the click";
+        {
+            EXPECT_FALSE(rig.viewMan.isMenuOpen()) << "a yes/no row flips, a number follows the drag";
+            EXPECT_EQ(drags, c.dragUp != 0.0f);
+            if (drags) row->playMouseDrag({505, 5 - c.dragUp});
+        }
         EXPECT_EQ(c.read(*skin), c.expected);
 
         // As a new skin replaces the old: taken out and deleted, with no notices.
