@@ -16,6 +16,7 @@
 #include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
+#include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 
 namespace
@@ -165,7 +166,13 @@ void AM_View_EditMenus::updateCaption()
         else if (menuMode == k_EditmenuMode_GraphicSlot)
             caption = captionOf(static_cast<const AM_Graphic*>(shown)->getName());
         else
-            caption = captionOf(static_cast<const AM_ParamInfo*>(shown)->longName);
+        {
+            // "module: parameter"; without the module's record the caption stays as it was.
+            const auto* parameter = static_cast<const AM_ParamInfo*>(shown);
+            AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+            if (const AM_ModuleTableEntry* module = vi ? vi->getModuleInfo(parameter->ownerIndex) : nullptr)
+                caption = captionOf((std::string(module->shortName) + ": " + parameter->longName).c_str());
+        }
         return;
     }
     case k_EditmenuMode_Text:

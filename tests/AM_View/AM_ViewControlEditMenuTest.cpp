@@ -886,7 +886,7 @@ TEST(Inspector, AYesNoRowFlipsAtEveryClickWithoutAMenu)
 TEST(Inspector, ASlotRowsCaptionFollowsTheSlotOnTheTimer)
 {
     EditRig rig;
-    auto* knob = rig.add(rig.root, {10, 10, 30, 30});
+    auto* knob = rig.add(rig.root, {10, 10, 30, 30}, 2);
     auto* red = new AM_Colour(&rig.viewMan, "red", 0xFF0000FFu);
     auto* blue = new AM_Colour(&rig.viewMan, "blue", 0x0000FFFFu);
     rig.viewMan.addColour(red);
@@ -906,6 +906,16 @@ TEST(Inspector, ASlotRowsCaptionFollowsTheSlotOnTheTimer)
     row->editColourSlot(knob, 40);
     EXPECT_EQ(row->getCaption(), " . ") << "a slot the control lacks";
     EXPECT_EQ(row->getLabelText(), "n/a");
+
+    // A port shows the module's short name and the parameter's.
+    row->editParameterPort(knob, 1);
+    EXPECT_EQ(row->getCaption(), " . ") << "nothing connected";
+    const AM_ParamInfo* p1a = rig.vi.getParamInfo(4, false);
+    ASSERT_TRUE(knob->connectParameterPort(1, rig.vi.getParamInfo(4, false)));
+    row->timerTick();
+    const AM_ModuleTableEntry* module = rig.vi.getModuleInfo(p1a->ownerIndex);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(row->getCaption(), std::string(module->shortName) + ": " + p1a->longName);
 }
 
 namespace
