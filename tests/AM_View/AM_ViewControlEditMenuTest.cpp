@@ -1024,17 +1024,16 @@ TEST(Inspector, TheSkinRootBindsItsRowsAndTheyForgetItWhenItGoes)
         const char* row;
         std::string label;
         std::string shown;
-        const char* chosen; // a menu's choice; none: a yes/no row, or a number dragged upwards
-        float dragUp;
+        float dragUp; // 0: a yes/no row, flipped by the click
         std::int32_t (*read)(const AM_RootView&);
         std::int32_t expected;
     };
     const Case cases[] = {
-        {"*i*GridSwitch", "show Grid", "off", nullptr, 0.0f, [](const AM_RootView& r) { return r.isGridShown() ? 1 : 0; },
+        {"*i*GridSwitch", "show Grid", "off", 0.0f, [](const AM_RootView& r) { return r.isGridShown() ? 1 : 0; },
          1},
-        {"*i*GridMenu", "Grid px", "8", nullptr, 60.0f, [](const AM_RootView& r) { return r.getGridSpacing(); }, 20},
-        {"*i*TF_w", "", "100", nullptr, -375.0f, [](const AM_RootView& r) { return r.getTransformW(); }, 25},
-        {"*i*CloneArray", "", "8", nullptr, 40.0f, [](const AM_RootView& r) { return r.getCloneArrayCount(); }, 16},
+        {"*i*GridMenu", "Grid px", "8", 60.0f, [](const AM_RootView& r) { return r.getGridSpacing(); }, 20},
+        {"*i*TF_w", "", "100", -375.0f, [](const AM_RootView& r) { return r.getTransformW(); }, 25},
+        {"*i*CloneArray", "", "8", 40.0f, [](const AM_RootView& r) { return r.getCloneArrayCount(); }, 16},
     };
     for (const Case& c : cases)
     {
@@ -1049,17 +1048,9 @@ TEST(Inspector, TheSkinRootBindsItsRowsAndTheyForgetItWhenItGoes)
         EXPECT_EQ(row->getLabelText(), c.label);
         EXPECT_EQ(row->getValueText(), c.shown);
         const bool drags = row->playMouseDown({505, 5}, 0);
-        if (c.chosen)
-        {
-            ASSERT_TRUE(rig.viewMan.isMenuOpen());
-            rig.viewMan.finishPopupMenu(entryIndex(rig.viewMan, 0, c.chosen));
-        }
-        else
-        {
-            EXPECT_FALSE(rig.viewMan.isMenuOpen()) << "a yes/no row flips, a number follows the drag";
-            EXPECT_EQ(drags, c.dragUp != 0.0f);
-            if (drags) row->playMouseDrag({505, 5 - c.dragUp});
-        }
+        EXPECT_FALSE(rig.viewMan.isMenuOpen()) << "a yes/no row flips, a number follows the drag";
+        EXPECT_EQ(drags, c.dragUp != 0.0f);
+        if (drags) row->playMouseDrag({505, 5 - c.dragUp});
         EXPECT_EQ(c.read(*skin), c.expected);
 
         // As a new skin replaces the old: taken out and deleted, with no notices.
