@@ -789,6 +789,19 @@ void AM_View_EditMenus::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32
             std::clamp(static_cast<std::int64_t>(*intValue) + dy, std::int64_t{INT32_MIN}, std::int64_t{INT32_MAX})));
         return;
     }
+    if (menuMode == k_EditmenuMode_Property && target && propertyRecord.value &&
+        propertyRecord.kind == AM_View_Property::kFloat && !isEditMode())
+    {
+        // One property step per notch, within the property's range.
+        float& stored = *static_cast<float*>(propertyRecord.value);
+        const float next = stored + static_cast<float>(dy) * propertyRecord.step;
+        if (std::isfinite(next))
+            stored = std::clamp(next, propertyRecord.minimum, std::max(propertyRecord.minimum, propertyRecord.maximum));
+        target->propertyChanged(propertyRecord.name);
+        target->invalidate();
+        invalidate();
+        return;
+    }
     if (menuMode != k_EditmenuMode_ColourComponent || isEditMode())
     {
         AM_ViewControl::mouseWheel(dx, dy, modifiers, where, extra);

@@ -820,6 +820,15 @@ TEST(Inspector, AClickOnAColourRowChangesTheSlotAndTheRow)
     const std::int32_t inputs = rig.viewMan.getTextInputCount();
     depth->playMouseDown({650, 245}, 0);
     EXPECT_EQ(rig.viewMan.getTextInputCount(), inputs + 1);
+
+    // The wheel steps a number by its step and stops at its range's ends.
+    depth->setEditMode(false);
+    depth->mouseWheel(0, 5, 0, {650, 245}, false);
+    EXPECT_FLOAT_EQ(knob->depth, 0.30f);
+    depth->mouseWheel(0, 200, 0, {650, 245}, false);
+    EXPECT_FLOAT_EQ(knob->depth, 1.0f);
+    depth->mouseWheel(0, -500, 0, {650, 245}, false);
+    EXPECT_FLOAT_EQ(knob->depth, 0.0f);
 }
 
 TEST(Inspector, ChoiceRowEditsTheBoundInteger)
