@@ -63,10 +63,12 @@ public:
 
     void readFromPlatform() override
     {
-        std::optional<AM_Clipboard::Items> items = system.paste();
-        if (!items) return;
+        // What the editor copied before is gone from the system clipboard: a paste must not
+        // bring it back when the new owner offers nothing the editor reads.
         AM_Clipboard::Clipboard& target = refilled();
         target.items.clear();
+        std::optional<AM_Clipboard::Items> items = system.paste();
+        if (!items) return;
         for (const AM_Clipboard::Item& item : items->items())
             target.add(item);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -19,6 +20,10 @@ public:
     virtual std::optional<AM_Clipboard::Items> paste() = 0;
     // Replaces the clipboard's contents with the items (this editor owns them from then on).
     virtual void copy(AM_Clipboard::Items items) = 0;
+    // A number that changes whenever the clipboard's contents change hands (our own copies
+    // included); a reader compares it with the one it saw last to know whether to read again.
+    // A clipboard that cannot tell answers a new number every time.
+    virtual std::uint64_t sequenceNumber() { return 0; }
 
     // Replaces the clipboard's contents with one item of plain text: what a text field or
     // an engine object copies.

@@ -219,7 +219,10 @@ public:
     // (a pane whose current layer is named "-" is closed).
     static void layoutInspectorRider(AM_ViewMan& viewMan, const char* rider, const char* pane, std::int32_t rows);
     // The choices of one colour slot, graphic slot or port as the edit menu lists them,
-    // into sub-menu `menu` of the flat table (the inspector rows open these alone).
+    // into sub-menu `menu` of the flat table (the inspector rows open these alone). The
+    // graphics are the view manager's addGraphicItems and the colours the colour-slot menu
+    // of the rows: the control lists them, so that its own edit command sets the slot (and
+    // runs what colourSlotChanged would) for the menu and the rows alike.
     void addColourChoices(std::int32_t menu, std::int32_t slot);
     void addGraphicChoices(std::int32_t menu, std::int32_t slot);
     void addPortChoices(std::int32_t menu, std::int32_t port);

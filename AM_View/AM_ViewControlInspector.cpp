@@ -122,7 +122,7 @@ std::int32_t fillPropertyRows(AM_ViewMan& vm, AM_ViewControl& control)
     if (!nameRow) return 0;
     const AM_ControlTypeEntry* type = control.getTypeName();
     if (auto* row = dynamic_cast<AM_View_EditMenus*>(nameRow))
-        row->showName(&control, control.getName(), 32, type ? type->typeName : "");
+        row->editText(&control, control.getName(), 32, type ? type->typeName : "");
     placeInLayers(*nameRow, kShownRow);
 
     AM_View_Property records[iView_PropertyInterface::kMaxProperties];

@@ -11,7 +11,7 @@ AM_ViewControl_StateUndo::AM_ViewControl_StateUndo(State b, Capture c, Restore r
 
 bool AM_ViewControl_StateUndo::recordEnd()
 {
-    if (capture) after = capture();
+    if (capture) after = captureState();
     return true;
 }
 

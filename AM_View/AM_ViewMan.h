@@ -61,6 +61,7 @@ class Clipboard;
 }
 class AM_ViewDialogService;
 class AM_View_IPreferenceListener;
+class AM_LayoutClient;
 struct AM_ViewInstanceRecord;
 struct AM_NamedValueList;
 struct UIPreferenceRecord;
@@ -215,6 +216,13 @@ public:
     // A receiver that takes every drag while installed (an archive operation runs); not owned.
     void setGlobalDropReceiver(AM_DragDrop::Receiver* receiver) { input.globalDropReceiver = receiver; }
     AM_DragDrop::Receiver* getGlobalDropReceiver() const { return input.globalDropReceiver; }
+    // A drag entered the editor (the first dragOver of it): it becomes the current drop
+    // session. With a session hook (the editor's archive receivers) the hook's receiver, when
+    // it takes the drag, is the whole-editor receiver for it; otherwise the drag goes to the
+    // controls, and a receiver of an earlier drag is removed.
+    using DropSessionHook = std::function<AM_DragDrop::Receiver*(AM_DragDrop::Session&)>;
+    void setDropSessionHook(DropSessionHook hook) { dropSessionHook = std::move(hook); }
+    virtual void startDropSession(AM_DragDrop::RoutedDrop& drop);
     bool isDragRunning() const { return input.dragRunning; }
     void setDragRunning(bool running) { input.dragRunning = running; }
     // Reloads the preset lists of the given name once a drop into one of them is over; the
@@ -801,6 +809,14 @@ public:
     std::int32_t getUiOpenCount() const { return uiOpenCount; }
     std::int32_t getComplexUpdateParameter() const { return complexUpdateParameter; }
 
+    // Layout clients (not owned): a client stays registered until it removes itself, and
+    // one added twice is called once. runLayoutClients calls each in registration order; a
+    // client may add or remove clients meanwhile (a removed one is not called any more).
+    void addListener(AM_LayoutClient* client);
+    void removeListener(AM_LayoutClient* client);
+    void runLayoutClients();
+    const std::vector<AM_LayoutClient*>& getListeners() const { return listeners; }
+
     // A message addressed to "ViewMan": audio preference reports, the latency, missing
     // wavetable and warning notices (shown from a deferred task, outside the poll), and
     // the clipboard requests (AM_ViewManEngineMessages.cpp).
@@ -814,6 +830,9 @@ public:
     // the system clipboard, and a paste session reads it back when another program copied.
     std::shared_ptr<AM::Copy::Session> getCopySession();
     std::shared_ptr<AM::Paste::Session> getPasteSession();
+    // Remembers the system clipboard's sequence number as the one the module clipboard
+    // holds, and answers it; a paste session reads the system clipboard again once it differs.
+    virtual std::uint64_t noteClipboardSequence();
     AM_Clipboard::Clipboard& getModuleClipboard();
     // Every format key of every entry of the module clipboard's items.
     std::vector<std::int32_t> collectClipboardFormats() const;
@@ -981,6 +1000,9 @@ private:
     AM_ViewDialogService* dialogService = nullptr;
     AM_ViewClipboard* clipboard = nullptr;
     std::unique_ptr<AM_ClipboardSessions> clipboardSessions;
+    std::vector<AM_LayoutClient*> listeners;
+    DropSessionHook dropSessionHook;
+    std::optional<std::uint64_t> clipboardSequence; // none: the system clipboard was never read
     std::unique_ptr<AM_ModulationColours> modulationColours;
     AM_Colour* lastAssignedColour = nullptr;
     // Shared with a dialog that may answer after the editor closed.

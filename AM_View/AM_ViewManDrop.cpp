@@ -41,8 +41,14 @@ AM_DragDrop::DropTarget* dropPart(AM_ViewControl* control)
 }
 } // namespace
 
+void AM_ViewMan::startDropSession(AM_DragDrop::RoutedDrop& drop)
+{
+    if (dropSessionHook) input.globalDropReceiver = dropSessionHook(drop.session);
+}
+
 std::uint32_t AM_ViewMan::dragOver(AM_DragDrop::RoutedDrop& drop)
 {
+    if (!input.dragRunning) startDropSession(drop);
     input.dragRunning = true;
     if (AM_DragDrop::Receiver* global = input.globalDropReceiver)
     {

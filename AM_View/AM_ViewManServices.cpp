@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "AM_View/AM_ClipboardSessions.h"
+#include "AM_View/AM_LayoutClient.h"
 #include "AM_View/AM_ModulationColours.h"
+#include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewDialogService.h"
 #include "AM_View/AM_ViewMan.h"
@@ -259,6 +261,28 @@ void AM_ViewMan::abortTextInput(bool cancelled)
     AM_STD::logPrintf("AM_ViewMan::abortTextInput called");
 }
 
+// --- layout clients ----------------------------------------------------------------------------
+
+void AM_ViewMan::addListener(AM_LayoutClient* client)
+{
+    if (client && std::find(listeners.begin(), listeners.end(), client) == listeners.end())
+        listeners.push_back(client);
+}
+
+void AM_ViewMan::removeListener(AM_LayoutClient* client)
+{
+    listeners.erase(std::remove(listeners.begin(), listeners.end(), client), listeners.end());
+}
+
+void AM_ViewMan::runLayoutClients()
+{
+    // A client's work may delete controls, and with them other clients: each is looked up
+    // again before it is called.
+    const std::vector<AM_LayoutClient*> due = listeners;
+    for (AM_LayoutClient* client : due)
+        if (std::find(listeners.begin(), listeners.end(), client) != listeners.end()) client->updateLayout();
+}
+
 // --- the module clipboard and modulation colours ------------------------------------------
 
 void AM_ViewMan::setClipboard(AM_ViewClipboard* c)
@@ -282,7 +306,21 @@ std::shared_ptr<AM::Copy::Session> AM_ViewMan::getCopySession()
 std::shared_ptr<AM::Paste::Session> AM_ViewMan::getPasteSession()
 {
     getModuleClipboard();
-    return clipboardSessions->getPasteSession();
+    std::shared_ptr<AM::Paste::Session> session = clipboardSessions->getPasteSession();
+    // Someone copied since the editor last looked (another program, or our own copy that the
+    // clipboard now holds): the module clipboard takes the system's items.
+    if (clipboard && (!clipboardSequence || clipboard->sequenceNumber() != *clipboardSequence))
+    {
+        session->readFromPlatform();
+        noteClipboardSequence();
+    }
+    return session;
+}
+
+std::uint64_t AM_ViewMan::noteClipboardSequence()
+{
+    clipboardSequence = clipboard ? clipboard->sequenceNumber() : 0;
+    return *clipboardSequence;
 }
 
 std::vector<std::int32_t> AM_ViewMan::collectClipboardFormats() const

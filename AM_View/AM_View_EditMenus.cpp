@@ -9,13 +9,14 @@
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_ColourCommands.h"
-#include "AM_View/AM_InfoLine.h"
-#include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
+#include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 
 namespace
@@ -35,6 +36,18 @@ bool isHsvComponent(std::int32_t component)
     return component >= AM_View_EditMenus::kHue && component <= AM_View_EditMenus::kValue;
 }
 
+// The caption keeps at most this many bytes of a text, cut at a character.
+constexpr std::size_t kCaptionBytes = 62;
+std::string captionOf(const char* text)
+{
+    std::string t = text ? text : "";
+    if (t.size() <= kCaptionBytes) return t;
+    std::size_t n = kCaptionBytes;
+    while (n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0u) == 0x80u)
+        --n;
+    return t.substr(0, n);
+}
+
 // The four channels a slider's "copy" keeps for "paste", for the whole process.
 struct ComponentClipboard
 {
@@ -51,14 +64,16 @@ ComponentClipboard& componentClipboard()
 bool looksLikeHexColour(const std::string& text)
 {
     if (text.size() < 6 || text.size() > 9) return false;
-    return std::all_of(text.begin(), text.begin() + 6, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+    return std::all_of(text.begin(), text.begin() + 6,
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
 }
 } // namespace
 
 AM_View_EditMenus::AM_View_EditMenus(AM_ViewMan* viewMan, const AM_Rect& bounds)
     : AM_ViewControl(viewMan, bounds)
 {
-    declareResources(0, 0, nullptr, 0, nullptr, 2, kRowColours, 0, nullptr, false);
+    // On the timer chain: the row follows changes of what it shows (timerTick).
+    declareResources(0, 0, nullptr, 0, nullptr, 2, kRowColours, 0, nullptr, true);
     if (viewMan) viewMan->addInspectorRow(this);
 }
 
@@ -75,15 +90,15 @@ void AM_View_EditMenus::forgetControl(AM_ViewControl* control)
         target = nullptr;
         colourView = nullptr;
         componentColour = nullptr;
-        shows = k_EditmenuMode_Nothing;
+        menuMode = k_EditmenuMode_Nothing;
     }
     // A bound integer lives in its owner (the skin root's grid, say): a new skin deletes
     // the old root, and the row must not edit what went with it.
     if (choiceOwner == control)
     {
         choiceOwner = nullptr;
-        choiceValue = nullptr;
-        if (shows == k_EditmenuMode_Integer) shows = k_EditmenuMode_Nothing;
+        intValue = nullptr;
+        if (menuMode == k_EditmenuMode_Integer) menuMode = k_EditmenuMode_Nothing;
     }
     // A row inside the control that goes goes with it: nothing of it is drawn again.
     for (const AM_Tree* up = getParent(); up; up = up->getParent())
@@ -103,11 +118,153 @@ void AM_View_EditMenus::point(EditmenuMode what, AM_ViewControl* control, std::i
         colourView = nullptr;
         componentColour = nullptr;
     }
-    shows = what;
+    menuMode = what;
     target = control;
-    index = slot;
-    choiceValue = nullptr;
+    slotIndex = slot;
+    intValue = nullptr;
+    if (what == k_EditmenuMode_ColourSlot || what == k_EditmenuMode_GraphicSlot ||
+        what == k_EditmenuMode_ParameterPort || what == k_EditmenuMode_Text)
+    {
+        referencePointer = observed();
+        updateCaption();
+    }
     invalidate();
+}
+
+const void* AM_View_EditMenus::observed() const
+{
+    if (!target) return nullptr;
+    switch (menuMode)
+    {
+    case k_EditmenuMode_ColourSlot:
+        return slotIndex < target->getNumColours() ? static_cast<const void*>(target->getColour(slotIndex))
+                                                   : nullptr;
+    case k_EditmenuMode_GraphicSlot:
+        return slotIndex < target->getNumGraphics() ? static_cast<const void*>(target->getGraphic(slotIndex))
+                                                    : nullptr;
+    case k_EditmenuMode_ParameterPort:
+        return target->getPort(slotIndex) ? static_cast<const void*>(target->getParamInfo(slotIndex))
+                                          : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+void AM_View_EditMenus::updateCaption()
+{
+    switch (menuMode)
+    {
+    case k_EditmenuMode_ColourSlot:
+    case k_EditmenuMode_GraphicSlot:
+    case k_EditmenuMode_ParameterPort:
+    {
+        const void* shown = observed();
+        if (!shown)
+            caption = " . ";
+        else if (menuMode == k_EditmenuMode_ColourSlot)
+            caption = captionOf(static_cast<const AM_Colour*>(shown)->getName());
+        else if (menuMode == k_EditmenuMode_GraphicSlot)
+            caption = captionOf(static_cast<const AM_Graphic*>(shown)->getName());
+        else
+        {
+            // "module: parameter"; without the module's record the caption stays as it was.
+            const auto* parameter = static_cast<const AM_ParamInfo*>(shown);
+            AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+            if (const AM_ModuleTableEntry* module = vi ? vi->getModuleInfo(parameter->ownerIndex) : nullptr)
+                caption = captionOf((std::string(module->shortName) + ": " + parameter->longName).c_str());
+        }
+        return;
+    }
+    case k_EditmenuMode_Text:
+        caption = captionOf(target ? target->getName() : nameText.c_str());
+        return;
+    default:
+        return;
+    }
+}
+
+void AM_View_EditMenus::timerTick()
+{
+    switch (menuMode)
+    {
+    case k_EditmenuMode_ColourSlot:
+    case k_EditmenuMode_GraphicSlot:
+    case k_EditmenuMode_ParameterPort:
+        if (const void* now = observed(); now != referencePointer)
+        {
+            referencePointer = now;
+            updateCaption();
+            invalidate();
+        }
+        return;
+    case k_EditmenuMode_Text:
+        if (captionOf(target ? target->getName() : nameText.c_str()) != caption)
+        {
+            updateCaption();
+            invalidate();
+        }
+        return;
+    case k_EditmenuMode_Integer:
+        if (intValue && *intValue != lastSeenValue)
+        {
+            lastSeenValue = *intValue;
+            invalidate();
+        }
+        return;
+    case k_EditmenuMode_ColourComponent:
+        if (getComponentColour())
+        {
+            const std::int32_t before = componentValue;
+            syncComponentValue();
+            if (componentValue != before) invalidate();
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void AM_View_EditMenus::copySettingsTo(AM_View_EditMenus& other) const
+{
+    other.iterate = iterate;
+    other.textAlign = textAlign;
+    other.textFlags = textFlags;
+    other.fontSize = fontSize;
+    other.textOffsetY = textOffsetY;
+}
+
+bool AM_View_EditMenus::acceptsPaletteDrop(const vec2&, const char* type)
+{
+    return menuMode == k_EditmenuMode_ColourSlot && type && std::strcmp(type, "Colour") == 0;
+}
+
+void AM_View_EditMenus::dropPaletteItem(const vec2& where, void* payload, const char* type)
+{
+    if (!target || !acceptsPaletteDrop(where, type)) return;
+    auto* colour = static_cast<AM_Colour*>(payload);
+    referencePointer = colour;
+    if (slotIndex >= 0 && slotIndex < target->getNumColours()) target->setColour(colour, slotIndex);
+    AM_ViewControl* shown = target;
+    shown->fillInspector();
+    updateCaption();
+    invalidate();
+}
+
+void AM_View_EditMenus::setProperty(const char* name, std::int32_t id, const char* value)
+{
+    AM_ViewControl::setProperty(name, id, value);
+    if (name && std::strcmp(name, "iterate") == 0) iterate = true;
+}
+
+void AM_View_EditMenus::outputProperties(std::FILE* file)
+{
+    AM_ViewControl::outputProperties(file);
+    if (iterate) std::fprintf(file, "\nPROPERTY control='%s' name='iterate' id='1' value='yes'", getName());
+}
+
+void AM_View_EditMenus::cloned(AM_ViewControl* copy)
+{
+    if (auto* row = dynamic_cast<AM_View_EditMenus*>(copy)) copySettingsTo(*row);
 }
 
 void AM_View_EditMenus::editColourSlot(AM_ViewControl* control, std::int32_t slot)
@@ -125,57 +282,65 @@ void AM_View_EditMenus::editParameterPort(AM_ViewControl* control, std::int32_t 
     point(k_EditmenuMode_ParameterPort, control, port);
 }
 
-void AM_View_EditMenus::showName(AM_ViewControl* control, const char* text, std::int32_t length,
+void AM_View_EditMenus::editText(AM_ViewControl* control, const char* text, std::int32_t capacity,
                                  const char* title)
 {
     nameText = text ? text : "";
-    maxLength = length;
-    label = title ? title : "";
+    textCapacity = capacity;
+    if (title) setAttachedLabelText(title);
     point(k_EditmenuMode_Text, control, 0);
+}
+
+void AM_View_EditMenus::editLayer(AM_ViewControl* control, std::int32_t layer)
+{
+    point(k_EditmenuMode_Layer, control, layer);
 }
 
 void AM_View_EditMenus::editProperty(AM_ViewControl* control, const AM_View_Property& property)
 {
-    record = property;
+    propertyRecord = property;
     point(k_EditmenuMode_Property, control, 0);
 }
 
 void AM_View_EditMenus::editInteger(AM_ViewControl* owner, const char* title, std::int32_t* value,
-                                   std::vector<std::string> names, std::int32_t first, std::int32_t last)
+                                    std::vector<std::string> names, std::int32_t first, std::int32_t last)
 {
     point(k_EditmenuMode_Integer, nullptr, 0);
     choiceOwner = owner;
-    label = title ? title : "";
-    choiceValue = value;
-    choiceNames = std::move(names);
+    if (title) setAttachedLabelText(title);
+    intValue = value;
+    if (value) lastSeenValue = *value;
+    valueNames = std::move(names);
     valueMin = first;
     valueMax = last;
 }
 
 std::string AM_View_EditMenus::getLabelText() const
 {
-    switch (shows)
+    switch (menuMode)
     {
     case k_EditmenuMode_ColourSlot:
         if (!target) return "no colour object";
-        return index < target->getNumColours() ? target->getColourSlotName(index) : "n/a";
+        return slotIndex < target->getNumColours() ? target->getColourSlotName(slotIndex) : "n/a";
     case k_EditmenuMode_GraphicSlot:
         if (!target) return "no graphic object";
-        return index < target->getNumGraphics() ? target->getGraphicSlotName(index) : "n/a";
+        return slotIndex < target->getNumGraphics() ? target->getGraphicSlotName(slotIndex) : "n/a";
     case k_EditmenuMode_ParameterPort:
     {
         if (!target) return "no parameters";
-        AM_ParameterPort* port = target->getPort(index);
+        AM_ParameterPort* port = target->getPort(slotIndex);
         return port && port->definition ? port->definition->name : "n/a";
     }
     case k_EditmenuMode_Text:
     case k_EditmenuMode_Integer:
+    case k_EditmenuMode_Layer:
         return label;
     case k_EditmenuMode_Property:
-        return record.name;
+        return propertyRecord.name;
     case k_EditmenuMode_ColourComponent:
     {
-        static const char* const kNames[] = {"Red", "Green", "Blue", "Alpha", "Location", "Hue", "Saturation", "Value"};
+        static const char* const kNames[] = {"Red",      "Green", "Blue",       "Alpha",
+                                             "Location", "Hue",   "Saturation", "Value"};
         return kNames[component >= kRed && component <= kValue ? component : kRed];
     }
     case k_EditmenuMode_Nothing:
@@ -186,42 +351,33 @@ std::string AM_View_EditMenus::getLabelText() const
 
 std::string AM_View_EditMenus::getValueText() const
 {
-    switch (shows)
+    switch (menuMode)
     {
     case k_EditmenuMode_ColourSlot:
-    {
-        if (!target || index >= target->getNumColours()) return {};
-        const AM_Colour* c = target->getColour(index);
-        return c ? c->getName() : "none";
-    }
     case k_EditmenuMode_GraphicSlot:
-    {
-        if (!target || index >= target->getNumGraphics()) return {};
-        const AM_Graphic* g = target->getGraphic(index);
-        return g ? g->getName() : "none";
-    }
     case k_EditmenuMode_ParameterPort:
-    {
-        if (!target || !target->getPort(index)) return {};
-        const AM_ParamInfo* p = target->getParamInfo(index);
-        return p ? p->longName : "none";
-    }
     case k_EditmenuMode_Text:
-        return target ? target->getName() : nameText;
+        return caption;
+    case k_EditmenuMode_Layer:
+    {
+        const char* name = target ? target->getLayerName(slotIndex) : nullptr;
+        if (!name) return {};
+        return slotIndex == target->getCurrentLayer() ? std::string("* ") + name : std::string(name);
+    }
     case k_EditmenuMode_Property:
     {
         if (!target) return {};
         char text[64];
-        formatPropertyValue(record, text, sizeof text);
+        formatPropertyValue(propertyRecord, text, sizeof text);
         return text;
     }
     case k_EditmenuMode_Integer:
     {
-        if (!choiceValue) return {};
-        const std::int32_t i = *choiceValue - valueMin;
-        return i >= 0 && i < static_cast<std::int32_t>(choiceNames.size())
-                   ? choiceNames[static_cast<std::size_t>(i)]
-                   : std::to_string(*choiceValue);
+        if (!intValue) return {};
+        const std::int32_t i = *intValue - valueMin;
+        return i >= 0 && i < static_cast<std::int32_t>(valueNames.size())
+                   ? valueNames[static_cast<std::size_t>(i)]
+                   : std::to_string(*intValue);
     }
     case k_EditmenuMode_ColourComponent:
         return std::to_string(componentValue);
@@ -240,9 +396,9 @@ void AM_View_EditMenus::draw(AM_Context& context)
     }
     if (AM_Colour* text = getColour(0))
         context.setColour(text);
-    else if (shows == k_EditmenuMode_ColourComponent)
+    else if (menuMode == k_EditmenuMode_ColourComponent)
         context.setColourRGBA32(0x000000FFu);
-    if (shows == k_EditmenuMode_ColourComponent)
+    if (menuMode == k_EditmenuMode_ColourComponent)
     {
         drawComponent(context);
         return;
@@ -250,42 +406,47 @@ void AM_View_EditMenus::draw(AM_Context& context)
     const float half = bounds.width * 0.5f;
     const std::string left = getLabelText();
     const std::string right = getValueText();
-    context.drawText(left.c_str(), {bounds.x + 2.0f, bounds.y, half - 4.0f, bounds.height}, 0, 1);
-    if (shows == k_EditmenuMode_ColourSlot && target && index < target->getNumColours())
-        if (AM_Colour* shown = target->getColour(index))
+    context.setFontSize(fontSize);
+    const float top = bounds.y + textOffsetY;
+    context.drawText(left.c_str(), {bounds.x + 2.0f, top, half - 4.0f, bounds.height}, 0, textFlags);
+    if (menuMode == k_EditmenuMode_ColourSlot && target && slotIndex < target->getNumColours())
+        if (AM_Colour* shown = target->getColour(slotIndex))
         {
             // A swatch of the slot's colour before its name.
             context.setColour(shown);
             context.fillRect({bounds.x + half, bounds.y + 3.0f, bounds.height - 6.0f, bounds.height - 6.0f});
             if (AM_Colour* text = getColour(0)) context.setColour(text);
         }
+    // Layer names and numbers stay left; names and captions take the row's alignment.
+    const bool left_aligned = menuMode == k_EditmenuMode_Layer || menuMode == k_EditmenuMode_Property;
     context.drawText(right.c_str(),
-                     {bounds.x + half + bounds.height, bounds.y, half - bounds.height, bounds.height}, 0, 1);
+                     {bounds.x + half + bounds.height, top, half - bounds.height, bounds.height},
+                     left_aligned ? 0 : textAlign, textFlags);
 }
 
 bool AM_View_EditMenus::playMouseDown(const vec2& where, std::uint32_t modifiers)
 {
     if (!viewMan) return false;
     AM_ViewMan& vm = *viewMan;
-    switch (shows)
+    switch (menuMode)
     {
     case k_EditmenuMode_ColourSlot:
     case k_EditmenuMode_GraphicSlot:
     case k_EditmenuMode_ParameterPort:
     {
         if (!target) return false;
-        const bool exists = shows == k_EditmenuMode_ColourSlot    ? index < target->getNumColours()
-                            : shows == k_EditmenuMode_GraphicSlot ? index < target->getNumGraphics()
-                                                          : target->getPort(index) != nullptr;
+        const bool exists = menuMode == k_EditmenuMode_ColourSlot    ? slotIndex < target->getNumColours()
+                            : menuMode == k_EditmenuMode_GraphicSlot ? slotIndex < target->getNumGraphics()
+                                                                     : target->getPort(slotIndex) != nullptr;
         if (!exists) return false;
         // The edited control owns the menu, so its edit commands carry the choice out.
         vm.beginPopupMenu(target, where, kEditMenuKind);
-        if (shows == k_EditmenuMode_ColourSlot)
-            target->addColourChoices(0, index);
-        else if (shows == k_EditmenuMode_GraphicSlot)
-            target->addGraphicChoices(0, index);
+        if (menuMode == k_EditmenuMode_ColourSlot)
+            target->addColourChoices(0, slotIndex);
+        else if (menuMode == k_EditmenuMode_GraphicSlot)
+            target->addGraphicChoices(0, slotIndex);
         else
-            target->addPortChoices(0, index);
+            target->addPortChoices(0, slotIndex);
         vm.showPopupMenu(0);
         return false;
     }
@@ -293,37 +454,46 @@ bool AM_View_EditMenus::playMouseDown(const vec2& where, std::uint32_t modifiers
         if (target) target->startRename();
         return false;
     case k_EditmenuMode_Property:
-        if (!target || !record.value) return false;
-        if (record.kind == AM_View_Property::kYesNo)
+        if (!target || !propertyRecord.value) return false;
+        if (propertyRecord.kind == AM_View_Property::kYesNo)
         {
-            bool& on = *static_cast<bool*>(record.value);
+            bool& on = *static_cast<bool*>(propertyRecord.value);
             on = !on;
-            target->propertyChanged(record.name);
+            target->propertyChanged(propertyRecord.name);
             target->invalidate();
             invalidate();
             return false;
         }
-        formatPropertyValue(record, editText, sizeof editText);
-        vm.startTextInput(this, static_cast<std::int32_t>(sizeof editText) - 1, editText, editText);
+        formatPropertyValue(propertyRecord, propertyText, sizeof propertyText);
+        // The view manager's beginTextInput: its text entry for a control is startTextInput.
+        vm.startTextInput(this, static_cast<std::int32_t>(sizeof propertyText) - 1, propertyText,
+                          propertyText);
         return false;
     case k_EditmenuMode_Integer:
     {
-        if (!choiceValue) return false;
-        vm.beginPopupMenu(this, where, kChoiceMenuKind);
-        for (std::int32_t v = valueMin; v <= valueMax; ++v)
+        if (!intValue) return false;
+        // A yes/no row flips with every click and never opens a menu.
+        if (valueMin == 0 && valueMax == 1)
         {
-            const std::int32_t i = v - valueMin;
-            const std::string text = i < static_cast<std::int32_t>(choiceNames.size())
-                                         ? choiceNames[static_cast<std::size_t>(i)]
-                                         : std::to_string(v);
-            vm.addPopupItem(0, (i << 16) | 1, text.c_str(), nullptr,
-                           AM_MenuEntry::kOwnedText | AM_Menu::Action::kCheckable |
-                               (v == *choiceValue ? AM_Menu::Action::kChecked : 0u),
-                           nullptr);
+            writeInteger(*intValue == 0 ? 1 : 0);
+            return false;
         }
+        // A number without names follows the drag (playMouseDrag).
+        if (valueNames.empty())
+        {
+            lastMousePos = where;
+            return true;
+        }
+        vm.beginPopupMenu(this, where, kChoiceMenuKind);
+        addValueNameItems();
         vm.showPopupMenu(0);
         return false;
     }
+    case k_EditmenuMode_Layer:
+        if (!target) return false;
+        target->selectLayer(slotIndex);
+        invalidate();
+        return false;
     case k_EditmenuMode_ColourComponent:
     {
         AM_Colour* c = getComponentColour();
@@ -352,26 +522,53 @@ bool AM_View_EditMenus::playMouseDown(const vec2& where, std::uint32_t modifiers
 bool AM_View_EditMenus::executeMenuCommand(const vec2& where, std::int32_t kind, std::int32_t entryNumber,
                                            const AM_MenuEntry& entry)
 {
-    if (kind == kComponentMenuKind && entryNumber != 0 && shows == k_EditmenuMode_ColourComponent &&
+    if (kind == kComponentMenuKind && entryNumber != 0 && menuMode == k_EditmenuMode_ColourComponent &&
         (static_cast<std::uint32_t>(entry.id) & 0xFFFFu) == AM_EditMenuCmd_ControlSpecific &&
         componentMenuCommand(static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.id) >> 16)))
         return true;
     if (kind != kChoiceMenuKind || entryNumber == 0)
         return AM_ViewControl::executeMenuCommand(where, kind, entryNumber, entry);
-    if (!choiceValue) return true;
+    if (!intValue) return true;
     const std::int32_t value =
         valueMin + static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.id) >> 16);
-    if (value <= valueMax) *choiceValue = value;
+    if (value <= valueMax) writeInteger(value);
+    return true;
+}
+
+void AM_View_EditMenus::writeInteger(std::int32_t value)
+{
+    if (!intValue) return;
+    *intValue = std::clamp(value, valueMin, std::max(valueMin, valueMax));
+    lastSeenValue = *intValue;
     if (choiceOwner) choiceOwner->invalidate();
     invalidate();
-    return true;
+}
+
+std::int32_t AM_View_EditMenus::addValueNameItems()
+{
+    if (!viewMan || !intValue) return 0;
+    std::int32_t checked = 0;
+    for (std::int32_t v = valueMin; v <= valueMax; ++v)
+    {
+        const std::int32_t i = v - valueMin;
+        // A value without a name shows its number.
+        const std::string text = i < static_cast<std::int32_t>(valueNames.size())
+                                     ? valueNames[static_cast<std::size_t>(i)]
+                                     : std::to_string(v);
+        if (v == *intValue) checked = i + 1;
+        viewMan->addPopupItem(0, (i << 16) | 1, text.c_str(), nullptr,
+                              AM_MenuEntry::kOwnedText | AM_Menu::Action::kCheckable |
+                                  (v == *intValue ? AM_Menu::Action::kChecked : 0u),
+                              nullptr);
+    }
+    return checked;
 }
 
 void AM_View_EditMenus::finishPropertyEdit()
 {
-    if (!target || shows != k_EditmenuMode_Property) return;
-    Property_string(target, record.name, editText);
-    target->propertyChanged(record.name);
+    if (!target || menuMode != k_EditmenuMode_Property) return;
+    Property_string(target, propertyRecord.name, propertyText);
+    target->propertyChanged(propertyRecord.name);
     target->invalidate();
     invalidate();
 }
@@ -380,16 +577,29 @@ std::int32_t AM_View_EditMenus::receiveMessage(AM_Object* sender, std::uint32_t 
                                                std::int32_t argument, void* data)
 {
     if (message == kMsg_ControlDeleted) forgetControl(dynamic_cast<AM_ViewControl*>(sender));
-    if (message == kMsg_ColourChanged && shows == k_EditmenuMode_ColourComponent && componentColour &&
+    if (message == kMsg_ColourChanged && menuMode == k_EditmenuMode_ColourComponent && componentColour &&
         data == static_cast<void*>(componentColour) && sender != static_cast<AM_Object*>(this))
     {
         syncComponentValue();
         invalidate();
     }
-    if (message == kMsg_NameEdited && data == editText)
+    if (message == kMsg_NameEdited && data == propertyText)
     {
         // 0 is OK; anything else leaves the property as it was.
         if (argument == 0) finishPropertyEdit();
+        return 0;
+    }
+    if (message == kMsg_NameEdited)
+    {
+        // The end of a text input this row started: the caption shows the new text. The
+        // guard keeps the caption's update from starting another round of this.
+        if (!isEditMode() && !inTextEndGuard)
+        {
+            inTextEndGuard = true;
+            updateCaption();
+            inTextEndGuard = false;
+        }
+        invalidate();
         return 0;
     }
     return AM_ViewControl::receiveMessage(sender, message, argument, data);
@@ -404,6 +614,7 @@ void AM_View_EditMenus::editColourComponent(AM_View_ColourView* view, AM_Colour*
     colourView = view;
     componentColour = colour;
     component = kind >= kRed && kind <= kValue ? kind : kRed;
+    hsvComponent = isHsvComponent(component);
     highlighted = highlight;
     applyToGradient = false;
     if (viewMan)
@@ -417,14 +628,22 @@ float AM_View_EditMenus::readComponent() const
     if (!c) return 0.0f;
     switch (component)
     {
-    case kGreen: return c->getGreen();
-    case kBlue: return c->getBlue();
-    case kAlpha: return c->getAlpha();
-    case kLocation: return c->getLocation();
-    case kHue: return c->getHue();
-    case kSaturation: return c->getSaturation();
-    case kValue: return c->getValue();
-    default: return c->getRed();
+    case kGreen:
+        return c->getGreen();
+    case kBlue:
+        return c->getBlue();
+    case kAlpha:
+        return c->getAlpha();
+    case kLocation:
+        return c->getLocation();
+    case kHue:
+        return c->getHue();
+    case kSaturation:
+        return c->getSaturation();
+    case kValue:
+        return c->getValue();
+    default:
+        return c->getRed();
     }
 }
 
@@ -436,7 +655,7 @@ void AM_View_EditMenus::syncComponentValue()
     componentValue = std::isfinite(scaled) ? static_cast<std::int32_t>(std::clamp(scaled, 0.0f, 360.0f)) : 0;
 }
 
-void AM_View_EditMenus::commitComponent()
+void AM_View_EditMenus::commitValue()
 {
     AM_Colour* c = getComponentColour();
     componentValue = std::clamp(componentValue, 0, getComponentMax());
@@ -450,11 +669,20 @@ void AM_View_EditMenus::commitComponent()
             c->getRGBAf(rgba);
             switch (component)
             {
-            case kGreen: rgba[1] = v; break;
-            case kBlue: rgba[2] = v; break;
-            case kAlpha: rgba[3] = v; break;
-            case kRed: rgba[0] = v; break;
-            default: break;
+            case kGreen:
+                rgba[1] = v;
+                break;
+            case kBlue:
+                rgba[2] = v;
+                break;
+            case kAlpha:
+                rgba[3] = v;
+                break;
+            case kRed:
+                rgba[0] = v;
+                break;
+            default:
+                break;
             }
             if (component <= kAlpha)
             {
@@ -465,11 +693,12 @@ void AM_View_EditMenus::commitComponent()
             else if (component == kLocation)
                 c->setLocation(v);
             else
-                c->setHsv(component == kHue ? v : c->getHue(), component == kSaturation ? v : c->getSaturation(),
+                c->setHsv(component == kHue ? v : c->getHue(),
+                          component == kSaturation ? v : c->getSaturation(),
                           component == kValue ? v : c->getValue());
             invalidate();
         }
-        if (isHsvComponent(component)) c->hsvToRgb();
+        if (hsvComponent) c->hsvToRgb();
         if (applyToGradient && colourView)
             if (AM_Colour* whole = colourView->getCurrentColour())
             {
@@ -528,25 +757,59 @@ bool AM_View_EditMenus::componentMenuCommand(std::int32_t item)
 
 std::int32_t AM_View_EditMenus::playMouseDrag(const vec2& where)
 {
-    if (shows != k_EditmenuMode_ColourComponent || !getComponentColour()) return 0;
+    if (menuMode == k_EditmenuMode_Integer && intValue)
+    {
+        // One step per 5 units upwards; the rest of a move that made a step is dropped, so
+        // the reference point moves only with a step.
+        const float moved = std::trunc((lastMousePos.y - where.y) / 5.0f);
+        if (std::isfinite(moved) && moved != 0.0f)
+        {
+            lastMousePos = where;
+            writeInteger(static_cast<std::int32_t>(std::clamp(static_cast<double>(*intValue) + moved,
+                                                              double{INT32_MIN}, double{INT32_MAX})));
+        }
+        return 0;
+    }
+    if (menuMode != k_EditmenuMode_ColourComponent || !getComponentColour()) return 0;
     const float moved = std::trunc(where.x - lastMousePos.x);
-    if (std::isfinite(moved)) componentValue += static_cast<std::int32_t>(std::clamp(moved, -1000.0f, 1000.0f));
+    if (std::isfinite(moved))
+        componentValue += static_cast<std::int32_t>(std::clamp(moved, -1000.0f, 1000.0f));
     lastMousePos = where;
-    commitComponent();
+    commitValue();
     return 0;
 }
 
-void AM_View_EditMenus::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& where,
-                                   bool extra)
+void AM_View_EditMenus::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers,
+                                   const vec2& where, bool extra)
 {
-    if (shows != k_EditmenuMode_ColourComponent || isEditMode())
+    if (menuMode == k_EditmenuMode_Integer && intValue && !isEditMode())
+    {
+        // Far turns saturate at the range's ends.
+        writeInteger(static_cast<std::int32_t>(
+            std::clamp(static_cast<std::int64_t>(*intValue) + dy, std::int64_t{INT32_MIN}, std::int64_t{INT32_MAX})));
+        return;
+    }
+    if (menuMode == k_EditmenuMode_Property && target && propertyRecord.value &&
+        propertyRecord.kind == AM_View_Property::kFloat && !isEditMode())
+    {
+        // One property step per notch, within the property's range.
+        float& stored = *static_cast<float*>(propertyRecord.value);
+        const float next = stored + static_cast<float>(dy) * propertyRecord.step;
+        if (std::isfinite(next))
+            stored = std::clamp(next, propertyRecord.minimum, std::max(propertyRecord.minimum, propertyRecord.maximum));
+        target->propertyChanged(propertyRecord.name);
+        target->invalidate();
+        invalidate();
+        return;
+    }
+    if (menuMode != k_EditmenuMode_ColourComponent || isEditMode())
     {
         AM_ViewControl::mouseWheel(dx, dy, modifiers, where, extra);
         return;
     }
     if (!getComponentColour()) return;
     componentValue += dy;
-    commitComponent();
+    commitValue();
 }
 
 void AM_View_EditMenus::drawComponent(AM_Context& context)
@@ -556,13 +819,15 @@ void AM_View_EditMenus::drawComponent(AM_Context& context)
     const bool bar = component == kAlpha || component == kLocation;
     if (bar || !c)
     {
-        const float fraction = c ? readComponent() : static_cast<float>(componentValue) / static_cast<float>(getComponentMax());
-        context.fillRect(AM_Rect{strip.x, strip.y, strip.width * std::clamp(fraction, 0.0f, 1.0f), strip.height});
+        const float fraction =
+            c ? readComponent() : static_cast<float>(componentValue) / static_cast<float>(getComponentMax());
+        context.fillRect(
+            AM_Rect{strip.x, strip.y, strip.width * std::clamp(fraction, 0.0f, 1.0f), strip.height});
         return;
     }
     AM_Colour sample;
     sample.setRGBAf(c->getRed(), c->getGreen(), c->getBlue(), 1.0f);
-    if (isHsvComponent(component)) sample.setHsv(c->getHue(), c->getSaturation(), c->getValue());
+    if (hsvComponent) sample.setHsv(c->getHue(), c->getSaturation(), c->getValue());
     const std::int32_t n = static_cast<std::int32_t>(strip.width);
     const float range = component == kHue ? 360.0f : 1.0f;
     for (std::int32_t i = 0; i < n; ++i)
@@ -570,14 +835,26 @@ void AM_View_EditMenus::drawComponent(AM_Context& context)
         const float v = n > 1 ? static_cast<float>(i) * range / static_cast<float>(n - 1) : 0.0f;
         switch (component)
         {
-        case kGreen: sample.setRGBAf(sample.getRed(), v, sample.getBlue(), 1.0f); break;
-        case kBlue: sample.setRGBAf(sample.getRed(), sample.getGreen(), v, 1.0f); break;
-        case kHue: sample.setHsv(v, sample.getSaturation(), sample.getValue()); break;
-        case kSaturation: sample.setHsv(sample.getHue(), v, sample.getValue()); break;
-        case kValue: sample.setHsv(sample.getHue(), sample.getSaturation(), v); break;
-        default: sample.setRGBAf(v, sample.getGreen(), sample.getBlue(), 1.0f); break;
+        case kGreen:
+            sample.setRGBAf(sample.getRed(), v, sample.getBlue(), 1.0f);
+            break;
+        case kBlue:
+            sample.setRGBAf(sample.getRed(), sample.getGreen(), v, 1.0f);
+            break;
+        case kHue:
+            sample.setHsv(v, sample.getSaturation(), sample.getValue());
+            break;
+        case kSaturation:
+            sample.setHsv(sample.getHue(), v, sample.getValue());
+            break;
+        case kValue:
+            sample.setHsv(sample.getHue(), sample.getSaturation(), v);
+            break;
+        default:
+            sample.setRGBAf(v, sample.getGreen(), sample.getBlue(), 1.0f);
+            break;
         }
-        if (isHsvComponent(component)) sample.hsvToRgb();
+        if (hsvComponent) sample.hsvToRgb();
         context.setColour(&sample);
         context.fillRect(AM_Rect{strip.x + static_cast<float>(i), strip.y, 1.0f, strip.height});
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AM_View/AM_GuiObject.h"
+#include "AM_View/AM_PaletteClient.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ColourView.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -27,11 +28,11 @@
 //
 // The edited control may go while the inspector still shows it; the row then forgets it.
 // GUI thread only.
-class AM_View_EditMenus : public AM_ViewControl, public iColourComponentEditor
+class AM_View_EditMenus : public AM_ViewControl, public iColourComponentEditor, public iInternalPaletteDrag
 {
 public:
     // What the row edits. Nothing is the row before anything was bound, or after its
-    // control went; a layer mode is not built.
+    // control went.
     enum EditmenuMode : std::int32_t
     {
         k_EditmenuMode_Nothing = -1,
@@ -41,6 +42,7 @@ public:
         k_EditmenuMode_ParameterPort = 3,
         k_EditmenuMode_Text = 4,
         k_EditmenuMode_ColourComponent = 6,
+        k_EditmenuMode_Layer = 7,
         k_EditmenuMode_Property = 8,
     };
     // Component kinds of a colour slider.
@@ -74,20 +76,27 @@ public:
     void editColourSlot(AM_ViewControl* control, std::int32_t index);
     void editGraphicSlot(AM_ViewControl* control, std::int32_t index);
     void editParameterPort(AM_ViewControl* control, std::int32_t index);
-    // The control's name, editable up to maxLength characters, under the label.
-    void showName(AM_ViewControl* control, const char* text, std::int32_t maxLength, const char* label);
+    // A text of the control (its name), editable up to capacity - 1 characters, under the
+    // caption (none keeps the label).
+    void editText(AM_ViewControl* control, const char* text, std::int32_t capacity, const char* caption);
+    // The control's layer `layer`: the row shows its name ("* name" while it is the current
+    // layer) and a click makes it the current one.
+    void editLayer(AM_ViewControl* control, std::int32_t layer);
     void editProperty(AM_ViewControl* control, const AM_View_Property& record);
     // The integer at `value` as one of `names` (the value `first` is the first name,
     // values run up to `last`); the owner is redrawn after a change.
     void editInteger(AM_ViewControl* owner, const char* label, std::int32_t* value,
-                    std::vector<std::string> names, std::int32_t first, std::int32_t last);
+                     std::vector<std::string> names, std::int32_t first, std::int32_t last);
 
     // One component of the colour for the colour view (null for none: the slider is
     // unbound); other kinds than 0 .. 7 edit red. Highlighted sliders belong to the
     // gradient element under the pointer.
     void editColourComponent(AM_View_ColourView* view, AM_Colour* colour, std::int32_t component,
                              bool highlighted) override;
-    AM_Colour* getComponentColour() const { return shows == k_EditmenuMode_ColourComponent ? componentColour : nullptr; }
+    AM_Colour* getComponentColour() const
+    {
+        return menuMode == k_EditmenuMode_ColourComponent ? componentColour : nullptr;
+    }
     std::int32_t getComponent() const { return component; }
     std::int32_t getComponentValue() const { return componentValue; }
     std::int32_t getComponentMax() const { return component == kHue ? 360 : 255; }
@@ -95,13 +104,38 @@ public:
     // The component of the bound colour (degrees for hue, else 0 .. 1).
     float readComponent() const;
     // Clamps the working value, writes it into the colour and tells who shows the colour.
-    // The other modes keep no working value (they write through at once), so this is the
-    // whole of commitValue here.
-    void commitComponent();
+    // The other modes keep no working value (they write through at once), so only the
+    // component mode commits through it.
+    void commitValue();
 
-    EditmenuMode getShows() const { return shows; }
+    EditmenuMode getMenuMode() const { return menuMode; }
     AM_ViewControl* getTarget() const { return target; }
-    std::int32_t getIndex() const { return index; }
+    std::int32_t getSlotIndex() const { return slotIndex; }
+    // Rebuilds the caption of the slot, port and text modes from the target: the colour's or
+    // graphic's name, "module: parameter", the text (at most 62 bytes); " . " for nothing
+    // there. The other modes keep it.
+    void updateCaption();
+    const std::string& getCaption() const { return caption; }
+    // The label beside the value.
+    void setAttachedLabelText(const char* text) { label = text ? text : ""; }
+    // The drawing settings a clone keeps: alignment and flags of the value text, its font
+    // size and vertical offset.
+    void copySettingsTo(AM_View_EditMenus& other) const;
+    void cloned(AM_ViewControl* copy) override;
+    // Follows what the row shows: another colour, graphic or parameter in the target's
+    // slot, or another value of the bound integer or component, redraws the row.
+    void timerTick() override;
+    // A colour dragged out of a palette onto a colour-slot row goes into the slot.
+    bool acceptsPaletteDrop(const vec2& point, const char* type) override;
+    void dropPaletteItem(const vec2& point, void* payload, const char* type) override;
+    // The skin property "iterate" (any value sets it); written back only when set.
+    void setProperty(const char* name, std::int32_t id, const char* value) override;
+    void outputProperties(std::FILE* file) override;
+    bool iterate = false;
+    std::int32_t textAlign = 1;
+    std::int32_t textFlags = 1;
+    float fontSize = 9.0f;
+    float textOffsetY = -2.0f;
     // The texts the row shows now.
     std::string getLabelText() const;
     std::string getValueText() const;
@@ -109,7 +143,8 @@ public:
     void draw(AM_Context& context) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
     std::int32_t playMouseDrag(const vec2& point) override;
-    void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point, bool extra) override;
+    void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
+                    bool extra) override;
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
                             const AM_MenuEntry& entry) override;
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
@@ -125,26 +160,40 @@ private:
     void syncComponentValue();
     bool componentMenuCommand(std::int32_t item);
     void drawComponent(AM_Context& context);
+    // The bound integer takes the value, kept within valueMin .. valueMax; its owner redraws.
+    void writeInteger(std::int32_t value);
+    // One checkable item per value name, the current value's checked; the checked item's
+    // position in the menu (0 for none).
+    std::int32_t addValueNameItems();
+    // What the slot, port or text mode shows in the target now.
+    const void* observed() const;
 
-    EditmenuMode shows = k_EditmenuMode_Nothing;
+    EditmenuMode menuMode = k_EditmenuMode_Nothing;
     AM_ViewControl* target = nullptr;
-    std::int32_t index = 0;
-    AM_View_Property record{};
+    // The thing last seen in the observed place (a colour, graphic or parameter), or the
+    // last seen value of the bound integer.
+    const void* referencePointer = nullptr;
+    std::int32_t lastSeenValue = 0;
+    std::int32_t slotIndex = 0;
+    AM_View_Property propertyRecord{};
+    std::string caption;
+    bool inTextEndGuard = false;
     std::string label;
     std::string nameText;
-    std::int32_t maxLength = 32;
+    std::int32_t textCapacity = 32;
     AM_ViewControl* choiceOwner = nullptr;
-    std::int32_t* choiceValue = nullptr;
-    std::vector<std::string> choiceNames;
+    std::int32_t* intValue = nullptr;
+    std::vector<std::string> valueNames;
     std::int32_t valueMin = 0;
     std::int32_t valueMax = 0;
-    char editText[64] = {};
+    char propertyText[64] = {};
     // The colour slider.
     AM_View_ColourView* colourView = nullptr;
     AM_Colour* componentColour = nullptr;
     std::int32_t component = kRed;
     std::int32_t componentValue = 0;
     bool highlighted = false;
+    bool hsvComponent = false;
     bool applyToGradient = false;
     vec2 lastMousePos{0.0f, 0.0f};
 };

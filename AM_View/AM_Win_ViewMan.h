@@ -78,8 +78,9 @@ public:
     // Wheel turns and sideways scrolls, handed to the view manager's wheel dispatch.
     virtual void handleMouseWheel(float x, float y, std::uint32_t modifiers, float amount);
     virtual void handleScroll(float x, float y, std::uint32_t modifiers, float horizontal, float vertical);
-    // One editor timer tick; a nested tick does nothing. The countdown asks for a full
-    // redraw on the tick that takes it from 2 to 1; then the base tick runs.
+    // One editor timer tick; a nested tick does nothing. The layout clients run first;
+    // the countdown asks for a full redraw on the tick that takes it from 2 to 1; then the
+    // base tick runs.
     void handleTimer() override;
     void setRedrawCountdown(std::int32_t ticks) { redrawCountdown = ticks; }
     std::int32_t getRedrawCountdown() const { return redrawCountdown; }
@@ -96,6 +97,15 @@ public:
     // The window's pointer for endless drags (not owned); none leaves drags plain.
     void setEndlessPointer(AM_EndlessDrag::Pointer* pointer) { endlessPointer = pointer; }
     const AM_EndlessDrag& getEndlessDrag() const { return endless; }
+    // The width and height of the work area of the monitor showing the editor, as the
+    // window's pointer knows it (on X the desktop's _NET_WORKAREA around the window);
+    // false without a window or when the desktop does not tell.
+    bool getMonitorWorkAreaSize(float& width, float& height);
+    // The editor must fit that work area when the GUI scale grows.
+    bool getSafeViewSize(float& width, float& height) override
+    {
+        return getMonitorWorkAreaSize(width, height);
+    }
 
     // --- popup menus (AM_Win_ViewManInput.cpp) --------------------------------------------
     // Shows the pages of a menu and answers the chosen table entry (0 for none); the

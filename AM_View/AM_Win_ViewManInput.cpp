@@ -96,6 +96,7 @@ void AM_Win_ViewMan::handleTimer()
 {
     if (timerBusy) return;
     timerBusy = true;
+    runLayoutClients();
     if (redrawCountdown > 0)
     {
         if (redrawCountdown-- == 2)
@@ -156,6 +157,16 @@ void AM_Win_ViewMan::handleMouseDrag(const vec2& point)
     inside = true;
     AM_ViewMan::handleMouseDrag(endlessPointer ? endless.drag(*endlessPointer, point) : point);
     inside = false;
+}
+
+bool AM_Win_ViewMan::getMonitorWorkAreaSize(float& width, float& height)
+{
+    AM_Rect area;
+    if (!endlessPointer || !endlessPointer->workArea(area) || area.width <= 0.0f || area.height <= 0.0f)
+        return false;
+    width = area.width;
+    height = area.height;
+    return true;
 }
 
 void AM_Win_ViewMan::setCursorHidden(std::int32_t mode, AM_ViewControl*)

@@ -33,9 +33,9 @@ enum KeyState : std::uint32_t
     kKeyAlt = 4,
 };
 
-// One drag in progress. It takes the place of the system's drop-target object and its
-// shared session core: on X the editor's window receives the XDND messages itself
-// (AM_X11DropRouting) and hands the targets this record.
+// One drag in progress. It takes the place of the system's drop-target object (CDropTarget)
+// and its shared session core (SessionCore): on X the editor's window receives the XDND
+// messages itself (AM_X11DropTarget, AM_X11DropRouting) and hands the targets this record.
 struct Session
 {
     AM_Clipboard::Items items;
@@ -44,8 +44,9 @@ struct Session
     std::uint32_t chosenEffect = kEffectNone; // what a drop would do, as last chosen
 };
 
-// A target's answer while a drag hovers over it: the drop description the editor shows
-// beside the pointer (X has no system drag image with text, so the editor draws it).
+// A target's answer while a drag hovers over it (the system's DropDescription): the drop
+// description the editor shows beside the pointer (X has no system drag image with text,
+// so the editor draws it).
 struct DropQuery
 {
     std::int32_t count = 0; // items the drop would take, where the target counts them

@@ -125,7 +125,9 @@ std::unique_ptr<AM_Editor> AM_Editor::open(AM_View_Interface* viewInterface, con
         const auto height = static_cast<std::int32_t>(self->rect.height);
         self->editorWindow = AM_EditorWindow::open(*self->vm, *self->display, parentWindow, width, height, error);
         if (!self->editorWindow) return nullptr; // the destructor shuts the view manager down
-        self->dropRouter = std::make_unique<AM_X11DropRouting>(*self->vm);
+        AM_EditorWindow* window = self->editorWindow.get();
+        self->dropRouter = std::make_unique<AM_X11DropRouting>(
+            *self->vm, [window] { return window->window().getModifierState(); });
         std::string dropError;
         self->dropTarget = AM_X11DropTarget::attach(options.display.empty() ? nullptr : options.display.c_str(),
                                                     self->editorWindow->id(), *self->dropRouter, dropError);

@@ -23,7 +23,7 @@ using Callback = std::function<void(const std::string& action, const Values& res
 
 // The platform half: measures texts for the layout and runs a built template modally.
 // On X it stands for the system dialog delegate (WinDelegate): run is beginDialog and
-// runModal in one, the runner's own event loop is its dialog procedure, and the size
+// runModal in one, the runner's own event loop is its dialog procedure (dialogProc), and the size
 // operations of AM_Dialog::Delegate measure strings as rectSizeOfString does.
 class Runner : public AM_Dialog::Delegate
 {

@@ -19,3 +19,8 @@ void AM_X11ViewClipboard::copy(AM_Clipboard::Items items)
     read.reset();
     selection.publish(written);
 }
+
+std::uint64_t AM_X11ViewClipboard::sequenceNumber()
+{
+    return selection.followsOwner() ? selection.ownerChanges() : ++unknownSequence;
+}

@@ -20,10 +20,14 @@ public:
 
     std::optional<AM_Clipboard::Items> paste() override;
     void copy(AM_Clipboard::Items items) override;
+    // The selection's owner changes as XFixes reports them (the X form of the system's
+    // clipboard sequence number); without XFixes every question counts as a change.
+    std::uint64_t sequenceNumber() override;
 
 private:
     AM_X11Clipboard& selection;
     AM_Clipboard::Items written;
     std::optional<AM_Clipboard::Items> read;
     std::uint64_t readAt = 0;
+    std::uint64_t unknownSequence = 0;
 };

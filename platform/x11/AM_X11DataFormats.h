@@ -17,7 +17,7 @@
 // No X calls here, so the mapping is the same for every transfer and testable without a
 // server. This is X's form of the clipboard format table and its readers (targetsOfKey,
 // keyOfTarget and isByteKey stand for clipboardFormatTable and clipboardReaders), of adding
-// blobs to a data object (offerOf) and of the clipboard's promise folder
+// blobs to a data object (offerOf for addBlobToDataObject) and of the clipboard's promise folder
 // (freshPromiseFolder for getClipboardPromiseFolder): X transfers named targets, not
 // registered formats in a data object.
 namespace AM_X11DataFormats

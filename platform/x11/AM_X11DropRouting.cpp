@@ -1,9 +1,19 @@
 #include "platform/x11/AM_X11DropRouting.h"
 
+std::uint32_t AM_X11DropRouting::keyStateOf(std::uint32_t m)
+{
+    std::uint32_t keys = 0;
+    if (m & 1u) keys |= AM_DragDrop::kKeyShift;
+    if (m & 4u) keys |= AM_DragDrop::kKeyControl;
+    if (m & 8u) keys |= AM_DragDrop::kKeyAlt;
+    return keys;
+}
+
 void AM_X11DropRouting::place(std::int32_t x, std::int32_t y)
 {
     routed.x = static_cast<float>(x);
     routed.y = static_cast<float>(y);
+    routed.session.keyState = modifiers ? keyStateOf(modifiers()) : 0;
 }
 
 std::uint32_t AM_X11DropRouting::dragOver(const AM_Clipboard::Items& items, std::int32_t x, std::int32_t y,

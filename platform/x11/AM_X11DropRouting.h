@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "platform/AM_DropRouting.h"
 // The drop target's header needs the clipboard's type complete.
@@ -13,7 +15,15 @@
 class AM_X11DropRouting : public AM_X11DropClient
 {
 public:
-    explicit AM_X11DropRouting(AM_DragDrop::DropRoute& route) : route(route) {}
+    // The modifier bits of the keys held now (AM_X11Modifiers); XDND carries no key state,
+    // so the targets' Shift and Control choices ask the server through this. None: no keys.
+    using ModifierState = std::function<std::uint32_t()>;
+    explicit AM_X11DropRouting(AM_DragDrop::DropRoute& route, ModifierState modifiers = {})
+        : route(route), modifiers(std::move(modifiers))
+    {
+    }
+    // The drag's key state (AM_DragDrop::KeyState) for the editor's modifier bits.
+    static std::uint32_t keyStateOf(std::uint32_t modifiers);
 
     // An effect the source does not offer is refused: XDND cannot carry it out.
     std::uint32_t dragOver(const AM_Clipboard::Items& items, std::int32_t x, std::int32_t y,
@@ -25,9 +35,11 @@ public:
     const AM_DragDrop::RoutedDrop& current() const { return routed; }
 
 private:
+    // The pointer's place and the keys held now.
     void place(std::int32_t x, std::int32_t y);
 
     AM_DragDrop::DropRoute& route;
+    ModifierState modifiers;
     AM_DragDrop::RoutedDrop routed;
     bool inDrag = false;
 };

@@ -539,6 +539,16 @@ bool AM_X11Window::pointerPosition(std::int32_t& x, std::int32_t& y) const
     return true;
 }
 
+std::uint32_t AM_X11Window::getModifierState() const
+{
+    xcb_connection_t* c = display.raw();
+    xcb_query_pointer_reply_t* r = xcb_query_pointer_reply(c, xcb_query_pointer(c, window), nullptr);
+    if (!r) return 0;
+    const std::uint32_t modifiers = AM_X11Modifiers(r->mask);
+    std::free(r);
+    return modifiers;
+}
+
 void AM_X11Window::warpPointer(std::int32_t rootX, std::int32_t rootY)
 {
     xcb_connection_t* c = display.raw();

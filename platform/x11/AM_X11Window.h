@@ -98,6 +98,11 @@ public:
     bool isPointerHidden() const { return pointerHidden; }
     // The pointer in root coordinates; false when the server does not answer.
     bool pointerPosition(std::int32_t& x, std::int32_t& y) const;
+    // The modifier bits (AM_X11Modifiers) of the keys and buttons held now, asked of the
+    // server: X has no asynchronous key-state query, and the pointer's state carries the
+    // same bits as an event's. For input that arrives without a state of its own (XDND
+    // positions). 0 when the server does not answer.
+    std::uint32_t getModifierState() const;
     void warpPointer(std::int32_t rootX, std::int32_t rootY);
     // The window's origin in root coordinates.
     bool originOnScreen(std::int32_t& x, std::int32_t& y) const;

@@ -104,8 +104,9 @@ TEST(ClipboardSessions, PasteSessionsReadTheSystemClipboard)
     paste->readFromPlatform();
     EXPECT_EQ(texts(paste->clipboard()), (std::vector<std::string>{"from elsewhere"}));
 
-    // An empty system clipboard leaves what the editor holds.
+    // A new owner that offers nothing the editor reads leaves nothing to paste: the editor's
+    // older items must not come back.
     system.offered.reset();
     paste->readFromPlatform();
-    EXPECT_EQ(texts(sessions.moduleClipboard()), (std::vector<std::string>{"from elsewhere"}));
+    EXPECT_TRUE(texts(sessions.moduleClipboard()).empty());
 }

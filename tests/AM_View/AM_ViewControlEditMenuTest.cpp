@@ -645,7 +645,7 @@ TEST(Inspector, RowsFollowTheControlCloningWhatTheSkinLacks)
     EXPECT_FLOAT_EQ(second->getBounds().y, first->getBounds().y + 20.0f);
     EXPECT_EQ(second->getLabelText(), "Rim");
     EXPECT_EQ(second->getValueText(), "red");
-    EXPECT_EQ(first->getValueText(), "none");
+    EXPECT_EQ(first->getValueText(), " . ") << "an empty slot";
     EXPECT_FLOAT_EQ(inspector.colours->getBounds().height, 40.0f) << "two rows";
     EXPECT_FLOAT_EQ(inspector.colours->getBounds().y, inspector.colourRider->getBounds().y + 20.0f);
     EXPECT_FLOAT_EQ(inspector.colourRider->getBounds().height, 60.0f) << "open: the rows and its own";
@@ -683,7 +683,7 @@ TEST(Inspector, RowsFollowTheControlCloningWhatTheSkinLacks)
     knob->unlink();
     delete knob;
     EXPECT_EQ(second->getTarget(), nullptr);
-    EXPECT_EQ(second->getShows(), AM_View_EditMenus::k_EditmenuMode_Nothing);
+    EXPECT_EQ(second->getMenuMode(), AM_View_EditMenus::k_EditmenuMode_Nothing);
 }
 
 // The labels beside the colour rows name the slots of the control shown; those past its
@@ -820,6 +820,15 @@ TEST(Inspector, AClickOnAColourRowChangesTheSlotAndTheRow)
     const std::int32_t inputs = rig.viewMan.getTextInputCount();
     depth->playMouseDown({650, 245}, 0);
     EXPECT_EQ(rig.viewMan.getTextInputCount(), inputs + 1);
+
+    // The wheel steps a number by its step and stops at its range's ends.
+    depth->setEditMode(false);
+    depth->mouseWheel(0, 5, 0, {650, 245}, false);
+    EXPECT_FLOAT_EQ(knob->depth, 0.30f);
+    depth->mouseWheel(0, 200, 0, {650, 245}, false);
+    EXPECT_FLOAT_EQ(knob->depth, 1.0f);
+    depth->mouseWheel(0, -500, 0, {650, 245}, false);
+    EXPECT_FLOAT_EQ(knob->depth, 0.0f);
 }
 
 TEST(Inspector, ChoiceRowEditsTheBoundInteger)
@@ -834,6 +843,185 @@ TEST(Inspector, ChoiceRowEditsTheBoundInteger)
     rig.viewMan.finishPopupMenu(entryIndex(rig.viewMan, 0, "on"));
     EXPECT_EQ(value, 1);
     EXPECT_EQ(row->getValueText(), "on");
+
+    // The wheel steps the value and stops at the range's ends.
+    row->setEditMode(false);
+    row->mouseWheel(0, 1, 0, {5, 5}, false);
+    EXPECT_EQ(value, 2);
+    row->mouseWheel(0, 5, 0, {5, 5}, false);
+    EXPECT_EQ(value, 2);
+    row->mouseWheel(0, -9, 0, {5, 5}, false);
+    EXPECT_EQ(value, 0);
+}
+
+TEST(Inspector, ANumberWithoutNamesStepsOncePerFiveUnitsOfUpwardDrag)
+{
+    EditRig rig;
+    auto* row = rig.add<AM_View_EditMenus>(rig.root, {0, 0, 180, 100});
+    std::int32_t value = 3;
+    row->editInteger(rig.root, "Count", &value, {}, 0, 16);
+    ASSERT_TRUE(row->playMouseDown({5, 50}, 0)) << "the press starts a drag";
+    EXPECT_FALSE(rig.viewMan.isMenuOpen());
+    row->playMouseDrag({5, 47});
+    EXPECT_EQ(value, 3) << "below one step the reference point stays";
+    row->playMouseDrag({5, 45});
+    EXPECT_EQ(value, 4);
+    row->playMouseDrag({5, 33});
+    EXPECT_EQ(value, 6) << "12 units make two steps; the other 2 are dropped";
+    row->playMouseDrag({5, 30});
+    EXPECT_EQ(value, 6);
+    row->playMouseDrag({5, 200});
+    EXPECT_EQ(value, 0) << "clamped at the range's low end";
+}
+
+TEST(Inspector, AYesNoRowFlipsAtEveryClickWithoutAMenu)
+{
+    EditRig rig;
+    auto* row = rig.add<AM_View_EditMenus>(rig.root, {0, 0, 180, 20});
+    std::int32_t value = 0;
+    row->editInteger(rig.root, "show Grid", &value, {"off", "on"}, 0, 1);
+    const std::int32_t expected[] = {1, 0, 1};
+    for (const std::int32_t v : expected)
+    {
+        row->playMouseDown({5, 5}, 0);
+        EXPECT_FALSE(rig.viewMan.isMenuOpen());
+        EXPECT_EQ(value, v);
+    }
+    value = 7; // out of range: a click brings it back into it
+    row->playMouseDown({5, 5}, 0);
+    EXPECT_EQ(value, 0);
+}
+
+TEST(Inspector, ASlotRowsCaptionFollowsTheSlotOnTheTimer)
+{
+    EditRig rig;
+    auto* knob = rig.add(rig.root, {10, 10, 30, 30}, 2);
+    auto* red = new AM_Colour(&rig.viewMan, "red", 0xFF0000FFu);
+    auto* blue = new AM_Colour(&rig.viewMan, "blue", 0x0000FFFFu);
+    rig.viewMan.addColour(red);
+    rig.viewMan.addColour(blue);
+    knob->setColour(red, 1);
+    auto* row = rig.add<AM_View_EditMenus>(rig.root, {0, 0, 180, 20});
+    row->editColourSlot(knob, 1);
+    EXPECT_EQ(row->getCaption(), "red");
+
+    knob->setColour(blue, 1);
+    EXPECT_EQ(row->getCaption(), "red") << "until the next tick";
+    row->timerTick();
+    EXPECT_EQ(row->getCaption(), "blue");
+    knob->setColour(nullptr, 1);
+    row->timerTick();
+    EXPECT_EQ(row->getCaption(), " . ") << "an empty slot";
+    row->editColourSlot(knob, 40);
+    EXPECT_EQ(row->getCaption(), " . ") << "a slot the control lacks";
+    EXPECT_EQ(row->getLabelText(), "n/a");
+
+    // A port shows the module's short name and the parameter's.
+    row->editParameterPort(knob, 1);
+    EXPECT_EQ(row->getCaption(), " . ") << "nothing connected";
+    const AM_ParamInfo* p1a = rig.vi.getParamInfo(4, false);
+    ASSERT_TRUE(knob->connectParameterPort(1, rig.vi.getParamInfo(4, false)));
+    row->timerTick();
+    const AM_ModuleTableEntry* module = rig.vi.getModuleInfo(p1a->ownerIndex);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(row->getCaption(), std::string(module->shortName) + ": " + p1a->longName);
+}
+
+namespace
+{
+// Three named layers; records the layer chosen.
+struct LayeredControl : AM_ViewControl
+{
+    using AM_ViewControl::AM_ViewControl;
+    const char* getLayerName(std::int32_t i) const override
+    {
+        static const char* const kNames[] = {"Main", "Second", "Third"};
+        return i >= 0 && i < 3 ? kNames[i] : nullptr;
+    }
+    void selectLayer(std::int32_t i) override { selected = i; }
+    std::int32_t selected = -1;
+};
+} // namespace
+
+TEST(Inspector, ALayerRowShowsTheLayersNameAndAClickSelectsIt)
+{
+    EditRig rig;
+    auto* pane = rig.add<LayeredControl>(rig.root, {10, 10, 100, 100});
+    auto* row = rig.add<AM_View_EditMenus>(rig.root, {0, 0, 180, 20});
+    row->editLayer(pane, 0);
+    EXPECT_EQ(row->getMenuMode(), AM_View_EditMenus::k_EditmenuMode_Layer);
+    EXPECT_EQ(row->getValueText(), "* Main") << "the current layer is marked";
+    row->editLayer(pane, 2);
+    EXPECT_EQ(row->getValueText(), "Third");
+    EXPECT_FALSE(row->playMouseDown({5, 5}, 0));
+    EXPECT_EQ(pane->selected, 2);
+    row->editLayer(pane, 7);
+    EXPECT_EQ(row->getValueText(), "") << "no name, no text";
+}
+
+TEST(Inspector, AColourFromAPaletteDropsOnlyOntoAColourSlotRow)
+{
+    EditRig rig;
+    auto* knob = rig.add(rig.root, {10, 10, 30, 30});
+    auto* blue = new AM_Colour(&rig.viewMan, "blue", 0x0000FFFFu);
+    rig.viewMan.addColour(blue);
+    auto* row = rig.add<AM_View_EditMenus>(rig.root, {0, 0, 180, 20});
+    std::int32_t value = 0;
+    row->editInteger(rig.root, "Grid", &value, {"off", "on"}, 0, 1);
+    EXPECT_FALSE(row->acceptsPaletteDrop({5, 5}, "Colour")) << "not a colour-slot row";
+
+    row->editColourSlot(knob, 1);
+    EXPECT_FALSE(row->acceptsPaletteDrop({5, 5}, "Graphic"));
+    row->dropPaletteItem({5, 5}, blue, "Graphic");
+    EXPECT_EQ(knob->getColour(1), nullptr);
+    ASSERT_TRUE(row->acceptsPaletteDrop({5, 5}, "Colour"));
+    row->dropPaletteItem({5, 5}, blue, "Colour");
+    EXPECT_EQ(knob->getColour(1), blue);
+    EXPECT_EQ(row->getCaption(), "blue");
+}
+
+TEST(Inspector, TheIterateFlagIsSetByAnyValueAndWrittenOnlyWhenSet)
+{
+    EditRig rig;
+    auto* row = rig.add<AM_View_EditMenus>(rig.root, {0, 0, 180, 20});
+    row->setName("row");
+    auto written = [&]
+    {
+        std::FILE* f = std::tmpfile();
+        row->outputProperties(f);
+        std::rewind(f);
+        std::string text;
+        for (int c; (c = std::fgetc(f)) != EOF;)
+            text.push_back(static_cast<char>(c));
+        std::fclose(f);
+        return text;
+    };
+    EXPECT_EQ(written().find("iterate"), std::string::npos);
+    row->setProperty("iterate", 1, "no");
+    EXPECT_TRUE(row->iterate);
+    EXPECT_NE(written().find("\nPROPERTY control='row' name='iterate' id='1' value='yes'"), std::string::npos);
+}
+
+TEST(Inspector, AClonedRowKeepsItsTextSettings)
+{
+    EditRig rig;
+    auto* row = rig.add<AM_View_EditMenus>(rig.root, {0, 0, 180, 20});
+    auto* copy = rig.add<AM_View_EditMenus>(rig.root, {0, 20, 180, 20});
+    EXPECT_EQ(copy->textAlign, 1);
+    EXPECT_EQ(copy->textFlags, 1);
+    EXPECT_FLOAT_EQ(copy->fontSize, 9.0f);
+    EXPECT_FLOAT_EQ(copy->textOffsetY, -2.0f);
+    row->textAlign = 2;
+    row->textFlags = 0;
+    row->fontSize = 12.0f;
+    row->textOffsetY = 1.0f;
+    row->iterate = true;
+    row->cloned(copy);
+    EXPECT_TRUE(copy->iterate);
+    EXPECT_EQ(copy->textAlign, 2);
+    EXPECT_EQ(copy->textFlags, 0);
+    EXPECT_FLOAT_EQ(copy->fontSize, 12.0f);
+    EXPECT_FLOAT_EQ(copy->textOffsetY, 1.0f);
 }
 
 // The skin root binds the editor's grid, transform and array rows when the skin is built
@@ -845,15 +1033,16 @@ TEST(Inspector, TheSkinRootBindsItsRowsAndTheyForgetItWhenItGoes)
         const char* row;
         std::string label;
         std::string shown;
-        const char* chosen;
+        float dragUp; // 0: a yes/no row, flipped by the click
         std::int32_t (*read)(const AM_RootView&);
         std::int32_t expected;
     };
     const Case cases[] = {
-        {"*i*GridSwitch", "show Grid", "off", "on", [](const AM_RootView& r) { return r.isGridShown() ? 1 : 0; }, 1},
-        {"*i*GridMenu", "Grid px", "8", "20", [](const AM_RootView& r) { return r.getGridSpacing(); }, 20},
-        {"*i*TF_w", "", "100", "25", [](const AM_RootView& r) { return r.getTransformW(); }, 25},
-        {"*i*CloneArray", "", "8", "16", [](const AM_RootView& r) { return r.getCloneArrayCount(); }, 16},
+        {"*i*GridSwitch", "show Grid", "off", 0.0f, [](const AM_RootView& r) { return r.isGridShown() ? 1 : 0; },
+         1},
+        {"*i*GridMenu", "Grid px", "8", 60.0f, [](const AM_RootView& r) { return r.getGridSpacing(); }, 20},
+        {"*i*TF_w", "", "100", -375.0f, [](const AM_RootView& r) { return r.getTransformW(); }, 25},
+        {"*i*CloneArray", "", "8", 40.0f, [](const AM_RootView& r) { return r.getCloneArrayCount(); }, 16},
     };
     for (const Case& c : cases)
     {
@@ -864,18 +1053,19 @@ TEST(Inspector, TheSkinRootBindsItsRowsAndTheyForgetItWhenItGoes)
         auto* row = rig.add<AM_View_EditMenus>(rig.root, {500, 0, 180, 20});
         row->setName(c.row);
         skin->receiveMessage(&rig.viewMan, AM_ViewControl::kMsg_PreferencesReloaded, 0, nullptr);
-        EXPECT_EQ(row->getShows(), AM_View_EditMenus::k_EditmenuMode_Integer);
+        EXPECT_EQ(row->getMenuMode(), AM_View_EditMenus::k_EditmenuMode_Integer);
         EXPECT_EQ(row->getLabelText(), c.label);
         EXPECT_EQ(row->getValueText(), c.shown);
-        row->playMouseDown({505, 5}, 0);
-        ASSERT_TRUE(rig.viewMan.isMenuOpen());
-        rig.viewMan.finishPopupMenu(entryIndex(rig.viewMan, 0, c.chosen));
+        const bool drags = row->playMouseDown({505, 5}, 0);
+        EXPECT_FALSE(rig.viewMan.isMenuOpen()) << "a yes/no row flips, a number follows the drag";
+        EXPECT_EQ(drags, c.dragUp != 0.0f);
+        if (drags) row->playMouseDrag({505, 5 - c.dragUp});
         EXPECT_EQ(c.read(*skin), c.expected);
 
         // As a new skin replaces the old: taken out and deleted, with no notices.
         skin->unlink();
         delete skin;
-        EXPECT_EQ(row->getShows(), AM_View_EditMenus::k_EditmenuMode_Nothing);
+        EXPECT_EQ(row->getMenuMode(), AM_View_EditMenus::k_EditmenuMode_Nothing);
         EXPECT_EQ(row->getValueText(), "");
         row->playMouseDown({505, 5}, 0);
         EXPECT_FALSE(rig.viewMan.isMenuOpen()) << "nothing left to choose for";
@@ -962,7 +1152,7 @@ TEST(Inspector, TheTransformKeyBindsTheCloneModeRow)
 
     EXPECT_TRUE(rig.viewMan.handleKeyEvent('x', 0, nullptr));
     EXPECT_TRUE(tools->isVisible(false)) << "the tools open";
-    ASSERT_EQ(row->getShows(), AM_View_EditMenus::k_EditmenuMode_Integer);
+    ASSERT_EQ(row->getMenuMode(), AM_View_EditMenus::k_EditmenuMode_Integer);
     EXPECT_EQ(row->getValueText(), "next Module");
     row->playMouseDown({5, 5}, 0);
     rig.viewMan.finishPopupMenu(entryIndex(rig.viewMan, 0, "Param +2"));

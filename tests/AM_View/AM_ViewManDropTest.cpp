@@ -221,6 +221,48 @@ TEST_F(DropRouting, AnInstalledWholeEditorReceiverTakesEveryQueryBeforeAnyContro
     EXPECT_EQ(vm.dragOver(drop), AM_DragDrop::kCopy);
 }
 
+TEST_F(DropRouting, EachDragThatEntersAsksTheSessionHookOnceWhetherItsReceiverTakesIt)
+{
+    WholeEditorReceiver receiver;
+    std::vector<std::string> asked;
+    vm.setDropSessionHook(
+        [&](AM_DragDrop::Session& session) -> AM_DragDrop::Receiver*
+        {
+            const std::string what = session.items.getText(0).value_or("-");
+            asked.push_back(what);
+            return what == "set.nksfx" ? &receiver : nullptr;
+        });
+    auto drag = [](const char* text, float x)
+    {
+        RoutedDrop d = at(x, 50);
+        AM_Clipboard::Item item;
+        item.setString(text, 0);
+        d.session.items.add(std::move(item));
+        return d;
+    };
+
+    RoutedDrop archive = drag("set.nksfx", 50);
+    vm.dragOver(archive);
+    archive.x = 250;
+    vm.dragOver(archive);
+    vm.dropOn(archive);
+    vm.dropDone(archive);
+    EXPECT_EQ(receiver.verdicts, 2);
+    EXPECT_EQ(receiver.drops, 1);
+    EXPECT_TRUE(journal.empty()) << "the receiver's drag passes no control";
+
+    // The next drag does not qualify: the receiver of the last one is gone, the controls
+    // take it again.
+    RoutedDrop file = drag("a.nksf", 50);
+    vm.dragOver(file);
+    vm.dragLeave(file);
+    vm.dropDone(file);
+    EXPECT_EQ(vm.getGlobalDropReceiver(), nullptr);
+    EXPECT_EQ(receiver.verdicts, 2);
+    EXPECT_EQ(journal, (std::vector<std::string>{"left enter", "left over", "left leave"}));
+    EXPECT_EQ(asked, (std::vector<std::string>{"set.nksfx", "a.nksf"})) << "once per drag, at its enter";
+}
+
 TEST_F(DropRouting, TheDropDescriptionFollowsThePointerAndTheAnswerAndGoesWithTheDrag)
 {
     vm.context.resize(400, 300);

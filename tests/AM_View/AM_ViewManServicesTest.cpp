@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_ClipboardSessions.h"
+#include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewDialogService.h"
 #include "AM_View/AM_ViewRuntime.h"
@@ -298,4 +300,65 @@ TEST(ViewManTextInput, AbortingTellsTheClientAndForgetsTheRequest)
     vm.abortTextInput(false);
     EXPECT_EQ(client.replies.size(), 1u);
     EXPECT_EQ(vm.getTextInputCount(), 0);
+}
+
+namespace
+{
+// A system clipboard whose owner changes are counted like the system's sequence number.
+struct SequencedClipboard : AM_ViewClipboard
+{
+    std::optional<AM_Clipboard::Items> paste() override
+    {
+        ++reads;
+        return offered;
+    }
+    void copy(AM_Clipboard::Items items) override
+    {
+        offered = std::move(items);
+        ++sequence;
+    }
+    std::uint64_t sequenceNumber() override { return sequence; }
+    void otherProgramCopies(const char* text)
+    {
+        AM_Clipboard::Item item;
+        item.setString(text, kTextKey);
+        AM_Clipboard::Items items;
+        items.add(std::move(item));
+        offered = std::move(items);
+        ++sequence;
+    }
+    std::optional<AM_Clipboard::Items> offered;
+    std::uint64_t sequence = 7;
+    int reads = 0;
+};
+
+std::vector<std::string> pasted(AM_ViewMan& vm)
+{
+    std::vector<std::string> out;
+    for (const AM_Clipboard::Item& item : vm.getPasteSession()->clipboard().items.items())
+        out.push_back(item.getText(AM_ViewClipboard::kTextKey).value_or("?"));
+    return out;
+}
+} // namespace
+
+TEST(ViewManClipboard, APasteReadsTheSystemClipboardOnlyWhenItsSequenceMoved)
+{
+    AM_ViewMan vm;
+    SequencedClipboard system;
+    vm.setClipboard(&system);
+    system.otherProgramCopies("before the editor");
+    EXPECT_EQ(pasted(vm), (std::vector<std::string>{"before the editor"})) << "never read before";
+    EXPECT_EQ(pasted(vm), (std::vector<std::string>{"before the editor"}));
+    EXPECT_EQ(system.reads, 1) << "an unchanged sequence is not read again";
+
+    system.otherProgramCopies("elsewhere");
+    EXPECT_EQ(pasted(vm), (std::vector<std::string>{"elsewhere"}));
+    EXPECT_EQ(vm.noteClipboardSequence(), system.sequence);
+
+    // A new owner with nothing readable empties the module clipboard.
+    ++system.sequence;
+    system.offered.reset();
+    EXPECT_TRUE(pasted(vm).empty());
+    EXPECT_EQ(system.reads, 3);
+    vm.setClipboard(nullptr);
 }

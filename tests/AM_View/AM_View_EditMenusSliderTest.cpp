@@ -76,7 +76,7 @@ TEST(ColourSlider, BindingReadsTheComponentAsAWholeNumber)
     {
         SCOPED_TRACE(c.component);
         rig.slider->editColourComponent(rig.view, rig.colour, c.component, false);
-        EXPECT_EQ(rig.slider->getShows(), AM_View_EditMenus::k_EditmenuMode_ColourComponent);
+        EXPECT_EQ(rig.slider->getMenuMode(), AM_View_EditMenus::k_EditmenuMode_ColourComponent);
         EXPECT_EQ(rig.slider->getComponentValue(), c.value);
         EXPECT_EQ(rig.slider->getComponentMax(), c.max);
         EXPECT_EQ(rig.slider->getColour(0), rig.vm.findColour(c.textColour));

@@ -669,22 +669,27 @@ TEST_F(EditorOpen, TheTransformToolsMoveAndScaleTheSelectedControl)
     ASSERT_EQ(vm.getSelection(), oscillators);
     const AM_Rect before = oscillators->getBounds();
 
-    // A user's click on a row's left half, where its label sits.
-    const auto choose = [&](const char* rowName, const char* value)
+    // A user's drag on a row's left half, where its label sits: a number without names
+    // steps once per 5 pixels upwards.
+    const auto choose = [&](const char* rowName, const char* value, std::int32_t up)
     {
         SCOPED_TRACE(rowName);
         auto* row = dynamic_cast<AM_View_EditMenus*>(control(*editor, rowName));
         ASSERT_NE(row, nullptr);
-        ASSERT_EQ(row->getShows(), AM_View_EditMenus::k_EditmenuMode_Integer) << "the skin root bound the row";
-        pick = value;
+        ASSERT_EQ(row->getMenuMode(), AM_View_EditMenus::k_EditmenuMode_Integer) << "the skin root bound the row";
         const AM_Rect& r = row->getBounds();
-        clickAt(*editor, r.x + r.width * 0.25f, r.y + r.height * 0.5f,
-                [&] { return row->getValueText() == value; });
+        const auto x = static_cast<std::int32_t>(r.x + r.width * 0.25f);
+        const auto y = static_cast<std::int32_t>(r.y + r.height * 0.5f);
+        AM_X11Window& window = editor->window().window();
+        window.sendButton(true, 1, x, y, 0);
+        window.sendMotion(x, y - up, XCB_BUTTON_MASK_1);
+        window.sendButton(false, 1, x, y - up, XCB_BUTTON_MASK_1);
+        tickUntil(*editor, [&] { return row->getValueText() == value; });
         EXPECT_EQ(row->getValueText(), value);
     };
-    choose("*i*TF_x", "10");
-    choose("*i*TF_y", "-5");
-    choose("*i*TF_w", "50");
+    choose("*i*TF_x", "10", 50);
+    choose("*i*TF_y", "-5", -25);
+    choose("*i*TF_w", "50", -250);
     ASSERT_EQ(vm.getSelection(), oscillators) << "the tools' clicks keep the selection";
 
     vm.executeGuiAction(0x7866726Du, nullptr, 0); // 'xfrm', as a transform button runs it

@@ -10,6 +10,7 @@
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include "AM_View/AM_LayoutClient.h"
 #include "AM_View/AM_Win_View/AM_AGG_ViewMan.h"
 #include "AM_View/AM_Win_View/AM_RendererChoice.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
@@ -154,6 +155,82 @@ TEST(EditorTimer, CountdownRedrawsOnceFromTwoToOne)
         vm.handleTimer();
     EXPECT_EQ(vm.getFullRedrawCount(), 1);
     EXPECT_EQ(vm.getRedrawCountdown(), 0);
+}
+
+namespace
+{
+// Writes its name into the journal on every call; may remove another client meanwhile.
+struct JournalClient : AM_LayoutClient
+{
+    JournalClient(std::string name, std::vector<std::string>& journal)
+        : name(std::move(name)), journal(journal)
+    {
+    }
+    void updateLayout() override
+    {
+        journal.push_back(name);
+        if (removes) removes->vm->removeListener(removes);
+    }
+    std::string name;
+    std::vector<std::string>& journal;
+    JournalClient* removes = nullptr;
+    AM_ViewMan* vm = nullptr;
+};
+} // namespace
+
+TEST(EditorTimer, EveryTickCallsTheLayoutClientsInTheirOrder)
+{
+    RecordingViewMan vm(nullptr);
+    std::vector<std::string> journal;
+    JournalClient a("a", journal), b("b", journal), c("c", journal);
+    for (JournalClient* client : {&a, &b, &c, &a})
+    {
+        client->vm = &vm;
+        vm.addListener(client);
+    }
+    vm.handleTimer();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a", "b", "c"})) << "a client added twice runs once";
+
+    // A client whose work removes a later one: the removed one is not called any more.
+    journal.clear();
+    a.removes = &c;
+    vm.handleTimer();
+    vm.removeListener(&b);
+    vm.handleTimer();
+    EXPECT_EQ(journal, (std::vector<std::string>{"a", "b", "a"}));
+}
+
+namespace
+{
+struct FixedPointer : AM_EndlessDrag::Pointer
+{
+    bool position(std::int32_t&, std::int32_t&) override { return false; }
+    void warp(std::int32_t, std::int32_t) override {}
+    void setHidden(bool) override {}
+    bool workArea(AM_Rect& area) override
+    {
+        if (!known) return false;
+        area = {100.0f, 30.0f, 1600.0f, 870.0f};
+        return true;
+    }
+    bool windowToScreen(float, float, std::int32_t&, std::int32_t&) override { return false; }
+    bool known = true;
+};
+} // namespace
+
+TEST(EditorMonitor, TheSafeViewSizeIsTheWorkAreaOfTheWindowsMonitor)
+{
+    RecordingViewMan vm(nullptr);
+    float w = 0.0f, h = 0.0f;
+    EXPECT_FALSE(vm.getSafeViewSize(w, h)) << "no window yet";
+    FixedPointer pointer;
+    vm.setEndlessPointer(&pointer);
+    ASSERT_TRUE(vm.getMonitorWorkAreaSize(w, h));
+    EXPECT_EQ(w, 1600.0f);
+    EXPECT_EQ(h, 870.0f);
+    pointer.known = false;
+    EXPECT_FALSE(vm.getSafeViewSize(w, h));
+    vm.setEndlessPointer(nullptr);
 }
 
 TEST(EditorClicks, DoubleClicksWithinTheTimeAtTheSamePoint)

@@ -14,6 +14,7 @@ struct RouteJournal : AM_DragDrop::DropRoute
 {
     std::uint32_t dragOver(RoutedDrop& d) override
     {
+        keys.push_back(d.session.keyState);
         calls.push_back("over " + std::to_string(static_cast<int>(d.x)) + "," + std::to_string(static_cast<int>(d.y)) +
                         " " + d.session.items.getText(0).value_or("-"));
         d.targetPresetList = "Presets";
@@ -23,6 +24,7 @@ struct RouteJournal : AM_DragDrop::DropRoute
     void dragLeave(RoutedDrop&) override { calls.push_back("leave"); }
     void dropDone(RoutedDrop&) override { calls.push_back("done"); }
     std::vector<std::string> calls;
+    std::vector<std::uint32_t> keys;
     std::uint32_t answer = AM_DragDrop::kCopy;
 };
 
@@ -62,4 +64,25 @@ TEST(X11DropRouting, AnEffectTheSourceDoesNotOfferIsRefusedAndARefusedDropIsOnly
     EXPECT_EQ(routing.dragOver(text("x"), 0, 0, AM_DragDrop::kCopy), AM_DragDrop::kEffectNone);
     EXPECT_FALSE(routing.drop(text("x"), 0, 0, AM_DragDrop::kEffectNone));
     EXPECT_EQ(route.calls, (std::vector<std::string>{"over 0,0 x", "done"}));
+}
+
+TEST(X11DropRouting, TheKeysHeldNowBecomeTheDragsKeyStateAtEveryPosition)
+{
+    RouteJournal route;
+    std::uint32_t held = 0;
+    AM_X11DropRouting routing(route, [&] { return held; });
+    // Editor modifier bits: 1 Shift, 2 the right button, 4 Control, 8 Alt.
+    const std::uint32_t sequence[] = {0u, 1u, 4u, 8u | 2u, 1u | 4u | 8u};
+    for (const std::uint32_t m : sequence)
+    {
+        held = m;
+        routing.dragOver(text("x"), 0, 0, AM_DragDrop::kCopy);
+    }
+    EXPECT_EQ(route.keys, (std::vector<std::uint32_t>{
+                              0u, AM_DragDrop::kKeyShift, AM_DragDrop::kKeyControl, AM_DragDrop::kKeyAlt,
+                              AM_DragDrop::kKeyShift | AM_DragDrop::kKeyControl | AM_DragDrop::kKeyAlt}));
+    AM_X11DropRouting keyless(route);
+    route.keys.clear();
+    keyless.dragOver(text("x"), 0, 0, AM_DragDrop::kCopy);
+    EXPECT_EQ(route.keys, (std::vector<std::uint32_t>{0u}));
 }
