@@ -34,6 +34,11 @@ try
     // The transport first, as the other formats do: a reset it asks for must not wipe the
     // block's controllers.
     processContext(data);
+    if (block.entered && heldBypass >= 0)
+    {
+        applyBypass(heldBypass != 0, 0);
+        heldBypass = -1;
+    }
     processInputParameterChanges(data, block.entered);
     processInputEvents(data);
     if (block.entered)
@@ -104,6 +109,17 @@ void AM_VST3_Processor::renderHeldOutputs(Vst::ProcessData& data)
     }
 }
 
+void AM_VST3_Processor::applyBypass(bool on, std::int32_t offset)
+{
+    if (on == (engine->hostBypass != 0)) return;
+    if (const AM_ParamInfo* bypass = engine->bypassParameter)
+    {
+        const bool inverted = engine->isBypassParameterLow();
+        engine->getHostIntake().parameterValue(*bypass, (on != inverted) ? 0.0 : 1.0, offset);
+    }
+    engine->hostBypass = on ? 1 : 0;
+}
+
 void AM_VST3_Processor::processInputParameterChanges(Vst::ProcessData& data, bool entered)
 {
     Vst::IParameterChanges* changes = data.inputParameterChanges;
@@ -164,16 +180,10 @@ void AM_VST3_Processor::processInputParameterChanges(Vst::ProcessData& data, boo
         else if (id == kBypassId)
         {
             const bool on = n > 0.5;
-            // A held block leaves the switch to the next block's own value.
-            if (entered && on != (engine->hostBypass != 0))
-            {
-                if (const AM_ParamInfo* bypass = engine->bypassParameter)
-                {
-                    const bool inverted = engine->isBypassParameterLow();
-                    intake.parameterValue(*bypass, (on != inverted) ? 0.0 : 1.0, offset);
-                }
-                engine->hostBypass = on ? 1 : 0;
-            }
+            if (entered)
+                applyBypass(on, offset);
+            else
+                heldBypass = on ? 1 : 0;
         }
         else if (id == kProgramId && programChangeSupport)
         {

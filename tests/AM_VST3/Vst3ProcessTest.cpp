@@ -111,6 +111,33 @@ TEST(Vst3Process, ProgramAutomationSelectsAndRequestsRestarts)
     EXPECT_EQ(plugin.handler.restarts[0], 4 | 16);
 }
 
+// A host sends the bypass switch once, when it changes: a block that a load holds off
+// keeps it, and the next block that enters switches.
+TEST(Vst3Process, ABypassSwitchInAHeldBlockTakesEffectInTheNextBlock)
+{
+    Plugin plugin;
+    AM_VST3_Processor& p = *plugin.processor;
+    SarvoPro_AudioMan& engine = *p.getEngine();
+    AudioBlock block;
+    p.process(block.data);
+    for (const bool on : {true, false})
+    {
+        SCOPED_TRACE(on ? "switched on" : "switched off");
+        {
+            const AM_AudioMan::RenderHold load(engine);
+            ASSERT_TRUE(load.held());
+            ParameterChanges changes;
+            changes.set(AM_VST3_Processor::kBypassId, on ? 1.0 : 0.0);
+            block.data.inputParameterChanges = &changes;
+            p.process(block.data);
+            block.data.inputParameterChanges = nullptr;
+            EXPECT_EQ(engine.hostBypass, on ? 0 : 1) << "the held block changed the engine";
+        }
+        p.process(block.data);
+        EXPECT_EQ(engine.hostBypass, on ? 1 : 0);
+    }
+}
+
 TEST(Vst3Process, TransportAndSignatureReachTheProcessRecord)
 {
     Plugin plugin;
