@@ -1080,12 +1080,14 @@ void AM_AudioMan::setParameterValueComplex(std::int32_t index, const void* data,
             index);
         return;
     }
-    // A complex value is copied into its module's parameter block, which the render reads
-    // (a tuning table, a curve), and its hook may change module state: set from another
-    // thread while blocks run (the editor), it goes in under a hold. A text without a hook
-    // (a name) is read on the main thread only and goes in at once.
+    // A module's complex value is copied into its parameter block, which the render reads
+    // (the voices' tuning table, the noise's key scaling), and its hook may change module
+    // state: set from another thread while blocks run (the editor), it goes in under a
+    // hold. A text without a hook (a name) and the parameter manager's own values (the
+    // preset file, the MIDI learn command) are main-thread matters and go in at once.
     const AM_ParamInfo* info = getParamInfo(index, false);
-    const bool reachesRender = info && (info->kind != kParamKind_Text || (info->flags & kParam_AlwaysCallHook));
+    const bool reachesRender = info && info->ownerIndex != paraMan->moduleIndex &&
+                               (info->kind != kParamKind_Text || (info->flags & kParam_AlwaysCallHook));
     std::optional<RenderHold> hold;
     if (reachesRender && mustHandToAudioThread())
     {

@@ -431,12 +431,11 @@ std::int32_t AM_AudioMan::collectAssignments(std::int32_t channel, std::int32_t 
                                              MatchedAssignment* out)
 {
     const AssignmentTable& t = *assignmentTable;
-    std::int32_t n = 0;
     for (std::int32_t attempt = 0; attempt < 8; ++attempt)
     {
         const std::uint32_t before = t.sequence.load(std::memory_order_acquire);
         if (before & 1u) continue;
-        n = 0;
+        std::int32_t n = 0;
         const std::int32_t count = std::clamp(t.count.load(std::memory_order_acquire), 0, kMaxCountedAssignments);
         for (std::int32_t i = 0; i < count; ++i)
         {
@@ -449,9 +448,11 @@ std::int32_t AM_AudioMan::collectAssignments(std::int32_t channel, std::int32_t 
         }
         // The loads above were acquire: this one sees the count a writer made odd before
         // any word it changed.
-        if (t.sequence.load(std::memory_order_relaxed) == before) break;
+        if (t.sequence.load(std::memory_order_relaxed) == before) return n;
     }
-    return n;
+    // The table changed under every try (a refresh this very moment): no half-read
+    // assignment moves a parameter.
+    return 0;
 }
 
 void AM_AudioMan::applyAssignments(std::int32_t channel, std::int32_t controller, std::int32_t value)
