@@ -120,7 +120,8 @@ void processContext(const ChannelMap& map, const AM_AAX_AlgorithmContext& c)
         {
             AAX_CMidiPacket* packet = &in->mBuffer[i];
             if (c.midiOut) c.midiOut->PostMIDIPacket(packet);
-            if (packet->mLength > 0) intake.midi(packet->mData, static_cast<std::int32_t>(packet->mTimestamp));
+            if (packet->mLength > 0)
+                intake.midi(packet->mData, static_cast<std::int32_t>(packet->mTimestamp));
         }
     if (!block.entered)
     {

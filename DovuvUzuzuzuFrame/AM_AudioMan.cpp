@@ -1094,7 +1094,8 @@ void AM_AudioMan::setParameterValueComplex(std::int32_t index, const void* data,
         hold.emplace(*this);
         if (!hold->held())
         {
-            AM_STD::logPrintf("ERROR: %s was not set: the audio thread did not leave its block", info->longName);
+            AM_STD::logPrintf("ERROR: %s was not set: the audio thread did not leave its block",
+                              info->longName);
             return;
         }
     }

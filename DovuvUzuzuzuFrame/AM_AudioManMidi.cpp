@@ -436,7 +436,8 @@ std::int32_t AM_AudioMan::collectAssignments(std::int32_t channel, std::int32_t 
         const std::uint32_t before = t.sequence.load(std::memory_order_acquire);
         if (before & 1u) continue;
         std::int32_t n = 0;
-        const std::int32_t count = std::clamp(t.count.load(std::memory_order_acquire), 0, kMaxCountedAssignments);
+        const std::int32_t count =
+            std::clamp(t.count.load(std::memory_order_acquire), 0, kMaxCountedAssignments);
         for (std::int32_t i = 0; i < count; ++i)
         {
             const AM_MIDIAssign::Assignment a = t.load(i);

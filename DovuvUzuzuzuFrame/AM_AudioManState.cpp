@@ -121,7 +121,8 @@ AM_AudioMan::RenderHold::RenderHold(AM_AudioMan& e) : engine(e)
     {
         if (!engine.holdMutex.try_lock())
         {
-            AM_RealtimeLog::post("the engine is held by another thread; the load on the audio thread is refused");
+            AM_RealtimeLog::post(
+                "the engine is held by another thread; the load on the audio thread is refused");
             return;
         }
     }
@@ -155,7 +156,8 @@ AM_AudioMan::RenderHold::RenderHold(AM_AudioMan& e) : engine(e)
         if (realtime)
             AM_RealtimeLog::post("a block is inside the engine; the load on the audio thread is refused");
         else
-            AM_STD::logPrintf("ERROR: the audio thread did not leave its block within 2 s; the load is refused");
+            AM_STD::logPrintf(
+                "ERROR: the audio thread did not leave its block within 2 s; the load is refused");
         engine.stateLoading.store(false, std::memory_order_seq_cst);
     }
     else

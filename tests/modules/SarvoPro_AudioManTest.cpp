@@ -22,10 +22,10 @@
 #include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "modules/AM_MIDI_Feedback.h"
-#include "modules/SarvoPro_AudioMan.h"
-#include "modules/SarvoPro_OscSectionImpl.h"
 #include "modules/Brindle_ADSR.h"
+#include "modules/SarvoPro_AudioMan.h"
 #include "modules/SarvoPro_MixerFilterRingmodImpl.h"
+#include "modules/SarvoPro_OscSectionImpl.h"
 
 namespace
 {
