@@ -288,7 +288,7 @@ public:
     // --- loads beside a running audio thread --------------------------------------------
     // A host block enters the engine through the intake (AM_HostIntake::enterBlock), which
     // asks here. A thread that changes the module tree while blocks may run (a state or
-    // preset load, a program change, MIDI learn's map rewrite) takes a RenderHold first:
+    // preset load, a program change, the editor's complex value) takes a RenderHold first:
     // it closes the window, waits until the block inside (if any) has left, and owns the
     // engine until it ends. Blocks that find the window closed touch nothing of the engine:
     // the adapter outputs silence and the intake keeps their events for the next block. So

@@ -29,7 +29,9 @@
 // holds the engine for a load (AM_AudioMan::RenderHold), enterBlock answers false: the
 // adapter then touches nothing of the engine and outputs silence, and the operations
 // below, which it still calls for the block's events, keep them here (notes, releases,
-// MIDI, parameter values, the latest transport) instead of handing them to the engine.
+// MIDI, parameter values, per-note modulation, the latest transport) instead of handing
+// them to the engine. Of a transport that starts and stops within one held stretch, only
+// its last state reaches the engine.
 // The next block that enters replays them at its start, releases first whenever room ran
 // short, so no note hangs and no host value is lost to a load. Everything the hand-over
 // uses is a fixed array of this object.
