@@ -8,6 +8,7 @@
 
 #include "AM_AAX/AM_AAX_Process.h"
 #include "tests/DovuvUzuzuzuFrame/AM_AllocationCounter.h"
+#include "tests/support/WaitFor.h"
 
 namespace
 {
@@ -141,9 +142,7 @@ TEST(AM_AAX_Process, ABlockBesideALoadKeepsItsMidiForTheNextBlock)
         {
             const AM_AudioMan::RenderHold load(engine);
             holding = load.held();
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-            while (!release && std::chrono::steady_clock::now() < until)
-                std::this_thread::yield();
+            waitForFlag(release, std::chrono::seconds(3));
         });
     while (!holding)
         std::this_thread::yield();

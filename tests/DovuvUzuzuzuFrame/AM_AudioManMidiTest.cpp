@@ -30,6 +30,7 @@
 #include "platform/AM_DirectoryFinder.h"
 #include "support/TempFolder.h"
 #include "support/FileText.h"
+#include "support/WaitFor.h"
 
 namespace fs = std::filesystem;
 
@@ -236,10 +237,7 @@ TEST_F(MidiEngineTest, LearnBesideABlockInsideWaitsForNoBlock)
         {
             const AM_HostIntake::BlockScope block(intake);
             inside = block.entered;
-            // Bounded, so a change that waits for this block still ends the test.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
-            while (!go && std::chrono::steady_clock::now() < until)
-                std::this_thread::yield();
+            waitForFlag(go, std::chrono::seconds(4));
             intake.controller(0, 21, 127, 0);
         });
     while (!inside)

@@ -13,6 +13,7 @@
 #include "DovuvUzuzuzuFrame/AM_FrameLogCapture.h"
 #include "DovuvUzuzuzuFrame/AM_HeldBlock.h"
 #include "ObjectLibrary/AM_RealtimeLog.h"
+#include "support/WaitFor.h"
 
 namespace
 {
@@ -238,19 +239,15 @@ TEST_F(AM_AudioManState, AHoldOnARealTimeThreadNeverWaits)
         std::thread other(
             [&]
             {
-                // Bounded, so a hold that waits for it still ends the test.
-                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
                 if (byLoad)
                 {
                     const AM_AudioMan::RenderHold load(engine);
                     ready = load.held();
-                    while (!release && std::chrono::steady_clock::now() < until)
-                        std::this_thread::yield();
+                    waitForFlag(release, std::chrono::seconds(3));
                     return;
                 }
                 ready = engine.enterHostBlock();
-                while (!release && std::chrono::steady_clock::now() < until)
-                    std::this_thread::yield();
+                waitForFlag(release, std::chrono::seconds(3));
                 engine.leaveHostBlock();
             });
         while (!ready)

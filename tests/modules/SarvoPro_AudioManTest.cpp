@@ -26,6 +26,7 @@
 #include "modules/SarvoPro_AudioMan.h"
 #include "modules/SarvoPro_MixerFilterRingmodImpl.h"
 #include "modules/SarvoPro_OscSectionImpl.h"
+#include "tests/support/WaitFor.h"
 
 namespace
 {
@@ -345,10 +346,7 @@ TEST(SarvoPro_AudioMan, AnEditorSetOfTheTuningTableWaitsForTheBlockInside)
             {
                 const AM_HostIntake::BlockScope block(intake);
                 inside = block.entered;
-                // Bounded, so a set that never waits still ends the test.
-                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-                while (!leave && std::chrono::steady_clock::now() < until)
-                    std::this_thread::yield();
+                waitForFlag(leave, std::chrono::seconds(3));
             });
         while (!inside)
             std::this_thread::yield();
