@@ -138,6 +138,27 @@ TEST(Vst3Process, ABypassSwitchInAHeldBlockTakesEffectInTheNextBlock)
     }
 }
 
+// Without a run loop a program change loads in the block: one a held block receives loads
+// in the next block that enters.
+TEST(Vst3Process, AProgramChangeInAHeldBlockLoadsInTheNextBlock)
+{
+    Plugin plugin;
+    AM_VST3_Processor& p = *plugin.processor;
+    AudioBlock block;
+    {
+        const AM_AudioMan::RenderHold load(*p.getEngine());
+        ASSERT_TRUE(load.held());
+        ParameterChanges changes;
+        changes.set(AM_VST3_Processor::kProgramId, 0.5);
+        block.data.inputParameterChanges = &changes;
+        p.process(block.data);
+        block.data.inputParameterChanges = nullptr;
+        EXPECT_EQ(p.getCurrentProgram(), 0) << "the held block loaded the program";
+    }
+    p.process(block.data);
+    EXPECT_EQ(p.getCurrentProgram(), 64);
+}
+
 TEST(Vst3Process, TransportAndSignatureReachTheProcessRecord)
 {
     Plugin plugin;
