@@ -164,6 +164,8 @@ AM_AAX_Parameters::~AM_AAX_Parameters()
     // A host that deletes the instance without uninitialising it still gets its engine freed.
     if (engine)
     {
+        // The host has stopped processing: nothing waits for a block from here on.
+        engine->hostBlocksStopped();
         engine->shutdown();
         delete engine;
         engine = nullptr;
@@ -557,6 +559,8 @@ AAX_Result AM_AAX_Parameters::Uninitialize()
     AM_STD::logPrintf("AM_AAX_Parameters::Uninitialize  1 ");
     if (engine)
     {
+        // The host has stopped processing: nothing waits for a block from here on.
+        engine->hostBlocksStopped();
         engine->shutdown();
         delete engine;
         engine = nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
+#include "DovuvUzuzuzuFrame/AM_HeldBlock.h"
 #include "DovuvUzuzuzuFrame/AM_HostIntake.h"
 #include "ObjectLibrary/AM_RealtimeLog.h"
 
@@ -78,6 +79,25 @@ AM_HostTransport readTransport(const AAX_ITransport* t)
     return out;
 }
 
+// A load on the main thread holds the engine: the block's outputs continue the load's
+// fade (engine channel order, each host channel once) and touch nothing of the engine.
+void renderHeldOutputs(const ChannelMap& map, const AM_AAX_AlgorithmContext& c, AM_AudioMan& engine,
+                       std::int32_t frames)
+{
+    if (!c.outputs) return;
+    float* outputs[kSlots] = {};
+    for (std::int32_t s = 0; s < kSlots; ++s)
+    {
+        const std::int8_t h = map.outputs[s];
+        if (h < 0) continue;
+        bool taken = false;
+        for (std::int32_t before = 0; before < s; ++before)
+            taken = taken || map.outputs[before] == h;
+        if (!taken) outputs[s] = c.outputs[h];
+    }
+    AM_HeldBlock::render(engine, outputs, kSlots, frames);
+}
+
 void processContext(const ChannelMap& map, const AM_AAX_AlgorithmContext& c)
 {
     AM_AudioMan* engine = c.privateData ? *c.privateData : nullptr;
@@ -86,9 +106,14 @@ void processContext(const ChannelMap& map, const AM_AAX_AlgorithmContext& c)
     if (!r) return;
     const std::int32_t n = c.bufferLength ? std::max(0, *c.bufferLength) : 0;
     const AAX_ITransport* transport = c.transportNode ? c.transportNode->GetTransport() : nullptr;
+    AM_HostIntake& intake = engine->getHostIntake();
+    // A load on the main thread holds the engine: the block's transport and MIDI wait in
+    // the intake for the next block (a program change among them included, so it never
+    // asks for the engine on this thread while another holds it).
+    const AM_HostIntake::BlockScope block(intake);
     // The transport first, as in every format: a reset it asks for must not wipe the
     // block's controllers.
-    engine->getHostIntake().beginBlock(readTransport(transport), n);
+    intake.beginBlock(readTransport(transport), n);
 
     if (AAX_CMidiStream* in = c.midiIn ? c.midiIn->GetNodeBuffer() : nullptr)
         for (std::uint32_t i = 0; in->mBuffer && i < in->mBufferSize; ++i)
@@ -96,8 +121,13 @@ void processContext(const ChannelMap& map, const AM_AAX_AlgorithmContext& c)
             AAX_CMidiPacket* packet = &in->mBuffer[i];
             if (c.midiOut) c.midiOut->PostMIDIPacket(packet);
             if (packet->mLength > 0)
-                engine->getHostIntake().midi(packet->mData, static_cast<std::int32_t>(packet->mTimestamp));
+                intake.midi(packet->mData, static_cast<std::int32_t>(packet->mTimestamp));
         }
+    if (!block.entered)
+    {
+        renderHeldOutputs(map, c, *engine, n);
+        return;
+    }
 
     for (std::int32_t s = 0; s < kSlots; ++s)
     {

@@ -7,7 +7,10 @@
 // channels at the host buffers in the engine's channel order (left, right, centre, LFE,
 // surrounds; hosts deliver left, centre, right, surrounds, LFE), and then renders, or,
 // while the master bypass is on, passes the inputs through delayed by the engine's
-// latency. Nothing is allocated or locked.
+// latency. Nothing is allocated or locked. Each context is one host block of the engine's
+// intake (AM_HostIntake::BlockScope): while a load on the main thread holds the engine,
+// the block's transport and MIDI wait in the intake for the next block and its outputs
+// continue the load's fade (AM_HeldBlock).
 
 #include <cstddef>
 #include <cstdint>

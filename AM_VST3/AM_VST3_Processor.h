@@ -326,6 +326,12 @@ protected:
     void processInputParameterChanges(Steinberg::Vst::ProcessData& data, bool entered);
     // A held block's output: the main bus continues the load's mute, other buses are silent.
     void renderHeldOutputs(Steinberg::Vst::ProcessData& data);
+    // The host's bypass switch, through the intake (audio thread; only the render reads the
+    // engine's copy).
+    void applyBypass(bool on, std::int32_t offset);
+    // The host's program parameter (audio thread): loaded on the engine tick, or here
+    // without a run loop.
+    void changeProgram(std::int32_t program);
     void processInputEvents(Steinberg::Vst::ProcessData& data);
     void processContext(Steinberg::Vst::ProcessData& data);
     void processAudio(Steinberg::Vst::ProcessData& data);
@@ -387,6 +393,10 @@ protected:
     std::int32_t currentProgram = 0;
     // A program the audio thread selected, loaded on the next engine tick (-1: none).
     std::atomic<std::int32_t> pendingProgram{-1};
+    // A bypass switch a held block received (-1: none): hosts send a switch once, so the
+    // next block that enters applies it (audio thread).
+    std::int8_t heldBypass = -1;
+    std::int32_t heldProgram = -1; // the same for a program change without a run loop
 
     std::array<std::uint8_t, kMidiParameterCount> midiControllerValues{};
     std::array<std::atomic<std::int32_t>, kMidiParameterCount> midiControllerDirty{};

@@ -34,6 +34,16 @@ try
     // The transport first, as the other formats do: a reset it asks for must not wipe the
     // block's controllers.
     processContext(data);
+    if (block.entered && heldBypass >= 0)
+    {
+        applyBypass(heldBypass != 0, 0);
+        heldBypass = -1;
+    }
+    if (block.entered && heldProgram >= 0)
+    {
+        changeProgram(heldProgram);
+        heldProgram = -1;
+    }
     processInputParameterChanges(data, block.entered);
     processInputEvents(data);
     if (block.entered)
@@ -104,6 +114,34 @@ void AM_VST3_Processor::renderHeldOutputs(Vst::ProcessData& data)
     }
 }
 
+void AM_VST3_Processor::applyBypass(bool on, std::int32_t offset)
+{
+    if (on == (engine->hostBypass != 0)) return;
+    if (const AM_ParamInfo* bypass = engine->bypassParameter)
+    {
+        const bool inverted = engine->isBypassParameterLow();
+        engine->getHostIntake().parameterValue(*bypass, (on != inverted) ? 0.0 : 1.0, offset);
+    }
+    engine->hostBypass = on ? 1 : 0;
+}
+
+void AM_VST3_Processor::changeProgram(std::int32_t p)
+{
+    if (p == currentProgram) return;
+    AM_RealtimeLog::post("Program %d -> %d", currentProgram, p);
+    // Loading a program is main-thread work: it waits for the engine tick, which also sends
+    // the restart. Without a host run loop there is no tick, and the engine's own program
+    // change takes it.
+    if (timer)
+    {
+        currentProgram = p;
+        pendingProgram.store(p);
+    }
+    else
+        selectProgram(p);
+    addRestartFlags(Vst::kParamValuesChanged | Vst::kParamTitlesChanged);
+}
+
 void AM_VST3_Processor::processInputParameterChanges(Vst::ProcessData& data, bool entered)
 {
     Vst::IParameterChanges* changes = data.inputParameterChanges;
@@ -164,36 +202,20 @@ void AM_VST3_Processor::processInputParameterChanges(Vst::ProcessData& data, boo
         else if (id == kBypassId)
         {
             const bool on = n > 0.5;
-            // A held block leaves the switch to the next block's own value.
-            if (entered && on != (engine->hostBypass != 0))
-            {
-                if (const AM_ParamInfo* bypass = engine->bypassParameter)
-                {
-                    const bool inverted = engine->isBypassParameterLow();
-                    intake.parameterValue(*bypass, (on != inverted) ? 0.0 : 1.0, offset);
-                }
-                engine->hostBypass = on ? 1 : 0;
-            }
+            if (entered)
+                applyBypass(on, offset);
+            else
+                heldBypass = on ? 1 : 0;
         }
         else if (id == kProgramId && programChangeSupport)
         {
             const auto p = static_cast<std::int32_t>(std::floor(127.0f * static_cast<float>(n) + 0.5f));
-            // A held block leaves the change to a block that enters (the host sends it again).
-            if (p != currentProgram && (timer || entered))
-            {
-                AM_RealtimeLog::post("Program %d -> %d", currentProgram, p);
-                // Loading a program is main-thread work: it waits for the engine tick, which
-                // also sends the restart. Without a host run loop there is no tick, and the
-                // engine's own program change takes it.
-                if (timer)
-                {
-                    currentProgram = p;
-                    pendingProgram.store(p);
-                }
-                else
-                    selectProgram(p);
-                addRestartFlags(Vst::kParamValuesChanged | Vst::kParamTitlesChanged);
-            }
+            // Without a run loop the change loads here, which a held block must not do: the
+            // next block that enters takes it (hosts send a change once).
+            if (timer || entered)
+                changeProgram(p);
+            else
+                heldProgram = p;
         }
         else
             AM_RealtimeLog::post("VST3 got bad parameter %d", static_cast<int>(id));

@@ -372,7 +372,6 @@ std::intptr_t AM_AudioMan::callHost(std::int32_t opcode, std::intptr_t value)
 
 std::intptr_t AM_AudioMan::callHost(std::int32_t opcode, std::intptr_t value, std::intptr_t extra)
 {
-    if (opcode == kHost_NoteEnded && extra > 0) forgetEndedNoteId(static_cast<std::int32_t>(extra - 1));
     if (!hostCallback || engageState != 2) return 0;
     return hostCallback(opcode, value, hostContext, extra);
 }
@@ -1080,6 +1079,25 @@ void AM_AudioMan::setParameterValueComplex(std::int32_t index, const void* data,
             "ALERT! AM_AudioMan::setParameterValueComplex - Something is requesting unknown ParamInfo %d",
             index);
         return;
+    }
+    // A module's complex value is copied into its parameter block, which the render reads
+    // (the voices' tuning table, the noise's key scaling), and its hook may change module
+    // state: set from another thread while blocks run (the editor), it goes in under a
+    // hold. A text without a hook (a name) and the parameter manager's own values (the
+    // preset file, the MIDI learn command) are main-thread matters and go in at once.
+    const AM_ParamInfo* info = getParamInfo(index, false);
+    const bool reachesRender = info && info->ownerIndex != paraMan->moduleIndex &&
+                               (info->kind != kParamKind_Text || (info->flags & kParam_AlwaysCallHook));
+    std::optional<RenderHold> hold;
+    if (reachesRender && mustHandToAudioThread())
+    {
+        hold.emplace(*this);
+        if (!hold->held())
+        {
+            AM_STD::logPrintf("ERROR: %s was not set: the audio thread did not leave its block",
+                              info->longName);
+            return;
+        }
     }
     parameterInterface->setParameterValueComplex(index, data, option);
     AM_SharedCell::store(moduleScanCountdown, 0);

@@ -288,12 +288,14 @@ public:
     // --- loads beside a running audio thread --------------------------------------------
     // A host block enters the engine through the intake (AM_HostIntake::enterBlock), which
     // asks here. A thread that changes the module tree while blocks may run (a state or
-    // preset load, a program change, MIDI learn's map rewrite) takes a RenderHold first:
+    // preset load, a program change, the editor's complex value) takes a RenderHold first:
     // it closes the window, waits until the block inside (if any) has left, and owns the
     // engine until it ends. Blocks that find the window closed touch nothing of the engine:
     // the adapter outputs silence and the intake keeps their events for the next block. So
     // the audio thread never waits; the holding thread waits at most one block (bounded by
-    // the render watchdog's limit, after which the hold fails and the load is refused).
+    // the render watchdog's limit, after which the hold fails and the load is refused). A
+    // hold asked for on a real-time thread outside a block (a renderer that does not bracket
+    // its blocks) only tries: it fails at once where another would wait.
     // With no block running the hold is taken at once, so loads apply at once as before.
     // audio thread:
     bool enterHostBlock() noexcept;
@@ -333,6 +335,9 @@ public:
     void queueNoteChoke(std::int32_t channel, float key, std::uint32_t timestamp, std::int32_t noteId);
     // The channel and key of the sounding note the host gave this id (audio thread).
     bool noteOfId(std::int32_t noteId, std::int32_t& channel, float& key) const;
+    // The voice circuit's note-end report (the note's last voice has ended, audio thread):
+    // a released note's id is free again; a held note keeps it.
+    void forgetEndedNoteId(std::int32_t noteId);
     bool receiveEvent(AM_MidiEvent& event, std::uint32_t& time) override;
     void receiveEventFields(std::int32_t type, std::int32_t id, float field1, float field2,
                             std::uint32_t time) override;
@@ -700,11 +705,11 @@ protected:
     std::atomic<bool> hostBlockInside{false};
     std::atomic<std::thread::id> hostBlockThread{};
     std::atomic<bool> hostBlocksRunning{false};
-    // RenderHold's side: threads other than the audio thread take turns; depth, outcome and
-    // holder are written only under the mutex (the holder reads its own).
+    // RenderHold's side: threads other than the audio thread take turns (the audio thread
+    // only tries). Depth and holder are written only under the mutex; the holder is set
+    // while an outer hold has succeeded, so a nested hold asks it for the outcome.
     std::recursive_mutex holdMutex;
     std::int32_t holdDepth = 0;
-    bool holdSucceeded = false;
     std::atomic<std::thread::id> holdThread{};
     std::atomic<std::uint32_t> stateLoadGeneration{0};
     // Sounding notes by host note id, filled and read while scheduling (audio thread).
@@ -727,8 +732,6 @@ protected:
     std::uint32_t noteIdOrder = 0;
     NoteIdEntry* findNoteIdEntry(std::int32_t noteId);
     NoteIdEntry* takeNoteIdEntry();
-    // The note's voice has ended: a released note's entry is free again.
-    void forgetEndedNoteId(std::int32_t noteId);
     // A note-on learns its id; a note-off with a known id takes the key and channel of
     // the note-on, which is how the voices and the note counter know the note.
     void matchNoteId(AM_MidiEvent& event);
@@ -780,12 +783,19 @@ protected:
     std::atomic<std::int32_t> pendingMidiProgram{-1};
     // The assignments as the controller handling sees them: a copy of the shared map that
     // the main thread refreshes under a sequence count, so the audio thread reads it
-    // without the map's lock.
+    // without the map's lock and no block is held for a change (a learn, an edit of the
+    // map). Every word is an atomic: the writer stores with release after making the count
+    // odd, the reader loads with acquire and tries again when the count moved, so neither
+    // waits and neither touches a plain byte the other writes.
     struct AssignmentTable
     {
+        static constexpr std::size_t kWords = sizeof(AM_MIDIAssign::Assignment) / sizeof(std::uint64_t);
+        static_assert(kWords * sizeof(std::uint64_t) == sizeof(AM_MIDIAssign::Assignment));
         std::atomic<std::uint32_t> sequence{0};
-        std::int32_t count = 0;
-        AM_MIDIAssign::Assignment entries[AM_MIDIAssign::kMaxAssignments];
+        std::atomic<std::int32_t> count{0};
+        std::atomic<std::uint64_t> words[AM_MIDIAssign::kMaxAssignments][kWords];
+        AM_MIDIAssign::Assignment load(std::int32_t i) const noexcept;
+        void store(std::int32_t i, const AM_MIDIAssign::Assignment& a) noexcept;
     };
     struct MatchedAssignment
     {

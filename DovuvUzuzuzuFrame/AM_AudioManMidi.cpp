@@ -153,8 +153,7 @@ AM_MIDIAssign* AM_AudioMan::getMidiAssignMap(bool create)
     AM_InstanceRec* rec = getInstanceRecord();
     AM_PreferencesAudio* prefs = rec ? rec->preferences : nullptr;
     if (!prefs) return nullptr;
-    if (!prefs->midiAssign() && create) prefs->setMidiAssign(new AM_MIDIAssign);
-    return prefs->midiAssign();
+    return create ? prefs->ensureMidiAssign() : prefs->midiAssign();
 }
 
 float AM_AudioMan::getEngineTimeSeconds()
@@ -206,13 +205,9 @@ void AM_AudioMan::addLearnTarget(std::int32_t parameter)
     const std::int32_t n = learnTargetCount.load(std::memory_order_acquire);
     if (parameter < 0 || n >= kMaxLearnTargets) return;
     // The map a learned controller goes into exists before the target does: the audio
-    // thread, which learns, must not allocate it, and no block reads the pointer while it
-    // is set.
-    if (!getMidiAssignMap(false))
-    {
-        const RenderHold hold(*this);
-        getMidiAssignMap(true);
-    }
+    // thread, which learns, must not allocate it. Its pointer is published with release,
+    // and the target after it, so a block that sees the target sees the map.
+    getMidiAssignMap(true);
     learnTargets[n].store(parameter, std::memory_order_relaxed);
     learnTargetCount.store(n + 1, std::memory_order_release);
 }
@@ -355,7 +350,10 @@ void AM_AudioMan::learnController(std::int32_t channel, std::int32_t controller)
             learned = true;
             learnTargets[k].store(-1, std::memory_order_relaxed);
         }
-        learnTargetCount.store(0, std::memory_order_release);
+        // A target the main thread added meanwhile keeps the count up, for the next message
+        // (the ones learned here read -1 and are skipped).
+        std::int32_t seen = targetCount;
+        learnTargetCount.compare_exchange_strong(seen, 0, std::memory_order_acq_rel);
     }
     if (learned) requestMidiSettingsSave();
 }
@@ -388,50 +386,74 @@ void AM_AudioMan::checkFourteenBitPartner(std::int32_t channel, std::int32_t con
     }
 }
 
+AM_MIDIAssign::Assignment AM_AudioMan::AssignmentTable::load(std::int32_t i) const noexcept
+{
+    std::uint64_t w[kWords];
+    for (std::size_t k = 0; k < kWords; ++k)
+        w[k] = words[i][k].load(std::memory_order_acquire);
+    AM_MIDIAssign::Assignment a;
+    std::memcpy(&a, w, sizeof a);
+    return a;
+}
+
+void AM_AudioMan::AssignmentTable::store(std::int32_t i, const AM_MIDIAssign::Assignment& a) noexcept
+{
+    std::uint64_t w[kWords];
+    std::memcpy(w, &a, sizeof a);
+    for (std::size_t k = 0; k < kWords; ++k)
+        words[i][k].store(w[k], std::memory_order_release);
+}
+
 void AM_AudioMan::refreshMidiAssignments()
 {
     AM_MIDIAssign* map = getMidiAssignMap(false);
     AssignmentTable& t = *assignmentTable;
+    // Writers take turns (the map's mutex, or the table's own while there is no map); the
+    // audio thread only reads the table.
     std::lock_guard lock(map ? map->mutex : assignmentTableMutex);
     const std::int32_t count = map ? std::min(map->assignmentCount, kMaxCountedAssignments) : 0;
-    const std::size_t bytes = sizeof(AM_MIDIAssign::Assignment) * static_cast<std::size_t>(count);
-    if (count == t.count && (count == 0 || std::memcmp(t.entries, map->assignments, bytes) == 0)) return;
-    // The table changes seldom (a learn, an edit of the map): the copy holds the blocks off,
-    // so the controller handling never reads it half-written. The sequence count stays for
-    // renders that run without the host block's window.
-    const RenderHold hold(*this);
-    if (!hold.held()) return;
-    t.sequence.fetch_add(1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    if (count > 0) std::memcpy(t.entries, map->assignments, bytes);
-    t.count = count;
-    t.sequence.fetch_add(1, std::memory_order_release);
+    bool same = count == t.count.load(std::memory_order_relaxed);
+    for (std::int32_t i = 0; i < count && same; ++i)
+    {
+        const AM_MIDIAssign::Assignment held = t.load(i);
+        same = std::memcmp(&held, &map->assignments[i], sizeof held) == 0;
+    }
+    if (same) return;
+    const std::uint32_t sequence = t.sequence.load(std::memory_order_relaxed);
+    t.sequence.store(sequence + 1, std::memory_order_relaxed);
+    for (std::int32_t i = 0; i < count; ++i)
+        t.store(i, map->assignments[i]);
+    t.count.store(count, std::memory_order_release);
+    t.sequence.store(sequence + 2, std::memory_order_release);
 }
 
 std::int32_t AM_AudioMan::collectAssignments(std::int32_t channel, std::int32_t controller,
                                              MatchedAssignment* out)
 {
     const AssignmentTable& t = *assignmentTable;
-    std::int32_t n = 0;
     for (std::int32_t attempt = 0; attempt < 8; ++attempt)
     {
         const std::uint32_t before = t.sequence.load(std::memory_order_acquire);
         if (before & 1u) continue;
-        n = 0;
-        const std::int32_t count = std::clamp(t.count, 0, kMaxCountedAssignments);
+        std::int32_t n = 0;
+        const std::int32_t count =
+            std::clamp(t.count.load(std::memory_order_acquire), 0, kMaxCountedAssignments);
         for (std::int32_t i = 0; i < count; ++i)
         {
-            const AM_MIDIAssign::Assignment& a = t.entries[i];
+            const AM_MIDIAssign::Assignment a = t.load(i);
             const bool direct = a.controller == controller;
             const bool lowHalf =
                 !direct && a.controller + 32 == controller && a.controllerType == kType_Continuous14bit;
             if ((direct || lowHalf) && (a.channel == channel + 1 || a.channel == 0) && n < kMaxMatchesPerController)
                 out[n++] = {a, i, lowHalf};
         }
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (t.sequence.load(std::memory_order_relaxed) == before) break;
+        // The loads above were acquire: this one sees the count a writer made odd before
+        // any word it changed.
+        if (t.sequence.load(std::memory_order_relaxed) == before) return n;
     }
-    return n;
+    // The table changed under every try (a refresh this very moment): no half-read
+    // assignment moves a parameter.
+    return 0;
 }
 
 void AM_AudioMan::applyAssignments(std::int32_t channel, std::int32_t controller, std::int32_t value)

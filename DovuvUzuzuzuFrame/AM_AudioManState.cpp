@@ -30,6 +30,7 @@
 #include "DovuvUzuzuzuFrame/AM_ParaMan.h"
 #include "DovuvUzuzuzuFrame/AM_StateTextCheck.h"
 #include "ObjectLibrary/AM_Alloc.h"
+#include "ObjectLibrary/AM_RealtimeLog.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 const char* AM_AudioMan::getStateInfo(std::int32_t* lengthOut, std::int32_t, const char* option)
@@ -113,12 +114,27 @@ AM_AudioMan::RenderHold::RenderHold(AM_AudioMan& e) : engine(e)
         ok = true;
         return;
     }
-    engine.holdMutex.lock();
+    // A real-time thread outside a block (a renderer that does not bracket its blocks) never
+    // waits: a hold another thread owns, or a block or slice still inside, refuses the load.
+    const bool realtime = AM_RealtimeLog::onRealtimeThread();
+    if (realtime)
+    {
+        if (!engine.holdMutex.try_lock())
+        {
+            AM_RealtimeLog::post(
+                "the engine is held by another thread; the load on the audio thread is refused");
+            return;
+        }
+    }
+    else
+        engine.holdMutex.lock();
     locked = true;
     outer = engine.holdDepth++ == 0;
     if (!outer)
     {
-        ok = engine.holdSucceeded;
+        // Only the holder itself nests (the mutex is its own), and it holds only after an
+        // outer hold succeeded.
+        ok = engine.holdThread.load(std::memory_order_relaxed) == me;
         return;
     }
     engine.stateLoading.store(true, std::memory_order_seq_cst);
@@ -128,7 +144,7 @@ AM_AudioMan::RenderHold::RenderHold(AM_AudioMan& e) : engine(e)
     while (engine.hostBlockInside.load(std::memory_order_seq_cst) ||
            engine.renderInTree.load(std::memory_order_seq_cst))
     {
-        if (AM_EngineTimer::nowNanoseconds() - start > kWatchdogLimitNs)
+        if (realtime || AM_EngineTimer::nowNanoseconds() - start > kWatchdogLimitNs)
         {
             left = false;
             break;
@@ -137,12 +153,16 @@ AM_AudioMan::RenderHold::RenderHold(AM_AudioMan& e) : engine(e)
     }
     if (!left)
     {
-        AM_STD::logPrintf("ERROR: the audio thread did not leave its block within 2 s; the load is refused");
+        if (realtime)
+            AM_RealtimeLog::post("a block is inside the engine; the load on the audio thread is refused");
+        else
+            AM_STD::logPrintf(
+                "ERROR: the audio thread did not leave its block within 2 s; the load is refused");
         engine.stateLoading.store(false, std::memory_order_seq_cst);
     }
     else
         engine.holdThread.store(me, std::memory_order_relaxed);
-    engine.holdSucceeded = ok = left;
+    ok = left;
 }
 
 AM_AudioMan::RenderHold::~RenderHold()
@@ -153,7 +173,6 @@ AM_AudioMan::RenderHold::~RenderHold()
         engine.holdThread.store(std::thread::id(), std::memory_order_relaxed);
         engine.stateLoading.store(false, std::memory_order_seq_cst);
     }
-    if (outer) engine.holdSucceeded = false;
     --engine.holdDepth;
     engine.holdMutex.unlock();
 }

@@ -12,7 +12,7 @@ void AM_HeldBlock::render(AM_AudioMan& engine, float* const* outputs, std::int32
     if (!outputs || frames <= 0) return;
     constexpr auto kLanes = static_cast<std::int32_t>(sizeof engine.fadeHoldValues / sizeof(float));
     // A load has muted the engine: the held block is part of the render's fade and keeps
-    // its hold values. A hold that mutes nothing (a map rewrite) decays from the last
+    // its hold values. A hold that mutes nothing (a complex value) decays from the last
     // samples on its own, leaving the fade as it was.
     const bool muted = engine.presetFadeGain.load(std::memory_order_acquire) == 0.0f;
     if (muted && !engine.fadeHoldActive)

@@ -128,15 +128,30 @@ bool isReleasingMidi(const std::uint8_t bytes[3])
 }
 } // namespace
 
-bool AM_HostIntake::holdEvent(const HeldEvent& event, bool releasing) noexcept
+void AM_HostIntake::holdEvent(const HeldEvent& event, bool releasing) noexcept
 {
-    if (!blockHeld) return false;
     const std::int32_t room = releasing ? kHeldEvents : kHeldEvents - kHeldReleaseRoom;
     if (heldCount < room)
         heldEvents[static_cast<std::size_t>(heldCount++)] = event;
     else
         ++heldLost;
-    return true;
+}
+
+void AM_HostIntake::holdNote(HeldEvent::Kind kind, const AM_HostNote& n) noexcept
+{
+    HeldEvent e{};
+    e.kind = kind;
+    e.note = {n.channel, n.key, n.noteId, n.tuning, n.velocity};
+    holdEvent(e, kind != HeldEvent::NoteOn);
+}
+
+void AM_HostIntake::holdControl(HeldEvent::Kind kind, std::int32_t channel, std::int32_t number, float value,
+                                bool releasing) noexcept
+{
+    HeldEvent e{};
+    e.kind = kind;
+    e.control = {channel, number, value};
+    holdEvent(e, releasing);
 }
 
 void AM_HostIntake::replayHeldEvents() noexcept
@@ -147,37 +162,52 @@ void AM_HostIntake::replayHeldEvents() noexcept
     for (std::int32_t k = 0; k < heldCount; ++k)
     {
         const HeldEvent& e = heldEvents[static_cast<std::size_t>(k)];
+        const auto asNote = [&e]
+        {
+            AM_HostNote n;
+            n.channel = e.note.channel;
+            n.key = e.note.key;
+            n.noteId = e.note.noteId;
+            n.velocity = e.note.velocity;
+            n.tuning = e.note.tuning;
+            return n;
+        };
         switch (e.kind)
         {
         case HeldEvent::NoteOn:
-            noteOn(e.note);
+            noteOn(asNote());
             break;
         case HeldEvent::NoteOff:
-            noteOff(e.note);
+            noteOff(asNote());
             break;
         case HeldEvent::NoteChoke:
-            noteChoke(e.note);
+            noteChoke(asNote());
             break;
         case HeldEvent::PolyPressure:
-            polyPressure(e.channel, e.number, static_cast<float>(e.value), 0);
+            polyPressure(e.control.channel, e.control.number, e.control.value, 0);
             break;
         case HeldEvent::Expression:
-            expression(e.expression);
+            expression({e.expression.kind, e.expression.channel, e.expression.key, e.expression.noteId,
+                        e.expression.value, 0});
             break;
         case HeldEvent::Midi:
-            midi(e.bytes, 0);
+            midi(e.midi, 0);
             break;
         case HeldEvent::Controller:
-            controller(e.channel, e.number, static_cast<std::int32_t>(e.value), 0);
+            controller(e.control.channel, e.control.number, static_cast<std::int32_t>(e.control.value), 0);
             break;
         case HeldEvent::ChannelPressure:
-            channelPressure(e.channel, static_cast<float>(e.value), 0);
+            channelPressure(e.control.channel, e.control.value, 0);
             break;
         case HeldEvent::PitchBend:
-            pitchBend(e.channel, static_cast<float>(e.value), 0);
+            pitchBend(e.control.channel, e.control.value, 0);
             break;
         case HeldEvent::Parameter:
-            if (e.parameter) parameterValue(*e.parameter, e.value, 0);
+            if (e.parameter.record) parameterValue(*e.parameter.record, e.parameter.value, 0);
+            break;
+        case HeldEvent::NoteModulation:
+            modulatePerNote({e.modulation.hostId, e.modulation.amount, e.modulation.channel, e.modulation.key,
+                             e.modulation.noteId, 0});
             break;
         }
     }
@@ -297,7 +327,7 @@ void AM_HostIntake::resetExpressions(std::int32_t channel, std::int32_t key, std
 void AM_HostIntake::noteOn(const AM_HostNote& n) noexcept
 {
     if (!target) return;
-    if (blockHeld && holdEvent({HeldEvent::NoteOn, {n.channel, n.key, n.noteId, n.velocity, n.tuning, 0}}, false)) return;
+    if (blockHeld) return holdNote(HeldEvent::NoteOn, n);
     const std::int32_t channel = clampChannel(n.channel);
     const std::int32_t key = clampKey(n.key);
     const std::int32_t offset = offsetOf(n.offset);
@@ -353,7 +383,7 @@ void AM_HostIntake::forgetTunedNotes(std::int32_t channel) noexcept
 void AM_HostIntake::noteOff(const AM_HostNote& n) noexcept
 {
     if (!target) return;
-    if (blockHeld && holdEvent({HeldEvent::NoteOff, {n.channel, n.key, n.noteId, n.velocity, n.tuning, 0}}, true)) return;
+    if (blockHeld) return holdNote(HeldEvent::NoteOff, n);
     const std::int32_t offset = offsetOf(n.offset);
     // An id names one note: the engine finds its key and channel, whatever wildcards the
     // host put beside it.
@@ -380,7 +410,7 @@ void AM_HostIntake::noteOff(const AM_HostNote& n) noexcept
 void AM_HostIntake::noteChoke(const AM_HostNote& n) noexcept
 {
     if (!target) return;
-    if (blockHeld && holdEvent({HeldEvent::NoteChoke, {n.channel, n.key, n.noteId, n.velocity, n.tuning, 0}}, true)) return;
+    if (blockHeld) return holdNote(HeldEvent::NoteChoke, n);
     const std::int32_t offset = offsetOf(n.offset);
     auto choke = [&](std::int32_t channel, float key)
     {
@@ -402,7 +432,7 @@ void AM_HostIntake::polyPressure(std::int32_t channel, std::int32_t key, float p
                                  std::int32_t offset) noexcept
 {
     if (!target) return;
-    if (blockHeld && holdEvent({HeldEvent::PolyPressure, {}, {}, nullptr, pressure, channel, key}, false)) return;
+    if (blockHeld) return holdControl(HeldEvent::PolyPressure, channel, key, pressure, false);
     queue(AMET_Pressure, clampChannel(channel), static_cast<float>(clampKey(key)), pressure,
           offsetOf(offset));
 }
@@ -410,7 +440,13 @@ void AM_HostIntake::polyPressure(std::int32_t channel, std::int32_t key, float p
 void AM_HostIntake::expression(const AM_HostExpression& x) noexcept
 {
     if (!target) return;
-    if (blockHeld && holdEvent({HeldEvent::Expression, {}, {x.kind, x.channel, x.key, x.noteId, x.value, 0}}, false)) return;
+    if (blockHeld)
+    {
+        HeldEvent e{};
+        e.kind = HeldEvent::Expression;
+        e.expression = {x.kind, x.channel, x.key, x.noteId, x.value};
+        return holdEvent(e, false);
+    }
     expressionsSeen = true;
     std::int32_t channel = clampChannel(x.channel);
     std::int32_t key = clampKey(x.key);
@@ -460,10 +496,10 @@ void AM_HostIntake::midi(const std::uint8_t bytes[3], std::int32_t offset) noexc
     if (!target || !bytes) return;
     if (blockHeld)
     {
-        HeldEvent e{HeldEvent::Midi};
-        std::memcpy(e.bytes, bytes, sizeof e.bytes);
-        holdEvent(e, isReleasingMidi(bytes));
-        return;
+        HeldEvent e{};
+        e.kind = HeldEvent::Midi;
+        std::memcpy(e.midi, bytes, sizeof e.midi);
+        return holdEvent(e, isReleasingMidi(bytes));
     }
     const std::int32_t status = bytes[0] & 0xF0;
     const std::int32_t channel = bytes[0] & 0x0F;
@@ -503,9 +539,9 @@ void AM_HostIntake::controller(std::int32_t channel, std::int32_t controller, st
                                std::int32_t offset) noexcept
 {
     if (!target) return;
-    if (blockHeld && holdEvent({HeldEvent::Controller, {}, {}, nullptr, static_cast<double>(value), channel, controller},
-                  isReleasingController(controller, value)))
-        return;
+    if (blockHeld)
+        return holdControl(HeldEvent::Controller, channel, controller, static_cast<float>(value),
+                           isReleasingController(controller, value));
     channel = clampChannel(channel);
     observe({AM_IntakeEvent::kController, channel, static_cast<float>(controller), static_cast<double>(value),
              offsetOf(offset), -1});
@@ -515,14 +551,14 @@ void AM_HostIntake::controller(std::int32_t channel, std::int32_t controller, st
 void AM_HostIntake::channelPressure(std::int32_t channel, float pressure, std::int32_t offset) noexcept
 {
     if (!target) return;
-    if (blockHeld && holdEvent({HeldEvent::ChannelPressure, {}, {}, nullptr, pressure, channel}, false)) return;
+    if (blockHeld) return holdControl(HeldEvent::ChannelPressure, channel, 0, pressure, false);
     queue(AMET_Pressure, clampChannel(channel), -1.0f, pressure, offsetOf(offset));
 }
 
 void AM_HostIntake::pitchBend(std::int32_t channel, float bend, std::int32_t offset) noexcept
 {
     if (!target) return;
-    if (blockHeld && holdEvent({HeldEvent::PitchBend, {}, {}, nullptr, bend, channel}, false)) return;
+    if (blockHeld) return holdControl(HeldEvent::PitchBend, channel, 0, bend, false);
     queue(AMET_PitchBend, clampChannel(channel), 0.0f, std::clamp(bend, -1.0f, 1.0f), offsetOf(offset));
 }
 
@@ -537,7 +573,15 @@ bool AM_HostIntake::parameterValue(std::uint32_t hostId, double value, std::int3
 bool AM_HostIntake::parameterValue(const AM_ParamInfo& info, double value, std::int32_t offset) noexcept
 {
     if (!target) return false;
-    if (blockHeld && holdEvent({HeldEvent::Parameter, {}, {}, &info, value}, false)) return true;
+    if (blockHeld)
+    {
+        // The host's id was known; a value the full array drops is counted and logged.
+        HeldEvent e{};
+        e.kind = HeldEvent::Parameter;
+        e.parameter = {&info, value};
+        holdEvent(e, false);
+        return true;
+    }
     observe({AM_IntakeEvent::kParameter, info.ParamID, 0.0f, value, offsetOf(offset), -1});
     target->applyParameterValue(info, static_cast<float>(value));
     return true;
@@ -547,8 +591,15 @@ bool AM_HostIntake::modulatePerNote(const AM_HostNoteModulation& m) noexcept
 {
     const AM_ParamInfo* info = byHostId(m.hostId);
     if (!target || !info) return false;
-    // Modulation is a continuous value: the next block that enters brings its own.
-    if (blockHeld) return true;
+    // A host sends a modulation when it changes, not every block: it waits like a value.
+    if (blockHeld)
+    {
+        HeldEvent e{};
+        e.kind = HeldEvent::NoteModulation;
+        e.modulation = {m.hostId, m.channel, m.key, m.noteId, m.amount};
+        holdEvent(e, false);
+        return true;
+    }
     observe({AM_IntakeEvent::kNoteModulation, info->ParamID, static_cast<float>(m.key + 128 * m.channel),
              m.amount, m.offset, m.noteId});
     target->modulateParameterPerNote(info->ParamID, static_cast<float>(m.amount), 0,

@@ -29,7 +29,9 @@
 // holds the engine for a load (AM_AudioMan::RenderHold), enterBlock answers false: the
 // adapter then touches nothing of the engine and outputs silence, and the operations
 // below, which it still calls for the block's events, keep them here (notes, releases,
-// MIDI, parameter values, the latest transport) instead of handing them to the engine.
+// MIDI, parameter values, per-note modulation, the latest transport) instead of handing
+// them to the engine. Of a transport that starts and stops within one held stretch, only
+// its last state reaches the engine.
 // The next block that enters replays them at its start, releases first whenever room ran
 // short, so no note hangs and no host value is lost to a load. Everything the hand-over
 // uses is a fixed array of this object.
@@ -228,7 +230,8 @@ private:
         float value;
     };
 
-    // One event of a held block, replayed by the next block that enters.
+    // One event of a held block, replayed by the next block that enters at its start (so
+    // no offset is kept). A tagged union: the array of them is a fixed part of the intake.
     struct HeldEvent
     {
         enum Kind : std::uint8_t
@@ -243,17 +246,53 @@ private:
             ChannelPressure,
             PitchBend,
             Parameter,
+            NoteModulation,
         };
-        Kind kind = NoteOn;
-        AM_HostNote note{};
-        AM_HostExpression expression{};
-        const AM_ParamInfo* parameter = nullptr;
-        double value = 0.0;
-        std::int32_t channel = 0, number = 0;
-        std::uint8_t bytes[3] = {};
+        struct NoteFields
+        {
+            std::int32_t channel, key, noteId;
+            float tuning;
+            double velocity;
+        };
+        struct ExpressionFields
+        {
+            AM_HostExpressionKind kind;
+            std::int32_t channel, key, noteId;
+            double value;
+        };
+        struct ControlFields // poly pressure (number: the key), controllers, channel pressure, bend
+        {
+            std::int32_t channel, number;
+            float value;
+        };
+        struct ParameterFields
+        {
+            const AM_ParamInfo* record;
+            double value;
+        };
+        struct ModulationFields
+        {
+            std::uint32_t hostId;
+            std::int32_t channel, key, noteId;
+            double amount;
+        };
+        Kind kind;
+        union
+        {
+            NoteFields note;
+            ExpressionFields expression;
+            std::uint8_t midi[3];
+            ControlFields control;
+            ParameterFields parameter;
+            ModulationFields modulation;
+        };
     };
-    // True (the event kept) while the block is held.
-    bool holdEvent(const HeldEvent& event, bool releasing) noexcept;
+    // Kept while the block is held; an event beyond the room is dropped and counted (the
+    // next block that enters logs the count).
+    void holdEvent(const HeldEvent& event, bool releasing) noexcept;
+    void holdNote(HeldEvent::Kind kind, const AM_HostNote& note) noexcept;
+    void holdControl(HeldEvent::Kind kind, std::int32_t channel, std::int32_t number, float value,
+                     bool releasing) noexcept;
     void replayHeldEvents() noexcept;
 
     void observe(const AM_IntakeEvent& event) noexcept;
@@ -298,6 +337,7 @@ private:
     bool blockHeld = false;
     bool blockEntered = false;
     std::array<HeldEvent, kHeldEvents> heldEvents{};
+    static_assert(sizeof(HeldEvent) <= 32);
     std::int32_t heldCount = 0;
     std::uint32_t heldLost = 0;
     AM_HostTransport heldTransport{}; // the latest of each part a held block saw

@@ -155,8 +155,7 @@ AM_PreferencesAudio::~AM_PreferencesAudio()
 {
     const std::int32_t n = --gInstances;
     AM_STD::logPrintf("AM_PreferencesAudio::~AM_PreferencesAudio(), instanceCount after destruction: %d", n);
-    delete midiMap;
-    midiMap = nullptr;
+    delete midiMap.exchange(nullptr);
 }
 
 std::int32_t AM_PreferencesAudio::instanceCount()
@@ -166,9 +165,18 @@ std::int32_t AM_PreferencesAudio::instanceCount()
 
 void AM_PreferencesAudio::setMidiAssign(AM_MIDIAssign* map)
 {
-    if (map == midiMap) return;
-    delete midiMap;
-    midiMap = map;
+    AM_MIDIAssign* old = midiMap.exchange(map, std::memory_order_acq_rel);
+    if (old != map) delete old;
+}
+
+AM_MIDIAssign* AM_PreferencesAudio::ensureMidiAssign()
+{
+    if (AM_MIDIAssign* map = midiAssign()) return map;
+    auto* made = new AM_MIDIAssign;
+    AM_MIDIAssign* expected = nullptr;
+    if (midiMap.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return made;
+    delete made;
+    return expected;
 }
 
 std::int32_t AM_PreferencesAudio::receiveMessage(AM_Object*, std::uint32_t message, std::int32_t, void*)
@@ -275,8 +283,8 @@ void AM_PreferencesAudio::decodeIntercomMessage(AM_IParaManEngine& engine, const
 void AM_PreferencesAudio::writeMidiFile(const AM_MIDIAssign::Provider& provider, const char* failure)
 {
     const auto path = midiAssignPath();
-    if (path && midiMap)
-        AM_MIDIAssign::writeFile(*path, midiMap, provider);
+    if (AM_MIDIAssign* map = midiAssign(); path && map)
+        AM_MIDIAssign::writeFile(*path, map, provider);
     else
         AM_STD::logPrintf("%s", failure);
 }
@@ -316,14 +324,15 @@ std::int32_t AM_PreferencesAudio::receiveCom(const char* subject, const char* bo
             AM_STD::logPrintf("ERROR: AM_PreferencesAudio::receiveCom -> can't parse midi assign '%s'", line);
             return 0;
         }
-        if (!midiMap || index < 0 || index >= midiMap->assignmentCount)
+        AM_MIDIAssign* map = midiAssign();
+        if (!map || index < 0 || index >= map->assignmentCount)
         {
             AM_STD::logPrintf("ERROR: AM_PreferencesAudio::receiveCom -> wtf are you sending me?");
             return 0;
         }
         {
-            std::lock_guard lock(midiMap->mutex);
-            midiMap->assignments[index] = a;
+            std::lock_guard lock(map->mutex);
+            map->assignments[index] = a;
         }
         writeMidiFile(*provider, "ERROR: Can't write MIDI Assign file. (1)");
         sendUpdateMessage(queue);
@@ -345,15 +354,15 @@ std::int32_t AM_PreferencesAudio::receiveCom(const char* subject, const char* bo
             AM_STD::logPrintf("ERROR: AM_PreferencesAudio::receiveCom -> can't parse midi assign '%s'", line);
             return 0;
         }
-        if (!midiMap) setMidiAssign(new AM_MIDIAssign);
+        AM_MIDIAssign* map = ensureMidiAssign();
         bool added = false;
         {
-            std::lock_guard lock(midiMap->mutex);
-            if (midiMap->assignmentCount > 1022)
+            std::lock_guard lock(map->mutex);
+            if (map->assignmentCount > 1022)
                 AM_STD::logPrintf("error: too many midi assigns. cannot set any more!");
             else
             {
-                midiMap->assignments[midiMap->assignmentCount++] = a;
+                map->assignments[map->assignmentCount++] = a;
                 added = true;
             }
         }
@@ -367,8 +376,9 @@ std::int32_t AM_PreferencesAudio::receiveCom(const char* subject, const char* bo
         if (!provider) return 0;
         std::int32_t index = -1;
         if (AM_STD::SScanf(body, "%d", &index) != 1) index = -1;
-        if (index == -1 || !midiMap || index < 0 || index >= midiMap->assignmentCount) return 0;
-        AM_MIDIAssign::removeAssignment(midiMap, &midiMap->assignments[index]);
+        AM_MIDIAssign* map = midiAssign();
+        if (index == -1 || !map || index < 0 || index >= map->assignmentCount) return 0;
+        AM_MIDIAssign::removeAssignment(map, &map->assignments[index]);
         writeMidiFile(*provider, "ERROR: Can't write MIDI Assign file. (3)");
         sendUpdateMessage(queue);
     }

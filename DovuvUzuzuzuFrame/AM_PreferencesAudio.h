@@ -110,13 +110,17 @@ public:
     static const AudioPrefEnum* applyPreference(AM_IParaManEngine& engine, AM_PreferencesAudio* prefs,
                                                 const char* key, const char* label);
 
-    AM_MIDIAssign* midiAssign() const { return midiMap; }
+    // The map is made once and read by the audio thread (MIDI learn) without a lock: its
+    // pointer is published with release and read with acquire.
+    AM_MIDIAssign* midiAssign() const { return midiMap.load(std::memory_order_acquire); }
+    // The map, made here when there is none yet (main thread; a race of two makers keeps one).
+    AM_MIDIAssign* ensureMidiAssign();
     // The product's MIDI-assignment file, by the names these preferences belong to.
     std::optional<std::filesystem::path> midiAssignPath() const
     {
         return getMidiAssignPath(makerName, productName, subName);
     }
-    // Takes ownership.
+    // Takes ownership. A map it replaces is deleted: replace none while blocks run.
     void setMidiAssign(AM_MIDIAssign* map);
 
     std::int32_t numCarried() const { return count; }
@@ -139,7 +143,7 @@ public:
 private:
     void writeMidiFile(const AM_MIDIAssign::Provider& provider, const char* failure);
 
-    AM_MIDIAssign* midiMap = nullptr;
+    std::atomic<AM_MIDIAssign*> midiMap{nullptr};
     std::array<std::atomic<const AudioPrefEnum*>, kMaxCarried> current{};
     std::int32_t count = 0;
 };

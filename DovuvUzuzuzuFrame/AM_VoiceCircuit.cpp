@@ -406,10 +406,13 @@ void AM_VoiceCircuit::hostCallback(std::int32_t opcode, std::intptr_t value)
 
 void AM_VoiceCircuit::hostNoteEnded(std::intptr_t packed, std::int32_t noteId)
 {
+    if (!owningAudioMan) return;
+    // The note's last voice has ended: its id names no sounding note from here on.
+    owningAudioMan->forgetEndedNoteId(noteId);
     // The note id travels in the callback's last argument as id + 1: other messages, and
     // callers that know no id, leave it 0.
-    if (owningAudioMan)
-        owningAudioMan->callHost(9, packed, noteId >= 0 ? static_cast<std::intptr_t>(noteId) + 1 : 0);
+    owningAudioMan->callHost(AM_AudioMan::kHost_NoteEnded, packed,
+                             noteId >= 0 ? static_cast<std::intptr_t>(noteId) + 1 : 0);
 }
 
 void AM_VoiceCircuit::notifyBossMessage(std::uint32_t message)

@@ -1,10 +1,14 @@
 #include "tests/AM_AAX/AM_AAX_TestHost.h"
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "AM_AAX/AM_AAX_Process.h"
 #include "tests/DovuvUzuzuzuFrame/AM_AllocationCounter.h"
+#include "tests/support/WaitFor.h"
 
 namespace
 {
@@ -120,6 +124,45 @@ TEST(AM_AAX_Process, BypassDelaysTheInputByTheLatencyAndStillTakesMidi)
         EXPECT_EQ(block.hostOut(0)[i], i == 3 + latency ? 1.0f : 0.0f) << i;
         EXPECT_EQ(block.hostOut(1)[i], i == 7 + latency ? -0.5f : 0.0f) << i;
     }
+}
+
+// A block that comes while a load on another thread holds the engine touches nothing of
+// it: its MIDI waits in the intake (still passed on to the MIDI output), its outputs let
+// the last samples die away, and the next block plays the MIDI at its start.
+TEST(AM_AAX_Process, ABlockBesideALoadKeepsItsMidiForTheNextBlock)
+{
+    Instance in;
+    HostBlock block(in, 2);
+    RecordingEngine& engine = *in.effect.recording();
+    block.run(AAX_eStemFormat_Stereo);
+    engine.eventCount = 0;
+    std::atomic<bool> holding{false}, release{false};
+    std::thread loader(
+        [&]
+        {
+            const AM_AudioMan::RenderHold load(engine);
+            holding = load.held();
+            waitForFlag(release, std::chrono::seconds(3));
+        });
+    while (!holding)
+        std::this_thread::yield();
+    block.addNote(7, 0x90, 60, 100);
+    block.hostOut(0)[5] = 0.25f;
+    block.run(AAX_eStemFormat_Stereo);
+    const std::int32_t reachedWhileHeld = engine.eventCount;
+    release = true;
+    loader.join();
+    EXPECT_EQ(reachedWhileHeld, 0);
+    EXPECT_EQ(block.midiOut.posted.size(), 1u);
+    for (std::int32_t i = 0; i < kBlock; ++i)
+        ASSERT_EQ(block.hostOut(0)[i], 0.0f) << i; // the silent block before dies away from 0
+
+    block.midiIn.stream.mBufferSize = 0;
+    block.run(AAX_eStemFormat_Stereo);
+    ASSERT_GE(engine.eventCount, 1);
+    EXPECT_EQ(engine.events[0].type, AMET_Note);
+    EXPECT_EQ(engine.events[0].field1, 60.0f);
+    EXPECT_EQ(engine.events[0].timestamp, 0u);
 }
 
 double renderNote(Instance& in, std::int64_t* allocations)

@@ -111,6 +111,54 @@ TEST(Vst3Process, ProgramAutomationSelectsAndRequestsRestarts)
     EXPECT_EQ(plugin.handler.restarts[0], 4 | 16);
 }
 
+// A host sends the bypass switch once, when it changes: a block that a load holds off
+// keeps it, and the next block that enters switches.
+TEST(Vst3Process, ABypassSwitchInAHeldBlockTakesEffectInTheNextBlock)
+{
+    Plugin plugin;
+    AM_VST3_Processor& p = *plugin.processor;
+    SarvoPro_AudioMan& engine = *p.getEngine();
+    AudioBlock block;
+    p.process(block.data);
+    for (const bool on : {true, false})
+    {
+        SCOPED_TRACE(on ? "switched on" : "switched off");
+        {
+            const AM_AudioMan::RenderHold load(engine);
+            ASSERT_TRUE(load.held());
+            ParameterChanges changes;
+            changes.set(AM_VST3_Processor::kBypassId, on ? 1.0 : 0.0);
+            block.data.inputParameterChanges = &changes;
+            p.process(block.data);
+            block.data.inputParameterChanges = nullptr;
+            EXPECT_EQ(engine.hostBypass, on ? 0 : 1) << "the held block changed the engine";
+        }
+        p.process(block.data);
+        EXPECT_EQ(engine.hostBypass, on ? 1 : 0);
+    }
+}
+
+// Without a run loop a program change loads in the block: one a held block receives loads
+// in the next block that enters.
+TEST(Vst3Process, AProgramChangeInAHeldBlockLoadsInTheNextBlock)
+{
+    Plugin plugin;
+    AM_VST3_Processor& p = *plugin.processor;
+    AudioBlock block;
+    {
+        const AM_AudioMan::RenderHold load(*p.getEngine());
+        ASSERT_TRUE(load.held());
+        ParameterChanges changes;
+        changes.set(AM_VST3_Processor::kProgramId, 0.5);
+        block.data.inputParameterChanges = &changes;
+        p.process(block.data);
+        block.data.inputParameterChanges = nullptr;
+        EXPECT_EQ(p.getCurrentProgram(), 0) << "the held block loaded the program";
+    }
+    p.process(block.data);
+    EXPECT_EQ(p.getCurrentProgram(), 64);
+}
+
 TEST(Vst3Process, TransportAndSignatureReachTheProcessRecord)
 {
     Plugin plugin;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -29,6 +30,7 @@
 #include "platform/AM_DirectoryFinder.h"
 #include "support/TempFolder.h"
 #include "support/FileText.h"
+#include "support/WaitFor.h"
 
 namespace fs = std::filesystem;
 
@@ -183,7 +185,7 @@ TEST_F(MidiEngineTest, LearnBesideRunningBlocksLandsOnce)
     engine->setHostCallback(nullptr, nullptr);
     AM_HostIntake& intake = engine->getHostIntake();
     std::atomic<bool> stop{false};
-    std::atomic<long> blocks{0};
+    std::atomic<long> blocks{0}, held{0};
     std::thread audio(
         [&]
         {
@@ -196,6 +198,8 @@ TEST_F(MidiEngineTest, LearnBesideRunningBlocksLandsOnce)
                     engine->processRecord->numSamples = 64;
                     engine->render();
                 }
+                else
+                    ++held;
                 ++blocks;
             }
         });
@@ -208,6 +212,7 @@ TEST_F(MidiEngineTest, LearnBesideRunningBlocksLandsOnce)
     }
     stop = true;
     audio.join();
+    EXPECT_EQ(held, 0) << "a learn dropped blocks";
     engine->timerTick(true);
     ASSERT_EQ(map().assignmentCount, 1);
     EXPECT_EQ(map().assignments[0].controller, 20);
@@ -216,6 +221,37 @@ TEST_F(MidiEngineTest, LearnBesideRunningBlocksLandsOnce)
     engine->setLearnTarget(-1);
     engine->midiController(0, 20, 127, 0);
     EXPECT_FLOAT_EQ(value(level), 12.0f);
+}
+
+// While a block is inside the engine, the first learn target (which makes the map) and a
+// change of the map go in at once, and the block's own controller already follows the
+// change: neither waits for the block nor holds the next one.
+TEST_F(MidiEngineTest, LearnBesideABlockInsideWaitsForNoBlock)
+{
+    ASSERT_GE(level, 0);
+    engine->setHostCallback(nullptr, nullptr);
+    AM_HostIntake& intake = engine->getHostIntake();
+    std::atomic<bool> inside{false}, go{false};
+    std::thread audio(
+        [&]
+        {
+            const AM_HostIntake::BlockScope block(intake);
+            inside = block.entered;
+            waitForFlag(go, std::chrono::seconds(4));
+            intake.controller(0, 21, 127, 0);
+        });
+    while (!inside)
+        std::this_thread::yield();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(engine->setLearnTarget(cutoff), 1);
+    engine->setLearnTarget(-1);
+    assign(21, level, 1, kContinuous7);
+    const auto took = std::chrono::steady_clock::now() - start;
+    go = true;
+    audio.join();
+    EXPECT_LT(took, std::chrono::seconds(1));
+    EXPECT_FLOAT_EQ(value(level), 12.0f);
+    engine->hostBlocksStopped();
 }
 
 TEST_F(MidiEngineTest, AFullMapKeepsNoFurtherLearnedAssignmentAndSaysNothing)

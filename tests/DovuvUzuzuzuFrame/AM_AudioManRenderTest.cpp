@@ -970,7 +970,7 @@ TEST_F(AM_AudioManRender, AHeldNoteKeepsItsIdWhileHundredsOfOthersComeAndGo)
         EXPECT_EQ(recorder.seen[0].velocity, 0.0f);
         // Released, the id stays until the voice's end is reported.
         EXPECT_TRUE(engine.noteOfId(9, channel, key));
-        engine.callHost(AM_AudioMan::kHost_NoteEnded, 0 * 65536 + 60, 9 + 1);
+        engine.forgetEndedNoteId(9); // the voice circuit's note-end report
         EXPECT_FALSE(engine.noteOfId(9, channel, key));
     }
 }
@@ -1003,9 +1003,9 @@ TEST_F(AM_AudioManRender, AReleasedNoteKeepsItsIdUntilItsVoiceHasEnded)
     EXPECT_EQ(choke[0].type, AMET_NoteChoke);
     EXPECT_EQ(choke[0].key, 60);
 
-    engine.callHost(AM_AudioMan::kHost_NoteEnded, 2 * 65536 + 60, 7 + 1);
+    engine.forgetEndedNoteId(7); // the voice circuit's note-end report
     EXPECT_FALSE(engine.noteOfId(7, channel, key));
     EXPECT_TRUE(engine.noteOfId(8, channel, key)); // still held: its note-end frees nothing
-    engine.callHost(AM_AudioMan::kHost_NoteEnded, 2 * 65536 + 60, 8 + 1);
+    engine.forgetEndedNoteId(8);
     EXPECT_TRUE(engine.noteOfId(8, channel, key));
 }

@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "DovuvUzuzuzuFrame/AM_AudioManTestEngine.h"
 #include "DovuvUzuzuzuFrame/AM_FrameLogCapture.h"
 #include "DovuvUzuzuzuFrame/AM_HeldBlock.h"
+#include "ObjectLibrary/AM_RealtimeLog.h"
+#include "support/WaitFor.h"
 
 namespace
 {
@@ -215,6 +218,50 @@ TEST_F(AM_AudioManState, ALoadWaitsForTheBlockInsideAndHoldsLaterBlocksOff)
     EXPECT_FALSE(engine.mustHandToAudioThread());
     const AM_AudioMan::RenderHold now(engine);
     EXPECT_TRUE(now.held());
+}
+
+// A hold asked for on a real-time thread outside a block (a renderer that does not bracket
+// its blocks, a program change there) never waits: it fails at once while another thread
+// holds the engine or a block is inside, and goes in when neither is so.
+TEST_F(AM_AudioManState, AHoldOnARealTimeThreadNeverWaits)
+{
+    const auto holdOnRealtimeThread = [&]
+    {
+        const AM_RealtimeLog::Scope realtime;
+        const auto start = std::chrono::steady_clock::now();
+        const AM_AudioMan::RenderHold hold(engine);
+        return std::pair(hold.held(), std::chrono::steady_clock::now() - start);
+    };
+    for (const bool byLoad : {true, false})
+    {
+        SCOPED_TRACE(byLoad ? "another thread holds the engine" : "a block is inside");
+        std::atomic<bool> ready{false}, release{false};
+        std::thread other(
+            [&]
+            {
+                if (byLoad)
+                {
+                    const AM_AudioMan::RenderHold load(engine);
+                    ready = load.held();
+                    waitForFlag(release, std::chrono::seconds(3));
+                    return;
+                }
+                ready = engine.enterHostBlock();
+                waitForFlag(release, std::chrono::seconds(3));
+                engine.leaveHostBlock();
+            });
+        while (!ready)
+            std::this_thread::yield();
+        const auto [held, took] = holdOnRealtimeThread();
+        const bool released = release.exchange(true);
+        other.join();
+        EXPECT_FALSE(held);
+        EXPECT_FALSE(released);
+        EXPECT_LT(took, std::chrono::seconds(1));
+        EXPECT_FALSE(engine.loading()) << "a refused hold left the window closed";
+    }
+    EXPECT_TRUE(holdOnRealtimeThread().first);
+    engine.hostBlocksStopped();
 }
 
 // A block held off by a load continues the load's mute: each channel's last sample dies

@@ -228,11 +228,19 @@ std::vector<RecordCase> recordCases()
     };
 }
 
+// The calls a record makes, the modulated parameter's internal id filled in.
+std::vector<EngineCall> expectedCalls(const RecordCase& c, IntakeRig& rig)
+{
+    std::vector<EngineCall> expected = c.expected;
+    for (EngineCall& e : expected)
+        if (e.op == "modulate") e.type = rig.intake.byHostId(1)->ParamID;
+    return expected;
+}
+
 // The calls a record makes once the block that held it has ended: the same, at the next
-// block's start; per-note modulation is a continuous value the next block brings itself.
+// block's start.
 std::vector<EngineCall> replayedAtBlockStart(std::vector<EngineCall> calls)
 {
-    std::erase_if(calls, [](const EngineCall& c) { return c.op == "modulate"; });
     for (EngineCall& c : calls)
         c.offset = 0;
     return calls;
@@ -244,9 +252,7 @@ TEST(AM_HostIntake, EachHostRecordBecomesItsEngineCalls)
     for (const auto& c : recordCases())
     {
         IntakeRig rig;
-        std::vector<EngineCall> expected = c.expected;
-        for (EngineCall& e : expected)
-            if (e.op == "modulate") e.type = rig.intake.byHostId(1)->ParamID;
+        const std::vector<EngineCall> expected = expectedCalls(c, rig);
         c.input(rig.intake);
         EXPECT_EQ(rig.engine.calls, expected) << c.name;
     }
@@ -398,7 +404,7 @@ TEST(AM_HostIntake, AHeldBlockKeepsEveryRecordForTheNextBlockThatEnters)
     for (const auto& c : recordCases())
     {
         IntakeRig rig;
-        std::vector<EngineCall> expected = replayedAtBlockStart(c.expected);
+        const std::vector<EngineCall> expected = replayedAtBlockStart(expectedCalls(c, rig));
         {
             const AM_AudioMan::RenderHold load(rig.engine);
             ASSERT_TRUE(load.held());
