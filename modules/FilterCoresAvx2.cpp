@@ -13,7 +13,7 @@
 #if defined(__AVX2__)
 #include <immintrin.h>
 
-#include "modules/LanesAvx2.h"
+#include "modules/simd/SimdAvx2.h"
 
 namespace
 {
@@ -166,7 +166,6 @@ ClipMath::LogParts<D4, D4> logParts(D4 x)
 }
 } // namespace
 
-const bool SvfCore::kAvx2Built = true;
 
 void travellerTuneAvx2(TravellerNetwork<float, 4>* const* nets, const TravellerNetwork<float, 4>::Vec* const* notes,
                        int count)
@@ -341,7 +340,6 @@ void networkInputsAvx2(const float* mix, const float* clipped, const float* gain
 }
 #else
 // Built without AVX2 (another processor family): the pair of SSE registers serves.
-const bool SvfCore::kAvx2Built = false;
 
 bool SvfCorePair::anyBrokenTwoAvx2(const SvfCorePair& p, const SvfCorePair& q)
 {

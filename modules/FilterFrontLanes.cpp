@@ -2,7 +2,7 @@
 
 #include "modules/SvfSimd.h"
 
-namespace SvfSimd
+namespace Simd
 {
 // FilterFrontLanes' lane helpers on SSE2 registers, beside the register type where the
 // front's template looks for them.
@@ -54,7 +54,7 @@ static std::uint32_t movedLanes(F4x2 a, F4x2 lastA, F4x2 b, F4x2 lastB, F4x2 c, 
     return movedLanes(a.lo, lastA.lo, b.lo, lastB.lo, c.lo, lastC.lo) |
            movedLanes(a.hi, lastA.hi, b.hi, lastB.hi, c.hi, lastC.hi) << 4;
 }
-} // namespace SvfSimd
+} // namespace Simd
 
 // Two registers (the lanes of two cores) step as one pair of registers, F4's operations
 // half by half.

@@ -10,6 +10,7 @@
 #include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "modules/SarvoPro_NoiseImpl.h"
 #include "modules/SvfCore.h"
+#include "modules/simd/SimdPath.h"
 
 namespace
 {
@@ -113,7 +114,7 @@ void SarvoPro_Noise_Voice::generateWhite(float* out, std::int32_t count)
     std::atomic<std::uint32_t>& shared = whiteState();
     std::uint32_t s = shared.load(std::memory_order_relaxed);
 #if defined(__x86_64__)
-    if (count >= 8 && SvfCore::avx2InUse())
+    if (count >= 8 && Simd::avx2InUse())
     {
         const std::int32_t eights = count & ~7;
         s = whiteEightsAvx2(out, eights, s);
@@ -444,7 +445,7 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
             }
             g.counter = counter;
 #if defined(__x86_64__)
-            if (SvfCore::avx2InUse())
+            if (Simd::avx2InUse())
                 addScaledAvx2(accumulator, pairs, scaled, H);
             else
 #endif
@@ -478,7 +479,7 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
             // the weight as it is (+0 stays +0, and -0 only stays when the step is -0 too).
             w += dw;
 #if defined(__x86_64__)
-            if (SvfCore::avx2InUse())
+            if (Simd::avx2InUse())
                 addScaledAvx2(accumulator, white, w, H);
             else
 #endif
@@ -581,7 +582,7 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
             pairs[2 * i + 1] = 0.0f;
         }
         oversampler.downsample_DeInterleave(output, white, pairs, count, static_cast<int>(d),
-                                            SvfCore::avx2InUse());
+                                            Simd::avx2InUse());
     }
     else if (d < 1.0f)
     {

@@ -106,7 +106,7 @@ public:
     // One value of a key or velocity curve (positions word, levels word) at x (0..127).
     static float curveValue(std::uint32_t positions, std::uint32_t levels, std::uint32_t x);
     // The process-wide white stream: `count` samples into out (eight states to an AVX
-    // register where AVX2 is in use, SvfCore::avx2InUse; the same values either way).
+    // register where AVX2 is in use, Simd::avx2InUse; the same values either way).
     static void generateWhite(float* out, std::int32_t count);
     // The white generator's step, s -> kWhiteMultiplier * s + kWhiteIncrement modulo 2^32
     // (it subtracts 483207709), and that step taken `steps` times at once: the jump gives

@@ -11,6 +11,7 @@
 #include "DovuvUzuzuzuFrame/AM_CubicSpline.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/SvfCore.h"
+#include "modules/simd/SimdPath.h"
 
 namespace
 {
@@ -383,7 +384,7 @@ void SarvoPro_OscBlep::addResidual(const ResidualTable& table, float time, float
     // The ring is walked from the read slot in two straight runs so the loops vectorise.
     const int start = static_cast<int>(readIndex);
     const int firstRun = kRingSize - start;
-    if (SvfCore::avx2InUse())
+    if (Simd::avx2InUse())
     {
         addResidualRunAvx2(ring + start, t0, t1, a0, a1, firstRun);
         addResidualRunAvx2(ring, t0 + firstRun, t1 + firstRun, a0, a1, start);
@@ -1496,7 +1497,7 @@ template <unsigned M>
     int k = 0;
     // On AVX registers, eight steps at a time for as long as they wrap nowhere and cross
     // nothing; the eight steps after such a stop go as two blocks of four.
-    if (count >= 8 && SvfCore::avx2InUse())
+    if (count >= 8 && Simd::avx2InUse())
     {
         FastRun run;
         run.ratio = ratio;

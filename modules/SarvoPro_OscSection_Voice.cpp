@@ -15,6 +15,7 @@
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "modules/SarvoPro_OscSectionImpl.h"
 #include "modules/SvfCore.h"
+#include "modules/simd/SimdPath.h"
 
 using namespace SarvoPro_OscSection;
 
@@ -798,7 +799,7 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
     {
         // The modulated pitch changes at every step: converted straight away.
         const __m128 inv = _mm_set1_ps(invRate);
-        const int wide = SvfCore::avx2InUse() ? Blep::fmIncrementsAvx2(semis2, xmMoves ? xm : nullptr, xmDpt.current,
+        const int wide = Simd::avx2InUse() ? Blep::fmIncrementsAvx2(semis2, xmMoves ? xm : nullptr, xmDpt.current,
                                                                        y1, gain1, inc2, nN, invRate)
                                               : 0;
         const __m128 g1 = _mm_set1_ps(gain1);
@@ -1006,6 +1007,6 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
         // Decimate even when a channel is not bound, so the decimator state stays continuous.
         float discard0[kMaxSlice], discard1[kMaxSlice];
         decimator.downsample_DeInterleave(out0 ? out0 : discard0, out1 ? out1 : discard1, stream, n, N,
-                                          SvfCore::avx2InUse());
+                                          Simd::avx2InUse());
     }
 }

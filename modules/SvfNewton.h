@@ -13,7 +13,7 @@
 // argument-dependent lookup) fastExp, fastTanhSvf, abs and anyGreater, each equal to
 // SvfSimd's forms lane by lane. The iteration's products and sums go through mulAdd, mulSub
 // and negMulAdd (SvfMath.h): they round as the plain expression does but on a register that
-// fuses them (LanesAvx2.h), where they round once and the lanes differ in the last bits.
+// fuses them (modules/simd/SimdAvx2.h), where they round once and the lanes differ in the last bits.
 
 // Where the step reads and writes its lanes: R::kLanes floats behind each pointer. The step
 // takes any lanes P with these members (pointers or arrays of floats): a core pair steps
