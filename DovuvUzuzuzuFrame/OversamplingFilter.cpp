@@ -299,12 +299,6 @@ int stagesFor(int factor)
 }
 } // namespace
 
-#if defined(__x86_64__)
-const bool OversamplingFilter::kAvx2Built = true;
-#else
-const bool OversamplingFilter::kAvx2Built = false;
-#endif
-
 void OversamplingFilter::reset()
 {
     std::memset(up_, 0, sizeof up_);
