@@ -64,6 +64,7 @@ struct F4
     F4(__m128 x) : v(x) {}
     explicit F4(float s) : v(_mm_set1_ps(s)) {}
     static F4 load(const float* p) { return _mm_load_ps(p); }
+    static F4 loadUnaligned(const float* p) { return _mm_loadu_ps(p); }
     // Lane l from lanes[l][at].
     static F4 gather(const float* const* lanes, int at)
     {
@@ -84,6 +85,7 @@ struct F4
                             reinterpret_cast<const __m64*>(q));
     }
     void store(float* p) const { _mm_store_ps(p, v); }
+    void storeUnaligned(float* p) const { _mm_storeu_ps(p, v); }
 };
 
 inline F4 operator+(F4 a, F4 b)
@@ -155,6 +157,53 @@ inline F4 addExponent(F4 p, F4 sum, F4)
 
 
 
+
+// Four 32-bit integers in one SSE2 register, wrapping modulo 2^32, for the integer steps of
+// lane kernels (the white noise generator). Exact on every width.
+struct I4
+{
+    static constexpr int kLanes = 4;
+    using Float = F4;
+    __m128i v;
+
+    I4() = default;
+    I4(__m128i x) : v(x) {}
+    explicit I4(std::uint32_t s) : v(_mm_set1_epi32(static_cast<int>(s))) {}
+    // Lane l from make(l).
+    template <class Make>
+    static I4 fromLanes(Make make)
+    {
+        return _mm_setr_epi32(static_cast<int>(make(0)), static_cast<int>(make(1)), static_cast<int>(make(2)),
+                              static_cast<int>(make(3)));
+    }
+    std::uint32_t last() const
+    {
+        return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3))));
+    }
+    // The lanes' bits as floats.
+    F4 bitsAsFloats() const { return _mm_castsi128_ps(v); }
+};
+
+inline I4 operator+(I4 a, I4 b)
+{
+    return _mm_add_epi32(a.v, b.v);
+}
+// The low 32 bits of each lane's product (SSE2 has no 32-bit lane multiply of its own).
+inline I4 operator*(I4 a, I4 b)
+{
+    const __m128i even = _mm_mul_epu32(a.v, b.v);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a.v, 32), _mm_srli_epi64(b.v, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+inline I4 operator&(I4 a, I4 b)
+{
+    return _mm_and_si128(a.v, b.v);
+}
+inline I4 operator|(I4 a, I4 b)
+{
+    return _mm_or_si128(a.v, b.v);
+}
 
 // Eight lanes in two registers stepped together: the two halves' operations interleave,
 // so one register's latencies are filled by the other's work. Lane by lane the same as F4.

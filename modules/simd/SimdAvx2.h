@@ -27,6 +27,7 @@ struct F8
     F8(__m256 x) : v(x) {}
     explicit F8(float s) : v(_mm256_set1_ps(s)) {}
     static F8 load(const float* p) { return _mm256_load_ps(p); }
+    static F8 loadUnaligned(const float* p) { return _mm256_loadu_ps(p); }
     static F8 gather(const float* const* lanes, int at)
     {
         return _mm256_setr_ps(lanes[0][at], lanes[1][at], lanes[2][at], lanes[3][at], lanes[4][at],
@@ -50,7 +51,46 @@ struct F8
         second = _mm256_shuffle_ps(l0145, l2367, _MM_SHUFFLE(3, 1, 3, 1));
     }
     void store(float* p) const { _mm256_store_ps(p, v); }
+    void storeUnaligned(float* p) const { _mm256_storeu_ps(p, v); }
 };
+
+// Simd.h's I4 on eight lanes.
+struct I8
+{
+    static constexpr int kLanes = 8;
+    using Float = F8;
+    __m256i v;
+
+    I8() = default;
+    I8(__m256i x) : v(x) {}
+    explicit I8(std::uint32_t s) : v(_mm256_set1_epi32(static_cast<int>(s))) {}
+    template <class Make>
+    static I8 fromLanes(Make make)
+    {
+        return _mm256_setr_epi32(static_cast<int>(make(0)), static_cast<int>(make(1)), static_cast<int>(make(2)),
+                                 static_cast<int>(make(3)), static_cast<int>(make(4)), static_cast<int>(make(5)),
+                                 static_cast<int>(make(6)), static_cast<int>(make(7)));
+    }
+    std::uint32_t last() const { return static_cast<std::uint32_t>(_mm256_extract_epi32(v, 7)); }
+    F8 bitsAsFloats() const { return _mm256_castsi256_ps(v); }
+};
+
+inline I8 operator+(I8 a, I8 b)
+{
+    return _mm256_add_epi32(a.v, b.v);
+}
+inline I8 operator*(I8 a, I8 b)
+{
+    return _mm256_mullo_epi32(a.v, b.v);
+}
+inline I8 operator&(I8 a, I8 b)
+{
+    return _mm256_and_si256(a.v, b.v);
+}
+inline I8 operator|(I8 a, I8 b)
+{
+    return _mm256_or_si256(a.v, b.v);
+}
 
 inline F8 operator+(F8 a, F8 b)
 {
