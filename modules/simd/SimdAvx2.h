@@ -54,6 +54,32 @@ struct F8
     void storeUnaligned(float* p) const { _mm256_storeu_ps(p, v); }
 };
 
+// Simd.h's F4 in a file built with AVX: the same four lanes in AVX's three-operand forms, for
+// kernels that also run one 128-bit register at a time there (F4 itself must not be
+// compiled in these files).
+struct V4
+{
+    static constexpr int kLanes = 4;
+    __m128 v;
+
+    V4() = default;
+    V4(__m128 x) : v(x) {}
+    explicit V4(float s) : v(_mm_set1_ps(s)) {}
+};
+
+inline V4 operator+(V4 a, V4 b)
+{
+    return _mm_add_ps(a.v, b.v);
+}
+inline V4 operator-(V4 a, V4 b)
+{
+    return _mm_sub_ps(a.v, b.v);
+}
+inline V4 operator*(V4 a, V4 b)
+{
+    return _mm_mul_ps(a.v, b.v);
+}
+
 // Simd.h's I4 on eight lanes.
 struct I8
 {
@@ -183,6 +209,71 @@ inline F8 addExponent(F8 p, F8 sum, F8)
     return _mm256_castsi256_ps(_mm256_add_epi32(_mm256_castps_si256(p.v), roundedExponent(sum.v)));
 }
 
+// Four doubles: Simd.h's D2, doubled (the clippers' lanes).
+struct D4
+{
+    static constexpr int kLanes = 4;
+    __m256d v;
+
+    D4() = default;
+    D4(__m256d x) : v(x) {}
+    explicit D4(double s) : v(_mm256_set1_pd(s)) {}
+    static D4 load(const double* p) { return _mm256_load_pd(p); }
+    void store(double* p) const { _mm256_store_pd(p, v); }
+};
+
+inline D4 operator+(D4 a, D4 b)
+{
+    return _mm256_add_pd(a.v, b.v);
+}
+inline D4 operator-(D4 a, D4 b)
+{
+    return _mm256_sub_pd(a.v, b.v);
+}
+inline D4 operator*(D4 a, D4 b)
+{
+    return _mm256_mul_pd(a.v, b.v);
+}
+inline D4 operator/(D4 a, D4 b)
+{
+    return _mm256_div_pd(a.v, b.v);
+}
+inline D4 abs(D4 a)
+{
+    return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a.v);
+}
+inline D4 less(D4 a, D4 b)
+{
+    return _mm256_cmp_pd(a.v, b.v, _CMP_LT_OQ);
+}
+inline D4 lessEqual(D4 a, D4 b)
+{
+    return _mm256_cmp_pd(a.v, b.v, _CMP_LE_OQ);
+}
+inline D4 greater(D4 a, D4 b)
+{
+    return _mm256_cmp_pd(a.v, b.v, _CMP_GT_OQ);
+}
+inline D4 equal(D4 a, D4 b)
+{
+    return _mm256_cmp_pd(a.v, b.v, _CMP_EQ_OQ);
+}
+inline D4 select(D4 m, D4 a, D4 b)
+{
+    return _mm256_blendv_pd(b.v, a.v, m.v);
+}
+inline bool anyLane(D4 m)
+{
+    return _mm256_movemask_pd(m.v) != 0;
+}
+inline bool allLanes(D4 m)
+{
+    return _mm256_movemask_pd(m.v) == 15;
+}
+inline int laneBits(D4 m)
+{
+    return _mm256_movemask_pd(m.v);
+}
 // The math of FastMath.h, found for F8 by argument-dependent lookup.
 using Simd::exp2Cubic;
 using Simd::fastExp;
