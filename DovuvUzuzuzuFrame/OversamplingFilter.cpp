@@ -40,31 +40,8 @@ const CoefficientSet kLongB = {6,
 
 // The SSE2 registers' lanes: F4 holds one filter's vector, F4x2 one of each of two filters.
 template <>
-struct OversamplingStages::StageLanes<Simd::F4>
+struct OversamplingStages::StageLanes<Simd::F4> : OversamplingStages::OneFilterLanes<Simd::F4>
 {
-    using F4 = Simd::F4;
-    static constexpr int kFilters = 1;
-    static F4 vec(const Vec4& a, const Vec4&) { return _mm_loadu_ps(a.v); }
-    static void storeVec(Vec4& a, Vec4&, F4 x) { _mm_storeu_ps(a.v, x.v); }
-    static F4 vectors(const float* a, const float*) { return _mm_loadu_ps(a); }
-    static void storeVectors(float* a, float*, F4 x) { _mm_storeu_ps(a, x.v); }
-    static F4 pairs(const float* a, const float*)
-    {
-        return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)));
-    }
-    static void storePairs(float* a, float*, F4 x)
-    {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(a), _mm_castps_si128(x.v));
-    }
-    static F4 channels(const float* l, const float* r, const float*, const float*)
-    {
-        return _mm_unpacklo_ps(pairs(l, l).v, pairs(r, r).v);
-    }
-    static F4 frame(float l, float r, float, float) { return _mm_setr_ps(l, r, l, r); }
-    static F4 earlier(F4 v) { return _mm_movelh_ps(v.v, v.v); }
-    static F4 later(F4 v) { return _mm_movehl_ps(v.v, v.v); }
-    static F4 low(F4 x, F4 y) { return _mm_shuffle_ps(x.v, y.v, _MM_SHUFFLE(1, 0, 1, 0)); }
-    static F4 high(F4 x, F4 y) { return _mm_shuffle_ps(x.v, y.v, _MM_SHUFFLE(3, 2, 3, 2)); }
 };
 
 template <>

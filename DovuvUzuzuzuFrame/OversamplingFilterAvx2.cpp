@@ -35,24 +35,8 @@ inline void storeTwoFloats(float* p, __m128 v)
 
 // One filter's vector in a 128-bit register (V4, AVX's three-operand forms).
 template <>
-struct OversamplingStages::StageLanes<V4>
+struct OversamplingStages::StageLanes<V4> : OversamplingStages::OneFilterLanes<V4>
 {
-    static constexpr int kFilters = 1;
-    static V4 vec(const Vec4& a, const Vec4&) { return _mm_loadu_ps(a.v); }
-    static void storeVec(Vec4& a, Vec4&, V4 x) { _mm_storeu_ps(a.v, x.v); }
-    static V4 vectors(const float* a, const float*) { return _mm_loadu_ps(a); }
-    static void storeVectors(float* a, float*, V4 x) { _mm_storeu_ps(a, x.v); }
-    static V4 pairs(const float* a, const float*) { return twoFloats(a); }
-    static void storePairs(float* a, float*, V4 x) { storeTwoFloats(a, x.v); }
-    static V4 channels(const float* l, const float* r, const float*, const float*)
-    {
-        return _mm_unpacklo_ps(twoFloats(l), twoFloats(r));
-    }
-    static V4 frame(float l, float r, float, float) { return _mm_setr_ps(l, r, l, r); }
-    static V4 earlier(V4 v) { return _mm_movelh_ps(v.v, v.v); }
-    static V4 later(V4 v) { return _mm_movehl_ps(v.v, v.v); }
-    static V4 low(V4 x, V4 y) { return _mm_shuffle_ps(x.v, y.v, _MM_SHUFFLE(1, 0, 1, 0)); }
-    static V4 high(V4 x, V4 y) { return _mm_shuffle_ps(x.v, y.v, _MM_SHUFFLE(3, 2, 3, 2)); }
 };
 
 // Two filters' vectors in one AVX register, a's in the low half and b's in the high one.

@@ -12,6 +12,8 @@
 // translation unit specialises it for its registers. With one filter the b arguments are
 // a's again and unused.
 
+#include <emmintrin.h>
+
 #include "DovuvUzuzuzuFrame/OversamplingFilter.h"
 
 namespace OversamplingStages
@@ -29,6 +31,36 @@ using StageState = OversamplingFilter::StageState;
 //   low(x, y), high(x, y): (x0, x1, y0, y1) and (x2, x3, y2, y3) of each.
 template <class R>
 struct StageLanes;
+
+// StageLanes of one filter in a 128-bit register type R4 (its lanes in R4::v): SSE2's F4, or
+// V4 in a file built with AVX, where the same operations take the three-operand forms.
+template <class R4>
+struct OneFilterLanes
+{
+    static constexpr int kFilters = 1;
+    static R4 vec(const Vec4& a, const Vec4&) { return R4(_mm_loadu_ps(a.v)); }
+    static void storeVec(Vec4& a, Vec4&, R4 x) { _mm_storeu_ps(a.v, x.v); }
+    static R4 vectors(const float* a, const float*) { return R4(_mm_loadu_ps(a)); }
+    static void storeVectors(float* a, float*, R4 x) { _mm_storeu_ps(a, x.v); }
+    static __m128 twoFloats(const float* p)
+    {
+        return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    }
+    static R4 pairs(const float* a, const float*) { return R4(twoFloats(a)); }
+    static void storePairs(float* a, float*, R4 x)
+    {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(a), _mm_castps_si128(x.v));
+    }
+    static R4 channels(const float* l, const float* r, const float*, const float*)
+    {
+        return R4(_mm_unpacklo_ps(twoFloats(l), twoFloats(r)));
+    }
+    static R4 frame(float l, float r, float, float) { return R4(_mm_setr_ps(l, r, l, r)); }
+    static R4 earlier(R4 v) { return R4(_mm_movelh_ps(v.v, v.v)); }
+    static R4 later(R4 v) { return R4(_mm_movehl_ps(v.v, v.v)); }
+    static R4 low(R4 x, R4 y) { return R4(_mm_shuffle_ps(x.v, y.v, _MM_SHUFFLE(1, 0, 1, 0))); }
+    static R4 high(R4 x, R4 y) { return R4(_mm_shuffle_ps(x.v, y.v, _MM_SHUFFLE(3, 2, 3, 2))); }
+};
 
 // y[n] = a (x[n] - y[n-1]) + x[n-1] for each section of the chain. The chain's coefficients
 // and states stay in registers for the whole stage: through memory, every section's
