@@ -205,6 +205,43 @@ inline I4 operator|(I4 a, I4 b)
     return _mm_or_si128(a.v, b.v);
 }
 
+// Comparisons give registers of all-one or all-zero lanes, for select, andBits and allLanes
+// (as D2's below). The truncating conversion and the integer comparison work on I4.
+inline F4 less(F4 a, F4 b)
+{
+    return _mm_cmplt_ps(a.v, b.v);
+}
+inline F4 greater(F4 a, F4 b)
+{
+    return _mm_cmpgt_ps(a.v, b.v);
+}
+inline F4 greaterEqual(F4 a, F4 b)
+{
+    return _mm_cmpge_ps(a.v, b.v);
+}
+inline F4 andBits(F4 a, F4 b)
+{
+    return _mm_and_ps(a.v, b.v);
+}
+// m ? a : b lane by lane, for masks as comparisons leave them.
+inline F4 select(F4 m, F4 a, F4 b)
+{
+    return _mm_or_ps(_mm_and_ps(m.v, a.v), _mm_andnot_ps(m.v, b.v));
+}
+inline bool allLanes(F4 m)
+{
+    return _mm_movemask_ps(m.v) == 0xF;
+}
+// Each lane converted to an integer, rounding toward zero.
+inline I4 truncate(F4 a)
+{
+    return _mm_cvttps_epi32(a.v);
+}
+inline I4 greater(I4 a, I4 b)
+{
+    return _mm_cmpgt_epi32(a.v, b.v);
+}
+
 // Eight lanes in two registers stepped together: the two halves' operations interleave,
 // so one register's latencies are filled by the other's work. Lane by lane the same as F4.
 struct F4x2

@@ -209,6 +209,41 @@ inline F8 addExponent(F8 p, F8 sum, F8)
     return _mm256_castsi256_ps(_mm256_add_epi32(_mm256_castps_si256(p.v), roundedExponent(sum.v)));
 }
 
+// Simd.h's comparisons, select and truncation on eight lanes (a blend picks the same lanes
+// as and/andnot/or for masks of whole lanes).
+inline F8 less(F8 a, F8 b)
+{
+    return _mm256_cmp_ps(a.v, b.v, _CMP_LT_OQ);
+}
+inline F8 greater(F8 a, F8 b)
+{
+    return _mm256_cmp_ps(a.v, b.v, _CMP_GT_OQ);
+}
+inline F8 greaterEqual(F8 a, F8 b)
+{
+    return _mm256_cmp_ps(a.v, b.v, _CMP_GE_OQ);
+}
+inline F8 andBits(F8 a, F8 b)
+{
+    return _mm256_and_ps(a.v, b.v);
+}
+inline F8 select(F8 m, F8 a, F8 b)
+{
+    return _mm256_blendv_ps(b.v, a.v, m.v);
+}
+inline bool allLanes(F8 m)
+{
+    return _mm256_movemask_ps(m.v) == 0xFF;
+}
+inline I8 truncate(F8 a)
+{
+    return _mm256_cvttps_epi32(a.v);
+}
+inline I8 greater(I8 a, I8 b)
+{
+    return _mm256_cmpgt_epi32(a.v, b.v);
+}
+
 // Four doubles: Simd.h's D2, doubled (the clippers' lanes).
 struct D4
 {
