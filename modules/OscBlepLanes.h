@@ -96,5 +96,38 @@ inline R gridCrossesLanes(R u0, R u1, R distance)
     using I = decltype(n);
     return greater(n, I(0u)).bitsAsFloats();
 }
+// The oscillator's cubic 2^x (SarvoPro_OscSection_Voice::exp2Cubic) on lanes: the exponent
+// rounded by the conversion and held to the normal floats (a NaN takes the top), the same
+// operations in the same order.
+template <class R>
+inline R exp2CubicLanes(R x)
+{
+    const R y = x - R(0.5f);
+    auto n = roundToInt(y);
+    using I = decltype(n);
+    n = select(asInts(less(y, R(127.0f))), n, I(127u));                              // false for NaN and above
+    n = select(asInts(greater(y, R(-126.0f))), n, I(static_cast<std::uint32_t>(-126))); // false for NaN and below
+    const R r = x - toFloats(n);
+    R m = R(0.22449434f) + r * R(0.079440236f);
+    m = R(0.69606566f) + r * m;
+    m = R(1.0f) + r * m;
+    return scaleByExponent(m, n);
+}
+
+// pitchToIncrement of each lane's semitones.
+template <class R>
+inline R incrementLanes(R semitones, R inv)
+{
+    const R x = (semitones - R(69.0f)) * R(1.0f / 12.0f);
+    return (R(440.0f) * exp2CubicLanes(x)) * inv;
+}
+
+// The increments of oscillator 2 under frequency modulation by a source (times its gain)
+// at a depth: its pitch moved by depth x source x 0.36 semitones.
+template <class R>
+inline R fmIncrementLanes(R depth, R source, R gain, R pitch, R inv)
+{
+    return incrementLanes(depth * (source * gain) * R(0.36f) + pitch, inv);
+}
 } // namespace OscBlepLanes
 } // namespace

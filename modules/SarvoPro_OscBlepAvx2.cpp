@@ -50,30 +50,12 @@ void SarvoPro_OscBlep::addResidualRunAvx2(float* ring, const float* t0, const fl
 int SarvoPro_OscBlep::fmIncrementsAvx2(const float* pitch, const float* depth, float heldDepth, const float* source,
                                        float sourceGain, float* out, int count, float invRate)
 {
-    const __m256 inv = _mm256_set1_ps(invRate), held = _mm256_set1_ps(heldDepth);
-    const __m256 gain = _mm256_set1_ps(sourceGain);
+    const F8 inv(invRate), held(heldDepth), gain(sourceGain);
     int k = 0;
     for (; k + 8 <= count; k += 8)
-    {
-        const __m256 d = depth ? _mm256_loadu_ps(depth + k) : held;
-        const __m256 s = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(d, _mm256_mul_ps(_mm256_loadu_ps(source + k), gain)),
-                                                     _mm256_set1_ps(0.36f)),
-                                       _mm256_loadu_ps(pitch + k));
-        const __m256 x = _mm256_mul_ps(_mm256_sub_ps(s, _mm256_set1_ps(69.0f)), _mm256_set1_ps(1.0f / 12.0f));
-        // 2^x by the cubic, its exponent limited to the normal floats (a NaN takes the top).
-        const __m256 y = _mm256_sub_ps(x, _mm256_set1_ps(0.5f));
-        __m256i n = _mm256_cvtps_epi32(y);
-        const __m256i below = _mm256_castps_si256(_mm256_cmp_ps(y, _mm256_set1_ps(127.0f), _CMP_LT_OS));
-        n = _mm256_or_si256(_mm256_and_si256(below, n), _mm256_andnot_si256(below, _mm256_set1_epi32(127)));
-        const __m256i above = _mm256_castps_si256(_mm256_cmp_ps(y, _mm256_set1_ps(-126.0f), _CMP_GT_OS));
-        n = _mm256_or_si256(_mm256_and_si256(above, n), _mm256_andnot_si256(above, _mm256_set1_epi32(-126)));
-        const __m256 r = _mm256_sub_ps(x, _mm256_cvtepi32_ps(n));
-        __m256 m = _mm256_add_ps(_mm256_set1_ps(0.22449434f), _mm256_mul_ps(r, _mm256_set1_ps(0.079440236f)));
-        m = _mm256_add_ps(_mm256_set1_ps(0.69606566f), _mm256_mul_ps(r, m));
-        m = _mm256_add_ps(_mm256_set1_ps(1.0f), _mm256_mul_ps(r, m));
-        const __m256 e = _mm256_castsi256_ps(_mm256_add_epi32(_mm256_castps_si256(m), _mm256_slli_epi32(n, 23)));
-        _mm256_storeu_ps(out + k, _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(440.0f), e), inv));
-    }
+        OscBlepLanes::fmIncrementLanes(depth ? F8::loadUnaligned(depth + k) : held, F8::loadUnaligned(source + k), gain,
+                                       F8::loadUnaligned(pitch + k), inv)
+            .storeUnaligned(out + k);
     return k;
 }
 

@@ -13,8 +13,10 @@
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "modules/OscBlepLanes.h"
 #include "modules/SarvoPro_OscSectionImpl.h"
 #include "modules/SvfCore.h"
+#include "modules/simd/Simd.h"
 #include "modules/simd/SimdPath.h"
 
 using namespace SarvoPro_OscSection;
@@ -127,23 +129,11 @@ inline float scaleByPowerOfTwo(float m, std::int32_t n)
 
 namespace
 {
-// exp2Cubic on four lanes, the same operations in the same order as the scalar one (the
-// packed conversion rounds as the scalar one does, by the control word).
+// OscBlepLanes' exp2Cubic on four lanes, the same operations in the same order as the
+// scalar one (the packed conversion rounds as the scalar one does, by the control word).
 inline __m128 exp2CubicLanes(__m128 x)
 {
-    const __m128 y = _mm_sub_ps(x, _mm_set1_ps(0.5f));
-    __m128i n = _mm_cvtps_epi32(y);
-    const __m128 below = _mm_cmplt_ps(y, _mm_set1_ps(127.0f)); // false for NaN and above
-    n = _mm_or_si128(_mm_and_si128(_mm_castps_si128(below), n),
-                     _mm_andnot_si128(_mm_castps_si128(below), _mm_set1_epi32(127)));
-    const __m128 above = _mm_cmpgt_ps(y, _mm_set1_ps(-126.0f)); // false for NaN and below
-    n = _mm_or_si128(_mm_and_si128(_mm_castps_si128(above), n),
-                     _mm_andnot_si128(_mm_castps_si128(above), _mm_set1_epi32(-126)));
-    const __m128 r = _mm_sub_ps(x, _mm_cvtepi32_ps(n));
-    __m128 m = _mm_add_ps(_mm_set1_ps(0.22449434f), _mm_mul_ps(r, _mm_set1_ps(0.079440236f)));
-    m = _mm_add_ps(_mm_set1_ps(0.69606566f), _mm_mul_ps(r, m));
-    m = _mm_add_ps(_mm_set1_ps(1.0f), _mm_mul_ps(r, m));
-    return _mm_castsi128_ps(_mm_add_epi32(_mm_castps_si128(m), _mm_slli_epi32(n, 23)));
+    return OscBlepLanes::exp2CubicLanes(Simd::F4(x)).v;
 }
 
 // clampf on four lanes (a NaN lane stays NaN, as there).
@@ -175,10 +165,8 @@ inline __m128 engineRateLanes(const float* row, int j)
 // pitchToIncrement of four semitone values.
 inline __m128 incrementLanes(__m128 semitones, __m128 inv)
 {
-    const __m128 x = _mm_mul_ps(_mm_sub_ps(semitones, _mm_set1_ps(69.0f)), _mm_set1_ps(1.0f / 12.0f));
-    return _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(440.0f), exp2CubicLanes(x)), inv);
+    return OscBlepLanes::incrementLanes(Simd::F4(semitones), Simd::F4(inv)).v;
 }
-
 
 // The ramp's values after each of `count` advances, leaving it as those advances would.
 // A ramp at rest gives its value after one (adding zero again changes nothing).
@@ -805,11 +793,9 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
         const __m128 g1 = _mm_set1_ps(gain1);
         for (int j = wide; j < nN; j += 4)
         {
-            const __m128 source = _mm_mul_ps(_mm_load_ps(y1 + j), g1);
-            _mm_store_ps(inc2 + j, incrementLanes(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(depthAt(j), source),
-                                                                        _mm_set1_ps(0.36f)),
-                                                             _mm_load_ps(semis2 + j)),
-                                                  inv));
+            OscBlepLanes::fmIncrementLanes(Simd::F4(depthAt(j)), Simd::F4::load(y1 + j), Simd::F4(g1),
+                                           Simd::F4::load(semis2 + j), Simd::F4(inv))
+                .store(inc2 + j);
         }
     }
     else if (pwm)

@@ -242,6 +242,31 @@ inline I4 greater(I4 a, I4 b)
     return _mm_cmpgt_epi32(a.v, b.v);
 }
 
+// Each lane rounded to an integer by the control word (to nearest, as the scalar
+// conversions round), and back to a float.
+inline I4 roundToInt(F4 a)
+{
+    return _mm_cvtps_epi32(a.v);
+}
+inline F4 toFloats(I4 a)
+{
+    return _mm_cvtepi32_ps(a.v);
+}
+// A float mask as integer lanes, and m ? a : b on integer lanes.
+inline I4 asInts(F4 m)
+{
+    return _mm_castps_si128(m.v);
+}
+inline I4 select(I4 m, I4 a, I4 b)
+{
+    return _mm_or_si128(_mm_and_si128(m.v, a.v), _mm_andnot_si128(m.v, b.v));
+}
+// p 2^n, n added to the exponent field (n within the normal floats' exponents).
+inline F4 scaleByExponent(F4 p, I4 n)
+{
+    return _mm_castsi128_ps(_mm_add_epi32(_mm_castps_si128(p.v), _mm_slli_epi32(n.v, 23)));
+}
+
 // Eight lanes in two registers stepped together: the two halves' operations interleave,
 // so one register's latencies are filled by the other's work. Lane by lane the same as F4.
 struct F4x2

@@ -244,6 +244,27 @@ inline I8 greater(I8 a, I8 b)
     return _mm256_cmpgt_epi32(a.v, b.v);
 }
 
+inline I8 roundToInt(F8 a)
+{
+    return _mm256_cvtps_epi32(a.v);
+}
+inline F8 toFloats(I8 a)
+{
+    return _mm256_cvtepi32_ps(a.v);
+}
+inline I8 asInts(F8 m)
+{
+    return _mm256_castps_si256(m.v);
+}
+inline I8 select(I8 m, I8 a, I8 b)
+{
+    return _mm256_or_si256(_mm256_and_si256(m.v, a.v), _mm256_andnot_si256(m.v, b.v));
+}
+inline F8 scaleByExponent(F8 p, I8 n)
+{
+    return _mm256_castsi256_ps(_mm256_add_epi32(_mm256_castps_si256(p.v), _mm256_slli_epi32(n.v, 23)));
+}
+
 // Four doubles: Simd.h's D2, doubled (the clippers' lanes).
 struct D4
 {
