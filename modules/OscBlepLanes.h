@@ -129,5 +129,42 @@ inline R fmIncrementLanes(R depth, R source, R gain, R pitch, R inv)
 {
     return incrementLanes(depth * (source * gain) * R(0.36f) + pitch, inv);
 }
+// ring[k] += a0 t0[k] + a1 t1[k] for k < count, two registers a turn, then one, then the
+// last slots: under a mask where R has masked loads and stores (the lanes past the run are
+// neither read nor written), one by one where it has not. Every slot the same operations.
+template <class R>
+inline void addResidualRunLanes(float* ring, const float* t0, const float* t1, float a0, float a1, int count)
+{
+    constexpr int kLanes = R::kLanes;
+    const R w0(a0), w1(a1);
+    const auto one = [&](int k)
+    {
+        const R add = w0 * R::loadUnaligned(t0 + k) + w1 * R::loadUnaligned(t1 + k);
+        (R::loadUnaligned(ring + k) + add).storeUnaligned(ring + k);
+    };
+    int k = 0;
+    for (; k + 2 * kLanes <= count; k += 2 * kLanes)
+    {
+        one(k);
+        one(k + kLanes);
+    }
+    if (k + kLanes <= count)
+    {
+        one(k);
+        k += kLanes;
+    }
+    if constexpr (requires { R::loadFirst(ring, 1); })
+    {
+        if (k < count)
+        {
+            const int n = count - k;
+            const R add = w0 * R::loadFirst(t0 + k, n) + w1 * R::loadFirst(t1 + k, n);
+            (R::loadFirst(ring + k, n) + add).storeFirst(ring + k, n);
+        }
+    }
+    else
+        for (; k < count; ++k)
+            ring[k] += a0 * t0[k] + a1 * t1[k];
+}
 } // namespace OscBlepLanes
 } // namespace

@@ -332,25 +332,7 @@ namespace
 // ring[k] += a0 x t0[k] + a1 x t1[k] over `count` slots, eight a turn on two registers.
 inline void addResidualRun(float* ring, const float* t0, const float* t1, float a0, float a1, int count)
 {
-    const __m128 w0 = _mm_set1_ps(a0), w1 = _mm_set1_ps(a1);
-    auto four = [&](int k)
-    {
-        const __m128 add = _mm_add_ps(_mm_mul_ps(w0, _mm_loadu_ps(t0 + k)), _mm_mul_ps(w1, _mm_loadu_ps(t1 + k)));
-        _mm_storeu_ps(ring + k, _mm_add_ps(_mm_loadu_ps(ring + k), add));
-    };
-    int k = 0;
-    for (; k + 8 <= count; k += 8)
-    {
-        four(k);
-        four(k + 4);
-    }
-    if (k + 4 <= count)
-    {
-        four(k);
-        k += 4;
-    }
-    for (; k < count; ++k)
-        ring[k] += a0 * t0[k] + a1 * t1[k];
+    OscBlepLanes::addResidualRunLanes<Simd::F4>(ring, t0, t1, a0, a1, count);
 }
 } // namespace
 

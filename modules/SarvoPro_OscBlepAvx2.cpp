@@ -17,34 +17,7 @@
 void SarvoPro_OscBlep::addResidualRunAvx2(float* ring, const float* t0, const float* t1, float a0, float a1,
                                           int count)
 {
-    const __m256 w0 = _mm256_set1_ps(a0);
-    const __m256 w1 = _mm256_set1_ps(a1);
-    auto eight = [&](int k)
-    {
-        const __m256 add = _mm256_add_ps(_mm256_mul_ps(w0, _mm256_loadu_ps(t0 + k)),
-                                         _mm256_mul_ps(w1, _mm256_loadu_ps(t1 + k)));
-        _mm256_storeu_ps(ring + k, _mm256_add_ps(_mm256_loadu_ps(ring + k), add));
-    };
-    int k = 0;
-    for (; k + 16 <= count; k += 16)
-    {
-        eight(k);
-        eight(k + 8);
-    }
-    if (k + 8 <= count)
-    {
-        eight(k);
-        k += 8;
-    }
-    if (k < count)
-    {
-        // The last slots under a mask: the lanes past the run are neither read nor written.
-        const __m256i lanes =
-            _mm256_cmpgt_epi32(_mm256_set1_epi32(count - k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        const __m256 add = _mm256_add_ps(_mm256_mul_ps(w0, _mm256_maskload_ps(t0 + k, lanes)),
-                                         _mm256_mul_ps(w1, _mm256_maskload_ps(t1 + k, lanes)));
-        _mm256_maskstore_ps(ring + k, lanes, _mm256_add_ps(_mm256_maskload_ps(ring + k, lanes), add));
-    }
+    OscBlepLanes::addResidualRunLanes<F8>(ring, t0, t1, a0, a1, count);
 }
 
 int SarvoPro_OscBlep::fmIncrementsAvx2(const float* pitch, const float* depth, float heldDepth, const float* source,

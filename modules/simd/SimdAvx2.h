@@ -52,6 +52,14 @@ struct F8
     }
     void store(float* p) const { _mm256_store_ps(p, v); }
     void storeUnaligned(float* p) const { _mm256_storeu_ps(p, v); }
+    // The first n lanes (0 < n < 8) from or to p; the other lanes read 0, and neither read
+    // nor write memory.
+    static __m256i firstLanes(int n)
+    {
+        return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    }
+    static F8 loadFirst(const float* p, int n) { return _mm256_maskload_ps(p, firstLanes(n)); }
+    void storeFirst(float* p, int n) const { _mm256_maskstore_ps(p, firstLanes(n), v); }
 };
 
 // Simd.h's F4 in a file built with AVX: the same four lanes in AVX's three-operand forms, for
