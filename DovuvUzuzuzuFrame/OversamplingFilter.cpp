@@ -50,6 +50,7 @@ struct OversamplingStages::StageLanes<Simd::F4x2>
     using F4x2 = Simd::F4x2;
     using One = StageLanes<Simd::F4>;
     static constexpr int kFilters = 2;
+    static constexpr bool kOneFrameAStep = true;
     static F4x2 vec(const Vec4& a, const Vec4& b) { return {One::vec(a, a), One::vec(b, b)}; }
     static void storeVec(Vec4& a, Vec4& b, F4x2 x)
     {

@@ -44,6 +44,7 @@ template <>
 struct OversamplingStages::StageLanes<F8>
 {
     static constexpr int kFilters = 2;
+    static constexpr bool kOneFrameAStep = false;
     static F8 vec(const Vec4& a, const Vec4& b) { return halves(_mm_loadu_ps(a.v), _mm_loadu_ps(b.v)); }
     static void storeVec(Vec4& a, Vec4& b, F8 x) { storeVectors(a.v, b.v, x); }
     static F8 vectors(const float* a, const float* b) { return halves(_mm_loadu_ps(a), _mm_loadu_ps(b)); }

@@ -21,7 +21,8 @@ namespace OversamplingStages
 using Vec4 = OversamplingFilter::Vec4;
 using StageState = OversamplingFilter::StageState;
 
-// Per register: kFilters (1 or 2) and
+// Per register: kFilters (1 or 2), kOneFrameAStep (whether the first up stage takes its
+// frames one by one) and
 //   vec(a, b), storeVec(a, b, x): a Vec4 of each filter;
 //   vectors(pa, pb), storeVectors(pa, pb, x): four floats of each filter;
 //   pairs(pa, pb), storePairs(pa, pb, x): two floats of each, in lanes 0 and 1;
@@ -38,6 +39,7 @@ template <class R4>
 struct OneFilterLanes
 {
     static constexpr int kFilters = 1;
+    static constexpr bool kOneFrameAStep = false;
     static R4 vec(const Vec4& a, const Vec4&) { return R4(_mm_loadu_ps(a.v)); }
     static void storeVec(Vec4& a, Vec4&, R4 x) { _mm_storeu_ps(a.v, x.v); }
     static R4 vectors(const float* a, const float*) { return R4(_mm_loadu_ps(a)); }
@@ -122,7 +124,8 @@ void upTwo(const Vec4* c, StageState& sa, float* dstA, const float* srcA, StageS
         L::storeVectors(dstA + 4 * k + 4, dstB + 4 * k + 4, chain.run(L::later(frames)));
     }
     if (k < m)
-        L::storeVectors(dstA + 4 * k, dstB + 4 * k, chain.run(L::earlier(L::pairs(srcA + 2 * k, srcB + 2 * k))));
+        L::storeVectors(dstA + 4 * k, dstB + 4 * k,
+                        chain.run(L::earlier(L::pairs(srcA + 2 * k, srcB + 2 * k))));
     chain.save(sa, sb);
 }
 
@@ -134,13 +137,18 @@ void upFromChannelsTwo(const Vec4* c, StageState& sa, float* dstA, const float* 
     using L = StageLanes<R>;
     Chain<R, Sections> chain(c, sa, sb);
     int k = 0;
-    for (; k + 1 < m; k += 2)
-    {
-        const R frames = L::channels(leftA + k, rightA + k, leftB + k, rightB + k);
-        L::storeVectors(dstA + 4 * k, dstB + 4 * k, chain.run(L::earlier(frames)));
-        L::storeVectors(dstA + 4 * k + 4, dstB + 4 * k + 4, chain.run(L::later(frames)));
-    }
-    if (k < m) L::storeVectors(dstA + 4 * k, dstB + 4 * k, chain.run(L::frame(leftA[k], rightA[k], leftB[k], rightB[k])));
+    // Two frames a step where a register holds both filters' vectors; a pair of registers
+    // has none to spare for them, and takes its frames one by one.
+    if constexpr (!L::kOneFrameAStep)
+        for (; k + 1 < m; k += 2)
+        {
+            const R frames = L::channels(leftA + k, rightA + k, leftB + k, rightB + k);
+            L::storeVectors(dstA + 4 * k, dstB + 4 * k, chain.run(L::earlier(frames)));
+            L::storeVectors(dstA + 4 * k + 4, dstB + 4 * k + 4, chain.run(L::later(frames)));
+        }
+    for (; k < m; ++k)
+        L::storeVectors(dstA + 4 * k, dstB + 4 * k,
+                        chain.run(L::frame(leftA[k], rightA[k], leftB[k], rightB[k])));
     chain.save(sa, sb);
 }
 
@@ -150,9 +158,9 @@ void upFromChannelsTwo(const Vec4* c, StageState& sa, float* dstA, const float* 
 // memory. Each chain sees the frames in the order of the two stages run one after the
 // other; m frames from the channels become 4m frames at dst.
 template <class R>
-void upTwoStagesFromChannelsTwo(const Vec4* c, StageState& sa0, StageState& sa1, float* dstA, const float* leftA,
-                                const float* rightA, StageState& sb0, StageState& sb1, float* dstB,
-                                const float* leftB, const float* rightB, int m)
+void upTwoStagesFromChannelsTwo(const Vec4* c, StageState& sa0, StageState& sa1, float* dstA,
+                                const float* leftA, const float* rightA, StageState& sb0, StageState& sb1,
+                                float* dstB, const float* leftB, const float* rightB, int m)
 {
     using L = StageLanes<R>;
     Chain<R, 2> first(c, sa0, sb0);

@@ -8,8 +8,9 @@
 // arithmetic operators, and (found by argument-dependent lookup) fastExp, fastTanhNet,
 // clamp, max, abs and anyGreater, each equal to Simd.h's forms lane by lane. The
 // iterations' products and sums go through mulAdd, mulSub and negMulAdd (Simd.h), which
-// round as the plain expression does but on a register that fuses them (modules/simd/SimdAvx2.h): there
-// they round once, and the lanes differ from the SSE2 forms' in the last bits.
+// round as the plain expression does but on a register that fuses them (SimdAvx2.h in a
+// file built with -mfma): there they round once, and the lanes differ from the SSE2 forms'
+// in the last bits.
 
 #include <bit>
 #include <cstdint>

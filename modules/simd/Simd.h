@@ -15,12 +15,17 @@
 //    them and they round once: only code whose every path fuses the same steps may call
 //    them expecting equal bits, and no other operation fuses (those files are built with
 //    -ffp-contract=off).
-//  - The integer tricks (addExponent, the 2^x rounding by kRoundMagic) are exact.
+//  - Comparisons give whole-lane masks (ordered: false where a lane is NaN), select, andBits
+//    and the loads, stores and shuffles only move bits, and the integer steps (I4, I8:
+//    wrapping 32-bit lanes; addExponent and scaleByExponent, the 2^x rounding by
+//    kRoundMagic) are exact. roundToInt rounds by the control word, as the scalar
+//    conversions do; truncate rounds toward zero.
 // So a lane's bits depend only on what the kernel writes, not on the register it runs in.
 //
-// F8 and F16 have internal linkage: no AVX code can stand in for an inline function or a
-// template instance the rest of the program shares. For the same reason an AVX translation
-// unit instantiates kernels on F8 / F16 only, never on the SSE2 types.
+// The AVX types (F8, I8, V4, D4 in SimdAvx2.h, F16 in SimdAvx512.h) have internal linkage:
+// no AVX code can stand in for an inline function or a template instance the rest of the
+// program shares. For the same reason an AVX translation unit instantiates kernels on those
+// types only, never on the SSE2 ones.
 
 #include <emmintrin.h>
 

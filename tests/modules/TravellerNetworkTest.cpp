@@ -780,7 +780,7 @@ TEST(TravellerNetwork, TheNonFiniteTestOfAPairsStepMissesNoLane)
 }
 
 // The Newton step's own exp and tanh on pairs of registers (constants read from memory) give
-// the bits of SvfSimd's fastExp and fastTanhNet in every lane: over the working range, past
+// the bits of Simd::fastExp and fastTanhNet on broadcast constants in every lane: over the working range, past
 // the exponent's clamps, at zero of both signs, at the infinities and NaN.
 // One Newton iteration against the Jacobian solve written out plainly (the diagonal and -f
 // as they are, the solve by cofactors), lane by lane in scalar floats: the register form
