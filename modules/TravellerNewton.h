@@ -206,7 +206,9 @@ struct NetworkNewton
     {
         R t, ga, i, o, qq;
     };
-    Partial first() const
+    // Inlined into the step: as a call of its own (which gcc chose once the math became
+    // templates) the pair's iterations took 6 % more instructions.
+    [[gnu::always_inline]] Partial first() const
     {
         Partial a;
         // The tanh leads: its chain (square root, division, then vd, the determinant and its
