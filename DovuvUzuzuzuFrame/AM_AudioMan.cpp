@@ -15,10 +15,6 @@
 #include <optional>
 #include <stdexcept>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#endif
-
 #include "DovuvUzuzuzuFrame/AM_CPU_ReporterImpl.h"
 #include "DovuvUzuzuzuFrame/AM_EngineTimer.h"
 #include "DovuvUzuzuzuFrame/AM_HostIdentity.h"
@@ -38,6 +34,7 @@
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
 #include "ObjectLibrary/AM_SampleDelay.h"
+#include "modules/simd/SimdPath.h"
 #include "platform/AM_DataFolderRelocation.h"
 #include "platform/AM_DirectoryFinder.h"
 
@@ -116,42 +113,6 @@ constexpr const char* kModSourceAliases[][2] = {
     {"Control D", "CtrlD"},
     {"ControlD", "CtrlD"},
 };
-
-#if defined(__x86_64__) || defined(__i386__)
-std::uint64_t readXcr0()
-{
-    std::uint32_t lo = 0;
-    std::uint32_t hi = 0;
-    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-    return (static_cast<std::uint64_t>(hi) << 32) | lo;
-}
-#endif
-
-std::int32_t detectInstructionLevel()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    if (!__get_cpuid(1, &a, &b, &c, &d)) return 5;
-    const bool osxsave = (c & (1u << 27)) != 0;
-    const bool avx = (c & (1u << 28)) != 0;
-    const std::uint64_t xcr0 = osxsave ? readXcr0() : 0;
-    const bool avxUsable = osxsave && avx && (xcr0 & 0x6) == 0x6;
-    const bool avx512State = osxsave && (xcr0 & 0xE6) == 0xE6;
-    unsigned a7 = 0, b7 = 0, c7 = 0, d7 = 0;
-    bool avx2 = false, avx512f = false, avx512vl = false;
-    if (__get_cpuid_count(7, 0, &a7, &b7, &c7, &d7))
-    {
-        avx2 = (b7 & (1u << 5)) != 0;
-        avx512f = (b7 & (1u << 16)) != 0;
-        avx512vl = (b7 & (1u << 31)) != 0;
-    }
-    if (avx512f && avx512vl && avx512State) return 9;
-    if (avx512f && avx512State) return 8;
-    if (avx2 && avxUsable) return 7;
-    if (avxUsable) return 6;
-#endif
-    return 5;
-}
 
 bool equalNoCase(const char* text, const char* name)
 {
@@ -642,7 +603,7 @@ void AM_AudioMan::buildModuleEntries()
 
 void AM_AudioMan::detectVectorExtension()
 {
-    std::int32_t level = detectInstructionLevel();
+    std::int32_t level = Simd::instructionLevel();
     AM_STD::logPrintf("Using vector extension %d", level);
     if (overrides[kOverride_VectorExtension] != 0) level = overrides[kOverride_VectorExtension];
     if (processRecord) processRecord->vectorExtension = level;

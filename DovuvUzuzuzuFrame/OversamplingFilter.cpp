@@ -1,6 +1,7 @@
 #include "DovuvUzuzuzuFrame/OversamplingFilter.h"
 
 #include "DovuvUzuzuzuFrame/OversamplingFilterAvx2.h"
+#include "DovuvUzuzuzuFrame/OversamplingStages.h"
 
 #include "ObjectLibrary/AM_STD_Log.h"
 
@@ -8,6 +9,8 @@
 #include <cstring>
 
 #include <emmintrin.h>
+
+#include "modules/simd/Simd.h"
 
 namespace
 {
@@ -33,71 +36,69 @@ const CoefficientSet kLongB = {6,
                                 pair(0.56109899f, 0.67754006f), pair(0.76974183f, 0.83988965f),
                                 pair(0.89226079f, 0.93154198f), pair(0.96209455f, 0.98781639f)}};
 
-// y[n] = a (x[n] - y[n-1]) + x[n-1] for each section of the chain, four lanes at once in
-// one SSE register (the same multiply, subtract and add per lane as scalar code). The
-// chain's coefficients and states stay in registers for the whole stage: through memory,
-// every section's recursion would also wait for a store to forward to the next load.
-template <int Sections>
-struct Chain
+} // namespace
+
+// The SSE2 registers' lanes: F4 holds one filter's vector, F4x2 one of each of two filters.
+template <>
+struct OversamplingStages::StageLanes<Simd::F4> : OversamplingStages::OneFilterLanes<Simd::F4>
 {
-    __m128 a[Sections];
-    __m128 y[Sections];
-    __m128 x1;
-
-    Chain(const CoefficientSet& set, const StageState& s)
-    {
-        for (int i = 0; i < Sections; ++i)
-        {
-            a[i] = _mm_loadu_ps(set.a[i].v);
-            y[i] = _mm_loadu_ps(s.y[i].v);
-        }
-        x1 = _mm_loadu_ps(s.x1.v);
-    }
-
-    void save(StageState& s) const
-    {
-        for (int i = 0; i < Sections; ++i)
-            _mm_storeu_ps(s.y[i].v, y[i]);
-        _mm_storeu_ps(s.x1.v, x1);
-    }
-
-    __m128 run(__m128 x)
-    {
-        __m128 prevIn = x1;
-        x1 = x;
-        for (int i = 0; i < Sections; ++i)
-        {
-            const __m128 out = _mm_add_ps(_mm_mul_ps(a[i], _mm_sub_ps(x, y[i])), prevIn);
-            prevIn = y[i];
-            y[i] = out;
-            x = out;
-        }
-        return x;
-    }
 };
 
-inline __m128 twoFloats(const float* p)
+template <>
+struct OversamplingStages::StageLanes<Simd::F4x2>
 {
-    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
-}
+    using F4x2 = Simd::F4x2;
+    using One = StageLanes<Simd::F4>;
+    static constexpr int kFilters = 2;
+    static constexpr bool kOneFrameAStep = true;
+    static F4x2 vec(const Vec4& a, const Vec4& b) { return {One::vec(a, a), One::vec(b, b)}; }
+    static void storeVec(Vec4& a, Vec4& b, F4x2 x)
+    {
+        One::storeVec(a, a, x.lo);
+        One::storeVec(b, b, x.hi);
+    }
+    static F4x2 vectors(const float* a, const float* b) { return {One::vectors(a, a), One::vectors(b, b)}; }
+    static void storeVectors(float* a, float* b, F4x2 x)
+    {
+        One::storeVectors(a, a, x.lo);
+        One::storeVectors(b, b, x.hi);
+    }
+    static F4x2 pairs(const float* a, const float* b) { return {One::pairs(a, a), One::pairs(b, b)}; }
+    static void storePairs(float* a, float* b, F4x2 x)
+    {
+        One::storePairs(a, a, x.lo);
+        One::storePairs(b, b, x.hi);
+    }
+    static F4x2 channels(const float* la, const float* ra, const float* lb, const float* rb)
+    {
+        return {One::channels(la, ra, la, ra), One::channels(lb, rb, lb, rb)};
+    }
+    static F4x2 frame(float la, float ra, float lb, float rb)
+    {
+        return {One::frame(la, ra, la, ra), One::frame(lb, rb, lb, rb)};
+    }
+    static F4x2 earlier(F4x2 v) { return {One::earlier(v.lo), One::earlier(v.hi)}; }
+    static F4x2 later(F4x2 v) { return {One::later(v.lo), One::later(v.hi)}; }
+    static F4x2 low(F4x2 x, F4x2 y) { return {One::low(x.lo, y.lo), One::low(x.hi, y.hi)}; }
+    static F4x2 high(F4x2 x, F4x2 y) { return {One::high(x.lo, y.lo), One::high(x.hi, y.hi)}; }
+};
 
-// One frame (L, R) widened into a vector (L, R, L, R).
-inline __m128 widen(const float* frame)
+namespace
 {
-    const __m128 lr = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(frame)));
-    return _mm_movelh_ps(lr, lr);
-}
+template <int Sections>
+using Chain = OversamplingStages::Chain<Simd::F4, Sections>;
+using Lanes4 = OversamplingStages::StageLanes<Simd::F4>;
 
 // m frames at src become 2m frames (m vectors) at dst, each vector being already two
-// output frames. dst may be the same buffer as src when the 4m floats at dst end where
-// the 2m at src end: vector k is then written below every frame not yet read.
+// output frames, one frame a step. dst may be the same buffer as src when the 4m floats at
+// dst end where the 2m at src end: vector k is then written below every frame not yet read.
 template <int Sections>
 void upStage(const CoefficientSet& set, StageState& s, float* dst, const float* src, int m)
 {
-    Chain<Sections> chain(set, s);
+    Chain<Sections> chain(set.a, s, s);
     for (int k = 0; k < m; ++k)
-        _mm_storeu_ps(dst + 4 * k, chain.run(widen(src + 2 * k)));
-    chain.save(s);
+        Lanes4::storeVectors(dst + 4 * k, nullptr, chain.run(Lanes4::earlier(Lanes4::pairs(src + 2 * k, nullptr))));
+    chain.save(s, s);
 }
 
 // The first stage reads the two channels directly.
@@ -105,163 +106,10 @@ template <int Sections>
 void upStageFromChannels(const CoefficientSet& set, StageState& s, float* dst, const float* left,
                          const float* right, int m)
 {
-    Chain<Sections> chain(set, s);
+    Chain<Sections> chain(set.a, s, s);
     for (int k = 0; k < m; ++k)
-        _mm_storeu_ps(dst + 4 * k, chain.run(_mm_setr_ps(left[k], right[k], left[k], right[k])));
-    chain.save(s);
-}
-
-// 2m frames (m vectors) at buf[0, 4m) become m frames at buf[0, 2m): frame k is the path-0
-// result of vector k plus the path-1 result of vector k - 1.
-void downStage(const CoefficientSet& set, StageState& s, float* buf, int m)
-{
-    Chain<OversamplingFilter::kMaxSections> chain(set, s);
-    __m128 carry = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s.carry)));
-    // Two vectors a step: frames k and k + 1 are (path 0 of k, path 0 of k + 1) plus
-    // (carry, path 1 of k), added and stored at once below the vectors already read.
-    __m128 last = _mm_movelh_ps(carry, carry);
-    int k = 0;
-    for (; k + 3 < m; k += 4)
-    {
-        const __m128 y0 = chain.run(_mm_loadu_ps(buf + 4 * k));
-        const __m128 y1 = chain.run(_mm_loadu_ps(buf + 4 * k + 4));
-        const __m128 y2 = chain.run(_mm_loadu_ps(buf + 4 * k + 8));
-        const __m128 y3 = chain.run(_mm_loadu_ps(buf + 4 * k + 12));
-        _mm_storeu_ps(buf + 2 * k, _mm_add_ps(_mm_shuffle_ps(y0, y1, _MM_SHUFFLE(1, 0, 1, 0)),
-                                              _mm_shuffle_ps(last, y0, _MM_SHUFFLE(3, 2, 3, 2))));
-        _mm_storeu_ps(buf + 2 * k + 4, _mm_add_ps(_mm_shuffle_ps(y2, y3, _MM_SHUFFLE(1, 0, 1, 0)),
-                                                  _mm_shuffle_ps(y1, y2, _MM_SHUFFLE(3, 2, 3, 2))));
-        last = y3;
-    }
-    for (; k + 1 < m; k += 2)
-    {
-        const __m128 y0 = chain.run(_mm_loadu_ps(buf + 4 * k));
-        const __m128 y1 = chain.run(_mm_loadu_ps(buf + 4 * k + 4));
-        _mm_storeu_ps(buf + 2 * k, _mm_add_ps(_mm_shuffle_ps(y0, y1, _MM_SHUFFLE(1, 0, 1, 0)),
-                                              _mm_shuffle_ps(last, y0, _MM_SHUFFLE(3, 2, 3, 2))));
-        last = y1;
-    }
-    carry = _mm_movehl_ps(last, last);
-    for (; k < m; ++k)
-    {
-        const __m128 y = chain.run(_mm_loadu_ps(buf + 4 * k));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(buf + 2 * k), _mm_castps_si128(_mm_add_ps(y, carry)));
-        carry = _mm_movehl_ps(y, y);
-    }
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(s.carry), _mm_castps_si128(carry));
-    chain.save(s);
-}
-
-// The stages above for two filters that share nothing, in one loop: each filter's chain
-// runs exactly as alone, and the two recursions fill each other's latencies.
-template <int Sections>
-void upStageTwo(const CoefficientSet& set, StageState& sa, float* dstA, const float* srcA, StageState& sb,
-                float* dstB, const float* srcB, int m)
-{
-    Chain<Sections> a(set, sa), b(set, sb);
-    for (int k = 0; k < m; ++k)
-    {
-        _mm_storeu_ps(dstA + 4 * k, a.run(widen(srcA + 2 * k)));
-        _mm_storeu_ps(dstB + 4 * k, b.run(widen(srcB + 2 * k)));
-    }
-    a.save(sa);
-    b.save(sb);
-}
-
-template <int Sections>
-void upStageFromChannelsTwo(const CoefficientSet& set, StageState& sa, float* dstA, const float* leftA,
-                            const float* rightA, StageState& sb, float* dstB, const float* leftB, const float* rightB,
-                            int m)
-{
-    Chain<Sections> a(set, sa), b(set, sb);
-    for (int k = 0; k < m; ++k)
-    {
-        _mm_storeu_ps(dstA + 4 * k, a.run(_mm_setr_ps(leftA[k], rightA[k], leftA[k], rightA[k])));
-        _mm_storeu_ps(dstB + 4 * k, b.run(_mm_setr_ps(leftB[k], rightB[k], leftB[k], rightB[k])));
-    }
-    a.save(sa);
-    b.save(sb);
-}
-
-// The short chain's first two up stages of both filters in one loop: each vector the first
-// stage gives (two frames) goes straight through the second stage, whose recursion then
-// runs beside the first's; every chain sees the frames in the order of the stages run one
-// after the other.
-void upTwoStagesFromChannelsTwo(const CoefficientSet& set, StageState& sa0, StageState& sa1, float* dstA,
-                                const float* leftA, const float* rightA, StageState& sb0, StageState& sb1,
-                                float* dstB, const float* leftB, const float* rightB, int m)
-{
-    Chain<2> a0(set, sa0), a1(set, sa1), b0(set, sb0), b1(set, sb1);
-    // Two frames of each filter a step, read from two-float loads of the channels.
-    int k = 0;
-    for (; k + 1 < m; k += 2)
-    {
-        const __m128 framesA = _mm_unpacklo_ps(twoFloats(leftA + k), twoFloats(rightA + k));
-        const __m128 framesB = _mm_unpacklo_ps(twoFloats(leftB + k), twoFloats(rightB + k));
-        const __m128 yA0 = a0.run(_mm_movelh_ps(framesA, framesA));
-        const __m128 yB0 = b0.run(_mm_movelh_ps(framesB, framesB));
-        _mm_storeu_ps(dstA + 8 * k, a1.run(_mm_movelh_ps(yA0, yA0)));
-        _mm_storeu_ps(dstB + 8 * k, b1.run(_mm_movelh_ps(yB0, yB0)));
-        _mm_storeu_ps(dstA + 8 * k + 4, a1.run(_mm_movehl_ps(yA0, yA0)));
-        _mm_storeu_ps(dstB + 8 * k + 4, b1.run(_mm_movehl_ps(yB0, yB0)));
-        const __m128 yA1 = a0.run(_mm_movehl_ps(framesA, framesA));
-        const __m128 yB1 = b0.run(_mm_movehl_ps(framesB, framesB));
-        _mm_storeu_ps(dstA + 8 * k + 8, a1.run(_mm_movelh_ps(yA1, yA1)));
-        _mm_storeu_ps(dstB + 8 * k + 8, b1.run(_mm_movelh_ps(yB1, yB1)));
-        _mm_storeu_ps(dstA + 8 * k + 12, a1.run(_mm_movehl_ps(yA1, yA1)));
-        _mm_storeu_ps(dstB + 8 * k + 12, b1.run(_mm_movehl_ps(yB1, yB1)));
-    }
-    for (; k < m; ++k)
-    {
-        const __m128 yA = a0.run(_mm_setr_ps(leftA[k], rightA[k], leftA[k], rightA[k]));
-        const __m128 yB = b0.run(_mm_setr_ps(leftB[k], rightB[k], leftB[k], rightB[k]));
-        _mm_storeu_ps(dstA + 8 * k, a1.run(_mm_movelh_ps(yA, yA)));
-        _mm_storeu_ps(dstB + 8 * k, b1.run(_mm_movelh_ps(yB, yB)));
-        _mm_storeu_ps(dstA + 8 * k + 4, a1.run(_mm_movehl_ps(yA, yA)));
-        _mm_storeu_ps(dstB + 8 * k + 4, b1.run(_mm_movehl_ps(yB, yB)));
-    }
-    a0.save(sa0);
-    a1.save(sa1);
-    b0.save(sb0);
-    b1.save(sb1);
-}
-
-void downStageTwo(const CoefficientSet& set, StageState& sa, float* bufA, StageState& sb, float* bufB, int m)
-{
-    Chain<OversamplingFilter::kMaxSections> a(set, sa), b(set, sb);
-    __m128 carryA = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sa.carry)));
-    __m128 carryB = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sb.carry)));
-    // Two vectors of each filter a step, as downStage takes them.
-    __m128 lastA = _mm_movelh_ps(carryA, carryA), lastB = _mm_movelh_ps(carryB, carryB);
-    int k = 0;
-    for (; k + 1 < m; k += 2)
-    {
-        const __m128 yA0 = a.run(_mm_loadu_ps(bufA + 4 * k));
-        const __m128 yB0 = b.run(_mm_loadu_ps(bufB + 4 * k));
-        const __m128 yA1 = a.run(_mm_loadu_ps(bufA + 4 * k + 4));
-        const __m128 yB1 = b.run(_mm_loadu_ps(bufB + 4 * k + 4));
-        _mm_storeu_ps(bufA + 2 * k, _mm_add_ps(_mm_shuffle_ps(yA0, yA1, _MM_SHUFFLE(1, 0, 1, 0)),
-                                               _mm_shuffle_ps(lastA, yA0, _MM_SHUFFLE(3, 2, 3, 2))));
-        _mm_storeu_ps(bufB + 2 * k, _mm_add_ps(_mm_shuffle_ps(yB0, yB1, _MM_SHUFFLE(1, 0, 1, 0)),
-                                               _mm_shuffle_ps(lastB, yB0, _MM_SHUFFLE(3, 2, 3, 2))));
-        lastA = yA1;
-        lastB = yB1;
-    }
-    carryA = _mm_movehl_ps(lastA, lastA);
-    carryB = _mm_movehl_ps(lastB, lastB);
-    for (; k < m; ++k)
-    {
-        const __m128 yA = a.run(_mm_loadu_ps(bufA + 4 * k));
-        const __m128 yB = b.run(_mm_loadu_ps(bufB + 4 * k));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(bufA + 2 * k), _mm_castps_si128(_mm_add_ps(yA, carryA)));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(bufB + 2 * k), _mm_castps_si128(_mm_add_ps(yB, carryB)));
-        carryA = _mm_movehl_ps(yA, yA);
-        carryB = _mm_movehl_ps(yB, yB);
-    }
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(sa.carry), _mm_castps_si128(carryA));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(sb.carry), _mm_castps_si128(carryB));
-    a.save(sa);
-    b.save(sb);
+        Lanes4::storeVectors(dst + 4 * k, nullptr, chain.run(Lanes4::frame(left[k], right[k], 0.0f, 0.0f)));
+    chain.save(s, s);
 }
 
 // Frames n of `in` de-interleaved into the two channels, each value times gain; four
@@ -298,12 +146,6 @@ int stagesFor(int factor)
     }
 }
 } // namespace
-
-#if defined(__x86_64__)
-const bool OversamplingFilter::kAvx2Built = true;
-#else
-const bool OversamplingFilter::kAvx2Built = false;
-#endif
 
 void OversamplingFilter::reset()
 {
@@ -383,7 +225,7 @@ void OversamplingFilter::downsample_DeInterleave(float* left, float* right, floa
                 OversamplingAvx2::downStage(set.a, down_[j], in, vectors);
             else
 #endif
-                downStage(set, down_[j], in, vectors);
+                OversamplingStages::down<Simd::F4>(set.a, down_[j], in, down_[j], in, vectors);
             vectors /= 2;
         }
         gain = 1.0f / static_cast<float>(factor);
@@ -442,15 +284,17 @@ void OversamplingFilter::upsampleTwo(OversamplingFilter& a, float* outA, const f
         if (longSet)
         {
             if (j == 0)
-                upStageFromChannelsTwo<kMaxSections>(set, a.up_[j], dstA, leftA, rightA, b.up_[j], dstB, leftB,
-                                                     rightB, frames);
+                OversamplingStages::upFromChannelsTwo<Simd::F4x2, kMaxSections>(
+                    set.a, a.up_[j], dstA, leftA, rightA, b.up_[j], dstB, leftB, rightB, frames);
             else
-                upStageTwo<kMaxSections>(set, a.up_[j], dstA, srcA, b.up_[j], dstB, srcB, frames);
+                OversamplingStages::upTwo<Simd::F4x2, kMaxSections>(set.a, a.up_[j], dstA, srcA, b.up_[j], dstB,
+                                                                    srcB, frames);
         }
         else if (j == 0 && stages >= 2)
         {
-            upTwoStagesFromChannelsTwo(set, a.up_[0], a.up_[1], endA - 8 * static_cast<long>(frames), leftA, rightA,
-                                       b.up_[0], b.up_[1], endB - 8 * static_cast<long>(frames), leftB, rightB, frames);
+            OversamplingStages::upTwoStagesFromChannelsTwo<Simd::F4x2>(
+                set.a, a.up_[0], a.up_[1], endA - 8 * static_cast<long>(frames), leftA, rightA, b.up_[0], b.up_[1],
+                endB - 8 * static_cast<long>(frames), leftB, rightB, frames);
             frames *= 4;
             ++j;
             continue;
@@ -458,9 +302,10 @@ void OversamplingFilter::upsampleTwo(OversamplingFilter& a, float* outA, const f
         else
         {
             if (j == 0)
-                upStageFromChannelsTwo<2>(set, a.up_[j], dstA, leftA, rightA, b.up_[j], dstB, leftB, rightB, frames);
+                OversamplingStages::upFromChannelsTwo<Simd::F4x2, 2>(set.a, a.up_[j], dstA, leftA, rightA, b.up_[j],
+                                                                     dstB, leftB, rightB, frames);
             else
-                upStageTwo<2>(set, a.up_[j], dstA, srcA, b.up_[j], dstB, srcB, frames);
+                OversamplingStages::upTwo<Simd::F4x2, 2>(set.a, a.up_[j], dstA, srcA, b.up_[j], dstB, srcB, frames);
         }
         frames *= 2;
     }
@@ -487,7 +332,7 @@ void OversamplingFilter::downsampleTwo(OversamplingFilter& a, float* leftA, floa
             OversamplingAvx2::downStageTwo(set.a, a.down_[j], inA, b.down_[j], inB, vectors);
         else
 #endif
-            downStageTwo(set, a.down_[j], inA, b.down_[j], inB, vectors);
+            OversamplingStages::down<Simd::F4x2>(set.a, a.down_[j], inA, b.down_[j], inB, vectors);
         vectors /= 2;
     }
     const float gain = 1.0f / static_cast<float>(factor);

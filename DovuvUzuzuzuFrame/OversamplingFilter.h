@@ -10,6 +10,8 @@
 //
 // Everything happens inside the caller's buffers; nothing is allocated. One filter belongs
 // to one voice and runs only on the audio thread that renders it.
+#include "modules/simd/SimdPath.h"
+
 class OversamplingFilter
 {
 public:
@@ -37,10 +39,10 @@ public:
     void upsample_Interleave(float* out, const float* left, const float* right, int count, int factor);
 
     // Reads factor x count interleaved frames from `in` (overwritten as the work area) and
-    // writes `count` frames to the two outputs. avx2 (the caller's word that the processor
-    // has AVX2, as for the two-filter passes below) runs the same operations in AVX's
-    // three-operand forms: the same bits.
-    void downsample_DeInterleave(float* left, float* right, float* in, int count, int factor, bool avx2 = false);
+    // writes `count` frames to the two outputs. avx2 (by default the process's path; as for
+    // the two-filter passes below, true only where that path is available) runs the same
+    // operations in AVX's three-operand forms: the same bits.
+    void downsample_DeInterleave(float* left, float* right, float* in, int count, int factor, bool avx2 = Simd::avx2InUse());
 
     // Two mono signals down-sampled in one pass: each filter's left channel carries its
     // signal and its right channel stays silent, so `b`'s frames and its left lanes' state
@@ -55,21 +57,21 @@ public:
     // each filter's output and state are bit for bit those of its own call. On SSE2
     // registers both filters' chains run in one loop, so one recursion fills the other's
     // latencies; with avx2 one AVX register carries both (a in its low half, b in its high
-    // one). avx2 is the caller's word that the processor has AVX2 (and kAvx2Built holds).
-    // The two filters' buffers must not overlap.
-    static const bool kAvx2Built;
+    // one). avx2 is by default the process's path (Simd::avx2InUse); a caller passes true
+    // only where Simd::available(Simd::Path::avx2) holds. The two filters' buffers must not
+    // overlap.
     static void upsampleTwo(OversamplingFilter& a, float* outA, const float* leftA, const float* rightA,
                             OversamplingFilter& b, float* outB, const float* leftB, const float* rightB, int count,
-                            int factor, bool avx2 = false);
+                            int factor, bool avx2 = Simd::avx2InUse());
     static void downsampleTwo(OversamplingFilter& a, float* leftA, float* rightA, float* inA, OversamplingFilter& b,
-                              float* leftB, float* rightB, float* inB, int count, int factor, bool avx2 = false);
+                              float* leftB, float* rightB, float* inB, int count, int factor, bool avx2 = Simd::avx2InUse());
 
     // downsampleMonoPair of the pairs (a, b) and (c, d) in one pass (downsampleTwo); the
     // four filters and buffers are distinct.
     static void downsampleMonoPairs(OversamplingFilter& a, float* outA, float* inA, OversamplingFilter& b,
                                     float* outB, const float* inB, OversamplingFilter& c, float* outC, float* inC,
                                     OversamplingFilter& d, float* outD, const float* inD, int count, int factor,
-                                    bool avx2 = false);
+                                    bool avx2 = Simd::avx2InUse());
 
 private:
     // The down-sampling state of one channel (lanes 0 and 2: left, 1 and 3: right) of from

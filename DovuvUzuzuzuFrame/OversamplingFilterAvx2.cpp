@@ -1,11 +1,16 @@
 // Built with AVX2 (see DovuvUzuzuzuFrame/CMakeLists.txt). Everything here but the entry
 // points has internal linkage, so no AVX code stands in for an inline function the rest of
 // the program shares; no multiply-add is fused (no FMA flag), so every lane rounds as the
-// SSE2 stages do.
+// SSE2 stages do. The stages are OversamplingStages.h's, on AVX registers; only the
+// staggered down stage below is this width's own.
 #include "DovuvUzuzuzuFrame/OversamplingFilterAvx2.h"
+
+#include "DovuvUzuzuzuFrame/OversamplingStages.h"
 
 #if defined(__AVX2__)
 #include <immintrin.h>
+
+#include "modules/simd/SimdAvx2.h"
 
 namespace
 {
@@ -17,24 +22,6 @@ inline __m256 halves(__m128 low, __m128 high)
     return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
 }
 
-inline __m256 loadTwo(const Vec4& low, const Vec4& high)
-{
-    return halves(_mm_loadu_ps(low.v), _mm_loadu_ps(high.v));
-}
-
-inline void storeTwo(Vec4& low, Vec4& high, __m256 v)
-{
-    _mm_storeu_ps(low.v, _mm256_castps256_ps128(v));
-    _mm_storeu_ps(high.v, _mm256_extractf128_ps(v, 1));
-}
-
-// One frame (L, R) widened into (L, R, L, R), as the SSE2 stages read it.
-inline __m128 widen(const float* frame)
-{
-    const __m128 lr = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(frame)));
-    return _mm_movelh_ps(lr, lr);
-}
-
 inline __m128 twoFloats(const float* p)
 {
     return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
@@ -44,153 +31,62 @@ inline void storeTwoFloats(float* p, __m128 v)
 {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(v));
 }
+} // namespace
 
-// The SSE2 chain's y[n] = a (x[n] - y[n-1]) + x[n-1] per section, two filters' lanes at once.
-template <int Sections>
-struct Chain
+// One filter's vector in a 128-bit register (V4, AVX's three-operand forms).
+template <>
+struct OversamplingStages::StageLanes<V4> : OversamplingStages::OneFilterLanes<V4>
 {
-    __m256 a[Sections];
-    __m256 y[Sections];
-    __m256 x1;
-
-    Chain(const Vec4* coefficients, const StageState& sa, const StageState& sb)
-    {
-        for (int i = 0; i < Sections; ++i)
-        {
-            a[i] = loadTwo(coefficients[i], coefficients[i]);
-            y[i] = loadTwo(sa.y[i], sb.y[i]);
-        }
-        x1 = loadTwo(sa.x1, sb.x1);
-    }
-
-    void save(StageState& sa, StageState& sb) const
-    {
-        for (int i = 0; i < Sections; ++i)
-            storeTwo(sa.y[i], sb.y[i], y[i]);
-        storeTwo(sa.x1, sb.x1, x1);
-    }
-
-    __m256 run(__m256 x)
-    {
-        __m256 prevIn = x1;
-        x1 = x;
-        for (int i = 0; i < Sections; ++i)
-        {
-            const __m256 out = _mm256_add_ps(_mm256_mul_ps(a[i], _mm256_sub_ps(x, y[i])), prevIn);
-            prevIn = y[i];
-            y[i] = out;
-            x = out;
-        }
-        return x;
-    }
 };
 
-// Two frames of each filter, (L, R, L', R') in each half, as the chain's two inputs:
-// (L, R, L, R) and (L', R', L', R').
-inline __m256 earlierFrames(__m256 v)
+// Two filters' vectors in one AVX register, a's in the low half and b's in the high one.
+template <>
+struct OversamplingStages::StageLanes<F8>
 {
-    return _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(v), _mm256_castps_pd(v)));
-}
-
-inline __m256 laterFrames(__m256 v)
-{
-    return _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(v), _mm256_castps_pd(v)));
-}
-
-inline void storeFrames(float* dstA, float* dstB, __m256 y)
-{
-    _mm_storeu_ps(dstA, _mm256_castps256_ps128(y));
-    _mm_storeu_ps(dstB, _mm256_extractf128_ps(y, 1));
-}
-
-// Two input frames a step: both are read before either output vector is written, which
-// keeps the in-place use (outputs ending where the inputs end) safe.
-template <int Sections>
-void upTwo(const Vec4* c, StageState& sa, float* dstA, const float* srcA, StageState& sb, float* dstB,
-           const float* srcB, int m)
-{
-    Chain<Sections> chain(c, sa, sb);
-    int k = 0;
-    for (; k + 1 < m; k += 2)
+    static constexpr int kFilters = 2;
+    static constexpr bool kOneFrameAStep = false;
+    static F8 vec(const Vec4& a, const Vec4& b) { return halves(_mm_loadu_ps(a.v), _mm_loadu_ps(b.v)); }
+    static void storeVec(Vec4& a, Vec4& b, F8 x) { storeVectors(a.v, b.v, x); }
+    static F8 vectors(const float* a, const float* b) { return halves(_mm_loadu_ps(a), _mm_loadu_ps(b)); }
+    static void storeVectors(float* a, float* b, F8 x)
     {
-        const __m256 frames = halves(_mm_loadu_ps(srcA + 2 * k), _mm_loadu_ps(srcB + 2 * k));
-        const __m256 y0 = chain.run(earlierFrames(frames));
-        storeFrames(dstA + 4 * k, dstB + 4 * k, y0);
-        const __m256 y1 = chain.run(laterFrames(frames));
-        storeFrames(dstA + 4 * k + 4, dstB + 4 * k + 4, y1);
+        _mm_storeu_ps(a, _mm256_castps256_ps128(x.v));
+        _mm_storeu_ps(b, _mm256_extractf128_ps(x.v, 1));
     }
-    if (k < m) storeFrames(dstA + 4 * k, dstB + 4 * k, chain.run(halves(widen(srcA + 2 * k), widen(srcB + 2 * k))));
-    chain.save(sa, sb);
-}
-
-template <int Sections>
-void upFromChannelsTwo(const Vec4* c, StageState& sa, float* dstA, const float* leftA, const float* rightA,
-                       StageState& sb, float* dstB, const float* leftB, const float* rightB, int m)
-{
-    Chain<Sections> chain(c, sa, sb);
-    int k = 0;
-    for (; k + 1 < m; k += 2)
+    static F8 pairs(const float* a, const float* b) { return halves(twoFloats(a), twoFloats(b)); }
+    static void storePairs(float* a, float* b, F8 x)
     {
-        const __m256 frames = halves(_mm_unpacklo_ps(twoFloats(leftA + k), twoFloats(rightA + k)),
-                                     _mm_unpacklo_ps(twoFloats(leftB + k), twoFloats(rightB + k)));
-        storeFrames(dstA + 4 * k, dstB + 4 * k, chain.run(earlierFrames(frames)));
-        storeFrames(dstA + 4 * k + 4, dstB + 4 * k + 4, chain.run(laterFrames(frames)));
+        storeTwoFloats(a, _mm256_castps256_ps128(x.v));
+        storeTwoFloats(b, _mm256_extractf128_ps(x.v, 1));
     }
-    if (k < m)
+    static F8 channels(const float* la, const float* ra, const float* lb, const float* rb)
     {
-        const __m256 y = chain.run(
-            _mm256_setr_ps(leftA[k], rightA[k], leftA[k], rightA[k], leftB[k], rightB[k], leftB[k], rightB[k]));
-        _mm_storeu_ps(dstA + 4 * k, _mm256_castps256_ps128(y));
-        _mm_storeu_ps(dstB + 4 * k, _mm256_extractf128_ps(y, 1));
+        return halves(_mm_unpacklo_ps(twoFloats(la), twoFloats(ra)), _mm_unpacklo_ps(twoFloats(lb), twoFloats(rb)));
     }
-    chain.save(sa, sb);
-}
-} // namespace
+    static F8 frame(float la, float ra, float lb, float rb) { return _mm256_setr_ps(la, ra, la, ra, lb, rb, lb, rb); }
+    static F8 earlier(F8 v) { return _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(v.v), _mm256_castps_pd(v.v))); }
+    static F8 later(F8 v) { return _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(v.v), _mm256_castps_pd(v.v))); }
+    static F8 low(F8 x, F8 y) { return _mm256_shuffle_ps(x.v, y.v, _MM_SHUFFLE(1, 0, 1, 0)); }
+    static F8 high(F8 x, F8 y) { return _mm256_shuffle_ps(x.v, y.v, _MM_SHUFFLE(3, 2, 3, 2)); }
+};
 
 namespace OversamplingAvx2
 {
-// The first two up stages of the short chain in one loop: each vector the first stage
-// gives (two frames) goes straight through the second stage, so the second stage's
-// recursion runs beside the first's instead of after it, and the first stage's frames
-// never go through memory. Each chain sees the frames in the order of the two stages run
-// one after the other.
 void upTwoStagesFromChannelsTwo(const Vec4* c, StageState& sa0, StageState& sa1, float* dstA, const float* leftA,
                                 const float* rightA, StageState& sb0, StageState& sb1, float* dstB,
                                 const float* leftB, const float* rightB, int m)
 {
-    Chain<2> first(c, sa0, sb0);
-    Chain<2> second(c, sa1, sb1);
-    int k = 0;
-    for (; k + 1 < m; k += 2)
-    {
-        const __m256 frames = halves(_mm_unpacklo_ps(twoFloats(leftA + k), twoFloats(rightA + k)),
-                                     _mm_unpacklo_ps(twoFloats(leftB + k), twoFloats(rightB + k)));
-        const __m256 y0 = first.run(earlierFrames(frames));
-        const __m256 y1 = first.run(laterFrames(frames));
-        storeFrames(dstA + 8 * k, dstB + 8 * k, second.run(earlierFrames(y0)));
-        storeFrames(dstA + 8 * k + 4, dstB + 8 * k + 4, second.run(laterFrames(y0)));
-        storeFrames(dstA + 8 * k + 8, dstB + 8 * k + 8, second.run(earlierFrames(y1)));
-        storeFrames(dstA + 8 * k + 12, dstB + 8 * k + 12, second.run(laterFrames(y1)));
-    }
-    if (k < m)
-    {
-        const __m256 y = first.run(
-            _mm256_setr_ps(leftA[k], rightA[k], leftA[k], rightA[k], leftB[k], rightB[k], leftB[k], rightB[k]));
-        storeFrames(dstA + 8 * k, dstB + 8 * k, second.run(earlierFrames(y)));
-        storeFrames(dstA + 8 * k + 4, dstB + 8 * k + 4, second.run(laterFrames(y)));
-    }
-    first.save(sa0, sb0);
-    second.save(sa1, sb1);
+    OversamplingStages::upTwoStagesFromChannelsTwo<F8>(c, sa0, sa1, dstA, leftA, rightA, sb0, sb1, dstB, leftB,
+                                                       rightB, m);
 }
-
 
 void upStageTwo(const Vec4* a, int sections, StageState& sa, float* dstA, const float* srcA, StageState& sb,
                 float* dstB, const float* srcB, int m)
 {
     if (sections == 2)
-        upTwo<2>(a, sa, dstA, srcA, sb, dstB, srcB, m);
+        OversamplingStages::upTwo<F8, 2>(a, sa, dstA, srcA, sb, dstB, srcB, m);
     else
-        upTwo<OversamplingFilter::kMaxSections>(a, sa, dstA, srcA, sb, dstB, srcB, m);
+        OversamplingStages::upTwo<F8, OversamplingFilter::kMaxSections>(a, sa, dstA, srcA, sb, dstB, srcB, m);
 }
 
 void upStageFromChannelsTwo(const Vec4* a, int sections, StageState& sa, float* dstA, const float* leftA,
@@ -198,77 +94,11 @@ void upStageFromChannelsTwo(const Vec4* a, int sections, StageState& sa, float* 
                             int m)
 {
     if (sections == 2)
-        upFromChannelsTwo<2>(a, sa, dstA, leftA, rightA, sb, dstB, leftB, rightB, m);
+        OversamplingStages::upFromChannelsTwo<F8, 2>(a, sa, dstA, leftA, rightA, sb, dstB, leftB, rightB, m);
     else
-        upFromChannelsTwo<OversamplingFilter::kMaxSections>(a, sa, dstA, leftA, rightA, sb, dstB, leftB, rightB, m);
+        OversamplingStages::upFromChannelsTwo<F8, OversamplingFilter::kMaxSections>(a, sa, dstA, leftA, rightA, sb,
+                                                                                     dstB, leftB, rightB, m);
 }
-
-namespace
-{
-// The plain order: every vector through the six sections before the next one.
-void downStageInOrder(const Vec4* a, StageState& s, float* buf, int m)
-{
-    // The SSE2 stage's operations on 128-bit registers, two vectors a step: frame k is the
-    // path-0 result of vector k plus the path-1 result of vector k - 1, so vectors k and
-    // k + 1 give frames k and k + 1 in one addition, (path 0 of k, path 0 of k + 1) plus
-    // (carry, path 1 of k), with `last` holding the carry in its high two lanes. Both
-    // vectors are read before the two frames are written, below them.
-    __m128 y[OversamplingFilter::kMaxSections];
-    __m128 c[OversamplingFilter::kMaxSections];
-    for (int i = 0; i < OversamplingFilter::kMaxSections; ++i)
-    {
-        c[i] = _mm_loadu_ps(a[i].v);
-        y[i] = _mm_loadu_ps(s.y[i].v);
-    }
-    __m128 x1 = _mm_loadu_ps(s.x1.v);
-    const auto run = [&](__m128 x)
-    {
-        __m128 prevIn = x1;
-        x1 = x;
-        for (int i = 0; i < OversamplingFilter::kMaxSections; ++i)
-        {
-            const __m128 out = _mm_add_ps(_mm_mul_ps(c[i], _mm_sub_ps(x, y[i])), prevIn);
-            prevIn = y[i];
-            y[i] = out;
-            x = out;
-        }
-        return x;
-    };
-    __m128 last = _mm_movelh_ps(twoFloats(s.carry), twoFloats(s.carry));
-    int k = 0;
-    for (; k + 3 < m; k += 4)
-    {
-        const __m128 y0 = run(_mm_loadu_ps(buf + 4 * k));
-        const __m128 y1 = run(_mm_loadu_ps(buf + 4 * k + 4));
-        const __m128 y2 = run(_mm_loadu_ps(buf + 4 * k + 8));
-        const __m128 y3 = run(_mm_loadu_ps(buf + 4 * k + 12));
-        _mm_storeu_ps(buf + 2 * k, _mm_add_ps(_mm_shuffle_ps(y0, y1, _MM_SHUFFLE(1, 0, 1, 0)),
-                                              _mm_shuffle_ps(last, y0, _MM_SHUFFLE(3, 2, 3, 2))));
-        _mm_storeu_ps(buf + 2 * k + 4, _mm_add_ps(_mm_shuffle_ps(y2, y3, _MM_SHUFFLE(1, 0, 1, 0)),
-                                                  _mm_shuffle_ps(y1, y2, _MM_SHUFFLE(3, 2, 3, 2))));
-        last = y3;
-    }
-    for (; k + 1 < m; k += 2)
-    {
-        const __m128 y0 = run(_mm_loadu_ps(buf + 4 * k));
-        const __m128 y1 = run(_mm_loadu_ps(buf + 4 * k + 4));
-        _mm_storeu_ps(buf + 2 * k, _mm_add_ps(_mm_shuffle_ps(y0, y1, _MM_SHUFFLE(1, 0, 1, 0)),
-                                              _mm_shuffle_ps(last, y0, _MM_SHUFFLE(3, 2, 3, 2))));
-        last = y1;
-    }
-    __m128 carry = _mm_movehl_ps(last, last);
-    if (k < m)
-    {
-        const __m128 yk = run(_mm_loadu_ps(buf + 4 * k));
-        storeTwoFloats(buf + 2 * k, _mm_add_ps(yk, carry));
-        carry = _mm_movehl_ps(yk, yk);
-    }
-    storeTwoFloats(s.carry, carry);
-    for (int i = 0; i < OversamplingFilter::kMaxSections; ++i)
-        _mm_storeu_ps(s.y[i].v, y[i]);
-    _mm_storeu_ps(s.x1.v, x1);
-}
-} // namespace
 
 namespace
 {
@@ -279,6 +109,12 @@ inline __m128 highHalf(__m256 v) { return _mm256_extractf128_ps(v, 1); }
 inline __m256 section(__m256 a, __m256 x, __m256 y, __m256 previousIn)
 {
     return _mm256_add_ps(_mm256_mul_ps(a, _mm256_sub_ps(x, y)), previousIn);
+}
+
+// The plain order: every vector through the six sections before the next one.
+void downStageInOrder(const Vec4* a, StageState& s, float* buf, int m)
+{
+    OversamplingStages::down<V4>(a, s, buf, s, buf, m);
 }
 } // namespace
 
@@ -435,62 +271,9 @@ void downStage(const Vec4* a, StageState& s, float* buf, int m)
     _mm_storeu_ps(s.x1.v, in[0]);
 }
 
-namespace
-{
-// `load(k)` gives vector k of both filters (a's in the low half).
-template <class Load>
-void downStageTwoFrom(const Vec4* a, StageState& sa, float* bufA, StageState& sb, float* bufB, int m, Load load)
-{
-    // Frame k of each filter: the path-0 result of its vector k plus the path-1 result of
-    // vector k - 1 (the carry). Two vectors a step give two frames in one addition:
-    // (path 0 of k, path 0 of k + 1) plus (carry, path 1 of k), with `last` holding the
-    // carry in the high two lanes of each half as the vector it came from had it; a last
-    // odd vector takes the carry in the low two lanes.
-    Chain<OversamplingFilter::kMaxSections> chain(a, sa, sb);
-    __m256 last = earlierFrames(halves(twoFloats(sa.carry), twoFloats(sb.carry)));
-    int k = 0;
-    for (; k + 3 < m; k += 4)
-    {
-        const __m256 y0 = chain.run(load(k));
-        const __m256 y1 = chain.run(load(k + 1));
-        const __m256 y2 = chain.run(load(k + 2));
-        const __m256 y3 = chain.run(load(k + 3));
-        storeFrames(bufA + 2 * k, bufB + 2 * k,
-                    _mm256_add_ps(_mm256_shuffle_ps(y0, y1, _MM_SHUFFLE(1, 0, 1, 0)),
-                                  _mm256_shuffle_ps(last, y0, _MM_SHUFFLE(3, 2, 3, 2))));
-        storeFrames(bufA + 2 * k + 4, bufB + 2 * k + 4,
-                    _mm256_add_ps(_mm256_shuffle_ps(y2, y3, _MM_SHUFFLE(1, 0, 1, 0)),
-                                  _mm256_shuffle_ps(y1, y2, _MM_SHUFFLE(3, 2, 3, 2))));
-        last = y3;
-    }
-    for (; k + 1 < m; k += 2)
-    {
-        const __m256 y0 = chain.run(load(k));
-        const __m256 y1 = chain.run(load(k + 1));
-        const __m256 sum = _mm256_add_ps(_mm256_shuffle_ps(y0, y1, _MM_SHUFFLE(1, 0, 1, 0)),
-                                         _mm256_shuffle_ps(last, y0, _MM_SHUFFLE(3, 2, 3, 2)));
-        storeFrames(bufA + 2 * k, bufB + 2 * k, sum);
-        last = y1;
-    }
-    __m256 carry = _mm256_permute_ps(last, _MM_SHUFFLE(3, 2, 3, 2));
-    if (k < m)
-    {
-        const __m256 y = chain.run(load(k));
-        const __m256 sum = _mm256_add_ps(y, carry);
-        storeTwoFloats(bufA + 2 * k, _mm256_castps256_ps128(sum));
-        storeTwoFloats(bufB + 2 * k, _mm256_extractf128_ps(sum, 1));
-        carry = _mm256_permute_ps(y, _MM_SHUFFLE(3, 2, 3, 2));
-    }
-    storeTwoFloats(sa.carry, _mm256_castps256_ps128(carry));
-    storeTwoFloats(sb.carry, _mm256_extractf128_ps(carry, 1));
-    chain.save(sa, sb);
-}
-} // namespace
-
 void downStageTwo(const Vec4* a, StageState& sa, float* bufA, StageState& sb, float* bufB, int m)
 {
-    downStageTwoFrom(a, sa, bufA, sb, bufB, m,
-                     [&](int k) { return halves(_mm_loadu_ps(bufA + 4 * k), _mm_loadu_ps(bufB + 4 * k)); });
+    OversamplingStages::down<F8>(a, sa, bufA, sb, bufB, m);
 }
 
 void downStageTwoMono(const Vec4* a, StageState& sa, float* bufA, const float* rightA, StageState& sb, float* bufB,
@@ -498,13 +281,16 @@ void downStageTwoMono(const Vec4* a, StageState& sa, float* bufA, const float* r
 {
     // Vector k of each filter: frames 2k and 2k + 1 of its own left channel, with the right
     // channel's frames in lanes 1 and 3.
-    downStageTwoFrom(a, sa, bufA, sb, bufB, m,
-                     [&](int k)
-                     {
-                         const __m256 left = halves(_mm_loadu_ps(bufA + 4 * k), _mm_loadu_ps(bufB + 4 * k));
-                         const __m256 right = halves(_mm_loadu_ps(rightA + 4 * k), _mm_loadu_ps(rightB + 4 * k));
-                         return _mm256_blend_ps(left, _mm256_permute_ps(right, _MM_SHUFFLE(2, 2, 0, 0)), 0xAA);
-                     });
+    OversamplingStages::downFrom<F8>(a, sa, bufA, sb, bufB, m,
+                                     [&](int k)
+                                     {
+                                         const __m256 left =
+                                             halves(_mm_loadu_ps(bufA + 4 * k), _mm_loadu_ps(bufB + 4 * k));
+                                         const __m256 right =
+                                             halves(_mm_loadu_ps(rightA + 4 * k), _mm_loadu_ps(rightB + 4 * k));
+                                         return F8(_mm256_blend_ps(
+                                             left, _mm256_permute_ps(right, _MM_SHUFFLE(2, 2, 0, 0)), 0xAA));
+                                     });
 }
 } // namespace OversamplingAvx2
 #elif defined(__x86_64__)

@@ -12,7 +12,7 @@ namespace OversamplingAvx2
 using Vec4 = OversamplingFilter::Vec4;
 using StageState = OversamplingFilter::StageState;
 
-// Built on x86-64 only (OversamplingFilter::kAvx2Built).
+// Built on x86-64 only (see Simd::available).
 void upStageTwo(const Vec4* a, int sections, StageState& sa, float* dstA, const float* srcA, StageState& sb,
                 float* dstB, const float* srcB, int m);
 void upStageFromChannelsTwo(const Vec4* a, int sections, StageState& sa, float* dstA, const float* leftA,

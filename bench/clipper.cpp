@@ -10,6 +10,7 @@
 #include "modules/ClipLanes.h"
 #include "modules/SvfCore.h"
 #include "modules/VariClip.h"
+#include "modules/simd/SimdPath.h"
 
 namespace
 {
@@ -44,7 +45,7 @@ void BM_VariClip(benchmark::State& state)
 void BM_ClipLanes(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
-    state.counters["avx2_used"] = SvfCore::chooseAvx2(state.range(1) != 0) ? 1.0 : 0.0;
+    state.counters["avx2_used"] = Simd::chooseWide(state.range(1) != 0) ? 1.0 : 0.0;
     const bool together = state.range(2) == 100;
     const int ahead = static_cast<int>(state.range(3));
     constexpr int kSamples = 256;
@@ -85,7 +86,7 @@ void BM_ClipLanes(benchmark::State& state)
             }
         benchmark::DoNotOptimize(sum);
     }
-    SvfCore::chooseAvx2(true);
+    Simd::chooseWide(true);
     state.counters["ns_per_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSamples * count,
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

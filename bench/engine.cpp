@@ -19,6 +19,7 @@
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "modules/SarvoPro_AudioMan.h"
 #include "modules/SvfCore.h"
+#include "modules/simd/SimdPath.h"
 
 namespace
 {
@@ -42,9 +43,10 @@ void render(benchmark::State& state)
 {
     const auto voices = static_cast<std::int32_t>(state.range(0));
     const auto preset = static_cast<Preset>(state.range(1));
-    const bool wasAvx2 = SvfCore::avx2InUse();
-    const bool avx2 = SvfCore::chooseAvx2(state.range(2) != 0);
-    const bool avx512 = SvfCore::chooseAvx512(state.range(2) == 2) && avx2;
+    const Simd::Path wasAvx2 = Simd::path();
+    const Simd::Path path = Simd::choose(static_cast<Simd::Path>(state.range(2)));
+    const bool avx2 = path >= Simd::Path::avx2;
+    const bool avx512 = path == Simd::Path::avx512;
     AM_InstanceRecs::resetForTesting();
     {
         SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
@@ -101,8 +103,7 @@ void render(benchmark::State& state)
     }
     AM_InstanceRecs::destroyPreferences();
     AM_InstanceRecs::resetForTesting();
-    SvfCore::chooseAvx2(wasAvx2);
-    SvfCore::chooseAvx512(true);
+    Simd::choose(wasAvx2);
 }
 } // namespace
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "modules/SarvoPro_MixerFilterRingmodVoice.h"
+#include "modules/simd/SimdPath.h"
 
 namespace
 {
@@ -115,9 +116,10 @@ void renderVoiceGroup(benchmark::State& state, int mode, int stages)
 {
     const int count = static_cast<int>(state.range(0));
     const bool grouped = state.range(1) != 0;
-    const bool wasAvx2 = SvfCore::avx2InUse();
-    state.counters["avx2_used"] = SvfCore::chooseAvx2(state.range(2) != 0) ? 1 : 0;
-    state.counters["avx512_used"] = SvfCore::chooseAvx512(state.range(2) == 2) && SvfCore::avx2InUse() ? 1 : 0;
+    const Simd::Path wasAvx2 = Simd::path();
+    const Simd::Path path = Simd::choose(static_cast<Simd::Path>(state.range(2)));
+    state.counters["avx2_used"] = path >= Simd::Path::avx2 ? 1 : 0;
+    state.counters["avx512_used"] = path == Simd::Path::avx512 ? 1 : 0;
     using Voice = SarvoPro_MixerFilterRingmodVoice;
     std::vector<std::unique_ptr<Voice>> voices;
     std::vector<SarvoPro_MixerFilterRingmod::Data> params(count, SarvoPro_MixerFilterRingmod::defaultData());
@@ -166,8 +168,7 @@ void renderVoiceGroup(benchmark::State& state, int mode, int stages)
     state.counters["ns_per_sample"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kSlice * count,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    SvfCore::chooseAvx2(wasAvx2);
-    SvfCore::chooseAvx512(true);
+    Simd::choose(wasAvx2);
 }
 
 // The default one-stage LP/HP filter.

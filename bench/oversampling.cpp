@@ -1,6 +1,7 @@
 // Cost of the oversampling cascades per base-rate stereo frame, up and down together, as
 // the voices use them around their nonlinear stages.
 #include "DovuvUzuzuzuFrame/OversamplingFilter.h"
+#include "modules/simd/SimdPath.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +14,7 @@
 static bool wantsAvx2(benchmark::State& state, int arg)
 {
     if (state.range(arg) == 0) return false;
-    if (OversamplingFilter::kAvx2Built && __builtin_cpu_supports("avx2")) return true;
+    if (Simd::available(Simd::Path::avx2)) return true;
     state.SkipWithError("no AVX2 on this processor");
     return false;
 }

@@ -8,8 +8,9 @@
 
 #include "modules/SvfCore.h"
 #include "modules/SvfSimd.h"
+#include "modules/simd/SimdPath.h"
 
-namespace SvfSimd
+namespace Simd
 {
 // ClipMath's constants as memory operands (see kConstantRows).
 static D2 constantOf(ClipMath::K::Index i, const D2*)
@@ -61,7 +62,7 @@ static D2 andBits(D2 a, D2 b)
 {
     return _mm_and_pd(a.v, b.v);
 }
-} // namespace SvfSimd
+} // namespace Simd
 
 using SvfSimd::D2;
 
@@ -193,7 +194,7 @@ void ClipLanes::settleLanes()
 void ClipLanes::step()
 {
     settle();
-    const bool wide = SvfCore::avx2InUse();
+    const bool wide = Simd::avx2InUse();
     const int width = wide ? 4 : 2;
     const int padded = (count + width - 1) & -width;
     if (wide)
@@ -208,7 +209,7 @@ void ClipLanes::stepAhead(const float* in, float* out, int stride, int samples)
     // No samples leave every lane as it is; returning here also tells the compiler x is filled.
     if (samples <= 0) return;
     constexpr int S = kMaxLanes;
-    const bool wide = SvfCore::avx2InUse();
+    const bool wide = Simd::avx2InUse();
     // A full group of eight, the common case, in straight lines: the same float products and
     // conversions as the plain float and double, eight lanes to a register on AVX.
     const bool eight = count == 8;

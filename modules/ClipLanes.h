@@ -2,7 +2,7 @@
 
 // The anti-aliased clippers of several voices stepped side by side: two double lanes per SSE2
 // register, four per AVX register where the processor has it (the choice the filter cores
-// make, SvfCore::avx2InUse). Each lane gives the bits its clipper's scaledClip would, so the
+// make, Simd::avx2InUse). Each lane gives the bits its clipper's scaledClip would, so the
 // clippers can join and leave the lanes at any slice.
 
 #include "modules/ClipMath.h"

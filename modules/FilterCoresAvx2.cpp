@@ -1,10 +1,11 @@
 // The filter voices' eight-lane work on one AVX register besides the Newton iterations
 // (FilterNewtonAvx2.cpp): the front lanes, the cores' outputs, the network's tuning and inputs,
 // and the voices' clippers four doubles at a time. This file is built with AVX2 (see
-// modules/CMakeLists.txt); the cores call it only when the processor reports AVX2. Every operation matches SvfSimd's
-// SSE2 form lane by lane (no fused multiply-add, IEEE division and square root), so both paths give the same bits.
-// Everything here but the entry points has internal linkage, so no AVX code can stand in for an inline function the
-// rest of the program shares.
+// modules/CMakeLists.txt); the cores call it only while the process's path is AVX2
+// (Simd::avx2InUse). Every operation matches the SSE2 form's lane by lane (no fused
+// multiply-add, IEEE division and square root), so both paths give the same bits.
+// Everything here but the entry points has internal linkage, so no AVX code can stand in for
+// an inline function the rest of the program shares.
 #include "modules/ClipLanes.h"
 #include "modules/FilterFrontLanes.h"
 #include "modules/SvfCore.h"
@@ -13,7 +14,7 @@
 #if defined(__AVX2__)
 #include <immintrin.h>
 
-#include "modules/LanesAvx2.h"
+#include "modules/simd/SimdAvx2.h"
 
 namespace
 {
@@ -44,71 +45,6 @@ std::uint32_t movedLanes(F8 a, F8 lastA, F8 b, F8 lastB, F8 c, F8 lastC)
     return static_cast<std::uint32_t>(_mm256_movemask_ps(moved));
 }
 
-// Four doubles: ClipLanes.cpp's SSE2 pair of lanes, doubled.
-struct D4
-{
-    static constexpr int kLanes = 4;
-    __m256d v;
-
-    D4() = default;
-    D4(__m256d x) : v(x) {}
-    explicit D4(double s) : v(_mm256_set1_pd(s)) {}
-    static D4 load(const double* p) { return _mm256_load_pd(p); }
-    void store(double* p) const { _mm256_store_pd(p, v); }
-};
-
-D4 operator+(D4 a, D4 b)
-{
-    return _mm256_add_pd(a.v, b.v);
-}
-D4 operator-(D4 a, D4 b)
-{
-    return _mm256_sub_pd(a.v, b.v);
-}
-D4 operator*(D4 a, D4 b)
-{
-    return _mm256_mul_pd(a.v, b.v);
-}
-D4 operator/(D4 a, D4 b)
-{
-    return _mm256_div_pd(a.v, b.v);
-}
-D4 abs(D4 a)
-{
-    return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a.v);
-}
-D4 less(D4 a, D4 b)
-{
-    return _mm256_cmp_pd(a.v, b.v, _CMP_LT_OQ);
-}
-D4 lessEqual(D4 a, D4 b)
-{
-    return _mm256_cmp_pd(a.v, b.v, _CMP_LE_OQ);
-}
-D4 greater(D4 a, D4 b)
-{
-    return _mm256_cmp_pd(a.v, b.v, _CMP_GT_OQ);
-}
-D4 equal(D4 a, D4 b)
-{
-    return _mm256_cmp_pd(a.v, b.v, _CMP_EQ_OQ);
-}
-D4 select(D4 m, D4 a, D4 b)
-{
-    return _mm256_blendv_pd(b.v, a.v, m.v);
-}
-bool anyLane(D4 m)
-{
-    return _mm256_movemask_pd(m.v) != 0;
-}
-bool allLanes(D4 m)
-{
-    return _mm256_movemask_pd(m.v) == 15;
-}
-int laneBits(D4 m)
-{
-    return _mm256_movemask_pd(m.v);
-}
 // ClipMath's constants as memory operands (see kConstantRows).
 D4 constantOf(ClipMath::K::Index i, const D4*)
 {
@@ -166,7 +102,6 @@ ClipMath::LogParts<D4, D4> logParts(D4 x)
 }
 } // namespace
 
-const bool SvfCore::kAvx2Built = true;
 
 void travellerTuneAvx2(TravellerNetwork<float, 4>* const* nets, const TravellerNetwork<float, 4>::Vec* const* notes,
                        int count)
@@ -341,7 +276,6 @@ void networkInputsAvx2(const float* mix, const float* clipped, const float* gain
 }
 #else
 // Built without AVX2 (another processor family): the pair of SSE registers serves.
-const bool SvfCore::kAvx2Built = false;
 
 bool SvfCorePair::anyBrokenTwoAvx2(const SvfCorePair& p, const SvfCorePair& q)
 {

@@ -4,7 +4,7 @@
 // its iterations are one long chain of dependent operations, so a full group's two such
 // registers iterate in one loop, each filling the other's latencies. This file alone is built
 // with AVX-512F (see modules/CMakeLists.txt); the network calls it only when
-// SvfCore::avx512InUse() says so. Every operation matches the AVX2 path's lane by lane (its
+// Simd::avx512InUse() says so. Every operation matches the AVX2 path's lane by lane (its
 // fused multiply-adds where it has them, IEEE division and square root), and each pair takes
 // exactly the iterations it takes there, so both give the same bits. Everything here
 // but the entry point has internal linkage.
@@ -12,118 +12,12 @@
 #include "modules/TravellerNewton.h"
 
 #if defined(__AVX512F__)
-// gcc 12's AVX-512 intrinsics start their "undefined" registers from themselves, which its
-// flow analysis reports as uninitialized once they are inlined (fixed in gcc 13).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 #include <immintrin.h>
 
-#include "modules/LanesAvx2.h"
+#include "modules/simd/SimdAvx512.h"
 
 namespace
 {
-struct F16
-{
-    static constexpr int kLanes = 16;
-    __m512 v;
-
-    F16() = default;
-    F16(__m512 x) : v(x) {}
-    explicit F16(float s) : v(_mm512_set1_ps(s)) {}
-    // lo in lanes 0-7, hi in lanes 8-15.
-    F16(F8 lo, F8 hi)
-        : v(_mm512_castpd_ps(
-              _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_castps_pd(lo.v)), _mm256_castps_pd(hi.v), 1)))
-    {
-    }
-    F8 low() const { return _mm512_castps512_ps256(v); }
-    F8 high() const { return _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(v), 1)); }
-    void store(float* p) const { _mm512_storeu_ps(p, v); }
-};
-
-// AVX-512F has the bit operations on integer lanes only.
-__m512i bitsOf(__m512 x)
-{
-    return _mm512_castps_si512(x);
-}
-
-F16 operator+(F16 a, F16 b)
-{
-    return _mm512_add_ps(a.v, b.v);
-}
-F16 operator-(F16 a, F16 b)
-{
-    return _mm512_sub_ps(a.v, b.v);
-}
-F16 operator*(F16 a, F16 b)
-{
-    return _mm512_mul_ps(a.v, b.v);
-}
-F16 operator/(F16 a, F16 b)
-{
-    return _mm512_div_ps(a.v, b.v);
-}
-F16 operator-(F16 a)
-{
-    return _mm512_castsi512_ps(_mm512_xor_si512(bitsOf(a.v), bitsOf(_mm512_set1_ps(-0.0f))));
-}
-F16 abs(F16 a)
-{
-    return _mm512_castsi512_ps(_mm512_andnot_si512(bitsOf(_mm512_set1_ps(-0.0f)), bitsOf(a.v)));
-}
-// NaN stays NaN as with minps/maxps: the operand order decides.
-F16 min(F16 a, F16 b)
-{
-    return _mm512_min_ps(a.v, b.v);
-}
-F16 max(F16 a, F16 b)
-{
-    return _mm512_max_ps(a.v, b.v);
-}
-F16 clamp(F16 x, F16 lo, F16 hi)
-{
-    return max(lo, min(hi, x));
-}
-
-// LanesAvx2.h's fused products and sums on sixteen lanes.
-F16 mulAdd(F16 a, F16 b, F16 c)
-{
-    return _mm512_fmadd_ps(a.v, b.v, c.v);
-}
-F16 mulSub(F16 a, F16 b, F16 c)
-{
-    return _mm512_fmsub_ps(a.v, b.v, c.v);
-}
-F16 negMulAdd(F16 a, F16 b, F16 c)
-{
-    return _mm512_fnmadd_ps(a.v, b.v, c.v);
-}
-
-F16 fastTanhNet(F16 v)
-{
-    const F16 v2 = v * v;
-    const F16 q =
-        v * mulAdd(v2, mulAdd(v2, mulAdd(v2, F16(0.000234439343f), F16(0.00820550136f)), F16(0.166796193f)),
-                   F16(0.99997288f));
-    return q / F16(_mm512_sqrt_ps(mulAdd(q, q, F16(1.0f)).v));
-}
-
-// LanesAvx2.h's fastExp on sixteen lanes.
-F16 fastExp(F16 z)
-{
-    const __m512 magic = _mm512_set1_ps(SvfMath::kRoundMagic);
-    const F16 w = clamp(z * F16(1.44269502f), F16(-126.0f), F16(127.0f));
-    const __m512 sum = _mm512_add_ps(_mm512_sub_ps(w.v, _mm512_set1_ps(0.5f)), magic);
-    const F16 f = w - F16(_mm512_sub_ps(sum, magic));
-    const F16 p = mulAdd(mulAdd(mulAdd(mulAdd(F16(0.0136962803f), f, F16(0.0517539121f)), f, F16(0.241545498f)), f,
-                                F16(0.69300431f)),
-                         f, F16(1.0f));
-    return _mm512_castsi512_ps(
-        _mm512_add_epi32(_mm512_castps_si512(p.v), _mm512_slli_epi32(bitsOf(sum), 23)));
-}
-
 using Pair = NetworkNewton<F8, float>;
 using Both = NetworkNewton<F16, float>;
 
@@ -222,7 +116,6 @@ void iterate(Quad& a, Quad* b, int maxIterations)
 }
 } // namespace
 
-const bool SvfCore::kAvx512Built = true;
 
 void travellerSolveQuadsAvx512(int quads, TravellerNetwork<float, 4>* const* nets,
                                const TravellerNetwork<float, 4>::Vec* const* ends,
@@ -256,7 +149,6 @@ void travellerSolveQuadsAvx512(int quads, TravellerNetwork<float, 4>* const* net
 }
 #else
 // Built without AVX-512: the AVX2 registers serve (this path is never chosen then).
-const bool SvfCore::kAvx512Built = false;
 
 void travellerSolveQuadsAvx512(int quads, TravellerNetwork<float, 4>* const* nets,
                                const TravellerNetwork<float, 4>::Vec* const* ends,

@@ -2,7 +2,7 @@
 
 #include "modules/SvfSimd.h"
 
-namespace SvfSimd
+namespace Simd
 {
 // FilterFrontLanes' lane helpers on SSE2 registers, beside the register type where the
 // front's template looks for them.
@@ -36,7 +36,8 @@ static std::uint32_t movedLanes(F4 a, F4 lastA, F4 b, F4 lastB, F4 c, F4 lastC)
 // modes are made once.
 static F4x2 bendWhere(F4x2 stabilized, F4x2 rr, F4x2 threshold, F4x2 bend)
 {
-    return {bendWhere(stabilized.lo, rr.lo, threshold.lo, bend.lo), bendWhere(stabilized.hi, rr.hi, threshold.hi, bend.hi)};
+    return {bendWhere(stabilized.lo, rr.lo, threshold.lo, bend.lo),
+            bendWhere(stabilized.hi, rr.hi, threshold.hi, bend.hi)};
 }
 
 static F4x2 selectGreater(F4x2 a, F4x2 b, F4x2 x, F4x2 y)
@@ -54,50 +55,59 @@ static std::uint32_t movedLanes(F4x2 a, F4x2 lastA, F4x2 b, F4x2 lastB, F4x2 c, 
     return movedLanes(a.lo, lastA.lo, b.lo, lastB.lo, c.lo, lastC.lo) |
            movedLanes(a.hi, lastA.hi, b.hi, lastB.hi, c.hi, lastC.hi) << 4;
 }
-} // namespace SvfSimd
+} // namespace Simd
 
 // Two registers (the lanes of two cores) step as one pair of registers, F4's operations
 // half by half.
-[[gnu::flatten]] std::uint32_t stepFilterFrontSse2(FilterFrontLanes& a, int registers, int at)
+namespace
 {
-    if (registers == 2) return stepFilterFront<SvfSimd::F4x2>(a, 0, at);
+// step(register, first lane) on the front's registers: two as one pair (F4x2), whose steps
+// then make their choices of rows, sources and modes once, or each of `registers` alone.
+// The lanes' changed bits are ORed.
+template <class Step>
+inline std::uint32_t onRegisters(int registers, Step step)
+{
+    if (registers == 2) return step(SvfSimd::F4x2{}, 0);
     std::uint32_t changed = 0;
     for (int r = 0; r < registers; ++r)
-        changed |= stepFilterFront<SvfSimd::F4>(a, 4 * r, at);
+        changed |= step(SvfSimd::F4{}, 4 * r);
     return changed;
+}
+} // namespace
+
+[[gnu::flatten]] std::uint32_t stepFilterFrontSse2(FilterFrontLanes& a, int registers, int at)
+{
+    return onRegisters(registers, [&]<class R>(R, int b) { return stepFilterFront<R>(a, b, at); });
 }
 
 void holdFrontNoteSse2(FilterFrontLanes& a, int registers)
 {
-    if (registers == 2)
-    {
-        holdFrontNote<SvfSimd::F4x2>(a, 0);
-        return;
-    }
-    for (int r = 0; r < registers; ++r)
-        holdFrontNote<SvfSimd::F4>(a, 4 * r);
+    onRegisters(registers,
+                [&]<class R>(R, int b)
+                {
+                    holdFrontNote<R>(a, b);
+                    return 0u;
+                });
 }
 
 [[gnu::flatten]] void ringFilterFrontSse2(FilterFrontLanes& a, int registers)
 {
-    if (registers == 2)
-    {
-        ringFilterFront<SvfSimd::F4x2>(a, 0);
-        return;
-    }
-    for (int r = 0; r < registers; ++r)
-        ringFilterFront<SvfSimd::F4>(a, 4 * r);
+    onRegisters(registers,
+                [&]<class R>(R, int b)
+                {
+                    ringFilterFront<R>(a, b);
+                    return 0u;
+                });
 }
 
 [[gnu::flatten]] void mixFilterFrontSse2(FilterFrontLanes& a, int registers)
 {
-    if (registers == 2)
-    {
-        mixFilterFront<SvfSimd::F4x2>(a, 0);
-        return;
-    }
-    for (int r = 0; r < registers; ++r)
-        mixFilterFront<SvfSimd::F4>(a, 4 * r);
+    onRegisters(registers,
+                [&]<class R>(R, int b)
+                {
+                    mixFilterFront<R>(a, b);
+                    return 0u;
+                });
 }
 
 void turnFrontSources(const FilterFrontLanes& a, int registers, int at, int frames, float* sources)
@@ -108,7 +118,8 @@ void turnFrontSources(const FilterFrontLanes& a, int registers, int at, int fram
     // interleaved sources are one register, and a 4 x 4 turn gives the frames' rows.
     const auto turn = [](const float* const* up, float* first, int row)
     {
-        __m128 r0 = _mm_loadu_ps(up[0]), r1 = _mm_loadu_ps(up[1]), r2 = _mm_loadu_ps(up[2]), r3 = _mm_loadu_ps(up[3]);
+        __m128 r0 = _mm_loadu_ps(up[0]), r1 = _mm_loadu_ps(up[1]), r2 = _mm_loadu_ps(up[2]),
+               r3 = _mm_loadu_ps(up[3]);
         _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
         float* second = first + 4 * F::kLanes;
         _mm_store_ps(first + row * F::kLanes, r0);
@@ -135,25 +146,18 @@ void turnFrontSources(const FilterFrontLanes& a, int registers, int at, int fram
     }
 }
 
-[[gnu::flatten]] void mixAheadSse2(FilterFrontLanes& a, int registers, const float* sources, bool ring, float* mix,
-                                   float* fm)
+[[gnu::flatten]] void mixAheadSse2(FilterFrontLanes& a, int registers, const float* sources, bool ring,
+                                   float* mix, float* fm)
 {
-    if (registers == 2)
-    {
-        stepFilterSources<SvfSimd::F4x2>(a, 0, sources, ring, fm).store(mix);
-        return;
-    }
-    for (int r = 0; r < registers; ++r)
-    {
-        stepFilterSources<SvfSimd::F4>(a, 4 * r, sources, ring, fm).store(mix + 4 * r);
-    }
+    onRegisters(registers,
+                [&]<class R>(R, int b)
+                {
+                    stepFilterSources<R>(a, b, sources, ring, fm).store(mix + b);
+                    return 0u;
+                });
 }
 
 [[gnu::flatten]] std::uint32_t stepFilterFeedbackSse2(FilterFrontLanes& a, int registers, const float* fm)
 {
-    if (registers == 2) return stepFilterFeedback<SvfSimd::F4x2>(a, 0, fm);
-    std::uint32_t changed = 0;
-    for (int r = 0; r < registers; ++r)
-        changed |= stepFilterFeedback<SvfSimd::F4>(a, 4 * r, fm);
-    return changed;
+    return onRegisters(registers, [&]<class R>(R, int b) { return stepFilterFeedback<R>(a, b, fm); });
 }

@@ -13,20 +13,13 @@
 #if defined(__AVX2__) && defined(__FMA__)
 #include <immintrin.h>
 
-#include "modules/LanesAvx2.h"
+#include "modules/simd/SimdAvx2.h"
 
 namespace
 {
 // The registers the entry points below iterate on.
 using Lanes8 = F8;
-
-// SvfSimd::fastTanhSvf with its polynomial's steps fused (LanesAvx2.h's fastExp fuses its own).
-F8 fastTanhSvf(F8 v)
-{
-    const F8 v2 = v * v;
-    const F8 q = v * mulAdd(v2, mulAdd(v2, F8(0.00985467993f), F8(0.16489087f)), F8(1.0f));
-    return q / F8(_mm256_sqrt_ps(mulAdd(q, q, F8(1.0f)).v));
-}
+// FastMath.h's fastTanhSvf and fastExp fuse their polynomials' steps in this file.
 } // namespace
 #else
 // Built without AVX2 (another processor family): the pair of SSE registers serves.

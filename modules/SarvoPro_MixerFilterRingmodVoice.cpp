@@ -13,6 +13,7 @@
 #include "modules/SarvoPro_MixerFilterRingmodImpl.h"
 #include "modules/SvfMath.h"
 #include "modules/SvfSimd.h"
+#include "modules/simd/SimdPath.h"
 
 // The grouped front copies the voice's ramps row by row: both lists keep one order.
 namespace
@@ -849,7 +850,7 @@ void SarvoPro_MixerFilterRingmodVoice::endSlices(SarvoPro_MixerFilterRingmodVoic
         OversamplingFilter::downsampleMonoPairs(voices[v]->overA, r[0].out, r[0].down, voices[v + 1]->overA, r[1].out,
                                                 r[1].down, voices[v + 2]->overA, r[2].out, r[2].down,
                                                 voices[v + 3]->overA, r[3].out, r[3].down, r[0].N, r[0].F,
-                                                SvfCore::avx2InUse());
+                                                Simd::avx2InUse());
         for (int k = 0; k < 4; ++k)
         {
             voices[v + k]->jump = 0;
@@ -875,7 +876,7 @@ void SarvoPro_MixerFilterRingmodVoice::upsampleSlices(SarvoPro_MixerFilterRingmo
     };
     Job jobs[2 * kMaxGroup];
     int n = 0;
-    const bool wide = SvfCore::avx2InUse();
+    const bool wide = Simd::avx2InUse();
     for (int v = 0; v < count && v < kMaxGroup; ++v)
     {
         SliceRun& r = runs[v];
@@ -1008,7 +1009,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
     bool ringHeard = false;
     // More than four voices take two SSE2 registers, or one AVX register where AVX2 is in use.
     const int registers = count > 4 ? 2 : 1;
-    const bool wide = registers == 2 && SvfCore::avx2InUse();
+    const bool wide = registers == 2 && Simd::avx2InUse();
     if (sideBySide)
     {
         loadFront(front, pair, runs, count);
@@ -1527,7 +1528,7 @@ struct SarvoPro_MixerFilterRingmodVoice::SharedCoreRun
         mixLanes = ahead ? 0 : clips.startRegister();
         for (int l = 0; l < lanes; ++l)
             mixes.add(group[l]->clipMain, 2.0f, 0.75f);
-        wide = cores == 2 && SvfCore::avx2InUse();
+        wide = cores == 2 && Simd::avx2InUse();
         front.noteHeld = true;
         for (int m = 0; m < front.numMoving; ++m)
             front.noteHeld = front.noteHeld && front.moving[m] != kCutoff && front.moving[m] != kKeyFollow &&

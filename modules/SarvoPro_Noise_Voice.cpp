@@ -8,8 +8,10 @@
 #include <emmintrin.h>
 
 #include "DovuvUzuzuzuFrame/AM_SharedCell.h"
+#include "modules/NoiseLanes.h"
 #include "modules/SarvoPro_NoiseImpl.h"
-#include "modules/SvfCore.h"
+#include "modules/simd/Simd.h"
+#include "modules/simd/SimdPath.h"
 
 namespace
 {
@@ -80,19 +82,6 @@ std::atomic<std::uint32_t>& SarvoPro_Noise_Voice::whiteState()
 
 namespace
 {
-using Noise = SarvoPro_Noise_Voice;
-constexpr Noise::WhiteJump kJump[5] = {Noise::whiteJump(0), Noise::whiteJump(1), Noise::whiteJump(2),
-                                       Noise::whiteJump(3), Noise::whiteJump(4)};
-
-// Low 32 bits of each lane's product (SSE2 has no 32-bit lane multiply of its own).
-inline __m128i multiplyLanes(__m128i a, __m128i b)
-{
-    const __m128i even = _mm_mul_epu32(a, b);
-    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
-    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
-                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
-}
-
 inline float whiteValue(std::uint32_t s)
 {
     return std::bit_cast<float>((s & 0x7FFFFFu) | 0x40000000u) - 3.0f;
@@ -112,43 +101,11 @@ void SarvoPro_Noise_Voice::generateWhite(float* out, std::int32_t count)
 {
     std::atomic<std::uint32_t>& shared = whiteState();
     std::uint32_t s = shared.load(std::memory_order_relaxed);
-#if defined(__x86_64__)
-    if (count >= 8 && SvfCore::avx2InUse())
-    {
-        const std::int32_t eights = count & ~7;
-        s = whiteEightsAvx2(out, eights, s);
-        for (std::int32_t i = eights; i < count; ++i)
-        {
-            s = s * kWhiteMultiplier + kWhiteIncrement;
-            out[i] = whiteValue(s);
-        }
-        shared.store(s, std::memory_order_relaxed);
-        return;
-    }
-#endif
     std::int32_t i = 0;
-    if (count >= 4)
-    {
-        // Four consecutive states per register, each lane jumping four steps at a time.
-        __m128i lanes = _mm_setr_epi32(static_cast<int>(kJump[1].multiplier * s + kJump[1].increment),
-                                       static_cast<int>(kJump[2].multiplier * s + kJump[2].increment),
-                                       static_cast<int>(kJump[3].multiplier * s + kJump[3].increment),
-                                       static_cast<int>(kJump[4].multiplier * s + kJump[4].increment));
-        const __m128i multiplier = _mm_set1_epi32(static_cast<int>(kJump[4].multiplier));
-        const __m128i increment = _mm_set1_epi32(static_cast<int>(kJump[4].increment));
-        const __m128i mantissa = _mm_set1_epi32(0x7FFFFF);
-        const __m128i two = _mm_set1_epi32(0x40000000);
-        const __m128 three = _mm_set1_ps(3.0f);
-        for (;;)
-        {
-            const __m128i bits = _mm_or_si128(_mm_and_si128(lanes, mantissa), two);
-            _mm_storeu_ps(out + i, _mm_sub_ps(_mm_castsi128_ps(bits), three));
-            i += 4;
-            if (i + 4 > count) break;
-            lanes = _mm_add_epi32(multiplyLanes(lanes, multiplier), increment);
-        }
-        s = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(lanes, _MM_SHUFFLE(3, 3, 3, 3))));
-    }
+#if defined(__x86_64__)
+    if (count >= 8 && Simd::avx2InUse()) i = whiteLanesAvx2(out, count, s);
+#endif
+    if (i == 0 && count >= 4) i = NoiseLanes::white<Simd::I4>(out, count, s);
     for (; i < count; ++i)
     {
         s = s * kWhiteMultiplier + kWhiteIncrement;
@@ -444,12 +401,11 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
             }
             g.counter = counter;
 #if defined(__x86_64__)
-            if (SvfCore::avx2InUse())
+            if (Simd::avx2InUse())
                 addScaledAvx2(accumulator, pairs, scaled, H);
             else
 #endif
-                for (i = 0; i < H; ++i)
-                    accumulator[i] += scaled * pairs[i];
+                NoiseLanes::addScaled<Simd::F4>(accumulator, pairs, scaled, H);
         }
         else
             for (std::int32_t i = 0; i < H; ++i)
@@ -478,12 +434,11 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
             // the weight as it is (+0 stays +0, and -0 only stays when the step is -0 too).
             w += dw;
 #if defined(__x86_64__)
-            if (SvfCore::avx2InUse())
+            if (Simd::avx2InUse())
                 addScaledAvx2(accumulator, white, w, H);
             else
 #endif
-                for (std::int32_t i = 0; i < H; ++i)
-                    accumulator[i] += w * white[i];
+                NoiseLanes::addScaled<Simd::F4>(accumulator, white, w, H);
         }
         else
             for (std::int32_t i = 0; i < H; ++i)
@@ -581,7 +536,7 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
             pairs[2 * i + 1] = 0.0f;
         }
         oversampler.downsample_DeInterleave(output, white, pairs, count, static_cast<int>(d),
-                                            SvfCore::avx2InUse());
+                                            Simd::avx2InUse());
     }
     else if (d < 1.0f)
     {

@@ -106,7 +106,7 @@ public:
     // One value of a key or velocity curve (positions word, levels word) at x (0..127).
     static float curveValue(std::uint32_t positions, std::uint32_t levels, std::uint32_t x);
     // The process-wide white stream: `count` samples into out (eight states to an AVX
-    // register where AVX2 is in use, SvfCore::avx2InUse; the same values either way).
+    // register where AVX2 is in use, Simd::avx2InUse; the same values either way).
     static void generateWhite(float* out, std::int32_t count);
     // The white generator's step, s -> kWhiteMultiplier * s + kWhiteIncrement modulo 2^32
     // (it subtracts 483207709), and that step taken `steps` times at once: the jump gives
@@ -134,11 +134,9 @@ public:
     }
     // Moves the process-wide white stream on by `count` values without drawing them.
     static void skipWhite(std::int32_t count);
-    // The `count` values (a positive multiple of eight) after state s on AVX2 registers;
-    // returns the state of the last. In SarvoPro_NoiseAvx2.cpp, built on x86-64 only.
-    static std::uint32_t whiteEightsAvx2(float* out, std::int32_t count, std::uint32_t s);
-    // accumulator[i] += w * x[i] for i < count, eight lanes at a time (each lane's product
-    // and sum as the plain loop's). In SarvoPro_NoiseAvx2.cpp, built on x86-64 only.
+    // NoiseLanes::white and NoiseLanes::addScaled on AVX2 registers (count >= 8 for the
+    // first). In SarvoPro_NoiseAvx2.cpp, built on x86-64 only.
+    static std::int32_t whiteLanesAvx2(float* out, std::int32_t count, std::uint32_t& s);
     static void addScaledAvx2(float* accumulator, const float* x, float w, std::int32_t count);
     static std::atomic<std::uint32_t>& whiteState();
 

@@ -10,37 +10,23 @@
 
 #include "DovuvUzuzuzuFrame/AM_CubicSpline.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "modules/OscBlepLanes.h"
 #include "modules/SvfCore.h"
+#include "modules/simd/Simd.h"
+#include "modules/simd/SimdPath.h"
 
 namespace
 {
 constexpr int kPoints = 16385; // 256 taps x 64 sub-positions, plus the closing point
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kHalfPi = 1.5707964f;
-constexpr float kPi = 3.1415927f;
+using OscBlepLanes::frac;
+using OscBlepLanes::kHalfPi;
+using OscBlepLanes::kPi;
+using OscBlepLanes::kTwoPi;
 
 alignas(64) SarvoPro_OscBlep::ResidualTable gStepTable;
 alignas(64) SarvoPro_OscBlep::ResidualTable gRampTable;
 std::once_flag gTablesOnce;
 std::atomic<bool> gTablesBuilt{false};
-
-// floor for the phase arithmetic: phases and their sums stay far inside the int range, and
-// the plain conversion avoids a library call per component per sample.
-inline float floorf_(float y)
-{
-    if (!(std::fabs(y) < 8388608.0f)) return y; // already whole (or not a number)
-    const float t = static_cast<float>(static_cast<std::int32_t>(y));
-    return t > y ? t - 1.0f : t;
-}
-
-inline float frac(float y)
-{
-    // A phase plus an offset lies in [0, 2), where the whole part is 0 or 1 and the
-    // subtraction is exact: the same answer as the general case below, with no conversions.
-    if (y >= 0.0f && y < 2.0f) return y >= 1.0f ? y - 1.0f : y;
-    const float r = y - floorf_(y);
-    return r < 1.0f ? r : 0.0f; // y a hair below an integer can round up to 1
-}
 
 // Integral with step 1/64: trapezoids at both ends, the four-point rule inside.
 void integrate(const std::vector<double>& f, std::vector<double>& out)
@@ -110,7 +96,7 @@ inline float polySine(float u)
 {
     const float c = ph + inc;
     if (c >= 0.0f && c < 1.0f) return {c, 0, 0.0f};
-    const float whole = floorf_(c);
+    const float whole = OscBlepLanes::floorOf(c);
     const std::int32_t wraps = static_cast<std::int32_t>(std::fabs(whole));
     // Time of the last wrap inside the step: forward wraps lie at 1, 2, ..., backward ones
     // at 0, -1, ...; for a single wrap this is the only one.
@@ -346,25 +332,7 @@ namespace
 // ring[k] += a0 x t0[k] + a1 x t1[k] over `count` slots, eight a turn on two registers.
 inline void addResidualRun(float* ring, const float* t0, const float* t1, float a0, float a1, int count)
 {
-    const __m128 w0 = _mm_set1_ps(a0), w1 = _mm_set1_ps(a1);
-    auto four = [&](int k)
-    {
-        const __m128 add = _mm_add_ps(_mm_mul_ps(w0, _mm_loadu_ps(t0 + k)), _mm_mul_ps(w1, _mm_loadu_ps(t1 + k)));
-        _mm_storeu_ps(ring + k, _mm_add_ps(_mm_loadu_ps(ring + k), add));
-    };
-    int k = 0;
-    for (; k + 8 <= count; k += 8)
-    {
-        four(k);
-        four(k + 4);
-    }
-    if (k + 4 <= count)
-    {
-        four(k);
-        k += 4;
-    }
-    for (; k < count; ++k)
-        ring[k] += a0 * t0[k] + a1 * t1[k];
+    OscBlepLanes::addResidualRunLanes<Simd::F4>(ring, t0, t1, a0, a1, count);
 }
 } // namespace
 
@@ -383,7 +351,7 @@ void SarvoPro_OscBlep::addResidual(const ResidualTable& table, float time, float
     // The ring is walked from the read slot in two straight runs so the loops vectorise.
     const int start = static_cast<int>(readIndex);
     const int firstRun = kRingSize - start;
-    if (SvfCore::avx2InUse())
+    if (Simd::avx2InUse())
     {
         addResidualRunAvx2(ring + start, t0, t1, a0, a1, firstRun);
         addResidualRunAvx2(ring, t0 + firstRun, t1 + firstRun, a0, a1, start);
@@ -1136,18 +1104,10 @@ inline __m128 selectLanes(__m128 mask, __m128 a, __m128 b) // mask ? a : b
     return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
 }
 
-// frac(phase + offset) of four phases; a lane outside [0, 2) takes the scalar frac.
+// OscBlepLanes' helpers on the four lanes the blocks of four step.
 inline __m128 fracLanes(__m128 y)
 {
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 inside = _mm_and_ps(_mm_cmpge_ps(y, _mm_setzero_ps()), _mm_cmplt_ps(y, _mm_set1_ps(2.0f)));
-    const __m128 r = selectLanes(_mm_cmpge_ps(y, one), _mm_sub_ps(y, one), y);
-    if (_mm_movemask_ps(inside) == 0xF) return r;
-    alignas(16) float lanes[4];
-    _mm_store_ps(lanes, y);
-    for (float& v : lanes)
-        v = frac(v);
-    return _mm_load_ps(lanes);
+    return OscBlepLanes::fracLanes(Simd::F4(y)).v;
 }
 
 // fracLanes of b + offset for steps that wrap nowhere (b in [0, 1)) and an offset in [0, 1):
@@ -1160,37 +1120,17 @@ inline __m128 fracInsideLanes(__m128 y)
 
 inline __m128 polySineLanes(__m128 u)
 {
-    const __m128 x = _mm_sub_ps(u, _mm_and_ps(_mm_cmpge_ps(u, _mm_set1_ps(0.5f)), _mm_set1_ps(1.0f)));
-    __m128 r = _mm_mul_ps(_mm_set1_ps(kTwoPi), x);
-    const __m128 above = _mm_cmpgt_ps(r, _mm_set1_ps(kHalfPi));
-    const __m128 below = _mm_cmplt_ps(r, _mm_set1_ps(-kHalfPi));
-    r = selectLanes(above, _mm_sub_ps(_mm_set1_ps(kPi), r),
-                    selectLanes(below, _mm_sub_ps(_mm_set1_ps(-kPi), r), r));
-    const __m128 r2 = _mm_mul_ps(r, r);
-    __m128 q = _mm_sub_ps(_mm_set1_ps(0.0001984127f), _mm_mul_ps(r2, _mm_set1_ps(2.7557319e-6f)));
-    q = _mm_sub_ps(_mm_set1_ps(0.008333334f), _mm_mul_ps(r2, q));
-    q = _mm_sub_ps(_mm_set1_ps(0.16666667f), _mm_mul_ps(r2, q));
-    q = _mm_sub_ps(_mm_set1_ps(1.0f), _mm_mul_ps(r2, q));
-    return _mm_mul_ps(r, q);
+    return OscBlepLanes::polySineLanes(Simd::F4(u)).v;
 }
 
 inline __m128i gridWrapsLanes(__m128 u0, __m128 u1, __m128 distance)
 {
-    const __m128 ahead = _mm_sub_ps(_mm_add_ps(u0, distance), u1);
-    const __m128 behind = _mm_sub_ps(u1, _mm_add_ps(u0, distance));
-    const __m128 k = selectLanes(_mm_cmpge_ps(distance, _mm_setzero_ps()), ahead, behind);
-    const __m128i n = _mm_cvttps_epi32(_mm_add_ps(k, _mm_set1_ps(0.5f)));
-    return _mm_and_si128(n, _mm_cmpgt_epi32(n, _mm_setzero_si128()));
+    return OscBlepLanes::gridWrapsLanes(Simd::F4(u0), Simd::F4(u1), Simd::F4(distance)).v;
 }
 
-// The lanes where gridWrapsLanes answers more than 0: its count before the clamp is above 0.
 inline __m128 gridCrossesLanes(__m128 u0, __m128 u1, __m128 distance)
 {
-    const __m128 ahead = _mm_sub_ps(_mm_add_ps(u0, distance), u1);
-    const __m128 behind = _mm_sub_ps(u1, _mm_add_ps(u0, distance));
-    const __m128 k = selectLanes(_mm_cmpge_ps(distance, _mm_setzero_ps()), ahead, behind);
-    const __m128i n = _mm_cvttps_epi32(_mm_add_ps(k, _mm_set1_ps(0.5f)));
-    return _mm_castsi128_ps(_mm_cmpgt_epi32(n, _mm_setzero_si128()));
+    return OscBlepLanes::gridCrossesLanes(Simd::F4(u0), Simd::F4(u1), Simd::F4(distance)).v;
 }
 
 // The lanes [carried, e0, e1, e2]: each step starts where the one before it ended.
@@ -1496,7 +1436,7 @@ template <unsigned M>
     int k = 0;
     // On AVX registers, eight steps at a time for as long as they wrap nowhere and cross
     // nothing; the eight steps after such a stop go as two blocks of four.
-    if (count >= 8 && SvfCore::avx2InUse())
+    if (count >= 8 && Simd::avx2InUse())
     {
         FastRun run;
         run.ratio = ratio;

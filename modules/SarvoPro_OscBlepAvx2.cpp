@@ -11,142 +11,48 @@
 #include <immintrin.h>
 #include <type_traits>
 
+#include "modules/OscBlepLanes.h"
+#include "modules/simd/SimdAvx2.h"
+
 void SarvoPro_OscBlep::addResidualRunAvx2(float* ring, const float* t0, const float* t1, float a0, float a1,
                                           int count)
 {
-    const __m256 w0 = _mm256_set1_ps(a0);
-    const __m256 w1 = _mm256_set1_ps(a1);
-    auto eight = [&](int k)
-    {
-        const __m256 add = _mm256_add_ps(_mm256_mul_ps(w0, _mm256_loadu_ps(t0 + k)),
-                                         _mm256_mul_ps(w1, _mm256_loadu_ps(t1 + k)));
-        _mm256_storeu_ps(ring + k, _mm256_add_ps(_mm256_loadu_ps(ring + k), add));
-    };
-    int k = 0;
-    for (; k + 16 <= count; k += 16)
-    {
-        eight(k);
-        eight(k + 8);
-    }
-    if (k + 8 <= count)
-    {
-        eight(k);
-        k += 8;
-    }
-    if (k < count)
-    {
-        // The last slots under a mask: the lanes past the run are neither read nor written.
-        const __m256i lanes =
-            _mm256_cmpgt_epi32(_mm256_set1_epi32(count - k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        const __m256 add = _mm256_add_ps(_mm256_mul_ps(w0, _mm256_maskload_ps(t0 + k, lanes)),
-                                         _mm256_mul_ps(w1, _mm256_maskload_ps(t1 + k, lanes)));
-        _mm256_maskstore_ps(ring + k, lanes, _mm256_add_ps(_mm256_maskload_ps(ring + k, lanes), add));
-    }
+    OscBlepLanes::addResidualRunLanes<F8>(ring, t0, t1, a0, a1, count);
 }
 
 int SarvoPro_OscBlep::fmIncrementsAvx2(const float* pitch, const float* depth, float heldDepth, const float* source,
                                        float sourceGain, float* out, int count, float invRate)
 {
-    const __m256 inv = _mm256_set1_ps(invRate), held = _mm256_set1_ps(heldDepth);
-    const __m256 gain = _mm256_set1_ps(sourceGain);
+    const F8 inv(invRate), held(heldDepth), gain(sourceGain);
     int k = 0;
     for (; k + 8 <= count; k += 8)
-    {
-        const __m256 d = depth ? _mm256_loadu_ps(depth + k) : held;
-        const __m256 s = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(d, _mm256_mul_ps(_mm256_loadu_ps(source + k), gain)),
-                                                     _mm256_set1_ps(0.36f)),
-                                       _mm256_loadu_ps(pitch + k));
-        const __m256 x = _mm256_mul_ps(_mm256_sub_ps(s, _mm256_set1_ps(69.0f)), _mm256_set1_ps(1.0f / 12.0f));
-        // 2^x by the cubic, its exponent limited to the normal floats (a NaN takes the top).
-        const __m256 y = _mm256_sub_ps(x, _mm256_set1_ps(0.5f));
-        __m256i n = _mm256_cvtps_epi32(y);
-        const __m256i below = _mm256_castps_si256(_mm256_cmp_ps(y, _mm256_set1_ps(127.0f), _CMP_LT_OS));
-        n = _mm256_or_si256(_mm256_and_si256(below, n), _mm256_andnot_si256(below, _mm256_set1_epi32(127)));
-        const __m256i above = _mm256_castps_si256(_mm256_cmp_ps(y, _mm256_set1_ps(-126.0f), _CMP_GT_OS));
-        n = _mm256_or_si256(_mm256_and_si256(above, n), _mm256_andnot_si256(above, _mm256_set1_epi32(-126)));
-        const __m256 r = _mm256_sub_ps(x, _mm256_cvtepi32_ps(n));
-        __m256 m = _mm256_add_ps(_mm256_set1_ps(0.22449434f), _mm256_mul_ps(r, _mm256_set1_ps(0.079440236f)));
-        m = _mm256_add_ps(_mm256_set1_ps(0.69606566f), _mm256_mul_ps(r, m));
-        m = _mm256_add_ps(_mm256_set1_ps(1.0f), _mm256_mul_ps(r, m));
-        const __m256 e = _mm256_castsi256_ps(_mm256_add_epi32(_mm256_castps_si256(m), _mm256_slli_epi32(n, 23)));
-        _mm256_storeu_ps(out + k, _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(440.0f), e), inv));
-    }
+        OscBlepLanes::fmIncrementLanes(depth ? F8::loadUnaligned(depth + k) : held, F8::loadUnaligned(source + k), gain,
+                                       F8::loadUnaligned(pitch + k), inv)
+            .storeUnaligned(out + k);
     return k;
 }
 
 namespace
 {
-// The scalar frac of the oscillator, for lanes outside [0, 2): the same operations.
-inline float floorOf(float y)
-{
-    if (!(std::fabs(y) < 8388608.0f)) return y;
-    const float t = static_cast<float>(static_cast<std::int32_t>(y));
-    return t > y ? t - 1.0f : t;
-}
-
-inline float fracOf(float y)
-{
-    if (y >= 0.0f && y < 2.0f) return y >= 1.0f ? y - 1.0f : y;
-    const float r = y - floorOf(y);
-    return r < 1.0f ? r : 0.0f;
-}
-
-// mask ? a : b, for masks whose lanes are all ones or all zeros (as comparisons leave them).
-inline __m256 selectLanes(__m256 mask, __m256 a, __m256 b)
-{
-    return _mm256_blendv_ps(b, a, mask);
-}
-
+// OscBlepLanes' helpers on eight lanes.
 inline __m256 fracLanes(__m256 y)
 {
-    const __m256 one = _mm256_set1_ps(1.0f);
-    const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(y, _mm256_setzero_ps(), _CMP_GE_OQ),
-                                        _mm256_cmp_ps(y, _mm256_set1_ps(2.0f), _CMP_LT_OQ));
-    const __m256 r = selectLanes(_mm256_cmp_ps(y, one, _CMP_GE_OQ), _mm256_sub_ps(y, one), y);
-    if (_mm256_movemask_ps(inside) == 0xFF) return r;
-    alignas(32) float lanes[8];
-    _mm256_store_ps(lanes, y);
-    for (float& v : lanes)
-        v = fracOf(v);
-    return _mm256_load_ps(lanes);
+    return OscBlepLanes::fracLanes(F8(y)).v;
 }
 
 inline __m256 polySineLanes(__m256 u)
 {
-    constexpr float kTwoPi = 6.2831855f, kHalfPi = 1.5707964f, kPi = 3.1415927f;
-    // u - 1 from 0.5 on: u - 0 is u itself.
-    const __m256 x = _mm256_sub_ps(
-        u, _mm256_and_ps(_mm256_cmp_ps(u, _mm256_set1_ps(0.5f), _CMP_GE_OQ), _mm256_set1_ps(1.0f)));
-    __m256 r = _mm256_mul_ps(_mm256_set1_ps(kTwoPi), x);
-    const __m256 above = _mm256_cmp_ps(r, _mm256_set1_ps(kHalfPi), _CMP_GT_OQ);
-    const __m256 below = _mm256_cmp_ps(r, _mm256_set1_ps(-kHalfPi), _CMP_LT_OQ);
-    r = selectLanes(above, _mm256_sub_ps(_mm256_set1_ps(kPi), r),
-                    selectLanes(below, _mm256_sub_ps(_mm256_set1_ps(-kPi), r), r));
-    const __m256 r2 = _mm256_mul_ps(r, r);
-    __m256 q = _mm256_sub_ps(_mm256_set1_ps(0.0001984127f), _mm256_mul_ps(r2, _mm256_set1_ps(2.7557319e-6f)));
-    q = _mm256_sub_ps(_mm256_set1_ps(0.008333334f), _mm256_mul_ps(r2, q));
-    q = _mm256_sub_ps(_mm256_set1_ps(0.16666667f), _mm256_mul_ps(r2, q));
-    q = _mm256_sub_ps(_mm256_set1_ps(1.0f), _mm256_mul_ps(r2, q));
-    return _mm256_mul_ps(r, q);
+    return OscBlepLanes::polySineLanes(F8(u)).v;
 }
 
 inline __m256i gridWrapsLanes(__m256 u0, __m256 u1, __m256 distance)
 {
-    const __m256 ahead = _mm256_sub_ps(_mm256_add_ps(u0, distance), u1);
-    const __m256 behind = _mm256_sub_ps(u1, _mm256_add_ps(u0, distance));
-    const __m256 k = selectLanes(_mm256_cmp_ps(distance, _mm256_setzero_ps(), _CMP_GE_OQ), ahead, behind);
-    const __m256i n = _mm256_cvttps_epi32(_mm256_add_ps(k, _mm256_set1_ps(0.5f)));
-    return _mm256_and_si256(n, _mm256_cmpgt_epi32(n, _mm256_setzero_si256()));
+    return OscBlepLanes::gridWrapsLanes(F8(u0), F8(u1), F8(distance)).v;
 }
 
-// The lanes where gridWrapsLanes answers more than 0: its count before the clamp is above 0.
 inline __m256 gridCrossesLanes(__m256 u0, __m256 u1, __m256 distance)
 {
-    const __m256 ahead = _mm256_sub_ps(_mm256_add_ps(u0, distance), u1);
-    const __m256 behind = _mm256_sub_ps(u1, _mm256_add_ps(u0, distance));
-    const __m256 k = selectLanes(_mm256_cmp_ps(distance, _mm256_setzero_ps(), _CMP_GE_OQ), ahead, behind);
-    const __m256i n = _mm256_cvttps_epi32(_mm256_add_ps(k, _mm256_set1_ps(0.5f)));
-    return _mm256_castsi256_ps(_mm256_cmpgt_epi32(n, _mm256_setzero_si256()));
+    return OscBlepLanes::gridCrossesLanes(F8(u0), F8(u1), F8(distance)).v;
 }
 
 // The lanes [carried, e0, ..., e6]: each step starts where the one before it ended.

@@ -13,8 +13,11 @@
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "modules/OscBlepLanes.h"
 #include "modules/SarvoPro_OscSectionImpl.h"
 #include "modules/SvfCore.h"
+#include "modules/simd/Simd.h"
+#include "modules/simd/SimdPath.h"
 
 using namespace SarvoPro_OscSection;
 
@@ -126,23 +129,11 @@ inline float scaleByPowerOfTwo(float m, std::int32_t n)
 
 namespace
 {
-// exp2Cubic on four lanes, the same operations in the same order as the scalar one (the
-// packed conversion rounds as the scalar one does, by the control word).
+// OscBlepLanes' exp2Cubic on four lanes, the same operations in the same order as the
+// scalar one (the packed conversion rounds as the scalar one does, by the control word).
 inline __m128 exp2CubicLanes(__m128 x)
 {
-    const __m128 y = _mm_sub_ps(x, _mm_set1_ps(0.5f));
-    __m128i n = _mm_cvtps_epi32(y);
-    const __m128 below = _mm_cmplt_ps(y, _mm_set1_ps(127.0f)); // false for NaN and above
-    n = _mm_or_si128(_mm_and_si128(_mm_castps_si128(below), n),
-                     _mm_andnot_si128(_mm_castps_si128(below), _mm_set1_epi32(127)));
-    const __m128 above = _mm_cmpgt_ps(y, _mm_set1_ps(-126.0f)); // false for NaN and below
-    n = _mm_or_si128(_mm_and_si128(_mm_castps_si128(above), n),
-                     _mm_andnot_si128(_mm_castps_si128(above), _mm_set1_epi32(-126)));
-    const __m128 r = _mm_sub_ps(x, _mm_cvtepi32_ps(n));
-    __m128 m = _mm_add_ps(_mm_set1_ps(0.22449434f), _mm_mul_ps(r, _mm_set1_ps(0.079440236f)));
-    m = _mm_add_ps(_mm_set1_ps(0.69606566f), _mm_mul_ps(r, m));
-    m = _mm_add_ps(_mm_set1_ps(1.0f), _mm_mul_ps(r, m));
-    return _mm_castsi128_ps(_mm_add_epi32(_mm_castps_si128(m), _mm_slli_epi32(n, 23)));
+    return OscBlepLanes::exp2CubicLanes(Simd::F4(x)).v;
 }
 
 // clampf on four lanes (a NaN lane stays NaN, as there).
@@ -174,10 +165,8 @@ inline __m128 engineRateLanes(const float* row, int j)
 // pitchToIncrement of four semitone values.
 inline __m128 incrementLanes(__m128 semitones, __m128 inv)
 {
-    const __m128 x = _mm_mul_ps(_mm_sub_ps(semitones, _mm_set1_ps(69.0f)), _mm_set1_ps(1.0f / 12.0f));
-    return _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(440.0f), exp2CubicLanes(x)), inv);
+    return OscBlepLanes::incrementLanes(Simd::F4(semitones), Simd::F4(inv)).v;
 }
-
 
 // The ramp's values after each of `count` advances, leaving it as those advances would.
 // A ramp at rest gives its value after one (adding zero again changes nothing).
@@ -220,7 +209,8 @@ void SarvoPro_OscSection_Voice::exp2CubicRow(const float* x, float* out, int cou
         out[k] = exp2Cubic(x[k]);
 }
 
-void SarvoPro_OscSection_Voice::pitchesToIncrements(const float* semitones, float* out, int count, float invRate)
+void SarvoPro_OscSection_Voice::pitchesToIncrements(const float* semitones, float* out, int count,
+                                                    float invRate)
 {
     if (count <= 0) return;
     const __m128 inv = _mm_set1_ps(invRate);
@@ -480,8 +470,8 @@ inline void SarvoPro_OscSection_Voice::readSourceRows(const Data& p, const Slice
     pitch[1].tuneMod = f.T2;
 }
 
-    // 4. Note start or a switch into PWM: oscillators restart; they keep running from note
-    // to note unless a hard-sync mode would make the restart audible.
+// 4. Note start or a switch into PWM: oscillators restart; they keep running from note
+// to note unless a hard-sync mode would make the restart audible.
 inline void SarvoPro_OscSection_Voice::restartOscillators(const Data& p, const SliceFrame& f)
 {
     const bool pwm = f.pwm;
@@ -717,7 +707,8 @@ inline void SarvoPro_OscSection_Voice::pitchRows(const SliceFrame& f)
                 _mm_add_ps(_mm_mul_ps(_mm_add_ps(engineRateLanes<N>(mod1, j), _mm_set1_ps(KF[q])), c64), c64),
                 _mm_add_ps(_mm_add_ps(at(fine1At, fine1Row, j), at(tune1At, rowA, j)), d));
             const __m128 p2 = _mm_add_ps(
-                _mm_add_ps(_mm_mul_ps(_mm_add_ps(engineRateLanes<N>(mod2, j), _mm_set1_ps(KF2[q])), c64), c64),
+                _mm_add_ps(_mm_mul_ps(_mm_add_ps(engineRateLanes<N>(mod2, j), _mm_set1_ps(KF2[q])), c64),
+                           c64),
                 _mm_add_ps(_mm_add_ps(at(fine2At, fine2Row, j), at(tune2At, rowD, j)), d));
             _mm_store_ps(semis1 + j, p1);
             _mm_store_ps(semis2 + j, p2);
@@ -817,7 +808,7 @@ inline void SarvoPro_OscSection_Voice::holdRestingRamps(SliceFrame& f)
     // Oscillator 2 is out of oscillator 1's reach for the whole slice (hard sync off, its
     // amount at 0 all through): no wrap of oscillator 1 changes what it does.
     f.unreachable2 = osc2.syncMode == Blep::kSyncNudge && osc2.divide == 0 && osc2.syncAmount == 0.0f &&
-                              !f.syncMoves && clampf(sync.current, 0.0f, 1.0f) == 0.0f;
+                     !f.syncMoves && clampf(sync.current, 0.0f, 1.0f) == 0.0f;
 }
 
 // 15. Oscillator 1 over the whole slice, its wraps logged for its slaves; the gain its row
@@ -1012,7 +1003,8 @@ inline void SarvoPro_OscSection_Voice::runSub(const SliceFrame& f, SarvoPro_OscB
         int i = 0;
         while (i < n)
         {
-            const bool noticed = nextSub < log.count && log.notices[nextSub].sample < (static_cast<std::uint64_t>(i) + 1) * kPer;
+            const bool noticed = nextSub < log.count &&
+                                 log.notices[nextSub].sample < (static_cast<std::uint64_t>(i) + 1) * kPer;
             if (noticed || (i == 0 && reprimeRequest[0]))
             {
                 sub.takeNotices(log, &nextSub, (static_cast<std::uint64_t>(i) + 1) * kPer);
@@ -1179,17 +1171,16 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
     {
         // The modulated pitch changes at every step: converted straight away.
         const __m128 inv = _mm_set1_ps(invRate);
-        const int wide = SvfCore::avx2InUse() ? Blep::fmIncrementsAvx2(semis2, xmMoves ? xm : nullptr, xmDpt.current,
-                                                                       y1, gain1, inc2, nN, invRate)
-                                              : 0;
+        const int wide = Simd::avx2InUse()
+                             ? Blep::fmIncrementsAvx2(semis2, xmMoves ? xm : nullptr, xmDpt.current, y1,
+                                                      gain1, inc2, nN, invRate)
+                             : 0;
         const __m128 g1 = _mm_set1_ps(gain1);
         for (int j = wide; j < nN; j += 4)
         {
-            const __m128 source = _mm_mul_ps(_mm_load_ps(y1 + j), g1);
-            _mm_store_ps(inc2 + j, incrementLanes(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(depthAt(j), source),
-                                                                        _mm_set1_ps(0.36f)),
-                                                             _mm_load_ps(semis2 + j)),
-                                                  inv));
+            OscBlepLanes::fmIncrementLanes(Simd::F4(depthAt(j)), Simd::F4::load(y1 + j), Simd::F4(g1),
+                                           Simd::F4::load(semis2 + j), Simd::F4(inv))
+                .store(inc2 + j);
         }
     }
     else if (pwm)
@@ -1200,8 +1191,9 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
         {
             const __m128 shift =
                 _mm_mul_ps(_mm_mul_ps(depthAt(j), _mm_set1_ps(0.005f)), _mm_mul_ps(_mm_load_ps(y1 + j), g1));
-            const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_load_ps(pwBase + j), shift), _mm_set1_ps(0.998f)),
-                                        _mm_set1_ps(0.001f));
+            const __m128 v =
+                _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_load_ps(pwBase + j), shift), _mm_set1_ps(0.998f)),
+                           _mm_set1_ps(0.001f));
             _mm_store_ps(pwmWidth + j, clampLanes(v, 0.001f, 0.999f));
         }
         pw2 = pwmWidth;
@@ -1217,6 +1209,6 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
         // Decimate even when a channel is not bound, so the decimator state stays continuous.
         float discard0[kMaxSlice], discard1[kMaxSlice];
         decimator.downsample_DeInterleave(out0 ? out0 : discard0, out1 ? out1 : discard1, stream, n, N,
-                                          SvfCore::avx2InUse());
+                                          Simd::avx2InUse());
     }
 }

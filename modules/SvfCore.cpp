@@ -117,48 +117,6 @@ void SvfCore::restartBrokenLanes(Vec& out)
         }
 }
 
-namespace
-{
-bool processorHasAvx2()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init(); // this runs during static initialisation
-    // The Newton iterations' eight-lane path uses fused multiply-adds as well
-    // (FilterNewtonAvx2.cpp); every processor with AVX2 known to us has them.
-    return SvfCore::kAvx2Built && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-#else
-    return false;
-#endif
-}
-
-bool processorHasAvx512()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    return SvfCore::kAvx512Built && __builtin_cpu_supports("avx512f") && processorHasAvx2();
-#else
-    return false;
-#endif
-}
-} // namespace
-
-std::atomic<bool> SvfCore::avx2Chosen{processorHasAvx2()};
-std::atomic<bool> SvfCore::avx512Chosen{processorHasAvx512()};
-
-bool SvfCore::chooseAvx512(bool wanted)
-{
-    const bool on = wanted && processorHasAvx512();
-    avx512Chosen.store(on, std::memory_order_relaxed);
-    return on;
-}
-
-bool SvfCore::chooseAvx2(bool wanted)
-{
-    const bool on = wanted && processorHasAvx2();
-    avx2Chosen.store(on, std::memory_order_relaxed);
-    return on;
-}
-
 void SvfCore::solvePair(SvfCore& first, const Vec& firstInput, SvfCore& second, const Vec& secondInput)
 {
     // Both cores' lanes side by side: lanes 0-3 the first core's, 4-7 the second's.
@@ -228,14 +186,14 @@ void SvfCore::solvePair(SvfCore& first, const Vec& firstInput, SvfCore& second, 
 int SvfCore::newtonStepLanes(const SvfLaneRefs& refs, bool eight)
 {
     if (!eight) return svfNewtonStep<SvfSimd::F4>(refs, kMaxIterations, kTolerance);
-    return avx2InUse() ? newtonStepAvx2(refs) : svfNewtonStep<SvfSimd::F4x2>(refs, kMaxIterations, kTolerance);
+    return Simd::avx2InUse() ? newtonStepAvx2(refs) : svfNewtonStep<SvfSimd::F4x2>(refs, kMaxIterations, kTolerance);
 }
 
 int SvfCore::newtonStepLanesTwo(const SvfLaneRefs& first, const SvfLaneRefs& second, bool eight,
                                 int& secondIterations)
 {
     if (!eight) return svfNewtonStepTwo<SvfSimd::F4>(first, second, kMaxIterations, kTolerance, secondIterations);
-    if (avx2InUse()) return newtonStepTwoAvx2(first, second, secondIterations);
+    if (Simd::avx2InUse()) return newtonStepTwoAvx2(first, second, secondIterations);
     return svfNewtonStepTwo<SvfSimd::F4x2>(first, second, kMaxIterations, kTolerance, secondIterations);
 }
 
@@ -313,7 +271,7 @@ void SvfCorePair::solve(int cores)
     if (cores != 2)
         lastIterations = svfNewtonStep<SvfSimd::F4>(*this, n, tolerance);
     else
-        lastIterations = SvfCore::avx2InUse() ? stepAvx2(*this) : svfNewtonStep<SvfSimd::F4x2>(*this, n, tolerance);
+        lastIterations = Simd::avx2InUse() ? stepAvx2(*this) : svfNewtonStep<SvfSimd::F4x2>(*this, n, tolerance);
     restartBrokenLanes(cores);
 }
 
@@ -324,13 +282,13 @@ void SvfCorePair::solveTwo(SvfCorePair& first, SvfCorePair& second, int cores)
     int secondIterations = 0;
     if (cores != 2)
         first.lastIterations = svfNewtonStepTwo<SvfSimd::F4>(first, second, n, tolerance, secondIterations);
-    else if (SvfCore::avx2InUse())
+    else if (Simd::avx2InUse())
         first.lastIterations = stepTwoAvx2(first, second, secondIterations);
     else
         first.lastIterations = svfNewtonStepTwo<SvfSimd::F4x2>(first, second, n, tolerance, secondIterations);
     second.lastIterations = secondIterations;
     // Both pairs' lanes in one test first (see restartBrokenLanes).
-    const bool broken = cores == 2 && SvfCore::avx2InUse() ? anyBrokenTwoAvx2(first, second)
+    const bool broken = cores == 2 && Simd::avx2InUse() ? anyBrokenTwoAvx2(first, second)
                                                            : first.anyBroken(cores) || second.anyBroken(cores);
     if (!broken)
     {

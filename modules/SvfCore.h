@@ -24,6 +24,7 @@
 
 #include "modules/SvfNewton.h"
 #include "modules/SvfSimd.h"
+#include "modules/simd/SimdPath.h"
 
 template <class T, int N>
 struct alignas(N * sizeof(T) >= 32 ? 32 : 16) SvfLanes
@@ -131,19 +132,8 @@ public:
     // either core converges, so a lane may take more iterations than alone.
     static void solvePair(SvfCore& first, const Vec& firstInput, SvfCore& second, const Vec& secondInput);
 
-    // Whether solvePair runs on AVX2 registers: on by default where the processor has AVX2
-    // and this build carries the path; chooseAvx2(false) keeps the SSE2 registers (tests
-    // and benchmarks compare both). Returns whether AVX2 is now in use.
-    static bool chooseAvx2(bool wanted);
-    static bool avx2InUse() { return avx2Chosen.load(std::memory_order_relaxed); }
-    static const bool kAvx2Built;
-    // Whether the section network's two pairs iterate in one sixteen-lane AVX-512 register
-    // (FilterCoresAvx512.cpp): only with the AVX2 registers in use, on by default where the
-    // processor has AVX-512 and this build carries the path; chooseAvx512(false) keeps the
-    // AVX2 registers. Returns whether the path would now be in use with AVX2 chosen.
-    static bool chooseAvx512(bool wanted);
-    static bool avx512InUse() { return avx512Chosen.load(std::memory_order_relaxed) && avx2InUse(); }
-    static const bool kAvx512Built;
+    // solvePair and the lane steps run on AVX2 registers where the process's path is AVX2 or
+    // wider (Simd::avx2InUse), the network's two pairs on AVX-512 ones where it is AVX-512.
 
     // Damping offset, sinh and tanh scales; set per slice by the voice.
     void setShape(float dampingOffset, float sinhScale, float tanhScale);
@@ -190,10 +180,6 @@ private:
     // svfNewtonStep on one eight-lane AVX register (FilterCoresAvx2.cpp, built with AVX2).
     static int newtonStepAvx2(const SvfLaneRefs& lanes);
     static int newtonStepTwoAvx2(const SvfLaneRefs& first, const SvfLaneRefs& second, int& secondIterations);
-    // Set once during static initialisation from the processor, then only by chooseAvx2
-    // and chooseAvx512.
-    static std::atomic<bool> avx2Chosen;
-    static std::atomic<bool> avx512Chosen;
 };
 
 // The lanes of two cores side by side (lanes 0-3 the first core's, 4-7 the second's), kept
@@ -224,7 +210,7 @@ public:
     // with the same operations per lane either way.
     void blockedOutput(int cores, const float* wL, const float* wH, const float* gain, float* out)
     {
-        if (cores == 2 && SvfCore::avx2InUse())
+        if (cores == 2 && Simd::avx2InUse())
         {
             blockedOutputAvx2(*this, wL, wH, gain, out);
             return;

@@ -8,31 +8,13 @@
 #include <cmath>
 #include <cstdint>
 
-// a b + c, a b - c and c - a b: a product and a sum, written so in the Newton iterations'
-// chains of dependent operations. They round twice here, as the plain expression does, for
-// every register and scalar type; a register type whose file is built with fused
-// multiply-adds overloads them with one instruction that rounds once (LanesAvx2.h), one step
-// of the chain where the pair takes two.
-template <class R>
-inline R mulAdd(R a, R b, R c)
-{
-    return a * b + c;
-}
-template <class R>
-inline R mulSub(R a, R b, R c)
-{
-    return a * b - c;
-}
-template <class R>
-inline R negMulAdd(R a, R b, R c)
-{
-    return c - a * b;
-}
+// mulAdd, mulSub and negMulAdd, for scalars as for registers, are Simd.h's.
+#include "modules/simd/Simd.h"
 
 namespace SvfMath
 {
 
-inline constexpr float kRoundMagic = 12582912.0f; // 1.5 * 2^23: adding it rounds to an integer
+inline constexpr float kRoundMagic = Simd::kRoundMagic;
 
 // 2^w for the filters' exponentials: fourth-order polynomial on the fraction, the integer
 // part added to the exponent field. Arguments are held inside the normal float range so

@@ -11,9 +11,10 @@
 //
 // R provides load/store of R::kLanes floats, the arithmetic operators, and (found by
 // argument-dependent lookup) fastExp, fastTanhSvf, abs and anyGreater, each equal to
-// SvfSimd's forms lane by lane. The iteration's products and sums go through mulAdd, mulSub
-// and negMulAdd (SvfMath.h): they round as the plain expression does but on a register that
-// fuses them (LanesAvx2.h), where they round once and the lanes differ in the last bits.
+// modules/simd's forms lane by lane. The iteration's products and sums go through mulAdd,
+// mulSub and negMulAdd (Simd.h): they round as the plain expression does but on a register
+// that fuses them (SimdAvx2.h in a file built with -mfma), where they round once and the lanes
+// differ in the last bits.
 
 // Where the step reads and writes its lanes: R::kLanes floats behind each pointer. The step
 // takes any lanes P with these members (pointers or arrays of floats): a core pair steps

@@ -7,6 +7,7 @@
 #include "modules/SvfMath.h"
 #include "modules/SvfSimd.h"
 #include "modules/TravellerNewton.h"
+#include "modules/simd/SimdPath.h"
 
 std::atomic<std::int32_t> TravellerSolverEvents::failed{0};
 std::atomic<std::int32_t> TravellerSolverEvents::rescued{0};
@@ -182,7 +183,7 @@ void TravellerNetwork<T, N>::tuneAll(TravellerNetwork* const* nets, const Vec* c
 {
     if constexpr (std::is_same_v<T, float> && N == 4)
     {
-        if (SvfCore::avx2InUse())
+        if (Simd::avx2InUse())
             travellerTuneAvx2(nets, notes, count);
         else
             NetworkTuning::tune<SvfSimd::F4x2>(nets, notes, count);
@@ -195,7 +196,7 @@ void TravellerNetwork<T, N>::tuneAll(TravellerNetwork* const* nets, const Vec* c
 template <class T, int N>
 void TravellerNetwork<T, N>::tuneLanes(const float* notes, float rate, float* wOut, float* clamped, int count)
 {
-    if (SvfCore::avx2InUse())
+    if (Simd::avx2InUse())
         travellerTuneLanesAvx2(notes, rate, wOut, clamped, count);
     else
         NetworkTuning::tuneLanes<SvfSimd::F4x2>(notes, rate, wOut, clamped, count);
@@ -451,7 +452,7 @@ void TravellerNetwork<T, N>::solvePair(TravellerNetwork& first, const Vec& first
         }
         PairLanes lanes;
         startPair(first, firstEnd, firstMiddle, second, secondEnd, secondMiddle, lanes);
-        const int it = SvfCore::avx2InUse()
+        const int it = Simd::avx2InUse()
                            ? travellerIterateAvx2(lanes.refs, kMaxIterations, kMaxStep, first.tolerance)
                            : iterateLanes<SvfSimd::F4x2, float>(lanes.refs, kMaxIterations, kMaxStep, first.tolerance,
                                                                 nullptr);
@@ -467,9 +468,9 @@ void TravellerNetwork<T, N>::solvePairs(TravellerNetwork* const* nets, const Vec
     if constexpr (std::is_same_v<T, float> && N == 4)
         if (usualPairs(nets))
         {
-            if (SvfCore::avx512InUse())
+            if (Simd::avx512InUse())
                 travellerSolveQuadsAvx512(1, nets, ends, middles, outs);
-            else if (SvfCore::avx2InUse())
+            else if (Simd::avx2InUse())
                 travellerSolvePairsAvx2(2, nets, ends, middles, outs);
             else
                 solvePairsOnSse2(nets, ends, middles, outs);
@@ -483,7 +484,7 @@ void TravellerNetwork<T, N>::solvePairsTwice(TravellerNetwork* const* nets, cons
                                              const Vec* const* middles, Vec* const* outs)
 {
     if constexpr (std::is_same_v<T, float> && N == 4)
-        if (SvfCore::avx512InUse() && usualPairs(nets) && usualPairs(nets + 4))
+        if (Simd::avx512InUse() && usualPairs(nets) && usualPairs(nets + 4))
         {
             travellerSolveQuadsAvx512(2, nets, ends, middles, outs);
             return;
@@ -532,7 +533,7 @@ void TravellerNetwork<T, N>::solvePairsApart(TravellerNetwork* const* nets, cons
         const NetworkHalfRefs<float>& b = lanes[1].refs;
         const float toleranceA = nets[0]->tolerance, toleranceB = nets[2]->tolerance;
         int it[2];
-        if (SvfCore::avx2InUse())
+        if (Simd::avx2InUse())
             travellerIterateSetsAvx2(a, toleranceA, b, toleranceB, kMaxIterations, kMaxStep, it);
         else
             iterateLaneSets<SvfSimd::F4x2, float>(a, toleranceA, b, toleranceB, kMaxIterations, kMaxStep, it);
@@ -548,9 +549,9 @@ void TravellerNetwork<T, N>::solveWhole(int pairs, TravellerNetwork* const* nets
 {
     if constexpr (std::is_same_v<T, float> && N == 4)
     {
-        if (pairs == 2 && SvfCore::avx512InUse())
+        if (pairs == 2 && Simd::avx512InUse())
             travellerSolveQuadsAvx512(1, nets, ends, middles, outs);
-        else if (SvfCore::avx2InUse())
+        else if (Simd::avx2InUse())
             travellerSolvePairsAvx2(pairs, nets, ends, middles, outs);
         else
             NetworkPairStep::solve<SvfSimd::F4x2>(pairs, nets, ends, middles, outs);

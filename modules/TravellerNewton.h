@@ -6,10 +6,11 @@
 // Every form runs this same body, so each lane computes the same operations in the same
 // order whatever register carries it. R provides load/store of R::kLanes values, the
 // arithmetic operators, and (found by argument-dependent lookup) fastExp, fastTanhNet,
-// clamp, max, abs and anyGreater, each equal to SvfSimd's forms lane by lane. The
-// iterations' products and sums go through mulAdd, mulSub and negMulAdd (SvfMath.h), which
-// round as the plain expression does but on a register that fuses them (LanesAvx2.h): there
-// they round once, and the lanes differ from the SSE2 forms' in the last bits.
+// clamp, max, abs and anyGreater, each equal to Simd.h's forms lane by lane. The
+// iterations' products and sums go through mulAdd, mulSub and negMulAdd (Simd.h), which
+// round as the plain expression does but on a register that fuses them (SimdAvx2.h in a
+// file built with -mfma): there they round once, and the lanes differ from the SSE2 forms'
+// in the last bits.
 
 #include <bit>
 #include <cstdint>
@@ -87,43 +88,35 @@ struct alignas(16) NewtonPairConstants
     float tanh0[4], tanh1[4], tanh2[4], tanh3[4];
 };
 
-inline constexpr NewtonPairConstants kNewtonPair = {
-    {1.44269502f, 1.44269502f, 1.44269502f, 1.44269502f},
-    {-126.0f, -126.0f, -126.0f, -126.0f},
-    {127.0f, 127.0f, 127.0f, 127.0f},
-    {0.5f, 0.5f, 0.5f, 0.5f},
-    {12582912.0f, 12582912.0f, 12582912.0f, 12582912.0f},
-    {0.0136962803f, 0.0136962803f, 0.0136962803f, 0.0136962803f},
-    {0.0517539121f, 0.0517539121f, 0.0517539121f, 0.0517539121f},
-    {0.241545498f, 0.241545498f, 0.241545498f, 0.241545498f},
-    {0.69300431f, 0.69300431f, 0.69300431f, 0.69300431f},
-    {1.0f, 1.0f, 1.0f, 1.0f},
-    {0.99997288f, 0.99997288f, 0.99997288f, 0.99997288f},
-    {0.166796193f, 0.166796193f, 0.166796193f, 0.166796193f},
-    {0.00820550136f, 0.00820550136f, 0.00820550136f, 0.00820550136f},
-    {0.000234439343f, 0.000234439343f, 0.000234439343f, 0.000234439343f},
-};
-
-// The rounded exponent n of exp2's sum = (w - 0.5) + magic, moved into a float's exponent
-// field: the bits of sum less those of magic are n, and n << 23 is the field. magic's low
-// nine bits are zero, so they drop out of the shift: sum's bits shifted give the same word
-// with one operation less.
-static_assert((std::bit_cast<std::uint32_t>(SvfMath::kRoundMagic) & 0x1ffu) == 0);
-static_assert(kNewtonPair.magic[0] == SvfMath::kRoundMagic);
-inline __m128i roundedExponent(__m128 sum)
+// Four copies of each of FastMath.h's constants.
+inline constexpr NewtonPairConstants kNewtonPair = []
 {
-    return _mm_slli_epi32(_mm_castps_si128(sum), 23);
-}
+    using C = Simd::ExpTanhConstants;
+    NewtonPairConstants k{};
+    for (int l = 0; l < 4; ++l)
+    {
+        k.log2e[l] = C::log2e;
+        k.expLow[l] = C::expLow;
+        k.expHigh[l] = C::expHigh;
+        k.half[l] = C::half;
+        k.magic[l] = C::magic;
+        k.exp4[l] = C::exp4;
+        k.exp3[l] = C::exp3;
+        k.exp2[l] = C::exp2;
+        k.exp1[l] = C::exp1;
+        k.one[l] = C::one;
+        k.tanh0[l] = C::tanh0;
+        k.tanh1[l] = C::tanh1;
+        k.tanh2[l] = C::tanh2;
+        k.tanh3[l] = C::tanh3;
+    }
+    return k;
+}();
 
-// SvfSimd's fastExp and fastTanhNet on a pair of registers, the same operations in the same
-// order lane by lane, with their constants from kNewtonPair.
+// FastMath.h's fastExp and fastTanhNet on a pair of registers, their constants read from
+// kNewtonPair.
 namespace NewtonPairMath
 {
-inline SvfSimd::F4 k(const float (&c)[4])
-{
-    return _mm_load_ps(c);
-}
-
 // kNewtonPair behind a pointer whose target the compiler cannot see: with the values known
 // it folds the loads back into broadcasts.
 inline const NewtonPairConstants& constants()
@@ -133,26 +126,35 @@ inline const NewtonPairConstants& constants()
     return *c;
 }
 
+struct Table
+{
+    using F4 = SvfSimd::F4;
+    const NewtonPairConstants& c = constants();
+    static F4 k(const float (&v)[4]) { return _mm_load_ps(v); }
+    F4 log2e() const { return k(c.log2e); }
+    F4 expLow() const { return k(c.expLow); }
+    F4 expHigh() const { return k(c.expHigh); }
+    F4 half() const { return k(c.half); }
+    F4 magic() const { return k(c.magic); }
+    F4 one() const { return k(c.one); }
+    F4 exp4() const { return k(c.exp4); }
+    F4 exp3() const { return k(c.exp3); }
+    F4 exp2() const { return k(c.exp2); }
+    F4 exp1() const { return k(c.exp1); }
+    F4 tanh0() const { return k(c.tanh0); }
+    F4 tanh1() const { return k(c.tanh1); }
+    F4 tanh2() const { return k(c.tanh2); }
+    F4 tanh3() const { return k(c.tanh3); }
+};
+
 inline SvfSimd::F4 exp(SvfSimd::F4 z)
 {
-    using SvfSimd::F4;
-    const NewtonPairConstants& c = constants();
-    const F4 w = clamp(z * k(c.log2e), k(c.expLow), k(c.expHigh));
-    const __m128 sum = _mm_add_ps(_mm_sub_ps(w.v, k(c.half).v), k(c.magic).v);
-    const F4 f = w - F4(_mm_sub_ps(sum, k(c.magic).v));
-    const F4 p = (((k(c.exp4) * f + k(c.exp3)) * f + k(c.exp2)) * f + k(c.exp1)) * f + k(c.one);
-    return _mm_castsi128_ps(_mm_add_epi32(_mm_castps_si128(p.v), roundedExponent(sum)));
+    return Simd::fastExp(z, Table{});
 }
-
 inline SvfSimd::F4 tanh(SvfSimd::F4 v)
 {
-    using SvfSimd::F4;
-    const NewtonPairConstants& c = constants();
-    const F4 v2 = v * v;
-    const F4 q = v * (k(c.tanh0) + v2 * (k(c.tanh1) + v2 * (k(c.tanh2) + v2 * k(c.tanh3))));
-    return q / sqrt(q * q + k(c.one));
+    return Simd::fastTanhNet(v, Table{});
 }
-
 inline SvfSimd::F4x2 exp(SvfSimd::F4x2 z)
 {
     return {exp(z.lo), exp(z.hi)};
@@ -204,7 +206,9 @@ struct NetworkNewton
     {
         R t, ga, i, o, qq;
     };
-    Partial first() const
+    // Inlined into the step: as a call of its own (which gcc chose once the math became
+    // templates) the pair's iterations took 6 % more instructions.
+    [[gnu::always_inline]] Partial first() const
     {
         Partial a;
         // The tanh leads: its chain (square root, division, then vd, the determinant and its
@@ -581,17 +585,6 @@ struct NetworkPairStep
     }
 };
 
-// exp2Cubic's scaling by the rounded exponent, lane by lane: the bits of p plus those of
-// sum less those of magic, shifted into the exponent field (roundedExponent).
-inline SvfSimd::F4 addExponent(SvfSimd::F4 p, SvfSimd::F4 sum, SvfSimd::F4)
-{
-    return _mm_castsi128_ps(_mm_add_epi32(_mm_castps_si128(p.v), roundedExponent(sum.v)));
-}
-inline SvfSimd::F4x2 addExponent(SvfSimd::F4x2 p, SvfSimd::F4x2 sum, SvfSimd::F4x2 magic)
-{
-    return {addExponent(p.lo, sum.lo, magic.lo), addExponent(p.hi, sum.hi, magic.hi)};
-}
-
 // The tuning of single-precision networks: each lane's cutoff note to its w through
 // SvfMath::exp2Cubic and SvfMath::tanApprox, the same operations lane by lane, on registers R
 // of one network (four lanes) or two (eight lanes, 0-3 the first network's). Under filter
@@ -602,16 +595,6 @@ struct NetworkTuning
 {
     using Net = TravellerNetwork<float, 4>;
     using Vec = Net::Vec;
-
-    template <class R>
-    static R exp2Cubic(R x)
-    {
-        const R magic(SvfMath::kRoundMagic);
-        const R sum = (x - R(0.5f)) + magic;
-        const R f = x - (sum - magic);
-        const R p = ((R(0.0794402361f) * f + R(0.224494338f)) * f + R(0.696065664f)) * f + R(1.0f);
-        return addExponent(p, sum, magic);
-    }
 
     template <class R>
     static R tanApprox(R x)
@@ -627,7 +610,7 @@ struct NetworkTuning
     static R wOf(R notes, float fs, R& clamped)
     {
         clamped = clamp(notes, R(0.0f), R(150.0f));
-        const R f = R(110.0f) * exp2Cubic((clamped - R(69.0f)) * R(1.0f / 12.0f)) * R(4.0f);
+        const R f = R(110.0f) * Simd::exp2Cubic((clamped - R(69.0f)) * R(1.0f / 12.0f)) * R(4.0f);
         const R omega = clamp(clamp(f, R(0.0f), R(30000.0f)) / R(fs), R(0.0f), R(static_cast<float>(0.4))) *
                         R(static_cast<float>(3.141592653589793));
         return tanApprox(omega);
@@ -673,14 +656,14 @@ struct NetworkTuning
 };
 
 // iterateLanes on one eight-lane AVX register (two networks) (FilterCoresAvx2.cpp, built with AVX2); call it
-// only when SvfCore::avx2InUse() says so.
+// only when Simd::avx2InUse() says so.
 int travellerIterateAvx2(const NetworkHalfRefs<float>& lanes, int maxIterations, float maxStep, float tolerance);
 // NetworkPairStep::solve on eight-lane AVX registers; the same condition.
 void travellerSolvePairsAvx2(int pairs, TravellerNetwork<float, 4>* const* nets, const TravellerNetwork<float, 4>::Vec* const* ends,
                              const TravellerNetwork<float, 4>::Vec* const* middles, TravellerNetwork<float, 4>::Vec* const* outs);
 // NetworkPairStep::solve of two pairs on each of quads (1 or 2) sixteen-lane AVX-512
 // registers, nets[4q..4q + 3] in register q, both registers' iterations in one loop
-// (FilterCoresAvx512.cpp); call it only when SvfCore::avx512InUse() says so.
+// (FilterCoresAvx512.cpp); call it only when Simd::avx512InUse() says so.
 void travellerSolveQuadsAvx512(int quads, TravellerNetwork<float, 4>* const* nets,
                                const TravellerNetwork<float, 4>::Vec* const* ends,
                                const TravellerNetwork<float, 4>::Vec* const* middles,

@@ -1,4 +1,5 @@
 #include "DovuvUzuzuzuFrame/OversamplingFilter.h"
+#include "modules/simd/SimdPath.h"
 
 #include <gtest/gtest.h>
 
@@ -243,7 +244,7 @@ class OversamplingFilterTwo : public ::testing::TestWithParam<bool>
 TEST_P(OversamplingFilterTwo, TwoFiltersInOnePassGiveEachFiltersOwnBits)
 {
     const bool avx2 = GetParam();
-    if (avx2 && !(OversamplingFilter::kAvx2Built && __builtin_cpu_supports("avx2")))
+    if (avx2 && !Simd::available(Simd::Path::avx2))
         GTEST_SKIP() << "no AVX2 on this processor";
     const int calls[][2] = {{64, 1}, {5, 0}, {123, 1}, {1, 1}, {32, 0}, {7, 1}, {64, 1}};
     for (int factor : {1, 2, 4, 8, 16, 32, 3})
@@ -289,7 +290,7 @@ TEST_P(OversamplingFilterTwo, TwoFiltersInOnePassGiveEachFiltersOwnBits)
             std::vector<float> workWant[2] = {upWant[0], upWant[1]}, workGot[2] = {upWant[0], upWant[1]};
             for (int v = 0; v < 2; ++v)
                 downAlone[v].downsample_DeInterleave(outWant[2 * v].data(), outWant[2 * v + 1].data(),
-                                                     workWant[v].data(), n, factor);
+                                                     workWant[v].data(), n, factor, false);
             if (paired)
                 OversamplingFilter::downsampleTwo(downTogether[0], outGot[0].data(), outGot[1].data(),
                                                   workGot[0].data(), downTogether[1], outGot[2].data(),
@@ -318,7 +319,8 @@ TEST_P(OversamplingFilterTwo, TwoFiltersInOnePassGiveEachFiltersOwnBits)
             for (int c = 0; c < 4; ++c)
             {
                 std::vector<float> work = mono[c];
-                monoAlone[c].downsample_DeInterleave(monoWant[c].data(), spare.data(), work.data(), n, factor);
+                monoAlone[c].downsample_DeInterleave(monoWant[c].data(), spare.data(), work.data(), n, factor,
+                                                     false);
             }
             std::vector<float> work[4] = {mono[0], mono[1], mono[2], mono[3]};
             if (paired)
@@ -346,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(Registers, OversamplingFilterTwo, ::testing::Values(fal
 // stage's bits and hands the same state on to the next call.
 TEST(OversamplingFilter, OneFilterDownSamplesOnAvx2AsOnSse2AtEveryCallLength)
 {
-    if (!(OversamplingFilter::kAvx2Built && __builtin_cpu_supports("avx2"))) GTEST_SKIP() << "no AVX2 on this processor";
+    if (!Simd::available(Simd::Path::avx2)) GTEST_SKIP() << "no AVX2 on this processor";
     const int counts[] = {1, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 31, 64, 3, 123, 2, 33};
     for (int factor : {2, 4, 8, 16, 32})
     {

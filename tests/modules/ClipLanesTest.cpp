@@ -8,6 +8,7 @@
 
 #include "modules/ClipLanes.h"
 #include "modules/SvfCore.h"
+#include "modules/simd/SimdPath.h"
 
 namespace
 {
@@ -24,11 +25,12 @@ bool sameBits(double a, double b)
     return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
 }
 
-// Restores the processor's own register choice when a test leaves.
+// Restores the register path in use before when a test leaves.
 class RegisterPaths : public ::testing::Test
 {
 protected:
-    void TearDown() override { SvfCore::chooseAvx2(true); }
+    void TearDown() override { Simd::choose(was); }
+    Simd::Path was = Simd::path();
 };
 
 // The plain double's logarithm against the library's, over ranges that cross the reduction's
@@ -107,7 +109,7 @@ TEST_F(RegisterPaths, LogarithmAndArcTangentLanesEqualThePlainDouble)
     const int n = static_cast<int>(values.size());
     alignas(32) static double in[4096], narrow[4096], wide[4096];
     std::copy(values.begin(), values.end(), in);
-    const bool haveAvx2 = SvfCore::chooseAvx2(true); // without it the wide form is not called
+    const bool haveAvx2 = Simd::chooseWide(true); // without it the wide form is not called
     for (int which : {0, 1})
     {
         clipMapSse2(which, in, narrow, n);
@@ -124,6 +126,7 @@ TEST_F(RegisterPaths, LogarithmAndArcTangentLanesEqualThePlainDouble)
             ASSERT_TRUE(sameBits(wide[i], plain)) << which << " " << in[i] << " " << wide[i] << " " << plain;
         }
     }
+    if (!haveAvx2) GTEST_SKIP() << "no AVX2 on this processor: only the SSE2 form was checked";
 }
 
 // Clippers stepped in lanes give each clipper's own scaledClip bit for bit, on both register
@@ -150,7 +153,7 @@ TEST_F(RegisterPaths, LanesClipAsEachClipperAlone)
     };
     for (bool avx2 : {false, true})
     {
-        SvfCore::chooseAvx2(avx2);
+        Simd::chooseWide(avx2);
         for (int count : {1, 2, 3, 5, 8, 13, 16})
         {
             std::vector<VariClip<ADAA2>> alone(count), joined(count);
@@ -208,7 +211,7 @@ TEST_F(RegisterPaths, LanesSteppedAheadClipAsSampleBySample)
     constexpr int kStride = ClipLanes::kMaxLanes;
     for (bool avx2 : {false, true})
     {
-        SvfCore::chooseAvx2(avx2);
+        Simd::chooseWide(avx2);
         for (int count : {1, 2, 3, 5, 8, 13, 16})
             for (int run : {1, 3, 4, 16})
                 // Alternating thresholds with a register started part way, or one threshold for
@@ -272,7 +275,7 @@ TEST_F(RegisterPaths, LanesAtRestStepAsStepDoes)
     for (int run = 0; run < 4; ++run)
     {
         const bool avx2 = run % 2 != 0, negativeLevel = run >= 2;
-        SvfCore::chooseAvx2(avx2);
+        Simd::chooseWide(avx2);
         for (int count : {1, 2, 3, 4, 5, 8, 11, 16})
         {
             std::vector<VariClip<ADAA2>> clips(count);

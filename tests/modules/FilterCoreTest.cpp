@@ -12,6 +12,7 @@
 #include "modules/SpreadBank.h"
 #include "modules/SvfCore.h"
 #include "modules/SvfMath.h"
+#include "modules/simd/SimdPath.h"
 
 namespace
 {
@@ -284,8 +285,8 @@ TEST(SvfCore, TwoCoresSteppedTogetherSolveAsEachAloneOnEitherRegisterPath)
 {
     struct RegisterPathGuard
     {
-        bool was = SvfCore::avx2InUse();
-        ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
+        Simd::Path was = Simd::path();
+        ~RegisterPathGuard() { Simd::choose(was); }
     } guard;
     CascadeBank first, second;
     for (CascadeBank* b : {&first, &second})
@@ -299,7 +300,7 @@ TEST(SvfCore, TwoCoresSteppedTogetherSolveAsEachAloneOnEitherRegisterPath)
     second.core.c[1] = 0.05f; // close to self-oscillation
     SvfCore pairSse2[2] = {first.core, second.core}, pairAvx2[2] = {first.core, second.core};
     SvfCore alone[2] = {first.core, second.core};
-    const bool haveAvx2 = SvfCore::chooseAvx2(true);
+    const bool haveAvx2 = Simd::chooseWide(true);
     double largest = 0.0, largestApart = 0.0;
     for (int n = 0; n < 4000; ++n)
     {
@@ -309,11 +310,11 @@ TEST(SvfCore, TwoCoresSteppedTogetherSolveAsEachAloneOnEitherRegisterPath)
             x[0][l] = 1.5f * std::sin(0.013f * static_cast<float>(n * (l + 1)));
             x[1][l] = (n / (20 + 7 * l)) % 2 ? 2.0f : -2.0f;
         }
-        SvfCore::chooseAvx2(false);
+        Simd::chooseWide(false);
         SvfCore::solvePair(pairSse2[0], x[0], pairSse2[1], x[1]);
         if (haveAvx2)
         {
-            SvfCore::chooseAvx2(true);
+            Simd::chooseWide(true);
             SvfCore::solvePair(pairAvx2[0], x[0], pairAvx2[1], x[1]);
         }
         for (int c = 0; c < 2; ++c)
@@ -361,10 +362,10 @@ TEST_P(SvfCorePairLayout, StepsAsTheCoresDoInEveryBit)
     const PairLayoutCase& c = GetParam();
     struct RegisterPathGuard
     {
-        bool was = SvfCore::avx2InUse();
-        ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
+        Simd::Path was = Simd::path();
+        ~RegisterPathGuard() { Simd::choose(was); }
     } guard;
-    if (SvfCore::chooseAvx2(c.avx2) != c.avx2) GTEST_SKIP() << "no AVX2 on this processor";
+    if (Simd::chooseWide(c.avx2) != c.avx2) GTEST_SKIP() << "no AVX2 on this processor";
     CascadeBank first, second;
     for (CascadeBank* b : {&first, &second})
     {
@@ -441,10 +442,10 @@ TEST_P(SvfCorePairLayout, TwoLayoutsSteppedInOneLoopStepAsEachAlone)
     const PairLayoutCase& c = GetParam();
     struct RegisterPathGuard
     {
-        bool was = SvfCore::avx2InUse();
-        ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
+        Simd::Path was = Simd::path();
+        ~RegisterPathGuard() { Simd::choose(was); }
     } guard;
-    if (SvfCore::chooseAvx2(c.avx2) != c.avx2) GTEST_SKIP() << "no AVX2 on this processor";
+    if (Simd::chooseWide(c.avx2) != c.avx2) GTEST_SKIP() << "no AVX2 on this processor";
     CascadeBank banks[4];
     for (CascadeBank& b : banks)
     {

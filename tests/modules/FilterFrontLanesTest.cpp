@@ -14,6 +14,7 @@
 #include "modules/FilterFrontLanes.h"
 #include "modules/SarvoPro_MixerFilterRingmodVoice.h"
 #include "modules/SvfCore.h"
+#include "modules/simd/SimdPath.h"
 
 namespace
 {
@@ -98,10 +99,10 @@ TEST_P(FilterFrontPaths, EightLanesInOneRegisterGiveTheBitsOfTwo)
 {
     struct RegisterPathGuard
     {
-        bool was = SvfCore::avx2InUse();
-        ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
+        Simd::Path was = Simd::path();
+        ~RegisterPathGuard() { Simd::choose(was); }
     } guard;
-    if (!SvfCore::chooseAvx2(true)) GTEST_SKIP() << "no AVX2 on this processor";
+    if (!Simd::chooseWide(true)) GTEST_SKIP() << "no AVX2 on this processor";
     std::vector<float> upA[kLanes], upB[kLanes];
     FilterFrontLanes narrow;
     fill(narrow, upA, upB, GetParam().fmSource);
@@ -155,10 +156,10 @@ TEST(FilterFrontLanes, LanesMoveWhenAnInputChangesOrIsNaN)
 {
     struct RegisterPathGuard
     {
-        bool was = SvfCore::avx2InUse();
-        ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
+        Simd::Path was = Simd::path();
+        ~RegisterPathGuard() { Simd::choose(was); }
     } guard;
-    const bool haveAvx2 = SvfCore::chooseAvx2(true);
+    const bool haveAvx2 = Simd::chooseWide(true);
     std::vector<float> upA[kLanes], upB[kLanes];
     FilterFrontLanes a;
     fill(a, upA, upB, 0);
@@ -183,6 +184,7 @@ TEST(FilterFrontLanes, LanesMoveWhenAnInputChangesOrIsNaN)
         a = before;
         EXPECT_EQ(stepFilterFrontAvx2(a, 0), expected);
     }
+    if (!haveAvx2) GTEST_SKIP() << "no AVX2 on this processor: only the SSE2 form was checked";
 }
 // The ring modulator on registers against the voice's own: every input choice, digital and
 // analog, lanes that do not hear it (+0), inputs far into the diodes' bend and a NaN lane.
@@ -190,10 +192,10 @@ TEST(FilterFrontLanes, RingModulatorLanesGiveTheVoicesBits)
 {
     struct RegisterPathGuard
     {
-        bool was = SvfCore::avx2InUse();
-        ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
+        Simd::Path was = Simd::path();
+        ~RegisterPathGuard() { Simd::choose(was); }
     } guard;
-    const bool haveAvx2 = SvfCore::chooseAvx2(true);
+    const bool haveAvx2 = Simd::chooseWide(true);
     using Voice = SarvoPro_MixerFilterRingmodVoice;
     FilterFrontLanes a;
     a.ringThreshold = Voice::kRingThreshold;
@@ -238,6 +240,7 @@ TEST(FilterFrontLanes, RingModulatorLanesGiveTheVoicesBits)
                         ASSERT_EQ(gotWide, want) << in1 << " " << in2 << " " << analog << " " << trial << " lane " << l;
                     }
                 }
+    if (!haveAvx2) GTEST_SKIP() << "no AVX2 on this processor: only the SSE2 form was checked";
 }
 // The mix half's sources, turned from each lane's buffers into rows of lanes for a whole
 // modulation step, are the values a gather of each frame reads, on both register paths, for
@@ -250,10 +253,10 @@ TEST(FilterFrontLanes, TurnedSourcesAreTheFramesOfEachLane)
     fill(a, upA, upB, 0);
     struct RegisterPathGuard
     {
-        bool was = SvfCore::avx2InUse();
-        ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
+        Simd::Path was = Simd::path();
+        ~RegisterPathGuard() { Simd::choose(was); }
     } guard;
-    const bool haveAvx2 = SvfCore::chooseAvx2(true);
+    const bool haveAvx2 = Simd::chooseWide(true);
     for (int frames : {4, 8, 16})
         for (int at : {0, 32, 2 * kFrames - 2 * frames})
             for (int path = 0; path < 3; ++path)
@@ -279,6 +282,7 @@ TEST(FilterFrontLanes, TurnedSourcesAreTheFramesOfEachLane)
                                 << " lane " << l << " source " << k;
                     }
             }
+    if (!haveAvx2) GTEST_SKIP() << "no AVX2 on this processor: only the SSE2 forms were checked";
 }
 
 // A note held for the modulation step (cutoff, key follow and resonance standing still) gives

@@ -8,6 +8,7 @@
 #include "OscTestSignals.h"
 #include "modules/SarvoPro_OscBlep.h"
 #include "modules/SvfCore.h"
+#include "modules/simd/SimdPath.h"
 
 using osc_test::aliasReport;
 
@@ -464,10 +465,10 @@ TEST(OscBlepResidual, AvxRegistersGiveTheBitsOfTheSseLoop)
 {
     struct RegisterPathGuard
     {
-        bool was = SvfCore::avx2InUse();
-        ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
+        Simd::Path was = Simd::path();
+        ~RegisterPathGuard() { Simd::choose(was); }
     } guard;
-    if (!SvfCore::chooseAvx2(true)) GTEST_SKIP() << "no AVX2 on this processor";
+    if (!Simd::chooseWide(true)) GTEST_SKIP() << "no AVX2 on this processor";
     struct Case
     {
         const char* name;
@@ -488,7 +489,7 @@ TEST(OscBlepResidual, AvxRegistersGiveTheBitsOfTheSseLoop)
         for (int path = 0; path < 2; ++path)
         {
             SarvoPro_OscBlep& o = path == 0 ? wide : narrow;
-            SvfCore::chooseAvx2(path == 0);
+            Simd::chooseWide(path == 0);
             setWave(o, c.wave);
             o.pulse.level += 0.5f;
             o.setSyncMode(SarvoPro_OscBlep::kSyncJump);

@@ -16,6 +16,7 @@
 #include "OscTestSignals.h"
 #include "modules/SarvoPro_OscSectionImpl.h"
 #include "modules/SvfCore.h"
+#include "modules/simd/SimdPath.h"
 
 using namespace SarvoPro_OscSection;
 using Voice = SarvoPro_OscSection_Voice;
@@ -471,7 +472,7 @@ TEST(OscSectionVoice, PitchRowToIncrementsMatchesTheSingleConversions)
 // is not a multiple of eight leaves its tail to the caller.
 TEST(OscSectionVoice, FmIncrementsOnAvxMatchTheSingleConversions)
 {
-    if (!SvfCore::chooseAvx2(true)) GTEST_SKIP() << "no AVX2 here";
+    if (!Simd::chooseWide(true)) GTEST_SKIP() << "no AVX2 here";
     const float inf = std::numeric_limits<float>::infinity();
     std::vector<float> pitch = {60.0f, -2000.0f, 2000.0f, std::nanf(""), inf, -inf, 69.0f, 1e-30f, -0.0f, 57.5f};
     std::mt19937 rng(11);

@@ -9,6 +9,7 @@
 #include "OscTestSignals.h"
 #include "modules/SarvoPro_OscBlep.h"
 #include "modules/SvfCore.h"
+#include "modules/simd/SimdPath.h"
 
 using M = SarvoPro_OscBlep;
 
@@ -521,10 +522,10 @@ TEST(OscSync, HeardRowEqualsTheFullStepSampleBySample)
     // Phase offsets (sine, triangle, saw, pulse): within a cycle, at its start, and past one
     // as the sub's are.
     const Levels offsets[] = {{0.75f, 0.1f, 0.3f, 0.6f}, {0.0f, 0.0f, 0.0f, 0.0f}, {1.9f, 1.25f, 1.6f, 1.05f}};
-    const bool wasAvx2 = SvfCore::avx2InUse();
+    const Simd::Path wasAvx2 = Simd::path();
     for (const bool avx2 : {false, true})
     {
-        if (SvfCore::chooseAvx2(avx2) != avx2) continue; // no AVX2 on this processor
+        if (Simd::chooseWide(avx2) != avx2) continue; // no AVX2 on this processor
         for (const Levels& off : offsets)
             for (const Levels& l : sets)
                 for (const Start& st : starts)
@@ -625,7 +626,7 @@ TEST(OscSync, HeardRowEqualsTheFullStepSampleBySample)
                     EXPECT_EQ(after, 0);
                 }
     }
-    SvfCore::chooseAvx2(wasAvx2);
+    Simd::choose(wasAvx2);
 }
 
 // Long rows of a slow oscillator, where most runs of samples cross nothing, begun at each
@@ -634,10 +635,10 @@ TEST(OscSync, HeardRowEqualsTheFullStepSampleBySample)
 // row's slots meets the end of the ring.
 TEST(OscSync, LongHeardRowsAtEveryRingAlignmentEqualTheFullStep)
 {
-    const bool wasAvx2 = SvfCore::avx2InUse();
+    const Simd::Path wasAvx2 = Simd::path();
     for (const bool avx2 : {false, true})
     {
-        if (SvfCore::chooseAvx2(avx2) != avx2) continue; // no AVX2 on this processor
+        if (Simd::chooseWide(avx2) != avx2) continue; // no AVX2 on this processor
         for (int shift = 0; shift < 8; ++shift)
         {
             SCOPED_TRACE(std::string(avx2 ? "AVX2" : "SSE2") + ", shift " + std::to_string(shift));
@@ -674,5 +675,5 @@ TEST(OscSync, LongHeardRowsAtEveryRingAlignmentEqualTheFullStep)
             EXPECT_EQ(ringDiffering, 0);
         }
     }
-    SvfCore::chooseAvx2(wasAvx2);
+    Simd::choose(wasAvx2);
 }

@@ -19,6 +19,7 @@
 #include "modules/SarvoPro_Noise_Voice.h"
 #include "modules/SarvoPro_OscSectionImpl.h"
 #include "modules/SvfCore.h"
+#include "modules/simd/SimdPath.h"
 #include "tests/modules/SarvoPro_ProductTestRig.h"
 
 namespace
@@ -478,10 +479,10 @@ TEST_P(EngineInstances, RenderTheSameAfterOtherEnginesRan)
     const InstanceCase& c = GetParam();
     struct RegisterPathGuard
     {
-        bool was = SvfCore::avx2InUse();
-        ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
+        Simd::Path was = Simd::path();
+        ~RegisterPathGuard() { Simd::choose(was); }
     } guard;
-    if (SvfCore::chooseAvx2(c.avx2) != c.avx2) GTEST_SKIP() << "no AVX2 on this processor";
+    if (Simd::chooseWide(c.avx2) != c.avx2) GTEST_SKIP() << "no AVX2 on this processor";
     const ReferenceCase target{c.name, c.settings};
     const std::vector<float> before = renderCase(target, {}, {.notes = c.notes});
     // Other engines in between: every filter mode and stage count, both register paths,
@@ -490,11 +491,11 @@ TEST_P(EngineInstances, RenderTheSameAfterOtherEnginesRan)
         if (other.name.rfind("filter_", 0) == 0 || other.name == "heavy")
             for (bool avx2 : {false, true})
             {
-                SvfCore::chooseAvx2(avx2);
+                Simd::chooseWide(avx2);
                 renderCase(other, {}, {.notes = {{40.0f}, {43.0f}, {47.0f}, {50.0f}, {54.0f}, {57.0f}, {61.0f},
                                                  {64.0f}, {68.0f}}});
             }
-    SvfCore::chooseAvx2(c.avx2);
+    Simd::chooseWide(c.avx2);
     const std::vector<float> after = renderCase(target, {}, {.notes = c.notes});
     ASSERT_EQ(before.size(), after.size());
     EXPECT_EQ(firstDifference(before, after), -1) << c.name;

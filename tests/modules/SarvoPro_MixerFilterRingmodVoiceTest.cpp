@@ -10,6 +10,7 @@
 
 #include "FilterTestSignals.h"
 #include "modules/SarvoPro_MixerFilterRingmodVoice.h"
+#include "modules/simd/SimdPath.h"
 
 namespace
 {
@@ -368,8 +369,8 @@ void PrintTo(const GroupCase& c, std::ostream* os)
 // Puts back the register path a test chose.
 struct RegisterPathGuard
 {
-    bool was = SvfCore::avx2InUse();
-    ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
+    Simd::Path was = Simd::path();
+    ~RegisterPathGuard() { Simd::choose(was); }
 };
 
 class MixerFilterVoiceGroup : public ::testing::TestWithParam<GroupCase>
@@ -380,7 +381,7 @@ TEST_P(MixerFilterVoiceGroup, SoundsAsEachVoiceRenderedAlone)
 {
     const GroupCase& c = GetParam();
     const RegisterPathGuard path;
-    if (c.sse2) SvfCore::chooseAvx2(false);
+    if (c.sse2) Simd::chooseWide(false);
     constexpr int kSlices = 48;
     std::vector<std::unique_ptr<VoiceRig>> alone, grouped;
     for (int v = 0; v < c.voices; ++v)
@@ -527,7 +528,7 @@ TEST_P(MixerFilterVoicePairs, EachPairSoundsAsItsOwnGroup)
 {
     const PairCase& c = GetParam();
     const RegisterPathGuard path;
-    if (c.sse2) SvfCore::chooseAvx2(false);
+    if (c.sse2) Simd::chooseWide(false);
     std::vector<std::unique_ptr<VoiceRig>> together, apart;
     for (int v = 0; v < c.voices; ++v)
         for (auto* rigs : {&together, &apart})
@@ -660,7 +661,7 @@ TEST_P(MixerFilterVoiceMixAhead, GivesTheBitsOfTheMixSteppedWithTheFeedback)
 {
     const MixAheadCase& c = GetParam();
     const RegisterPathGuard path;
-    if (c.sse2) SvfCore::chooseAvx2(false);
+    if (c.sse2) Simd::chooseWide(false);
     struct Restore
     {
         ~Restore() { Voice::chooseMixAhead(true); }
@@ -780,7 +781,7 @@ TEST_P(MixerFilterVoiceCoreGroups, TwoGroupsSoundAsEachGroupRenderedOnItsOwn)
 {
     const CoreGroupsCase& c = GetParam();
     const RegisterPathGuard path;
-    if (c.sse2) SvfCore::chooseAvx2(false);
+    if (c.sse2) Simd::chooseWide(false);
     std::vector<std::unique_ptr<VoiceRig>> together, apart;
     for (int v = 0; v < c.voices; ++v)
         for (auto* rigs : {&together, &apart})
@@ -916,7 +917,7 @@ TEST_P(MixerFilterVoiceQuietFeedback, SoundsAsTheFeedbackSteppedAtEverySample)
 {
     const QuietFeedbackCase& c = GetParam();
     const RegisterPathGuard path;
-    if (c.sse2) SvfCore::chooseAvx2(false);
+    if (c.sse2) Simd::chooseWide(false);
     struct Restore
     {
         ~Restore() { Voice::chooseQuietFeedback(true); }

@@ -12,6 +12,7 @@
 #include "ObjectLibrary/AM_Name32.h"
 #include "modules/SarvoPro_NoiseImpl.h"
 #include "modules/SvfCore.h"
+#include "modules/simd/SimdPath.h"
 
 namespace
 {
@@ -267,12 +268,12 @@ TEST(SarvoPro_Noise, WhiteStreamGivesTheGeneratorsStepsForAnyLength)
         2 * SarvoPro_Noise_Voice::kMaxInternal - 1};
     struct KeepRegisters // the register path in use before, back even after a failed assertion
     {
-        bool avx2 = SvfCore::avx2InUse();
-        ~KeepRegisters() { SvfCore::chooseAvx2(avx2); }
+        Simd::Path avx2 = Simd::path();
+        ~KeepRegisters() { Simd::choose(avx2); }
     } keep;
     for (const bool avx2 : {false, true})
     {
-        if (SvfCore::chooseAvx2(avx2) != avx2) continue; // no AVX2 on this processor
+        if (Simd::chooseWide(avx2) != avx2) continue; // no AVX2 on this processor
         for (const std::uint32_t start : starts)
             for (const std::int32_t n : lengths)
             {
@@ -467,17 +468,17 @@ TEST(SarvoPro_Noise, ColoursAtRestGiveTheSameBitsOnEitherRegisterPath)
     // give the bits of the plain path.
     struct KeepRegisters
     {
-        bool avx2 = SvfCore::avx2InUse();
-        ~KeepRegisters() { SvfCore::chooseAvx2(avx2); }
+        Simd::Path avx2 = Simd::path();
+        ~KeepRegisters() { Simd::choose(avx2); }
     } keep;
-    if (!SvfCore::chooseAvx2(true)) GTEST_SKIP() << "no AVX2 on this processor";
+    if (!Simd::chooseWide(true)) GTEST_SKIP() << "no AVX2 on this processor";
     const std::int32_t lengths[] = {64, 13, 7, 1, 40, 9, 100, 3};
     for (const float mix : {3.0f, 4.0f, 3.5f})
     {
         std::vector<float> out[2];
         for (const bool avx2 : {false, true})
         {
-            SvfCore::chooseAvx2(avx2);
+            Simd::chooseWide(avx2);
             NoiseRig rig(mix);
             SarvoPro_Noise_Voice::whiteState().store(99u);
             rig.render(64);

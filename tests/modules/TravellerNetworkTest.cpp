@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "DovuvUzuzuzuFrame/AM_FrameLogCapture.h"
@@ -12,6 +13,7 @@
 #include "modules/SvfMath.h"
 #include "modules/TravellerNetwork.h"
 #include "modules/TravellerNewton.h"
+#include "modules/simd/SimdPath.h"
 
 namespace
 {
@@ -54,30 +56,19 @@ void splitInput(const LaneSetup* lanes, double x, typename Net::Vec& v, typename
 }
 
 // The register paths of the networks' iterations: SSE2, AVX2, and AVX2 with the two pairs'
-// sixteen lanes in one AVX-512 register. choose answers whether the processor has the path.
-enum class Registers
-{
-    sse2,
-    avx2,
-    avx512
-};
+// sixteen lanes in one AVX-512 register. usePath answers whether the processor has the path.
+using Registers = Simd::Path;
 
-bool choose(Registers r)
+bool usePath(Registers r)
 {
-    const bool avx2 = SvfCore::chooseAvx2(r != Registers::sse2);
-    const bool avx512 = SvfCore::chooseAvx512(r == Registers::avx512);
-    return r == Registers::sse2 || (avx2 && (r == Registers::avx2 || avx512));
+    return Simd::choose(r) == r;
 }
 
-// Puts the register paths back to what the processor gives by default.
+// Puts the register path back to the one in use before.
 struct DefaultRegisters
 {
-    bool avx2 = SvfCore::avx2InUse();
-    ~DefaultRegisters()
-    {
-        SvfCore::chooseAvx2(avx2);
-        SvfCore::chooseAvx512(true);
-    }
+    Simd::Path was = Simd::path();
+    ~DefaultRegisters() { Simd::choose(was); }
 };
 
 const LaneSetup kLanes4[4] = {
@@ -257,10 +248,11 @@ TEST(TravellerNetwork, TwoNetworksSolvedTogetherSolveAsEachAlone)
     // bits and stay as close as the tolerance keeps them.
     struct RegisterPathGuard
     {
-        bool was = SvfCore::avx2InUse();
-        ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
+        Simd::Path was = Simd::path();
+        ~RegisterPathGuard() { Simd::choose(was); }
     } guard;
-    const bool haveAvx2 = SvfCore::chooseAvx2(true);
+    // The pair's path against SSE2: without AVX2 both would be SSE2.
+    if (!Simd::chooseWide(true)) GTEST_SKIP() << "no AVX2 on this processor: nothing to set against SSE2";
     double largest = 0.0, largestApart = 0.0;
     for (int n = 0; n < 5000; ++n)
     {
@@ -271,9 +263,9 @@ TEST(TravellerNetwork, TwoNetworksSolvedTogetherSolveAsEachAlone)
         Net::solvePair(first, v1, m1, o1, second, v2, m2, o2);
         ASSERT_TRUE(first.converged && second.converged) << n;
         Net::Vec e1, e2;
-        SvfCore::chooseAvx2(false);
+        Simd::chooseWide(false);
         Net::solvePair(firstSse2, v1, m1, e1, secondSse2, v2, m2, e2);
-        SvfCore::chooseAvx2(haveAvx2);
+        Simd::chooseWide(true);
         for (int l = 0; l < 4; ++l)
             largestApart = std::max({largestApart, std::fabs(static_cast<double>(e1[l]) - o1[l]),
                                      std::fabs(static_cast<double>(e2[l]) - o2[l])});
@@ -361,10 +353,15 @@ TEST(TravellerNetwork, TwoPairsInOneLoopSolveAsEachPairAlone)
         {{30.0f, 0.1875f, true}, {100.0f, 0.45f, true}, {58.0f, 0.375f, false}, {120.0f, 0.2f, false}}};
     DefaultRegisters guard;
     AM_FrameLogCapture log;
+    std::string missing;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        if (!choose(c.registers)) continue; // a path this processor does not have
+        if (!usePath(c.registers))
+        {
+            missing += std::string(" ") + c.name; // a path this processor does not have
+            continue;
+        }
         TravellerSolverEvents::logAndReset();
         const int count = 2 * c.pairs;
         // Network k's pair of the table (the second four swap the table's two pairs).
@@ -438,6 +435,7 @@ TEST(TravellerNetwork, TwoPairsInOneLoopSolveAsEachPairAlone)
             EXPECT_EQ(joint[1].laneResets, 1);
         }
     }
+    if (!missing.empty()) GTEST_SKIP() << "cases on a path this processor lacks, not run:" << missing;
 }
 
 // A pair's whole step on registers (start, iterations, finish of both networks in eight
@@ -488,10 +486,15 @@ TEST(TravellerNetwork, APairsWholeStepOnRegistersEqualsTheStepInParts)
         {{30.0f, 0.1875f, true}, {100.0f, 0.45f, true}, {58.0f, 0.375f, false}, {120.0f, 0.2f, false}}};
     DefaultRegisters guard;
     AM_FrameLogCapture log;
+    std::string missing;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        if (!choose(c.registers)) continue; // a path this processor does not have
+        if (!usePath(c.registers))
+        {
+            missing += std::string(" ") + c.name; // a path this processor does not have
+            continue;
+        }
         TravellerSolverEvents::logAndReset();
         const int nets = 2 * c.pairs;
         Net whole[4], parts[4];
@@ -566,6 +569,7 @@ TEST(TravellerNetwork, APairsWholeStepOnRegistersEqualsTheStepInParts)
             EXPECT_EQ(whole[0].laneResets, 1);
         }
     }
+    if (!missing.empty()) GTEST_SKIP() << "cases on a path this processor lacks, not run:" << missing;
 }
 
 // The tuning of a group's networks together, two to a register, gives each network the w
@@ -601,14 +605,14 @@ TEST(TravellerNetwork, NetworksTunedTogetherAsEachAlone)
     const auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; };
     struct RegisterPathGuard
     {
-        bool was = SvfCore::avx2InUse();
-        ~RegisterPathGuard() { SvfCore::chooseAvx2(was); }
+        Simd::Path was = Simd::path();
+        ~RegisterPathGuard() { Simd::choose(was); }
     } guard;
     const float edges[] = {-20.0f, 0.0f, 69.0f, 150.0f, 151.5f, std::nanf(""), 12.25f, 143.0f};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        SvfCore::chooseAvx2(c.avx2);
+        Simd::chooseWide(c.avx2);
         Net together[8], alone[8];
         for (int k = 0; k < c.count; ++k)
         {
@@ -776,7 +780,7 @@ TEST(TravellerNetwork, TheNonFiniteTestOfAPairsStepMissesNoLane)
 }
 
 // The Newton step's own exp and tanh on pairs of registers (constants read from memory) give
-// the bits of SvfSimd's fastExp and fastTanhNet in every lane: over the working range, past
+// the bits of Simd::fastExp and fastTanhNet on broadcast constants in every lane: over the working range, past
 // the exponent's clamps, at zero of both signs, at the infinities and NaN.
 // One Newton iteration against the Jacobian solve written out plainly (the diagonal and -f
 // as they are, the solve by cofactors), lane by lane in scalar floats: the register form

@@ -1,0 +1,346 @@
+#pragma once
+
+// Eight floats in one AVX register (Simd.h's F4 on eight lanes), with the operations the
+// filter cores' lane loops, the section network's Newton iterations and the other lane
+// kernels need. The rounding contract is Simd.h's: each operation equals F4's lane by lane
+// (IEEE division and square root) but for mulAdd, mulSub and negMulAdd, which fuse and round
+// once in a file built with fused multiply-adds and round twice elsewhere. For the files
+// built with AVX2 or more and no other: everything here has internal linkage, so no AVX
+// code can stand in for an inline function the rest of the program shares.
+
+#if !defined(__AVX2__)
+#error "included only where the file is built with AVX2"
+#endif
+
+#include <immintrin.h>
+
+#include "modules/simd/Simd.h"
+
+namespace
+{
+struct F8
+{
+    static constexpr int kLanes = 8;
+    __m256 v;
+
+    F8() = default;
+    F8(__m256 x) : v(x) {}
+    explicit F8(float s) : v(_mm256_set1_ps(s)) {}
+    static F8 load(const float* p) { return _mm256_load_ps(p); }
+    static F8 loadUnaligned(const float* p) { return _mm256_loadu_ps(p); }
+    static F8 gather(const float* const* lanes, int at)
+    {
+        return _mm256_setr_ps(lanes[0][at], lanes[1][at], lanes[2][at], lanes[3][at], lanes[4][at],
+                              lanes[5][at], lanes[6][at], lanes[7][at]);
+    }
+    // F4::gatherPairs on eight lanes: lanes 0, 1, 4, 5 and 2, 3, 6, 7 in two
+    // registers, whose shuffles sort both halves at once. (Its own loads: Simd.h's inline
+    // helper must not be compiled here.)
+    static void gatherPairs(const float* const* lanes, int at, F8& first, F8& second)
+    {
+        const auto pairs = [at](const float* p, const float* q)
+        {
+            return _mm_loadh_pi(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p + at))),
+                                reinterpret_cast<const __m64*>(q + at));
+        };
+        const __m256 l0145 = _mm256_insertf128_ps(_mm256_castps128_ps256(pairs(lanes[0], lanes[1])),
+                                                  pairs(lanes[4], lanes[5]), 1);
+        const __m256 l2367 = _mm256_insertf128_ps(_mm256_castps128_ps256(pairs(lanes[2], lanes[3])),
+                                                  pairs(lanes[6], lanes[7]), 1);
+        first = _mm256_shuffle_ps(l0145, l2367, _MM_SHUFFLE(2, 0, 2, 0));
+        second = _mm256_shuffle_ps(l0145, l2367, _MM_SHUFFLE(3, 1, 3, 1));
+    }
+    void store(float* p) const { _mm256_store_ps(p, v); }
+    void storeUnaligned(float* p) const { _mm256_storeu_ps(p, v); }
+    // The first n lanes (0 < n < 8) from or to p; the other lanes read 0, and neither read
+    // nor write memory.
+    static __m256i firstLanes(int n)
+    {
+        return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    }
+    static F8 loadFirst(const float* p, int n) { return _mm256_maskload_ps(p, firstLanes(n)); }
+    void storeFirst(float* p, int n) const { _mm256_maskstore_ps(p, firstLanes(n), v); }
+};
+
+// Simd.h's F4 in a file built with AVX: the same four lanes in AVX's three-operand forms, for
+// kernels that also run one 128-bit register at a time there (F4 itself must not be
+// compiled in these files).
+struct V4
+{
+    static constexpr int kLanes = 4;
+    __m128 v;
+
+    V4() = default;
+    V4(__m128 x) : v(x) {}
+    explicit V4(float s) : v(_mm_set1_ps(s)) {}
+};
+
+inline V4 operator+(V4 a, V4 b)
+{
+    return _mm_add_ps(a.v, b.v);
+}
+inline V4 operator-(V4 a, V4 b)
+{
+    return _mm_sub_ps(a.v, b.v);
+}
+inline V4 operator*(V4 a, V4 b)
+{
+    return _mm_mul_ps(a.v, b.v);
+}
+
+// Simd.h's I4 on eight lanes.
+struct I8
+{
+    static constexpr int kLanes = 8;
+    using Float = F8;
+    __m256i v;
+
+    I8() = default;
+    I8(__m256i x) : v(x) {}
+    explicit I8(std::uint32_t s) : v(_mm256_set1_epi32(static_cast<int>(s))) {}
+    template <class Make>
+    static I8 fromLanes(Make make)
+    {
+        return _mm256_setr_epi32(static_cast<int>(make(0)), static_cast<int>(make(1)), static_cast<int>(make(2)),
+                                 static_cast<int>(make(3)), static_cast<int>(make(4)), static_cast<int>(make(5)),
+                                 static_cast<int>(make(6)), static_cast<int>(make(7)));
+    }
+    std::uint32_t last() const { return static_cast<std::uint32_t>(_mm256_extract_epi32(v, 7)); }
+    F8 bitsAsFloats() const { return _mm256_castsi256_ps(v); }
+};
+
+inline I8 operator+(I8 a, I8 b)
+{
+    return _mm256_add_epi32(a.v, b.v);
+}
+inline I8 operator*(I8 a, I8 b)
+{
+    return _mm256_mullo_epi32(a.v, b.v);
+}
+inline I8 operator&(I8 a, I8 b)
+{
+    return _mm256_and_si256(a.v, b.v);
+}
+inline I8 operator|(I8 a, I8 b)
+{
+    return _mm256_or_si256(a.v, b.v);
+}
+
+inline F8 operator+(F8 a, F8 b)
+{
+    return _mm256_add_ps(a.v, b.v);
+}
+inline F8 operator-(F8 a, F8 b)
+{
+    return _mm256_sub_ps(a.v, b.v);
+}
+inline F8 operator*(F8 a, F8 b)
+{
+    return _mm256_mul_ps(a.v, b.v);
+}
+inline F8 operator/(F8 a, F8 b)
+{
+    return _mm256_div_ps(a.v, b.v);
+}
+inline F8 operator-(F8 a)
+{
+    return _mm256_xor_ps(a.v, _mm256_set1_ps(-0.0f));
+}
+inline F8 abs(F8 a)
+{
+    return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a.v);
+}
+inline bool anyGreater(F8 a, F8 b)
+{
+    return _mm256_movemask_ps(_mm256_cmp_ps(a.v, b.v, _CMP_GT_OQ)) != 0;
+}
+
+inline F8 min(F8 a, F8 b)
+{
+    return _mm256_min_ps(a.v, b.v);
+}
+inline F8 max(F8 a, F8 b)
+{
+    return _mm256_max_ps(a.v, b.v);
+}
+inline F8 clamp(F8 x, F8 lo, F8 hi)
+{
+    return max(lo, min(hi, x));
+}
+inline F8 sqrt(F8 a)
+{
+    return _mm256_sqrt_ps(a.v);
+}
+
+#if defined(__FMA__)
+inline F8 mulAdd(F8 a, F8 b, F8 c)
+{
+    return _mm256_fmadd_ps(a.v, b.v, c.v);
+}
+inline F8 mulSub(F8 a, F8 b, F8 c)
+{
+    return _mm256_fmsub_ps(a.v, b.v, c.v);
+}
+inline F8 negMulAdd(F8 a, F8 b, F8 c)
+{
+    return _mm256_fnmadd_ps(a.v, b.v, c.v);
+}
+#endif
+
+
+// A network's four lanes are read and written with 16-byte accesses, as they were stored.
+inline F8 loadHalves(const F8*, const float* lo, const float* hi)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(lo)), _mm_load_ps(hi), 1);
+}
+inline void storeHalves(F8 x, float* lo, float* hi)
+{
+    _mm_store_ps(lo, _mm256_castps256_ps128(x.v));
+    _mm_store_ps(hi, _mm256_extractf128_ps(x.v, 1));
+}
+// TravellerNewton.h's non-finite test on eight lanes (a yes also where a sum of finite
+// values overflows; the per-lane test that follows finds nothing to clear then).
+inline bool anyNonFinite(F8 a, F8 b, F8 c, F8 d)
+{
+    const F8 sum = (a + b) + (c + d);
+    const F8 x = sum - sum;
+    return _mm256_movemask_ps(_mm256_cmp_ps(x.v, x.v, _CMP_UNORD_Q)) != 0;
+}
+// Simd.h's exponent scaling (roundedExponent) on eight lanes: sum's bits shifted are those of
+// sum less magic shifted.
+inline __m256i roundedExponent(__m256 sum)
+{
+    return _mm256_slli_epi32(_mm256_castps_si256(sum), 23);
+}
+inline F8 addExponent(F8 p, F8 sum, F8)
+{
+    return _mm256_castsi256_ps(_mm256_add_epi32(_mm256_castps_si256(p.v), roundedExponent(sum.v)));
+}
+
+// Simd.h's comparisons, select and truncation on eight lanes (a blend picks the same lanes
+// as and/andnot/or for masks of whole lanes).
+inline F8 less(F8 a, F8 b)
+{
+    return _mm256_cmp_ps(a.v, b.v, _CMP_LT_OQ);
+}
+inline F8 greater(F8 a, F8 b)
+{
+    return _mm256_cmp_ps(a.v, b.v, _CMP_GT_OQ);
+}
+inline F8 greaterEqual(F8 a, F8 b)
+{
+    return _mm256_cmp_ps(a.v, b.v, _CMP_GE_OQ);
+}
+inline F8 andBits(F8 a, F8 b)
+{
+    return _mm256_and_ps(a.v, b.v);
+}
+inline F8 select(F8 m, F8 a, F8 b)
+{
+    return _mm256_blendv_ps(b.v, a.v, m.v);
+}
+inline bool allLanes(F8 m)
+{
+    return _mm256_movemask_ps(m.v) == 0xFF;
+}
+inline I8 truncate(F8 a)
+{
+    return _mm256_cvttps_epi32(a.v);
+}
+inline I8 greater(I8 a, I8 b)
+{
+    return _mm256_cmpgt_epi32(a.v, b.v);
+}
+
+inline I8 roundToInt(F8 a)
+{
+    return _mm256_cvtps_epi32(a.v);
+}
+inline F8 toFloats(I8 a)
+{
+    return _mm256_cvtepi32_ps(a.v);
+}
+inline I8 asInts(F8 m)
+{
+    return _mm256_castps_si256(m.v);
+}
+inline I8 select(I8 m, I8 a, I8 b)
+{
+    return _mm256_or_si256(_mm256_and_si256(m.v, a.v), _mm256_andnot_si256(m.v, b.v));
+}
+inline F8 scaleByExponent(F8 p, I8 n)
+{
+    return _mm256_castsi256_ps(_mm256_add_epi32(_mm256_castps_si256(p.v), _mm256_slli_epi32(n.v, 23)));
+}
+
+// Four doubles: Simd.h's D2, doubled (the clippers' lanes).
+struct D4
+{
+    static constexpr int kLanes = 4;
+    __m256d v;
+
+    D4() = default;
+    D4(__m256d x) : v(x) {}
+    explicit D4(double s) : v(_mm256_set1_pd(s)) {}
+    static D4 load(const double* p) { return _mm256_load_pd(p); }
+    void store(double* p) const { _mm256_store_pd(p, v); }
+};
+
+inline D4 operator+(D4 a, D4 b)
+{
+    return _mm256_add_pd(a.v, b.v);
+}
+inline D4 operator-(D4 a, D4 b)
+{
+    return _mm256_sub_pd(a.v, b.v);
+}
+inline D4 operator*(D4 a, D4 b)
+{
+    return _mm256_mul_pd(a.v, b.v);
+}
+inline D4 operator/(D4 a, D4 b)
+{
+    return _mm256_div_pd(a.v, b.v);
+}
+inline D4 abs(D4 a)
+{
+    return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a.v);
+}
+inline D4 less(D4 a, D4 b)
+{
+    return _mm256_cmp_pd(a.v, b.v, _CMP_LT_OQ);
+}
+inline D4 lessEqual(D4 a, D4 b)
+{
+    return _mm256_cmp_pd(a.v, b.v, _CMP_LE_OQ);
+}
+inline D4 greater(D4 a, D4 b)
+{
+    return _mm256_cmp_pd(a.v, b.v, _CMP_GT_OQ);
+}
+inline D4 equal(D4 a, D4 b)
+{
+    return _mm256_cmp_pd(a.v, b.v, _CMP_EQ_OQ);
+}
+inline D4 select(D4 m, D4 a, D4 b)
+{
+    return _mm256_blendv_pd(b.v, a.v, m.v);
+}
+inline bool anyLane(D4 m)
+{
+    return _mm256_movemask_pd(m.v) != 0;
+}
+inline bool allLanes(D4 m)
+{
+    return _mm256_movemask_pd(m.v) == 15;
+}
+inline int laneBits(D4 m)
+{
+    return _mm256_movemask_pd(m.v);
+}
+// The math of FastMath.h, found for F8 by argument-dependent lookup.
+using Simd::exp2Cubic;
+using Simd::fastExp;
+using Simd::fastTanhNet;
+using Simd::fastTanhSvf;
+} // namespace
