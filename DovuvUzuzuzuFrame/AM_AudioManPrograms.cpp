@@ -65,7 +65,7 @@ AM_AudioMan::NksStateReader AM_AudioMan::nksStateReader = nullptr;
 bool AM_AudioMan::setMidiProgram(std::int32_t program, char* outText)
 {
     AM_RealtimeLog::post("AM_AudioMan::setMidiProgram( int inProgram, char* outText )"); // audio thread
-    midiActivity = 1.0f;
+    AM_SharedCell::store(midiActivity, 1.0f);
     AM_InstanceRec* rec = getInstanceRecord();
     const auto programs = rec ? rec->midiPrograms : nullptr;
     if (!programs || programs->empty()) return false;

@@ -476,7 +476,7 @@ std::int32_t AM_AudioMan::renderFifoSlices(LanePlan& plan, CircuitModule& contex
             appendInput(plan.in[c], inFifo + c * kFifo, pIn, n);
         for (std::int32_t c = 0; c < 2; ++c)
             appendInput(plan.sideChain[c], sideFifo + c * kFifo, pIn, n);
-        pendingOutput = pOut - n;
+        AM_SharedCell::store(pendingOutput, pOut - n);
         pendingInput = pIn + n;
         pendingSideChainInput = pendingInput;
         outputGain = start;
@@ -577,7 +577,7 @@ std::int32_t AM_AudioMan::renderFifoSlices(LanePlan& plan, CircuitModule& contex
                     left);
     pendingInput = left;
     pendingSideChainInput = left;
-    pendingOutput = kFifo - left;
+    AM_SharedCell::store(pendingOutput, kFifo - left);
     outputGain = gain;
     return rendered;
 }
@@ -678,7 +678,7 @@ void AM_AudioMan::finishBlock(std::int32_t rendered)
 {
     AM_ProcessRecord* pr = processRecord;
     const std::int32_t n = pr->numSamples;
-    midiActivity *= 0.97f;
+    AM_SharedCell::store(midiActivity, AM_SharedCell::load(midiActivity) * 0.97f);
     carryPendingEvents(static_cast<std::uint32_t>(rendered));
     meterLevels(1, std::clamp(processDescription.numOutputs, 2, kLanes), n);
     if (paraMan) paraMan->meterTick(n);
@@ -779,7 +779,7 @@ void AM_AudioMan::resetRenderBuffers()
         std::memset(processRecord->scratch + numScratchChannels * kMaxSlice, 0,
                     sizeof(float) * kMaxSlice * static_cast<std::size_t>(processDescription.numOutputs));
     passRingPosition = 0;
-    pendingOutput = 0;
+    AM_SharedCell::store(pendingOutput, 0);
     pendingInput = kFifo;
     pendingSideChainInput = kFifo;
     totalSamplesRendered = 0;
@@ -1088,16 +1088,21 @@ bool AM_AudioMan::receiveEvent(AM_MidiEvent& event, std::uint32_t& time)
             appendPendingEvent(copy);
         }
     }
-    midiActivity = 1.0f;
+    // An event queued on the main thread (a load) lights the MIDI lamp beside the render,
+    // which dims it, and the editor reads it: relaxed atomic accesses.
+    AM_SharedCell::store(midiActivity, 1.0f);
     return true;
 }
 
+// pendingOutput is written by the render alone, but an event a load queues on the main
+// thread reads the offset there too: the render's stores and this read are relaxed atomic
+// accesses. What the main thread reads is the last block's figure, as it always was.
 std::int32_t AM_AudioMan::getMidiLatencyOffset()
 {
     if (overrides[6] != 0) return 0;
     const bool baseLatencyOn =
         overrides[kOverride_BaseLatency] != 0 || baseLatencyForced.load(std::memory_order_relaxed);
-    return baseLatencyOn ? 23 - pendingOutput : 7;
+    return baseLatencyOn ? 23 - AM_SharedCell::load(pendingOutput) : 7;
 }
 
 std::int32_t AM_AudioMan::processMidiBytes(const std::uint8_t* bytes, std::int32_t timestamp)

@@ -331,7 +331,7 @@ void AM_ParaMan::readSetting(const char* input, std::int32_t inputLength, std::i
 
     const std::int32_t savedModule = currentModule;
     const std::int32_t savedPosition = readPosition;
-    if (mode != 2) outDated = 0.0f;
+    if (mode != 2) AM_SharedCell::store(outDated, 0.0f); // a meter: the render reads it
     r.exclusion = mode == 2 ? 0x400u : 0x500u;
     r.level = ++stateInfoLevel;
     if (r.level > 7)
@@ -793,7 +793,7 @@ bool AM_ParaMan::readParameterLine(SettingRead& r, const char* rawKey, char* val
             {
                 r.revision = number;
                 loadedRevision = number;
-                outDated = number > 24041 ? 1.0f : 0.0f;
+                AM_SharedCell::store(outDated, number > 24041 ? 1.0f : 0.0f);
             }
         }
         setReadValue(id, v);

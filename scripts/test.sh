@@ -52,7 +52,7 @@ case "$mode" in
     concurrent+=("$!:$root/build-tsan/concurrent-vst3.log")
     # A test that fails ends the script: the hosts end with it instead of running on alone.
     trap 's=$?; for job in "${concurrent[@]}"; do kill "${job%%:*}" 2>/dev/null || true; done; step_end "$s"' EXIT
-    (cd "$t/DovuvUzuzuzuFrame" && ./test_DovuvUzuzuzuFrame --gtest_brief=1 --gtest_filter='ParaManThreads.*:FFT.*:AM_AudioManState.ALoadWaits*:AM_AudioManState.AHoldOnARealTime*:AM_HostIntake.AHeld*:MidiEngineTest.LearnBeside*:WaveScriptFiles.ScriptTask*')
+    (cd "$t/DovuvUzuzuzuFrame" && ./test_DovuvUzuzuzuFrame --gtest_brief=1 --gtest_filter='ParaManThreads.*:FFT.*:AM_AudioManRender.StateLoadsNeverMeetARunningKernel:AM_AudioManState.ALoadWaits*:AM_AudioManState.AHoldOnARealTime*:AM_HostIntake.AHeld*:MidiEngineTest.LearnBeside*:WaveScriptFiles.ScriptTask*')
     (cd "$t/modules" && ./test_modules --gtest_brief=1 --gtest_filter='SarvoPro_AudioManThreads.*:SarvoPro_AudioMan.AnEditorSet*')
     (cd "$t/AM_CLAP" && ./test_AM_CLAP --gtest_brief=1 --gtest_filter='ClapRealtime.*:ClapPlugin*:*State*')
     (cd "$t/AM_VST3" && ./test_AM_VST3 --gtest_brief=1 --gtest_filter='Vst3State*:Vst3Process*')
