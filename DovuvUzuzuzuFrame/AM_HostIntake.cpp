@@ -68,7 +68,7 @@ void AM_HostIntake::engage(AM_AudioMan& engine)
     tunedNotes.fill(TunedNote{});
     parameterReports.count = endedVoices.count = 0;
     blockHeld = blockEntered = false;
-    heldCount = 0;
+    heldCount = heldRunStart = 0;
     heldLost = 0;
     heldTransport = {};
 }
@@ -128,13 +128,37 @@ bool isReleasingMidi(const std::uint8_t bytes[3])
 }
 } // namespace
 
+bool AM_HostIntake::HeldEvent::sameTarget(const HeldEvent& other) const noexcept
+{
+    if (kind != other.kind) return false;
+    if (kind == Parameter) return parameter.record == other.parameter.record;
+    if (kind == NoteModulation)
+        return modulation.hostId == other.modulation.hostId && modulation.channel == other.modulation.channel &&
+               modulation.key == other.modulation.key && modulation.noteId == other.modulation.noteId;
+    return false;
+}
+
 void AM_HostIntake::holdEvent(const HeldEvent& event, bool releasing) noexcept
 {
+    // A host that sets a value or modulates every block would fill the room over a long
+    // load: a value or modulation for a target the stretch already holds replaces that one.
+    // Only within the run of values since the last other event, which may depend on the
+    // value it saw (a controller learned onto the same parameter, a note that starts with
+    // it), so what every event meets at the replay stays as it was.
+    const bool coalesces = event.kind == HeldEvent::Parameter || event.kind == HeldEvent::NoteModulation;
+    if (coalesces)
+        for (std::int32_t k = heldCount - 1; k >= heldRunStart; --k)
+            if (heldEvents[static_cast<std::size_t>(k)].sameTarget(event))
+            {
+                heldEvents[static_cast<std::size_t>(k)] = event;
+                return;
+            }
     const std::int32_t room = releasing ? kHeldEvents : kHeldEvents - kHeldReleaseRoom;
     if (heldCount < room)
         heldEvents[static_cast<std::size_t>(heldCount++)] = event;
     else
         ++heldLost;
+    if (!coalesces) heldRunStart = heldCount;
 }
 
 void AM_HostIntake::holdNote(HeldEvent::Kind kind, const AM_HostNote& n) noexcept
@@ -211,7 +235,7 @@ void AM_HostIntake::replayHeldEvents() noexcept
             break;
         }
     }
-    heldCount = 0;
+    heldCount = heldRunStart = 0;
     if (heldLost > 0)
     {
         AM_RealtimeLog::post("AM_HostIntake: %u events lost while a load held the engine", heldLost);

@@ -286,6 +286,9 @@ private:
             ParameterFields parameter;
             ModulationFields modulation;
         };
+        // A parameter value for the same record, or a modulation for the same parameter
+        // and note (id, key and channel).
+        bool sameTarget(const HeldEvent& other) const noexcept;
     };
     // Kept while the block is held; an event beyond the room is dropped and counted (the
     // next block that enters logs the count).
@@ -339,6 +342,7 @@ private:
     std::array<HeldEvent, kHeldEvents> heldEvents{};
     static_assert(sizeof(HeldEvent) <= 32);
     std::int32_t heldCount = 0;
+    std::int32_t heldRunStart = 0; // the first held event after the last one that is no value
     std::uint32_t heldLost = 0;
     AM_HostTransport heldTransport{}; // the latest of each part a held block saw
     ReportQueue<ParameterReport> parameterReports;

@@ -424,6 +424,67 @@ TEST(AM_HostIntake, AHeldBlockKeepsEveryRecordForTheNextBlockThatEnters)
     }
 }
 
+// A host that sets values and modulates notes every block, all through a long load: each
+// target keeps one place, the latest value, so nothing is dropped; a note between values
+// still meets the value that came before it.
+TEST(AM_HostIntake, AHeldStretchKeepsTheLatestValueOfEachTarget)
+{
+    IntakeRig rig;
+    std::vector<AM_IntakeEvent> seen;
+    rig.intake.setObserver([](void* to, const AM_IntakeEvent& e)
+                           { static_cast<std::vector<AM_IntakeEvent>*>(to)->push_back(e); },
+                           &seen);
+    const AM_ParamInfo* level = rig.intake.byHostId(1);
+    const AM_ParamInfo* other = rig.intake.byHostId(2);
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(other, nullptr);
+    const std::int32_t blocks = AM_HostIntake::kHeldEvents; // four records a block: far beyond the room
+    {
+        const AM_AudioMan::RenderHold load(rig.engine);
+        for (std::int32_t b = 0; b < blocks; ++b)
+        {
+            ASSERT_FALSE(rig.intake.enterBlock());
+            const double v = b / static_cast<double>(blocks);
+            rig.intake.parameterValue(1, v, 0);
+            rig.intake.modulatePerNote({1, v, 2, 61, 9, 0});
+            rig.intake.modulatePerNote({1, -v, 2, 62, 10, 0}); // another note: a target of its own
+            rig.intake.parameterValue(2, 1.0 - v, 0);
+            if (b == blocks - 2) rig.intake.noteOn(kNote);
+            rig.intake.leaveBlock();
+        }
+    }
+    ASSERT_TRUE(rig.intake.enterBlock());
+    rig.intake.leaveBlock();
+    const double before = (blocks - 2) / static_cast<double>(blocks), last = (blocks - 1) / static_cast<double>(blocks);
+    struct Expected
+    {
+        std::int32_t kind, channel;
+        float key;
+        double value;
+    };
+    const std::int32_t modulated = level->ParamID;
+    const Expected expected[] = {
+        {AM_IntakeEvent::kParameter, level->ParamID, 0.0f, before},
+        {AM_IntakeEvent::kNoteModulation, modulated, 61 + 128 * 2, before},
+        {AM_IntakeEvent::kNoteModulation, modulated, 62 + 128 * 2, -before},
+        {AM_IntakeEvent::kParameter, other->ParamID, 0.0f, 1.0 - before},
+        {AMET_Note, kNote.channel, static_cast<float>(kNote.key), 63.5},
+        {AM_IntakeEvent::kParameter, level->ParamID, 0.0f, last},
+        {AM_IntakeEvent::kNoteModulation, modulated, 61 + 128 * 2, last},
+        {AM_IntakeEvent::kNoteModulation, modulated, 62 + 128 * 2, -last},
+        {AM_IntakeEvent::kParameter, other->ParamID, 0.0f, 1.0 - last},
+    };
+    ASSERT_EQ(seen.size(), std::size(expected));
+    for (std::size_t k = 0; k < seen.size(); ++k)
+    {
+        EXPECT_EQ(seen[k].kind, expected[k].kind) << k;
+        EXPECT_EQ(seen[k].channel, expected[k].channel) << k;
+        EXPECT_FLOAT_EQ(seen[k].key, expected[k].key) << k;
+        EXPECT_DOUBLE_EQ(seen[k].value, expected[k].value) << k;
+    }
+    rig.intake.setObserver(nullptr, nullptr);
+}
+
 TEST(AM_HostIntake, AHeldBlockKeepsTheLatestTransportAndReleasesWhenRoomRunsShort)
 {
     IntakeRig rig;
