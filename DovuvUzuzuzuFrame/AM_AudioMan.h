@@ -674,10 +674,28 @@ public:
     // MIDI learn and controller pages.
     std::int32_t currentPage = -1;
     // Set by the editor or a parameter command (main thread), taken by the controller
-    // handling (audio thread): atomics. A target is published before the count that
-    // includes it.
+    // handling (audio thread): atomics. The count shares one word with a generation that
+    // every change moves on (learnWord), so the audio thread takes the targets it read
+    // with one exchange that fails when the main thread changed them meanwhile (the
+    // controller then learns nothing and the new targets wait for the next one). Only the
+    // main thread writes the targets; a target is published before the count that
+    // includes it, and a clear moves the count before any target.
     std::atomic<std::int32_t> learnTargets[kMaxLearnTargets] = {-1, -1, -1, -1, -1, -1, -1, -1};
-    std::atomic<std::int32_t> learnTargetCount{0};
+    std::atomic<std::uint64_t> learnTargetWord{0};
+    static constexpr std::uint64_t learnWord(std::uint64_t generation, std::int32_t count) noexcept
+    {
+        return generation << 32 | static_cast<std::uint32_t>(count);
+    }
+    static constexpr std::uint64_t learnGeneration(std::uint64_t word) noexcept { return word >> 32; }
+    static constexpr std::int32_t learnCount(std::uint64_t word) noexcept
+    {
+        return static_cast<std::int32_t>(word & 0xFFFFFFFFu);
+    }
+    // Targets waiting for a controller.
+    std::int32_t learnTargetCount() const noexcept
+    {
+        return learnCount(learnTargetWord.load(std::memory_order_acquire));
+    }
     float lastLearnTime = -1.0f;
     AM_MIDIAssign::Assignment lastLearned{};
     std::int32_t midiBank = 0;

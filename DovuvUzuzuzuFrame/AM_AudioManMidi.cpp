@@ -192,9 +192,11 @@ const AM_MIDIAssign::Page* AM_AudioMan::findPage(std::int32_t page)
 
 std::int32_t AM_AudioMan::setLearnTarget(std::int32_t parameter)
 {
-    learnTargetCount.store(0, std::memory_order_release);
+    // The count goes first: a controller that read the old targets then fails to take them.
+    const std::uint64_t word = learnTargetWord.load(std::memory_order_relaxed);
+    learnTargetWord.store(learnWord(learnGeneration(word) + 1, 0), std::memory_order_seq_cst);
     for (std::atomic<std::int32_t>& t : learnTargets)
-        t.store(-1, std::memory_order_relaxed);
+        t.store(-1, std::memory_order_release);
     if (parameter < 0) return 0;
     addLearnTarget(parameter);
     return 1;
@@ -202,14 +204,23 @@ std::int32_t AM_AudioMan::setLearnTarget(std::int32_t parameter)
 
 void AM_AudioMan::addLearnTarget(std::int32_t parameter)
 {
-    const std::int32_t n = learnTargetCount.load(std::memory_order_acquire);
-    if (parameter < 0 || n >= kMaxLearnTargets) return;
+    if (parameter < 0) return;
     // The map a learned controller goes into exists before the target does: the audio
     // thread, which learns, must not allocate it. Its pointer is published with release,
     // and the target after it, so a block that sees the target sees the map.
     getMidiAssignMap(true);
-    learnTargets[n].store(parameter, std::memory_order_relaxed);
-    learnTargetCount.store(n + 1, std::memory_order_release);
+    std::uint64_t word = learnTargetWord.load(std::memory_order_acquire);
+    for (;;)
+    {
+        const std::int32_t n = learnCount(word);
+        if (n >= kMaxLearnTargets) return;
+        // Beyond the count, no controller reads this slot; a controller that takes the
+        // targets meanwhile fails the exchange, and the target goes to the first slot.
+        learnTargets[n].store(parameter, std::memory_order_release);
+        if (learnTargetWord.compare_exchange_weak(word, learnWord(learnGeneration(word) + 1, n + 1),
+                                                  std::memory_order_acq_rel, std::memory_order_acquire))
+            return;
+    }
 }
 
 void AM_AudioMan::startMidiLearn(std::int32_t id)
@@ -295,66 +306,70 @@ void AM_AudioMan::midiController(std::int32_t channel, std::int32_t controller, 
 
 void AM_AudioMan::learnController(std::int32_t channel, std::int32_t controller)
 {
-    const std::int32_t targetCount = learnTargetCount.load(std::memory_order_acquire);
+    const std::uint64_t word = learnTargetWord.load(std::memory_order_acquire);
+    const std::int32_t targetCount = std::min(learnCount(word), kMaxLearnTargets);
     if (targetCount <= 0) return;
     const AM_ParamInfo* modeInfo = findParameterQuiet("PCore", "MidiL");
     const AM_ParamInfo* typeInfo = findParameterQuiet("PCore", "MidiT");
     AM_MIDIAssign* map = getMidiAssignMap(false); // made when the target was set
     if (!map) return;
+    // Controller messages from the host arrive on the audio thread: a map the editor is
+    // changing this moment keeps the targets waiting for the next message instead.
+    std::unique_lock lock(map->mutex, std::try_to_lock);
+    if (!lock.owns_lock()) return;
+    std::int32_t targets[kMaxLearnTargets];
+    for (std::int32_t k = 0; k < targetCount; ++k)
+        targets[k] = learnTargets[k].load(std::memory_order_acquire);
+    // The targets are taken before any is learned: when the editor changed them since
+    // they were read, this controller learns nothing and the new ones stay for the next.
+    std::uint64_t seen = word;
+    if (!learnTargetWord.compare_exchange_strong(seen, learnWord(learnGeneration(word) + 1, 0),
+                                                 std::memory_order_acq_rel, std::memory_order_relaxed))
+        return;
     bool learned = false;
+    for (std::int32_t k = 0; k < targetCount; ++k)
     {
-        // Controller messages from the host arrive on the audio thread: a map the editor is
-        // changing this moment keeps the targets waiting for the next message instead.
-        std::unique_lock lock(map->mutex, std::try_to_lock);
-        if (!lock.owns_lock()) return;
-        for (std::int32_t k = 0; k < targetCount && k < kMaxLearnTargets; ++k)
+        const std::int32_t target = targets[k];
+        if (target < 0) continue;
+        AM_RealtimeLog::post("Midi Learning %d", target);
+        const std::int32_t mode = modeInfo ? static_cast<std::int32_t>(getParameterValue(modeInfo->ParamID, false)) : 0;
+        if (modeInfo && mode != 0 && typeInfo)
         {
-            const std::int32_t target = learnTargets[k].load(std::memory_order_relaxed);
-            if (target < 0) continue;
-            AM_RealtimeLog::post("Midi Learning %d", target);
-            const std::int32_t mode = modeInfo ? static_cast<std::int32_t>(getParameterValue(modeInfo->ParamID, false)) : 0;
-            if (modeInfo && mode != 0 && typeInfo)
+            AM_RealtimeLog::post("mode %d", mode);
+            AM_MIDIAssign::Assignment a{};
+            a.channel = static_cast<std::uint8_t>(channel + 1);
+            a.controller = static_cast<std::uint8_t>(controller);
+            a.parameter = target;
+            a.mode = static_cast<std::uint8_t>(mode);
+            a.controllerType = static_cast<std::uint8_t>(getParameterValue(typeInfo->ParamID, false));
+            const std::int32_t page = (currentPage < 0 || map->pageCount == 0) ? 0 : currentPage;
+            a.page = static_cast<std::uint8_t>(page);
+            a.pageOnly = page != 0 ? 1 : 0;
+            AM_RealtimeLog::post("ch %d, cc %d, page %d, mode %d, type %d, parameter %d", a.channel, a.controller,
+                              a.page, a.mode, a.controllerType, a.parameter);
+            bool duplicate = false;
+            for (std::int32_t i = 0; i < map->assignmentCount && !duplicate; ++i)
             {
-                AM_RealtimeLog::post("mode %d", mode);
-                AM_MIDIAssign::Assignment a{};
-                a.channel = static_cast<std::uint8_t>(channel + 1);
-                a.controller = static_cast<std::uint8_t>(controller);
-                a.parameter = target;
-                a.mode = static_cast<std::uint8_t>(mode);
-                a.controllerType = static_cast<std::uint8_t>(getParameterValue(typeInfo->ParamID, false));
-                const std::int32_t page = (currentPage < 0 || map->pageCount == 0) ? 0 : currentPage;
-                a.page = static_cast<std::uint8_t>(page);
-                a.pageOnly = page != 0 ? 1 : 0;
-                AM_RealtimeLog::post("ch %d, cc %d, page %d, mode %d, type %d, parameter %d", a.channel, a.controller,
-                                  a.page, a.mode, a.controllerType, a.parameter);
-                bool duplicate = false;
-                for (std::int32_t i = 0; i < map->assignmentCount && !duplicate; ++i)
-                {
-                    const AM_MIDIAssign::Assignment& e = map->assignments[i];
-                    duplicate = e.channel == a.channel && e.controller == a.controller && e.parameter == a.parameter &&
-                                e.mode == a.mode && e.page == a.page && e.pageOnly == a.pageOnly &&
-                                e.readMark[0] == 0;
-                }
-                if (duplicate)
-                    AM_RealtimeLog::post("MIDI assign not added because controller is already used");
-                else if (map->assignmentCount < kMaxCountedAssignments)
-                {
-                    encoderRemainders[map->assignmentCount] = 0;
-                    map->assignments[map->assignmentCount++] = a;
-                    lastLearnTime = getEngineTimeSeconds();
-                    AM_RealtimeLog::post("updated timestamp for last MIDI learn");
-                    lastLearned = a;
-                }
-                // A full map takes no more: the new entry is not counted, and nothing is logged.
+                const AM_MIDIAssign::Assignment& e = map->assignments[i];
+                duplicate = e.channel == a.channel && e.controller == a.controller && e.parameter == a.parameter &&
+                            e.mode == a.mode && e.page == a.page && e.pageOnly == a.pageOnly &&
+                            e.readMark[0] == 0;
             }
-            learned = true;
-            learnTargets[k].store(-1, std::memory_order_relaxed);
+            if (duplicate)
+                AM_RealtimeLog::post("MIDI assign not added because controller is already used");
+            else if (map->assignmentCount < kMaxCountedAssignments)
+            {
+                encoderRemainders[map->assignmentCount] = 0;
+                map->assignments[map->assignmentCount++] = a;
+                lastLearnTime = getEngineTimeSeconds();
+                AM_RealtimeLog::post("updated timestamp for last MIDI learn");
+                lastLearned = a;
+            }
+            // A full map takes no more: the new entry is not counted, and nothing is logged.
         }
-        // A target the main thread added meanwhile keeps the count up, for the next message
-        // (the ones learned here read -1 and are skipped).
-        std::int32_t seen = targetCount;
-        learnTargetCount.compare_exchange_strong(seen, 0, std::memory_order_acq_rel);
+        learned = true;
     }
+    lock.unlock();
     if (learned) requestMidiSettingsSave();
 }
 

@@ -17,6 +17,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include "AM_AudioManTestEngine.h"
 #include "AM_FrameLogCapture.h"
@@ -60,6 +61,20 @@ void writeFile(const fs::path& p, const std::string& bytes)
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
+// Runs a step of the test's once, the moment the learning reads the learn mode (the audio
+// thread, between taking the targets and writing the map).
+class InterleavingEngine : public AM_TestEngine
+{
+public:
+    float getParameterValue(std::int32_t index, bool published) override
+    {
+        const AM_ParamInfo* mode = findParameter("PCore", "MidiL");
+        if (duringLearn && mode && index == mode->ParamID) std::exchange(duringLearn, nullptr)();
+        return AM_TestEngine::getParameterValue(index, published);
+    }
+    std::function<void()> duringLearn;
+};
+
 // An engaged test engine over a temporary folder tree, its host callback recorded.
 class MidiEngineTest : public ::testing::Test
 {
@@ -71,7 +86,7 @@ protected:
         fs::create_directories(gRoot / "Support");
         previousFinder = setDirectoryFinder(&testFinder);
         prepareFolders();
-        engine = std::make_unique<AM_TestEngine>();
+        engine = std::make_unique<InterleavingEngine>();
         engine->configure = [](AM_TestEngine& e) { e.setParameterRange("VCA", "Level", 0.0f, 12.0f, 0.0f); };
         engine->engage();
         engine->setHostCallback(&AM_TestEngine::record, &calls);
@@ -124,7 +139,7 @@ protected:
     AM_DirectoryFinder previousFinder = nullptr;
     AM_EngineTables tables;
     AM_FrameLogCapture log;
-    std::unique_ptr<AM_TestEngine> engine;
+    std::unique_ptr<InterleavingEngine> engine;
     std::vector<AM_TestEngine::Call> calls;
     std::int32_t level = -1;  // 0..12, starts at 0
     std::int32_t cutoff = -1; // 20..20000, starts at 1000
@@ -153,7 +168,7 @@ TEST_F(MidiEngineTest, LearnsOneAssignmentPerControllerAndSavesOnTheTimer)
     EXPECT_EQ(a.mode, 1);           // "MidiL" default
     EXPECT_EQ(a.controllerType, 2); // "MidiT" default
     EXPECT_EQ(a.page, 0);
-    EXPECT_EQ(engine->learnTargetCount, 0);
+    EXPECT_EQ(engine->learnTargetCount(), 0);
     EXPECT_EQ(log.count("ch 3, cc 20, page 0, mode 1, type 2, parameter"), 1);
 
     // The same controller learned the same way again adds nothing.
@@ -221,6 +236,68 @@ TEST_F(MidiEngineTest, LearnBesideRunningBlocksLandsOnce)
     engine->setLearnTarget(-1);
     engine->midiController(0, 20, 127, 0);
     EXPECT_FLOAT_EQ(value(level), 12.0f);
+}
+
+// The editor names a new target while a controller is being learned for the old one: the
+// new target waits for the next controller instead of going with the old one.
+TEST_F(MidiEngineTest, ATargetSetWhileAControllerIsLearnedWaitsForTheNext)
+{
+    ASSERT_GE(level, 0);
+    ASSERT_GE(cutoff, 0);
+    engine->setLearnTarget(level);
+    engine->duringLearn = [this] { engine->setLearnTarget(cutoff); };
+    engine->midiController(0, 20, 64, 0);
+    EXPECT_EQ(engine->duringLearn, nullptr);
+    EXPECT_EQ(engine->learnTargetCount(), 1);
+    engine->midiController(0, 21, 64, 0);
+    EXPECT_EQ(engine->learnTargetCount(), 0);
+    ASSERT_EQ(map().assignmentCount, 2);
+    EXPECT_EQ(map().assignments[0].parameter, level);
+    EXPECT_EQ(map().assignments[0].controller, 20);
+    EXPECT_EQ(map().assignments[1].parameter, cutoff);
+    EXPECT_EQ(map().assignments[1].controller, 21);
+}
+
+// The editor replaces the learn target while the audio thread learns a controller for the
+// old one: the new target is learned by a later controller, never dropped with the old one.
+TEST_F(MidiEngineTest, LearnBesideATargetChangeKeepsTheNewTarget)
+{
+    ASSERT_GE(level, 0);
+    ASSERT_GE(cutoff, 0);
+    engine->setHostCallback(nullptr, nullptr);
+    std::atomic<bool> stop{false};
+    std::thread audio(
+        [&]
+        {
+            for (std::int32_t k = 0; !stop; ++k)
+                engine->midiController(0, 20, 1 + k % 100, 0);
+        });
+    const auto learnedCutoff = [&]
+    {
+        std::lock_guard lock(map().mutex);
+        for (std::int32_t i = 0; i < map().assignmentCount; ++i)
+            if (map().assignments[i].parameter == cutoff) return true;
+        return false;
+    };
+    int lost = 0;
+    for (int i = 0; i < 1000; ++i)
+    {
+        {
+            std::lock_guard lock(map().mutex);
+            map().assignmentCount = 0;
+        }
+        engine->setLearnTarget(level);
+        engine->setLearnTarget(cutoff);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (engine->learnTargetCount() > 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        if (!learnedCutoff()) ++lost;
+    }
+    stop = true;
+    audio.join();
+    engine->hostBlocksStopped();
+    AM_RealtimeLog::flush(); // what the audio thread logged stays with this test
+    EXPECT_EQ(lost, 0);
 }
 
 // While a block is inside the engine, the first learn target (which makes the map) and a
