@@ -804,7 +804,11 @@ protected:
     // without the map's lock and no block is held for a change (a learn, an edit of the
     // map). Every word is an atomic: the writer stores with release after making the count
     // odd, the reader loads with acquire and tries again when the count moved, so neither
-    // waits and neither touches a plain byte the other writes.
+    // waits and neither touches a plain byte the other writes. There are two copies: a
+    // refresh writes the one the controllers do not read and then makes it the one they
+    // read, so a controller arriving during a rewrite reads the previous table whole
+    // instead of finding it odd on every try; only two refreshes within one read make it
+    // try again.
     struct AssignmentTable
     {
         static constexpr std::size_t kWords = sizeof(AM_MIDIAssign::Assignment) / sizeof(std::uint64_t);
@@ -822,7 +826,8 @@ protected:
         bool lowHalf;
     };
     std::int32_t collectAssignments(std::int32_t channel, std::int32_t controller, MatchedAssignment* out);
-    std::unique_ptr<AssignmentTable> assignmentTable = std::make_unique<AssignmentTable>();
+    std::unique_ptr<AssignmentTable[]> assignmentTables = std::make_unique<AssignmentTable[]>(2);
+    std::atomic<std::int32_t> readAssignmentTable{0}; // the copy controllers read
     std::mutex assignmentTableMutex; // stands in for the map's mutex while there is no map
     // Encoder ticks not yet turned into steps, per assignment of the map.
     std::int32_t encoderRemainders[AM_MIDIAssign::kMaxAssignments] = {};

@@ -422,32 +422,35 @@ void AM_AudioMan::AssignmentTable::store(std::int32_t i, const AM_MIDIAssign::As
 void AM_AudioMan::refreshMidiAssignments()
 {
     AM_MIDIAssign* map = getMidiAssignMap(false);
-    AssignmentTable& t = *assignmentTable;
     // Writers take turns (the map's mutex, or the table's own while there is no map); the
-    // audio thread only reads the table.
+    // audio thread only reads the tables.
     std::lock_guard lock(map ? map->mutex : assignmentTableMutex);
+    const std::int32_t read = readAssignmentTable.load(std::memory_order_relaxed);
+    const AssignmentTable& current = assignmentTables[read];
     const std::int32_t count = map ? std::min(map->assignmentCount, kMaxCountedAssignments) : 0;
-    bool same = count == t.count.load(std::memory_order_relaxed);
+    bool same = count == current.count.load(std::memory_order_relaxed);
     for (std::int32_t i = 0; i < count && same; ++i)
     {
-        const AM_MIDIAssign::Assignment held = t.load(i);
+        const AM_MIDIAssign::Assignment held = current.load(i);
         same = std::memcmp(&held, &map->assignments[i], sizeof held) == 0;
     }
     if (same) return;
+    AssignmentTable& t = assignmentTables[1 - read];
     const std::uint32_t sequence = t.sequence.load(std::memory_order_relaxed);
     t.sequence.store(sequence + 1, std::memory_order_relaxed);
     for (std::int32_t i = 0; i < count; ++i)
         t.store(i, map->assignments[i]);
     t.count.store(count, std::memory_order_release);
     t.sequence.store(sequence + 2, std::memory_order_release);
+    readAssignmentTable.store(1 - read, std::memory_order_release);
 }
 
 std::int32_t AM_AudioMan::collectAssignments(std::int32_t channel, std::int32_t controller,
                                              MatchedAssignment* out)
 {
-    const AssignmentTable& t = *assignmentTable;
     for (std::int32_t attempt = 0; attempt < 8; ++attempt)
     {
+        const AssignmentTable& t = assignmentTables[readAssignmentTable.load(std::memory_order_acquire)];
         const std::uint32_t before = t.sequence.load(std::memory_order_acquire);
         if (before & 1u) continue;
         std::int32_t n = 0;
@@ -466,8 +469,7 @@ std::int32_t AM_AudioMan::collectAssignments(std::int32_t channel, std::int32_t 
         // any word it changed.
         if (t.sequence.load(std::memory_order_relaxed) == before) return n;
     }
-    // The table changed under every try (a refresh this very moment): no half-read
-    // assignment moves a parameter.
+    // Two refreshes ran within every try: no half-read assignment moves a parameter.
     return 0;
 }
 

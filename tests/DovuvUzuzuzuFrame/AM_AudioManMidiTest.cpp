@@ -300,6 +300,45 @@ TEST_F(MidiEngineTest, LearnBesideATargetChangeKeepsTheNewTarget)
     EXPECT_EQ(lost, 0);
 }
 
+// Learning rewrites the controller table on the main thread while the audio thread reads
+// it for every controller: a controller that arrives during a rewrite still moves its
+// parameter (a table as large as the map holds makes each rewrite long).
+TEST_F(MidiEngineTest, LearnBesideControllersMissesNone)
+{
+    ASSERT_GE(level, 0);
+    for (std::int32_t i = 0; i < 1000; ++i)
+        assign(static_cast<std::uint8_t>(30 + i % 60), cutoff, 1, kContinuous7, 0, false, 5);
+    assign(21, level, 1, kContinuous7);
+    assign(22, cutoff, 1, kContinuous7);
+    std::atomic<bool> stop{false};
+    std::atomic<long> controllers{0}, missed{0};
+    std::thread audio(
+        [&]
+        {
+            for (std::int32_t k = 0; !stop; ++k)
+            {
+                const bool high = k % 2 == 0;
+                engine->midiController(0, 21, high ? 127 : 0, 0);
+                if (value(level) != (high ? 12.0f : 0.0f)) ++missed;
+                ++controllers;
+            }
+        });
+    for (int i = 0; i < 400; ++i)
+    {
+        {
+            // Each learn adds its controller, and the next takes the place of the one before.
+            std::lock_guard lock(map().mutex);
+            map().assignments[1001].controller = static_cast<std::uint8_t>(22 + i % 2);
+        }
+        engine->refreshMidiAssignments();
+        for (const long until = controllers + 20; controllers < until;)
+            std::this_thread::yield();
+    }
+    stop = true;
+    audio.join();
+    EXPECT_EQ(missed, 0) << "of " << controllers;
+}
+
 // While a block is inside the engine, the first learn target (which makes the map) and a
 // change of the map go in at once, and the block's own controller already follows the
 // change: neither waits for the block nor holds the next one.
