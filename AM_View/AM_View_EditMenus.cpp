@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <string>
 
 #include "AM_View/AM_Colour.h"
@@ -176,7 +178,10 @@ void AM_View_EditMenus::updateCaption()
         return;
     }
     case k_EditmenuMode_Text:
-        caption = captionOf(target ? target->getName() : nameText.c_str());
+        caption = captionOf(text);
+        // A rename that just ended: whoever lists the controls by name takes the new one.
+        if (inTextEndGuard && target && text && std::strcmp(text, target->getName()) == 0)
+            notifyBoss(0xFFFFFFFFu, kMsg_ControlRenamed, 0, target);
         return;
     default:
         return;
@@ -198,7 +203,7 @@ void AM_View_EditMenus::timerTick()
         }
         return;
     case k_EditmenuMode_Text:
-        if (captionOf(target ? target->getName() : nameText.c_str()) != caption)
+        if (captionOf(text) != caption)
         {
             updateCaption();
             invalidate();
@@ -282,10 +287,10 @@ void AM_View_EditMenus::editParameterPort(AM_ViewControl* control, std::int32_t 
     point(k_EditmenuMode_ParameterPort, control, port);
 }
 
-void AM_View_EditMenus::editText(AM_ViewControl* control, const char* text, std::int32_t capacity,
+void AM_View_EditMenus::editText(AM_ViewControl* control, char* buffer, std::int32_t capacity,
                                  const char* title)
 {
-    nameText = text ? text : "";
+    text = buffer;
     textCapacity = capacity;
     if (title) setAttachedLabelText(title);
     point(k_EditmenuMode_Text, control, 0);
@@ -439,11 +444,10 @@ bool AM_View_EditMenus::playMouseDown(const vec2& where, std::uint32_t modifiers
                             : menuMode == k_EditmenuMode_GraphicSlot ? slotIndex < target->getNumGraphics()
                                                                      : target->getPort(slotIndex) != nullptr;
         if (!exists) return false;
+        if (menuMode == k_EditmenuMode_ColourSlot) return showColourSlotMenu(where, modifiers);
         // The edited control owns the menu, so its edit commands carry the choice out.
         vm.beginPopupMenu(target, where, kEditMenuKind);
-        if (menuMode == k_EditmenuMode_ColourSlot)
-            target->addColourChoices(0, slotIndex);
-        else if (menuMode == k_EditmenuMode_GraphicSlot)
+        if (menuMode == k_EditmenuMode_GraphicSlot)
             target->addGraphicChoices(0, slotIndex);
         else
             target->addPortChoices(0, slotIndex);
@@ -451,24 +455,18 @@ bool AM_View_EditMenus::playMouseDown(const vec2& where, std::uint32_t modifiers
         return false;
     }
     case k_EditmenuMode_Text:
-        if (target) target->startRename();
+        // The press of a double click, which starts the text input.
         return false;
     case k_EditmenuMode_Property:
-        if (!target || !propertyRecord.value) return false;
-        if (propertyRecord.kind == AM_View_Property::kYesNo)
+        // Numbers follow the wheel and go back to their default on a double click.
+        if (!target || !propertyRecord.value || propertyRecord.kind != AM_View_Property::kYesNo) return false;
         {
             bool& on = *static_cast<bool*>(propertyRecord.value);
             on = !on;
             target->propertyChanged(propertyRecord.name);
-            target->invalidate();
-            invalidate();
+            commitValue();
             return false;
         }
-        formatPropertyValue(propertyRecord, propertyText, sizeof propertyText);
-        // The view manager's beginTextInput: its text entry for a control is startTextInput.
-        vm.startTextInput(this, static_cast<std::int32_t>(sizeof propertyText) - 1, propertyText,
-                          propertyText);
-        return false;
     case k_EditmenuMode_Integer:
     {
         if (!intValue) return false;
@@ -519,9 +517,122 @@ bool AM_View_EditMenus::playMouseDown(const vec2& where, std::uint32_t modifiers
     return false;
 }
 
+bool AM_View_EditMenus::showColourSlotMenu(const vec2& where, std::uint32_t modifiers)
+{
+    AM_ViewMan& vm = *viewMan;
+    AM_Menu::Menu menu(&vm);
+    menu.addAction("None", true, [this] { assignColour(nullptr); });
+    menu.addSeparator();
+    if (AM_Colour* last = vm.getLastAssignedColour())
+    {
+        menu.addAction(last->getName(), true, [this, last] { assignColour(last); });
+        menu.addSeparator();
+    }
+    AM_Menu::Menu* standard = menu.newSubMenu("Standard");
+    AM_Menu::Menu* defaults = menu.newSubMenu("Default");
+
+    // Every editable colour but gradient elements, which belong to their gradient.
+    std::vector<std::string> names;
+    std::map<std::string, std::deque<AM_Colour*>> byName;
+    const AM_ObjectHost& host = vm.getObjectHost();
+    for (std::int32_t i = 0; i < host.getCount(); ++i)
+    {
+        const AM_ObjectHost::Entry& e = host.entryAt(i);
+        if (!(e.flags & AM_Colour::kKindColour) || e.object == this) continue;
+        auto* c = dynamic_cast<AM_Colour*>(e.object);
+        if (!c || c->isGradientElement() || !c->isEditable()) continue;
+        std::deque<AM_Colour*>& same = byName[c->getName()];
+        if (std::find(same.begin(), same.end(), c) != same.end()) continue;
+        same.push_back(c);
+        names.emplace_back(c->getName());
+    }
+    // Groups are formed over all colours, also those that go to "Standard" or "Default".
+    const AM_ColourMenuLayout layout = layoutColourMenu(std::move(names));
+    std::vector<AM_Menu::Menu*> groups;
+    for (const std::string& group : layout.groups)
+        groups.push_back(menu.newSubMenu(group, true));
+    for (const AM_ColourMenuLayout::Entry& entry : layout.entries)
+    {
+        std::deque<AM_Colour*>& same = byName[entry.name];
+        if (same.empty()) continue;
+        AM_Colour* c = same.front();
+        same.pop_front();
+        // The predefined colours are the transient ones.
+        AM_Menu::Menu* into = !c->isPersistent()                        ? standard
+                              : entry.menu == AM_ColourMenuLayout::kDefault ? defaults
+                              : entry.menu >= 0 ? groups[static_cast<std::size_t>(entry.menu)]
+                                                : &menu;
+        into->addAction(entry.name, true, [this, c] { assignColour(c); });
+    }
+    vm.showMenuAt(where, modifiers, menu);
+    timerTick();
+    return false;
+}
+
+void AM_View_EditMenus::assignColour(AM_Colour* colour)
+{
+    if (!target || slotIndex < 0 || slotIndex >= target->getNumColours()) return;
+    const char* slotName = target->getColourSlotName(slotIndex);
+    if (!slotName || !*slotName) return;
+    AM_ViewControl* shown = target;
+    // The control's own assignment fills the inspector again, which rebinds this row.
+    shown->applyColourAndRemember(colour, slotIndex);
+    invalidate();
+    if (viewMan) viewMan->setLastAssignedColour(colour);
+}
+
+bool AM_View_EditMenus::buildEditMenu(const vec2& where, bool topLevel)
+{
+    if (!viewMan) return false;
+    AM_ViewMan& vm = *viewMan;
+    if (topLevel)
+    {
+        vm.beginPopupMenu(this, where, kEditMenuKind);
+        vm.addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
+    }
+    AM_ViewControl::buildEditMenu(where, false);
+    vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+    vm.addPopupItem(0, AM_EditMenuCmd_ControlSpecific | (kIterateItem << 16), "iterate", nullptr,
+                    AM_Menu::Action::kCheckable | (iterate ? AM_Menu::Action::kChecked : 0u), nullptr);
+    if (topLevel) vm.showPopupMenu(0);
+    return true;
+}
+
+void AM_View_EditMenus::doubleClick(const vec2& where, std::uint32_t modifiers)
+{
+    if (isEditMode() || !viewMan)
+    {
+        AM_ViewControl::doubleClick(where, modifiers);
+        return;
+    }
+    if (menuMode == k_EditmenuMode_Text && text)
+    {
+        // A rename ends in the control itself, which keeps names unique (receiveMessage
+        // passes the end on).
+        if (target && text == target->getName()) beginNameEdit(target);
+        // The view manager's beginTextInput: its text entry for a control is startTextInput.
+        viewMan->startTextInput(this, textCapacity, text, text);
+        return;
+    }
+    if (menuMode == k_EditmenuMode_Property && target && propertyRecord.value &&
+        propertyRecord.kind == AM_View_Property::kFloat)
+    {
+        *static_cast<float*>(propertyRecord.value) = propertyRecord.defaultValue;
+        target->propertyChanged(propertyRecord.name);
+        commitValue();
+    }
+}
+
 bool AM_View_EditMenus::executeMenuCommand(const vec2& where, std::int32_t kind, std::int32_t entryNumber,
                                            const AM_MenuEntry& entry)
 {
+    if (kind == kEditMenuKind && entryNumber != 0 &&
+        static_cast<std::uint32_t>(entry.id) ==
+            (static_cast<std::uint32_t>(AM_EditMenuCmd_ControlSpecific) | (kIterateItem << 16)))
+    {
+        iterate = !iterate;
+        return true;
+    }
     if (kind == kComponentMenuKind && entryNumber != 0 && menuMode == k_EditmenuMode_ColourComponent &&
         (static_cast<std::uint32_t>(entry.id) & 0xFFFFu) == AM_EditMenuCmd_ControlSpecific &&
         componentMenuCommand(static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.id) >> 16)))
@@ -564,15 +675,6 @@ std::int32_t AM_View_EditMenus::addValueNameItems()
     return checked;
 }
 
-void AM_View_EditMenus::finishPropertyEdit()
-{
-    if (!target || menuMode != k_EditmenuMode_Property) return;
-    Property_string(target, propertyRecord.name, propertyText);
-    target->propertyChanged(propertyRecord.name);
-    target->invalidate();
-    invalidate();
-}
-
 std::int32_t AM_View_EditMenus::receiveMessage(AM_Object* sender, std::uint32_t message,
                                                std::int32_t argument, void* data)
 {
@@ -583,14 +685,12 @@ std::int32_t AM_View_EditMenus::receiveMessage(AM_Object* sender, std::uint32_t 
         syncComponentValue();
         invalidate();
     }
-    if (message == kMsg_NameEdited && data == propertyText)
-    {
-        // 0 is OK; anything else leaves the property as it was.
-        if (argument == 0) finishPropertyEdit();
-        return 0;
-    }
     if (message == kMsg_NameEdited)
     {
+        // The control checks its new name (and may take the old one back) before the
+        // caption shows it.
+        if (target && text && data == text && text == target->getName())
+            target->receiveMessage(this, kMsg_NameEdited, argument, data);
         // The end of a text input this row started: the caption shows the new text. The
         // guard keeps the caption's update from starting another round of this.
         if (!isEditMode() && !inTextEndGuard)
@@ -722,6 +822,7 @@ void AM_View_EditMenus::commitValue()
             if (auto* gradient = dynamic_cast<AM_Colour*>(c->getParent()))
                 notifyBoss(0xFFFFFFFFu, kMsg_ColourChanged, 0, gradient);
     }
+    if (menuMode == k_EditmenuMode_Property && target) target->invalidate();
     if (colourView) colourView->invalidate();
     invalidate();
 }

@@ -63,6 +63,11 @@ public:
     static constexpr std::uint32_t kContextClick = 2;
     static constexpr std::uint32_t kAltKey = 8;
     static constexpr std::int32_t kChoiceMenuKind = 108;
+    // Told to the boss when a rename through the row ended (data: the renamed control); the
+    // number of a new control's message, as listeners rebuild their lists for either.
+    static constexpr std::uint32_t kMsg_ControlRenamed = 202;
+    // The control-specific item of the row's edit menu.
+    static constexpr std::uint32_t kIterateItem = 1;
 
     AM_View_EditMenus(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_EditMenus() override;
@@ -76,9 +81,9 @@ public:
     void editColourSlot(AM_ViewControl* control, std::int32_t index);
     void editGraphicSlot(AM_ViewControl* control, std::int32_t index);
     void editParameterPort(AM_ViewControl* control, std::int32_t index);
-    // A text of the control (its name), editable up to capacity - 1 characters, under the
-    // caption (none keeps the label).
-    void editText(AM_ViewControl* control, const char* text, std::int32_t capacity, const char* caption);
+    // A text buffer of the control (its name), editable up to capacity - 1 characters by a
+    // double click, under the caption (none keeps the label). The buffer stays the caller's.
+    void editText(AM_ViewControl* control, char* text, std::int32_t capacity, const char* caption);
     // The control's layer `layer`: the row shows its name ("* name" while it is the current
     // layer) and a click makes it the current one.
     void editLayer(AM_ViewControl* control, std::int32_t layer);
@@ -103,9 +108,9 @@ public:
     bool isHighlighted() const { return highlighted; }
     // The component of the bound colour (degrees for hue, else 0 .. 1).
     float readComponent() const;
-    // Clamps the working value, writes it into the colour and tells who shows the colour.
-    // The other modes keep no working value (they write through at once), so only the
-    // component mode commits through it.
+    // Clamps the working value, writes it into the colour and tells who shows the colour;
+    // a property's control redraws. The other modes keep no working value (they write
+    // through at once).
     void commitValue();
 
     EditmenuMode getMenuMode() const { return menuMode; }
@@ -141,6 +146,10 @@ public:
     std::string getValueText() const;
 
     void draw(AM_Context& context) override;
+    // Text rows start the text input; a number property goes back to its default.
+    void doubleClick(const vec2& point, std::uint32_t modifiers) override;
+    // The edit menu adds the checkable "iterate" to the control's entries.
+    bool buildEditMenu(const vec2& point, bool topLevel) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
     std::int32_t playMouseDrag(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
@@ -155,8 +164,11 @@ public:
 
 private:
     void point(EditmenuMode what, AM_ViewControl* control, std::int32_t slot);
-    // A finished text input of a text or number property.
-    void finishPropertyEdit();
+    // The colour-slot menu: "None", the last colour assigned, "Standard", "Default", one
+    // sub-menu per repeating name prefix, then the colours themselves.
+    bool showColourSlotMenu(const vec2& where, std::uint32_t modifiers);
+    // Puts the colour (null for none) into the target's slot and remembers it for the menu.
+    void assignColour(AM_Colour* colour);
     void syncComponentValue();
     bool componentMenuCommand(std::int32_t item);
     void drawComponent(AM_Context& context);
@@ -179,14 +191,13 @@ private:
     std::string caption;
     bool inTextEndGuard = false;
     std::string label;
-    std::string nameText;
-    std::int32_t textCapacity = 32;
+    char* text = nullptr;
+    std::int32_t textCapacity = 64;
     AM_ViewControl* choiceOwner = nullptr;
     std::int32_t* intValue = nullptr;
     std::vector<std::string> valueNames;
     std::int32_t valueMin = 0;
     std::int32_t valueMax = 0;
-    char propertyText[64] = {};
     // The colour slider.
     AM_View_ColourView* colourView = nullptr;
     AM_Colour* componentColour = nullptr;
