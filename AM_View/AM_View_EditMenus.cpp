@@ -23,7 +23,8 @@
 
 namespace
 {
-const AM_Name32 kRowColours[] = {AM_Name32("text"), AM_Name32("background")};
+const AM_Name32 kRowColours[] = {AM_Name32("Background"), AM_Name32("Border"), AM_Name32("Text"),
+                                 AM_Name32("HiLite")};
 
 // The colour a slider puts into its text slot while it edits a component.
 const char* componentTextColour(std::int32_t component)
@@ -75,8 +76,13 @@ AM_View_EditMenus::AM_View_EditMenus(AM_ViewMan* viewMan, const AM_Rect& bounds)
     : AM_ViewControl(viewMan, bounds)
 {
     // On the timer chain: the row follows changes of what it shows (timerTick).
-    declareResources(0, 0, nullptr, 0, nullptr, 2, kRowColours, 0, nullptr, true);
-    if (viewMan) viewMan->addInspectorRow(this);
+    declareResources(0, 0, nullptr, 0, nullptr, kSlotCount, kRowColours, 0, nullptr, true);
+    if (!viewMan) return;
+    // Each slot starts with the theme's colour of its name ("defaultBorder" ...).
+    for (std::int32_t i = 0; i < kSlotCount; ++i)
+        if (AM_Colour* c = viewMan->findColour((std::string("default") + kRowColours[i].c_str()).c_str()))
+            setColour(c, i);
+    viewMan->addInspectorRow(this);
 }
 
 AM_View_EditMenus::~AM_View_EditMenus()
@@ -394,24 +400,38 @@ std::string AM_View_EditMenus::getValueText() const
 
 void AM_View_EditMenus::draw(AM_Context& context)
 {
-    if (AM_Colour* background = getColour(1))
+    context.setFontSize(fontSize);
+    if (AM_Colour* background = getColour(kSlotBackground))
     {
         context.setColour(background);
         context.fillRect(bounds);
     }
-    if (AM_Colour* text = getColour(0))
-        context.setColour(text);
-    else if (menuMode == k_EditmenuMode_ColourComponent)
-        context.setColourRGBA32(0x000000FFu);
+    setTextColour(context);
     if (menuMode == k_EditmenuMode_ColourComponent)
-    {
         drawComponent(context);
-        return;
+    else
+        drawTexts(context);
+    if (AM_Colour* border = getColour(kSlotBorder))
+    {
+        context.setColour(border);
+        const float t = highlighted ? 3.0f : 1.0f;
+        context.strokeRect({bounds.x + t * 0.5f, bounds.y + t * 0.5f, bounds.width - t, bounds.height - t}, t);
     }
+}
+
+void AM_View_EditMenus::setTextColour(AM_Context& context) const
+{
+    if (AM_Colour* text = getColour(kSlotText))
+        context.setColour(text);
+    else
+        context.setColourRGBA32(0x000000FFu);
+}
+
+void AM_View_EditMenus::drawTexts(AM_Context& context)
+{
     const float half = bounds.width * 0.5f;
     const std::string left = getLabelText();
     const std::string right = getValueText();
-    context.setFontSize(fontSize);
     const float top = bounds.y + textOffsetY;
     context.drawText(left.c_str(), {bounds.x + 2.0f, top, half - 4.0f, bounds.height}, 0, textFlags);
     if (menuMode == k_EditmenuMode_ColourSlot && target && slotIndex < target->getNumColours())
@@ -420,7 +440,7 @@ void AM_View_EditMenus::draw(AM_Context& context)
             // A swatch of the slot's colour before its name.
             context.setColour(shown);
             context.fillRect({bounds.x + half, bounds.y + 3.0f, bounds.height - 6.0f, bounds.height - 6.0f});
-            if (AM_Colour* text = getColour(0)) context.setColour(text);
+            setTextColour(context);
         }
     // Layer names and numbers stay left; names and captions take the row's alignment.
     const bool left_aligned = menuMode == k_EditmenuMode_Layer || menuMode == k_EditmenuMode_Property;
@@ -718,7 +738,7 @@ void AM_View_EditMenus::editColourComponent(AM_View_ColourView* view, AM_Colour*
     highlighted = highlight;
     applyToGradient = false;
     if (viewMan)
-        if (AM_Colour* text = viewMan->findColour(componentTextColour(component))) setColour(text, 0);
+        if (AM_Colour* text = viewMan->findColour(componentTextColour(component))) setColour(text, kSlotText);
     if (colour) syncComponentValue();
 }
 

@@ -57,6 +57,15 @@ public:
         kSaturation = 6,
         kValue = 7,
     };
+    // The colour slots, each filled at first with the theme's "default" + slot name.
+    enum ColourSlot : std::int32_t
+    {
+        kSlotBackground = 0,
+        kSlotBorder = 1, // 1 pixel wide, 3 for a highlighted slider
+        kSlotText = 2,   // opaque black when empty
+        kSlotHiLite = 3,
+        kSlotCount = 4,
+    };
     static constexpr std::int32_t kComponentMenuKind = 0;
     static constexpr std::uint32_t kMsg_ColourChanged = 57;
     // The modifier bits of a context click and of Alt.
@@ -172,6 +181,8 @@ private:
     void syncComponentValue();
     bool componentMenuCommand(std::int32_t item);
     void drawComponent(AM_Context& context);
+    void drawTexts(AM_Context& context);
+    void setTextColour(AM_Context& context) const;
     // The bound integer takes the value, kept within valueMin .. valueMax; its owner redraws.
     void writeInteger(std::int32_t value);
     // One checkable item per value name, the current value's checked; the checked item's
