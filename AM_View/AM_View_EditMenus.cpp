@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <deque>
-#include <map>
 #include <string>
 
 #include "AM_View/AM_Colour.h"
@@ -415,7 +413,8 @@ void AM_View_EditMenus::draw(AM_Context& context)
     {
         context.setColour(border);
         const float t = highlighted ? 3.0f : 1.0f;
-        context.strokeRect({bounds.x + t * 0.5f, bounds.y + t * 0.5f, bounds.width - t, bounds.height - t}, t);
+        context.strokeRect({bounds.x + t * 0.5f, bounds.y + t * 0.5f, bounds.width - t, bounds.height - t},
+                           t);
     }
 }
 
@@ -551,39 +550,20 @@ bool AM_View_EditMenus::showColourSlotMenu(const vec2& where, std::uint32_t modi
     AM_Menu::Menu* standard = menu.newSubMenu("Standard");
     AM_Menu::Menu* defaults = menu.newSubMenu("Default");
 
-    // Every editable colour but gradient elements, which belong to their gradient.
-    std::vector<std::string> names;
-    std::map<std::string, std::deque<AM_Colour*>> byName;
+    // Every editable colour but gradient elements, which belong to their gradient; the
+    // predefined (transient) ones go to "Standard". Groups are formed over all of them.
+    std::vector<AM_Colour*> colours;
     const AM_ObjectHost& host = vm.getObjectHost();
     for (std::int32_t i = 0; i < host.getCount(); ++i)
     {
         const AM_ObjectHost::Entry& e = host.entryAt(i);
         if (!(e.flags & AM_Colour::kKindColour) || e.object == this) continue;
         auto* c = dynamic_cast<AM_Colour*>(e.object);
-        if (!c || c->isGradientElement() || !c->isEditable()) continue;
-        std::deque<AM_Colour*>& same = byName[c->getName()];
-        if (std::find(same.begin(), same.end(), c) != same.end()) continue;
-        same.push_back(c);
-        names.emplace_back(c->getName());
+        if (c && !c->isGradientElement() && c->isEditable() &&
+            std::find(colours.begin(), colours.end(), c) == colours.end())
+            colours.push_back(c);
     }
-    // Groups are formed over all colours, also those that go to "Standard" or "Default".
-    const AM_ColourMenuLayout layout = layoutColourMenu(std::move(names));
-    std::vector<AM_Menu::Menu*> groups;
-    for (const std::string& group : layout.groups)
-        groups.push_back(menu.newSubMenu(group, true));
-    for (const AM_ColourMenuLayout::Entry& entry : layout.entries)
-    {
-        std::deque<AM_Colour*>& same = byName[entry.name];
-        if (same.empty()) continue;
-        AM_Colour* c = same.front();
-        same.pop_front();
-        // The predefined colours are the transient ones.
-        AM_Menu::Menu* into = !c->isPersistent()                        ? standard
-                              : entry.menu == AM_ColourMenuLayout::kDefault ? defaults
-                              : entry.menu >= 0 ? groups[static_cast<std::size_t>(entry.menu)]
-                                                : &menu;
-        into->addAction(entry.name, true, [this, c] { assignColour(c); });
-    }
+    addColourMenuActions(menu, *defaults, standard, colours, [this](AM_Colour* c) { assignColour(c); });
     vm.showMenuAt(where, modifiers, menu);
     timerTick();
     return false;

@@ -1262,10 +1262,9 @@ TEST(Inspector, TheColourRowsMenuGroupsColoursByPrefixStandardAndDefault)
         const char* name;
         const char* menu;
     } cases[] = {
-        {"Pad A", "Pad"},         {"pad B", "Pad"},       {"Pad-C", "Pad"},
-        {"Lead 1", ""},           {"defaultText", "Default"}, {"WireC3", "Default"},
-        {"Bass 2", "Standard"},   {"Bass lent", "Standard"},  {"Bass_1", "Bass"},
-        {"Sweep", ""},
+        {"Pad A", "Pad"},           {"pad B", "Pad"},      {"Pad-C", "Pad"},       {"Lead 1", ""},
+        {"defaultText", "Default"}, {"WireC3", "Default"}, {"Bass 2", "Standard"}, {"Bass lent", "Standard"},
+        {"Bass_1", "Bass"},         {"Sweep", ""},
     };
     for (const auto& k : cases)
     {
@@ -1310,7 +1309,8 @@ TEST(Inspector, AColourChosenInTheRowsMenuFillsTheSlotAndComesFirstNextTime)
     EXPECT_EQ(r.row->getValueText(), " . ");
 
     // A slot the control lacks, or no control, opens nothing.
-    for (AM_ViewControl* target : {static_cast<AM_ViewControl*>(r.knob), static_cast<AM_ViewControl*>(nullptr)})
+    for (AM_ViewControl* target :
+         {static_cast<AM_ViewControl*>(r.knob), static_cast<AM_ViewControl*>(nullptr)})
     {
         r.row->editColourSlot(target, 5);
         EXPECT_FALSE(r.row->playMouseDown({5, 5}, 0));
