@@ -420,8 +420,8 @@ void AM_View_EditMenus::draw(AM_Context& context)
 
 void AM_View_EditMenus::setTextColour(AM_Context& context) const
 {
-    if (AM_Colour* text = getColour(kSlotText))
-        context.setColour(text);
+    if (AM_Colour* ink = getColour(kSlotText))
+        context.setColour(ink);
     else
         context.setColourRGBA32(0x000000FFu);
 }
@@ -574,11 +574,12 @@ void AM_View_EditMenus::assignColour(AM_Colour* colour)
     if (!target || slotIndex < 0 || slotIndex >= target->getNumColours()) return;
     const char* slotName = target->getColourSlotName(slotIndex);
     if (!slotName || !*slotName) return;
-    AM_ViewControl* shown = target;
-    // The control's own assignment fills the inspector again, which rebinds this row.
-    shown->applyColourAndRemember(colour, slotIndex);
-    invalidate();
     if (viewMan) viewMan->setLastAssignedColour(colour);
+    invalidate();
+    // The control's own assignment fills the inspector again, which rebinds this row: the
+    // row is not touched after it.
+    AM_ViewControl* shown = target;
+    shown->applyColourAndRemember(colour, slotIndex);
 }
 
 bool AM_View_EditMenus::buildEditMenu(const vec2& where, bool topLevel)
@@ -718,7 +719,7 @@ void AM_View_EditMenus::editColourComponent(AM_View_ColourView* view, AM_Colour*
     highlighted = highlight;
     applyToGradient = false;
     if (viewMan)
-        if (AM_Colour* text = viewMan->findColour(componentTextColour(component))) setColour(text, kSlotText);
+        if (AM_Colour* ink = viewMan->findColour(componentTextColour(component))) setColour(ink, kSlotText);
     if (colour) syncComponentValue();
 }
 

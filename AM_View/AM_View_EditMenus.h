@@ -15,10 +15,13 @@
 // a port, its name or one of its properties. A row can also show an integer of the editor
 // (the cloning mode, the grid of the skin root) as one of a list of named choices.
 //
-// The row shows a label and the value's text; a click changes the value: slots and ports
-// through the same choices the edit menu offers (the menu belongs to the edited control,
-// so its edit commands carry the choice out), the name and text properties through the
-// text input, yes/no properties by flipping and named choices through a menu of the names.
+// The row shows a label and the value's text; a click changes the value: a colour slot
+// through the row's own colour menu, graphic slots and ports through the same choices the
+// edit menu offers (that menu belongs to the edited control, so its edit commands carry
+// the choice out), yes/no properties by flipping and named choices through a menu of the
+// names. A double click opens the text input on the name or a text, and sets a number
+// property back to its default; the wheel steps numbers. A rename through the row ends in
+// the control (which keeps names unique), then the row tells its boss (message 202).
 //
 // As a channel slider of the colour editor it edits one component of a colour (red,
 // green, blue, alpha, gradient location, hue, saturation, value) as a whole number
