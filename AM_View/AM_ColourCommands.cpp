@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <deque>
+#include <map>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "AM_View/AM_Menu.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 namespace
@@ -347,4 +350,34 @@ AM_ColourMenuLayout layoutColourMenu(std::vector<std::string> names)
         layout.entries.push_back({std::move(name), menu});
     }
     return layout;
+}
+
+void addColourMenuActions(AM_Menu::Menu& menu, AM_Menu::Menu& defaults, AM_Menu::Menu* standard,
+                          const std::vector<AM_Colour*>& colours,
+                          const std::function<void(AM_Colour*)>& choose)
+{
+    std::vector<std::string> names;
+    // Colours may share a name; each keeps its place in the sorted list.
+    std::map<std::string, std::deque<AM_Colour*>> byName;
+    for (AM_Colour* c : colours)
+    {
+        names.emplace_back(c->getName());
+        byName[c->getName()].push_back(c);
+    }
+    const AM_ColourMenuLayout layout = layoutColourMenu(std::move(names));
+    std::vector<AM_Menu::Menu*> groups;
+    for (const std::string& group : layout.groups)
+        groups.push_back(menu.newSubMenu(group, true));
+    for (const AM_ColourMenuLayout::Entry& entry : layout.entries)
+    {
+        std::deque<AM_Colour*>& same = byName[entry.name];
+        if (same.empty()) continue;
+        AM_Colour* c = same.front();
+        same.pop_front();
+        AM_Menu::Menu* into = standard && !c->isPersistent()                ? standard
+                              : entry.menu == AM_ColourMenuLayout::kDefault ? &defaults
+                              : entry.menu >= 0 ? groups[static_cast<std::size_t>(entry.menu)]
+                                                : &menu;
+        into->addAction(entry.name, true, [choose, c] { choose(c); });
+    }
 }

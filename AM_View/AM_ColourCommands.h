@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,3 +113,15 @@ struct AM_ColourMenuLayout
     std::vector<Entry> entries; // in listing order
 };
 AM_ColourMenuLayout layoutColourMenu(std::vector<std::string> names);
+
+namespace AM_Menu
+{
+class Menu;
+}
+// Adds one action per colour where layoutColourMenu puts it: into its group's sub-menu
+// (appended to `menu` in the layout's order), into `defaults` or into `menu` itself;
+// transient colours go to `standard` instead when one is given. Every action calls
+// `choose` with its colour.
+void addColourMenuActions(AM_Menu::Menu& menu, AM_Menu::Menu& defaults, AM_Menu::Menu* standard,
+                          const std::vector<AM_Colour*>& colours,
+                          const std::function<void(AM_Colour*)>& choose);

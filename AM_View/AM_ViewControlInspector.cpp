@@ -122,7 +122,8 @@ std::int32_t fillPropertyRows(AM_ViewMan& vm, AM_ViewControl& control)
     if (!nameRow) return 0;
     const AM_ControlTypeEntry* type = control.getTypeName();
     if (auto* row = dynamic_cast<AM_View_EditMenus*>(nameRow))
-        row->editText(&control, control.getName(), 32, type ? type->typeName : "");
+        // The row edits the name buffer in place, as the control's own rename does.
+        row->editText(&control, const_cast<char*>(control.getName()), 32, type ? type->typeName : "");
     placeInLayers(*nameRow, kShownRow);
 
     AM_View_Property records[iView_PropertyInterface::kMaxProperties];

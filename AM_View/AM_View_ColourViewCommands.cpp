@@ -1,6 +1,4 @@
 // The colour view's context menu and the commands it offers on colours and gradients.
-#include <deque>
-#include <map>
 
 #include <fmt/format.h>
 
@@ -128,29 +126,8 @@ void AM_View_ColourView::showColourMenu(const vec2& point, std::uint32_t button)
 
     // "Default", one sub-menu per name prefix that repeats, then the colours.
     AM_Menu::Menu* defaults = menu.newSubMenu("Default");
-    std::vector<AM_Colour*> candidates = listableColours(*viewMan, this);
-    std::vector<std::string> names;
-    std::map<std::string, std::deque<AM_Colour*>> byName;
-    for (AM_Colour* c : candidates)
-    {
-        names.emplace_back(c->getName());
-        byName[c->getName()].push_back(c);
-    }
-    const AM_ColourMenuLayout layout = layoutColourMenu(std::move(names));
-    std::vector<AM_Menu::Menu*> groups;
-    for (const std::string& group : layout.groups)
-        groups.push_back(menu.newSubMenu(group, true));
-    for (const AM_ColourMenuLayout::Entry& entry : layout.entries)
-    {
-        std::deque<AM_Colour*>& same = byName[entry.name];
-        if (same.empty()) continue;
-        AM_Colour* c = same.front();
-        same.pop_front();
-        AM_Menu::Menu* into = entry.menu == AM_ColourMenuLayout::kDefault ? defaults
-                              : entry.menu >= 0 ? groups[static_cast<std::size_t>(entry.menu)]
-                                                : &menu;
-        into->addAction(entry.name, true, [this, c] { selectColour(c); });
-    }
+    addColourMenuActions(menu, *defaults, nullptr, listableColours(*viewMan, this),
+                         [this](AM_Colour* c) { selectColour(c); });
     viewMan->showMenuAt(point, button, menu);
 }
 

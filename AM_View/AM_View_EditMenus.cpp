@@ -21,7 +21,8 @@
 
 namespace
 {
-const AM_Name32 kRowColours[] = {AM_Name32("text"), AM_Name32("background")};
+const AM_Name32 kRowColours[] = {AM_Name32("Background"), AM_Name32("Border"), AM_Name32("Text"),
+                                 AM_Name32("HiLite")};
 
 // The colour a slider puts into its text slot while it edits a component.
 const char* componentTextColour(std::int32_t component)
@@ -73,8 +74,13 @@ AM_View_EditMenus::AM_View_EditMenus(AM_ViewMan* viewMan, const AM_Rect& bounds)
     : AM_ViewControl(viewMan, bounds)
 {
     // On the timer chain: the row follows changes of what it shows (timerTick).
-    declareResources(0, 0, nullptr, 0, nullptr, 2, kRowColours, 0, nullptr, true);
-    if (viewMan) viewMan->addInspectorRow(this);
+    declareResources(0, 0, nullptr, 0, nullptr, kSlotCount, kRowColours, 0, nullptr, true);
+    if (!viewMan) return;
+    // Each slot starts with the theme's colour of its name ("defaultBorder" ...).
+    for (std::int32_t i = 0; i < kSlotCount; ++i)
+        if (AM_Colour* c = viewMan->findColour((std::string("default") + kRowColours[i].c_str()).c_str()))
+            setColour(c, i);
+    viewMan->addInspectorRow(this);
 }
 
 AM_View_EditMenus::~AM_View_EditMenus()
@@ -176,7 +182,10 @@ void AM_View_EditMenus::updateCaption()
         return;
     }
     case k_EditmenuMode_Text:
-        caption = captionOf(target ? target->getName() : nameText.c_str());
+        caption = captionOf(text);
+        // A rename that just ended: whoever lists the controls by name takes the new one.
+        if (inTextEndGuard && target && text && std::strcmp(text, target->getName()) == 0)
+            notifyBoss(0xFFFFFFFFu, kMsg_ControlRenamed, 0, target);
         return;
     default:
         return;
@@ -198,7 +207,7 @@ void AM_View_EditMenus::timerTick()
         }
         return;
     case k_EditmenuMode_Text:
-        if (captionOf(target ? target->getName() : nameText.c_str()) != caption)
+        if (captionOf(text) != caption)
         {
             updateCaption();
             invalidate();
@@ -282,10 +291,10 @@ void AM_View_EditMenus::editParameterPort(AM_ViewControl* control, std::int32_t 
     point(k_EditmenuMode_ParameterPort, control, port);
 }
 
-void AM_View_EditMenus::editText(AM_ViewControl* control, const char* text, std::int32_t capacity,
+void AM_View_EditMenus::editText(AM_ViewControl* control, char* buffer, std::int32_t capacity,
                                  const char* title)
 {
-    nameText = text ? text : "";
+    text = buffer;
     textCapacity = capacity;
     if (title) setAttachedLabelText(title);
     point(k_EditmenuMode_Text, control, 0);
@@ -389,24 +398,39 @@ std::string AM_View_EditMenus::getValueText() const
 
 void AM_View_EditMenus::draw(AM_Context& context)
 {
-    if (AM_Colour* background = getColour(1))
+    context.setFontSize(fontSize);
+    if (AM_Colour* background = getColour(kSlotBackground))
     {
         context.setColour(background);
         context.fillRect(bounds);
     }
-    if (AM_Colour* text = getColour(0))
-        context.setColour(text);
-    else if (menuMode == k_EditmenuMode_ColourComponent)
-        context.setColourRGBA32(0x000000FFu);
+    setTextColour(context);
     if (menuMode == k_EditmenuMode_ColourComponent)
-    {
         drawComponent(context);
-        return;
+    else
+        drawTexts(context);
+    if (AM_Colour* border = getColour(kSlotBorder))
+    {
+        context.setColour(border);
+        const float t = highlighted ? 3.0f : 1.0f;
+        context.strokeRect({bounds.x + t * 0.5f, bounds.y + t * 0.5f, bounds.width - t, bounds.height - t},
+                           t);
     }
+}
+
+void AM_View_EditMenus::setTextColour(AM_Context& context) const
+{
+    if (AM_Colour* ink = getColour(kSlotText))
+        context.setColour(ink);
+    else
+        context.setColourRGBA32(0x000000FFu);
+}
+
+void AM_View_EditMenus::drawTexts(AM_Context& context)
+{
     const float half = bounds.width * 0.5f;
     const std::string left = getLabelText();
     const std::string right = getValueText();
-    context.setFontSize(fontSize);
     const float top = bounds.y + textOffsetY;
     context.drawText(left.c_str(), {bounds.x + 2.0f, top, half - 4.0f, bounds.height}, 0, textFlags);
     if (menuMode == k_EditmenuMode_ColourSlot && target && slotIndex < target->getNumColours())
@@ -415,7 +439,7 @@ void AM_View_EditMenus::draw(AM_Context& context)
             // A swatch of the slot's colour before its name.
             context.setColour(shown);
             context.fillRect({bounds.x + half, bounds.y + 3.0f, bounds.height - 6.0f, bounds.height - 6.0f});
-            if (AM_Colour* text = getColour(0)) context.setColour(text);
+            setTextColour(context);
         }
     // Layer names and numbers stay left; names and captions take the row's alignment.
     const bool left_aligned = menuMode == k_EditmenuMode_Layer || menuMode == k_EditmenuMode_Property;
@@ -439,11 +463,10 @@ bool AM_View_EditMenus::playMouseDown(const vec2& where, std::uint32_t modifiers
                             : menuMode == k_EditmenuMode_GraphicSlot ? slotIndex < target->getNumGraphics()
                                                                      : target->getPort(slotIndex) != nullptr;
         if (!exists) return false;
+        if (menuMode == k_EditmenuMode_ColourSlot) return showColourSlotMenu(where, modifiers);
         // The edited control owns the menu, so its edit commands carry the choice out.
         vm.beginPopupMenu(target, where, kEditMenuKind);
-        if (menuMode == k_EditmenuMode_ColourSlot)
-            target->addColourChoices(0, slotIndex);
-        else if (menuMode == k_EditmenuMode_GraphicSlot)
+        if (menuMode == k_EditmenuMode_GraphicSlot)
             target->addGraphicChoices(0, slotIndex);
         else
             target->addPortChoices(0, slotIndex);
@@ -451,24 +474,18 @@ bool AM_View_EditMenus::playMouseDown(const vec2& where, std::uint32_t modifiers
         return false;
     }
     case k_EditmenuMode_Text:
-        if (target) target->startRename();
+        // The press of a double click, which starts the text input.
         return false;
     case k_EditmenuMode_Property:
-        if (!target || !propertyRecord.value) return false;
-        if (propertyRecord.kind == AM_View_Property::kYesNo)
+        // Numbers follow the wheel and go back to their default on a double click.
+        if (!target || !propertyRecord.value || propertyRecord.kind != AM_View_Property::kYesNo) return false;
         {
             bool& on = *static_cast<bool*>(propertyRecord.value);
             on = !on;
             target->propertyChanged(propertyRecord.name);
-            target->invalidate();
-            invalidate();
+            commitValue();
             return false;
         }
-        formatPropertyValue(propertyRecord, propertyText, sizeof propertyText);
-        // The view manager's beginTextInput: its text entry for a control is startTextInput.
-        vm.startTextInput(this, static_cast<std::int32_t>(sizeof propertyText) - 1, propertyText,
-                          propertyText);
-        return false;
     case k_EditmenuMode_Integer:
     {
         if (!intValue) return false;
@@ -519,9 +536,104 @@ bool AM_View_EditMenus::playMouseDown(const vec2& where, std::uint32_t modifiers
     return false;
 }
 
+bool AM_View_EditMenus::showColourSlotMenu(const vec2& where, std::uint32_t modifiers)
+{
+    AM_ViewMan& vm = *viewMan;
+    AM_Menu::Menu menu(&vm);
+    menu.addAction("None", true, [this] { assignColour(nullptr); });
+    menu.addSeparator();
+    if (AM_Colour* last = vm.getLastAssignedColour())
+    {
+        menu.addAction(last->getName(), true, [this, last] { assignColour(last); });
+        menu.addSeparator();
+    }
+    AM_Menu::Menu* standard = menu.newSubMenu("Standard");
+    AM_Menu::Menu* defaults = menu.newSubMenu("Default");
+
+    // Every editable colour but gradient elements, which belong to their gradient; the
+    // predefined (transient) ones go to "Standard". Groups are formed over all of them.
+    std::vector<AM_Colour*> colours;
+    const AM_ObjectHost& host = vm.getObjectHost();
+    for (std::int32_t i = 0; i < host.getCount(); ++i)
+    {
+        const AM_ObjectHost::Entry& e = host.entryAt(i);
+        if (!(e.flags & AM_Colour::kKindColour) || e.object == this) continue;
+        auto* c = dynamic_cast<AM_Colour*>(e.object);
+        if (c && !c->isGradientElement() && c->isEditable() &&
+            std::find(colours.begin(), colours.end(), c) == colours.end())
+            colours.push_back(c);
+    }
+    addColourMenuActions(menu, *defaults, standard, colours, [this](AM_Colour* c) { assignColour(c); });
+    vm.showMenuAt(where, modifiers, menu);
+    timerTick();
+    return false;
+}
+
+void AM_View_EditMenus::assignColour(AM_Colour* colour)
+{
+    if (!target || slotIndex < 0 || slotIndex >= target->getNumColours()) return;
+    const char* slotName = target->getColourSlotName(slotIndex);
+    if (!slotName || !*slotName) return;
+    if (viewMan) viewMan->setLastAssignedColour(colour);
+    invalidate();
+    // The control's own assignment fills the inspector again, which rebinds this row: the
+    // row is not touched after it.
+    AM_ViewControl* shown = target;
+    shown->applyColourAndRemember(colour, slotIndex);
+}
+
+bool AM_View_EditMenus::buildEditMenu(const vec2& where, bool topLevel)
+{
+    if (!viewMan) return false;
+    AM_ViewMan& vm = *viewMan;
+    if (topLevel)
+    {
+        vm.beginPopupMenu(this, where, kEditMenuKind);
+        vm.addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
+    }
+    AM_ViewControl::buildEditMenu(where, false);
+    vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+    vm.addPopupItem(0, AM_EditMenuCmd_ControlSpecific | (kIterateItem << 16), "iterate", nullptr,
+                    AM_Menu::Action::kCheckable | (iterate ? AM_Menu::Action::kChecked : 0u), nullptr);
+    if (topLevel) vm.showPopupMenu(0);
+    return true;
+}
+
+void AM_View_EditMenus::doubleClick(const vec2& where, std::uint32_t modifiers)
+{
+    if (isEditMode() || !viewMan)
+    {
+        AM_ViewControl::doubleClick(where, modifiers);
+        return;
+    }
+    if (menuMode == k_EditmenuMode_Text && text)
+    {
+        // A rename ends in the control itself, which keeps names unique (receiveMessage
+        // passes the end on).
+        if (target && text == target->getName()) beginNameEdit(target);
+        // The view manager's beginTextInput: its text entry for a control is startTextInput.
+        viewMan->startTextInput(this, textCapacity, text, text);
+        return;
+    }
+    if (menuMode == k_EditmenuMode_Property && target && propertyRecord.value &&
+        propertyRecord.kind == AM_View_Property::kFloat)
+    {
+        *static_cast<float*>(propertyRecord.value) = propertyRecord.defaultValue;
+        target->propertyChanged(propertyRecord.name);
+        commitValue();
+    }
+}
+
 bool AM_View_EditMenus::executeMenuCommand(const vec2& where, std::int32_t kind, std::int32_t entryNumber,
                                            const AM_MenuEntry& entry)
 {
+    if (kind == kEditMenuKind && entryNumber != 0 &&
+        static_cast<std::uint32_t>(entry.id) ==
+            (static_cast<std::uint32_t>(AM_EditMenuCmd_ControlSpecific) | (kIterateItem << 16)))
+    {
+        iterate = !iterate;
+        return true;
+    }
     if (kind == kComponentMenuKind && entryNumber != 0 && menuMode == k_EditmenuMode_ColourComponent &&
         (static_cast<std::uint32_t>(entry.id) & 0xFFFFu) == AM_EditMenuCmd_ControlSpecific &&
         componentMenuCommand(static_cast<std::int32_t>(static_cast<std::uint32_t>(entry.id) >> 16)))
@@ -564,15 +676,6 @@ std::int32_t AM_View_EditMenus::addValueNameItems()
     return checked;
 }
 
-void AM_View_EditMenus::finishPropertyEdit()
-{
-    if (!target || menuMode != k_EditmenuMode_Property) return;
-    Property_string(target, propertyRecord.name, propertyText);
-    target->propertyChanged(propertyRecord.name);
-    target->invalidate();
-    invalidate();
-}
-
 std::int32_t AM_View_EditMenus::receiveMessage(AM_Object* sender, std::uint32_t message,
                                                std::int32_t argument, void* data)
 {
@@ -583,14 +686,12 @@ std::int32_t AM_View_EditMenus::receiveMessage(AM_Object* sender, std::uint32_t 
         syncComponentValue();
         invalidate();
     }
-    if (message == kMsg_NameEdited && data == propertyText)
-    {
-        // 0 is OK; anything else leaves the property as it was.
-        if (argument == 0) finishPropertyEdit();
-        return 0;
-    }
     if (message == kMsg_NameEdited)
     {
+        // The control checks its new name (and may take the old one back) before the
+        // caption shows it.
+        if (target && text && data == text && text == target->getName())
+            target->receiveMessage(this, kMsg_NameEdited, argument, data);
         // The end of a text input this row started: the caption shows the new text. The
         // guard keeps the caption's update from starting another round of this.
         if (!isEditMode() && !inTextEndGuard)
@@ -618,7 +719,7 @@ void AM_View_EditMenus::editColourComponent(AM_View_ColourView* view, AM_Colour*
     highlighted = highlight;
     applyToGradient = false;
     if (viewMan)
-        if (AM_Colour* text = viewMan->findColour(componentTextColour(component))) setColour(text, 0);
+        if (AM_Colour* ink = viewMan->findColour(componentTextColour(component))) setColour(ink, kSlotText);
     if (colour) syncComponentValue();
 }
 
@@ -722,6 +823,7 @@ void AM_View_EditMenus::commitValue()
             if (auto* gradient = dynamic_cast<AM_Colour*>(c->getParent()))
                 notifyBoss(0xFFFFFFFFu, kMsg_ColourChanged, 0, gradient);
     }
+    if (menuMode == k_EditmenuMode_Property && target) target->invalidate();
     if (colourView) colourView->invalidate();
     invalidate();
 }

@@ -15,10 +15,13 @@
 // a port, its name or one of its properties. A row can also show an integer of the editor
 // (the cloning mode, the grid of the skin root) as one of a list of named choices.
 //
-// The row shows a label and the value's text; a click changes the value: slots and ports
-// through the same choices the edit menu offers (the menu belongs to the edited control,
-// so its edit commands carry the choice out), the name and text properties through the
-// text input, yes/no properties by flipping and named choices through a menu of the names.
+// The row shows a label and the value's text; a click changes the value: a colour slot
+// through the row's own colour menu, graphic slots and ports through the same choices the
+// edit menu offers (that menu belongs to the edited control, so its edit commands carry
+// the choice out), yes/no properties by flipping and named choices through a menu of the
+// names. A double click opens the text input on the name or a text, and sets a number
+// property back to its default; the wheel steps numbers. A rename through the row ends in
+// the control (which keeps names unique), then the row tells its boss (message 202).
 //
 // As a channel slider of the colour editor it edits one component of a colour (red,
 // green, blue, alpha, gradient location, hue, saturation, value) as a whole number
@@ -57,12 +60,26 @@ public:
         kSaturation = 6,
         kValue = 7,
     };
+    // The colour slots, each filled at first with the theme's "default" + slot name.
+    enum ColourSlot : std::int32_t
+    {
+        kSlotBackground = 0,
+        kSlotBorder = 1, // 1 pixel wide, 3 for a highlighted slider
+        kSlotText = 2,   // opaque black when empty
+        kSlotHiLite = 3,
+        kSlotCount = 4,
+    };
     static constexpr std::int32_t kComponentMenuKind = 0;
     static constexpr std::uint32_t kMsg_ColourChanged = 57;
     // The modifier bits of a context click and of Alt.
     static constexpr std::uint32_t kContextClick = 2;
     static constexpr std::uint32_t kAltKey = 8;
     static constexpr std::int32_t kChoiceMenuKind = 108;
+    // Told to the boss when a rename through the row ended (data: the renamed control); the
+    // number of a new control's message, as listeners rebuild their lists for either.
+    static constexpr std::uint32_t kMsg_ControlRenamed = 202;
+    // The control-specific item of the row's edit menu.
+    static constexpr std::uint32_t kIterateItem = 1;
 
     AM_View_EditMenus(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_EditMenus() override;
@@ -76,9 +93,9 @@ public:
     void editColourSlot(AM_ViewControl* control, std::int32_t index);
     void editGraphicSlot(AM_ViewControl* control, std::int32_t index);
     void editParameterPort(AM_ViewControl* control, std::int32_t index);
-    // A text of the control (its name), editable up to capacity - 1 characters, under the
-    // caption (none keeps the label).
-    void editText(AM_ViewControl* control, const char* text, std::int32_t capacity, const char* caption);
+    // A text buffer of the control (its name), editable up to capacity - 1 characters by a
+    // double click, under the caption (none keeps the label). The buffer stays the caller's.
+    void editText(AM_ViewControl* control, char* text, std::int32_t capacity, const char* caption);
     // The control's layer `layer`: the row shows its name ("* name" while it is the current
     // layer) and a click makes it the current one.
     void editLayer(AM_ViewControl* control, std::int32_t layer);
@@ -103,9 +120,9 @@ public:
     bool isHighlighted() const { return highlighted; }
     // The component of the bound colour (degrees for hue, else 0 .. 1).
     float readComponent() const;
-    // Clamps the working value, writes it into the colour and tells who shows the colour.
-    // The other modes keep no working value (they write through at once), so only the
-    // component mode commits through it.
+    // Clamps the working value, writes it into the colour and tells who shows the colour;
+    // a property's control redraws. The other modes keep no working value (they write
+    // through at once).
     void commitValue();
 
     EditmenuMode getMenuMode() const { return menuMode; }
@@ -141,6 +158,10 @@ public:
     std::string getValueText() const;
 
     void draw(AM_Context& context) override;
+    // Text rows start the text input; a number property goes back to its default.
+    void doubleClick(const vec2& point, std::uint32_t modifiers) override;
+    // The edit menu adds the checkable "iterate" to the control's entries.
+    bool buildEditMenu(const vec2& point, bool topLevel) override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
     std::int32_t playMouseDrag(const vec2& point) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
@@ -155,11 +176,16 @@ public:
 
 private:
     void point(EditmenuMode what, AM_ViewControl* control, std::int32_t slot);
-    // A finished text input of a text or number property.
-    void finishPropertyEdit();
+    // The colour-slot menu: "None", the last colour assigned, "Standard", "Default", one
+    // sub-menu per repeating name prefix, then the colours themselves.
+    bool showColourSlotMenu(const vec2& where, std::uint32_t modifiers);
+    // Puts the colour (null for none) into the target's slot and remembers it for the menu.
+    void assignColour(AM_Colour* colour);
     void syncComponentValue();
     bool componentMenuCommand(std::int32_t item);
     void drawComponent(AM_Context& context);
+    void drawTexts(AM_Context& context);
+    void setTextColour(AM_Context& context) const;
     // The bound integer takes the value, kept within valueMin .. valueMax; its owner redraws.
     void writeInteger(std::int32_t value);
     // One checkable item per value name, the current value's checked; the checked item's
@@ -179,14 +205,13 @@ private:
     std::string caption;
     bool inTextEndGuard = false;
     std::string label;
-    std::string nameText;
-    std::int32_t textCapacity = 32;
+    char* text = nullptr;
+    std::int32_t textCapacity = 64;
     AM_ViewControl* choiceOwner = nullptr;
     std::int32_t* intValue = nullptr;
     std::vector<std::string> valueNames;
     std::int32_t valueMin = 0;
     std::int32_t valueMax = 0;
-    char propertyText[64] = {};
     // The colour slider.
     AM_View_ColourView* colourView = nullptr;
     AM_Colour* componentColour = nullptr;

@@ -803,7 +803,6 @@ TEST(Inspector, AClickOnAColourRowChangesTheSlotAndTheRow)
 
     rim->playMouseDown({650, 45}, 0);
     ASSERT_TRUE(rig.viewMan.isMenuOpen());
-    EXPECT_EQ(rig.viewMan.getMenuOwner(), knob) << "the edited control carries the choice out";
     rig.viewMan.finishPopupMenu(entryIndex(rig.viewMan, 0, "teal"));
     ASSERT_NE(knob->getColour(1), nullptr);
     EXPECT_STREQ(knob->getColour(1)->getName(), "teal");
@@ -816,13 +815,19 @@ TEST(Inspector, AClickOnAColourRowChangesTheSlotAndTheRow)
     inverted->playMouseDown({650, 265}, 0);
     EXPECT_TRUE(knob->inverted);
     EXPECT_EQ(inverted->getValueText(), "YES");
+    // A number ignores a press and goes back to its default on a double click.
     AM_View_EditMenus* depth = inspector.row("*i*CtrlProperty0");
+    depth->setEditMode(false);
     const std::int32_t inputs = rig.viewMan.getTextInputCount();
     depth->playMouseDown({650, 245}, 0);
-    EXPECT_EQ(rig.viewMan.getTextInputCount(), inputs + 1);
+    EXPECT_EQ(rig.viewMan.getTextInputCount(), inputs);
+    EXPECT_FLOAT_EQ(knob->depth, 0.25f);
+    depth->doubleClick({650, 245}, 0);
+    EXPECT_FLOAT_EQ(knob->depth, 0.0f);
+    EXPECT_EQ(depth->getValueText(), "0.00");
+    knob->depth = 0.25f;
 
     // The wheel steps a number by its step and stops at its range's ends.
-    depth->setEditMode(false);
     depth->mouseWheel(0, 5, 0, {650, 245}, false);
     EXPECT_FLOAT_EQ(knob->depth, 0.30f);
     depth->mouseWheel(0, 200, 0, {650, 245}, false);
@@ -1178,4 +1183,235 @@ TEST(EditMenu, ATemplateThatGoesIsForgotten)
     const std::vector<MenuRow> rows = rig.editMenu(a);
     for (const MenuRow& r : rows)
         EXPECT_EQ(r.text.find("from Model"), std::string::npos) << r.text;
+}
+
+namespace
+{
+// The texts of the colour-slot menu of a row, top level and by sub-menu.
+struct ColourMenu
+{
+    std::vector<MenuRow> rows;
+    std::vector<std::string> items(const std::string& sub = "") const
+    {
+        return itemsOf(rows, sub.empty() ? 0 : subMenu(rows, 0, sub));
+    }
+    bool lists(const std::string& sub, const std::string& name) const
+    {
+        const std::vector<std::string> texts = items(sub);
+        return std::find(texts.begin(), texts.end(), name) != texts.end();
+    }
+};
+
+struct ColourRowRig
+{
+    ColourRowRig()
+    {
+        knob = rig.add(rig.root, {10, 10, 30, 30});
+        row = rig.add<AM_View_EditMenus>(rig.root, {0, 0, 180, 20});
+        row->setEditMode(false);
+        row->editColourSlot(knob, 1);
+    }
+    AM_Colour* colour(const char* name, bool editable = true, bool transient = false)
+    {
+        auto* c = new AM_Colour(&rig.viewMan, name, 0x808080FFu);
+        c->setMutability(editable, transient, false);
+        rig.viewMan.addColour(c);
+        return c;
+    }
+    ColourMenu open()
+    {
+        row->playMouseDown({5, 5}, 0);
+        return {menuRows(rig.viewMan)};
+    }
+    void choose(const std::string& sub, const std::string& name)
+    {
+        const std::int32_t menu = sub.empty() ? 0 : subMenu(menuRows(rig.viewMan), 0, sub);
+        ASSERT_GE(menu, 0) << sub;
+        const std::int32_t entry = entryIndex(rig.viewMan, menu, name);
+        ASSERT_GT(entry, 0) << name;
+        rig.viewMan.finishPopupMenu(entry);
+    }
+    EditRig rig;
+    EditControl* knob = nullptr;
+    AM_View_EditMenus* row = nullptr;
+};
+} // namespace
+
+TEST(Inspector, TheColourRowsMenuGroupsColoursByPrefixStandardAndDefault)
+{
+    ColourRowRig r;
+    for (const char* name : {"Pad A", "pad B", "Pad-C", "Lead 1", "defaultText", "WireC3", "Bass_1"})
+        r.colour(name);
+    r.colour("hidden", false);
+    r.colour("Bass 2", true, true);
+    r.colour("Bass lent", true, true);
+    AM_Colour* gradient = r.colour("Sweep");
+    gradient->add(new AM_Colour(&r.rig.viewMan, "Sweep element", 0xFFFFFFFFu));
+
+    const ColourMenu menu = r.open();
+    ASSERT_TRUE(r.rig.viewMan.isMenuOpen());
+    const std::vector<std::string> top = menu.items();
+    ASSERT_GE(top.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(top.begin(), top.begin() + 4),
+              (std::vector<std::string>{"None", "-", "Standard", "Default"}))
+        << "nothing assigned yet, so no last colour";
+
+    // Where each colour goes: "" is the top level.
+    const struct
+    {
+        const char* name;
+        const char* menu;
+    } cases[] = {
+        {"Pad A", "Pad"},           {"pad B", "Pad"},      {"Pad-C", "Pad"},       {"Lead 1", ""},
+        {"defaultText", "Default"}, {"WireC3", "Default"}, {"Bass 2", "Standard"}, {"Bass lent", "Standard"},
+        {"Bass_1", "Bass"},         {"Sweep", ""},
+    };
+    for (const auto& k : cases)
+    {
+        EXPECT_TRUE(menu.lists(k.menu, k.name)) << k.name << " in '" << k.menu << "'";
+        for (const char* other : {"", "Pad", "Bass", "Standard", "Default"})
+        {
+            if (std::string(other) != k.menu)
+            {
+                EXPECT_FALSE(menu.lists(other, k.name)) << k.name << " in " << other;
+            }
+        }
+    }
+    EXPECT_EQ(menu.items("Pad"), (std::vector<std::string>{"Pad A", "pad B", "Pad-C"}));
+    EXPECT_EQ(subMenu(menu.rows, 0, "Lead"), -1) << "a prefix seen once makes no group";
+    EXPECT_EQ(subMenu(menu.rows, 0, "pad"), -1) << "the group takes the first colour's spelling";
+    for (const char* sub : {"", "Pad", "Bass", "Standard", "Default"})
+    {
+        EXPECT_FALSE(menu.lists(sub, "hidden")) << "not editable";
+        EXPECT_FALSE(menu.lists(sub, "Sweep element")) << "a gradient's element";
+    }
+}
+
+TEST(Inspector, AColourChosenInTheRowsMenuFillsTheSlotAndComesFirstNextTime)
+{
+    ColourRowRig r;
+    AM_Colour* padC = r.colour("Pad-C");
+    r.colour("Pad A");
+    r.open();
+    r.choose("Pad", "Pad-C");
+    EXPECT_EQ(r.knob->getColour(1), padC);
+    EXPECT_EQ(r.rig.viewMan.getLastAssignedColour(), padC);
+    r.row->timerTick();
+    EXPECT_EQ(r.row->getValueText(), "Pad-C");
+
+    const std::vector<std::string> top = r.open().items();
+    ASSERT_GE(top.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(top.begin(), top.begin() + 6),
+              (std::vector<std::string>{"None", "-", "Pad-C", "-", "Standard", "Default"}));
+    r.choose("", "None");
+    EXPECT_EQ(r.knob->getColour(1), nullptr);
+    r.row->timerTick();
+    EXPECT_EQ(r.row->getValueText(), " . ");
+
+    // A slot the control lacks, or no control, opens nothing.
+    for (AM_ViewControl* target :
+         {static_cast<AM_ViewControl*>(r.knob), static_cast<AM_ViewControl*>(nullptr)})
+    {
+        r.row->editColourSlot(target, 5);
+        EXPECT_FALSE(r.row->playMouseDown({5, 5}, 0));
+        EXPECT_FALSE(r.rig.viewMan.isMenuOpen());
+    }
+}
+
+TEST(Inspector, TheRowsEditMenuTogglesIterate)
+{
+    EditRig rig;
+    auto* row = rig.add<AM_View_EditMenus>(rig.root, {0, 0, 180, 20});
+    row->setName("row");
+    for (bool before : {false, true})
+    {
+        const std::vector<MenuRow> rows = rig.editMenu(row);
+        ASSERT_GE(rows.size(), 4u);
+        EXPECT_EQ(rows[1].text, "row") << "the control's name comes first";
+        EXPECT_EQ(rows[rows.size() - 2].text, "-");
+        const MenuRow& item = rows.back();
+        EXPECT_EQ(item.text, "iterate");
+        EXPECT_EQ(item.id, AM_EditMenuCmd_ControlSpecific | (1 << 16));
+        EXPECT_EQ(item.flags & (AM_Menu::Action::kCheckable | AM_Menu::Action::kChecked),
+                  AM_Menu::Action::kCheckable | (before ? AM_Menu::Action::kChecked : 0u));
+        rig.viewMan.finishPopupMenu(static_cast<std::int32_t>(rows.size()) - 1);
+        EXPECT_EQ(row->iterate, !before);
+    }
+}
+
+namespace
+{
+// Records the renames the rows tell.
+class RenameProbe : public AM_ViewControl
+{
+public:
+    using AM_ViewControl::AM_ViewControl;
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                void* data) override
+    {
+        if (message == AM_View_EditMenus::kMsg_ControlRenamed) told.push_back(data);
+        return AM_ViewControl::receiveMessage(sender, message, argument, data);
+    }
+    std::vector<void*> told;
+};
+} // namespace
+
+TEST(Inspector, ADoubleClickRenamesThroughTheNameRowAndTellsTheRename)
+{
+    const struct
+    {
+        const char* typed;
+        const char* result;
+    } cases[] = {
+        {"Dial", "Dial"},  // free: taken
+        {"ab", "Knob"},    // too short: the old name comes back
+        {"Other", "Knob"}, // another control's name
+    };
+    for (const auto& k : cases)
+    {
+        EditRig rig;
+        auto* probe = rig.add<RenameProbe>(rig.root, {200, 200, 10, 10});
+        auto* knob = rig.add(rig.root, {10, 10, 30, 30});
+        knob->setName("Knob");
+        knob->setFlags(AM_ViewControl::kEditMode);
+        rig.add(rig.root, {50, 10, 30, 30})->setName("Other");
+        auto* row = rig.add<AM_View_EditMenus>(rig.root, {0, 0, 180, 20});
+        row->setEditMode(false);
+        char* name = const_cast<char*>(knob->getName());
+        row->editText(knob, name, 32, "Knob type");
+        EXPECT_EQ(row->getCaption(), "Knob");
+
+        const std::int32_t inputs = rig.viewMan.getTextInputCount();
+        EXPECT_FALSE(row->playMouseDown({5, 5}, 0));
+        EXPECT_EQ(rig.viewMan.getTextInputCount(), inputs) << "a press does not start the input";
+        row->doubleClick({5, 5}, 0);
+        EXPECT_EQ(rig.viewMan.getTextInputCount(), inputs + 1);
+        EXPECT_TRUE(probe->told.empty());
+
+        std::snprintf(name, 32, "%s", k.typed);
+        testing::internal::CaptureStdout();
+        row->receiveMessage(nullptr, AM_ViewControl::kMsg_NameEdited, 0, name);
+        testing::internal::GetCapturedStdout();
+        EXPECT_STREQ(knob->getName(), k.result) << k.typed;
+        EXPECT_EQ(row->getCaption(), k.result) << k.typed;
+        EXPECT_EQ(probe->told, std::vector<void*>{knob}) << k.typed;
+    }
+}
+
+TEST(Inspector, ATextRowShowsItsBufferAndTellsNoRenameOfAnotherText)
+{
+    EditRig rig;
+    auto* probe = rig.add<RenameProbe>(rig.root, {200, 200, 10, 10});
+    auto* knob = rig.add(rig.root, {10, 10, 30, 30});
+    knob->setName("Knob");
+    auto* row = rig.add<AM_View_EditMenus>(rig.root, {0, 0, 180, 20});
+    row->setEditMode(false);
+    char buffer[16] = "label";
+    row->editText(knob, buffer, sizeof buffer, nullptr);
+    row->doubleClick({5, 5}, 0);
+    std::snprintf(buffer, sizeof buffer, "caption");
+    row->receiveMessage(nullptr, AM_ViewControl::kMsg_NameEdited, 0, buffer);
+    EXPECT_EQ(row->getCaption(), "caption");
+    EXPECT_STREQ(knob->getName(), "Knob");
+    EXPECT_TRUE(probe->told.empty()) << "the text is not the control's name";
 }

@@ -79,7 +79,7 @@ TEST(ColourSlider, BindingReadsTheComponentAsAWholeNumber)
         EXPECT_EQ(rig.slider->getMenuMode(), AM_View_EditMenus::k_EditmenuMode_ColourComponent);
         EXPECT_EQ(rig.slider->getComponentValue(), c.value);
         EXPECT_EQ(rig.slider->getComponentMax(), c.max);
-        EXPECT_EQ(rig.slider->getColour(0), rig.vm.findColour(c.textColour));
+        EXPECT_EQ(rig.slider->getColour(AM_View_EditMenus::kSlotText), rig.vm.findColour(c.textColour));
     }
 }
 
@@ -252,4 +252,49 @@ TEST(ColourSlider, TheColourViewBindsItsSlidersByName)
             EXPECT_EQ(s->getComponentColour(), gradient->getElement(row - 1)) << name;
             EXPECT_EQ(s->getComponent(), column - 1) << name;
         }
+}
+
+TEST(ColourSlider, TheSlotsStartWithTheThemesDefaultsAndTheBorderIsThickerWhenHighlighted)
+{
+    Rig rig;
+    auto* border = new AM_Colour(&rig.vm, "defaultBorder", 0xFF0000FFu);
+    rig.vm.addColour(border);
+    auto* row = new AM_View_EditMenus(&rig.vm, AM_Rect{0.0f, 0.0f, 120.0f, 12.0f});
+    rig.vm.addControl(row, 0);
+    const char* const names[] = {"Background", "Border", "Text", "HiLite"};
+    for (std::int32_t i = 0; i < AM_View_EditMenus::kSlotCount; ++i)
+        EXPECT_STREQ(row->getColourSlotName(i), names[i]);
+    EXPECT_EQ(row->getColour(AM_View_EditMenus::kSlotBorder), border);
+    EXPECT_EQ(row->getColour(AM_View_EditMenus::kSlotBackground), nullptr) << "no such colour in the theme";
+
+    // An unbound bar draws nothing but the border: 1 pixel, or 3 for the gradient element
+    // under the pointer.
+    const struct
+    {
+        bool highlighted;
+        std::int32_t width;
+    } cases[] = {{false, 1}, {true, 3}};
+    AM_Context context;
+    context.resize(120, 12);
+    const std::uint32_t* px = context.getPixels();
+    const auto redAt = [&](std::int32_t x, std::int32_t y)
+    { return ((px[y * context.getStride() + x] >> 16) & 0xFFu) > 200u; };
+    for (const auto& k : cases)
+    {
+        row->editColourComponent(rig.view, nullptr, AM_View_EditMenus::kAlpha, k.highlighted);
+        context.clear();
+        row->draw(context);
+        for (std::int32_t x = 0; x < k.width; ++x)
+        {
+            EXPECT_TRUE(redAt(x, 6)) << x << " of " << k.width;
+            EXPECT_TRUE(redAt(119 - x, 6)) << x << " of " << k.width;
+            EXPECT_TRUE(redAt(60, x)) << x << " of " << k.width;
+        }
+        EXPECT_FALSE(redAt(k.width, 6)) << k.width;
+        EXPECT_FALSE(redAt(60, 6));
+    }
+    row->setColour(nullptr, AM_View_EditMenus::kSlotBorder);
+    context.clear();
+    row->draw(context);
+    EXPECT_FALSE(redAt(0, 6)) << "no border colour, no border";
 }
