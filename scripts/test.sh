@@ -4,6 +4,7 @@
 #   scripts/test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
 #   scripts/test.sh --tsan       ThreadSanitizer build in build-tsan/, the threaded tests only
 #   scripts/test.sh --fuzz N     clang libFuzzer build in build-fuzz/, each fuzzer run for N seconds
+#   scripts/test.sh --fuzz-build the same build without the run (CI builds it beside another run)
 # Each step prints its wall time (scripts/steps.sh), each ctest run its ten slowest tests.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -85,10 +86,11 @@ case "$mode" in
       if wait "${job%%:*}"; then tail -3 "$log"; else tail -60 "$log"; exit 1; fi
     done
     ;;
-  --fuzz)
+  --fuzz|--fuzz-build)
     secs=${2:-20}
     step "fuzz configure" env CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVO_FUZZ=ON -DSARVO_TESTS=ON -DSARVO_BENCH=OFF >/dev/null
     step "fuzz build" cmake --build "$root/build-fuzz" -j "$jobs" --target sarvo_fuzzers
+    [ "$mode" = --fuzz ] || exit 0
     shopt -s nullglob
     # Any sanitizer report ends the run and fails CI.
     export ASAN_OPTIONS=halt_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
