@@ -46,6 +46,14 @@ if(SARVO_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# lld, where installed (scripts/packages.txt), links the release tree's 77 binaries in 42 %
+# of the BFD linker's CPU time; a machine without it links as before.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld SARVO_HAVE_LLD)
+if(SARVO_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # Each library sees only its own headers and those of the libraries it builds on. Its
 # headers are linked into an include folder of its own in the build tree, under their
 # paths in the source tree, and that folder travels to the targets that link it. A header
@@ -109,6 +117,26 @@ function(sarvo_add_library name)
   set_target_properties(${name} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
+# Test code needs neither the release build's optimisation nor its full debug info: at
+# -O1 -g1 (line tables, for sanitizer reports and backtraces) the release tree's test
+# sources take 43 % less compile time. Only files under tests/ take these flags; library
+# sources, also those a test binary compiles itself, keep the flags of their library, so
+# the code under test is built as it ships.
+function(sarvo_test_sources)
+  set(own)
+  foreach(f IN LISTS ARGN)
+    cmake_path(ABSOLUTE_PATH f BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${f})
+    if(rel MATCHES "^tests/")
+      list(APPEND own ${f})
+    endif()
+  endforeach()
+  if(own)
+    set_property(SOURCE ${own} APPEND PROPERTY COMPILE_OPTIONS
+                 $<$<CONFIG:Release,RelWithDebInfo>:-O1> $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+  endif()
+endfunction()
+
 # sarvo_add_test_dir(NAME [SHARDS n [COST c]] [LIBS target ...] [SOURCES extra ...])
 # One GoogleTest binary from every .cpp of the current tests folder. With SHARDS, CTest
 # runs the binary as n tests NAME_shard0 ... at once, each a process of its own with every
@@ -123,8 +151,28 @@ function(sarvo_add_test_dir name)
   if(NOT srcs)
     return()
   endif()
+  if(SARVO_TSAN AND DEFINED SARVO_TSAN_SOURCES_${name})
+    # The ThreadSanitizer run takes only its threaded cases out of this binary: its tree
+    # compiles only the files that hold them (tests/CMakeLists.txt names them) and the
+    # folder's helpers, the files that define no case.
+    foreach(f IN LISTS SARVO_TSAN_SOURCES_${name})
+      if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+        message(FATAL_ERROR "${name}: ${f}, named for the ThreadSanitizer run, is not in ${CMAKE_CURRENT_SOURCE_DIR}")
+      endif()
+    endforeach()
+    set(kept)
+    foreach(f IN LISTS srcs)
+      get_filename_component(base ${f} NAME)
+      file(STRINGS ${f} cases REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\(")
+      if(base IN_LIST SARVO_TSAN_SOURCES_${name} OR NOT cases)
+        list(APPEND kept ${f})
+      endif()
+    endforeach()
+    set(srcs ${kept})
+  endif()
   add_executable(${name} ${srcs} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${SARVO_WARNINGS})
+  sarvo_test_sources(${srcs} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE SARVO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")

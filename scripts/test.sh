@@ -4,6 +4,7 @@
 #   scripts/test.sh --sanitize   AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
 #   scripts/test.sh --tsan       ThreadSanitizer build in build-tsan/, the threaded tests only
 #   scripts/test.sh --fuzz N     clang libFuzzer build in build-fuzz/, each fuzzer run for N seconds
+#   scripts/test.sh --fuzz-build the same build without the run (CI builds it beside another run)
 # Each step prints its wall time (scripts/steps.sh), each ctest run its ten slowest tests.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -40,6 +41,22 @@ case "$mode" in
     cmake --build "$root/build-tsan" -j "$jobs" --target test_DovuvUzuzuzuFrame test_modules test_AM_CLAP test_AM_VST3 test_AM_Files test_AM_AGG test_AM_SoundSets test_AM_Win_View test_platform test_presets test_wavetable SarvoPro_clap sarvo_clap_host sarvo_vst3_host
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
     t="$root/build-tsan/tests"
+    # Runs a binary's threaded cases. This tree builds the binary from only the files that
+    # tests/CMakeLists.txt names for it, so a case whose file is not named there would pass
+    # unrun: every pattern of the filter has to find a case first.
+    tsan_run() {
+      local bin="$1" filter="${*: -1}" pattern found
+      local -a patterns
+      IFS=: read -ra patterns <<<"${filter#--gtest_filter=}"
+      for pattern in "${patterns[@]}"; do
+        found=$("$bin" --gtest_list_tests --gtest_filter="$pattern" | grep -c '^  ' || true)
+        if [ "$found" -eq 0 ]; then
+          echo "$bin: no case matches '$pattern' (is its file in SARVO_TSAN_SOURCES_${bin##*/} in tests/CMakeLists.txt?)"
+          return 1
+        fi
+      done
+      "$@"
+    }
     step_begin "tsan tests"
     # Hosts that load states and presets on the main thread beside a running process(), over
     # the built bundles. Each takes minutes under ThreadSanitizer, so both run beside the tests.
@@ -52,27 +69,28 @@ case "$mode" in
     concurrent+=("$!:$root/build-tsan/concurrent-vst3.log")
     # A test that fails ends the script: the hosts end with it instead of running on alone.
     trap 's=$?; for job in "${concurrent[@]}"; do kill "${job%%:*}" 2>/dev/null || true; done; step_end "$s"' EXIT
-    (cd "$t/DovuvUzuzuzuFrame" && ./test_DovuvUzuzuzuFrame --gtest_brief=1 --gtest_filter='ParaManThreads.*:FFT.*:AM_AudioManRender.StateLoadsNeverMeetARunningKernel:AM_AudioManState.ALoadWaits*:AM_AudioManState.AHoldOnARealTime*:AM_HostIntake.AHeld*:MidiEngineTest.LearnBeside*:WaveScriptFiles.ScriptTask*')
-    (cd "$t/modules" && ./test_modules --gtest_brief=1 --gtest_filter='SarvoPro_AudioManThreads.*:SarvoPro_AudioMan.AnEditorSet*')
-    (cd "$t/AM_CLAP" && ./test_AM_CLAP --gtest_brief=1 --gtest_filter='ClapRealtime.*:ClapPlugin*:*State*')
-    (cd "$t/AM_VST3" && ./test_AM_VST3 --gtest_brief=1 --gtest_filter='Vst3State*:Vst3Process*')
-    (cd "$t/AM_Files" && ./test_AM_Files --gtest_brief=1 --gtest_filter='TaskFramework.*:Unpacking.*:InstallTask.*:*/InstallAnswer.*')
-    (cd "$t/presets/SoundSets" && ./test_AM_SoundSets --gtest_brief=1 --gtest_filter='Packing.*:Receiving.*:Slot.*')
-    (cd "$t/platform" && ./test_platform --gtest_brief=1 --gtest_filter='DBusConnection.*:PortalOnPrivateBus.*:*FolderWatch*')
-    (cd "$t/AM_View/AM_AGG" && ./test_AM_AGG --gtest_brief=1 --gtest_filter='AGGGraphic.LoaderThread*')
-    (cd "$t/AM_View/AM_Win_View" && ./test_AM_Win_View --gtest_brief=1 --gtest_filter='ImageLoader.*:EditorOpen.OpensPaints*:EditorOpen.ClosingDuring*')
-    (cd "$t/wavetable" && ./test_wavetable --gtest_brief=1 --gtest_filter='WaveImportTest.Task*')
-    (cd "$t/presets" && ./test_presets --gtest_brief=1 --gtest_filter='CollectionScan.*:FolderWatchLibrary.*:*DamagedLibraryFile*')
+    (cd "$t/DovuvUzuzuzuFrame" && tsan_run ./test_DovuvUzuzuzuFrame --gtest_brief=1 --gtest_filter='ParaManThreads.*:FFT.*:AM_AudioManRender.StateLoadsNeverMeetARunningKernel:AM_AudioManState.ALoadWaits*:AM_AudioManState.AHoldOnARealTime*:AM_HostIntake.AHeld*:MidiEngineTest.LearnBeside*:WaveScriptFiles.ScriptTask*')
+    (cd "$t/modules" && tsan_run ./test_modules --gtest_brief=1 --gtest_filter='SarvoPro_AudioManThreads.*')
+    (cd "$t/AM_CLAP" && tsan_run ./test_AM_CLAP --gtest_brief=1 --gtest_filter='ClapRealtime.*:ClapPlugin*:*State*')
+    (cd "$t/AM_VST3" && tsan_run ./test_AM_VST3 --gtest_brief=1 --gtest_filter='StateFixture.*:Vst3Process*')
+    (cd "$t/AM_Files" && tsan_run ./test_AM_Files --gtest_brief=1 --gtest_filter='TaskFramework.*:Unpacking.*:InstallTask.*:*/InstallAnswer.*')
+    (cd "$t/presets/SoundSets" && tsan_run ./test_AM_SoundSets --gtest_brief=1 --gtest_filter='Packing.*:Receiving.*:Slot.*')
+    (cd "$t/platform" && tsan_run ./test_platform --gtest_brief=1 --gtest_filter='DBusConnection.*:PortalOnPrivateBus.*:*FolderWatch*')
+    (cd "$t/AM_View/AM_AGG" && tsan_run ./test_AM_AGG --gtest_brief=1 --gtest_filter='AGGGraphic.LoaderThread*')
+    (cd "$t/AM_View/AM_Win_View" && tsan_run ./test_AM_Win_View --gtest_brief=1 --gtest_filter='ImageLoader.*:EditorOpen.OpensPaints*:EditorOpen.ClosingDuring*')
+    (cd "$t/wavetable" && tsan_run ./test_wavetable --gtest_brief=1 --gtest_filter='WaveImportTest.Task*')
+    (cd "$t/presets" && tsan_run ./test_presets --gtest_brief=1 --gtest_filter='CollectionScan.*:FolderWatchLibrary.*:*DamagedLibraryFile*')
     step_begin "tsan concurrent hosts"
     for job in "${concurrent[@]}"; do
       log="${job#*:}"
       if wait "${job%%:*}"; then tail -3 "$log"; else tail -60 "$log"; exit 1; fi
     done
     ;;
-  --fuzz)
+  --fuzz|--fuzz-build)
     secs=${2:-20}
     step "fuzz configure" env CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVO_FUZZ=ON -DSARVO_TESTS=ON -DSARVO_BENCH=OFF >/dev/null
     step "fuzz build" cmake --build "$root/build-fuzz" -j "$jobs" --target sarvo_fuzzers
+    [ "$mode" = --fuzz ] || exit 0
     shopt -s nullglob
     # Any sanitizer report ends the run and fails CI.
     export ASAN_OPTIONS=halt_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -3,15 +3,19 @@
 #include "tests/modules/SarvoPro_ProductTestRig.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
+#include "DovuvUzuzuzuFrame/AM_HostIntake.h"
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
 #include "DovuvUzuzuzuFrame/AM_MainLoopCircuit.h"
 #include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessRecord.h"
 #include "modules/SarvoPro_AudioMan.h"
+#include "tests/support/WaitFor.h"
 
 // The product engine plays a held chord on its own thread while the editor moves every
 // value parameter of the voice modules and the effects. Each module reads its cells once a
@@ -74,5 +78,55 @@ TEST(SarvoPro_AudioManThreads, ModulesRenderWhileTheEditorMovesTheirParameters)
         EXPECT_GE(blocks.load(), 40);
         EXPECT_TRUE(finite.load());
     }
+    AM_InstanceRecs::resetForTesting();
+}
+
+// A complex value the render reads (the voices' tuning table), set from the editor's thread
+// while a block is inside the engine, waits for the block to leave instead of changing the
+// table under it.
+TEST(SarvoPro_AudioManThreads, AnEditorSetOfTheTuningTableWaitsForTheBlockInside)
+{
+    AM_InstanceRecs::resetForTesting();
+    {
+        SarvoPro_AudioMan engine(AM_PluginDefinitions::kSarvoProId);
+        engine.engage();
+        std::vector<float> left(64), right(64);
+        startRendering(engine, left, right);
+        const AM_ParamInfo* table = nullptr;
+        for (std::int32_t k = 0; k < engine.getNumParams(false) && !table; ++k)
+            if (const AM_ParamInfo* info = engine.getParamInfo(k, false);
+                info && std::strncmp(info->shortName, "MTunT", 5) == 0)
+                table = info;
+        ASSERT_NE(table, nullptr);
+        AM_HostIntake& intake = engine.getHostIntake();
+        std::atomic<bool> inside{false}, leave{false}, set{false};
+        std::thread audio(
+            [&]
+            {
+                const AM_HostIntake::BlockScope block(intake);
+                inside = block.entered;
+                waitForFlag(leave, std::chrono::seconds(3));
+            });
+        while (!inside)
+            std::this_thread::yield();
+        const std::vector<float> cents(128, 25.0f);
+        std::thread editor(
+            [&]
+            {
+                engine.setParameterValueComplex(table->ParamID, cents.data(), 512);
+                set = true;
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const bool setBesideTheBlock = set;
+        leave = true;
+        audio.join();
+        editor.join();
+        EXPECT_FALSE(setBesideTheBlock);
+        const void* now = engine.getParameterValueComplex(table->ParamID);
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(std::memcmp(now, cents.data(), 512), 0);
+        engine.hostBlocksStopped();
+    }
+    AM_InstanceRecs::destroyPreferences();
     AM_InstanceRecs::resetForTesting();
 }
