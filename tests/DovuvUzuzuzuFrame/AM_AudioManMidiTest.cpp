@@ -95,6 +95,8 @@ protected:
     }
     void TearDown() override
     {
+        // What the audio thread's log still holds is this case's, not the next one's.
+        AM_RealtimeLog::flush();
         engine.reset();
         setDirectoryFinder(previousFinder);
         fs::remove_all(gRoot);
