@@ -237,6 +237,38 @@ inline bool allLanes(F4 m)
 {
     return _mm_movemask_ps(m.v) == 0xF;
 }
+inline F4 orBits(F4 a, F4 b)
+{
+    return _mm_or_ps(a.v, b.v);
+}
+inline F4 xorBits(F4 a, F4 b)
+{
+    return _mm_xor_ps(a.v, b.v);
+}
+// ~a & b.
+inline F4 andNotBits(F4 a, F4 b)
+{
+    return _mm_andnot_ps(a.v, b.v);
+}
+// Lane l's mask as bit l.
+inline int laneBits(F4 m)
+{
+    return _mm_movemask_ps(m.v);
+}
+// The lanes [carried, x0, x1, x2]: each lane takes the one before it.
+inline F4 shiftedIn(F4 x, float carried)
+{
+    return _mm_move_ss(_mm_shuffle_ps(x.v, x.v, _MM_SHUFFLE(2, 1, 0, 3)), _mm_set_ss(carried));
+}
+inline float lastLane(F4 x)
+{
+    return _mm_cvtss_f32(_mm_shuffle_ps(x.v, x.v, _MM_SHUFFLE(3, 3, 3, 3)));
+}
+// The lanes s[0], ..., s[3] (from registers where the caller's floats lie in them).
+inline F4 lanesOf(const float* s)
+{
+    return _mm_setr_ps(s[0], s[1], s[2], s[3]);
+}
 // Each lane converted to an integer, rounding toward zero.
 inline I4 truncate(F4 a)
 {
@@ -245,6 +277,14 @@ inline I4 truncate(F4 a)
 inline I4 greater(I4 a, I4 b)
 {
     return _mm_cmpgt_epi32(a.v, b.v);
+}
+inline I4 operator-(I4 a, I4 b)
+{
+    return _mm_sub_epi32(a.v, b.v);
+}
+inline I4 equal(I4 a, I4 b)
+{
+    return _mm_cmpeq_epi32(a.v, b.v);
 }
 
 // Each lane rounded to an integer by the control word (to nearest, as the scalar

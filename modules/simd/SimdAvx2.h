@@ -243,6 +243,36 @@ inline bool allLanes(F8 m)
 {
     return _mm256_movemask_ps(m.v) == 0xFF;
 }
+inline F8 orBits(F8 a, F8 b)
+{
+    return _mm256_or_ps(a.v, b.v);
+}
+inline F8 xorBits(F8 a, F8 b)
+{
+    return _mm256_xor_ps(a.v, b.v);
+}
+inline F8 andNotBits(F8 a, F8 b)
+{
+    return _mm256_andnot_ps(a.v, b.v);
+}
+inline int laneBits(F8 m)
+{
+    return _mm256_movemask_ps(m.v);
+}
+inline F8 shiftedIn(F8 x, float carried)
+{
+    const __m256 turned = _mm256_permutevar8x32_ps(x.v, _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6));
+    return _mm256_blend_ps(turned, _mm256_set1_ps(carried), 1);
+}
+inline float lastLane(F8 x)
+{
+    const __m128 high = _mm256_extractf128_ps(x.v, 1);
+    return _mm_cvtss_f32(_mm_shuffle_ps(high, high, _MM_SHUFFLE(3, 3, 3, 3)));
+}
+inline F8 lanesOf(const float* s)
+{
+    return _mm256_setr_ps(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]);
+}
 inline I8 truncate(F8 a)
 {
     return _mm256_cvttps_epi32(a.v);
@@ -250,6 +280,14 @@ inline I8 truncate(F8 a)
 inline I8 greater(I8 a, I8 b)
 {
     return _mm256_cmpgt_epi32(a.v, b.v);
+}
+inline I8 operator-(I8 a, I8 b)
+{
+    return _mm256_sub_epi32(a.v, b.v);
+}
+inline I8 equal(I8 a, I8 b)
+{
+    return _mm256_cmpeq_epi32(a.v, b.v);
 }
 
 inline I8 roundToInt(F8 a)
