@@ -1193,7 +1193,7 @@ template <unsigned M>
         // and one test that each lies in [0, 1), where the step answers the sum itself.
         alignas(16) float sums[4];
         OscBlepLanes::phaseSums<4>(ph, incs, sums);
-        __m128 b = Simd::lanesOf(sums).v;
+        __m128 b = Simd::F4::ofLanes(sums).v;
         __m128 a;
         __m128i turns4 = _mm_setzero_si128();
         const bool still = OscBlepLanes::allInCycle(Simd::F4(b));

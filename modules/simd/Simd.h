@@ -70,6 +70,8 @@ struct F4
     explicit F4(float s) : v(_mm_set1_ps(s)) {}
     static F4 load(const float* p) { return _mm_load_ps(p); }
     static F4 loadUnaligned(const float* p) { return _mm_loadu_ps(p); }
+    // The lanes s[0], s[1], ... (from registers where the caller's floats lie in them).
+    static F4 ofLanes(const float* s) { return _mm_setr_ps(s[0], s[1], s[2], s[3]); }
     // Lane l from lanes[l][at].
     static F4 gather(const float* const* lanes, int at)
     {
@@ -263,11 +265,6 @@ inline F4 shiftedIn(F4 x, float carried)
 inline float lastLane(F4 x)
 {
     return _mm_cvtss_f32(_mm_shuffle_ps(x.v, x.v, _MM_SHUFFLE(3, 3, 3, 3)));
-}
-// The lanes s[0], ..., s[3] (from registers where the caller's floats lie in them).
-inline F4 lanesOf(const float* s)
-{
-    return _mm_setr_ps(s[0], s[1], s[2], s[3]);
 }
 // Each lane converted to an integer, rounding toward zero.
 inline I4 truncate(F4 a)

@@ -28,6 +28,8 @@ struct F8
     explicit F8(float s) : v(_mm256_set1_ps(s)) {}
     static F8 load(const float* p) { return _mm256_load_ps(p); }
     static F8 loadUnaligned(const float* p) { return _mm256_loadu_ps(p); }
+    // The lanes s[0], s[1], ... (from registers where the caller's floats lie in them).
+    static F8 ofLanes(const float* s) { return _mm256_setr_ps(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]); }
     static F8 gather(const float* const* lanes, int at)
     {
         return _mm256_setr_ps(lanes[0][at], lanes[1][at], lanes[2][at], lanes[3][at], lanes[4][at],
@@ -268,10 +270,6 @@ inline float lastLane(F8 x)
 {
     const __m128 high = _mm256_extractf128_ps(x.v, 1);
     return _mm_cvtss_f32(_mm_shuffle_ps(high, high, _MM_SHUFFLE(3, 3, 3, 3)));
-}
-inline F8 lanesOf(const float* s)
-{
-    return _mm256_setr_ps(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]);
 }
 inline I8 truncate(F8 a)
 {
