@@ -29,6 +29,7 @@
 
 #include <emmintrin.h>
 
+#include <bit>
 #include <cstdint>
 
 // a b + c, a b - c and c - a b: a product and a sum, written so in the Newton iterations'
@@ -56,6 +57,18 @@ namespace Simd
 {
 
 inline constexpr float kRoundMagic = 12582912.0f; // 1.5 * 2^23: adding it rounds to an integer
+
+// FastMath.h's kernels on one float: the scalar forms of the filters and the framework's
+// conversions call them with R = float. The clamp keeps a NaN (both tests fail), as the
+// registers' does; the exponent is added in wrapping unsigned arithmetic, as on the lanes.
+inline float clamp(float x, float lo, float hi)
+{
+    return x < lo ? lo : (x > hi ? hi : x);
+}
+inline float addExponent(float p, float sum, float)
+{
+    return std::bit_cast<float>(std::bit_cast<std::uint32_t>(p) + (std::bit_cast<std::uint32_t>(sum) << 23));
+}
 
 // Four floats or two doubles in one SSE2 register.
 
