@@ -189,8 +189,6 @@ template <class R, class I>
 {
     const R zero(0.0f), one(1.0f), two(2.0f);
     BlockFound<R> f{zero, zero, {zero, zero, zero, zero}, {zero, zero, zero, zero}};
-    // y - 1 from 1 on: y - 0 is y itself, so the difference is the select's answer.
-    auto inside = [&](R y, R above) { return y - andBits(above, one); };
     R forward = zero, moving = zero, distance = zero;
     if ((row.on[1] && !plain[1]) || (row.on[2] && !plain[2]) || (row.on[3] && !plain[3]))
     {
@@ -199,41 +197,43 @@ template <class R, class I>
         moving = greater(abs(c), zero);
         distance = (b - a) + sign * toFloats(turns);
     }
+    // Component q's positions at the steps' ends (u) and starts (u0), kept in f; plain, y - 1
+    // from 1 on (y - 0 is y itself, so the difference is the select's answer).
+    struct Place
+    {
+        R y, above, u, u0;
+    };
+    auto place = [&](int q)
+    {
+        const R y = b + R(row.offset[q]);
+        const R above = greaterEqual(y, one);
+        const R u = plain[q] ? y - andBits(above, one) : fracLanes(y);
+        const R u0 = shiftedIn(u, start[q]);
+        f.ends[q] = u;
+        f.starts[q] = u0;
+        return Place{y, above, u, u0};
+    };
+    // The plain steps that pass a wrap: 1 lies between y0 and y.
+    auto plainWraps = [&](int q, R above) { return xorBits(above, greaterEqual(a + R(row.offset[q]), one)); };
     if (row.on[0])
     {
-        const R y = b + R(row.offset[0]);
-        const R u = plain[0] ? inside(y, greaterEqual(y, one)) : fracLanes(y);
-        f.ends[0] = u;
-        f.starts[0] = shiftedIn(u, start[0]);
-        f.value = f.value + R(row.amplitude[0]) * polySineLanes(u);
+        const Place p = place(0);
+        f.value = f.value + R(row.amplitude[0]) * polySineLanes(p.u);
     }
     if (row.on[2])
     {
-        const R offset(row.offset[2]);
-        const R y = b + offset;
-        const R above = greaterEqual(y, one);
-        const R u = plain[2] ? inside(y, above) : fracLanes(y);
-        const R u0 = shiftedIn(u, start[2]);
-        f.ends[2] = u;
-        f.starts[2] = u0;
-        f.crossed = orBits(f.crossed, plain[2] ? xorBits(above, greaterEqual(a + offset, one))
-                                               : andBits(moving, gridCrossesLanes(u0, u, distance)));
-        f.value = f.value + R(row.amplitude[2]) * (two * u - one);
+        const Place p = place(2);
+        f.crossed = orBits(f.crossed, plain[2] ? plainWraps(2, p.above)
+                                               : andBits(moving, gridCrossesLanes(p.u0, p.u, distance)));
+        f.value = f.value + R(row.amplitude[2]) * (two * p.u - one);
     }
     if (row.on[3])
     {
-        const R offset(row.offset[3]);
-        const R y = b + offset;
-        const R above = greaterEqual(y, one);
-        const R u = plain[3] ? inside(y, above) : fracLanes(y);
-        const R u0 = shiftedIn(u, start[3]);
-        f.ends[3] = u;
-        f.starts[3] = u0;
-        const R wraps =
-            plain[3] ? xorBits(above, greaterEqual(a + offset, one)) : gridCrossesLanes(u0, u, distance);
+        const Place p = place(3);
+        const R wraps = plain[3] ? plainWraps(3, p.above) : gridCrossesLanes(p.u0, p.u, distance);
         const R before = shiftedIn(widths, previousWidth);
-        const R high = greater(widths, u);
-        const R edge = xorBits(greater(before, u0), high);
+        const R high = greater(widths, p.u);
+        const R edge = xorBits(greater(before, p.u0), high);
         f.crossed = orBits(f.crossed, orBits(edge, wraps));
         // +1 where high, -1 elsewhere: the two differ in the sign bit alone.
         const R level = xorBits(R(-1.0f), andBits(high, R(-0.0f)));
@@ -242,17 +242,13 @@ template <class R, class I>
     }
     if (row.on[1])
     {
-        const R offset(row.offset[1]);
-        const R y = b + offset;
-        const R u = plain[1] ? inside(y, greaterEqual(y, one)) : fracLanes(y);
-        const R u0 = shiftedIn(u, start[1]);
-        f.ends[1] = u;
-        f.starts[1] = u0;
+        const Place p = place(1);
+        const R y = p.y, u = p.u, u0 = p.u0;
         const I oneI(1u);
         if (plain[1])
         {
             // floor(2 y) at both ends (2 y is exact and lies in [0, 4)).
-            const R y0 = a + offset;
+            const R y0 = a + R(row.offset[1]);
             const I same = equal(truncate(y0 + y0), truncate(y + y));
             f.crossed = orBits(f.crossed, andNotBits(same.bitsAsFloats(), I(~0u).bitsAsFloats()));
         }
