@@ -4,7 +4,9 @@
 // register of lanes written once as templates over the register type R (Simd.h's F4 in
 // SarvoPro_OscBlep.cpp, SimdAvx2.h's F8 in SarvoPro_OscBlepAvx2.cpp). Each lane takes the
 // scalar helper's operations in the same order, so every lane gives the scalar answer bit
-// for bit on every width. Internal linkage: the file built with AVX2 gets its own copy of
+// for bit on every width. blockLanes holds a block of steps' waveform values and crossings:
+// the SSE2 blocks of four and the AVX2 runs of eight both call it, so that part of the step
+// has one source. Internal linkage: the file built with AVX2 gets its own copy of
 // each, and no AVX code can stand in for the rest of the program's.
 
 #include <cmath>
