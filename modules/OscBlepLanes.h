@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace
 {
@@ -159,12 +160,21 @@ inline R blockIncrements(const float* frequencies, R ratio, R limit, R direction
 }
 
 // The phases the steps reach one after the other (each depends on the last), as the plain
-// steps add them: sums[j] = ph + incs[0] + ... + incs[j].
-template <int kLanes>
-[[gnu::always_inline]] inline void phaseSums(float ph, const float* incs, float* sums)
+// steps add them: lane j holds ph + incs[0] + ... + incs[j], and ph ends as the last lane.
+// The sums go into the register from where they are computed: single stores read back as one
+// register would wait for the stores to land.
+template <class R, std::size_t... J>
+[[gnu::always_inline]] inline R phaseLanes(float& ph, const float* incs, std::index_sequence<J...>)
 {
-    for (int j = 0; j < kLanes; ++j)
-        sums[j] = ph = ph + incs[j];
+    float p = ph;
+    const float sums[] = {(p = p + incs[J])...}; // in order: a braced list is sequenced
+    ph = p;
+    return R::ofLanes(sums[J]...);
+}
+template <class R>
+[[gnu::always_inline]] inline R phaseLanes(float& ph, const float* incs)
+{
+    return phaseLanes<R>(ph, incs, std::make_index_sequence<R::kLanes>{});
 }
 
 // Whether every lane's phase lies in [0, 1), where a step answers the sum itself.
@@ -183,11 +193,13 @@ inline bool allInCycle(R b)
 // corners where floor(2 y) changes (the general counts come out as 1 or 0 there, up to
 // rounding far below a half). Other components take the general counts from the distance
 // moved. `start` holds the positions at the step before the block's end, `previousWidth`
-// the pulse width there. The values add up in the order sine, saw, pulse, triangle.
-template <class R, class I>
-[[gnu::always_inline]] inline BlockFound<R> blockLanes(const BlockRow& row, const bool (&plain)[4], R a, R b, R c,
-                                                       I turns, R widths, float previousWidth,
-                                                       const float (&start)[4])
+// the pulse width there: floats, or registers that hold them in their last lane (the block
+// before's ends and widths, as shiftedIn takes them). The values add up in the order sine, saw, pulse,
+// triangle.
+template <class R, class I, class S>
+[[gnu::always_inline]] inline BlockFound<R> blockLanes(const BlockRow& row, const bool (&plain)[4], R a, R b,
+                                                       R c, I turns, R widths, S previousWidth,
+                                                       const S (&start)[4])
 {
     const R zero(0.0f), one(1.0f), two(2.0f);
     BlockFound<R> f{zero, zero, {zero, zero, zero, zero}, {zero, zero, zero, zero}};
@@ -205,7 +217,7 @@ template <class R, class I>
     {
         R y, above, u, u0;
     };
-    auto place = [&](int q)
+    auto place = [&](int q) __attribute__((always_inline))
     {
         const R y = b + R(row.offset[q]);
         const R above = greaterEqual(y, one);
@@ -216,7 +228,10 @@ template <class R, class I>
         return Place{y, above, u, u0};
     };
     // The plain steps that pass a wrap: 1 lies between y0 and y.
-    auto plainWraps = [&](int q, R above) { return xorBits(above, greaterEqual(a + R(row.offset[q]), one)); };
+    auto plainWraps = [&](int q, R above) __attribute__((always_inline))
+    {
+        return xorBits(above, greaterEqual(a + R(row.offset[q]), one));
+    };
     if (row.on[0])
     {
         const Place p = place(0);

@@ -1191,16 +1191,15 @@ template <unsigned M>
         _mm_store_ps(incs, c);
         // Most blocks wrap nowhere: the four sums one after the other, as the steps add them,
         // and one test that each lies in [0, 1), where the step answers the sum itself.
-        alignas(16) float sums[4];
-        OscBlepLanes::phaseSums<4>(ph, incs, sums);
-        __m128 b = Simd::F4::ofLanes(sums).v;
+        float end = ph;
+        __m128 b = OscBlepLanes::phaseLanes<Simd::F4>(end, incs).v;
         __m128 a;
         __m128i turns4 = _mm_setzero_si128();
         const bool still = OscBlepLanes::allInCycle(Simd::F4(b));
         if (still)
         {
             a = shiftedIn(Simd::F4(b), ph).v;
-            ph = sums[3];
+            ph = end;
             inc = incs[3];
         }
         else
@@ -1236,9 +1235,9 @@ template <unsigned M>
         fromCycle = true;
         const bool plainAt[4] = {still && sineInCycle, plain && triangleInCycle, plain && sawInCycle,
                                  plain && pulseInCycle};
-        const OscBlepLanes::BlockFound<Simd::F4> found = OscBlepLanes::blockLanes(
-            row, plainAt, Simd::F4(a), Simd::F4(b), Simd::F4(c), Simd::I4(turns4), Simd::F4::loadUnaligned(widths + k),
-            h.pulse.previousWidth, at[0]);
+        const OscBlepLanes::BlockFound<Simd::F4> found =
+            OscBlepLanes::blockLanes(row, plainAt, Simd::F4(a), Simd::F4(b), Simd::F4(c), Simd::I4(turns4),
+                                     Simd::F4::loadUnaligned(widths + k), h.pulse.previousWidth, at[0]);
         __m128 endLanes[4], startLanes[4];
         for (int q = 0; q < 4; ++q)
         {

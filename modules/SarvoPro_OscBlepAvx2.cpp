@@ -61,8 +61,11 @@ int SarvoPro_OscBlep::fastRunAvx2(FastRun& run, float* ring, const float* freque
     // reach `run`).
     float ph = run.phase;
     std::uint32_t w = run.writeIndex;
-    float lastIncrement = run.increment, lastWidth = run.previousWidth;
-    float start[4] = {run.start[0], run.start[1], run.start[2], run.start[3]};
+    float lastIncrement = run.increment;
+    // The positions and the pulse width at the step before a block, in the last lane of the
+    // block before's registers (broadcasts at the start).
+    F8 before[4] = {F8(run.start[0]), F8(run.start[1]), F8(run.start[2]), F8(run.start[3])};
+    F8 widthsBefore(run.previousWidth);
     int k = 0;
     // The loop for offsets all in [0, 1) (the usual case) has no other code in it.
     auto steps = [&](auto allTag) __attribute__((always_inline))
@@ -75,13 +78,14 @@ int SarvoPro_OscBlep::fastRunAvx2(FastRun& run, float* ring, const float* freque
         {
             const std::uint32_t r = (w - kLookAhead) & (kRingSize - 1);
             const F8 c = OscBlepLanes::blockIncrements(frequencies + k, ratio, limit, direction);
-            alignas(32) float incs[8], sums[8];
+            alignas(32) float incs[8];
             c.store(incs);
-            OscBlepLanes::phaseSums<8>(ph, incs, sums);
-            const F8 b = F8::ofLanes(sums);
+            float end = ph;
+            const F8 b = OscBlepLanes::phaseLanes<F8>(end, incs);
             if (!OscBlepLanes::allInCycle(b)) break;
-            const OscBlepLanes::BlockFound<F8> found = OscBlepLanes::blockLanes(
-                row, plain, shiftedIn(b, ph), b, c, I8(0u), F8::loadUnaligned(widths + k), lastWidth, start);
+            const F8 w8 = F8::loadUnaligned(widths + k);
+            const OscBlepLanes::BlockFound<F8> found =
+                OscBlepLanes::blockLanes(row, plain, shiftedIn(b, ph), b, c, I8(0u), w8, widthsBefore, before);
             // A step that crosses something takes its corrections first: the blocks of four do it.
             if (laneBits(found.crossed) != 0) break;
             // The write slots and the read slots of the eight steps are apart (kLookAhead), so
@@ -105,11 +109,11 @@ int SarvoPro_OscBlep::fastRunAvx2(FastRun& run, float* ring, const float* freque
                 }
             }
             w = (w + 8) & (kRingSize - 1);
-            ph = sums[7];
+            ph = end;
             lastIncrement = incs[7];
-            lastWidth = widths[k + 7];
+            widthsBefore = w8;
             for (int q = 0; q < 4; ++q)
-                if (row.on[q]) start[q] = lastLane(found.ends[q]);
+                if (row.on[q]) before[q] = found.ends[q];
         }
     };
     if (allInCycle)
@@ -117,9 +121,9 @@ int SarvoPro_OscBlep::fastRunAvx2(FastRun& run, float* ring, const float* freque
     else
         steps(std::false_type{});
     run.increment = lastIncrement;
-    run.previousWidth = lastWidth;
+    run.previousWidth = lastLane(widthsBefore);
     for (int q = 0; q < 4; ++q)
-        run.start[q] = start[q];
+        run.start[q] = lastLane(before[q]);
     run.phase = ph;
     run.writeIndex = w;
     return k;

@@ -83,8 +83,8 @@ struct F4
     explicit F4(float s) : v(_mm_set1_ps(s)) {}
     static F4 load(const float* p) { return _mm_load_ps(p); }
     static F4 loadUnaligned(const float* p) { return _mm_loadu_ps(p); }
-    // The lanes s[0], s[1], ... (from registers where the caller's floats lie in them).
-    static F4 ofLanes(const float* s) { return _mm_setr_ps(s[0], s[1], s[2], s[3]); }
+    // The lanes l0, l1, ... (from registers where the caller's floats lie in them).
+    static F4 ofLanes(float l0, float l1, float l2, float l3) { return _mm_setr_ps(l0, l1, l2, l3); }
     // Lane l from lanes[l][at].
     static F4 gather(const float* const* lanes, int at)
     {
