@@ -45,17 +45,18 @@ int SarvoPro_OscBlep::fastRunAvx2(FastRun& run, float* ring, const float* freque
     // in the cycle as every phase a step leaves does.
     if (!(run.phase >= 0.0f && run.phase < 1.0f)) return 0;
     constexpr std::uint32_t kLast = kRingSize - 8;
-    OscBlepLanes::BlockRow row;
-    bool inCycleAt[4];
+    // Only the sounding components are read (the set is a constant for most rows).
+    OscBlepLanes::BlockRow row = {{on(0), on(1), on(2), on(3)}, {}, {}};
+    bool inCycleAt[4] = {true, true, true, true};
     bool allInCycle = true;
     for (int q = 0; q < 4; ++q)
-    {
-        row.on[q] = on(q);
-        row.offset[q] = run.offset[q];
-        row.amplitude[q] = run.amplitude[q];
-        inCycleAt[q] = run.offset[q] >= 0.0f && run.offset[q] < 1.0f;
-        if (row.on[q] && !inCycleAt[q]) allInCycle = false;
-    }
+        if (row.on[q])
+        {
+            row.offset[q] = run.offset[q];
+            row.amplitude[q] = run.amplitude[q];
+            inCycleAt[q] = run.offset[q] >= 0.0f && run.offset[q] < 1.0f;
+            if (!inCycleAt[q]) allInCycle = false;
+        }
     const F8 ratio(run.ratio), limit(run.limit), direction(run.direction);
     // The state the steps carry stays in locals (a store into the ring or the output could
     // reach `run`).
@@ -64,7 +65,9 @@ int SarvoPro_OscBlep::fastRunAvx2(FastRun& run, float* ring, const float* freque
     float lastIncrement = run.increment;
     // The positions and the pulse width at the step before a block, in the last lane of the
     // block before's registers (broadcasts at the start).
-    F8 before[4] = {F8(run.start[0]), F8(run.start[1]), F8(run.start[2]), F8(run.start[3])};
+    F8 before[4];
+    for (int q = 0; q < 4; ++q)
+        if (row.on[q]) before[q] = F8(run.start[q]);
     F8 widthsBefore(run.previousWidth);
     int k = 0;
     // The loop for offsets all in [0, 1) (the usual case) has no other code in it.
@@ -123,7 +126,7 @@ int SarvoPro_OscBlep::fastRunAvx2(FastRun& run, float* ring, const float* freque
     run.increment = lastIncrement;
     run.previousWidth = lastLane(widthsBefore);
     for (int q = 0; q < 4; ++q)
-        run.start[q] = lastLane(before[q]);
+        if (row.on[q]) run.start[q] = lastLane(before[q]);
     run.phase = ph;
     run.writeIndex = w;
     return k;
