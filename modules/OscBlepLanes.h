@@ -192,10 +192,10 @@ inline bool allInCycle(R b)
 // crosses the saw's and the pulse's wrap exactly where 1 lies between them, the triangle's
 // corners where floor(2 y) changes (the general counts come out as 1 or 0 there, up to
 // rounding far below a half). Other components take the general counts from the distance
-// moved. `start` holds the positions at the step before the block's end, `previousWidth`
+// moved. `start` holds the positions where the block's first step starts, `previousWidth`
 // the pulse width there: floats, or registers that hold them in their last lane (the block
-// before's ends and widths, as shiftedIn takes them). The values add up in the order sine, saw, pulse,
-// triangle.
+// before's ends and widths, as shiftedIn takes them). The values add up in the order sine,
+// saw, pulse, triangle.
 template <class R, class I, class S>
 [[gnu::always_inline]] inline BlockFound<R> blockLanes(const BlockRow& row, const bool (&plain)[4], R a, R b,
                                                        R c, I turns, R widths, S previousWidth,
