@@ -1097,47 +1097,6 @@ struct RowComponents
     SarvoPro_OscBlep::PulseComponent pulse;
 };
 
-// Four lanes of the scalar helpers above, each lane the same operations in the same order,
-// so every lane gives the scalar answer bit for bit.
-inline __m128 selectLanes(__m128 mask, __m128 a, __m128 b) // mask ? a : b
-{
-    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-}
-
-// OscBlepLanes' helpers on the four lanes the blocks of four step.
-inline __m128 fracLanes(__m128 y)
-{
-    return OscBlepLanes::fracLanes(Simd::F4(y)).v;
-}
-
-// fracLanes of b + offset for steps that wrap nowhere (b in [0, 1)) and an offset in [0, 1):
-// the sum lies in [0, 2) (it cannot round up to 2), where fracLanes takes this select.
-// y - 1 from 1 on is the select: y - 0 is y itself.
-inline __m128 fracInsideLanes(__m128 y)
-{
-    return _mm_sub_ps(y, _mm_and_ps(_mm_cmpge_ps(y, _mm_set1_ps(1.0f)), _mm_set1_ps(1.0f)));
-}
-
-inline __m128 polySineLanes(__m128 u)
-{
-    return OscBlepLanes::polySineLanes(Simd::F4(u)).v;
-}
-
-inline __m128i gridWrapsLanes(__m128 u0, __m128 u1, __m128 distance)
-{
-    return OscBlepLanes::gridWrapsLanes(Simd::F4(u0), Simd::F4(u1), Simd::F4(distance)).v;
-}
-
-inline __m128 gridCrossesLanes(__m128 u0, __m128 u1, __m128 distance)
-{
-    return OscBlepLanes::gridCrossesLanes(Simd::F4(u0), Simd::F4(u1), Simd::F4(distance)).v;
-}
-
-// The lanes [carried, e0, e1, e2]: each step starts where the one before it ended.
-inline __m128 startsOf(__m128 ends, float carried)
-{
-    return _mm_move_ss(_mm_shuffle_ps(ends, ends, _MM_SHUFFLE(2, 1, 0, 3)), _mm_set_ss(carried));
-}
 } // namespace
 
 // The steps of a row past its first: step<true, M> with a carry, for an oscillator with no
@@ -1209,18 +1168,16 @@ template <unsigned M>
     const bool sawOn = kSaw && sounds<M, kSawBit>(h.saw.level);
     const bool pulseOn = kPulse && sounds<M, kPulseBit>(h.pulse.level);
     const bool on[4] = {sineOn, triangleOn, sawOn, pulseOn}; // in position order
-    const __m128 ratio4 = _mm_set1_ps(ratio), limit4 = _mm_set1_ps(limit), dir4 = _mm_set1_ps(dir);
-    // A block whose steps wrap nowhere finds its positions by fracInsideLanes where the
+    const Simd::F4 ratio4(ratio), limit4(limit), dir4(dir);
+    // A block whose steps wrap nowhere finds its positions by a plain select where the
     // component's offset lies in [0, 1).
     auto inCycle = [](float offset) { return offset >= 0.0f && offset < 1.0f; };
     const bool sineInCycle = inCycle(h.sine.phaseOffset), triangleInCycle = inCycle(h.triangle.phaseOffset),
                sawInCycle = inCycle(h.saw.phaseOffset), pulseInCycle = inCycle(h.pulse.phaseOffset);
-    auto position = [&](__m128 b, float offset, bool plain, bool still)
-    {
-        const __m128 y = _mm_add_ps(b, _mm_set1_ps(offset));
-        return plain && still ? fracInsideLanes(y) : fracLanes(y);
-    };
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const OscBlepLanes::BlockRow row = {
+        {sineOn, triangleOn, sawOn, pulseOn},
+        {h.sine.phaseOffset, h.triangle.phaseOffset, h.saw.phaseOffset, h.pulse.phaseOffset},
+        {amplitude[0], amplitude[1], amplitude[2], amplitude[3]}};
     // Whether the phase a block starts from lies in [0, 1): every step leaves it there (or at
     // a NaN, whose blocks are never still), so only the row's first phase is in question.
     bool fromCycle = ph >= 0.0f && ph < 1.0f;
@@ -1230,22 +1187,19 @@ template <unsigned M>
         alignas(16) std::int32_t turns[4];
         // The increments do not depend on the phase: four at once (min(f, limit) answers
         // f < limit ? f : limit, as the plain step does).
-        const __m128 f4 = _mm_and_ps(_mm_mul_ps(_mm_loadu_ps(frequencies + k), ratio4), magnitude);
-        const __m128 c = _mm_mul_ps(_mm_min_ps(f4, limit4), dir4);
+        const __m128 c = OscBlepLanes::blockIncrements(frequencies + k, ratio4, limit4, dir4).v;
         _mm_store_ps(incs, c);
         // Most blocks wrap nowhere: the four sums one after the other, as the steps add them,
         // and one test that each lies in [0, 1), where the step answers the sum itself.
-        const float c0 = ph + incs[0], c1 = c0 + incs[1], c2 = c1 + incs[2], c3 = c2 + incs[3];
-        __m128 b = _mm_setr_ps(c0, c1, c2, c3);
-        const __m128 inside =
-            _mm_and_ps(_mm_cmpge_ps(b, _mm_setzero_ps()), _mm_cmplt_ps(b, _mm_set1_ps(1.0f)));
+        float end = ph;
+        __m128 b = OscBlepLanes::phaseLanes<Simd::F4>(end, incs).v;
         __m128 a;
         __m128i turns4 = _mm_setzero_si128();
-        const bool still = _mm_movemask_ps(inside) == 0xF;
+        const bool still = OscBlepLanes::allInCycle(Simd::F4(b));
         if (still)
         {
-            a = startsOf(b, ph);
-            ph = c3;
+            a = shiftedIn(Simd::F4(b), ph).v;
+            ph = end;
             inc = incs[3];
         }
         else
@@ -1270,114 +1224,28 @@ template <unsigned M>
             // Gathered from the registers rather than loaded back: four single stores read as
             // one register would wait for the stores to land.
             b = _mm_setr_ps(to[0], to[1], to[2], to[3]);
-            a = startsOf(b, from[0]);
+            a = shiftedIn(Simd::F4(b), from[0]).v;
             turns4 = _mm_setr_epi32(turns[0], turns[1], turns[2], turns[3]);
         }
         counter += 4;
         const __m128 zero = _mm_setzero_ps();
-        // A still block from a phase in [0, 1) finds the crossings of a component whose offset
-        // lies in [0, 1) from where y = phase + offset (in [0, 2)) stands at both ends of each
-        // step: the saw's and the pulse's wrap where 1 lies between them, the triangle's
-        // corners where floor(2 y) changes. The counts the corrections take come out as 1 or
-        // 0 there (up to rounding far below a half), so the same steps take corrections.
+        // The positions of a still block from a phase in [0, 1) are plain where the offset
+        // lies in [0, 1) (see blockLanes); the sine's need only the block still.
         const bool plain = still && fromCycle;
         fromCycle = true;
-        const bool plainSaw = plain && sawInCycle, plainPulse = plain && pulseInCycle,
-                   plainTriangle = plain && triangleInCycle;
-        __m128 forward = zero, moving = zero, distance = zero;
-        if ((sawOn && !plainSaw) || (pulseOn && !plainPulse) || (triangleOn && !plainTriangle))
+        const bool plainAt[4] = {still && sineInCycle, plain && triangleInCycle, plain && sawInCycle,
+                                 plain && pulseInCycle};
+        const OscBlepLanes::BlockFound<Simd::F4> found =
+            OscBlepLanes::blockLanes(row, plainAt, Simd::F4(a), Simd::F4(b), Simd::F4(c), Simd::I4(turns4),
+                                     Simd::F4::loadUnaligned(widths + k), h.pulse.previousWidth, at[0]);
+        __m128 endLanes[4], startLanes[4];
+        for (int q = 0; q < 4; ++q)
         {
-            forward = _mm_cmpgt_ps(c, zero);
-            const __m128 sign = selectLanes(forward, _mm_set1_ps(1.0f), _mm_set1_ps(-1.0f));
-            moving = _mm_cmpgt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), c), zero);
-            distance = _mm_add_ps(_mm_sub_ps(b, a), _mm_mul_ps(sign, _mm_cvtepi32_ps(turns4)));
+            endLanes[q] = found.ends[q].v;
+            startLanes[q] = found.starts[q].v;
         }
-        const __m128 one = _mm_set1_ps(1.0f);
-        const __m128 w4 = _mm_loadu_ps(widths + k);
-        // The components' positions at the steps' ends and starts, written out only for a
-        // block with corrections to add.
-        __m128 endLanes[4] = {zero, zero, zero, zero}, startLanes[4] = {zero, zero, zero, zero};
-        __m128 value = zero, crossed = zero;
-        if (sineOn)
-        {
-            const __m128 u = position(b, h.sine.phaseOffset, sineInCycle, still);
-            endLanes[kSinePosition] = u;
-            startLanes[kSinePosition] = startsOf(u, at[0][kSinePosition]);
-            value = _mm_add_ps(value, _mm_mul_ps(_mm_set1_ps(amplitude[kSinePosition]), polySineLanes(u)));
-        }
-        if (sawOn)
-        {
-            const __m128 offset = _mm_set1_ps(h.saw.phaseOffset);
-            const __m128 y = _mm_add_ps(b, offset);
-            const __m128 above = _mm_cmpge_ps(y, one);
-            const __m128 u = plainSaw ? _mm_sub_ps(y, _mm_and_ps(above, one)) : fracLanes(y);
-            const __m128 u0 = startsOf(u, at[0][kSawPosition]);
-            endLanes[kSawPosition] = u;
-            startLanes[kSawPosition] = u0;
-            if (plainSaw)
-                crossed = _mm_or_ps(crossed, _mm_xor_ps(above, _mm_cmpge_ps(_mm_add_ps(a, offset), one)));
-            else
-                crossed = _mm_or_ps(crossed, _mm_and_ps(moving, gridCrossesLanes(u0, u, distance)));
-            value = _mm_add_ps(value, _mm_mul_ps(_mm_set1_ps(amplitude[kSawPosition]),
-                                                 _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), u), _mm_set1_ps(1.0f))));
-        }
-        if (pulseOn)
-        {
-            const __m128 offset = _mm_set1_ps(h.pulse.phaseOffset);
-            const __m128 y = _mm_add_ps(b, offset);
-            const __m128 above = _mm_cmpge_ps(y, one);
-            const __m128 u = plainPulse ? _mm_sub_ps(y, _mm_and_ps(above, one)) : fracLanes(y);
-            const __m128 u0 = startsOf(u, at[0][kPulsePosition]);
-            endLanes[kPulsePosition] = u;
-            startLanes[kPulsePosition] = u0;
-            const __m128 wraps = plainPulse ? _mm_xor_ps(above, _mm_cmpge_ps(_mm_add_ps(a, offset), one))
-                                            : gridCrossesLanes(u0, u, distance);
-            const __m128 before = startsOf(w4, h.pulse.previousWidth);
-            const __m128 high = _mm_cmpgt_ps(w4, u);
-            const __m128 edge = _mm_xor_ps(_mm_cmpgt_ps(before, u0), high);
-            crossed = _mm_or_ps(crossed, _mm_or_ps(edge, wraps));
-            // +1 where high, -1 elsewhere: the two differ in the sign bit alone.
-            const __m128 level = _mm_xor_ps(_mm_set1_ps(-1.0f), _mm_and_ps(high, _mm_set1_ps(-0.0f)));
-            const __m128 shift = _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), w4), _mm_set1_ps(1.0f));
-            value = _mm_add_ps(value, _mm_mul_ps(_mm_set1_ps(amplitude[kPulsePosition]), _mm_sub_ps(level, shift)));
-        }
-        if (triangleOn)
-        {
-            const __m128 offset = _mm_set1_ps(h.triangle.phaseOffset);
-            const __m128 y = _mm_add_ps(b, offset);
-            const __m128 u = plainTriangle ? _mm_sub_ps(y, _mm_and_ps(_mm_cmpge_ps(y, one), one)) : fracLanes(y);
-            const __m128 u0 = startsOf(u, at[0][kTrianglePosition]);
-            endLanes[kTrianglePosition] = u;
-            startLanes[kTrianglePosition] = u0;
-            if (plainTriangle)
-            {
-                // floor(2 y) at both ends (2 y is exact and lies in [0, 4)).
-                const __m128 y0 = _mm_add_ps(a, offset);
-                const __m128i same =
-                    _mm_cmpeq_epi32(_mm_cvttps_epi32(_mm_add_ps(y0, y0)), _mm_cvttps_epi32(_mm_add_ps(y, y)));
-                crossed =
-                    _mm_or_ps(crossed, _mm_andnot_ps(_mm_castsi128_ps(same), _mm_castsi128_ps(_mm_set1_epi32(-1))));
-            }
-            else
-            {
-                const __m128i n = gridWrapsLanes(u0, u, distance);
-                const __m128i h0 = _mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(2.0f), u0));
-                const __m128i h1 = _mm_cvttps_epi32(_mm_mul_ps(_mm_set1_ps(2.0f), u));
-                const __m128i n2 = _mm_add_epi32(n, n);
-                const __m128i oneI = _mm_set1_epi32(1);
-                // forward: h0 + 1 <= 2n + h1; backward: h0 >= h1 + 1 - 2n
-                const __m128i up = _mm_cmpgt_epi32(_mm_add_epi32(h0, oneI), _mm_add_epi32(n2, h1));
-                const __m128i down = _mm_cmpgt_epi32(_mm_sub_epi32(_mm_add_epi32(h1, oneI), n2), h0);
-                const __m128 corners =
-                    _mm_andnot_ps(selectLanes(forward, _mm_castsi128_ps(up), _mm_castsi128_ps(down)), moving);
-                crossed = _mm_or_ps(crossed, corners);
-            }
-            const __m128 low = _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(4.0f), u), _mm_set1_ps(1.0f));
-            const __m128 high = _mm_sub_ps(_mm_set1_ps(3.0f), _mm_mul_ps(_mm_set1_ps(4.0f), u));
-            value = _mm_add_ps(value, _mm_mul_ps(_mm_set1_ps(amplitude[kTrianglePosition]),
-                                                 selectLanes(_mm_cmplt_ps(u, _mm_set1_ps(0.5f)), low, high)));
-        }
-        const int corrections = _mm_movemask_ps(crossed);
+        const __m128 value = found.value.v;
+        const int corrections = Simd::laneBits(found.crossed);
         // Nothing crossed and neither run of four slots wraps around the ring: the four
         // samples' slots in three register operations. The write slots and the read slots of
         // the four steps are apart (they lie kLookAhead apart), so the order does not matter.
@@ -1390,7 +1258,7 @@ template <unsigned M>
             r = (w - kLookAhead) & (kRingSize - 1);
             h.pulse.previousWidth = h.pulse.width = widths[k + 3];
             for (int q = 0; q < 4; ++q)
-                if (on[q]) at[0][q] = _mm_cvtss_f32(_mm_shuffle_ps(endLanes[q], endLanes[q], _MM_SHUFFLE(3, 3, 3, 3)));
+                if (on[q]) at[0][q] = lastLane(found.ends[q]);
             return;
         }
         alignas(16) float ends[4][4], starts[4][4];

@@ -21,18 +21,13 @@ inline constexpr float kRoundMagic = Simd::kRoundMagic;
 // that the exponent field cannot wrap into the sign bit.
 inline float fastExp2(float w)
 {
-    w = w < -126.0f ? -126.0f : (w > 127.0f ? 127.0f : w);
-    const float sum = (w - 0.5f) + kRoundMagic;
-    const std::int32_t n = std::bit_cast<std::int32_t>(sum) - std::bit_cast<std::int32_t>(kRoundMagic);
-    const float f = w - (sum - kRoundMagic);
-    const float p = (((0.0136962803f * f + 0.0517539121f) * f + 0.241545498f) * f + 0.69300431f) * f + 1.0f;
-    return std::bit_cast<float>(std::bit_cast<std::int32_t>(p) + n * (1 << 23));
+    return Simd::fastExp2(w);
 }
 
 // exp(z) = 2^(z log2 e).
 inline float fastExp(float z)
 {
-    return fastExp2(z * 1.44269502f);
+    return Simd::fastExp(z);
 }
 
 // Double form of the network's exponential: floor for the integer part, the fraction's
@@ -56,14 +51,7 @@ inline double fastExpD(double z)
 // musical ranges).
 inline float exp2Cubic(float x)
 {
-    const float sum = (x - 0.5f) + kRoundMagic;
-    // The exponent is added in unsigned (wrapping) arithmetic, as the register forms'
-    // integer lanes add it: for a NaN or far out-of-range x, n * 2^23 does not fit a signed
-    // 32-bit integer.
-    const std::uint32_t n = std::bit_cast<std::uint32_t>(sum) - std::bit_cast<std::uint32_t>(kRoundMagic);
-    const float f = x - (sum - kRoundMagic);
-    const float p = ((0.0794402361f * f + 0.224494338f) * f + 0.696065664f) * f + 1.0f;
-    return std::bit_cast<float>(std::bit_cast<std::uint32_t>(p) + (n << 23));
+    return Simd::exp2Cubic(x);
 }
 
 // Decibels to a linear gain; silence below -120 dB.

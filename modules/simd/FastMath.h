@@ -4,7 +4,7 @@
 // type R (Simd.h's F4, SimdAvx2.h's F8, SimdAvx512.h's F16): each width runs these very
 // operations in this order, so each lane gives the bits of every other width (see the
 // rounding contract in Simd.h). They are stand-ins, not the library functions:
-//  - fastExp(z) = 2^(z log2 e) with the integer part of the power rounded by kRoundMagic and
+//  - fastExp(z) = fastExp2(z log2 e), 2^w with the integer part of the power rounded by kRoundMagic and
 //    added to the exponent field, the fraction's 2^f a fourth-order polynomial; the power is
 //    held to -126 .. 127, so the field neither wraps nor reaches the sign. NaN stays NaN.
 //  - exp2Cubic(x): the cubic 2^x of the decibel and pitch conversions, no range guard.
@@ -57,15 +57,22 @@ struct Broadcast
     R tanh3() const { return R(C::tanh3); }
 };
 
+// 2^w, for fastExp and the filters' scalar 2^x.
 template <class R, class K = Broadcast<R>>
-inline R fastExp(R z, const K& k = {})
+inline R fastExp2(R w, const K& k = {})
 {
     const R magic = k.magic();
-    const R w = clamp(z * k.log2e(), k.expLow(), k.expHigh());
+    w = clamp(w, k.expLow(), k.expHigh());
     const R sum = (w - k.half()) + magic;
     const R f = w - (sum - magic);
     const R p = mulAdd(mulAdd(mulAdd(mulAdd(k.exp4(), f, k.exp3()), f, k.exp2()), f, k.exp1()), f, k.one());
     return addExponent(p, sum, magic);
+}
+
+template <class R, class K = Broadcast<R>>
+inline R fastExp(R z, const K& k = {})
+{
+    return fastExp2(z * k.log2e(), k);
 }
 
 template <class R, class K = Broadcast<R>>

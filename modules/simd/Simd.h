@@ -29,6 +29,7 @@
 
 #include <emmintrin.h>
 
+#include <bit>
 #include <cstdint>
 
 // a b + c, a b - c and c - a b: a product and a sum, written so in the Newton iterations'
@@ -57,6 +58,18 @@ namespace Simd
 
 inline constexpr float kRoundMagic = 12582912.0f; // 1.5 * 2^23: adding it rounds to an integer
 
+// FastMath.h's kernels on one float: the scalar forms of the filters and the framework's
+// conversions call them with R = float. The clamp keeps a NaN (both tests fail), as the
+// registers' does; the exponent is added in wrapping unsigned arithmetic, as on the lanes.
+inline float clamp(float x, float lo, float hi)
+{
+    return x < lo ? lo : (x > hi ? hi : x);
+}
+inline float addExponent(float p, float sum, float)
+{
+    return std::bit_cast<float>(std::bit_cast<std::uint32_t>(p) + (std::bit_cast<std::uint32_t>(sum) << 23));
+}
+
 // Four floats or two doubles in one SSE2 register.
 
 struct F4
@@ -70,6 +83,8 @@ struct F4
     explicit F4(float s) : v(_mm_set1_ps(s)) {}
     static F4 load(const float* p) { return _mm_load_ps(p); }
     static F4 loadUnaligned(const float* p) { return _mm_loadu_ps(p); }
+    // The lanes l0, l1, ... (from registers where the caller's floats lie in them).
+    static F4 ofLanes(float l0, float l1, float l2, float l3) { return _mm_setr_ps(l0, l1, l2, l3); }
     // Lane l from lanes[l][at].
     static F4 gather(const float* const* lanes, int at)
     {
@@ -237,6 +252,33 @@ inline bool allLanes(F4 m)
 {
     return _mm_movemask_ps(m.v) == 0xF;
 }
+inline F4 orBits(F4 a, F4 b)
+{
+    return _mm_or_ps(a.v, b.v);
+}
+inline F4 xorBits(F4 a, F4 b)
+{
+    return _mm_xor_ps(a.v, b.v);
+}
+// ~a & b.
+inline F4 andNotBits(F4 a, F4 b)
+{
+    return _mm_andnot_ps(a.v, b.v);
+}
+// Lane l's mask as bit l.
+inline int laneBits(F4 m)
+{
+    return _mm_movemask_ps(m.v);
+}
+// The lanes [carried, x0, x1, x2]: each lane takes the one before it.
+inline F4 shiftedIn(F4 x, float carried)
+{
+    return _mm_move_ss(_mm_shuffle_ps(x.v, x.v, _MM_SHUFFLE(2, 1, 0, 3)), _mm_set_ss(carried));
+}
+inline float lastLane(F4 x)
+{
+    return _mm_cvtss_f32(_mm_shuffle_ps(x.v, x.v, _MM_SHUFFLE(3, 3, 3, 3)));
+}
 // Each lane converted to an integer, rounding toward zero.
 inline I4 truncate(F4 a)
 {
@@ -245,6 +287,14 @@ inline I4 truncate(F4 a)
 inline I4 greater(I4 a, I4 b)
 {
     return _mm_cmpgt_epi32(a.v, b.v);
+}
+inline I4 operator-(I4 a, I4 b)
+{
+    return _mm_sub_epi32(a.v, b.v);
+}
+inline I4 equal(I4 a, I4 b)
+{
+    return _mm_cmpeq_epi32(a.v, b.v);
 }
 
 // Each lane rounded to an integer by the control word (to nearest, as the scalar

@@ -28,6 +28,11 @@ struct F8
     explicit F8(float s) : v(_mm256_set1_ps(s)) {}
     static F8 load(const float* p) { return _mm256_load_ps(p); }
     static F8 loadUnaligned(const float* p) { return _mm256_loadu_ps(p); }
+    // The lanes l0, l1, ... (from registers where the caller's floats lie in them).
+    static F8 ofLanes(float l0, float l1, float l2, float l3, float l4, float l5, float l6, float l7)
+    {
+        return _mm256_setr_ps(l0, l1, l2, l3, l4, l5, l6, l7);
+    }
     static F8 gather(const float* const* lanes, int at)
     {
         return _mm256_setr_ps(lanes[0][at], lanes[1][at], lanes[2][at], lanes[3][at], lanes[4][at],
@@ -243,6 +248,39 @@ inline bool allLanes(F8 m)
 {
     return _mm256_movemask_ps(m.v) == 0xFF;
 }
+inline F8 orBits(F8 a, F8 b)
+{
+    return _mm256_or_ps(a.v, b.v);
+}
+inline F8 xorBits(F8 a, F8 b)
+{
+    return _mm256_xor_ps(a.v, b.v);
+}
+inline F8 andNotBits(F8 a, F8 b)
+{
+    return _mm256_andnot_ps(a.v, b.v);
+}
+inline int laneBits(F8 m)
+{
+    return _mm256_movemask_ps(m.v);
+}
+inline F8 shiftedIn(F8 x, float carried)
+{
+    const __m256 turned = _mm256_permutevar8x32_ps(x.v, _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6));
+    return _mm256_blend_ps(turned, _mm256_set1_ps(carried), 1);
+}
+// The lanes [p7, x0, ..., x6]: as shiftedIn(x, p7) for a carried value still in a register's
+// last lane (the block before's), in two operations.
+inline F8 shiftedIn(F8 x, F8 previous)
+{
+    return _mm256_permutevar8x32_ps(_mm256_blend_ps(x.v, previous.v, 0x80),
+                                    _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6));
+}
+inline float lastLane(F8 x)
+{
+    const __m128 high = _mm256_extractf128_ps(x.v, 1);
+    return _mm_cvtss_f32(_mm_shuffle_ps(high, high, _MM_SHUFFLE(3, 3, 3, 3)));
+}
 inline I8 truncate(F8 a)
 {
     return _mm256_cvttps_epi32(a.v);
@@ -250,6 +288,14 @@ inline I8 truncate(F8 a)
 inline I8 greater(I8 a, I8 b)
 {
     return _mm256_cmpgt_epi32(a.v, b.v);
+}
+inline I8 operator-(I8 a, I8 b)
+{
+    return _mm256_sub_epi32(a.v, b.v);
+}
+inline I8 equal(I8 a, I8 b)
+{
+    return _mm256_cmpeq_epi32(a.v, b.v);
 }
 
 inline I8 roundToInt(F8 a)
