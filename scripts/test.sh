@@ -34,7 +34,7 @@ case "$mode" in
     # VST3 real-time, processing and state tests, the archive tasks, the sound-set packing and
     # drop-receiver workers, the image loader's hand-over (the graphic's and the editor's), the
     # message-bus tests (a fake bus server and a fake file chooser on threads of their own),
-    # the preset library's scan beside searching threads and its folder watch, the wave-script
+    # the preset library's scan beside the editor's searches and its folder watch, the wave-script
     # and wave-import worker tasks, and the CLAP and VST3 hosts that load beside a running
     # process().
     cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVO_TSAN=ON -DSARVO_WERROR=OFF >/dev/null

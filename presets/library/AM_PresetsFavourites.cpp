@@ -62,7 +62,8 @@ void Database::Impl::cleanFavouritesDump(const AM_Sqlite::database& on, bool log
     const auto begin = std::chrono::steady_clock::now();
     try
     {
-        AM_Sqlite::exec(on, "DELETE FROM main.favDump");
+        // A library's first scan has no dump to clean.
+        if (AM_Sqlite::table_exists(on, "main.favDump")) AM_Sqlite::exec(on, "DELETE FROM main.favDump");
     }
     catch (const std::runtime_error& e)
     {

@@ -1,15 +1,13 @@
 // A user's collection as the library meets it: thousands of presets made from a fixture
 // preset, with broken files among them, scanned through the preset manager on the scan's own
-// thread while other threads search; and a library file that is damaged when it is opened.
+// thread while the editor searches; and a library file that is damaged when it is opened.
 #include <gtest/gtest.h>
 
 #include <utf8.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <fstream>
-#include <mutex>
 #include <random>
 #include <set>
 #include <thread>
@@ -174,6 +172,8 @@ TEST_F(CollectionScan, BrokenFilesAreLeftOutAndLoggedOnceByNameAndEveryStoredTex
     // No line carries a preset's body (an unclosed block once logged all of it).
     EXPECT_EQ(TestLogCapture::countContaining("CcOp=2"), 0);
     EXPECT_EQ(TestLogCapture::countContaining("Tgt=ENV1"), 0);
+    // Nor does the first scan report an SQLite error (it once cleaned a dump that no scan had made).
+    EXPECT_EQ(TestLogCapture::countContaining("sqlite error"), 0);
 
     AM_Sqlite::statement texts(impl.database(), "SELECT name, path, author, desc, use, bank FROM presets;");
     std::int64_t invalid = 0;
@@ -190,9 +190,13 @@ TEST_F(CollectionScan, BrokenFilesAreLeftOutAndLoggedOnceByNameAndEveryStoredTex
               std::vector<std::string>{"Ann O'Neil"});
 }
 
-// Two threads search back to back while a rescan replaces the rows: every count they read is
-// the old library's or the new one's, no search waits long for the writer, and the scan
-// still runs to its end.
+// The editor searches back to back on its own thread, between timer ticks, while a rescan
+// replaces the rows on the scan's thread: every count it reads is the old library's or the
+// new one's, no search waits long for the writer, and the scan still runs to its end.
+// (Searches once ran here on two threads sharing the library's connection: a statement of
+// one always open kept the connection's snapshot, so the timer read the scan state of the
+// old library and the scan's end was seen only when both happened to finish at once. The
+// library's connection belongs to the editor's thread, as here.)
 TEST_F(CollectionScan, SearchesDuringARescanSeeTheOldOrTheNewLibraryAndReturnPromptly)
 {
     AM_Presets::Database::Impl& impl = open();
@@ -200,53 +204,41 @@ TEST_F(CollectionScan, SearchesDuringARescanSeeTheOldOrTheNewLibraryAndReturnPro
     writeCollection(kPresets, kPresets + 500);
     const std::int64_t after = before + 500;
 
-    std::atomic<bool> stop{false};
-    std::mutex seenLock;
     std::set<std::int64_t> seen;
     std::vector<std::chrono::steady_clock::duration> took;
-    std::atomic<int> searches{0};
     const auto search = [&]
     {
-        while (!stop.load())
-        {
-            const auto began = std::chrono::steady_clock::now();
-            const auto found = impl.queryPresetsWithParams(
-                "SELECT presetID, name, path, format, -1 FROM presets WHERE name LIKE ?1 OR author LIKE ?1;",
-                {"%Pad 1%"});
-            const std::int64_t count = presetCount(impl);
-            const auto duration = std::chrono::steady_clock::now() - began;
-            std::lock_guard<std::mutex> hold(seenLock);
-            seen.insert(count);
-            took.push_back(duration);
-            EXPECT_FALSE(found.empty());
-            ++searches;
-        }
+        const auto began = std::chrono::steady_clock::now();
+        const auto found = impl.queryPresetsWithParams(
+            "SELECT presetID, name, path, format, -1 FROM presets WHERE name LIKE ?1 OR author LIKE ?1;",
+            {"%Pad 1%"});
+        const std::int64_t count = presetCount(impl);
+        took.push_back(std::chrono::steady_clock::now() - began);
+        seen.insert(count);
+        EXPECT_FALSE(found.empty());
     };
-    std::thread first(search), second(search);
-    // Both search before the scan begins.
-    while (searches.load() < 2)
-        std::this_thread::yield();
+    search();
     const auto scanBegan = std::chrono::steady_clock::now();
     ASSERT_TRUE(impl.startScan(false, false, false));
-    const int searchesBefore = searches.load();
-    const bool ended = waitScanEnd(impl);
+    int searchesDuring = 0;
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() - scanBegan < std::chrono::seconds(60))
+    {
+        rig.viewMan.tick();
+        ended = impl.status() == AM_Presets::kStatusReady && !impl.scanner->threadRunning();
+        search();
+        if (!ended) ++searchesDuring;
+    }
     const auto scanTook = std::chrono::steady_clock::now() - scanBegan;
-    // A few more after the end, which must see the new library.
-    const int searchesAtEnd = searches.load();
-    while (searches.load() < searchesAtEnd + 4)
-        std::this_thread::yield();
-    stop.store(true);
-    first.join();
-    second.join();
-
-    ASSERT_TRUE(ended);
+    ASSERT_TRUE(ended) << "the scan's end was not seen within a minute";
+    // The search right after the end read the new library.
     EXPECT_EQ(presetCount(impl), after);
     for (const std::int64_t count : seen)
         EXPECT_TRUE(count == before || count == after) << count << " of " << before << " / " << after;
+    EXPECT_TRUE(seen.count(before));
     EXPECT_TRUE(seen.count(after));
-    EXPECT_GT(searchesAtEnd - searchesBefore, 10) << "the searches stalled during the scan";
+    EXPECT_GT(searchesDuring, 10) << "the searches stalled during the scan";
     std::sort(took.begin(), took.end());
-    ASSERT_FALSE(took.empty());
     EXPECT_LT(took[took.size() / 2], kSearchBound);
     EXPECT_LT(took.back(), kWaitedForTheWriter);
     EXPECT_LT(scanTook, std::chrono::seconds(30));
