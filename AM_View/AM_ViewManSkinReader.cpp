@@ -530,6 +530,8 @@ void SkinReader::control(PropertyLine& line)
     if (line.getAttribute(kControlLayerMask, count)) mask = count > 0 ? line.hexValues[0] : 0u;
 
     parent->addChildControl(made, mask, true);
+    // A pane reads "every layer" from code as its shown layer; a skin line means it.
+    made->setLayerMask(mask);
     if (controlsByName) controlsByName->emplace(made->getName(), made);
     if (name) refusedControls.erase(name);
     currentControl = made;

@@ -13,6 +13,8 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_Shape.h"
+#include "AM_View/AM_Shapes.h"
+#include "AM_View/AM_View_Surface.h"
 #include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/AM_ViewMan.h"
@@ -23,8 +25,8 @@
 
 namespace
 {
-const std::int32_t kLayerKinds[] = {kParamKind_Int, kParamKind_Float};
-const AM_ViewPortDefinition kPanePorts[] = {{0, "Layer", 2, kLayerKinds}};
+const std::int32_t kLayerKinds[] = {kParamKind_Int, kParamKind_Meter};
+const AM_ViewPortDefinition kPanePorts[] = {{0, "LayerMem", 2, kLayerKinds}};
 // Fill, border, the highlight by name and the tint, each starting as the view manager's
 // "default<slot>" colour where one exists.
 const AM_Name32 kPaneColours[] = {AM_Name32("Background"), AM_Name32("Border"), AM_Name32("BackHighlight"),
@@ -38,7 +40,7 @@ AM_View_Pane::AM_View_Pane(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_View
     container = true;
     numLayers = 1;
     layerNames.reserve(kMaxLayers);
-    layerNames.emplace_back("Layer 1");
+    for (std::int32_t i = 1; i <= kMaxLayers; ++i) layerNames.emplace_back("Layer " + std::to_string(i));
 }
 
 AM_View_Pane::~AM_View_Pane()
@@ -51,14 +53,162 @@ AM_ViewControl* AM_View_Pane::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
     return new AM_View_Pane(viewMan, bounds);
 }
 
+AM_ViewControl* AM_View_Pane::createCollapsible(AM_ViewMan* viewMan, const AM_Rect& bounds)
+{
+    auto* pane = new AM_View_Pane(viewMan, bounds);
+    pane->makeCollapsible();
+    return pane;
+}
+
+AM_ViewControl* AM_View_Pane::createRounded(AM_ViewMan* viewMan, const AM_Rect& bounds)
+{
+    auto* pane = new AM_View_Pane(viewMan, bounds);
+    if (!viewMan) return pane;
+    AM_Graphic* shared = viewMan->findGraphic("defaultRoundRect");
+    if (!shared)
+    {
+        auto* made = new AM_RoundRect(viewMan, viewMan->nextObjectId());
+        made->setName("defaultRoundRect");
+        made->border = 0.1f;
+        made->radius = 0.1f;
+        if (AM_Colour* fill = viewMan->findColour("defaultBackground")) made->setColour(0, fill);
+        if (AM_Colour* stroke = viewMan->findColour("defaultBorder")) made->setColour(1, stroke);
+        viewMan->addGraphic(made);
+        shared = made;
+    }
+    pane->setGraphic(shared, 0);
+    return pane;
+}
+
 const char* AM_View_Pane::getLayerName(std::int32_t index) const
 {
     return index >= 0 && index < layerCount ? layerNames[static_cast<std::size_t>(index)].c_str() : nullptr;
 }
 
+namespace
+{
+// At most 31 bytes of the name, never ending inside a UTF-8 character: a cut that would
+// leave continuation bytes behind moves back to the character's first byte.
+std::string_view cutLayerName(const char* name)
+{
+    const std::size_t limit = AM_Name32::kCapacity - 1;
+    std::size_t n = strnlen(name, limit + 1);
+    if (n > limit)
+    {
+        n = limit;
+        while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0u) == 0x80u) --n;
+    }
+    return {name, n};
+}
+
+bool onEditorThread(AM_ViewMan* viewMan) { return !viewMan || viewMan->getRuntime().onGuiThread(); }
+} // namespace
+
+AM_LayerRequestQueue::AM_LayerRequestQueue()
+{
+    for (std::int64_t i = 0; i < kCells; ++i) cells[static_cast<std::size_t>(i)].freeStamp.store(i);
+}
+
+bool AM_LayerRequestQueue::push(std::int32_t layer)
+{
+    std::int64_t p = enqueuePosition.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        Cell& cell = cells[static_cast<std::size_t>(p % kCells)];
+        if (cell.freeStamp.load(std::memory_order_acquire) != p)
+        {
+            // Either the consumer has not freed the cell for this lap (full) or another
+            // producer took position p meanwhile.
+            const std::int64_t now = enqueuePosition.load(std::memory_order_relaxed);
+            if (now == p) return false;
+            p = now;
+            continue;
+        }
+        if (enqueuePosition.compare_exchange_weak(p, p + 1, std::memory_order_relaxed))
+        {
+            cell.layer = layer;
+            cell.fullStamp.store(p, std::memory_order_release);
+            return true;
+        }
+    }
+}
+
+bool AM_LayerRequestQueue::pop(std::int32_t& layer)
+{
+    std::int64_t p = dequeuePosition.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        Cell& cell = cells[static_cast<std::size_t>(p % kCells)];
+        if (cell.fullStamp.load(std::memory_order_acquire) != p) return false;
+        if (dequeuePosition.compare_exchange_weak(p, p + 1, std::memory_order_relaxed))
+        {
+            layer = cell.layer;
+            cell.freeStamp.store(p + kCells, std::memory_order_release);
+            return true;
+        }
+    }
+}
+
 void AM_View_Pane::selectLayer(std::int32_t index)
 {
-    if (index < 0 || index >= layerCount) return;
+    const float value = static_cast<float>(index);
+    if (AM_ParameterPort* port = getPort(0))
+    {
+        AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+        const AM_ParamInfo* info = vi && port->parameter >= 0 ? vi->getParamInfo(port->parameter, false) : nullptr;
+        if (info && info->kindLow() != kParamKind_Meter) vi->view_setParameter(port->parameter, &value);
+    }
+    setParameterValue(0, &value);
+}
+
+std::int32_t AM_View_Pane::setParameterValue(std::int32_t port, const void* value)
+{
+    if (port != 0 || !value) return AM_ViewControl::setParameterValue(port, value);
+    const auto layer = static_cast<std::int32_t>(*static_cast<const float*>(value));
+    // The engine's threads touch nothing but the queue.
+    if (!onEditorThread(viewMan))
+    {
+        layerRequests.push(layer);
+        return 0;
+    }
+    AM_ViewControl::setParameterValue(port, value);
+    showLayer(layer);
+    return 0;
+}
+
+bool AM_View_Pane::connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter)
+{
+    const bool result = AM_ViewControl::connectParameterPort(port, parameter);
+    if (port == 0 && parameter)
+    {
+        layerPortConnected = true;
+        setTimerActive(true);
+    }
+    return result;
+}
+
+void AM_View_Pane::timerTick()
+{
+    std::int32_t layer = 0;
+    while (layerRequests.pop(layer))
+    {
+        if (AM_ParameterPort* port = getPort(0)) port->value = static_cast<float>(layer);
+        showLayer(layer);
+    }
+    // An engine output sends no updates: its layer is read at every tick.
+    AM_ParameterPort* port = getPort(0);
+    const AM_ParamInfo* info = port && port->parameter >= 0 ? getParamInfo(0) : nullptr;
+    if (!info || info->kindLow() != kParamKind_Meter) return;
+    const auto polled = static_cast<std::int32_t>(std::floor(getValue(0) + 0.5f));
+    if (polledLayerValid && polled == polledLayer) return;
+    polledLayerValid = true;
+    polledLayer = polled;
+    showLayer(polled);
+}
+
+void AM_View_Pane::showLayer(std::int32_t index)
+{
+    if (index < 0 || index >= layerCount) index = 0;
     const bool changed = index != currentLayer;
     const bool wasCollapsed = collapsed;
     if (collapsible)
@@ -87,30 +237,56 @@ void AM_View_Pane::selectLayer(std::int32_t index)
             collapsed = false;
         }
     }
-    if (changed || collapsed != wasCollapsed) cacheValid = false;
     currentLayer = static_cast<std::uint8_t>(index);
-    const float value = static_cast<float>(index);
-    if (AM_ParameterPort* port = getPort(0))
+    // The children follow, whatever the pane's own mask: a child outside the layer hides,
+    // one inside shows while the pane does (a hideOnInit pane, told as one of the chain,
+    // stays hidden).
+    if (AM_ViewControl* first = firstChildControl())
     {
-        AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
-        const AM_ParamInfo* info = vi && port->parameter >= 0 ? vi->getParamInfo(port->parameter, false) : nullptr;
-        if (info && info->kindLow() != kParamKind_Meter) vi->view_setParameter(port->parameter, &value);
-        port->value = value;
+        const std::uint32_t bit = 1u << index;
+        first->setVisibleInLayers(false, ~bit, true);
+        first->setVisibleInLayers(visible, bit, true);
     }
-    setVisibleInLayers(visible, 1u << index, false);
+    notifyBoss(kKindControl, kMsg_LayerShown, index, nullptr);
+    if (changed || collapsed != wasCollapsed) cacheValid = false;
     invalidate();
 }
 
 void AM_View_Pane::setLayerName(std::int32_t index, const char* name)
 {
     if (index < 0 || index >= layerCount || !name) return;
-    layerNames[static_cast<std::size_t>(index)].assign(std::string_view(name, strnlen(name, AM_Name32::kCapacity - 1)));
+    layerNames[static_cast<std::size_t>(index)].assign(cutLayerName(name));
     if (index == currentLayer) selectLayer(index);
+}
+
+void AM_View_Pane::defineLayer(std::int32_t id, const char* name)
+{
+    if (id < 0 || id >= kMaxLayers)
+    {
+        AM_STD::logPrintf("Pane %s: layer %d refused, a pane holds at most %d layers", getName(), id, kMaxLayers);
+        return;
+    }
+    if (layerCount <= id) layerCount = id + 1;
+    numLayers = static_cast<std::uint8_t>(layerCount);
+    layerNames[static_cast<std::size_t>(id)].assign(cutLayerName(name ? name : ""));
+    if (collapsible && id == currentLayer) showLayer(id);
+    // A layer memory read before its layers were named shows its layer once that exists.
+    AM_ParameterPort* port = getPort(0);
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    const AM_ParamInfo* info = vi && port && port->parameter >= 0 ? vi->getParamInfo(port->parameter, false) : nullptr;
+    if (info && info->kindLow() != kParamKind_Meter &&
+        static_cast<std::int32_t>(vi->fetchParameterValue(port->parameter, false)) == id)
+    {
+        const auto value = static_cast<float>(id);
+        setParameterValue(0, &value);
+    }
 }
 
 void AM_View_Pane::addChildControl(AM_ViewControl* child, std::uint32_t mask, bool offset)
 {
     if (!child) return;
+    // "Every layer" from a caller that names none means the layer shown now.
+    if (mask == 0xFFFFFFFFu) mask = 1u << currentLayer;
     AM_ViewControl::addChildControl(child, mask, offset);
     const bool shown = visible && (mask & (1u << currentLayer)) != 0;
     child->setVisibleInLayers(shown, 0xFFFFFFFFu, false);
@@ -118,12 +294,48 @@ void AM_View_Pane::addChildControl(AM_ViewControl* child, std::uint32_t mask, bo
 
 bool AM_View_Pane::addLayer()
 {
-    if (layerCount >= kMaxLayers) return false;
+    if (layerCount >= kMaxLayers)
+    {
+        AM_STD::logPrintf("Pane %s: no room for another layer, a pane holds at most %d layers", getName(),
+                          kMaxLayers);
+        return false;
+    }
     ++layerCount;
     numLayers = static_cast<std::uint8_t>(layerCount);
-    layerNames.emplace_back("Layer " + std::to_string(layerCount));
     selectLayer(layerCount - 1);
     return true;
+}
+
+AM_Graphic* AM_View_Pane::getLayerGraphic(std::int32_t index) const
+{
+    if (index == 0) return getGraphic(0);
+    return index > 0 && index < kLayerGraphics ? layerGraphics[static_cast<std::size_t>(index)] : nullptr;
+}
+
+void AM_View_Pane::setLayerGraphic(std::int32_t index, AM_Graphic* graphic)
+{
+    if (index < 0 || index >= kLayerGraphics) return;
+    if (index == 0)
+        setGraphic(graphic, 0);
+    else
+        layerGraphics[static_cast<std::size_t>(index)] = graphic;
+    if (graphic) graphic->addUser(reinterpret_cast<std::intptr_t>(this));
+    invalidate();
+}
+
+void AM_View_Pane::cloned(AM_ViewControl* copy)
+{
+    AM_ViewControl::cloned(copy);
+    auto* pane = dynamic_cast<AM_View_Pane*>(copy);
+    if (!pane) return;
+    for (std::int32_t i = 1; i < kLayerGraphics; ++i)
+        if (AM_Graphic* g = getLayerGraphic(i)) pane->setLayerGraphic(i, g);
+    // The copied inspector values may have set the count already.
+    pane->layerCount = layerCount;
+    pane->numLayers = numLayers;
+    pane->layerNames = layerNames;
+    pane->rackMember = rackMember;
+    if (collapsible) pane->makeCollapsible();
 }
 
 namespace
@@ -232,6 +444,12 @@ void provideContainerClasses()
 {
     if (!AM_View_ControlsRegistrar::providedClass("Pane", nullptr))
         AM_View_ControlsRegistrar::provideControlClass(&AM_View_Pane::typeRecord, sizeof(AM_View_Pane));
+    if (!AM_View_ControlsRegistrar::providedClass("CollPane", nullptr))
+        AM_View_ControlsRegistrar::provideControlClass(&AM_View_Pane::collapsibleRecord, sizeof(AM_View_Pane));
+    if (!AM_View_ControlsRegistrar::providedClass("RoundedPane", nullptr))
+        AM_View_ControlsRegistrar::provideControlClass(&AM_View_Pane::roundedRecord, sizeof(AM_View_Pane));
+    if (!AM_View_ControlsRegistrar::providedClass("Surface", nullptr))
+        AM_View_ControlsRegistrar::provideControlClass(&AM_View_Surface::typeRecord, sizeof(AM_View_Surface));
     if (!AM_View_ControlsRegistrar::providedClass("RootView", nullptr))
         AM_View_ControlsRegistrar::provideControlClass(&AM_RootView::rootRecord, sizeof(AM_RootView));
 }
@@ -388,6 +606,7 @@ std::int32_t AM_View_Pane::receiveMessage(AM_Object* sender, std::uint32_t messa
     if (message == kMsg_PreferencesReloaded && hideOnInit) setVisibleInLayers(false, 0xFFFFFFFFu, false);
     if (message == kMsg_ViewStateChanged && viewMan && viewMan->isEditModeOn()) cacheValid = false;
     if (message == kMsg_HighlightByName && data) highlightByName(static_cast<const char*>(data), argument != 0);
+    if (message == kMsg_ShowMe) revealChild(dynamic_cast<AM_ViewControl*>(sender));
     if (message == AM_ViewMan::kMsg_TextInputDone && currentLayer < layerNames.size() &&
         data == layerNames[currentLayer].text.data())
         invalidate();
@@ -420,6 +639,33 @@ void AM_View_Pane::highlightByName(const char* name, bool on)
         if (AM_ViewControl* parent = parentControl()) parent->receiveMessage(this, kMsg_ShowMe, 0, nullptr);
 }
 
+void AM_View_Pane::revealChild(AM_ViewControl* child)
+{
+    if (!child || child->parentControl() != this) return;
+    const std::uint32_t mask = child->getLayerMask();
+    if (mask & (1u << currentLayer)) return;
+    std::int32_t target = 0;
+    for (std::int32_t i = 0; i < layerCount; ++i)
+        if (mask & (1u << i))
+        {
+            target = i;
+            break;
+        }
+    // The control with the key focus must stay where the user is working.
+    if (AM_ViewControl* focus = viewMan ? viewMan->getActiveControl() : nullptr)
+        for (AM_ViewControl* c = focus; c; c = c->parentControl())
+            if (c->parentControl() == this)
+            {
+                if (!(c->getLayerMask() & (1u << target)))
+                {
+                    AM_STD::logPrintf("Can not switch layer because current control would become invisible");
+                    return;
+                }
+                break;
+            }
+    selectLayer(target);
+}
+
 void AM_View_Pane::nameAfterModule(std::int32_t module)
 {
     AM_STD::logPrintf("reassigning Rackmember!");
@@ -438,29 +684,57 @@ void AM_View_Pane::nameAfterModule(std::int32_t module)
 
 void AM_View_Pane::setProperty(const char* name, std::int32_t id, const char* value)
 {
-    if (name && (std::strcmp(name, "movable") == 0 || std::strcmp(name, "hideOnInit") == 0 ||
-                 std::strcmp(name, "RackMember") == 0))
+    if (!name) return AM_ViewControl::setProperty(name, id, value);
+    if (std::strcmp(name, "layer") == 0)
     {
-        // "YES" sets the switch; any other value leaves it.
-        if (!value || std::strcmp(value, "YES") != 0) return;
-        bool& flag = name[0] == 'm' ? movable : name[0] == 'h' ? hideOnInit : rackMember;
-        flag = true;
+        defineLayer(id, value);
         return;
     }
+    if (std::strcmp(name, "graphics") == 0 && id != 0)
+    {
+        // Index L is layer L's background, L + 32 the graphic drawn over it; index 0 is
+        // the control's own slot, which the base reads.
+        if (id < 0 || id >= kLayerGraphics) return;
+        const bool none = !value || std::strcmp(value, "none") == 0;
+        setLayerGraphic(id, none || !viewMan ? nullptr : viewMan->findGraphic(value));
+        return;
+    }
+    for (const auto& f : switches())
+        if (std::strcmp(name, f.key) == 0)
+        {
+            // "YES" sets the switch; any other value leaves it.
+            if (value && std::strcmp(value, "YES") == 0) this->*f.flag = true;
+            return;
+        }
     AM_ViewControl::setProperty(name, id, value);
+}
+
+const std::array<AM_View_Pane::SkinSwitch, 5>& AM_View_Pane::switches()
+{
+    static const std::array<SkinSwitch, 5> list = {{{"movable", &AM_View_Pane::movable},
+                                                    {"hideOnInit", &AM_View_Pane::hideOnInit},
+                                                    {"RackMember", &AM_View_Pane::rackMember},
+                                                    {"clickThrough", &AM_View_Pane::clickThrough},
+                                                    {"disableStandardMenu", &AM_View_Pane::disableStandardMenu}}};
+    return list;
 }
 
 void AM_View_Pane::outputControl(std::FILE* file)
 {
     AM_ViewControl::outputControl(file);
     if (!file) return;
-    const struct
+    for (std::int32_t i = 0; i < layerCount; ++i)
     {
-        const char* key;
-        bool on;
-    } flags[] = {{"movable", movable}, {"hideOnInit", hideOnInit}, {"RackMember", rackMember}};
-    for (const auto& f : flags)
-        if (f.on) std::fprintf(file, "\nPROPERTY control='%s' name='%s' id='0' value='YES'", getName(), f.key);
+        std::fprintf(file, "\nPROPERTY control='%s' name='layer' id='%d' value='%s'", getName(), i,
+                     layerNames[static_cast<std::size_t>(i)].c_str());
+        for (const std::int32_t index : {i, i + kMaxLayers})
+            if (AM_Graphic* g = index > 0 ? getLayerGraphic(index) : nullptr)
+                std::fprintf(file, "\nPROPERTY control='%s' name='graphics' id='%d' value='%s'", getName(), index,
+                             g->getName());
+    }
+    for (const auto& f : switches())
+        if (this->*f.flag)
+            std::fprintf(file, "\nPROPERTY control='%s' name='%s' id='0' value='YES'", getName(), f.key);
 }
 
 namespace

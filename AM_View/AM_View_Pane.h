@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -9,27 +11,77 @@
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "ObjectLibrary/AM_Name32.h"
 
+// Layer numbers asked for by threads other than the editor's: a bounded lock-free queue
+// for many producers and the editor thread as its one consumer. Each cell carries two
+// position stamps, so a producer takes a cell only once the consumer has freed it for
+// that position and the consumer reads it only once the producer has filled it. A full
+// queue drops the request.
+class AM_LayerRequestQueue
+{
+public:
+    static constexpr std::int64_t kCells = 64;
+    AM_LayerRequestQueue();
+    bool push(std::int32_t layer);
+    bool pop(std::int32_t& layer);
+
+private:
+    struct Cell
+    {
+        std::atomic<std::int64_t> freeStamp{0};
+        std::atomic<std::int64_t> fullStamp{-1};
+        std::int32_t layer = 0;
+    };
+    std::array<Cell, kCells> cells;
+    std::atomic<std::int64_t> enqueuePosition{0};
+    std::atomic<std::int64_t> dequeuePosition{0};
+};
+
 // A container control whose children can sit in named layers: the pane shows one layer
 // at a time (its current layer), and the parameter on its port 0, when one is connected,
 // follows the layer shown, so a page switch is one parameter change. The editor's root
 // pane and every pane of a skin are these.
+//
+// Threads: everything runs on the editor thread except setParameterValue on port 0,
+// which the engine side may call from its own threads. Off the editor thread that call
+// only puts the layer into the request queue; the pane's timer tick takes the requests
+// out in order, stores each as the port value and shows it.
 class AM_View_Pane : public AM_ViewControl
 {
 public:
     static constexpr std::int32_t kMaxLayers = 32;
+    static constexpr std::uint32_t kMsg_LayerShown = 46; // to the boss, argument the layer
 
     AM_View_Pane(AM_ViewMan* viewMan, const AM_Rect& bounds);
     ~AM_View_Pane() override;
 
-    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
+    // A collapsible pane is written back as "CollPane", every other one (a "RoundedPane"
+    // too, with its graphic) as "Pane".
+    const AM_ControlTypeEntry* getTypeName() const override { return collapsible ? &collapsibleRecord : &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    static AM_ViewControl* createCollapsible(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    // A pane whose background is the view manager's shared "defaultRoundRect", made on
+    // first use with the skin's default fill and border colours.
+    static AM_ViewControl* createRounded(AM_ViewMan* viewMan, const AM_Rect& bounds);
 
     std::int32_t getLayerCount() const { return layerCount; }
     // The layer's name, null past the last layer.
     const char* getLayerName(std::int32_t index) const override;
-    // Shows the layer; its index goes to the port (and the parameter on port 0 unless it
-    // is one the engine only reports).
+    // Sends the index to the parameter on port 0 unless it is one the engine only
+    // reports, then sets the port to it, which shows the layer.
     void selectLayer(std::int32_t index) override;
+    // Shows the layer (one past the last, or below 0, shows layer 0): a collapsible pane
+    // folds for a layer named "-", the children follow, the boss hears message 46 and a
+    // change loses the offscreen cache.
+    void showLayer(std::int32_t index);
+    // Port 0 is the layer: on the editor thread it is shown at once, from any other
+    // thread it is queued for the next tick.
+    std::int32_t setParameterValue(std::int32_t port, const void* value) override;
+    // A parameter on port 0 makes the pane a timer client.
+    bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
+    // The queued layer requests, in order; then a parameter the engine only reports is
+    // polled and its layer shown when it changed.
+    void timerTick() override;
+    bool isLayerPortConnected() const { return layerPortConnected; }
     // The children follow the pane, each only while its mask holds the shown layer. A
     // hideOnInit pane does not follow its parent's layer switch (the call with siblings):
     // it hides and stays hidden until shown directly.
@@ -38,11 +90,21 @@ public:
     // A child added is hidden unless the pane is visible and its mask holds the shown
     // layer.
     void addChildControl(AM_ViewControl* child, std::uint32_t layerMask, bool offset) override;
-    // A new layer named "Layer <n>", selected at once; false when the pane is full.
+    // A new layer named "Layer <n>", selected at once; false (and logged) when the pane
+    // holds 32 layers already.
     bool addLayer() override;
-    // Names the layer (cut to 31 characters); the shown layer is selected again, so a
-    // collapsible pane folds or unfolds for its new name.
+    // Names the layer (cut to 31 bytes, never inside a character); the shown layer is
+    // selected again, so a collapsible pane folds or unfolds for its new name.
     virtual void setLayerName(std::int32_t index, const char* name);
+    // The clone takes the layers, their names and graphics, the rack-member switch and
+    // the collapsible variant.
+    void cloned(AM_ViewControl* copy) override;
+
+    // Two graphic slots per layer: slot 0 ("PaneBackground") of layer L at index L, slot 1
+    // ("PaneBackgroundLayer") at L + 32. Index 0 is the control's own graphic slot.
+    static constexpr std::int32_t kLayerGraphics = 2 * kMaxLayers;
+    AM_Graphic* getLayerGraphic(std::int32_t index) const;
+    void setLayerGraphic(std::int32_t index, AM_Graphic* graphic);
 
     // --- painting (AM_View_PaneDraw.cpp) -------------------------------------------------
     // Children the pane composites through its offscreen context, by their object flags.
@@ -89,6 +151,8 @@ public:
     AM_Context* getOffScreenContext() const { return offscreen.get(); }
     bool isCacheValid() const { return cacheValid; }
     void invalidateCache() { cacheValid = false; }
+    // The current layer's graphics, or layer 0's when it has no slot-0 graphic.
+    void drawLayerGraphics(AM_Context& context, const AM_Rect& rect);
     // Highlight by a layer's name: below 32 while highlighted.
     bool isHighlighted() const { return highlight < 32; }
     void setHighlighted(bool on) { highlight = on ? 0 : 32; }
@@ -136,16 +200,24 @@ public:
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
                             const AM_MenuEntry& entry) override;
 
-    // Skin keys "movable", "hideOnInit" and "RackMember" ("YES" sets them); the set ones
-    // are written back after the control's own lines.
+    // Skin keys "layer" (id the layer, value its name: ids of 32 and more are refused
+    // with a log line), "graphics" (ids 1 to 63, the per-layer graphics), and "movable",
+    // "hideOnInit", "RackMember", "clickThrough" and "disableStandardMenu" ("YES" sets
+    // them); the layers, their graphics and the set switches are written back after the
+    // control's own lines.
     void setProperty(const char* name, std::int32_t id, const char* value) override;
     void outputControl(std::FILE* file) override;
     bool isMovable() const { return movable; }
     bool isHideOnInit() const { return hideOnInit; }
     bool isRackMember() const { return rackMember; }
     bool isCollapsible() const { return collapsible; }
-    // A collapsible pane folds away while it shows a layer named "-".
-    void makeCollapsible() { collapsible = true; }
+    // A collapsible pane folds away while it shows a layer named "-"; it watches its
+    // layer at every tick.
+    void makeCollapsible()
+    {
+        collapsible = true;
+        setTimerActive(true);
+    }
 
     // Names every descendant prefix + the first two letters of its type + a running
     // number (or letters, number and prefix when that would not fit in 31 characters).
@@ -156,6 +228,10 @@ public:
     void integerizeChildren();
 
     static inline AM_ControlTypeEntry typeRecord{"Pane", 200.0f, 200.0f, 0, &AM_View_Pane::create, nullptr, 0, 2};
+    static inline AM_ControlTypeEntry collapsibleRecord{"CollPane", 200.0f, 200.0f, 0, &AM_View_Pane::createCollapsible,
+                                                        nullptr, 0, 6};
+    static inline AM_ControlTypeEntry roundedRecord{"RoundedPane", 200.0f, 200.0f, 0, &AM_View_Pane::createRounded,
+                                                    nullptr, 0, 6};
 
     // A rack member asks its rack to place it after taking a module's name.
     static constexpr std::uint32_t kMsg_PlaceRackMember = 100;
@@ -177,6 +253,16 @@ protected:
     // A rack member given a module by the edit menu names its first layer after it.
     void nameAfterModule(std::int32_t module);
     void highlightByName(const char* name, bool on);
+    // A child asks to be shown: the first layer of its mask is selected, unless that
+    // would hide the control that has the key focus.
+    void revealChild(AM_ViewControl* child);
+    void defineLayer(std::int32_t id, const char* name);
+    struct SkinSwitch
+    {
+        const char* key;
+        bool AM_View_Pane::*flag;
+    };
+    static const std::array<SkinSwitch, 5>& switches();
 
     // Every pane of the tree below `top` that paints offscreen with "Auto" keeps its
     // image from now on ("Always Cache") and is redrawn.
@@ -205,6 +291,14 @@ protected:
     bool hideOnInit = false;
     bool rackMember = false;
     bool collapsible = false;
+    bool clickThrough = false;
+    bool disableStandardMenu = false;
+    bool layerPortConnected = false;
+    bool offscreenRefused = false; // the view manager could make no offscreen context
+    bool polledLayerValid = false;
+    std::int32_t polledLayer = 0;
+    std::array<AM_Graphic*, kLayerGraphics> layerGraphics{};
+    AM_LayerRequestQueue layerRequests;
 };
 
 // The container under which a skin script's controls live. In the skin editor it also
@@ -277,6 +371,6 @@ private:
     std::int32_t cloneArrayCount = 8;
 };
 
-// Makes the two container classes known to the registry, unless a class of either name
+// Makes the container classes (and the surface) known to the registry, unless a class of either name
 // was provided before (tests that bring their own pane keep it).
 void provideContainerClasses();

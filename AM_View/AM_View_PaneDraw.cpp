@@ -60,7 +60,36 @@ float drawingScale(const AM_ViewMan* viewMan)
 }
 } // namespace
 
-AM_Graphic* AM_View_Pane::backgroundGraphic() const { return getGraphic(0); }
+AM_Graphic* AM_View_Pane::backgroundGraphic() const
+{
+    if (AM_Graphic* shown = getLayerGraphic(currentLayer)) return shown;
+    return getLayerGraphic(0);
+}
+
+void AM_View_Pane::drawLayerGraphics(AM_Context& context, const AM_Rect& rect)
+{
+    const std::int32_t layer = getLayerGraphic(currentLayer) ? currentLayer : 0;
+    const float position = getNumPorts() > 0 ? getPort(0)->value : 0.0f;
+    AM_Colour* background = getColour(kBackground);
+    AM_Colour* border = getColour(kBorder);
+    for (const std::int32_t index : {layer, layer + kMaxLayers})
+    {
+        AM_Graphic* graphic = getLayerGraphic(index);
+        if (!graphic) continue;
+        if (&context == offscreen.get())
+        {
+            // The offscreen's origin already puts the pane at its corner; the graphic is
+            // drawn at offscreen coordinates with the origin cleared around it.
+            const vec2 origin = context.getOrigin();
+            context.setOrigin(0.0f, 0.0f);
+            graphic->paintFill(context, {rect.x + origin.x, rect.y + origin.y, rect.width, rect.height}, position,
+                               background, border);
+            context.setOrigin(origin.x, origin.y);
+        }
+        else
+            graphic->paintFill(context, rect, position, background, border);
+    }
+}
 
 void AM_View_Pane::draw(AM_Context& context)
 {
@@ -69,7 +98,7 @@ void AM_View_Pane::draw(AM_Context& context)
     AM_Colour* background = getColour(kBackground);
     AM_Colour* border = getColour(kBorder);
     AM_Colour* back = getColour(kBackHighlight);
-    AM_Graphic* graphic = backgroundGraphic();
+    const bool graphic = backgroundGraphic() != nullptr;
     if (back && isHighlighted() && Radius == 0.0f)
     {
         context.setColour(back);
@@ -80,23 +109,8 @@ void AM_View_Pane::draw(AM_Context& context)
         context.setColour(background);
         context.fillRect(r);
     }
-    if (graphic)
-    {
-        const float position = getNumPorts() > 0 ? getPort(0)->value : 0.0f;
-        if (&context == offscreen.get())
-        {
-            // The offscreen's origin already puts the pane at its corner; the graphic is
-            // drawn at offscreen coordinates with the origin cleared around it.
-            const vec2 origin = context.getOrigin();
-            context.setOrigin(0.0f, 0.0f);
-            graphic->paintFill(context, {r.x + origin.x, r.y + origin.y, r.width, r.height}, position, background,
-                               border);
-            context.setOrigin(origin.x, origin.y);
-        }
-        else
-            graphic->paintFill(context, r, position, background, border);
-    }
-    else if (border)
+    drawLayerGraphics(context, r);
+    if (!graphic && border)
     {
         context.setColour(border);
         context.strokeRect({r.x + 0.5f, r.y + 0.5f, r.width - 1.0f, r.height - 1.0f}, 0.8f);
@@ -170,8 +184,18 @@ bool AM_View_Pane::coversRegion(const AM_Rect& r)
 void AM_View_Pane::createOffScreenContext(AM_Context&)
 {
     if (offscreen) AM_STD::logPrintf("ALERT! - There's a context already");
-    std::unique_ptr<AM_Context> created = viewMan ? viewMan->createOffscreenContext(bounds) : nullptr;
-    if (!created) created = std::make_unique<AM_Context>();
+    std::unique_ptr<AM_Context> created = viewMan ? viewMan->createOffscreenContext(bounds) : std::make_unique<AM_Context>();
+    if (!created)
+    {
+        // The pane goes on painting straight onto the target, as without useOffscreen,
+        // and does not ask again at every paint.
+        if (!offscreenRefused)
+            AM_STD::logPrintf("Pane %s: no offscreen context could be made, painting directly", getName());
+        offscreenRefused = true;
+        offscreen.reset();
+        cacheValid = false;
+        return;
+    }
     offscreen = std::move(created);
     offscreen->setOrigin(-bounds.x, -bounds.y);
     offscreen->setTargetName("Pane");
@@ -184,7 +208,7 @@ void AM_View_Pane::createOffScreenContext(AM_Context&)
 
 void AM_View_Pane::updateOffScreenContext()
 {
-    if (!useOffscreen) return;
+    if (!useOffscreen || offscreenRefused) return;
     if (!offscreen)
     {
         AM_Context none;
@@ -262,7 +286,7 @@ void AM_View_Pane::drawTree(AM_Context& context, const AM_Rect& dirty, bool cont
     }
     {
         const BlendModeScope blend(context, BlendMode);
-        if (useOffscreen && !offscreen)
+        if (useOffscreen && !offscreen && !offscreenRefused)
         {
             createOffScreenContext(context);
             cacheValid = false;

@@ -73,6 +73,7 @@ struct PaneRig
     {
         auto* filter = new CountingFilter(&vm, {0, 0, 200, 120});
         pane->addChildControl(filter, kAll, false);
+        filter->setLayerMask(kAll);
         filter->setVisibleInLayers(true, kAll, false);
         return filter;
     }

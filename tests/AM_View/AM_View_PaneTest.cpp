@@ -475,7 +475,7 @@ TEST(PaneLayers, ChildrenFollowTheShownLayerAndHideOnInitPanesStayHidden)
         {"first only", 0x1u, false, {true, false, false}},
         {"second only", 0x2u, false, {false, true, false}},
         {"first and third", 0x5u, false, {true, false, true}},
-        {"every layer", 0xFFFFFFFFu, false, {true, true, true}},
+        {"every layer", 0x7u, false, {true, true, true}},
         {"hidden at start", 0xFFFFFFFFu, true, {false, false, false}},
     };
     std::vector<AM_ViewControl*> made;
