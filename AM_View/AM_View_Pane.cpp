@@ -11,6 +11,7 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_Shape.h"
 #include "AM_View/AM_Shapes.h"
@@ -369,7 +370,80 @@ std::int32_t AM_RootView::receiveMessage(AM_Object* sender, std::uint32_t messag
                                         void* data)
 {
     if (message == kMsg_PreferencesReloaded) bindEditorRows();
+    if (message == kMsg_ToggleGrid) toggleGrid();
     return AM_View_Pane::receiveMessage(sender, message, argument, data);
+}
+
+void AM_RootView::toggleGrid()
+{
+    gridShown = gridShown ? 0 : 1;
+    invalidate();
+    AM_InfoLine* line = viewMan ? viewMan->getInfoLine(0) : nullptr;
+    if (!line) return;
+    line->owner = this;
+    line->setNameText(gridShown ? "Grid ON" : "Grid OFF");
+    char pitch[32];
+    std::snprintf(pitch, sizeof pitch, "pix: %d", gridSpacing);
+    line->setValueText(pitch);
+    viewMan->showInfoLine(0);
+}
+
+void AM_RootView::drawOverlay(AM_Context& context)
+{
+    AM_View_Pane::drawOverlay(context);
+    if (!isEditMode() || !gridShown || gridSpacing <= 0) return;
+    const AM_Rect& b = bounds;
+    const auto pitch = static_cast<float>(gridSpacing);
+    const auto columns = static_cast<std::int32_t>(b.width / pitch);
+    const auto rows = static_cast<std::int32_t>(b.height / pitch);
+    auto lineColour = [&](std::int32_t k)
+    { context.setColourRGBAf(160.0f / 255.0f, 128.0f / 255.0f, 1.0f, (k % 4 == 0 ? 128.0f : 48.0f) / 255.0f); };
+    for (std::int32_t k = 1; k < columns; ++k)
+    {
+        const float x = b.x + 0.5f + static_cast<float>(k) * pitch;
+        lineColour(k);
+        context.drawLine({x, b.y + 0.5f}, {x, b.y + b.height + 0.5f}, 1.0f);
+    }
+    for (std::int32_t k = 1; k < rows; ++k)
+    {
+        const float y = b.y + 0.5f + static_cast<float>(k) * pitch;
+        lineColour(k);
+        context.drawLine({b.x + 0.5f, y}, {b.x + b.width + 0.5f, y}, 1.0f);
+    }
+}
+
+const std::vector<AM_RootView::Tool>& AM_RootView::tools()
+{
+    static const std::vector<Tool> list = {{"Toggle EditMode", 27}, {"Grid", 'g'},      {"ColourLab", 'c'},
+                                           {"ShapeLab", 's'},       {"Inspector", 'i'}, {"Display", 'd'},
+                                           {"XForm", 'x'},          {"TreeView", 't'},  {"Cursors", 'k'},
+                                           {"GraphicsLab", 'p'}};
+    return list;
+}
+
+std::int32_t AM_RootView::toolZoneAt(const vec2& point) const
+{
+    const auto n = static_cast<std::int32_t>(tools().size());
+    const float zone = std::floor(bounds.width / static_cast<float>(n));
+    const float bottom = bounds.y + bounds.height;
+    if (zone <= 0.0f || point.y < bottom - static_cast<float>(kToolStripHeight) || point.y > bottom) return -1;
+    // A press on the edge between two zones belongs to the left one.
+    for (std::int32_t i = 0; i < n; ++i)
+    {
+        const float left = bounds.x + static_cast<float>(i) * zone;
+        if (point.x >= left && point.x <= left + zone) return i;
+    }
+    return -1;
+}
+
+bool AM_RootView::mouseDown(const vec2& point, std::uint32_t modifiers)
+{
+    const std::int32_t zone = toolZoneAt(point);
+    if (zone < 0 || !viewMan) return AM_View_Pane::mouseDown(point, modifiers);
+    const Tool& tool = tools()[static_cast<std::size_t>(zone)];
+    AM_STD::logPrintf("Yay: %s", tool.name);
+    viewMan->handleKeyEvent(tool.key, 0, nullptr);
+    return false;
 }
 
 void AM_RootView::bindEditorRows()

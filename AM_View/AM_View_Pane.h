@@ -133,7 +133,7 @@ public:
     virtual void drawHighlight(AM_Context& context);
     // After the children: the highlight when it is drawn above them, and in edit mode the
     // cache cross of an offscreen pane (green "Don't Cache" and "Auto", red "Always").
-    void drawOverlay(AM_Context& context);
+    virtual void drawOverlay(AM_Context& context);
     // The overlay pass of the view manager.
     void drawOverlay(AM_Context& context, const AM_Rect& rect) override { drawInto(context, rect); }
     // The base's frame, handles and name, and in edit mode "<name> - Layer <n>".
@@ -359,11 +359,35 @@ public:
 
     static inline AM_ControlTypeEntry rootRecord{"RootView", 1200.0f, 800.0f, 0, &AM_RootView::create, nullptr, 0, 2};
 
+    // Message 65 (the 'g' key) toggles the grid and says so in info line 0, with the
+    // pitch as its value.
+    static constexpr std::uint32_t kMsg_ToggleGrid = 65;
+
+    // In edit mode with the grid on, the grid over the editor: one line per pitch inside
+    // the root, every fourth one stronger.
+    void drawOverlay(AM_Context& context) override;
+    using AM_View_Pane::drawOverlay;
+
+    // The tool strip: the root's bottom 24 units hold one zone per tool, side by side,
+    // each floor(width / tools) wide. A press in a zone types the tool's key into the
+    // view manager; the press itself is never taken.
+    struct Tool
+    {
+        const char* name;
+        std::int32_t key;
+    };
+    static constexpr std::int32_t kToolStripHeight = 24;
+    static const std::vector<Tool>& tools();
+    // The zone under the point, -1 for none.
+    std::int32_t toolZoneAt(const vec2& point) const;
+    bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
+
 private:
     void bindEditorRows();
+    void toggleGrid();
 
     std::int32_t gridShown = 0; // 0 or 1: an inspector row edits it as a choice
-    std::int32_t gridSpacing = 8;
+    std::int32_t gridSpacing = 20;
     std::int32_t transformX = 0;
     std::int32_t transformY = 0;
     std::int32_t transformW = 100;

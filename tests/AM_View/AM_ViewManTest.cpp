@@ -103,17 +103,35 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         two.registerControlTypesAndColours();
         // The two test classes, the six effect controls, the inspector row, the label, the
         // colour editor's two controls (the colour view and the palette), the shape lab and
-        // the tree graph every editor has.
-        constexpr std::int32_t kTypes = 2 + 6 + 1 + 1 + 2 + 1 + 1;
+        // the tree graph, the collapsible and rounded panes and the surface every editor has.
+        constexpr std::int32_t kTypes = 2 + 6 + 1 + 1 + 2 + 1 + 1 + 3;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());
         EXPECT_EQ(one.getRegistrar()->countTypes(), kTypes);
         // The registered order is the fixed one, not the order the classes were provided in.
         EXPECT_STREQ(one.getRegistrar()->getFirstControlType()->typeName, "BumpFilter");
-        EXPECT_STREQ(one.getRegistrar()->getFirstControlType()->next->typeName, "ColourView");
-        EXPECT_STREQ(one.getRegistrar()->getFirstControlType()->next->next->typeName, "EditMenus");
-        EXPECT_STREQ(one.getRegistrar()->getFirstControlType()->next->next->next->typeName, "Knob");
+        const char* const order[] = {"BumpFilter", "CollPane", "ColourView", "EditMenus", "Knob"};
+        const AM_ControlTypeEntry* entry = one.getRegistrar()->getFirstControlType();
+        for (const char* name : order)
+        {
+            ASSERT_NE(entry, nullptr);
+            EXPECT_STREQ(entry->typeName, name);
+            entry = entry->next;
+        }
+        // The panes' create-control groups: the first block for "Pane", "Other" for the
+        // two variants, "UI Editor" for the surface.
+        const struct
+        {
+            const char* name;
+            std::int32_t category;
+        } groups[] = {{"Pane", 0}, {"CollPane", 6}, {"RoundedPane", 6}, {"Surface", 7}};
+        for (const auto& g : groups)
+        {
+            const AM_ControlTypeEntry* type = one.getRegistrar()->findTypeEntry(g.name);
+            ASSERT_NE(type, nullptr) << g.name;
+            EXPECT_EQ(type->category, g.category) << g.name;
+        }
 
         AM_ViewControl* knob = two.createControl("Knob");
         ASSERT_NE(knob, nullptr);

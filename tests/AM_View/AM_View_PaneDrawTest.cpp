@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "AM_View/AM_Colour.h"
@@ -14,6 +15,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ViewPrimitive.h"
 #include "AM_View/AM_View_Pane.h"
+#include "AM_View/AM_View_Surface.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 #include "support/OpenMenu.h"
@@ -26,7 +28,45 @@ class DrawingViewMan : public AM_ViewMan
 {
 public:
     AM_Context* getContext() override { return context; }
+    std::unique_ptr<AM_Context> createOffscreenContext(const AM_Rect& rect) override
+    {
+        return refuseOffscreen ? nullptr : AM_ViewMan::createOffscreenContext(rect);
+    }
     AM_Context* context = nullptr;
+    bool refuseOffscreen = false; // as a renderer that cannot make one
+};
+
+// A graphic that fills its rectangle in one colour and counts its paints; translucent
+// ones say so.
+class FlatGraphic : public AM_Graphic
+{
+public:
+    FlatGraphic(AM_ViewMan* vm, std::uint32_t rgba) : AM_Graphic(vm, vm->nextObjectId()), rgba(rgba)
+    {
+        transparentPixels = (rgba & 0xFFu) != 0xFFu;
+    }
+    void paint(AM_Context& context, const AM_Rect& rect, float, float, float, const AM_Colour*,
+               const AM_Colour*) override
+    {
+        ++paints;
+        context.setColourRGBA32(rgba);
+        context.fillRect(rect);
+    }
+    std::uint32_t rgba;
+    std::int32_t paints = 0;
+};
+
+// A surface that counts how often it paints.
+class CountingSurface : public AM_View_Surface
+{
+public:
+    using AM_View_Surface::AM_View_Surface;
+    void draw(AM_Context& context) override
+    {
+        ++paints;
+        AM_View_Surface::draw(context);
+    }
+    std::int32_t paints = 0;
 };
 
 // A filter that counts how often it works on the pane's picture.
@@ -413,4 +453,105 @@ TEST(PaneZLayer, CoversOnlyWhatLiesInsideAnOpaqueRaisedPane)
         rig.pane->setDrawLevel(k.z);
         EXPECT_EQ(rig.pane->coversRegion(k.rect), k.covers) << "z " << k.z << " rgba " << std::hex << k.rgba;
     }
+}
+
+// A renderer that can make no offscreen context: the pane paints straight onto the
+// target, as without useOffscreen, and says so once.
+TEST(PaneOffscreenCache, WithoutAnOffscreenContextThePaneStillPaints)
+{
+    PaneRig rig;
+    rig.vm.refuseOffscreen = true;
+    rig.pane->useOffscreen = true;
+    rig.pane->keepOffscreenCached = AM_View_Pane::kAlwaysCache;
+    TestLogCapture log;
+    rig.paint();
+    rig.context.clear();
+    rig.paint();
+    EXPECT_EQ(rig.pane->getOffScreenContext(), nullptr);
+    EXPECT_EQ(rig.context.getPixel(100, 60), word(0x204060ffu));
+    EXPECT_EQ(TestLogCapture::countContaining("no offscreen context could be made"), 1);
+}
+
+// A surface in an offscreen pane is painted into the offscreen with the filters, so a
+// kept picture spares it; without useOffscreen it paints like any other child. It fills
+// its parent, whatever its own bounds.
+TEST(PaneSurface, PaintsIntoTheOffscreenPictureOrDirectly)
+{
+    for (const bool offscreen : {true, false})
+    {
+        SCOPED_TRACE(offscreen ? "offscreen" : "direct");
+        PaneRig rig;
+        rig.pane->useOffscreen = offscreen;
+        rig.pane->keepOffscreenCached = AM_View_Pane::kAlwaysCache;
+        auto* surface = new CountingSurface(&rig.vm, {0, 0, 32, 32});
+        rig.pane->addChildControl(surface, kAll, false);
+        auto* plate = new FlatGraphic(&rig.vm, 0x80c040ffu);
+        rig.vm.addGraphic(plate);
+        surface->setGraphic(plate, 0);
+        rig.addFilter();
+        rig.paint();
+        rig.paint();
+        EXPECT_EQ(surface->paints, offscreen ? 1 : 2);
+        EXPECT_EQ(rig.context.getPixel(150, 100), word(0x80c040ffu)) << "over the whole parent";
+    }
+    // Without a graphic a surface paints nothing.
+    PaneRig rig;
+    auto* bare = new AM_View_Surface(&rig.vm, {0, 0, 32, 32});
+    rig.pane->addChildControl(bare, kAll, false);
+    rig.paint();
+    EXPECT_EQ(rig.context.getPixel(10, 10), word(0x204060ffu));
+    EXPECT_TRUE(bare->hasFlags(AM_View_Pane::kSurfaceChild));
+}
+
+// Each layer has two graphics, the background (index L) and one over it (L + 32); a
+// layer without a background shows layer 0's. The background decides whether a raised
+// pane covers what lies under it.
+TEST(PaneLayerGraphics, TheShownLayersGraphicsPaintAndDecideCovering)
+{
+    PaneRig rig;
+    rig.pane->addLayer();
+    rig.pane->addLayer();
+    auto* first = new FlatGraphic(&rig.vm, 0x102030ffu);
+    auto* second = new FlatGraphic(&rig.vm, 0x30405080u);
+    auto* over = new FlatGraphic(&rig.vm, 0xa0a0a0ffu);
+    for (AM_Graphic* g : {static_cast<AM_Graphic*>(first), static_cast<AM_Graphic*>(second),
+                          static_cast<AM_Graphic*>(over)})
+        rig.vm.addGraphic(g);
+    first->setName("First");
+    second->setName("Second");
+    over->setName("Over");
+    rig.pane->setProperty("graphics", 0, "First");
+    rig.pane->setProperty("graphics", 1, "Second");
+    rig.pane->setProperty("graphics", 33, "Over");
+    rig.pane->setProperty("graphics", 64, "Over"); // past the table: ignored
+    rig.pane->setDrawLevel(3);
+    const struct
+    {
+        std::int32_t layer;
+        std::int32_t first, second, over; // paints of each
+        bool covers;
+    } cases[] = {{0, 1, 0, 0, true}, {1, 0, 1, 1, false}, {2, 1, 0, 0, true}};
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.layer);
+        first->paints = second->paints = over->paints = 0;
+        rig.pane->selectLayer(k.layer);
+        rig.pane->draw(rig.context);
+        EXPECT_EQ(first->paints, k.first);
+        EXPECT_EQ(second->paints, k.second);
+        EXPECT_EQ(over->paints, k.over);
+        EXPECT_EQ(rig.pane->coversRegion({10, 10, 20, 20}), k.covers);
+    }
+    // The skin text names every layer and the graphics beyond the control's own slot.
+    std::FILE* file = std::tmpfile();
+    rig.pane->setName("Paged");
+    rig.pane->outputControl(file);
+    std::rewind(file);
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;) text.push_back(static_cast<char>(c));
+    std::fclose(file);
+    for (const char* line : {"PROPERTY control='Paged' name='layer' id='2' value='Layer 3'",
+                             "PROPERTY control='Paged' name='graphics' id='1' value='Second'",
+                             "PROPERTY control='Paged' name='graphics' id='33' value='Over'"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
 }

@@ -2,14 +2,18 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Context.h"
+#include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Label.h"
 #include "AM_View/AM_View_Pane.h"
 #include "TableInterfaceRig.h"
+#include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -504,3 +508,147 @@ TEST(PaneLayers, ChildrenFollowTheShownLayerAndHideOnInitPanesStayHidden)
     EXPECT_FALSE(made.back()->isVisible(false)) << "hidden once the skin is read";
     EXPECT_TRUE(made[0]->isVisible(false));
 }
+
+namespace
+{
+// A view manager that keeps the keys typed into it instead of acting on them.
+class KeyRecordingViewMan : public AM_ViewMan
+{
+public:
+    bool handleKeyEvent(std::int32_t key, std::uint32_t modifiers, const char*) override
+    {
+        keys.push_back({key, modifiers});
+        return true;
+    }
+    std::vector<std::pair<std::int32_t, std::uint32_t>> keys;
+};
+
+struct ZoneCase
+{
+    const char* what;
+    vec2 point;
+    const char* tool; // nullptr: no zone
+    std::int32_t key;
+};
+
+class RootToolStrip : public ::testing::TestWithParam<ZoneCase>
+{
+};
+
+// A root 400 wide has ten zones of 40 along its bottom 24 units.
+TEST_P(RootToolStrip, APressInAZoneTypesTheToolsKey)
+{
+    const ZoneCase& k = GetParam();
+    KeyRecordingViewMan vm;
+    vm.clearSetup();
+    AM_RootView root(&vm, {0, 0, 400, 300});
+    TestLogCapture log;
+    const bool taken = root.mouseDown(k.point, 0);
+    if (!k.tool)
+    {
+        EXPECT_TRUE(vm.keys.empty());
+        return;
+    }
+    EXPECT_FALSE(taken) << "a tool's press is never taken";
+    ASSERT_EQ(vm.keys.size(), 1u);
+    EXPECT_EQ(vm.keys[0].first, k.key);
+    EXPECT_EQ(vm.keys[0].second, 0u);
+    EXPECT_EQ(TestLogCapture::countEqual(std::string("Yay: ") + k.tool), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RootToolStrip,
+    ::testing::Values(ZoneCase{"FirstZoneLeavesEditMode", {5, 299}, "Toggle EditMode", 27},
+                      ZoneCase{"TheEdgeBelongsToTheLeftZone", {40, 290}, "Toggle EditMode", 27},
+                      ZoneCase{"SecondZoneIsTheGrid", {41, 290}, "Grid", 'g'},
+                      ZoneCase{"CursorsZone", {330, 280}, "Cursors", 'k'},
+                      ZoneCase{"LastZone", {399, 300}, "GraphicsLab", 'p'},
+                      ZoneCase{"AboveTheStrip", {330, 275}, nullptr, 0}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// The 'g' key's message flips the grid and says so in info line 0 with the pitch.
+TEST(RootGrid, ToggleMessageFlipsTheGridAndFillsTheInfoLine)
+{
+    AM_ViewMan vm;
+    vm.clearSetup();
+    auto* root = dynamic_cast<AM_RootView*>(vm.getSkinRoot());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getGridSpacing(), 20) << "a new root's pitch";
+    for (const char* expected : {"Grid ON", "Grid OFF"})
+    {
+        root->receiveMessage(nullptr, AM_RootView::kMsg_ToggleGrid, 0, nullptr);
+        EXPECT_EQ(root->isGridShown(), std::string(expected) == "Grid ON");
+        const AM_InfoLine* line = vm.getInfoLine(0);
+        EXPECT_STREQ(line->nameText, expected);
+        EXPECT_STREQ(line->valueText, "pix: 20");
+        EXPECT_EQ(line->owner, root);
+    }
+}
+
+// With the default pitch of 20 only the line between a coordinate and 0 attracts it.
+TEST(RootGrid, TheDefaultPitchCorrectsFortySevenToFortyAndLeavesFiftyFive)
+{
+    AM_ViewMan vm;
+    vm.clearSetup();
+    auto* root = dynamic_cast<AM_RootView*>(vm.getSkinRoot());
+    root->setGridShown(true);
+    const struct
+    {
+        float x;
+        bool snapped;
+        float correction;
+    } cases[] = {{47.0f, true, -7.0f}, {55.0f, false, 0.0f}, {61.0f, true, -1.0f}, {40.0f, true, 0.0f}};
+    for (const auto& k : cases)
+    {
+        vec2 offset{0.0f, 0.0f};
+        // y = 10 lies 10 past its line, out of reach.
+        EXPECT_EQ(vm.snapToGrid({k.x, 10.0f}, offset), k.snapped) << k.x;
+        EXPECT_FLOAT_EQ(offset.x, k.correction) << k.x;
+    }
+}
+
+// In edit mode the grid is drawn over the root: weak lines, every fourth one stronger;
+// nothing outside edit mode or with the grid off.
+TEST(RootGrid, EditModeDrawsEveryFourthLineStronger)
+{
+    AM_ViewMan vm;
+    vm.clearSetup();
+    AM_RootView root(&vm, {0, 0, 200, 120});
+    AM_Context context;
+    context.resize(200, 120);
+    auto paint = [&]
+    {
+        context.setColourRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+        context.fillRect({0, 0, 200, 120});
+        root.drawOverlay(context);
+    };
+    auto green = [&](std::int32_t x, std::int32_t y) { return (context.getPixel(x, y) >> 8) & 0xFFu; };
+    root.setGridShown(true);
+    root.setEditMode(false);
+    paint();
+    EXPECT_EQ(green(20, 10), 0xFFu) << "no grid outside edit mode";
+    root.setEditMode(true);
+    paint();
+    EXPECT_EQ(green(10, 10), 0xFFu) << "between lines";
+    EXPECT_LT(green(20, 10), 0xFFu) << "k = 1";
+    EXPECT_LT(green(80, 10), green(20, 10)) << "k = 4 is stronger";
+    EXPECT_LT(green(10, 80), green(10, 20)) << "the fourth row too";
+    EXPECT_EQ(green(0, 10), 0xFFu) << "no line on the root's edge";
+    EXPECT_TRUE(GoldenPng::matches("root_grid_20px",
+                                   GoldenPng::fromBuffer(context.getPixels(), 200, 120, context.getStride()), 2));
+    // A root 100 wide at pitch 32 has two vertical lines.
+    AM_RootView narrow(&vm, {0, 0, 100, 120});
+    narrow.setGridShown(true);
+    narrow.setEditMode(true);
+    narrow.setGridSpacing(32);
+    context.setColourRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    context.fillRect({0, 0, 200, 120});
+    narrow.drawOverlay(context);
+    EXPECT_LT(green(32, 10), 0xFFu);
+    EXPECT_LT(green(64, 10), 0xFFu);
+    EXPECT_EQ(green(96, 10), 0xFFu);
+    root.setGridShown(false);
+    paint();
+    EXPECT_EQ(green(20, 10), 0xFFu) << "grid off";
+}
+} // namespace
