@@ -1,9 +1,12 @@
-// Redraw of a 600 x 400 pane that composites a blurring filter and a shadow-free plate
-// through its offscreen context: with its picture kept ("Always Cache") a redraw only
-// draws the picture; without ("Don't Cache") every redraw paints and filters again.
+// Pane painting and hit testing. Redraw of a 600 x 400 pane that composites 40 children
+// through its offscreen context (39 filled panes and a blurring filter), at GUI scale 1
+// and 2: with its picture kept ("Always Cache") a redraw only draws the picture; without
+// ("Don't Cache") every redraw paints and filters again. And the search for the control
+// under the pointer through five levels of nested panes.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
@@ -13,40 +16,96 @@
 
 namespace
 {
-void paneRedraw(benchmark::State& state, std::int32_t mode)
+constexpr std::uint32_t kAll = 0xFFFFFFFFu;
+
+AM_View_Pane* addPane(AM_ViewMan& vm, AM_ViewControl* parent, const AM_Rect& r, AM_Colour* fill)
 {
+    auto* pane = new AM_View_Pane(&vm, r);
+    parent->addChildControl(pane, kAll, false);
+    pane->setLayerMask(kAll);
+    pane->setVisibleInLayers(true, kAll, false);
+    if (fill) pane->setColour(fill, 0);
+    return pane;
+}
+
+void paneRedraw(benchmark::State& state)
+{
+    const auto mode = static_cast<std::int32_t>(state.range(0));
+    const auto scale = static_cast<float>(state.range(1));
     AM_ViewMan vm;
     vm.clearSetup();
     vm.setSkinEditingAllowed(false);
+    vm.setGuiScale(scale);
     AM_Context target;
-    target.resize(600, 400);
-    auto* pane = new AM_View_Pane(&vm, {0, 0, 600, 400});
-    vm.getSkinRoot()->addChildControl(pane, 0xFFFFFFFFu, false);
+    const auto w = static_cast<std::int32_t>(600 * scale);
+    const auto h = static_cast<std::int32_t>(400 * scale);
+    target.resize(w, h);
+    target.setScale(scale, w, h);
     auto* fill = new AM_Colour(&vm, "Bench Fill", 0x305070ffu);
     vm.addColour(fill);
-    pane->setColour(fill, 0);
+    auto* chip = new AM_Colour(&vm, "Bench Chip", 0xc08040ffu);
+    vm.addColour(chip);
+    AM_View_Pane* pane = addPane(vm, vm.getSkinRoot(), {0, 0, 600, 400}, fill);
     pane->useOffscreen = true;
+    pane->compositeControls = true;
     pane->keepOffscreenCached = mode;
+    for (std::int32_t i = 0; i < 39; ++i)
+        addPane(vm, pane, {10.0f + static_cast<float>(i % 13) * 45.0f, 10.0f + static_cast<float>(i / 13) * 120.0f, 40, 100},
+                chip);
     auto* blur = new AM_View_StandardFilter(&vm, {0, 0, 600, 400});
     blur->Blur = 4.0f;
     blur->Brightness = 10.0f;
-    pane->addChildControl(blur, 0xFFFFFFFFu, false);
-    pane->setVisibleInLayers(true, 0xFFFFFFFFu, false);
-    blur->setVisibleInLayers(true, 0xFFFFFFFFu, false);
+    pane->addChildControl(blur, kAll, false);
+    blur->setLayerMask(kAll);
+    blur->setVisibleInLayers(true, kAll, false);
     pane->setEditMode(false);
     const AM_Rect all{0, 0, 600, 400};
     for (auto _ : state)
     {
         pane->drawTree(target, all, true, false, false);
-        benchmark::DoNotOptimize(target.getPixel(300, 200));
+        benchmark::DoNotOptimize(target.getPixel(w / 2, h / 2));
     }
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_PaneRedrawCached(benchmark::State& state) { paneRedraw(state, AM_View_Pane::kAlwaysCache); }
-void BM_PaneRedrawUncached(benchmark::State& state) { paneRedraw(state, AM_View_Pane::kDontCache); }
+// Five levels of panes, four children each (1,365 panes); the pointer walks a diagonal.
+void nestedHitTest(benchmark::State& state)
+{
+    AM_ViewMan vm;
+    vm.clearSetup();
+    AM_ViewControl* top = vm.getSkinRoot();
+    auto fillLevel = [&](auto& self, AM_ViewControl* parent, const AM_Rect& r, std::int32_t depth) -> void
+    {
+        if (depth == 0) return;
+        const float cw = r.width / 2.0f;
+        const float ch = r.height / 2.0f;
+        for (std::int32_t i = 0; i < 4; ++i)
+        {
+            const AM_Rect child{r.x + static_cast<float>(i % 2) * cw + 1.0f, r.y + static_cast<float>(i / 2) * ch + 1.0f,
+                                cw - 2.0f, ch - 2.0f};
+            self(self, addPane(vm, parent, child, nullptr), child, depth - 1);
+        }
+    };
+    AM_View_Pane* outer = addPane(vm, top, {0, 0, 1024, 1024}, nullptr);
+    fillLevel(fillLevel, outer, {0, 0, 1024, 1024}, 5);
+    outer->setEditMode(false);
+    std::int32_t step = 0;
+    for (auto _ : state)
+    {
+        const auto t = static_cast<float>(step++ % 1000);
+        benchmark::DoNotOptimize(outer->getControlInPoint({t, 1000.0f - t}, false, nullptr));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
 } // namespace
 
-BENCHMARK(BM_PaneRedrawCached)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PaneRedrawUncached)->Unit(benchmark::kMicrosecond);
+BENCHMARK(paneRedraw)
+    ->Name("BM_PaneRedraw40Children")
+    ->ArgNames({"cache", "scale"})
+    ->Args({AM_View_Pane::kAlwaysCache, 1})
+    ->Args({AM_View_Pane::kDontCache, 1})
+    ->Args({AM_View_Pane::kAlwaysCache, 2})
+    ->Args({AM_View_Pane::kDontCache, 2})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(nestedHitTest)->Name("BM_PaneNestedHitTest")->Unit(benchmark::kNanosecond);
 BENCHMARK_MAIN();

@@ -1045,7 +1045,7 @@ TEST(Inspector, TheSkinRootBindsItsRowsAndTheyForgetItWhenItGoes)
     const Case cases[] = {
         {"*i*GridSwitch", "show Grid", "off", 0.0f, [](const AM_RootView& r) { return r.isGridShown() ? 1 : 0; },
          1},
-        {"*i*GridMenu", "Grid px", "8", 60.0f, [](const AM_RootView& r) { return r.getGridSpacing(); }, 20},
+        {"*i*GridMenu", "Grid px", "20", -60.0f, [](const AM_RootView& r) { return r.getGridSpacing(); }, 8},
         {"*i*TF_w", "", "100", -375.0f, [](const AM_RootView& r) { return r.getTransformW(); }, 25},
         {"*i*CloneArray", "", "8", 40.0f, [](const AM_RootView& r) { return r.getCloneArrayCount(); }, 16},
     };

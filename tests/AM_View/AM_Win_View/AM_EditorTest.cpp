@@ -27,6 +27,7 @@
 #include "AM_View/AM_ViewRuntime.h"
 #include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/AM_View_Label.h"
+#include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_Win_Context.h"
 #include "AM_View/AM_Win_View/AM_DialogWindow.h"
 #include "AM_View/AM_Win_View/AM_EditorDialogs.h"
@@ -196,6 +197,14 @@ protected:
     static AM_ViewControl* control(AM_Editor& editor, const char* name)
     {
         return dynamic_cast<AM_ViewControl*>(findGuiObjectByName(editor.viewMan().getRootControl(), name));
+    }
+    // The product skin's two highlighted panels, as a control asks for them by name: the
+    // rounded panel's outline and the modulation slot's fill.
+    static void highlightPanels(AM_Editor& editor)
+    {
+        for (const char* name : {"Osc Panel", "Mod Slot"})
+            if (AM_ViewControl* panel = control(editor, name))
+                panel->receiveMessage(nullptr, AM_View_Pane::kMsg_HighlightByName, 1, const_cast<char*>(name));
     }
     std::unique_ptr<AM_Editor> openEditor()
     {
@@ -398,7 +407,9 @@ TEST_F(EditorOpen, ShowsTheProductSkinAsItsGoldenAndOnScreen)
     EXPECT_FALSE(control(*editor, "Sarvo Main")->isEditMode()) << "the product skin opens for playing";
     tickUntilLoaded(*editor);
     ASSERT_EQ(bitmaps(editor->viewMan()), std::make_pair(9, 9));
-
+    // The folded section leaves its row one section shorter.
+    EXPECT_FLOAT_EQ(control(*editor, "Modulation")->getBounds().height, 170.0f);
+    highlightPanels(*editor);
     // The last pass's redraw shows the images; then the frame is what the window shows.
     const std::int32_t painted = editor->window().getPaintCount();
     editor->viewMan().invalidateAll();
@@ -450,6 +461,31 @@ std::int64_t differingPixels(const GoldenPng::Image& a, const GoldenPng::Image& 
     return differing;
 }
 } // namespace
+
+// At twice the size the skin draws its golden too: the highlights, the folded section
+// and the composed plate at the doubled pixel count.
+TEST_F(EditorOpen, ShowsTheProductSkinAtScaleTwoAsItsGolden)
+{
+    installScripts();
+    auto editor = openEditor();
+    ASSERT_TRUE(editor);
+    tickUntilLoaded(*editor);
+    // Twice the size is larger than the test screen, and an editor without a plug-in
+    // sizes no drawing context: the scale is given to the view manager and its context
+    // as a host's scale change would give it.
+    editor->viewMan().setUserScale(2.0f, true);
+    AM_Win_Context* context = editor->viewMan().getWinContext();
+    ASSERT_NE(context, nullptr);
+    context->setScale(2.0f, 2400, 1340);
+    highlightPanels(*editor);
+    paintedFrame(*editor);
+    context = editor->viewMan().getWinContext();
+    ASSERT_NE(context, nullptr);
+    ASSERT_EQ(context->getPixelWidth(), 2400);
+    ASSERT_EQ(context->getPixelHeight(), 1340);
+    const GoldenPng::Image frame = GoldenPng::fromBuffer(context->getPixels(), 2400, 1340, context->getStride());
+    EXPECT_TRUE(GoldenPng::matches("product_skin_2400x1340", frame, 3));
+}
 
 // The product skin read again for editing, saved by the editor plainly and then with
 // styles, reads back into a fresh editor that draws every pixel as the original did.
