@@ -628,8 +628,8 @@ TEST_F(EditorOpen, AColourChangedInTheInspectorIsSavedAndShowsWhenReopened)
 
         AM_ViewControl* oscillators = control(*editor, "Oscillators");
         ASSERT_NE(oscillators, nullptr);
-        vm.handleMouseDown({100.0f, 100.0f}, 0);
-        vm.handleMouseUp({100.0f, 100.0f});
+        vm.handleMouseDown({400.0f, 300.0f}, 0);
+        vm.handleMouseUp({400.0f, 300.0f});
         EXPECT_EQ(vm.getSelection(), oscillators);
         auto* row = dynamic_cast<AM_View_EditMenus*>(control(*editor, "*i*CtrlColour0"));
         ASSERT_NE(row, nullptr);
@@ -701,7 +701,7 @@ TEST_F(EditorOpen, TheTransformToolsMoveAndScaleTheSelectedControl)
 
     AM_ViewControl* oscillators = control(*editor, "Oscillators");
     ASSERT_NE(oscillators, nullptr);
-    clickAt(*editor, 100.0f, 100.0f, [&] { return vm.getSelection() == oscillators; });
+    clickAt(*editor, 400.0f, 300.0f, [&] { return vm.getSelection() == oscillators; });
     ASSERT_EQ(vm.getSelection(), oscillators);
     const AM_Rect before = oscillators->getBounds();
 
