@@ -343,6 +343,8 @@ namespace
 {
 const AM_Name32 kCacheModeNames[] = {AM_Name32("Don't Cache"), AM_Name32("Always Cache"), AM_Name32("Auto"),
                                      AM_Name32("")};
+const AM_Name32 kModifierModeNames[] = {AM_Name32("none"), AM_Name32("Alt"), AM_Name32("Shift"), AM_Name32("Both"),
+                                        AM_Name32("")};
 } // namespace
 
 std::int32_t AM_View_Pane::describeProperties(AM_View_Property* records)
@@ -361,7 +363,45 @@ std::int32_t AM_View_Pane::describeProperties(AM_View_Property* records)
     records[n++] = yesNoProperty("filtersOnBackground", &filtersOnBackground, true);
     records[n++] = yesNoProperty("composite Controls", &compositeControls, false);
     records[n++] = integerProperty("Z Layer", &drawLevel, nullptr, 0.0f, 127.0f, 0.0f);
+    records[n++] = integerProperty("ModifierMode", &ModifierMode, kModifierModeNames, 0.0f, 3.0f, 0.0f);
     return n;
+}
+
+std::int32_t AM_View_Pane::modifierLayer(bool alt, bool shift, bool fromShift) const
+{
+    const bool both = ModifierMode == kModifierBoth;
+    switch (layerCount)
+    {
+    case 2: return (fromShift ? shift : alt) ? 1 : 0;
+    case 3:
+        if (fromShift) return shift && !(alt && both) ? 2 : 0;
+        return alt && !(shift && both) ? 1 : 0;
+    case 4:
+        if (both) return (alt ? 1 : 0) + (shift ? 2 : 0);
+        return 0;
+    default: return layerCount < 2 ? -1 : 0;
+    }
+}
+
+void AM_View_Pane::onAltKey(bool alt, bool shift)
+{
+    const std::int32_t layer = modifierLayer(alt, shift, false);
+    if (layer >= 0 && layer != currentLayer) showLayer(layer);
+}
+
+void AM_View_Pane::onShiftKey(bool alt, bool shift)
+{
+    const std::int32_t layer = modifierLayer(alt, shift, true);
+    if (layer < 0) return;
+    AM_STD::logPrintf("handle shit key alt:%s shift:%d -> layer %d", alt ? "Aktive" : "Inaktive", shift ? 1 : 0, layer);
+    if (layer != currentLayer) showLayer(layer);
+}
+
+void AM_View_Pane::checkModifierMode(const char* error)
+{
+    if (ModifierMode == kModifierNone || !layerPortConnected) return;
+    AM_STD::logPrintf("%s", error);
+    ModifierMode = kModifierNone;
 }
 
 AM_RootView::AM_RootView(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_View_Pane(viewMan, bounds) {}
@@ -678,7 +718,9 @@ std::int32_t AM_View_Pane::receiveMessage(AM_Object* sender, std::uint32_t messa
     }
     // Once the skin is read a hideOnInit pane starts hidden; only a direct show brings it.
     if (message == kMsg_PreferencesReloaded && hideOnInit) setVisibleInLayers(false, 0xFFFFFFFFu, false);
+    if (message == kMsg_PreferencesReloaded) checkModifierMode("ERROR: Can't set ModifierMode and use Layer Memory. (1)");
     if (message == kMsg_ViewStateChanged && viewMan && viewMan->isEditModeOn()) cacheValid = false;
+    if (message == kMsg_ViewStateChanged) checkModifierMode("ERROR: Can't set ModifierMode and use Layer Memory. (2)");
     if (message == kMsg_HighlightByName && data) highlightByName(static_cast<const char*>(data), argument != 0);
     if (message == kMsg_ShowMe) revealChild(dynamic_cast<AM_ViewControl*>(sender));
     if (message == AM_ViewMan::kMsg_TextInputDone && currentLayer < layerNames.size() &&

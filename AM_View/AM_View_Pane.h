@@ -172,6 +172,26 @@ public:
     bool compositeControls = false;
     bool isCollapsed() const { return collapsed; }
 
+    // Modifier keys choosing the layer: 1 "Alt", 2 "Shift", 3 "Both", 0 "none". A pane
+    // whose port holds a layer memory cannot have both: once the skin is read (and at a
+    // state change) the mode is reset with an error line.
+    enum ModifierModes : std::int32_t
+    {
+        kModifierNone = 0,
+        kModifierAlt = 1,
+        kModifierShift = 2,
+        kModifierBoth = 3,
+    };
+    std::int32_t ModifierMode = kModifierNone;
+    // The layer the keys' states choose when the Alt key (fromShift false) or the Shift
+    // key changed: with two layers the key's own state, with three Alt the second and
+    // Shift the third (neither while both are held in "Both"), with four in "Both" Alt
+    // counts 1 and Shift 2; otherwise, and below two layers, none (-1).
+    std::int32_t modifierLayer(bool alt, bool shift, bool fromShift) const;
+    // A key's change: shows the chosen layer when it differs (the port keeps its value).
+    void onAltKey(bool alt, bool shift);
+    void onShiftKey(bool alt, bool shift);
+
     // The edit menu adds the pane's own entries (code kOwnEntries, the entry in the
     // high 16 bits) after the base ones: renaming the shown layer, the pane's switches,
     // writing the pane's children into a skin file of their own, naming and rounding its
@@ -257,6 +277,7 @@ protected:
     // would hide the control that has the key focus.
     void revealChild(AM_ViewControl* child);
     void defineLayer(std::int32_t id, const char* name);
+    void checkModifierMode(const char* error);
     struct SkinSwitch
     {
         const char* key;

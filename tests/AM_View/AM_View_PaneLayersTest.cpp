@@ -281,3 +281,70 @@ TEST(PaneClone, TheCloneKeepsLayersNamesAndTheCollapsibleVariant)
     EXPECT_STREQ(copy->getTypeName()->typeName, "CollPane");
 }
 } // namespace
+
+namespace
+{
+struct KeyCase
+{
+    const char* what;
+    std::int32_t layers;
+    std::int32_t mode;
+    bool alt, shift, fromShift;
+    std::int32_t shown;
+};
+
+class PaneModifierKeys : public ::testing::TestWithParam<KeyCase>
+{
+};
+
+// The held keys choose the layer; the port keeps its value.
+TEST_P(PaneModifierKeys, TheHeldKeysChooseTheLayer)
+{
+    const KeyCase& k = GetParam();
+    LayerRig rig(k.layers);
+    rig.pane->ModifierMode = k.mode;
+    rig.pane->selectLayer(k.layers - 1 == k.shown ? 0 : k.layers - 1);
+    const float port = rig.pane->getPort(0)->value;
+    if (k.fromShift)
+        rig.pane->onShiftKey(k.alt, k.shift);
+    else
+        rig.pane->onAltKey(k.alt, k.shift);
+    EXPECT_EQ(rig.pane->getCurrentLayer(), k.shown);
+    EXPECT_FLOAT_EQ(rig.pane->getPort(0)->value, port);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PaneModifierKeys,
+    ::testing::Values(KeyCase{"BothHeldOfFour", 4, 3, true, true, true, 3},
+                      KeyCase{"AltAloneOfFour", 4, 3, true, false, false, 1},
+                      KeyCase{"ShiftAloneOfFour", 4, 3, false, true, true, 2},
+                      KeyCase{"ReleasedOfFour", 4, 3, false, false, false, 0},
+                      KeyCase{"AltOfTwo", 2, 1, true, false, false, 1},
+                      KeyCase{"ShiftOfThree", 3, 2, false, true, true, 2},
+                      // In "Both" three layers show neither key's page while both are held.
+                      KeyCase{"BothHeldOfThree", 3, 3, true, true, false, 0},
+                      KeyCase{"FourWithoutBoth", 4, 1, true, false, false, 0}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Keys and a layer memory exclude each other: the read skin keeps the memory.
+TEST(PaneModifierKeysAndMemory, TheReadSkinResetsTheModeOfAPaneWithALayerMemory)
+{
+    TableInterface vi;
+    const std::int32_t memory = vi.addParameter("LayMem1", kParamKind_Int, -1.0f, 100.0f, 0);
+    vi.finishTable();
+    AM_ViewMan vm(&vi, nullptr);
+    vm.clearSetup();
+    for (const bool connected : {false, true})
+    {
+        AM_View_Pane pane(&vm, {0, 0, 50, 50});
+        pane.setProperty("ModifierMode", 0, "Both");
+        ASSERT_EQ(pane.ModifierMode, AM_View_Pane::kModifierBoth);
+        if (connected) pane.connectParameterPort(0, vi.getParamInfo(memory, false));
+        TestLogCapture log;
+        pane.receiveMessage(nullptr, AM_ViewControl::kMsg_PreferencesReloaded, 0, nullptr);
+        EXPECT_EQ(pane.ModifierMode, connected ? AM_View_Pane::kModifierNone : AM_View_Pane::kModifierBoth);
+        EXPECT_EQ(TestLogCapture::countEqual("ERROR: Can't set ModifierMode and use Layer Memory. (1)"),
+                  connected ? 1 : 0);
+    }
+}
+} // namespace
