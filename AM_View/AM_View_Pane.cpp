@@ -718,9 +718,11 @@ std::int32_t AM_View_Pane::receiveMessage(AM_Object* sender, std::uint32_t messa
     }
     // Once the skin is read a hideOnInit pane starts hidden; only a direct show brings it.
     if (message == kMsg_PreferencesReloaded && hideOnInit) setVisibleInLayers(false, 0xFFFFFFFFu, false);
-    if (message == kMsg_PreferencesReloaded) checkModifierMode("ERROR: Can't set ModifierMode and use Layer Memory. (1)");
+    if (message == kMsg_PreferencesReloaded)
+        checkModifierMode("ERROR: Can't set ModifierMode and use Layer Memory. (1)");
     if (message == kMsg_ViewStateChanged && viewMan && viewMan->isEditModeOn()) cacheValid = false;
-    if (message == kMsg_ViewStateChanged) checkModifierMode("ERROR: Can't set ModifierMode and use Layer Memory. (2)");
+    if (message == kMsg_ViewStateChanged)
+        checkModifierMode("ERROR: Can't set ModifierMode and use Layer Memory. (2)");
     if (message == kMsg_HighlightByName && data) highlightByName(static_cast<const char*>(data), argument != 0);
     if (message == kMsg_ShowMe) revealChild(dynamic_cast<AM_ViewControl*>(sender));
     if (message == AM_ViewMan::kMsg_TextInputDone && currentLayer < layerNames.size() &&

@@ -416,6 +416,7 @@ private:
     std::int32_t cloneArrayCount = 8;
 };
 
-// Makes the container classes (and the surface) known to the registry, unless a class of either name
-// was provided before (tests that bring their own pane keep it).
+// Makes the container classes (the pane, its collapsible and rounded variants, the root)
+// and the surface known to the registry, unless a class of that name was provided
+// before (tests that bring their own pane keep it).
 void provideContainerClasses();

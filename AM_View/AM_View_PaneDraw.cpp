@@ -184,7 +184,8 @@ bool AM_View_Pane::coversRegion(const AM_Rect& r)
 void AM_View_Pane::createOffScreenContext(AM_Context&)
 {
     if (offscreen) AM_STD::logPrintf("ALERT! - There's a context already");
-    std::unique_ptr<AM_Context> created = viewMan ? viewMan->createOffscreenContext(bounds) : std::make_unique<AM_Context>();
+    std::unique_ptr<AM_Context> created =
+        viewMan ? viewMan->createOffscreenContext(bounds) : std::make_unique<AM_Context>();
     if (!created)
     {
         // The pane goes on painting straight onto the target, as without useOffscreen,

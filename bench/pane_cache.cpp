@@ -50,8 +50,11 @@ void paneRedraw(benchmark::State& state)
     pane->compositeControls = true;
     pane->keepOffscreenCached = mode;
     for (std::int32_t i = 0; i < 39; ++i)
-        addPane(vm, pane, {10.0f + static_cast<float>(i % 13) * 45.0f, 10.0f + static_cast<float>(i / 13) * 120.0f, 40, 100},
-                chip);
+    {
+        const float x = 10.0f + static_cast<float>(i % 13) * 45.0f;
+        const float y = 10.0f + static_cast<float>(i / 13) * 120.0f;
+        addPane(vm, pane, {x, y, 40, 100}, chip);
+    }
     auto* blur = new AM_View_StandardFilter(&vm, {0, 0, 600, 400});
     blur->Blur = 4.0f;
     blur->Brightness = 10.0f;
@@ -81,8 +84,9 @@ void nestedHitTest(benchmark::State& state)
         const float ch = r.height / 2.0f;
         for (std::int32_t i = 0; i < 4; ++i)
         {
-            const AM_Rect child{r.x + static_cast<float>(i % 2) * cw + 1.0f, r.y + static_cast<float>(i / 2) * ch + 1.0f,
-                                cw - 2.0f, ch - 2.0f};
+            const float x = r.x + static_cast<float>(i % 2) * cw + 1.0f;
+            const float y = r.y + static_cast<float>(i / 2) * ch + 1.0f;
+            const AM_Rect child{x, y, cw - 2.0f, ch - 2.0f};
             self(self, addPane(vm, parent, child, nullptr), child, depth - 1);
         }
     };
