@@ -725,6 +725,12 @@ std::int32_t AM_View_Pane::receiveMessage(AM_Object* sender, std::uint32_t messa
         checkModifierMode("ERROR: Can't set ModifierMode and use Layer Memory. (2)");
     if (message == kMsg_HighlightByName && data) highlightByName(static_cast<const char*>(data), argument != 0);
     if (message == kMsg_ShowMe) revealChild(dynamic_cast<AM_ViewControl*>(sender));
+    // Only a change of a graphic the pane shows now needs a redraw.
+    if (message == kMsg_GraphicChanged && data)
+    {
+        const std::int32_t shown = getLayerGraphic(currentLayer) ? currentLayer : 0;
+        if (data == getLayerGraphic(shown) || data == getLayerGraphic(shown + kMaxLayers)) invalidate();
+    }
     if (message == AM_ViewMan::kMsg_TextInputDone && currentLayer < layerNames.size() &&
         data == layerNames[currentLayer].text.data())
         invalidate();

@@ -264,8 +264,9 @@ public:
     // BackHighlight colour the pane shows its highlight, without one the name only
     // selects the layer; a hidden pane asks its parents to reveal it.
     static constexpr std::uint32_t kMsg_HighlightByName = 79;
-    // 60 embeds the sender; 68 redraws when the edited text was the shown layer's name;
-    // 110 in edit mode drops the cache.
+    // 60 embeds the sender; 68 redraws when the edited text was the shown layer's name,
+    // 55 when the changed graphic (data) is one the shown layer draws; 101 shows the
+    // sender's layer; 110 in edit mode drops the cache.
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
 

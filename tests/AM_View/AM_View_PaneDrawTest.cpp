@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
@@ -541,6 +542,14 @@ TEST(PaneLayerGraphics, TheShownLayersGraphicsPaintAndDecideCovering)
         EXPECT_EQ(second->paints, k.second);
         EXPECT_EQ(over->paints, k.over);
         EXPECT_EQ(rig.pane->coversRegion({10, 10, 20, 20}), k.covers);
+    }
+    // A changed graphic redraws the pane only while the shown layer draws it.
+    rig.pane->selectLayer(2);
+    for (const auto& [graphic, redraws] : {std::pair{first, true}, std::pair{second, false}, std::pair{over, false}})
+    {
+        const std::int32_t before = rig.pane->getRedrawCount();
+        rig.pane->receiveMessage(nullptr, AM_ViewControl::kMsg_GraphicChanged, 0, graphic);
+        EXPECT_EQ(rig.pane->getRedrawCount() > before, redraws) << graphic->getName();
     }
     // The skin text names every layer and the graphics beyond the control's own slot.
     std::FILE* file = std::tmpfile();
