@@ -936,6 +936,8 @@ void AM_ViewMan::clearSetup()
     if (holder)
     {
         holder->addChildControl(fresh, 0xFFFFFFFFu, false);
+        // In every layer of its holder, whichever one is shown now.
+        fresh->setLayerMask(0xFFFFFFFFu);
         if (AM_Tree* first = holder->getFirstChild(); first && first != fresh) fresh->insertBefore(first);
     }
     else
