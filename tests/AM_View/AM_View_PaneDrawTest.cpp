@@ -496,12 +496,22 @@ TEST(PaneSurface, PaintsIntoTheOffscreenPictureOrDirectly)
         EXPECT_EQ(rig.context.getPixel(150, 100), word(0x80c040ffu)) << "over the whole parent";
     }
     // Without a graphic a surface paints nothing.
-    PaneRig rig;
+    PaneRig rig({8, 6, 150, 100});
     auto* bare = new AM_View_Surface(&rig.vm, {0, 0, 32, 32});
     rig.pane->addChildControl(bare, kAll, false);
     rig.paint();
     EXPECT_EQ(rig.context.getPixel(10, 10), word(0x204060ffu));
     EXPECT_TRUE(bare->hasFlags(AM_View_Pane::kSurfaceChild));
+    // Its own offscreen context covers its parent, whose corner is its origin.
+    bare->addOffScreenContext();
+    ASSERT_NE(bare->getOffScreenContext(), nullptr);
+    EXPECT_FLOAT_EQ(bare->getOffScreenContext()->getOrigin().x, -8.0f);
+    EXPECT_FLOAT_EQ(bare->getOffScreenContext()->getOrigin().y, -6.0f);
+    AM_View_Surface orphan(&rig.vm, {0, 0, 32, 32});
+    TestLogCapture log;
+    orphan.addOffScreenContext();
+    EXPECT_EQ(orphan.getOffScreenContext(), nullptr);
+    EXPECT_EQ(TestLogCapture::countEqual("AM_View_Surface::addOffScreenContext() with parent NULL"), 1);
 }
 
 // Each layer has two graphics, the background (index L) and one over it (L + 32); a
