@@ -128,8 +128,23 @@ TEST(ViewLabel, TheThreeLabelOperationsOfEveryControl)
 
     AM_ViewControl::setLabelText(knob, "not a label");
     EXPECT_STREQ(knob->getName(), "Knob 1") << "a control that is no label is left alone";
-    AM_ViewControl::setLabelText(label, std::string(300, 'x').c_str());
-    EXPECT_EQ(std::string(label->getText()), std::string(254, 'x'));
+    // At most 254 bytes, ending on a whole UTF-8 character: one the cut would split goes.
+    const struct
+    {
+        std::string text;
+        std::string kept;
+    } cuts[] = {
+        {std::string(300, 'x'), std::string(254, 'x')},
+        {std::string(253, 'x') + "\xC3\xA9" + "tail", std::string(253, 'x')},
+        {std::string(252, 'x') + "\xC3\xA9" + "tail", std::string(252, 'x') + "\xC3\xA9"},
+        {std::string(252, 'x') + "\xE2\x82\xAC", std::string(252, 'x')},
+        {std::string(251, 'x') + "\xE2\x82\xAC" + "y", std::string(251, 'x') + "\xE2\x82\xAC"},
+    };
+    for (const auto& c : cuts)
+    {
+        AM_ViewControl::setLabelText(label, c.text.c_str());
+        EXPECT_EQ(std::string(label->getText()), c.kept) << c.text.size() << " bytes";
+    }
 }
 
 TEST(ViewLabel, SkinPropertiesInAndOut)
