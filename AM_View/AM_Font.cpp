@@ -1,17 +1,21 @@
 #include "AM_View/AM_Font.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <boost/filesystem.hpp>
 
+#include "AM_View/AM_NameField.h"
 #include "ObjectLibrary/AM_Alloc.h"
 #include "ObjectLibrary/AM_RegularFile.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 AM_Font::AM_Font(AM_ViewMan* vm, const std::string& filePath) : AM_GuiObject(vm), path(filePath)
 {
-    const boost::filesystem::path p(filePath);
-    setName(p.stem().string().substr(0, kNameCapacity - 1).c_str());
+    // Stems are UTF-8 on Linux; a long one is cut after its last whole character.
+    const std::string stem = boost::filesystem::path(filePath).stem().string();
+    setName(stem.substr(0, AM_NameField::wholeCharacterLength(stem.c_str(), kNameCapacity - 1)).c_str());
 }
 
 AM_Font::~AM_Font()
@@ -49,28 +53,35 @@ void appendFont(const boost::filesystem::path& file)
         fontList->appendSibling(f);
 }
 
+// In name order (byte-wise), so the list and its menu do not depend on the order in
+// which the file system hands out a folder's entries.
 void walk(const boost::filesystem::path& folder, std::int32_t depth)
 {
+    std::vector<boost::filesystem::path> entries;
     boost::system::error_code ec;
     boost::filesystem::directory_iterator it(folder, ec), end;
     for (; !ec && it != end; it.increment(ec))
+        entries.push_back(it->path());
+    std::sort(entries.begin(), entries.end(),
+              [](const boost::filesystem::path& a, const boost::filesystem::path& b)
+              { return a.filename().string() < b.filename().string(); });
+    for (const boost::filesystem::path& entry : entries)
     {
         boost::system::error_code statusError;
-        const auto status = it->status(statusError);
+        const auto status = boost::filesystem::status(entry, statusError);
         if (statusError) continue;
         if (boost::filesystem::is_directory(status))
         {
-            if (depth < 8) walk(it->path(), depth + 1);
+            if (depth < 8) walk(entry, depth + 1);
         }
-        else if (it->path().extension() == ".ttf")
+        else if (boost::filesystem::is_regular_file(status) && entry.extension() == ".ttf")
         {
             // Faces are opened by the text engines by name: only a file they can read whole.
             std::string reason;
-            if (AM_RegularFile::check(it->path().string(), AM_RegularFile::kFontBound, reason))
-                appendFont(it->path());
+            if (AM_RegularFile::check(entry.string(), AM_RegularFile::kFontBound, reason))
+                appendFont(entry);
             else
-                AM_STD::logPrintf("ERROR(AM_FontList): '%s' is not read: %s", it->path().string().c_str(),
-                                  reason.c_str());
+                AM_STD::logPrintf("ERROR(AM_FontList): '%s' is not read: %s", entry.string().c_str(), reason.c_str());
         }
     }
 }

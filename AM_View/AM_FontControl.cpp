@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "AM_View/AM_Font.h"
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_ViewMan.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -106,6 +107,53 @@ bool AM_FontControl::executeMenuCommand(std::uint32_t menuId, const MenuEntry* c
         setFont(chosen->font);
     invalidate();
     return true;
+}
+
+bool AM_FontControl::buildEditMenu(const vec2& point, bool topLevel)
+{
+    if (!viewMan) return false;
+    AM_ViewMan& vm = *viewMan;
+    if (topLevel)
+    {
+        vm.beginPopupMenu(this, point, kContextMenuId);
+        vm.addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
+    }
+    AM_ViewControl::buildEditMenu(point, false);
+    for (const Submenu& menu : buildFontMenus())
+    {
+        const std::int32_t sub = vm.addSubMenu(0, menu.title.c_str(), nullptr, true);
+        for (const MenuEntry& e : menu.entries)
+        {
+            // The size rides in the table by address: its entries outlive the menu.
+            void* size = nullptr;
+            for (const float& s : menuSizes)
+                if (e.command == kFontSizeCommand && s == e.size) size = const_cast<float*>(&s);
+            const std::uint32_t tick =
+                AM_Menu::Action::kCheckable | (e.ticked ? static_cast<std::uint32_t>(AM_Menu::Action::kChecked) : 0u);
+            // Font names are the files' and are shown as they are.
+            vm.addPopupItem(sub, static_cast<std::int32_t>(e.command), e.label.c_str(), size,
+                           AM_MenuEntry::kOwnedText | AM_MenuEntry::kAllSelected | tick, e.font);
+        }
+    }
+    if (topLevel) return vm.runMenu(0);
+    return true;
+}
+
+bool AM_FontControl::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                                        const AM_MenuEntry& entry)
+{
+    const auto command = static_cast<std::uint32_t>(entry.id);
+    if (entryNumber == 0 || kind != kContextMenuId || (command & 0xFFFFu) != kFontCommand)
+        return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
+    MenuEntry chosen;
+    chosen.command = command;
+    chosen.font = static_cast<AM_Font*>(entry.payload);
+    if (command == kFontSizeCommand)
+    {
+        if (!entry.value) return true;
+        chosen.size = *static_cast<const float*>(entry.value);
+    }
+    return executeMenuCommand(static_cast<std::uint32_t>(kind), &chosen);
 }
 
 void AM_FontControl::copyAttributesTo(AM_FontControl& copy) const

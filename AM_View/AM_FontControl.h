@@ -71,9 +71,18 @@ public:
     std::int32_t describeProperties(AM_View_Property* records) override;
     // The "Font" and "Font Size" submenus of the context menu.
     std::vector<Submenu> buildFontMenus() const;
+    // The control base's entries, then the two submenus; each of their entries applies to
+    // every selected control. At top level the menu is begun (titled with the control's
+    // name) and run.
+    bool buildEditMenu(const vec2& point, bool topLevel) override;
+    // Command 23 of the edit menu is the font entries' in every font control: a font, or
+    // (1 in the upper 16 bits) a size. Everything else goes to the control base.
+    bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                            const AM_MenuEntry& entry) override;
     // A chosen entry of the context menu: true when it was one of the font entries (or
     // nothing was chosen), false when it belongs to the control base.
     virtual bool executeMenuCommand(std::uint32_t menuId, const MenuEntry* chosen);
+    using AM_ViewControl::executeMenuCommand;
     // The clone takes the four settings and the font.
     virtual void copyAttributesTo(AM_FontControl& copy) const;
 

@@ -501,6 +501,13 @@ public:
     // base shows nothing and leaves the menu open. Showing and finishing together are
     // trackPopupMenu: X menus end in a later event, not inside one call.
     virtual void showPopupMenu(std::uint32_t mode) { (void)mode; }
+    // Shows the table built since beginPopupMenu. The choice arrives through
+    // finishPopupMenu, on X in a later event, so the answer only says it was shown.
+    bool runMenu(std::uint32_t mode)
+    {
+        showPopupMenu(mode);
+        return true;
+    }
     // The chosen entry (0 for none) goes to menuCommand, then the table is cleared.
     void finishPopupMenu(std::int32_t chosen);
     void sortMenus();

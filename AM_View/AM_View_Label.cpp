@@ -352,7 +352,7 @@ std::int32_t AM_View_Label::describeProperties(AM_View_Property* records)
     records[n++] = integerProperty("text truncation", &truncation, kTruncationNames, 0.0f, 1.0f, 0.0f);
     records[n++] = yesNoProperty("user edit", &userEdit, true);
     records[n++] = textRecord("edit dialog name", editDialogName, sizeof editDialogName);
-    return n;
+    return n + addResizeProperties(records + n);
 }
 
 std::size_t AM_View_Label::textPropertyCapacity(const AM_View_Property& record) const
@@ -590,7 +590,7 @@ bool AM_View_Label::buildEditMenu(const vec2& point, bool topLevel)
     vm.addPopupItem(0, ownEntry(kEntryAlignCenter), "align center", nullptr, checkMark(alignment == 1), nullptr);
     vm.addPopupItem(0, ownEntry(kEntryAlignRight), "align right", nullptr, checkMark(alignment == 2), nullptr);
     vm.addPopupItem(0, ownEntry(kEntryHasShadow), "hasShadow", nullptr, checkMark(hasShadow), nullptr);
-    if (topLevel) vm.showPopupMenu(0);
+    if (topLevel) return vm.runMenu(0);
     return true;
 }
 
@@ -599,7 +599,7 @@ bool AM_View_Label::executeMenuCommand(const vec2& point, std::int32_t kind, std
 {
     const auto word = static_cast<std::uint32_t>(entry.id);
     if (kind != kEditMenuKind || entryNumber == 0 || (word & 0xFFFFu) != static_cast<std::uint32_t>(kOwnEntries))
-        return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
+        return AM_FontControl::executeMenuCommand(point, kind, entryNumber, entry);
     // None of these redraws: the settings show at the next drawing.
     switch (static_cast<std::int32_t>(word >> 16))
     {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AM_View/AM_FontControl.h"
+#include "AM_View/AM_Layout.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
 // The editor's text label (skin type "Label"): one text drawn in the font of its font
@@ -15,8 +16,10 @@
 // longer than 32 characters is kept in a buffer of the parameter's length.
 //
 // A label that belongs to another control (a parent label) passes the mouse on to it;
-// a click-through label lets clicks fall through outside edit mode. GUI thread only.
-class AM_View_Label : public AM_FontControl
+// a click-through label lets clicks fall through outside edit mode. In a layout it is
+// fixed in both directions, weights 100, until its skin or inspector says otherwise.
+// GUI thread only.
+class AM_View_Label : public AM_FontControl, public AM_Layout::ResizeSetable
 {
 public:
     static constexpr std::size_t kShortText = 256;

@@ -86,7 +86,9 @@ void AM_ObjectHost::addObject(AM_Object* object)
 
 void AM_ObjectHost::removeObject(AM_Object* object)
 {
-    for (std::int32_t i = 0; i < count; ++i)
+    // From the end: trees leave last node first, so a long chain finds each of its nodes
+    // at the end of the table instead of searching it whole.
+    for (std::int32_t i = count - 1; i >= 0; --i)
     {
         if (entries[i].object == object)
         {

@@ -3,22 +3,37 @@
 #include <cstring>
 #include <initializer_list>
 
+// Last node first: a node's destructor would take the node behind it before its own host
+// heard that it is gone, so hosts hear of a chain's nodes from its end. In a loop, so
+// long chains keep the stack flat; each node is cut from its neighbours and goes with
+// its own subtree only.
+void AM_Tree::deleteChain(AM_Tree* first)
+{
+    if (!first) return;
+    AM_Tree* last = first;
+    while (last->next)
+        last = last->next;
+    for (AM_Tree* node = last; node;)
+    {
+        AM_Tree* before = node == first ? nullptr : node->previous;
+        node->next = nullptr;
+        node->previous = nullptr;
+        delete node;
+        node = before;
+    }
+}
+
 AM_Tree::~AM_Tree()
 {
-    // Each node's destructor takes its own children; the chains are cut and freed here
-    // one by one, each node alone when its destructor runs.
-    for (AM_Tree* chain : {firstChild, next})
-        while (chain)
-        {
-            AM_Tree* following = chain->next;
-            chain->next = nullptr;
-            chain->previous = nullptr;
-            delete chain;
-            chain = following;
-        }
+    // The children first (they take their own subtrees), then the siblings behind this
+    // node; the boss hears of this node last, in AM_Object's destructor.
+    AM_Tree* children = firstChild;
+    AM_Tree* following = next;
     firstChild = nullptr;
     lastChild = nullptr;
     next = nullptr;
+    deleteChain(children);
+    deleteChain(following);
     previous = nullptr;
     parent = nullptr;
 }

@@ -9,8 +9,10 @@ class AM_AudioObject;
 // An object with tree links. Modules, circuits and editor objects are trees.
 //
 // A node owns its first child and its next sibling: destroying a node destroys its
-// whole subtree and every sibling behind it (the siblings in a loop, so a long chain
-// does not run out of stack). To destroy a single node, unlink it first.
+// whole subtree and every sibling behind it (the chains in a loop, so a long chain does
+// not run out of stack). To destroy a single node, unlink it first. The derived part
+// goes first, then the children, then the siblings behind; hosts hear of a chain's nodes
+// last one first, and of the node itself last.
 // Registration follows the tree: setBoss moves a node, its subtree and the siblings
 // behind it to the new host together, and add/appendSibling register a new node with
 // the host of the node it joins.
@@ -49,6 +51,8 @@ protected:
     AM_Tree* firstChild = nullptr;
 
 private:
+    // Frees a chain this node owned (its children, or the siblings behind it).
+    static void deleteChain(AM_Tree* first);
     // The end of the children, so a reader adding many children in turn does not walk
     // them all for each one.
     AM_Tree* lastChild = nullptr;

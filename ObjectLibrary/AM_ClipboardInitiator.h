@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,21 @@ public:
         (void)droppedHere;
     }
     virtual std::string presetListToRefresh() const { return std::string(); }
+    // The kind of entries the drag carries (a preset view: its list's module type); a
+    // receiver of another kind refuses them. Empty when the source does not say.
+    virtual std::string getSourceName() const { return std::string(); }
+};
+
+// A control that promises data it makes only when a drop target asks for it. One that
+// keeps no promise answers nothing to every question.
+class Promiser
+{
+public:
+    virtual ~Promiser() = default;
+    // Where the promised data now lies.
+    virtual std::optional<WidePath> resolvePromise() { return std::nullopt; }
+    virtual std::optional<std::vector<WidePath>> promisedPaths() { return std::nullopt; }
+    virtual std::optional<std::string> promisedText() { return std::nullopt; }
 };
 
 } // namespace AM_Clipboard

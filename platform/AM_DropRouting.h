@@ -55,15 +55,27 @@ public:
     virtual void dropDone(RoutedDrop& drop) = 0;
 };
 
-// A control that takes drops over its own area.
+// The answer of a target that takes nothing.
+inline DropQuery refusingAnswer()
+{
+    return DropQuery{0, "Not Allowed", std::string(), std::string(), kEffectNone};
+}
+
+// A control that takes drops over its own area (a drop receiver; Receiver here names the
+// target of drags over the whole editor). One that overrides only dropHere refuses every
+// drag: entering sets the refusing answer, hovering keeps whatever the answer is.
 class DropTarget
 {
 public:
     virtual ~DropTarget() = default;
-    virtual void dropEnter(RoutedDrop& drop) = 0;
+    virtual void dropEnter(RoutedDrop& drop)
+    {
+        drop.answer = refusingAnswer();
+        drop.answerValues.clear();
+    }
     // Fills drop.answer (and answerValues) with what a drop here would do.
-    virtual void dropOver(RoutedDrop& drop) = 0;
-    virtual void dropLeave(RoutedDrop& drop) = 0;
+    virtual void dropOver(RoutedDrop& drop) { (void)drop; }
+    virtual void dropLeave(RoutedDrop& drop) { (void)drop; }
     virtual void dropHere(RoutedDrop& drop) = 0;
 };
 

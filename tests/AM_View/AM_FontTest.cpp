@@ -37,10 +37,14 @@ TEST(FontList, FirstUserLoadsTheTtfFilesAndTheLastFreesThem)
     touch(folder.path / "a/b/c/d/e/f/g/h/Deep8.ttf");
     touch(folder.path / "a/b/c/d/e/f/g/h/i/Deep9.ttf");
     touch(folder.path / ("A_font_name_longer_than_thirty_one_characters.ttf"));
+    // 30 bytes and a two-byte character: the cut at 31 bytes drops the character whole.
+    touch(folder.path / (std::string(30, 'z') + "\xC3\xA9.ttf"));
+    touch(folder.path / "Vera.ttf");
     AM_FontList::addUser(folder.path.string());
-    auto found = names();
-    std::sort(found.begin(), found.end());
-    EXPECT_EQ(found, (std::vector<std::string>{"A_font_name_longer_than_thirty_", "Alpha", "Beta", "Deep8"}));
+    // Name order at every level, whatever order the folder hands its entries out in; a
+    // subfolder's fonts stand where its name falls.
+    EXPECT_EQ(names(), (std::vector<std::string>{"A_font_name_longer_than_thirty_", "Alpha", "Vera", "Deep8", "Beta",
+                                                 std::string(30, 'z')}));
     ASSERT_NE(AM_FontList::find("Beta"), nullptr);
     EXPECT_EQ(AM_FontList::find("beta"), nullptr);
     // A second user shares the list; fonts added now are not seen.

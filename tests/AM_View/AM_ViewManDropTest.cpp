@@ -168,6 +168,32 @@ TEST_F(DropRouting, OverAPlainControlOrNothingTheAnswerIsResetAndNoDropIsOffered
     }
 }
 
+// A target that only takes drops it is given: it never offers one.
+struct BareReceiver : AM_ViewControl, AM_DragDrop::DropTarget
+{
+    using AM_ViewControl::AM_ViewControl;
+    void dropHere(RoutedDrop&) override { ++drops; }
+    int drops = 0;
+};
+
+TEST_F(DropRouting, AReceiverThatOverridesNothingRefusesWithNotAllowed)
+{
+    auto* bare = place(vm.getRootControl(), new BareReceiver(&vm, {0, 100, 100, 50}));
+    RoutedDrop drop = at(10, 10);
+    ASSERT_EQ(vm.dragOver(drop), AM_DragDrop::kCopy);
+    for (float x : {10.0f, 40.0f})
+    {
+        drop.x = x;
+        drop.y = 120;
+        EXPECT_EQ(vm.dragOver(drop), AM_DragDrop::kEffectNone) << x;
+        EXPECT_EQ(vm.getActiveControl(), bare);
+        EXPECT_EQ(drop.answer.text, "Not Allowed");
+        EXPECT_EQ(AM_DragDrop::shownText(drop.answer), "Not Allowed");
+        EXPECT_TRUE(drop.answer.argumentValue.empty());
+        EXPECT_TRUE(drop.answerValues.empty()) << "the previous target's choices must go";
+    }
+}
+
 TEST_F(DropRouting, ADropGoesToTheTargetUnderThePointAndTheDoneDragRefreshesItsPresetList)
 {
     std::vector<std::string> refreshed;

@@ -128,8 +128,23 @@ TEST(ViewLabel, TheThreeLabelOperationsOfEveryControl)
 
     AM_ViewControl::setLabelText(knob, "not a label");
     EXPECT_STREQ(knob->getName(), "Knob 1") << "a control that is no label is left alone";
-    AM_ViewControl::setLabelText(label, std::string(300, 'x').c_str());
-    EXPECT_EQ(std::string(label->getText()), std::string(254, 'x'));
+    // At most 254 bytes, ending on a whole UTF-8 character: one the cut would split goes.
+    const struct
+    {
+        std::string text;
+        std::string kept;
+    } cuts[] = {
+        {std::string(300, 'x'), std::string(254, 'x')},
+        {std::string(253, 'x') + "\xC3\xA9" + "tail", std::string(253, 'x')},
+        {std::string(252, 'x') + "\xC3\xA9" + "tail", std::string(252, 'x') + "\xC3\xA9"},
+        {std::string(252, 'x') + "\xE2\x82\xAC", std::string(252, 'x')},
+        {std::string(251, 'x') + "\xE2\x82\xAC" + "y", std::string(251, 'x') + "\xE2\x82\xAC"},
+    };
+    for (const auto& c : cuts)
+    {
+        AM_ViewControl::setLabelText(label, c.text.c_str());
+        EXPECT_EQ(std::string(label->getText()), c.kept) << c.text.size() << " bytes";
+    }
 }
 
 TEST(ViewLabel, SkinPropertiesInAndOut)
@@ -688,4 +703,112 @@ TEST(ViewLabel, DrawingStartsTheTimerOnlyForAMetaDisplayOfAnotherHeight)
     fitting->setProperty("metaDisplay", 0, "yes");
     fitting->draw(context);
     EXPECT_FALSE(fitting->hasTimer()) << "already as high as its text";
+}
+
+namespace
+{
+// The entry of that text in the sub-menu titled `menu`; -1 when there is none.
+std::int32_t subMenuEntry(const AM_ViewMan& vm, const std::string& menu, const std::string& text)
+{
+    std::int32_t number = -1;
+    for (std::int32_t i = 1; i <= vm.getMenuItemCount(); ++i)
+    {
+        const AM_MenuEntry* e = vm.getMenuEntry(i);
+        if ((e->flags & AM_MenuEntry::kSubMenu) && e->text && menu == e->text) number = e->id;
+        else if (number >= 0 && e->parentMenu() == number && e->text && text == e->text)
+            return i;
+    }
+    return -1;
+}
+} // namespace
+
+// The font control's "Font Size" entries apply to the whole selection: a size chosen in
+// the menu of one of three selected labels reaches all three, and an unselected one keeps
+// its own. A font chosen the same way does too.
+TEST(ViewLabel, AFontSizeChosenOnOneOfThreeSelectedLabelsSetsAllThree)
+{
+    LabelRig rig;
+    rig.vm.setEditModeOn(true);
+    auto* root = new AM_ViewControl(&rig.vm, {0, 0, 200, 200});
+    rig.vm.addControl(root, 0);
+    AM_View_Label* labels[4] = {rig.make("One"), rig.make("Two", {10, 40, 64, 12}), rig.make("Three", {10, 60, 64, 12}),
+                                rig.make("Other", {10, 80, 64, 12})};
+    for (AM_View_Label* l : labels)
+    {
+        root->addChildControl(l, 0xFFFFFFFFu, false);
+        l->setEditMode(true);
+    }
+    for (int i = 0; i < 3; ++i)
+        rig.vm.selectControl(labels[i], true, 0);
+    ASSERT_TRUE(labels[1]->isSelected());
+
+    rig.vm.openEditMenu(labels[1], {0, 0});
+    const std::int32_t twelve = subMenuEntry(rig.vm, "Font Size", "12px");
+    ASSERT_GT(twelve, 0) << "the label's edit menu carries the font control's sizes";
+    EXPECT_NE(subMenuEntry(rig.vm, "Font Size", "72px"), -1);
+    EXPECT_TRUE(rig.vm.getMenuEntry(subMenuEntry(rig.vm, "Font Size", "9px"))->flags & AM_Menu::Action::kChecked)
+        << "the current size is ticked";
+    rig.vm.finishPopupMenu(twelve);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(labels[i]->getFontSize(), 12.0f) << labels[i]->getName();
+    EXPECT_FLOAT_EQ(labels[3]->getFontSize(), 9.0f) << "not selected";
+    EXPECT_FALSE(rig.vm.isMenuOpen());
+}
+
+// The inspector's records of a label end with the four resize settings of a layout
+// member, which the skin reads and writes by name like every other record.
+TEST(ViewLabel, TheInspectorListEndsWithTheResizeSettings)
+{
+    LabelRig rig;
+    AM_View_Label* label = rig.make("Sized");
+    AM_View_Property records[iView_PropertyInterface::kMaxProperties];
+    const std::int32_t n = label->describeProperties(records);
+    ASSERT_EQ(n, AM_FontControl::kNumFontProperties + 4 + AM_Layout::ResizeSetable::kNumResizeProperties);
+    const struct
+    {
+        const char* name;
+        std::int32_t kind;
+        float minimum, maximum, defaultValue;
+        const char* firstChoice;
+    } expected[] = {
+        {"Resize Type H", AM_View_Property::kInteger, 0, 1, 0, "Fixed"},
+        {"Resize Type V", AM_View_Property::kInteger, 0, 1, 0, "Fixed"},
+        {"Weight H", AM_View_Property::kFloat, 1, 1000, 100, nullptr},
+        {"Weight V", AM_View_Property::kFloat, 1, 1000, 100, nullptr},
+    };
+    for (int i = 0; i < 4; ++i)
+    {
+        const AM_View_Property& r = records[n - 4 + i];
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_STREQ(r.name, expected[i].name);
+        EXPECT_EQ(r.kind, expected[i].kind);
+        EXPECT_FLOAT_EQ(r.minimum, expected[i].minimum);
+        EXPECT_FLOAT_EQ(r.maximum, expected[i].maximum);
+        EXPECT_FLOAT_EQ(r.defaultValue, expected[i].defaultValue);
+        EXPECT_FLOAT_EQ(r.step, 1.0f);
+        if (expected[i].firstChoice)
+        {
+            ASSERT_NE(r.nameList, nullptr);
+            EXPECT_STREQ(r.nameList[0].c_str(), expected[i].firstChoice);
+            EXPECT_STREQ(r.nameList[1].c_str(), "Flexible");
+            EXPECT_STREQ(r.nameList[2].c_str(), "");
+        }
+        EXPECT_TRUE(r.holdsDefault()) << "a new label is fixed with weights 100";
+    }
+
+    // By name through the skin: what the records point at is the label's own setting.
+    label->setProperty("Resize Type H", 0, "Flexible");
+    label->setProperty("Weight V", 0, "250");
+    EXPECT_EQ(label->getResizeTypeH(), AM_Layout::ResizePolicy::kFlexible);
+    EXPECT_EQ(label->getResizeTypeV(), AM_Layout::ResizePolicy::kFixed);
+    EXPECT_FLOAT_EQ(label->getWeightV(), 250.0f);
+    std::FILE* file = std::tmpfile();
+    label->outputProperties(file);
+    std::string skin(static_cast<std::size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    skin.resize(std::fread(skin.data(), 1, skin.size(), file));
+    std::fclose(file);
+    EXPECT_NE(skin.find("name='Resize Type H' id='0' value='Flexible'"), std::string::npos) << skin;
+    EXPECT_NE(skin.find("name='Weight V'"), std::string::npos) << skin;
+    EXPECT_EQ(skin.find("name='Weight H'"), std::string::npos) << "defaults are left out";
 }

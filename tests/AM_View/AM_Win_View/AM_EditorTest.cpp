@@ -1360,3 +1360,81 @@ TEST_F(EditorOpen, RenamingAControlEditsItsNameInTheTextField)
         EXPECT_EQ(editor->viewMan().getTextInputCount(), 0);
     }
 }
+
+namespace
+{
+// The rectangle (in logical units, scaled by `scale`) cut out of a frame.
+GoldenPng::Image crop(const GoldenPng::Image& frame, const AM_Rect& r, float scale)
+{
+    GoldenPng::Image out;
+    const auto x0 = static_cast<std::int32_t>(r.x * scale);
+    const auto y0 = static_cast<std::int32_t>(r.y * scale);
+    out.width = std::min(static_cast<std::int32_t>(r.width * scale), frame.width - x0);
+    out.height = std::min(static_cast<std::int32_t>(r.height * scale), frame.height - y0);
+    if (out.width <= 0 || out.height <= 0) return {};
+    for (std::int32_t y = 0; y < out.height; ++y)
+        for (std::int32_t x = 0; x < out.width; ++x)
+            out.pixels.push_back(frame.pixels[static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(frame.width) +
+                                              static_cast<std::size_t>(x0 + x)]);
+    return out;
+}
+
+// The pieces one under the other, as wide as the widest, the rest black.
+GoldenPng::Image stack(const std::vector<GoldenPng::Image>& pieces)
+{
+    GoldenPng::Image out;
+    for (const GoldenPng::Image& p : pieces)
+    {
+        out.width = std::max(out.width, p.width);
+        out.height += p.height;
+    }
+    out.pixels.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height), 0xFF000000u);
+    std::int32_t top = 0;
+    for (const GoldenPng::Image& p : pieces)
+    {
+        for (std::int32_t y = 0; y < p.height; ++y)
+            std::copy_n(p.pixels.begin() + static_cast<std::ptrdiff_t>(y) * p.width, p.width,
+                        out.pixels.begin() + static_cast<std::ptrdiff_t>(top + y) * out.width);
+        top += p.height;
+    }
+    return out;
+}
+} // namespace
+
+// The product skin's pane titles and the footer's preset information are labels in the
+// shipped font, drawn as their golden.
+TEST_F(EditorOpen, TheProductSkinsLabelsMatchTheirGolden)
+{
+    installScripts();
+    const std::filesystem::path vera("/usr/share/fonts/truetype/ttf-bitstream-vera/Vera.ttf");
+    if (!std::filesystem::exists(vera)) GTEST_SKIP() << "Vera.ttf (ttf-bitstream-vera) is not installed";
+    std::filesystem::create_directories(data.path / "Fonts");
+    std::filesystem::copy_file(vera, data.path / "Fonts" / "Vera.ttf");
+    for (const float scale : {1.0f})
+    {
+        SCOPED_TRACE(scale);
+        TestLogCapture log;
+        auto editor = openEditor();
+        ASSERT_TRUE(editor);
+        tickUntilLoaded(*editor);
+        EXPECT_EQ(log.countContaining("Font unavailable"), 0) << "every label names the shipped font";
+        std::vector<GoldenPng::Image> pieces;
+        for (const char* name : {"Oscillators Title", "Filters Title", "Modulation Title", "Preset Meta"})
+        {
+            AM_ViewControl* label = control(*editor, name);
+            ASSERT_NE(label, nullptr) << name;
+            EXPECT_EQ(std::strcmp(label->getTypeName()->typeName, "Label"), 0) << name;
+        }
+        // The frame in device pixels: the painted frame's size is the logical one.
+        paintedFrame(*editor);
+        AM_Win_Context* context = editor->viewMan().getWinContext();
+        ASSERT_NE(context, nullptr);
+        const GoldenPng::Image frame = GoldenPng::fromBuffer(context->getPixels(), context->getPixelWidth(),
+                                                             context->getPixelHeight(), context->getStride());
+        ASSERT_EQ(frame.width, static_cast<std::int32_t>(1200 * scale));
+        for (const char* name : {"Oscillators Title", "Filters Title", "Modulation Title", "Preset Info"})
+            pieces.push_back(crop(frame, control(*editor, name)->getBounds(), scale));
+        const std::string golden = scale == 1.0f ? "product_skin_labels_x1" : "product_skin_labels_x2";
+        EXPECT_TRUE(GoldenPng::matches(golden, stack(pieces), 3));
+    }
+}
