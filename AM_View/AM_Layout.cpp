@@ -64,6 +64,8 @@ bool Base::isVisible(bool forHitTest) const
     return shown && AM_ViewControl::isVisible(forHitTest);
 }
 
+void Base::propertyChanged(const char*) { invalidateAll(this); }
+
 void Base::addChildControl(AM_ViewControl* child, std::uint32_t mask, bool offset)
 {
     AM_ViewControl::addChildControl(child, mask, offset);

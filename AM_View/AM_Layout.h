@@ -57,6 +57,8 @@ public:
     bool fitToContent = false;
 
     bool isVisible(bool forHitTest) const override;
+    // A setting read from the skin or changed in the inspector lays the layout out again.
+    void propertyChanged(const char* name) override;
     void addChildControl(AM_ViewControl* child, std::uint32_t layerMask, bool offset) override;
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
                             const AM_MenuEntry& entry) override;
