@@ -9,6 +9,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
 
 namespace
 {
@@ -185,4 +186,34 @@ TEST_F(LayoutTree, ClicksBetweenChildrenPassThroughOutsideEditMode)
     EXPECT_EQ(l->getControlInPoint({50, 50}, false, nullptr), nullptr);
     l->setFlags(AM_ViewControl::kEditMode);
     EXPECT_EQ(l->getControlInPoint({50, 50}, false, nullptr), l);
+}
+
+// The three layouts join every editor's registry together, in the "Layout" group, with
+// their default sizes; each factory makes its class.
+TEST(LayoutRegistry, TheLayoutsJoinTheRegistryInTheLayoutGroup)
+{
+    AM_ViewMan viewMan;
+    viewMan.registerControlTypesAndColours();
+    std::vector<std::string> names;
+    for (const AM_ControlTypeEntry* e = viewMan.getRegistrar()->getFirstControlType(); e; e = e->next)
+        if (std::string(e->typeName).rfind("Layout-", 0) == 0 || std::string(e->typeName) == "Label")
+            names.emplace_back(e->typeName);
+    EXPECT_EQ(names, (std::vector<std::string>{"Label", "Layout-LineFlow", "Layout-Spacer", "Layout-Stack"}));
+    const struct
+    {
+        const char* name;
+        float w, h;
+    } expected[] = {{"Layout-LineFlow", 100, 100}, {"Layout-Spacer", 10, 10}, {"Layout-Stack", 100, 100}};
+    for (const auto& x : expected)
+    {
+        const AM_ControlTypeEntry* e = viewMan.getRegistrar()->findTypeEntry(x.name);
+        ASSERT_NE(e, nullptr) << x.name;
+        EXPECT_EQ(e->category, 4) << x.name;
+        EXPECT_EQ(e->defaultWidth, x.w) << x.name;
+        EXPECT_EQ(e->defaultHeight, x.h) << x.name;
+        std::unique_ptr<AM_ViewControl> made(e->factory(&viewMan, {0, 0, x.w, x.h}));
+        ASSERT_NE(made, nullptr);
+        EXPECT_STREQ(made->getTypeName()->typeName, x.name);
+        EXPECT_EQ(std::string(made->getName()).rfind(std::string(x.name) + " ", 0), 0u);
+    }
 }
