@@ -1,5 +1,7 @@
 #include "AM_View/AM_Layout.h"
 
+#include <algorithm>
+
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
@@ -44,10 +46,11 @@ void Base::invalidateAll(AM_ViewControl* layout)
         auto* base = dynamic_cast<Base*>(c);
         if (!base) continue;
         base->needsLayout = true;
-        std::vector<AM_ViewControl*> children;
+        // Children go on reversed, so the first is marked next: depth first in child order.
+        const std::size_t from = pending.size();
         for (AM_ViewControl* child = c->firstChildControl(); child; child = child->nextControl())
-            children.push_back(child);
-        pending.insert(pending.end(), children.rbegin(), children.rend());
+            pending.push_back(child);
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(from), pending.end());
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "AM_View/AM_Shape.h"
+#include "AM_View/AM_ViewEffect.h"
 #include "ObjectLibrary/AM_Name32.h"
 
 namespace
@@ -156,13 +158,13 @@ void LineFlow::draw(AM_Context& context)
 
 std::int32_t LineFlow::describeProperties(AM_View_Property* records)
 {
-    records[0] = propertyRecord(AM_View_Property::kFloat, "line height", &lineHeight, 0, 999, 16);
-    records[1] = propertyRecord(AM_View_Property::kInteger, "align line", &alignLine, 0, 2, 1, kAlignNames);
-    records[2] = propertyRecord(AM_View_Property::kInteger, "align item (V)", &alignItemV, 0, 2, 1, kAlignNames);
-    records[3] = propertyRecord(AM_View_Property::kFloat, "item spacing", &itemSpacing, 0, 99, 0);
-    records[4] = propertyRecord(AM_View_Property::kFloat, "margin H", &marginH, 0, 99, 0);
-    records[5] = propertyRecord(AM_View_Property::kFloat, "margin V", &marginV, 0, 99, 0);
-    records[6] = propertyRecord(AM_View_Property::kInteger, "line flow mode", &lineFlowMode, 0, 1, 0, kModeNames);
+    records[0] = floatProperty("line height", &lineHeight, 0, 999, 16, 1.0f);
+    records[1] = integerProperty("align line", &alignLine, kAlignNames, 0, 2, 1);
+    records[2] = integerProperty("align item (V)", &alignItemV, kAlignNames, 0, 2, 1);
+    records[3] = floatProperty("item spacing", &itemSpacing, 0, 99, 0, 1.0f);
+    records[4] = floatProperty("margin H", &marginH, 0, 99, 0, 1.0f);
+    records[5] = floatProperty("margin V", &marginV, 0, 99, 0, 1.0f);
+    records[6] = integerProperty("line flow mode", &lineFlowMode, kModeNames, 0, 1, 0);
     return 7 + describeResizeSettings(*this, records + 7);
 }
 

@@ -3,7 +3,6 @@
 #include <cstdint>
 
 struct AM_View_Property;
-struct AM_Name32;
 
 namespace AM_Layout
 {
@@ -58,10 +57,5 @@ protected:
 // to the settings, written from `records` on; answers 4. Every layout member ends its
 // own list with them.
 std::int32_t describeResizeSettings(ResizeSetable& settings, AM_View_Property* records);
-
-// One inspector record of a layout's settings, step 1; `names` (ended by an empty name)
-// makes an integer record a choice.
-AM_View_Property propertyRecord(std::int32_t kind, const char* name, void* value, float minimum, float maximum,
-                                float defaultValue, const AM_Name32* names = nullptr);
 
 } // namespace AM_Layout

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_Shape.h"
+#include "AM_View/AM_ViewEffect.h"
 #include "ObjectLibrary/AM_Name32.h"
 
 namespace
@@ -160,11 +162,11 @@ void Stack::draw(AM_Context& context)
 
 std::int32_t Stack::describeProperties(AM_View_Property* records)
 {
-    records[0] = propertyRecord(AM_View_Property::kInteger, "orientation", &orientation, 0, 1, 0, kOrientationNames);
-    records[1] = propertyRecord(AM_View_Property::kInteger, "align (non orientation)", &align, 0, 2, 1, kAlignNames);
-    records[2] = propertyRecord(AM_View_Property::kFloat, "spacing", &spacing, 0, 99, 0);
-    records[3] = propertyRecord(AM_View_Property::kFloat, "margin H", &marginH, 0, 99, 0);
-    records[4] = propertyRecord(AM_View_Property::kFloat, "margin V", &marginV, 0, 99, 0);
+    records[0] = integerProperty("orientation", &orientation, kOrientationNames, 0, 1, 0);
+    records[1] = integerProperty("align (non orientation)", &align, kAlignNames, 0, 2, 1);
+    records[2] = floatProperty("spacing", &spacing, 0, 99, 0, 1.0f);
+    records[3] = floatProperty("margin H", &marginH, 0, 99, 0, 1.0f);
+    records[4] = floatProperty("margin V", &marginV, 0, 99, 0, 1.0f);
     return 5 + describeResizeSettings(*this, records + 5);
 }
 
@@ -210,8 +212,8 @@ void Spacer::draw(AM_Context& context)
 
 std::int32_t Spacer::describeProperties(AM_View_Property* records)
 {
-    records[0] = propertyRecord(AM_View_Property::kFloat, "Line Size", &lineSize, 0, 999, 1);
-    records[1] = propertyRecord(AM_View_Property::kInteger, "Line Align", &lineAlign, 0, 2, 1, kAlignNames);
+    records[0] = floatProperty("Line Size", &lineSize, 0, 999, 1, 1.0f);
+    records[1] = integerProperty("Line Align", &lineAlign, kAlignNames, 0, 2, 1);
     return 2 + describeResizeSettings(*this, records + 2);
 }
 
