@@ -12,6 +12,12 @@
 namespace AM_Layout
 {
 
+namespace
+{
+const AM_Name32 kLayoutColours[] = {AM_Name32("Background"), AM_Name32("Border")};
+const AM_Name32 kLayoutGraphics[] = {AM_Name32("Background")};
+} // namespace
+
 const AM_Name32 kAlignNames[4] = {AM_Name32("min"), AM_Name32("center"), AM_Name32("max"), AM_Name32()};
 
 Base::Base(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ViewControl(viewMan, bounds) {}
@@ -109,6 +115,13 @@ void Base::drawAll(AM_Context& context, bool siblings)
 AM_ViewControl* Base::getControlInPoint(const vec2& point, bool relative, AM_ViewControl* best)
 {
     return hitInEditModeOnly(*this, AM_ViewControl::getControlInPoint(point, relative, best));
+}
+
+void Base::declareSkinLayout(const char* typeName)
+{
+    declareResources(0, 0, nullptr, 0, nullptr, 2, kLayoutColours, 1, kLayoutGraphics, false);
+    setGraphic(nullptr, 0);
+    nameAfterType(*this, typeName);
 }
 
 void Base::placeChild(AM_ViewControl& child, float x, float y, float width, float height)

@@ -71,6 +71,9 @@ public:
     AM_ViewControl* getControlInPoint(const vec2& point, bool relative, AM_ViewControl* best) override;
 
 protected:
+    // The skin layouts' slots: colours "Background" and "Border", the graphic "Background"
+    // (empty whatever default graphic the skin has); the name "<type> <id>".
+    void declareSkinLayout(const char* typeName);
     // Places a child: moved with its subtree, then given the size as computed (a layout
     // may size below the edit-mode minimum).
     static void placeChild(AM_ViewControl& child, float x, float y, float width, float height);

@@ -8,8 +8,6 @@
 
 namespace
 {
-const AM_Name32 kFlowColours[] = {AM_Name32("Background"), AM_Name32("Border")};
-const AM_Name32 kFlowGraphics[] = {AM_Name32("Background")};
 const AM_Name32 kModeNames[] = {AM_Name32("none"), AM_Name32("pairs"), AM_Name32()};
 
 bool shows(const AM_ViewControl* c) { return c->isVisible(true); }
@@ -21,9 +19,7 @@ namespace AM_Layout
 
 LineFlow::LineFlow(AM_ViewMan* viewMan, const AM_Rect& bounds) : Base(viewMan, bounds)
 {
-    declareResources(0, 0, nullptr, 0, nullptr, 2, kFlowColours, 1, kFlowGraphics, false);
-    setGraphic(nullptr, 0);
-    nameAfterType(*this, "Layout-LineFlow");
+    declareSkinLayout("Layout-LineFlow");
 }
 
 AM_ViewControl* LineFlow::create(AM_ViewMan* viewMan, const AM_Rect& bounds) { return new LineFlow(viewMan, bounds); }

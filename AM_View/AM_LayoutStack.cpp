@@ -10,8 +10,6 @@
 
 namespace
 {
-const AM_Name32 kStackColours[] = {AM_Name32("Background"), AM_Name32("Border")};
-const AM_Name32 kStackGraphics[] = {AM_Name32("Background")};
 const AM_Name32 kSpacerColours[] = {AM_Name32("Background"), AM_Name32("Line")};
 const AM_Name32 kOrientationNames[] = {AM_Name32("vertical"), AM_Name32("horizontal"), AM_Name32()};
 
@@ -36,10 +34,7 @@ namespace AM_Layout
 
 Stack::Stack(AM_ViewMan* viewMan, const AM_Rect& bounds) : Base(viewMan, bounds)
 {
-    declareResources(0, 0, nullptr, 0, nullptr, 2, kStackColours, 1, kStackGraphics, false);
-    // The background graphic starts empty whatever "defaultBackground" the skin has.
-    setGraphic(nullptr, 0);
-    nameAfterType(*this, "Layout-Stack");
+    declareSkinLayout("Layout-Stack");
 }
 
 AM_ViewControl* Stack::create(AM_ViewMan* viewMan, const AM_Rect& bounds) { return new Stack(viewMan, bounds); }
