@@ -11,10 +11,10 @@ namespace AM_BrowserPaneTables
 {
 
 // The scroll view's choices, by stored value.
-extern const AM_Name32 kScrollDirectionNames[2];    // "Vertical", "Horizonal"
-extern const AM_Name32 kScrollVisibleNames[3];      // "Always", "IfRequired", "OnScroll"
-extern const AM_Name32 kScrollPositionNames[2];     // "NextToView", "Overlay"
-extern const AM_Name32 kScrollHandleStyleNames[2];  // "Square", "Rounded"
+extern const AM_Name32 kScrollDirectionNames[2];   // "Vertical", "Horizonal"
+extern const AM_Name32 kScrollVisibleNames[3];     // "Always", "IfRequired", "OnScroll"
+extern const AM_Name32 kScrollPositionNames[2];    // "NextToView", "Overlay"
+extern const AM_Name32 kScrollHandleStyleNames[2]; // "Square", "Rounded"
 
 // The modulation-matrix rack: the skin key of its slot prototype, and the prefix of the
 // matrix modules' names.

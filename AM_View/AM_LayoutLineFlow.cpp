@@ -10,8 +10,14 @@ namespace
 {
 const AM_Name32 kModeNames[] = {AM_Name32("none"), AM_Name32("pairs"), AM_Name32()};
 
-bool shows(const AM_ViewControl* c) { return c->isVisible(true); }
-float widthOf(const AM_ViewControl* c) { return c->getBounds().width; }
+bool shows(const AM_ViewControl* c)
+{
+    return c->isVisible(true);
+}
+float widthOf(const AM_ViewControl* c)
+{
+    return c->getBounds().width;
+}
 } // namespace
 
 namespace AM_Layout
@@ -22,9 +28,15 @@ LineFlow::LineFlow(AM_ViewMan* viewMan, const AM_Rect& bounds) : Base(viewMan, b
     declareSkinLayout("Layout-LineFlow");
 }
 
-AM_ViewControl* LineFlow::create(AM_ViewMan* viewMan, const AM_Rect& bounds) { return new LineFlow(viewMan, bounds); }
+AM_ViewControl* LineFlow::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
+{
+    return new LineFlow(viewMan, bounds);
+}
 
-void LineFlow::provideControlClass() { provideClass(typeRecord, sizeof(LineFlow)); }
+void LineFlow::provideControlClass()
+{
+    provideClass(typeRecord, sizeof(LineFlow));
+}
 
 void LineFlow::doLayout(AM_Context&, const AM_Rect&)
 {
@@ -161,7 +173,7 @@ std::int32_t LineFlow::describeProperties(AM_View_Property* records)
     records[4] = floatProperty("margin H", &marginH, 0, 99, 0, 1.0f);
     records[5] = floatProperty("margin V", &marginV, 0, 99, 0, 1.0f);
     records[6] = integerProperty("line flow mode", &lineFlowMode, kModeNames, 0, 1, 0);
-    return 7 + describeResizeSettings(*this, records + 7);
+    return 7 + describeResizeSettings(records + 7);
 }
 
 } // namespace AM_Layout

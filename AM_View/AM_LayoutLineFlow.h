@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "AM_View/AM_Layout.h"
+#include "AM_View/AM_LayoutBase.h"
 #include "AM_View/AM_LayoutResize.h"
 #include "AM_View/AM_LayoutStack.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -29,8 +29,8 @@ public:
     LineFlow(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Layout-LineFlow", 100.0f, 100.0f, 0, &LineFlow::create, nullptr,
-                                                 0, 0};
+    static inline AM_ControlTypeEntry typeRecord{"Layout-LineFlow", 100.0f,  100.0f, 0,
+                                                 &LineFlow::create, nullptr, 0,      0};
     static void provideControlClass();
 
     void doLayout(AM_Context& context, const AM_Rect& area) override;

@@ -13,12 +13,12 @@ const AM_Name32 kResizeTypeNames[] = {AM_Name32("Fixed"), AM_Name32("Flexible"),
 namespace AM_Layout
 {
 
-std::int32_t describeResizeSettings(ResizeSetable& settings, AM_View_Property* records)
+std::int32_t ResizeSetable::describeResizeSettings(AM_View_Property* records)
 {
-    records[0] = integerProperty("Resize Type H", &settings.resizeTypeH, kResizeTypeNames, 0, 1, 0);
-    records[1] = integerProperty("Resize Type V", &settings.resizeTypeV, kResizeTypeNames, 0, 1, 0);
-    records[2] = floatProperty("Weight H", &settings.weightH, 1, 1000, 100, 1.0f);
-    records[3] = floatProperty("Weight V", &settings.weightV, 1, 1000, 100, 1.0f);
+    records[0] = integerProperty("Resize Type H", &resizeTypeH, kResizeTypeNames, 0, 1, 0);
+    records[1] = integerProperty("Resize Type V", &resizeTypeV, kResizeTypeNames, 0, 1, 0);
+    records[2] = floatProperty("Weight H", &weightH, 1, 1000, kDefaultWeight, 1.0f);
+    records[3] = floatProperty("Weight V", &weightV, 1, 1000, kDefaultWeight, 1.0f);
     return 4;
 }
 

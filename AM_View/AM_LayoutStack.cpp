@@ -37,11 +37,20 @@ Stack::Stack(AM_ViewMan* viewMan, const AM_Rect& bounds) : Base(viewMan, bounds)
     declareSkinLayout("Layout-Stack");
 }
 
-AM_ViewControl* Stack::create(AM_ViewMan* viewMan, const AM_Rect& bounds) { return new Stack(viewMan, bounds); }
+AM_ViewControl* Stack::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
+{
+    return new Stack(viewMan, bounds);
+}
 
-void Stack::provideControlClass() { provideClass(typeRecord, sizeof(Stack)); }
+void Stack::provideControlClass()
+{
+    provideClass(typeRecord, sizeof(Stack));
+}
 
-void Stack::doLayout(AM_Context&, const AM_Rect&) { arrange(); }
+void Stack::doLayout(AM_Context&, const AM_Rect&)
+{
+    arrange();
+}
 
 void Stack::arrange()
 {
@@ -63,7 +72,9 @@ void Stack::arrange()
     {
         if (!c->isVisible(true)) continue;
         const ResizePolicy* policy = policyOf(c);
-        const bool flex = policy && (axis.horizontal ? policy->getResizeTypeH() : policy->getResizeTypeV()) == kFlexible;
+        const std::int32_t type =
+            policy ? (axis.horizontal ? policy->getResizeTypeH() : policy->getResizeTypeV()) : 0;
+        const bool flex = type == ResizePolicy::kFlexible;
         if (!flex)
         {
             fixed += axis.len(c->getBounds());
@@ -128,7 +139,9 @@ float Stack::place()
         if (!c->isVisible(true)) continue;
         const AM_Rect b = c->getBounds();
         const ResizePolicy* policy = policyOf(c);
-        const bool fill = policy && (axis.horizontal ? policy->getResizeTypeV() : policy->getResizeTypeH()) == kFlexible;
+        const std::int32_t type =
+            policy ? (axis.horizontal ? policy->getResizeTypeV() : policy->getResizeTypeH()) : 0;
+        const bool fill = type == ResizePolicy::kFlexible;
         float cross = crossStart;
         float crossLength = axis.crossLen(b);
         if (fill)
@@ -162,7 +175,7 @@ std::int32_t Stack::describeProperties(AM_View_Property* records)
     records[2] = floatProperty("spacing", &spacing, 0, 99, 0, 1.0f);
     records[3] = floatProperty("margin H", &marginH, 0, 99, 0, 1.0f);
     records[4] = floatProperty("margin V", &marginV, 0, 99, 0, 1.0f);
-    return 5 + describeResizeSettings(*this, records + 5);
+    return 5 + describeResizeSettings(records + 5);
 }
 
 Spacer::Spacer(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ViewControl(viewMan, bounds)
@@ -173,9 +186,15 @@ Spacer::Spacer(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ViewControl(view
     setColour(nullptr, 0);
 }
 
-AM_ViewControl* Spacer::create(AM_ViewMan* viewMan, const AM_Rect& bounds) { return new Spacer(viewMan, bounds); }
+AM_ViewControl* Spacer::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
+{
+    return new Spacer(viewMan, bounds);
+}
 
-void Spacer::provideControlClass() { provideClass(typeRecord, sizeof(Spacer)); }
+void Spacer::provideControlClass()
+{
+    provideClass(typeRecord, sizeof(Spacer));
+}
 
 void Spacer::draw(AM_Context& context)
 {
@@ -209,7 +228,7 @@ std::int32_t Spacer::describeProperties(AM_View_Property* records)
 {
     records[0] = floatProperty("Line Size", &lineSize, 0, 999, 1, 1.0f);
     records[1] = integerProperty("Line Align", &lineAlign, kAlignNames, 0, 2, 1);
-    return 2 + describeResizeSettings(*this, records + 2);
+    return 2 + describeResizeSettings(records + 2);
 }
 
 AM_ViewControl* Spacer::getControlInPoint(const vec2& point, bool relative, AM_ViewControl* best)

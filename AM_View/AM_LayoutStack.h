@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "AM_View/AM_Layout.h"
+#include "AM_View/AM_LayoutBase.h"
 #include "AM_View/AM_LayoutResize.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -35,7 +35,8 @@ public:
     Stack(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Layout-Stack", 100.0f, 100.0f, 0, &Stack::create, nullptr, 0, 0};
+    static inline AM_ControlTypeEntry typeRecord{"Layout-Stack", 100.0f,  100.0f, 0,
+                                                 &Stack::create, nullptr, 0,      0};
     static void provideControlClass();
 
     // Sizes the flexible children, then places them all.
@@ -65,7 +66,8 @@ public:
     Spacer(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Layout-Spacer", 10.0f, 10.0f, 0, &Spacer::create, nullptr, 0, 0};
+    static inline AM_ControlTypeEntry typeRecord{"Layout-Spacer", 10.0f,   10.0f, 0,
+                                                 &Spacer::create, nullptr, 0,     0};
     static void provideControlClass();
 
     void draw(AM_Context& context) override;

@@ -19,7 +19,10 @@ float snap(float value, float step)
 }
 } // namespace
 
-float AM_ScrollBar::maxPosition() const { return std::max(contentLength - usableLength(), 0.0f); }
+float AM_ScrollBar::maxPosition() const
+{
+    return std::max(contentLength - usableLength(), 0.0f);
+}
 
 float AM_ScrollBar::ratio() const
 {
@@ -99,7 +102,8 @@ bool AM_ScrollBar::scrollBy(std::int32_t dx, std::int32_t dy, bool invert, bool 
     return true;
 }
 
-void AM_ScrollBar::draw(AM_Context& context, const AM_Colour* colour, const AM_Rect& r, bool rounded, bool horizontal)
+void AM_ScrollBar::draw(AM_Context& context, const AM_Colour* colour, const AM_Rect& r, bool rounded,
+                        bool horizontal)
 {
     context.setColour(colour);
     if (!rounded)

@@ -31,7 +31,8 @@ void BM_NestedStacks(benchmark::State& state)
         parent->marginH = parent->marginV = 1;
         parent->addChildControl(new Member(&vm, {0, 0, 8, 8}), 0xFFFFFFFFu, false);
         auto* inner = new AM_Layout::Stack(&vm, {0, 0, 900, 900});
-        inner->resizeTypeH = inner->resizeTypeV = AM_Layout::kFlexible;
+        inner->setResizeTypeH(AM_Layout::Stack::kFlexible);
+        inner->setResizeTypeV(AM_Layout::Stack::kFlexible);
         parent->addChildControl(inner, 0xFFFFFFFFu, false);
         parent = inner;
     }

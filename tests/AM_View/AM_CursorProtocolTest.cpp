@@ -15,7 +15,10 @@ namespace
 class CursorUser : public AM_ViewControl, public AM_CursorProtocol
 {
 public:
-    CursorUser(AM_ViewMan* vm, std::vector<std::string> names) : AM_ViewControl(vm, {0, 0, 10, 10}), names(names) {}
+    CursorUser(AM_ViewMan* vm, std::vector<std::string> names)
+        : AM_ViewControl(vm, {0, 0, 10, 10}), names(names)
+    {
+    }
     std::vector<std::string> getCursorNames() const override { return names; }
     std::vector<std::string> names;
 };

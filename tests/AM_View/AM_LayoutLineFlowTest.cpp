@@ -21,11 +21,12 @@ struct FlowCase
     std::int32_t alignLine;
     std::int32_t alignItem;
     std::vector<AM_Rect> children; // width and height used; x < 0 marks a hidden child
-    std::vector<vec2> expected;    // every child's position after the pass, relative to the flow; -1: not placed
+    std::vector<vec2> expected; // every child's position after the pass, relative to the flow; -1: not placed
     float expectedHeight;
 };
 
 // The flow stands at (10, 20) with lines 16 high.
+// clang-format off
 const FlowCase kFlowCases[] = {
     {"three 30 wide fit one line at spacing 5", 100, 5, 0, 1, 0,
      {{0, 0, 30, 16}, {0, 0, 30, 16}, {0, 0, 30, 16}},
@@ -58,6 +59,7 @@ const FlowCase kFlowCases[] = {
      {{-1, -1, 30, 16}, {0, 0, 30, 16}, {0, 0, 20, 16}, {0, 0, 10, 16}},
      {{-1, -1}, {-1, -1}, {0, 0}, {20, 0}}, 16},
 };
+// clang-format on
 
 class LineFlowArrange : public ::testing::TestWithParam<FlowCase>
 {
@@ -79,7 +81,8 @@ TEST_P(LineFlowArrange, FlowsChildrenIntoLines)
     {
         const bool hidden = r.x < 0;
         // Children start away from where any line puts them.
-        auto* child = new AM_ViewControl(&viewMan, {hidden ? 9.0f : 500.0f, hidden ? 19.0f : 500.0f, r.width, r.height});
+        auto* child = new AM_ViewControl(
+            &viewMan, {hidden ? 9.0f : 500.0f, hidden ? 19.0f : 500.0f, r.width, r.height});
         flow->addChildControl(child, 0xFFFFFFFFu, false);
         if (hidden) child->setVisibleInLayers(false, 0xFFFFFFFFu, false);
         children.push_back(child);
@@ -135,8 +138,9 @@ TEST(LineFlowProperties, ElevenEntriesEndingWithTheResizeSettings)
     LineFlow flow(&viewMan, {0, 0, 100, 100});
     AM_View_Property records[iView_PropertyInterface::kMaxProperties];
     ASSERT_EQ(flow.describeProperties(records), 11);
-    const char* names[] = {"line height", "align line", "align item (V)", "item spacing", "margin H", "margin V",
-                           "line flow mode", "Resize Type H", "Resize Type V", "Weight H", "Weight V"};
+    const char* names[] = {"line height",   "align line", "align item (V)", "item spacing",
+                           "margin H",      "margin V",   "line flow mode", "Resize Type H",
+                           "Resize Type V", "Weight H",   "Weight V"};
     for (int i = 0; i < 11; ++i)
         EXPECT_STREQ(records[i].name, names[i]);
     flow.setProperty("line flow mode", 0, "pairs");

@@ -46,6 +46,7 @@ struct StackCase
     float expectedLength;          // the stack's length along its orientation after
 };
 
+// clang-format off
 const StackCase kStackCases[] = {
     {"three weights of 100 share 100 as 33, 33, 34",
      0, {0, 0, 50, 100}, 0, 0, 0, 1, false,
@@ -78,6 +79,7 @@ const StackCase kStackCases[] = {
      {{10, 10, true, 100, true, false}},
      {{0, 0, 10, 10}}, 100},
 };
+// clang-format on
 
 class StackArrange : public ::testing::TestWithParam<StackCase>
 {
@@ -100,11 +102,15 @@ TEST_P(StackArrange, SharesPlacesAndAligns)
     for (const Child& ch : c.children)
     {
         auto* m = new Member(&viewMan, {c.stack.x, c.stack.y, ch.w, ch.h});
-        const std::int32_t main = ch.flexMain ? AM_Layout::kFlexible : AM_Layout::kFixed;
-        const std::int32_t cross = ch.flexCross ? AM_Layout::kFlexible : AM_Layout::kFixed;
-        m->resizeTypeV = c.orientation == 0 ? main : cross;
-        m->resizeTypeH = c.orientation == 0 ? cross : main;
-        (c.orientation == 0 ? m->weightV : m->weightH) = ch.weight;
+        using Policy = AM_Layout::ResizePolicy;
+        const std::int32_t main = ch.flexMain ? Policy::kFlexible : Policy::kFixed;
+        const std::int32_t cross = ch.flexCross ? Policy::kFlexible : Policy::kFixed;
+        m->setResizeTypeV(c.orientation == 0 ? main : cross);
+        m->setResizeTypeH(c.orientation == 0 ? cross : main);
+        if (c.orientation == 0)
+            m->setWeightV(ch.weight);
+        else
+            m->setWeightH(ch.weight);
         stack->addChildControl(m, 0xFFFFFFFFu, false);
         if (ch.hidden) m->setVisibleInLayers(false, 0xFFFFFFFFu, false);
         members.push_back(m);
@@ -115,7 +121,8 @@ TEST_P(StackArrange, SharesPlacesAndAligns)
     {
         const AM_Rect& b = members[i]->getBounds();
         const AM_Rect& e = c.expected[i];
-        EXPECT_EQ((std::vector<float>{b.x, b.y, b.width, b.height}), (std::vector<float>{e.x, e.y, e.width, e.height}))
+        EXPECT_EQ((std::vector<float>{b.x, b.y, b.width, b.height}),
+                  (std::vector<float>{e.x, e.y, e.width, e.height}))
             << "child " << i;
     }
     const AM_Rect& s = stack->getBounds();
@@ -155,8 +162,8 @@ TEST(LayoutStackProperties, ListsWriteAndReadBack)
     Stack stack(&viewMan, {0, 0, 100, 100});
     EXPECT_EQ(std::string(stack.getName()).rfind("Layout-Stack ", 0), 0u);
     EXPECT_EQ(namesOf(stack), (std::vector<std::string>{"orientation", "align (non orientation)", "spacing",
-                                                        "margin H", "margin V", "Resize Type H", "Resize Type V",
-                                                        "Weight H", "Weight V"}));
+                                                        "margin H", "margin V", "Resize Type H",
+                                                        "Resize Type V", "Weight H", "Weight V"}));
     Spacer spacer(&viewMan, {0, 0, 10, 10});
     EXPECT_EQ(namesOf(spacer), (std::vector<std::string>{"Line Size", "Line Align", "Resize Type H",
                                                          "Resize Type V", "Weight H", "Weight V"}));
@@ -180,7 +187,7 @@ TEST(LayoutStackProperties, ListsWriteAndReadBack)
     EXPECT_EQ(stack.orientation, Stack::kVertical);
     stack.setProperty("Resize Type V", 0, "Flexible");
     stack.setProperty("Weight V", 0, "250");
-    EXPECT_EQ(stack.getResizeTypeV(), AM_Layout::kFlexible);
+    EXPECT_EQ(stack.getResizeTypeV(), Stack::kFlexible);
     EXPECT_EQ(stack.getWeightV(), 250.0f);
     EXPECT_NE(skinTextOf(stack).find("name='Weight V' id='0' value='250.00'"), std::string::npos);
 }
@@ -224,8 +231,10 @@ TEST(LayoutSpacerDraw, GoldenSpacerLines)
         std::int32_t align;
     };
     const Cell cells[] = {
-        {{0, 0, 16, 16}, 2, AM_Layout::kAlignCenter}, {{16, 0, 16, 16}, 3, AM_Layout::kAlignMin},
-        {{32, 0, 16, 16}, 3, AM_Layout::kAlignMax},   {{0, 16, 64, 16}, 2, AM_Layout::kAlignCenter},
+        {{0, 0, 16, 16}, 2, AM_Layout::kAlignCenter},
+        {{16, 0, 16, 16}, 3, AM_Layout::kAlignMin},
+        {{32, 0, 16, 16}, 3, AM_Layout::kAlignMax},
+        {{0, 16, 64, 16}, 2, AM_Layout::kAlignCenter},
     };
     for (const Cell& cell : cells)
     {

@@ -23,6 +23,7 @@ struct PositionCase
 };
 
 // View 200: usable 197. Content 500: the end is 303.
+// clang-format off
 const PositionCase kPositionCases[] = {
     {500, 16, 0, 300, 303},  // 304 is past the end
     {500, 16, 0, 290, 303},  // 288, but within one step of the end: the very end
@@ -31,6 +32,7 @@ const PositionCase kPositionCases[] = {
     {199, 16, 0, 50, 2},     // the content fits, yet 2 of it can still move
     {500, 0, 0, 123.5f, 123.5f}, // no step: no snapping
 };
+// clang-format on
 } // namespace
 
 TEST(ScrollBarPosition, SnapsClampsAndGoesToTheEnd)
@@ -106,7 +108,7 @@ TEST(ScrollBarWheel, NotchesByAxisAndDirection)
         float expected;
     };
     const Case cases[] = {
-        {0, 5, -2, true, true, 32},  // vertical: the vertical delta, never inverted
+        {0, 5, -2, true, true, 32},   // vertical: the vertical delta, never inverted
         {1, -3, -1, false, true, 48}, // horizontal with its own delta
         {1, -3, 2, true, false, 32},  // horizontal from the vertical wheel, inverted
         {0, 0, 3, false, false, 0},   // clamped at 0

@@ -64,7 +64,8 @@ public:
                             const AM_MenuEntry& entry) override;
     void recordBoundsUndo(const char* text, std::int32_t kind, bool children, bool siblings) override;
     bool paintsItself() const override { return true; }
-    void drawTree(AM_Context& context, const AM_Rect& dirty, bool content, bool decorations, bool siblings) override;
+    void drawTree(AM_Context& context, const AM_Rect& dirty, bool content, bool decorations,
+                  bool siblings) override;
     void drawAll(AM_Context& context, bool siblings) override;
     // A point on the layout but on none of its children reaches the layout only in edit
     // mode; otherwise the click passes through its gaps.

@@ -1,4 +1,4 @@
-#include "AM_View/AM_Layout.h"
+#include "AM_View/AM_LayoutBase.h"
 
 #include <algorithm>
 
@@ -73,7 +73,10 @@ bool Base::isVisible(bool forHitTest) const
     return shown && AM_ViewControl::isVisible(forHitTest);
 }
 
-void Base::propertyChanged(const char*) { invalidateAll(this); }
+void Base::propertyChanged(const char*)
+{
+    invalidateAll(this);
+}
 
 void Base::addChildControl(AM_ViewControl* child, std::uint32_t mask, bool offset)
 {

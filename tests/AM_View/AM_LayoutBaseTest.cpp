@@ -1,4 +1,4 @@
-#include "AM_View/AM_Layout.h"
+#include "AM_View/AM_LayoutBase.h"
 
 #include <gtest/gtest.h>
 
@@ -117,10 +117,13 @@ TEST_F(LayoutTree, ChangesMarkTheLayoutAndItsNestedLayouts)
     };
     const Case cases[] = {
         {"a child added", [](LayoutTree& t, Recorder* m) { t.plain(m); }, true},
-        {"a resize recorded", [](LayoutTree&, Recorder* m) { m->recordBoundsUndo("resize", 0, false, false); }, true},
-        {"a move recorded", [](LayoutTree&, Recorder* m) { m->recordBoundsUndo("move", 1, false, false); }, true},
+        {"a resize recorded",
+         [](LayoutTree&, Recorder* m) { m->recordBoundsUndo("resize", 0, false, false); }, true},
+        {"a move recorded", [](LayoutTree&, Recorder* m) { m->recordBoundsUndo("move", 1, false, false); },
+         true},
         {"a deletion recorded", [](LayoutTree&, Recorder* m) { m->recordDeleteUndo(); }, true},
-        {"another undo kind", [](LayoutTree&, Recorder* m) { m->recordBoundsUndo("other", 2, false, false); }, false},
+        {"another undo kind", [](LayoutTree&, Recorder* m) { m->recordBoundsUndo("other", 2, false, false); },
+         false},
         {"invalidateAll", [](LayoutTree&, Recorder* m) { AM_Layout::Base::invalidateAll(m); }, true},
         {"the relayout edit command",
          [](LayoutTree&, Recorder* m)
