@@ -90,7 +90,9 @@ void Stack::arrange()
         }
     }
     float free = axis.len(bounds) - (static_cast<float>(n - 1) * spacing + 2.0f * margin) - fixed;
-    if (!flexible.empty())
+    // Weights come from the skin as 1 to 1000; a code-built stack whose weights sum to
+    // nothing shares nothing rather than dividing by it.
+    if (!flexible.empty() && weights > 0.0f)
     {
         const float perHundred = free / (weights / 100.0f);
         for (const Share& s : flexible)
