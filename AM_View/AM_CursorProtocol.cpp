@@ -29,3 +29,9 @@ std::set<std::string> collectCursorNames(AM_ViewControl* root)
     collect(root->firstChildControl(), names);
     return names;
 }
+
+const std::string& systemArrowCursorName()
+{
+    static const std::string name = "System.Arrow";
+    return name;
+}

@@ -21,3 +21,6 @@ protected:
 
 // The names the controls of the tree under `root` (itself included) use, sorted, each once.
 std::set<std::string> collectCursorNames(AM_ViewControl* root);
+
+// "System.Arrow": the name of the default mouse cursor.
+const std::string& systemArrowCursorName();

@@ -440,6 +440,13 @@ public:
 
     // --- geometry ---------------------------------------------------------------------
     const AM_Rect& getBounds() const { return bounds; }
+    // The size a layout gives the control, as computed: below the edit-mode minimum too.
+    void setLayoutSize(float width, float height)
+    {
+        bounds.width = width;
+        bounds.height = height;
+        boundsChanged();
+    }
     void getBoundsCopy(AM_Rect& out) const { out = bounds; }
     virtual void moveBy(float dx, float dy, bool withSiblings, bool withSelection);
     virtual void moveTo(const vec2& point, bool withSelection);
@@ -640,7 +647,7 @@ public:
     virtual AM_ViewControl* clone(bool siblings, AM_ViewControl* parent, float dx, float dy);
     virtual void cloned(AM_ViewControl*) {}
     // Kind 0 a resize, 1 a move, 4 a removal; the rest of the selection records too.
-    void recordBoundsUndo(const char* text, std::int32_t kind, bool children, bool siblings);
+    virtual void recordBoundsUndo(const char* text, std::int32_t kind, bool children, bool siblings);
     void recordDeleteUndo() { recordBoundsUndo("delete control", 4, false, false); }
 
 private:

@@ -4,6 +4,8 @@
 #include "AM_View/AM_ModulationColours.h"
 #include "AM_View/AM_View_ColourView.h"
 #include "AM_View/AM_View_ShapeView.h"
+#include "AM_View/AM_LayoutLineFlow.h"
+#include "AM_View/AM_LayoutStack.h"
 #include "AM_View/AM_View_Label.h"
 #include "AM_View/AM_View_TreeGraph.h"
 #include "AM_View/AM_View_Pane.h"
@@ -301,6 +303,9 @@ void AM_ViewMan::registerControlTypesAndColours()
     AM_View_ShapeView::provideControlClass();
     AM_View_Label::provideControlClass();
     AM_View_TreeGraph::provideControlClass();
+    AM_Layout::Stack::provideControlClass();
+    AM_Layout::Spacer::provideControlClass();
+    AM_Layout::LineFlow::provideControlClass();
     for (const AM_View_ControlsRegistrar::BuiltInType& type : AM_View_ControlsRegistrar::builtInTypes())
     {
         std::int32_t size = 0;

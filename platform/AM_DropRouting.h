@@ -38,6 +38,29 @@ struct RoutedDrop
         answerValues.clear();
         answer.count = static_cast<std::int32_t>(answerValues.size());
     }
+
+    // The platform layer refreshes its drag feedback when this is set (and clears it).
+    bool feedbackChanged = false;
+    // Over a place that takes nothing: "Not Allowed", no effect, no argument. Flags a
+    // change unless nothing was shown before.
+    void setNotAllowed()
+    {
+        if (!answer.text.empty()) feedbackChanged = true;
+        answer.count = 0;
+        answer.effect = kEffectNone;
+        answer.text = "Not Allowed";
+        answer.argumentValue.clear();
+    }
+    // A receiver's answer becomes the current one; the feedback is flagged as changed when
+    // the text differs, or when the same shown text has another argument.
+    void noteFeedback(const DropQuery& reply)
+    {
+        if (reply.text != answer.text)
+            feedbackChanged = true;
+        else if (!reply.text.empty() && reply.argumentValue != answer.argumentValue)
+            feedbackChanged = true;
+        answer = reply;
+    }
 };
 
 // The editor, as the window's drop layer sees it.

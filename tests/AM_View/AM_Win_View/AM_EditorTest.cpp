@@ -18,6 +18,7 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include "AM_View/AM_GuiObject.h"
+#include "AM_View/AM_LayoutLineFlow.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_View_ColourView.h"
 #include "AM_View/AM_View_ShapeView.h"
@@ -29,6 +30,7 @@
 #include "AM_View/AM_View_Label.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_Win_Context.h"
+#include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_Win_View/AM_DialogWindow.h"
 #include "AM_View/AM_Win_View/AM_EditorDialogs.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
@@ -46,6 +48,7 @@
 #include "tests/support/LocaleFolder.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/VeraFontOnly.h"
 #include "tests/support/XvfbServer.h"
 
 namespace
@@ -93,16 +96,16 @@ class EditorOpen : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SARVO_REQUIRE_XVFB(server());
+        SARVO_REQUIRE_XVFB(xserver());
         std::string error;
-        host = AM_XcbConnection::open(server().displayName().c_str(), error);
+        host = AM_XcbConnection::open(xserver().displayName().c_str(), error);
         ASSERT_TRUE(host) << error;
         parent = host->createWindow(0, 1200, 670);
         // The product's images as the data folder holds them.
         std::filesystem::copy(std::filesystem::path(SARVO_TEST_DATA) / ".." / ".." / "resources" / "Images",
                               data.path / "Images", std::filesystem::copy_options::recursive);
         installProductLocale(data.path);
-        options.display = server().displayName();
+        options.display = xserver().displayName();
         options.dataFolder = data.path;
         options.forceSoftware = true;
         options.loaderTiming = {std::chrono::milliseconds(0), std::chrono::milliseconds(0), 10};
@@ -110,6 +113,14 @@ protected:
     void TearDown() override
     {
         if (host) host->destroyWindow(parent);
+    }
+    // The display the editors open on.
+    virtual XvfbServer& xserver() { return server(); }
+    // Vera as the data folder's only font, for goldens with text.
+    void installVera()
+    {
+        std::filesystem::create_directories(data.path / "Fonts");
+        std::filesystem::copy_file(std::string(kTestVeraFolder) + "/Vera.ttf", data.path / "Fonts" / "Vera.ttf");
     }
     // The product's skin scripts as the data folder holds them.
     void installScripts()
@@ -374,6 +385,9 @@ TEST_F(EditorOpen, NoDisplayIsAnErrorNotACrash)
 TEST_F(EditorOpen, ShowsTheProductSkinAsItsGoldenAndOnScreen)
 {
     installScripts();
+    // The captions' glyphs do not depend on the machine's fonts.
+    VeraFontOnlyScope vera;
+    installVera();
     TestLogCapture log;
     auto editor = openEditor();
     ASSERT_TRUE(editor);
@@ -485,6 +499,65 @@ TEST_F(EditorOpen, ShowsTheProductSkinAtScaleTwoAsItsGolden)
     ASSERT_EQ(context->getPixelHeight(), 1340);
     const GoldenPng::Image frame = GoldenPng::fromBuffer(context->getPixels(), 2400, 1340, context->getStride());
     EXPECT_TRUE(GoldenPng::matches("product_skin_2400x1340", frame, 3));
+}
+
+// A screen on which the editor fits at twice its size.
+class EditorOpenOnALargeScreen : public EditorOpen
+{
+protected:
+    XvfbServer& xserver() override
+    {
+        static XvfbServer large("-screen 0 3840x2160x24");
+        return large;
+    }
+};
+
+// The header strip lays itself out: logo, rule, the captions flowed in one line, the
+// flexible gap and the activity light, each centred in the strip's height; drawn with
+// Vera alone it matches its goldens at the editor's scales 1 and 2.
+TEST_F(EditorOpenOnALargeScreen, TheHeaderStripLaysItselfOutAndMatchesItsGoldensAtScales1And2)
+{
+    installScripts();
+    VeraFontOnlyScope vera;
+    installVera();
+    for (const std::int32_t scale : {1, 2})
+    {
+        SCOPED_TRACE(scale);
+        options.dpiScale = static_cast<float>(scale);
+        // The host's scale takes effect for an editor with a plug-in behind it.
+        AM_View_Interface plugin;
+        std::string error;
+        auto editor = AM_Editor::open(&plugin, description(), parent, options, error);
+        ASSERT_TRUE(editor) << error;
+        tickUntilLoaded(*editor);
+        const std::int32_t painted = editor->window().getPaintCount();
+        editor->viewMan().invalidateAll();
+        for (int i = 0; i < 2000 && editor->window().getPaintCount() == painted; ++i)
+        {
+            editor->tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        const auto at = [&](const char* name)
+        {
+            AM_ViewControl* c = control(*editor, name);
+            return c ? std::vector<float>{c->getBounds().x, c->getBounds().y} : std::vector<float>{};
+        };
+        EXPECT_EQ(at("Logo"), (std::vector<float>{20, 10}));
+        EXPECT_EQ(at("Header Rule"), (std::vector<float>{192, 12}));
+        EXPECT_EQ(at("Header Captions"), (std::vector<float>{213, 20}));
+        EXPECT_EQ(at("Caption Oscillators"), (std::vector<float>{213, 22}));
+        EXPECT_EQ(at("Caption Filters"), (std::vector<float>{339, 22}));
+        EXPECT_EQ(at("Activity"), (std::vector<float>{1164, 22}));
+        auto* captions = dynamic_cast<AM_Layout::LineFlow*>(control(*editor, "Header Captions"));
+        ASSERT_NE(captions, nullptr);
+        EXPECT_EQ(captions->getBounds().height, 20.0f) << "one line";
+        AM_Win_Context* context = editor->viewMan().getWinContext();
+        ASSERT_NE(context, nullptr);
+        ASSERT_GE(context->getPixelWidth(), 1200 * scale);
+        const GoldenPng::Image strip =
+            GoldenPng::fromBuffer(context->getPixels(), 1200 * scale, 60 * scale, context->getStride());
+        EXPECT_TRUE(GoldenPng::matches("product_skin_header_" + std::to_string(scale) + "x", strip, 3));
+    }
 }
 
 // The product skin read again for editing, saved by the editor plainly and then with
