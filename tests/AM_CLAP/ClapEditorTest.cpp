@@ -449,17 +449,26 @@ TEST_F(ClapEditorUnderX, EachRendererDrawsTheProductSkin)
         serveUntilPainted();
 
         const std::uint32_t child = rig.plugin().getHostedEditor()->windowId();
-        const std::vector<std::uint32_t> shot = x->screenshot(child, 1200, 670);
+        std::vector<std::uint32_t> shot = x->screenshot(child, 1200, 670);
         ASSERT_EQ(shot.size(), 1200u * 670u);
         if (renderer == kSoftware)
         {
             // The device-drawn renderers keep their frame in device bitmaps; the software
-            // one's pixel map is what the window must show.
+            // one's pixel map is what the window must show. A loaded machine may take more
+            // than a few host-loop turns to show the whole first frame.
             const std::uint32_t* rendered = editor().viewMan().getContext()->getPixels();
             ASSERT_NE(rendered, nullptr);
             std::int64_t differing = 0;
-            for (std::size_t i = 0; i < shot.size(); ++i)
-                differing += shot[i] != (rendered[i] & 0x00FFFFFFu);
+            for (int turn = 0; turn < 40; ++turn)
+            {
+                differing = 0;
+                for (std::size_t i = 0; i < shot.size(); ++i)
+                    differing += shot[i] != (rendered[i] & 0x00FFFFFFu);
+                if (differing == 0) break;
+                x->run(rig.host, p, 50);
+                editor().connection().sync();
+                shot = x->screenshot(child, 1200, 670);
+            }
             EXPECT_EQ(differing, 0) << "the window shows another frame than the renderer drew";
         }
         EXPECT_EQ(log.countContaining("needs a software context"), 0) << "every renderer draws the skin's images";
