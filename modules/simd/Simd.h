@@ -25,7 +25,10 @@
 // The AVX types (F8, I8, V4, D4 in SimdAvx2.h, F16 in SimdAvx512.h) have internal linkage:
 // no AVX code can stand in for an inline function or a template instance the rest of the
 // program shares. For the same reason an AVX translation unit instantiates kernels on those
-// types only, never on the SSE2 ones.
+// types only, never on the SSE2 ones, and is optimised in every configuration, so that what
+// it calls from other shared headers (the standard library's included) is inlined rather
+// than emitted as a copy the linker may keep for the whole program; the wide_symbols test
+// fails on any global symbol of a wide unit that does not name its width.
 
 #include <emmintrin.h>
 
