@@ -12,6 +12,7 @@
 #include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "DovuvUzuzuzuFrame/AM_TempoSync.h"
 #include "ObjectLibrary/AM_Name32.h"
+#include "modules/simd/Simd.h"
 
 namespace
 {
@@ -142,18 +143,6 @@ const AM_ParamInfo* AM_Lfo::getLocalParameterInfo(std::int32_t i)
 double AM_Lfo::baseFrequency(std::int32_t syncIndex, double tempo)
 {
     return AM_TempoSync::lfoRateHz(syncIndex, tempo);
-}
-
-float AM_Lfo::fastExp2(float g)
-{
-    const auto i =
-        static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(g - 0.5f + 12582912.0f) - 0x4b400000u);
-    const float f = g - static_cast<float>(i);
-    const float c1 = std::bit_cast<float>(0x3da2b190u);
-    const float c2 = std::bit_cast<float>(0x3e65e1d8u);
-    const float c3 = std::bit_cast<float>(0x3f32315cu);
-    const float p = ((c1 * f + c2) * f + c3) * f + 1.0f;
-    return std::bit_cast<float>(std::bit_cast<std::uint32_t>(p) + static_cast<std::uint32_t>(i) * (1u << 23));
 }
 
 AM_ValueToString::ValueString AM_Lfo::valueToUnitString(std::int32_t i, float value, std::int32_t option)
@@ -463,7 +452,7 @@ void AM_Lfo::render(std::int32_t first, std::int32_t count, CircuitModule* entry
         const float m = sectionValue(record, s->freqModSource, 4 * subBlock + 3);
         if (knownIncrement && std::bit_cast<std::uint32_t>(m) == knownModulation) return knownInc;
         const float g = s->rate + s->freqModDepth * m;
-        const double inc = static_cast<double>(fastExp2(g)) * base * 4.0 * period;
+        const double inc = static_cast<double>(Simd::exp2Cubic(g)) * base * 4.0 * period;
         knownIncrement = true;
         knownModulation = std::bit_cast<std::uint32_t>(m);
         knownInc = inc > 0.1 ? 0.1 : (inc > 0.0 ? inc : 0.0);

@@ -122,8 +122,6 @@ public:
     // Cycles per second of a "Sync" value before the octave offset; free rates ignore the
     // tempo.
     static double baseFrequency(std::int32_t syncIndex, double tempo);
-    // 2^g by a third-order fit on the mantissa.
-    static float fastExp2(float g);
 
     std::int32_t getKernelVariant() const { return kernelVariant; }
     float getLastValue() const { return lastValue; }

@@ -20,6 +20,13 @@ if(NOT SARVO_SANITIZE AND NOT SARVO_FUZZ)
   endif()
 endif()
 
+# The units built for a wider instruction set (…Avx2.cpp, …Avx512.cpp) must inline what they
+# call from shared headers: a copy they emitted of an inline function or a template instance
+# is one the linker may keep for the whole program, and an SSE2 caller would then run AVX
+# instructions. Unoptimised builds emit such copies, so these units are optimised in every
+# configuration (the wide_symbols test reads the libraries' symbols).
+set(SARVO_WIDE_UNIT_OPTIONS "$<$<NOT:$<CONFIG:Release,RelWithDebInfo>>:-O2>")
+
 # Nothing here reads errno after a math function or the floating-point exception flags.
 # Without saying so, every math call counts as a write to errno (so square roots keep a
 # library call behind them and calls are neither merged nor moved), and float branches

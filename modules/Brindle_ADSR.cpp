@@ -14,6 +14,7 @@
 #include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_STD_Log.h"
+#include "modules/simd/Simd.h"
 
 namespace
 {
@@ -99,16 +100,6 @@ float rowValue(const AM_ProcessRecord* record, std::int32_t row, std::int32_t po
 }
 
 } // namespace
-
-float Brindle_ADSR::fastPow2(float x)
-{
-    const float shifted = x - 0.5f + 12582912.0f;
-    const std::int32_t n = static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(shifted) -
-                                                     std::bit_cast<std::uint32_t>(12582912.0f));
-    const float f = x - static_cast<float>(n);
-    const float p = ((0.07944023609f * f + 0.2244943380f) * f + 0.6960656643f) * f + 1.0f;
-    return std::bit_cast<float>(std::bit_cast<std::uint32_t>(p) + (static_cast<std::uint32_t>(n) << 23));
-}
 
 Brindle_ADSR::Brindle_ADSR(AM_IAudioObjectEngine* owningEngine, const char* moduleName, bool amp)
     : AM_AudioObject(owningEngine, moduleName), ampEnvelope(amp)
@@ -724,10 +715,10 @@ void Brindle_ADSR::render(std::int32_t groupOffset, std::int32_t groupCount, Cir
             lastTerm1 = std::bit_cast<std::uint32_t>(e1);
             const float t = T * 0.01f;
             const float b = t * (t * t * 2.0f * 1000.0f);
-            lastRate = fastPow2(e2) * fastPow2(e1) * b;
+            lastRate = Simd::exp2Cubic(e2) * Simd::exp2Cubic(e1) * b;
         }
         float w = lastRate;
-        if (P.snappy) w = w * (3.0f * fastPow2(-4.0f * X));
+        if (P.snappy) w = w * (3.0f * Simd::exp2Cubic(-4.0f * X));
         if (ampEnvelope && q0 > 0.0f && S.stage == kAttack)
         {
             const float c = std::clamp(y / q0, floor, 1.0f);

@@ -162,9 +162,6 @@ public:
     AM_AudioObject* getGateSource() const { return gateSource; }
     std::int32_t getTriggerModeCount() const { return triggerModeCount; }
 
-    // 2^x by the shared third-order fit.
-    static float fastPow2(float x);
-
 protected:
     char label[32] = {};
     bool ampEnvelope;

@@ -9,6 +9,7 @@
 #include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "modules/SarvoPro_EffectLifeCycle.h"
+#include "modules/simd/Simd.h"
 
 namespace
 {
@@ -68,7 +69,7 @@ inline float wrapped(float x)
 
 void Lumen_Chorus::WetFilter::design(float note, float q, float inverseRate, float rampRate, bool resetState)
 {
-    const float f = 110.0f * SarvoPro_Effects::exp2Fast((note - 69.0f) / 12.0f);
+    const float f = 110.0f * Simd::exp2Cubic((note - 69.0f) / 12.0f);
     const double omega = static_cast<double>(f * inverseRate * 2.0f * kPi);
     const double u = omega * omega;
     const double sn =
@@ -205,7 +206,7 @@ void Lumen_Chorus::reset()
 float Lumen_Chorus::rateValue(float rate)
 {
     const float c = rate * 0.005f + 0.5f;
-    return SarvoPro_Effects::exp2Fast((8.407278f - c * 1.1185706f) * c) * 0.033333335f - c * 0.21192744f;
+    return Simd::exp2Cubic((8.407278f - c * 1.1185706f) * c) * 0.033333335f - c * 0.21192744f;
 }
 
 float Lumen_Chorus::triangle(float x)

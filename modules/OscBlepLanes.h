@@ -192,7 +192,8 @@ inline bool allInCycle(R b)
 // crosses the saw's and the pulse's wrap exactly where 1 lies between them, the triangle's
 // corners where floor(2 y) changes (the general counts come out as 1 or 0 there, up to
 // rounding far below a half). Other components take the general counts from the distance
-// moved. `start` holds the positions where the block's first step starts, `previousWidth`
+// moved. `start` holds the positions where the block's first step starts (read for the
+// components that are not plain), `previousWidth`
 // the pulse width there: floats, or registers that hold them in their last lane (the block
 // before's ends and widths, as shiftedIn takes them). The values add up in the order sine,
 // saw, pulse, triangle.
@@ -213,25 +214,38 @@ template <class R, class I, class S>
     }
     // Component q's positions at the steps' ends (u) and starts (u0), kept in f; plain, y - 1
     // from 1 on (y - 0 is y itself, so the difference is the select's answer).
+    // Plain positions at the starts come from a as those at the ends from b: the same bits as
+    // the step before's end (a's lanes are the steps before's ends, and a plain block's first
+    // step starts where its start position was found the same way), with no value carried from
+    // the block before, whose shuffle would lengthen the block's work.
     struct Place
     {
-        R y, above, u, u0;
+        R y, above, above0, u, u0;
     };
     auto place = [&](int q) __attribute__((always_inline))
     {
-        const R y = b + R(row.offset[q]);
+        const R offset(row.offset[q]);
+        const R y = b + offset;
         const R above = greaterEqual(y, one);
-        const R u = plain[q] ? y - andBits(above, one) : fracLanes(y);
-        const R u0 = shiftedIn(u, start[q]);
-        f.ends[q] = u;
-        f.starts[q] = u0;
-        return Place{y, above, u, u0};
+        Place p{y, above, zero, zero, zero};
+        if (plain[q])
+        {
+            const R y0 = a + offset;
+            p.above0 = greaterEqual(y0, one);
+            p.u = y - andBits(above, one);
+            p.u0 = y0 - andBits(p.above0, one);
+        }
+        else
+        {
+            p.u = fracLanes(y);
+            p.u0 = shiftedIn(p.u, start[q]);
+        }
+        f.ends[q] = p.u;
+        f.starts[q] = p.u0;
+        return p;
     };
     // The plain steps that pass a wrap: 1 lies between y0 and y.
-    auto plainWraps = [&](int q, R above) __attribute__((always_inline))
-    {
-        return xorBits(above, greaterEqual(a + R(row.offset[q]), one));
-    };
+    auto plainWraps = [&](const Place& p) __attribute__((always_inline)) { return xorBits(p.above, p.above0); };
     if (row.on[0])
     {
         const Place p = place(0);
@@ -240,14 +254,14 @@ template <class R, class I, class S>
     if (row.on[2])
     {
         const Place p = place(2);
-        f.crossed = orBits(f.crossed, plain[2] ? plainWraps(2, p.above)
+        f.crossed = orBits(f.crossed, plain[2] ? plainWraps(p)
                                                : andBits(moving, gridCrossesLanes(p.u0, p.u, distance)));
         f.value = f.value + R(row.amplitude[2]) * (two * p.u - one);
     }
     if (row.on[3])
     {
         const Place p = place(3);
-        const R wraps = plain[3] ? plainWraps(3, p.above) : gridCrossesLanes(p.u0, p.u, distance);
+        const R wraps = plain[3] ? plainWraps(p) : gridCrossesLanes(p.u0, p.u, distance);
         const R before = shiftedIn(widths, previousWidth);
         const R high = greater(widths, p.u);
         const R edge = xorBits(greater(before, p.u0), high);

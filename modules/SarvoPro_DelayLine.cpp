@@ -1,6 +1,5 @@
 #include "modules/SarvoPro_DelayLine.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -81,16 +80,6 @@ SarvoPro_EffectSlice sliceOf(const AM_ProcessRecord& record, const CircuitModule
     io.outL = out;
     io.outR = out + 64;
     return io;
-}
-
-float exp2Fast(float x)
-{
-    constexpr float kMagic = 12582912.0f;
-    const float sum = (x - 0.5f) + kMagic;
-    const std::int32_t n = std::bit_cast<std::int32_t>(sum) - std::bit_cast<std::int32_t>(kMagic);
-    const float f = x - static_cast<float>(n);
-    const float p = ((0.079440236f * f + 0.22449434f) * f + 0.69606566f) * f + 1.0f;
-    return std::bit_cast<float>(std::bit_cast<std::int32_t>(p) + n * (1 << 23));
 }
 
 float sanitize(float x)

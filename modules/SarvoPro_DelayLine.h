@@ -71,9 +71,6 @@ namespace SarvoPro_Effects
 SarvoPro_EffectSlice sliceOf(const AM_ProcessRecord& record, const CircuitModule& entry,
                              std::int32_t firstSubBlock);
 
-// The fast power of two of the modules: cubic on the fraction, the integer part added to
-// the exponent.
-float exp2Fast(float x);
 // Zero for denormal, infinite and not-a-number values.
 float sanitize(float x);
 } // namespace SarvoPro_Effects

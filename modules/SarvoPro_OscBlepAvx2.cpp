@@ -115,8 +115,9 @@ int SarvoPro_OscBlep::fastRunAvx2(FastRun& run, float* ring, const float* freque
             ph = end;
             lastIncrement = incs[7];
             widthsBefore = w8;
+            // Plain positions are found afresh from the phases; only the others carry theirs.
             for (int q = 0; q < 4; ++q)
-                if (row.on[q]) before[q] = found.ends[q];
+                if (row.on[q] && !plain[q]) before[q] = found.ends[q];
         }
     };
     if (allInCycle)
@@ -125,8 +126,14 @@ int SarvoPro_OscBlep::fastRunAvx2(FastRun& run, float* ring, const float* freque
         steps(std::false_type{});
     run.increment = lastIncrement;
     run.previousWidth = lastLane(widthsBefore);
-    for (int q = 0; q < 4; ++q)
-        if (row.on[q]) run.start[q] = lastLane(before[q]);
+    if (k > 0)
+        for (int q = 0; q < 4; ++q)
+        {
+            if (!row.on[q]) continue;
+            // A plain position at the last step's end, as its lane found it (y - 1 from 1 on).
+            const float y = ph + row.offset[q];
+            run.start[q] = inCycleAt[q] ? (y >= 1.0f ? y - 1.0f : y - 0.0f) : lastLane(before[q]);
+        }
     run.phase = ph;
     run.writeIndex = w;
     return k;

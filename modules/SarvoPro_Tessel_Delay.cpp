@@ -9,6 +9,7 @@
 #include "DovuvUzuzuzuFrame/AM_SharedCell.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "modules/SarvoPro_EffectLifeCycle.h"
+#include "modules/simd/Simd.h"
 
 namespace
 {
@@ -294,7 +295,7 @@ void Tessel_Delay::processSlice(Tessel_Delay& module, State& s, const Parameters
     const float wowIncrement = (w * 0.2f + 0.7f) * isr;
 
     const float l = p.lowPass * 0.01f;
-    const float lpFreq = 110.0f * SarvoPro_Effects::exp2Fast((l * 70.0f + 80.0f - 69.0f) / 12.0f);
+    const float lpFreq = 110.0f * Simd::exp2Cubic((l * 70.0f + 80.0f - 69.0f) / 12.0f);
     const float omega = std::min(kPi, lpFreq * kPi * 2.0f * isr);
     const float kk = 2.0f - std::cos(omega);
     float lpCoef = kk - std::sqrt(kk * kk - 1.0f);
@@ -304,7 +305,7 @@ void Tessel_Delay::processSlice(Tessel_Delay& module, State& s, const Parameters
     const float h = p.highPass * 0.01f;
     const float oneMinus = 1.0f - h;
     float hpFreq =
-        110.0f * SarvoPro_Effects::exp2Fast(((1.0f - oneMinus * oneMinus) * 110.0f - 69.0f) / 12.0f);
+        110.0f * Simd::exp2Cubic(((1.0f - oneMinus * oneMinus) * 110.0f - 69.0f) / 12.0f);
     hpFreq = clampf(hpFreq, 10.0f, 8000.0f);
     const float wa = hpFreq * 6.2831855f;
     const auto K = static_cast<float>(2.0 * static_cast<double>(sr));

@@ -7,7 +7,10 @@
 //  - fastExp(z) = fastExp2(z log2 e), 2^w with the integer part of the power rounded by kRoundMagic and
 //    added to the exponent field, the fraction's 2^f a fourth-order polynomial; the power is
 //    held to -126 .. 127, so the field neither wraps nor reaches the sign. NaN stays NaN.
-//  - exp2Cubic(x): the cubic 2^x of the decibel and pitch conversions, no range guard.
+//  - exp2Cubic(x): the cubic 2^x of the decibel and pitch conversions and of the envelopes',
+//    LFOs' and delays' rates, no range guard. Its integer part is read from the rounded sum's
+//    bits (roundedInteger), which is sum - magic while |x| < 2^22 and one defined integer
+//    beyond, so any input, infinities included, gives the same bits on every width.
 //  - fastTanhNet(v), fastTanhSvf(v): q / sqrt(q^2 + 1) over an odd polynomial q of v, of the
 //    seventh order (the Newton network, the LP+HP feedback) and of the fifth (the state-
 //    variable cores). Where the file fuses multiply-adds (Simd.h) their polynomial steps and
@@ -96,7 +99,7 @@ inline R exp2Cubic(R x)
 {
     const R magic(kRoundMagic);
     const R sum = (x - R(0.5f)) + magic;
-    const R f = x - (sum - magic);
+    const R f = x - roundedInteger(sum, magic);
     const R p = ((R(0.0794402361f) * f + R(0.224494338f)) * f + R(0.696065664f)) * f + R(1.0f);
     return addExponent(p, sum, magic);
 }

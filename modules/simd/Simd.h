@@ -25,7 +25,10 @@
 // The AVX types (F8, I8, V4, D4 in SimdAvx2.h, F16 in SimdAvx512.h) have internal linkage:
 // no AVX code can stand in for an inline function or a template instance the rest of the
 // program shares. For the same reason an AVX translation unit instantiates kernels on those
-// types only, never on the SSE2 ones.
+// types only, never on the SSE2 ones, and is optimised in every configuration, so that what
+// it calls from other shared headers (the standard library's included) is inlined rather
+// than emitted as a copy the linker may keep for the whole program; the wide_symbols test
+// fails on any global symbol of a wide unit that does not name its width.
 
 #include <emmintrin.h>
 
@@ -68,6 +71,16 @@ inline float clamp(float x, float lo, float hi)
 inline float addExponent(float p, float sum, float)
 {
     return std::bit_cast<float>(std::bit_cast<std::uint32_t>(p) + (std::bit_cast<std::uint32_t>(sum) << 23));
+}
+// The integer n that sum = (x - 0.5) + kRoundMagic rounded x to, as a float: the bits of sum
+// less those of the magic number. While |x| < 2^22 that is sum - magic; beyond, where sum
+// leaves the magic number's binade, the bits still give one integer on every width, so a
+// 2^x of any input gives the same bits in every file (the envelope's, the LFO's and the
+// delays' rates always read it so).
+inline float roundedInteger(float sum, float magic)
+{
+    return static_cast<float>(
+        static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(sum) - std::bit_cast<std::uint32_t>(magic)));
 }
 
 // Four floats or two doubles in one SSE2 register.
@@ -173,6 +186,10 @@ inline __m128i roundedExponent(__m128 sum)
 inline F4 addExponent(F4 p, F4 sum, F4)
 {
     return _mm_castsi128_ps(_mm_add_epi32(_mm_castps_si128(p.v), roundedExponent(sum.v)));
+}
+inline F4 roundedInteger(F4 sum, F4 magic)
+{
+    return _mm_cvtepi32_ps(_mm_sub_epi32(_mm_castps_si128(sum.v), _mm_castps_si128(magic.v)));
 }
 
 
@@ -382,6 +399,10 @@ inline F4x2 sqrt(F4x2 a)
 inline F4x2 addExponent(F4x2 p, F4x2 sum, F4x2 magic)
 {
     return {addExponent(p.lo, sum.lo, magic.lo), addExponent(p.hi, sum.hi, magic.hi)};
+}
+inline F4x2 roundedInteger(F4x2 sum, F4x2 magic)
+{
+    return {roundedInteger(sum.lo, magic.lo), roundedInteger(sum.hi, magic.hi)};
 }
 inline F4x2 min(F4x2 a, F4x2 b)
 {

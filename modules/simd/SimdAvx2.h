@@ -221,6 +221,10 @@ inline F8 addExponent(F8 p, F8 sum, F8)
 {
     return _mm256_castsi256_ps(_mm256_add_epi32(_mm256_castps_si256(p.v), roundedExponent(sum.v)));
 }
+inline F8 roundedInteger(F8 sum, F8 magic)
+{
+    return _mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_castps_si256(sum.v), _mm256_castps_si256(magic.v)));
+}
 
 // Simd.h's comparisons, select and truncation on eight lanes (a blend picks the same lanes
 // as and/andnot/or for masks of whole lanes).

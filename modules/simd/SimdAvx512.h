@@ -89,6 +89,10 @@ inline F16 addExponent(F16 p, F16 sum, F16)
 {
     return _mm512_castsi512_ps(_mm512_add_epi32(bitsOf(p.v), _mm512_slli_epi32(bitsOf(sum.v), 23)));
 }
+inline F16 roundedInteger(F16 sum, F16 magic)
+{
+    return _mm512_cvtepi32_ps(_mm512_sub_epi32(bitsOf(sum.v), bitsOf(magic.v)));
+}
 
 // SimdAvx2.h's fused products and sums on sixteen lanes.
 inline F16 mulAdd(F16 a, F16 b, F16 c)
