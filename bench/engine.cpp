@@ -17,7 +17,7 @@
 // render_through_plugin renders the same patches through the built CLAP bundle (dlopen, as
 // a host loads it; $SARVO_CLAP names another), its process called with the patch and the
 // notes arriving as parameter and note events in the first block and a transport in every
-// block, the way hosts send them. The bundle keeps its own register choice (the widest the
+// block, the way hosts send them; "frames" is the host's block. The bundle keeps its own register choice (the widest the
 // processor has, or $SARVO_SIMD), so it sits beside render's registers=1 on AVX2 machines.
 #include <benchmark/benchmark.h>
 
@@ -157,13 +157,13 @@ bool resolve(SarvoPro_AudioMan& engine, const std::vector<Setting>& settings, st
     return true;
 }
 
-void setCounters(benchmark::State& state, std::int32_t voices)
+void setCounters(benchmark::State& state, std::int32_t voices, std::uint32_t frames = kBlock)
 {
-    const double blocks = static_cast<double>(state.iterations());
+    const double samples = static_cast<double>(state.iterations()) * frames;
     state.counters["per_voice_sample"] = benchmark::Counter(
-        blocks * kBlock * voices, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        samples * voices, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["core_pct_48k"] = benchmark::Counter(
-        blocks * kBlock / kRate / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        samples / kRate / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void render(benchmark::State& state)
@@ -226,6 +226,7 @@ void renderThroughPlugin(benchmark::State& state)
 {
     const auto voices = static_cast<std::int32_t>(state.range(0));
     const auto preset = static_cast<Preset>(state.range(1));
+    const auto frames = static_cast<std::uint32_t>(state.range(2));
     PluginLibrary& library = bundle();
     if (!library.ok())
     {
@@ -265,14 +266,14 @@ void renderThroughPlugin(benchmark::State& state)
 
     Host host("bench");
     Instance instance(library, host, "com.ostra.sarvopro");
-    if (!instance.created() || !instance.init() || !instance.activate(kRate, 1, kBlock) ||
+    if (!instance.created() || !instance.init() || !instance.activate(kRate, 1, frames) ||
         !instance.startProcessing())
     {
         state.SkipWithError("the plug-in did not start");
         return;
     }
     const clap_plugin_t* plugin = instance.get();
-    std::vector<float> left(kBlock), right(kBlock);
+    std::vector<float> left(frames), right(frames);
     float* channels[2] = {left.data(), right.data()};
     clap_audio_buffer_t out{};
     out.data32 = channels;
@@ -289,7 +290,7 @@ void renderThroughPlugin(benchmark::State& state)
     transport.tsig_denom = 4;
     const EventList none;
     clap_process_t p{};
-    p.frames_count = kBlock;
+    p.frames_count = frames;
     p.transport = &transport;
     p.audio_outputs = &out;
     p.audio_outputs_count = 1;
@@ -298,19 +299,19 @@ void renderThroughPlugin(benchmark::State& state)
     {
         p.in_events = events.input();
         plugin->process(plugin, &p);
-        p.steady_time += kBlock;
+        p.steady_time += frames;
         // 2^31 per beat, a beat of 120 per minute every 24000 samples.
-        transport.song_pos_beats += static_cast<clap_beattime>(kBlock * 2147483648.0 / 24000.0);
+        transport.song_pos_beats += static_cast<clap_beattime>(frames * 2147483648.0 / 24000.0);
     };
     block(first);
-    for (int b = 0; b < 20; ++b) // past the attack and the parameter ramps
+    for (std::uint32_t b = 0; b < 20 * kBlock / frames; ++b) // past the attack and the parameter ramps
         block(none);
     for (auto _ : state)
     {
         block(none);
         benchmark::DoNotOptimize(left.data());
     }
-    setCounters(state, voices);
+    setCounters(state, voices, frames);
     instance.stopProcessing();
     instance.deactivate();
 }
@@ -322,6 +323,10 @@ BENCHMARK(render)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(renderThroughPlugin)
     ->Name("render_through_plugin")
-    ->ArgNames({"voices", "preset"})
-    ->ArgsProduct({{1, 8, 16}, {kDefault, kHeavy, kHeavyWithEffects, kHeaviest}})
+    ->ArgNames({"voices", "preset", "frames"})
+    ->ArgsProduct({{1, 8, 16}, {kDefault, kHeavy, kHeavyWithEffects, kHeaviest}, {kBlock}})
+    // Hosts' other block sizes.
+    ->Args({16, kDefault, 64})
+    ->Args({16, kDefault, 128})
+    ->Args({16, kDefault, 2048})
     ->Unit(benchmark::kMicrosecond);
