@@ -2,7 +2,8 @@
 // blocks of 512, of the default preset, of the heavy voice (the LP+HP Newton filter with two
 // stages, filter FM, oscillator FM, noise, ring modulator, LFO 1 on the cutoff and LFO 2 on
 // the pitch), and of the heavy voice with chorus, delay and reverb on. Counters:
-// "per_voice_sample", the time per voice and output sample; "core_pct_48k", the share of
+// "per_voice_sample", the time per voice and output sample; "per_sample", per output sample
+// (the 0-voice cases: what runs with no note); "core_pct_48k", the share of
 // one core; "sounding", the voices the note counter sees. The build targets plain x86-64
 // (SSE2); "registers" 1 lets the filter cores step on AVX2 registers where the processor
 // has them, 2 also lets the section network's two pairs iterate in one AVX-512 register
@@ -160,8 +161,11 @@ bool resolve(SarvoPro_AudioMan& engine, const std::vector<Setting>& settings, st
 void setCounters(benchmark::State& state, std::int32_t voices, std::uint32_t frames = kBlock)
 {
     const double samples = static_cast<double>(state.iterations()) * frames;
-    state.counters["per_voice_sample"] = benchmark::Counter(
-        samples * voices, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_sample"] =
+        benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (voices > 0)
+        state.counters["per_voice_sample"] = benchmark::Counter(
+            samples * voices, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["core_pct_48k"] = benchmark::Counter(
         samples / kRate / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -320,6 +324,9 @@ void renderThroughPlugin(benchmark::State& state)
 BENCHMARK(render)
     ->ArgNames({"voices", "preset", "registers"})
     ->ArgsProduct({{1, 8, 16}, {kDefault, kHeavy, kHeavyWithEffects, kHeaviest}, {2, 1, 0}})
+    // No note: what runs with nothing sounding (per_sample), the base of the first voice's cost.
+    ->Args({0, kDefault, 1})
+    ->Args({0, kHeavyWithEffects, 1})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(renderThroughPlugin)
     ->Name("render_through_plugin")
