@@ -266,10 +266,9 @@ std::vector<float> readFixture(const std::string& name, std::size_t samples)
     return v;
 }
 
-// How far a case's render strays when its mixer levels move by one step of the float, over
-// a second: the error of the last quarter second against the unmoved render, in dB of that
-// render. Where the arithmetic is chaotic the change of the last bit grows to the level of
-// the signal; elsewhere it stays in the last bits.
+// The case with its heard mixer levels moved by 1e-4 dB, about 1e-5 of their gain: the
+// smallest move that reaches the voices (a change of the last bit of a level in dB is lost
+// in the level's own rounding).
 ReferenceCase nudged(const ReferenceCase& c)
 {
     ReferenceCase moved = c;
@@ -278,6 +277,9 @@ ReferenceCase nudged(const ReferenceCase& c)
     return moved;
 }
 
+// How far the nudged case strays over a second: the error of the last quarter second
+// against the case, in dB of it. Where the arithmetic is chaotic the move grows to the
+// level of the signal; elsewhere the error stays at about the size of the move.
 double divergenceDb(const ReferenceCase& c)
 {
     const RenderOptions second{.blocks = static_cast<int>(c.rate) / kBlock};
