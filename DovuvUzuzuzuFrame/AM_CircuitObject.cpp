@@ -401,9 +401,10 @@ void AM_CircuitObject::switchEntry(CircuitModule& e, bool on, bool withReset)
         e.fadeDirection = 1;
         AM_SharedCell::store(e.flags, AM_SharedCell::load(e.flags) & ~kEntryActive);
     }
-    // A load's switch (the engine's own first patch among them) moves from a position the
-    // listener never heard: fading from it would sound the old position for the fade's
-    // length, and a module switched off would run its kernel meanwhile.
+    // A load's switch (the engine's first patch among them) settles at once: the output is
+    // muted while the load reads and comes back with each module as the new patch has it. A
+    // crossfade would lay the position before the load (in a fresh engine one nobody heard)
+    // over the new patch for its length, and a module switched off would run meanwhile.
     if (e.fading && engine && engine->isLoadingState())
     {
         settleSwitch(e);

@@ -23,8 +23,8 @@
 // Switching a module ("Active" parameter) never clicks: the entry crossfades between
 // the processed and the bypassed signal over 0.1854 s; a switch during a fade turns the
 // fade around from where it is. A switch that a state or preset load makes settles at once
-// (the position it leaves was never heard), and so does every switch when the circuit is
-// reset. The bypassed input is kept in a buffer of the circuit's own, never in a channel
+// (the output is muted while a load reads and comes back as the new patch has it), and so
+// does every switch when the circuit is reset. The bypassed input is kept in a buffer of the circuit's own, never in a channel
 // buffer that other modules still read.
 //
 // Threads: the audio thread runs the kernel, runModule, the crossfade, the modulation

@@ -35,7 +35,7 @@ public:
     // The two multiply-with-carry words shared by the modules' random draws.
     virtual std::int32_t* getRandomState() = 0;
 
-    // A state or preset is being read into the engine: what it switches was never heard in
-    // its old position, so a module switch settles at once instead of crossfading.
+    // A state or preset is being read into the engine (its output muted meanwhile): a module
+    // switch the load makes settles at once instead of crossfading.
     virtual bool isLoadingState() { return false; }
 };
