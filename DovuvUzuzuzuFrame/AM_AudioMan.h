@@ -511,6 +511,10 @@ public:
     void getModSourcesInUse(const AM_ProcessRecord* record, std::uint32_t words[2]) override;
     void reportParameterChange(std::int32_t index) override;
     std::int32_t* getRandomState() override { return randomState; }
+    bool isLoadingState() override
+    {
+        return isSettingState != 0 || stateLoading.load(std::memory_order_relaxed);
+    }
     AM_CoreProcessCells* getCoreProcessCells() override { return &coreProcessCells; }
     AM_CoreEngineCells* getCoreEngineCells() override { return &coreEngineCells; }
     const AM_ParaManPluginInfo& getPluginInfo() override;

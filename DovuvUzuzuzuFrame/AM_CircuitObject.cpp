@@ -39,6 +39,14 @@ void clearEntry(CircuitModule& e, AM_AudioObject* module)
     e.module = module;
 }
 
+// Ends an entry's switch crossfade where its switch points: switched on, the kernel alone
+// runs; switched off, the input passes and the kernel no longer runs.
+void settleSwitch(CircuitModule& e)
+{
+    e.fading = 0;
+    e.fadePosition = e.fadeDirection == 1 ? 1.0f : 0.0f;
+}
+
 // The characters of a module name before its ":", at most `limit`.
 void namePrefix(char* out, const char* name, std::size_t limit)
 {
@@ -393,6 +401,16 @@ void AM_CircuitObject::switchEntry(CircuitModule& e, bool on, bool withReset)
         e.fadeDirection = 1;
         AM_SharedCell::store(e.flags, AM_SharedCell::load(e.flags) & ~kEntryActive);
     }
+    // A load's switch (the engine's first patch among them) settles at once: the output is
+    // muted while the load reads and comes back with each module as the new patch has it. A
+    // crossfade would lay the position before the load (in a fresh engine one nobody heard)
+    // over the new patch for its length, and a module switched off would run meanwhile.
+    if (e.fading && engine && engine->isLoadingState())
+    {
+        settleSwitch(e);
+        // The crossfade would reset a module it fades in; the settled switch skips it.
+        if (on && !withReset && e.module) e.module->reset();
+    }
 }
 
 void AM_CircuitObject::parameterChanged(AM_ParameterUpdate& change)
@@ -557,6 +575,15 @@ void AM_CircuitObject::releaseModulationList(AM_AudioObject* module, AM_Paramete
 {
     if (!processor || !module || !module->isSmoothing() || module->isContainer()) return;
     processor->restoreChainTargets(module);
+}
+
+void AM_CircuitObject::reset()
+{
+    // The circuit starts anew with every switch at rest where it points.
+    CircuitBlock* b = block();
+    if (!b || !b->entries) return;
+    for (std::int32_t i = 0; i < b->numEntries; ++i)
+        if (b->entries[i].fading) settleSwitch(b->entries[i]);
 }
 
 bool AM_CircuitObject::isActive(std::int32_t index)

@@ -22,8 +22,10 @@
 //
 // Switching a module ("Active" parameter) never clicks: the entry crossfades between
 // the processed and the bypassed signal over 0.1854 s; a switch during a fade turns the
-// fade around from where it is. The bypassed input is kept in a buffer of the circuit's
-// own, never in a channel buffer that other modules still read.
+// fade around from where it is. A switch that a state or preset load makes settles at once
+// (the output is muted while a load reads and comes back as the new patch has it), and so
+// does every switch when the circuit is reset. The bypassed input is kept in a buffer of the circuit's own, never in a channel
+// buffer that other modules still read.
 //
 // Threads: the audio thread runs the kernel, runModule, the crossfade, the modulation
 // passes and collectActiveModules without locks or allocation. parameterChanged runs
@@ -136,6 +138,8 @@ public:
     AM_ProcessKernel getProcessFunction(AM_ProcessRecord* record) override;
     void memoryAssigned(AM_ProcessRecord* record) override;
     bool isActive(std::int32_t moduleIndex) override;
+    // Settles every switch crossfade at the position its switch points to.
+    void reset() override;
 
     // --- circuit operations ----------------------------------------------------------
     virtual void setSplitChannels(std::int32_t on);

@@ -34,4 +34,8 @@ public:
 
     // The two multiply-with-carry words shared by the modules' random draws.
     virtual std::int32_t* getRandomState() = 0;
+
+    // A state or preset is being read into the engine (its output muted meanwhile): a module
+    // switch the load makes settles at once instead of crossfading.
+    virtual bool isLoadingState() { return false; }
 };

@@ -1,8 +1,15 @@
-// Short notes through the whole product engine, compared with renders kept under
+// Notes through the whole product engine, compared with renders kept under
 // tests/data/reference/. The voice kernels are rearranged for speed (lanes, skipped silent
-// sources, coefficient scheduling) but must compute the same sound: each case stays within
-// -80 dB RMS of the kept render. Set SARVO_WRITE_REFERENCE=1 to write the renders anew,
-// only when the sound is meant to change.
+// sources, coefficient scheduling) but must compute the same sound. Each case of the table
+// takes one of two tests:
+//   bits      50 ms of the note within -80 dB RMS of the kept render;
+//   spectrum  a second held and a quarter second of release, compared by level, long-term
+//             spectrum, pitch and envelopes (SpectralAcceptance.h): for a case whose
+//             arithmetic is chaotic, where a change in the last bits grows to the level of
+//             the signal and a faster computation can only be held to the sound.
+// A case takes the spectrum only with a measured divergence, and the table is checked
+// against the measure (TakesTheTestItsDivergenceAdmits). Set SARVO_WRITE_REFERENCE=1 to
+// write the renders anew, only when the sound is meant to change.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +28,7 @@
 #include "modules/SvfCore.h"
 #include "modules/simd/SimdPath.h"
 #include "tests/modules/SarvoPro_ProductTestRig.h"
+#include "tests/modules/SpectralAcceptance.h"
 
 namespace
 {
@@ -35,11 +43,18 @@ struct Setting
     const char* targetParameter = nullptr;
 };
 
+enum class Acceptance
+{
+    bits,
+    spectrum,
+};
+
 struct ReferenceCase
 {
     std::string name;
     std::vector<Setting> settings;
     float rate = 48000.0f; // the engine's sample rate (it sets the FM oversampling factor)
+    Acceptance acceptance = Acceptance::bits;
 };
 
 // Parameters print by name (a byte dump would read the padding between their fields).
@@ -65,6 +80,8 @@ std::vector<ReferenceCase> referenceCases()
 {
     std::vector<ReferenceCase> cases;
     const char* modeNames[3] = {"lphp", "bp", "newton"};
+    // The band-pass cases are chaotic: a mixer level moved by 1e-4 dB moves their second by
+    // -67 to -78 dB; every other case moves by -103 to -124 dB, about the change itself.
     for (int mode = 0; mode < 3; ++mode)
         for (int stages = 0; stages < 3; ++stages)
             cases.push_back({std::string("filter_") + modeNames[mode] + "_" + std::to_string(stages + 1),
@@ -73,7 +90,8 @@ std::vector<ReferenceCase> referenceCases()
                                                 {"VCF", "Cutoff", 80.0f},
                                                 {"VCF", "Res", 70.0f},
                                                 {"VCF", "FEnvDpt", 40.0f},
-                                                {"VCF", "MixSp", 30.0f}})});
+                                                {"VCF", "MixSp", 30.0f}}),
+                             48000.0f, mode == 1 ? Acceptance::spectrum : Acceptance::bits});
     const char* waveNames[5] = {"", "sine", "triangle", "saw", "square"};
     const char* variantNames[3] = {"", "_sync", "_fm"};
     for (int wave = 1; wave <= 4; ++wave)
@@ -174,6 +192,9 @@ struct Note
 struct RenderOptions
 {
     std::vector<Note> notes = {{kKey}};
+    int blocks = kBlocks;
+    // The block whose start releases every note; -1 holds them.
+    int releaseBlock = -1;
     // Off renders unheard oscillators all the same, and unheard noise.
     bool skipUnheard = true;
     bool skipUnheardNoise = true;
@@ -207,11 +228,14 @@ std::vector<float> renderCase(const ReferenceCase& c, const std::vector<Setting>
         apply(engine, c.settings);
         for (int b = 0; b < 4; ++b) // the parameter ramps settle before the note
             engine.render();
-        for (int b = 0; b < kBlocks; ++b)
+        for (int b = 0; b < options.blocks; ++b)
         {
             if (b == 3) apply(engine, later);
             for (const Note& n : options.notes)
+            {
                 if (n.block == b) engine.queueMidiEvent(AMET_Note, 0, n.key, 100.0f, n.offset);
+                if (b == options.releaseBlock) engine.queueMidiEvent(AMET_Note, 0, n.key, 0.0f, 0);
+            }
             engine.render();
             out.insert(out.end(), left.begin(), left.end());
         }
@@ -224,13 +248,54 @@ std::string fixturePath(const std::string& name)
     return std::string(SARVO_TEST_DATA) + "/reference/" + name + ".f32";
 }
 
-std::vector<float> readFixture(const std::string& name)
+// What a case renders for its test: 50 ms of the note (bits), or a second held and a
+// quarter second of release (spectrum).
+RenderOptions testRender(const ReferenceCase& c)
+{
+    if (c.acceptance == Acceptance::bits) return {};
+    const int second = static_cast<int>(c.rate) / kBlock;
+    return {.blocks = second + second / 4, .releaseBlock = second};
+}
+
+std::vector<float> readFixture(const std::string& name, std::size_t samples)
 {
     std::ifstream in(fixturePath(name), std::ios::binary);
-    std::vector<float> v(kBlock * kBlocks);
+    std::vector<float> v(samples);
     in.read(reinterpret_cast<char*>(v.data()), static_cast<std::streamsize>(v.size() * sizeof(float)));
     if (in.gcount() != static_cast<std::streamsize>(v.size() * sizeof(float))) v.clear();
     return v;
+}
+
+// The case with its heard mixer levels moved by 1e-4 dB, about 1e-5 of their gain: the
+// smallest move that reaches the voices (a change of the last bit of a level in dB is lost
+// in the level's own rounding).
+ReferenceCase nudged(const ReferenceCase& c)
+{
+    ReferenceCase moved = c;
+    for (Setting& s : moved.settings)
+        if (std::strcmp(s.module, "Mix") == 0 && s.value > -100.0f) s.value -= 1e-4f;
+    return moved;
+}
+
+// How far the nudged case strays over a second: the error of the last quarter second
+// against the case, in dB of it. Where the arithmetic is chaotic the move grows to the
+// level of the signal; elsewhere the error stays at about the size of the move.
+double divergenceDb(const ReferenceCase& c)
+{
+    const RenderOptions second{.blocks = static_cast<int>(c.rate) / kBlock};
+    const std::vector<float> a = renderCase(c, {}, second);
+    const std::vector<float> b = renderCase(nudged(c), {}, second);
+    const std::size_t from = a.size() * 3 / 4;
+    return errorDb(std::vector<float>(a.begin() + static_cast<std::ptrdiff_t>(from), a.end()),
+                   std::vector<float>(b.begin() + static_cast<std::ptrdiff_t>(from), b.end()));
+}
+
+// The spectral test of a case's render (testRender) against the kept one.
+std::string compareSpectra(const ReferenceCase& c, const std::vector<float>& kept, const std::vector<float>& now)
+{
+    const auto release = static_cast<std::size_t>(testRender(c).releaseBlock) * kBlock;
+    const double fundamental = 440.0 * std::exp2((kKey - 69.0) / 12.0);
+    return SpectralAcceptance::compare({kept, c.rate, release}, {now, c.rate, release}, fundamental);
 }
 
 class ReferenceRender : public ::testing::TestWithParam<ReferenceCase>
@@ -239,19 +304,43 @@ class ReferenceRender : public ::testing::TestWithParam<ReferenceCase>
 
 } // namespace
 
-TEST_P(ReferenceRender, MatchesTheKeptRenderWithin80dB)
+TEST_P(ReferenceRender, MatchesTheKeptRenderByItsTest)
 {
     const ReferenceCase& c = GetParam();
-    const std::vector<float> now = renderCase(c);
+    const RenderOptions options = testRender(c);
+    const std::vector<float> now = renderCase(c, {}, options);
     if (const char* write = std::getenv("SARVO_WRITE_REFERENCE"); write && *write == '1')
     {
         std::ofstream(fixturePath(c.name), std::ios::binary)
             .write(reinterpret_cast<const char*>(now.data()), static_cast<std::streamsize>(now.size() * sizeof(float)));
         GTEST_SKIP() << "written " << fixturePath(c.name);
     }
-    const std::vector<float> kept = readFixture(c.name);
+    const std::vector<float> kept = readFixture(c.name, now.size());
     ASSERT_EQ(kept.size(), now.size()) << "no kept render " << fixturePath(c.name);
-    EXPECT_LT(errorDb(kept, now), -80.0) << c.name;
+    if (c.acceptance == Acceptance::bits)
+    {
+        EXPECT_LT(errorDb(kept, now), -80.0) << c.name;
+        return;
+    }
+    EXPECT_EQ(compareSpectra(c, kept, now), "") << c.name;
+}
+
+// A case takes the spectrum exactly when it diverges: its second moved by more than -80 dB
+// when its mixer levels move by 1e-4 dB (a non-chaotic case moves by about the change),
+// and the spectral test admits what it diverges to.
+TEST_P(ReferenceRender, TakesTheTestItsDivergenceAdmits)
+{
+    const ReferenceCase& c = GetParam();
+    const double divergence = divergenceDb(c);
+    if (c.acceptance == Acceptance::spectrum)
+    {
+        EXPECT_GT(divergence, -80.0) << c.name << " takes the spectrum without diverging";
+        // What it diverges to still sounds as the note did.
+        const RenderOptions options = testRender(c);
+        EXPECT_EQ(compareSpectra(c, renderCase(c, {}, options), renderCase(nudged(c), {}, options)), "") << c.name;
+    }
+    else
+        EXPECT_LT(divergence, -80.0) << c.name << " diverges: it may take the spectrum";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, ReferenceRender, ::testing::ValuesIn(referenceCases()),
