@@ -113,10 +113,12 @@ std::vector<std::uint8_t> AM_RiffFile::toBytes() const
     std::uint64_t riffSize = 4;
     for (const Chunk& chunk : chunks)
         riffSize += kHeaderSize + chunk.body.size() + (chunk.body.size() & 1u);
-    if (riffSize > UINT32_MAX) throw std::length_error("RIFF file larger than 4 GB");
+    // On 32-bit x86 the whole file must also fit in memory's size type.
+    if (riffSize > UINT32_MAX || kHeaderSize + riffSize != static_cast<std::size_t>(kHeaderSize + riffSize))
+        throw std::length_error("RIFF file larger than 4 GB");
 
     std::vector<std::uint8_t> out;
-    out.reserve(kHeaderSize + riffSize);
+    out.reserve(static_cast<std::size_t>(kHeaderSize + riffSize));
     out.insert(out.end(), kRiff.begin(), kRiff.end());
     appendLE32(out, static_cast<std::uint32_t>(riffSize));
     out.insert(out.end(), formType.begin(), formType.end());
