@@ -152,7 +152,7 @@ case "$mode" in
       test_AM_Files test_AM_CLAP test_AM_VST3 test_sdk_clap test_sdk_vst3 SarvoPro_clap SarvoPro_vst3 sarvo_clap_host
     [ "$mode" = --x86 ] || exit 0
     ctest_step "x86 tests" "$x86" -j "$jobs" --output-on-failure \
-      -R '^(test_DovuvUzuzuzuFrame|test_modules|test_presets|test_AM_Files|test_AM_CLAP|test_AM_VST3|test_sdk_clap|test_sdk_vst3)$'
+      -R '^test_(DovuvUzuzuzuFrame|modules|presets|AM_Files|AM_CLAP|AM_VST3|sdk_clap|sdk_vst3)(_shard[0-9]+|_layout_.*)?$'
     step_begin "x86 bundles and render"
     # The 32-bit bundles export their entry points (the version script's names, less the AAX
     # ones) and nothing else, and name no AAX symbol at all.
