@@ -155,7 +155,8 @@ case "$mode" in
       -R '^test_(DovuvUzuzuzuFrame|modules|presets|AM_Files|AM_CLAP|AM_VST3|sdk_clap|sdk_vst3)(_shard[0-9]+|_layout_.*)?$'
     step_begin "x86 bundles and render"
     # The 32-bit bundles export their entry points (the version script's names, less the AAX
-    # ones) and nothing else, and name no AAX symbol at all.
+    # ones) and nothing else, and hold no AAX symbol at all, local ones included (the Release
+    # tree keeps its symbol tables).
     x86_exports() {
       local lib="$1" map="$2" allowed name status=0
       shift 2
@@ -167,7 +168,7 @@ case "$mode" in
       for name in "$@"; do
         nm -D --defined-only "$lib" | awk '{ print $NF }' | grep -qx "$name" || { echo "$lib lacks $name"; status=1; }
       done
-      if nm -D "$lib" | grep -E 'ACF|AAX'; then echo "$lib names AAX symbols"; status=1; fi
+      if nm -P "$lib" | awk '{ print $1 }' | grep -m 5 -E 'AAX|^ACF[A-Z]'; then echo "$lib holds AAX symbols"; status=1; fi
       return $status
     }
     x86_exports "$x86/SarvoPro.clap" "$root/AM_CLAP/bundle/exports.map" clap_entry
