@@ -11,7 +11,7 @@ set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
 
 set(CMAKE_C_COMPILER gcc)
 set(CMAKE_CXX_COMPILER g++)
-#
+
 # _FILE_OFFSET_BITS=64: file sizes and offsets keep 64 bits, as on x86-64; with the 32-bit
 # default a file past 2 GiB cannot even be opened or measured (EOVERFLOW), so the bounds
 # the loaders check would never see its size. time_t stays 32 bits: the i386 libraries
@@ -27,4 +27,3 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "-m32")
 set(CMAKE_SYSTEM_IGNORE_PATH /usr/lib/x86_64-linux-gnu /lib/x86_64-linux-gnu)
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/i386-linux-gnu/pkgconfig:/usr/share/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
-set(FIND_LIBRARY_USE_LIB64_PATHS OFF)
