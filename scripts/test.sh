@@ -145,7 +145,7 @@ case "$mode" in
   --x86|--x86-build)
     x86="$root/build-x86"
     # Release, and only what the runs below use: the editor's own test binaries stay on x86-64
-    # (README), the bundles hold the editor all the same.
+    # (README), the bundles hold the editor all the same. No benchmarks, no fuzzers.
     step "x86 configure" cmake -S "$root" -B "$x86" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-linux-gnu.cmake" \
       -DCMAKE_BUILD_TYPE=Release -DSARVO_WERROR="$werror" -DSARVO_BENCH=OFF -DSARVO_FUZZ=OFF >/dev/null
     step "x86 build" cmake --build "$x86" -j "$jobs" --target test_DovuvUzuzuzuFrame test_modules test_presets \
