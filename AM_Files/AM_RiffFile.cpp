@@ -1,5 +1,6 @@
 #include "AM_Files/AM_RiffFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -19,12 +20,6 @@ std::uint32_t readLE32(const std::uint8_t* p)
 {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-void appendLE32(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 AM_RiffFile::Id idAt(const std::uint8_t* p)
@@ -113,19 +108,26 @@ std::vector<std::uint8_t> AM_RiffFile::toBytes() const
     std::uint64_t riffSize = 4;
     for (const Chunk& chunk : chunks)
         riffSize += kHeaderSize + chunk.body.size() + (chunk.body.size() & 1u);
-    if (riffSize > UINT32_MAX) throw std::length_error("RIFF file larger than 4 GB");
+    // On 32-bit x86 the whole file must also fit in memory's size type.
+    if (riffSize > UINT32_MAX || kHeaderSize + riffSize != static_cast<std::size_t>(kHeaderSize + riffSize))
+        throw std::length_error("RIFF file larger than 4 GB");
 
-    std::vector<std::uint8_t> out;
-    out.reserve(kHeaderSize + riffSize);
-    out.insert(out.end(), kRiff.begin(), kRiff.end());
-    appendLE32(out, static_cast<std::uint32_t>(riffSize));
-    out.insert(out.end(), formType.begin(), formType.end());
+    // Sized once and filled in place; the pad bytes of odd chunks stay the zeros it starts with.
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(kHeaderSize + riffSize));
+    std::uint8_t* w = out.data();
+    const auto putLE32 = [&w](std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            *w++ = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    w = std::copy(kRiff.begin(), kRiff.end(), w);
+    putLE32(static_cast<std::uint32_t>(riffSize));
+    w = std::copy(formType.begin(), formType.end(), w);
     for (const Chunk& chunk : chunks)
     {
-        out.insert(out.end(), chunk.id.begin(), chunk.id.end());
-        appendLE32(out, static_cast<std::uint32_t>(chunk.body.size()));
-        out.insert(out.end(), chunk.body.begin(), chunk.body.end());
-        if (chunk.body.size() & 1u) out.push_back(0);
+        w = std::copy(chunk.id.begin(), chunk.id.end(), w);
+        putLE32(static_cast<std::uint32_t>(chunk.body.size()));
+        w = std::copy(chunk.body.begin(), chunk.body.end(), w);
+        w += chunk.body.size() & 1u;
     }
     return out;
 }

@@ -22,14 +22,18 @@ std::size_t roundUp(std::size_t a)
 std::size_t AM_AudioBuffer::layoutSize(std::int64_t frames, std::int32_t channels)
 {
     if (channels < 1 || frames < 0) return 0;
+    // Where the size type has 32 bits, a frame count past it would lose its high bits in the
+    // conversion and describe a small block, as would the channel table's size.
+    if (static_cast<std::uint64_t>(frames) != static_cast<std::size_t>(frames)) return 0;
     const std::size_t c = static_cast<std::size_t>(channels);
-    std::size_t channelBytes = 0;
+    std::size_t channelBytes = 0, tableBytes = 0;
     if (__builtin_mul_overflow(static_cast<std::size_t>(frames), sizeof(float), &channelBytes)) return 0;
+    if (__builtin_mul_overflow(c, sizeof(float*), &tableBytes)) return 0;
     // Every channel but the last starts on a boundary and so takes its rounded size.
     const std::size_t stride = roundUp(channelBytes);
     std::size_t total = 0;
     if (stride == kMax || __builtin_mul_overflow(c - 1, stride, &total) ||
-        __builtin_add_overflow(total, roundUp(c * sizeof(float*)), &total) ||
+        __builtin_add_overflow(total, roundUp(tableBytes), &total) ||
         __builtin_add_overflow(total, channelBytes, &total))
         return 0;
     // Leave headroom for the allocator's own label and header.

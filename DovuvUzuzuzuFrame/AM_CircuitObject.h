@@ -92,6 +92,9 @@ struct CircuitBlock
     CircuitActivePair* activeValues;  // null without "Active" parameters
     void* extension;                  // 16-aligned, behind the run order
 };
+// The x86-64 layout; on 32-bit x86 the four pointers take 4 bytes each, and the block's size
+// (circuitBlockSize) follows sizeof.
+#if defined(__LP64__)
 static_assert(offsetof(CircuitBlock, entries) == 8);
 static_assert(offsetof(CircuitBlock, circuitIndex) == 24);
 static_assert(offsetof(CircuitBlock, listedEntries) == 32);
@@ -99,16 +102,18 @@ static_assert(offsetof(CircuitBlock, listedFullPath) == 160);
 static_assert(offsetof(CircuitBlock, activeValues) == 288);
 static_assert(offsetof(CircuitBlock, extension) == 296);
 static_assert(sizeof(CircuitBlock) == 304);
+#endif
 
 // The circuit's state memory of one instance (32 bytes); a derived circuit keeps its own
-// state behind it, at `data`.
+// state behind it, at `data`. The alignment keeps the 32 bytes and the offsets on 32-bit x86,
+// where a pointer takes 4 bytes and a 64-bit field would align to 4.
 struct CircuitState
 {
     std::int32_t sliceLength;
     std::int32_t sliceStart;
     std::uint64_t reserved;
     void* data; // first 16-aligned address behind the header
-    std::uint64_t reserved2;
+    alignas(8) std::uint64_t reserved2;
 };
 static_assert(sizeof(CircuitState) == 32);
 static_assert(offsetof(CircuitState, data) == 16);

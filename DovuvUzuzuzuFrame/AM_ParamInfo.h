@@ -150,7 +150,8 @@ struct AM_ParamInfo
     static bool isMappedValue(const AM_ParamInfo& record, std::int32_t valueIndex);
 };
 
-static_assert(sizeof(AM_ParamInfo) == 264);
+// 264 bytes on x86-64; the closing function pointer takes 4 on 32-bit x86.
+static_assert(sizeof(AM_ParamInfo) == 256 + sizeof(AM_ValueNamesFunction));
 static_assert(offsetof(AM_ParamInfo, ParamID) == 0);
 static_assert(offsetof(AM_ParamInfo, shortName) == 4);
 static_assert(offsetof(AM_ParamInfo, longName) == 36);

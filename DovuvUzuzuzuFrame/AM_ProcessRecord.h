@@ -124,9 +124,15 @@ struct AM_ProcessRecord
     std::uint8_t reserved[kHeaderSize - 752];
 };
 static_assert(offsetof(AM_ProcessRecord, sampleRate) == 0);
+#if defined(__LP64__)
 static_assert(offsetof(AM_ProcessRecord, inputs) == 56);
 static_assert(offsetof(AM_ProcessRecord, modSourceBuffer) == 440);
 static_assert(offsetof(AM_ProcessRecord, secondsPerSample) == 624);
 static_assert(offsetof(AM_ProcessRecord, circuitRoutes) == 744);
 static_assert(offsetof(AM_ProcessRecord, reserved) == 752);
 static_assert(sizeof(AM_ProcessRecord) == AM_ProcessRecord::kHeaderSize);
+#else
+// 32-bit x86: the pointers take 4 bytes, so the fields end earlier; the parameter and state
+// areas still start kHeaderSize bytes into the block.
+static_assert(sizeof(AM_ProcessRecord) <= AM_ProcessRecord::kHeaderSize);
+#endif

@@ -220,7 +220,7 @@ void OversamplingFilter::downsample_DeInterleave(float* left, float* right, floa
         int vectors = count * factor / 2;
         for (int j = stages - 1; j >= 0; --j)
         {
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
             if (avx2)
                 OversamplingAvx2::downStage(set.a, down_[j], in, vectors);
             else
@@ -257,7 +257,7 @@ void OversamplingFilter::upsampleTwo(OversamplingFilter& a, float* outA, const f
         float* dstB = endB - 4 * static_cast<long>(frames);
         const float* srcA = endA - 2 * static_cast<long>(frames);
         const float* srcB = endB - 2 * static_cast<long>(frames);
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
         if (avx2)
         {
             if (j == 0 && !longSet && stages >= 2)
@@ -327,7 +327,7 @@ void OversamplingFilter::downsampleTwo(OversamplingFilter& a, float* leftA, floa
     int vectors = count * factor / 2;
     for (int j = stages - 1; j >= 0; --j)
     {
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
         if (avx2)
             OversamplingAvx2::downStageTwo(set.a, a.down_[j], inA, b.down_[j], inB, vectors);
         else
@@ -382,7 +382,7 @@ void OversamplingFilter::downsampleMonoPairs(OversamplingFilter& a, float* outA,
 {
     if (count <= 0) return;
     const int stages = std::max(stagesFor(factor), 0);
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
     if (avx2 && stages > 0)
     {
         // As downsampleTwo of (a, c), the first stage reading b's and d's frames straight

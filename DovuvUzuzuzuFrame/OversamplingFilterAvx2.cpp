@@ -293,6 +293,6 @@ void downStageTwoMono(const Vec4* a, StageState& sa, float* bufA, const float* r
                                      });
 }
 } // namespace OversamplingAvx2
-#elif defined(__x86_64__)
-#error "OversamplingFilterAvx2.cpp must be built with -mavx2 on x86-64"
+#elif defined(__x86_64__) || defined(__i386__)
+#error "OversamplingFilterAvx2.cpp must be built with -mavx2 on x86"
 #endif

@@ -10,10 +10,11 @@
 
 namespace
 {
+// The same 16 bytes on 32-bit x86, where a pointer takes 4 and a 64-bit field would align to 4.
 struct BlockHeader
 {
     void* base;
-    std::uint64_t size;
+    alignas(8) std::uint64_t size;
 };
 static_assert(sizeof(BlockHeader) == 16);
 static_assert(offsetof(BlockHeader, size) == 8);
@@ -161,6 +162,8 @@ void* AM_MemoryRecord::alloc(std::uint64_t size, const char* sourceFile, std::in
     if (size > (std::uint64_t(1) << 62)) return nullptr;
     std::uint64_t total = size + nameLength + lineLength + kLabelSlack;
     total = (total + 15) & ~std::uint64_t(15);
+    // On 32-bit x86 the sum can pass the size the allocator takes.
+    if (total != static_cast<std::size_t>(total)) return nullptr;
     char* base = static_cast<char*>(std::aligned_alloc(16, total));
     if (!base) return nullptr;
 

@@ -5,8 +5,21 @@
 # here. Tests mirror the tree: tests/<folder>/*.cpp becomes one GoogleTest binary.
 
 set(SARVO_WARNINGS -Wall -Wextra)
+
 if(SARVO_WERROR)
   list(APPEND SARVO_WARNINGS -Werror)
+endif()
+
+# x86-64 and 32-bit x86 (cmake/i686-linux-gnu.cmake) share the SSE2 baseline and the
+# register paths the processor picks at run time (AVX2, AVX-512), so both compile them.
+# The AAX entry points and the AAX bridge exist for x86-64 only.
+set(SARVO_X86_64 OFF)
+set(SARVO_X86 OFF)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  set(SARVO_X86_64 ON)
+  set(SARVO_X86 ON)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
+  set(SARVO_X86 ON)
 endif()
 
 # Release builds: -O3 (the voice kernels gain 15-25 % over -O2). The flag follows the

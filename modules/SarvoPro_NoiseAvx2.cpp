@@ -14,6 +14,6 @@ void SarvoPro_Noise_Voice::addScaledAvx2(float* accumulator, const float* x, flo
 {
     NoiseLanes::addScaled<F8>(accumulator, x, w, count);
 }
-#elif defined(__x86_64__)
-#error "SarvoPro_NoiseAvx2.cpp must be built with -mavx2 on x86-64"
+#elif defined(__x86_64__) || defined(__i386__)
+#error "SarvoPro_NoiseAvx2.cpp must be built with -mavx2 on x86"
 #endif

@@ -102,7 +102,7 @@ void SarvoPro_Noise_Voice::generateWhite(float* out, std::int32_t count)
     std::atomic<std::uint32_t>& shared = whiteState();
     std::uint32_t s = shared.load(std::memory_order_relaxed);
     std::int32_t i = 0;
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
     if (count >= 8 && Simd::avx2InUse()) i = whiteLanesAvx2(out, count, s);
 #endif
     if (i == 0 && count >= 4) i = NoiseLanes::white<Simd::I4>(out, count, s);
@@ -400,7 +400,7 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
                 Q = x;
             }
             g.counter = counter;
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
             if (Simd::avx2InUse())
                 addScaledAvx2(accumulator, pairs, scaled, H);
             else
@@ -433,7 +433,7 @@ void SarvoPro_Noise_Voice::render(std::int32_t count, float* output)
             // A weight at rest: after one addition of the zero step, further additions leave
             // the weight as it is (+0 stays +0, and -0 only stays when the step is -0 too).
             w += dw;
-#if defined(__x86_64__)
+#if defined(__x86_64__) || defined(__i386__)
             if (Simd::avx2InUse())
                 addScaledAvx2(accumulator, white, w, H);
             else

@@ -5,6 +5,10 @@
 #   scripts/test.sh --tsan       ThreadSanitizer build in build-tsan/, the threaded tests only
 #   scripts/test.sh --fuzz N     clang libFuzzer build in build-fuzz/, each fuzzer run for N seconds
 #   scripts/test.sh --fuzz-build the same build without the run (CI builds it beside another run)
+#   scripts/test.sh --x86        32-bit x86 build in build-x86/: engine, parameter-manager, preset,
+#                                file and format-adapter tests, the bundles' exports, and the 32-bit
+#                                CLAP host's render of the 32-bit SarvoPro.clap against x86-64's
+#   scripts/test.sh --x86-build  the same build without the runs (for beside another run)
 # Each step prints its wall time (scripts/steps.sh), each ctest run its ten slowest tests.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -138,6 +142,48 @@ case "$mode" in
       fi
     }
     step "fuzzing ($secs s a fuzzer)" fuzz_all
+    ;;
+  --x86|--x86-build)
+    x86="$root/build-x86"
+    # Release, and only what the runs below use: the editor's own test binaries stay on x86-64
+    # (README), the bundles hold the editor all the same. No benchmarks, no fuzzers.
+    step "x86 configure" cmake -S "$root" -B "$x86" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-linux-gnu.cmake" \
+      -DCMAKE_BUILD_TYPE=Release -DSARVO_WERROR="$werror" -DSARVO_BENCH=OFF -DSARVO_FUZZ=OFF >/dev/null
+    step "x86 build" cmake --build "$x86" -j "$jobs" --target test_DovuvUzuzuzuFrame test_modules test_presets \
+      test_AM_Files test_AM_CLAP test_AM_VST3 test_sdk_clap test_sdk_vst3 SarvoPro_clap SarvoPro_vst3 sarvo_clap_host
+    [ "$mode" = --x86 ] || exit 0
+    ctest_step "x86 tests" "$x86" -j "$jobs" --output-on-failure \
+      -R '^test_(DovuvUzuzuzuFrame|modules|presets|AM_Files|AM_CLAP|AM_VST3|sdk_clap|sdk_vst3)(_shard[0-9]+|_layout_.*)?$'
+    step_begin "x86 bundles and render"
+    # The 32-bit bundles export their entry points (the version script's names, less the AAX
+    # ones) and nothing else, and hold no AAX symbol at all, local ones included (the Release
+    # tree keeps its symbol tables).
+    x86_exports() {
+      local lib="$1" map="$2" allowed name status=0
+      shift 2
+      file -L "$lib" | grep -q 'ELF 32-bit LSB shared object, Intel 80386' || { file -L "$lib"; return 1; }
+      allowed=$(grep -oE '^\s+[A-Za-z_][A-Za-z0-9_]*;' "$map" | tr -d ' \t;' | grep -v '^ACF')
+      for name in $(nm -D --defined-only "$lib" | awk '{ print $NF }'); do
+        grep -qx "$name" <<<"$allowed" || { echo "$lib exports $name"; status=1; }
+      done
+      for name in "$@"; do
+        nm -D --defined-only "$lib" | awk '{ print $NF }' | grep -qx "$name" || { echo "$lib lacks $name"; status=1; }
+      done
+      if nm -P "$lib" | awk '{ print $1 }' | grep -m 5 -E 'AAX|^ACF[A-Z]'; then echo "$lib holds AAX symbols"; status=1; fi
+      return $status
+    }
+    x86_exports "$x86/SarvoPro.clap" "$root/AM_CLAP/bundle/exports.map" clap_entry
+    x86_exports "$x86/SarvoPro.vst3/Contents/i386-linux/SarvoPro.so" "$root/AM_VST3/bundle/exports.map" \
+      GetPluginFactory ModuleEntry ModuleExit
+    # The reference render comes from the x86-64 release tree (the release step's, or built here).
+    [ -f "$root/build/build.ninja" ] ||
+      cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVO_WERROR="$werror" >/dev/null
+    cmake --build "$root/build" -j "$jobs" --target SarvoPro_clap sarvo_clap_host >/dev/null
+    mkdir -p "$x86/demo"
+    "$root/build/tools/clap_host/sarvo_clap_host" render "$root/build/SarvoPro.clap" "$x86/demo/x86_64.wav" 3 2>"$x86/demo/x86_64.log"
+    "$x86/tools/clap_host/sarvo_clap_host" render "$x86/SarvoPro.clap" "$x86/demo/i386.wav" 3 2>"$x86/demo/i386.log"
+    "$x86/tools/clap_host/sarvo_clap_host" check "$x86/SarvoPro.clap" 2>"$x86/demo/check.log"
+    "$x86/tools/clap_host/sarvo_clap_host" compare "$x86/demo/i386.wav" "$x86/demo/x86_64.wav" --max-db -80
     ;;
   *)
     step "release configure" cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSARVO_WERROR="$werror" >/dev/null

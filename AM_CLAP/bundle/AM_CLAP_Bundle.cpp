@@ -9,7 +9,8 @@
 #include "DovuvUzuzuzuFrame/AM_AudioMan.h"
 #include "sdk/clap/entry.h"
 
-static_assert(sizeof(clap_plugin_entry_t) == 40);
+// The version, then three function pointers: 40 bytes on x86-64, 24 on 32-bit x86.
+static_assert(sizeof(clap_plugin_entry_t) == (sizeof(void*) == 8 ? 40 : 24));
 
 namespace
 {

@@ -39,6 +39,7 @@ extern "C"
         std::uint32_t (*supportedNoteExpressions)(const clap_plugin_t* plugin);
     } clap_plugin_as_vst3_t;
 }
-static_assert(sizeof(clap_plugin_info_as_vst3_t) == 24);
-static_assert(sizeof(clap_plugin_factory_as_vst3_t) == 32);
-static_assert(sizeof(clap_plugin_as_vst3_t) == 16);
+// Pointers only: 24, 32 and 16 bytes on x86-64, half that on 32-bit x86.
+static_assert(sizeof(clap_plugin_info_as_vst3_t) == 3 * sizeof(void*));
+static_assert(sizeof(clap_plugin_factory_as_vst3_t) == 4 * sizeof(void*));
+static_assert(sizeof(clap_plugin_as_vst3_t) == 2 * sizeof(void*));

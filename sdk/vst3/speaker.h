@@ -14,68 +14,68 @@ namespace Steinberg
 namespace Vst
 {
 
-inline constexpr Speaker kSpeakerL = 1uL << 0;
-inline constexpr Speaker kSpeakerR = 1uL << 1;
-inline constexpr Speaker kSpeakerC = 1uL << 2;
-inline constexpr Speaker kSpeakerLfe = 1uL << 3;
-inline constexpr Speaker kSpeakerLs = 1uL << 4;
-inline constexpr Speaker kSpeakerRs = 1uL << 5;
-inline constexpr Speaker kSpeakerLc = 1uL << 6;
-inline constexpr Speaker kSpeakerRc = 1uL << 7;
-inline constexpr Speaker kSpeakerS = 1uL << 8;
-inline constexpr Speaker kSpeakerCs = 1uL << 8;
-inline constexpr Speaker kSpeakerSl = 1uL << 9;
-inline constexpr Speaker kSpeakerSr = 1uL << 10;
-inline constexpr Speaker kSpeakerTc = 1uL << 11;
-inline constexpr Speaker kSpeakerTfl = 1uL << 12;
-inline constexpr Speaker kSpeakerTfc = 1uL << 13;
-inline constexpr Speaker kSpeakerTfr = 1uL << 14;
-inline constexpr Speaker kSpeakerTrl = 1uL << 15;
-inline constexpr Speaker kSpeakerTrc = 1uL << 16;
-inline constexpr Speaker kSpeakerTrr = 1uL << 17;
-inline constexpr Speaker kSpeakerLfe2 = 1uL << 18;
-inline constexpr Speaker kSpeakerM = 1uL << 19;
-inline constexpr Speaker kSpeakerACN0 = 1uL << 20;
-inline constexpr Speaker kSpeakerACN1 = 1uL << 21;
-inline constexpr Speaker kSpeakerACN2 = 1uL << 22;
-inline constexpr Speaker kSpeakerACN3 = 1uL << 23;
-inline constexpr Speaker kSpeakerACN4 = 1uL << 38;
-inline constexpr Speaker kSpeakerACN5 = 1uL << 39;
-inline constexpr Speaker kSpeakerACN6 = 1uL << 40;
-inline constexpr Speaker kSpeakerACN7 = 1uL << 41;
-inline constexpr Speaker kSpeakerACN8 = 1uL << 42;
-inline constexpr Speaker kSpeakerACN9 = 1uL << 43;
-inline constexpr Speaker kSpeakerACN10 = 1uL << 44;
-inline constexpr Speaker kSpeakerACN11 = 1uL << 45;
-inline constexpr Speaker kSpeakerACN12 = 1uL << 46;
-inline constexpr Speaker kSpeakerACN13 = 1uL << 47;
-inline constexpr Speaker kSpeakerACN14 = 1uL << 48;
-inline constexpr Speaker kSpeakerACN15 = 1uL << 49;
-inline constexpr Speaker kSpeakerACN16 = 1uL << 50;
-inline constexpr Speaker kSpeakerACN17 = 1uL << 51;
-inline constexpr Speaker kSpeakerACN18 = 1uL << 52;
-inline constexpr Speaker kSpeakerACN19 = 1uL << 53;
-inline constexpr Speaker kSpeakerACN20 = 1uL << 54;
-inline constexpr Speaker kSpeakerACN21 = 1uL << 55;
-inline constexpr Speaker kSpeakerACN22 = 1uL << 56;
-inline constexpr Speaker kSpeakerACN23 = 1uL << 57;
-inline constexpr Speaker kSpeakerACN24 = 1uL << 58;
-inline constexpr Speaker kSpeakerTsl = 1uL << 24;
-inline constexpr Speaker kSpeakerTsr = 1uL << 25;
-inline constexpr Speaker kSpeakerLcs = 1uL << 26;
-inline constexpr Speaker kSpeakerRcs = 1uL << 27;
-inline constexpr Speaker kSpeakerBfl = 1uL << 28;
-inline constexpr Speaker kSpeakerBfc = 1uL << 29;
-inline constexpr Speaker kSpeakerBfr = 1uL << 30;
-inline constexpr Speaker kSpeakerPl = 1uL << 31;
-inline constexpr Speaker kSpeakerPr = 1uL << 32;
-inline constexpr Speaker kSpeakerBsl = 1uL << 33;
-inline constexpr Speaker kSpeakerBsr = 1uL << 34;
-inline constexpr Speaker kSpeakerBrl = 1uL << 35;
-inline constexpr Speaker kSpeakerBrc = 1uL << 36;
-inline constexpr Speaker kSpeakerBrr = 1uL << 37;
-inline constexpr Speaker kSpeakerLw = 1uL << 59;
-inline constexpr Speaker kSpeakerRw = 1uL << 60;
+inline constexpr Speaker kSpeakerL = 1uLL << 0;
+inline constexpr Speaker kSpeakerR = 1uLL << 1;
+inline constexpr Speaker kSpeakerC = 1uLL << 2;
+inline constexpr Speaker kSpeakerLfe = 1uLL << 3;
+inline constexpr Speaker kSpeakerLs = 1uLL << 4;
+inline constexpr Speaker kSpeakerRs = 1uLL << 5;
+inline constexpr Speaker kSpeakerLc = 1uLL << 6;
+inline constexpr Speaker kSpeakerRc = 1uLL << 7;
+inline constexpr Speaker kSpeakerS = 1uLL << 8;
+inline constexpr Speaker kSpeakerCs = 1uLL << 8;
+inline constexpr Speaker kSpeakerSl = 1uLL << 9;
+inline constexpr Speaker kSpeakerSr = 1uLL << 10;
+inline constexpr Speaker kSpeakerTc = 1uLL << 11;
+inline constexpr Speaker kSpeakerTfl = 1uLL << 12;
+inline constexpr Speaker kSpeakerTfc = 1uLL << 13;
+inline constexpr Speaker kSpeakerTfr = 1uLL << 14;
+inline constexpr Speaker kSpeakerTrl = 1uLL << 15;
+inline constexpr Speaker kSpeakerTrc = 1uLL << 16;
+inline constexpr Speaker kSpeakerTrr = 1uLL << 17;
+inline constexpr Speaker kSpeakerLfe2 = 1uLL << 18;
+inline constexpr Speaker kSpeakerM = 1uLL << 19;
+inline constexpr Speaker kSpeakerACN0 = 1uLL << 20;
+inline constexpr Speaker kSpeakerACN1 = 1uLL << 21;
+inline constexpr Speaker kSpeakerACN2 = 1uLL << 22;
+inline constexpr Speaker kSpeakerACN3 = 1uLL << 23;
+inline constexpr Speaker kSpeakerACN4 = 1uLL << 38;
+inline constexpr Speaker kSpeakerACN5 = 1uLL << 39;
+inline constexpr Speaker kSpeakerACN6 = 1uLL << 40;
+inline constexpr Speaker kSpeakerACN7 = 1uLL << 41;
+inline constexpr Speaker kSpeakerACN8 = 1uLL << 42;
+inline constexpr Speaker kSpeakerACN9 = 1uLL << 43;
+inline constexpr Speaker kSpeakerACN10 = 1uLL << 44;
+inline constexpr Speaker kSpeakerACN11 = 1uLL << 45;
+inline constexpr Speaker kSpeakerACN12 = 1uLL << 46;
+inline constexpr Speaker kSpeakerACN13 = 1uLL << 47;
+inline constexpr Speaker kSpeakerACN14 = 1uLL << 48;
+inline constexpr Speaker kSpeakerACN15 = 1uLL << 49;
+inline constexpr Speaker kSpeakerACN16 = 1uLL << 50;
+inline constexpr Speaker kSpeakerACN17 = 1uLL << 51;
+inline constexpr Speaker kSpeakerACN18 = 1uLL << 52;
+inline constexpr Speaker kSpeakerACN19 = 1uLL << 53;
+inline constexpr Speaker kSpeakerACN20 = 1uLL << 54;
+inline constexpr Speaker kSpeakerACN21 = 1uLL << 55;
+inline constexpr Speaker kSpeakerACN22 = 1uLL << 56;
+inline constexpr Speaker kSpeakerACN23 = 1uLL << 57;
+inline constexpr Speaker kSpeakerACN24 = 1uLL << 58;
+inline constexpr Speaker kSpeakerTsl = 1uLL << 24;
+inline constexpr Speaker kSpeakerTsr = 1uLL << 25;
+inline constexpr Speaker kSpeakerLcs = 1uLL << 26;
+inline constexpr Speaker kSpeakerRcs = 1uLL << 27;
+inline constexpr Speaker kSpeakerBfl = 1uLL << 28;
+inline constexpr Speaker kSpeakerBfc = 1uLL << 29;
+inline constexpr Speaker kSpeakerBfr = 1uLL << 30;
+inline constexpr Speaker kSpeakerPl = 1uLL << 31;
+inline constexpr Speaker kSpeakerPr = 1uLL << 32;
+inline constexpr Speaker kSpeakerBsl = 1uLL << 33;
+inline constexpr Speaker kSpeakerBsr = 1uLL << 34;
+inline constexpr Speaker kSpeakerBrl = 1uLL << 35;
+inline constexpr Speaker kSpeakerBrc = 1uLL << 36;
+inline constexpr Speaker kSpeakerBrr = 1uLL << 37;
+inline constexpr Speaker kSpeakerLw = 1uLL << 59;
+inline constexpr Speaker kSpeakerRw = 1uLL << 60;
 
 namespace SpeakerArr
 {
@@ -151,11 +151,11 @@ inline constexpr SpeakerArrangement kAmbi1stOrderACN =
 inline constexpr SpeakerArrangement kAmbi2cdOrderACN = kSpeakerACN0 | kSpeakerACN1 | kSpeakerACN2 |
                                                        kSpeakerACN3 | kSpeakerACN4 | kSpeakerACN5 |
                                                        kSpeakerACN6 | kSpeakerACN7 | kSpeakerACN8;
-inline constexpr SpeakerArrangement kAmbi3rdOrderACN = 0x3FFC000F00000uL;
-inline constexpr SpeakerArrangement kAmbi4thOrderACN = 0x7FFFFC000F00000uL;
-inline constexpr SpeakerArrangement kAmbi5thOrderACN = 0xFFFFFFFFFuL;
-inline constexpr SpeakerArrangement kAmbi6thOrderACN = 0x1FFFFFFFFFFFFuL;
-inline constexpr SpeakerArrangement kAmbi7thOrderACN = 0xFFFFFFFFFFFFFFFFuL;
+inline constexpr SpeakerArrangement kAmbi3rdOrderACN = 0x3FFC000F00000uLL;
+inline constexpr SpeakerArrangement kAmbi4thOrderACN = 0x7FFFFC000F00000uLL;
+inline constexpr SpeakerArrangement kAmbi5thOrderACN = 0xFFFFFFFFFuLL;
+inline constexpr SpeakerArrangement kAmbi6thOrderACN = 0x1FFFFFFFFFFFFuLL;
+inline constexpr SpeakerArrangement kAmbi7thOrderACN = 0xFFFFFFFFFFFFFFFFuLL;
 inline constexpr SpeakerArrangement k80Cube =
     kSpeakerL | kSpeakerR | kSpeakerLs | kSpeakerRs | kSpeakerTfl | kSpeakerTfr | kSpeakerTrl | kSpeakerTrr;
 inline constexpr SpeakerArrangement k40_4 =
@@ -230,16 +230,16 @@ inline constexpr SpeakerArrangement k71_4 = kSpeakerL | kSpeakerR | kSpeakerC | 
 inline constexpr SpeakerArrangement k111MPEG3D = kSpeakerL | kSpeakerR | kSpeakerC | kSpeakerLfe |
                                                  kSpeakerLs | kSpeakerRs | kSpeakerSl | kSpeakerSr |
                                                  kSpeakerTfl | kSpeakerTfr | kSpeakerTrl | kSpeakerTrr;
-inline constexpr SpeakerArrangement k70_6 = 0x302D637uL;
-inline constexpr SpeakerArrangement k71_6 = 0x302D63FuL;
-inline constexpr SpeakerArrangement k90_4 = 0x2D6F7uL;
-inline constexpr SpeakerArrangement k91_4 = 0x2D6FFuL;
-inline constexpr SpeakerArrangement k90_6 = 0x302D6F7uL;
-inline constexpr SpeakerArrangement k91_6 = 0x302D6FFuL;
-inline constexpr SpeakerArrangement k90_4_W = 0x180000000002D637uL;
-inline constexpr SpeakerArrangement k91_4_W = 0x180000000002D63FuL;
-inline constexpr SpeakerArrangement k90_6_W = 0x180000000302D637uL;
-inline constexpr SpeakerArrangement k91_6_W = 0x180000000302D63FuL;
+inline constexpr SpeakerArrangement k70_6 = 0x302D637uLL;
+inline constexpr SpeakerArrangement k71_6 = 0x302D63FuLL;
+inline constexpr SpeakerArrangement k90_4 = 0x2D6F7uLL;
+inline constexpr SpeakerArrangement k91_4 = 0x2D6FFuLL;
+inline constexpr SpeakerArrangement k90_6 = 0x302D6F7uLL;
+inline constexpr SpeakerArrangement k91_6 = 0x302D6FFuLL;
+inline constexpr SpeakerArrangement k90_4_W = 0x180000000002D637uLL;
+inline constexpr SpeakerArrangement k91_4_W = 0x180000000002D63FuLL;
+inline constexpr SpeakerArrangement k90_6_W = 0x180000000302D637uLL;
+inline constexpr SpeakerArrangement k91_6_W = 0x180000000302D63FuLL;
 inline constexpr SpeakerArrangement k100 = kSpeakerL | kSpeakerR | kSpeakerC | kSpeakerLs | kSpeakerRs |
                                            kSpeakerTc | kSpeakerTfl | kSpeakerTfr | kSpeakerTrl | kSpeakerTrr;
 inline constexpr SpeakerArrangement k50_5 = kSpeakerL | kSpeakerR | kSpeakerC | kSpeakerLs | kSpeakerRs |
@@ -272,24 +272,24 @@ inline constexpr SpeakerArrangement k111 = kSpeakerL | kSpeakerR | kSpeakerC | k
 inline constexpr SpeakerArrangement k51_6 = kSpeakerL | kSpeakerR | kSpeakerC | kSpeakerLfe | kSpeakerLs |
                                             kSpeakerRs | kSpeakerTc | kSpeakerTfl | kSpeakerTfc |
                                             kSpeakerTfr | kSpeakerTrl | kSpeakerTrr;
-inline constexpr SpeakerArrangement k122 = 0x6F0FFuL;
-inline constexpr SpeakerArrangement k72_5 = 0x6F0FFuL;
-inline constexpr SpeakerArrangement k130 = 0x2FE37uL;
-inline constexpr SpeakerArrangement k131 = 0x2FE3FuL;
-inline constexpr SpeakerArrangement k140 = 0x285002D633uL;
-inline constexpr SpeakerArrangement k60_4_4 = 0x285002D633uL;
-inline constexpr SpeakerArrangement k220 = 0x7303FFF7uL;
-inline constexpr SpeakerArrangement k100_9_3 = 0x7303FFF7uL;
-inline constexpr SpeakerArrangement k222 = 0x7307FFFFuL;
-inline constexpr SpeakerArrangement k102_9_3 = 0x7307FFFFuL;
-inline constexpr SpeakerArrangement k50_5_3 = 0x7002F037uL;
-inline constexpr SpeakerArrangement k51_5_3 = 0x7002F03FuL;
+inline constexpr SpeakerArrangement k122 = 0x6F0FFuLL;
+inline constexpr SpeakerArrangement k72_5 = 0x6F0FFuLL;
+inline constexpr SpeakerArrangement k130 = 0x2FE37uLL;
+inline constexpr SpeakerArrangement k131 = 0x2FE3FuLL;
+inline constexpr SpeakerArrangement k140 = 0x285002D633uLL;
+inline constexpr SpeakerArrangement k60_4_4 = 0x285002D633uLL;
+inline constexpr SpeakerArrangement k220 = 0x7303FFF7uLL;
+inline constexpr SpeakerArrangement k100_9_3 = 0x7303FFF7uLL;
+inline constexpr SpeakerArrangement k222 = 0x7307FFFFuLL;
+inline constexpr SpeakerArrangement k102_9_3 = 0x7307FFFFuLL;
+inline constexpr SpeakerArrangement k50_5_3 = 0x7002F037uLL;
+inline constexpr SpeakerArrangement k51_5_3 = 0x7002F03FuLL;
 inline constexpr SpeakerArrangement k50_2_2 = kSpeakerL | kSpeakerR | kSpeakerC | kSpeakerLs | kSpeakerRs |
                                               kSpeakerTsl | kSpeakerTsr | kSpeakerBfl | kSpeakerBfr;
 inline constexpr SpeakerArrangement k50_4_2 = kSpeakerL | kSpeakerR | kSpeakerC | kSpeakerLs | kSpeakerRs |
                                               kSpeakerTfl | kSpeakerTfr | kSpeakerTrl | kSpeakerTrr |
                                               kSpeakerBfl | kSpeakerBfr;
-inline constexpr SpeakerArrangement k70_4_2 = 0x5002D637uL;
+inline constexpr SpeakerArrangement k70_4_2 = 0x5002D637uLL;
 inline constexpr SpeakerArrangement k50_5_Sony = kSpeakerL | kSpeakerR | kSpeakerC | kSpeakerLs | kSpeakerRs |
                                                  kSpeakerTfl | kSpeakerTfc | kSpeakerTfr | kSpeakerTrl |
                                                  kSpeakerTrr;
@@ -307,7 +307,7 @@ inline constexpr SpeakerArrangement k30_5_2 = kSpeakerL | kSpeakerR | kSpeakerC 
 inline constexpr SpeakerArrangement k40_4_4 = kSpeakerL | kSpeakerR | kSpeakerLs | kSpeakerRs | kSpeakerTfl |
                                               kSpeakerTfr | kSpeakerTrl | kSpeakerTrr | kSpeakerBfl |
                                               kSpeakerBfr | kSpeakerBrl | kSpeakerBrr;
-inline constexpr SpeakerArrangement k50_4_4 = 0x285002D037uL;
+inline constexpr SpeakerArrangement k50_4_4 = 0x285002D037uLL;
 
 inline constexpr CString kStringEmpty = "";
 inline constexpr CString kStringMono = "Mono";

@@ -1,10 +1,11 @@
 #pragma once
-// Scalar types of the VST3 binary interface as a 64-bit Linux host compiles them.
+// Scalar types of the VST3 binary interface as a Linux host compiles them.
 //
 // Every typedef here must name exactly the builtin type the host uses: the widths decide
 // struct layouts and the way arguments travel in registers, so int64 is `long` (not
-// `long long`), int8 is plain `char`, and all strings the host hands over are UTF-16
-// (`char16_t`), whatever the platform's wchar_t is.
+// `long long`) on 64-bit Linux and `long long` on 32-bit x86, where `long` has 32 bits,
+// int8 is plain `char`, and all strings the host hands over are UTF-16 (`char16_t`),
+// whatever the platform's wchar_t is.
 
 #include <cstdint>
 
@@ -17,9 +18,14 @@ using int16 = short;
 using uint16 = unsigned short;
 using int32 = int;
 using uint32 = unsigned int;
+#if defined(__LP64__)
 using int64 = long;
 using uint64 = unsigned long;
-static_assert(sizeof(int64) == 8 && sizeof(uint64) == 8, "the VST3 layer is declared for LP64 Linux");
+#else
+using int64 = long long;
+using uint64 = unsigned long long;
+#endif
+static_assert(sizeof(int64) == 8 && sizeof(uint64) == 8);
 
 using TSize = int64;
 using tresult = int32;
@@ -43,9 +49,9 @@ inline constexpr int32 kMinInt32 = -kMaxInt32 - 1;
 inline constexpr int32 kMaxLong = kMaxInt32;
 inline constexpr int32 kMinLong = kMinInt32;
 inline constexpr uint32 kMaxInt32u = 0xFFFFFFFFu;
-inline constexpr int64 kMaxInt64 = 0x7FFFFFFFFFFFFFFFL;
+inline constexpr int64 kMaxInt64 = 0x7FFFFFFFFFFFFFFF;
 inline constexpr int64 kMinInt64 = -kMaxInt64 - 1;
-inline constexpr uint64 kMaxInt64u = 0xFFFFFFFFFFFFFFFFuL;
+inline constexpr uint64 kMaxInt64u = 0xFFFFFFFFFFFFFFFFu;
 inline constexpr float kMaxFloat = 3.40282346638528860e+38f;
 inline constexpr double kMaxDouble = 1.7976931348623158e+308;
 inline constexpr UCoord kMaxCoord = 0x7FFFFFFF;

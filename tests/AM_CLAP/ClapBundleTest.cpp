@@ -30,11 +30,14 @@ TEST(ClapBundle, ExportsOnlyTheEntryAndTheInstallerFunctions)
     ASSERT_NE(h, nullptr) << dlerror();
     for (const char* name : {"clap_entry", "getBuildNo", "getPlugName", "checkWritePermissions"})
         EXPECT_NE(dlsym(h, name), nullptr) << name;
-#if defined(__x86_64__)
-    // The AAX bridge's engine library is this one.
+    // The AAX bridge's engine library is this one, on x86-64; the 32-bit library has no AAX
+    // host to serve and carries none of its entry points.
     for (const char* name : {"ACFRegisterPlugin", "ACFRegisterComponent", "ACFGetClassFactory",
                              "ACFCanUnloadNow", "ACFStartup", "ACFShutdown", "ACFGetSDKVersion"})
+#if defined(__x86_64__)
         EXPECT_NE(dlsym(h, name), nullptr) << name;
+#else
+        EXPECT_EQ(dlsym(h, name), nullptr) << name;
 #endif
     // Nor what the bundle takes from the preset library: a host's own SQLite or preset code
     // must never bind to ours.

@@ -50,10 +50,19 @@ extern "C" int realMutexLock(pthread_mutex_t*);
 extern "C" int realMutexTrylock(pthread_mutex_t*);
 extern "C" int realRwlockRdlock(pthread_rwlock_t*);
 extern "C" int realRwlockWrlock(pthread_rwlock_t*);
-__asm__(".symver realMutexLock, __pthread_mutex_lock@GLIBC_2.2.5");
-__asm__(".symver realMutexTrylock, __pthread_mutex_trylock@GLIBC_2.2.5");
-__asm__(".symver realRwlockRdlock, __pthread_rwlock_rdlock@GLIBC_2.2.5");
-__asm__(".symver realRwlockWrlock, __pthread_rwlock_wrlock@GLIBC_2.2.5");
+// The versions are each architecture's oldest: x86-64's C library starts at 2.2.5, the i386
+// one has the mutex functions from 2.0 and the read-write locks from 2.2.
+#if defined(__i386__)
+#define AM_GLIBC_MUTEX_VERSION "GLIBC_2.0"
+#define AM_GLIBC_RWLOCK_VERSION "GLIBC_2.2"
+#else
+#define AM_GLIBC_MUTEX_VERSION "GLIBC_2.2.5"
+#define AM_GLIBC_RWLOCK_VERSION "GLIBC_2.2.5"
+#endif
+__asm__(".symver realMutexLock, __pthread_mutex_lock@" AM_GLIBC_MUTEX_VERSION);
+__asm__(".symver realMutexTrylock, __pthread_mutex_trylock@" AM_GLIBC_MUTEX_VERSION);
+__asm__(".symver realRwlockRdlock, __pthread_rwlock_rdlock@" AM_GLIBC_RWLOCK_VERSION);
+__asm__(".symver realRwlockWrlock, __pthread_rwlock_wrlock@" AM_GLIBC_RWLOCK_VERSION);
 
 extern "C" int pthread_mutex_lock(pthread_mutex_t* m)
 {

@@ -23,17 +23,23 @@ TEST(AM_AudioBuffer, ChannelLayout)
     {
         std::int64_t frames;
         std::int32_t channels;
-        std::vector<std::ptrdiff_t> starts;
-        std::size_t size;
+        std::vector<std::ptrdiff_t> starts; // behind the channel table
+        std::size_t size;                   // of the samples, behind the channel table
     };
     const Case cases[] = {
-        {3, 1, {16}, 28},
-        {5, 2, {16, 48}, 68},
-        {4, 3, {32, 48, 64}, 80},
-        {0, 2, {16, 16}, 16},
+        {3, 1, {0}, 12},
+        {5, 2, {0, 32}, 52},
+        {4, 3, {0, 16, 32}, 48},
+        {0, 2, {0, 0}, 0},
     };
-    for (const Case& c : cases)
+    for (Case c : cases)
     {
+        // The channel table holds a pointer a channel (8 bytes on x86-64, 4 on 32-bit x86),
+        // rounded up to 16.
+        const std::size_t table = (c.channels * sizeof(float*) + 15) / 16 * 16;
+        for (std::ptrdiff_t& start : c.starts)
+            start += static_cast<std::ptrdiff_t>(table);
+        c.size += table;
         AM_AudioBuffer b(c.frames, c.channels, 44100);
         EXPECT_EQ(b.getFrames(), c.frames);
         EXPECT_EQ(b.getChannels(), c.channels);

@@ -92,7 +92,8 @@ TEST(AM_CPU_ReporterImpl, ParameterTableAndStartTexts)
     EXPECT_EQ(r.getLocalParameterInfo(41), nullptr);
     EXPECT_EQ(r.getParameterPointer(11), r.report().moduleLines[0]);
     EXPECT_EQ(r.getParameterPointer(0), r.getParameterBlock());
-    EXPECT_EQ(r.getStateSize(), 48 + 4033);
+    // The voice object is 48 bytes on x86-64 and 28 on 32-bit x86 (its pointers take 4).
+    EXPECT_EQ(r.getStateSize(), (sizeof(void*) == 8 ? 48 : 28) + 4033);
     EXPECT_STREQ(r.report().moduleLines[3], "-");
     EXPECT_STREQ(r.report().suggestionsText, "Run Module Performance Test for suggestions.");
     EXPECT_EQ(std::string(r.report().cpuMakeText).rfind("Machine: ", 0), 0u);

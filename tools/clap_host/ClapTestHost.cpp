@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 #include "tools/clap_host/ClapAllocationProbe.h"
 
@@ -449,6 +450,73 @@ bool writeWav(const std::string& path, const std::vector<float>& left, const std
         f.write(reinterpret_cast<const char*>(&right[i]), 4);
     }
     return static_cast<bool>(f);
+}
+
+bool readWav(const std::string& path, std::vector<float>& left, std::vector<float>& right,
+             std::uint32_t& sampleRate)
+{
+    std::ifstream f(path, std::ios::binary);
+    char riff[12];
+    if (!f.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) return false;
+    bool formatSeen = false;
+    for (;;)
+    {
+        char id[4];
+        std::uint32_t size = 0;
+        if (!f.read(id, 4) || !f.read(reinterpret_cast<char*>(&size), 4)) return false;
+        if (std::memcmp(id, "fmt ", 4) == 0)
+        {
+            if (size < 16) return false;
+            std::uint16_t format = 0, channels = 0, blockAlign = 0, bits = 0;
+            std::uint32_t byteRate = 0;
+            f.read(reinterpret_cast<char*>(&format), 2);
+            f.read(reinterpret_cast<char*>(&channels), 2);
+            f.read(reinterpret_cast<char*>(&sampleRate), 4);
+            f.read(reinterpret_cast<char*>(&byteRate), 4);
+            f.read(reinterpret_cast<char*>(&blockAlign), 2);
+            f.read(reinterpret_cast<char*>(&bits), 2);
+            if (!f || format != 3 || channels != 2 || bits != 32) return false;
+            f.seekg(size - 16 + (size & 1u), std::ios::cur);
+            formatSeen = true;
+        }
+        else if (std::memcmp(id, "data", 4) == 0)
+        {
+            if (!formatSeen) return false;
+            const std::uint32_t frames = size / 8;
+            std::vector<float> interleaved(static_cast<std::size_t>(frames) * 2);
+            if (!f.read(reinterpret_cast<char*>(interleaved.data()), static_cast<std::streamsize>(frames) * 8))
+                return false;
+            left.resize(frames);
+            right.resize(frames);
+            for (std::uint32_t i = 0; i < frames; ++i)
+            {
+                left[i] = interleaved[2 * i];
+                right[i] = interleaved[2 * i + 1];
+            }
+            return true;
+        }
+        else
+            f.seekg(size + (size & 1u), std::ios::cur);
+    }
+}
+
+double differenceDb(const std::vector<float>& left, const std::vector<float>& right,
+                    const std::vector<float>& referenceLeft, const std::vector<float>& referenceRight)
+{
+    if (left.size() != referenceLeft.size() || right.size() != referenceRight.size()) return INFINITY;
+    double difference = 0.0, reference = 0.0;
+    std::size_t n = 0;
+    for (const auto& [x, r] : {std::pair{&left, &referenceLeft}, std::pair{&right, &referenceRight}})
+        for (std::size_t i = 0; i < x->size(); ++i, ++n)
+        {
+            const double d = static_cast<double>((*x)[i]) - (*r)[i];
+            difference += d * d;
+            reference += static_cast<double>((*r)[i]) * (*r)[i];
+        }
+    if (n == 0) return -INFINITY;
+    if (reference == 0.0) reference = static_cast<double>(n);
+    if (difference == 0.0) return -INFINITY;
+    return 10.0 * std::log10(difference / reference);
 }
 
 double zeroCrossingFrequency(const std::vector<float>& s, std::size_t begin, std::size_t end, double rate)

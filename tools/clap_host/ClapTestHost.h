@@ -196,6 +196,17 @@ private:
 bool writeWav(const std::string& path, const std::vector<float>& left, const std::vector<float>& right,
               std::uint32_t sampleRate);
 
+// Reads what writeWav writes (a stereo 32-bit float WAV file, chunks in any order); false
+// for any other format or a short file.
+bool readWav(const std::string& path, std::vector<float>& left, std::vector<float>& right,
+             std::uint32_t& sampleRate);
+
+// The RMS of the difference of two renders relative to the RMS of the reference, in dB, over
+// both channels; renders of different lengths are +infinity apart, and a silent reference
+// is measured against full scale.
+double differenceDb(const std::vector<float>& left, const std::vector<float>& right,
+                    const std::vector<float>& referenceLeft, const std::vector<float>& referenceRight);
+
 // Frequency estimate of a signal by counting rising zero crossings (linear interpolation).
 double zeroCrossingFrequency(const std::vector<float>& s, std::size_t begin, std::size_t end, double rate);
 

@@ -8,6 +8,10 @@
 //                                                          again at host scale S when given
 //   sarvo_clap_host concurrent PLUGIN.clap [--loads N]     loads on the main thread beside a running
 //                                                          audio thread (ClapConcurrent.h)
+//   sarvo_clap_host compare OUT.wav REFERENCE.wav [--max-db D]
+//                                                          fails when the RMS of the difference is more
+//                                                          than D dB (-80 unless given) below the
+//                                                          reference's (a render of another build)
 //
 // The plug-in id is the library's first descriptor unless --id ID is given.
 
@@ -35,7 +39,8 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: sarvo_clap_host render|check|validate|discover|editor|concurrent PLUGIN.clap "
-                 "[OUT.wav [seconds] | PRESET...] [--id ID] [--loads N] [--scale S]\n");
+                 "[OUT.wav [seconds] | PRESET...] [--id ID] [--loads N] [--scale S]\n"
+                 "       sarvo_clap_host compare OUT.wav REFERENCE.wav [--max-db D]\n");
     return 2;
 }
 
@@ -45,6 +50,24 @@ std::string firstId(PluginLibrary& lib)
     if (!f || f->get_plugin_count(f) == 0) return {};
     const clap_plugin_descriptor_t* d = f->get_plugin_descriptor(f, 0);
     return d && d->id ? d->id : "";
+}
+
+int compareRenders(const std::string& path, const std::string& referencePath, double maxDb)
+{
+    std::vector<float> l, r, refL, refR;
+    std::uint32_t rate = 0, refRate = 0;
+    if (!readWav(path, l, r, rate)) return std::fprintf(stderr, "cannot read %s\n", path.c_str()), 1;
+    if (!readWav(referencePath, refL, refR, refRate))
+        return std::fprintf(stderr, "cannot read %s\n", referencePath.c_str()), 1;
+    if (rate != refRate || l.size() != refL.size())
+        return std::fprintf(stderr, "%s: %zu frames at %u Hz, the reference %zu at %u Hz\n", path.c_str(), l.size(),
+                            rate, refL.size(), refRate),
+               1;
+    const double db = differenceDb(l, r, refL, refR);
+    const bool same = l == refL && r == refR;
+    std::printf("%s against %s: difference %.1f dB RMS (%s)%s\n", path.c_str(), referencePath.c_str(), db,
+                same ? "the same samples" : "samples differ", db <= maxDb ? "" : ", above the bound");
+    return db <= maxDb ? 0 : 1;
 }
 
 bool startInstance(Instance& i, double rate, std::uint32_t block)
@@ -59,6 +82,7 @@ int main(int argc, char** argv)
     std::string id;
     int loads = 1000;
     double scale = 1.0;
+    double maxDb = -80.0;
     for (int k = 1; k < argc; ++k)
     {
         if (std::strcmp(argv[k], "--id") == 0 && k + 1 < argc)
@@ -67,11 +91,14 @@ int main(int argc, char** argv)
             loads = std::atoi(argv[++k]);
         else if (std::strcmp(argv[k], "--scale") == 0 && k + 1 < argc)
             scale = std::atof(argv[++k]);
+        else if (std::strcmp(argv[k], "--max-db") == 0 && k + 1 < argc)
+            maxDb = std::atof(argv[++k]);
         else
             args.emplace_back(argv[k]);
     }
     if (args.size() < 2) return usage();
     const std::string& command = args[0];
+    if (command == "compare") return args.size() == 3 ? compareRenders(args[1], args[2], maxDb) : usage();
     PluginLibrary lib(args[1]);
     if (!lib.ok())
     {

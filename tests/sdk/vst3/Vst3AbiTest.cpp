@@ -47,7 +47,11 @@ struct SlotRow
 
 } // namespace vst3abi
 
+#if defined(__LP64__)
 #include "Vst3AbiLayout.inc"
+#else
+#include "Vst3AbiLayout_i386.inc" // the 32-bit x86 layouts of the same rows
+#endif
 
 namespace
 {
