@@ -49,7 +49,7 @@
 
 namespace
 {
-XvfbServer& server()
+XvfbServer& editorXvfb()
 {
     static XvfbServer s;
     return s;
@@ -92,16 +92,16 @@ class EditorOpen : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SARVO_REQUIRE_XVFB(server());
+        SARVO_REQUIRE_XVFB(editorXvfb());
         std::string error;
-        host = AM_XcbConnection::open(server().displayName().c_str(), error);
+        host = AM_XcbConnection::open(editorXvfb().displayName().c_str(), error);
         ASSERT_TRUE(host) << error;
         parent = host->createWindow(0, 1200, 670);
         // The product's images as the data folder holds them.
         std::filesystem::copy(std::filesystem::path(SARVO_TEST_DATA) / ".." / ".." / "resources" / "Images",
                               data.path / "Images", std::filesystem::copy_options::recursive);
         installProductLocale(data.path);
-        options.display = server().displayName();
+        options.display = editorXvfb().displayName();
         options.dataFolder = data.path;
         options.forceSoftware = true;
         options.loaderTiming = {std::chrono::milliseconds(0), std::chrono::milliseconds(0), 10};
@@ -1072,7 +1072,7 @@ TEST_F(EditorOpen, FilesFromAnotherProgramAreTypedByTheirContents)
     std::ofstream(foreign, std::ios::binary) << "/*@Meta\n*/\n#cm=PCore\n"; // names no product
 
     std::string error;
-    std::unique_ptr<AM_X11Clipboard> theirs = AM_X11Clipboard::open(server().displayName().c_str(), error);
+    std::unique_ptr<AM_X11Clipboard> theirs = AM_X11Clipboard::open(editorXvfb().displayName().c_str(), error);
     ASSERT_TRUE(theirs) << error;
     AM_Clipboard::Items files;
     for (const std::filesystem::path& p : {ours, foreign})
