@@ -150,7 +150,10 @@ endfunction()
 # unit, so the headers they share (GoogleTest's above all) are read and instantiated once a
 # batch. Eight a batch keeps the cores busy on the larger binaries. The files of a batch
 # share one anonymous namespace: file-local helpers of test files need names of their own,
-# or the file stays out of the batches (UNITY_SKIP of sarvo_add_test_dir). A test file
+# or the file stays out of the batches (UNITY_SKIP of sarvo_add_test_dir). A clash need not
+# fail to build: a file-local global named as a helper that another file of the batch takes
+# through a using-directive hides that helper from it (two logs named gLog did), so such
+# globals take names of their own file. A test file
 # included by a batch counts as a header to gcc, so its fixtures in the anonymous namespace
 # with their TEST_F classes outside it would warn (subobject-linkage): each batch is still
 # one file of the binary's own, so that warning is off.
