@@ -153,10 +153,10 @@ endfunction()
 # or the file stays out of the batches (UNITY_SKIP of sarvo_add_test_dir). A clash need not
 # fail to build: a file-local global named as a helper that another file of the batch takes
 # through a using-directive hides that helper from it (two logs named gLog did), so such
-# globals take names of their own file. A test file
-# included by a batch counts as a header to gcc, so its fixtures in the anonymous namespace
-# with their TEST_F classes outside it would warn (subobject-linkage): each batch is still
-# one file of the binary's own, so that warning is off.
+# globals take names of their own file. A test file included by a batch counts as a header
+# to gcc, so its fixtures in the anonymous namespace with their TEST_F classes outside it
+# would warn (subobject-linkage): each batch is still one file of the binary's own, so that
+# warning is off.
 set(SARVO_TEST_UNITY_BATCH 8)
 
 # sarvo_add_test_dir(NAME [SHARDS n [COST c]] [LIBS target ...] [SOURCES extra ...] [UNITY_SKIP file ...])
