@@ -139,26 +139,49 @@ endfunction()
 
 # Test code needs neither the release build's optimisation nor its full debug info: at
 # -O1 -g1 (line tables, for sanitizer reports and backtraces) the release tree's test
-# sources take 43 % less compile time. Only files under tests/ take these flags; library
-# sources, also those a test binary compiles itself, keep the flags of their library, so
-# the code under test is built as it ships.
-function(sarvo_test_sources)
-  set(own)
+# sources take 43 % less compile time. A test target takes these flags for all its files,
+# so that its files can share unity batches (a file with options of its own never joins
+# one); library sources that a test binary compiles itself take their library's flags back
+# (and so stay out of the batches), so the code under test is built as it ships.
+if(SARVO_SANITIZE OR SARVO_FUZZ)
+  set(_sarvo_library_optimisation -O2)
+else()
+  set(_sarvo_library_optimisation -O3)
+endif()
+function(sarvo_test_sources target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1> $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+  set(library)
   foreach(f IN LISTS ARGN)
     cmake_path(ABSOLUTE_PATH f BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${f})
-    if(rel MATCHES "^tests/")
-      list(APPEND own ${f})
+    if(NOT rel MATCHES "^tests/")
+      list(APPEND library ${f})
     endif()
   endforeach()
-  if(own)
-    set_property(SOURCE ${own} APPEND PROPERTY COMPILE_OPTIONS
-                 $<$<CONFIG:Release,RelWithDebInfo>:-O1> $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+  if(library)
+    # The last -O and -g on the command line win.
+    set_property(SOURCE ${library} APPEND PROPERTY COMPILE_OPTIONS
+                 $<$<CONFIG:Release>:-O3> $<$<CONFIG:RelWithDebInfo>:${_sarvo_library_optimisation}>
+                 $<$<CONFIG:Debug,RelWithDebInfo>:-g>)
   endif()
 endfunction()
 
-# sarvo_add_test_dir(NAME [SHARDS n [COST c]] [LIBS target ...] [SOURCES extra ...])
-# One GoogleTest binary from every .cpp of the current tests folder. With SHARDS, CTest
+# Unity batches of a test binary: its files compile a few at a time as one translation
+# unit, so the headers they share (GoogleTest's above all) are read and instantiated once a
+# batch. Eight a batch keeps the cores busy on the larger binaries. The files of a batch
+# share one anonymous namespace: file-local helpers of test files need names of their own,
+# or the file stays out of the batches (UNITY_SKIP of sarvo_add_test_dir). A clash need not
+# fail to build: a file-local global named as a helper that another file of the batch takes
+# through a using-directive hides that helper from it (two logs named gLog did), so such
+# globals take names of their own file. A test file included by a batch counts as a header
+# to gcc, so its fixtures in the anonymous namespace with their TEST_F classes outside it
+# would warn (subobject-linkage): each batch is still one file of the binary's own, so that
+# warning is off.
+set(SARVO_TEST_UNITY_BATCH 8)
+
+# sarvo_add_test_dir(NAME [SHARDS n [COST c]] [LIBS target ...] [SOURCES extra ...] [UNITY_SKIP file ...])
+# One GoogleTest binary from every .cpp of the current tests folder, compiled in unity
+# batches but for the UNITY_SKIP files (names in the folder). With SHARDS, CTest
 # runs the binary as n tests NAME_shard0 ... at once, each a process of its own with every
 # n-th case (GoogleTest's sharding), so a long binary does not hold up the end of a run.
 # CTest starts shards before other tests, and among shards those of the highest COST
@@ -166,7 +189,7 @@ endfunction()
 # that case starts at once). Each process starts its own X server where it needs one. A
 # shard by hand: GTEST_TOTAL_SHARDS=n GTEST_SHARD_INDEX=i ./NAME (ctest -V shows both).
 function(sarvo_add_test_dir name)
-  cmake_parse_arguments(A "" "SHARDS;COST" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "" "SHARDS;COST" "LIBS;SOURCES;UNITY_SKIP" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -192,7 +215,17 @@ function(sarvo_add_test_dir name)
   endif()
   add_executable(${name} ${srcs} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${SARVO_WARNINGS})
-  sarvo_test_sources(${srcs} ${A_SOURCES})
+  sarvo_test_sources(${name} ${srcs} ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SARVO_TEST_UNITY_BATCH})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
+  foreach(f IN LISTS A_UNITY_SKIP)
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+      message(FATAL_ERROR "${name}: ${f}, kept out of the unity batches, is not in ${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
+    set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/${f} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   target_compile_definitions(${name} PRIVATE SARVO_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")

@@ -21,7 +21,7 @@
 
 namespace
 {
-XvfbServer& server()
+XvfbServer& aaxEditorXvfb()
 {
     static XvfbServer s;
     return s;
@@ -230,12 +230,12 @@ class AaxEditorUnderX : public AaxEditor
 protected:
     void SetUp() override
     {
-        SARVO_REQUIRE_XVFB(server());
+        SARVO_REQUIRE_XVFB(aaxEditorXvfb());
         AaxEditor::SetUp();
         std::string error;
-        ASSERT_TRUE(host.open(server().displayName(), error)) << error;
+        ASSERT_TRUE(host.open(aaxEditorXvfb().displayName(), error)) << error;
         parent = host.id();
-        gui->hostedEditor().editorOptions().display = server().displayName();
+        gui->hostedEditor().editorOptions().display = aaxEditorXvfb().displayName();
         gui->hostedEditor().editorOptions().forceSoftware = true;
     }
     void TearDown() override

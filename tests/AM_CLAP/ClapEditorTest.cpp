@@ -32,7 +32,7 @@ using namespace clap_test_host;
 namespace
 {
 // Large enough to hold the editor whole at scale 2 (2400 x 1340), so it can be read back.
-XvfbServer& server()
+XvfbServer& clapEditorXvfb()
 {
     static XvfbServer s("-screen 0 2560x1440x24");
     return s;
@@ -167,14 +167,14 @@ class ClapEditorUnderX : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SARVO_REQUIRE_XVFB(server());
-        x = std::make_unique<EditorHost>(server().displayName().c_str());
+        SARVO_REQUIRE_XVFB(clapEditorXvfb());
+        x = std::make_unique<EditorHost>(clapEditorXvfb().displayName().c_str());
         ASSERT_TRUE(x->ok()) << x->error();
         rig.create().init();
         p = rig.instance->get();
         ASSERT_TRUE(gui(rig).create(p, CLAP_WINDOW_API_X11, false));
         AM_Editor::Options& options = rig.plugin().getHostedEditor()->editorOptions();
-        options.display = server().displayName();
+        options.display = clapEditorXvfb().displayName();
         options.forceSoftware = true;
         installProductLocale(data.path);
         options.dataFolder = data.path;
@@ -325,7 +325,7 @@ TEST_F(ClapEditorUnderX, AtScaleTwoTheSizeReportedAskedForAndDrawnAgree)
 
     ASSERT_TRUE(gui(rig).create(p, CLAP_WINDOW_API_X11, false));
     AM_Editor::Options& options = rig.plugin().getHostedEditor()->editorOptions();
-    options.display = server().displayName();
+    options.display = clapEditorXvfb().displayName();
     options.forceSoftware = true;
     options.dataFolder = data.path;
     ASSERT_TRUE(gui(rig).set_scale(p, 2.0));
@@ -393,7 +393,7 @@ TEST_F(ClapEditorUnderX, TheInstancesOwnSizeStepIsInTheSizeAnsweredBeforeTheWind
 TEST_F(ClapEditorUnderX, WithoutAHostScaleTheDesktopDpiSetsTheSize)
 {
     std::string error;
-    const std::unique_ptr<AM_XcbConnection> desktop = AM_XcbConnection::open(server().displayName().c_str(), error);
+    const std::unique_ptr<AM_XcbConnection> desktop = AM_XcbConnection::open(clapEditorXvfb().displayName().c_str(), error);
     ASSERT_TRUE(desktop) << error;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(desktop->raw())).data->root;
     const auto setResources = [&](const std::string& text)
@@ -437,7 +437,7 @@ TEST_F(ClapEditorUnderX, EachRendererDrawsTheProductSkin)
         TestLogCapture log;
         ASSERT_TRUE(gui(rig).create(p, CLAP_WINDOW_API_X11, false));
         AM_Editor::Options& options = rig.plugin().getHostedEditor()->editorOptions();
-        options.display = server().displayName();
+        options.display = clapEditorXvfb().displayName();
         options.forceSoftware = false;
         options.renderer = renderer;
         options.dataFolder = SARVO_CLAP_DATA;

@@ -25,7 +25,7 @@ using namespace AM_FileArchive;
 namespace
 {
 
-void write(const fs::path& path, const std::string& text)
+void writeSetFile(const fs::path& path, const std::string& text)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
@@ -76,15 +76,15 @@ protected:
         set = root / "Dark Pads";
         deep = data / "UserPresets/SarvoPro/Bass/Deep.kpz";
 
-        write(set / "config.json",
+        writeSetFile(set / "config.json",
               R"({"type": "ostra-soundset", "title": "Dark Pads", "main_product": "SarvoPro", "sub_product": ["SarvoPro"]})");
-        write(set / "Presets/SarvoPro/Bass/Deep.kpz", "deep");
-        write(set / "Presets/SarvoPro/Info.plist", "plist");
-        write(set / "Presets/SarvoPro/.DS_Store", "ds");
-        write(set / "__MACOSX/Presets/x.kpz", "mac");
-        write(set / "Documentation/readme.xml", "xml");
-        write(set / "Documentation/Manual.pdf", "manual");
-        write(set / "Modules/Vocoder/x.kpz", "vocoder");
+        writeSetFile(set / "Presets/SarvoPro/Bass/Deep.kpz", "deep");
+        writeSetFile(set / "Presets/SarvoPro/Info.plist", "plist");
+        writeSetFile(set / "Presets/SarvoPro/.DS_Store", "ds");
+        writeSetFile(set / "__MACOSX/Presets/x.kpz", "mac");
+        writeSetFile(set / "Documentation/readme.xml", "xml");
+        writeSetFile(set / "Documentation/Manual.pdf", "manual");
+        writeSetFile(set / "Modules/Vocoder/x.kpz", "vocoder");
         fs::create_directories(set / "Wavetables" / "Glass");
         context.productInfo = {"ostra", "SarvoPro", "SarvoPro", 0x010203};
     }
@@ -178,7 +178,7 @@ TEST_F(Install, ExistingFilesAreJudgedByWindowThenChecksum)
         EXPECT_EQ(p.toInstall, 0);
     }
     // Other bytes: a conflict outside the window, but taken unread as identical inside it.
-    write(deep, "edited by the user");
+    writeSetFile(deep, "edited by the user");
     setWriteTime(deep, now - 50);
     {
         DIR::Reader reader;
@@ -215,7 +215,7 @@ TEST_P(InstallConflict, ModeDecidesTheOldFilesFate)
 {
     const ModeCase& c = GetParam();
     installFresh();
-    write(deep, "old");
+    writeSetFile(deep, "old");
     DIR::Reader reader;
     open(reader);
     const InstallPlan p = plan(reader);
@@ -267,9 +267,9 @@ TEST_P(InstallFailedEntry, LeavesNothingAndCountsNoPreset)
     if (c.existing)
     {
         installFresh();
-        write(deep, "old");
+        writeSetFile(deep, "old");
     }
-    write(set / "Presets/SarvoPro/Bass/Deep.kpz", std::string(std::size_t(3) << 20, 'd'));
+    writeSetFile(set / "Presets/SarvoPro/Bass/Deep.kpz", std::string(std::size_t(3) << 20, 'd'));
     DIR::Reader reader;
     open(reader);
     const InstallPlan p = plan(reader);
@@ -343,7 +343,7 @@ TEST(WriteBudget, BoundsByPackedSizeAndFreeSpaceOfEachDisk)
 TEST_F(Install, ModeWithoutAnswerEndsTheInstallAtTheConflict)
 {
     installFresh();
-    write(deep, "old");
+    writeSetFile(deep, "old");
     for (const OverwriteMode mode : {OverwriteMode::Stop, OverwriteMode::Ask})
     {
         DIR::Reader reader;
@@ -498,7 +498,7 @@ TEST_F(InstallTask, FreshInstallWritesFilesReceiptAndHandsNewPresetsOn)
 // receipt; what was placed is both.
 TEST_F(InstallTask, FailedEntryIsLeftOutOfTheReceiptAndTheNewPresets)
 {
-    write(set / "Presets/SarvoPro/Bass/Deep.kpz", std::string(std::size_t(3) << 20, 'd'));
+    writeSetFile(set / "Presets/SarvoPro/Bass/Deep.kpz", std::string(std::size_t(3) << 20, 'd'));
     std::vector<std::u16string> added;
     const auto rescan = rescanInstalledPresets(
         [&](const std::vector<std::u16string>&, const std::vector<std::u16string>& newFiles,
@@ -549,13 +549,13 @@ TEST_P(InstallAnswer, OneQuestionCoversEveryArchive)
     const AnswerCase& c = GetParam();
     // A second set whose title climbs: its receipt and backup must stay in their folders.
     const fs::path other = root / "Other";
-    write(other / "config.json",
+    writeSetFile(other / "config.json",
           R"({"type": "ostra-soundset", "title": "../x", "main_product": "SarvoPro", "sub_product": ["SarvoPro"]})");
-    write(other / "Presets/SarvoPro/Lead.kpz", "lead");
+    writeSetFile(other / "Presets/SarvoPro/Lead.kpz", "lead");
     ASSERT_TRUE(run({set, other}));
     const fs::path lead = data / "UserPresets/SarvoPro/Lead.kpz";
-    write(deep, "old");
-    write(lead, "old lead");
+    writeSetFile(deep, "old");
+    writeSetFile(lead, "old lead");
     const std::int64_t now = secondsNow();
     setWriteTime(deep, now + 1000); // outside the receipt's window
     setWriteTime(lead, now + 1000);

@@ -16,7 +16,7 @@ namespace
 using SIP = SoundInfoChunkProperty;
 using PAP = ParameterAssignmetChunkProperty;
 
-std::vector<std::uint8_t> written(MsgPackChunk& chunk)
+std::vector<std::uint8_t> chunkBytes(MsgPackChunk& chunk)
 {
     MsgPackByteStream stream;
     const std::uint32_t n = chunk.write(stream);
@@ -43,7 +43,7 @@ TEST(SoundInfoChunk, MinimalWriteIsFourEntriesInDefinitionOrder)
     chunk.setStringValue(&SIP::vendor, "V");
     chunk.setStringValue(&SIP::name, "N");
     chunk.bankChain = {"SarvoPro"};
-    EXPECT_EQ(written(chunk), cat({{0x84}, requiredSoundInfo(), str("bankchain"), {0x91}, str("SarvoPro")}));
+    EXPECT_EQ(chunkBytes(chunk), cat({{0x84}, requiredSoundInfo(), str("bankchain"), {0x91}, str("SarvoPro")}));
 }
 
 TEST(SoundInfoChunk, ValidationNamesWhatIsMissingAndWritesNothing)
@@ -118,7 +118,7 @@ TEST(SoundInfoChunk, ArraysReadAndWriteBack)
     EXPECT_EQ(chunk.findValue(&SIP::author), nullptr);
     EXPECT_EQ(chunk.bankChain, (std::vector<std::string>{"B1", "B2"}));
     EXPECT_EQ(chunk.types, (std::vector<std::vector<std::string>>{{"Pad"}, {"Bass", "Sub"}, {}}));
-    EXPECT_EQ(written(chunk), cat({{0x85},
+    EXPECT_EQ(chunkBytes(chunk), cat({{0x85},
                                    requiredSoundInfo(),
                                    str("bankchain"),
                                    {0x92},
@@ -197,7 +197,7 @@ TEST(ControllerAssignmentChunk, ReadingKeepsEightSlotsAndStartsFromUnassigned)
     EXPECT_THROW(nameless.getParameterAssignment(0, 1), std::out_of_range);
 
     // A short page is written with eight slots.
-    EXPECT_EQ(written(nameless), cat({{0x81},
+    EXPECT_EQ(chunkBytes(nameless), cat({{0x81},
                                       str("ni8"),
                                       {0x91, 0x98, 0x82},
                                       str("id"),
@@ -317,7 +317,7 @@ TEST(ControllerAssignmentChunk, WrittenLayout)
         const auto u = slot("unassigned");
         rest.insert(rest.end(), u.begin(), u.end());
     }
-    EXPECT_EQ(written(chunk), cat({{0x81, 0xa3, 'n', 'i', '8', 0x91, 0x98, 0x85},
+    EXPECT_EQ(chunkBytes(chunk), cat({{0x81, 0xa3, 'n', 'i', '8', 0x91, 0x98, 0x85},
                                    str("id"),
                                    {0xcd, 0x03, 0xe8},
                                    str("name"),
@@ -335,9 +335,9 @@ TEST(PluginInfoChunk, ValidatesToFalseWithoutTheMagic)
 {
     PluginInfoChunk chunk;
     EXPECT_FALSE(chunk.doValidateState());
-    EXPECT_EQ(written(chunk), std::vector<std::uint8_t>{0x80});
+    EXPECT_EQ(chunkBytes(chunk), std::vector<std::uint8_t>{0x80});
     chunk.setIntValue(&PluginInfoChunkProperty::VST_magic, 0x764B736D);
     EXPECT_TRUE(chunk.doValidateState());
-    EXPECT_EQ(written(chunk), cat({{0x81}, str("VST.magic"), {0xce, 0x76, 0x4b, 0x73, 0x6d}}));
+    EXPECT_EQ(chunkBytes(chunk), cat({{0x81}, str("VST.magic"), {0xce, 0x76, 0x4b, 0x73, 0x6d}}));
 }
 } // namespace

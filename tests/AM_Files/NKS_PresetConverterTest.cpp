@@ -91,7 +91,7 @@ struct Library
     mutable std::string text;
 };
 
-std::string stateOf(const NKS_Data& data)
+std::string converterStateOf(const NKS_Data& data)
 {
     return {reinterpret_cast<const char*>(data.getPluginState()), data.getPluginStateSize()};
 }
@@ -369,6 +369,6 @@ TEST(NKS_PresetConverter, WrittenFileReadsBackTheSoundInformation)
     EXPECT_EQ(back.soundInfo.bankChain, (Strings{"SarvoPro", "Factory"}));
     EXPECT_EQ(back.soundInfo.types, (Types{{"Bass", "Synth"}, {"Synth Lead", "Classic Mono"}}));
     EXPECT_EQ(back.soundInfo.modes, (Strings{"Bright", "Monophonic", "Sub", "Synthetic"}));
-    EXPECT_EQ(stateOf(back), library.text);
+    EXPECT_EQ(converterStateOf(back), library.text);
 }
 } // namespace

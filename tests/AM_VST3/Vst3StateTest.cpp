@@ -18,7 +18,7 @@ namespace
 using namespace Steinberg;
 using namespace vst3test;
 
-int32 continuousParameter(SarvoPro_AudioMan& engine)
+int32 firstContinuousParameter(SarvoPro_AudioMan& engine)
 {
     for (int32 id = 0; id < engine.getNumParams(true); ++id)
         if (const AM_ParamInfo* r = engine.getParamInfo(id, true);
@@ -39,7 +39,7 @@ struct StateFixture : ::testing::Test
     Plugin plugin;
     AM_VST3_Processor& p = *plugin.processor;
     SarvoPro_AudioMan& engine = *p.getEngine();
-    int32 id = continuousParameter(engine);
+    int32 id = firstContinuousParameter(engine);
 
     // The state with the parameter at normalised 0.75, then the parameter moved to 0.
     std::string savedAtThreeQuarters()

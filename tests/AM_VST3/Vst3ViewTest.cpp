@@ -33,7 +33,7 @@ using namespace vst3test;
 
 namespace
 {
-XvfbServer& server()
+XvfbServer& vst3ViewXvfb()
 {
     static XvfbServer s;
     return s;
@@ -525,12 +525,12 @@ class Vst3ViewUnderX : public Vst3View
 protected:
     void SetUp() override
     {
-        SARVO_REQUIRE_XVFB(server());
+        SARVO_REQUIRE_XVFB(vst3ViewXvfb());
         Vst3View::SetUp();
         std::string error;
-        ASSERT_TRUE(host.open(server().displayName(), error)) << error;
+        ASSERT_TRUE(host.open(vst3ViewXvfb().displayName(), error)) << error;
         parent = host.id();
-        editor->hostedEditor().editorOptions().display = server().displayName();
+        editor->hostedEditor().editorOptions().display = vst3ViewXvfb().displayName();
         editor->hostedEditor().editorOptions().forceSoftware = true;
         installProductLocale(data.path);
         editor->hostedEditor().editorOptions().dataFolder = data.path;

@@ -20,7 +20,7 @@ namespace
 
 fs::path gDesktop;
 fs::path gLocale;
-std::string gLog;
+std::string gLocaleLog;
 
 std::optional<fs::path> testFinder(std::int32_t type, std::int32_t, std::string_view, std::string_view,
                                    std::string_view, std::int32_t)
@@ -35,7 +35,7 @@ std::optional<fs::path> testFinder(std::int32_t type, std::int32_t, std::string_
 
 void captureLog(const char* piece)
 {
-    gLog += piece;
+    gLocaleLog += piece;
 }
 
 std::size_t countIn(const std::string& text, const std::string& needle)
@@ -180,7 +180,7 @@ public:
         previousFinder = setDirectoryFinder(&testFinder);
         AM_STD::LogTesting::reset("");
         previousSink = AM_STD::LogTesting::setDebuggerSink(&captureLog);
-        gLog.clear();
+        gLocaleLog.clear();
     }
     void TearDown() override
     {
@@ -215,8 +215,8 @@ TEST_F(LocaleTest, LooksUpTheArchiveWithTheOverlayWinning)
     AM_Locale locale(owner);
     EXPECT_EQ(locale.sourceMode(), 0);
     EXPECT_EQ(locale.languageList(), std::vector<std::string>{"en"});
-    EXPECT_EQ(countIn(gLog, "AM_Locale: System Locale '"), 1u);
-    EXPECT_NE(gLog.find("' selected Locale 'en'"), std::string::npos);
+    EXPECT_EQ(countIn(gLocaleLog, "AM_Locale: System Locale '"), 1u);
+    EXPECT_NE(gLocaleLog.find("' selected Locale 'en'"), std::string::npos);
 
     auto reader = locale.getReader();
     ASSERT_TRUE(reader);
@@ -224,16 +224,16 @@ TEST_F(LocaleTest, LooksUpTheArchiveWithTheOverlayWinning)
     EXPECT_EQ(AM_Locale::getString(&locale, "Both"), "platform");
     EXPECT_EQ(AM_Locale::getString(&locale, "Extra"), "more");
 
-    gLog.clear();
+    gLocaleLog.clear();
     const std::string missing = "No such text";
     const std::string& answer = AM_Locale::getString(&locale, missing);
     EXPECT_EQ(&answer, &missing) << "a miss hands back the caller's own text";
     const std::string line = "ERROR(AM_Locale): String 'No such text' is not in string table of locale 'en'.";
-    EXPECT_EQ(countIn(gLog, line), 1u);
+    EXPECT_EQ(countIn(gLocaleLog, line), 1u);
     AM_Locale::getString(&locale, missing);
-    EXPECT_EQ(countIn(gLog, line), 2u) << "every miss is logged";
+    EXPECT_EQ(countIn(gLocaleLog, line), 2u) << "every miss is logged";
     EXPECT_EQ(&AM_Locale::getString(nullptr, missing), &missing);
-    EXPECT_EQ(countIn(gLog, line), 2u);
+    EXPECT_EQ(countIn(gLocaleLog, line), 2u);
     EXPECT_TRUE(owner.dialogs.empty());
 }
 
@@ -262,16 +262,16 @@ TEST_F(LocaleTest, DamagedStringFiles)
         writeFile(gLocale / "en.ostra-locale" / "strings.json", c.strings);
         if (c.overlay) writeFile(gLocale / "en.ostra-locale" / "strings_win.json", c.overlay);
         AM_Locale locale(owner);
-        gLog.clear();
+        gLocaleLog.clear();
         ASSERT_TRUE(locale.getReader());
         EXPECT_EQ(locale.stringCount(), c.count);
         if (c.logged)
         {
-            EXPECT_NE(gLog.find(c.logged), std::string::npos) << gLog;
+            EXPECT_NE(gLocaleLog.find(c.logged), std::string::npos) << gLocaleLog;
         }
         else
         {
-            EXPECT_EQ(gLog, "");
+            EXPECT_EQ(gLocaleLog, "");
         }
     }
 }
@@ -279,17 +279,17 @@ TEST_F(LocaleTest, DamagedStringFiles)
 TEST_F(LocaleTest, MissingArchive)
 {
     AM_Locale locale(owner);
-    gLog.clear();
+    gLocaleLog.clear();
     EXPECT_FALSE(locale.getReader());
-    EXPECT_NE(gLog.find("ERROR(AM_Locale::getReader): error while loading dialogs '" +
+    EXPECT_NE(gLocaleLog.find("ERROR(AM_Locale::getReader): error while loading dialogs '" +
                         (gLocale / "en.ostra-locale").string() + "'."),
               std::string::npos);
     EXPECT_EQ(AM_Locale::getString(&locale, "Key"), "Key");
 
     gLocale.clear();
-    gLog.clear();
+    gLocaleLog.clear();
     EXPECT_FALSE(locale.getReader());
-    EXPECT_NE(gLog.find("ERROR(AM_Locale::getReader): can't access locale dir."), std::string::npos);
+    EXPECT_NE(gLocaleLog.find("ERROR(AM_Locale::getReader): can't access locale dir."), std::string::npos);
 
     EXPECT_TRUE(locale.showMissingFilesError());
     ASSERT_EQ(owner.boxes.size(), 1u);
@@ -318,13 +318,13 @@ TEST_F(LocaleTest, CompilesSourcesIntoAnArchive)
     AM_Locale locale(owner);
     EXPECT_EQ(locale.sourceMode(), 1);
     const fs::path archive = gLocale / "en.ostra-locale";
-    ASSERT_TRUE(fs::is_directory(archive)) << gLog;
-    EXPECT_EQ(countIn(gLog, "ERROR: File 'strings/a.json' has duplicate key 'Twice'.\n"), 1u) << gLog;
-    EXPECT_EQ(countIn(gLog, "ERROR: File 'strings/b.json' has duplicate key 'Hello'.\n"), 1u) << gLog;
+    ASSERT_TRUE(fs::is_directory(archive)) << gLocaleLog;
+    EXPECT_EQ(countIn(gLocaleLog, "ERROR: File 'strings/a.json' has duplicate key 'Twice'.\n"), 1u) << gLocaleLog;
+    EXPECT_EQ(countIn(gLocaleLog, "ERROR: File 'strings/b.json' has duplicate key 'Hello'.\n"), 1u) << gLocaleLog;
     EXPECT_EQ(
-        countIn(gLog, "ERROR: Name of locale directory 'deu' does not conform to locale name format.\n"), 1u);
-    EXPECT_EQ(countIn(gLog, "_work"), 0u);
-    EXPECT_EQ(countIn(gLog, "ERROR: "), 3u) << gLog;
+        countIn(gLocaleLog, "ERROR: Name of locale directory 'deu' does not conform to locale name format.\n"), 1u);
+    EXPECT_EQ(countIn(gLocaleLog, "_work"), 0u);
+    EXPECT_EQ(countIn(gLocaleLog, "ERROR: "), 3u) << gLocaleLog;
 
     const json strings = json::parse(fileText(archive / "strings.json"));
     EXPECT_EQ(strings, json::parse(R"({"Bye": "Bye!", "Hello": "Hello!", "Twice": "first"})"));
@@ -401,7 +401,7 @@ TEST_F(LocaleTest, ComparesLanguagesWithTheReference)
     EXPECT_TRUE(fs::exists(gLocale / "en.ostra-locale" / "config.json"));
     EXPECT_TRUE(fs::exists(gLocale / "de_DE.ostra-locale" / "config.json"));
     // The folder listed first is the reference; either order reports the same differences.
-    const bool enFirst = gLog.find("Locale 'de_DE'") != std::string::npos;
+    const bool enFirst = gLocaleLog.find("Locale 'de_DE'") != std::string::npos;
     const std::vector<std::string> expected =
         enFirst
             ? std::vector<std::string>{"Locale 'de_DE' file 'strings/a.json' is missing key 'Two'.",
@@ -413,8 +413,8 @@ TEST_F(LocaleTest, ComparesLanguagesWithTheReference)
                                        "Locale 'en' file 'strings/a.json' has key 'Two'that is not in "
                                        "reference locale."};
     for (const auto& line : expected)
-        EXPECT_EQ(countIn(gLog, "ERROR: " + line + "\n"), 1u) << line << "\n" << gLog;
-    EXPECT_EQ(countIn(gLog, "ERROR: "), expected.size()) << gLog;
+        EXPECT_EQ(countIn(gLocaleLog, "ERROR: " + line + "\n"), 1u) << line << "\n" << gLocaleLog;
+    EXPECT_EQ(countIn(gLocaleLog, "ERROR: "), expected.size()) << gLocaleLog;
 }
 
 TEST_F(LocaleTest, PlatformFileKeyCounts)
@@ -426,12 +426,12 @@ TEST_F(LocaleTest, PlatformFileKeyCounts)
     writeFile(en / "strings_mac.json", R"({"M1": "1", "M2": "2", "M3": "3"})");
     writeFile(en / "strings_win.json", R"({"W1": "1", "W2": "2", "W3": "3", "W4": "4"})");
     AM_Locale locale(owner);
-    EXPECT_EQ(countIn(gLog, "ERROR: "), 1u) << gLog;
-    EXPECT_EQ(countIn(gLog,
+    EXPECT_EQ(countIn(gLocaleLog, "ERROR: "), 1u) << gLocaleLog;
+    EXPECT_EQ(countIn(gLocaleLog,
                       "ERROR: Number of keys in 'strings_linux.json' count 3 and 'strings_win.json' count 4 "
                       "differ.\n"),
               1u)
-        << gLog;
+        << gLocaleLog;
     EXPECT_EQ(json::parse(fileText(gLocale / "en.ostra-locale" / "strings_win.json")).size(), 4u);
     EXPECT_EQ(AM_Locale::getString(&locale, "W4"), "4");
 }
@@ -466,16 +466,16 @@ TEST_F(LocaleTest, SourceFolderProblems)
         TearDown();
         SetUp();
         c.prepare(*this);
-        gLog.clear();
+        gLocaleLog.clear();
         AM_Locale locale(owner);
         EXPECT_EQ(locale.sourceMode(), c.sourceMode);
         if (c.report)
         {
-            EXPECT_EQ(countIn(gLog, c.report), 1u) << gLog;
+            EXPECT_EQ(countIn(gLocaleLog, c.report), 1u) << gLocaleLog;
         }
         else
         {
-            EXPECT_EQ(countIn(gLog, "ERROR"), 0u) << gLog;
+            EXPECT_EQ(countIn(gLocaleLog, "ERROR"), 0u) << gLocaleLog;
         }
     }
 }

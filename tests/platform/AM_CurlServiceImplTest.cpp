@@ -132,10 +132,10 @@ TEST_F(CurlServiceImplTest, OutcomeTable)
 
 namespace
 {
-std::string gLog;
+std::string gCurlLog;
 void captureLog(const char* piece)
 {
-    gLog += piece;
+    gCurlLog += piece;
 }
 } // namespace
 
@@ -143,7 +143,7 @@ TEST_F(CurlServiceImplTest, InvalidUrlIsLoggedOnce)
 {
     AM_STD::LogTesting::reset("");
     const auto previous = AM_STD::LogTesting::setDebuggerSink(&captureLog);
-    gLog.clear();
+    gCurlLog.clear();
     {
         CurlServiceImpl client(queue, trusting(server));
         Outcome first, second;
@@ -151,11 +151,11 @@ TEST_F(CurlServiceImplTest, InvalidUrlIsLoggedOnce)
         const uint64_t id = client.request("ftp://127.0.0.1/doc", recordInto(second));
         ASSERT_TRUE(pumpUntil(queue, [&] { return first.calls > 0 && second.calls > 0; }));
         EXPECT_EQ(second.code, kInvalidURL);
-        EXPECT_EQ(gLog.find("invalid URL"), gLog.rfind("invalid URL")) << "one line only";
-        EXPECT_NE(gLog.find("[AM_WebConnect] request " + std::to_string(id) + ": invalid URL"),
+        EXPECT_EQ(gCurlLog.find("invalid URL"), gCurlLog.rfind("invalid URL")) << "one line only";
+        EXPECT_NE(gCurlLog.find("[AM_WebConnect] request " + std::to_string(id) + ": invalid URL"),
                   std::string::npos)
-            << gLog;
-        EXPECT_EQ(gLog.find("request 1:"), std::string::npos) << "a good request logs nothing";
+            << gCurlLog;
+        EXPECT_EQ(gCurlLog.find("request 1:"), std::string::npos) << "a good request logs nothing";
     }
     AM_STD::LogTesting::setDebuggerSink(previous);
 }

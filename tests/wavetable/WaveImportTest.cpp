@@ -75,33 +75,39 @@ TEST_F(WaveImportTest, UpToTenThousandSamplesAreOneCurveWithoutAnalysis)
     }
 }
 
-TEST_F(WaveImportTest, AnalysedFramesComeInOrderOfTheirPlaceInTheRecording)
+// One case a dissimilarity mode: each analyses seconds of a recording, so the shards of the
+// binary share them out.
+class WaveImportModeTest : public WaveImportTest, public testing::WithParamInterface<int>
+{
+};
+
+TEST_P(WaveImportModeTest, AnalysedFramesComeInOrderOfTheirPlaceInTheRecording)
 {
     AM_AudioBuffer buffer(3 * 44100, 2, 0); // no rate: analysed as 44.1 kHz
     const auto chirp = TestSignals::chirp(110.0, 660.0, 3 * 44100);
     std::copy(chirp.begin(), chirp.end(), buffer.channel(0));
     std::fill_n(buffer.channel(1), 3 * 44100, 0.0f); // only the first channel counts
-    for (int mode = 0; mode <= 4; ++mode)
+    const int mode = GetParam();
+    WaveImportSettings settings;
+    settings.dissimilarity = mode;
+    settings.maxFrames = 16;
+    const WaveImportResult r = WaveImport::run(buffer, settings);
+    ASSERT_TRUE(r.ok) << mode << ": " << r.error;
+    ASSERT_FALSE(r.frames.empty());
+    EXPECT_LE(r.frames.size(), 16u);
+    EXPECT_TRUE(std::is_sorted(r.frames.begin(), r.frames.end(),
+                               [](const auto& a, const auto& b) { return a.position < b.position; }))
+        << mode;
+    for (const WaveImportFrame& f : r.frames)
     {
-        WaveImportSettings settings;
-        settings.dissimilarity = mode;
-        settings.maxFrames = 16;
-        const WaveImportResult r = WaveImport::run(buffer, settings);
-        ASSERT_TRUE(r.ok) << mode << ": " << r.error;
-        ASSERT_FALSE(r.frames.empty());
-        EXPECT_LE(r.frames.size(), 16u);
-        EXPECT_TRUE(std::is_sorted(r.frames.begin(), r.frames.end(),
-                                   [](const auto& a, const auto& b) { return a.position < b.position; }))
-            << mode;
-        for (const WaveImportFrame& f : r.frames)
-        {
-            EXPECT_GE(f.position, 0);
-            EXPECT_LE(f.position, 100);
-        }
-        // A glide up: the later a frame, the shorter its cycle.
-        EXPECT_GT(r.frames.front().samples.size(), r.frames.back().samples.size()) << mode;
+        EXPECT_GE(f.position, 0);
+        EXPECT_LE(f.position, 100);
     }
+    // A glide up: the later a frame, the shorter its cycle.
+    EXPECT_GT(r.frames.front().samples.size(), r.frames.back().samples.size()) << mode;
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryDissimilarity, WaveImportModeTest, testing::Range(0, 5));
 
 TEST_F(WaveImportTest, FailuresAreReportedWithTheirReasonAndNoFrames)
 {
@@ -138,29 +144,35 @@ std::vector<float> noisySaw(double hz, double noise)
 
 // With enough noise the analysis still finds "periods", thousands of samples long and of no
 // use as a cycle; those fail, while a tone the noise leaves recognisable passes.
-TEST_F(WaveImportTest, PeriodsThatDoNotRepeatFailTheImport)
+struct NoisyTone
 {
-    struct Case
+    double hz;
+    double noise;
+    bool ok;
+};
+
+class WaveImportNoiseTest : public WaveImportTest, public testing::WithParamInterface<NoisyTone>
+{
+};
+
+TEST_P(WaveImportNoiseTest, PeriodsThatDoNotRepeatFailTheImport)
+{
+    const NoisyTone c = GetParam();
+    const WaveImportResult r = WaveImport::run(noisySaw(c.hz, c.noise), 44100, WaveImportSettings());
+    EXPECT_EQ(r.ok, c.ok) << c.hz << " Hz, noise " << c.noise << ": " << r.error;
+    if (c.ok)
     {
-        double hz;
-        double noise;
-        bool ok;
-    };
-    for (const Case c :
-         {Case{110.0, 0.2, true}, Case{440.0, 0.05, true}, Case{110.0, 0.5, false}, Case{440.0, 0.5, false}})
-    {
-        const WaveImportResult r = WaveImport::run(noisySaw(c.hz, c.noise), 44100, WaveImportSettings());
-        EXPECT_EQ(r.ok, c.ok) << c.hz << " Hz, noise " << c.noise << ": " << r.error;
-        if (c.ok)
-        {
-            EXPECT_GE(r.periodStrength, WaveImport::kMinPeriodStrength) << c.hz;
-            continue;
-        }
-        EXPECT_TRUE(r.frames.empty());
-        EXPECT_LT(r.periodStrength, WaveImport::kMinPeriodStrength) << c.hz;
-        EXPECT_NE(r.error.find("the periods found do not repeat"), std::string::npos) << r.error;
+        EXPECT_GE(r.periodStrength, WaveImport::kMinPeriodStrength) << c.hz;
+        return;
     }
+    EXPECT_TRUE(r.frames.empty());
+    EXPECT_LT(r.periodStrength, WaveImport::kMinPeriodStrength) << c.hz;
+    EXPECT_NE(r.error.find("the periods found do not repeat"), std::string::npos) << r.error;
 }
+
+INSTANTIATE_TEST_SUITE_P(SawsInNoise, WaveImportNoiseTest,
+                         testing::Values(NoisyTone{110.0, 0.2, true}, NoisyTone{440.0, 0.05, true},
+                                         NoisyTone{110.0, 0.5, false}, NoisyTone{440.0, 0.5, false}));
 
 TEST_F(WaveImportTest, TaskRunsTheImportOnItsOwnThreadAndCanBeCancelled)
 {

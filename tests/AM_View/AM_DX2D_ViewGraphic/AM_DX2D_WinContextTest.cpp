@@ -14,7 +14,7 @@ namespace
 const char* const kMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 const char* const kVeraFolder = "/usr/share/fonts/truetype/ttf-bitstream-vera";
 
-std::uint32_t pixelOf(AM_Context& c, int x, int y)
+std::uint32_t winPixelOf(AM_Context& c, int x, int y)
 {
     AM_BitmapAccess a;
     c.bitmapAccess(a, 0, "test");
@@ -43,13 +43,13 @@ TEST(DXNativeWinContext, FrameCycleThroughTheWindowContextType)
     c.fillRect({0, 0, 16, 16});
     c.presentRect(AM_Rect{0, 0, 16, 16}, false);
     c.endFrame();
-    EXPECT_EQ(pixelOf(native, 3, 3), 0xFFFF0000u);
+    EXPECT_EQ(winPixelOf(native, 3, 3), 0xFFFF0000u);
     EXPECT_EQ(native.totals().aggFallbacks, 0u);
 
     c.setParentWindow(42); // no own window: nothing to reparent, nothing logged
     EXPECT_EQ(c.getParentWindow(), 42u);
     c.releaseResources();
-    EXPECT_EQ(pixelOf(native, 3, 3), 0xFFFF0000u) << "CPU pixels survive a release";
+    EXPECT_EQ(winPixelOf(native, 3, 3), 0xFFFF0000u) << "CPU pixels survive a release";
 }
 
 // A font record selects its own file; another record with the same file keeps the text
@@ -89,7 +89,7 @@ TEST(DXNativeWinContext, FontRecordsSelectTheirFiles)
 TEST(DXNativeWinContext, SoftwareContextCompositesIntoANativeOne)
 {
     auto translucent = softwareSource(1.0f, 0.0f, 0.0f, 0.5f);
-    const std::uint32_t red = pixelOf(*translucent, 1, 1);
+    const std::uint32_t red = winPixelOf(*translucent, 1, 1);
     ASSERT_LT(red >> 24, 255u);
     ASSERT_EQ((red >> 16) & 0xFFu, red >> 24) << "premultiplied full red";
     AM_DX2D_Context dest(16, 16, true);
@@ -97,8 +97,8 @@ TEST(DXNativeWinContext, SoftwareContextCompositesIntoANativeOne)
     dest.beginFrame();
     translucent->drawOffscreen(dest, {4, 4, 8, 8}, 1);
     dest.endFrame();
-    EXPECT_EQ(pixelOf(dest, 6, 6), red) << "premultiplied once";
-    EXPECT_EQ(pixelOf(dest, 2, 2), 0u);
+    EXPECT_EQ(winPixelOf(dest, 6, 6), red) << "premultiplied once";
+    EXPECT_EQ(winPixelOf(dest, 2, 2), 0u);
     EXPECT_EQ(dest.totals().offscreenBlendFallbacks, 0u);
     EXPECT_EQ(dest.totals().framesWithFallbacks, 0u);
 

@@ -10,7 +10,7 @@
 
 namespace
 {
-std::uint32_t pixelOf(AM_Context& c, int x, int y)
+std::uint32_t hybridPixelOf(AM_Context& c, int x, int y)
 {
     AM_BitmapAccess a;
     c.bitmapAccess(a, 0, "test");
@@ -28,15 +28,15 @@ TEST(DXHybridContext, OffscreenDrawsThroughTheMemoryTarget)
     c.fillRect({0, 0, 8, 8});
     EXPECT_TRUE(c.nativeDrawingOpen());
     EXPECT_FALSE(c.drawingToWindow());
-    EXPECT_EQ(pixelOf(c, 2, 2), 0xFFFF0000u) << "visible after the pass ended";
+    EXPECT_EQ(hybridPixelOf(c, 2, 2), 0xFFFF0000u) << "visible after the pass ended";
     EXPECT_FALSE(c.nativeDrawingOpen());
     c.setColourRGBA32(0x00FF00FFu);
     c.drawLine({16, 4}, {30, 4}, 3.0f);
     const vec2 tri[] = {{16, 16}, {30, 16}, {23, 30}};
     c.fillPoints(tri, 3, nullptr);
     c.endFrame();
-    EXPECT_EQ(pixelOf(c, 23, 4), 0xFF00FF00u);
-    EXPECT_EQ(pixelOf(c, 23, 20), 0xFF00FF00u);
+    EXPECT_EQ(hybridPixelOf(c, 23, 4), 0xFF00FF00u);
+    EXPECT_EQ(hybridPixelOf(c, 23, 20), 0xFF00FF00u);
     EXPECT_EQ(c.counters().softwareFallbacks, 0u);
 }
 
@@ -64,8 +64,8 @@ TEST(DXHybridContext, AClipOutsideTheBoundPartRebindsToTheUnion)
     c.fillRect({20, 20, 5, 5});
     EXPECT_EQ(c.counters().bindings, 2u);
     c.endFrame();
-    EXPECT_EQ(pixelOf(c, 45, 45), 0xFFFFFFFFu);
-    EXPECT_EQ(pixelOf(c, 5, 5), 0xFFFFFFFFu) << "the first part survived the rebinding";
+    EXPECT_EQ(hybridPixelOf(c, 45, 45), 0xFFFFFFFFu);
+    EXPECT_EQ(hybridPixelOf(c, 5, 5), 0xFFFFFFFFu) << "the first part survived the rebinding";
 }
 
 // Inside a frame presents wait for its end, in order; outside one they happen at once.
@@ -96,8 +96,8 @@ TEST(DXHybridContext, TooFewPointsDrawNothingWithoutFallingBack)
     c.fillPoints(two, 2, nullptr);
     c.endFrame();
     EXPECT_EQ(c.counters().softwareFallbacks, 0u);
-    EXPECT_EQ(pixelOf(c, 3, 3), 0u);
-    EXPECT_EQ(pixelOf(c, 5, 5), 0u);
+    EXPECT_EQ(hybridPixelOf(c, 3, 3), 0u);
+    EXPECT_EQ(hybridPixelOf(c, 5, 5), 0u);
 }
 
 // A pixel map with a content version uploads once while the version stays; version 0
@@ -107,7 +107,7 @@ TEST(DXHybridContext, PixelMapsUploadByContentVersion)
     AM_AGG_Context source(8, 8);
     source.setColourRGBAf(1.0f, 0.0f, 0.0f, 0.5f);
     source.fillRect({0, 0, 8, 8});
-    const std::uint32_t red = pixelOf(source, 1, 1);
+    const std::uint32_t red = hybridPixelOf(source, 1, 1);
     ASSERT_LT(red >> 24, 255u);
 
     AM_DXHybrid_Context c(32, 32);
@@ -130,7 +130,7 @@ TEST(DXHybridContext, PixelMapsUploadByContentVersion)
     c.beginFrame();
     source.drawOffscreen(c, {16, 16, 8, 8}, 1);
     c.endFrame();
-    EXPECT_EQ(pixelOf(c, 18, 18), red) << "premultiplied once";
+    EXPECT_EQ(hybridPixelOf(c, 18, 18), red) << "premultiplied once";
 }
 
 // A decoded graphic is straight colour: the upload premultiplies it once.
@@ -154,7 +154,7 @@ TEST(DXHybridContext, GraphicsArePremultipliedOnceOnUpload)
         target->endFrame();
     }
     EXPECT_EQ(c.counters().softwareFallbacks, 0u);
-    const std::uint32_t hybrid = pixelOf(c, 4, 4), reference = pixelOf(software, 4, 4);
+    const std::uint32_t hybrid = hybridPixelOf(c, 4, 4), reference = hybridPixelOf(software, 4, 4);
     EXPECT_EQ(hybrid >> 24, 128u);
     EXPECT_NEAR(double((hybrid >> 16) & 0xFFu), double((reference >> 16) & 0xFFu), 2.0);
     EXPECT_NEAR(double((hybrid >> 16) & 0xFFu), 128.0, 2.0) << "not premultiplied twice";

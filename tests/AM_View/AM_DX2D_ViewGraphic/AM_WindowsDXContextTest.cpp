@@ -10,7 +10,7 @@
 namespace
 {
 const char* const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const char* const kVeraFolder = "/usr/share/fonts/truetype/ttf-bitstream-vera";
+const char* const kDXVeraFolder = "/usr/share/fonts/truetype/ttf-bitstream-vera";
 } // namespace
 
 TEST(DXSharedLayer, SettingsLinesAreWrittenOncePerRenderer)
@@ -109,11 +109,11 @@ TEST(DXSharedLayer, FontSelectionFallsBack)
     EXPECT_TRUE(selectFont(AM_DXRenderer::Native, state.dwrite.get(), "/nonexistent/x.ttf", "") == standard);
     EXPECT_EQ(TestLogCapture::lines().size(), 1u);
     // The fallback file of the font folder.
-    if (std::filesystem::exists(std::string(kVeraFolder) + "/Vera.ttf"))
+    if (std::filesystem::exists(std::string(kDXVeraFolder) + "/Vera.ttf"))
     {
-        const AM_DXFontDescription vera = selectFont(AM_DXRenderer::Native, state.dwrite.get(), "", kVeraFolder);
+        const AM_DXFontDescription vera = selectFont(AM_DXRenderer::Native, state.dwrite.get(), "", kDXVeraFolder);
         EXPECT_EQ(vera.family, "Bitstream Vera Sans");
-        EXPECT_EQ(vera.path, std::string(kVeraFolder) + "/Vera.ttf");
+        EXPECT_EQ(vera.path, std::string(kDXVeraFolder) + "/Vera.ttf");
     }
 }
 

@@ -28,7 +28,7 @@
 namespace
 {
 
-XvfbServer& server()
+XvfbServer& contextMenuUnderXXvfb()
 {
     static XvfbServer s;
     return s;
@@ -60,13 +60,13 @@ class ContextMenuUnderX : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SARVO_REQUIRE_XVFB(server());
+        SARVO_REQUIRE_XVFB(contextMenuUnderXXvfb());
         SARVO_USE_ONLY_VERA_FONT();
         std::string error;
-        host = AM_XcbConnection::open(server().displayName().c_str(), error);
+        host = AM_XcbConnection::open(contextMenuUnderXXvfb().displayName().c_str(), error);
         ASSERT_TRUE(host) << error;
         parent = host->createWindow(0, 320, 200);
-        display = AM_XcbConnection::open(server().displayName().c_str(), error);
+        display = AM_XcbConnection::open(contextMenuUnderXXvfb().displayName().c_str(), error);
         ASSERT_TRUE(display) << error;
 
         drive = vi.addParameter("Drive", kParamKind_Float, 0.0f, 1.0f, kParam_Locked);
@@ -91,7 +91,7 @@ protected:
         vm->setPopupRunner([this](AM_PopupMenuPages&& pages) {
             shownPages = pages;
             std::string reason;
-            auto popup = AM_PopupMenuWindow::open(server().displayName(), std::move(pages), 40, 30, reason);
+            auto popup = AM_PopupMenuWindow::open(contextMenuUnderXXvfb().displayName(), std::move(pages), 40, 30, reason);
             if (!popup)
             {
                 ADD_FAILURE() << reason;

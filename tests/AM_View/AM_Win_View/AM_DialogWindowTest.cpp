@@ -32,7 +32,7 @@
 namespace
 {
 
-XvfbServer& server()
+XvfbServer& dialogWindowXvfb()
 {
     static XvfbServer s;
     return s;
@@ -98,9 +98,9 @@ class DialogUnderX : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SARVO_REQUIRE_XVFB(server());
+        SARVO_REQUIRE_XVFB(dialogWindowXvfb());
         SARVO_USE_ONLY_VERA_FONT();
-        options.display = server().displayName();
+        options.display = dialogWindowXvfb().displayName();
     }
     void TearDown() override { AM_AGG_Context::setSystemFontFinder(nullptr); }
 
@@ -285,7 +285,7 @@ TEST_F(DialogUnderX, ReturnInAMultilineInputPressesTheDefaultButtonUnlessShifted
 TEST_F(DialogUnderX, TheDialogIsCentredOnTheEditorAndTransientForItsWindow)
 {
     std::string error;
-    auto host = AM_XcbConnection::open(server().displayName().c_str(), error);
+    auto host = AM_XcbConnection::open(dialogWindowXvfb().displayName().c_str(), error);
     ASSERT_TRUE(host) << error;
     const std::uint32_t top = host->createWindow(0, 400, 300);
     const std::uint32_t child = host->createWindow(top, 100, 100);
@@ -381,7 +381,7 @@ namespace
 AM_EditorDialogs::Host boxHost(std::function<void(AM_DialogWindow&)> user)
 {
     AM_EditorDialogs::Host h;
-    h.runner.display = server().displayName();
+    h.runner.display = dialogWindowXvfb().displayName();
     h.runner.periodMs = 5;
     h.runner.opened = std::move(user);
     return h;
@@ -551,7 +551,7 @@ TEST_F(DialogUnderX, AJsonDialogRunsAndReportsTheActionAndValues)
     MapReader reader(Files{{"dialogs/Rename.json", kRenameJson}});
     std::vector<std::int32_t> focusAtOpen;
     AM_X11DialogRunner::Host h;
-    h.display = server().displayName();
+    h.display = dialogWindowXvfb().displayName();
     h.periodMs = 5;
     h.opened = [&](AM_DialogWindow& d)
     {
@@ -588,7 +588,7 @@ TEST_F(DialogUnderX, MissingAndBrokenDescriptionsAreLoggedAndCallNothing)
     MapReader reader(Files{{"dialogs/Comma.json", R"({"Type": "Dialog", "Controls": [],})"},
                       {"dialogs/../Rename.json", kRenameJson}});
     AM_X11DialogRunner::Host h;
-    h.display = server().displayName();
+    h.display = dialogWindowXvfb().displayName();
     int opened = 0;
     h.opened = [&](AM_DialogWindow& d)
     {
@@ -679,7 +679,7 @@ TEST_F(DialogUnderX, TheEnterTextDialogOfTheLocaleKeepsTheFieldSizeLessOne)
                                                         {"AM_View.TextInput.cancel", "Cancel"}};
     std::vector<std::string> captions;
     AM_X11DialogRunner::Host h;
-    h.display = server().displayName();
+    h.display = dialogWindowXvfb().displayName();
     h.periodMs = 5;
     h.opened = [&](AM_DialogWindow& d)
     {

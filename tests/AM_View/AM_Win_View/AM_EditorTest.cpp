@@ -53,7 +53,7 @@
 
 namespace
 {
-XvfbServer& server()
+XvfbServer& editorXvfb()
 {
     static XvfbServer s;
     return s;
@@ -115,7 +115,7 @@ protected:
         if (host) host->destroyWindow(parent);
     }
     // The display the editors open on.
-    virtual XvfbServer& xserver() { return server(); }
+    virtual XvfbServer& xserver() { return editorXvfb(); }
     // Vera as the data folder's only font, for goldens with text.
     void installVera()
     {
@@ -1181,7 +1181,7 @@ TEST_F(EditorOpen, FilesFromAnotherProgramAreTypedByTheirContents)
     std::ofstream(foreign, std::ios::binary) << "/*@Meta\n*/\n#cm=PCore\n"; // names no product
 
     std::string error;
-    std::unique_ptr<AM_X11Clipboard> theirs = AM_X11Clipboard::open(server().displayName().c_str(), error);
+    std::unique_ptr<AM_X11Clipboard> theirs = AM_X11Clipboard::open(editorXvfb().displayName().c_str(), error);
     ASSERT_TRUE(theirs) << error;
     AM_Clipboard::Items files;
     for (const std::filesystem::path& p : {ours, foreign})

@@ -20,7 +20,7 @@
 
 namespace
 {
-XvfbServer& server()
+XvfbServer& editorWindowXvfb()
 {
     static XvfbServer s;
     return s;
@@ -262,12 +262,12 @@ class EditorWindowUnderX : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SARVO_REQUIRE_XVFB(server());
+        SARVO_REQUIRE_XVFB(editorWindowXvfb());
         std::string error;
-        host = AM_XcbConnection::open(server().displayName().c_str(), error);
+        host = AM_XcbConnection::open(editorWindowXvfb().displayName().c_str(), error);
         ASSERT_TRUE(host) << error;
         parent = host->createWindow(0, 360, 240);
-        display = AM_XcbConnection::open(server().displayName().c_str(), error);
+        display = AM_XcbConnection::open(editorWindowXvfb().displayName().c_str(), error);
         ASSERT_TRUE(display) << error;
     }
     void TearDown() override

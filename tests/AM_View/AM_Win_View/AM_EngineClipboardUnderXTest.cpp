@@ -15,7 +15,7 @@
 
 namespace
 {
-XvfbServer& server()
+XvfbServer& engineClipboardUnderXXvfb()
 {
     static XvfbServer s;
     return s;
@@ -45,11 +45,11 @@ AM_Clipboard::Items textItems(const std::string& text)
 
 TEST(EngineClipboardUnderX, CopiedTextReachesAnotherClientAndItsTextAnswersARequest)
 {
-    SARVO_REQUIRE_XVFB(server());
+    SARVO_REQUIRE_XVFB(engineClipboardUnderXXvfb());
     std::string error;
-    std::unique_ptr<AM_X11Clipboard> ours = AM_X11Clipboard::open(server().displayName().c_str(), error);
+    std::unique_ptr<AM_X11Clipboard> ours = AM_X11Clipboard::open(engineClipboardUnderXXvfb().displayName().c_str(), error);
     ASSERT_TRUE(ours) << error;
-    std::unique_ptr<AM_X11Clipboard> theirs = AM_X11Clipboard::open(server().displayName().c_str(), error);
+    std::unique_ptr<AM_X11Clipboard> theirs = AM_X11Clipboard::open(engineClipboardUnderXXvfb().displayName().c_str(), error);
     ASSERT_TRUE(theirs) << error;
     AM_X11ViewClipboard clipboard(*ours);
     ReplyInterface vi;

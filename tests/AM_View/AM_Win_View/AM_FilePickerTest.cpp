@@ -256,7 +256,7 @@ TEST(FilePicker, NamesThatAreNotUtf8AreShownReplacedAndChosenByTheirRealPath)
 
 namespace
 {
-XvfbServer& server()
+XvfbServer& filePickerXvfb()
 {
     static XvfbServer s;
     return s;
@@ -314,7 +314,7 @@ class FilePickerUnderX : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SARVO_REQUIRE_XVFB(server());
+        SARVO_REQUIRE_XVFB(filePickerXvfb());
         SARVO_USE_ONLY_VERA_FONT();
     }
     void TearDown() override { AM_AGG_Context::setSystemFontFinder(nullptr); }
@@ -325,7 +325,7 @@ protected:
                                  std::optional<std::string> chooserBus = std::string())
     {
         AM_EditorDialogs::Host h;
-        h.runner.display = server().displayName();
+        h.runner.display = filePickerXvfb().displayName();
         h.runner.periodMs = 5;
         h.chooserBus = std::move(chooserBus);
         AM_EditorDialogs dialogs(h);
@@ -544,7 +544,7 @@ TEST_F(FilePickerUnderX, TheDesktopChooserAnswersInsteadOfOurPickerUnlessItFails
     });
     ASSERT_TRUE(chooser.owned);
     AM_EditorDialogs::Host h;
-    h.runner.display = server().displayName();
+    h.runner.display = filePickerXvfb().displayName();
     h.runner.periodMs = 5;
     h.runner.place = [](AM_DialogWindow::Options& o) {
         o.transientFor = 0x2a00007;
@@ -589,7 +589,7 @@ TEST_F(FilePickerUnderX, TheDesktopChooserAnswersInsteadOfOurPickerUnlessItFails
 TEST_F(FilePickerUnderX, ThePickerIsTitledAndCentredOnTheEditor)
 {
     AM_EditorDialogs::Host h;
-    h.runner.display = server().displayName();
+    h.runner.display = filePickerXvfb().displayName();
     h.runner.periodMs = 5;
     h.chooserBus = std::string();
     h.runner.place = [](AM_DialogWindow::Options& o)
@@ -622,7 +622,7 @@ TEST_F(FilePickerUnderX, TheDrawnPickerMatchesItsGoldenAndTheScreen)
 {
     // The font folder is the same on every machine that runs these tests.
     AM_DialogWindow::Options options;
-    options.display = server().displayName();
+    options.display = filePickerXvfb().displayName();
     std::string error;
     AM_FileDialogRequest r = request(kTestVeraFolder, false, "*.ttf");
     r.fileType->first = "Font";

@@ -20,7 +20,7 @@
 
 namespace
 {
-XvfbServer& server()
+XvfbServer& popupMenuWindowXvfb()
 {
     static XvfbServer s;
     return s;
@@ -51,9 +51,9 @@ class PopupUnderX : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SARVO_REQUIRE_XVFB(server());
+        SARVO_REQUIRE_XVFB(popupMenuWindowXvfb());
         std::string error;
-        popup = AM_PopupMenuWindow::open(server().displayName(), samplePages(), 40, 30, error);
+        popup = AM_PopupMenuWindow::open(popupMenuWindowXvfb().displayName(), samplePages(), 40, 30, error);
         ASSERT_TRUE(popup) << error;
     }
     // Pumps until the popup handled what was sent (a round trip), then once more.
@@ -203,7 +203,7 @@ TEST_F(PopupUnderX, PressesAreJudgedAgainstEveryOpenWindow)
     for (const Case& c : {Case{"over the main page's first row", true, 1}, Case{"outside all", false, 0}})
     {
         std::string error;
-        popup = AM_PopupMenuWindow::open(server().displayName(), samplePages(), 40, 30, error);
+        popup = AM_PopupMenuWindow::open(popupMenuWindowXvfb().displayName(), samplePages(), 40, 30, error);
         ASSERT_TRUE(popup) << error;
         click(30, rowMiddle(pages, 0, 3));
         ASSERT_EQ(popup->levelCount(), 2u) << c.name;
@@ -223,7 +223,7 @@ TEST_F(PopupUnderX, ASubMenuAtTheScreensRightEdgeOpensOnTheLeft)
 {
     std::string error;
     const std::int32_t left = popup->connection().screenWidth() - popup->width() - 10;
-    popup = AM_PopupMenuWindow::open(server().displayName(), samplePages(), left, 30, error);
+    popup = AM_PopupMenuWindow::open(popupMenuWindowXvfb().displayName(), samplePages(), left, 30, error);
     ASSERT_TRUE(popup) << error;
     click(30, rowMiddle(pages, 0, 3));
     ASSERT_EQ(popup->levelCount(), 2u);
@@ -242,7 +242,7 @@ TEST_F(PopupUnderX, EscapeOrAPressOutsideClosesWithoutAChoice)
     EXPECT_EQ(popup->chosenEntry(), 0);
 
     std::string error;
-    popup = AM_PopupMenuWindow::open(server().displayName(), samplePages(), 0, 0, error);
+    popup = AM_PopupMenuWindow::open(popupMenuWindowXvfb().displayName(), samplePages(), 0, 0, error);
     ASSERT_TRUE(popup) << error;
     popup->window().sendButton(true, 1, popup->width() + 20, 5, 0);
     settle();

@@ -22,7 +22,7 @@
 
 namespace
 {
-XvfbServer& server()
+XvfbServer& textFieldWindowXvfb()
 {
     static XvfbServer s;
     return s;
@@ -31,13 +31,13 @@ XvfbServer& server()
 class TextFieldUnderX : public ::testing::Test
 {
 protected:
-    void SetUp() override { SARVO_REQUIRE_XVFB(server()); }
+    void SetUp() override { SARVO_REQUIRE_XVFB(textFieldWindowXvfb()); }
     void openWith(const std::string& text)
     {
         std::string error;
         AM_TextFieldWindow::Style style;
         style.background = 0x20c040ffu;
-        field = AM_TextFieldWindow::open(server().displayName(), 0, 30, 40, 160, 22, text, style, error);
+        field = AM_TextFieldWindow::open(textFieldWindowXvfb().displayName(), 0, 30, 40, 160, 22, text, style, error);
         ASSERT_TRUE(field) << error;
         settle();
     }

@@ -9,7 +9,7 @@
 
 namespace
 {
-XvfbServer& server()
+XvfbServer& x11ViewClipboardXvfb()
 {
     static XvfbServer s;
     return s;
@@ -18,7 +18,7 @@ XvfbServer& server()
 std::unique_ptr<AM_X11Clipboard> openSelection()
 {
     std::string error;
-    auto selection = AM_X11Clipboard::open(server().displayName().c_str(), error);
+    auto selection = AM_X11Clipboard::open(x11ViewClipboardXvfb().displayName().c_str(), error);
     EXPECT_TRUE(selection) << error;
     return selection;
 }
@@ -26,7 +26,7 @@ std::unique_ptr<AM_X11Clipboard> openSelection()
 
 TEST(X11ViewClipboard, OwnCopiesComeBackWholeAndOthersAreReadOncePerOwner)
 {
-    SARVO_REQUIRE_XVFB(server());
+    SARVO_REQUIRE_XVFB(x11ViewClipboardXvfb());
     std::unique_ptr<AM_X11Clipboard> ours = openSelection();
     std::unique_ptr<AM_X11Clipboard> theirs = openSelection();
     ASSERT_TRUE(ours && theirs);

@@ -20,7 +20,7 @@
 namespace
 {
 
-XvfbServer& server()
+XvfbServer& x11ClipboardXvfb()
 {
     static XvfbServer s;
     return s;
@@ -33,11 +33,11 @@ struct X11ClipboardTest : ::testing::Test
 
     void SetUp() override
     {
-        SARVO_REQUIRE_XVFB(server());
+        SARVO_REQUIRE_XVFB(x11ClipboardXvfb());
         std::string error;
-        ours = AM_X11Clipboard::open(server().displayName().c_str(), error);
+        ours = AM_X11Clipboard::open(x11ClipboardXvfb().displayName().c_str(), error);
         ASSERT_TRUE(ours) << error;
-        other = std::make_unique<OtherProgram>(server().displayName());
+        other = std::make_unique<OtherProgram>(x11ClipboardXvfb().displayName());
     }
     void TearDown() override
     {
@@ -108,7 +108,7 @@ TEST_F(X11ClipboardTest, LargeDataGoesInPiecesAndWholeToTheOtherProgram)
 
     // And our reader takes the same 1 MB from a second editor's clipboard.
     std::string error;
-    std::unique_ptr<AM_X11Clipboard> reader = AM_X11Clipboard::open(server().displayName().c_str(), error);
+    std::unique_ptr<AM_X11Clipboard> reader = AM_X11Clipboard::open(x11ClipboardXvfb().displayName().c_str(), error);
     ASSERT_TRUE(reader);
     reader->setWaitHook(pumpOurs());
     ASSERT_TRUE(ours->publish(textItems(big)));

@@ -25,7 +25,7 @@
 
 namespace
 {
-XvfbServer& server()
+XvfbServer& x11DragSourceXvfb()
 {
     static XvfbServer s;
     return s;
@@ -131,12 +131,12 @@ struct X11DragSourceTest : ::testing::Test
 
     void SetUp() override
     {
-        SARVO_REQUIRE_XVFB(server());
+        SARVO_REQUIRE_XVFB(x11DragSourceXvfb());
         std::string error;
-        source = AM_X11DragSource::open(server().displayName().c_str(), error);
+        source = AM_X11DragSource::open(x11DragSourceXvfb().displayName().c_str(), error);
         ASSERT_TRUE(source) << error;
         source->setTimeoutMs(300);
-        target = std::make_unique<Target>(server().displayName(), 400, 300);
+        target = std::make_unique<Target>(x11DragSourceXvfb().displayName(), 400, 300);
         source->setIdleHook([this] { target->serve([this] { source->selection().pump(); }); });
     }
     void TearDown() override
@@ -249,8 +249,8 @@ TEST_F(X11DragSourceTest, ASilentTargetIsGivenUpAfterTheTimeOut)
 // onto another does.
 TEST(X11DragSourceOwnTarget, OurDropTargetTakesOurDragThroughItsProxy)
 {
-    SARVO_REQUIRE_XVFB(server());
-    xcb_connection_t* host = xcb_connect(server().displayName().c_str(), nullptr);
+    SARVO_REQUIRE_XVFB(x11DragSourceXvfb());
+    xcb_connection_t* host = xcb_connect(x11DragSourceXvfb().displayName().c_str(), nullptr);
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(host)).data;
     const xcb_window_t window = xcb_generate_id(host);
     xcb_create_window(host, XCB_COPY_FROM_PARENT, window, screen->root, 900, 500, 300, 200, 0,
@@ -275,9 +275,9 @@ TEST(X11DragSourceOwnTarget, OurDropTargetTakesOurDragThroughItsProxy)
     } client;
     std::string error;
     std::unique_ptr<AM_X11DropTarget> dropTarget =
-        AM_X11DropTarget::attach(server().displayName().c_str(), window, client, error);
+        AM_X11DropTarget::attach(x11DragSourceXvfb().displayName().c_str(), window, client, error);
     ASSERT_TRUE(dropTarget) << error;
-    std::unique_ptr<AM_X11DragSource> source = AM_X11DragSource::open(server().displayName().c_str(), error);
+    std::unique_ptr<AM_X11DragSource> source = AM_X11DragSource::open(x11DragSourceXvfb().displayName().c_str(), error);
     ASSERT_TRUE(source) << error;
     // One thread: each side pumps the other while it waits.
     source->setIdleHook([&] { dropTarget->pump(); });
@@ -306,7 +306,7 @@ bool person(const std::vector<std::string>& args)
     for (std::string& w : words)
         argv.push_back(w.data());
     argv.push_back(nullptr);
-    std::string display = "DISPLAY=" + server().displayName();
+    std::string display = "DISPLAY=" + x11DragSourceXvfb().displayName();
     char* envp[] = {display.data(), nullptr};
     pid_t pid = -1;
     if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), envp) != 0) return false;
@@ -412,7 +412,7 @@ TEST_F(X11DragSourceTest, TheDragLoopFollowsThePointerToTheTargetAndEndsOnReleas
         EXPECT_EQ(gone, nullptr) << c.name << ": the drag image outlived the drag";
         std::free(gone);
         // The grabs ended with the drag: another client can take the pointer and keyboard.
-        OtherProgram other(server().displayName());
+        OtherProgram other(x11DragSourceXvfb().displayName());
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other.c)).data->root;
         xcb_grab_pointer_reply_t* p = xcb_grab_pointer_reply(
             other.c, xcb_grab_pointer(other.c, 0, root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,

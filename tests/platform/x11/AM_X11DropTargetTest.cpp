@@ -17,7 +17,7 @@
 
 namespace
 {
-XvfbServer& server()
+XvfbServer& x11DropTargetXvfb()
 {
     static XvfbServer s;
     return s;
@@ -117,9 +117,9 @@ struct Source : OtherProgram
 
 TEST(X11DropTarget, AFileDroppedByAnotherProgramArrivesWithItsAction)
 {
-    SARVO_REQUIRE_XVFB(server());
+    SARVO_REQUIRE_XVFB(x11DropTargetXvfb());
     // The editor's window, on a connection of its own as the host's would be.
-    xcb_connection_t* host = xcb_connect(server().displayName().c_str(), nullptr);
+    xcb_connection_t* host = xcb_connect(x11DropTargetXvfb().displayName().c_str(), nullptr);
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(host)).data;
     const xcb_window_t window = xcb_generate_id(host);
     xcb_create_window(host, XCB_COPY_FROM_PARENT, window, screen->root, 100, 50, 300, 200, 0,
@@ -130,9 +130,9 @@ TEST(X11DropTarget, AFileDroppedByAnotherProgramArrivesWithItsAction)
     Receiver receiver;
     std::string error;
     std::unique_ptr<AM_X11DropTarget> target =
-        AM_X11DropTarget::attach(server().displayName().c_str(), window, receiver, error);
+        AM_X11DropTarget::attach(x11DropTargetXvfb().displayName().c_str(), window, receiver, error);
     ASSERT_TRUE(target) << error;
-    Source source(server().displayName());
+    Source source(x11DropTargetXvfb().displayName());
     source.offer = {{"text/uri-list", "file:///home/u/My%20Pad.kpz\r\n"},
                     {"text/plain", "/home/u/My Pad.kpz"}};
     source.own("XdndSelection");

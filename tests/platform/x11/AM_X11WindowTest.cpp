@@ -17,7 +17,7 @@
 
 namespace
 {
-XvfbServer& server()
+XvfbServer& x11WindowXvfb()
 {
     static XvfbServer s;
     return s;
@@ -159,14 +159,14 @@ TEST(X11Desktop, XSettingsIntegerIsFoundPastOtherKinds)
 
 TEST(X11Desktop, DoubleClickTimeComesFromTheSettingsManager)
 {
-    SARVO_REQUIRE_XVFB(server());
+    SARVO_REQUIRE_XVFB(x11WindowXvfb());
     std::string error;
-    auto editor = AM_XcbConnection::open(server().displayName().c_str(), error);
+    auto editor = AM_XcbConnection::open(x11WindowXvfb().displayName().c_str(), error);
     ASSERT_TRUE(editor) << error;
     EXPECT_EQ(AM_X11Desktop::doubleClickTimeMs(editor->raw()), 400) << "no manager";
 
     // A second client plays the desktop's settings manager.
-    auto desktop = AM_XcbConnection::open(server().displayName().c_str(), error);
+    auto desktop = AM_XcbConnection::open(x11WindowXvfb().displayName().c_str(), error);
     ASSERT_TRUE(desktop) << error;
     xcb_connection_t* d = desktop->raw();
     const std::uint32_t managerWindow = desktop->createWindow(0, 1, 1);
@@ -184,9 +184,9 @@ TEST(X11Desktop, DoubleClickTimeComesFromTheSettingsManager)
 
 TEST(X11Desktop, WorkAreaIsTheMonitorWithinTheWindowManagersArea)
 {
-    SARVO_REQUIRE_XVFB(server());
+    SARVO_REQUIRE_XVFB(x11WindowXvfb());
     std::string error;
-    auto x = AM_XcbConnection::open(server().displayName().c_str(), error);
+    auto x = AM_XcbConnection::open(x11WindowXvfb().displayName().c_str(), error);
     ASSERT_TRUE(x) << error;
     xcb_connection_t* c = x->raw();
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
@@ -212,9 +212,9 @@ TEST(X11Desktop, WorkAreaIsTheMonitorWithinTheWindowManagersArea)
 
 TEST(X11Desktop, RefreshRateOfTheServersMonitor)
 {
-    SARVO_REQUIRE_XVFB(server());
+    SARVO_REQUIRE_XVFB(x11WindowXvfb());
     std::string error;
-    auto x = AM_XcbConnection::open(server().displayName().c_str(), error);
+    auto x = AM_XcbConnection::open(x11WindowXvfb().displayName().c_str(), error);
     ASSERT_TRUE(x) << error;
     const std::int32_t rate = AM_X11Desktop::refreshRate(x->raw(), 0);
     // The virtual server's mode has a rate of its own or none; the timer copes with both.
@@ -229,12 +229,12 @@ class X11WindowEvents : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SARVO_REQUIRE_XVFB(server());
+        SARVO_REQUIRE_XVFB(x11WindowXvfb());
         std::string error;
-        host = AM_XcbConnection::open(server().displayName().c_str(), error);
+        host = AM_XcbConnection::open(x11WindowXvfb().displayName().c_str(), error);
         ASSERT_TRUE(host) << error;
         parent = host->createWindow(0, 400, 300);
-        editor = AM_XcbConnection::open(server().displayName().c_str(), error);
+        editor = AM_XcbConnection::open(x11WindowXvfb().displayName().c_str(), error);
         ASSERT_TRUE(editor) << error;
         window = AM_X11Window::create(*editor, parent, 320, 200, recorder, error);
         ASSERT_TRUE(window) << error;

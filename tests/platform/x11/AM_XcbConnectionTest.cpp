@@ -7,7 +7,7 @@
 
 namespace
 {
-XvfbServer& server()
+XvfbServer& xcbConnectionXvfb()
 {
     static XvfbServer s;
     return s;
@@ -48,9 +48,9 @@ class XcbPresent : public ::testing::TestWithParam<PresentCase>
 
 TEST_P(XcbPresent, ScreenshotShowsThePixels)
 {
-    SARVO_REQUIRE_XVFB(server());
+    SARVO_REQUIRE_XVFB(xcbConnectionXvfb());
     std::string error;
-    auto x = AM_XcbConnection::open(server().displayName().c_str(), error);
+    auto x = AM_XcbConnection::open(xcbConnectionXvfb().displayName().c_str(), error);
     ASSERT_TRUE(x) << error;
     const PresentCase& c = GetParam();
     x->setSharedMemoryAllowed(c.sharedMemory);
@@ -83,9 +83,9 @@ INSTANTIATE_TEST_SUITE_P(Paths, XcbPresent,
 
 TEST(XcbConnection, BadRectanglesAreRefusedWithoutARequest)
 {
-    SARVO_REQUIRE_XVFB(server());
+    SARVO_REQUIRE_XVFB(xcbConnectionXvfb());
     std::string error;
-    auto x = AM_XcbConnection::open(server().displayName().c_str(), error);
+    auto x = AM_XcbConnection::open(xcbConnectionXvfb().displayName().c_str(), error);
     ASSERT_TRUE(x) << error;
     const std::uint32_t window = x->createWindow(0, 10, 10);
     const auto pixels = pattern(10, 10);
