@@ -44,10 +44,10 @@ void readLines(AM_Graphic& g, const std::string& text)
     }
 }
 
-struct Canvas
+struct ShapeCanvas
 {
     AM_Context c;
-    Canvas(std::int32_t w, std::int32_t h, float scale = 1.0f)
+    ShapeCanvas(std::int32_t w, std::int32_t h, float scale = 1.0f)
     {
         c.resize(static_cast<std::int32_t>(w * scale), static_cast<std::int32_t>(h * scale));
         c.setScale(scale, static_cast<std::int32_t>(w * scale), static_cast<std::int32_t>(h * scale));
@@ -193,7 +193,7 @@ TEST(Shape, AlphaZeroLeavesTheContextAndHalfAlphaKeepsTheColours)
         // The captioned rectangle draws its colours as they are, whatever the alpha.
         if (std::strcmp(s->typeName(), "captioned rect") == 0) continue;
         fillAllSlots(*s, vm);
-        Canvas canvas(64, 64);
+        ShapeCanvas canvas(64, 64);
         canvas.c.setColourRGBA32(0x11223344u);
         const AM_Colour* before = canvas.c.getCurrentColour();
         const std::int32_t version = canvas.c.getVersion();
@@ -391,14 +391,14 @@ TEST(Shape, RoundRectLimitsItsCornersAndDrawsSquareBelowOnePixel)
     r.setColour(0, colour(vm, nullptr, 0xffffffffu));
     r.border = 0.0f;
     r.radius = 0.5f; // 50 pixels, limited to half of 20
-    Canvas round(60, 20);
+    ShapeCanvas round(60, 20);
     r.paint(round.c, {0, 0, 60, 20}, 0, 0, 1, nullptr, nullptr);
     // A radius of 10 leaves the corner pixel empty and the middle of the left edge full.
     EXPECT_EQ(round.c.getPixel(0, 0) >> 24, 0u);
     EXPECT_EQ(round.c.getPixel(1, 10) >> 24, 255u);
     EXPECT_EQ(round.c.getPixel(30, 0) >> 24, 255u);
     r.radius = 0.009f;
-    Canvas square(60, 20);
+    ShapeCanvas square(60, 20);
     r.paint(square.c, {0, 0, 60, 20}, 0, 0, 1, nullptr, nullptr);
     EXPECT_EQ(square.c.getPixel(0, 0) >> 24, 255u);
     EXPECT_EQ(square.covered(), 60 * 20);
@@ -419,7 +419,7 @@ TEST(Shape, CaptionBandAboveTheBody)
     } cases[] = {{40, 12}, {8, 8}};
     for (const Case& c : cases)
     {
-        Canvas canvas(30, 40);
+        ShapeCanvas canvas(30, 40);
         r.paint(canvas.c, {0, 0, 30, c.height}, 0, 0, 0.2f, nullptr, nullptr); // alpha is not applied
         for (std::int32_t y = 0; y < static_cast<std::int32_t>(c.height); ++y)
             EXPECT_EQ(canvas.c.getPixel(15, y), y < c.bandRows ? 0xffff0000u : 0xff0000ffu) << y;
@@ -438,7 +438,7 @@ TEST(Shape, CaptionTwoToneOutlineSplitsAtTheCornerMiddles)
     {
         SCOPED_TRACE(radius);
         r.radius = radius;
-        Canvas canvas(60, 60);
+        ShapeCanvas canvas(60, 60);
         r.paint(canvas.c, {0, 0, 60, 60}, 0, 0, 1, nullptr, nullptr);
         EXPECT_EQ(canvas.c.getPixel(1, 30), 0xffff0000u);  // left side: upper-left half
         EXPECT_EQ(canvas.c.getPixel(30, 1), 0xffff0000u);  // top
@@ -456,7 +456,7 @@ TEST(Shape, CircBlendsAlongItsColoursAndKnobsFillFromTheCentre)
     AM_Colour* blue = colour(vm, nullptr, 0x0000ffffu);
     circ.setColour(0, red);
     circ.setColour(1, blue);
-    Canvas canvas(100, 100);
+    ShapeCanvas canvas(100, 100);
     circ.paint(canvas.c, {0, 0, 100, 100}, 0.25f, 0, 1, nullptr, nullptr);
     float rgba[4];
     canvas.c.getCurrentColour()->getRGBAf(rgba);
@@ -473,13 +473,13 @@ TEST(Shape, CircBlendsAlongItsColoursAndKnobsFillFromTheCentre)
     circ.setColour(0, red);
     circ.innerMin = circ.innerMax = 0.3f;
     circ.shapeOption = AM_ShapeCirc::kArcKnob;
-    Canvas knob(100, 100);
+    ShapeCanvas knob(100, 100);
     circ.paint(knob.c, {0, 0, 100, 100}, 0.5f, 0, 1, nullptr, nullptr);
     EXPECT_EQ(knob.c.getPixel(30, 40) >> 24, 255u); // 22 from the centre, at -63 degrees
     EXPECT_EQ(knob.c.getPixel(70, 60), 0u);         // outside the sector
     EXPECT_EQ(knob.c.getPixel(50, 85) >> 24, 255u); // the track below the centre
     circ.shapeOption = AM_ShapeCirc::kArc;
-    Canvas plain(100, 100);
+    ShapeCanvas plain(100, 100);
     circ.paint(plain.c, {0, 0, 100, 100}, 0.5f, 0, 1, nullptr, nullptr);
     EXPECT_EQ(plain.c.getPixel(30, 40), 0u);
     EXPECT_EQ(plain.c.getPixel(50, 85), 0u);
@@ -519,7 +519,7 @@ TEST(Shape, TickRingCountsTicksAndDots)
         ring.numTicks = c.ticks;
         ring.numDivs = c.divs;
         ring.shape = c.shape;
-        Canvas canvas(100, 100);
+        ShapeCanvas canvas(100, 100);
         ring.paint(canvas.c, {0, 0, 100, 100}, 0, 0, 1, nullptr, nullptr);
         EXPECT_EQ(ring.ticksDrawn, c.drawn) << c.ticks << " " << c.divs;
     }
@@ -530,7 +530,7 @@ TEST(Shape, TickRingCountsTicksAndDots)
     ring.divLen = 50;
     ring.divWidth = 90;
     ring.tickWidth = 10;
-    Canvas canvas(100, 100);
+    ShapeCanvas canvas(100, 100);
     ring.paint(canvas.c, {0, 0, 100, 100}, 0, 0, 1, nullptr, nullptr);
     EXPECT_EQ(canvas.c.getPixel(50, 18) >> 24, 255u); // major tick straight up (i = 4)
     EXPECT_EQ(canvas.c.getPixel(50, 82), 0u);
@@ -580,7 +580,7 @@ TEST(Shape, StarEdgesFromTextStayWithinThePaintBuffer)
     {
         SCOPED_TRACE(edges);
         star.readProperty("numEdges", 0, edges);
-        Canvas canvas(100, 100);
+        ShapeCanvas canvas(100, 100);
         star.paint(canvas.c, {0, 0, 100, 100}, 0, 0, 1, nullptr, nullptr);
         const std::int32_t n =
             star.getOutline(out.data(), {0, 0, 100, 100}, 0, 0, static_cast<std::int32_t>(out.size()));
@@ -655,7 +655,7 @@ TEST(Shape, MiterTestOnAStraightLineHasOnlyItsCaps)
     AM_MiterTest m(&vm, 1);
     for (int i = 0; i < 5; ++i)
         m.ys[i] = 50;
-    Canvas canvas(100, 100);
+    ShapeCanvas canvas(100, 100);
     m.paint(canvas.c, {0, 0, 100, 100}, 0, 0, 1, nullptr, nullptr);
     EXPECT_EQ(canvas.covered(), 0); // no colour: nothing
     AM_Colour* white = colour(vm, nullptr, 0xffffffffu);
@@ -669,7 +669,7 @@ TEST(Shape, MiterTestOnAStraightLineHasOnlyItsCaps)
     EXPECT_LT(canvas.c.getPixel(50, 54) & 0xffu, 0xc0u);
 
     AM_RingTest ring(&vm, 1);
-    Canvas ringCanvas(100, 100);
+    ShapeCanvas ringCanvas(100, 100);
     ring.paint(ringCanvas.c, {0, 0, 100, 100}, 0, 0, 1, nullptr, nullptr);
     EXPECT_EQ(ringCanvas.covered(), 0);
     ring.ringRadius = 20;
@@ -693,7 +693,7 @@ TEST(CellShape, GreysThenBlackAndWhiteAndSharedPacing)
         return true;
     };
     AM_CellShape::sharedCountdown() = 2;
-    Canvas canvas(256, 256); // a pixel per cell
+    ShapeCanvas canvas(256, 256); // a pixel per cell
     a.paint(canvas.c, {0, 0, 256, 256}, 0, 0, 1, nullptr, nullptr);
     EXPECT_EQ(a.restart, 0.0f);
     EXPECT_FALSE(isBinary(a));
@@ -766,7 +766,7 @@ TEST(CellShape, AGridOfCellsBelowAPixelFillsItsRectangleAtEveryScale)
                 gridMean += s.cell(c, r);
             }
         gridMean /= AM_CellShape::kGridSize * AM_CellShape::kGridSize;
-        Canvas canvas(64, 64, scale);
+        ShapeCanvas canvas(64, 64, scale);
         s.paint(canvas.c, {4, 4, 56, 56}, 0, 0, 1, nullptr, nullptr);
         const auto inside = static_cast<std::int32_t>(56 * scale);
         const auto from = static_cast<std::int32_t>(4 * scale);
@@ -833,7 +833,7 @@ TEST(ShapeGolden, SheetOfEveryShapeAtScaleOneAndTwo)
         }
         constexpr std::int32_t kCell = 64, kColumns = 5;
         const std::int32_t rows = (static_cast<std::int32_t>(shapes.size()) + kColumns - 1) / kColumns;
-        Canvas canvas(kCell * kColumns, kCell * rows, scale);
+        ShapeCanvas canvas(kCell * kColumns, kCell * rows, scale);
         for (std::size_t i = 0; i < shapes.size(); ++i)
         {
             const float x = static_cast<float>(i % kColumns * kCell),

@@ -17,7 +17,7 @@
 
 namespace
 {
-constexpr std::uint32_t kAll = 0xFFFFFFFFu;
+constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
 
 struct LayerRig
 {
@@ -29,13 +29,13 @@ struct LayerRig
         vm.clearSetup();
         pane = addPane(vm.getSkinRoot(), "Pages", layers);
     }
-    AM_View_Pane* addPane(AM_ViewControl* parent, const char* name, std::int32_t layers, std::uint32_t mask = kAll)
+    AM_View_Pane* addPane(AM_ViewControl* parent, const char* name, std::int32_t layers, std::uint32_t mask = kAllLayers)
     {
         auto* p = new AM_View_Pane(&vm, {0, 0, 100, 100});
         p->setName(name);
         parent->addChildControl(p, mask, false);
         p->setLayerMask(mask);
-        p->setVisibleInLayers(parent->isVisible(false) && (mask & (1u << parent->getCurrentLayer())), kAll, false);
+        p->setVisibleInLayers(parent->isVisible(false) && (mask & (1u << parent->getCurrentLayer())), kAllLayers, false);
         while (p->getLayerCount() < layers) p->addLayer();
         p->selectLayer(0);
         return p;
@@ -76,7 +76,7 @@ TEST(PaneLayerMask, AChildAddedForEveryLayerBelongsToTheShownOne)
     LayerRig rig(3);
     rig.pane->selectLayer(2);
     auto* child = new AM_ViewControl(&rig.vm, {10, 10, 10, 10});
-    rig.pane->addChildControl(child, kAll, false);
+    rig.pane->addChildControl(child, kAllLayers, false);
     EXPECT_EQ(child->getLayerMask(), 4u);
     for (std::int32_t layer : {0, 1, 2})
     {

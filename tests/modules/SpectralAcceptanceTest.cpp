@@ -12,7 +12,7 @@
 namespace
 {
 constexpr double kRate = 48000.0;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kSpectralPi = 3.14159265358979323846;
 constexpr std::size_t kRelease = 48000; // 1 s held
 constexpr std::size_t kLength = 60000;  // and a quarter second of release
 
@@ -39,8 +39,8 @@ std::vector<float> render(const Note& n)
         const double t = static_cast<double>(i) / kRate;
         double s = 0.0;
         for (int k = 1; k <= 200; ++k)
-            s += std::sin(2.0 * kPi * f * k * t) / k;
-        s += n.tone * std::sin(2.0 * kPi * 3050.0 * t);
+            s += std::sin(2.0 * kSpectralPi * f * k * t) / k;
+        s += n.tone * std::sin(2.0 * kSpectralPi * 3050.0 * t);
         const double di = static_cast<double>(i);
         double env = std::clamp((di - attackStart) / (0.01 * kRate), 0.0, 1.0);
         if (di > releaseStart) env *= std::exp(-(di - releaseStart) / (0.05 * kRate));

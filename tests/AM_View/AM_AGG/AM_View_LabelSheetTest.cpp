@@ -12,7 +12,7 @@
 
 namespace
 {
-const char* const kVeraFolder = "/usr/share/fonts/truetype/ttf-bitstream-vera";
+const char* const kSheetVeraFolder = "/usr/share/fonts/truetype/ttf-bitstream-vera";
 
 // One label of the sheet: its text and what it does with it.
 struct SheetRow
@@ -37,11 +37,11 @@ const SheetRow kRows[] = {
 // editor draws at, against their goldens.
 TEST(LabelSheet, PlainTruncatedWrappedAndMultiLineLabelsMatchTheirGoldens)
 {
-    if (!std::filesystem::exists(std::string(kVeraFolder) + "/Vera.ttf"))
+    if (!std::filesystem::exists(std::string(kSheetVeraFolder) + "/Vera.ttf"))
         GTEST_SKIP() << "ttf-bitstream-vera is not installed";
-    AM_AGG_Context::setSharedFontFolder(kVeraFolder);
+    AM_AGG_Context::setSharedFontFolder(kSheetVeraFolder);
     AM_ViewMan vm;
-    vm.setFontsFolderPath(kVeraFolder);
+    vm.setFontsFolderPath(kSheetVeraFolder);
     vm.registerControlTypesAndColours();
     std::vector<AM_View_Label*> labels;
     float y = 4.0f;
