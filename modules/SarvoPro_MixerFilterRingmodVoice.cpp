@@ -163,13 +163,13 @@ void SarvoPro_MixerFilterRingmodVoice::reset()
     }
     cascade.clearState();
     spread.clearState();
-    travellerD.clearState();
+    travellerTail.clearState();
     travellerF.clearState();
     for (auto& lp : feedbackLowpass)
         lp.clear();
     for (float& v : prevF)
         v = 0.0f;
-    prevD[0] = prevD[1] = 0.0;
+    prevTail[0] = prevTail[1] = 0.0f;
     overA.reset();
     overB.reset();
     prevFilterOut = 0.0f;
@@ -222,7 +222,7 @@ void SarvoPro_MixerFilterRingmodVoice::setupRate(float fs)
     spread.rate = 0.0f;
     cascade.setup(fs);
     spread.setup(fs);
-    travellerD.setup(fs);
+    travellerTail.setup(fs);
     travellerF.setup(fs);
     for (auto& lp : feedbackLowpass)
     {
@@ -233,7 +233,7 @@ void SarvoPro_MixerFilterRingmodVoice::setupRate(float fs)
     }
     for (float& v : prevF)
         v = 0.0f;
-    prevD[0] = prevD[1] = 0.0;
+    prevTail[0] = prevTail[1] = 0.0f;
     prevFilterOut = filteredFeedback = tapMixer = tapMixerFeedback = 0.0f;
     filterRate = fs;
 }
@@ -243,7 +243,6 @@ void SarvoPro_MixerFilterRingmodVoice::setupRate(float fs)
 struct SarvoPro_MixerFilterRingmodVoice::SliceRun
 {
     using NetF = TravellerNetwork<float, 4>;
-    using NetD = TravellerNetwork<double, 2>;
 
     const Data* p = nullptr;
     float* out = nullptr;
@@ -276,7 +275,7 @@ struct SarvoPro_MixerFilterRingmodVoice::SliceRun
     // Of the present oversampled sample: cutoff note, curved resonance, spread.
     float n = 0.0f, rr = 0.0f, spreadValue = 0.0f;
     NetF::Vec fNotes, fQ, fBlend, fOffset, fGain, fTilt;
-    NetD::Vec dNotes, dQ, dBlend, dOffset, dGain, dTilt;
+    NetF::Vec tNotes, tQ, tBlend, tOffset, tGain, tTilt;
     // Where the slice's four input channels start, and (for an up-sampling left to the
     // group) whether the sub oscillator and noise are up-sampled.
     const float* const* input = nullptr;
@@ -445,12 +444,12 @@ bool SarvoPro_MixerFilterRingmodVoice::beginSlice(const Data& p, std::int32_t fi
         run.fGain[l] = -6.0f;
         run.fTilt[l] = p.signalTilt;
     }
-    for (int l = 0; l < 2; ++l)
+    for (int l = 0; l < 4; ++l)
     {
-        run.dBlend[l] = blend;
-        run.dOffset[l] = -0.04;
-        run.dGain[l] = -6.0;
-        run.dTilt[l] = p.signalTilt;
+        run.tBlend[l] = blend;
+        run.tOffset[l] = -0.04f;
+        run.tGain[l] = -6.0f;
+        run.tTilt[l] = p.signalTilt;
     }
     return true;
 }
@@ -756,45 +755,45 @@ float SarvoPro_MixerFilterRingmodVoice::newtonSample(SliceRun& run, float mix, i
         sectionInputs(run, x, v, m);
         y = sectionOutput(travellerF.solve(v, m));
     }
-    if (stages == 0 || stages == 2) y = doubleSections(run, x, j);
+    if (stages == 0 || stages == 2) y = tailSections(run, x, j);
     return y * run.outGain;
 }
 
-float SarvoPro_MixerFilterRingmodVoice::doubleSections(SliceRun& run, float x, int j)
+float SarvoPro_MixerFilterRingmodVoice::tailSections(SliceRun& run, float x, int j)
 {
-    using NetD = SliceRun::NetD;
+    using NetF = SliceRun::NetF;
     const int stages = run.stages;
     const NewtonNotes notes = newtonNotes(run, j);
     const float n = run.n;
-    NetD::Vec& dNotes = run.dNotes;
-    NetD::Vec& dQ = run.dQ;
+    NetF::Vec& tNotes = run.tNotes;
+    NetF::Vec& tQ = run.tQ;
     if (notes.update)
     {
         if (stages == 0)
         {
-            dNotes[0] = notes.h;
-            dQ[0] = notes.qH;
+            tNotes[0] = notes.h;
+            tQ[0] = notes.qH;
         }
         else
         {
-            dNotes[0] = n;
-            dQ[0] = 0.375;
+            tNotes[0] = n;
+            tQ[0] = 0.375f;
         }
-        dNotes[1] = n;
-        dQ[1] = notes.qL;
-        travellerD.coefficients(dNotes, dQ, run.dBlend, run.dOffset, run.dGain, run.dTilt);
+        tNotes[1] = tNotes[2] = tNotes[3] = n;
+        tQ[1] = tQ[2] = tQ[3] = notes.qL;
+        travellerTail.coefficients(tNotes, tQ, run.tBlend, run.tOffset, run.tGain, run.tTilt);
     }
-    // The inputs stored whole, as the single-precision sections' are: one stage's first
-    // section takes x at its middle node, three stages' takes the last single-precision
-    // output at its ends; the second takes the first's previous output.
-    NetD::Vec v, m;
-    _mm_store_pd(v.v, _mm_setr_pd(stages == 0 ? 0.0 : static_cast<double>(prevF[3]), prevD[0]));
-    _mm_store_pd(m.v, _mm_setr_pd(stages == 0 ? static_cast<double>(x) : 0.0, 0.0));
-    const NetD::Vec o = travellerD.solve(v, m);
-    countSolve(travellerD.iterations);
-    prevD[0] = o[0];
-    prevD[1] = o[1];
-    return static_cast<float>(o[1]);
+    // The inputs stored whole: one stage's first section takes x at its middle node, three
+    // stages' takes the fourth section's output at its ends; the second takes the first's
+    // previous output.
+    NetF::Vec v, m;
+    _mm_store_ps(v.v, _mm_setr_ps(stages == 0 ? 0.0f : prevF[3], prevTail[0], 0.0f, 0.0f));
+    _mm_store_ps(m.v, _mm_setr_ps(stages == 0 ? x : 0.0f, 0.0f, 0.0f, 0.0f));
+    const NetF::Vec o = travellerTail.solve(v, m);
+    countSolve(travellerTail.iterations);
+    prevTail[0] = o[0];
+    prevTail[1] = o[1];
+    return o[1];
 }
 
 void SarvoPro_MixerFilterRingmodVoice::endSample(SliceRun& run, int os, float y, float result)
@@ -957,7 +956,7 @@ bool SarvoPro_MixerFilterRingmodVoice::sharesNetwork(const Data& p, const SarvoP
                                                      const Data& first, const SarvoPro_MixerFilterRingmodSlice& firstIo)
 {
     // Two or three stages, the same for both: the voices' four single-precision sections
-    // pair up (three stages add two double-precision sections, which each voice solves
+    // pair up (three stages add two tail sections, which each voice solves
     // after its pair).
     const auto stagesOf = [](const Data& d) { return d.stages < 0 ? 0 : (d.stages > 2 ? 2 : d.stages); };
     return p.vcfMode == SarvoPro_MixerFilterRingmod::kModeLpPlusHp && stagesOf(p) >= 1 &&
@@ -1257,7 +1256,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                     *solve.outs[0] = solve.nets[0]->solve(*solve.ends[0], *solve.middles[0]);
             }
             // sectionOutput of every voice (its count of the solve, and the last section's
-            // output), then the output gain; three stages' double-precision sections follow
+            // output), then the output gain; three stages' tail sections follow
             // each voice's pair.
             alignas(16) float y[L];
             for (int b = 0; b < S; b += 4)
@@ -1280,7 +1279,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                 {
                     if (runs[v].stages != 2) continue;
                     _mm_storeu_ps(pair[v]->prevF, _mm_load_ps(out[v].v));
-                    y[v] = pair[v]->doubleSections(runs[v], 0.0f, j);
+                    y[v] = pair[v]->tailSections(runs[v], 0.0f, j);
                 }
             // The output after its gain feeds back unclipped; its clipper waits for the
             // modulation step's last sample.

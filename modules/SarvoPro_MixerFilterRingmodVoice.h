@@ -172,10 +172,13 @@ public:
     float tapMixer = 0.0f;
     float filterRate = 0.0f;
     std::uint32_t claimedUnheard = 0; // the channels promised unread for the coming slice
-    TravellerNetwork<double, 2> travellerD;
+    // The last two sections (one stage's both, three stages' fifth and sixth) in lanes 0
+    // and 1; lanes 2 and 3 rest at zero with lane 1's coefficients, so they converge at
+    // once and never hold back a solve.
+    TravellerNetwork<float, 4> travellerTail;
     TravellerNetwork<float, 4> travellerF;
     float prevF[4] = {};
-    double prevD[2] = {};
+    float prevTail[2] = {};
     CascadeBank cascade;
     SpreadBank spread;
 
@@ -258,9 +261,9 @@ private:
     // Their inputs, x for the first section (after sectionNotes).
     void sectionInputs(SliceRun& run, float x, TravellerNetwork<float, 4>::Vec& v, TravellerNetwork<float, 4>::Vec& m);
     float sectionOutput(const TravellerNetwork<float, 4>::Vec& o);
-    // The double-precision sections of one and three stages after the single-precision ones
-    // (x is the input of one stage's first section); answers their output.
-    float doubleSections(SliceRun& run, float x, int j);
+    // The tail sections of one and three stages after the first four (x is the input of one
+    // stage's first section); answers their output.
+    float tailSections(SliceRun& run, float x, int j);
     void endSample(SliceRun& run, int os, float y, float result);
     void endSlice(SliceRun& run);
     // endSlice of two voices of one group; their down-sampling runs as one stereo pass.
