@@ -761,6 +761,14 @@ float SarvoPro_MixerFilterRingmodVoice::newtonSample(SliceRun& run, float mix, i
 
 float SarvoPro_MixerFilterRingmodVoice::tailSections(SliceRun& run, float x, int j)
 {
+    SliceRun::NetF::Vec v, m;
+    tailInputs(run, x, j, v, m);
+    return tailOutput(travellerTail.solve(v, m));
+}
+
+void SarvoPro_MixerFilterRingmodVoice::tailInputs(SliceRun& run, float x, int j, TravellerNetwork<float, 4>::Vec& v,
+                                                  TravellerNetwork<float, 4>::Vec& m)
+{
     using NetF = SliceRun::NetF;
     const int stages = run.stages;
     const NewtonNotes notes = newtonNotes(run, j);
@@ -786,10 +794,12 @@ float SarvoPro_MixerFilterRingmodVoice::tailSections(SliceRun& run, float x, int
     // The inputs stored whole: one stage's first section takes x at its middle node, three
     // stages' takes the fourth section's output at its ends; the second takes the first's
     // previous output.
-    NetF::Vec v, m;
     _mm_store_ps(v.v, _mm_setr_ps(stages == 0 ? 0.0f : prevF[3], prevTail[0], 0.0f, 0.0f));
     _mm_store_ps(m.v, _mm_setr_ps(stages == 0 ? x : 0.0f, 0.0f, 0.0f, 0.0f));
-    const NetF::Vec o = travellerTail.solve(v, m);
+}
+
+float SarvoPro_MixerFilterRingmodVoice::tailOutput(const TravellerNetwork<float, 4>::Vec& o)
+{
     countSolve(travellerTail.iterations);
     prevTail[0] = o[0];
     prevTail[1] = o[1];
@@ -964,6 +974,84 @@ bool SarvoPro_MixerFilterRingmodVoice::sharesNetwork(const Data& p, const SarvoP
            io.sampleRate == firstIo.sampleRate;
 }
 
+namespace
+{
+// The solves of one sample of a group's networks, in the pairs' order: two full pairs in one
+// loop, a full pair, or a lone network; a full group's two solves of two pairs each in one
+// call (one loop on AVX-512).
+struct NetworkSolvePlan
+{
+    using NetF = TravellerNetwork<float, 4>;
+    static constexpr int kPairs = 4;
+
+    struct Solve
+    {
+        int pairs; // 2, 1, or 0 for a lone network
+        NetF* nets[4];
+        const NetF::Vec* ends[4];
+        const NetF::Vec* middles[4];
+        NetF::Vec* outs[4];
+    };
+    Solve solves[kPairs];
+    int numSolves = 0;
+    bool twoQuads = false;
+    NetF* quadNets[8];
+    const NetF::Vec* quadEnds[8];
+    const NetF::Vec* quadMiddles[8];
+    NetF::Vec* quadOuts[8];
+
+    // order[h] holds the voices of pair h (taken[h] of them); netOf(v) is voice v's network,
+    // solved from ends[v] and middles[v] into outs[v].
+    template <class NetOf>
+    void build(const int (*order)[2], const int* taken, NetOf netOf, const NetF::Vec* ends, const NetF::Vec* middles,
+               NetF::Vec* outs)
+    {
+        for (int h = 0; h < kPairs; ++h)
+        {
+            const int n = taken[h] == 2 && h + 1 < kPairs && taken[h + 1] == 2 ? 4 : taken[h];
+            if (n == 0) continue;
+            Solve& solve = solves[numSolves++];
+            solve.pairs = n / 2;
+            for (int k = 0; k < n; ++k)
+            {
+                const int v = order[h + k / 2][k % 2];
+                solve.nets[k] = netOf(v);
+                solve.ends[k] = &ends[v];
+                solve.middles[k] = &middles[v];
+                solve.outs[k] = &outs[v];
+            }
+            if (n == 4) ++h;
+        }
+        twoQuads = numSolves == 2 && solves[0].pairs == 2 && solves[1].pairs == 2;
+        if (twoQuads)
+            for (int k = 0; k < 8; ++k)
+            {
+                const Solve& solve = solves[k / 4];
+                quadNets[k] = solve.nets[k % 4];
+                quadEnds[k] = solve.ends[k % 4];
+                quadMiddles[k] = solve.middles[k % 4];
+                quadOuts[k] = solve.outs[k % 4];
+            }
+    }
+
+    void solve() const
+    {
+        if (twoQuads) NetF::solvePairsTwice(quadNets, quadEnds, quadMiddles, quadOuts);
+        for (int k = twoQuads ? numSolves : 0; k < numSolves; ++k)
+        {
+            const Solve& s = solves[k];
+            if (s.pairs == 2)
+                NetF::solvePairs(s.nets, s.ends, s.middles, s.outs); // in one loop
+            else if (s.pairs == 1)
+                NetF::solvePair(*s.nets[0], *s.ends[0], *s.middles[0], *s.outs[0], *s.nets[1], *s.ends[1],
+                                *s.middles[1], *s.outs[1]);
+            else
+                *s.outs[0] = s.nets[0]->solve(*s.ends[0], *s.middles[0]);
+        }
+    }
+};
+} // namespace
+
 void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRingmodVoice* const* voices,
                                                           const Data* const* params,
                                                           const SarvoPro_MixerFilterRingmodSlice* const* io,
@@ -1024,6 +1112,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
     // The voices of each pair that sound, in their order.
     constexpr int kPairs = kNetworkLanes / 2;
     int solveOrder[kPairs][2];
+    static_assert(kPairs == NetworkSolvePlan::kPairs);
     int inHalf[kPairs] = {};
     for (int v = 0; v < count; ++v)
         solveOrder[half[v]][inHalf[half[v]]++] = v;
@@ -1065,48 +1154,16 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
     for (int v = count; v < S; ++v)
         iterationsOf[v] = iterationsOf[0]; // read and not used
     // The solves of a sample, in the pairs' order: two full pairs in one loop, a full pair,
-    // or a lone voice.
-    struct Solve
-    {
-        int pairs; // 2, 1, or 0 for a lone voice
-        NetF* nets[4];
-        const NetF::Vec* ends[4];
-        const NetF::Vec* middles[4];
-        NetF::Vec* outs[4];
-    };
-    Solve solves[kPairs];
-    int numSolves = 0;
-    for (int h = 0; h < kPairs; ++h)
-    {
-        const int taken = inHalf[h] == 2 && h + 1 < kPairs && inHalf[h + 1] == 2 ? 4 : inHalf[h];
-        if (taken == 0) continue;
-        Solve& solve = solves[numSolves++];
-        solve.pairs = taken / 2;
-        for (int k = 0; k < taken; ++k)
-        {
-            const int v = solveOrder[h + k / 2][k % 2];
-            solve.nets[k] = &pair[v]->travellerF;
-            solve.ends[k] = &end[v];
-            solve.middles[k] = &middle[v];
-            solve.outs[k] = &out[v];
-        }
-        if (taken == 4) ++h;
-    }
-    // A full group: its two solves of two pairs each in one call (one loop on AVX-512).
-    const bool twoQuads = numSolves == 2 && solves[0].pairs == 2 && solves[1].pairs == 2;
-    NetF* quadNets[8];
-    const NetF::Vec* quadEnds[8];
-    const NetF::Vec* quadMiddles[8];
-    NetF::Vec* quadOuts[8];
-    if (twoQuads)
-        for (int k = 0; k < 8; ++k)
-        {
-            const Solve& solve = solves[k / 4];
-            quadNets[k] = solve.nets[k % 4];
-            quadEnds[k] = solve.ends[k % 4];
-            quadMiddles[k] = solve.middles[k % 4];
-            quadOuts[k] = solve.outs[k % 4];
-        }
+    // or a lone voice; one plan for the first four sections, one for three stages' tails.
+    const auto firstSections = [&](int v) { return &pair[v]->travellerF; };
+    NetworkSolvePlan plan;
+    plan.build(solveOrder, inHalf, firstSections, end, middle, out);
+    const bool tailsTogether = oneStages && stages == 2;
+    alignas(32) NetF::Vec tailEnd[L], tailMiddle[L], tailOut[L];
+    NetworkSolvePlan tailPlan;
+    if (tailsTogether)
+        tailPlan.build(solveOrder, inHalf, [&](int v) { return &pair[v]->travellerTail; }, tailEnd, tailMiddle,
+                       tailOut);
     alignas(16) float lastRr[L] = {};
     // The voices' notes, resonances, spreads and mixes where the front does not hold them.
     alignas(32) float ownN[L] = {}, ownRr[L] = {}, ownSpread[L] = {}, ownMix[L] = {};
@@ -1243,18 +1300,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                     if (b + 3 < count) inputs(b + 3, _mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 3, 3, 3)));
                 }
             }
-            if (twoQuads) NetF::solvePairsTwice(quadNets, quadEnds, quadMiddles, quadOuts);
-            for (int k = twoQuads ? numSolves : 0; k < numSolves; ++k)
-            {
-                const Solve& solve = solves[k];
-                if (solve.pairs == 2)
-                    NetF::solvePairs(solve.nets, solve.ends, solve.middles, solve.outs); // in one loop
-                else if (solve.pairs == 1)
-                    NetF::solvePair(*solve.nets[0], *solve.ends[0], *solve.middles[0], *solve.outs[0], *solve.nets[1],
-                                    *solve.ends[1], *solve.middles[1], *solve.outs[1]);
-                else
-                    *solve.outs[0] = solve.nets[0]->solve(*solve.ends[0], *solve.middles[0]);
-            }
+            plan.solve();
             // sectionOutput of every voice (its count of the solve, and the last section's
             // output), then the output gain; three stages' tail sections follow
             // each voice's pair.
@@ -1274,7 +1320,19 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
                 const __m128 o23 = _mm_unpackhi_ps(_mm_load_ps(out[b + 2].v), _mm_load_ps(out[b + 3].v));
                 _mm_store_ps(y + b, _mm_movehl_ps(o23, o01));
             }
-            if (stages == 2 || !oneStages)
+            if (tailsTogether)
+            {
+                // The voices' tails pair up as their first sections do.
+                for (int v = 0; v < count; ++v)
+                {
+                    _mm_storeu_ps(pair[v]->prevF, _mm_load_ps(out[v].v));
+                    pair[v]->tailInputs(runs[v], 0.0f, j, tailEnd[v], tailMiddle[v]);
+                }
+                tailPlan.solve();
+                for (int v = 0; v < count; ++v)
+                    y[v] = pair[v]->tailOutput(tailOut[v]);
+            }
+            else if (stages == 2 || !oneStages)
                 for (int v = 0; v < count; ++v)
                 {
                     if (runs[v].stages != 2) continue;

@@ -264,6 +264,11 @@ private:
     // The tail sections of one and three stages after the first four (x is the input of one
     // stage's first section); answers their output.
     float tailSections(SliceRun& run, float x, int j);
+    // tailSections in two halves around the solve, for voices whose tails solve together:
+    // the coefficients and the inputs, then the count of the solve and the output.
+    void tailInputs(SliceRun& run, float x, int j, TravellerNetwork<float, 4>::Vec& v,
+                    TravellerNetwork<float, 4>::Vec& m);
+    float tailOutput(const TravellerNetwork<float, 4>::Vec& o);
     void endSample(SliceRun& run, int os, float y, float result);
     void endSlice(SliceRun& run);
     // endSlice of two voices of one group; their down-sampling runs as one stereo pass.

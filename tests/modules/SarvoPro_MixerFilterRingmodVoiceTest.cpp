@@ -469,7 +469,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // histories back to the voices, which render alone between.
                       GroupCase{"NewtonPairsAndAloneSlicesAlternate", 4, 44100.0f, -1, 3, -1, false, true},
                       GroupCase{"NewtonPairsOnSse2Registers", 4, 48000.0f, -1, 0, -1, true, true},
-                      // Three stages: the pairs' double-precision sections follow per voice.
+                      // Three stages: the voices' tail sections pair up as their first four do.
                       GroupCase{"NewtonPairsOfThreeStages", 5, 48000.0f, -1, 0, -1, false, true, 2},
                       GroupCase{"NewtonPairsOfThreeStagesOnSse2", 4, 44100.0f, -1, 0, -1, true, true, 2},
                       GroupCase{"NewtonVoicesOfTwoAndThreeStagesByTurns", 6, 48000.0f, -1, 0, -1, false, true, -1},
