@@ -775,21 +775,22 @@ void SarvoPro_MixerFilterRingmodVoice::tailInputs(SliceRun& run, float x, int j,
     const float n = run.n;
     NetF::Vec& tNotes = run.tNotes;
     NetF::Vec& tQ = run.tQ;
-    if (notes.update)
+    if (notes.update && stages == 0)
     {
-        if (stages == 0)
-        {
-            tNotes[0] = notes.h;
-            tQ[0] = notes.qH;
-        }
-        else
-        {
-            tNotes[0] = n;
-            tQ[0] = 0.375f;
-        }
+        tNotes[0] = notes.h;
+        tQ[0] = notes.qH;
         tNotes[1] = tNotes[2] = tNotes[3] = n;
         tQ[1] = tQ[2] = tQ[3] = notes.qL;
         travellerTail.coefficients(tNotes, tQ, run.tBlend, run.tOffset, run.tGain, run.tTilt);
+    }
+    else if (notes.update)
+    {
+        // Three stages' tail sections all sit on the cutoff note, which the fourth section
+        // was tuned to in this sample: its w and clamped note are theirs.
+        _mm_store_ps(tQ.v, _mm_setr_ps(0.375f, notes.qL, notes.qL, notes.qL));
+        travellerTail.setSections(tQ, run.tBlend, run.tOffset, run.tGain, run.tTilt);
+        _mm_store_ps(travellerTail.w.v, _mm_set1_ps(travellerF.w[3]));
+        _mm_store_ps(travellerTail.lastNote.v, _mm_set1_ps(travellerF.lastNote[3]));
     }
     // The inputs stored whole: one stage's first section takes x at its middle node, three
     // stages' takes the fourth section's output at its ends; the second takes the first's
