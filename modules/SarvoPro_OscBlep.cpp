@@ -233,6 +233,7 @@ SarvoPro_OscBlep::SarvoPro_OscBlep()
     freqRatio = 1.0f;
     maxIncrement = 0.5f;
     divide = 0;
+    divideLead = 0.0f;
     seedFromString(rngState, "OscSyncSeed");
     rngScale = 0x1p-64f;
     flipPending = 0;
@@ -560,7 +561,11 @@ float SarvoPro_OscBlep::computeSyncPhase(const SyncEvent& event, float x)
             const auto n = static_cast<std::int64_t>(divide);
             std::int64_t m = static_cast<std::int64_t>(event.masterWrapCount) % n;
             if (m < 0) m += n;
-            return static_cast<float>(m) / static_cast<float>(n);
+            const float divided = static_cast<float>(m) / static_cast<float>(n);
+            if (divideLead == 0.0f) return divided;
+            const float led = divided + divideLead * std::fabs(increment);
+            const float phaseLed = led - std::floor(led);
+            return phaseLed < 1.0f ? phaseLed : 0.0f;
         }
         if (syncCounter >= static_cast<std::int32_t>(10.0f - 10.0f * a) && a > 0.1f)
         {

@@ -164,6 +164,10 @@ public:
     float freqRatio;
     float maxIncrement;
     std::uint64_t divide;
+    // Divide: how many of this oscillator's samples its phase runs ahead of the divided
+    // master's. A master that runs N times faster looks ahead (kLookAhead) over fewer of
+    // this oscillator's samples, so without the lead its wraps would sound late here.
+    float divideLead;
     std::uint64_t rngState;
     float rngScale;
     std::uint8_t flipPending;

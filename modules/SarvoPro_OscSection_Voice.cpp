@@ -281,6 +281,50 @@ void SarvoPro_OscSection_Voice::setSampleRate(float rate)
     if (rate > 0.0f) binding.sampleRate = rate;
 }
 
+namespace
+{
+// The decimator's delay at low frequencies for factor n, in engine samples after the
+// oversampled sample an engine sample lines up with (its last): a slow ramp through it lags,
+// once settled, by exactly that.
+double decimatorDelay(int n)
+{
+    OversamplingFilter filter;
+    constexpr int kCount = 64;
+    constexpr double kSlope = 1.0 / 4096.0;
+    float in[2 * 8 * kCount], left[kCount], right[kCount];
+    double lag = 0.0;
+    for (int pass = 0; pass < 32; ++pass)
+    {
+        const int first = pass * n * kCount;
+        for (int j = 0; j < n * kCount; ++j)
+            in[2 * j] = in[2 * j + 1] = static_cast<float>((first + j) * kSlope);
+        filter.downsample_DeInterleave(left, right, in, kCount, n, false);
+        const int last = first + n * kCount - 1;
+        lag = (last - left[kCount - 1] / kSlope) / n;
+    }
+    return lag;
+}
+
+// The sub's lead over oscillator 1's wraps at factor 1, 2, 4 and 8, in engine samples: an
+// oscillator sounds its phase kLookAhead of its own samples late, oscillator 1's (at N times
+// the rate) kLookAhead / N engine samples late and then by the decimator's delay, the sub's
+// kLookAhead engine samples late.
+struct SubLeads
+{
+    float of[4] = {};
+    SubLeads()
+    {
+        for (int k = 1; k < 4; ++k)
+        {
+            const int n = 1 << k;
+            const double look = SarvoPro_OscBlep::kLookAhead;
+            of[k] = static_cast<float>(look - look / n - decimatorDelay(n));
+        }
+    }
+};
+const SubLeads kSubLeads;
+} // namespace
+
 void SarvoPro_OscSection_Voice::reset()
 {
     for (Ramp* r :
@@ -1200,6 +1244,7 @@ void SarvoPro_OscSection_Voice::kernel(const Data& p, std::int32_t firstSubBlock
     }
 
     const bool y2Ungained = runOscillator2<N>(f, log, pw2, y2);
+    sub.divideLead = kSubLeads.of[N >= 8 ? 3 : (N >= 4 ? 2 : (N >= 2 ? 1 : 0))];
     runSub<N>(f, log, outS);
     reprimeRequest[0] = reprimeRequest[1] = 0;
 

@@ -12,7 +12,10 @@
 // Oscillator 1 is always processed before its slaves within a sample, so its wrap reaches
 // them in the same sample. With FM, oscillators 1 and 2 run at N times the engine rate
 // (N = 8, 4, 2 or 1 so that N x rate reaches about 176.4 kHz) and a half-band decimator
-// brings them back; the sub-oscillator always runs at the engine rate.
+// brings them back; the sub-oscillator always runs at the engine rate. An oscillator sounds
+// its phase a look-ahead of its own samples late, so oscillator 1 then sounds earlier than
+// the sub would: the sub's phase leads its divided wraps by the difference (less the
+// decimator's delay), which keeps its phase against oscillator 1 the same at every rate.
 //
 // Parameters are read once per slice and ramped linearly across it; a note start jumps
 // every ramp to its target. Modulation values arrive once per 4 samples.

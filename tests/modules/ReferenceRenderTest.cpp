@@ -41,6 +41,8 @@ struct Setting
     // Set: the value is the id of this parameter (a modulation slot's destination).
     const char* targetModule = nullptr;
     const char* targetParameter = nullptr;
+    // Set: the value is the index of this modulation source (its name in the engine's list).
+    const char* source = nullptr;
 };
 
 enum class Acceptance
@@ -157,6 +159,15 @@ void apply(SarvoPro_AudioMan& engine, const std::vector<Setting>& settings)
         EXPECT_NE(info, nullptr) << s.module << " " << s.parameter;
         if (!info) continue;
         float value = s.value;
+        if (s.source)
+        {
+            value = -1.0f;
+            const AM_ProcessRecord* pr = engine.getProcessRecord();
+            for (std::int32_t i = 0; pr && pr->modSourceNames && i < pr->modSourceCount; ++i)
+                if (std::strncmp(pr->modSourceNames[i].name, s.source, sizeof pr->modSourceNames[i].name) == 0)
+                    value = static_cast<float>(i);
+            EXPECT_GE(value, 0.0f) << s.source;
+        }
         if (s.targetModule)
         {
             const AM_ParamInfo* target = engine.findParameter(s.targetModule, s.targetParameter);
@@ -592,3 +603,103 @@ TEST_P(EngineInstances, RenderTheSameAfterOtherEnginesRan)
 
 INSTANTIATE_TEST_SUITE_P(Engine, EngineInstances, ::testing::ValuesIn(instanceCases()),
                          [](const ::testing::TestParamInfo<InstanceCase>& info) { return info.param.name; });
+
+namespace
+{
+// The richest voice a patch asks for: three stages of the LP+HP Newton filter under filter
+// FM and both LFOs, both oscillators FM-modulated on morphed waveforms with sync, every
+// mixer input on, the analog ring modulator with drive and two noise colours.
+const std::vector<Setting> kHeaviestVoice = {
+    {"VCF", "VCFMode", 2.0f},
+    {"VCF", "Stages", 2.0f},
+    {"VCF", "Res", 60.0f},
+    {"VCF", "FFMDpt", 40.0f},
+    {"VCF", "FM1src", 0.0f, nullptr, nullptr, "LFO1"},
+    {"VCF", "FM1", 12.0f},
+    {"VCF", "FM2src", 0.0f, nullptr, nullptr, "LFO2"},
+    {"VCF", "FM2", 8.0f},
+    {"VCF", "FEnvSrc", 0.0f},
+    {"VCF", "FEnvDpt", 40.0f},
+    {"VCO", "Wave1", 2.5f},
+    {"VCO", "Wave2", 3.5f},
+    {"VCO", "Tune2", 7.0f},
+    {"VCO", "XMMode", 1.0f},
+    {"VCO", "XMDpt", 30.0f},
+    {"VCO", "syncMd", 1.0f},
+    {"VCO", "Sync", 60.0f},
+    {"VCO", "TMSrc1", 0.0f, nullptr, nullptr, "LFO2"},
+    {"VCO", "TMDpt1", 0.5f},
+    {"VCO", "TMSrc2", 0.0f, nullptr, nullptr, "Envelope 1"},
+    {"VCO", "TMDpt2", 0.5f},
+    {"VCO", "PWSrc", 0.0f, nullptr, nullptr, "LFO1"},
+    {"VCO", "PWDpt", 20.0f},
+    {"Mix", "osc1", 0.0f},
+    {"Mix", "osc2", -6.0f},
+    {"Mix", "oscSub", -6.0f},
+    {"Mix", "Noise", -12.0f},
+    {"Mix", "Ringm", -6.0f},
+    {"Mix", "Feedb", -12.0f},
+    {"NSE", "Mix", 2.5f},
+    {"Ring", "RMmode", 1.0f},
+    {"Ring", "Drv", 60.0f}};
+
+struct DcCase
+{
+    const char* name;
+    std::vector<Setting> settings;
+};
+
+void PrintTo(const DcCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// The mean of a held note's second after its first quarter second, at the rate.
+double heldNoteDc(const std::vector<Setting>& settings, float rate)
+{
+    const int second = static_cast<int>(rate) / kBlock;
+    std::vector<Note> chord;
+    for (int v = 0; v < 16; ++v)
+        chord.push_back({static_cast<float>(40 + 3 * v)});
+    const std::vector<float> out = renderCase({"dc", with(settings, {{"VCC", "Voices", 7.0f}, {"VCC", "Voicing", 1.0f}}), rate},
+                                              {}, {.notes = chord, .blocks = second + second / 4});
+    double sum = 0.0;
+    const std::size_t from = static_cast<std::size_t>(second / 4) * kBlock;
+    for (std::size_t i = from; i < out.size(); ++i)
+        sum += out[i];
+    return sum / static_cast<double>(out.size() - from);
+}
+
+std::vector<Setting> referenceSettings(const std::string& name)
+{
+    for (const ReferenceCase& c : referenceCases())
+        if (c.name == name) return c.settings;
+    ADD_FAILURE() << "no reference case " << name;
+    return {};
+}
+
+class HeldNoteDc : public ::testing::TestWithParam<DcCase>
+{
+};
+} // namespace
+
+// Under oscillator FM, oscillators 1 and 2 run oversampled by a factor that follows the rate
+// and the sub oscillator, which divides oscillator 1, at the engine rate: unless the sub's
+// phase leads by what oscillator 1 is early, the sub's phase against it, and with it the DC
+// the nonlinear stages make of the mix, changes with the rate. A chord of the heavy patches
+// moved from -0.02 of full scale at 48 kHz to -0.14 at 192 kHz (factor 1).
+TEST_P(HeldNoteDc, StaysTheSameAtEveryRate)
+{
+    const DcCase& c = GetParam();
+    const double at192 = heldNoteDc(c.settings, 192000.0f);
+    for (float rate : {44100.0f, 48000.0f, 96000.0f})
+    {
+        const double dc = heldNoteDc(c.settings, rate);
+        EXPECT_NEAR(dc, at192, 0.01) << c.name << " at " << rate << " Hz";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, HeldNoteDc,
+                         ::testing::Values(DcCase{"heaviest", kHeaviestVoice},
+                                           DcCase{"heavy", referenceSettings("heavy")}),
+                         [](const ::testing::TestParamInfo<DcCase>& info) { return std::string(info.param.name); });
