@@ -654,15 +654,17 @@ void PrintTo(const DcCase& c, std::ostream* os)
     *os << c.name;
 }
 
-// The mean of a held note's second after its first quarter second, at the rate.
-double heldNoteDc(const std::vector<Setting>& settings, float rate)
+// The mean of a held chord's second after its first quarter second, at the rate: sixteen
+// notes three semitones apart from key 40.
+double heldChordDc(const std::vector<Setting>& settings, float rate)
 {
     const int second = static_cast<int>(rate) / kBlock;
     std::vector<Note> chord;
     for (int v = 0; v < 16; ++v)
         chord.push_back({static_cast<float>(40 + 3 * v)});
-    const std::vector<float> out = renderCase({"dc", with(settings, {{"VCC", "Voices", 7.0f}, {"VCC", "Voicing", 1.0f}}), rate},
-                                              {}, {.notes = chord, .blocks = second + second / 4});
+    // Sixteen voices, one per note.
+    const ReferenceCase c{"dc", with(settings, {{"VCC", "Voices", 7.0f}, {"VCC", "Voicing", 1.0f}}), rate};
+    const std::vector<float> out = renderCase(c, {}, {.notes = chord, .blocks = second + second / 4});
     double sum = 0.0;
     const std::size_t from = static_cast<std::size_t>(second / 4) * kBlock;
     for (std::size_t i = from; i < out.size(); ++i)
@@ -678,7 +680,7 @@ std::vector<Setting> referenceSettings(const std::string& name)
     return {};
 }
 
-class HeldNoteDc : public ::testing::TestWithParam<DcCase>
+class HeldChordDc : public ::testing::TestWithParam<DcCase>
 {
 };
 } // namespace
@@ -688,18 +690,18 @@ class HeldNoteDc : public ::testing::TestWithParam<DcCase>
 // phase leads by what oscillator 1 is early, the sub's phase against it, and with it the DC
 // the nonlinear stages make of the mix, changes with the rate. A chord of the heavy patches
 // moved from -0.02 of full scale at 48 kHz to -0.14 at 192 kHz (factor 1).
-TEST_P(HeldNoteDc, StaysTheSameAtEveryRate)
+TEST_P(HeldChordDc, StaysTheSameAtEveryRate)
 {
     const DcCase& c = GetParam();
-    const double at192 = heldNoteDc(c.settings, 192000.0f);
+    const double at192 = heldChordDc(c.settings, 192000.0f);
     for (float rate : {44100.0f, 48000.0f, 96000.0f})
     {
-        const double dc = heldNoteDc(c.settings, rate);
+        const double dc = heldChordDc(c.settings, rate);
         EXPECT_NEAR(dc, at192, 0.01) << c.name << " at " << rate << " Hz";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engine, HeldNoteDc,
+INSTANTIATE_TEST_SUITE_P(Engine, HeldChordDc,
                          ::testing::Values(DcCase{"heaviest", kHeaviestVoice},
                                            DcCase{"heavy", referenceSettings("heavy")}),
                          [](const ::testing::TestParamInfo<DcCase>& info) { return std::string(info.param.name); });
