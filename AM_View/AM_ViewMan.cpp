@@ -9,6 +9,7 @@
 #include "AM_View/AM_View_Label.h"
 #include "AM_View/AM_View_Button.h"
 #include "AM_View/AM_View_Radio.h"
+#include "AM_View/AM_View_GSwitch.h"
 #include "AM_View/AM_View_TreeGraph.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_EditMenus.h"
@@ -311,6 +312,7 @@ void AM_ViewMan::registerControlTypesAndColours()
     // Buttons, the radio group, the appearance switch and the key-focus frame.
     AM_View_Button::provideControlClass();
     AM_View_Radio::provideControlClass();
+    AM_View_GSwitch::provideControlClass();
     for (const AM_View_ControlsRegistrar::BuiltInType& type : AM_View_ControlsRegistrar::builtInTypes())
     {
         std::int32_t size = 0;
