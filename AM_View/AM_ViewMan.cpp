@@ -10,6 +10,7 @@
 #include "AM_View/AM_View_Button.h"
 #include "AM_View/AM_View_Radio.h"
 #include "AM_View/AM_View_GSwitch.h"
+#include "AM_View/AM_KeyFocusVisualizer.h"
 #include "AM_View/AM_View_TreeGraph.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_EditMenus.h"
@@ -313,6 +314,7 @@ void AM_ViewMan::registerControlTypesAndColours()
     AM_View_Button::provideControlClass();
     AM_View_Radio::provideControlClass();
     AM_View_GSwitch::provideControlClass();
+    AM_KeyFocusVisualizer::provideControlClass();
     for (const AM_View_ControlsRegistrar::BuiltInType& type : AM_View_ControlsRegistrar::builtInTypes())
     {
         std::int32_t size = 0;
