@@ -355,3 +355,31 @@ TEST(ButtonUndo, ARightClickOnUndoWritesTheHistoryAndChangesNothing)
     EXPECT_FALSE(b->isOn());
     EXPECT_NE(writtenPropertiesOf(*b).find("name='ActionID' id='1' value='756E646F'"), std::string::npos);
 }
+
+TEST(ButtonBuiltIn, TheBackPanelsButtonsReachTheirParameterAndPaneAndTheMessageLinkItsAddress)
+{
+    ButtonRig rig;
+    rig.vm.addBackPanelIfMissing(false);
+    auto* close = rig.button("*MPM* Close Button");
+    ASSERT_NE(close, nullptr);
+    AM_ViewControl* panel = rig.control("*mpm* Back Panel");
+    ASSERT_EQ(static_cast<AM_ViewControl*>(close->getClientPane()), panel);
+    ASSERT_NE(rig.button("*mpm* Run Stop"), nullptr);
+    EXPECT_NE(rig.button("*mpm* Run Stop")->findPort("Button Value"), nullptr);
+    panel->setEditMode(false);
+    panel->setVisibleInLayers(true, 0xFFFFFFFFu, false);
+    close->setFlags(0);
+    AM_Context context;
+    close->draw(context); // drawn, it shows the open panel as on
+    EXPECT_TRUE(close->isOn());
+    ButtonRig::click(close);
+    EXPECT_FALSE(panel->isVisible(false)) << "X closes the panel";
+
+    ButtonRig message;
+    message.vm.setSupportAddresses("https://example.invalid/fwd/no-gui", "help@example.invalid");
+    message.vm.showErrorMessage("broken", false);
+    AM_View_Button* link = message.button("link");
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->getActionId(), AM_View_Button::kLinkAction);
+    EXPECT_STREQ(link->getOnText(), "https://example.invalid/fwd/no-gui");
+}
