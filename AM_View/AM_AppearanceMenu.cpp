@@ -52,9 +52,15 @@ void toggleTextAntialiasing(AM_ViewMan& vm)
     vm.invalidateAll();
 }
 
-void chooseScale(AM_ViewMan& vm, std::int32_t step, bool keep) { vm.setUserScale(scaleOfStep(step), keep); }
+void chooseScale(AM_ViewMan& vm, std::int32_t step, bool keep)
+{
+    vm.setUserScale(scaleOfStep(step), keep);
+}
 
-void chooseSkin(AM_ViewMan& vm, std::int32_t theme) { vm.switchTheme(theme); }
+void chooseSkin(AM_ViewMan& vm, std::int32_t theme)
+{
+    vm.switchTheme(theme);
+}
 
 void build(AM_Menu::Menu& menu, AM_ViewMan& vm, const Hooks& hooks)
 {
@@ -66,11 +72,12 @@ void build(AM_Menu::Menu& menu, AM_ViewMan& vm, const Hooks& hooks)
         for (std::size_t k = 0; k < themes.size(); ++k)
         {
             const auto theme = static_cast<std::int32_t>(k);
-            AM_Menu::Action* a = menu.addAction(themes[k].name, true, [viewMan, theme, hooks]
-            {
-                chooseSkin(*viewMan, theme);
-                if (hooks.skinChosen) hooks.skinChosen(theme);
-            });
+            AM_Menu::Action* a = menu.addAction(themes[k].name, true,
+                                                [viewMan, theme, hooks]
+                                                {
+                                                    chooseSkin(*viewMan, theme);
+                                                    if (hooks.skinChosen) hooks.skinChosen(theme);
+                                                });
             a->setChecked(theme == current);
         }
         if (!themes.empty())
@@ -81,7 +88,8 @@ void build(AM_Menu::Menu& menu, AM_ViewMan& vm, const Hooks& hooks)
         }
     }
     char title[64];
-    std::snprintf(title, sizeof title, "Display scale: %d%%", static_cast<int>(std::lround(vm.getDpiScale() * 100.0f)));
+    std::snprintf(title, sizeof title, "Display scale: %d%%",
+                  static_cast<int>(std::lround(vm.getDpiScale() * 100.0f)));
     menu.addAction(title, true, nullptr)->setEnabled(false);
     menu.addSeparator();
     const AM_ViewControl* root = vm.getSkinRoot();
@@ -90,11 +98,13 @@ void build(AM_Menu::Menu& menu, AM_ViewMan& vm, const Hooks& hooks)
     const std::int32_t step = currentStep(vm);
     for (std::int32_t k = 1; k <= AM_GuiScale::kSteps; ++k)
     {
-        AM_Menu::Action* a = menu.addAction(vm.getScaleLabel(k - 1, width, height), true, [viewMan, k, hooks]
-        {
-            if (hooks.scaleChosen) hooks.scaleChosen(k);
-            chooseScale(*viewMan, k, hooks.keepScale && hooks.keepScale());
-        });
+        AM_Menu::Action* a =
+            menu.addAction(vm.getScaleLabel(k - 1, width, height), true,
+                           [viewMan, k, hooks]
+                           {
+                               if (hooks.scaleChosen) hooks.scaleChosen(k);
+                               chooseScale(*viewMan, k, hooks.keepScale && hooks.keepScale());
+                           });
         a->setChecked(k == step);
     }
     menu.addSeparator();
@@ -103,6 +113,7 @@ void build(AM_Menu::Menu& menu, AM_ViewMan& vm, const Hooks& hooks)
     AM_Menu::Menu* gamma = menu.newSubMenu("Gamma");
     const std::int32_t chosen = vm.getGraphicsGamma();
     for (std::int32_t g = 0; g < 5; ++g)
-        gamma->addAction(kGammaTitles[g], [viewMan, g] { viewMan->setGraphicsGamma(g); })->setChecked(g == chosen);
+        gamma->addAction(kGammaTitles[g], [viewMan, g] { viewMan->setGraphicsGamma(g); })
+            ->setChecked(g == chosen);
 }
 } // namespace AM_AppearanceMenu

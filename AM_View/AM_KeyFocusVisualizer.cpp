@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <cstdio>
 
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_NameField.h"
+#include "AM_View/AM_Shape.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ViewRuntime.h"
@@ -89,8 +89,8 @@ void AM_KeyFocusVisualizer::Search::consider(AM_ViewControl* c)
 
 namespace
 {
-const AM_Name32 kFocusColours[] = {AM_Name32("Background off"), AM_Name32("Background on"), AM_Name32("Border off"),
-                                   AM_Name32("Border on"), AM_Name32("Focus Frame")};
+const AM_Name32 kFocusColours[] = {AM_Name32("Background off"), AM_Name32("Background on"),
+                                   AM_Name32("Border off"), AM_Name32("Border on"), AM_Name32("Focus Frame")};
 const AM_Name32 kFocusGraphics[] = {AM_Name32("KeyFocusBackground"), AM_Name32("KeyFocusForeground"),
                                     AM_Name32("KeyFocusOff"), AM_Name32("KeyFocusOn")};
 enum FocusColour : std::int32_t
@@ -101,19 +101,6 @@ enum FocusColour : std::int32_t
     kBorderOn,
     kFocusFrame,
 };
-
-AM_View_Property focusNumber(const char* name, float* v, float minimum, float maximum, float def, float step)
-{
-    AM_View_Property r;
-    r.kind = AM_View_Property::kFloat;
-    AM_NameField::copy(r.name, sizeof r.name, name);
-    r.value = v;
-    r.minimum = minimum;
-    r.maximum = maximum;
-    r.defaultValue = def;
-    r.step = step;
-    return r;
-}
 
 bool isInTree(const AM_ViewControl* root, const AM_ViewControl* control)
 {
@@ -127,7 +114,10 @@ bool sameRect(const AM_Rect& a, const AM_Rect& b)
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
-AM_Rect insetBy(const AM_Rect& r, float d) { return {r.x + d, r.y + d, r.width - 2.0f * d, r.height - 2.0f * d}; }
+AM_Rect insetBy(const AM_Rect& r, float d)
+{
+    return {r.x + d, r.y + d, r.width - 2.0f * d, r.height - 2.0f * d};
+}
 } // namespace
 
 AM_KeyFocusVisualizer::AM_KeyFocusVisualizer(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
@@ -139,9 +129,15 @@ AM_KeyFocusVisualizer::AM_KeyFocusVisualizer(AM_ViewMan* vm, const AM_Rect& r) :
     setTimerActive(true);
 }
 
-AM_KeyFocusVisualizer::~AM_KeyFocusVisualizer() { leaveOverlays(); }
+AM_KeyFocusVisualizer::~AM_KeyFocusVisualizer()
+{
+    leaveOverlays();
+}
 
-AM_ViewControl* AM_KeyFocusVisualizer::create(AM_ViewMan* vm, const AM_Rect& r) { return new AM_KeyFocusVisualizer(vm, r); }
+AM_ViewControl* AM_KeyFocusVisualizer::create(AM_ViewMan* vm, const AM_Rect& r)
+{
+    return new AM_KeyFocusVisualizer(vm, r);
+}
 
 void AM_KeyFocusVisualizer::provideControlClass()
 {
@@ -149,7 +145,10 @@ void AM_KeyFocusVisualizer::provideControlClass()
         AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_KeyFocusVisualizer));
 }
 
-AM_Rect AM_KeyFocusVisualizer::grown(const AM_Rect& r) const { return insetBy(r, -excess); }
+AM_Rect AM_KeyFocusVisualizer::grown(const AM_Rect& r) const
+{
+    return insetBy(r, -excess);
+}
 
 void AM_KeyFocusVisualizer::leaveOverlays()
 {
@@ -183,8 +182,8 @@ void AM_KeyFocusVisualizer::invalidateFrame()
     if (viewMan) viewMan->invalidateRect(insetBy(current, -frameWidth));
 }
 
-std::int32_t AM_KeyFocusVisualizer::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
-                                                   void* data)
+std::int32_t AM_KeyFocusVisualizer::receiveMessage(AM_Object* sender, std::uint32_t message,
+                                                   std::int32_t argument, void* data)
 {
     if (message == kMsg_ControlDeleted && tracked && dynamic_cast<AM_ViewControl*>(sender) == tracked)
     {
@@ -198,8 +197,8 @@ void AM_KeyFocusVisualizer::timerTick()
 {
     if (!viewMan) return;
     AM_ViewControl* active = viewMan->getActiveControl();
-    AM_ViewControl* focus = active && isInTree(viewMan->getRootControl(), active) && viewMan->getKeyControl() &&
-                                    active->isVisible(false)
+    AM_ViewControl* focus = active && isInTree(viewMan->getRootControl(), active) &&
+                                    viewMan->getKeyControl() && active->isVisible(false)
                                 ? active
                                 : nullptr;
     if (focus != tracked)
@@ -306,7 +305,8 @@ void AM_KeyFocusVisualizer::draw(AM_Context& context)
         context.strokeRect(insetBy(bounds, border * 0.5f), border);
     }
     if (AM_Graphic* g = getGraphic(0)) g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
-    if (AM_Graphic* g = getGraphic(1)) g->paint(context, bounds, on ? 1.0f : 0.0f, 0.0f, 1.0f, nullptr, nullptr);
+    if (AM_Graphic* g = getGraphic(1))
+        g->paint(context, bounds, on ? 1.0f : 0.0f, 0.0f, 1.0f, nullptr, nullptr);
     if (AM_Graphic* g = getGraphic(on ? 3 : 2)) g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
 }
 
@@ -335,10 +335,10 @@ bool AM_KeyFocusVisualizer::playMouseDown(const vec2& point, std::uint32_t)
 std::int32_t AM_KeyFocusVisualizer::describeProperties(AM_View_Property* records)
 {
     std::int32_t n = AM_ViewControl::describeProperties(records);
-    records[n++] = focusNumber("Speed", &speed, 1.0f, 100.0f, 8.0f, 1.0f);
-    records[n++] = focusNumber("Excess", &excess, 0.0f, 20.0f, 5.0f, 1.0f);
-    records[n++] = focusNumber("Frame", &frameWidth, 1.0f, 10.0f, 3.0f, 0.1f);
-    records[n++] = focusNumber("Corner", &corner, 1.0f, 100.0f, 12.0f, 1.0f);
-    records[n++] = focusNumber("Border", &border, 0.0f, 4.0f, 1.0f, 0.1f);
+    records[n++] = floatProperty("Speed", &speed, 1.0f, 100.0f, 8.0f, 1.0f);
+    records[n++] = floatProperty("Excess", &excess, 0.0f, 20.0f, 5.0f, 1.0f);
+    records[n++] = floatProperty("Frame", &frameWidth, 1.0f, 10.0f, 3.0f, 0.1f);
+    records[n++] = floatProperty("Corner", &corner, 1.0f, 100.0f, 12.0f, 1.0f);
+    records[n++] = floatProperty("Border", &border, 0.0f, 4.0f, 1.0f, 0.1f);
     return n;
 }

@@ -9,6 +9,7 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
+#include "AM_View/AM_Shape.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewControlUndo.h"
 #include "AM_View/AM_ViewEffect.h"
@@ -24,8 +25,9 @@ namespace
 {
 const std::int32_t kButtonIntKinds[] = {kParamKind_Int};
 const std::int32_t kButtonMenuKinds[] = {2052};
-const AM_ViewPortDefinition kButtonPorts[] = {
-    {0, "Button Value", 1, kButtonIntKinds}, {1, "Mirror Value", 1, kButtonIntKinds}, {2, "Context Menu", 1, kButtonMenuKinds}};
+const AM_ViewPortDefinition kButtonPorts[] = {{0, "Button Value", 1, kButtonIntKinds},
+                                              {1, "Mirror Value", 1, kButtonIntKinds},
+                                              {2, "Context Menu", 1, kButtonMenuKinds}};
 const AM_Name32 kButtonColours[] = {AM_Name32("Background"), AM_Name32("Border"), AM_Name32("Text"),
                                     AM_Name32("BackgroundHilite"), AM_Name32("TextHilite")};
 const AM_Name32 kButtonGraphics[] = {AM_Name32("ButtonBackground"), AM_Name32("ButtonForeGround"),
@@ -48,25 +50,16 @@ enum ButtonGraphic : std::int32_t
 constexpr std::uint32_t kRightButton = 2;
 constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
 
-bool buttonIsYes(const char* v) { return v && (std::strcmp(v, "Yes") == 0 || std::strcmp(v, "YES") == 0); }
+bool buttonIsYes(const char* v)
+{
+    return v && (std::strcmp(v, "Yes") == 0 || std::strcmp(v, "YES") == 0);
+}
 
 std::uint64_t steadyMilliseconds()
 {
     using namespace std::chrono;
-    return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-AM_View_Property buttonNumber(const char* name, float* v, float minimum, float maximum, float def, float step)
-{
-    AM_View_Property r;
-    r.kind = AM_View_Property::kFloat;
-    AM_NameField::copy(r.name, sizeof r.name, name);
-    r.value = v;
-    r.minimum = minimum;
-    r.maximum = maximum;
-    r.defaultValue = def;
-    r.step = step;
-    return r;
+    return static_cast<std::uint64_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 void copyText(char* target, const char* text)
@@ -83,7 +76,10 @@ AM_View_Button::AM_View_Button(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewContro
     setName(name);
 }
 
-AM_ViewControl* AM_View_Button::create(AM_ViewMan* vm, const AM_Rect& r) { return new AM_View_Button(vm, r); }
+AM_ViewControl* AM_View_Button::create(AM_ViewMan* vm, const AM_Rect& r)
+{
+    return new AM_View_Button(vm, r);
+}
 
 void AM_View_Button::provideControlClass()
 {
@@ -141,7 +137,8 @@ std::int32_t AM_View_Button::receiveMessage(AM_Object* sender, std::uint32_t mes
             paneWatch = false;
         }
         if (static_cast<const AM_ViewControl*>(master) == deleted) master = nullptr;
-        if (menuDelegate && dynamic_cast<const AM_ViewControl*>(menuDelegate) == deleted) menuDelegate = nullptr;
+        if (menuDelegate && dynamic_cast<const AM_ViewControl*>(menuDelegate) == deleted)
+            menuDelegate = nullptr;
         forgetProviderControl(deleted);
         return result;
     }
@@ -178,7 +175,10 @@ std::int32_t AM_View_Button::setParameterValue(std::int32_t port, const void* v)
     return result;
 }
 
-bool AM_View_Button::paneShown() const { return clientPane && clientPane->isVisible(false); }
+bool AM_View_Button::paneShown() const
+{
+    return clientPane && clientPane->isVisible(false);
+}
 
 void AM_View_Button::updateClientPane()
 {
@@ -186,7 +186,8 @@ void AM_View_Button::updateClientPane()
     clientPane->invalidate();
     const bool show = value != 0.0f;
     clientPane->setVisibleInLayers(show, kAllLayers, false);
-    clientPane->notifyBoss(kKindControl, AM_View_Pane::kMsg_LayerShown, clientPane->getCurrentLayer(), nullptr);
+    clientPane->notifyBoss(kKindControl, AM_View_Pane::kMsg_LayerShown, clientPane->getCurrentLayer(),
+                           nullptr);
     // A pane drawn above the others comes to the front.
     if (show && viewMan && viewMan->overlayIndex(clientPane) >= 0)
     {
@@ -205,12 +206,15 @@ void AM_View_Button::logUndoHistory(AM_ViewMan& vm)
     else
         AM_STD::logText("No current undo object in progress");
     std::int32_t index = 0;
-    for (const AM_UndoObject* step = history.getFirstStep(); step; step = AM_UndoObject::nextOf(step), ++index)
+    for (const AM_UndoObject* step = history.getFirstStep(); step;
+         step = AM_UndoObject::nextOf(step), ++index)
     {
         AM_STD::logPrintf("[%d] %s (%s)", index, step->getName(), step->isDone() ? "undoable" : "redoable");
         std::int32_t child = 0;
-        for (const AM_UndoObject* c = AM_UndoObject::firstChildOf(step); c; c = AM_UndoObject::nextOf(c), ++child)
-            AM_STD::logPrintf("    [%d.%d] %s (%s)", index, child, c->getName(), c->isDone() ? "undoable" : "redoable");
+        for (const AM_UndoObject* c = AM_UndoObject::firstChildOf(step); c;
+             c = AM_UndoObject::nextOf(c), ++child)
+            AM_STD::logPrintf("    [%d.%d] %s (%s)", index, child, c->getName(),
+                              c->isDone() ? "undoable" : "redoable");
     }
     if (index > 0)
         AM_STD::logPrintf("Total undo entries: %d", index);
@@ -260,7 +264,8 @@ bool AM_View_Button::playMouseDown(const vec2& point, std::uint32_t modifiers)
             const std::uint32_t kind = p ? p->kindLow() : 0;
             if (p && kind != kParamKind_Meter && !(kind >= 6 && kind <= 255) &&
                 !(p->flags & (kParamNoUndo | kParamStateUndo)))
-                viewMan->addUndo(new AM_ViewControl_ParameterUndoPort(viewMan, "Change Parameter", kValuePort, master));
+                viewMan->addUndo(
+                    new AM_ViewControl_ParameterUndoPort(viewMan, "Change Parameter", kValuePort, master));
         }
         master->sendToMaster(onValue);
         master->sendValue(kValuePort, onValue);
@@ -375,7 +380,8 @@ void AM_View_Button::showHint(const float* shown)
         text = "Redo";
     else if (actionId == kUndoAction)
         text = "Undo";
-    else if (actionId == kLinkAction || actionId == AM_GuiActionCode("rpen") || actionId == AM_GuiActionCode("rpvp"))
+    else if (actionId == kLinkAction || actionId == AM_GuiActionCode("rpen") ||
+             actionId == AM_GuiActionCode("rpvp"))
         return;
     else
         for (const AM_ViewMan::GuiAction& a : AM_ViewMan::getGuiActions())
@@ -417,13 +423,15 @@ void AM_View_Button::draw(AM_Context& context)
     }
     if (master) value = master->value;
     const bool on = isOn();
-    if (AM_Graphic* g = getGraphic(kGraphicBackground)) g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
+    if (AM_Graphic* g = getGraphic(kGraphicBackground))
+        g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
     if (AM_Graphic* g = getGraphic(kGraphicForeground))
         g->paint(context, bounds, on ? 1.0f : 0.0f, 0.0f, 1.0f, nullptr, nullptr);
     const bool lit = blinkFreq == 0.0f ? on : on && blinkPhase == 1;
     if (AM_Graphic* g = getGraphic(lit ? kGraphicOn : kGraphicOff))
         g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
-    AM_Colour* fill = on && getColour(kBackgroundHilite) ? getColour(kBackgroundHilite) : getColour(kBackground);
+    AM_Colour* fill =
+        on && getColour(kBackgroundHilite) ? getColour(kBackgroundHilite) : getColour(kBackground);
     if (fill)
     {
         context.setColour(fill);
@@ -432,7 +440,8 @@ void AM_View_Button::draw(AM_Context& context)
     if (AM_Colour* border = getColour(kBorder))
     {
         context.setColour(border);
-        context.strokeRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1.0f, bounds.height - 1.0f}, 1.0f);
+        context.strokeRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1.0f, bounds.height - 1.0f},
+                           1.0f);
     }
     if (AM_Colour* text = getColour(kText))
     {
@@ -460,10 +469,13 @@ void AM_View_Button::outputProperties(std::FILE* file)
     AM_ViewControl::outputProperties(file);
     if (!file) return;
     if (clientPane)
-        std::fprintf(file, "\nPROPERTY control='%s' name='clientpane' id='1' value='%s'", getName(), clientPane->getName());
+        std::fprintf(file, "\nPROPERTY control='%s' name='clientpane' id='1' value='%s'", getName(),
+                     clientPane->getName());
     if (master)
-        std::fprintf(file, "\nPROPERTY control='%s' name='master' id='1' value='%s'", getName(), master->getName());
-    if (actionId) std::fprintf(file, "\nPROPERTY control='%s' name='ActionID' id='1' value='%X'", getName(), actionId);
+        std::fprintf(file, "\nPROPERTY control='%s' name='master' id='1' value='%s'", getName(),
+                     master->getName());
+    if (actionId)
+        std::fprintf(file, "\nPROPERTY control='%s' name='ActionID' id='1' value='%X'", getName(), actionId);
     if (pushOnly) std::fprintf(file, "\nPROPERTY control='%s' name='PushOnly' id='1' value='YES'", getName());
     writeButtonActions(file);
 }
@@ -478,7 +490,8 @@ void AM_View_Button::setProperty(const char* name, std::int32_t id, const char* 
     if (std::strcmp(name, "clientpane") == 0)
     {
         clientPane = dynamic_cast<AM_View_Pane*>(find(v));
-        if (!clientPane) std::printf("WOOOPS... %s wants clientpane %s, but it doesn't exist...\n", getName(), v);
+        if (!clientPane)
+            std::printf("WOOOPS... %s wants clientpane %s, but it doesn't exist...\n", getName(), v);
     }
     else if (std::strcmp(name, "master") == 0)
     {
@@ -504,9 +517,91 @@ std::int32_t AM_View_Button::describeProperties(AM_View_Property* records)
     records[n++] = yesNoProperty("isMaster", &isMaster, false);
     const float low = master ? master->offValue : offValue;
     const float high = master ? master->maxValue : maxValue;
-    records[n++] = buttonNumber("onValue", &onValue, low, high, 1.0f, 1.0f);
-    records[n++] = buttonNumber("blinkFreq", &blinkFreq, 0.0f, 1.0f, 1.0f, 0.1f);
+    records[n++] = floatProperty("onValue", &onValue, low, high, 1.0f, 1.0f);
+    records[n++] = floatProperty("blinkFreq", &blinkFreq, 0.0f, 1.0f, 1.0f, 0.1f);
     return n;
+}
+
+namespace
+{
+std::int32_t buttonEntry(std::int32_t item) { return (item << 16) | AM_EditMenuCmd_ControlSpecific; }
+
+std::uint32_t buttonCheck(bool on)
+{
+    return on ? (AM_Menu::Action::kCheckable | AM_Menu::Action::kChecked) : AM_Menu::Action::kCheckable;
+}
+} // namespace
+
+bool AM_View_Button::buildEditMenu(const vec2& point, bool topLevel)
+{
+    if (!viewMan) return false;
+    AM_ViewMan& vm = *viewMan;
+    if (topLevel)
+    {
+        vm.beginPopupMenu(this, point, kEditMenuKind);
+        vm.addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
+    }
+    AM_ViewControl::buildEditMenu(point, false);
+    const auto separator = [&vm] { vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr); };
+    separator();
+    vm.addPopupItem(0, buttonEntry(kEntryPushOnly), "Push Only", nullptr, buttonCheck(pushOnly != 0), nullptr);
+    separator();
+    const std::int32_t panes = vm.addSubMenu(0, "Attach Pane", nullptr, false);
+    notifyAllControls(kMsg_MenuContainer, panes, clientPane);
+    separator();
+    vm.addGuiActionsToMenu(0, buttonEntry(kEntryGuiAction));
+    separator();
+    const std::int32_t actionsMenu = vm.addSubMenu(0, "Button Actions", nullptr, false);
+    for (const Available& a : listAvailableActions(vm.getRootControl()))
+        vm.addPopupItem(actionsMenu, buttonEntry(kEntryButtonAction), a.action->getQualifiedName().c_str(), nullptr,
+                        AM_MenuEntry::kOwnedText | buttonCheck(holdsAction(a.action)), a.action);
+    separator();
+    addControlTypeMenu(this, "Value To String", kCmdChooseContainer);
+    if (topLevel) return vm.runMenu(0);
+    return true;
+}
+
+bool AM_View_Button::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                                        const AM_MenuEntry& entry)
+{
+    const auto word = static_cast<std::uint32_t>(entry.id);
+    const auto command = static_cast<std::int32_t>(word & 0xFFFFu);
+    const auto item = static_cast<std::int32_t>(word >> 16);
+    if (kind == kEditMenuKind && entryNumber != 0)
+    {
+        if (command == AM_EditMenuCmd_ControlSpecific && item == kEntryGuiAction && entry.payload)
+        {
+            actionId = static_cast<const AM_ViewMan::GuiAction*>(entry.payload)->code;
+            return true;
+        }
+        if (command == AM_EditMenuCmd_ControlSpecific && item == kEntryButtonAction && entry.payload)
+        {
+            auto* action = static_cast<View_ButtonAction*>(entry.payload);
+            AM_ViewControl* owner = nullptr;
+            for (const Available& a : listAvailableActions(viewMan ? viewMan->getRootControl() : nullptr))
+                if (a.action == action) owner = a.control;
+            toggleAction(action, owner);
+            return true;
+        }
+        if (command == AM_EditMenuCmd_ControlSpecific && item == kEntryPushOnly)
+        {
+            pushOnly = pushOnly ? 0 : 1;
+            return true;
+        }
+        if (command == kCmdChooseContainer)
+        {
+            if (item)
+            {
+                if (AM_ParameterPort* p = getPort(kValuePort))
+                    p->converter = static_cast<const AM_ValueToString::Converter*>(entry.payload);
+            }
+            else
+                clientPane = dynamic_cast<AM_View_Pane*>(static_cast<AM_ViewControl*>(entry.payload));
+            invalidate();
+            return true;
+        }
+    }
+    return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
 }
 
 void AM_View_Button::buildEditMenuItems(AM_Menu::Menu& menu)

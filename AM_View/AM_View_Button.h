@@ -49,7 +49,8 @@ public:
     ~AM_View_Button() override = default;
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Button On-Off", 26.0f, 12.0f, 0, &AM_View_Button::create, nullptr, 0, 0};
+    static inline AM_ControlTypeEntry typeRecord{"Button On-Off",         26.0f,   12.0f, 0,
+                                                 &AM_View_Button::create, nullptr, 0,     0};
     static void provideControlClass();
 
     // For buttons the view manager builds itself: the text (on and off alike, cut to 127
@@ -106,9 +107,17 @@ public:
     void outputProperties(std::FILE* file) override;
     void setProperty(const char* name, std::int32_t id, const char* value) override;
     std::int32_t describeProperties(AM_View_Property* records) override;
-    // The edit menu's button entries: "Push Only", "Attach Pane", the GUI actions, the
-    // "Button Actions" and "Value To String".
+    // The edit menu's button entries after the base ones: "Push Only", "Attach Pane", the
+    // GUI actions, the "Button Actions" and "Value To String", in the view manager's flat
+    // menu (the edit mode's) and as a menu model.
+    bool buildEditMenu(const vec2& point, bool topLevel) override;
+    bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                            const AM_MenuEntry& entry) override;
     void buildEditMenuItems(AM_Menu::Menu& menu);
+    // Commands of the flat edit menu: kind 5 with these in the high half.
+    static constexpr std::int32_t kEntryGuiAction = 1;
+    static constexpr std::int32_t kEntryButtonAction = 2;
+    static constexpr std::int32_t kEntryPushOnly = 100;
 
     // The parameter menu of a control's port (MIDI learn, lock, meta assignments) at the
     // point; false when nothing could be shown.

@@ -13,10 +13,14 @@ namespace
 {
 constexpr std::string_view kDelimiter = "->";
 
-bool containsDelimiter(const std::string& text) { return text.find(kDelimiter) != std::string::npos; }
+bool containsDelimiter(const std::string& text)
+{
+    return text.find(kDelimiter) != std::string::npos;
+}
 
 // Depth first from `first`: a control, its children, then its following siblings.
-template <class F> void walkControls(AM_ViewControl* first, const F& visit)
+template <class F>
+void walkControls(AM_ViewControl* first, const F& visit)
 {
     std::vector<AM_ViewControl*> pending;
     if (first) pending.push_back(first);
@@ -31,7 +35,8 @@ template <class F> void walkControls(AM_ViewControl* first, const F& visit)
 }
 } // namespace
 
-View_ButtonAction::View_ButtonAction(View_AbstractButtonActionProvider* owner, const char* actionName, bool byType)
+View_ButtonAction::View_ButtonAction(View_AbstractButtonActionProvider* owner, const char* actionName,
+                                     bool byType)
     : provider(owner), byTypeName(byType)
 {
     setAction(actionName);
@@ -41,7 +46,8 @@ void View_ButtonAction::setAction(const char* actionName)
 {
     name = actionName ? actionName : "";
     const std::string prefix =
-        provider ? (byTypeName ? provider->getProviderTypeName() : provider->getProviderName()) : std::string();
+        provider ? (byTypeName ? provider->getProviderTypeName() : provider->getProviderName())
+                 : std::string();
     qualifiedName = prefix + ":" + name;
 }
 
@@ -81,20 +87,23 @@ void View_ButtonActionClient::addAction(View_ButtonAction* action)
     if (action) bind(action, nullptr);
 }
 
-void View_ButtonActionClient::setButtonActionProperty(const char* key, const char* value, AM_ViewControl* root)
+void View_ButtonActionClient::setButtonActionProperty(const char* key, const char* value,
+                                                      AM_ViewControl* root)
 {
     if (!key || std::strcmp(key, "buttonAction") != 0 || !value) return;
     const std::string_view text(value);
     const std::size_t at = text.find(kDelimiter);
     if (at == std::string_view::npos)
     {
-        AM_STD::logPrintf("View_ButtonActionClient::setButtonActionProperty no delimiter '->' found, will ignore: %s",
-                          value);
+        AM_STD::logPrintf(
+            "View_ButtonActionClient::setButtonActionProperty no delimiter '->' found, will ignore: %s",
+            value);
         return;
     }
     const std::string providerName(text.substr(0, std::min(at, kMaxNamePart)));
     const std::string actionName(text.substr(at + kDelimiter.size(), kMaxNamePart));
-    auto* control = dynamic_cast<AM_ViewControl*>(root ? findGuiObjectByName(root, providerName.c_str()) : nullptr);
+    auto* control =
+        dynamic_cast<AM_ViewControl*>(root ? findGuiObjectByName(root, providerName.c_str()) : nullptr);
     if (!control)
     {
         AM_STD::logPrintf("Okay.. provider control with name %s totally not found..", providerName.c_str());
@@ -117,14 +126,15 @@ void View_ButtonActionClient::writeButtonActions(std::FILE* file)
         const std::string providerName = provider ? provider->getProviderName() : std::string();
         if (containsDelimiter(providerName) || containsDelimiter(b.action->getName()))
         {
-            AM_STD::logPrintf("ERROR! And the lord said: You shall not use \"->\" in your action or control names for "
-                              "that will be see as a separator in the script file! Now go forth and multiply..");
+            AM_STD::logPrintf(
+                "ERROR! And the lord said: You shall not use \"->\" in your action or control names for "
+                "that will be see as a separator in the script file! Now go forth and multiply..");
             AM_STD::logPrintf("provider: %s", providerName.c_str());
             AM_STD::logPrintf("provider: %s", b.action->getName().c_str());
             continue;
         }
-        std::fprintf(file, "\nPROPERTY control='%s' name='buttonAction' id='0' value='%s->%s'", getControlName(),
-                     providerName.c_str(), b.action->getName().c_str());
+        std::fprintf(file, "\nPROPERTY control='%s' name='buttonAction' id='0' value='%s->%s'",
+                     getControlName(), providerName.c_str(), b.action->getName().c_str());
     }
 }
 
@@ -144,30 +154,34 @@ bool View_ButtonActionClient::holdsAction(const View_ButtonAction* action) const
 void View_ButtonActionClient::toggleAction(View_ButtonAction* action, AM_ViewControl* providerControl)
 {
     if (!action) return;
-    const auto found = std::find_if(bound.begin(), bound.end(), [action](const Binding& b) { return b.action == action; });
+    const auto found =
+        std::find_if(bound.begin(), bound.end(), [action](const Binding& b) { return b.action == action; });
     if (found != bound.end())
         bound.erase(found);
     else
         bind(action, providerControl);
 }
 
-std::vector<View_ButtonActionClient::Available> View_ButtonActionClient::listAvailableActions(AM_ViewControl* root)
+std::vector<View_ButtonActionClient::Available>
+View_ButtonActionClient::listAvailableActions(AM_ViewControl* root)
 {
     std::vector<Available> listed;
     const std::string self = getControlName() ? getControlName() : "";
-    walkControls(root, [&](AM_ViewControl* c)
-    {
-        View_AbstractButtonActionProvider* provider = c->getButtonActionProvider();
-        if (!provider || provider->getProviderName() == self) return;
-        std::vector<View_ButtonAction*> offered;
-        provider->getActions(offered);
-        for (View_ButtonAction* a : offered)
-        {
-            const bool known = std::any_of(listed.begin(), listed.end(),
-                                           [a](const Available& l) { return l.action->sameAs(*a); });
-            if (!known) listed.push_back({a, c});
-        }
-    });
+    walkControls(root,
+                 [&](AM_ViewControl* c)
+                 {
+                     View_AbstractButtonActionProvider* provider = c->getButtonActionProvider();
+                     if (!provider || provider->getProviderName() == self) return;
+                     std::vector<View_ButtonAction*> offered;
+                     provider->getActions(offered);
+                     for (View_ButtonAction* a : offered)
+                     {
+                         const bool known =
+                             std::any_of(listed.begin(), listed.end(),
+                                         [a](const Available& l) { return l.action->sameAs(*a); });
+                         if (!known) listed.push_back({a, c});
+                     }
+                 });
     return listed;
 }
 
@@ -187,7 +201,8 @@ void View_ButtonActionClient::addButtonActionsMenu(AM_Menu::Menu& menu, AM_ViewC
 void View_ButtonActionClient::forgetProviderControl(const AM_ViewControl* control)
 {
     if (!control) return;
-    bound.erase(std::remove_if(bound.begin(), bound.end(), [control](const Binding& b) { return b.control == control; }),
+    bound.erase(std::remove_if(bound.begin(), bound.end(),
+                               [control](const Binding& b) { return b.control == control; }),
                 bound.end());
 }
 

@@ -116,7 +116,10 @@ protected:
         View_ButtonAction* action = nullptr;
         const AM_ViewControl* control = nullptr;
     };
-    void bind(View_ButtonAction* action, const AM_ViewControl* control) { bound.push_back({action, control}); }
+    void bind(View_ButtonAction* action, const AM_ViewControl* control)
+    {
+        bound.push_back({action, control});
+    }
     std::vector<Binding> bound;
 };
 

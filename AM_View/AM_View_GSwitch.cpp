@@ -32,10 +32,14 @@ AM_View_GSwitch::AM_View_GSwitch(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewCont
     AM_View_Interface* vi = vm ? vm->getViewInterface() : nullptr;
     const char* const parameters[] = {"GFile", "GScale"};
     for (std::int32_t port = 0; port < 2 && vi; ++port)
-        if (const AM_ParamInfo* p = vi->findParameter("PCore", parameters[port])) connectParameterPort(port, p);
+        if (const AM_ParamInfo* p = vi->findParameter("PCore", parameters[port]))
+            connectParameterPort(port, p);
 }
 
-AM_ViewControl* AM_View_GSwitch::create(AM_ViewMan* vm, const AM_Rect& r) { return new AM_View_GSwitch(vm, r); }
+AM_ViewControl* AM_View_GSwitch::create(AM_ViewMan* vm, const AM_Rect& r)
+{
+    return new AM_View_GSwitch(vm, r);
+}
 
 void AM_View_GSwitch::provideControlClass()
 {
@@ -46,7 +50,8 @@ void AM_View_GSwitch::provideControlClass()
 void AM_View_GSwitch::scaleChosen(std::int32_t step)
 {
     const auto sent = static_cast<float>(step - kStepOfFullSize);
-    if (const AM_ParameterPort* p = getPort(kScalePort); p && p->parameter >= 0) setAndSendParameterValue(kScalePort, &sent);
+    if (const AM_ParameterPort* p = getPort(kScalePort); p && p->parameter >= 0)
+        setAndSendParameterValue(kScalePort, &sent);
 }
 
 void AM_View_GSwitch::skinChosen(std::int32_t theme)
@@ -92,6 +97,7 @@ void AM_View_GSwitch::draw(AM_Context& context)
     if (AM_Colour* border = getColour(1))
     {
         context.setColour(border);
-        context.strokeRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1.0f, bounds.height - 1.0f}, 1.0f);
+        context.strokeRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1.0f, bounds.height - 1.0f},
+                           1.0f);
     }
 }

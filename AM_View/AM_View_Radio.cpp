@@ -48,7 +48,10 @@ AM_View_Radio::AM_View_Radio(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(
     setName(name);
 }
 
-AM_ViewControl* AM_View_Radio::create(AM_ViewMan* vm, const AM_Rect& r) { return new AM_View_Radio(vm, r); }
+AM_ViewControl* AM_View_Radio::create(AM_ViewMan* vm, const AM_Rect& r)
+{
+    return new AM_View_Radio(vm, r);
+}
 
 void AM_View_Radio::provideControlClass()
 {
@@ -154,11 +157,13 @@ void AM_View_Radio::draw(AM_Context& context)
     if (AM_Graphic* g = getGraphic(1))
     {
         const double full = cellCount > 0 ? std::ldexp(1.0, cellCount) - 1.0 : 0.0;
-        g->paint(context, bounds, full > 0.0 ? static_cast<float>(bits / full) : 0.0f, 0.0f, 1.0f, nullptr, nullptr);
+        g->paint(context, bounds, full > 0.0 ? static_cast<float>(bits / full) : 0.0f, 0.0f, 1.0f, nullptr,
+                 nullptr);
     }
     const float cellHeight = cellCount > 0 ? bounds.height / static_cast<float>(cellCount) : 0.0f;
-    const auto cellRect = [&](std::int32_t i)
-    { return AM_Rect{bounds.x, bounds.y + cellHeight * static_cast<float>(i), bounds.width, cellHeight}; };
+    const auto cellRect = [&](std::int32_t i) {
+        return AM_Rect{bounds.x, bounds.y + cellHeight * static_cast<float>(i), bounds.width, cellHeight};
+    };
     const auto isSet = [bits](std::int32_t i) { return i < 32 && ((bits >> i) & 1u) != 0; };
     if (getColour(kRadioBackgroundHilite) && cellCount > 0)
     {
@@ -177,12 +182,14 @@ void AM_View_Radio::draw(AM_Context& context)
     if (AM_Colour* border = getColour(kRadioBorder))
     {
         context.setColour(border);
-        context.strokeRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1.0f, bounds.height - 1.0f}, 1.0f);
+        context.strokeRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1.0f, bounds.height - 1.0f},
+                           1.0f);
         // The separators are spaced by one cell less than there are cells.
         for (std::int32_t i = 1; i < cellCount; ++i)
         {
-            const float y = bounds.y + 0.5f + (bounds.height - 1.0f) * static_cast<float>(i) /
-                                                  static_cast<float>(cellCount - 1);
+            const float y =
+                bounds.y + 0.5f +
+                (bounds.height - 1.0f) * static_cast<float>(i) / static_cast<float>(cellCount - 1);
             context.drawLine({bounds.x + 0.5f, y}, {bounds.x + bounds.width - 0.5f, y}, 1.0f);
         }
     }

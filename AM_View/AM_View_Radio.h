@@ -18,8 +18,8 @@ public:
     AM_View_Radio(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Radio/Buttongroup", 30.0f, 100.0f, 0, &AM_View_Radio::create, nullptr,
-                                                 0, 0};
+    static inline AM_ControlTypeEntry typeRecord{"Radio/Buttongroup",    30.0f,   100.0f, 0,
+                                                 &AM_View_Radio::create, nullptr, 0,      0};
     static void provideControlClass();
 
     // The number of set bits of the maximum, counted up to its highest set bit.
@@ -33,7 +33,10 @@ public:
     std::int32_t cellAt(const vec2& point);
 
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
-    void playDoubleClick(const vec2& point, std::uint32_t modifiers) override { playMouseDown(point, modifiers); }
+    void playDoubleClick(const vec2& point, std::uint32_t modifiers) override
+    {
+        playMouseDown(point, modifiers);
+    }
     void draw(AM_Context& context) override;
 
 private:

@@ -35,8 +35,8 @@ struct ButtonSheet
         AM_Colour* text = vm.findColour("white");
         for (int i = 0; i < kButtons; ++i)
         {
-            const AM_Rect bounds{10.0f + static_cast<float>(i % 10) * 78.0f, 10.0f + static_cast<float>(i / 10) * 24.0f,
-                                 70.0f, 20.0f};
+            const AM_Rect bounds{10.0f + static_cast<float>(i % 10) * 78.0f,
+                                 10.0f + static_cast<float>(i / 10) * 24.0f, 70.0f, 20.0f};
             auto* button = dynamic_cast<AM_View_Button*>(vm.createControl("Button On-Off", &bounds));
             if (!button) return false;
             button->setFlags(0);

@@ -45,11 +45,14 @@ struct FocusRig
         const std::string text =
             "CONTROL type='Pane' name='Main' bounds='0 0 400 300' parent='root' layerMask='ffffffff'\n"
             "CONTROL type='Pane' name='Box' bounds='20 20 300 100' parent='Main' layerMask='ffffffff'\n"
-            "CONTROL type='Button On-Off' name='Left' bounds='40 40 40 20' parent='Box' layerMask='ffffffff'\n"
+            "CONTROL type='Button On-Off' name='Left' bounds='40 40 40 20' parent='Box' "
+            "layerMask='ffffffff'\n"
             "PARAMETER control='Left' port='Button Value' module='FX' parameter='A'\n"
-            "CONTROL type='Button On-Off' name='Right' bounds='240 40 40 20' parent='Box' layerMask='ffffffff'\n"
+            "CONTROL type='Button On-Off' name='Right' bounds='240 40 40 20' parent='Box' "
+            "layerMask='ffffffff'\n"
             "PARAMETER control='Right' port='Button Value' module='FX' parameter='B'\n"
-            "CONTROL type='KeyFocusViz' name='Frame' bounds='350 250 20 20' parent='Main' layerMask='ffffffff'\n"
+            "CONTROL type='KeyFocusViz' name='Frame' bounds='350 250 20 20' parent='Main' "
+            "layerMask='ffffffff'\n"
             "COLOUR name='Frame Colour' rgba='f0a040ff'\n"
             "PROPERTY control='Frame' name='colours' id='4' value='Frame Colour'\n";
         vm.parseSetupLine(text.c_str(), static_cast<std::int32_t>(text.size()), true);

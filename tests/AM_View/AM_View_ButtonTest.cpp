@@ -44,11 +44,15 @@ class ActionProviderControl : public AM_ViewControl, public View_AbstractButtonA
 public:
     struct Counted : View_ButtonAction
     {
-        Counted(View_AbstractButtonActionProvider* p, const char* n, std::int32_t& c) : View_ButtonAction(p, n, false), count(c) {}
+        Counted(View_AbstractButtonActionProvider* p, const char* n, std::int32_t& c)
+            : View_ButtonAction(p, n, false), count(c)
+        {
+        }
         void trigger(View_ButtonActionClient*) override { ++count; }
         std::int32_t& count;
     };
-    ActionProviderControl(AM_ViewMan* vm, const char* controlName, std::int32_t& runs) : AM_ViewControl(vm, {300, 0, 20, 20})
+    ActionProviderControl(AM_ViewMan* vm, const char* controlName, std::int32_t& runs)
+        : AM_ViewControl(vm, {300, 0, 20, 20})
     {
         setName(controlName);
         addOwnedAction(new Counted(this, "next", runs));
@@ -93,8 +97,8 @@ struct ButtonRig
         std::string text = std::string("CONTROL type='Button On-Off' name='") + name +
                            "' bounds='10 10 26 12' parent='Main' layerMask='ffffffff'\n";
         if (parameter)
-            text += std::string("PARAMETER control='") + name + "' port='Button Value' module='FX' parameter='" +
-                    parameter + "'\n";
+            text += std::string("PARAMETER control='") + name +
+                    "' port='Button Value' module='FX' parameter='" + parameter + "'\n";
         read(text + properties);
         return button(name);
     }
@@ -150,7 +154,8 @@ TEST(ButtonSwitching, ClicksAlternateBetweenTheOnValueAndTheMinimumInOneUndoStep
 TEST(ButtonSwitching, APushButtonStaysOnForThreeTicksThenSendsTheOffValueOnce)
 {
     ButtonRig rig;
-    AM_View_Button* b = rig.addButton("Push", "Switch", "PROPERTY control='Push' name='PushOnly' id='1' value='YES'\n");
+    AM_View_Button* b =
+        rig.addButton("Push", "Switch", "PROPERTY control='Push' name='PushOnly' id='1' value='YES'\n");
     ASSERT_NE(b, nullptr);
     ButtonRig::click(b); // released at once
     std::vector<float> seen;
@@ -176,7 +181,8 @@ TEST(ButtonSwitching, APushButtonStaysOnForThreeTicksThenSendsTheOffValueOnce)
 TEST(ButtonSwitching, ASlaveSetsItsMastersParameterAndTheOtherSlavesFollow)
 {
     ButtonRig rig;
-    AM_View_Button* m = rig.addButton("Master", "Mode", "PROPERTY control='Master' name='isMaster' id='0' value='YES'\n");
+    AM_View_Button* m =
+        rig.addButton("Master", "Mode", "PROPERTY control='Master' name='isMaster' id='0' value='YES'\n");
     ASSERT_NE(m, nullptr);
     ASSERT_TRUE(m->isMasterButton());
     AM_View_Button* one = rig.addButton("One", nullptr,
@@ -197,8 +203,10 @@ TEST(ButtonSwitching, ASlaveSetsItsMastersParameterAndTheOtherSlavesFollow)
     EXPECT_EQ(rig.vm.getUndoHistory().stepCount(), 2) << "the master's parameter is undone per click";
     // A missing master is reported and left empty.
     testing::internal::CaptureStdout();
-    AM_View_Button* lost = rig.addButton("Lost", nullptr, "PROPERTY control='Lost' name='master' id='1' value='Nobody'\n");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("WOOOPS... Lost wants master Nobody, but it doesn't exist..."),
+    AM_View_Button* lost =
+        rig.addButton("Lost", nullptr, "PROPERTY control='Lost' name='master' id='1' value='Nobody'\n");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find(
+                  "WOOOPS... Lost wants master Nobody, but it doesn't exist..."),
               std::string::npos);
     EXPECT_EQ(lost->getMaster(), nullptr);
 }
@@ -210,7 +218,8 @@ TEST(ButtonClientPane, APaneHiddenElsewhereTurnsTheButtonOffWithinATick)
     auto* pane = dynamic_cast<AM_View_Pane*>(rig.control("Client"));
     ASSERT_NE(pane, nullptr);
     pane->setVisibleInLayers(false, 0xFFFFFFFFu, false);
-    AM_View_Button* b = rig.addButton("Opener", nullptr, "PROPERTY control='Opener' name='clientpane' id='1' value='Client'\n");
+    AM_View_Button* b = rig.addButton("Opener", nullptr,
+                                      "PROPERTY control='Opener' name='clientpane' id='1' value='Client'\n");
     ASSERT_EQ(b->getClientPane(), pane);
     ButtonRig::click(b);
     EXPECT_TRUE(pane->isVisible(false));
@@ -231,7 +240,8 @@ TEST(ButtonClientPane, APaneDeletedInEditModeLeavesAWorkingButton)
 {
     ButtonRig rig;
     rig.read("CONTROL type='Pane' name='Client' bounds='100 100 50 50' parent='Main' layerMask='ffffffff'\n");
-    AM_View_Button* b = rig.addButton("Opener", "Switch", "PROPERTY control='Opener' name='clientpane' id='1' value='Client'\n");
+    AM_View_Button* b = rig.addButton("Opener", "Switch",
+                                      "PROPERTY control='Opener' name='clientpane' id='1' value='Client'\n");
     ButtonRig::click(b);
     ButtonRig::deleteInEditMode(rig.control("Client"));
     EXPECT_EQ(b->getClientPane(), nullptr);
@@ -269,7 +279,8 @@ TEST(ButtonActions, MalformedLinesAndUnsavableNamesAreLoggedAndLeftOut)
         const char* value;
         const char* logged;
     } cases[] = {
-        {"Pnext", "View_ButtonActionClient::setButtonActionProperty no delimiter '->' found, will ignore: Pnext"},
+        {"Pnext",
+         "View_ButtonActionClient::setButtonActionProperty no delimiter '->' found, will ignore: Pnext"},
         {"Q->next", "Okay.. provider control with name Q totally not found.."},
     };
     for (const auto& c : cases)
@@ -278,9 +289,9 @@ TEST(ButtonActions, MalformedLinesAndUnsavableNamesAreLoggedAndLeftOut)
         std::int32_t runs = 0;
         rig.main->addChildControl(new ActionProviderControl(&rig.vm, "P", runs), 0xFFFFFFFFu, false);
         TestLogCapture log;
-        AM_View_Button* b = rig.addButton("Go", nullptr,
-                                          std::string("PROPERTY control='Go' name='buttonAction' id='0' value='") +
-                                              c.value + "'\n");
+        AM_View_Button* b = rig.addButton(
+            "Go", nullptr,
+            std::string("PROPERTY control='Go' name='buttonAction' id='0' value='") + c.value + "'\n");
         EXPECT_EQ(log.countContaining(c.logged), 1) << c.value;
         EXPECT_EQ(b->countBoundActions(), 0u) << c.value;
     }
@@ -303,7 +314,8 @@ TEST(ButtonActions, AProviderDeletedInEditModeLeavesTheButtonWorking)
     std::int32_t runs = 0;
     auto* provider = new ActionProviderControl(&rig.vm, "P", runs);
     rig.main->addChildControl(provider, 0xFFFFFFFFu, false);
-    AM_View_Button* b = rig.addButton("Go", "Switch", "PROPERTY control='Go' name='buttonAction' id='0' value='P->next'\n");
+    AM_View_Button* b =
+        rig.addButton("Go", "Switch", "PROPERTY control='Go' name='buttonAction' id='0' value='P->next'\n");
     std::vector<View_ButtonAction*> offered;
     provider->getActions(offered);
     b->addAction(offered[1]); // bound by code, as views do
@@ -334,7 +346,8 @@ TEST(ButtonActions, TheMenuListsEachDistinctActionOnceAndTogglesIt)
 TEST(ButtonBlink, ABlinkFrequencyBelowAMillisecondDoesNotBlink)
 {
     ButtonRig rig;
-    AM_View_Button* b = rig.addButton("Blink", nullptr, "PROPERTY control='Blink' name='blinkFreq' id='0' value='0.0005'\n");
+    AM_View_Button* b =
+        rig.addButton("Blink", nullptr, "PROPERTY control='Blink' name='blinkFreq' id='0' value='0.0005'\n");
     ASSERT_NE(b, nullptr);
     EXPECT_TRUE(b->hasTimer());
     EXPECT_FLOAT_EQ(b->getBlinkFrequency(), 0.0005f);
@@ -346,7 +359,8 @@ TEST(ButtonBlink, ABlinkFrequencyBelowAMillisecondDoesNotBlink)
 TEST(ButtonUndo, ARightClickOnUndoWritesTheHistoryAndChangesNothing)
 {
     ButtonRig rig;
-    AM_View_Button* b = rig.addButton("U", nullptr, "PROPERTY control='U' name='ActionID' id='1' value='756E646F'\n");
+    AM_View_Button* b =
+        rig.addButton("U", nullptr, "PROPERTY control='U' name='ActionID' id='1' value='756E646F'\n");
     ASSERT_EQ(b->getActionId(), AM_View_Button::kUndoAction);
     TestLogCapture log;
     b->mouseDown({12.0f, 12.0f}, 2);
@@ -382,4 +396,34 @@ TEST(ButtonBuiltIn, TheBackPanelsButtonsReachTheirParameterAndPaneAndTheMessageL
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->getActionId(), AM_View_Button::kLinkAction);
     EXPECT_STREQ(link->getOnText(), "https://example.invalid/fwd/no-gui");
+}
+
+TEST(ButtonEditMenu, TheButtonsEntriesSetPushOnlyTheGuiActionTheClientPaneAndTheActions)
+{
+    ButtonRig rig;
+    std::int32_t runs = 0;
+    rig.main->addChildControl(new ActionProviderControl(&rig.vm, "P", runs), 0xFFFFFFFFu, false);
+    rig.read("CONTROL type='Pane' name='Client' bounds='100 100 50 50' parent='Main' layerMask='ffffffff'\n");
+    AM_View_Button* b = rig.addButton("Edited", nullptr);
+    const vec2 at{12.0f, 12.0f};
+    const auto choose = [&](const char* text)
+    {
+        rig.vm.clearMenu();
+        b->buildEditMenu(at, true);
+        for (std::int32_t i = 1; i < rig.vm.getMenuItemCount(); ++i)
+            if (const AM_MenuEntry* e = rig.vm.getMenuEntry(i); e && e->text && std::string(e->text) == text)
+                return b->executeMenuCommand(at, AM_ViewControl::kEditMenuKind, i, *e);
+        ADD_FAILURE() << "no entry " << text;
+        return false;
+    };
+    EXPECT_TRUE(choose("Push Only"));
+    EXPECT_TRUE(b->isPushOnly());
+    EXPECT_TRUE(choose("undo"));
+    EXPECT_EQ(b->getActionId(), AM_View_Button::kUndoAction);
+    EXPECT_TRUE(choose("Client"));
+    EXPECT_EQ(static_cast<AM_ViewControl*>(b->getClientPane()), rig.control("Client"));
+    EXPECT_TRUE(choose("P:previous"));
+    ASSERT_EQ(b->countBoundActions(), 1u);
+    EXPECT_TRUE(choose("P:previous"));
+    EXPECT_EQ(b->countBoundActions(), 0u) << "chosen again, the action is unbound";
 }

@@ -58,7 +58,8 @@ struct SwitchRig
         {
             std::ofstream(folder.file(std::string(name) + ".txt"))
                 << "CONTROL type='GSwitch' name='Switch' bounds='0 0 16 16' parent='root'\n";
-            vm.addTheme(std::filesystem::path(folder.file(std::string(name) + ".txt")).wstring(), name, 1, false);
+            vm.addTheme(std::filesystem::path(folder.file(std::string(name) + ".txt")).wstring(), name, 1,
+                        false);
         }
         vm.loadSetup(std::filesystem::path(folder.file("Dark.txt")).wstring(), 1, nullptr);
         gswitch = dynamic_cast<AM_View_GSwitch*>(findGuiObjectByName(vm.getRootControl(), "Switch"));
@@ -80,7 +81,8 @@ TEST(AppearanceSwitch, TheMenuTicksTheCurrentSkinAndScale)
     ASSERT_NE(findSwitchEntry(menu, "make default"), nullptr);
     std::int32_t ticked = 0;
     for (const auto& item : menu.getItems())
-        if (auto* a = dynamic_cast<AM_Menu::Action*>(item.get()); a && a->isChecked() && a->getText().find(" x ") != std::string::npos)
+        if (auto* a = dynamic_cast<AM_Menu::Action*>(item.get());
+            a && a->isChecked() && a->getText().find(" x ") != std::string::npos)
         {
             ++ticked;
             EXPECT_EQ(a->getText().rfind("120%", 0), 0u) << a->getText();
@@ -104,7 +106,8 @@ TEST(AppearanceSwitch, AScaleStepIsStoredAsTenthsFromFullSizeAndScalesTheEditor)
         rig.gswitch->buildMenu(menu, true);
         AM_Menu::Action* entry = nullptr;
         for (const auto& item : menu.getItems())
-            if (auto* a = dynamic_cast<AM_Menu::Action*>(item.get()); a && a->getText().rfind(std::string(c.label) + " - ", 0) == 0)
+            if (auto* a = dynamic_cast<AM_Menu::Action*>(item.get());
+                a && a->getText().rfind(std::string(c.label) + " - ", 0) == 0)
                 entry = a;
         ASSERT_NE(entry, nullptr) << c.label;
         entry->dispatch(entry->getId());
@@ -139,7 +142,8 @@ TEST(AppearanceSwitch, WithoutSkinsOrTheCoreModuleTheMenuStillScales)
     AM_Menu::Menu menu(&vm);
     gswitch.buildMenu(menu, false);
     ASSERT_FALSE(menu.getItems().empty());
-    EXPECT_EQ(menu.getItems().front()->getText().rfind("Display scale: ", 0), 0u) << "no skins, no make default";
+    EXPECT_EQ(menu.getItems().front()->getText().rfind("Display scale: ", 0), 0u)
+        << "no skins, no make default";
     EXPECT_EQ(findSwitchEntry(menu, "make default"), nullptr);
     AM_Menu::Action* gamma = findSwitchEntry(menu, "dark");
     ASSERT_NE(gamma, nullptr);

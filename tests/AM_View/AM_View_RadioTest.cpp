@@ -39,7 +39,8 @@ struct RadioRig
         std::string text = "CONTROL type='Radio/Buttongroup' name='R' bounds='0 0 30 100' parent='root'\n";
         int port = 1;
         for (const char* p : parameters)
-            text += "PARAMETER control='R' port='Radio " + std::to_string(port++) + "' module='FX' parameter='" + p + "'\n";
+            text += "PARAMETER control='R' port='Radio " + std::to_string(port++) +
+                    "' module='FX' parameter='" + p + "'\n";
         vm.parseSetupLine(text.c_str(), static_cast<std::int32_t>(text.size()), true);
         radio = dynamic_cast<AM_View_Radio*>(findGuiObjectByName(vm.getRootControl(), "R"));
         if (radio) radio->setEditMode(false);
