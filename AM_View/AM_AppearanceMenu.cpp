@@ -75,8 +75,8 @@ void build(AM_Menu::Menu& menu, AM_ViewMan& vm, const Hooks& hooks)
             AM_Menu::Action* a = menu.addAction(themes[k].name, true,
                                                 [viewMan, theme, hooks]
                                                 {
-                                                    chooseSkin(*viewMan, theme);
                                                     if (hooks.skinChosen) hooks.skinChosen(theme);
+                                                    chooseSkin(*viewMan, theme);
                                                 });
             a->setChecked(theme == current);
         }

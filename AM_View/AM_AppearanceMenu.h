@@ -23,7 +23,8 @@ struct Hooks
     // to hand on with it (Shift held when the menu opened).
     std::function<void(std::int32_t step)> scaleChosen;
     std::function<bool()> keepScale;
-    // After the view manager switched to the skin at that list position.
+    // Before the view manager switches to the skin at that list position: the switch
+    // replaces the whole control tree, the caller's control included.
     std::function<void(std::int32_t theme)> skinChosen;
     // The pane's menu leaves the skins out.
     bool withSkins = true;

@@ -66,14 +66,22 @@ void AM_View_GSwitch::buildMenu(AM_Menu::Menu& menu, bool keepScale)
     if (!viewMan) return;
     scaleKeepFlag = keepScale;
     AM_AppearanceMenu::Hooks hooks;
-    hooks.scaleChosen = [this](std::int32_t step) { scaleChosen(step); };
-    hooks.keepScale = [this]
+    const std::weak_ptr<bool> present = alive;
+    hooks.scaleChosen = [this, present](std::int32_t step)
     {
+        if (!present.expired()) scaleChosen(step);
+    };
+    hooks.keepScale = [this, present]
+    {
+        if (present.expired()) return false;
         const bool keep = scaleKeepFlag;
         scaleKeepFlag = false;
         return keep;
     };
-    hooks.skinChosen = [this](std::int32_t theme) { skinChosen(theme); };
+    hooks.skinChosen = [this, present](std::int32_t theme)
+    {
+        if (!present.expired()) skinChosen(theme);
+    };
     AM_AppearanceMenu::build(menu, *viewMan, hooks);
 }
 

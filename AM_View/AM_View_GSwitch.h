@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -16,6 +17,9 @@ class Menu;
 // state: a scale step goes out as its distance from 100 % in tenths (150 % is 5). Without
 // the core module the ports stay unconnected and only the view manager changes. GUI
 // thread only.
+//
+// The skin's name goes to the state before the skin is switched: the switch replaces the
+// control tree, this switch with it.
 class AM_View_GSwitch : public AM_ViewControl
 {
 public:
@@ -40,4 +44,6 @@ private:
     void skinChosen(std::int32_t theme);
 
     bool scaleKeepFlag = false;
+    // The menu's choices arrive in a later event, when the switch may be gone.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

@@ -150,3 +150,17 @@ TEST(AppearanceSwitch, WithoutSkinsOrTheCoreModuleTheMenuStillScales)
     gamma->dispatch(gamma->getId());
     EXPECT_EQ(vm.getGraphicsGamma(), 3);
 }
+
+TEST(AppearanceSwitch, ChoosingASkinStoresItsNameThenSwitchesTheWholeTree)
+{
+    SwitchRig rig;
+    ASSERT_NE(rig.gswitch, nullptr);
+    AM_Menu::Menu menu(&rig.vm);
+    rig.gswitch->buildMenu(menu, false);
+    AM_Menu::Action* light = findSwitchEntry(menu, "Light");
+    ASSERT_NE(light, nullptr);
+    const std::int32_t sets = rig.vi.sets;
+    light->dispatch(light->getId()); // the switch that built the menu goes with the old skin
+    EXPECT_EQ(rig.vi.sets, sets + 1) << "the skin's name went to the state";
+    EXPECT_EQ(AM_AppearanceMenu::currentSkin(rig.vm), 0);
+}
