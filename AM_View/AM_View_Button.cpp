@@ -480,6 +480,17 @@ void AM_View_Button::outputProperties(std::FILE* file)
     writeButtonActions(file);
 }
 
+bool AM_View_Button::attachClientPane(const char* paneName)
+{
+    AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
+    clientPane =
+        root && paneName ? dynamic_cast<AM_View_Pane*>(findGuiObjectByName(root, paneName)) : nullptr;
+    if (!clientPane)
+        std::printf("WOOOPS... %s wants clientpane %s, but it doesn't exist...\n", getName(),
+                    paneName ? paneName : "");
+    return clientPane != nullptr;
+}
+
 void AM_View_Button::setProperty(const char* name, std::int32_t id, const char* v)
 {
     AM_ViewControl::setProperty(name, id, v);
@@ -488,11 +499,7 @@ void AM_View_Button::setProperty(const char* name, std::int32_t id, const char* 
     const auto find = [root](const char* wanted)
     { return root ? dynamic_cast<AM_ViewControl*>(findGuiObjectByName(root, wanted)) : nullptr; };
     if (std::strcmp(name, "clientpane") == 0)
-    {
-        clientPane = dynamic_cast<AM_View_Pane*>(find(v));
-        if (!clientPane)
-            std::printf("WOOOPS... %s wants clientpane %s, but it doesn't exist...\n", getName(), v);
-    }
+        attachClientPane(v);
     else if (std::strcmp(name, "master") == 0)
     {
         master = dynamic_cast<AM_View_Button*>(find(v));
@@ -524,7 +531,10 @@ std::int32_t AM_View_Button::describeProperties(AM_View_Property* records)
 
 namespace
 {
-std::int32_t buttonEntry(std::int32_t item) { return (item << 16) | AM_EditMenuCmd_ControlSpecific; }
+std::int32_t buttonEntry(std::int32_t item)
+{
+    return (item << 16) | AM_EditMenuCmd_ControlSpecific;
+}
 
 std::uint32_t buttonCheck(bool on)
 {
@@ -544,7 +554,8 @@ bool AM_View_Button::buildEditMenu(const vec2& point, bool topLevel)
     AM_ViewControl::buildEditMenu(point, false);
     const auto separator = [&vm] { vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr); };
     separator();
-    vm.addPopupItem(0, buttonEntry(kEntryPushOnly), "Push Only", nullptr, buttonCheck(pushOnly != 0), nullptr);
+    vm.addPopupItem(0, buttonEntry(kEntryPushOnly), "Push Only", nullptr, buttonCheck(pushOnly != 0),
+                    nullptr);
     separator();
     const std::int32_t panes = vm.addSubMenu(0, "Attach Pane", nullptr, false);
     notifyAllControls(kMsg_MenuContainer, panes, clientPane);
@@ -553,8 +564,8 @@ bool AM_View_Button::buildEditMenu(const vec2& point, bool topLevel)
     separator();
     const std::int32_t actionsMenu = vm.addSubMenu(0, "Button Actions", nullptr, false);
     for (const Available& a : listAvailableActions(vm.getRootControl()))
-        vm.addPopupItem(actionsMenu, buttonEntry(kEntryButtonAction), a.action->getQualifiedName().c_str(), nullptr,
-                        AM_MenuEntry::kOwnedText | buttonCheck(holdsAction(a.action)), a.action);
+        vm.addPopupItem(actionsMenu, buttonEntry(kEntryButtonAction), a.action->getQualifiedName().c_str(),
+                        nullptr, AM_MenuEntry::kOwnedText | buttonCheck(holdsAction(a.action)), a.action);
     separator();
     addControlTypeMenu(this, "Value To String", kCmdChooseContainer);
     if (topLevel) return vm.runMenu(0);

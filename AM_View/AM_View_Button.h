@@ -73,6 +73,9 @@ public:
     void setActionId(std::uint32_t c) { actionId = c; }
     AM_View_Pane* getClientPane() const { return clientPane; }
     void setClientPane(AM_View_Pane* pane) { clientPane = pane; }
+    // The pane of that name in the editor's tree becomes the client pane, as the skin's
+    // "clientpane" does; false (and the "WOOOPS" line) when there is none.
+    bool attachClientPane(const char* paneName);
     AM_View_Button* getMaster() const { return master; }
     void setMaster(AM_View_Button* button) { master = button; }
     bool isMasterButton() const { return isMaster; }

@@ -245,6 +245,10 @@ TEST(ButtonClientPane, APaneDeletedInEditModeLeavesAWorkingButton)
     ButtonRig::click(b);
     ButtonRig::deleteInEditMode(rig.control("Client"));
     EXPECT_EQ(b->getClientPane(), nullptr);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(b->attachClientPane("Client"));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("WOOOPS... Opener wants clientpane Client"),
+              std::string::npos);
     ButtonRig::click(b);
     b->timerTick();
     AM_Context context;
