@@ -31,6 +31,7 @@ inline constexpr std::int32_t AM_EditMenuCmd_ValueName = 27;
 
 class AM_ViewControl;
 class AM_View_Pane;
+class View_AbstractButtonActionProvider;
 struct AM_ControlTypeEntry;
 struct AM_ModuleTableEntry;
 struct AM_ParamInfo;
@@ -151,6 +152,8 @@ public:
 
     // The class's registry record; the base has none.
     virtual const AM_ControlTypeEntry* getTypeName() const { return nullptr; }
+    // The named actions the control offers to buttons; none in the base.
+    virtual View_AbstractButtonActionProvider* getButtonActionProvider() { return nullptr; }
 
     // --- ports ------------------------------------------------------------------------
     std::int32_t getNumPorts() const { return numPorts; }

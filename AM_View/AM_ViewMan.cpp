@@ -7,6 +7,10 @@
 #include "AM_View/AM_LayoutLineFlow.h"
 #include "AM_View/AM_LayoutStack.h"
 #include "AM_View/AM_View_Label.h"
+#include "AM_View/AM_View_Button.h"
+#include "AM_View/AM_View_Radio.h"
+#include "AM_View/AM_View_GSwitch.h"
+#include "AM_View/AM_KeyFocusVisualizer.h"
 #include "AM_View/AM_View_TreeGraph.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_EditMenus.h"
@@ -306,6 +310,11 @@ void AM_ViewMan::registerControlTypesAndColours()
     AM_Layout::Stack::provideControlClass();
     AM_Layout::Spacer::provideControlClass();
     AM_Layout::LineFlow::provideControlClass();
+    // Buttons, the radio group, the appearance switch and the key-focus frame.
+    AM_View_Button::provideControlClass();
+    AM_View_Radio::provideControlClass();
+    AM_View_GSwitch::provideControlClass();
+    AM_KeyFocusVisualizer::provideControlClass();
     for (const AM_View_ControlsRegistrar::BuiltInType& type : AM_View_ControlsRegistrar::builtInTypes())
     {
         std::int32_t size = 0;

@@ -11,6 +11,7 @@
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ViewSelectSkin.h"
+#include "AM_View/AM_View_Button.h"
 #include "ObjectLibrary/AM_STD_Format.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
@@ -133,11 +134,11 @@ std::string backPanelScript()
     label("*mpm* Title", 8, 6, 400, 24, panel, "Module Performance Meter");
     control("Button On-Off", "*mpm* Run Stop", 8, 32, 90, 22, panel, "ffffffff");
     colours("*mpm* Run Stop", "greyC0", "trans black");
-    parameter("*mpm* Run Stop", "Value", "Status");
+    parameter("*mpm* Run Stop", "Button Value", "Status");
     label("*mpm* Run Stop Label", 0, 0, 90, 22, "*mpm* Run Stop", "Run/Stop");
     control("Button On-Off", "*MPM* Close Button", 661, 3, 26, 21, panel, "ffffffff");
     colours("*MPM* Close Button", "greyC0", "trans black");
-    property("*MPM* Close Button", "client", 0, panel.c_str());
+    property("*MPM* Close Button", "clientpane", 1, panel.c_str());
     label("*MPM* Close Label", 0, 0, 26, 21, "*MPM* Close Button", "X");
     for (std::int32_t row = 0; row < 10; ++row)
     {
@@ -455,12 +456,12 @@ void AM_ViewMan::showErrorMessage(const char* text, bool centre)
     setLabel("Message", shown, "20");
     setLabel("Message2", "click link below to open FAQ in web browser", "20");
     parseSetupLine(kMessageLink, static_cast<std::int32_t>(sizeof kMessageLink - 1), false);
-    if (AM_ViewControl* link = find("link"))
+    // The link is a button that opens its caption, the address, with the system's handler.
+    if (auto* link = dynamic_cast<AM_View_Button*>(find("link")))
     {
-        Property_string(link, "link", faqAddress.c_str());
-        Property_string(link, "text", faqAddress.c_str());
-        Property_string(link, "link mode", "YES");
-        Property_string(link, "font size", "15");
+        link->configure(AM_View_Button::kLinkAction, faqAddress.c_str(), false);
+        link->setTextSize(15.0f);
+        if (AM_Colour* text = findColour("defaultText")) link->setColour(text, 2);
     }
     AM_STD::logText("BUTTON!");
     std::string support = "If the page does not open, please write to " + supportMail + " for help.";

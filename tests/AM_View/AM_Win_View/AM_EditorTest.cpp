@@ -18,8 +18,10 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include "AM_View/AM_GuiObject.h"
+#include "AM_View/AM_KeyFocusVisualizer.h"
 #include "AM_View/AM_LayoutLineFlow.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_View_Button.h"
 #include "AM_View/AM_View_ColourView.h"
 #include "AM_View/AM_View_ShapeView.h"
 #include "AM_View/AM_PopupMenuPages.h"
@@ -44,6 +46,7 @@
 #include "platform/TestTlsServer.h"
 #include "platform/x11/AM_X11Clipboard.h"
 #include "platform/x11/AM_XcbConnection.h"
+#include "tests/AM_View/TableInterfaceRig.h"
 #include "tests/support/GoldenPng.h"
 #include "tests/support/LocaleFolder.h"
 #include "tests/support/LogCapture.h"
@@ -400,11 +403,17 @@ TEST_F(EditorOpen, ShowsTheProductSkinAsItsGoldenAndOnScreen)
     EXPECT_EQ(log.countContaining("AM_ViewMan::initialize after loadSetup"), 1);
     EXPECT_EQ(log.countContaining("Controls: "), 1);
     EXPECT_EQ(log.countContaining("showErrorMessage"), 0);
-    // The meter panel's labels sit in buttons of a type not made yet: they go with them,
-    // and nothing is placed on the root in their stead.
+    // The meter panel's labels sit in its buttons, and the close button hides the panel.
     EXPECT_EQ(log.countContaining("CONSISTENCY ERROR"), 0);
-    EXPECT_EQ(control(*editor, "*mpm* Run Stop Label"), nullptr);
-    EXPECT_EQ(control(*editor, "*MPM* Close Label"), nullptr);
+    for (const char* name : {"*mpm* Run Stop Label", "*MPM* Close Label"})
+    {
+        AM_ViewControl* label = control(*editor, name);
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_STREQ(label->parentControl()->getTypeName()->typeName, "Button On-Off") << name;
+    }
+    auto* close = dynamic_cast<AM_View_Button*>(control(*editor, "*MPM* Close Button"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(static_cast<AM_ViewControl*>(close->getClientPane()), meter);
     EXPECT_EQ(log.countContaining("missed key"), 0) << "the shipped locale holds every key";
     EXPECT_EQ(log.countContaining("hasn't required key"), 0);
     // Every control of the tree added its size once, as the start-up's own count has it.
@@ -1510,4 +1519,73 @@ TEST_F(EditorOpen, TheProductSkinsLabelsMatchTheirGolden)
         const std::string golden = scale == 1.0f ? "product_skin_labels_x1" : "product_skin_labels_x2";
         EXPECT_TRUE(GoldenPng::matches(golden, stack(pieces), 3));
     }
+}
+
+namespace
+{
+// The engine parameters the product skin's switches name, in a table of their own.
+struct SkinSwitchesInterface : TableInterface
+{
+    std::int32_t link = -1;
+    SkinSwitchesInterface()
+    {
+        addModule("Dly");
+        link = addParameter("Link", kParamKind_Int, 0.0f, 1.0f, 0);
+        addModule("LayMem");
+        const std::int32_t layers = addParameter("LayMem1", kParamKind_Int, -1.0f, 100.0f, 0);
+        addModule("VCO");
+        addParameter("syncMd", kParamKind_Int, 0.0f, 6.0f, 0);
+        addModule("PCore");
+        const std::int32_t scale = addParameter("GScale", kParamKind_Int, -5.0f, 10.0f, 0);
+        values[static_cast<std::size_t>(layers)] = 0.0f;
+        values[static_cast<std::size_t>(scale)] = 0.0f;
+        finishTable();
+    }
+};
+} // namespace
+
+// Over the parameters it names, a click on the delay's "Link" switches the link in one
+// undo step and the button shows its hilite; with key control on, the right arrow moves
+// the focus from the first page button to the second and the frame glides after it.
+TEST_F(EditorOpen, TheProductSkinsSwitchesSwitchTheirParametersAndTheFocusFrameFollowsTheArrows)
+{
+    installScripts();
+    VeraFontOnlyScope vera;
+    installVera();
+    SkinSwitchesInterface plugin;
+    std::string error;
+    auto editor = AM_Editor::open(&plugin, description(), parent, options, error);
+    ASSERT_TRUE(editor) << error;
+    tickUntilLoaded(*editor);
+    AM_ViewMan& vm = editor->viewMan();
+    AM_ViewControl* link = control(*editor, "Link");
+    ASSERT_NE(link, nullptr);
+    ASSERT_GE(link->getPort(0)->parameter, 0);
+    const AM_Rect r = link->getBounds();
+    clickAt(*editor, r.x + r.width * 0.5f, r.y + r.height * 0.5f,
+            [&] { return plugin.values[static_cast<std::size_t>(plugin.link)] == 1.0f; });
+    EXPECT_FLOAT_EQ(plugin.values[static_cast<std::size_t>(plugin.link)], 1.0f);
+    EXPECT_EQ(vm.getUndoHistory().stepCount(), 1);
+
+    auto* frame = dynamic_cast<AM_KeyFocusVisualizer*>(control(*editor, "Key Focus"));
+    AM_ViewControl* first = control(*editor, "Filter Page Button");
+    AM_ViewControl* second = control(*editor, "Envelope Page Button");
+    ASSERT_TRUE(frame && first && second);
+    vm.setKeyControl(true);
+    vm.setActiveControl(first, 0);
+    tickUntil(*editor, [&] { return frame->getTrackedControl() == first; });
+    pressKey(*editor, XKB_KEY_Right, [&] { return vm.getActiveControl() == second; });
+    ASSERT_EQ(vm.getActiveControl(), second);
+    tickUntil(*editor, [&] { return frame->getTrackedControl() == second && frame->getProgress() >= 1.0f; });
+    EXPECT_FLOAT_EQ(frame->getDrawBounds().x, second->getBounds().x - 5.0f);
+    const GoldenPng::Image shown = paintedFrame(*editor);
+    ASSERT_EQ(shown.width, 1200);
+    // The filter row: its page buttons (the second one framed) and the lit link.
+    GoldenPng::Image row;
+    row.width = 580;
+    row.height = 290;
+    for (std::int32_t y = 70; y < 360; ++y)
+        for (std::int32_t x = 610; x < 1190; ++x)
+            row.pixels.push_back(shown.pixels[static_cast<std::size_t>(y * 1200 + x)]);
+    EXPECT_TRUE(GoldenPng::matches("product_skin_switches", row, 3));
 }

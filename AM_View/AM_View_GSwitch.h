@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_View_ControlsRegistrar.h"
+
+namespace AM_Menu
+{
+class Menu;
+}
+
+// The appearance switch (skin type "GSwitch"): a small button whose press opens the
+// appearance menu. Its ports are bound at construction to the core module's skin-file
+// ("GFile") and scale ("GScale") parameters, so the choices are kept with the plug-in
+// state: a scale step goes out as its distance from 100 % in tenths (150 % is 5). Without
+// the core module the ports stay unconnected and only the view manager changes. GUI
+// thread only.
+//
+// The skin's name goes to the state before the skin is switched: the switch replaces the
+// control tree, this switch with it.
+class AM_View_GSwitch : public AM_ViewControl
+{
+public:
+    static constexpr std::int32_t kFilePort = 0;
+    static constexpr std::int32_t kScalePort = 1;
+
+    AM_View_GSwitch(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
+    static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
+    static inline AM_ControlTypeEntry typeRecord{"GSwitch", 16.0f, 16.0f, 0, &AM_View_GSwitch::create,
+                                                 nullptr,   0,     0};
+    static void provideControlClass();
+
+    // The menu the press shows; Shift held keeps the scale the user asked for even when
+    // it does not fit the screen.
+    void buildMenu(AM_Menu::Menu& menu, bool keepScale);
+    bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
+    void draw(AM_Context& context) override;
+
+private:
+    void scaleChosen(std::int32_t step);
+    void skinChosen(std::int32_t theme);
+
+    bool scaleKeepFlag = false;
+    // The menu's choices arrive in a later event, when the switch may be gone.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
