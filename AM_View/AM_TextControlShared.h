@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "AM_View/AM_FontControl.h"
+
+class AM_Context;
+class AM_ViewMan;
+
+// What the text controls built on the font control share beyond it: the skin keys for
+// their text style, the "+" and "-" font-size keys of edit mode, the three alignment
+// entries of their edit menus and the text shortened to a width. GUI thread only.
+namespace AM_TextControl
+{
+// "%d" and "%f" values of skin properties; a value that does not parse keeps `out`.
+void scanInt(const char* value, std::int32_t& out);
+void scanFloat(const char* value, float& out);
+
+// "labelTextAlignment", "labelTextVAlignment", "displayTextSize", "displayTextVOffset"
+// (with `labelKeys`; the value display's keys start "displayText" throughout): true when
+// the name was one of them.
+bool readStyleProperty(AM_FontControl& control, const char* name, const char* value, bool labelKeys);
+
+// In edit mode "+" enlarges the font size by 1 and "-" reduces it while it is above 3;
+// true (and a redraw) for either key.
+bool fontSizeKey(AM_FontControl& control, std::int32_t code);
+
+// The alignment entries carry command group 5 and 3, 4 or 5 in the upper 16 bits.
+inline constexpr std::int32_t kAlignmentGroup = 5;
+inline constexpr std::int32_t kAlignLeftItem = 3;
+void addAlignmentEntries(AM_ViewMan& viewMan, std::int32_t alignment);
+// True when the entry was an alignment entry (its alignment is then set).
+bool executeAlignmentEntry(AM_FontControl& control, std::int32_t kind, std::int32_t entryId);
+
+// The text shortened to the width (in the context's pixels) with the truncation mode,
+// computed into `cache` once while it is empty; the cache, or the text while the cache
+// stays empty.
+std::string fittedText(AM_Context& context, const std::string& text, std::string& cache, float width,
+                       std::int32_t mode);
+} // namespace AM_TextControl
