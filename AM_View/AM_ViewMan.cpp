@@ -7,6 +7,7 @@
 #include "AM_View/AM_LayoutLineFlow.h"
 #include "AM_View/AM_LayoutStack.h"
 #include "AM_View/AM_View_Label.h"
+#include "AM_View/AM_View_TextInput.h"
 #include "AM_View/AM_View_ValueDisplay.h"
 #include "AM_View/AM_View_TreeGraph.h"
 #include "AM_View/AM_View_Pane.h"
@@ -309,6 +310,7 @@ void AM_ViewMan::registerControlTypesAndColours()
     AM_Layout::LineFlow::provideControlClass();
     // The value display, text input, header and preferences page.
     AM_View_ValueDisplay::provideControlClass();
+    AM_View_TextInput::provideControlClass();
     for (const AM_View_ControlsRegistrar::BuiltInType& type : AM_View_ControlsRegistrar::builtInTypes())
     {
         std::int32_t size = 0;
