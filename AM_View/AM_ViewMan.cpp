@@ -6,6 +6,7 @@
 #include "AM_View/AM_View_ShapeView.h"
 #include "AM_View/AM_LayoutLineFlow.h"
 #include "AM_View/AM_LayoutStack.h"
+#include "AM_View/AM_View_Header.h"
 #include "AM_View/AM_View_Label.h"
 #include "AM_View/AM_View_TextInput.h"
 #include "AM_View/AM_View_ValueDisplay.h"
@@ -311,6 +312,7 @@ void AM_ViewMan::registerControlTypesAndColours()
     // The value display, text input, header and preferences page.
     AM_View_ValueDisplay::provideControlClass();
     AM_View_TextInput::provideControlClass();
+    AM_View_Header::provideControlClass();
     for (const AM_View_ControlsRegistrar::BuiltInType& type : AM_View_ControlsRegistrar::builtInTypes())
     {
         std::int32_t size = 0;
