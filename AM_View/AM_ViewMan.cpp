@@ -8,6 +8,7 @@
 #include "AM_View/AM_LayoutStack.h"
 #include "AM_View/AM_View_Header.h"
 #include "AM_View/AM_View_Label.h"
+#include "AM_View/AM_View_PreferencesMenu.h"
 #include "AM_View/AM_View_TextInput.h"
 #include "AM_View/AM_View_ValueDisplay.h"
 #include "AM_View/AM_View_TreeGraph.h"
@@ -313,6 +314,7 @@ void AM_ViewMan::registerControlTypesAndColours()
     AM_View_ValueDisplay::provideControlClass();
     AM_View_TextInput::provideControlClass();
     AM_View_Header::provideControlClass();
+    AM_View_PreferencesMenu::provideControlClass();
     for (const AM_View_ControlsRegistrar::BuiltInType& type : AM_View_ControlsRegistrar::builtInTypes())
     {
         std::int32_t size = 0;
