@@ -1,5 +1,6 @@
 #include "AM_View/AM_View_Header.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "AM_View/AM_Colour.h"
@@ -215,6 +216,22 @@ void AM_View_Header::setProperty(const char* name, std::int32_t id, const char* 
     if (std::strcmp(name, "labeltext") == 0) setText(value);
     AM_TextControl::readStyleProperty(*this, name, value, true);
     if (std::strcmp(name, "text truncation") == 0) fitted.clear();
+}
+
+void AM_View_Header::outputProperties(std::FILE* file)
+{
+    AM_FontControl::outputProperties(file);
+    if (!file) return;
+    // Without these lines a saved skin would lose the section's title and its text style:
+    // the header offers no font records of its own.
+    const char* n = getName();
+    if (!text.empty()) std::fprintf(file, "\nPROPERTY control='%s' name='labeltext' id='0' value='%s'", n, text.c_str());
+    std::fprintf(file, "\nPROPERTY control='%s' name='displayTextSize' id='0' value='%.2f'", n,
+                 static_cast<double>(getFontSize()));
+    std::fprintf(file, "\nPROPERTY control='%s' name='displayTextVOffset' id='0' value='%.2f'", n,
+                 static_cast<double>(getFontVOffset()));
+    std::fprintf(file, "\nPROPERTY control='%s' name='labelTextAlignment' id='0' value='%d'", n, getFontAlignment());
+    std::fprintf(file, "\nPROPERTY control='%s' name='labelTextVAlignment' id='0' value='%d'", n, getFontVAlignment());
 }
 
 std::int32_t AM_View_Header::describeProperties(AM_View_Property* records)

@@ -98,7 +98,8 @@ public:
     void draw(AM_Context& context) override;
     const std::string& getShownText() const { return shown; }
     void setProperty(const char* name, std::int32_t id, const char* value) override;
-    // The font line; the text itself is not written back.
+    // The font line, the records below, and the text with its style keys.
+    void outputProperties(std::FILE* file) override;
     std::int32_t describeProperties(AM_View_Property* records) override;
     bool buildEditMenu(const vec2& point, bool topLevel) override;
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
