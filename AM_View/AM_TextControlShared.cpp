@@ -88,6 +88,27 @@ bool executeAlignmentEntry(AM_FontControl& control, std::int32_t kind, std::int3
     return true;
 }
 
+bool buildAlignedEditMenu(AM_FontControl& control, AM_ViewMan* viewMan, const vec2& point, bool topLevel)
+{
+    if (!viewMan) return false;
+    if (topLevel)
+    {
+        viewMan->beginPopupMenu(&control, point, AM_ViewControl::kEditMenuKind);
+        viewMan->addPopupItem(0, 0, control.getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
+    }
+    control.AM_FontControl::buildEditMenu(point, false);
+    addAlignmentEntries(*viewMan, control.getFontAlignment());
+    return topLevel ? viewMan->runMenu(0) : true;
+}
+
+bool executeAlignedMenuCommand(AM_FontControl& control, const vec2& point, std::int32_t kind,
+                               std::int32_t entryNumber, const AM_MenuEntry& entry)
+{
+    if (entryNumber == 0) return true;
+    if (executeAlignmentEntry(control, kind, entry.id)) return true;
+    return control.AM_FontControl::executeMenuCommand(point, kind, entryNumber, entry);
+}
+
 std::string fittedText(AM_Context& context, const std::string& text, std::string& cache, float width,
                        std::int32_t mode)
 {

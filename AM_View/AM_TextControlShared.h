@@ -32,6 +32,12 @@ inline constexpr std::int32_t kAlignLeftItem = 3;
 void addAlignmentEntries(AM_ViewMan& viewMan, std::int32_t alignment);
 // True when the entry was an alignment entry (its alignment is then set).
 bool executeAlignmentEntry(AM_FontControl& control, std::int32_t kind, std::int32_t entryId);
+// The edit menu of the text input and the header: at top level begun with the control's
+// name and run; the font entries, then the alignment entries.
+bool buildAlignedEditMenu(AM_FontControl& control, AM_ViewMan* viewMan, const vec2& point, bool topLevel);
+// Nothing chosen, or an alignment entry, is handled here; the rest goes to the font control.
+bool executeAlignedMenuCommand(AM_FontControl& control, const vec2& point, std::int32_t kind,
+                               std::int32_t entryNumber, const AM_MenuEntry& entry);
 
 // The text shortened to the width (in the context's pixels) with the truncation mode,
 // computed into `cache` once while it is empty; the cache, or the text while the cache

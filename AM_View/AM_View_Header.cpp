@@ -258,22 +258,11 @@ std::int32_t AM_View_Header::describeProperties(AM_View_Property* records)
 
 bool AM_View_Header::buildEditMenu(const vec2& point, bool topLevel)
 {
-    if (!viewMan) return false;
-    AM_ViewMan& vm = *viewMan;
-    if (topLevel)
-    {
-        vm.beginPopupMenu(this, point, kEditMenuKind);
-        vm.addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
-    }
-    AM_FontControl::buildEditMenu(point, false);
-    AM_TextControl::addAlignmentEntries(vm, getFontAlignment());
-    return topLevel ? vm.runMenu(0) : true;
+    return AM_TextControl::buildAlignedEditMenu(*this, viewMan, point, topLevel);
 }
 
 bool AM_View_Header::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
-                                        const AM_MenuEntry& entry)
+                               const AM_MenuEntry& entry)
 {
-    if (entryNumber == 0) return true;
-    if (AM_TextControl::executeAlignmentEntry(*this, kind, entry.id)) return true;
-    return AM_FontControl::executeMenuCommand(point, kind, entryNumber, entry);
+    return AM_TextControl::executeAlignedMenuCommand(*this, point, kind, entryNumber, entry);
 }

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_LayoutLineFlow.h"
 #include "AM_View/AM_LayoutStack.h"
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
 
 namespace
@@ -155,4 +157,27 @@ TEST(ViewHeader, TheTextIsCutToTheStripAndRefittedAfterAWidthChange)
     rig.header->setLayoutSize(600, rig.header->getBounds().height);
     rig.header->draw(context);
     EXPECT_EQ(rig.header->getShownText(), std::string(30, 'x') + "END");
+}
+
+// The alignment entries of the edit menu set the alignment; a saved skin keeps the title
+// and its text style, which no inspector record carries.
+TEST(ViewHeader, AlignmentEntriesAndTheSavedTitle)
+{
+    HeaderStackRig rig;
+    AM_MenuEntry centre;
+    centre.id = (4 << 16) | 5;
+    EXPECT_TRUE(rig.header->executeMenuCommand(vec2{0, 0}, AM_ViewControl::kEditMenuKind, 3, centre));
+    EXPECT_EQ(rig.header->getFontAlignment(), 1);
+    rig.header->setProperty("labeltext", 0, "CHORUS");
+    rig.header->setProperty("displayTextSize", 0, "13");
+    std::FILE* file = std::tmpfile();
+    rig.header->outputProperties(file);
+    std::string written(static_cast<std::size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    written.resize(std::fread(written.data(), 1, written.size(), file));
+    std::fclose(file);
+    EXPECT_NE(written.find("name='labeltext' id='0' value='CHORUS'"), std::string::npos) << written;
+    EXPECT_NE(written.find("name='displayTextSize' id='0' value='13.00'"), std::string::npos) << written;
+    EXPECT_NE(written.find("name='labelTextAlignment' id='0' value='1'"), std::string::npos) << written;
+    EXPECT_EQ(written.find("name='FontSize'"), std::string::npos) << written;
 }
