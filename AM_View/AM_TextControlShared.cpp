@@ -73,14 +73,16 @@ void addAlignmentEntries(AM_ViewMan& viewMan, std::int32_t alignment)
     {
         const std::uint32_t flags = alignment == i ? (AM_Menu::Action::kCheckable | AM_Menu::Action::kChecked)
                                                    : AM_Menu::Action::kCheckable;
-        viewMan.addPopupItem(0, ((kAlignLeftItem + i) << 16) | kAlignmentGroup, kLabels[i], nullptr, flags, nullptr);
+        viewMan.addPopupItem(0, ((kAlignLeftItem + i) << 16) | kAlignmentGroup, kLabels[i], nullptr, flags,
+                             nullptr);
     }
 }
 
 bool executeAlignmentEntry(AM_FontControl& control, std::int32_t kind, std::int32_t entryId)
 {
     const auto word = static_cast<std::uint32_t>(entryId);
-    if (kind != AM_ViewControl::kEditMenuKind || (word & 0xFFFFu) != static_cast<std::uint32_t>(kAlignmentGroup))
+    if (kind != AM_ViewControl::kEditMenuKind ||
+        (word & 0xFFFFu) != static_cast<std::uint32_t>(kAlignmentGroup))
         return false;
     const auto item = static_cast<std::int32_t>(word >> 16);
     if (item < kAlignLeftItem || item > kAlignLeftItem + 2) return false;

@@ -15,8 +15,9 @@
 
 namespace
 {
-const AM_Name32 kHeaderColours[] = {AM_Name32("Background"), AM_Name32("Background disabled"), AM_Name32("Text"),
-                                    AM_Name32("Text disabled"), AM_Name32("Triangle"),          AM_Name32("Line")};
+const AM_Name32 kHeaderColours[] = {AM_Name32("Background"), AM_Name32("Background disabled"),
+                                    AM_Name32("Text"),       AM_Name32("Text disabled"),
+                                    AM_Name32("Triangle"),   AM_Name32("Line")};
 const AM_Name32 kHeaderGraphics[] = {AM_Name32("Background"), AM_Name32("Background disabled"),
                                      AM_Name32("Triangle enflated"), AM_Name32("Triangle deflated")};
 const AM_Name32 kHeaderTruncationNames[] = {AM_Name32("none"), AM_Name32("left"), AM_Name32()};
@@ -162,9 +163,10 @@ void AM_View_Header::draw(AM_Context& context)
     updateHeight();
     context.setFont(getFont());
     context.setFontSize(getFontSize());
-    AM_Graphic* graphic = enabled ? getGraphic(kGraphicBackground)
-                                  : (getGraphic(kGraphicBackgroundDisabled) ? getGraphic(kGraphicBackgroundDisabled)
-                                                                            : getGraphic(kGraphicBackground));
+    AM_Graphic* graphic =
+        enabled ? getGraphic(kGraphicBackground)
+                : (getGraphic(kGraphicBackgroundDisabled) ? getGraphic(kGraphicBackgroundDisabled)
+                                                          : getGraphic(kGraphicBackground));
     if (graphic) graphic->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
     AM_Colour* fill = enabled ? getColour(kColourBackground)
                               : (getColour(kColourBackgroundDisabled) ? getColour(kColourBackgroundDisabled)
@@ -174,8 +176,8 @@ void AM_View_Header::draw(AM_Context& context)
         context.setColour(fill);
         context.fillRect(bounds);
     }
-    AM_Colour* colour = !enabled && getColour(kColourTextDisabled) ? getColour(kColourTextDisabled)
-                                                                   : getColour(kColourText);
+    AM_Colour* colour =
+        !enabled && getColour(kColourTextDisabled) ? getColour(kColourTextDisabled) : getColour(kColourText);
     if (colour)
         context.setColour(colour);
     else
@@ -190,7 +192,8 @@ void AM_View_Header::draw(AM_Context& context)
     AM_Rect textRect{bounds.x, bounds.y, bounds.width, stripHeight};
     if (trianglePosition == kTriangleLeft) textRect.x += stripHeight;
     if (trianglePosition == kTriangleRight) textRect.width -= stripHeight;
-    const float maxWidth = static_cast<float>(static_cast<std::int32_t>(context.getScale() * textRect.width * 0.9f));
+    const float maxWidth =
+        static_cast<float>(static_cast<std::int32_t>(context.getScale() * textRect.width * 0.9f));
     shown = AM_TextControl::fittedText(context, text, fitted, maxWidth, textTruncation);
     const AM_Rect clip{textRect.x, textRect.y, textRect.width, stripHeight * 1.5f};
     textRect.y += getFontVOffset();
@@ -225,13 +228,16 @@ void AM_View_Header::outputProperties(std::FILE* file)
     // Without these lines a saved skin would lose the section's title and its text style:
     // the header offers no font records of its own.
     const char* n = getName();
-    if (!text.empty()) std::fprintf(file, "\nPROPERTY control='%s' name='labeltext' id='0' value='%s'", n, text.c_str());
+    if (!text.empty())
+        std::fprintf(file, "\nPROPERTY control='%s' name='labeltext' id='0' value='%s'", n, text.c_str());
     std::fprintf(file, "\nPROPERTY control='%s' name='displayTextSize' id='0' value='%.2f'", n,
                  static_cast<double>(getFontSize()));
     std::fprintf(file, "\nPROPERTY control='%s' name='displayTextVOffset' id='0' value='%.2f'", n,
                  static_cast<double>(getFontVOffset()));
-    std::fprintf(file, "\nPROPERTY control='%s' name='labelTextAlignment' id='0' value='%d'", n, getFontAlignment());
-    std::fprintf(file, "\nPROPERTY control='%s' name='labelTextVAlignment' id='0' value='%d'", n, getFontVAlignment());
+    std::fprintf(file, "\nPROPERTY control='%s' name='labelTextAlignment' id='0' value='%d'", n,
+                 getFontAlignment());
+    std::fprintf(file, "\nPROPERTY control='%s' name='labelTextVAlignment' id='0' value='%d'", n,
+                 getFontVAlignment());
 }
 
 std::int32_t AM_View_Header::describeProperties(AM_View_Property* records)
@@ -262,7 +268,7 @@ bool AM_View_Header::buildEditMenu(const vec2& point, bool topLevel)
 }
 
 bool AM_View_Header::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
-                               const AM_MenuEntry& entry)
+                                        const AM_MenuEntry& entry)
 {
     return AM_TextControl::executeAlignedMenuCommand(*this, point, kind, entryNumber, entry);
 }

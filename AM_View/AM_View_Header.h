@@ -63,7 +63,8 @@ public:
     AM_View_Header(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Header", 64.0f, 12.0f, 0, &AM_View_Header::create, nullptr, 0, 0};
+    static inline AM_ControlTypeEntry typeRecord{"Header", 64.0f, 12.0f, 0, &AM_View_Header::create,
+                                                 nullptr,  0,     0};
     static void provideControlClass();
 
     // Stores the state, marks the enclosing layout (and the layouts nested in it and in

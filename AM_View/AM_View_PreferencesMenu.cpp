@@ -30,11 +30,11 @@ const char* const AM_View_PreferencesMenu::kOverlayNames[kNumOverlays] = {"Prese
 
 namespace
 {
-const AM_Name32 kPrefsColours[] = {AM_Name32("Background"),      AM_Name32("Border"),
-                                   AM_Name32("Text"),            AM_Name32("BackgroundScrollPane"),
-                                   AM_Name32("BorderScrollPane"), AM_Name32("ScrollbarBG"),
-                                   AM_Name32("ScrollbarHandle"), AM_Name32("HeaderTextColour"),
-                                   AM_Name32("HeaderColour"),    AM_Name32("PropertyNameColour")};
+const AM_Name32 kPrefsColours[] = {
+    AM_Name32("Background"),           AM_Name32("Border"),           AM_Name32("Text"),
+    AM_Name32("BackgroundScrollPane"), AM_Name32("BorderScrollPane"), AM_Name32("ScrollbarBG"),
+    AM_Name32("ScrollbarHandle"),      AM_Name32("HeaderTextColour"), AM_Name32("HeaderColour"),
+    AM_Name32("PropertyNameColour")};
 const AM_Name32 kPrefsGraphics[] = {AM_Name32("ScrollUp"), AM_Name32("ScrollDown"), AM_Name32("Expand")};
 enum PrefsColour : std::int32_t
 {
@@ -58,20 +58,45 @@ enum PrefsGraphic : std::int32_t
 
 constexpr const char* kBaseLatencyEntry = "BaseLatencyBuffer16";
 constexpr const char* kBaseLatencyNote =
-    "* We recommend leaving the 'Base Latency' setting at '16 samples' unless your host supports regular buffer "
+    "* We recommend leaving the 'Base Latency' setting at '16 samples' unless your host supports regular "
+    "buffer "
     "sizes. Setting 'Base Latency' to 'off' may cause audio distortion.\n";
 
 // Hidden from the page whatever the skin says: settings the editor keeps for itself and
 // those of the preset browser, which has its own switches.
-const char* const kBuiltInIgnored[] = {
-    "LayerSelector", "KeyControl", "NKS Colour Fit", "NKS Auto Map", "PrefixParamNamesWithModule", "ShortModuleName",
-    "Mouse Wheel Timeout", "TouchPad Wheel Timeout", "Auto Tag Features", "Iterative Mode", "ShowJunk",
-    "ShowEmptyFolders", "ShowTagInspector", "ShowPresetInspector", "Profile Preset Scan", "Slow Preset Scan",
-    "Consolidate Library", "Hide Search History Folder", "Hide Saved Searches Folder", "Hide Bank Folder",
-    "Hide Favourites Folder", "Hide Junk Folder", "Hide Tags Folder", "Hide Author Folder", "Hide Discover Folder",
-    "Hide Duplicate Names Folder", "Hide Showcase Folder", "Factory Content Creation"};
+const char* const kBuiltInIgnored[] = {"LayerSelector",
+                                       "KeyControl",
+                                       "NKS Colour Fit",
+                                       "NKS Auto Map",
+                                       "PrefixParamNamesWithModule",
+                                       "ShortModuleName",
+                                       "Mouse Wheel Timeout",
+                                       "TouchPad Wheel Timeout",
+                                       "Auto Tag Features",
+                                       "Iterative Mode",
+                                       "ShowJunk",
+                                       "ShowEmptyFolders",
+                                       "ShowTagInspector",
+                                       "ShowPresetInspector",
+                                       "Profile Preset Scan",
+                                       "Slow Preset Scan",
+                                       "Consolidate Library",
+                                       "Hide Search History Folder",
+                                       "Hide Saved Searches Folder",
+                                       "Hide Bank Folder",
+                                       "Hide Favourites Folder",
+                                       "Hide Junk Folder",
+                                       "Hide Tags Folder",
+                                       "Hide Author Folder",
+                                       "Hide Discover Folder",
+                                       "Hide Duplicate Names Folder",
+                                       "Hide Showcase Folder",
+                                       "Factory Content Creation"};
 
-std::string cut31(const std::string& s) { return s.substr(0, 31); }
+std::string cut31(const std::string& s)
+{
+    return s.substr(0, 31);
+}
 
 bool contains(const std::vector<std::string>& list, const char* text)
 {
@@ -90,8 +115,8 @@ bool splitAt(const char* value, const char* delimiter, std::string& before, std:
     const std::size_t at = text.find(delimiter);
     if (at == std::string::npos)
     {
-        AM_STD::logPrintf("AM_View_PreferencesMenu::setProperty no delimiter '%s' found, will ignore: %s", delimiter,
-                          text.c_str());
+        AM_STD::logPrintf("AM_View_PreferencesMenu::setProperty no delimiter '%s' found, will ignore: %s",
+                          delimiter, text.c_str());
         return false;
     }
     before = text.substr(0, at);
@@ -105,7 +130,8 @@ AM_View_Property floatRecord(const char* name, float* field, float minimum, floa
     return floatProperty(name, field, minimum, maximum, defaultValue, step);
 }
 
-AM_View_Property intRecord(const char* name, std::int32_t* field, float minimum, float maximum, float defaultValue)
+AM_View_Property intRecord(const char* name, std::int32_t* field, float minimum, float maximum,
+                           float defaultValue)
 {
     AM_View_Property r = integerProperty(name, field, nullptr, minimum, maximum, defaultValue);
     r.step = 1.0f;
@@ -118,7 +144,10 @@ bool within(const AM_Rect& r, const vec2& p)
 }
 
 // A header or value box: moved by half a pixel, filled, outlined.
-AM_Rect halfPixelBox(const AM_Rect& r) { return {r.x + 0.5f, r.y + 0.5f, r.width - 1.0f, r.height - 1.0f}; }
+AM_Rect halfPixelBox(const AM_Rect& r)
+{
+    return {r.x + 0.5f, r.y + 0.5f, r.width - 1.0f, r.height - 1.0f};
+}
 } // namespace
 
 std::string AM_View_PreferencesMenu::Item::label() const
@@ -176,9 +205,10 @@ void AM_View_PreferencesMenu::rebuildList()
             if (contains(sectionIgnoreList, e->section) || contains(preferenceIgnoreList, e->name)) continue;
             if (e->optionCount <= 0 || !e->optionNames)
             {
-                AM_STD::logPrintf("preference %s for control %s will not be shown in menu because there are no "
-                                  "values defined",
-                                  e->name, e->section);
+                AM_STD::logPrintf(
+                    "preference %s for control %s will not be shown in menu because there are no "
+                    "values defined",
+                    e->name, e->section);
                 continue;
             }
             Item item{e, {}};
@@ -199,13 +229,15 @@ void AM_View_PreferencesMenu::rebuildList()
             groups.push_back(std::move(group));
         }
     for (const auto& group : groups)
-        std::stable_sort(group->items.begin(), group->items.end(), [](const Item& a, const Item& b)
+        std::stable_sort(group->items.begin(), group->items.end(),
+                         [](const Item& a, const Item& b)
                          {
                              // Bytes compare unsigned: upper case sorts first.
                              const std::string la = a.label();
                              const std::string lb = b.label();
                              return std::lexicographical_compare(
-                                 la.begin(), la.end(), lb.begin(), lb.end(), [](char x, char y)
+                                 la.begin(), la.end(), lb.begin(), lb.end(),
+                                 [](char x, char y)
                                  { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
                          });
 }
@@ -231,8 +263,10 @@ std::string AM_View_PreferencesMenu::boxText(const AM_PreferenceEntry& entry) co
 void AM_View_PreferencesMenu::layoutStep()
 {
     const auto columns = static_cast<float>(gridColumnCount);
-    const float lists = gridColumnCount < 1 ? headerWidth : (columns - 1.0f) * gridColumnDistance + columns * headerWidth;
-    const float width = std::max(100.0f, lists + scrollbarOffsetX + scrollbarWidth + 2.0f * static_cast<float>(padding));
+    const float lists =
+        gridColumnCount < 1 ? headerWidth : (columns - 1.0f) * gridColumnDistance + columns * headerWidth;
+    const float width =
+        std::max(100.0f, lists + scrollbarOffsetX + scrollbarWidth + 2.0f * static_cast<float>(padding));
     if (width != bounds.width) setLayoutSize(width, bounds.height);
     listX = bounds.x + static_cast<float>(padding) +
             (gridColumnCount < 1 ? 0.0f : (gridColumnDistance + headerWidth) * (columns - 1.0f));
@@ -272,7 +306,8 @@ void AM_View_PreferencesMenu::computeGridCells()
     std::int32_t column = 0;
     float y = gapYRow;
     bool first = true;
-    const auto cellX = [&] { return static_cast<float>(column) * (gridColumnDistance + headerWidth) + static_cast<float>(padding); };
+    const auto cellX = [&]
+    { return static_cast<float>(column) * (gridColumnDistance + headerWidth) + static_cast<float>(padding); };
     for (const auto& group : groups)
     {
         if (group->items.empty()) continue;
@@ -282,7 +317,8 @@ void AM_View_PreferencesMenu::computeGridCells()
             y = gapYRow;
         }
         first = false;
-        const float block = group->expanded ? firstRowGap() + headerHeight + rowHeightFactor * fontSize : headerHeight;
+        const float block =
+            group->expanded ? firstRowGap() + headerHeight + rowHeightFactor * fontSize : headerHeight;
         while (column < last && y + block > listHeight)
         {
             ++column;
@@ -312,7 +348,8 @@ void AM_View_PreferencesMenu::computeGridCells()
         gridOverflow = false;
     if (gridColumnCount > 1 && gridOverflow)
     {
-        if (!overflowWarned) AM_STD::logPrintf("WARNING! Preferences don't fit in PreferencesMenu with gridColumnCount > 1.");
+        if (!overflowWarned)
+            AM_STD::logPrintf("WARNING! Preferences don't fit in PreferencesMenu with gridColumnCount > 1.");
         overflowWarned = true;
     }
     else
@@ -346,14 +383,15 @@ void AM_View_PreferencesMenu::drawHeader(AM_Context& context, PreferencesMenuGro
     if (headerUnderlineLength > 0.0f)
     {
         const float lineY = rect.y + rect.height + headerUnderlineOffsetY;
-        context.drawLine(vec2{textRect.x, lineY}, vec2{textRect.x + headerUnderlineLength, lineY}, headerUnderlineWidth);
+        context.drawLine(vec2{textRect.x, lineY}, vec2{textRect.x + headerUnderlineLength, lineY},
+                         headerUnderlineWidth);
     }
     if (showExpandButtons)
     {
         const float side = headerHeight * expandButtonSizeFactor;
         const float cellX = rect.x + rect.width - headerHeight;
-        group.buttonRect = {cellX + (headerHeight - side) / 2.0f - bounds.x, rect.y + (headerHeight - side) / 2.0f - bounds.y,
-                            side, side};
+        group.buttonRect = {cellX + (headerHeight - side) / 2.0f - bounds.x,
+                            rect.y + (headerHeight - side) / 2.0f - bounds.y, side, side};
         const AM_Rect button{group.buttonRect.x + bounds.x, group.buttonRect.y + bounds.y, side, side};
         context.strokeRect(button, 1.0f);
         if (AM_Graphic* expand = getGraphic(kExpand))
@@ -364,7 +402,8 @@ void AM_View_PreferencesMenu::drawHeader(AM_Context& context, PreferencesMenuGro
 
 void AM_View_PreferencesMenu::noteBaseLatency(const Item& item)
 {
-    if (std::strcmp(item.entry->name, kBaseLatencyEntry) != 0 || !viewMan || !viewMan->getRootControl()) return;
+    if (std::strcmp(item.entry->name, kBaseLatencyEntry) != 0 || !viewMan || !viewMan->getRootControl())
+        return;
     if (auto* info = dynamic_cast<AM_ViewControl*>(viewMan->getRootControl()->findByName(kInfoControlName)))
     {
         setLabelText(info, kBaseLatencyNote);
@@ -388,7 +427,8 @@ void AM_View_PreferencesMenu::drawRow(AM_Context& context, const Item& item, flo
     context.setColour(nameColour);
     if (nameTextAlignment == 0) nameRect.x += fontSize / 2.0f;
     context.drawText(label.c_str(), nameRect, nameTextAlignment, 1);
-    const AM_Rect box{x + propertyNameOffsetX + propertyNameWidth + gapXColumn, y, valueWidth, rowHeightFactor * fontSize};
+    const AM_Rect box{x + propertyNameOffsetX + propertyNameWidth + gapXColumn, y, valueWidth,
+                      rowHeightFactor * fontSize};
     const AM_Rect absolute{bounds.x + box.x, bounds.y + box.y, box.width, box.height};
     drawBox(context, absolute, getColour(kBackground));
     context.setColour(valueTextColour);
@@ -423,7 +463,8 @@ void AM_View_PreferencesMenu::drawScrollbar(AM_Context& context, float x)
     context.setColour(borderColour);
     context.strokeRect(track, 1.0f);
     const float inset = 0.15f * s;
-    const AM_Rect inner{track.x + inset, track.y + inset, track.width - 2.0f * inset, track.height - 2.0f * inset};
+    const AM_Rect inner{track.x + inset, track.y + inset, track.width - 2.0f * inset,
+                        track.height - 2.0f * inset};
     handleLength = handleLengthFor(inner.height);
     const float content = contentHeight();
     float top = inner.y;
@@ -443,7 +484,8 @@ void AM_View_PreferencesMenu::draw(AM_Context& context)
 {
     // The note shows only while its entry is drawn.
     if (viewMan && viewMan->getRootControl())
-        if (auto* info = dynamic_cast<AM_ViewControl*>(viewMan->getRootControl()->findByName(kInfoControlName)))
+        if (auto* info =
+                dynamic_cast<AM_ViewControl*>(viewMan->getRootControl()->findByName(kInfoControlName)))
             setLabelText(info, "");
     const auto colourOr = [this](std::int32_t slot, const char* fallback)
     {
@@ -477,7 +519,8 @@ void AM_View_PreferencesMenu::draw(AM_Context& context)
     context.pushClip();
     if (!gridMode())
     {
-        paneBox({listX - static_cast<float>(padding), listY, listWidth + 2.0f * static_cast<float>(padding), listHeight});
+        paneBox({listX - static_cast<float>(padding), listY, listWidth + 2.0f * static_cast<float>(padding),
+                 listHeight});
         context.intersectClip({listX, listY + 6.0f, listWidth, listHeight - 8.0f});
         float y = gapYRow + scrollOffset;
         for (const auto& group : groups)
@@ -517,7 +560,8 @@ void AM_View_PreferencesMenu::draw(AM_Context& context)
             drawHeader(context, *cell.group, cell.x, y);
     }
     context.popClip();
-    if (scrollbarShown()) drawScrollbar(context, listX - bounds.x + listWidth + scrollbarOffsetX + static_cast<float>(padding));
+    if (scrollbarShown())
+        drawScrollbar(context, listX - bounds.x + listWidth + scrollbarOffsetX + static_cast<float>(padding));
 }
 
 // --- interaction ---------------------------------------------------------------------------
@@ -533,7 +577,8 @@ bool AM_View_PreferencesMenu::mouseDown(const vec2& point, std::uint32_t)
     const vec2 relative{point.x - bounds.x, point.y - bounds.y};
     for (const ValueBox& box : valueBoxes)
         if (within(box.rect, relative) && box.entry) return openValueMenu(point, box.entry);
-    if (scrollbarShown() && relative.x >= listX - bounds.x + listWidth + scrollbarOffsetX + static_cast<float>(padding))
+    if (scrollbarShown() &&
+        relative.x >= listX - bounds.x + listWidth + scrollbarOffsetX + static_cast<float>(padding))
     {
         const float length = handleLengthFor(trackLength);
         const float page = std::max(10.0f, (trackLength - length) / 5.0f);
@@ -552,7 +597,8 @@ bool AM_View_PreferencesMenu::mouseDown(const vec2& point, std::uint32_t)
             return false;
         }
         draggingScrollbar = true;
-        if (relative.y >= handleTop && relative.y <= handleTop + handleLength) grabOffset = relative.y - handleTop;
+        if (relative.y >= handleTop && relative.y <= handleTop + handleLength)
+            grabOffset = relative.y - handleTop;
         return true;
     }
     for (const auto& group : groups)
@@ -576,7 +622,10 @@ std::int32_t AM_View_PreferencesMenu::mouseDrag(const vec2& point)
     return 0;
 }
 
-void AM_View_PreferencesMenu::mouseUp(const vec2&) { draggingScrollbar = false; }
+void AM_View_PreferencesMenu::mouseUp(const vec2&)
+{
+    draggingScrollbar = false;
+}
 
 void AM_View_PreferencesMenu::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t, const vec2&, bool)
 {
@@ -615,7 +664,8 @@ bool AM_View_PreferencesMenu::openValueMenu(const vec2& point, AM_PreferenceEntr
         const std::string text = valueText(entry->name, entry->optionNames[i].c_str());
         const std::uint32_t flags = AM_MenuEntry::kOwnedText | AM_Menu::Action::kCheckable |
                                     (i == ticked ? AM_Menu::Action::kChecked : 0u);
-        vm.addPopupItem(0, ((i + 1) << 16) | kValueEntries, text.c_str(), &entry->optionNames[i], flags, nullptr);
+        vm.addPopupItem(0, ((i + 1) << 16) | kValueEntries, text.c_str(), &entry->optionNames[i], flags,
+                        nullptr);
     }
     return vm.runMenu(0);
 }
@@ -645,13 +695,15 @@ void AM_View_PreferencesMenu::writeChoice(std::int32_t index)
         for (std::int32_t step = 0; step < AM_GuiScale::kSteps; ++step)
         {
             char label[8];
-            std::snprintf(label, sizeof label, "%d%%", static_cast<int>(std::lround(AM_GuiScale::scaleSteps[step] * 100.0f)));
+            std::snprintf(label, sizeof label, "%d%%",
+                          static_cast<int>(std::lround(AM_GuiScale::scaleSteps[step] * 100.0f)));
             if (value == label) vm.setUserScale(AM_GuiScale::scaleSteps[step], false);
         }
     if (name == "DefaultSkin")
     {
         const std::vector<AM_ViewMan::Theme>& themes = vm.getThemes();
-        if (std::any_of(themes.begin(), themes.end(), [&](const AM_ViewMan::Theme& t) { return t.name == value; }))
+        if (std::any_of(themes.begin(), themes.end(),
+                        [&](const AM_ViewMan::Theme& t) { return t.name == value; }))
         {
             // The view manager applies the skin and keeps its name in the state; the other
             // listeners are not told.
@@ -665,8 +717,8 @@ void AM_View_PreferencesMenu::writeChoice(std::int32_t index)
     vm.invalidateAll();
 }
 
-bool AM_View_PreferencesMenu::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
-                                                 const AM_MenuEntry& entry)
+bool AM_View_PreferencesMenu::executeMenuCommand(const vec2& point, std::int32_t kind,
+                                                 std::int32_t entryNumber, const AM_MenuEntry& entry)
 {
     const auto word = static_cast<std::uint32_t>(entry.id);
     if (kind == 0 && (word & 0xFFFFu) == static_cast<std::uint32_t>(kValueEntries))
@@ -683,8 +735,8 @@ bool AM_View_PreferencesMenu::executeMenuCommand(const vec2& point, std::int32_t
     return handled;
 }
 
-std::int32_t AM_View_PreferencesMenu::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
-                                                     void* data)
+std::int32_t AM_View_PreferencesMenu::receiveMessage(AM_Object* sender, std::uint32_t message,
+                                                     std::int32_t argument, void* data)
 {
     if (message == AM_ViewMan::kMsg_TextInputDone)
     {
@@ -694,7 +746,8 @@ std::int32_t AM_View_PreferencesMenu::receiveMessage(AM_Object* sender, std::uin
     return AM_FontControl::receiveMessage(sender, message, argument, data);
 }
 
-void AM_View_PreferencesMenu::closeBrowserOverlays(AM_ViewMan& viewMan, bool shown, std::array<bool, kNumOverlays>& hidden)
+void AM_View_PreferencesMenu::closeBrowserOverlays(AM_ViewMan& viewMan, bool shown,
+                                                   std::array<bool, kNumOverlays>& hidden)
 {
     AM_ViewControl* root = viewMan.getRootControl();
     if (!root) return;
@@ -739,15 +792,15 @@ void AM_View_PreferencesMenu::outputProperties(std::FILE* file)
     {
         const char* key;
         std::int32_t value;
-    } ints[] = {{"nameTextAlignment", nameTextAlignment}, {"headerTextAlignment", headerTextAlignment},
+    } ints[] = {{"nameTextAlignment", nameTextAlignment},   {"headerTextAlignment", headerTextAlignment},
                 {"valueTextAlignment", valueTextAlignment}, {"padding", padding},
                 {"headerTextVOffset", headerTextVOffset},   {"showExpandButtons", showExpandButtons ? 1 : 0}};
     for (const auto& i : ints)
         std::fprintf(file, "\nPROPERTY control='%s' name='%s' id='0' value='%d'", n, i.key, i.value);
     for (const auto& g : groupDefinitions)
         for (const std::string& member : g->members)
-            std::fprintf(file, "\nPROPERTY control='%s' name='AddToGroup' id='0' value='%s->%s%s'", n, member.c_str(),
-                         g->newColumn ? "NC_" : "", g->name.c_str());
+            std::fprintf(file, "\nPROPERTY control='%s' name='AddToGroup' id='0' value='%s->%s%s'", n,
+                         member.c_str(), g->newColumn ? "NC_" : "", g->name.c_str());
     for (const DisplayName& d : preferenceDisplayNames)
         std::fprintf(file, "\nPROPERTY control='%s' name='PreferenceDisplayName' id='0' value='%s->%s'", n,
                      d.name.c_str(), d.display.c_str());
@@ -755,9 +808,11 @@ void AM_View_PreferencesMenu::outputProperties(std::FILE* file)
         std::fprintf(file, "\nPROPERTY control='%s' name='ValueDisplayName' id='0' value='%s:%s->%s'", n,
                      v.preference.c_str(), v.value.c_str(), v.display.c_str());
     for (const std::string& s : sectionIgnoreList)
-        std::fprintf(file, "\nPROPERTY control='%s' name='AddToGroupIgnoreList' id='0' value='%s'", n, s.c_str());
+        std::fprintf(file, "\nPROPERTY control='%s' name='AddToGroupIgnoreList' id='0' value='%s'", n,
+                     s.c_str());
     for (const std::string& p : preferenceIgnoreList)
-        std::fprintf(file, "\nPROPERTY control='%s' name='AddToPreferenceIgnoreList' id='0' value='%s'", n, p.c_str());
+        std::fprintf(file, "\nPROPERTY control='%s' name='AddToPreferenceIgnoreList' id='0' value='%s'", n,
+                     p.c_str());
 }
 
 void AM_View_PreferencesMenu::setProperty(const char* name, std::int32_t id, const char* value)
@@ -851,8 +906,10 @@ void AM_View_PreferencesMenu::setProperty(const char* name, std::int32_t id, con
         const char* key;
         std::int32_t* field;
         bool alignment;
-    } ints[] = {{"nameTextAlignment", &nameTextAlignment, true}, {"headerTextAlignment", &headerTextAlignment, true},
-                {"valueTextAlignment", &valueTextAlignment, true}, {"padding", &padding, false},
+    } ints[] = {{"nameTextAlignment", &nameTextAlignment, true},
+                {"headerTextAlignment", &headerTextAlignment, true},
+                {"valueTextAlignment", &valueTextAlignment, true},
+                {"padding", &padding, false},
                 {"headerTextVOffset", &headerTextVOffset, false}};
     for (const auto& i : ints)
         if (key == i.key)
@@ -897,6 +954,7 @@ std::int32_t AM_View_PreferencesMenu::describeProperties(AM_View_Property* recor
     records[n++] = floatRecord("HLUnderscoreWidth", &headerUnderlineWidth, 1, 10, 2, 0.1f);
     records[n++] = intRecord("gridColumnCount", &gridColumnCount, 0, 5, 0);
     records[n++] = floatRecord("gridColumnDistance", &gridColumnDistance, 0, 200, 10, 1);
-    records[n++] = floatRecord("groupHeaderPreferenceDistance", &groupHeaderPreferenceDistance, -1, 200, -1, 1);
+    records[n++] =
+        floatRecord("groupHeaderPreferenceDistance", &groupHeaderPreferenceDistance, -1, 200, -1, 1);
     return n;
 }

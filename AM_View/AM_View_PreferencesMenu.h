@@ -71,8 +71,8 @@ public:
     ~AM_View_PreferencesMenu() override;
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"PreferencesMenu", 430.0f, 12.0f, 0, &AM_View_PreferencesMenu::create,
-                                                 nullptr, 0, 0};
+    static inline AM_ControlTypeEntry typeRecord{
+        "PreferencesMenu", 430.0f, 12.0f, 0, &AM_View_PreferencesMenu::create, nullptr, 0, 0};
     static void provideControlClass();
 
     // Hides the named overlays under the root that are visible (remembering which in
@@ -82,7 +82,10 @@ public:
     // The list model, rebuilt from the store.
     void rebuildList();
     const std::vector<std::unique_ptr<PreferencesMenuGroup>>& getGroups() const { return groups; }
-    const std::vector<std::unique_ptr<PreferencesMenuGroup>>& getGroupDefinitions() const { return groupDefinitions; }
+    const std::vector<std::unique_ptr<PreferencesMenuGroup>>& getGroupDefinitions() const
+    {
+        return groupDefinitions;
+    }
     // The value text shown for a preference's value, after "ValueDisplayName".
     std::string valueText(const char* preference, const char* value) const;
     // The value box text of an entry: "-select-" for a value outside its list.
@@ -101,11 +104,13 @@ public:
     const std::array<bool, kNumOverlays>& getOverlaysHidden() const { return overlaysHidden; }
 
     void visibilitySet(bool shown) override;
-    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* data) override;
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                void* data) override;
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
     std::int32_t mouseDrag(const vec2& point) override;
     void mouseUp(const vec2& point) override;
-    void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point, bool extra) override;
+    void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
+                    bool extra) override;
     bool passesWheel(const vec2&) override { return false; }
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
                             const AM_MenuEntry& entry) override;
@@ -154,7 +159,10 @@ public:
 private:
     bool openValueMenu(const vec2& point, AM_PreferenceEntry* entry);
     void writeChoice(std::int32_t index);
-    float firstRowGap() const { return groupHeaderPreferenceDistance >= 0.0f ? groupHeaderPreferenceDistance : gapYRow; }
+    float firstRowGap() const
+    {
+        return groupHeaderPreferenceDistance >= 0.0f ? groupHeaderPreferenceDistance : gapYRow;
+    }
     bool gridMode() const { return gridColumnCount >= 1; }
     bool scrollbarShown() const { return gridColumnCount < 2 || gridOverflow; }
     float handleLengthFor(float trackSpan) const;

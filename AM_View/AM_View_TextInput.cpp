@@ -19,15 +19,16 @@ namespace
 {
 const std::int32_t kTextInputKinds[] = {static_cast<std::int32_t>(kParamKind_Text)};
 const AM_ViewPortDefinition kTextInputPorts[] = {{0, "Text", 1, kTextInputKinds}};
-const AM_Name32 kTextInputColours[] = {AM_Name32("Background"),          AM_Name32("Background disabled"),
-                                       AM_Name32("Text"),                AM_Name32("Text disabled"),
-                                       AM_Name32("Text not set"),        AM_Name32("Text not set & disabled"),
+const AM_Name32 kTextInputColours[] = {AM_Name32("Background"),   AM_Name32("Background disabled"),
+                                       AM_Name32("Text"),         AM_Name32("Text disabled"),
+                                       AM_Name32("Text not set"), AM_Name32("Text not set & disabled"),
                                        AM_Name32("Cursor Color")};
 const AM_Name32 kTextInputGraphics[] = {AM_Name32("Background"), AM_Name32("Background disabled")};
 const AM_Name32 kTextInputTruncationNames[] = {AM_Name32("none"), AM_Name32("left"), AM_Name32()};
 } // namespace
 
-AM_View_TextInput::AM_View_TextInput(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_FontControl(viewMan, bounds)
+AM_View_TextInput::AM_View_TextInput(AM_ViewMan* viewMan, const AM_Rect& bounds)
+    : AM_FontControl(viewMan, bounds)
 {
     declareResources(0, 1, kTextInputPorts, 0, nullptr, 7, kTextInputColours, 2, kTextInputGraphics, false);
     char name[32];
@@ -109,8 +110,8 @@ std::int32_t AM_View_TextInput::setParameterValue(std::int32_t port, const void*
     return result;
 }
 
-std::int32_t AM_View_TextInput::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
-                                               void* data)
+std::int32_t AM_View_TextInput::receiveMessage(AM_Object* sender, std::uint32_t message,
+                                               std::int32_t argument, void* data)
 {
     if (message == kMsg_TextInputDone)
     {
@@ -131,12 +132,16 @@ std::int32_t AM_View_TextInput::receiveMessage(AM_Object* sender, std::uint32_t 
 void AM_View_TextInput::startEditing()
 {
     if (viewMan && viewMan->getKeyControl()) notifyAfterEdit = true;
-    std::size_t size = maxLength > 0 ? static_cast<std::size_t>(maxLength) : std::max(text.capacity(), kTextReserve);
-    size = std::max<std::size_t>(size, 1);
+    // The text's buffer holds 256 characters; the in-place field takes no more.
+    const std::size_t size = maxLength > 0 ? static_cast<std::size_t>(maxLength) : kTextReserve;
     editBuffer.assign(size, '\0');
     std::memcpy(editBuffer.data(), text.data(), std::min(text.size(), size - 1));
     editing = true;
-    if (viewMan) viewMan->startTextInputInplace(this, static_cast<std::int32_t>(size), editBuffer.data(), nullptr);
+    if (!viewMan) return;
+    viewMan->startTextInputInplace(this, static_cast<std::int32_t>(size), editBuffer.data(), nullptr);
+    // A field that did not open (another one is open, or there is none to open) would
+    // leave the text hidden for good.
+    if (!viewMan->isTextEntryOpen()) editing = false;
 }
 
 void AM_View_TextInput::editEnded(bool cancelled)
@@ -221,16 +226,20 @@ void AM_View_TextInput::draw(AM_Context& context)
         else if (getColour(kColourTextDisabled))
             colour = getColour(kColourTextDisabled);
     }
-    if (!colour) colour = empty && getColour(kColourTextNotSet) ? getColour(kColourTextNotSet) : getColour(kColourText);
+    if (!colour)
+        colour =
+            empty && getColour(kColourTextNotSet) ? getColour(kColourTextNotSet) : getColour(kColourText);
     if (colour)
         context.setColour(colour);
     else
         context.setColourRGBA32(0x000000ffu);
-    const float maxWidth = static_cast<float>(static_cast<std::int32_t>(context.getScale() * bounds.width * 0.9f));
+    const float maxWidth =
+        static_cast<float>(static_cast<std::int32_t>(context.getScale() * bounds.width * 0.9f));
     if (editing)
         shown.clear();
     else if (empty)
-        shown = AM_TextControl::fittedText(context, emptyReplacement, fittedEmptyReplacement, maxWidth, textTruncation);
+        shown = AM_TextControl::fittedText(context, emptyReplacement, fittedEmptyReplacement, maxWidth,
+                                           textTruncation);
     else
         shown = AM_TextControl::fittedText(context, text, fitted, maxWidth, textTruncation);
     AM_Rect textRect = bounds;
@@ -266,7 +275,8 @@ void AM_View_TextInput::setProperty(const char* name, std::int32_t id, const cha
     if (!name || !value) return;
     if (std::strcmp(name, "labeltext") == 0) setText(value);
     AM_TextControl::readStyleProperty(*this, name, value, true);
-    if (std::strcmp(name, "fitTextToRect") == 0 && (std::strcmp(value, "yes") == 0 || std::strcmp(value, "YES") == 0))
+    if (std::strcmp(name, "fitTextToRect") == 0 &&
+        (std::strcmp(value, "yes") == 0 || std::strcmp(value, "YES") == 0))
         fitTextToRect = true;
     // The generic property code writes the buffer itself: the fitted form follows.
     if (std::strcmp(name, "empty string replace") == 0) propertyChanged(name);
@@ -292,7 +302,8 @@ std::int32_t AM_View_TextInput::describeProperties(AM_View_Property* records)
 
 std::size_t AM_View_TextInput::textPropertyCapacity(const AM_View_Property& record) const
 {
-    return record.value == emptyReplacement ? kReplacementReserve : AM_FontControl::textPropertyCapacity(record);
+    return record.value == emptyReplacement ? kReplacementReserve
+                                            : AM_FontControl::textPropertyCapacity(record);
 }
 
 bool AM_View_TextInput::buildEditMenu(const vec2& point, bool topLevel)
@@ -301,7 +312,7 @@ bool AM_View_TextInput::buildEditMenu(const vec2& point, bool topLevel)
 }
 
 bool AM_View_TextInput::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
-                               const AM_MenuEntry& entry)
+                                           const AM_MenuEntry& entry)
 {
     return AM_TextControl::executeAlignedMenuCommand(*this, point, kind, entryNumber, entry);
 }

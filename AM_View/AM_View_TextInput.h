@@ -57,13 +57,14 @@ public:
         std::function<void(AM_View_TextInput&, const vec2&)> drag;
         std::function<void(AM_View_TextInput&, const vec2&)> up;
     };
-    using BackspaceHandler = std::function<void(AM_View_TextInput&, std::int32_t key, std::int32_t character)>;
+    using BackspaceHandler =
+        std::function<void(AM_View_TextInput&, std::int32_t key, std::int32_t character)>;
 
     AM_View_TextInput(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"TextInput", 64.0f, 12.0f, 0, &AM_View_TextInput::create, nullptr, 0,
-                                                 0};
+    static inline AM_ControlTypeEntry typeRecord{"TextInput", 64.0f, 12.0f, 0, &AM_View_TextInput::create,
+                                                 nullptr,     0,     0};
     static void provideControlClass();
 
     // Replaces the text (the fitted form follows) and redraws; after an edit that asked
@@ -95,7 +96,8 @@ public:
     void setFontSize(float size) override;
     void boundsChanged() override;
 
-    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* data) override;
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                void* data) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
     void doubleClick(const vec2& point, std::uint32_t modifiers) override;
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;

@@ -26,7 +26,10 @@ const AM_Name32 kFormatNames[] = {AM_Name32("None"), AM_Name32("Generic"), AM_Na
                                   AM_Name32("Seconds"), AM_Name32()};
 constexpr std::int32_t kAltUnitGroup = 5;
 
-bool isTextKind(const AM_ParamInfo& info) { return (info.kind & 0x604u) != 0; }
+bool isTextKind(const AM_ParamInfo& info)
+{
+    return (info.kind & 0x604u) != 0;
+}
 
 // A parameter's alternative units, lowest first and each once.
 std::set<std::int32_t> alternativeUnits(const AM_ParamInfo& info)
@@ -45,7 +48,8 @@ std::string fixed(double value, std::int32_t decimals)
 }
 } // namespace
 
-AM_View_ValueDisplay::AM_View_ValueDisplay(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_FontControl(viewMan, bounds)
+AM_View_ValueDisplay::AM_View_ValueDisplay(AM_ViewMan* viewMan, const AM_Rect& bounds)
+    : AM_FontControl(viewMan, bounds)
 {
     declareResources(0, 1, kDisplayPorts, 0, nullptr, 3, kDisplayColours, 2, kDisplayGraphics, false);
     char name[32];
@@ -103,7 +107,8 @@ void AM_View_ValueDisplay::refreshFormat(const AM_ParamInfo* info)
     const std::set<std::int32_t> units = alternativeUnits(*info);
     if (units.empty())
     {
-        AM_STD::logPrintf("AM_ValueDisplay uses alternative value representation but parameter does not provide any");
+        AM_STD::logPrintf(
+            "AM_ValueDisplay uses alternative value representation but parameter does not provide any");
         return;
     }
     altUnit = *units.begin();
@@ -127,7 +132,8 @@ std::string AM_View_ValueDisplay::valueText()
     const AM_ParameterPort* p = getPort(kValuePort);
     AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
     const AM_ParamInfo* info = getParamInfo(kValuePort);
-    if (!p || p->parameter < 0 || !vi || !info || (info->kindLow() == kParamKind_Complex && !isTextKind(*info)))
+    if (!p || p->parameter < 0 || !vi || !info ||
+        (info->kindLow() == kParamKind_Complex && !isTextKind(*info)))
         return {};
     AM_View_Interface::ValueString display;
     // A text is shown as it is, without the unit part of a number's display.
@@ -135,13 +141,17 @@ std::string AM_View_ValueDisplay::valueText()
     const float v = vi->getParameterValue(p->parameter, false);
     switch (textFormat)
     {
-    case kFormatNone: return fixed(v, decimalPlaces);
+    case kFormatNone:
+        return fixed(v, decimalPlaces);
     case kFormatAlternative:
         if (altUnitSet)
-            return AM_ValueToString::formatValueString(vi->getParameterDisplayEx(display, p->parameter, altUnit, 0));
+            return AM_ValueToString::formatValueString(
+                vi->getParameterDisplayEx(display, p->parameter, altUnit, 0));
         return AM_ValueToString::formatValueString(vi->getParameterDisplay(display, p->parameter, 0));
-    case kFormatSeconds: return v < 1.0f ? fixed(v * 1000.0, decimalPlaces) + "ms" : fixed(v, decimalPlaces) + "s";
-    default: return AM_ValueToString::formatValueString(vi->getParameterDisplay(display, p->parameter, 0));
+    case kFormatSeconds:
+        return v < 1.0f ? fixed(v * 1000.0, decimalPlaces) + "ms" : fixed(v, decimalPlaces) + "s";
+    default:
+        return AM_ValueToString::formatValueString(vi->getParameterDisplay(display, p->parameter, 0));
     }
 }
 
@@ -166,7 +176,8 @@ void AM_View_ValueDisplay::draw(AM_Context& context)
     if (AM_Colour* border = getColour(kColourBorder))
     {
         context.setColour(border);
-        context.strokeRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1.0f, bounds.height - 1.0f}, 1.0f);
+        context.strokeRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1.0f, bounds.height - 1.0f},
+                           1.0f);
     }
     if (AM_Graphic* valueGraphic = getGraphic(kGraphicValue))
     {
@@ -258,7 +269,8 @@ bool AM_View_ValueDisplay::executeMenuCommand(const vec2& point, std::int32_t ki
 {
     if (entryNumber == 0) return true;
     const auto word = static_cast<std::uint32_t>(entry.id);
-    if (kind == kEditMenuKind && (word & 0xFFFFu) == static_cast<std::uint32_t>(kAltUnitGroup) && (word >> 16) > 0)
+    if (kind == kEditMenuKind && (word & 0xFFFFu) == static_cast<std::uint32_t>(kAltUnitGroup) &&
+        (word >> 16) > 0)
     {
         // No undo record and no redraw: the next drawing shows the unit.
         altUnit = static_cast<std::int32_t>(word >> 16) - 1;

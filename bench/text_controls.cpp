@@ -73,7 +73,8 @@ void tickValueDisplays(benchmark::State& state)
     vm.addControl(root, 0);
     for (int i = 0; i < kDisplays; ++i)
     {
-        const AM_Rect bounds{static_cast<float>(i % 10) * 110.0f, static_cast<float>(i / 10) * 20.0f, 100.0f, 14.0f};
+        const AM_Rect bounds{static_cast<float>(i % 10) * 110.0f, static_cast<float>(i / 10) * 20.0f, 100.0f,
+                             14.0f};
         auto* display = dynamic_cast<AM_View_ValueDisplay*>(vm.createControl("ValueDisplay", &bounds));
         root->addChildControl(display, 0xFFFFFFFFu, false);
         display->setProperty("Decimal Places", 0, "2");

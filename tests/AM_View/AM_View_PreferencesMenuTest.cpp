@@ -80,7 +80,8 @@ protected:
             for (const char* v : row.values)
                 names.emplace_back(v);
             if (!names.empty())
-                store->setPreferenceUIInf(row.section, row.name, 0, names.data(), static_cast<std::int32_t>(names.size()));
+                store->setPreferenceUIInf(row.section, row.name, 0, names.data(),
+                                          static_cast<std::int32_t>(names.size()));
         }
         const AM_Rect bounds{0, 0, 300, 200};
         menu = dynamic_cast<AM_View_PreferencesMenu*>(viewMan->createControl("PreferencesMenu", &bounds));
@@ -121,7 +122,8 @@ protected:
         for (const auto& box : menu->getValueBoxes())
             if (std::strcmp(box.entry->name, name) == 0)
             {
-                menu->mouseDown(vec2{menu->getBounds().x + box.rect.x + 2, menu->getBounds().y + box.rect.y + 2}, 0);
+                menu->mouseDown(
+                    vec2{menu->getBounds().x + box.rect.x + 2, menu->getBounds().y + box.rect.y + 2}, 0);
                 return menu->getCurrentEditPreference() == box.entry;
             }
         return false;
@@ -161,8 +163,9 @@ TEST_F(PreferencesMenuTest, GroupsNamesAndHiddenEntries)
     EXPECT_EQ(labels("Editor"), (std::vector<std::string>{"Graphics Gamma", "Window Size"}));
     EXPECT_EQ(labels("Mouse"), (std::vector<std::string>{"Alpha", "Zeta", "zoom"}));
     EXPECT_EQ(group("Secret"), nullptr);
-    EXPECT_NE(prefs_test::SupportFolderTest::log().find("preference Nothing for control All will not be shown"),
-              std::string::npos);
+    EXPECT_NE(
+        prefs_test::SupportFolderTest::log().find("preference Nothing for control All will not be shown"),
+        std::string::npos);
 
     std::FILE* file = std::tmpfile();
     menu->outputProperties(file);
@@ -250,7 +253,8 @@ TEST_F(PreferencesMenuTest, PressesOnTheScrollbarPage)
     menu->setVisibleInLayers(true, 0xFFFFFFFFu, false);
     AM_Context context;
     menu->draw(context);
-    const float barX = menu->getBounds().x + menu->headerWidth + 2.0f * static_cast<float>(menu->padding) + 2.0f;
+    const float barX =
+        menu->getBounds().x + menu->headerWidth + 2.0f * static_cast<float>(menu->padding) + 2.0f;
     EXPECT_FALSE(menu->mouseDown(vec2{barX, menu->getBounds().y + 58.0f}, 0));
     EXPECT_LT(menu->getScrollOffset(), 0.0f);
     EXPECT_FALSE(menu->mouseDown(vec2{barX, menu->getBounds().y + 1.0f}, 0));

@@ -29,6 +29,7 @@ public:
         fieldSize = size;
         fieldBuffer = buffer;
         offered = std::string(buffer, strnlen(buffer, static_cast<std::size_t>(size)));
+        if (opens) setTextEntryMode(1);
     }
     // The user types the text and ends the edit with Return (13) or Escape.
     void type(const char* typed, bool cancel)
@@ -36,12 +37,14 @@ public:
         ASSERT_NE(fieldBuffer, nullptr);
         std::memset(fieldBuffer, 0, static_cast<std::size_t>(fieldSize));
         std::strncpy(fieldBuffer, typed, static_cast<std::size_t>(fieldSize - 1));
+        setTextEntryMode(0);
         fieldClient->receiveMessage(this, kMsg_TextInputDone, cancel ? 1 : 0, nullptr);
     }
     AM_Object* fieldClient = nullptr;
     std::int32_t fieldSize = 0;
     char* fieldBuffer = nullptr;
     std::string offered;
+    bool opens = true;
 };
 
 // Every character is ten pixels wide; remembers the last text and colour drawn.
@@ -103,10 +106,14 @@ TEST(ViewTextInput, AnEditEndedWithReturnSendsTheTextToItsParameter)
 {
     TextInputRig rig;
     AM_View_TextInput* input = rig.make();
-    ASSERT_TRUE(input->connectParameterPort(AM_View_TextInput::kTextPort, rig.viewInterface.findParameter("PCore", "MetaA")));
+    ASSERT_TRUE(input->connectParameterPort(AM_View_TextInput::kTextPort,
+                                            rig.viewInterface.findParameter("PCore", "MetaA")));
     input->setText("Old");
     std::vector<Commit> commits;
-    input->setCommitCallback([&](AM_View_TextInput&, const std::string& t, bool c) { commits.push_back({t, c}); });
+    input->setCommitCallback(
+        [&](AM_View_TextInput&, const std::string& t, bool c) {
+            commits.push_back({t, c});
+        });
     EXPECT_FALSE(input->mouseDown(vec2{5, 5}, 0));
     EXPECT_TRUE(input->isEditing());
     EXPECT_EQ(rig.viewMan.fieldClient, input);
@@ -133,7 +140,10 @@ TEST(ViewTextInput, EscapeKeepsTheOldTextAndStillTellsTheHook)
     AM_View_TextInput* input = rig.make();
     input->setText("Kept");
     std::vector<Commit> commits;
-    input->setCommitCallback([&](AM_View_TextInput&, const std::string& t, bool c) { commits.push_back({t, c}); });
+    input->setCommitCallback(
+        [&](AM_View_TextInput&, const std::string& t, bool c) {
+            commits.push_back({t, c});
+        });
     ASSERT_TRUE(input->handleKeyEvent(AM_View_TextInput::kKeyReturn, 0));
     ASSERT_TRUE(input->isEditing());
     rig.viewMan.type("Lost", true);
@@ -155,6 +165,17 @@ TEST(ViewTextInput, MaxLengthFourOffersThreeCharacters)
     EXPECT_EQ(rig.viewMan.offered, "abc");
     rig.viewMan.type("wxyz", false);
     EXPECT_EQ(input->getText(), "wxy");
+}
+
+// A field that cannot open leaves the control showing its text, not editing.
+TEST(ViewTextInput, AFieldThatDoesNotOpenEndsNoEdit)
+{
+    TextInputRig rig;
+    AM_View_TextInput* input = rig.make();
+    rig.viewMan.opens = false;
+    input->setText("Shown");
+    input->startEditing();
+    EXPECT_FALSE(input->isEditing());
 }
 
 TEST(ViewTextInput, PlusAndMinusResizeTheFontOnlyInEditMode)
@@ -179,21 +200,24 @@ TEST(ViewTextInput, HooksTakeTheRightPressBackspaceAndTheMouseInDoubleClickMode)
 {
     TextInputRig rig;
     AM_View_TextInput* input = rig.make();
-    input->setMouseHook([](AM_View_TextInput&, const vec2&, std::uint32_t) {
-        return AM_View_TextInput::HookResult{true, true};
-    });
+    input->setMouseHook(
+        [](AM_View_TextInput&, const vec2&, std::uint32_t) {
+            return AM_View_TextInput::HookResult{true, true};
+        });
     EXPECT_TRUE(input->mouseDown(vec2{1, 1}, 2));
     EXPECT_FALSE(input->isEditing());
     std::int32_t backspaces = 0;
     EXPECT_FALSE(input->wantsBackspace());
-    input->setBackspaceHandler([&](AM_View_TextInput&, std::int32_t key, std::int32_t) { backspaces += key == 8; });
+    input->setBackspaceHandler([&](AM_View_TextInput&, std::int32_t key, std::int32_t)
+                               { backspaces += key == 8; });
     EXPECT_TRUE(input->wantsBackspace());
     EXPECT_FALSE(input->handleKeyEvent(AM_View_TextInput::kKeyBackspace, 0));
     EXPECT_EQ(backspaces, 1);
 
     input->setDoubleClickToEdit(true);
     std::int32_t delegated = 0;
-    input->setMouseDelegate({[&](AM_View_TextInput&, const vec2&, std::uint32_t) { return ++delegated > 0; }, {}, {}});
+    input->setMouseDelegate(
+        {[&](AM_View_TextInput&, const vec2&, std::uint32_t) { return ++delegated > 0; }, {}, {}});
     EXPECT_TRUE(input->mouseDown(vec2{1, 1}, 0));
     EXPECT_EQ(delegated, 1);
     EXPECT_FALSE(input->isEditing());

@@ -24,7 +24,8 @@ public:
     {
         ++reads;
         const auto found = values.find(position);
-        return found != values.end() ? found->second : EngineViewInterface::getParameterValue(position, automatable);
+        return found != values.end() ? found->second
+                                     : EngineViewInterface::getParameterValue(position, automatable);
     }
     std::map<std::int32_t, float> values;
     std::int32_t reads = 0;
@@ -175,7 +176,8 @@ TEST(ViewValueDisplay, TheGraphicPositionIsTheValuesShareOfTheRangeAndZeroForAnE
     ValueDisplayRig rig;
     AM_View_ValueDisplay* display = rig.make("VCF", "Cutoff");
     ASSERT_NE(display, nullptr);
-    rig.viewInterface.values[rig.info->ParamID] = rig.info->minValue + 0.25f * (rig.info->maxValue - rig.info->minValue);
+    rig.viewInterface.values[rig.info->ParamID] =
+        rig.info->minValue + 0.25f * (rig.info->maxValue - rig.info->minValue);
     display->timerTick();
     EXPECT_NEAR(display->graphicPosition(), 0.25f, 1e-5f);
 
@@ -209,8 +211,9 @@ TEST(ViewValueDisplay, AlternativeUnitsFromSkinAndParameter)
     EXPECT_TRUE(display->isAltUnitSet());
     EXPECT_EQ(display->getAltUnit(), kUnit_Percent);
     const std::string written = valueDisplaySkinText(*display);
-    EXPECT_NE(written.find(std::string("name='Alt Format' id='1' value='") + getUnitName(kUnit_Percent) + "'"),
-              std::string::npos)
+    EXPECT_NE(
+        written.find(std::string("name='Alt Format' id='1' value='") + getUnitName(kUnit_Percent) + "'"),
+        std::string::npos)
         << written;
     EXPECT_NE(written.find("name='Text Format' id='0' value='Alterantive'"), std::string::npos) << written;
 

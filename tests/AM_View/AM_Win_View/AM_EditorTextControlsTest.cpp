@@ -73,7 +73,8 @@ public:
     {
         if (position != cutoff) return TableInterface::getParameterDisplay(out, position, format);
         char text[32];
-        std::snprintf(text, sizeof text, "%.1f", static_cast<double>(values[static_cast<std::size_t>(cutoff)]));
+        std::snprintf(text, sizeof text, "%.1f",
+                      static_cast<double>(values[static_cast<std::size_t>(cutoff)]));
         out = ValueString(text, "Hz", AM_ValueToString::kTemplate);
         return out;
     }
@@ -103,11 +104,15 @@ protected:
         host = AM_XcbConnection::open(textControlsXvfb().displayName().c_str(), error);
         ASSERT_TRUE(host) << error;
         parent = host->createWindow(0, 1200, 670);
-        const std::filesystem::path resources = std::filesystem::path(SARVO_TEST_DATA) / ".." / ".." / "resources";
-        std::filesystem::copy(resources / "Images", data.path / "Images", std::filesystem::copy_options::recursive);
-        std::filesystem::copy(resources / "Scripts", data.path / "Scripts", std::filesystem::copy_options::recursive);
+        const std::filesystem::path resources =
+            std::filesystem::path(SARVO_TEST_DATA) / ".." / ".." / "resources";
+        std::filesystem::copy(resources / "Images", data.path / "Images",
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy(resources / "Scripts", data.path / "Scripts",
+                              std::filesystem::copy_options::recursive);
         std::filesystem::create_directories(data.path / "Fonts");
-        std::filesystem::copy_file(std::string(kTestVeraFolder) + "/Vera.ttf", data.path / "Fonts" / "Vera.ttf");
+        std::filesystem::copy_file(std::string(kTestVeraFolder) + "/Vera.ttf",
+                                   data.path / "Fonts" / "Vera.ttf");
         installProductLocale(data.path);
         options.display = textControlsXvfb().displayName();
         options.dataFolder = data.path;
@@ -130,7 +135,8 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    template <class T> T* find(const char* name)
+    template <class T>
+    T* find(const char* name)
     {
         return dynamic_cast<T*>(findGuiObjectByName(editor->viewMan().getRootControl(), name));
     }
@@ -145,8 +151,9 @@ protected:
         if (!context) return {};
         const std::int32_t stride = context->getStride();
         const std::uint32_t* pixels = context->getPixels();
-        return GoldenPng::fromBuffer(pixels + static_cast<std::ptrdiff_t>(r.y) * stride + static_cast<std::ptrdiff_t>(r.x),
-                                     static_cast<std::int32_t>(r.width), static_cast<std::int32_t>(r.height), stride);
+        return GoldenPng::fromBuffer(
+            pixels + static_cast<std::ptrdiff_t>(r.y) * stride + static_cast<std::ptrdiff_t>(r.x),
+            static_cast<std::int32_t>(r.width), static_cast<std::int32_t>(r.height), stride);
     }
     void clickAt(float x, float y, const std::function<bool()>& done)
     {
@@ -212,7 +219,9 @@ TEST_F(TextControlsEditor, TheAuthorInputEditsMetaAInPlace)
         // Capitals are their letter's key with Shift held.
         const bool upper = ch >= 'A' && ch <= 'Z';
         const char key = upper ? static_cast<char>(ch - 'A' + 'a') : ch;
-        const std::uint32_t keysym = key == '\r' ? XKB_KEY_Return : key == ' ' ? XKB_KEY_space : static_cast<std::uint32_t>(key);
+        const std::uint32_t keysym = key == '\r'  ? XKB_KEY_Return
+                                     : key == ' ' ? XKB_KEY_space
+                                                  : static_cast<std::uint32_t>(key);
         const std::uint8_t code = field->window().keycodeOf(keysym);
         ASSERT_NE(code, 0) << ch;
         field->window().sendKey(true, code, upper ? 1 : 0);
