@@ -111,6 +111,13 @@ bool executeAlignedMenuCommand(AM_FontControl& control, const vec2& point, std::
     return control.AM_FontControl::executeMenuCommand(point, kind, entryNumber, entry);
 }
 
+void drawAligned(AM_Context& context, const char* text, AM_Rect rect, std::int32_t alignment,
+                 std::int32_t vAlignment, float fontSize)
+{
+    if (vAlignment == 2) rect.y += rect.height - fontSize;
+    context.drawText(text, rect, alignment, vAlignment == 1 ? 1 : 0);
+}
+
 std::string fittedText(AM_Context& context, const std::string& text, std::string& cache, float width,
                        std::int32_t mode)
 {

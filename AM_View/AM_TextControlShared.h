@@ -39,6 +39,11 @@ bool buildAlignedEditMenu(AM_FontControl& control, AM_ViewMan* viewMan, const ve
 bool executeAlignedMenuCommand(AM_FontControl& control, const vec2& point, std::int32_t kind,
                                std::int32_t entryNumber, const AM_MenuEntry& entry);
 
+// One line in the rectangle with the alignments of a font control (vertical 0 top,
+// 1 centred, 2 at the bottom, where the context knows only top and centred).
+void drawAligned(AM_Context& context, const char* text, AM_Rect rect, std::int32_t alignment,
+                 std::int32_t vAlignment, float fontSize);
+
 // The text shortened to the width (in the context's pixels) with the truncation mode,
 // computed into `cache` once while it is empty; the cache, or the text while the cache
 // stays empty.

@@ -199,7 +199,8 @@ void AM_View_Header::draw(AM_Context& context)
     textRect.y += getFontVOffset();
     context.pushClip();
     context.intersectClip(clip);
-    context.drawText(shown.c_str(), textRect, getFontAlignment(), getFontVAlignment());
+    AM_TextControl::drawAligned(context, shown.c_str(), textRect, getFontAlignment(), getFontVAlignment(),
+                                getFontSize());
     context.popClip();
     if (trianglePosition == kTriangleLeft || trianglePosition == kTriangleRight)
         if (AM_Graphic* triangle = getGraphic(collapsed ? kGraphicCollapsed : kGraphicExpanded))

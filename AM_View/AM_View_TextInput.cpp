@@ -247,7 +247,8 @@ void AM_View_TextInput::draw(AM_Context& context)
     context.pushClip();
     context.intersectClip({bounds.x, bounds.y, bounds.width, bounds.height * 1.5f});
     if (!fitTextToRect)
-        context.drawText(shown.c_str(), textRect, getFontAlignment(), getFontVAlignment());
+        AM_TextControl::drawAligned(context, shown.c_str(), textRect, getFontAlignment(), getFontVAlignment(),
+                                    getFontSize());
     else
         context.drawTextBlock(shown.c_str(), textRect, getFontAlignment(),
                               static_cast<float>(static_cast<std::int32_t>(getFontSize() * 1.5f)));

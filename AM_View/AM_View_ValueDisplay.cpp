@@ -191,7 +191,8 @@ void AM_View_ValueDisplay::draw(AM_Context& context)
     const AM_ParameterPort* p = getPort(kValuePort);
     if (!p || p->parameter < 0) return;
     const std::string text = valueText();
-    context.drawText(text.c_str(), bounds, getFontAlignment(), getFontVAlignment());
+    AM_TextControl::drawAligned(context, text.c_str(), bounds, getFontAlignment(), getFontVAlignment(),
+                                getFontSize());
 }
 
 void AM_View_ValueDisplay::setProperty(const char* name, std::int32_t id, const char* value)
