@@ -17,10 +17,12 @@
 #include "AM_View/AM_UIPreferences.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Pane.h"
+#include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
 #include "FreshPreferenceTable.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "ObjectLibrary/PreferencesTestSupport.h"
 #include "TableInterfaceRig.h"
+#include "modules/SarvoPro_AudioMan.h"
 
 namespace
 {
@@ -54,9 +56,18 @@ const std::vector<PreferenceRow>& preferencesMenuRows()
         {"All", "Alpha", "weird", {"off", "on"}},
         {"Secret", "Hidden", "off", {"off", "on"}},
         {"All", "Nothing", "x", {}},
+        {"AudioPrefs", "Number Of Threads", "2", {"1", "2", "4"}},
     };
     return rows;
 }
+
+// The store's plug-in interface, with the engine a test may put behind it.
+class PreferencesMenuInterface : public TableInterface
+{
+public:
+    AM_AudioMan* getAudioMan() override { return audio; }
+    AM_AudioMan* audio = nullptr;
+};
 
 class PreferencesMenuTest : public prefs_test::SupportFolderTest
 {
@@ -140,7 +151,7 @@ protected:
 
     std::string product;
     FreshPreferenceTable table;
-    TableInterface engine;
+    PreferencesMenuInterface engine;
     std::unique_ptr<AM_ViewMan> viewMan;
     AM_View_PreferencesMenu* menu = nullptr;
 };
@@ -156,8 +167,10 @@ TEST_F(PreferencesMenuTest, GroupsNamesAndHiddenEntries)
     menu->setProperty("AddToGroupIgnoreList", 0, "Secret");
     menu->setProperty("PreferenceDisplayName", 0, "DefaultUISize->Window Size");
     menu->setVisibleInLayers(true, 0xFFFFFFFFu, false);
-    ASSERT_EQ(menu->getGroups().size(), 2u);
+    // The two groups the skin declares come first, then the section no group lists.
+    ASSERT_EQ(menu->getGroups().size(), 3u);
     EXPECT_EQ(menu->getGroups()[0]->name, "Editor");
+    EXPECT_EQ(menu->getGroups()[2]->name, "AudioPrefs");
     EXPECT_FALSE(menu->getGroups()[0]->newColumn);
     EXPECT_TRUE(menu->getGroups()[1]->newColumn);
     EXPECT_EQ(labels("Editor"), (std::vector<std::string>{"Graphics Gamma", "Window Size"}));
@@ -305,4 +318,21 @@ TEST_F(PreferencesMenuTest, ShowingThePageHidesTheOpenBrowserOverlays)
     EXPECT_TRUE(browser->isVisible(false));
     EXPECT_FALSE(tags->isVisible(false));
     EXPECT_FALSE(menu->getOverlaysHidden()[0]);
+}
+
+// "Number Of Threads" is the engine's to choose unless the host lends it a thread pool.
+TEST_F(PreferencesMenuTest, AHostThreadPoolHidesTheNumberOfThreads)
+{
+    const auto listed = [this]
+    {
+        menu->setVisibleInLayers(true, 0xFFFFFFFFu, false);
+        const auto* audio = group("AudioPrefs");
+        return audio && !audio->items.empty() && audio->items[0].label() == "Number Of Threads";
+    };
+    SarvoPro_AudioMan audio(AM_PluginDefinitions::kSarvoProId);
+    engine.audio = &audio;
+    EXPECT_TRUE(listed());
+    audio.threadPoolRequest = [](std::uint32_t) { return true; };
+    EXPECT_FALSE(listed());
+    engine.audio = nullptr;
 }
