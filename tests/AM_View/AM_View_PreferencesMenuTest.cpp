@@ -35,7 +35,7 @@ AM_ProcessDescription preferencesMenuProduct(const std::string& plugin)
     return d;
 }
 
-struct PreferenceRow
+struct PrefsMenuRow
 {
     const char* section;
     const char* name;
@@ -45,9 +45,9 @@ struct PreferenceRow
 
 // The store of the tests: two sections of the page, one the skin hides, a built-in hidden
 // name, and one preference without values.
-const std::vector<PreferenceRow>& preferencesMenuRows()
+const std::vector<PrefsMenuRow>& preferencesMenuRows()
 {
-    static const std::vector<PreferenceRow> rows{
+    static const std::vector<PrefsMenuRow> rows{
         {"AllViews", "DefaultUISize", "100%", {"50%", "100%", "150%", "200%"}},
         {"AllViews", "Graphics Gamma", "neutral", {"brighter", "bright", "neutral", "dark", "darker"}},
         {"AllViews", "KeyControl", "NO", {"NO", "YES"}},
@@ -84,7 +84,7 @@ protected:
         viewMan->registerControlTypesAndColours();
         AM_PreferencesView* store = viewMan->getSharedPreferenceView();
         ASSERT_NE(store, nullptr);
-        for (const PreferenceRow& row : preferencesMenuRows())
+        for (const PrefsMenuRow& row : preferencesMenuRows())
         {
             viewMan->setPreference(row.section, row.name, row.value, 0, AM_UIPreferences::kEditor, false);
             std::vector<AM_Name32> names;

@@ -93,7 +93,7 @@ struct TextInputRig
     }
 };
 
-struct Commit
+struct TextInputCommit
 {
     std::string text;
     bool cancelled;
@@ -109,7 +109,7 @@ TEST(ViewTextInput, AnEditEndedWithReturnSendsTheTextToItsParameter)
     ASSERT_TRUE(input->connectParameterPort(AM_View_TextInput::kTextPort,
                                             rig.viewInterface.findParameter("PCore", "MetaA")));
     input->setText("Old");
-    std::vector<Commit> commits;
+    std::vector<TextInputCommit> commits;
     input->setCommitCallback(
         [&](AM_View_TextInput&, const std::string& t, bool c) {
             commits.push_back({t, c});
@@ -139,7 +139,7 @@ TEST(ViewTextInput, EscapeKeepsTheOldTextAndStillTellsTheHook)
     TextInputRig rig;
     AM_View_TextInput* input = rig.make();
     input->setText("Kept");
-    std::vector<Commit> commits;
+    std::vector<TextInputCommit> commits;
     input->setCommitCallback(
         [&](AM_View_TextInput&, const std::string& t, bool c) {
             commits.push_back({t, c});

@@ -81,14 +81,14 @@ TEST(ViewValueDisplay, RegistersWithItsSizeNameAndSlots)
     EXPECT_TRUE(display->valueText().empty());
 }
 
-struct SecondsCase
+struct ValueDisplaySecondsCase
 {
     float value;
     std::int32_t decimals;
     const char* shown;
 };
 
-class ValueDisplaySeconds : public ::testing::TestWithParam<SecondsCase>
+class ValueDisplaySeconds : public ::testing::TestWithParam<ValueDisplaySecondsCase>
 {
 };
 
@@ -105,8 +105,10 @@ TEST_P(ValueDisplaySeconds, SwitchesToMillisecondsBelowOneSecond)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ValueDisplaySeconds,
-                         ::testing::Values(SecondsCase{0.999f, 0, "999ms"}, SecondsCase{1.0f, 0, "1s"},
-                                           SecondsCase{0.25f, 0, "250ms"}, SecondsCase{2.5f, 1, "2.5s"}));
+                         ::testing::Values(ValueDisplaySecondsCase{0.999f, 0, "999ms"},
+                                           ValueDisplaySecondsCase{1.0f, 0, "1s"},
+                                           ValueDisplaySecondsCase{0.25f, 0, "250ms"},
+                                           ValueDisplaySecondsCase{2.5f, 1, "2.5s"}));
 
 // "None" is the number alone; "Generic" the engine's display text; a name outside the four
 // formats is "None".
