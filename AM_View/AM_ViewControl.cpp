@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "AM_View/AM_Colour.h"
@@ -273,6 +274,8 @@ void AM_ViewControl::setVisibleInLayers(bool on, std::uint32_t layers, bool with
         bool inChain; // told as one of a chain of siblings, where hidesOnInit holds
     };
     std::vector<Step> pending{{this, on, layers, withSiblings, withSiblings}};
+    // Told after the walk, so each control hears with the whole subtree settled.
+    std::vector<std::pair<AM_ViewControl*, bool>> told;
     while (!pending.empty())
     {
         const Step step = pending.back();
@@ -286,6 +289,7 @@ void AM_ViewControl::setVisibleInLayers(bool on, std::uint32_t layers, bool with
             if (c->visible && !shown) c->invalidate();
             c->controlFlags &= ~kSelected;
             c->visible = shown;
+            told.emplace_back(c, shown);
             const ChildVisibility follow = c->childVisibility();
             for (AM_ViewControl* child = c->firstChildControl(); child; child = child->nextControl())
                 if (child->layerMask & follow.shown)
@@ -295,6 +299,8 @@ void AM_ViewControl::setVisibleInLayers(bool on, std::uint32_t layers, bool with
         }
         c->invalidate();
     }
+    for (const auto& [control, shown] : told)
+        control->visibilitySet(shown);
 }
 
 bool AM_ViewControl::isVisible(bool forHitTest) const

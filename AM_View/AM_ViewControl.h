@@ -431,6 +431,9 @@ public:
         bool chainHidesOnInit = false;
     };
     virtual ChildVisibility childVisibility() const { return {}; }
+    // Told once setVisibleInLayers has shown or hidden the control (each time it is told,
+    // changed or not).
+    virtual void visibilitySet(bool) {}
     virtual bool hidesOnInit() const { return false; }
     // Suppressed controls count as invisible for hit tests.
     virtual bool isVisible(bool forHitTest) const;

@@ -6,11 +6,15 @@
 #include "AM_View/AM_View_ShapeView.h"
 #include "AM_View/AM_LayoutLineFlow.h"
 #include "AM_View/AM_LayoutStack.h"
+#include "AM_View/AM_View_Header.h"
 #include "AM_View/AM_View_Label.h"
 #include "AM_View/AM_View_Button.h"
 #include "AM_View/AM_View_Radio.h"
 #include "AM_View/AM_View_GSwitch.h"
 #include "AM_View/AM_KeyFocusVisualizer.h"
+#include "AM_View/AM_View_PreferencesMenu.h"
+#include "AM_View/AM_View_TextInput.h"
+#include "AM_View/AM_View_ValueDisplay.h"
 #include "AM_View/AM_View_TreeGraph.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_EditMenus.h"
@@ -315,6 +319,11 @@ void AM_ViewMan::registerControlTypesAndColours()
     AM_View_Radio::provideControlClass();
     AM_View_GSwitch::provideControlClass();
     AM_KeyFocusVisualizer::provideControlClass();
+    // The value display, text input, header and preferences page.
+    AM_View_ValueDisplay::provideControlClass();
+    AM_View_TextInput::provideControlClass();
+    AM_View_Header::provideControlClass();
+    AM_View_PreferencesMenu::provideControlClass();
     for (const AM_View_ControlsRegistrar::BuiltInType& type : AM_View_ControlsRegistrar::builtInTypes())
     {
         std::int32_t size = 0;

@@ -104,16 +104,17 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         // The two test classes, the six effect controls, the inspector row, the label, the
         // colour editor's two controls (the colour view and the palette), the shape lab, the
         // tree graph, the collapsible and rounded panes and the surface, the three layouts
-        // (stack, spacer, line flow), and the button, radio group, appearance switch and
-        // key-focus frame every editor has.
-        constexpr std::int32_t kTypes = 2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4;
+        // (stack, spacer, line flow), the button, radio group, appearance switch and key-focus
+        // frame, and the value display, text input, header and preferences page every editor has.
+        constexpr std::int32_t kTypes = 2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());
         EXPECT_EQ(one.getRegistrar()->countTypes(), kTypes);
         // The registered order is the fixed one, not the order the classes were provided in.
         EXPECT_STREQ(one.getRegistrar()->getFirstControlType()->typeName, "BumpFilter");
-        const char* const order[] = {"BumpFilter", "Button On-Off", "CollPane", "ColourView", "EditMenus"};
+        const char* const order[] = {"BumpFilter", "Button On-Off", "CollPane", "ColourView",
+                                     "EditMenus",  "Header",        "Knob"};
         const AM_ControlTypeEntry* entry = one.getRegistrar()->getFirstControlType();
         for (const char* name : order)
         {

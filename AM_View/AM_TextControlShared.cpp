@@ -1,0 +1,131 @@
+#include "AM_View/AM_TextControlShared.h"
+
+#include <cstring>
+
+#include "AM_View/AM_Context.h"
+#include "AM_View/AM_Menu.h"
+#include "AM_View/AM_ViewMan.h"
+#include "ObjectLibrary/AM_STD_Format.h"
+
+namespace AM_TextControl
+{
+void scanInt(const char* value, std::int32_t& out)
+{
+    if (value) AM_STD::SScanf(value, "%d", &out);
+}
+
+void scanFloat(const char* value, float& out)
+{
+    if (value) AM_STD::SScanf(value, "%f", &out);
+}
+
+bool readStyleProperty(AM_FontControl& control, const char* name, const char* value, bool labelKeys)
+{
+    if (!name || !value) return false;
+    const char* const alignmentKey = labelKeys ? "labelTextAlignment" : "displayTextAlignment";
+    const char* const vAlignmentKey = labelKeys ? "labelTextVAlignment" : "displayTextVAlignment";
+    if (std::strcmp(name, alignmentKey) == 0)
+    {
+        std::int32_t v = control.getFontAlignment();
+        scanInt(value, v);
+        control.setFontAlignment(v);
+        return true;
+    }
+    if (std::strcmp(name, vAlignmentKey) == 0)
+    {
+        std::int32_t v = control.getFontVAlignment();
+        scanInt(value, v);
+        control.setFontVAlignment(v);
+        return true;
+    }
+    if (std::strcmp(name, "displayTextSize") == 0)
+    {
+        float v = control.getFontSize();
+        scanFloat(value, v);
+        control.setFontSize(v);
+        return true;
+    }
+    if (std::strcmp(name, "displayTextVOffset") == 0)
+    {
+        float v = control.getFontVOffset();
+        scanFloat(value, v);
+        control.setFontVOffset(v);
+        return true;
+    }
+    return false;
+}
+
+bool fontSizeKey(AM_FontControl& control, std::int32_t code)
+{
+    if (code != '+' && code != '-') return false;
+    if (code == '+')
+        control.setFontSize(control.getFontSize() + 1.0f);
+    else if (control.getFontSize() > 3.0f)
+        control.setFontSize(control.getFontSize() - 1.0f);
+    control.invalidate();
+    return true;
+}
+
+void addAlignmentEntries(AM_ViewMan& viewMan, std::int32_t alignment)
+{
+    static const char* const kLabels[] = {"align left", "align center", "align right"};
+    for (std::int32_t i = 0; i < 3; ++i)
+    {
+        const std::uint32_t flags = alignment == i ? (AM_Menu::Action::kCheckable | AM_Menu::Action::kChecked)
+                                                   : AM_Menu::Action::kCheckable;
+        viewMan.addPopupItem(0, ((kAlignLeftItem + i) << 16) | kAlignmentGroup, kLabels[i], nullptr, flags,
+                             nullptr);
+    }
+}
+
+bool executeAlignmentEntry(AM_FontControl& control, std::int32_t kind, std::int32_t entryId)
+{
+    const auto word = static_cast<std::uint32_t>(entryId);
+    if (kind != AM_ViewControl::kEditMenuKind ||
+        (word & 0xFFFFu) != static_cast<std::uint32_t>(kAlignmentGroup))
+        return false;
+    const auto item = static_cast<std::int32_t>(word >> 16);
+    if (item < kAlignLeftItem || item > kAlignLeftItem + 2) return false;
+    control.setFontAlignment(item - kAlignLeftItem);
+    return true;
+}
+
+bool buildAlignedEditMenu(AM_FontControl& control, AM_ViewMan* viewMan, const vec2& point, bool topLevel)
+{
+    if (!viewMan) return false;
+    if (topLevel)
+    {
+        viewMan->beginPopupMenu(&control, point, AM_ViewControl::kEditMenuKind);
+        viewMan->addPopupItem(0, 0, control.getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
+    }
+    control.AM_FontControl::buildEditMenu(point, false);
+    addAlignmentEntries(*viewMan, control.getFontAlignment());
+    return topLevel ? viewMan->runMenu(0) : true;
+}
+
+bool executeAlignedMenuCommand(AM_FontControl& control, const vec2& point, std::int32_t kind,
+                               std::int32_t entryNumber, const AM_MenuEntry& entry)
+{
+    if (entryNumber == 0) return true;
+    if (executeAlignmentEntry(control, kind, entry.id)) return true;
+    return control.AM_FontControl::executeMenuCommand(point, kind, entryNumber, entry);
+}
+
+void drawAligned(AM_Context& context, const char* text, AM_Rect rect, std::int32_t alignment,
+                 std::int32_t vAlignment, float fontSize)
+{
+    if (vAlignment == 2) rect.y += rect.height - fontSize;
+    context.drawText(text, rect, alignment, vAlignment == 1 ? 1 : 0);
+}
+
+std::string fittedText(AM_Context& context, const std::string& text, std::string& cache, float width,
+                       std::int32_t mode)
+{
+    if (mode != 0 && cache.empty() && !text.empty())
+    {
+        const float scale = context.getScale() > 0.0f ? context.getScale() : 1.0f;
+        cache = context.truncateTextFront(text, width / scale);
+    }
+    return cache.empty() ? text : cache;
+}
+} // namespace AM_TextControl
