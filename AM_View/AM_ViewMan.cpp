@@ -1,3 +1,4 @@
+#include "AM_View/AM_View_Rack.h"
 #include "AM_View/AM_View_ScrollView.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ColourMisses.h"
@@ -309,6 +310,7 @@ void AM_ViewMan::registerControlTypesAndColours()
     AM_Layout::LineFlow::provideControlClass();
     // The scrolling containers: the scroll view, the stacked rack and the rack.
     AM_View_ScrollView::provideControlClass();
+    AM_View_Rack::provideControlClass();
     for (const AM_View_ControlsRegistrar::BuiltInType& type : AM_View_ControlsRegistrar::builtInTypes())
     {
         std::int32_t size = 0;
