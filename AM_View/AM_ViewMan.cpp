@@ -1,5 +1,6 @@
 #include "AM_View/AM_View_Rack.h"
 #include "AM_View/AM_View_ScrollView.h"
+#include "AM_View/AM_View_StackedRack.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ColourMisses.h"
 #include "AM_View/AM_ClipboardSessions.h"
@@ -311,6 +312,7 @@ void AM_ViewMan::registerControlTypesAndColours()
     // The scrolling containers: the scroll view, the stacked rack and the rack.
     AM_View_ScrollView::provideControlClass();
     AM_View_Rack::provideControlClass();
+    AM_View_StackedRack::provideControlClass();
     for (const AM_View_ControlsRegistrar::BuiltInType& type : AM_View_ControlsRegistrar::builtInTypes())
     {
         std::int32_t size = 0;
