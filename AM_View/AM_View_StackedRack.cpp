@@ -424,6 +424,15 @@ std::int32_t AM_View_StackedRack::receiveMessage(AM_Object* sender, std::uint32_
             moveTo({c.x, c.y}, false);
             setLayoutSize(c.width, c.height);
         }
+        // Until a module grid chooses, every child is a member, in child order: a rack
+        // without a grid shows its panes.
+        if (memberOrder.empty())
+        {
+            std::vector<std::string> all;
+            for (AM_ViewControl* c = firstChildControl(); c; c = c->nextControl())
+                all.emplace_back(memberKey(c->getName()));
+            setFilter(all, kModeImmediate);
+        }
         break;
     }
     case kMsg_BoundsChanged:

@@ -24,7 +24,8 @@ class AM_View_ScrollView;
 // members, and in which order, another control decides with setFilter (the module grid
 // does, by names matched against each child's memberKey). A user-side filter hides the
 // members named in the "Filter" property while the attached filter button is on; its
-// state is the preference "StackedRack"/"<name>_Filter". Inside a scroll view the rack
+// state is the preference "StackedRack"/"<name>_Filter". Until a first setFilter every
+// child is a member, in child order, once the skin is built. Inside a scroll view the rack
 // keeps a newly revealed member in view. GUI thread only; the rack owns none of its
 // members (they are its children in the control tree).
 class AM_View_StackedRack : public AM_ViewControl
