@@ -11,6 +11,7 @@
 #include "AM_View/AM_LayoutBase.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_ScrollView.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 namespace
@@ -332,10 +333,6 @@ bool AM_View_Rack::buildEditMenu(const vec2& point, bool topLevel)
 
 void AM_View_Rack::draw(AM_Context& context)
 {
-    // The clip stays on for the children; drawOverlay takes it off.
-    context.pushClip();
-    context.intersectClip(bounds);
-    clipPushed = true;
     const AM_Rect& b = bounds;
     if (AM_Graphic* g = getGraphic(0)) g->paint(context, b, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
     if (AM_Colour* fill = getColour(kRackBackgroundColour))
@@ -365,13 +362,6 @@ void AM_View_Rack::draw(AM_Context& context)
         context.drawArc({x + 5.0f, y + 5.0f}, 0.0f, 5.0f, 180.0f, 360.0f, true);
         context.drawArc({x + 5.0f, y + length - 9.0f}, 0.0f, 5.0f, 0.0f, 180.0f, true);
     }
-}
-
-void AM_View_Rack::drawOverlay(AM_Context& context, const AM_Rect&)
-{
-    if (!clipPushed) return;
-    clipPushed = false;
-    context.popClip();
 }
 
 void AM_View_Rack::addChildControl(AM_ViewControl* child, std::uint32_t mask, bool offset)
@@ -437,4 +427,9 @@ void AM_View_Rack::outputControl(std::FILE* file)
     if (movable) std::fprintf(file, "\nPROPERTY control='%s' name='movable' id='0' value='YES'", getName());
     if (hideOnInit) std::fprintf(file, "\nPROPERTY control='%s' name='hideOnInit' id='0' value='YES'", getName());
     if (!allowSwapping) std::fprintf(file, "\nPROPERTY control='%s' name='allowSwapping' id='0' value='NO'", getName());
+}
+
+void AM_View_Rack::drawTree(AM_Context& context, const AM_Rect& dirty, bool content, bool decorations, bool siblings)
+{
+    drawClippedSubtree(*this, context, dirty, content, decorations, siblings);
 }

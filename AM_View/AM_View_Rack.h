@@ -77,7 +77,9 @@ public:
                             const AM_MenuEntry& entry) override;
     bool buildEditMenu(const vec2& point, bool topLevel) override;
     void draw(AM_Context& context) override;
-    void drawOverlay(AM_Context& context, const AM_Rect& rect) override;
+    // The children are painted clipped to the rack's bounds.
+    void drawTree(AM_Context& context, const AM_Rect& dirty, bool content, bool decorations, bool siblings) override;
+    bool paintsItself() const override { return true; }
     // Children follow the rack only in the shown units.
     ChildVisibility childVisibility() const override { return {shownUnits, false}; }
     void addChildControl(AM_ViewControl* child, std::uint32_t layerMask, bool offset) override;
@@ -102,5 +104,4 @@ private:
     float glide = 0.0f;
     vec2 lastPointer{0.0f, 0.0f};
     AM_Name32 selectedUnit;
-    bool clipPushed = false;
 };

@@ -316,32 +316,39 @@ void AM_View_ScrollView::drawBar(AM_Context& context)
     context.popClip();
 }
 
-void AM_View_ScrollView::drawTree(AM_Context& context, const AM_Rect& dirty, bool content, bool decorations,
-                                  bool siblings)
+void drawClippedSubtree(AM_ViewControl& self, AM_Context& context, const AM_Rect& dirty, bool content,
+                        bool decorations, bool siblings)
 {
-    if (isVisible(true))
+    const AM_Rect& b = self.getBounds();
+    if (self.isVisible(true))
     {
-        const bool meetsClip = rectsTouch(bounds, dirty);
-        if (meetsClip || isEditMode())
+        const bool meetsClip = rectsTouch(b, dirty);
+        if (meetsClip || self.isEditMode())
         {
-            if (meetsClip && content) draw(context);
-            if (meetsClip && decorations) drawEditDecorations(context);
+            if (meetsClip && content) self.draw(context);
+            if (meetsClip && decorations) self.drawEditDecorations(context);
             context.pushClip();
-            context.intersectClip(bounds);
-            for (AM_ViewControl* child = firstChildControl(); child; child = child->nextControl())
+            context.intersectClip(b);
+            for (AM_ViewControl* child = self.firstChildControl(); child; child = child->nextControl())
                 child->drawTree(context, dirty, content, decorations, false);
             context.popClip();
-            if (meetsClip && decorations) drawOverlay(context, dirty);
+            if (meetsClip && (content || decorations)) self.drawOverlay(context, dirty);
         }
     }
     if (!siblings) return;
-    if (AM_ViewControl* next = nextControl())
+    if (AM_ViewControl* next = self.nextControl())
     {
         if (next->paintsItself())
             next->drawTree(context, dirty, content, decorations, true);
         else
             next->AM_ViewControl::drawTree(context, dirty, content, decorations, true);
     }
+}
+
+void AM_View_ScrollView::drawTree(AM_Context& context, const AM_Rect& dirty, bool content, bool decorations,
+                                  bool siblings)
+{
+    drawClippedSubtree(*this, context, dirty, content, decorations, siblings);
 }
 
 void AM_View_ScrollView::timerTick()

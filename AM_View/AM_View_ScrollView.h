@@ -18,6 +18,13 @@ protected:
     ~IContentRect() = default;
 };
 
+// The paint step of a container that clips its children to its own bounds: itself (when
+// it meets the dirty rectangle), its edit decorations, its children clipped to its
+// bounds, then its drawOverlay; and, when asked, its later siblings. A container that is
+// not met still paints its children while it is editable.
+void drawClippedSubtree(AM_ViewControl& self, AM_Context& context, const AM_Rect& dirty, bool content,
+                        bool decorations, bool siblings);
+
 // A window onto one child control (the content) that scrolls it along one axis: by the
 // wheel, by dragging the scroll bar's handle, and animated for other controls
 // (scrollAnimated, through the editor's animation manager). The scroll state is an

@@ -55,7 +55,15 @@ AM_View_StackedRack::AM_View_StackedRack(AM_ViewMan* viewMan, const AM_Rect& bou
     setTimerActive(true);
 }
 
-AM_View_StackedRack::~AM_View_StackedRack() = default;
+AM_View_StackedRack::~AM_View_StackedRack() { ++*passToken; }
+
+AM::Animation::Entry::Apply AM_View_StackedRack::ofThisPass(AM::Animation::Entry::Apply apply) const
+{
+    return [token = passToken, pass = *passToken, apply = std::move(apply)](AM_ViewControl* c, float value)
+    {
+        if (*token == pass) apply(c, value);
+    };
+}
 
 AM_ViewControl* AM_View_StackedRack::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
 {
@@ -199,6 +207,9 @@ void AM_View_StackedRack::layoutMembers(AM_ViewControl* focus, std::int32_t mode
     if (!viewMan) return;
     AM::Animation::Manager& manager = viewMan->getRuntime().animations;
     manager.finishAll();
+    // The entries of earlier passes keep running in the manager: from now on they change
+    // nothing, or a later tick would take a member or the size back where they stood.
+    ++*passToken;
     const bool vertical = direction == kVertical;
     const AM_Rect rack = bounds;
     float x = snapToPixel(marginLeft, rack.x);
@@ -235,7 +246,7 @@ void AM_View_StackedRack::layoutMembers(AM_ViewControl* focus, std::int32_t mode
             if (mode == kModeImmediate)
                 m->moveTo({rack.x + x, rack.y + y}, false);
             else
-                manager.start(manager.add(m, AM::Animation::moveWithinParent(ox, oy, x, y),
+                manager.start(manager.add(m, ofThisPass(AM::Animation::moveWithinParent(ox, oy, x, y)),
                                           AM::Animation::easeOutCubic, nullptr));
         }
         if (m == focus) focusOffset = vertical ? y : x;
@@ -251,10 +262,14 @@ void AM_View_StackedRack::layoutMembers(AM_ViewControl* focus, std::int32_t mode
             const AM_Rect& b = m->getBounds();
             const float ox = b.x - rack.x, oy = b.y - rack.y;
             const float dx = mode == kModePageLeft ? rack.width : -rack.width;
-            manager.start(manager.add(m, AM::Animation::moveWithinParent(ox, oy, ox + dx, oy),
+            const std::shared_ptr<std::uint64_t> token = passToken;
+            const std::uint64_t pass = *passToken;
+            manager.start(manager.add(m, ofThisPass(AM::Animation::moveWithinParent(ox, oy, ox + dx, oy)),
                                       AM::Animation::easeOutCubic,
-                                      [](AM_ViewControl* c, AM::Animation::Manager&)
-                                      { c->setVisibleInLayers(false, 0xFFFFFFFFu, false); }));
+                                      [token, pass](AM_ViewControl* c, AM::Animation::Manager&)
+                                      {
+                                          if (*token == pass) c->setVisibleInLayers(false, 0xFFFFFFFFu, false);
+                                      }));
         }
         else
             m->setVisibleInLayers(false, 0xFFFFFFFFu, false);
@@ -275,10 +290,16 @@ void AM_View_StackedRack::layoutMembers(AM_ViewControl* focus, std::int32_t mode
     extent = std::max(extent, minimum);
     const float size = vertical ? rack.height : rack.width;
     if (extent != size)
-        manager.start(manager.add(this,
-                                  vertical ? AM::Animation::animateHeight(size, extent)
-                                           : AM::Animation::animateWidth(size, extent),
-                                  AM::Animation::easeOutCubic, nullptr));
+    {
+        AM::Animation::Entry::Apply resize =
+            vertical ? AM::Animation::animateHeight(size, extent) : AM::Animation::animateWidth(size, extent);
+        // At once means no entry at all: a running one would take the size back to where
+        // its clock stands at the next tick.
+        if (mode == kModeImmediate)
+            resize(this, 1.0f);
+        else
+            manager.start(manager.add(this, ofThisPass(std::move(resize)), AM::Animation::easeOutCubic, nullptr));
+    }
     if (focus && scroll)
     {
         const float a = focusOffset;
@@ -544,9 +565,6 @@ void AM_View_StackedRack::draw(AM_Context& context)
         layoutMembers(nullptr, kModeImmediate, {}, {});
         relayoutPending = false;
     }
-    context.pushClip();
-    context.intersectClip(bounds);
-    clipPushed = true;
     if (AM_Graphic* g = getGraphic(0)) g->paint(context, bounds, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
     if (AM_Colour* fill = getColour(0))
     {
@@ -562,11 +580,6 @@ void AM_View_StackedRack::draw(AM_Context& context)
 
 void AM_View_StackedRack::drawOverlay(AM_Context& context, const AM_Rect&)
 {
-    if (clipPushed)
-    {
-        clipPushed = false;
-        context.popClip();
-    }
     if (hintAlpha <= 0.0f || userHints < kGridHint || userHints > kFxGridHint) return;
     const float o = std::min(1.0f, hintAlpha);
     context.setColourRGBAf(0.0f, 0.0f, 0.0f, 0.5f * o);
@@ -579,4 +592,9 @@ void AM_View_StackedRack::drawOverlay(AM_Context& context, const AM_Rect&)
         const AM_Rect line{hintRect.x, hintRect.y + row * static_cast<float>(i + 1), hintRect.width, row};
         context.drawText(kHintLines[userHints - 1][i], line, 1, 1);
     }
+}
+
+void AM_View_StackedRack::drawTree(AM_Context& context, const AM_Rect& dirty, bool content, bool decorations, bool siblings)
+{
+    drawClippedSubtree(*this, context, dirty, content, decorations, siblings);
 }

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "AM_View/AM_Animation.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -101,6 +103,9 @@ public:
     void timerTick() override;
     void draw(AM_Context& context) override;
     void drawOverlay(AM_Context& context, const AM_Rect& rect) override;
+    // The children are painted clipped to the rack's bounds.
+    void drawTree(AM_Context& context, const AM_Rect& dirty, bool content, bool decorations, bool siblings) override;
+    bool paintsItself() const override { return true; }
     // Non-members never show; the members are shown (and laid out at once) by the next
     // tick after the rack shows.
     ChildVisibility childVisibility() const override { return {0u, false}; }
@@ -131,6 +136,8 @@ protected:
     void showFilterOnButton();
     void forget(AM_ViewControl* control);
     void showHint(const vec2& point);
+    // The apply function, doing nothing once a later layout pass began (or the rack went).
+    AM::Animation::Entry::Apply ofThisPass(AM::Animation::Entry::Apply apply) const;
 
     std::vector<AM_ViewControl*> members;
     std::vector<AM_ViewControl*> previousMembers;
@@ -146,5 +153,6 @@ protected:
     std::optional<std::chrono::steady_clock::time_point> hintShownAt;
     AM_Rect hintRect{};
     float hintAlpha = 0.0f;
-    bool clipPushed = false;
+    // Counts the layout passes; the animations of a pass hold it.
+    std::shared_ptr<std::uint64_t> passToken = std::make_shared<std::uint64_t>(0);
 };
