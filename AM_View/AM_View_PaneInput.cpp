@@ -237,11 +237,12 @@ bool AM_View_Pane::openEditorMenu(const vec2& point, std::uint32_t modifiers)
     const AM_ViewControl* root = vm.getSkinRoot();
     const AM_Rect rootBounds = root ? root->getBounds() : bounds;
     const float dpi = vm.getDpiScale();
+    // The label scales the size by its step itself.
+    const auto w = static_cast<std::int32_t>(std::lround(rootBounds.width * dpi));
+    const auto h = static_cast<std::int32_t>(std::lround(rootBounds.height * dpi));
     for (std::int32_t i = 0; i < AM_GuiScale::kSteps; ++i)
     {
         const float factor = scaleStepFactor(i);
-        const auto w = static_cast<std::int32_t>(std::lround(factor * rootBounds.width * dpi));
-        const auto h = static_cast<std::int32_t>(std::lround(factor * rootBounds.height * dpi));
         std::uint32_t flags = AM_MenuEntry::kOwnedText | tick(std::fabs(vm.getUserScale() - factor) < 0.001f);
         if (screenKnown && !scaleShiftHeld &&
             (factor * rootBounds.width * dpi >= screenW || factor * rootBounds.height * dpi >= screenH))
