@@ -37,6 +37,22 @@ std::int32_t rackEntry(std::int32_t n) { return (n << 16) | AM_View_Rack::kOwnEn
 std::uint32_t rackTick(bool on) { return AM_Menu::Action::kCheckable | (on ? AM_Menu::Action::kChecked : 0u); }
 } // namespace
 
+void drawRackBackground(AM_Context& context, const AM_Rect& b, AM_Graphic* graphic, AM_Colour* fill,
+                        AM_Colour* border)
+{
+    if (graphic) graphic->paint(context, b, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
+    if (fill)
+    {
+        context.setColour(fill);
+        context.fillRect(b);
+    }
+    if (border)
+    {
+        context.setColour(border);
+        context.strokeRect({b.x + 0.5f, b.y + 0.5f, b.width - 1.0f, b.height - 1.0f}, 0.8f);
+    }
+}
+
 AM_View_Rack::AM_View_Rack(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ViewControl(viewMan, bounds)
 {
     declareResources(0, 0, nullptr, 0, nullptr, 4, kRackColours, 1, kRackGraphics, false);
@@ -334,17 +350,7 @@ bool AM_View_Rack::buildEditMenu(const vec2& point, bool topLevel)
 void AM_View_Rack::draw(AM_Context& context)
 {
     const AM_Rect& b = bounds;
-    if (AM_Graphic* g = getGraphic(0)) g->paint(context, b, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
-    if (AM_Colour* fill = getColour(kRackBackgroundColour))
-    {
-        context.setColour(fill);
-        context.fillRect(b);
-    }
-    if (AM_Colour* border = getColour(kRackBorder))
-    {
-        context.setColour(border);
-        context.strokeRect({b.x + 0.5f, b.y + 0.5f, b.width - 1.0f, b.height - 1.0f}, 0.8f);
-    }
+    drawRackBackground(context, b, getGraphic(0), getColour(kRackBackgroundColour), getColour(kRackBorder));
     if (AM_Colour* strip = getColour(kRackScrollBorder))
     {
         context.setColour(strip);

@@ -8,6 +8,13 @@
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "ObjectLibrary/AM_Name32.h"
 
+class AM_Colour;
+class AM_Graphic;
+
+// The racks' background: the graphic, the fill, and a 0.8 wide outline half a unit in.
+void drawRackBackground(AM_Context& context, const AM_Rect& bounds, AM_Graphic* graphic, AM_Colour* fill,
+                        AM_Colour* border);
+
 // A vertical, scrollable list of units. A unit is one of the control's 32 layers; each
 // child pane belongs to units by its layer mask. The panes of the shown units are stacked
 // top to bottom without gaps, in child order, and glide towards their places at every

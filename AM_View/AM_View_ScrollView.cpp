@@ -270,17 +270,8 @@ void AM_View_ScrollView::draw(AM_Context& context)
     AM_ViewControl* content = getContent();
     if (!content || !content->isVisible(false)) return;
     context.pushClip();
-    if (AM_Graphic* g = getGraphic(0)) g->paint(context, contentRect, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
-    if (AM_Colour* fill = getColour(kContentBackground))
-    {
-        context.setColour(fill);
-        context.fillRect(contentRect);
-    }
-    if (AM_Colour* frame = getColour(kContentFrame))
-    {
-        context.setColour(frame);
-        context.strokeRect(contentRect, 2.0f);
-    }
+    AM_Layout::drawLayoutBackground(context, contentRect, getGraphic(0), getColour(kContentBackground),
+                                    getColour(kContentFrame));
     if (barPosition == kNextToView) drawBar(context);
     context.popClip();
 }

@@ -11,6 +11,7 @@
 #include "AM_View/AM_LayoutBase.h"
 #include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Rack.h"
 #include "AM_View/AM_View_ScrollView.h"
 #include "AM_View/AM_Shape.h"
 #include "ObjectLibrary/AM_Name32.h"
@@ -565,17 +566,7 @@ void AM_View_StackedRack::draw(AM_Context& context)
         layoutMembers(nullptr, kModeImmediate, {}, {});
         relayoutPending = false;
     }
-    if (AM_Graphic* g = getGraphic(0)) g->paint(context, bounds, 0.0f, 0.0f, 1.0f, nullptr, nullptr);
-    if (AM_Colour* fill = getColour(0))
-    {
-        context.setColour(fill);
-        context.fillRect(bounds);
-    }
-    if (AM_Colour* border = getColour(1))
-    {
-        context.setColour(border);
-        context.strokeRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1.0f, bounds.height - 1.0f}, 0.8f);
-    }
+    drawRackBackground(context, bounds, getGraphic(0), getColour(0), getColour(1));
 }
 
 void AM_View_StackedRack::drawOverlay(AM_Context& context, const AM_Rect&)
