@@ -1,7 +1,7 @@
+#include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Rack.h"
 #include "AM_View/AM_View_ScrollView.h"
 #include "AM_View/AM_View_StackedRack.h"
-#include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ColourMisses.h"
 #include "AM_View/AM_ClipboardSessions.h"
 #include "AM_View/AM_ModulationColours.h"

@@ -178,8 +178,7 @@ void AM_View_Pane::playMouseUp(const vec2& point)
 void AM_View_Pane::doubleClick(const vec2& point, std::uint32_t modifiers)
 {
     if (!isEditMode() || !viewMan) return AM_ViewControl::doubleClick(point, modifiers);
-    viewMan->startTextInput(this, static_cast<std::int32_t>(AM_Name32::kCapacity), const_cast<char*>(getName()),
-                            nullptr);
+    startRename();
 }
 
 AM_ViewControl* AM_View_Pane::getControlInPoint(const vec2& point, bool relative, AM_ViewControl* best)
