@@ -589,3 +589,39 @@ void AM_View_StackedRack::drawTree(AM_Context& context, const AM_Rect& dirty, bo
 {
     drawClippedSubtree(*this, context, dirty, content, decorations, siblings);
 }
+
+bool AM_View_StackedRack::buildEditMenu(const vec2& point, bool topLevel)
+{
+    if (!viewMan) return false;
+    AM_ViewMan& vm = *viewMan;
+    if (topLevel)
+    {
+        vm.beginPopupMenu(this, point, kEditMenuKind);
+        vm.addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
+    }
+    AM_ViewControl::buildEditMenu(point, false);
+    vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+    const std::int32_t sub = vm.addSubMenu(0, "Attach Filter On-Off Button", nullptr, false);
+    MenuTypeQuery query;
+    query.typeName = "Button On-Off";
+    query.command = kAttachButton;
+    query.current = filterButton;
+    notifyAllControls(kMsg_MenuSameType, sub, &query);
+    if (topLevel) return vm.runMenu(0);
+    return true;
+}
+
+bool AM_View_StackedRack::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                                             const AM_MenuEntry& entry)
+{
+    if (entryNumber == 0 || kind == 0) return true;
+    if (kind == kEditMenuKind && (entry.id & 0xFFFF) == kAttachButton)
+    {
+        auto* button = static_cast<AM_ViewControl*>(entry.payload);
+        const AM_ControlTypeEntry* type = button ? button->getTypeName() : nullptr;
+        if (type && std::strcmp(type->typeName, "Button On-Off") == 0) attachFilterButton(button);
+        invalidate();
+        return true;
+    }
+    return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
+}

@@ -112,6 +112,12 @@ public:
     void setProperty(const char* name, std::int32_t id, const char* value) override;
     void outputControl(std::FILE* file) override;
     void preferenceChanged(const char* name, const char* value) override;
+    // The edit menu adds "Attach Filter On-Off Button": every on-off button of the editor,
+    // the attached one marked (entry code kAttachButton, the button as the entry's data).
+    static constexpr std::int32_t kAttachButton = 16;
+    bool buildEditMenu(const vec2& point, bool topLevel) override;
+    bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                            const AM_MenuEntry& entry) override;
     std::int32_t describeProperties(AM_View_Property* records) override;
     std::size_t textPropertyCapacity(const AM_View_Property& record) const override;
     void propertyChanged(const char* name) override;

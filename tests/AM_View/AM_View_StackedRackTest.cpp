@@ -216,3 +216,20 @@ TEST(StackedRack, AMembersPressSelectsItsModulesCellInTheGrid)
     EXPECT_EQ(grid->selectedCell(), std::optional<AM_View_Grid::CellIndex>({2, 3}));
     EXPECT_FALSE(grid->cell(0, 0).selected) << "the previous selection is cleared";
 }
+
+// The edit menu lists the editor's on-off buttons; choosing one attaches it.
+TEST(StackedRack, TheEditMenuAttachesAnOnOffButton)
+{
+    StackedRackRig rig({"FX Chrs"});
+    auto* other = new StackedRackFilterButton(&rig.vm, {50, 300, 40, 20});
+    other->setName("Other Btn");
+    rig.vm.getSkinRoot()->addChildControl(other, 0xFFFFFFFFu, false);
+    rig.rack->buildEditMenu({10, 10}, true);
+    std::int32_t chosen = 0;
+    for (std::int32_t i = 1; i <= rig.vm.getMenuItemCount(); ++i)
+        if (const AM_MenuEntry* e = rig.vm.getMenuEntry(i); e && e->text && std::string(e->text) == "Other Btn")
+            chosen = i;
+    ASSERT_NE(chosen, 0);
+    rig.vm.finishPopupMenu(chosen);
+    EXPECT_EQ(rig.rack->getFilterButton(), other);
+}
