@@ -1,4 +1,7 @@
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Rack.h"
+#include "AM_View/AM_View_ScrollView.h"
+#include "AM_View/AM_View_StackedRack.h"
 #include "AM_View/AM_ColourMisses.h"
 #include "AM_View/AM_ClipboardSessions.h"
 #include "AM_View/AM_ModulationColours.h"
@@ -324,6 +327,10 @@ void AM_ViewMan::registerControlTypesAndColours()
     AM_View_TextInput::provideControlClass();
     AM_View_Header::provideControlClass();
     AM_View_PreferencesMenu::provideControlClass();
+    // The scrolling containers: the scroll view, the stacked rack and the rack.
+    AM_View_ScrollView::provideControlClass();
+    AM_View_Rack::provideControlClass();
+    AM_View_StackedRack::provideControlClass();
     for (const AM_View_ControlsRegistrar::BuiltInType& type : AM_View_ControlsRegistrar::builtInTypes())
     {
         std::int32_t size = 0;

@@ -13,6 +13,7 @@
 #include "AM_View/AM_GuiScale.h"
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_ModifierKey.h"
 #include "AM_View/AM_Rect.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewInputState.h"
@@ -260,6 +261,10 @@ public:
     // of the old one, so that the skin editor works on (and saves) the whole skin.
     // False when there is no skin file to read.
     bool rereadSkinForEditing();
+    // Alt and Shift as keys of their own: modifier-only key events (key 0) press and
+    // release them, and controls that switch by them listen (a pane's ModifierMode).
+    AM_ModifierKey& getAltKey() { return altKey; }
+    AM_ModifierKey& getShiftKey() { return shiftKey; }
     // "vertical & horizontal" on, "vertical only" off, else whether sideways input came.
     bool getMouseWheelMode();
     void noteHorizontalWheel() { input.horizontalWheelSeen = true; }
@@ -1082,6 +1087,8 @@ private:
     std::string supportMail = "support@ostra.example";
     // The skin reader's state (AM_ViewManSkinReader.cpp).
     std::wstring currentSetupPath;
+    AM_ModifierKey altKey;
+    AM_ModifierKey shiftKey;
     std::wstring lastScriptPath;
     AM_ViewControl* skinRoot = nullptr;
     std::int32_t overlaysSuspended = 0;

@@ -553,6 +553,8 @@ bool AM_ViewMan::handleKeyEvent(std::int32_t key, std::uint32_t modifiers, const
         if (pressed & kAlt) input.altLatch = !input.altLatch;
         if (pressed & kShift) input.shiftLatch = !input.shiftLatch;
         input.lastModifiers = modifiers;
+        altKey.setPressed((modifiers & kAlt) != 0);
+        shiftKey.setPressed((modifiers & kShift) != 0);
         return true;
     }
     if (inputBusy)

@@ -106,8 +106,22 @@ fs::path AM_ViewSkinFileSave::controlSetupPath(const AM_ViewMan& viewMan, const 
     return fs::path(skin + container.getName() + ".txt");
 }
 
+bool AM_ViewSkinFileSave::isSafeFileName(const char* name)
+{
+    if (!name || !*name || std::strstr(name, "..")) return false;
+    for (const char* c = name; *c; ++c)
+        if (*c == '/' || *c == '\\' || static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) return false;
+    return true;
+}
+
 bool AM_ViewSkinFileSave::saveControlSetup(AM_ViewMan& viewMan, AM_ViewControl& container, const Backup& backup)
 {
+    // The name becomes part of the path: one naming another folder would write there.
+    if (!isSafeFileName(container.getName()))
+    {
+        AM_STD::logPrintf("save to file: refused, \"%s\" is no file name", container.getName());
+        return false;
+    }
     const fs::path target = controlSetupPath(viewMan, container);
     AM_ViewControl* first = container.firstChildControl();
     return save(

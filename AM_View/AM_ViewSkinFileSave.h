@@ -35,8 +35,13 @@ void writeBanner(std::FILE* file, const char* titleLine);
 // then the container's name and ".txt" (pane Pads of Skin.txt: SkinPads.txt).
 std::filesystem::path controlSetupPath(const AM_ViewMan& viewMan, const AM_ViewControl& container);
 
+// Whether a container's name may become part of a file name beside the skin: not empty,
+// no path separator ('/' or '\\'), no "..", no control character.
+bool isSafeFileName(const char* name);
+
 // Saves the controls below the container into controlSetupPath, the container named
 // "*placeholder*" in their lines, so the file can be read below any parent. A container
-// without children gives an empty file. True when the file was replaced.
+// without children gives an empty file. True when the file was replaced; a container
+// whose name is no safe file name writes nothing (logged).
 bool saveControlSetup(AM_ViewMan& viewMan, AM_ViewControl& container, const Backup& backup);
 } // namespace AM_ViewSkinFileSave

@@ -46,7 +46,10 @@ AM_View_Pane::AM_View_Pane(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_View
 
 AM_View_Pane::~AM_View_Pane()
 {
-    if (viewMan) viewMan->removeOverlay(this);
+    if (!viewMan) return;
+    viewMan->removeOverlay(this);
+    viewMan->getAltKey().removeListener(this);
+    viewMan->getShiftKey().removeListener(this);
 }
 
 AM_ViewControl* AM_View_Pane::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
@@ -88,20 +91,6 @@ const char* AM_View_Pane::getLayerName(std::int32_t index) const
 
 namespace
 {
-// At most 31 bytes of the name, never ending inside a UTF-8 character: a cut that would
-// leave continuation bytes behind moves back to the character's first byte.
-std::string_view cutLayerName(const char* name)
-{
-    const std::size_t limit = AM_Name32::kCapacity - 1;
-    std::size_t n = strnlen(name, limit + 1);
-    if (n > limit)
-    {
-        n = limit;
-        while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0u) == 0x80u) --n;
-    }
-    return {name, n};
-}
-
 bool onEditorThread(AM_ViewMan* viewMan) { return !viewMan || viewMan->getRuntime().onGuiThread(); }
 } // namespace
 
@@ -256,7 +245,7 @@ void AM_View_Pane::showLayer(std::int32_t index)
 void AM_View_Pane::setLayerName(std::int32_t index, const char* name)
 {
     if (index < 0 || index >= layerCount || !name) return;
-    layerNames[static_cast<std::size_t>(index)].assign(cutLayerName(name));
+    layerNames[static_cast<std::size_t>(index)].assign(cutLayerNameView(name));
     if (index == currentLayer) selectLayer(index);
 }
 
@@ -269,7 +258,7 @@ void AM_View_Pane::defineLayer(std::int32_t id, const char* name)
     }
     if (layerCount <= id) layerCount = id + 1;
     numLayers = static_cast<std::uint8_t>(layerCount);
-    layerNames[static_cast<std::size_t>(id)].assign(cutLayerName(name ? name : ""));
+    layerNames[static_cast<std::size_t>(id)].assign(cutLayerNameView(name ? name : ""));
     if (collapsible && id == currentLayer) showLayer(id);
     // A layer memory read before its layers were named shows its layer once that exists.
     AM_ParameterPort* port = getPort(0);
@@ -632,6 +621,10 @@ bool AM_View_Pane::executeMenuCommand(const vec2& point, std::int32_t kind, std:
                                       const AM_MenuEntry& entry)
 {
     const auto word = static_cast<std::uint32_t>(entry.id);
+    // The editor-wide menu the pane opened itself.
+    if (kind == 0 && entryNumber != 0 &&
+        executeEditorCommand(static_cast<std::int32_t>(word & 0xFFFFu), static_cast<std::int32_t>(word >> 16)))
+        return true;
     if (kind == kEditMenuKind && entryNumber != 0 && rackMember &&
         static_cast<std::int32_t>(word & 0xFFFFu) == kEditReassignChildren)
         nameAfterModule(static_cast<std::int32_t>(word >> 16));
@@ -719,10 +712,16 @@ std::int32_t AM_View_Pane::receiveMessage(AM_Object* sender, std::uint32_t messa
     // Once the skin is read a hideOnInit pane starts hidden; only a direct show brings it.
     if (message == kMsg_PreferencesReloaded && hideOnInit) setVisibleInLayers(false, 0xFFFFFFFFu, false);
     if (message == kMsg_PreferencesReloaded)
+    {
         checkModifierMode("ERROR: Can't set ModifierMode and use Layer Memory. (1)");
+        applyModifierMode();
+    }
     if (message == kMsg_ViewStateChanged && viewMan && viewMan->isEditModeOn()) cacheValid = false;
     if (message == kMsg_ViewStateChanged)
+    {
         checkModifierMode("ERROR: Can't set ModifierMode and use Layer Memory. (2)");
+        applyModifierMode();
+    }
     if (message == kMsg_HighlightByName && data) highlightByName(static_cast<const char*>(data), argument != 0);
     if (message == kMsg_ShowMe) revealChild(dynamic_cast<AM_ViewControl*>(sender));
     // Only a change of a graphic the pane shows now needs a redraw.
@@ -823,6 +822,11 @@ void AM_View_Pane::setProperty(const char* name, std::int32_t id, const char* va
         setLayerGraphic(id, none || !viewMan ? nullptr : viewMan->findGraphic(value));
         return;
     }
+    if (std::strcmp(name, "Associated Module") == 0)
+    {
+        setAssociatedModule(value);
+        return;
+    }
     for (const auto& f : switches())
         if (std::strcmp(name, f.key) == 0)
         {
@@ -859,6 +863,9 @@ void AM_View_Pane::outputControl(std::FILE* file)
     for (const auto& f : switches())
         if (this->*f.flag)
             std::fprintf(file, "\nPROPERTY control='%s' name='%s' id='0' value='YES'", getName(), f.key);
+    if (associatedModule.c_str()[0])
+        std::fprintf(file, "\nPROPERTY control='%s' name='Associated Module' id='0' value='%s'", getName(),
+                     associatedModule.c_str());
 }
 
 namespace

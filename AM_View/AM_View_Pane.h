@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "AM_View/AM_ViewControl.h"
@@ -191,6 +192,44 @@ public:
     // A key's change: shows the chosen layer when it differs (the port keeps its value).
     void onAltKey(bool alt, bool shift);
     void onShiftKey(bool alt, bool shift);
+    // Hands onAltKey and onShiftKey to the view manager's Alt and Shift keys as the mode
+    // asks (one listener per pane and key; the other key's or both listeners removed).
+    void applyModifierMode();
+    // The inspector changed ModifierMode: the keys are registered anew.
+    void propertyChanged(const char* name) override;
+
+    // --- interaction (AM_View_PaneInput.cpp) ------------------------------------------
+    // A left press: a "#page<n>" layer sets the page, a movable pane starts its drag and
+    // comes on top, an associated module is selected, a press within 7 of a rack
+    // member's top or bottom edge swaps it with its visible neighbour, and a clickThrough
+    // pane hands the press to its parent. A right press opens the editor-wide menu.
+    bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
+    std::int32_t playMouseDrag(const vec2& point) override;
+    void playMouseUp(const vec2& point) override;
+    // In edit mode the pane's name is edited in place.
+    void doubleClick(const vec2& point, std::uint32_t modifiers) override;
+    // A clickThrough pane is hit itself only in edit mode.
+    AM_ViewControl* getControlInPoint(const vec2& point, bool relative, AM_ViewControl* best) override;
+    // The editor-wide menu (context 0): the skins, the display scale, the scale steps and
+    // the appearance entries. Without disableStandardMenu it is shown and true answered.
+    bool openEditorMenu(const vec2& point, std::uint32_t modifiers);
+    // The appearance part of that menu ("Text Antialiasing" and the "Gamma" sub-menu),
+    // one function so that every menu offering them builds the same entries.
+    static void addAppearanceEntries(AM_ViewMan& vm, std::int32_t subMenu);
+    // Editor-wide commands: codes of the editor menu (kEditorScale, kEditorSkin, ...).
+    static constexpr std::int32_t kEditorScale = 5;
+    static constexpr std::int32_t kEditorSkin = 27;
+    static constexpr std::int32_t kEditorMakeDefault = 999;
+    static constexpr std::int32_t kEditorAntialiasing = 35;
+    static constexpr std::int32_t kEditorGamma = 36;
+    bool executeEditorCommand(std::int32_t code, std::int32_t index);
+    // The pane tells the module grid of its rack to select its module's cell, or a
+    // modulation source to be chosen; misplaced panes are logged.
+    void selectAssociatedModule();
+    const char* getAssociatedModule() const { return associatedModule.c_str(); }
+    void setAssociatedModule(const char* name) { associatedModule.assign(cutLayerNameView(name ? name : "")); }
+    bool isClickThrough() const { return clickThrough; }
+    bool isStandardMenuDisabled() const { return disableStandardMenu; }
 
     // The edit menu adds the pane's own entries (code kOwnEntries, the entry in the
     // high 16 bits) after the base ones: renaming the shown layer, the pane's switches,
@@ -321,6 +360,12 @@ protected:
     std::int32_t polledLayer = 0;
     std::array<AM_Graphic*, kLayerGraphics> layerGraphics{};
     AM_LayerRequestQueue layerRequests;
+    // Interaction state: the module the pane stands for, a press handed to the parent,
+    // and the Shift state of the right-click for the scale command.
+    AM_Name32 associatedModule;
+    bool clickForwarded = false;
+    bool scaleShiftHeld = false;
+    static std::string_view cutLayerNameView(const char* name);
 };
 
 // The container under which a skin script's controls live. In the skin editor it also

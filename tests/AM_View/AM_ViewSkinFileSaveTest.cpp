@@ -196,3 +196,36 @@ TEST(ViewSkinControlSetup, APanesControlsGoBesideTheSkinAndReadBackBelowAnyParen
     EXPECT_FLOAT_EQ(pad->getBounds().x, 120.0f);
 }
 } // namespace
+
+// "save to file" names the file after the pane: a name that reaches another folder (or
+// holds what no file name should) is refused and nothing is written anywhere.
+TEST(ViewSkinControlSetup, APaneWhoseNameIsNoFileNameWritesNothing)
+{
+    TempFolder folder;
+    fs::create_directory(folder.path / "skins");
+    const fs::path skin = folder.path / "skins" / "Skin.txt";
+    writeText(skin, "CONTROL type='Pane' name='Pads' bounds='10 10 100 100' parent='root'\n"
+                    "CONTROL type='Pane' name='Pad 1' bounds='2 3 10 10' parent='Pads'\n");
+    PaneEditor editor;
+    editor.vm.loadSetup(skin.wstring(), 1, nullptr);
+    auto* pane = dynamic_cast<AM_View_Pane*>(editor.control("Pads"));
+    ASSERT_NE(pane, nullptr);
+    for (const char* name : {"../x", "a/b", "a\\b", "..", "tab\there", ""})
+    {
+        pane->setName(name);
+        AM_MenuEntry entry;
+        entry.id = (AM_View_Pane::kPaneSaveToFile << 16) | AM_View_Pane::kOwnEntries;
+        EXPECT_TRUE(pane->executeMenuCommand({0, 0}, AM_ViewControl::kEditMenuKind, 1, entry)) << name;
+        EXPECT_FALSE(AM_ViewSkinFileSave::isSafeFileName(name)) << name;
+    }
+    EXPECT_EQ(TestLogCapture::countContaining("save to file: refused"), 6);
+    std::size_t files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(folder.path))
+        if (e.is_regular_file()) ++files;
+    EXPECT_EQ(files, 1u) << "only the skin itself";
+    pane->setName("Pads2");
+    AM_MenuEntry entry;
+    entry.id = (AM_View_Pane::kPaneSaveToFile << 16) | AM_View_Pane::kOwnEntries;
+    pane->executeMenuCommand({0, 0}, AM_ViewControl::kEditMenuKind, 1, entry);
+    EXPECT_TRUE(fs::exists(folder.path / "skins" / "SkinPads2.txt")) << "a plain name still saves";
+}

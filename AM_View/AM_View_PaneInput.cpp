@@ -1,0 +1,366 @@
+// What a pane does with the pointer and the modifier keys: page links, movable panes,
+// rack members that swap places, click-through panes, the editor-wide context menu and
+// its commands, and the pane's module selection in a module grid.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AM_View/AM_Menu.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Grid.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AM_View/AM_View_Pane.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "ObjectLibrary/AM_STD_Log.h"
+
+namespace
+{
+// One pointer drags one pane at a time: the record is shared by every pane.
+struct PaneDragStart
+{
+    vec2 press{0.0f, 0.0f};
+    AM_Rect bounds{};
+};
+PaneDragStart& paneDragStart()
+{
+    static PaneDragStart start;
+    return start;
+}
+
+constexpr std::uint32_t kContextBit = 2u;
+constexpr std::uint32_t kShiftBit = 1u;
+
+bool isShownSibling(const AM_ViewControl* c) { return c && c->isVisible(false); }
+
+const char* typeNameOf(const AM_ViewControl& c)
+{
+    const AM_ControlTypeEntry* t = c.getTypeName();
+    return t && t->typeName[0] ? t->typeName : nullptr;
+}
+
+void addMenuSeparator(AM_ViewMan& vm) { vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr); }
+
+std::uint32_t tick(bool on) { return AM_Menu::Action::kCheckable | (on ? AM_Menu::Action::kChecked : 0u); }
+
+std::int32_t command(std::int32_t code, std::int32_t index) { return (index << 16) | code; }
+
+bool hasLearnPaneControl(const AM_ViewMan& vm)
+{
+    AM_ViewControl* root = vm.getRootControl();
+    return root && root->findByName("MidiLearnPane") != nullptr;
+}
+
+float scaleStepFactor(std::int32_t step) { return 0.5f + 0.1f * static_cast<float>(step); }
+
+void setCoreParameter(AM_View_Interface* vi, const char* name, float value)
+{
+    if (!vi) return;
+    if (const AM_ParamInfo* p = vi->findParameter("PCore", name)) vi->view_setParameter(p->ParamID, &value);
+}
+} // namespace
+
+std::string_view AM_View_Pane::cutLayerNameView(const char* name)
+{
+    const std::size_t limit = AM_Name32::kCapacity - 1;
+    std::size_t n = strnlen(name, limit + 1);
+    if (n > limit)
+    {
+        n = limit;
+        while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0u) == 0x80u) --n;
+    }
+    return {name, n};
+}
+
+void AM_View_Pane::applyModifierMode()
+{
+    if (!viewMan) return;
+    AM_ViewMan& vm = *viewMan;
+    const bool alt = ModifierMode == kModifierAlt || ModifierMode == kModifierBoth;
+    const bool shift = ModifierMode == kModifierShift || ModifierMode == kModifierBoth;
+    if (alt)
+        vm.getAltKey().addListener(this, [this](bool down) { onAltKey(down, viewMan->getShiftKey().isPressed()); });
+    else
+        vm.getAltKey().removeListener(this);
+    if (shift)
+        vm.getShiftKey().addListener(this, [this](bool down) { onShiftKey(viewMan->getAltKey().isPressed(), down); });
+    else
+        vm.getShiftKey().removeListener(this);
+}
+
+void AM_View_Pane::propertyChanged(const char* name)
+{
+    AM_ViewControl::propertyChanged(name);
+    if (name && std::strcmp(name, "ModifierMode") == 0) applyModifierMode();
+}
+
+bool AM_View_Pane::playMouseDown(const vec2& point, std::uint32_t modifiers)
+{
+    if (modifiers & kContextBit) return openEditorMenu(point, modifiers);
+    // A layer named "#page<n>" is a link to page n of the plug-in.
+    if (const char* layer = getLayerName(currentLayer); layer && layer[0] == '#')
+    {
+        int page = 0;
+        if (std::sscanf(layer, "#page%d", &page) == 1 && page != 0)
+            if (AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr) vi->selectPage(page);
+    }
+    if (movable)
+    {
+        paneDragStart() = {point, bounds};
+        // Last in the parent's chain draws on top of its siblings.
+        while (AM_Tree* later = getNext()) later->insertBefore(this);
+        invalidate();
+        return true;
+    }
+    if (associatedModule.c_str()[0]) selectAssociatedModule();
+    if (rackMember)
+    {
+        const float d = point.y - bounds.y;
+        if (d < 7.0f)
+        {
+            AM_Tree* prev = getPrevious();
+            while (prev && !isShownSibling(asControl(prev))) prev = prev->getPrevious();
+            if (prev)
+            {
+                insertBefore(prev);
+                if (AM_ViewControl* parent = parentControl()) parent->invalidate();
+            }
+            return false;
+        }
+        if (d - bounds.height > -7.0f)
+        {
+            AM_Tree* later = getNext();
+            while (later && !isShownSibling(asControl(later))) later = later->getNext();
+            if (later)
+            {
+                later->insertBefore(this);
+                if (AM_ViewControl* parent = parentControl()) parent->invalidate();
+            }
+            return false;
+        }
+    }
+    if (clickThrough)
+        if (AM_ViewControl* parent = parentControl()) clickForwarded = parent->mouseDown(point, modifiers);
+    return clickForwarded;
+}
+
+std::int32_t AM_View_Pane::playMouseDrag(const vec2& point)
+{
+    if (movable)
+    {
+        const PaneDragStart& start = paneDragStart();
+        float x = start.bounds.x + std::floor(point.x - start.press.x + 0.5f);
+        float y = start.bounds.y + std::floor(point.y - start.press.y + 0.5f);
+        if (const AM_ViewControl* parent = parentControl())
+        {
+            const AM_Rect& p = parent->getBounds();
+            x = std::max(x, p.x);
+            if (x + start.bounds.width > p.x + p.width) x = p.x + p.width - start.bounds.width;
+            y = std::max(y, p.y);
+            if (y + start.bounds.height > p.y + p.height) y = p.y + p.height - start.bounds.height;
+        }
+        moveBy(x - bounds.x, y - bounds.y, false, false);
+    }
+    if (clickForwarded)
+        if (AM_ViewControl* parent = parentControl()) parent->mouseDrag(point);
+    return 0;
+}
+
+void AM_View_Pane::playMouseUp(const vec2& point)
+{
+    if (clickForwarded)
+        if (AM_ViewControl* parent = parentControl()) parent->mouseUp(point);
+    clickForwarded = false;
+}
+
+void AM_View_Pane::doubleClick(const vec2& point, std::uint32_t modifiers)
+{
+    if (!isEditMode() || !viewMan) return AM_ViewControl::doubleClick(point, modifiers);
+    startRename();
+}
+
+AM_ViewControl* AM_View_Pane::getControlInPoint(const vec2& point, bool relative, AM_ViewControl* best)
+{
+    AM_ViewControl* hit = AM_ViewControl::getControlInPoint(point, relative, best);
+    // Outside edit mode a click-through pane lets the press reach what lies behind it.
+    if (clickThrough && hit == this && !isEditMode()) return best;
+    return hit;
+}
+
+void AM_View_Pane::addAppearanceEntries(AM_ViewMan& vm, std::int32_t subMenu)
+{
+    const std::string antialiasing = vm.getTextPreference("AllViews", "Text Antialiasing", 0, "YES", 1);
+    vm.addPopupItem(subMenu, command(kEditorAntialiasing, 0), "Text Antialiasing", nullptr,
+                    tick(antialiasing == "YES"), nullptr);
+    const std::int32_t gamma = vm.addSubMenu(subMenu, "Gamma", nullptr, false);
+    const std::int32_t current = vm.currentGraphicsGamma();
+    for (std::int32_t j = 0; AM_GuiScale::gammaNames[j] && AM_GuiScale::gammaNames[j][0]; ++j)
+        vm.addPopupItem(gamma, command(kEditorGamma, j), AM_GuiScale::gammaNames[j], nullptr, tick(j == current),
+                        nullptr);
+}
+
+bool AM_View_Pane::openEditorMenu(const vec2& point, std::uint32_t modifiers)
+{
+    if (disableStandardMenu || !viewMan) return false;
+    AM_ViewMan& vm = *viewMan;
+    scaleShiftHeld = (modifiers & kShiftBit) != 0;
+    vm.beginPopupMenu(this, point, 0);
+    const bool learnPane = hasLearnPaneControl(vm);
+    const auto& themes = vm.getThemes();
+    bool setupEntries = false;
+    if (themes.size() >= 2)
+    {
+        const AM_ViewMan::Theme* loaded = vm.findThemeByPath();
+        for (std::size_t i = 0; i < themes.size(); ++i)
+            vm.addPopupItem(0, command(kEditorSkin, static_cast<std::int32_t>(i)), themes[i].name.c_str(), nullptr,
+                            tick(loaded == &themes[i]), nullptr);
+        setupEntries = true;
+    }
+    if (setupEntries)
+    {
+        addMenuSeparator(vm);
+        if (!learnPane)
+        {
+            vm.addPopupItem(0, command(kEditorSkin, kEditorMakeDefault), "make default", nullptr, 0, nullptr);
+            addMenuSeparator(vm);
+        }
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "Display scale: %d%%", static_cast<int>(std::lround(vm.getDpiScale() * 100.0f)));
+    vm.addPopupItem(0, 0, text, nullptr, AM_MenuEntry::kOwnedText | AM_MenuEntry::kDisabled, nullptr);
+    addMenuSeparator(vm);
+    float screenW = 0.0f, screenH = 0.0f;
+    const bool screenKnown = vm.getSafeViewSize(screenW, screenH);
+    const AM_ViewControl* root = vm.getSkinRoot();
+    const AM_Rect rootBounds = root ? root->getBounds() : bounds;
+    const float dpi = vm.getDpiScale();
+    // The label scales the size by its step itself.
+    const auto w = static_cast<std::int32_t>(std::lround(rootBounds.width * dpi));
+    const auto h = static_cast<std::int32_t>(std::lround(rootBounds.height * dpi));
+    for (std::int32_t i = 0; i < AM_GuiScale::kSteps; ++i)
+    {
+        const float factor = scaleStepFactor(i);
+        std::uint32_t flags = AM_MenuEntry::kOwnedText | tick(std::fabs(vm.getUserScale() - factor) < 0.001f);
+        if (screenKnown && !scaleShiftHeld &&
+            (factor * rootBounds.width * dpi >= screenW || factor * rootBounds.height * dpi >= screenH))
+            flags |= AM_MenuEntry::kDisabled;
+        vm.addPopupItem(0, command(kEditorScale, i + 1), vm.getScaleLabel(i, w, h), nullptr, flags, nullptr);
+    }
+    if (!learnPane)
+    {
+        addMenuSeparator(vm);
+        addAppearanceEntries(vm, 0);
+    }
+    return vm.runMenu(0);
+}
+
+bool AM_View_Pane::executeEditorCommand(std::int32_t code, std::int32_t index)
+{
+    if (!viewMan) return false;
+    AM_ViewMan& vm = *viewMan;
+    AM_View_Interface* vi = vm.getViewInterface();
+    switch (code)
+    {
+    case kEditorScale:
+    {
+        if (index < 1 || index > AM_GuiScale::kSteps) return false;
+        // The plug-in's state keeps the step, so the next editor opens at it.
+        setCoreParameter(vi, "GScale", static_cast<float>(index - 6));
+        setCoreParameter(vi, "GScSet", 1.0f);
+        const bool beyondScreen = scaleShiftHeld;
+        scaleShiftHeld = false;
+        vm.setUserScale(scaleStepFactor(index - 1), beyondScreen);
+        return true;
+    }
+    case kEditorSkin:
+    {
+        if (index == kEditorMakeDefault)
+        {
+            vm.makeCurrentSkinDefault();
+            return true;
+        }
+        const AM_ViewMan::Theme* theme = vm.getTheme(index);
+        if (!theme) return true;
+        const std::string name = theme->name;
+        // Switching the skin deletes this pane: nothing of it is touched afterwards.
+        AM_ViewMan* manager = viewMan;
+        manager->switchTheme(index);
+        if (vi)
+            if (const AM_ParamInfo* file = vi->findParameter("PCore", "GFile"))
+            {
+                const auto capacity = static_cast<std::size_t>(std::max(file->maxValue, 0.0f));
+                std::vector<char> buffer(std::max(name.size() + 1, capacity), 0);
+                std::memcpy(buffer.data(), name.data(), name.size());
+                vi->view_setParameter(file->ParamID, buffer.data());
+            }
+        return true;
+    }
+    case kEditorAntialiasing:
+    {
+        const std::string now = vm.getTextPreference("AllViews", "Text Antialiasing", 0, "YES", 1);
+        vm.setPreference("AllViews", "Text Antialiasing", now == "YES" ? "NO" : "YES", 0, 1, true);
+        vm.invalidateAll();
+        return true;
+    }
+    case kEditorGamma: vm.setGraphicsGamma(index); return true;
+    default: return false;
+    }
+}
+
+void AM_View_Pane::selectAssociatedModule()
+{
+    const char* module = associatedModule.c_str();
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (vi)
+    {
+        const std::vector<AM_Name32>& sources = vi->getModulatorList();
+        std::int32_t index = -1;
+        for (std::size_t i = 1; i < sources.size() && index < 0; ++i)
+            if (sources[i].view() == associatedModule.view()) index = static_cast<std::int32_t>(i);
+        if (index > 0)
+        {
+            for (std::size_t i = 1; i < sources.size(); ++i)
+                if (static_cast<std::int32_t>(i) != index)
+                    notifyBoss(kKindControl, kMsg_HighlightByName, 0, const_cast<char*>(sources[i].c_str()));
+            notifyBoss(kKindControl, 29, index, nullptr);
+            notifyBoss(kKindControl, kMsg_HighlightByName, 1, const_cast<char*>(module));
+            return;
+        }
+    }
+    for (AM_ViewControl* c = this; c; c = c->parentControl())
+    {
+        const char* type = typeNameOf(*c);
+        if (!type)
+        {
+            AM_STD::logPrintf("ALERT! Pane for Associated Module %s appears not to be in a Rack", module);
+            return;
+        }
+        if (std::strcmp(type, "Rack") == 0 || std::strcmp(type, "StackedRack") == 0)
+        {
+            AM_STD::logPrintf("ALERT! Pane for Associated Module %s isn't a Rack Member or is missing a Rack Member "
+                              "as parent",
+                              module);
+            return;
+        }
+        auto* pane = dynamic_cast<AM_View_Pane*>(c);
+        if (std::strcmp(type, "Pane") != 0 || !pane || !pane->rackMember) continue;
+        if (pane->isHighlighted()) return;
+        AM_ViewControl* rack = pane->parentControl();
+        const char* rackType = rack ? typeNameOf(*rack) : nullptr;
+        if (!rackType || std::strcmp(rackType, "StackedRack") != 0)
+        {
+            AM_STD::logPrintf("ALERT! Pane %s is a Rack Member but does not sit in a StackedRack", pane->getName());
+            return;
+        }
+        for (AM_View_Grid* grid : AM_View_Grid::gridsOf(viewMan, rack))
+        {
+            const auto cell = grid->findCell([&](const AM_View_Grid::Cell& k) { return k.moduleName.view() == associatedModule.view(); });
+            if (!cell) continue;
+            grid->selectCell(cell->first, cell->second);
+            grid->invalidate();
+        }
+        return;
+    }
+}
