@@ -11,6 +11,7 @@
 #include "AM_View/AM_LayoutBase.h"
 #include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Button.h"
 #include "AM_View/AM_View_Rack.h"
 #include "AM_View/AM_View_ScrollView.h"
 #include "AM_View/AM_Shape.h"
@@ -27,6 +28,8 @@ const AM_Name32 kStackedDirectionNames[] = {AM_Name32("Vertical"), AM_Name32("Ho
 const AM_Name32 kUserHintNames[] = {AM_Name32("no hints"), AM_Name32("Use Grid..."), AM_Name32("Use Crosshairs..."),
                                     AM_Name32("Use FX Grid..."), AM_Name32()};
 constexpr const char* kFilterSection = "StackedRack";
+// A filter button whose flags hold this bit shows no hint when the rack sets it.
+constexpr std::uint32_t kButtonHintOff = 0x10000;
 
 const char* const kHintLines[3][5] = {
     {"use Module Grid", "to add or remove modules", "", "use Preferences", "to change module sorting"},
@@ -383,16 +386,28 @@ void AM_View_StackedRack::scrollToMember(const char* name)
 void AM_View_StackedRack::showFilterOnButton()
 {
     if (!filterButton) return;
-    const float value = filterOn ? 1.0f : 0.0f;
-    filterButton->setParameterValue(0, &value);
+    auto* button = dynamic_cast<AM_View_Button*>(filterButton);
+    const float value = button ? (filterOn ? button->getOnValue() : button->getOffValue()) : (filterOn ? 1.0f : 0.0f);
+    filterButton->setParameterValue(AM_View_Button::kValuePort, &value);
+    if (button && !(button->getFlags() & kButtonHintOff)) button->showHint(&value);
     filterButton->invalidate();
 }
 
 void AM_View_StackedRack::attachFilterButton(AM_ViewControl* button)
 {
+    if (auto* previous = dynamic_cast<AM_View_Button*>(filterButton);
+        previous && previous->getMenuDelegate() == this)
+        previous->setMenuDelegate(nullptr);
     filterButton = button;
+    if (auto* attached = dynamic_cast<AM_View_Button*>(button)) attached->setMenuDelegate(this);
     showFilterOnButton();
     invalidate();
+}
+
+bool AM_View_StackedRack::menuRequested(bool& result, AM_ViewControl* control, const vec2&, std::uint32_t)
+{
+    result = toggleFilter(control);
+    return false;
 }
 
 bool AM_View_StackedRack::toggleFilter(AM_ViewControl* sender)

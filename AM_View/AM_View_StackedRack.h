@@ -14,6 +14,7 @@
 
 #include "AM_View/AM_Animation.h"
 #include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_View_ButtonAction.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
 class AM_View_ScrollView;
@@ -30,7 +31,7 @@ class AM_View_ScrollView;
 // child is a member, in child order, once the skin is built. Inside a scroll view the rack
 // keeps a newly revealed member in view. GUI thread only; the rack owns none of its
 // members (they are its children in the control tree).
-class AM_View_StackedRack : public AM_ViewControl
+class AM_View_StackedRack : public AM_ViewControl, public AM_View_MenuDelegate
 {
 public:
     enum Direction : std::int32_t
@@ -76,6 +77,10 @@ public:
     // The filter button's press: the user-side filter flips, is stored and applied. The
     // press is never taken, so the button then switches itself.
     bool toggleFilter(AM_ViewControl* sender);
+    // The filter button's presses arrive here first: the filter flips and the click is
+    // left to the button, which then switches itself.
+    bool menuRequested(bool& result, AM_ViewControl* control, const vec2& position,
+                       std::uint32_t modifiers) override;
     // Lays out again when a member is not where the stacking puts it.
     void relayoutIfMisplaced();
     // The key a child's name is matched by: the text after the last space, or the last

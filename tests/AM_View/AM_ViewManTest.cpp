@@ -116,7 +116,7 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         // The registered order is the fixed one, not the order the classes were provided in.
         EXPECT_STREQ(one.getRegistrar()->getFirstControlType()->typeName, "BumpFilter");
         const char* const order[] = {"BumpFilter", "Button On-Off", "CollPane", "ColourView",
-                                     "EditMenus",  "Header",        "Knob"};
+                                     "EditMenus",  "GSwitch",       "Header",   "Knob"};
         const AM_ControlTypeEntry* entry = one.getRegistrar()->getFirstControlType();
         for (const char* name : order)
         {
