@@ -136,6 +136,20 @@ void logPropertyListOverflow(const AM_ViewControl* control, std::int32_t count, 
                          count, adding, capacity);
 }
 
+AM_View_Property makePropertyRecord(std::int32_t kind, const char* name, void* field, float minimum, float maximum,
+                                    float defaultValue, float step)
+{
+    AM_View_Property d;
+    d.kind = kind;
+    std::snprintf(d.name, sizeof d.name, "%s", name);
+    d.value = field;
+    d.minimum = minimum;
+    d.maximum = maximum;
+    d.defaultValue = defaultValue;
+    d.step = step;
+    return d;
+}
+
 std::int32_t AM_ValueMapping::addProperties(const AM_ViewControl* control, AM_View_Property* descriptors,
                                             std::int32_t count)
 {
@@ -145,17 +159,7 @@ std::int32_t AM_ValueMapping::addProperties(const AM_ViewControl* control, AM_Vi
         return count;
     }
     auto fill = [&](std::int32_t kind, const char* name, void* field, float lo, float hi, float def, float step)
-    {
-        AM_View_Property& d = descriptors[count++];
-        d = AM_View_Property{};
-        d.kind = kind;
-        std::snprintf(d.name, sizeof d.name, "%s", name);
-        d.value = field;
-        d.minimum = lo;
-        d.maximum = hi;
-        d.defaultValue = def;
-        d.step = step;
-    };
+    { descriptors[count++] = makePropertyRecord(kind, name, field, lo, hi, def, step); };
     fill(AM_View_Property::kFloat, "detentWidth", &detentWidth, 0.0f, 20.0f, 1.5f, 0.1f);
     fill(AM_View_Property::kText, "detents", detents, 0.0f, 0.0f, 0.0f, 0.0f);
     fill(AM_View_Property::kYesNo, "cycleSpots", &cycleSpots, 0.0f, 1.0f, 0.0f, 1.0f);

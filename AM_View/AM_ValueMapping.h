@@ -57,6 +57,10 @@ struct AM_ValueMapping
     float plateauWidth(float min, float max) const { return (max - min) * detentWidth * 0.01f; }
 };
 
+// One inspector record of a control's field.
+AM_View_Property makePropertyRecord(std::int32_t kind, const char* name, void* field, float minimum, float maximum,
+                                    float defaultValue, float step);
+
 // The overflow line of a bounded inspector append ("[unknown]" stands in for a missing
 // name); the slider's list uses it too.
 void logPropertyListOverflow(const AM_ViewControl* control, std::int32_t count, std::int32_t adding,

@@ -1,0 +1,151 @@
+#pragma once
+
+// A plug-in interface of its own small parameter table for the slider, fader-box and
+// modulation-client tests: "VCF" (Cutoff, a modulation target), "GATE" (a two-state and
+// an eight-state integer), "SNAP" (the snap-point block), "METER" (outVU), sixteen
+// "STEP" values with their position, and two mod-matrix modules MM1, MM2 of two slots.
+// Values live in the interface; nothing here is ever linked into a plug-in.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AM_View/AM_View_Interface.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "ObjectLibrary/AM_Name32.h"
+
+// The snap-point block of the slider's "Snapping" port: 16 entries of a position in 0..1
+// and a 20-byte name, then the count.
+struct SliderTestSnapBlock
+{
+    struct Entry
+    {
+        float position;
+        char name[20];
+    };
+    Entry entries[16];
+    std::int64_t count;
+};
+static_assert(sizeof(SliderTestSnapBlock) == 392);
+
+class SliderTestInterface : public AM_View_Interface
+{
+public:
+    static constexpr std::int32_t kMatrixModules = 2;
+    static constexpr std::int32_t kSlots = 2;
+
+    SliderTestInterface()
+    {
+        addModule("VCF", {{"Cutoff", kParamKind_Float, 0.0f, 100.0f, 50.0f}, {"Reso", kParamKind_Float, 0, 1, 0}});
+        parameterNamed("VCF", "Cutoff").flags |= kParam_ModTarget;
+        std::snprintf(parameterNamed("VCF", "Cutoff").longName, sizeof params[0].longName, "VCF Cutoff");
+        addModule("GATE", {{"Mode", kParamKind_Int, 0, 1, 0}, {"Steps", kParamKind_Int, 0, 7, 0},
+                           {"Wide", kParamKind_Float, 0, 1000, 0}});
+        addModule("SNAP", {{"Points", kParamKind_Complex, 0, sizeof(SliderTestSnapBlock), 0}});
+        addModule("METER", {{"outVU", kParamKind_Meter, 0, 1, 0}});
+        std::vector<Spec> steps;
+        for (int i = 1; i <= 16; ++i)
+            steps.push_back({"Value" + std::to_string(i), kParamKind_Float, 0, 10, 0});
+        steps.push_back({"Position", kParamKind_Meter, -100, 100, 0});
+        addModule("STEP", steps);
+        for (std::int32_t m = 1; m <= kMatrixModules; ++m)
+        {
+            std::vector<Spec> names{{"Active", kParamKind_Float, 0, 1, 0},
+                                    {"Source", kParamKind_Int, 0, 4, 0},
+                                    {"Via", kParamKind_Float, 0, 4, 0}};
+            for (std::int32_t s = 1; s <= kSlots; ++s)
+            {
+                names.push_back({"Dest" + std::to_string(s), kParamKind_Float, -1, 1000, -1});
+                names.push_back({"Depth" + std::to_string(s), kParamKind_Float, -100, 100, 0});
+                for (const char* word : {"Curve", "Qntze", "Rect", "Slew", "SH"})
+                    names.push_back({word + std::to_string(s), kParamKind_Float, 0, 10, 0});
+            }
+            addModule(("MM" + std::to_string(m)).c_str(), names);
+            parameterNamed(("MM" + std::to_string(m)).c_str(), "Source").flags |= kParam_ModSourceSelector;
+        }
+        setModuleTable(table.data(), static_cast<std::int32_t>(table.size()));
+        createModulatorList();
+    }
+
+    std::vector<AM_Name32> createValueNameList(const AM_ParamInfo&) override
+    {
+        std::vector<AM_Name32> names(5);
+        const char* texts[] = {"none", "LFO 1", "LFO 2", "Env 1", "Env 2"};
+        for (std::size_t i = 0; i < names.size(); ++i)
+            names[i].assign(texts[i]);
+        return names;
+    }
+    const AM_ParamInfo* getParamInfo(std::int32_t p, bool) override
+    {
+        return p >= 0 && p < static_cast<std::int32_t>(params.size()) ? &params[static_cast<std::size_t>(p)] : nullptr;
+    }
+    std::int32_t getNumParams(bool) override { return static_cast<std::int32_t>(params.size()); }
+    float fetchParameterValue(std::int32_t p, bool) override
+    {
+        return p >= 0 && p < static_cast<std::int32_t>(values.size()) ? values[static_cast<std::size_t>(p)] : 0.0f;
+    }
+    void* getParameterValueComplex(std::int32_t p, bool) override
+    {
+        return p == position("SNAP", "Points") ? &snapBlock : nullptr;
+    }
+    std::int32_t view_setParameter(std::int32_t p, const void* value) override
+    {
+        ++sent;
+        if (p >= 0 && p < static_cast<std::int32_t>(values.size()) && value &&
+            params[static_cast<std::size_t>(p)].kindLow() != kParamKind_Complex)
+            values[static_cast<std::size_t>(p)] = *static_cast<const float*>(value);
+        return 0;
+    }
+
+    std::int32_t position(const char* module, const char* name) { return findParameter(module, name)->ParamID; }
+    const AM_ParamInfo* parameter(const char* module, const char* name) { return findParameter(module, name); }
+    void set(const char* module, const char* name, float v) { values[static_cast<std::size_t>(position(module, name))] = v; }
+    float get(const char* module, const char* name) { return values[static_cast<std::size_t>(position(module, name))]; }
+    void setSnapPoints(const std::vector<std::pair<float, const char*>>& points)
+    {
+        snapBlock = SliderTestSnapBlock{};
+        for (std::size_t i = 0; i < points.size() && i < 16; ++i)
+        {
+            snapBlock.entries[i].position = points[i].first;
+            std::snprintf(snapBlock.entries[i].name, sizeof snapBlock.entries[i].name, "%s", points[i].second);
+        }
+        snapBlock.count = static_cast<std::int64_t>(points.size());
+    }
+
+    std::vector<float> values;
+    SliderTestSnapBlock snapBlock{};
+    std::int32_t sent = 0;
+
+private:
+    struct Spec
+    {
+        std::string name;
+        std::int32_t kind;
+        float minimum, maximum, defaultValue;
+    };
+    AM_ParamInfo& parameterNamed(const char* module, const char* name)
+    {
+        return params[static_cast<std::size_t>(position(module, name))];
+    }
+    void addModule(const char* name, const std::vector<Spec>& specs)
+    {
+        AM_ModuleTableEntry entry{};
+        std::snprintf(entry.shortName, sizeof entry.shortName, "%s", name);
+        entry.moduleIndex = static_cast<std::int32_t>(table.size());
+        table.push_back(entry);
+        for (const Spec& s : specs)
+        {
+            AM_ParamInfo info{};
+            AM_ParamInfo::init(info, s.name.c_str(), s.name.c_str(), s.kind, s.minimum, s.maximum, s.defaultValue, 0);
+            info.ParamID = static_cast<std::int32_t>(params.size());
+            info.ownerIndex = entry.moduleIndex;
+            params.push_back(info);
+            values.push_back(info.defaultValue);
+        }
+    }
+
+    std::vector<AM_ModuleTableEntry> table;
+    std::vector<AM_ParamInfo> params;
+};
