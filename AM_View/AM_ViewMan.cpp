@@ -6,7 +6,9 @@
 #include "AM_View/AM_View_ShapeView.h"
 #include "AM_View/AM_LayoutLineFlow.h"
 #include "AM_View/AM_LayoutStack.h"
+#include "AM_View/AM_View_FaderBox.h"
 #include "AM_View/AM_View_Label.h"
+#include "AM_View/AM_View_Slider.h"
 #include "AM_View/AM_View_TreeGraph.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_EditMenus.h"
@@ -306,6 +308,9 @@ void AM_ViewMan::registerControlTypesAndColours()
     AM_Layout::Stack::provideControlClass();
     AM_Layout::Spacer::provideControlClass();
     AM_Layout::LineFlow::provideControlClass();
+    // Sliders and the fader box.
+    AM_View_Slider::provideControlClass();
+    AM_View_FaderBox::provideControlClass();
     for (const AM_View_ControlsRegistrar::BuiltInType& type : AM_View_ControlsRegistrar::builtInTypes())
     {
         std::int32_t size = 0;
