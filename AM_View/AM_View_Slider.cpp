@@ -643,7 +643,7 @@ std::int32_t AM_View_Slider::receiveMessage(AM_Object* sender, std::uint32_t mes
     if (message == kMsg_ControlDeleted)
         if (auto* deleted = dynamic_cast<AM_ViewControl*>(sender))
         {
-            layerSelection.forgetClient(deleted);
+            if (layerSelection.forgetClient(deleted)) layerSelection.updateLayerCount();
             if (activeDepthParameter && static_cast<AM_ViewControl*>(sourceControl) == deleted)
                 selectModulation(nullptr, nullptr);
         }

@@ -60,10 +60,16 @@ bool LayerSelectionExtension::attachPane(AM_ViewControl* pane, std::int32_t slot
     return true;
 }
 
-void LayerSelectionExtension::forgetClient(const AM_ViewControl* control)
+bool LayerSelectionExtension::forgetClient(const AM_ViewControl* control)
 {
+    bool held = false;
     for (AM_ViewControl*& client : clientPanes)
-        if (client && client == control) client = nullptr;
+        if (client && client == control)
+        {
+            client = nullptr;
+            held = true;
+        }
+    return held;
 }
 
 bool LayerSelectionExtension::hasClients() const

@@ -28,7 +28,7 @@ struct LayerSelectionExtension
     // into the lowest free slot (or out), and no pane clears all. True when the owner
     // should recount.
     bool attachPane(AM_ViewControl* pane, std::int32_t slot);
-    // A deleted control leaves its slots.
-    void forgetClient(const AM_ViewControl* control);
+    // A deleted control leaves its slots; true when it held one.
+    bool forgetClient(const AM_ViewControl* control);
     bool hasClients() const;
 };

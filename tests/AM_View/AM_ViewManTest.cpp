@@ -104,15 +104,15 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         // The two test classes, the six effect controls, the inspector row, the label, the
         // colour editor's two controls (the colour view and the palette), the shape lab, the
         // tree graph, the collapsible and rounded panes and the surface, and the three layouts
-        // (stack, spacer, line flow) every editor has.
-        constexpr std::int32_t kTypes = 2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3;
+        // (stack, spacer, line flow) every editor has; the slider and the fader box.
+        constexpr std::int32_t kTypes = 2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 2;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());
         EXPECT_EQ(one.getRegistrar()->countTypes(), kTypes);
         // The registered order is the fixed one, not the order the classes were provided in.
         EXPECT_STREQ(one.getRegistrar()->getFirstControlType()->typeName, "BumpFilter");
-        const char* const order[] = {"BumpFilter", "CollPane", "ColourView", "EditMenus", "Knob"};
+        const char* const order[] = {"BumpFilter", "CollPane", "ColourView", "EditMenus", "FaderBox16", "Knob"};
         const AM_ControlTypeEntry* entry = one.getRegistrar()->getFirstControlType();
         for (const char* name : order)
         {

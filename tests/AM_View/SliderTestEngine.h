@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,6 @@ public:
     SliderTestInterface()
     {
         addModule("VCF", {{"Cutoff", kParamKind_Float, 0.0f, 100.0f, 50.0f}, {"Reso", kParamKind_Float, 0, 1, 0}});
-        parameterNamed("VCF", "Cutoff").flags |= kParam_ModTarget;
-        std::snprintf(parameterNamed("VCF", "Cutoff").longName, sizeof params[0].longName, "VCF Cutoff");
         addModule("GATE", {{"Mode", kParamKind_Int, 0, 1, 0}, {"Steps", kParamKind_Int, 0, 7, 0},
                            {"Wide", kParamKind_Float, 0, 1000, 0}});
         addModule("SNAP", {{"Points", kParamKind_Complex, 0, sizeof(SliderTestSnapBlock), 0}});
@@ -53,8 +52,8 @@ public:
         for (std::int32_t m = 1; m <= kMatrixModules; ++m)
         {
             std::vector<Spec> names{{"Active", kParamKind_Float, 0, 1, 0},
-                                    {"Source", kParamKind_Int, 0, 4, 0},
-                                    {"Via", kParamKind_Float, 0, 4, 0}};
+                                    {"Source", kParamKind_Int, 0, 16, 0},
+                                    {"Via", kParamKind_Float, 0, 16, 0}};
             for (std::int32_t s = 1; s <= kSlots; ++s)
             {
                 names.push_back({"Dest" + std::to_string(s), kParamKind_Float, -1, 1000, -1});
@@ -63,18 +62,22 @@ public:
                     names.push_back({word + std::to_string(s), kParamKind_Float, 0, 10, 0});
             }
             addModule(("MM" + std::to_string(m)).c_str(), names);
-            parameterNamed(("MM" + std::to_string(m)).c_str(), "Source").flags |= kParam_ModSourceSelector;
         }
         setModuleTable(table.data(), static_cast<std::int32_t>(table.size()));
+        parameterNamed("VCF", "Cutoff").flags |= kParam_ModTarget;
+        std::snprintf(parameterNamed("VCF", "Cutoff").longName, sizeof params[0].longName, "VCF Cutoff");
+        for (const char* m : {"MM1", "MM2"})
+            parameterNamed(m, "Source").flags |= kParam_ModSourceSelector;
         createModulatorList();
     }
 
     std::vector<AM_Name32> createValueNameList(const AM_ParamInfo&) override
     {
-        std::vector<AM_Name32> names(5);
-        const char* texts[] = {"none", "LFO 1", "LFO 2", "Env 1", "Env 2"};
+        // The product's modulation menu names the sources for the editor; these stand
+        // for the engine's own list behind it.
+        std::vector<AM_Name32> names(17);
         for (std::size_t i = 0; i < names.size(); ++i)
-            names[i].assign(texts[i]);
+            names[i].assign(("Source " + std::to_string(i)).c_str());
         return names;
     }
     const AM_ParamInfo* getParamInfo(std::int32_t p, bool) override
@@ -99,8 +102,15 @@ public:
         return 0;
     }
 
-    std::int32_t position(const char* module, const char* name) { return findParameter(module, name)->ParamID; }
-    const AM_ParamInfo* parameter(const char* module, const char* name) { return findParameter(module, name); }
+    // By our own index: the interface's lookup works only once a view manager built its tables.
+    std::int32_t position(const char* module, const char* name)
+    {
+        return positions.at(std::string(module) + "/" + name);
+    }
+    const AM_ParamInfo* parameter(const char* module, const char* name)
+    {
+        return &params[static_cast<std::size_t>(position(module, name))];
+    }
     void set(const char* module, const char* name, float v) { values[static_cast<std::size_t>(position(module, name))] = v; }
     float get(const char* module, const char* name) { return values[static_cast<std::size_t>(position(module, name))]; }
     void setSnapPoints(const std::vector<std::pair<float, const char*>>& points)
@@ -140,6 +150,7 @@ private:
             AM_ParamInfo info{};
             AM_ParamInfo::init(info, s.name.c_str(), s.name.c_str(), s.kind, s.minimum, s.maximum, s.defaultValue, 0);
             info.ParamID = static_cast<std::int32_t>(params.size());
+            positions[std::string(name) + "/" + s.name] = info.ParamID;
             info.ownerIndex = entry.moduleIndex;
             params.push_back(info);
             values.push_back(info.defaultValue);
@@ -148,4 +159,5 @@ private:
 
     std::vector<AM_ModuleTableEntry> table;
     std::vector<AM_ParamInfo> params;
+    std::map<std::string, std::int32_t> positions;
 };
