@@ -3,7 +3,8 @@
 // A plug-in interface of its own small parameter table for the slider, fader-box and
 // modulation-client tests: "VCF" (Cutoff, a modulation target), "GATE" (a two-state and
 // an eight-state integer), "SNAP" (the snap-point block), "METER" (outVU), sixteen
-// "STEP" values with their position, and two mod-matrix modules MM1, MM2 of two slots.
+// "STEP" values with their position, the product skin's "Mix", "ENV1" and "PCore"
+// parameters, and two mod-matrix modules MM1, MM2 of two slots.
 // Values live in the interface; nothing here is ever linked into a plug-in.
 
 #include <cstdint>
@@ -49,6 +50,12 @@ public:
             steps.push_back({"Value" + std::to_string(i), kParamKind_Float, 0, 10, 0});
         steps.push_back({"Position", kParamKind_Meter, -100, 100, 0});
         addModule("STEP", steps);
+        // The product skin's sliders find their parameters by these names.
+        addModule("Mix", {{"osc1", kParamKind_Float, 0, 100, 100}, {"osc2", kParamKind_Float, 0, 100, 50},
+                          {"oscSub", kParamKind_Float, 0, 100, 0}, {"Noise", kParamKind_Float, 0, 100, 25}});
+        addModule("ENV1", {{"Atk", kParamKind_Float, 0, 100, 10}, {"Dec", kParamKind_Float, 0, 100, 40},
+                           {"Sus", kParamKind_Float, 0, 100, 70}, {"Rel", kParamKind_Float, 0, 100, 30}});
+        addModule("PCore", {{"outVU", kParamKind_Meter, -100, 6, -100}});
         for (std::int32_t m = 1; m <= kMatrixModules; ++m)
         {
             std::vector<Spec> names{{"Active", kParamKind_Float, 0, 1, 0},
