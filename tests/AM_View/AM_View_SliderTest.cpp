@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Context.h"
 #include "AM_View/AM_ControlTreeVisit.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_UndoObject.h"
@@ -21,6 +23,7 @@
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/LayerSelectionExtension.h"
 #include "SliderTestEngine.h"
+#include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 
 namespace
@@ -567,5 +570,77 @@ TEST(FaderBox, HiliteStepMarksItsFaderModuloSixteen)
         rig.vi.set("STEP", "Position", c.step);
         rig.box->timerTick();
         EXPECT_EQ(rig.box->hiliteIndex, c.hilite) << c.step;
+    }
+}
+
+// --- drawing --------------------------------------------------------------------------------
+
+namespace
+{
+AM_Colour* sliderColour(AM_ViewMan& vm, const char* name, std::uint32_t rgba)
+{
+    auto* colour = new AM_Colour(&vm, name, rgba);
+    vm.addColour(colour);
+    return colour;
+}
+} // namespace
+
+// Vertical, upside-down, meter, modulated (spot and depth line) and horizontal sliders
+// side by side, at scales 1 and 2.
+TEST(SliderDrawing, TheVariantsDrawTheirGoldensAtScales1And2)
+{
+    SliderRig rig;
+    AM_Colour* back = sliderColour(rig.vm, "Slider Back", 0x1c2128ffu);
+    AM_Colour* edge = sliderColour(rig.vm, "Slider Edge", 0x3a4452ffu);
+    AM_Colour* bar = sliderColour(rig.vm, "Slider Bar", 0xf0a040ffu);
+    sliderColour(rig.vm, "ModMatrixBeamOver", 0x40c0f0ffu);
+    auto styled = [&](AM_View_Slider* s)
+    {
+        s->setColour(back, 0);
+        s->setColour(edge, 1);
+        s->setColour(bar, 2);
+        return s;
+    };
+    rig.vi.set("VCF", "Cutoff", 70.0f);
+    rig.vi.set("METER", "outVU", 0.6f);
+    rig.vi.set("MM2", "Source", kSliderLfo1);
+    rig.vi.set("MM2", "Dest1", static_cast<float>(rig.vi.position("VCF", "Cutoff")));
+    rig.vi.set("MM2", "Depth1", 30.0f);
+    std::vector<AM_View_Slider*> sliders;
+    for (float x : {4.0f, 34.0f, 94.0f})
+    {
+        sliders.push_back(styled(rig.slider("VCF", "Cutoff", {x, 4, 24, 100})));
+        const float v = 70.0f;
+        sliders.back()->setParameterValue(0, &v);
+    }
+    sliders[1]->setProperty("order", 0, "upsideDown");
+    sliders[2]->selectModulation(rig.vi.parameter("MM2", "Depth1"), nullptr);
+    AM_View_Slider* meter = styled(rig.place(new AM_View_Slider(&rig.vm, {64, 4, 16, 100})));
+    meter->connectParameterPort(AM_View_Slider::kPortFeedback, rig.vi.parameter("METER", "outVU"));
+    meter->timerTick();
+    AM_View_Slider* across = styled(rig.slider("VCF", "Reso", {124, 40, 72, 24}));
+    across->setProperty("direction", 0, "horizontal");
+    const float reso = 0.4f;
+    across->setParameterValue(0, &reso);
+    sliders.push_back(meter);
+    sliders.push_back(across);
+
+    for (std::int32_t scale : {1, 2})
+    {
+        AM_Context context;
+        context.resize(200 * scale, 110 * scale);
+        context.setScale(static_cast<float>(scale), 200 * scale, 110 * scale);
+        context.clear();
+        context.setColourRGBA32(0x000000ffu);
+        context.fillRect({0, 0, 200, 110});
+        for (AM_View_Slider* s : sliders)
+        {
+            s->draw(context);
+            s->drawLockOverlay(context);
+        }
+        EXPECT_TRUE(GoldenPng::matches("slider_variants_" + std::to_string(scale) + "x",
+                                       GoldenPng::fromBuffer(context.getPixels(), 200 * scale, 110 * scale,
+                                                             context.getStride()),
+                                       2));
     }
 }
