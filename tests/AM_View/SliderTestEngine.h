@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AM_View/AM_View_Interface.h"
+#include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Name32.h"
 
@@ -106,7 +107,8 @@ public:
         if (p >= 0 && p < static_cast<std::int32_t>(values.size()) && value &&
             params[static_cast<std::size_t>(p)].kindLow() != kParamKind_Complex)
             values[static_cast<std::size_t>(p)] = *static_cast<const float*>(value);
-        return 0;
+        // As the engine answers: the controls bound to the parameter hear the new value.
+        return AM_View_Interface::view_setParameter(p, value);
     }
 
     // By our own index: the interface's lookup works only once a view manager built its tables.
