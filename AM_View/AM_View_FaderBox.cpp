@@ -12,6 +12,7 @@
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/AM_View_Slider.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Name32.h"
 
@@ -169,26 +170,12 @@ void AM_View_FaderBox::draw(AM_Context& context)
         if (colour && r != 0.0f)
         {
             const AM_Rect inner{cell.x + 1.0f, cell.y + 1.0f, cell.width - 2.0f, cell.height - 2.0f};
-            AM_Rect bar;
-            if (!vertical)
+            AM_Rect bar = AM_View_Slider::valueBarRect(inner, vertical, value[i], minValue[i], r);
+            // The step being played stays visible even at its zero point.
+            if (vertical && i == hiliteIndex && bar.height < 1.0f)
             {
-                bar.width = std::fabs(value[i] / r) * inner.width;
-                bar.x = inner.x - inner.width * minValue[i] / r - (value[i] < 0.0f ? bar.width : 0.0f);
-                bar.y = inner.y;
-                bar.height = inner.height;
-            }
-            else
-            {
-                bar.height = std::fabs(value[i] / r) * inner.height;
-                bar.y = inner.y + inner.height + inner.height * minValue[i] / r - (value[i] > 0.0f ? bar.height : 0.0f);
-                bar.x = inner.x;
-                bar.width = inner.width;
-                // The step being played stays visible even at its zero point.
-                if (i == hiliteIndex && bar.height < 1.0f)
-                {
-                    bar.y += bar.height * 0.5f - 0.5f;
-                    bar.height = 1.0f;
-                }
+                bar.y += bar.height * 0.5f - 0.5f;
+                bar.height = 1.0f;
             }
             context.setColour(colour);
             context.fillRect(bar);

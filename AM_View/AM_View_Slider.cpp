@@ -57,8 +57,9 @@ std::int32_t iterativeModeFrom(const std::string& text)
     return 0;
 }
 
-// The value bar from the range's zero point to v, inside `inner`.
-AM_Rect sliderValueBar(const AM_Rect& inner, bool vertical, float v, float minimum, float span)
+} // namespace
+
+AM_Rect AM_View_Slider::valueBarRect(const AM_Rect& inner, bool vertical, float v, float minimum, float span)
 {
     if (span == 0.0f) return AM_Rect{inner.x, inner.y, 0.0f, 0.0f};
     if (!vertical)
@@ -73,7 +74,6 @@ AM_Rect sliderValueBar(const AM_Rect& inner, bool vertical, float v, float minim
     if (v > 0.0f) y -= h;
     return AM_Rect{inner.x, y, inner.width, h};
 }
-} // namespace
 
 AM_View_Slider::AM_View_Slider(AM_ViewMan* vm, const AM_Rect& r) : AM_View_ModClient(vm, r)
 {
@@ -607,7 +607,7 @@ void AM_View_Slider::draw(AM_Context& context)
         const float m = showFeedback ? getMinValue(kPortFeedback) : minValue;
         const float r = showFeedback ? getMaxValue(kPortFeedback) - m : span;
         context.setColour(c);
-        context.fillRect(sliderValueBar(barArea, vertical, showFeedback ? feedbackValue : value, m, r));
+        context.fillRect(valueBarRect(barArea, vertical, showFeedback ? feedbackValue : value, m, r));
     }
     if (isEditable() && (leftInset != 0.0f || topInset != 0.0f || rightInset != 0.0f || bottomInset != 0.0f))
     {

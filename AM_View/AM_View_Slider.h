@@ -90,6 +90,9 @@ public:
     // The handle of graphic g (none: a zero-thickness line) at fraction f.
     AM_Rect handleRectFor(AM_Graphic* g, float f) const;
     AM_Rect innerRect() const;
+    // The value bar inside `inner`, from the zero point of a range (minimum, width span)
+    // to v; the fader box draws its bars the same way.
+    static AM_Rect valueBarRect(const AM_Rect& inner, bool vertical, float v, float minimum, float span);
     // Snap-point snapping of a value, while an Alt press on a horizontal slider runs.
     float snapToPoints(float v) const;
     void loadSnapPoints();
