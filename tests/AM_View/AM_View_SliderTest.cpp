@@ -16,6 +16,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_ControlTreeVisit.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_Shape.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_FaderBox.h"
@@ -612,6 +613,22 @@ TEST(SliderDrawing, TheVariantsDrawTheirGoldensAtScales1And2)
         sliders.push_back(styled(rig.slider("VCF", "Cutoff", {x, 4, 24, 100})));
         const float v = 70.0f;
         sliders.back()->setParameterValue(0, &v);
+    }
+    // A handle on the plain and the upside-down slider shows the order.
+    sliderColour(rig.vm, "Slider Knob", 0xd8dde4ffu);
+    AM_Shape* knob = AM_Shape::createByType("rounded rect", &rig.vm, 900);
+    ASSERT_NE(knob, nullptr);
+    knob->setName("Slider Knob Shape");
+    knob->setWidth(24.0f);
+    knob->setHeight(8.0f);
+    knob->readProperty("colour", 0, "Slider Knob");
+    rig.vm.addGraphic(knob);
+    for (AM_View_Slider* handled : {sliders[0], sliders[1]})
+    {
+        // The fill and the bar are drawn over the graphics: a handled slider goes without.
+        handled->setColour(nullptr, 0);
+        handled->setColour(nullptr, 2);
+        handled->setGraphic(knob, 2);
     }
     sliders[1]->setProperty("order", 0, "upsideDown");
     sliders[2]->selectModulation(rig.vi.parameter("MM2", "Depth1"), nullptr);
