@@ -24,6 +24,7 @@
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/LayerSelectionExtension.h"
 #include "SliderTestEngine.h"
+#include "SliderTestModule.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 
@@ -660,4 +661,71 @@ TEST(SliderDrawing, TheVariantsDrawTheirGoldensAtScales1And2)
                                                              context.getStride()),
                                        2));
     }
+}
+
+// --- over the test engine -------------------------------------------------------------------
+
+namespace
+{
+// An engaged test engine, its view interface and an editor; controls are connected
+// through PARAMETER lines as a skin connects them.
+struct SliderEngineRig
+{
+    struct Records
+    {
+        Records() { AM_InstanceRecs::resetForTesting(); }
+        ~Records()
+        {
+            AM_InstanceRecs::destroyPreferences();
+            AM_InstanceRecs::resetForTesting();
+        }
+    } records;
+    struct Engaged : SliderTestEngine
+    {
+        Engaged() { engage(); }
+    } engine;
+    SliderEngineInterface vi{engine};
+    AM_ViewMan vm{&vi, nullptr};
+
+    SliderEngineRig() { vm.clearSetup(); }
+    AM_View_Slider* slider(const AM_Rect& bounds)
+    {
+        auto* s = new AM_View_Slider(&vm, bounds);
+        vm.getSkinRoot()->addChildControl(s, kSliderAllLayers, false);
+        s->setEditMode(false);
+        s->setVisibleInLayers(true, kSliderAllLayers, false);
+        s->connectParameter("Slider Value", "SNAP", "Cutoff", nullptr);
+        return s;
+    }
+};
+} // namespace
+
+TEST(SliderOverEngine, AltSnapsToTheModulesPointsAndAddModulationUndoesInOneStep)
+{
+    SliderEngineRig rig;
+    SliderEngineSnapBlock& block = rig.engine.snapBlock();
+    block.entries[0] = {0.25f, "Quarter"};
+    block.entries[1] = {0.8f, "High"};
+    block.count = 2;
+    AM_View_Slider* s = rig.slider({0, 0, 100, 20});
+    s->setProperty("direction", 0, "horizontal");
+    s->connectParameter("Snapping", "SNAP", "Points", nullptr);
+    ASSERT_NE(s->getParamInfo(AM_View_Slider::kPortSnapping), nullptr);
+    s->mouseDown({33, 10}, kSliderAlt);
+    s->mouseUp({33, 10});
+    EXPECT_FLOAT_EQ(rig.vi.value("SNAP", "Cutoff"), 25.0f);
+    s->mouseDown({62, 10}, kSliderAlt);
+    s->mouseUp({62, 10});
+    EXPECT_FLOAT_EQ(rig.vi.value("SNAP", "Cutoff"), 80.0f);
+
+    rig.vi.set("MM1", "Via", 3.0f);
+    rig.vi.set("MM1", "Depth2", 40.0f);
+    ASSERT_TRUE(s->addModulation(kSliderLfo1, s->getParamInfo(0)->ParamID));
+    EXPECT_FLOAT_EQ(rig.vi.value("MM1", "Source"), static_cast<float>(kSliderLfo1));
+    EXPECT_FLOAT_EQ(rig.vi.value("MM1", "Via"), 0.0f);
+    EXPECT_TRUE(s->isModulatable());
+    rig.vm.undo();
+    EXPECT_FLOAT_EQ(rig.vi.value("MM1", "Source"), 0.0f);
+    EXPECT_FLOAT_EQ(rig.vi.value("MM1", "Via"), 3.0f);
+    EXPECT_FLOAT_EQ(rig.vi.value("MM1", "Depth2"), 40.0f);
 }
