@@ -16,6 +16,7 @@
 #include "AM_View/AM_View_ModAssigner.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_Interface.h"
+#include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Name32.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -154,8 +155,12 @@ void AM_View_Slider::showIntegerInfo()
         std::snprintf(text, sizeof text, "%s", valueNames[index].c_str());
     else
         std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
+    char name[96];
+    const AM_ModuleTableEntry* module =
+        viewMan->getViewInterface() ? viewMan->getViewInterface()->getModuleInfo(p->ownerIndex) : nullptr;
+    std::snprintf(name, sizeof name, "%s %s", module ? module->longName : "", p->longName);
     line->owner = this;
-    line->setNameText(p->longName);
+    line->setNameText(module ? name : p->longName);
     line->setValueText(text);
     viewMan->showInfoLine(0);
 }
@@ -648,6 +653,18 @@ std::int32_t AM_View_Slider::receiveMessage(AM_Object* sender, std::uint32_t mes
                 selectModulation(nullptr, nullptr);
         }
     return AM_View_ModClient::receiveMessage(sender, message, argument, data);
+}
+
+void AM_View_Slider::cloned(AM_ViewControl* copy)
+{
+    AM_View_ModClient::cloned(copy);
+    if (auto* slider = dynamic_cast<AM_View_Slider*>(copy))
+    {
+        slider->vertical = vertical;
+        slider->upsideDown = upsideDown;
+        slider->meterInterpolate = meterInterpolate;
+        slider->meterRect = meterRect;
+    }
 }
 
 void AM_View_Slider::attachPane(AM_ViewControl* pane, std::int32_t slot)

@@ -72,6 +72,8 @@ public:
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;
 
+    // The copy takes the direction, the order and the meter settings.
+    void cloned(AM_ViewControl* copy) override;
     void setProperty(const char* name, std::int32_t id, const char* value) override;
     void outputControl(std::FILE* file) override;
     void outputProperties(std::FILE* file) override;

@@ -274,6 +274,16 @@ TEST(Slider, InspectorListsTheSpotThenTheSliderThenTheDetents)
     EXPECT_EQ(s->meterRect, 2);
     s->setProperty("Enable MatrixSpot", 0, "NO");
     EXPECT_FALSE(s->matrixSpotEnabled);
+
+    s->setProperty("direction", 0, "horizontal");
+    s->setProperty("order", 0, "upsideDown");
+    s->setProperty("Meter Interpolate", 0, "YES");
+    auto* copy = dynamic_cast<AM_View_Slider*>(s->clone(false, nullptr, 10, 10));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->vertical);
+    EXPECT_TRUE(copy->upsideDown);
+    EXPECT_TRUE(copy->meterInterpolate);
+    EXPECT_EQ(copy->meterRect, 2);
 }
 
 TEST(Slider, TheMeterPortFollowsTheEngineAtEachTick)
