@@ -739,3 +739,25 @@ TEST(SliderOverEngine, AltSnapsToTheModulesPointsAndAddModulationUndoesInOneStep
     EXPECT_FLOAT_EQ(rig.vi.value("MM1", "Via"), 3.0f);
     EXPECT_FLOAT_EQ(rig.vi.value("MM1", "Depth2"), 40.0f);
 }
+
+TEST(SliderOverEngine, TheFaderBoxSweepsTheEnginesStepsAndMarksTheCurrentOne)
+{
+    SliderEngineRig rig;
+    auto* box = new AM_View_FaderBox(&rig.vm, {0, 0, 162, 102});
+    rig.vm.getSkinRoot()->addChildControl(box, kSliderAllLayers, false);
+    box->setEditMode(false);
+    box->setVisibleInLayers(true, kSliderAllLayers, false);
+    box->connectParameter("Hilite Step", "STEP", "Position", nullptr);
+    for (int i = 1; i <= 16; ++i)
+        box->connectParameter(("Value " + std::to_string(i)).c_str(), "STEP", ("Value" + std::to_string(i)).c_str(),
+                              nullptr);
+    box->mouseDown({5, 51}, 0);
+    box->mouseDrag({25, 26});
+    box->mouseUp({25, 26});
+    EXPECT_FLOAT_EQ(rig.vi.value("STEP", "Value1"), 5.0f);
+    EXPECT_FLOAT_EQ(rig.vi.value("STEP", "Value2"), 0.0f) << "no event landed on it";
+    EXPECT_FLOAT_EQ(rig.vi.value("STEP", "Value3"), 7.5f);
+    rig.vi.set("STEP", "Position", 17.0f);
+    box->timerTick();
+    EXPECT_EQ(box->hiliteIndex, 1);
+}

@@ -2,7 +2,8 @@
 
 // A test-only engine for the slider tests, behind the real parameter manager: a "SNAP"
 // module (a modulation-target cutoff and the snap-point block of the slider's
-// "Snapping" port) and two mod-matrix modules MM1, MM2 of two slots, in an engine of
+// "Snapping" port), a "STEP" module of sixteen values and their position for the fader
+// box, and two mod-matrix modules MM1, MM2 of two slots, in an engine of
 // the product's id. An editor reaches it through SliderEngineInterface as a format's
 // view interface does. Never linked into a plug-in.
 
@@ -87,6 +88,11 @@ public:
                                       {{"Cutoff", kParamKind_Float, 0, 100, 50, kTarget},
                                        {"Points", kParamKind_Complex, 0, sizeof(SliderEngineSnapBlock), 0}});
         addModule(snap);
+        std::vector<SliderEngineModule::Spec> steps;
+        for (int i = 1; i <= 16; ++i)
+            steps.push_back({"Value" + std::to_string(i), kParamKind_Float, 0, 10, 0});
+        steps.push_back({"Position", kParamKind_Int, -100, 100, 0});
+        addModule(new SliderEngineModule(this, "STEP: Step Values", steps));
         for (const char* name : {"MM1: Matrix 1", "MM2: Matrix 2"})
         {
             std::vector<SliderEngineModule::Spec> specs{{"Active", kParamKind_Float, 0, 1, 0},
