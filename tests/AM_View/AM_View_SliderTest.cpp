@@ -323,6 +323,16 @@ TEST(Slider, OneSliderSwitchesTwoPanesAndADeletedPaneFreesItsSlot)
               7);
     rig.drag(*s, {12, 50}, {12, 200}); // switching again must not reach the deleted pane
     EXPECT_EQ(a->getCurrentLayer(), 0);
+
+    // The edit menu's "Attach Pane" entries come with a kind of their own and toggle the pane.
+    AM_MenuEntry entry;
+    entry.id = AM_View_Slider::kCmdAttachPane;
+    entry.payload = a;
+    EXPECT_TRUE(s->executeMenuCommand({0, 0}, AM_ViewControl::kEditMenuKind, 3, entry));
+    EXPECT_FALSE(s->layerSelection.hasClients());
+    entry.id = (AM_View_Slider::kEntryVertical << 16) | AM_EditMenuCmd_ControlSpecific;
+    EXPECT_TRUE(s->executeMenuCommand({0, 0}, AM_ViewControl::kEditMenuKind, 4, entry));
+    EXPECT_FALSE(s->vertical);
 }
 
 // A layered control of any layer count (a pane stops at 32).
