@@ -723,7 +723,7 @@ struct SliderEngineRig
 TEST(SliderOverEngine, AltSnapsToTheModulesPointsAndAddModulationUndoesInOneStep)
 {
     SliderEngineRig rig;
-    SliderEngineSnapBlock& block = rig.engine.snapBlock();
+    SliderTestSnapBlock& block = rig.engine.snapBlock();
     block.entries[0] = {0.25f, "Quarter"};
     block.entries[1] = {0.8f, "High"};
     block.count = 2;

@@ -18,19 +18,8 @@
 #include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
+#include "SliderTestEngine.h" // the snap-point block
 
-// The snap-point block: 16 entries of a position in 0..1 and a 20-byte name, then the count.
-struct SliderEngineSnapBlock
-{
-    struct Entry
-    {
-        float position;
-        char name[20];
-    };
-    Entry entries[16];
-    std::int64_t count;
-};
-static_assert(sizeof(SliderEngineSnapBlock) == 392);
 
 // A module of a fixed table of plain parameters, the complex ones kept in blocks of its own.
 class SliderEngineModule : public AM_AudioObject
@@ -86,7 +75,7 @@ public:
         constexpr std::uint32_t kTarget = kParam_Automatable | kParam_ModTarget;
         snap = new SliderEngineModule(this, "SNAP: Snap Points",
                                       {{"Cutoff", kParamKind_Float, 0, 100, 50, kTarget},
-                                       {"Points", kParamKind_Complex, 0, sizeof(SliderEngineSnapBlock), 0}});
+                                       {"Points", kParamKind_Complex, 0, sizeof(SliderTestSnapBlock), 0}});
         addModule(snap);
         std::vector<SliderEngineModule::Spec> steps;
         for (int i = 1; i <= 16; ++i)
@@ -108,9 +97,9 @@ public:
             addModule(new SliderEngineModule(this, name, specs));
         }
     }
-    SliderEngineSnapBlock& snapBlock()
+    SliderTestSnapBlock& snapBlock()
     {
-        return *reinterpret_cast<SliderEngineSnapBlock*>(snap->blocks[1].data());
+        return *reinterpret_cast<SliderTestSnapBlock*>(snap->blocks[1].data());
     }
 
     SliderEngineModule* snap = nullptr;
