@@ -54,7 +54,8 @@ float AM_ValueMapping::applyDetents(float v, float min, float max, std::int32_t 
     float s = 0.0f;
     for (float p : detentPositions)
     {
-        if (std::fabs(v - p) < kOnDetent) return s + v + (direction < 0 ? 0.0f : direction == 0 ? w * 0.5f : w);
+        if (std::fabs(v - p) < kOnDetent)
+            return s + v + (direction < 0 ? 0.0f : direction == 0 ? w * 0.5f : w);
         if (v > p) s += w;
     }
     return s + v;
@@ -85,8 +86,8 @@ float AM_ValueMapping::mapDrag(float delta, float value, float min, float max)
     const float lo = applyDetents(min, min, max, 0);
     const float hi = applyDetents(max, min, max, 0);
     dragPosition = std::clamp(dragPosition + delta, std::min(lo, hi), std::max(lo, hi));
-    const float r = std::clamp(quantize(snapToDetent(dragPosition, min, max), value, delta), std::min(min, max),
-                               std::max(min, max));
+    const float r = std::clamp(quantize(snapToDetent(dragPosition, min, max), value, delta),
+                               std::min(min, max), std::max(min, max));
     lastResult = r;
     return r;
 }
@@ -132,12 +133,12 @@ void logPropertyListOverflow(const AM_ViewControl* control, std::int32_t count, 
     const char* name = control && control->getName()[0] ? control->getName() : "[unknown]";
     const AM_ControlTypeEntry* type = control ? control->getTypeName() : nullptr;
     const char* typeName = type && type->typeName[0] ? type->typeName : "[unknown]";
-    AM_STD::logFormatted("ERROR: Property list overflow for control '{}' (type '{}'): {} + {} > {}", name, typeName,
-                         count, adding, capacity);
+    AM_STD::logFormatted("ERROR: Property list overflow for control '{}' (type '{}'): {} + {} > {}", name,
+                         typeName, count, adding, capacity);
 }
 
-AM_View_Property makePropertyRecord(std::int32_t kind, const char* name, void* field, float minimum, float maximum,
-                                    float defaultValue, float step)
+AM_View_Property makePropertyRecord(std::int32_t kind, const char* name, void* field, float minimum,
+                                    float maximum, float defaultValue, float step)
 {
     AM_View_Property d;
     d.kind = kind;
@@ -158,7 +159,8 @@ std::int32_t AM_ValueMapping::addProperties(const AM_ViewControl* control, AM_Vi
         logPropertyListOverflow(control, count, kOwnDescriptors, kMaxDescriptors);
         return count;
     }
-    auto fill = [&](std::int32_t kind, const char* name, void* field, float lo, float hi, float def, float step)
+    auto fill =
+        [&](std::int32_t kind, const char* name, void* field, float lo, float hi, float def, float step)
     { descriptors[count++] = makePropertyRecord(kind, name, field, lo, hi, def, step); };
     fill(AM_View_Property::kFloat, "detentWidth", &detentWidth, 0.0f, 20.0f, 1.5f, 0.1f);
     fill(AM_View_Property::kText, "detents", detents, 0.0f, 0.0f, 0.0f, 0.0f);

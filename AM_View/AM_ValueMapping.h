@@ -50,7 +50,8 @@ struct AM_ValueMapping
     float quantize(float x, float base, float step) const;
     float nextCycleSpot(float value, float min, float max, float defaultValue) const;
     // Appends the three inspector records at `count`; a full list is refused with a log line.
-    std::int32_t addProperties(const AM_ViewControl* control, AM_View_Property* descriptors, std::int32_t count);
+    std::int32_t addProperties(const AM_ViewControl* control, AM_View_Property* descriptors,
+                               std::int32_t count);
 
     bool active() const { return detentsEnabled && !detentPositions.empty(); }
     bool onDetent(float v) const;
@@ -58,8 +59,8 @@ struct AM_ValueMapping
 };
 
 // One inspector record of a control's field.
-AM_View_Property makePropertyRecord(std::int32_t kind, const char* name, void* field, float minimum, float maximum,
-                                    float defaultValue, float step);
+AM_View_Property makePropertyRecord(std::int32_t kind, const char* name, void* field, float minimum,
+                                    float maximum, float defaultValue, float step);
 
 // The overflow line of a bounded inspector append ("[unknown]" stands in for a missing
 // name); the slider's list uses it too.

@@ -48,8 +48,8 @@ const AM_Name32 kFaderBoxGraphics[] = {AM_Name32("SliderBackground"), AM_Name32(
 AM_View_FaderBox::AM_View_FaderBox(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
 {
     std::fill(std::begin(maxValue), std::end(maxValue), 1.0f);
-    declareResources(0, 1 + kFaders, faderBoxPorts().ports, 0, nullptr, 4, kFaderBoxColours, 3, kFaderBoxGraphics,
-                     true);
+    declareResources(0, 1 + kFaders, faderBoxPorts().ports, 0, nullptr, 4, kFaderBoxColours, 3,
+                     kFaderBoxGraphics, true);
 }
 
 AM_ViewControl* AM_View_FaderBox::create(AM_ViewMan* vm, const AM_Rect& bounds)
@@ -101,8 +101,11 @@ float AM_View_FaderBox::cellPitch() const
 AM_Rect AM_View_FaderBox::cellRect(std::int32_t i) const
 {
     const float c = cellPitch();
-    if (vertical) return AM_Rect{bounds.x + 1.0f + 0.5f + static_cast<float>(i) * c, bounds.y + 1.0f, c - 1.0f, bounds.height - 2.0f};
-    return AM_Rect{bounds.x + 1.0f, bounds.y + 1.0f + 0.5f + static_cast<float>(i) * c, bounds.width - 2.0f, c - 1.0f};
+    if (vertical)
+        return AM_Rect{bounds.x + 1.0f + 0.5f + static_cast<float>(i) * c, bounds.y + 1.0f, c - 1.0f,
+                       bounds.height - 2.0f};
+    return AM_Rect{bounds.x + 1.0f, bounds.y + 1.0f + 0.5f + static_cast<float>(i) * c, bounds.width - 2.0f,
+                   c - 1.0f};
 }
 
 std::int32_t AM_View_FaderBox::faderAt(const vec2& p) const
@@ -122,8 +125,9 @@ void AM_View_FaderBox::applyPoint(const vec2& p)
 {
     const std::int32_t i = faderAt(p);
     if (i < 0) return;
-    const float f = vertical ? std::clamp(1.0f - (p.y - (bounds.y + 1.0f)) / (bounds.height - 2.0f), 0.0f, 1.0f)
-                             : std::clamp((p.x - (bounds.x + 1.0f)) / (bounds.width - 2.0f), 0.0f, 1.0f);
+    const float f = vertical
+                        ? std::clamp(1.0f - (p.y - (bounds.y + 1.0f)) / (bounds.height - 2.0f), 0.0f, 1.0f)
+                        : std::clamp((p.x - (bounds.x + 1.0f)) / (bounds.width - 2.0f), 0.0f, 1.0f);
     const float v = minValue[i] + (maxValue[i] - minValue[i]) * f;
     if (v != value[i]) setAndSendParameterValue(i + 1, &v);
 }
@@ -141,7 +145,10 @@ std::int32_t AM_View_FaderBox::playMouseDrag(const vec2& p)
     return 0;
 }
 
-void AM_View_FaderBox::playMouseUp(const vec2& p) { applyPoint(p); }
+void AM_View_FaderBox::playMouseUp(const vec2& p)
+{
+    applyPoint(p);
+}
 
 void AM_View_FaderBox::draw(AM_Context& context)
 {
@@ -154,7 +161,8 @@ void AM_View_FaderBox::draw(AM_Context& context)
     if (AM_Colour* c = getColour(1))
     {
         context.setColour(c);
-        context.strokeRect(AM_Rect{bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1.0f, bounds.height - 1.0f}, 1.0f);
+        context.strokeRect(
+            AM_Rect{bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1.0f, bounds.height - 1.0f}, 1.0f);
     }
     AM_Colour* barColour = getColour(2);
     AM_Colour* hilite = getColour(3);

@@ -24,13 +24,16 @@ void AM_View_ModAssigner::shareLookWithSameSource()
     AM_Graphic* graphic = nullptr;
     AM_Colour* mod = nullptr;
     AM_Colour* highlight = nullptr;
-    forEachOfType<AM_View_ModAssigner>(viewMan->getRootControl(), [&](AM_View_ModAssigner* other)
-    {
-        if (other->sourceIndex != sourceIndex) return;
-        if (AM_Graphic* g = other->getGraphic(kGraphicModPointActive)) graphic = g;
-        if (AM_Colour* c = other->getColour(kColourMod)) mod = c;
-        if (AM_Colour* c = other->getColour(kColourBeamHighlight)) highlight = c;
-    });
+    forEachOfType<AM_View_ModAssigner>(viewMan->getRootControl(),
+                                       [&](AM_View_ModAssigner* other)
+                                       {
+                                           if (other->sourceIndex != sourceIndex) return;
+                                           if (AM_Graphic* g = other->getGraphic(kGraphicModPointActive))
+                                               graphic = g;
+                                           if (AM_Colour* c = other->getColour(kColourMod)) mod = c;
+                                           if (AM_Colour* c = other->getColour(kColourBeamHighlight))
+                                               highlight = c;
+                                       });
     setGraphic(graphic, kGraphicModPointActive);
     if (!getColour(kColourMod) && mod) setColour(mod, kColourMod);
     if (!getColour(kColourBeamHighlight) && highlight) setColour(highlight, kColourBeamHighlight);

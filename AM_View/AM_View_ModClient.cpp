@@ -69,7 +69,8 @@ bool AM_View_ModClient::beginModDepthChange(const vec2& point, std::uint32_t mod
     modDepthDragging = true;
     fineModDrag = (modifiers & 1u) != 0;
     lastDragPoint = point;
-    viewMan->addUndo(new AM_ViewControl_ParameterUndo(viewMan, "Change Mod Depth", activeDepthParameter, this));
+    viewMan->addUndo(
+        new AM_ViewControl_ParameterUndo(viewMan, "Change Mod Depth", activeDepthParameter, this));
     return true;
 }
 
@@ -99,7 +100,8 @@ bool AM_View_ModClient::resetParameter(const vec2& point, std::uint32_t)
     AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
     if (activeDepthParameter && vi)
     {
-        viewMan->addUndo(new AM_ViewControl_ParameterUndo(viewMan, "Reset Parameter", activeDepthParameter, this));
+        viewMan->addUndo(
+            new AM_ViewControl_ParameterUndo(viewMan, "Reset Parameter", activeDepthParameter, this));
         const float def = activeDepthParameter->defaultValue;
         vi->view_setParameter(activeDepthParameter->ParamID, &def);
         viewMan->commitUndo();
@@ -135,8 +137,10 @@ bool AM_View_ModClient::addModulation(std::int32_t source, std::int32_t target)
     // in front, undo would bring back Source and Dest1 only and lose the old settings.
     viewMan->addUndo(new ModMatrix_Complete_Undo(viewMan));
     chosen->reset();
-    const AM_ParamInfo* sourceParameter = chosen->getModuleParameter(static_cast<std::int32_t>(AM_ModMatrixModuleParam::Source));
-    const AM_ParamInfo* destParameter = chosen->getSlotParameter(static_cast<std::int32_t>(AM_ModMatrixSlotParam::Dest), 0);
+    const AM_ParamInfo* sourceParameter =
+        chosen->getModuleParameter(static_cast<std::int32_t>(AM_ModMatrixModuleParam::Source));
+    const AM_ParamInfo* destParameter =
+        chosen->getSlotParameter(static_cast<std::int32_t>(AM_ModMatrixSlotParam::Dest), 0);
     viewMan->addUndo(new AM_ViewControl_ParameterUndo(viewMan, "Add Modulation", sourceParameter, nullptr));
     chosen->set(sourceParameter, static_cast<float>(source));
     viewMan->addUndo(new AM_ViewControl_ParameterUndo(viewMan, "Add Modulation", destParameter, nullptr));
@@ -189,12 +193,14 @@ bool AM_View_ModClient::buildModulationMenu(AM_Menu::Menu& menu)
         {
             if (index == -1) add.addSeparator();
             if (index <= 0) return;
-            AM_Menu::Action* action = add.addAction(name, true, [this, index, target]
-            {
-                AM_STD::logPrintf("Gotta assign ModSource %d here to %d", index, target);
-                addModulation(index, target);
-                notifyBoss(kKindControl, kMsg_ModSourceSelected, index, nullptr);
-            });
+            AM_Menu::Action* action =
+                add.addAction(name, true,
+                              [this, index, target]
+                              {
+                                  AM_STD::logPrintf("Gotta assign ModSource %d here to %d", index, target);
+                                  addModulation(index, target);
+                                  notifyBoss(kKindControl, kMsg_ModSourceSelected, index, nullptr);
+                              });
             for (const AM_ModMatrixAssignment& a : slots)
                 if (a.source == index) action->setChecked(true);
         };
@@ -224,21 +230,26 @@ bool AM_View_ModClient::buildModulationMenu(AM_Menu::Menu& menu)
     menu.addSeparator();
     for (const AM_ModMatrixAssignment& a : slots)
     {
-        const AM_ParamInfo* depth = a.module.getSlotParameter(static_cast<std::int32_t>(AM_ModMatrixSlotParam::Depth), a.slot);
+        const AM_ParamInfo* depth =
+            a.module.getSlotParameter(static_cast<std::int32_t>(AM_ModMatrixSlotParam::Depth), a.slot);
         const float value = depth ? vi->getParameterValue(depth->ParamID, false) : 0.0f;
         char number[32];
         std::snprintf(number, sizeof number, "%s%.2f", value >= 0.0f ? "+" : "", static_cast<double>(value));
-        AM_Menu::Action* line = menu.addAction(modulationLabelStem(model, a) + ")  |  " + number, true,
-                                               [this, a, depth]
-        {
-            notifyBoss(kKindControl, kMsg_ModSourceSelected, a.source, nullptr);
-            AM_View_ModAssigner* assigner = nullptr;
-            forEachOfType<AM_View_ModAssigner>(viewMan->getRootControl(), [&](AM_View_ModAssigner* candidate)
-            {
-                if (!assigner && candidate->findModSourceIndex() == a.source) assigner = candidate;
-            });
-            selectModulation(depth, assigner);
-        });
+        AM_Menu::Action* line =
+            menu.addAction(modulationLabelStem(model, a) + ")  |  " + number, true,
+                           [this, a, depth]
+                           {
+                               notifyBoss(kKindControl, kMsg_ModSourceSelected, a.source, nullptr);
+                               AM_View_ModAssigner* assigner = nullptr;
+                               forEachOfType<AM_View_ModAssigner>(
+                                   viewMan->getRootControl(),
+                                   [&](AM_View_ModAssigner* candidate)
+                                   {
+                                       if (!assigner && candidate->findModSourceIndex() == a.source)
+                                           assigner = candidate;
+                                   });
+                               selectModulation(depth, assigner);
+                           });
         if (depth && depth == activeDepthParameter) line->setChecked(true);
     }
     return true;
@@ -266,9 +277,10 @@ void AM_View_ModClient::drawModulationBeam(AM_Context& context)
             {
                 const AM_ParamInfo& p = *activeDepthParameter;
                 const float span = p.maxValue - p.minValue;
-                const float f = span == 0.0f ? 0.0f : std::clamp((currentDepth() - p.minValue) / span, 0.0f, 1.0f);
-                g->paint(context, AM_Rect{centre.x - r, centre.y - r, 2.0f * r, 2.0f * r}, f, 0.0f, 1.0f, nullptr,
-                         nullptr);
+                const float f =
+                    span == 0.0f ? 0.0f : std::clamp((currentDepth() - p.minValue) / span, 0.0f, 1.0f);
+                g->paint(context, AM_Rect{centre.x - r, centre.y - r, 2.0f * r, 2.0f * r}, f, 0.0f, 1.0f,
+                         nullptr, nullptr);
             }
             return;
         }
@@ -311,8 +323,8 @@ AM_ViewControl* AM_View_ModClient::getControlInPoint(const vec2& point, bool rel
     return isModulatable() && hitMatrixSpot(point) ? this : hit;
 }
 
-std::int32_t AM_View_ModClient::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
-                                               void* data)
+std::int32_t AM_View_ModClient::receiveMessage(AM_Object* sender, std::uint32_t message,
+                                               std::int32_t argument, void* data)
 {
     if (message == kMsg_ModSourceSelected && !data && sourceControl && activeDepthParameter &&
         (argument == -1 || (argument >= 0 && argument != sourceControl->findModSourceIndex())))
@@ -323,16 +335,20 @@ std::int32_t AM_View_ModClient::receiveMessage(AM_Object* sender, std::uint32_t 
 void AM_View_ModClient::beginWheelGesture()
 {
     AM_ViewControl::beginWheelGesture();
-    if (mouseGestureActive || !takesMouseWheel || !viewMan || !activeDepthParameter || !isModulatable()) return;
-    if (AM_View_Interface* vi = viewMan->getViewInterface()) vi->parameterEditGesture(activeDepthParameter->ParamID, true);
-    viewMan->addUndo(new AM_ViewControl_ParameterUndo(viewMan, "Change Mod Depth", activeDepthParameter, this));
+    if (mouseGestureActive || !takesMouseWheel || !viewMan || !activeDepthParameter || !isModulatable())
+        return;
+    if (AM_View_Interface* vi = viewMan->getViewInterface())
+        vi->parameterEditGesture(activeDepthParameter->ParamID, true);
+    viewMan->addUndo(
+        new AM_ViewControl_ParameterUndo(viewMan, "Change Mod Depth", activeDepthParameter, this));
     wheelDepthParameter = activeDepthParameter->ParamID;
 }
 
 void AM_View_ModClient::endWheelGesture()
 {
     if (wheelDepthParameter >= 0 && viewMan)
-        if (AM_View_Interface* vi = viewMan->getViewInterface()) vi->parameterEditGesture(wheelDepthParameter, false);
+        if (AM_View_Interface* vi = viewMan->getViewInterface())
+            vi->parameterEditGesture(wheelDepthParameter, false);
     wheelDepthParameter = -1;
     AM_ViewControl::endWheelGesture();
 }

@@ -6,16 +6,16 @@
 #include <cstring>
 
 #include "AM_View/AM_Colour.h"
-#include "AM_View/AM_ControlTreeVisit.h"
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_ControlTreeVisit.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewControlUndo.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_ModAssigner.h"
 #include "AM_View/AM_View_Pane.h"
-#include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Name32.h"
@@ -49,7 +49,10 @@ enum SliderColour : std::int32_t
     kColourValue = 2,
 };
 
-bool detentsPreferenceOn(const std::string& text) { return text != "NO" && text != "OFF"; }
+bool detentsPreferenceOn(const std::string& text)
+{
+    return text != "NO" && text != "OFF";
+}
 
 std::int32_t iterativeModeFrom(const std::string& text)
 {
@@ -83,11 +86,16 @@ AM_View_Slider::AM_View_Slider(AM_ViewMan* vm, const AM_Rect& r) : AM_View_ModCl
     if (viewMan)
         if (const auto detents = viewMan->getPreference("All", "Detents", 0))
             valueMapping.detentsEnabled = detentsPreferenceOn(*detents);
-    addPreferenceHandler("Detents", [this](const char* v) { valueMapping.detentsEnabled = detentsPreferenceOn(v ? v : ""); });
-    addPreferenceHandler("Iterative Mode", [this](const char* v) { iterativeMode = iterativeModeFrom(v ? v : ""); });
+    addPreferenceHandler("Detents", [this](const char* v)
+                         { valueMapping.detentsEnabled = detentsPreferenceOn(v ? v : ""); });
+    addPreferenceHandler("Iterative Mode",
+                         [this](const char* v) { iterativeMode = iterativeModeFrom(v ? v : ""); });
 }
 
-AM_ViewControl* AM_View_Slider::create(AM_ViewMan* vm, const AM_Rect& bounds) { return new AM_View_Slider(vm, bounds); }
+AM_ViewControl* AM_View_Slider::create(AM_ViewMan* vm, const AM_Rect& bounds)
+{
+    return new AM_View_Slider(vm, bounds);
+}
 
 void AM_View_Slider::provideControlClass()
 {
@@ -112,7 +120,8 @@ bool AM_View_Slider::connectParameterPort(std::int32_t port, const AM_ParamInfo*
         AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
         if (integerValued && vi)
             for (auto v = static_cast<std::int32_t>(minValue); v <= static_cast<std::int32_t>(maxValue); ++v)
-                valueNames.emplace_back(vi->getValueString(parameter->ParamID, static_cast<float>(v), false).value);
+                valueNames.emplace_back(
+                    vi->getValueString(parameter->ParamID, static_cast<float>(v), false).value);
     }
     if ((port == kPortFeedback || port == kPortMeter) && parameter) setTimerActive(true);
     return AM_View_ModClient::connectParameterPort(port, parameter);
@@ -127,7 +136,8 @@ std::int32_t AM_View_Slider::setParameterValue(std::int32_t port, const void* v)
 std::int32_t AM_View_Slider::layerForValue(float v) const
 {
     const float span = range() == 0.0f ? 1.0f : range();
-    return static_cast<std::int32_t>(std::lround(static_cast<float>(layerSelection.maxLayer) * (v - minValue) / span));
+    return static_cast<std::int32_t>(
+        std::lround(static_cast<float>(layerSelection.maxLayer) * (v - minValue) / span));
 }
 
 void AM_View_Slider::setAndSendValue(float v)
@@ -267,7 +277,8 @@ void AM_View_Slider::loadSnapPoints()
     AM_ParameterPort* port = getPort(kPortSnapping);
     AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
     if (!port || port->parameter < 0 || !vi) return;
-    const auto* block = static_cast<const std::uint8_t*>(vi->getParameterValueComplex(port->parameter, false));
+    const auto* block =
+        static_cast<const std::uint8_t*>(vi->getParameterValueComplex(port->parameter, false));
     if (!block) return;
     std::int64_t count = 0;
     std::memcpy(&count, block + 16 * sizeof(SnapBlockEntry), sizeof count);
@@ -311,12 +322,19 @@ float AM_View_Slider::snapToPoints(float v) const
 
 bool AM_View_Slider::iterativeApplies() const
 {
-    return integerValued && (iterativeMode == 2 || (iterativeMode == 1 && std::floor(range() + 0.5f) == 1.0f));
+    return integerValued &&
+           (iterativeMode == 2 || (iterativeMode == 1 && std::floor(range() + 0.5f) == 1.0f));
 }
 
-float AM_View_Slider::detentExpanded(float v) const { return valueMapping.applyDetents(v, minValue, maxValue, 0); }
+float AM_View_Slider::detentExpanded(float v) const
+{
+    return valueMapping.applyDetents(v, minValue, maxValue, 0);
+}
 
-bool AM_View_Slider::hideMouseOnDrag() { return viewMan && viewMan->getHideMouseOnDrag(1) != 0; }
+bool AM_View_Slider::hideMouseOnDrag()
+{
+    return viewMan && viewMan->getHideMouseOnDrag(1) != 0;
+}
 
 void AM_View_Slider::buildContextMenu(AM_Menu::Menu& menu)
 {
@@ -403,8 +421,8 @@ std::int32_t AM_View_Slider::playMouseDrag(const vec2& p)
     {
         float v = valueAtPoint(p);
         v = integerValued ? std::floor(v + 0.5f)
-                          : snapToPoints(valueMapping.quantize(valueMapping.removeDetentSpace(v, minValue, maxValue),
-                                                               0.0f, 1.0f));
+                          : snapToPoints(valueMapping.quantize(
+                                valueMapping.removeDetentSpace(v, minValue, maxValue), 0.0f, 1.0f));
         setAndSendValue(v);
         return 0;
     }
@@ -423,8 +441,9 @@ std::int32_t AM_View_Slider::playMouseDrag(const vec2& p)
     if ((vertical ? bounds.height : bounds.width) > range() * 100.0f)
     {
         float v = valueAtPoint(p);
-        v = integerValued ? std::floor(v * 100.0f + 0.5f) * 0.01f
-                          : valueMapping.quantize(valueMapping.removeDetentSpace(v, minValue, maxValue), 0.0f, 0.01f);
+        v = integerValued
+                ? std::floor(v * 100.0f + 0.5f) * 0.01f
+                : valueMapping.quantize(valueMapping.removeDetentSpace(v, minValue, maxValue), 0.0f, 0.01f);
         setAndSendValue(v);
         return 0;
     }
@@ -437,8 +456,9 @@ std::int32_t AM_View_Slider::playMouseDrag(const vec2& p)
             dragStartValue = valueMapping.applyDetents(value, minValue, maxValue, d > 0.0f ? 1 : -1);
             startedOnDetent = false;
         }
-        const float raw = valueMapping.quantize(valueMapping.snapToDetent(dragStartValue + d, minValue, maxValue),
-                                                valueMapping.snapToDetent(dragStartValue, minValue, maxValue), step);
+        const float raw =
+            valueMapping.quantize(valueMapping.snapToDetent(dragStartValue + d, minValue, maxValue),
+                                  valueMapping.snapToDetent(dragStartValue, minValue, maxValue), step);
         setAndSendValue(raw);
         if ((raw < lo || raw > hi) && hideMouseOnDrag())
         {
@@ -478,12 +498,14 @@ void AM_View_Slider::playDoubleClick(const vec2& p, std::uint32_t modifiers)
     }
     if (!getParamInfo(kPortValue) || !viewMan) return;
     viewMan->addUndo(new AM_ViewControl_ParameterUndoPort(viewMan, "Change Parameter", kPortValue, this));
-    setAndSendValue(valueMapping.cycleSpots ? valueMapping.nextCycleSpot(value, minValue, maxValue, defaultValue)
-                                            : defaultValue);
+    setAndSendValue(valueMapping.cycleSpots
+                        ? valueMapping.nextCycleSpot(value, minValue, maxValue, defaultValue)
+                        : defaultValue);
     viewMan->commitUndo();
 }
 
-void AM_View_Slider::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point, bool)
+void AM_View_Slider::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
+                                bool)
 {
     if (dragModDepth(point, dy, modifiers)) return;
     if (wantRTZ || mouseGestureActive || !enabled || !viewMan) return;
@@ -600,10 +622,12 @@ void AM_View_Slider::draw(AM_Context& context)
     if (AM_Colour* c = getColour(kColourBorder))
     {
         context.setColour(c);
-        context.strokeRect(AM_Rect{bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1.0f, bounds.height - 1.0f}, 1.0f);
+        context.strokeRect(
+            AM_Rect{bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1.0f, bounds.height - 1.0f}, 1.0f);
     }
     if (AM_Graphic* g = getGraphic(kGraphicValue))
-        g->paint(context, bounds, span == 0.0f ? 0.0f : (value - minValue) / span, 0.0f, 1.0f, nullptr, nullptr);
+        g->paint(context, bounds, span == 0.0f ? 0.0f : (value - minValue) / span, 0.0f, 1.0f, nullptr,
+                 nullptr);
     if (AM_Colour* c = getColour(kColourValue))
     {
         const AM_Rect barArea{bounds.x + 1.0f, bounds.y + 1.0f, bounds.width - 2.0f, bounds.height - 2.0f};
@@ -622,8 +646,8 @@ void AM_View_Slider::draw(AM_Context& context)
     if (isModulatable()) drawModulationBeam(context);
 }
 
-void AM_View_Slider::drawModulationAmount(AM_Context& context, float depth, bool half, const AM_Colour* colour,
-                                          const AM_Colour* secondColour)
+void AM_View_Slider::drawModulationAmount(AM_Context& context, float depth, bool half,
+                                          const AM_Colour* colour, const AM_Colour* secondColour)
 {
     if (depth == 0.0f) return;
     const float centreX = handleRect.x + handleRect.width * 0.5f;
@@ -710,7 +734,8 @@ void AM_View_Slider::outputControl(std::FILE* file)
     if (!file) return;
     std::fprintf(file, "\nPROPERTY control='%s' name='direction' id='0' value='%s'", getName(),
                  vertical ? "vertical" : "horizontal");
-    if (upsideDown) std::fprintf(file, "\nPROPERTY control='%s' name='order' id='0' value='upsideDown'", getName());
+    if (upsideDown)
+        std::fprintf(file, "\nPROPERTY control='%s' name='order' id='0' value='upsideDown'", getName());
 }
 
 void AM_View_Slider::outputProperties(std::FILE* file)
@@ -731,14 +756,16 @@ std::int32_t AM_View_Slider::describeProperties(AM_View_Property* records)
     else
     {
         using P = AM_View_Property;
-        records[n++] = makePropertyRecord(P::kFloat, "relativeMoveMultiplier", &relativeMoveMultiplier, 0.1f, 10.0f, 1.0f, 0.1f);
+        records[n++] = makePropertyRecord(P::kFloat, "relativeMoveMultiplier", &relativeMoveMultiplier, 0.1f,
+                                          10.0f, 1.0f, 0.1f);
         records[n++] = makePropertyRecord(P::kYesNo, "enableRelative", &enableRelative, 0, 1, 1, 1);
         records[n] = makePropertyRecord(P::kInteger, "Meter Rect", &meterRect, 0, 2, 0, 1);
         records[n++].nameList = kMeterRectNames;
         records[n++] = makePropertyRecord(P::kYesNo, "Meter Interpolate", &meterInterpolate, 0, 1, 0, 1);
         records[n++] = makePropertyRecord(P::kYesNo, "BG Switch ModAssign", &bgSwitchModAssign, 0, 1, 0, 1);
         records[n++] = makePropertyRecord(P::kYesNo, "BG Full Rect", &bgFullRect, 0, 1, 1, 1);
-        records[n++] = makePropertyRecord(P::kYesNo, "backgroundNeedsValue", &backgroundNeedsValue, 0, 1, 0, 1);
+        records[n++] =
+            makePropertyRecord(P::kYesNo, "backgroundNeedsValue", &backgroundNeedsValue, 0, 1, 0, 1);
         records[n++] = makePropertyRecord(P::kYesNo, "wantRTZ", &wantRTZ, 0, 1, 0, 1);
         records[n++] = makePropertyRecord(P::kYesNo, "feedbackIsValue", &feedbackIsValue, 0, 1, 0, 1);
         records[n++] = makePropertyRecord(P::kFloat, "bottomInset", &bottomInset, 0, 20, 0, 1);
@@ -767,8 +794,8 @@ bool AM_View_Slider::buildEditMenu(const vec2& point, bool topLevel)
     AM_View_ModClient::buildEditMenu(point, false);
     auto tick = [](bool on) { return AM_Menu::Action::kCheckable | (on ? AM_Menu::Action::kChecked : 0u); };
     vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
-    vm.addPopupItem(0, (kEntryVertical << 16) | AM_EditMenuCmd_ControlSpecific, "vertical", nullptr, tick(vertical),
-                    nullptr);
+    vm.addPopupItem(0, (kEntryVertical << 16) | AM_EditMenuCmd_ControlSpecific, "vertical", nullptr,
+                    tick(vertical), nullptr);
     vm.addPopupItem(0, (kEntryUpsideDown << 16) | AM_EditMenuCmd_ControlSpecific, "upsideDown", nullptr,
                     tick(upsideDown), nullptr);
     vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
@@ -778,12 +805,15 @@ bool AM_View_Slider::buildEditMenu(const vec2& point, bool topLevel)
     // with the control-type entries would also assign the pane as the port's control type.
     const std::int32_t sub = vm.addSubMenu(0, "Attach Pane", nullptr, false);
     vm.addPopupItem(sub, kCmdAttachPane, "none", nullptr, 0, nullptr);
-    forEachOfType<AM_View_Pane>(vm.getRootControl(), [&](AM_View_Pane* pane)
-    {
-        const bool attached = std::find(std::begin(layerSelection.clientPanes), std::end(layerSelection.clientPanes),
-                                        pane) != std::end(layerSelection.clientPanes);
-        vm.addPopupItem(sub, kCmdAttachPane, pane->getName(), nullptr, tick(attached), pane);
-    });
+    forEachOfType<AM_View_Pane>(
+        vm.getRootControl(),
+        [&](AM_View_Pane* pane)
+        {
+            const bool attached =
+                std::find(std::begin(layerSelection.clientPanes), std::end(layerSelection.clientPanes),
+                          pane) != std::end(layerSelection.clientPanes);
+            vm.addPopupItem(sub, kCmdAttachPane, pane->getName(), nullptr, tick(attached), pane);
+        });
     if (topLevel) return vm.runMenu(0);
     return true;
 }
@@ -792,7 +822,8 @@ bool AM_View_Slider::executeMenuCommand(const vec2& point, std::int32_t kind, st
                                         const AM_MenuEntry& entry)
 {
     const auto word = static_cast<std::uint32_t>(entry.id);
-    if (kind == kEditMenuKind && entryNumber != 0 && (word & 0xFFFFu) == static_cast<std::uint32_t>(kCmdAttachPane))
+    if (kind == kEditMenuKind && entryNumber != 0 &&
+        (word & 0xFFFFu) == static_cast<std::uint32_t>(kCmdAttachPane))
     {
         attachPane(static_cast<AM_ViewControl*>(entry.payload), 0);
         return true;

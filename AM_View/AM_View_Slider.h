@@ -51,7 +51,8 @@ public:
     AM_View_Slider(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
-    static inline AM_ControlTypeEntry typeRecord{"Slider", 24.0f, 103.0f, 0, &AM_View_Slider::create, nullptr, 0, 0};
+    static inline AM_ControlTypeEntry typeRecord{"Slider", 24.0f, 103.0f, 0, &AM_View_Slider::create,
+                                                 nullptr,  0,     0};
     static void provideControlClass();
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
@@ -63,7 +64,8 @@ public:
     std::int32_t playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
-    void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point, bool extra) override;
+    void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
+                    bool extra) override;
     bool mouseEnter(const vec2& point, const vec2& previous) override;
     void timerTick() override;
     void draw(AM_Context& context) override;

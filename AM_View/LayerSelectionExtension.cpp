@@ -74,5 +74,6 @@ bool LayerSelectionExtension::forgetClient(const AM_ViewControl* control)
 
 bool LayerSelectionExtension::hasClients() const
 {
-    return std::any_of(std::begin(clientPanes), std::end(clientPanes), [](const AM_ViewControl* c) { return c; });
+    return std::any_of(std::begin(clientPanes), std::end(clientPanes),
+                       [](const AM_ViewControl* c) { return c; });
 }

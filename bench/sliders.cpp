@@ -38,12 +38,14 @@ public:
     }
     const AM_ParamInfo* getParamInfo(std::int32_t p, bool) override
     {
-        return p >= 0 && p < static_cast<std::int32_t>(params.size()) ? &params[static_cast<std::size_t>(p)] : nullptr;
+        return p >= 0 && p < static_cast<std::int32_t>(params.size()) ? &params[static_cast<std::size_t>(p)]
+                                                                      : nullptr;
     }
     std::int32_t getNumParams(bool) override { return static_cast<std::int32_t>(params.size()); }
     float fetchParameterValue(std::int32_t p, bool) override
     {
-        return p >= 0 && p < static_cast<std::int32_t>(values.size()) ? values[static_cast<std::size_t>(p)] : 0.0f;
+        return p >= 0 && p < static_cast<std::int32_t>(values.size()) ? values[static_cast<std::size_t>(p)]
+                                                                      : 0.0f;
     }
     const AM_ParamInfo* depth() const { return &params[kDepth1]; }
     static constexpr std::size_t kCutoff = 1, kSource = 3, kDest1 = 5, kDepth1 = 6;
@@ -85,8 +87,8 @@ struct SliderBench
         vm.addColour(new AM_Colour(&vm, "ModMatrixBeamOver", 0x40c0f0ffu));
         for (int i = 0; i < 100; ++i)
         {
-            const AM_Rect bounds{static_cast<float>(i % 25) * 40.0f, static_cast<float>(i / 25) * 110.0f, 24.0f,
-                                 100.0f};
+            const AM_Rect bounds{static_cast<float>(i % 25) * 40.0f, static_cast<float>(i / 25) * 110.0f,
+                                 24.0f, 100.0f};
             auto s = std::make_unique<AM_View_Slider>(&vm, bounds);
             s->setEditMode(false);
             s->setVisibleInLayers(true, 0xFFFFFFFFu, false);

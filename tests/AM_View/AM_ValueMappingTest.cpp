@@ -28,8 +28,8 @@ TEST(ValueMapping, DetentTextsParseToSortedPositions)
         const char* text;
         std::vector<float> positions;
     } cases[] = {
-        {"50", {50.0f}}, {"25;x;75", {25.0f, 75.0f}}, {"75;25", {25.0f, 75.0f}}, {"", {}}, {"1;1", {1.0f, 1.0f}},
-        {"-2.5e1;;3", {-25.0f, 3.0f}},
+        {"50", {50.0f}}, {"25;x;75", {25.0f, 75.0f}}, {"75;25", {25.0f, 75.0f}},
+        {"", {}},        {"1;1", {1.0f, 1.0f}},       {"-2.5e1;;3", {-25.0f, 3.0f}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(valueMappingWith(c.text).detentPositions, c.positions) << c.text;

@@ -222,7 +222,8 @@ TEST(Slider, WheelStepsByTheRangeAndWantRTZBlocksIt)
         const char* name;
         std::uint32_t modifiers;
         float step;
-    } cases[] = {{"VCF", "Cutoff", 0, 1.0f}, {"VCF", "Cutoff", kSliderShift, 0.01f}, {"VCF", "Reso", 0, 0.01f}};
+    } cases[] = {
+        {"VCF", "Cutoff", 0, 1.0f}, {"VCF", "Cutoff", kSliderShift, 0.01f}, {"VCF", "Reso", 0, 0.01f}};
     for (const Case& c : cases)
     {
         SliderRig rig;
@@ -319,7 +320,8 @@ TEST(Slider, OneSliderSwitchesTwoPanesAndADeletedPaneFreesItsSlot)
     b->unlink(); // as the edit mode's delete command takes it out of the tree
     b->setDisposing(true, false);
     delete b;
-    EXPECT_EQ(std::count(std::begin(s->layerSelection.clientPanes), std::end(s->layerSelection.clientPanes), nullptr),
+    EXPECT_EQ(std::count(std::begin(s->layerSelection.clientPanes), std::end(s->layerSelection.clientPanes),
+                         nullptr),
               7);
     rig.drag(*s, {12, 50}, {12, 200}); // switching again must not reach the deleted pane
     EXPECT_EQ(a->getCurrentLayer(), 0);
@@ -372,7 +374,10 @@ TEST_P(LayerSelectionCounts, TheHighestCommonLayerBoundsTheSelection)
     EXPECT_EQ(ext.selectedLayer, k.selectedAfter);
     for (AM_ViewControl* c : ext.clientPanes)
     {
-        if (c) { EXPECT_EQ(c->getCurrentLayer(), k.selected != k.selectedAfter ? k.selectedAfter : 0); }
+        if (c)
+        {
+            EXPECT_EQ(c->getCurrentLayer(), k.selected != k.selectedAfter ? k.selectedAfter : 0);
+        }
     }
 }
 
@@ -391,7 +396,8 @@ TEST(LayerSelection, ANinthPaneChangesNothingAndHolesAreSkipped)
         panes.push_back(rig.pane(("Q" + std::to_string(i)).c_str(), 3));
     for (AM_View_Pane* p : panes)
         ext.attachPane(p, 0);
-    EXPECT_EQ(std::find(std::begin(ext.clientPanes), std::end(ext.clientPanes), panes[8]), std::end(ext.clientPanes));
+    EXPECT_EQ(std::find(std::begin(ext.clientPanes), std::end(ext.clientPanes), panes[8]),
+              std::end(ext.clientPanes));
     ext.attachPane(panes[0], 0); // slot 0 free, slot 2 still taken
     ext.attachPane(panes[1], 0);
     ext.selectedLayer = 2;
@@ -400,7 +406,8 @@ TEST(LayerSelection, ANinthPaneChangesNothingAndHolesAreSkipped)
     EXPECT_EQ(panes[2]->getCurrentLayer(), 2);
     ext.attachPane(rig.pane("Short", 2), 0);
     ext.applyLayer();
-    EXPECT_EQ(TestLogCapture::countEqual("LayerSelectionExtension layer > numLayers,... check your code!"), 1);
+    EXPECT_EQ(TestLogCapture::countEqual("LayerSelectionExtension layer > numLayers,... check your code!"),
+              1);
     ext.attachPane(nullptr, 0);
     EXPECT_FALSE(ext.hasClients());
 }
@@ -538,7 +545,8 @@ TEST(ControlTreeVisit, VisitsNodeThenChildrenThenSiblingsOfTheClassOnly)
     rig.slider("VCF", "Cutoff");
     AM_View_ModAssigner* b = rig.place(new AM_View_ModAssigner(&rig.vm, {}));
     std::vector<AM_View_ModAssigner*> seen;
-    forEachOfType<AM_View_ModAssigner>(rig.vm.getSkinRoot(), [&](AM_View_ModAssigner* m) { seen.push_back(m); });
+    forEachOfType<AM_View_ModAssigner>(rig.vm.getSkinRoot(),
+                                       [&](AM_View_ModAssigner* m) { seen.push_back(m); });
     EXPECT_EQ(seen, (std::vector<AM_View_ModAssigner*>{a, inner, b}));
 }
 
@@ -676,10 +684,9 @@ TEST(SliderDrawing, TheVariantsDrawTheirGoldensAtScales1And2)
             s->draw(context);
             s->drawLockOverlay(context);
         }
-        EXPECT_TRUE(GoldenPng::matches("slider_variants_" + std::to_string(scale) + "x",
-                                       GoldenPng::fromBuffer(context.getPixels(), 200 * scale, 110 * scale,
-                                                             context.getStride()),
-                                       2));
+        EXPECT_TRUE(GoldenPng::matches(
+            "slider_variants_" + std::to_string(scale) + "x",
+            GoldenPng::fromBuffer(context.getPixels(), 200 * scale, 110 * scale, context.getStride()), 2));
     }
 }
 
@@ -759,8 +766,8 @@ TEST(SliderOverEngine, TheFaderBoxSweepsTheEnginesStepsAndMarksTheCurrentOne)
     box->setVisibleInLayers(true, kSliderAllLayers, false);
     box->connectParameter("Hilite Step", "STEP", "Position", nullptr);
     for (int i = 1; i <= 16; ++i)
-        box->connectParameter(("Value " + std::to_string(i)).c_str(), "STEP", ("Value" + std::to_string(i)).c_str(),
-                              nullptr);
+        box->connectParameter(("Value " + std::to_string(i)).c_str(), "STEP",
+                              ("Value" + std::to_string(i)).c_str(), nullptr);
     box->mouseDown({5, 51}, 0);
     box->mouseDrag({25, 26});
     box->mouseUp({25, 26});

@@ -41,8 +41,10 @@ public:
 
     SliderTestInterface()
     {
-        addModule("VCF", {{"Cutoff", kParamKind_Float, 0.0f, 100.0f, 50.0f}, {"Reso", kParamKind_Float, 0, 1, 0}});
-        addModule("GATE", {{"Mode", kParamKind_Int, 0, 1, 0}, {"Steps", kParamKind_Int, 0, 7, 0},
+        addModule("VCF",
+                  {{"Cutoff", kParamKind_Float, 0.0f, 100.0f, 50.0f}, {"Reso", kParamKind_Float, 0, 1, 0}});
+        addModule("GATE", {{"Mode", kParamKind_Int, 0, 1, 0},
+                           {"Steps", kParamKind_Int, 0, 7, 0},
                            {"Wide", kParamKind_Float, 0, 1000, 0}});
         addModule("SNAP", {{"Points", kParamKind_Complex, 0, sizeof(SliderTestSnapBlock), 0}});
         addModule("METER", {{"outVU", kParamKind_Meter, 0, 1, 0}});
@@ -52,10 +54,14 @@ public:
         steps.push_back({"Position", kParamKind_Meter, -100, 100, 0});
         addModule("STEP", steps);
         // The product skin's sliders find their parameters by these names.
-        addModule("Mix", {{"osc1", kParamKind_Float, 0, 100, 100}, {"osc2", kParamKind_Float, 0, 100, 50},
-                          {"oscSub", kParamKind_Float, 0, 100, 0}, {"Noise", kParamKind_Float, 0, 100, 25}});
-        addModule("ENV1", {{"Atk", kParamKind_Float, 0, 100, 10}, {"Dec", kParamKind_Float, 0, 100, 40},
-                           {"Sus", kParamKind_Float, 0, 100, 70}, {"Rel", kParamKind_Float, 0, 100, 30}});
+        addModule("Mix", {{"osc1", kParamKind_Float, 0, 100, 100},
+                          {"osc2", kParamKind_Float, 0, 100, 50},
+                          {"oscSub", kParamKind_Float, 0, 100, 0},
+                          {"Noise", kParamKind_Float, 0, 100, 25}});
+        addModule("ENV1", {{"Atk", kParamKind_Float, 0, 100, 10},
+                           {"Dec", kParamKind_Float, 0, 100, 40},
+                           {"Sus", kParamKind_Float, 0, 100, 70},
+                           {"Rel", kParamKind_Float, 0, 100, 30}});
         addModule("PCore", {{"outVU", kParamKind_Meter, -100, 6, -100}});
         for (std::int32_t m = 1; m <= kMatrixModules; ++m)
         {
@@ -90,12 +96,14 @@ public:
     }
     const AM_ParamInfo* getParamInfo(std::int32_t p, bool) override
     {
-        return p >= 0 && p < static_cast<std::int32_t>(params.size()) ? &params[static_cast<std::size_t>(p)] : nullptr;
+        return p >= 0 && p < static_cast<std::int32_t>(params.size()) ? &params[static_cast<std::size_t>(p)]
+                                                                      : nullptr;
     }
     std::int32_t getNumParams(bool) override { return static_cast<std::int32_t>(params.size()); }
     float fetchParameterValue(std::int32_t p, bool) override
     {
-        return p >= 0 && p < static_cast<std::int32_t>(values.size()) ? values[static_cast<std::size_t>(p)] : 0.0f;
+        return p >= 0 && p < static_cast<std::int32_t>(values.size()) ? values[static_cast<std::size_t>(p)]
+                                                                      : 0.0f;
     }
     void* getParameterValueComplex(std::int32_t p, bool) override
     {
@@ -120,15 +128,22 @@ public:
     {
         return &params[static_cast<std::size_t>(position(module, name))];
     }
-    void set(const char* module, const char* name, float v) { values[static_cast<std::size_t>(position(module, name))] = v; }
-    float get(const char* module, const char* name) { return values[static_cast<std::size_t>(position(module, name))]; }
+    void set(const char* module, const char* name, float v)
+    {
+        values[static_cast<std::size_t>(position(module, name))] = v;
+    }
+    float get(const char* module, const char* name)
+    {
+        return values[static_cast<std::size_t>(position(module, name))];
+    }
     void setSnapPoints(const std::vector<std::pair<float, const char*>>& points)
     {
         snapBlock = SliderTestSnapBlock{};
         for (std::size_t i = 0; i < points.size() && i < 16; ++i)
         {
             snapBlock.entries[i].position = points[i].first;
-            std::snprintf(snapBlock.entries[i].name, sizeof snapBlock.entries[i].name, "%s", points[i].second);
+            std::snprintf(snapBlock.entries[i].name, sizeof snapBlock.entries[i].name, "%s",
+                          points[i].second);
         }
         snapBlock.count = static_cast<std::int64_t>(points.size());
     }
@@ -157,7 +172,8 @@ private:
         for (const Spec& s : specs)
         {
             AM_ParamInfo info{};
-            AM_ParamInfo::init(info, s.name.c_str(), s.name.c_str(), s.kind, s.minimum, s.maximum, s.defaultValue, 0);
+            AM_ParamInfo::init(info, s.name.c_str(), s.name.c_str(), s.kind, s.minimum, s.maximum,
+                               s.defaultValue, 0);
             info.ParamID = static_cast<std::int32_t>(params.size());
             positions[std::string(name) + "/" + s.name] = info.ParamID;
             info.ownerIndex = entry.moduleIndex;

@@ -20,7 +20,6 @@
 #include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
 #include "SliderTestEngine.h" // the snap-point block
 
-
 // A module of a fixed table of plain parameters, the complex ones kept in blocks of its own.
 class SliderEngineModule : public AM_AudioObject
 {
@@ -49,7 +48,10 @@ public:
         }
     }
     std::int32_t getStateSize() override { return 16; }
-    std::int32_t getParameterBlockSize() override { return static_cast<std::int32_t>(sizeof(float) * table.size()); }
+    std::int32_t getParameterBlockSize() override
+    {
+        return static_cast<std::int32_t>(sizeof(float) * table.size());
+    }
     const AM_ParamInfo* getLocalParameterInfo(std::int32_t i) override
     {
         return i >= 0 && i < numParameters ? &table[static_cast<std::size_t>(i)] : nullptr;
@@ -84,9 +86,10 @@ public:
         addModule(new SliderEngineModule(this, "STEP: Step Values", steps));
         for (const char* name : {"MM1: Matrix 1", "MM2: Matrix 2"})
         {
-            std::vector<SliderEngineModule::Spec> specs{{"Active", kParamKind_Float, 0, 1, 0},
-                                                        {"Source", kParamKind_Int, 0, 16, 0, kParam_ModSourceSelector},
-                                                        {"Via", kParamKind_Float, 0, 16, 0}};
+            std::vector<SliderEngineModule::Spec> specs{
+                {"Active", kParamKind_Float, 0, 1, 0},
+                {"Source", kParamKind_Int, 0, 16, 0, kParam_ModSourceSelector},
+                {"Via", kParamKind_Float, 0, 16, 0}};
             for (int s = 1; s <= 2; ++s)
             {
                 specs.push_back({"Dest" + std::to_string(s), kParamKind_Float, -1, 1000, -1});
@@ -122,7 +125,10 @@ public:
         }
         return AM_View_Interface::view_setParameter(position, value);
     }
-    float value(const char* module, const char* name) { return getParameterValue(findParameter(module, name)->ParamID, false); }
+    float value(const char* module, const char* name)
+    {
+        return getParameterValue(findParameter(module, name)->ParamID, false);
+    }
     void set(const char* module, const char* name, float v)
     {
         engine.setParameterValue(findParameter(module, name)->ParamID, v, false);

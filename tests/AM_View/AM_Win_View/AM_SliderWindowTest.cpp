@@ -51,9 +51,11 @@ protected:
         host = AM_XcbConnection::open(sliderWindowXvfb().displayName().c_str(), error);
         ASSERT_TRUE(host) << error;
         parent = host->createWindow(0, 1200, 670);
-        const std::filesystem::path resources = std::filesystem::path(SARVO_TEST_DATA) / ".." / ".." / "resources";
+        const std::filesystem::path resources =
+            std::filesystem::path(SARVO_TEST_DATA) / ".." / ".." / "resources";
         for (const char* folder : {"Images", "Scripts"})
-            std::filesystem::copy(resources / folder, data.path / folder, std::filesystem::copy_options::recursive);
+            std::filesystem::copy(resources / folder, data.path / folder,
+                                  std::filesystem::copy_options::recursive);
         installProductLocale(data.path);
         AM_Editor::Options options;
         options.display = sliderWindowXvfb().displayName();
@@ -63,8 +65,8 @@ protected:
         editor = AM_Editor::open(&vi, sliderWindowDescription(), parent, options, error);
         ASSERT_TRUE(editor) << error;
         tickUntil([this] { return editor->window().getPaintCount() > 0; });
-        cutoff = dynamic_cast<AM_View_Slider*>(
-            findGuiObjectByName(editor->viewMan().getRootControl(), "Cutoff"));
+        cutoff =
+            dynamic_cast<AM_View_Slider*>(findGuiObjectByName(editor->viewMan().getRootControl(), "Cutoff"));
         ASSERT_NE(cutoff, nullptr);
     }
     void TearDown() override
@@ -91,7 +93,8 @@ protected:
         AM_X11Window& window = editor->window().window();
         window.sendButton(true, 1, px, py, state);
         window.sendMotion(px + static_cast<std::int32_t>(dx), py, static_cast<std::uint16_t>(state | 0x100));
-        window.sendButton(false, 1, px + static_cast<std::int32_t>(dx), py, static_cast<std::uint16_t>(state | 0x100));
+        window.sendButton(false, 1, px + static_cast<std::int32_t>(dx), py,
+                          static_cast<std::uint16_t>(state | 0x100));
         tickUntil([&] { return vi.sent > before && !cutoff->isMouseGestureActive(); });
     }
 
