@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "AM_View/LayerSelectionExtension.h"
 #include "SliderTestEngine.h"
 #include "SliderTestModule.h"
+#include "ViewInterfaceRig.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 
@@ -777,4 +779,36 @@ TEST(SliderOverEngine, TheFaderBoxSweepsTheEnginesStepsAndMarksTheCurrentOne)
     rig.vi.set("STEP", "Position", 17.0f);
     box->timerTick();
     EXPECT_EQ(box->hiliteIndex, 1);
+}
+
+// Every PARAMETER line of the product skin names a parameter of the product's engine,
+// of a kind its slider port takes.
+TEST(SliderProductSkin, TheSkinsSliderParametersExistInTheEngine)
+{
+    EditorOverEngine rig;
+    std::ifstream skin(std::string(SARVO_TEST_DATA) + "/../../resources/Scripts/SarvoPro.txt");
+    ASSERT_TRUE(skin);
+    std::int32_t checked = 0;
+    for (std::string line; std::getline(skin, line);)
+    {
+        if (line.rfind("PARAMETER ", 0) != 0) continue;
+        auto field = [&line](const char* key)
+        {
+            const std::string open = std::string(key) + "='";
+            const std::size_t at = line.find(open);
+            if (at == std::string::npos) return std::string();
+            const std::size_t from = at + open.size();
+            return line.substr(from, line.find('\'', from) - from);
+        };
+        const std::string port = field("port");
+        if (port != "Slider Value" && port != "Feedback") continue;
+        const AM_ParamInfo* p = rig.parameter(field("module").c_str(), field("parameter").c_str());
+        ASSERT_NE(p, nullptr) << line;
+        if (port == "Feedback")
+            EXPECT_EQ(p->kindLow(), static_cast<std::uint32_t>(kParamKind_Meter)) << line;
+        else
+            EXPECT_LE(p->kindLow(), 2u) << line;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 10);
 }
