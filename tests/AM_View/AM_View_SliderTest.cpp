@@ -523,6 +523,38 @@ TEST(SliderModMenu, AddModulationTakesAFreeModuleAndOneUndoRestoresItsOldSetting
     EXPECT_EQ(rig.vi.values, before) << "one undo brings back every old setting";
 }
 
+TEST(SliderModMenu, RemoveModulationClearsTheSlotInOneUndoStep)
+{
+    ModulatedSliderRig rig;
+    rig.vi.set("MM2", "Depth1", 12.0f);
+    const std::vector<float> before = rig.vi.values;
+    AM_Menu::Menu menu(&rig.vm);
+    ASSERT_TRUE(rig.s->buildModulationMenu(menu));
+    runSliderMenuAction(sliderMenuAction(menu, "LFO 1 (MM2:1)"));
+    EXPECT_TRUE(rig.vi.getModMatrixModel().findSlotsOfTarget(rig.vi.position("VCF", "Cutoff")).empty());
+    EXPECT_FALSE(rig.s->isModulatable());
+    EXPECT_EQ(rig.s->activeDepthParameter, nullptr);
+    rig.vm.undo();
+    EXPECT_EQ(rig.vi.values, before);
+}
+
+TEST(SliderContextMenu, SnapPointsAreListedFromTheLowestAndSetTheValue)
+{
+    SliderRig rig;
+    rig.vi.setSnapPoints({{0.8f, "High"}, {0.25f, "Quarter"}});
+    AM_View_Slider* s = rig.slider("VCF", "Cutoff");
+    s->connectParameterPort(AM_View_Slider::kPortSnapping, rig.vi.parameter("SNAP", "Points"));
+    s->loadSnapPoints();
+    AM_Menu::Menu menu(&rig.vm);
+    s->buildContextMenu(menu);
+    std::vector<std::string> snaps;
+    for (const auto& item : menu.getItems())
+        if (item->getText().rfind("set to ", 0) == 0) snaps.push_back(item->getText());
+    EXPECT_EQ(snaps, (std::vector<std::string>{"set to Quarter", "set to High"}));
+    runSliderMenuAction(sliderMenuAction(menu, "set to High"));
+    EXPECT_FLOAT_EQ(rig.vi.get("VCF", "Cutoff"), 80.0f);
+}
+
 TEST(SliderModMenu, WithEveryModuleInUseNothingIsAddedOrRecorded)
 {
     SliderRig rig;
