@@ -17,6 +17,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_ControlTreeVisit.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_ModMatrixModel.h"
 #include "AM_View/AM_Shape.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewMan.h"
