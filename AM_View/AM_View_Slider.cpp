@@ -414,6 +414,8 @@ std::int32_t AM_View_Slider::playMouseDrag(const vec2& p)
         return 2;
     }
     if (iterativeApplies()) return 0;
+    // An empty range has no position to move to: nothing is sent.
+    if (range() == 0.0f) return 0;
     const float lo = std::min(minValue, maxValue);
     const float hi = std::max(minValue, maxValue);
     const float travelled = vertical ? pressPoint.y - p.y : p.x - pressPoint.x;
@@ -470,8 +472,8 @@ std::int32_t AM_View_Slider::playMouseDrag(const vec2& p)
     const float half = std::floor(handleLength * 0.5f);
     float u = vertical ? 1.0f - (p.y - (bounds.y + 1.0f + half)) / (bounds.height - 2.0f - handleLength)
                        : (p.x - (bounds.x + 1.0f + half)) / (bounds.width - 2.0f - handleLength);
-    // An empty range or no travel has no position to map: the value stays.
-    if (!std::isfinite(u) || range() == 0.0f) return 0;
+    // No travel has no position to map: the value stays.
+    if (!std::isfinite(u)) return 0;
     if (integerValued) u = std::floor(u * range() + 0.5f) / range();
     float v = upsideDown ? maxValue - range() * u : minValue + range() * u;
     if (!integerValued) v = snapToPoints(valueMapping.removeDetentSpace(v, minValue, maxValue));

@@ -145,6 +145,20 @@ TEST(Slider, RelativeDragsMoveInRoundStepsOfTheTravel)
     EXPECT_FLOAT_EQ(rig.vi.get("GATE", "Wide"), 30.0f);
     AM_View_Slider* unit = rig.slider("VCF", "Reso");
     EXPECT_FLOAT_EQ(unit->valuePerPixel(), 0.005f);
+
+    AM_View_Slider* fixed = rig.slider("GATE", "Fixed");
+    const std::int32_t sent = rig.vi.sent;
+    fixed->setProperty("direction", 0, "horizontal");
+    for (bool relative : {true, false})
+    {
+        fixed->enableRelative = relative;
+        fixed->mouseDown({5, 50}, 0);
+        fixed->mouseDrag({20, 50});
+        fixed->mouseUp({20, 50});
+    }
+    EXPECT_EQ(rig.vi.sent - sent, 2)
+        << "only the presses send the value as it is: an empty range has no position";
+    EXPECT_FLOAT_EQ(rig.vi.get("GATE", "Fixed"), 5.0f);
 }
 
 TEST(Slider, OnlyButtonsStepsTwoStateIntegersAndAllStepsEveryInteger)

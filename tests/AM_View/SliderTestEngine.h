@@ -45,7 +45,8 @@ public:
                   {{"Cutoff", kParamKind_Float, 0.0f, 100.0f, 50.0f}, {"Reso", kParamKind_Float, 0, 1, 0}});
         addModule("GATE", {{"Mode", kParamKind_Int, 0, 1, 0},
                            {"Steps", kParamKind_Int, 0, 7, 0},
-                           {"Wide", kParamKind_Float, 0, 1000, 0}});
+                           {"Wide", kParamKind_Float, 0, 1000, 0},
+                           {"Fixed", kParamKind_Float, 5, 5, 5}});
         addModule("SNAP", {{"Points", kParamKind_Complex, 0, sizeof(SliderTestSnapBlock), 0}});
         addModule("METER", {{"outVU", kParamKind_Meter, 0, 1, 0}});
         std::vector<Spec> steps;
