@@ -18,6 +18,8 @@
 #include "AM_View/AM_View_PreferencesMenu.h"
 #include "AM_View/AM_View_TextInput.h"
 #include "AM_View/AM_View_ValueDisplay.h"
+#include "AM_View/AM_View_FaderBox.h"
+#include "AM_View/AM_View_Slider.h"
 #include "AM_View/AM_View_TreeGraph.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_EditMenus.h"
@@ -331,6 +333,9 @@ void AM_ViewMan::registerControlTypesAndColours()
     AM_View_ScrollView::provideControlClass();
     AM_View_Rack::provideControlClass();
     AM_View_StackedRack::provideControlClass();
+    // Sliders and the fader box.
+    AM_View_Slider::provideControlClass();
+    AM_View_FaderBox::provideControlClass();
     for (const AM_View_ControlsRegistrar::BuiltInType& type : AM_View_ControlsRegistrar::builtInTypes())
     {
         std::int32_t size = 0;

@@ -1,0 +1,127 @@
+// The product skin's cutoff slider as the user meets it in the editor window under X:
+// a drag changes the engine's parameter in one undo step, Shift drags finer and a
+// Control-click resets it.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "AM_View/AM_GuiObject.h"
+#include "AM_View/AM_ViewControl.h"
+#include "AM_View/AM_View_Slider.h"
+#include "AM_View/AM_Win_View/AM_Editor.h"
+#include "AM_View/AM_Win_View/AM_EditorWindow.h"
+#include "AM_View/AM_Win_ViewMan.h"
+#include "platform/x11/AM_XcbConnection.h"
+#include "tests/AM_View/SliderTestEngine.h"
+#include "tests/support/LocaleFolder.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/XvfbServer.h"
+
+namespace
+{
+XvfbServer& sliderWindowXvfb()
+{
+    static XvfbServer s;
+    return s;
+}
+
+AM_ProcessDescription sliderWindowDescription()
+{
+    AM_ProcessDescription d;
+    std::memset(&d, 0, sizeof d);
+    std::strcpy(d.maker, "ostra");
+    std::strcpy(d.productName, "SarvoPro");
+    std::strcpy(d.pluginName, "SarvoPro");
+    return d;
+}
+
+class SliderWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SARVO_REQUIRE_XVFB(sliderWindowXvfb());
+        std::string error;
+        host = AM_XcbConnection::open(sliderWindowXvfb().displayName().c_str(), error);
+        ASSERT_TRUE(host) << error;
+        parent = host->createWindow(0, 1200, 670);
+        const std::filesystem::path resources =
+            std::filesystem::path(SARVO_TEST_DATA) / ".." / ".." / "resources";
+        for (const char* folder : {"Images", "Scripts"})
+            std::filesystem::copy(resources / folder, data.path / folder,
+                                  std::filesystem::copy_options::recursive);
+        installProductLocale(data.path);
+        AM_Editor::Options options;
+        options.display = sliderWindowXvfb().displayName();
+        options.dataFolder = data.path;
+        options.forceSoftware = true;
+        options.loaderTiming = {std::chrono::milliseconds(0), std::chrono::milliseconds(0), 10};
+        editor = AM_Editor::open(&vi, sliderWindowDescription(), parent, options, error);
+        ASSERT_TRUE(editor) << error;
+        tickUntil([this] { return editor->window().getPaintCount() > 0; });
+        cutoff =
+            dynamic_cast<AM_View_Slider*>(findGuiObjectByName(editor->viewMan().getRootControl(), "Cutoff"));
+        ASSERT_NE(cutoff, nullptr);
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        if (host) host->destroyWindow(parent);
+    }
+    void tickUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 2000 && !done(); ++i)
+        {
+            editor->tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    // A press at x on the cutoff slider's middle line, a move by dx and the release, with
+    // the X modifier state held; ticks until the engine saw the change.
+    void dragCutoff(float x, float dx, std::uint16_t state)
+    {
+        const AM_Rect& b = cutoff->getBounds();
+        const auto px = static_cast<std::int32_t>(b.x + x);
+        const auto py = static_cast<std::int32_t>(b.y + b.height / 2);
+        const std::int32_t before = vi.sent;
+        AM_X11Window& window = editor->window().window();
+        window.sendButton(true, 1, px, py, state);
+        window.sendMotion(px + static_cast<std::int32_t>(dx), py, static_cast<std::uint16_t>(state | 0x100));
+        window.sendButton(false, 1, px + static_cast<std::int32_t>(dx), py,
+                          static_cast<std::uint16_t>(state | 0x100));
+        tickUntil([&] { return vi.sent > before && !cutoff->isMouseGestureActive(); });
+    }
+
+    SliderTestInterface vi;
+    std::unique_ptr<AM_XcbConnection> host;
+    std::uint32_t parent = 0;
+    TempFolder data;
+    std::unique_ptr<AM_Editor> editor;
+    AM_View_Slider* cutoff = nullptr;
+};
+} // namespace
+
+TEST_F(SliderWindow, ADragChangesCutoffInOneUndoStepShiftIsFinerControlClickResets)
+{
+    ASSERT_FLOAT_EQ(vi.get("VCF", "Cutoff"), 50.0f);
+    // 100 over 200 pixels of travel: 0.2 per pixel.
+    dragCutoff(50, 20, 0);
+    EXPECT_FLOAT_EQ(vi.get("VCF", "Cutoff"), 54.0f);
+    EXPECT_EQ(editor->viewMan().getUndoHistory().stepCount(), 1);
+    editor->viewMan().undo();
+    EXPECT_FLOAT_EQ(vi.get("VCF", "Cutoff"), 50.0f);
+
+    // Each press away from the last one: two presses at one spot are a double click,
+    // which resets.
+    dragCutoff(100, 20, 1); // Shift
+    EXPECT_NEAR(vi.get("VCF", "Cutoff"), 50.2f, 1e-4f);
+
+    dragCutoff(150, 0, 4); // Control
+    EXPECT_FLOAT_EQ(vi.get("VCF", "Cutoff"), 50.0f);
+}

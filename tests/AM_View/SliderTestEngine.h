@@ -1,0 +1,189 @@
+#pragma once
+
+// A plug-in interface of its own small parameter table for the slider, fader-box and
+// modulation-client tests: "VCF" (Cutoff, a modulation target), "GATE" (a two-state and
+// an eight-state integer), "SNAP" (the snap-point block), "METER" (outVU), sixteen
+// "STEP" values with their position, the product skin's "Mix", "ENV1" and "PCore"
+// parameters, and two mod-matrix modules MM1, MM2 of two slots.
+// Values live in the interface; nothing here is ever linked into a plug-in.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "AM_View/AM_View_Interface.h"
+#include "DovuvUzuzuzuFrame/AM_AudioObject.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "ObjectLibrary/AM_Name32.h"
+
+// The snap-point block of the slider's "Snapping" port: 16 entries of a position in 0..1
+// and a 20-byte name, then the count.
+struct SliderTestSnapBlock
+{
+    struct Entry
+    {
+        float position;
+        char name[20];
+    };
+    Entry entries[16];
+    std::int64_t count;
+};
+static_assert(sizeof(SliderTestSnapBlock) == 392);
+
+class SliderTestInterface : public AM_View_Interface
+{
+public:
+    static constexpr std::int32_t kMatrixModules = 2;
+    static constexpr std::int32_t kSlots = 2;
+
+    SliderTestInterface()
+    {
+        addModule("VCF",
+                  {{"Cutoff", kParamKind_Float, 0.0f, 100.0f, 50.0f}, {"Reso", kParamKind_Float, 0, 1, 0}});
+        addModule("GATE", {{"Mode", kParamKind_Int, 0, 1, 0},
+                           {"Steps", kParamKind_Int, 0, 7, 0},
+                           {"Wide", kParamKind_Float, 0, 1000, 0},
+                           {"Fixed", kParamKind_Float, 5, 5, 5}});
+        addModule("SNAP", {{"Points", kParamKind_Complex, 0, sizeof(SliderTestSnapBlock), 0}});
+        addModule("METER", {{"outVU", kParamKind_Meter, 0, 1, 0}});
+        std::vector<Spec> steps;
+        for (int i = 1; i <= 16; ++i)
+            steps.push_back({"Value" + std::to_string(i), kParamKind_Float, 0, 10, 0});
+        steps.push_back({"Position", kParamKind_Meter, -100, 100, 0});
+        addModule("STEP", steps);
+        // The product skin's sliders find their parameters by these names.
+        addModule("Mix", {{"osc1", kParamKind_Float, 0, 100, 100},
+                          {"osc2", kParamKind_Float, 0, 100, 50},
+                          {"oscSub", kParamKind_Float, 0, 100, 0},
+                          {"Noise", kParamKind_Float, 0, 100, 25}});
+        addModule("ENV1", {{"Atk", kParamKind_Float, 0, 100, 10},
+                           {"Dec", kParamKind_Float, 0, 100, 40},
+                           {"Sus", kParamKind_Float, 0, 100, 70},
+                           {"Rel", kParamKind_Float, 0, 100, 30}});
+        addModule("PCore", {{"outVU", kParamKind_Meter, -100, 6, -100}});
+        for (std::int32_t m = 1; m <= kMatrixModules; ++m)
+        {
+            std::vector<Spec> names{{"Active", kParamKind_Float, 0, 1, 0},
+                                    {"Source", kParamKind_Int, 0, 16, 0},
+                                    {"Via", kParamKind_Float, 0, 16, 0}};
+            for (std::int32_t s = 1; s <= kSlots; ++s)
+            {
+                names.push_back({"Dest" + std::to_string(s), kParamKind_Float, -1, 1000, -1});
+                names.push_back({"Depth" + std::to_string(s), kParamKind_Float, -100, 100, 0});
+                for (const char* word : {"Curve", "Qntze", "Rect", "Slew", "SH"})
+                    names.push_back({word + std::to_string(s), kParamKind_Float, 0, 10, 0});
+            }
+            addModule(("MM" + std::to_string(m)).c_str(), names);
+        }
+        setModuleTable(table.data(), static_cast<std::int32_t>(table.size()));
+        parameterNamed("VCF", "Cutoff").flags |= kParam_ModTarget;
+        std::snprintf(parameterNamed("VCF", "Cutoff").longName, sizeof params[0].longName, "VCF Cutoff");
+        for (const char* m : {"MM1", "MM2"})
+            parameterNamed(m, "Source").flags |= kParam_ModSourceSelector;
+        createModulatorList();
+    }
+
+    std::vector<AM_Name32> createValueNameList(const AM_ParamInfo&) override
+    {
+        // The product's modulation menu names the sources for the editor; these stand
+        // for the engine's own list behind it.
+        std::vector<AM_Name32> names(17);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            names[i].assign(("Source " + std::to_string(i)).c_str());
+        return names;
+    }
+    const AM_ParamInfo* getParamInfo(std::int32_t p, bool) override
+    {
+        return p >= 0 && p < static_cast<std::int32_t>(params.size()) ? &params[static_cast<std::size_t>(p)]
+                                                                      : nullptr;
+    }
+    std::int32_t getNumParams(bool) override { return static_cast<std::int32_t>(params.size()); }
+    float fetchParameterValue(std::int32_t p, bool) override
+    {
+        return p >= 0 && p < static_cast<std::int32_t>(values.size()) ? values[static_cast<std::size_t>(p)]
+                                                                      : 0.0f;
+    }
+    void* getParameterValueComplex(std::int32_t p, bool) override
+    {
+        return p == position("SNAP", "Points") ? &snapBlock : nullptr;
+    }
+    std::int32_t view_setParameter(std::int32_t p, const void* value) override
+    {
+        ++sent;
+        if (p >= 0 && p < static_cast<std::int32_t>(values.size()) && value &&
+            params[static_cast<std::size_t>(p)].kindLow() != kParamKind_Complex)
+            values[static_cast<std::size_t>(p)] = *static_cast<const float*>(value);
+        // As the engine answers: the controls bound to the parameter hear the new value.
+        return AM_View_Interface::view_setParameter(p, value);
+    }
+
+    // By our own index: the interface's lookup works only once a view manager built its tables.
+    std::int32_t position(const char* module, const char* name)
+    {
+        return positions.at(std::string(module) + "/" + name);
+    }
+    const AM_ParamInfo* parameter(const char* module, const char* name)
+    {
+        return &params[static_cast<std::size_t>(position(module, name))];
+    }
+    void set(const char* module, const char* name, float v)
+    {
+        values[static_cast<std::size_t>(position(module, name))] = v;
+    }
+    float get(const char* module, const char* name)
+    {
+        return values[static_cast<std::size_t>(position(module, name))];
+    }
+    void setSnapPoints(const std::vector<std::pair<float, const char*>>& points)
+    {
+        snapBlock = SliderTestSnapBlock{};
+        for (std::size_t i = 0; i < points.size() && i < 16; ++i)
+        {
+            snapBlock.entries[i].position = points[i].first;
+            std::snprintf(snapBlock.entries[i].name, sizeof snapBlock.entries[i].name, "%s",
+                          points[i].second);
+        }
+        snapBlock.count = static_cast<std::int64_t>(points.size());
+    }
+
+    std::vector<float> values;
+    SliderTestSnapBlock snapBlock{};
+    std::int32_t sent = 0;
+
+private:
+    struct Spec
+    {
+        std::string name;
+        std::int32_t kind;
+        float minimum, maximum, defaultValue;
+    };
+    AM_ParamInfo& parameterNamed(const char* module, const char* name)
+    {
+        return params[static_cast<std::size_t>(position(module, name))];
+    }
+    void addModule(const char* name, const std::vector<Spec>& specs)
+    {
+        AM_ModuleTableEntry entry{};
+        std::snprintf(entry.shortName, sizeof entry.shortName, "%s", name);
+        entry.moduleIndex = static_cast<std::int32_t>(table.size());
+        table.push_back(entry);
+        for (const Spec& s : specs)
+        {
+            AM_ParamInfo info{};
+            AM_ParamInfo::init(info, s.name.c_str(), s.name.c_str(), s.kind, s.minimum, s.maximum,
+                               s.defaultValue, 0);
+            info.ParamID = static_cast<std::int32_t>(params.size());
+            positions[std::string(name) + "/" + s.name] = info.ParamID;
+            info.ownerIndex = entry.moduleIndex;
+            params.push_back(info);
+            values.push_back(info.defaultValue);
+        }
+    }
+
+    std::vector<AM_ModuleTableEntry> table;
+    std::vector<AM_ParamInfo> params;
+    std::map<std::string, std::int32_t> positions;
+};
