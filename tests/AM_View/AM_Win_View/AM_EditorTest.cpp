@@ -31,6 +31,10 @@
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_Win_Context.h"
 #include "AM_View/AM_View_Interface.h"
+#include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
+#include "modules/SarvoPro_AudioMan.h"
 #include "AM_View/AM_Win_View/AM_DialogWindow.h"
 #include "AM_View/AM_Win_View/AM_EditorDialogs.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
@@ -217,13 +221,88 @@ protected:
             if (AM_ViewControl* panel = control(editor, name))
                 panel->receiveMessage(nullptr, AM_View_Pane::kMsg_HighlightByName, 1, const_cast<char*>(name));
     }
-    std::unique_ptr<AM_Editor> openEditor()
+    std::unique_ptr<AM_Editor> openEditor(AM_View_Interface* viewInterface = nullptr)
     {
         std::string error;
-        auto e = AM_Editor::open(nullptr, description(), parent, options, error);
+        auto e = AM_Editor::open(viewInterface, description(), parent, options, error);
         EXPECT_TRUE(e) << error;
         return e;
     }
+    // The product's engine behind the editor, holding the texts a loaded preset gives it,
+    // so the footer's meta display shows them as the plug-in shows them.
+    struct EngineWithPresetTexts
+    {
+        struct Records
+        {
+            Records() { AM_InstanceRecs::resetForTesting(); }
+            ~Records()
+            {
+                AM_InstanceRecs::destroyPreferences();
+                AM_InstanceRecs::resetForTesting();
+            }
+        };
+        struct Engine : SarvoPro_AudioMan
+        {
+            Engine() : SarvoPro_AudioMan(AM_PluginDefinitions::kSarvoProId) { engage(); }
+        };
+        // Edits reach the engine as the format adapters hand them over.
+        struct Interface : AM_View_Interface
+        {
+            explicit Interface(SarvoPro_AudioMan& e) : engine(e) { copyModuleTable(engine); }
+            AM_AudioMan* getAudioMan() override { return &engine; }
+            std::int32_t view_setParameter(std::int32_t position, const void* value) override
+            {
+                if (const AM_ParamInfo* info = getParamInfo(position, false); info && value)
+                {
+                    if (info->kindLow() == kParamKind_Complex)
+                        engine.setParameterValueComplex(position, value, 0);
+                    else
+                        engine.setParameterValue(position, *static_cast<const float*>(value), false);
+                }
+                return AM_View_Interface::view_setParameter(position, value);
+            }
+            SarvoPro_AudioMan& engine;
+        };
+
+        // A preset load writes its texts into the engine and tells the controls of the
+        // change; the view interface finds parameters once an editor is attached.
+        void loadPresetTexts(AM_Editor& editor)
+        {
+            const std::pair<const char*, const char*> texts[] = {
+                {"MetaA", "Sarvo Factory"}, {"MetaD", "A slow pad over two detuned saws"}, {"MetaH", ""},
+                {"MetaCat", "Pad"},         {"MetaF", ""},                                 {"MetaCha", "Warm"}};
+            for (const auto& [name, text] : texts)
+            {
+                const AM_ParamInfo* p = viewInterface.findParameter("PCore", name);
+                ASSERT_NE(p, nullptr) << name;
+                viewInterface.view_setParameter(p->ParamID, text);
+            }
+            AM_ViewControl* meta = control(editor, "Preset Meta");
+            ASSERT_NE(meta, nullptr);
+            meta->receiveMessage(nullptr, kMsg_PresetChanged, 0, nullptr);
+        }
+        static constexpr std::uint32_t kMsg_PresetChanged = 71;
+        // The meta display measures its text when drawn and then grows towards it, a step
+        // per tick: the frame is taken once it stands.
+        static void tickUntilTheMetaDisplayStands(AM_Editor& editor)
+        {
+            AM_ViewControl* meta = control(editor, "Preset Meta");
+            ASSERT_NE(meta, nullptr);
+            for (int i = 0; i < 50; ++i)
+            {
+                const float height = meta->getBounds().height;
+                const std::int32_t painted = editor.window().getPaintCount();
+                editor.viewMan().invalidateAll();
+                tickUntil(editor, [&] { return editor.window().getPaintCount() != painted && !meta->hasTimer(); });
+                if (meta->getBounds().height == height) return;
+            }
+            ADD_FAILURE() << "the meta display keeps growing";
+        }
+        static constexpr const char* kShownText = "A slow pad over two detuned saws\n\nSarvo Factory\n\nPad\n\nWarm";
+        Records records;
+        Engine engine;
+        Interface viewInterface{engine};
+    };
 
     std::unique_ptr<AM_XcbConnection> host;
     std::uint32_t parent = 0;
@@ -389,9 +468,17 @@ TEST_F(EditorOpen, ShowsTheProductSkinAsItsGoldenAndOnScreen)
     VeraFontOnlyScope vera;
     installVera();
     TestLogCapture log;
-    auto editor = openEditor();
+    EngineWithPresetTexts engine;
+    auto editor = openEditor(&engine.viewInterface);
     ASSERT_TRUE(editor);
     ASSERT_NE(control(*editor, "Sarvo Main"), nullptr);
+    auto* meta = dynamic_cast<AM_View_Label*>(control(*editor, "Preset Meta"));
+    ASSERT_NE(meta, nullptr);
+    EXPECT_STREQ(meta->displayedText(), "- no information available -") << "the engine's own preset has no texts";
+    engine.loadPresetTexts(*editor);
+    EXPECT_STREQ(meta->displayedText(), EngineWithPresetTexts::kShownText);
+    EngineWithPresetTexts::tickUntilTheMetaDisplayStands(*editor);
+    EXPECT_GT(meta->getBounds().height, 38.0f) << "four paragraphs need more than the skin's height";
     EXPECT_EQ(editor->editorRect().width, 1200.0f);
     EXPECT_EQ(editor->editorRect().height, 670.0f);
     AM_ViewControl* meter = control(*editor, "*mpm* Back Panel");
@@ -481,9 +568,14 @@ std::int64_t differingPixels(const GoldenPng::Image& a, const GoldenPng::Image& 
 TEST_F(EditorOpen, ShowsTheProductSkinAtScaleTwoAsItsGolden)
 {
     installScripts();
-    auto editor = openEditor();
+    VeraFontOnlyScope vera;
+    installVera();
+    EngineWithPresetTexts engine;
+    auto editor = openEditor(&engine.viewInterface);
     ASSERT_TRUE(editor);
+    engine.loadPresetTexts(*editor);
     tickUntilLoaded(*editor);
+    EngineWithPresetTexts::tickUntilTheMetaDisplayStands(*editor);
     // Twice the size is larger than the test screen, and an editor without a plug-in
     // sizes no drawing context: the scale is given to the view manager and its context
     // as a host's scale change would give it.
