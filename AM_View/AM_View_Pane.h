@@ -298,6 +298,8 @@ protected:
     static void cacheAllAutoPanes(AM_ViewControl* top);
     // Paints the children that go through the offscreen into it, in their order.
     void paintIntoOffscreen();
+    // The same, timed into the thread's paint statistics on the native device renderer.
+    void paintIntoOffscreenMeasured();
     bool intersectsAncestors(const AM_Rect& clip) const;
     // The graphic that stands for the background, or none.
     AM_Graphic* backgroundGraphic() const;
