@@ -1106,6 +1106,45 @@ TEST_P(EditorSkinChoice, OpensWithTheChosenThemeAtItsSize)
 }
 INSTANTIATE_TEST_SUITE_P(Themes, EditorSkinChoice, ::testing::ValuesIn(kSkinChoiceCases));
 
+// A picture drawn by a surface in a pane that composes offscreen and keeps its picture,
+// with a shadow over it, shows on screen with the software and the hybrid renderer.
+TEST_F(EditorOpen, APictureDrawnByASurfaceShowsInAKeptOffscreenPane)
+{
+    std::string error;
+    const GoldenPng::Image plate{16, 16, std::vector<std::uint32_t>(256, 0xFFE02010u)};
+    ASSERT_TRUE(GoldenPng::write((data.path / "Images" / "Plate.png").string(), plate, error)) << error;
+    std::filesystem::create_directories(data.path / "Scripts");
+    std::ofstream(data.path / "Scripts" / "SarvoPro.txt")
+        << "COLOUR name='Plate Back' rgba='204060ff'\n"
+           "GRAPHIC type='png' name='Plate.png' path='0'\n"
+           "GR_PROPERTY graphic='Plate.png' name='scalable' id='0' value='no'\n"
+           "CONTROL type='Pane' name='Main' bounds='0 0 200 100' parent='root' layerMask='ffffffff'\n"
+           "CONTROL type='Pane' name='Plate' bounds='40 20 150 70' parent='Main' layerMask='ffffffff'\n"
+           "PROPERTY control='Plate' name='colours' id='0' value='Plate Back'\n"
+           "PROPERTY control='Plate' name='useOffscreen' id='0' value='YES'\n"
+           "PROPERTY control='Plate' name='keepOffscreenCached' id='0' value='Always Cache'\n"
+           "CONTROL type='Surface' name='Plate Surface' bounds='0 0 32 32' parent='Plate' layerMask='ffffffff'\n"
+           "PROPERTY control='Plate Surface' name='graphics' id='0' value='Plate.png'\n"
+           "CONTROL type='Shadow' name='Plate Shadow' bounds='0 0 20 20' parent='Plate' layerMask='ffffffff'\n";
+    options.forceSoftware = false;
+    for (const std::int32_t renderer : {0, 1})
+    {
+        SCOPED_TRACE(renderer == 0 ? "software" : "hybrid");
+        options.renderer = renderer;
+        auto editor = openEditor();
+        ASSERT_TRUE(editor);
+        tickUntilLoaded(*editor);
+        const std::int32_t painted = editor->window().getPaintCount();
+        editor->viewMan().invalidateAll();
+        tickUntil(*editor, [&] { return editor->window().getPaintCount() != painted; });
+        editor->connection().sync();
+        std::vector<std::uint32_t> shot;
+        ASSERT_TRUE(host->getPixels(editor->window().id(), 0, 0, 200, 100, shot));
+        EXPECT_EQ(shot[50 * 200 + 100] & 0x00FFFFFFu, 0xE02010u) << "the picture over the plate";
+        EXPECT_EQ(shot[50 * 200 + 20] & 0x00FFFFFFu, 0u) << "outside the plate";
+    }
+}
+
 TEST_F(EditorOpen, WithoutScriptsTheMessageSkinShows)
 {
     TestLogCapture log;
