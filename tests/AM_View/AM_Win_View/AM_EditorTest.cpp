@@ -526,6 +526,19 @@ TEST_F(EditorOpen, ShowsTheProductSkinAsItsGoldenAndOnScreen)
     constexpr std::int32_t H = 670;
     const GoldenPng::Image frame = GoldenPng::fromBuffer(context->getPixels(), W, H, context->getStride());
     EXPECT_TRUE(GoldenPng::matches("product_skin_1200x670", frame, 3));
+    // The modulation row's marker, a 12-pixel pane inside its row, shows its dot: the
+    // accent in the middle, the row's section colour in its corner.
+    AM_ViewControl* marker = control(*editor, "Mod Marker");
+    ASSERT_NE(marker, nullptr);
+    const AM_Rect m = marker->getBounds();
+    const AM_Rect row = control(*editor, "Modulation")->getBounds();
+    EXPECT_TRUE(m.x >= row.x && m.y >= row.y && m.x + m.width <= row.x + row.width &&
+                m.y + m.height <= row.y + row.height)
+        << "inside its row";
+    const auto at = [&](float x, float y)
+    { return frame.pixels[static_cast<std::size_t>(y) * W + static_cast<std::size_t>(x)] & 0x00FFFFFFu; };
+    EXPECT_EQ(at(m.x + 6, m.y + 6), 0xF0A040u);
+    EXPECT_EQ(at(m.x, m.y), 0x262D37u);
     std::vector<std::uint32_t> shot;
     ASSERT_TRUE(host->getPixels(editor->window().id(), 0, 0, W, H, shot));
     std::int64_t differing = 0;
