@@ -31,10 +31,7 @@
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_Win_Context.h"
 #include "AM_View/AM_View_Interface.h"
-#include "DovuvUzuzuzuFrame/AM_InstanceRecs.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
-#include "DovuvUzuzuzuFrame/AM_PluginDefinition.h"
-#include "modules/SarvoPro_AudioMan.h"
 #include "AM_View/AM_Win_View/AM_DialogWindow.h"
 #include "AM_View/AM_Win_View/AM_EditorDialogs.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
@@ -48,6 +45,7 @@
 #include "platform/TestTlsServer.h"
 #include "platform/x11/AM_X11Clipboard.h"
 #include "platform/x11/AM_XcbConnection.h"
+#include "tests/AM_View/EngineInterfaceRig.h"
 #include "tests/support/GoldenPng.h"
 #include "tests/support/LocaleFolder.h"
 #include "tests/support/LogCapture.h"
@@ -232,38 +230,6 @@ protected:
     // so the footer's meta display shows them as the plug-in shows them.
     struct EngineWithPresetTexts
     {
-        struct Records
-        {
-            Records() { AM_InstanceRecs::resetForTesting(); }
-            ~Records()
-            {
-                AM_InstanceRecs::destroyPreferences();
-                AM_InstanceRecs::resetForTesting();
-            }
-        };
-        struct Engine : SarvoPro_AudioMan
-        {
-            Engine() : SarvoPro_AudioMan(AM_PluginDefinitions::kSarvoProId) { engage(); }
-        };
-        // Edits reach the engine as the format adapters hand them over.
-        struct Interface : AM_View_Interface
-        {
-            explicit Interface(SarvoPro_AudioMan& e) : engine(e) { copyModuleTable(engine); }
-            AM_AudioMan* getAudioMan() override { return &engine; }
-            std::int32_t view_setParameter(std::int32_t position, const void* value) override
-            {
-                if (const AM_ParamInfo* info = getParamInfo(position, false); info && value)
-                {
-                    if (info->kindLow() == kParamKind_Complex)
-                        engine.setParameterValueComplex(position, value, 0);
-                    else
-                        engine.setParameterValue(position, *static_cast<const float*>(value), false);
-                }
-                return AM_View_Interface::view_setParameter(position, value);
-            }
-            SarvoPro_AudioMan& engine;
-        };
-
         // A preset load writes its texts into the engine and tells the controls of the
         // change; the view interface finds parameters once an editor is attached.
         void loadPresetTexts(AM_Editor& editor)
@@ -299,9 +265,9 @@ protected:
             ADD_FAILURE() << "the meta display keeps growing";
         }
         static constexpr const char* kShownText = "A slow pad over two detuned saws\n\nSarvo Factory\n\nPad\n\nWarm";
-        Records records;
-        Engine engine;
-        Interface viewInterface{engine};
+        InstanceRecordsGuard records;
+        EngagedEngine engine;
+        EngineViewInterface viewInterface{engine};
     };
 
     std::unique_ptr<AM_XcbConnection> host;
