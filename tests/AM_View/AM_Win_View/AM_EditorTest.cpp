@@ -1086,7 +1086,8 @@ TEST_P(EditorSkinChoice, OpensWithTheChosenThemeAtItsSize)
 INSTANTIATE_TEST_SUITE_P(Themes, EditorSkinChoice, ::testing::ValuesIn(kSkinChoiceCases));
 
 // A picture drawn by a surface in a pane that composes offscreen and keeps its picture,
-// with a shadow over it, shows on screen with the software and the hybrid renderer.
+// with a shadow over it, shows on screen from the pane's corner with the software and
+// the hybrid renderer; its tiles are clipped to the pane, not to the editor's corner.
 TEST_F(EditorOpen, APictureDrawnByASurfaceShowsInAKeptOffscreenPane)
 {
     std::string error;
@@ -1119,7 +1120,8 @@ TEST_F(EditorOpen, APictureDrawnByASurfaceShowsInAKeptOffscreenPane)
         editor->connection().sync();
         std::vector<std::uint32_t> shot;
         ASSERT_TRUE(host->getPixels(editor->window().id(), 0, 0, 200, 100, shot));
-        EXPECT_EQ(shot[50 * 200 + 100] & 0x00FFFFFFu, 0xE02010u) << "the picture over the plate";
+        EXPECT_EQ(shot[21 * 200 + 41] & 0x00FFFFFFu, 0xE02010u) << "the picture from the plate's corner";
+        EXPECT_EQ(shot[89 * 200 + 189] & 0x00FFFFFFu, 0xE02010u) << "to its far corner";
         EXPECT_EQ(shot[50 * 200 + 20] & 0x00FFFFFFu, 0u) << "outside the plate";
     }
 }
