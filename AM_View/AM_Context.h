@@ -138,10 +138,16 @@ public:
     // rectangle, and answers the height used.
     virtual float drawTextBlock(const char* text, const AM_Rect& rect, std::int32_t alignment, float lineHeight);
 
-    // Clip, in logical units, and a stack of seven saved clips. Pushes beyond seven save
-    // nothing; their pops restore nothing, so the pops of the outer pushes still match.
+    // Clip, in logical units of the buffer (origin applied), and a stack of seven saved
+    // clips. Pushes beyond seven save nothing; their pops restore nothing, so the pops of
+    // the outer pushes still match. intersectClip takes a rectangle where drawing goes,
+    // as the fills do: in an offscreen whose origin puts a control at its corner, the
+    // control's own bounds clip to that corner.
     virtual void setClipRect(const AM_Rect& r) { clip = r; }
-    virtual void intersectClip(const AM_Rect& r) { intersectRects(clip, r); }
+    virtual void intersectClip(const AM_Rect& r)
+    {
+        intersectRects(clip, {r.x + origin.x, r.y + origin.y, r.width, r.height});
+    }
     virtual const AM_Rect& getClipRect() const { return clip; }
     virtual void pushClip();
     virtual void popClip();

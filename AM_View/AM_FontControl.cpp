@@ -56,20 +56,20 @@ std::int32_t AM_FontControl::liveCount() { return gFontControls; }
 
 void AM_FontControl::setProperty(const char* name, std::int32_t index, const char* value)
 {
-    if (!name || std::strcmp(name, "font") != 0)
+    if (name && std::strcmp(name, "font") == 0)
     {
-        AM_ViewControl::setProperty(name, index, value);
-        return;
+        setFont(value ? AM_FontList::find(value) : AM_FontList::head());
+        if (!font) AM_STD::logPrintf("%s - Font unavailable: %s", getName(), value ? value : "");
     }
-    setFont(value ? AM_FontList::find(value) : AM_FontList::head());
-    if (!font) AM_STD::logPrintf("%s - Font unavailable: %s", getName(), value ? value : "");
+    // "font" goes on too, so the base announces the change like that of any other property.
+    AM_ViewControl::setProperty(name, index, value);
 }
 
 void AM_FontControl::outputProperties(std::FILE* file)
 {
-    AM_ViewControl::outputProperties(file);
     if (file && font)
         std::fprintf(file, "\nPROPERTY control='%s' name='font' id='0' value='%s'", getName(), font->getName());
+    AM_ViewControl::outputProperties(file);
 }
 
 std::int32_t AM_FontControl::describeProperties(AM_View_Property* records)

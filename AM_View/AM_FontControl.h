@@ -62,10 +62,11 @@ public:
     std::int32_t getFontVAlignment() const { return fontVAlignment; }
 
     // "font" names a font of the list exactly (a missing value takes the list's first);
-    // a name the list lacks leaves the control without a font and is logged.
+    // a name the list lacks leaves the control without a font and is logged. Every name,
+    // "font" included, then goes on to the control base.
     void setProperty(const char* name, std::int32_t index, const char* value) override;
-    // The base lines (size, alignments and offset among the PROPERTY lines), then the
-    // "font" line, which no property record carries.
+    // The "font" line, which no property record carries, then the base lines (size,
+    // alignments and offset among the PROPERTY lines).
     void outputProperties(std::FILE* file) override;
     // The four font records; subclasses append theirs after them.
     std::int32_t describeProperties(AM_View_Property* records) override;

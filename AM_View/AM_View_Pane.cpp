@@ -75,8 +75,17 @@ AM_ViewControl* AM_View_Pane::createRounded(AM_ViewMan* viewMan, const AM_Rect& 
         made->setName("defaultRoundRect");
         made->border = 0.1f;
         made->radius = 0.1f;
-        if (AM_Colour* fill = viewMan->findColour("defaultBackground")) made->setColour(0, fill);
-        if (AM_Colour* stroke = viewMan->findColour("defaultBorder")) made->setColour(1, stroke);
+        // Every pane that draws the shape hears of each colour it takes, as of any shape's change.
+        made->setBoss(&viewMan->getObjectHost());
+        const auto takeColour = [&](std::int32_t slot, const char* name)
+        {
+            AM_Colour* colour = viewMan->findColour(name);
+            if (!colour) return;
+            made->setColour(slot, colour);
+            made->notifyBoss(2048, kMsg_GraphicChanged, 0, made);
+        };
+        takeColour(0, "defaultBackground");
+        takeColour(1, "defaultBorder");
         viewMan->addGraphic(made);
         shared = made;
     }
@@ -441,6 +450,16 @@ void AM_RootView::drawOverlay(AM_Context& context)
     }
 }
 
+void AM_RootView::drawEditDecorations(AM_Context& context)
+{
+    if (!isEditMode()) return;
+    const AM_Rect sheet{bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1.0f, bounds.height - 1.0f};
+    context.setColourRGBAf(224.0f / 255.0f, 224.0f / 255.0f, 224.0f / 255.0f, 1.0f);
+    context.fillRect(sheet);
+    context.setColourRGBAf(0.0f, 0.0f, 1.0f, 96.0f / 255.0f);
+    context.strokeRect(sheet, 1.0f);
+}
+
 const std::vector<AM_RootView::Tool>& AM_RootView::tools()
 {
     static const std::vector<Tool> list = {{"Toggle EditMode", 27}, {"Grid", 'g'},      {"ColourLab", 'c'},
@@ -468,7 +487,11 @@ std::int32_t AM_RootView::toolZoneAt(const vec2& point) const
 bool AM_RootView::mouseDown(const vec2& point, std::uint32_t modifiers)
 {
     const std::int32_t zone = toolZoneAt(point);
-    if (zone < 0 || !viewMan) return AM_View_Pane::mouseDown(point, modifiers);
+    if (zone < 0 || !viewMan)
+    {
+        if (viewMan) viewMan->receiveMessage(this, kMsg_BackgroundClicked, 0, nullptr);
+        return AM_View_Pane::mouseDown(point, modifiers);
+    }
     const Tool& tool = tools()[static_cast<std::size_t>(zone)];
     AM_STD::logPrintf("Yay: %s", tool.name);
     viewMan->handleKeyEvent(tool.key, 0, nullptr);
@@ -1023,4 +1046,20 @@ bool AM_RootView::executeMenuCommand(const vec2& point, std::int32_t kind, std::
     default: break;
     }
     return true;
+}
+
+void AM_View_Pane::beginWheelGesture()
+{
+    if (AM_ViewControl* parent = parentControl()) parent->beginWheelGesture();
+}
+
+void AM_View_Pane::endWheelGesture()
+{
+    if (AM_ViewControl* parent = parentControl()) parent->endWheelGesture();
+}
+
+AM_ViewControl* AM_View_Pane::getWheelTarget()
+{
+    if (AM_ViewControl* parent = parentControl()) return parent->getWheelTarget();
+    return AM_ViewControl::getWheelTarget();
 }

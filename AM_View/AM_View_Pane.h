@@ -259,6 +259,13 @@ public:
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
                             const AM_MenuEntry& entry) override;
 
+    // A wheel over a pane belongs to what holds it (a scroll view scrolls on): a pane
+    // inside a control hands the gesture and the question of its target to its parent;
+    // a top-level pane is a target only when it takes the wheel itself.
+    void beginWheelGesture() override;
+    void endWheelGesture() override;
+    AM_ViewControl* getWheelTarget() override;
+
     // Skin keys "layer" (id the layer, value its name: ids of 32 and more are refused
     // with a log line), "graphics" (ids 1 to 63, the per-layer graphics), and "movable",
     // "hideOnInit", "RackMember", "clickThrough" and "disableStandardMenu" ("YES" sets
@@ -330,6 +337,8 @@ protected:
     static void cacheAllAutoPanes(AM_ViewControl* top);
     // Paints the children that go through the offscreen into it, in their order.
     void paintIntoOffscreen();
+    // The same, timed into the thread's paint statistics on the native device renderer.
+    void paintIntoOffscreenMeasured();
     bool intersectsAncestors(const AM_Rect& clip) const;
     // The graphic that stands for the background, or none.
     AM_Graphic* backgroundGraphic() const;
@@ -447,7 +456,14 @@ public:
     static const std::vector<Tool>& tools();
     // The zone under the point, -1 for none.
     std::int32_t toolZoneAt(const vec2& point) const;
+    // A press outside the strip is a click on empty background: the view manager hears
+    // of it (message 78, which drops the modulation sources' highlights) before the
+    // press goes on as on any control (the edit menu, in edit mode).
+    static constexpr std::uint32_t kMsg_BackgroundClicked = 78;
     bool mouseDown(const vec2& point, std::uint32_t modifiers) override;
+    // In edit mode the editor lies on a light grey sheet with a faint blue edge, under
+    // every control.
+    void drawEditDecorations(AM_Context& context) override;
 
 private:
     void bindEditorRows();

@@ -2,6 +2,7 @@
 // pane with a Z layer; and the offscreen context through which it composites its
 // surface, filter and light children and keeps the result while nothing changed.
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_ViewEffectPass.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_Win_Context.h"
 #include "AM_View/AM_View_Pane.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
@@ -253,6 +255,20 @@ void AM_View_Pane::paintIntoOffscreen()
                         });
 }
 
+void AM_View_Pane::paintIntoOffscreenMeasured()
+{
+    AM_DXPaintStatistics& statistics = AM_DXPaintStatistics::thisThread();
+    const auto* device = dynamic_cast<const AM_WindowsDXContext*>(offscreen.get());
+    if (!statistics.collecting || !device || !device->drawsNatively())
+    {
+        paintIntoOffscreen();
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    paintIntoOffscreen();
+    statistics.add(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), getName());
+}
+
 void AM_View_Pane::drawTree(AM_Context& context, const AM_Rect& dirty, bool content, bool decorations,
                             bool siblings)
 {
@@ -320,7 +336,7 @@ void AM_View_Pane::drawTree(AM_Context& context, const AM_Rect& dirty, bool cont
                         AM_STD::logPrintf("%s adds Primitive %s", getName(), child->getName());
                 }
             if (!filtersOnBackground && content) draw(context);
-            if (!cacheValid) paintIntoOffscreen();
+            if (!cacheValid) paintIntoOffscreenMeasured();
             off.drawOffscreen(context, bounds, 0);
             cachedWidth = off.getPixelWidth();
             cachedHeight = off.getPixelHeight();

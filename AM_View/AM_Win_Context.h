@@ -69,7 +69,37 @@ public:
                                    std::uint32_t height, std::uint32_t version, const char* label) = 0;
 
     AM_DXState* dxStateRecord() const { return state; }
+    // The native context draws everything with the device; the hybrid one only shows
+    // what the software renderer drew.
+    virtual bool drawsNatively() const { return false; }
 
 protected:
     AM_DXState* state = nullptr; // owned by the context
+};
+
+// What the panes' offscreen compositions cost on the native device-drawn renderer, kept
+// per thread (each editor's GUI thread has its own record) and only while that thread
+// collects: the sum and number of the times and the slowest pane with its name.
+struct AM_DXPaintStatistics
+{
+    bool collecting = false;
+    double seconds = 0.0;
+    std::uint64_t count = 0;
+    double slowestSeconds = 0.0;
+    std::string slowestName;
+
+    static AM_DXPaintStatistics& thisThread()
+    {
+        thread_local AM_DXPaintStatistics record;
+        return record;
+    }
+    void add(double taken, const char* name)
+    {
+        seconds += taken;
+        if (++count == 1 || taken > slowestSeconds)
+        {
+            slowestSeconds = taken;
+            slowestName = name ? name : "";
+        }
+    }
 };

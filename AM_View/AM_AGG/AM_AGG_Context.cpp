@@ -337,10 +337,10 @@ void AM_AGG_Context::frameRect(const AM_Rect& r)
     agg->renderer.clip_box(box[0], box[1], box[2], box[3]);
     const agg::rgba8 c = premultipliedColour(currentColour);
     const float s = scale;
-    const auto X1 = static_cast<std::int32_t>(s * (r.x - bounds.x));
-    const auto Y1 = static_cast<std::int32_t>(s * (r.y - bounds.y));
-    const auto X2 = static_cast<std::int32_t>(s * r.width + s * (r.x - bounds.x));
-    const auto Y2 = static_cast<std::int32_t>(s * r.height + s * (r.y - bounds.y));
+    const auto X1 = static_cast<std::int32_t>(s * (r.x + origin.x - bounds.x));
+    const auto Y1 = static_cast<std::int32_t>(s * (r.y + origin.y - bounds.y));
+    const auto X2 = static_cast<std::int32_t>(s * r.width + s * (r.x + origin.x - bounds.x));
+    const auto Y2 = static_cast<std::int32_t>(s * r.height + s * (r.y + origin.y - bounds.y));
     agg->renderer.blend_hline(X1, Y1, X2 - 1, c, agg::cover_full);
     agg->renderer.blend_vline(X2, Y1, Y2 - 1, c, agg::cover_full);
     agg->renderer.blend_hline(X1 + 1, Y2, X2, c, agg::cover_full);
@@ -374,9 +374,11 @@ void AM_AGG_Context::drawImagePixels(const AM_PixelView& image, bool hasAlpha, c
         return;
     }
     noteOperation("aggDrawImage");
+    // Pictures, pixmaps and text are placed as the fills are: an offscreen's origin puts
+    // its owner at its corner.
     const double s = scale;
-    const double x = std::floor(s * (r.x - bounds.x) + 0.5);
-    const double y = std::floor(s * (r.y - bounds.y) + 0.5);
+    const double x = std::floor(s * (r.x + origin.x - bounds.x) + 0.5);
+    const double y = std::floor(s * (r.y + origin.y - bounds.y) + 0.5);
     const double w = std::floor(s * r.width + 0.5);
     const double h = std::floor(s * r.height + 0.5);
     if (std::fabs(image.width - w) <= 1.0 && std::fabs(image.height - h) <= 1.0)
@@ -486,8 +488,8 @@ void AM_AGG_Context::replicate(AM_AGG_Graphic* g, const AM_Rect& r, std::int32_t
     noteOperation(label);
     std::int32_t box[4];
     clipBox(box);
-    const auto x0 = static_cast<std::int32_t>(scale * (r.x - bounds.x));
-    const auto y0 = static_cast<std::int32_t>(scale * (r.y - bounds.y));
+    const auto x0 = static_cast<std::int32_t>(scale * (r.x + origin.x - bounds.x));
+    const auto y0 = static_cast<std::int32_t>(scale * (r.y + origin.y - bounds.y));
     const std::int32_t w = image.width * num / den;
     const std::int32_t h = image.height * num / den;
     // Rows are written top row first: the map is top-down, so the image stays upright.
@@ -524,8 +526,8 @@ void AM_AGG_Context::drawImageTransform(AM_AGG_Graphic* g, const AM_Rect& r, flo
     }
     noteOperation("aggDrawImageTransform");
     const double s = scale;
-    const double x = s * (r.x - bounds.x);
-    const double y = s * (r.y - bounds.y);
+    const double x = s * (r.x + origin.x - bounds.x);
+    const double y = s * (r.y + origin.y - bounds.y);
     const double w = s * r.width;
     const double h = s * r.height;
     if (w <= 0.0 || h <= 0.0) return;
@@ -547,8 +549,8 @@ void AM_AGG_Context::drawPixmap(const AM_PixelView& map, const AM_Rect& r)
     const double s = scale;
     const double w = s * r.width;
     const double h = s * r.height;
-    const double x = s * (r.x - bounds.x);
-    const double y = s * (r.y - bounds.y);
+    const double x = s * (r.x + origin.x - bounds.x);
+    const double y = s * (r.y + origin.y - bounds.y);
     if (w <= 0.0 || h <= 0.0) return;
     const double m[6] = {map.width / w, 0.0, 0.0, map.height / h, -x * map.width / w, -y * map.height / h};
     double area[4];
@@ -557,8 +559,10 @@ void AM_AGG_Context::drawPixmap(const AM_PixelView& map, const AM_Rect& r)
     fillImageSpans(map, true, m, area, 0);
 }
 
-void AM_AGG_Context::copyImage(const AM_PixelView& image, bool blend, const AM_Rect& r)
+void AM_AGG_Context::copyImage(const AM_PixelView& image, bool blend, const AM_Rect& at)
 {
+    // Where the buffer holds the rectangle: the clip is kept there too.
+    const AM_Rect r{at.x + origin.x, at.y + origin.y, at.width, at.height};
     const float s = scale;
     const float cx = clip.x, cy = clip.y, cw = clip.width, ch = clip.height;
     const float left = std::max(cx - r.x, 0.0f);
@@ -756,8 +760,8 @@ float AM_AGG_Context::textPenX(float x, float width, float textWidth, std::int32
 void AM_AGG_Context::drawText(const char* text, const AM_Rect& r, std::int32_t alignment, std::int32_t flags)
 {
     if (!text || !attach()) return;
-    const float x = r.x - bounds.x;
-    const float y = r.y - bounds.y;
+    const float x = r.x + origin.x - bounds.x;
+    const float y = r.y + origin.y - bounds.y;
     if (x > clip.x + clip.width || x + r.width < clip.x || y > clip.y + clip.height || y + r.height < clip.y) return;
     noteOperation("aggDisplayText");
     std::int32_t box[4];

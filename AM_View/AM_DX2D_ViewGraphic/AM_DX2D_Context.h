@@ -90,6 +90,7 @@ public:
     bool drawContextNative(AM_Context* source, const AM_Rect* deviceRect, std::int32_t mode) override;
     void setAccessLabel(const char* label) override;
     void noteSoftwareComposite(std::int32_t mode) override;
+    bool drawsNatively() const override { return true; }
     void setPixmapDrawInfo(const AM_Context* source, const char* name, std::uint32_t width, std::uint32_t height,
                            std::uint32_t version, const char* label) override;
     // Draws a native source's backbuffer into a device rectangle, reusing the bitmap made

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AM_View/AM_Font.h"
 #include "AM_View/AM_FontControl.h"
@@ -92,6 +93,32 @@ TEST_F(FontControls, FontPropertyNamesAListFontExactly)
     EXPECT_EQ(written(*c), "") << "no font, no line";
     c->setProperty("other", 0, "Alpha");
     EXPECT_EQ(c->getFont(), nullptr);
+}
+
+namespace
+{
+// Records the names the control base announces as changed.
+class ChangeRecordingFontControl : public AM_FontControl
+{
+public:
+    using AM_FontControl::AM_FontControl;
+    void propertyChanged(const char* name) override { changed.emplace_back(name); }
+    std::vector<std::string> changed;
+};
+} // namespace
+
+TEST_F(FontControls, FontPropertyGoesOnToTheBaseAndItsLineComesFirst)
+{
+    ChangeRecordingFontControl c(&vm, AM_Rect{0.0f, 0.0f, 80.0f, 20.0f});
+    c.setName("Label 1");
+    c.setProperty("font", 0, "Alpha");
+    c.setProperty("font", 0, "Missing");
+    EXPECT_EQ(c.changed, (std::vector<std::string>{"font", "font"})) << "found or not, the base hears it";
+
+    c.setProperty("font", 0, "Beta");
+    c.setFontSize(13.0f);
+    EXPECT_EQ(written(c), "\nPROPERTY control='Label 1' name='font' id='0' value='Beta'"
+                          "\nPROPERTY control='Label 1' name='FontSize' id='0' value='13.00'");
 }
 
 TEST_F(FontControls, WithoutFontsFolderThereIsNoListAndTheErrorIsLogged)

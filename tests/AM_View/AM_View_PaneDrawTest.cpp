@@ -514,6 +514,33 @@ TEST(PaneSurface, PaintsIntoTheOffscreenPictureOrDirectly)
     EXPECT_EQ(TestLogCapture::countEqual("AM_View_Surface::addOffScreenContext() with parent NULL"), 1);
 }
 
+// A pane away from the editor's corner composes offscreen with its corner at the
+// offscreen's origin: a surface's picture, stretched or repeated as tiles (which clip to
+// the pane), covers the pane from its corner and nothing outside it.
+TEST(PaneSurface, APictureCoversAnOffsetPaneFromItsCorner)
+{
+    for (const bool tiled : {false, true})
+    {
+        SCOPED_TRACE(tiled ? "tiled" : "stretched");
+        PaneRig rig({40, 20, 150, 70});
+        rig.pane->useOffscreen = true;
+        rig.pane->keepOffscreenCached = AM_View_Pane::kAlwaysCache;
+        auto* surface = new AM_View_Surface(&rig.vm, {0, 0, 32, 32});
+        rig.pane->addChildControl(surface, kAll, true); // at the pane's corner, as a skin places it
+        auto* tile = new FlatGraphic(&rig.vm, 0xe02010ffu);
+        tile->setWidth(16.0f);
+        tile->setHeight(16.0f);
+        tile->setScalable(!tiled);
+        rig.vm.addGraphic(tile);
+        surface->setGraphic(tile, 0);
+        rig.paint();
+        EXPECT_EQ(rig.context.getPixel(41, 21), word(0xe02010ffu)) << "the pane's corner";
+        EXPECT_EQ(rig.context.getPixel(189, 89), word(0xe02010ffu)) << "the far corner";
+        EXPECT_EQ(rig.context.getPixel(39, 50), 0u) << "left of the pane";
+        EXPECT_EQ(rig.context.getPixel(100, 91), 0u) << "below the pane";
+    }
+}
+
 // Each layer has two graphics, the background (index L) and one over it (L + 32); a
 // layer without a background shows layer 0's. The background decides whether a raised
 // pane covers what lies under it.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -511,7 +513,8 @@ TEST(PaneLayers, ChildrenFollowTheShownLayerAndHideOnInitPanesStayHidden)
 
 namespace
 {
-// A view manager that keeps the keys typed into it instead of acting on them.
+// A view manager that keeps the keys typed into it instead of acting on them, and the
+// messages its controls send it.
 class KeyRecordingViewMan : public AM_ViewMan
 {
 public:
@@ -520,7 +523,13 @@ public:
         keys.push_back({key, modifiers});
         return true;
     }
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* out) override
+    {
+        messages.push_back({sender, message});
+        return AM_ViewMan::receiveMessage(sender, message, argument, out);
+    }
     std::vector<std::pair<std::int32_t, std::uint32_t>> keys;
+    std::vector<std::pair<AM_Object*, std::uint32_t>> messages;
 };
 
 struct ZoneCase
@@ -544,11 +553,15 @@ TEST_P(RootToolStrip, APressInAZoneTypesTheToolsKey)
     AM_RootView root(&vm, {0, 0, 400, 300});
     TestLogCapture log;
     const bool taken = root.mouseDown(k.point, 0);
+    const std::vector<std::pair<AM_Object*, std::uint32_t>> background = {
+        {&root, AM_RootView::kMsg_BackgroundClicked}};
     if (!k.tool)
     {
         EXPECT_TRUE(vm.keys.empty());
+        EXPECT_EQ(vm.messages, background) << "a click on empty background";
         return;
     }
+    EXPECT_TRUE(vm.messages.empty());
     EXPECT_FALSE(taken) << "a tool's press is never taken";
     ASSERT_EQ(vm.keys.size(), 1u);
     EXPECT_EQ(vm.keys[0].first, k.key);
@@ -652,3 +665,131 @@ TEST(RootGrid, EditModeDrawsEveryFourthLineStronger)
     EXPECT_EQ(green(20, 10), 0xFFu) << "grid off";
 }
 } // namespace
+
+// --- the wheel over panes, the shared rounded rectangle, the root's edit-mode sheet --------
+
+namespace
+{
+// Holds panes and takes the wheel itself, as a scroll view does, counting its gestures.
+class PaneWheelHolder : public AM_ViewControl
+{
+public:
+    PaneWheelHolder(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r) { setTakesMouseWheel(true); }
+    void beginWheelGesture() override
+    {
+        ++begun;
+        AM_ViewControl::beginWheelGesture();
+    }
+    void endWheelGesture() override
+    {
+        ++ended;
+        AM_ViewControl::endWheelGesture();
+    }
+    void mouseWheel(std::int32_t, std::int32_t, std::uint32_t, const vec2&, bool) override { ++turns; }
+    std::int32_t begun = 0;
+    std::int32_t ended = 0;
+    std::int32_t turns = 0;
+};
+} // namespace
+
+TEST(PaneWheel, APaneHandsTheGestureToTheControlHoldingItAndAloneIsATargetOnlyWhenItTakesTheWheel)
+{
+    AM_ViewMan vm;
+    vm.clearSetup();
+    auto* holder = new PaneWheelHolder(&vm, {0, 0, 300, 300});
+    vm.getSkinRoot()->addChildControl(holder, 0xFFFFFFFFu, false);
+    auto* pane = new AM_View_Pane(&vm, {10, 10, 200, 200});
+    holder->addChildControl(pane, 0xFFFFFFFFu, false);
+    pane->setTakesMouseWheel(true); // the holder's answer counts, not the pane's own
+    EXPECT_EQ(pane->getWheelTarget(), holder);
+
+    vm.handleMouseWheel({50, 50}, 0, 0, 1, false);
+    EXPECT_EQ(holder->begun, 1) << "the gesture begins at the holder";
+    EXPECT_FALSE(pane->isWheelGestureActive()) << "not at the pane";
+    ASSERT_EQ(vm.getInputState().wheelFocusControl, holder);
+    vm.handleMouseWheel({50, 50}, 0, 0, 1, false);
+    EXPECT_EQ(holder->turns, 1) << "the next step goes straight to the holder";
+    pane->endWheelGesture();
+    EXPECT_EQ(holder->ended, 1);
+
+    AM_View_Pane alone(&vm, {0, 0, 10, 10});
+    EXPECT_EQ(alone.getWheelTarget(), nullptr);
+    alone.beginWheelGesture();
+    EXPECT_FALSE(alone.isWheelGestureActive()) << "a pane without a holder begins nothing";
+    alone.setTakesMouseWheel(true);
+    EXPECT_EQ(alone.getWheelTarget(), &alone);
+}
+
+// The first rounded pane makes the shared "defaultRoundRect"; each default colour it takes
+// is announced to every control as a change of that shape, so panes drawing it redraw.
+TEST(RoundedPane, TheSharedShapeIsMadeOnceAndAnnouncesEachColourItTakes)
+{
+    struct Case
+    {
+        const char* skin;
+        std::size_t notices;
+    };
+    for (const Case& k : {Case{"COLOUR name='defaultBackground' rgba='c0c0c0ff'\n"
+                               "COLOUR name='defaultBorder' rgba='202020ff'\n",
+                               2},
+                          Case{"COLOUR name='defaultBorder' rgba='202020ff'\n", 1}, Case{"", 0}})
+    {
+        SCOPED_TRACE(k.skin);
+        AM_ViewMan vm;
+        vm.clearSetup();
+        vm.parseSetupLine(k.skin, static_cast<std::int32_t>(std::strlen(k.skin)), false);
+        struct Listener : AM_Object
+        {
+            std::vector<void*> changed;
+            std::int32_t receiveMessage(AM_Object*, std::uint32_t message, std::int32_t, void* out) override
+            {
+                if (message == AM_ViewControl::kMsg_GraphicChanged) changed.push_back(out);
+                return 0;
+            }
+        } listener;
+        listener.setFlags(0xFFFFFFFFu);
+        listener.setBoss(&vm.getObjectHost());
+        const AM_Rect bounds{0, 0, 200, 200};
+        std::unique_ptr<AM_ViewControl> first(AM_View_Pane::createRounded(&vm, bounds));
+        AM_Graphic* shape = vm.findGraphic("defaultRoundRect");
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(first->getGraphic(0), shape);
+        EXPECT_EQ(listener.changed, std::vector<void*>(k.notices, shape));
+        std::unique_ptr<AM_ViewControl> second(AM_View_Pane::createRounded(&vm, bounds));
+        EXPECT_EQ(second->getGraphic(0), shape) << "shared";
+        EXPECT_EQ(listener.changed.size(), k.notices) << "made once";
+        listener.setBoss(nullptr);
+    }
+}
+
+// In edit mode the root lies under everything as a light grey sheet with a faint blue
+// edge; for playing it draws nothing.
+TEST(RootSheet, EditModeFillsTheRootLightWithAFaintBlueEdge)
+{
+    AM_ViewMan vm;
+    vm.clearSetup();
+    AM_RootView root(&vm, {0, 0, 60, 40});
+    AM_Context context;
+    context.resize(60, 40);
+    const auto paint = [&]
+    {
+        context.setColourRGBAf(0.0f, 0.0f, 0.0f, 1.0f);
+        context.fillRect({0, 0, 60, 40});
+        root.drawEditDecorations(context);
+    };
+    // Pixels are 0xAARRGGBB words.
+    const auto channel = [&](std::int32_t x, std::int32_t y, std::int32_t shift)
+    { return static_cast<std::int32_t>((context.getPixel(x, y) >> shift) & 0xFFu); };
+    constexpr std::int32_t kRed = 16, kGreen = 8, kBlue = 0;
+    root.setEditMode(false);
+    paint();
+    EXPECT_EQ(channel(30, 20, kRed), 0) << "nothing for playing";
+    root.setEditMode(true);
+    paint();
+    EXPECT_NEAR(channel(30, 20, kRed), 224, 1);
+    EXPECT_NEAR(channel(30, 20, kGreen), 224, 1);
+    EXPECT_NEAR(channel(30, 20, kBlue), 224, 1);
+    EXPECT_LT(channel(0, 20, kRed), 180) << "the edge: blue over the grey";
+    EXPECT_GT(channel(0, 20, kBlue), channel(0, 20, kRed) + 60);
+    EXPECT_GT(channel(59, 39, kBlue), channel(59, 39, kRed) + 60);
+}

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_Context.h"
 #include "AM_View/AM_DX2D_ViewGraphic/AM_DXHybrid_Context.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_ViewFilters.h"
+#include "AM_View/AM_View_Pane.h"
 
 namespace
 {
@@ -69,5 +73,77 @@ TEST(DX2DViewMan, MenuIcons)
         ASSERT_EQ(icon->pixels.size(), 256u);
         EXPECT_EQ(icon->pixels[0], 0xFFFF0000u) << "top row first, kind " << kind;
         EXPECT_EQ(icon->pixels[15 * 16 + 15], 0xFF0000FFu) << kind;
+    }
+}
+
+namespace
+{
+// A filter that takes its time over the pane's picture.
+class SlowPaneFilter : public AM_View_Filter
+{
+public:
+    SlowPaneFilter(AM_ViewMan* vm, const AM_Rect& r) : AM_View_Filter(vm, r, "SlowPaneFilter", nullptr) {}
+    void applyFilter(AM_Context&) override { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+
+protected:
+    const char* nullMessage() const override { return "slow filter without pixels"; }
+};
+
+// A played pane composing offscreen with its picture kept, optionally over a slow filter.
+AM_View_Pane* statisticsPane(AM_ViewMan& vm, const char* name, bool slow)
+{
+    constexpr std::uint32_t kAll = 0xFFFFFFFFu;
+    auto* pane = new AM_View_Pane(&vm, {0, 0, 64, 48});
+    pane->setName(name);
+    vm.getSkinRoot()->addChildControl(pane, kAll, false);
+    if (slow)
+    {
+        auto* filter = new SlowPaneFilter(&vm, {0, 0, 64, 48});
+        pane->addChildControl(filter, kAll, false);
+        filter->setLayerMask(kAll);
+    }
+    pane->setVisibleInLayers(true, kAll, false);
+    pane->setEditMode(false);
+    pane->useOffscreen = true;
+    pane->keepOffscreenCached = AM_View_Pane::kAlwaysCache;
+    return pane;
+}
+} // namespace
+
+// On the native renderer a pane's offscreen composition is timed into the thread's paint
+// statistics while the thread collects them; a kept picture costs nothing, and the
+// hybrid renderer, which composes in software, is not counted.
+TEST(DX2DViewMan, OffscreenPanesFeedTheThreadsPaintStatistics)
+{
+    for (const std::int32_t kind : {1, 0})
+    {
+        SCOPED_TRACE(kind);
+        AM_DX2D_ViewMan vm(nullptr, nullptr, nullptr, 0, kind);
+        vm.clearSetup();
+        std::unique_ptr<AM_Context> target = vm.createOffscreenContext({0, 0, 64, 48});
+        ASSERT_NE(target, nullptr);
+        AM_DXPaintStatistics& statistics = AM_DXPaintStatistics::thisThread();
+        statistics = AM_DXPaintStatistics{};
+        const auto paint = [&](AM_View_Pane* pane) { pane->drawTree(*target, pane->getBounds(), true, false, false); };
+
+        paint(statisticsPane(vm, "Unwatched", false));
+        EXPECT_EQ(statistics.count, 0u) << "not collecting";
+
+        statistics.collecting = true;
+        AM_View_Pane* slow = statisticsPane(vm, "Slow Pane", true);
+        AM_View_Pane* quick = statisticsPane(vm, "Quick Pane", false);
+        paint(quick);
+        paint(slow);
+        paint(slow);
+        ASSERT_NE(slow->getOffScreenContext(), nullptr);
+        const bool native = kind == 1;
+        EXPECT_EQ(statistics.count, native ? 2u : 0u) << "the kept picture is not composed again";
+        if (native)
+        {
+            EXPECT_EQ(statistics.slowestName, "Slow Pane");
+            EXPECT_GE(statistics.slowestSeconds, 0.019);
+            EXPECT_GT(statistics.seconds, statistics.slowestSeconds) << "the sum holds both";
+        }
+        statistics = AM_DXPaintStatistics{};
     }
 }

@@ -33,6 +33,7 @@
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_Win_Context.h"
 #include "AM_View/AM_View_Interface.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "AM_View/AM_Win_View/AM_DialogWindow.h"
 #include "AM_View/AM_Win_View/AM_EditorDialogs.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
@@ -46,6 +47,7 @@
 #include "platform/TestTlsServer.h"
 #include "platform/x11/AM_X11Clipboard.h"
 #include "platform/x11/AM_XcbConnection.h"
+#include "tests/AM_View/EngineInterfaceRig.h"
 #include "tests/AM_View/TableInterfaceRig.h"
 #include "tests/support/GoldenPng.h"
 #include "tests/support/LocaleFolder.h"
@@ -220,13 +222,56 @@ protected:
             if (AM_ViewControl* panel = control(editor, name))
                 panel->receiveMessage(nullptr, AM_View_Pane::kMsg_HighlightByName, 1, const_cast<char*>(name));
     }
-    std::unique_ptr<AM_Editor> openEditor()
+    std::unique_ptr<AM_Editor> openEditor(AM_View_Interface* viewInterface = nullptr)
     {
         std::string error;
-        auto e = AM_Editor::open(nullptr, description(), parent, options, error);
+        auto e = AM_Editor::open(viewInterface, description(), parent, options, error);
         EXPECT_TRUE(e) << error;
         return e;
     }
+    // The product's engine behind the editor, holding the texts a loaded preset gives it,
+    // so the footer's meta display shows them as the plug-in shows them.
+    struct EngineWithPresetTexts
+    {
+        // A preset load writes its texts into the engine and tells the controls of the
+        // change; the view interface finds parameters once an editor is attached.
+        void loadPresetTexts(AM_Editor& editor)
+        {
+            const std::pair<const char*, const char*> texts[] = {
+                {"MetaA", "Sarvo Factory"}, {"MetaD", "A slow pad over two detuned saws"}, {"MetaH", ""},
+                {"MetaCat", "Pad"},         {"MetaF", ""},                                 {"MetaCha", "Warm"}};
+            for (const auto& [name, text] : texts)
+            {
+                const AM_ParamInfo* p = viewInterface.findParameter("PCore", name);
+                ASSERT_NE(p, nullptr) << name;
+                viewInterface.view_setParameter(p->ParamID, text);
+            }
+            AM_ViewControl* meta = control(editor, "Preset Meta");
+            ASSERT_NE(meta, nullptr);
+            meta->receiveMessage(nullptr, kMsg_PresetChanged, 0, nullptr);
+        }
+        static constexpr std::uint32_t kMsg_PresetChanged = 71;
+        // The meta display measures its text when drawn and then grows towards it, a step
+        // per tick: the frame is taken once it stands.
+        static void tickUntilTheMetaDisplayStands(AM_Editor& editor)
+        {
+            AM_ViewControl* meta = control(editor, "Preset Meta");
+            ASSERT_NE(meta, nullptr);
+            for (int i = 0; i < 50; ++i)
+            {
+                const float height = meta->getBounds().height;
+                const std::int32_t painted = editor.window().getPaintCount();
+                editor.viewMan().invalidateAll();
+                tickUntil(editor, [&] { return editor.window().getPaintCount() != painted && !meta->hasTimer(); });
+                if (meta->getBounds().height == height) return;
+            }
+            ADD_FAILURE() << "the meta display keeps growing";
+        }
+        static constexpr const char* kShownText = "A slow pad over two detuned saws\n\nSarvo Factory\n\nPad\n\nWarm";
+        InstanceRecordsGuard records;
+        EngagedEngine engine;
+        EngineViewInterface viewInterface{engine};
+    };
 
     std::unique_ptr<AM_XcbConnection> host;
     std::uint32_t parent = 0;
@@ -392,9 +437,17 @@ TEST_F(EditorOpen, ShowsTheProductSkinAsItsGoldenAndOnScreen)
     VeraFontOnlyScope vera;
     installVera();
     TestLogCapture log;
-    auto editor = openEditor();
+    EngineWithPresetTexts engine;
+    auto editor = openEditor(&engine.viewInterface);
     ASSERT_TRUE(editor);
     ASSERT_NE(control(*editor, "Sarvo Main"), nullptr);
+    auto* meta = dynamic_cast<AM_View_Label*>(control(*editor, "Preset Meta"));
+    ASSERT_NE(meta, nullptr);
+    EXPECT_STREQ(meta->displayedText(), "- no information available -") << "the engine's own preset has no texts";
+    engine.loadPresetTexts(*editor);
+    EXPECT_STREQ(meta->displayedText(), EngineWithPresetTexts::kShownText);
+    EngineWithPresetTexts::tickUntilTheMetaDisplayStands(*editor);
+    EXPECT_GT(meta->getBounds().height, 38.0f) << "four paragraphs need more than the skin's height";
     EXPECT_EQ(editor->editorRect().width, 1200.0f);
     EXPECT_EQ(editor->editorRect().height, 670.0f);
     AM_ViewControl* meter = control(*editor, "*mpm* Back Panel");
@@ -448,6 +501,19 @@ TEST_F(EditorOpen, ShowsTheProductSkinAsItsGoldenAndOnScreen)
     constexpr std::int32_t H = 670;
     const GoldenPng::Image frame = GoldenPng::fromBuffer(context->getPixels(), W, H, context->getStride());
     EXPECT_TRUE(GoldenPng::matches("product_skin_1200x670", frame, 3));
+    // The modulation row's marker, a 12-pixel pane inside its row, shows its dot: the
+    // accent in the middle, the row's section colour in its corner.
+    AM_ViewControl* marker = control(*editor, "Mod Marker");
+    ASSERT_NE(marker, nullptr);
+    const AM_Rect m = marker->getBounds();
+    const AM_Rect row = control(*editor, "Modulation")->getBounds();
+    EXPECT_TRUE(m.x >= row.x && m.y >= row.y && m.x + m.width <= row.x + row.width &&
+                m.y + m.height <= row.y + row.height)
+        << "inside its row";
+    const auto at = [&](float x, float y)
+    { return frame.pixels[static_cast<std::size_t>(y) * W + static_cast<std::size_t>(x)] & 0x00FFFFFFu; };
+    EXPECT_EQ(at(m.x + 6, m.y + 6), 0xF0A040u);
+    EXPECT_EQ(at(m.x, m.y), 0x262D37u);
     std::vector<std::uint32_t> shot;
     ASSERT_TRUE(host->getPixels(editor->window().id(), 0, 0, W, H, shot));
     std::int64_t differing = 0;
@@ -490,9 +556,14 @@ std::int64_t differingPixels(const GoldenPng::Image& a, const GoldenPng::Image& 
 TEST_F(EditorOpen, ShowsTheProductSkinAtScaleTwoAsItsGolden)
 {
     installScripts();
-    auto editor = openEditor();
+    VeraFontOnlyScope vera;
+    installVera();
+    EngineWithPresetTexts engine;
+    auto editor = openEditor(&engine.viewInterface);
     ASSERT_TRUE(editor);
+    engine.loadPresetTexts(*editor);
     tickUntilLoaded(*editor);
+    EngineWithPresetTexts::tickUntilTheMetaDisplayStands(*editor);
     // Twice the size is larger than the test screen, and an editor without a plug-in
     // sizes no drawing context: the scale is given to the view manager and its context
     // as a host's scale change would give it.
@@ -1022,6 +1093,47 @@ TEST_P(EditorSkinChoice, OpensWithTheChosenThemeAtItsSize)
     EXPECT_EQ(control(*editor, c.shown)->getBounds().x, 0.0f) << "moved to the editor's origin";
 }
 INSTANTIATE_TEST_SUITE_P(Themes, EditorSkinChoice, ::testing::ValuesIn(kSkinChoiceCases));
+
+// A picture drawn by a surface in a pane that composes offscreen and keeps its picture,
+// with a shadow over it, shows on screen from the pane's corner with the software and
+// the hybrid renderer; its tiles are clipped to the pane, not to the editor's corner.
+TEST_F(EditorOpen, APictureDrawnByASurfaceShowsInAKeptOffscreenPane)
+{
+    std::string error;
+    const GoldenPng::Image plate{16, 16, std::vector<std::uint32_t>(256, 0xFFE02010u)};
+    ASSERT_TRUE(GoldenPng::write((data.path / "Images" / "Plate.png").string(), plate, error)) << error;
+    std::filesystem::create_directories(data.path / "Scripts");
+    std::ofstream(data.path / "Scripts" / "SarvoPro.txt")
+        << "COLOUR name='Plate Back' rgba='204060ff'\n"
+           "GRAPHIC type='png' name='Plate.png' path='0'\n"
+           "GR_PROPERTY graphic='Plate.png' name='scalable' id='0' value='no'\n"
+           "CONTROL type='Pane' name='Main' bounds='0 0 200 100' parent='root' layerMask='ffffffff'\n"
+           "CONTROL type='Pane' name='Plate' bounds='40 20 150 70' parent='Main' layerMask='ffffffff'\n"
+           "PROPERTY control='Plate' name='colours' id='0' value='Plate Back'\n"
+           "PROPERTY control='Plate' name='useOffscreen' id='0' value='YES'\n"
+           "PROPERTY control='Plate' name='keepOffscreenCached' id='0' value='Always Cache'\n"
+           "CONTROL type='Surface' name='Plate Surface' bounds='0 0 32 32' parent='Plate' layerMask='ffffffff'\n"
+           "PROPERTY control='Plate Surface' name='graphics' id='0' value='Plate.png'\n"
+           "CONTROL type='Shadow' name='Plate Shadow' bounds='0 0 20 20' parent='Plate' layerMask='ffffffff'\n";
+    options.forceSoftware = false;
+    for (const std::int32_t renderer : {0, 1})
+    {
+        SCOPED_TRACE(renderer == 0 ? "software" : "hybrid");
+        options.renderer = renderer;
+        auto editor = openEditor();
+        ASSERT_TRUE(editor);
+        tickUntilLoaded(*editor);
+        const std::int32_t painted = editor->window().getPaintCount();
+        editor->viewMan().invalidateAll();
+        tickUntil(*editor, [&] { return editor->window().getPaintCount() != painted; });
+        editor->connection().sync();
+        std::vector<std::uint32_t> shot;
+        ASSERT_TRUE(host->getPixels(editor->window().id(), 0, 0, 200, 100, shot));
+        EXPECT_EQ(shot[21 * 200 + 41] & 0x00FFFFFFu, 0xE02010u) << "the picture from the plate's corner";
+        EXPECT_EQ(shot[89 * 200 + 189] & 0x00FFFFFFu, 0xE02010u) << "to its far corner";
+        EXPECT_EQ(shot[50 * 200 + 20] & 0x00FFFFFFu, 0u) << "outside the plate";
+    }
+}
 
 TEST_F(EditorOpen, WithoutScriptsTheMessageSkinShows)
 {
