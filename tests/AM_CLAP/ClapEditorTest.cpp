@@ -478,7 +478,7 @@ TEST_F(ClapEditorUnderX, EachRendererDrawsTheProductSkin)
         {
             int x, y;
             std::uint32_t rgb;
-        } probes[] = {{300, 340, 0x262d37u}, {900, 340, 0x262d37u}, {600, 500, 0x262d37u}};
+        } probes[] = {{300, 340, 0x262d37u}, {900, 340, 0x262d37u}, {330, 500, 0x262d37u}};
         for (const auto& probe : probes)
             EXPECT_TRUE(closeColour(shot[probe.y * 1200 + probe.x], probe.rgb, 8))
                 << std::hex << shot[probe.y * 1200 + probe.x] << " at " << std::dec << probe.x << "," << probe.y;
