@@ -47,7 +47,7 @@ inline R fracLanes(R y)
     const R inside = andBits(greaterEqual(y, R(0.0f)), less(y, R(2.0f)));
     const R r = select(greaterEqual(y, one), y - one, y);
     if (allLanes(inside)) return r;
-    alignas(32) float lanes[R::kLanes];
+    alignas(R) float lanes[R::kLanes];
     y.store(lanes);
     for (float& v : lanes)
         v = frac(v);
