@@ -148,6 +148,14 @@ if(SARVO_SANITIZE OR SARVO_FUZZ)
 else()
   set(_sarvo_library_optimisation -O3)
 endif()
+# The ThreadSanitizer and fuzz trees are read through their reports and backtraces only
+# (no debugger steps through them), which need line tables and no more: -g1 for every file.
+if(SARVO_TSAN OR SARVO_FUZZ)
+  set(_sarvo_library_debug -g1)
+  add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+else()
+  set(_sarvo_library_debug -g)
+endif()
 function(sarvo_test_sources target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1> $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
   set(library)
@@ -162,7 +170,7 @@ function(sarvo_test_sources target)
     # The last -O and -g on the command line win.
     set_property(SOURCE ${library} APPEND PROPERTY COMPILE_OPTIONS
                  $<$<CONFIG:Release>:-O3> $<$<CONFIG:RelWithDebInfo>:${_sarvo_library_optimisation}>
-                 $<$<CONFIG:Debug,RelWithDebInfo>:-g>)
+                 $<$<CONFIG:Debug,RelWithDebInfo>:${_sarvo_library_debug}>)
   endif()
 endfunction()
 
