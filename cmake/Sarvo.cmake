@@ -107,6 +107,18 @@ function(_sarvo_header_folder name)
   set(${name}_FARM ${farm} PARENT_SCOPE)
 endfunction()
 
+# sarvo_optimise_for_sanitizer_tests(TARGET): the signal-processing libraries, whose tests
+# render seconds of sound, are optimised (-O1, as AddressSanitizer's authors advise) in the
+# sanitizer tree too, where the rest stays unoptimised (Debug). Unoptimised, each operation
+# of the register wrappers (Simd.h) is a call of its own with its frame instrumented, and
+# their tests ran 5-10 times longer than optimised; the instrumentation and the assertions
+# stay the same.
+function(sarvo_optimise_for_sanitizer_tests target)
+  if(SARVO_SANITIZE)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O1>)
+  endif()
+endfunction()
+
 # sarvo_add_library(NAME [DIRS sub ...] [DEPS target ...] [PRIVATE_DEPS target ...] [SHARED])
 # Sources: every .cpp directly in the current folder and in each DIRS sub-folder.
 function(sarvo_add_library name)
