@@ -23,8 +23,9 @@ elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
 endif()
 
 # Release builds: -O3 (the voice kernels gain 15-25 % over -O2). The flag follows the
-# configuration's own -O2 on the command line, so it wins.
-if(NOT SARVO_SANITIZE AND NOT SARVO_FUZZ)
+# configuration's own -O2 on the command line, so it wins. The sanitizer and fuzz trees keep
+# their configuration's level: there the instrumentation sets the pace, not the kernels.
+if(NOT SARVO_SANITIZE AND NOT SARVO_FUZZ AND NOT SARVO_TSAN)
   add_compile_options($<$<CONFIG:Release,RelWithDebInfo>:-O3>)
   # GCC 12 at -O3 reports overlapping copies inside libstdc++'s own string code (GCC bug
   # 105329), which no source of ours can avoid.
@@ -155,7 +156,7 @@ endfunction()
 # so that its files can share unity batches (a file with options of its own never joins
 # one); library sources that a test binary compiles itself take their library's flags back
 # (and so stay out of the batches), so the code under test is built as it ships.
-if(SARVO_SANITIZE OR SARVO_FUZZ)
+if(SARVO_SANITIZE OR SARVO_FUZZ OR SARVO_TSAN)
   set(_sarvo_library_optimisation -O2)
 else()
   set(_sarvo_library_optimisation -O3)
