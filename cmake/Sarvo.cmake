@@ -112,8 +112,8 @@ endfunction()
 # render seconds of sound, are optimised (-O1, as AddressSanitizer's authors advise) in the
 # sanitizer tree too, where the rest stays unoptimised (Debug). Unoptimised, each operation
 # of the register wrappers (Simd.h) is a call of its own with its frame instrumented, and
-# their tests ran 5-10 times longer than optimised; the instrumentation and the assertions
-# stay the same.
+# their tests took three times the CPU time they take optimised; the instrumentation and the
+# assertions stay the same.
 function(sarvo_optimise_for_sanitizer_tests target)
   if(SARVO_SANITIZE)
     target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O1>)
