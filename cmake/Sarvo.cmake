@@ -23,8 +23,9 @@ elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
 endif()
 
 # Release builds: -O3 (the voice kernels gain 15-25 % over -O2). The flag follows the
-# configuration's own -O2 on the command line, so it wins.
-if(NOT SARVO_SANITIZE AND NOT SARVO_FUZZ)
+# configuration's own -O2 on the command line, so it wins. The sanitizer and fuzz trees keep
+# their configuration's level: there the instrumentation sets the pace, not the kernels.
+if(NOT SARVO_SANITIZE AND NOT SARVO_FUZZ AND NOT SARVO_TSAN)
   add_compile_options($<$<CONFIG:Release,RelWithDebInfo>:-O3>)
   # GCC 12 at -O3 reports overlapping copies inside libstdc++'s own string code (GCC bug
   # 105329), which no source of ours can avoid.
@@ -107,6 +108,18 @@ function(_sarvo_header_folder name)
   set(${name}_FARM ${farm} PARENT_SCOPE)
 endfunction()
 
+# sarvo_optimise_for_sanitizer_tests(TARGET): the signal-processing libraries, whose tests
+# render seconds of sound, are optimised (-O1, as AddressSanitizer's authors advise) in the
+# sanitizer tree too, where the rest stays unoptimised (Debug). Unoptimised, each operation
+# of the register wrappers (Simd.h) is a call of its own with its frame instrumented, and
+# their tests took three times the CPU time they take optimised; the instrumentation and the
+# assertions stay the same.
+function(sarvo_optimise_for_sanitizer_tests target)
+  if(SARVO_SANITIZE)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O1>)
+  endif()
+endfunction()
+
 # sarvo_add_library(NAME [DIRS sub ...] [DEPS target ...] [PRIVATE_DEPS target ...] [SHARED])
 # Sources: every .cpp directly in the current folder and in each DIRS sub-folder.
 function(sarvo_add_library name)
@@ -143,10 +156,18 @@ endfunction()
 # so that its files can share unity batches (a file with options of its own never joins
 # one); library sources that a test binary compiles itself take their library's flags back
 # (and so stay out of the batches), so the code under test is built as it ships.
-if(SARVO_SANITIZE OR SARVO_FUZZ)
+if(SARVO_SANITIZE OR SARVO_FUZZ OR SARVO_TSAN)
   set(_sarvo_library_optimisation -O2)
 else()
   set(_sarvo_library_optimisation -O3)
+endif()
+# The ThreadSanitizer and fuzz trees are read through their reports and backtraces only
+# (no debugger steps through them), which need line tables and no more: -g1 for every file.
+if(SARVO_TSAN OR SARVO_FUZZ)
+  set(_sarvo_library_debug -g1)
+  add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
+else()
+  set(_sarvo_library_debug -g)
 endif()
 function(sarvo_test_sources target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1> $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
@@ -162,7 +183,7 @@ function(sarvo_test_sources target)
     # The last -O and -g on the command line win.
     set_property(SOURCE ${library} APPEND PROPERTY COMPILE_OPTIONS
                  $<$<CONFIG:Release>:-O3> $<$<CONFIG:RelWithDebInfo>:${_sarvo_library_optimisation}>
-                 $<$<CONFIG:Debug,RelWithDebInfo>:-g>)
+                 $<$<CONFIG:Debug,RelWithDebInfo>:${_sarvo_library_debug}>)
   endif()
 endfunction()
 
