@@ -29,6 +29,7 @@
 #include "modules/simd/SimdPath.h"
 #include "tests/modules/SarvoPro_ProductTestRig.h"
 #include "tests/modules/SpectralAcceptance.h"
+#include "tests/support/Sanitized.h"
 
 namespace
 {
@@ -692,6 +693,10 @@ class HeldChordDc : public ::testing::TestWithParam<DcCase>
 // moved from -0.02 of full scale at 48 kHz to -0.14 at 192 kHz (factor 1).
 TEST_P(HeldChordDc, StaysTheSameAtEveryRate)
 {
+    // Twenty seconds of sixteen heavy voices, a third of them at 192 kHz: over three minutes
+    // under the sanitizers, which the reference table's renders of the same paths already
+    // run. What this checks is arithmetic, the same in every tree.
+    if (kSanitized) GTEST_SKIP() << "a measurement of the render's output, run in the unsanitized trees";
     const DcCase& c = GetParam();
     const double at192 = heldChordDc(c.settings, 192000.0f);
     for (float rate : {44100.0f, 48000.0f, 96000.0f})
