@@ -66,9 +66,14 @@ bool fontSizeKey(AM_FontControl& control, std::int32_t code)
     return true;
 }
 
+namespace
+{
+const char* const kAlignmentLabels[] = {"align left", "align center", "align right"};
+}
+
 void addAlignmentEntries(AM_ViewMan& viewMan, std::int32_t alignment)
 {
-    static const char* const kLabels[] = {"align left", "align center", "align right"};
+    const char* const* kLabels = kAlignmentLabels;
     for (std::int32_t i = 0; i < 3; ++i)
     {
         const std::uint32_t flags = alignment == i ? (AM_Menu::Action::kCheckable | AM_Menu::Action::kChecked)
@@ -76,6 +81,13 @@ void addAlignmentEntries(AM_ViewMan& viewMan, std::int32_t alignment)
         viewMan.addPopupItem(0, ((kAlignLeftItem + i) << 16) | kAlignmentGroup, kLabels[i], nullptr, flags,
                              nullptr);
     }
+}
+
+void addAlignmentActions(AM_FontControl& control, AM_Menu::Menu& menu)
+{
+    for (std::int32_t i = 0; i < 3; ++i)
+        menu.addAction(kAlignmentLabels[i], [&control, i] { control.setFontAlignment(i); })
+            ->setChecked(control.getFontAlignment() == i);
 }
 
 bool executeAlignmentEntry(AM_FontControl& control, std::int32_t kind, std::int32_t entryId)

@@ -7,6 +7,10 @@
 
 class AM_Context;
 class AM_ViewMan;
+namespace AM_Menu
+{
+class Menu;
+}
 
 // What the text controls built on the font control share beyond it: the skin keys for
 // their text style, the "+" and "-" font-size keys of edit mode, the three alignment
@@ -30,6 +34,9 @@ bool fontSizeKey(AM_FontControl& control, std::int32_t code);
 inline constexpr std::int32_t kAlignmentGroup = 5;
 inline constexpr std::int32_t kAlignLeftItem = 3;
 void addAlignmentEntries(AM_ViewMan& viewMan, std::int32_t alignment);
+// The same three entries as checkable actions of the menu model; choosing one sets the
+// control's alignment.
+void addAlignmentActions(AM_FontControl& control, AM_Menu::Menu& menu);
 // True when the entry was an alignment entry (its alignment is then set).
 bool executeAlignmentEntry(AM_FontControl& control, std::int32_t kind, std::int32_t entryId);
 // The edit menu of the text input and the header: at top level begun with the control's

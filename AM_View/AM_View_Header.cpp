@@ -268,6 +268,11 @@ bool AM_View_Header::buildEditMenu(const vec2& point, bool topLevel)
     return AM_TextControl::buildAlignedEditMenu(*this, viewMan, point, topLevel);
 }
 
+void AM_View_Header::buildEditMenuItems(AM_Menu::Menu& menu)
+{
+    AM_TextControl::addAlignmentActions(*this, menu);
+}
+
 bool AM_View_Header::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
                                         const AM_MenuEntry& entry)
 {

@@ -106,6 +106,8 @@ public:
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
                             const AM_MenuEntry& entry) override;
     using AM_FontControl::executeMenuCommand;
+    // The alignment actions of the edit menu on the menu model.
+    void buildEditMenuItems(AM_Menu::Menu& menu);
 
 private:
     // The triangle's square at the strip's left or right end.

@@ -181,3 +181,32 @@ TEST(ViewHeader, AlignmentEntriesAndTheSavedTitle)
     EXPECT_NE(written.find("name='labelTextAlignment' id='0' value='1'"), std::string::npos) << written;
     EXPECT_EQ(written.find("name='FontSize'"), std::string::npos) << written;
 }
+
+// The edit-mode menu model offers the three alignments, the current one ticked; choosing
+// one sets it.
+TEST(ViewHeader, MenuModelAlignmentActionsTickAndSetTheAlignment)
+{
+    HeaderStackRig rig;
+    rig.header->setFontAlignment(2);
+    AM_Menu::Menu menu(&rig.viewMan);
+    rig.header->buildEditMenuItems(menu);
+    ASSERT_EQ(menu.size(), 3u);
+    const char* const labels[] = {"align left", "align center", "align right"};
+    AM_Menu::Action* actions[3] = {};
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        actions[i] = dynamic_cast<AM_Menu::Action*>(menu.getItems()[i].get());
+        ASSERT_NE(actions[i], nullptr);
+        EXPECT_EQ(actions[i]->getText(), labels[i]);
+        EXPECT_TRUE(actions[i]->getFlags() & AM_Menu::Action::kCheckable) << labels[i];
+        EXPECT_EQ(actions[i]->isChecked(), i == 2) << labels[i];
+    }
+    std::int32_t counter = 0;
+    rig.viewMan.beginPopupMenu(nullptr, {0, 0}, 0);
+    menu.build(rig.viewMan, 0, 37, counter);
+    EXPECT_TRUE(menu.dispatch(actions[0]->getId()));
+    EXPECT_EQ(rig.header->getFontAlignment(), 0);
+    EXPECT_TRUE(menu.dispatch(actions[1]->getId()));
+    EXPECT_EQ(rig.header->getFontAlignment(), 1);
+    rig.viewMan.clearMenu();
+}
