@@ -519,6 +519,11 @@ public:
     // Takes the menu's items over (the caller's menu is left empty), lays them into the
     // table and shows it.
     void showMenuObject(AM_Menu::Menu& menu, std::uint32_t mode);
+    // Takes the menu's items over (the caller's menu is left empty) and lays them into the
+    // table begun with beginPopupMenu, after the entries added so far, so a control mixes
+    // its model actions with older table entries; a chosen action runs its callback, the
+    // table's own entries still go to the owner.
+    void addMenuActions(AM_Menu::Menu& menu);
     void showMenuAt(const vec2& point, std::uint32_t mode, AM_Menu::Menu& menu);
     void showMenu(AM_Menu::Menu& menu, std::uint32_t mode) { showMenuAt(vec2{0.0f, 0.0f}, mode, menu); }
     bool menuCommand(AM_ViewControl* owner, const vec2& point, std::int32_t kind, std::int32_t entryNumber,

@@ -163,7 +163,7 @@ void AM_ViewMan::sortMenus()
     AM_STD::logPrintf("AM_ViewMan::sortMenus() is not yet ready to go (Cocoa menu Index bug)");
 }
 
-void AM_ViewMan::showMenuObject(AM_Menu::Menu& menu, std::uint32_t mode)
+void AM_ViewMan::addMenuActions(AM_Menu::Menu& menu)
 {
     for (const auto& item : menu.getItems())
         item->receiveMessage(kMsg_MenuAboutToShow);
@@ -172,6 +172,11 @@ void AM_ViewMan::showMenuObject(AM_Menu::Menu& menu, std::uint32_t mode)
     std::int32_t counter = 0;
     for (const auto& item : mainMenu->getItems())
         item->build(*this, 0, kMenuObjectCommand, counter);
+}
+
+void AM_ViewMan::showMenuObject(AM_Menu::Menu& menu, std::uint32_t mode)
+{
+    addMenuActions(menu);
     showPopupMenu(mode);
 }
 

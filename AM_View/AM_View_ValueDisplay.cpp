@@ -1,5 +1,7 @@
 #include "AM_View/AM_View_ValueDisplay.h"
 
+#include "AM_View/AM_Menu.h"
+
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -24,7 +26,6 @@ const AM_Name32 kDisplayColours[] = {AM_Name32("Background"), AM_Name32("Border"
 const AM_Name32 kDisplayGraphics[] = {AM_Name32("DisplayBackground"), AM_Name32("DisplayValue")};
 const AM_Name32 kFormatNames[] = {AM_Name32("None"), AM_Name32("Generic"), AM_Name32("Alterantive"),
                                   AM_Name32("Seconds"), AM_Name32()};
-constexpr std::int32_t kAltUnitGroup = 5;
 
 bool isTextKind(const AM_ParamInfo& info)
 {
@@ -243,24 +244,26 @@ bool AM_View_ValueDisplay::buildEditMenu(const vec2& point, bool topLevel)
     AM_ViewMan& vm = *viewMan;
     vm.beginPopupMenu(this, point, kEditMenuKind);
     vm.addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
+    AM_Menu::Menu actions(&vm);
     const AM_ParamInfo* info = getParamInfo(kValuePort);
     if (info && info->kindLow() != kParamKind_Complex && textFormat == kFormatAlternative)
     {
         const std::set<std::int32_t> units = alternativeUnits(*info);
         if (!units.empty())
         {
-            vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
-            const std::int32_t sub = vm.addSubMenu(0, "Alt. Format", nullptr, true);
+            actions.addSeparator();
+            AM_Menu::Menu* sub = actions.newSubMenu("Alt. Format");
             for (const std::int32_t unit : units)
-            {
-                const bool ticked = altUnitSet && unit == altUnit;
-                vm.addPopupItem(sub, ((unit + 1) << 16) | kAltUnitGroup, getUnitName(unit), nullptr,
-                                ticked ? (AM_Menu::Action::kCheckable | AM_Menu::Action::kChecked)
-                                       : AM_Menu::Action::kCheckable,
-                                nullptr);
-            }
+                // No undo record and no redraw: the next drawing shows the unit.
+                sub->addAction(getUnitName(unit), true,
+                               [this, unit] {
+                                   altUnit = unit;
+                                   altUnitSet = true;
+                               })
+                    ->setChecked(altUnitSet && unit == altUnit);
         }
     }
+    vm.addMenuActions(actions);
     AM_FontControl::buildEditMenu(point, false);
     return vm.runMenu(0);
 }
@@ -269,14 +272,5 @@ bool AM_View_ValueDisplay::executeMenuCommand(const vec2& point, std::int32_t ki
                                               const AM_MenuEntry& entry)
 {
     if (entryNumber == 0) return true;
-    const auto word = static_cast<std::uint32_t>(entry.id);
-    if (kind == kEditMenuKind && (word & 0xFFFFu) == static_cast<std::uint32_t>(kAltUnitGroup) &&
-        (word >> 16) > 0)
-    {
-        // No undo record and no redraw: the next drawing shows the unit.
-        altUnit = static_cast<std::int32_t>(word >> 16) - 1;
-        altUnitSet = true;
-        return true;
-    }
     return AM_FontControl::executeMenuCommand(point, kind, entryNumber, entry);
 }

@@ -58,7 +58,7 @@ public:
     // Standalone: the "Alt. Format" submenu (in the "Alterantive" format of a parameter
     // with alternative units), then the font entries.
     bool buildEditMenu(const vec2& point, bool topLevel) override;
-    // Nothing chosen is handled; an "Alt. Format" entry chooses its unit.
+    // Nothing chosen is handled; the "Alt. Format" actions run through the menu model.
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
                             const AM_MenuEntry& entry) override;
     using AM_FontControl::executeMenuCommand;

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
 #include "ViewInterfaceRig.h"
 
@@ -27,7 +30,14 @@ public:
         return found != values.end() ? found->second
                                      : EngineViewInterface::getParameterValue(position, automatable);
     }
+    // A record the test gives a parameter in place of the engine's (alternative units).
+    const AM_ParamInfo* getParamInfo(std::int32_t position, bool automatable) override
+    {
+        const auto found = infos.find(position);
+        return found != infos.end() ? &found->second : EngineViewInterface::getParamInfo(position, automatable);
+    }
     std::map<std::int32_t, float> values;
+    std::map<std::int32_t, AM_ParamInfo> infos;
     std::int32_t reads = 0;
 };
 
@@ -228,4 +238,50 @@ TEST(ViewValueDisplay, AlternativeUnitsFromSkinAndParameter)
     AM_View_Interface::ValueString expected;
     rig.viewInterface.getParameterDisplay(expected, plain->getPort(0)->parameter, 0);
     EXPECT_EQ(plain->valueText(), AM_ValueToString::formatValueString(expected));
+}
+
+// The context menu's "Alt. Format" submenu lists the parameter's alternative units in
+// ascending order, ticks the one in use, comes before the font entries, and choosing a
+// unit through the popup table makes it the display's unit.
+TEST(ViewValueDisplay, AltFormatSubmenuChoosesTheUnit)
+{
+    ValueDisplayRig rig;
+    AM_View_ValueDisplay* display = rig.make(nullptr, nullptr);
+    display->setTextFormat(AM_View_ValueDisplay::kFormatAlternative);
+    AM_ParamInfo info = *rig.viewInterface.findParameter("VCF", "Cutoff");
+    info.numDisplayVariants = 2;
+    info.displayVariants[0] = kUnit_Hertz;
+    info.displayVariants[1] = kUnit_Percent;
+    rig.viewInterface.infos[info.ParamID] = info;
+    ASSERT_TRUE(display->connectParameterPort(AM_View_ValueDisplay::kValuePort, &info));
+    const std::int32_t first = std::min<std::int32_t>(kUnit_Hertz, kUnit_Percent);
+    const std::int32_t second = std::max<std::int32_t>(kUnit_Hertz, kUnit_Percent);
+    ASSERT_EQ(display->getAltUnit(), first);
+
+    ASSERT_TRUE(display->buildEditMenu(vec2{2, 2}, true));
+    std::int32_t subEntry = -1;
+    std::vector<std::int32_t> unitEntries;
+    for (std::int32_t i = 1; i <= rig.viewMan.getMenuItemCount(); ++i)
+    {
+        const AM_MenuEntry* e = rig.viewMan.getMenuEntry(i);
+        if (!e || !e->text) continue;
+        if ((e->flags & AM_MenuEntry::kSubMenu) && std::string(e->text) == "Alt. Format") subEntry = i;
+        else if (subEntry >= 0 && e->parentMenu() == rig.viewMan.getMenuEntry(subEntry)->id)
+            unitEntries.push_back(i);
+    }
+    ASSERT_GE(subEntry, 0) << "no \"Alt. Format\" submenu";
+    EXPECT_LT(subEntry, rig.viewMan.getMenuItemCount()) << "the font entries follow the submenu";
+    ASSERT_EQ(unitEntries.size(), 2u);
+    const AM_MenuEntry* firstEntry = rig.viewMan.getMenuEntry(unitEntries[0]);
+    const AM_MenuEntry* secondEntry = rig.viewMan.getMenuEntry(unitEntries[1]);
+    EXPECT_STREQ(firstEntry->text, getUnitName(first));
+    EXPECT_STREQ(secondEntry->text, getUnitName(second));
+    EXPECT_TRUE(firstEntry->flags & AM_Menu::Action::kChecked);
+    EXPECT_FALSE(secondEntry->flags & AM_Menu::Action::kChecked);
+    EXPECT_TRUE(secondEntry->flags & AM_Menu::Action::kCheckable);
+
+    rig.viewMan.finishPopupMenu(unitEntries[1]);
+    EXPECT_TRUE(display->isAltUnitSet());
+    EXPECT_EQ(display->getAltUnit(), second);
+    EXPECT_FALSE(rig.viewMan.isMenuOpen());
 }
