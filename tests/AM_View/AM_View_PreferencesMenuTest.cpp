@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_UIPreferences.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Pane.h"
@@ -225,12 +226,37 @@ TEST_F(PreferencesMenuTest, DefaultUISizeRescalesAtOnce)
     EXPECT_FLOAT_EQ(viewMan->getUserScale(), 1.5f);
 }
 
+namespace
+{
+// A graphic of the editor that notes the gamma each reload of it sees.
+class PrefsMenuGammaGraphic : public AM_Graphic
+{
+public:
+    explicit PrefsMenuGammaGraphic(AM_ViewMan* vm) : AM_Graphic(vm, 0), viewMan(vm) {}
+    bool reload(bool withSiblings) override
+    {
+        gammasSeen.push_back(viewMan->currentGraphicsGamma());
+        return AM_Graphic::reload(withSiblings);
+    }
+    void paint(AM_Context&, const AM_Rect&, float, float, float, const AM_Colour*, const AM_Colour*) override {}
+    AM_ViewMan* viewMan;
+    std::vector<std::int32_t> gammasSeen;
+};
+} // namespace
+
 TEST_F(PreferencesMenuTest, GraphicsGammaIsSetAndTheGraphicsReload)
 {
+    auto* graphic = new PrefsMenuGammaGraphic(viewMan.get());
+    viewMan->addGraphic(graphic);
     ASSERT_TRUE(pressValueOf("Graphics Gamma"));
     choose(3);
     EXPECT_EQ(value("AllViews", "Graphics Gamma"), "dark");
     EXPECT_EQ(viewMan->currentGraphicsGamma(), 3);
+    // Reloaded once, reading the new gamma; choosing the same value again reloads nothing.
+    EXPECT_EQ(graphic->gammasSeen, std::vector<std::int32_t>{3});
+    ASSERT_TRUE(pressValueOf("Graphics Gamma"));
+    choose(3);
+    EXPECT_EQ(graphic->gammasSeen, std::vector<std::int32_t>{3});
 }
 
 // A list taller than the page scrolls by wheel steps above one and clamps; a step that
