@@ -73,12 +73,11 @@ const char* const kAlignmentLabels[] = {"align left", "align center", "align rig
 
 void addAlignmentEntries(AM_ViewMan& viewMan, std::int32_t alignment)
 {
-    const char* const* kLabels = kAlignmentLabels;
     for (std::int32_t i = 0; i < 3; ++i)
     {
         const std::uint32_t flags = alignment == i ? (AM_Menu::Action::kCheckable | AM_Menu::Action::kChecked)
                                                    : AM_Menu::Action::kCheckable;
-        viewMan.addPopupItem(0, ((kAlignLeftItem + i) << 16) | kAlignmentGroup, kLabels[i], nullptr, flags,
+        viewMan.addPopupItem(0, ((kAlignLeftItem + i) << 16) | kAlignmentGroup, kAlignmentLabels[i], nullptr, flags,
                              nullptr);
     }
 }
