@@ -95,6 +95,25 @@ public:
             names[i].assign(("Source " + std::to_string(i)).c_str());
         return names;
     }
+    // The engine's display text of a plain value: its number with one decimal, no unit
+    // (the interface alone has no engine to ask). A data block keeps the interface's text.
+    ValueString& getParameterDisplayForValue(ValueString& out, std::int32_t p, float value,
+                                             std::int32_t format) override
+    {
+        const AM_ParamInfo* info = getParamInfo(p, false);
+        if (!info || info->kindLow() == kParamKind_Complex)
+            return AM_View_Interface::getParameterDisplayForValue(out, p, value, format);
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", static_cast<double>(value));
+        return out = ValueString(text, "", AM_ValueToString::kTemplate);
+    }
+    ValueString& getParameterDisplay(ValueString& out, std::int32_t p, std::int32_t format) override
+    {
+        const AM_ParamInfo* info = getParamInfo(p, false);
+        if (!info || info->kindLow() == kParamKind_Complex)
+            return AM_View_Interface::getParameterDisplay(out, p, format);
+        return getParameterDisplayForValue(out, p, fetchParameterValue(p, false), format);
+    }
     const AM_ParamInfo* getParamInfo(std::int32_t p, bool) override
     {
         return p >= 0 && p < static_cast<std::int32_t>(params.size()) ? &params[static_cast<std::size_t>(p)]
