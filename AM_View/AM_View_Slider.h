@@ -28,8 +28,11 @@ public:
     static constexpr std::int32_t kPortValue = 0, kPortFeedback = 1, kPortSnapping = 2, kPortMeter = 3;
     static constexpr std::int32_t kMaxSnapPoints = 16;
     static constexpr std::int32_t kOwnProperties = 13;
-    // The context menu's own commands: snap point j is index j + 2.
+    // The context menu's own commands (index << 16 | AM_EditMenuCmd_ControlSpecific):
+    // snap point j is index j + 2; 200 starts MIDI learn of the value port's parameter
+    // and 201 removes its MIDI assignment.
     static constexpr std::int32_t kCmdFirstSnapPoint = 2;
+    static constexpr std::int32_t kCmdLearnValue = 200, kCmdUnlearnValue = 201;
     // The "Attach Pane" entries of the edit menu: their own kind, so they never reach the
     // base's control-type assignment.
     static constexpr std::int32_t kCmdAttachPane = 40;
@@ -85,7 +88,8 @@ public:
     bool buildEditMenu(const vec2& point, bool topLevel) override;
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
                             const AM_MenuEntry& entry) override;
-    // The play-mode context menu: modulation entries, then "set to" per snap point.
+    // The play-mode context menu: modulation entries, the lock and MIDI-learn entries,
+    // the assign entries, then "set to" per snap point.
     void buildContextMenu(AM_Menu::Menu& menu);
 
     float valueAtPoint(const vec2& point);

@@ -570,6 +570,28 @@ TEST(SliderContextMenu, SnapPointsAreListedFromTheLowestAndSetTheValue)
     EXPECT_FLOAT_EQ(rig.vi.get("VCF", "Cutoff"), 80.0f);
 }
 
+// The context menu's learn entries and the slider's own commands 200 and 201 both learn
+// and unlearn the value port's parameter, not another port's.
+TEST(SliderContextMenu, MidiLearnEntriesAndCommandsTeachTheValuesParameter)
+{
+    SliderRig rig;
+    AM_View_Slider* s = rig.slider("VCF", "Cutoff");
+    s->connectParameterPort(AM_View_Slider::kPortFeedback, rig.vi.parameter("METER", "outVU"));
+    const std::int32_t cutoff = rig.vi.position("VCF", "Cutoff");
+    AM_Menu::Menu menu(&rig.vm);
+    s->buildContextMenu(menu);
+    runSliderMenuAction(sliderMenuAction(menu, "MidiLearn"));
+    runSliderMenuAction(sliderMenuAction(menu, "MidiUnLearn"));
+    for (std::int32_t index : {AM_View_Slider::kCmdLearnValue, AM_View_Slider::kCmdUnlearnValue})
+    {
+        AM_MenuEntry entry;
+        entry.id = (index << 16) | AM_EditMenuCmd_ControlSpecific;
+        EXPECT_TRUE(s->executeMenuCommand({0, 0}, 0, 1, entry));
+    }
+    using Sent = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    EXPECT_EQ(rig.vi.learnCommands, (Sent{{cutoff, 1}, {cutoff, 0}, {cutoff, 1}, {cutoff, 0}}));
+}
+
 TEST(SliderModMenu, WithEveryModuleInUseNothingIsAddedOrRecorded)
 {
     SliderRig rig;
