@@ -590,14 +590,27 @@ void AM_View_Slider::timerTick()
     }
 }
 
+float AM_View_Slider::handleFraction() const
+{
+    const float span = range();
+    const float t = span == 0.0f ? 0.0f : std::clamp((value - minValue) / span, 0.0f, 1.0f);
+    return upsideDown ? 1.0f - t : t;
+}
+
+std::optional<vec2> AM_View_Slider::getPointerReturnPoint()
+{
+    handleRect = handleRectFor(getGraphic(kGraphicHandle), handleFraction());
+    handleLength = vertical ? handleRect.height : handleRect.width;
+    return vec2{handleRect.x + handleRect.width * 0.5f, handleRect.y + handleRect.height * 0.5f};
+}
+
 // --- drawing ------------------------------------------------------------------------------
 
 void AM_View_Slider::draw(AM_Context& context)
 {
     if (feedbackIsValue) value = feedbackValue;
     const float span = range();
-    float t = span == 0.0f ? 0.0f : std::clamp((value - minValue) / span, 0.0f, 1.0f);
-    if (upsideDown) t = 1.0f - t;
+    const float t = handleFraction();
     const AM_Rect inner = innerRect();
     if (AM_Graphic* g = getGraphic(kGraphicBackground))
     {

@@ -66,6 +66,9 @@ public:
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
     std::int32_t playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
+    // The centre of the handle at the current value (refreshing the handle length the
+    // drag works with).
+    std::optional<vec2> getPointerReturnPoint() override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;
@@ -135,6 +138,8 @@ public:
 
 private:
     float range() const { return maxValue - minValue; }
+    // The handle's position for the current value, 0 at the start of the travel.
+    float handleFraction() const;
     float trackLength() const;
     float detentExpanded(float v) const;
     bool hideMouseOnDrag();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -302,6 +303,38 @@ TEST(Slider, InspectorListsTheSpotThenTheSliderThenTheDetents)
     EXPECT_TRUE(copy->upsideDown);
     EXPECT_TRUE(copy->meterInterpolate);
     EXPECT_EQ(copy->meterRect, 2);
+}
+
+// A pointer hidden by the drag reappears on the handle of the value it left, whichever
+// way the slider runs.
+TEST(Slider, TheHiddenPointerReturnsToTheHandlesCentre)
+{
+    struct Case
+    {
+        const char* direction;
+        const char* order;
+        AM_Rect bounds;
+        vec2 expected;
+    };
+    const Case cases[] = {
+        {"vertical", "normal", {10, 20, 24, 100}, {22, 50}},
+        {"vertical", "upsideDown", {10, 20, 24, 100}, {22, 90}},
+        {"horizontal", "normal", {10, 20, 100, 24}, {80, 32}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.direction) + " " + c.order);
+        SliderRig rig;
+        AM_View_Slider* s = rig.slider("VCF", "Cutoff", c.bounds);
+        s->setProperty("direction", 0, c.direction);
+        s->setProperty("order", 0, c.order);
+        const float v = 70.0f;
+        s->setParameterValue(0, &v);
+        const std::optional<vec2> point = s->getPointerReturnPoint();
+        ASSERT_TRUE(point.has_value());
+        EXPECT_FLOAT_EQ(point->x, c.expected.x);
+        EXPECT_FLOAT_EQ(point->y, c.expected.y);
+    }
 }
 
 TEST(Slider, TheMeterPortFollowsTheEngineAtEachTick)
