@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -612,6 +613,9 @@ public:
     virtual std::int32_t playMouseDrag(const vec2&) { return 0; }
     virtual void playMouseUp(const vec2&) {}
     virtual void playDoubleClick(const vec2&, std::uint32_t) {}
+    // Where a pointer hidden by the drag reappears when it ends (skin coordinates);
+    // none puts it where the hidden pointer is.
+    virtual std::optional<vec2> getPointerReturnPoint() { return std::nullopt; }
     // Whether the host window may hand a click here at all.
     virtual bool takesClick(const vec2&, std::uint32_t) { return true; }
     // The pointer entered, moved over or left the control; entering answers whether the

@@ -339,6 +339,7 @@ bool AM_View_Slider::hideMouseOnDrag()
 void AM_View_Slider::buildContextMenu(AM_Menu::Menu& menu)
 {
     if (buildModulationMenu(menu)) menu.addSeparator();
+    addMidiLearnMenuEntries(menu);
     addAssignMenuItems(menu);
     if (snapPointCount == 0) return;
     menu.addSeparator();
@@ -589,14 +590,27 @@ void AM_View_Slider::timerTick()
     }
 }
 
+float AM_View_Slider::handleFraction() const
+{
+    const float span = range();
+    const float t = span == 0.0f ? 0.0f : std::clamp((value - minValue) / span, 0.0f, 1.0f);
+    return upsideDown ? 1.0f - t : t;
+}
+
+std::optional<vec2> AM_View_Slider::getPointerReturnPoint()
+{
+    handleRect = handleRectFor(getGraphic(kGraphicHandle), handleFraction());
+    handleLength = vertical ? handleRect.height : handleRect.width;
+    return vec2{handleRect.x + handleRect.width * 0.5f, handleRect.y + handleRect.height * 0.5f};
+}
+
 // --- drawing ------------------------------------------------------------------------------
 
 void AM_View_Slider::draw(AM_Context& context)
 {
     if (feedbackIsValue) value = feedbackValue;
     const float span = range();
-    float t = span == 0.0f ? 0.0f : std::clamp((value - minValue) / span, 0.0f, 1.0f);
-    if (upsideDown) t = 1.0f - t;
+    const float t = handleFraction();
     const AM_Rect inner = innerRect();
     if (AM_Graphic* g = getGraphic(kGraphicBackground))
     {
@@ -836,6 +850,19 @@ bool AM_View_Slider::executeMenuCommand(const vec2& point, std::int32_t kind, st
     {
         (word >> 16 == kEntryVertical ? vertical : upsideDown) ^= true;
         invalidate();
+        return true;
+    }
+    const std::int32_t index = static_cast<std::int32_t>(word >> 16);
+    if (kind == 0 && entryNumber != 0 &&
+        (word & 0xFFFFu) == static_cast<std::uint32_t>(AM_EditMenuCmd_ControlSpecific) &&
+        (index == kCmdLearnValue || index == kCmdUnlearnValue))
+    {
+        const AM_ParamInfo* p = getParamInfo(kPortValue);
+        if (!p || !viewMan) return true;
+        if (index == kCmdLearnValue)
+            viewMan->midiLearn(p->ParamID);
+        else
+            viewMan->midiUnlearn(p->ParamID);
         return true;
     }
     return AM_View_ModClient::executeMenuCommand(point, kind, entryNumber, entry);

@@ -28,8 +28,11 @@ public:
     static constexpr std::int32_t kPortValue = 0, kPortFeedback = 1, kPortSnapping = 2, kPortMeter = 3;
     static constexpr std::int32_t kMaxSnapPoints = 16;
     static constexpr std::int32_t kOwnProperties = 13;
-    // The context menu's own commands: snap point j is index j + 2.
+    // The context menu's own commands (index << 16 | AM_EditMenuCmd_ControlSpecific):
+    // snap point j is index j + 2; 200 starts MIDI learn of the value port's parameter
+    // and 201 removes its MIDI assignment.
     static constexpr std::int32_t kCmdFirstSnapPoint = 2;
+    static constexpr std::int32_t kCmdLearnValue = 200, kCmdUnlearnValue = 201;
     // The "Attach Pane" entries of the edit menu: their own kind, so they never reach the
     // base's control-type assignment.
     static constexpr std::int32_t kCmdAttachPane = 40;
@@ -63,6 +66,9 @@ public:
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
     std::int32_t playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
+    // The centre of the handle at the current value (refreshing the handle length the
+    // drag works with).
+    std::optional<vec2> getPointerReturnPoint() override;
     void playDoubleClick(const vec2& point, std::uint32_t modifiers) override;
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;
@@ -85,7 +91,8 @@ public:
     bool buildEditMenu(const vec2& point, bool topLevel) override;
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
                             const AM_MenuEntry& entry) override;
-    // The play-mode context menu: modulation entries, then "set to" per snap point.
+    // The play-mode context menu: modulation entries, the lock and MIDI-learn entries,
+    // the assign entries, then "set to" per snap point.
     void buildContextMenu(AM_Menu::Menu& menu);
 
     float valueAtPoint(const vec2& point);
@@ -131,6 +138,8 @@ public:
 
 private:
     float range() const { return maxValue - minValue; }
+    // The handle's position for the current value, 0 at the start of the travel.
+    float handleFraction() const;
     float trackLength() const;
     float detentExpanded(float v) const;
     bool hideMouseOnDrag();

@@ -169,13 +169,14 @@ bool AM_Win_ViewMan::getMonitorWorkAreaSize(float& width, float& height)
     return true;
 }
 
-void AM_Win_ViewMan::setCursorHidden(std::int32_t mode, AM_ViewControl*)
+void AM_Win_ViewMan::setCursorHidden(std::int32_t mode, AM_ViewControl* control)
 {
     if (!endlessPointer) return;
     if (mode != 0)
         endless.hide(*endlessPointer, vec2{lastPressX, lastPressY});
     else
-        endless.show(*endlessPointer, getInputState().hideMouseMode, std::nullopt, getGuiScale());
+        endless.show(*endlessPointer, getInputState().hideMouseMode,
+                     control ? control->getPointerReturnPoint() : std::nullopt, getGuiScale());
 }
 
 void AM_Win_ViewMan::showPopupMenu(std::uint32_t mode)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,38 @@ TEST(Slider, InspectorListsTheSpotThenTheSliderThenTheDetents)
     EXPECT_EQ(copy->meterRect, 2);
 }
 
+// A pointer hidden by the drag reappears on the handle of the value it left, whichever
+// way the slider runs.
+TEST(Slider, TheHiddenPointerReturnsToTheHandlesCentre)
+{
+    struct Case
+    {
+        const char* direction;
+        const char* order;
+        AM_Rect bounds;
+        vec2 expected;
+    };
+    const Case cases[] = {
+        {"vertical", "normal", {10, 20, 24, 100}, {22, 50}},
+        {"vertical", "upsideDown", {10, 20, 24, 100}, {22, 90}},
+        {"horizontal", "normal", {10, 20, 100, 24}, {80, 32}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.direction) + " " + c.order);
+        SliderRig rig;
+        AM_View_Slider* s = rig.slider("VCF", "Cutoff", c.bounds);
+        s->setProperty("direction", 0, c.direction);
+        s->setProperty("order", 0, c.order);
+        const float v = 70.0f;
+        s->setParameterValue(0, &v);
+        const std::optional<vec2> point = s->getPointerReturnPoint();
+        ASSERT_TRUE(point.has_value());
+        EXPECT_FLOAT_EQ(point->x, c.expected.x);
+        EXPECT_FLOAT_EQ(point->y, c.expected.y);
+    }
+}
+
 TEST(Slider, TheMeterPortFollowsTheEngineAtEachTick)
 {
     SliderRig rig;
@@ -568,6 +601,28 @@ TEST(SliderContextMenu, SnapPointsAreListedFromTheLowestAndSetTheValue)
     EXPECT_EQ(snaps, (std::vector<std::string>{"set to Quarter", "set to High"}));
     runSliderMenuAction(sliderMenuAction(menu, "set to High"));
     EXPECT_FLOAT_EQ(rig.vi.get("VCF", "Cutoff"), 80.0f);
+}
+
+// The context menu's learn entries and the slider's own commands 200 and 201 both learn
+// and unlearn the value port's parameter, not another port's.
+TEST(SliderContextMenu, MidiLearnEntriesAndCommandsTeachTheValuesParameter)
+{
+    SliderRig rig;
+    AM_View_Slider* s = rig.slider("VCF", "Cutoff");
+    s->connectParameterPort(AM_View_Slider::kPortFeedback, rig.vi.parameter("METER", "outVU"));
+    const std::int32_t cutoff = rig.vi.position("VCF", "Cutoff");
+    AM_Menu::Menu menu(&rig.vm);
+    s->buildContextMenu(menu);
+    runSliderMenuAction(sliderMenuAction(menu, "MidiLearn"));
+    runSliderMenuAction(sliderMenuAction(menu, "MidiUnLearn"));
+    for (std::int32_t index : {AM_View_Slider::kCmdLearnValue, AM_View_Slider::kCmdUnlearnValue})
+    {
+        AM_MenuEntry entry;
+        entry.id = (index << 16) | AM_EditMenuCmd_ControlSpecific;
+        EXPECT_TRUE(s->executeMenuCommand({0, 0}, 0, 1, entry));
+    }
+    using Sent = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    EXPECT_EQ(rig.vi.learnCommands, (Sent{{cutoff, 1}, {cutoff, 0}, {cutoff, 1}, {cutoff, 0}}));
 }
 
 TEST(SliderModMenu, WithEveryModuleInUseNothingIsAddedOrRecorded)

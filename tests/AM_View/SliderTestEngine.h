@@ -4,7 +4,7 @@
 // modulation-client tests: "VCF" (Cutoff, a modulation target), "GATE" (a two-state and
 // an eight-state integer), "SNAP" (the snap-point block), "METER" (outVU), sixteen
 // "STEP" values with their position, the product skin's "Mix", "ENV1" and "PCore"
-// parameters, and two mod-matrix modules MM1, MM2 of two slots.
+// parameters (PCore with the MIDI-learn command), and two mod-matrix modules MM1, MM2 of two slots.
 // Values live in the interface; nothing here is ever linked into a plug-in.
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AM_View/AM_View_Interface.h"
@@ -63,7 +64,9 @@ public:
                            {"Dec", kParamKind_Float, 0, 100, 40},
                            {"Sus", kParamKind_Float, 0, 100, 70},
                            {"Rel", kParamKind_Float, 0, 100, 30}});
-        addModule("PCore", {{"outVU", kParamKind_Meter, -100, 6, -100}});
+        // "MidiC" takes the editor's MIDI-learn commands: a parameter id and a command word.
+        addModule("PCore", {{"outVU", kParamKind_Meter, -100, 6, -100},
+                            {"MidiC", kParamKind_Complex, 0, 2 * sizeof(std::int32_t), 0}});
         for (std::int32_t m = 1; m <= kMatrixModules; ++m)
         {
             std::vector<Spec> names{{"Active", kParamKind_Float, 0, 1, 0},
@@ -95,6 +98,25 @@ public:
             names[i].assign(("Source " + std::to_string(i)).c_str());
         return names;
     }
+    // The engine's display text of a plain value: its number with one decimal, no unit
+    // (the interface alone has no engine to ask). A data block keeps the interface's text.
+    ValueString& getParameterDisplayForValue(ValueString& out, std::int32_t p, float value,
+                                             std::int32_t format) override
+    {
+        const AM_ParamInfo* info = getParamInfo(p, false);
+        if (!info || info->kindLow() == kParamKind_Complex)
+            return AM_View_Interface::getParameterDisplayForValue(out, p, value, format);
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", static_cast<double>(value));
+        return out = ValueString(text, "", AM_ValueToString::kTemplate);
+    }
+    ValueString& getParameterDisplay(ValueString& out, std::int32_t p, std::int32_t format) override
+    {
+        const AM_ParamInfo* info = getParamInfo(p, false);
+        if (!info || info->kindLow() == kParamKind_Complex)
+            return AM_View_Interface::getParameterDisplay(out, p, format);
+        return getParameterDisplayForValue(out, p, fetchParameterValue(p, false), format);
+    }
     const AM_ParamInfo* getParamInfo(std::int32_t p, bool) override
     {
         return p >= 0 && p < static_cast<std::int32_t>(params.size()) ? &params[static_cast<std::size_t>(p)]
@@ -113,6 +135,11 @@ public:
     std::int32_t view_setParameter(std::int32_t p, const void* value) override
     {
         ++sent;
+        if (p == position("PCore", "MidiC") && value)
+        {
+            const auto* pair = static_cast<const std::int32_t*>(value);
+            learnCommands.push_back({pair[0], pair[1]});
+        }
         if (p >= 0 && p < static_cast<std::int32_t>(values.size()) && value &&
             params[static_cast<std::size_t>(p)].kindLow() != kParamKind_Complex)
             values[static_cast<std::size_t>(p)] = *static_cast<const float*>(value);
@@ -152,6 +179,8 @@ public:
     std::vector<float> values;
     SliderTestSnapBlock snapBlock{};
     std::int32_t sent = 0;
+    // Each MIDI-learn command sent: the parameter id and the command (1 learn, 0 unlearn).
+    std::vector<std::pair<std::int32_t, std::int32_t>> learnCommands;
 
 private:
     struct Spec

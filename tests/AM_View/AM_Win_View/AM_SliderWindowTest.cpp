@@ -1,6 +1,6 @@
 // The product skin's cutoff slider as the user meets it in the editor window under X:
-// a drag changes the engine's parameter in one undo step, Shift drags finer and a
-// Control-click resets it.
+// a drag changes the engine's parameter in one undo step and its value display follows,
+// Shift drags finer and a Control-click resets it.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_Slider.h"
+#include "AM_View/AM_View_ValueDisplay.h"
 #include "AM_View/AM_Win_View/AM_Editor.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_ViewMan.h"
@@ -109,10 +110,18 @@ protected:
 
 TEST_F(SliderWindow, ADragChangesCutoffInOneUndoStepShiftIsFinerControlClickResets)
 {
+    auto* display = dynamic_cast<AM_View_ValueDisplay*>(
+        findGuiObjectByName(editor->viewMan().getRootControl(), "Cutoff Value"));
+    ASSERT_NE(display, nullptr);
     ASSERT_FLOAT_EQ(vi.get("VCF", "Cutoff"), 50.0f);
+    EXPECT_EQ(display->valueText(), "50.0");
     // 100 over 200 pixels of travel: 0.2 per pixel.
     dragCutoff(50, 20, 0);
     EXPECT_FLOAT_EQ(vi.get("VCF", "Cutoff"), 54.0f);
+    // The display hears of the change on the editor's timer, not from the slider.
+    tickUntil([&] { return display->getLastValue() == 54.0f; });
+    EXPECT_FLOAT_EQ(display->getLastValue(), 54.0f);
+    EXPECT_EQ(display->valueText(), "54.0");
     EXPECT_EQ(editor->viewMan().getUndoHistory().stepCount(), 1);
     editor->viewMan().undo();
     EXPECT_FLOAT_EQ(vi.get("VCF", "Cutoff"), 50.0f);
