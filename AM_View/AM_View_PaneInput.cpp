@@ -42,7 +42,10 @@ const char* typeNameOf(const AM_ViewControl& c)
     return t && t->typeName[0] ? t->typeName : nullptr;
 }
 
-void addMenuSeparator(AM_ViewMan& vm) { vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr); }
+void addMenuSeparator(AM_ViewMan& vm, std::int32_t subMenu)
+{
+    vm.addPopupItem(subMenu, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+}
 
 std::uint32_t tick(bool on) { return AM_Menu::Action::kCheckable | (on ? AM_Menu::Action::kChecked : 0u); }
 
@@ -207,7 +210,7 @@ void AM_View_Pane::addAppearanceEntries(AM_ViewMan& vm, std::int32_t subMenu, bo
         std::int32_t menu = subMenu;
         switch (e.kind)
         {
-        case Kind::Separator: addMenuSeparator(vm); continue;
+        case Kind::Separator: addMenuSeparator(vm, subMenu); continue;
         case Kind::GammaMenu: gamma = vm.addSubMenu(subMenu, text, nullptr, true); continue;
         case Kind::Skin:
             // Skin names may be longer than an owned label: the view manager's list outlives the menu.
