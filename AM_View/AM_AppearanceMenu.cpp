@@ -62,58 +62,120 @@ void chooseSkin(AM_ViewMan& vm, std::int32_t theme)
     vm.switchTheme(theme);
 }
 
-void build(AM_Menu::Menu& menu, AM_ViewMan& vm, const Hooks& hooks)
+std::vector<Entry> entries(AM_ViewMan& vm, const Options& options)
 {
-    AM_ViewMan* viewMan = &vm;
-    if (hooks.withSkins)
+    std::vector<Entry> list;
+    const auto add = [&list](Entry::Kind kind, std::int32_t index, std::string label) -> Entry&
     {
-        const std::vector<AM_ViewMan::Theme>& themes = vm.getThemes();
+        Entry& e = list.emplace_back();
+        e.kind = kind;
+        e.index = index;
+        e.label = std::move(label);
+        return e;
+    };
+    const auto separator = [&add] { add(Entry::Kind::Separator, 0, "-"); };
+    const std::vector<AM_ViewMan::Theme>& themes = vm.getThemes();
+    if (!themes.empty() && themes.size() >= options.minSkins)
+    {
         const std::int32_t current = currentSkin(vm);
         for (std::size_t k = 0; k < themes.size(); ++k)
         {
             const auto theme = static_cast<std::int32_t>(k);
-            AM_Menu::Action* a = menu.addAction(themes[k].name, true,
-                                                [viewMan, theme, hooks]
-                                                {
-                                                    if (hooks.skinChosen) hooks.skinChosen(theme);
-                                                    chooseSkin(*viewMan, theme);
-                                                });
-            a->setChecked(theme == current);
+            Entry& e = add(Entry::Kind::Skin, theme, themes[k].name);
+            e.checkable = true;
+            e.checked = theme == current;
         }
-        if (!themes.empty())
+        separator();
+        if (options.withMakeDefault)
         {
-            menu.addSeparator();
-            menu.addAction("make default", [viewMan] { viewMan->makeCurrentSkinDefault(); });
-            menu.addSeparator();
+            add(Entry::Kind::MakeDefault, 0, "make default");
+            separator();
         }
     }
+    const float dpi = vm.getDpiScale();
     char title[64];
-    std::snprintf(title, sizeof title, "Display scale: %d%%",
-                  static_cast<int>(std::lround(vm.getDpiScale() * 100.0f)));
-    menu.addAction(title, true, nullptr)->setEnabled(false);
-    menu.addSeparator();
+    std::snprintf(title, sizeof title, "Display scale: %d%%", static_cast<int>(std::lround(dpi * 100.0f)));
+    add(Entry::Kind::DisplayScale, 0, title).enabled = false;
+    separator();
     const AM_ViewControl* root = vm.getSkinRoot();
-    const std::int32_t width = root ? static_cast<std::int32_t>(root->getBounds().width) : 0;
-    const std::int32_t height = root ? static_cast<std::int32_t>(root->getBounds().height) : 0;
+    const float rootW = root ? root->getBounds().width : 0.0f;
+    const float rootH = root ? root->getBounds().height : 0.0f;
+    const float pixels = options.sizeInPixels ? dpi : 1.0f;
+    // The label scales the size by its step itself.
+    const auto width = static_cast<std::int32_t>(std::lround(rootW * pixels));
+    const auto height = static_cast<std::int32_t>(std::lround(rootH * pixels));
+    float screenW = 0.0f, screenH = 0.0f;
+    const bool screenKnown = options.disablePastScreen && vm.getSafeViewSize(screenW, screenH);
     const std::int32_t step = currentStep(vm);
     for (std::int32_t k = 1; k <= AM_GuiScale::kSteps; ++k)
     {
-        AM_Menu::Action* a =
-            menu.addAction(vm.getScaleLabel(k - 1, width, height), true,
-                           [viewMan, k, hooks]
-                           {
-                               if (hooks.scaleChosen) hooks.scaleChosen(k);
-                               chooseScale(*viewMan, k, hooks.keepScale && hooks.keepScale());
-                           });
-        a->setChecked(k == step);
+        const float factor = scaleOfStep(k);
+        Entry& e = add(Entry::Kind::Scale, k, vm.getScaleLabel(k - 1, width, height));
+        e.checkable = true;
+        e.checked = k == step;
+        e.enabled = !screenKnown || (factor * rootW * pixels < screenW && factor * rootH * pixels < screenH);
     }
-    menu.addSeparator();
-    menu.addAction(kAntialiasing, [viewMan] { toggleTextAntialiasing(*viewMan); })
-        ->setChecked(isTextAntialiasingOn(vm));
-    AM_Menu::Menu* gamma = menu.newSubMenu("Gamma");
-    const std::int32_t chosen = vm.getGraphicsGamma();
-    for (std::int32_t g = 0; g < 5; ++g)
-        gamma->addAction(kGammaTitles[g], [viewMan, g] { viewMan->setGraphicsGamma(g); })
-            ->setChecked(g == chosen);
+    if (options.withTextEntries)
+    {
+        separator();
+        Entry& aa = add(Entry::Kind::TextAntialiasing, 0, kAntialiasing);
+        aa.checkable = true;
+        aa.checked = isTextAntialiasingOn(vm);
+        add(Entry::Kind::GammaMenu, 0, "Gamma");
+        const std::int32_t chosen = vm.getGraphicsGamma();
+        for (std::int32_t g = 0; g < 5; ++g)
+        {
+            Entry& e = add(Entry::Kind::Gamma, g, kGammaTitles[g]);
+            e.checkable = true;
+            e.checked = g == chosen;
+        }
+    }
+    return list;
+}
+
+void build(AM_Menu::Menu& menu, AM_ViewMan& vm, const Hooks& hooks)
+{
+    AM_ViewMan* viewMan = &vm;
+    Options options;
+    if (!hooks.withSkins) options.minSkins = static_cast<std::size_t>(-1);
+    AM_Menu::Menu* gamma = nullptr;
+    for (const Entry& e : entries(vm, options))
+    {
+        AM_Menu::Action* a = nullptr;
+        switch (e.kind)
+        {
+        case Entry::Kind::Separator: menu.addSeparator(); continue;
+        case Entry::Kind::GammaMenu: gamma = menu.newSubMenu(e.label.c_str()); continue;
+        case Entry::Kind::Skin:
+            a = menu.addAction(e.label, true,
+                               [viewMan, theme = e.index, hooks]
+                               {
+                                   if (hooks.skinChosen) hooks.skinChosen(theme);
+                                   chooseSkin(*viewMan, theme);
+                               });
+            break;
+        case Entry::Kind::MakeDefault:
+            a = menu.addAction(e.label, [viewMan] { viewMan->makeCurrentSkinDefault(); });
+            break;
+        case Entry::Kind::DisplayScale: a = menu.addAction(e.label, true, nullptr); break;
+        case Entry::Kind::Scale:
+            a = menu.addAction(e.label, true,
+                               [viewMan, k = e.index, hooks]
+                               {
+                                   if (hooks.scaleChosen) hooks.scaleChosen(k);
+                                   chooseScale(*viewMan, k, hooks.keepScale && hooks.keepScale());
+                               });
+            break;
+        case Entry::Kind::TextAntialiasing:
+            a = menu.addAction(e.label, [viewMan] { toggleTextAntialiasing(*viewMan); });
+            break;
+        case Entry::Kind::Gamma:
+            if (!gamma) continue;
+            a = gamma->addAction(e.label, [viewMan, g = e.index] { viewMan->setGraphicsGamma(g); });
+            break;
+        }
+        if (e.checkable) a->setChecked(e.checked);
+        if (!e.enabled) a->setEnabled(false);
+    }
 }
 } // namespace AM_AppearanceMenu

@@ -167,6 +167,9 @@ public:
     virtual std::int32_t setParameterValue(std::int32_t port, const void* value);
     // The change should also be shown (a value bubble, the info line).
     virtual void showParameterValue(std::int32_t port, const void* value);
+    // The parameter's value text of every integer step of its range (the interface's own
+    // texts), for controls that name a value the parameter does not hold yet.
+    std::vector<AM_Name32> listParameterValueStrings(const AM_ParamInfo& parameter) const;
     // A text message addressed to this control by its name.
     virtual void receiveCom(const char* subject, const char* body);
 

@@ -152,6 +152,13 @@ void AM_ViewControl::showParameterValue(std::int32_t port, const void* value)
     viewMan->showInfoLine(0);
 }
 
+std::vector<AM_Name32> AM_ViewControl::listParameterValueStrings(const AM_ParamInfo& parameter) const
+{
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (!vi) return {};
+    return AM_ValueToString::listValueStrings(InterfaceProvider(*vi), InterfaceProvider::recordOf(parameter));
+}
+
 void AM_ViewControl::reassignModule(std::int32_t module, bool siblings)
 {
     AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;

@@ -1,6 +1,7 @@
 #include "AM_View/AM_View_Button.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -158,6 +159,9 @@ bool AM_View_Button::connectParameterPort(std::int32_t port, const AM_ParamInfo*
         offValue = parameter->minValue;
         maxValue = parameter->maxValue;
         thirdValue = parameter->defaultValue;
+        const AM_ParameterPort* own = getPort(kValuePort);
+        if (!own || !own->converter || own->converter->name() == "generic")
+            valueStrings = listParameterValueStrings(*parameter);
     }
     if (port == kMirrorPort && parameter)
         if (AM_ParameterPort* own = getPort(kValuePort); own && own->converter)
@@ -363,6 +367,20 @@ void AM_View_Button::showHint(const float* shown)
     {
         const float v = shown ? *shown : value;
         showParameterValue(kValuePort, &v);
+        // Without a converter the interface names the value the parameter holds, which a
+        // slave or a released push button has not sent yet: the list names the one shown.
+        const AM_ParameterPort* port = getPort(kValuePort);
+        const AM_ParamInfo* p = getParamInfo(kValuePort);
+        AM_InfoLine* line = viewMan->getInfoLine(0);
+        if (port && !port->converter && p && line && line->owner == this)
+        {
+            const float index = std::floor(v - p->minValue);
+            if (index >= 0.0f && index < static_cast<float>(valueStrings.size()))
+            {
+                line->setValueText(valueStrings[static_cast<std::size_t>(index)].c_str());
+                viewMan->showInfoLine(0);
+            }
+        }
         return;
     }
     AM_InfoLine* line = viewMan->getInfoLine(1);
@@ -396,7 +414,7 @@ void AM_View_Button::showHint(const float* shown)
 bool AM_View_Button::mouseEnter(const vec2&, const vec2&)
 {
     const AM_ParamInfo* p = getParamInfo(kValuePort);
-    if (!actionId && p && (p->flags & 0x100u)) return false;
+    if (!actionId && p && (p->flags & 0x100u) && valueStrings.empty()) return false;
     if (master && !actionId)
         master->showHint();
     else

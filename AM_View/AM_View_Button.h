@@ -159,4 +159,6 @@ private:
     std::uint8_t blinkPhase = 0;
     std::int64_t lastBlinkIndex = 0;
     std::string hintCache;
+    // One text per integer step of port 0's parameter, for hints of values not yet sent.
+    std::vector<AM_Name32> valueStrings;
 };

@@ -213,9 +213,11 @@ public:
     // The editor-wide menu (context 0): the skins, the display scale, the scale steps and
     // the appearance entries. Without disableStandardMenu it is shown and true answered.
     bool openEditorMenu(const vec2& point, std::uint32_t modifiers);
-    // The appearance part of that menu ("Text Antialiasing" and the "Gamma" sub-menu),
-    // one function so that every menu offering them builds the same entries.
-    static void addAppearanceEntries(AM_ViewMan& vm, std::int32_t subMenu);
+    // That menu's entries as popup items, from the appearance menu the appearance switch
+    // shows too, with the pane's own rules: skins only when there are two, the scale steps
+    // past the screen disabled unless Shift was held, and without `withTextEntries` no
+    // "make default", "Text Antialiasing" or "Gamma".
+    void addAppearanceEntries(AM_ViewMan& vm, std::int32_t subMenu, bool withTextEntries);
     // Editor-wide commands: codes of the editor menu (kEditorScale, kEditorSkin, ...).
     static constexpr std::int32_t kEditorScale = 5;
     static constexpr std::int32_t kEditorSkin = 27;

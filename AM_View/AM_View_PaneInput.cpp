@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_AppearanceMenu.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Grid.h"
@@ -41,7 +42,10 @@ const char* typeNameOf(const AM_ViewControl& c)
     return t && t->typeName[0] ? t->typeName : nullptr;
 }
 
-void addMenuSeparator(AM_ViewMan& vm) { vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr); }
+void addMenuSeparator(AM_ViewMan& vm, std::int32_t subMenu)
+{
+    vm.addPopupItem(subMenu, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
+}
 
 std::uint32_t tick(bool on) { return AM_Menu::Action::kCheckable | (on ? AM_Menu::Action::kChecked : 0u); }
 
@@ -52,8 +56,6 @@ bool hasLearnPaneControl(const AM_ViewMan& vm)
     AM_ViewControl* root = vm.getRootControl();
     return root && root->findByName("MidiLearnPane") != nullptr;
 }
-
-float scaleStepFactor(std::int32_t step) { return 0.5f + 0.1f * static_cast<float>(step); }
 
 void setCoreParameter(AM_View_Interface* vi, const char* name, float value)
 {
@@ -189,16 +191,44 @@ AM_ViewControl* AM_View_Pane::getControlInPoint(const vec2& point, bool relative
     return hit;
 }
 
-void AM_View_Pane::addAppearanceEntries(AM_ViewMan& vm, std::int32_t subMenu)
+void AM_View_Pane::addAppearanceEntries(AM_ViewMan& vm, std::int32_t subMenu, bool withTextEntries)
 {
-    const std::string antialiasing = vm.getTextPreference("AllViews", "Text Antialiasing", 0, "YES", 1);
-    vm.addPopupItem(subMenu, command(kEditorAntialiasing, 0), "Text Antialiasing", nullptr,
-                    tick(antialiasing == "YES"), nullptr);
-    const std::int32_t gamma = vm.addSubMenu(subMenu, "Gamma", nullptr, false);
-    const std::int32_t current = vm.currentGraphicsGamma();
-    for (std::int32_t j = 0; AM_GuiScale::gammaNames[j] && AM_GuiScale::gammaNames[j][0]; ++j)
-        vm.addPopupItem(gamma, command(kEditorGamma, j), AM_GuiScale::gammaNames[j], nullptr, tick(j == current),
-                        nullptr);
+    AM_AppearanceMenu::Options options;
+    options.minSkins = 2;
+    options.withMakeDefault = withTextEntries;
+    options.withTextEntries = withTextEntries;
+    options.sizeInPixels = true;
+    options.disablePastScreen = !scaleShiftHeld;
+    std::int32_t gamma = subMenu;
+    using Kind = AM_AppearanceMenu::Entry::Kind;
+    for (const AM_AppearanceMenu::Entry& e : AM_AppearanceMenu::entries(vm, options))
+    {
+        std::uint32_t flags = AM_MenuEntry::kOwnedText | (e.checkable ? tick(e.checked) : 0u) |
+                              (e.enabled ? 0u : AM_MenuEntry::kDisabled);
+        const char* text = e.label.c_str();
+        std::int32_t code = 0;
+        std::int32_t menu = subMenu;
+        switch (e.kind)
+        {
+        case Kind::Separator: addMenuSeparator(vm, subMenu); continue;
+        case Kind::GammaMenu: gamma = vm.addSubMenu(subMenu, text, nullptr, true); continue;
+        case Kind::Skin:
+            // Skin names may be longer than an owned label: the view manager's list outlives the menu.
+            if (const AM_ViewMan::Theme* theme = vm.getTheme(e.index)) text = theme->name.c_str();
+            flags &= ~AM_MenuEntry::kOwnedText;
+            code = command(kEditorSkin, e.index);
+            break;
+        case Kind::MakeDefault: code = command(kEditorSkin, kEditorMakeDefault); break;
+        case Kind::DisplayScale: break;
+        case Kind::Scale: code = command(kEditorScale, e.index); break;
+        case Kind::TextAntialiasing: code = command(kEditorAntialiasing, 0); break;
+        case Kind::Gamma:
+            code = command(kEditorGamma, e.index);
+            menu = gamma;
+            break;
+        }
+        vm.addPopupItem(menu, code, text, nullptr, flags, nullptr);
+    }
 }
 
 bool AM_View_Pane::openEditorMenu(const vec2& point, std::uint32_t modifiers)
@@ -207,52 +237,8 @@ bool AM_View_Pane::openEditorMenu(const vec2& point, std::uint32_t modifiers)
     AM_ViewMan& vm = *viewMan;
     scaleShiftHeld = (modifiers & kShiftBit) != 0;
     vm.beginPopupMenu(this, point, 0);
-    const bool learnPane = hasLearnPaneControl(vm);
-    const auto& themes = vm.getThemes();
-    bool setupEntries = false;
-    if (themes.size() >= 2)
-    {
-        const AM_ViewMan::Theme* loaded = vm.findThemeByPath();
-        for (std::size_t i = 0; i < themes.size(); ++i)
-            vm.addPopupItem(0, command(kEditorSkin, static_cast<std::int32_t>(i)), themes[i].name.c_str(), nullptr,
-                            tick(loaded == &themes[i]), nullptr);
-        setupEntries = true;
-    }
-    if (setupEntries)
-    {
-        addMenuSeparator(vm);
-        if (!learnPane)
-        {
-            vm.addPopupItem(0, command(kEditorSkin, kEditorMakeDefault), "make default", nullptr, 0, nullptr);
-            addMenuSeparator(vm);
-        }
-    }
-    char text[64];
-    std::snprintf(text, sizeof text, "Display scale: %d%%", static_cast<int>(std::lround(vm.getDpiScale() * 100.0f)));
-    vm.addPopupItem(0, 0, text, nullptr, AM_MenuEntry::kOwnedText | AM_MenuEntry::kDisabled, nullptr);
-    addMenuSeparator(vm);
-    float screenW = 0.0f, screenH = 0.0f;
-    const bool screenKnown = vm.getSafeViewSize(screenW, screenH);
-    const AM_ViewControl* root = vm.getSkinRoot();
-    const AM_Rect rootBounds = root ? root->getBounds() : bounds;
-    const float dpi = vm.getDpiScale();
-    // The label scales the size by its step itself.
-    const auto w = static_cast<std::int32_t>(std::lround(rootBounds.width * dpi));
-    const auto h = static_cast<std::int32_t>(std::lround(rootBounds.height * dpi));
-    for (std::int32_t i = 0; i < AM_GuiScale::kSteps; ++i)
-    {
-        const float factor = scaleStepFactor(i);
-        std::uint32_t flags = AM_MenuEntry::kOwnedText | tick(std::fabs(vm.getUserScale() - factor) < 0.001f);
-        if (screenKnown && !scaleShiftHeld &&
-            (factor * rootBounds.width * dpi >= screenW || factor * rootBounds.height * dpi >= screenH))
-            flags |= AM_MenuEntry::kDisabled;
-        vm.addPopupItem(0, command(kEditorScale, i + 1), vm.getScaleLabel(i, w, h), nullptr, flags, nullptr);
-    }
-    if (!learnPane)
-    {
-        addMenuSeparator(vm);
-        addAppearanceEntries(vm, 0);
-    }
+    // The MIDI-learn editor keeps its menu to the skins and the scale.
+    addAppearanceEntries(vm, 0, !hasLearnPaneControl(vm));
     return vm.runMenu(0);
 }
 
@@ -271,7 +257,7 @@ bool AM_View_Pane::executeEditorCommand(std::int32_t code, std::int32_t index)
         setCoreParameter(vi, "GScSet", 1.0f);
         const bool beyondScreen = scaleShiftHeld;
         scaleShiftHeld = false;
-        vm.setUserScale(scaleStepFactor(index - 1), beyondScreen);
+        AM_AppearanceMenu::chooseScale(vm, index, beyondScreen);
         return true;
     }
     case kEditorSkin:
@@ -297,13 +283,7 @@ bool AM_View_Pane::executeEditorCommand(std::int32_t code, std::int32_t index)
             }
         return true;
     }
-    case kEditorAntialiasing:
-    {
-        const std::string now = vm.getTextPreference("AllViews", "Text Antialiasing", 0, "YES", 1);
-        vm.setPreference("AllViews", "Text Antialiasing", now == "YES" ? "NO" : "YES", 0, 1, true);
-        vm.invalidateAll();
-        return true;
-    }
+    case kEditorAntialiasing: AM_AppearanceMenu::toggleTextAntialiasing(vm); return true;
     case kEditorGamma: vm.setGraphicsGamma(index); return true;
     default: return false;
     }

@@ -36,6 +36,15 @@ struct ButtonTestInterface : TableInterface
         addParameter("Other", kParamKind_Int, 0.0f, 7.0f, 0);
         finishTable();
     }
+    // As the engine does: the display of a value, and of the value the parameter holds.
+    ValueString& getParameterDisplayForValue(ValueString& out, std::int32_t, float v, std::int32_t) override
+    {
+        return out = ValueString("step " + std::to_string(static_cast<int>(v)), "", "{value}");
+    }
+    ValueString& getParameterDisplay(ValueString& out, std::int32_t position, std::int32_t format) override
+    {
+        return getParameterDisplayForValue(out, position, values[static_cast<std::size_t>(position)], format);
+    }
 };
 
 // A control that offers the actions "next" and "previous", counting their runs.
@@ -430,4 +439,19 @@ TEST(ButtonEditMenu, TheButtonsEntriesSetPushOnlyTheGuiActionTheClientPaneAndThe
     ASSERT_EQ(b->countBoundActions(), 1u);
     EXPECT_TRUE(choose("P:previous"));
     EXPECT_EQ(b->countBoundActions(), 0u) << "chosen again, the action is unbound";
+}
+
+TEST(ButtonHint, TheHintNamesTheValueShownNotTheOneTheParameterHolds)
+{
+    ButtonRig rig;
+    AM_View_Button* mode = rig.addButton("ModeHint", "Mode", "PROPERTY control='ModeHint' name='onValue' value='3'\n");
+    ASSERT_NE(mode, nullptr);
+    AM_InfoLine* line = rig.vm.getInfoLine(0);
+    ASSERT_NE(line, nullptr);
+    for (const float shown : {5.0f, 3.0f, 0.0f})
+    {
+        mode->showHint(&shown);
+        EXPECT_EQ(std::string(line->valueText), "step " + std::to_string(static_cast<int>(shown))) << shown;
+    }
+    EXPECT_EQ(rig.vi.values[ButtonTestInterface::kMode], 0.0f) << "a hint sends nothing";
 }

@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "AM_View/AM_AppearanceMenu.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
+#include "AM_View/AM_View_Pane.h"
 #include "TableInterfaceRig.h"
 #include "support/TempFolder.h"
 
@@ -163,4 +166,72 @@ TEST(AppearanceSwitch, ChoosingASkinStoresItsNameThenSwitchesTheWholeTree)
     light->dispatch(light->getId()); // the switch that built the menu goes with the old skin
     EXPECT_EQ(rig.vi.sets, sets + 1) << "the skin's name went to the state";
     EXPECT_EQ(AM_AppearanceMenu::currentSkin(rig.vm), 0);
+}
+
+namespace
+{
+// The switch's menu as "label" lines, a tick as "*label", separators as "-", flattened in
+// the order the popup table lists its entries (a submenu's title, then its entries).
+void collectSwitchLines(const AM_Menu::Menu& menu, std::vector<std::string>& lines)
+{
+    for (const auto& item : menu.getItems())
+    {
+        if (dynamic_cast<const AM_Menu::Separator*>(item.get()))
+        {
+            lines.emplace_back("-");
+            continue;
+        }
+        if (auto* a = dynamic_cast<const AM_Menu::Action*>(item.get()))
+            lines.push_back((a->isChecked() ? "*" : "") + a->getText());
+        else if (auto* sub = dynamic_cast<const AM_Menu::Menu*>(item.get()))
+        {
+            lines.push_back(sub->getText());
+            collectSwitchLines(*sub, lines);
+        }
+    }
+}
+} // namespace
+
+TEST(AppearanceSwitch, ThePanesRightClickMenuShowsTheSameEntriesWithTwoSkins)
+{
+    SwitchRig rig;
+    rig.vm.setUserScale(1.5f, true);
+    rig.vm.setGraphicsGamma(3);
+    AM_Menu::Menu menu(&rig.vm);
+    ASSERT_NE(rig.gswitch, nullptr);
+    rig.gswitch->buildMenu(menu, false);
+    std::vector<std::string> fromSwitch;
+    collectSwitchLines(menu, fromSwitch);
+
+    auto* pane = new AM_View_Pane(&rig.vm, {0, 0, 40, 40});
+    rig.vm.getRootControl()->addChildControl(pane, 0xFFFFFFFFu, false);
+    pane->setFlags(pane->getFlags() & ~AM_ViewControl::kEditMode);
+    ASSERT_TRUE(pane->mouseDown({5, 5}, 2u)) << "right click";
+    std::vector<std::string> fromPane;
+    for (std::int32_t i = 1; i <= rig.vm.getMenuItemCount(); ++i)
+    {
+        const AM_MenuEntry* e = rig.vm.getMenuEntry(i);
+        ASSERT_NE(e, nullptr);
+        fromPane.push_back((e->flags & AM_Menu::Action::kChecked ? "*" : "") + std::string(e->text ? e->text : ""));
+    }
+    rig.vm.finishPopupMenu(0);
+    EXPECT_EQ(fromPane, fromSwitch);
+    ASSERT_GT(fromSwitch.size(), 25u);
+    EXPECT_EQ(fromSwitch.front(), "Light");
+    EXPECT_EQ(fromSwitch.back(), "darker");
+
+    // In the MIDI-learn editor the pane keeps the skins and the scale steps only.
+    auto* learn = new AM_ViewControl(&rig.vm, {50, 0, 10, 10});
+    learn->setName("MidiLearnPane");
+    rig.vm.getRootControl()->addChildControl(learn, 0xFFFFFFFFu, false);
+    ASSERT_TRUE(pane->mouseDown({5, 5}, 2u));
+    std::vector<std::string> learnLines;
+    for (std::int32_t i = 1; i <= rig.vm.getMenuItemCount(); ++i)
+        if (const AM_MenuEntry* e = rig.vm.getMenuEntry(i); e && e->text) learnLines.emplace_back(e->text);
+    rig.vm.finishPopupMenu(0);
+    ASSERT_GE(learnLines.size(), 2u);
+    EXPECT_EQ(learnLines[0], "Light");
+    for (const char* absent : {"make default", "Text Antialiasing", "Gamma", "darker"})
+        EXPECT_EQ(std::count(learnLines.begin(), learnLines.end(), absent), 0) << absent;
+    EXPECT_EQ(learnLines.back().find("200%"), 0u) << learnLines.back();
 }
