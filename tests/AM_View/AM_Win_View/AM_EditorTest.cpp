@@ -18,10 +18,10 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include "AM_View/AM_GuiObject.h"
-#include "AM_View/AM_KeyFocusVisualizer.h"
+#include "AM_View/Controls/AM_KeyFocusVisualizer.h"
 #include "AM_View/AM_LayoutLineFlow.h"
 #include "AM_View/AM_Menu.h"
-#include "AM_View/AM_View_Button.h"
+#include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/AM_View_ColourView.h"
 #include "AM_View/AM_View_ShapeView.h"
 #include "AM_View/AM_PopupMenuPages.h"
