@@ -4,10 +4,6 @@
 #include "AM_View/AM_ModulationColours.h"
 #include "AM_View/AM_View_ColourView.h"
 #include "AM_View/AM_View_ShapeView.h"
-#include "AM_View/AM_LayoutLineFlow.h"
-#include "AM_View/AM_LayoutStack.h"
-#include "AM_View/AM_View_Label.h"
-#include "AM_View/AM_View_TreeGraph.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/AM_ViewLocalEngine.h"
@@ -301,12 +297,7 @@ void AM_ViewMan::registerControlTypesAndColours()
     provideEditMenusClass();
     AM_View_ColourView::provideControlClasses();
     AM_View_ShapeView::provideControlClass();
-    AM_View_Label::provideControlClass();
-    AM_View_TreeGraph::provideControlClass();
-    AM_Layout::Stack::provideControlClass();
-    AM_Layout::Spacer::provideControlClass();
-    AM_Layout::LineFlow::provideControlClass();
-    // The controls' own library (buttons, sliders, racks, text controls…) has handed its
+    // The controls' own library (labels, layouts, buttons, sliders, racks…) has handed its
     // classes in before the first editor opens (AM_View_Controls::provideControlClasses).
     for (const AM_View_ControlsRegistrar::BuiltInType& type : AM_View_ControlsRegistrar::builtInTypes())
     {

@@ -15,7 +15,7 @@
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/AM_View_Interface.h"
-#include "AM_View/AM_View_TreeGraph.h"
+#include "AM_View/AM_View_ContainerListing.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
@@ -193,7 +193,7 @@ bool AM_ViewMan::handleMouseDown(const vec2& point, std::uint32_t modifiers)
         {
             if (control != skin) updateSelection(control, true);
             if (rootControl && control->parentControl())
-                if (auto* tree = dynamic_cast<AM_View_TreeGraph*>(rootControl->findByName("*i*TreeView")))
+                if (auto* tree = dynamic_cast<AM_View_ContainerListing*>(rootControl->findByName("*i*TreeView")))
                     tree->setContainer(control->parentControl());
         }
         else if (control->getFlags() & AM_ViewControl::kSelectedByAncestor)

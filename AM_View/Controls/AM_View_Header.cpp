@@ -6,7 +6,7 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
-#include "AM_View/AM_LayoutLineFlow.h"
+#include "AM_View/Controls/AM_LayoutLineFlow.h"
 #include "AM_View/AM_NameField.h"
 #include "AM_View/AM_TextControlShared.h"
 #include "AM_View/AM_ViewEffect.h"

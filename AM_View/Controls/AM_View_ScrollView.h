@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "AM_View/AM_Layout.h"
-#include "AM_View/AM_ScrollBar.h"
+#include "AM_View/Controls/AM_ScrollBar.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 

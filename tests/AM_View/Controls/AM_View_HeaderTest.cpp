@@ -11,8 +11,8 @@
 #include <string>
 
 #include "AM_View/AM_Context.h"
-#include "AM_View/AM_LayoutLineFlow.h"
-#include "AM_View/AM_LayoutStack.h"
+#include "AM_View/Controls/AM_LayoutLineFlow.h"
+#include "AM_View/Controls/AM_LayoutStack.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
 

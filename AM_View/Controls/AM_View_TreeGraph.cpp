@@ -1,4 +1,4 @@
-#include "AM_View/AM_View_TreeGraph.h"
+#include "AM_View/Controls/AM_View_TreeGraph.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,9 +11,9 @@
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
-#include "AM_View/AM_View_TreeGraph.h"
+#include "AM_View/Controls/AM_View_TreeGraph.h"
 #include "ObjectLibrary/PreferencesTestSupport.h"
-#include "TableInterfaceRig.h"
+#include "AM_View/TableInterfaceRig.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "AM_View/AM_LayoutBase.h"
 #include "AM_View/AM_Layout.h"
-#include "AM_View/AM_LayoutStack.h"
+#include "AM_View/Controls/AM_LayoutStack.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
 namespace AM_Layout

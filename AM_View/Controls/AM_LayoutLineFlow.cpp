@@ -1,4 +1,4 @@
-#include "AM_View/AM_LayoutLineFlow.h"
+#include "AM_View/Controls/AM_LayoutLineFlow.h"
 
 #include <cmath>
 

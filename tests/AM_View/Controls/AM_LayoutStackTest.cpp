@@ -1,4 +1,4 @@
-#include "AM_View/AM_LayoutStack.h"
+#include "AM_View/Controls/AM_LayoutStack.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // its port, skin properties in and out, fitting its text to its width, keys, and the
 // mouse it passes to the control that holds it.
 
-#include "AM_View/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_Label.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include "AM_View/AM_ViewDialogService.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Pane.h"
-#include "ViewInterfaceRig.h"
+#include "AM_View/ViewInterfaceRig.h"
 
 namespace
 {

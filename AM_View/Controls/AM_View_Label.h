@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AM_View/AM_View_LabelText.h"
 #include "AM_View/AM_FontControl.h"
 #include "AM_View/AM_Layout.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -19,7 +20,7 @@
 // a click-through label lets clicks fall through outside edit mode. In a layout it is
 // fixed in both directions, weights 100, until its skin or inspector says otherwise.
 // GUI thread only.
-class AM_View_Label : public AM_FontControl, public AM_Layout::ResizeSetable
+class AM_View_Label : public AM_FontControl, public AM_Layout::ResizeSetable, public AM_View_LabelText
 {
 public:
     static constexpr std::size_t kShortText = 256;
@@ -39,13 +40,13 @@ public:
 
     // The short text; the one a text parameter of more than 32 characters shows is
     // displayedText().
-    const char* getText() const { return text; }
+    const char* getText() const override { return text; }
     const char* displayedText() const;
     // The short text, cut to 254 characters; the caches follow.
-    void setShortText(const char* value);
+    void setShortText(const char* value) override;
     std::int32_t getTextCapacity() const { return textCapacity; }
     bool isParentLabel() const { return parentLabel; }
-    void setParentLabel(bool on) { parentLabel = on; }
+    void setParentLabel(bool on) override { parentLabel = on; }
     // With the text locked the owning control alone sets the text: "labeltext" is ignored.
     void setTextLocked(bool on) { textLocked = on; }
     bool isTextLocked() const { return textLocked; }

@@ -1,4 +1,4 @@
-#include "AM_View/AM_ScrollBar.h"
+#include "AM_View/Controls/AM_ScrollBar.h"
 
 #include <gtest/gtest.h>
 

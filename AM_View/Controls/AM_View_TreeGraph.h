@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "AM_View/AM_View_ContainerListing.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 
@@ -20,7 +21,7 @@
 //
 // The graph never owns the controls it lists: a listed or moved control that is deleted
 // is forgotten. GUI thread only.
-class AM_View_TreeGraph : public AM_ViewControl
+class AM_View_TreeGraph : public AM_ViewControl, public AM_View_ContainerListing
 {
 public:
     enum PaintMode : std::int32_t
@@ -72,7 +73,7 @@ public:
     virtual AM_ViewControl* rowControlAt(float y, std::int32_t* indent);
 
     // The view manager's change of the listed container keeps the scroll.
-    void setContainer(AM_ViewControl* control);
+    void setContainer(AM_ViewControl* control) override;
     AM_ViewControl* getContainer() const { return container; }
     AM_ViewControl* getMovedControl() const { return movedControl; }
     std::int32_t getScrollRow() const { return scrollRow; }

@@ -1,4 +1,4 @@
-#include "AM_View/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_Label.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -612,50 +612,4 @@ bool AM_View_Label::executeMenuCommand(const vec2& point, std::int32_t kind, std
     default: break;
     }
     return true;
-}
-
-// --- the label operations every control has ------------------------------------------------
-
-bool AM_ViewControl::isLabel() const { return dynamic_cast<const AM_View_Label*>(this) != nullptr; }
-
-void AM_ViewControl::setLabelText(AM_ViewControl* label, const char* text)
-{
-    if (auto* l = dynamic_cast<AM_View_Label*>(label)) l->setShortText(text);
-}
-
-AM_ViewControl* AM_ViewControl::createLabel(std::uint16_t placement)
-{
-    AM_ViewControl* made = viewMan ? viewMan->createControl("Label") : nullptr;
-    auto* label = dynamic_cast<AM_View_Label*>(made);
-    if (!label)
-    {
-        delete made;
-        return nullptr;
-    }
-    setLabelText(label, getName());
-    label->setParentLabel(true);
-    addChildControl(label, 0xFFFFFFFFu, false);
-    AM_Rect place = label->getBounds();
-    alignRect(place, bounds, (placement >> 8) & 0x3F);
-    label->moveTo(vec2{place.x, place.y}, false);
-    label->setEditMode(true);
-    label->setVisibleInLayers(true, 0xFFFFFFFFu, false);
-    label->invalidate();
-    return label;
-}
-
-void AM_ViewControl::setLinkedLabelText(const char* text)
-{
-    if (isContainer()) return;
-    AM_ViewControl* first = firstChildControl();
-    if (first && first->isLabel()) setLabelText(first, text);
-}
-
-const char* AM_ViewControl::getLabelText()
-{
-    if (!isContainer())
-        if (AM_ViewControl* first = firstChildControl(); first && first->isLabel())
-            return static_cast<AM_View_Label*>(first)->getText();
-    if (const auto* self = dynamic_cast<const AM_View_Label*>(this)) return self->getText();
-    return nullptr;
 }
