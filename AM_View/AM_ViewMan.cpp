@@ -1,26 +1,9 @@
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Rack.h"
-#include "AM_View/AM_View_ScrollView.h"
-#include "AM_View/AM_View_StackedRack.h"
 #include "AM_View/AM_ColourMisses.h"
 #include "AM_View/AM_ClipboardSessions.h"
 #include "AM_View/AM_ModulationColours.h"
 #include "AM_View/AM_View_ColourView.h"
 #include "AM_View/AM_View_ShapeView.h"
-#include "AM_View/AM_LayoutLineFlow.h"
-#include "AM_View/AM_LayoutStack.h"
-#include "AM_View/AM_View_Header.h"
-#include "AM_View/AM_View_Label.h"
-#include "AM_View/AM_View_Button.h"
-#include "AM_View/AM_View_Radio.h"
-#include "AM_View/AM_View_GSwitch.h"
-#include "AM_View/AM_KeyFocusVisualizer.h"
-#include "AM_View/AM_View_PreferencesMenu.h"
-#include "AM_View/AM_View_TextInput.h"
-#include "AM_View/AM_View_ValueDisplay.h"
-#include "AM_View/AM_View_FaderBox.h"
-#include "AM_View/AM_View_Slider.h"
-#include "AM_View/AM_View_TreeGraph.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/AM_ViewLocalEngine.h"
@@ -314,28 +297,8 @@ void AM_ViewMan::registerControlTypesAndColours()
     provideEditMenusClass();
     AM_View_ColourView::provideControlClasses();
     AM_View_ShapeView::provideControlClass();
-    AM_View_Label::provideControlClass();
-    AM_View_TreeGraph::provideControlClass();
-    AM_Layout::Stack::provideControlClass();
-    AM_Layout::Spacer::provideControlClass();
-    AM_Layout::LineFlow::provideControlClass();
-    // Buttons, the radio group, the appearance switch and the key-focus frame.
-    AM_View_Button::provideControlClass();
-    AM_View_Radio::provideControlClass();
-    AM_View_GSwitch::provideControlClass();
-    AM_KeyFocusVisualizer::provideControlClass();
-    // The value display, text input, header and preferences page.
-    AM_View_ValueDisplay::provideControlClass();
-    AM_View_TextInput::provideControlClass();
-    AM_View_Header::provideControlClass();
-    AM_View_PreferencesMenu::provideControlClass();
-    // The scrolling containers: the scroll view, the stacked rack and the rack.
-    AM_View_ScrollView::provideControlClass();
-    AM_View_Rack::provideControlClass();
-    AM_View_StackedRack::provideControlClass();
-    // Sliders and the fader box.
-    AM_View_Slider::provideControlClass();
-    AM_View_FaderBox::provideControlClass();
+    // The controls' own library (labels, layouts, buttons, sliders, racks…) has handed its
+    // classes in before the first editor opens (AM_View_Controls::provideControlClasses).
     for (const AM_View_ControlsRegistrar::BuiltInType& type : AM_View_ControlsRegistrar::builtInTypes())
     {
         std::int32_t size = 0;

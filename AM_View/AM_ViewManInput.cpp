@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_KeyFocusVisualizer.h"
+#include "AM_View/AM_KeyFocusSearch.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/AM_View_Interface.h"
-#include "AM_View/AM_View_TreeGraph.h"
+#include "AM_View/AM_View_ContainerListing.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
@@ -193,7 +193,7 @@ bool AM_ViewMan::handleMouseDown(const vec2& point, std::uint32_t modifiers)
         {
             if (control != skin) updateSelection(control, true);
             if (rootControl && control->parentControl())
-                if (auto* tree = dynamic_cast<AM_View_TreeGraph*>(rootControl->findByName("*i*TreeView")))
+                if (auto* tree = dynamic_cast<AM_View_ContainerListing*>(rootControl->findByName("*i*TreeView")))
                     tree->setContainer(control->parentControl());
         }
         else if (control->getFlags() & AM_ViewControl::kSelectedByAncestor)
@@ -776,7 +776,7 @@ bool AM_ViewMan::moveKeyFocus(std::int32_t key, std::uint32_t modifiers)
         // Moving along one axis keeps the anchor, so repeated moves stay in its column or row.
         if (input.keyFocusDirection != 0 && horizontal != wasHorizontal) input.keyFocusAnchor = active;
         input.keyFocusDirection = direction;
-        AM_KeyFocusVisualizer::Search search(active, input.keyFocusAnchor);
+        AM_KeyFocusSearch search(active, input.keyFocusAnchor);
         if (rootControl)
         {
             search.searchTree(rootControl->firstChildControl());
@@ -786,7 +786,7 @@ bool AM_ViewMan::moveKeyFocus(std::int32_t key, std::uint32_t modifiers)
                 search.searchTree(s->firstChildControl());
             }
         }
-        using Search = AM_KeyFocusVisualizer::Search;
+        using Search = AM_KeyFocusSearch;
         const Search::Direction d = direction == 1   ? Search::kLeft
                                     : direction == 3 ? Search::kRight
                                     : direction == 2 ? Search::kAbove

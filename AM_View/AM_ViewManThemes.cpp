@@ -11,7 +11,7 @@
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ViewSelectSkin.h"
-#include "AM_View/AM_View_Button.h"
+#include "AM_View/AM_View_ActionButton.h"
 #include "ObjectLibrary/AM_STD_Format.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
@@ -457,11 +457,12 @@ void AM_ViewMan::showErrorMessage(const char* text, bool centre)
     setLabel("Message2", "click link below to open FAQ in web browser", "20");
     parseSetupLine(kMessageLink, static_cast<std::int32_t>(sizeof kMessageLink - 1), false);
     // The link is a button that opens its caption, the address, with the system's handler.
-    if (auto* link = dynamic_cast<AM_View_Button*>(find("link")))
+    AM_ViewControl* linkControl = find("link");
+    if (auto* link = dynamic_cast<AM_View_ActionButton*>(linkControl))
     {
-        link->configure(AM_View_Button::kLinkAction, faqAddress.c_str(), false);
+        link->configure(AM_View_ActionButton::kLinkAction, faqAddress.c_str(), false);
         link->setTextSize(15.0f);
-        if (AM_Colour* text = findColour("defaultText")) link->setColour(text, 2);
+        if (AM_Colour* text = findColour("defaultText")) linkControl->setColour(text, 2);
     }
     AM_STD::logText("BUTTON!");
     std::string support = "If the page does not open, please write to " + supportMail + " for help.";

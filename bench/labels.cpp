@@ -10,10 +10,14 @@
 
 #include "AM_View/AM_AGG/AM_AGG_Context.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_Controls.h"
 
 namespace
 {
+// The controls' classes reach the registry before the first editor is built, as the editor
+// window hands them in.
+const bool controlClassesProvided = (AM_View_Controls::provideControlClasses(), true);
 const char* const kVeraFolder = "/usr/share/fonts/truetype/ttf-bitstream-vera";
 
 enum Kind

@@ -11,9 +11,13 @@
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_Win_View/AM_ImageFolder.h"
+#include "AM_View/Controls/AM_View_Controls.h"
 
 namespace
 {
+// The controls' classes reach the registry before the first editor is built, as the editor
+// window hands them in.
+const bool controlClassesProvided = (AM_View_Controls::provideControlClasses(), true);
 void readProductSkin(AM_ViewMan& vm)
 {
     const std::filesystem::path resources(SARVO_RESOURCES);

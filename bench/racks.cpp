@@ -11,11 +11,15 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Pane.h"
-#include "AM_View/AM_View_Rack.h"
-#include "AM_View/AM_View_ScrollView.h"
+#include "AM_View/Controls/AM_View_Rack.h"
+#include "AM_View/Controls/AM_View_ScrollView.h"
+#include "AM_View/Controls/AM_View_Controls.h"
 
 namespace
 {
+// The controls' classes reach the registry before the first editor is built, as the editor
+// window hands them in.
+const bool controlClassesProvided = (AM_View_Controls::provideControlClasses(), true);
 void BM_RackTickOf20GlidingMembers(benchmark::State& state)
 {
     AM_ViewMan vm;

@@ -13,9 +13,13 @@
 
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_ViewSkinSetupSave.h"
+#include "AM_View/Controls/AM_View_Controls.h"
 
 namespace
 {
+// The controls' classes reach the registry before the first editor is built, as the editor
+// window hands them in.
+const bool controlClassesProvided = (AM_View_Controls::provideControlClasses(), true);
 namespace fs = std::filesystem;
 
 std::string productSkin()

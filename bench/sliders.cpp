@@ -12,12 +12,16 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
-#include "AM_View/AM_View_Slider.h"
+#include "AM_View/Controls/AM_View_Slider.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "AM_View/Controls/AM_View_Controls.h"
 
 namespace
 {
+// The controls' classes reach the registry before the first editor is built, as the editor
+// window hands them in.
+const bool controlClassesProvided = (AM_View_Controls::provideControlClasses(), true);
 // "VCF" with a modulation target and one mod-matrix module that modulates it.
 class SliderBenchInterface : public AM_View_Interface
 {

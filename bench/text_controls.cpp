@@ -13,14 +13,18 @@
 #include "AM_View/AM_UIPreferences.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
-#include "AM_View/AM_View_PreferencesMenu.h"
-#include "AM_View/AM_View_ValueDisplay.h"
+#include "AM_View/Controls/AM_View_PreferencesMenu.h"
+#include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
+#include "AM_View/Controls/AM_View_Controls.h"
 
 namespace
 {
+// The controls' classes reach the registry before the first editor is built, as the editor
+// window hands them in.
+const bool controlClassesProvided = (AM_View_Controls::provideControlClasses(), true);
 const char* const kTextControlsVera = "/usr/share/fonts/truetype/ttf-bitstream-vera";
 constexpr int kDisplays = 300;
 

@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include "AM_View/AM_DX2D_ViewGraphic/AM_DX2D_ViewMan.h"
+#include "AM_View/Controls/AM_View_Controls.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_Win_View/AM_AGG_ViewMan.h"
 #include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
@@ -229,6 +230,7 @@ std::unique_ptr<AM_Win_ViewMan> build(const Decision& d, AM_View_Interface* view
                                       AM_XcbConnection* display, std::uint32_t parentWindow)
 {
     AM_STD::logPrintf("%s", d.logLine.c_str());
+    AM_View_Controls::provideControlClasses();
     std::unique_ptr<AM_Win_ViewMan> viewMan;
     if (d.effective == kSoftware)
         viewMan = std::make_unique<AM_AGG_ViewMan>(viewInterface, owner, display, parentWindow);

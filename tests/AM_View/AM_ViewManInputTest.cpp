@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "AM_View/AM_KeyFocusVisualizer.h"
+#include "AM_View/Controls/AM_KeyFocusVisualizer.h"
 #include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"

@@ -11,8 +11,8 @@
 
 #include "AM_View/AM_Animation.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_ScrollView.h"
-#include "AM_View/AM_View_StackedRack.h"
+#include "AM_View/Controls/AM_View_ScrollView.h"
+#include "AM_View/Controls/AM_View_StackedRack.h"
 #include "AM_View/AM_AGG/AM_AGG_Context.h"
 #include "support/GoldenPng.h"
 #include "support/VeraFontOnly.h"

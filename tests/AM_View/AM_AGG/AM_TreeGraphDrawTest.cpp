@@ -9,7 +9,7 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_TreeGraph.h"
+#include "AM_View/Controls/AM_View_TreeGraph.h"
 #include "AM_View/AM_AGG/AM_AGG_Context.h"
 #include "support/GoldenPng.h"
 #include "support/VeraFontOnly.h"

@@ -7,7 +7,7 @@
 #include "AM_View/AM_AGG/AM_AGG_Context.h"
 #include "AM_View/AM_Font.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_Label.h"
 #include "support/GoldenPng.h"
 
 namespace

@@ -11,7 +11,7 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_UIPreferences.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_PreferencesMenu.h"
+#include "AM_View/Controls/AM_View_PreferencesMenu.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 #include "support/GoldenPng.h"
 

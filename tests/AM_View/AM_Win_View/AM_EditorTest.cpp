@@ -18,10 +18,10 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include "AM_View/AM_GuiObject.h"
-#include "AM_View/AM_KeyFocusVisualizer.h"
-#include "AM_View/AM_LayoutLineFlow.h"
+#include "AM_View/Controls/AM_KeyFocusVisualizer.h"
+#include "AM_View/Controls/AM_LayoutLineFlow.h"
 #include "AM_View/AM_Menu.h"
-#include "AM_View/AM_View_Button.h"
+#include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/AM_View_ColourView.h"
 #include "AM_View/AM_View_ShapeView.h"
 #include "AM_View/AM_PopupMenuPages.h"
@@ -29,7 +29,7 @@
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewRuntime.h"
 #include "AM_View/AM_View_EditMenus.h"
-#include "AM_View/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_Win_Context.h"
 #include "AM_View/AM_View_Interface.h"

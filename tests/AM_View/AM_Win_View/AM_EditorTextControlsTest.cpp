@@ -15,10 +15,10 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include "AM_View/AM_GuiObject.h"
-#include "AM_View/AM_View_Header.h"
-#include "AM_View/AM_View_PreferencesMenu.h"
-#include "AM_View/AM_View_TextInput.h"
-#include "AM_View/AM_View_ValueDisplay.h"
+#include "AM_View/Controls/AM_View_Header.h"
+#include "AM_View/Controls/AM_View_PreferencesMenu.h"
+#include "AM_View/Controls/AM_View_TextInput.h"
+#include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "AM_View/AM_Win_Context.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_View/AM_TextFieldWindow.h"

@@ -13,8 +13,8 @@
 
 #include "AM_View/AM_GuiObject.h"
 #include "AM_View/AM_ViewControl.h"
-#include "AM_View/AM_View_Slider.h"
-#include "AM_View/AM_View_ValueDisplay.h"
+#include "AM_View/Controls/AM_View_Slider.h"
+#include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "AM_View/AM_Win_View/AM_Editor.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_ViewMan.h"

@@ -1,0 +1,111 @@
+#include "AM_View/Controls/AM_View_GSwitch.h"
+
+#include "AM_View/AM_AppearanceMenu.h"
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Context.h"
+#include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_Menu.h"
+#include "AM_View/AM_NameField.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Interface.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "ObjectLibrary/AM_Name32.h"
+
+namespace
+{
+const std::int32_t kSkinFileKinds[] = {1540};
+const std::int32_t kScaleKinds[] = {kParamKind_Int};
+const AM_ViewPortDefinition kSwitchPorts[] = {{0, "File", 1, kSkinFileKinds}, {1, "Scale", 1, kScaleKinds}};
+const AM_Name32 kSwitchColours[] = {AM_Name32("Background"), AM_Name32("Border")};
+const AM_Name32 kSwitchGraphics[] = {AM_Name32("GSwitchBackground")};
+constexpr std::uint32_t kShift = 1;
+// Steps count from 50 %; the state keeps 100 % as 0.
+constexpr std::int32_t kStepOfFullSize = 6;
+} // namespace
+
+AM_View_GSwitch::AM_View_GSwitch(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
+{
+    declareResources(0, 2, kSwitchPorts, 0, nullptr, 2, kSwitchColours, 1, kSwitchGraphics, false);
+    char name[32];
+    AM_NameField::format(name, sizeof name, "%s %d", typeRecord.typeName, getObjectId());
+    setName(name);
+    AM_View_Interface* vi = vm ? vm->getViewInterface() : nullptr;
+    const char* const parameters[] = {"GFile", "GScale"};
+    for (std::int32_t port = 0; port < 2 && vi; ++port)
+        if (const AM_ParamInfo* p = vi->findParameter("PCore", parameters[port]))
+            connectParameterPort(port, p);
+}
+
+AM_ViewControl* AM_View_GSwitch::create(AM_ViewMan* vm, const AM_Rect& r)
+{
+    return new AM_View_GSwitch(vm, r);
+}
+
+void AM_View_GSwitch::provideControlClass()
+{
+    if (!AM_View_ControlsRegistrar::providedClass(typeRecord.typeName, nullptr))
+        AM_View_ControlsRegistrar::provideControlClass(&typeRecord, sizeof(AM_View_GSwitch));
+}
+
+void AM_View_GSwitch::scaleChosen(std::int32_t step)
+{
+    const auto sent = static_cast<float>(step - kStepOfFullSize);
+    if (const AM_ParameterPort* p = getPort(kScalePort); p && p->parameter >= 0)
+        setAndSendParameterValue(kScalePort, &sent);
+}
+
+void AM_View_GSwitch::skinChosen(std::int32_t theme)
+{
+    const AM_ViewMan::Theme* chosen = viewMan ? viewMan->getTheme(theme) : nullptr;
+    const AM_ParameterPort* p = getPort(kFilePort);
+    if (chosen && p && p->parameter >= 0) setAndSendParameterValue(kFilePort, chosen->name.c_str());
+}
+
+void AM_View_GSwitch::buildMenu(AM_Menu::Menu& menu, bool keepScale)
+{
+    if (!viewMan) return;
+    scaleKeepFlag = keepScale;
+    AM_AppearanceMenu::Hooks hooks;
+    const std::weak_ptr<bool> present = alive;
+    hooks.scaleChosen = [this, present](std::int32_t step)
+    {
+        if (!present.expired()) scaleChosen(step);
+    };
+    hooks.keepScale = [this, present]
+    {
+        if (present.expired()) return false;
+        const bool keep = scaleKeepFlag;
+        scaleKeepFlag = false;
+        return keep;
+    };
+    hooks.skinChosen = [this, present](std::int32_t theme)
+    {
+        if (!present.expired()) skinChosen(theme);
+    };
+    AM_AppearanceMenu::build(menu, *viewMan, hooks);
+}
+
+bool AM_View_GSwitch::playMouseDown(const vec2& point, std::uint32_t modifiers)
+{
+    if (!viewMan) return false;
+    AM_Menu::Menu menu(viewMan);
+    buildMenu(menu, (modifiers & kShift) != 0);
+    viewMan->showMenuAt(point, 0, menu);
+    return false;
+}
+
+void AM_View_GSwitch::draw(AM_Context& context)
+{
+    if (AM_Graphic* g = getGraphic(0)) g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
+    if (AM_Colour* fill = getColour(0))
+    {
+        context.setColour(fill);
+        context.fillRect(bounds);
+    }
+    if (AM_Colour* border = getColour(1))
+    {
+        context.setColour(border);
+        context.strokeRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1.0f, bounds.height - 1.0f},
+                           1.0f);
+    }
+}
