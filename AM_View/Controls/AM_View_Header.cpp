@@ -8,7 +8,7 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/Controls/AM_LayoutLineFlow.h"
 #include "AM_View/AM_NameField.h"
-#include "AM_View/AM_TextControlShared.h"
+#include "AM_View/Controls/AM_TextControlShared.h"
 #include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_ViewMan.h"
 #include "ObjectLibrary/AM_Name32.h"

@@ -10,7 +10,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_NameField.h"
-#include "AM_View/AM_TextControlShared.h"
+#include "AM_View/Controls/AM_TextControlShared.h"
 #include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"

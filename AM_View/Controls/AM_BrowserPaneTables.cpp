@@ -1,4 +1,4 @@
-#include "AM_View/AM_BrowserPaneTables.h"
+#include "AM_View/Controls/AM_BrowserPaneTables.h"
 
 namespace AM_BrowserPaneTables
 {

@@ -1,4 +1,4 @@
-#include "AM_View/BakeModulation_Undo.h"
+#include "AM_View/Controls/BakeModulation_Undo.h"
 
 #include <algorithm>
 #include <cmath>

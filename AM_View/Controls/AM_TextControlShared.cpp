@@ -1,4 +1,4 @@
-#include "AM_View/AM_TextControlShared.h"
+#include "AM_View/Controls/AM_TextControlShared.h"
 
 #include <cstring>
 
