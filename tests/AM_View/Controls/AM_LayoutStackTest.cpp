@@ -11,6 +11,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_ViewMan.h"
 #include "support/GoldenPng.h"
+#include "support/WrittenText.h"
 
 namespace
 {
@@ -133,13 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StackArrange, ::testing::ValuesIn(kStackCases));
 
 std::string skinTextOf(AM_ViewControl& control)
 {
-    std::FILE* file = std::tmpfile();
-    control.outputProperties(file);
-    std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
-    std::rewind(file);
-    text.resize(std::fread(text.data(), 1, text.size(), file));
-    std::fclose(file);
-    return text;
+    return writtenText([&](std::FILE* file) { control.outputProperties(file); });
 }
 
 std::vector<std::string> namesOf(AM_ViewControl& control)

@@ -17,6 +17,7 @@
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/TableInterfaceRig.h"
 #include "support/LogCapture.h"
+#include "support/WrittenText.h"
 
 namespace
 {
@@ -128,13 +129,7 @@ struct ButtonRig
 
 std::string writtenPropertiesOf(AM_ViewControl& control)
 {
-    std::FILE* file = std::tmpfile();
-    control.outputProperties(file);
-    std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
-    std::rewind(file);
-    text.resize(std::fread(text.data(), 1, text.size(), file));
-    std::fclose(file);
-    return text;
+    return writtenText([&](std::FILE* file) { control.outputProperties(file); });
 }
 } // namespace
 

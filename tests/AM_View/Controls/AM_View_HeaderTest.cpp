@@ -15,6 +15,7 @@
 #include "AM_View/Controls/AM_LayoutStack.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
+#include "support/WrittenText.h"
 
 namespace
 {
@@ -170,12 +171,7 @@ TEST(ViewHeader, AlignmentEntriesAndTheSavedTitle)
     EXPECT_EQ(rig.header->getFontAlignment(), 1);
     rig.header->setProperty("labeltext", 0, "CHORUS");
     rig.header->setProperty("displayTextSize", 0, "13");
-    std::FILE* file = std::tmpfile();
-    rig.header->outputProperties(file);
-    std::string written(static_cast<std::size_t>(std::ftell(file)), '\0');
-    std::rewind(file);
-    written.resize(std::fread(written.data(), 1, written.size(), file));
-    std::fclose(file);
+    const std::string written = writtenText([&](std::FILE* file) { rig.header->outputProperties(file); });
     EXPECT_NE(written.find("name='labeltext' id='0' value='CHORUS'"), std::string::npos) << written;
     EXPECT_NE(written.find("name='displayTextSize' id='0' value='13.00'"), std::string::npos) << written;
     EXPECT_NE(written.find("name='labelTextAlignment' id='0' value='1'"), std::string::npos) << written;

@@ -20,6 +20,7 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/ViewInterfaceRig.h"
+#include "support/WrittenText.h"
 
 namespace
 {
@@ -49,13 +50,7 @@ public:
 
 std::string skinTextOf(AM_ViewControl& control)
 {
-    std::FILE* file = std::tmpfile();
-    control.outputControl(file);
-    std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
-    std::rewind(file);
-    text.resize(std::fread(text.data(), 1, text.size(), file));
-    std::fclose(file);
-    return text;
+    return writtenText([&](std::FILE* file) { control.outputControl(file); });
 }
 
 // A control that takes presses, to see what its label hands on.
@@ -802,12 +797,7 @@ TEST(ViewLabel, TheInspectorListEndsWithTheResizeSettings)
     EXPECT_EQ(label->getResizeTypeH(), AM_Layout::ResizePolicy::kFlexible);
     EXPECT_EQ(label->getResizeTypeV(), AM_Layout::ResizePolicy::kFixed);
     EXPECT_FLOAT_EQ(label->getWeightV(), 250.0f);
-    std::FILE* file = std::tmpfile();
-    label->outputProperties(file);
-    std::string skin(static_cast<std::size_t>(std::ftell(file)), '\0');
-    std::rewind(file);
-    skin.resize(std::fread(skin.data(), 1, skin.size(), file));
-    std::fclose(file);
+    const std::string skin = writtenText([&](std::FILE* file) { label->outputProperties(file); });
     EXPECT_NE(skin.find("name='Resize Type H' id='0' value='Flexible'"), std::string::npos) << skin;
     EXPECT_NE(skin.find("name='Weight V'"), std::string::npos) << skin;
     EXPECT_EQ(skin.find("name='Weight H'"), std::string::npos) << "defaults are left out";

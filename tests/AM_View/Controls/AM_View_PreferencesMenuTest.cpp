@@ -24,6 +24,7 @@
 #include "ObjectLibrary/PreferencesTestSupport.h"
 #include "AM_View/TableInterfaceRig.h"
 #include "modules/SarvoPro_AudioMan.h"
+#include "support/WrittenText.h"
 
 namespace
 {
@@ -181,12 +182,7 @@ TEST_F(PreferencesMenuTest, GroupsNamesAndHiddenEntries)
         prefs_test::SupportFolderTest::log().find("preference Nothing for control All will not be shown"),
         std::string::npos);
 
-    std::FILE* file = std::tmpfile();
-    menu->outputProperties(file);
-    std::string written(static_cast<std::size_t>(std::ftell(file)), '\0');
-    std::rewind(file);
-    written.resize(std::fread(written.data(), 1, written.size(), file));
-    std::fclose(file);
+    const std::string written = writtenText([&](std::FILE* file) { menu->outputProperties(file); });
     EXPECT_NE(written.find("name='AddToGroup' id='0' value='All->NC_Mouse'"), std::string::npos) << written;
     EXPECT_NE(written.find("name='AddToPreferenceIgnoreList' id='0' value='KeyControl'"), std::string::npos);
 }

@@ -15,6 +15,7 @@
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/ViewInterfaceRig.h"
+#include "support/WrittenText.h"
 
 namespace
 {
@@ -274,13 +275,12 @@ TEST(ViewTextInput, SkinPropertiesInAndOut)
     EXPECT_EQ(input->getText(), "Typed");
     EXPECT_EQ(input->getFontAlignment(), 2);
     EXPECT_EQ(input->getFontSize(), 14.0f);
-    std::FILE* file = std::tmpfile();
-    input->outputControl(file);
-    input->outputProperties(file);
-    std::string written(static_cast<std::size_t>(std::ftell(file)), '\0');
-    std::rewind(file);
-    written.resize(std::fread(written.data(), 1, written.size(), file));
-    std::fclose(file);
+    const std::string written = writtenText(
+        [&](std::FILE* file)
+        {
+            input->outputControl(file);
+            input->outputProperties(file);
+        });
     EXPECT_NE(written.find("name='fitTextToRect' id='0' value='yes'"), std::string::npos) << written;
     EXPECT_NE(written.find("name='text truncation' id='0' value='left'"), std::string::npos) << written;
     EXPECT_EQ(written.find("Typed"), std::string::npos) << written;

@@ -15,6 +15,7 @@
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/ViewInterfaceRig.h"
+#include "support/WrittenText.h"
 
 namespace
 {
@@ -68,13 +69,7 @@ struct ValueDisplayRig
 
 std::string valueDisplaySkinText(AM_ViewControl& control)
 {
-    std::FILE* file = std::tmpfile();
-    control.outputProperties(file);
-    std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
-    std::rewind(file);
-    text.resize(std::fread(text.data(), 1, text.size(), file));
-    std::fclose(file);
-    return text;
+    return writtenText([&](std::FILE* file) { control.outputProperties(file); });
 }
 } // namespace
 
