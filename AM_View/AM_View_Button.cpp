@@ -293,7 +293,12 @@ bool AM_View_Button::playMouseDown(const vec2& point, std::uint32_t modifiers)
             viewMan->executeGuiAction(actionId, onText, 0);
             return false;
         }
-        // The help menu is not part of this editor yet: its code runs as a GUI action.
+        if (actionId == kHelpAction)
+        {
+            // The menu answers only that it was shown: the button wants no release.
+            showHelpMenu(point, modifiers);
+            return false;
+        }
         viewMan->executeGuiAction(actionId, nullptr, 0);
     }
     triggerActions();
@@ -596,6 +601,9 @@ bool AM_View_Button::executeMenuCommand(const vec2& point, std::int32_t kind, st
     const auto word = static_cast<std::uint32_t>(entry.id);
     const auto command = static_cast<std::int32_t>(word & 0xFFFFu);
     const auto item = static_cast<std::int32_t>(word >> 16);
+    if (entryNumber != 0 && command == AM_EditMenuCmd_ControlSpecific && item >= kFirstHelpCommand &&
+        item <= kLastHelpCommand)
+        return executeHelpCommand(item, entry);
     if (kind == kEditMenuKind && entryNumber != 0)
     {
         if (command == AM_EditMenuCmd_ControlSpecific && item == kEntryGuiAction && entry.payload)
