@@ -10,6 +10,7 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
+#include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_Shape.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewControlUndo.h"
@@ -556,12 +557,7 @@ namespace
 {
 std::int32_t buttonEntry(std::int32_t item)
 {
-    return (item << 16) | AM_EditMenuCmd_ControlSpecific;
-}
-
-std::uint32_t buttonCheck(bool on)
-{
-    return on ? (AM_Menu::Action::kCheckable | AM_Menu::Action::kChecked) : AM_Menu::Action::kCheckable;
+    return AM_PopupEntries::command(AM_EditMenuCmd_ControlSpecific, item);
 }
 } // namespace
 
@@ -569,15 +565,11 @@ bool AM_View_Button::buildEditMenu(const vec2& point, bool topLevel)
 {
     if (!viewMan) return false;
     AM_ViewMan& vm = *viewMan;
-    if (topLevel)
-    {
-        vm.beginPopupMenu(this, point, kEditMenuKind);
-        vm.addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
-    }
+    if (topLevel) AM_PopupEntries::beginNamedMenu(vm, *this, point, kEditMenuKind);
     AM_ViewControl::buildEditMenu(point, false);
-    const auto separator = [&vm] { vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr); };
+    const auto separator = [&vm] { AM_PopupEntries::addSeparator(vm); };
     separator();
-    vm.addPopupItem(0, buttonEntry(kEntryPushOnly), "Push Only", nullptr, buttonCheck(pushOnly != 0),
+    vm.addPopupItem(0, buttonEntry(kEntryPushOnly), "Push Only", nullptr, AM_PopupEntries::checkFlags(pushOnly != 0),
                     nullptr);
     separator();
     const std::int32_t panes = vm.addSubMenu(0, "Attach Pane", nullptr, false);
@@ -588,7 +580,7 @@ bool AM_View_Button::buildEditMenu(const vec2& point, bool topLevel)
     const std::int32_t actionsMenu = vm.addSubMenu(0, "Button Actions", nullptr, false);
     for (const Available& a : listAvailableActions(vm.getRootControl()))
         vm.addPopupItem(actionsMenu, buttonEntry(kEntryButtonAction), a.action->getQualifiedName().c_str(),
-                        nullptr, AM_MenuEntry::kOwnedText | buttonCheck(holdsAction(a.action)), a.action);
+                        nullptr, AM_MenuEntry::kOwnedText | AM_PopupEntries::checkFlags(holdsAction(a.action)), a.action);
     separator();
     addControlTypeMenu(this, "Value To String", kCmdChooseContainer);
     if (topLevel) return vm.runMenu(0);
