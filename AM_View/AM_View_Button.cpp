@@ -469,6 +469,9 @@ void AM_View_Button::draw(AM_Context& context)
     }
     if (AM_Colour* text = getColour(kText))
     {
+        // The caption has no font of its own: it takes the editor's default, never the one
+        // the control drawn before it left in the context.
+        context.setFont(nullptr);
         context.setFontSize(textSize);
         context.setColour(on && getColour(kTextHilite) ? getColour(kTextHilite) : text);
         AM_Rect r = bounds;
