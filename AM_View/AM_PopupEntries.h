@@ -16,10 +16,17 @@ namespace AM_PopupEntries
 {
 constexpr std::int32_t command(std::int32_t kind, std::int32_t item)
 {
-    return static_cast<std::int32_t>((static_cast<std::uint32_t>(item) << 16) | static_cast<std::uint32_t>(kind));
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(item) << 16) |
+                                     static_cast<std::uint32_t>(kind));
 }
-constexpr std::int32_t kindOf(std::int32_t word) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(word) & 0xFFFFu); }
-constexpr std::int32_t itemOf(std::int32_t word) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(word) >> 16); }
+constexpr std::int32_t kindOf(std::int32_t word)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(word) & 0xFFFFu);
+}
+constexpr std::int32_t itemOf(std::int32_t word)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(word) >> 16);
+}
 // A checkable entry, ticked when on.
 constexpr std::uint32_t checkFlags(bool on)
 {

@@ -558,6 +558,8 @@ std::int32_t AM_View_Button::describeProperties(AM_View_Property* records)
 
 namespace
 {
+using AM_PopupEntries::checkFlags;
+
 std::int32_t buttonEntry(std::int32_t item)
 {
     return AM_PopupEntries::command(AM_EditMenuCmd_ControlSpecific, item);
@@ -572,8 +574,7 @@ bool AM_View_Button::buildEditMenu(const vec2& point, bool topLevel)
     AM_ViewControl::buildEditMenu(point, false);
     const auto separator = [&vm] { AM_PopupEntries::addSeparator(vm); };
     separator();
-    vm.addPopupItem(0, buttonEntry(kEntryPushOnly), "Push Only", nullptr, AM_PopupEntries::checkFlags(pushOnly != 0),
-                    nullptr);
+    vm.addPopupItem(0, buttonEntry(kEntryPushOnly), "Push Only", nullptr, checkFlags(pushOnly != 0), nullptr);
     separator();
     const std::int32_t panes = vm.addSubMenu(0, "Attach Pane", nullptr, false);
     notifyAllControls(kMsg_MenuContainer, panes, clientPane);
@@ -583,7 +584,7 @@ bool AM_View_Button::buildEditMenu(const vec2& point, bool topLevel)
     const std::int32_t actionsMenu = vm.addSubMenu(0, "Button Actions", nullptr, false);
     for (const Available& a : listAvailableActions(vm.getRootControl()))
         vm.addPopupItem(actionsMenu, buttonEntry(kEntryButtonAction), a.action->getQualifiedName().c_str(),
-                        nullptr, AM_MenuEntry::kOwnedText | AM_PopupEntries::checkFlags(holdsAction(a.action)), a.action);
+                        nullptr, AM_MenuEntry::kOwnedText | checkFlags(holdsAction(a.action)), a.action);
     separator();
     addControlTypeMenu(this, "Value To String", kCmdChooseContainer);
     if (topLevel) return vm.runMenu(0);

@@ -65,10 +65,10 @@ std::string AM_View_Button::buildInformation() const
     const AM_ProcessDescription d = viewMan ? viewMan->getPluginDescription() : AM_ProcessDescription{};
     const std::uint32_t version = AM_BuildInfo::versionWord();
     return "product: " + helpField(d.productName, sizeof d.productName) +
-           " plugin: " + helpField(d.pluginName, sizeof d.pluginName) + " version: " + std::to_string(version >> 16) +
-           "." + std::to_string((version >> 8) & 0xFFu) + "." + std::to_string(version & 0xFFu) + " " +
-           "branch: " + AM_BuildInfo::branchName() + " hash: " + AM_BuildInfo::shortCommitHash() + " (" +
-           AM_BuildInfo::fullCommitHash() + ")";
+           " plugin: " + helpField(d.pluginName, sizeof d.pluginName) +
+           " version: " + std::to_string(version >> 16) + "." + std::to_string((version >> 8) & 0xFFu) + "." +
+           std::to_string(version & 0xFFu) + " " + "branch: " + AM_BuildInfo::branchName() +
+           " hash: " + AM_BuildInfo::shortCommitHash() + " (" + AM_BuildInfo::fullCommitHash() + ")";
 }
 
 void AM_View_Button::copyBuildInformation()
@@ -91,7 +91,8 @@ std::optional<std::filesystem::path> AM_View_Button::findUserGuide() const
     std::error_code error;
     if (std::filesystem::is_regular_file(own, error)) return own;
     std::optional<std::filesystem::path> found;
-    for (std::filesystem::directory_iterator it(*folder, error), end; !error && it != end; it.increment(error))
+    for (std::filesystem::directory_iterator it(*folder, error), end; !error && it != end;
+         it.increment(error))
     {
         if (it->path().filename().string().find("user guide.pdf") == std::string::npos) continue;
         // Two candidates and no product's own: which one is meant cannot be told.
@@ -107,8 +108,10 @@ void AM_View_Button::buildHelpMenu(AM_Menu::Menu& menu, std::uint32_t modifiers)
     if (!vm) return;
     if (modifiers & kHelpShift)
     {
-        menu.addAction("Copy Build Information", [vm, text = buildInformation()] { copyToClipboard(vm, text); });
-        menu.addAction("Copy Commit Full SHA1", [vm] { copyToClipboard(vm, AM_BuildInfo::fullCommitHash()); });
+        menu.addAction("Copy Build Information",
+                       [vm, text = buildInformation()] { copyToClipboard(vm, text); });
+        menu.addAction("Copy Commit Full SHA1",
+                       [vm] { copyToClipboard(vm, AM_BuildInfo::fullCommitHash()); });
         menu.addSeparator();
     }
     menu.addAction(kMakerSiteLabel, true,
@@ -126,7 +129,8 @@ void AM_View_Button::buildHelpMenu(AM_Menu::Menu& menu, std::uint32_t modifiers)
                  {"ostra on Social Media", AM_GuiActionOpen::kSocialPages[0]},
                  {"ostra on YouTube", AM_GuiActionOpen::kSocialPages[1]}};
     for (const auto& page : pages)
-        menu.addAction(page.label, [vm, code, address = page.address] { vm->executeGuiAction(code, address, 0); });
+        menu.addAction(page.label,
+                       [vm, code, address = page.address] { vm->executeGuiAction(code, address, 0); });
     menu.addSeparator();
     menu.addAction("Install Soundset...", [vm] { installSoundSet(vm); });
     AM_ViewControl* root = vm->getRootControl();
@@ -139,8 +143,9 @@ void AM_View_Button::buildHelpMenu(AM_Menu::Menu& menu, std::uint32_t modifiers)
                        [vm]
                        {
                            AM_ViewControl* r = vm->getRootControl();
-                           if (auto* p = r ? dynamic_cast<AM_ViewControl*>(findGuiObjectByName(r, kBackPanelName))
-                                           : nullptr)
+                           if (auto* p =
+                                   r ? dynamic_cast<AM_ViewControl*>(findGuiObjectByName(r, kBackPanelName))
+                                     : nullptr)
                                p->setVisibleInLayers(false, 0xFFFFFFFFu, false);
                        });
     else
@@ -163,11 +168,17 @@ bool AM_View_Button::executeHelpCommand(std::int32_t command, const AM_MenuEntry
     const std::int32_t social = command - 618;
     switch (command)
     {
-    case 616: vm->executeGuiAction(kHelpAction, makerSiteAddress(getName()), 0); break;
-    case 617: vm->executeGuiAction(kHelpAction, AM_GuiActionOpen::kSupportForumPage, 0); break;
+    case 616:
+        vm->executeGuiAction(kHelpAction, makerSiteAddress(getName()), 0);
+        break;
+    case 617:
+        vm->executeGuiAction(kHelpAction, AM_GuiActionOpen::kSupportForumPage, 0);
+        break;
     case 618:
     case 619:
-    case 620: vm->executeGuiAction(kHelpAction, AM_GuiActionOpen::kSocialPages[social], 0); break;
+    case 620:
+        vm->executeGuiAction(kHelpAction, AM_GuiActionOpen::kSocialPages[social], 0);
+        break;
     case 621:
         if (const auto* guide = static_cast<const char*>(entry.payload); guide && *guide)
             AM_GuiActionOpen::openLocal(guide);
@@ -175,14 +186,26 @@ bool AM_View_Button::executeHelpCommand(std::int32_t command, const AM_MenuEntry
             openDocumentationFolder(vm);
         break;
     case 622:
-        if (AM_View_Interface* vi = vm->getViewInterface()) vi->sendInterComMessage("AudioMan", "create report", "for me");
+        if (AM_View_Interface* vi = vm->getViewInterface())
+            vi->sendInterComMessage("AudioMan", "create report", "for me");
         break;
-    case 623: installSoundSet(vm); break;
-    case 624: copyToClipboard(vm, AM_BuildInfo::shortCommitHash()); break;
-    case 625: copyToClipboard(vm, AM_BuildInfo::fullCommitHash()); break;
-    case 626: copyToClipboard(vm, AM_BuildInfo::buildNumber()); break;
-    case 627: copyToClipboard(vm, AM_BuildInfo::branchName()); break;
-    default: return false;
+    case 623:
+        installSoundSet(vm);
+        break;
+    case 624:
+        copyToClipboard(vm, AM_BuildInfo::shortCommitHash());
+        break;
+    case 625:
+        copyToClipboard(vm, AM_BuildInfo::fullCommitHash());
+        break;
+    case 626:
+        copyToClipboard(vm, AM_BuildInfo::buildNumber());
+        break;
+    case 627:
+        copyToClipboard(vm, AM_BuildInfo::branchName());
+        break;
+    default:
+        return false;
     }
     return true;
 }

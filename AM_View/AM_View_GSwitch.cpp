@@ -132,9 +132,14 @@ bool AM_View_GSwitch::executeMenuCommand(const vec2& point, std::int32_t kind, s
             chooseSkin(vm, index);
         }
         return true;
-    case kAntialiasingCommand: toggleTextAntialiasing(vm); return true;
-    case kGammaCommand: vm.setGraphicsGamma(index); return true;
-    default: return false;
+    case kAntialiasingCommand:
+        toggleTextAntialiasing(vm);
+        return true;
+    case kGammaCommand:
+        vm.setGraphicsGamma(index);
+        return true;
+    default:
+        return false;
     }
 }
 

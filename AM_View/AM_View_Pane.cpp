@@ -16,11 +16,11 @@
 #include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_Shape.h"
 #include "AM_View/AM_Shapes.h"
-#include "AM_View/AM_View_Surface.h"
 #include "AM_View/AM_ViewEffect.h"
-#include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/AM_View_Surface.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -585,7 +585,12 @@ void provideContainerClasses()
 
 namespace
 {
-std::int32_t ownEntry(std::int32_t entry) { return AM_PopupEntries::command(AM_View_Pane::kOwnEntries, entry); }
+using AM_PopupEntries::checkFlags;
+
+std::int32_t ownEntry(std::int32_t entry)
+{
+    return AM_PopupEntries::command(AM_View_Pane::kOwnEntries, entry);
+}
 
 bool isOwnEntry(std::int32_t kind, std::int32_t entryNumber, const AM_MenuEntry& entry)
 {
@@ -612,10 +617,10 @@ bool AM_View_Pane::buildEditMenu(const vec2& point, bool topLevel)
     std::snprintf(rename, sizeof rename, "rename %s", layer ? layer : "");
     vm.addPopupItem(0, ownEntry(kPaneRenameLayer), rename, nullptr, AM_MenuEntry::kOwnedText, nullptr);
     AM_PopupEntries::addSeparator(vm);
-    vm.addPopupItem(0, ownEntry(kPaneMovable), "movable", nullptr, AM_PopupEntries::checkFlags(movable), nullptr);
-    vm.addPopupItem(0, ownEntry(kPaneHideOnInit), "hideOnInit", nullptr, AM_PopupEntries::checkFlags(hideOnInit), nullptr);
-    vm.addPopupItem(0, ownEntry(kPaneRackMember), "RackMember", nullptr, AM_PopupEntries::checkFlags(rackMember), nullptr);
-    vm.addPopupItem(0, ownEntry(kPaneCollapsible), "collapsible", nullptr, AM_PopupEntries::checkFlags(collapsible), nullptr);
+    vm.addPopupItem(0, ownEntry(kPaneMovable), "movable", nullptr, checkFlags(movable), nullptr);
+    vm.addPopupItem(0, ownEntry(kPaneHideOnInit), "hideOnInit", nullptr, checkFlags(hideOnInit), nullptr);
+    vm.addPopupItem(0, ownEntry(kPaneRackMember), "RackMember", nullptr, checkFlags(rackMember), nullptr);
+    vm.addPopupItem(0, ownEntry(kPaneCollapsible), "collapsible", nullptr, checkFlags(collapsible), nullptr);
     AM_PopupEntries::addSeparator(vm);
     vm.addPopupItem(0, ownEntry(kPaneSaveToFile), "save to file", nullptr, 0, nullptr);
     vm.addPopupItem(0, ownEntry(kPaneEditScript), "edit script", nullptr, 0, nullptr);
@@ -944,7 +949,7 @@ bool AM_RootView::buildEditMenu(const vec2& point, bool topLevel)
     }
     AM_ViewControl::buildEditMenu(point, false);
     AM_PopupEntries::addSeparator(vm);
-    vm.addPopupItem(0, ownEntry(kRootShowGrid), "show Grid", nullptr, AM_PopupEntries::checkFlags(gridShown), nullptr);
+    vm.addPopupItem(0, ownEntry(kRootShowGrid), "show Grid", nullptr, checkFlags(gridShown), nullptr);
     const std::int32_t spacing = vm.addSubMenu(0, "Grid Spacing", nullptr, false);
     for (std::int32_t px = kMinGridSpacing; px <= kMaxGridSpacing; ++px)
     {
@@ -952,20 +957,21 @@ bool AM_RootView::buildEditMenu(const vec2& point, bool topLevel)
         std::snprintf(text, sizeof text, "%dpx", px);
         // The pitch rides in the entry's data.
         vm.addPopupItem(spacing, ownEntry(kRootGridSpacing), text, nullptr,
-                       AM_MenuEntry::kOwnedText | AM_PopupEntries::checkFlags(px == gridSpacing),
-                       reinterpret_cast<void*>(static_cast<std::intptr_t>(px)));
+                        AM_MenuEntry::kOwnedText | checkFlags(px == gridSpacing),
+                        reinterpret_cast<void*>(static_cast<std::intptr_t>(px)));
     }
     const AM_ViewInputState& input = vm.getInputState();
     vm.addPopupItem(0, ownEntry(kRootConstructionHistory), "Construction History", nullptr,
-                   AM_PopupEntries::checkFlags(input.propagateResize), nullptr);
-    vm.addPopupItem(0, ownEntry(kRootLiveScale), "Live Scale", nullptr, AM_PopupEntries::checkFlags(vm.isLiveScale()), nullptr);
-    vm.addPopupItem(0, ownEntry(kRootFirstClick), "First Click", nullptr, AM_PopupEntries::checkFlags(vm.getFirstClickSelectsOnly()),
-                   nullptr);
+                    checkFlags(input.propagateResize), nullptr);
+    vm.addPopupItem(0, ownEntry(kRootLiveScale), "Live Scale", nullptr, checkFlags(vm.isLiveScale()),
+                    nullptr);
+    vm.addPopupItem(0, ownEntry(kRootFirstClick), "First Click", nullptr,
+                    checkFlags(vm.getFirstClickSelectsOnly()), nullptr);
     AM_PopupEntries::addSeparator(vm);
     const std::int32_t cloning = vm.addSubMenu(0, "Cloning", nullptr, false);
     for (std::int32_t mode = 0; mode < AM_ViewMan::kNumCloningModes; ++mode)
         vm.addPopupItem(cloning, ownEntry(kRootCloning), AM_ViewMan::getCloningModeName(mode), nullptr,
-                       AM_PopupEntries::checkFlags(mode == vm.getCloningMode()), nullptr);
+                        checkFlags(mode == vm.getCloningMode()), nullptr);
     AM_PopupEntries::addSeparator(vm);
     if (vm.isEditModeOn())
     {

@@ -43,7 +43,6 @@ const char* typeNameOf(const AM_ViewControl& c)
     return t && t->typeName[0] ? t->typeName : nullptr;
 }
 
-
 bool hasLearnPaneControl(const AM_ViewMan& vm)
 {
     AM_ViewControl* root = vm.getRootControl();
@@ -205,6 +204,13 @@ bool AM_View_Pane::openEditorMenu(const vec2& point, std::uint32_t modifiers)
     addAppearanceEntries(vm, 0, !hasLearnPaneControl(vm));
     return vm.runMenu(0);
 }
+
+// The pane's editor menu and the appearance switch share the appearance entries' words.
+static_assert(AM_View_Pane::kEditorScale == AM_AppearanceMenu::kScaleCommand &&
+              AM_View_Pane::kEditorSkin == AM_AppearanceMenu::kSkinCommand &&
+              AM_View_Pane::kEditorMakeDefault == AM_AppearanceMenu::kMakeDefaultIndex &&
+              AM_View_Pane::kEditorAntialiasing == AM_AppearanceMenu::kAntialiasingCommand &&
+              AM_View_Pane::kEditorGamma == AM_AppearanceMenu::kGammaCommand);
 
 bool AM_View_Pane::executeEditorCommand(std::int32_t code, std::int32_t index)
 {

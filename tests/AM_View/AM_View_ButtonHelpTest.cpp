@@ -83,7 +83,8 @@ struct HelpRig
         AM_View_ControlsRegistrar::provideControlClass(&AM_View_Pane::typeRecord, sizeof(AM_View_Pane));
         vm.registerControlTypesAndColours();
         read("CONTROL type='Pane' name='Main' bounds='0 0 400 300' parent='root' layerMask='ffffffff'\n"
-             "CONTROL type='Button On-Off' name='Help' bounds='10 10 26 12' parent='Main' layerMask='ffffffff'\n"
+             "CONTROL type='Button On-Off' name='Help' bounds='10 10 26 12' parent='Main' "
+             "layerMask='ffffffff'\n"
              "PROPERTY control='Help' name='ActionID' id='1' value='5F776562'\n");
         button = dynamic_cast<AM_View_Button*>(findGuiObjectByName(vm.getRootControl(), "Help"));
     }
@@ -128,8 +129,8 @@ struct HelpRig
     }
 };
 
-const std::vector<std::string> kHelpTail = {"Docs Folder", "Support Forum", "ostra on Social Media",
-                                            "ostra on YouTube", "-", "Install Soundset..."};
+const std::vector<std::string> kHelpTail = {
+    "Docs Folder", "Support Forum", "ostra on Social Media", "ostra on YouTube", "-", "Install Soundset..."};
 } // namespace
 
 // Without Shift the menu starts with the maker's site and ends with the installation when
@@ -156,8 +157,10 @@ TEST(ButtonHelpMenu, EntriesFollowShiftTheUserGuideAndTheBackPanel)
     rig.docsExist = false;
     EXPECT_FALSE(rig.help()->findUserGuide());
 
-    rig.read("CONTROL type='Pane' name='*mpm* Back Panel' bounds='0 0 50 50' parent='Main' layerMask='ffffffff'\n");
-    auto* panel = dynamic_cast<AM_ViewControl*>(findGuiObjectByName(rig.vm.getRootControl(), "*mpm* Back Panel"));
+    rig.read("CONTROL type='Pane' name='*mpm* Back Panel' bounds='0 0 50 50' parent='Main' "
+             "layerMask='ffffffff'\n");
+    auto* panel =
+        dynamic_cast<AM_ViewControl*>(findGuiObjectByName(rig.vm.getRootControl(), "*mpm* Back Panel"));
     ASSERT_NE(panel, nullptr);
     std::vector<std::string> labels = rig.labels(0);
     ASSERT_GE(labels.size(), 2u);
@@ -195,10 +198,11 @@ TEST(ButtonHelpMenu, AClickOpensTheMenuWhoseEntriesReachTheirTargets)
     EXPECT_EQ(rig.clipboard.text, AM_BuildInfo::fullCommitHash());
     rig.choose("Copy Build Information", 1);
     const std::uint32_t v = AM_BuildInfo::versionWord();
-    EXPECT_EQ(rig.clipboard.text, "product: SarvoPro plugin: SarvoProFx version: " + std::to_string(v >> 16) + "." +
-                                      std::to_string((v >> 8) & 0xFFu) + "." + std::to_string(v & 0xFFu) +
-                                      " branch: " + AM_BuildInfo::branchName() + " hash: " +
-                                      AM_BuildInfo::shortCommitHash() + " (" + AM_BuildInfo::fullCommitHash() + ")");
+    EXPECT_EQ(rig.clipboard.text, "product: SarvoPro plugin: SarvoProFx version: " + std::to_string(v >> 16) +
+                                      "." + std::to_string((v >> 8) & 0xFFu) + "." +
+                                      std::to_string(v & 0xFFu) + " branch: " + AM_BuildInfo::branchName() +
+                                      " hash: " + AM_BuildInfo::shortCommitHash() + " (" +
+                                      AM_BuildInfo::fullCommitHash() + ")");
 }
 
 // The old menus' help commands, kind 5 by their high half.
@@ -242,8 +246,11 @@ TEST(ButtonHelpMenu, TheOldHelpCommandsOpenCopyReportAndInstall)
     EXPECT_TRUE(run(620));
     EXPECT_TRUE(run(621, const_cast<char*>(guide.c_str())));
     EXPECT_TRUE(run(621));
-    const std::vector<std::string> opened = {AM_GuiActionOpen::kHomePage, AM_GuiActionOpen::kSupportForumPage,
-                                             AM_GuiActionOpen::kSocialPages[0], AM_GuiActionOpen::kSocialPages[2],
-                                             guide, rig.docs.string()};
+    const std::vector<std::string> opened = {AM_GuiActionOpen::kHomePage,
+                                             AM_GuiActionOpen::kSupportForumPage,
+                                             AM_GuiActionOpen::kSocialPages[0],
+                                             AM_GuiActionOpen::kSocialPages[2],
+                                             guide,
+                                             rig.docs.string()};
     EXPECT_EQ(rig.opener.opened, opened);
 }

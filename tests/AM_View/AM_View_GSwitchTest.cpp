@@ -245,7 +245,8 @@ void chooseSwitchTableEntry(SwitchRig& rig, const std::string& label, std::uint3
     rig.gswitch->mouseDown({4, 4}, modifiers);
     ASSERT_TRUE(rig.vm.isMenuOpen()) << "the press showed no menu";
     for (std::int32_t i = 1; i <= rig.vm.getMenuItemCount(); ++i)
-        if (const AM_MenuEntry* e = rig.vm.getMenuEntry(i); e && e->text && std::string(e->text).rfind(label, 0) == 0)
+        if (const AM_MenuEntry* e = rig.vm.getMenuEntry(i);
+            e && e->text && std::string(e->text).rfind(label, 0) == 0)
         {
             rig.vm.finishPopupMenu(i);
             return;
@@ -274,8 +275,8 @@ TEST(AppearanceSwitch, ThePressesTableCarriesTheOldCommandsOut)
 
     AM_MenuEntry entry;
     entry.payload = &entry; // would be taken as a value converter or pane
-    for (const std::int32_t word : {(1 << 16) | AM_AppearanceMenu::kScaleCommand,
-                                    (1 << 16) | AM_ViewControl::kCmdChooseContainer})
+    for (const std::int32_t word :
+         {(1 << 16) | AM_AppearanceMenu::kScaleCommand, (1 << 16) | AM_ViewControl::kCmdChooseContainer})
     {
         entry.id = word;
         EXPECT_TRUE(rig.gswitch->executeMenuCommand({0, 0}, AM_ViewControl::kEditMenuKind, 1, entry));

@@ -275,7 +275,8 @@ TEST(ViewValueDisplay, AltFormatSubmenuChoosesTheUnit)
     ASSERT_GE(subEntry, 0) << "no \"Alt. Format\" submenu";
     ASSERT_GT(fontSizeEntry, 0) << "no font entries";
     EXPECT_LT(fontSizeEntry, subEntry) << "the submenu follows the font entries";
-    EXPECT_TRUE(rig.viewMan.getMenuEntry(subEntry - 1)->isSeparator()) << "a separator opens the model's part";
+    EXPECT_TRUE(rig.viewMan.getMenuEntry(subEntry - 1)->isSeparator())
+        << "a separator opens the model's part";
     ASSERT_EQ(unitEntries.size(), 2u);
     const AM_MenuEntry* firstEntry = rig.viewMan.getMenuEntry(unitEntries[0]);
     const AM_MenuEntry* secondEntry = rig.viewMan.getMenuEntry(unitEntries[1]);
