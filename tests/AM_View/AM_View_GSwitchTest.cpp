@@ -239,20 +239,22 @@ TEST(AppearanceSwitch, ThePanesRightClickMenuShowsTheSameEntriesWithTwoSkins)
 namespace
 {
 // Presses the switch and chooses the first entry of the popup table whose text starts with
-// the label.
-void chooseSwitchTableEntry(SwitchRig& rig, const std::string& label, std::uint32_t modifiers = 0)
+// the label; the chosen entry's command word, -1 when there was none.
+std::int32_t chooseSwitchTableEntry(SwitchRig& rig, const std::string& label, std::uint32_t modifiers = 0)
 {
     rig.gswitch->mouseDown({4, 4}, modifiers);
-    ASSERT_TRUE(rig.vm.isMenuOpen()) << "the press showed no menu";
+    EXPECT_TRUE(rig.vm.isMenuOpen()) << "the press showed no menu";
     for (std::int32_t i = 1; i <= rig.vm.getMenuItemCount(); ++i)
         if (const AM_MenuEntry* e = rig.vm.getMenuEntry(i);
             e && e->text && std::string(e->text).rfind(label, 0) == 0)
         {
+            const std::int32_t word = e->id;
             rig.vm.finishPopupMenu(i);
-            return;
+            return word;
         }
     rig.vm.finishPopupMenu(0);
-    FAIL() << "no entry " << label;
+    ADD_FAILURE() << "no entry " << label;
+    return -1;
 }
 } // namespace
 
@@ -264,13 +266,13 @@ TEST(AppearanceSwitch, ThePressesTableCarriesTheOldCommandsOut)
     SwitchRig rig;
     ASSERT_NE(rig.gswitch, nullptr);
     rig.vm.getRootControl()->setEditMode(false);
-    chooseSwitchTableEntry(rig, "150% - ");
+    EXPECT_EQ(chooseSwitchTableEntry(rig, "150% - "), (11 << 16) | AM_AppearanceMenu::kScaleCommand);
     EXPECT_FLOAT_EQ(rig.vi.values[static_cast<std::size_t>(rig.vi.scale)], 5.0f);
     EXPECT_FLOAT_EQ(rig.vm.getUserScale(), 1.5f);
     const bool before = AM_AppearanceMenu::isTextAntialiasingOn(rig.vm);
-    chooseSwitchTableEntry(rig, "Text Antialiasing");
+    EXPECT_EQ(chooseSwitchTableEntry(rig, "Text Antialiasing"), AM_AppearanceMenu::kAntialiasingCommand);
     EXPECT_EQ(AM_AppearanceMenu::isTextAntialiasingOn(rig.vm), !before);
-    chooseSwitchTableEntry(rig, "brighter");
+    EXPECT_EQ(chooseSwitchTableEntry(rig, "brighter"), AM_AppearanceMenu::kGammaCommand);
     EXPECT_EQ(rig.vm.getGraphicsGamma(), 0);
 
     AM_MenuEntry entry;
@@ -286,7 +288,8 @@ TEST(AppearanceSwitch, ThePressesTableCarriesTheOldCommandsOut)
     EXPECT_EQ(rig.gswitch->getPort(AM_View_GSwitch::kFilePort)->converter, nullptr);
 
     const std::int32_t sets = rig.vi.sets;
-    chooseSwitchTableEntry(rig, "Light"); // the switch goes with the old skin
+    // The switch goes with the old skin.
+    EXPECT_EQ(chooseSwitchTableEntry(rig, "Light"), AM_AppearanceMenu::kSkinCommand);
     EXPECT_EQ(rig.vi.sets, sets + 1) << "the skin's name went to the state";
     EXPECT_EQ(AM_AppearanceMenu::currentSkin(rig.vm), 0);
 }
