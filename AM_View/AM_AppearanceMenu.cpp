@@ -7,6 +7,7 @@
 
 #include "AM_View/AM_GuiScale.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/AM_ViewMan.h"
 
@@ -176,6 +177,52 @@ void build(AM_Menu::Menu& menu, AM_ViewMan& vm, const Hooks& hooks)
         }
         if (e.checkable) a->setChecked(e.checked);
         if (!e.enabled) a->setEnabled(false);
+    }
+}
+
+void addPopupEntries(AM_ViewMan& vm, std::int32_t subMenu, const Options& options)
+{
+    std::int32_t gamma = subMenu;
+    using Kind = Entry::Kind;
+    for (const AM_AppearanceMenu::Entry& e : entries(vm, options))
+    {
+        std::uint32_t flags = AM_MenuEntry::kOwnedText |
+                              (e.checkable ? AM_PopupEntries::checkFlags(e.checked) : 0u) |
+                              (e.enabled ? 0u : AM_MenuEntry::kDisabled);
+        const char* text = e.label.c_str();
+        std::int32_t code = 0;
+        std::int32_t menu = subMenu;
+        switch (e.kind)
+        {
+        case Kind::Separator:
+            AM_PopupEntries::addSeparator(vm, subMenu);
+            continue;
+        case Kind::GammaMenu:
+            gamma = vm.addSubMenu(subMenu, text, nullptr, true);
+            continue;
+        case Kind::Skin:
+            // Skin names may be longer than an owned label: the view manager's list outlives the menu.
+            if (const AM_ViewMan::Theme* theme = vm.getTheme(e.index)) text = theme->name.c_str();
+            flags &= ~AM_MenuEntry::kOwnedText;
+            code = AM_PopupEntries::command(kSkinCommand, e.index);
+            break;
+        case Kind::MakeDefault:
+            code = AM_PopupEntries::command(kSkinCommand, kMakeDefaultIndex);
+            break;
+        case Kind::DisplayScale:
+            break;
+        case Kind::Scale:
+            code = AM_PopupEntries::command(kScaleCommand, e.index);
+            break;
+        case Kind::TextAntialiasing:
+            code = AM_PopupEntries::command(kAntialiasingCommand, 0);
+            break;
+        case Kind::Gamma:
+            code = AM_PopupEntries::command(kGammaCommand, e.index);
+            menu = gamma;
+            break;
+        }
+        vm.addPopupItem(menu, code, text, nullptr, flags, nullptr);
     }
 }
 } // namespace AM_AppearanceMenu

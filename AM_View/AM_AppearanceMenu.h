@@ -81,6 +81,16 @@ std::vector<Entry> entries(AM_ViewMan& viewMan, const Options& options);
 
 void build(AM_Menu::Menu& menu, AM_ViewMan& viewMan, const Hooks& hooks);
 
+// The list as entries of the view manager's popup table, with the old menus' command words
+// (the entry's index in the high half): scale steps kind 5, skins kind 27 ("make default"
+// is index 999), "Text Antialiasing" kind 35, the gamma choices kind 36.
+constexpr std::int32_t kScaleCommand = 5;
+constexpr std::int32_t kSkinCommand = 27;
+constexpr std::int32_t kMakeDefaultIndex = 999;
+constexpr std::int32_t kAntialiasingCommand = 35;
+constexpr std::int32_t kGammaCommand = 36;
+void addPopupEntries(AM_ViewMan& viewMan, std::int32_t subMenu, const Options& options);
+
 // What the entries do, for callers that run them from their own commands.
 void chooseScale(AM_ViewMan& viewMan, std::int32_t step, bool keep);
 void chooseSkin(AM_ViewMan& viewMan, std::int32_t theme);

@@ -13,6 +13,13 @@ namespace AM_GuiActionOpen
 // submission code is sent to (the code goes into its "code" query key).
 inline constexpr const char* kHomePage = "https://www.sarvopro.audio/";
 inline constexpr const char* kSubmissionPage = "https://www.sarvopro.audio/halvane-submit";
+// The pages the help menu links to: the support forum and three social pages (the
+// social-media and video pages have entries of their own; the third is reached by an
+// old menu command only).
+inline constexpr const char* kSupportForumPage = "https://www.sarvopro.audio/forum";
+inline constexpr const char* kSocialPages[3] = {"https://www.sarvopro.audio/social",
+                                                "https://www.sarvopro.audio/videos",
+                                                "https://www.sarvopro.audio/news"};
 
 // An http or https address (scheme in any case) with a host and no blanks or control
 // characters, which xdg-open would otherwise split or misread.

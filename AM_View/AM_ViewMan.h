@@ -150,6 +150,16 @@ public:
     // The control "*mpm* Back Panel" under the root, shown in all layers with its subtree;
     // null when the skin has none.
     AM_ViewControl* getBackPanel();
+    // What the help menu reaches outside the editor, filled in by the editor window: the
+    // documentation folder (looked up when asked, none when it does not exist) and the
+    // start of a sound-set installation. Unset, the entries do nothing.
+    struct HelpServices
+    {
+        std::function<std::optional<std::filesystem::path>()> documentationFolder;
+        std::function<void()> installSoundSet;
+    };
+    void setHelpServices(HelpServices services) { helpServices = std::move(services); }
+    const HelpServices& getHelpServices() const { return helpServices; }
     bool getDrawFocusMarkers() const { return drawFocusMarkers; }
     void setDrawFocusMarkers(bool on) { drawFocusMarkers = on; }
     // The parameter records of the last ten controls clicked: 0 the newest.
@@ -524,6 +534,14 @@ public:
     // its model actions with older table entries; a chosen action runs its callback, the
     // table's own entries still go to the owner.
     void addMenuActions(AM_Menu::Menu& menu);
+    // Appends the menu's actions after every entry the table holds so far (a control's
+    // older entries, its font entries among them, come first) and shows the table. An
+    // empty menu shows the table as it is.
+    bool runMenuWithActions(AM_Menu::Menu& menu, std::uint32_t mode)
+    {
+        addMenuActions(menu);
+        return runMenu(mode);
+    }
     void showMenuAt(const vec2& point, std::uint32_t mode, AM_Menu::Menu& menu);
     void showMenu(AM_Menu::Menu& menu, std::uint32_t mode) { showMenuAt(vec2{0.0f, 0.0f}, mode, menu); }
     bool menuCommand(AM_ViewControl* owner, const vec2& point, std::int32_t kind, std::int32_t entryNumber,
@@ -1016,6 +1034,7 @@ private:
     std::uint32_t recentCount = 0;
     AM_ViewDialogService* dialogService = nullptr;
     AM_ViewClipboard* clipboard = nullptr;
+    HelpServices helpServices;
     std::unique_ptr<AM_ClipboardSessions> clipboardSessions;
     std::vector<AM_LayoutClient*> listeners;
     DropSessionHook dropSessionHook;

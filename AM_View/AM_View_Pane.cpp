@@ -13,13 +13,14 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_Shape.h"
 #include "AM_View/AM_Shapes.h"
-#include "AM_View/AM_View_Surface.h"
 #include "AM_View/AM_ViewEffect.h"
-#include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_EditMenus.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/AM_View_Surface.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_STD_Log.h"
@@ -584,19 +585,17 @@ void provideContainerClasses()
 
 namespace
 {
-std::int32_t ownEntry(std::int32_t entry) { return (entry << 16) | AM_View_Pane::kOwnEntries; }
+using AM_PopupEntries::checkFlags;
+
+std::int32_t ownEntry(std::int32_t entry)
+{
+    return AM_PopupEntries::command(AM_View_Pane::kOwnEntries, entry);
+}
 
 bool isOwnEntry(std::int32_t kind, std::int32_t entryNumber, const AM_MenuEntry& entry)
 {
     return kind == AM_ViewControl::kEditMenuKind && entryNumber != 0 &&
-           (static_cast<std::uint32_t>(entry.id) & 0xFFFFu) == static_cast<std::uint32_t>(AM_View_Pane::kOwnEntries);
-}
-
-void addSeparator(AM_ViewMan& vm) { vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr); }
-
-std::uint32_t checkMark(bool on)
-{
-    return on ? (AM_Menu::Action::kCheckable | AM_Menu::Action::kChecked) : AM_Menu::Action::kCheckable;
+           AM_PopupEntries::kindOf(entry.id) == AM_View_Pane::kOwnEntries;
 }
 } // namespace
 
@@ -604,29 +603,25 @@ bool AM_View_Pane::buildEditMenu(const vec2& point, bool topLevel)
 {
     if (!viewMan) return false;
     AM_ViewMan& vm = *viewMan;
-    if (topLevel)
-    {
-        vm.beginPopupMenu(this, point, kEditMenuKind);
-        vm.addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
-    }
+    if (topLevel) AM_PopupEntries::beginNamedMenu(vm, *this, point, kEditMenuKind);
     AM_ViewControl::buildEditMenu(point, false);
     if (vm.getSelection())
     {
-        addSeparator(vm);
+        AM_PopupEntries::addSeparator(vm);
         const std::int32_t selection = vm.addSubMenu(0, "Selection", nullptr, false);
         vm.addPopupItem(selection, ownEntry(kPaneEmbedToLayer), "embed to Layer", nullptr, 0, nullptr);
     }
-    addSeparator(vm);
+    AM_PopupEntries::addSeparator(vm);
     char rename[64];
     const char* layer = getLayerName(currentLayer);
     std::snprintf(rename, sizeof rename, "rename %s", layer ? layer : "");
     vm.addPopupItem(0, ownEntry(kPaneRenameLayer), rename, nullptr, AM_MenuEntry::kOwnedText, nullptr);
-    addSeparator(vm);
-    vm.addPopupItem(0, ownEntry(kPaneMovable), "movable", nullptr, checkMark(movable), nullptr);
-    vm.addPopupItem(0, ownEntry(kPaneHideOnInit), "hideOnInit", nullptr, checkMark(hideOnInit), nullptr);
-    vm.addPopupItem(0, ownEntry(kPaneRackMember), "RackMember", nullptr, checkMark(rackMember), nullptr);
-    vm.addPopupItem(0, ownEntry(kPaneCollapsible), "collapsible", nullptr, checkMark(collapsible), nullptr);
-    addSeparator(vm);
+    AM_PopupEntries::addSeparator(vm);
+    vm.addPopupItem(0, ownEntry(kPaneMovable), "movable", nullptr, checkFlags(movable), nullptr);
+    vm.addPopupItem(0, ownEntry(kPaneHideOnInit), "hideOnInit", nullptr, checkFlags(hideOnInit), nullptr);
+    vm.addPopupItem(0, ownEntry(kPaneRackMember), "RackMember", nullptr, checkFlags(rackMember), nullptr);
+    vm.addPopupItem(0, ownEntry(kPaneCollapsible), "collapsible", nullptr, checkFlags(collapsible), nullptr);
+    AM_PopupEntries::addSeparator(vm);
     vm.addPopupItem(0, ownEntry(kPaneSaveToFile), "save to file", nullptr, 0, nullptr);
     vm.addPopupItem(0, ownEntry(kPaneEditScript), "edit script", nullptr, 0, nullptr);
     vm.addPopupItem(0, ownEntry(kPaneEnumerateChildren), "enumerate children", nullptr, 0, nullptr);
@@ -953,8 +948,8 @@ bool AM_RootView::buildEditMenu(const vec2& point, bool topLevel)
         vm.addPopupItem(0, 0, "root", nullptr, 0, nullptr);
     }
     AM_ViewControl::buildEditMenu(point, false);
-    addSeparator(vm);
-    vm.addPopupItem(0, ownEntry(kRootShowGrid), "show Grid", nullptr, checkMark(gridShown), nullptr);
+    AM_PopupEntries::addSeparator(vm);
+    vm.addPopupItem(0, ownEntry(kRootShowGrid), "show Grid", nullptr, checkFlags(gridShown), nullptr);
     const std::int32_t spacing = vm.addSubMenu(0, "Grid Spacing", nullptr, false);
     for (std::int32_t px = kMinGridSpacing; px <= kMaxGridSpacing; ++px)
     {
@@ -962,26 +957,27 @@ bool AM_RootView::buildEditMenu(const vec2& point, bool topLevel)
         std::snprintf(text, sizeof text, "%dpx", px);
         // The pitch rides in the entry's data.
         vm.addPopupItem(spacing, ownEntry(kRootGridSpacing), text, nullptr,
-                       AM_MenuEntry::kOwnedText | checkMark(px == gridSpacing),
-                       reinterpret_cast<void*>(static_cast<std::intptr_t>(px)));
+                        AM_MenuEntry::kOwnedText | checkFlags(px == gridSpacing),
+                        reinterpret_cast<void*>(static_cast<std::intptr_t>(px)));
     }
     const AM_ViewInputState& input = vm.getInputState();
     vm.addPopupItem(0, ownEntry(kRootConstructionHistory), "Construction History", nullptr,
-                   checkMark(input.propagateResize), nullptr);
-    vm.addPopupItem(0, ownEntry(kRootLiveScale), "Live Scale", nullptr, checkMark(vm.isLiveScale()), nullptr);
-    vm.addPopupItem(0, ownEntry(kRootFirstClick), "First Click", nullptr, checkMark(vm.getFirstClickSelectsOnly()),
-                   nullptr);
-    addSeparator(vm);
+                    checkFlags(input.propagateResize), nullptr);
+    vm.addPopupItem(0, ownEntry(kRootLiveScale), "Live Scale", nullptr, checkFlags(vm.isLiveScale()),
+                    nullptr);
+    vm.addPopupItem(0, ownEntry(kRootFirstClick), "First Click", nullptr,
+                    checkFlags(vm.getFirstClickSelectsOnly()), nullptr);
+    AM_PopupEntries::addSeparator(vm);
     const std::int32_t cloning = vm.addSubMenu(0, "Cloning", nullptr, false);
     for (std::int32_t mode = 0; mode < AM_ViewMan::kNumCloningModes; ++mode)
         vm.addPopupItem(cloning, ownEntry(kRootCloning), AM_ViewMan::getCloningModeName(mode), nullptr,
-                       checkMark(mode == vm.getCloningMode()), nullptr);
-    addSeparator(vm);
+                        checkFlags(mode == vm.getCloningMode()), nullptr);
+    AM_PopupEntries::addSeparator(vm);
     if (vm.isEditModeOn())
     {
         vm.addPopupItem(0, ownEntry(kRootSaveChanges), "save changes", nullptr, 0, nullptr);
         vm.addPopupItem(0, ownEntry(kRootSaveOptimised), "save optimised", nullptr, 0, nullptr);
-        addSeparator(vm);
+        AM_PopupEntries::addSeparator(vm);
         vm.addPopupItem(0, ownEntry(kRootEditMode), "check out", nullptr, 0, nullptr);
     }
     else
@@ -994,10 +990,10 @@ bool AM_RootView::buildEditMenu(const vec2& point, bool topLevel)
     } kPanes[] = {{"Inspector", "i"}, {"ColurLab", "c"}, {"TreeView", "t"},
                   {"Transform", "x"}, {"ShapeLab", "s"}, {"Cursors", "k"}},
       kEdits[] = {{"Undo", "@u"}, {"Redo", "@r"}, {"Delete Selection", "\b"}, {"+", "+"}, {"-", "-"}};
-    addSeparator(vm);
+    AM_PopupEntries::addSeparator(vm);
     for (const auto& k : kPanes)
         vm.addPopupItem(0, ownEntry(kRootKey), k.text, nullptr, 0, const_cast<char*>(k.keys));
-    addSeparator(vm);
+    AM_PopupEntries::addSeparator(vm);
     for (const auto& k : kEdits)
         vm.addPopupItem(0, ownEntry(kRootKey), k.text, nullptr, 0, const_cast<char*>(k.keys));
     if (topLevel) vm.showPopupMenu(0);

@@ -10,6 +10,7 @@
 
 #include "AM_View/AM_AppearanceMenu.h"
 #include "AM_View/AM_Menu.h"
+#include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Grid.h"
 #include "AM_View/AM_View_Interface.h"
@@ -41,15 +42,6 @@ const char* typeNameOf(const AM_ViewControl& c)
     const AM_ControlTypeEntry* t = c.getTypeName();
     return t && t->typeName[0] ? t->typeName : nullptr;
 }
-
-void addMenuSeparator(AM_ViewMan& vm, std::int32_t subMenu)
-{
-    vm.addPopupItem(subMenu, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr);
-}
-
-std::uint32_t tick(bool on) { return AM_Menu::Action::kCheckable | (on ? AM_Menu::Action::kChecked : 0u); }
-
-std::int32_t command(std::int32_t code, std::int32_t index) { return (index << 16) | code; }
 
 bool hasLearnPaneControl(const AM_ViewMan& vm)
 {
@@ -199,36 +191,7 @@ void AM_View_Pane::addAppearanceEntries(AM_ViewMan& vm, std::int32_t subMenu, bo
     options.withTextEntries = withTextEntries;
     options.sizeInPixels = true;
     options.disablePastScreen = !scaleShiftHeld;
-    std::int32_t gamma = subMenu;
-    using Kind = AM_AppearanceMenu::Entry::Kind;
-    for (const AM_AppearanceMenu::Entry& e : AM_AppearanceMenu::entries(vm, options))
-    {
-        std::uint32_t flags = AM_MenuEntry::kOwnedText | (e.checkable ? tick(e.checked) : 0u) |
-                              (e.enabled ? 0u : AM_MenuEntry::kDisabled);
-        const char* text = e.label.c_str();
-        std::int32_t code = 0;
-        std::int32_t menu = subMenu;
-        switch (e.kind)
-        {
-        case Kind::Separator: addMenuSeparator(vm, subMenu); continue;
-        case Kind::GammaMenu: gamma = vm.addSubMenu(subMenu, text, nullptr, true); continue;
-        case Kind::Skin:
-            // Skin names may be longer than an owned label: the view manager's list outlives the menu.
-            if (const AM_ViewMan::Theme* theme = vm.getTheme(e.index)) text = theme->name.c_str();
-            flags &= ~AM_MenuEntry::kOwnedText;
-            code = command(kEditorSkin, e.index);
-            break;
-        case Kind::MakeDefault: code = command(kEditorSkin, kEditorMakeDefault); break;
-        case Kind::DisplayScale: break;
-        case Kind::Scale: code = command(kEditorScale, e.index); break;
-        case Kind::TextAntialiasing: code = command(kEditorAntialiasing, 0); break;
-        case Kind::Gamma:
-            code = command(kEditorGamma, e.index);
-            menu = gamma;
-            break;
-        }
-        vm.addPopupItem(menu, code, text, nullptr, flags, nullptr);
-    }
+    AM_AppearanceMenu::addPopupEntries(vm, subMenu, options);
 }
 
 bool AM_View_Pane::openEditorMenu(const vec2& point, std::uint32_t modifiers)
@@ -241,6 +204,13 @@ bool AM_View_Pane::openEditorMenu(const vec2& point, std::uint32_t modifiers)
     addAppearanceEntries(vm, 0, !hasLearnPaneControl(vm));
     return vm.runMenu(0);
 }
+
+// The pane's editor menu and the appearance switch share the appearance entries' words.
+static_assert(AM_View_Pane::kEditorScale == AM_AppearanceMenu::kScaleCommand &&
+              AM_View_Pane::kEditorSkin == AM_AppearanceMenu::kSkinCommand &&
+              AM_View_Pane::kEditorMakeDefault == AM_AppearanceMenu::kMakeDefaultIndex &&
+              AM_View_Pane::kEditorAntialiasing == AM_AppearanceMenu::kAntialiasingCommand &&
+              AM_View_Pane::kEditorGamma == AM_AppearanceMenu::kGammaCommand);
 
 bool AM_View_Pane::executeEditorCommand(std::int32_t code, std::int32_t index)
 {

@@ -230,6 +230,15 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
         v.setPath(4, widePath(data / "Images"));
         v.setPath(5, widePath(data / "Fonts"));
     }
+    // The help menu's documentation folder, asked for at each use: the user may create it
+    // while the editor is open.
+    AM_ViewMan::HelpServices help;
+    help.documentationFolder = [maker = nameOf(description.maker, sizeof description.maker), product]
+    {
+        return SFindDirectory(DirectoryType::Documentation, DirectoryDomain::User, maker, product, product,
+                              DirectoryCreateMode::MustExist);
+    };
+    v.setHelpServices(std::move(help));
 
     // The editor's texts and dialogs come from the locale archive of the same data folder
     // as its skin.

@@ -10,6 +10,7 @@
 #include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
+#include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_Shape.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewControlUndo.h"
@@ -293,7 +294,12 @@ bool AM_View_Button::playMouseDown(const vec2& point, std::uint32_t modifiers)
             viewMan->executeGuiAction(actionId, onText, 0);
             return false;
         }
-        // The help menu is not part of this editor yet: its code runs as a GUI action.
+        if (actionId == kHelpAction)
+        {
+            // The menu answers only that it was shown: the button wants no release.
+            showHelpMenu(point, modifiers);
+            return false;
+        }
         viewMan->executeGuiAction(actionId, nullptr, 0);
     }
     triggerActions();
@@ -463,6 +469,9 @@ void AM_View_Button::draw(AM_Context& context)
     }
     if (AM_Colour* text = getColour(kText))
     {
+        // The caption has no font of its own: it takes the editor's default, never the one
+        // the control drawn before it left in the context.
+        context.setFont(nullptr);
         context.setFontSize(textSize);
         context.setColour(on && getColour(kTextHilite) ? getColour(kTextHilite) : text);
         AM_Rect r = bounds;
@@ -549,14 +558,11 @@ std::int32_t AM_View_Button::describeProperties(AM_View_Property* records)
 
 namespace
 {
+using AM_PopupEntries::checkFlags;
+
 std::int32_t buttonEntry(std::int32_t item)
 {
-    return (item << 16) | AM_EditMenuCmd_ControlSpecific;
-}
-
-std::uint32_t buttonCheck(bool on)
-{
-    return on ? (AM_Menu::Action::kCheckable | AM_Menu::Action::kChecked) : AM_Menu::Action::kCheckable;
+    return AM_PopupEntries::command(AM_EditMenuCmd_ControlSpecific, item);
 }
 } // namespace
 
@@ -564,16 +570,11 @@ bool AM_View_Button::buildEditMenu(const vec2& point, bool topLevel)
 {
     if (!viewMan) return false;
     AM_ViewMan& vm = *viewMan;
-    if (topLevel)
-    {
-        vm.beginPopupMenu(this, point, kEditMenuKind);
-        vm.addPopupItem(0, 0, getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
-    }
+    if (topLevel) AM_PopupEntries::beginNamedMenu(vm, *this, point, kEditMenuKind);
     AM_ViewControl::buildEditMenu(point, false);
-    const auto separator = [&vm] { vm.addPopupItem(0, 0, "-", nullptr, AM_MenuEntry::kSeparator, nullptr); };
+    const auto separator = [&vm] { AM_PopupEntries::addSeparator(vm); };
     separator();
-    vm.addPopupItem(0, buttonEntry(kEntryPushOnly), "Push Only", nullptr, buttonCheck(pushOnly != 0),
-                    nullptr);
+    vm.addPopupItem(0, buttonEntry(kEntryPushOnly), "Push Only", nullptr, checkFlags(pushOnly != 0), nullptr);
     separator();
     const std::int32_t panes = vm.addSubMenu(0, "Attach Pane", nullptr, false);
     notifyAllControls(kMsg_MenuContainer, panes, clientPane);
@@ -583,7 +584,7 @@ bool AM_View_Button::buildEditMenu(const vec2& point, bool topLevel)
     const std::int32_t actionsMenu = vm.addSubMenu(0, "Button Actions", nullptr, false);
     for (const Available& a : listAvailableActions(vm.getRootControl()))
         vm.addPopupItem(actionsMenu, buttonEntry(kEntryButtonAction), a.action->getQualifiedName().c_str(),
-                        nullptr, AM_MenuEntry::kOwnedText | buttonCheck(holdsAction(a.action)), a.action);
+                        nullptr, AM_MenuEntry::kOwnedText | checkFlags(holdsAction(a.action)), a.action);
     separator();
     addControlTypeMenu(this, "Value To String", kCmdChooseContainer);
     if (topLevel) return vm.runMenu(0);
@@ -596,6 +597,9 @@ bool AM_View_Button::executeMenuCommand(const vec2& point, std::int32_t kind, st
     const auto word = static_cast<std::uint32_t>(entry.id);
     const auto command = static_cast<std::int32_t>(word & 0xFFFFu);
     const auto item = static_cast<std::int32_t>(word >> 16);
+    if (entryNumber != 0 && command == AM_EditMenuCmd_ControlSpecific && item >= kFirstHelpCommand &&
+        item <= kLastHelpCommand)
+        return executeHelpCommand(item, entry);
     if (kind == kEditMenuKind && entryNumber != 0)
     {
         if (command == AM_EditMenuCmd_ControlSpecific && item == kEntryGuiAction && entry.payload)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,25 @@ public:
     const char* getOnText() const { return onText; }
     const char* getOffText() const { return offText; }
     void setTextSize(float size) override { textSize = size; }
+
+    // The help menu a click on a "_web" button opens at the pointer: the maker's pages, the
+    // user guide, the documentation folder, the sound-set installation, the module
+    // performance meter and, with Shift (flag 1), the build information. Built at each
+    // click; its callables hold copies, not the button.
+    bool showHelpMenu(const vec2& point, std::uint32_t modifiers);
+    void buildHelpMenu(AM_Menu::Menu& menu, std::uint32_t modifiers);
+    // "<product> user guide.pdf" in the documentation folder, else its one entry whose name
+    // contains "user guide.pdf"; none when there are two such entries or no folder.
+    std::optional<std::filesystem::path> findUserGuide() const;
+    // What "Copy Build Information" puts on the clipboard.
+    std::string buildInformation() const;
+    void copyBuildInformation();
+    void copyCommitHash();
+    // The help commands of the old menus: kind 5 with these in the high half.
+    static constexpr std::int32_t kFirstHelpCommand = 616;
+    static constexpr std::int32_t kLastHelpCommand = 627;
+    // 621 opens the path the entry carries as its data, or the documentation folder.
+    bool executeHelpCommand(std::int32_t command, const AM_MenuEntry& entry);
 
     // The client face.
     const char* getControlName() override { return getName(); }

@@ -4,8 +4,10 @@
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_Context.h"
 #include "AM_View/AM_Graphic.h"
+#include "AM_View/AM_GuiScale.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
+#include "AM_View/AM_PopupEntries.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
@@ -21,6 +23,8 @@ const AM_Name32 kSwitchGraphics[] = {AM_Name32("GSwitchBackground")};
 constexpr std::uint32_t kShift = 1;
 // Steps count from 50 %; the state keeps 100 % as 0.
 constexpr std::int32_t kStepOfFullSize = 6;
+// The menu of the press, which is not an edit menu.
+constexpr std::int32_t kSwitchMenuKind = 0;
 } // namespace
 
 AM_View_GSwitch::AM_View_GSwitch(AM_ViewMan* vm, const AM_Rect& r) : AM_ViewControl(vm, r)
@@ -88,10 +92,55 @@ void AM_View_GSwitch::buildMenu(AM_Menu::Menu& menu, bool keepScale)
 bool AM_View_GSwitch::playMouseDown(const vec2& point, std::uint32_t modifiers)
 {
     if (!viewMan) return false;
-    AM_Menu::Menu menu(viewMan);
-    buildMenu(menu, (modifiers & kShift) != 0);
-    viewMan->showMenuAt(point, 0, menu);
+    scaleKeepFlag = (modifiers & kShift) != 0;
+    viewMan->beginPopupMenu(this, point, kSwitchMenuKind);
+    AM_AppearanceMenu::addPopupEntries(*viewMan, 0, AM_AppearanceMenu::Options{});
+    viewMan->runMenu(0);
     return false;
+}
+
+bool AM_View_GSwitch::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                                         const AM_MenuEntry& entry)
+{
+    using namespace AM_AppearanceMenu;
+    const std::int32_t command = AM_PopupEntries::kindOf(entry.id);
+    const std::int32_t index = AM_PopupEntries::itemOf(entry.id);
+    if (kind == kEditMenuKind && entryNumber != 0 &&
+        ((command == kScaleCommand && index == 1) || command == kCmdChooseContainer))
+        return true;
+    if (kind != kSwitchMenuKind || entryNumber == 0 || !viewMan)
+        return AM_ViewControl::executeMenuCommand(point, kind, entryNumber, entry);
+    AM_ViewMan& vm = *viewMan;
+    switch (command)
+    {
+    case kScaleCommand:
+    {
+        if (index < 1 || index > AM_GuiScale::kSteps) return false;
+        scaleChosen(index);
+        const bool keep = scaleKeepFlag;
+        scaleKeepFlag = false;
+        chooseScale(vm, index, keep);
+        return true;
+    }
+    case kSkinCommand:
+        if (index == kMakeDefaultIndex)
+            vm.makeCurrentSkinDefault();
+        else
+        {
+            // The switch goes with the old skin: the name is sent first, nothing after.
+            skinChosen(index);
+            chooseSkin(vm, index);
+        }
+        return true;
+    case kAntialiasingCommand:
+        toggleTextAntialiasing(vm);
+        return true;
+    case kGammaCommand:
+        vm.setGraphicsGamma(index);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void AM_View_GSwitch::draw(AM_Context& context)

@@ -33,10 +33,16 @@ public:
                                                  nullptr,   0,     0};
     static void provideControlClass();
 
-    // The menu the press shows; Shift held keeps the scale the user asked for even when
-    // it does not fit the screen.
+    // The press's menu as a menu model, with the same entries and effects; keepScale is
+    // what Shift held at the press gives: the scale the user asked for even when it does
+    // not fit the screen.
     void buildMenu(AM_Menu::Menu& menu, bool keepScale);
+    // The press shows the appearance menu in the view manager's popup table (owner value
+    // 0) with the old command words, which executeMenuCommand carries out; the edit menu's
+    // scale-step and container commands are not the switch's to take.
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
+    bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
+                            const AM_MenuEntry& entry) override;
     void draw(AM_Context& context) override;
 
 private:

@@ -195,6 +195,8 @@ void AM_View_Radio::draw(AM_Context& context)
     }
     if (AM_Colour* text = getColour(kRadioText))
     {
+        // The editor's default font, not the one the control drawn before left in the context.
+        context.setFont(nullptr);
         context.setFontSize(textSize);
         for (std::int32_t i = 0; i < cellCount; ++i)
         {

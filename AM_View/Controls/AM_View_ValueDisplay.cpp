@@ -263,9 +263,8 @@ bool AM_View_ValueDisplay::buildEditMenu(const vec2& point, bool topLevel)
                     ->setChecked(altUnitSet && unit == altUnit);
         }
     }
-    vm.addMenuActions(actions);
     AM_FontControl::buildEditMenu(point, false);
-    return vm.runMenu(0);
+    return vm.runMenuWithActions(actions, 0);
 }
 
 bool AM_View_ValueDisplay::executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,

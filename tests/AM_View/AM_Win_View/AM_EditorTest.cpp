@@ -483,6 +483,17 @@ TEST_F(EditorOpen, ShowsTheProductSkinAsItsGoldenAndOnScreen)
     EXPECT_FALSE(control(*editor, "Sarvo Main")->isEditMode()) << "the product skin opens for playing";
     tickUntilLoaded(*editor);
     ASSERT_EQ(bitmaps(editor->viewMan()), std::make_pair(9, 9));
+    // Each effect header draws its triangle: open while expanded, folded while collapsed.
+    for (const char* name : {"Chrs Header", "Dly Header", "Rev Header"})
+    {
+        AM_ViewControl* header = control(*editor, name);
+        ASSERT_NE(header, nullptr) << name;
+        const AM_Graphic* open = header->getGraphic(2);
+        const AM_Graphic* folded = header->getGraphic(3);
+        ASSERT_TRUE(open && folded) << name << " has no triangle";
+        EXPECT_STREQ(open->getName(), "Sarvo Triangle Open") << name;
+        EXPECT_STREQ(folded->getName(), "Sarvo Triangle Folded") << name;
+    }
     // The folded section leaves its row one section shorter.
     EXPECT_FLOAT_EQ(control(*editor, "Modulation")->getBounds().height, 170.0f);
     highlightPanels(*editor);

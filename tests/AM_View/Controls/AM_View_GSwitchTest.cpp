@@ -235,3 +235,61 @@ TEST(AppearanceSwitch, ThePanesRightClickMenuShowsTheSameEntriesWithTwoSkins)
         EXPECT_EQ(std::count(learnLines.begin(), learnLines.end(), absent), 0) << absent;
     EXPECT_EQ(learnLines.back().find("200%"), 0u) << learnLines.back();
 }
+
+namespace
+{
+// Presses the switch and chooses the first entry of the popup table whose text starts with
+// the label; the chosen entry's command word, -1 when there was none.
+std::int32_t chooseSwitchTableEntry(SwitchRig& rig, const std::string& label, std::uint32_t modifiers = 0)
+{
+    rig.gswitch->mouseDown({4, 4}, modifiers);
+    EXPECT_TRUE(rig.vm.isMenuOpen()) << "the press showed no menu";
+    for (std::int32_t i = 1; i <= rig.vm.getMenuItemCount(); ++i)
+        if (const AM_MenuEntry* e = rig.vm.getMenuEntry(i);
+            e && e->text && std::string(e->text).rfind(label, 0) == 0)
+        {
+            const std::int32_t word = e->id;
+            rig.vm.finishPopupMenu(i);
+            return word;
+        }
+    rig.vm.finishPopupMenu(0);
+    ADD_FAILURE() << "no entry " << label;
+    return -1;
+}
+} // namespace
+
+// The press shows the popup table with the old command words, and the switch carries them
+// out: a scale step is stored and applied, antialiasing toggles, a skin is stored and
+// shown. The edit menu's scale-step and container commands leave the switch alone.
+TEST(AppearanceSwitch, ThePressesTableCarriesTheOldCommandsOut)
+{
+    SwitchRig rig;
+    ASSERT_NE(rig.gswitch, nullptr);
+    rig.vm.getRootControl()->setEditMode(false);
+    EXPECT_EQ(chooseSwitchTableEntry(rig, "150% - "), (11 << 16) | AM_AppearanceMenu::kScaleCommand);
+    EXPECT_FLOAT_EQ(rig.vi.values[static_cast<std::size_t>(rig.vi.scale)], 5.0f);
+    EXPECT_FLOAT_EQ(rig.vm.getUserScale(), 1.5f);
+    const bool before = AM_AppearanceMenu::isTextAntialiasingOn(rig.vm);
+    EXPECT_EQ(chooseSwitchTableEntry(rig, "Text Antialiasing"), AM_AppearanceMenu::kAntialiasingCommand);
+    EXPECT_EQ(AM_AppearanceMenu::isTextAntialiasingOn(rig.vm), !before);
+    EXPECT_EQ(chooseSwitchTableEntry(rig, "brighter"), AM_AppearanceMenu::kGammaCommand);
+    EXPECT_EQ(rig.vm.getGraphicsGamma(), 0);
+
+    AM_MenuEntry entry;
+    entry.payload = &entry; // would be taken as a value converter or pane
+    for (const std::int32_t word :
+         {(1 << 16) | AM_AppearanceMenu::kScaleCommand, (1 << 16) | AM_ViewControl::kCmdChooseContainer})
+    {
+        entry.id = word;
+        EXPECT_TRUE(rig.gswitch->executeMenuCommand({0, 0}, AM_ViewControl::kEditMenuKind, 1, entry));
+    }
+    EXPECT_FLOAT_EQ(rig.vm.getUserScale(), 1.5f);
+    EXPECT_EQ(rig.gswitch->getPort(AM_View_GSwitch::kScalePort)->converter, nullptr);
+    EXPECT_EQ(rig.gswitch->getPort(AM_View_GSwitch::kFilePort)->converter, nullptr);
+
+    const std::int32_t sets = rig.vi.sets;
+    // The switch goes with the old skin.
+    EXPECT_EQ(chooseSwitchTableEntry(rig, "Light"), AM_AppearanceMenu::kSkinCommand);
+    EXPECT_EQ(rig.vi.sets, sets + 1) << "the skin's name went to the state";
+    EXPECT_EQ(AM_AppearanceMenu::currentSkin(rig.vm), 0);
+}

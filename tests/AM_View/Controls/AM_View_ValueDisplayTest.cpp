@@ -236,8 +236,9 @@ TEST(ViewValueDisplay, AlternativeUnitsFromSkinAndParameter)
 }
 
 // The context menu's "Alt. Format" submenu lists the parameter's alternative units in
-// ascending order, ticks the one in use, comes before the font entries, and choosing a
-// unit through the popup table makes it the display's unit.
+// ascending order, ticks the one in use, follows the font entries (the menu model is
+// appended when the table runs), and choosing a unit through the popup table makes it
+// the display's unit.
 TEST(ViewValueDisplay, AltFormatSubmenuChoosesTheUnit)
 {
     ValueDisplayRig rig;
@@ -255,17 +256,22 @@ TEST(ViewValueDisplay, AltFormatSubmenuChoosesTheUnit)
 
     ASSERT_TRUE(display->buildEditMenu(vec2{2, 2}, true));
     std::int32_t subEntry = -1;
+    std::int32_t fontSizeEntry = -1;
     std::vector<std::int32_t> unitEntries;
     for (std::int32_t i = 1; i <= rig.viewMan.getMenuItemCount(); ++i)
     {
         const AM_MenuEntry* e = rig.viewMan.getMenuEntry(i);
         if (!e || !e->text) continue;
+        if ((e->flags & AM_MenuEntry::kSubMenu) && std::string(e->text) == "Font Size") fontSizeEntry = i;
         if ((e->flags & AM_MenuEntry::kSubMenu) && std::string(e->text) == "Alt. Format") subEntry = i;
         else if (subEntry >= 0 && e->parentMenu() == rig.viewMan.getMenuEntry(subEntry)->id)
             unitEntries.push_back(i);
     }
     ASSERT_GE(subEntry, 0) << "no \"Alt. Format\" submenu";
-    EXPECT_LT(subEntry, rig.viewMan.getMenuItemCount()) << "the font entries follow the submenu";
+    ASSERT_GT(fontSizeEntry, 0) << "no font entries";
+    EXPECT_LT(fontSizeEntry, subEntry) << "the submenu follows the font entries";
+    EXPECT_TRUE(rig.viewMan.getMenuEntry(subEntry - 1)->isSeparator())
+        << "a separator opens the model's part";
     ASSERT_EQ(unitEntries.size(), 2u);
     const AM_MenuEntry* firstEntry = rig.viewMan.getMenuEntry(unitEntries[0]);
     const AM_MenuEntry* secondEntry = rig.viewMan.getMenuEntry(unitEntries[1]);
