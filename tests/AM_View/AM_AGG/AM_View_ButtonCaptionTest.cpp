@@ -11,9 +11,9 @@
 #include "AM_View/AM_AGG/AM_AGG_Context.h"
 #include "AM_View/AM_Font.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Button.h"
+#include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
-#include "AM_View/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_Label.h"
 
 namespace
 {

@@ -10,15 +10,15 @@
 #include <unistd.h>
 #include <vector>
 
-#include "AM_View/AM_BuildInfo.h"
+#include "AM_View/Controls/AM_BuildInfo.h"
 #include "AM_View/AM_GuiActionOpen.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Button.h"
+#include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_Pane.h"
-#include "TableInterfaceRig.h"
+#include "AM_View/TableInterfaceRig.h"
 
 namespace
 {

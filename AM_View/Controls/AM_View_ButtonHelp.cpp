@@ -4,12 +4,12 @@
 #include <string>
 #include <system_error>
 
-#include "AM_View/AM_BuildInfo.h"
+#include "AM_View/Controls/AM_BuildInfo.h"
 #include "AM_View/AM_GuiActionOpen.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewClipboard.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Button.h"
+#include "AM_View/Controls/AM_View_Button.h"
 #include "AM_View/AM_View_Interface.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 

@@ -1,4 +1,4 @@
-#include "AM_View/AM_BuildInfo.h"
+#include "AM_View/Controls/AM_BuildInfo.h"
 
 #ifndef SARVO_VERSION_WORD
 #define SARVO_VERSION_WORD 0
