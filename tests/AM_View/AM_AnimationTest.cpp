@@ -79,4 +79,75 @@ TEST(Animation, SizeAnimationsNeedAParent)
     EXPECT_EQ(child->getBounds().x, 35.0f);
     EXPECT_EQ(child->getBounds().y, 20.0f);
 }
+
+// A control deleted while it animates leaves the manager with its entries: nothing of
+// them runs again (under the sanitizers a later apply would touch freed memory).
+TEST(Animation, ADeletedControlsEntriesAreDropped)
+{
+    AM_ViewMan vm;
+    Manager& manager = vm.getRuntime().animations;
+    auto* parent = new AM_ViewControl(&vm, {0, 0, 200, 200});
+    vm.addControl(parent, 0);
+    auto* gliding = new AM_ViewControl(&vm, {0, 0, 50, 20});
+    auto* ended = new AM_ViewControl(&vm, {0, 0, 50, 20});
+    auto* kept = new AM_ViewControl(&vm, {0, 0, 50, 20});
+    for (AM_ViewControl* c : {gliding, ended, kept}) parent->addChildControl(c, 0xFFFFFFFFu, true);
+    const Clock::time_point t0 = Clock::now();
+    int completions = 0;
+    auto entry = manager.add(ended, moveWithinParent(0, 0, 10, 10), easeOutCubic,
+                             [&completions](AM_ViewControl*, Manager&) { ++completions; });
+    entry->durationMs = 10.0f;
+    manager.start(std::move(entry), t0);
+    manager.start(manager.add(gliding, moveWithinParent(0, 0, 100, 100), easeOutCubic, {}), t0);
+    manager.start(manager.add(kept, moveWithinParent(0, 0, 100, 100), easeOutCubic, {}), t0);
+    manager.tick(t0 + milliseconds(50)); // `ended` is finished, its completion due next tick
+
+    for (AM_ViewControl* c : {gliding, ended})
+    {
+        c->unlink();
+        delete c;
+    }
+    EXPECT_EQ(manager.runningCount(), 1u);
+    EXPECT_EQ(manager.finishedCount(), 0u);
+    manager.finishAll();
+    manager.tick(t0 + milliseconds(300));
+    manager.tick(t0 + milliseconds(320));
+    EXPECT_EQ(completions, 0);
+    EXPECT_FLOAT_EQ(kept->getBounds().x, 100.0f) << "the others go on";
+}
+
+// A completion may delete controls, its own and one still animating, without the
+// manager locking itself out; the deleted one is not applied afterwards.
+TEST(Animation, ACompletionThatDeletesControlsDropsTheirEntries)
+{
+    AM_ViewMan vm;
+    Manager& manager = vm.getRuntime().animations;
+    auto* parent = new AM_ViewControl(&vm, {0, 0, 200, 200});
+    vm.addControl(parent, 0);
+    auto* closing = new AM_ViewControl(&vm, {0, 0, 50, 20});
+    auto* gliding = new AM_ViewControl(&vm, {0, 0, 50, 20});
+    for (AM_ViewControl* c : {closing, gliding}) parent->addChildControl(c, 0xFFFFFFFFu, true);
+    const Clock::time_point t0 = Clock::now();
+    int glidingApplied = 0;
+    auto entry = manager.add(
+        closing, moveWithinParent(0, 0, 10, 10), easeOutCubic,
+        [gliding](AM_ViewControl* own, Manager&)
+        {
+            for (AM_ViewControl* c : {own, gliding})
+            {
+                c->unlink();
+                delete c;
+            }
+        });
+    entry->durationMs = 10.0f;
+    manager.start(std::move(entry), t0);
+    manager.start(manager.add(gliding, [&glidingApplied](AM_ViewControl*, float) { ++glidingApplied; }, easeOutCubic, {}),
+                  t0);
+    manager.tick(t0 + milliseconds(20));
+    glidingApplied = 0;
+    manager.tick(t0 + milliseconds(40)); // runs the completion
+    EXPECT_EQ(glidingApplied, 0);
+    EXPECT_EQ(manager.runningCount(), 0u);
+    EXPECT_EQ(manager.finishedCount(), 0u);
+}
 } // namespace

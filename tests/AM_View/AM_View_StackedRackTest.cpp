@@ -132,6 +132,34 @@ TEST(StackedRack, AJoiningMemberSlidesInFromAboveAndIsScrolledIntoView)
     EXPECT_GT(rig.scroll->getScrollPosition(), 0.0f) << "scrolled towards the new member";
 }
 
+// A member deleted while it glides (edit mode, or a skin that replaces it) is left alone by
+// the animations of the pass that moved it; so is its scroll view.
+TEST(StackedRack, MembersAndTheScrollViewDeletedMidGlideAreNotAnimatedAfterwards)
+{
+    StackedRackRig rig({"FX Chrs", "FX Dly", "FX Rev"});
+    ASSERT_NE(rig.rack, nullptr);
+    rig.rack->setFilter({"Chrs", "Dly"}, AM_View_StackedRack::kModeImmediate);
+    ASSERT_EQ(rig.rack->setFilter({"Chrs", "Dly", "Rev"}, AM_View_StackedRack::kModePlain), std::optional<std::string>("Rev"));
+    AM::Animation::Manager& manager = rig.vm.getRuntime().animations;
+    ASSERT_GT(manager.runningCount(), 0u);
+    const auto t0 = AM::Animation::Clock::now();
+    manager.tick(t0 + std::chrono::milliseconds(30));
+    AM_ViewControl* rev = rig.child("FX Rev");
+    rev->setDisposing(true, false);
+    rev->unlink();
+    delete rev;
+    manager.tick(t0 + std::chrono::milliseconds(60));
+    rig.rack->setFilter({"Chrs"}, AM_View_StackedRack::kModePlain);
+    manager.tick(t0 + std::chrono::milliseconds(90));
+    rig.scroll->unlink();
+    delete rig.scroll; // the rack and its members with it
+    manager.finishAll();
+    manager.tick(t0 + std::chrono::milliseconds(120));
+    manager.tick(t0 + std::chrono::seconds(5));
+    EXPECT_EQ(manager.runningCount(), 0u);
+    EXPECT_EQ(manager.finishedCount(), 0u);
+}
+
 TEST(StackedRack, TheFilterButtonHidesTheFilterMembersAndStaysOnAfterReopening)
 {
     StackedRackRig rig({"FX Chrs", "FX Dly", "FX Rev"}, " Dly , Rev ,");
