@@ -28,6 +28,7 @@ const AM_Name32 kStackedDirectionNames[] = {AM_Name32("Vertical"), AM_Name32("Ho
 const AM_Name32 kUserHintNames[] = {AM_Name32("no hints"), AM_Name32("Use Grid..."), AM_Name32("Use Crosshairs..."),
                                     AM_Name32("Use FX Grid..."), AM_Name32()};
 constexpr const char* kFilterSection = "StackedRack";
+constexpr float kHintCornerRadius = 20.0f;
 // A filter button whose flags hold this bit shows no hint when the rack sets it.
 constexpr std::uint32_t kButtonHintOff = 0x10000;
 
@@ -589,7 +590,8 @@ void AM_View_StackedRack::drawOverlay(AM_Context& context, const AM_Rect&)
     if (hintAlpha <= 0.0f || userHints < kGridHint || userHints > kFxGridHint) return;
     const float o = std::min(1.0f, hintAlpha);
     context.setColourRGBAf(0.0f, 0.0f, 0.0f, 0.5f * o);
-    context.fillRect(hintRect);
+    vec2 outline[AM_Shape::kRectOutlineCapacity];
+    context.fillPoints(outline, AM_Shape::rectOutline(outline, hintRect, kHintCornerRadius), nullptr);
     context.setFontSize(16.0f);
     context.setColourRGBAf(1.0f, 1.0f, 1.0f, 0.7f * o);
     const float row = hintRect.height / 7.0f;
