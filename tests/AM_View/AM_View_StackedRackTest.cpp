@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/AM_View_ScrollView.h"
 #include "AM_View/AM_View_StackedRack.h"
+#include "FreshPreferenceTable.h"
 
 namespace
 {
@@ -186,6 +189,39 @@ TEST(StackedRack, TheFilterButtonHidesTheFilterMembersAndStaysOnAfterReopening)
     // Off again: the filtered members come back.
     rig.rack->toggleFilter(rig.button);
     EXPECT_EQ(rig.memberNames(), (std::vector<std::string>{"FX Chrs", "FX Dly", "FX Rev"}));
+}
+
+// A rack with filter names keeps its filter state in the product's preferences and follows
+// a change made elsewhere (the same rack in another editor); one without names keeps none.
+TEST(StackedRack, TheFilterStateIsAPreferenceTheRackFollows)
+{
+    FreshPreferenceTable table("Stacked Rack Prefs Test");
+    for (const char* filter : {"", "Dly"})
+    {
+        StackedRackRig rig({"FX Chrs", "FX Dly"}, filter);
+        ASSERT_NE(rig.rack, nullptr);
+        AM_ProcessDescription d{};
+        std::snprintf(d.pluginName, sizeof d.pluginName, "%s", table.product.c_str());
+        rig.vm.setPluginDescription(d);
+        rig.vm.getSkinRoot()->registerPreferences(false, nullptr);
+        AM_PreferencesView* prefs = rig.vm.getSharedPreferenceView();
+        ASSERT_NE(prefs, nullptr);
+        const AM_PreferenceEntry* e = prefs->getSetupPreferences("StackedRack", "FX Rack_Filter", 0);
+        if (filter[0] == 0)
+        {
+            EXPECT_EQ(e, nullptr) << "no filter names, no preference";
+            continue;
+        }
+        ASSERT_NE(e, nullptr);
+        EXPECT_STREQ(e->value, "NO");
+        EXPECT_NE(std::find(e->listeners.begin(), e->listeners.end(), rig.rack), e->listeners.end());
+        rig.rack->setFilter({"Chrs", "Dly"}, AM_View_StackedRack::kModeImmediate);
+        rig.vm.setPreference("StackedRack", "FX Rack_Filter", "YES", 0, 1, false);
+        EXPECT_TRUE(rig.rack->isFilterOn());
+        EXPECT_FLOAT_EQ(rig.button->shown, 1.0f);
+        EXPECT_EQ(rig.memberNames(), (std::vector<std::string>{"FX Chrs"}));
+        rig.vm.getSkinRoot()->unregisterPreferences(false);
+    }
 }
 
 TEST(StackedRack, AFilterButtonDeletedInEditModeLeavesAWorkingRack)
