@@ -159,6 +159,7 @@ public:
     void setHighlighted(bool on) { highlight = on ? 0 : 32; }
 
     std::int32_t describeProperties(AM_View_Property* records) override;
+    std::size_t textPropertyCapacity(const AM_View_Property& record) const override;
 
     // Inspector and skin properties of the pane's painting; the Z layer is the control's
     // drawing level.
