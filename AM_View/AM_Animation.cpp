@@ -77,7 +77,10 @@ std::unique_ptr<Entry> Manager::add(AM_ViewControl* control, Entry::Apply apply,
     return entry;
 }
 
-Manager::Hold::Hold(Manager& m) : manager(m), lock(m.mutex) { manager.lockHolder = std::this_thread::get_id(); }
+Manager::Hold::Hold(Manager& m) : manager(m), lock(m.mutex)
+{
+    manager.lockHolder = std::this_thread::get_id();
+}
 
 Manager::Hold::~Hold()
 {

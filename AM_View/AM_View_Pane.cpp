@@ -378,7 +378,7 @@ std::int32_t AM_View_Pane::describeProperties(AM_View_Property* records)
 std::size_t AM_View_Pane::textPropertyCapacity(const AM_View_Property& record) const
 {
     return record.value == associatedModule.text.data() ? associatedModule.text.size()
-                                                         : AM_ViewControl::textPropertyCapacity(record);
+                                                        : AM_ViewControl::textPropertyCapacity(record);
 }
 
 std::int32_t AM_View_Pane::modifierLayer(bool alt, bool shift, bool fromShift) const

@@ -248,7 +248,8 @@ bool AM_View_Pane::openFilterChildrenMenu(const vec2& point)
                        [&vm, name = std::string(child->getName())]
                        {
                            AM_ViewControl* root = vm.getRootControl();
-                           auto* chosen = root ? dynamic_cast<AM_ViewControl*>(root->findByName(name.c_str())) : nullptr;
+                           auto* chosen =
+                               root ? dynamic_cast<AM_ViewControl*>(root->findByName(name.c_str())) : nullptr;
                            if (!chosen) return;
                            vm.selectControl(chosen, true, 0);
                            chosen->invalidate();

@@ -159,7 +159,10 @@ std::vector<std::string_view> AM_View_StackedRack::splitFilterText() const
     return names;
 }
 
-void AM_View_StackedRack::parseFilterList() { filterNames = splitFilterText(); }
+void AM_View_StackedRack::parseFilterList()
+{
+    filterNames = splitFilterText();
+}
 
 std::string AM_View_StackedRack::filterKeyText() const
 {

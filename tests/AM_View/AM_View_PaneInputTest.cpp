@@ -338,7 +338,8 @@ TEST(PaneEditorMenu, AnOffscreenPaneListsItsFilterChildrenForEditing)
         const char* what;
         void (*set)(AM_View_Pane&, AM_ViewMan&);
     } withoutList[] = {
-        {"always cached", [](AM_View_Pane& p, AM_ViewMan&) { p.setProperty("keepOffscreenCached", 0, "Always Cache"); }},
+        {"always cached",
+         [](AM_View_Pane& p, AM_ViewMan&) { p.setProperty("keepOffscreenCached", 0, "Always Cache"); }},
         {"editing off", [](AM_View_Pane&, AM_ViewMan& vm) { vm.setSkinEditingAllowed(false); }},
     };
     for (const auto& k : withoutList)

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <string>
 
 #include "AM_View/AM_Animation.h"
@@ -172,10 +171,9 @@ TEST(ScrollView, OnlyAHorizontalViewFollowsScrollHorizontal)
     for (const char* direction : {"Vertical", "Horizonal"})
     {
         ScrollViewRig rig(2000.0f,
-                          std::string("PROPERTY control='SV' name='Scroll Direction' id='0' value='") + direction + "'\n");
-        AM_ProcessDescription d{};
-        std::snprintf(d.pluginName, sizeof d.pluginName, "%s", table.product.c_str());
-        rig.vm.setPluginDescription(d);
+                          std::string("PROPERTY control='SV' name='Scroll Direction' id='0' value='") +
+                              direction + "'\n");
+        table.describe(rig.vm);
         rig.vm.getSkinRoot()->registerPreferences(false, nullptr);
         AM_PreferencesView* prefs = rig.vm.getSharedPreferenceView();
         ASSERT_NE(prefs, nullptr);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -142,7 +141,8 @@ TEST(StackedRack, MembersAndTheScrollViewDeletedMidGlideAreNotAnimatedAfterwards
     StackedRackRig rig({"FX Chrs", "FX Dly", "FX Rev"});
     ASSERT_NE(rig.rack, nullptr);
     rig.rack->setFilter({"Chrs", "Dly"}, AM_View_StackedRack::kModeImmediate);
-    ASSERT_EQ(rig.rack->setFilter({"Chrs", "Dly", "Rev"}, AM_View_StackedRack::kModePlain), std::optional<std::string>("Rev"));
+    ASSERT_EQ(rig.rack->setFilter({"Chrs", "Dly", "Rev"}, AM_View_StackedRack::kModePlain),
+              std::optional<std::string>("Rev"));
     AM::Animation::Manager& manager = rig.vm.getRuntime().animations;
     ASSERT_GT(manager.runningCount(), 0u);
     const auto t0 = AM::Animation::Clock::now();
@@ -200,9 +200,7 @@ TEST(StackedRack, TheFilterStateIsAPreferenceTheRackFollows)
     {
         StackedRackRig rig({"FX Chrs", "FX Dly"}, filter);
         ASSERT_NE(rig.rack, nullptr);
-        AM_ProcessDescription d{};
-        std::snprintf(d.pluginName, sizeof d.pluginName, "%s", table.product.c_str());
-        rig.vm.setPluginDescription(d);
+        table.describe(rig.vm);
         rig.vm.getSkinRoot()->registerPreferences(false, nullptr);
         AM_PreferencesView* prefs = rig.vm.getSharedPreferenceView();
         ASSERT_NE(prefs, nullptr);
