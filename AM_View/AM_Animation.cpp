@@ -77,38 +77,80 @@ std::unique_ptr<Entry> Manager::add(AM_ViewControl* control, Entry::Apply apply,
     return entry;
 }
 
+Manager::Hold::Hold(Manager& m) : manager(m), lock(m.mutex)
+{
+    manager.lockHolder = std::this_thread::get_id();
+}
+
+Manager::Hold::~Hold()
+{
+    // Whatever the callbacks deleted goes before another thread may look at the lists.
+    manager.dropForgotten();
+    manager.lockHolder = std::thread::id{};
+}
+
+void Manager::dropForgotten()
+{
+    const auto gone = [](const std::unique_ptr<Entry>& e) { return e->forgotten; };
+    std::erase_if(running, gone);
+    std::erase_if(finished, gone);
+}
+
 void Manager::start(std::unique_ptr<Entry> entry, Clock::time_point now)
 {
     if (!entry) return;
-    std::lock_guard<std::mutex> hold(mutex);
+    Hold hold(*this);
     entry->start(now);
     running.push_back(std::move(entry));
 }
 
 void Manager::finishAll()
 {
-    std::lock_guard<std::mutex> hold(mutex);
+    Hold hold(*this);
     for (const auto& entry : running)
-        if (entry->apply) entry->apply(entry->control, 1.0f);
+        if (!entry->forgotten && entry->apply) entry->apply(entry->control, 1.0f);
+}
+
+void Manager::forget(const AM_ViewControl* control)
+{
+    if (!control) return;
+    const auto mark = [control](std::vector<std::unique_ptr<Entry>>& list)
+    {
+        for (const auto& e : list)
+            if (e->control == control) e->forgotten = true;
+    };
+    // Called from an apply or a completion (one that deleted a control): the lists are
+    // being walked under the lock already, so the entries are only marked here.
+    if (lockHolder.load() == std::this_thread::get_id())
+    {
+        mark(running);
+        mark(finished);
+        return;
+    }
+    Hold hold(*this);
+    mark(running);
+    mark(finished);
 }
 
 void Manager::tick(Clock::time_point now)
 {
-    std::lock_guard<std::mutex> hold(mutex);
+    Hold hold(*this);
     // Completions run one tick after their animation ended, so the last applied state has
     // been drawn before anything the completion does.
     for (const auto& entry : finished)
-        if (entry->completion) entry->completion(entry->control, *this);
+        if (!entry->forgotten && entry->completion) entry->completion(entry->control, *this);
     finished.clear();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < running.size(); ++i)
     {
+        if (running[i]->forgotten) continue;
         Entry& e = *running[i];
         const auto elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(now - e.startTime).count();
         const float progress =
             e.durationMs > 0.0f ? std::clamp(static_cast<float>(elapsedMs) * timeScale / e.durationMs, 0.0f, 1.0f)
                                 : 1.0f;
         if (e.apply) e.apply(e.control, e.easing ? e.easing(progress) : progress);
+        if (e.forgotten) continue; // the apply deleted its own control
         if (progress >= 1.0f)
             finished.push_back(std::move(running[i]));
         else

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 class AM_ViewControl;
@@ -29,6 +31,8 @@ struct Entry
     Completion completion;
     Clock::time_point startTime{};
     float durationMs = 200.0f;
+    // Set when the control was deleted: the entry runs nothing more and is dropped.
+    bool forgotten = false;
 
     // Applies the start state (0, not eased) and stamps the start time.
     void start(Clock::time_point now = Clock::now());
@@ -44,7 +48,10 @@ Entry::Apply moveWithinParent(float fromX, float fromY, float toX, float toY);
 Entry::Apply moveTo(float fromX, float fromY, float toX, float toY);
 
 // One per editor. The lists are guarded by a mutex that apply and completion functions
-// run under: they must not call the manager's locking operations.
+// run under: they must not call the manager's locking operations, with one exception.
+// A control that is deleted forgets its entries (the view manager calls forget), and a
+// completion may delete controls: forget called by the thread that holds the lock only
+// marks the entries, and the operation that holds it drops them before it unlocks.
 class Manager
 {
 public:
@@ -57,6 +64,9 @@ public:
     // Completions of entries that ended last tick, then the running entries advance; an
     // entry whose progress reached 1 moves to the finished list.
     void tick(Clock::time_point now = Clock::now());
+    // Drops every entry of the control, running or finished: neither its apply nor its
+    // completion runs again.
+    void forget(const AM_ViewControl* control);
 
     float getTimeScale() const { return timeScale; }
     void setTimeScale(float scale) { timeScale = scale; }
@@ -65,7 +75,23 @@ public:
     std::mutex& getMutex() { return mutex; }
 
 private:
+    // The lock of start, finishAll and tick, which also names the thread holding it.
+    class Hold
+    {
+    public:
+        explicit Hold(Manager& manager);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        Manager& manager;
+        std::lock_guard<std::mutex> lock;
+    };
+    void dropForgotten();
+
     std::mutex mutex;
+    std::atomic<std::thread::id> lockHolder{};
     float timeScale = 1.0f;
     std::vector<std::unique_ptr<Entry>> running;
     std::vector<std::unique_ptr<Entry>> finished;

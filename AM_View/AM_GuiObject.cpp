@@ -234,6 +234,8 @@ bool AM_View_Property::holdsDefault() const
         return *static_cast<const std::int32_t*>(value) == static_cast<std::int32_t>(defaultValue);
     case kYesNo:
         return *static_cast<const bool*>(value) == (defaultValue == 1.0f);
+    case kText:
+        return emptyTextIsDefault && static_cast<const char*>(value)[0] == 0;
     default:
         return false;
     }

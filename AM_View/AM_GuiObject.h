@@ -39,9 +39,11 @@ struct AM_View_Property
     float maximum = 0.0f;
     float defaultValue = 0.0f; // values equal to it are not written to skin files
     float step = 0.0f;         // below 0.01 floats are written with five decimals
+    // kText: an empty text is the default, so a control without one writes no line.
+    bool emptyTextIsDefault = false;
 
     // Whether the value is the default, which skin files leave out. Texts are always
-    // written, so they never hold it.
+    // written, unless the record makes an empty one its default.
     bool holdsDefault() const;
 };
 

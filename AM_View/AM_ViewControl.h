@@ -341,7 +341,9 @@ public:
     const MessageCallback* findMessageHandler(std::string_view name, std::uintptr_t* extra = nullptr) const;
     void addPreferenceHandler(const char* key, PreferenceCallback callback);
     void preferenceChanged(const char* name, const char* value) override;
-    bool isPreferenceHandled(const char* key) const;
+    // Whether the control follows the key: a handler was added for it, or a class that
+    // answers a key it builds itself (from its name, say) says so.
+    virtual bool isPreferenceHandled(const char* key) const;
 
     // --- preferences ------------------------------------------------------------------
     static constexpr std::uint32_t kMsg_NameEdited = 68;
@@ -354,6 +356,9 @@ public:
         std::int32_t id = 0;
         std::string defaultText;
         std::int32_t scope = 0;
+        // The kind a missing value is created with: 0 is stored in the preferences file,
+        // a transient kind (4) lives in memory only.
+        std::int32_t kind = 0;
     };
     static constexpr std::int32_t kScopeControl = 0;
     static constexpr std::int32_t kScopeClass = 1;

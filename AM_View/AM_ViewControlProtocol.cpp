@@ -385,8 +385,8 @@ void AM_ViewControl::registerPreferences(bool withSiblings, std::vector<Preferen
             if (!c->viewMan) break;
             const std::string section = c->preferenceSection(r);
             if (!c->viewMan->getPreference(section.c_str(), r.key.c_str(), r.id))
-                c->viewMan->setPreference(section.c_str(), r.key.c_str(), r.defaultText.c_str(), r.id,
-                                          AM_Preferences::kKindPlain, false);
+                c->viewMan->setPreference(section.c_str(), r.key.c_str(), r.defaultText.c_str(), r.id, r.kind,
+                                          false);
             if (out) out->push_back(r);
             if (c->isPreferenceHandled(r.key.c_str()))
             {

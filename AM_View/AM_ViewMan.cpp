@@ -587,6 +587,9 @@ void AM_ViewMan::forgetControl(AM_ViewControl* control)
     // A control deleted outside an edit operation does not rebuild the chains, but the
     // timer must never tick a deleted control: it is spliced out where it stands.
     AM_ViewControl::unlinkFromChains(control, timerChain, displayChain);
+    // A rack member or a scroll view deleted while it glides: its animation must not
+    // apply to it on the next tick.
+    if (runtime) runtime->animations.forget(control);
 }
 
 void AM_ViewMan::addInspectorRow(AM_View_EditMenus* row)

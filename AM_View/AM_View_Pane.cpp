@@ -363,7 +363,23 @@ std::int32_t AM_View_Pane::describeProperties(AM_View_Property* records)
     records[n++] = yesNoProperty("composite Controls", &compositeControls, false);
     records[n++] = integerProperty("Z Layer", &drawLevel, nullptr, 0.0f, 127.0f, 0.0f);
     records[n++] = integerProperty("ModifierMode", &ModifierMode, kModifierModeNames, 0.0f, 3.0f, 0.0f);
+    AM_View_Property module;
+    module.kind = AM_View_Property::kText;
+    std::snprintf(module.name, sizeof module.name, "Associated Module");
+    module.value = associatedModule.text.data();
+    module.maximum = static_cast<float>(AM_Name32::kCapacity);
+    module.defaultValue = module.maximum;
+    module.step = 1.0f;
+    // Most panes stand for no module: their skin text stays as it was.
+    module.emptyTextIsDefault = true;
+    records[n++] = module;
     return n;
+}
+
+std::size_t AM_View_Pane::textPropertyCapacity(const AM_View_Property& record) const
+{
+    return record.value == associatedModule.text.data() ? associatedModule.text.size()
+                                                        : AM_ViewControl::textPropertyCapacity(record);
 }
 
 std::int32_t AM_View_Pane::modifierLayer(bool alt, bool shift, bool fromShift) const
@@ -881,9 +897,6 @@ void AM_View_Pane::outputControl(std::FILE* file)
     for (const auto& f : switches())
         if (this->*f.flag)
             std::fprintf(file, "\nPROPERTY control='%s' name='%s' id='0' value='YES'", getName(), f.key);
-    if (associatedModule.c_str()[0])
-        std::fprintf(file, "\nPROPERTY control='%s' name='Associated Module' id='0' value='%s'", getName(),
-                     associatedModule.c_str());
 }
 
 namespace

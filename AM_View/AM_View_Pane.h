@@ -159,6 +159,7 @@ public:
     void setHighlighted(bool on) { highlight = on ? 0 : 32; }
 
     std::int32_t describeProperties(AM_View_Property* records) override;
+    std::size_t textPropertyCapacity(const AM_View_Property& record) const override;
 
     // Inspector and skin properties of the pane's painting; the Z layer is the control's
     // drawing level.
@@ -213,6 +214,11 @@ public:
     // The editor-wide menu (context 0): the skins, the display scale, the scale steps and
     // the appearance entries. Without disableStandardMenu it is shown and true answered.
     bool openEditorMenu(const vec2& point, std::uint32_t modifiers);
+    // Before that menu, while the editing features are on outside edit mode: a pane that
+    // composites through an offscreen it does not always cache lists its filter children,
+    // and the one chosen is selected for editing with its colours in the inspector. False
+    // when there is no such menu.
+    bool openFilterChildrenMenu(const vec2& point);
     // That menu's entries as popup items, from the appearance menu the appearance switch
     // shows too, with the pane's own rules: skins only when there are two, the scale steps
     // past the screen disabled unless Shift was held, and without `withTextEntries` no

@@ -194,9 +194,41 @@ void AM_View_Pane::addAppearanceEntries(AM_ViewMan& vm, std::int32_t subMenu, bo
     AM_AppearanceMenu::addPopupEntries(vm, subMenu, options);
 }
 
+bool AM_View_Pane::openFilterChildrenMenu(const vec2& point)
+{
+    AM_ViewMan& vm = *viewMan;
+    // Outside edit mode an offscreen pane hides its filters in its composited image: this
+    // is the only way to reach them for editing while the skin is being tried out.
+    if (!vm.isSkinEditingAllowed() || !useOffscreen || isEditMode() || keepOffscreenCached == kAlwaysCache)
+        return false;
+    AM_Menu::Menu menu(&vm);
+    for (AM_ViewControl* child = firstChildControl(); child; child = child->nextControl())
+    {
+        if (!child->hasFlags(kFilterChild)) continue;
+        // The menu ends in a later event; the child is found again by name then, so one
+        // deleted meanwhile is not touched.
+        menu.addAction(child->getName(), true,
+                       [&vm, name = std::string(child->getName())]
+                       {
+                           AM_ViewControl* root = vm.getRootControl();
+                           auto* chosen =
+                               root ? dynamic_cast<AM_ViewControl*>(root->findByName(name.c_str())) : nullptr;
+                           if (!chosen) return;
+                           vm.selectControl(chosen, true, 0);
+                           chosen->invalidate();
+                           chosen->fillInspector();
+                       });
+    }
+    if (menu.empty()) return false;
+    vm.showMenuAt(point, 0, menu);
+    return true;
+}
+
 bool AM_View_Pane::openEditorMenu(const vec2& point, std::uint32_t modifiers)
 {
-    if (disableStandardMenu || !viewMan) return false;
+    if (!viewMan) return false;
+    if (openFilterChildrenMenu(point)) return true;
+    if (disableStandardMenu) return false;
     AM_ViewMan& vm = *viewMan;
     scaleShiftHeld = (modifiers & kShiftBit) != 0;
     vm.beginPopupMenu(this, point, 0);

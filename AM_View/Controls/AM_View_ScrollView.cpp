@@ -36,6 +36,18 @@ const AM_Name32 kBarPositionNames[] = {AM_Name32("NextToView"), AM_Name32("Overl
 const AM_Name32 kHandleStyleNames[] = {AM_Name32("Square"), AM_Name32("Rounded"), AM_Name32()};
 
 float scrollViewAxisLength(const AM_Rect& r, bool vertical) { return vertical ? r.height : r.width; }
+
+bool scrollBarHolds(const AM_Rect& r, const vec2& p)
+{
+    return p.x >= r.x && p.x <= r.x + r.width && p.y >= r.y && p.y <= r.y + r.height;
+}
+
+// Wheel focus "on controls & scrollbars": the wheel over the content is the controls'.
+constexpr std::int32_t kWheelOnBarsOnly = 2;
+constexpr const char* kScrollHorizontalKey = "Scroll Horizontal";
+// The preference's own default, kept in memory only, as the editor keeps it.
+constexpr const char* kScrollHorizontalDefault = "invert sliders only";
+constexpr std::int32_t kTransientPreference = 4;
 } // namespace
 
 AM_View_ScrollView::AM_View_ScrollView(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_ViewControl(viewMan, bounds)
@@ -48,6 +60,15 @@ AM_View_ScrollView::AM_View_ScrollView(AM_ViewMan* viewMan, const AM_Rect& bound
     syncBar();
     updateContentRect();
     setTimerActive(true);
+    // The wheel asks the view manager for the answer at every event; listening keeps a
+    // horizontal view among the preference's followers.
+    addPreferenceHandler(kScrollHorizontalKey, [this](const char*) { invalidate(); });
+}
+
+void AM_View_ScrollView::getPreferenceRegistrations(std::vector<PreferenceRegistration>& list) const
+{
+    if (direction == kHorizontal)
+        list.push_back({kScrollHorizontalKey, 0, kScrollHorizontalDefault, kScopeAll, kTransientPreference});
 }
 
 AM_ViewControl* AM_View_ScrollView::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
@@ -236,10 +257,11 @@ void AM_View_ScrollView::playMouseUp(const vec2& point)
     bar.pressed = false;
 }
 
-void AM_View_ScrollView::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t, const vec2&, bool)
+void AM_View_ScrollView::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t, const vec2& point, bool)
 {
     if (!viewMan) return;
     AM_ViewMan& vm = *viewMan;
+    if (vm.getRuntime().wheelFocusMode == kWheelOnBarsOnly && !scrollBarHolds(bar.barRect, point)) return;
     const bool wheelMode = vm.getMouseWheelMode();
     if (wheelMode && (direction == kVertical ? dy : dx) == 0) return;
     if (wheelSpeed >= 0.001f) bar.step = wheelSpeed;

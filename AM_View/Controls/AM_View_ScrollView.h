@@ -81,11 +81,14 @@ public:
                                 void* data) override;
     void propertyChanged(const char* name) override;
     std::int32_t describeProperties(AM_View_Property* records) override;
+    // A horizontal view follows "Scroll Horizontal" of "All"; a vertical one nothing.
+    void getPreferenceRegistrations(std::vector<PreferenceRegistration>& list) const override;
 
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
     std::int32_t playMouseDrag(const vec2& point) override;
     void playMouseUp(const vec2& point) override;
-    // Four times the notches times the wheel speed per event.
+    // Four times the notches times the wheel speed per event; with the wheel focus on
+    // controls and scroll bars only over the bar.
     void mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t modifiers, const vec2& point,
                     bool extra) override;
     // The view keeps the wheel while its content is longer than it shows.

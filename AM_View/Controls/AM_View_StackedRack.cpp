@@ -28,6 +28,9 @@ const AM_Name32 kStackedDirectionNames[] = {AM_Name32("Vertical"), AM_Name32("Ho
 const AM_Name32 kUserHintNames[] = {AM_Name32("no hints"), AM_Name32("Use Grid..."), AM_Name32("Use Crosshairs..."),
                                     AM_Name32("Use FX Grid..."), AM_Name32()};
 constexpr const char* kFilterSection = "StackedRack";
+constexpr float kHintCornerRadius = 20.0f;
+// The filter state is kept in the preferences file.
+constexpr std::int32_t kFilterPreferenceKind = 1;
 // A filter button whose flags hold this bit shows no hint when the rack sets it.
 constexpr std::uint32_t kButtonHintOff = 0x10000;
 
@@ -137,9 +140,9 @@ AM_ViewControl* AM_View_StackedRack::parentScrollView() const
     return dynamic_cast<AM_View_ScrollView*>(parent) ? parent : nullptr;
 }
 
-void AM_View_StackedRack::parseFilterList()
+std::vector<std::string_view> AM_View_StackedRack::splitFilterText() const
 {
-    filterNames.clear();
+    std::vector<std::string_view> names;
     const std::string_view all(filterText.data(), strnlen(filterText.data(), filterText.size() - 1));
     std::size_t start = 0;
     while (start <= all.size())
@@ -150,15 +153,39 @@ void AM_View_StackedRack::parseFilterList()
         const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
         while (!piece.empty() && blank(piece.front())) piece.remove_prefix(1);
         while (!piece.empty() && blank(piece.back())) piece.remove_suffix(1);
-        if (!piece.empty()) filterNames.push_back(piece);
+        if (!piece.empty()) names.push_back(piece);
         start = comma + 1;
     }
+    return names;
+}
+
+void AM_View_StackedRack::parseFilterList()
+{
+    filterNames = splitFilterText();
+}
+
+std::string AM_View_StackedRack::filterKeyText() const
+{
+    return filterPreferenceKey.empty() ? std::string(getName()) + "_Filter" : filterPreferenceKey;
 }
 
 const std::string& AM_View_StackedRack::getFilterPreferenceKey()
 {
-    if (filterPreferenceKey.empty()) filterPreferenceKey = std::string(getName()) + "_Filter";
+    if (filterPreferenceKey.empty()) filterPreferenceKey = filterKeyText();
     return filterPreferenceKey;
+}
+
+void AM_View_StackedRack::getPreferenceRegistrations(std::vector<PreferenceRegistration>& list) const
+{
+    // A rack without filter names has no filter to remember.
+    if (splitFilterText().empty()) return;
+    // The class scope is the section "StackedRack", the type name.
+    list.push_back({filterKeyText(), 0, "NO", kScopeClass, kFilterPreferenceKind});
+}
+
+bool AM_View_StackedRack::isPreferenceHandled(const char* key) const
+{
+    return (key && filterKeyText() == key) || AM_ViewControl::isPreferenceHandled(key);
 }
 
 std::vector<AM_ViewControl*> AM_View_StackedRack::collectMembers(const std::vector<std::string>& names) const
@@ -414,7 +441,9 @@ bool AM_View_StackedRack::toggleFilter(AM_ViewControl* sender)
 {
     if (!sender || sender != filterButton) return false;
     filterOn = !filterOn;
-    if (viewMan) viewMan->setPreference(kFilterSection, getFilterPreferenceKey().c_str(), filterOn ? "YES" : "NO", 0, 1, true);
+    if (viewMan)
+        viewMan->setPreference(kFilterSection, getFilterPreferenceKey().c_str(), filterOn ? "YES" : "NO", 0,
+                               kFilterPreferenceKind, true);
     setFilter(memberOrder, kModePlain);
     invalidate();
     return false;
@@ -427,7 +456,9 @@ void AM_View_StackedRack::preferenceChanged(const char* name, const char* value)
     if (on == filterOn) return;
     filterOn = on;
     showFilterOnButton();
-    if (viewMan) viewMan->setPreference(kFilterSection, getFilterPreferenceKey().c_str(), on ? "YES" : "NO", 0, 1, true);
+    if (viewMan)
+        viewMan->setPreference(kFilterSection, getFilterPreferenceKey().c_str(), on ? "YES" : "NO", 0,
+                               kFilterPreferenceKind, true);
     setFilter(memberOrder, kModePlain);
     invalidate();
 }
@@ -589,7 +620,8 @@ void AM_View_StackedRack::drawOverlay(AM_Context& context, const AM_Rect&)
     if (hintAlpha <= 0.0f || userHints < kGridHint || userHints > kFxGridHint) return;
     const float o = std::min(1.0f, hintAlpha);
     context.setColourRGBAf(0.0f, 0.0f, 0.0f, 0.5f * o);
-    context.fillRect(hintRect);
+    vec2 outline[AM_Shape::kRectOutlineCapacity];
+    context.fillPoints(outline, AM_Shape::rectOutline(outline, hintRect, kHintCornerRadius), nullptr);
     context.setFontSize(16.0f);
     context.setColourRGBAf(1.0f, 1.0f, 1.0f, 0.7f * o);
     const float row = hintRect.height / 7.0f;

@@ -117,6 +117,11 @@ public:
     void setProperty(const char* name, std::int32_t id, const char* value) override;
     void outputControl(std::FILE* file) override;
     void preferenceChanged(const char* name, const char* value) override;
+    // While the "Filter" property names members, the rack keeps its filter state as
+    // "StackedRack"/"<name>_Filter" (default "NO") and follows changes made elsewhere (the
+    // same rack in another editor of the product).
+    void getPreferenceRegistrations(std::vector<PreferenceRegistration>& list) const override;
+    bool isPreferenceHandled(const char* key) const override;
     // The edit menu adds "Attach Filter On-Off Button": every on-off button of the editor,
     // the attached one marked (entry code kAttachButton, the button as the entry's data).
     static constexpr std::int32_t kAttachButton = 16;
@@ -144,6 +149,10 @@ protected:
                        const std::vector<AM_ViewControl*>& leaving);
     std::vector<AM_ViewControl*> collectMembers(const std::vector<std::string>& names) const;
     void parseFilterList();
+    // The "Filter" text split at commas, each piece trimmed, empty ones dropped.
+    std::vector<std::string_view> splitFilterText() const;
+    // The preference key, as getFilterPreferenceKey builds it on first need.
+    std::string filterKeyText() const;
     void showFilterOnButton();
     void forget(AM_ViewControl* control);
     void showHint(const vec2& point);

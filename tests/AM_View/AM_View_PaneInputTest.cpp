@@ -309,6 +309,54 @@ TEST(PaneEditorMenu, AntialiasingTogglesAndGammaIsSet)
     EXPECT_FALSE(pane->executeEditorCommand(AM_View_Pane::kEditorScale, 17)) << "no such step";
 }
 
+// Outside edit mode the filters of an offscreen pane are only seen in its image: while the
+// editing features are on, a right-click lists them for editing instead of the editor menu.
+TEST(PaneEditorMenu, AnOffscreenPaneListsItsFilterChildrenForEditing)
+{
+    PaneInputRig rig;
+    AM_View_Pane* pane = rig.addPane(rig.parent, "Glass", {0, 0, 100, 100});
+    pane->setProperty("useOffscreen", 0, "YES");
+    pane->setProperty("disableStandardMenu", 0, "YES"); // the filter list comes first
+    for (const char* name : {"Blur", "Knob"})
+    {
+        auto* c = new AM_ViewControl(&rig.vm, {10, 10, 20, 20});
+        c->setName(name);
+        const std::uint32_t filter = std::string(name) == "Blur" ? AM_View_Pane::kFilterChild : 0u;
+        c->addFlags(filter | AM_GuiObject::kFlagEditable);
+        pane->addChildControl(c, kPaneInputAllLayers, false);
+    }
+    EXPECT_TRUE(pane->mouseDown({50, 50}, kPaneInputRight));
+    ASSERT_EQ(rig.vm.getMenuItemCount(), 1);
+    EXPECT_STREQ(rig.vm.getMenuEntry(1)->text, "Blur");
+    rig.vm.finishPopupMenu(1);
+    ASSERT_NE(rig.vm.getSelection(), nullptr);
+    EXPECT_STREQ(rig.vm.getSelection()->getName(), "Blur");
+
+    // No list for a pane that always caches its image, nor while the editing features are off.
+    const struct
+    {
+        const char* what;
+        void (*set)(AM_View_Pane&, AM_ViewMan&);
+    } withoutList[] = {
+        {"always cached",
+         [](AM_View_Pane& p, AM_ViewMan&) { p.setProperty("keepOffscreenCached", 0, "Always Cache"); }},
+        {"editing off", [](AM_View_Pane&, AM_ViewMan& vm) { vm.setSkinEditingAllowed(false); }},
+    };
+    for (const auto& k : withoutList)
+    {
+        PaneInputRig other;
+        AM_View_Pane* p = other.addPane(other.parent, "Glass", {0, 0, 100, 100});
+        p->setProperty("useOffscreen", 0, "YES");
+        auto* blur = new AM_ViewControl(&other.vm, {10, 10, 20, 20});
+        blur->addFlags(AM_View_Pane::kFilterChild);
+        p->addChildControl(blur, kPaneInputAllLayers, false);
+        k.set(*p, other.vm);
+        p->mouseDown({50, 50}, kPaneInputRight);
+        EXPECT_NE(other.entryIndex("Display scale: 100%"), 0) << k.what << ": the editor menu";
+        other.vm.finishPopupMenu(0);
+    }
+}
+
 TEST(PaneEditorMenu, DisableStandardMenuShowsNoMenu)
 {
     PaneInputRig rig;

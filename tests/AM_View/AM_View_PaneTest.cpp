@@ -169,10 +169,13 @@ struct PaneMenuRig
         const std::int32_t i = index(text);
         return i > 0 && (vm.getMenuEntry(i)->flags & AM_Menu::Action::kChecked) != 0;
     }
-    static std::string skinText(AM_ViewControl& control)
+    // The CONTROL line with the control's own lines, and with `properties` its PROPERTY
+    // lines of the inspector values too.
+    static std::string skinText(AM_ViewControl& control, bool properties = false)
     {
         std::FILE* file = std::tmpfile();
         control.outputControl(file);
+        if (properties) control.outputProperties(file);
         std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
         std::rewind(file);
         text.resize(std::fread(text.data(), 1, text.size(), file));
@@ -271,6 +274,31 @@ TEST(PaneSkinKeys, SwitchesReadYesAndAreWrittenWhenSet)
     ASSERT_NE(text.find(rack), std::string::npos) << text;
     EXPECT_LT(text.find(movable), text.find(rack));
     EXPECT_EQ(text.find("name='hideOnInit'"), std::string::npos);
+}
+
+// "Associated Module" is an inspector text of 32 bytes; a pane that stands for no module
+// writes no line for it, one that does writes it once.
+TEST(PaneSkinKeys, TheAssociatedModuleIsAnInspectorTextWrittenOnlyWhenSet)
+{
+    PaneMenuRig rig;
+    AM_View_Property records[iView_PropertyInterface::kMaxProperties];
+    const std::int32_t n = rig.pane->describeProperties(records);
+    const AM_View_Property* module = nullptr;
+    for (std::int32_t i = 0; i < n; ++i)
+        if (std::string(records[i].name) == "Associated Module") module = &records[i];
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->kind, AM_View_Property::kText);
+    EXPECT_EQ(rig.pane->textPropertyCapacity(*module), 32u);
+    EXPECT_EQ(PaneMenuRig::skinText(*rig.pane, true).find("Associated Module"), std::string::npos);
+
+    // What the inspector writes into the record is the pane's module.
+    std::snprintf(static_cast<char*>(module->value), 32, "%s", "Dly");
+    EXPECT_STREQ(rig.pane->getAssociatedModule(), "Dly");
+    const std::string text = PaneMenuRig::skinText(*rig.pane, true);
+    const std::string line = "\nPROPERTY control='" + std::string(rig.pane->getName()) +
+                             "' name='Associated Module' id='0' value='Dly'";
+    ASSERT_NE(text.find(line), std::string::npos) << text;
+    EXPECT_EQ(text.find(line), text.rfind(line)) << "written once";
 }
 
 // The rename entry edits the shown layer's name in place, 32 bytes with the terminator.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -23,6 +24,14 @@ public:
     {
         if (product.empty() || AM_ViewMan::getViewManagerCount() != 0) return;
         AM_PreferencesView::destroy(AM_PreferencesView::instance(product.c_str()));
+    }
+
+    // Makes the editor one of the product's, so it uses the product's table.
+    void describe(AM_ViewMan& vm) const
+    {
+        AM_ProcessDescription d{};
+        std::snprintf(d.pluginName, sizeof d.pluginName, "%s", product.c_str());
+        vm.setPluginDescription(d);
     }
 
     std::string product;

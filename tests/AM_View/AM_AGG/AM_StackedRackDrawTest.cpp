@@ -77,9 +77,17 @@ TEST(StackedRackDrawing, AJoiningMemberSlidesInAndTheThirdClickShowsTheHint)
     EXPECT_TRUE(GoldenPng::matches("stacked_rack_slide_in", rackDrawFrame(*view), 8));
     manager.tick(t0 + std::chrono::seconds(5));
     manager.tick(t0 + std::chrono::seconds(6));
-    EXPECT_TRUE(GoldenPng::matches("stacked_rack_joined", rackDrawFrame(*view), 8));
+    const GoldenPng::Image joined = rackDrawFrame(*view);
+    EXPECT_TRUE(GoldenPng::matches("stacked_rack_joined", joined, 8));
 
     for (int click = 0; click < 3; ++click) rack->mouseDown({90, 150}, 0);
     ASSERT_GT(rack->getHintAlpha(), 1.0f);
-    EXPECT_TRUE(GoldenPng::matches("stacked_rack_hint", rackDrawFrame(*view), 8));
+    const GoldenPng::Image hint = rackDrawFrame(*view);
+    EXPECT_TRUE(GoldenPng::matches("stacked_rack_hint", hint, 8));
+    // The hint (from x 36.8, y 30) has round corners of radius 20: its corner pixel shows
+    // what lies behind, the middle of its top edge is darkened.
+    const auto pixel = [](const GoldenPng::Image& image, int x, int y)
+    { return image.pixels[static_cast<std::size_t>(y * image.width + x)]; };
+    EXPECT_EQ(pixel(hint, 37, 30), pixel(joined, 37, 30));
+    EXPECT_NE(pixel(hint, 92, 31), pixel(joined, 92, 31));
 }

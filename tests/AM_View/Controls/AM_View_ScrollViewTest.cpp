@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_ScrollView.h"
+#include "AM_View/Controls/AM_View_ScrollView.h"
+#include "AM_View/FreshPreferenceTable.h"
 
 namespace
 {
@@ -143,4 +146,48 @@ TEST(ScrollView, ContentThatShrinksToFitScrollsBackToTheStart)
     rig.view->mouseWheel(0, -5, 0, {50, 50}, false);
     EXPECT_FLOAT_EQ(rig.view->getScrollPosition(), 0.0f);
     EXPECT_EQ(rig.view->getWheelTarget(), nullptr);
+}
+
+// With the wheel focus "on controls & scrollbars" the wheel over the content belongs to
+// the controls there: only a pointer over the bar scrolls the view.
+TEST(ScrollView, WithTheWheelOnControlsAndBarsOnlyTheBarScrolls)
+{
+    ScrollViewRig rig(2000.0f);
+    rig.vm.getRuntime().wheelFocusMode = 2;
+    rig.view->mouseWheel(0, -5, 0, {50, 50}, false);
+    EXPECT_FLOAT_EQ(rig.view->getScrollPosition(), 0.0f) << "over the content";
+    const AM_Rect bar = rig.view->getScrollBar().barRect;
+    rig.view->mouseWheel(0, -5, 0, {bar.x + bar.width / 2, bar.y + 100}, false);
+    EXPECT_FLOAT_EQ(rig.view->getScrollPosition(), 20.0f) << "over the bar";
+    rig.vm.getRuntime().wheelFocusMode = 0;
+    rig.view->mouseWheel(0, -5, 0, {50, 50}, false);
+    EXPECT_FLOAT_EQ(rig.view->getScrollPosition(), 40.0f) << "adaptive: anywhere";
+}
+
+// A horizontal view follows "Scroll Horizontal" (kept in memory, never in the file); a
+// vertical one leaves the preference alone.
+TEST(ScrollView, OnlyAHorizontalViewFollowsScrollHorizontal)
+{
+    FreshPreferenceTable table("Scroll View Prefs Test");
+    for (const char* direction : {"Vertical", "Horizonal"})
+    {
+        ScrollViewRig rig(2000.0f,
+                          std::string("PROPERTY control='SV' name='Scroll Direction' id='0' value='") +
+                              direction + "'\n");
+        table.describe(rig.vm);
+        rig.vm.getSkinRoot()->registerPreferences(false, nullptr);
+        AM_PreferencesView* prefs = rig.vm.getSharedPreferenceView();
+        ASSERT_NE(prefs, nullptr);
+        const AM_PreferenceEntry* e = prefs->getSetupPreferences("All", "Scroll Horizontal", 0);
+        if (std::string(direction) == "Vertical")
+        {
+            EXPECT_EQ(e, nullptr) << "a vertical view adds nothing";
+            continue;
+        }
+        ASSERT_NE(e, nullptr);
+        EXPECT_STREQ(e->value, "invert sliders only");
+        EXPECT_EQ(e->kind, 4) << "transient: the preferences file is left as it was";
+        EXPECT_NE(std::find(e->listeners.begin(), e->listeners.end(), rig.view), e->listeners.end());
+        rig.vm.getSkinRoot()->unregisterPreferences(false);
+    }
 }

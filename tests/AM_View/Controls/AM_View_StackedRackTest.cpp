@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/Controls/AM_View_ScrollView.h"
 #include "AM_View/Controls/AM_View_StackedRack.h"
+#include "AM_View/Controls/AM_View_ScrollView.h"
+#include "AM_View/Controls/AM_View_StackedRack.h"
+#include "AM_View/FreshPreferenceTable.h"
 
 namespace
 {
@@ -132,6 +136,35 @@ TEST(StackedRack, AJoiningMemberSlidesInFromAboveAndIsScrolledIntoView)
     EXPECT_GT(rig.scroll->getScrollPosition(), 0.0f) << "scrolled towards the new member";
 }
 
+// A member deleted while it glides (edit mode, or a skin that replaces it) is left alone by
+// the animations of the pass that moved it; so is its scroll view.
+TEST(StackedRack, MembersAndTheScrollViewDeletedMidGlideAreNotAnimatedAfterwards)
+{
+    StackedRackRig rig({"FX Chrs", "FX Dly", "FX Rev"});
+    ASSERT_NE(rig.rack, nullptr);
+    rig.rack->setFilter({"Chrs", "Dly"}, AM_View_StackedRack::kModeImmediate);
+    ASSERT_EQ(rig.rack->setFilter({"Chrs", "Dly", "Rev"}, AM_View_StackedRack::kModePlain),
+              std::optional<std::string>("Rev"));
+    AM::Animation::Manager& manager = rig.vm.getRuntime().animations;
+    ASSERT_GT(manager.runningCount(), 0u);
+    const auto t0 = AM::Animation::Clock::now();
+    manager.tick(t0 + std::chrono::milliseconds(30));
+    AM_ViewControl* rev = rig.child("FX Rev");
+    rev->setDisposing(true, false);
+    rev->unlink();
+    delete rev;
+    manager.tick(t0 + std::chrono::milliseconds(60));
+    rig.rack->setFilter({"Chrs"}, AM_View_StackedRack::kModePlain);
+    manager.tick(t0 + std::chrono::milliseconds(90));
+    rig.scroll->unlink();
+    delete rig.scroll; // the rack and its members with it
+    manager.finishAll();
+    manager.tick(t0 + std::chrono::milliseconds(120));
+    manager.tick(t0 + std::chrono::seconds(5));
+    EXPECT_EQ(manager.runningCount(), 0u);
+    EXPECT_EQ(manager.finishedCount(), 0u);
+}
+
 TEST(StackedRack, TheFilterButtonHidesTheFilterMembersAndStaysOnAfterReopening)
 {
     StackedRackRig rig({"FX Chrs", "FX Dly", "FX Rev"}, " Dly , Rev ,");
@@ -158,6 +191,37 @@ TEST(StackedRack, TheFilterButtonHidesTheFilterMembersAndStaysOnAfterReopening)
     // Off again: the filtered members come back.
     rig.rack->toggleFilter(rig.button);
     EXPECT_EQ(rig.memberNames(), (std::vector<std::string>{"FX Chrs", "FX Dly", "FX Rev"}));
+}
+
+// A rack with filter names keeps its filter state in the product's preferences and follows
+// a change made elsewhere (the same rack in another editor); one without names keeps none.
+TEST(StackedRack, TheFilterStateIsAPreferenceTheRackFollows)
+{
+    FreshPreferenceTable table("Stacked Rack Prefs Test");
+    for (const char* filter : {"", "Dly"})
+    {
+        StackedRackRig rig({"FX Chrs", "FX Dly"}, filter);
+        ASSERT_NE(rig.rack, nullptr);
+        table.describe(rig.vm);
+        rig.vm.getSkinRoot()->registerPreferences(false, nullptr);
+        AM_PreferencesView* prefs = rig.vm.getSharedPreferenceView();
+        ASSERT_NE(prefs, nullptr);
+        const AM_PreferenceEntry* e = prefs->getSetupPreferences("StackedRack", "FX Rack_Filter", 0);
+        if (filter[0] == 0)
+        {
+            EXPECT_EQ(e, nullptr) << "no filter names, no preference";
+            continue;
+        }
+        ASSERT_NE(e, nullptr);
+        EXPECT_STREQ(e->value, "NO");
+        EXPECT_NE(std::find(e->listeners.begin(), e->listeners.end(), rig.rack), e->listeners.end());
+        rig.rack->setFilter({"Chrs", "Dly"}, AM_View_StackedRack::kModeImmediate);
+        rig.vm.setPreference("StackedRack", "FX Rack_Filter", "YES", 0, 1, false);
+        EXPECT_TRUE(rig.rack->isFilterOn());
+        EXPECT_FLOAT_EQ(rig.button->shown, 1.0f);
+        EXPECT_EQ(rig.memberNames(), (std::vector<std::string>{"FX Chrs"}));
+        rig.vm.getSkinRoot()->unregisterPreferences(false);
+    }
 }
 
 TEST(StackedRack, AFilterButtonDeletedInEditModeLeavesAWorkingRack)
