@@ -66,17 +66,25 @@ std::int32_t iterativeModeFrom(const std::string& text)
 AM_Rect AM_View_Slider::valueBarRect(const AM_Rect& inner, bool vertical, float v, float minimum, float span)
 {
     if (span == 0.0f) return AM_Rect{inner.x, inner.y, 0.0f, 0.0f};
+    // The bar grows from the range's zero point, which lies outside the control when the
+    // range does not hold 0 (a cutoff of 20 Hz and up): the part outside is cut off, so
+    // what remains runs from the near edge to the value. The edges are clamped rather
+    // than intersected so that an empty bar still sits inside, where the fader box
+    // widens its step mark.
+    const auto clampInto = [](float a, float low, float length) { return std::clamp(a, low, low + length); };
     if (!vertical)
     {
         const float w = std::fabs(v / span) * inner.width;
         float x = inner.x - inner.width * minimum / span;
         if (v < 0.0f) x -= w;
-        return AM_Rect{x, inner.y, w, inner.height};
+        const float left = clampInto(x, inner.x, inner.width);
+        return AM_Rect{left, inner.y, clampInto(x + w, inner.x, inner.width) - left, inner.height};
     }
     const float h = std::fabs(v / span) * inner.height;
     float y = inner.y + inner.height + inner.height * minimum / span;
     if (v > 0.0f) y -= h;
-    return AM_Rect{inner.x, y, inner.width, h};
+    const float top = clampInto(y, inner.y, inner.height);
+    return AM_Rect{inner.x, top, inner.width, clampInto(y + h, inner.y, inner.height) - top};
 }
 
 AM_View_Slider::AM_View_Slider(AM_ViewMan* vm, const AM_Rect& r) : AM_View_ModClient(vm, r)

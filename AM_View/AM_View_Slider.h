@@ -102,7 +102,8 @@ public:
     AM_Rect handleRectFor(AM_Graphic* g, float f) const;
     AM_Rect innerRect() const;
     // The value bar inside `inner`, from the zero point of a range (minimum, width span)
-    // to v; the fader box draws its bars the same way.
+    // to v, cut to `inner` where that point lies outside; the fader box draws its bars
+    // the same way.
     static AM_Rect valueBarRect(const AM_Rect& inner, bool vertical, float v, float minimum, float span);
     // Snap-point snapping of a value, while an Alt press on a horizontal slider runs.
     float snapToPoints(float v) const;

@@ -794,6 +794,64 @@ TEST(SliderDrawing, TheVariantsDrawTheirGoldensAtScales1And2)
     }
 }
 
+// A range without 0 puts the bar's zero point beyond the control: the bar stays inside
+// the frame less one pixel and runs from the near edge to the value, whatever the order.
+TEST(SliderDrawing, TheValueBarStaysInsideTheFrameWhenTheRangeLeavesOutZero)
+{
+    struct Case
+    {
+        const char* parameter;
+        float value;
+        bool vertical, upsideDown;
+        // The filled part of the bar area, as fractions of its length from the edge where
+        // a bar of the minimum starts (left or bottom; right or top for "Below").
+        float filled;
+    } cases[] = {
+        {"Above", 70.0f, false, false, 0.5f}, {"Above", 70.0f, true, false, 0.5f},
+        {"Above", 70.0f, false, true, 0.5f},  {"Above", 70.0f, true, true, 0.5f},
+        {"Below", -70.0f, false, false, 0.5f}, {"Below", -70.0f, true, false, 0.5f},
+        {"Above", 20.0f, false, false, 0.0f},
+    };
+    SliderRig rig;
+    AM_Colour* bar = sliderColour(rig.vm, "Slider Bar", 0xf0a040ffu);
+    for (const Case& c : cases)
+    {
+        const std::string label = std::string(c.parameter) + (c.vertical ? " vertical" : " horizontal") +
+                                  (c.upsideDown ? " upside-down" : "");
+        const AM_Rect frame = c.vertical ? AM_Rect{40, 40, 24, 100} : AM_Rect{40, 40, 100, 24};
+        AM_View_Slider* s = rig.slider("RANGE", c.parameter, frame);
+        s->setProperty("direction", 0, c.vertical ? "vertical" : "horizontal");
+        if (c.upsideDown) s->setProperty("order", 0, "upsideDown");
+        s->setColour(bar, 2);
+        s->setParameterValue(0, &c.value);
+        AM_Context context;
+        context.resize(180, 180);
+        s->draw(context);
+        const bool fromFar = c.value < 0.0f; // "Below": its zero point lies right of / above the frame
+        std::int32_t outside = 0, wrong = 0;
+        for (std::int32_t y = 0; y < 180; ++y)
+            for (std::int32_t x = 0; x < 180; ++x)
+            {
+                const bool lit = context.getPixel(x, y) != 0u;
+                const float px = x + 0.5f, py = y + 0.5f;
+                if (px < 41 || py < 41 || px > frame.x + frame.width - 1 || py > frame.y + frame.height - 1)
+                {
+                    outside += lit;
+                    continue;
+                }
+                // Distance along the bar from its starting edge, in fractions of the bar area.
+                const float along = c.vertical ? (frame.y + frame.height - 1 - py) / (frame.height - 2)
+                                               : (px - 41) / (frame.width - 2);
+                const float fromStart = fromFar ? 1.0f - along : along;
+                const float margin = 1.5f / ((c.vertical ? frame.height : frame.width) - 2);
+                if (fromStart < c.filled - margin) wrong += !lit;
+                if (fromStart > c.filled + margin) wrong += lit;
+            }
+        EXPECT_EQ(outside, 0) << label;
+        EXPECT_EQ(wrong, 0) << label;
+    }
+}
+
 // --- over the test engine -------------------------------------------------------------------
 
 namespace
