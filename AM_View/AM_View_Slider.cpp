@@ -19,6 +19,7 @@
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Name32.h"
+#include "ObjectLibrary/AM_PreferenceDefinition.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 namespace
@@ -60,6 +61,18 @@ std::int32_t iterativeModeFrom(const std::string& text)
     if (text == "All") return 2;
     return 0;
 }
+
+const AM_Name32 kIterativeModeNames[] = {AM_Name32("Off"), AM_Name32("Only Buttons"), AM_Name32("All")};
+const AM_Name32 kNoYesNames[] = {AM_Name32("NO"), AM_Name32("YES")};
+const AM_Name32 kScrollHorizontalNames[] = {AM_Name32("standard"), AM_Name32("inverted"),
+                                            AM_Name32("invert sliders only")};
+// The two shared wheel and drag settings live in memory only (kind 4) until the user picks
+// a value; "Iterative Mode" is the slider class's own.
+const AM_PreferenceDefinition kIterativeModeDefinition{"Slider", "Iterative Mode", "Off", 0, 1, 1,
+                                                       kIterativeModeNames, 3};
+const AM_PreferenceDefinition kDetentsDefinition{"All", "Detents", "YES", 0, 4, 1, kNoYesNames, 2};
+const AM_PreferenceDefinition kScrollHorizontalDefinition{
+    "All", "Scroll Horizontal", "invert sliders only", 0, 4, 1, kScrollHorizontalNames, 3};
 
 } // namespace
 
@@ -113,7 +126,20 @@ void AM_View_Slider::provideControlClass()
 void AM_View_Slider::getPreferenceRegistrations(std::vector<PreferenceRegistration>& list) const
 {
     list.push_back({"Detents", 0, "YES", kScopeAll});
-    list.push_back({"Iterative Mode", 0, "Off", kScopeClass});
+    list.push_back({kIterativeModeDefinition.name, kIterativeModeDefinition.id,
+                    kIterativeModeDefinition.defaultValue, kScopeClass, &kIterativeModeDefinition});
+}
+
+void AM_View_Slider::getPreferenceDefinitions(std::vector<const AM_PreferenceDefinition*>& list) const
+{
+    // Only a slider across is turned by a sideways wheel.
+    if (!vertical) list.push_back(&kScrollHorizontalDefinition);
+    list.push_back(&kDetentsDefinition);
+}
+
+const AM_PreferenceDefinition& AM_View_Slider::iterativeModeDefinition()
+{
+    return kIterativeModeDefinition;
 }
 
 bool AM_View_Slider::connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter)

@@ -88,6 +88,10 @@ public:
     std::int32_t describeProperties(AM_View_Property* records) override;
     std::size_t textPropertyCapacity(const AM_View_Property& record) const override;
     void getPreferenceRegistrations(std::vector<PreferenceRegistration>& list) const override;
+    // "Scroll Horizontal" (only while horizontal) and "Detents", both of section "All".
+    void getPreferenceDefinitions(std::vector<const AM_PreferenceDefinition*>& list) const override;
+    // Section "Slider": "Off", "Only Buttons" or "All".
+    static const AM_PreferenceDefinition& iterativeModeDefinition();
     bool buildEditMenu(const vec2& point, bool topLevel) override;
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
                             const AM_MenuEntry& entry) override;

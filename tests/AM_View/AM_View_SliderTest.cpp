@@ -26,6 +26,9 @@
 #include "AM_View/AM_View_ModAssigner.h"
 #include "AM_View/AM_View_Pane.h"
 #include "AM_View/LayerSelectionExtension.h"
+#include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
+#include "ObjectLibrary/AM_PreferenceDefinition.h"
+#include "ObjectLibrary/AM_PreferencesView.h"
 #include "SliderTestEngine.h"
 #include "SliderTestModule.h"
 #include "ViewInterfaceRig.h"
@@ -277,6 +280,65 @@ TEST(Slider, ADoubleClickResetsOrStepsThroughTheCycleSpots)
         seen.push_back(rig.vi.get("VCF", "Cutoff"));
     }
     EXPECT_EQ(seen, (std::vector<float>{75.0f, 100.0f, 0.0f}));
+}
+
+// The preferences menu offers only entries whose values the store knows: registering a
+// tree gives "Iterative Mode" (section "Slider") and "Detents" their lists, and "Scroll
+// Horizontal" exists only once a slider lies across.
+TEST(Slider, RegisteringGivesTheSlidersPreferencesTheirValueLists)
+{
+    const auto optionsOf = [](AM_ViewMan& vm, const char* section, const char* name)
+    {
+        std::vector<std::string> names;
+        if (const AM_PreferenceEntry* e = vm.getSharedPreferenceView()->getSetupPreferences(section, name, 0))
+            for (std::int32_t i = 0; i < e->optionCount; ++i)
+                names.emplace_back(e->optionNames[i].c_str());
+        else
+            names.emplace_back("<no entry>");
+        return names;
+    };
+    const auto definitionNames = [](const AM_View_Slider& s)
+    {
+        std::vector<const AM_PreferenceDefinition*> list;
+        s.getPreferenceDefinitions(list);
+        std::vector<std::string> names;
+        for (const AM_PreferenceDefinition* d : list)
+            names.push_back(std::string(d->section) + "/" + d->name + "=" + d->defaultValue);
+        return names;
+    };
+    for (const bool across : {false, true})
+    {
+        SliderRig rig;
+        AM_ProcessDescription product{};
+        std::snprintf(product.pluginName, sizeof product.pluginName, "Slider Prefs %d", across ? 1 : 0);
+        rig.vm.setPluginDescription(product);
+        ASSERT_NE(rig.vm.getSharedPreferenceView(), nullptr);
+        AM_View_Slider* s = rig.slider("VCF", "Cutoff");
+        if (across) s->setProperty("direction", 0, "horizontal");
+        rig.vm.getSkinRoot()->registerPreferences(false, nullptr);
+
+        const std::vector<std::string> noYes{"NO", "YES"};
+        EXPECT_EQ(optionsOf(rig.vm, "Slider", "Iterative Mode"),
+                  (std::vector<std::string>{"Off", "Only Buttons", "All"}));
+        EXPECT_EQ(optionsOf(rig.vm, "All", "Detents"), noYes);
+        if (across)
+        {
+            EXPECT_EQ(definitionNames(*s), (std::vector<std::string>{"All/Scroll Horizontal=invert sliders only",
+                                                                     "All/Detents=YES"}));
+            EXPECT_EQ(optionsOf(rig.vm, "All", "Scroll Horizontal"),
+                      (std::vector<std::string>{"standard", "inverted", "invert sliders only"}));
+            EXPECT_EQ(rig.vm.getPreference("All", "Scroll Horizontal", 0).value_or(""), "invert sliders only");
+        }
+        else
+        {
+            EXPECT_EQ(definitionNames(*s), (std::vector<std::string>{"All/Detents=YES"}));
+            EXPECT_EQ(optionsOf(rig.vm, "All", "Scroll Horizontal"), (std::vector<std::string>{"<no entry>"}));
+        }
+        // The stored choice reaches the slider through the registration's listener.
+        rig.vm.setPreference("Slider", "Iterative Mode", "All", 0, 1, false);
+        EXPECT_EQ(s->iterativeMode, 2);
+        rig.vm.getSkinRoot()->unregisterPreferences(false);
+    }
 }
 
 TEST(Slider, InspectorListsTheSpotThenTheSliderThenTheDetents)
