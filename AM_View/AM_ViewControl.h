@@ -547,6 +547,10 @@ public:
     float getValue(std::int32_t port);
     float getMinValue(std::int32_t port);
     float getMaxValue(std::int32_t port);
+    // The data block the control reports for a port: in the base the view interface's
+    // block of a connected complex parameter, else none. A control whose ports carry no
+    // block answers from its own state.
+    virtual void* getPortComplexData(std::int32_t port);
     // Maps a control value through the parameter's range and curve: direction 0 towards
     // the engine, 1 back. Whole-number kinds are rounded, every result to 0.01.
     float applyParameterCurve(std::int32_t port, std::int32_t direction, float value);

@@ -60,6 +60,9 @@ public:
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
+    // Every port answers with the slider's value; the snap-point block is read from the
+    // view interface at each press instead.
+    void* getPortComplexData(std::int32_t) override { return &value; }
     // Clamps, selects the attached panes' layer, sends, and shows an integer's info line.
     void setAndSendValue(float v);
 

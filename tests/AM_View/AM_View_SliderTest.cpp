@@ -753,6 +753,19 @@ TEST(FaderBox, ASweepSetsEveryCrossedFaderAndAGapNone)
     EXPECT_FLOAT_EQ(rig.fader(2), 7.5f);
 }
 
+// Neither control carries a data block: every port, the slider's snap-point port too,
+// answers with the control's own value.
+TEST(FaderBox, SliderAndFaderBoxReportTheirValueAsEveryPortsData)
+{
+    FaderBoxRig rig;
+    EXPECT_EQ(rig.box->getPortComplexData(0), &rig.box->value[0]);
+    EXPECT_EQ(rig.box->getPortComplexData(5), &rig.box->value[0]);
+    AM_View_Slider* s = rig.slider("VCF", "Cutoff");
+    ASSERT_TRUE(s->connectParameterPort(AM_View_Slider::kPortSnapping, rig.vi.parameter("SNAP", "Points")));
+    for (std::int32_t port : {AM_View_Slider::kPortValue, AM_View_Slider::kPortSnapping})
+        EXPECT_EQ(s->getPortComplexData(port), &s->value) << port;
+}
+
 TEST(FaderBox, HiliteStepMarksItsFaderModuloSixteen)
 {
     struct Case
