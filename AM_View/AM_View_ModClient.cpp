@@ -156,14 +156,42 @@ void AM_View_ModClient::removeModulations(const std::vector<AM_ModMatrixAssignme
     AM_ModMatrixModel& model = vi->getModMatrixModel();
     const std::vector<AM_ModMatrixModule> modules = model.getModules();
     std::vector<AM_ModMatrixSlotKey> keys;
+    bool selectionRemoved = false;
     for (const AM_ModMatrixAssignment& a : slots)
+    {
         for (std::size_t i = 0; i < modules.size(); ++i)
             if (modules[i].module == a.module.module) keys.push_back({static_cast<std::int32_t>(i), a.slot});
+        if (activeDepthParameter && a.module.findSlotParameter("Depth", a.slot) == activeDepthParameter)
+            selectionRemoved = true;
+    }
+    // The assigners of the removed sources, and the one whose selection this control shows:
+    // it highlights itself again afterwards, so that its clients follow the new matrix.
+    AM_View_ModAssigner* remembered = sourceControl;
+    std::vector<AM_View_ModAssigner*> assigners;
+    forEachOfType<AM_View_ModAssigner>(viewMan->getRootControl(),
+                                       [&](AM_View_ModAssigner* assigner)
+                                       {
+                                           for (const AM_ModMatrixAssignment& a : slots)
+                                               if (assigner->findModSourceIndex() == a.source)
+                                               {
+                                                   assigners.push_back(assigner);
+                                                   return;
+                                               }
+                                       });
     viewMan->addUndo(new ModMatrix_Complete_Undo(viewMan));
     model.removeSlots(keys);
-    viewMan->commitUndo();
-    selectModulation(nullptr, nullptr);
+    for (AM_View_ModAssigner* assigner : assigners)
+        if (assigner->hasAssignmentChanged())
+        {
+            assigner->setHighlight(false);
+            assigner->invalidate();
+        }
+    // A depth of a cleared slot must not stay selected where no assigner owns the selection
+    // (a depth line picked it); a remaining modulation is selected again by the highlight.
+    if (selectionRemoved) selectModulation(nullptr, nullptr);
     invalidate();
+    if (remembered) remembered->setHighlight(true);
+    viewMan->commitUndo();
 }
 
 namespace

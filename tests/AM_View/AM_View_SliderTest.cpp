@@ -648,6 +648,112 @@ TEST(SliderModMenu, RemoveModulationClearsTheSlotInOneUndoStep)
     EXPECT_EQ(rig.vi.values, before);
 }
 
+namespace
+{
+// LFO 1 in MM2 drives Reso (Dest1) and osc1 (Dest2); its assigner and two sliders.
+struct AssignerRig : SliderRig
+{
+    AM_View_Slider* reso = slider("VCF", "Reso");
+    AM_View_Slider* osc = slider("Mix", "osc1", {40, 0, 24, 100});
+    AM_View_ModAssigner* lfo = assigner(kSliderLfo1);
+    const std::uint32_t resoAt = static_cast<std::uint32_t>(vi.position("VCF", "Reso"));
+    const std::uint32_t oscAt = static_cast<std::uint32_t>(vi.position("Mix", "osc1"));
+
+    AssignerRig()
+    {
+        vi.set("MM2", "Source", kSliderLfo1);
+        vi.set("MM2", "Dest1", static_cast<float>(resoAt));
+        vi.set("MM2", "Dest2", static_cast<float>(oscAt));
+    }
+    AM_View_ModAssigner* assigner(std::int32_t source)
+    {
+        AM_View_ModAssigner* a = place(new AM_View_ModAssigner(&vm, {300, 0, 20, 20}));
+        a->setModSourceIndex(source);
+        return a;
+    }
+};
+} // namespace
+
+// Pressing an assigner selects, in every slider its source drives, the first port's
+// slot; the signature covers the source's first two slots per module, nothing else.
+TEST(SliderModAssigner, AHighlightSelectsTheSourcesSlidersAndTheSignatureFollowsItsSlots)
+{
+    AssignerRig rig;
+    rig.lfo->setHighlight(true);
+    EXPECT_TRUE(rig.lfo->isHighlighted());
+    EXPECT_EQ(rig.lfo->getClients(), (std::vector<AM_View_ModClient*>{rig.reso, rig.osc}));
+    EXPECT_EQ(rig.reso->activeDepthParameter, rig.vi.parameter("MM2", "Depth1"));
+    EXPECT_EQ(rig.osc->activeDepthParameter, rig.vi.parameter("MM2", "Depth2"));
+    EXPECT_EQ(rig.osc->sourceControl, rig.lfo);
+    rig.lfo->setHighlight(false);
+    EXPECT_FALSE(rig.lfo->isHighlighted());
+    EXPECT_EQ(rig.osc->activeDepthParameter, nullptr) << "switching off releases the clients";
+    EXPECT_EQ(rig.lfo->getClients().size(), 2u) << "still the source's sliders, unselected";
+    rig.osc->unlink(); // deleted in edit mode: the next highlight must not reach it
+    rig.osc->setDisposing(true, false);
+    delete rig.osc;
+    EXPECT_EQ(rig.lfo->getClients(), (std::vector<AM_View_ModClient*>{rig.reso}));
+    rig.vi.set("MM2", "Dest2", -1.0f);
+
+    const std::uint32_t mm2 = static_cast<std::uint32_t>(-1) + rig.resoAt * 1012051u; // Dest2 now unused
+    struct Step
+    {
+        const char* module;
+        const char* parameter;
+        float value;
+        bool changed;
+        std::uint32_t signature;
+    } steps[] = {
+        {"MM2", "Depth1", 40.0f, true, mm2}, // the first look
+        {"MM2", "Depth1", 20.0f, false, mm2}, // depths take no part
+        {"MM1", "Source", static_cast<float>(kSliderLfo2), false, mm2},
+        {"MM1", "Dest1", static_cast<float>(rig.resoAt), false, mm2}, // another source's slot
+        // MM1 comes first; its unused Dest2 (-1) counts as it reads.
+        {"MM1", "Source", static_cast<float>(kSliderLfo1), true, mm2 + (rig.resoAt * 1012051u - 1u) * 2045010153u},
+        {"MM1", "Dest1", -1.0f, true, mm2},
+        {"MM2", "Source", 0.0f, true, 0u},
+    };
+    for (const Step& step : steps)
+    {
+        rig.vi.set(step.module, step.parameter, step.value);
+        EXPECT_EQ(rig.lfo->hasAssignmentChanged(), step.changed) << step.module << " " << step.parameter;
+        EXPECT_EQ(static_cast<std::uint32_t>(rig.lfo->getAssignmentSignature()), step.signature)
+            << step.module << " " << step.parameter;
+    }
+}
+
+// A removal switches off every assigner of the source whose assignments changed; the one
+// the slider showed highlights itself again and selects what the source still drives.
+TEST(SliderModMenu, RemovingSwitchesOffTheSourcesAssignersAndTheShownOneHighlightsAgain)
+{
+    for (const char* entry : {"LFO 1 (MM2:1)", "Remove All Modulation (1 source)"})
+    {
+        AssignerRig rig;
+        AM_View_ModAssigner* twin = rig.assigner(kSliderLfo1);
+        AM_View_ModAssigner* other = rig.assigner(kSliderLfo2);
+        for (AM_View_ModAssigner* a : {twin, other, rig.lfo})
+        {
+            a->hasAssignmentChanged(); // as the assigners' timer keeps it
+            a->setHighlight(true);
+        }
+        ASSERT_EQ(rig.reso->sourceControl, rig.lfo);
+        const std::vector<float> before = rig.vi.values;
+
+        AM_Menu::Menu menu(&rig.vm);
+        ASSERT_TRUE(rig.reso->buildModulationMenu(menu));
+        runSliderMenuAction(sliderMenuAction(menu, entry));
+        EXPECT_FALSE(twin->isHighlighted()) << entry;
+        EXPECT_TRUE(other->isHighlighted()) << entry << ": another source's assigner stays";
+        EXPECT_TRUE(rig.lfo->isHighlighted()) << entry;
+        EXPECT_EQ(rig.lfo->getClients(), (std::vector<AM_View_ModClient*>{rig.osc})) << entry;
+        EXPECT_EQ(rig.reso->activeDepthParameter, nullptr) << entry;
+        EXPECT_EQ(rig.osc->activeDepthParameter, rig.vi.parameter("MM2", "Depth2")) << entry;
+        EXPECT_EQ(rig.osc->sourceControl, rig.lfo) << entry;
+        rig.vm.undo();
+        EXPECT_EQ(rig.vi.values, before) << entry;
+    }
+}
+
 TEST(SliderContextMenu, SnapPointsAreListedFromTheLowestAndSetTheValue)
 {
     SliderRig rig;

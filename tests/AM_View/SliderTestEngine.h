@@ -86,6 +86,9 @@ public:
         addModule("RANGE", {{"Above", kParamKind_Float, 20, 120, 20}, {"Below", kParamKind_Float, -120, -20, -20}});
         setModuleTable(table.data(), static_cast<std::int32_t>(table.size()));
         parameterNamed("VCF", "Cutoff").flags |= kParam_ModTarget;
+        // A matrix slot's Dest of 0 means no target, so the assigners never see Cutoff at
+        // position 0; Reso is a target they do see.
+        parameterNamed("VCF", "Reso").flags |= kParam_ModTarget;
         std::snprintf(parameterNamed("VCF", "Cutoff").longName, sizeof params[0].longName, "VCF Cutoff");
         for (const char* m : {"MM1", "MM2"})
             parameterNamed(m, "Source").flags |= kParam_ModSourceSelector;
