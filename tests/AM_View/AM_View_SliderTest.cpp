@@ -754,6 +754,46 @@ TEST(SliderModMenu, RemovingSwitchesOffTheSourcesAssignersAndTheShownOneHighligh
     }
 }
 
+// A third slot is outside the signature: its removal leaves the shown assigner on, and
+// a control showing the removed slot's Dest is brought into view (a matrix row behind a
+// hidden layer); with showMatrix off, or for "Remove All", it is left alone.
+TEST(SliderModMenu, RemovingAThirdSlotRevealsTheControlsShowingItsDest)
+{
+    struct RevealCountingSlider : AM_View_Slider
+    {
+        using AM_View_Slider::AM_View_Slider;
+        void requestVisible() override { ++reveals; }
+        int reveals = 0;
+    };
+    struct Case
+    {
+        const char* entry;
+        bool showMatrix;
+        int reveals;
+        const char* resoDepth; // the selection Reso shows afterwards, none when null
+    } cases[] = {{"LFO 1 (MM2:3)", true, 1, "Depth1"},
+                 {"LFO 1 (MM2:3)", false, 0, "Depth1"},
+                 {"Remove All Modulation (2 sources)", true, 0, nullptr}};
+    for (const Case& c : cases)
+    {
+        AssignerRig rig;
+        rig.vi.set("MM2", "Dest3", static_cast<float>(rig.resoAt));
+        auto* row = rig.place(new RevealCountingSlider(&rig.vm, {100, 0, 24, 100}));
+        row->connectParameterPort(0, rig.vi.parameter("MM2", "Dest3"));
+        rig.lfo->showMatrix = c.showMatrix;
+        rig.lfo->hasAssignmentChanged();
+        rig.lfo->setHighlight(true);
+        AM_Menu::Menu menu(&rig.vm);
+        ASSERT_TRUE(rig.reso->buildModulationMenu(menu));
+        runSliderMenuAction(sliderMenuAction(menu, c.entry));
+        const std::string label = std::string(c.entry) + (c.showMatrix ? "" : " without showMatrix");
+        EXPECT_EQ(row->reveals, c.reveals) << label;
+        EXPECT_TRUE(rig.lfo->isHighlighted()) << label;
+        EXPECT_EQ(rig.reso->activeDepthParameter, c.resoDepth ? rig.vi.parameter("MM2", c.resoDepth) : nullptr)
+            << label;
+    }
+}
+
 TEST(SliderContextMenu, SnapPointsAreListedFromTheLowestAndSetTheValue)
 {
     SliderRig rig;

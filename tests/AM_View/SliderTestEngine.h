@@ -4,7 +4,7 @@
 // modulation-client tests: "VCF" (Cutoff, a modulation target), "GATE" (a two-state and
 // an eight-state integer), "SNAP" (the snap-point block), "METER" (outVU), sixteen
 // "STEP" values with their position, the product skin's "Mix", "ENV1" and "PCore"
-// parameters (PCore with the MIDI-learn command), two mod-matrix modules MM1, MM2 of two slots
+// parameters (PCore with the MIDI-learn command), two mod-matrix modules MM1, MM2 of three slots
 // and "RANGE" (two ranges without 0).
 // Values live in the interface; nothing here is ever linked into a plug-in.
 
@@ -39,7 +39,7 @@ class SliderTestInterface : public AM_View_Interface
 {
 public:
     static constexpr std::int32_t kMatrixModules = 2;
-    static constexpr std::int32_t kSlots = 2;
+    static constexpr std::int32_t kSlots = 3;
 
     SliderTestInterface()
     {
