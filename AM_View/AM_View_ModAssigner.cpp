@@ -66,8 +66,10 @@ void AM_View_ModAssigner::setHighlight(bool on)
             {
                 const AM_ParameterPort* p = client->getPort(port);
                 if (!p || p->parameter < 0) continue;
-                const auto slot = std::find_if(slots.begin(), slots.end(), [&](const AM_ModMatrixAssignment& a)
-                                               { return a.targetParameter && a.targetParameter->ParamID == p->parameter; });
+                const auto slot =
+                    std::find_if(slots.begin(), slots.end(),
+                                 [&](const AM_ModMatrixAssignment& a)
+                                 { return a.targetParameter && a.targetParameter->ParamID == p->parameter; });
                 if (slot == slots.end()) continue;
                 clients.push_back(client);
                 if (on) client->selectModulation(slot->module.findSlotParameter("Depth", slot->slot), this);
@@ -95,14 +97,15 @@ bool AM_View_ModAssigner::hasAssignmentChanged()
     return true;
 }
 
-std::int32_t AM_View_ModAssigner::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
-                                                 void* data)
+std::int32_t AM_View_ModAssigner::receiveMessage(AM_Object* sender, std::uint32_t message,
+                                                 std::int32_t argument, void* data)
 {
     // A client deleted in edit mode must not stay behind in the list the next highlight walks.
     // Compared as objects: the notice may come while the client is being torn down.
     if (message == kMsg_ControlDeleted && sender)
         clients.erase(std::remove_if(clients.begin(), clients.end(),
-                                     [sender](AM_View_ModClient* c) { return static_cast<AM_Object*>(c) == sender; }),
+                                     [sender](AM_View_ModClient* c)
+                                     { return static_cast<AM_Object*>(c) == sender; }),
                       clients.end());
     return AM_ViewControl::receiveMessage(sender, message, argument, data);
 }

@@ -260,7 +260,8 @@ bool AM_View_ModClient::buildModulationMenu(AM_Menu::Menu& menu)
     }
     AM_Menu::Menu remove(viewMan, "Remove Modulation");
     for (const AM_ModMatrixAssignment& a : slots)
-        remove.addAction(modulationLabelStem(model, a) + ")", true, [this, a] { removeModulations({a}, true); });
+        remove.addAction(modulationLabelStem(model, a) + ")", true,
+                         [this, a] { removeModulations({a}, true); });
     if (add.empty() && remove.empty()) return false;
 
     if (!add.empty()) menu.addSubMenu(std::move(add));

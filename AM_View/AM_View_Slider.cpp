@@ -68,8 +68,8 @@ const AM_Name32 kScrollHorizontalNames[] = {AM_Name32("standard"), AM_Name32("in
                                             AM_Name32("invert sliders only")};
 // The two shared wheel and drag settings live in memory only (kind 4) until the user picks
 // a value; "Iterative Mode" is the slider class's own.
-const AM_PreferenceDefinition kIterativeModeDefinition{"Slider", "Iterative Mode", "Off", 0, 1, 1,
-                                                       kIterativeModeNames, 3};
+const AM_PreferenceDefinition kIterativeModeDefinition{
+    "Slider", "Iterative Mode", "Off", 0, 1, 1, kIterativeModeNames, 3};
 const AM_PreferenceDefinition kDetentsDefinition{"All", "Detents", "YES", 0, 4, 1, kNoYesNames, 2};
 const AM_PreferenceDefinition kScrollHorizontalDefinition{
     "All", "Scroll Horizontal", "invert sliders only", 0, 4, 1, kScrollHorizontalNames, 3};

@@ -323,16 +323,19 @@ TEST(Slider, RegisteringGivesTheSlidersPreferencesTheirValueLists)
         EXPECT_EQ(optionsOf(rig.vm, "All", "Detents"), noYes);
         if (across)
         {
-            EXPECT_EQ(definitionNames(*s), (std::vector<std::string>{"All/Scroll Horizontal=invert sliders only",
-                                                                     "All/Detents=YES"}));
+            EXPECT_EQ(
+                definitionNames(*s),
+                (std::vector<std::string>{"All/Scroll Horizontal=invert sliders only", "All/Detents=YES"}));
             EXPECT_EQ(optionsOf(rig.vm, "All", "Scroll Horizontal"),
                       (std::vector<std::string>{"standard", "inverted", "invert sliders only"}));
-            EXPECT_EQ(rig.vm.getPreference("All", "Scroll Horizontal", 0).value_or(""), "invert sliders only");
+            EXPECT_EQ(rig.vm.getPreference("All", "Scroll Horizontal", 0).value_or(""),
+                      "invert sliders only");
         }
         else
         {
             EXPECT_EQ(definitionNames(*s), (std::vector<std::string>{"All/Detents=YES"}));
-            EXPECT_EQ(optionsOf(rig.vm, "All", "Scroll Horizontal"), (std::vector<std::string>{"<no entry>"}));
+            EXPECT_EQ(optionsOf(rig.vm, "All", "Scroll Horizontal"),
+                      (std::vector<std::string>{"<no entry>"}));
         }
         // The stored choice reaches the slider through the registration's listener.
         rig.vm.setPreference("Slider", "Iterative Mode", "All", 0, 1, false);
@@ -704,12 +707,13 @@ TEST(SliderModAssigner, AHighlightSelectsTheSourcesSlidersAndTheSignatureFollows
         bool changed;
         std::uint32_t signature;
     } steps[] = {
-        {"MM2", "Depth1", 40.0f, true, mm2}, // the first look
+        {"MM2", "Depth1", 40.0f, true, mm2},  // the first look
         {"MM2", "Depth1", 20.0f, false, mm2}, // depths take no part
         {"MM1", "Source", static_cast<float>(kSliderLfo2), false, mm2},
         {"MM1", "Dest1", static_cast<float>(rig.resoAt), false, mm2}, // another source's slot
         // MM1 comes first; its unused Dest2 (-1) counts as it reads.
-        {"MM1", "Source", static_cast<float>(kSliderLfo1), true, mm2 + (rig.resoAt * 1012051u - 1u) * 2045010153u},
+        {"MM1", "Source", static_cast<float>(kSliderLfo1), true,
+         mm2 + (rig.resoAt * 1012051u - 1u) * 2045010153u},
         {"MM1", "Dest1", -1.0f, true, mm2},
         {"MM2", "Source", 0.0f, true, 0u},
     };
@@ -789,7 +793,8 @@ TEST(SliderModMenu, RemovingAThirdSlotRevealsTheControlsShowingItsDest)
         const std::string label = std::string(c.entry) + (c.showMatrix ? "" : " without showMatrix");
         EXPECT_EQ(row->reveals, c.reveals) << label;
         EXPECT_TRUE(rig.lfo->isHighlighted()) << label;
-        EXPECT_EQ(rig.reso->activeDepthParameter, c.resoDepth ? rig.vi.parameter("MM2", c.resoDepth) : nullptr)
+        EXPECT_EQ(rig.reso->activeDepthParameter,
+                  c.resoDepth ? rig.vi.parameter("MM2", c.resoDepth) : nullptr)
             << label;
     }
 }
@@ -1028,8 +1033,8 @@ TEST(SliderDrawing, TheValueBarStaysInsideTheFrameWhenTheRangeLeavesOutZero)
         // a bar of the minimum starts (left or bottom; right or top for "Below").
         float filled;
     } cases[] = {
-        {"Above", 70.0f, false, false, 0.5f}, {"Above", 70.0f, true, false, 0.5f},
-        {"Above", 70.0f, false, true, 0.5f},  {"Above", 70.0f, true, true, 0.5f},
+        {"Above", 70.0f, false, false, 0.5f},  {"Above", 70.0f, true, false, 0.5f},
+        {"Above", 70.0f, false, true, 0.5f},   {"Above", 70.0f, true, true, 0.5f},
         {"Below", -70.0f, false, false, 0.5f}, {"Below", -70.0f, true, false, 0.5f},
         {"Above", 20.0f, false, false, 0.0f},
     };

@@ -83,7 +83,8 @@ public:
             addModule(("MM" + std::to_string(m)).c_str(), names);
         }
         // Ranges that leave out 0, so that a value bar's zero point lies beyond the control.
-        addModule("RANGE", {{"Above", kParamKind_Float, 20, 120, 20}, {"Below", kParamKind_Float, -120, -20, -20}});
+        addModule("RANGE",
+                  {{"Above", kParamKind_Float, 20, 120, 20}, {"Below", kParamKind_Float, -120, -20, -20}});
         setModuleTable(table.data(), static_cast<std::int32_t>(table.size()));
         parameterNamed("VCF", "Cutoff").flags |= kParam_ModTarget;
         // A matrix slot's Dest of 0 means no target, so the assigners never see Cutoff at
