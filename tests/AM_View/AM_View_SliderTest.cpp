@@ -654,7 +654,7 @@ TEST(SliderModMenu, RemoveModulationClearsTheSlotInOneUndoStep)
 namespace
 {
 // LFO 1 in MM2 drives Reso (Dest1) and osc1 (Dest2); its assigner and two sliders.
-struct AssignerRig : SliderRig
+struct SliderAssignerRig : SliderRig
 {
     AM_View_Slider* reso = slider("VCF", "Reso");
     AM_View_Slider* osc = slider("Mix", "osc1", {40, 0, 24, 100});
@@ -662,7 +662,7 @@ struct AssignerRig : SliderRig
     const std::uint32_t resoAt = static_cast<std::uint32_t>(vi.position("VCF", "Reso"));
     const std::uint32_t oscAt = static_cast<std::uint32_t>(vi.position("Mix", "osc1"));
 
-    AssignerRig()
+    SliderAssignerRig()
     {
         vi.set("MM2", "Source", kSliderLfo1);
         vi.set("MM2", "Dest1", static_cast<float>(resoAt));
@@ -681,7 +681,7 @@ struct AssignerRig : SliderRig
 // slot; the signature covers the source's first two slots per module, nothing else.
 TEST(SliderModAssigner, AHighlightSelectsTheSourcesSlidersAndTheSignatureFollowsItsSlots)
 {
-    AssignerRig rig;
+    SliderAssignerRig rig;
     rig.lfo->setHighlight(true);
     EXPECT_TRUE(rig.lfo->isHighlighted());
     EXPECT_EQ(rig.lfo->getClients(), (std::vector<AM_View_ModClient*>{rig.reso, rig.osc}));
@@ -732,7 +732,7 @@ TEST(SliderModMenu, RemovingSwitchesOffTheSourcesAssignersAndTheShownOneHighligh
 {
     for (const char* entry : {"LFO 1 (MM2:1)", "Remove All Modulation (1 source)"})
     {
-        AssignerRig rig;
+        SliderAssignerRig rig;
         AM_View_ModAssigner* twin = rig.assigner(kSliderLfo1);
         AM_View_ModAssigner* other = rig.assigner(kSliderLfo2);
         for (AM_View_ModAssigner* a : {twin, other, rig.lfo})
@@ -780,7 +780,7 @@ TEST(SliderModMenu, RemovingAThirdSlotRevealsTheControlsShowingItsDest)
                  {"Remove All Modulation (2 sources)", true, 0, nullptr}};
     for (const Case& c : cases)
     {
-        AssignerRig rig;
+        SliderAssignerRig rig;
         rig.vi.set("MM2", "Dest3", static_cast<float>(rig.resoAt));
         auto* row = rig.place(new RevealCountingSlider(&rig.vm, {100, 0, 24, 100}));
         row->connectParameterPort(0, rig.vi.parameter("MM2", "Dest3"));
