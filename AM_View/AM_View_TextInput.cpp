@@ -111,8 +111,8 @@ std::int32_t AM_View_TextInput::setParameterValue(std::int32_t port, const void*
         return 0;
     }
     const std::int32_t result = AM_FontControl::setParameterValue(port, value);
-    // The text is the parameter's own block as the port reports it, not whatever the
-    // caller handed in (a value update passes the block it read, a skin only a number).
+    // The text is the parameter's block as the port reports it: what the caller handed in
+    // may be a stale copy, or this control's own text about to be replaced.
     textReplaced(static_cast<const char*>(getPortComplexData(port)));
     return result;
 }
