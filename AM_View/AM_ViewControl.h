@@ -32,6 +32,7 @@ inline constexpr std::int32_t AM_EditMenuCmd_ValueName = 27;
 
 class AM_ViewControl;
 class AM_View_Pane;
+struct AM_PreferenceDefinition;
 class View_AbstractButtonActionProvider;
 struct AM_ControlTypeEntry;
 struct AM_ModuleTableEntry;
@@ -349,7 +350,8 @@ public:
     static constexpr std::uint32_t kMsg_NameEdited = 68;
     static constexpr std::uint32_t kMsg_PreferencesReloaded = 75;
     // A preference a control keeps: its section is the control's name (scope 0), its
-    // class's type name (scope 1) or "All" (scope 4).
+    // class's type name (scope 1) or "All" (scope 4). With a definition, the values of
+    // that record are offered in the preferences menu.
     struct PreferenceRegistration
     {
         std::string key;
@@ -359,6 +361,7 @@ public:
         // The kind a missing value is created with: 0 is stored in the preferences file,
         // a transient kind (4) lives in memory only.
         std::int32_t kind = 0;
+        const AM_PreferenceDefinition* definition = nullptr;
     };
     static constexpr std::int32_t kScopeControl = 0;
     static constexpr std::int32_t kScopeClass = 1;
@@ -366,8 +369,12 @@ public:
     // The control's registrations; the base keeps none.
     virtual void getPreferenceRegistrations(std::vector<PreferenceRegistration>&) const {}
     std::string preferenceSection(const PreferenceRegistration& registration) const;
+    // The shared preferences the control offers in the preferences menu as its own (each
+    // with its section); the base offers none.
+    virtual void getPreferenceDefinitions(std::vector<const AM_PreferenceDefinition*>&) const {}
     // Stores each default the editor's preferences lack, lists the registrations and
-    // makes the control a listener of those it handles; then the subtree, and with
+    // makes the control a listener of those it handles; gives the store the value lists
+    // of the registrations' and the control's definitions; then the subtree, and with
     // withSiblings the following siblings.
     void registerPreferences(bool withSiblings, std::vector<PreferenceRegistration>* out);
     void unregisterPreferences(bool withSiblings);
@@ -545,6 +552,10 @@ public:
     float getValue(std::int32_t port);
     float getMinValue(std::int32_t port);
     float getMaxValue(std::int32_t port);
+    // The data block the control reports for a port: in the base the view interface's
+    // block of a connected complex parameter, else none. A control whose ports carry no
+    // block answers from its own state.
+    virtual void* getPortComplexData(std::int32_t port);
     // Maps a control value through the parameter's range and curve: direction 0 towards
     // the engine, 1 back. Whole-number kinds are rounded, every result to 0.01.
     float applyParameterCurve(std::int32_t port, std::int32_t direction, float value);
@@ -762,6 +773,8 @@ private:
     void finishNameEdit(const void* data);
     void reloadPreferences();
     void forgetPreferenceListeners(bool log);
+    // Hands a definition's value list to the store's entry in that section, once it exists.
+    void offerPreferenceValues(const char* section, const AM_PreferenceDefinition& definition);
 };
 
 // A control value mapped through the parameter's range and curve (direction 0 towards the

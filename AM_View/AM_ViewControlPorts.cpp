@@ -277,6 +277,15 @@ float AM_ViewControl::getValue(std::int32_t port)
     return p->value;
 }
 
+void* AM_ViewControl::getPortComplexData(std::int32_t port)
+{
+    const AM_ParameterPort* p = getPort(port);
+    const AM_ParamInfo* info = p ? getParamInfo(port) : nullptr;
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (!info || !vi || info->kindLow() != kParamKind_Complex) return nullptr;
+    return vi->getParameterValueComplex(p->parameter, false);
+}
+
 float AM_ViewControl::getMinValue(std::int32_t port)
 {
     if (!getPort(port))

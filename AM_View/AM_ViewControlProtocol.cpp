@@ -12,6 +12,7 @@
 #include "AM_View/AM_View_ControlsRegistrar.h"
 #include "AM_View/AM_View_Interface.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "ObjectLibrary/AM_PreferenceDefinition.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 // --- handlers ---------------------------------------------------------------------------
@@ -388,6 +389,7 @@ void AM_ViewControl::registerPreferences(bool withSiblings, std::vector<Preferen
                 c->viewMan->setPreference(section.c_str(), r.key.c_str(), r.defaultText.c_str(), r.id, r.kind,
                                           false);
             if (out) out->push_back(r);
+            if (r.definition) c->offerPreferenceValues(section.c_str(), *r.definition);
             if (c->isPreferenceHandled(r.key.c_str()))
             {
                 c->viewMan->registerListenerToPreference(section.c_str(), r.key.c_str(), r.id, c);
@@ -396,8 +398,27 @@ void AM_ViewControl::registerPreferences(bool withSiblings, std::vector<Preferen
                 if (!known) c->listening.push_back({section, r.key, r.id, r.scope});
             }
         }
+        std::vector<const AM_PreferenceDefinition*> definitions;
+        c->getPreferenceDefinitions(definitions);
+        for (const AM_PreferenceDefinition* d : definitions)
+        {
+            if (!c->viewMan || !d) break;
+            // Created in the record's own kind: a memory-only record stays out of the file
+            // until the user chooses a value.
+            if (!c->viewMan->getPreference(d->section, d->name, d->id))
+                c->viewMan->setPreference(d->section, d->name, d->defaultValue, d->id, d->kind, false);
+            c->offerPreferenceValues(d->section, *d);
+        }
         if (AM_ViewControl* child = c->firstChildControl()) child->registerPreferences(true, out);
     }
+}
+
+void AM_ViewControl::offerPreferenceValues(const char* section, const AM_PreferenceDefinition& d)
+{
+    if (!viewMan || !d.options || d.optionCount <= 0) return;
+    if (AM_PreferencesView* store = viewMan->getSharedPreferenceView())
+        if (store->getSetupPreferences(section, d.name, d.id))
+            store->setPreferenceUIInf(section, d.name, d.id, d.options, d.optionCount);
 }
 
 void AM_ViewControl::forgetPreferenceListeners(bool log)

@@ -28,6 +28,8 @@ public:
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
+    // The faders carry no data block: every port answers with the first fader's value.
+    void* getPortComplexData(std::int32_t) override { return &value[0]; }
     void timerTick() override;
     bool playMouseDown(const vec2& point, std::uint32_t modifiers) override;
     std::int32_t playMouseDrag(const vec2& point) override;

@@ -149,21 +149,65 @@ bool AM_View_ModClient::addModulation(std::int32_t source, std::int32_t target)
     return true;
 }
 
-void AM_View_ModClient::removeModulations(const std::vector<AM_ModMatrixAssignment>& slots)
+void AM_View_ModClient::removeModulations(const std::vector<AM_ModMatrixAssignment>& slots, bool single)
 {
     AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
     if (!vi || slots.empty()) return;
     AM_ModMatrixModel& model = vi->getModMatrixModel();
     const std::vector<AM_ModMatrixModule> modules = model.getModules();
     std::vector<AM_ModMatrixSlotKey> keys;
+    bool selectionRemoved = false;
     for (const AM_ModMatrixAssignment& a : slots)
+    {
         for (std::size_t i = 0; i < modules.size(); ++i)
             if (modules[i].module == a.module.module) keys.push_back({static_cast<std::int32_t>(i), a.slot});
+        if (activeDepthParameter && a.module.findSlotParameter("Depth", a.slot) == activeDepthParameter)
+            selectionRemoved = true;
+    }
+    // The assigners of the removed sources, and the one whose selection this control shows:
+    // it highlights itself again afterwards, so that its clients follow the new matrix.
+    AM_View_ModAssigner* remembered = sourceControl;
+    std::vector<AM_View_ModAssigner*> assigners;
+    forEachOfType<AM_View_ModAssigner>(viewMan->getRootControl(),
+                                       [&](AM_View_ModAssigner* assigner)
+                                       {
+                                           for (const AM_ModMatrixAssignment& a : slots)
+                                               if (assigner->findModSourceIndex() == a.source)
+                                               {
+                                                   assigners.push_back(assigner);
+                                                   return;
+                                               }
+                                       });
     viewMan->addUndo(new ModMatrix_Complete_Undo(viewMan));
     model.removeSlots(keys);
-    viewMan->commitUndo();
-    selectModulation(nullptr, nullptr);
+    for (AM_View_ModAssigner* assigner : assigners)
+        if (assigner->hasAssignmentChanged())
+        {
+            assigner->setHighlight(false);
+            assigner->invalidate();
+        }
+    // One removed slot: what shows its Dest (a matrix row) is brought into view, as the
+    // assigner does after an assignment. The ancestors' notice is requestVisible here.
+    if (single && sourceControl && sourceControl->showMatrix)
+        if (const AM_ParamInfo* dest = slots.front().module.getSlotParameter(
+                static_cast<std::int32_t>(AM_ModMatrixSlotParam::Dest), slots.front().slot))
+            forEachOfType<AM_ViewControl>(viewMan->getRootControl(),
+                                          [dest](AM_ViewControl* c)
+                                          {
+                                              for (std::int32_t port = 0; port < c->getNumPorts(); ++port)
+                                                  if (const AM_ParameterPort* p = c->getPort(port);
+                                                      p && p->parameter == dest->ParamID)
+                                                  {
+                                                      c->requestVisible();
+                                                      return;
+                                                  }
+                                          });
+    // A depth of a cleared slot must not stay selected where no assigner owns the selection
+    // (a depth line picked it); a remaining modulation is selected again by the highlight.
+    if (selectionRemoved) selectModulation(nullptr, nullptr);
     invalidate();
+    if (remembered) remembered->setHighlight(true);
+    viewMan->commitUndo();
 }
 
 namespace
@@ -216,7 +260,8 @@ bool AM_View_ModClient::buildModulationMenu(AM_Menu::Menu& menu)
     }
     AM_Menu::Menu remove(viewMan, "Remove Modulation");
     for (const AM_ModMatrixAssignment& a : slots)
-        remove.addAction(modulationLabelStem(model, a) + ")", true, [this, a] { removeModulations({a}); });
+        remove.addAction(modulationLabelStem(model, a) + ")", true,
+                         [this, a] { removeModulations({a}, true); });
     if (add.empty() && remove.empty()) return false;
 
     if (!add.empty()) menu.addSubMenu(std::move(add));
@@ -226,7 +271,7 @@ bool AM_View_ModClient::buildModulationMenu(AM_Menu::Menu& menu)
     const std::size_t n = slots.size();
     menu.addAction(localize("Remove All Modulation") + " (" + std::to_string(n) + " " +
                        localize(n < 2 ? "source" : "sources") + ")",
-                   true, [this, slots] { removeModulations(slots); });
+                   true, [this, slots] { removeModulations(slots, false); });
     menu.addSeparator();
     for (const AM_ModMatrixAssignment& a : slots)
     {

@@ -79,6 +79,8 @@ public:
                                       const AM_Colour* secondColour);
 
 private:
-    void removeModulations(const std::vector<struct AM_ModMatrixAssignment>& slots);
+    // "Remove Modulation" (single) or "Remove All Modulation": one undo step; the source's
+    // assigners follow the matrix.
+    void removeModulations(const std::vector<struct AM_ModMatrixAssignment>& slots, bool single);
     AM_Colour* namedColour(const char* first, const char* fallback) const;
 };

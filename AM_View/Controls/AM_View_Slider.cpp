@@ -19,6 +19,7 @@
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Name32.h"
+#include "ObjectLibrary/AM_PreferenceDefinition.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 
 namespace
@@ -61,22 +62,42 @@ std::int32_t iterativeModeFrom(const std::string& text)
     return 0;
 }
 
+const AM_Name32 kIterativeModeNames[] = {AM_Name32("Off"), AM_Name32("Only Buttons"), AM_Name32("All")};
+const AM_Name32 kNoYesNames[] = {AM_Name32("NO"), AM_Name32("YES")};
+const AM_Name32 kScrollHorizontalNames[] = {AM_Name32("standard"), AM_Name32("inverted"),
+                                            AM_Name32("invert sliders only")};
+// The two shared wheel and drag settings live in memory only (kind 4) until the user picks
+// a value; "Iterative Mode" is the slider class's own.
+const AM_PreferenceDefinition kIterativeModeDefinition{
+    "Slider", "Iterative Mode", "Off", 0, 1, 1, kIterativeModeNames, 3};
+const AM_PreferenceDefinition kDetentsDefinition{"All", "Detents", "YES", 0, 4, 1, kNoYesNames, 2};
+const AM_PreferenceDefinition kScrollHorizontalDefinition{
+    "All", "Scroll Horizontal", "invert sliders only", 0, 4, 1, kScrollHorizontalNames, 3};
+
 } // namespace
 
 AM_Rect AM_View_Slider::valueBarRect(const AM_Rect& inner, bool vertical, float v, float minimum, float span)
 {
     if (span == 0.0f) return AM_Rect{inner.x, inner.y, 0.0f, 0.0f};
+    // The bar grows from the range's zero point, which lies outside the control when the
+    // range does not hold 0 (a cutoff of 20 Hz and up): the part outside is cut off, so
+    // what remains runs from the near edge to the value. The edges are clamped rather
+    // than intersected so that an empty bar still sits inside, where the fader box
+    // widens its step mark.
+    const auto clampInto = [](float a, float low, float length) { return std::clamp(a, low, low + length); };
     if (!vertical)
     {
         const float w = std::fabs(v / span) * inner.width;
         float x = inner.x - inner.width * minimum / span;
         if (v < 0.0f) x -= w;
-        return AM_Rect{x, inner.y, w, inner.height};
+        const float left = clampInto(x, inner.x, inner.width);
+        return AM_Rect{left, inner.y, clampInto(x + w, inner.x, inner.width) - left, inner.height};
     }
     const float h = std::fabs(v / span) * inner.height;
     float y = inner.y + inner.height + inner.height * minimum / span;
     if (v > 0.0f) y -= h;
-    return AM_Rect{inner.x, y, inner.width, h};
+    const float top = clampInto(y, inner.y, inner.height);
+    return AM_Rect{inner.x, top, inner.width, clampInto(y + h, inner.y, inner.height) - top};
 }
 
 AM_View_Slider::AM_View_Slider(AM_ViewMan* vm, const AM_Rect& r) : AM_View_ModClient(vm, r)
@@ -105,7 +126,20 @@ void AM_View_Slider::provideControlClass()
 void AM_View_Slider::getPreferenceRegistrations(std::vector<PreferenceRegistration>& list) const
 {
     list.push_back({"Detents", 0, "YES", kScopeAll});
-    list.push_back({"Iterative Mode", 0, "Off", kScopeClass});
+    list.push_back({kIterativeModeDefinition.name, kIterativeModeDefinition.id,
+                    kIterativeModeDefinition.defaultValue, kScopeClass, &kIterativeModeDefinition});
+}
+
+void AM_View_Slider::getPreferenceDefinitions(std::vector<const AM_PreferenceDefinition*>& list) const
+{
+    // Only a slider across is turned by a sideways wheel.
+    if (!vertical) list.push_back(&kScrollHorizontalDefinition);
+    list.push_back(&kDetentsDefinition);
+}
+
+const AM_PreferenceDefinition& AM_View_Slider::iterativeModeDefinition()
+{
+    return kIterativeModeDefinition;
 }
 
 bool AM_View_Slider::connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter)

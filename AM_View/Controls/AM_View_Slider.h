@@ -60,6 +60,9 @@ public:
 
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
+    // Every port answers with the slider's value; the snap-point block is read from the
+    // view interface at each press instead.
+    void* getPortComplexData(std::int32_t) override { return &value; }
     // Clamps, selects the attached panes' layer, sends, and shows an integer's info line.
     void setAndSendValue(float v);
 
@@ -88,6 +91,10 @@ public:
     std::int32_t describeProperties(AM_View_Property* records) override;
     std::size_t textPropertyCapacity(const AM_View_Property& record) const override;
     void getPreferenceRegistrations(std::vector<PreferenceRegistration>& list) const override;
+    // "Scroll Horizontal" (only while horizontal) and "Detents", both of section "All".
+    void getPreferenceDefinitions(std::vector<const AM_PreferenceDefinition*>& list) const override;
+    // Section "Slider": "Off", "Only Buttons" or "All".
+    static const AM_PreferenceDefinition& iterativeModeDefinition();
     bool buildEditMenu(const vec2& point, bool topLevel) override;
     bool executeMenuCommand(const vec2& point, std::int32_t kind, std::int32_t entryNumber,
                             const AM_MenuEntry& entry) override;
@@ -102,7 +109,8 @@ public:
     AM_Rect handleRectFor(AM_Graphic* g, float f) const;
     AM_Rect innerRect() const;
     // The value bar inside `inner`, from the zero point of a range (minimum, width span)
-    // to v; the fader box draws its bars the same way.
+    // to v, cut to `inner` where that point lies outside; the fader box draws its bars
+    // the same way.
     static AM_Rect valueBarRect(const AM_Rect& inner, bool vertical, float v, float minimum, float span);
     // Snap-point snapping of a value, while an Alt press on a horizontal slider runs.
     float snapToPoints(float v) const;

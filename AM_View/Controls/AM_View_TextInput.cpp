@@ -105,8 +105,15 @@ std::int32_t AM_View_TextInput::setParameterValue(std::int32_t port, const void*
     if (port != kTextPort) return 0;
     const AM_ParameterPort* p = getPort(port);
     // Without a parameter the value is text, which the base would read as a number.
-    const std::int32_t result = p && p->parameter >= 0 ? AM_FontControl::setParameterValue(port, value) : 0;
-    textReplaced(static_cast<const char*>(value));
+    if (!p || p->parameter < 0)
+    {
+        textReplaced(static_cast<const char*>(value));
+        return 0;
+    }
+    const std::int32_t result = AM_FontControl::setParameterValue(port, value);
+    // The text is the parameter's block as the port reports it: what the caller handed in
+    // may be a stale copy, or this control's own text about to be replaced.
+    textReplaced(static_cast<const char*>(getPortComplexData(port)));
     return result;
 }
 
@@ -120,10 +127,7 @@ std::int32_t AM_View_TextInput::receiveMessage(AM_Object* sender, std::uint32_t 
     }
     if (message == kMsg_PresetNameChanged)
     {
-        const AM_ParameterPort* p = getPort(kTextPort);
-        AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
-        if (p && p->parameter >= 0 && vi)
-            textReplaced(static_cast<const char*>(vi->getParameterValueComplex(p->parameter, false)));
+        if (const void* block = getPortComplexData(kTextPort)) textReplaced(static_cast<const char*>(block));
         return 0;
     }
     return AM_FontControl::receiveMessage(sender, message, argument, data);
@@ -154,7 +158,10 @@ void AM_View_TextInput::editEnded(bool cancelled)
     if (commitCallback) commitCallback(*this, text, cancelled);
     if (const AM_ParameterPort* p = getPort(kTextPort); p && p->parameter >= 0)
     {
-        setAndSendParameterValue(kTextPort, text.c_str());
+        // A copy: storing the value reads the parameter's block back into `text`, which
+        // still holds the old text until the engine has the new one.
+        const std::string typed = text;
+        setAndSendParameterValue(kTextPort, typed.c_str());
         fitted.clear();
         invalidate();
         if (notifyAfterEdit && viewMan) viewMan->setActiveControl(this, 0);

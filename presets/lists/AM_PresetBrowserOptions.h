@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ObjectLibrary/AM_PluginNames.h"
+#include "ObjectLibrary/AM_PreferenceDefinition.h"
 #include "ObjectLibrary/AM_PreferencesView.h"
 
 // The preset browser's yes/no choices, all in the preference section "PresetBrowser".
@@ -16,16 +17,6 @@
 // PreferencesSyncedValue<bool> per definition in a PresetBrowserOptions block. The values
 // read the table at construction, write through it when set and listen to it, so a change
 // made by another list or editor of the product reaches them at once. Editor thread only.
-
-struct AM_PreferenceDefinition
-{
-    const char* section;
-    const char* name;
-    const char* defaultValue;
-    std::int32_t id;
-    std::int32_t kind;
-    std::uint8_t flag;
-};
 
 namespace PresetBrowserPrefs
 {

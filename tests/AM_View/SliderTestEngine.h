@@ -4,7 +4,8 @@
 // modulation-client tests: "VCF" (Cutoff, a modulation target), "GATE" (a two-state and
 // an eight-state integer), "SNAP" (the snap-point block), "METER" (outVU), sixteen
 // "STEP" values with their position, the product skin's "Mix", "ENV1" and "PCore"
-// parameters (PCore with the MIDI-learn command), and two mod-matrix modules MM1, MM2 of two slots.
+// parameters (PCore with the MIDI-learn command), two mod-matrix modules MM1, MM2 of three slots
+// and "RANGE" (two ranges without 0).
 // Values live in the interface; nothing here is ever linked into a plug-in.
 
 #include <cstdint>
@@ -38,7 +39,7 @@ class SliderTestInterface : public AM_View_Interface
 {
 public:
     static constexpr std::int32_t kMatrixModules = 2;
-    static constexpr std::int32_t kSlots = 2;
+    static constexpr std::int32_t kSlots = 3;
 
     SliderTestInterface()
     {
@@ -81,8 +82,14 @@ public:
             }
             addModule(("MM" + std::to_string(m)).c_str(), names);
         }
+        // Ranges that leave out 0, so that a value bar's zero point lies beyond the control.
+        addModule("RANGE",
+                  {{"Above", kParamKind_Float, 20, 120, 20}, {"Below", kParamKind_Float, -120, -20, -20}});
         setModuleTable(table.data(), static_cast<std::int32_t>(table.size()));
         parameterNamed("VCF", "Cutoff").flags |= kParam_ModTarget;
+        // A matrix slot's Dest of 0 means no target, so the assigners never see Cutoff at
+        // position 0; Reso is a target they do see.
+        parameterNamed("VCF", "Reso").flags |= kParam_ModTarget;
         std::snprintf(parameterNamed("VCF", "Cutoff").longName, sizeof params[0].longName, "VCF Cutoff");
         for (const char* m : {"MM1", "MM2"})
             parameterNamed(m, "Source").flags |= kParam_ModSourceSelector;

@@ -29,6 +29,13 @@
 #include "AM_View/SliderTestEngine.h"
 #include "AM_View/SliderTestModule.h"
 #include "AM_View/ViewInterfaceRig.h"
+#include "AM_View/LayerSelectionExtension.h"
+#include "DovuvUzuzuzuFrame/AM_ProcessDescription.h"
+#include "ObjectLibrary/AM_PreferenceDefinition.h"
+#include "ObjectLibrary/AM_PreferencesView.h"
+#include "SliderTestEngine.h"
+#include "SliderTestModule.h"
+#include "ViewInterfaceRig.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 
@@ -277,6 +284,68 @@ TEST(Slider, ADoubleClickResetsOrStepsThroughTheCycleSpots)
         seen.push_back(rig.vi.get("VCF", "Cutoff"));
     }
     EXPECT_EQ(seen, (std::vector<float>{75.0f, 100.0f, 0.0f}));
+}
+
+// The preferences menu offers only entries whose values the store knows: registering a
+// tree gives "Iterative Mode" (section "Slider") and "Detents" their lists, and "Scroll
+// Horizontal" exists only once a slider lies across.
+TEST(Slider, RegisteringGivesTheSlidersPreferencesTheirValueLists)
+{
+    const auto optionsOf = [](AM_ViewMan& vm, const char* section, const char* name)
+    {
+        std::vector<std::string> names;
+        if (const AM_PreferenceEntry* e = vm.getSharedPreferenceView()->getSetupPreferences(section, name, 0))
+            for (std::int32_t i = 0; i < e->optionCount; ++i)
+                names.emplace_back(e->optionNames[i].c_str());
+        else
+            names.emplace_back("<no entry>");
+        return names;
+    };
+    const auto definitionNames = [](const AM_View_Slider& s)
+    {
+        std::vector<const AM_PreferenceDefinition*> list;
+        s.getPreferenceDefinitions(list);
+        std::vector<std::string> names;
+        for (const AM_PreferenceDefinition* d : list)
+            names.push_back(std::string(d->section) + "/" + d->name + "=" + d->defaultValue);
+        return names;
+    };
+    for (const bool across : {false, true})
+    {
+        SliderRig rig;
+        AM_ProcessDescription product{};
+        std::snprintf(product.pluginName, sizeof product.pluginName, "Slider Prefs %d", across ? 1 : 0);
+        rig.vm.setPluginDescription(product);
+        ASSERT_NE(rig.vm.getSharedPreferenceView(), nullptr);
+        AM_View_Slider* s = rig.slider("VCF", "Cutoff");
+        if (across) s->setProperty("direction", 0, "horizontal");
+        rig.vm.getSkinRoot()->registerPreferences(false, nullptr);
+
+        const std::vector<std::string> noYes{"NO", "YES"};
+        EXPECT_EQ(optionsOf(rig.vm, "Slider", "Iterative Mode"),
+                  (std::vector<std::string>{"Off", "Only Buttons", "All"}));
+        EXPECT_EQ(optionsOf(rig.vm, "All", "Detents"), noYes);
+        if (across)
+        {
+            EXPECT_EQ(
+                definitionNames(*s),
+                (std::vector<std::string>{"All/Scroll Horizontal=invert sliders only", "All/Detents=YES"}));
+            EXPECT_EQ(optionsOf(rig.vm, "All", "Scroll Horizontal"),
+                      (std::vector<std::string>{"standard", "inverted", "invert sliders only"}));
+            EXPECT_EQ(rig.vm.getPreference("All", "Scroll Horizontal", 0).value_or(""),
+                      "invert sliders only");
+        }
+        else
+        {
+            EXPECT_EQ(definitionNames(*s), (std::vector<std::string>{"All/Detents=YES"}));
+            EXPECT_EQ(optionsOf(rig.vm, "All", "Scroll Horizontal"),
+                      (std::vector<std::string>{"<no entry>"}));
+        }
+        // The stored choice reaches the slider through the registration's listener.
+        rig.vm.setPreference("Slider", "Iterative Mode", "All", 0, 1, false);
+        EXPECT_EQ(s->iterativeMode, 2);
+        rig.vm.getSkinRoot()->unregisterPreferences(false);
+    }
 }
 
 TEST(Slider, InspectorListsTheSpotThenTheSliderThenTheDetents)
@@ -586,6 +655,154 @@ TEST(SliderModMenu, RemoveModulationClearsTheSlotInOneUndoStep)
     EXPECT_EQ(rig.vi.values, before);
 }
 
+namespace
+{
+// LFO 1 in MM2 drives Reso (Dest1) and osc1 (Dest2); its assigner and two sliders.
+struct SliderAssignerRig : SliderRig
+{
+    AM_View_Slider* reso = slider("VCF", "Reso");
+    AM_View_Slider* osc = slider("Mix", "osc1", {40, 0, 24, 100});
+    AM_View_ModAssigner* lfo = assigner(kSliderLfo1);
+    const std::uint32_t resoAt = static_cast<std::uint32_t>(vi.position("VCF", "Reso"));
+    const std::uint32_t oscAt = static_cast<std::uint32_t>(vi.position("Mix", "osc1"));
+
+    SliderAssignerRig()
+    {
+        vi.set("MM2", "Source", kSliderLfo1);
+        vi.set("MM2", "Dest1", static_cast<float>(resoAt));
+        vi.set("MM2", "Dest2", static_cast<float>(oscAt));
+    }
+    AM_View_ModAssigner* assigner(std::int32_t source)
+    {
+        AM_View_ModAssigner* a = place(new AM_View_ModAssigner(&vm, {300, 0, 20, 20}));
+        a->setModSourceIndex(source);
+        return a;
+    }
+};
+} // namespace
+
+// Pressing an assigner selects, in every slider its source drives, the first port's
+// slot; the signature covers the source's first two slots per module, nothing else.
+TEST(SliderModAssigner, AHighlightSelectsTheSourcesSlidersAndTheSignatureFollowsItsSlots)
+{
+    SliderAssignerRig rig;
+    rig.lfo->setHighlight(true);
+    EXPECT_TRUE(rig.lfo->isHighlighted());
+    EXPECT_EQ(rig.lfo->getClients(), (std::vector<AM_View_ModClient*>{rig.reso, rig.osc}));
+    EXPECT_EQ(rig.reso->activeDepthParameter, rig.vi.parameter("MM2", "Depth1"));
+    EXPECT_EQ(rig.osc->activeDepthParameter, rig.vi.parameter("MM2", "Depth2"));
+    EXPECT_EQ(rig.osc->sourceControl, rig.lfo);
+    rig.lfo->setHighlight(false);
+    EXPECT_FALSE(rig.lfo->isHighlighted());
+    EXPECT_EQ(rig.osc->activeDepthParameter, nullptr) << "switching off releases the clients";
+    EXPECT_EQ(rig.lfo->getClients().size(), 2u) << "still the source's sliders, unselected";
+    rig.osc->unlink(); // deleted in edit mode: the next highlight must not reach it
+    rig.osc->setDisposing(true, false);
+    delete rig.osc;
+    EXPECT_EQ(rig.lfo->getClients(), (std::vector<AM_View_ModClient*>{rig.reso}));
+    rig.vi.set("MM2", "Dest2", -1.0f);
+
+    const std::uint32_t mm2 = static_cast<std::uint32_t>(-1) + rig.resoAt * 1012051u; // Dest2 now unused
+    struct Step
+    {
+        const char* module;
+        const char* parameter;
+        float value;
+        bool changed;
+        std::uint32_t signature;
+    } steps[] = {
+        {"MM2", "Depth1", 40.0f, true, mm2},  // the first look
+        {"MM2", "Depth1", 20.0f, false, mm2}, // depths take no part
+        {"MM1", "Source", static_cast<float>(kSliderLfo2), false, mm2},
+        {"MM1", "Dest1", static_cast<float>(rig.resoAt), false, mm2}, // another source's slot
+        // MM1 comes first; its unused Dest2 (-1) counts as it reads.
+        {"MM1", "Source", static_cast<float>(kSliderLfo1), true,
+         mm2 + (rig.resoAt * 1012051u - 1u) * 2045010153u},
+        {"MM1", "Dest1", -1.0f, true, mm2},
+        {"MM2", "Source", 0.0f, true, 0u},
+    };
+    for (const Step& step : steps)
+    {
+        rig.vi.set(step.module, step.parameter, step.value);
+        EXPECT_EQ(rig.lfo->hasAssignmentChanged(), step.changed) << step.module << " " << step.parameter;
+        EXPECT_EQ(static_cast<std::uint32_t>(rig.lfo->getAssignmentSignature()), step.signature)
+            << step.module << " " << step.parameter;
+    }
+}
+
+// A removal switches off every assigner of the source whose assignments changed; the one
+// the slider showed highlights itself again and selects what the source still drives.
+TEST(SliderModMenu, RemovingSwitchesOffTheSourcesAssignersAndTheShownOneHighlightsAgain)
+{
+    for (const char* entry : {"LFO 1 (MM2:1)", "Remove All Modulation (1 source)"})
+    {
+        SliderAssignerRig rig;
+        AM_View_ModAssigner* twin = rig.assigner(kSliderLfo1);
+        AM_View_ModAssigner* other = rig.assigner(kSliderLfo2);
+        for (AM_View_ModAssigner* a : {twin, other, rig.lfo})
+        {
+            a->hasAssignmentChanged(); // as the assigners' timer keeps it
+            a->setHighlight(true);
+        }
+        ASSERT_EQ(rig.reso->sourceControl, rig.lfo);
+        const std::vector<float> before = rig.vi.values;
+
+        AM_Menu::Menu menu(&rig.vm);
+        ASSERT_TRUE(rig.reso->buildModulationMenu(menu));
+        runSliderMenuAction(sliderMenuAction(menu, entry));
+        EXPECT_FALSE(twin->isHighlighted()) << entry;
+        EXPECT_TRUE(other->isHighlighted()) << entry << ": another source's assigner stays";
+        EXPECT_TRUE(rig.lfo->isHighlighted()) << entry;
+        EXPECT_EQ(rig.lfo->getClients(), (std::vector<AM_View_ModClient*>{rig.osc})) << entry;
+        EXPECT_EQ(rig.reso->activeDepthParameter, nullptr) << entry;
+        EXPECT_EQ(rig.osc->activeDepthParameter, rig.vi.parameter("MM2", "Depth2")) << entry;
+        EXPECT_EQ(rig.osc->sourceControl, rig.lfo) << entry;
+        rig.vm.undo();
+        EXPECT_EQ(rig.vi.values, before) << entry;
+    }
+}
+
+// A third slot is outside the signature: its removal leaves the shown assigner on, and
+// a control showing the removed slot's Dest is brought into view (a matrix row behind a
+// hidden layer); with showMatrix off, or for "Remove All", it is left alone.
+TEST(SliderModMenu, RemovingAThirdSlotRevealsTheControlsShowingItsDest)
+{
+    struct RevealCountingSlider : AM_View_Slider
+    {
+        using AM_View_Slider::AM_View_Slider;
+        void requestVisible() override { ++reveals; }
+        int reveals = 0;
+    };
+    struct Case
+    {
+        const char* entry;
+        bool showMatrix;
+        int reveals;
+        const char* resoDepth; // the selection Reso shows afterwards, none when null
+    } cases[] = {{"LFO 1 (MM2:3)", true, 1, "Depth1"},
+                 {"LFO 1 (MM2:3)", false, 0, "Depth1"},
+                 {"Remove All Modulation (2 sources)", true, 0, nullptr}};
+    for (const Case& c : cases)
+    {
+        SliderAssignerRig rig;
+        rig.vi.set("MM2", "Dest3", static_cast<float>(rig.resoAt));
+        auto* row = rig.place(new RevealCountingSlider(&rig.vm, {100, 0, 24, 100}));
+        row->connectParameterPort(0, rig.vi.parameter("MM2", "Dest3"));
+        rig.lfo->showMatrix = c.showMatrix;
+        rig.lfo->hasAssignmentChanged();
+        rig.lfo->setHighlight(true);
+        AM_Menu::Menu menu(&rig.vm);
+        ASSERT_TRUE(rig.reso->buildModulationMenu(menu));
+        runSliderMenuAction(sliderMenuAction(menu, c.entry));
+        const std::string label = std::string(c.entry) + (c.showMatrix ? "" : " without showMatrix");
+        EXPECT_EQ(row->reveals, c.reveals) << label;
+        EXPECT_TRUE(rig.lfo->isHighlighted()) << label;
+        EXPECT_EQ(rig.reso->activeDepthParameter,
+                  c.resoDepth ? rig.vi.parameter("MM2", c.resoDepth) : nullptr)
+            << label;
+    }
+}
+
 TEST(SliderContextMenu, SnapPointsAreListedFromTheLowestAndSetTheValue)
 {
     SliderRig rig;
@@ -691,6 +908,19 @@ TEST(FaderBox, ASweepSetsEveryCrossedFaderAndAGapNone)
     EXPECT_FLOAT_EQ(rig.fader(2), 7.5f);
 }
 
+// Neither control carries a data block: every port, the slider's snap-point port too,
+// answers with the control's own value.
+TEST(FaderBox, SliderAndFaderBoxReportTheirValueAsEveryPortsData)
+{
+    FaderBoxRig rig;
+    EXPECT_EQ(rig.box->getPortComplexData(0), &rig.box->value[0]);
+    EXPECT_EQ(rig.box->getPortComplexData(5), &rig.box->value[0]);
+    AM_View_Slider* s = rig.slider("VCF", "Cutoff");
+    ASSERT_TRUE(s->connectParameterPort(AM_View_Slider::kPortSnapping, rig.vi.parameter("SNAP", "Points")));
+    for (std::int32_t port : {AM_View_Slider::kPortValue, AM_View_Slider::kPortSnapping})
+        EXPECT_EQ(s->getPortComplexData(port), &s->value) << port;
+}
+
 TEST(FaderBox, HiliteStepMarksItsFaderModuloSixteen)
 {
     struct Case
@@ -791,6 +1021,64 @@ TEST(SliderDrawing, TheVariantsDrawTheirGoldensAtScales1And2)
         EXPECT_TRUE(GoldenPng::matches(
             "slider_variants_" + std::to_string(scale) + "x",
             GoldenPng::fromBuffer(context.getPixels(), 200 * scale, 110 * scale, context.getStride()), 2));
+    }
+}
+
+// A range without 0 puts the bar's zero point beyond the control: the bar stays inside
+// the frame less one pixel and runs from the near edge to the value, whatever the order.
+TEST(SliderDrawing, TheValueBarStaysInsideTheFrameWhenTheRangeLeavesOutZero)
+{
+    struct Case
+    {
+        const char* parameter;
+        float value;
+        bool vertical, upsideDown;
+        // The filled part of the bar area, as fractions of its length from the edge where
+        // a bar of the minimum starts (left or bottom; right or top for "Below").
+        float filled;
+    } cases[] = {
+        {"Above", 70.0f, false, false, 0.5f},  {"Above", 70.0f, true, false, 0.5f},
+        {"Above", 70.0f, false, true, 0.5f},   {"Above", 70.0f, true, true, 0.5f},
+        {"Below", -70.0f, false, false, 0.5f}, {"Below", -70.0f, true, false, 0.5f},
+        {"Above", 20.0f, false, false, 0.0f},
+    };
+    SliderRig rig;
+    AM_Colour* bar = sliderColour(rig.vm, "Slider Bar", 0xf0a040ffu);
+    for (const Case& c : cases)
+    {
+        const std::string label = std::string(c.parameter) + (c.vertical ? " vertical" : " horizontal") +
+                                  (c.upsideDown ? " upside-down" : "");
+        const AM_Rect frame = c.vertical ? AM_Rect{40, 40, 24, 100} : AM_Rect{40, 40, 100, 24};
+        AM_View_Slider* s = rig.slider("RANGE", c.parameter, frame);
+        s->setProperty("direction", 0, c.vertical ? "vertical" : "horizontal");
+        if (c.upsideDown) s->setProperty("order", 0, "upsideDown");
+        s->setColour(bar, 2);
+        s->setParameterValue(0, &c.value);
+        AM_Context context;
+        context.resize(180, 180);
+        s->draw(context);
+        const bool fromFar = c.value < 0.0f; // "Below": its zero point lies right of / above the frame
+        std::int32_t outside = 0, wrong = 0;
+        for (std::int32_t y = 0; y < 180; ++y)
+            for (std::int32_t x = 0; x < 180; ++x)
+            {
+                const bool lit = context.getPixel(x, y) != 0u;
+                const float px = x + 0.5f, py = y + 0.5f;
+                if (px < 41 || py < 41 || px > frame.x + frame.width - 1 || py > frame.y + frame.height - 1)
+                {
+                    outside += lit;
+                    continue;
+                }
+                // Distance along the bar from its starting edge, in fractions of the bar area.
+                const float along = c.vertical ? (frame.y + frame.height - 1 - py) / (frame.height - 2)
+                                               : (px - 41) / (frame.width - 2);
+                const float fromStart = fromFar ? 1.0f - along : along;
+                const float margin = 1.5f / ((c.vertical ? frame.height : frame.width) - 2);
+                if (fromStart < c.filled - margin) wrong += !lit;
+                if (fromStart > c.filled + margin) wrong += lit;
+            }
+        EXPECT_EQ(outside, 0) << label;
+        EXPECT_EQ(wrong, 0) << label;
     }
 }
 

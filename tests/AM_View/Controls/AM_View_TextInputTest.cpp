@@ -135,6 +135,26 @@ TEST(ViewTextInput, AnEditEndedWithReturnSendsTheTextToItsParameter)
     EXPECT_EQ(input->getText(), "Ada");
 }
 
+// A value update shows the parameter's block as the port reports it, whatever the caller
+// passes; an input without a parameter takes the passed text itself.
+TEST(ViewTextInput, AValueUpdateShowsTheTextThePortReports)
+{
+    TextInputRig rig;
+    AM_View_TextInput* input = rig.make();
+    const AM_ParamInfo* author = rig.viewInterface.findParameter("PCore", "MetaA");
+    ASSERT_TRUE(input->connectParameterPort(AM_View_TextInput::kTextPort, author));
+    rig.engine.setParameterValueComplex(author->ParamID, "Ada", 0);
+    EXPECT_EQ(input->getPortComplexData(AM_View_TextInput::kTextPort),
+              rig.viewInterface.getParameterValueComplex(author->ParamID, false));
+    input->setParameterValue(AM_View_TextInput::kTextPort, "stale copy");
+    EXPECT_EQ(input->getText(), "Ada");
+
+    AM_View_TextInput* loose = rig.make();
+    EXPECT_EQ(loose->getPortComplexData(AM_View_TextInput::kTextPort), nullptr) << "no parameter, no block";
+    loose->setParameterValue(AM_View_TextInput::kTextPort, "typed");
+    EXPECT_EQ(loose->getText(), "typed");
+}
+
 TEST(ViewTextInput, EscapeKeepsTheOldTextAndStillTellsTheHook)
 {
     TextInputRig rig;
