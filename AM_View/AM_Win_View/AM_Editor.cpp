@@ -15,6 +15,7 @@
 #include "AM_View/AM_ViewRuntime.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/PresetBrowser/AM_EditorPresetLists.h"
+#include "AM_View/PresetBrowser/AM_View_PresetTagger.h"
 #include "AM_View/AM_ViewStartScale.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_ControlsRegistrar.h"
@@ -249,6 +250,8 @@ void AM_Editor::startUp(const AM_ProcessDescription& description, const Options&
     AM_ViewInstanceRecord* record = v.getInstanceRecord();
     const std::int32_t instances = record ? ++record->useCount : 0;
     AM_STD::logPrintf("numInstances %d", instances);
+    // The preset library's controls live beside the preset lists, outside the view manager.
+    AM_View_PresetTagger::provideControlClass();
     v.registerControlTypesAndColours();
     v.setPreferenceUIInf();
     if (instances == 1) v.loadPreferences();
