@@ -826,6 +826,8 @@ bool AM_View_AbstractTableControl::playMouseDown(const vec2& point, std::uint32_
     lastMouse = p;
     lastHit = Hit{};
     if (p.y < headerOffsetY) return false;
+    // The rows may have changed since the last draw.
+    clampTopRow();
     const Hit hit = hitTest(p);
     lastHit = hit;
     if (hit.inRows)
