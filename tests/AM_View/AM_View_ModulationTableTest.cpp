@@ -478,3 +478,21 @@ TEST(ModulationTable, SourcesAreFoundByTheirWholeNameThenByTheFirstWord)
     std::fclose(file);
     EXPECT_NE(text.find("name='watchedModSource' id='1' value='Envelope 1'"), std::string::npos) << text;
 }
+
+TEST(ModulationTable, TheTimerReadsTheSlotsAgainOnEverySixteenthTick)
+{
+    ModTableRig rig;
+    AM_View_ModulationTable* t = rig.table("Ticking");
+    t->setProperty("watchedModSource", 0, "LFO 2");
+    ASSERT_TRUE(t->hasTimer());
+    rig.assign(4, 2); // the engine (or the host) assigns a slot behind the table's back
+    for (int i = 0; i < AM_View_ModulationTable::kRefreshTicks - 1; ++i)
+        t->timerTick();
+    EXPECT_EQ(t->getRowCount(), 0);
+    t->timerTick();
+    EXPECT_EQ(t->getRowCount(), 1);
+    rig.assign(4, 0);
+    for (int i = 0; i < AM_View_ModulationTable::kRefreshTicks; ++i)
+        t->timerTick();
+    EXPECT_EQ(t->getRowCount(), 0) << "a slot given to another source leaves";
+}

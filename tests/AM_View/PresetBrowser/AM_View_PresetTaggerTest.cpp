@@ -180,3 +180,34 @@ TEST_F(PresetTagger, ARefusedTagIsNotKeptAndSaysSo)
     EXPECT_TRUE(categories->getCurrentTags().empty()) << "the refused tag is taken out again";
     EXPECT_EQ(tagsOf(pad).size(), 10u);
 }
+
+TEST_F(PresetTagger, SubCategoriesStandInForTheirCategorysOwnTag)
+{
+    AM_View_PresetTagger* categories = tagger("MetaCat");
+    categories->setParameterValue(0, "Bass:Sub");
+    ASSERT_EQ(categories->getCurrentTags(), std::vector<std::int64_t>{kSub});
+    clickCell(*categories, 0);
+    ASSERT_EQ(categories->getSelectedCategory(), 0);
+    ASSERT_EQ(categories->subCategoryTags().front(), kSub);
+    const auto clickSub = [&](std::int32_t j) {
+        const AM_Rect r = categories->subCellRect(j);
+        categories->mouseDown({r.x + 2.0f, r.y + 2.0f}, 0);
+        categories->mouseUp({r.x + 2.0f, r.y + 2.0f});
+    };
+    const struct
+    {
+        std::int32_t sub;
+        std::vector<std::string> library;
+    } steps[] = {{1, {std::to_string(kSub), std::to_string(kSynthBass)}},
+                 {0, {std::to_string(kSynthBass)}},
+                 {1, {std::to_string(kBass)}},  // the last sub-category gone: the category's own tag
+                 {2, {std::to_string(kAcid)}}}; // a sub-category takes the category's tag's place
+    for (const auto& s : steps)
+    {
+        clickSub(s.sub);
+        EXPECT_EQ(tagsOf(pad), s.library) << "sub-category " << s.sub;
+    }
+    // The category itself, set through a sub-category, clears them all.
+    clickCell(*categories, 0);
+    EXPECT_TRUE(tagsOf(pad).empty());
+}
