@@ -111,7 +111,12 @@ void AM_View_PresetTagger::setTagGroup(const std::string& name)
     const AM_Tags::Description* tags = description();
     // The library may open after the skin was read: the name waits for it.
     pendingGroup = name;
-    if (!tags) return;
+    groupSource = tags;
+    if (!tags)
+    {
+        group = nullptr;
+        return;
+    }
     availableTags.clear();
     selectedCategory = -1;
     twoLevel = false;
@@ -165,7 +170,8 @@ void AM_View_PresetTagger::readTags(const char* text)
 std::int32_t AM_View_PresetTagger::setParameterValue(std::int32_t port, const void* value)
 {
     const std::int32_t result = AM_FontControl::setParameterValue(port, value);
-    if (port == 0 && group) readTags(static_cast<const char*>(value));
+    findPendingGroup();
+    if (port == 0) readTags(static_cast<const char*>(value));
     invalidate();
     return result;
 }
@@ -329,9 +335,14 @@ void AM_View_PresetTagger::toggleSubCategory(std::int64_t tag)
 
 void AM_View_PresetTagger::findPendingGroup()
 {
-    if (group || pendingGroup.empty() || !description()) return;
-    setTagGroup(pendingGroup);
-    if (group) readTags(lastText.c_str());
+    // The group belongs to the library's tag description: a library opened late, or
+    // opened again, is followed by the group's name, and no record of a library that is
+    // gone is kept.
+    const AM_Tags::Description* tags = description();
+    if (tags == groupSource && (group || pendingGroup.empty())) return;
+    setTagGroup(std::string(pendingGroup));
+    const std::string text = lastText;
+    readTags(text.c_str());
 }
 
 bool AM_View_PresetTagger::playMouseDown(const vec2& point, std::uint32_t)

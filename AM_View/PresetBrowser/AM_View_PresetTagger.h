@@ -82,6 +82,7 @@ private:
 
     const AM_Tags::TagGroup* group = nullptr;
     std::string pendingGroup;
+    const AM_Tags::Description* groupSource = nullptr;
     std::string lastText;
     std::vector<std::int64_t> availableTags;
     std::vector<std::int64_t> currentTags;

@@ -17,56 +17,19 @@
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Button.h"
 #include "AM_View/AM_View_Pane.h"
-#include "TableInterfaceRig.h"
+#include "ModulationTableRig.h"
 #include "support/GoldenPng.h"
 #include "support/LogCapture.h"
 
 namespace
 {
 constexpr std::uint32_t kModTableLayers = 0xFFFFFFFFu;
-const char* const kModTableSources[] = {"none",     "LFO 1",    "LFO 2",      "Envelope 1", "Envelope 2",
-                                        "Velocity", "ModWheel", "Aftertouch", "Random"};
 constexpr std::int32_t kModTableLfo1 = 1, kModTableEnvelope1 = 3;
 
-// Two mod-matrix modules of three slots each: "SrcN" picks the source (0..8), "DepthN"
-// (named by the slot's companion name) its depth; MM2's third slot has no depth.
-class ModTableInterface : public TableInterface
-{
-public:
-    ModTableInterface()
-    {
-        for (const char* module : {"MM1", "MM2"})
-        {
-            addModule(module);
-            for (int s = 1; s <= 3; ++s)
-            {
-                const std::string src = "Src" + std::to_string(s), depth = "Depth" + std::to_string(s);
-                const std::int32_t p = addParameter(src.c_str(), kParamKind_Int, 0, 8, kParam_ModSourceSelector);
-                slots.push_back(p);
-                if (std::string(module) == "MM2" && s == 3) continue;
-                std::snprintf(parameter(p).companionShortName, sizeof parameter(p).companionShortName, "%s",
-                              depth.c_str());
-                const std::int32_t d = addParameter(depth.c_str(), kParamKind_Float, -100, 100, 0);
-                parameter(d).defaultValue = 0.0f;
-                values[static_cast<std::size_t>(d)] = 0.0f;
-                depths.push_back(d);
-            }
-        }
-        finishTable();
-    }
-    ValueString& getParameterDisplayForValue(ValueString& out, std::int32_t p, float value, std::int32_t) override
-    {
-        const auto i = static_cast<std::size_t>(value);
-        const bool source = getParamInfo(p, false) && (parameter(p).flags & kParam_ModSourceSelector) && i < 9;
-        return out = ValueString(source ? kModTableSources[i] : "?", "", AM_ValueToString::kTemplate);
-    }
-    std::vector<std::int32_t> slots;  // MM1 Src1..3, MM2 Src1..3
-    std::vector<std::int32_t> depths; // MM1 Depth1..3, MM2 Depth1..2
-};
-
+// Two modules of three slots; MM2's third slot has no depth.
 struct ModTableRig
 {
-    ModTableInterface vi;
+    ModulationTableInterface vi{{{"MM1", 3, 3}, {"MM2", 3, 2}}};
     AM_ViewMan vm{&vi, nullptr};
 
     ModTableRig()
@@ -88,8 +51,8 @@ struct ModTableRig
         t->setName(name);
         return t;
     }
-    void assign(std::int32_t slot, std::int32_t source) { vi.values[static_cast<std::size_t>(vi.slots[slot])] = float(source); }
-    float depth(std::int32_t i) { return vi.values[static_cast<std::size_t>(vi.depths[i])]; }
+    void assign(std::int32_t slot, std::int32_t source) { vi.slot(slot) = static_cast<float>(source); }
+    float depth(std::int32_t i) { return vi.depth(i); }
     // The centre of a cell, or of the toolbar's first button (row -1), in editor coordinates.
     static vec2 cell(AM_View_AbstractTableControl& t, std::int32_t column, std::int32_t row)
     {
@@ -317,40 +280,25 @@ TEST(ModulationTable, AddAndAMenuSlotAssignTheSlotInOneUndoStepAsTheLastRow)
     ASSERT_NE(free, nullptr);
     const std::int32_t steps = rig.vm.getUndoHistory().stepCount();
     free->dispatch(free->getId());
-    EXPECT_EQ(rig.vi.values[static_cast<std::size_t>(rig.vi.slots[2])], float(kModTableLfo1));
+    EXPECT_EQ(rig.vi.slot(2), float(kModTableLfo1));
     EXPECT_EQ(rig.vm.getUndoHistory().stepCount(), steps + 1);
     EXPECT_FALSE(t->hasNewRow());
     ASSERT_EQ(t->getRowCount(), 2);
     EXPECT_EQ(t->getRows().back().slot, rig.vi.getParamInfo(rig.vi.slots[2], false)) << "the new last row";
 
     rig.vm.undo();
-    EXPECT_EQ(rig.vi.values[static_cast<std::size_t>(rig.vi.slots[2])], 0.0f);
+    EXPECT_EQ(rig.vi.slot(2), 0.0f);
     t->refreshRows();
     EXPECT_EQ(t->getRowCount(), 1);
 
     // The golden: a watched row, a row without depth and the new row.
     rig.assign(5, kModTableLfo1);
-    rig.vi.values[static_cast<std::size_t>(rig.vi.depths[0])] = 40.0f;
+    rig.vi.depth(0) = 40.0f;
     t->refreshRows();
     t->setProperty("maxDisplayedRows", 0, "5");
     t->setProperty("FontSize", 0, "14");
-    t->setProperty("valueBarHeightShrink", 0, "2");
     t->showNewRow(true);
-    for (const auto& [slot, rgba] : std::vector<std::pair<std::int32_t, std::uint32_t>>{
-             {AM_View_AbstractTableControl::kBackground, 0x202830ffu},
-             {AM_View_AbstractTableControl::kBorder, 0x607080ffu},
-             {AM_View_AbstractTableControl::kBorderInactive, 0x404850ffu},
-             {AM_View_AbstractTableControl::kScrollbarBG, 0x181c20ffu},
-             {AM_View_AbstractTableControl::kBackgroundInactive, 0x101418ffu},
-             {AM_View_AbstractTableControl::kScrollbarHandle, 0x8090a0ffu}})
-    {
-        auto* c = new AM_Colour(&rig.vm, ("ModTable " + std::to_string(slot)).c_str(), rgba);
-        rig.vm.addColour(c);
-        t->setColour(c, slot);
-    }
-    auto* meter = new AM_Colour(&rig.vm, "ModTable meter", 0xf0a040ffu);
-    rig.vm.addColour(meter);
-    t->setColourByName(meter, "ValueMeter");
+    styleModulationTableForGoldens(rig.vm, *t);
     for (std::int32_t scale : {1, 2})
     {
         const AM_Rect& b = t->getBounds();
@@ -421,7 +369,7 @@ TEST(ModulationTable, DeletingTheLastPagesOnlyRowMovesBackAPageAndASlaveContinue
     // The last page shows rows 2 and 3; the third is the page's own.
     const std::int32_t steps = rig.vm.getUndoHistory().stepCount();
     ModTableRig::click(*t, ModTableRig::cell(*t, 3, 1));
-    EXPECT_EQ(rig.vi.values[static_cast<std::size_t>(rig.vi.slots[3])], 0.0f);
+    EXPECT_EQ(rig.vi.slot(3), 0.0f);
     EXPECT_EQ(rig.vm.getUndoHistory().stepCount(), steps + 1);
     EXPECT_EQ(t->getRowCount(), 2);
     EXPECT_EQ(t->getPage(), 0);

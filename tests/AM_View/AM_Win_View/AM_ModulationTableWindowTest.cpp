@@ -20,7 +20,7 @@
 #include "AM_View/AM_AGG/AM_AGG_Context.h"
 #include "platform/x11/AM_XcbConnection.h"
 #include <xcb/xcb.h>
-#include "tests/AM_View/TableInterfaceRig.h"
+#include "tests/AM_View/ModulationTableRig.h"
 #include "tests/support/GoldenPng.h"
 #include "tests/support/VeraFontOnly.h"
 #include "tests/support/XvfbServer.h"
@@ -32,35 +32,6 @@ XvfbServer& modTableWindowXvfb()
     static XvfbServer s;
     return s;
 }
-
-// One mod-matrix module of three slots, each with its depth; the sources are named.
-class ModTableWindowInterface : public TableInterface
-{
-public:
-    ModTableWindowInterface()
-    {
-        addModule("MM1");
-        for (int s = 1; s <= 3; ++s)
-        {
-            const std::string src = "Src" + std::to_string(s), depth = "Depth" + std::to_string(s);
-            const std::int32_t p = addParameter(src.c_str(), kParamKind_Int, 0, 4, kParam_ModSourceSelector);
-            slots.push_back(p);
-            std::snprintf(parameter(p).companionShortName, sizeof parameter(p).companionShortName, "%s",
-                          depth.c_str());
-            const std::int32_t d = addParameter(depth.c_str(), kParamKind_Float, -100, 100, 0);
-            parameter(d).defaultValue = 0.0f;
-            values[static_cast<std::size_t>(d)] = 25.0f * static_cast<float>(s);
-        }
-        finishTable();
-    }
-    ValueString& getParameterDisplayForValue(ValueString& out, std::int32_t, float value, std::int32_t) override
-    {
-        static const char* const names[] = {"none", "LFO 1", "LFO 2", "Envelope 1", "Envelope 2"};
-        const auto i = static_cast<std::size_t>(value);
-        return out = ValueString(i < 5 ? names[i] : "?", "", AM_ValueToString::kTemplate);
-    }
-    std::vector<std::int32_t> slots;
-};
 
 class ModulationTableWindow : public ::testing::Test
 {
@@ -75,7 +46,9 @@ protected:
         parent = host->createWindow(0, kWidth, kHeight);
         display = AM_XcbConnection::open(modTableWindowXvfb().displayName().c_str(), error);
         ASSERT_TRUE(display) << error;
-        vi.values[static_cast<std::size_t>(vi.slots[0])] = 1.0f; // Src1 on LFO 1
+        vi.slot(0) = 1.0f; // Src1 on LFO 1
+        for (std::int32_t s = 0; s < 3; ++s)
+            vi.depth(s) = 25.0f * static_cast<float>(s + 1);
 
         vm = std::make_unique<AM_AGG_ViewMan>(&vi, nullptr, display.get(), 0);
         vm->setFontsFolderPath(kTestVeraFolder);
@@ -89,25 +62,10 @@ protected:
         table->setFlags(0);
         root->addChildControl(table, 0xFFFFFFFFu, false);
         table->setVisibleInLayers(true, 0xFFFFFFFFu, false);
-        const std::pair<std::int32_t, std::uint32_t> colours[] = {
-            {AM_View_AbstractTableControl::kBackground, 0x202830ffu},
-            {AM_View_AbstractTableControl::kBorder, 0x607080ffu},
-            {AM_View_AbstractTableControl::kText, 0xd8dde4ffu},
-            {AM_View_AbstractTableControl::kBackgroundInactive, 0x101418ffu},
-            {AM_View_AbstractTableControl::kScrollbarHandle, 0x8090a0ffu}};
-        for (const auto& [slot, rgba] : colours)
-        {
-            auto* c = new AM_Colour(vm.get(), ("Window Table " + std::to_string(slot)).c_str(), rgba);
-            vm->addColour(c);
-            table->setColour(c, slot);
-        }
-        auto* meter = new AM_Colour(vm.get(), "Window Table Meter", 0xf0a040ffu);
-        vm->addColour(meter);
-        table->setColourByName(meter, "ValueMeter");
+        styleModulationTableForGoldens(*vm, *table);
         for (const auto& [key, value] : {std::pair<const char*, const char*>{"font", "Vera"},
                                          {"FontSize", "11"},
                                          {"maxDisplayedRows", "4"},
-                                         {"valueBarHeightShrink", "2"},
                                          {"watchedModSource", "LFO 1"}})
             table->setProperty(key, 0, value);
 
@@ -169,7 +127,7 @@ protected:
     std::unique_ptr<AM_XcbConnection> host;
     std::unique_ptr<AM_XcbConnection> display;
     std::uint32_t parent = 0;
-    ModTableWindowInterface vi;
+    ModulationTableInterface vi{{{"MM1", 3, 3}}};
     std::unique_ptr<AM_AGG_ViewMan> vm;
     AM_View_ModulationTable* table = nullptr;
     std::unique_ptr<AM_EditorWindow> window;
@@ -192,11 +150,11 @@ TEST_F(ModulationTableWindow, AddAndASlotFromTheMenuAssignTheSlotAsTheLastRow)
     clickAt({b.x + parameter->getX() + 8.0f, b.y + table->getHeaderOffsetY() + table->getRowPitch() + 4.0f});
     pump([&] { return popupsShown > 0 && !table->hasNewRow(); });
     EXPECT_EQ(popupsShown, 1);
-    EXPECT_EQ(vi.values[static_cast<std::size_t>(vi.slots[2])], 1.0f) << "Src3 now on LFO 1";
+    EXPECT_EQ(vi.slot(2), 1.0f) << "Src3 now on LFO 1";
     EXPECT_EQ(vm->getUndoHistory().stepCount(), steps + 1);
     ASSERT_EQ(table->getRowCount(), 2);
     EXPECT_EQ(table->getRows().back().slot, vi.getParamInfo(vi.slots[2], false));
     EXPECT_TRUE(GoldenPng::matches("modulation_table_window", frame(), 8));
     vm->undo();
-    EXPECT_EQ(vi.values[static_cast<std::size_t>(vi.slots[2])], 0.0f);
+    EXPECT_EQ(vi.slot(2), 0.0f);
 }
