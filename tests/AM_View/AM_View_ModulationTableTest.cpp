@@ -231,6 +231,40 @@ TEST(TableControl, AMasterOrDeleteAllPaneDeletedInEditModeLeavesAWorkingTable)
     EXPECT_EQ(slave->getSelectedDataRow(), 10);
 }
 
+TEST(TableControl, TheEditMenuLinksAMasterAndADeleteAllPaneAndTheWheelStepsOneRow)
+{
+    ModTableRig rig;
+    PlainTable* master = plainTable(rig, "Menu Master", 30, 10);
+    PlainTable* t = plainTable(rig, "Menu Slave", 30, 10);
+    auto* pane = rig.place(new AM_View_Pane(&rig.vm, {300, 0, 40, 40}));
+    AM_MenuEntry chooseMaster;
+    chooseMaster.id = AM_View_AbstractTableControl::kCmdMasterTable;
+    chooseMaster.payload = static_cast<AM_ViewControl*>(master);
+    EXPECT_TRUE(t->executeMenuCommand({0, 0}, AM_ViewControl::kEditMenuKind, 1, chooseMaster));
+    EXPECT_EQ(master->getSlaveTable(), t);
+    EXPECT_EQ(t->getMasterTable(), master);
+    AM_MenuEntry choosePane;
+    choosePane.id = AM_View_AbstractTableControl::kCmdAttachPane;
+    choosePane.payload = static_cast<AM_ViewControl*>(pane);
+    EXPECT_TRUE(t->executeMenuCommand({0, 0}, AM_ViewControl::kEditMenuKind, 1, choosePane));
+    EXPECT_EQ(t->getDeleteAllPane(), pane);
+
+    // The wheel scrolls a table of its own only, one row per step of two notches or more.
+    PlainTable* alone = plainTable(rig, "Wheeled", 30, 10);
+    const struct
+    {
+        std::int32_t notches;
+        std::int32_t topRow;
+    } steps[] = {{-1, 0}, {-2, 1}, {-5, 2}, {1, 2}, {2, 1}, {3, 0}, {3, 0}};
+    for (const auto& s : steps)
+    {
+        alone->mouseWheel(0, s.notches, 0, {1, 1}, false);
+        EXPECT_EQ(alone->getTopRow(), s.topRow) << s.notches;
+    }
+    t->mouseWheel(0, -2, 0, {1, 1}, false);
+    EXPECT_EQ(t->getTopRow(), 0) << "a chained table pages, it does not scroll";
+}
+
 TEST(TableControl, DescriptorsBeyondAHundredAreDroppedAfterTheLogLine)
 {
     ModTableRig rig;
