@@ -8,6 +8,8 @@
 #include "AM_View/Controls/AM_View_GSwitch.h"
 #include "AM_View/Controls/AM_View_Header.h"
 #include "AM_View/Controls/AM_View_Label.h"
+#include "AM_View/Controls/AM_View_ModulationTable.h"
+#include "AM_View/Controls/AM_View_PresetTagger.h"
 #include "AM_View/Controls/AM_View_PreferencesMenu.h"
 #include "AM_View/Controls/AM_View_Rack.h"
 #include "AM_View/Controls/AM_View_Radio.h"
@@ -43,4 +45,7 @@ void AM_View_Controls::provideControlClasses()
     // Sliders and the fader box.
     AM_View_Slider::provideControlClass();
     AM_View_FaderBox::provideControlClass();
+    // Tables: the modulation table and the preset tagger.
+    AM_View_ModulationTable::provideControlClass();
+    AM_View_PresetTagger::provideControlClass();
 }

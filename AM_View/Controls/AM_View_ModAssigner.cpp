@@ -6,7 +6,7 @@
 #include "AM_View/AM_ModMatrixModel.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
-#include "AM_View/AM_View_ModClient.h"
+#include "AM_View/Controls/AM_View_ModClient.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Name32.h"
 

@@ -127,7 +127,8 @@ void AM_View_Slider::getPreferenceRegistrations(std::vector<PreferenceRegistrati
 {
     list.push_back({"Detents", 0, "YES", kScopeAll});
     list.push_back({kIterativeModeDefinition.name, kIterativeModeDefinition.id,
-                    kIterativeModeDefinition.defaultValue, kScopeClass, &kIterativeModeDefinition});
+                    kIterativeModeDefinition.defaultValue, kScopeClass, kIterativeModeDefinition.kind,
+                    &kIterativeModeDefinition});
 }
 
 void AM_View_Slider::getPreferenceDefinitions(std::vector<const AM_PreferenceDefinition*>& list) const
