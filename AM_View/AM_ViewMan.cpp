@@ -18,7 +18,10 @@
 #include "AM_View/AM_View_PreferencesMenu.h"
 #include "AM_View/AM_View_TextInput.h"
 #include "AM_View/AM_View_ValueDisplay.h"
+#include "AM_View/AM_View_DPad.h"
+#include "AM_View/AM_View_Display.h"
 #include "AM_View/AM_View_FaderBox.h"
+#include "AM_View/AM_View_StateButton.h"
 #include "AM_View/AM_View_Slider.h"
 #include "AM_View/AM_View_TreeGraph.h"
 #include "AM_View/AM_View_Pane.h"
@@ -336,6 +339,10 @@ void AM_ViewMan::registerControlTypesAndColours()
     // Sliders and the fader box.
     AM_View_Slider::provideControlClass();
     AM_View_FaderBox::provideControlClass();
+    // State buttons, the D-pad mode selector and the parameter value display.
+    AM_StateButton::Control::provideControlClass();
+    AM_View_DPad::Control::provideControlClass();
+    AM_View_Display::provideControlClass();
     for (const AM_View_ControlsRegistrar::BuiltInType& type : AM_View_ControlsRegistrar::builtInTypes())
     {
         std::int32_t size = 0;
