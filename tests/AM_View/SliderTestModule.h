@@ -143,7 +143,8 @@ public:
         if (const AM_ParamInfo* info = getParamInfo(position, false); info && value)
         {
             if (info->kindLow() == kParamKind_Complex)
-                engine.setParameterValueComplex(position, value, 0);
+                // A whole block: the editor sends every byte the parameter holds.
+                engine.setParameterValueComplex(position, value, static_cast<std::int32_t>(info->maxValue));
             else
                 engine.setParameterValue(position, *static_cast<const float*>(value), false);
         }
