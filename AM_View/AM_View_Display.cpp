@@ -444,7 +444,7 @@ bool AM_View_Display::playMouseDown(const vec2& point, std::uint32_t modifiers)
     beamStart = {bounds.x + bounds.width / 2.0f, bounds.y + bounds.height / 2.0f};
     beamDragging = true;
     beamTarget = nullptr;
-    if (viewMan) viewMan->addOverlay(this, false, 0);
+    if (viewMan) viewMan->addOverlay(this, true, 0);
     updateBeamBounds(true);
     if (viewMan) viewMan->invalidateRect(beamBounds);
     return true;
@@ -565,19 +565,21 @@ void AM_View_Display::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t mo
         std::int32_t l = roundedOf(value);
         for (std::size_t tries = 0; tries <= entries.size(); ++tries)
         {
+            // Separators and hidden entries are never landed on.
+            auto landable = [&](std::size_t i) { return entries[i].index >= 0 && entries[i].name != "#hidden"; };
             std::ptrdiff_t at = -1;
-            for (std::size_t i = 0; i < entries.size(); ++i)
+            for (std::size_t i = 0; i < entries.size() && at < 0; ++i)
                 if (entries[i].index == l && entries[i].name != "-") at = static_cast<std::ptrdiff_t>(i);
             if (at < 0) return;
             std::ptrdiff_t found = -1;
             if (dy < 1)
             {
                 for (std::ptrdiff_t i = at - 1; i >= 0 && found < 0; --i)
-                    if (entries[static_cast<std::size_t>(i)].index >= 0) found = i;
+                    if (landable(static_cast<std::size_t>(i))) found = i;
             }
             else
                 for (std::size_t i = static_cast<std::size_t>(at) + 1; i < entries.size() && found < 0; ++i)
-                    if (entries[i].index >= 0) found = static_cast<std::ptrdiff_t>(i);
+                    if (landable(i)) found = static_cast<std::ptrdiff_t>(i);
             if (found < 0) return;
             l = entries[static_cast<std::size_t>(found)].index;
             if (allowed(*p, l - lo)) break;
