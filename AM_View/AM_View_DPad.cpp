@@ -761,23 +761,13 @@ void Control::setProperty(const char* name, std::int32_t id, const char* text)
     AM_FontControl::setProperty(name, id, text);
     if (!name || !text) return;
     const std::string_view key(name);
+    if (AM_View_Display::readDisplayTextProperty(*this, key, text)) return;
     if (key == "iterate")
         iterate = true;
     else if (key == "forceDrag")
         interactionMode = 1;
     else if (key == "invisibleDefault")
         invisibleDefault = true;
-    else if (key == "displayTextAlignment" || key == "displayTextVAlignment")
-    {
-        std::int32_t n = 0;
-        if (std::sscanf(text, "%d", &n) == 1)
-            key == "displayTextAlignment" ? setFontAlignment(n) : setFontVAlignment(n);
-    }
-    else if (key == "displayTextSize" || key == "displayTextVOffset")
-    {
-        float f = 0.0f;
-        if (std::sscanf(text, "%f", &f) == 1) key == "displayTextSize" ? setFontSize(f) : setFontVOffset(f);
-    }
     else if (key == "menuPane")
     {
         AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;

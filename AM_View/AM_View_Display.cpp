@@ -196,6 +196,25 @@ const AM_ParamInfo* AM_View_Display::getModulationTarget(AM_ViewControl& control
     return control.AM_ViewControl::getModulationDestination(kind, name, index);
 }
 
+bool AM_View_Display::readDisplayTextProperty(AM_FontControl& control, std::string_view key, const char* text)
+{
+    if (key == "displayTextAlignment" || key == "displayTextVAlignment")
+    {
+        std::int32_t n = 0;
+        if (std::sscanf(text, "%d", &n) == 1)
+            key == "displayTextAlignment" ? control.setFontAlignment(n) : control.setFontVAlignment(n);
+        return true;
+    }
+    if (key == "displayTextSize" || key == "displayTextVOffset")
+    {
+        float f = 0.0f;
+        if (std::sscanf(text, "%f", &f) == 1)
+            key == "displayTextSize" ? control.setFontSize(f) : control.setFontVOffset(f);
+        return true;
+    }
+    return false;
+}
+
 // --- connection and values -------------------------------------------------------------------
 
 bool AM_View_Display::isReference() const
@@ -1124,6 +1143,7 @@ void AM_View_Display::setProperty(const char* name, std::int32_t id, const char*
     AM_FontControl::setProperty(name, id, text);
     if (!name || !text) return;
     const std::string_view key(name);
+    if (AM_View_Display::readDisplayTextProperty(*this, key, text)) return;
     if (key == "clientpane")
     {
         AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
@@ -1139,17 +1159,6 @@ void AM_View_Display::setProperty(const char* name, std::int32_t id, const char*
         dragMode = 1;
     else if (key == "invisibleDefault")
         invisibleDefault = true;
-    else if (key == "displayTextAlignment" || key == "displayTextVAlignment")
-    {
-        std::int32_t n = 0;
-        if (std::sscanf(text, "%d", &n) == 1)
-            key == "displayTextAlignment" ? setFontAlignment(n) : setFontVAlignment(n);
-    }
-    else if (key == "displayTextSize" || key == "displayTextVOffset")
-    {
-        float f = 0.0f;
-        if (std::sscanf(text, "%f", &f) == 1) key == "displayTextSize" ? setFontSize(f) : setFontVOffset(f);
-    }
     else if (key == "normedMouseTravel")
     {
         if (std::sscanf(text, "%d", &normedMouseTravel) != 1) normedMouseTravel = 0;

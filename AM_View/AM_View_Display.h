@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "AM_View/AM_FontControl.h"
@@ -87,6 +88,10 @@ public:
     // Asked without a name and an index, the parameter on port 2 when one is connected.
     static const AM_ParamInfo* getModulationTarget(AM_ViewControl& control, std::int32_t kind, const char* name,
                                                    const std::int32_t* index);
+
+    // The text layout keys both read: "displayTextAlignment" and "displayTextVAlignment"
+    // (%d), "displayTextSize" and "displayTextVOffset" (%f); true for one of them.
+    static bool readDisplayTextProperty(AM_FontControl& control, std::string_view key, const char* text);
 
     // --- control operations -------------------------------------------------------------
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
