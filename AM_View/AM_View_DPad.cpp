@@ -178,7 +178,17 @@ Control::Control(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_FontControl(vi
     setName(name);
 }
 
-Control::~Control() = default;
+Control::~Control()
+{
+    // Deleted by an edit while its menu stays: the buttons must not call it any more. At
+    // editor teardown the pane may be gone already and every control goes anyway.
+    if (!isDisposing() || !menuPane) return;
+    for (AM_StateButton::Control* b : menuButtons())
+        b->setMouseDelegate(nullptr);
+    for (AM_ViewControl* c = menuPane->firstChildControl(); c; c = c->nextControl())
+        if (auto* b = dynamic_cast<AM_StateButton::Control*>(c); b && b->getMenuDelegate() == this)
+            b->setMenuDelegate(nullptr);
+}
 
 AM_ViewControl* Control::create(AM_ViewMan* viewMan, const AM_Rect& bounds)
 {
@@ -264,6 +274,7 @@ std::int32_t Control::setParameterValue(std::int32_t port, const void* value)
 
 std::int32_t Control::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* data)
 {
+    if (message == kMsg_ControlDeleted && menuPane && sender == menuPane) menuPane = nullptr;
     if (message == kMsg_PreferencesReloaded)
     {
         AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;

@@ -43,7 +43,7 @@ const AM_Name32 kFilterModeNames[] = {AM_Name32("All"), AM_Name32("Module"), AM_
 const AM_Name32 kNameLengthNames[] = {AM_Name32("Short"), AM_Name32("Long"), AM_Name32()};
 const AM_Name32 kTruncNames[] = {AM_Name32("None"), AM_Name32("Left"), AM_Name32()};
 const AM_Name32 kCompactNames[] = {AM_Name32("None"), AM_Name32("Section"), AM_Name32("Parameter"), AM_Name32()};
-// The source a mod-matrix assignment takes is at most this many values away.
+// A mod-matrix reference's own settings follow it within this many parameters.
 constexpr std::int32_t kMaxCompanionWalk = 7;
 constexpr std::int32_t kMaxSectionEntries = 100;
 
@@ -651,15 +651,16 @@ void AM_View_Display::selectValue(std::int32_t index, const AM_ParamInfo* other)
         if (v <= 0.0f)
             defaultAlienParameters(*this);
         else if (isModMatrixTarget(*this))
-            for (std::int32_t k = -kMaxCompanionWalk; k <= kMaxCompanionWalk; ++k)
-            {
-                const AM_ParamInfo* q = vi->getParamInfo(p->ParamID + k, false);
-                if (!q || q->ownerIndex != p->ownerIndex || q->kindLow() != kParamKind_Int ||
-                    !(q->flags & kFlagSourceSelector))
-                    continue;
-                const auto source = static_cast<std::int32_t>(vi->getParameterValue(q->ParamID, false));
-                if (source > 0) notifyBoss(kKindControl, kMsg_SourceHighlight, source, nullptr);
-            }
+            // The module's chosen sources light up: every source selector of the module.
+            for (const std::int32_t step : {-1, 1})
+                for (std::int32_t i = p->ParamID + step;; i += step)
+                {
+                    const AM_ParamInfo* q = vi->getParamInfo(i, false);
+                    if (!q || q->ownerIndex != p->ownerIndex) break;
+                    if (q->kindLow() != kParamKind_Int || !(q->flags & kFlagSourceSelector)) continue;
+                    const auto source = static_cast<std::int32_t>(vi->getParameterValue(q->ParamID, false));
+                    if (source > 0) notifyBoss(kKindControl, kMsg_SourceHighlight, source, nullptr);
+                }
     }
     v = static_cast<float>(roundedOf(v));
     if (v != value || (p->flags & kFlagTrigger)) sendValue(v);

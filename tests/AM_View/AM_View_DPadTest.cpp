@@ -300,3 +300,18 @@ TEST(DPadDrawing, ThePadDrawsItsGoldensAtScales1And2WithThePressedArrowLit)
     rig.dpad->mouseUp({10 + kDPadRight.x, 10 + kDPadRight.y});
     EXPECT_EQ(rig.dpad->getPressedArea(), AM_View_DPad::Control::kAreaNone);
 }
+
+TEST(DPad, AnEditDeletionLeavesTheOpenMenusButtonsWithoutIt)
+{
+    DPadRig rig;
+    rig.click(kDPadCentre);
+    std::vector<AM_StateButton::Control*> buttons = rig.dpad->menuButtons();
+    ASSERT_FALSE(buttons.empty());
+    rig.dpad->setDisposing(true, false);
+    rig.dpad->unlink();
+    delete rig.dpad;
+    for (AM_StateButton::Control* b : buttons)
+        EXPECT_EQ(b->getMouseDelegate(), nullptr);
+    const vec2 onFirst{buttons[0]->getBounds().x + 2, buttons[0]->getBounds().y + 2};
+    EXPECT_FALSE(buttons[0]->playMouseDown(onFirst, 0));
+}
