@@ -51,19 +51,8 @@ const std::vector<std::int32_t> kDPadCells{1, -2, 2, -2, 3, 4, 5, -5, 6, 7};
 
 struct DPadRig
 {
-    struct Records
-    {
-        Records() { AM_InstanceRecs::resetForTesting(); }
-        ~Records()
-        {
-            AM_InstanceRecs::destroyPreferences();
-            AM_InstanceRecs::resetForTesting();
-        }
-    } records;
-    struct Engaged : SliderTestEngine
-    {
-        Engaged() { engage(); }
-    } engine;
+    SliderEngineRecords records;
+    EngagedSliderTestEngine engine;
     SliderEngineInterface vi{engine};
     AM_ViewMan vm{&vi, nullptr};
     AM_View_DPad::Control* dpad = nullptr;

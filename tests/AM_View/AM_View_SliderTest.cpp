@@ -802,19 +802,8 @@ namespace
 // through PARAMETER lines as a skin connects them.
 struct SliderEngineRig
 {
-    struct Records
-    {
-        Records() { AM_InstanceRecs::resetForTesting(); }
-        ~Records()
-        {
-            AM_InstanceRecs::destroyPreferences();
-            AM_InstanceRecs::resetForTesting();
-        }
-    } records;
-    struct Engaged : SliderTestEngine
-    {
-        Engaged() { engage(); }
-    } engine;
+    SliderEngineRecords records;
+    EngagedSliderTestEngine engine;
     SliderEngineInterface vi{engine};
     AM_ViewMan vm{&vi, nullptr};
 

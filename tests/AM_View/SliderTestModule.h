@@ -132,6 +132,22 @@ public:
     SliderEngineModule* dpad = nullptr;
 };
 
+// The process's instance records, fresh for one test and cleared after it.
+struct SliderEngineRecords
+{
+    SliderEngineRecords() { AM_InstanceRecs::resetForTesting(); }
+    ~SliderEngineRecords()
+    {
+        AM_InstanceRecs::destroyPreferences();
+        AM_InstanceRecs::resetForTesting();
+    }
+};
+// The engine engaged as a host engages it.
+struct EngagedSliderTestEngine : SliderTestEngine
+{
+    EngagedSliderTestEngine() { engage(); }
+};
+
 // The editor's side: changes go to the engine, then to the controls bound to them.
 class SliderEngineInterface : public AM_View_Interface
 {
