@@ -798,6 +798,11 @@ void Control::outputProperties(std::FILE* file)
         std::fprintf(file, "\nPROPERTY control='%s' name='menuPane' id='1' value='%s'", getName(), menuPane->getName());
 }
 
+bool Control::buildEditMenu(const vec2& point, bool topLevel)
+{
+    return AM_View_Display::buildFlagsEditMenu(*this, point, topLevel, menuPane, iterate, invisibleDefault);
+}
+
 std::int32_t Control::describeProperties(AM_View_Property* records)
 {
     std::int32_t n = AM_FontControl::describeProperties(records);

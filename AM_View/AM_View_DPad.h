@@ -156,6 +156,8 @@ public:
     void setProperty(const char* name, std::int32_t id, const char* value) override;
     void outputProperties(std::FILE* file) override;
     std::int32_t describeProperties(AM_View_Property* records) override;
+    // The font entries, "Attach Pane" for the menu pane, "iterate" and "invisible Default".
+    bool buildEditMenu(const vec2& point, bool topLevel) override;
 
     // --- the menu pane's buttons ----------------------------------------------------------
     void delegateDoubleClick(AM_ViewControl* control, const vec2& point, std::uint32_t modifiers) override;

@@ -215,6 +215,35 @@ bool AM_View_Display::readDisplayTextProperty(AM_FontControl& control, std::stri
     return false;
 }
 
+void AM_View_Display::addEditMenuActions(AM_ViewControl& control, AM_Menu::Menu& menu, AM_View_Pane*& pane,
+                                         bool& iterate, bool& invisibleDefault)
+{
+    menu.addSeparator();
+    AM_ViewControl::addAttachPaneMenuItem(&control, menu, pane);
+    menu.addSeparator();
+    menu.addAction("iterate", true, [&iterate] { iterate = !iterate; })->setFlags(
+        AM_Menu::Action::kCheckable | (iterate ? AM_Menu::Action::kChecked : 0u));
+    menu.addAction("invisible Default", true, [&invisibleDefault] { invisibleDefault = !invisibleDefault; })
+        ->setFlags(AM_Menu::Action::kCheckable | (invisibleDefault ? AM_Menu::Action::kChecked : 0u));
+}
+
+bool AM_View_Display::buildFlagsEditMenu(AM_FontControl& control, const vec2& point, bool topLevel,
+                                         AM_View_Pane*& pane, bool& iterate, bool& invisibleDefault)
+{
+    AM_ViewMan* vm = control.getViewMan();
+    if (!vm) return false;
+    if (topLevel)
+    {
+        vm->beginPopupMenu(&control, point, kEditMenuKind);
+        vm->addPopupItem(0, 0, control.getName(), nullptr, AM_MenuEntry::kOwnedText, nullptr);
+    }
+    control.AM_FontControl::buildEditMenu(point, false);
+    AM_Menu::Menu actions(vm);
+    addEditMenuActions(control, actions, pane, iterate, invisibleDefault);
+    vm->addMenuActions(actions);
+    return topLevel ? vm->runMenu(0) : true;
+}
+
 // --- connection and values -------------------------------------------------------------------
 
 bool AM_View_Display::isReference() const

@@ -93,6 +93,14 @@ public:
     // (%d), "displayTextSize" and "displayTextVOffset" (%f); true for one of them.
     static bool readDisplayTextProperty(AM_FontControl& control, std::string_view key, const char* text);
 
+    // The edit menu's own part both build: a separator, the pane to attach (under its
+    // title), a separator, then "iterate" and "invisible Default", each toggling its flag.
+    static void addEditMenuActions(AM_ViewControl& control, AM_Menu::Menu& menu, AM_View_Pane*& pane,
+                                   bool& iterate, bool& invisibleDefault);
+    // At top level begun with the control's name and run: the font entries, then the part above.
+    static bool buildFlagsEditMenu(AM_FontControl& control, const vec2& point, bool topLevel, AM_View_Pane*& pane,
+                                   bool& iterate, bool& invisibleDefault);
+
     // --- control operations -------------------------------------------------------------
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;
     std::int32_t setParameterValue(std::int32_t port, const void* value) override;
@@ -119,6 +127,10 @@ public:
     void outputProperties(std::FILE* file) override;
     std::int32_t describeProperties(AM_View_Property* records) override;
     void cloned(AM_ViewControl* copy) override;
+    bool buildEditMenu(const vec2& point, bool topLevel) override
+    {
+        return buildFlagsEditMenu(*this, point, topLevel, clientPane, iterate, invisibleDefault);
+    }
 
     // --- values and texts ---------------------------------------------------------------
     // Sends the value through port 0 and writes the info line.
@@ -143,6 +155,8 @@ public:
 
     // --- the modulation beam -------------------------------------------------------------
     bool isBeamDragging() const { return beamDragging; }
+    bool isIterating() const { return iterate; }
+    AM_View_Pane* getClientPane() const { return clientPane; }
     AM_ViewControl* getBeamTarget() const { return beamTarget; }
     const AM_Rect& getBeamBounds() const { return beamBounds; }
 

@@ -359,3 +359,25 @@ TEST(DisplayDrawing, DisplaysDrawTheirGoldensAtScales1And2)
             GoldenPng::fromBuffer(context.getPixels(), 100 * scale, 58 * scale, context.getStride()), 2));
     }
 }
+
+TEST(DisplayMenus, TheEditMenuTogglesIterateAndAttachesAPane)
+{
+    DisplayRig rig;
+    AM_View_Display* d = rig.display("GATE", "Steps");
+    ASSERT_TRUE(d->buildEditMenu({20, 15}, true));
+    AM_Menu::Menu* main = rig.vm.getMainMenu();
+    ASSERT_NE(main, nullptr);
+    AM_Menu::Action* iterate = displayAction(*main, "iterate");
+    ASSERT_NE(iterate, nullptr);
+    EXPECT_FALSE(iterate->isChecked());
+    EXPECT_NE(displaySubMenu(*main, "Attach Pane"), nullptr);
+    iterate->dispatch(iterate->getId());
+    EXPECT_TRUE(d->isIterating());
+    // An iterating display steps on a click, past the maximum back to the minimum.
+    rig.vi.set("GATE", "Steps", 7.0f);
+    const float seven = 7.0f;
+    d->setParameterValue(0, &seven);
+    d->mouseDown({20, 15}, 0);
+    d->mouseUp({20, 15});
+    EXPECT_FLOAT_EQ(rig.vi.get("GATE", "Steps"), 0.0f);
+}
