@@ -78,7 +78,7 @@ struct DPadRig
         dpad->connectParameter("Mode", "DPAD", "Mode", nullptr);
         dpad->connectParameter("Coord", "DPAD", "Coord", nullptr);
         dpad->connectParameter("Matrix", "DPAD", matrix, nullptr);
-        dpad->connectParameter("Layer Memory", "DPAD", "Layer Memory", nullptr);
+        dpad->connectParameter("Layer Memory", "DPAD", "LayMem", nullptr);
         dpad->receiveMessage(nullptr, AM_ViewControl::kMsg_PreferencesReloaded, 0, nullptr);
         pane = new AM_View_Pane(&vm, {100, 0, 300, 120});
         pane->setName("Mode Menu");
@@ -303,4 +303,27 @@ TEST(DPad, AnEditDeletionLeavesTheOpenMenusButtonsWithoutIt)
         EXPECT_EQ(b->getMouseDelegate(), nullptr);
     const vec2 onFirst{buttons[0]->getBounds().x + 2, buttons[0]->getBounds().y + 2};
     EXPECT_FALSE(buttons[0]->playMouseDown(onFirst, 0));
+}
+
+TEST(DPad, InLayerModeTheMenuIsALayerOfThePaneRememberedInLayerMemory)
+{
+    DPadRig rig;
+    while (rig.pane->getLayerCount() < 2 && rig.pane->addLayer())
+    {
+    }
+    rig.pane->setVisibleInLayers(true, kDPadAllLayers, false);
+    rig.pane->selectLayer(0);
+    rig.dpad->setMenuMode(0);
+    rig.dpad->setMenuPaneLayer(1);
+    rig.click(kDPadCentre);
+    EXPECT_FLOAT_EQ(rig.vi.value("DPAD", "LayMem"), 1.0f);
+    EXPECT_EQ(rig.pane->getCurrentLayer(), 1);
+    EXPECT_EQ(rig.dpad->menuState(), 1);
+    const std::vector<AM_StateButton::Control*> buttons = rig.dpad->menuButtons();
+    ASSERT_EQ(buttons.size(), kDPadCells.size());
+    EXPECT_EQ(buttons[0]->getLayerMask(), 2u) << "the buttons live on the menu's layer";
+    rig.click(kDPadCentre);
+    EXPECT_FLOAT_EQ(rig.vi.value("DPAD", "LayMem"), 0.0f);
+    EXPECT_EQ(rig.pane->getCurrentLayer(), 0);
+    EXPECT_EQ(rig.dpad->menuState(), 0);
 }

@@ -106,7 +106,7 @@ public:
                                       {{"Mode", kParamKind_Int, 0, 11, 0},
                                        {"Coord", kParamKind_Complex, 0, 2 * sizeof(std::int32_t), 0},
                                        {"Matrix", kParamKind_Complex, 0, 8 + 4 * 48, 0},
-                                       {"Layer Memory", kParamKind_Int, 0, 4, 0},
+                                       {"LayMem", kParamKind_Int, 0, 4, 0},
                                        {"Tiny", kParamKind_Complex, 0, 10, 0}});
         addModule(dpad);
     }
