@@ -3,6 +3,7 @@
 #include <boost/any.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -41,12 +42,20 @@ const AM_ViewPortDefinition kDPadPorts[] = {{0, "Mode", 2, kDPadIntKinds},
 const AM_Name32 kDPadColours[] = {AM_Name32("Text"), AM_Name32("UnselectedBackground"),
                                   AM_Name32("UnselectedFrame"), AM_Name32("SelectedBackground"),
                                   AM_Name32("SelectedFrame")};
-const AM_Name32 kDPadGraphics[] = {
-    AM_Name32("Background"),     AM_Name32("Value"),         AM_Name32("Up"),
-    AM_Name32("Down"),           AM_Name32("Left"),          AM_Name32("Right"),
-    AM_Name32("MenuButnDesel"),  AM_Name32("MenuButnSel"),   AM_Name32("MenuButn2Desel"),
-    AM_Name32("MenuButn2Sel"),   AM_Name32("MenuButn4Desel"), AM_Name32("MenuButn4Sel"),
-    AM_Name32("MenuButn12Desel"), AM_Name32("MenuButn12Sel")};
+const AM_Name32 kDPadGraphics[] = {AM_Name32("Background"),
+                                   AM_Name32("Value"),
+                                   AM_Name32("Up"),
+                                   AM_Name32("Down"),
+                                   AM_Name32("Left"),
+                                   AM_Name32("Right"),
+                                   AM_Name32("MenuButnDesel"),
+                                   AM_Name32("MenuButnSel"),
+                                   AM_Name32("MenuButn2Desel"),
+                                   AM_Name32("MenuButn2Sel"),
+                                   AM_Name32("MenuButn4Desel"),
+                                   AM_Name32("MenuButn4Sel"),
+                                   AM_Name32("MenuButn12Desel"),
+                                   AM_Name32("MenuButn12Sel")};
 const AM_Name32 kMenuPaneModeNames[] = {AM_Name32("absolut"), AM_Name32("topBottom"), AM_Name32("leftRight"),
                                         AM_Name32()};
 const AM_Name32 kMenuModeNames[] = {AM_Name32("Layer"), AM_Name32("Window"), AM_Name32()};
@@ -69,7 +78,8 @@ Matrix::Matrix(std::int32_t rows, std::int32_t columns, std::vector<std::int32_t
 
 std::optional<Matrix> Matrix::fromBlock(const void* data, std::size_t capacity, std::string* error)
 {
-    auto fail = [&](const std::string& why) -> std::optional<Matrix> {
+    auto fail = [&](const std::string& why) -> std::optional<Matrix>
+    {
         if (error) *error = why;
         return std::nullopt;
     };
@@ -80,7 +90,8 @@ std::optional<Matrix> Matrix::fromBlock(const void* data, std::size_t capacity, 
     // The size comes from the block itself: it must describe cells the block holds.
     if (rows <= 0 || columns <= 0) return fail("rows and columns must be positive");
     const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
-    if (count > (capacity - kMatrixHeader) / sizeof(std::int32_t)) return fail("the cells do not fit the block");
+    if (count > (capacity - kMatrixHeader) / sizeof(std::int32_t))
+        return fail("the cells do not fit the block");
     std::vector<std::int32_t> cells(count);
     std::memcpy(cells.data(), static_cast<const char*>(data) + kMatrixHeader, count * sizeof(std::int32_t));
     return Matrix(rows, columns, std::move(cells));
@@ -109,7 +120,8 @@ std::optional<Coord> Matrix::findMode(std::int32_t m) const
     return std::nullopt;
 }
 
-std::optional<Coord> Matrix::stepHorizontal(const Coord& from, std::int32_t direction, std::int32_t wrap) const
+std::optional<Coord> Matrix::stepHorizontal(const Coord& from, std::int32_t direction,
+                                            std::int32_t wrap) const
 {
     const std::int32_t start = magnitude(cell(from));
     if (start == 0) return std::nullopt;
@@ -267,12 +279,14 @@ std::int32_t Control::setParameterValue(std::int32_t port, const void* value)
         if (static_cast<std::int32_t>(*static_cast<const float*>(value)) == menuPaneLayer && menuPane)
             refreshMenuButtons();
         break;
-    default: break;
+    default:
+        break;
     }
     return result;
 }
 
-std::int32_t Control::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* data)
+std::int32_t Control::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                     void* data)
 {
     if (message == kMsg_ControlDeleted && menuPane && sender == menuPane) menuPane = nullptr;
     if (message == kMsg_PreferencesReloaded)
@@ -303,7 +317,8 @@ void Control::fixCoords()
         if (vi && port && port->parameter >= 0) vi->view_setParameter(port->parameter, &coord);
         return;
     }
-    AM_STD::logPrintf("AM_View_DPad::Control::fixCoords[ERROR]: Can't match coords to table. Resetting all values.");
+    AM_STD::logPrintf(
+        "AM_View_DPad::Control::fixCoords[ERROR]: Can't match coords to table. Resetting all values.");
     coord = {0, 0};
     mode = static_cast<float>(Matrix::magnitude(matrix->cell(coord)) - 1);
 }
@@ -336,7 +351,8 @@ void Control::layoutAreas()
         setLayoutSize(background->getWidth(), background->getHeight());
     const float W = bounds.width, H = bounds.height;
     areas.clear();
-    auto place = [&](std::int32_t area, std::int32_t slot, auto position) {
+    auto place = [&](std::int32_t area, std::int32_t slot, auto position)
+    {
         if (AM_Graphic* g = getGraphic(slot))
         {
             const float w = g->getWidth(), h = g->getHeight();
@@ -355,7 +371,8 @@ void Control::layoutAreas()
         areas[kAreaCentre] = {left.x + left.width, up.y + up.height, W - 2 * left.width, H - 2 * up.height};
     }
     if (AM_Graphic* v = getGraphic(kGraphicValue))
-        areas[kAreaValue] = {W / 2 - v->getWidth() / 2, H / 2 - v->getHeight() / 2, v->getWidth(), v->getHeight()};
+        areas[kAreaValue] = {W / 2 - v->getWidth() / 2, H / 2 - v->getHeight() / 2, v->getWidth(),
+                             v->getHeight()};
     else if (areas.count(kAreaCentre))
         areas[kAreaValue] = areas[kAreaCentre];
 }
@@ -378,9 +395,15 @@ bool Control::playMouseDown(const vec2& point, std::uint32_t)
     std::optional<Coord> next;
     switch (pressedArea)
     {
-    case kAreaCentre: toggleMenuPane(); break;
-    case kAreaUp: next = matrix->stepVertical(coord, -1, wrapTable); break;
-    case kAreaDown: next = matrix->stepVertical(coord, 1, wrapTable); break;
+    case kAreaCentre:
+        toggleMenuPane();
+        break;
+    case kAreaUp:
+        next = matrix->stepVertical(coord, -1, wrapTable);
+        break;
+    case kAreaDown:
+        next = matrix->stepVertical(coord, 1, wrapTable);
+        break;
     case kAreaLeft:
     case kAreaRight:
         if (matrix->cell(coord) == 0)
@@ -390,7 +413,8 @@ bool Control::playMouseDown(const vec2& point, std::uint32_t)
         }
         next = matrix->stepHorizontal(coord, pressedArea == kAreaLeft ? -1 : 1, wrapTable ? 1 : 0);
         break;
-    default: break;
+    default:
+        break;
     }
     if (next) selectCoord(*next);
     if (pressedArea >= kAreaUp && menuState() == 2) toggleMenuPane();
@@ -413,7 +437,8 @@ void Control::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t, const 
         viewMan->addUndo(new AM_ViewControl_ParameterUndo(viewMan, "Change Parameter", p, this));
         viewMan->setWheelUndoPending(true);
     }
-    if ((p->kindLow() != kParamKind_Int && p->kindLow() != kParamKind_ParamRef) || (p->flags & 0x80000000u)) return;
+    if ((p->kindLow() != kParamKind_Int && p->kindLow() != kParamKind_ParamRef) || (p->flags & 0x80000000u))
+        return;
     if (valueMenu)
     {
         const auto lo = static_cast<std::int32_t>(minimum), hi = static_cast<std::int32_t>(maximum);
@@ -498,7 +523,8 @@ std::pair<std::string, std::string> Control::splitName(const std::string& name)
     bool second = false;
     for (const std::string& w : words)
     {
-        if (!second && (std::isdigit(static_cast<unsigned char>(w[0])) || w == "LP" || w == "HP" || w == "BP"))
+        if (!second &&
+            (std::isdigit(static_cast<unsigned char>(w[0])) || w == "LP" || w == "HP" || w == "BP"))
             second = true;
         std::string& line = second ? lines.second : lines.first;
         line += (line.empty() ? "" : " ") + w;
@@ -512,14 +538,17 @@ void Control::draw(AM_Context& context)
     if (invisibleDefault && std::floor(mode + 0.5f) == defaultValue) return;
     context.setFont(getFont());
     context.setFontSize(getFontSize());
-    if (AM_Graphic* g = getGraphic(kGraphicBackground)) g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
-    auto absolute = [&](std::int32_t area) {
+    if (AM_Graphic* g = getGraphic(kGraphicBackground))
+        g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
+    auto absolute = [&](std::int32_t area)
+    {
         const AM_Rect& r = areas[area];
         return AM_Rect{bounds.x + r.x, bounds.y + r.y, r.width, r.height};
     };
     if (AM_Graphic* g = getGraphic(kGraphicValue); g && areas.count(kAreaValue))
-        g->paint(context, absolute(kAreaValue), maximum != minimum ? (mode - minimum) / (maximum - minimum) : 0.0f,
-                 0.0f, 1.0f, nullptr, nullptr);
+        g->paint(context, absolute(kAreaValue),
+                 maximum != minimum ? (mode - minimum) / (maximum - minimum) : 0.0f, 0.0f, 1.0f, nullptr,
+                 nullptr);
     if (AM_Colour* text = getColour(kColourText); text && areas.count(kAreaCentre))
     {
         context.setColour(text);
@@ -527,17 +556,20 @@ void Control::draw(AM_Context& context)
         const AM_Rect centre = absolute(kAreaCentre);
         const float size = getFontSize();
         const float offset = getFontVOffset();
-        AM_TextControl::drawAligned(context, first.c_str(),
-                                    {centre.x, centre.y - size / 2 + textVMargin + offset, centre.width, 2 * size}, 1,
-                                    1, size);
+        AM_TextControl::drawAligned(
+            context, first.c_str(),
+            {centre.x, centre.y - size / 2 + textVMargin + offset, centre.width, 2 * size}, 1, 1, size);
         AM_TextControl::drawAligned(
             context, second.c_str(),
-            {centre.x, centre.y + centre.height - size - textVMargin + offset, centre.width, 2 * size}, 1, 1, size);
+            {centre.x, centre.y + centre.height - size - textVMargin + offset, centre.width, 2 * size}, 1, 1,
+            size);
     }
-    for (const auto& [area, slot] : {std::pair{kAreaUp, kGraphicUp}, std::pair{kAreaDown, kGraphicDown},
-                                     std::pair{kAreaLeft, kGraphicLeft}, std::pair{kAreaRight, kGraphicRight}})
+    for (const auto& [area, slot] :
+         {std::pair{kAreaUp, kGraphicUp}, std::pair{kAreaDown, kGraphicDown},
+          std::pair{kAreaLeft, kGraphicLeft}, std::pair{kAreaRight, kGraphicRight}})
         if (AM_Graphic* g = getGraphic(slot); g && areas.count(area))
-            g->paint(context, absolute(area), area == pressedArea ? 1.0f : 0.0f, 0.0f, 1.0f, nullptr, nullptr);
+            g->paint(context, absolute(area), area == pressedArea ? 1.0f : 0.0f, 0.0f, 1.0f, nullptr,
+                     nullptr);
 }
 
 // --- the menu pane ---------------------------------------------------------------------------
@@ -596,7 +628,8 @@ void Control::toggleMenuPane()
     if (!matrix || !menuPane) return;
     AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
     const AM_ParameterPort* memory = getPort(kPortLayerMemory);
-    auto setMemory = [&](float v) {
+    auto setMemory = [&](float v)
+    {
         if (vi && memory && memory->parameter >= 0) vi->view_setParameter(memory->parameter, &v);
     };
     if (menuMode == 1)
@@ -682,9 +715,10 @@ void Control::refreshMenuButtons()
         const Coord c = *coordOf(*button);
         button->setFlags(button->getFlags() & AM_ViewControl::kEditMode);
         button->setMouseDelegate(this);
-        button->moveTo({pane.x + buttonOffsetX + static_cast<float>(c.column) * (buttonWidth + buttonDistanceX),
-                        pane.y + buttonOffsetY + static_cast<float>(c.row) * (buttonHeight + buttonDistanceY)},
-                       false);
+        button->moveTo(
+            {pane.x + buttonOffsetX + static_cast<float>(c.column) * (buttonWidth + buttonDistanceX),
+             pane.y + buttonOffsetY + static_cast<float>(c.row) * (buttonHeight + buttonDistanceY)},
+            false);
         button->setLayoutSize(buttonWidth, buttonHeight);
         if (menuMode == 0 && menuPaneLayer >= 0) button->setLayerMask(1u << menuPaneLayer);
         const std::optional<Run> run = matrix->runAt(c);
@@ -761,10 +795,65 @@ bool Control::mouseEnter(const vec2&, const vec2&)
     return true;
 }
 
-const AM_ParamInfo* Control::getModulationDestination(std::int32_t kind, const char* name, const std::int32_t* index)
+const AM_ParamInfo* Control::getModulationDestination(std::int32_t kind, const char* name,
+                                                      const std::int32_t* index)
 {
     if (kind == 1) return AM_View_Display::getModulationTarget(*this, kind, name, index);
     return AM_FontControl::getModulationDestination(kind, name, index);
+}
+
+std::optional<std::int32_t> Control::findMenuValue(std::int32_t kind, const char* name)
+{
+    const AM_ParamInfo* p = getParamInfo(kPortMode);
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    if (!valueMenu || !name || !p || !vi || kind != 0 || (p->flags & kParam_ModSourceSelector))
+        return std::nullopt;
+    auto lower = [](std::string t)
+    {
+        for (char& ch : t)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return t;
+    };
+    const std::string wanted = lower(name);
+    std::size_t best = 64;
+    std::optional<std::int32_t> found;
+    for (const AM_NamedValueEntry& e : valueMenu->entries)
+        if (const std::size_t at = lower(e.name).find(wanted); e.index >= 0 && at < best)
+        {
+            best = at;
+            found = e.index;
+        }
+    if (found) return found;
+    for (auto v = static_cast<std::int32_t>(minimum); v <= static_cast<std::int32_t>(maximum); ++v)
+    {
+        AM_View_Interface::ValueString text;
+        if (AM_ValueToString::formatValueString(
+                vi->getParameterDisplayForValue(text, p->ParamID, static_cast<float>(v), 0)) != name)
+            continue;
+        for (const AM_NamedValueEntry& e : valueMenu->entries)
+            if (e.index == v) return v;
+    }
+    return std::nullopt;
+}
+
+bool Control::getMappedValue(std::int32_t kind, const char* name, const std::int32_t* index)
+{
+    return AM_FontControl::getMappedValue(kind, name, index) || findMenuValue(kind, name).has_value();
+}
+
+void Control::setModulationSource(std::int32_t kind, const char* name, const std::int32_t* index)
+{
+    const std::optional<std::int32_t> found = findMenuValue(kind, name);
+    if (!found)
+    {
+        AM_FontControl::setModulationSource(kind, name, index);
+        return;
+    }
+    float v = static_cast<float>(*found);
+    setAndSendParameterValue(kPortMode, &v);
+    mode = v;
+    fixCoords();
+    invalidate();
 }
 
 void Control::setProperty(const char* name, std::int32_t id, const char* text)
@@ -783,7 +872,8 @@ void Control::setProperty(const char* name, std::int32_t id, const char* text)
     {
         AM_ViewControl* root = viewMan ? viewMan->getRootControl() : nullptr;
         menuPane = dynamic_cast<AM_View_Pane*>(root ? findGuiObjectByName(root, text) : nullptr);
-        if (!menuPane) std::printf("WOOOPS... %s wants menu pane %s, but it doesn't exist...\n", getName(), text);
+        if (!menuPane)
+            std::printf("WOOOPS... %s wants menu pane %s, but it doesn't exist...\n", getName(), text);
     }
 }
 
@@ -795,7 +885,8 @@ void Control::outputProperties(std::FILE* file)
     if (invisibleDefault)
         std::fprintf(file, "\nPROPERTY control='%s' name='invisibleDefault' id='1' value='yes'", getName());
     if (menuPane)
-        std::fprintf(file, "\nPROPERTY control='%s' name='menuPane' id='1' value='%s'", getName(), menuPane->getName());
+        std::fprintf(file, "\nPROPERTY control='%s' name='menuPane' id='1' value='%s'", getName(),
+                     menuPane->getName());
 }
 
 bool Control::buildEditMenu(const vec2& point, bool topLevel)
@@ -806,10 +897,11 @@ bool Control::buildEditMenu(const vec2& point, bool topLevel)
 std::int32_t Control::describeProperties(AM_View_Property* records)
 {
     std::int32_t n = AM_FontControl::describeProperties(records);
-    auto number = [&](const char* title, float* field, float lo, float hi, float def) {
-        records[n++] = floatProperty(title, field, lo, hi, def, 1.0f);
-    };
-    auto choice = [&](const char* title, std::int32_t* field, const AM_Name32* names, float lo, float hi, float def) {
+    auto number = [&](const char* title, float* field, float lo, float hi, float def)
+    { records[n++] = floatProperty(title, field, lo, hi, def, 1.0f); };
+    auto choice =
+        [&](const char* title, std::int32_t* field, const AM_Name32* names, float lo, float hi, float def)
+    {
         AM_View_Property r = integerProperty(title, field, names, lo, hi, def);
         r.step = 1.0f;
         records[n++] = r;

@@ -153,6 +153,11 @@ public:
     // The drawn area is the control's bounds, as the base answers them.
     const AM_ParamInfo* getModulationDestination(std::int32_t kind, const char* name,
                                                  const std::int32_t* index) override;
+    // A source by name (kind 0, unless the mode is a modulation slot) is found in the value
+    // menu: the entry whose text holds it earliest, else the first listed value of that text.
+    bool getMappedValue(std::int32_t kind, const char* name, const std::int32_t* index) override;
+    void setModulationSource(std::int32_t kind, const char* name, const std::int32_t* index) override;
+    std::optional<std::int32_t> findMenuValue(std::int32_t kind, const char* name);
     void setProperty(const char* name, std::int32_t id, const char* value) override;
     void outputProperties(std::FILE* file) override;
     std::int32_t describeProperties(AM_View_Property* records) override;
@@ -164,8 +169,8 @@ public:
     bool delegateMouseDown(AM_ViewControl* control, const vec2& point, std::uint32_t modifiers) override;
     std::int32_t delegateMouseDrag(AM_ViewControl*, const vec2&) override { return 0; }
     void delegateMouseUp(AM_ViewControl*, const vec2&) override {}
-    void delegateMouseWheel(AM_ViewControl* control, std::int32_t dx, std::int32_t dy, std::uint32_t modifiers,
-                            const vec2& point) override;
+    void delegateMouseWheel(AM_ViewControl* control, std::int32_t dx, std::int32_t dy,
+                            std::uint32_t modifiers, const vec2& point) override;
     bool menuRequested(bool& result, AM_ViewControl* control, const vec2& position,
                        std::uint32_t modifiers) override;
 

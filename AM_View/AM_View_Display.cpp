@@ -12,19 +12,19 @@
 #include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_NameField.h"
+#include "AM_View/AM_Shape.h"
 #include "AM_View/AM_TextControlShared.h"
 #include "AM_View/AM_ViewControlUndo.h"
+#include "AM_View/AM_ViewEffect.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
 #include "AM_View/AM_View_Pane.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_NamedValueLists.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "DovuvUzuzuzuFrame/AM_ValueHelpers.h"
 #include "ObjectLibrary/AM_STD_Log.h"
 #include "ObjectLibrary/AM_STD_String.h"
-#include "AM_View/AM_Shape.h"
-#include "AM_View/AM_ViewEffect.h"
-#include "DovuvUzuzuzuFrame/AM_ValueHelpers.h"
 
 namespace
 {
@@ -39,10 +39,12 @@ const AM_Name32 kParamDisplayColours[] = {AM_Name32("Background"), AM_Name32("Bo
 const AM_Name32 kParamDisplayGraphics[] = {AM_Name32("DisplayBackground"), AM_Name32("DisplayValue")};
 const AM_Name32 kDragModeNames[] = {AM_Name32("auto"), AM_Name32("force drag"), AM_Name32("force menu"),
                                     AM_Name32()};
-const AM_Name32 kFilterModeNames[] = {AM_Name32("All"), AM_Name32("Module"), AM_Name32("Parameter"), AM_Name32()};
+const AM_Name32 kFilterModeNames[] = {AM_Name32("All"), AM_Name32("Module"), AM_Name32("Parameter"),
+                                      AM_Name32()};
 const AM_Name32 kNameLengthNames[] = {AM_Name32("Short"), AM_Name32("Long"), AM_Name32()};
 const AM_Name32 kTruncNames[] = {AM_Name32("None"), AM_Name32("Left"), AM_Name32()};
-const AM_Name32 kCompactNames[] = {AM_Name32("None"), AM_Name32("Section"), AM_Name32("Parameter"), AM_Name32()};
+const AM_Name32 kCompactNames[] = {AM_Name32("None"), AM_Name32("Section"), AM_Name32("Parameter"),
+                                   AM_Name32()};
 // A mod-matrix reference's own settings follow it within this many parameters.
 constexpr std::int32_t kMaxCompanionWalk = 7;
 constexpr std::int32_t kMaxSectionEntries = 100;
@@ -132,7 +134,8 @@ std::string sectionTitle(const std::string& longName)
 
 AM_View_Display::AM_View_Display(AM_ViewMan* viewMan, const AM_Rect& bounds) : AM_FontControl(viewMan, bounds)
 {
-    declareResources(0, 3, kDisplayPorts, 0, nullptr, 4, kParamDisplayColours, 2, kParamDisplayGraphics, false);
+    declareResources(0, 3, kDisplayPorts, 0, nullptr, 4, kParamDisplayColours, 2, kParamDisplayGraphics,
+                     false);
     char name[32];
     AM_NameField::format(name, sizeof name, "%s %d", "Display", getObjectId());
     setName(name);
@@ -181,8 +184,8 @@ void AM_View_Display::defaultAlienParameters(AM_ViewControl& control)
         if (other->kindLow() == kParamKind_ParamRef || other->ownerIndex != p->ownerIndex) break;
         if (other->kindLow() != kParamKind_Int) continue;
         const float v = other->defaultValue;
-        AM_STD::logPrintf("InfoDisplay defaults alien parameter value %d for %s", static_cast<std::int32_t>(v),
-                          longNameOf(*other).c_str());
+        AM_STD::logPrintf("InfoDisplay defaults alien parameter value %d for %s",
+                          static_cast<std::int32_t>(v), longNameOf(*other).c_str());
         vi->view_setParameter(other->ParamID, &v);
         control.invalidate();
     }
@@ -221,8 +224,8 @@ void AM_View_Display::addEditMenuActions(AM_ViewControl& control, AM_Menu::Menu&
     menu.addSeparator();
     AM_ViewControl::addAttachPaneMenuItem(&control, menu, pane);
     menu.addSeparator();
-    menu.addAction("iterate", true, [&iterate] { iterate = !iterate; })->setFlags(
-        AM_Menu::Action::kCheckable | (iterate ? AM_Menu::Action::kChecked : 0u));
+    menu.addAction("iterate", true, [&iterate] { iterate = !iterate; })
+        ->setFlags(AM_Menu::Action::kCheckable | (iterate ? AM_Menu::Action::kChecked : 0u));
     menu.addAction("invisible Default", true, [&invisibleDefault] { invisibleDefault = !invisibleDefault; })
         ->setFlags(AM_Menu::Action::kCheckable | (invisibleDefault ? AM_Menu::Action::kChecked : 0u));
 }
@@ -341,8 +344,7 @@ std::string AM_View_Display::valueTextFor(float v, bool forInfo)
     if (valueMenu)
     {
         std::int32_t id = roundedOf(v);
-        if (!allowed(*p, id - static_cast<std::int32_t>(minimum)))
-            id = nearestAllowedStep(*p, id);
+        if (!allowed(*p, id - static_cast<std::int32_t>(minimum))) id = nearestAllowedStep(*p, id);
         if (const AM_NamedValueEntry* e = menuEntryWithId(*valueMenu, id)) return e->name;
         return displayTextFor(*vi, p->ParamID, static_cast<float>(id));
     }
@@ -355,7 +357,8 @@ std::string AM_View_Display::valueTextFor(float v, bool forInfo)
         if (!referenced || !m) return {};
         const std::string moduleName =
             moduleNameLong ? moduleLong(*m) : fieldText(m->shortName, sizeof m->shortName);
-        const std::string parameterName = parameterNameLong ? longNameOf(*referenced) : shortNameOf(*referenced);
+        const std::string parameterName =
+            parameterNameLong ? longNameOf(*referenced) : shortNameOf(*referenced);
         if (filterMode == 1) return moduleName;
         if (filterMode == 2) return parameterName;
         return moduleName + ": " + parameterName;
@@ -410,8 +413,8 @@ void AM_View_Display::draw(AM_Context& context)
     if (invisibleDefault && roundedOf(value) == roundedOf(defaultValue)) return;
     context.setFont(getFont());
     context.setFontSize(getFontSize());
-    AM_TextControl::drawBackground(context, bounds, getGraphic(kGraphicBackground), getColour(kColourBackground),
-                                   getColour(kColourBorder));
+    AM_TextControl::drawBackground(context, bounds, getGraphic(kGraphicBackground),
+                                   getColour(kColourBackground), getColour(kColourBorder));
     if (AM_Graphic* valueGraphic = getGraphic(kGraphicValue))
     {
         float f = 0.0f;
@@ -436,8 +439,10 @@ void AM_View_Display::draw(AM_Context& context)
     if (text.empty()) return;
     AM_Rect rect = bounds;
     rect.y += getFontVOffset();
-    if (textTruncMode == 1 && isReference()) text = context.truncateTextFront(text, rect.width - textTruncMargin);
-    AM_TextControl::drawAligned(context, text.c_str(), rect, getFontAlignment(), getFontVAlignment(), getFontSize());
+    if (textTruncMode == 1 && isReference())
+        text = context.truncateTextFront(text, rect.width - textTruncMargin);
+    AM_TextControl::drawAligned(context, text.c_str(), rect, getFontAlignment(), getFontVAlignment(),
+                                getFontSize());
 }
 
 // --- mouse and wheel -------------------------------------------------------------------------
@@ -511,8 +516,9 @@ std::int32_t AM_View_Display::playMouseDrag(const vec2& point)
         if (!iterate) return 0;
         // Painting a row of equal displays with one stroke.
         AM_ViewControl* parent = parentControl();
-        auto* other = parent ? dynamic_cast<AM_View_Display*>(parent->getControlInPoint(point, false, nullptr))
-                             : nullptr;
+        auto* other = parent
+                          ? dynamic_cast<AM_View_Display*>(parent->getControlInPoint(point, false, nullptr))
+                          : nullptr;
         const AM_ParamInfo* q = other ? other->getParamInfo(kPortInteger) : nullptr;
         if (other && other != this && other->parentControl() == parent &&
             other->bounds.width == bounds.width && other->bounds.height == bounds.height && q &&
@@ -604,7 +610,8 @@ void AM_View_Display::mouseWheel(std::int32_t, std::int32_t dy, std::uint32_t mo
         for (std::size_t tries = 0; tries <= entries.size(); ++tries)
         {
             // Separators and hidden entries are never landed on.
-            auto landable = [&](std::size_t i) { return entries[i].index >= 0 && entries[i].name != "#hidden"; };
+            auto landable = [&](std::size_t i)
+            { return entries[i].index >= 0 && entries[i].name != "#hidden"; };
             std::ptrdiff_t at = -1;
             for (std::size_t i = 0; i < entries.size() && at < 0; ++i)
                 if (entries[i].index == l && entries[i].name != "-") at = static_cast<std::ptrdiff_t>(i);
@@ -683,7 +690,8 @@ void AM_View_Display::selectValue(std::int32_t index, const AM_ParamInfo* other)
     }
     v = static_cast<float>(roundedOf(v));
     if (v != value || (p->flags & kFlagTrigger)) sendValue(v);
-    if (clientPane && index >= 0 && index < clientPane->getLayerCount() && index != clientPane->getCurrentLayer())
+    if (clientPane && index >= 0 && index < clientPane->getLayerCount() &&
+        index != clientPane->getCurrentLayer())
         clientPane->selectLayer(index);
     if (p->kindLow() == kParamKind_Int && (p->flags & kFlagSourceSelector) && roundedOf(v) > 0)
         notifyBoss(kKindControl, kMsg_SourceHighlight, roundedOf(v), nullptr);
@@ -702,9 +710,8 @@ void AM_View_Display::addValueMenu(AM_Menu::Menu& menu, const AM_ParamInfo* para
     const bool isOwn = !parameter || (own && parameter->ParamID == own->ParamID);
     const bool noChecks = (p->flags & kFlagTrigger) != 0;
     const std::int32_t b = roundedOf(value);
-    auto check = [&](AM_Menu::Action* action, bool on) {
-        action->setFlags(AM_Menu::Action::kCheckable | (on ? AM_Menu::Action::kChecked : 0u));
-    };
+    auto check = [&](AM_Menu::Action* action, bool on)
+    { action->setFlags(AM_Menu::Action::kCheckable | (on ? AM_Menu::Action::kChecked : 0u)); };
     if (isOwn && !valueStrings.empty())
     {
         const auto count = static_cast<std::int32_t>(valueStrings.size());
@@ -713,7 +720,8 @@ void AM_View_Display::addValueMenu(AM_Menu::Menu& menu, const AM_ParamInfo* para
             const std::int32_t i = menuUpsideDown ? count - 1 - n : n;
             const std::string text = valueStrings[static_cast<std::size_t>(i)].c_str();
             if (text == "#hidden" || !allowed(*p, i)) continue;
-            check(menu.addAction(text, true, [this, i] { selectValue(i, nullptr); }), !noChecks && lo + i == b);
+            check(menu.addAction(text, true, [this, i] { selectValue(i, nullptr); }),
+                  !noChecks && lo + i == b);
         }
         return;
     }
@@ -739,7 +747,8 @@ void AM_View_Display::addValueMenu(AM_Menu::Menu& menu, const AM_ParamInfo* para
     for (std::int32_t v = lo; v <= hi; ++v)
     {
         check(menu.addAction(displayTextFor(*vi, id, static_cast<float>(v)), true,
-                             [vi, id, v] {
+                             [vi, id, v]
+                             {
                                  const float f = static_cast<float>(v);
                                  vi->view_setParameter(id, &f);
                              }),
@@ -807,8 +816,8 @@ bool AM_View_Display::addModMatrixSection(AM_Menu::Menu& menu)
         for (auto v = lo; v <= static_cast<std::int32_t>(q->maxValue); ++v)
         {
             if (entries++ >= kMaxSectionEntries) return added;
-            AM_Menu::Action* action = sub->addAction(displayTextFor(*vi, q->ParamID, static_cast<float>(v)), true,
-                                                     [this, q, v, lo] { selectValue(v - lo, q); });
+            AM_Menu::Action* action = sub->addAction(displayTextFor(*vi, q->ParamID, static_cast<float>(v)),
+                                                     true, [this, q, v, lo] { selectValue(v - lo, q); });
             action->setFlags(AM_Menu::Action::kCheckable | (v == current ? AM_Menu::Action::kChecked : 0u));
         }
     }
@@ -821,9 +830,8 @@ void AM_View_Display::buildTargetMenu(AM_Menu::Menu& menu)
     AM_View_Interface* vi = interfaceOf(viewMan);
     if (!p || !vi) return;
     const std::int32_t current = roundedOf(value);
-    auto checked = [](AM_Menu::Action* action, bool on) {
-        action->setFlags(AM_Menu::Action::kCheckable | (on ? AM_Menu::Action::kChecked : 0u));
-    };
+    auto checked = [](AM_Menu::Action* action, bool on)
+    { action->setFlags(AM_Menu::Action::kCheckable | (on ? AM_Menu::Action::kChecked : 0u)); };
     if ((p->flags & kFlagModMatrix) && addModMatrixSection(menu)) menu.addSeparator();
 
     AM_Menu::Menu* recent = nullptr;
@@ -835,15 +843,17 @@ void AM_View_Display::buildTargetMenu(AM_Menu::Menu& menu)
         const AM_ModuleTableEntry* m = moduleOf(*vi, *r);
         const std::string text = (m ? moduleLong(*m) : std::string()) + ": " + longNameOf(*r);
         const std::int32_t id = r->ParamID;
-        checked(recent->addAction(text.substr(0, 63), true, [this, id] { selectValue(id, nullptr); }), current == id);
+        checked(recent->addAction(text.substr(0, 63), true, [this, id] { selectValue(id, nullptr); }),
+                current == id);
     }
     if (current != -1)
     {
         const AM_ParamInfo* referenced = vi->getParamInfo(current, false);
         const AM_ModuleTableEntry* m = referenced ? moduleOf(*vi, *referenced) : nullptr;
         // A reference to nothing the interface knows still offers to clear it, by number.
-        const std::string text = referenced && m ? "Unassign " + moduleLong(*m) + ":" + longNameOf(*referenced)
-                                                 : "Unassign " + std::to_string(current);
+        const std::string text = referenced && m
+                                     ? "Unassign " + moduleLong(*m) + ":" + longNameOf(*referenced)
+                                     : "Unassign " + std::to_string(current);
         checked(menu.addAction(text, true, [this] { selectValue(65535, nullptr); }), false);
     }
     else
@@ -853,7 +863,8 @@ void AM_View_Display::buildTargetMenu(AM_Menu::Menu& menu)
     std::int32_t lastGroup = -1;
     const std::int32_t moduleCount = vi->getNumModules();
     for (std::int32_t m = 0; m < moduleCount; ++m)
-        if (const AM_ModuleTableEntry* module = vi->getModuleInfo(m); module && (module->tag & 0xFF) > lastGroup)
+        if (const AM_ModuleTableEntry* module = vi->getModuleInfo(m);
+            module && (module->tag & 0xFF) > lastGroup)
             ++lastGroup;
     struct Destination
     {
@@ -906,7 +917,8 @@ void AM_View_Display::buildTargetMenu(AM_Menu::Menu& menu)
             {
                 std::vector<std::string> names;
                 bool single = true;
-                for (std::size_t e = d; e < destinations.size() && (e == d || !destinations[e].firstOfGroup); ++e)
+                for (std::size_t e = d; e < destinations.size() && (e == d || !destinations[e].firstOfGroup);
+                     ++e)
                 {
                     names.push_back(moduleLong(*destinations[e].module));
                     single = single && destinations[e].parameters.size() == 1;
@@ -915,7 +927,8 @@ void AM_View_Display::buildTargetMenu(AM_Menu::Menu& menu)
             }
         }
         const std::string moduleName = moduleLong(*dest.module);
-        auto entryFor = [&](AM_Menu::Menu& into, std::int32_t parameter, bool withModule) {
+        auto entryFor = [&](AM_Menu::Menu& into, std::int32_t parameter, bool withModule)
+        {
             const AM_ParamInfo* q = vi->getParamInfo(parameter, false);
             const std::string text = withModule ? moduleName + " " + longNameOf(*q) : longNameOf(*q);
             checked(into.addAction(text, !withModule, [this, parameter] { selectValue(parameter, nullptr); }),
@@ -988,7 +1001,8 @@ void AM_View_Display::invalidateBeam(const vec2& oldEnd, AM_ViewControl* previou
         auto along = [&](const vec2& end, float t) {
             return vec2{beamStart.x + (end.x - beamStart.x) * t, beamStart.y + (end.y - beamStart.y) * t};
         };
-        const vec2 points[] = {along(oldEnd, a), along(oldEnd, b), along(mousePoint, a), along(mousePoint, b)};
+        const vec2 points[] = {along(oldEnd, a), along(oldEnd, b), along(mousePoint, a),
+                               along(mousePoint, b)};
         float x0 = points[0].x, x1 = points[0].x, y0 = points[0].y, y1 = points[0].y;
         for (const vec2& pt : points)
         {
@@ -1079,8 +1093,8 @@ void AM_View_Display::drawBeamEnd(AM_Context& context, const vec2& point)
         // Spokes at 0, 90, 180 and 270 degrees.
         const vec2 directions[] = {{0.0f, -1.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {-1.0f, 0.0f}};
         for (const vec2& d : directions)
-            context.drawLine({point.x + 5.0f * d.x, point.y + 5.0f * d.y}, {point.x + 15.0f * d.x, point.y + 15.0f * d.y},
-                             width);
+            context.drawLine({point.x + 5.0f * d.x, point.y + 5.0f * d.y},
+                             {point.x + 15.0f * d.x, point.y + 15.0f * d.y}, width);
         context.strokeCircle(point, 10.0f, width);
     }
 }
@@ -1203,7 +1217,8 @@ void AM_View_Display::outputProperties(std::FILE* file)
 std::int32_t AM_View_Display::describeProperties(AM_View_Property* records)
 {
     std::int32_t n = AM_FontControl::describeProperties(records);
-    auto choice = [&](const char* title, std::int32_t* field, const AM_Name32* names, float hi, float def) {
+    auto choice = [&](const char* title, std::int32_t* field, const AM_Name32* names, float hi, float def)
+    {
         AM_View_Property r = integerProperty(title, field, names, 0.0f, hi, def);
         r.step = 1.0f;
         records[n++] = r;
@@ -1211,7 +1226,8 @@ std::int32_t AM_View_Display::describeProperties(AM_View_Property* records)
     records[n++] = yesNoProperty("Value Menu upside down", &menuUpsideDown, false);
     records[n++] = yesNoProperty("Sort Menu alphabetically", &sortMenu, false);
     choice("normedMouseTravel", &normedMouseTravel, nullptr, 100.0f, 0.0f);
-    AM_View_Property inactive = integerProperty("inactiveValue", &inactiveValue, nullptr, -100.0f, 100.0f, 0.0f);
+    AM_View_Property inactive =
+        integerProperty("inactiveValue", &inactiveValue, nullptr, -100.0f, 100.0f, 0.0f);
     inactive.step = 1.0f;
     records[n++] = inactive;
     records[n++] = yesNoProperty("only On-Off Feedback", &onOffFeedback, false);

@@ -75,7 +75,8 @@ public:
     ~AM_View_Display() override;
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{"Display", 64.0f, 12.0f, 0, &AM_View_Display::create, nullptr, 0, 0};
+    static inline AM_ControlTypeEntry typeRecord{"Display", 64.0f, 12.0f, 0, &AM_View_Display::create,
+                                                 nullptr,   0,     0};
     static void provideControlClass();
 
     // --- helpers the D-pad shares -------------------------------------------------------
@@ -86,8 +87,8 @@ public:
     // same module and no reference) go back to their defaults.
     static void defaultAlienParameters(AM_ViewControl& control);
     // Asked without a name and an index, the parameter on port 2 when one is connected.
-    static const AM_ParamInfo* getModulationTarget(AM_ViewControl& control, std::int32_t kind, const char* name,
-                                                   const std::int32_t* index);
+    static const AM_ParamInfo* getModulationTarget(AM_ViewControl& control, std::int32_t kind,
+                                                   const char* name, const std::int32_t* index);
 
     // The text layout keys both read: "displayTextAlignment" and "displayTextVAlignment"
     // (%d), "displayTextSize" and "displayTextVOffset" (%f); true for one of them.
@@ -98,8 +99,8 @@ public:
     static void addEditMenuActions(AM_ViewControl& control, AM_Menu::Menu& menu, AM_View_Pane*& pane,
                                    bool& iterate, bool& invisibleDefault);
     // At top level begun with the control's name and run: the font entries, then the part above.
-    static bool buildFlagsEditMenu(AM_FontControl& control, const vec2& point, bool topLevel, AM_View_Pane*& pane,
-                                   bool& iterate, bool& invisibleDefault);
+    static bool buildFlagsEditMenu(AM_FontControl& control, const vec2& point, bool topLevel,
+                                   AM_View_Pane*& pane, bool& iterate, bool& invisibleDefault);
 
     // --- control operations -------------------------------------------------------------
     bool connectParameterPort(std::int32_t port, const AM_ParamInfo* parameter) override;

@@ -48,8 +48,9 @@ State* Control::getState(std::int32_t index)
 AM_Colour* Control::stateColour(std::int32_t index)
 {
     State* s = getState(currentState);
-    return s && index < static_cast<std::int32_t>(s->colours.size()) ? s->colours[static_cast<std::size_t>(index)]
-                                                                      : nullptr;
+    return s && index < static_cast<std::int32_t>(s->colours.size())
+               ? s->colours[static_cast<std::size_t>(index)]
+               : nullptr;
 }
 
 AM_Graphic* Control::stateGraphic()
@@ -84,7 +85,8 @@ std::string Control::getInfoText(std::int32_t index) const
     return textValue ? *textValue : std::string();
 }
 
-std::int32_t Control::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* data)
+std::int32_t Control::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                     void* data)
 {
     if (message == kMsg_PreferencesReloaded || message == kMsg_ControlCreated)
     {
@@ -198,13 +200,15 @@ void Control::draw(AM_Context& context)
     if (AM_Colour* border = stateColour(State::kBorder))
     {
         context.setColour(border);
-        context.strokeRect({bounds.x + 1.0f, bounds.y + 1.0f, bounds.width - 2.0f, bounds.height - 2.0f}, 1.0f);
+        context.strokeRect({bounds.x + 1.0f, bounds.y + 1.0f, bounds.width - 2.0f, bounds.height - 2.0f},
+                           1.0f);
     }
     AM_Rect textArea = bounds;
     if (iconMode == 1)
     {
         if (graphic)
-            graphic->paint(context, {bounds.x + 2.0f, bounds.y + 2.0f, bounds.height - 4.0f, bounds.height - 4.0f},
+            graphic->paint(context,
+                           {bounds.x + 2.0f, bounds.y + 2.0f, bounds.height - 4.0f, bounds.height - 4.0f},
                            0.0f, 0.0f, 1.0f, nullptr, nullptr);
         textArea.x += bounds.height;
         textArea.width -= bounds.height;
@@ -216,8 +220,8 @@ void Control::draw(AM_Context& context)
         context.setColourRGBA32(0x000000FFu);
     context.setFont(getFont());
     context.setFontSize(getFontSize());
-    textArea = {textArea.x + marginH, textArea.y + marginV + getFontVOffset(), textArea.width - 2.0f * marginH,
-                textArea.height - 2.0f * marginV};
+    textArea = {textArea.x + marginH, textArea.y + marginV + getFontVOffset(),
+                textArea.width - 2.0f * marginH, textArea.height - 2.0f * marginV};
     // Descenders may reach below the box: the clip is half again as tall.
     context.pushClip();
     context.intersectClip({textArea.x, textArea.y, textArea.width, textArea.height * 1.5f});

@@ -50,7 +50,8 @@ public:
     Control(AM_ViewMan* viewMan, const AM_Rect& bounds);
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
-    static inline AM_ControlTypeEntry typeRecord{"StateButton", 26.0f, 12.0f, 0, &Control::create, nullptr, 0, 0};
+    static inline AM_ControlTypeEntry typeRecord{"StateButton",    26.0f,   12.0f, 0,
+                                                 &Control::create, nullptr, 0,     0};
     static void provideControlClass();
 
     // --- what the owning view sets up ------------------------------------------------

@@ -65,8 +65,10 @@ struct DPadRig
         dpad = new AM_View_DPad::Control(&vm, {10, 10, 64, 64});
         place(dpad);
         const std::pair<std::int32_t, std::vector<float>> looks[] = {
-            {AM_View_DPad::Control::kGraphicBackground, {64, 64}}, {AM_View_DPad::Control::kGraphicUp, {20, 10}},
-            {AM_View_DPad::Control::kGraphicDown, {20, 10}},       {AM_View_DPad::Control::kGraphicLeft, {10, 20}},
+            {AM_View_DPad::Control::kGraphicBackground, {64, 64}},
+            {AM_View_DPad::Control::kGraphicUp, {20, 10}},
+            {AM_View_DPad::Control::kGraphicDown, {20, 10}},
+            {AM_View_DPad::Control::kGraphicLeft, {10, 20}},
             {AM_View_DPad::Control::kGraphicRight, {10, 20}}};
         const std::uint32_t fills[] = {0x202830ffu, 0x4060a0ffu, 0x40a060ffu, 0xa04060ffu, 0xa0a040ffu};
         for (std::size_t i = 0; i < std::size(looks); ++i)
@@ -137,7 +139,8 @@ TEST(DPadMatrix, BlocksMustDescribeCellsTheyHold)
         std::vector<std::uint8_t> block(std::max(c.capacity, c.words.size() * 4), 0);
         std::memcpy(block.data(), c.words.data(), c.words.size() * 4);
         std::string error;
-        const std::optional<AM_View_DPad::Matrix> m = AM_View_DPad::Matrix::fromBlock(block.data(), c.capacity, &error);
+        const std::optional<AM_View_DPad::Matrix> m =
+            AM_View_DPad::Matrix::fromBlock(block.data(), c.capacity, &error);
         EXPECT_EQ(m.has_value(), c.accepted) << c.words[0] << " x " << c.words[1] << " in " << c.capacity;
         EXPECT_EQ(error.empty(), c.accepted);
     }

@@ -324,7 +324,8 @@ TEST(DisplayBeam, ADragFromADestinationOntoATargetAssignsItAndTheTargetIsKeptPer
 TEST(DisplayDrawing, DisplaysDrawTheirGoldensAtScales1And2)
 {
     DisplayRig rig;
-    auto colour = [&](const char* name, std::uint32_t rgba) {
+    auto colour = [&](const char* name, std::uint32_t rgba)
+    {
         auto* c = new AM_Colour(&rig.vm, name, rgba);
         rig.vm.addColour(c);
         return c;

@@ -34,7 +34,10 @@ struct StateButtonOwner : AM_View_Pane,
     bool menuTakes = false;
     float progress = 0.0f;
 
-    void delegateDoubleClick(AM_ViewControl*, const vec2&, std::uint32_t) override { calls.push_back("double"); }
+    void delegateDoubleClick(AM_ViewControl*, const vec2&, std::uint32_t) override
+    {
+        calls.push_back("double");
+    }
     bool delegateMouseDown(AM_ViewControl*, const vec2&, std::uint32_t) override
     {
         calls.push_back("down");
@@ -46,7 +49,8 @@ struct StateButtonOwner : AM_View_Pane,
         return 0;
     }
     void delegateMouseUp(AM_ViewControl*, const vec2&) override { calls.push_back("up"); }
-    void delegateMouseWheel(AM_ViewControl*, std::int32_t, std::int32_t dy, std::uint32_t, const vec2&) override
+    void delegateMouseWheel(AM_ViewControl*, std::int32_t, std::int32_t dy, std::uint32_t,
+                            const vec2&) override
     {
         calls.push_back("wheel " + std::to_string(dy));
     }
@@ -69,7 +73,8 @@ struct StateButtonInfoListener : AM_ViewControl
 {
     using AM_ViewControl::AM_ViewControl;
     std::vector<void*> shown;
-    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument, void* data) override
+    std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
+                                void* data) override
     {
         if (message == AM_StateButton::Control::kMsg_ShowInfo) shown.push_back(data);
         return AM_ViewControl::receiveMessage(sender, message, argument, data);
@@ -198,10 +203,9 @@ TEST(StateButton, ProgressFillsItsShareOfTheWidthAndTheTextDrawsInBlackWithoutAC
             EXPECT_NE(context.getPixel(10, 12), context.getPixel(109, 12));
             EXPECT_EQ(context.getPixel(9, 12), 0u) << "nothing left of the button";
         }
-        EXPECT_TRUE(GoldenPng::matches("statebutton_progress_" + std::to_string(scale) + "x",
-                                       GoldenPng::fromBuffer(context.getPixels(), 120 * scale, 40 * scale,
-                                                             context.getStride()),
-                                       2));
+        EXPECT_TRUE(GoldenPng::matches(
+            "statebutton_progress_" + std::to_string(scale) + "x",
+            GoldenPng::fromBuffer(context.getPixels(), 120 * scale, 40 * scale, context.getStride()), 2));
     }
 
     // A look without colours fills nothing: only its text, in black, may show.
