@@ -382,3 +382,30 @@ TEST(DisplayMenus, TheEditMenuTogglesIterateAndAttachesAPane)
     d->mouseUp({20, 15});
     EXPECT_FLOAT_EQ(rig.vi.get("GATE", "Steps"), 0.0f);
 }
+
+TEST(DisplayMenus, TheSlotsOwnIntegerSettingsJoinTheDestinationMenuAndSetTheirParameter)
+{
+    DisplayRig rig;
+    AM_ParamInfo& curve = rig.vi.editParameter("MM1", "Curve1");
+    curve.kind = kParamKind_Int;
+    curve.maxValue = 4;
+    std::snprintf(curve.longName, sizeof curve.longName, "%s", "Slot #1 Curve");
+    AM_View_Display* dest = rig.display("MM1", "Dest1");
+    TestLogCapture log;
+    AM_Menu::Menu menu(&rig.vm);
+    dest->buildTargetMenu(menu);
+    AM_Menu::Menu* section = displaySubMenu(menu, "Curve");
+    ASSERT_NE(section, nullptr) << "titled by the text after the number mark";
+    ASSERT_EQ(section->size(), 5u);
+    EXPECT_EQ(displaySubMenu(menu, "Depth1"), nullptr) << "a float setting is no section";
+    AM_Menu::Action* two = displayAction(*section, "2.0");
+    ASSERT_NE(two, nullptr);
+    two->dispatch(two->getId());
+    EXPECT_FLOAT_EQ(rig.vi.get("MM1", "Curve1"), 2.0f);
+    EXPECT_FLOAT_EQ(rig.vi.get("MM1", "Dest1"), -1.0f) << "the display's own value stays";
+    EXPECT_EQ(log.countContaining("InfoDisplay sets alien parameter value 2 for Slot #1 Curve"), 1);
+    // Unassigning puts the slot's settings back to their defaults.
+    rig.vi.set("MM1", "Curve1", 3.0f);
+    dest->selectValue(65535, nullptr);
+    EXPECT_FLOAT_EQ(rig.vi.get("MM1", "Curve1"), 0.0f);
+}
