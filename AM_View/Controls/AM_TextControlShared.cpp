@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "AM_View/AM_Context.h"
+#include "AM_View/AM_Graphic.h"
 #include "AM_View/AM_Menu.h"
 #include "AM_View/AM_ViewMan.h"
 #include "ObjectLibrary/AM_STD_Format.h"
@@ -138,5 +139,21 @@ std::string fittedText(AM_Context& context, const std::string& text, std::string
         cache = context.truncateTextFront(text, width / scale);
     }
     return cache.empty() ? text : cache;
+}
+
+void drawBackground(AM_Context& context, const AM_Rect& rect, AM_Graphic* graphic, const AM_Colour* fill,
+                    const AM_Colour* border)
+{
+    if (graphic) graphic->paint(context, rect, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
+    if (fill)
+    {
+        context.setColour(fill);
+        context.fillRect(rect);
+    }
+    if (border)
+    {
+        context.setColour(border);
+        context.strokeRect({rect.x + 0.5f, rect.y + 0.5f, rect.width - 1.0f, rect.height - 1.0f}, 1.0f);
+    }
 }
 } // namespace AM_TextControl

@@ -5,7 +5,9 @@
 
 #include "AM_View/AM_FontControl.h"
 
+class AM_Colour;
 class AM_Context;
+class AM_Graphic;
 class AM_ViewMan;
 namespace AM_Menu
 {
@@ -56,4 +58,8 @@ void drawAligned(AM_Context& context, const char* text, AM_Rect rect, std::int32
 // stays empty.
 std::string fittedText(AM_Context& context, const std::string& text, std::string& cache, float width,
                        std::int32_t mode);
+// The box of a value display: the background graphic over the rectangle, the fill, and
+// the border inset by half a pixel (a one-pixel line on the pixel grid); each when given.
+void drawBackground(AM_Context& context, const AM_Rect& rect, AM_Graphic* graphic, const AM_Colour* fill,
+                    const AM_Colour* border);
 } // namespace AM_TextControl

@@ -4,6 +4,8 @@
 #include "AM_View/Controls/AM_LayoutLineFlow.h"
 #include "AM_View/Controls/AM_LayoutStack.h"
 #include "AM_View/Controls/AM_View_Button.h"
+#include "AM_View/Controls/AM_View_DPad.h"
+#include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_FaderBox.h"
 #include "AM_View/Controls/AM_View_GSwitch.h"
 #include "AM_View/Controls/AM_View_Header.h"
@@ -16,6 +18,7 @@
 #include "AM_View/Controls/AM_View_ScrollView.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_StackedRack.h"
+#include "AM_View/Controls/AM_View_StateButton.h"
 #include "AM_View/Controls/AM_View_TextInput.h"
 #include "AM_View/Controls/AM_View_TreeGraph.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
@@ -48,4 +51,8 @@ void AM_View_Controls::provideControlClasses()
     // Tables: the modulation table and the preset tagger.
     AM_View_ModulationTable::provideControlClass();
     AM_View_PresetTagger::provideControlClass();
+    // State buttons, the D-pad mode selector and the parameter value display.
+    AM_StateButton::Control::provideControlClass();
+    AM_View_DPad::Control::provideControlClass();
+    AM_View_Display::provideControlClass();
 }

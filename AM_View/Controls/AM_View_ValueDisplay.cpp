@@ -167,19 +167,8 @@ void AM_View_ValueDisplay::draw(AM_Context& context)
 {
     context.setFont(getFont());
     context.setFontSize(getFontSize());
-    if (AM_Graphic* background = getGraphic(kGraphicBackground))
-        background->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
-    if (AM_Colour* fill = getColour(kColourBackground))
-    {
-        context.setColour(fill);
-        context.fillRect(bounds);
-    }
-    if (AM_Colour* border = getColour(kColourBorder))
-    {
-        context.setColour(border);
-        context.strokeRect({bounds.x + 0.5f, bounds.y + 0.5f, bounds.width - 1.0f, bounds.height - 1.0f},
-                           1.0f);
-    }
+    AM_TextControl::drawBackground(context, bounds, getGraphic(kGraphicBackground), getColour(kColourBackground),
+                                   getColour(kColourBorder));
     if (AM_Graphic* valueGraphic = getGraphic(kGraphicValue))
     {
         valueGraphic->paint(context, bounds, graphicPosition(), 0.0f, 1.0f, nullptr, nullptr);

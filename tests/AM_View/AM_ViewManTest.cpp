@@ -107,17 +107,18 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         // (stack, spacer, line flow), the button, radio group, appearance switch and key-focus
         // frame, the value display, text input, header and preferences page every editor has,
         // the scrolling containers (scroll view, stacked rack, rack), the slider and the fader box,
-        // and the two tables (the modulation table and the preset tagger).
+        // the two tables (the modulation table and the preset tagger), the state button, the
+        // D-pad and the parameter value display.
         constexpr std::int32_t kScrollingContainers = 3;
-        constexpr std::int32_t kTypes = 2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2;
+        constexpr std::int32_t kTypes = 2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2 + 3;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());
         EXPECT_EQ(one.getRegistrar()->countTypes(), kTypes);
         // The registered order is the fixed one, not the order the classes were provided in.
         EXPECT_STREQ(one.getRegistrar()->getFirstControlType()->typeName, "BumpFilter");
-        const char* const order[] = {"BumpFilter", "Button On-Off", "CollPane", "ColourView", "EditMenus",
-                                     "FaderBox16", "GSwitch",       "Header",   "Knob"};
+        const char* const order[] = {"BumpFilter", "Button On-Off", "CollPane", "ColourView", "Display",
+                                     "EditMenus",  "FaderBox16",    "GSwitch",  "Header",     "Knob"};
         const AM_ControlTypeEntry* entry = one.getRegistrar()->getFirstControlType();
         for (const char* name : order)
         {

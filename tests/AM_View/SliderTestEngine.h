@@ -70,29 +70,53 @@ public:
                             {"MidiC", kParamKind_Complex, 0, 2 * sizeof(std::int32_t), 0}});
         for (std::int32_t m = 1; m <= kMatrixModules; ++m)
         {
+            // Source and Via choose sources; a slot's Dest refers to the parameter it drives.
             std::vector<Spec> names{{"Active", kParamKind_Float, 0, 1, 0},
                                     {"Source", kParamKind_Int, 0, 16, 0},
-                                    {"Via", kParamKind_Float, 0, 16, 0}};
+                                    {"Via", kParamKind_Int, 0, 16, 0}};
             for (std::int32_t s = 1; s <= kSlots; ++s)
             {
-                names.push_back({"Dest" + std::to_string(s), kParamKind_Float, -1, 1000, -1});
+                names.push_back({"Dest" + std::to_string(s), kParamKind_ParamRef, -1, 1000, -1});
                 names.push_back({"Depth" + std::to_string(s), kParamKind_Float, -100, 100, 0});
                 for (const char* word : {"Curve", "Qntze", "Rect", "Slew", "SH"})
                     names.push_back({word + std::to_string(s), kParamKind_Float, 0, 10, 0});
             }
             addModule(("MM" + std::to_string(m)).c_str(), names);
         }
+        // Two sources with one destination each, a group of their own in destination menus.
+        addModule("LFO1", {{"Rate", kParamKind_Float, 0, 10, 1}});
+        addModule("LFO2", {{"Rate", kParamKind_Float, 0, 10, 1}});
         // Ranges that leave out 0, so that a value bar's zero point lies beyond the control.
         addModule("RANGE",
                   {{"Above", kParamKind_Float, 20, 120, 20}, {"Below", kParamKind_Float, -120, -20, -20}});
+        // Long names as the engine gives them; the destination menus list the filter's
+        // group (the 0x100 bit of the module's tag lists a module, the low byte is its group).
+        for (AM_ModuleTableEntry& entry : table)
+        {
+            const std::string name = entry.shortName;
+            const bool numbered = name.rfind("MM", 0) == 0 || name.rfind("LFO", 0) == 0;
+            const std::string full = !numbered          ? name
+                                     : name[0] == 'M' ? "Matrix " + name.substr(2)
+                                                      : "LFO " + name.substr(3);
+            std::snprintf(entry.longName, sizeof entry.longName, "%s", full.c_str());
+            entry.tag = name == "VCF" ? 0x100 : name == "ENV1" ? 0x101 : numbered && name[0] == 'L' ? 0x102 : 0;
+        }
         setModuleTable(table.data(), static_cast<std::int32_t>(table.size()));
         parameterNamed("VCF", "Cutoff").flags |= kParam_ModTarget;
         // A matrix slot's Dest of 0 means no target, so the assigners never see Cutoff at
         // position 0; Reso is a target they do see.
         parameterNamed("VCF", "Reso").flags |= kParam_ModTarget;
+        for (const char* lfo : {"LFO1", "LFO2"})
+            parameterNamed(lfo, "Rate").flags |= kParam_ModTarget;
         std::snprintf(parameterNamed("VCF", "Cutoff").longName, sizeof params[0].longName, "VCF Cutoff");
         for (const char* m : {"MM1", "MM2"})
+        {
             parameterNamed(m, "Source").flags |= kParam_ModSourceSelector;
+            parameterNamed(m, "Via").flags |= kParam_ModSourceSelector;
+            // The slot's references belong to the matrix (the value display's menus read it).
+            for (std::int32_t s = 1; s <= kSlots; ++s)
+                parameterNamed(m, ("Dest" + std::to_string(s)).c_str()).flags |= 0x10000u;
+        }
         createModulatorList();
     }
 
@@ -167,6 +191,8 @@ public:
     {
         values[static_cast<std::size_t>(position(module, name))] = v;
     }
+    // For cases that need a parameter of other flags than the table gives it.
+    AM_ParamInfo& editParameter(const char* module, const char* name) { return parameterNamed(module, name); }
     float get(const char* module, const char* name)
     {
         return values[static_cast<std::size_t>(position(module, name))];

@@ -8,6 +8,7 @@
 // view interface does. Never linked into a plug-in.
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -99,13 +100,52 @@ public:
             }
             addModule(new SliderEngineModule(this, name, specs));
         }
+        // The D-pad's blocks: a mode of twelve values, its position in the table and the
+        // table itself (room for 48 cells); a second table too small for any cell.
+        dpad = new SliderEngineModule(this, "DPAD: Mode Pad",
+                                      {{"Mode", kParamKind_Int, 0, 11, 0},
+                                       {"Coord", kParamKind_Complex, 0, 2 * sizeof(std::int32_t), 0},
+                                       {"Matrix", kParamKind_Complex, 0, 8 + 4 * 48, 0},
+                                       {"LayMem", kParamKind_Int, 0, 4, 0},
+                                       {"Tiny", kParamKind_Complex, 0, 10, 0}});
+        addModule(dpad);
     }
+    // Writes the table block: rows, columns, then the cells row by row.
+    void setDPadMatrix(std::int32_t rows, std::int32_t columns, const std::vector<std::int32_t>& cells,
+                       std::int32_t block = 2)
+    {
+        std::vector<std::uint8_t>& bytes = dpad->blocks[static_cast<std::size_t>(block)];
+        std::fill(bytes.begin(), bytes.end(), 0);
+        const std::int32_t header[2] = {rows, columns};
+        std::memcpy(bytes.data(), header, std::min(sizeof header, bytes.size()));
+        const std::size_t cellBytes = std::min(cells.size() * sizeof(std::int32_t),
+                                               bytes.size() > sizeof header ? bytes.size() - sizeof header : 0);
+        if (cellBytes) std::memcpy(bytes.data() + sizeof header, cells.data(), cellBytes);
+    }
+    const std::int32_t* dpadCoord() const { return reinterpret_cast<const std::int32_t*>(dpad->blocks[1].data()); }
     SliderTestSnapBlock& snapBlock()
     {
         return *reinterpret_cast<SliderTestSnapBlock*>(snap->blocks[1].data());
     }
 
     SliderEngineModule* snap = nullptr;
+    SliderEngineModule* dpad = nullptr;
+};
+
+// The process's instance records, fresh for one test and cleared after it.
+struct SliderEngineRecords
+{
+    SliderEngineRecords() { AM_InstanceRecs::resetForTesting(); }
+    ~SliderEngineRecords()
+    {
+        AM_InstanceRecs::destroyPreferences();
+        AM_InstanceRecs::resetForTesting();
+    }
+};
+// The engine engaged as a host engages it.
+struct EngagedSliderTestEngine : SliderTestEngine
+{
+    EngagedSliderTestEngine() { engage(); }
 };
 
 // The editor's side: changes go to the engine, then to the controls bound to them.
@@ -119,7 +159,8 @@ public:
         if (const AM_ParamInfo* info = getParamInfo(position, false); info && value)
         {
             if (info->kindLow() == kParamKind_Complex)
-                engine.setParameterValueComplex(position, value, 0);
+                // A whole block: the editor sends every byte the parameter holds.
+                engine.setParameterValueComplex(position, value, static_cast<std::int32_t>(info->maxValue));
             else
                 engine.setParameterValue(position, *static_cast<const float*>(value), false);
         }

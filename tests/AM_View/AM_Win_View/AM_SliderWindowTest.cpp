@@ -15,6 +15,9 @@
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
+#include "AM_View/Controls/AM_View_Display.h"
+#include "AM_View/Controls/AM_View_Slider.h"
+#include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "AM_View/AM_Win_View/AM_Editor.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
 #include "AM_View/AM_Win_ViewMan.h"
@@ -133,4 +136,60 @@ TEST_F(SliderWindow, ADragChangesCutoffInOneUndoStepShiftIsFinerControlClickRese
 
     dragCutoff(150, 0, 4); // Control
     EXPECT_FLOAT_EQ(vi.get("VCF", "Cutoff"), 50.0f);
+}
+
+// The beam from MM1's destination display onto the cutoff slider, as a user drags it.
+TEST_F(SliderWindow, ABeamFromTheMatrixDestOntoCutoffAssignsItInOneUndoStep)
+{
+    auto* dest = dynamic_cast<AM_View_Display*>(findGuiObjectByName(editor->viewMan().getRootControl(), "MM1 Dest"));
+    ASSERT_NE(dest, nullptr);
+    ASSERT_FLOAT_EQ(vi.get("MM1", "Dest1"), -1.0f);
+    const AM_Rect& d = dest->getBounds();
+    const AM_Rect& c = cutoff->getBounds();
+    const auto fromX = static_cast<std::int32_t>(d.x + d.width / 2), fromY = static_cast<std::int32_t>(d.y + d.height / 2);
+    const auto toX = static_cast<std::int32_t>(c.x + c.width / 3), toY = static_cast<std::int32_t>(c.y + c.height / 2);
+    AM_X11Window& window = editor->window().window();
+    window.sendButton(true, 1, fromX, fromY, 0);
+    window.sendMotion((fromX + toX) / 2, (fromY + toY) / 2, 0x100);
+    window.sendMotion(toX, toY, 0x100);
+    tickUntil([&] { return dest->getBeamTarget() == cutoff; });
+    EXPECT_EQ(dest->getBeamTarget(), cutoff);
+    window.sendButton(false, 1, toX, toY, 0x100);
+    tickUntil([&] { return !dest->isBeamDragging(); });
+    EXPECT_FALSE(dest->isBeamDragging());
+    EXPECT_EQ(dest->getBeamTarget(), nullptr);
+    EXPECT_FLOAT_EQ(vi.get("MM1", "Dest1"), static_cast<float>(vi.position("VCF", "Cutoff")));
+    EXPECT_EQ(editor->viewMan().getUndoHistory().stepCount(), 1);
+    editor->viewMan().undo();
+    EXPECT_FLOAT_EQ(vi.get("MM1", "Dest1"), -1.0f);
+}
+
+// Closing the editor while a beam is drawn: the beam's target lives with its display,
+// so nothing of the closed editor stays referenced (the sanitizer trees check the reads).
+TEST_F(SliderWindow, ClosingTheEditorDuringABeamLeavesNothingReferenced)
+{
+    auto* dest = dynamic_cast<AM_View_Display*>(findGuiObjectByName(editor->viewMan().getRootControl(), "MM1 Dest"));
+    ASSERT_NE(dest, nullptr);
+    const AM_Rect& d = dest->getBounds();
+    const AM_Rect& c = cutoff->getBounds();
+    AM_X11Window& window = editor->window().window();
+    window.sendButton(true, 1, static_cast<std::int32_t>(d.x + 5), static_cast<std::int32_t>(d.y + 5), 0);
+    window.sendMotion(static_cast<std::int32_t>(c.x + 20), static_cast<std::int32_t>(c.y + c.height / 2), 0x100);
+    tickUntil([&] { return dest->getBeamTarget() == cutoff; });
+    ASSERT_TRUE(dest->isBeamDragging());
+    editor.reset();
+    // A second editor starts without any beam of the first.
+    std::string error;
+    AM_Editor::Options options;
+    options.display = sliderWindowXvfb().displayName();
+    options.dataFolder = data.path;
+    options.forceSoftware = true;
+    options.loaderTiming = {std::chrono::milliseconds(0), std::chrono::milliseconds(0), 10};
+    editor = AM_Editor::open(&vi, sliderWindowDescription(), parent, options, error);
+    ASSERT_TRUE(editor) << error;
+    auto* again = dynamic_cast<AM_View_Display*>(findGuiObjectByName(editor->viewMan().getRootControl(), "MM1 Dest"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->isBeamDragging());
+    EXPECT_EQ(again->getBeamTarget(), nullptr);
+    EXPECT_EQ(editor->viewMan().overlayIndex(again), -1);
 }

@@ -22,6 +22,7 @@
 #include "AM_View/AM_Shape.h"
 #include "AM_View/AM_UndoObject.h"
 #include "AM_View/AM_ViewMan.h"
+#include "AM_View/Controls/AM_View_Display.h"
 #include "AM_View/Controls/AM_View_FaderBox.h"
 #include "AM_View/Controls/AM_View_ModAssigner.h"
 #include "AM_View/AM_View_Pane.h"
@@ -767,9 +768,10 @@ TEST(SliderModMenu, RemovingSwitchesOffTheSourcesAssignersAndTheShownOneHighligh
 // hidden layer); with showMatrix off, or for "Remove All", it is left alone.
 TEST(SliderModMenu, RemovingAThirdSlotRevealsTheControlsShowingItsDest)
 {
-    struct RevealCountingSlider : AM_View_Slider
+    // The matrix row's Dest is a parameter reference, which a value display shows.
+    struct RevealCountingDisplay : AM_View_Display
     {
-        using AM_View_Slider::AM_View_Slider;
+        using AM_View_Display::AM_View_Display;
         void requestVisible() override { ++reveals; }
         int reveals = 0;
     };
@@ -786,8 +788,8 @@ TEST(SliderModMenu, RemovingAThirdSlotRevealsTheControlsShowingItsDest)
     {
         SliderAssignerRig rig;
         rig.vi.set("MM2", "Dest3", static_cast<float>(rig.resoAt));
-        auto* row = rig.place(new RevealCountingSlider(&rig.vm, {100, 0, 24, 100}));
-        row->connectParameterPort(0, rig.vi.parameter("MM2", "Dest3"));
+        auto* row = rig.place(new RevealCountingDisplay(&rig.vm, {100, 0, 64, 12}));
+        ASSERT_TRUE(row->connectParameterPort(0, rig.vi.parameter("MM2", "Dest3")));
         rig.lfo->showMatrix = c.showMatrix;
         rig.lfo->hasAssignmentChanged();
         rig.lfo->setHighlight(true);
@@ -1090,19 +1092,8 @@ namespace
 // through PARAMETER lines as a skin connects them.
 struct SliderEngineRig
 {
-    struct Records
-    {
-        Records() { AM_InstanceRecs::resetForTesting(); }
-        ~Records()
-        {
-            AM_InstanceRecs::destroyPreferences();
-            AM_InstanceRecs::resetForTesting();
-        }
-    } records;
-    struct Engaged : SliderTestEngine
-    {
-        Engaged() { engage(); }
-    } engine;
+    SliderEngineRecords records;
+    EngagedSliderTestEngine engine;
     SliderEngineInterface vi{engine};
     AM_ViewMan vm{&vi, nullptr};
 
