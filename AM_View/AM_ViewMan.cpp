@@ -19,6 +19,8 @@
 #include "AM_View/AM_View_TextInput.h"
 #include "AM_View/AM_View_ValueDisplay.h"
 #include "AM_View/AM_View_FaderBox.h"
+#include "AM_View/AM_View_Knob.h"
+#include "AM_View/AM_View_KnobInt.h"
 #include "AM_View/AM_View_Slider.h"
 #include "AM_View/AM_View_TreeGraph.h"
 #include "AM_View/AM_View_Pane.h"
@@ -336,6 +338,9 @@ void AM_ViewMan::registerControlTypesAndColours()
     // Sliders and the fader box.
     AM_View_Slider::provideControlClass();
     AM_View_FaderBox::provideControlClass();
+    // The knob and the rotary switch.
+    AM_View_Knob::provideControlClass();
+    AM_View_KnobInt::provideControlClass();
     for (const AM_View_ControlsRegistrar::BuiltInType& type : AM_View_ControlsRegistrar::builtInTypes())
     {
         std::int32_t size = 0;
