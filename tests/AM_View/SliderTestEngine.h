@@ -1,7 +1,8 @@
 #pragma once
 
 // A plug-in interface of its own small parameter table for the slider, fader-box and
-// modulation-client tests: "VCF" (Cutoff, a modulation target), "GATE" (a two-state and
+// modulation-client tests: "VCF" (Cutoff, a modulation target, and the filter type), "VCA"
+// (the volume the product skin's knob names), "GATE" (a two-state and
 // an eight-state integer), "SNAP" (the snap-point block), "METER" (outVU), sixteen
 // "STEP" values with their position, the product skin's "Mix", "ENV1" and "PCore"
 // parameters (PCore with the MIDI-learn command and the remote controls' CC choices), and two
@@ -47,8 +48,11 @@ public:
 
     SliderTestInterface()
     {
-        addModule("VCF",
-                  {{"Cutoff", kParamKind_Float, 0.0f, 100.0f, 50.0f}, {"Reso", kParamKind_Float, 0, 1, 0}});
+        addModule("VCF", {{"Cutoff", kParamKind_Float, 0.0f, 100.0f, 50.0f},
+                          {"Reso", kParamKind_Float, 0, 1, 0},
+                          {"VCFMode", kParamKind_Int, 0, 2, 0}});
+        // The product skin's volume knob, unskewed over 0 … 100.
+        addModule("VCA", {{"Vol", kParamKind_Float, 0, 100, 50}});
         addModule("GATE", {{"Mode", kParamKind_Int, 0, 1, 0},
                            {"Steps", kParamKind_Int, 0, 7, 0},
                            {"Wide", kParamKind_Float, 0, 1000, 0},
@@ -107,6 +111,9 @@ public:
             parameterNamed(m, "Source").flags |= kParam_ModSourceSelector;
         // The knob's host gestures are announced (the base's edit notice).
         parameterNamed("KNOB", "Amount").flags |= kParam_Automatable | kParam_ModTarget;
+        parameterNamed("VCA", "Vol").flags |= kParam_Automatable | kParam_ModTarget;
+        std::snprintf(parameterNamed("VCA", "Vol").longName, sizeof params[0].longName, "Volume");
+        valueTexts[position("VCF", "VCFMode")] = {"Low Pass", "Band Pass", "High Pass"};
         parameterNamed("KNOB", "Bipolar").flags |= kParam_ModTarget;
         AM_ParamInfo& sparse = parameterNamed("KNOB", "Sparse");
         sparse.stepMaskActive = 1;
