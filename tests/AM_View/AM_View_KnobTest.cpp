@@ -553,3 +553,26 @@ TEST(RotarySwitch, TheWheelStepsThroughTheAllowedValuesAnEmptySetKeepsTheValue)
     EXPECT_TRUE(none->allowedValues.empty());
     EXPECT_FLOAT_EQ(none->drawPosition(), 0.1f);
 }
+
+// --- the editor's default layout ------------------------------------------------------------
+
+TEST(KnobLayout, AModulesDefaultLayoutGivesItsContinuousParametersConnectedKnobs)
+{
+    KnobRig rig;
+    rig.vm.registerControlTypesAndColours();
+    auto* pane = new AM_ViewControl(&rig.vm, {0, 0, 400, 300});
+    rig.vm.addControl(pane, 0);
+    rig.vi.set("KNOB", "Bipolar", 20.0f);
+    rig.vm.createControlsForModule(pane, rig.vi.parameter("KNOB", "Amount")->ownerIndex);
+    std::map<std::string, float> knobs;
+    for (AM_ViewControl* c = pane->firstChildControl(); c; c = c->nextControl())
+        if (auto* k = dynamic_cast<AM_View_Knob*>(c))
+        {
+            const AM_ParameterPort* port = k->getPort(0);
+            ASSERT_NE(port, nullptr);
+            ASSERT_GE(port->parameter, 0);
+            knobs[rig.vi.getParamInfo(port->parameter, false)->shortName] = k->value;
+            EXPECT_FLOAT_EQ(k->getBounds().width, 48.0f);
+        }
+    EXPECT_EQ(knobs, (std::map<std::string, float>{{"Amount", 50.0f}, {"Bipolar", 20.0f}}));
+}

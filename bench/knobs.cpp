@@ -1,0 +1,172 @@
+// 200 modulated knobs in a software context: a full redraw with their faces, value arcs,
+// pointers, matrix spots and modulation rings at scales 1 and 2; and the drag events per
+// second that a knob turns into engine values (press, one move per event, release).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AM_View/AM_AGG/AM_AGG_Context.h"
+#include "AM_View/AM_Colour.h"
+#include "AM_View/AM_Shape.h"
+#include "AM_View/AM_ViewMan.h"
+#include "AM_View/AM_View_Interface.h"
+#include "AM_View/AM_View_Knob.h"
+#include "DovuvUzuzuzuFrame/AM_AudioObject.h"
+#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+
+namespace
+{
+// "VCF" with a modulation target and one mod-matrix module that modulates it; values the
+// knobs send land in the table.
+class KnobBenchInterface : public AM_View_Interface
+{
+public:
+    KnobBenchInterface()
+    {
+        add("PCore", {"Rev"}); // a target at position 0 would read as no target
+        add("VCF", {"Cutoff"});
+        std::vector<std::string> matrix{"Active", "Source", "Via"};
+        for (const char* word : {"Dest1", "Depth1", "Curve1", "Qntze1", "Rect1", "Slew1", "SH1"})
+            matrix.emplace_back(word);
+        add("MM1", matrix);
+        params[kCutoff].flags |= kParam_ModTarget;
+        values[kSource] = 1.0f;
+        values[kDest1] = static_cast<float>(kCutoff);
+        values[kDepth1] = 30.0f;
+        setModuleTable(table.data(), static_cast<std::int32_t>(table.size()));
+    }
+    const AM_ParamInfo* getParamInfo(std::int32_t p, bool) override
+    {
+        return p >= 0 && p < static_cast<std::int32_t>(params.size()) ? &params[static_cast<std::size_t>(p)]
+                                                                      : nullptr;
+    }
+    std::int32_t getNumParams(bool) override { return static_cast<std::int32_t>(params.size()); }
+    float fetchParameterValue(std::int32_t p, bool) override
+    {
+        return p >= 0 && p < static_cast<std::int32_t>(values.size()) ? values[static_cast<std::size_t>(p)]
+                                                                      : 0.0f;
+    }
+    std::int32_t view_setParameter(std::int32_t p, const void* value) override
+    {
+        if (p >= 0 && p < static_cast<std::int32_t>(values.size()) && value)
+            values[static_cast<std::size_t>(p)] = *static_cast<const float*>(value);
+        return AM_View_Interface::view_setParameter(p, value);
+    }
+    const AM_ParamInfo* depth() const { return &params[kDepth1]; }
+    static constexpr std::size_t kCutoff = 1, kSource = 3, kDest1 = 5, kDepth1 = 6;
+
+private:
+    void add(const char* name, const std::vector<std::string>& names)
+    {
+        AM_ModuleTableEntry entry{};
+        std::snprintf(entry.shortName, sizeof entry.shortName, "%s", name);
+        entry.moduleIndex = static_cast<std::int32_t>(table.size());
+        table.push_back(entry);
+        for (const std::string& n : names)
+        {
+            AM_ParamInfo info{};
+            AM_ParamInfo::init(info, n.c_str(), n.c_str(), kParamKind_Float, 0.0f, 100.0f, 50.0f, 0);
+            info.ParamID = static_cast<std::int32_t>(params.size());
+            info.ownerIndex = entry.moduleIndex;
+            params.push_back(info);
+            values.push_back(0.0f);
+        }
+    }
+    std::vector<AM_ModuleTableEntry> table;
+    std::vector<AM_ParamInfo> params;
+    std::vector<float> values;
+};
+
+struct KnobBench
+{
+    KnobBenchInterface vi;
+    AM_ViewMan vm{&vi, nullptr};
+    std::vector<std::unique_ptr<AM_View_Knob>> knobs;
+
+    explicit KnobBench(std::int32_t count)
+    {
+        vm.addColour(new AM_Colour(&vm, "Bench Accent", 0xf0a040ffu));
+        vm.addColour(new AM_Colour(&vm, "ModMatrixBeamOver", 0x40c0f0ffu));
+        // The product skin's look in shapes: a filled face, the value arc, a pointer dot.
+        AM_Graphic* face = shape("circ", "Bench Face", {{"Angle Min", "360"}, {"Inner Min", "0"}, {"Outer Min", "0.33"}});
+        AM_Graphic* arc = shape("circ", "Bench Arc",
+                                {{"Rotate Min", "-150"}, {"Rotate Max", "-150"}, {"Angle Min", "0"},
+                                 {"Angle Max", "300"}, {"Inner Min", "0.40"}, {"Inner Max", "0.40"},
+                                 {"Outer Min", "0.47"}, {"Outer Max", "0.47"}});
+        AM_Graphic* dot = shape("circ", "Bench Dot", {{"Angle Min", "360"}, {"Inner Min", "0"}, {"Outer Min", "0.5"}});
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            const AM_Rect bounds{static_cast<float>(i % 20) * 50.0f, static_cast<float>(i / 20) * 50.0f, 48.0f, 48.0f};
+            auto k = std::make_unique<AM_View_Knob>(&vm, bounds);
+            k->setEditMode(false);
+            k->setVisibleInLayers(true, 0xFFFFFFFFu, false);
+            k->connectParameterPort(0, vi.getParamInfo(KnobBenchInterface::kCutoff, false));
+            k->setGraphic(face, AM_View_Knob::kGraphicBackground);
+            k->setGraphic(arc, AM_View_Knob::kGraphicForeground);
+            k->setGraphic(dot, AM_View_Knob::kGraphicPointer);
+            k->pointerSize = 14.0f;
+            k->pointerRadius = 46.0f;
+            const float v = static_cast<float>(i % 100);
+            k->value = v;
+            // Every knob shows a selected modulation: spot in full colour and its ring.
+            k->selectModulation(vi.depth(), nullptr);
+            knobs.push_back(std::move(k));
+        }
+    }
+    AM_Graphic* shape(const char* type, const char* name,
+                      const std::vector<std::pair<const char*, const char*>>& properties)
+    {
+        AM_Shape* s = AM_Shape::createByType(type, &vm, 900);
+        s->setName(name);
+        for (const auto& [key, value] : properties)
+            s->readProperty(key, 0, value);
+        s->readProperty("colour", 0, "Bench Accent");
+        vm.addGraphic(s);
+        return s;
+    }
+};
+
+void drawKnobsWithRings(benchmark::State& state)
+{
+    const auto scale = static_cast<std::int32_t>(state.range(0));
+    KnobBench bench(200);
+    AM_AGG_Context context(1000 * scale, 500 * scale);
+    context.setScale(static_cast<float>(scale), 1000 * scale, 500 * scale);
+    context.beginDraw();
+    for (auto _ : state)
+        for (const auto& k : bench.knobs)
+        {
+            k->draw(context);
+            k->drawLockOverlay(context);
+        }
+    state.SetItemsProcessed(state.iterations() * 200);
+}
+
+// One gesture of 100 one-pixel moves up and back, through the control base as the editor
+// delivers them: undo record, curve, view interface, the engine's answer.
+void dragEventsIntoTheEngine(benchmark::State& state)
+{
+    KnobBench bench(1);
+    AM_View_Knob& k = *bench.knobs.front();
+    const float start = 0.0f;
+    bench.vi.view_setParameter(KnobBenchInterface::kCutoff, &start);
+    k.setParameterValue(0, &start);
+    for (auto _ : state)
+    {
+        k.mouseDown({24, 24}, 0);
+        for (int y = 1; y <= 50; ++y)
+            k.mouseDrag({24, 24.0f - static_cast<float>(y)});
+        for (int y = 49; y >= 0; --y)
+            k.mouseDrag({24, 24.0f - static_cast<float>(y)});
+        k.mouseUp({24, 24});
+    }
+    benchmark::DoNotOptimize(bench.vi.fetchParameterValue(KnobBenchInterface::kCutoff, false));
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+} // namespace
+
+BENCHMARK(drawKnobsWithRings)->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(dragEventsIntoTheEngine)->Unit(benchmark::kMicrosecond);
