@@ -573,6 +573,7 @@ TEST(KnobLayout, AModulesDefaultLayoutGivesItsContinuousParametersConnectedKnobs
             ASSERT_GE(port->parameter, 0);
             knobs[rig.vi.getParamInfo(port->parameter, false)->shortName] = k->value;
             EXPECT_FLOAT_EQ(k->getBounds().width, 48.0f);
+            EXPECT_NE(dynamic_cast<AM_View_Label*>(k->firstChildControl()), nullptr) << "each with its label";
         }
     EXPECT_EQ(knobs, (std::map<std::string, float>{{"Amount", 50.0f}, {"Bipolar", 20.0f}}));
 }
