@@ -85,7 +85,8 @@ AM_View_Knob::AM_View_Knob(AM_ViewMan* vm, const AM_Rect& r) : AM_View_ModClient
     if (viewMan)
         if (const auto detents = viewMan->getPreference("All", "Detents", 0))
             valueMapping.detentsEnabled = knobDetentsOn(detents->c_str());
-    addPreferenceHandler("Detents", [this](const char* v) { valueMapping.detentsEnabled = knobDetentsOn(v); });
+    addPreferenceHandler("Detents",
+                         [this](const char* v) { valueMapping.detentsEnabled = knobDetentsOn(v); });
 }
 
 AM_ViewControl* AM_View_Knob::create(AM_ViewMan* vm, const AM_Rect& bounds)
@@ -120,7 +121,7 @@ bool AM_View_Knob::connectParameterPort(std::int32_t port, const AM_ParamInfo* p
         maxValue = parameter->maxValue;
         defaultValue = parameter->defaultValue;
         const float r = maxValue - minValue;
-        dragStep = r > 4000.0f  ? 50.0f
+        dragStep = r > 4000.0f   ? 50.0f
                    : r > 1000.0f ? 10.0f
                    : r > 320.0f  ? 5.0f
                    : r > 190.0f  ? 4.0f
@@ -371,7 +372,8 @@ bool AM_View_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
     {
         const float c = bounds.width / 2.0f;
         const auto dx = static_cast<std::int32_t>(p.x) - static_cast<std::int32_t>(bounds.x + c);
-        const auto dy = static_cast<std::int32_t>(p.y) - static_cast<std::int32_t>(bounds.y + bounds.height / 2.0f);
+        const auto dy =
+            static_cast<std::int32_t>(p.y) - static_cast<std::int32_t>(bounds.y + bounds.height / 2.0f);
         if (dx * dx + dy * dy >= static_cast<std::int32_t>(c * c))
         {
             // The gap at the bottom starts a fine drag from where the value is.
@@ -392,7 +394,7 @@ bool AM_View_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
     else
     {
         fineDrag = false;
-        dragStartValue = wheelSimulation          ? value
+        dragStartValue = wheelSimulation         ? value
                          : valueMapping.active() ? valueMapping.applyDetents(value, minValue, maxValue, 0)
                                                  : value;
     }
@@ -428,8 +430,7 @@ std::int32_t AM_View_Knob::playMouseDrag(const vec2& p)
     if (angleDrag && !fineDrag)
     {
         float w = angleValue(p);
-        if (s != 0.0f)
-            w = (std::trunc(std::floor(w / s)) - std::trunc(std::floor(value / s))) * s + value;
+        if (s != 0.0f) w = (std::trunc(std::floor(w / s)) - std::trunc(std::floor(value / s))) * s + value;
         if (w != value) setAndSendValue(w);
         return 2;
     }
@@ -472,7 +473,8 @@ std::int32_t AM_View_Knob::playMouseDrag(const vec2& p)
             }
             c = valueMapping.snapToDetent(c, minValue, maxValue);
             if (customScale != 0.0f)
-                c = valueMapping.quantize(c, valueMapping.snapToDetent(dragStartValue, minValue, maxValue), unit);
+                c = valueMapping.quantize(c, valueMapping.snapToDetent(dragStartValue, minValue, maxValue),
+                                          unit);
         }
     }
     const bool onSnap = customSnap != 0.0f && std::fmod(value, customSnap) == 0.0f;
@@ -592,7 +594,8 @@ void AM_View_Knob::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t mo
     }
     if (quantizeStep != 0.0f && !useModulo)
     {
-        const float v = valueMapping.mapDrag(d > 0.0f ? quantizeStep : -quantizeStep, value, minValue, maxValue);
+        const float v =
+            valueMapping.mapDrag(d > 0.0f ? quantizeStep : -quantizeStep, value, minValue, maxValue);
         if (v >= lo && v <= hi) setAndSendValue(v);
         return;
     }
@@ -692,7 +695,8 @@ void AM_View_Knob::draw(AM_Context& context)
         else
             background->paint(context, bgFullRect ? bounds : square, q, 0.0f, 1.0f, nullptr, nullptr);
     }
-    if (AM_Graphic* fore = getGraphic(kGraphicForeground)) paintWithBlend(context, *fore, square, p, foreGroundBlend);
+    if (AM_Graphic* fore = getGraphic(kGraphicForeground))
+        paintWithBlend(context, *fore, square, p, foreGroundBlend);
     if (AM_Graphic* pointer = getGraphic(kGraphicPointer))
     {
         if (pointerNeedsRotation)
@@ -701,9 +705,10 @@ void AM_View_Knob::draw(AM_Context& context)
             const float d = square.width * pointerSize * 0.01f;
             const float radius = square.width * pointerRadius * 0.005f;
             const float cx = square.x + square.width * 0.5f, cy = square.y + square.height * 0.5f;
-            paintWithBlend(context, *pointer,
-                           AM_Rect{cx + radius * std::sin(a) - d / 2.0f, cy - radius * std::cos(a) - d / 2.0f, d, d},
-                           1.0f, pointerBlend);
+            paintWithBlend(
+                context, *pointer,
+                AM_Rect{cx + radius * std::sin(a) - d / 2.0f, cy - radius * std::cos(a) - d / 2.0f, d, d},
+                1.0f, pointerBlend);
         }
         else
             paintWithBlend(context, *pointer, square, p, pointerBlend);
@@ -729,7 +734,8 @@ const std::vector<vec2>& AM_View_Knob::ringPointsFor(float depth)
     const float radius = square.width * ring.radius * 0.005f;
     const float cx = square.x + square.width * 0.5f, cy = square.y + square.height * 0.5f;
     // Three points per pixel of radius for a full sweep, within the fixed buffer.
-    const auto n = std::clamp<std::size_t>(static_cast<std::size_t>(std::fabs(span) * radius * 3.0f), 2, kRingPoints);
+    const auto n =
+        std::clamp<std::size_t>(static_cast<std::size_t>(std::fabs(span) * radius * 3.0f), 2, kRingPoints);
     for (std::size_t i = 0; i < n; ++i)
     {
         const float u = a + static_cast<float>(i) * span / static_cast<float>(n - 1);
@@ -820,7 +826,8 @@ void AM_View_Knob::buildContextMenu(AM_Menu::Menu& menu)
                     controller = vi->findParameterInModule(e->moduleIndex, kRemoteControllers[remote]);
             if (controller)
             {
-                const auto n = static_cast<std::int32_t>(vi->getParameterValue(controller->ParamID, false) + 0.5f);
+                const auto n =
+                    static_cast<std::int32_t>(vi->getParameterValue(controller->ParamID, false) + 0.5f);
                 const std::int32_t id = controller->ParamID;
                 AM_Menu::Menu* cc = menu.newSubMenu("MIDI CC");
                 auto choose = [this, id](std::int32_t number)
@@ -935,9 +942,15 @@ bool AM_View_Knob::executeMenuCommand(const vec2& point, std::int32_t kind, std:
     {
         switch (index)
         {
-        case kEntryTouchSelect: touchSelect = !touchSelect; break;
-        case kEntryValueToCustomScale: customScale = value; break;
-        case kEntryValueToCustomSnap: customSnap = value; break;
+        case kEntryTouchSelect:
+            touchSelect = !touchSelect;
+            break;
+        case kEntryValueToCustomScale:
+            customScale = value;
+            break;
+        case kEntryValueToCustomSnap:
+            customSnap = value;
+            break;
         case kEntryValueToQuantise:
             quantizeStep = value;
             useModulo = false;
@@ -946,9 +959,14 @@ bool AM_View_Knob::executeMenuCommand(const vec2& point, std::int32_t kind, std:
             quantizeStep = value;
             useModulo = true;
             break;
-        case kEntryValueToPointerRadius: pointerRadius = value; break;
-        case kEntryValueToPointerSize: pointerSize = value; break;
-        default: break;
+        case kEntryValueToPointerRadius:
+            pointerRadius = value;
+            break;
+        case kEntryValueToPointerSize:
+            pointerSize = value;
+            break;
+        default:
+            break;
         }
         invalidate();
         return true;
@@ -1007,7 +1025,8 @@ void AM_View_Knob::outputControl(std::FILE* file)
 {
     AM_View_ModClient::outputControl(file);
     if (!file) return;
-    if (!touchSelect) std::fprintf(file, "\nPROPERTY control='%s' name='touchSelect' id='0' value='NO'", getName());
+    if (!touchSelect)
+        std::fprintf(file, "\nPROPERTY control='%s' name='touchSelect' id='0' value='NO'", getName());
     if (feedbackIsValue)
         std::fprintf(file, "\nPROPERTY control='%s' name='feedbackIsValue' id='0' value='YES'", getName());
     if (pointerSize != 10.0f)
@@ -1030,8 +1049,8 @@ std::int32_t AM_View_Knob::describeProperties(AM_View_Property* records)
         return n;
     }
     using P = AM_View_Property;
-    auto add = [&](std::int32_t kind, const char* name, void* field, float lo, float hi, float def, float step,
-                   const AM_Name32* names = nullptr)
+    auto add = [&](std::int32_t kind, const char* name, void* field, float lo, float hi, float def,
+                   float step, const AM_Name32* names = nullptr)
     {
         records[n] = makePropertyRecord(kind, name, field, lo, hi, def, step);
         records[n++].nameList = names;

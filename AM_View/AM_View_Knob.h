@@ -68,7 +68,7 @@ public:
     const AM_ControlTypeEntry* getTypeName() const override { return &typeRecord; }
     static AM_ViewControl* create(AM_ViewMan* viewMan, const AM_Rect& bounds);
     // Flag bytes 0x00 and 0x17: a knob made by the editor gets a label of alignment code 23.
-    static inline AM_ControlTypeEntry typeRecord{"Knob", 48.0f, 48.0f, 0x17 << 8, &AM_View_Knob::create,
+    static inline AM_ControlTypeEntry typeRecord{"Knob",  48.0f, 48.0f, 0x17 << 8, &AM_View_Knob::create,
                                                  nullptr, 0,     0};
     static void provideControlClass();
 

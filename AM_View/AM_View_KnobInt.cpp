@@ -70,7 +70,8 @@ bool AM_View_KnobInt::connectParameterPort(std::int32_t port, const AM_ParamInfo
         valueNames.clear();
         if (AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr)
             for (std::int32_t v = minValue; v <= maxValue; ++v)
-                valueNames.emplace_back(vi->getValueString(parameter->ParamID, static_cast<float>(v), false).value);
+                valueNames.emplace_back(
+                    vi->getValueString(parameter->ParamID, static_cast<float>(v), false).value);
     }
     return AM_ViewControl::connectParameterPort(port, parameter);
 }
@@ -117,7 +118,8 @@ void AM_View_KnobInt::showInfo()
     if (index >= 0 && index < static_cast<std::int64_t>(valueNames.size()))
         text = valueNames[static_cast<std::size_t>(index)];
     else if (p->kindLow() == kParamKind_ParamRef && viewMan->getViewInterface())
-        text = viewMan->getViewInterface()->getValueString(p->ParamID, static_cast<float>(value), false).value;
+        text =
+            viewMan->getViewInterface()->getValueString(p->ParamID, static_cast<float>(value), false).value;
     else
         text = std::to_string(value);
     line->setValueText(text.c_str());
@@ -218,7 +220,8 @@ std::int32_t AM_View_KnobInt::playMouseDrag(const vec2& p)
     const float delta = (downPoint.y - p.y) / dragDivisor(false);
     float target = static_cast<float>(dragStartValue) + delta;
     if (restricted() && !plainDrag)
-        target = stepPositionToValue(std::floor(valueToStepPosition(static_cast<float>(dragStartValue)) + delta + 0.5f));
+        target = stepPositionToValue(
+            std::floor(valueToStepPosition(static_cast<float>(dragStartValue)) + delta + 0.5f));
     target = std::clamp(target, static_cast<float>(minValue), static_cast<float>(maxValue));
     setAndSendValue(target);
     return 0;
@@ -309,7 +312,8 @@ bool AM_View_KnobInt::addValueActions(AM_Menu::Menu& menu)
         if (offset >= valueNames.size()) break;
         if (valueNames[offset] == "#hidden") continue;
         const std::int32_t o = i - lo;
-        AM_Menu::Action* action = menu.addAction(valueNames[offset], true, [this, o] { parameterValueSet(o); });
+        AM_Menu::Action* action =
+            menu.addAction(valueNames[offset], true, [this, o] { parameterValueSet(o); });
         action->setChecked(i == value && !(p->flags & kTopFlagBit));
         if (p->flags & kTopFlagBit) action->setFlags(action->getFlags() | AM_Menu::Action::kCheckable);
     }
@@ -357,8 +361,7 @@ float AM_View_KnobInt::drawPosition()
             if (allowedValues[i] >= v) e = i;
         const auto last = static_cast<float>(allowedValues.size() - 1);
         t = last > 0.0f ? static_cast<float>(d) / last : 0.0f;
-        if (d != e && last > 0.0f)
-            t += (v - allowedValues[d]) / (allowedValues[e] - allowedValues[d]) / last;
+        if (d != e && last > 0.0f) t += (v - allowedValues[d]) / (allowedValues[e] - allowedValues[d]) / last;
     }
     return angleValue1 / 100.0f + t * (angleValueN - angleValue1) / 100.0f;
 }
@@ -366,7 +369,8 @@ float AM_View_KnobInt::drawPosition()
 void AM_View_KnobInt::draw(AM_Context& context)
 {
     const float p = drawPosition();
-    if (AM_Graphic* g = getGraphic(kGraphicBackground)) g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
+    if (AM_Graphic* g = getGraphic(kGraphicBackground))
+        g->paint(context, bounds, 1.0f, 0.0f, 1.0f, nullptr, nullptr);
     const struct
     {
         std::int32_t slot;

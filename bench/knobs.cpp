@@ -91,15 +91,23 @@ struct KnobBench
         vm.addColour(new AM_Colour(&vm, "Bench Accent", 0xf0a040ffu));
         vm.addColour(new AM_Colour(&vm, "ModMatrixBeamOver", 0x40c0f0ffu));
         // The product skin's look in shapes: a filled face, the value arc, a pointer dot.
-        AM_Graphic* face = shape("circ", "Bench Face", {{"Angle Min", "360"}, {"Inner Min", "0"}, {"Outer Min", "0.33"}});
+        AM_Graphic* face =
+            shape("circ", "Bench Face", {{"Angle Min", "360"}, {"Inner Min", "0"}, {"Outer Min", "0.33"}});
         AM_Graphic* arc = shape("circ", "Bench Arc",
-                                {{"Rotate Min", "-150"}, {"Rotate Max", "-150"}, {"Angle Min", "0"},
-                                 {"Angle Max", "300"}, {"Inner Min", "0.40"}, {"Inner Max", "0.40"},
-                                 {"Outer Min", "0.47"}, {"Outer Max", "0.47"}});
-        AM_Graphic* dot = shape("circ", "Bench Dot", {{"Angle Min", "360"}, {"Inner Min", "0"}, {"Outer Min", "0.5"}});
+                                {{"Rotate Min", "-150"},
+                                 {"Rotate Max", "-150"},
+                                 {"Angle Min", "0"},
+                                 {"Angle Max", "300"},
+                                 {"Inner Min", "0.40"},
+                                 {"Inner Max", "0.40"},
+                                 {"Outer Min", "0.47"},
+                                 {"Outer Max", "0.47"}});
+        AM_Graphic* dot =
+            shape("circ", "Bench Dot", {{"Angle Min", "360"}, {"Inner Min", "0"}, {"Outer Min", "0.5"}});
         for (std::int32_t i = 0; i < count; ++i)
         {
-            const AM_Rect bounds{static_cast<float>(i % 20) * 50.0f, static_cast<float>(i / 20) * 50.0f, 48.0f, 48.0f};
+            const AM_Rect bounds{static_cast<float>(i % 20) * 50.0f, static_cast<float>(i / 20) * 50.0f,
+                                 48.0f, 48.0f};
             auto k = std::make_unique<AM_View_Knob>(&vm, bounds);
             k->setEditMode(false);
             k->setVisibleInLayers(true, 0xFFFFFFFFu, false);

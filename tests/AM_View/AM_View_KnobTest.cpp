@@ -163,8 +163,8 @@ TEST(KnobDrag, TheDragStepFollowsTheRange)
     const struct
     {
         float minimum, maximum, step;
-    } rows[] = {{0, 5000, 50}, {0, 1001, 10}, {0, 321, 5}, {0, 191, 4}, {0, 131, 2}, {0, 7, 0.04f},
-                {0, 15, 0.25f}, {-37, 37, 0.5f}, {0, 100, 1}, {0, 130, 1}};
+    } rows[] = {{0, 5000, 50}, {0, 1001, 10},  {0, 321, 5},     {0, 191, 4}, {0, 131, 2},
+                {0, 7, 0.04f}, {0, 15, 0.25f}, {-37, 37, 0.5f}, {0, 100, 1}, {0, 130, 1}};
     KnobRig rig;
     AM_View_Knob* k = rig.knob("KNOB", "Amount");
     for (const auto& row : rows)
@@ -436,10 +436,18 @@ TEST(KnobSkin, ANewKnobWritesBackgroundNeedsValueAsNoAndReadsAll29ValuesBack)
         AM_View_Property& r = records[i];
         switch (r.kind)
         {
-        case AM_View_Property::kFloat: *static_cast<float*>(r.value) = r.minimum + 1.0f; break;
-        case AM_View_Property::kInteger: *static_cast<std::int32_t*>(r.value) = static_cast<std::int32_t>(r.maximum); break;
-        case AM_View_Property::kYesNo: *static_cast<bool*>(r.value) = r.defaultValue == 0.0f; break;
-        default: std::snprintf(static_cast<char*>(r.value), 8, "10;20"); break;
+        case AM_View_Property::kFloat:
+            *static_cast<float*>(r.value) = r.minimum + 1.0f;
+            break;
+        case AM_View_Property::kInteger:
+            *static_cast<std::int32_t*>(r.value) = static_cast<std::int32_t>(r.maximum);
+            break;
+        case AM_View_Property::kYesNo:
+            *static_cast<bool*>(r.value) = r.defaultValue == 0.0f;
+            break;
+        default:
+            std::snprintf(static_cast<char*>(r.value), 8, "10;20");
+            break;
         }
     }
     const std::map<std::string, std::string> written = knobPropertyLines(knobSkinText(*k));
@@ -457,7 +465,8 @@ TEST(KnobSkin, ANewKnobWritesBackgroundNeedsValueAsNoAndReadsAll29ValuesBack)
             EXPECT_FLOAT_EQ(*static_cast<float*>(read[i].value), *static_cast<float*>(records[i].value));
             break;
         case AM_View_Property::kInteger:
-            EXPECT_EQ(*static_cast<std::int32_t*>(read[i].value), *static_cast<std::int32_t*>(records[i].value));
+            EXPECT_EQ(*static_cast<std::int32_t*>(read[i].value),
+                      *static_cast<std::int32_t*>(records[i].value));
             break;
         case AM_View_Property::kYesNo:
             EXPECT_EQ(*static_cast<bool*>(read[i].value), *static_cast<bool*>(records[i].value));
