@@ -641,6 +641,14 @@ void AM_View_Knob::timerTick()
     }
 }
 
+std::vector<AM_ParamInfo*> AM_View_Knob::collectMenuParameters() const
+{
+    std::vector<AM_ParamInfo*> list = AM_View_ModClient::collectMenuParameters();
+    std::fill(list.begin() + std::min<std::ptrdiff_t>(1, static_cast<std::ptrdiff_t>(list.size())),
+              list.end(), nullptr);
+    return list;
+}
+
 bool AM_View_Knob::checkKeyFocus()
 {
     return active && menuEntryActive && AM_View_ModClient::checkKeyFocus();

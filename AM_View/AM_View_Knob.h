@@ -93,6 +93,9 @@ public:
     void drawModulationAmount(AM_Context& context, float depth, bool half, const AM_Colour* colour,
                               const AM_Colour* secondColour) override;
     AM_ViewControl* getControlInPoint(const vec2& point, bool relative, AM_ViewControl* best) override;
+    // The value port's parameter alone: the menus (MIDI learn, lock, assign) and the
+    // modulation-source drop queries never offer the Menu, Active or Feedback parameters.
+    std::vector<AM_ParamInfo*> collectMenuParameters() const override;
     // Highlight frames are circles.
     bool isRoundMarker(float) const override { return true; }
 

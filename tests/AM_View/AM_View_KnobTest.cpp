@@ -365,6 +365,20 @@ TEST(KnobBake, TheEngineBakesUndoRestoresMatrixAndValuesRedoThoseCurrentAtTheUnd
     EXPECT_NE(disabled->getFlags() & AM_Menu::Action::kDisabled, 0u);
 }
 
+TEST(KnobModulation, ADroppedSourceConsidersTheValuePortOnly)
+{
+    KnobRig rig;
+    AM_View_Knob* k = rig.knob("KNOB", "Amount");
+    const std::int32_t lfo = kKnobLfo1;
+    EXPECT_TRUE(k->acceptsModulationDestination(1, nullptr, &lfo));
+    // A source selector on the Menu port is not the knob's to set.
+    AM_View_Knob* menuOnly = rig.knob("KNOB", "Level");
+    menuOnly->connectParameterPort(AM_View_Knob::kPortMenu, rig.vi.parameter("MM1", "Source"));
+    EXPECT_FALSE(menuOnly->getMappedValue(0, nullptr, &lfo));
+    menuOnly->setModulationSource(0, nullptr, &lfo);
+    EXPECT_FLOAT_EQ(rig.vi.get("MM1", "Source"), 0.0f);
+}
+
 // --- the Menu port --------------------------------------------------------------------------
 
 TEST(KnobMenuPort, ANoneEntryShowsTheDefaultAnIndexOutsideTheNamesStaysActive)
