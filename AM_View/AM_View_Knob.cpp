@@ -251,25 +251,20 @@ float AM_View_Knob::displayPosition() const
     // A zero step makes the endless mode a plain knob: nothing divides by it or loops on it.
     const bool endless = endlessMode();
     float x = v;
-    float s = quantizeStep;
+    float s = stepSize();
     if (endless)
     {
-        x = range() == 0.0f ? 0.0f : v * range() / quantizeStep;
+        x = range() == 0.0f ? 0.0f : v * range() / s;
         s = 0.0f;
     }
     float p = (x - minValue) / r;
     if (s != 0.0f && minValue <= 0.0f)
     {
-        const auto steps = std::trunc(r / s) - 1.0f;
-        p = 0.0f;
-        float m = minValue + s;
-        // Too few steps to move through: the position stays at its start.
-        if (steps > 0.0f)
-            for (std::int32_t guard = 0; x > m && guard < 100000; ++guard)
-            {
-                m += s;
-                p += 1.0f / steps;
-            }
+        // One step of the position per whole step that x lies above minValue + s, counted.
+        const float steps = std::trunc(r / s) - 1.0f;
+        const float passed = std::max(0.0f, std::ceil((x - minValue) / s) - 1.0f);
+        // Too few steps in the range to move through: the position stays at its start.
+        p = steps > 0.0f ? passed / steps : 0.0f;
     }
     if (endless && self->portConnected(kPortValue))
     {
@@ -404,6 +399,60 @@ bool AM_View_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
     return true;
 }
 
+float AM_View_Knob::dragTarget(float t, float& unit)
+{
+    unit = 1.0f;
+    if (fineDrag) return dragStartValue + (dragStep > 9.0f ? t : t * 0.01f);
+    float d = 0.0f;
+    if (customScale != 0.0f)
+    {
+        const float r = range();
+        unit = r < 11.0f ? 0.1f : r < 25.0f ? 0.2f : r < 50.0f ? 0.5f : 1.0f;
+        d = std::trunc(customScale * t / unit) * unit;
+    }
+    else if (mouseTravelInPercentageOfUISize != 0)
+    {
+        // That share of the editor's height (or width) covers the whole range.
+        float length = 0.0f;
+        if (viewMan)
+            if (AM_ViewControl* root = viewMan->getRootControl())
+                length = direction == 0 ? root->getBounds().height : root->getBounds().width;
+        const float travel = static_cast<float>(mouseTravelInPercentageOfUISize) / 100.0f * length;
+        d = travel != 0.0f ? t / travel * range() : 0.0f;
+    }
+    else
+        d = t * 0.5f * dragStep;
+    float c = dragStartValue + d;
+    if (wheelSimulation) return valueMapping.mapDrag(c - value, value, minValue, maxValue);
+    if (startedOnDetent && c != dragStartValue)
+    {
+        // Leaving a detent starts from the edge of its plateau in the direction of motion.
+        const float start = valueMapping.applyDetents(value, minValue, maxValue, c > dragStartValue ? 1 : -1);
+        c = start + (c - dragStartValue);
+        dragStartValue = start;
+        startedOnDetent = false;
+    }
+    c = valueMapping.snapToDetent(c, minValue, maxValue);
+    if (customScale != 0.0f)
+        c = valueMapping.quantize(c, valueMapping.snapToDetent(dragStartValue, minValue, maxValue), unit);
+    return c;
+}
+
+float AM_View_Knob::stepTowards(float c, float s, bool clamped) const
+{
+    if (clamped) return c;
+    // Whole steps from the value towards c, counted rather than walked: a small step on a
+    // wide range would otherwise take long or, below the float's resolution, forever.
+    float v = value + s * std::trunc((c - value) / s);
+    // A step of 6 or more folds back into the range by whole steps instead of clamping.
+    if (s >= 6.0f)
+    {
+        if (v < minValue) v += s * std::ceil((minValue - v) / s);
+        if (v > maxValue) v -= s * std::ceil((v - maxValue) / s);
+    }
+    return v;
+}
+
 std::int32_t AM_View_Knob::playMouseDrag(const vec2& p)
 {
     if (!active) return 0;
@@ -413,7 +462,7 @@ std::int32_t AM_View_Knob::playMouseDrag(const vec2& p)
         lastDragPoint = p;
         return 2;
     }
-    const float s = useModulo ? 0.0f : quantizeStep;
+    const float s = useModulo ? 0.0f : stepSize();
     const bool vertical = direction == 0;
     const float t = vertical ? dragAnchor.y - p.y : p.x - dragAnchor.x;
     const float i = vertical ? lastMousePoint.y - p.y : p.x - lastMousePoint.x;
@@ -434,51 +483,10 @@ std::int32_t AM_View_Knob::playMouseDrag(const vec2& p)
         if (w != value) setAndSendValue(w);
         return 2;
     }
-    float c = 0.0f;
     float unit = 1.0f;
-    if (fineDrag)
-        c = dragStartValue + (dragStep > 9.0f ? t : t * 0.01f);
-    else
-    {
-        float d = 0.0f;
-        if (customScale != 0.0f)
-        {
-            const float r = range();
-            unit = r < 11.0f ? 0.1f : r < 25.0f ? 0.2f : r < 50.0f ? 0.5f : 1.0f;
-            d = std::trunc(customScale * t / unit) * unit;
-        }
-        else if (mouseTravelInPercentageOfUISize != 0)
-        {
-            float length = 0.0f;
-            if (viewMan)
-                if (AM_ViewControl* root = viewMan->getRootControl())
-                    length = vertical ? root->getBounds().height : root->getBounds().width;
-            const float travel = static_cast<float>(mouseTravelInPercentageOfUISize) / 100.0f * length;
-            d = travel != 0.0f ? t / travel * range() : 0.0f;
-        }
-        else
-            d = t * 0.5f * dragStep;
-        c = dragStartValue + d;
-        if (wheelSimulation)
-            c = valueMapping.mapDrag(c - value, value, minValue, maxValue);
-        else
-        {
-            if (startedOnDetent && c != dragStartValue)
-            {
-                const float start =
-                    valueMapping.applyDetents(value, minValue, maxValue, c > dragStartValue ? 1 : -1);
-                c = start + (c - dragStartValue);
-                dragStartValue = start;
-                startedOnDetent = false;
-            }
-            c = valueMapping.snapToDetent(c, minValue, maxValue);
-            if (customScale != 0.0f)
-                c = valueMapping.quantize(c, valueMapping.snapToDetent(dragStartValue, minValue, maxValue),
-                                          unit);
-        }
-    }
-    const bool onSnap = customSnap != 0.0f && std::fmod(value, customSnap) == 0.0f;
-    if (onSnap && snapHoldCount > 0)
+    float c = dragTarget(t, unit);
+    // The knob rests on each multiple of customSnap for three drag events.
+    if (customSnap != 0.0f && std::fmod(value, customSnap) == 0.0f && snapHoldCount > 0)
     {
         --snapHoldCount;
         return 2;
@@ -493,28 +501,7 @@ std::int32_t AM_View_Knob::playMouseDrag(const vec2& p)
     if (c != value)
     {
         c = knobRoundToHundredths(c);
-        if (s != 0.0f && !fineDrag)
-        {
-            if (clamped)
-                value = c;
-            else
-            {
-                float v = value;
-                while (v - s >= c)
-                    v -= s;
-                while (c >= v + s)
-                    v += s;
-                // A step of 6 or more folds back into the range by whole steps.
-                if (s >= 6.0f)
-                {
-                    while (v < minValue)
-                        v += s;
-                    while (v > maxValue)
-                        v -= s;
-                }
-                c = v;
-            }
-        }
+        if (s != 0.0f && !fineDrag) c = stepTowards(c, s, clamped);
         setAndSendValue(c);
     }
     clampState = c == maxValue ? 1 : c == minValue ? -1 : 0;
@@ -537,15 +524,12 @@ void AM_View_Knob::playDoubleClick(const vec2& p, std::uint32_t modifiers)
         t = valueMapping.nextCycleSpot(value, minValue, maxValue, defaultValue);
     else if (endlessMode())
     {
-        const float s = std::fabs(quantizeStep);
-        while (t >= value + s / 2.0f)
-            t -= s;
-        while (value - s / 2.0f >= t)
-            t += s;
-        while (t < minValue)
-            t += s;
-        while (t > maxValue)
-            t -= s;
+        // The default in the current turn: whole steps, counted, towards the value, then
+        // back into the range.
+        const float st = stepSize();
+        t -= st * std::floor((t - value) / st + 0.5f);
+        if (t < minValue) t += st * std::ceil((minValue - t) / st);
+        if (t > maxValue) t -= st * std::ceil((t - maxValue) / st);
     }
     else if (inactiveValueIsDefault)
         t = static_cast<float>(inactiveValue);
@@ -594,8 +578,7 @@ void AM_View_Knob::mouseWheel(std::int32_t dx, std::int32_t dy, std::uint32_t mo
     }
     if (quantizeStep != 0.0f && !useModulo)
     {
-        const float v =
-            valueMapping.mapDrag(d > 0.0f ? quantizeStep : -quantizeStep, value, minValue, maxValue);
+        const float v = valueMapping.mapDrag(d > 0.0f ? stepSize() : -stepSize(), value, minValue, maxValue);
         if (v >= lo && v <= hi) setAndSendValue(v);
         return;
     }

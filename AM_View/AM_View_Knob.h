@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -131,6 +132,8 @@ public:
     const std::vector<vec2>& ringPointsFor(float depth);
     // Endless only with a step: a zero step leaves a plain knob.
     bool endlessMode() const { return useModulo && quantizeStep != 0.0f; }
+    // The quantise step as a magnitude: a skin may write it negative.
+    float stepSize() const { return std::fabs(quantizeStep); }
 
     float minValue = 0.0f, maxValue = 100.0f, defaultValue = 50.0f;
     float value = 50.0f;
@@ -173,6 +176,11 @@ public:
 
 private:
     float range() const { return maxValue - minValue; }
+    // The value a drag of t pixels from the anchor asks for, before clamping and steps;
+    // unit is the custom scale's grid.
+    float dragTarget(float t, float& unit);
+    // c brought to whole steps s from the value (a clamped c stays as it is).
+    float stepTowards(float c, float s, bool clamped) const;
     bool portConnected(std::int32_t port);
     float shownValue();
     bool insideSquare(const vec2& point) const;

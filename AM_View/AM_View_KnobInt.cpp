@@ -32,6 +32,7 @@ constexpr std::uint32_t kSwitchShift = 1u, kSwitchRight = 2u, kSwitchControl = 4
 constexpr std::uint32_t kTopFlagBit = 0x80000000u;
 // Menus list the values of selectors with fewer steps than this.
 constexpr std::int32_t kMenuStepLimit = 40;
+constexpr std::int32_t kBitmapOffsets = 128;
 
 bool isRestrictedParameter(const AM_ParamInfo& p)
 {
@@ -140,9 +141,11 @@ void AM_View_KnobInt::rebuildAllowedValues()
     allowedValues.clear();
     const AM_ParamInfo* p = getParamInfo(kPortValue);
     if (!p) return;
-    const auto count = static_cast<std::int32_t>(p->maxValue - p->minValue);
-    // isMappedValue logs an offset outside the bitmap and counts it as not allowed.
-    for (std::int32_t k = 0; k <= count; ++k)
+    const auto count = static_cast<std::int64_t>(p->maxValue - p->minValue);
+    // The bitmap holds 128 offsets: isMappedValue logs the first one past it (with a stack
+    // trace) and counts it as not allowed, and so would every further one, so the walk
+    // stops there rather than logging once per step of a wide range.
+    for (std::int32_t k = 0; k <= count && k <= kBitmapOffsets; ++k)
         if (AM_ParamInfo::isMappedValue(*p, k)) allowedValues.push_back(p->minValue + static_cast<float>(k));
 }
 

@@ -28,6 +28,7 @@
 #include "AM_View/AM_View_Label.h"
 #include "SliderTestEngine.h"
 #include "support/GoldenPng.h"
+#include "support/LogCapture.h"
 
 namespace
 {
@@ -193,6 +194,17 @@ TEST(KnobDrag, StepsBelowSixClampAStepOfSixFoldsBackIntoTheRange)
         KnobRig::drag(*k, kKnobCentre, {{34, 10}});
         EXPECT_FLOAT_EQ(rig.vi.get("KNOB", "Amount"), row.expected) << "step " << row.step;
     }
+}
+
+TEST(KnobDrag, ANegativeSkinStepCountsAsItsSize)
+{
+    KnobRig rig;
+    AM_View_Knob* k = rig.knob("KNOB", "Amount");
+    k->setProperty("quantize", 0, "-5");
+    KnobRig::drag(*k, kKnobCentre, {{34, 12}});
+    EXPECT_FLOAT_EQ(rig.vi.get("KNOB", "Amount"), 60.0f) << "22 pixels ask for 61: whole steps of 5";
+    KnobRig::notch(*k, 1, kKnobCentre);
+    EXPECT_FLOAT_EQ(rig.vi.get("KNOB", "Amount"), 65.0f);
 }
 
 TEST(KnobDoubleClick, CycleSpotsStepUpwardAndWrapModuloWithoutAStepIsAPlainKnob)
@@ -599,4 +611,16 @@ TEST(KnobLayout, AModulesDefaultLayoutGivesItsContinuousParametersConnectedKnobs
             EXPECT_NE(dynamic_cast<AM_View_Label*>(k->firstChildControl()), nullptr) << "each with its label";
         }
     EXPECT_EQ(knobs, (std::map<std::string, float>{{"Amount", 50.0f}, {"Bipolar", 20.0f}}));
+}
+
+TEST(RotarySwitch, ARangeWiderThanTheBitmapIsLoggedOnceNotPerStep)
+{
+    KnobRig rig;
+    AM_View_KnobInt* s = rig.rotary("KNOB", "Huge");
+    TestLogCapture log;
+    KnobRig::notch(*s, 1, {114, 24});
+    EXPECT_FLOAT_EQ(rig.vi.get("KNOB", "Huge"), 4.0f);
+    EXPECT_EQ(s->allowedValues, (std::vector<float>{0, 4}));
+    EXPECT_EQ(log.countContaining("queried for mapped value at index 128"), 1);
+    EXPECT_EQ(log.countContaining("queried for mapped value"), 1);
 }

@@ -7,8 +7,8 @@
 // "STEP" values with their position, the product skin's "Mix", "ENV1" and "PCore"
 // parameters (PCore with the MIDI-learn command and the remote controls' CC choices), and two
 // mod-matrix modules MM1, MM2 of two slots; for the knob and rotary-switch tests "KNOB" (a plain,
-// a bipolar and three integer selectors, one of them restricted to {0, 4, 8}, one with no
-// allowed value) and "MIDI" with the four remote controls rCA … rCD, which the product's MIDI
+// a bipolar and four integer selectors, one of them restricted to {0, 4, 8}, one with no
+// allowed value, one of a range far wider than its bitmap) and "MIDI" with the four remote controls rCA … rCD, which the product's MIDI
 // module does not have. Values live in the interface; nothing here is ever linked into a plug-in.
 
 #include <algorithm>
@@ -85,6 +85,7 @@ public:
                            {"Shape", kParamKind_Int, 0, 2, 0},
                            {"Sparse", kParamKind_Int, 0, 8, 4},
                            {"Nothing", kParamKind_Int, 0, 8, 3},
+                           {"Huge", kParamKind_Int, 0, 100000, 0},
                            {"Level", kParamKind_Meter, 0, 100, 0}});
         addModule("MIDI", {{"rCA", kParamKind_Float, 0, 100, 0},
                            {"rCB", kParamKind_Float, 0, 100, 0},
@@ -119,6 +120,10 @@ public:
         sparse.stepMaskActive = 1;
         std::fill(std::begin(sparse.stepMask), std::end(sparse.stepMask), 0u);
         sparse.stepMask[0] = (1u << 0) | (1u << 4) | (1u << 8);
+        AM_ParamInfo& huge = parameterNamed("KNOB", "Huge");
+        huge.stepMaskActive = 1;
+        std::fill(std::begin(huge.stepMask), std::end(huge.stepMask), 0u);
+        huge.stepMask[0] = (1u << 0) | (1u << 4);
         AM_ParamInfo& nothing = parameterNamed("KNOB", "Nothing");
         nothing.stepMaskActive = 1;
         std::fill(std::begin(nothing.stepMask), std::end(nothing.stepMask), 0u);
