@@ -314,16 +314,48 @@ AM_ViewControl* AM_View_Knob::getControlInPoint(const vec2& point, bool relative
     AM_ViewControl* r = AM_View_ModClient::getControlInPoint(point, relative, best);
     if (isEditMode() || !isVisible(true) || radialExtent == 0.0f) return r;
     const float c = bounds.width / 2.0f;
-    const auto cx = static_cast<std::int32_t>(bounds.x + c);
-    const auto cy = static_cast<std::int32_t>(bounds.y + bounds.height / 2.0f);
-    const auto dx = static_cast<std::int32_t>(point.x) - cx;
-    const auto dy = static_cast<std::int32_t>(point.y) - cy;
-    const float reach = c * radialExtent + c;
-    if (dx * dx + dy * dy < static_cast<std::int32_t>(reach * reach)) return this;
+    if (insideCircle(point, c * radialExtent + c)) return this;
     return r == this ? nullptr : r;
 }
 
 // --- the mouse ------------------------------------------------------------------------------
+
+bool AM_View_Knob::insideCircle(const vec2& point, float radius) const
+{
+    // On the integer grid the outer ring was tuned on: point and centre truncated.
+    const auto cx = static_cast<std::int32_t>(bounds.x + bounds.width / 2.0f);
+    const auto cy = static_cast<std::int32_t>(bounds.y + bounds.height / 2.0f);
+    const auto dx = static_cast<std::int32_t>(point.x) - cx;
+    const auto dy = static_cast<std::int32_t>(point.y) - cy;
+    return dx * dx + dy * dy < static_cast<std::int32_t>(radius * radius);
+}
+
+void AM_View_Knob::openPressMenu(const vec2& p, bool right)
+{
+    // The value menu whenever a Menu parameter is there; the context menu on a right
+    // press otherwise.
+    if (!portConnected(kPortMenu) && !right) return;
+    AM_Menu::Menu menu(viewMan);
+    if (portConnected(kPortMenu))
+        buildValueMenu(menu);
+    else
+        buildContextMenu(menu);
+    if (viewMan && !menu.empty()) viewMan->showMenuAt(p, 0, menu);
+}
+
+void AM_View_Knob::announceMatrixSource()
+{
+    // A knob of a mod-matrix module tells the editor which source its module routes, so
+    // the other modulation clients show that source's assignments.
+    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
+    const AM_ParamInfo* param = getParamInfo(kPortValue);
+    if (!param || !vi) return;
+    const AM_ModuleTableEntry* module = vi->getModuleInfo(param->ownerIndex);
+    if (!module || std::strncmp(module->shortName, "MM", 2) != 0) return;
+    if (const AM_ParamInfo* source = vi->findParameterInModule(module->moduleIndex, "Source"))
+        if (const float s = vi->getParameterValue(source->ParamID, false); s > 0.0f)
+            notifyBoss(kKindControl, kMsg_ModSourceSelected, static_cast<std::int32_t>(s), nullptr);
+}
 
 bool AM_View_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
 {
@@ -337,24 +369,10 @@ bool AM_View_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
     angleDrag = false;
     if (right || !menuEntryActive)
     {
-        AM_Menu::Menu menu(viewMan);
-        if (!portConnected(kPortMenu))
-        {
-            if (!right) return false;
-            buildContextMenu(menu);
-        }
-        else
-            buildValueMenu(menu);
-        if (viewMan && !menu.empty()) viewMan->showMenuAt(p, 0, menu);
+        openPressMenu(p, right);
         return false;
     }
-    AM_View_Interface* vi = viewMan ? viewMan->getViewInterface() : nullptr;
-    if (const AM_ParamInfo* param = getParamInfo(kPortValue); param && vi)
-        if (const AM_ModuleTableEntry* module = vi->getModuleInfo(param->ownerIndex);
-            module && std::strncmp(module->shortName, "MM", 2) == 0)
-            if (const AM_ParamInfo* source = vi->findParameterInModule(module->moduleIndex, "Source"))
-                if (const float s = vi->getParameterValue(source->ParamID, false); s > 0.0f)
-                    notifyBoss(kKindControl, kMsg_ModSourceSelected, static_cast<std::int32_t>(s), nullptr);
+    announceMatrixSource();
     if (feedbackIsValue && portConnected(kPortValue) && portConnected(kPortFeedback))
         setAndSendValue(shownValue());
     if (modifiers & kReset)
@@ -363,22 +381,15 @@ bool AM_View_Knob::playMouseDown(const vec2& p, std::uint32_t modifiers)
         return false;
     }
     bool fine = (modifiers & kFine) != 0 || customScale == 0.01f;
-    if (radialExtent != 0.0f)
+    if (radialExtent != 0.0f && !insideCircle(p, bounds.width / 2.0f))
     {
-        const float c = bounds.width / 2.0f;
-        const auto dx = static_cast<std::int32_t>(p.x) - static_cast<std::int32_t>(bounds.x + c);
-        const auto dy =
-            static_cast<std::int32_t>(p.y) - static_cast<std::int32_t>(bounds.y + bounds.height / 2.0f);
-        if (dx * dx + dy * dy >= static_cast<std::int32_t>(c * c))
+        // The gap at the bottom starts a fine drag from where the value is.
+        if (inBottomGap(p))
+            fine = true;
+        else
         {
-            // The gap at the bottom starts a fine drag from where the value is.
-            if (inBottomGap(p))
-                fine = true;
-            else
-            {
-                setAndSendValue(angleValue(p));
-                angleDrag = true;
-            }
+            setAndSendValue(angleValue(p));
+            angleDrag = true;
         }
     }
     if (fine)

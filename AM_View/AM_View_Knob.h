@@ -184,6 +184,11 @@ private:
     bool portConnected(std::int32_t port);
     float shownValue();
     bool insideSquare(const vec2& point) const;
+    // Within radius of the bounds centre, on the integer grid.
+    bool insideCircle(const vec2& point, float radius) const;
+    void openPressMenu(const vec2& point, bool right);
+    // Message 29 with the source the value parameter's mod-matrix module routes, if any.
+    void announceMatrixSource();
     void updateMenuEntry();
     bool isRemoteControl(const AM_ParamInfo& p) const;
     std::vector<vec2> ringPoints;

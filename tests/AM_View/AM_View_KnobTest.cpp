@@ -196,6 +196,31 @@ TEST(KnobDrag, StepsBelowSixClampAStepOfSixFoldsBackIntoTheRange)
     }
 }
 
+TEST(KnobAngle, TheOuterRingSetsTheAngleValueTheBottomGapKeepsIt)
+{
+    const struct
+    {
+        vec2 point;
+        float expected;
+    } rows[] = {{{34, 0}, 50}, {{0, 34}, 20}, {{68, 34}, 80}, {{48, 64}, 100}, // just past the sweep's end
+                {{20, 64}, 0},                                                 // just before its start
+                {{34, 68}, 42}};                                               // the gap: the value stays
+    KnobRig rig;
+    rig.vi.set("KNOB", "Amount", 42);
+    AM_View_Knob* k = rig.knob("KNOB", "Amount");
+    k->radialExtent = 0.5f;
+    for (const auto& row : rows)
+    {
+        EXPECT_FLOAT_EQ(k->angleValue(row.point), row.expected) << row.point.x << "," << row.point.y;
+        EXPECT_EQ(k->getControlInPoint(row.point, false, nullptr), k) << "inside the widened ring";
+    }
+    // A press in the ring jumps there and drags by angle; one in the gap drags finely.
+    KnobRig::drag(*k, {68, 34}, {{34, 0}});
+    EXPECT_FLOAT_EQ(rig.vi.get("KNOB", "Amount"), 50.0f);
+    KnobRig::drag(*k, {34, 68}, {{34, 58}});
+    EXPECT_NEAR(rig.vi.get("KNOB", "Amount"), 50.1f, 1e-4f);
+}
+
 TEST(KnobDrag, ANegativeSkinStepCountsAsItsSize)
 {
     KnobRig rig;
