@@ -648,15 +648,21 @@ bool AM_View_Knob::checkKeyFocus()
     return active && menuEntryActive && AM_View_ModClient::checkKeyFocus();
 }
 
+void AM_View_Knob::listAsLinkChoice(AM_ViewControl& control, std::int32_t subMenu, const void* chosen)
+{
+    AM_ViewMan* vm = control.getViewMan();
+    if (control.isDisposing() || !vm) return;
+    vm->addPopupItem(subMenu, subMenu * 65536 + 16, control.getName(), nullptr,
+                     chosen == &control ? AM_Menu::Action::kCheckable | AM_Menu::Action::kChecked : 0u,
+                     &control);
+}
+
 std::int32_t AM_View_Knob::receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                           void* data)
 {
     if (message == kMsg_ListKnobs)
     {
-        if (!isDisposing() && viewMan)
-            viewMan->addPopupItem(argument, argument * 65536 + 16, getName(), nullptr,
-                                  data == this ? AM_Menu::Action::kCheckable | AM_Menu::Action::kChecked : 0u,
-                                  this);
+        listAsLinkChoice(*this, argument, data);
         return 0;
     }
     return AM_View_ModClient::receiveMessage(sender, message, argument, data);
@@ -973,16 +979,7 @@ bool AM_View_Knob::executeMenuCommand(const vec2& point, std::int32_t kind, std:
         invalidate();
         return true;
     }
-    if (kind == 0 && entryNumber != 0 && own && (index == kCmdLearnValue || index == kCmdUnlearnValue))
-    {
-        const AM_ParamInfo* p = getParamInfo(kPortValue);
-        if (!p || !viewMan) return true;
-        if (index == kCmdLearnValue)
-            viewMan->midiLearn(p->ParamID);
-        else
-            viewMan->midiUnlearn(p->ParamID);
-        return true;
-    }
+    if (runValueLearnCommand(kind, entryNumber, entry)) return true;
     return AM_View_ModClient::executeMenuCommand(point, kind, entryNumber, entry);
 }
 

@@ -39,7 +39,8 @@ public:
     static constexpr std::size_t kRingPoints = 200;
     static constexpr std::int32_t kOwnProperties = 21;
     // Item-menu commands (index << 16 | AM_EditMenuCmd_ControlSpecific): the edit-mode
-    // entries 1 … 7, and 200/201 learn and forget the value port's MIDI assignment.
+    // entries 1 … 7; the modulation client's 200 and 201 learn and forget the value
+    // port's MIDI assignment.
     enum EditEntry : std::int32_t
     {
         kEntryTouchSelect = 1,
@@ -50,9 +51,11 @@ public:
         kEntryValueToPointerRadius,
         kEntryValueToPointerSize,
     };
-    static constexpr std::int32_t kCmdLearnValue = 200, kCmdUnlearnValue = 201;
     // Message 191: the control-link editor asks knobs to list themselves.
     static constexpr std::uint32_t kMsg_ListKnobs = 191;
+    // The answer of a knob or rotary switch to message 191: its name in the editor's item
+    // menu, in the asker's sub-menu, ticked when it is the control chosen there.
+    static void listAsLinkChoice(AM_ViewControl& control, std::int32_t subMenu, const void* chosen);
 
     struct Ring
     {

@@ -14,6 +14,7 @@
 #include "AM_View/AM_ViewControlUndo.h"
 #include "AM_View/AM_ViewMan.h"
 #include "AM_View/AM_View_Interface.h"
+#include "AM_View/AM_View_Knob.h"
 #include "DovuvUzuzuzuFrame/AM_AudioObject.h"
 #include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
 #include "ObjectLibrary/AM_Name32.h"
@@ -283,10 +284,7 @@ std::int32_t AM_View_KnobInt::receiveMessage(AM_Object* sender, std::uint32_t me
 {
     if (message == kMsg_ListKnobs)
     {
-        if (!isDisposing() && viewMan)
-            viewMan->addPopupItem(argument, argument * 65536 + 16, getName(), nullptr,
-                                  data == this ? AM_Menu::Action::kCheckable | AM_Menu::Action::kChecked : 0u,
-                                  this);
+        AM_View_Knob::listAsLinkChoice(*this, argument, data);
         return 0;
     }
     return AM_ViewControl::receiveMessage(sender, message, argument, data);
