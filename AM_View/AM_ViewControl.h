@@ -253,8 +253,10 @@ public:
         kCmdWheelRaster = 34,
     };
     // The parameters of the first twenty ports by port index, null where a port has none.
-    // The control's scratch list menuParameters, made afresh for each menu.
-    std::vector<AM_ParamInfo*> collectMenuParameters() const;
+    // The control's scratch list menuParameters, made afresh for each menu. The menus and
+    // the modulation-source drop queries see these; a control that offers fewer of its
+    // ports there answers fewer.
+    virtual std::vector<AM_ParamInfo*> collectMenuParameters() const;
     static bool isLearnable(const AM_ParamInfo& parameter);
     static bool isLockable(const AM_ParamInfo& parameter);
     // "All"/"MouseWheel Raster" is "YES".

@@ -11,10 +11,8 @@
 #include "AM_View/AM_AGG/AM_AGG_Context.h"
 #include "AM_View/AM_Colour.h"
 #include "AM_View/AM_ViewMan.h"
-#include "AM_View/AM_View_Interface.h"
 #include "AM_View/Controls/AM_View_Slider.h"
-#include "DovuvUzuzuzuFrame/AM_AudioObject.h"
-#include "DovuvUzuzuzuFrame/AM_ParamInfo.h"
+#include "ModulatedBenchInterface.h"
 #include "AM_View/Controls/AM_View_Controls.h"
 
 namespace
@@ -22,63 +20,9 @@ namespace
 // The controls' classes reach the registry before the first editor is built, as the editor
 // window hands them in.
 const bool controlClassesProvided = (AM_View_Controls::provideControlClasses(), true);
-// "VCF" with a modulation target and one mod-matrix module that modulates it.
-class SliderBenchInterface : public AM_View_Interface
-{
-public:
-    SliderBenchInterface()
-    {
-        add("PCore", {"Rev"}); // a target at position 0 would read as no target
-        add("VCF", {"Cutoff"});
-        std::vector<std::string> matrix{"Active", "Source", "Via"};
-        for (const char* word : {"Dest1", "Depth1", "Curve1", "Qntze1", "Rect1", "Slew1", "SH1"})
-            matrix.emplace_back(word);
-        add("MM1", matrix);
-        params[kCutoff].flags |= kParam_ModTarget;
-        values[kSource] = 1.0f;
-        values[kDest1] = static_cast<float>(kCutoff);
-        values[kDepth1] = 30.0f;
-        setModuleTable(table.data(), static_cast<std::int32_t>(table.size()));
-    }
-    const AM_ParamInfo* getParamInfo(std::int32_t p, bool) override
-    {
-        return p >= 0 && p < static_cast<std::int32_t>(params.size()) ? &params[static_cast<std::size_t>(p)]
-                                                                      : nullptr;
-    }
-    std::int32_t getNumParams(bool) override { return static_cast<std::int32_t>(params.size()); }
-    float fetchParameterValue(std::int32_t p, bool) override
-    {
-        return p >= 0 && p < static_cast<std::int32_t>(values.size()) ? values[static_cast<std::size_t>(p)]
-                                                                      : 0.0f;
-    }
-    const AM_ParamInfo* depth() const { return &params[kDepth1]; }
-    static constexpr std::size_t kCutoff = 1, kSource = 3, kDest1 = 5, kDepth1 = 6;
-
-private:
-    void add(const char* name, const std::vector<std::string>& names)
-    {
-        AM_ModuleTableEntry entry{};
-        std::snprintf(entry.shortName, sizeof entry.shortName, "%s", name);
-        entry.moduleIndex = static_cast<std::int32_t>(table.size());
-        table.push_back(entry);
-        for (const std::string& n : names)
-        {
-            AM_ParamInfo info{};
-            AM_ParamInfo::init(info, n.c_str(), n.c_str(), kParamKind_Float, 0.0f, 100.0f, 50.0f, 0);
-            info.ParamID = static_cast<std::int32_t>(params.size());
-            info.ownerIndex = entry.moduleIndex;
-            params.push_back(info);
-            values.push_back(0.0f);
-        }
-    }
-    std::vector<AM_ModuleTableEntry> table;
-    std::vector<AM_ParamInfo> params;
-    std::vector<float> values;
-};
-
 struct SliderBench
 {
-    SliderBenchInterface vi;
+    ModulatedBenchInterface vi;
     AM_ViewMan vm{&vi, nullptr};
     std::vector<std::unique_ptr<AM_View_Slider>> sliders;
 
@@ -96,7 +40,7 @@ struct SliderBench
             auto s = std::make_unique<AM_View_Slider>(&vm, bounds);
             s->setEditMode(false);
             s->setVisibleInLayers(true, 0xFFFFFFFFu, false);
-            s->connectParameterPort(0, vi.getParamInfo(SliderBenchInterface::kCutoff, false));
+            s->connectParameterPort(0, vi.getParamInfo(ModulatedBenchInterface::kCutoff, false));
             s->setColour(back, 0);
             s->setColour(bar, 2);
             const float v = static_cast<float>(i);

@@ -9,6 +9,8 @@
 #include "AM_View/Controls/AM_View_FaderBox.h"
 #include "AM_View/Controls/AM_View_GSwitch.h"
 #include "AM_View/Controls/AM_View_Header.h"
+#include "AM_View/Controls/AM_View_Knob.h"
+#include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_Label.h"
 #include "AM_View/Controls/AM_View_ModulationTable.h"
 #include "AM_View/Controls/AM_View_PresetTagger.h"
@@ -48,6 +50,9 @@ void AM_View_Controls::provideControlClasses()
     // Sliders and the fader box.
     AM_View_Slider::provideControlClass();
     AM_View_FaderBox::provideControlClass();
+    // The knob and the rotary switch.
+    AM_View_Knob::provideControlClass();
+    AM_View_KnobInt::provideControlClass();
     // Tables: the modulation table and the preset tagger.
     AM_View_ModulationTable::provideControlClass();
     AM_View_PresetTagger::provideControlClass();

@@ -419,3 +419,21 @@ std::int32_t AM_View_ModClient::declareMatrixSpotProperties(AM_View_Property* re
         records[n++] = makePropertyRecord(row.kind, row.name, row.field, row.lo, row.hi, row.def, row.step);
     return n;
 }
+
+bool AM_View_ModClient::runValueLearnCommand(std::int32_t kind, std::int32_t entryNumber,
+                                             const AM_MenuEntry& entry)
+{
+    const auto word = static_cast<std::uint32_t>(entry.id);
+    const auto index = static_cast<std::int32_t>(word >> 16);
+    if (kind != 0 || entryNumber == 0 ||
+        (word & 0xFFFFu) != static_cast<std::uint32_t>(AM_EditMenuCmd_ControlSpecific) ||
+        (index != kCmdLearnValue && index != kCmdUnlearnValue))
+        return false;
+    const AM_ParamInfo* p = getParamInfo(0);
+    if (!p || !viewMan) return true;
+    if (index == kCmdLearnValue)
+        viewMan->midiLearn(p->ParamID);
+    else
+        viewMan->midiUnlearn(p->ParamID);
+    return true;
+}

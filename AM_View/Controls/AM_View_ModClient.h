@@ -27,6 +27,9 @@ class AM_View_ModClient : public AM_ViewControl
 public:
     // Message 29: a modulation source was selected (argument the source, -1 none).
     static constexpr std::uint32_t kMsg_ModSourceSelected = 29;
+    // The context menu's MIDI-learn commands of the port-0 parameter (index << 16 |
+    // AM_EditMenuCmd_ControlSpecific): 200 starts learning, 201 removes its assignment.
+    static constexpr std::int32_t kCmdLearnValue = 200, kCmdUnlearnValue = 201;
 
     AM_View_ModClient(AM_ViewMan* viewMan, const AM_Rect& bounds);
 
@@ -66,6 +69,8 @@ public:
     bool addModulation(std::int32_t source, std::int32_t target);
     void drawModulationBeam(AM_Context& context);
     std::int32_t declareMatrixSpotProperties(AM_View_Property* records);
+    // Runs a chosen learn or unlearn entry of the context menu; false for any other entry.
+    bool runValueLearnCommand(std::int32_t kind, std::int32_t entryNumber, const AM_MenuEntry& entry);
 
     std::int32_t receiveMessage(AM_Object* sender, std::uint32_t message, std::int32_t argument,
                                 void* data) override;

@@ -887,18 +887,6 @@ bool AM_View_Slider::executeMenuCommand(const vec2& point, std::int32_t kind, st
         invalidate();
         return true;
     }
-    const std::int32_t index = static_cast<std::int32_t>(word >> 16);
-    if (kind == 0 && entryNumber != 0 &&
-        (word & 0xFFFFu) == static_cast<std::uint32_t>(AM_EditMenuCmd_ControlSpecific) &&
-        (index == kCmdLearnValue || index == kCmdUnlearnValue))
-    {
-        const AM_ParamInfo* p = getParamInfo(kPortValue);
-        if (!p || !viewMan) return true;
-        if (index == kCmdLearnValue)
-            viewMan->midiLearn(p->ParamID);
-        else
-            viewMan->midiUnlearn(p->ParamID);
-        return true;
-    }
+    if (runValueLearnCommand(kind, entryNumber, entry)) return true;
     return AM_View_ModClient::executeMenuCommand(point, kind, entryNumber, entry);
 }

@@ -29,10 +29,9 @@ public:
     static constexpr std::int32_t kMaxSnapPoints = 16;
     static constexpr std::int32_t kOwnProperties = 13;
     // The context menu's own commands (index << 16 | AM_EditMenuCmd_ControlSpecific):
-    // snap point j is index j + 2; 200 starts MIDI learn of the value port's parameter
-    // and 201 removes its MIDI assignment.
+    // snap point j is index j + 2; the modulation client's 200 and 201 learn and remove
+    // the value port's MIDI assignment.
     static constexpr std::int32_t kCmdFirstSnapPoint = 2;
-    static constexpr std::int32_t kCmdLearnValue = 200, kCmdUnlearnValue = 201;
     // The "Attach Pane" entries of the edit menu: their own kind, so they never reach the
     // base's control-type assignment.
     static constexpr std::int32_t kCmdAttachPane = 40;

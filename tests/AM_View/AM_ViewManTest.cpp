@@ -108,9 +108,10 @@ TEST(ViewManRegistry, EditorsShareOneRegistryAndALaterOneStartsAfresh)
         // frame, the value display, text input, header and preferences page every editor has,
         // the scrolling containers (scroll view, stacked rack, rack), the slider and the fader box,
         // the two tables (the modulation table and the preset tagger), the state button, the
-        // D-pad and the parameter value display.
+        // D-pad, the parameter value display and the rotary switch (the test's knob stands in
+        // for the editor's own).
         constexpr std::int32_t kScrollingContainers = 3;
-        constexpr std::int32_t kTypes = 2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2 + 3;
+        constexpr std::int32_t kTypes = 2 + 6 + 1 + 1 + 2 + 1 + 1 + 3 + 3 + 4 + 4 + kScrollingContainers + 2 + 2 + 3 + 1;
         EXPECT_EQ(log.countContaining("warning: control type already registered"), kTypes);
         EXPECT_EQ(log.countContaining("warning: ValueToStringObject already registered"), 14);
         EXPECT_EQ(one.getRegistrar(), two.getRegistrar());

@@ -1,16 +1,23 @@
 #pragma once
 
 // A plug-in interface of its own small parameter table for the slider, fader-box and
-// modulation-client tests: "VCF" (Cutoff, a modulation target), "GATE" (a two-state and
+// modulation-client tests: "VCF" (Cutoff, a modulation target, and the filter type), "VCA"
+// (the volume the product skin's knob names), "GATE" (a two-state and
 // an eight-state integer), "SNAP" (the snap-point block), "METER" (outVU), sixteen
 // "STEP" values with their position, the product skin's "Mix", "ENV1" and "PCore"
-// parameters (PCore with the MIDI-learn command), two mod-matrix modules MM1, MM2 of three slots
-// and "RANGE" (two ranges without 0).
-// Values live in the interface; nothing here is ever linked into a plug-in.
+// parameters (PCore with the MIDI-learn command and the remote controls' CC choices), two
+// mod-matrix modules MM1, MM2 of three slots, "RANGE" (two ranges without 0), "LFO1" and
+// "LFO2"; for the knob and rotary-switch tests "KNOB" (a plain, a bipolar and four integer
+// selectors, one of them restricted to {0, 4, 8}, one with no allowed value, one of a range
+// far wider than its bitmap) and "MIDI" with the four remote controls rCA … rCD, which the
+// product's MIDI module does not have. Values live in the interface; nothing here is ever
+// linked into a plug-in.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -43,8 +50,11 @@ public:
 
     SliderTestInterface()
     {
-        addModule("VCF",
-                  {{"Cutoff", kParamKind_Float, 0.0f, 100.0f, 50.0f}, {"Reso", kParamKind_Float, 0, 1, 0}});
+        addModule("VCF", {{"Cutoff", kParamKind_Float, 0.0f, 100.0f, 50.0f},
+                          {"Reso", kParamKind_Float, 0, 1, 0},
+                          {"VCFMode", kParamKind_Int, 0, 2, 0}});
+        // The product skin's volume knob, unskewed over 0 … 100.
+        addModule("VCA", {{"Vol", kParamKind_Float, 0, 100, 50}});
         addModule("GATE", {{"Mode", kParamKind_Int, 0, 1, 0},
                            {"Steps", kParamKind_Int, 0, 7, 0},
                            {"Wide", kParamKind_Float, 0, 1000, 0},
@@ -67,7 +77,22 @@ public:
                            {"Rel", kParamKind_Float, 0, 100, 30}});
         // "MidiC" takes the editor's MIDI-learn commands: a parameter id and a command word.
         addModule("PCore", {{"outVU", kParamKind_Meter, -100, 6, -100},
-                            {"MidiC", kParamKind_Complex, 0, 2 * sizeof(std::int32_t), 0}});
+                            {"MidiC", kParamKind_Complex, 0, 2 * sizeof(std::int32_t), 0},
+                            {"CtrlA", kParamKind_Int, 0, 119, 0},
+                            {"CtrlB", kParamKind_Int, 0, 119, 0},
+                            {"CtrlC", kParamKind_Int, 0, 119, 0},
+                            {"CtrlD", kParamKind_Int, 0, 119, 0}});
+        addModule("KNOB", {{"Amount", kParamKind_Float, 0, 100, 50},
+                           {"Bipolar", kParamKind_Float, -50, 50, 0},
+                           {"Shape", kParamKind_Int, 0, 2, 0},
+                           {"Sparse", kParamKind_Int, 0, 8, 4},
+                           {"Nothing", kParamKind_Int, 0, 8, 3},
+                           {"Huge", kParamKind_Int, 0, 100000, 0},
+                           {"Level", kParamKind_Meter, 0, 100, 0}});
+        addModule("MIDI", {{"rCA", kParamKind_Float, 0, 100, 0},
+                           {"rCB", kParamKind_Float, 0, 100, 0},
+                           {"rCC", kParamKind_Float, 0, 100, 0},
+                           {"rCD", kParamKind_Float, 0, 100, 0}});
         for (std::int32_t m = 1; m <= kMatrixModules; ++m)
         {
             // Source and Via choose sources; a slot's Dest refers to the parameter it drives.
@@ -117,6 +142,30 @@ public:
             for (std::int32_t s = 1; s <= kSlots; ++s)
                 parameterNamed(m, ("Dest" + std::to_string(s)).c_str()).flags |= 0x10000u;
         }
+        // The knob's host gestures are announced (the base's edit notice).
+        parameterNamed("KNOB", "Amount").flags |= kParam_Automatable | kParam_ModTarget;
+        parameterNamed("VCA", "Vol").flags |= kParam_Automatable | kParam_ModTarget;
+        std::snprintf(parameterNamed("VCA", "Vol").longName, sizeof params[0].longName, "Volume");
+        valueTexts[position("VCF", "VCFMode")] = {"Low Pass", "Band Pass", "High Pass"};
+        parameterNamed("KNOB", "Bipolar").flags |= kParam_ModTarget;
+        AM_ParamInfo& sparse = parameterNamed("KNOB", "Sparse");
+        sparse.stepMaskActive = 1;
+        std::fill(std::begin(sparse.stepMask), std::end(sparse.stepMask), 0u);
+        sparse.stepMask[0] = (1u << 0) | (1u << 4) | (1u << 8);
+        AM_ParamInfo& huge = parameterNamed("KNOB", "Huge");
+        huge.stepMaskActive = 1;
+        std::fill(std::begin(huge.stepMask), std::end(huge.stepMask), 0u);
+        huge.stepMask[0] = (1u << 0) | (1u << 4);
+        AM_ParamInfo& nothing = parameterNamed("KNOB", "Nothing");
+        nothing.stepMaskActive = 1;
+        std::fill(std::begin(nothing.stepMask), std::end(nothing.stepMask), 0u);
+        valueTexts[position("KNOB", "Shape")] = {"Saw", "Square", "Triangle"};
+        for (const char* r : {"rCA", "rCB", "rCC", "rCD"})
+        {
+            AM_ParamInfo& remote = parameterNamed("MIDI", r);
+            remote.flags |= kParam_ModTarget;
+            std::snprintf(remote.longName, sizeof remote.longName, "Control %c", r[2]);
+        }
         createModulatorList();
     }
 
@@ -127,6 +176,8 @@ public:
         std::vector<AM_Name32> names(17);
         for (std::size_t i = 0; i < names.size(); ++i)
             names[i].assign(("Source " + std::to_string(i)).c_str());
+        // The remote control a knob's bake folds in.
+        names[kCtrlBSource].assign("CtrlB");
         return names;
     }
     // The engine's display text of a plain value: its number with one decimal, no unit
@@ -137,6 +188,12 @@ public:
         const AM_ParamInfo* info = getParamInfo(p, false);
         if (!info || info->kindLow() == kParamKind_Complex)
             return AM_View_Interface::getParameterDisplayForValue(out, p, value, format);
+        if (const auto named = valueTexts.find(p); named != valueTexts.end())
+        {
+            const auto i = static_cast<std::size_t>(value - info->minValue + 0.5f);
+            if (i < named->second.size())
+                return out = ValueString(named->second[i].c_str(), "", AM_ValueToString::kTemplate);
+        }
         char text[32];
         std::snprintf(text, sizeof text, "%.1f", static_cast<double>(value));
         return out = ValueString(text, "", AM_ValueToString::kTemplate);
@@ -178,6 +235,15 @@ public:
         return AM_View_Interface::view_setParameter(p, value);
     }
 
+    void parameterEditGesture(std::int32_t p, bool begin) override { gestures.emplace_back(p, begin); }
+    // Engine messages: recorded, then handed to the test's stand-in for the engine.
+    void sendInterComMessage(const char* addressee, const char* subject, const char* body) override
+    {
+        messages.push_back(std::string(addressee ? addressee : "") + "|" + (subject ? subject : "") + "|" +
+                           (body ? body : ""));
+        if (onMessage) onMessage(subject ? subject : "", body ? body : "");
+    }
+
     // By our own index: the interface's lookup works only once a view manager built its tables.
     std::int32_t position(const char* module, const char* name)
     {
@@ -214,6 +280,11 @@ public:
     std::int32_t sent = 0;
     // Each MIDI-learn command sent: the parameter id and the command (1 learn, 0 unlearn).
     std::vector<std::pair<std::int32_t, std::int32_t>> learnCommands;
+    static constexpr std::size_t kCtrlBSource = 13;
+    std::vector<std::pair<std::int32_t, bool>> gestures;
+    std::vector<std::string> messages;
+    std::function<void(const std::string& subject, const std::string& body)> onMessage;
+    std::map<std::int32_t, std::vector<std::string>> valueTexts;
 
 private:
     struct Spec

@@ -1,6 +1,8 @@
 // The product skin's cutoff slider as the user meets it in the editor window under X:
 // a drag changes the engine's parameter in one undo step and its value display follows,
-// Shift drags finer and a Control-click resets it.
+// Shift drags finer and a Control-click resets it. The skin's volume knob and filter-type
+// switch the same way: drags, a wheel notch and the hover text, and their drawing, the
+// knob with its modulation spot and ring, at scales 1 and 2.
 
 #include <gtest/gtest.h>
 
@@ -12,16 +14,21 @@
 #include <thread>
 
 #include "AM_View/AM_GuiObject.h"
+#include "AM_View/AM_InfoLine.h"
 #include "AM_View/AM_ViewControl.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "AM_View/Controls/AM_View_Display.h"
+#include "AM_View/Controls/AM_View_Knob.h"
+#include "AM_View/Controls/AM_View_KnobInt.h"
 #include "AM_View/Controls/AM_View_Slider.h"
 #include "AM_View/Controls/AM_View_ValueDisplay.h"
 #include "AM_View/AM_Win_View/AM_Editor.h"
 #include "AM_View/AM_Win_View/AM_EditorWindow.h"
+#include "AM_View/AM_Win_Context.h"
 #include "AM_View/AM_Win_ViewMan.h"
 #include "platform/x11/AM_XcbConnection.h"
+#include "tests/support/GoldenPng.h"
 #include "tests/AM_View/SliderTestEngine.h"
 #include "tests/support/LocaleFolder.h"
 #include "tests/support/TempFolder.h"
@@ -100,6 +107,29 @@ protected:
         window.sendButton(false, 1, px + static_cast<std::int32_t>(dx), py,
                           static_cast<std::uint16_t>(state | 0x100));
         tickUntil([&] { return vi.sent > before && !cutoff->isMouseGestureActive(); });
+    }
+
+    // A press at the point, a move by (dx, dy) and the release, with the X modifier state
+    // held; ticks until the gesture ended and the engine saw a value.
+    void dragAt(AM_ViewControl& c, std::int32_t px, std::int32_t py, std::int32_t dx, std::int32_t dy,
+                std::uint16_t state)
+    {
+        const std::int32_t before = vi.sent;
+        AM_X11Window& window = editor->window().window();
+        window.sendButton(true, 1, px, py, state);
+        window.sendMotion(px + dx, py + dy, static_cast<std::uint16_t>(state | 0x100));
+        window.sendButton(false, 1, px + dx, py + dy, static_cast<std::uint16_t>(state | 0x100));
+        tickUntil([&] { return vi.sent > before && !c.isMouseGestureActive(); });
+    }
+    template <class T>
+    T* named(const char* name)
+    {
+        return dynamic_cast<T*>(findGuiObjectByName(editor->viewMan().getRootControl(), name));
+    }
+    static std::pair<std::int32_t, std::int32_t> centreOf(const AM_ViewControl& c)
+    {
+        const AM_Rect& b = c.getBounds();
+        return {static_cast<std::int32_t>(b.x + b.width / 2), static_cast<std::int32_t>(b.y + b.height / 2)};
     }
 
     SliderTestInterface vi;
@@ -192,4 +222,87 @@ TEST_F(SliderWindow, ClosingTheEditorDuringABeamLeavesNothingReferenced)
     EXPECT_FALSE(again->isBeamDragging());
     EXPECT_EQ(again->getBeamTarget(), nullptr);
     EXPECT_EQ(editor->viewMan().overlayIndex(again), -1);
+}
+
+TEST_F(SliderWindow, TheVolumeKnobDragsInOneGestureAndOneStepTheWheelAddsOneHoverShowsTheText)
+{
+    auto* knob = named<AM_View_Knob>("Amp Volume");
+    ASSERT_NE(knob, nullptr);
+    ASSERT_FLOAT_EQ(vi.get("VCA", "Vol"), 50.0f);
+    const auto [x, y] = centreOf(*knob);
+    const std::int32_t id = vi.position("VCA", "Vol");
+    vi.gestures.clear();
+    dragAt(*knob, x, y, 0, -40, 0);
+    EXPECT_FLOAT_EQ(vi.get("VCA", "Vol"), 70.0f);
+    EXPECT_EQ(vi.gestures, (std::vector<std::pair<std::int32_t, bool>>{{id, true}, {id, false}}));
+    EXPECT_EQ(editor->viewMan().getUndoHistory().stepCount(), 1);
+    editor->viewMan().undo();
+    EXPECT_FLOAT_EQ(vi.get("VCA", "Vol"), 50.0f);
+
+    dragAt(*knob, x - 5, y, 0, -40, 1); // Shift
+    EXPECT_NEAR(vi.get("VCA", "Vol"), 50.4f, 1e-4f);
+
+    AM_X11Window& window = editor->window().window();
+    // One notch of the wheel turned up (button 4).
+    const float before = vi.get("VCA", "Vol");
+    window.sendMotion(x, y, 0);
+    window.sendButton(true, 4, x, y, 0);
+    window.sendButton(false, 4, x, y, 0);
+    tickUntil([&] { return vi.get("VCA", "Vol") != before; });
+    EXPECT_FLOAT_EQ(vi.get("VCA", "Vol"), before + 1.0f);
+    // The pointer resting on the knob shows its display text.
+    window.sendMotion(x + 1, y + 1, 0);
+    tickUntil([&] { return std::string(editor->viewMan().getInfoLine(0)->valueText) == "51.4"; });
+    EXPECT_STREQ(editor->viewMan().getInfoLine(0)->valueText, "51.4");
+}
+
+TEST_F(SliderWindow, TheFilterTypeSwitchStepsByFortyPixelsInOneStepAndNamesTheValue)
+{
+    auto* type = named<AM_View_KnobInt>("Filter Type");
+    ASSERT_NE(type, nullptr);
+    const auto [x, y] = centreOf(*type);
+    dragAt(*type, x, y, 0, -40, 0);
+    EXPECT_FLOAT_EQ(vi.get("VCF", "VCFMode"), 1.0f);
+    EXPECT_EQ(editor->viewMan().getUndoHistory().stepCount(), 1);
+    EXPECT_STREQ(editor->viewMan().getInfoLine(0)->valueText, "Band Pass");
+    editor->viewMan().undo();
+    EXPECT_FLOAT_EQ(vi.get("VCF", "VCFMode"), 0.0f);
+}
+
+// The filter row's knobs and switch as the window shows them: the volume knob modulated,
+// its spot and its ring (MM1 from LFO 1, depth 30, shown), the switch on its middle
+// position, at scales 1 and 2.
+TEST_F(SliderWindow, TheFilterRowsKnobsAndSwitchDrawTheirGoldensAtScales1And2)
+{
+    auto* knob = named<AM_View_Knob>("Amp Volume");
+    ASSERT_NE(knob, nullptr);
+    vi.set("MM1", "Source", 15);
+    vi.set("MM1", "Dest1", static_cast<float>(vi.position("VCA", "Vol")));
+    vi.set("MM1", "Depth1", 30.0f);
+    knob->selectModulation(vi.parameter("MM1", "Depth1"), nullptr);
+    const float bandPass = 1.0f;
+    vi.view_setParameter(vi.position("VCF", "VCFMode"), &bandPass);
+    tickUntil([&] { return editor->imageLoader().getPasses() > 0 && !editor->imageLoader().isRunning(); });
+    const AM_Rect& b = knob->getBounds();
+    for (std::int32_t scale : {1, 2})
+    {
+        if (scale == 2)
+        {
+            editor->viewMan().setUserScale(2.0f, true);
+            if (AM_Win_Context* c = editor->viewMan().getWinContext()) c->setScale(2.0f, 2400, 1340);
+        }
+        const std::int32_t painted = editor->window().getPaintCount();
+        editor->viewMan().invalidateAll();
+        tickUntil([&] { return editor->window().getPaintCount() != painted; });
+        editor->connection().sync();
+        AM_Win_Context* context = editor->viewMan().getWinContext();
+        ASSERT_NE(context, nullptr);
+        // From the resonance knob to the filter-type switch, 150 x 50 view units.
+        const auto x0 = static_cast<std::int32_t>(b.x - 60) * scale;
+        const auto y0 = static_cast<std::int32_t>(b.y - 5) * scale;
+        const std::int32_t w = 150 * scale, h = 50 * scale;
+        const std::uint32_t* pixels = context->getPixels() + y0 * context->getStride() + x0;
+        EXPECT_TRUE(GoldenPng::matches("product_skin_knobs_" + std::to_string(scale) + "x",
+                                       GoldenPng::fromBuffer(pixels, w, h, context->getStride()), 3));
+    }
 }
