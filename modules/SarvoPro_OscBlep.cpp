@@ -1340,6 +1340,9 @@ template <unsigned M>
                 inc = run.increment;
                 w = run.writeIndex;
                 r = (w - kLookAhead) & (kRingSize - 1);
+                // The width read alone: the run wrote it as a single float, and the two
+                // stores below otherwise fetch it with its neighbour in one wider load, which
+                // waits for that store to land.
                 float width = run.previousWidth;
                 asm("" : "+x"(width));
                 h.pulse.previousWidth = h.pulse.width = width;
