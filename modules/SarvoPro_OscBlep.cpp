@@ -1116,10 +1116,7 @@ template <unsigned M>
     // The positions at one step's end are the next one's start: two sets used in turn.
     float at[2][4], amplitude[4];
     for (int k = 0; k < 4; ++k)
-    {
-        at[0][k] = carry.start[k];
         amplitude[k] = carry.amplitude[k];
-    }
     const float ratio = freqRatio;
     const float limit = maxIncrement;
     const float dir = direction;
@@ -1173,6 +1170,10 @@ template <unsigned M>
     const bool sawOn = kSaw && sounds<M, kSawBit>(h.saw.level);
     const bool pulseOn = kPulse && sounds<M, kPulseBit>(h.pulse.level);
     const bool on[4] = {sineOn, triangleOn, sawOn, pulseOn}; // in position order
+    // Only the sounding components' start positions are read: the carry's four floats were
+    // written one by one, and a copy of all four as one register would wait for them to land.
+    for (int q = 0; q < 4; ++q)
+        at[0][q] = on[q] ? carry.start[q] : 0.0f;
     const Simd::F4 ratio4(ratio), limit4(limit), dir4(dir);
     // A block whose steps wrap nowhere finds its positions by a plain select where the
     // component's offset lies in [0, 1).
@@ -1339,7 +1340,12 @@ template <unsigned M>
                 inc = run.increment;
                 w = run.writeIndex;
                 r = (w - kLookAhead) & (kRingSize - 1);
-                h.pulse.previousWidth = h.pulse.width = run.previousWidth;
+                // The width read alone: the run wrote it as a single float, and the two
+                // stores below otherwise fetch it with its neighbour in one wider load, which
+                // waits for that store to land.
+                float width = run.previousWidth;
+                asm("" : "+x"(width));
+                h.pulse.previousWidth = h.pulse.width = width;
                 for (int q = 0; q < 4; ++q)
                     if (on[q]) at[0][q] = run.start[q];
                 counter += static_cast<std::uint64_t>(done);
