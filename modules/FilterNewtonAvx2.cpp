@@ -67,3 +67,17 @@ void travellerSolvePairsAvx2(int pairs, TravellerNetwork<float, 4>* const* nets,
 {
     NetworkPairStep::solve<Lanes8>(pairs, nets, ends, middles, outs);
 }
+
+void travellerSolveTwoLaneQuadsAvx2(int quads, TravellerNetwork<float, 4>* const* nets,
+                                    const TravellerNetwork<float, 4>::Vec* const* ends,
+                                    const TravellerNetwork<float, 4>::Vec* const* middles,
+                                    TravellerNetwork<float, 4>::Vec* const* outs)
+{
+#if defined(__AVX2__) && defined(__FMA__)
+    NetworkTwoLaneStep::solve<Lanes8>(quads, nets, ends, middles, outs);
+#else
+    // Never called where the processor has no AVX2; the pairs as solvePairs takes them.
+    for (int q = 0; q < quads; ++q)
+        TravellerNetwork<float, 4>::solvePairs(nets + 4 * q, ends + 4 * q, middles + 4 * q, outs + 4 * q);
+#endif
+}

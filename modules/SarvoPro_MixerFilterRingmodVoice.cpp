@@ -996,6 +996,9 @@ struct NetworkSolvePlan
     Solve solves[kPairs];
     int numSolves = 0;
     bool twoQuads = false;
+    // Set: the networks use only their lanes 0 and 1 (three stages' tails), and four of them
+    // share a register where they can.
+    bool twoLanes = false;
     NetF* quadNets[8];
     const NetF::Vec* quadEnds[8];
     const NetF::Vec* quadMiddles[8];
@@ -1037,11 +1040,19 @@ struct NetworkSolvePlan
 
     void solve() const
     {
-        if (twoQuads) NetF::solvePairsTwice(quadNets, quadEnds, quadMiddles, quadOuts);
+        if (twoQuads)
+        {
+            if (twoLanes)
+                NetF::solveTwoLaneQuads(2, quadNets, quadEnds, quadMiddles, quadOuts);
+            else
+                NetF::solvePairsTwice(quadNets, quadEnds, quadMiddles, quadOuts);
+        }
         for (int k = twoQuads ? numSolves : 0; k < numSolves; ++k)
         {
             const Solve& s = solves[k];
-            if (s.pairs == 2)
+            if (s.pairs == 2 && twoLanes)
+                NetF::solveTwoLaneQuads(1, s.nets, s.ends, s.middles, s.outs);
+            else if (s.pairs == 2)
                 NetF::solvePairs(s.nets, s.ends, s.middles, s.outs); // in one loop
             else if (s.pairs == 1)
                 NetF::solvePair(*s.nets[0], *s.ends[0], *s.middles[0], *s.outs[0], *s.nets[1], *s.ends[1],
@@ -1162,6 +1173,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
     const bool tailsTogether = oneStages && stages == 2;
     alignas(32) NetF::Vec tailEnd[L], tailMiddle[L], tailOut[L];
     NetworkSolvePlan tailPlan;
+    tailPlan.twoLanes = true;
     if (tailsTogether)
         tailPlan.build(solveOrder, inHalf, [&](int v) { return &pair[v]->travellerTail; }, tailEnd, tailMiddle,
                        tailOut);

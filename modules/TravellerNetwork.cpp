@@ -494,6 +494,28 @@ void TravellerNetwork<T, N>::solvePairsTwice(TravellerNetwork* const* nets, cons
 }
 
 template <class T, int N>
+void TravellerNetwork<T, N>::solveTwoLaneQuads(int quads, TravellerNetwork* const* nets, const Vec* const* ends,
+                                               const Vec* const* middles, Vec* const* outs)
+{
+    if constexpr (std::is_same_v<T, float> && N == 4)
+        if (Simd::avx2InUse())
+        {
+            bool together = true;
+            for (int j = 1; j < 4 * quads; ++j)
+                together = together && pairable(*nets[0], *nets[j]) && sameSwitches(*nets[0], *nets[j]);
+            if (together)
+            {
+                travellerSolveTwoLaneQuadsAvx2(quads, nets, ends, middles, outs);
+                return;
+            }
+        }
+    if (quads == 2)
+        solvePairsTwice(nets, ends, middles, outs);
+    else
+        solvePairs(nets, ends, middles, outs);
+}
+
+template <class T, int N>
 void TravellerNetwork<T, N>::solvePairsOnSse2(TravellerNetwork* const* nets, const Vec* const* ends,
                                               const Vec* const* middles, Vec* const* outs)
 {

@@ -112,6 +112,12 @@ public:
     // and both registers' iterations run in one loop.
     static void solvePairsTwice(TravellerNetwork* const* nets, const Vec* const* ends, const Vec* const* middles,
                                 Vec* const* outs);
+    // solvePairs (quads 1) or solvePairsTwice (quads 2) of networks of which only lanes 0 and
+    // 1 carry sections (three stages' tails): where the processor has AVX2 four networks'
+    // lanes fill one register. The other lanes' states are not kept up, nor are their
+    // outputs to be read.
+    static void solveTwoLaneQuads(int quads, TravellerNetwork* const* nets, const Vec* const* ends,
+                                  const Vec* const* middles, Vec* const* outs);
     // After a step: a lane whose output (out) or state is not finite restarts on its own,
     // with the output 0.
     void clearNonFinite(Vec& out);
