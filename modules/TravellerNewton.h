@@ -634,8 +634,10 @@ struct NetworkTwoLaneStep
         int kept = -1; // the half whose state k holds
         R k[6];
 
-        Run(const NetworkNewton<R, float>& state, const typename NetworkNewton<R, float>::Limits& l)
-            : s(state), limits(l)
+        // The start of the step of the networks n[0..3] (built in place: a copy of the state
+        // took a tenth of the iterations' time).
+        Run(Net* const* n, const Vec* const* ends, const Vec* const* middles)
+            : s(start<R>(n, ends, middles)), limits(NetworkNewton<R, float>::limits(Net::kMaxStep, n[0]->tolerance))
         {
         }
 
@@ -681,13 +683,12 @@ struct NetworkTwoLaneStep
     }
 
     template <class R>
-    static Run<R> start(Net* const* n, const Vec* const* ends, const Vec* const* middles)
+    static NetworkNewton<R, float> start(Net* const* n, const Vec* const* ends, const Vec* const* middles)
     {
         const auto h = [&](Vec Net::*field) { return lanes<R>(n, field); };
         const auto of = [](const Vec* const* v)
         { return loadLanePairs(static_cast<const R*>(nullptr), v[0]->v, v[1]->v, v[2]->v, v[3]->v); };
-        return {NetworkPairStep::startLanes<R>(n[0]->prediction != 0, h, of(ends), of(middles)),
-                NetworkNewton<R, float>::limits(Net::kMaxStep, n[0]->tolerance)};
+        return NetworkPairStep::startLanes<R>(n[0]->prediction != 0, h, of(ends), of(middles));
     }
 
     // The networks n[0..3] after run: each pair finishes its step, or solves alone (each of
@@ -761,7 +762,7 @@ struct NetworkTwoLaneStep
     static void solve(int quads, Net* const* nets, const Vec* const* ends, const Vec* const* middles,
                       Vec* const* outs)
     {
-        Run<R> x = start<R>(nets, ends, middles);
+        Run<R> x(nets, ends, middles);
         if (quads == 1)
         {
             for (int it = 1; it <= Net::kMaxIterations; ++it)
@@ -769,7 +770,7 @@ struct NetworkTwoLaneStep
             end(x, nets, ends, middles, outs);
             return;
         }
-        Run<R> y = start<R>(nets + 4, ends + 4, middles + 4);
+        Run<R> y(nets + 4, ends + 4, middles + 4);
         int it = 1;
         bool doneX = false, doneY = false;
         for (; it <= Net::kMaxIterations; ++it)
