@@ -81,3 +81,22 @@ void travellerSolveTwoLaneQuadsAvx2(int quads, TravellerNetwork<float, 4>* const
         TravellerNetwork<float, 4>::solvePairs(nets + 4 * q, ends + 4 * q, middles + 4 * q, outs + 4 * q);
 #endif
 }
+
+void travellerSolveTwoLanePackedAvx2(int quads, NetworkTwoLaneStep::Packed* packed,
+                                     TravellerNetwork<float, 4>* const* nets,
+                                     const TravellerNetwork<float, 4>::Vec* const* ends,
+                                     const TravellerNetwork<float, 4>::Vec* const* middles,
+                                     TravellerNetwork<float, 4>::Vec* const* outs)
+{
+#if defined(__AVX2__) && defined(__FMA__)
+    NetworkTwoLaneStep::solvePacked<Lanes8>(quads, packed, nets, ends, middles, outs);
+#else
+    // Never called where the processor has no AVX2; the networks' own path.
+    for (int q = 0; q < quads; ++q)
+    {
+        NetworkTwoLaneStep::putBack(packed[q], nets + 4 * q);
+        TravellerNetwork<float, 4>::solvePairs(nets + 4 * q, ends + 4 * q, middles + 4 * q, outs + 4 * q);
+        NetworkTwoLaneStep::take(packed[q], nets + 4 * q);
+    }
+#endif
+}

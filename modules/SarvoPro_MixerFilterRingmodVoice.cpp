@@ -13,6 +13,7 @@
 #include "modules/SarvoPro_MixerFilterRingmodImpl.h"
 #include "modules/SvfMath.h"
 #include "modules/SvfSimd.h"
+#include "modules/TravellerNewton.h"
 #include "modules/simd/SimdPath.h"
 
 // The grouped front copies the voice's ramps row by row: both lists keep one order.
@@ -999,6 +1000,30 @@ struct NetworkSolvePlan
     // Set: the networks use only their lanes 0 and 1 (three stages' tails), and four of them
     // share a register where they can.
     bool twoLanes = false;
+    // Set by pack: the two-pair solves' states are held in packs[k] (solve k's), in the
+    // register's layout, until unpack.
+    bool packed = false;
+    NetworkTwoLaneStep::Packed packs[kPairs];
+
+    // After build: two-lane networks that share registers keep their states there for the
+    // slice (the networks' own fields in those lanes are out of date until unpack).
+    void pack()
+    {
+        if (!twoLanes) return;
+        packed = true;
+        for (int k = 0; k < numSolves; ++k)
+            packed = packed && (solves[k].pairs != 2 || NetF::twoLanesTogether(solves[k].nets, 4));
+        if (!packed) return;
+        for (int k = 0; k < numSolves; ++k)
+            if (solves[k].pairs == 2) NetworkTwoLaneStep::take(packs[k], solves[k].nets);
+    }
+    void unpack()
+    {
+        if (!packed) return;
+        for (int k = 0; k < numSolves; ++k)
+            if (solves[k].pairs == 2) NetworkTwoLaneStep::putBack(packs[k], solves[k].nets);
+        packed = false;
+    }
     NetF* quadNets[8];
     const NetF::Vec* quadEnds[8];
     const NetF::Vec* quadMiddles[8];
@@ -1038,11 +1063,13 @@ struct NetworkSolvePlan
             }
     }
 
-    void solve() const
+    void solve()
     {
         if (twoQuads)
         {
-            if (twoLanes)
+            if (packed)
+                travellerSolveTwoLanePackedAvx2(2, packs, quadNets, quadEnds, quadMiddles, quadOuts);
+            else if (twoLanes)
                 NetF::solveTwoLaneQuads(2, quadNets, quadEnds, quadMiddles, quadOuts);
             else
                 NetF::solvePairsTwice(quadNets, quadEnds, quadMiddles, quadOuts);
@@ -1050,7 +1077,9 @@ struct NetworkSolvePlan
         for (int k = twoQuads ? numSolves : 0; k < numSolves; ++k)
         {
             const Solve& s = solves[k];
-            if (s.pairs == 2 && twoLanes)
+            if (s.pairs == 2 && packed)
+                travellerSolveTwoLanePackedAvx2(1, &packs[k], s.nets, s.ends, s.middles, s.outs);
+            else if (s.pairs == 2 && twoLanes)
                 NetF::solveTwoLaneQuads(1, s.nets, s.ends, s.middles, s.outs);
             else if (s.pairs == 2)
                 NetF::solvePairs(s.nets, s.ends, s.middles, s.outs); // in one loop
@@ -1177,6 +1206,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
     if (tailsTogether)
         tailPlan.build(solveOrder, inHalf, [&](int v) { return &pair[v]->travellerTail; }, tailEnd, tailMiddle,
                        tailOut);
+    tailPlan.pack();
     alignas(16) float lastRr[L] = {};
     // The voices' notes, resonances, spreads and mixes where the front does not hold them.
     alignas(32) float ownN[L] = {}, ownRr[L] = {}, ownSpread[L] = {}, ownMix[L] = {};
@@ -1391,6 +1421,7 @@ void SarvoPro_MixerFilterRingmodVoice::renderNetworkPairs(SarvoPro_MixerFilterRi
         feedbackClips.setHistoryTo(v, voice.clipFeedback);
         outputClips.setHistoryTo(v, voice.clipMain);
     }
+    tailPlan.unpack();
     if (sideBySide) storeFront(front, pair, count);
     endSlices(pair, runs, count);
 }

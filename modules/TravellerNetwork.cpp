@@ -494,20 +494,23 @@ void TravellerNetwork<T, N>::solvePairsTwice(TravellerNetwork* const* nets, cons
 }
 
 template <class T, int N>
+bool TravellerNetwork<T, N>::twoLanesTogether(TravellerNetwork* const* nets, int count)
+{
+    bool together = std::is_same_v<T, float> && N == 4 && Simd::avx2InUse();
+    for (int j = 1; j < count; ++j)
+        together = together && pairable(*nets[0], *nets[j]) && sameSwitches(*nets[0], *nets[j]);
+    return together;
+}
+
+template <class T, int N>
 void TravellerNetwork<T, N>::solveTwoLaneQuads(int quads, TravellerNetwork* const* nets, const Vec* const* ends,
                                                const Vec* const* middles, Vec* const* outs)
 {
     if constexpr (std::is_same_v<T, float> && N == 4)
-        if (Simd::avx2InUse())
+        if (twoLanesTogether(nets, 4 * quads))
         {
-            bool together = true;
-            for (int j = 1; j < 4 * quads; ++j)
-                together = together && pairable(*nets[0], *nets[j]) && sameSwitches(*nets[0], *nets[j]);
-            if (together)
-            {
-                travellerSolveTwoLaneQuadsAvx2(quads, nets, ends, middles, outs);
-                return;
-            }
+            travellerSolveTwoLaneQuadsAvx2(quads, nets, ends, middles, outs);
+            return;
         }
     if (quads == 2)
         solvePairsTwice(nets, ends, middles, outs);

@@ -118,6 +118,9 @@ public:
     // outputs to be read.
     static void solveTwoLaneQuads(int quads, TravellerNetwork* const* nets, const Vec* const* ends,
                                   const Vec* const* middles, Vec* const* outs);
+    // Whether solveTwoLaneQuads takes nets[0..count) four to a register: AVX2 in use, one
+    // tolerance and the same switches.
+    static bool twoLanesTogether(TravellerNetwork* const* nets, int count);
     // After a step: a lane whose output (out) or state is not finite restarts on its own,
     // with the output 0.
     void clearNonFinite(Vec& out);

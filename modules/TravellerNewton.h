@@ -634,10 +634,11 @@ struct NetworkTwoLaneStep
         int kept = -1; // the half whose state k holds
         R k[6];
 
-        // The start of the step of the networks n[0..3] (built in place: a copy of the state
-        // took a tenth of the iterations' time).
-        Run(Net* const* n, const Vec* const* ends, const Vec* const* middles)
-            : s(start<R>(n, ends, middles)), limits(NetworkNewton<R, float>::limits(Net::kMaxStep, n[0]->tolerance))
+        // The state that start() makes, built in place (a copy of the state took a tenth of
+        // the iterations' time).
+        template <class Start>
+        Run(const Start& start, float tolerance)
+            : s(start()), limits(NetworkNewton<R, float>::limits(Net::kMaxStep, tolerance))
         {
         }
 
@@ -756,21 +757,19 @@ struct NetworkTwoLaneStep
             if (run.results[j / 2] > Net::kMaxIterations) *outs[j] = n[j]->solve(*ends[j], *middles[j]);
     }
 
-    // quads (1 or 2) sets of four networks, nets[4q..4q + 3]; both registers' iterations in
-    // one loop, each register's pairs keeping their own counts.
+    // The iterations of runs[0..quads) (quads 1 or 2): both registers' iterations in one loop,
+    // each register's pairs keeping their own counts.
     template <class R>
-    static void solve(int quads, Net* const* nets, const Vec* const* ends, const Vec* const* middles,
-                      Vec* const* outs)
+    static void iterate(Run<R>* runs, int quads)
     {
-        Run<R> x(nets, ends, middles);
+        Run<R>& x = runs[0];
         if (quads == 1)
         {
             for (int it = 1; it <= Net::kMaxIterations; ++it)
                 if (x.step(it)) break;
-            end(x, nets, ends, middles, outs);
             return;
         }
-        Run<R> y(nets + 4, ends + 4, middles + 4);
+        Run<R>& y = runs[1];
         int it = 1;
         bool doneX = false, doneY = false;
         for (; it <= Net::kMaxIterations; ++it)
@@ -789,8 +788,187 @@ struct NetworkTwoLaneStep
         if (rest)
             for (++it; it <= Net::kMaxIterations; ++it)
                 if (rest->step(it)) break;
-        end(x, nets, ends, middles, outs);
-        end(y, nets + 4, ends + 4, middles + 4, outs + 4);
+    }
+
+    // quads (1 or 2) sets of four networks, nets[4q..4q + 3].
+    template <class R>
+    static void solve(int quads, Net* const* nets, const Vec* const* ends, const Vec* const* middles,
+                      Vec* const* outs)
+    {
+        const auto starter = [&](int q) { return [=] { return start<R>(nets + 4 * q, ends + 4 * q, middles + 4 * q); }; };
+        if (quads == 1)
+        {
+            Run<R> x(starter(0), nets[0]->tolerance);
+            iterate(&x, 1);
+            end(x, nets, ends, middles, outs);
+            return;
+        }
+        Run<R> runs[2] = {Run<R>(starter(0), nets[0]->tolerance), Run<R>(starter(1), nets[4]->tolerance)};
+        iterate(runs, 2);
+        end(runs[0], nets, ends, middles, outs);
+        end(runs[1], nets + 4, ends + 4, middles + 4, outs + 4);
+    }
+
+    // The states of four networks' lanes 0 and 1 and their DC blockers' coefficients, held
+    // in the register's layout from one sample to the next (the networks' own fields are
+    // out of date in those lanes until putBack); the other coefficients still come from the
+    // networks, which the voices set every sample.
+    struct alignas(32) Packed
+    {
+        float x1[8], x2[8], x3[8], x1p[8], x2p[8], x3p[8], x1pp[8], x2pp[8], x3pp[8], s1[8], s2[8], s3[8];
+        float z1[8], z2[8], a1[8], a2[8], a3[8];
+    };
+
+    // Each packed field with the network's field it holds.
+    template <class F>
+    static void eachPacked(Packed& p, F f)
+    {
+        f(p.x1, &Net::x1);
+        f(p.x2, &Net::x2);
+        f(p.x3, &Net::x3);
+        f(p.x1p, &Net::x1p);
+        f(p.x2p, &Net::x2p);
+        f(p.x3p, &Net::x3p);
+        f(p.x1pp, &Net::x1pp);
+        f(p.x2pp, &Net::x2pp);
+        f(p.x3pp, &Net::x3pp);
+        f(p.s1, &Net::s1);
+        f(p.s2, &Net::s2);
+        f(p.s3, &Net::s3);
+    }
+    template <class F>
+    static void eachPackedDc(Packed& p, F f)
+    {
+        f(p.z1, &SvfDcBlocker<float, 4>::z1);
+        f(p.z2, &SvfDcBlocker<float, 4>::z2);
+        f(p.a1, &SvfDcBlocker<float, 4>::a1);
+        f(p.a2, &SvfDcBlocker<float, 4>::a2);
+        f(p.a3, &SvfDcBlocker<float, 4>::a3);
+    }
+
+    static void take(Packed& p, Net* const* n)
+    {
+        const auto in = [&](float* to, const Vec& a, const Vec& b, const Vec& c, const Vec& d)
+        {
+            const Vec* from[4] = {&a, &b, &c, &d};
+            for (int l = 0; l < 8; ++l)
+                to[l] = (*from[l / 2])[l % 2];
+        };
+        eachPacked(p, [&](float* to, Vec Net::*field) { in(to, n[0]->*field, n[1]->*field, n[2]->*field, n[3]->*field); });
+        eachPackedDc(p, [&](float* to, Vec SvfDcBlocker<float, 4>::*field)
+                     { in(to, n[0]->dc.*field, n[1]->dc.*field, n[2]->dc.*field, n[3]->dc.*field); });
+    }
+
+    static void putBack(Packed& p, Net* const* n)
+    {
+        const auto out = [&](const float* from, Vec& a, Vec& b, Vec& c, Vec& d)
+        {
+            Vec* to[4] = {&a, &b, &c, &d};
+            for (int l = 0; l < 8; ++l)
+                (*to[l / 2])[l % 2] = from[l];
+        };
+        eachPacked(p, [&](const float* from, Vec Net::*field)
+                   { out(from, n[0]->*field, n[1]->*field, n[2]->*field, n[3]->*field); });
+        eachPackedDc(p, [&](const float* from, Vec SvfDcBlocker<float, 4>::*field)
+                     { out(from, n[0]->dc.*field, n[1]->dc.*field, n[2]->dc.*field, n[3]->dc.*field); });
+    }
+
+    // The packed field that holds field, or null where the networks hold it.
+    static const float* packedField(const Packed& p, Vec Net::*field)
+    {
+        const float* found = nullptr;
+        eachPacked(const_cast<Packed&>(p), [&](float* at, Vec Net::*f) { found = f == field ? at : found; });
+        return found;
+    }
+
+    // solve with the states held in packed[q] for nets[4q..4q + 3]: the same bits.
+    template <class R>
+    static void solvePacked(int quads, Packed* packed, Net* const* nets, const Vec* const* ends,
+                            const Vec* const* middles, Vec* const* outs)
+    {
+        const auto starter = [&](int q)
+        {
+            return [=]
+            {
+                Net* const* n = nets + 4 * q;
+                const Packed& p = packed[q];
+                const auto h = [&](Vec Net::*field)
+                {
+                    const float* at = packedField(p, field);
+                    return at ? R::load(at) : lanes<R>(n, field);
+                };
+                const auto of = [](const Vec* const* v)
+                { return loadLanePairs(static_cast<const R*>(nullptr), v[0]->v, v[1]->v, v[2]->v, v[3]->v); };
+                return NetworkPairStep::startLanes<R>(n[0]->prediction != 0, h, of(ends + 4 * q), of(middles + 4 * q));
+            };
+        };
+        if (quads == 1)
+        {
+            Run<R> x(starter(0), nets[0]->tolerance);
+            iterate(&x, 1);
+            endPacked(x, packed[0], nets, ends, middles, outs);
+            return;
+        }
+        Run<R> runs[2] = {Run<R>(starter(0), nets[0]->tolerance), Run<R>(starter(1), nets[4]->tolerance)};
+        iterate(runs, 2);
+        for (int q = 0; q < 2; ++q)
+            endPacked(runs[q], packed[q], nets + 4 * q, ends + 4 * q, middles + 4 * q, outs + 4 * q);
+    }
+
+    template <class R>
+    static void endPacked(Run<R>& run, Packed& p, Net* const* n, const Vec* const* ends, const Vec* const* middles,
+                          Vec* const* outs)
+    {
+        run.end();
+        if (run.results[0] > Net::kMaxIterations || run.results[1] > Net::kMaxIterations)
+        {
+            // The networks' own path, on their own fields.
+            putBack(p, n);
+            endApart(run, n, ends, middles, outs);
+            take(p, n);
+            return;
+        }
+        const auto h = [&](Vec Net::*field) { return R::load(packedField(p, field)); };
+        const auto put = [&](R x, Vec Net::*field) { x.store(const_cast<float*>(packedField(p, field))); };
+        const auto dc = [&](Vec SvfDcBlocker<float, 4>::*field)
+        {
+            const float* found = nullptr;
+            eachPackedDc(p, [&](float* at, Vec SvfDcBlocker<float, 4>::*f) { found = f == field ? at : found; });
+            return R::load(found);
+        };
+        const auto putDc = [&](R x, Vec SvfDcBlocker<float, 4>::*field)
+        {
+            float* found = nullptr;
+            eachPackedDc(p, [&](float* at, Vec SvfDcBlocker<float, 4>::*f) { found = f == field ? at : found; });
+            x.store(found);
+        };
+        for (int j = 0; j < 4; ++j)
+        {
+            n[j]->iterations = run.results[j / 2];
+            n[j]->converged = true;
+        }
+        // advanceHistory on the packed lanes.
+        for (int l = 0; l < 8; ++l)
+        {
+            p.x1pp[l] = p.x1p[l];
+            p.x2pp[l] = p.x2p[l];
+            p.x3pp[l] = p.x3p[l];
+            p.x1p[l] = p.x1[l];
+            p.x2p[l] = p.x2[l];
+            p.x3p[l] = p.x3[l];
+        }
+        R states[3];
+        const R out = NetworkPairStep::finishLanes(run.s, n[0]->correction != 0, h, put, dc, putDc, states);
+        for (int j = 0; j < 4; ++j)
+            *outs[j] = Vec{};
+        storeLanePairs(out, outs[0]->v, outs[1]->v, outs[2]->v, outs[3]->v);
+        if (anyNonFinite(out, states[0], states[1], states[2]))
+        {
+            putBack(p, n);
+            for (int j = 0; j < 4; ++j)
+                n[j]->clearNonFinite(*outs[j]);
+            take(p, n);
+        }
     }
 };
 
@@ -877,6 +1055,11 @@ void travellerSolveQuadsAvx512(int quads, TravellerNetwork<float, 4>* const* net
                                const TravellerNetwork<float, 4>::Vec* const* ends,
                                const TravellerNetwork<float, 4>::Vec* const* middles,
                                TravellerNetwork<float, 4>::Vec* const* outs);
+// NetworkTwoLaneStep::solvePacked on eight-lane AVX registers; the same condition.
+void travellerSolveTwoLanePackedAvx2(int quads, NetworkTwoLaneStep::Packed* packed, TravellerNetwork<float, 4>* const* nets,
+                                     const TravellerNetwork<float, 4>::Vec* const* ends,
+                                     const TravellerNetwork<float, 4>::Vec* const* middles,
+                                     TravellerNetwork<float, 4>::Vec* const* outs);
 // NetworkTwoLaneStep::solve on eight-lane AVX registers; the same condition.
 void travellerSolveTwoLaneQuadsAvx2(int quads, TravellerNetwork<float, 4>* const* nets,
                                     const TravellerNetwork<float, 4>::Vec* const* ends,

@@ -454,6 +454,9 @@ TEST(TravellerNetwork, TwoLaneNetworksFourToARegisterSolveAsTheirPairs)
         double amplitude[4]; // of pair h's inputs
         float tolerance;     // of pair 1 (the others take 2e-5)
         int nanAt = -1;      // sample at which network 1's lane 1 state goes NaN
+        // Set: the states stay packed in the register's layout from sample to sample (put
+        // back into the networks after each, for the comparison).
+        bool packed = false;
     };
     using enum Registers;
     const Case cases[] = {
@@ -466,6 +469,10 @@ TEST(TravellerNetwork, TwoLaneNetworksFourToARegisterSolveAsTheirPairs)
         // Tolerances that differ keep the pairs apart.
         {"coarse_pair", avx2, 2, {3.0, 3.0, 1.0, 1.0}, 1e-2f},
         {"lane_goes_non_finite", avx2, 2, {3.0, 0.5, 1.0, 2.0}, 2e-5f, 300},
+        {"packed", avx2, 1, {3.0, 0.05}, 2e-5f, -1, true},
+        {"packed_two_registers", avx2, 2, {3.0, 0.05, 0.5, 2.0}, 2e-5f, -1, true},
+        {"packed_half_never_converges", avx2, 2, {3.0, 400.0, 1.0, 0.2}, 2e-5f, -1, true},
+        {"packed_lane_goes_non_finite", avx2, 2, {3.0, 0.5, 1.0, 2.0}, 2e-5f, 300, true},
     };
     const LaneSetup setups[4][2] = {{{60.0f, 0.375f, false}, {75.0f, 0.0f, false}},
                                     {{40.0f, 0.1875f, false}, {96.0f, 0.2f, false}},
@@ -496,11 +503,24 @@ TEST(TravellerNetwork, TwoLaneNetworksFourToARegisterSolveAsTheirPairs)
         }
         int countsDiffer = 0;
         std::int32_t jointFailed = 0, aloneFailed = 0;
+        NetworkTwoLaneStep::Packed packs[2];
+        Net* jointNets[8];
+        for (int k = 0; k < count; ++k)
+            jointNets[k] = &joint[k];
+        if (c.packed)
+        {
+            ASSERT_TRUE(Net::twoLanesTogether(jointNets, count));
+            for (int q = 0; q < c.quads; ++q)
+                NetworkTwoLaneStep::take(packs[q], jointNets + 4 * q);
+        }
         for (int n = 0; n < 600; ++n)
         {
             if (n == c.nanAt)
+            {
                 for (Net* net : {&joint[1], &alone[1]})
                     net->s3[1] = net->s3[3] = std::nanf("");
+                if (c.packed) NetworkTwoLaneStep::take(packs[0], jointNets);
+            }
             Net::Vec v[8], m[8], o[8], e[8];
             Net* nets[8];
             const Net::Vec* ends[8];
@@ -516,7 +536,14 @@ TEST(TravellerNetwork, TwoLaneNetworksFourToARegisterSolveAsTheirPairs)
                 middles[k] = &m[k];
                 outs[k] = &o[k];
             }
-            Net::solveTwoLaneQuads(c.quads, nets, ends, middles, outs);
+            if (c.packed)
+            {
+                travellerSolveTwoLanePackedAvx2(c.quads, packs, nets, ends, middles, outs);
+                for (int q = 0; q < c.quads; ++q)
+                    NetworkTwoLaneStep::putBack(packs[q], nets + 4 * q);
+            }
+            else
+                Net::solveTwoLaneQuads(c.quads, nets, ends, middles, outs);
             jointFailed += TravellerSolverEvents::logAndReset();
             for (int k = 0; k < count; k += 2)
                 Net::solvePair(alone[k], v[k], m[k], e[k], alone[k + 1], v[k + 1], m[k + 1], e[k + 1]);
